@@ -1,0 +1,10 @@
+# quorxps_collect_sources(<var> ROOT <dir> EXCLUDE <subdir>...)
+# Gathers every .cpp under ROOT, leaving out the listed subdirectories.
+function(quorxps_collect_sources out)
+  cmake_parse_arguments(ARG "" "ROOT" "EXCLUDE" ${ARGN})
+  file(GLOB_RECURSE all CONFIGURE_DEPENDS ${ARG_ROOT}/*.cpp)
+  foreach(ex IN LISTS ARG_EXCLUDE)
+    list(FILTER all EXCLUDE REGEX "^${ARG_ROOT}/${ex}/")
+  endforeach()
+  set(${out} ${all} PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,379 @@
+#include "platform/StringUtil.h"
+
+#include <locale.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+namespace qx {
+namespace {
+
+locale_t ClassicLocale()
+{
+    static const locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return loc;
+}
+
+// Switches this thread to the "C" locale for its lifetime.
+class CLocaleScope {
+public:
+    CLocaleScope() : m_old(uselocale(ClassicLocale())) {}
+    ~CLocaleScope() { uselocale(m_old); }
+    CLocaleScope(const CLocaleScope&) = delete;
+    CLocaleScope& operator=(const CLocaleScope&) = delete;
+
+private:
+    locale_t m_old;
+};
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
+
+char LowerAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+char UpperAscii(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// Start of the number after blanks and an optional '+' that from_chars refuses.
+std::size_t NumberStart(std::string_view text, std::size_t& after_blanks)
+{
+    std::size_t i = 0;
+    while (i < text.size() && IsBlank(text[i]))
+        ++i;
+    after_blanks = i;
+    if (i + 1 < text.size() && text[i] == '+' && text[i + 1] != '-' && text[i + 1] != '+')
+        ++i;
+    return i;
+}
+
+bool IsDecimalStart(std::string_view text, std::size_t i)
+{
+    if (i < text.size() && text[i] == '-')
+        ++i;
+    if (i >= text.size())
+        return false;
+    const char c = text[i];
+    if (c >= '0' && c <= '9')
+        return true;
+    return c == '.' && i + 1 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '9';
+}
+
+}  // namespace
+
+std::string FormatV(const char* fmt, va_list args)
+{
+    CLocaleScope c_locale;
+    char buffer[256];
+    va_list copy;
+    va_copy(copy, args);
+    const int n = std::vsnprintf(buffer, sizeof buffer, fmt, copy);
+    va_end(copy);
+    if (n < 0)
+        return std::string();
+    if (static_cast<std::size_t>(n) < sizeof buffer)
+        return std::string(buffer, static_cast<std::size_t>(n));
+    std::string out(static_cast<std::size_t>(n), '\0');
+    std::vsnprintf(out.data(), out.size() + 1, fmt, args);
+    return out;
+}
+
+std::string Format(const char* fmt, ...)
+{
+    va_list args;
+    va_start(args, fmt);
+    std::string out = FormatV(fmt, args);
+    va_end(args);
+    return out;
+}
+
+void AppendFormat(std::string& out, const char* fmt, ...)
+{
+    va_list args;
+    va_start(args, fmt);
+    out += FormatV(fmt, args);
+    va_end(args);
+}
+
+void AppendG(std::string& out, double value, int precision)
+{
+    char buffer[64];
+    if (precision < 0)
+        precision = 6;
+    if (precision == 0)
+        precision = 1;  // printf treats %.0g as %.1g
+    if (precision > 40)
+        precision = 40;
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, precision);
+    out.append(buffer, result.ptr);
+}
+
+void AppendInt(std::string& out, long long value)
+{
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
+int Scan(const char* text, const char* fmt, ...)
+{
+    CLocaleScope c_locale;
+    va_list args;
+    va_start(args, fmt);
+    const int n = std::vsscanf(text, fmt, args);
+    va_end(args);
+    return n;
+}
+
+bool ParseDoublePrefix(std::string_view text, double& value, std::size_t* used)
+{
+    if (used)
+        *used = 0;
+    std::size_t after_blanks = 0;
+    const std::size_t start = NumberStart(text, after_blanks);
+    if (!IsDecimalStart(text, start))
+        return false;
+    double v = 0.0;
+    const char* first = text.data() + start;
+    const char* last = text.data() + text.size();
+    auto result = std::from_chars(first, last, v, std::chars_format::general);
+    if (result.ec == std::errc::result_out_of_range) {
+        // from_chars reports underflow and overflow alike; underflow reads as
+        // the nearest representable value (zero or subnormal), overflow fails.
+        std::string copy(first, result.ptr);
+        errno = 0;
+        v = strtod_l(copy.c_str(), nullptr, ClassicLocale());
+        if (std::isinf(v))
+            return false;
+    } else if (result.ec != std::errc()) {
+        return false;
+    }
+    if (!std::isfinite(v))
+        return false;
+    value = v;
+    if (used)
+        *used = static_cast<std::size_t>(result.ptr - text.data());
+    return true;
+}
+
+bool ParseIntPrefix(std::string_view text, int& value, std::size_t* used)
+{
+    if (used)
+        *used = 0;
+    std::size_t after_blanks = 0;
+    const std::size_t start = NumberStart(text, after_blanks);
+    int v = 0;
+    const auto result = std::from_chars(text.data() + start, text.data() + text.size(), v, 10);
+    if (result.ec != std::errc())
+        return false;
+    value = v;
+    if (used)
+        *used = static_cast<std::size_t>(result.ptr - text.data());
+    return true;
+}
+
+namespace {
+
+template <class T, class Prefix>
+bool ParseWhole(std::string_view text, T& value, Prefix prefix)
+{
+    T v{};
+    std::size_t used = 0;
+    if (!prefix(text, v, &used))
+        return false;
+    for (std::size_t i = used; i < text.size(); ++i)
+        if (!IsBlank(text[i]))
+            return false;
+    value = v;
+    return true;
+}
+
+bool ParseInt64Prefix(std::string_view text, long long& value, std::size_t* used)
+{
+    if (used)
+        *used = 0;
+    std::size_t after_blanks = 0;
+    const std::size_t start = NumberStart(text, after_blanks);
+    long long v = 0;
+    const auto result = std::from_chars(text.data() + start, text.data() + text.size(), v, 10);
+    if (result.ec != std::errc())
+        return false;
+    value = v;
+    if (used)
+        *used = static_cast<std::size_t>(result.ptr - text.data());
+    return true;
+}
+
+}  // namespace
+
+bool ParseDouble(std::string_view text, double& value)
+{
+    return ParseWhole(text, value, ParseDoublePrefix);
+}
+
+bool ParseInt(std::string_view text, int& value)
+{
+    return ParseWhole(text, value, ParseIntPrefix);
+}
+
+bool ParseInt64(std::string_view text, long long& value)
+{
+    return ParseWhole(text, value, ParseInt64Prefix);
+}
+
+double ToDouble(std::string_view text, double fallback)
+{
+    double v = fallback;
+    return ParseDoublePrefix(text, v) ? v : fallback;
+}
+
+int ToInt(std::string_view text, int fallback)
+{
+    int v = fallback;
+    return ParseIntPrefix(text, v) ? v : fallback;
+}
+
+std::string ToLower(std::string_view text)
+{
+    std::string out(text);
+    MakeLower(out);
+    return out;
+}
+
+std::string ToUpper(std::string_view text)
+{
+    std::string out(text);
+    MakeUpper(out);
+    return out;
+}
+
+void MakeLower(std::string& text)
+{
+    for (char& c : text)
+        c = LowerAscii(c);
+}
+
+void MakeUpper(std::string& text)
+{
+    for (char& c : text)
+        c = UpperAscii(c);
+}
+
+int CompareNoCase(std::string_view a, std::string_view b)
+{
+    const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char ca = static_cast<unsigned char>(LowerAscii(a[i]));
+        const unsigned char cb = static_cast<unsigned char>(LowerAscii(b[i]));
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    if (a.size() == b.size())
+        return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && CompareNoCase(a, b) == 0;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
+}
+
+bool EndsWithNoCase(std::string_view text, std::string_view suffix)
+{
+    return text.size() >= suffix.size() && EqualsNoCase(text.substr(text.size() - suffix.size()), suffix);
+}
+
+std::size_t FindNoCase(std::string_view hay, std::string_view needle, std::size_t from)
+{
+    if (needle.empty())
+        return from <= hay.size() ? from : std::string::npos;
+    if (needle.size() > hay.size())
+        return std::string::npos;
+    const char first = LowerAscii(needle[0]);
+    for (std::size_t i = from; i + needle.size() <= hay.size(); ++i) {
+        if (LowerAscii(hay[i]) != first)
+            continue;
+        if (EqualsNoCase(hay.substr(i, needle.size()), needle))
+            return i;
+    }
+    return std::string::npos;
+}
+
+std::string_view TrimView(std::string_view text)
+{
+    std::size_t b = 0;
+    std::size_t e = text.size();
+    while (b < e && IsBlank(text[b]))
+        ++b;
+    while (e > b && IsBlank(text[e - 1]))
+        --e;
+    return text.substr(b, e - b);
+}
+
+std::string Trim(std::string_view text)
+{
+    return std::string(TrimView(text));
+}
+
+std::string TrimLeft(std::string_view text)
+{
+    std::size_t b = 0;
+    while (b < text.size() && IsBlank(text[b]))
+        ++b;
+    return std::string(text.substr(b));
+}
+
+std::string TrimRight(std::string_view text)
+{
+    std::size_t e = text.size();
+    while (e > 0 && IsBlank(text[e - 1]))
+        --e;
+    return std::string(text.substr(0, e));
+}
+
+std::vector<std::string> Split(std::string_view text, std::string_view delimiters, bool keep_empty)
+{
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t pos = text.find_first_of(delimiters, start);
+        const std::string_view field = text.substr(start, pos == std::string_view::npos ? std::string_view::npos : pos - start);
+        if (keep_empty || !field.empty())
+            fields.emplace_back(field);
+        if (pos == std::string_view::npos)
+            break;
+        start = pos + 1;
+    }
+    return fields;
+}
+
+std::size_t ReplaceAll(std::string& text, std::string_view from, std::string_view to)
+{
+    if (from.empty())
+        return 0;
+    std::size_t count = 0;
+    std::size_t pos = 0;
+    while ((pos = text.find(from, pos)) != std::string::npos) {
+        text.replace(pos, from.size(), to);
+        pos += to.size();
+        ++count;
+    }
+    return count;
+}
+
+}  // namespace qx
