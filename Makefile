@@ -9,16 +9,22 @@ BUILD  ?= build/release
 ASAN   ?= build/asan
 CMAKE_FLAGS ?=
 
+# Packages the build and the tests need.
 DEB_PACKAGES := cmake ninja-build g++ pkg-config ccache locales \
-                libgtest-dev libgmock-dev googletest libbenchmark-dev
+                libgtest-dev libgmock-dev googletest libbenchmark-dev \
+                libeigen3-dev qt6-base-dev qt6-svg-dev libgl-dev fonts-liberation \
+                libxy-bin r-base-core
+# Packages of the scripts that generate shipped data and test reference values
+# (data/, tests/tools/); `make tools-deps` installs them.
+TOOL_PACKAGES := python3-numpy python3-scipy python3-xraylib python3-periodictable
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps build test test-unit test-asan bench clean
+.PHONY: deps tools-deps build test test-unit test-asan bench clean
 
-deps:
+define install_missing
 	@missing=""; \
-	for p in $(DEB_PACKAGES); do \
+	for p in $(1); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -26,6 +32,13 @@ deps:
 	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get update -qq && \
 	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $$missing >/dev/null || exit 1; \
 	fi
+endef
+
+tools-deps:
+	$(call install_missing,$(TOOL_PACKAGES))
+
+deps:
+	$(call install_missing,$(DEB_PACKAGES))
 	@# A comma-decimal locale, so the tests can prove number text ignores the process locale.
 	@if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$$'; then \
 	  echo "Generating locale de_DE.UTF-8"; \
