@@ -3,23 +3,24 @@
 // height); escapement and orientation are in tenths of a degree.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace qx {
 
-struct LOGFONT {
-    int lfHeight = 0;
-    int lfWidth = 0;
-    int lfEscapement = 0;
-    int lfOrientation = 0;
-    int lfWeight = 0;  // 400 normal, 700 bold
-    bool lfItalic = false;
-    bool lfUnderline = false;
-    bool lfStrikeOut = false;
-    std::string lfFaceName;  // at most 31 characters are kept
+struct LogFont {
+    int height = 0;
+    int width = 0;
+    int escapement = 0;
+    int orientation = 0;
+    int weight = 0;  // 400 normal, 700 bold
+    bool italic = false;
+    bool underline = false;
+    bool strike_out = false;
+    std::string face;  // at most kMaxFace characters are kept
 
-    static constexpr std::size_t kMaxFaceName = 31;
-    friend bool operator==(const LOGFONT&, const LOGFONT&) = default;
+    static constexpr std::size_t kMaxFace = 31;
+    friend bool operator==(const LogFont&, const LogFont&) = default;
 };
 
 }  // namespace qx
