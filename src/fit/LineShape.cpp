@@ -1,0 +1,107 @@
+#include "fit/LineShape.h"
+
+#include <cmath>
+
+CLineShape::CLineShape()
+    : m_table(601, 0.0), m_table_derivative(601, 0.0), m_coarse_table(601, 0.0), m_coarse_derivative(601, 0.0)
+{
+}
+
+namespace {
+
+// Linear interpolation in a table at fractional position p, 0 <= p <= n-1.
+inline double Interpolate(const std::vector<double>& t, double p, int n)
+{
+    const int i = static_cast<int>(std::floor(p));
+    if (i >= n - 1)
+        return t[static_cast<std::size_t>(n - 1)];
+    const double f = i + 1 - p;
+    return t[static_cast<std::size_t>(i)] * f + t[static_cast<std::size_t>(i + 1)] * (1.0 - f);
+}
+
+}  // namespace
+
+double CLineShape::Evaluate(double u) const
+{
+    const int n = m_count;
+    if (n < 2 || static_cast<int>(m_table.size()) < n || static_cast<int>(m_coarse_table.size()) < n)
+        return 0.0;
+    const double c = n / 2;
+    const double s = m_width_scale;
+    const double d = m_peak_offset;
+    const double v = u * s;
+    const double p = (v - d) / m_step + (d / m_step + c);
+    double value;
+    if (p >= 0.0 && p <= n - 1) {
+        value = Interpolate(m_table, p, n);
+    } else {
+        const double q = (v - d) / m_coarse_step + (d / m_coarse_step + c);
+        if (std::isnan(q))
+            return 0.0;
+        if (q < 0.0) {
+            value = m_coarse_table[0] * (1.0 - q) + m_coarse_table[1] * q;
+        } else if (q >= n - 1) {
+            const double f = (n - 1) - q;
+            value = m_coarse_table[static_cast<std::size_t>(n - 2)] * f + m_coarse_table[static_cast<std::size_t>(n - 1)] * (1.0 - f);
+        } else {
+            value = Interpolate(m_coarse_table, q, n);
+        }
+    }
+    return value * s;
+}
+
+double CLineShape::EvaluateDerivative(double u) const
+{
+    const int n = m_count;
+    if (n < 2 || static_cast<int>(m_table_derivative.size()) < n || static_cast<int>(m_coarse_derivative.size()) < n)
+        return 0.0;
+    const double c = n / 2;
+    const double s = m_width_scale;
+    const double d = m_peak_offset;
+    const double v = u * s;
+    const double p = (v - d) / m_step + (d / m_step + c);
+    double value;
+    if (p >= 0.0 && p < n) {
+        value = Interpolate(m_table_derivative, p, n);
+    } else {
+        const double q = (v - d) / m_coarse_step + (d / m_coarse_step + c);
+        if (std::isnan(q))
+            return 0.0;
+        if (q < 0.0) {
+            value = m_coarse_derivative[0] * (1.0 - q) + m_coarse_derivative[1] * q;
+        } else if (q >= n) {
+            const double f = (n - 1) - q;
+            value = m_coarse_derivative[static_cast<std::size_t>(n - 2)] * f +
+                    m_coarse_derivative[static_cast<std::size_t>(n - 1)] * (1.0 - f);
+        } else {
+            value = Interpolate(m_coarse_derivative, q, n);
+        }
+    }
+    return value * s * s;
+}
+
+double CLineShape::EvaluateScaled(double x, double centre, double width, double area) const
+{
+    if (!(width > 0.0))
+        return 0.0;
+    return (area / width) * Evaluate((x - centre) / width);
+}
+
+double CLineShape::EvaluateDerivativeScaled(double x, double centre, double width, double area) const
+{
+    if (!(width > 0.0))
+        return 0.0;
+    return (area / width) * EvaluateDerivative((x - centre) / width) / width;
+}
+
+double CLineShape::GetCentreHeight(double position, double fwhm, double area) const
+{
+    return EvaluateScaled(position, position, fwhm, area);
+}
+
+double CLineShape::GetHeightForArea(double fwhm, double area) const
+{
+    if (m_max_index < 0 || m_max_index >= m_count || m_max_index >= static_cast<int>(m_table.size()) || fwhm < 1e-200)
+        return 0.0;
+    return m_width_scale * area * m_table[static_cast<std::size_t>(m_max_index)] / fwhm;
+}
