@@ -87,15 +87,13 @@ void CCalcAccum::SetVariable(const std::string& name)
 
 void CCalcAccum::SetVector(int n, const double* values)
 {
-    m_kind = KIND_VECTOR;
-    if (n <= 0) {
+    if (n <= 0)
         m_vector.clear();
-        return;
-    }
-    if (values)
+    else if (values)
         m_vector.assign(values, values + n);
     else
         m_vector.assign(static_cast<std::size_t>(n), 0.0);
+    m_kind = KIND_VECTOR;
 }
 
 bool CCalcAccum::GetVector(CCalculator& calc, int& count, const double*& values)
@@ -104,8 +102,8 @@ bool CCalcAccum::GetVector(CCalculator& calc, int& count, const double*& values)
         int n = 0;
         const double* resolved = nullptr;
         Resolve(calc, m_name, n, resolved);
-        m_kind = KIND_VECTOR;
         m_vector.assign(static_cast<std::size_t>(n), m_scalar);
+        m_kind = KIND_VECTOR;
     } else if (m_kind == KIND_VARIABLE) {
         int n = 0;
         const double* resolved = nullptr;

@@ -3,6 +3,7 @@
 #include "platform/StringUtil.h"
 
 #include <algorithm>
+#include <new>
 
 namespace {
 
@@ -31,12 +32,28 @@ constexpr FunctionName kFunctions[] = {
     {"CLIP_ABOVE", CCalculator::CLIP_ABOVE},
 };
 
+// Tokens written as a name followed by a bracketed argument; the two clip
+// tokens are operators between factors.
 bool IsFunction(int token)
 {
-    for (const auto& f : kFunctions)
-        if (f.token == token && token != CCalculator::CLIP_BELOW && token != CCalculator::CLIP_ABOVE)
-            return true;
-    return false;
+    switch (token) {
+    case CCalculator::SQRT:
+    case CCalculator::LOG:
+    case CCalculator::EXP:
+    case CCalculator::SIN:
+    case CCalculator::COS:
+    case CCalculator::TAN:
+    case CCalculator::ATAN:
+    case CCalculator::ABS:
+    case CCalculator::ZERO:
+    case CCalculator::NORM:
+    case CCalculator::ERFC:
+    case CCalculator::STEPUP:
+    case CCalculator::STEPDOWN:
+        return true;
+    default:
+        return false;
+    }
 }
 
 }  // namespace
@@ -66,7 +83,12 @@ bool CCalculator::Evaluate(const std::vector<std::string>& names)
         m_match_names.push_back(view);
     }
     m_stack.clear();
-    const bool ok = Parse();
+    bool ok = false;
+    try {
+        ok = Parse();
+    } catch (const std::bad_alloc&) {
+        ok = false;
+    }
     if (!ok)
         m_stack.clear();  // nothing half-computed can be read as a result
     return ok;
@@ -78,7 +100,13 @@ bool CCalculator::GetResult(int& count, const double*& values)
     values = nullptr;
     if (m_stack.size() != 1)
         return false;
-    m_stack.front().GetVector(*this, count, values);
+    try {
+        m_stack.front().GetVector(*this, count, values);
+    } catch (const std::bad_alloc&) {
+        count = 0;
+        values = nullptr;
+        return false;
+    }
     if (count <= 0) {
         count = 0;
         values = nullptr;
@@ -97,7 +125,11 @@ double CCalculator::GetScalarResult()
         return 0.0;
     int count = 0;
     const double* values = nullptr;
-    entry.GetVector(*this, count, values);
+    try {
+        entry.GetVector(*this, count, values);
+    } catch (const std::bad_alloc&) {
+        return 0.0;
+    }
     return (count == 1 && values) ? values[0] : 0.0;
 }
 
