@@ -105,14 +105,14 @@ int CVamasExp::ReadIdentifiersAndComment(CVamasTextReader& in, CVamasFile* file)
                     file->SetNumberOfSpatialAreas(count);
                 }
             } else if (Contains(l, "SpatialAreaDesc:")) {
-                const std::string r = AfterFirstColon(l);
+                const std::string r = qx::TrimLeft(AfterFirstColon(l));
                 const std::size_t blank = r.find(' ');
                 const std::string text = blank == std::string::npos ? std::string() : qx::Trim(r.substr(blank + 1));
                 if (!text.empty()) {
                     int k = 0;
                     if (qx::Scan(r.c_str(), " %d ", &k) == 1)
                         file->SetSpatialAreaDescription(k - 1, text);
-                    file->SetFileDescription(file->GetFileDescription() + "\t" + qx::TrimLeft(r));
+                    file->SetFileDescription(file->GetFileDescription() + "\t" + r);
                 }
             } else if (Contains(l, "SpatialAreaDef:")) {
                 const std::string r = qx::TrimLeft(AfterFirstColon(l));
