@@ -55,8 +55,9 @@ TEST(Annotate, ColourTokens)
     for (const Case& c : cases) {
         qx::COLORREF colour = 0;
         EXPECT_EQ(CAnnotate::ParseRGB(c.text, colour), c.ok) << c.text;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(colour, c.colour) << c.text;
+        }
     }
 }
 

@@ -71,10 +71,11 @@ TEST(VamasVocabulary, ParseUnitsAnswersExactlyTheTextsOfThePart)
     for (const UnitCase& c : cases) {
         e_units units = kUnitsMicroCoulomb;
         EXPECT_EQ(ParseUnits(c.text, units), c.ok) << '"' << c.text << '"';
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(units, c.units) << '"' << c.text << '"';
-        else
+        } else {
             EXPECT_EQ(units, kUnitsMicroCoulomb) << "output unchanged for \"" << c.text << '"';
+        }
     }
 }
 
