@@ -1,7 +1,7 @@
-// An annotation (Part 11.101): a command in the annotation command language
+// An annotation: a command in the annotation command language
 // and a display text, with the writers and readers of the command's tokens
-// (position, RGB colour, Font, Angle, LineBra, BoxBra). Drawing (Part 11.116)
-// and the readers that map positions through a tile's transform (Part 11.102)
+// (position, RGB colour, Font, Angle, LineBra, BoxBra). Drawing
+// and the readers that map positions through a tile's transform
 // are added with the display subsystem.
 #pragma once
 

@@ -1,6 +1,6 @@
-// The application object (Part 2.101): program-wide settings and state that
+// The application object: program-wide settings and state that
 // every subsystem reads through GetQuorXPSApp(), the names derived from the
-// install root, and the parameter-file readers (Part 2.102). Start-up,
+// install root, and the parameter-file readers. Start-up,
 // frames, templates and pictures come with the application shell.
 #pragma once
 
@@ -32,8 +32,8 @@ public:
     // --- Names derived from the install root ----------------------------
     // On Linux there is no help file beside the program: the root is a path
     // that stands for it, "<dir>/QuorXPS.hlp", from which the settings
-    // directory ("<dir>/QuorXPS.DEF") and the library names derive exactly as
-    // Part 2.101 derives them from the help path. Names needing the ".hlp"
+    // directory ("<dir>/QuorXPS.DEF") and the library names derive exactly
+    // as they derive from the help path there. Names needing the ".hlp"
     // test are empty when the root does not end in ".hlp" (any case).
     void SetHelpPath(const std::string& path) { m_help_path = path; }
     // Sets the root from a data directory: "<dir>/QuorXPS.hlp".
@@ -49,13 +49,13 @@ public:
     std::string GetScratchFileName() const;
     std::string GetAltDisplayDirectory() const;
 
-    // --- Parameter file (Part 2.102) ------------------------------------
+    // --- Parameter file ------------------------------------
     // Pass A: server port and help switch.
     bool ReadStartupParameters();
     // Pass B: its resets, then the keys of table B.
     bool ReadParameterFile();
     // Pass C: its resets, then the keys of table C; CQuorXPSApp::
-    // ReadDisplayDefaults (Part 2.107) calls it in mode 2 after the
+    // ReadDisplayDefaults calls it in mode 2 after the
     // display-default files.
     bool ReadDisplayParameters();
     // The passes over text already read (one line per entry, as the file
@@ -68,9 +68,8 @@ public:
     // when the file cannot be opened.
     static std::vector<std::string> ReadParameterLines(const std::string& path);
 
-    // The check that a "xps default lineshape :" text parses (Part 2.102
-    // row 91). The line-shape parser (Part 7.202) installs
-    // CLineShape::SetFromText here; without a checker every non-empty text
+    // The check that a "xps default lineshape :" text parses. The line-shape
+    // parser installs CLineShape::SetFromText here; without a checker every non-empty text
     // is taken.
     using LineShapeChecker = bool (*)(const std::string& text);
     static void SetLineShapeChecker(LineShapeChecker checker);
@@ -118,7 +117,7 @@ public:
     int GetReferenceScanMode() const { return m_reference_scan_mode; }
     void SetPrintFootnote(const std::string& text) { m_print_footnote = text; }
 
-    // --- Display units (Part 0.2 of piece 1, "use low english font size") --
+    // --- Display units ("use low english font size") ---------------------
     // 2.54 under the metric mapping mode, 1.0 under the English one.
     double GetFontUnitFactor() const { return m_english_units ? 1.0 : 2.54; }
 
@@ -259,16 +258,16 @@ public:
     int m_decimals_rpt_result = -1;
 
     // Settings that the parameter file hands to other subsystems; they read
-    // them from here (Part 2.102 rows C 11, 14, 88, 89, 110, 111).
+    // them from here.
     bool m_english_units = false;        // "use low english font size"
-    int m_emf_picture_width = 0;         // "emf size": CClipboardImageSize (Part 0.4)
+    int m_emf_picture_width = 0;         // "emf size": CClipboardImageSize
     int m_emf_picture_height = 0;
-    std::string m_ordinate_new_label;    // tile-header label substitution (Part 3.108)
+    std::string m_ordinate_new_label;    // tile-header label substitution
     std::string m_ordinate_input_label;
     std::string m_abscissa_new_label;
     std::string m_abscissa_input_label;
 
-    // Settings of other Parts held here (piece 1, Part 0.2; piece 8, 11.101).
+    // Settings that the document model and the annotations read.
     int m_row_label_mode = 0;            // row labels of new files
     bool m_printer_vertical_text = false;
 

@@ -1,4 +1,4 @@
-// The three readers of ParameterFile.txt (Part 2.102): each line is stripped
+// The three readers of ParameterFile.txt: each line is stripped
 // and lower-cased, then matched against the keys of the pass in table order;
 // the first key that matches handles the line.
 #include "app/QuorXPSApp.h"
@@ -451,7 +451,7 @@ const Key kPassC[] = {
 #undef QX_SOURCE_LABEL_KEYS
 
 // Rows 61 to 65 of pass C: the application's default type, the default
-// region's type (CRegionsList::SetDefaultRegionBackground, Part 6.243) and
+// region's type (CRegionsList::SetDefaultRegionBackground) and
 // the class-wide default of new regions.
 void SetBackgroundKey(CQuorXPSApp& app, int type)
 {

@@ -1,8 +1,8 @@
-// A synthetic component (Part 7.205): one peak of a block's peak model, a line
+// A synthetic component: one peak of a block's peak model, a line
 // shape at a position with a FWHM and an area, each limited or linked to
 // another component of the block by its index. This file holds the record,
 // its copying and plain accessors; the evaluation, links and constraint
-// texts are added by their own issues (Parts 7.205 to 7.207).
+// texts are added by their own issues.
 #pragma once
 
 #include "fit/LineShape.h"
@@ -14,7 +14,7 @@ class CComponent {
 public:
     // Line-shape text: the application's default XPS line shape, "GL(30)"
     // without an application. (The embedded shape is tabulated from the text
-    // once the line-shape parser, Part 7.202, is present.)
+    // once the line-shape parser is present.)
     CComponent();
     CComponent(const CComponent& other) = default;
     CComponent& operator=(const CComponent& other) = default;

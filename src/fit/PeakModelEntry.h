@@ -1,4 +1,4 @@
-// One stored peak model of a block (Part 7.205): copies of its regions and
+// One stored peak model of a block: copies of its regions and
 // components that the block can recall later.
 #pragma once
 

@@ -1,6 +1,6 @@
 // One sampled curve y(x), regular (evenly spaced from a start to an end) or
 // irregular (explicit abscissae, sorted ascending on load), answering linear
-// interpolation queries (Part 9.121). Queries never allocate.
+// interpolation queries. Queries never allocate.
 #pragma once
 
 #include <vector>

@@ -1,8 +1,7 @@
-// A quantification region (Part 6.201): the record of one abscissa interval
+// A quantification region: the record of one abscissa interval
 // of a block with its definition, its results and the class-wide defaults
 // from which new regions start. The background and quantity computations
-// (Parts 6.203, 6.205, 6.210 onwards) are added to this class by their own
-// issues; this file holds the record, its copying and its plain accessors.
+// are added to this class by their own issues; this file holds the record, its copying and its plain accessors.
 #pragma once
 
 #include "fit/LineShape.h"
@@ -11,7 +10,7 @@
 #include <string>
 
 constexpr int kNumberOfBackgroundTypes = 85;
-// The background-type names by code 0..84 (Part 6.101).
+// The background-type names by code 0..84.
 extern const char* const BackgroundTypeNames[kNumberOfBackgroundTypes];
 
 class CQuantRegion {
@@ -65,7 +64,7 @@ public:
     void SetCrossSection(double b, double c, double d, double t0);
     // Copies B, C, D and T0 of another region; nothing for null.
     void CopyCrossSectionFrom(const CQuantRegion* region);
-    // Region-table row 8 ("Cross Section", Part 6.204): " %lg , %lg , %lg ,
+    // Region-table row 8 ("Cross Section"): " %lg , %lg , %lg ,
     // %lg " sets B, C, D, T0 (the values scanned are stored even when fewer
     // than four); otherwise " %c %lg " with '#' multiplies all four. FALSE
     // when neither form scans completely.
@@ -75,7 +74,7 @@ public:
     bool GetParameterErrors(double& area_sd, double& position_sd, double& fwhm_sd) const;
     void ClearParameterErrors();
 
-    // Class-wide defaults (Part 6.201).
+    // Class-wide defaults.
     static void SetDefaultBackgroundType(int type);
     static int GetDefaultBackgroundType();
     static void SetDefaultCrossSectionText(const std::string& text);
@@ -88,7 +87,7 @@ public:
     void ApplyDefaultAverageWidth();
 
     // Code of a background type by its full name (case and surrounding
-    // blanks ignored), -1 when none matches (Part 6.204).
+    // blanks ignored), -1 when none matches.
     static int FindBackgroundType(const std::string& name);
 
     // Definition fields (stored in the region line).
@@ -143,7 +142,7 @@ public:
     std::array<double, 2> m_end_window_edges{0.0, 0.0};
     std::array<double, 2> m_spline_range{0.0, 0.0};
     // The six knot values a0..a5 through which the background spline
-    // (Part 9.122, built with the spline) passes at 0..5.
+    // passes at 0..5.
     std::array<double, 6> m_spline_knots{0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
     double m_t0 = 9.3;
     double m_b = 299.0;
@@ -155,5 +154,5 @@ public:
     double m_peak_window_net_counts = 0.0;
 };
 
-// The program's default region: new regions are copies of it (Part 6.243).
+// The program's default region: new regions are copies of it.
 CQuantRegion& theDefaultRegion();

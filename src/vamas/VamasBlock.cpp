@@ -1,5 +1,5 @@
 // The block record: construction, plain accessors and small computed
-// accessors (Part 1.120).
+// accessors.
 #include "vamas/VamasBlock.h"
 
 #include "app/QuorXPSApp.h"

@@ -1,4 +1,4 @@
-// One block of a VAMAS file (Part 1.120): one spectrum, profile, line scan or
+// One block of a VAMAS file: one spectrum, profile, line scan or
 // image with every ISO 14976 block item, its corresponding variables with
 // current and saved-original arrays, and what the program adds (history,
 // regions, components, annotations, markers, fit and calibration state).
@@ -28,14 +28,14 @@ public:
 
     CVamasBlock();
     virtual ~CVamasBlock() = default;
-    // Blocks are copied only through CopyFrom and CopyHeaderFrom (Part 1.123).
+    // Blocks are copied only through CopyFrom and CopyHeaderFrom.
     CVamasBlock(const CVamasBlock&) = delete;
     CVamasBlock& operator=(const CVamasBlock&) = delete;
     // Moving keeps the file's block array growable; nothing points into a block.
     CVamasBlock(CVamasBlock&&) noexcept = default;
     CVamasBlock& operator=(CVamasBlock&&) noexcept = default;
 
-    // --- Plain accessors (Part 1.120) ------------------------------------
+    // --- Plain accessors ------------------------------------
     const std::string& GetBlockIdentifier() const { return m_block_identifier; }
     void SetBlockIdentifier(const std::string& text) { m_block_identifier = text; }
     const std::string& GetSampleIdentifier() const { return m_sample_identifier; }
@@ -144,7 +144,7 @@ public:
     int IsDifferentialSpectrum() const;
     static void MakeValidFileName(std::string& text);
 
-    // --- Corresponding variables and ordinate arrays (Part 1.121) ---------
+    // --- Corresponding variables and ordinate arrays ---------
     int GetNumberOfCorrespondingVariables() const { return m_number_of_variables; }
     void SetNumberOfCorrespondingVariables(int count);
     void SetCorrespondingVariable(int index, const std::string& label, e_units units);
@@ -176,7 +176,7 @@ public:
     double GetMaximumOrdinateValue(int index) const;
     void SetOrdinateValueRange(int index, double minimum, double maximum);
 
-    // --- Abscissa and interpolation (Part 1.122) --------------------------
+    // --- Abscissa and interpolation --------------------------
     int HasAbscissaVariable() const { return m_abscissa_from_variable; }
     void SetAbscissaFromVariable(int flag) { m_abscissa_from_variable = flag; }
     int GetAbscissaVariableIndex() const { return m_abscissa_variable; }
@@ -201,7 +201,7 @@ public:
     // abscissa: start + i step, or the abscissa variable plus the shift.
     int GetAbscissaValues(std::vector<double>& values) const;
 
-    // --- Copying, matching and labels (Parts 1.123, 1.163) ----------------
+    // --- Copying, matching and labels ----------------
     int CopyFrom(const CVamasBlock& source, const CVamasExp& header, int block_index, int shift, int unprocessed,
                  int copy_values);
     int CopyHeaderFrom(const CVamasBlock& source, const CVamasExp& header, int block_index, int shift,
@@ -222,7 +222,7 @@ public:
     static void AdvanceSequenceNumber();
     static int GetSequenceNumber();
 
-    // --- Lists (Part 1.124) ------------------------------------------------
+    // --- Lists ------------------------------------------------
     int InsertHistoryEntry(int index, const std::string& text);
     int RemoveHistoryEntry(int index);
     int GetHistoryEntry(int index, std::string& text) const;
@@ -275,14 +275,14 @@ public:
     int GetNumberOfStoredPeakModels() const { return static_cast<int>(m_peak_models.size()); }
     int GetPeakModelPosition() const { return m_peak_model_position; }
 
-    // --- Escape depth and MFP exponent (Part 1.173) -------------------------
+    // --- Escape depth and MFP exponent -------------------------
     double GetMfpExponent() const;
     void SetMfpExponent(double value, int block_only);
     void SetEscapeDepthType(int type);
     void GetEscapeDepthText(std::string& text) const;
     static double GetDefaultMfpExponent();
 
-    // ===== The record, in declaration order (Part 1.120) =====
+    // ===== The record, in declaration order =====
     // ISO 14976 block items.
     std::string m_block_identifier = "Not Specified";
     std::string m_sample_identifier = "Not Specified";

@@ -1,5 +1,4 @@
-// The displayed abscissa of a block, index search and interpolation
-// (Part 1.122).
+// The displayed abscissa of a block, index search and interpolation.
 #include "vamas/VamasBlock.h"
 
 #include "processing/Interpolate.h"
@@ -399,7 +398,7 @@ int CVamasBlock::GetImageDimensions(int& first, int& second) const
             return 0;
     }
     auto clamp = [](long long v) { return v > 2147483647LL ? 2147483647 : (v < -2147483647LL ? -2147483647 : static_cast<int>(v)); };
-    // The look-up is by label (Part 1.124); it needs no change of state here.
+    // The look-up is by label; it needs no change of state here.
     bool switched = false;
     for (int i = 0; i < m_number_of_additional_parameters && i < static_cast<int>(m_additional_labels.size()); ++i) {
         if (m_additional_labels[static_cast<std::size_t>(i)].find("SWICTH_IMAGE_DIMENSIONS") != std::string::npos) {

@@ -1,5 +1,5 @@
 // Block copying by field groups under a header's inclusion rules, block
-// labels, matching and identifier edits (Parts 1.123, 1.163; 0.13).
+// labels, matching and identifier edits.
 #include "vamas/VamasBlock.h"
 
 #include "platform/StringUtil.h"

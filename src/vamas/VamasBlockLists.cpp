@@ -1,6 +1,6 @@
 // The block's lists: history, annotations, experimental-variable values,
-// additional parameters, image lines, regions and stored peak models
-// (Part 1.124); escape depth and the MFP exponent (Part 1.173).
+// additional parameters, image lines, regions and stored peak models;
+// escape depth and the MFP exponent.
 #include "vamas/VamasBlock.h"
 
 #include "app/QuorXPSApp.h"
@@ -533,7 +533,7 @@ void CVamasBlock::ResetPeakModelList()
     StorePeakModel();
 }
 
-// --- Escape depth and MFP exponent (Part 1.173) ------------------------------------
+// --- Escape depth and MFP exponent ------------------------------------
 
 double CVamasBlock::GetDefaultMfpExponent()
 {
@@ -546,7 +546,7 @@ double CVamasBlock::GetMfpExponent() const
     const int p = m_mfp_parameter_index;
     if (p >= 0 && p < n)
         return m_additional_values[static_cast<std::size_t>(p)];
-    // Mended (Parts 1.124, 1.173): a forgotten position no longer makes the
+    // Mended: a forgotten position no longer makes the
     // block's own "MFP Exponent" give way to the process-wide default.
     for (int i = 0; i < n; ++i) {
         if (m_additional_labels[static_cast<std::size_t>(i)].find("MFP Exponent") != std::string::npos)

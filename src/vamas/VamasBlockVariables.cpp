@@ -1,4 +1,4 @@
-// Corresponding variables and ordinate arrays of a block (Part 1.121).
+// Corresponding variables and ordinate arrays of a block.
 #include "vamas/VamasBlock.h"
 
 #include "vamas/VamasException.h"
@@ -231,7 +231,7 @@ int CVamasBlock::RestoreOriginalData()
         auto& current = m_ordinates[i];
         if (!saved || !current || current->empty())
             continue;
-        // Never beyond either array (Part 1.121, left to the implementer).
+        // Never beyond either array.
         const std::size_t count = std::min(saved->size(), current->size());
         std::copy_n(saved->begin(), count, current->begin());
     }
@@ -279,7 +279,7 @@ double CVamasBlock::GetIntegratedCounts(int mode) const
     if (!GetOrdinateArray(m_active_variable, count, values) || values == nullptr)
         return 0.0;
     const std::size_t n = std::min(static_cast<std::size_t>(std::max(count, 0)), ActiveArray()->size());
-    // Mended (Part 1.121): the running total is truncated toward zero at
+    // Mended: the running total is truncated toward zero at
     // every step as before, but held in a double (exact to 2^53) instead of
     // a 32-bit integer that overflowed; values that are not finite are
     // passed over.

@@ -1,4 +1,4 @@
-// The one exception type of the VAMAS readers and writers (Part 1.106): a
+// The one exception type of the VAMAS readers and writers: a
 // fixed message of the program and a severity (1 fatal, 0 warning).
 #pragma once
 
@@ -21,7 +21,7 @@ private:
     int m_severity;
 };
 
-// The fixed messages of Part 1.106, shared by all raisers.
+// The fixed messages, shared by all raisers.
 namespace vamas_msg {
 inline constexpr const char* kIllegalNumberOfBlocks = "Illegal Number of Blocks.";
 inline constexpr const char* kIllegalExperimentMode = "Illegal or No Experiment Mode.";

@@ -1,4 +1,4 @@
-// The experiment header record (Part 1.110).
+// The experiment header record.
 #include "vamas/VamasExp.h"
 
 #include "app/QuorXPSApp.h"
@@ -85,7 +85,7 @@ void CVamasExp::ResetForProfile(const CVamasExp& other)
     m_discrete_x = 0;
     m_discrete_y = 0;
     // The stored lists follow their counts, so later appends recount
-    // correctly (Part 1.110, left to the implementer).
+    // correctly.
     m_comment_lines.clear();
     m_experimental_variable_labels.clear();
     m_experimental_variable_units.clear();
@@ -194,8 +194,8 @@ int CVamasExp::AddSpectralRegion(const std::string& raw_name)
             insert(0, 0.0);
             break;
         }
-        // The element-library energy of the name (CElementLib::GetEnergyByName,
-        // Part 0.8) comes first once the library is part of the application;
+        // The element-library energy of the name (CElementLib::GetEnergyByName)
+        // comes first once the library is part of the application;
         // without it every name takes the rules that follow.
         const std::string lower = qx::ToLower(name);
         double value = -1e200;

@@ -1,6 +1,6 @@
-// The ISO 14976 experiment header of a VAMAS file (Part 1.110) with its text
-// form (Part 1.111) and the program's own lines in the experiment comment
-// (Part 1.112). Definitions: VamasExp.cpp (record), VamasExpText.cpp (text).
+// The ISO 14976 experiment header of a VAMAS file with its text
+// form and the program's own lines in the experiment comment.
+// Definitions: VamasExp.cpp (record), VamasExpText.cpp (text).
 #pragma once
 
 #include "vamas/VamasTextStream.h"
@@ -72,7 +72,7 @@ public:
     int GetMatrixFlag() const { return m_matrix_flag; }
     int GetAnnotationFontFlag() const { return m_annotation_font_flag; }
 
-    // --- Text (Part 1.111) -------------------------------------------------
+    // --- Text -------------------------------------------------
     int ReadIdentifiersAndComment(CVamasTextReader& in, CVamasFile* file);
     int ReadModesAndVariables(CVamasTextReader& in);
     int ReadInclusionList(CVamasTextReader& in);
@@ -80,7 +80,7 @@ public:
     int WriteModesAndVariables(CVamasTextWriter& out, int override_flag, int override_count) const;
     int WriteInclusionList(CVamasTextWriter& out) const;
 
-    // --- Own lines of the experiment comment (Part 1.112) ------------------
+    // --- Own lines of the experiment comment ------------------
     static int CountQuorInfoLines(const CVamasFile* file);
     static int WriteQuorInfoHeader(CVamasTextWriter& out, const CVamasFile* file);
     static bool IsQuorInfoLine(const std::string& text);

@@ -1,5 +1,5 @@
-// The experiment header in VAMAS text (Part 1.111) and the program's own
-// lines in the experiment comment (Part 1.112).
+// The experiment header in VAMAS text and the program's own
+// lines in the experiment comment.
 #include "vamas/VamasExp.h"
 
 #include "app/QuorXPSApp.h"
@@ -44,7 +44,7 @@ int MatchMode(const std::string& line, const char* const* names, int count)
 
 }  // namespace
 
-// --- Part 1.111 --------------------------------------------------------------
+// --- The experiment part of the file ------------------------------------------
 
 int CVamasExp::ReadIdentifiersAndComment(CVamasTextReader& in, CVamasFile* file)
 {
@@ -302,7 +302,7 @@ int CVamasExp::WriteInclusionList(CVamasTextWriter& out) const
     return 1;
 }
 
-// --- Part 1.112 --------------------------------------------------------------
+// --- The program's own lines in the experiment comment --------------------------
 
 int CVamasExp::CountQuorInfoLines(const CVamasFile* file)
 {

@@ -1,4 +1,4 @@
-// The VAMAS file object (Part 1.114).
+// The VAMAS file object.
 #include "vamas/VamasFile.h"
 
 #include "app/QuorXPSApp.h"
@@ -64,7 +64,7 @@ int CVamasFile::RemoveBlock(int index)
     if (index < 0 || index >= GetNumberOfBlocks() || GetNumberOfBlocks() <= 1)
         return 1;
     m_blocks.erase(m_blocks.begin() + index);
-    // CVamasBlock::ShiftMatrixIndices (Part 1.154) then moves SIMS matrix
+    // CVamasBlock::ShiftMatrixIndices then moves SIMS matrix
     // indices past the removed block down by one; it arrives with that Part.
     return 1;
 }

@@ -1,8 +1,8 @@
-// One VAMAS file in memory (Part 1.114): its path, experiment header, blocks
+// One VAMAS file in memory: its path, experiment header, blocks
 // held by value and the file-level items kept in the experiment comment
 // (report specification, description, spatial areas, row labels, angle).
-// Reading and writing .vms text (Parts 1.102 to 1.105), file-level queries
-// (1.115) and data access (1.116) are added by later issues.
+// Reading and writing .vms text, file-level queries and data access are
+// added by later issues.
 #pragma once
 
 #include "vamas/VamasBlock.h"
@@ -90,7 +90,7 @@ public:
     std::string m_path;
     std::string m_header_line;
     std::vector<CVamasBlock> m_blocks;
-    std::unique_ptr<std::vector<double>> m_abscissa_buffer;  // Part 1.116
+    std::unique_ptr<std::vector<double>> m_abscissa_buffer;
     int m_report_mode = 0;
     std::string m_report_units_text;
     std::vector<std::string> m_report_column_names;

@@ -1,7 +1,7 @@
 // Line-oriented VAMAS text: a reader over an input stream with the rules of
-// Parts 1.102 and 1.111 (lines of at most 16,383 characters, a chosen line
+// the VAMAS readers (lines of at most 16,383 characters, a chosen line
 // delimiter, integer items that skip blank lines) and a writer that ends
-// every line in CR LF (Part 1.104). Stream failures raise CVamasStreamError,
+// every line in CR LF. Stream failures raise CVamasStreamError,
 // which the file-level operations catch as "stream failure".
 #pragma once
 

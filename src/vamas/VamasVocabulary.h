@@ -1,4 +1,4 @@
-// The ISO 14976 vocabularies (Part 1.101): code tables that turn the integer
+// The ISO 14976 vocabularies: code tables that turn the integer
 // codes of the block and header records into VAMAS texts, the unit
 // enumeration e_units with ParseUnits, and the 102 field names.
 #pragma once
@@ -47,7 +47,7 @@ enum { kModeMAP = 0, kModeMAPDP = 1, kModeMAPSV = 2, kModeMAPSVDP = 3, kModeNORM
 enum { kScanRegular = 0, kScanIrregular = 1, kScanMapping = 2 };
 enum { kTechniqueAESDiff = 0, kTechniqueAESDir = 1, kTechniqueXPS = 12 };
 
-// The ISO 14976 field names, entry k-1 for field number k of Part 1.101
+// The ISO 14976 field names, entry k-1 for field number k of the list
 // ("comment line" stands twice: 9 for the experiment, 36 for the block).
 extern const char* const VamasFieldNames[kNumberOfVamasFieldNames];
 // Whether the R export writes field number k (1-based) as an element name.

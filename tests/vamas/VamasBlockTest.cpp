@@ -195,7 +195,7 @@ TEST(VamasBlockRecord, CommentLinesKeepTheirCount)
     EXPECT_EQ(b.GetNumberOfCommentLines(), 0);
 }
 
-// --- Part 1.121 ---------------------------------------------------------------
+// --- Corresponding variables and ordinate arrays ------------------------------------
 
 TEST(VamasBlockVariables, SetNumberOfVariables)
 {
