@@ -3,8 +3,9 @@
 // current and saved-original arrays, and what the program adds (history,
 // regions, components, annotations, markers, fit and calibration state).
 // The definitions are split by topic: VamasBlock.cpp (record, accessors),
-// VamasBlockVariables.cpp (1.121), VamasBlockAbscissa.cpp (1.122),
-// VamasBlockCopy.cpp (1.123, 1.163), VamasBlockLists.cpp (1.124, 1.173).
+// VamasBlockVariables.cpp (variables and arrays), VamasBlockAbscissa.cpp
+// (abscissa, interpolation), VamasBlockCopy.cpp (copying, labels, matching),
+// VamasBlockLists.cpp (lists, escape depth and MFP exponent).
 #pragma once
 
 #include "annotations/Annotate.h"
