@@ -418,4 +418,6 @@ private:
     void ReleaseBackground() { m_background.reset(); }
     void CopyFromImpl(const CVamasBlock& source, const CVamasExp& header, int block_index, int shift,
                       int unprocessed, int copy_values, bool with_ordinates);
+    void CopyFromAnySource(const CVamasBlock& source, const CVamasExp& header, int block_index, int shift,
+                           int unprocessed, int copy_values, bool with_ordinates);
 };

@@ -311,41 +311,37 @@ void CVamasBlock::CopyFromImpl(const CVamasBlock& s, const CVamasExp& header, in
 int CVamasBlock::CopyFrom(const CVamasBlock& source, const CVamasExp& header, int block_index, int shift,
                           int unprocessed, int copy_values)
 {
-    if (&source == this) {
-        CVamasBlock copy;
-        copy.CopyFromImpl(source, header, block_index, 0, unprocessed, copy_values, true);
-        copy.m_calibration_shift = source.m_calibration_shift;
-        copy.m_resampled = source.m_resampled;
-        copy.m_resampled_start = source.m_resampled_start;
-        copy.m_resampled_step = source.m_resampled_step;
-        copy.m_abscissa_start = source.m_abscissa_start;
-        copy.m_abscissa_increment = source.m_abscissa_increment;
-        CopyFromImpl(copy, header, block_index, shift, 0, copy_values, true);
-        return 1;
-    }
-    CopyFromImpl(source, header, block_index, shift, unprocessed, copy_values, true);
+    CopyFromAnySource(source, header, block_index, shift, unprocessed, copy_values, true);
     return 1;
 }
 
 int CVamasBlock::CopyHeaderFrom(const CVamasBlock& source, const CVamasExp& header, int block_index, int shift,
                                 int unprocessed, int copy_values)
 {
-    if (&source == this) {
-        CVamasBlock copy;
-        copy.CopyFromImpl(source, header, block_index, 0, 0, copy_values, false);
-        copy.m_calibration_shift = source.m_calibration_shift;
-        copy.m_region_calibration_shift = source.m_region_calibration_shift;
-        copy.m_component_calibration_shift = source.m_component_calibration_shift;
-        copy.m_resampled = source.m_resampled;
-        copy.m_resampled_start = source.m_resampled_start;
-        copy.m_resampled_step = source.m_resampled_step;
-        copy.m_abscissa_start = source.m_abscissa_start;
-        copy.m_abscissa_increment = source.m_abscissa_increment;
-        CopyFromImpl(copy, header, block_index, shift, 0, copy_values, false);
-        return 1;
-    }
-    CopyFromImpl(source, header, block_index, shift, unprocessed, copy_values, false);
+    CopyFromAnySource(source, header, block_index, shift, 0, copy_values, false);
     return 1;
+}
+
+void CVamasBlock::CopyFromAnySource(const CVamasBlock& source, const CVamasExp& header, int block_index, int shift,
+                                    int unprocessed, int copy_values, bool with_ordinates)
+{
+    if (&source != this) {
+        CopyFromImpl(source, header, block_index, shift, unprocessed, copy_values, with_ordinates);
+        return;
+    }
+    // A block copied onto itself: first into a temporary, keeping the
+    // abscissa, calibration and resampling state the second copy reads.
+    CVamasBlock copy;
+    copy.CopyFromImpl(source, header, block_index, 0, unprocessed, copy_values, with_ordinates);
+    copy.m_abscissa_start = source.m_abscissa_start;
+    copy.m_abscissa_increment = source.m_abscissa_increment;
+    copy.m_calibration_shift = source.m_calibration_shift;
+    copy.m_region_calibration_shift = source.m_region_calibration_shift;
+    copy.m_component_calibration_shift = source.m_component_calibration_shift;
+    copy.m_resampled = source.m_resampled;
+    copy.m_resampled_start = source.m_resampled_start;
+    copy.m_resampled_step = source.m_resampled_step;
+    CopyFromImpl(copy, header, block_index, shift, 0, copy_values, with_ordinates);
 }
 
 int CVamasBlock::GetBlockLabel(int style, std::string& text, const CVamasExp& header) const
