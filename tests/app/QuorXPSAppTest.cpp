@@ -22,3 +22,17 @@ TEST(QuorXPSApp, ConstructingTheObjectMakesItTheApplication)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(QuorXPSApp, ErrorTextAndCurrentFilePath)
+{
+    CQuorXPSApp app;
+    app.SetErrorText("first");
+    app.SetErrorText(static_cast<const char*>(nullptr));
+    EXPECT_EQ(app.m_last_error_text, "first");
+    app.SetCurrentFilePath("/data/a.vms");
+    EXPECT_EQ(app.m_current_file_path, "/data/a.vms");
+}
+
+}  // namespace

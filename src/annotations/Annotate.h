@@ -1,0 +1,68 @@
+// An annotation: a command in the annotation command language
+// and a display text, with the writers and readers of the command's tokens
+// (position, RGB colour, Font, Angle, LineBra, BoxBra). Drawing
+// and the readers that map positions through a tile's transform
+// are added with the display subsystem.
+#pragma once
+
+#include "platform/Colour.h"
+#include "platform/LogFont.h"
+
+#include <string>
+
+class CAnnotate {
+public:
+    CAnnotate() = default;
+    CAnnotate(const CAnnotate& other) = default;
+    CAnnotate& operator=(const CAnnotate& other) = default;
+    virtual ~CAnnotate() = default;
+
+    int Set(const std::string& command, const std::string& text);
+    int Get(std::string& command, std::string& text) const;
+    const std::string& GetCommand() const { return m_command; }
+    const std::string& GetText() const { return m_text; }
+
+    // Token writers: append to `command` (or, Format*, replace it).
+    static void AppendRGB(std::string& command, qx::COLORREF colour);
+    static void FormatRGB(std::string& text, qx::COLORREF colour);
+    // " Font(%d,%d,%d,%d,%s)": negated height, pitch and family (0: the font
+    // description holds none), weight, italic, face; then " Vertical".
+    static void AppendFont(std::string& command, const qx::LogFont& font, bool vertical);
+    static void FormatFont(std::string& text, const qx::LogFont& font, bool vertical);
+    static void AppendAngle(std::string& command, int tenths_of_degree);
+    static void AppendLineBra(std::string& command, double x, double y);
+    static void AppendBoxBra(std::string& command, double x, double y);
+
+    // Token readers. Each cuts `text` in place to what follows the token it
+    // read (callers pass a copy of the command); 1 on success, 0 on failure.
+    static int ParseRGBToken(std::string& text, qx::COLORREF& colour);
+    static int ParseRGB(const std::string& text, qx::COLORREF& colour);
+    // With `scaled` the height is multiplied by the application's font unit
+    // factor (2.54 metric, 1 English; 2.54 without an application).
+    static int ParseFontToken(std::string& text, qx::LogFont& font, int& vertical, int scaled);
+    static int ParseAngleToken(std::string& text, int& tenths_of_degree);
+    // The anchor as written, before any transform: "Data" (is_data 1, data
+    // coordinates) or "Display" (is_data 0, fractions of the plot rectangle);
+    // the first "Data" found after the first character decides.
+    static int ParsePositionValues(std::string& text, double& x, double& y, int& is_data);
+    static int ParseLineBraValues(std::string& text, double& x, double& y, int& is_data);
+    static int ParseBoxBraValues(std::string& text, double& x, double& y, int& is_data);
+
+    // Getters on the object's own command.
+    int GetRGB(qx::COLORREF& colour) const;
+    int GetFont(qx::LogFont& font, int& vertical) const;
+    int GetAngle(int& tenths_of_degree) const;
+    int IsDataPosition(int& is_data) const;
+
+    // When the command holds "Font" after its first character: the command
+    // becomes its text before "Font", a blank, the Font token of `font` and,
+    // when it held "Angle(", a blank and its text from "Angle(" on.
+    int ReplaceFontToken(const qx::LogFont& font, bool vertical);
+    // An "annot text peak" command with a Data position: its text and anchor.
+    bool GetPeakLabel(std::string& text, double& x, double& y) const;
+    // Whether the command, after leading blanks, begins with `kind`.
+    bool IsKind(const char* kind) const;
+
+    std::string m_command;
+    std::string m_text;
+};

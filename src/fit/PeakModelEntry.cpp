@@ -1,0 +1,13 @@
+#include "fit/PeakModelEntry.h"
+
+void CPeakModelEntry::Store(const std::vector<CQuantRegion>& regions, const std::vector<CComponent>& components)
+{
+    m_regions = regions;
+    m_components = components;
+}
+
+void CPeakModelEntry::Restore(std::vector<CQuantRegion>& regions, std::vector<CComponent>& components) const
+{
+    regions = m_regions;
+    components = m_components;
+}

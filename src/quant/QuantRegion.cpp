@@ -1,0 +1,199 @@
+#include "quant/QuantRegion.h"
+
+#include "app/QuorXPSApp.h"
+#include "platform/StringUtil.h"
+
+#include <atomic>
+#include <mutex>
+
+const char* const BackgroundTypeNames[kNumberOfBackgroundTypes] = {
+    "None", "Linear", "Shirley", "Tougaard", "W Tougaard", "U Al Tougaard", "U Si Tougaard", "U SiO2 Tougaard",
+    "U Ge Tougaard", "U Poly Tougaard", "U 4 Tougaard", "C 4 Tougaard", "U + Tougaard", "C + Tougaard", "E Tougaard",
+    "E + Tougaard", "Default", "Adjustable", "Max", "Min", "Mean", "Zero", "Smooth", "Spline Linear",
+    "Spline Shirley", "Spline Tougaard", "Spline None", "Spline Raman", "Analytic Shirley", "Kappa Shirley",
+    "Sh Tougaard", "Null", "Skip", "Extrapolate", "ClaesPak", "Limits", "Step Up", "Step Down", "Energy Power",
+    "Compress Shirley", "Offset Shirley", "Fixed Step Up", "Fixed Step Down", "Fermi Function", "Quadratic",
+    "Regression", "Full Extrapolate", "Height Left", "Height Right", "(P-B)/B", "Reduced Shirley", "B Value",
+    "B:A Value", "C Value", "D Value", "Curved", "Briggs and Grant Tougaard", "U 2 Tougaard", "U PC Tougaard",
+    "Limit of Detection", "V Tougaard", "HV Function", "Extrap Linear", "Extrap Quadratic", "Poly Regression",
+    "SP2SP3", "FWHM", "FWHM ZERO", "U 3 Tougaard", "U 3A Tougaard", "Bilinear", "Iterated Shirley", "Edge Down",
+    "Edge Up", "Lock", "Min Limits", "Extrap Both Quadratic", "L 3 Tougaard", "LEIS", "L Shirley", "D Parameter",
+    "Power Fit", "Extrap Shirley", "Retardation Ratio", "Flex Shirley",
+};
+
+namespace {
+
+std::atomic<int> g_default_background_type{1};
+std::atomic<int> g_default_average_width{1};
+std::mutex g_default_text_mutex;
+std::string g_default_cross_section_text = "0,-650,0,0";
+
+bool IsTougaardDefaultType(int type)
+{
+    return type == 57 || type == 68 || type == 69 || type == 77;
+}
+
+}  // namespace
+
+CQuantRegion::CQuantRegion()
+{
+    if (const CQuorXPSApp* app = GetQuorXPSApp()) {
+        m_background_type = app->m_default_background_type;
+        m_average_width_mode = app->m_av_width_fit ? 1 : 0;
+    }
+}
+
+CQuantRegion::CQuantRegion(int background_type) : m_background_type(background_type)
+{
+    if (const CQuorXPSApp* app = GetQuorXPSApp())
+        m_average_width_mode = app->m_av_width_fit ? 1 : 0;
+}
+
+bool CQuantRegion::SetParameter(int code, double value)
+{
+    switch (code) {
+    case 1: m_rsf = value; return true;
+    case 2: m_start = value; return true;
+    case 3: m_end = value; return true;
+    case 6: m_start_offset = value; return true;
+    case 7: m_end_offset = value; return true;
+    case 10: m_area = value; return true;
+    case 11: m_area_stdev = value; return true;
+    case 12: m_fwhm = value; return true;
+    case 13: m_position = value; return true;
+    case 14: m_percent_concentration = value; return true;
+    case 15: m_max_height = value; return true;
+    case 16: m_min_height = value; return true;
+    case 17: m_peak_to_peak_concentration = value; return true;
+    default: return false;
+    }
+}
+
+void CQuantRegion::GetCrossSection(double& b, double& c, double& d, double& t0) const
+{
+    b = m_b;
+    c = m_c;
+    d = m_d;
+    t0 = m_t0;
+}
+
+void CQuantRegion::SetCrossSection(double b, double c, double d, double t0)
+{
+    m_b = b;
+    m_c = c;
+    m_d = d;
+    m_t0 = t0;
+}
+
+void CQuantRegion::CopyCrossSectionFrom(const CQuantRegion* region)
+{
+    if (region != nullptr)
+        SetCrossSection(region->m_b, region->m_c, region->m_d, region->m_t0);
+}
+
+bool CQuantRegion::SetCrossSectionFromText(const std::string& text)
+{
+    double v[4] = {m_b, m_c, m_d, m_t0};
+    const int n = qx::Scan(text.c_str(), " %lg , %lg , %lg , %lg ", &v[0], &v[1], &v[2], &v[3]);
+    if (n > 0) {
+        m_b = v[0];
+        m_c = v[1];
+        m_d = v[2];
+        m_t0 = v[3];
+    }
+    if (n == 4)
+        return true;
+    char c = 0;
+    double factor = 0.0;
+    if (qx::Scan(text.c_str(), " %c %lg  ", &c, &factor) == 2 && c == '#') {
+        m_b *= factor;
+        m_c *= factor;
+        m_d *= factor;
+        m_t0 *= factor;
+        return true;
+    }
+    return false;
+}
+
+void CQuantRegion::SetParameterErrors(double area_sd, double position_sd, double fwhm_sd)
+{
+    m_area_stdev = area_sd;
+    m_position_stdev = position_sd;
+    m_fwhm_stdev = fwhm_sd;
+}
+
+bool CQuantRegion::GetParameterErrors(double& area_sd, double& position_sd, double& fwhm_sd) const
+{
+    area_sd = m_area_stdev;
+    position_sd = m_position_stdev;
+    fwhm_sd = m_fwhm_stdev;
+    return true;
+}
+
+void CQuantRegion::ClearParameterErrors()
+{
+    m_area_stdev = 0.0;
+    m_position_stdev = 0.0;
+    m_fwhm_stdev = 0.0;
+    m_concentration_stdev = 0.0;
+}
+
+void CQuantRegion::SetDefaultBackgroundType(int type)
+{
+    g_default_background_type = type;
+}
+
+int CQuantRegion::GetDefaultBackgroundType()
+{
+    return g_default_background_type;
+}
+
+void CQuantRegion::SetDefaultCrossSectionText(const std::string& text)
+{
+    std::lock_guard lock(g_default_text_mutex);
+    g_default_cross_section_text = text;
+}
+
+std::string CQuantRegion::GetDefaultCrossSectionText()
+{
+    std::lock_guard lock(g_default_text_mutex);
+    return g_default_cross_section_text;
+}
+
+void CQuantRegion::SetDefaultAverageWidth(int stored_width)
+{
+    g_default_average_width = stored_width;
+}
+
+int CQuantRegion::GetDefaultAverageWidth()
+{
+    return g_default_average_width;
+}
+
+void CQuantRegion::ApplyDefaultBackgroundType()
+{
+    m_background_type = g_default_background_type;
+    if (IsTougaardDefaultType(m_background_type))
+        SetCrossSectionFromText(GetDefaultCrossSectionText());
+}
+
+void CQuantRegion::ApplyDefaultAverageWidth()
+{
+    m_average_width = g_default_average_width;
+}
+
+int CQuantRegion::FindBackgroundType(const std::string& name)
+{
+    const std::string wanted = qx::Trim(qx::ToLower(name));
+    for (int i = 0; i < kNumberOfBackgroundTypes; ++i) {
+        if (wanted == qx::ToLower(BackgroundTypeNames[i]))
+            return i;
+    }
+    return -1;
+}
+
+CQuantRegion& theDefaultRegion()
+{
+    static CQuantRegion region;
+    return region;
+}
