@@ -1,0 +1,39 @@
+// Stand-ins for the block, region, component, solver and random services
+// that the operations use, until those services are in place.
+#include "processing/Processing.h"
+
+#include "vamas/VamasBlock.h"
+
+void CProcessing::SetBlockCalibration(CVamasBlock*, double, bool, bool, bool) {}
+bool CProcessing::FitPolynomial(CVamasBlock*, int, const std::vector<double>&, const std::vector<double>&)
+{
+    return false;
+}
+void CProcessing::RecomputeBackground(CVamasBlock*, bool) {}
+void CProcessing::RecomputeRegionAreas(CVamasBlock*) {}
+bool CProcessing::RecomputeTaggedBackgrounds(CVamasBlock*)
+{
+    return false;
+}
+void CProcessing::ScaleModel(CVamasBlock*, double) {}
+double CProcessing::ComponentValue(const CComponent&, double, bool)
+{
+    return 0.0;
+}
+void CProcessing::RegionChannelRange(const CQuantRegion&, int, double, double, int& first, int& last)
+{
+    first = last = -1;
+}
+bool CProcessing::RefinePeakPosition(const double*, int, int index, double start, double step, double& position)
+{
+    position = start + index * step;
+    return true;
+}
+bool CProcessing::AddNoiseToEnvelope(CVamasBlock*)
+{
+    return false;
+}
+bool CProcessing::AddPoissonNoise(CVamasBlock*)
+{
+    return false;
+}
