@@ -169,7 +169,6 @@ CLineShapeFilter::CLineShapeFilter(int width, int degree)
         }
     }
     m_width = width;
-    m_degree = degree;
 }
 
 bool CLineShapeFilter::Apply(const std::vector<double>& row, double* values, int count) const

@@ -19,7 +19,6 @@ public:
     // Savitzky-Golay rows of an odd width and a degree above 0.
     CLineShapeFilter(int width, int degree);
 
-    bool IsEmpty() const { return m_width == 0; }
     bool Convolve(double* values, int count) const;
     bool Differentiate(double* values, int count, double step) const;
     // values[0] = 0, values[k] = step times the sum of the filtered values 1..k.
@@ -30,8 +29,7 @@ public:
     // Full width at half maximum of the highest peak of an array, in abscissa units.
     static bool MeasureWidth(const double* values, int count, double step, double& width, double& asymmetry);
 
-    int m_width = 0;
-    int m_degree = 0;
+    int m_width = 0;  // 0 for a rejected (empty) filter
     double m_fwhm = 0.0;
 
 private:

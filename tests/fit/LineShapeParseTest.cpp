@@ -99,6 +99,7 @@ TEST_F(LineShapeParse, RefusedTextsAndTheirReports)
         {"LSF(1,1,0,10)", "Parameter Error"},
         {"GL(30)A(0.5,2,5)", "Parameter Error"},
         {"VS(0,-1,0,0)GL(30)", "Parameter Error"},
+        {"DS(0.5,0,0)", "Parameter Error"},
         // No form and no block of that name.
         {"gl(30)", "Parameter Error"},
         {"XYZ", "Parameter Error"},
@@ -108,6 +109,23 @@ TEST_F(LineShapeParse, RefusedTextsAndTheirReports)
         CLineShape s;
         EXPECT_FALSE(s.SetFromText(c.text)) << c.text;
         EXPECT_EQ(s.m_text, c.report) << c.text;
+    }
+}
+
+TEST_F(LineShapeParse, ExtremeNumbersNeverGiveUndefinedTables)
+{
+    for (const char* text :
+         {"GL(1e308)", "LA(1,1,1e300)", "DS(0.1,1e10)GL(30)", "KL(1e300,1e300,1,1)GL(30)", "ST(1e-300)GL(30)",
+          "TB(1e300,1e300,1e300,6,1e-300)GL(30)", "VS(1e300,1,1,1)GL(30)", "PGL(0,0)", "THG(100)", "DS(1,0,1e300)",
+          "GL(100,1999)", "TLA(1e-300,0,0)", "F(1,1e300,0)GL(0)", "E(0,-1e300,0)GL(0)", "VGT(0.0011,9.99)",
+          "IRP(100,1e300,1e-300)", "GL(30)T(1e300)", "RG(0)", "ST(1e300,1401)GL(30)", "TB(0,0,0,6)GL(30)",
+          "OA(-1,-5,1,1)GL(30)", "LA(nan)", "GL(inf)", "GL(0x1E)"}) {
+        CLineShape s;
+        s.SetFromText(text);
+        for (double u = -40.0; u <= 40.0; u += 0.37) {
+            ASSERT_TRUE(std::isfinite(s.Evaluate(u))) << text << " at " << u;
+            ASSERT_TRUE(std::isfinite(s.EvaluateDerivative(u))) << text << " at " << u;
+        }
     }
 }
 
