@@ -390,6 +390,17 @@ def isotope_text():
     return "".join(line + "\n" for line in out)
 
 
+def check_cross_sections():
+    """The per-electron reading of CSb_Photo_Partial: occupancy-weighted
+    partials must add up to xraylib's total photo-ionisation cross section."""
+    for z in (6, 29, 79):
+        for _, photon in SOURCES:
+            total = xraylib.CSb_Photo_Total(z, photon / 1000.0)
+            parts = sum(cross_section(z, shell, photon) or 0.0 for shell, _ in SHELLS)
+            if abs(parts / total - 1.0) > 1e-6:
+                raise SystemExit("sub-shell cross sections of Z %d do not add up" % z)
+
+
 def outputs():
     return {
         os.path.join(ROOT, "data", "QuorXPS.lib"): library_text("QuorXPS main element library", *main_library()),
@@ -402,6 +413,7 @@ def outputs():
 
 
 def main():
+    check_cross_sections()
     check = "--check" in sys.argv[1:]
     differ = []
     for path, text in outputs().items():

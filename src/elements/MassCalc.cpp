@@ -38,7 +38,7 @@ void CMassCalc::SetExpression(const std::string& expression)
     m_expression = expression;
     m_pos = 0;
     m_stack.clear();
-    m_names.clear();
+    m_names = nullptr;
 }
 
 bool CMassCalc::LookupVariable(const std::string& name, int& count, const double*& values)
@@ -100,19 +100,26 @@ void CMassCalc::NextToken()
         ++m_pos;
         return;
     }
+    // The longest listed name that the text starts with; a name's leading
+    // blanks count towards its length but are not matched.
     std::size_t best = 0;
+    std::size_t best_matched = 0;
     const std::string* best_name = nullptr;
-    for (const std::string& name : m_names) {
-        const std::string trimmed = qx::TrimLeft(name);
-        if (!trimmed.empty() && text.compare(m_pos, trimmed.size(), trimmed) == 0 && name.size() > best) {
+    for (const std::string& name : *m_names) {
+        const std::size_t lead = name.find_first_not_of(" \t\r\n");
+        if (lead == std::string::npos || name.size() <= best)
+            continue;
+        const std::size_t length = name.size() - lead;
+        if (text.compare(m_pos, length, name, lead, length) == 0) {
             best = name.size();
+            best_matched = length;
             best_name = &name;
         }
     }
     if (best_name) {
         m_token = kId;
         m_token_text = *best_name;
-        m_pos += qx::TrimLeft(*best_name).size();
+        m_pos += best_matched;
         return;
     }
     if (is_number) {
@@ -128,10 +135,12 @@ bool CMassCalc::Evaluate(const std::vector<std::string>& names)
 {
     if (names.empty())
         return false;
-    m_names = names;
+    m_names = &names;
     m_stack.clear();
     NextToken();
-    return ParseExpression(0) && m_token == kDone;
+    const bool parsed = ParseExpression(0) && m_token == kDone;
+    m_names = nullptr;
+    return parsed;
 }
 
 bool CMassCalc::ParseExpression(int depth)

@@ -46,7 +46,7 @@ private:
 
     std::string m_expression;
     std::size_t m_pos = 0;
-    std::vector<std::string> m_names;
+    const std::vector<std::string>* m_names = nullptr;  // during Evaluate
     Token m_token = kDone;
     std::string m_token_text;
     double m_token_value = 0.0;
