@@ -3,7 +3,7 @@
 #include "elements/ElActiveView.h"
 #include "elements/ElementAppSettings.h"
 #include "elements/ElementLib.h"
-#include "elements/LibFileWriter.h"
+#include "platform/AtomicFileWriter.h"
 #include "elements/LibTableFrame.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
@@ -66,7 +66,7 @@ void CElementLib::WriteEntries(std::string& out, bool apply_angle, double angle,
 
 int CElementLib::WriteLibraryFile(const std::string& path, bool apply_angle, double angle, int mode)
 {
-    CLibFileWriter writer(path);
+    qx::CAtomicFileWriter writer(path);
     if (!writer.Open()) {
         qx::Desktop().Message(ellib::kOpenForWriteError);
         return 0;

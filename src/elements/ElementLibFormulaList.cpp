@@ -2,7 +2,7 @@
 #include "elements/ElementAppSettings.h"
 #include "elements/ElementLib.h"
 #include "elements/IsotopeMassTable.h"
-#include "elements/LibFileWriter.h"
+#include "platform/AtomicFileWriter.h"
 #include "elements/LibLineReader.h"
 #include "elements/LibTableFrame.h"
 #include "platform/DesktopServices.h"
@@ -56,7 +56,7 @@ bool CElementLib::ConvertFormulaList(const std::string& path)
     CLibLineReader reader;
     if (!reader.Open(path))
         return false;
-    CLibFileWriter writer(output);
+    qx::CAtomicFileWriter writer(output);
     if (!writer.Open()) {
         qx::Desktop().Message(ellib::kOpenForWriteError);
         return false;

@@ -1,4 +1,4 @@
-#include "elements/LibFileWriter.h"
+#include "platform/AtomicFileWriter.h"
 
 #include <cstdlib>
 #include <sys/stat.h>
@@ -6,16 +6,18 @@
 #include <utility>
 #include <vector>
 
-CLibFileWriter::CLibFileWriter(std::string path) : m_path(std::move(path))
+namespace qx {
+
+CAtomicFileWriter::CAtomicFileWriter(std::string path) : m_path(std::move(path))
 {
 }
 
-CLibFileWriter::~CLibFileWriter()
+CAtomicFileWriter::~CAtomicFileWriter()
 {
     Discard();
 }
 
-bool CLibFileWriter::Open()
+bool CAtomicFileWriter::Open()
 {
     Discard();
     if (m_path.empty())
@@ -42,7 +44,7 @@ bool CLibFileWriter::Open()
     return true;
 }
 
-void CLibFileWriter::Write(std::string_view text)
+void CAtomicFileWriter::Write(std::string_view text)
 {
     if (!m_file) {
         m_failed = true;
@@ -52,7 +54,7 @@ void CLibFileWriter::Write(std::string_view text)
         m_failed = true;
 }
 
-bool CLibFileWriter::Commit()
+bool CAtomicFileWriter::Commit()
 {
     if (!m_file)
         return false;
@@ -67,7 +69,7 @@ bool CLibFileWriter::Commit()
     return ok;
 }
 
-void CLibFileWriter::Discard()
+void CAtomicFileWriter::Discard()
 {
     if (m_file) {
         std::fclose(m_file);
@@ -78,3 +80,5 @@ void CLibFileWriter::Discard()
         m_temp_path.clear();
     }
 }
+
+}  // namespace qx

@@ -7,12 +7,14 @@
 #include <string>
 #include <string_view>
 
-class CLibFileWriter {
+namespace qx {
+
+class CAtomicFileWriter {
 public:
-    explicit CLibFileWriter(std::string path);
-    ~CLibFileWriter();  // discards the temporary file unless committed
-    CLibFileWriter(const CLibFileWriter&) = delete;
-    CLibFileWriter& operator=(const CLibFileWriter&) = delete;
+    explicit CAtomicFileWriter(std::string path);
+    ~CAtomicFileWriter();  // discards the temporary file unless committed
+    CAtomicFileWriter(const CAtomicFileWriter&) = delete;
+    CAtomicFileWriter& operator=(const CAtomicFileWriter&) = delete;
 
     // Creates the temporary file; false when it cannot be created.
     bool Open();
@@ -30,3 +32,5 @@ private:
     std::FILE* m_file = nullptr;
     bool m_failed = false;
 };
+
+}  // namespace qx
