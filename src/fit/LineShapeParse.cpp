@@ -603,7 +603,7 @@ void CLineShape::FillDerivatives()
             m_max_index = i;
         }
     }
-    const CLineShapeFilter& sg = SavitzkyGolay52();
+    const CSGConv& sg = SavitzkyGolay52();
     sg.Differentiate(m_table_derivative.data(), m_count, m_step);
     sg.Differentiate(m_coarse_derivative.data(), m_count, m_coarse_step);
 }
