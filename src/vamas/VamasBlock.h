@@ -294,8 +294,15 @@ public:
     void SetModified(bool modified) { m_modified = modified; }
     bool IsModified() const { return m_modified; }
 
+    // `line_shapes` caches the parsed line shapes of one file read.
     int ReplayHistory(std::vector<CLineShape>& line_shapes);
     void RebaseOnCalibrationShift(int regions, int components);
+    void RebaseRegions();
+    void RebaseComponents();
+    // Backgrounds and areas of the regions; line shapes, fit statistics and
+    // concentrations of the components.
+    void RecomputeRegions();
+    void RecomputeComponents(std::vector<CLineShape>& line_shapes);
     void MarkCalibrationLine(std::string& text) const;
     bool HasHistoryEntry(const char* text) const;
 

@@ -18,3 +18,11 @@ int CVamasBlock::LoadTransmissionFromVamas(const std::string&)
 {
     return 0;
 }
+// PENDING-SERVICE: CalculateBackground(0) and CalculateRegionAreas().
+void CVamasBlock::RecomputeRegions() {}
+// PENDING-SERVICE: chi-square -1, line shapes through the cache,
+// FlattenComponentLinks, FitComponents(0, ...), CalculateComponentConcentrations.
+void CVamasBlock::RecomputeComponents(std::vector<CLineShape>&)
+{
+    m_chi_square = -1.0;
+}

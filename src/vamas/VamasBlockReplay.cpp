@@ -2,15 +2,89 @@
 // marks " Regions" and " Comps", and history look-ups.
 #include "vamas/VamasBlock.h"
 
+#include "processing/Processing.h"
+
 #include <cstring>
+
+namespace {
+
+bool Contains(const std::string& text, const char* word)
+{
+    return text.find(word) != std::string::npos;
+}
+
+// Appends `mark` to every calibration line without `word`; TRUE when a line
+// was marked.
+bool MarkCalibrationLines(std::vector<std::string>& history, std::size_t count, const char* word, const char* mark)
+{
+    bool marked = false;
+    for (std::size_t i = 0; i < count && i < history.size(); ++i) {
+        if (Contains(history[i], "Calib M =") && !Contains(history[i], word)) {
+            history[i] += mark;
+            marked = true;
+        }
+    }
+    return marked;
+}
+
+}  // namespace
+
+int CVamasBlock::ReplayHistory(std::vector<CLineShape>& line_shapes)
+{
+    const std::size_t count = m_history.size();
+    CProcessing engine;
+    for (std::size_t i = 0; i < count && i < m_history.size(); ++i) {
+        std::string line = m_history[i];
+        engine.ApplyHistoryEntry(line, this);
+    }
+    if (GetNumberOfRegions() > 0) {
+        RecomputeRegions();
+        if (MarkCalibrationLines(m_history, count, "Regions", " Regions"))
+            RebaseRegions();
+    }
+    if (GetNumberOfComponents() > 0) {
+        RecomputeComponents(line_shapes);
+        if (MarkCalibrationLines(m_history, count, "Comps", " Comps"))
+            RebaseComponents();
+    }
+    // A block as read holds nothing unsaved.
+    SetModified(false);
+    return 1;
+}
+
+void CVamasBlock::RebaseOnCalibrationShift(int regions, int components)
+{
+    if (m_history.empty())
+        return;
+    if (regions && GetNumberOfRegions() > 0 && MarkCalibrationLines(m_history, m_history.size(), "Regions", " Regions"))
+        RebaseRegions();
+    if (components && GetNumberOfComponents() > 0 &&
+        MarkCalibrationLines(m_history, m_history.size(), "Comps", " Comps"))
+        RebaseComponents();
+}
+
+// Each region is moved back by its accumulated shift and forward by the
+// block's calibration shift S again: its limits stay where they are and it
+// records S as its accumulated shift.
+void CVamasBlock::RebaseRegions()
+{
+    for (CQuantRegion& region : m_regions)
+        region.SetShift(m_calibration_shift);
+}
+
+void CVamasBlock::RebaseComponents()
+{
+    for (CComponent& component : m_components)
+        component.SetShift(m_calibration_shift);
+}
 
 void CVamasBlock::MarkCalibrationLine(std::string& text) const
 {
-    if (text.find("Calib M =") == std::string::npos)
+    if (!Contains(text, "Calib M ="))
         return;
-    if (GetNumberOfRegions() > 0 && text.find("Regions") == std::string::npos)
+    if (GetNumberOfRegions() > 0 && !Contains(text, "Regions"))
         text += " Regions";
-    if (GetNumberOfComponents() > 0 && text.find("Comps") == std::string::npos)
+    if (GetNumberOfComponents() > 0 && !Contains(text, "Comps"))
         text += " Comps";
 }
 
