@@ -10,10 +10,6 @@ double CVamasBlock::CalculatePoissonScaleFactorIrregular(std::string&, int)
 {
     return 0.0;
 }
-int CVamasBlock::FindPeakRegions(int)
-{
-    return 0;
-}
 int CVamasBlock::LoadTransmissionFromVamas(const std::string&)
 {
     return 0;
