@@ -1,0 +1,91 @@
+// Block routines over vector sets: triangular factor of a tall set and
+// linear combinations of a set.
+#include "svd/RowKernels.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace svdrows {
+
+bool TriangularFactor(const double* const* x, int n, int m, std::vector<double>& R)
+{
+    const int block = std::clamp(32768 / std::max(n, 1), 32, std::max(m, 32));
+    std::vector<double> C;
+    if (!Allocate(R, static_cast<std::size_t>(n) * n) || !Allocate(C, static_cast<std::size_t>(block) * n))
+        return false;
+    for (int r0 = 0; r0 < m; r0 += block) {
+        const int rows = std::min(block, m - r0);
+        for (int j = 0; j < n; ++j)
+            std::copy(x[j] + r0, x[j] + r0 + rows, C.data() + static_cast<std::size_t>(j) * rows);
+        for (int j = 0; j < n; ++j) {
+            double* v = C.data() + static_cast<std::size_t>(j) * rows;
+            double& diag = R[static_cast<std::size_t>(j) * n + j];
+            const double alpha = diag;
+            const double below = SumSquares(v, rows);
+            if (below == 0.0)
+                continue;
+            double norm;
+            if (std::isfinite(below) && below > 1e-280 && alpha * alpha < 1e300) {
+                norm = std::sqrt(alpha * alpha + below);
+            } else {
+                double big = std::fabs(alpha);
+                for (int i = 0; i < rows; ++i)
+                    big = std::max(big, std::fabs(v[i]));
+                double s = (alpha / big) * (alpha / big);
+                for (int i = 0; i < rows; ++i)
+                    s += (v[i] / big) * (v[i] / big);
+                norm = big * std::sqrt(s);
+            }
+            const double beta = alpha >= 0.0 ? -norm : norm;
+            const double tau = (beta - alpha) / beta;
+            ScaleRow(v, rows, 1.0 / (alpha - beta));
+            diag = beta;
+            for (int c = j + 1; c < n; ++c) {
+                double* col = C.data() + static_cast<std::size_t>(c) * rows;
+                double& top = R[static_cast<std::size_t>(c) * n + j];
+                const double s = tau * (top + Dot(v, col, rows));
+                top -= s;
+                AddScaled(col, v, rows, -s);
+            }
+        }
+    }
+    return true;
+}
+
+void CombineVectors(const double* const* x, int nx, int m, const double* coef, int rows, double* out)
+{
+    constexpr int kBlock = 256;
+    double acc[4][kBlock];
+    for (int l0 = 0; l0 < m; l0 += kBlock) {
+        const int len = std::min(kBlock, m - l0);
+        int i = 0;
+        for (; i + 4 <= rows; i += 4) {
+            for (int r = 0; r < 4; ++r)
+                std::fill(acc[r], acc[r] + len, 0.0);
+            for (int j = 0; j < nx; ++j) {
+                const double* xj = x[j] + l0;
+                const double c0 = coef[static_cast<std::size_t>(i) * nx + j];
+                const double c1 = coef[static_cast<std::size_t>(i + 1) * nx + j];
+                const double c2 = coef[static_cast<std::size_t>(i + 2) * nx + j];
+                const double c3 = coef[static_cast<std::size_t>(i + 3) * nx + j];
+                for (int l = 0; l < len; ++l) {
+                    const double v = xj[l];
+                    acc[0][l] += c0 * v;
+                    acc[1][l] += c1 * v;
+                    acc[2][l] += c2 * v;
+                    acc[3][l] += c3 * v;
+                }
+            }
+            for (int r = 0; r < 4; ++r)
+                std::copy(acc[r], acc[r] + len, out + static_cast<std::size_t>(i + r) * m + l0);
+        }
+        for (; i < rows; ++i) {
+            std::fill(acc[0], acc[0] + len, 0.0);
+            for (int j = 0; j < nx; ++j)
+                AddScaled(acc[0], x[j] + l0, len, coef[static_cast<std::size_t>(i) * nx + j]);
+            std::copy(acc[0], acc[0] + len, out + static_cast<std::size_t>(i) * m + l0);
+        }
+    }
+}
+
+}  // namespace svdrows
