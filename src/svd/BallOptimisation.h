@@ -158,6 +158,10 @@ private:
     void RotateGramRows(int d, int limit, int* sweeps);
     int GramSchedule(VectorSet vectors, int length, int factors, int mode, int* sweeps, bool extended);
 
+    // Normalised rows of an iterated Gram work matrix as rotation rows, or the
+    // eigenvectors of `gram` where those rows are not orthonormal.
+    void FinishGramRows(double* e, const double* gram, int g) const;
+
     // Workspace sweeps.
     bool WorkspaceReady(bool square) const;
     double GroupStepOnRows(double* base, int len, int group, int p, int t);

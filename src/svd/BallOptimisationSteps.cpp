@@ -167,9 +167,9 @@ void GramOfThree(const double* x1, const double* x2, const double* x3, int n, bo
 
 // Cyclic Jacobi eigen-decomposition of a small symmetric matrix (row-major,
 // destroyed); eigenvalues descending, eigenvectors as rows of `vectors`.
-// Couplings of magnitude up to `negligible` count as zero and are not
-// rotated away, so that (nearly) equal eigenvalues do not mix their vectors
-// on account of rounding noise.
+// A coupling of magnitude up to `negligible` between (nearly) equal diagonal
+// entries counts as zero and is not rotated away: it would turn their
+// vectors by a large angle on account of what may be rounding noise.
 void JacobiEigen(double* a, int g, double* values, double* vectors, double negligible)
 {
     for (int i = 0; i < g; ++i)
@@ -181,7 +181,8 @@ void JacobiEigen(double* a, int g, double* values, double* vectors, double negli
             for (int q = p + 1; q < g; ++q) {
                 const double apq = a[p * g + q];
                 const double scale = std::fabs(a[p * g + p]) + std::fabs(a[q * g + q]);
-                if (!(std::fabs(apq) > negligible) || std::fabs(apq) <= 1e-18 * scale)
+                const double gap = std::fabs(a[q * g + q] - a[p * g + p]);
+                if ((!(std::fabs(apq) > negligible) && gap <= 1e3 * negligible) || std::fabs(apq) <= 1e-18 * scale)
                     continue;
                 rotated = true;
                 const double theta = (a[q * g + q] - a[p * g + p]) / (2.0 * apq);
@@ -237,6 +238,138 @@ double OrthonormalityError(const double* rows, int g)
                 worst = d;
         }
     return worst;
+}
+
+// Roots of l^4 + a3 l^3 + a2 l^2 + a1 l + a0 by the resolvent cubic and
+// Ferrari's factorisation, in descending order; false where the closed form
+// gives up (no acceptable resolvent root, or a negative square).
+bool QuarticRoots(double a3, double a2, double a1, double a0, double L[4])
+{
+    const double A = -a2;
+    const double B = a3 * a1 - 4.0 * a0;
+    const double C = 4.0 * a2 * a0 - a1 * a1 - a3 * a3 * a0;
+    const double Q = (3.0 * B - A * A) / 9.0;
+    const double R = (9.0 * A * B - 27.0 * C - 2.0 * A * A * A) / 54.0;
+    const double D = Q * Q * Q + R * R;
+
+    auto accepted = [&](double y) { return a3 * a3 - 4.0 * a2 + 4.0 * y >= 0.0 && y * y - 4.0 * a0 >= 0.0; };
+    double y = 0.0;
+    bool have_y = false;
+    if (D > 1e-200) {
+        const double sd = std::sqrt(D);
+        double p1, p2;
+        if (CubeRootNonNegative(R + sd, p1) && CubeRootNonNegative(R - sd, p2)) {
+            y = p1 + p2 - A / 3.0;
+            have_y = true;
+        }
+    } else if (D >= -1e-200) {
+        double S = 0.0;
+        bool have_s = true;
+        if (std::fabs(R) > 1e-37)
+            have_s = CubeRootNonNegative(R, S);
+        if (have_s) {
+            const double cand[2] = {2.0 * S - A / 3.0, -S - A / 3.0};
+            for (double c : cand)
+                if (!have_y && accepted(c)) {
+                    y = c;
+                    have_y = true;
+                }
+        }
+    } else {
+        double u[3];
+        TrigRoots(Q, R, A, u);
+        for (double c : u)
+            if (!have_y && accepted(c)) {
+                y = c;
+                have_y = true;
+            }
+    }
+    if (!have_y)
+        return false;
+
+    const double p = a3 * a3 / 4.0 - a2 + y;
+    if (!(p >= 0.0))
+        return false;
+    const double rho = std::sqrt(p);
+    double t;
+    double sqrt_q = 0.0;
+    if (std::fabs(rho) <= 1e-200) {
+        const double q = y * y - 4.0 * a0;
+        if (q < 0.0)
+            return false;
+        sqrt_q = std::sqrt(q);
+        t = 0.75 * a3 * a3 - 2.0 * a2 + 2.0 * sqrt_q;
+    } else {
+        t = 0.75 * a3 * a3 - rho * rho - 2.0 * a2 + (4.0 * a3 * a2 - 8.0 * a1 - a3 * a3 * a3) / (4.0 * rho);
+    }
+    if (!(t >= 0.0))
+        return false;
+    const double sigma = std::sqrt(t);
+    double r1 = -a3 / 4.0 + rho / 2.0 + sigma / 2.0;
+    double r2 = -a3 / 4.0 + rho / 2.0 - sigma / 2.0;
+    if (r1 < r2)
+        std::swap(r1, r2);
+    double r3, r4;
+    const double sr = -a3 - r1 - r2;
+    const double pr = a0 / r1 / r2;
+    if (r1 * r2 != 0.0 && std::isfinite(pr)) {
+        const double disc = sr * sr - 4.0 * pr;
+        if (disc < 0.0) {
+            r3 = r4 = sr / 2.0;
+        } else {
+            r3 = (sr + std::sqrt(disc)) / 2.0;
+            r4 = (sr - std::sqrt(disc)) / 2.0;
+        }
+    } else {
+        // The product gives nothing here: the second quadratic factor.
+        double t2 = std::fabs(rho) <= 1e-200
+                        ? 0.75 * a3 * a3 - 2.0 * a2 - 2.0 * sqrt_q
+                        : 0.75 * a3 * a3 - rho * rho - 2.0 * a2 - (4.0 * a3 * a2 - 8.0 * a1 - a3 * a3 * a3) / (4.0 * rho);
+        if (t2 < 0.0)
+            t2 = 0.0;
+        r3 = -a3 / 4.0 - rho / 2.0 + std::sqrt(t2) / 2.0;
+        r4 = -a3 / 4.0 - rho / 2.0 - std::sqrt(t2) / 2.0;
+    }
+    if (r3 < r4)
+        std::swap(r3, r4);
+    L[0] = r1;
+    L[1] = r2;
+    L[2] = r3;
+    L[3] = r4;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j + 1 < 4 - i; ++j)
+            if (L[j] < L[j + 1])
+                std::swap(L[j], L[j + 1]);
+    return true;
+}
+
+// Divides the g x g work matrix by its entry of largest magnitude, so that
+// Gram matrices of its rows stay in range; returns the divisor (1 for none).
+double ScaleWorkMatrix(double* G, int g)
+{
+    double s = 0.0;
+    for (int i = 0; i < g * g; ++i)
+        s = std::fmax(s, std::fabs(G[i]));
+    if (!(s > 1e-200) || !std::isfinite(s))
+        return 1.0;
+    for (int i = 0; i < g * g; ++i)
+        G[i] /= s;
+    return s;
+}
+
+// Rotation rows taken from the normalised rows of an iterated work matrix;
+// where those are not an orthonormal set (a rank-deficient or nearly
+// degenerate group), the eigenvectors of `gram` by Jacobi instead.
+void CheckRotationRows(double* e, const double* gram, int g, double negligible)
+{
+    for (int r = 0; r < g; ++r)
+        NormaliseSmall(e + g * r, g);
+    if (AllFinite(e, g * g) && OrthonormalityError(e, g) <= 1e-12)
+        return;
+    double work[25], values[5];
+    for (int i = 0; i < g * g; ++i)
+        work[i] = gram[i];
+    JacobiEigen(work, g, values, e, negligible);
 }
 
 }  // namespace
@@ -402,20 +535,20 @@ double CBallOptimisation::RotatePairTraceScaled(double* x, double* y, int n)
     if (scale < 1e-200)
         scale = 1.0;
     // First pass: trace 1; the larger eigenvalue then sets the second scale.
+    // tr^2 - 4 det is taken as (a - c)^2 + 4 b^2, which keeps its accuracy
+    // when the two eigenvalues nearly coincide.
     double a = xx / scale, b = xy / scale, c = yy / scale;
-    double det = a * c - b * b;
     double tr = a + c;
-    double l1 = 0.5 * (tr + std::sqrt(std::fmax(0.0, tr * tr - 4.0 * det)));
+    double l1 = 0.5 * (tr + svdrows::Hypot(a - c, 2.0 * b));
     if (l1 > 1e-200) {
         scale *= l1;
         a = xx / scale;
         b = xy / scale;
         c = yy / scale;
-        det = a * c - b * b;
         tr = a + c;
-        l1 = 0.5 * (tr + std::sqrt(std::fmax(0.0, tr * tr - 4.0 * det)));
+        l1 = 0.5 * (tr + svdrows::Hypot(a - c, 2.0 * b));
     }
-    const double l2 = l1 > 1e-200 ? det / l1 : tr - l1;
+    const double l2 = tr - l1;
     m_eigenvalues[0] = scale * l1;
     m_eigenvalues[1] = scale * l2;
     double p, q;
@@ -596,98 +729,8 @@ double CBallOptimisation::RotateQuadruple(double* x0, double* x1, double* x2, do
                       m(0, 3) * Determinant3(m(1, 0), m(1, 1), m(1, 2), m(2, 0), m(2, 1), m(2, 2), m(3, 0), m(3, 1),
                                              m(3, 2));
 
-    const double A = -a2;
-    const double B = a3 * a1 - 4.0 * a0;
-    const double C = 4.0 * a2 * a0 - a1 * a1 - a3 * a3 * a0;
-    const double Q = (3.0 * B - A * A) / 9.0;
-    const double R = (9.0 * A * B - 27.0 * C - 2.0 * A * A * A) / 54.0;
-    const double D = Q * Q * Q + R * R;
-
-    auto accepted = [&](double y) { return a3 * a3 - 4.0 * a2 + 4.0 * y >= 0.0 && y * y - 4.0 * a0 >= 0.0; };
-    double y = 0.0;
-    bool have_y = false;
-    if (D > 1e-200) {
-        const double sd = std::sqrt(D);
-        double p1, p2;
-        if (CubeRootNonNegative(R + sd, p1) && CubeRootNonNegative(R - sd, p2)) {
-            y = p1 + p2 - A / 3.0;
-            have_y = true;
-        }
-    } else if (D >= -1e-200) {
-        double S = 0.0;
-        bool have_s = true;
-        if (std::fabs(R) > 1e-37)
-            have_s = CubeRootNonNegative(R, S);
-        if (have_s) {
-            const double cand[2] = {2.0 * S - A / 3.0, -S - A / 3.0};
-            for (double c : cand)
-                if (!have_y && accepted(c)) {
-                    y = c;
-                    have_y = true;
-                }
-        }
-    } else {
-        double u[3];
-        TrigRoots(Q, R, A, u);
-        for (double c : u)
-            if (!have_y && accepted(c)) {
-                y = c;
-                have_y = true;
-            }
-    }
-    if (!have_y)
-        return 0.0;
-
-    const double p = a3 * a3 / 4.0 - a2 + y;
-    if (!(p >= 0.0))
-        return 0.0;
-    const double rho = std::sqrt(p);
-    double t;
-    double sqrt_q = 0.0;
-    if (std::fabs(rho) <= 1e-200) {
-        const double q = y * y - 4.0 * a0;
-        if (q < 0.0)
-            return 0.0;
-        sqrt_q = std::sqrt(q);
-        t = 0.75 * a3 * a3 - 2.0 * a2 + 2.0 * sqrt_q;
-    } else {
-        t = 0.75 * a3 * a3 - rho * rho - 2.0 * a2 + (4.0 * a3 * a2 - 8.0 * a1 - a3 * a3 * a3) / (4.0 * rho);
-    }
-    if (!(t >= 0.0))
-        return 0.0;
-    const double sigma = std::sqrt(t);
-    double r1 = -a3 / 4.0 + rho / 2.0 + sigma / 2.0;
-    double r2 = -a3 / 4.0 + rho / 2.0 - sigma / 2.0;
-    if (r1 < r2)
-        std::swap(r1, r2);
-    double r3, r4;
-    const double sr = -a3 - r1 - r2;
-    const double pr = a0 / r1 / r2;
-    if (r1 * r2 != 0.0 && std::isfinite(pr)) {
-        const double disc = sr * sr - 4.0 * pr;
-        if (disc < 0.0) {
-            r3 = r4 = sr / 2.0;
-        } else {
-            r3 = (sr + std::sqrt(disc)) / 2.0;
-            r4 = (sr - std::sqrt(disc)) / 2.0;
-        }
-    } else {
-        // The product gives nothing here: the second quadratic factor.
-        double t2 = std::fabs(rho) <= 1e-200
-                        ? 0.75 * a3 * a3 - 2.0 * a2 - 2.0 * sqrt_q
-                        : 0.75 * a3 * a3 - rho * rho - 2.0 * a2 - (4.0 * a3 * a2 - 8.0 * a1 - a3 * a3 * a3) / (4.0 * rho);
-        if (t2 < 0.0)
-            t2 = 0.0;
-        r3 = -a3 / 4.0 - rho / 2.0 + std::sqrt(t2) / 2.0;
-        r4 = -a3 / 4.0 - rho / 2.0 - std::sqrt(t2) / 2.0;
-    }
-    if (r3 < r4)
-        std::swap(r3, r4);
-    double L[4] = {r1, r2, r3, r4};
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j + 1 < 4 - i; ++j)
-            if (L[j] < L[j + 1])
-                std::swap(L[j], L[j + 1]);
+    double L[4] = {0.0, 0.0, 0.0, 0.0};
+    const bool closed = QuarticRoots(a3, a2, a1, a0, L);
 
     double e[16];
     double* e1 = e;
@@ -717,32 +760,34 @@ double CBallOptimisation::RotateQuadruple(double* x0, double* x1, double* x2, do
                 out[i] -= f * rows[r][i];
         }
     };
-    if (!(L[0] > 0.0) || !solve(L[0], e1))
-        e1[0] = e1[1] = e1[2] = e1[3] = 1.0;
-    if (!(L[1] > 0.0) || !solve(L[1], e2)) {
-        e2[0] = -e1[0];
-        e2[1] = e1[1];
-        e2[2] = -e1[2];
-        e2[3] = e1[3];
-        const double* rows[1] = {e1};
-        complement(e2, rows, 1, e2);
-    }
-    const double h[4] = {e1[0] - e1[1] - e1[2] - e1[3], e1[0] + e1[1] - e1[2] + e1[3],
-                         e1[0] + e1[1] + e1[2] - e1[3], e1[0] - e1[1] + e1[2] + e1[3]};
-    if (!(L[2] > 0.0) || !solve(L[2], e3)) {
-        const double* rows[2] = {e1, e2};
-        complement(h, rows, 2, e3);
-    }
-    {
+    for (double& v : e)
+        v = 0.0;
+    if (closed) {
+        if (!(L[0] > 0.0) || !solve(L[0], e1))
+            e1[0] = e1[1] = e1[2] = e1[3] = 1.0;
+        if (!(L[1] > 0.0) || !solve(L[1], e2)) {
+            e2[0] = -e1[0];
+            e2[1] = e1[1];
+            e2[2] = -e1[2];
+            e2[3] = e1[3];
+            const double* rows[1] = {e1};
+            complement(e2, rows, 1, e2);
+        }
+        const double h[4] = {e1[0] - e1[1] - e1[2] - e1[3], e1[0] + e1[1] - e1[2] + e1[3],
+                             e1[0] + e1[1] + e1[2] - e1[3], e1[0] - e1[1] + e1[2] + e1[3]};
+        if (!(L[2] > 0.0) || !solve(L[2], e3)) {
+            const double* rows[2] = {e1, e2};
+            complement(h, rows, 2, e3);
+        }
         const double* rows[3] = {e1, e2, e3};
         complement(h, rows, 3, e4);
+        for (int r = 0; r < 4; ++r)
+            NormaliseSmall(e + 4 * r, 4);
     }
-    for (int r = 0; r < 4; ++r)
-        NormaliseSmall(e + 4 * r, 4);
-    if (!AllFinite(e, 16) || OrthonormalityError(e, 4) > 1e-12) {
-        // The closed form lost its accuracy (rank-deficient or nearly
-        // degenerate group): take the eigenvectors from a Jacobi solve so that
-        // the rotation stays orthogonal.
+    if (!closed || !AllFinite(e, 16) || OrthonormalityError(e, 4) > 1e-12) {
+        // The closed form gave up or lost its accuracy (a rank-deficient or
+        // nearly degenerate group): the eigenvectors from a Jacobi solve keep
+        // the rotation orthogonal.
         double work[16], values[4];
         for (int i = 0; i < 16; ++i)
             work[i] = M[i];
@@ -793,6 +838,10 @@ double CBallOptimisation::RotateTripleByGramRows(double* x1, double* x2, double*
             for (int j = i; j < 3; ++j)
                 G[i * 3 + j] = G[j * 3 + i] = Dot(x[i], x[j], n);
     }
+    ScaleWorkMatrix(G, 3);
+    double gram[9];
+    for (int i = 0; i < 9; ++i)
+        gram[i] = G[i];
     double previous = 1.0;
     for (int it = 0; it < 20; ++it) {
         RotatePair(G, G + 6, 3);
@@ -805,8 +854,7 @@ double CBallOptimisation::RotateTripleByGramRows(double* x1, double* x2, double*
     double e[9];
     for (int i = 0; i < 9; ++i)
         e[i] = G[i];
-    for (int r = 0; r < 3; ++r)
-        NormaliseSmall(e + 3 * r, 3);
+    CheckRotationRows(e, gram, 3, m_diagonal_limit);
     if (!AllFinite(e, 9))
         return 0.0;
     double g11, g22, g12;
@@ -832,6 +880,10 @@ double CBallOptimisation::RotateQuadrupleByGramRows(double* x0, double* x1, doub
             for (int j = i; j < 4; ++j)
                 G[i * 4 + j] = G[j * 4 + i] = Dot(x[i], x[j], n);
     }
+    ScaleWorkMatrix(G, 4);
+    double gram[16];
+    for (int i = 0; i < 16; ++i)
+        gram[i] = G[i];
     double* row[4] = {G, G + 4, G + 8, G + 12};
     double previous = 1.0;
     for (int it = 0; it < 20; ++it) {
@@ -848,8 +900,7 @@ double CBallOptimisation::RotateQuadrupleByGramRows(double* x0, double* x1, doub
     double e[16];
     for (int i = 0; i < 16; ++i)
         e[i] = G[i];
-    for (int r = 0; r < 4; ++r)
-        NormaliseSmall(e + 4 * r, 4);
+    CheckRotationRows(e, gram, 4, m_diagonal_limit);
     if (!AllFinite(e, 16))
         return 0.0;
     double g[3][3] = {};
@@ -869,6 +920,13 @@ double CBallOptimisation::RotateQuadrupleByGramRows(double* x0, double* x1, doub
             G[a * 4 + b] = G[b * 4 + a] = g[a][b];
     m_quad_warm = 1;
     return g[0][0];
+}
+
+// The three-vector steps that find their eigenvectors by rotating the rows of
+// the Gram matrix (this one and the five-vector step) share this check.
+void CBallOptimisation::FinishGramRows(double* e, const double* gram, int g) const
+{
+    CheckRotationRows(e, gram, g, m_diagonal_limit);
 }
 
 double CBallOptimisation::RotateTriplePairFirst(double* x1, double* x2, double* x3, int n)
@@ -893,9 +951,11 @@ double CBallOptimisation::RotateTriplePairFirst(double* x1, double* x2, double* 
     const double Q = (3.0 * B - A * A) / 9.0;
     const double R = (9.0 * A * B - 27.0 * C - 2.0 * A * A * A) / 54.0;
     const double D = Q * Q * Q + R * R;
-    double L[3];
-    if (D >= 1e-200) {
-        return pair_value;
+    double L[3] = {0.0, 0.0, 0.0};
+    // A positive discriminant can only come of rounding with (nearly) equal
+    // eigenvalues: their vectors are taken from the Jacobi solve below.
+    bool rejected = D >= 1e-200;
+    if (rejected) {
     } else if (D > -1e-9) {
         const double S = std::cbrt(R);
         L[0] = 2.0 * S - A / 3.0;
@@ -907,9 +967,8 @@ double CBallOptimisation::RotateTriplePairFirst(double* x1, double* x2, double* 
     SortDescending3(L[0], L[1], L[2]);
     // Eigenvectors of the arrowhead matrix with the last coefficient 1, from
     // its first two rows: (c - l) x + s13 = 0, (e - l) y + s23 = 0.
-    double vec[9];
-    bool rejected = false;
-    for (int k = 0; k < 3; ++k) {
+    double vec[9] = {};
+    for (int k = 0; k < 3 && !rejected; ++k) {
         double* v = vec + 3 * k;
         v[0] = -s13 / (c - L[k]);
         v[1] = -s23 / (e - L[k]);
@@ -938,10 +997,20 @@ double CBallOptimisation::RotateTriplePairFirst(double* x1, double* x2, double* 
             rejected = true;
         }
     }
-    // A rejected eigenvector would wipe out one of the vectors: keep them, and
-    // the stores that describe them, as the pair step left them.
-    if (rejected)
-        return pair_value;
+    // A rejected eigenvector would wipe out one of the vectors: take all three
+    // from a Jacobi solve of the matrix instead.
+    if (rejected) {
+        double work[9];
+        const double scale = std::fmax(std::fmax(std::fabs(c), std::fabs(e)), std::fabs(s33)) +
+                             std::fabs(s13) + std::fabs(s23);
+        if (!(scale > 1e-200) || !std::isfinite(scale))
+            return pair_value;
+        for (int i = 0; i < 9; ++i)
+            work[i] = M[i] / scale;
+        JacobiEigen(work, 3, L, vec, m_diagonal_limit);
+        for (double& l : L)
+            l *= scale;
+    }
     for (int i = 0; i < 3; ++i)
         m_eigenvalues[i] = L[i];
     for (int i = 0; i < 9; ++i)

@@ -34,6 +34,15 @@ double CBallOptimisation::RotateQuintuple(double* a0, double* a1, double* a2, do
             for (int k = j; k < 5; ++k)
                 G[j * 5 + k] = G[k * 5 + j] = Dot(a[j], a[k], length);
     }
+    double gram[25];
+    {
+        double s = 0.0;
+        for (double v : m_gram5)
+            s = std::fmax(s, std::fabs(v));
+        const double f = s > 1e-200 && std::isfinite(s) ? 1.0 / s : 1.0;
+        for (int i = 0; i < 25; ++i)
+            gram[i] = G[i] *= f;
+    }
     double* R[5] = {G, G + 5, G + 10, G + 15, G + 20};
     double previous = 1.0;
     for (int it = 0; it < 20; ++it) {
@@ -47,11 +56,10 @@ double CBallOptimisation::RotateQuintuple(double* a0, double* a1, double* a2, do
     }
     m_quad_warm = 0;
     RotateQuadruple(R[1], R[2], R[3], R[4], 5, 0);
-    for (double* row : R)
-        NormaliseRow(row, 5);
     double e[25];
     for (int i = 0; i < 25; ++i)
         e[i] = G[i];
+    FinishGramRows(e, gram, 5);
     double g[4][4] = {};
     for (int l = 0; l < length; ++l) {
         double y[5];
