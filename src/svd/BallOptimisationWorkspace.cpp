@@ -607,7 +607,14 @@ void CBallOptimisation::DecomposeSquareNonZeroFirst(ConstVectorSet vectors, int 
         }
         m_w[j] = wj;
     }
-    FinishRowsByW();
+    // The rows of V are projections on rows of U that had the length of
+    // their singular value; dividing by w alone would leave them that long.
+    for (int j = 0; j < n; ++j) {
+        if (std::fabs(m_w[j]) > 1e-300) {
+            ScaleRow(urow(j), n, 1.0 / m_w[j]);
+            NormaliseRow(vrow(j), n);
+        }
+    }
 }
 
 void CBallOptimisation::DecomposeSquareTwoSided(ConstVectorSet vectors, int m)
