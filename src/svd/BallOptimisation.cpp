@@ -85,6 +85,33 @@ void CBallOptimisation::SweepGroups(double* rows, int p, int q, double diagonal_
     }
 }
 
+void CBallOptimisation::ReorthogonaliseSmallRows()
+{
+    // A left vector of a small singular value w_i carries rounding errors of
+    // the order eps w_max / w_i, also in its angles with the other vectors.
+    // Such vectors lose their parts along the vectors of larger values
+    // (twice, for stability), so that U stays orthonormal; A = U diag(w) V^T
+    // changes by no more than those errors times w_i.
+    std::vector<int> order;
+    for (int i = 0; i < m_n; ++i)
+        if (m_w[i] > 1e-300)
+            order.push_back(i);
+    if (order.size() < 2)
+        return;
+    std::stable_sort(order.begin(), order.end(), [this](int a, int b) { return m_w[a] > m_w[b]; });
+    const double limit = 1e-3 * m_w[order[0]];
+    auto row = [this](int i) { return m_U.data() + static_cast<std::size_t>(i) * m_L; };
+    for (std::size_t k = 1; k < order.size(); ++k) {
+        if (m_w[order[k]] >= limit)
+            continue;
+        double* u = row(order[k]);
+        for (int pass = 0; pass < 2; ++pass)
+            for (std::size_t j = 0; j < k; ++j)
+                AddScaled(u, row(order[j]), m_L, -Dot(row(order[j]), u, m_L));
+        NormaliseRow(u, m_L);
+    }
+}
+
 void CBallOptimisation::FinishRowsByW()
 {
     for (int i = 0; i < m_n; ++i) {
@@ -179,6 +206,7 @@ bool CBallOptimisation::DecomposeTall(ConstVectorSet vectors, int m)
     CombineVectors(vectors.data(), n, m, coef.data(), n, U.data());
     m_U.swap(U);
     m_m = m_L = m;
+    ReorthogonaliseSmallRows();
     return true;
 }
 
@@ -206,6 +234,7 @@ bool CBallOptimisation::Decompose(ConstVectorSet vectors, int m, int symmetric)
         return false;
     }
     FinishRowsByW();
+    ReorthogonaliseSmallRows();
     return true;
 }
 

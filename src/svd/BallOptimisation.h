@@ -147,6 +147,7 @@ private:
     bool IterateRectangular(const double* const* x, int n, int length);
     bool DecomposeTall(ConstVectorSet vectors, int m);
     void FinishRowsByW();
+    void ReorthogonaliseSmallRows();
     bool IsTransposed() const { return m_k != m_n; }
 
     // Subspace schedules.
