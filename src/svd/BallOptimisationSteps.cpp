@@ -77,31 +77,26 @@ bool CubeRootNonNegative(double x, double& root)
 void RotateThree(double* x1, double* x2, double* x3, int n, const double e[9], double& g11, double& g22,
                  double& g12)
 {
-    double s11 = 0.0, s22 = 0.0, s12 = 0.0;
-    double t11 = 0.0, t22 = 0.0, t12 = 0.0;
+    const v2d e0 = Splat(e[0]), e1 = Splat(e[1]), e2 = Splat(e[2]);
+    const v2d e3 = Splat(e[3]), e4 = Splat(e[4]), e5 = Splat(e[5]);
+    const v2d e6 = Splat(e[6]), e7 = Splat(e[7]), e8 = Splat(e[8]);
+    v2d s11 = Splat(0.0), s22 = Splat(0.0), s12 = Splat(0.0);
     int i = 0;
     for (; i + 2 <= n; i += 2) {
-        const double a0 = x1[i], b0 = x2[i], c0 = x3[i];
-        const double a1 = x1[i + 1], b1 = x2[i + 1], c1 = x3[i + 1];
-        const double y10 = e[0] * a0 + e[1] * b0 + e[2] * c0;
-        const double y20 = e[3] * a0 + e[4] * b0 + e[5] * c0;
-        const double y30 = e[6] * a0 + e[7] * b0 + e[8] * c0;
-        const double y11 = e[0] * a1 + e[1] * b1 + e[2] * c1;
-        const double y21 = e[3] * a1 + e[4] * b1 + e[5] * c1;
-        const double y31 = e[6] * a1 + e[7] * b1 + e[8] * c1;
-        x1[i] = y10;
-        x2[i] = y20;
-        x3[i] = y30;
-        x1[i + 1] = y11;
-        x2[i + 1] = y21;
-        x3[i + 1] = y31;
-        s11 += y10 * y10;
-        s22 += y20 * y20;
-        s12 += y10 * y20;
-        t11 += y11 * y11;
-        t22 += y21 * y21;
-        t12 += y11 * y21;
+        const v2d a = Load2(x1 + i), b = Load2(x2 + i), c = Load2(x3 + i);
+        const v2d y1 = e0 * a + e1 * b + e2 * c;
+        const v2d y2 = e3 * a + e4 * b + e5 * c;
+        const v2d y3 = e6 * a + e7 * b + e8 * c;
+        Store2(x1 + i, y1);
+        Store2(x2 + i, y2);
+        Store2(x3 + i, y3);
+        s11 += y1 * y1;
+        s22 += y2 * y2;
+        s12 += y1 * y2;
     }
+    g11 = Sum(s11);
+    g22 = Sum(s22);
+    g12 = Sum(s12);
     for (; i < n; ++i) {
         const double a = x1[i], b = x2[i], c = x3[i];
         const double y1 = e[0] * a + e[1] * b + e[2] * c;
@@ -110,24 +105,21 @@ void RotateThree(double* x1, double* x2, double* x3, int n, const double e[9], d
         x1[i] = y1;
         x2[i] = y2;
         x3[i] = y3;
-        s11 += y1 * y1;
-        s22 += y2 * y2;
-        s12 += y1 * y2;
+        g11 += y1 * y1;
+        g22 += y2 * y2;
+        g12 += y1 * y2;
     }
-    g11 = s11 + t11;
-    g22 = s22 + t22;
-    g12 = s12 + t12;
 }
 
 // Inner products of x3 with x1, x2 and itself; with `all` also those of x1
-// and x2 among themselves.
+// and x2 among themselves. g: 11, 22, 33, 12, 13, 23.
 void GramOfThree(const double* x1, const double* x2, const double* x3, int n, bool all, double g[6])
 {
-    // g: 11, 22, 33, 12, 13, 23
-    double s11 = 0.0, s22 = 0.0, s33 = 0.0, s12 = 0.0, s13 = 0.0, s23 = 0.0;
+    v2d s11 = Splat(0.0), s22 = Splat(0.0), s33 = Splat(0.0), s12 = Splat(0.0), s13 = Splat(0.0), s23 = Splat(0.0);
+    int i = 0;
     if (all) {
-        for (int i = 0; i < n; ++i) {
-            const double a = x1[i], b = x2[i], c = x3[i];
+        for (; i + 2 <= n; i += 2) {
+            const v2d a = Load2(x1 + i), b = Load2(x2 + i), c = Load2(x3 + i);
             s11 += a * a;
             s22 += b * b;
             s33 += c * c;
@@ -136,33 +128,30 @@ void GramOfThree(const double* x1, const double* x2, const double* x3, int n, bo
             s23 += b * c;
         }
     } else {
-        double t33 = 0.0, t13 = 0.0, t23 = 0.0;
-        int i = 0;
         for (; i + 2 <= n; i += 2) {
-            const double c0 = x3[i], c1 = x3[i + 1];
-            s33 += c0 * c0;
-            s13 += x1[i] * c0;
-            s23 += x2[i] * c0;
-            t33 += c1 * c1;
-            t13 += x1[i + 1] * c1;
-            t23 += x2[i + 1] * c1;
-        }
-        for (; i < n; ++i) {
-            const double c = x3[i];
+            const v2d a = Load2(x1 + i), b = Load2(x2 + i), c = Load2(x3 + i);
             s33 += c * c;
-            s13 += x1[i] * c;
-            s23 += x2[i] * c;
+            s13 += a * c;
+            s23 += b * c;
         }
-        s33 += t33;
-        s13 += t13;
-        s23 += t23;
     }
-    g[0] = s11;
-    g[1] = s22;
-    g[2] = s33;
-    g[3] = s12;
-    g[4] = s13;
-    g[5] = s23;
+    g[0] = Sum(s11);
+    g[1] = Sum(s22);
+    g[2] = Sum(s33);
+    g[3] = Sum(s12);
+    g[4] = Sum(s13);
+    g[5] = Sum(s23);
+    for (; i < n; ++i) {
+        const double a = x1[i], b = x2[i], c = x3[i];
+        if (all) {
+            g[0] += a * a;
+            g[1] += b * b;
+            g[3] += a * b;
+        }
+        g[2] += c * c;
+        g[4] += a * c;
+        g[5] += b * c;
+    }
 }
 
 // Cyclic Jacobi eigen-decomposition of a small symmetric matrix (row-major,
@@ -583,6 +572,21 @@ double CBallOptimisation::RotateTriple(double* x1, double* x2, double* x3, int n
         a12 *= inv;
         a13 *= inv;
         a23 *= inv;
+    }
+    // Already orthogonal to rounding (every cosine below 1e-15) and in
+    // descending order: the rotation would be the identity.
+    if (a11 >= a22 && a22 >= a33 && a12 * a12 <= 1e-30 * a11 * a22 && a13 * a13 <= 1e-30 * a11 * a33 &&
+        a23 * a23 <= 1e-30 * a22 * a33) {
+        m_eigenvalues[0] = s * a11;
+        m_eigenvalues[1] = s * a22;
+        m_eigenvalues[2] = s * a33;
+        for (int i = 0; i < 9; ++i)
+            m_eigenvectors[i] = i % 4 == 0 ? 1.0 : 0.0;
+        m_triple_warm = 1;
+        m_triple_gram[0] = G[0];
+        m_triple_gram[1] = G[1];
+        m_triple_gram[2] = G[3];
+        return s * a11;
     }
     const double tr = a11 + a22 + a33;
     const double c1 = a11 * a22 + a11 * a33 + a22 * a33 - a12 * a12 - a13 * a13 - a23 * a23;

@@ -68,7 +68,16 @@ void CombineVectors(const double* const* x, int nx, int m, const double* coef, i
                 const double c1 = coef[static_cast<std::size_t>(i + 1) * nx + j];
                 const double c2 = coef[static_cast<std::size_t>(i + 2) * nx + j];
                 const double c3 = coef[static_cast<std::size_t>(i + 3) * nx + j];
-                for (int l = 0; l < len; ++l) {
+                const v2d k0 = Splat(c0), k1 = Splat(c1), k2 = Splat(c2), k3 = Splat(c3);
+                int l = 0;
+                for (; l + 2 <= len; l += 2) {
+                    const v2d v = Load2(xj + l);
+                    Store2(acc[0] + l, Load2(acc[0] + l) + k0 * v);
+                    Store2(acc[1] + l, Load2(acc[1] + l) + k1 * v);
+                    Store2(acc[2] + l, Load2(acc[2] + l) + k2 * v);
+                    Store2(acc[3] + l, Load2(acc[3] + l) + k3 * v);
+                }
+                for (; l < len; ++l) {
                     const double v = xj[l];
                     acc[0][l] += c0 * v;
                     acc[1][l] += c1 * v;

@@ -6,25 +6,42 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 #include <vector>
 
 namespace svdrows {
 
+// Two doubles in one register (SSE2 on x86-64, NEON on AArch64); loads and
+// stores are unaligned.
+typedef double v2d __attribute__((vector_size(16)));
+
+inline v2d Load2(const double* p)
+{
+    v2d v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void Store2(double* p, v2d v) { std::memcpy(p, &v, sizeof v); }
+
+inline v2d Splat(double x) { return v2d{x, x}; }
+
+inline double Sum(v2d v) { return v[0] + v[1]; }
+
 inline double Dot(const double* a, const double* b, int n)
 {
-    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+    v2d s0 = Splat(0.0), s1 = Splat(0.0);
     int i = 0;
     for (; i + 4 <= n; i += 4) {
-        s0 += a[i] * b[i];
-        s1 += a[i + 1] * b[i + 1];
-        s2 += a[i + 2] * b[i + 2];
-        s3 += a[i + 3] * b[i + 3];
+        s0 += Load2(a + i) * Load2(b + i);
+        s1 += Load2(a + i + 2) * Load2(b + i + 2);
     }
+    double s = Sum(s0 + s1);
     for (; i < n; ++i)
-        s0 += a[i] * b[i];
-    return (s0 + s1) + (s2 + s3);
+        s += a[i] * b[i];
+    return s;
 }
 
 inline double SumSquares(const double* a, int n) { return Dot(a, a, n); }
@@ -63,7 +80,11 @@ inline double NormaliseRow(double* a, int n, double limit = 1e-200)
 // y += f * x
 inline void AddScaled(double* y, const double* x, int n, double f)
 {
-    for (int i = 0; i < n; ++i)
+    const v2d ff = Splat(f);
+    int i = 0;
+    for (; i + 2 <= n; i += 2)
+        Store2(y + i, Load2(y + i) + ff * Load2(x + i));
+    for (; i < n; ++i)
         y[i] += f * x[i];
 }
 

@@ -117,7 +117,12 @@ TEST_P(SVDecomOracle, PseudoInverseMeetsThePenroseConditions)
     ASSERT_TRUE(svd.Decompose(a.data(), c.option));
     const Matrix p = PseudoInverse(svd, c.rows, c.cols, false);
     const double scale = a.norm();
-    const double tol = 1e-9;
+    // Rounding in the vectors grows with the condition of the kept values.
+    const Vector s = oracle::SingularValues(a);
+    int kept = 0;
+    while (kept < s.size() && s(kept) > 1e-9 * s(0))
+        ++kept;
+    const double tol = std::max(1e-9, 1e-15 * s(0) / s(kept - 1));
     EXPECT_LE((a * p * a - a).norm(), tol * scale) << "A P A = A";
     EXPECT_LE((p * a * p - p).norm(), tol * p.norm()) << "P A P = P";
     EXPECT_LE(((a * p).transpose() - a * p).norm(), tol * std::max(1.0, (a * p).norm())) << "A P symmetric";
