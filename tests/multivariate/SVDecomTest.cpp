@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -21,6 +23,8 @@ struct MatrixCase {
     int option;
     bool full_rank;
 };
+
+void PrintTo(const MatrixCase& c, std::ostream* os) { *os << c.name; }
 
 const MatrixCase kMatrices[] = {
     {"tall", 60, 8, {}, 0, true},
@@ -55,6 +59,7 @@ Matrix PseudoInverse(CSVDecom& svd, int m, int n, bool coarse)
 }
 
 class SVDecomOracle : public ::testing::TestWithParam<MatrixCase> {};
+class SVDecomSolve : public ::testing::TestWithParam<MatrixCase> {};
 
 TEST_P(SVDecomOracle, SortedFactorsRebuildTheMatrix)
 {
@@ -129,11 +134,11 @@ TEST_P(SVDecomOracle, PseudoInverseMeetsThePenroseConditions)
     EXPECT_LE(((p * a).transpose() - p * a).norm(), tol * std::max(1.0, (p * a).norm())) << "P A symmetric";
 }
 
-TEST_P(SVDecomOracle, SolveGivesTheLeastSquaresSolution)
+// Full-rank matrices only: Solve keeps every singular value above an absolute
+// 1e-30, so a rank-deficient matrix has no comparable solution.
+TEST_P(SVDecomSolve, GivesTheLeastSquaresSolution)
 {
     const MatrixCase& c = GetParam();
-    if (!c.full_rank)
-        GTEST_SKIP() << "Solve keeps every singular value above 1e-30; no unique solution here";
     const Matrix a = Build(c);
     const Vector b = oracle::RandomMatrix(c.rows, 1, 9).col(0);
     CSVDecom svd(c.rows, c.cols);
@@ -151,14 +156,26 @@ TEST_P(SVDecomOracle, SolveGivesTheLeastSquaresSolution)
         EXPECT_EQ(same[i], x[i]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Matrices, SVDecomOracle, ::testing::ValuesIn(kMatrices),
-                         [](const ::testing::TestParamInfo<MatrixCase>& info) {
-                             std::string s = info.param.name;
-                             for (char& ch : s)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return s;
-                         });
+std::string CaseName(const ::testing::TestParamInfo<MatrixCase>& info)
+{
+    std::string s = info.param.name;
+    for (char& ch : s)
+        if (!std::isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return s;
+}
+
+std::vector<MatrixCase> FullRank()
+{
+    std::vector<MatrixCase> cases;
+    for (const MatrixCase& c : kMatrices)
+        if (c.full_rank)
+            cases.push_back(c);
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Matrices, SVDecomOracle, ::testing::ValuesIn(kMatrices), CaseName);
+INSTANTIATE_TEST_SUITE_P(Matrices, SVDecomSolve, ::testing::ValuesIn(FullRank()), CaseName);
 
 TEST(SVDecom, EmptyObjectsRefuseEverything)
 {

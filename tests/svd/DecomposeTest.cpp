@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -51,6 +53,8 @@ struct DecomposeCase {
     int option;                 // the symmetric flag handed to Decompose
     double tolerance;           // reconstruction and subspaces, relative to the largest value
 };
+
+void PrintTo(const DecomposeCase& c, std::ostream* os) { *os << c.name; }
 
 Matrix Build(const DecomposeCase& c, unsigned seed)
 {
@@ -272,6 +276,29 @@ TEST(Decompose, SelfTestDecomposesItsMatrix)
         EXPECT_NEAR(sorted(i), ref(i), 1e-12 * ref(0));
     EXPECT_EQ(sorted(6), 0.0);  // the two zero vectors
     EXPECT_EQ(sorted(7), 0.0);
+}
+
+TEST(Decompose, MultiplyScaledRowsAndTheCheckLeaveTheResults)
+{
+    // C_i[j] = sum over k with sA_k > 1e-300 of (A_k[j] / sA_k) (B_i[k] / sB_i).
+    const Matrix a = oracle::RandomMatrix(3, 3, 20), b = oracle::RandomMatrix(3, 3, 21);
+    const std::vector<double> sa = {2.0, 0.0, 4.0}, sb = {1.0, 0.5, 0.0};
+    Matrix c = Matrix::Constant(3, 3, 9.0);
+    CBallOptimisation engine;
+    ASSERT_TRUE(engine.MultiplyScaledRows(oracle::Columns(a), oracle::Columns(b), sa, sb, oracle::Columns(c), 3));
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            const double expected = sb[i] > 0 ? a(j, 0) / 2.0 * b(0, i) / sb[i] + a(j, 2) / 4.0 * b(2, i) / sb[i] : 0.0;
+            EXPECT_NEAR(c(j, i), expected, 1e-15);
+        }
+    EXPECT_FALSE(engine.MultiplyScaledRows(oracle::Columns(a), oracle::Columns(b), sa, {1.0}, oracle::Columns(c), 3));
+
+    const Matrix x = oracle::RandomMatrix(6, 6, 22);
+    ASSERT_TRUE(engine.Decompose(oracle::Columns(x), 6, 0));
+    const std::vector<double> w = engine.GetW(), u = engine.GetU();
+    engine.CheckDecomposition(oracle::Columns(x), 6);
+    EXPECT_EQ(engine.GetW(), w);
+    EXPECT_EQ(engine.GetU(), u);
 }
 
 #if !defined(__SANITIZE_ADDRESS__)

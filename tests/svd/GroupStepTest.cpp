@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 #include <string>
 #include <thread>
@@ -23,6 +25,8 @@ struct StepCase {
     Step step;
     bool descending;  // all squared norms come out in decreasing order
 };
+
+void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
 
 const StepCase kSteps[] = {
     {"pair", 2, [](CBallOptimisation& e, const std::vector<double*>& x, int n) { return e.RotatePair(x[0], x[1], n); },

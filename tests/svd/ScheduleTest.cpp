@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -44,6 +46,8 @@ struct TypeCase {
     Outcome outcome;
     int limit;
 };
+
+void PrintTo(const TypeCase& c, std::ostream* os) { *os << "type " << c.type; }
 
 const TypeCase kTypes[] = {
     {1, Outcome::Orthogonal, 12},  {2, Outcome::Orthogonal, 12},  {3, Outcome::Orthogonal, 12},

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 #include <vector>
 
@@ -20,6 +22,8 @@ struct SweepCase {
     Sweep sweep;
     bool ascending;
 };
+
+void PrintTo(const SweepCase& c, std::ostream* os) { *os << c.name; }
 
 const SweepCase kSweeps[] = {
     {"quintuples", 5,

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 #include <vector>
 
@@ -123,6 +125,8 @@ struct WorkspaceSweepCase {
     Check check;
     std::function<void(CBallOptimisation&, const ConstSet&, int m)> sweep;
 };
+
+void PrintTo(const WorkspaceSweepCase& c, std::ostream* os) { *os << c.name; }
 
 const WorkspaceSweepCase kWorkspaceSweeps[] = {
     {"pairs to tolerance", Prep::Plain, Check::Decomposition,
