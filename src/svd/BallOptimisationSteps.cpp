@@ -23,8 +23,12 @@ void TrigRoots(double Q, double R, double A, double u[3])
         c = -1.0;
     const double theta = std::acos(c) / 3.0;
     const double r = 2.0 * std::sqrt(-Q);
-    for (int k = 0; k < 3; ++k)
-        u[k] = r * std::cos(theta + k * 2.0 * kPi / 3.0) - A / 3.0;
+    // cos(theta + 2pi/3) and cos(theta + 4pi/3) from cos and sin of theta.
+    const double ct = std::cos(theta), st = std::sin(theta);
+    const double half_root3 = 0.5 * std::sqrt(3.0);
+    u[0] = r * ct - A / 3.0;
+    u[1] = r * (-0.5 * ct - half_root3 * st) - A / 3.0;
+    u[2] = r * (-0.5 * ct + half_root3 * st) - A / 3.0;
 }
 
 void SortDescending3(double& l1, double& l2, double& l3)

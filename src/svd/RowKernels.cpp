@@ -40,7 +40,42 @@ bool TriangularFactor(const double* const* x, int n, int m, std::vector<double>&
             const double tau = (beta - alpha) / beta;
             ScaleRow(v, rows, 1.0 / (alpha - beta));
             diag = beta;
-            for (int c = j + 1; c < n; ++c) {
+            int c = j + 1;
+            for (; c + 2 <= n; c += 2) {
+                // Two columns at a time: v is read once for both.
+                double* c0 = C.data() + static_cast<std::size_t>(c) * rows;
+                double* c1 = c0 + rows;
+                double& t0 = R[static_cast<std::size_t>(c) * n + j];
+                double& t1 = R[static_cast<std::size_t>(c + 1) * n + j];
+                v2d d0 = Splat(0.0), d1 = Splat(0.0);
+                int i = 0;
+                for (; i + 2 <= rows; i += 2) {
+                    const v2d vv = Load2(v + i);
+                    d0 += vv * Load2(c0 + i);
+                    d1 += vv * Load2(c1 + i);
+                }
+                double s0 = Sum(d0), s1 = Sum(d1);
+                for (; i < rows; ++i) {
+                    s0 += v[i] * c0[i];
+                    s1 += v[i] * c1[i];
+                }
+                s0 = tau * (t0 + s0);
+                s1 = tau * (t1 + s1);
+                t0 -= s0;
+                t1 -= s1;
+                const v2d f0 = Splat(-s0), f1 = Splat(-s1);
+                i = 0;
+                for (; i + 2 <= rows; i += 2) {
+                    const v2d vv = Load2(v + i);
+                    Store2(c0 + i, Load2(c0 + i) + f0 * vv);
+                    Store2(c1 + i, Load2(c1 + i) + f1 * vv);
+                }
+                for (; i < rows; ++i) {
+                    c0[i] -= s0 * v[i];
+                    c1[i] -= s1 * v[i];
+                }
+            }
+            for (; c < n; ++c) {
                 double* col = C.data() + static_cast<std::size_t>(c) * rows;
                 double& top = R[static_cast<std::size_t>(c) * n + j];
                 const double s = tau * (top + Dot(v, col, rows));
