@@ -4,7 +4,9 @@
 #include "svd/BallOptimisation.h"
 #include "svd/RowKernels.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 using namespace svdrows;
