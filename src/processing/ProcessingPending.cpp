@@ -24,16 +24,3 @@ void CProcessing::RegionChannelRange(const CQuantRegion&, int, double, double, i
 {
     first = last = -1;
 }
-bool CProcessing::RefinePeakPosition(const double*, int, int index, double start, double step, double& position)
-{
-    position = start + index * step;
-    return true;
-}
-bool CProcessing::AddNoiseToEnvelope(CVamasBlock*)
-{
-    return false;
-}
-bool CProcessing::AddPoissonNoise(CVamasBlock*)
-{
-    return false;
-}

@@ -2,11 +2,14 @@
 // reflected copies, the fitted model or selected components, and noise.
 #include "processing/Processing.h"
 
+#include "app/QuorXPSApp.h"
+#include "multivariate/Random.h"
 #include "processing/ProcessingArrays.h"
 #include "vamas/VamasBlock.h"
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <vector>
 
 using processing_arrays::ActiveValues;
@@ -270,5 +273,64 @@ bool CProcessing::ReplaceByEnvelopeIrregular(CVamasBlock* block)
         for (int j = 0; j < n; ++j)
             v[j] += tau * ComponentValue(*component, x[static_cast<std::size_t>(j)], false);
     }
+    return true;
+}
+
+namespace {
+
+// The process-wide generator of one noise operation: made on its first use,
+// never reseeded, and taken by one caller at a time.
+struct CNoiseSource {
+    std::mutex lock;
+    CRandom random;
+};
+
+CNoiseSource& EnvelopeNoise()
+{
+    static CNoiseSource source;
+    return source;
+}
+
+CNoiseSource& PoissonNoise()
+{
+    static CNoiseSource source;
+    return source;
+}
+
+}  // namespace
+
+bool CProcessing::AddNoiseToEnvelope(CVamasBlock* block)
+{
+    double* v = nullptr;
+    double* envelope = nullptr;
+    double* noise = nullptr;
+    int n = 0, en = 0, nn = 0;
+    if (block == nullptr || !ActiveValues(block, v, n) ||
+        !processing_arrays::Values(block, block->FindMonteCarloEnvelopeVariable(), envelope, en) ||
+        !processing_arrays::Values(block, block->FindMonteCarloNoiseVariable(), noise, nn))
+        return false;
+    const int points = std::min({n, en, nn});
+    CNoiseSource& source = EnvelopeNoise();
+    std::lock_guard<std::mutex> hold(source.lock);
+    for (int i = 0; i < points; ++i)
+        v[i] = envelope[i] + noise[i] * source.random.GaussianDeviate(0);
+    return true;
+}
+
+bool CProcessing::AddPoissonNoise(CVamasBlock* block)
+{
+    if (block == nullptr)
+        return false;
+    block->SaveOriginalData();
+    double* v = nullptr;
+    int n = 0;
+    if (!ActiveValues(block, v, n))
+        return false;
+    const CQuorXPSApp* app = GetQuorXPSApp();
+    const double factor = (app != nullptr && app->m_poisson_factor > 0.0) ? app->m_poisson_factor : 1.0;
+    CNoiseSource& source = PoissonNoise();
+    std::lock_guard<std::mutex> hold(source.lock);
+    for (int i = 0; i < n; ++i)
+        v[i] += factor * std::sqrt(std::fabs(v[i])) * source.random.GaussianDeviate(0);
     return true;
 }

@@ -487,3 +487,92 @@ TEST(ProcessingScale, Normalise)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ProcessingCalibration, RefinedPeakPosition)
+{
+    std::vector<double> parabola(21);
+    for (int i = 0; i < 21; ++i)
+        parabola[static_cast<std::size_t>(i)] = 1000.0 - 2.0 * (i - 10) * (i - 10);
+    double position = 0.0;
+    ASSERT_TRUE(CProcessing::RefinePeakPosition(parabola.data(), 21, 10, 50.0, 0.5, position));
+    EXPECT_NEAR(position, 55.0, 1e-9);
+    // Near the ends: the channel itself.
+    ASSERT_TRUE(CProcessing::RefinePeakPosition(parabola.data(), 21, 2, 50.0, 0.5, position));
+    EXPECT_DOUBLE_EQ(position, 51.0);
+    // A vertex further than three channels away is not taken.
+    ASSERT_TRUE(CProcessing::RefinePeakPosition(parabola.data(), 21, 16, 50.0, 0.5, position));
+    EXPECT_DOUBLE_EQ(position, 58.0);
+    // A sampled Gaussian between channels: the vertex of the fitted parabola.
+    std::vector<double> peak(41);
+    for (int i = 0; i < 41; ++i)
+        peak[static_cast<std::size_t>(i)] = 100.0 + 5000.0 * std::exp(-((i - 20.3) / 4.0) * ((i - 20.3) / 4.0));
+    ASSERT_TRUE(CProcessing::RefinePeakPosition(peak.data(), 41, 20, 0.0, 1.0, position));
+    EXPECT_NEAR(position, 20.3, 0.02);
+}
+
+TEST(ProcessingCalibration, KnownPeakIsMeasuredOnBothScales)
+{
+    // C 1s at BE 284.63 on Al K alpha, sampled every 0.1 eV on the KE scale.
+    const double peak_ke = 1486.6 - 284.63;
+    std::vector<double> data(121);
+    for (int i = 0; i < 121; ++i) {
+        const double ke = 1196.6 + 0.1 * i;
+        data[static_cast<std::size_t>(i)] = 200.0 + 8000.0 * std::exp(-((ke - peak_ke) / 0.7) * ((ke - peak_ke) / 0.7));
+    }
+    CVamasBlock block;
+    MakeBlock(block, data, 1196.6, 0.1);
+    block.SetSourceEnergy(1486.6);
+    double position = 0.0;
+    ASSERT_TRUE(CProcessing().FindPeakPosition(&block, 1486.6 - 280.0, 1486.6 - 290.0, position));
+    EXPECT_NEAR(1486.6 - position, 284.63, 0.01);
+}
+
+TEST(ProcessingNoise, PoissonAndEnvelopeNoise)
+{
+    CQuorXPSApp app;
+    auto variance = [](const std::vector<double>& v, double mean) {
+        double s = 0.0;
+        for (double x : v)
+            s += (x - mean) * (x - mean);
+        return s / static_cast<double>(v.size() - 1);
+    };
+    CVamasBlock block;
+    MakeBlock(block, std::vector<double>(20000, 10000.0));
+    Apply(block, "Random Noise");
+    const std::vector<double> first = Values(block);
+    EXPECT_NEAR(variance(first, 10000.0), 10000.0, 500.0);
+    EXPECT_EQ(Originals(block), std::vector<double>(20000, 10000.0));
+    // Each step draws afresh; the Poisson factor scales the deviation.
+    CVamasBlock again;
+    MakeBlock(again, std::vector<double>(20000, 10000.0));
+    app.m_poisson_factor = 2.0;
+    Apply(again, "Random Noise");
+    EXPECT_NE(Values(again), first);
+    EXPECT_NEAR(variance(Values(again), 10000.0), 40000.0, 2000.0);
+    // Zero has no noise.
+    CVamasBlock zero;
+    MakeBlock(zero, {0.0, 0.0});
+    Apply(zero, "Random Noise");
+    EXPECT_EQ(Values(zero), (std::vector<double>{0.0, 0.0}));
+
+    // With the Monte Carlo variables: the envelope plus the noise estimate
+    // times a standard normal deviate.
+    CVamasBlock mc;
+    MakeBlock(mc, std::vector<double>(20000, 1.0));
+    const int envelope = mc.AddMonteCarloEnvelopeVariable();
+    const int noise = mc.AddMonteCarloNoiseVariable();
+    SetValues(mc, envelope, std::vector<double>(20000, 500.0));
+    SetValues(mc, noise, std::vector<double>(20000, 3.0));
+    Apply(mc, "Random Noise");
+    const std::vector<double> drawn = Values(mc);
+    double mean = 0.0;
+    for (double v : drawn)
+        mean += v / 20000.0;
+    EXPECT_NEAR(mean, 500.0, 0.1);
+    EXPECT_NEAR(variance(drawn, mean), 9.0, 0.5);
+    EXPECT_EQ(Originals(mc), std::vector<double>(20000, 1.0));
+}
+
+}  // namespace
