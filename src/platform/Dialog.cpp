@@ -528,8 +528,15 @@ void CDialog::UserSetText(int id, std::string text)
     CDialogControl* c = Control(id);
     if (!c || !c->enabled || !c->visible || c->read_only)
         return;
-    if (c->limit_text > 0 && static_cast<int>(text.size()) > c->limit_text)
-        text.resize(static_cast<std::size_t>(c->limit_text));
+    if (c->limit_text > 0) {
+        // At most limit_text characters (UTF-8 sequences are kept whole).
+        int chars = 0;
+        for (std::size_t i = 0; i < text.size(); ++i)
+            if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && ++chars > c->limit_text) {
+                text.resize(i);
+                break;
+            }
+    }
     if (c->text == text)
         return;
     c->text = std::move(text);
@@ -585,6 +592,17 @@ void CDialog::UserSetPos(int id, int pos)
         return;
     const int lo = std::min(c->lower, c->upper), hi = std::max(c->lower, c->upper);
     c->pos = std::clamp(pos, lo, hi);
+    if (c->decl.kind == ControlKind::Spin && c->decl.Has(kStyleAutoBuddy)) {
+        // The buddy is the control declared just before the spin button.
+        for (std::size_t i = 1; i < m_controls.size(); ++i)
+            if (m_controls[i].get() == c && m_controls[i - 1]->decl.kind == ControlKind::Edit) {
+                CDialogControl* buddy = m_controls[i - 1].get();
+                buddy->text = Format("%d", c->pos);
+                Changed(buddy->decl.id);
+                Dispatch(buddy->decl.id, Notify::Changed);
+                break;
+            }
+    }
     Dispatch(id, Notify::Scroll);
 }
 
@@ -601,7 +619,15 @@ void CDialog::UserFocus(int id)
 
 void CDialog::UserReturn(int id)
 {
-    Dispatch(id, Notify::Return);
+    if (HasHandler(id, Notify::Return)) {
+        Dispatch(id, Notify::Return);
+        return;
+    }
+    for (const auto& c : m_controls)
+        if (c->decl.kind == ControlKind::PushButton && c->decl.Has(kStyleDefault)) {
+            UserClick(c->decl.id);
+            return;
+        }
 }
 
 void CDialog::UserClose()

@@ -106,12 +106,16 @@ public:
     void SetMinimizeBox(bool minimize_box) { m_template.minimize_box = minimize_box; }
     // Declared control ids in declaration order.
     std::vector<int> ControlIds() const;
+    // Every declared control (unnamed static texts included), in declaration order.
+    std::size_t ControlCount() const { return m_controls.size(); }
+    CDialogControl& ControlAt(std::size_t index) { return *m_controls.at(index); }
 
     // ---- Handlers. A later binding for the same id and code replaces the earlier one.
     void On(int id, Notify code, Handler handler);
     void OnClicked(int id, Handler handler) { On(id, Notify::Clicked, std::move(handler)); }
     void OnChanged(int id, Handler handler) { On(id, Notify::Changed, std::move(handler)); }
     void OnSelChange(int id, Handler handler) { On(id, Notify::SelChange, std::move(handler)); }
+    bool HasHandler(int id, Notify code) const { return m_handlers.count({id, code}) != 0; }
 
     // ---- Running.
     int DoModal();
@@ -177,9 +181,10 @@ public:
     void UserSetText(int id, std::string text);
     void UserClick(int id);           // buttons; check boxes toggle, radio buttons check
     void UserSelect(int id, int index);
-    void UserSetPos(int id, int pos);
+    void UserSetPos(int id, int pos);  // a spin with kStyleAutoBuddy also sets its buddy edit's text
     void UserFocus(int id);
-    void UserReturn(int id);          // Enter in a multi-line edit
+    void UserReturn(int id);          // Enter in a multi-line edit without kStyleWantReturn: its handler,
+                                      // or else the default button
     void UserClose();                 // close box / Escape
 
     // ---- For backends.

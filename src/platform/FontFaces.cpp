@@ -45,4 +45,19 @@ std::string MapFontFace(std::string_view face)
     return std::string(trimmed);
 }
 
+std::string PortableFontFace(std::string_view installed)
+{
+    static constexpr FaceMapping kBack[] = {
+        {"Times New Roman", "Liberation Serif"},
+        {"Arial", "Liberation Sans"},
+        {"Arial Narrow", "Liberation Sans Narrow"},
+        {"Courier New", "Liberation Mono"},
+    };
+    const std::string_view trimmed = TrimView(installed);
+    for (const FaceMapping& m : kBack)
+        if (EqualsNoCase(trimmed, m.installed))
+            return m.face;
+    return std::string(trimmed);
+}
+
 }  // namespace qx

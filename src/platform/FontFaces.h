@@ -12,4 +12,9 @@ namespace qx {
 // and an empty one gives the default sans-serif face.
 std::string MapFontFace(std::string_view face);
 
+// The name to store for an installed face chosen in the font dialog: the
+// face it stands in for ("Liberation Serif" is stored as "Times New Roman"),
+// so that settings files read the same on every system.
+std::string PortableFontFace(std::string_view installed);
+
 }  // namespace qx

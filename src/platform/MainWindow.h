@@ -79,6 +79,9 @@ public:
     bool TranslateAccelerator(int key, Modifiers modifiers);
     // Idle time: status panes' update handlers.
     void OnIdle();
+    // Every key going to a window of the main window, before accelerators
+    // and before the view; true consumes it.
+    virtual bool PreTranslateKey(int key, Modifiers modifiers, bool down) { return false; }
 
     // ---- Closing.
     // The close request (close box, File Exit, posted QUIT): asks to save the

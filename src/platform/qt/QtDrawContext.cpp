@@ -53,6 +53,8 @@ CQtDrawContext::CQtDrawContext(QPainter& painter, const DeviceCaps& caps) : CDra
 
 CQtDrawContext::~CQtDrawContext()
 {
+    if (!m_painter.isActive())
+        return;
     m_painter.setClipping(false);
     m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
