@@ -32,7 +32,7 @@ public:
     void OnDraw(qx::CDrawContext& dc) override
     {
         m_last_origin = dc.GetViewportOrg();
-        dc.FillSolidRect(qx::CRect(0, 0, 100, -100), qx::RGB(240, 240, 240));
+        dc.FillSolidRect(qx::CRect(0, 0, 100, 100), qx::RGB(240, 240, 240));
     }
     void OnSize(int cx, int cy) override { m_size = qx::CSize(cx, cy); }
     void OnActivateView(bool activate, qx::CView*, qx::CView*) override { ++(activate ? m_activations : m_deactivations); }

@@ -234,11 +234,13 @@ CQtDesktop::~CQtDesktop()
 
 QWidget* CQtDesktop::DialogParent()
 {
-    if (QWidget* active = QApplication::activeModalWidget())
+    // Only a window on screen: a closed dialog may still be active while it waits to be deleted.
+    if (QWidget* active = QApplication::activeModalWidget(); active && active->isVisible())
         return active;
-    if (QWidget* active = QApplication::activeWindow())
+    if (QWidget* active = QApplication::activeWindow(); active && active->isVisible())
         return active;
-    return CQtMainWindowHost::MainWidget();
+    QWidget* main = CQtMainWindowHost::MainWidget();
+    return main && main->isVisible() ? main : nullptr;
 }
 
 void CQtDesktop::RegisterViewWidget(const CView* view, QWidget* widget)

@@ -500,6 +500,7 @@ CQtFrameHost::CQtFrameHost(CFrameWnd& frame, CQtMainWindowHost& main, QMdiArea& 
     m_client->installEventFilter(this);
     // Open maximised at once, so the frame knows its client size when it builds its views.
     m_sub->showMaximized();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     if (QLayout* l = m_sub->layout())
         l->activate();
 }
@@ -527,12 +528,15 @@ void CQtFrameHost::PanesChanged()
             m_splitter->addWidget(m_views.back()->Widget());
             m_frame->GetPane(i)->AttachHost(m_views.back().get());
         }
+        m_splitter->show();
+        layout->activate();  // the splitter takes its width before its columns are set
         const int w = std::max(0, m_client->width() - m_splitter->handleWidth());
         const int left = std::clamp(m_frame->InitialLeftWidth(), 0, w);
         m_splitter->setSizes({left, w - left});
     } else if (m_frame->GetPaneCount() == 1) {
         m_views.push_back(std::make_unique<CQtViewHost>(*m_frame->GetPane(0), m_client));
         layout->addWidget(m_views.back()->Widget());
+        m_views.back()->Widget()->show();
         m_frame->GetPane(0)->AttachHost(m_views.back().get());
     }
     layout->activate();
@@ -555,6 +559,8 @@ void CQtFrameHost::SetColumnWidths(int left, int right, int min_width)
     if (w - left < min_width)
         left = w;
     left = std::min(left, w);
+    if (m_splitter->width() != m_client->width())
+        m_client->layout()->activate();
     m_splitter->setSizes({left, w - left});
 }
 
@@ -652,8 +658,20 @@ class CQtMainWidget : public QMainWindow {
 public:
     explicit CQtMainWidget(CQtMainWindowHost& host) : m_host(&host) { setAcceptDrops(true); }
     void Detach() { m_host = nullptr; }
+    // The caption is the program's title alone, also while a document window is maximised.
+    void SetTitle(const QString& title)
+    {
+        m_title = title;
+        setWindowTitle(title);
+    }
 
 protected:
+    void changeEvent(QEvent* event) override
+    {
+        QMainWindow::changeEvent(event);
+        if (event->type() == QEvent::WindowTitleChange && windowTitle() != m_title && !m_title.isNull())
+            setWindowTitle(m_title);
+    }
     void closeEvent(QCloseEvent* event) override
     {
         event->ignore();
@@ -677,6 +695,7 @@ protected:
 
 private:
     CQtMainWindowHost* m_host;
+    QString m_title;
 };
 
 CQtMainWindowHost::CQtMainWindowHost(CMainWindow& window) : m_window(&window) {}
@@ -778,7 +797,7 @@ bool CQtMainWindowHost::Create()
 {
     m_main = new CQtMainWidget(*this);
     CurrentMain() = m_main.data();
-    m_main->setWindowTitle(ToQString(m_window->GetTitle()));
+    m_main->SetTitle(ToQString(m_window->GetTitle()));
     m_area = new QMdiArea(m_main);
     m_area->setViewMode(QMdiArea::SubWindowView);
     m_main->setCentralWidget(m_area);
@@ -917,7 +936,7 @@ int CQtMainWindowHost::MeasurePaneText(const std::string& text)
 void CQtMainWindowHost::TitleChanged()
 {
     if (m_main && m_window)
-        m_main->setWindowTitle(ToQString(m_window->GetTitle()));
+        m_main->SetTitle(ToQString(m_window->GetTitle()));
 }
 
 void CQtMainWindowHost::PostClose()
