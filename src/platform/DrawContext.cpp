@@ -8,15 +8,19 @@
 namespace qx {
 namespace {
 
+// Nearest integer, halves away from zero, clamped to the int range.
 int RoundToInt(double v)
 {
-    // Coordinates stay far inside the int range in practice; clamp anyway so
-    // that a wild value can never overflow.
     if (!(v > -2.0e9))
         return -2000000000;
     if (!(v < 2.0e9))
         return 2000000000;
     return static_cast<int>(std::lround(v));
+}
+
+std::uint64_t Fixed(double v, int bits)
+{
+    return static_cast<std::uint64_t>(std::llround(std::ldexp(v, bits)));
 }
 
 CRect Normalised(CRect r)
@@ -115,6 +119,7 @@ CPoint CDrawContext::SetViewportOrg(CPoint device_origin)
 {
     CPoint old = m_state.viewport_org;
     m_state.viewport_org = device_origin;
+    UpdateScale();
     OnStateChanged();
     return old;
 }
@@ -128,6 +133,7 @@ CPoint CDrawContext::SetWindowOrg(CPoint logical_origin)
 {
     CPoint old = m_state.window_org;
     m_state.window_org = logical_origin;
+    UpdateScale();
     OnStateChanged();
     return old;
 }
@@ -137,8 +143,11 @@ void CDrawContext::UpdateScale()
     double per_inch = 1.0;  // logical units per inch; 0 for device pixels
     switch (m_state.map_mode) {
     case MapMode::Text:
-        m_scale_x = 1.0;
-        m_scale_y = 1.0;
+        m_scale[0] = 1.0;
+        m_scale[1] = 1.0;
+        m_offset[0] = static_cast<double>(m_state.viewport_org.x) - m_state.window_org.x;
+        m_offset[1] = static_cast<double>(m_state.viewport_org.y) - m_state.window_org.y;
+        UpdateFixed();
         return;
     case MapMode::LoMetric:
         per_inch = 254.0;
@@ -153,27 +162,25 @@ void CDrawContext::UpdateScale()
         per_inch = 1000.0;
         break;
     }
-    m_scale_x = m_caps.dpi_x / per_inch;
-    m_scale_y = -m_caps.dpi_y / per_inch;
+    m_scale[0] = m_caps.dpi_x / per_inch;
+    m_scale[1] = -m_caps.dpi_y / per_inch;
+    m_offset[0] = m_state.viewport_org.x - m_state.window_org.x * m_scale[0];
+    m_offset[1] = m_state.viewport_org.y - m_state.window_org.y * m_scale[1];
+    UpdateFixed();
 }
 
-CPoint CDrawContext::LPtoDP(CPoint p) const
+void CDrawContext::UpdateFixed()
 {
-    return CPoint(RoundToInt((static_cast<double>(p.x) - m_state.window_org.x) * m_scale_x) + m_state.viewport_org.x,
-                  RoundToInt((static_cast<double>(p.y) - m_state.window_org.y) * m_scale_y) + m_state.viewport_org.y);
+    for (int i = 0; i < 2; ++i) {
+        m_fix_scale[i] = Fixed(m_scale[i], kFixBits);
+        m_fix_offset[i] = Fixed(m_offset[i] + 0.5, kFixBits);
+    }
 }
 
 CPoint CDrawContext::DPtoLP(CPoint p) const
 {
-    return CPoint(RoundToInt((static_cast<double>(p.x) - m_state.viewport_org.x) / m_scale_x) + m_state.window_org.x,
-                  RoundToInt((static_cast<double>(p.y) - m_state.viewport_org.y) / m_scale_y) + m_state.window_org.y);
-}
-
-CRect CDrawContext::LPtoDP(const CRect& r) const
-{
-    const CPoint a = LPtoDP(r.TopLeft());
-    const CPoint b = LPtoDP(r.BottomRight());
-    return CRect(a.x, a.y, b.x, b.y);
+    return CPoint(RoundToInt((static_cast<double>(p.x) - m_state.viewport_org.x) / m_scale[0]) + m_state.window_org.x,
+                  RoundToInt((static_cast<double>(p.y) - m_state.viewport_org.y) / m_scale[1]) + m_state.window_org.y);
 }
 
 CRect CDrawContext::DPtoLP(const CRect& r) const
@@ -185,26 +192,26 @@ CRect CDrawContext::DPtoLP(const CRect& r) const
 
 CSize CDrawContext::LPtoDP(CSize s) const
 {
-    return CSize(RoundToInt(s.cx * std::fabs(m_scale_x)), RoundToInt(s.cy * std::fabs(m_scale_y)));
+    return CSize(RoundToInt(s.cx * std::fabs(m_scale[0])), RoundToInt(s.cy * std::fabs(m_scale[1])));
 }
 
 CSize CDrawContext::DPtoLP(CSize s) const
 {
-    return CSize(RoundToInt(s.cx / std::fabs(m_scale_x)), RoundToInt(s.cy / std::fabs(m_scale_y)));
+    return CSize(RoundToInt(s.cx / std::fabs(m_scale[0])), RoundToInt(s.cy / std::fabs(m_scale[1])));
 }
 
 int CDrawContext::DevicePenWidth(int logical_width) const
 {
     if (logical_width <= 0)
         return 1;
-    return std::max(1, RoundToInt(logical_width * std::fabs(m_scale_x)));
+    return std::max(1, RoundToInt(logical_width * std::fabs(m_scale[0])));
 }
 
 int CDrawContext::DeviceFontHeight(int logical_height) const
 {
     if (logical_height == 0)
         return 0;
-    int h = RoundToInt(logical_height * std::fabs(m_scale_y));
+    int h = RoundToInt(logical_height * std::fabs(m_scale[1]));
     if (h == 0)
         h = logical_height < 0 ? -1 : 1;
     return h;

@@ -16,6 +16,7 @@
 #include "platform/Geometry.h"
 #include "platform/LogFont.h"
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -131,15 +132,29 @@ public:
     CPoint GetViewportOrg() const { return m_state.viewport_org; }
     CPoint SetWindowOrg(CPoint logical_origin);
     CPoint GetWindowOrg() const { return m_state.window_org; }
-    CPoint LPtoDP(CPoint p) const;
+    CPoint LPtoDP(CPoint p) const
+    {
+        // Fixed point with 30 fraction bits, rounding halves up: integer
+        // arithmetic is the fast path of every figure. Unsigned arithmetic
+        // wraps, so wild coordinates give wild pixels but never undefined behaviour.
+        const std::uint64_t x = static_cast<std::uint64_t>(static_cast<std::int64_t>(p.x)) * m_fix_scale[0] + m_fix_offset[0];
+        const std::uint64_t y = static_cast<std::uint64_t>(static_cast<std::int64_t>(p.y)) * m_fix_scale[1] + m_fix_offset[1];
+        return CPoint(static_cast<int>(static_cast<std::int64_t>(x) >> kFixBits),
+                      static_cast<int>(static_cast<std::int64_t>(y) >> kFixBits));
+    }
     CPoint DPtoLP(CPoint p) const;
-    CRect LPtoDP(const CRect& r) const;  // corners converted, not normalised
+    CRect LPtoDP(const CRect& r) const  // corners converted, not normalised
+    {
+        const CPoint a = LPtoDP(r.TopLeft());
+        const CPoint b = LPtoDP(r.BottomRight());
+        return CRect(a.x, a.y, b.x, b.y);
+    }
     CRect DPtoLP(const CRect& r) const;
     CSize LPtoDP(CSize s) const;         // lengths (always positive for positive input)
     CSize DPtoLP(CSize s) const;
     // Device pixels per logical unit along x and y (y negative in the modes with y up).
-    double ScaleX() const { return m_scale_x; }
-    double ScaleY() const { return m_scale_y; }
+    double ScaleX() const { return m_scale[0]; }
+    double ScaleY() const { return m_scale[1]; }
 
     // ---- Clipping, given in logical units and kept in device units.
     void SelectClipRect(const CRect& r);         // replaces the clip
@@ -237,12 +252,17 @@ protected:
 
 private:
     void UpdateScale();
+    void UpdateFixed();
 
     DeviceCaps m_caps;
     State m_state;
     std::vector<State> m_saved;
-    double m_scale_x = 1.0;
-    double m_scale_y = 1.0;
+    // device = logical * scale + offset, x then y; also in fixed point
+    static constexpr int kFixBits = 30;
+    double m_scale[2] = {1.0, 1.0};
+    double m_offset[2] = {0.0, 0.0};
+    std::uint64_t m_fix_scale[2] = {1ull << kFixBits, 1ull << kFixBits};
+    std::uint64_t m_fix_offset[2] = {1ull << (kFixBits - 1), 1ull << (kFixBits - 1)};
     unsigned m_clip_serial = 0;
 };
 

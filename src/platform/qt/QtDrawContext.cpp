@@ -45,18 +45,33 @@ int Clamp255(int v) { return std::clamp(v, 0, 255); }
 
 CQtDrawContext::CQtDrawContext(QPainter& painter, const DeviceCaps& caps) : CDrawContext(caps), m_painter(painter)
 {
-    m_painter.setRenderHint(QPainter::Antialiasing, false);
-    m_painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    m_painter.setRenderHint(QPainter::TextAntialiasing, true);
-    m_painter.setClipping(false);
+    const QPainter::RenderHints hints = m_painter.renderHints();
+    if (hints & (QPainter::Antialiasing | QPainter::SmoothPixmapTransform))
+        m_painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform, false);
+    if (!(hints & QPainter::TextAntialiasing))
+        m_painter.setRenderHint(QPainter::TextAntialiasing, true);
+    if (m_painter.hasClipping())
+        m_painter.setClipping(false);
+    m_source_over = m_painter.compositionMode() == QPainter::CompositionMode_SourceOver;
 }
 
 CQtDrawContext::~CQtDrawContext()
 {
     if (!m_painter.isActive())
         return;
-    m_painter.setClipping(false);
+    if (m_painter.hasClipping())
+        m_painter.setClipping(false);
+    if (!m_source_over)
+        m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+void CQtDrawContext::UseSourceOver()
+{
+    if (m_source_over)
+        return;
     m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    m_source_over = true;
+    m_applied = false;  // the raster operation must be set again
 }
 
 DeviceCaps CQtDrawContext::ImageCaps(const QImage& image, double dpi)
@@ -98,21 +113,28 @@ QPen CQtDrawContext::MakePen() const
     return q;
 }
 
-void CQtDrawContext::Apply()
+void CQtDrawContext::ApplyChanges()
 {
-    if (!m_dirty)
-        return;
     m_dirty = false;
-    const QPen pen = MakePen();
-    m_pen_drawn = pen.style() != Qt::NoPen;
-    m_painter.setPen(pen);
-    const Brush& brush = GetBrush();
-    if (brush.style == BrushStyle::Null) {
-        m_painter.setBrush(Qt::NoBrush);
-        m_brush_drawn = false;
-    } else {
-        m_painter.setBrush(QBrush(DrawColour(brush.colour)));
-        m_brush_drawn = true;
+    // Only what changed goes to the painter: state changes cost the raster engine.
+    const bool rop_changed = !m_applied || GetROP2() != m_applied_rop;
+    if (!m_applied || rop_changed || !(GetPen() == m_applied_pen)) {
+        const QPen pen = MakePen();
+        m_pen_drawn = pen.style() != Qt::NoPen;
+        m_painter.setPen(pen);
+        m_applied_pen = GetPen();
+    }
+    if (!m_applied || rop_changed || !(GetBrush() == m_applied_brush)) {
+        const Brush& brush = GetBrush();
+        if (brush.style == BrushStyle::Null) {
+            m_painter.setBrush(Qt::NoBrush);
+            m_brush_drawn = false;
+        } else {
+            m_brush = QBrush(DrawColour(brush.colour));
+            m_painter.setBrush(m_brush);
+            m_brush_drawn = true;
+        }
+        m_applied_brush = brush;
     }
     QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
     if (Caps().raster) {
@@ -121,7 +143,12 @@ void CQtDrawContext::Apply()
         else if (GetROP2() == RasterOp::NotXorPen)
             mode = QPainter::RasterOp_NotSourceXorDestination;
     }
-    m_painter.setCompositionMode(mode);
+    const bool source_over = mode == QPainter::CompositionMode_SourceOver;
+    if (source_over != m_source_over || !source_over)
+        m_painter.setCompositionMode(mode);
+    m_source_over = source_over;
+    m_applied_rop = GetROP2();
+    m_applied = true;
     if (m_applied_clip != ClipSerial())
         ApplyClip();
 }
@@ -159,62 +186,59 @@ void CQtDrawContext::ApplyClip()
     }
 }
 
-const std::vector<QPoint>& CQtDrawContext::Map(const CPoint* points, int count)
+const QPoint* CQtDrawContext::Map(const CPoint* points, int count)
 {
-    m_buffer.resize(static_cast<std::size_t>(count));
+    // Grows only: a long spectrum drawn again and again allocates once.
+    static thread_local std::vector<QPoint> buffer;
+    if (buffer.size() < static_cast<std::size_t>(count))
+        buffer.resize(static_cast<std::size_t>(count));
+    QPoint* out = buffer.data();
     const State& s = CurrentState();
     if (s.map_mode == MapMode::Text) {
         const int dx = s.viewport_org.x - s.window_org.x;
         const int dy = s.viewport_org.y - s.window_org.y;
         for (int i = 0; i < count; ++i)
-            m_buffer[static_cast<std::size_t>(i)] = QPoint(points[i].x + dx, points[i].y + dy);
+            out[i] = QPoint(points[i].x + dx, points[i].y + dy);
     } else {
         for (int i = 0; i < count; ++i) {
             const CPoint d = LPtoDP(points[i]);
-            m_buffer[static_cast<std::size_t>(i)] = QPoint(d.x, d.y);
+            out[i] = QPoint(d.x, d.y);
         }
     }
-    return m_buffer;
-}
-
-QRect CQtDrawContext::MapRect(const CRect& r) const
-{
-    CRect d = LPtoDP(r);
-    d.NormalizeRect();
-    return ToQRect(d);
+    return out;
 }
 
 void CQtDrawContext::Polyline(const CPoint* points, int count)
 {
     if (!points || count < 2)
         return;
-    const auto& q = Map(points, count);
+    const QPoint* q = Map(points, count);
     if (m_in_path) {
         m_path.moveTo(q[0]);
         for (int i = 1; i < count; ++i)
-            m_path.lineTo(q[static_cast<std::size_t>(i)]);
+            m_path.lineTo(q[i]);
         return;
     }
     Apply();
     if (m_pen_drawn)
-        m_painter.drawPolyline(q.data(), count);
+        m_painter.drawPolyline(q, count);
 }
 
 void CQtDrawContext::Polygon(const CPoint* points, int count)
 {
     if (!points || count < 2)
         return;
-    const auto& q = Map(points, count);
+    const QPoint* q = Map(points, count);
     if (m_in_path) {
         m_path.moveTo(q[0]);
         for (int i = 1; i < count; ++i)
-            m_path.lineTo(q[static_cast<std::size_t>(i)]);
+            m_path.lineTo(q[i]);
         m_path.closeSubpath();
         return;
     }
     Apply();
     if (Drawable())
-        m_painter.drawPolygon(q.data(), count,
+        m_painter.drawPolygon(q, count,
                               GetPolyFillMode() == FillMode::Winding ? Qt::WindingFill : Qt::OddEvenFill);
 }
 
@@ -225,13 +249,12 @@ void CQtDrawContext::Rectangle(const CRect& r)
         m_path.addRect(d);
         return;
     }
-    if (d.width() < 1 || d.height() < 1)
+    if (d.isEmpty())
         return;
     Apply();
-    if (!Drawable())
-        return;
     if (!m_pen_drawn) {
-        m_painter.fillRect(d, m_painter.brush());
+        if (m_brush_drawn)
+            m_painter.fillRect(d, m_brush);
         return;
     }
     m_painter.drawRect(d.adjusted(0, 0, -1, -1));
@@ -279,9 +302,8 @@ void CQtDrawContext::FillSolidRect(const CRect& r, COLORREF colour)
     if (d.isEmpty())
         return;
     Apply();
-    m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    UseSourceOver();
     m_painter.fillRect(d, ToQColor(colour));
-    m_dirty = true;  // composition mode back to the raster operation
 }
 
 void CQtDrawContext::BeginPath()
@@ -497,19 +519,17 @@ void CQtDrawContext::StretchImage(const CImageBuffer& image, const CRect& dest)
     Apply();
     const QImage view(reinterpret_cast<const uchar*>(image.Data()), image.Width(), image.Height(),
                       static_cast<qsizetype>(image.Width()) * 4, QImage::Format_RGB32);
-    m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    UseSourceOver();
     m_painter.drawImage(d, view);
-    m_dirty = true;
 }
 
 void CQtDrawContext::SetPixel(CPoint p, COLORREF colour)
 {
     const QPoint d = ToQPoint(LPtoDP(p));
     Apply();
-    m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    UseSourceOver();
     m_painter.fillRect(QRect(d, QSize(1, 1)),
                        QColor(Clamp255(GetRValue(colour)), Clamp255(GetGValue(colour)), Clamp255(GetBValue(colour))));
-    m_dirty = true;
 }
 
 }  // namespace qx::qt

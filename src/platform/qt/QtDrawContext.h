@@ -9,6 +9,8 @@
 
 #include "platform/DrawContext.h"
 
+#include <QBrush>
+#include <QColor>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainterPath>
@@ -70,24 +72,42 @@ private:
         QFontMetricsF metrics;
     };
 
-    void Apply();
+    // Brings the painter up to date with the attributes (cheap when nothing changed).
+    void Apply()
+    {
+        if (m_dirty || !m_applied)
+            ApplyChanges();
+    }
+    void ApplyChanges();
     void ApplyClip();
+    // Plain painting (fills, images, pixels) whatever the raster operation.
+    void UseSourceOver();
     QPen MakePen() const;
     QColor DrawColour(COLORREF c) const;
     const FontEntry& Font();
-    // Logical to device points, in a reused buffer.
-    const std::vector<QPoint>& Map(const CPoint* points, int count);
-    QRect MapRect(const CRect& r) const;  // normalised device rectangle
+    // Logical to device points, in a buffer reused by every context of the thread.
+    const QPoint* Map(const CPoint* points, int count);
+    QRect MapRect(const CRect& r) const  // normalised device rectangle
+    {
+        CRect d = LPtoDP(r);
+        d.NormalizeRect();
+        return QRect(d.left, d.top, d.right - d.left, d.bottom - d.top);
+    }
     bool Drawable() const { return m_pen_drawn || m_brush_drawn; }
 
     QPainter& m_painter;
     bool m_dirty = true;
+    bool m_applied = false;  // the painter holds m_applied_*
+    Pen m_applied_pen;
+    Brush m_applied_brush;
+    RasterOp m_applied_rop = RasterOp::CopyPen;
+    bool m_source_over = true;  // the painter's composition mode is SourceOver
     unsigned m_applied_clip = ~0u;
     bool m_pen_drawn = true;
     bool m_brush_drawn = true;
+    QBrush m_brush;  // the brush as the painter has it
     bool m_in_path = false;
     QPainterPath m_path;
-    std::vector<QPoint> m_buffer;
     std::map<std::pair<int, std::string>, std::unique_ptr<FontEntry>> m_fonts;
     const FontEntry* m_font = nullptr;
     LogFont m_font_record;
