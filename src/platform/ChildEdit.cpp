@@ -1,6 +1,5 @@
 #include "platform/ChildEdit.h"
 
-#include "platform/WindowHosts.h"
 
 namespace qx {
 

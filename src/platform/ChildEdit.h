@@ -1,5 +1,6 @@
 // A free-standing edit control over a view or a list: the read-out box a
 // view places at the mouse, or the in-place editor moved over a table cell.
+// Its rectangle is in client pixels of its parent.
 // Like the dialog controls it is a model; the backend shows it and reports
 // typing and keys back.
 #pragma once
@@ -12,7 +13,15 @@
 
 namespace qx {
 
-class IViewHost;
+class CChildEdit;
+
+// What shows child edits: a view's window or a list control's.
+class IChildEditHost {
+public:
+    virtual ~IChildEditHost() = default;
+    virtual void ChildEditChanged(CChildEdit& edit) = 0;   // created, moved, changed
+    virtual void ChildEditDestroyed(CChildEdit& edit) = 0;
+};
 
 class CChildEdit {
 public:
@@ -48,7 +57,7 @@ public:
     void UserKillFocus();
     void FocusTaken() { m_wants_focus = false; }
 
-    void AttachHost(IViewHost* host) { m_host = host; }
+    void AttachHost(IChildEditHost* host) { m_host = host; }
 
 private:
     void Changed();
@@ -62,7 +71,7 @@ private:
     std::string m_text;
     int m_sel_start = 0;
     int m_sel_end = 0;
-    IViewHost* m_host = nullptr;
+    IChildEditHost* m_host = nullptr;
 };
 
 }  // namespace qx

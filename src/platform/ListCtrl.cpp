@@ -432,4 +432,44 @@ void CListCtrl::Invalidate()
         m_observer->ListChanged();
 }
 
+CListCtrl::~CListCtrl()
+{
+    m_edits.clear();
+}
+
+void CListCtrl::SetObserver(IObserver* observer)
+{
+    m_observer = observer;
+    for (auto& edit : m_edits) {
+        edit->AttachHost(observer);
+        if (observer)
+            observer->ChildEditChanged(*edit);
+    }
+}
+
+CChildEdit& CListCtrl::CreateEdit(int id, const CRect& rect, bool multiline)
+{
+    DestroyEdit(id);
+    m_edits.push_back(std::make_unique<CChildEdit>(id, rect, multiline, false));
+    CChildEdit& edit = *m_edits.back();
+    edit.AttachHost(m_observer);
+    if (m_observer)
+        m_observer->ChildEditChanged(edit);
+    return edit;
+}
+
+CChildEdit* CListCtrl::GetEdit(int id)
+{
+    for (auto& e : m_edits)
+        if (e->Id() == id)
+            return e.get();
+    return nullptr;
+}
+
+void CListCtrl::DestroyEdit(int id)
+{
+    m_edits.erase(std::remove_if(m_edits.begin(), m_edits.end(), [id](const auto& e) { return e->Id() == id; }),
+                  m_edits.end());
+}
+
 }  // namespace qx

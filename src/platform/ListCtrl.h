@@ -11,10 +11,12 @@
 // Coordinates are client pixels of the list, the header included.
 #pragma once
 
+#include "platform/ChildEdit.h"
 #include "platform/Geometry.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,14 +58,14 @@ struct ListMouseEvent {
 class CListCtrl {
 public:
     // Redraws and scroll-range updates of the backend that shows the list.
-    class IObserver {
+    class IObserver : public IChildEditHost {
     public:
-        virtual ~IObserver() = default;
         virtual void ListChanged() = 0;              // anything: repaint, recompute ranges
         virtual void BeginLabelEdit(int row) = 0;    // show an editor over the first column of `row`
     };
 
     CListCtrl() = default;
+    ~CListCtrl();
     CListCtrl(const CListCtrl&) = delete;
     CListCtrl& operator=(const CListCtrl&) = delete;
 
@@ -144,9 +146,14 @@ public:
     std::function<void(int column, int width)> on_column_resized;
     std::function<void()> on_scroll;
 
+    // ---- In-place editors over the list (client pixels), owned by the list.
+    CChildEdit& CreateEdit(int id, const CRect& rect, bool multiline = false);
+    CChildEdit* GetEdit(int id);
+    void DestroyEdit(int id);
+
     // Repaint request to the backend.
     void Invalidate();
-    void SetObserver(IObserver* observer) { m_observer = observer; }
+    void SetObserver(IObserver* observer);
 
 private:
     struct Row {
@@ -170,6 +177,7 @@ private:
     int m_top = 0;
     int m_scroll_x = 0;
     IObserver* m_observer = nullptr;
+    std::vector<std::unique_ptr<CChildEdit>> m_edits;
 };
 
 }  // namespace qx

@@ -38,6 +38,9 @@ public:
     // Modeless sheets have no buttons unless asked for.
     bool m_show_buttons = true;
     bool m_minimize_box = false;
+    // Pixels added to the window's width and height when it opens (the
+    // program's fixed dialog font size); the window is then centred on its owner.
+    int m_grow_pixels = 0;
 
     int DoModal();
     bool Create();

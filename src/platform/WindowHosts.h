@@ -4,6 +4,7 @@
 // bars, child windows). Hosts are created by the main window's host.
 #pragma once
 
+#include "platform/ChildEdit.h"
 #include "platform/DrawContext.h"
 
 #include <memory>
@@ -11,13 +12,12 @@
 
 namespace qx {
 
-class CChildEdit;
 class CFrameWnd;
 class CView;
 
 enum class FrameShow { Maximized, Minimized, Normal, Hidden };
 
-class IViewHost {
+class IViewHost : public IChildEditHost {
 public:
     virtual ~IViewHost() = default;
     virtual CSize ClientSize() const = 0;
@@ -36,9 +36,6 @@ public:
     virtual void SetScrollRange(CSize total, CSize page, CSize line) = 0;
     virtual CPoint ScrollPosition() const = 0;
     virtual void ScrollTo(CPoint device) = 0;
-    // Child edits on the view (created, moved, changed or destroyed).
-    virtual void ChildEditChanged(CChildEdit& edit) = 0;
-    virtual void ChildEditDestroyed(CChildEdit& edit) = 0;
 };
 
 class IFrameHost {

@@ -160,12 +160,19 @@ CQtControlSet::CQtControlSet(CDialog& dialog, QWidget* container) : m_dialog(&di
 
 CQtControlSet::~CQtControlSet()
 {
+    Detach();
+}
+
+void CQtControlSet::Detach()
+{
     for (auto& [control, widget] : m_order) {
         if (auto* list = dynamic_cast<CQtListWidget*>(widget.data()))
             list->Detach();
         else if (auto* owner = dynamic_cast<CQtOwnerDraw*>(widget.data()))
             owner->Detach();
     }
+    m_order.clear();
+    m_dialog = nullptr;
 }
 
 QWidget* CQtControlSet::Widget(int id) const
@@ -820,10 +827,24 @@ void CQtSheetHost::Build()
     }
 }
 
+void CQtSheetHost::Grow()
+{
+    const int n = m_sheet ? m_sheet->m_grow_pixels : 0;
+    if (n <= 0 || !m_window)
+        return;
+    m_window->adjustSize();
+    m_window->resize(m_window->width() + n, m_window->height() + n);
+    if (QWidget* owner = m_window->parentWidget()) {
+        const QPoint centre = owner->mapToGlobal(owner->rect().center());
+        m_window->move(centre - QPoint(m_window->width() / 2, m_window->height() / 2));
+    }
+}
+
 int CQtSheetHost::RunModal()
 {
     Build();
     m_sheet->InitSheet();
+    Grow();
     if (!m_sheet->IsEnded()) {
         m_in_exec = true;
         m_window->exec();
@@ -838,6 +859,7 @@ bool CQtSheetHost::CreateModeless()
     m_window->setModal(false);
     m_window->show();
     m_sheet->InitSheet();
+    Grow();
     return true;
 }
 

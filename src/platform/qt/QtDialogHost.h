@@ -34,7 +34,8 @@ public:
     void Update(int id);
     void Focus(int id);
     QWidget* Widget(int id) const;
-    void Detach() { m_dialog = nullptr; }
+    // The dialog is going away: no widget touches it (or its controls) again.
+    void Detach();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -133,6 +134,7 @@ public:
 
 private:
     void Build();
+    void Grow();
 
     CPropertySheet* m_sheet;
     QPointer<CQtSheetWindow> m_window;

@@ -1,6 +1,7 @@
 #include "platform/qt/QtListWidget.h"
 
 #include "platform/SysColours.h"
+#include "platform/qt/QtChildEdits.h"
 #include "platform/qt/QtConvert.h"
 #include "platform/qt/QtDrawContext.h"
 #include "platform/qt/QtKeys.h"
@@ -66,6 +67,21 @@ void CQtListWidget::Detach()
     if (m_list)
         m_list->SetObserver(nullptr);
     m_list = nullptr;
+    if (m_edits)
+        m_edits->Clear();
+}
+
+void CQtListWidget::ChildEditChanged(CChildEdit& edit)
+{
+    if (!m_edits)
+        m_edits = std::make_unique<CQtChildEdits>(viewport(), [this](CPoint p) { return ToViewport(p); });
+    m_edits->Changed(edit);
+}
+
+void CQtListWidget::ChildEditDestroyed(CChildEdit& edit)
+{
+    if (m_edits)
+        m_edits->Destroyed(edit);
 }
 
 void CQtListWidget::SyncColumns()

@@ -10,6 +10,7 @@
 #include <QAbstractScrollArea>
 
 #include <functional>
+#include <memory>
 
 class QHeaderView;
 class QLineEdit;
@@ -24,6 +25,8 @@ public:
 
     void ListChanged() override;
     void BeginLabelEdit(int row) override;
+    void ChildEditChanged(CChildEdit& edit) override;
+    void ChildEditDestroyed(CChildEdit& edit) override;
 
     CListCtrl& List() { return *m_list; }
     QHeaderView* Header() { return m_header; }
@@ -53,6 +56,7 @@ private:
     QHeaderView* m_header;
     QStandardItemModel* m_header_model;
     QLineEdit* m_editor = nullptr;
+    std::unique_ptr<class CQtChildEdits> m_edits;
     int m_edit_row = -1;
     bool m_syncing = false;
 };

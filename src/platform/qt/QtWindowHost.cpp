@@ -5,6 +5,7 @@
 #include "platform/MainWindow.h"
 #include "platform/SysColours.h"
 #include "platform/View.h"
+#include "platform/qt/QtChildEdits.h"
 #include "platform/qt/QtConvert.h"
 #include "platform/qt/QtDesktop.h"
 #include "platform/qt/QtDrawContext.h"
@@ -245,10 +246,8 @@ void CQtViewHost::Detach()
         m_painted->Detach();
     if (m_list)
         m_list->Detach();
-    for (auto& [edit, widget] : m_edits)
-        if (widget)
-            widget->deleteLater();
-    m_edits.clear();
+    if (m_edits)
+        m_edits->Clear();
 }
 
 CSize CQtViewHost::ClientSize() const
@@ -400,63 +399,19 @@ void CQtViewHost::Key(int key, Modifiers modifiers, bool down)
 
 void CQtViewHost::ChildEditChanged(CChildEdit& edit)
 {
-    QWidget* parent = m_painted ? m_painted->viewport() : m_widget.data();
-    if (!parent)
-        return;
-    QPointer<QWidget>& slot = m_edits[&edit];
-    if (!slot) {
-        CChildEdit* model = &edit;
-        if (edit.IsMultiline()) {
-            auto* w = new QPlainTextEdit(parent);
-            connect(w, &QPlainTextEdit::textChanged, this, [this, model, w] {
-                if (!m_syncing && m_edits.count(model))
-                    model->UserSetText(FromQString(w->toPlainText()));
-            });
-            slot = w;
-        } else {
-            auto* w = new QLineEdit(parent);
-            connect(w, &QLineEdit::textEdited, this, [this, model](const QString& text) {
-                if (!m_syncing && m_edits.count(model))
-                    model->UserSetText(FromQString(text));
-            });
-            slot = w;
-        }
-        slot->setProperty("qx_child_edit", QVariant::fromValue<void*>(model));
-        slot->installEventFilter(this);
+    if (!m_edits) {
+        QWidget* parent = m_painted ? m_painted->viewport() : m_widget.data();
+        if (!parent)
+            return;
+        m_edits = std::make_unique<CQtChildEdits>(parent, [](CPoint p) { return QPoint(p.x, p.y); });
     }
-    m_syncing = true;
-    QWidget* w = slot;
-    w->setGeometry(ToQRect(edit.Rect()));
-    const QString text = ToQString(edit.GetText());
-    if (auto* line = qobject_cast<QLineEdit*>(w)) {
-        if (line->text() != text)
-            line->setText(text);
-        line->setReadOnly(edit.IsReadOnly());
-        line->setSelection(edit.SelStart(), edit.SelEnd() - edit.SelStart());
-    } else if (auto* multi = qobject_cast<QPlainTextEdit*>(w)) {
-        if (multi->toPlainText() != text)
-            multi->setPlainText(text);
-        multi->setReadOnly(edit.IsReadOnly());
-    }
-    w->setVisible(edit.IsVisible());
-    if (edit.WantsFocus()) {
-        edit.FocusTaken();
-        w->setFocus(Qt::OtherFocusReason);
-    }
-    m_syncing = false;
+    m_edits->Changed(edit);
 }
 
 void CQtViewHost::ChildEditDestroyed(CChildEdit& edit)
 {
-    auto it = m_edits.find(&edit);
-    if (it == m_edits.end())
-        return;
-    if (it->second) {
-        it->second->removeEventFilter(this);
-        it->second->hide();
-        it->second->deleteLater();
-    }
-    m_edits.erase(it);
+    if (m_edits)
+        m_edits->Destroyed(edit);
 }
 
 bool CQtViewHost::eventFilter(QObject* watched, QEvent* event)
@@ -466,23 +421,7 @@ bool CQtViewHost::eventFilter(QObject* watched, QEvent* event)
             Focused(true);
         else if (event->type() == QEvent::FocusOut)
             Focused(false);
-        return false;
     }
-    const QVariant v = watched->property("qx_child_edit");
-    if (!v.isValid())
-        return false;
-    auto* model = static_cast<CChildEdit*>(v.value<void*>());
-    if (!m_edits.count(model))
-        return false;
-    if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->matches(QKeySequence::SelectAll) && !model->on_key) {
-            return false;
-        }
-        return model->UserKey(ToVirtualKey(key->key()), ToModifiers(key->modifiers()));
-    }
-    if (event->type() == QEvent::FocusOut)
-        model->UserKillFocus();
     return false;
 }
 

@@ -37,6 +37,7 @@ struct MenuItem;
 
 namespace qx::qt {
 
+class CQtChildEdits;
 class CQtListWidget;
 class CQtMainWindowHost;
 class CQtViewHost;
@@ -114,8 +115,7 @@ private:
     CQtListWidget* m_list = nullptr;
     bool m_capture = false;
     CSize m_total, m_page, m_line;
-    std::map<CChildEdit*, QPointer<QWidget>> m_edits;
-    bool m_syncing = false;
+    std::unique_ptr<CQtChildEdits> m_edits;
 };
 
 class CQtFrameHost : public QObject, public IFrameHost {
