@@ -9,6 +9,12 @@ CPropertyPage::CPropertyPage(int template_id, std::string caption, CSize size_dl
 {
 }
 
+CPropertyPage::~CPropertyPage()
+{
+    if (m_sheet)
+        m_sheet->PageGone(*this);
+}
+
 void CPropertyPage::SetModified(bool modified)
 {
     m_modified = modified;

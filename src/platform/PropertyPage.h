@@ -13,6 +13,7 @@ class CPropertySheet;
 class CPropertyPage : public CDialog {
 public:
     CPropertyPage(int template_id, std::string caption, CSize size_dlu = {});
+    ~CPropertyPage() override;  // leaves its sheet
 
     // Marks the page changed, which enables the sheet's Apply button.
     void SetModified(bool modified = true);

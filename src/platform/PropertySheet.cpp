@@ -24,6 +24,18 @@ CPropertySheet::~CPropertySheet()
         page->m_sheet = nullptr;
 }
 
+void CPropertySheet::PageGone(CPropertyPage& page)
+{
+    const int index = GetPageIndex(&page);
+    if (index < 0)
+        return;
+    m_pages.erase(m_pages.begin() + index);
+    if (m_active == index)
+        m_active = -1;
+    else if (m_active > index)
+        --m_active;
+}
+
 void CPropertySheet::AddPage(CPropertyPage& page)
 {
     page.m_sheet = this;

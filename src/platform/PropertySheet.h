@@ -66,6 +66,7 @@ public:
 
     // For the backend.
     void InitSheet();                 // the window exists: activate the start page
+    void PageGone(CPropertyPage& page);  // a page is being destroyed
     void PageModifiedChanged();
     ISheetHost* Host() { return m_host; }
 
