@@ -36,9 +36,9 @@ public:
 };
 
 struct ProgressSpec {
-    const void* owner = nullptr;  // the window it is a child of; null for a free-standing bar
+    const void* owner = nullptr;  // the view (CView*) whose window holds it; null for a free-standing bar
     int id = 0;                   // control id
-    CRect rect;                   // position in the owner's client area
+    CRect rect;                   // position in the owner's client area (pixels)
 };
 
 struct FileDialogSpec {

@@ -613,8 +613,12 @@ protected:
     }
     void closeEvent(QCloseEvent* event) override
     {
+        if (!m_host) {
+            event->accept();  // the model is gone: the window really closes (and the event loop may end)
+            return;
+        }
         event->ignore();
-        if (m_host && m_host->Model())
+        if (m_host->Model())
             m_host->Model()->OnClose();  // may destroy the window (later)
     }
     void dragEnterEvent(QDragEnterEvent* event) override
@@ -892,7 +896,7 @@ void CQtMainWindowHost::Destroy()
         m_idle->stop();
     if (m_main) {
         m_main->Detach();
-        m_main->hide();
+        m_main->close();  // the last window closed ends the program's event loop
         m_main->deleteLater();
         m_main.clear();
     }

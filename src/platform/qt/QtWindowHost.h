@@ -111,8 +111,8 @@ protected:
 private:
     CView* m_view;
     QPointer<QWidget> m_widget;
-    CQtViewWidget* m_painted = nullptr;
-    CQtListWidget* m_list = nullptr;
+    QPointer<CQtViewWidget> m_painted;  // the widgets may go first (with their frame window)
+    QPointer<CQtListWidget> m_list;
     bool m_capture = false;
     CSize m_total, m_page, m_line;
     std::unique_ptr<CQtChildEdits> m_edits;
