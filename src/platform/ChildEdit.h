@@ -5,6 +5,7 @@
 // typing and keys back.
 #pragma once
 
+#include "platform/ChildEditHost.h"
 #include "platform/Geometry.h"
 #include "platform/Keys.h"
 
@@ -12,16 +13,6 @@
 #include <string>
 
 namespace qx {
-
-class CChildEdit;
-
-// What shows child edits: a view's window or a list control's.
-class IChildEditHost {
-public:
-    virtual ~IChildEditHost() = default;
-    virtual void ChildEditChanged(CChildEdit& edit) = 0;   // created, moved, changed
-    virtual void ChildEditDestroyed(CChildEdit& edit) = 0;
-};
 
 class CChildEdit {
 public:

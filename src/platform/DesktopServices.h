@@ -9,7 +9,7 @@
 #include "platform/Colour.h"
 #include "platform/Geometry.h"
 #include "platform/LogFont.h"
-#include "platform/SocketServer.h"
+#include "platform/ServerSocket.h"
 #include "platform/SysColours.h"
 
 #include <array>

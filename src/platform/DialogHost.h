@@ -1,7 +1,7 @@
-// What a backend does for a dialog, a property page or a property sheet:
-// show the declared controls, mirror changes of the model made by code, and
-// run the modal loop. The dialog classes hold all state and logic; a host
-// only renders it and reports the user's actions back to the model.
+// What a backend does for a dialog or a property page: show the declared
+// controls, mirror changes of the model made by code, and run the modal
+// loop. The dialog classes hold all state and logic; a host only renders it
+// and reports the user's actions back to the model.
 //
 // Lifetime: the model creates its host through qx::Desktop() and calls
 // Destroy() when the window goes; from then on the host no longer touches
@@ -13,8 +13,6 @@
 namespace qx {
 
 class CDialog;
-class CPropertyPage;
-class CPropertySheet;
 
 class IDialogHost {
 public:
@@ -34,26 +32,6 @@ public:
     virtual void SetFocus(int id) = 0;
     virtual void Show(bool visible) = 0;
     // Restores a minimised window and raises it.
-    virtual void BringToTop() = 0;
-};
-
-// A sheet shows its pages in tabs with OK, Cancel and Apply buttons.
-class ISheetHost {
-public:
-    virtual ~ISheetHost() = default;
-
-    // Builds the window, activates the start page through the sheet and runs
-    // until EndModal.
-    virtual int RunModal() = 0;
-    virtual bool CreateModeless() = 0;
-    virtual void EndModal(int result) = 0;
-    virtual void Destroy() = 0;
-
-    // A host for the controls of a page, shown in the page's tab.
-    virtual IDialogHost* CreatePageHost(CPropertyPage& page, int index) = 0;
-    virtual void ShowPage(int index) = 0;
-    virtual void ApplyEnabledChanged(bool enabled) = 0;
-    virtual void CaptionChanged() = 0;
     virtual void BringToTop() = 0;
 };
 

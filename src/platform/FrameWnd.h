@@ -18,7 +18,7 @@
 #pragma once
 
 #include "platform/CommandTarget.h"
-#include "platform/WindowHosts.h"
+#include "platform/FrameHost.h"
 
 #include <memory>
 #include <string>

@@ -7,7 +7,7 @@
 
 #include "platform/CommandTarget.h"
 #include "platform/CommandUI.h"
-#include "platform/WindowHosts.h"
+#include "platform/MainWindowHost.h"
 
 #include <memory>
 #include <string>

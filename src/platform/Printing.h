@@ -5,12 +5,12 @@
 #pragma once
 
 #include "platform/Geometry.h"
+#include "platform/PrintTarget.h"
+#include "platform/Printable.h"
 
 #include <string>
 
 namespace qx {
-
-class CDrawContext;
 
 struct CPrintInfo {
     int min_page = 1;
@@ -22,25 +22,6 @@ struct CPrintInfo {
     bool preview = false;
     bool continue_printing = true;  // the printable clears it to end the job early
     CRect page_rect;             // printable area in device pixels
-};
-
-class IPrintable {
-public:
-    virtual ~IPrintable() = default;
-    // Sets max_page and direct; false cancels the job.
-    virtual bool OnPreparePrinting(CPrintInfo& info) = 0;
-    virtual void OnBeginPrinting(CDrawContext& dc, CPrintInfo& info) {}
-    virtual void OnPrepareDC(CDrawContext& dc, CPrintInfo* info) {}
-    virtual void OnPrint(CDrawContext& dc, CPrintInfo& info) = 0;
-    virtual void OnEndPrinting(CDrawContext& dc, CPrintInfo& info) {}
-};
-
-// The surface a job prints on, page by page.
-class IPrintTarget {
-public:
-    virtual ~IPrintTarget() = default;
-    virtual CDrawContext& Context() = 0;
-    virtual bool NewPage() = 0;      // before every page but the first
 };
 
 struct PrintRequest {

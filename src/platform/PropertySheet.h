@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/DialogHost.h"
+#include "platform/SheetHost.h"
 
 #include <string>
 #include <vector>

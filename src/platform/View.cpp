@@ -1,7 +1,7 @@
 #include "platform/View.h"
 
 #include "platform/Document.h"
-#include "platform/WindowHosts.h"
+#include "platform/ViewHost.h"
 
 #include <algorithm>
 #include <cmath>

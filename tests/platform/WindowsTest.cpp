@@ -3,7 +3,8 @@
 #include "platform/MainWindow.h"
 #include "platform/View.h"
 #include "platform/headless/HeadlessDesktop.h"
-#include "platform/headless/HeadlessWindowHost.h"
+#include "platform/headless/HeadlessFrameHost.h"
+#include "platform/headless/HeadlessViewHost.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "platform/DrawContext.h"
 #include "platform/PropertySheet.h"
 #include "platform/qt/QtDialogHost.h"
+#include "platform/qt/QtSheetHost.h"
 #include "platform/qt/QtListWidget.h"
 
 #include "QtTestDesktop.h"

@@ -1,4 +1,7 @@
-#include "platform/qt/QtWindowHost.h"
+#include "platform/qt/QtFrameHost.h"
+#include "platform/qt/QtMainWindowHost.h"
+#include "platform/qt/QtViewHost.h"
+#include "platform/qt/QtViewWidget.h"
 
 #include "QtTestDesktop.h"
 #include "support/WindowFixtures.h"

@@ -1,8 +1,6 @@
 #include "platform/headless/DialogDriver.h"
 
 #include "platform/Dialog.h"
-#include "platform/PropertyPage.h"
-#include "platform/PropertySheet.h"
 #include "platform/headless/HeadlessDesktop.h"
 
 namespace qx {
@@ -86,51 +84,6 @@ bool CDialogDriver::PumpUntil(const std::function<bool()>& done, std::chrono::mi
 bool CDialogDriver::PumpUntilEnded(std::chrono::milliseconds timeout)
 {
     return m_desktop.PumpUntil([this] { return m_dialog.IsEnded(); }, timeout);
-}
-
-bool CSheetDriver::SelectTab(int index)
-{
-    return m_sheet.SetActivePage(index);
-}
-
-CDialogDriver CSheetDriver::Page()
-{
-    return CDialogDriver(*m_sheet.GetActivePage(), m_desktop);
-}
-
-bool CSheetDriver::Apply()
-{
-    return m_sheet.PressApply();
-}
-
-bool CSheetDriver::OK()
-{
-    return m_sheet.PressOK();
-}
-
-void CSheetDriver::Cancel()
-{
-    m_sheet.PressCancel();
-}
-
-void CSheetDriver::Close()
-{
-    m_sheet.OnClose();
-}
-
-bool CSheetDriver::ApplyEnabled() const
-{
-    return m_sheet.IsApplyEnabled();
-}
-
-int CSheetDriver::ActiveIndex() const
-{
-    return m_sheet.GetActiveIndex();
-}
-
-bool CSheetDriver::Ended() const
-{
-    return m_sheet.IsEnded();
 }
 
 }  // namespace qx

@@ -18,7 +18,6 @@ namespace qx {
 
 class CDialog;
 class CListCtrl;
-class CPropertySheet;
 class CHeadlessDesktop;
 
 class CDialogDriver {
@@ -51,28 +50,6 @@ public:
 
 private:
     CDialog& m_dialog;
-    CHeadlessDesktop& m_desktop;
-};
-
-class CSheetDriver {
-public:
-    CSheetDriver(CPropertySheet& sheet, CHeadlessDesktop& desktop) : m_sheet(sheet), m_desktop(desktop) {}
-
-    CPropertySheet& Sheet() { return m_sheet; }
-    // Clicks the tab; false when the page being left refused.
-    bool SelectTab(int index);
-    // The active page.
-    CDialogDriver Page();
-    bool Apply();
-    bool OK();
-    void Cancel();
-    void Close();
-    bool ApplyEnabled() const;
-    int ActiveIndex() const;
-    bool Ended() const;
-
-private:
-    CPropertySheet& m_sheet;
     CHeadlessDesktop& m_desktop;
 };
 

@@ -4,8 +4,10 @@
 #include "platform/Picture.h"
 #include "platform/Printing.h"
 #include "platform/PropertySheet.h"
+#include "platform/WorkerThread.h"
 #include "platform/headless/HeadlessDialogHost.h"
-#include "platform/headless/HeadlessWindowHost.h"
+#include "platform/headless/HeadlessMainWindowHost.h"
+#include "platform/headless/HeadlessSheetHost.h"
 
 namespace qx {
 namespace {
@@ -458,6 +460,20 @@ void CHeadlessDesktop::QueueSheet(std::function<void(CSheetDriver&)> script)
 {
     std::lock_guard lock(m_mutex);
     m_sheet_scripts.push_back(std::move(script));
+}
+
+void CHeadlessDesktop::FinishModal(const std::function<bool()>& ended, bool scripted,
+                                   const std::function<void()>& accept, const std::function<void()>& cancel,
+                                   const std::string& caption, int id)
+{
+    constexpr std::chrono::seconds kLimit{30};
+    PumpUntil([&] { return ended() || (!HasPosted() && !IsWorkerBusy()); }, kLimit);
+    if (!ended() && !scripted)
+        accept();
+    if (!ended()) {
+        Record({"DialogForcedClose", caption, "", {}, {}, id, 0});
+        cancel();
+    }
 }
 
 std::function<void(CDialogDriver&)> CHeadlessDesktop::TakeDialogScript()

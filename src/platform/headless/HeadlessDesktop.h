@@ -9,7 +9,8 @@
 #include "platform/DesktopServices.h"
 #include "platform/ImageBuffer.h"
 #include "platform/headless/DialogDriver.h"
-#include "platform/headless/HeadlessSocket.h"
+#include "platform/headless/SheetDriver.h"
+#include "platform/headless/HeadlessServer.h"
 #include "platform/headless/RecordingDrawContext.h"
 
 #include <chrono>
@@ -112,6 +113,12 @@ public:
     std::shared_ptr<CFakeClient> ConnectClient();
 
     void Record(DesktopCall call);
+    // The end of a modal run after its script: posted work (a worker's
+    // progress and close) runs until the window ended or nothing is left to
+    // do; an unscripted run is then accepted; a run still open is ended with
+    // Cancel (recorded as "DialogForcedClose"), so a test never hangs.
+    void FinishModal(const std::function<bool()>& ended, bool scripted, const std::function<void()>& accept,
+                     const std::function<void()>& cancel, const std::string& caption, int id);
     std::function<void(CDialogDriver&)> TakeDialogScript();
     std::function<void(CSheetDriver&)> TakeSheetScript();
 

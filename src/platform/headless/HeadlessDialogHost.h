@@ -1,13 +1,14 @@
-// Headless hosts of dialogs, property pages and sheets: the model is the
-// window. A modal run initialises the dialog, runs the script the test
-// queued (or, without one, lets posted tasks run and then presses OK), and
-// ends it with IDCANCEL if it is still open, so a test can never hang.
+// The headless host of a dialog or property page: the model is the window.
+// A modal run initialises the dialog, runs the script the test queued (or,
+// without one, lets posted tasks run and then presses OK), and ends it with
+// IDCANCEL if it is still open, so a test can never hang.
 #pragma once
 
 #include "platform/DialogHost.h"
 
 namespace qx {
 
+class CDialog;
 class CHeadlessDesktop;
 
 class CHeadlessDialogHost : public IDialogHost {
@@ -33,29 +34,6 @@ private:
     CHeadlessDesktop& m_desktop;
     bool m_is_page;
     bool m_visible = false;
-};
-
-class CHeadlessSheetHost : public ISheetHost {
-public:
-    CHeadlessSheetHost(CPropertySheet& sheet, CHeadlessDesktop& desktop) : m_sheet(&sheet), m_desktop(desktop) {}
-
-    int RunModal() override;
-    bool CreateModeless() override;
-    void EndModal(int result) override;
-    void Destroy() override { delete this; }
-    IDialogHost* CreatePageHost(CPropertyPage& page, int index) override;
-    void ShowPage(int index) override { m_shown = index; }
-    void ApplyEnabledChanged(bool enabled) override { m_apply_enabled = enabled; }
-    void CaptionChanged() override {}
-    void BringToTop() override {}
-    int ShownPage() const { return m_shown; }
-    bool ApplyEnabled() const { return m_apply_enabled; }
-
-private:
-    CPropertySheet* m_sheet;
-    CHeadlessDesktop& m_desktop;
-    int m_shown = -1;
-    bool m_apply_enabled = false;
 };
 
 }  // namespace qx

@@ -7,10 +7,15 @@
 #include "platform/StringUtil.h"
 #include "platform/qt/QtConvert.h"
 #include "platform/qt/QtDialogHost.h"
+#include "platform/qt/QtSheetHost.h"
 #include "platform/qt/QtDrawContext.h"
+#include "platform/qt/QtImageDrawContext.h"
+#include "platform/qt/QtPrintTarget.h"
+#include "platform/qt/QtProgress.h"
+#include "platform/qt/QtSvgPicture.h"
 #include "platform/qt/QtFontDialog.h"
-#include "platform/qt/QtSocket.h"
-#include "platform/qt/QtWindowHost.h"
+#include "platform/qt/QtServer.h"
+#include "platform/qt/QtMainWindowHost.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -72,142 +77,6 @@ QImage ToQImage(const CImageBuffer& image)
                   static_cast<qsizetype>(image.Width()) * 4, QImage::Format_RGB32)
         .copy();
 }
-
-class CQtProgress : public IProgress {
-public:
-    explicit CQtProgress(QProgressBar* bar) : m_bar(bar) {}
-    ~CQtProgress() override
-    {
-        if (m_bar)
-            m_bar->deleteLater();
-    }
-    void SetRange(int lower, int upper) override
-    {
-        if (m_bar)
-            m_bar->setRange(lower, upper);
-    }
-    void SetPos(int pos) override
-    {
-        if (m_bar)
-            m_bar->setValue(pos);
-    }
-    void SetStep(int step) override { m_step = step; }
-    void StepIt() override
-    {
-        if (!m_bar)
-            return;
-        int v = m_bar->value() + m_step;
-        if (v > m_bar->maximum())
-            v = m_bar->minimum() + (v - m_bar->maximum());
-        m_bar->setValue(v);
-    }
-
-private:
-    QPointer<QProgressBar> m_bar;
-    int m_step = 10;
-};
-
-class CQtSvgPicture : public IPicture {
-public:
-    explicit CQtSvgPicture(const PictureSpec& spec) : m_path(spec.path)
-    {
-        const double dpi = spec.dpi > 0 ? spec.dpi : 96.0;
-        const QSize size(std::max(1, static_cast<int>(spec.frame_himetric.cx * dpi / 2540.0 + 0.5)),
-                         std::max(1, static_cast<int>(spec.frame_himetric.cy * dpi / 2540.0 + 0.5)));
-        m_buffer.open(QIODevice::WriteOnly);
-        m_generator.setOutputDevice(&m_buffer);
-        m_generator.setSize(size);
-        m_generator.setViewBox(QRect(QPoint(0, 0), size));
-        m_generator.setResolution(static_cast<int>(dpi + 0.5));
-        m_generator.setTitle(ToQString(spec.title));
-        m_painter.begin(&m_generator);
-        DeviceCaps caps;
-        caps.dpi_x = caps.dpi_y = dpi;
-        caps.size = CSize(size.width(), size.height());
-        caps.picture = true;
-        caps.raster = false;
-        m_dc = std::make_unique<CQtDrawContext>(m_painter, caps);
-    }
-    ~CQtSvgPicture() override
-    {
-        m_dc.reset();
-        if (m_painter.isActive())
-            m_painter.end();
-    }
-    CDrawContext& Context() override { return *m_dc; }
-    bool Finish() override
-    {
-        if (!m_painter.isActive())
-            return m_ok;
-        m_dc.reset();
-        m_painter.end();
-        m_data = m_buffer.data().toStdString();
-        m_ok = true;
-        if (!m_path.empty()) {
-            QSaveFile file(ToQString(m_path));
-            m_ok = file.open(QIODevice::WriteOnly) && file.write(m_buffer.data()) == m_buffer.data().size() &&
-                   file.commit();
-        }
-        return m_ok;
-    }
-    const std::string& Data() const override { return m_data; }
-
-private:
-    std::string m_path;
-    QBuffer m_buffer;
-    QSvgGenerator m_generator;
-    QPainter m_painter;
-    std::unique_ptr<CQtDrawContext> m_dc;
-    std::string m_data;
-    bool m_ok = false;
-};
-
-// A print job on a printer (or the preview's printer).
-class CQtPrintTarget : public IPrintTarget {
-public:
-    CQtPrintTarget(QPrinter& printer, QPainter& painter) : m_printer(printer)
-    {
-        DeviceCaps caps;
-        caps.dpi_x = caps.dpi_y = printer.resolution();
-        const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
-        caps.size = CSize(page.width(), page.height());
-        caps.printing = true;
-        caps.raster = false;
-        m_dc = std::make_unique<CQtDrawContext>(painter, caps);
-    }
-    CDrawContext& Context() override { return *m_dc; }
-    bool NewPage() override { return m_printer.newPage(); }
-
-private:
-    QPrinter& m_printer;
-    std::unique_ptr<CQtDrawContext> m_dc;
-};
-
-// The painter of an image context paints straight into the buffer's memory;
-// it is built before the context and ended after it.
-struct ImageHolder {
-    ImageHolder(CImageBuffer& buffer)
-        : image(reinterpret_cast<uchar*>(buffer.Data()), buffer.Width(), buffer.Height(),
-                static_cast<qsizetype>(buffer.Width()) * 4, QImage::Format_RGB32)
-    {
-        painter.begin(&image);
-    }
-    ~ImageHolder()
-    {
-        if (painter.isActive())
-            painter.end();
-    }
-    QImage image;
-    QPainter painter;
-};
-
-class CImageDrawContext : private ImageHolder, public CQtDrawContext {
-public:
-    CImageDrawContext(CImageBuffer& buffer, double dpi)
-        : ImageHolder(buffer), CQtDrawContext(painter, CQtDrawContext::ImageCaps(image, dpi))
-    {
-    }
-};
 
 int RunJob(IPrintable& printable, CPrintInfo& info, QPrinter& printer)
 {
@@ -483,8 +352,8 @@ std::unique_ptr<CDrawContext> CQtDesktop::CreateImageContext(CImageBuffer& image
 {
     if (image.IsEmpty())
         return nullptr;
-    auto dc = std::make_unique<CImageDrawContext>(image, dpi);
-    if (!dc->Painter().isActive())
+    auto dc = std::make_unique<CQtImageDrawContext>(image, dpi);
+    if (!dc->IsValid())
         return nullptr;
     return dc;
 }

@@ -1,13 +1,12 @@
-// Listening socket and client connections on QTcpServer and QTcpSocket:
-// notifications arrive from the event loop, lines are framed by
-// CLineAssembler, and nothing ever waits for the network.
+// A client connection on a QTcpSocket: the bytes it receives are framed
+// into lines by CLineAssembler and reported from the event loop; sending a
+// line writes it with CR LF and flushes. Nothing ever waits for the network.
 #pragma once
 
 #include "platform/LineAssembler.h"
-#include "platform/SocketServer.h"
+#include "platform/ServerSocket.h"
 
 #include <QPointer>
-#include <QTcpServer>
 #include <QTcpSocket>
 
 #include <memory>
@@ -33,22 +32,6 @@ private:
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     bool m_counted = true;
     bool m_failed = false;
-};
-
-class CQtServer : public IServerSocket {
-public:
-    CQtServer(ServerSpec spec, AcceptHandler on_accept);
-    ~CQtServer() override;
-    bool IsListening() const override { return m_server.isListening(); }
-    int Port() const override { return m_server.serverPort(); }
-
-private:
-    void OnNewConnection();
-
-    ServerSpec m_spec;
-    AcceptHandler m_on_accept;
-    QTcpServer m_server;
-    std::shared_ptr<int> m_open_count = std::make_shared<int>(0);
 };
 
 }  // namespace qx::qt

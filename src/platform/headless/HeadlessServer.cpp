@@ -1,19 +1,11 @@
-#include "platform/headless/HeadlessSocket.h"
+#include "platform/headless/HeadlessServer.h"
 
 #include <algorithm>
 
 namespace qx {
+namespace {
 
-class CHeadlessConnection;
-
-struct HeadlessConnectionState {
-    explicit HeadlessConnectionState(std::size_t max_line) : assembler(max_line) {}
-    CLineAssembler assembler;
-    std::vector<std::string> sent;
-    bool open = true;
-    CHeadlessConnection* server_side = nullptr;
-};
-
+// The server's end of an in-memory connection.
 class CHeadlessConnection : public IClientConnection {
 public:
     explicit CHeadlessConnection(std::shared_ptr<HeadlessConnectionState> state) : m_state(std::move(state))
@@ -39,46 +31,7 @@ private:
     std::shared_ptr<HeadlessConnectionState> m_state;
 };
 
-void CFakeClient::Send(std::string_view bytes)
-{
-    if (!m_state->open)
-        return;
-    for (const std::string& line : m_state->assembler.Feed(bytes)) {
-        CHeadlessConnection* conn = m_state->server_side;
-        if (!conn || !m_state->open)
-            return;
-        if (conn->on_line) {
-            auto handler = conn->on_line;  // the handler may destroy the connection
-            handler(line);
-        }
-    }
-}
-
-void CFakeClient::SendLine(std::string_view text)
-{
-    Send(CLineAssembler::Frame(text));
-}
-
-std::vector<std::string> CFakeClient::Received() const
-{
-    return m_state->sent;
-}
-
-bool CFakeClient::IsOpen() const
-{
-    return m_state->open;
-}
-
-void CFakeClient::Close()
-{
-    if (!m_state->open)
-        return;
-    m_state->open = false;
-    if (CHeadlessConnection* conn = m_state->server_side; conn && conn->on_closed) {
-        auto handler = conn->on_closed;
-        handler();
-    }
-}
+}  // namespace
 
 CHeadlessServer::CHeadlessServer(ServerSpec spec, AcceptHandler on_accept)
     : m_spec(std::move(spec)), m_on_accept(std::move(on_accept))
