@@ -3,6 +3,7 @@
 #include "platform/CommandTarget.h"
 #include "platform/FrameWnd.h"
 #include "platform/MainWindow.h"
+#include "platform/WorkerThread.h"
 #include "platform/qt/QtConvert.h"
 #include "platform/qt/QtFrameHost.h"
 #include "platform/qt/QtKeys.h"
@@ -270,7 +271,11 @@ bool CQtMainWindowHost::Create()
     qApp->installEventFilter(this);
     m_idle = new QTimer(this);
     m_idle->setInterval(250);
-    connect(m_idle, &QTimer::timeout, this, [this] { Idle(); });
+    connect(m_idle, &QTimer::timeout, this, [this] {
+        // No update handlers while a modal window (a worker's stop dialog) is up.
+        if (!QApplication::activeModalWidget() && !IsWorkerBusy())
+            Idle();
+    });
     m_idle->start();
     return true;
 }
