@@ -1,0 +1,17 @@
+// A point in data coordinates: abscissa and ordinate of a block. Where a
+// range is passed, x carries the minimum and y the maximum.
+#pragma once
+
+class CDataPoint {
+public:
+    CDataPoint() = default;
+    CDataPoint(double x, double y) : m_x(x), m_y(y) {}
+
+    double GetX() const { return m_x; }
+    double GetY() const { return m_y; }
+    void ShiftX(double v) { m_x -= v; }
+    void ScaleY(double f) { m_y *= f; }
+
+    double m_x = 0.0;
+    double m_y = 0.0;
+};
