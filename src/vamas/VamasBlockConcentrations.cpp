@@ -94,7 +94,7 @@ int CVamasBlock::EstimateNewComponent(double lower, double upper, double& fwhm, 
             h = g;
     }
 
-    // Widths of the existing components (the newest, last one excepted).
+    // The mean width of the existing components (the newest, last one excepted).
     int counted = 0;
     double sum = 0.0;
     for (int i = 0; i + 1 < GetNumberOfComponents(); ++i) {
@@ -106,7 +106,7 @@ int CVamasBlock::EstimateNewComponent(double lower, double upper, double& fwhm, 
         sum += c.GetFwhm();
     }
     if (counted > 1) {
-        width = sum / (counted - 1);
+        width = sum / counted;
         if (width > 1e-200)
             h = g;
     }
