@@ -1,12 +1,11 @@
-// A point in data coordinates: abscissa and ordinate of a block. Where a
-// range is passed, x carries the minimum and y the maximum.
+// A point in data units (abscissa, ordinate); also a (minimum, maximum)
+// pair where a range is passed.
 #pragma once
 
 class CDataPoint {
 public:
     CDataPoint() = default;
     CDataPoint(double x, double y) : m_x(x), m_y(y) {}
-
     double GetX() const { return m_x; }
     double GetY() const { return m_y; }
     void ShiftX(double v) { m_x -= v; }

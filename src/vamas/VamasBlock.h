@@ -333,7 +333,7 @@ public:
     double GetRegionCalibrationShift() const { return m_region_calibration_shift; }
     double GetComponentCalibrationShift() const { return m_component_calibration_shift; }
     // Removes " Regions" and " Comps" from a "Calib" history line.
-    static int StripCalibrationMarks(std::string& line);
+    int StripCalibrationMarks(std::string& line) const;
 
     // ===== The record, in declaration order =====
     // ISO 14976 block items.

@@ -78,7 +78,7 @@ void CVamasBlock::SetCalibrationShift(double shift, int move_regions, int move_c
     }
 }
 
-int CVamasBlock::StripCalibrationMarks(std::string& line)
+int CVamasBlock::StripCalibrationMarks(std::string& line) const
 {
     if (line.find("Calib") == std::string::npos)
         return 0;

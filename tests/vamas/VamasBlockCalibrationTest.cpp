@@ -76,9 +76,10 @@ TEST(BlockCalibration, CalibrationMarksAreStrippedFromCalibLinesOnly)
         {"Calib M = 1 A = 2", 1, "Calib M = 1 A = 2"},
         {"Smoothing Regions Comps", 0, "Smoothing Regions Comps"},
     };
+    const CVamasBlock block;
     for (const auto& k : cases) {
         std::string line = k.line;
-        EXPECT_EQ(CVamasBlock::StripCalibrationMarks(line), k.result) << k.line;
+        EXPECT_EQ(block.StripCalibrationMarks(line), k.result) << k.line;
         EXPECT_EQ(line, k.written);
     }
 }
