@@ -5,9 +5,11 @@
 #include "vamas/VamasBlock.h"
 
 #include "app/QuorXPSApp.h"
+#include "multivariate/Random.h"
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <numeric>
 #include <vector>
 
@@ -169,5 +171,53 @@ int CVamasBlock::SetComponentNameLabels(int flag)
 {
     for (CComponent& c : m_components)
         c.SetMarked(flag);
+    return GetNumberOfComponents();
+}
+
+namespace {
+
+// Moves v into [lower, upper] unless the parameter is linked.
+double ClampUnlinked(double v, double lower, double upper, int link)
+{
+    if (link >= 0)
+        return v;
+    if (v < lower)
+        return lower;
+    if (v > upper)
+        return upper;
+    return v;
+}
+
+}  // namespace
+
+int CVamasBlock::PerturbComponents(int kind, double amplitude)
+{
+    // One generator for the program's lifetime, shared by every block.
+    static std::mutex mutex;
+    static CRandom generator;
+    std::lock_guard<std::mutex> lock(mutex);
+    for (CComponent& c : m_components) {
+        const double r = 2.0 * (generator.UniformDeviate(0) - 0.5);
+        switch (kind) {
+        case 3: {
+            const double area = c.GetArea() + amplitude * c.GetArea() * r;
+            c.SetParameter(3, ClampUnlinked(area, c.GetAreaMin(), c.GetAreaMax(), c.GetAreaLinkIndex()), 0.0);
+            break;
+        }
+        case 5: {
+            const double fwhm = c.GetFwhm() + amplitude * c.GetFwhm() * r;
+            c.SetParameter(5, ClampUnlinked(fwhm, c.GetFwhmMin(), c.GetFwhmMax(), c.GetFwhmLinkIndex()), 0.0);
+            break;
+        }
+        case 7: {
+            const double position = c.GetPosition() + 2.0 * amplitude * c.GetFwhm() * r;
+            c.SetParameter(7, ClampUnlinked(position, c.GetPositionMin(), c.GetPositionMax(), c.GetPositionLinkIndex()),
+                           0.0);
+            break;
+        }
+        default:
+            break;
+        }
+    }
     return GetNumberOfComponents();
 }

@@ -141,3 +141,47 @@ TEST_F(BlockEstimateTest, OrderByCompIndexAndPosition)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BlockPerturbation, ChangesStayWithinTheAmplitudeAndTheLimits)
+{
+    CQuorXPSApp app;
+    CVamasBlock b;
+    b.SetNumberOfComponents(40);
+    for (int i = 0; i < 40; ++i) {
+        CComponent& c = *b.GetComponent(i);
+        c.SetParameter(3, 100.0, 0.0);
+        c.SetParameter(4, 0.0, 1e6);
+        c.SetParameter(5, 2.0, 0.0);
+        c.SetParameter(6, 0.1, 10.0);
+        c.SetParameter(7, 50.0, 0.0);
+        c.SetParameter(8, 0.0, i < 20 ? 1000.0 : 50.5);  // the second half may not rise above 50.5
+    }
+    EXPECT_EQ(b.PerturbComponents(3, 0.5), 40);
+    bool changed = false;
+    for (int i = 0; i < 40; ++i) {
+        const double area = b.GetComponent(i)->GetArea();
+        EXPECT_GE(area, 50.0);
+        EXPECT_LE(area, 150.0);
+        changed = changed || area != 100.0;
+    }
+    EXPECT_TRUE(changed);
+    b.PerturbComponents(7, 1.0);
+    int clamped = 0;
+    for (int i = 0; i < 40; ++i) {
+        const double position = b.GetComponent(i)->GetPosition();
+        EXPECT_GE(position, 46.0);
+        EXPECT_LE(position, i < 20 ? 54.0 : 50.5);
+        clamped += position == 50.5;
+    }
+    EXPECT_GT(clamped, 0) << "positions beyond the upper limit stop at it";
+    b.GetComponent(0)->SetLink(5, 1.0, 1);
+    b.GetComponent(0)->SetParameter(6, 2.0, 2.0);
+    for (int k = 0; k < 5; ++k)
+        b.PerturbComponents(5, 2.0);
+    EXPECT_NE(b.GetComponent(0)->GetFwhm(), 2.0) << "a linked FWHM is not held to its limits";
+    EXPECT_EQ(b.PerturbComponents(4, 1.0), 40);
+}
+
+}  // namespace
