@@ -130,14 +130,12 @@ private:
     bool SubtractBackgroundComponentSum(CVamasBlock* block, bool irregular);
 
     // The block, region and component services the operations use.
-    static void SetBlockCalibration(CVamasBlock* block, double shift, bool regions, bool components, bool add);
     static bool FitPolynomial(CVamasBlock* block, int terms, const std::vector<double>& x,
                               const std::vector<double>& y);
     static void RecomputeBackground(CVamasBlock* block, bool irregular);
     static void RecomputeRegionAreas(CVamasBlock* block);
     static bool RecomputeTaggedBackgrounds(CVamasBlock* block);
     static void ScaleModel(CVamasBlock* block, double factor);
-    static double ComponentValue(const CComponent& component, double x, bool derivative);
     static void RegionChannelRange(const CQuantRegion& region, int n, double start, double step, int& first,
                                    int& last);
 };

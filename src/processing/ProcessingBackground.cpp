@@ -45,7 +45,7 @@ bool CProcessing::SubtractBackgroundComponentSum(CVamasBlock* block, bool irregu
         if (component->GetCompIndex() != -1)
             continue;
         for (int j = 0; j < n; ++j)
-            v[j] -= tau * ComponentValue(*component, x[static_cast<std::size_t>(j)], false);
+            v[j] -= tau * component->GetPeakValue(x[static_cast<std::size_t>(j)]);
     }
     for (int j = 0; j < n; ++j)
         v[j] = std::max(v[j], 0.0);
@@ -80,7 +80,7 @@ bool CProcessing::SubtractComponentBackground(CVamasBlock* block)
         if (component->GetCompIndex() != -1)
             continue;
         for (int j = 0; j < n; ++j)
-            v[j] -= tau * ComponentValue(*component, x[static_cast<std::size_t>(j)], false);
+            v[j] -= tau * component->GetPeakValue(x[static_cast<std::size_t>(j)]);
     }
     return true;
 }

@@ -63,7 +63,7 @@ bool CProcessing::ApplyCalibration(std::string& text, const std::string& t, CVam
         RemoveFirst(text, " Comps");
     }
     const bool add = t.find("ADD") != std::string::npos;
-    SetBlockCalibration(block, shift, regions, components, add);
+    block->SetCalibrationShift(shift, regions ? 1 : 0, components ? 1 : 0, add ? 1 : 0);
     return true;
 }
 

@@ -4,7 +4,6 @@
 
 #include "vamas/VamasBlock.h"
 
-void CProcessing::SetBlockCalibration(CVamasBlock*, double, bool, bool, bool) {}
 bool CProcessing::FitPolynomial(CVamasBlock*, int, const std::vector<double>&, const std::vector<double>&)
 {
     return false;
@@ -15,10 +14,10 @@ bool CProcessing::RecomputeTaggedBackgrounds(CVamasBlock*)
 {
     return false;
 }
-void CProcessing::ScaleModel(CVamasBlock*, double) {}
-double CProcessing::ComponentValue(const CComponent&, double, bool)
+void CProcessing::ScaleModel(CVamasBlock* block, double factor)
 {
-    return 0.0;
+    block->ScaleComponentAreas(factor);
+    // PENDING-SERVICE: CalculateBackground(0).
 }
 void CProcessing::RegionChannelRange(const CQuantRegion&, int, double, double, int& first, int& last)
 {

@@ -207,7 +207,8 @@ bool CProcessing::ReplaceByComponentSum(CVamasBlock* block, int comp_index, bool
         if (!selected)
             continue;
         for (int j = 0; j < n; ++j)
-            v[j] += tau * ComponentValue(*component, x[static_cast<std::size_t>(j)], derivative);
+            v[j] += tau * (derivative ? component->GetPeakDerivative(x[static_cast<std::size_t>(j)])
+                                      : component->GetPeakValue(x[static_cast<std::size_t>(j)]));
     }
     return true;
 }
@@ -249,7 +250,7 @@ bool CProcessing::ReplaceByEnvelope(CVamasBlock* block)
     for (int c = 0; c < block->GetNumberOfComponents(); ++c) {
         const CComponent* component = block->GetComponent(c);
         for (int j = 0; j < n; ++j)
-            v[j] += tau * ComponentValue(*component, start + j * step, false);
+            v[j] += tau * component->GetPeakValue(start + j * step);
     }
     return true;
 }
@@ -271,7 +272,7 @@ bool CProcessing::ReplaceByEnvelopeIrregular(CVamasBlock* block)
     for (int c = 0; c < block->GetNumberOfComponents(); ++c) {
         const CComponent* component = block->GetComponent(c);
         for (int j = 0; j < n; ++j)
-            v[j] += tau * ComponentValue(*component, x[static_cast<std::size_t>(j)], false);
+            v[j] += tau * component->GetPeakValue(x[static_cast<std::size_t>(j)]);
     }
     return true;
 }

@@ -16,9 +16,3 @@ int CVamasBlock::LoadTransmissionFromVamas(const std::string&)
 }
 // PENDING-SERVICE: CalculateBackground(0) and CalculateRegionAreas().
 void CVamasBlock::RecomputeRegions() {}
-// PENDING-SERVICE: chi-square -1, line shapes through the cache,
-// FlattenComponentLinks, FitComponents(0, ...), CalculateComponentConcentrations.
-void CVamasBlock::RecomputeComponents(std::vector<CLineShape>&)
-{
-    m_chi_square = -1.0;
-}

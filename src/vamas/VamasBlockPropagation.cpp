@@ -41,12 +41,11 @@ void SetDataPosition(std::string& command, double x, double y)
 }
 
 // Takes the calibration back, regions and components with it.
-// PENDING-SERVICE: SetCalibrationShift(0.0, 1, 1, 0) once it exists.
 void ClearCalibrationShift(CVamasBlock& block)
 {
     if (block.GetCalibrationShift() != 0.0)
         block.SetModified(true);
-    block.m_calibration_shift = 0.0;
+    block.SetCalibrationShift(0.0, 1, 1, 0);
 }
 
 }  // namespace

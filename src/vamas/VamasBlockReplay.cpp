@@ -63,6 +63,18 @@ void CVamasBlock::RebaseOnCalibrationShift(int regions, int components)
         RebaseComponents();
 }
 
+void CVamasBlock::RecomputeComponents(std::vector<CLineShape>& line_shapes)
+{
+    m_chi_square = -1.0;
+    for (CComponent& component : m_components)
+        component.ResolveLineShape(line_shapes);
+    int failing = -1;
+    FlattenComponentLinks(failing);
+    // PENDING-SERVICE: FitComponents in evaluation mode (fit 0, no covariance,
+    // pre-fit mode 1) sets the chi-square and degrees of freedom here, then
+    // CalculateComponentConcentrations().
+}
+
 // Each region is moved back by its accumulated shift and forward by the
 // block's calibration shift S again: its limits stay where they are and it
 // records S as its accumulated shift.
