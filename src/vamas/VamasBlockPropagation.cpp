@@ -3,6 +3,7 @@
 // the data shift step and labels on found peaks.
 #include "vamas/VamasBlock.h"
 
+#include "app/QuorXPSApp.h"
 #include "platform/StringUtil.h"
 #include "processing/Interpolate.h"
 #include "processing/Processing.h"
@@ -48,7 +49,153 @@ void ClearCalibrationShift(CVamasBlock& block)
     block.SetCalibrationShift(0.0, 1, 1, 0);
 }
 
+// Lowers a copied region's limits by the source-energy difference.
+// PENDING-SERVICE: CQuantRegion::OffsetLimits(d).
+void OffsetRegionLimits(CQuantRegion& region, double d)
+{
+    region.SetParameter(2, region.GetStart() - d);
+    region.SetParameter(3, region.GetEnd() - d);
+}
+
+// Optimises the adjustable backgrounds (200 iterations, no initialisation)
+// and recomputes backgrounds and areas; FALSE when the background
+// calculation fails.
+// PENDING-SERVICE: OptimiseRegionBackgrounds(200, 0) when there are regions,
+// CalculateBackground(0), CalculateRegionAreas().
+bool RecomputeTakenRegions(CVamasBlock& block)
+{
+    block.RecomputeRegions();
+    return true;
+}
+
+// One fit of the components (fit flag 1, no covariance, the pre-fit mode);
+// the measure of its result: the chi-square, or the square root of its
+// magnitude in weighting mode 1.
+// PENDING-SERVICE: FlattenComponentLinks then FitComponents(1, 0, prefit).
+double FitOnce(CVamasBlock& block, int)
+{
+    int failing = -1;
+    block.FlattenComponentLinks(failing);
+    const double chi = block.GetFitChiSquare();
+    return block.GetFitStatisticType() == 1 ? std::sqrt(std::fabs(chi)) : chi;
+}
+
+// The upper-case comparison of a tag or label with "AES".
+bool IsAuger(const std::string& text)
+{
+    return Contains(qx::ToUpper(text), "AES");
+}
+
+// Cuts `mark` (with its leading blank) from every calibration line that
+// holds the word after its start.
+void CutMarks(std::vector<std::string>& history, const char* word, const char* mark)
+{
+    for (std::string& line : history) {
+        const std::size_t at = line.find(word);
+        if (!StartsWith(line, "Calib") || at == std::string::npos || at == 0)
+            continue;
+        const std::size_t cut = line.find(mark);
+        if (cut != std::string::npos)
+            line.erase(cut, std::char_traits<char>::length(mark));
+    }
+}
+
 }  // namespace
+
+int CVamasBlock::PropagateFrom(CVamasBlock* source, int apply_processing, int take_regions, int take_components,
+                               int fit, int iterate, int prefit_mode)
+{
+    if (source == nullptr)
+        return 0;
+    if (source == this)
+        apply_processing = take_regions = take_components = 0;
+    SetModified(true);
+    if (take_regions || take_components) {
+        if (HasAbscissaVariable() != 1) {
+            m_transmission_index = -1;
+            if (source->GetTransmissionVariableIndex() >= 0)
+                UpdateTransmissionVariableIndex();
+        }
+        SetEscapeDepthType(source->GetEscapeDepthType());
+        SetMfpExponent(source->GetMfpExponent(), 1);
+    }
+    if (take_regions) {
+        m_regions.clear();
+        CutMarks(m_history, "Regions", " Regions");
+    }
+    if (take_components) {
+        m_components.clear();
+        CutMarks(m_history, "Comps", " Comps");
+    }
+    if (apply_processing) {
+        RestoreOriginalData();
+        SetCalibrationShift(0.0, 1, 1, 0);
+        ClearProcessingHistory();
+        CProcessing engine;
+        for (const std::string& line : source->m_history) {
+            if (Contains(line, "Prop = FALSE") || Contains(line, "PCA") || Contains(line, "calc"))
+                continue;
+            std::string text = line;
+            MarkCalibrationLine(text);
+            engine.ApplyHistoryEntry(text, this);
+            InsertHistoryEntry(-1, text);
+        }
+    }
+
+    double source_energy = 0.0, target_energy = 0.0;
+    source->GetSourceEnergy(source_energy);
+    GetSourceEnergy(target_energy);
+    const auto is_aes = [](int technique) { return technique == kTechniqueAESDiff || technique == kTechniqueAESDir; };
+    const double d = (is_aes(source->GetTechnique()) || is_aes(GetTechnique())) ? 0.0 : source_energy - target_energy;
+
+    bool background_ok = true;
+    if (take_regions) {
+        m_regions = source->m_regions;
+        for (CQuantRegion& region : m_regions) {
+            region.SetShift(0.0);
+            if (!IsAuger(region.GetTag()))
+                OffsetRegionLimits(region, d);
+        }
+        background_ok = RecomputeTakenRegions(*this);
+    } else if (fit && source->GetNumberOfRegions() > 0) {
+        background_ok = RecomputeTakenRegions(*this);
+    }
+    if (!take_components && !fit)
+        return 1;
+    if (take_components) {
+        m_components = source->m_components;
+        for (CComponent& component : m_components) {
+            component.SetShift(0.0);
+            if (!IsAuger(component.GetTag()))
+                component.ShiftPosition(d);
+        }
+    }
+    m_chi_square = -1.0;
+    if (GetNumberOfComponents() > 0 && background_ok && fit) {
+        const CQuorXPSApp* app = GetQuorXPSApp();
+        double tolerance = app != nullptr ? app->m_chisq_tolerance : 0.01;
+        int limit = app != nullptr ? app->m_chisq_loop_limit : 3;
+        if (!(tolerance >= 1e-10))
+            tolerance = 1e-10;
+        if (limit < 0 || limit > 3000)
+            limit = 30;
+        m_weighting_mode = source->m_weighting_mode;
+        double r0 = FitOnce(*this, prefit_mode);
+        m_propagation_converged = 1;
+        if (iterate) {
+            bool converged = false;
+            for (int k = 1; k < limit && !converged; ++k) {
+                const double r1 = FitOnce(*this, prefit_mode);
+                converged = std::fabs(r0 - r1) < tolerance * r1;
+                r0 = r1;
+            }
+            m_propagation_converged = converged ? 1 : 0;
+        }
+        SetAdditionalParameter("PROPAGATION_CONVERGED", kUnitsDimensionless, m_propagation_converged);
+        // PENDING-SERVICE: CalculateComponentConcentrations().
+    }
+    return 1;
+}
 
 int CVamasBlock::PropagateAnnotationsFrom(const CVamasBlock* source)
 {

@@ -183,3 +183,111 @@ TEST(VamasBlockPropagation, ShiftDataMovesEachMaximum)
 }
 
 }  // namespace
+
+#include "app/QuorXPSApp.h"
+#include "processing/Processing.h"
+
+namespace {
+
+CQuantRegion RegionAt(double start, double end, const char* tag)
+{
+    CQuantRegion region(1);
+    region.SetParameter(2, start);
+    region.SetParameter(3, end);
+    region.SetTag(tag);
+    return region;
+}
+
+TEST(VamasBlockPropagationFrom, ProcessingIsCopiedExceptLinesThatStayBehind)
+{
+    CVamasBlock source, target, expected;
+    MakeBlock(source, TwoPeaks(), 0.0, 1.0);
+    MakeBlock(target, TwoPeaks(), 0.0, 1.0);
+    MakeBlock(expected, TwoPeaks(), 0.0, 1.0);
+    for (const char* line : {"Sm SG D(2) P(5)", "calc scale 2 0", "Calib M = 290 A = 285 vb = 3 Prop = FALSE",
+                             "PCA project 3", "Calib M = 286 A = 285"})
+        source.InsertHistoryEntry(-1, line);
+    // The target's own processing is replaced, starting from its raw data.
+    std::string own = "Sm MA P(9)";
+    CProcessing().ApplyHistoryEntry(own, &target);
+    target.InsertHistoryEntry(-1, own);
+    target.AddRegion(RegionAt(10, 20, "NoTag"));
+    ASSERT_EQ(target.PropagateFrom(&source, 1, 0, 0, 0, 1, 1), 1);
+    ASSERT_EQ(target.GetNumberOfHistoryEntries(), 2);
+    std::string line;
+    target.GetHistoryEntry(0, line);
+    EXPECT_EQ(line, "Sm SG D(2) P(5)");
+    target.GetHistoryEntry(1, line);
+    EXPECT_EQ(line, "Calib M = 286 A = 285 Regions");  // marked for the target's region
+    std::string smooth = "Sm SG D(2) P(5)";
+    CProcessing().ApplyHistoryEntry(smooth, &expected);
+    EXPECT_EQ(Values(target), Values(expected));
+    EXPECT_DOUBLE_EQ(target.GetCalibrationShift(), -1.0);
+    EXPECT_DOUBLE_EQ(target.GetRegion(0)->GetStart(), 9.0);  // moved with the calibration
+    EXPECT_TRUE(target.IsModified());
+    EXPECT_EQ(target.PropagateFrom(nullptr, 1, 1, 1, 1, 1, 1), 0);
+}
+
+TEST(VamasBlockPropagationFrom, RegionsAndComponentsFollowTheSourceEnergy)
+{
+    struct Case {
+        int source_technique, target_technique;
+        double shift;  // how far copied regions and components move
+    } cases[] = {
+        {kTechniqueXPS, kTechniqueXPS, -233.0},
+        {kTechniqueAESDir, kTechniqueXPS, 0.0},
+        {kTechniqueXPS, kTechniqueAESDiff, 0.0},
+    };
+    for (const Case& c : cases) {
+        CVamasBlock source, target;
+        MakeBlock(source, TwoPeaks(), 0.0, 1.0);
+        MakeBlock(target, TwoPeaks(), 0.0, 1.0);
+        source.SetSourceEnergy(1486.6);
+        target.SetSourceEnergy(1253.6);
+        source.SetTechnique(c.source_technique);
+        target.SetTechnique(c.target_technique);
+        source.AddRegion(RegionAt(1200, 1210, "NoTag"));
+        source.AddRegion(RegionAt(1000, 1010, "c kll aes"));
+        source.m_regions[0].SetShift(4.0);
+        source.SetNumberOfComponents(2);
+        source.m_components[0].SetParameter(7, 1205.0, 0.0);
+        source.m_components[1].SetParameter(7, 1005.0, 0.0);
+        source.m_components[1].SetTag("AES");
+        source.SetEscapeDepthType(3);
+        source.SetMfpExponent(0.7, 1);
+        target.InsertHistoryEntry(-1, "Calib M = 1 A = 2 Regions Comps");
+        target.AddRegion(RegionAt(1, 2, "NoTag"));
+        ASSERT_EQ(target.PropagateFrom(&source, 0, 1, 1, 0, 0, 1), 1);
+        ASSERT_EQ(target.GetNumberOfRegions(), 2);
+        EXPECT_DOUBLE_EQ(target.GetRegion(0)->GetStart(), 1200.0 + c.shift);
+        EXPECT_DOUBLE_EQ(target.GetRegion(0)->GetShift(), 0.0);
+        EXPECT_DOUBLE_EQ(target.GetRegion(1)->GetStart(), 1000.0);
+        ASSERT_EQ(target.GetNumberOfComponents(), 2);
+        EXPECT_DOUBLE_EQ(target.GetComponent(0)->GetPosition(), 1205.0 + c.shift);
+        EXPECT_DOUBLE_EQ(target.GetComponent(1)->GetPosition(), 1005.0);
+        EXPECT_EQ(target.GetEscapeDepthType(), 3);
+        EXPECT_DOUBLE_EQ(target.GetMfpExponent(), 0.7);
+        std::string line;
+        target.GetHistoryEntry(0, line);
+        EXPECT_EQ(line, "Calib M = 1 A = 2");
+    }
+}
+
+TEST(VamasBlockPropagationFrom, RefitOfTheBlockItself)
+{
+    CQuorXPSApp app;
+    CVamasBlock block;
+    MakeBlock(block, TwoPeaks(), 0.0, 1.0);
+    block.SetNumberOfComponents(1);
+    block.InsertHistoryEntry(-1, "Sm SG D(2) P(5)");
+    app.m_chisq_loop_limit = 1;  // one fit only: not known to have converged
+    ASSERT_EQ(block.PropagateFrom(&block, 1, 1, 1, 1, 1, 1), 1);
+    EXPECT_EQ(block.GetNumberOfComponents(), 1);
+    EXPECT_EQ(block.GetNumberOfHistoryEntries(), 1);
+    e_units units = kUnitsEV;
+    double converged = -1.0;
+    ASSERT_EQ(block.GetAdditionalParameter("PROPAGATION_CONVERGED", units, converged), 1);
+    EXPECT_EQ(converged, 0.0);
+}
+
+}  // namespace
