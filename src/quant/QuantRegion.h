@@ -473,6 +473,10 @@ private:
     static void LossIntegral(const double* excess, const std::vector<double>& kernel, int m, double step,
                              double* integral);
     double CrossSectionLoss(int mode, double t) const;
+    double PrepareLossSeries(const double* peak, int first, int last, double step, std::vector<double>& kernel,
+                             std::vector<double>& l0) const;
+    static std::vector<double> ApplyLossOperator(const std::vector<double>& values, const std::vector<double>& kernel,
+                                                 double step, double norm);
     bool LossSeries(const double* peak, double* background, const double* data, double step, int first, int last,
                     double y2, double dwell, bool first_pass, bool d_value);
     static double StepUnit(double x, double b, double c, double d, double t0);

@@ -17,27 +17,50 @@ std::size_t At(int k)
     return static_cast<std::size_t>(k);
 }
 
-// Loss operator over m channels: (A * K)_k = step sum_{l >= k} A_l K[l - k] / N.
-std::vector<double> ApplyLoss(const std::vector<double>& a, const std::vector<double>& kernel, double step,
-                              double norm)
-{
-    const int m = static_cast<int>(a.size());
-    std::vector<double> out(a.size());
-    for (int k = 0; k < m; ++k) {
-        double sum = 0.0;
-        for (int l = k; l < m; ++l)
-            sum += a[At(l)] * kernel[At(l - k)];
-        out[At(k)] = step * sum / norm;
-    }
-    return out;
-}
-
 int WriteMode(double b)
 {
     return static_cast<int>(std::clamp(std::trunc(b), -1e9, 1e9));
 }
 
 }  // namespace
+
+std::vector<double> CQuantRegion::ApplyLossOperator(const std::vector<double>& values,
+                                                     const std::vector<double>& kernel, double step, double norm)
+{
+    // (A * K)_k = step sum_{l >= k} A_l K[l - k] / N over the region's channels.
+    std::vector<double> out(values.size());
+    LossIntegral(values.data(), kernel, static_cast<int>(values.size()), step, out.data());
+    for (double& value : out)
+        value /= norm;
+    return out;
+}
+
+double CQuantRegion::PrepareLossSeries(const double* peak, int first, int last, double step,
+                                       std::vector<double>& kernel, std::vector<double>& l0) const
+{
+    // The normalised cross section sampled at the channel losses, and the
+    // peak estimate normalised to unit area over the region.
+    const int m = last - first + 1;
+    kernel.resize(At(m));
+    l0.resize(At(m));
+    double norm = 0.0;
+    for (int i = 0; i <= 300; ++i)
+        norm += UnitTougaardKernel(0.5 * i);
+    norm *= 0.5;
+    if (norm < 1e-200)
+        norm = 1.0;
+    for (int j = 0; j < m; ++j)
+        kernel[At(j)] = UnitTougaardKernel(j * step);
+    double total = 0.0;
+    for (int k = first; k <= last; ++k)
+        total += std::max(peak[k], 0.0);
+    total *= step;
+    if (total < 1e-200)
+        total = 1.0;
+    for (int k = 0; k < m; ++k)
+        l0[At(k)] = std::max(peak[first + k], 0.0) / total;
+    return norm;
+}
 
 bool CQuantRegion::GetBValuePoint(const double* data, int n, double x0, double step, int& kb, double& ib) const
 {
@@ -68,30 +91,15 @@ bool CQuantRegion::BValueBackground(const double* peak, double* background, cons
     if (peak == nullptr || background == nullptr || data == nullptr || first >= last || kb >= last)
         return false;
     const int m = last - first + 1;
-    std::vector<double> kernel(At(m)), l0(At(m));
-    double norm = 0.0;
-    for (int i = 0; i <= 300; ++i)
-        norm += UnitTougaardKernel(0.5 * i);
-    norm *= 0.5;
-    if (norm < 1e-200)
-        norm = 1.0;
-    for (int j = 0; j < m; ++j)
-        kernel[At(j)] = UnitTougaardKernel(j * step);
-    double total = 0.0;
-    for (int k = first; k <= last; ++k)
-        total += std::max(peak[k], 0.0);
-    total *= step;
-    if (total < 1e-200)
-        total = 1.0;
-    for (int k = 0; k < m; ++k)
-        l0[At(k)] = std::max(peak[first + k], 0.0) / total;
+    std::vector<double> kernel, l0;
+    const double norm = PrepareLossSeries(peak, first, last, step, kernel, l0);
     const double factor = m_start_offset;
-    std::vector<double> series = ApplyLoss(l0, kernel, step, norm);
+    std::vector<double> series = ApplyLossOperator(l0, kernel, step, norm);
     std::vector<double> sum = series;
     for (int order = 0; order < 2; ++order) {
         for (double& value : series)
             value *= factor;
-        series = ApplyLoss(series, kernel, step, norm);
+        series = ApplyLossOperator(series, kernel, step, norm);
         for (int k = 0; k < m; ++k)
             sum[At(k)] += series[At(k)];
     }
@@ -143,34 +151,13 @@ bool CQuantRegion::LossSeries(const double* peak, double* background, const doub
     if (peak == nullptr || background == nullptr || data == nullptr || first >= last)
         return false;
     const int m = last - first + 1;
-    std::vector<double> kernel, l0;
-    try {
-        kernel.resize(At(m));
-        l0.resize(At(m));
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
     if (!d_value)
         std::fill(background + first, background + last + 1, 0.0);
-    double norm = 0.0;
-    for (int i = 0; i <= 300; ++i)
-        norm += UnitTougaardKernel(0.5 * i);
-    norm *= 0.5;
-    if (norm < 1e-200)
-        norm = 1.0;
-    for (int j = 0; j < m; ++j)
-        kernel[At(j)] = UnitTougaardKernel(j * step);
-    double total = 0.0;
-    for (int k = first; k <= last; ++k)
-        total += std::max(peak[k], 0.0);
-    total *= step;
-    if (total < 1e-200)
-        total = 1.0;
-    for (int k = 0; k < m; ++k)
-        l0[At(k)] = std::max(peak[first + k], 0.0) / total;
-    const std::vector<double> l1 = ApplyLoss(l0, kernel, step, norm);
-    const std::vector<double> l2 = ApplyLoss(l1, kernel, step, norm);
-    const std::vector<double> l3 = ApplyLoss(l2, kernel, step, norm);
+    std::vector<double> kernel, l0;
+    const double norm = PrepareLossSeries(peak, first, last, step, kernel, l0);
+    const std::vector<double> l1 = ApplyLossOperator(l0, kernel, step, norm);
+    const std::vector<double> l2 = ApplyLossOperator(l1, kernel, step, norm);
+    const std::vector<double> l3 = ApplyLossOperator(l2, kernel, step, norm);
 
     int kp = m - 1;
     for (int i = 0; i < m; ++i) {

@@ -74,14 +74,23 @@ double FitScale(const std::vector<double>& excess, const std::vector<double>& in
 void CQuantRegion::LossIntegral(const double* excess, const std::vector<double>& kernel, int m, double step,
                                 double* integral)
 {
+    // A correlation of the excess with the sampled kernel; four partial sums
+    // let the compiler keep the multiply-adds in flight.
     for (int k = 0; k < m; ++k) {
         const double* p = excess + k;
         const double* q = kernel.data();
         const int terms = m - k;
-        double sum = 0.0;
-        for (int j = 0; j < terms; ++j)
-            sum += p[j] * q[j];
-        integral[k] = step * sum;
+        double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+        int j = 0;
+        for (; j + 4 <= terms; j += 4) {
+            s0 += p[j] * q[j];
+            s1 += p[j + 1] * q[j + 1];
+            s2 += p[j + 2] * q[j + 2];
+            s3 += p[j + 3] * q[j + 3];
+        }
+        for (; j < terms; ++j)
+            s0 += p[j] * q[j];
+        integral[k] = step * ((s0 + s1) + (s2 + s3));
     }
 }
 
