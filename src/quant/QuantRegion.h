@@ -14,6 +14,7 @@
 #include "processing/CubicSpline.h"
 
 #include <array>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -457,6 +458,19 @@ private:
     void FindEndValues(const double* data, int n, int first, int last, EndValues& ends) const;
     void ApplyOffsets(EndValues& ends) const;
     void ResetGeometry();
+    // Runs a computation that may write B, C, D and T0 and puts back any of
+    // them that came out as inf or nan, so that no saved region line holds one.
+    template <class Computation>
+    void KeepingParametersFinite(Computation computation)
+    {
+        const double saved[4] = {m_b, m_c, m_d, m_t0};
+        computation();
+        double* now[4] = {&m_b, &m_c, &m_d, &m_t0};
+        for (int i = 0; i < 4; ++i) {
+            if (!std::isfinite(*now[i]))
+                *now[i] = saved[i];
+        }
+    }
     void DispatchRegular(const double* data, int n, double x0, double step, double* background, int first,
                          int last, const EndValues& ends, bool keep_spline, bool skip_curved);
     void DispatchIrregular(const double* data, const double* abscissa, double offset, int n, double* background,
@@ -480,6 +494,12 @@ private:
     bool LossSeries(const double* peak, double* background, const double* data, double step, int first, int last,
                     double y2, double dwell, bool first_pass, bool d_value);
     static double StepUnit(double x, double b, double c, double d, double t0);
+    bool QuantitiesRegular(const double* y, int n, double a0, double s, double t, const double* b,
+                           const double* transmission, double mfp_exponent, double reference_energy, bool aes,
+                           int escape_depth_type);
+    bool QuantitiesIrregular(const double* y, const double* x, double x0, int n, double t, const double* b,
+                             const double* transmission, double mfp_exponent, double reference_energy, bool aes,
+                             int escape_depth_type);
     // Transmission and escape-depth corrections of the area at the peak channel.
     void ApplyCorrections(const double* transmission, int first, int last, int peak, double reference_energy,
                           double mfp_exponent, int escape_depth_type);

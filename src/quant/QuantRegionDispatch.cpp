@@ -79,7 +79,8 @@ bool CQuantRegion::CalculateBackground(const double* data, int n, double x0, dou
     m_window_half_width = HalfWidth() * step;
     EndValues ends;
     FindEndValues(data, n, first, last, ends);
-    DispatchRegular(data, n, x0, step, background, first, last, ends, keep_spline, skip_curved);
+    KeepingParametersFinite(
+        [&] { DispatchRegular(data, n, x0, step, background, first, last, ends, keep_spline, skip_curved); });
     return true;
 }
 
@@ -345,8 +346,10 @@ bool CQuantRegion::CalculateBackgroundIrregular(const double* data, const double
     ends.raw_y1 = ends.y1 = y1;
     ends.raw_y2 = ends.y2 = y2;
     ApplyOffsets(ends);
-    DispatchIrregular(data, abscissa, offset, n, background, x, v, c, std::min(lo, hi), std::max(lo, hi), ends,
-                      keep_spline);
+    KeepingParametersFinite([&] {
+        DispatchIrregular(data, abscissa, offset, n, background, x, v, c, std::min(lo, hi), std::max(lo, hi), ends,
+                          keep_spline);
+    });
     return true;
 }
 

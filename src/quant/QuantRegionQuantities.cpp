@@ -152,6 +152,30 @@ bool CQuantRegion::CalculateQuantities(const double* y, int n, double a0, double
                                        const double* transmission, double mfp_exponent, double reference_energy,
                                        bool aes, int escape_depth_type)
 {
+    bool result = false;
+    KeepingParametersFinite([&] {
+        result = QuantitiesRegular(y, n, a0, s, t, b, transmission, mfp_exponent, reference_energy, aes,
+                                   escape_depth_type);
+    });
+    return result;
+}
+
+bool CQuantRegion::CalculateQuantitiesIrregular(const double* y, const double* x, double x0, int n, double t,
+                                                const double* b, const double* transmission, double mfp_exponent,
+                                                double reference_energy, bool aes, int escape_depth_type)
+{
+    bool result = false;
+    KeepingParametersFinite([&] {
+        result = QuantitiesIrregular(y, x, x0, n, t, b, transmission, mfp_exponent, reference_energy, aes,
+                                     escape_depth_type);
+    });
+    return result;
+}
+
+bool CQuantRegion::QuantitiesRegular(const double* y, int n, double a0, double s, double t, const double* b,
+                                     const double* transmission, double mfp_exponent, double reference_energy,
+                                     bool aes, int escape_depth_type)
+{
     if (y == nullptr || b == nullptr)
         return false;
     m_area = m_position = m_rate_area = m_raw_area = m_background_area = 0.0;
@@ -519,9 +543,9 @@ bool CQuantRegion::CalculateQuantities(const double* y, int n, double a0, double
     return true;
 }
 
-bool CQuantRegion::CalculateQuantitiesIrregular(const double* y, const double* x, double x0, int n, double t,
-                                                const double* b, const double* transmission, double mfp_exponent,
-                                                double reference_energy, bool aes, int escape_depth_type)
+bool CQuantRegion::QuantitiesIrregular(const double* y, const double* x, double x0, int n, double t,
+                                       const double* b, const double* transmission, double mfp_exponent,
+                                       double reference_energy, bool aes, int escape_depth_type)
 {
     if (y == nullptr || b == nullptr || x == nullptr)
         return false;

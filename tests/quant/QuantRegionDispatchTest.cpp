@@ -219,3 +219,21 @@ TEST(QuantRegionDispatch, LevelsLimitsAndChannelRules)
         }
     }
 }
+
+TEST(QuantRegionDispatch, ParametersNeverBecomeInfinite)
+{
+    // A Quadratic whose vertex would lie beyond any double: C and D keep
+    // their values rather than taking inf into the region line.
+    std::vector<double> y(30, 0.0);
+    y[5] = 1e300;
+    CQuantRegion r = MakeRegion(44, 5.0, 25.0);
+    r.SetCrossSection(7.0, 8.0, 9.0, 1e-150);
+    std::vector<double> b = y;
+    ASSERT_TRUE(r.CalculateBackground(y.data(), 30, 0.0, 1.0, b.data(), false, false));
+    double pb, pc, pd, pt;
+    r.GetCrossSection(pb, pc, pd, pt);
+    EXPECT_TRUE(std::isfinite(pc));
+    EXPECT_TRUE(std::isfinite(pd));
+    EXPECT_EQ(pc, 8.0);
+    EXPECT_EQ(pd, 9.0);
+}
