@@ -312,6 +312,9 @@ public:
     int SetRegionHandleValue(CQuantRegion* region, double value, double x);
     int NearestAbscissaVariableIndex(double x) const;
     double GetRegionCounts(const CQuantRegion* region) const;
+    // Test-data tool: moves both limits of every region at random by up to
+    // the amplitude (kinds 2 and 3); returns the number of regions.
+    int PerturbRegionLimits(int kind, double amplitude);
 
     // ===== The record, in declaration order =====
     // ISO 14976 block items.

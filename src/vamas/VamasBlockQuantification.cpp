@@ -5,9 +5,11 @@
 #include "vamas/VamasBlock.h"
 
 #include "app/QuorXPSApp.h"
+#include "multivariate/Random.h"
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -314,4 +316,22 @@ double CVamasBlock::GetRegionCounts(const CQuantRegion* region) const
     for (int i = first; i <= last; ++i)
         sum += y[i];
     return sum;
+}
+
+int CVamasBlock::PerturbRegionLimits(int kind, double amplitude)
+{
+    // One generator for the program, created on first use.
+    static std::mutex mutex;
+    static CRandom generator;
+    if (kind == 2 || kind == 3) {
+        std::lock_guard lock(mutex);
+        for (CQuantRegion& region : m_regions) {
+            const double u1 = generator.UniformDeviate(0);
+            const double u2 = generator.UniformDeviate(0);
+            region.SetParameter(2, region.GetStart() + 2.0 * (u1 - 0.5) * amplitude);
+            region.SetParameter(3, region.GetEnd() + 2.0 * (u2 - 0.5) * amplitude);
+        }
+        RecalculateRegionResults();
+    }
+    return GetNumberOfRegions();
 }

@@ -323,3 +323,20 @@ TEST(VamasBlockQuantification, DragHandlesThroughTheBlock)
     EXPECT_DOUBLE_EQ(value, -50.0);
     EXPECT_NEAR(Background(block)[10], 150.0, 1e-9) << "recomputed with the drag";
 }
+
+TEST(VamasBlockQuantification, PerturbedLimitsStayWithinTheAmplitude)
+{
+    CQuorXPSApp app;
+    CVamasBlock block;
+    Fill(block, 0.0, 1.0, std::vector<double>(60, 200.0));
+    block.AddRegion(Region(1, 10.0, 40.0));
+    block.AddRegion(Region(1, 42.0, 55.0));
+    EXPECT_EQ(block.PerturbRegionLimits(2, 2.0), 2);
+    EXPECT_NEAR(block.GetRegion(0)->GetStart(), 10.0, 2.0);
+    EXPECT_NEAR(block.GetRegion(0)->GetEnd(), 40.0, 2.0);
+    EXPECT_NE(block.GetRegion(0)->GetStart(), 10.0);
+    EXPECT_NEAR(block.GetRegion(1)->GetStart(), 42.0, 2.0);
+    const double start = block.GetRegion(1)->GetStart();
+    EXPECT_EQ(block.PerturbRegionLimits(1, 2.0), 2) << "other kinds move nothing";
+    EXPECT_EQ(block.GetRegion(1)->GetStart(), start);
+}
