@@ -142,7 +142,7 @@ int CVamasBlock::IsRegionFreeOfComponents(const CQuantRegion* region, int positi
     const double lo = std::min(region->GetStart(), region->GetEnd());
     const double hi = std::max(region->GetStart(), region->GetEnd());
     for (const CComponent& component : m_components) {
-        if (positive_rsf_only && !(component.GetRSF() > 0.0))
+        if (positive_rsf_only && !(component.GetRsf() > 0.0))
             continue;
         const double width = std::fabs(component.GetFwhm());
         if (component.GetPosition() + width >= lo && component.GetPosition() - width <= hi)
