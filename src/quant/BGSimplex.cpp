@@ -27,11 +27,6 @@ bool HasAdjustableShape(int type)
            type == CQuantRegion::BG_EDGE_UP;
 }
 
-bool Inside(double value, double lo, double hi)
-{
-    return value >= std::min(lo, hi) && value <= std::max(lo, hi);
-}
-
 // The temperature of a Fermi edge from its tag, "T = %lg", else 12 K.
 double FermiTemperature(const CQuantRegion& region)
 {
@@ -184,7 +179,7 @@ bool CBGSimplex::BuildStart(bool one_region)
         m_start[At(3 * k + 1)] = c.GetPosition();
         m_start[At(3 * k + 2)] = c.GetFwhm();
         const bool area_limits_equal = c.GetAreaMin() == c.GetAreaMax();
-        const bool area_sum = !c.m_area_sum_index.empty();
+        const bool area_sum = c.GetAreaSumTermCount() > 0;
         m_fixed[At(3 * k)] = (area_sum ? area_limits_equal : (c.GetAreaLinkIndex() >= 0 || area_limits_equal)) ? 1 : 0;
         m_fixed[At(3 * k + 1)] = (c.GetPositionLinkIndex() >= 0 || c.GetPositionMin() == c.GetPositionMax()) ? 1 : 0;
         m_fixed[At(3 * k + 2)] = (c.GetFwhmLinkIndex() >= 0 || c.GetFwhmMin() == c.GetFwhmMax()) ? 1 : 0;
@@ -377,12 +372,12 @@ double CBGSimplex::Evaluate(double* q)
     // A free component parameter outside its limits rejects the point.
     for (int k = 0; k < m_component_count; ++k) {
         const CComponent& c = m_components[At(k)];
-        if (IsFree(3 * k) && c.GetAreaLinkIndex() < 0 && !Inside(q[3 * k], c.GetAreaMin(), c.GetAreaMax()))
+        double clamped = 0.0;
+        if (IsFree(3 * k) && !c.ClampArea(q[3 * k], clamped, 1.0))
             return kRejected;
-        if (IsFree(3 * k + 1) && c.GetPositionLinkIndex() < 0 &&
-            !Inside(q[3 * k + 1], c.GetPositionMin(), c.GetPositionMax()))
+        if (IsFree(3 * k + 1) && !c.ClampPosition(q[3 * k + 1], clamped))
             return kRejected;
-        if (IsFree(3 * k + 2) && c.GetFwhmLinkIndex() < 0 && !Inside(q[3 * k + 2], c.GetFwhmMin(), c.GetFwhmMax()))
+        if (IsFree(3 * k + 2) && !c.ClampFwhm(q[3 * k + 2], clamped))
             return kRejected;
     }
     // Links and area sums, in component order.
@@ -390,11 +385,11 @@ double CBGSimplex::Evaluate(double* q)
     const auto in_range = [&](int index) { return index >= 0 && index < k_count; };
     for (int k = 0; k < k_count; ++k) {
         const CComponent& c = m_components[At(k)];
-        if (!c.m_area_sum_index.empty()) {
+        if (c.GetAreaSumTermCount() > 0) {
             double area = 0.0;
-            for (std::size_t t = 0; t < c.m_area_sum_index.size() && t < c.m_area_sum_factor.size(); ++t) {
-                if (in_range(c.m_area_sum_index[t]))
-                    area += c.m_area_sum_factor[t] * q[3 * c.m_area_sum_index[t]];
+            for (int t = 0; t < c.GetAreaSumTermCount(); ++t) {
+                if (in_range(c.GetAreaSumTermIndex(t)))
+                    area += c.GetAreaSumTermFactor(t) * q[3 * c.GetAreaSumTermIndex(t)];
             }
             q[3 * k] = area;
         } else if (in_range(c.GetAreaLinkIndex())) {
@@ -420,7 +415,7 @@ double CBGSimplex::Evaluate(double* q)
         for (int k = 0; k < k_count; ++k) {
             const double fwhm = q[3 * k + 2];
             if (std::fabs(fwhm) > 1e-200)
-                components += q[3 * k] / fwhm * m_components[At(k)].m_lineshape.Evaluate((x - q[3 * k + 1]) / fwhm);
+                components += q[3 * k] / fwhm * m_components[At(k)].EvaluateShape((x - q[3 * k + 1]) / fwhm);
         }
         double background = 0.0;
         for (CQuantRegion& region : m_regions) {

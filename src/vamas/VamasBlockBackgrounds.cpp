@@ -165,28 +165,37 @@ int CVamasBlock::CalculateBackgroundRegular(int keep_spline)
 void CVamasBlock::AddKappaBackgrounds(int n, double x0, double s)
 {
     // Components whose line shape carries a kappa term add their step to
-    // the regions tagged "kappa" (HasKappaTerm / AddKappaBackground of the
-    // component) once those component operations are part of the build.
-    (void)n;
-    (void)x0;
-    (void)s;
+    // the regions tagged "kappa".
+    double dwell = 1.0;
+    GetTotalDwellTime(dwell);
+    double* b = m_background->data();
+    for (const CComponent& component : m_components) {
+        if (!component.HasStepBackground())
+            continue;
+        for (const CQuantRegion& region : m_regions) {
+            int first = 0, last = 0;
+            if (region.GetTag() == "kappa" && region.GetChannelRange(n, x0, s, first, last))
+                component.AddStepBackground(b, first, last, n, x0, s, dwell);
+        }
+    }
 }
 
 int CVamasBlock::SumTaggedComponents(const std::string& tag, double x0, double s, double dwell, int from,
                                      std::vector<double>& sum) const
 {
-    // The peak estimate of the components with the tag (every component not
-    // tagged "NoTag" for an empty tag): dwell times the sum of their values
-    // (GetPeakValue of the component) from channel `from` on, once the
-    // component evaluation is part of the build. Returns the number of
-    // components that matched.
-    (void)tag;
-    (void)x0;
-    (void)s;
-    (void)dwell;
-    (void)from;
+    // Dwell time times the values of the components with the tag (every
+    // component not tagged "NoTag" for an empty tag) from channel `from` on.
     std::fill(sum.begin(), sum.end(), 0.0);
-    return 0;
+    const int n = static_cast<int>(sum.size());
+    int matched = 0;
+    for (const CComponent& component : m_components) {
+        if (tag.empty() ? component.GetTag() == "NoTag" : component.GetTag() != tag)
+            continue;
+        ++matched;
+        for (int m = std::max(from, 0); m < n; ++m)
+            sum[At(m)] += component.GetPeakValue(x0 + m * s) * dwell;
+    }
+    return matched;
 }
 
 int CVamasBlock::FitParameterBackgrounds()

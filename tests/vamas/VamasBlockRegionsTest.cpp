@@ -340,3 +340,91 @@ TEST(VamasBlockQuantification, PerturbedLimitsStayWithinTheAmplitude)
     EXPECT_EQ(block.PerturbRegionLimits(1, 2.0), 2) << "other kinds move nothing";
     EXPECT_EQ(block.GetRegion(1)->GetStart(), start);
 }
+
+namespace {
+
+// A component of area `area` and FWHM 1.5 at `position` with the given
+// line-shape text (the shape itself a Gaussian) and tag.
+CComponent Peak(double position, double area, const std::string& text, const std::string& tag)
+{
+    CComponent c;
+    c.m_lineshape.SetFromText("GL(0)", true, false);
+    c.m_lineshape_text = text;
+    c.SetParameter(3, area, 0.0);
+    c.SetParameter(5, 1.5, 0.0);
+    c.SetParameter(7, position, 0.0);
+    c.SetTag(tag);
+    return c;
+}
+
+}  // namespace
+
+TEST(VamasBlockBackgrounds, KappaStepsOnRegionsTaggedKappa)
+{
+    CQuorXPSApp app;
+    std::vector<double> y;
+    for (int i = 0; i < 200; ++i)
+        y.push_back(100.0 + Gauss(i * 0.1 + 280.0, 290.0, 0.64, 1000.0));
+    CVamasBlock plain, kappa;
+    for (CVamasBlock* block : {&plain, &kappa}) {
+        Fill(*block, 280.0, 0.1, y);
+        CQuantRegion r = Region(1, 282.0, 298.0);
+        r.SetTag("kappa");
+        block->AddRegion(r);
+    }
+    plain.GetComponents().push_back(Peak(290.0, 1600.0, "GL(0)", "NoTag"));
+    kappa.GetComponents().push_back(Peak(290.0, 1600.0, "GL(0)K(0.1,0,0)", "NoTag"));
+    ASSERT_EQ(plain.CalculateBackground(), 1);
+    ASSERT_EQ(kappa.CalculateBackground(), 1);
+    const std::vector<double> without = Background(plain), with = Background(kappa);
+    EXPECT_EQ(with[170], without[170]) << "no step above the peak";
+    EXPECT_GT(with[40], without[40] + 1.0) << "the step below the peak";
+    EXPECT_EQ(with[10], without[10]) << "outside the region";
+}
+
+TEST(VamasBlockBackgrounds, TaggedComponentsMakeBackgroundsAndSpectra)
+{
+    CQuorXPSApp app;
+    CVamasBlock block;
+    Fill(block, 280.0, 0.1, std::vector<double>(200, 50.0));
+    // U 4 Tougaard with the universal cross section: an unscaled loss tail.
+    CQuantRegion r = Region(10, 281.0, 298.0);
+    r.SetCrossSection(2866.0, -1643.0, 0.0, 0.0);
+    r.SetTag("O 1s");
+    block.AddRegion(r);
+    block.GetComponents().push_back(Peak(292.0, 500.0, "GL(0)", "O 1s"));
+    ASSERT_EQ(block.CalculateTaggedBackgrounds(1), 1);
+    double* values = nullptr;
+    int n = 0;
+    block.GetOrdinateArray(0, n, values);
+    const CComponent& c = block.GetComponents().front();
+    // The spectrum holds the component on its own loss tail above the minimum.
+    EXPECT_NEAR(values[120] - 50.0, c.GetPeakValue(292.0) + (Background(block)[120] - 50.0), 1e-9);
+    EXPECT_GT(Background(block)[60], 50.0 + 1.0) << "a tail below the peak";
+    EXPECT_NEAR(Background(block)[190], 50.0, 1e-6);
+}
+
+TEST(VamasBlockBackgrounds, BValueFromTaggedComponents)
+{
+    CQuorXPSApp app;
+    std::vector<double> y;
+    for (int i = 0; i < 400; ++i)
+        y.push_back(80.0 + Gauss(i * 0.1 + 260.0, 290.0, 0.64, 1000.0) + (i < 300 ? 40.0 : 0.0));
+    CVamasBlock block;
+    Fill(block, 260.0, 0.1, y);
+    CQuantRegion r = Region(51, 262.0, 298.0);
+    r.SetTag("C 1s");
+    r.SetCrossSection(5.0, 400.0, 100.0, 0.0);  // B point 5 eV below the end
+    block.AddRegion(r);
+    block.GetComponents().push_back(Peak(290.0, 1600.0, "GL(0)", "C 1s"));
+    ASSERT_EQ(block.RecalculateRegionResults(), 1);
+    const CQuantRegion* region = block.GetRegion(0);
+    EXPECT_GT(region->GetLossSeriesAmplitude(), 0.0);
+    EXPECT_TRUE(std::isfinite(region->GetArea()));
+    for (double v : Background(block))
+        EXPECT_TRUE(std::isfinite(v));
+    // Tagged "NoTag", the region keeps what the other passes left.
+    block.GetRegion(0)->SetTag("NoTag");
+    block.RecalculateRegionResults();
+    EXPECT_EQ(Background(block), y);
+}
