@@ -32,6 +32,7 @@ extern const char* const ComponentTableRowNames[kNumberOfComponentRows + 1];
 constexpr int kNumberOfTagKeywords = 13;
 extern const char* const TagReportKeywords[kNumberOfTagKeywords + 1];
 
+class CBlockTransform;
 class CVamasBlock;
 
 class CQuantRegion {
@@ -206,6 +207,13 @@ public:
     // Parses typed text into rows 0..9; typed limits go through `to_data`,
     // the inverse of the display mapping.
     bool SetFieldText(int row, const std::string& text, const AbscissaMapping& to_data = {});
+    // The same through a tile's block transform: shown through its abscissa
+    // mapping, typed limits through the inverse of that mapping.
+    bool GetFieldText(int row, std::string& text, const CBlockTransform& transform) const;
+    bool SetFieldText(int row, const std::string& text, const CBlockTransform& transform);
+    // Mappings that refer to the transform: valid while it lives.
+    static AbscissaMapping DisplayMapping(const CBlockTransform& transform);
+    static AbscissaMapping TypedMapping(const CBlockTransform& transform);
     // Report text with the application's decimal places (rows 0..17, 19..21).
     bool GetFieldTextForReport(int row, std::string& text, const AbscissaMapping& to_display = {},
                                const CVamasBlock* block = nullptr) const;

@@ -3,6 +3,7 @@
 #include "quant/QuantRegion.h"
 
 #include "app/QuorXPSApp.h"
+#include "display/BlockTransform.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasBlock.h"
 
@@ -157,6 +158,37 @@ bool CQuantRegion::GetFieldTextToBuffer(int row, char* buffer, int length, const
         return false;
     std::memcpy(buffer, text.c_str(), text.size() + 1);
     return true;
+}
+
+CQuantRegion::AbscissaMapping CQuantRegion::DisplayMapping(const CBlockTransform& transform)
+{
+    return [&transform](double x) { return transform.ToDataX(x); };
+}
+
+CQuantRegion::AbscissaMapping CQuantRegion::TypedMapping(const CBlockTransform& transform)
+{
+    // The inverse of the transform's abscissa mapping: a reversal is its own
+    // inverse, a rescale maps the target interval back onto the source.
+    return [&transform](double x) {
+        if (transform.m_rescale_x) {
+            const double span = transform.m_rescale_to_x2 - transform.m_rescale_to_x1;
+            if (std::fabs(span) < 1e-100)
+                return x;
+            return transform.m_rescale_from_x1 + (transform.m_rescale_from_x2 - transform.m_rescale_from_x1) *
+                                                     (x - transform.m_rescale_to_x1) / span;
+        }
+        return transform.m_reverse_x ? transform.m_reverse_offset - x : x;
+    };
+}
+
+bool CQuantRegion::GetFieldText(int row, std::string& text, const CBlockTransform& transform) const
+{
+    return GetFieldText(row, text, DisplayMapping(transform));
+}
+
+bool CQuantRegion::SetFieldText(int row, const std::string& text, const CBlockTransform& transform)
+{
+    return SetFieldText(row, text, TypedMapping(transform));
 }
 
 int CQuantRegion::ParseBackgroundType(const std::string& text)

@@ -3,6 +3,7 @@
 #include "quant/QuantRegion.h"
 
 #include "app/QuorXPSApp.h"
+#include "display/BlockTransform.h"
 #include "platform/StringUtil.h"
 
 #include <gtest/gtest.h>
@@ -247,4 +248,27 @@ TEST(QuantRegionTexts, TagValues)
     EXPECT_EQ(text, "100");
     r.SetTag("s:n");
     EXPECT_FALSE(r.GetTagValueText(text));
+}
+
+TEST(QuantRegionTexts, TypedLimitsGoThroughTheInverseOfTheTileMapping)
+{
+    // A rescaled axis: stored 0..10 shown as 100..300.
+    CBlockTransform rescale;
+    rescale.SetRescaleXAxis(1);
+    rescale.SetRescaleIntervals(0.0, 10.0, 100.0, 300.0);
+    CQuantRegion r(1);
+    r.SetParameter(2, 2.0);
+    r.SetParameter(3, 8.0);
+    std::string text;
+    r.GetFieldText(2, text, rescale);
+    EXPECT_EQ(text, "140");
+    ASSERT_TRUE(r.SetFieldText(2, text, rescale));
+    EXPECT_NEAR(r.GetStart(), 2.0, 1e-12) << "what is shown types back to the same limit";
+    // A reversed axis about 1486.6 is its own inverse.
+    CBlockTransform reverse;
+    reverse.SetRescaleXAxis(0);
+    reverse.SetReverseOffset(1486.6);
+    r.GetFieldText(3, text, reverse);
+    ASSERT_TRUE(r.SetFieldText(3, text, reverse));
+    EXPECT_NEAR(r.GetEnd(), 8.0, 1e-9);
 }
