@@ -392,7 +392,10 @@ bool CProcessing::ApplyKeyword(std::string& text, const std::string& t, CVamasBl
         bool done = false;
         for (int k = 0; k < n; ++k) {
             done = (irregular ? ReplaceByEnvelopeIrregular(block) : ReplaceByEnvelope(block)) || done;
-            RecomputeBackground(block, irregular);
+            if (irregular)
+                block->CalculateBackgroundIrregular(0);
+            else
+                block->CalculateBackground(0);
         }
         return done;
     }

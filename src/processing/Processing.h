@@ -132,10 +132,6 @@ private:
     // The block, region and component services the operations use.
     static bool FitPolynomial(CVamasBlock* block, int terms, const std::vector<double>& x,
                               const std::vector<double>& y);
-    static void RecomputeBackground(CVamasBlock* block, bool irregular);
-    static void RecomputeRegionAreas(CVamasBlock* block);
-    static bool RecomputeTaggedBackgrounds(CVamasBlock* block);
+    // Scales the components with the data and recomputes the backgrounds.
     static void ScaleModel(CVamasBlock* block, double factor);
-    static void RegionChannelRange(const CQuantRegion& region, int n, double start, double step, int& first,
-                                   int& last);
 };

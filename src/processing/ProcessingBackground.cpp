@@ -90,7 +90,7 @@ bool CProcessing::LayerBackground(CVamasBlock* block)
     if (block == nullptr)
         return false;
     block->SaveOriginalData();
-    return RecomputeTaggedBackgrounds(block);
+    return block->CalculateTaggedBackgrounds(0) != 0;
 }
 
 bool CProcessing::SubtractBackground(CVamasBlock* block)
@@ -102,7 +102,7 @@ bool CProcessing::SubtractBackground(CVamasBlock* block)
     int n = 0;
     if (!ActiveValues(block, v, n))
         return false;
-    RecomputeBackground(block, false);
+    block->CalculateBackground(0);
     double* bg = nullptr;
     int bn = 0;
     if (!Background(block, bg, bn) || bn != n)
@@ -121,7 +121,7 @@ bool CProcessing::DataMinusBackgroundOverBackground(CVamasBlock* block)
     int n = 0;
     if (!ActiveValues(block, v, n))
         return false;
-    RecomputeBackground(block, false);
+    block->CalculateBackground(0);
     double* bg = nullptr;
     int bn = 0;
     if (!Background(block, bg, bn) || bn != n)
@@ -151,7 +151,7 @@ bool CProcessing::Normalise(CVamasBlock* block, int type, bool scale_model, doub
         if (position >= 0.0 && position < n)
             k = static_cast<int>(position);
     }
-    RecomputeRegionAreas(block);
+    block->CalculateRegionAreas();
     const auto [lowest, highest] = std::minmax_element(v, v + n);
     const double low = *lowest;
     double height = *highest - low;
@@ -238,7 +238,7 @@ bool CProcessing::CalcAreaScale(CVamasBlock* block, double a, double b, bool sca
     if (block == nullptr)
         return false;
     block->SaveOriginalData();
-    RecomputeRegionAreas(block);
+    block->CalculateRegionAreas();
     double* v = nullptr;
     double* bg = nullptr;
     int n = 0, bn = 0;
@@ -262,4 +262,10 @@ bool CProcessing::CalcAreaScale(CVamasBlock* block, double a, double b, bool sca
     if (scale_model)
         ScaleModel(block, a * tau / g);
     return true;
+}
+
+void CProcessing::ScaleModel(CVamasBlock* block, double factor)
+{
+    block->ScaleComponentAreas(factor);
+    block->CalculateBackground(0);
 }

@@ -1,5 +1,5 @@
-// Stand-ins for the block, region, component, solver and random services
-// that the operations use, until those services are in place.
+// Stand-in for the polynomial fit of the active variable, until that block
+// service is in place.
 #include "processing/Processing.h"
 
 #include "vamas/VamasBlock.h"
@@ -7,19 +7,4 @@
 bool CProcessing::FitPolynomial(CVamasBlock*, int, const std::vector<double>&, const std::vector<double>&)
 {
     return false;
-}
-void CProcessing::RecomputeBackground(CVamasBlock*, bool) {}
-void CProcessing::RecomputeRegionAreas(CVamasBlock*) {}
-bool CProcessing::RecomputeTaggedBackgrounds(CVamasBlock*)
-{
-    return false;
-}
-void CProcessing::ScaleModel(CVamasBlock* block, double factor)
-{
-    block->ScaleComponentAreas(factor);
-    // PENDING-SERVICE: CalculateBackground(0).
-}
-void CProcessing::RegionChannelRange(const CQuantRegion&, int, double, double, int& first, int& last)
-{
-    first = last = -1;
 }

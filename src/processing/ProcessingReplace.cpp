@@ -236,8 +236,10 @@ bool CProcessing::ReplaceByEnvelope(CVamasBlock* block)
         if (KeepsOwnEnds(region->GetBackgroundType()))
             continue;
         const long long a = region->GetAverageWidth();
-        int first = 0, last = 0;
-        RegionChannelRange(*region, n, start, step, first, last);
+        // The ends are used wherever they fall inside the data, even when the
+        // range as a whole is not valid.
+        int first = -1, last = -1;
+        region->GetChannelRange(n, start, step, first, last);
         if (first >= 0 && first < n) {
             for (long long i = std::max(first - 2 * a - 1, 0LL); i <= first; ++i)
                 v[i] = v[first];

@@ -34,6 +34,82 @@ int CVamasBlock::CalculateSignalToNoise(double& value, int replace)
     return finder.SmoothForSearch(v, n, value, replace != 0, true) ? 1 : 0;
 }
 
+namespace {
+
+// chi = sqrt(sum over first..last of (y - b)^2 / |y|, |y| above 1e-40, over
+// the count of the range less one); 0 for a range of two points or fewer.
+double PoissonChi(const double* y, const double* b, int first, int last)
+{
+    const int m = last - first + 1;
+    if (m <= 2)
+        return 0.0;
+    double sum = 0.0;
+    for (int i = first; i <= last; ++i) {
+        if (std::fabs(y[i]) > 1e-40)
+            sum += (y[i] - b[i]) * (y[i] - b[i]) / std::fabs(y[i]);
+    }
+    return std::sqrt(sum / (m - 1));
+}
+
+// Applies or reports the factor 1 / chi^2.
+double UsePoissonChi(double chi, double* y, int n, std::string& text, int apply)
+{
+    if (!(chi > 0.0) || !std::isfinite(chi))
+        return 0.0;
+    const double factor = 1.0 / (chi * chi);
+    if (apply) {
+        for (int i = 0; i < n; ++i)
+            y[i] *= factor;
+    } else {
+        text = qx::Format("calc Poisson Scale Factor = %lg", factor);
+    }
+    return chi;
+}
+
+}  // namespace
+
+double CVamasBlock::CalculatePoissonScaleFactor(std::string& text, int apply)
+{
+    double* y = nullptr;
+    int n = 0;
+    if (GetNumberOfRegions() != 1 || m_regions[0].GetBackgroundType() != CQuantRegion::BG_REGRESSION ||
+        !ActiveValues(this, y, n) || n <= 1)
+        return 0.0;
+    double x0 = 0.0, s = 0.0;
+    int count = 0;
+    GetAbscissa(x0, s, count, 0);
+    CQuantRegion& region = m_regions[0];
+    int first = 0, last = 0;
+    if (!region.GetChannelRange(n, x0, s, first, last) || first < 0 || last >= n || first > last)
+        return 0.0;
+    std::vector<double> b(y, y + n);
+    region.CalculateBackground(y, n, x0, s, b.data(), false, false);
+    return UsePoissonChi(PoissonChi(y, b.data(), first, last), y, n, text, apply);
+}
+
+double CVamasBlock::CalculatePoissonScaleFactorIrregular(std::string& text, int apply)
+{
+    double* y = nullptr;
+    double* x = nullptr;
+    int n = 0, count = 0;
+    if (GetNumberOfRegions() != 1 || m_regions[0].GetBackgroundType() != CQuantRegion::BG_REGRESSION ||
+        !ActiveValues(this, y, n) || n <= 1 || !processing_arrays::AbscissaVariable(this, x, count) || count != n)
+        return 0.0;
+    std::vector<double> b(y, y + n);
+    m_regions[0].CalculateBackgroundIrregular(y, x, m_calibration_shift, n, b.data(), false);
+    int first = -1, last = n - 1;
+    for (int i = 0; i < n; ++i) {
+        if (std::fabs(y[i] - b[static_cast<std::size_t>(i)]) > 1e-200) {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    }
+    if (first < 0)
+        first = 0;
+    return UsePoissonChi(PoissonChi(y, b.data(), first, last), y, n, text, apply);
+}
+
 int CVamasBlock::ConvertToHistogram(int scan_mode)
 {
     double* y = nullptr;

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kSmoothBackground = 22;
+constexpr int kSmoothBackground = CQuantRegion::BG_SMOOTH;
 
 // Starting clipping width: 7 channels, or 7 abscissa units, within 7..256.
 int StartingWidth(double step)
@@ -55,16 +55,15 @@ void ClipBackground(const double* y, double* b, int n, int start_width)
 }
 
 // The Poisson significance and FWHM of a candidate region on the data
-// against the background estimate.
-// PENDING-SERVICE: CQuantRegion::CalculateQuantities (dwell time 1, no
-// transmission, MFP exponent 0, reference energy 1), GetPercentAreaStdDev and
-// GetFwhm.
-bool CandidateStatistics(CQuantRegion&, const double*, int, double, double, const double*, double& significance,
-                         double& fwhm)
+// against the background estimate (dwell time 1, no transmission, MFP
+// exponent 0, reference energy 1); the significance stays 0 for a range
+// that is not valid.
+void CandidateStatistics(CQuantRegion& region, const double* y, int n, double x0, double h, const double* estimate,
+                         double& significance, double& fwhm)
 {
-    significance = 0.0;
-    fwhm = 0.0;
-    return false;
+    region.CalculateQuantities(y, n, x0, h, 1.0, estimate, nullptr, 0.0, 1.0, false, 0);
+    significance = region.GetSpread();
+    fwhm = region.GetFwhm();
 }
 
 // PENDING-SERVICE: CVamasBlock::CreateRegionForElement for every element
@@ -73,9 +72,6 @@ void CreateRegionsForMarkers(CVamasBlock&, const std::vector<CQuantRegion>&, boo
 
 // PENDING-SERVICE: CVamasBlock::IdentifyElements(mode, peaks).
 void IdentifyPeakElements(CVamasBlock&, int, const std::vector<CQuantRegion>&) {}
-
-// PENDING-SERVICE: CVamasBlock::CalculateBackground(0).
-void RecomputeBackground(CVamasBlock&) {}
 
 }  // namespace
 
@@ -136,10 +132,11 @@ int CVamasBlock::FindPeakRegions(int mode)
             CQuantRegion region(kSmoothBackground);
             region.SetParameter(2, x0 + start * h - h / 2.0);
             region.SetParameter(3, x0 + end * h + h / 2.0);
+            region.SetFieldText(5, "1.0");
             double significance = 0.0, fwhm = 0.0;
-            if (CandidateStatistics(region, y, n, x0, h, a.data(), significance, fwhm) && significance > 2.0 * sigma &&
-                fwhm > 0.5 && fwhm < 10.0) {
-                region.SetName(qx::Format("Region %d", k));
+            CandidateStatistics(region, y, n, x0, h, a.data(), significance, fwhm);
+            if (significance > 2.0 * sigma && fwhm > 0.5 && fwhm < 10.0) {
+                region.SetFieldText(0, qx::Format("Region %d", k));
                 peaks.push_back(region);
                 ++k;
             }
@@ -156,6 +153,6 @@ int CVamasBlock::FindPeakRegions(int mode)
         return 1;
     }
     IdentifyPeakElements(*this, mode, peaks);
-    RecomputeBackground(*this);
+    CalculateBackground(0);
     return 1;
 }

@@ -2,17 +2,7 @@
 // calibration services.
 #include "vamas/VamasBlock.h"
 
-double CVamasBlock::CalculatePoissonScaleFactor(std::string&, int)
-{
-    return 0.0;
-}
-double CVamasBlock::CalculatePoissonScaleFactorIrregular(std::string&, int)
-{
-    return 0.0;
-}
 int CVamasBlock::LoadTransmissionFromVamas(const std::string&)
 {
     return 0;
 }
-// PENDING-SERVICE: CalculateBackground(0) and CalculateRegionAreas().
-void CVamasBlock::RecomputeRegions() {}

@@ -49,23 +49,15 @@ void ClearCalibrationShift(CVamasBlock& block)
     block.SetCalibrationShift(0.0, 1, 1, 0);
 }
 
-// Lowers a copied region's limits by the source-energy difference.
-// PENDING-SERVICE: CQuantRegion::OffsetLimits(d).
-void OffsetRegionLimits(CQuantRegion& region, double d)
-{
-    region.SetParameter(2, region.GetStart() - d);
-    region.SetParameter(3, region.GetEnd() - d);
-}
-
 // Optimises the adjustable backgrounds (200 iterations, no initialisation)
 // and recomputes backgrounds and areas; FALSE when the background
 // calculation fails.
-// PENDING-SERVICE: OptimiseRegionBackgrounds(200, 0) when there are regions,
-// CalculateBackground(0), CalculateRegionAreas().
+// PENDING-SERVICE: OptimiseRegionBackgrounds(200, 0) when there are regions.
 bool RecomputeTakenRegions(CVamasBlock& block)
 {
-    block.RecomputeRegions();
-    return true;
+    const bool background = block.CalculateBackground(0) != 0;
+    block.CalculateRegionAreas();
+    return background;
 }
 
 // One fit of the components (fit flag 1, no covariance, the pre-fit mode);
@@ -154,7 +146,7 @@ int CVamasBlock::PropagateFrom(CVamasBlock* source, int apply_processing, int ta
         for (CQuantRegion& region : m_regions) {
             region.SetShift(0.0);
             if (!IsAuger(region.GetTag()))
-                OffsetRegionLimits(region, d);
+                region.OffsetLimits(d);
         }
         background_ok = RecomputeTakenRegions(*this);
     } else if (fit && source->GetNumberOfRegions() > 0) {

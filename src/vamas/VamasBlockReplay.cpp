@@ -63,6 +63,12 @@ void CVamasBlock::RebaseOnCalibrationShift(int regions, int components)
         RebaseComponents();
 }
 
+void CVamasBlock::RecomputeRegions()
+{
+    CalculateBackground(0);
+    CalculateRegionAreas();
+}
+
 void CVamasBlock::RecomputeComponents(std::vector<CLineShape>& line_shapes)
 {
     m_chi_square = -1.0;
