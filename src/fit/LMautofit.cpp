@@ -168,7 +168,6 @@ bool CLMautofit::Initialise(const std::vector<CComponent>& components, double di
     }
     m_n = n;
     m_parameters = big_n;
-    // A circle of links has no values that satisfy it: refuse the fit.
     bool any_free = false;
     for (int i = 0; i < n; ++i) {
         const CComponent& c = m_components[static_cast<std::size_t>(i)];
@@ -177,6 +176,7 @@ bool CLMautofit::Initialise(const std::vector<CComponent>& components, double di
         m_fixed[static_cast<std::size_t>(3 * i + 2)] = c.IsFwhmFixed() ? 1 : 0;
         any_free = any_free || !c.IsAreaFixed() || !c.IsPositionFixed() || !c.IsFwhmFixed();
     }
+    // A circle of links has no values that satisfy it: refuse the fit.
     if (!any_free || HasLinkCycle(m_components)) {
         m_components.clear();
         m_n = 0;
