@@ -88,9 +88,10 @@ TEST(QuantRegionDispatch, EveryTypeCodeRunsOnIrregularScansInEitherOrder)
         for (int i = 0; i < s.Size(); ++i) {
             const auto k = static_cast<std::size_t>(i);
             ASSERT_TRUE(std::isfinite(b[k])) << code;
-            if (kChannelOrdered.count(code) == 0)
+            if (kChannelOrdered.count(code) == 0) {
                 EXPECT_NEAR(b[k], b_down[s.y.size() - 1 - k], 1e-6 * (1.0 + std::fabs(b[k])))
                     << BackgroundTypeNames[code] << " at " << i;
+            }
             changed = changed || b[k] != s.y[k];
         }
         EXPECT_EQ(changed, kKeepsDataIrregular.count(code) == 0) << BackgroundTypeNames[code];
