@@ -52,9 +52,10 @@ void ClearCalibrationShift(CVamasBlock& block)
 // Optimises the adjustable backgrounds (200 iterations, no initialisation)
 // and recomputes backgrounds and areas; FALSE when the background
 // calculation fails.
-// PENDING-SERVICE: OptimiseRegionBackgrounds(200, 0) when there are regions.
 bool RecomputeTakenRegions(CVamasBlock& block)
 {
+    if (block.GetNumberOfRegions() > 0)
+        block.OptimiseRegionBackgrounds(200, 0);
     const bool background = block.CalculateBackground(0) != 0;
     block.CalculateRegionAreas();
     return background;
@@ -63,11 +64,11 @@ bool RecomputeTakenRegions(CVamasBlock& block)
 // One fit of the components (fit flag 1, no covariance, the pre-fit mode);
 // the measure of its result: the chi-square, or the square root of its
 // magnitude in weighting mode 1.
-// PENDING-SERVICE: FlattenComponentLinks then FitComponents(1, 0, prefit).
-double FitOnce(CVamasBlock& block, int)
+double FitOnce(CVamasBlock& block, int prefit_mode)
 {
     int failing = -1;
     block.FlattenComponentLinks(failing);
+    block.FitComponents(1, nullptr, 0, prefit_mode);
     const double chi = block.GetFitChiSquare();
     return block.GetFitStatisticType() == 1 ? std::sqrt(std::fabs(chi)) : chi;
 }

@@ -76,9 +76,9 @@ void CVamasBlock::RecomputeComponents(std::vector<CLineShape>& line_shapes)
         component.ResolveLineShape(line_shapes);
     int failing = -1;
     FlattenComponentLinks(failing);
-    // PENDING-SERVICE: FitComponents in evaluation mode (fit 0, no covariance,
-    // pre-fit mode 1) sets the chi-square and degrees of freedom here, then
-    // CalculateComponentConcentrations().
+    // The chi-square and degrees of freedom of the components as loaded.
+    FitComponents(0, nullptr, 0, 1);
+    // PENDING-SERVICE: CalculateComponentConcentrations().
 }
 
 // Each region is moved back by its accumulated shift and forward by the

@@ -291,3 +291,52 @@ TEST(VamasBlockPropagationFrom, RefitOfTheBlockItself)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VamasBlockPropagationFrom, TakenComponentsAreRefittedToTheTarget)
+{
+    CQuorXPSApp app;
+    auto peak = [](double position) {
+        CComponent c;
+        c.SetParameter(7, position, 0.0);
+        c.SetParameter(8, position - 2.0, position + 2.0);
+        c.SetParameter(5, 1.2, 0.0);
+        c.SetParameter(6, 0.5, 3.0);
+        c.SetParameter(3, 2000.0, 0.0);
+        c.SetParameter(4, 0.0, 1e6);
+        std::vector<CLineShape> shapes;
+        c.ResolveLineShape(shapes);
+        return c;
+    };
+    auto spectrum = [&](double position) {
+        const CComponent c = peak(position);
+        std::vector<double> y(201);
+        for (int i = 0; i < 201; ++i)
+            y[static_cast<std::size_t>(i)] = 100.0 + c.GetPeakValue(280.0 + 0.05 * i);
+        return y;
+    };
+    CVamasBlock source, target;
+    MakeBlock(source, spectrum(285.0), 280.0, 0.05);
+    MakeBlock(target, spectrum(285.4), 280.0, 0.05);
+    for (CVamasBlock* b : {&source, &target}) {
+        b->SetSignalCollectionTime(1.0);
+        b->SetNumberOfScans(1);
+    }
+    CQuantRegion region(CQuantRegion::BG_LINEAR);
+    region.SetParameter(2, 280.5);
+    region.SetParameter(3, 289.5);
+    source.AddRegion(region);
+    source.m_components = {peak(285.0)};
+    ASSERT_EQ(target.PropagateFrom(&source, 0, 1, 1, 1, 1, 1), 1);
+    ASSERT_EQ(target.GetNumberOfComponents(), 1);
+    EXPECT_NEAR(target.GetComponent(0)->GetPosition(), 285.4, 0.01);
+    EXPECT_NEAR(target.GetComponent(0)->GetArea(), 2000.0, 20.0);
+    EXPECT_GE(target.GetFitChiSquare(), 0.0);
+    e_units units = kUnitsEV;
+    double converged = -1.0;
+    ASSERT_EQ(target.GetAdditionalParameter("PROPAGATION_CONVERGED", units, converged), 1);
+    EXPECT_EQ(converged, 1.0);
+}
+
+}  // namespace
