@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-class CElBlockInfo;
 class CElEnergyScale;
 class CLibLineReader;
+class CVamasBlock;
 
 // Field codes of the entry texts that lists and dialogs show and edit.
 enum ElLibField {
@@ -81,9 +81,9 @@ public:
     // The format-2 line with the RSF as stored or corrected (angle in
     // degrees, mode the transmission and escape-depth choice) against
     // `block`, the active block or null.
-    void WriteTabLine(std::string& out, bool apply_angle, double angle, int mode, const CElBlockInfo* block) const;
+    void WriteTabLine(std::string& out, bool apply_angle, double angle, int mode, const CVamasBlock* block) const;
     // The RSF that WriteTabLine writes.
-    double GetCorrectedRsf(bool apply_angle, double angle, int mode, const CElBlockInfo* block) const;
+    double GetCorrectedRsf(bool apply_angle, double angle, int mode, const CVamasBlock* block) const;
 
     // Line readers of imported tables; 1 when the line gave an entry.
     int ReadColumnLine(CLibLineReader& reader, int kind, const std::string& source);

@@ -2,9 +2,9 @@
 
 #include "elements/AvMassTable.h"
 #include "elements/ElActiveView.h"
-#include "elements/ElBlockInfo.h"
 #include "elements/ElEnergyScale.h"
 #include "platform/StringUtil.h"
+#include "vamas/VamasBlock.h"
 
 #include <algorithm>
 #include <array>
@@ -122,13 +122,30 @@ int NearestInt(double value)
     return static_cast<int>(rounded);
 }
 
-bool ActiveTransform(CElEnergyScale& transform)
+}  // namespace
+
+CElActiveView* CElementLib::GetActiveView()
 {
-    const CElActiveView* view = CElActiveView::Get();
-    return view && view->GetActiveTileTransform(transform);
+    return CElActiveView::Get();
 }
 
-}  // namespace
+const CVamasBlock* CElementLib::GetActiveBlock()
+{
+    const CElActiveView* view = GetActiveView();
+    return view ? view->GetActiveBlock() : nullptr;
+}
+
+const CVamasFile* CElementLib::GetActiveFile()
+{
+    const CElActiveView* view = GetActiveView();
+    return view ? view->GetActiveFile() : nullptr;
+}
+
+bool CElementLib::GetActiveTransform(CElEnergyScale& transform)
+{
+    const CElActiveView* view = GetActiveView();
+    return view && view->GetActiveTileTransform(transform);
+}
 
 int CElementLib::GetAtomicNumber(const std::string& symbol)
 {
@@ -154,10 +171,9 @@ double CElementLib::GetAverageAtomicMass(const std::string& symbol)
 
 bool CElementLib::BuildIndex(const std::string& source, const CElEnergyScale* transform)
 {
-    const CElActiveView* view = CElActiveView::Get();
-    const CElBlockInfo* block = view ? view->GetActiveBlock() : nullptr;
+    const CVamasBlock* block = GetActiveBlock();
     CElEnergyScale scale;
-    const bool have_transform = ActiveTransform(scale);
+    const bool have_transform = GetActiveTransform(scale);
     const int technique = block ? block->GetTechnique() : 12;
 
     m_stored_scale = have_transform && block ? 0 : 1;
@@ -179,7 +195,9 @@ bool CElementLib::BuildIndex(const std::string& source, const CElEnergyScale* tr
         label = "Al";
     } else {
         if (source.empty()) {
-            label = block ? block->GetAnalysisSourceLabel() : std::string("unknown");
+            label = "unknown";
+            if (block)
+                block->GetAnalysisSourceLabel(label);
         } else {
             label = source;
             if (Contains(source, "Al"))
@@ -195,7 +213,10 @@ bool CElementLib::BuildIndex(const std::string& source, const CElEnergyScale* tr
             else if (Contains(source, "PHI1253"))
                 scale.SetReverseOffset(1253.6);
         }
-        label = LibrarySourceName(label, technique, block ? block->GetSourceEnergy() : 0.0);
+        double source_energy = 0.0;
+        if (block)
+            block->GetSourceEnergy(source_energy);
+        label = LibrarySourceName(label, technique, source_energy);
     }
     m_index_source = label;
     for (int i = 0; i < count; ++i) {
@@ -409,7 +430,7 @@ bool CElementLib::GetIndexedFieldText(int position, int code, std::string& text)
         entry->GetFieldText(code, text, nullptr);
     } else {
         CElEnergyScale transform;
-        if (ActiveTransform(transform))
+        if (GetActiveTransform(transform))
             entry->GetFieldText(code, text, &transform);
     }
     return true;
@@ -424,7 +445,7 @@ bool CElementLib::SetIndexedFieldText(int position, int code, const std::string&
         entry->SetFieldText(code, text, nullptr);
     } else {
         CElEnergyScale transform;
-        if (ActiveTransform(transform))
+        if (GetActiveTransform(transform))
             entry->SetFieldText(code, text, &transform);
     }
     return true;
@@ -484,7 +505,7 @@ void CElementLib::AddEntry(const std::string& name, const std::string& element, 
         return;
     m_entries.emplace_back();
     CElEnergyScale transform;
-    if (ActiveTransform(transform)) {
+    if (GetActiveTransform(transform)) {
         CElLibEntry& entry = m_entries.back();
         entry.m_kind = 1;
         entry.SetFieldText(kElFieldElement, element, &transform);

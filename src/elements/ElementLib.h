@@ -9,8 +9,11 @@
 #include <string>
 #include <vector>
 
+class CElActiveView;
 class CElEnergyScale;
 class CLibLineReader;
+class CVamasBlock;
+class CVamasFile;
 
 class CElementLib {
 public:
@@ -69,6 +72,13 @@ public:
     // Writes a library file of ion lines for a file of chemical formulae,
     // one per line, beside it with the extension ".lib".
     bool ConvertFormulaList(const std::string& path);
+
+    // The active spectrum view and what the library reads of it; null or
+    // false without a view (no main window), tile, block or file.
+    static CElActiveView* GetActiveView();
+    static const CVamasBlock* GetActiveBlock();
+    static const CVamasFile* GetActiveFile();
+    static bool GetActiveTransform(CElEnergyScale& transform);
 
     // Library files.
     int LoadLibrary(const std::string& path);

@@ -1,7 +1,6 @@
 #include "app/QuorXPSApp.h"
 #include "elements/ElEnergyScale.h"
 #include "elements/ElLibEntry.h"
-#include "elements/ElementAppSettings.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -28,14 +27,12 @@ double Radians(double degrees)
 
 class AngularTest : public ::testing::Test {
 protected:
-    void SetMode(int correct, int table, int fixed_beta)
+    void SetMode(bool correct, bool table, bool fixed_beta)
     {
-        CElementAppSettings* settings = GetElementAppSettings();
-        settings->m_correct_angular_distribution = correct;
-        settings->m_rsf_source_angle_54_44 = table;
-        settings->m_jeol_angular_distribution = fixed_beta;
+        m_app.m_correct_angular_distribution = correct;
+        m_app.m_rsf_source_angle_54_44 = table;
+        m_app.m_jeol_angular_distribution = fixed_beta;
     }
-    void TearDown() override { SetMode(0, 0, 0); }
     CQuorXPSApp m_app;
 };
 
@@ -44,9 +41,8 @@ TEST(ElLibEntry, NewEntriesTakeTheApplicationsDefaultLineShape)
     EXPECT_EQ(CElLibEntry().m_line_shape, "GL(30)") << "no application object";
     CQuorXPSApp app;
     EXPECT_EQ(CElLibEntry().m_line_shape, "LA(40)");
-    GetElementAppSettings()->m_default_line_shape = "GL(50)";
+    app.m_default_line_shape = "GL(50)";
     EXPECT_EQ(CElLibEntry().m_line_shape, "GL(50)");
-    GetElementAppSettings()->m_default_line_shape = "LA(40)";
     const CElLibEntry entry;
     EXPECT_EQ(entry.m_element, "Empty");
     EXPECT_EQ(entry.m_source, "Mg");

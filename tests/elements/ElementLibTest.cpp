@@ -120,7 +120,7 @@ TEST(ElementLib, IndexFollowsTheActiveBlocksSource)
 {
     FakeView view;
     view.transform = CElEnergyScale(1486.6);
-    view.block.emplace();
+    eltest::MakeAlBlock(view.block);
     CElementLib lib = SourcesLibrary();
 
     const struct {
@@ -140,19 +140,19 @@ TEST(ElementLib, IndexFollowsTheActiveBlocksSource)
         {"Mono", 12, 1486.6, "Al"},
     };
     for (const auto& c : cases) {
-        view.block->source_label = c.label;
-        view.block->technique = c.technique;
-        view.block->source_energy = c.energy;
+        view.block->SetAnalysisSourceLabel(c.label);
+        view.block->SetTechnique(c.technique);
+        view.block->SetSourceEnergy(c.energy);
         lib.BuildIndex("", nullptr);
         EXPECT_EQ(lib.m_stored_scale, 0);
         EXPECT_EQ(lib.m_index_source, c.source) << c.label;
     }
-    view.block->source_label = "electron gun";
-    view.block->technique = 1;
-    view.block->source_energy = 5.0;
+    view.block->SetAnalysisSourceLabel("electron gun");
+    view.block->SetTechnique(1);
+    view.block->SetSourceEnergy(5.0);
     lib.BuildIndex("", nullptr);
     EXPECT_EQ(IndexedNames(lib), (std::vector<std::string>{"O KLL@510", "Cu LMM@918"}));
-    view.block->technique = 12;
+    view.block->SetTechnique(12);
     lib.BuildIndex("", nullptr);
     EXPECT_EQ(IndexedNames(lib), (std::vector<std::string>{"C KVV@263", "O KLL@510"}));
 
@@ -294,7 +294,7 @@ TEST(ElementLib, ActiveTransformGivesFieldTextsAndNewEntries)
 {
     FakeView view;
     view.transform = CElEnergyScale(1486.6);
-    view.block.emplace();
+    eltest::MakeAlBlock(view.block);
     CElementLib lib = SourcesLibrary();
     lib.BuildIndex("", nullptr);
     ASSERT_EQ(lib.m_stored_scale, 0);

@@ -1,11 +1,12 @@
 // Shared pieces of the element-library tests: a private temporary folder,
-// fixture files, and a stand-in for the active spectrum view and its block.
+// fixture files, and a stand-in for the active spectrum view.
 #pragma once
 
 #include "elements/ElActiveView.h"
-#include "elements/ElBlockInfo.h"
 #include "elements/ElEnergyScale.h"
 #include "elements/ElLibEntry.h"
+#include "vamas/VamasBlock.h"
+#include "vamas/VamasFile.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -70,22 +71,14 @@ inline std::string ReadFile(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-struct FakeBlock : CElBlockInfo {
-    int technique = 12;
-    std::string source_label = "Al";
-    double source_energy = 1486.6;
-    double mfp_exponent = 0.6;
-    double transmission_exponent = 0.0;  // T(E) = E^-exponent; 0: no transmission function
-
-    int GetTechnique() const override { return technique; }
-    std::string GetAnalysisSourceLabel() const override { return source_label; }
-    double GetSourceEnergy() const override { return source_energy; }
-    double GetMfpExponent() const override { return mfp_exponent; }
-    double GetTransmissionAt(double kinetic_energy) const override
-    {
-        return transmission_exponent == 0.0 ? 1.0 : std::pow(kinetic_energy, -transmission_exponent);
-    }
-};
+// An XPS block with an Al source of 1486.6 eV.
+inline CVamasBlock& MakeAlBlock(std::optional<CVamasBlock>& block)
+{
+    block.emplace();
+    block->SetAnalysisSourceLabel("Al");
+    block->SetSourceEnergy(1486.6);
+    return *block;
+}
 
 // Installs itself as the active view for its lifetime.
 class FakeView : public CElActiveView {
@@ -93,7 +86,8 @@ public:
     FakeView() { CElActiveView::Set(this); }
     ~FakeView() override { CElActiveView::Set(nullptr); }
 
-    const CElBlockInfo* GetActiveBlock() const override { return block ? &*block : nullptr; }
+    const CVamasBlock* GetActiveBlock() const override { return block ? &*block : nullptr; }
+    const CVamasFile* GetActiveFile() const override { return file ? &*file : nullptr; }
     bool GetActiveTileTransform(CElEnergyScale& out) const override
     {
         if (!transform)
@@ -102,7 +96,8 @@ public:
         return true;
     }
 
-    std::optional<FakeBlock> block;
+    std::optional<CVamasBlock> block;
+    std::optional<CVamasFile> file;
     std::optional<CElEnergyScale> transform;
 };
 
