@@ -55,9 +55,13 @@ public:
     std::string Write(const std::string& name, const std::string& text) const
     {
         const std::string path = Path(name);
+        WriteFile(path, text);
+        return path;
+    }
+    static void WriteFile(const std::string& path, const std::string& text)
+    {
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         std::ofstream(path, std::ios::binary) << text;
-        return path;
     }
     const std::filesystem::path& Root() const { return m_path; }
 
