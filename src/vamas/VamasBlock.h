@@ -5,7 +5,11 @@
 // The definitions are split by topic: VamasBlock.cpp (record, accessors),
 // VamasBlockVariables.cpp (variables and arrays), VamasBlockAbscissa.cpp
 // (abscissa, interpolation), VamasBlockCopy.cpp (copying, labels, matching),
-// VamasBlockLists.cpp (lists, escape depth and MFP exponent).
+// VamasBlockLists.cpp (lists, escape depth and MFP exponent),
+// VamasBlockMarkers.cpp (look-ups, element markers, factor records),
+// VamasBlockToFMass.cpp and VamasBlockISS.cpp (mass and energy conversions),
+// VamasBlockIdentify.cpp (element identification, automatic regions),
+// VamasBlockQuantities.cpp (named quantities).
 #pragma once
 
 #include "annotations/Annotate.h"
@@ -283,6 +287,44 @@ public:
     void GetEscapeDepthText(std::string& text) const;
     static double GetDefaultMfpExponent();
 
+    // --- Look-ups, element markers and factor-analysis records ---------
+    int GetDataHistogram(int bins, std::vector<int>& counts, double& minimum, double& maximum) const;
+    int GetDataBracket(double x, double& left_x, double& step, double& left_value, double& right_value) const;
+    int GetDataBracketIrregular(double x, double& left_x, double& right_x, double& left_value, double& right_value,
+                                double& middle_value) const;
+    double GetDataAtNearestChannel(double x) const;
+    int CollectRegionNames(std::vector<std::string>& names) const;
+    int CollectComponentNames(std::vector<std::string>& names) const;
+    int RegionNamesAreNew(const std::vector<std::string>& names) const;
+    int ComponentNamesAreNew(const std::vector<std::string>& names) const;
+    int CollectTags(std::vector<std::string>& tags) const;
+    int CollectComponentTagGroups(std::vector<std::string>& tags, std::vector<std::string>& members) const;
+    int CollectRegionTagGroups(std::vector<std::string>& tags, std::vector<std::string>& members) const;
+    // Names, positions on the block's abscissa and sensitivities of the
+    // indexed main-library lines of the markers; their number, 0 on failure.
+    int GetElementMarkerPositions(std::vector<std::string>& names, std::vector<double>& positions,
+                                  std::vector<double>& values) const;
+    int AddElementMarker(const std::string& symbol);
+    int HasElementMarker(const std::string& symbol) const;
+    int RemoveElementMarker(const std::string& symbol);
+    int GetElementMarkerLineCount() const;
+    int SetFactorLoadings(double eigenvalue, const std::vector<int>& block_indices,
+                          const std::vector<double>& coefficients);
+    int GetFactorLoadings(double& eigenvalue, std::vector<int>& block_indices, std::vector<double>& coefficients) const;
+    int SetPCADataSettings(int background_flag, int normalisation_mode, double norm);
+    int GetPCADataSettings(int& background_flag, int& normalisation_mode, double& norm) const;
+    int SetPCAAbscissa(double start, double step);
+
+    // --- ToF mass calibration and ISS kinematics: conversions ------------
+    double TimeBinToMass(double t) const;
+    double MassToTimeBin(double m) const;
+    int IsToFTimeBinSpectrum() const;
+    int IsISS() const;
+    // -1 when the energy cannot be computed.
+    double ISSEnergyForMass(double mass) const;
+    // The energy itself when the mass cannot be computed.
+    double ISSMassForEnergy(double energy) const;
+
     // ===== The record, in declaration order =====
     // ISO 14976 block items.
     std::string m_block_identifier = "Not Specified";
@@ -421,3 +463,6 @@ private:
     void CopyFromAnySource(const CVamasBlock& source, const CVamasExp& header, int block_index, int shift,
                            int unprocessed, int copy_values, bool with_ordinates);
 };
+
+// X - k(A)^2 for the mass ratio A, energy ratio X and scattering angle theta.
+double IssKinematicResidual(double a, double x, double theta);
