@@ -1,6 +1,7 @@
 // Line shapes in a fit: evaluating a shape at every point of a spectrum
-// (which must not allocate) and tabulating a shape again after one of its
-// width parameters changed.
+// (which must not allocate), tabulating a shape again after one of its
+// width parameters changed, and tabulating a formula shape (one calculator
+// evaluation at each of the 24001 work-grid points).
 #include "app/QuorXPSApp.h"
 #include "fit/LineShape.h"
 #include "platform/StringUtil.h"
@@ -115,5 +116,23 @@ void BM_RetabulateAfterWidthChange(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RetabulateAfterWidthChange)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+void BM_TabulateFormula(benchmark::State& state)
+{
+    static const char* const formulas[] = {"CF(0)EXP(-2.772588722239781*$X*$X)", "CF(5) 1/(1 + 4*$X*$X)"};
+    const char* text = formulas[state.range(0)];
+    state.SetLabel(text);
+    long long allocations = 0;
+    for (auto _ : state) {
+        const long long before = g_allocations.load(std::memory_order_relaxed);
+        CLineShape shape;
+        if (!shape.SetFromText(text))
+            std::abort();
+        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+        benchmark::DoNotOptimize(shape.m_table.data());
+    }
+    state.counters["allocs_per_shape"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_TabulateFormula)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,8 +2,8 @@
 // (KL, OA), steps and tails (ST, SB, TB) and calculator formulas (CF).
 #include "fit/LineShape.h"
 #include "fit/LineShapeInternal.h"
-#include "fit/LineShapeServices.h"
 
+#include "calculator/LSCalc.h"
 #include "platform/StringUtil.h"
 
 #include <algorithm>
@@ -189,13 +189,15 @@ bool CLineShape::TabulateFormula(std::string& text)
         qx::ReplaceAll(expression, "VB$0", name);
         return expression;
     };
-    const CLineShapeServices& services = GetLineShapeServices();
-    std::unique_ptr<CLineShapeFormulaCalc> calc;
-    if (services.make_formula_calc)
-        calc = services.make_formula_calc();
-    std::vector<double> result;
-    const std::string check_name = "$X%-1";
-    if (!calc || !calc->Evaluate(with_variable(check_name), check_name, result)) {
+    // One calculator for the check and every point; the name list is reused.
+    CLSCalc calc;
+    std::vector<std::string> names(1);
+    auto evaluate = [&](const std::string& name) {
+        names[0] = name;
+        calc.SetExpression(with_variable(name));
+        return calc.Evaluate(names);
+    };
+    if (!evaluate("$X%-1")) {
         text = "Error in Formula";
         return false;
     }
@@ -210,8 +212,10 @@ bool CLineShape::TabulateFormula(std::string& text)
         name = "$X";
         qx::AppendG(name, WorkAbscissa(grid, i), 6);
         double y = 0.0;
-        if (calc->Evaluate(with_variable(name), name, result) && result.size() == 1 && std::isfinite(result[0]))
-            y = result[0] < 0.0 ? 0.0 : result[0];
+        int count = 0;
+        const double* values = nullptr;
+        if (evaluate(name) && calc.GetResult(count, values) && count == 1 && std::isfinite(values[0]))
+            y = values[0] < 0.0 ? 0.0 : values[0];
         work[static_cast<std::size_t>(i)] = y;
     }
     ApplyWindow(work, window, 1);

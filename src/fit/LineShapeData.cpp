@@ -5,11 +5,11 @@
 #include "fit/LineShapeServices.h"
 
 #include "app/QuorXPSApp.h"
+#include "processing/Interpolate.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <numeric>
 
 using namespace lineshape_internal;
 
@@ -36,122 +36,6 @@ int FindBlock(const CLineShapeDataFile& file, const std::string& text)
             return i;
     return -1;
 }
-
-// Linear interpolation in values spaced regularly from `start` to `end`,
-// the end values outside.
-class RegularTable {
-public:
-    bool Load(double start, double end, const std::vector<double>& values)
-    {
-        if (std::fabs(start - end) < 1e-12 || values.size() < 2)
-            return false;
-        m_start = start;
-        m_end = end;
-        m_values = values;
-        return true;
-    }
-
-    double InterpolateClamped(double x) const
-    {
-        const int n = static_cast<int>(m_values.size());
-        const double t = (x - m_start) / (m_end - m_start) * (n - 1);
-        if (!(t > 0.0))
-            return m_values.front();
-        if (t >= n - 1)
-            return m_values.back();
-        const int i = static_cast<int>(std::floor(t));
-        return m_values[static_cast<std::size_t>(i)] * (i + 1 - t) + m_values[static_cast<std::size_t>(i + 1)] * (t - i);
-    }
-
-private:
-    double m_start = 0.0;
-    double m_end = 1.0;
-    std::vector<double> m_values;
-};
-
-// Linear interpolation over sorted abscissae, extrapolated one end interval
-// beyond each end and 0 further out.
-class IrregularTable {
-public:
-    bool Load(const std::vector<double>& x, const std::vector<double>& y)
-    {
-        const std::size_t n = std::min(x.size(), y.size());
-        if (n < 2)
-            return false;
-        std::vector<std::size_t> order(n);
-        std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(), [&x](std::size_t a, std::size_t b) { return x[a] < x[b]; });
-        m_x.resize(n);
-        m_y.resize(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            m_x[i] = x[order[i]];
-            m_y[i] = y[order[i]];
-        }
-        return true;
-    }
-
-    double Interpolate(double x) const
-    {
-        const int n = static_cast<int>(m_x.size());
-        if (n < 2)
-            return -1e300;
-        int k = 0;
-        if (x <= m_x[0]) {
-            k = 0;
-        } else if (x >= m_x[static_cast<std::size_t>(n - 1)]) {
-            k = n - 1;
-        } else {
-            int lo = 0;
-            int hi = n - 1;
-            bool found = false;
-            while (lo < hi) {
-                const int mid = (lo + hi) / 2;
-                if (x > m_x[static_cast<std::size_t>(mid)]) {
-                    lo = mid + 1;
-                } else if (x < m_x[static_cast<std::size_t>(mid)]) {
-                    hi = mid - 1;
-                } else {
-                    k = mid;
-                    found = true;
-                    break;
-                }
-            }
-            if (!found)
-                k = (lo + hi) / 2;
-        }
-        auto between = [&](int a, int b) {
-            const double xa = m_x[static_cast<std::size_t>(a)];
-            const double xb = m_x[static_cast<std::size_t>(b)];
-            if (xb - xa > 1e-200)
-                return (m_y[static_cast<std::size_t>(a)] * (xb - x) + m_y[static_cast<std::size_t>(b)] * (x - xa)) / (xb - xa);
-            return m_y[static_cast<std::size_t>(k)];
-        };
-        auto xs = [&](int i) { return m_x[static_cast<std::size_t>(i)]; };
-        if (k == 0) {
-            if (x >= xs(0) && x <= xs(1))
-                return between(0, 1);
-            if (x >= xs(0) - (xs(1) - xs(0)) && x <= xs(0))
-                return between(0, 1);
-            return 0.0;
-        }
-        if (k == n - 1) {
-            if (x >= xs(n - 2) && x <= xs(n - 1))
-                return between(n - 2, n - 1);
-            if (x >= xs(n - 1) && x <= xs(n - 1) + (xs(n - 1) - xs(n - 2)))
-                return between(n - 2, n - 1);
-            return 0.0;
-        }
-        if (x >= xs(k) && x <= xs(k + 1))
-            return between(k, k + 1);
-        if (x >= xs(k - 1) && x <= xs(k))
-            return between(k - 1, k);
-        return 0.0;
-    }
-
-private:
-    std::vector<double> m_x;
-    std::vector<double> m_y;
-};
 
 bool StartsWith(const std::string& s, const char* prefix)
 {
@@ -209,13 +93,12 @@ bool CLineShape::SetFromIrregularBlock(const std::string& text)
         --last;
     if (last - first + 1 < 5)
         return false;
-    const std::vector<double> rx(x.begin() + first, x.begin() + last + 1);
-    const std::vector<double> ry(y.begin() + first, y.begin() + last + 1);
-    IrregularTable table;
-    if (!table.Load(rx, ry))
+    const int kept = last - first + 1;
+    CInterpolate table;
+    if (!table.SetIrregular(x.data() + first, kept, y.data() + first, 0.0))
         return false;
-    const double lo = std::min(rx.front(), rx.back());
-    const double hi = std::max(rx.front(), rx.back());
+    const double lo = std::min(x[static_cast<std::size_t>(first)], x[static_cast<std::size_t>(last)]);
+    const double hi = std::max(x[static_cast<std::size_t>(first)], x[static_cast<std::size_t>(last)]);
     CLineShapeBlockData data;
     data.identifier = text;
     data.has_abscissa = true;
@@ -275,7 +158,7 @@ bool CLineShape::TabulateFromBlock(const CLineShapeBlockData* block)
     if (passes > 0) {
         if (count < 11)
             return false;
-        const CLineShapeFilter window(11);
+        const CSGConv window(11);
         for (int p = 0; p < passes; ++p)
             window.Convolve(values.data(), count);
     }
@@ -303,8 +186,8 @@ bool CLineShape::TabulateFromBlock(const CLineShapeBlockData* block)
     m_data_position = start + c * increment;
     const double low = -c * increment;
     const double high = (count - c - 1) * increment;
-    RegularTable table;
-    if (!table.Load(low, high, values))
+    CInterpolate table;
+    if (!table.SetRegular(low, high, count, values.data()))
         return false;
 
     m_peak_index = m_count / 2;

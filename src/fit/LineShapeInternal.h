@@ -1,7 +1,7 @@
 // Helpers shared by the line-shape source files; not for other code.
 #pragma once
 
-#include "fit/LineShapeFilter.h"
+#include "processing/SGConv.h"
 
 #include <cmath>
 #include <limits>
@@ -14,9 +14,9 @@ inline constexpr double kPi = 3.14159265358979323846;
 inline const double kFourLn2 = 4.0 * std::log(2.0);
 
 // The five-point, second-degree Savitzky-Golay filter of every tabulation.
-inline const CLineShapeFilter& SavitzkyGolay52()
+inline const CSGConv& SavitzkyGolay52()
 {
-    static const CLineShapeFilter filter(5, 2);
+    static const CSGConv filter(5, 2);
     return filter;
 }
 

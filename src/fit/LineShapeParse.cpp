@@ -2,7 +2,6 @@
 // language, checking its numbers, tabulating and the normal form.
 #include "fit/LineShape.h"
 #include "fit/LineShapeInternal.h"
-#include "fit/LineShapeServices.h"
 
 #include "app/QuorXPSApp.h"
 #include "platform/StringUtil.h"
@@ -283,8 +282,7 @@ bool CLineShape::ParseText(std::string text, bool wide_grid)
     const CQuorXPSApp* app = GetQuorXPSApp();
     if (app == nullptr)
         return false;
-    const CLineShapeServices& services = GetLineShapeServices();
-    m_centre_on_maximum = services.use_line_shape_maximum && services.use_line_shape_maximum(*app) ? 1 : 0;
+    m_centre_on_maximum = app->m_use_line_shape_maximum ? 1 : 0;
     if (m_keep_size == 0) {
         SetTableSize(601);
         if (wide_grid) {
@@ -603,7 +601,7 @@ void CLineShape::FillDerivatives()
             m_max_index = i;
         }
     }
-    const CLineShapeFilter& sg = SavitzkyGolay52();
+    const CSGConv& sg = SavitzkyGolay52();
     sg.Differentiate(m_table_derivative.data(), m_count, m_step);
     sg.Differentiate(m_coarse_derivative.data(), m_count, m_coarse_step);
 }

@@ -1,8 +1,7 @@
-// What line shapes take from the rest of the program: the application's
-// option for centring on the maximum, the expression calculator for formula
-// shapes and the blocks of the current VAMAS file for data shapes. The
-// program connects them once at start-up; a service left unconnected makes
-// the shapes that need it fail (the option reads as off).
+// What data line shapes take from the document classes: the blocks of the
+// open VAMAS file that is the application's current file. The program
+// connects the service once at start-up; left unconnected, data line shapes
+// fail (no file is open).
 #pragma once
 
 #include <functional>
@@ -11,16 +10,6 @@
 #include <vector>
 
 class CQuorXPSApp;
-
-// Evaluates one calculator expression in which `variable` is the only
-// variable name ("$X" followed by a number, whose value is that number).
-class CLineShapeFormulaCalc {
-public:
-    virtual ~CLineShapeFormulaCalc() = default;
-    // False when the expression does not parse and evaluate; otherwise the
-    // values left as the single result.
-    virtual bool Evaluate(const std::string& expression, const std::string& variable, std::vector<double>& values) = 0;
-};
 
 // One block's data as a data line shape reads it.
 struct CLineShapeBlockData {
@@ -48,10 +37,6 @@ public:
 };
 
 struct CLineShapeServices {
-    // The application option "use position of line shape maximum".
-    std::function<bool(const CQuorXPSApp&)> use_line_shape_maximum;
-    // A calculator for formula shapes.
-    std::function<std::unique_ptr<CLineShapeFormulaCalc>()> make_formula_calc;
     // The open VAMAS file whose path is the application's current-file path.
     std::function<std::unique_ptr<CLineShapeDataFile>(const CQuorXPSApp&)> find_current_file;
 };

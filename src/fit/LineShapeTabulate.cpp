@@ -102,7 +102,7 @@ bool CLineShape::ApplyWindow(std::vector<double>& work, int window, int passes) 
         return true;
     if (static_cast<long long>(n) + 1 > static_cast<long long>(work.size()))
         return false;  // a kernel longer than the grid convolves nothing
-    const CLineShapeFilter filter(n);
+    const CSGConv filter(n);
     for (int p = 0; p < passes; ++p)
         filter.Convolve(work.data(), static_cast<int>(work.size()));
     return true;
@@ -317,7 +317,7 @@ bool CLineShape::NormaliseArea()
     const int n = m_count;
     if (n < 1 || m_table.size() < static_cast<std::size_t>(n) || m_coarse_table.size() < static_cast<std::size_t>(n))
         return false;
-    const CLineShapeFilter& sg = SavitzkyGolay52();
+    const CSGConv& sg = SavitzkyGolay52();
     std::vector<double> fine(m_table.begin(), m_table.begin() + n);
     double af = 0.0;
     if (!sg.IntegrateTotal(fine.data(), n, m_step, af))
@@ -491,14 +491,14 @@ bool CLineShape::TabulateLA(double alpha, double beta, int window, int kind)
         work[static_cast<std::size_t>(i)] = y;
     }
     if (kind == 8) {
-        const CLineShapeFilter tail(qx::Format("Lorentzian %lg ", alpha), 3001);
+        const CSGConv tail(qx::Format("Lorentzian %lg ", alpha), 3001);
         tail.Convolve(work.data(), static_cast<int>(grid.n));
     }
     if (n > 0) {
         n = MakeOdd(n);
         if (n > 1 && static_cast<long long>(n) + 1 <= grid.n) {
             if (kind == 1 || kind == 5) {
-                const CLineShapeFilter average("Moving Average", n);
+                const CSGConv average("Moving Average", n);
                 average.Convolve(work.data(), static_cast<int>(grid.n));
             } else {
                 ApplyWindow(work, n, 1);
@@ -548,16 +548,18 @@ bool CLineShape::TabulateLF(double alpha, double beta, double w, int window, int
         const bool fits = static_cast<long long>(n) + 1 <= grid.n;
         if (kind == 11) {
             if (beta > 1e-200) {
-                const CLineShapeFilter gauss(beta, m_step);
+                const CSGConv gauss(beta, m_step);
                 if (gauss.m_fwhm > 1e-200)
                     gauss.Convolve(work.data(), static_cast<int>(grid.n));
             }
         } else if (n > 1 && fits) {
-            const CLineShapeFilter filter = (kind == 1 || kind == 2 || kind == 5) ? CLineShapeFilter("Moving Average", n)
-                                            : kind == 9                          ? CLineShapeFilter("Cauchy", n)
-                                                                                 : CLineShapeFilter(n);
-            for (int p = 0; p < passes; ++p)
-                filter.Convolve(work.data(), static_cast<int>(grid.n));
+            if (kind == 1 || kind == 2 || kind == 5 || kind == 9) {
+                const CSGConv filter(kind == 9 ? "Cauchy" : "Moving Average", n);
+                for (int p = 0; p < passes; ++p)
+                    filter.Convolve(work.data(), static_cast<int>(grid.n));
+            } else {
+                ApplyWindow(work, n, passes);
+            }
         }
     }
     if (kind != 9)
@@ -739,7 +741,7 @@ bool CLineShape::TabulateVoigt(double a, double b)
         work[static_cast<std::size_t>(i)] = 1.0 / (1.0 + 4.0 * u * u / (a * a));
     }
     if (b > 1e-200) {
-        const CLineShapeFilter gauss(b, m_step);
+        const CSGConv gauss(b, m_step);
         if (gauss.m_fwhm > 1e-200)
             gauss.Convolve(work.data(), static_cast<int>(grid.n));
     }

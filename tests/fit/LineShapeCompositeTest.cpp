@@ -1,14 +1,11 @@
 // Shapes built from another shape or from a formula: KL and OA series,
-// ST steps, SB and TB tails, and calculator formulas through a stand-in
-// calculator.
+// ST steps, SB and TB tails, and calculator formulas.
 #include "LineShapeTestHelpers.h"
-
-#include "platform/StringUtil.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <memory>
+#include <cstddef>
 #include <vector>
 
 using namespace lineshape_test;
@@ -16,39 +13,6 @@ using namespace lineshape_test;
 namespace {
 
 using LineShapeComposite = LineShapeTest;
-
-// A calculator that knows one expression: `pattern` with a variable name in
-// place of every "@". The variable "$X" followed by a number has that
-// number as its value, any other name 0.
-class PatternCalc : public CLineShapeFormulaCalc {
-public:
-    PatternCalc(std::string pattern, std::function<double(double)> f) : m_pattern(std::move(pattern)), m_f(std::move(f))
-    {
-    }
-    bool Evaluate(const std::string& expression, const std::string& variable, std::vector<double>& values) override
-    {
-        std::string expected = m_pattern;
-        qx::ReplaceAll(expected, "@", variable);
-        if (expression != expected)
-            return false;
-        double x = 0.0;
-        if (variable.rfind("$X", 0) != 0 || !qx::ParseDouble(variable.substr(2), x))
-            x = 0.0;
-        values.assign(1, m_f(x));
-        return true;
-    }
-
-private:
-    std::string m_pattern;
-    std::function<double(double)> m_f;
-};
-
-void UseCalc(const std::string& pattern, std::function<double(double)> f)
-{
-    CLineShapeServices services = GetLineShapeServices();
-    services.make_formula_calc = [pattern, f]() { return std::make_unique<PatternCalc>(pattern, f); };
-    SetLineShapeServices(services);
-}
 
 TEST_F(LineShapeComposite, SeriesOfCopies)
 {
@@ -167,13 +131,8 @@ TEST_F(LineShapeComposite, TougaardTail)
 
 TEST_F(LineShapeComposite, FormulaShapes)
 {
-    // Without a calculator a formula cannot be evaluated.
-    CLineShape none;
-    EXPECT_FALSE(none.SetFromText("CF(0)1/(1+4*$X*$X)"));
-    EXPECT_EQ(none.m_text, "Error in Formula");
-
-    UseCalc("1/(1+4*@*@)", [](double x) { return 1.0 / (1.0 + 4.0 * x * x); });
-    for (const char* text : {"CF(0)1/(1+4*$X*$X)", "CF(0) 1/(1+4*VB$0*$X)"}) {
+    // A sign directly before a digit belongs to the number, so "1 + 4" has its blank.
+    for (const char* text : {"CF(0)1/(1 + 4*$X*$X)", "CF(0) 1/(1 + 4*VB$0*$X)"}) {
         const CLineShape s = Parsed(text);
         EXPECT_EQ(s.m_text, text);
         EXPECT_NEAR(s.m_width_scale, 1.0, 1e-3);
@@ -195,9 +154,57 @@ TEST_F(LineShapeComposite, FormulaShapes)
     }
 
     // Negative values count as 0: a formula negative everywhere has no area.
-    UseCalc("-1-@*@", [](double x) { return -1.0 - x * x; });
     CLineShape negative;
     EXPECT_FALSE(negative.SetFromText("CF(0)-1-$X*$X"));
+}
+
+TEST_F(LineShapeComposite, FormulaGaussianTabulatesAsTheAnalyticOne)
+{
+    // exp(-4 ln2 u^2) on the work grid, normalised by its trapezoid area,
+    // against the direct GL(0) tables normalised by the filtered integral.
+    const CLineShape gl = Parsed("GL(0)");
+    const CLineShape cf = Parsed("CF(0)EXP(-2.772588722239781*$X*$X)");
+    ASSERT_EQ(cf.m_count, gl.m_count);
+    EXPECT_EQ(cf.m_peak_index, gl.m_peak_index);
+    EXPECT_NEAR(cf.m_width_scale, gl.m_width_scale, 1e-9);
+    EXPECT_NEAR(cf.m_asymmetry, 0.0, 1e-9);
+    const double top = gl.m_table[static_cast<std::size_t>(gl.m_count / 2)];
+    for (std::size_t i = 0; i < gl.m_table.size(); ++i) {
+        ASSERT_NEAR(cf.m_table[i], gl.m_table[i], 1e-6 * top) << i;
+        ASSERT_NEAR(cf.m_coarse_table[i], gl.m_coarse_table[i], 1e-6 * top) << i;
+        ASSERT_NEAR(cf.m_table_derivative[i], gl.m_table_derivative[i], 1e-5 * top) << i;
+    }
+    // A window smooths the formula like any other work-grid shape.
+    EXPECT_LT(Parsed("CF(41)EXP(-2.772588722239781*$X*$X)").m_table[300], 0.99 * cf.m_table[300]);
+}
+
+TEST_F(LineShapeComposite, RefusedFormulaLeavesTheShapeAsItWas)
+{
+    // A shape of another table size shows that nothing was resized.
+    const CLineShape before = Parsed("DS(0.1,50)GL(30)");
+    const struct {
+        const char* text;
+        const char* report;
+    } refused[] = {
+        {"CF(0) EXP(-$X*$X", "Parenthesis Error: ( = 1 , ) = 0 "},
+        {"CF(3) $X)*(2", "Error in Formula"},  // balanced counts, wrong order
+        {"CF(0) $X**", "Error in Formula"},
+        {"CF(0) FOO($X)", "Error in Formula"},
+        {"CF(0) 2*$Y", "Error in Formula"},
+        {"CF(0) 1/(1+4*$X*$X)", "Error in Formula"},  // 1 followed by the number +4
+        {"CF(0)-1-$X*$X", "CF(0)-1-$X*$X"},  // evaluates, but has no area
+    };
+    for (const auto& r : refused) {
+        CLineShape s = before;
+        EXPECT_FALSE(s.SetFromText(r.text)) << r.text;
+        EXPECT_EQ(s.m_text, r.report) << r.text;
+        EXPECT_EQ(s.m_count, before.m_count) << r.text;
+        EXPECT_EQ(s.m_table, before.m_table) << r.text;
+        EXPECT_EQ(s.m_coarse_table, before.m_coarse_table) << r.text;
+        EXPECT_EQ(s.m_table_derivative, before.m_table_derivative) << r.text;
+        EXPECT_EQ(s.m_width_scale, before.m_width_scale) << r.text;
+        EXPECT_EQ(s.m_peak_index, before.m_peak_index) << r.text;
+    }
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 using namespace lineshape_test;
@@ -19,6 +21,17 @@ struct Block {
     std::vector<double> y;
     std::vector<double> x;  // abscissa variable of an irregular file
 };
+
+// A block of a regular file.
+Block Regular(std::string id, double start, double increment, std::vector<double> y)
+{
+    Block b;
+    b.id = std::move(id);
+    b.start = start;
+    b.increment = increment;
+    b.y = std::move(y);
+    return b;
+}
 
 class FakeFile : public CLineShapeDataFile {
 public:
@@ -78,8 +91,8 @@ protected:
 TEST_F(LineShapeData, BlockFoundByItsIdentifier)
 {
     FakeFile file;
-    file.blocks.push_back({"Survey", 0, 1, Peak(50, 25, 5)});
-    file.blocks.push_back({"Ref Peak", 280.0, 0.1, Peak(101, 50.3, 10)});
+    file.blocks.push_back(Regular("Survey", 0, 1, Peak(50, 25, 5)));
+    file.blocks.push_back(Regular("Ref Peak", 280.0, 0.1, Peak(101, 50.3, 10)));
     Open(file);
 
     for (const char* text : {"REFPEAK", "refpeak"}) {
@@ -114,7 +127,7 @@ TEST_F(LineShapeData, MarkersChooseCentreAndNormalisation)
         y[static_cast<std::size_t>(i)] += 20.0 * std::exp(-(i - 40) / 30.0);
     FakeFile file;
     for (const char* id : {"TAIL", "@TAIL", "^TAIL", "%TAIL"})
-        file.blocks.push_back({id, 0.0, 0.1, y});
+        file.blocks.push_back(Regular(id, 0.0, 0.1, y));
     Open(file);
 
     double moment = 0.0;
@@ -154,8 +167,8 @@ TEST_F(LineShapeData, ValuesOfTheOtherSign)
     std::vector<double> y = Peak(61, 30, 6, -50.0);
     y[10] = 3.0;
     FakeFile file;
-    file.blocks.push_back({"@NEG", 0.0, 0.1, y});
-    file.blocks.push_back({"%&<>NEG", 0.0, 0.1, y});
+    file.blocks.push_back(Regular("@NEG", 0.0, 0.1, y));
+    file.blocks.push_back(Regular("%&<>NEG", 0.0, 0.1, y));
     Open(file);
 
     const CLineShape kept_negative = Parsed("@NEG");
@@ -171,12 +184,12 @@ TEST_F(LineShapeData, TableSizeAndSteps)
 {
     FakeFile file;
     const std::vector<double> y = Peak(201, 100.3, 20);
-    file.blocks.push_back({"&FINE", 0.0, 0.01, y});
-    file.blocks.push_back({"%&$A", 0.0, 0.1, y});
-    file.blocks.push_back({"%&><B", 0.0, 0.1, y});
-    file.blocks.push_back({"%&[3]C", 0.0, 0.1, y});
-    file.blocks.push_back({"%&[3]SHORT", 0.0, 0.1, Peak(9, 4, 2)});
-    file.blocks.push_back({"DOWN", 10.0, -0.01, y});
+    file.blocks.push_back(Regular("&FINE", 0.0, 0.01, y));
+    file.blocks.push_back(Regular("%&$A", 0.0, 0.1, y));
+    file.blocks.push_back(Regular("%&><B", 0.0, 0.1, y));
+    file.blocks.push_back(Regular("%&[3]C", 0.0, 0.1, y));
+    file.blocks.push_back(Regular("%&[3]SHORT", 0.0, 0.1, Peak(9, 4, 2)));
+    file.blocks.push_back(Regular("DOWN", 10.0, -0.01, y));
     Open(file);
 
     const CLineShape fine = Parsed("&FINE");
@@ -205,7 +218,7 @@ TEST_F(LineShapeData, TableSizeAndSteps)
 TEST_F(LineShapeData, NextParseKeepsTheDataGrid)
 {
     FakeFile file;
-    file.blocks.push_back({"&FINE", 0.0, 0.01, Peak(201, 100, 20)});
+    file.blocks.push_back(Regular("&FINE", 0.0, 0.01, Peak(201, 100, 20)));
     Open(file);
     CLineShape s = Parsed("&FINE");
     ASSERT_TRUE(s.SetFromText("GL(30)"));
@@ -253,7 +266,7 @@ TEST_F(LineShapeData, IrregularFile)
 TEST_F(LineShapeData, MarkedInnerShapeOfAStepGoesThroughTheList)
 {
     FakeFile file;
-    file.blocks.push_back({"&REF", 0.0, 0.1, Peak(101, 50, 10)});
+    file.blocks.push_back(Regular("&REF", 0.0, 0.1, Peak(101, 50, 10)));
     Open(file);
     const CLineShape s = Parsed("ST(0)&REF");
     EXPECT_EQ(s.m_text, "ST(0)&REF");

@@ -235,9 +235,7 @@ TEST_F(LineShapeParse, CentringOnTheMaximumFollowsTheOption)
     EXPECT_NE(plain.m_peak_index, 300);
     EXPECT_NEAR(plain.m_peak_offset, (plain.m_peak_index - 300) * 0.025, 1e-12);
 
-    CLineShapeServices services;
-    services.use_line_shape_maximum = [](const CQuorXPSApp&) { return true; };
-    SetLineShapeServices(services);
+    m_app.m_use_line_shape_maximum = true;
     const CLineShape centred = Parsed("LS(1.2,3,50)");
     EXPECT_EQ(centred.m_centre_on_maximum, 1);
     EXPECT_EQ(centred.m_peak_index, 300);
