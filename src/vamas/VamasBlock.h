@@ -6,6 +6,9 @@
 // VamasBlockVariables.cpp (variables and arrays), VamasBlockAbscissa.cpp
 // (abscissa, interpolation), VamasBlockCopy.cpp (copying, labels, matching),
 // VamasBlockLists.cpp (lists, escape depth and MFP exponent),
+// VamasBlockComponents.cpp (component list and links),
+// VamasBlockConcentrations.cpp (component concentrations and estimates),
+// VamasBlockCalibration.cpp (calibration shifts),
 // VamasBlockMarkers.cpp (look-ups, element markers, factor records),
 // VamasBlockToFMass.cpp and VamasBlockISS.cpp (mass and energy conversions),
 // VamasBlockIdentify.cpp (element identification, automatic regions),
@@ -286,6 +289,55 @@ public:
     void SetEscapeDepthType(int type);
     void GetEscapeDepthText(std::string& text) const;
     static double GetDefaultMfpExponent();
+
+    // --- Component list and links ----------------------------------------
+    // Link and area-sum indices follow their components through removals
+    // and appends; a component another one follows cannot be removed.
+    int InsertComponentSlot(int index);
+    int CopyComponents(std::vector<CComponent>& destination);
+    int AppendComponents(const std::vector<CComponent>& source);
+    int RemoveComponent(int index);
+    int ClearComponents();
+    int IndexOfComponent(const CComponent* component) const;
+    // Resolves links and area sums into values; FALSE on a loop or a bad
+    // index, with the failing component in `failing_index`.
+    int ApplyComponentConstraints(int& failing_index);
+    // Re-points every link at the unlinked end of its chain.
+    int FlattenComponentLinks(int& failing_index);
+    int FlattenFwhmLinks(int& failing_index);
+    int CheckAreaLinks() const;
+    // Bulk commands of the component table; `index` names the reference
+    // component, the others are those with its Comp Index (all with `all`).
+    int LinkFwhmToComponent(int index, int all);
+    int LockFwhmRatios(int index, int all);
+    int LockAreaRatios(int index, int all);
+    int LockPositionOffsets(int index, int reverse, int all);
+    int SpreadPositionOffsets(int index, double step);
+    int SpreadAreaFactors(int index, double factor);
+    int UnlinkComponents(int index, int all);
+    int SetGroupCompIndex(int index, int value);
+    int GroupCompIndices(int index, int group_size);
+    int StepCompIndices(int index, int step);
+    int SetComponentTags(int index, const std::string& tag, int same_index_only);
+
+    // --- Component concentrations and estimates --------------------------
+    int CalculateComponentConcentrations();
+    int EstimateNewComponent(double lower, double upper, double& fwhm, double& position, double& height) const;
+    int SetComponentValues(const std::vector<CComponent>& source);
+    int ScaleComponentAreas(double factor);
+    double GetComponentCounts(const CComponent& component) const;
+    int GetComponentOrder(std::vector<int>& order, int by_comp_index) const;
+    int SetComponentNameLabels(int flag);
+    int PerturbComponents(int kind, double amplitude);
+    double GetEffectiveMass() const { return m_effective_mass; }
+
+    // --- Calibration shifts ----------------------------------------------
+    void ResetCalibrationShifts();
+    void SetCalibrationShift(double shift, int move_regions, int move_components, int add);
+    double GetRegionCalibrationShift() const { return m_region_calibration_shift; }
+    double GetComponentCalibrationShift() const { return m_component_calibration_shift; }
+    // Removes " Regions" and " Comps" from a "Calib" history line.
+    int StripCalibrationMarks(std::string& line) const;
 
     // --- Look-ups, element markers and factor-analysis records ---------
     int GetDataHistogram(int bins, std::vector<int>& counts, double& minimum, double& maximum) const;
