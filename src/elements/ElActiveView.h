@@ -4,7 +4,7 @@
 // no active block, file or transform.
 #pragma once
 
-class CElEnergyScale;
+class CBlockTransform;
 class CVamasBlock;
 class CVamasFile;
 
@@ -16,7 +16,7 @@ public:
     // Null when the document has no current file.
     virtual const CVamasFile* GetActiveFile() const = 0;
     // False, `transform` untouched, when the view has no active tile.
-    virtual bool GetActiveTileTransform(CElEnergyScale& transform) const = 0;
+    virtual bool GetActiveTileTransform(CBlockTransform& transform) const = 0;
 
     // The active view of the process, null when none; `Set` does not own it.
     static CElActiveView* Get();

@@ -1,7 +1,7 @@
 #include "elements/ElLibEntry.h"
 
 #include "app/QuorXPSApp.h"
-#include "elements/ElEnergyScale.h"
+#include "display/BlockTransform.h"
 #include "elements/ElementLib.h"
 #include "platform/StringUtil.h"
 #include "processing/Interpolate.h"
@@ -78,7 +78,7 @@ bool CElLibEntry::operator==(const CElLibEntry& other) const
            m_source == other.m_source && m_misc == other.m_misc;
 }
 
-bool CElLibEntry::GetFieldText(int code, std::string& text, const CElEnergyScale* transform) const
+bool CElLibEntry::GetFieldText(int code, std::string& text, const CBlockTransform* transform) const
 {
     switch (code) {
     case kElFieldName:
@@ -120,7 +120,7 @@ bool CElLibEntry::GetFieldText(int code, std::string& text, const CElEnergyScale
     return true;
 }
 
-bool CElLibEntry::SetFieldText(int code, const std::string& text, const CElEnergyScale* transform)
+bool CElLibEntry::SetFieldText(int code, const std::string& text, const CBlockTransform* transform)
 {
     double value = 0.0;
     switch (code) {
@@ -162,7 +162,7 @@ bool CElLibEntry::SetFieldText(int code, const std::string& text, const CElEnerg
     return true;
 }
 
-double CElLibEntry::GetEnergyInScale(const CElEnergyScale& transform) const
+double CElLibEntry::GetEnergyInScale(const CBlockTransform& transform) const
 {
     return m_kind == 1 ? m_energy : transform.OffsetMinus(m_energy);
 }

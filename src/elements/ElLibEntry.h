@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-class CElEnergyScale;
+class CBlockTransform;
 class CLibLineReader;
 class CVamasBlock;
 
@@ -45,11 +45,11 @@ public:
 
     // Field texts by code; with a transform the energy is shown and taken on
     // the block's displayed scale. Codes outside 0 to 8 give "Not Done Yet".
-    bool GetFieldText(int code, std::string& text, const CElEnergyScale* transform) const;
-    bool SetFieldText(int code, const std::string& text, const CElEnergyScale* transform);
+    bool GetFieldText(int code, std::string& text, const CBlockTransform* transform) const;
+    bool SetFieldText(int code, const std::string& text, const CBlockTransform* transform);
 
     // The energy on the block's kinetic-energy scale.
-    double GetEnergyInScale(const CElEnergyScale& transform) const;
+    double GetEnergyInScale(const CBlockTransform& transform) const;
     // True when the source label occurs in `text` (case-sensitive).
     bool MatchesSource(const std::string& text) const;
     std::string GetNameBeforeColon() const;

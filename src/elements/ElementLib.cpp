@@ -1,8 +1,8 @@
 #include "elements/ElementLib.h"
 
+#include "display/BlockTransform.h"
 #include "elements/AvMassTable.h"
 #include "elements/ElActiveView.h"
-#include "elements/ElEnergyScale.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasBlock.h"
 
@@ -141,7 +141,7 @@ const CVamasFile* CElementLib::GetActiveFile()
     return view ? view->GetActiveFile() : nullptr;
 }
 
-bool CElementLib::GetActiveTransform(CElEnergyScale& transform)
+bool CElementLib::GetActiveTransform(CBlockTransform& transform)
 {
     const CElActiveView* view = GetActiveView();
     return view && view->GetActiveTileTransform(transform);
@@ -169,10 +169,10 @@ double CElementLib::GetAverageAtomicMass(const std::string& symbol)
     return CAvMassTable().GetAverageMass(symbol);
 }
 
-bool CElementLib::BuildIndex(const std::string& source, const CElEnergyScale* transform)
+bool CElementLib::BuildIndex(const std::string& source, const CBlockTransform* transform)
 {
     const CVamasBlock* block = GetActiveBlock();
-    CElEnergyScale scale;
+    CBlockTransform scale;
     const bool have_transform = GetActiveTransform(scale);
     const int technique = block ? block->GetTechnique() : 12;
 
@@ -429,7 +429,7 @@ bool CElementLib::GetIndexedFieldText(int position, int code, std::string& text)
     if (m_stored_scale) {
         entry->GetFieldText(code, text, nullptr);
     } else {
-        CElEnergyScale transform;
+        CBlockTransform transform;
         if (GetActiveTransform(transform))
             entry->GetFieldText(code, text, &transform);
     }
@@ -444,7 +444,7 @@ bool CElementLib::SetIndexedFieldText(int position, int code, const std::string&
     if (m_stored_scale) {
         entry->SetFieldText(code, text, nullptr);
     } else {
-        CElEnergyScale transform;
+        CBlockTransform transform;
         if (GetActiveTransform(transform))
             entry->SetFieldText(code, text, &transform);
     }
@@ -504,7 +504,7 @@ void CElementLib::AddEntry(const std::string& name, const std::string& element, 
     if (m_stored_scale)
         return;
     m_entries.emplace_back();
-    CElEnergyScale transform;
+    CBlockTransform transform;
     if (GetActiveTransform(transform)) {
         CElLibEntry& entry = m_entries.back();
         entry.m_kind = 1;

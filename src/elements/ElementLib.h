@@ -10,7 +10,7 @@
 #include <vector>
 
 class CElActiveView;
-class CElEnergyScale;
+class CBlockTransform;
 class CLibLineReader;
 class CVamasBlock;
 class CVamasFile;
@@ -30,7 +30,7 @@ public:
     // Index.
     // Rebuilds the index for the active view's block, or for `source` (and
     // `transform`, when given) when the source text is not empty.
-    bool BuildIndex(const std::string& source, const CElEnergyScale* transform);
+    bool BuildIndex(const std::string& source, const CBlockTransform* transform);
     bool MatchesIndexSource(const std::string& text) const;
     void ForceIndexRebuild() { m_index_source = "XxXxX"; }
     int GetIndexCount() const { return static_cast<int>(m_index.size()); }
@@ -78,7 +78,7 @@ public:
     static CElActiveView* GetActiveView();
     static const CVamasBlock* GetActiveBlock();
     static const CVamasFile* GetActiveFile();
-    static bool GetActiveTransform(CElEnergyScale& transform);
+    static bool GetActiveTransform(CBlockTransform& transform);
 
     // Library files.
     int LoadLibrary(const std::string& path);

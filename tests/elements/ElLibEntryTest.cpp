@@ -1,5 +1,6 @@
 #include "app/QuorXPSApp.h"
-#include "elements/ElEnergyScale.h"
+#include "ElementTestSupport.h"
+#include "display/BlockTransform.h"
 #include "elements/ElLibEntry.h"
 
 #include <cmath>
@@ -52,12 +53,12 @@ TEST(ElLibEntry, NewEntriesTakeTheApplicationsDefaultLineShape)
 
 TEST(ElLibEntry, EnergyTextFollowsTheBlockScale)
 {
-    const CElEnergyScale reversed(1486.6, true);
-    const CElEnergyScale kinetic(1486.6, false);
+    const CBlockTransform reversed = eltest::EnergyScale(1486.6);
+    const CBlockTransform kinetic = eltest::EnergyScale(1486.6, false);
     struct Case {
         int kind;
         double stored;
-        const CElEnergyScale* scale;
+        const CBlockTransform* scale;
         const char* shown;
     } cases[] = {
         {0, 284.8, nullptr, "284.8"},   {0, 284.8, &reversed, "284.8"}, {0, 284.8, &kinetic, "1201.8"},
@@ -134,9 +135,9 @@ TEST(ElLibEntry, NamesSourcesAndScales)
     entry.m_source = "";
     EXPECT_TRUE(entry.MatchesSource("anything"));
 
-    EXPECT_DOUBLE_EQ(entry.GetEnergyInScale(CElEnergyScale(1486.6)), 1486.6 - 99.3);
+    EXPECT_DOUBLE_EQ(entry.GetEnergyInScale(eltest::EnergyScale(1486.6)), 1486.6 - 99.3);
     entry.m_kind = 1;
-    EXPECT_DOUBLE_EQ(entry.GetEnergyInScale(CElEnergyScale(1486.6)), 99.3);
+    EXPECT_DOUBLE_EQ(entry.GetEnergyInScale(eltest::EnergyScale(1486.6)), 99.3);
 }
 
 TEST(ElLibEntry, AsymmetryParameterFromTheTables)

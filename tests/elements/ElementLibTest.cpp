@@ -103,7 +103,7 @@ TEST(ElementLib, IndexForANamedSourceSortsOnItsScale)
     EXPECT_EQ(lib.m_index_source, "Mg");
     EXPECT_EQ(IndexedNames(lib), (std::vector<std::string>{"C 1s@-284.8", "O KLL@510"})) << "offset unchanged";
 
-    const CElEnergyScale scale(1000.0);
+    const CBlockTransform scale = eltest::EnergyScale(1000.0);
     lib.BuildIndex("Mg", &scale);
     EXPECT_EQ(IndexedNames(lib), (std::vector<std::string>{"O KLL@510", "C 1s@968.8"}));
     lib.BuildIndex("PHI1253 Mg", &scale);
@@ -119,7 +119,7 @@ TEST(ElementLib, IndexForANamedSourceSortsOnItsScale)
 TEST(ElementLib, IndexFollowsTheActiveBlocksSource)
 {
     FakeView view;
-    view.transform = CElEnergyScale(1486.6);
+    view.transform = eltest::EnergyScale(1486.6);
     eltest::MakeAlBlock(view.block);
     CElementLib lib = SourcesLibrary();
 
@@ -293,7 +293,7 @@ TEST(ElementLib, EditingIndexedEntries)
 TEST(ElementLib, ActiveTransformGivesFieldTextsAndNewEntries)
 {
     FakeView view;
-    view.transform = CElEnergyScale(1486.6);
+    view.transform = eltest::EnergyScale(1486.6);
     eltest::MakeAlBlock(view.block);
     CElementLib lib = SourcesLibrary();
     lib.BuildIndex("", nullptr);

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "elements/ElActiveView.h"
-#include "elements/ElEnergyScale.h"
+#include "display/BlockTransform.h"
 #include "elements/ElLibEntry.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
@@ -26,6 +26,16 @@ inline void PrintTo(const CElLibEntry& e, std::ostream* os)
 }
 
 namespace eltest {
+
+// The transform of a tile that shows a block of this excitation energy as
+// binding energy (or, not reversed, as kinetic energy).
+inline CBlockTransform EnergyScale(double excitation_energy, bool reversed = true)
+{
+    CBlockTransform transform;
+    transform.SetDataMapping(reversed ? 1 : 0, excitation_energy, 0, 1.0);
+    transform.SetRescaleXAxis(0);
+    return transform;
+}
 
 class TempDir {
 public:
@@ -92,7 +102,7 @@ public:
 
     const CVamasBlock* GetActiveBlock() const override { return block ? &*block : nullptr; }
     const CVamasFile* GetActiveFile() const override { return file ? &*file : nullptr; }
-    bool GetActiveTileTransform(CElEnergyScale& out) const override
+    bool GetActiveTileTransform(CBlockTransform& out) const override
     {
         if (!transform)
             return false;
@@ -102,7 +112,7 @@ public:
 
     std::optional<CVamasBlock> block;
     std::optional<CVamasFile> file;
-    std::optional<CElEnergyScale> transform;
+    std::optional<CBlockTransform> transform;
 };
 
 }  // namespace eltest

@@ -1,5 +1,6 @@
 #include "app/QuorXPSApp.h"
-#include "elements/ElEnergyScale.h"
+#include "display/BlockTransform.h"
+#include "elements/ElementTestSupport.h"
 #include "vamas/VamasBlock.h"
 
 #include <gtest/gtest.h>
@@ -170,7 +171,7 @@ TEST(VamasBlockMarkers, PositionsFromTheMainLibrary)
     lib.m_entries = {Line("C", "1s", 0, 284.8, 1.0, "Al"), Line("O", "1s", 0, 531.0, 2.93, "Al"),
                      Line("O", "KLL", 1, 510.0, 0.5, "Any"), Line("Si", "2p", 0, 99.3, 0.8, "Al"),
                      Line("C", "1s", 0, 284.8, 1.1, "Mg")};
-    const CElEnergyScale al(1486.6);
+    const CBlockTransform al = eltest::EnergyScale(1486.6);
     lib.BuildIndex("Al", &al);
     ASSERT_EQ(b.GetElementMarkerPositions(names, positions, values), 3);
     EXPECT_EQ(names, (std::vector<std::string>{"O KLL", "O 1s", "C 1s"}));
