@@ -6,7 +6,9 @@
 #include <vector>
 
 class CBlockTransform;
+class CComponent;
 class CLibLineReader;
+class CQuantRegion;
 class CVamasBlock;
 
 // Field codes of the entry texts that lists and dialogs show and edit.
@@ -60,6 +62,23 @@ public:
     // The dipole asymmetry parameter of the line's subshell for its source at
     // atomic number z; -1 when not tabulated.
     double GetAsymmetryBeta(int z) const;
+
+    // Copy the entry into a component or a region: name before the colon,
+    // RSF corrected for the source-analyser angle (radians; 1e37 unknown)
+    // and uncorrected, tag "element transition", average mass; optionally
+    // the component's FWHM (area scaled so that the height stays) and line
+    // shape. Positions and limits are the caller's. FALSE for null.
+    bool FillComponent(CComponent* component, const CBlockTransform& transform, double angle, bool set_width,
+                       bool set_line_shape) const;
+    bool FillRegion(CQuantRegion* region, const CBlockTransform& transform, double angle) const;
+    // The target's share of the doublet's RSF: the main line's, or with
+    // `partner` the partner line's. FALSE for null.
+    bool SetComponentRsfShare(CComponent* component, double angle, bool partner) const;
+    bool SetRegionRsfShare(CQuantRegion* region, double angle, bool partner) const;
+    // Sets up `partner` as the spin-orbit partner of `main`, the component
+    // at `main_index` of the block's list: position, area and FWHM linked
+    // to it, and names and RSFs so that the stronger line carries the RSF.
+    bool ParseDoublets(CComponent* main, CComponent* partner, int main_index) const;
 
     // The misc text's "doublet(s, r, w)": splitting, relative area and
     // relative width of the partner line.

@@ -55,6 +55,15 @@ public:
                             std::vector<std::string>& names) const;
     bool CollectTransitionPositions(const std::string& transition, std::vector<int>& positions) const;
 
+    // Components and regions filled from an indexed entry with the active
+    // file's source-analyser angle (and the active tile's transform); FALSE,
+    // nothing changed, for a null target, an invalid position or without
+    // the active view's file or transform.
+    bool SetComponentFromEntry(int position, CComponent* component, bool set_width, bool set_line_shape) const;
+    bool SetComponentsFromDoublet(int position, CComponent* main, CComponent* partner, int main_index) const;
+    bool IndexedEntryHasDoublet(int position) const;
+    bool SetComponentAtFileEnergy(int position, CComponent* component, bool partner) const;
+
     // Field texts of indexed entries and edits.
     bool GetIndexedFieldText(int position, int code, std::string& text) const;
     bool SetIndexedFieldText(int position, int code, const std::string& text);
