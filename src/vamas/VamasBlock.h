@@ -6,6 +6,8 @@
 // VamasBlockVariables.cpp (variables and arrays), VamasBlockAbscissa.cpp
 // (abscissa, interpolation), VamasBlockCopy.cpp (copying, labels, matching),
 // VamasBlockLists.cpp (lists, escape depth and MFP exponent),
+// VamasBlockBackgrounds.cpp (background array),
+// VamasBlockQuantification.cpp (region quantities and region operations),
 // VamasBlockComponents.cpp (component list and links),
 // VamasBlockConcentrations.cpp (component concentrations and estimates),
 // VamasBlockCalibration.cpp (calibration shifts),
@@ -290,6 +292,37 @@ public:
     void GetEscapeDepthText(std::string& text) const;
     static double GetDefaultMfpExponent();
 
+    // --- Backgrounds and region quantification ---------------------------
+    // The background array from the data and every region's passes; TRUE
+    // also when a "Lock" region keeps the stored array. Callers pass
+    // keep-spline 1 only from the background optimisers.
+    int CalculateBackground(int keep_spline = 0);
+    int CalculateBackgroundRegular(int keep_spline);
+    int CalculateBackgroundIrregular(int keep_spline);
+    int FitParameterBackgrounds();
+    int CalculateTaggedBackgrounds(int make_spectrum);
+    int GetBackgroundArray(int& count, const double*& values) const;
+    double GetBackgroundAt(double x) const;
+    double GetBackgroundAtIrregular(double x) const;
+    double GetBackgroundAtNearestChannel(double x) const;
+    int CalculateRegionAreas();
+    int UpdateRegionTotals();
+    // Backgrounds then region areas: what follows every change to regions.
+    int RecalculateRegionResults();
+    int IsRegionFreeOfComponents(const CQuantRegion* region, int positive_rsf_only, int allow_step_types) const;
+    int ConstrainComponentsToRegion(const CQuantRegion* region, int check_only);
+    int ConstrainComponentsToRegions(int check_only);
+    int SetSingleRegion(const std::string& cross_section_text);
+    int SetRegionTags(const std::string& tag);
+    double GetEndPointOffsetFraction(double x, double h) const;
+    int GetRegionHandleValue(const CQuantRegion* region, double& value, double x) const;
+    int SetRegionHandleValue(CQuantRegion* region, double value, double x);
+    int NearestAbscissaVariableIndex(double x) const;
+    double GetRegionCounts(const CQuantRegion* region) const;
+    // Test-data tool: moves both limits of every region at random by up to
+    // the amplitude (kinds 2 and 3); returns the number of regions.
+    int PerturbRegionLimits(int kind, double amplitude);
+
     // --- Component list and links ----------------------------------------
     // Link and area-sum indices follow their components through removals
     // and appends; a component another one follows cannot be removed.
@@ -510,6 +543,14 @@ private:
     template <typename Key>
     void OrderRegionsBy(Key key);
     void ReleaseBackground() { m_background.reset(); }
+    // The active variable's values and their count (0 when there are none).
+    int ActiveData(const double*& values) const;
+    // Makes the background array a copy of the n data values.
+    int PrepareBackgroundArray(int n, const double* data);
+    void AddKappaBackgrounds(int n, double x0, double s);
+    int SumTaggedComponents(const std::string& tag, double x0, double s, double dwell, int from,
+                            std::vector<double>& sum) const;
+    int RegionHandleChannels(const CQuantRegion& region, double x, int& first, int& last, int& k) const;
     void CopyFromImpl(const CVamasBlock& source, const CVamasExp& header, int block_index, int shift,
                       int unprocessed, int copy_values, bool with_ordinates);
     void CopyFromAnySource(const CVamasBlock& source, const CVamasExp& header, int block_index, int shift,
