@@ -5,6 +5,7 @@
 #include "elements/ElLibEntry.h"
 #include "fit/Component.h"
 #include "platform/StringUtil.h"
+#include "quant/QuantRegion.h"
 
 #include <cstddef>
 
@@ -58,6 +59,25 @@ bool CElLibEntry::FillComponent(CComponent* component, const CBlockTransform& tr
     return true;
 }
 
+bool CElLibEntry::FillRegion(CQuantRegion* region, const CBlockTransform& transform, double angle) const
+{
+    if (!region)
+        return false;
+    const double factor = AngularAsymmetryFactor(angle);
+    region->SetFieldText(0, GetNameBeforeColon(), transform);
+    region->SetParameter(1, m_rsf * factor);
+    region->SetUncorrectedRSF(m_rsf);
+    region->SetFieldText(9, m_element + " " + m_transition, transform);
+    const double mass = CAvMassTable().GetAverageMass(m_element);
+    if (mass > 0.0)
+        region->SetMass(mass);
+    if (IsIonGun(m_source)) {
+        region->SetParameter(1, 1.0);
+        region->SetUncorrectedRSF(1.0);
+    }
+    return true;
+}
+
 bool CElLibEntry::SetComponentRsfShare(CComponent* component, double angle, bool partner) const
 {
     if (!component)
@@ -67,6 +87,18 @@ bool CElLibEntry::SetComponentRsfShare(CComponent* component, double angle, bool
     GetRsfShare(angle, partner, rsf, uncorrected);
     component->SetParameter(1, rsf, 0.0);
     component->SetUncorrectedRsf(uncorrected);
+    return true;
+}
+
+bool CElLibEntry::SetRegionRsfShare(CQuantRegion* region, double angle, bool partner) const
+{
+    if (!region)
+        return false;
+    double rsf = 0.0;
+    double uncorrected = 0.0;
+    GetRsfShare(angle, partner, rsf, uncorrected);
+    region->SetParameter(1, rsf);
+    region->SetUncorrectedRSF(uncorrected);
     return true;
 }
 

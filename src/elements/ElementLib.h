@@ -60,9 +60,11 @@ public:
     // nothing changed, for a null target, an invalid position or without
     // the active view's file or transform.
     bool SetComponentFromEntry(int position, CComponent* component, bool set_width, bool set_line_shape) const;
+    bool SetRegionFromEntry(int position, CQuantRegion* region) const;
     bool SetComponentsFromDoublet(int position, CComponent* main, CComponent* partner, int main_index) const;
     bool IndexedEntryHasDoublet(int position) const;
     bool SetComponentAtFileEnergy(int position, CComponent* component, bool partner) const;
+    bool SetRegionAtFileEnergy(int position, CQuantRegion* region, bool partner) const;
 
     // Field texts of indexed entries and edits.
     bool GetIndexedFieldText(int position, int code, std::string& text) const;

@@ -29,6 +29,16 @@ bool CElementLib::SetComponentFromEntry(int position, CComponent* component, boo
     return entry->FillComponent(component, transform, angle, set_width, set_line_shape);
 }
 
+bool CElementLib::SetRegionFromEntry(int position, CQuantRegion* region) const
+{
+    const CElLibEntry* entry = IndexedEntry(position);
+    CBlockTransform transform;
+    double angle = 0.0;
+    if (!region || !entry || !GetActiveTransform(transform) || !ActiveFileAngle(angle))
+        return false;
+    return entry->FillRegion(region, transform, angle);
+}
+
 bool CElementLib::SetComponentsFromDoublet(int position, CComponent* main, CComponent* partner,
                                            int main_index) const
 {
@@ -56,4 +66,13 @@ bool CElementLib::SetComponentAtFileEnergy(int position, CComponent* component, 
     if (!component || !entry || !ActiveFileAngle(angle))
         return false;
     return entry->SetComponentRsfShare(component, angle, partner);
+}
+
+bool CElementLib::SetRegionAtFileEnergy(int position, CQuantRegion* region, bool partner) const
+{
+    const CElLibEntry* entry = IndexedEntry(position);
+    double angle = 0.0;
+    if (!region || !entry || !ActiveFileAngle(angle))
+        return false;
+    return entry->SetRegionRsfShare(region, angle, partner);
 }

@@ -2,6 +2,7 @@
 #include "app/QuorXPSApp.h"
 #include "elements/ElementLib.h"
 #include "fit/Component.h"
+#include "quant/QuantRegion.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -77,6 +78,41 @@ TEST(ElLibEntryFill, ComponentTakesTheLine)
     ASSERT_TRUE(ion.FillComponent(&c, scale, angle, false, false));
     EXPECT_EQ(c.GetRsf(), 1.0);
     EXPECT_EQ(c.GetUncorrectedRsf(), 1.0);
+}
+
+TEST(ElLibEntryFill, RegionTakesTheLine)
+{
+    CQuorXPSApp app;
+    const CBlockTransform scale = eltest::EnergyScale(1486.6);
+    const CElLibEntry entry = SiLine("2p");
+    EXPECT_FALSE(entry.FillRegion(nullptr, scale, 1e37));
+    CQuantRegion region;
+    region.SetParameter(2, 1380.0);
+    region.SetParameter(3, 1395.0);
+    const int type = region.GetBackgroundType();
+    ASSERT_TRUE(entry.FillRegion(&region, scale, 1e37));
+    EXPECT_EQ(region.GetName(), "Si 2p");
+    EXPECT_EQ(region.GetRSF(), 0.5);
+    EXPECT_EQ(region.GetUncorrectedRSF(), 0.5);
+    EXPECT_EQ(region.GetTag(), "Si 2p");
+    EXPECT_NEAR(region.GetMass(), 28.085, 0.001);
+    EXPECT_EQ(region.GetStart(), 1380.0) << "limits and background stay";
+    EXPECT_EQ(region.GetEnd(), 1395.0);
+    EXPECT_EQ(region.GetBackgroundType(), type);
+
+    app.m_rsf_source_angle_54_44 = true;
+    const double angle = std::acos(0.0);
+    ASSERT_TRUE(entry.FillRegion(&region, scale, angle));
+    EXPECT_NEAR(region.GetRSF(), 0.5 * entry.AngularAsymmetryFactor(angle), 1e-12);
+    CElLibEntry ion = entry;
+    ion.m_source = "Ion Gun";
+    ion.FillRegion(&region, scale, angle);
+    EXPECT_EQ(region.GetRSF(), 1.0);
+    EXPECT_EQ(region.GetUncorrectedRSF(), 1.0);
+
+    EXPECT_FALSE(entry.SetRegionRsfShare(nullptr, 1e37, false));
+    ASSERT_TRUE(SiLine("3d5/2").SetRegionRsfShare(&region, 1e37, true));
+    EXPECT_DOUBLE_EQ(region.GetRSF(), 0.5 / 2.5) << "d: the partner line's share, 1 / (1 + 3/2)";
 }
 
 TEST(ElLibEntryFill, DoubletShareOfTheRsf)
@@ -177,8 +213,16 @@ TEST(ElLibEntryFill, LibraryPlacesComponentsThroughTheActiveView)
     ASSERT_TRUE(lib.SetComponentAtFileEnergy(p2p, &partner, true));
     EXPECT_DOUBLE_EQ(partner.GetRsf(), 0.5 / 3.0);
 
+    CQuantRegion region;
+    ASSERT_TRUE(lib.SetRegionFromEntry(p2p, &region));
+    EXPECT_EQ(region.GetName(), "Si 2p3/2");
+    EXPECT_FALSE(lib.SetRegionFromEntry(-1, &region));
+    ASSERT_TRUE(lib.SetRegionAtFileEnergy(p2p, &region, false));
+    EXPECT_DOUBLE_EQ(region.GetRSF(), 0.5 / 1.5);
+
     view.transform.reset();
     EXPECT_FALSE(lib.SetComponentsFromDoublet(p2p, &c, &partner, 0)) << "no active tile";
+    EXPECT_FALSE(lib.SetRegionFromEntry(p2p, &region));
     EXPECT_TRUE(lib.SetComponentAtFileEnergy(p2p, &partner, false)) << "needs only the file";
 }
 
