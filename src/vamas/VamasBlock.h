@@ -410,6 +410,22 @@ public:
     // The energy itself when the mass cannot be computed.
     double ISSMassForEnergy(double energy) const;
 
+    // --- Element identification and automatic regions --------------------
+    // Marks the elements whose cross-section lines explain the peak regions
+    // (the libraries indexed for this block, the background array holding
+    // the peak search's estimate); 1 done, 0 failed.
+    int IdentifyElements(int mode, const std::vector<CQuantRegion>& peaks);
+    // 1 when the element's lines, moved onto the peak of its strongest one,
+    // stand out of the background with at most `allowed` strong ones missing.
+    int ElementLinesPresent(const std::string& element, const std::vector<CQuantRegion>& peaks, int allowed);
+    // Appends a region for the element's preferred line: its peak's, or with
+    // `fallback` one of 10 eV around the line.
+    int CreateRegionForElement(const std::string& element, const std::vector<CQuantRegion>& peaks, int fallback);
+    // Replaces the regions by one named by species and transition, over a
+    // survey or around the peak of a narrow scan.
+    int CreateRegionFromLabel();
+    // Inserts a region one point in from each end of the scan at position 0.
+    int InsertSpanningRegion(const std::string& name, int type);
     // ===== The record, in declaration order =====
     // ISO 14976 block items.
     std::string m_block_identifier = "Not Specified";
