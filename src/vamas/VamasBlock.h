@@ -410,6 +410,16 @@ public:
     // The energy itself when the mass cannot be computed.
     double ISSMassForEnergy(double energy) const;
 
+    // --- Named quantities ---------------------------------------------------
+    // A "$" block value ($VALUE<n>, $PHOTON, $PASSENERGY, $ACQTIME, $OPTION),
+    // or the sum over the regions (list 0 or 1) and components (0 or 2) of
+    // that name of a quantity: mode 0 area / RSF ("STDEV:" before the name:
+    // its deviation), 1 height / RSF, 2 the quantity the tag chooses, 3 the
+    // area / RSF of regions whose area exceeds threshold x its deviation.
+    double GetQuantityByName(const std::string& name, int list, int mode, double threshold) const;
+    // Every component's concentration error from the areas' deviations.
+    int CalculateComponentConcentrationErrors();
+
     // --- Element identification and automatic regions --------------------
     // Marks the elements whose cross-section lines explain the peak regions
     // (the libraries indexed for this block, the background array holding
