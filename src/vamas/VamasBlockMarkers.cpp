@@ -14,6 +14,12 @@ bool Contains(const std::vector<std::string>& list, const std::string& text)
     return std::find(list.begin(), list.end(), text) != list.end();
 }
 
+// The values of an ordinate array that the block's point count covers.
+std::size_t CoveredCount(const std::vector<double>& values, int points)
+{
+    return std::min(values.size(), static_cast<std::size_t>(std::max(points, 0)));
+}
+
 void AppendNew(std::vector<std::string>& list, const std::string& text)
 {
     if (!Contains(list, text))
@@ -51,7 +57,7 @@ int CVamasBlock::GetDataHistogram(int bins, std::vector<int>& counts, double& mi
     const std::vector<double>* array = ActiveArray();
     if (bins <= 4 || array == nullptr)
         return 0;
-    const std::size_t n = std::min(array->size(), static_cast<std::size_t>(std::max(m_points_per_ordinate, 0)));
+    const std::size_t n = CoveredCount(*array, m_points_per_ordinate);
     if (n < 2)
         return 0;
     const double* y = array->data();
@@ -128,7 +134,7 @@ double CVamasBlock::GetDataAtNearestChannel(double x) const
     if (array == nullptr)
         return 0.0;
     const int i = AbscissaToIndex(x);
-    const int n = static_cast<int>(std::min(array->size(), static_cast<std::size_t>(std::max(m_points_per_ordinate, 0))));
+    const int n = static_cast<int>(CoveredCount(*array, m_points_per_ordinate));
     return (i >= 0 && i < n) ? (*array)[static_cast<std::size_t>(i)] : 0.0;
 }
 
