@@ -232,6 +232,19 @@ public:
     static void AdvanceSequenceNumber();
     static int GetSequenceNumber();
 
+    // --- Fitting the components (VamasBlockFit.cpp) ----------------------
+    // fit 1: Levenberg-Marquardt (after a simplex pre-fit when prefit_mode is
+    // 1; the simplex alone for a data line shape); fit 0: chi-square,
+    // degrees of freedom and, with a buffer, the leading covariance only.
+    int FitComponents(int fit, double* covariance, int dimension, int prefit_mode);
+    int FitComponentsOverBlocks(int simplex, const CVamasFile* file, const std::vector<int>& block_indices, int fit,
+                                double* covariance, int dimension);
+    int SimplexPrefit(int limit);
+    int SimplexFit(int limit);
+    int FitComponentsAndBackgrounds(int limit);
+    int OptimiseRegionBackgrounds(int limit, int initialise);
+    int GetPropagationConverged();
+
     // --- Lists ------------------------------------------------
     int InsertHistoryEntry(int index, const std::string& text);
     int RemoveHistoryEntry(int index);
