@@ -66,13 +66,6 @@ void CandidateStatistics(CQuantRegion& region, const double* y, int n, double x0
     fwhm = region.GetFwhm();
 }
 
-// PENDING-SERVICE: CVamasBlock::CreateRegionForElement for every element
-// marker, with the fallback flag.
-void CreateRegionsForMarkers(CVamasBlock&, const std::vector<CQuantRegion>&, bool) {}
-
-// PENDING-SERVICE: CVamasBlock::IdentifyElements(mode, peaks).
-void IdentifyPeakElements(CVamasBlock&, int, const std::vector<CQuantRegion>&) {}
-
 }  // namespace
 
 int CVamasBlock::FindPeakRegions(int mode)
@@ -148,11 +141,13 @@ int CVamasBlock::FindPeakRegions(int mode)
 
     if (mode == 2 || mode == 3) {
         m_regions.clear();
-        CreateRegionsForMarkers(*this, peaks, mode == 3);
+        const std::vector<std::string> markers = m_element_markers;
+        for (const std::string& marker : markers)
+            CreateRegionForElement(marker, peaks, mode == 3 ? 1 : 0);
         RecomputeRegions();
         return 1;
     }
-    IdentifyPeakElements(*this, mode, peaks);
+    IdentifyElements(mode, peaks);
     CalculateBackground(0);
     return 1;
 }

@@ -4,6 +4,7 @@
 #include "vamas/VamasBlock.h"
 
 #include "app/QuorXPSApp.h"
+#include "display/Transform.h"
 #include "platform/StringUtil.h"
 #include "processing/Interpolate.h"
 #include "processing/Processing.h"
@@ -24,21 +25,6 @@ bool StartsWith(const std::string& text, const char* word)
 bool Contains(const std::string& text, const char* word)
 {
     return text.find(word) != std::string::npos;
-}
-
-// Rewrites the two numbers after the command's " Data" anchor.
-void SetDataPosition(std::string& command, double x, double y)
-{
-    const std::size_t at = command.find("Data", 1);
-    if (at == std::string::npos)
-        return;
-    const std::size_t numbers = at + 4;
-    std::size_t used_x = 0, used_y = 0;
-    double old_x = 0.0, old_y = 0.0;
-    const std::string_view rest(command.data() + numbers, command.size() - numbers);
-    if (!qx::ParseDoublePrefix(rest, old_x, &used_x) || !qx::ParseDoublePrefix(rest.substr(used_x), old_y, &used_y))
-        return;
-    command.replace(numbers, used_x + used_y, qx::Format(" %lg %lg", x, y));
 }
 
 // Takes the calibration back, regions and components with it.
@@ -243,7 +229,7 @@ int CVamasBlock::PropagateAnnotationsFrom(const CVamasBlock* source)
                 label_y = y[peak];
             }
         }
-        SetDataPosition(annotation.m_command, label_x, label_y);
+        annotation.SetPosition(CTransform(), label_x, label_y);
     }
     ClearPeakList();
     return 1;

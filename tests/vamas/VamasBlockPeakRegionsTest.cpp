@@ -90,3 +90,71 @@ TEST(VamasBlockPeakRegions, RefusesWhatItCannotEstimate)
 }
 
 }  // namespace
+
+#include "app/QuorXPSApp.h"
+#include "elements/ElementTestSupport.h"
+#include "platform/headless/HeadlessDesktop.h"
+#include "processing/Processing.h"
+
+#include <random>
+
+namespace {
+
+// An Al survey, binding energies 0 to 1100 eV on the kinetic-energy scale,
+// counting data on a flat level with C 1s and O 1s peaks.
+class PeakRegionSurvey : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_view.transform = eltest::EnergyScale(1486.6);
+        m_app.SetInstallDirectory(std::string(QUORXPS_SOURCE_DIR) + "/data");
+        m_app.LoadInstallLibraries();
+        const CBlockTransform al = eltest::EnergyScale(1486.6);
+        for (CElementLib* lib : {m_app.GetElementLibrary(), m_app.GetCrossSectionLibrary(), m_app.GetQuantLibrary()})
+            lib->BuildIndex("Al", &al);
+        const int n = 2201;
+        m_block.SetSourceEnergy(1486.6);
+        m_block.SetAnalysisSourceLabel("Al");
+        m_block.SetNumberOfCorrespondingVariables(1);
+        m_block.InitialiseOrdinates(n);
+        m_block.SetAbscissaStart(1486.6 - 1100.0);
+        m_block.SetAbscissaIncrement(0.5);
+        double* y = nullptr;
+        int count = 0;
+        m_block.GetOrdinateArray(0, count, y);
+        std::mt19937 random(3);
+        const double sigma = 1.5 / 2.3548;
+        for (int i = 0; i < n; ++i) {
+            const double ke = 1486.6 - 1100.0 + 0.5 * i;
+            double mean = 2000.0;
+            mean += 20000.0 * std::exp(-0.5 * std::pow((ke - (1486.6 - 284.8)) / sigma, 2));
+            mean += 50000.0 * std::exp(-0.5 * std::pow((ke - (1486.6 - 532.0)) / sigma, 2));
+            y[i] = std::poisson_distribution<int>(mean)(random);
+        }
+    }
+
+    qx::CHeadlessDesktopScope m_desktop;
+    eltest::FakeView m_view;
+    CQuorXPSApp m_app;
+    CVamasBlock m_block;
+};
+
+TEST_F(PeakRegionSurvey, StripBackgroundMarksTheElementsFound)
+{
+    std::string text = "stripbg";
+    ASSERT_TRUE(CProcessing().ApplyHistoryEntry(text, &m_block));
+    EXPECT_EQ(m_block.m_element_markers, (std::vector<std::string>{"O", "C"}));
+    EXPECT_EQ(m_block.GetNumberOfRegions(), 0);
+    // Regions on the markers' major lines replace any the block had.
+    m_block.AddRegion(CQuantRegion(1));
+    ASSERT_EQ(m_block.FindPeakRegions(2), 1);
+    ASSERT_EQ(m_block.GetNumberOfRegions(), 2);
+    for (int r = 0; r < 2; ++r) {
+        const CQuantRegion* region = m_block.GetRegion(r);
+        const double centre = 1486.6 - (region->GetName().find('O') != std::string::npos ? 532.0 : 284.8);
+        EXPECT_LT(std::min(region->GetStart(), region->GetEnd()), centre) << region->GetName();
+        EXPECT_GT(std::max(region->GetStart(), region->GetEnd()), centre) << region->GetName();
+    }
+}
+
+}  // namespace
