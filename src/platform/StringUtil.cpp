@@ -105,6 +105,111 @@ void AppendFormat(std::string& out, const char* fmt, ...)
     va_end(args);
 }
 
+namespace {
+
+// Powers of ten that a double holds exactly.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// Writes the P significant digits d1..dP (as the integer `digits`) with
+// decimal exponent `exponent` (value = d1.d2..dP x 10^exponent) the way
+// "%.*g" does: trailing zeros dropped, exponent style outside -4..P-1.
+void AppendGDigits(std::string& out, bool negative, long long digits, int exponent, int precision)
+{
+    char text[24];
+    const auto r = std::to_chars(text, text + sizeof text, digits);
+    int count = static_cast<int>(r.ptr - text);
+    while (count > 1 && text[count - 1] == '0')
+        --count;
+    if (negative)
+        out += '-';
+    if (exponent < -4 || exponent >= precision) {
+        out += text[0];
+        if (count > 1) {
+            out += '.';
+            out.append(text + 1, static_cast<std::size_t>(count - 1));
+        }
+        out += 'e';
+        out += exponent < 0 ? '-' : '+';
+        const int e = exponent < 0 ? -exponent : exponent;
+        if (e < 10)
+            out += '0';
+        char etext[8];
+        const auto er = std::to_chars(etext, etext + sizeof etext, e);
+        out.append(etext, er.ptr);
+    } else if (exponent >= 0) {
+        const int integer_digits = exponent + 1;
+        if (count <= integer_digits) {
+            out.append(text, static_cast<std::size_t>(count));
+            out.append(static_cast<std::size_t>(integer_digits - count), '0');
+        } else {
+            out.append(text, static_cast<std::size_t>(integer_digits));
+            out += '.';
+            out.append(text + integer_digits, static_cast<std::size_t>(count - integer_digits));
+        }
+    } else {
+        out += "0.";
+        out.append(static_cast<std::size_t>(-exponent - 1), '0');
+        out.append(text, static_cast<std::size_t>(count));
+    }
+}
+
+// "%.*g" for P <= 15 by scaling with an exact power of ten: the scaled value
+// is the exact one rounded once, so rounding it to an integer gives
+// printf's digits unless it lies within its rounding error of a midpoint;
+// then (and outside the exact powers) this returns false for the exact path.
+bool AppendGScaled(std::string& out, double value, int precision)
+{
+    if (value == 0.0) {
+        out += std::signbit(value) ? "-0" : "0";
+        return true;
+    }
+    const bool negative = value < 0.0;
+    const double magnitude = std::fabs(value);
+    if (magnitude < kExactPowersOfTen[precision] && magnitude == std::trunc(magnitude)) {
+        char text[24];
+        const auto r = std::to_chars(text, text + sizeof text, static_cast<long long>(value));
+        out.append(text, r.ptr);
+        return true;
+    }
+    int binary_exponent = 0;
+    std::frexp(magnitude, &binary_exponent);
+    int exponent = static_cast<int>(std::floor((binary_exponent - 1) * 0.30102999566398120));
+    const double low = kExactPowersOfTen[precision - 1];
+    const double high = kExactPowersOfTen[precision];
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int shift = precision - 1 - exponent;
+        if (shift > 22 || shift < -22)
+            return false;
+        const double scaled = shift >= 0 ? magnitude * kExactPowersOfTen[shift] : magnitude / kExactPowersOfTen[-shift];
+        if (scaled >= high) {
+            ++exponent;
+            continue;
+        }
+        if (scaled < low) {
+            --exponent;
+            continue;
+        }
+        const double floor_value = std::floor(scaled);
+        const double fraction = scaled - floor_value;
+        // The scaled value is within half an ulp (at most scaled x 2^-53) of
+        // the exact one; keep well clear of that.
+        const double tolerance = scaled * 0x1p-50;
+        if (std::fabs(fraction - 0.5) <= tolerance)
+            return false;
+        long long digits = static_cast<long long>(floor_value) + (fraction > 0.5 ? 1 : 0);
+        if (static_cast<double>(digits) >= high) {
+            digits /= 10;
+            ++exponent;
+        }
+        AppendGDigits(out, negative, digits, exponent, precision);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void AppendG(std::string& out, double value, int precision)
 {
     char buffer[64];
@@ -114,6 +219,8 @@ void AppendG(std::string& out, double value, int precision)
         precision = 1;  // printf treats %.0g as %.1g
     if (precision > 40)
         precision = 40;
+    if (precision <= 15 && std::isfinite(value) && AppendGScaled(out, value, precision))
+        return;
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, precision);
     out.append(buffer, result.ptr);
 }
