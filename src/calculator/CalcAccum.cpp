@@ -1,6 +1,7 @@
 #include "calculator/CalcAccum.h"
 
 #include "calculator/Calculator.h"
+#include "processing/SGConv.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,29 +24,6 @@ void Resolve(CCalculator& calc, const std::string& name, int& n, const double*& 
 // row of width 5 and degree 2: each point first becomes the mean of the
 // fitted quadratic over the half window that ends at it (ends padded with
 // the end values), then out[0] = 0 and out[k] = step * (c[1] + ... + c[k]).
-void IntegrateSavitzkyGolay52(std::vector<double>& values, double step)
-{
-    // Least-squares rows P0, P1, P2 for u = -1, -1/2, 0, 1/2, 1 combined as
-    // P0 - P1 / 2 + P2 / 3, the integral of a0 + a1 u + a2 u^2 over [-1, 0].
-    static constexpr double kRow[5] = {32.0 / 105.0, 36.5 / 105.0, 31.0 / 105.0, 15.5 / 105.0, -10.0 / 105.0};
-    const std::size_t n = values.size();
-    if (n < 3)
-        return;
-    std::vector<double> padded(n + 4);
-    padded[0] = padded[1] = values.front();
-    std::copy(values.begin(), values.end(), padded.begin() + 2);
-    padded[n + 2] = padded[n + 3] = values.back();
-    double sum = 0.0;
-    values[0] = 0.0;
-    for (std::size_t i = 1; i < n; ++i) {
-        double c = 0.0;
-        for (std::size_t j = 0; j < 5; ++j)
-            c += kRow[j] * padded[i + j];
-        sum += c;
-        values[i] = step * sum;
-    }
-}
-
 // erfc(t) at t = (j - half) * step, t from -5 to 5: the Gaussian density
 // integrated from the low end and the result reversed.
 std::vector<double> BuildErfcTable(double step)
@@ -58,7 +36,7 @@ std::vector<double> BuildErfcTable(double step)
         const double t = (i - half) * step;
         table[static_cast<std::size_t>(i)] = scale * std::exp(-t * t);
     }
-    IntegrateSavitzkyGolay52(table, step);
+    CSGConv(5, 2).Integrate(false, table.data(), count, step);
     std::reverse(table.begin(), table.end());
     return table;
 }

@@ -1,6 +1,8 @@
 #include "fit/LineShape.h"
 
 #include <cmath>
+#include <mutex>
+#include <utility>
 
 CLineShape::CLineShape()
     : m_table(601, 0.0), m_table_derivative(601, 0.0), m_coarse_table(601, 0.0), m_coarse_derivative(601, 0.0)
@@ -104,4 +106,104 @@ double CLineShape::GetHeightForArea(double fwhm, double area) const
     if (m_max_index < 0 || m_max_index >= m_count || m_max_index >= static_cast<int>(m_table.size()) || fwhm < 1e-200)
         return 0.0;
     return m_width_scale * area * m_table[static_cast<std::size_t>(m_max_index)] / fwhm;
+}
+
+void CLineShape::SetTableSize(int count)
+{
+    if (count == m_count || count < 0)
+        return;
+    m_count = count;
+    const auto n = static_cast<std::size_t>(count);
+    m_table.assign(n, 0.0);
+    m_table_derivative.assign(n, 0.0);
+    m_coarse_table.assign(n, 0.0);
+    m_coarse_derivative.assign(n, 0.0);
+    m_peak_offset = 0.0;
+    m_peak_index = count / 2;
+    m_width_scale = 1.0;
+    m_asymmetry = 0.0;
+    m_data_position = 0.0;
+    m_max_index = 0;
+}
+
+// ---- The class-wide list ------------------------------------------------
+
+namespace {
+
+struct ShapeList {
+    std::mutex mutex;
+    std::vector<CLineShape> LineShapeList;
+    long long points = 0;
+};
+
+ShapeList& List()
+{
+    static ShapeList list;
+    return list;
+}
+
+}  // namespace
+
+bool CLineShape::ClearList()
+{
+    ShapeList& list = List();
+    std::lock_guard<std::mutex> lock(list.mutex);
+    list.LineShapeList.clear();
+    list.points = 0;
+    return true;
+}
+
+int CLineShape::GetListSize()
+{
+    ShapeList& list = List();
+    std::lock_guard<std::mutex> lock(list.mutex);
+    return static_cast<int>(list.LineShapeList.size());
+}
+
+std::string CLineShape::GetListText(int index)
+{
+    ShapeList& list = List();
+    std::lock_guard<std::mutex> lock(list.mutex);
+    if (index < 0 || index >= static_cast<int>(list.LineShapeList.size()))
+        return "Empty";
+    return list.LineShapeList[static_cast<std::size_t>(index)].m_text;
+}
+
+bool CLineShape::SetFromListOrText(const std::string& text)
+{
+    ShapeList& list = List();
+    {
+        std::lock_guard<std::mutex> lock(list.mutex);
+        for (const CLineShape& entry : list.LineShapeList)
+            if (entry.m_text == text) {
+                *this = entry;
+                return true;
+            }
+    }
+    // Parsed without the lock: a step or tail shape may parse a listed inner shape.
+    if (!SetFromText(text, false, false))
+        return false;
+    std::lock_guard<std::mutex> lock(list.mutex);
+    for (const CLineShape& entry : list.LineShapeList)
+        if (entry.m_text == m_text)
+            return true;
+    if (static_cast<int>(list.LineShapeList.size()) >= kMaxListEntries ||
+        list.points + m_count > kMaxListTablePoints)
+        return true;
+    list.LineShapeList.push_back(*this);
+    list.points += m_count;
+    return true;
+}
+
+bool CLineShape::SetFromText(const std::string& text, bool use_list, bool wide_grid)
+{
+    if (use_list)
+        return SetFromListOrText(text);
+    CLineShape work(*this);
+    if (work.ParseText(text, wide_grid)) {
+        *this = std::move(work);
+        return true;
+    }
+    m_text = std::move(work.m_text);
+    return false;
 }

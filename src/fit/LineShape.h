@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+struct CLineShapeBlockData;
+
 class CLineShape {
 public:
     CLineShape();
@@ -15,9 +17,15 @@ public:
     CLineShape& operator=(CLineShape&& other) noexcept = default;
     virtual ~CLineShape() = default;
 
-    // Parses `text` in the line-shape language and tabulates it; with
-    // `use_list` a text already in the class-wide list is copied from there.
-    bool SetFromText(const std::string& text, bool use_list, bool wide_grid);
+    // Parses `text` in the line-shape language and tabulates it. With
+    // `use_list` a text already in the class-wide list is copied from there
+    // and a newly parsed shape is added to it. With `wide_grid` the fine
+    // table is tabulated at a step of 0.1 (unless the grid is kept).
+    // On failure the tables and every other field stay as they were; only
+    // the text takes the parser's report ("Parameter Error", the refused
+    // normal form or a formula error).
+    bool SetFromText(const std::string& text, bool use_list = false, bool wide_grid = false);
+    bool SetFromListOrText(const std::string& text);
 
     // Evaluation: constant time, no allocation, no change to the object.
     double Evaluate(double u) const;
@@ -29,11 +37,52 @@ public:
     double GetAsymmetryIndex() const { return m_asymmetry; }
     double GetDataPosition() const { return m_data_position; }
     const std::string& GetText() const { return m_text; }
+    // Full width at `fraction` of the maximum, in units of the FWHM parameter.
+    double GetWidthAtFraction(double fraction) const;
 
-    // Class-wide list of tabulated shapes keyed by their text.
+    // Class-wide list of tabulated shapes keyed by their text. It holds each
+    // normal form once and stops growing at a fixed number of entries and
+    // table points; shapes past that limit are parsed but not listed.
     static bool ClearList();
     static int GetListSize();
     static std::string GetListText(int index);
+    static constexpr int kMaxListEntries = 256;
+    static constexpr long long kMaxListTablePoints = 1000000;
+
+    // Analytic builders. Each overwrites the fine and coarse tables and the
+    // fields that describe them; false leaves the value tables as they were
+    // unless stated otherwise.
+    bool TabulateGL(int type, double mixing, double tail, int window, double x1, double x2, double x3);
+    bool TabulateIR(int type, double mixing, double tail, double tail_length);
+    bool TabulateLA(double alpha, double beta, int window, int kind);
+    bool TabulateLF(double alpha, double beta, double w, int window, int passes, int kind);
+    bool TabulateDS(double alpha, int window, int type, double b, int half_area);
+    bool TabulateFTail(double alpha, double weight, int window, int type, double mixing, int half_area);
+    bool TabulateETail(double alpha, double weight, int window, int type, double mixing, int half_area);
+    bool TabulateALeft(double skew, double weight, int window, int type, double mixing, int half_area);
+    bool TabulateARight(double skew, double weight, int window, int type, double mixing, int half_area);
+    bool TabulateVS(double width, double spacing, double h2, double h3, double h4, double h5, double h6, int window,
+                    int type, double mixing);
+    bool TabulatePGL(double g, double l);
+    bool TabulateVoigt(double a, double b);
+
+    // Composite, formula and data shapes; the text arguments are rewritten
+    // to the normal form or to an error report.
+    bool TabulateKLOA(std::string& text);
+    bool TabulateFormula(std::string& text);
+    bool SetStepOrTailText(std::string& text);
+    bool TabulateStep(double x, int window);
+    bool TabulateBackgroundTail(int window, double c, double d, double t0, int iterations, double scale);
+    bool SetFromDataBlock(const std::string& text);
+    bool SetFromNamedBlock(const std::string& text);
+    bool SetFromIrregularBlock(const std::string& text);
+    bool TabulateFromBlock(const CLineShapeBlockData* block);
+
+    // Shared operations of the builders.
+    void SetTableSize(int count);
+    void CentreOnMaximum(double* values, int count) const;
+    bool MeasureWidth();
+    bool NormaliseArea();
 
     std::string m_text;
     int m_keep_size = 0;
@@ -51,4 +100,25 @@ public:
     double m_data_position = 0.0;
     int m_max_index = 0;
     int m_centre_on_maximum = 0;
+
+private:
+    // The parse proper, run on a working copy by SetFromText.
+    bool ParseText(std::string text, bool wide_grid);
+    bool ParseRows(std::string& text, bool& matched);
+    void FillDerivatives();
+
+    // Work grid: the whole coarse span at the fine step.
+    struct WorkGrid {
+        long long r = 0;
+        long long n = 0;
+        long long w = 0;
+    };
+    bool GetWorkGrid(WorkGrid& grid) const;
+    double WorkAbscissa(const WorkGrid& grid, long long i) const { return m_step * static_cast<double>(i - grid.w); }
+    static double WorkArea(const std::vector<double>& work, double step);
+    void TransferWork(const std::vector<double>& work, const WorkGrid& grid, bool clamp_ends);
+    bool ApplyWindow(std::vector<double>& work, int window, int passes) const;
+    bool FinishWork(std::vector<double>& work, const WorkGrid& grid, double area, bool measure);
+    bool TabulateTail(int kind, double a, double weight, int window, int type, double mixing, int half_area);
+    void ScaleTables(double factor);
 };

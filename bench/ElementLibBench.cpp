@@ -1,0 +1,61 @@
+// Element library: loading the shipped main library, indexing it for a
+// source, name lookups on the index, and formula masses.
+#include "app/QuorXPSApp.h"
+#include "elements/ElementLib.h"
+#include "elements/IsotopeMassTable.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+std::string MainLibraryPath()
+{
+    return (std::filesystem::path(__FILE__).parent_path().parent_path() / "data" / "QuorXPS.lib").string();
+}
+
+void BM_LoadMainLibrary(benchmark::State& state)
+{
+    const std::string path = MainLibraryPath();
+    for (auto _ : state) {
+        CElementLib lib;
+        benchmark::DoNotOptimize(lib.LoadLibrary(path));
+        state.counters["entries"] = static_cast<double>(lib.m_entries.size());
+    }
+}
+BENCHMARK(BM_LoadMainLibrary)->Unit(benchmark::kMicrosecond);
+
+void BM_BuildIndex(benchmark::State& state)
+{
+    CElementLib lib;
+    lib.LoadLibrary(MainLibraryPath());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(lib.BuildIndex("Al", nullptr));
+}
+BENCHMARK(BM_BuildIndex)->Unit(benchmark::kMicrosecond);
+
+void BM_FindIndexByName(benchmark::State& state)
+{
+    CElementLib lib;
+    lib.LoadLibrary(MainLibraryPath());
+    lib.BuildIndex("Al", nullptr);
+    int position = -1;
+    for (auto _ : state) {
+        lib.FindIndexByName("Au 4f7/2", position);
+        benchmark::DoNotOptimize(position);
+    }
+}
+BENCHMARK(BM_FindIndexByName)->Unit(benchmark::kMicrosecond);
+
+void BM_FormulaMass(benchmark::State& state)
+{
+    CQuorXPSApp app;
+    CIsotopeMassTable table;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(table.GetFormulaMass("C * 6 + H * 12 + O * 6 + C13", false));
+}
+BENCHMARK(BM_FormulaMass)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

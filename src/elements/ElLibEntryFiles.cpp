@@ -1,0 +1,215 @@
+// Library-file lines of an entry: the readers of formats 0, 1 and 2 and the
+// format-2 writer with corrected sensitivity factors.
+#include "elements/ElBlockInfo.h"
+#include "elements/ElLibEntry.h"
+#include "elements/LibLineReader.h"
+#include "platform/StringUtil.h"
+
+#include <cmath>
+
+namespace {
+
+std::string WithoutBlanks(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c != ' ' && c != '\t')
+            out.push_back(c);
+    }
+    return out;
+}
+
+std::string WithoutQuotes(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c != '"')
+            out.push_back(c);
+    }
+    return out;
+}
+
+// 0 binding energy, 1 kinetic energy, -1 neither.
+int KindOf(const std::string& text)
+{
+    if (text.find("BE") != std::string::npos)
+        return 0;
+    if (text.find("KE") != std::string::npos)
+        return 1;
+    return -1;
+}
+
+// Cuts the text before the next TAB off `rest`; false when there is no TAB.
+bool NextTabField(std::string& rest, std::string& field)
+{
+    const std::size_t tab = rest.find('\t');
+    if (tab == std::string::npos)
+        return false;
+    field = rest.substr(0, tab);
+    rest.erase(0, tab + 1);
+    return true;
+}
+
+bool LeadingNumber(const std::string& text, double& value)
+{
+    return qx::ParseDoublePrefix(text, value);
+}
+
+void AppendNumber(std::string& out, double value)
+{
+    qx::AppendFormat(out, "%e\t", value);
+}
+
+}  // namespace
+
+int CElLibEntry::ReadFormat0(CLibLineReader& reader)
+{
+    std::string line;
+    if (!reader.ReadLine(line))
+        return 0;
+    CElLibEntry entry;
+    entry.m_element = qx::Trim(line);
+    entry.m_transition = qx::ToLower(WithoutBlanks(reader.ReadRequiredLine()));
+    entry.m_name = reader.ReadRequiredLine();
+    entry.m_value = reader.ReadNumberLine();
+    const int kind = KindOf(reader.ReadRequiredLine());
+    if (kind < 0)
+        return 0;
+    entry.m_kind = kind;
+    entry.m_energy = reader.ReadNumberLine();
+    entry.m_fwhm = reader.ReadNumberLine();
+    entry.m_line_shape = WithoutQuotes(reader.ReadRequiredLine());
+    entry.m_rsf = reader.ReadNumberLine();
+    entry.m_source = WithoutBlanks(reader.ReadRequiredLine());
+    *this = entry;
+    return 1;
+}
+
+int CElLibEntry::ReadFormat1(CLibLineReader& reader)
+{
+    return ReadTabLine(reader, false);
+}
+
+int CElLibEntry::ReadFormat2(CLibLineReader& reader)
+{
+    return ReadTabLine(reader, true);
+}
+
+int CElLibEntry::ReadTabLine(CLibLineReader& reader, bool with_misc)
+{
+    std::string rest;
+    if (!reader.ReadLine(rest))
+        return 0;
+    CElLibEntry entry;
+    std::string field;
+    if (!NextTabField(rest, field))
+        return 0;
+    entry.m_element = qx::Trim(field);
+    if (!NextTabField(rest, field))
+        return 0;
+    entry.m_transition = qx::Trim(field);
+    if (!NextTabField(rest, entry.m_name))
+        return 0;
+    if (!NextTabField(rest, field) || !LeadingNumber(field, entry.m_value))
+        return 0;
+    if (!NextTabField(rest, field) || (entry.m_kind = KindOf(field)) < 0)
+        return 0;
+    if (!NextTabField(rest, field) || !LeadingNumber(field, entry.m_energy))
+        return 0;
+    if (!NextTabField(rest, field) || !LeadingNumber(field, entry.m_fwhm))
+        return 0;
+    if (!NextTabField(rest, field))
+        return 0;
+    entry.m_line_shape = WithoutQuotes(field);
+    if (!NextTabField(rest, field) || !LeadingNumber(field, entry.m_rsf))
+        return 0;
+    const bool tab_follows = NextTabField(rest, field);
+    entry.m_source = qx::Trim(tab_follows ? field : rest);
+    if (with_misc && tab_follows && !entry.m_source.empty())
+        entry.m_misc = qx::Trim(rest);
+    *this = entry;
+    return 1;
+}
+
+double CElLibEntry::GetCorrectedRsf(bool apply_angle, double angle, int mode, const CElBlockInfo* block) const
+{
+    double r = m_rsf;
+    if (apply_angle)
+        r = m_rsf * AngularAsymmetryFactor(angle * 4.0 * std::atan(1.0) / 180.0);
+    if ((mode == 0 && !apply_angle) || !block)
+        return r;
+
+    double e_line = m_energy;
+    double e_ref = 1.0;
+    if (m_kind != 1) {
+        double photon = 0.0;
+        if (m_source == "Al" || m_source.find("1486") != std::string::npos)
+            photon = 1486.6;
+        else if (m_source == "Mg" || m_source.find("1253") != std::string::npos)
+            photon = 1253.6;
+        else
+            photon = block->GetSourceEnergy();
+        e_line = photon - m_energy;
+        e_ref = photon - 284.0;
+    }
+    double d_line = 1.0;
+    double d_ref = 1.0;
+    double t_line = 1.0;
+    double t_ref = 1.0;
+    if (mode != 0) {
+        const double p = block->GetMfpExponent();
+        if (e_line > 1e-200)
+            d_line = std::pow(e_line, -p);
+        if (e_ref > 1e-200)
+            d_ref = std::pow(e_ref, -p);
+        const long long choice = mode < 0 ? -static_cast<long long>(mode) : mode;
+        if (choice == 1 || choice == 3) {
+            t_line = block->GetTransmissionAt(e_line);
+            t_ref = block->GetTransmissionAt(e_ref);
+        }
+        if (choice == 2 || choice == 3) {
+            if (e_line > 1e-200)
+                d_line = 0.65 + 0.007 * std::pow(e_line, 0.93);
+            if (e_ref > 1e-200)
+                d_ref = 0.65 + 0.007 * std::pow(e_ref, 0.93);
+        }
+        if (mode < 0) {
+            if (t_line > 1e-200 && t_ref > 1e-200) {
+                t_line = 1.0 / t_line;
+                t_ref = 1.0 / t_ref;
+            }
+            if (d_line > 1e-200 && d_ref > 1e-200) {
+                d_line = 1.0 / d_line;
+                d_ref = 1.0 / d_ref;
+            }
+        }
+    }
+    r = r * d_line * t_line;
+    if (d_ref * t_ref > 1e-200)
+        r = r / (d_ref * t_ref);
+    return r;
+}
+
+void CElLibEntry::WriteTabLine(std::string& out, bool apply_angle, double angle, int mode,
+                               const CElBlockInfo* block) const
+{
+    out += m_element;
+    out += '\t';
+    out += m_transition;
+    out += '\t';
+    out += m_name;
+    out += '\t';
+    AppendNumber(out, m_value);
+    out += m_kind == 0 ? "BE\t" : "KE\t";
+    AppendNumber(out, m_energy);
+    AppendNumber(out, m_fwhm);
+    out += m_line_shape;
+    out += '\t';
+    AppendNumber(out, GetCorrectedRsf(apply_angle, angle, mode, block));
+    out += m_source;
+    out += '\t';
+    out += m_misc;
+    out += "\t\r\n";
+}

@@ -1,0 +1,141 @@
+// Own library files: loading formats 0, 1 and 2, saving format 2 with the
+// sensitivity factors as stored or corrected.
+#include "elements/ElActiveView.h"
+#include "elements/ElementAppSettings.h"
+#include "elements/ElementLib.h"
+#include "platform/AtomicFileWriter.h"
+#include "elements/LibTableFrame.h"
+#include "platform/DesktopServices.h"
+#include "platform/StringUtil.h"
+
+#include <exception>
+
+namespace {
+
+const CElBlockInfo* ActiveBlock()
+{
+    const CElActiveView* view = CElActiveView::Get();
+    return view ? view->GetActiveBlock() : nullptr;
+}
+
+}  // namespace
+
+void CElementLib::ReadFormatNumber(CLibLineReader& reader)
+{
+    std::string line;
+    do {
+        line = reader.ReadRequiredLine();
+    } while (qx::TrimView(line).empty());
+    int format = 0;
+    if (!qx::ParseIntPrefix(line, format))
+        throw CLibInputError("format number expected");
+    m_file_format = format;
+}
+
+int CElementLib::LoadLibrary(const std::string& path)
+{
+    return ellib::LoadTable(path, [this](CLibLineReader& reader) {
+        ReadFormatNumber(reader);
+        int (CElLibEntry::*read_entry)(CLibLineReader&) = nullptr;
+        switch (m_file_format) {
+        case 0:
+            read_entry = &CElLibEntry::ReadFormat0;
+            break;
+        case 1:
+            read_entry = &CElLibEntry::ReadFormat1;
+            break;
+        case 2:
+            read_entry = &CElLibEntry::ReadFormat2;
+            break;
+        default:
+            return 0;
+        }
+        ellib::AppendEntries(reader, m_entries, [read_entry](CElLibEntry& entry, CLibLineReader& r) {
+            return (entry.*read_entry)(r) == 1;
+        });
+        return 1;
+    });
+}
+
+void CElementLib::WriteEntries(std::string& out, bool apply_angle, double angle, int mode) const
+{
+    const CElBlockInfo* block = ActiveBlock();
+    for (const CElLibEntry& entry : m_entries)
+        entry.WriteTabLine(out, apply_angle, angle, mode, block);
+}
+
+int CElementLib::WriteLibraryFile(const std::string& path, bool apply_angle, double angle, int mode)
+{
+    qx::CAtomicFileWriter writer(path);
+    if (!writer.Open()) {
+        qx::Desktop().Message(ellib::kOpenForWriteError);
+        return 0;
+    }
+    try {
+        std::string text = "2\r\n";
+        WriteEntries(text, apply_angle, angle, mode);
+        writer.Write(text);
+    } catch (const std::exception&) {
+        qx::Desktop().Message(ellib::kStandardLibraryError);
+        return 0;
+    } catch (...) {
+        qx::Desktop().Message(ellib::kUnknownError);
+        return 0;
+    }
+    if (!writer.Commit()) {
+        qx::Desktop().Message(ellib::kInputFormatError);
+        return 0;
+    }
+    m_modified = 0;
+    return 1;
+}
+
+int CElementLib::SaveLibrary(const std::string& path)
+{
+    return WriteLibraryFile(path, false, 0.0, 0);
+}
+
+void CElementLib::SaveLibraryAs()
+{
+    if (!m_modified)
+        return;
+    qx::FileDialogSpec spec;
+    spec.title = "Save Library File";
+    spec.filter = "Lib. Files (*.lib)|*.lib|All Files (*.*)|*.*||";
+    spec.default_name = "quorXPS.lib";
+    spec.default_ext = "lib";
+    if (const auto path = qx::Desktop().ChooseSaveFile(spec))
+        SaveLibrary(*path);
+}
+
+int CElementLib::SaveWithAngularCorrection(const std::string& path, double angle, int mode)
+{
+    CElementAppSettings* settings = GetElementAppSettings();
+    const CElementAppSettings saved = settings ? *settings : CElementAppSettings();
+    if (settings) {
+        settings->m_correct_angular_distribution = 1;
+        settings->m_rsf_source_angle_54_44 = 0;
+    }
+    const int result = WriteLibraryFile(path, angle > 0.0, angle, mode);
+    if (settings) {
+        settings->m_correct_angular_distribution = saved.m_correct_angular_distribution;
+        settings->m_rsf_source_angle_54_44 = saved.m_rsf_source_angle_54_44;
+    }
+    return result;
+}
+
+int CElementLib::SaveRemovingAngularCorrection(const std::string& path, double angle, int mode)
+{
+    CElementAppSettings* settings = GetElementAppSettings();
+    const CElementAppSettings saved = settings ? *settings : CElementAppSettings();
+    if (settings) {
+        settings->m_correct_angular_distribution = 0;
+        settings->m_rsf_source_angle_54_44 = 1;
+    }
+    const int result = WriteLibraryFile(path, angle > 0.0, angle, mode);
+    if (settings) {
+        settings->m_correct_angular_distribution = saved.m_correct_angular_distribution;
+        settings->m_rsf_source_angle_54_44 = saved.m_rsf_source_angle_54_44;
+    }
+    return result;
+}

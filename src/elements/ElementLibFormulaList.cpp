@@ -1,0 +1,95 @@
+// Conversion of a list of chemical formulae into a library file of ion lines.
+#include "elements/ElementAppSettings.h"
+#include "elements/ElementLib.h"
+#include "elements/IsotopeMassTable.h"
+#include "platform/AtomicFileWriter.h"
+#include "elements/LibLineReader.h"
+#include "elements/LibTableFrame.h"
+#include "platform/DesktopServices.h"
+#include "platform/StringUtil.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Start of the file name in a path; both separators count.
+std::size_t NameStart(const std::string& path)
+{
+    const std::size_t separator = path.find_last_of("/\\");
+    return separator == std::string::npos ? 0 : separator + 1;
+}
+
+// Position of the extension's point within the file name, npos when the
+// name has none after its first character.
+std::size_t ExtensionPoint(const std::string& path)
+{
+    const std::size_t start = NameStart(path);
+    const std::size_t point = path.find_last_of('.');
+    if (point == std::string::npos || point <= start)
+        return std::string::npos;
+    return point;
+}
+
+int NearestMassNumber(double mass)
+{
+    const double rounded = std::floor(mass + 0.5);
+    if (rounded > std::numeric_limits<int>::max())
+        return std::numeric_limits<int>::max();
+    return static_cast<int>(rounded);
+}
+
+}  // namespace
+
+bool CElementLib::ConvertFormulaList(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    CIsotopeMassTable* table = GetAppIsotopeMassTable();
+    if (!table)
+        return false;
+    const std::size_t point = ExtensionPoint(path);
+    const std::string output = (point == std::string::npos ? path : path.substr(0, point)) + ".lib";
+    const std::size_t start = NameStart(path);
+    const std::string stem = point == std::string::npos ? path.substr(start) : path.substr(start, point - start);
+
+    CLibLineReader reader;
+    if (!reader.Open(path))
+        return false;
+    qx::CAtomicFileWriter writer(output);
+    if (!writer.Open()) {
+        qx::Desktop().Message(ellib::kOpenForWriteError);
+        return false;
+    }
+    std::string text = "1\r\n";
+    std::string line;
+    try {
+        while (reader.ReadLine(line)) {
+            const std::string formula_line = qx::TrimLeft(line);
+            if (formula_line.empty())
+                continue;
+            std::string formula = formula_line;
+            double mass = table->GetFormulaMass(formula, false);
+            if (!(mass > 0.0)) {
+                CIsotopeMassTable::ExpandCompactFormula(formula);
+                mass = table->GetFormulaMass(formula, false);
+            }
+            if (!(mass > 0.0)) {
+                qx::Desktop().Message("Error in Formula : " + line);
+                return false;
+            }
+            qx::AppendFormat(text, "%d\t%s\t%s[%s]\t%e\tKE\t%e\t%e\tLA(5,4.8,0)\t%e\tIon Gun\t\r\n",
+                             NearestMassNumber(mass), stem.c_str(), stem.c_str(), formula.c_str(), mass, mass, -1.0,
+                             100.0);
+        }
+    } catch (const CLibInputError&) {
+        qx::Desktop().Message(ellib::kInputFormatError);
+        return false;
+    }
+    writer.Write(text);
+    if (!writer.Commit()) {
+        qx::Desktop().Message(ellib::kInputFormatError);
+        return false;
+    }
+    return true;
+}

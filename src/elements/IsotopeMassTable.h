@@ -1,0 +1,45 @@
+// Isotopic masses and natural abundances of the elements H to Lr, looked up
+// by element symbol (the most abundant isotope) or isotope name (C13, U235),
+// and the mass of a formula written as an expression over those names.
+#pragma once
+
+#include "elements/MassTable.h"
+
+#include <string>
+#include <vector>
+
+class CIsotopeMassTable {
+public:
+    CIsotopeMassTable() = default;
+    virtual ~CIsotopeMassTable() = default;
+
+    // Fills the process-wide isotope list with the built-in table (once).
+    static void LoadBuiltInIsotopes();
+    // The process-wide isotope list.
+    static const std::vector<CMassTable>& GetIsotopes();
+
+    // Builds the lookup names: element symbols, then isotope names; returns
+    // their number, 0 when the isotope list is empty.
+    int BuildLookupLists();
+    const std::vector<std::string>& GetNames() const { return m_names; }
+
+    // Mass in u; 0 for an unknown name.
+    double GetIsotopeMass(const std::string& name);
+    // Abundance as a fraction; -1 for an unknown name.
+    double GetAbundance(const std::string& name);
+    // Mass of a formula expression (C * 2 + H * 5, C13 + O * 2); 0 when it
+    // cannot be evaluated, with "Error in Formula : " when `show_error`.
+    double GetFormulaMass(const std::string& formula, bool show_error);
+    // Value of a plain numeric expression; 0 when it cannot be evaluated.
+    double EvaluateExpression(const std::string& expression, bool show_error) const;
+    // Rewrites a compact formula such as C2H5OH as C*2+H*5+O+H.
+    static bool ExpandCompactFormula(std::string& formula);
+
+private:
+    void FillOnFirstUse();
+    int FindName(const std::string& name) const;
+
+    std::vector<std::string> m_names;
+    std::vector<int> m_entry_index;
+    int m_count = -1;
+};

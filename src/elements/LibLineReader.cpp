@@ -1,0 +1,74 @@
+#include "elements/LibLineReader.h"
+
+#include "platform/StringUtil.h"
+
+bool CLibLineReader::Open(const std::string& path)
+{
+    m_file.open(path, std::ios::in | std::ios::binary);
+    m_at_end = false;
+    return m_file.is_open();
+}
+
+bool CLibLineReader::ReadLine(std::string& line)
+{
+    line.clear();
+    if (m_at_end || !m_file.is_open()) {
+        m_at_end = true;
+        return false;
+    }
+    std::streambuf* buffer = m_file.rdbuf();
+    bool any = false;
+    for (;;) {
+        const int c = buffer->sbumpc();
+        if (c == std::char_traits<char>::eof()) {
+            if (!any) {
+                m_at_end = true;
+                return false;
+            }
+            break;
+        }
+        any = true;
+        if (c == '\n')
+            break;
+        if (line.size() > kMaxLineLength)
+            throw CLibInputError("line too long");
+        line.push_back(static_cast<char>(c));
+    }
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    if (line.size() > kMaxLineLength)
+        throw CLibInputError("line too long");
+    return true;
+}
+
+bool CLibLineReader::ReadLineOrEnd(std::string& line)
+{
+    try {
+        return ReadLine(line);
+    } catch (const CLibInputError&) {
+        line.clear();
+        m_at_end = true;
+        return false;
+    }
+}
+
+std::string CLibLineReader::ReadRequiredLine()
+{
+    std::string line;
+    if (!ReadLine(line))
+        throw CLibInputError("unexpected end of file");
+    return line;
+}
+
+double CLibLineReader::ReadNumberLine()
+{
+    std::string line;
+    do {
+        if (!ReadLine(line))
+            throw CLibInputError("unexpected end of file");
+    } while (qx::TrimView(line).empty());
+    double value = 0.0;
+    if (!qx::ParseDoublePrefix(line, value))
+        throw CLibInputError("number expected");
+    return value;
+}

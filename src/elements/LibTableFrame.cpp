@@ -1,0 +1,35 @@
+#include "elements/LibTableFrame.h"
+
+#include "platform/DesktopServices.h"
+#include "platform/StringUtil.h"
+
+#include <exception>
+#include <new>
+
+namespace ellib {
+
+int LoadTable(const std::string& path, const std::function<int(CLibLineReader&)>& read)
+{
+    if (path.empty())
+        return 0;
+    CLibLineReader reader;
+    if (!reader.Open(path))
+        return 0;
+    try {
+        return read(reader);
+    } catch (const CLibInputError&) {
+        qx::Desktop().Message(kInputFormatError);
+    } catch (const std::exception&) {
+        qx::Desktop().Message(kStandardLibraryError);
+    } catch (...) {
+        qx::Desktop().Message(kUnknownError);
+    }
+    return 0;
+}
+
+std::vector<std::string> Words(const std::string& line)
+{
+    return qx::Split(line, " \t", false);
+}
+
+}  // namespace ellib

@@ -1,0 +1,44 @@
+// The frame that every library-file and table loader shares: opening the
+// file, the growing entry array, and the error messages of a failed read.
+#pragma once
+
+#include "elements/ElLibEntry.h"
+#include "elements/LibLineReader.h"
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ellib {
+
+inline constexpr const char* kInputFormatError = "File : Input format error";
+inline constexpr const char* kStandardLibraryError = "System : Standard library error";
+inline constexpr const char* kUnknownError = "System : Unknown error";
+inline constexpr const char* kOpenForWriteError = "Failed to Open File. Data Not Saved.";
+
+// Opens `path` and runs `read` on it. 0 for an empty path, a file that
+// cannot be opened (no message) or a failed read (with the message of the
+// failure); otherwise the result of `read`.
+int LoadTable(const std::string& path, const std::function<int(CLibLineReader&)>& read);
+
+// Reads entries with `read_one` until the end of the file, appending those
+// it accepts; the array grows 512 entries at a time.
+template <class ReadOne>
+void AppendEntries(CLibLineReader& reader, std::vector<CElLibEntry>& entries, ReadOne read_one)
+{
+    constexpr std::size_t kGrowth = 512;
+    while (!reader.AtEnd()) {
+        if (entries.size() == entries.capacity())
+            entries.reserve(entries.size() + kGrowth);
+        CElLibEntry entry;
+        if (read_one(entry, reader))
+            entries.push_back(std::move(entry));
+    }
+    entries.shrink_to_fit();
+}
+
+// Splits at blanks and TABs, without empty words.
+std::vector<std::string> Words(const std::string& line);
+
+}  // namespace ellib

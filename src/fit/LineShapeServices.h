@@ -1,0 +1,46 @@
+// What data line shapes take from the document classes: the blocks of the
+// open VAMAS file that is the application's current file. The program
+// connects the service once at start-up; left unconnected, data line shapes
+// fail (no file is open).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CQuorXPSApp;
+
+// One block's data as a data line shape reads it.
+struct CLineShapeBlockData {
+    std::string identifier;
+    bool has_abscissa = false;  // false when the displayed abscissa cannot be given
+    double start = 0.0;
+    double increment = 0.0;
+    int count = 0;
+    std::vector<double> values;  // the active variable; empty when missing
+};
+
+// The current VAMAS file as data line shapes read it.
+class CLineShapeDataFile {
+public:
+    virtual ~CLineShapeDataFile() = default;
+    virtual int GetScanMode() const = 0;
+    virtual int GetNumberOfBlocks() const = 0;
+    // False for a missing block.
+    virtual bool GetBlockIdentifier(int block, std::string& identifier) const = 0;
+    // The displayed abscissa and the active variable of a block.
+    virtual bool GetBlockData(int block, CLineShapeBlockData& data) const = 0;
+    // The abscissa variable and the active variable of a block of an
+    // irregular file; false when either index is unset or unreadable.
+    virtual bool GetIrregularData(int block, std::vector<double>& x, std::vector<double>& y) const = 0;
+};
+
+struct CLineShapeServices {
+    // The open VAMAS file whose path is the application's current-file path.
+    std::function<std::unique_ptr<CLineShapeDataFile>(const CQuorXPSApp&)> find_current_file;
+};
+
+// Installs the services for every line shape; returns the previous ones.
+CLineShapeServices SetLineShapeServices(CLineShapeServices services);
+const CLineShapeServices& GetLineShapeServices();
