@@ -8,6 +8,7 @@
 #include "vamas/VamasExp.h"
 #include "vamas/VamasTextStream.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 

@@ -7,6 +7,7 @@
 #include "vamas/VamasExp.h"
 #include "vamas/VamasTextStream.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
