@@ -6,7 +6,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace qx {
@@ -111,76 +113,119 @@ namespace {
 constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// Writes the P significant digits d1..dP (as the integer `digits`) with
-// decimal exponent `exponent` (value = d1.d2..dP x 10^exponent) the way
-// "%.*g" does: trailing zeros dropped, exponent style outside -4..P-1.
-void AppendGDigits(std::string& out, bool negative, long long digits, int exponent, int precision)
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The decimal digits of `value` at the end of `end`; returns their start.
+char* WriteDigitsBackwards(char* end, unsigned long long value)
 {
+    while (value >= 100) {
+        const unsigned pair = static_cast<unsigned>(value % 100) * 2;
+        value /= 100;
+        *--end = kDigitPairs[pair + 1];
+        *--end = kDigitPairs[pair];
+    }
+    if (value >= 10) {
+        const unsigned pair = static_cast<unsigned>(value) * 2;
+        *--end = kDigitPairs[pair + 1];
+        *--end = kDigitPairs[pair];
+    } else {
+        *--end = static_cast<char>('0' + value);
+    }
+    return end;
+}
+
+// Writes the significant digits `digits` (at most P of them) with decimal
+// exponent `exponent` (value = d1.d2..dP x 10^exponent) the way "%.*g"
+// does: trailing zeros dropped, exponent style outside -4..P-1.
+char* FormatGDigits(char* out, bool negative, unsigned long long digits, int exponent, int precision)
+{
+    while (digits != 0 && digits % 10 == 0 && digits >= 10)
+        digits /= 10;
     char text[24];
-    const auto r = std::to_chars(text, text + sizeof text, digits);
-    int count = static_cast<int>(r.ptr - text);
-    while (count > 1 && text[count - 1] == '0')
-        --count;
+    char* const text_end = text + sizeof text;
+    const char* first = WriteDigitsBackwards(text_end, digits);
+    const int count = static_cast<int>(text_end - first);
     if (negative)
-        out += '-';
+        *out++ = '-';
     if (exponent < -4 || exponent >= precision) {
-        out += text[0];
+        *out++ = first[0];
         if (count > 1) {
-            out += '.';
-            out.append(text + 1, static_cast<std::size_t>(count - 1));
+            *out++ = '.';
+            std::memcpy(out, first + 1, static_cast<std::size_t>(count - 1));
+            out += count - 1;
         }
-        out += 'e';
-        out += exponent < 0 ? '-' : '+';
+        *out++ = 'e';
+        *out++ = exponent < 0 ? '-' : '+';
         const int e = exponent < 0 ? -exponent : exponent;
         if (e < 10)
-            out += '0';
+            *out++ = '0';
         char etext[8];
-        const auto er = std::to_chars(etext, etext + sizeof etext, e);
-        out.append(etext, er.ptr);
-    } else if (exponent >= 0) {
+        char* const eend = etext + sizeof etext;
+        const char* efirst = WriteDigitsBackwards(eend, static_cast<unsigned>(e));
+        std::memcpy(out, efirst, static_cast<std::size_t>(eend - efirst));
+        return out + (eend - efirst);
+    }
+    if (exponent >= 0) {
         const int integer_digits = exponent + 1;
         if (count <= integer_digits) {
-            out.append(text, static_cast<std::size_t>(count));
-            out.append(static_cast<std::size_t>(integer_digits - count), '0');
-        } else {
-            out.append(text, static_cast<std::size_t>(integer_digits));
-            out += '.';
-            out.append(text + integer_digits, static_cast<std::size_t>(count - integer_digits));
+            std::memcpy(out, first, static_cast<std::size_t>(count));
+            out += count;
+            std::memset(out, '0', static_cast<std::size_t>(integer_digits - count));
+            return out + (integer_digits - count);
         }
-    } else {
-        out += "0.";
-        out.append(static_cast<std::size_t>(-exponent - 1), '0');
-        out.append(text, static_cast<std::size_t>(count));
+        std::memcpy(out, first, static_cast<std::size_t>(integer_digits));
+        out += integer_digits;
+        *out++ = '.';
+        std::memcpy(out, first + integer_digits, static_cast<std::size_t>(count - integer_digits));
+        return out + (count - integer_digits);
     }
+    *out++ = '0';
+    *out++ = '.';
+    std::memset(out, '0', static_cast<std::size_t>(-exponent - 1));
+    out += -exponent - 1;
+    std::memcpy(out, first, static_cast<std::size_t>(count));
+    return out + count;
 }
 
 // "%.*g" for P <= 15 by scaling with an exact power of ten: the scaled value
 // is the exact one rounded once, so rounding it to an integer gives
 // printf's digits unless it lies within its rounding error of a midpoint;
-// then (and outside the exact powers) this returns false for the exact path.
-bool AppendGScaled(std::string& out, double value, int precision)
+// then (and outside the exact powers) this returns null for the exact path.
+char* FormatGScaled(char* out, double value, int precision)
 {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const bool negative = (bits >> 63) != 0;
     if (value == 0.0) {
-        out += std::signbit(value) ? "-0" : "0";
-        return true;
+        if (negative)
+            *out++ = '-';
+        *out++ = '0';
+        return out;
     }
-    const bool negative = value < 0.0;
-    const double magnitude = std::fabs(value);
-    if (magnitude < kExactPowersOfTen[precision] && magnitude == std::trunc(magnitude)) {
-        char text[24];
-        const auto r = std::to_chars(text, text + sizeof text, static_cast<long long>(value));
-        out.append(text, r.ptr);
-        return true;
-    }
-    int binary_exponent = 0;
-    std::frexp(magnitude, &binary_exponent);
-    int exponent = static_cast<int>(std::floor((binary_exponent - 1) * 0.30102999566398120));
-    const double low = kExactPowersOfTen[precision - 1];
+    const double magnitude = negative ? -value : value;
     const double high = kExactPowersOfTen[precision];
+    if (magnitude < high && magnitude == static_cast<double>(static_cast<long long>(magnitude))) {
+        if (negative)
+            *out++ = '-';
+        char text[24];
+        char* const text_end = text + sizeof text;
+        const char* first = WriteDigitsBackwards(text_end, static_cast<unsigned long long>(magnitude));
+        std::memcpy(out, first, static_cast<std::size_t>(text_end - first));
+        return out + (text_end - first);
+    }
+    const int binary_exponent = static_cast<int>((bits >> 52) & 0x7FF) - 1023;
+    if (binary_exponent == -1023)
+        return nullptr;  // subnormal
+    // floor(e2 log10 2), exact enough here; corrected below.
+    int exponent = (binary_exponent * 78913) >> 18;
+    const double low = kExactPowersOfTen[precision - 1];
     for (int attempt = 0; attempt < 3; ++attempt) {
         const int shift = precision - 1 - exponent;
         if (shift > 22 || shift < -22)
-            return false;
+            return nullptr;
         const double scaled = shift >= 0 ? magnitude * kExactPowersOfTen[shift] : magnitude / kExactPowersOfTen[-shift];
         if (scaled >= high) {
             ++exponent;
@@ -190,39 +235,44 @@ bool AppendGScaled(std::string& out, double value, int precision)
             --exponent;
             continue;
         }
-        const double floor_value = std::floor(scaled);
-        const double fraction = scaled - floor_value;
+        const auto whole = static_cast<unsigned long long>(scaled);
+        const double fraction = scaled - static_cast<double>(whole);
         // The scaled value is within half an ulp (at most scaled x 2^-53) of
         // the exact one; keep well clear of that.
         const double tolerance = scaled * 0x1p-50;
         if (std::fabs(fraction - 0.5) <= tolerance)
-            return false;
-        long long digits = static_cast<long long>(floor_value) + (fraction > 0.5 ? 1 : 0);
+            return nullptr;
+        unsigned long long digits = whole + (fraction > 0.5 ? 1 : 0);
         if (static_cast<double>(digits) >= high) {
             digits /= 10;
             ++exponent;
         }
-        AppendGDigits(out, negative, digits, exponent, precision);
-        return true;
+        return FormatGDigits(out, negative, digits, exponent, precision);
     }
-    return false;
+    return nullptr;
 }
 
 }  // namespace
 
-void AppendG(std::string& out, double value, int precision)
+char* FormatG(char* out, double value, int precision)
 {
-    char buffer[64];
     if (precision < 0)
         precision = 6;
     if (precision == 0)
         precision = 1;  // printf treats %.0g as %.1g
     if (precision > 40)
         precision = 40;
-    if (precision <= 15 && std::isfinite(value) && AppendGScaled(out, value, precision))
-        return;
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, precision);
-    out.append(buffer, result.ptr);
+    if (precision <= 15 && std::isfinite(value)) {
+        if (char* end = FormatGScaled(out, value, precision))
+            return end;
+    }
+    return std::to_chars(out, out + kFormatGBuffer, value, std::chars_format::general, precision).ptr;
+}
+
+void AppendG(std::string& out, double value, int precision)
+{
+    char buffer[kFormatGBuffer];
+    out.append(buffer, FormatG(buffer, value, precision));
 }
 
 void AppendInt(std::string& out, long long value)
@@ -250,6 +300,41 @@ bool ParseDoublePrefix(std::string_view text, double& value, std::size_t* used)
     const std::size_t start = NumberStart(text, after_blanks);
     if (!IsDecimalStart(text, start))
         return false;
+    // Plain decimals ("-123.45"): with at most 15 significant digits and no
+    // exponent both the digits and the power of ten are exact doubles, so
+    // one division rounds correctly (the value from_chars gives).
+    {
+        std::size_t i = start;
+        const bool negative = text[i] == '-';
+        if (negative)
+            ++i;
+        unsigned long long mantissa = 0;
+        int digits = 0, fraction_digits = 0;
+        bool point = false;
+        for (; i < text.size(); ++i) {
+            const char c = text[i];
+            if (c >= '0' && c <= '9') {
+                if (digits > 0 || c != '0')
+                    ++digits;
+                mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
+                fraction_digits += point ? 1 : 0;
+            } else if (c == '.' && !point) {
+                point = true;
+            } else {
+                break;
+            }
+        }
+        const bool exponent_follows = i < text.size() && (text[i] == 'e' || text[i] == 'E');
+        if (digits <= 15 && fraction_digits <= 22 && !exponent_follows) {
+            double v = static_cast<double>(mantissa);
+            if (fraction_digits > 0)
+                v /= kExactPowersOfTen[fraction_digits];
+            value = negative ? -v : v;
+            if (used)
+                *used = i;
+            return true;
+        }
+    }
     double v = 0.0;
     const char* first = text.data() + start;
     const char* last = text.data() + text.size();

@@ -147,23 +147,26 @@ void CVamasBlock::WriteOrdinates(CVamasTextWriter& out) const
         out.WriteReal(GetMinimumOrdinateValue(k));
         out.WriteReal(GetMaximumOrdinateValue(k));
     }
-    std::string chunk;
-    chunk.reserve(kChunk + 64);
+    // Each value takes at most a formatted number and CR LF.
+    std::string chunk(kChunk + qx::kFormatGBuffer + 2, '\0');
+    char* const begin = chunk.data();
+    char* at = begin;
     for (int p = 0; p < d; ++p) {
         for (int k = 0; k < v; ++k) {
             const double value = arrays[static_cast<std::size_t>(k)][p];
             if (value > -1e-300 && value < 1e-300)
-                chunk += '0';
+                *at++ = '0';
             else
-                CVamasTextWriter::AppendReal(chunk, value);
-            chunk += "\r\n";
-        }
-        if (chunk.size() >= kChunk) {
-            out.WriteRaw(chunk);
-            chunk.clear();
+                at = CVamasTextWriter::FormatReal(at, value);
+            *at++ = '\r';
+            *at++ = '\n';
+            if (static_cast<std::size_t>(at - begin) >= kChunk) {
+                out.WriteRaw(std::string_view(begin, static_cast<std::size_t>(at - begin)));
+                at = begin;
+            }
         }
     }
-    out.WriteRaw(chunk);
+    out.WriteRaw(std::string_view(begin, static_cast<std::size_t>(at - begin)));
 }
 
 int CVamasBlock::WriteBlock(CVamasTextWriter& out, const CVamasExp& header)

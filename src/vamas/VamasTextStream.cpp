@@ -175,6 +175,11 @@ void CVamasTextWriter::AppendReal(std::string& out, double value, int precision)
     qx::AppendG(out, std::isfinite(value) ? value : 0.0, precision);
 }
 
+char* CVamasTextWriter::FormatReal(char* out, double value, int precision)
+{
+    return qx::FormatG(out, std::isfinite(value) ? value : 0.0, precision);
+}
+
 void CVamasTextWriter::WriteReal(double value, int precision)
 {
     std::string text;

@@ -78,6 +78,8 @@ public:
 
     // Appends `value` as WriteReal writes it, without a line end.
     static void AppendReal(std::string& out, double value, int precision = 6);
+    // The same at `out`, which has room for qx::kFormatGBuffer characters; returns the end.
+    static char* FormatReal(char* out, double value, int precision = 6);
 
 private:
     std::ostream& m_out;

@@ -73,3 +73,32 @@ TEST(AppendG, RandomValuesMatchPrintf)
         ExpectSameAsPrintf(v, precisions[i % 7]);
     }
 }
+
+TEST(ParseDoublePrefix, DecimalsReadAsStrtodReadsThem)
+{
+    std::mt19937_64 random(77);
+    std::uniform_int_distribution<int> length(1, 22);
+    std::uniform_int_distribution<int> digit(0, 9);
+    std::uniform_int_distribution<int> coin(0, 3);
+    for (int i = 0; i < 200000; ++i) {
+        std::string text = coin(random) == 0 ? "-" : "";
+        const int n = length(random);
+        const int point = coin(random) == 0 ? -1 : std::uniform_int_distribution<int>(0, n)(random);
+        for (int k = 0; k < n; ++k) {
+            if (k == point)
+                text += '.';
+            text += static_cast<char>('0' + digit(random));
+        }
+        if (coin(random) == 0)
+            text += "e" + std::to_string(digit(random) - 5);
+        text += coin(random) == 0 ? "\r" : " rest";
+        double value = 0.0;
+        std::size_t used = 0;
+        ASSERT_TRUE(qx::ParseDoublePrefix(text, value, &used)) << text;
+        char* end = nullptr;
+        const double expected = std::strtod(text.c_str(), &end);
+        ASSERT_EQ(value, expected) << text;
+        ASSERT_EQ(std::signbit(value), std::signbit(expected)) << text;
+        ASSERT_EQ(used, static_cast<std::size_t>(end - text.c_str())) << text;
+    }
+}
