@@ -140,6 +140,9 @@ int CVamasFile::ReadBlocks(CVamasTextReader& in, CVamasExp& header)
             m_blocks.pop_back();
             m_number_of_blocks_in_file = i;
             CVamasBlock::StoreReadMessage(qx::Format("End of Experiment reached\nMissing block %d", i));
+            // A file without a single block has nothing to open.
+            if (i == 0)
+                throw CVamasException(vamas_msg::kEndBeforeFirstBlock, 1);
             break;
         }
     }

@@ -131,6 +131,15 @@ TEST(VamasFileRead, BlockCounts)
         {"2", 1, 2, ""},
         {"1", 1, 1, ""},
     };
+    // Nothing before "end of experiment": nothing to open.
+    {
+        CVamasFile file;
+        std::string text = Minimal();
+        text = text.substr(0, text.find("Block A")) + "end of experiment\n";
+        const ReadResult r = ReadInto(file, text);
+        EXPECT_EQ(r.ok, 0);
+        EXPECT_EQ(r.error, "End of Experiment reached\nMissing block 0");
+    }
     for (const Case& c : cases) {
         CVamasFile file;
         const ReadResult r = ReadInto(file, Replace(Minimal(), "\n2\nBlock A", std::string("\n") + c.count + "\nBlock A"));
