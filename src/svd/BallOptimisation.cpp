@@ -1,0 +1,435 @@
+// The engine object, its decompositions of a vector set and the hand-over of
+// their results.
+#include "svd/BallOptimisation.h"
+
+#include "svd/RowKernels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+using namespace svdrows;
+
+namespace {
+
+// The decompositions sweep the left rows to a finer diagonal limit than the
+// right rows, so that the right sweep finds its rows diagonal and keeps each
+// right vector paired with its left vector, even for (nearly) equal singular
+// values.
+constexpr double kLeftDiagonalLimit = 1e-12;
+
+bool AnyNull(CBallOptimisation::ConstVectorSet vectors)
+{
+    return std::any_of(vectors.begin(), vectors.end(), [](const double* p) { return p == nullptr; });
+}
+
+}  // namespace
+
+CBallOptimisation::CBallOptimisation()
+    : m_triple_warm(0), m_quad_warm(0), m_quint_warm(0), m_quad_scale(0.0), m_n(0), m_m(0), m_k(0), m_L(0)
+{
+    std::fill(std::begin(m_eigenvalues), std::end(m_eigenvalues), 0.0);
+    std::fill(std::begin(m_eigenvectors), std::end(m_eigenvectors), 0.0);
+    std::fill(std::begin(m_triple_gram), std::end(m_triple_gram), 0.0);
+    std::fill(std::begin(m_gram3), std::end(m_gram3), 0.0);
+    std::fill(std::begin(m_gram4), std::end(m_gram4), 0.0);
+    std::fill(std::begin(m_gram5), std::end(m_gram5), 0.0);
+    for (int i = 0; i < 16; ++i)
+        m_quad_rotation[i] = i % 5 == 0 ? 1.0 : 0.0;
+}
+
+CBallOptimisation::~CBallOptimisation() { ReleaseWorkspace(); }
+
+void CBallOptimisation::ReleaseWorkspace()
+{
+    std::vector<double>().swap(m_U);
+    std::vector<double>().swap(m_V);
+    std::vector<double>().swap(m_w);
+    m_n = m_m = m_k = m_L = 0;
+}
+
+bool CBallOptimisation::AllocateWorkspace(std::size_t u_count, std::size_t v_count, std::size_t w_count)
+{
+    if (Allocate(m_U, u_count) && Allocate(m_V, v_count) && Allocate(m_w, w_count))
+        return true;
+    ReleaseWorkspace();
+    return false;
+}
+
+void CBallOptimisation::SweepGroups(double* rows, int p, int q, double diagonal_limit)
+{
+    if (p <= 1)
+        return;
+    struct Limit {
+        double& value;
+        double saved;
+        ~Limit() { value = saved; }
+    } restore{m_diagonal_limit, m_diagonal_limit};
+    m_diagonal_limit = diagonal_limit;
+    auto row = [rows, q](int i) { return rows + static_cast<std::size_t>(i) * q; };
+    if (p == 2) {
+        RotatePair(row(0), row(1), q);
+        return;
+    }
+    if (p == 3) {
+        m_triple_warm = 0;
+        RotateTriple(row(0), row(1), row(2), q);
+        return;
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int l = 0; l <= p - 3; ++l) {
+            m_triple_warm = 0;
+            for (int r = p - 1; r >= l + 2; --r)
+                RotateTriple(row(l), row(l + 1), row(r), q);
+        }
+    }
+}
+
+void CBallOptimisation::ReorthogonaliseSmallRows()
+{
+    // A left vector of a small singular value w_i carries rounding errors of
+    // the order eps w_max / w_i, also in its angles with the other vectors.
+    // Such vectors lose their parts along the vectors of larger values
+    // (twice, for stability), so that U stays orthonormal; A = U diag(w) V^T
+    // changes by no more than those errors times w_i.
+    std::vector<int> order;
+    for (int i = 0; i < m_n; ++i)
+        if (m_w[i] > 1e-300)
+            order.push_back(i);
+    if (order.size() < 2)
+        return;
+    std::stable_sort(order.begin(), order.end(), [this](int a, int b) { return m_w[a] > m_w[b]; });
+    const double limit = 1e-3 * m_w[order[0]];
+    auto row = [this](int i) { return m_U.data() + static_cast<std::size_t>(i) * m_L; };
+    for (std::size_t k = 1; k < order.size(); ++k) {
+        if (m_w[order[k]] >= limit)
+            continue;
+        double* u = row(order[k]);
+        for (int pass = 0; pass < 2; ++pass)
+            for (std::size_t j = 0; j < k; ++j)
+                AddScaled(u, row(order[j]), m_L, -Dot(row(order[j]), u, m_L));
+        NormaliseRow(u, m_L);
+    }
+}
+
+void CBallOptimisation::FinishRowsByW()
+{
+    for (int i = 0; i < m_n; ++i) {
+        const double wi = m_w[i];
+        if (std::fabs(wi) > 1e-300) {
+            ScaleRow(m_U.data() + static_cast<std::size_t>(i) * m_L, m_L, 1.0 / wi);
+            ScaleRow(m_V.data() + static_cast<std::size_t>(i) * m_n, m_n, 1.0 / wi);
+        }
+    }
+}
+
+bool CBallOptimisation::IterateRectangular(const double* const* x, int n, int length)
+{
+    std::vector<double> nu, nv, P;  // P: x_j . U_t, taken before V is swept
+    if (!Allocate(nu, n) || !Allocate(nv, n) || !Allocate(P, static_cast<std::size_t>(n) * n))
+        return false;
+    double* U = m_U.data();
+    double* V = m_V.data();
+    auto urow = [U, length](int i) { return U + static_cast<std::size_t>(i) * length; };
+    auto vrow = [V, n](int i) { return V + static_cast<std::size_t>(i) * n; };
+    auto norms = [](const double* rows, int count, int len, std::vector<double>& out) {
+        for (int i = 0; i < count; ++i) {
+            double s = SumSquares(rows + static_cast<std::size_t>(i) * len, len);
+            if (std::fabs(s) < 1e-200)
+                s = 0.0;
+            out[i] = std::sqrt(std::fabs(s));
+        }
+    };
+    for (int r = 0; r < 12; ++r) {
+        SweepGroups(U, n, length, kLeftDiagonalLimit);
+        norms(U, n, length, nu);
+        for (int t = 0; t < n; ++t) {
+            for (int j = 0; j < n; ++j) {
+                const double p = Dot(x[j], urow(t), length);
+                P[static_cast<std::size_t>(t) * n + j] = p;
+                vrow(t)[j] = nu[t] > 1e-300 ? p / nu[t] : 0.0;
+            }
+        }
+        SweepGroups(V, n, n);
+        norms(V, n, n, nv);
+        bool converged = true;
+        for (int i = 0; i < n; ++i) {
+            double wi = 0.0;
+            if (nu[i] > 1e-300 && nv[i] > 1e-300)
+                wi = Dot(vrow(i), P.data() + static_cast<std::size_t>(i) * n, n) / (nu[i] * nv[i]);
+            if (std::fabs(wi) < 1e-300)
+                wi = 0.0;
+            if (wi < 0.0) {
+                wi = -wi;
+                ScaleRow(urow(i), length, -1.0);
+            }
+            m_w[i] = wi;
+            if (converged && !(std::fabs(std::fabs(wi) - std::fabs(nu[i])) < 1e-11 * std::fabs(wi)))
+                converged = false;
+        }
+        if (converged && r >= 3)
+            break;
+    }
+    return true;
+}
+
+bool CBallOptimisation::DecomposeTall(ConstVectorSet vectors, int m)
+{
+    const int n = static_cast<int>(vectors.size());
+    std::vector<double> R;
+    if (!TriangularFactor(vectors.data(), n, m, R) || !AllocateWorkspace(std::size_t(n) * n, std::size_t(n) * n, n))
+        return false;
+    // The iteration runs on the columns of R, which have the Gram matrix of
+    // the input vectors; the left vectors are then formed from the input.
+    std::vector<const double*> cols(n);
+    for (int j = 0; j < n; ++j)
+        cols[j] = R.data() + static_cast<std::size_t>(j) * n;
+    std::copy(R.begin(), R.end(), m_U.begin());
+    m_n = m_m = m_k = m_L = n;
+    if (!IterateRectangular(cols.data(), n, n)) {
+        ReleaseWorkspace();
+        return false;
+    }
+    FinishRowsByW();
+    std::vector<double>().swap(R);
+
+    std::vector<double> coef, U;
+    if (!Allocate(coef, m_V.size()) || !Allocate(U, static_cast<std::size_t>(n) * m)) {
+        ReleaseWorkspace();
+        return false;
+    }
+    for (int i = 0; i < n; ++i) {
+        const double f = std::fabs(m_w[i]) > 1e-300 ? 1.0 / m_w[i] : 1.0;
+        for (int j = 0; j < n; ++j)
+            coef[static_cast<std::size_t>(i) * n + j] = m_V[static_cast<std::size_t>(i) * n + j] * f;
+    }
+    CombineVectors(vectors.data(), n, m, coef.data(), n, U.data());
+    m_U.swap(U);
+    m_m = m_L = m;
+    ReorthogonaliseSmallRows();
+    return true;
+}
+
+bool CBallOptimisation::Decompose(ConstVectorSet vectors, int m, int symmetric)
+{
+    const int n = static_cast<int>(vectors.size());
+    if (n < 1 || m < 1 || AnyNull(vectors))
+        return false;
+    if (HoldsResults())
+        return false;
+    if (n == m)
+        return symmetric ? DecomposeSquareSymmetric(vectors, n) : DecomposeSquare(vectors, n);
+    if (m >= 2 * n)
+        return DecomposeTall(vectors, m);
+    if (!AllocateWorkspace(std::size_t(n) * m, std::size_t(n) * n, n))
+        return false;
+    m_n = n;
+    m_m = m;
+    m_k = n;
+    m_L = m;
+    for (int i = 0; i < n; ++i)
+        std::copy(vectors[i], vectors[i] + m, m_U.data() + static_cast<std::size_t>(i) * m);
+    if (!IterateRectangular(vectors.data(), n, m)) {
+        ReleaseWorkspace();
+        return false;
+    }
+    FinishRowsByW();
+    ReorthogonaliseSmallRows();
+    return true;
+}
+
+bool CBallOptimisation::DecomposeSquareSymmetric(ConstVectorSet vectors, int n)
+{
+    if (HoldsResults() || n < 1 || static_cast<int>(vectors.size()) != n || AnyNull(vectors))
+        return false;
+    if (!AllocateWorkspace(std::size_t(n) * n, std::size_t(n) * n, n))
+        return false;
+    m_n = m_m = m_k = m_L = n;
+    std::vector<double> nu(n, 1.0), nv(n, 1.0);
+    double* U = m_U.data();
+    double* V = m_V.data();
+    for (int i = 0; i < n; ++i)
+        std::copy(vectors[i], vectors[i] + n, U + static_cast<std::size_t>(i) * n);
+    for (int r = 0; r < 3; ++r) {
+        SweepGroups(U, n, n);
+        std::copy(m_U.begin(), m_U.end(), m_V.begin());
+        for (int i = 0; i < n; ++i) {
+            double su = SumSquares(U + static_cast<std::size_t>(i) * n, n);
+            double sv = SumSquares(V + static_cast<std::size_t>(i) * n, n);
+            nu[i] = std::sqrt(std::fabs(su) < 1e-300 ? 0.0 : std::fabs(su));
+            nv[i] = std::sqrt(std::fabs(sv) < 1e-300 ? 0.0 : std::fabs(sv));
+        }
+        std::vector<double> g(n);
+        for (int i = 0; i < n; ++i) {
+            const double* ui = U + static_cast<std::size_t>(i) * n;
+            const double* vi = V + static_cast<std::size_t>(i) * n;
+            double wi = 0.0;
+            if (nu[i] > 1e-300 && nv[i] > 1e-300) {
+                for (int c = 0; c < n; ++c) {
+                    double s = 0.0;
+                    for (int l = 0; l < n; ++l)
+                        s += vectors[l][c] * vi[l];
+                    g[c] = s / nv[i];
+                }
+                for (int c = 0; c < n; ++c)
+                    wi += ui[c] / nu[i] * g[c];
+            }
+            if (std::fabs(wi) < 1e-300)
+                wi = 0.0;
+            if (wi < 0.0) {
+                wi = -wi;
+                ScaleRow(U + static_cast<std::size_t>(i) * n, n, -1.0);
+            }
+            m_w[i] = wi;
+        }
+    }
+    FinishRowsByW();
+    return true;
+}
+
+bool CBallOptimisation::DecomposeSquare(ConstVectorSet vectors, int n)
+{
+    if (HoldsResults() || n < 1 || static_cast<int>(vectors.size()) != n || AnyNull(vectors))
+        return false;
+    if (!AllocateWorkspace(std::size_t(n) * n, std::size_t(n) * n, n))
+        return false;
+    m_n = m_m = m_k = m_L = n;
+    std::vector<double> nu(n, 1.0), nv(n, 1.0), g(n);
+    double* U = m_U.data();
+    double* V = m_V.data();
+    for (int i = 0; i < n; ++i)
+        std::copy(vectors[i], vectors[i] + n, U + static_cast<std::size_t>(i) * n);
+    for (int r = 0; r < 5; ++r) {
+        SweepGroups(U, n, n, kLeftDiagonalLimit);
+        for (int t = 0; t < n; ++t) {
+            const double* ut = U + static_cast<std::size_t>(t) * n;
+            for (int j = 0; j < n; ++j)
+                V[static_cast<std::size_t>(t) * n + j] = nu[t] > 1e-300 ? Dot(vectors[j], ut, n) / nu[t] : 0.0;
+        }
+        SweepGroups(V, n, n);
+        for (int i = 0; i < n; ++i) {
+            const double su = SumSquares(U + static_cast<std::size_t>(i) * n, n);
+            const double sv = SumSquares(V + static_cast<std::size_t>(i) * n, n);
+            nu[i] = std::sqrt(std::fabs(su) < 1e-300 ? 0.0 : std::fabs(su));
+            nv[i] = std::sqrt(std::fabs(sv) < 1e-300 ? 0.0 : std::fabs(sv));
+        }
+        bool converged = true;
+        for (int i = 0; i < n; ++i) {
+            double* ui = U + static_cast<std::size_t>(i) * n;
+            const double* vi = V + static_cast<std::size_t>(i) * n;
+            double wi = 0.0;
+            if (nu[i] > 1e-300 && nv[i] > 1e-300) {
+                for (int c = 0; c < n; ++c) {
+                    double s = 0.0;
+                    for (int l = 0; l < n; ++l)
+                        s += vectors[l][c] * vi[l];
+                    g[c] = s / nv[i];
+                }
+                for (int c = 0; c < n; ++c)
+                    wi += ui[c] / nu[i] * g[c];
+            }
+            if (std::fabs(wi) < 1e-300)
+                wi = 0.0;
+            if (wi < 0.0) {
+                wi = -wi;
+                ScaleRow(ui, n, -1.0);
+            }
+            m_w[i] = wi;
+            if (std::fabs(std::fabs(wi) - std::fabs(nu[i])) >= 1e-10 * std::fabs(wi) && std::fabs(wi) > 1e-300)
+                converged = false;
+        }
+        if (converged && r >= 3)
+            break;
+    }
+    FinishRowsByW();
+    return true;
+}
+
+bool CBallOptimisation::DetachResults(std::vector<double>& U, std::vector<double>& V, std::vector<double>& w,
+                                      int& m, int& n)
+{
+    if (m_U.empty() || m_V.empty() || m_w.empty() || m_k <= 0 || m_L <= 0 || m_n > m_m)
+        return false;
+    U.swap(m_U);
+    V.swap(m_V);
+    w.swap(m_w);
+    m = m_m;
+    n = m_n;
+    ReleaseWorkspace();
+    return true;
+}
+
+bool CBallOptimisation::MultiplyScaledRows(ConstVectorSet A, ConstVectorSet B, const std::vector<double>& sA,
+                                           const std::vector<double>& sB, VectorSet C, int n)
+{
+    const auto size = static_cast<std::size_t>(n);
+    if (n < 0 || A.size() != size || B.size() != size || sA.size() != size || sB.size() != size ||
+        C.size() != size)
+        return false;
+    for (int i = 0; i < n; ++i) {
+        double* ci = C[i];
+        if (!(sB[i] > 1e-300)) {
+            std::fill(ci, ci + n, 0.0);
+            continue;
+        }
+        for (int j = 0; j < n; ++j) {
+            double s = 0.0;
+            for (int k = 0; k < n; ++k)
+                if (sA[k] > 1e-300)
+                    s += (A[k][j] / sA[k]) * (B[i][k] / sB[i]);
+            ci[j] = s;
+        }
+    }
+    return true;
+}
+
+void CBallOptimisation::CheckDecomposition(ConstVectorSet vectors, int n)
+{
+    if (n <= 1 || static_cast<int>(vectors.size()) != n || m_U.empty() || m_V.empty() || m_w.empty() || m_n != n ||
+        m_L < n)
+        return;
+    std::vector<double> S1, S2;
+    if (!Allocate(S1, static_cast<std::size_t>(n) * n) || !Allocate(S2, static_cast<std::size_t>(n) * n))
+        return;
+    std::vector<const double*> urows(n), vrows(n);
+    std::vector<double*> c1(n), c2(n);
+    std::vector<double> vnorm(n), ones(n, 1.0), wscale(n, 1.0), winv(n, 1.0);
+    for (int i = 0; i < n; ++i) {
+        urows[i] = m_U.data() + static_cast<std::size_t>(i) * m_L;
+        vrows[i] = m_V.data() + static_cast<std::size_t>(i) * n;
+        c1[i] = S1.data() + static_cast<std::size_t>(i) * n;
+        c2[i] = S2.data() + static_cast<std::size_t>(i) * n;
+        vnorm[i] = std::sqrt(SumSquares(vrows[i], n));
+    }
+    for (int j = 0; j < n; ++j) {
+        if (!(std::fabs(m_w[j]) > 1e-100 * std::fabs(m_w[0])))
+            break;
+        wscale[j] = 1.0 / m_w[j];
+        winv[j] = m_w[j];
+    }
+    // Unit rows of V with themselves, U with the w-scaled V, U with the input
+    // vectors, and the reverse chain with w divided out.
+    MultiplyScaledRows(vrows, vrows, vnorm, vnorm, c1, n);
+    MultiplyScaledRows(urows, vrows, ones, wscale, c2, n);
+    MultiplyScaledRows(urows, vectors, ones, ones, c1, n);
+    MultiplyScaledRows(vectors, urows, winv, ones, c2, n);
+}
+
+bool CBallOptimisation::SelfTest()
+{
+    static const double kValues[8][8] = {
+        {-74, 14, 66, -12, 3, 4, 0, 0},   {80, -69, -72, 66, 8, -12, 0, 0}, {18, 21, -5, -30, -7, 4, 0, 0},
+        {-11, 28, 7, -23, -4, 4, 0, 0},   {0, 0, 0, 0, 0, 0, 0, 0},         {0, 0, 0, 0, 0, 0, 0, 0},
+        {-4, 0, 1, 3, 1, 0, 0, 0},        {-8, 7, 4, -3, 0, 1, 0, 0}};
+    std::vector<double> storage;
+    if (!Allocate(storage, 64))
+        return false;
+    std::vector<const double*> vectors(8);
+    for (int i = 0; i < 8; ++i) {
+        std::copy(kValues[i], kValues[i] + 8, storage.data() + 8 * i);
+        vectors[i] = storage.data() + 8 * i;
+    }
+    Decompose(vectors, 8, 0);
+    CheckDecomposition(vectors, 8);
+    return true;
+}

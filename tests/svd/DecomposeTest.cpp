@@ -1,0 +1,327 @@
+// The engine's decomposition of a vector set, checked against Eigen.
+#include "svd/BallOptimisation.h"
+#include "svd/EigenOracle.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+using oracle::Matrix;
+using oracle::Vector;
+
+namespace {
+
+struct Factors {
+    Matrix U;  // m x n, column i belongs to w(i)
+    Matrix V;  // n x n
+    Vector w;
+};
+
+// Decomposes the columns of `a` and takes the results over.
+bool DecomposeMatrix(const Matrix& a, int symmetric, Factors& out)
+{
+    CBallOptimisation engine;
+    if (!engine.Decompose(oracle::Columns(a), static_cast<int>(a.rows()), symmetric))
+        return false;
+    std::vector<double> U, V, w;
+    int m = 0, n = 0;
+    if (!engine.DetachResults(U, V, w, m, n))
+        return false;
+    EXPECT_EQ(m, a.rows());
+    EXPECT_EQ(n, a.cols());
+    out.U = Eigen::Map<Matrix>(U.data(), m, n);
+    out.V = Eigen::Map<Matrix>(V.data(), n, n);
+    out.w = Eigen::Map<Vector>(w.data(), n);
+    return true;
+}
+
+struct DecomposeCase {
+    const char* name;
+    int rows;
+    int cols;
+    std::vector<double> sigma;  // empty: uniform random entries
+    bool symmetric_matrix;      // a random symmetric matrix
+    int option;                 // the symmetric flag handed to Decompose
+    double tolerance;           // reconstruction and subspaces, relative to the largest value
+};
+
+void PrintTo(const DecomposeCase& c, std::ostream* os) { *os << c.name; }
+
+Matrix Build(const DecomposeCase& c, unsigned seed)
+{
+    if (c.symmetric_matrix) {
+        const Matrix b = oracle::RandomMatrix(c.rows, c.cols, seed);
+        return b + b.transpose();
+    }
+    if (c.sigma.empty())
+        return oracle::RandomMatrix(c.rows, c.cols, seed);
+    return oracle::WithSingularValues(c.rows, c.cols, c.sigma, seed);
+}
+
+const std::vector<double> kNearEqual = {10, 10.001, 10.002, 5, 4, 3, 2, 1, 0.5, 0.1};
+const std::vector<double> kNearlyEqual = {10, 10.000001, 9.9999999, 5, 4, 3, 2, 1, 0.5, 0.1};
+const std::vector<double> kEqual = {3, 3, 3, 3, 2, 2, 2, 1, 1, 1};
+const std::vector<double> kRankFive = {5, 4, 3, 2, 1};
+const std::vector<double> kGraded = {1, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7, 1e-8, 1e-9};
+
+// Singular values agree with Eigen to 1e-12 of the largest in every case;
+// the vectors to the case's tolerance.
+const DecomposeCase kCases[] = {
+    {"tall random", 300, 20, {}, false, 0, 1e-12},
+    {"barely tall random", 30, 20, {}, false, 0, 1e-11},
+    {"long image stack", 5000, 8, {}, false, 0, 1e-12},
+    {"square non-symmetric", 25, 25, {}, false, 0, 1e-11},
+    {"square symmetric, option 1", 12, 12, {}, true, 1, 1e-11},
+    {"square symmetric, option 0", 12, 12, {}, true, 0, 1e-11},
+    {"square with given values", 10, 10, kNearEqual, false, 0, 1e-9},
+    {"near-equal values, tall", 100, 10, kNearEqual, false, 0, 1e-10},
+    {"near-equal values, barely tall", 15, 10, kNearEqual, false, 0, 1e-7},
+    {"nearly equal values", 15, 10, kNearlyEqual, false, 0, 1e-7},
+    {"equal values, tall", 60, 10, kEqual, false, 0, 1e-10},
+    {"equal values, barely tall", 15, 10, kEqual, false, 0, 1e-10},
+    {"rank five of ten, tall", 100, 10, kRankFive, false, 0, 1e-12},
+    {"rank five of ten, barely tall", 15, 10, kRankFive, false, 0, 1e-12},
+    {"graded values", 40, 10, kGraded, false, 0, 1e-12},
+};
+
+class DecomposeOracle : public ::testing::TestWithParam<DecomposeCase> {};
+
+TEST_P(DecomposeOracle, AgreesWithEigen)
+{
+    const DecomposeCase& c = GetParam();
+    const Matrix a = Build(c, 17);
+    const Matrix before = a;
+    Factors f;
+    ASSERT_TRUE(DecomposeMatrix(a, c.option, f));
+    EXPECT_EQ((a - before).cwiseAbs().maxCoeff(), 0.0) << "input vectors changed";
+
+    Eigen::JacobiSVD<Matrix> ref(a, Eigen::ComputeThinU | Eigen::ComputeThinV);
+    const Vector sref = ref.singularValues();
+    const double top = sref(0);
+    EXPECT_GE(f.w.minCoeff(), 0.0);
+    std::vector<int> order(c.cols);
+    for (int i = 0; i < c.cols; ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](int x, int y) { return f.w(x) > f.w(y); });
+    for (int i = 0; i < c.cols; ++i)
+        EXPECT_NEAR(f.w(order[i]), sref(i), 1e-12 * top) << "singular value " << i;
+
+    const Matrix rebuilt = f.U * f.w.asDiagonal() * f.V.transpose();
+    EXPECT_LE((rebuilt - a).cwiseAbs().maxCoeff(), c.tolerance * top);
+
+    // Left and right subspaces of every group of (nearly) equal values that
+    // lies clear of zero, as projectors.
+    for (const auto& [first, last] : oracle::Clusters(sref, 1e-5)) {
+        if (sref(first) <= 1e-10 * top)
+            continue;
+        Matrix ours_u(c.rows, last - first), ours_v(c.cols, last - first);
+        for (int i = first; i < last; ++i) {
+            ours_u.col(i - first) = f.U.col(order[i]);
+            ours_v.col(i - first) = f.V.col(order[i]);
+        }
+        const Matrix ref_u = ref.matrixU().middleCols(first, last - first);
+        const Matrix ref_v = ref.matrixV().middleCols(first, last - first);
+        const double limit = std::max(c.tolerance, 1e-12) * top / sref(last - 1);
+        EXPECT_LE(oracle::SubspaceDistance(ours_u, ref_u), limit) << "left vectors " << first << ".." << last;
+        EXPECT_LE(oracle::SubspaceDistance(ours_v, ref_v), limit) << "right vectors " << first << ".." << last;
+        for (int i = first; i < last; ++i) {
+            EXPECT_NEAR(f.U.col(order[i]).norm(), 1.0, limit);
+            EXPECT_NEAR(f.V.col(order[i]).norm(), 1.0, limit);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Matrices, DecomposeOracle, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<DecomposeCase>& info) {
+                             std::string s = info.param.name;
+                             for (char& ch : s)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return s;
+                         });
+
+TEST(Decompose, OneVectorGivesItsUnitVectorAndLength)
+{
+    const Matrix a = (Matrix(4, 1) << 3, 0, -4, 0).finished();
+    Factors f;
+    ASSERT_TRUE(DecomposeMatrix(a, 0, f));
+    EXPECT_NEAR(f.w(0), 5.0, 1e-14);
+    EXPECT_NEAR(f.V(0, 0), 1.0, 1e-14);
+    EXPECT_NEAR(f.U(0, 0), 0.6, 1e-14);
+    EXPECT_NEAR(f.U(2, 0), -0.8, 1e-14);
+}
+
+TEST(Decompose, ZeroVectorGivesAZeroSingularValue)
+{
+    for (int rows : {8, 40}) {  // both the direct and the tall road
+        Matrix a = oracle::RandomMatrix(rows, 4, 3);
+        a.col(2).setZero();
+        Factors f;
+        ASSERT_TRUE(DecomposeMatrix(a, 0, f));
+        EXPECT_EQ((f.w.array() == 0.0).count(), 1) << rows;
+        EXPECT_LE((f.U * f.w.asDiagonal() * f.V.transpose() - a).cwiseAbs().maxCoeff(), 1e-13) << rows;
+    }
+}
+
+TEST(Decompose, SymmetricOptionGivesEqualVectorsUpToTheEigenvalueSign)
+{
+    const Matrix b = oracle::RandomMatrix(6, 6, 8);
+    const Matrix a = b + b.transpose();
+    Factors f;
+    ASSERT_TRUE(DecomposeMatrix(a, 1, f));
+    Eigen::SelfAdjointEigenSolver<Matrix> eig(a);
+    for (int i = 0; i < 6; ++i) {
+        const double dot = f.U.col(i).dot(f.V.col(i));
+        EXPECT_NEAR(std::fabs(dot), 1.0, 1e-10);
+        // The sign of U_i . V_i is the sign of the eigenvalue w_i came from.
+        const Vector values = eig.eigenvalues();
+        int match = 0;
+        for (int k = 1; k < 6; ++k)
+            if (std::fabs(std::fabs(values(k)) - f.w(i)) < std::fabs(std::fabs(values(match)) - f.w(i)))
+                match = k;
+        EXPECT_EQ(dot > 0, values(match) > 0) << i;
+    }
+}
+
+TEST(Decompose, RefusesBadSizesAndMissingVectors)
+{
+    const Matrix a = oracle::RandomMatrix(5, 3, 1);
+    auto cols = oracle::Columns(a);
+    CBallOptimisation engine;
+    EXPECT_FALSE(engine.Decompose({}, 5, 0));
+    EXPECT_FALSE(engine.Decompose(cols, 0, 0));
+    cols[1] = nullptr;
+    EXPECT_FALSE(engine.Decompose(cols, 5, 0));
+    EXPECT_FALSE(engine.HoldsResults());
+}
+
+TEST(Decompose, MoreVectorsThanPointsDecomposesButIsNotHandedOver)
+{
+    const Matrix a = oracle::RandomMatrix(3, 5, 2);
+    CBallOptimisation engine;
+    ASSERT_TRUE(engine.Decompose(oracle::Columns(a), 3, 0));
+    std::vector<double> U, V, w;
+    int m = -1, n = -1;
+    EXPECT_FALSE(engine.DetachResults(U, V, w, m, n));
+    EXPECT_EQ(m, -1);
+    EXPECT_TRUE(U.empty());
+    EXPECT_TRUE(engine.HoldsResults());
+}
+
+TEST(Decompose, SecondDecompositionIsRefusedAndKeepsTheFirst)
+{
+    // A square set used to report success here while keeping the old results.
+    for (int rows : {6, 9}) {
+        const Matrix a = oracle::RandomMatrix(rows, 6, 4), b = oracle::RandomMatrix(rows, 6, 5);
+        CBallOptimisation engine;
+        ASSERT_TRUE(engine.Decompose(oracle::Columns(a), rows, 0));
+        const std::vector<double> w = engine.GetW();
+        EXPECT_FALSE(engine.Decompose(oracle::Columns(b), rows, 0)) << rows;
+        EXPECT_EQ(engine.GetW(), w);
+    }
+}
+
+TEST(Decompose, DetachHandsOverOnceAndEmptiesTheEngine)
+{
+    const Matrix a = oracle::RandomMatrix(7, 3, 6);
+    CBallOptimisation engine;
+    ASSERT_TRUE(engine.Decompose(oracle::Columns(a), 7, 0));
+    std::vector<double> U, V, w;
+    int m = 0, n = 0;
+    ASSERT_TRUE(engine.DetachResults(U, V, w, m, n));
+    EXPECT_EQ(m, 7);  // the length first, then the count
+    EXPECT_EQ(n, 3);
+    EXPECT_EQ(U.size(), 21u);
+    EXPECT_EQ(V.size(), 9u);
+    EXPECT_EQ(w.size(), 3u);
+    EXPECT_FALSE(engine.HoldsResults());
+    std::vector<double> U2, V2, w2;
+    EXPECT_FALSE(engine.DetachResults(U2, V2, w2, m, n));
+    EXPECT_TRUE(U2.empty());
+    // An emptied engine decomposes again.
+    EXPECT_TRUE(engine.Decompose(oracle::Columns(a), 7, 0));
+}
+
+TEST(Decompose, SelfTestDecomposesItsMatrix)
+{
+    static const double kValues[8][8] = {
+        {-74, 14, 66, -12, 3, 4, 0, 0}, {80, -69, -72, 66, 8, -12, 0, 0}, {18, 21, -5, -30, -7, 4, 0, 0},
+        {-11, 28, 7, -23, -4, 4, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0},         {0, 0, 0, 0, 0, 0, 0, 0},
+        {-4, 0, 1, 3, 1, 0, 0, 0},      {-8, 7, 4, -3, 0, 1, 0, 0}};
+    Matrix a(8, 8);
+    for (int j = 0; j < 8; ++j)
+        for (int i = 0; i < 8; ++i)
+            a(i, j) = kValues[j][i];
+    CBallOptimisation engine;
+    ASSERT_TRUE(engine.SelfTest());
+    std::vector<double> U, V, w;
+    int m = 0, n = 0;
+    ASSERT_TRUE(engine.DetachResults(U, V, w, m, n));
+    const Matrix um = Eigen::Map<Matrix>(U.data(), 8, 8), vm = Eigen::Map<Matrix>(V.data(), 8, 8);
+    const Vector wm = Eigen::Map<Vector>(w.data(), 8);
+    EXPECT_LE((um * wm.asDiagonal() * vm.transpose() - a).cwiseAbs().maxCoeff(), 1e-11);
+    Vector sorted = wm;
+    std::sort(sorted.data(), sorted.data() + 8, std::greater<double>());
+    const Vector ref = oracle::SingularValues(a);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_NEAR(sorted(i), ref(i), 1e-12 * ref(0));
+    EXPECT_EQ(sorted(6), 0.0);  // the two zero vectors
+    EXPECT_EQ(sorted(7), 0.0);
+}
+
+TEST(Decompose, MultiplyScaledRowsAndTheCheckLeaveTheResults)
+{
+    // C_i[j] = sum over k with sA_k > 1e-300 of (A_k[j] / sA_k) (B_i[k] / sB_i).
+    const Matrix a = oracle::RandomMatrix(3, 3, 20), b = oracle::RandomMatrix(3, 3, 21);
+    const std::vector<double> sa = {2.0, 0.0, 4.0}, sb = {1.0, 0.5, 0.0};
+    Matrix c = Matrix::Constant(3, 3, 9.0);
+    CBallOptimisation engine;
+    ASSERT_TRUE(engine.MultiplyScaledRows(oracle::Columns(a), oracle::Columns(b), sa, sb, oracle::Columns(c), 3));
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            const double expected = sb[i] > 0 ? a(j, 0) / 2.0 * b(0, i) / sb[i] + a(j, 2) / 4.0 * b(2, i) / sb[i] : 0.0;
+            EXPECT_NEAR(c(j, i), expected, 1e-15);
+        }
+    EXPECT_FALSE(engine.MultiplyScaledRows(oracle::Columns(a), oracle::Columns(b), sa, {1.0}, oracle::Columns(c), 3));
+
+    const Matrix x = oracle::RandomMatrix(6, 6, 22);
+    ASSERT_TRUE(engine.Decompose(oracle::Columns(x), 6, 0));
+    const std::vector<double> w = engine.GetW(), u = engine.GetU();
+    engine.CheckDecomposition(oracle::Columns(x), 6);
+    EXPECT_EQ(engine.GetW(), w);
+    EXPECT_EQ(engine.GetU(), u);
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// With the address space capped, the decomposition of a large square set
+// cannot get its arrays: it must say so (it used to report success).
+TEST(DecomposeDeathTest, AllocationFailureIsReported)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto attempt = [](int symmetric) {
+        const int n = 12000;  // U and V alone need 2.3 GB
+        std::vector<double> column(n, 1.0);
+        std::vector<const double*> vectors(n, column.data());
+        rlimit limit{};
+        getrlimit(RLIMIT_AS, &limit);
+        limit.rlim_cur = 512ull << 20;
+        setrlimit(RLIMIT_AS, &limit);
+        CBallOptimisation engine;
+        const bool ok = engine.Decompose(vectors, n, symmetric);
+        std::exit(!ok && !engine.HoldsResults() ? 0 : 1);
+    };
+    EXPECT_EXIT(attempt(0), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(attempt(1), ::testing::ExitedWithCode(0), "");
+}
+#endif
+
+}  // namespace
