@@ -154,6 +154,11 @@ public:
                                 CDataPoint& upper, int restrict_to_window, int include_background) const;
     int GetBlockDataRange(int reference, int block, int variable, int& subtract_background, CDataPoint& lower,
                           CDataPoint& upper, int restrict_to_window, int include_background) const;
+    // "iSVD" in the command text runs the iterative SVD over all blocks.
+    int ApplyCommandOptions(const std::string& command);
+    // Replaces the blocks' active data by the engine's vectors; 0 (nothing
+    // changed) for fewer than 2 blocks or blocks of unequal length.
+    int CalculateIterativeSVD(int count);
 
     // ===== The record, in declaration order =====
     std::string m_path;

@@ -3,6 +3,7 @@
 #include "vamas/VamasFile.h"
 
 #include "display/DataPoint.h"
+#include "svd/BallOptimisation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -250,6 +251,42 @@ int CVamasFile::GetBlockDataRange(int reference, int block, int variable, int& s
     }
     lower = CDataPoint(xmin, ymin);
     upper = CDataPoint(xmax, ymax);
+    return 1;
+}
+
+int CVamasFile::ApplyCommandOptions(const std::string& command)
+{
+    if (command.find("iSVD") != std::string::npos)
+        CalculateIterativeSVD(10);
+    return 1;
+}
+
+int CVamasFile::CalculateIterativeSVD(int count)
+{
+    const int n = GetNumberOfBlocks();
+    if (n < 2)
+        return 0;
+    std::vector<double*> vectors(static_cast<std::size_t>(n), nullptr);
+    int m = -1;
+    for (int i = 0; i < n; ++i) {
+        int points = 0;
+        double* values = nullptr;
+        const CVamasBlock& block = m_blocks[static_cast<std::size_t>(i)];
+        const int active = block.GetActiveVariableIndex();
+        if (!GetBlockActiveOrdinate(i, points, values) || values == nullptr ||
+            block.m_ordinates[static_cast<std::size_t>(active)]->size() < static_cast<std::size_t>(points))
+            return 0;
+        if (m >= 0 && points != m)
+            return 0;
+        m = points;
+        vectors[static_cast<std::size_t>(i)] = values;
+    }
+    if (m < 2)
+        return 0;
+    std::vector<double*> companions(static_cast<std::size_t>(n), nullptr);
+    int sweeps = 0;
+    CBallOptimisation engine;
+    engine.Run(vectors, companions, n, m, count, &sweeps, 1, 3);
     return 1;
 }
 

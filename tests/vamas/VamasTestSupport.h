@@ -52,9 +52,11 @@ class CScratchDir {
 public:
     CScratchDir()
     {
+        static int serial = 0;
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_path = std::filesystem::temp_directory_path() /
-                 ("quorxps-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name());
+        m_path = std::filesystem::temp_directory_path() / ("quorxps-" + std::to_string(::getpid()) + "-" +
+                                                           info->test_suite_name() + "-" + info->name() + "-" +
+                                                           std::to_string(++serial));
         std::filesystem::remove_all(m_path);
         std::filesystem::create_directories(m_path);
     }
