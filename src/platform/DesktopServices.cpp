@@ -1,5 +1,6 @@
 #include "platform/DesktopServices.h"
 
+#include "platform/ImageBuffer.h"
 #include "platform/headless/HeadlessDesktop.h"
 
 #include <atomic>
@@ -34,6 +35,11 @@ void SetDesktop(IDesktopServices* desktop)
 MsgAnswer IDesktopServices::Message(const std::string& text, MsgButtons buttons, MsgIcon icon)
 {
     return MessageBox(text, kProgramName, buttons, icon);
+}
+
+std::optional<CImageBuffer> IDesktopServices::LoadImage(const std::string& path)
+{
+    return std::nullopt;
 }
 
 bool IDesktopServices::Ask(const std::string& text)

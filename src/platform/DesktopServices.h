@@ -1,10 +1,19 @@
 // What subsystem code asks of the desktop: message boxes and questions,
-// progress indicators, file and folder choosers and the wait cursor. The Qt
-// backend shows them; the headless backend records them for tests.
+// progress indicators, file and folder choosers, the wait cursor, colour and
+// font dialogs, the clipboard, opening documents and web pages, images and
+// pictures, printing, the event loop of the interface thread, listening
+// sockets, and the windows of dialogs, property sheets and the main window.
+// The Qt backend shows them; the headless backend records them for tests.
 #pragma once
 
+#include "platform/Colour.h"
 #include "platform/Geometry.h"
+#include "platform/LogFont.h"
+#include "platform/ServerSocket.h"
+#include "platform/SysColours.h"
 
+#include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,9 +36,9 @@ public:
 };
 
 struct ProgressSpec {
-    const void* owner = nullptr;  // the window it is a child of; null for a free-standing bar
+    const void* owner = nullptr;  // the view (CView*) whose window holds it; null for a free-standing bar
     int id = 0;                   // control id
-    CRect rect;                   // position in the owner's client area
+    CRect rect;                   // position in the owner's client area (pixels)
 };
 
 struct FileDialogSpec {
@@ -40,6 +49,26 @@ struct FileDialogSpec {
     std::string initial_dir;
     bool multiple = false;     // open: several files may be chosen
 };
+
+// The font dialog's choice: the font (height in screen pixels, negative for
+// the character height), its colour and effects.
+struct FontChoice {
+    LogFont font;
+    COLORREF colour = RGB(0, 0, 0);
+};
+
+class CDialog;
+class CDrawContext;
+class CImageBuffer;
+class CMainWindow;
+class CPropertySheet;
+class IDialogHost;
+class IMainWindowHost;
+class IPicture;
+class IPrintable;
+class ISheetHost;
+struct PictureSpec;
+struct PrintRequest;
 
 class IDesktopServices {
 public:
@@ -54,6 +83,52 @@ public:
     virtual std::optional<std::string> ChooseFolder(const std::string& title, const std::string& initial_dir) = 0;
     virtual void BeginWaitCursor() = 0;
     virtual void EndWaitCursor() = 0;
+
+    // ---- Colours and fonts.
+    virtual COLORREF GetSysColour(SysColour which) { return DefaultSysColour(which); }
+    // Colour dialog: `colour` in and out; the 16 custom colours in and out
+    // (changes to them survive Cancel). True for OK.
+    virtual bool ChooseColour(COLORREF& colour, std::array<COLORREF, 16>& custom) { return false; }
+    // Font dialog with colour, underline and strike-out. True for OK.
+    virtual bool ChooseFont(FontChoice& choice) { return false; }
+
+    // ---- Clipboard.
+    virtual bool SetClipboardText(const std::string& text) { return false; }
+    virtual std::optional<std::string> GetClipboardText() { return std::nullopt; }
+    virtual bool SetClipboardImage(const CImageBuffer& image) { return false; }
+    // A picture as SVG, with a bitmap of it for programs that take no SVG.
+    virtual bool SetClipboardPicture(const std::string& svg, const CImageBuffer* image) { return false; }
+
+    // ---- The desktop's own programs: a document with its application, a web page in the browser.
+    virtual bool OpenWithDesktop(const std::string& path_or_url) { return false; }
+
+    // ---- Images and pictures.
+    // A drawing context on the image (raster: exact XOR, pixels); null when unavailable.
+    virtual std::unique_ptr<CDrawContext> CreateImageContext(CImageBuffer& image, double dpi = 96.0) = 0;
+    // A context for measuring text at screen resolution (drawing on it shows nowhere).
+    virtual std::unique_ptr<CDrawContext> CreateMeasureContext() = 0;
+    virtual std::unique_ptr<IPicture> CreatePicture(const PictureSpec& spec) = 0;
+    // PNG file, written through a temporary file; false on failure.
+    virtual bool SaveImage(const CImageBuffer& image, const std::string& path) { return false; }
+    // Any image file the desktop reads (BMP, PNG...).
+    virtual std::optional<CImageBuffer> LoadImage(const std::string& path);
+
+    // ---- Printing.
+    virtual bool PrintSetup() { return false; }
+    // Runs a print job (dialog unless direct, or a preview, or into a PDF
+    // file); the number of pages printed, or -1 when cancelled or failed.
+    virtual int Print(IPrintable& printable, const PrintRequest& request) = 0;
+
+    // ---- The interface thread's event loop: runs `task` there later; callable from any thread.
+    virtual void Post(std::function<void()> task) = 0;
+
+    // ---- Sockets: a listening socket, or null when it cannot be bound.
+    virtual std::unique_ptr<IServerSocket> Listen(const ServerSpec& spec, AcceptHandler on_accept) = 0;
+
+    // ---- Windows (hosts free themselves after Destroy).
+    virtual IDialogHost* CreateDialogHost(CDialog& dialog) = 0;
+    virtual ISheetHost* CreateSheetHost(CPropertySheet& sheet) = 0;
+    virtual IMainWindowHost* CreateMainWindowHost(CMainWindow& window) = 0;
 
     // A message box captioned with the program's name.
     MsgAnswer Message(const std::string& text, MsgButtons buttons = MsgButtons::Ok, MsgIcon icon = MsgIcon::None);

@@ -1,0 +1,171 @@
+#include "platform/DataExchange.h"
+
+#include "platform/DesktopServices.h"
+#include "platform/Dialog.h"
+#include "platform/StringUtil.h"
+
+#include <cmath>
+
+namespace qx {
+namespace {
+
+std::string FormatNumber(double value)
+{
+    return Format("%.15g", value);
+}
+
+std::size_t Characters(const std::string& text)
+{
+    std::size_t n = 0;
+    for (unsigned char c : text)
+        if ((c & 0xC0) != 0x80)
+            ++n;
+    return n;
+}
+
+}  // namespace
+
+void CDataExchange::Fail(const std::string& message)
+{
+    Desktop().Message(message, MsgButtons::Ok, MsgIcon::Warning);
+    if (m_last_control != 0)
+        m_dialog.GotoDlgCtrl(m_last_control);
+    throw Failure{};
+}
+
+void DDX_Text(CDataExchange& dx, int id, std::string& value)
+{
+    dx.PrepareControl(id);
+    if (dx.IsSaving())
+        value = dx.Dialog().GetDlgItemText(id);
+    else
+        dx.Dialog().SetDlgItemText(id, value);
+}
+
+void DDX_Text(CDataExchange& dx, int id, int& value)
+{
+    dx.PrepareControl(id);
+    if (dx.IsSaving()) {
+        int parsed = 0;
+        if (!ParseInt(dx.Dialog().GetDlgItemText(id), parsed))
+            dx.Fail("Enter an integer.");
+        value = parsed;
+    } else {
+        dx.Dialog().SetDlgItemText(id, Format("%d", value));
+    }
+}
+
+void DDX_Text(CDataExchange& dx, int id, double& value)
+{
+    dx.PrepareControl(id);
+    if (dx.IsSaving()) {
+        double parsed = 0.0;
+        if (!ParseDouble(dx.Dialog().GetDlgItemText(id), parsed))
+            dx.Fail("Enter a number.");
+        value = parsed;
+    } else {
+        dx.Dialog().SetDlgItemText(id, FormatNumber(value));
+    }
+}
+
+void DDX_Check(CDataExchange& dx, int id, int& value)
+{
+    dx.PrepareControl(id);
+    if (dx.IsSaving())
+        value = dx.Dialog().IsDlgButtonChecked(id);
+    else
+        dx.Dialog().CheckDlgButton(id, value);
+}
+
+void DDX_Check(CDataExchange& dx, int id, bool& value)
+{
+    int v = value ? 1 : 0;
+    DDX_Check(dx, id, v);
+    value = v != 0;
+}
+
+void DDX_Radio(CDataExchange& dx, int first_id, int& value)
+{
+    dx.PrepareControl(first_id);
+    const std::vector<int> group = dx.Dialog().RadioGroup(first_id);
+    if (dx.IsSaving()) {
+        value = -1;
+        for (std::size_t i = 0; i < group.size(); ++i)
+            if (dx.Dialog().IsDlgButtonChecked(group[i])) {
+                value = static_cast<int>(i);
+                break;
+            }
+    } else {
+        for (std::size_t i = 0; i < group.size(); ++i)
+            dx.Dialog().CheckDlgButton(group[i], static_cast<int>(i) == value ? 1 : 0);
+    }
+}
+
+void DDX_CBIndex(CDataExchange& dx, int id, int& value)
+{
+    dx.PrepareControl(id);
+    if (dx.IsSaving())
+        value = dx.Dialog().GetCurSel(id);
+    else
+        dx.Dialog().SetCurSel(id, value);
+}
+
+void DDX_CBString(CDataExchange& dx, int id, std::string& value)
+{
+    dx.PrepareControl(id);
+    CDialog& dlg = dx.Dialog();
+    const CDialogControl* c = dlg.Control(id);
+    const bool list_only = c && (c->decl.kind == ControlKind::ListBox || c->decl.Has(kStyleDropDownList));
+    if (dx.IsSaving()) {
+        if (list_only)
+            value = dlg.GetItemString(id, dlg.GetCurSel(id));
+        else
+            value = dlg.GetDlgItemText(id);
+        return;
+    }
+    // Loading selects the first item that starts with the text; an editable
+    // combo box shows the text itself when none does.
+    int found = -1;
+    for (int i = 0, n = dlg.GetCount(id); i < n; ++i)
+        if (StartsWithNoCase(dlg.GetItemString(id, i), value)) {
+            found = i;
+            break;
+        }
+    if (found >= 0)
+        dlg.SetCurSel(id, found);
+    else if (!list_only)
+        dlg.SetDlgItemText(id, value);
+}
+
+void DDX_Slider(CDataExchange& dx, int id, int& value)
+{
+    dx.PrepareControl(id);
+    if (dx.IsSaving())
+        value = dx.Dialog().GetPos(id);
+    else
+        dx.Dialog().SetPos(id, value);
+}
+
+void DDV_MinMaxInt(CDataExchange& dx, int value, int min, int max)
+{
+    if (dx.IsSaving() && (value < min || value > max))
+        dx.Fail(Format("Enter an integer between %d and %d.", min, max));
+}
+
+void DDV_MinMaxDouble(CDataExchange& dx, double value, double min, double max)
+{
+    if (dx.IsSaving() && (!(value >= min) || !(value <= max)))
+        dx.Fail("Enter a number between " + FormatNumber(min) + " and " + FormatNumber(max) + ".");
+}
+
+void DDV_MaxChars(CDataExchange& dx, const std::string& value, int max_chars)
+{
+    if (!dx.IsSaving()) {
+        dx.Dialog().LimitText(dx.LastControl(), max_chars);
+        return;
+    }
+    if (Characters(value) > static_cast<std::size_t>(max_chars < 0 ? 0 : max_chars))
+        dx.Fail(Format("Enter no more than %d characters.", max_chars));
+}
+
+}  // namespace qx

@@ -1,0 +1,378 @@
+#include "platform/DrawContext.h"
+
+#include "platform/SysColours.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qx {
+namespace {
+
+// Nearest integer, halves away from zero, clamped to the int range.
+int RoundToInt(double v)
+{
+    if (!(v > -2.0e9))
+        return -2000000000;
+    if (!(v < 2.0e9))
+        return 2000000000;
+    return static_cast<int>(std::lround(v));
+}
+
+std::uint64_t Fixed(double v, int bits)
+{
+    return static_cast<std::uint64_t>(std::llround(std::ldexp(v, bits)));
+}
+
+CRect Normalised(CRect r)
+{
+    r.NormalizeRect();
+    return r;
+}
+
+}  // namespace
+
+CDrawContext::CDrawContext(const DeviceCaps& caps) : m_caps(caps)
+{
+    if (!(m_caps.dpi_x > 0.0))
+        m_caps.dpi_x = 96.0;
+    if (!(m_caps.dpi_y > 0.0))
+        m_caps.dpi_y = 96.0;
+    UpdateScale();
+}
+
+CDrawContext::~CDrawContext() = default;
+
+Pen CDrawContext::SelectPen(const Pen& pen)
+{
+    Pen old = m_state.pen;
+    m_state.pen = pen;
+    OnStateChanged();
+    return old;
+}
+
+Brush CDrawContext::SelectBrush(const Brush& brush)
+{
+    Brush old = m_state.brush;
+    m_state.brush = brush;
+    OnStateChanged();
+    return old;
+}
+
+LogFont CDrawContext::SelectFont(const LogFont& font)
+{
+    LogFont old = m_state.font;
+    m_state.font = font;
+    OnStateChanged();
+    return old;
+}
+
+COLORREF CDrawContext::SetTextColor(COLORREF colour)
+{
+    COLORREF old = m_state.text_colour;
+    m_state.text_colour = colour;
+    OnStateChanged();
+    return old;
+}
+
+COLORREF CDrawContext::SetBkColor(COLORREF colour)
+{
+    COLORREF old = m_state.bk_colour;
+    m_state.bk_colour = colour;
+    OnStateChanged();
+    return old;
+}
+
+BkMode CDrawContext::SetBkMode(BkMode mode)
+{
+    BkMode old = m_state.bk_mode;
+    m_state.bk_mode = mode;
+    OnStateChanged();
+    return old;
+}
+
+RasterOp CDrawContext::SetROP2(RasterOp op)
+{
+    RasterOp old = m_state.rop;
+    m_state.rop = op;
+    OnStateChanged();
+    return old;
+}
+
+FillMode CDrawContext::SetPolyFillMode(FillMode mode)
+{
+    FillMode old = m_state.fill_mode;
+    m_state.fill_mode = mode;
+    OnStateChanged();
+    return old;
+}
+
+MapMode CDrawContext::SetMapMode(MapMode mode)
+{
+    MapMode old = m_state.map_mode;
+    m_state.map_mode = mode;
+    UpdateScale();
+    OnStateChanged();
+    return old;
+}
+
+CPoint CDrawContext::SetViewportOrg(CPoint device_origin)
+{
+    CPoint old = m_state.viewport_org;
+    m_state.viewport_org = device_origin;
+    UpdateScale();
+    OnStateChanged();
+    return old;
+}
+
+CPoint CDrawContext::OffsetViewportOrg(int dx, int dy)
+{
+    return SetViewportOrg(CPoint(m_state.viewport_org.x + dx, m_state.viewport_org.y + dy));
+}
+
+CPoint CDrawContext::SetWindowOrg(CPoint logical_origin)
+{
+    CPoint old = m_state.window_org;
+    m_state.window_org = logical_origin;
+    UpdateScale();
+    OnStateChanged();
+    return old;
+}
+
+void CDrawContext::UpdateScale()
+{
+    double per_inch = 1.0;  // logical units per inch; 0 for device pixels
+    switch (m_state.map_mode) {
+    case MapMode::Text:
+        m_scale[0] = 1.0;
+        m_scale[1] = 1.0;
+        m_offset[0] = static_cast<double>(m_state.viewport_org.x) - m_state.window_org.x;
+        m_offset[1] = static_cast<double>(m_state.viewport_org.y) - m_state.window_org.y;
+        UpdateFixed();
+        return;
+    case MapMode::LoMetric:
+        per_inch = 254.0;
+        break;
+    case MapMode::HiMetric:
+        per_inch = 2540.0;
+        break;
+    case MapMode::LoEnglish:
+        per_inch = 100.0;
+        break;
+    case MapMode::HiEnglish:
+        per_inch = 1000.0;
+        break;
+    }
+    m_scale[0] = m_caps.dpi_x / per_inch;
+    m_scale[1] = -m_caps.dpi_y / per_inch;
+    m_offset[0] = m_state.viewport_org.x - m_state.window_org.x * m_scale[0];
+    m_offset[1] = m_state.viewport_org.y - m_state.window_org.y * m_scale[1];
+    UpdateFixed();
+}
+
+void CDrawContext::UpdateFixed()
+{
+    for (int i = 0; i < 2; ++i) {
+        m_fix_scale[i] = Fixed(m_scale[i], kFixBits);
+        m_fix_offset[i] = Fixed(m_offset[i] + 0.5, kFixBits);
+    }
+}
+
+CPoint CDrawContext::DPtoLP(CPoint p) const
+{
+    return CPoint(RoundToInt((static_cast<double>(p.x) - m_state.viewport_org.x) / m_scale[0]) + m_state.window_org.x,
+                  RoundToInt((static_cast<double>(p.y) - m_state.viewport_org.y) / m_scale[1]) + m_state.window_org.y);
+}
+
+CRect CDrawContext::DPtoLP(const CRect& r) const
+{
+    const CPoint a = DPtoLP(r.TopLeft());
+    const CPoint b = DPtoLP(r.BottomRight());
+    return CRect(a.x, a.y, b.x, b.y);
+}
+
+CSize CDrawContext::LPtoDP(CSize s) const
+{
+    return CSize(RoundToInt(s.cx * std::fabs(m_scale[0])), RoundToInt(s.cy * std::fabs(m_scale[1])));
+}
+
+CSize CDrawContext::DPtoLP(CSize s) const
+{
+    return CSize(RoundToInt(s.cx / std::fabs(m_scale[0])), RoundToInt(s.cy / std::fabs(m_scale[1])));
+}
+
+int CDrawContext::DevicePenWidth(int logical_width) const
+{
+    if (logical_width <= 0)
+        return 1;
+    return std::max(1, RoundToInt(logical_width * std::fabs(m_scale[0])));
+}
+
+int CDrawContext::DeviceFontHeight(int logical_height) const
+{
+    if (logical_height == 0)
+        return 0;
+    int h = RoundToInt(logical_height * std::fabs(m_scale[1]));
+    if (h == 0)
+        h = logical_height < 0 ? -1 : 1;
+    return h;
+}
+
+void CDrawContext::SelectClipRect(const CRect& r)
+{
+    ++m_clip_serial;
+    m_state.clip = Clip{};
+    m_state.clip.kind = ClipKind::Rects;
+    m_state.clip.rects.push_back(Normalised(LPtoDP(r)));
+    OnStateChanged();
+}
+
+void CDrawContext::AddClipRect(const CRect& r)
+{
+    if (m_state.clip.kind != ClipKind::Rects) {
+        SelectClipRect(r);
+        return;
+    }
+    ++m_clip_serial;
+    m_state.clip.rects.push_back(Normalised(LPtoDP(r)));
+    OnStateChanged();
+}
+
+void CDrawContext::SelectClipPolygon(const std::vector<CPoint>& points, FillMode mode)
+{
+    ++m_clip_serial;
+    m_state.clip = Clip{};
+    m_state.clip.kind = ClipKind::Polygon;
+    m_state.clip.polygon.reserve(points.size());
+    for (const CPoint& p : points)
+        m_state.clip.polygon.push_back(LPtoDP(p));
+    m_state.clip.polygon_mode = mode;
+    OnStateChanged();
+}
+
+void CDrawContext::SelectClipNone()
+{
+    ++m_clip_serial;
+    m_state.clip = Clip{};
+    OnStateChanged();
+}
+
+CRect CDrawContext::GetClipBox() const
+{
+    CRect box(0, 0, m_caps.size.cx, m_caps.size.cy);
+    const Clip& clip = m_state.clip;
+    if (clip.kind == ClipKind::Rects && !clip.rects.empty()) {
+        box = clip.rects.front();
+        for (const CRect& r : clip.rects) {
+            box.left = std::min(box.left, r.left);
+            box.top = std::min(box.top, r.top);
+            box.right = std::max(box.right, r.right);
+            box.bottom = std::max(box.bottom, r.bottom);
+        }
+    } else if (clip.kind == ClipKind::Polygon && !clip.polygon.empty()) {
+        box = CRect(clip.polygon.front().x, clip.polygon.front().y, clip.polygon.front().x, clip.polygon.front().y);
+        for (const CPoint& p : clip.polygon) {
+            box.left = std::min(box.left, p.x);
+            box.top = std::min(box.top, p.y);
+            box.right = std::max(box.right, p.x);
+            box.bottom = std::max(box.bottom, p.y);
+        }
+    }
+    return Normalised(DPtoLP(box));
+}
+
+int CDrawContext::SaveDC()
+{
+    m_saved.push_back(m_state);
+    return static_cast<int>(m_saved.size());
+}
+
+bool CDrawContext::RestoreDC(int level)
+{
+    if (m_saved.empty())
+        return false;
+    std::size_t keep;  // states left on the stack afterwards
+    if (level < 0) {
+        const std::size_t back = static_cast<std::size_t>(-static_cast<long long>(level));
+        if (back > m_saved.size())
+            return false;
+        keep = m_saved.size() - back;
+    } else {
+        if (level == 0 || static_cast<std::size_t>(level) > m_saved.size())
+            return false;
+        keep = static_cast<std::size_t>(level) - 1;
+    }
+    m_state = m_saved[keep];
+    m_saved.resize(keep);
+    ++m_clip_serial;
+    UpdateScale();
+    OnStateChanged();
+    return true;
+}
+
+void CDrawContext::MoveTo(CPoint p)
+{
+    m_state.current = p;
+    DoMove(p);
+}
+
+void CDrawContext::LineTo(CPoint p)
+{
+    const CPoint from = m_state.current;
+    m_state.current = p;
+    DoLine(from, p);
+}
+
+void CDrawContext::DoLine(CPoint from, CPoint to)
+{
+    const CPoint points[2] = {from, to};
+    Polyline(points, 2);
+}
+
+void CDrawContext::FillRect(const CRect& r, const Brush& brush)
+{
+    if (brush.style == BrushStyle::Solid)
+        FillSolidRect(r, brush.colour);
+}
+
+void CDrawContext::DrawEdgeRaised(const CRect& r)
+{
+    const CRect d = Normalised(LPtoDP(r));
+    if (d.Width() < 2 || d.Height() < 2)
+        return;
+    CSaveDC saved(*this);
+    SetMapMode(MapMode::Text);
+    SetViewportOrg(CPoint(0, 0));
+    SetWindowOrg(CPoint(0, 0));
+    SetROP2(RasterOp::CopyPen);
+    auto frame = [this](const CRect& e, COLORREF top_left, COLORREF bottom_right) {
+        SelectPen(Pen{PenStyle::Solid, 0, top_left});
+        MoveTo(e.left, e.bottom - 1);
+        LineTo(e.left, e.top);
+        LineTo(e.right - 1, e.top);
+        SelectPen(Pen{PenStyle::Solid, 0, bottom_right});
+        MoveTo(e.right - 1, e.top);
+        LineTo(e.right - 1, e.bottom - 1);
+        LineTo(e.left - 1, e.bottom - 1);
+    };
+    frame(d, GetSysColour(SysColour::ButtonLight), GetSysColour(SysColour::ButtonDarkShadow));
+    const CRect inner(d.left + 1, d.top + 1, d.right - 1, d.bottom - 1);
+    if (inner.Width() >= 2 && inner.Height() >= 2)
+        frame(inner, GetSysColour(SysColour::ButtonHighlight), GetSysColour(SysColour::ButtonShadow));
+}
+
+void CDrawContext::DrawFocusRect(const CRect& r)
+{
+    const CRect d = Normalised(LPtoDP(r));
+    if (d.IsRectEmpty())
+        return;
+    CSaveDC saved(*this);
+    SetMapMode(MapMode::Text);
+    SetViewportOrg(CPoint(0, 0));
+    SetWindowOrg(CPoint(0, 0));
+    SetROP2(RasterOp::XorPen);
+    SelectPen(Pen{PenStyle::Dot, 0, RGB(255, 255, 255)});
+    SelectBrush(kNullBrush);
+    Rectangle(d);
+}
+
+}  // namespace qx

@@ -1,0 +1,142 @@
+#include "platform/FrameWnd.h"
+
+#include "platform/Document.h"
+#include "platform/MainWindow.h"
+#include "platform/View.h"
+
+namespace qx {
+
+CFrameWnd::~CFrameWnd()
+{
+    for (auto& view : m_panes)
+        if (CDocument* doc = view->GetDocument())
+            doc->RemoveView(view.get());
+}
+
+bool CFrameWnd::CanClose()
+{
+    return !m_document || m_document->CanCloseFrame(this);
+}
+
+void CFrameWnd::SetView(std::unique_ptr<CView> view)
+{
+    m_panes.clear();
+    if (view) {
+        view->SetFrame(this);
+        if (m_document)
+            m_document->AddView(view.get());
+        m_panes.push_back(std::move(view));
+    }
+    m_active_view = m_panes.empty() ? nullptr : m_panes.front().get();
+    if (m_host)
+        m_host->PanesChanged();
+}
+
+void CFrameWnd::SetSplitViews(std::unique_ptr<CView> left, std::unique_ptr<CView> right, int left_width, int min_width)
+{
+    m_panes.clear();
+    for (auto* v : {&left, &right}) {
+        (*v)->SetFrame(this);
+        if (m_document)
+            m_document->AddView(v->get());
+        m_panes.push_back(std::move(*v));
+    }
+    m_initial_left = left_width < 0 ? 0 : left_width;
+    m_min_width = min_width;
+    m_active_view = m_panes.front().get();
+    if (m_host)
+        m_host->PanesChanged();
+}
+
+CView* CFrameWnd::GetPane(int column) const
+{
+    if (column < 0 || column >= GetPaneCount())
+        return nullptr;
+    return m_panes[static_cast<std::size_t>(column)].get();
+}
+
+void CFrameWnd::SetColumnWidths(int left, int right, int min_width)
+{
+    if (m_host && IsSplit())
+        m_host->SetColumnWidths(left, right, min_width);
+}
+
+int CFrameWnd::GetColumnWidth(int column) const
+{
+    return m_host ? m_host->ColumnWidth(column) : 0;
+}
+
+CSize CFrameWnd::GetClientSize() const
+{
+    return m_host ? m_host->ClientSize() : CSize();
+}
+
+void CFrameWnd::SetActiveView(CView* view)
+{
+    if (view == m_active_view)
+        return;
+    m_active_view = view;
+    if (m_host && view)
+        m_host->FocusView(*view);
+    if (m_main)
+        m_main->ActiveViewChanged(this);
+}
+
+void CFrameWnd::SetTitle(std::string title)
+{
+    m_title = std::move(title);
+    if (m_host)
+        m_host->TitleChanged();
+}
+
+void CFrameWnd::Show(FrameShow how)
+{
+    if (m_host)
+        m_host->Show(how);
+}
+
+FrameShow CFrameWnd::GetShowState() const
+{
+    return m_host ? m_host->ShowState() : FrameShow::Hidden;
+}
+
+void CFrameWnd::Activate()
+{
+    if (m_host)
+        m_host->Activate();
+    if (m_main)
+        m_main->FrameActivated(this);
+}
+
+bool CFrameWnd::Close()
+{
+    if (!CanClose())
+        return false;
+    if (m_main)
+        m_main->DestroyFrame(this);  // deletes this
+    return true;
+}
+
+void CFrameWnd::Attach(CMainWindow* main, CDocument* document, IFrameHost* host)
+{
+    m_main = main;
+    m_document = document;
+    m_host = host;
+}
+
+void CFrameWnd::Detach()
+{
+    for (auto& view : m_panes) {
+        view->OnDestroy();
+        view->AttachHost(nullptr);
+        if (m_document)
+            m_document->RemoveView(view.get());
+        view->SetDocument(nullptr);
+    }
+    IFrameHost* host = m_host;
+    m_host = nullptr;
+    if (host)
+        host->Destroy();
+}
+
+}  // namespace qx

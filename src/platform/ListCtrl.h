@@ -1,0 +1,183 @@
+// A list control in report view: titled columns, rows of texts (or virtual
+// rows whose texts come from a callback), single or multiple selection,
+// owner-drawn rows of a fixed height painted through the drawing context,
+// column clicks, resizable columns, scrolling and hit tests.
+//
+// The control is a plain model: rows, columns, selection, scroll position
+// and the geometry of the visible area (client size, row and header height)
+// live here, so hit tests and item rectangles are the same under every
+// backend. The Qt backend paints the model and feeds it the user's input;
+// tests drive the same entry points (Click, ClickColumn, EditLabel).
+// Coordinates are client pixels of the list, the header included.
+#pragma once
+
+#include "platform/ChildEdit.h"
+#include "platform/Geometry.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qx {
+
+class CDrawContext;
+
+enum class ListAlign { Left, Centre, Right };
+
+struct ListColumn {
+    std::string title;
+    int width = 64;
+    ListAlign align = ListAlign::Left;
+};
+
+struct ListHit {
+    int row = -1;          // -1: below the last row or on the header
+    int column = -1;       // -1: right of the last column
+    bool on_header = false;
+};
+
+struct ListDrawItem {
+    int row = 0;
+    CRect rect;            // the whole row, client pixels
+    bool selected = false;
+    bool focused = false;
+};
+
+enum class ListMouse { LeftDown, LeftUp, LeftDouble, RightDown, RightUp };
+
+struct ListMouseEvent {
+    ListMouse kind = ListMouse::LeftDown;
+    CPoint point;
+    bool shift = false;
+    bool ctrl = false;
+    ListHit hit;
+};
+
+class CListCtrl {
+public:
+    // Redraws and scroll-range updates of the backend that shows the list.
+    class IObserver : public IChildEditHost {
+    public:
+        virtual void ListChanged() = 0;              // anything: repaint, recompute ranges
+        virtual void BeginLabelEdit(int row) = 0;    // show an editor over the first column of `row`
+    };
+
+    CListCtrl() = default;
+    ~CListCtrl();
+    CListCtrl(const CListCtrl&) = delete;
+    CListCtrl& operator=(const CListCtrl&) = delete;
+
+    // ---- Style.
+    bool single_select = false;
+    bool owner_draw = false;       // rows painted by on_draw_item
+    bool virtual_rows = false;     // texts from on_get_text, count from SetItemCount
+    bool show_header = true;
+    bool edit_labels = false;
+
+    // ---- Columns.
+    int InsertColumn(int index, std::string title, ListAlign align = ListAlign::Left, int width = 64);
+    bool DeleteColumn(int index);
+    int GetColumnCount() const { return static_cast<int>(m_columns.size()); }
+    const ListColumn& GetColumn(int index) const { return m_columns.at(static_cast<std::size_t>(index)); }
+    int GetColumnWidth(int index) const;
+    bool SetColumnWidth(int index, int width);
+    bool SetColumnTitle(int index, std::string title);
+    int GetTotalWidth() const;
+
+    // ---- Rows.
+    int InsertItem(int index, std::string text);  // the position inserted at, -1 in virtual mode
+    bool SetItemText(int row, int column, std::string text);
+    std::string GetItemText(int row, int column) const;
+    bool SetItemData(int row, std::intptr_t data);
+    std::intptr_t GetItemData(int row) const;
+    bool DeleteItem(int row);
+    void DeleteAllItems();
+    int GetItemCount() const;
+    void SetItemCount(int count);  // virtual mode
+
+    // ---- Selection.
+    bool IsSelected(int row) const;
+    void SetSelected(int row, bool selected);  // by code: no notification
+    void ClearSelection();
+    std::vector<int> GetSelectedRows() const;
+    int GetSelectedCount() const;
+    int GetNextSelected(int after = -1) const;  // -1 when none follows
+    int GetFocusedRow() const { return m_focus; }
+    void SetFocusedRow(int row);
+
+    // ---- Geometry and scrolling. The backend sets the client size and the
+    // heights; the defaults are those of the headless backend.
+    void SetViewGeometry(CSize client, int row_height, int header_height);
+    CSize GetClientSize() const { return m_client; }
+    int GetRowHeight() const { return m_row_height; }
+    int GetHeaderHeight() const { return show_header ? m_header_height : 0; }
+    int GetTopIndex() const { return m_top; }
+    int GetCountPerPage() const;
+    int GetScrollX() const { return m_scroll_x; }
+    void SetTopIndex(int row);
+    void SetScrollX(int x);
+    void Scroll(int dx_pixels, int dy_pixels);  // dy in pixels, rounded to rows
+    void EnsureVisible(int row);
+    CRect GetItemRect(int row) const;
+    CRect GetSubItemRect(int row, int column) const;
+    ListHit HitTest(CPoint point) const;
+
+    // ---- User input (from the backend or a test).
+    void Click(CPoint point, ListMouse kind, bool shift = false, bool ctrl = false);
+    void ClickRow(int row, bool shift = false, bool ctrl = false);  // a left click on a row
+    void ClickColumn(int column);                                   // a click on a column header
+    void ResizeColumn(int column, int width);                       // header drag
+    void KeyNavigate(int row, bool shift, bool ctrl);               // arrow keys, Page keys
+    // Label editing: starts the backend's editor (or, headless, nothing).
+    void EditLabel(int row);
+    // The editor's result; the text is kept when on_end_label_edit accepts it.
+    void EndLabelEdit(int row, const std::string& text, bool cancelled);
+
+    // ---- Notifications to the owner.
+    std::function<std::string(int row, int column)> on_get_text;            // virtual rows
+    std::function<void(CDrawContext& dc, const ListDrawItem& item)> on_draw_item;
+    std::function<void(const ListMouseEvent& event)> on_mouse;              // after the selection changed
+    std::function<void(int column)> on_column_click;
+    std::function<void()> on_selection_changed;                             // by the user
+    std::function<bool(int row)> on_begin_label_edit;                       // false refuses
+    std::function<bool(int row, const std::string& text)> on_end_label_edit; // true keeps the text
+    std::function<void(int column, int width)> on_column_resized;
+    std::function<void()> on_scroll;
+
+    // ---- In-place editors over the list (client pixels), owned by the list.
+    CChildEdit& CreateEdit(int id, const CRect& rect, bool multiline = false);
+    CChildEdit* GetEdit(int id);
+    void DestroyEdit(int id);
+
+    // Repaint request to the backend.
+    void Invalidate();
+    void SetObserver(IObserver* observer);
+
+private:
+    struct Row {
+        std::vector<std::string> texts;
+        std::intptr_t data = 0;
+        bool selected = false;
+    };
+    void ClampScroll();
+    bool ValidRow(int row) const { return row >= 0 && row < GetItemCount(); }
+    void SelectRange(int from, int to);
+
+    std::vector<ListColumn> m_columns;
+    std::vector<Row> m_rows;
+    std::vector<char> m_virtual_selected;  // virtual mode
+    int m_virtual_count = 0;
+    int m_focus = -1;
+    int m_anchor = -1;
+    CSize m_client{400, 300};
+    int m_row_height = 17;
+    int m_header_height = 20;
+    int m_top = 0;
+    int m_scroll_x = 0;
+    IObserver* m_observer = nullptr;
+    std::vector<std::unique_ptr<CChildEdit>> m_edits;
+};
+
+}  // namespace qx

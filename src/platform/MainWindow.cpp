@@ -1,0 +1,357 @@
+#include "platform/MainWindow.h"
+
+#include "platform/DesktopServices.h"
+#include "platform/Document.h"
+#include "platform/FrameWnd.h"
+#include "platform/View.h"
+
+#include <algorithm>
+
+namespace qx {
+
+CMainWindow::CMainWindow() = default;
+
+CMainWindow::~CMainWindow()
+{
+    Destroy();
+}
+
+void CMainWindow::SetTitle(std::string title)
+{
+    m_title = std::move(title);
+    if (m_host)
+        m_host->TitleChanged();
+}
+
+void CMainWindow::SetMenu(std::vector<MenuItem> menu_bar)
+{
+    m_menu = std::move(menu_bar);
+    if (m_host)
+        m_host->MenuChanged();
+}
+
+void CMainWindow::SetStatusPanes(std::vector<StatusPaneSpec> panes)
+{
+    m_panes = std::move(panes);
+    m_pane_states.assign(m_panes.size(), PaneState{});
+    for (std::size_t i = 0; i < m_panes.size(); ++i)
+        m_pane_states[i].text = m_panes[i].text;
+}
+
+bool CMainWindow::Create()
+{
+    if (m_host)
+        return false;
+    m_host = Desktop().CreateMainWindowHost(*this);
+    if (!m_host)
+        return false;
+    if (!m_host->Create() || !OnCreate()) {
+        Destroy();
+        return false;
+    }
+    for (std::size_t i = 0; i < m_panes.size(); ++i)
+        m_pane_states[i].width = m_host->MeasurePaneText(m_panes[i].text);
+    return true;
+}
+
+void CMainWindow::Show(bool maximized)
+{
+    if (m_host)
+        m_host->Show(maximized);
+}
+
+CDocument& CMainWindow::AddDocument(std::unique_ptr<CDocument> document)
+{
+    m_documents.push_back(std::move(document));
+    return *m_documents.back();
+}
+
+CFrameWnd* CMainWindow::OpenFrame(std::unique_ptr<CFrameWnd> frame, CDocument& document)
+{
+    if (!m_host || !frame)
+        return nullptr;
+    CFrameWnd* f = frame.get();
+    IFrameHost* host = m_host->CreateFrameHost(*f);
+    if (!host)
+        return nullptr;
+    m_frames.push_back(std::move(frame));
+    f->Attach(this, &document, host);
+    if (!f->OnCreateClient(document) || f->GetPaneCount() == 0) {
+        DestroyFrame(f);
+        return nullptr;
+    }
+    f->RecalcLayout();
+    for (int i = 0; i < f->GetPaneCount(); ++i)
+        f->GetPane(i)->OnInitialUpdate();
+    f->ActivateFrame();
+    return f;
+}
+
+std::vector<CDocument*> CMainWindow::GetDocuments() const
+{
+    std::vector<CDocument*> docs;
+    for (const auto& d : m_documents)
+        docs.push_back(d.get());
+    return docs;
+}
+
+std::vector<CFrameWnd*> CMainWindow::GetFrames() const
+{
+    std::vector<CFrameWnd*> frames;
+    for (const auto& f : m_frames)
+        frames.push_back(f.get());
+    return frames;
+}
+
+CView* CMainWindow::GetActiveView() const
+{
+    return m_active_frame ? m_active_frame->GetActiveView() : nullptr;
+}
+
+CDocument* CMainWindow::GetActiveDocument() const
+{
+    return m_active_frame ? m_active_frame->GetDocument() : nullptr;
+}
+
+void CMainWindow::DestroyFrame(CFrameWnd* frame)
+{
+    auto it = std::find_if(m_frames.begin(), m_frames.end(), [frame](const auto& f) { return f.get() == frame; });
+    if (it == m_frames.end())
+        return;
+    CDocument* document = frame->GetDocument();
+    if (m_active_frame == frame) {
+        NotifyActivation(nullptr);
+        m_active_frame = nullptr;
+    }
+    std::unique_ptr<CFrameWnd> owned = std::move(*it);
+    m_frames.erase(it);
+    owned->Detach();
+    owned.reset();
+    // The document goes with its last frame.
+    if (document && document->GetFrames().empty()) {
+        auto d = std::find_if(m_documents.begin(), m_documents.end(),
+                              [document](const auto& p) { return p.get() == document; });
+        if (d != m_documents.end()) {
+            std::unique_ptr<CDocument> doc = std::move(*d);
+            m_documents.erase(d);
+            doc->OnCloseDocument();
+        }
+    }
+}
+
+bool CMainWindow::CloseDocument(CDocument* document)
+{
+    if (!document)
+        return false;
+    if (!document->SaveModified())
+        return false;
+    document->SetModifiedFlag(false);
+    for (CFrameWnd* f : document->GetFrames())
+        DestroyFrame(f);
+    return true;
+}
+
+void CMainWindow::ShowToolBar(int id, bool show)
+{
+    for (ToolBarSpec& bar : m_tool_bars)
+        if (bar.id == id) {
+            bar.visible = show;
+            if (m_host)
+                m_host->ToolBarVisibilityChanged(id);
+        }
+}
+
+bool CMainWindow::IsToolBarVisible(int id) const
+{
+    for (const ToolBarSpec& bar : m_tool_bars)
+        if (bar.id == id)
+            return bar.visible;
+    return false;
+}
+
+void CMainWindow::SetMessageText(std::string text)
+{
+    m_message = std::move(text);
+    for (std::size_t i = 0; i < m_panes.size(); ++i)
+        if (m_panes[i].kind == PaneKind::Message) {
+            m_pane_states[i].text = m_message;
+            if (m_host)
+                m_host->PaneChanged(m_panes[i].id);
+        }
+}
+
+CMainWindow::PaneState* CMainWindow::Pane(int id)
+{
+    for (std::size_t i = 0; i < m_panes.size(); ++i)
+        if (m_panes[i].id == id)
+            return &m_pane_states[i];
+    return nullptr;
+}
+
+const CMainWindow::PaneState* CMainWindow::Pane(int id) const
+{
+    for (std::size_t i = 0; i < m_panes.size(); ++i)
+        if (m_panes[i].id == id)
+            return &m_pane_states[i];
+    return nullptr;
+}
+
+void CMainWindow::SetPaneText(int id, std::string text)
+{
+    if (PaneState* pane = Pane(id); pane && pane->text != text) {
+        pane->text = std::move(text);
+        if (m_host)
+            m_host->PaneChanged(id);
+    }
+}
+
+void CMainWindow::SetPaneTextFitted(int id, std::string text)
+{
+    PaneState* pane = Pane(id);
+    if (!pane)
+        return;
+    const int width = m_host ? m_host->MeasurePaneText(text) : static_cast<int>(text.size()) * 7;
+    if (pane->text == text && pane->width == width)
+        return;
+    pane->text = std::move(text);
+    pane->width = width;
+    if (m_host)
+        m_host->PaneChanged(id);
+}
+
+std::string CMainWindow::GetPaneText(int id) const
+{
+    const PaneState* pane = Pane(id);
+    return pane ? pane->text : std::string();
+}
+
+int CMainWindow::GetPaneWidth(int id) const
+{
+    const PaneState* pane = Pane(id);
+    return pane ? pane->width : 0;
+}
+
+bool CMainWindow::RouteCommand(int id)
+{
+    CView* view = GetActiveView();
+    if (view && view->OnCmdMsg(id))
+        return true;
+    CDocument* doc = view ? view->GetDocument() : GetActiveDocument();
+    if (doc && doc->OnCmdMsg(id))
+        return true;
+    if (m_active_frame && m_active_frame->OnCmdMsg(id))
+        return true;
+    if (OnCmdMsg(id))
+        return true;
+    return m_app_target && m_app_target->OnCmdMsg(id);
+}
+
+CCmdUI CMainWindow::UpdateCommand(int id)
+{
+    CCmdUI ui(id);
+    CView* view = GetActiveView();
+    CDocument* doc = view ? view->GetDocument() : GetActiveDocument();
+    CCommandTarget* chain[] = {view, doc, m_active_frame, this, m_app_target};
+    for (CCommandTarget* target : chain)
+        if (target && target->OnUpdateCmdUI(ui))
+            return ui;
+    ui.Enable(false);  // nobody handles it
+    return ui;
+}
+
+int CMainWindow::FindAccelerator(int key, Modifiers modifiers) const
+{
+    for (const Accelerator& a : m_accelerators)
+        if (a.key == key && a.modifiers == modifiers)
+            return a.id;
+    return 0;
+}
+
+bool CMainWindow::TranslateAccelerator(int key, Modifiers modifiers)
+{
+    const int id = FindAccelerator(key, modifiers);
+    if (id == 0)
+        return false;
+    if (UpdateCommand(id).IsEnabled())
+        RouteCommand(id);
+    return true;  // a disabled command's key is inert but still consumed
+}
+
+void CMainWindow::OnIdle()
+{
+    for (const StatusPaneSpec& pane : m_panes) {
+        if (pane.kind != PaneKind::Text)
+            continue;
+        CCmdUI ui(pane.id);
+        CView* view = GetActiveView();
+        CDocument* doc = view ? view->GetDocument() : GetActiveDocument();
+        CCommandTarget* chain[] = {view, doc, m_active_frame, this, m_app_target};
+        for (CCommandTarget* target : chain)
+            if (target && target->OnUpdateCmdUI(ui))
+                break;
+        if (ui.GetText())
+            SetPaneText(pane.id, *ui.GetText());
+    }
+}
+
+bool CMainWindow::SaveAllModified()
+{
+    for (const auto& doc : m_documents)
+        if (!doc->SaveModified())
+            return false;
+    return true;
+}
+
+bool CMainWindow::OnClose()
+{
+    if (!SaveAllModified())
+        return false;
+    Destroy();
+    return true;
+}
+
+void CMainWindow::PostClose()
+{
+    if (m_host)
+        m_host->PostClose();
+}
+
+void CMainWindow::FrameActivated(CFrameWnd* frame)
+{
+    if (m_active_frame == frame)
+        return;
+    m_active_frame = frame;
+    NotifyActivation(frame ? frame->GetActiveView() : nullptr);
+}
+
+void CMainWindow::ActiveViewChanged(CFrameWnd* frame)
+{
+    if (frame == m_active_frame)
+        NotifyActivation(frame->GetActiveView());
+}
+
+void CMainWindow::NotifyActivation(CView* view)
+{
+    CView* old = m_active_view;
+    if (old == view)
+        return;
+    m_active_view = view;
+    if (old)
+        old->OnActivateView(false, view, old);
+    if (view)
+        view->OnActivateView(true, view, old);
+}
+
+void CMainWindow::Destroy()
+{
+    while (!m_frames.empty())
+        DestroyFrame(m_frames.back().get());
+    m_documents.clear();
+    if (m_host) {
+        IMainWindowHost* host = m_host;
+        m_host = nullptr;
+        host->Destroy();
+    }
+}
+
+}  // namespace qx

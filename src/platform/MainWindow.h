@@ -1,0 +1,124 @@
+// The multiple-document main window: menus, accelerators, tool bars and a
+// status bar declared from command tables, the document frames it holds
+// (each opens maximised), the documents they show, command routing (active
+// view, its document, the active frame, the main window, the application)
+// and the idle-time update of enable and check states.
+#pragma once
+
+#include "platform/CommandTarget.h"
+#include "platform/CommandUI.h"
+#include "platform/MainWindowHost.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qx {
+
+class CDocument;
+class CFrameWnd;
+class CView;
+
+class CMainWindow : public CCommandTarget {
+public:
+    CMainWindow();
+    ~CMainWindow() override;
+
+    // ---- Declarations, before Create.
+    void SetTitle(std::string title);
+    const std::string& GetTitle() const { return m_title; }
+    void SetMenu(std::vector<MenuItem> menu_bar);
+    const std::vector<MenuItem>& GetMenu() const { return m_menu; }
+    void SetAccelerators(std::vector<Accelerator> accelerators) { m_accelerators = std::move(accelerators); }
+    const std::vector<Accelerator>& GetAccelerators() const { return m_accelerators; }
+    void AddToolBar(ToolBarSpec spec) { m_tool_bars.push_back(std::move(spec)); }
+    const std::vector<ToolBarSpec>& GetToolBars() const { return m_tool_bars; }
+    void SetStatusPanes(std::vector<StatusPaneSpec> panes);
+    const std::vector<StatusPaneSpec>& GetStatusPanes() const { return m_panes; }
+    // The command target after the main window (the application object).
+    void SetApplicationTarget(CCommandTarget* target) { m_app_target = target; }
+
+    // Builds the window on the current desktop; OnCreate follows.
+    bool Create();
+    virtual bool OnCreate() { return true; }
+    void Show(bool maximized = true);
+    bool HasWindow() const { return m_host != nullptr; }
+
+    // ---- Documents and frames (owned here).
+    CDocument& AddDocument(std::unique_ptr<CDocument> document);
+    // Opens a frame on `document`: creates its window and views, sends
+    // OnInitialUpdate to the views and activates it. Null on failure.
+    CFrameWnd* OpenFrame(std::unique_ptr<CFrameWnd> frame, CDocument& document);
+    std::vector<CDocument*> GetDocuments() const;
+    std::vector<CFrameWnd*> GetFrames() const;
+    CFrameWnd* GetActiveFrame() const { return m_active_frame; }
+    CView* GetActiveView() const;
+    CDocument* GetActiveDocument() const;
+    // Closes a frame without asking; its document goes with its last frame.
+    void DestroyFrame(CFrameWnd* frame);
+    // Closes every frame of the document, asking to save when it is modified.
+    bool CloseDocument(CDocument* document);
+
+    // ---- Tool bars and status bar.
+    void ShowToolBar(int id, bool show);
+    bool IsToolBarVisible(int id) const;
+    void SetMessageText(std::string text);
+    const std::string& GetMessageText() const { return m_message; }
+    void SetPaneText(int id, std::string text);
+    // Sets the text and sizes the pane to it.
+    void SetPaneTextFitted(int id, std::string text);
+    std::string GetPaneText(int id) const;
+    int GetPaneWidth(int id) const;
+
+    // ---- Commands.
+    bool RouteCommand(int id);
+    CCmdUI UpdateCommand(int id);
+    // The command of a key, when an accelerator names it; 0 otherwise.
+    int FindAccelerator(int key, Modifiers modifiers) const;
+    // A key press: runs the accelerator's command when it is enabled.
+    bool TranslateAccelerator(int key, Modifiers modifiers);
+    // Idle time: status panes' update handlers.
+    void OnIdle();
+    // Every key going to a window of the main window, before accelerators
+    // and before the view; true consumes it.
+    virtual bool PreTranslateKey(int key, Modifiers modifiers, bool down) { return false; }
+
+    // ---- Closing.
+    // The close request (close box, File Exit, posted QUIT): asks to save the
+    // modified documents, then destroys everything. False when cancelled.
+    virtual bool OnClose();
+    virtual bool SaveAllModified();
+    void PostClose();
+    virtual void OnDropFiles(const std::vector<std::string>& paths) {}
+
+    // ---- For frames and the backend.
+    void FrameActivated(CFrameWnd* frame);
+    void ActiveViewChanged(CFrameWnd* frame);
+    IMainWindowHost* Host() const { return m_host; }
+    void Destroy();
+
+private:
+    struct PaneState {
+        std::string text;
+        int width = 0;
+    };
+    void NotifyActivation(CView* view);
+    PaneState* Pane(int id);
+    const PaneState* Pane(int id) const;
+
+    std::string m_title;
+    std::vector<MenuItem> m_menu;
+    std::vector<Accelerator> m_accelerators;
+    std::vector<ToolBarSpec> m_tool_bars;
+    std::vector<StatusPaneSpec> m_panes;
+    std::vector<PaneState> m_pane_states;
+    std::string m_message;
+    CCommandTarget* m_app_target = nullptr;
+    IMainWindowHost* m_host = nullptr;
+    std::vector<std::unique_ptr<CDocument>> m_documents;
+    std::vector<std::unique_ptr<CFrameWnd>> m_frames;
+    CFrameWnd* m_active_frame = nullptr;
+    CView* m_active_view = nullptr;
+};
+
+}  // namespace qx

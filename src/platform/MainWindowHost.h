@@ -1,0 +1,29 @@
+// What a backend does for the main window (CMainWindow): build menus, tool
+// bars and status bar from its declarations, create the hosts of its
+// frames, show it, and post its close request to the event loop.
+#pragma once
+
+#include <string>
+
+namespace qx {
+
+class CFrameWnd;
+class IFrameHost;
+
+class IMainWindowHost {
+public:
+    virtual ~IMainWindowHost() = default;
+    virtual bool Create() = 0;      // menus, tool bars and status bar from the declarations
+    virtual void Show(bool maximized) = 0;
+    virtual IFrameHost* CreateFrameHost(CFrameWnd& frame) = 0;
+    virtual void MenuChanged() = 0;
+    virtual void ToolBarVisibilityChanged(int id) = 0;
+    virtual void PaneChanged(int id) = 0;     // text or width
+    virtual int MeasurePaneText(const std::string& text) = 0;  // pixels
+    virtual void TitleChanged() = 0;
+    // A close request handled later by the event loop.
+    virtual void PostClose() = 0;
+    virtual void Destroy() = 0;
+};
+
+}  // namespace qx

@@ -1,0 +1,69 @@
+#include "platform/headless/HeadlessServer.h"
+
+#include <algorithm>
+
+namespace qx {
+namespace {
+
+// The server's end of an in-memory connection.
+class CHeadlessConnection : public IClientConnection {
+public:
+    explicit CHeadlessConnection(std::shared_ptr<HeadlessConnectionState> state) : m_state(std::move(state))
+    {
+        m_state->server_side = this;
+    }
+    ~CHeadlessConnection() override
+    {
+        m_state->server_side = nullptr;
+        m_state->open = false;
+    }
+    bool SendLine(const std::string& text) override
+    {
+        if (!m_state->open)
+            return false;
+        m_state->sent.push_back(text);
+        return true;
+    }
+    void Abort() override { m_state->open = false; }
+    bool IsOpen() const override { return m_state->open; }
+
+private:
+    std::shared_ptr<HeadlessConnectionState> m_state;
+};
+
+}  // namespace
+
+CHeadlessServer::CHeadlessServer(ServerSpec spec, AcceptHandler on_accept)
+    : m_spec(std::move(spec)), m_on_accept(std::move(on_accept))
+{
+}
+
+CHeadlessServer::~CHeadlessServer()
+{
+    if (on_destroyed)
+        on_destroyed();
+}
+
+std::shared_ptr<CFakeClient> CHeadlessServer::Connect()
+{
+    m_connections.erase(std::remove_if(m_connections.begin(), m_connections.end(),
+                                       [](const auto& w) {
+                                           auto s = w.lock();
+                                           return !s || !s->open || !s->server_side;
+                                       }),
+                        m_connections.end());
+    auto state = std::make_shared<HeadlessConnectionState>(m_spec.max_line_length);
+    if (m_spec.max_clients > 0 && static_cast<int>(m_connections.size()) >= m_spec.max_clients) {
+        if (!m_spec.refusal_line.empty())
+            state->sent.push_back(m_spec.refusal_line);
+        state->open = false;
+        return std::make_shared<CFakeClient>(state);
+    }
+    m_connections.push_back(state);
+    auto connection = std::make_unique<CHeadlessConnection>(state);
+    if (m_on_accept)
+        m_on_accept(std::move(connection));
+    return std::make_shared<CFakeClient>(state);
+}
+
+}  // namespace qx

@@ -1,0 +1,159 @@
+#include "platform/qt/QtDialogHost.h"
+
+#include "platform/Dialog.h"
+#include "platform/qt/QtControlSet.h"
+#include "platform/qt/QtConvert.h"
+#include "platform/qt/QtDesktop.h"
+
+#include <QCloseEvent>
+
+#include <functional>
+
+namespace qx::qt {
+
+class CQtDialogWindow : public QDialog {
+public:
+    CQtDialogWindow(QWidget* parent, std::function<void()> on_close) : QDialog(parent), m_on_close(std::move(on_close)) {}
+    void Detach() { m_on_close = nullptr; }
+
+    void accept() override {}  // buttons act through the model
+    void reject() override
+    {
+        if (m_on_close)
+            m_on_close();
+    }
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        event->ignore();
+        if (m_on_close)
+            m_on_close();
+    }
+
+private:
+    std::function<void()> m_on_close;
+};
+
+CQtDialogHost::CQtDialogHost(CDialog& dialog) : m_dialog(&dialog) {}
+
+CQtDialogHost::~CQtDialogHost()
+{
+    if (m_window) {
+        m_window->Detach();
+        delete m_window.data();
+    }
+}
+
+CQtDialogHost* CQtDialogHost::Of(const CDialog& dialog)
+{
+    return dynamic_cast<CQtDialogHost*>(const_cast<CDialog&>(dialog).Host());
+}
+
+QDialog* CQtDialogHost::Window() const
+{
+    return m_window.data();
+}
+
+QWidget* CQtDialogHost::ControlWidget(int id) const
+{
+    return m_controls ? m_controls->Widget(id) : nullptr;
+}
+
+void CQtDialogHost::Build()
+{
+    CDialog* dialog = m_dialog;
+    m_window = new CQtDialogWindow(CQtDesktop::DialogParent(), [dialog] { dialog->UserClose(); });
+    const DialogTemplate& t = m_dialog->Template();
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (t.close_box)
+        flags |= Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint;
+    if (t.minimize_box)
+        flags |= Qt::WindowMinimizeButtonHint;
+    m_window->setWindowFlags(flags);
+    m_window->setWindowTitle(ToQString(t.caption));
+    m_controls = std::make_unique<CQtControlSet>(*m_dialog, m_window);
+    const QSize size = m_controls->Build();
+    if (size.isValid() && !size.isEmpty())
+        m_window->resize(size);
+}
+
+int CQtDialogHost::RunModal()
+{
+    Build();
+    m_dialog->InitDialog();
+    if (!m_dialog->IsEnded()) {
+        m_in_exec = true;
+        m_window->exec();
+        m_in_exec = false;
+    }
+    return m_dialog->GetResult();
+}
+
+bool CQtDialogHost::CreateModeless()
+{
+    Build();
+    m_window->setModal(false);
+    m_window->show();
+    m_dialog->InitDialog();
+    return true;
+}
+
+void CQtDialogHost::EndModal(int result)
+{
+    if (!m_window)
+        return;
+    if (m_in_exec)
+        m_window->QDialog::done(result);
+    else
+        m_window->hide();
+}
+
+void CQtDialogHost::Destroy()
+{
+    m_dialog = nullptr;
+    if (m_controls)
+        m_controls->Detach();
+    if (m_window) {
+        m_window->Detach();
+        m_window->hide();
+        m_window->deleteLater();
+        m_window.clear();
+    }
+    deleteLater();
+}
+
+void CQtDialogHost::ControlChanged(int id)
+{
+    if (m_controls)
+        m_controls->Update(id);
+}
+
+void CQtDialogHost::CaptionChanged()
+{
+    if (m_window && m_dialog)
+        m_window->setWindowTitle(ToQString(m_dialog->GetCaption()));
+}
+
+void CQtDialogHost::SetFocus(int id)
+{
+    if (m_controls)
+        m_controls->Focus(id);
+}
+
+void CQtDialogHost::Show(bool visible)
+{
+    if (m_window)
+        m_window->setVisible(visible);
+}
+
+void CQtDialogHost::BringToTop()
+{
+    if (!m_window)
+        return;
+    m_window->showNormal();
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+}  // namespace qx::qt

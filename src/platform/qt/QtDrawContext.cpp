@@ -1,0 +1,535 @@
+#include "platform/qt/QtDrawContext.h"
+
+#include "platform/FontFaces.h"
+#include "platform/ImageBuffer.h"
+#include "platform/StringUtil.h"
+#include "platform/qt/QtConvert.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPolygon>
+#include <QRegion>
+
+#include <algorithm>
+#include <cmath>
+
+namespace qx::qt {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Dash patterns in pen widths, as the classic cosmetic styles draw them.
+QVector<qreal> DashPattern(PenStyle style)
+{
+    switch (style) {
+    case PenStyle::Dash: return {18, 6};
+    case PenStyle::Dot: return {3, 3};
+    case PenStyle::DashDot: return {9, 6, 3, 6};
+    case PenStyle::DashDotDot: return {9, 3, 3, 3, 3, 3};
+    case PenStyle::Solid:
+    case PenStyle::Null: break;
+    }
+    return {};
+}
+
+// Angle of a device point about a centre, counter-clockwise on the screen, in degrees.
+double ScreenAngle(const QPointF& centre, const QPoint& p)
+{
+    const double a = std::atan2(-(p.y() - centre.y()), p.x() - centre.x()) * 180.0 / kPi;
+    return a < 0 ? a + 360.0 : a;
+}
+
+int Clamp255(int v) { return std::clamp(v, 0, 255); }
+
+}  // namespace
+
+CQtDrawContext::CQtDrawContext(QPainter& painter, const DeviceCaps& caps) : CDrawContext(caps), m_painter(painter)
+{
+    const QPainter::RenderHints hints = m_painter.renderHints();
+    if (hints & (QPainter::Antialiasing | QPainter::SmoothPixmapTransform))
+        m_painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform, false);
+    if (!(hints & QPainter::TextAntialiasing))
+        m_painter.setRenderHint(QPainter::TextAntialiasing, true);
+    if (m_painter.hasClipping())
+        m_painter.setClipping(false);
+    m_source_over = m_painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+}
+
+CQtDrawContext::~CQtDrawContext()
+{
+    if (!m_painter.isActive())
+        return;
+    if (m_painter.hasClipping())
+        m_painter.setClipping(false);
+    if (!m_source_over)
+        m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+void CQtDrawContext::UseSourceOver()
+{
+    if (m_source_over)
+        return;
+    m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    m_source_over = true;
+    m_applied = false;  // the raster operation must be set again
+}
+
+DeviceCaps CQtDrawContext::ImageCaps(const QImage& image, double dpi)
+{
+    DeviceCaps caps;
+    caps.dpi_x = dpi;
+    caps.dpi_y = dpi;
+    caps.size = CSize(image.width(), image.height());
+    return caps;
+}
+
+QColor CQtDrawContext::DrawColour(COLORREF c) const
+{
+    QColor colour = ToQColor(c);
+    // Vector surfaces cannot combine with what lies below: XOR figures are
+    // drawn half transparent instead.
+    if (!Caps().raster && GetROP2() != RasterOp::CopyPen)
+        colour.setAlpha(128);
+    return colour;
+}
+
+QPen CQtDrawContext::MakePen() const
+{
+    const Pen& pen = GetPen();
+    if (pen.style == PenStyle::Null)
+        return QPen(Qt::NoPen);
+    const int width = DevicePenWidth(pen.width);
+    QPen q(DrawColour(pen.colour));
+    q.setWidth(width <= 1 ? 0 : width);  // 0: cosmetic, one pixel on every device
+    if (width <= 1)
+        q.setCosmetic(true);
+    q.setCapStyle(Qt::FlatCap);
+    q.setJoinStyle(Qt::MiterJoin);
+    const QVector<qreal> dashes = DashPattern(pen.style);
+    if (!dashes.isEmpty())
+        q.setDashPattern(dashes);
+    if (width > 1 && dashes.isEmpty())
+        q.setCapStyle(Qt::RoundCap), q.setJoinStyle(Qt::RoundJoin);
+    return q;
+}
+
+void CQtDrawContext::ApplyChanges()
+{
+    m_dirty = false;
+    // Only what changed goes to the painter: state changes cost the raster engine.
+    const bool rop_changed = !m_applied || GetROP2() != m_applied_rop;
+    if (!m_applied || rop_changed || !(GetPen() == m_applied_pen)) {
+        const QPen pen = MakePen();
+        m_pen_drawn = pen.style() != Qt::NoPen;
+        m_painter.setPen(pen);
+        m_applied_pen = GetPen();
+    }
+    if (!m_applied || rop_changed || !(GetBrush() == m_applied_brush)) {
+        const Brush& brush = GetBrush();
+        if (brush.style == BrushStyle::Null) {
+            m_painter.setBrush(Qt::NoBrush);
+            m_brush_drawn = false;
+        } else {
+            m_brush = QBrush(DrawColour(brush.colour));
+            m_painter.setBrush(m_brush);
+            m_brush_drawn = true;
+        }
+        m_applied_brush = brush;
+    }
+    QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
+    if (Caps().raster) {
+        if (GetROP2() == RasterOp::XorPen)
+            mode = QPainter::RasterOp_SourceXorDestination;
+        else if (GetROP2() == RasterOp::NotXorPen)
+            mode = QPainter::RasterOp_NotSourceXorDestination;
+    }
+    const bool source_over = mode == QPainter::CompositionMode_SourceOver;
+    if (source_over != m_source_over || !source_over)
+        m_painter.setCompositionMode(mode);
+    m_source_over = source_over;
+    m_applied_rop = GetROP2();
+    m_applied = true;
+    if (m_applied_clip != ClipSerial())
+        ApplyClip();
+}
+
+void CQtDrawContext::ApplyClip()
+{
+    m_applied_clip = ClipSerial();
+    const Clip& clip = CurrentClip();
+    switch (clip.kind) {
+    case ClipKind::None:
+        m_painter.setClipping(false);
+        return;
+    case ClipKind::Rects:
+        if (clip.rects.size() == 1) {
+            m_painter.setClipRect(ToQRect(clip.rects.front()), Qt::ReplaceClip);
+        } else {
+            QRegion region;
+            for (const CRect& r : clip.rects)
+                region += ToQRect(r);
+            m_painter.setClipRegion(region, Qt::ReplaceClip);
+        }
+        return;
+    case ClipKind::Polygon: {
+        QPolygon polygon;
+        polygon.reserve(static_cast<qsizetype>(clip.polygon.size()));
+        for (const CPoint& p : clip.polygon)
+            polygon << QPoint(p.x, p.y);
+        QPainterPath path;
+        path.setFillRule(clip.polygon_mode == FillMode::Winding ? Qt::WindingFill : Qt::OddEvenFill);
+        path.addPolygon(polygon);
+        path.closeSubpath();
+        m_painter.setClipPath(path, Qt::ReplaceClip);
+        return;
+    }
+    }
+}
+
+const QPoint* CQtDrawContext::Map(const CPoint* points, int count)
+{
+    // Grows only: a long spectrum drawn again and again allocates once.
+    static thread_local std::vector<QPoint> buffer;
+    if (buffer.size() < static_cast<std::size_t>(count))
+        buffer.resize(static_cast<std::size_t>(count));
+    QPoint* out = buffer.data();
+    const State& s = CurrentState();
+    if (s.map_mode == MapMode::Text) {
+        const int dx = s.viewport_org.x - s.window_org.x;
+        const int dy = s.viewport_org.y - s.window_org.y;
+        for (int i = 0; i < count; ++i)
+            out[i] = QPoint(points[i].x + dx, points[i].y + dy);
+    } else {
+        for (int i = 0; i < count; ++i) {
+            const CPoint d = LPtoDP(points[i]);
+            out[i] = QPoint(d.x, d.y);
+        }
+    }
+    return out;
+}
+
+void CQtDrawContext::Polyline(const CPoint* points, int count)
+{
+    if (!points || count < 2)
+        return;
+    const QPoint* q = Map(points, count);
+    if (m_in_path) {
+        m_path.moveTo(q[0]);
+        for (int i = 1; i < count; ++i)
+            m_path.lineTo(q[i]);
+        return;
+    }
+    Apply();
+    if (m_pen_drawn)
+        m_painter.drawPolyline(q, count);
+}
+
+void CQtDrawContext::Polygon(const CPoint* points, int count)
+{
+    if (!points || count < 2)
+        return;
+    const QPoint* q = Map(points, count);
+    if (m_in_path) {
+        m_path.moveTo(q[0]);
+        for (int i = 1; i < count; ++i)
+            m_path.lineTo(q[i]);
+        m_path.closeSubpath();
+        return;
+    }
+    Apply();
+    if (Drawable())
+        m_painter.drawPolygon(q, count,
+                              GetPolyFillMode() == FillMode::Winding ? Qt::WindingFill : Qt::OddEvenFill);
+}
+
+void CQtDrawContext::Rectangle(const CRect& r)
+{
+    const QRect d = MapRect(r);
+    if (m_in_path) {
+        m_path.addRect(d);
+        return;
+    }
+    if (d.isEmpty())
+        return;
+    Apply();
+    if (!m_pen_drawn) {
+        if (m_brush_drawn)
+            m_painter.fillRect(d, m_brush);
+        return;
+    }
+    m_painter.drawRect(d.adjusted(0, 0, -1, -1));
+}
+
+void CQtDrawContext::Ellipse(const CRect& r)
+{
+    const QRect d = MapRect(r);
+    if (m_in_path) {
+        m_path.addEllipse(d);
+        return;
+    }
+    if (d.width() < 1 || d.height() < 1)
+        return;
+    Apply();
+    if (Drawable())
+        m_painter.drawEllipse(d.adjusted(0, 0, -1, -1));
+}
+
+void CQtDrawContext::Arc(const CRect& r, CPoint start, CPoint end)
+{
+    const QRect d = MapRect(r);
+    if (d.width() < 1 || d.height() < 1)
+        return;
+    const QPointF centre = QRectF(d).center();
+    const double a0 = ScreenAngle(centre, ToQPoint(LPtoDP(start)));
+    const double a1 = ScreenAngle(centre, ToQPoint(LPtoDP(end)));
+    double span = a1 - a0;
+    if (span <= 0)
+        span += 360.0;
+    if (m_in_path) {
+        m_path.arcMoveTo(d, a0);
+        m_path.arcTo(d, a0, span);
+        return;
+    }
+    Apply();
+    if (m_pen_drawn)
+        m_painter.drawArc(d.adjusted(0, 0, -1, -1), static_cast<int>(std::lround(a0 * 16)),
+                          static_cast<int>(std::lround(span * 16)));
+}
+
+void CQtDrawContext::FillSolidRect(const CRect& r, COLORREF colour)
+{
+    const QRect d = MapRect(r);
+    if (d.isEmpty())
+        return;
+    Apply();
+    UseSourceOver();
+    m_painter.fillRect(d, ToQColor(colour));
+}
+
+void CQtDrawContext::BeginPath()
+{
+    m_path = QPainterPath();
+    m_in_path = true;
+}
+
+void CQtDrawContext::EndPath()
+{
+    m_in_path = false;
+}
+
+void CQtDrawContext::FillPath()
+{
+    m_in_path = false;
+    Apply();
+    m_path.setFillRule(GetPolyFillMode() == FillMode::Winding ? Qt::WindingFill : Qt::OddEvenFill);
+    if (m_brush_drawn)
+        m_painter.fillPath(m_path, m_painter.brush());
+    m_path = QPainterPath();
+}
+
+void CQtDrawContext::StrokePath()
+{
+    m_in_path = false;
+    Apply();
+    if (m_pen_drawn)
+        m_painter.strokePath(m_path, m_painter.pen());
+    m_path = QPainterPath();
+}
+
+void CQtDrawContext::StrokeAndFillPath()
+{
+    m_in_path = false;
+    Apply();
+    m_path.setFillRule(GetPolyFillMode() == FillMode::Winding ? Qt::WindingFill : Qt::OddEvenFill);
+    if (m_brush_drawn)
+        m_painter.fillPath(m_path, m_painter.brush());
+    if (m_pen_drawn)
+        m_painter.strokePath(m_path, m_painter.pen());
+    m_path = QPainterPath();
+}
+
+void CQtDrawContext::DoMove(CPoint to)
+{
+    if (m_in_path)
+        m_path.moveTo(ToQPoint(LPtoDP(to)));
+}
+
+void CQtDrawContext::DoLine(CPoint from, CPoint to)
+{
+    const QPoint a = ToQPoint(LPtoDP(from));
+    const QPoint b = ToQPoint(LPtoDP(to));
+    if (m_in_path) {
+        if (m_path.elementCount() == 0 || m_path.currentPosition() != QPointF(a))
+            m_path.moveTo(a);
+        m_path.lineTo(b);
+        return;
+    }
+    Apply();
+    if (m_pen_drawn)
+        m_painter.drawLine(a, b);
+}
+
+const CQtDrawContext::FontEntry& CQtDrawContext::Font()
+{
+    const LogFont& lf = GetFont();
+    const int device_height = DeviceFontHeight(lf.height);
+    if (m_font && device_height == m_font_device_height && lf == m_font_record)
+        return *m_font;
+    std::string key = lf.face;
+    AppendFormat(key, "|%d|%d|%d|%d|%d", lf.weight, lf.italic ? 1 : 0, lf.underline ? 1 : 0, lf.strike_out ? 1 : 0,
+                 lf.width);
+    auto& slot = m_fonts[{device_height, key}];
+    if (!slot) {
+        QFont font(ToQString(MapFontFace(lf.face)));
+        font.setStyleStrategy(QFont::PreferDefault);
+        font.setHintingPreference(QFont::PreferNoHinting);
+        font.setWeight(static_cast<QFont::Weight>(std::clamp(lf.weight <= 0 ? 400 : lf.weight, 1, 1000)));
+        font.setItalic(lf.italic);
+        font.setUnderline(lf.underline);
+        font.setStrikeOut(lf.strike_out);
+        int em;
+        if (device_height < 0) {
+            em = -device_height;
+        } else {
+            // Cell height (ascent + descent) wanted: find the em size that gives it.
+            const int cell = device_height > 0
+                                 ? device_height
+                                 : std::max(1, static_cast<int>(std::lround(16.0 * Caps().dpi_y / 96.0)));
+            QFont probe = font;
+            probe.setPixelSize(100);
+            const QFontMetricsF m(probe);
+            const double ratio = m.ascent() + m.descent() > 0 ? 100.0 / (m.ascent() + m.descent()) : 0.87;
+            em = static_cast<int>(std::lround(cell * ratio));
+        }
+        font.setPixelSize(std::max(1, em));
+        if (lf.width > 0) {
+            const QFontMetricsF natural(font);
+            const double wanted = std::fabs(lf.width * ScaleX());
+            if (natural.averageCharWidth() > 0)
+                font.setStretch(std::clamp(static_cast<int>(std::lround(100.0 * wanted / natural.averageCharWidth())),
+                                           1, 4000));
+        }
+        slot = std::make_unique<FontEntry>(FontEntry{font, QFontMetricsF(font)});
+    }
+    m_font = slot.get();
+    m_font_record = lf;
+    m_font_device_height = device_height;
+    return *m_font;
+}
+
+QFont CQtDrawContext::CurrentQFont()
+{
+    return Font().font;
+}
+
+void CQtDrawContext::TextOut(CPoint p, std::string_view text)
+{
+    if (text.empty())
+        return;
+    const FontEntry& f = Font();
+    const QString s = ToQString(text);
+    const QPoint d = ToQPoint(LPtoDP(p));
+    Apply();
+    m_painter.setFont(f.font);
+    const QRectF box(0, 0, f.metrics.horizontalAdvance(s), f.metrics.height());
+    const int escapement = GetFont().escapement;
+    m_painter.save();
+    m_painter.translate(d);
+    if (escapement != 0)
+        m_painter.rotate(-escapement / 10.0);
+    if (GetBkMode() == BkMode::Opaque)
+        m_painter.fillRect(box, DrawColour(GetBkColor()));
+    m_painter.setPen(DrawColour(GetTextColor()));
+    m_painter.drawText(QPointF(0, f.metrics.ascent()), s);
+    m_painter.restore();
+}
+
+int CQtDrawContext::DrawText(std::string_view text, CRect& r, unsigned flags)
+{
+    const FontEntry& f = Font();
+    QString s = ToQString(text);
+    int qflags = 0;
+    if (flags & DT_CENTER)
+        qflags |= Qt::AlignHCenter;
+    else if (flags & DT_RIGHT)
+        qflags |= Qt::AlignRight;
+    else
+        qflags |= Qt::AlignLeft;
+    if ((flags & DT_SINGLELINE) && (flags & DT_VCENTER))
+        qflags |= Qt::AlignVCenter;
+    else if ((flags & DT_SINGLELINE) && (flags & DT_BOTTOM))
+        qflags |= Qt::AlignBottom;
+    else
+        qflags |= Qt::AlignTop;
+    if (flags & DT_SINGLELINE)
+        qflags |= Qt::TextSingleLine;
+    else if (flags & DT_WORDBREAK)
+        qflags |= Qt::TextWordWrap;
+    if (flags & DT_NOCLIP)
+        qflags |= Qt::TextDontClip;
+    if (!(flags & DT_NOPREFIX))
+        qflags |= Qt::TextShowMnemonic;
+    const QRect d = MapRect(r);
+    const QRectF bound = f.metrics.boundingRect(QRectF(d), qflags, s);
+    const int height = DPtoLP(CSize(0, static_cast<int>(std::ceil(bound.height())))).cy;
+    if (flags & DT_CALCRECT) {
+        const CSize size = DPtoLP(CSize(static_cast<int>(std::ceil(bound.width())), static_cast<int>(std::ceil(bound.height()))));
+        r.right = r.left + size.cx;
+        r.bottom = r.top + (ScaleY() < 0 ? -size.cy : size.cy);
+        return height;
+    }
+    Apply();
+    m_painter.setFont(f.font);
+    if (GetBkMode() == BkMode::Opaque)
+        m_painter.fillRect(bound, DrawColour(GetBkColor()));
+    m_painter.setPen(DrawColour(GetTextColor()));
+    m_painter.drawText(QRectF(d), qflags, s);
+    m_painter.setPen(MakePen());
+    return height;
+}
+
+CSize CQtDrawContext::GetTextExtent(std::string_view text)
+{
+    const FontEntry& f = Font();
+    const double w = f.metrics.horizontalAdvance(ToQString(text));
+    return DPtoLP(CSize(static_cast<int>(std::lround(w)), static_cast<int>(std::lround(f.metrics.height()))));
+}
+
+TextMetrics CQtDrawContext::GetTextMetrics()
+{
+    const FontEntry& f = Font();
+    const auto lp = [this](double device) { return DPtoLP(CSize(0, static_cast<int>(std::lround(device)))).cy; };
+    TextMetrics tm;
+    tm.ascent = lp(f.metrics.ascent());
+    tm.descent = lp(f.metrics.descent());
+    tm.height = tm.ascent + tm.descent;
+    tm.internal_leading = std::max(0, lp(f.metrics.height() - f.font.pixelSize()));
+    tm.external_leading = std::max(0, lp(f.metrics.leading()));
+    tm.ave_char_width = DPtoLP(CSize(static_cast<int>(std::lround(f.metrics.averageCharWidth())), 0)).cx;
+    return tm;
+}
+
+void CQtDrawContext::StretchImage(const CImageBuffer& image, const CRect& dest)
+{
+    if (image.IsEmpty())
+        return;
+    const QRect d = MapRect(dest);
+    if (d.isEmpty())
+        return;
+    Apply();
+    const QImage view(reinterpret_cast<const uchar*>(image.Data()), image.Width(), image.Height(),
+                      static_cast<qsizetype>(image.Width()) * 4, QImage::Format_RGB32);
+    UseSourceOver();
+    m_painter.drawImage(d, view);
+}
+
+void CQtDrawContext::SetPixel(CPoint p, COLORREF colour)
+{
+    const QPoint d = ToQPoint(LPtoDP(p));
+    Apply();
+    UseSourceOver();
+    m_painter.fillRect(QRect(d, QSize(1, 1)),
+                       QColor(Clamp255(GetRValue(colour)), Clamp255(GetGValue(colour)), Clamp255(GetBValue(colour))));
+}
+
+}  // namespace qx::qt

@@ -1,0 +1,117 @@
+// The drawing context on a QPainter: widgets (through their back buffer),
+// QImage (PNG and clipboard bitmaps), QPrinter/QPdfWriter (printing, print
+// preview, PDF) and QSvgGenerator (pictures). The painter has no transform
+// of its own: the context maps logical units to device pixels itself, draws
+// without antialiasing on raster surfaces so that XOR drawing is exactly
+// invertible, and on vector surfaces replaces XOR by half-transparent
+// drawing.
+#pragma once
+
+#include "platform/DrawContext.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainterPath>
+#include <QPen>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+class QPainter;
+class QImage;
+
+namespace qx::qt {
+
+class CQtDrawContext : public CDrawContext {
+public:
+    // The painter must be active on its device for the life of the context.
+    CQtDrawContext(QPainter& painter, const DeviceCaps& caps);
+    ~CQtDrawContext() override;
+
+    // Caps of a raster image of this size at `dpi`.
+    static DeviceCaps ImageCaps(const QImage& image, double dpi = 96.0);
+
+    QPainter& Painter() { return m_painter; }
+    // The Qt font for the current font record and mapping.
+    QFont CurrentQFont();
+
+    using CDrawContext::Polygon;
+    using CDrawContext::Polyline;
+    using CDrawContext::TextOut;
+    void Polyline(const CPoint* points, int count) override;
+    void Polygon(const CPoint* points, int count) override;
+    void Rectangle(const CRect& r) override;
+    void Ellipse(const CRect& r) override;
+    void Arc(const CRect& r, CPoint start, CPoint end) override;
+    void FillSolidRect(const CRect& r, COLORREF colour) override;
+    void BeginPath() override;
+    void EndPath() override;
+    void FillPath() override;
+    void StrokePath() override;
+    void StrokeAndFillPath() override;
+    void TextOut(CPoint p, std::string_view text) override;
+    // The font's escapement rotates TextOut only; DrawText lays text out
+    // horizontally.
+    int DrawText(std::string_view text, CRect& r, unsigned flags) override;
+    CSize GetTextExtent(std::string_view text) override;
+    TextMetrics GetTextMetrics() override;
+    void StretchImage(const CImageBuffer& image, const CRect& dest) override;
+    void SetPixel(CPoint p, COLORREF colour) override;
+
+protected:
+    void DoMove(CPoint to) override;
+    void DoLine(CPoint from, CPoint to) override;
+    void OnStateChanged() override { m_dirty = true; }
+
+private:
+    struct FontEntry {
+        QFont font;
+        QFontMetricsF metrics;
+    };
+
+    // Brings the painter up to date with the attributes (cheap when nothing changed).
+    void Apply()
+    {
+        if (m_dirty || !m_applied)
+            ApplyChanges();
+    }
+    void ApplyChanges();
+    void ApplyClip();
+    // Plain painting (fills, images, pixels) whatever the raster operation.
+    void UseSourceOver();
+    QPen MakePen() const;
+    QColor DrawColour(COLORREF c) const;
+    const FontEntry& Font();
+    // Logical to device points, in a buffer reused by every context of the thread.
+    const QPoint* Map(const CPoint* points, int count);
+    QRect MapRect(const CRect& r) const  // normalised device rectangle
+    {
+        CRect d = LPtoDP(r);
+        d.NormalizeRect();
+        return QRect(d.left, d.top, d.right - d.left, d.bottom - d.top);
+    }
+    bool Drawable() const { return m_pen_drawn || m_brush_drawn; }
+
+    QPainter& m_painter;
+    bool m_dirty = true;
+    bool m_applied = false;  // the painter holds m_applied_*
+    Pen m_applied_pen;
+    Brush m_applied_brush;
+    RasterOp m_applied_rop = RasterOp::CopyPen;
+    bool m_source_over = true;  // the painter's composition mode is SourceOver
+    unsigned m_applied_clip = ~0u;
+    bool m_pen_drawn = true;
+    bool m_brush_drawn = true;
+    QBrush m_brush;  // the brush as the painter has it
+    bool m_in_path = false;
+    QPainterPath m_path;
+    std::map<std::pair<int, std::string>, std::unique_ptr<FontEntry>> m_fonts;
+    const FontEntry* m_font = nullptr;
+    LogFont m_font_record;
+    int m_font_device_height = 0;
+};
+
+}  // namespace qx::qt

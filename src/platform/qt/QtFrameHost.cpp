@@ -1,0 +1,184 @@
+#include "platform/qt/QtFrameHost.h"
+
+#include "platform/FrameWnd.h"
+#include "platform/View.h"
+#include "platform/qt/QtConvert.h"
+#include "platform/qt/QtMainWindowHost.h"
+#include "platform/qt/QtViewHost.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLayout>
+#include <QMdiArea>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace qx::qt {
+
+CQtFrameHost::CQtFrameHost(CFrameWnd& frame, CQtMainWindowHost& main, QMdiArea& area) : m_frame(&frame), m_main(main)
+{
+    m_client = new QWidget;
+    auto* layout = new QVBoxLayout(m_client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_sub = area.addSubWindow(m_client);
+    m_sub->setAttribute(Qt::WA_DeleteOnClose, false);
+    m_sub->setWindowTitle(ToQString(frame.GetTitle()));
+    m_sub->installEventFilter(this);
+    m_client->installEventFilter(this);
+    // Open maximised at once, so the frame knows its client size when it builds its views.
+    m_sub->showMaximized();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (QLayout* l = m_sub->layout())
+        l->activate();
+}
+
+CQtFrameHost::~CQtFrameHost() = default;
+
+void CQtFrameHost::PanesChanged()
+{
+    for (auto& v : m_views)
+        v->Detach();
+    m_views.clear();
+    if (m_splitter) {
+        m_splitter->deleteLater();
+        m_splitter = nullptr;
+    }
+    if (!m_frame || !m_client)
+        return;
+    QLayout* layout = m_client->layout();
+    if (m_frame->IsSplit()) {
+        m_splitter = new QSplitter(Qt::Horizontal, m_client);
+        m_splitter->setChildrenCollapsible(true);
+        layout->addWidget(m_splitter);
+        for (int i = 0; i < 2; ++i) {
+            m_views.push_back(std::make_unique<CQtViewHost>(*m_frame->GetPane(i), m_splitter));
+            m_splitter->addWidget(m_views.back()->Widget());
+            m_frame->GetPane(i)->AttachHost(m_views.back().get());
+        }
+        m_splitter->show();
+        layout->activate();  // the splitter takes its width before its columns are set
+        const int w = std::max(0, m_client->width() - m_splitter->handleWidth());
+        const int left = std::clamp(m_frame->InitialLeftWidth(), 0, w);
+        m_splitter->setSizes({left, w - left});
+    } else if (m_frame->GetPaneCount() == 1) {
+        m_views.push_back(std::make_unique<CQtViewHost>(*m_frame->GetPane(0), m_client));
+        layout->addWidget(m_views.back()->Widget());
+        m_views.back()->Widget()->show();
+        m_frame->GetPane(0)->AttachHost(m_views.back().get());
+    }
+    layout->activate();
+}
+
+CSize CQtFrameHost::ClientSize() const
+{
+    return m_client ? FromQSize(m_client->size()) : CSize();
+}
+
+void CQtFrameHost::SetColumnWidths(int left, int right, int min_width)
+{
+    if (!m_splitter)
+        return;
+    // The splitter's handle takes a few pixels of the client width.
+    const int w = std::max(0, m_client->width() - m_splitter->handleWidth());
+    left = std::max(0, left);
+    if (left < min_width)
+        left = 0;
+    if (w - left < min_width)
+        left = w;
+    left = std::min(left, w);
+    if (m_splitter->width() != m_client->width())
+        m_client->layout()->activate();
+    m_splitter->setSizes({left, w - left});
+}
+
+int CQtFrameHost::ColumnWidth(int column) const
+{
+    if (!m_splitter)
+        return column == 0 && m_client ? m_client->width() : 0;
+    const QList<int> sizes = m_splitter->sizes();
+    return column >= 0 && column < sizes.size() ? sizes[column] : 0;
+}
+
+void CQtFrameHost::Show(FrameShow how)
+{
+    if (!m_sub)
+        return;
+    m_hidden = how == FrameShow::Hidden;
+    switch (how) {
+    case FrameShow::Maximized: m_sub->showMaximized(); break;
+    case FrameShow::Minimized: m_sub->showMinimized(); break;
+    case FrameShow::Normal: m_sub->showNormal(); break;
+    case FrameShow::Hidden: m_sub->hide(); break;
+    }
+}
+
+FrameShow CQtFrameHost::ShowState() const
+{
+    if (!m_sub || m_hidden)
+        return FrameShow::Hidden;
+    if (m_sub->isMaximized())
+        return FrameShow::Maximized;
+    if (m_sub->isMinimized())
+        return FrameShow::Minimized;
+    return FrameShow::Normal;
+}
+
+void CQtFrameHost::Activate()
+{
+    if (m_sub && m_sub->mdiArea())
+        m_sub->mdiArea()->setActiveSubWindow(m_sub);
+}
+
+void CQtFrameHost::TitleChanged()
+{
+    if (m_sub && m_frame)
+        m_sub->setWindowTitle(ToQString(m_frame->GetTitle()));
+}
+
+void CQtFrameHost::FocusView(CView& view)
+{
+    for (auto& v : m_views)
+        if (v->View() == &view && v->Widget() && !v->Widget()->hasFocus())
+            v->Widget()->setFocus(Qt::OtherFocusReason);
+}
+
+CQtViewHost* CQtFrameHost::ViewHost(int column) const
+{
+    if (column < 0 || column >= static_cast<int>(m_views.size()))
+        return nullptr;
+    return m_views[static_cast<std::size_t>(column)].get();
+}
+
+void CQtFrameHost::Destroy()
+{
+    m_frame = nullptr;
+    for (auto& v : m_views)
+        v->Detach();
+    m_main.FrameHostGone(this);
+    if (m_sub) {
+        m_sub->removeEventFilter(this);
+        if (QMdiArea* area = m_sub->mdiArea())
+            area->removeSubWindow(m_sub);
+        m_sub->hide();
+        m_sub->deleteLater();
+    }
+    deleteLater();
+}
+
+bool CQtFrameHost::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!m_frame)
+        return false;
+    if (watched == m_sub && event->type() == QEvent::Close) {
+        event->ignore();
+        m_frame->Close();  // may destroy this host (later)
+        return true;
+    }
+    if (watched == m_client && event->type() == QEvent::Resize)
+        m_frame->RecalcLayout();
+    return false;
+}
+
+}  // namespace qx::qt

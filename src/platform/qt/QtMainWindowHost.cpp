@@ -1,0 +1,408 @@
+#include "platform/qt/QtMainWindowHost.h"
+
+#include "platform/CommandTarget.h"
+#include "platform/FrameWnd.h"
+#include "platform/MainWindow.h"
+#include "platform/WorkerThread.h"
+#include "platform/qt/QtConvert.h"
+#include "platform/qt/QtFrameHost.h"
+#include "platform/qt/QtKeys.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPainter>
+#include <QPixmap>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+
+#include <algorithm>
+
+namespace qx::qt {
+namespace {
+
+QPointer<QWidget>& CurrentMain()
+{
+    static QPointer<QWidget> main;
+    return main;
+}
+
+// A tool-bar icon drawn from the initials of the command's tool tip.
+QIcon MakeIcon(const std::string& tip, int id)
+{
+    QPixmap pixmap(24, 24);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor base = QColor::fromHsv((id * 37) % 360, 90, 200);
+    p.setBrush(base);
+    p.setPen(base.darker(140));
+    p.drawRoundedRect(QRectF(1.5, 1.5, 21, 21), 4, 4);
+    QString letters;
+    for (const QString& word : ToQString(tip).split(' ', Qt::SkipEmptyParts))
+        if (letters.size() < 2 && word.at(0).isLetterOrNumber())
+            letters += word.at(0).toUpper();
+    QFont font = p.font();
+    font.setPixelSize(10);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    p.drawText(QRect(0, 0, 24, 24), Qt::AlignCenter, letters.isEmpty() ? QStringLiteral("?") : letters);
+    return QIcon(pixmap);
+}
+
+}  // namespace
+
+class CQtMainWidget : public QMainWindow {
+public:
+    explicit CQtMainWidget(CQtMainWindowHost& host) : m_host(&host) { setAcceptDrops(true); }
+    void Detach() { m_host = nullptr; }
+    // The caption is the program's title alone, also while a document window is maximised.
+    void SetTitle(const QString& title)
+    {
+        m_title = title;
+        setWindowTitle(title);
+    }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        QMainWindow::changeEvent(event);
+        if (event->type() == QEvent::WindowTitleChange && windowTitle() != m_title && !m_title.isNull())
+            setWindowTitle(m_title);
+    }
+    void closeEvent(QCloseEvent* event) override
+    {
+        if (!m_host) {
+            event->accept();  // the model is gone: the window really closes (and the event loop may end)
+            return;
+        }
+        event->ignore();
+        if (m_host->Model())
+            m_host->Model()->OnClose();  // may destroy the window (later)
+    }
+    void dragEnterEvent(QDragEnterEvent* event) override
+    {
+        if (event->mimeData()->hasUrls())
+            event->acceptProposedAction();
+    }
+    void dropEvent(QDropEvent* event) override
+    {
+        std::vector<std::string> paths;
+        for (const QUrl& url : event->mimeData()->urls())
+            if (url.isLocalFile())
+                paths.push_back(FromQString(url.toLocalFile()));
+        if (m_host && m_host->Model() && !paths.empty())
+            m_host->Model()->OnDropFiles(paths);
+    }
+
+private:
+    CQtMainWindowHost* m_host;
+    QString m_title;
+};
+
+CQtMainWindowHost::CQtMainWindowHost(CMainWindow& window) : m_window(&window) {}
+
+CQtMainWindowHost::~CQtMainWindowHost()
+{
+    if (m_main) {
+        m_main->Detach();
+        delete m_main.data();
+    }
+}
+
+QWidget* CQtMainWindowHost::MainWidget()
+{
+    return CurrentMain().data();
+}
+
+QMainWindow* CQtMainWindowHost::Window() const
+{
+    return m_main.data();
+}
+
+QToolBar* CQtMainWindowHost::ToolBar(int id) const
+{
+    auto it = m_tool_bars.find(id);
+    return it == m_tool_bars.end() ? nullptr : it->second;
+}
+
+QLabel* CQtMainWindowHost::Pane(int id) const
+{
+    auto it = m_panes.find(id);
+    return it == m_panes.end() ? nullptr : it->second;
+}
+
+QAction* CQtMainWindowHost::CommandAction(int id, const std::string& caption, QObject* parent)
+{
+    auto* action = new QAction(ToQString(caption), parent);
+    action->setStatusTip(ToQString(CommandPrompt(id)));
+    const std::string tip = CommandTip(id);
+    action->setToolTip(ToQString(tip.empty() ? caption : tip));
+    action->setProperty("qx_command", id);
+    connect(action, &QAction::triggered, this, [this, id] {
+        if (m_window && m_window->UpdateCommand(id).IsEnabled())
+            m_window->RouteCommand(id);
+    });
+    return action;
+}
+
+void CQtMainWindowHost::AddMenuItems(QMenu* menu, const std::vector<MenuItem>& items)
+{
+    for (const MenuItem& item : items) {
+        if (item.separator) {
+            menu->addSeparator();
+        } else if (!item.items.empty() || item.id == 0) {
+            QMenu* sub = menu->addMenu(ToQString(item.caption));
+            AddMenuItems(sub, item.items);
+            connect(sub, &QMenu::aboutToShow, this, [this, sub] { UpdateMenu(sub); });
+        } else {
+            menu->addAction(CommandAction(item.id, item.caption, menu));
+        }
+    }
+}
+
+void CQtMainWindowHost::UpdateMenu(QMenu* menu)
+{
+    if (!m_window)
+        return;
+    for (QAction* action : menu->actions()) {
+        const QVariant id = action->property("qx_command");
+        if (!id.isValid())
+            continue;
+        const CCmdUI ui = m_window->UpdateCommand(id.toInt());
+        action->setEnabled(ui.IsEnabled());
+        action->setCheckable(ui.GetCheck() != 0 || action->isChecked());
+        action->setChecked(ui.GetCheck() != 0);
+        if (ui.GetText())
+            action->setText(ToQString(*ui.GetText()));
+    }
+}
+
+void CQtMainWindowHost::BuildMenu()
+{
+    QMenuBar* bar = m_main->menuBar();
+    bar->clear();
+    for (const MenuItem& top : m_window->GetMenu()) {
+        if (top.separator)
+            continue;
+        if (top.items.empty() && top.id != 0) {
+            bar->addAction(CommandAction(top.id, top.caption, bar));
+            continue;
+        }
+        QMenu* menu = bar->addMenu(ToQString(top.caption));
+        AddMenuItems(menu, top.items);
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenu(menu); });
+    }
+}
+
+bool CQtMainWindowHost::Create()
+{
+    m_main = new CQtMainWidget(*this);
+    CurrentMain() = m_main.data();
+    m_main->SetTitle(ToQString(m_window->GetTitle()));
+    m_area = new QMdiArea(m_main);
+    m_area->setViewMode(QMdiArea::SubWindowView);
+    m_main->setCentralWidget(m_area);
+    connect(m_area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+        if (!m_window || !sub)
+            return;
+        for (CQtFrameHost* f : m_frames)
+            if (f->SubWindow() == sub && f->Frame()) {
+                m_window->FrameActivated(f->Frame());
+                return;
+            }
+    });
+    BuildMenu();
+    for (const ToolBarSpec& spec : m_window->GetToolBars()) {
+        auto* bar = new QToolBar(ToQString(spec.title), m_main);
+        bar->setMovable(false);
+        bar->setFloatable(false);
+        bar->setIconSize(QSize(24, 24));
+        std::size_t icon = 0;
+        for (int id : spec.buttons) {
+            if (id == 0) {
+                bar->addSeparator();
+                continue;
+            }
+            QAction* action = CommandAction(id, CommandTip(id), bar);
+            if (icon < spec.icons.size() && !spec.icons[icon].IsEmpty()) {
+                const CImageBuffer& img = spec.icons[icon];
+                action->setIcon(QIcon(QPixmap::fromImage(QImage(reinterpret_cast<const uchar*>(img.Data()), img.Width(),
+                                                                img.Height(), img.Width() * 4, QImage::Format_RGB32)
+                                                             .copy())));
+            } else {
+                action->setIcon(MakeIcon(CommandTip(id), id));
+            }
+            ++icon;
+            bar->addAction(action);
+            m_tool_actions.push_back(action);
+        }
+        m_main->addToolBar(Qt::TopToolBarArea, bar);
+        bar->setVisible(spec.visible);
+        m_tool_bars[spec.id] = bar;
+    }
+    QStatusBar* status = m_main->statusBar();
+    for (const StatusPaneSpec& pane : m_window->GetStatusPanes()) {
+        auto* label = new QLabel(ToQString(pane.text), status);
+        if (pane.kind == PaneKind::Message) {
+            m_message = label;
+            status->addWidget(label, 1);
+        } else {
+            label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+            label->setAlignment(Qt::AlignCenter);
+            label->setMinimumWidth(MeasurePaneText(pane.text));
+            if (pane.kind != PaneKind::Text)
+                label->setEnabled(false);  // lock states are not known here
+            status->addPermanentWidget(label);
+        }
+        m_panes[pane.id] = label;
+    }
+    qApp->installEventFilter(this);
+    m_idle = new QTimer(this);
+    m_idle->setInterval(250);
+    connect(m_idle, &QTimer::timeout, this, [this] {
+        // No update handlers while a modal window (a worker's stop dialog) is up.
+        if (!QApplication::activeModalWidget() && !IsWorkerBusy())
+            Idle();
+    });
+    m_idle->start();
+    return true;
+}
+
+void CQtMainWindowHost::Idle()
+{
+    if (!m_window)
+        return;
+    for (QAction* action : m_tool_actions) {
+        if (auto* bar = qobject_cast<QToolBar*>(action->parent()); bar && !bar->isVisible())
+            continue;
+        const CCmdUI ui = m_window->UpdateCommand(action->property("qx_command").toInt());
+        action->setEnabled(ui.IsEnabled());
+        action->setCheckable(ui.GetCheck() != 0 || action->isChecked());
+        action->setChecked(ui.GetCheck() != 0);
+    }
+    m_window->OnIdle();
+}
+
+void CQtMainWindowHost::Show(bool maximized)
+{
+    if (!m_main)
+        return;
+    if (maximized)
+        m_main->showMaximized();
+    else
+        m_main->show();
+}
+
+IFrameHost* CQtMainWindowHost::CreateFrameHost(CFrameWnd& frame)
+{
+    if (!m_area)
+        return nullptr;
+    auto* host = new CQtFrameHost(frame, *this, *m_area);
+    m_frames.push_back(host);
+    return host;
+}
+
+void CQtMainWindowHost::FrameHostGone(CQtFrameHost* host)
+{
+    m_frames.erase(std::remove(m_frames.begin(), m_frames.end(), host), m_frames.end());
+}
+
+void CQtMainWindowHost::MenuChanged()
+{
+    if (m_main && m_window)
+        BuildMenu();
+}
+
+void CQtMainWindowHost::ToolBarVisibilityChanged(int id)
+{
+    if (QToolBar* bar = ToolBar(id); bar && m_window)
+        bar->setVisible(m_window->IsToolBarVisible(id));
+}
+
+void CQtMainWindowHost::PaneChanged(int id)
+{
+    QLabel* label = Pane(id);
+    if (!label || !m_window)
+        return;
+    label->setText(ToQString(m_window->GetPaneText(id)));
+    if (label != m_message) {
+        const int width = m_window->GetPaneWidth(id);
+        if (width > 0)
+            label->setMinimumWidth(width);
+    }
+}
+
+int CQtMainWindowHost::MeasurePaneText(const std::string& text)
+{
+    const QFontMetrics fm(m_main ? m_main->statusBar()->font() : QApplication::font());
+    return fm.horizontalAdvance(ToQString(text)) + 12;
+}
+
+void CQtMainWindowHost::TitleChanged()
+{
+    if (m_main && m_window)
+        m_main->SetTitle(ToQString(m_window->GetTitle()));
+}
+
+void CQtMainWindowHost::PostClose()
+{
+    if (m_main)
+        QMetaObject::invokeMethod(m_main.data(), &QWidget::close, Qt::QueuedConnection);
+}
+
+void CQtMainWindowHost::Destroy()
+{
+    m_window = nullptr;
+    qApp->removeEventFilter(this);
+    if (m_idle)
+        m_idle->stop();
+    if (m_main) {
+        m_main->Detach();
+        m_main->close();  // the last window closed ends the program's event loop
+        m_main->deleteLater();
+        m_main.clear();
+    }
+    deleteLater();
+}
+
+bool CQtMainWindowHost::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!m_window || !m_main || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
+        return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != m_main.data() || QApplication::activeModalWidget())
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    // A key event propagating to the parents is seen once.
+    if (m_last_key_event == event && m_last_key_time == key->timestamp())
+        return false;
+    m_last_key_event = event;
+    m_last_key_time = key->timestamp();
+    const int vk = ToVirtualKey(key->key());
+    if (vk == 0)
+        return false;
+    const Modifiers mods = ToModifiers(key->modifiers());
+    const bool down = event->type() == QEvent::KeyPress;
+    if (!key->isAutoRepeat() || down)
+        if (m_window->PreTranslateKey(vk, mods, down))
+            return true;
+    if (down && m_window && m_window->FindAccelerator(vk, mods) != 0) {
+        m_window->TranslateAccelerator(vk, mods);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace qx::qt

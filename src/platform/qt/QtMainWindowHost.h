@@ -1,0 +1,84 @@
+// The Qt host of the main window (CMainWindow): a QMainWindow with a
+// QMdiArea for the document frames, menus, tool bars, a status bar, the
+// accelerators (seen for every key of the window) and the idle-time update
+// of enable and check states.
+#pragma once
+
+#include "platform/FrameHost.h"
+#include "platform/MainWindowHost.h"
+
+#include <QMainWindow>
+#include <QObject>
+#include <QPointer>
+
+#include <map>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QTimer;
+class QToolBar;
+
+namespace qx {
+class CFrameWnd;
+class CMainWindow;
+struct MenuItem;
+}
+
+namespace qx::qt {
+
+class CQtFrameHost;
+class CQtMainWidget;
+
+class CQtMainWindowHost : public QObject, public IMainWindowHost {
+public:
+    explicit CQtMainWindowHost(CMainWindow& window);
+    ~CQtMainWindowHost() override;
+
+    bool Create() override;
+    void Show(bool maximized) override;
+    IFrameHost* CreateFrameHost(CFrameWnd& frame) override;
+    void MenuChanged() override;
+    void ToolBarVisibilityChanged(int id) override;
+    void PaneChanged(int id) override;
+    int MeasurePaneText(const std::string& text) override;
+    void TitleChanged() override;
+    void PostClose() override;
+    void Destroy() override;
+
+    // The current main window widget (the parent of dialogs without another).
+    static QWidget* MainWidget();
+    QMainWindow* Window() const;
+    QMdiArea* Area() const { return m_area; }
+    QToolBar* ToolBar(int id) const;
+    QLabel* Pane(int id) const;
+    // Runs the idle-time updates now (tool-bar states, status panes).
+    void Idle();
+    CMainWindow* Model() const { return m_window; }
+    void FrameHostGone(CQtFrameHost* host);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildMenu();
+    void AddMenuItems(QMenu* menu, const std::vector<MenuItem>& items);
+    void UpdateMenu(QMenu* menu);
+    QAction* CommandAction(int id, const std::string& caption, QObject* parent);
+
+    CMainWindow* m_window;
+    QPointer<CQtMainWidget> m_main;
+    QMdiArea* m_area = nullptr;
+    QLabel* m_message = nullptr;
+    std::map<int, QToolBar*> m_tool_bars;
+    std::map<int, QLabel*> m_panes;
+    std::vector<QAction*> m_tool_actions;
+    std::vector<CQtFrameHost*> m_frames;
+    QTimer* m_idle = nullptr;
+    const void* m_last_key_event = nullptr;
+    unsigned long m_last_key_time = 0;
+};
+
+}  // namespace qx::qt

@@ -1,0 +1,35 @@
+// A print job's surface on a QPrinter (a printer, a preview page or a PDF
+// file): one drawing context at the printer's resolution for every page.
+#pragma once
+
+#include "platform/PrintTarget.h"
+#include "platform/qt/QtDrawContext.h"
+
+#include <QPainter>
+#include <QPrinter>
+
+#include <memory>
+
+namespace qx::qt {
+
+class CQtPrintTarget : public IPrintTarget {
+public:
+    CQtPrintTarget(QPrinter& printer, QPainter& painter) : m_printer(printer)
+    {
+        DeviceCaps caps;
+        caps.dpi_x = caps.dpi_y = printer.resolution();
+        const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+        caps.size = CSize(page.width(), page.height());
+        caps.printing = true;
+        caps.raster = false;
+        m_dc = std::make_unique<CQtDrawContext>(painter, caps);
+    }
+    CDrawContext& Context() override { return *m_dc; }
+    bool NewPage() override { return m_printer.newPage(); }
+
+private:
+    QPrinter& m_printer;
+    std::unique_ptr<CQtDrawContext> m_dc;
+};
+
+}  // namespace qx::qt

@@ -1,0 +1,206 @@
+#include "platform/qt/QtSheetHost.h"
+
+#include "platform/PropertyPage.h"
+#include "platform/PropertySheet.h"
+#include "platform/qt/QtConvert.h"
+#include "platform/qt/QtDesktop.h"
+#include "platform/qt/QtPageHost.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace qx::qt {
+
+class CQtSheetWindow : public QDialog {
+public:
+    CQtSheetWindow(QWidget* parent, std::function<void()> on_close) : QDialog(parent), m_on_close(std::move(on_close)) {}
+    void Detach() { m_on_close = nullptr; }
+    void accept() override {}
+    void reject() override
+    {
+        if (m_on_close)
+            m_on_close();
+    }
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        event->ignore();
+        if (m_on_close)
+            m_on_close();
+    }
+
+private:
+    std::function<void()> m_on_close;
+};
+
+CQtSheetHost::CQtSheetHost(CPropertySheet& sheet) : m_sheet(&sheet) {}
+
+CQtSheetHost::~CQtSheetHost()
+{
+    if (m_window) {
+        m_window->Detach();
+        delete m_window.data();
+    }
+}
+
+QDialog* CQtSheetHost::Window() const
+{
+    return m_window.data();
+}
+
+void CQtSheetHost::Build()
+{
+    CPropertySheet* sheet = m_sheet;
+    m_window = new CQtSheetWindow(CQtDesktop::DialogParent(), [sheet] { sheet->OnClose(); });
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                            Qt::WindowSystemMenuHint;
+    if (m_sheet->m_minimize_box)
+        flags |= Qt::WindowMinimizeButtonHint;
+    m_window->setWindowFlags(flags);
+    m_window->setWindowTitle(ToQString(m_sheet->GetTitle()));
+    auto* layout = new QVBoxLayout(m_window);
+    m_tabs = new QTabWidget(m_window);
+    for (int i = 0; i < m_sheet->GetPageCount(); ++i)
+        m_tabs->addTab(new QWidget, ToQString(m_sheet->GetPage(i)->GetCaption()));
+    layout->addWidget(m_tabs);
+    QObject::connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
+        if (m_switching || !m_sheet)
+            return;
+        if (!m_sheet->SetActivePage(index)) {
+            m_switching = true;
+            m_tabs->setCurrentIndex(m_sheet->GetActiveIndex());
+            m_switching = false;
+        }
+    });
+    if (m_sheet->IsModal() || m_sheet->m_show_buttons) {
+        auto* row = new QHBoxLayout;
+        row->addStretch(1);
+        m_ok = new QPushButton(QStringLiteral("OK"), m_window);
+        m_cancel = new QPushButton(QStringLiteral("Cancel"), m_window);
+        m_apply = new QPushButton(QStringLiteral("&Apply"), m_window);
+        m_ok->setDefault(true);
+        for (QPushButton* b : {m_ok, m_cancel, m_apply}) {
+            b->setAutoDefault(false);
+            row->addWidget(b);
+        }
+        m_ok->setDefault(true);
+        QObject::connect(m_ok, &QPushButton::clicked, this, [this] {
+            if (m_sheet)
+                m_sheet->PressOK();
+        });
+        QObject::connect(m_cancel, &QPushButton::clicked, this, [this] {
+            if (m_sheet)
+                m_sheet->PressCancel();
+        });
+        QObject::connect(m_apply, &QPushButton::clicked, this, [this] {
+            if (m_sheet)
+                m_sheet->PressApply();
+        });
+        layout->addLayout(row);
+    }
+}
+
+void CQtSheetHost::Grow()
+{
+    const int n = m_sheet ? m_sheet->m_grow_pixels : 0;
+    if (n <= 0 || !m_window)
+        return;
+    m_window->adjustSize();
+    m_window->resize(m_window->width() + n, m_window->height() + n);
+    if (QWidget* owner = m_window->parentWidget()) {
+        const QPoint centre = owner->mapToGlobal(owner->rect().center());
+        m_window->move(centre - QPoint(m_window->width() / 2, m_window->height() / 2));
+    }
+}
+
+int CQtSheetHost::RunModal()
+{
+    Build();
+    m_sheet->InitSheet();
+    Grow();
+    if (!m_sheet->IsEnded()) {
+        m_in_exec = true;
+        m_window->exec();
+        m_in_exec = false;
+    }
+    return m_sheet->GetResult();
+}
+
+bool CQtSheetHost::CreateModeless()
+{
+    Build();
+    m_window->setModal(false);
+    m_window->show();
+    m_sheet->InitSheet();
+    Grow();
+    return true;
+}
+
+void CQtSheetHost::EndModal(int result)
+{
+    if (!m_window)
+        return;
+    if (m_in_exec)
+        m_window->QDialog::done(result);
+    else
+        m_window->hide();
+}
+
+void CQtSheetHost::Destroy()
+{
+    m_sheet = nullptr;
+    if (m_window) {
+        m_window->Detach();
+        m_window->hide();
+        m_window->deleteLater();
+        m_window.clear();
+    }
+    deleteLater();
+}
+
+IDialogHost* CQtSheetHost::CreatePageHost(CPropertyPage& page, int index)
+{
+    if (!m_tabs || index < 0 || index >= m_tabs->count())
+        return nullptr;
+    auto* host = new CQtPageHost(page, m_tabs->widget(index));
+    m_window->adjustSize();
+    return host;
+}
+
+void CQtSheetHost::ShowPage(int index)
+{
+    if (!m_tabs)
+        return;
+    m_switching = true;
+    m_tabs->setCurrentIndex(index);
+    m_switching = false;
+}
+
+void CQtSheetHost::ApplyEnabledChanged(bool enabled)
+{
+    if (m_apply)
+        m_apply->setEnabled(enabled);
+}
+
+void CQtSheetHost::CaptionChanged()
+{
+    if (m_window && m_sheet)
+        m_window->setWindowTitle(ToQString(m_sheet->GetTitle()));
+}
+
+void CQtSheetHost::BringToTop()
+{
+    if (!m_window)
+        return;
+    m_window->showNormal();
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+}  // namespace qx::qt

@@ -1,0 +1,222 @@
+#include "platform/qt/QtViewHost.h"
+
+#include "platform/FrameWnd.h"
+#include "platform/View.h"
+#include "platform/qt/QtChildEdits.h"
+#include "platform/qt/QtConvert.h"
+#include "platform/qt/QtDesktop.h"
+#include "platform/qt/QtDrawContext.h"
+#include "platform/qt/QtImageDrawContext.h"
+#include "platform/qt/QtListWidget.h"
+#include "platform/qt/QtViewWidget.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+namespace qx::qt {
+
+CQtViewHost::CQtViewHost(CView& view, QWidget* parent) : m_view(&view)
+{
+    if (CListCtrl* list = view.ListControl()) {
+        m_list = new CQtListWidget(*list, parent);
+        m_list->on_key = [this](int key, Modifiers modifiers, bool down) { Key(key, modifiers, down); };
+        m_list->installEventFilter(this);
+        m_widget = m_list;
+    } else {
+        m_painted = new CQtViewWidget(*this, parent);
+        m_widget = m_painted;
+    }
+    m_widget->setMinimumWidth(0);
+    CQtDesktop::RegisterViewWidget(&view, m_painted ? m_painted->viewport() : m_widget.data());
+}
+
+CQtViewHost::~CQtViewHost()
+{
+    Detach();
+    if (m_widget)
+        m_widget->deleteLater();
+}
+
+void CQtViewHost::Detach()
+{
+    if (m_view)
+        CQtDesktop::UnregisterViewWidget(m_view);
+    m_view = nullptr;
+    if (m_painted)
+        m_painted->Detach();
+    if (m_list)
+        m_list->Detach();
+    if (m_edits)
+        m_edits->Clear();
+}
+
+CSize CQtViewHost::ClientSize() const
+{
+    if (m_painted)
+        return FromQSize(m_painted->viewport()->size());
+    return m_widget ? FromQSize(m_widget->size()) : CSize();
+}
+
+DeviceCaps CQtViewHost::Caps() const
+{
+    DeviceCaps caps;
+    if (m_widget) {
+        caps.dpi_x = m_widget->logicalDpiX();
+        caps.dpi_y = m_widget->logicalDpiY();
+    }
+    caps.size = ClientSize();
+    return caps;
+}
+
+void CQtViewHost::Invalidate(const CRect* device_rect)
+{
+    if (m_painted) {
+        m_painted->MarkDirty();
+        if (device_rect)
+            m_painted->viewport()->update(ToQRect(*device_rect));
+        else
+            m_painted->viewport()->update();
+    } else if (m_widget) {
+        m_widget->update();
+    }
+}
+
+void CQtViewHost::UpdateNow()
+{
+    if (m_painted) {
+        m_painted->Render();
+        m_painted->viewport()->repaint();
+    }
+}
+
+std::unique_ptr<CDrawContext> CQtViewHost::CreateClientDC()
+{
+    if (!m_painted)
+        return nullptr;
+    m_painted->Render();
+    // A context on the back buffer; the window shows the result when the context goes.
+    class CClientDC : public CQtImageDrawContext {
+    public:
+        CClientDC(QImage& image, double dpi, QWidget* viewport) : CQtImageDrawContext(image, dpi), m_viewport(viewport) {}
+        ~CClientDC() override
+        {
+            if (m_viewport)
+                m_viewport->update();
+        }
+
+    private:
+        QPointer<QWidget> m_viewport;
+    };
+    return std::make_unique<CClientDC>(m_painted->Buffer(), Caps().dpi_y, m_painted->viewport());
+}
+
+void CQtViewHost::SetCapture(bool capture)
+{
+    m_capture = capture;
+    QWidget* target = m_painted ? m_painted->viewport() : m_widget.data();
+    if (!target)
+        return;
+    if (capture)
+        target->grabMouse();
+    else
+        target->releaseMouse();
+}
+
+void CQtViewHost::SetFocus()
+{
+    if (m_widget)
+        m_widget->setFocus(Qt::OtherFocusReason);
+}
+
+bool CQtViewHost::HasFocus() const
+{
+    return m_widget && m_widget->hasFocus();
+}
+
+void CQtViewHost::SetScrollRange(CSize total, CSize page, CSize line)
+{
+    m_total = total;
+    m_page = page;
+    m_line = line;
+    if (m_painted)
+        m_painted->UpdateScrollBars();
+}
+
+CPoint CQtViewHost::ScrollPosition() const
+{
+    if (!m_painted)
+        return CPoint();
+    return CPoint(m_painted->horizontalScrollBar()->value(), m_painted->verticalScrollBar()->value());
+}
+
+void CQtViewHost::ScrollTo(CPoint device)
+{
+    if (!m_painted)
+        return;
+    m_painted->horizontalScrollBar()->setValue(device.x);
+    m_painted->verticalScrollBar()->setValue(device.y);
+    m_painted->MarkDirty();
+    m_painted->viewport()->update();
+}
+
+void CQtViewHost::Resized()
+{
+    if (m_view) {
+        const CSize size = ClientSize();
+        m_view->OnSize(size.cx, size.cy);
+    }
+}
+
+void CQtViewHost::Focused(bool in)
+{
+    if (!m_view)
+        return;
+    if (in) {
+        m_view->OnSetFocus();
+        if (CFrameWnd* frame = m_view->GetParentFrame())
+            frame->SetActiveView(m_view);
+    } else {
+        m_view->OnKillFocus();
+    }
+}
+
+void CQtViewHost::Key(int key, Modifiers modifiers, bool down)
+{
+    if (!m_view || key == 0)
+        return;
+    if (down)
+        m_view->OnKeyDown(key, modifiers);
+    else
+        m_view->OnKeyUp(key, modifiers);
+}
+
+void CQtViewHost::ChildEditChanged(CChildEdit& edit)
+{
+    if (!m_edits) {
+        QWidget* parent = m_painted ? m_painted->viewport() : m_widget.data();
+        if (!parent)
+            return;
+        m_edits = std::make_unique<CQtChildEdits>(parent, [](CPoint p) { return QPoint(p.x, p.y); });
+    }
+    m_edits->Changed(edit);
+}
+
+void CQtViewHost::ChildEditDestroyed(CChildEdit& edit)
+{
+    if (m_edits)
+        m_edits->Destroyed(edit);
+}
+
+bool CQtViewHost::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_list && watched == m_list && m_view) {
+        if (event->type() == QEvent::FocusIn)
+            Focused(true);
+        else if (event->type() == QEvent::FocusOut)
+            Focused(false);
+    }
+    return false;
+}
+
+}  // namespace qx::qt

@@ -1,0 +1,129 @@
+#include "platform/DesktopServices.h"
+#include "platform/DrawContext.h"
+#include "platform/ImageBuffer.h"
+#include "platform/Picture.h"
+#include "platform/PropertyPage.h"
+#include "platform/PropertySheet.h"
+#include "platform/WorkerThread.h"
+#include "platform/headless/HeadlessDesktop.h"
+
+#include <gtest/gtest.h>
+
+#include "support/DialogFixtures.h"
+
+namespace {
+
+TEST(HeadlessDesktop, ColourAndFontDialogsAnswerFromTheirQueues)
+{
+    qx::CHeadlessDesktopScope desktop;
+    std::array<qx::COLORREF, 16> custom{};
+    qx::COLORREF colour = qx::RGB(1, 2, 3);
+    std::array<qx::COLORREF, 16> edited{};
+    edited[0] = qx::RGB(9, 9, 9);
+    desktop->QueueColour(std::nullopt, edited);  // Cancel, with a custom colour edited
+    desktop->QueueColour(qx::RGB(255, 0, 0));
+    EXPECT_FALSE(qx::Desktop().ChooseColour(colour, custom));
+    EXPECT_EQ(colour, qx::RGB(1, 2, 3));
+    EXPECT_EQ(custom[0], qx::RGB(9, 9, 9)) << "custom colours survive Cancel";
+    EXPECT_TRUE(qx::Desktop().ChooseColour(colour, custom));
+    EXPECT_EQ(colour, qx::RGB(255, 0, 0));
+    EXPECT_FALSE(qx::Desktop().ChooseColour(colour, custom)) << "an empty queue cancels";
+
+    qx::FontChoice choice;
+    choice.font.face = "Arial";
+    qx::FontChoice answer;
+    answer.font.face = "Times New Roman";
+    answer.font.height = -16;
+    answer.font.underline = true;
+    answer.colour = qx::RGB(0, 0, 255);
+    desktop->QueueFont(answer);
+    ASSERT_TRUE(qx::Desktop().ChooseFont(choice));
+    EXPECT_EQ(choice.font, answer.font);
+    EXPECT_EQ(choice.colour, qx::RGB(0, 0, 255));
+}
+
+TEST(HeadlessDesktop, ClipboardPicturesImagesAndOpening)
+{
+    qx::CHeadlessDesktopScope desktop;
+    EXPECT_FALSE(qx::Desktop().GetClipboardText());
+    qx::Desktop().SetClipboardText("a\tb\r\n");
+    EXPECT_EQ(qx::Desktop().GetClipboardText(), std::optional<std::string>("a\tb\r\n"));
+    qx::CImageBuffer bitmap(4, 3);
+    qx::Desktop().SetClipboardImage(bitmap);
+    EXPECT_FALSE(qx::Desktop().GetClipboardText()) << "the clipboard holds one thing at a time";
+    EXPECT_EQ(desktop->ClipboardImage().Width(), 4);
+
+    auto picture = qx::Desktop().CreatePicture({"/tmp/p.svg", qx::CSize(2540, 5080), 96.0, "page"});
+    ASSERT_TRUE(picture);
+    EXPECT_TRUE(picture->Context().IsPicture());
+    EXPECT_EQ(picture->Context().Caps().size, qx::CSize(96, 192));
+    EXPECT_TRUE(picture->Finish());
+
+    qx::CImageBuffer image(10, 10, qx::RGB(255, 255, 255));
+    {
+        auto dc = qx::Desktop().CreateImageContext(image);
+        dc->FillSolidRect(qx::CRect(0, 0, 5, 5), qx::RGB(255, 0, 0));
+    }
+    EXPECT_EQ(image.GetPixel(2, 2), qx::RGB(255, 0, 0));
+    desktop->SetImageFile("/set/Logo.bmp", image);
+    EXPECT_EQ(qx::Desktop().LoadImage("/set/Logo.bmp")->GetPixel(0, 0), qx::RGB(255, 0, 0));
+    EXPECT_FALSE(qx::Desktop().LoadImage("/set/none.bmp"));
+
+    EXPECT_TRUE(qx::Desktop().OpenWithDesktop("https://example.org/help/index.html"));
+    std::vector<std::string> kinds;
+    for (const auto& call : desktop->Calls())
+        kinds.push_back(call.kind);
+    EXPECT_EQ(kinds, (std::vector<std::string>{"ClipboardText", "ClipboardImage", "Picture", "Open"}));
+}
+
+TEST(HeadlessDesktop, PostedTasksRunInOrderFromAnyThread)
+{
+    qx::CHeadlessDesktopScope desktop;
+    std::vector<int> order;
+    qx::CWorkerThread worker;
+    worker.Start([&] {
+        for (int i = 0; i < 5; ++i)
+            qx::PostToUiThread([&order, i] { order.push_back(i); });
+    });
+    worker.Join();
+    EXPECT_TRUE(order.empty()) << "nothing runs until the interface thread pumps";
+    EXPECT_EQ(desktop->RunPosted(), 5);
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
+}
+
+// A modeless sheet that frees itself when closed, as the option sheets do.
+class CModelessSheet : public qx::CPropertySheet {
+public:
+    explicit CModelessSheet(bool* closed) : CPropertySheet("Quantification Parameters"), m_closed(closed)
+    {
+        m_show_buttons = false;
+        AddPage(m_a);
+        AddPage(m_b);
+    }
+    void PostNcDestroy() override
+    {
+        *m_closed = true;
+        delete this;
+    }
+    test::CPageA m_a;
+    test::CPageB m_b;
+
+private:
+    bool* m_closed;
+};
+
+TEST(PropertySheet, ModelessSheetClosesAndFreesItself)
+{
+    qx::CHeadlessDesktopScope desktop;
+    bool closed = false;
+    auto* sheet = new CModelessSheet(&closed);
+    ASSERT_TRUE(sheet->Create());
+    EXPECT_TRUE(sheet->m_a.IsCreated());
+    EXPECT_FALSE(sheet->m_b.IsCreated()) << "a page has a window only once shown";
+    EXPECT_TRUE(sheet->SetActivePage(1));
+    EXPECT_TRUE(sheet->m_b.IsCreated());
+    sheet->OnClose();  // Escape
+    EXPECT_TRUE(closed);
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+#include "platform/Profile.h"
+#include "platform/RecentFileList.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ProfileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = fs::temp_directory_path() /
+                ("qx_profile_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+    std::string Path() const { return (m_dir / "Quor Software Ltd Applications" / "QuorXPS.ini").string(); }
+    static std::string Read(const std::string& path)
+    {
+        std::ifstream in(path);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    fs::path m_dir;
+};
+
+TEST_F(ProfileTest, ToolBarFlagsAndRecentFilesRoundTrip)
+{
+    {
+        qx::CProfile profile(Path());
+        ASSERT_TRUE(profile.Load()) << "a missing file is an empty profile";
+        EXPECT_TRUE(profile.WriteString("Quor Software Ltd Applications", "QuorXPS 48 Toolbar", "TRUE"));
+        EXPECT_TRUE(profile.WriteString("Quor Software Ltd Applications", "QuorXPS SIMS", "FALSE"));
+        qx::CRecentFileList mru;
+        for (int i = 1; i <= 10; ++i)
+            mru.Add("/data/run" + std::to_string(i) + ".vms");
+        mru.Add("/data/run5.vms");  // again: moves to the top
+        mru.WriteList(profile);
+    }
+    qx::CProfile profile(Path());
+    ASSERT_TRUE(profile.Load());
+    EXPECT_EQ(profile.GetString("Quor Software Ltd Applications", "QuorXPS 48 Toolbar"), "TRUE");
+    EXPECT_EQ(profile.GetString("quor software ltd applications", "quorxps sims"), "FALSE") << "names ignore case";
+    EXPECT_EQ(profile.GetString("Quor Software Ltd Applications", "QuorXPS SHORTCUT", "missing"), "missing");
+    qx::CRecentFileList mru;
+    mru.ReadList(profile);
+    ASSERT_EQ(mru.GetCount(), 8);
+    EXPECT_EQ(mru[0], "/data/run5.vms");
+    EXPECT_EQ(mru[1], "/data/run10.vms");
+    EXPECT_EQ(mru[6], "/data/run4.vms");
+    EXPECT_EQ(mru[7], "/data/run3.vms");
+    const std::string text = Read(Path());
+    EXPECT_NE(text.find("[Recent File List]\nFile1=/data/run5.vms\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("QuorXPS 48 Toolbar=TRUE\n"), std::string::npos);
+    for (const auto& entry : fs::directory_iterator(fs::path(Path()).parent_path()))
+        EXPECT_EQ(entry.path().filename(), "QuorXPS.ini") << "no temporary file is left";
+}
+
+TEST_F(ProfileTest, ValuesAreKeptExactlyAndBadLinesIgnored)
+{
+    fs::create_directories(fs::path(Path()).parent_path());
+    {
+        std::ofstream out(Path(), std::ios::binary);
+        out << "; comment\r\n[Recent File List]\r\nFile1= /path with spaces/a=b.vms \r\ngarbage line\r\n"
+               "[Other]\nCount=12\nBad=12x\n";
+    }
+    qx::CProfile profile(Path());
+    ASSERT_TRUE(profile.Load());
+    EXPECT_EQ(profile.GetString("Recent File List", "File1"), " /path with spaces/a=b.vms ");
+    EXPECT_EQ(profile.GetInt("Other", "Count", -1), 12);
+    EXPECT_EQ(profile.GetInt("Other", "Bad", -1), -1);
+    EXPECT_FALSE(profile.WriteString("Other", "", "x"));
+    EXPECT_TRUE(profile.WriteString("Other", "Text", "two\nlines"));
+    EXPECT_EQ(profile.GetString("Other", "Text"), "two lines");
+    qx::CRecentFileList mru;
+    mru.ReadList(profile);
+    mru.Remove(0);
+    mru.WriteList(profile);
+    EXPECT_FALSE(profile.HasEntry("Recent File List", "File1"));
+}
+
+TEST_F(ProfileTest, DefaultPathFollowsXdgConfigHome)
+{
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = old ? old : "";
+    setenv("XDG_CONFIG_HOME", "/tmp/xdg-test", 1);
+    EXPECT_EQ(qx::CProfile::DefaultPath("Quor Software Ltd Applications", "QuorXPS"),
+              "/tmp/xdg-test/Quor Software Ltd Applications/QuorXPS.ini");
+    if (old)
+        setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST_F(ProfileTest, AFailedWriteLeavesTheOldFile)
+{
+    qx::CProfile profile(Path());
+    ASSERT_TRUE(profile.WriteString("S", "a", "1"));
+    const std::string before = Read(Path());
+    fs::permissions(fs::path(Path()).parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+    const bool wrote = profile.WriteString("S", "a", "2");
+    fs::permissions(fs::path(Path()).parent_path(), fs::perms::owner_all);
+    if (::geteuid() != 0) {
+        EXPECT_FALSE(wrote);
+        EXPECT_EQ(Read(Path()), before);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,220 @@
+#include "platform/DrawContext.h"
+#include "platform/PropertySheet.h"
+#include "platform/qt/QtDialogHost.h"
+#include "platform/qt/QtSheetHost.h"
+#include "platform/qt/QtListWidget.h"
+
+#include "QtTestDesktop.h"
+#include "support/DialogFixtures.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using qx::qt::CQtDialogHost;
+using qx::qt::CQtSheetHost;
+
+template <typename T>
+T* Widget(const qx::CDialog& dlg, int id)
+{
+    CQtDialogHost* host = CQtDialogHost::Of(dlg);
+    return host ? qobject_cast<T*>(host->ControlWidget(id)) : nullptr;
+}
+
+// A click on the box of a check or radio button (the widget may be wider than its text).
+void ClickIndicator(QWidget* button)
+{
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+}
+
+// Runs `script` inside the dialog's modal loop.
+void During(std::function<void()> script)
+{
+    QTimer::singleShot(0, qApp, std::move(script));
+}
+
+TEST(QtDialog, ExchangesValuesBothWaysThroughRealWidgets)
+{
+    test::CQtTestDesktopScope desktop;
+    test::CLimitsDlg dlg;
+    dlg.m_count = 7;
+    dlg.m_scale = 0.25;
+    dlg.m_name = "C 1s";
+    dlg.m_mode = 2;
+    During([&] {
+        auto* count = Widget<QLineEdit>(dlg, test::kCount);
+        ASSERT_TRUE(count);
+        EXPECT_EQ(count->text(), "7");
+        EXPECT_EQ(Widget<QLineEdit>(dlg, test::kScale)->text(), "0.25");
+        EXPECT_TRUE(Widget<QRadioButton>(dlg, test::kModeFirst + 2)->isChecked());
+        EXPECT_EQ(Widget<QComboBox>(dlg, test::kCombo)->count(), 3);
+        count->selectAll();
+        QTest::keyClicks(count, "64");
+        auto* scale = Widget<QLineEdit>(dlg, test::kScale);
+        scale->selectAll();
+        QTest::keyClicks(scale, "12.5");
+        ClickIndicator(Widget<QRadioButton>(dlg, test::kModeFirst + 1));
+        EXPECT_FALSE(Widget<QRadioButton>(dlg, test::kModeFirst + 2)->isChecked()) << "the group stays exclusive";
+        ClickIndicator(Widget<QCheckBox>(dlg, test::kFlag));
+        auto* combo = Widget<QComboBox>(dlg, test::kCombo);
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_Down);
+        QTest::mouseClick(Widget<QPushButton>(dlg, qx::IDOK), Qt::LeftButton);
+    });
+    EXPECT_EQ(dlg.DoModal(), qx::IDOK);
+    EXPECT_EQ(dlg.m_count, 64);
+    EXPECT_DOUBLE_EQ(dlg.m_scale, 12.5);
+    EXPECT_EQ(dlg.m_mode, 1);
+    EXPECT_EQ(dlg.m_flag, 1);
+    EXPECT_EQ(dlg.m_choice, "Shirley");
+    EXPECT_TRUE(desktop->messages.empty());
+}
+
+TEST(QtDialog, RangeMessageKeepsTheDialogOpenWithTheFocusOnTheControl)
+{
+    test::CQtTestDesktopScope desktop;
+    test::CLimitsDlg dlg;
+    During([&] {
+        auto* count = Widget<QLineEdit>(dlg, test::kCount);
+        count->selectAll();
+        QTest::keyClicks(count, "3000");
+        QTest::mouseClick(Widget<QPushButton>(dlg, qx::IDOK), Qt::LeftButton);
+        EXPECT_EQ(desktop->messages, std::vector<std::string>{"Enter an integer between 32 and 2048."});
+        EXPECT_TRUE(CQtDialogHost::Of(dlg)->Window()->isVisible());
+        EXPECT_EQ(dlg.GetFocusId(), test::kCount);
+        EXPECT_EQ(count->selectedText(), "3000") << "the offending text is selected for retyping";
+        QTest::keyClicks(count, "2000");
+        auto* name = Widget<QLineEdit>(dlg, test::kName);
+        QTest::keyClicks(name, "abcdefghijk");
+        EXPECT_EQ(name->text(), "abcdefgh") << "the exchange limited the edit to 8 characters";
+        QTest::mouseClick(Widget<QPushButton>(dlg, test::kFwhm), Qt::LeftButton);
+    });
+    EXPECT_EQ(dlg.DoModal(), test::kFwhm) << "an end code beyond OK and Cancel";
+    EXPECT_EQ(dlg.m_count, 2000);
+}
+
+TEST(QtDialog, HandlersEnableControlsAndEscapeCancels)
+{
+    test::CQtTestDesktopScope desktop;
+    test::CLimitsDlg dlg;
+    During([&] {
+        auto* apply = Widget<QPushButton>(dlg, test::kApplyNow);
+        EXPECT_FALSE(apply->isEnabled());
+        QTest::keyClicks(Widget<QLineEdit>(dlg, test::kName), "Fe");
+        EXPECT_TRUE(apply->isEnabled());
+        QTest::mouseClick(apply, Qt::LeftButton);
+        EXPECT_EQ(dlg.m_applied, 1);
+        dlg.ShowControl(test::kFlag, false);
+        EXPECT_FALSE(Widget<QCheckBox>(dlg, test::kFlag)->isVisible());
+        QTest::keyClick(CQtDialogHost::Of(dlg)->Window(), Qt::Key_Escape);
+    });
+    EXPECT_EQ(dlg.DoModal(), qx::IDCANCEL);
+}
+
+TEST(QtDialog, PropertySheetCreatesPagesWhenShownAndApplies)
+{
+    test::CQtTestDesktopScope desktop;
+    test::CPageA a;
+    test::CPageB b;
+    a.m_value = 5;
+    b.m_value = 9;
+    qx::CPropertySheet sheet("Tile Display Parameters");
+    sheet.AddPage(a);
+    sheet.AddPage(b);
+    During([&] {
+        auto* host = dynamic_cast<CQtSheetHost*>(sheet.Host());
+        ASSERT_TRUE(host);
+        EXPECT_EQ(host->Tabs()->count(), 2);
+        EXPECT_EQ(host->Tabs()->tabText(1), "Display");
+        EXPECT_TRUE(a.IsCreated());
+        EXPECT_FALSE(b.IsCreated());
+        EXPECT_FALSE(host->ApplyButton()->isEnabled());
+        auto* edit = host->Tabs()->widget(0)->findChild<QLineEdit*>();
+        ASSERT_TRUE(edit);
+        EXPECT_EQ(edit->text(), "5");
+        edit->selectAll();
+        QTest::keyClicks(edit, "500");
+        EXPECT_TRUE(host->ApplyButton()->isEnabled());
+        host->Tabs()->setCurrentIndex(1);  // refused: 500 is out of range
+        EXPECT_EQ(host->Tabs()->currentIndex(), 0);
+        EXPECT_FALSE(b.IsCreated());
+        edit->selectAll();
+        QTest::keyClicks(edit, "50");
+        QTest::mouseClick(host->ApplyButton(), Qt::LeftButton);
+        EXPECT_EQ(a.m_value, 50);
+        EXPECT_FALSE(host->ApplyButton()->isEnabled());
+        QTest::mouseClick(host->OkButton(), Qt::LeftButton);
+    });
+    EXPECT_EQ(sheet.DoModal(), qx::IDOK);
+    EXPECT_EQ(desktop->messages, std::vector<std::string>{"Enter an integer between 0 and 100."});
+    EXPECT_EQ(b.m_value, 9) << "a page never shown exchanges nothing";
+    EXPECT_EQ(b.m_inits, 0);
+    EXPECT_EQ(a.m_applies, 2);
+}
+
+// A dialog with a virtual, owner-drawn list control.
+class CListDlg : public qx::CDialog {
+public:
+    CListDlg() : CDialog(246, "Lineshape List")
+    {
+        AddList(1743, {}, qx::kStyleOwnerData | qx::kStyleOwnerDrawFixed | qx::kStyleSingleSel);
+        AddButton(qx::IDOK, "OK", qx::kStyleDefault);
+    }
+    bool OnInitDialog() override
+    {
+        qx::CListCtrl& list = List(1743);
+        list.InsertColumn(0, "Line Shape", qx::ListAlign::Left, 200);
+        list.InsertColumn(1, "Width", qx::ListAlign::Right, 80);
+        list.on_get_text = [](int row, int) { return "GL(" + std::to_string(row * 10) + ")"; };
+        list.on_draw_item = [this](qx::CDrawContext& dc, const qx::ListDrawItem& item) {
+            ++m_drawn;
+            dc.FillSolidRect(item.rect, item.selected ? qx::RGB(255, 220, 220) : qx::RGB(255, 255, 255));
+        };
+        list.on_column_click = [this](int c) { m_column = c; };
+        list.SetItemCount(30);
+        return CDialog::OnInitDialog();
+    }
+    int m_drawn = 0;
+    int m_column = -1;
+};
+
+TEST(QtDialog, ListControlPaintsRowsAndTakesClicks)
+{
+    test::CQtTestDesktopScope desktop;
+    CListDlg dlg;
+    During([&] {
+        auto* widget = dynamic_cast<qx::qt::CQtListWidget*>(CQtDialogHost::Of(dlg)->ControlWidget(1743));
+        ASSERT_TRUE(widget);
+        widget->resize(320, 200);
+        const QImage picture = widget->viewport()->grab().toImage();
+        EXPECT_GT(dlg.m_drawn, 0);
+        qx::CListCtrl& list = dlg.List(1743);
+        const qx::CRect row3 = list.GetItemRect(3);
+        QTest::mouseClick(widget->viewport(), Qt::LeftButton, {}, widget->ToViewport(row3.CenterPoint()));
+        EXPECT_EQ(list.GetSelectedRows(), std::vector<int>{3});
+        const QImage selected = widget->viewport()->grab().toImage();
+        const QPoint centre = widget->ToViewport(row3.CenterPoint());
+        EXPECT_EQ(selected.pixelColor(centre), QColor(255, 220, 220)) << "the owner drew the selected row";
+        EXPECT_EQ(picture.pixelColor(centre), QColor(255, 255, 255));
+        QTest::keyClick(widget, Qt::Key_Down);
+        EXPECT_EQ(list.GetSelectedRows(), std::vector<int>{4});
+        const int x = widget->Header()->sectionPosition(1) + 5;
+        QTest::mouseClick(widget->Header()->viewport(), Qt::LeftButton, {}, QPoint(x, 5));
+        EXPECT_EQ(dlg.m_column, 1);
+        QTest::mouseClick(CQtDialogHost::Of(dlg)->ControlWidget(qx::IDOK), Qt::LeftButton);
+    });
+    EXPECT_EQ(dlg.DoModal(), qx::IDOK);
+}
+
+}  // namespace
