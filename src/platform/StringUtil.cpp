@@ -296,45 +296,43 @@ bool ParseDoublePrefix(std::string_view text, double& value, std::size_t* used)
 {
     if (used)
         *used = 0;
-    std::size_t after_blanks = 0;
-    const std::size_t start = NumberStart(text, after_blanks);
-    if (!IsDecimalStart(text, start))
-        return false;
-    // Plain decimals ("-123.45"): with at most 15 significant digits and no
-    // exponent both the digits and the power of ten are exact doubles, so
-    // one division rounds correctly (the value from_chars gives).
+    // Plain decimals ("-123.45"): with at most 15 digits and no exponent
+    // both the digits and the power of ten are exact doubles, so one
+    // division rounds correctly (the value from_chars gives).
     {
-        std::size_t i = start;
-        const bool negative = text[i] == '-';
-        if (negative)
-            ++i;
+        const char* p = text.data();
+        const char* const end = p + text.size();
+        while (p < end && (*p == ' ' || *p == '\t'))
+            ++p;
+        const bool negative = p < end && *p == '-';
+        const char* q = p + (negative ? 1 : 0);
+        const char* const integer_start = q;
         unsigned long long mantissa = 0;
-        int digits = 0, fraction_digits = 0;
-        bool point = false;
-        for (; i < text.size(); ++i) {
-            const char c = text[i];
-            if (c >= '0' && c <= '9') {
-                if (digits > 0 || c != '0')
-                    ++digits;
-                mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
-                fraction_digits += point ? 1 : 0;
-            } else if (c == '.' && !point) {
-                point = true;
-            } else {
-                break;
-            }
+        while (q < end && static_cast<unsigned>(*q - '0') < 10u)
+            mantissa = mantissa * 10 + static_cast<unsigned>(*q++ - '0');
+        const long integer_digits = q - integer_start;
+        long fraction_digits = 0;
+        if (q < end && *q == '.') {
+            const char* const fraction_start = ++q;
+            while (q < end && static_cast<unsigned>(*q - '0') < 10u)
+                mantissa = mantissa * 10 + static_cast<unsigned>(*q++ - '0');
+            fraction_digits = q - fraction_start;
         }
-        const bool exponent_follows = i < text.size() && (text[i] == 'e' || text[i] == 'E');
-        if (digits <= 15 && fraction_digits <= 22 && !exponent_follows) {
+        if (integer_digits + fraction_digits > 0 && integer_digits + fraction_digits <= 15 &&
+            (q == end || (*q != 'e' && *q != 'E'))) {
             double v = static_cast<double>(mantissa);
             if (fraction_digits > 0)
                 v /= kExactPowersOfTen[fraction_digits];
             value = negative ? -v : v;
             if (used)
-                *used = i;
+                *used = static_cast<std::size_t>(q - text.data());
             return true;
         }
     }
+    std::size_t after_blanks = 0;
+    const std::size_t start = NumberStart(text, after_blanks);
+    if (!IsDecimalStart(text, start))
+        return false;
     double v = 0.0;
     const char* first = text.data() + start;
     const char* last = text.data() + text.size();

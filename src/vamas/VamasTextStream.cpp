@@ -126,6 +126,30 @@ int CVamasTextReader::ReadInt()
 
 double CVamasTextReader::ReadDouble()
 {
+    // The common line, a number alone at the start of a line the buffer
+    // holds, is read in place; anything else takes the general way below.
+    constexpr std::size_t kWindow = 64;
+    if (m_end - m_begin > kWindow) {
+        const char* const first = m_buffer.get() + m_begin;
+        const char c = *first;
+        if ((c >= '0' && c <= '9') || c == '-' || c == '.') {
+            double value = 0.0;
+            std::size_t used = 0;
+            if (qx::ParseDoublePrefix(std::string_view(first, kWindow), value, &used)) {
+                const char* const limit = first + kWindow;
+                const char* q = first + used;
+                while (q < limit && (*q == ' ' || *q == '\t'))
+                    ++q;
+                if (m_delimiter == '\n' && q < limit && *q == '\r')
+                    ++q;
+                if (q < limit && *q == m_delimiter) {
+                    m_begin += static_cast<std::size_t>(q - first) + 1;
+                    ++m_line_number;
+                    return value;
+                }
+            }
+        }
+    }
     double value = 0.0;
     if (!qx::ParseDoublePrefix(NextNumberLine(), value))
         Fail("number expected");

@@ -4,6 +4,7 @@
 #include "platform/StringUtil.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "vamas/VamasFile.h"
+#include "vamas/VamasTextStream.h"
 #include "VamasTestSupport.h"
 
 #include <cmath>
@@ -349,5 +350,22 @@ TEST(VamasFileRead, LargeImagesAreBinnedWhileRead)
         EXPECT_EQ(b.m_first_linescan_finish_x, compress ? 200 : 599);
         EXPECT_EQ(v.front(), 1.0);
         EXPECT_EQ(v.back(), 5.0);
+    }
+}
+
+TEST(VamasTextReader, NumbersWhateverSurroundsThem)
+{
+    // Enough text that the first values sit well inside the buffer.
+    const std::string padding = std::string(100, ' ');
+    for (const char* eol : {"\n", "\r\n", "\r"}) {
+        const std::string e = eol;
+        const std::string text = "1.5" + e + "-2 " + e + e + "  \t" + e + "3e2" + e + "4.25 trailing words" + e + ".5" + e +
+                                 "7" + padding + e + "12345678901234567890" + e + "x" + e;
+        std::istringstream in(text);
+        CVamasTextReader reader(in, e == "\r" ? '\r' : '\n');
+        for (double expected : {1.5, -2.0, 300.0, 4.25, 0.5, 7.0, 12345678901234567890.0})
+            EXPECT_EQ(reader.ReadDouble(), expected);
+        EXPECT_EQ(reader.GetLineNumber(), 9);
+        EXPECT_THROW(reader.ReadDouble(), CVamasStreamError);
     }
 }
