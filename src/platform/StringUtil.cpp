@@ -118,75 +118,95 @@ constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// The decimal digits of `value` at the end of `end`; returns their start.
-char* WriteDigitsBackwards(char* end, unsigned long long value)
+constexpr unsigned long long kIntegerPowersOfTen[] = {1ULL,
+                                                      10ULL,
+                                                      100ULL,
+                                                      1000ULL,
+                                                      10000ULL,
+                                                      100000ULL,
+                                                      1000000ULL,
+                                                      10000000ULL,
+                                                      100000000ULL,
+                                                      1000000000ULL,
+                                                      10000000000ULL,
+                                                      100000000000ULL,
+                                                      1000000000000ULL,
+                                                      10000000000000ULL,
+                                                      100000000000000ULL,
+                                                      1000000000000000ULL,
+                                                      10000000000000000ULL,
+                                                      100000000000000000ULL,
+                                                      1000000000000000000ULL};
+
+int DigitCount(unsigned long long value)
 {
-    while (value >= 100) {
+    int count = 1;
+    while (count < 19 && value >= kIntegerPowersOfTen[count])
+        ++count;
+    return count;
+}
+
+// Exactly `width` decimal digits of `value` (leading zeros included) ending
+// at `end`. The digits go straight to their place: copying them from a
+// scratch buffer stalls on the store-to-load forwarding of the small writes.
+void WriteFixedDigits(char* end, unsigned long long value, int width)
+{
+    while (width >= 2) {
         const unsigned pair = static_cast<unsigned>(value % 100) * 2;
         value /= 100;
         *--end = kDigitPairs[pair + 1];
         *--end = kDigitPairs[pair];
+        width -= 2;
     }
-    if (value >= 10) {
-        const unsigned pair = static_cast<unsigned>(value) * 2;
-        *--end = kDigitPairs[pair + 1];
-        *--end = kDigitPairs[pair];
-    } else {
-        *--end = static_cast<char>('0' + value);
-    }
-    return end;
+    if (width == 1)
+        *--end = static_cast<char>('0' + value % 10);
 }
 
-// Writes the significant digits `digits` (at most P of them) with decimal
-// exponent `exponent` (value = d1.d2..dP x 10^exponent) the way "%.*g"
-// does: trailing zeros dropped, exponent style outside -4..P-1.
+// Writes the significant digits `digits` with decimal exponent `exponent`
+// (value = d1.d2..dP x 10^exponent) the way "%.*g" does: trailing zeros
+// dropped, exponent style outside -4..P-1.
 char* FormatGDigits(char* out, bool negative, unsigned long long digits, int exponent, int precision)
 {
-    while (digits != 0 && digits % 10 == 0 && digits >= 10)
+    while (digits >= 10 && digits % 10 == 0)
         digits /= 10;
-    char text[24];
-    char* const text_end = text + sizeof text;
-    const char* first = WriteDigitsBackwards(text_end, digits);
-    const int count = static_cast<int>(text_end - first);
+    const int count = DigitCount(digits);
     if (negative)
         *out++ = '-';
     if (exponent < -4 || exponent >= precision) {
-        *out++ = first[0];
+        const unsigned long long rest_power = kIntegerPowersOfTen[count - 1];
+        *out++ = static_cast<char>('0' + digits / rest_power);
         if (count > 1) {
             *out++ = '.';
-            std::memcpy(out, first + 1, static_cast<std::size_t>(count - 1));
+            WriteFixedDigits(out + count - 1, digits % rest_power, count - 1);
             out += count - 1;
         }
         *out++ = 'e';
         *out++ = exponent < 0 ? '-' : '+';
         const int e = exponent < 0 ? -exponent : exponent;
-        if (e < 10)
-            *out++ = '0';
-        char etext[8];
-        char* const eend = etext + sizeof etext;
-        const char* efirst = WriteDigitsBackwards(eend, static_cast<unsigned>(e));
-        std::memcpy(out, efirst, static_cast<std::size_t>(eend - efirst));
-        return out + (eend - efirst);
+        const int width = e < 100 ? 2 : 3;
+        WriteFixedDigits(out + width, static_cast<unsigned long long>(e), width);
+        return out + width;
     }
     if (exponent >= 0) {
         const int integer_digits = exponent + 1;
         if (count <= integer_digits) {
-            std::memcpy(out, first, static_cast<std::size_t>(count));
+            WriteFixedDigits(out + count, digits, count);
             out += count;
             std::memset(out, '0', static_cast<std::size_t>(integer_digits - count));
             return out + (integer_digits - count);
         }
-        std::memcpy(out, first, static_cast<std::size_t>(integer_digits));
+        const unsigned long long fraction_power = kIntegerPowersOfTen[count - integer_digits];
+        WriteFixedDigits(out + integer_digits, digits / fraction_power, integer_digits);
         out += integer_digits;
         *out++ = '.';
-        std::memcpy(out, first + integer_digits, static_cast<std::size_t>(count - integer_digits));
+        WriteFixedDigits(out + (count - integer_digits), digits % fraction_power, count - integer_digits);
         return out + (count - integer_digits);
     }
     *out++ = '0';
     *out++ = '.';
     std::memset(out, '0', static_cast<std::size_t>(-exponent - 1));
     out += -exponent - 1;
-    std::memcpy(out, first, static_cast<std::size_t>(count));
+    WriteFixedDigits(out + count, digits, count);
     return out + count;
 }
 
@@ -210,11 +230,10 @@ char* FormatGScaled(char* out, double value, int precision)
     if (magnitude < high && magnitude == static_cast<double>(static_cast<long long>(magnitude))) {
         if (negative)
             *out++ = '-';
-        char text[24];
-        char* const text_end = text + sizeof text;
-        const char* first = WriteDigitsBackwards(text_end, static_cast<unsigned long long>(magnitude));
-        std::memcpy(out, first, static_cast<std::size_t>(text_end - first));
-        return out + (text_end - first);
+        const auto integer = static_cast<unsigned long long>(magnitude);
+        const int count = DigitCount(integer);
+        WriteFixedDigits(out + count, integer, count);
+        return out + count;
     }
     const int binary_exponent = static_cast<int>((bits >> 52) & 0x7FF) - 1023;
     if (binary_exponent == -1023)
@@ -235,14 +254,14 @@ char* FormatGScaled(char* out, double value, int precision)
             --exponent;
             continue;
         }
-        const auto whole = static_cast<unsigned long long>(scaled);
+        const auto whole = static_cast<long long>(scaled);  // below 1e15
         const double fraction = scaled - static_cast<double>(whole);
         // The scaled value is within half an ulp (at most scaled x 2^-53) of
         // the exact one; keep well clear of that.
         const double tolerance = scaled * 0x1p-50;
         if (std::fabs(fraction - 0.5) <= tolerance)
             return nullptr;
-        unsigned long long digits = whole + (fraction > 0.5 ? 1 : 0);
+        auto digits = static_cast<unsigned long long>(whole + (fraction > 0.5 ? 1 : 0));
         if (static_cast<double>(digits) >= high) {
             digits /= 10;
             ++exponent;
