@@ -1,5 +1,5 @@
-// AppendG must give printf's "%.*g" text exactly: the VAMAS writer relies on
-// it for every number it writes.
+// The fast number paths: AppendG must give printf's "%.*g" text exactly and
+// ParseDoublePrefix strtod's value; the VAMAS reader and writer rely on both.
 #include "platform/StringUtil.h"
 
 #include <gtest/gtest.h>
