@@ -138,14 +138,6 @@ constexpr unsigned long long kIntegerPowersOfTen[] = {1ULL,
                                                       100000000000000000ULL,
                                                       1000000000000000000ULL};
 
-int DigitCount(unsigned long long value)
-{
-    int count = 1;
-    while (count < 19 && value >= kIntegerPowersOfTen[count])
-        ++count;
-    return count;
-}
-
 // Exactly `width` decimal digits of `value` (leading zeros included) ending
 // at `end`. The digits go straight to their place: copying them from a
 // scratch buffer stalls on the store-to-load forwarding of the small writes.
@@ -162,14 +154,16 @@ void WriteFixedDigits(char* end, unsigned long long value, int width)
         *--end = static_cast<char>('0' + value % 10);
 }
 
-// Writes the significant digits `digits` with decimal exponent `exponent`
-// (value = d1.d2..dP x 10^exponent) the way "%.*g" does: trailing zeros
-// dropped, exponent style outside -4..P-1.
+// Writes the P significant digits `digits` (exactly P of them) with decimal
+// exponent `exponent` (value = d1.d2..dP x 10^exponent) the way "%.*g"
+// does: trailing zeros dropped, exponent style outside -4..P-1.
 char* FormatGDigits(char* out, bool negative, unsigned long long digits, int exponent, int precision)
 {
-    while (digits >= 10 && digits % 10 == 0)
+    int count = precision;
+    while (count > 1 && digits % 10 == 0) {
         digits /= 10;
-    const int count = DigitCount(digits);
+        --count;
+    }
     if (negative)
         *out++ = '-';
     if (exponent < -4 || exponent >= precision) {
@@ -227,14 +221,6 @@ char* FormatGScaled(char* out, double value, int precision)
     }
     const double magnitude = negative ? -value : value;
     const double high = kExactPowersOfTen[precision];
-    if (magnitude < high && magnitude == static_cast<double>(static_cast<long long>(magnitude))) {
-        if (negative)
-            *out++ = '-';
-        const auto integer = static_cast<unsigned long long>(magnitude);
-        const int count = DigitCount(integer);
-        WriteFixedDigits(out + count, integer, count);
-        return out + count;
-    }
     const int binary_exponent = static_cast<int>((bits >> 52) & 0x7FF) - 1023;
     if (binary_exponent == -1023)
         return nullptr;  // subnormal
