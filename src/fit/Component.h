@@ -1,8 +1,8 @@
 // A synthetic component: one peak of a block's peak model, a line
 // shape at a position with a FWHM and an area, each limited or linked to
-// another component of the block by its index. This file holds the record,
-// its copying and plain accessors; the evaluation, links and constraint
-// texts are added by their own issues.
+// another component of the block by its index. Component.cpp holds the
+// record, limits, links, shifts, evaluation and quantification;
+// ComponentText.cpp the component-table texts and the constraint language.
 #pragma once
 
 #include "fit/LineShape.h"
@@ -10,15 +10,25 @@
 #include <string>
 #include <vector>
 
+class CBlockTransform;
+
 class CComponent {
 public:
-    // Line-shape text: the application's default XPS line shape, "GL(30)"
-    // without an application. (The embedded shape is tabulated from the text
-    // once the line-shape parser is present.)
+    // Line shape: the application's default XPS line shape, "GL(30)"
+    // without an application, tabulated through the class-wide list.
     CComponent();
     CComponent(const CComponent& other) = default;
     CComponent& operator=(const CComponent& other) = default;
+    CComponent(CComponent&& other) noexcept = default;
+    CComponent& operator=(CComponent&& other) noexcept = default;
     virtual ~CComponent() = default;
+
+    // The copy around a fit: everything as by assignment except the
+    // position group. Into a working copy (write_back false) a linked
+    // position with a window becomes an unlinked position limited to the
+    // window; written back (true) onto such a component only the position
+    // is taken.
+    bool CopyValues(const CComponent& source, bool write_back);
 
     // Codes 1 RSF, 3 area, 4 area limits, 5 FWHM, 6 FWHM limits, 7 position,
     // 8 position limits, 12 % concentration; 11 accepted without change.
@@ -30,9 +40,9 @@ public:
     bool SetLinkIndex(int code, int index);
 
     const std::string& GetName() const { return m_name; }
-    void SetName(const std::string& name) { m_name = name; }
+    // Name and tag setters turn "*)" and line breaks harmless (see MakeLineSafe).
+    void SetName(const std::string& name);
     double GetRsf() const { return m_rsf; }
-    double GetRSF() const { return m_rsf; }
     double GetCorrection() const { return m_correction; }
     void SetCorrection(double value) { m_correction = value; }
     double GetEscapeDepth() const { return m_escape_depth; }
@@ -67,10 +77,13 @@ public:
     int GetCompIndex() const { return m_comp_index; }
     // Stores 0..15, anything else as -1.
     void SetCompIndex(int index) { m_comp_index = (index >= 0 && index <= 15) ? index : -1; }
+    // The Comp Index as an index into a 16-entry colour table: a value read
+    // from a file outside 0..15 gives -1 (no colour of its own).
+    int GetColourIndex() const { return (m_comp_index >= 0 && m_comp_index <= 15) ? m_comp_index : -1; }
     double GetShift() const { return m_shift; }
     void SetShift(double shift) { m_shift = shift; }
     const std::string& GetTag() const { return m_tag; }
-    void SetTag(const std::string& tag) { m_tag = tag; }
+    void SetTag(const std::string& tag);
     int IsMarked() const { return m_marked; }
     void SetMarked(int marked) { m_marked = marked; }
     void ToggleMarked() { m_marked = m_marked ? 0 : 1; }
@@ -81,7 +94,106 @@ public:
     void SetFwhmStdev(double value) { m_fwhm_stdev = value; }
     bool GetParameterErrors(double& area_sd, double& position_sd, double& fwhm_sd) const;
     bool ClearErrors();
-    const std::string& GetParsedLineShapeText() const { return m_lineshape.m_text; }
+    // The shape's own text; after a rejected line-shape text, the parser's
+    // report for it (the suggestion the component table offers).
+    const std::string& GetParsedLineShapeText() const;
+    // Set for a line shape tabulated from a data block.
+    int GetLineShapeKeepSize() const { return m_lineshape.m_keep_size; }
+    double GetShapeAsymmetry() const { return m_lineshape.GetAsymmetryIndex(); }
+
+    // --- Limits and clamps: no allocation --------------------------------
+    bool IsAreaFixed() const { return m_area_min == m_area_max; }
+    bool IsFwhmFixed() const { return m_fwhm_min == m_fwhm_max; }
+    bool IsPositionFixed() const { return m_position_min == m_position_max; }
+    double GetAreaLimitRange() const;
+    double GetFwhmLimitRange() const;
+    double GetPositionLimitRange() const;
+    bool IsAreaOutsideOrFixed() const;
+    bool IsFwhmOutsideOrFixed() const;
+    bool IsPositionOutsideOrFixed() const;
+    // Store x only for an unlinked parameter with lower <= x <= upper.
+    bool SetAreaInLimits(double x);
+    bool SetFwhmInLimits(double x);
+    bool SetPositionInLimits(double x);
+    // y = x inside the limits (or linked), else the limit crossed and FALSE.
+    bool ClampFwhm(double x, double& y) const;
+    bool ClampPosition(double x, double& y) const;
+    // The same for an area divided by `scale`.
+    bool ClampArea(double x, double& y, double scale) const;
+    // FWHM and both its limits exactly 1: no FWHM set yet.
+    bool IsFwhmUnset() const { return m_fwhm == 1.0 && m_fwhm_min == 1.0 && m_fwhm_max == 1.0; }
+    void ResetFwhm();
+    bool HasPositionLinkWindow() const { return m_position_min != 0.0 && m_position_max != 0.0; }
+
+    // --- Links -----------------------------------------------------------
+    // One step of a link chain started at component `start`: combines the
+    // link value (linked) or the parameter (unlinked) into the accumulator
+    // and gives the next index; FALSE when the link returns to `start`.
+    bool AccumulateAreaLink(int start, double& accumulator, int& next) const;
+    bool AccumulateFwhmLink(int start, double& accumulator, int& next) const;
+    bool AccumulatePositionLink(int start, double& accumulator, int& next) const;
+    bool IsLinkedTo(int index) const;
+    void RebaseLinksAfterRemoval(int index);
+    int GetAreaSumTermCount() const { return static_cast<int>(m_area_sum_index.size()); }
+    int GetAreaSumTermIndex(int i) const;
+    double GetAreaSumTermFactor(int i) const;
+
+    // --- Shifts and moves (stored abscissa) ------------------------------
+    void ApplyShift(double s);
+    void RemoveShift();
+    void ShiftPosition(double d);
+    void ShiftPositionLinkWindow(double x);
+    void NegateArea();
+
+    // --- Evaluation: table look-ups, no allocation -----------------------
+    double GetPeakValue(double x) const { return m_lineshape.EvaluateScaled(x, m_position, m_fwhm, m_area); }
+    double GetPeakDerivative(double x) const
+    {
+        return m_lineshape.EvaluateDerivativeScaled(x, m_position, m_fwhm, m_area);
+    }
+    double EvaluateShape(double u) const { return m_lineshape.Evaluate(u); }
+    double EvaluateShapeDerivative(double u) const { return m_lineshape.EvaluateDerivative(u); }
+    double GetCentreHeight() const { return m_lineshape.GetCentreHeight(m_position, m_fwhm, m_area); }
+    double GetHeight() const { return m_lineshape.GetHeightForArea(m_fwhm, m_area); }
+    double GetWidthAtFraction(double f) const;
+    // A "K(" step term after the first character of the line-shape text.
+    bool HasStepBackground() const;
+    // Adds the step background of the component to `values`, count values
+    // at start + i step, over channels first..last (clipped to the array).
+    bool AddStepBackground(double* values, int first, int last, int count, double start, double step,
+                           double scale) const;
+    // 0 miss, 1 near the top, 2 on the body; x stored, y display units.
+    int HitTest(double x, double y, const CBlockTransform& transform) const;
+    // Takes the first listed shape with the line-shape text, else parses
+    // the text and lists the result.
+    void ResolveLineShape(std::vector<CLineShape>& list);
+
+    // --- Quantification --------------------------------------------------
+    bool CalculatePercentConcentration(double total);
+    void CalculatePercentConcStdev(double total, double variance_sum);
+    bool FormatPercentConcStdev(std::string& text) const;
+
+    // "A".."Z" for 0..25, "AA".."ZZ" for 26..701; FALSE outside.
+    static bool GetLetterLabel(int index, std::string& text);
+
+    // --- Component-table texts and constraints (ComponentText.cpp) -------
+    static std::string GetFieldName(int row);
+    bool GetFieldText(int row, std::string& text, const CBlockTransform& transform) const;
+    bool GetFieldTextToBuffer(int row, char* buffer, int buffer_size, const CBlockTransform& transform) const;
+    bool GetFieldTextForReport(int row, std::string& text, const CBlockTransform& transform) const;
+    // Applies typed text to a row; a rejected text leaves the component
+    // as it was. `length` is not used.
+    bool SetFieldText(int row, const std::string& text, int length, const CBlockTransform& transform,
+                      bool use_list);
+    // Reads "REF value [, lower [, upper]]" with REF a letter label.
+    static bool ParseLinkText(const std::string& text, int& index, double& value, double& lower, double& upper);
+    // Fills the area-sum terms from "A*f + B*g ..."; FALSE (terms kept as
+    // they were) when the expression does not read.
+    bool ParseAreaSum(const std::string& text);
+
+    // Replaces "*)" by "* )" and line breaks by blanks, so that a text stays
+    // inside its "(*...*)" field of a comment line.
+    static void MakeLineSafe(std::string& text);
 
     std::string m_name = "No Name";
     double m_rsf = 1.0;
@@ -119,6 +231,12 @@ public:
     double m_position_stdev = 0.0;
     double m_fwhm_stdev = 0.0;
     double m_percent_conc_stdev = 0.0;
+    // The parser's report for the last rejected line-shape text; empty
+    // after a successful parse.
+    std::string m_rejected_lineshape_report;
+
+private:
+    bool SetConstraintText(int row, const std::string& text, const CBlockTransform& transform);
 };
 
 // The component's line in a block's own comment section ("QUOR comp (*name*)

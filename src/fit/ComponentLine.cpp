@@ -2,7 +2,6 @@
 #include "fit/Component.h"
 
 #include "platform/StringUtil.h"
-#include "vamas/QuorTextField.h"
 
 namespace {
 
@@ -32,11 +31,20 @@ bool ReadGroup(const std::string& rest, std::size_t at, const char* keyword, dou
     return qx::Scan(rest.c_str() + at, format.c_str(), &v1, &v2, &v3, &link, &link_value) == 5;
 }
 
+// A text between "(*" and "*)": made line-safe, and short enough that the
+// whole line stays within what a reader takes.
+std::string Field(const std::string& text)
+{
+    std::string field = text.substr(0, 2048);
+    CComponent::MakeLineSafe(field);
+    return field;
+}
+
 }  // namespace
 
 int WriteComponentComment(CComponent& c, std::string& text)
 {
-    text = "QUOR comp (*" + QuorTextField(c.m_name) + "*) (*" + QuorTextField(c.m_lineshape_text) + "*)";
+    text = "QUOR comp (*" + Field(c.m_name) + "*) (*" + Field(c.m_lineshape_text) + "*)";
     qx::AppendFormat(text, " Area %.8lg %.8lg %.8lg %d %.8lg", c.m_area, c.m_area_min, c.m_area_max, c.m_area_link,
                      c.m_area_link_factor);
     qx::AppendFormat(text, c.m_fwhm_link_mode == 1 ? " MFWHM %.8lg %.8lg %.8lg %d %.8lg" : " FWHM %.8lg %.8lg %.8lg %d %.8lg",
@@ -45,7 +53,7 @@ int WriteComponentComment(CComponent& c, std::string& text)
     qx::AppendFormat(text, " Position %.8lg %.8lg %.8lg %d %.8lg", c.m_position, c.m_position_min, c.m_position_max,
                      c.m_position_link, c.m_position_link_offset);
     qx::AppendFormat(text, " RSF %.8lg MASS %.8lg INDEX %d", c.m_rsf, c.m_mass, c.m_comp_index);
-    text += " (*" + QuorTextField(c.m_tag) + "*) CONST (*" + QuorTextField(c.m_area_sum_text) + "*)";
+    text += " (*" + Field(c.m_tag) + "*) CONST (*" + Field(c.m_area_sum_text) + "*)";
     qx::AppendFormat(text, " UNCORRECTEDRSF %.8lg", c.m_uncorrected_rsf);
     return 1;
 }
@@ -103,8 +111,14 @@ int ReadComponentComment(CComponent& c, const std::string& line)
     const std::size_t constant = rest.find("CONST (*");
     if (constant != std::string::npos) {
         const std::size_t close = rest.find("*)", constant + 8);
-        if (close != std::string::npos && close > constant + 8)
+        if (close != std::string::npos && close > constant + 8) {
             c.m_area_sum_text = rest.substr(constant + 8, close - constant - 8);
+            if (!c.ParseAreaSum(c.m_area_sum_text)) {
+                c.m_area_sum_text.clear();
+                c.m_area_sum_index.clear();
+                c.m_area_sum_factor.clear();
+            }
+        }
     }
     const std::size_t uncorrected = rest.find("UNCORRECTEDRSF");
     if (uncorrected == std::string::npos ||

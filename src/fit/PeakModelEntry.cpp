@@ -6,7 +6,7 @@ void CPeakModelEntry::Store(const std::vector<CQuantRegion>& regions, const std:
     m_components = components;
 }
 
-void CPeakModelEntry::Restore(std::vector<CQuantRegion>& regions, std::vector<CComponent>& components) const
+void CPeakModelEntry::Recall(std::vector<CQuantRegion>& regions, std::vector<CComponent>& components) const
 {
     regions = m_regions;
     components = m_components;

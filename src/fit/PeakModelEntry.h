@@ -17,7 +17,7 @@ public:
     // Empties the entry's lists and copies the given lists into them.
     void Store(const std::vector<CQuantRegion>& regions, const std::vector<CComponent>& components);
     // Empties the given lists and copies the entry's lists into them.
-    void Restore(std::vector<CQuantRegion>& regions, std::vector<CComponent>& components) const;
+    void Recall(std::vector<CQuantRegion>& regions, std::vector<CComponent>& components) const;
 
     std::vector<CQuantRegion> m_regions;
     std::vector<CComponent> m_components;

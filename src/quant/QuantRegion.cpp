@@ -1,8 +1,10 @@
 #include "quant/QuantRegion.h"
 
 #include "app/QuorXPSApp.h"
+#include "elements/IsotopeMassTable.h"
 #include "platform/StringUtil.h"
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
@@ -32,6 +34,21 @@ bool IsTougaardDefaultType(int type)
 {
     return type == 57 || type == 68 || type == 69 || type == 77;
 }
+
+// The step and edge types whose C is an abscissa and moves with the region.
+bool MovesStepCentre(int type)
+{
+    return type == 36 || type == 37 || type == 41 || type == 42 || type == 61 || type == 72 || type == 73;
+}
+
+// Types whose four parameters the background optimiser may set.
+bool AcceptsBackgroundParameters(int type)
+{
+    return (type >= 23 && type <= 29) || type == 36 || type == 37 || (type >= 39 && type <= 43) || type == 55 ||
+           type == 57 || type == 61 || type == 64 || type == 68 || type == 69 || type == 72 || type == 73 ||
+           (type >= 77 && type <= 80) || type == 82 || type == 84;
+}
+
 
 }  // namespace
 
@@ -67,6 +84,18 @@ bool CQuantRegion::SetParameter(int code, double value)
     case 17: m_peak_to_peak_concentration = value; return true;
     default: return false;
     }
+}
+
+bool CQuantRegion::GetFormulaMass(double& mass, double& left_marker, std::string& name) const
+{
+    CIsotopeMassTable table;
+    const double value = table.GetFormulaMass(m_name, false);
+    if (!(value > 0.0))
+        return false;
+    mass = value;
+    left_marker = m_left_marker;
+    name = m_name;
+    return true;
 }
 
 void CQuantRegion::GetCrossSection(double& b, double& c, double& d, double& t0) const
@@ -113,6 +142,85 @@ bool CQuantRegion::SetCrossSectionFromText(const std::string& text)
         return true;
     }
     return false;
+}
+
+int CQuantRegion::HalfWidth() const
+{
+    return std::clamp(m_average_width - 1, 0, kMaxAverageWidth);
+}
+
+double CQuantRegion::GetIntersectionPosition() const
+{
+    if (m_background_type == BG_STEP_UP || m_background_type == BG_EDGE_UP)
+        return m_c - m_d;
+    return m_c + m_d;
+}
+
+void CQuantRegion::GetPeakWindowStatistics(double& level, double& channels, double& net_counts, double& noise) const
+{
+    level = m_background_at_peak;
+    channels = m_peak_window_channels;
+    net_counts = m_peak_window_net_counts;
+    noise = m_background_noise;
+}
+
+void CQuantRegion::ApplyShift(double x)
+{
+    m_accumulated_shift += x;
+    m_start += x;
+    m_end += x;
+    m_position += x;
+    if (MovesStepCentre(m_background_type))
+        m_c += x;
+}
+
+void CQuantRegion::RemoveShift()
+{
+    const double x = m_accumulated_shift;
+    if (MovesStepCentre(m_background_type))
+        m_c -= x;
+    m_start -= x;
+    m_end -= x;
+    m_position -= x;
+    m_accumulated_shift = 0.0;
+}
+
+void CQuantRegion::OffsetLimits(double x)
+{
+    m_start -= x;
+    m_end -= x;
+}
+
+bool CQuantRegion::SetBackgroundParameters(const std::vector<double>& values)
+{
+    if (values.size() != 6)
+        return false;
+    if (AcceptsBackgroundParameters(m_background_type))
+        SetCrossSection(values[1], values[2], values[3], values[4]);
+    std::vector<double> x(6), y(6);
+    for (int i = 0; i < 6; ++i) {
+        x[static_cast<std::size_t>(i)] = i;
+        y[static_cast<std::size_t>(i)] = values[static_cast<std::size_t>(i)];
+        m_spline_knots[static_cast<std::size_t>(i)] = values[static_cast<std::size_t>(i)];
+    }
+    m_background_spline.Fit(x, y);
+    return true;
+}
+
+bool CQuantRegion::GetBackgroundParameters(std::vector<double>& values) const
+{
+    if (values.size() != 6)
+        return false;
+    std::fill(values.begin(), values.end(), 0.0);
+    // Every type that takes the four parameters reports them, so that an
+    // optimiser writing back what it read leaves them as they were.
+    if (AcceptsBackgroundParameters(m_background_type)) {
+        values[1] = m_b;
+        values[2] = m_c;
+        values[3] = m_d;
+        values[4] = m_t0;
+    }
+    return true;
 }
 
 void CQuantRegion::SetParameterErrors(double area_sd, double position_sd, double fwhm_sd)

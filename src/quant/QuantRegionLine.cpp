@@ -2,7 +2,6 @@
 #include "quant/QuantRegion.h"
 
 #include "platform/StringUtil.h"
-#include "vamas/QuorTextField.h"
 
 namespace {
 
@@ -19,6 +18,13 @@ bool FindBracketed(const std::string& line, std::size_t from, std::string& text,
     return true;
 }
 
+// A text between "(*" and "*)": made line-safe, and short enough that the
+// whole line stays within what a reader takes.
+std::string Field(const std::string& text)
+{
+    return CQuantRegion::MakeLineSafe(text.substr(0, 2048));
+}
+
 std::string Rest(const std::string& line, std::size_t close)
 {
     if (close == std::string::npos || close + 2 >= line.size())
@@ -30,16 +36,16 @@ std::string Rest(const std::string& line, std::size_t close)
 
 int WriteRegionComment(CQuantRegion& region, std::string& text)
 {
-    const int type = region.GetBackgroundType();
-    const char* type_name = (type >= 0 && type < kNumberOfBackgroundTypes) ? BackgroundTypeNames[type] : "Bad Field";
+    std::string type_name;
+    region.GetFieldText(4, type_name);
     region.SetShift(0.0);
     double b = 0.0, c = 0.0, d = 0.0, t0 = 0.0;
     region.GetCrossSection(b, c, d, t0);
-    text = "QUOR region (*" + QuorTextField(region.GetName()) + "*) (*" + type_name + "*)";
+    text = "QUOR region (*" + Field(region.GetName()) + "*) (*" + type_name + "*)";
     qx::AppendFormat(text, " %.8lg %.8lg %.8lg %d %.8lg %.8lg %.8lg %.8lg %.8lg %.8lg", region.GetStart(), region.GetEnd(),
                      region.GetRSF(), region.GetAverageWidth(), region.GetStartOffset(), region.GetEndOffset(), b, c, d,
                      t0);
-    text += " (*" + QuorTextField(region.GetTag()) + "*)";
+    text += " (*" + Field(region.GetTag()) + "*)";
     qx::AppendFormat(text, " %.8lg %d %.8lg", region.GetMass(), region.GetAverageWidthMode() == 1 ? 1 : 0,
                      region.GetUncorrectedRSF());
     return 1;
@@ -53,11 +59,9 @@ int ReadRegionComment(CQuantRegion& region, const std::string& line)
         region.SetName(field);
     std::string rest = Rest(line, close);
 
-    if (FindBracketed(rest, 0, field, close)) {
-        const int type = CQuantRegion::FindBackgroundType(field);
-        if (type >= 0)
-            region.SetBackgroundType(type);
-    }
+    // A full name or an abbreviation; one that names no type keeps the default.
+    if (FindBracketed(rest, 0, field, close))
+        region.SetFieldText(4, field);
     if (close != std::string::npos && close + 2 < rest.size())
         rest = rest.substr(close + 2);
 
@@ -92,8 +96,7 @@ int ReadRegionComment(CQuantRegion& region, const std::string& line)
 
     if (!FindBracketed(rest, 0, field, close))
         return 1;
-    const std::string tag = qx::Trim(field);
-    region.SetTag(tag.empty() ? std::string("NoTag") : tag);
+    region.SetFieldText(9, field);
     if (close + 2 < rest.size()) {
         region.SetUncorrectedRSF(0.0);
         region.SetMass(0.0);

@@ -6,6 +6,11 @@
 // VamasBlockVariables.cpp (variables and arrays), VamasBlockAbscissa.cpp
 // (abscissa, interpolation), VamasBlockCopy.cpp (copying, labels, matching),
 // VamasBlockLists.cpp (lists, escape depth and MFP exponent),
+// VamasBlockBackgrounds.cpp (background array),
+// VamasBlockQuantification.cpp (region quantities and region operations),
+// VamasBlockComponents.cpp (component list and links),
+// VamasBlockConcentrations.cpp (component concentrations and estimates),
+// VamasBlockCalibration.cpp (calibration shifts),
 // VamasBlockRead.cpp, VamasBlockWrite.cpp and VamasBlockOwnSection.cpp
 // (VAMAS text), VamasBlockRegionBlocks.cpp (regions written as blocks),
 // VamasBlockR.cpp (R export), VamasBlockPolynomial.cpp (polynomial fit).
@@ -289,6 +294,86 @@ public:
     void GetEscapeDepthText(std::string& text) const;
     static double GetDefaultMfpExponent();
 
+    // --- Backgrounds and region quantification ---------------------------
+    // The background array from the data and every region's passes; TRUE
+    // also when a "Lock" region keeps the stored array. Callers pass
+    // keep-spline 1 only from the background optimisers.
+    int CalculateBackground(int keep_spline = 0);
+    int CalculateBackgroundRegular(int keep_spline);
+    int CalculateBackgroundIrregular(int keep_spline);
+    int FitParameterBackgrounds();
+    int CalculateTaggedBackgrounds(int make_spectrum);
+    int GetBackgroundArray(int& count, const double*& values) const;
+    double GetBackgroundAt(double x) const;
+    double GetBackgroundAtIrregular(double x) const;
+    double GetBackgroundAtNearestChannel(double x) const;
+    int CalculateRegionAreas();
+    int UpdateRegionTotals();
+    // Backgrounds then region areas: what follows every change to regions.
+    int RecalculateRegionResults();
+    int IsRegionFreeOfComponents(const CQuantRegion* region, int positive_rsf_only, int allow_step_types) const;
+    int ConstrainComponentsToRegion(const CQuantRegion* region, int check_only);
+    int ConstrainComponentsToRegions(int check_only);
+    int SetSingleRegion(const std::string& cross_section_text);
+    int SetRegionTags(const std::string& tag);
+    double GetEndPointOffsetFraction(double x, double h) const;
+    int GetRegionHandleValue(const CQuantRegion* region, double& value, double x) const;
+    int SetRegionHandleValue(CQuantRegion* region, double value, double x);
+    int NearestAbscissaVariableIndex(double x) const;
+    double GetRegionCounts(const CQuantRegion* region) const;
+    // Test-data tool: moves both limits of every region at random by up to
+    // the amplitude (kinds 2 and 3); returns the number of regions.
+    int PerturbRegionLimits(int kind, double amplitude);
+
+    // --- Component list and links ----------------------------------------
+    // Link and area-sum indices follow their components through removals
+    // and appends; a component another one follows cannot be removed.
+    int InsertComponentSlot(int index);
+    int CopyComponents(std::vector<CComponent>& destination);
+    int AppendComponents(const std::vector<CComponent>& source);
+    int RemoveComponent(int index);
+    int ClearComponents();
+    int IndexOfComponent(const CComponent* component) const;
+    // Resolves links and area sums into values; FALSE on a loop or a bad
+    // index, with the failing component in `failing_index`.
+    int ApplyComponentConstraints(int& failing_index);
+    // Re-points every link at the unlinked end of its chain.
+    int FlattenComponentLinks(int& failing_index);
+    int FlattenFwhmLinks(int& failing_index);
+    int CheckAreaLinks() const;
+    // Bulk commands of the component table; `index` names the reference
+    // component, the others are those with its Comp Index (all with `all`).
+    int LinkFwhmToComponent(int index, int all);
+    int LockFwhmRatios(int index, int all);
+    int LockAreaRatios(int index, int all);
+    int LockPositionOffsets(int index, int reverse, int all);
+    int SpreadPositionOffsets(int index, double step);
+    int SpreadAreaFactors(int index, double factor);
+    int UnlinkComponents(int index, int all);
+    int SetGroupCompIndex(int index, int value);
+    int GroupCompIndices(int index, int group_size);
+    int StepCompIndices(int index, int step);
+    int SetComponentTags(int index, const std::string& tag, int same_index_only);
+
+    // --- Component concentrations and estimates --------------------------
+    int CalculateComponentConcentrations();
+    int EstimateNewComponent(double lower, double upper, double& fwhm, double& position, double& height) const;
+    int SetComponentValues(const std::vector<CComponent>& source);
+    int ScaleComponentAreas(double factor);
+    double GetComponentCounts(const CComponent& component) const;
+    int GetComponentOrder(std::vector<int>& order, int by_comp_index) const;
+    int SetComponentNameLabels(int flag);
+    int PerturbComponents(int kind, double amplitude);
+    double GetEffectiveMass() const { return m_effective_mass; }
+
+    // --- Calibration shifts ----------------------------------------------
+    void ResetCalibrationShifts();
+    void SetCalibrationShift(double shift, int move_regions, int move_components, int add);
+    double GetRegionCalibrationShift() const { return m_region_calibration_shift; }
+    double GetComponentCalibrationShift() const { return m_component_calibration_shift; }
+    // Removes " Regions" and " Comps" from a "Calib" history line.
+    int StripCalibrationMarks(std::string& line) const;
+
     // --- VAMAS text: reading a block ------------------------------
     // Reads one block; `first` (block 0 of the file) supplies the parameters
     // the inclusion list leaves out. Sets `end_of_experiment` and reads no
@@ -316,7 +401,6 @@ public:
     static bool IsElementMarkerHeader(const std::string& line);
     int ReadElementMarkers(CVamasTextReader& in);
     int WriteElementMarkers(CVamasTextWriter& out) const;
-    int StripCalibrationMarks(std::string& line) const;
     int GetRegionText(int index, std::string& text);
 
     // --- Regions written as blocks --------------------------------
@@ -475,6 +559,14 @@ private:
     template <typename Key>
     void OrderRegionsBy(Key key);
     void ReleaseBackground() { m_background.reset(); }
+    // The active variable's values and their count (0 when there are none).
+    int ActiveData(const double*& values) const;
+    // Makes the background array a copy of the n data values.
+    int PrepareBackgroundArray(int n, const double* data);
+    void AddKappaBackgrounds(int n, double x0, double s);
+    int SumTaggedComponents(const std::string& tag, double x0, double s, double dwell, int from,
+                            std::vector<double>& sum) const;
+    int RegionHandleChannels(const CQuantRegion& region, double x, int& first, int& last, int& k) const;
     void CopyFromImpl(const CVamasBlock& source, const CVamasExp& header, int block_index, int shift,
                       int unprocessed, int copy_values, bool with_ordinates);
     void CopyFromAnySource(const CVamasBlock& source, const CVamasExp& header, int block_index, int shift,

@@ -521,7 +521,7 @@ void CVamasBlock::RecallPeakModel()
     if (m_peak_model_position < 0)
         m_peak_model_position = static_cast<int>(m_peak_models.size()) - 1;
     if (m_peak_model_position >= 0 && m_peak_model_position < static_cast<int>(m_peak_models.size())) {
-        m_peak_models[static_cast<std::size_t>(m_peak_model_position)].Restore(m_regions, m_components);
+        m_peak_models[static_cast<std::size_t>(m_peak_model_position)].Recall(m_regions, m_components);
         --m_peak_model_position;
     }
 }

@@ -36,18 +36,6 @@ bool CVamasBlock::IsElementMarkerHeader(const std::string& line)
     return line.find(kElementMarkerHeader) != std::string::npos;
 }
 
-int CVamasBlock::StripCalibrationMarks(std::string& line) const
-{
-    if (line.find("Calib") == std::string::npos)
-        return 0;
-    for (const char* mark : {" Regions", " Comps"}) {
-        const std::size_t at = line.find(mark);
-        if (at != std::string::npos)
-            line.erase(at, std::char_traits<char>::length(mark));
-    }
-    return 1;
-}
-
 int CVamasBlock::GetRegionText(int index, std::string& text)
 {
     CQuantRegion* region = GetRegion(index);

@@ -11,74 +11,6 @@
 
 #include <cmath>
 
-namespace {
-
-// A region's channels on a start-plus-step abscissa of `count` channels.
-bool RegionChannelRange(const CQuantRegion& region, int count, double start, double step, int& first, int& last)
-{
-    if (step < 1e-20 || count <= 1)
-        return false;
-    const double span = step * (count - 1);
-    if (std::fabs(span) < 1e-20)
-        return false;
-    const double f = std::ceil((region.GetStart() - start) * (count - 1) / span);
-    const double l = std::floor((region.GetEnd() - start) * (count - 1) / span);
-    auto to_int = [](double v) { return v < -1e9 ? -1000000000 : (v > 1e9 ? 1000000000 : static_cast<int>(v)); };
-    first = to_int(f);
-    last = to_int(l);
-    const int type = region.GetBackgroundType();
-    if (type == 21 || type == 65 || type == 83) {
-        first = std::max(0, std::min(first, count - 1));
-        last = std::max(0, std::min(last, count - 1));
-    }
-    return first >= 0 && first < count && last >= 0 && last < count &&
-           static_cast<long long>(first) + region.GetAverageWidth() < last;
-}
-
-// The same on an explicit abscissa (channel i at values[i] + shift).
-bool RegionChannelRangeFromAbscissa(const CQuantRegion& region, const double* values, double shift, int count,
-                                    int& first, int& last)
-{
-    first = last = 0;
-    if (values == nullptr || count <= 1)
-        return false;
-    first = 0;
-    last = count - 1;
-    if (values[0] <= values[count - 1]) {
-        for (int i = 0; i < count; ++i) {
-            if (region.GetStart() < values[i] + shift) {
-                first = i;
-                break;
-            }
-        }
-        for (int i = count - 1; i >= 0; --i) {
-            if (region.GetEnd() > values[i] + shift) {
-                last = i;
-                break;
-            }
-        }
-    } else {
-        for (int i = count - 1; i >= 0; --i) {
-            if (region.GetStart() < values[i] + shift) {
-                first = i;
-                break;
-            }
-        }
-        for (int i = 0; i < count; ++i) {
-            if (region.GetEnd() > values[i] + shift) {
-                last = i;
-                break;
-            }
-        }
-    }
-    if (last < first)
-        std::swap(first, last);
-    return first >= 0 && first < count && last >= 0 && last < count &&
-           static_cast<long long>(first) + region.GetAverageWidth() < last;
-}
-
-}  // namespace
-
 int CVamasBlock::GetRegionChannels(int region, int& first, int& last) const
 {
     const CQuantRegion* r = GetRegion(region);
@@ -87,7 +19,7 @@ int CVamasBlock::GetRegionChannels(int region, int& first, int& last) const
     double start = 0.0, step = 0.0;
     int count = 0;
     GetAbscissa(start, step, count, 0);
-    if (!RegionChannelRange(*r, count, start, step, first, last))
+    if (!r->GetChannelRange(count, start, step, first, last))
         throw CVamasException(vamas_msg::kBadRegionDefinition, 1);
     return 1;
 }
@@ -183,7 +115,7 @@ int CVamasBlock::WriteRegionDataFromAbscissaVariable(int region, CVamasTextWrite
     if (!GetOrdinateArray(GetAbscissaVariableIndex(), count, abscissa) || abscissa == nullptr || count < 2)
         throw CVamasException(vamas_msg::kFailedToObtainAbscissa, 1);
     int first = 0, last = 0;
-    if (!RegionChannelRangeFromAbscissa(*r, abscissa, GetCalibrationShift(), count, first, last))
+    if (!r->GetChannelRangeFromAbscissa(abscissa, GetCalibrationShift(), count, first, last))
         throw CVamasException(vamas_msg::kFailedToObtainAbscissa, 1);
     const int v = m_number_of_variables;
     const long long points = last - first + 1;

@@ -53,7 +53,7 @@ TEST(ComponentLine, EveryFieldReadsBack)
     c.m_rsf = 0.278;
     c.m_comp_index = 3;
     c.m_tag = "Carbide";
-    c.m_area_sum_text = "A * 0.5";
+    c.m_area_sum_text = "A * 0.5 + B * 2";
     c.m_uncorrected_rsf = 1.1;
     std::string line;
     WriteComponentComment(c, line);
@@ -75,7 +75,9 @@ TEST(ComponentLine, EveryFieldReadsBack)
     EXPECT_EQ(b.m_mass, 12.011);
     EXPECT_EQ(b.m_comp_index, 3);
     EXPECT_EQ(b.m_tag, "Carbide");
-    EXPECT_EQ(b.m_area_sum_text, "A * 0.5");
+    EXPECT_EQ(b.m_area_sum_text, "A * 0.5 + B * 2");
+    EXPECT_EQ(b.m_area_sum_index, (std::vector<int>{0, 1}));
+    EXPECT_EQ(b.m_area_sum_factor, (std::vector<double>{0.5, 2.0}));
     EXPECT_EQ(b.m_uncorrected_rsf, 1.1);
 }
 
@@ -99,6 +101,14 @@ TEST(ComponentLine, OlderAndBrokenLines)
     EXPECT_EQ(d.m_comp_index, 20) << "no range test on reading";
     EXPECT_EQ(d.m_fwhm_link_mode, 1);
     EXPECT_EQ(d.m_rsf, 3.0);
+
+    CComponent e;
+    ASSERT_EQ(ReadComponentComment(e, "QUOR comp (*A*) (*GL(30)*) Area 1 0 2 -1 1 FWHM 1 0 2 -1 1 Position 5 4 6 -1 1 RSF 2 "
+                                      "(*T*) CONST (*A*x*)"),
+              1)
+        << "an area sum that does not read is dropped, the line is kept";
+    EXPECT_EQ(e.m_area_sum_text, "");
+    EXPECT_TRUE(e.m_area_sum_index.empty());
 
     for (const char* broken : {
              "QUOR comp (*A*) (*GL(30)*) Area 1 0 2 -1 1 FWHM 1 0 2 -1 1 Position 5 4 6 -1 RSF 2",

@@ -98,7 +98,12 @@ TEST(QuantRegionLine, NamesAndBackgroundsReadBack)
         EXPECT_EQ(back.GetBackgroundType(), c.type) << line;
         EXPECT_EQ(back.GetTag(), "tag* )x") << line;
     }
-    CQuantRegion r;
-    ASSERT_EQ(ReadRegionComment(r, "QUOR region (*x*) (*shirley*) 1 2 3 1"), 1);
-    EXPECT_EQ(r.GetBackgroundType(), 2) << "type names match without regard to case";
+    for (const char* type : {"shirley", "S", "SHIRLEY"}) {
+        CQuantRegion r;
+        ASSERT_EQ(ReadRegionComment(r, std::string("QUOR region (*x*) (*") + type + "*) 1 2 3 1"), 1);
+        EXPECT_EQ(r.GetBackgroundType(), 2) << type << ": names and abbreviations match without regard to case";
+    }
+    CQuantRegion unknown(7);
+    ASSERT_EQ(ReadRegionComment(unknown, "QUOR region (*x*) (*No Such Type*) 1 2 3 1"), 1);
+    EXPECT_EQ(unknown.GetBackgroundType(), 7) << "an unknown name keeps the type the region had";
 }

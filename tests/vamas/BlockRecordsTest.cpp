@@ -143,7 +143,7 @@ TEST(PeakModelEntry, StoreAndRestoreCopyBothLists)
     entry.Store(regions, components);
     regions.clear();
     std::vector<CComponent> out(7);
-    entry.Restore(regions, out);
+    entry.Recall(regions, out);
     EXPECT_EQ(regions.size(), 2u);
     EXPECT_EQ(regions[1].GetName(), "kept");
     EXPECT_EQ(out.size(), 3u);

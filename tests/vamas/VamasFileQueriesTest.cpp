@@ -196,6 +196,20 @@ TEST(VamasFileData, AbscissaBufferAndDataRange)
     EXPECT_EQ(lower.GetY(), 4.0);
     EXPECT_EQ(upper.GetY(), 8.0);
 
+    // With regions and a background the range can be that of data less background.
+    CVamasBlock& a = *file.GetBlock(0);
+    a.AddRegion(CQuantRegion(1));
+    a.m_background = std::make_unique<std::vector<double>>(21, 2.0);
+    subtract = 1;
+    file.GetBlockActiveDataRange(0, 0, subtract, lower, upper, 0, 0);
+    EXPECT_EQ(subtract, 1);
+    EXPECT_EQ(lower.GetY(), -2.0);
+    EXPECT_EQ(upper.GetY(), 18.0);
+    subtract = 0;
+    file.GetBlockActiveDataRange(0, 0, subtract, lower, upper, 0, 1);
+    EXPECT_EQ(lower.GetY(), 0.0);
+    EXPECT_EQ(upper.GetY(), 20.0);
+
     file.GetExperiment().SetScanMode(kScanMapping);
     EXPECT_EQ(file.GetBlockAbscissaValues(0, n, x), 0);
 

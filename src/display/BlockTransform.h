@@ -1,0 +1,66 @@
+// The transform of one displayed block: a CTransform that maps the block's
+// stored abscissa to the displayed one (reversal about an offset, or a
+// linear rescale of one interval onto another) and divides the ordinate by
+// a factor, with the axis settings its drawing reads.
+#pragma once
+
+#include "display/Transform.h"
+#include "platform/Colour.h"
+
+class CBlockTransform : public CTransform {
+public:
+    CBlockTransform() = default;
+    CBlockTransform(qx::CPoint client1, qx::CPoint client2, const CDataPoint& data1, const CDataPoint& data2)
+        : CTransform(client1, client2, data1, data2)
+    {
+    }
+    CBlockTransform(const CBlockTransform& other) = default;
+    CBlockTransform& operator=(const CBlockTransform& other) = default;
+    ~CBlockTransform() override = default;
+
+    // Stored to displayed abscissa; the same map serves both directions.
+    double ToDataX(double x) const override;
+    double ToDataY(double y) const override;
+    int DataXToClient(double x) const override;
+    int DataYToClient(double y) const override;
+    // -dx when the axis is reversed and not rescaled.
+    double OrientDeltaX(double dx) const override;
+    // y times the ordinate factor, whatever the factor flag holds.
+    double ScaleOrdinate(double y) const { return y * m_ordinate_factor; }
+    double OffsetMinus(double x) const { return m_reverse_offset - x; }
+    double ReverseX(double x) const { return m_reverse_offset - x; }
+    int IsReversed() const { return (m_reverse_x && !m_rescale_x) ? 1 : 0; }
+
+    void SetDataMapping(int reverse, double reverse_offset, int use_factor, double factor);
+    void SetRescaleXAxis(int flag) { m_rescale_x = flag; }
+    // Degenerate intervals (ends closer than 1e-100) are refused silently.
+    void SetRescaleIntervals(double from_x1, double from_x2, double to_x1, double to_x2);
+    void SetGrid(int draw, qx::COLORREF colour, int line_width);
+    void SetMajorTicks(int manual, int count);
+    void SetDrawAxis(int flag) { m_draw_axis = flag; }
+    void SetHideXMinorTicks(int flag) { m_hide_x_minor_ticks = flag; }
+    void SetHideYMinorTicks(int flag) { m_hide_y_minor_ticks = flag; }
+    int GetHideXMinorTicks() const { return m_hide_x_minor_ticks; }
+    int GetManualMajorTicks() const { return m_manual_major_ticks; }
+    int GetMajorTickCount() const { return m_major_tick_count; }
+    void SetReverseOffset(double offset) { m_reverse_offset = offset; }
+    int GetUseOrdinateFactor() const { return m_use_ordinate_factor; }
+
+    int m_reverse_x = 1;
+    int m_use_ordinate_factor = 1;
+    double m_reverse_offset = 0.0;
+    double m_ordinate_factor = 1.0;
+    int m_hide_x_minor_ticks = 0;
+    int m_hide_y_minor_ticks = 0;
+    int m_rescale_x = 1;
+    double m_rescale_from_x1 = 0.0;
+    double m_rescale_from_x2 = 1.0;
+    double m_rescale_to_x1 = 0.0;
+    double m_rescale_to_x2 = 2.0;
+    int m_draw_grid = 0;
+    qx::COLORREF m_grid_colour = qx::RGB(200, 200, 200);
+    int m_axis_line_width = 0;
+    int m_draw_axis = 1;
+    int m_manual_major_ticks = 0;
+    int m_major_tick_count = 3;
+};

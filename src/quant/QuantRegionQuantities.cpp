@@ -1,0 +1,863 @@
+// Region quantities: net areas normalised by dwell time and corrected for
+// transmission and escape depth, position, FWHM, heights, tag values and
+// peak-window statistics; the concentrations over a block's regions.
+#include "quant/QuantRegion.h"
+
+#include "app/QuorXPSApp.h"
+#include "platform/StringUtil.h"
+#include "processing/SGConv.h"
+
+#if __has_include("processing/Processing.h")
+#include "processing/Processing.h"
+#define QUORXPS_HAS_PROCESSING_ENGINE 1
+#endif
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <vector>
+
+namespace {
+
+std::size_t At(int k)
+{
+    return static_cast<std::size_t>(k);
+}
+
+#ifdef QUORXPS_HAS_PROCESSING_ENGINE
+double EscapeDepthRatio(double energy, int type, double reference, double exponent)
+{
+    CProcessing processing;
+    return processing.EscapeDepthRatio(energy, type, reference, exponent);
+}
+
+void RefinePeakPosition(const double* values, int n, int p, double start, double step, double& position)
+{
+    CProcessing processing;
+    processing.RefinePeakPosition(values, n, p, start, step, position);
+}
+#else
+// The processing engine's escape-depth ratio and peak refinement, used until
+// the engine itself is part of the build.
+double AttenuationLength(double e, int type)
+{
+    if (type == 3)
+        return 0.73 + 0.0095 * std::pow(e, 0.872);
+    if (type == 5) {
+        constexpr double nv = 4.0, rho = 3.513, molar = 12.01, gap = 5.4;
+        const double u = nv * rho / molar;
+        const double ep2 = 829.4 * u;
+        const double beta = -0.1 + 0.944 / std::sqrt(ep2 + gap * gap) + 0.069 * std::pow(rho, 0.1);
+        const double gamma = 0.191 / std::sqrt(rho);
+        const double c = 1.97 - 0.91 * u;
+        const double d = 53.4 - 20.8 * u;
+        return e / (ep2 * (beta * std::log(gamma * e) - c / e + d / (e * e)));
+    }
+    return 0.65 + 0.007 * std::pow(e, 0.93);
+}
+
+double EscapeDepthRatio(double e1, int type, double e2, double p)
+{
+    if (type == 1)
+        return std::fabs(p) > 1e-200 ? std::pow(e1 / e2, p) : 1.0;
+    if (type < 2 || type > 6)
+        return 1.0;
+    const double l1 = AttenuationLength(e1, type);
+    const double l2 = AttenuationLength(e2, type);
+    if (type == 4) {
+        const double k = std::pow(4.0, 0.38);
+        return l1 > 1e-200 ? (l2 / l1) * std::exp(p / (l1 / k)) / std::exp(p / (l2 / k)) : l1;
+    }
+    if (type == 6) {
+        const double f1 = l1 * (1.0 - std::exp(-p / l1));
+        const double f2 = l2 * (1.0 - std::exp(-p / l2));
+        return (f1 > 1e-200 && p > 1e-200) ? f2 / f1 : f1;
+    }
+    return l1 > 1e-200 ? l2 / l1 : l1;
+}
+
+void RefinePeakPosition(const double* v, int n, int p, double start, double step, double& position)
+{
+    position = start + p * step;
+    if (p - 3 < 0 || p + 3 >= n)
+        return;
+    double q[7];
+    for (int k = 0; k < 7; ++k)
+        q[k] = v[p - 3 + k] - v[p];
+    const int half = std::fabs(q[0]) <= 0.05 * v[p] ? 3 : (std::fabs(q[1]) <= 0.05 * v[p] ? 2 : 1);
+    // Normal equations of q = c0 + c1 u + c2 u^2 over u = -half..half;
+    // the symmetric offsets decouple c1 from c0 and c2.
+    double s2 = 0.0, s4 = 0.0, sq = 0.0, suq = 0.0, su2q = 0.0;
+    const int count = 2 * half + 1;
+    for (int u = -half; u <= half; ++u) {
+        const double value = q[u + 3];
+        s2 += u * u;
+        s4 += static_cast<double>(u) * u * u * u;
+        sq += value;
+        suq += u * value;
+        su2q += static_cast<double>(u) * u * value;
+    }
+    const double c1 = suq / s2;
+    const double det = count * s4 - s2 * s2;
+    if (std::fabs(det) <= 1e-300)
+        return;
+    const double c2 = (count * su2q - s2 * sq) / det;
+    if (std::fabs(c2) > 1e-200) {
+        const double offset = c1 / (-2.0 * c2);
+        if (offset >= -3.0 && offset <= 3.0)
+            position += offset * step;
+    }
+}
+#endif
+
+bool ClipsConcentrations()
+{
+    const CQuorXPSApp* app = GetQuorXPSApp();
+    return app != nullptr && app->m_clip_concentration;
+}
+
+bool RefinesPeakPosition()
+{
+    const CQuorXPSApp* app = GetQuorXPSApp();
+    return app != nullptr && app->m_interpolated_max_peak_position;
+}
+
+bool IsStepType(int type)
+{
+    return type == CQuantRegion::BG_STEP_UP || type == CQuantRegion::BG_STEP_DOWN ||
+           type == CQuantRegion::BG_EDGE_UP || type == CQuantRegion::BG_EDGE_DOWN;
+}
+
+// Net-signal statistics over a region's channels.
+struct Pass {
+    int count = 0;
+    int max_y_channel = 0, min_y_channel = 0;
+    double max_y = 0.0, min_y = 0.0;
+    int p = 0, q = 0;                     // channels of the largest and smallest net signal
+    int max_b_channel = 0, min_b_channel = 0;
+    double max_b = 0.0, min_b = 0.0;
+    double rate_sum = 0.0;                // S
+    double moment = 0.0;                  // M
+    double background_sum = 0.0;          // G
+    double square_sum = 0.0;              // E
+    double absolute_sum = 0.0;            // A
+    double positive_sum = 0.0;            // sum of positive net counts
+    double spread_sum = 0.0;              // Q
+    int spread_count = 0;
+};
+
+}  // namespace
+
+bool CQuantRegion::CalculateQuantities(const double* y, int n, double a0, double s, double t, const double* b,
+                                       const double* transmission, double mfp_exponent, double reference_energy,
+                                       bool aes, int escape_depth_type)
+{
+    bool result = false;
+    KeepingParametersFinite([&] {
+        result = QuantitiesRegular(y, n, a0, s, t, b, transmission, mfp_exponent, reference_energy, aes,
+                                   escape_depth_type);
+    });
+    return result;
+}
+
+bool CQuantRegion::CalculateQuantitiesIrregular(const double* y, const double* x, double x0, int n, double t,
+                                                const double* b, const double* transmission, double mfp_exponent,
+                                                double reference_energy, bool aes, int escape_depth_type)
+{
+    bool result = false;
+    KeepingParametersFinite([&] {
+        result = QuantitiesIrregular(y, x, x0, n, t, b, transmission, mfp_exponent, reference_energy, aes,
+                                     escape_depth_type);
+    });
+    return result;
+}
+
+bool CQuantRegion::QuantitiesRegular(const double* y, int n, double a0, double s, double t, const double* b,
+                                     const double* transmission, double mfp_exponent, double reference_energy,
+                                     bool aes, int escape_depth_type)
+{
+    if (y == nullptr || b == nullptr)
+        return false;
+    m_area = m_position = m_rate_area = m_raw_area = m_background_area = 0.0;
+    m_percent_concentration = m_peak_to_peak_concentration = 0.0;
+    m_max_height = m_min_height = m_max_data = m_min_data = 0.0;
+    m_tag_value = m_tag_background = m_peak_data = m_peak_background = 0.0;
+    m_centroid = m_left_marker = m_right_marker = m_concentration_stdev = 0.0;
+    m_transmission = m_escape_depth_ratio = m_fwhm = 1.0;
+    m_max_channel = -1;
+    int first = 0, last = 0;
+    if (n < 2 || t < 1e-200 || !GetChannelRange(n, a0, s, first, last))
+        return false;
+    const int type = m_background_type;
+
+    // Net signal over every channel, so that any neighbour of the region a
+    // half-maximum interpolation reads holds a defined value.
+    std::vector<double> d;
+    try {
+        d.resize(At(n));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    for (int i = 0; i < n; ++i)
+        d[At(i)] = y[i] - b[i];
+
+    Pass r;
+    r.max_y = r.min_y = y[first];
+    r.max_y_channel = r.min_y_channel = r.p = r.q = r.max_b_channel = r.min_b_channel = first;
+    r.max_b = r.min_b = b[first];
+    double rate_first = 0.0, rate_last = 0.0;
+    for (int i = first; i <= last; ++i, ++r.count) {
+        const double di = d[At(i)];
+        const double rate = di / t;
+        if (i == first)
+            rate_first = rate;
+        rate_last = rate;
+        if (y[i] > r.max_y) {
+            r.max_y = y[i];
+            r.max_y_channel = i;
+        }
+        if (y[i] < r.min_y) {
+            r.min_y = y[i];
+            r.min_y_channel = i;
+        }
+        if (di > d[At(r.p)])
+            r.p = i;
+        if (di < d[At(r.q)])
+            r.q = i;
+        if (b[i] > r.max_b) {
+            r.max_b = b[i];
+            r.max_b_channel = i;
+        }
+        if (b[i] < r.min_b) {
+            r.min_b = b[i];
+            r.min_b_channel = i;
+        }
+        r.rate_sum += rate;
+        r.moment += i * rate;
+        r.background_sum += b[i] / t;
+        if (di > 0.0)
+            r.positive_sum += di;
+        r.square_sum += di * di;
+        r.absolute_sum += std::fabs(di);
+        if (std::fabs(y[i]) > 1e-200) {
+            r.spread_sum += di * di / std::fabs(y[i]);
+            ++r.spread_count;
+        }
+    }
+    const int k_total = r.count;
+    const double rms = std::sqrt(r.square_sum / k_total);
+    const double mabs = r.absolute_sum / k_total;
+    m_spread = r.spread_count > 1 ? std::sqrt(r.spread_sum / (r.spread_count - 1)) : 0.0;
+    if (std::fabs(r.rate_sum) > 1e-200)
+        m_centroid = a0 + s * r.moment / r.rate_sum;
+    if (r.max_y >= r.min_y) {
+        m_max_data = r.max_y;
+        m_min_data = r.min_y;
+        m_max_channel = r.max_y_channel;
+    }
+    const int p = r.p;
+    const int q = r.q;
+    m_peak_data = y[p];
+    m_peak_background = b[p];
+    if (aes) {
+        m_max_height = m_max_data / t;
+        m_min_height = m_min_data / t;
+    } else {
+        m_max_height = d[At(p)] / t;
+        m_min_height = d[At(q)] / t;
+    }
+    if (type == BG_LIMITS) {
+        m_max_height = b[first] / t;
+        m_min_height = b[last] / t;
+    } else if (m_tag == "S:N") {
+        m_tag_value = y[p];
+        m_tag_background = b[p];
+    } else if (m_tag == "RMS") {
+        m_tag_value = rms;
+        m_tag_background = b[p];
+    } else if (m_tag == "MABS") {
+        m_tag_value = mabs;
+        m_tag_background = b[p];
+    }
+    m_rate_area = m_area = s * (r.rate_sum - 0.5 * (rate_first + rate_last));
+    m_background_area = s * (r.background_sum - 0.5 * (b[first] + b[last]) / t);
+    if (type == BG_SKIP) {
+        m_b = m_background_area / k_total;
+        m_c = m_background_area * t / k_total;
+        m_d = r.background_sum / k_total;
+        m_t0 = r.background_sum * t / k_total;
+    }
+    if (k_total > 20) {
+        std::vector<double> rates(At(k_total));
+        for (int i = 0; i < k_total; ++i)
+            rates[At(i)] = d[At(first + i)] / t;
+        const CSGConv filter(5, 2);
+        double integral = 0.0;
+        if (filter.IntegrateTotal(rates.data(), k_total, s, integral) &&
+            std::fabs(integral - m_area) < 0.001 * m_area)
+            m_area = integral;
+    }
+    m_raw_area = m_area * t;
+    m_rate_area = m_area;
+
+    if (type == BG_FULL_EXTRAPOLATE) {
+        double positive = 0.0, negative = 0.0;
+        for (int i = 0; i < n; ++i) {
+            const double rate = d[At(i)] / t;
+            (rate > 0.0 ? positive : negative) += rate;
+        }
+        m_max_height = 1e12 * s * positive;
+        m_min_height = 1e12 * s * negative;
+    } else if (type == BG_HEIGHT_LEFT) {
+        m_max_height = (m_max_data - b[first]) / t;
+        m_min_height = 0.0;
+    } else if (type == BG_HEIGHT_RIGHT) {
+        m_max_height = (m_max_data - b[last]) / t;
+        m_min_height = 0.0;
+    } else if (type == BG_P_MINUS_B) {
+        m_max_height = std::fabs(b[last]) > 1e-200 ? (m_max_data - b[last]) / b[last] : 0.0;
+        m_min_height = 0.0;
+    }
+
+    m_position = a0 + s * (m_area < 0.0 ? q : p);
+    if (RefinesPeakPosition())
+        RefinePeakPosition(d.data(), n, p, a0, s, m_position);
+    switch (type) {
+    case BG_STEP_UP:
+    case BG_STEP_DOWN: m_position = m_tag == "intersection" ? GetIntersectionPosition() : m_c; break;
+    case BG_EDGE_UP:
+    case BG_EDGE_DOWN: m_position = GetIntersectionPosition(); break;
+    case BG_FERMI: m_position = GetFermiPosition(); break;
+    case BG_HV_FUNCTION:
+        m_position = m_c;
+        m_max_height = m_step_scale * (1.0 + m_b) / t;
+        break;
+    case BG_POLY_REGRESSION:
+        m_position = a0 + s * r.max_b_channel;
+        if (RefinesPeakPosition())
+            RefinePeakPosition(b, n, r.max_b_channel, a0, s, m_position);
+        break;
+    case BG_EXTRAP_BOTH_QUADRATIC: m_position = a0 + s * (first + 0.5 * (last - first)); break;
+    default: break;
+    }
+
+    // Transmission and escape depth.
+    ApplyCorrections(transmission, first, last, p, reference_energy, mfp_exponent, escape_depth_type);
+
+    // Loss-series areas.
+    // A / (T / H), written so that a ratio of 0 gives 0.
+    const double amplitude = m_loss_series_amplitude;
+    const double corrected = amplitude * m_escape_depth_ratio / m_transmission;
+    const auto relative = [&] { return std::fabs(m_rate_area) > 1e-200 ? amplitude / m_rate_area : 0.0; };
+    if (type == BG_B_VALUE) {
+        m_area = corrected;
+    } else if (type == BG_BA_VALUE || type == BG_C_VALUE) {
+        m_area = corrected;
+        m_max_height = relative();
+        m_min_height = 0.0;
+    } else if (type == BG_D_VALUE) {
+        m_max_height = relative();
+        m_area = corrected;
+        m_min_height = 0.0;
+        double depth_l = 0.0, depth_k = 0.0, depth_c = 0.0;
+        if (m_tag.find("depth") != std::string::npos &&
+            qx::Scan(m_tag.c_str(), "depth %lg %lg %lg ", &depth_l, &depth_k, &depth_c) == 3 && depth_l > 1e-200) {
+            const double cap = depth_l * (1.0 - std::exp(-3.0));
+            const double u = std::min(m_max_height, cap) / depth_l;
+            double depth = u < 1.0 ? depth_k * std::log(1.0 / (1.0 - u)) + depth_c : 0.0;
+            if (!(depth >= 0.0))
+                depth = 0.0;
+            m_area = depth;
+        }
+    }
+
+    // Level crossings of D Parameter.
+    double u1 = 0.0, u2 = 0.0, crossing_width = 0.0, level1 = 0.0, level2 = 0.0;
+    if (type == BG_D_PARAMETER && m_b >= 0.0 && m_b <= 1.0) {
+        const double f = m_b < 0.5 ? 1.0 - m_b : m_b;
+        const double range = std::fabs(r.max_b - r.min_b);
+        const double base = r.min_b;
+        const bool down = r.min_b_channel < r.max_b_channel;
+        int i1 = -1, i2 = -1;
+        if (down) {
+            for (int i = r.max_b_channel; i >= first && (i1 < 0 || i2 < 0); --i) {
+                if (i1 < 0 && std::fabs(y[i] - base) < range * f)
+                    i1 = i;
+                if (i2 < 0 && std::fabs(y[i] - base) < range * (1.0 - f))
+                    i2 = i;
+            }
+        } else {
+            for (int i = r.max_b_channel; i <= last && (i1 < 0 || i2 < 0); ++i) {
+                if (i1 < 0 && std::fabs(y[i] - base) < range * f)
+                    i1 = i;
+                if (i2 < 0 && std::fabs(y[i] - base) < range * (1.0 - f))
+                    i2 = i;
+            }
+        }
+        if (first < i1 && i1 < last && first < i2 && i2 < last) {
+            // Fractional channel and data level where the data cross `level`
+            // above the base between channel i and its neighbour.
+            const auto cross = [&](int i, double level, double& channel, double& data_level) {
+                const int a = down ? i : i - 1;
+                const int c = down ? i + 1 : i;
+                const double ya = y[a] - base;
+                const double yc = y[c] - base;
+                if (std::fabs(yc - ya) <= 1e-300) {
+                    channel = down ? i + 1 : i - 1;
+                    data_level = y[down ? i + 1 : i - 1];
+                    return;
+                }
+                const double fraction = (level - ya) / (yc - ya);
+                channel = a + fraction;
+                data_level = y[a] + fraction * (y[c] - y[a]);
+            };
+            double c1 = 0.0, c2 = 0.0;
+            cross(i1, range * f, c1, level1);
+            cross(i2, range * (1.0 - f), c2, level2);
+            u1 = a0 + s * c1;
+            u2 = a0 + s * c2;
+            crossing_width = down ? s * (c1 - c2) : s * (c2 - c1);
+        }
+    }
+
+    // Half maximum and the peak window.
+    const double half = 0.5 * d[At(p)];
+    int hi = last;
+    for (int i = p + 1; i <= last; ++i) {
+        if (d[At(i)] < half) {
+            hi = i;
+            break;
+        }
+    }
+    int lo = first;
+    for (int i = p - 1; i >= first; --i) {
+        if (d[At(i)] < half) {
+            lo = i;
+            break;
+        }
+    }
+    const int window = hi - lo + 1;
+    const int window_first = std::max(lo - window / 2, first);
+    const int window_last = std::min(hi + window / 2, last);
+    m_peak_window_channels = window_last - window_first + 1;
+    m_peak_window_net_counts = 0.0;
+    for (int i = window_first; i <= window_last; ++i) {
+        if (d[At(i)] > 0.0)
+            m_peak_window_net_counts += d[At(i)];
+    }
+    const int centre = static_cast<int>(lo + 0.5 * (hi - lo));
+    m_background_at_peak = (centre >= first && centre <= last) ? b[centre] : 0.0;
+    const double noise_square = m_background_at_peak * m_peak_window_channels;
+    m_background_noise = noise_square >= 0.0 ? std::sqrt(noise_square) : 0.0;
+    const int lo_next = std::min(lo + 1, n - 1);
+    const int hi_before = std::max(hi - 1, 0);
+    const double slope_lo = d[At(lo_next)] - d[At(lo)];
+    const double slope_hi = d[At(hi)] - d[At(hi_before)];
+    const double u = std::fabs(slope_lo) <= 1e-300 ? lo + 1.0 : lo + (half - d[At(lo)]) / slope_lo;
+    const double v = std::fabs(slope_hi) <= 1e-300 ? hi - 1.0 : (hi - 1) + (half - d[At(hi_before)]) / slope_hi;
+    m_fwhm = std::fabs((v - u) * s);
+    // The markers are abscissa values of the two half-maximum crossings.
+    m_left_marker = a0 + u * s;
+    m_right_marker = a0 + v * s;
+
+    if (IsStepType(type)) {
+        m_fwhm = GetStepFwhm();
+        GetStepWidths(m_left_marker, m_right_marker);
+        m_max_height = m_b;
+        m_min_height = m_t0;
+    }
+    switch (type) {
+    case BG_FERMI:
+        m_fwhm = 0.0;
+        if (m_d > 3.0 * s)
+            m_fwhm = CSGConv(m_d, s).GetKernelWidth(s);
+        break;
+    case BG_LIMIT_OF_DETECTION: {
+        const int middle = static_cast<int>(first + 0.5 * (last - first));
+        const double level = (middle >= first && middle <= last) ? b[middle] : 0.0;
+        double positive = 0.0;
+        for (int i = first; i <= last; ++i) {
+            if (d[At(i)] > 0.0)
+                positive += d[At(i)];
+        }
+        const int channels = last - first + 1;
+        const double factor = m_t0 != 0.0 ? m_t0 : 3.0;
+        const double product = level * channels;
+        m_area = positive;
+        m_fwhm = channels;
+        m_min_height = level;
+        m_max_height = m_background_noise = product >= 0.0 ? factor * std::sqrt(product) : 0.0;
+        m_background_at_peak = level;
+        m_peak_window_channels = channels;
+        m_peak_window_net_counts = positive;
+        break;
+    }
+    case BG_SP2SP3:
+        m_position = a0 + s * q;
+        m_fwhm = m_area = std::fabs((p - q) * s);
+        m_left_marker = a0 + s * q;
+        m_right_marker = a0 + s * p;
+        break;
+    case BG_FWHM:
+    case BG_FWHM_ZERO:
+        m_fwhm = m_position - m_centroid;
+        m_position = m_centroid;
+        m_left_marker = m_centroid;
+        break;
+    case BG_RETARDATION_RATIO:
+        m_fwhm = std::fabs(m_end - m_start);
+        m_position = 0.5 * (m_end + m_start);
+        break;
+    case BG_ZERO:
+        m_b = m_left_marker;
+        m_d = m_centroid;
+        m_t0 = m_right_marker;
+        break;
+    case BG_REGRESSION:
+        m_position = m_fwhm = a0 + s * m_t0;
+        m_b = m_spread;
+        break;
+    case BG_EXTRAP_SHIRLEY:
+        m_left_marker = m_c;
+        m_right_marker = m_d;
+        break;
+    case BG_BILINEAR:
+        m_left_marker = m_c;
+        m_right_marker = m_d;
+        m_c = m_position = m_fwhm = a0 + s * m_b;
+        break;
+    case BG_LEIS:
+        m_left_marker = m_b;
+        m_right_marker = m_t0;
+        break;
+    case BG_D_PARAMETER:
+        m_left_marker = u1;
+        m_right_marker = u2;
+        m_fwhm = crossing_width;
+        m_position = 0.5 * (u1 + u2);
+        m_max_height = level1;
+        m_min_height = level2;
+        break;
+    default: break;
+    }
+    return true;
+}
+
+bool CQuantRegion::QuantitiesIrregular(const double* y, const double* x, double x0, int n, double t,
+                                       const double* b, const double* transmission, double mfp_exponent,
+                                       double reference_energy, bool aes, int escape_depth_type)
+{
+    if (y == nullptr || b == nullptr || x == nullptr)
+        return false;
+    m_area = m_position = m_rate_area = m_raw_area = m_background_area = 0.0;
+    m_percent_concentration = m_peak_to_peak_concentration = 0.0;
+    m_max_height = m_min_height = m_max_data = m_min_data = 0.0;
+    m_tag_value = m_tag_background = m_peak_data = m_peak_background = 0.0;
+    m_centroid = m_left_marker = m_right_marker = m_concentration_stdev = 0.0;
+    m_transmission = m_escape_depth_ratio = m_fwhm = 1.0;
+    m_max_channel = -1;
+    int first = 0, last = 0;
+    if (n < 2 || t < 1e-200 || !GetChannelRangeFromAbscissa(x, x0, n, first, last))
+        return false;
+    const int type = m_background_type;
+    std::vector<double> d;
+    try {
+        d.resize(At(n));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    for (int i = 0; i < n; ++i)
+        d[At(i)] = y[i] - b[i];
+
+    Pass r;
+    r.max_y = r.min_y = y[first];
+    r.max_y_channel = r.min_y_channel = r.p = r.q = r.max_b_channel = r.min_b_channel = first;
+    r.max_b = r.min_b = b[first];
+    double area = 0.0, background_area = 0.0;
+    for (int i = first; i <= last; ++i, ++r.count) {
+        const double di = d[At(i)];
+        const double rate = di / t;
+        if (y[i] > r.max_y) {
+            r.max_y = y[i];
+            r.max_y_channel = i;
+        }
+        if (y[i] < r.min_y) {
+            r.min_y = y[i];
+            r.min_y_channel = i;
+        }
+        if (di > d[At(r.p)])
+            r.p = i;
+        if (di < d[At(r.q)])
+            r.q = i;
+        if (b[i] > r.max_b) {
+            r.max_b = b[i];
+            r.max_b_channel = i;
+        }
+        if (b[i] < r.min_b) {
+            r.min_b = b[i];
+            r.min_b_channel = i;
+        }
+        r.rate_sum += rate;
+        r.moment += (x[i] + x0) * rate;
+        r.background_sum += b[i];
+        r.square_sum += di * di;
+        r.absolute_sum += std::fabs(di);
+        if (std::fabs(y[i]) > 1e-200) {
+            r.spread_sum += di * di / std::fabs(y[i]);
+            ++r.spread_count;
+        }
+        if (i > first) {
+            const double width = std::fabs(x[i] - x[i - 1]);
+            area += (d[At(i - 1)] + di) * width;
+            background_area += (b[i - 1] + b[i]) * width;
+        }
+    }
+    const int k_total = r.count;
+    const double rms = std::sqrt(r.square_sum / k_total);
+    m_spread = r.spread_count > 1 ? std::sqrt(r.spread_sum / (r.spread_count - 1)) : 0.0;
+    if (std::fabs(r.rate_sum) > 1e-200)
+        m_centroid = r.moment / r.rate_sum;
+    if (r.max_y >= r.min_y) {
+        m_max_data = r.max_y;
+        m_min_data = r.min_y;
+        m_max_channel = r.max_y_channel;
+    }
+    const int p = r.p;
+    const int q = r.q;
+    m_peak_data = y[p];
+    m_peak_background = b[p];
+    if (aes) {
+        m_max_height = m_max_data / t;
+        m_min_height = m_min_data / t;
+    } else {
+        m_max_height = d[At(p)] / t;
+        m_min_height = d[At(q)] / t;
+    }
+    if (type == BG_LIMITS) {
+        m_max_height = b[first] / t;
+        m_min_height = b[last] / t;
+    } else if (m_tag == "S:N") {
+        m_tag_value = y[p];
+        m_tag_background = b[p];
+    } else if (m_tag == "RMS") {
+        m_tag_value = rms;
+        m_tag_background = b[p];
+    }
+    m_rate_area = m_area = 0.5 / t * area;
+    m_background_area = 0.5 / t * background_area;
+    if (type == BG_SKIP) {
+        m_b = m_background_area / k_total;
+        m_c = m_background_area * t / k_total;
+        m_d = r.background_sum / t / k_total;
+        m_t0 = r.background_sum / k_total;
+    }
+    m_raw_area = m_area * t;
+    if (type == BG_HEIGHT_LEFT) {
+        m_max_height = (m_max_data - b[first]) / t;
+        m_min_height = 0.0;
+    } else if (type == BG_HEIGHT_RIGHT) {
+        m_max_height = (m_max_data - b[last]) / t;
+        m_min_height = 0.0;
+    } else if (type == BG_P_MINUS_B) {
+        m_max_height = std::fabs(b[last]) > 1e-200 ? (m_max_data - b[last]) / b[last] : 0.0;
+        m_min_height = 0.0;
+    }
+
+    const int at = m_area < 0.0 ? q : p;
+    m_position = (at >= 0 && at < n) ? x[at] + x0 : 0.0;
+    switch (type) {
+    case BG_STEP_UP:
+    case BG_STEP_DOWN: m_position = m_tag == "intersection" ? GetIntersectionPosition() : m_c; break;
+    case BG_EDGE_UP:
+    case BG_EDGE_DOWN: m_position = GetIntersectionPosition(); break;
+    case BG_FERMI: m_position = GetFermiPosition(); break;
+    case BG_HV_FUNCTION:
+        m_position = m_c;
+        m_max_height = m_step_scale * (1.0 + m_b) / t;
+        break;
+    case BG_POLY_REGRESSION: m_position = x[r.max_b_channel] + x0; break;
+    default: break;
+    }
+
+    ApplyCorrections(transmission, first, last, p, reference_energy, mfp_exponent, escape_depth_type);
+    // A / (T / H), written so that a ratio of 0 gives 0.
+    const double amplitude = m_loss_series_amplitude;
+    const double corrected = amplitude * m_escape_depth_ratio / m_transmission;
+    if (type == BG_B_VALUE) {
+        m_area = corrected;
+    } else if (type == BG_BA_VALUE || type == BG_C_VALUE || type == BG_D_VALUE) {
+        m_area = corrected;
+        m_max_height = std::fabs(m_rate_area) > 1e-200 ? amplitude / m_rate_area : 0.0;
+        m_min_height = 0.0;
+    }
+
+    const double half = 0.5 * d[At(p)];
+    int hi = last;
+    for (int i = p + 1; i <= last; ++i) {
+        if (d[At(i)] < half) {
+            hi = i;
+            break;
+        }
+    }
+    int lo = first;
+    for (int i = p - 1; i >= first; --i) {
+        if (d[At(i)] < half) {
+            lo = i;
+            break;
+        }
+    }
+    const int window = hi - lo + 1;
+    const int window_first = std::max(lo - window / 2, first);
+    const int window_last = std::min(hi + window / 2, last);
+    m_peak_window_channels = window_last - window_first + 1;
+    m_peak_window_net_counts = 0.0;
+    for (int i = window_first; i <= window_last; ++i) {
+        if (d[At(i)] > 0.0)
+            m_peak_window_net_counts += d[At(i)];
+    }
+    const int centre = static_cast<int>(lo + 0.5 * (hi - lo));
+    m_background_at_peak = (centre >= first && centre <= last) ? b[centre] : 0.0;
+    const double noise_square = m_background_at_peak * m_peak_window_channels;
+    m_background_noise = noise_square >= 0.0 ? std::sqrt(noise_square) : 0.0;
+    if (first <= lo && lo < last && first < hi && hi <= last) {
+        const double slope_lo = d[At(lo + 1)] - d[At(lo)];
+        const double slope_hi = d[At(hi)] - d[At(hi - 1)];
+        double xl = x[lo];
+        if (std::fabs(slope_lo) > 1e-300)
+            xl += (x[lo + 1] - x[lo]) * (half - d[At(lo)]) / slope_lo;
+        double xr = x[hi - 1];
+        if (std::fabs(slope_hi) > 1e-300)
+            xr += (x[hi] - x[hi - 1]) * (half - d[At(hi - 1)]) / slope_hi;
+        m_fwhm = std::fabs(xr - xl);
+        // The markers are abscissa values of the two half-maximum crossings.
+        m_left_marker = xl + x0;
+        m_right_marker = xr + x0;
+    }
+
+    if (IsStepType(type)) {
+        m_fwhm = GetStepFwhm();
+        GetStepWidths(m_left_marker, m_right_marker);
+        m_max_height = m_b;
+        m_min_height = m_t0;
+    }
+    switch (type) {
+    case BG_LIMIT_OF_DETECTION: {
+        const int middle = static_cast<int>(first + 0.5 * (last - first));
+        const double level = (middle >= first && middle <= last) ? b[middle] : 0.0;
+        double positive = 0.0;
+        for (int i = first; i <= last; ++i) {
+            if (d[At(i)] > 0.0)
+                positive += d[At(i)];
+        }
+        const int channels = last - first + 1;
+        const double factor = m_t0 != 0.0 ? m_t0 : 3.0;
+        const double product = level * channels;
+        m_area = positive;
+        m_fwhm = channels;
+        m_min_height = level;
+        m_max_height = m_background_noise = product >= 0.0 ? factor * std::sqrt(product) : 0.0;
+        m_background_at_peak = level;
+        m_peak_window_channels = channels;
+        m_peak_window_net_counts = positive;
+        break;
+    }
+    case BG_FWHM:
+    case BG_FWHM_ZERO:
+        m_fwhm = m_position - m_centroid;
+        m_position = m_centroid;
+        m_left_marker = m_centroid;
+        break;
+    case BG_RETARDATION_RATIO:
+        m_fwhm = std::fabs(m_end - m_start);
+        m_position = 0.5 * (m_end + m_start);
+        break;
+    case BG_ZERO:
+        m_b = m_left_marker;
+        m_d = m_centroid;
+        m_t0 = m_right_marker;
+        break;
+    case BG_REGRESSION:
+        m_b = m_spread;
+        m_position = m_t0;
+        break;
+    case BG_EXTRAP_SHIRLEY:
+        m_left_marker = m_c;
+        m_right_marker = m_d;
+        break;
+    case BG_BILINEAR:
+        m_left_marker = m_c;
+        m_right_marker = m_d;
+        m_position = m_b;
+        break;
+    case BG_LEIS:
+        m_left_marker = m_b;
+        m_right_marker = m_t0;
+        break;
+    default: break;
+    }
+    return true;
+}
+
+void CQuantRegion::ApplyCorrections(const double* transmission, int first, int last, int peak, double reference_energy,
+                                    double mfp_exponent, int escape_depth_type)
+{
+    const double reference = reference_energy < 1e-200 ? 1.0 : reference_energy;
+    if (transmission != nullptr) {
+        if (first <= peak && peak <= last && transmission[peak] > 1e-200) {
+            const double h = EscapeDepthRatio(m_position, escape_depth_type, reference, mfp_exponent);
+            if (std::isfinite(h)) {
+                m_transmission = transmission[peak];
+                m_escape_depth_ratio = h;
+                m_area = m_area * h / m_transmission;
+            }
+        }
+        return;
+    }
+    const double h = EscapeDepthRatio(m_position, escape_depth_type, reference, mfp_exponent);
+    if (std::isfinite(h)) {
+        m_escape_depth_ratio = h;
+        m_area *= h;
+    }
+}
+
+bool CQuantRegion::SetConcentration(double total)
+{
+    m_percent_concentration = 0.0;
+    if (std::fabs(total) < 1e-300 || std::fabs(m_rsf) < 1e-200)
+        return false;
+    m_percent_concentration = m_area / m_rsf / total * 100.0;
+    if (ClipsConcentrations())
+        m_percent_concentration = std::clamp(m_percent_concentration, 0.0, 100.0);
+    return true;
+}
+
+bool CQuantRegion::SetPeakToPeakConcentration(double total)
+{
+    m_peak_to_peak_concentration = 0.0;
+    if (std::fabs(total) < 1e-300 || std::fabs(m_rsf) < 1e-200)
+        return false;
+    m_peak_to_peak_concentration = (m_max_height - m_min_height) / m_rsf / total * 100.0;
+    if (ClipsConcentrations())
+        m_peak_to_peak_concentration = std::clamp(m_peak_to_peak_concentration, 0.0, 100.0);
+    return true;
+}
+
+bool CQuantRegion::SetConcentrationStdDev(double total, double variance)
+{
+    m_concentration_stdev = 0.0;
+    if (!(total > 1e-200) || !(std::fabs(m_rsf) > 1e-200))
+        return false;
+    const double a = m_area / m_rsf;
+    const double e = m_area_stdev / m_rsf;
+    const double var = a * a * (variance - e * e) + (total - a) * (total - a) * e * e;
+    if (var < 0.0)
+        return false;
+    double sigma = 100.0 * std::sqrt(var) / (total * total);
+    const CQuorXPSApp* app = GetQuorXPSApp();
+    if (app != nullptr && app->m_decimals_stdev >= 1 && app->m_decimals_stdev <= 8) {
+        const double scale = std::pow(10.0, app->m_decimals_stdev);
+        sigma = std::ceil(sigma * scale) / scale;
+    }
+    m_concentration_stdev = sigma;
+    return true;
+}

@@ -1,0 +1,600 @@
+// The block's component list: list operations that keep the index
+// references between components valid, the resolution and flattening of
+// link chains and area sums, and the bulk link, Comp Index and tag commands
+// of the component table.
+#include "vamas/VamasBlock.h"
+
+#include "platform/StringUtil.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+bool ValidIndex(int index, int n)
+{
+    return index >= 0 && index < n;
+}
+
+// Rewrites the area-sum text from the terms, after their indices changed.
+void RewriteAreaSumText(CComponent& c)
+{
+    std::string text;
+    for (int t = 0; t < c.GetAreaSumTermCount(); ++t) {
+        std::string letter;
+        CComponent::GetLetterLabel(c.GetAreaSumTermIndex(t), letter);
+        if (!text.empty())
+            text += " + ";
+        qx::AppendFormat(text, "%s*%lg", letter.c_str(), c.GetAreaSumTermFactor(t));
+    }
+    c.m_area_sum_text = text;
+}
+
+// Applies `map` to every area-sum term index of `c`; rewrites the text when one changed.
+template <typename Map>
+void RemapAreaSum(CComponent& c, Map map)
+{
+    bool changed = false;
+    for (int& index : c.m_area_sum_index) {
+        const int mapped = map(index);
+        if (mapped != index) {
+            index = mapped;
+            changed = true;
+        }
+    }
+    if (changed)
+        RewriteAreaSumText(c);
+}
+
+bool NamesInAreaSum(const CComponent& c, int index)
+{
+    return std::find(c.m_area_sum_index.begin(), c.m_area_sum_index.end(), index) != c.m_area_sum_index.end();
+}
+
+}  // namespace
+
+// ---- List operations ------------------------------------------------------
+
+int CVamasBlock::InsertComponentSlot(int index)
+{
+    if (index < 0)
+        return 0;
+    const int n = GetNumberOfComponents();
+    m_components.resize(static_cast<std::size_t>(n) + 1);
+    for (int i = n - 1; i >= index; --i)
+        m_components[static_cast<std::size_t>(i) + 1] = m_components[static_cast<std::size_t>(i)];
+    return 1;
+}
+
+int CVamasBlock::CopyComponents(std::vector<CComponent>& destination)
+{
+    int failing = -1;
+    FlattenComponentLinks(failing);
+    if (&destination != &m_components)
+        destination = m_components;
+    return GetNumberOfComponents();
+}
+
+int CVamasBlock::AppendComponents(const std::vector<CComponent>& source)
+{
+    const std::vector<CComponent> copies = source;  // the source may be this block's own list
+    const int a = GetNumberOfComponents();
+    for (const CComponent& c : copies) {
+        m_components.push_back(c);
+        m_components.back().SetShift(0.0);
+    }
+    const int total = GetNumberOfComponents();
+    auto rebase = [a, total](int c) { return (c >= 0 && a + c < total) ? a + c : c; };
+    for (int i = a; i < total; ++i) {
+        CComponent& c = m_components[static_cast<std::size_t>(i)];
+        c.SetAreaLinkIndex(rebase(c.GetAreaLinkIndex()));
+        c.SetFwhmLinkIndex(rebase(c.GetFwhmLinkIndex()));
+        c.SetPositionLinkIndex(rebase(c.GetPositionLinkIndex()));
+        RemapAreaSum(c, rebase);
+    }
+    return total - a;
+}
+
+int CVamasBlock::RemoveComponent(int index)
+{
+    const int n = GetNumberOfComponents();
+    if (!ValidIndex(index, n))
+        return 0;
+    // A component that another one follows by a link or an area sum stays.
+    for (const CComponent& c : m_components)
+        if (c.IsLinkedTo(index) || NamesInAreaSum(c, index))
+            return 0;
+    for (CComponent& c : m_components) {
+        c.RebaseLinksAfterRemoval(index);
+        RemapAreaSum(c, [index](int t) { return t > index ? t - 1 : t; });
+    }
+    m_components.erase(m_components.begin() + index);
+    return 1;
+}
+
+int CVamasBlock::ClearComponents()
+{
+    m_components.clear();
+    return 1;
+}
+
+int CVamasBlock::IndexOfComponent(const CComponent* component) const
+{
+    if (component == nullptr || m_components.empty())
+        return -1;
+    const CComponent* first = m_components.data();
+    if (component < first || component >= first + m_components.size())
+        return -1;
+    return static_cast<int>(component - first);
+}
+
+// ---- Link resolution ------------------------------------------------------
+
+namespace {
+
+enum class Link { Position, Fwhm, Area };
+
+int LinkOf(const CComponent& c, Link kind)
+{
+    switch (kind) {
+    case Link::Position: return c.GetPositionLinkIndex();
+    case Link::Fwhm: return c.GetFwhmLinkIndex();
+    default: return c.GetAreaLinkIndex();
+    }
+}
+
+// Walks the chain of `kind` links from component i, combining each visited
+// component into `accumulator`. FALSE, with `failing` at the component where
+// the walk stood, when the chain returns to i, names a component that does
+// not exist, or does not end within n steps (a loop that avoids i).
+bool WalkChain(const std::vector<CComponent>& list, int i, Link kind, double& accumulator, int& failing)
+{
+    const int n = static_cast<int>(list.size());
+    int v = i;
+    for (int step = 0; step < n; ++step) {
+        failing = v;
+        const CComponent& c = list[static_cast<std::size_t>(v)];
+        int next = -1;
+        bool ok = true;
+        switch (kind) {
+        case Link::Position: ok = c.AccumulatePositionLink(i, accumulator, next); break;
+        case Link::Fwhm: ok = c.AccumulateFwhmLink(i, accumulator, next); break;
+        case Link::Area: ok = c.AccumulateAreaLink(i, accumulator, next); break;
+        }
+        if (!ok || next >= n)
+            return false;
+        if (next < 0)
+            return true;
+        v = next;
+    }
+    return false;
+}
+
+}  // namespace
+
+int CVamasBlock::ApplyComponentConstraints(int& failing_index)
+{
+    const int n = GetNumberOfComponents();
+    if (n == 0)
+        return 0;
+    for (int i = 0; i < n; ++i) {
+        double position = 0.0;
+        if (!WalkChain(m_components, i, Link::Position, position, failing_index))
+            return 0;
+        m_components[static_cast<std::size_t>(i)].SetParameter(7, position, 0.0);
+    }
+    for (int i = 0; i < n; ++i) {
+        double fwhm = 0.0;
+        if (!WalkChain(m_components, i, Link::Fwhm, fwhm, failing_index))
+            return 0;
+    }
+    std::vector<char> done(static_cast<std::size_t>(n), 0);
+    for (int sweep = 0; sweep < n; ++sweep) {
+        for (int q = 0; q < n; ++q) {
+            CComponent& c = m_components[static_cast<std::size_t>(q)];
+            if (done[static_cast<std::size_t>(q)])
+                continue;
+            const int target = c.GetFwhmLinkIndex();
+            if (!ValidIndex(target, n)) {
+                done[static_cast<std::size_t>(q)] = 1;
+                continue;
+            }
+            if (!done[static_cast<std::size_t>(target)])
+                continue;
+            const double base = m_components[static_cast<std::size_t>(target)].GetFwhm();
+            double fwhm = base;
+            if (c.GetFwhmLinkMode() == 0)
+                fwhm = base + c.GetFwhmLinkValue();
+            else if (c.GetFwhmLinkMode() == 1)
+                fwhm = base * c.GetFwhmLinkValue();
+            c.SetParameter(5, fwhm, 0.0);
+            done[static_cast<std::size_t>(q)] = 1;
+        }
+    }
+    if (!CheckAreaLinks())
+        return 0;
+    for (int i = 0; i < n; ++i) {
+        double area = 1.0;
+        if (!WalkChain(m_components, i, Link::Area, area, failing_index))
+            return 0;
+        m_components[static_cast<std::size_t>(i)].SetParameter(3, area, 0.0);
+    }
+    for (int i = 0; i < n; ++i) {
+        CComponent& c = m_components[static_cast<std::size_t>(i)];
+        const int terms = c.GetAreaSumTermCount();
+        if (terms == 0)
+            continue;
+        failing_index = i;
+        double area = 0.0;
+        for (int t = 0; t < terms; ++t) {
+            const int index = c.GetAreaSumTermIndex(t);
+            if (index == i || !ValidIndex(index, n))
+                return 0;
+            area += c.GetAreaSumTermFactor(t) * m_components[static_cast<std::size_t>(index)].GetArea();
+        }
+        c.SetParameter(3, area, 0.0);
+    }
+    return 1;
+}
+
+int CVamasBlock::CheckAreaLinks() const
+{
+    const int n = GetNumberOfComponents();
+    if (n == 0)
+        return 0;
+    constexpr std::size_t kStackLimit = 1024;
+    constexpr int kStepLimit = 10000;
+    std::vector<char> reached(static_cast<std::size_t>(n));
+    std::vector<int> stack;
+    stack.reserve(kStackLimit);
+    // Marks and pushes the area-sum terms of c; FALSE on a term that names
+    // the start, a missing component, one already reached, or a full stack.
+    auto push_terms = [&](const CComponent& c, int start) {
+        for (int t = 0; t < c.GetAreaSumTermCount(); ++t) {
+            const int f = c.GetAreaSumTermIndex(t);
+            if (f == start || f >= n)
+                return false;
+            if (f < 0)
+                continue;
+            if (reached[static_cast<std::size_t>(f)] || stack.size() >= kStackLimit)
+                return false;
+            reached[static_cast<std::size_t>(f)] = 1;
+            stack.push_back(f);
+        }
+        return true;
+    };
+    for (int i = 0; i < n; ++i) {
+        std::fill(reached.begin(), reached.end(), 0);
+        stack.clear();
+        const CComponent& own = m_components[static_cast<std::size_t>(i)];
+        const int b = own.GetAreaLinkIndex();
+        if (b == i || b >= n)
+            return 0;
+        if (b >= 0) {
+            reached[static_cast<std::size_t>(b)] = 1;
+            stack.push_back(b);
+        } else if (!push_terms(own, i)) {
+            return 0;
+        }
+        int steps = 0;
+        while (!stack.empty()) {
+            if (++steps > kStepLimit)
+                return 0;
+            const int c = stack.back();
+            if (!ValidIndex(c, n))
+                return 0;
+            const CComponent& comp = m_components[static_cast<std::size_t>(c)];
+            const int e = comp.GetAreaLinkIndex();
+            if (e >= 0) {
+                if (e == i || e >= n || reached[static_cast<std::size_t>(e)])
+                    return 0;
+                reached[static_cast<std::size_t>(e)] = 1;
+                stack.back() = e;
+            } else {
+                stack.pop_back();
+                if (!push_terms(comp, i))
+                    return 0;
+            }
+        }
+    }
+    return 1;
+}
+
+namespace {
+
+// Follows the `kind` links from i; `end` is the first component without a
+// usable link and `combined` the offsets (sum) or factors (product) before
+// it. FALSE on a loop, a missing component, or, with `mode` >= 0, a linked
+// member whose FWHM link mode differs.
+bool FollowToEnd(const std::vector<CComponent>& list, int i, Link kind, bool product, int mode, bool stop_on_bad,
+                 int& end, double& combined, int& failing)
+{
+    const int n = static_cast<int>(list.size());
+    combined = product ? 1.0 : 0.0;
+    int a = i;
+    for (int step = 0; step <= n; ++step) {
+        failing = a;
+        const CComponent& c = list[static_cast<std::size_t>(a)];
+        const int next = LinkOf(c, kind);
+        if (next < 0 || (stop_on_bad && next >= n)) {
+            end = a;
+            return true;
+        }
+        if (next >= n || next == i)
+            return false;
+        if (mode >= 0 && a != i && c.GetFwhmLinkMode() != mode)
+            return false;
+        double value = 0.0;
+        switch (kind) {
+        case Link::Position: value = c.GetPositionLinkOffset(); break;
+        case Link::Fwhm: value = c.GetFwhmLinkValue(); break;
+        case Link::Area: value = c.GetAreaLinkFactor(); break;
+        }
+        combined = product ? combined * value : combined + value;
+        a = next;
+    }
+    return false;
+}
+
+}  // namespace
+
+int CVamasBlock::FlattenComponentLinks(int& failing_index)
+{
+    const int n = GetNumberOfComponents();
+    for (int i = 0; i < n; ++i) {
+        int end = i;
+        double offset = 0.0;
+        if (!FollowToEnd(m_components, i, Link::Position, false, -1, false, end, offset, failing_index))
+            return 0;
+        if (end != i)
+            m_components[static_cast<std::size_t>(i)].SetLink(7, offset, end);
+    }
+    if (!FlattenFwhmLinks(failing_index))
+        return 0;
+    for (int i = 0; i < n; ++i) {
+        int end = i;
+        double factor = 1.0;
+        if (!FollowToEnd(m_components, i, Link::Area, true, -1, false, end, factor, failing_index))
+            return 0;
+        if (end != i)
+            m_components[static_cast<std::size_t>(i)].SetLink(3, factor, end);
+    }
+    return 1;
+}
+
+int CVamasBlock::FlattenFwhmLinks(int& failing_index)
+{
+    const int n = GetNumberOfComponents();
+    for (int mode = 0; mode <= 1; ++mode) {
+        for (int i = 0; i < n; ++i) {
+            CComponent& c = m_components[static_cast<std::size_t>(i)];
+            if (c.GetFwhmLinkMode() != mode)
+                continue;
+            int end = i;
+            double value = 0.0;
+            if (!FollowToEnd(m_components, i, Link::Fwhm, mode == 1, mode, true, end, value, failing_index))
+                return 0;
+            if (end != i)
+                c.SetLink(5, value, end);
+        }
+    }
+    return 1;
+}
+
+// ---- Bulk link commands ---------------------------------------------------
+
+namespace {
+
+// The components a bulk command acts on besides p: those with p's Comp
+// Index, or all of them.
+bool IsOther(const std::vector<CComponent>& list, int k, int q, int all)
+{
+    return q != k &&
+           (all || list[static_cast<std::size_t>(q)].GetCompIndex() == list[static_cast<std::size_t>(k)].GetCompIndex());
+}
+
+}  // namespace
+
+int CVamasBlock::LinkFwhmToComponent(int index, int all)
+{
+    const int n = GetNumberOfComponents();
+    if (!ValidIndex(index, n))
+        return 0;
+    for (int q = 0; q < n; ++q) {
+        if (!IsOther(m_components, index, q, all))
+            continue;
+        CComponent& c = m_components[static_cast<std::size_t>(q)];
+        c.SetFwhmLinkMode(1);
+        c.SetLink(5, 1.0, index);
+    }
+    return 1;
+}
+
+int CVamasBlock::LockFwhmRatios(int index, int all)
+{
+    const int n = GetNumberOfComponents();
+    if (!ValidIndex(index, n))
+        return 0;
+    const double reference = m_components[static_cast<std::size_t>(index)].GetFwhm();
+    if (!(reference > 1e-200))
+        return 0;
+    for (int q = 0; q < n; ++q) {
+        if (!IsOther(m_components, index, q, all))
+            continue;
+        CComponent& c = m_components[static_cast<std::size_t>(q)];
+        c.SetFwhmLinkMode(1);
+        c.SetLink(5, c.GetFwhm() / reference, index);
+    }
+    return 1;
+}
+
+int CVamasBlock::LockAreaRatios(int index, int all)
+{
+    const int n = GetNumberOfComponents();
+    if (!ValidIndex(index, n))
+        return 0;
+    const double reference = m_components[static_cast<std::size_t>(index)].GetArea();
+    if (!(reference > 1e-200))
+        return 0;
+    for (int q = 0; q < n; ++q) {
+        if (!IsOther(m_components, index, q, all))
+            continue;
+        CComponent& c = m_components[static_cast<std::size_t>(q)];
+        c.SetLink(3, c.GetArea() / reference, index);
+    }
+    return 1;
+}
+
+int CVamasBlock::LockPositionOffsets(int index, int reverse, int all)
+{
+    const int n = GetNumberOfComponents();
+    if (!ValidIndex(index, n))
+        return 0;
+    const double reference = m_components[static_cast<std::size_t>(index)].GetPosition();
+    for (int q = 0; q < n; ++q) {
+        if (!IsOther(m_components, index, q, all))
+            continue;
+        CComponent& c = m_components[static_cast<std::size_t>(q)];
+        const double d = c.GetPosition() - reference;
+        c.SetLink(7, reverse ? -d : d, index);
+        c.SetParameter(8, 0.0, 0.0);
+    }
+    return 1;
+}
+
+int CVamasBlock::SpreadPositionOffsets(int index, double step)
+{
+    const int n = GetNumberOfComponents();
+    if (!ValidIndex(index, n))
+        return 0;
+    int after = 1, before = 1;
+    for (int q = 0; q < n; ++q) {
+        if (!IsOther(m_components, index, q, 0))
+            continue;
+        CComponent& c = m_components[static_cast<std::size_t>(q)];
+        if (q > index)
+            c.SetLink(7, -(after++) * step, index);
+        else
+            c.SetLink(7, (before++) * step, index);
+        c.SetParameter(8, 0.0, 0.0);
+    }
+    return 1;
+}
+
+int CVamasBlock::SpreadAreaFactors(int index, double factor)
+{
+    const int n = GetNumberOfComponents();
+    if (!ValidIndex(index, n))
+        return 0;
+    int after = 1, before = 1;
+    for (int q = 0; q < n; ++q) {
+        if (!IsOther(m_components, index, q, 0))
+            continue;
+        CComponent& c = m_components[static_cast<std::size_t>(q)];
+        if (q > index)
+            c.SetLink(3, factor / (after++), index);
+        else
+            c.SetLink(3, factor / (before++), index);
+        c.SetParameter(4, 0.0, 0.0);
+    }
+    return 1;
+}
+
+int CVamasBlock::UnlinkComponents(int index, int all)
+{
+    const int n = GetNumberOfComponents();
+    if (!ValidIndex(index, n))
+        return 0;
+    const int group = m_components[static_cast<std::size_t>(index)].GetCompIndex();
+    for (CComponent& c : m_components) {
+        if (!all && c.GetCompIndex() != group)
+            continue;
+        c.SetLinkIndex(3, -1);
+        c.SetLinkIndex(5, -1);
+        c.SetLinkIndex(7, -1);
+    }
+    return 1;
+}
+
+// ---- Comp indices and tags ------------------------------------------------
+
+int CVamasBlock::SetGroupCompIndex(int index, int value)
+{
+    const int n = GetNumberOfComponents();
+    if (!ValidIndex(index, n))
+        return 0;
+    const int group = m_components[static_cast<std::size_t>(index)].GetCompIndex();
+    for (CComponent& c : m_components)
+        if (c.GetCompIndex() == group)
+            c.SetCompIndex(value);
+    return 1;
+}
+
+int CVamasBlock::StepCompIndices(int index, int step)
+{
+    const int n = GetNumberOfComponents();
+    if (!ValidIndex(index, n))
+        return 0;
+    CComponent& p = m_components[static_cast<std::size_t>(index)];
+    const int b = p.GetCompIndex();
+    int next = 1;
+    if (b == -1)
+        p.SetCompIndex(0);
+    else
+        next = (b + 1) % 16;  // the colour table has 16 entries
+    if (!step) {
+        for (CComponent& c : m_components)
+            c.SetCompIndex(-1);
+        return 1;
+    }
+    for (int q = 0; q < n; ++q) {
+        CComponent& c = m_components[static_cast<std::size_t>(q)];
+        if (q == index || c.GetCompIndex() != b)
+            continue;
+        c.SetCompIndex(next);
+        next = (next + 1) % 16;
+    }
+    return 1;
+}
+
+int CVamasBlock::GroupCompIndices(int index, int group_size)
+{
+    const int n = GetNumberOfComponents();
+    if (!ValidIndex(index, n) || group_size <= 0)
+        return 0;
+    CComponent& p = m_components[static_cast<std::size_t>(index)];
+    const int r = p.GetCompIndex();
+    int d = r;
+    if (r == -1) {
+        p.SetCompIndex(0);
+        d = group_size < 2 ? 1 : 0;
+    }
+    int e = 1;
+    for (int i = 0; i < n; ++i) {
+        const int q = (index + i) % n;
+        if (q == index) {
+            ++e;
+            continue;
+        }
+        CComponent& c = m_components[static_cast<std::size_t>(q)];
+        if (c.GetCompIndex() != r)
+            continue;
+        c.SetCompIndex(d);
+        if (e % group_size == 0)
+            d = (d + 1) % 16;
+        ++e;
+    }
+    return 1;
+}
+
+int CVamasBlock::SetComponentTags(int index, const std::string& tag, int same_index_only)
+{
+    const int n = GetNumberOfComponents();
+    if (!ValidIndex(index, n))
+        return 0;
+    const int group = m_components[static_cast<std::size_t>(index)].GetCompIndex();
+    for (CComponent& c : m_components)
+        if (!same_index_only || c.GetCompIndex() == group)
+            c.SetTag(tag);
+    return 1;
+}

@@ -1,0 +1,157 @@
+// The background optimiser: set-up rules, and fits of a step, a Fermi edge
+// and a component on a spline-corrected background to noise-free data.
+#include "quant/BGSimplex.h"
+
+#include "app/QuorXPSApp.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+CQuantRegion Region(int type, double start, double end)
+{
+    CQuantRegion r(type);
+    r.SetParameter(2, start);
+    r.SetParameter(3, end);
+    return r;
+}
+
+// Runs the passes the block operations run: at most 5 restarts of at most
+// `iterations` steps, each ending early when the spread falls below 1e-5, the
+// best vertex applied to the caller's arrays when the pass improved.
+double Optimise(CBGSimplex& simplex, bool one_region, int iterations, std::vector<CComponent>& components,
+                std::vector<CQuantRegion>& regions)
+{
+    double before = 2.0, after = 1.0, applied = -1.0;
+    for (int pass = 0; pass < 5 && before > after; ++pass) {
+        simplex.GetBestValue(before);
+        for (int i = 0; i < iterations; ++i) {
+            simplex.Step();
+            if (simplex.GetSpread() < 1e-5)
+                break;
+        }
+        simplex.GetBestValue(after);
+        if (after < before)
+            simplex.ApplyBest(components, regions, applied);
+        if (one_region)
+            simplex.RestartRegion();
+        else
+            simplex.Restart();
+    }
+    return applied;
+}
+
+}  // namespace
+
+TEST(BGSimplex, SetUpRefusals)
+{
+    std::vector<double> x(20), y(20, 1.0), w(20, 1.0);
+    for (int i = 0; i < 20; ++i)
+        x[static_cast<std::size_t>(i)] = i;
+    CBGSimplex simplex;
+    // No adjustable region and no free component: nothing to vary.
+    EXPECT_FALSE(simplex.Initialise({}, {Region(1, 2, 10)}, 1.0, 20, y.data(), x.data(), w.data()));
+    EXPECT_FALSE(simplex.Initialise({}, {}, 1.0, 20, y.data(), x.data(), w.data()));
+    EXPECT_FALSE(simplex.InitialiseRegion({Region(36, 2, 10)}, 0.0, 20, y.data(), x.data(), w.data()));
+    EXPECT_FALSE(simplex.InitialiseRegion({Region(36, 2, 10), Region(36, 2, 10)}, 1.0, 20, y.data(), x.data(),
+                                          w.data()));
+    EXPECT_EQ(simplex.GetSpread(), 0.0);
+    // A one-region range of 4 points is accepted, of 3 points refused.
+    CQuantRegion four = Region(26, 1.5, 5.5);
+    CQuantRegion three = Region(26, 1.5, 4.5);
+    EXPECT_TRUE(simplex.InitialiseRegion({four}, 1.0, 20, y.data(), x.data(), w.data()));
+    EXPECT_FALSE(simplex.InitialiseRegion({three}, 1.0, 20, y.data(), x.data(), w.data()));
+    std::vector<CComponent> none;
+    std::vector<CQuantRegion> wrong(2);
+    double value = 0.0;
+    EXPECT_FALSE(simplex.ApplyBest(none, wrong, value));
+}
+
+TEST(BGSimplex, FitsAStepToNoiseFreeData)
+{
+    CQuorXPSApp app;
+    // A smooth step of height 100 at 285 eV, width 1, on a level of 50.
+    CQuantRegion truth = Region(36, 270.0, 300.0);
+    truth.SetCrossSection(100.0, 285.0, 1.0, 50.0);
+    std::vector<double> x, y, w;
+    for (int i = 0; i <= 300; ++i) {
+        x.push_back(270.0 + 0.1 * i);
+        y.push_back(truth.StepUpValue(x.back(), false));
+        w.push_back(1.0);
+    }
+    CQuantRegion start = Region(36, 270.0, 300.0);
+    start.SetCrossSection(80.0, 283.5, 2.0, 40.0);
+    start.SetTag("full");
+    start.m_max_data = 150.0;
+    start.m_min_data = 50.0;
+    std::vector<CQuantRegion> regions = {start};
+    CBGSimplex simplex;
+    ASSERT_TRUE(simplex.InitialiseRegion(regions, 1.0, static_cast<int>(x.size()), y.data(), x.data(), w.data()));
+    std::vector<CComponent> components;
+    EXPECT_GE(Optimise(simplex, true, 200, components, regions), 0.0);
+    double b, c, d, t0;
+    regions.front().GetCrossSection(b, c, d, t0);
+    EXPECT_NEAR(c, 285.0, 0.05);
+    EXPECT_NEAR(d, 1.0, 0.05);
+    EXPECT_NEAR(b, 100.0, 1.0);
+    EXPECT_NEAR(t0, 50.0, 1.0);
+}
+
+TEST(BGSimplex, FermiEdgeTemperatureFromTheTag)
+{
+    CQuantRegion truth = Region(43, -1.0, 1.0);
+    truth.SetCrossSection(1000.0, 0.2, 0.0, 0.0);
+    std::vector<double> x, y, w;
+    for (int i = 0; i <= 200; ++i) {
+        x.push_back(-1.0 + 0.01 * i);
+        y.push_back(truth.FermiValue(x.back(), 0.0, 300.0));
+        w.push_back(1.0);
+    }
+    CQuantRegion start = Region(43, -1.0, 1.0);
+    start.SetCrossSection(900.0, 0.1, 0.0, 0.0);
+    start.SetTag("t = 300");
+    std::vector<CQuantRegion> regions = {start};
+    CBGSimplex simplex;
+    ASSERT_TRUE(simplex.InitialiseRegion(regions, 1.0, static_cast<int>(x.size()), y.data(), x.data(), w.data()));
+    std::vector<CComponent> components;
+    EXPECT_GE(Optimise(simplex, true, 400, components, regions), 0.0);
+    double b, c, d, t0;
+    regions.front().GetCrossSection(b, c, d, t0);
+    EXPECT_NEAR(c, 0.2, 0.005);
+    EXPECT_NEAR(b, 1000.0, 10.0);
+    EXPECT_EQ(t0, 0.0) << "T0 is held for the Fermi edge";
+}
+
+TEST(BGSimplex, ComponentOnASplineCorrectedBackground)
+{
+    CQuorXPSApp app;
+    CComponent peak;
+    ASSERT_TRUE(peak.m_lineshape.SetFromText("GL(0)", true, false));
+    peak.SetParameter(3, 2000.0, 0.0);
+    peak.SetParameter(4, 100.0, 10000.0);
+    peak.SetParameter(7, 285.0, 0.0);
+    peak.SetParameter(8, 285.0, 285.0);
+    peak.SetParameter(5, 1.5, 0.0);
+    peak.SetParameter(6, 1.5, 1.5);
+    // Data: the component with area 3000 and nothing under it.
+    std::vector<double> x, y, w;
+    for (int i = 0; i <= 200; ++i) {
+        x.push_back(275.0 + 0.1 * i);
+        y.push_back(3000.0 / 1.5 * peak.m_lineshape.Evaluate((x.back() - 285.0) / 1.5));
+        w.push_back(1.0);
+    }
+    CQuantRegion spline = Region(23, 276.0, 294.0);
+    spline.m_spline_range = {276.0, 294.0};
+    spline.SetCrossSection(0.0, 0.0, 0.0, 0.0);
+    std::vector<CComponent> components = {peak};
+    std::vector<CQuantRegion> regions = {spline};
+    CBGSimplex simplex;
+    ASSERT_TRUE(simplex.Initialise(components, regions, 1.0, static_cast<int>(x.size()), y.data(), x.data(),
+                                   w.data()));
+    EXPECT_GE(Optimise(simplex, false, 400, components, regions), 0.0);
+    EXPECT_NEAR(components.front().GetArea(), 3000.0, 30.0);
+    EXPECT_EQ(components.front().GetPosition(), 285.0) << "a fixed position stays";
+}

@@ -1,0 +1,113 @@
+// Analytic background shapes of a region.
+#include "quant/QuantRegion.h"
+
+#include "app/QuorXPSApp.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+CQuantRegion Step(int type, double b, double c, double d, double t0)
+{
+    CQuantRegion r(type);
+    r.SetParameter(2, 270.0);
+    r.SetParameter(3, 300.0);
+    r.SetCrossSection(b, c, d, t0);
+    r.m_max_data = 200.0;
+    r.m_min_data = 100.0;
+    return r;
+}
+
+}  // namespace
+
+TEST(QuantRegionShapes, ErrorFunctionSteps)
+{
+    const CQuantRegion up = Step(36, 100.0, 285.0, 1.0, 50.0);
+    EXPECT_NEAR(up.StepUpValue(270.0, false), 50.0, 1e-9);
+    EXPECT_NEAR(up.StepUpValue(285.0, false), 100.0, 0.2) << "T0 + B/2 within the table's resolution";
+    EXPECT_NEAR(up.StepUpValue(300.0, false), 150.0, 1e-9);
+    EXPECT_NEAR(up.StepDownValue(270.0, false), 150.0, 1e-9);
+    EXPECT_NEAR(up.StepUpValue(286.0, false), 50.0 + 50.0 * std::erfc(-1.0), 0.2);
+    // The validity check: centre inside the limits, height within 1.02 of the data range.
+    CQuantRegion outside = Step(36, 100.0, 300.1, 1.0, 50.0);
+    EXPECT_EQ(outside.StepUpValue(280.0, true), CQuantRegion::kNoValue);
+    EXPECT_NE(outside.StepUpValue(280.0, false), CQuantRegion::kNoValue);
+    EXPECT_EQ(Step(36, 103.0, 285.0, 1.0, 0.0).StepUpValue(280.0, true), CQuantRegion::kNoValue);
+    EXPECT_NE(Step(36, 100.0, 285.0, 1.0, 0.0).StepUpValue(280.0, true), CQuantRegion::kNoValue);
+    EXPECT_EQ(Step(37, 100.0, 285.0, 0.0, 0.0).StepDownValue(280.0, false), CQuantRegion::kNoValue);
+}
+
+TEST(QuantRegionShapes, RampsAndStraightSteps)
+{
+    EXPECT_NEAR(Step(72, 100.0, 285.0, 2.0, 50.0).RampValue(287.0), 50.0, 1e-12);
+    const CQuantRegion up = Step(36, 100.0, 285.0, 2.0, 50.0);
+    EXPECT_EQ(up.RampUpValue(283.0), 50.0);
+    EXPECT_DOUBLE_EQ(up.RampUpValue(285.0), 100.0);
+    EXPECT_DOUBLE_EQ(up.RampUpValue(289.0), 200.0) << "the straight form keeps rising";
+    EXPECT_EQ(Step(36, 0.0, 285.0, 2.0, 50.0).RampUpValue(285.0), CQuantRegion::kNoValue);
+    EXPECT_DOUBLE_EQ(up.RampDownValue(283.0), 150.0);
+    EXPECT_EQ(up.RampDownValue(287.0), 50.0);
+}
+
+TEST(QuantRegionShapes, FermiEdgeAndSharedBase)
+{
+    const CQuantRegion r = Step(43, 100.0, 0.0, 0.0, 0.0);
+    EXPECT_NEAR(r.FermiValue(0.0, 5.0, 300.0), 55.0, 1e-12);
+    EXPECT_NEAR(r.FermiValue(0.0, 1e200, 300.0), 55.0, 1e-12) << "1e200 keeps the previous base";
+    EXPECT_NEAR(r.FermiValue(-1.0, 0.0, 300.0), 100.0, 1e-9);
+    EXPECT_EQ(r.FermiValue(0.0, 0.0, 0.0), 1.0);
+    // kT in kelvin: at x - C = kT / 11605 the occupancy is 1 / (e + 1).
+    EXPECT_NEAR(r.FermiValue(300.0 / 11605.0, 0.0, 300.0), 100.0 / (std::exp(1.0) + 1.0), 1e-9);
+}
+
+TEST(QuantRegionShapes, KernelsPowerQuadraticAndWidths)
+{
+    CQuantRegion r = Step(10, 2866.0, 1643.0, 1.0, 0.0);
+    EXPECT_DOUBLE_EQ(r.TougaardKernel(40.0), 2866.0 * 40.0 / ((1643.0 - 1600.0) * (1643.0 - 1600.0) + 1600.0));
+    r.SetCrossSection(2866.0, 1600.0, 0.0, 10.0);
+    EXPECT_EQ(r.TougaardKernel(5.0), 0.0) << "below T0";
+    EXPECT_EQ(r.TougaardKernel(40.0), 0.0) << "a vanishing denominator gives 0, not inf";
+    EXPECT_DOUBLE_EQ(r.ShiftedTougaardKernel(15.0), 2866.0 * 5.0 / ((1600.0 - 25.0) * (1600.0 - 25.0)));
+    r.SetCrossSection(10.0, 2.0, 0.0, 5.0);
+    EXPECT_NEAR(r.GaussianLossFunction(5.0), 10.0 / (1.06446 * 2.0), 1e-12);
+    EXPECT_NEAR(r.GaussianLossFunction(6.0), 10.0 / (1.06446 * 2.0) * 0.5, 1e-12) << "half maximum at C/2";
+    r.SetCrossSection(3.0, 2.0, 0.5, 1.0);
+    EXPECT_DOUBLE_EQ(r.PowerValue(9.0), 3.0 * std::pow(4.0, 0.5));
+    r.SetCrossSection(3.0, 0.0, 0.5, 1.0);
+    EXPECT_EQ(r.PowerValue(9.0), 0.0) << "C = 0 has no power law";
+    r.SetCrossSection(1.0, 2.0, 3.0, 4.0);
+    EXPECT_DOUBLE_EQ(r.QuadraticValue(5.0, 1.0), 4.0 * 4.0 + 3.0 + 1.0);
+    r.SetCrossSection(1.0, 0.0, 2.0, 0.0);
+    EXPECT_DOUBLE_EQ(r.GetStepFwhm(), 4.0 * std::sqrt(std::log(2.0)));
+    double w1 = 0.0, w2 = 0.0;
+    EXPECT_TRUE(r.GetStepWidths(w1, w2));
+    EXPECT_EQ(w1, 2.0);
+    r.SetCrossSection(0.0, 0.0, 2.0, 0.0);
+    EXPECT_FALSE(r.GetStepWidths(w1, w2));
+    EXPECT_EQ(w2, 0.0);
+}
+
+TEST(QuantRegionShapes, LineShapeTailAndVoigtStep)
+{
+    CQuorXPSApp app;  // the line-shape parser reads the application's settings
+    CQuantRegion r = Step(61, 0.0, 285.0, 1.0, 1.0);
+    ASSERT_TRUE(r.m_line_shape.SetFromText("GL(0)", true, false));
+    EXPECT_NEAR(r.IntegrateLineShapeTail(-20.0), r.IntegrateLineShapeTail(-10.0), 1e-15);
+    EXPECT_NEAR(r.IntegrateLineShapeTail(-10.0), 1.0, 0.02);
+    EXPECT_NEAR(r.IntegrateLineShapeTail(0.0), 0.5, 0.03);
+    EXPECT_EQ(r.IntegrateLineShapeTail(10.0), 0.0);
+    // The VGT step: parameters out of range, or a centre outside the limits.
+    r.m_step_scale = 400.0;
+    r.m_step_base = 100.0;
+    const double low = r.VoigtStepValue(200.0, true);
+    EXPECT_EQ(r.m_line_shape_valid, 1);
+    EXPECT_EQ(low, 400.0 * r.IntegrateLineShapeTail(-10.0) + 100.0);
+    EXPECT_GT(low, 450.0) << "a Voigt of equal widths keeps a few percent beyond ten widths";
+    EXPECT_NEAR(r.VoigtStepValue(320.0, true), 100.0, 1e-9);
+    r.SetCrossSection(0.6, 285.0, 1.0, 1.0);
+    EXPECT_EQ(r.VoigtStepValue(280.0, true), CQuantRegion::kNoValue);
+    r.SetCrossSection(0.0, 285.0, 25.0, 1.0);
+    EXPECT_EQ(r.VoigtStepValue(280.0, false), CQuantRegion::kNoValue);
+}

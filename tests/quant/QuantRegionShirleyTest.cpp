@@ -1,0 +1,252 @@
+// Shirley backgrounds against a numpy re-implementation of the textbook
+// iteration (tests/tools/shirley_reference.py), and the rules of the Shirley
+// variants.
+#include "quant/QuantRegion.h"
+
+#include "RegionTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using region_test::MakeRegion;
+
+namespace {
+
+// A peak on a rising step, 280 .. 295 eV, step 0.5 (the script's data).
+const std::vector<double> kData = {
+    100, 100, 100, 100, 100.000000003, 100.000000114, 100.000003423, 100.000075044, 100.001335719, 100.024415592,
+    100.458156689, 106.339380715, 152.312996152, 340.463592795, 704.564490619, 930, 731.223103202, 386.148023036,
+    207.687003848, 165.234053188, 160.26518293, 159.999998471, 159.999109276, 159.999929336, 159.9999966,
+    159.999999886, 159.999999997, 160, 160, 160, 160,
+};
+// The textbook iteration, 5 passes.
+const std::vector<double> kShirley = {
+    100, 100, 100, 100, 100, 100.000000003, 100.000000082, 100.000001823, 100.000032796, 100.000598962, 100.011223416,
+    100.158162731, 101.369194154, 106.920951431, 120.798212362, 139.587892337, 153.325756175, 158.732033276,
+    159.868900711, 159.993575735, 159.99994473, 159.999983565, 159.999984247, 159.999993514, 159.999998126,
+    159.999999687, 160, 160, 160, 160, 160,
+};
+
+}  // namespace
+
+TEST(QuantRegionShirley, MatchesTheTextbookIteration)
+{
+    std::vector<double> b = kData;
+    ASSERT_TRUE(CQuantRegion::ShirleyBackground(b.data(), kData.data(), kData.front(), kData.back(), 0, 30));
+    for (std::size_t i = 0; i < b.size(); ++i)
+        EXPECT_NEAR(b[i], kShirley[i], 1e-6) << i;
+    EXPECT_EQ(b.back(), kData.back()) << "the last channel holds y2 exactly";
+    // Through the dispatcher, with the region over the whole scan.
+    CQuantRegion r = MakeRegion(2, 280.0, 295.0);
+    std::vector<double> via = kData;
+    ASSERT_TRUE(r.CalculateBackground(kData.data(), 31, 280.0, 0.5, via.data(), false, false));
+    for (std::size_t i = 0; i < b.size(); ++i)
+        EXPECT_EQ(via[i], b[i]);
+    EXPECT_FALSE(CQuantRegion::ShirleyBackground(b.data(), kData.data(), 1.0, 2.0, 5, 4));
+}
+
+TEST(QuantRegionShirley, IteratedShirleyPassCounts)
+{
+    struct Case {
+        double t0;
+        double passes;
+    } cases[] = {{-20000.0, 10000.0}, {0.0, 50.0}, {-7.9, 7.0}, {5.0, -1.0}};
+    for (const Case& c : cases) {
+        CQuantRegion r = MakeRegion(71, 280.0, 295.0);
+        r.SetCrossSection(0, 0, 0, c.t0);
+        std::vector<double> b = kData;
+        ASSERT_TRUE(r.IteratedShirleyBackground(b.data(), kData.data(), kData.front(), kData.back(), 0, 30));
+        double pb, pc, pd, pt;
+        r.GetCrossSection(pb, pc, pd, pt);
+        if (c.passes >= 0.0) {
+            EXPECT_EQ(pb, c.passes) << c.t0;
+        } else {
+            // The textbook iteration met the change test in its fifth pass.
+            EXPECT_EQ(pb, 4.0);
+            for (std::size_t i = 0; i < b.size(); ++i)
+                EXPECT_NEAR(b[i], kShirley[i], 1e-6);
+        }
+    }
+}
+
+TEST(QuantRegionShirley, ClaesPakAndIrregularShirley)
+{
+    std::vector<double> b = kData;
+    // Rising ends: the straight line is the result.
+    ASSERT_TRUE(CQuantRegion::ClaesPakBackground(b.data(), kData.data(), 100.0, 160.0, 0, 30));
+    for (int i = 0; i <= 30; ++i)
+        EXPECT_NEAR(b[static_cast<std::size_t>(i)], 100.0 + 2.0 * i, 1e-12);
+    // Falling ends: the scaled running sum meets y2 at the high end and the
+    // low end within the scale's tolerance.
+    std::vector<double> falling(kData.rbegin(), kData.rend());
+    ASSERT_TRUE(CQuantRegion::ClaesPakBackground(b.data(), falling.data(), 160.0, 100.0, 0, 30));
+    EXPECT_EQ(b[30], 100.0);
+    EXPECT_NEAR(b[0], 160.0, 0.5);
+    // No net area at all: the line stays, nothing divides by zero.
+    const std::vector<double> line = {10, 8, 6, 4, 2};
+    std::vector<double> out = line;
+    ASSERT_TRUE(CQuantRegion::ClaesPakBackground(out.data(), line.data(), 10.0, 2.0, 0, 4));
+    EXPECT_EQ(out, line);
+
+    // Irregular scan, first end not above the last: the step is built from
+    // the first point upwards and the last point keeps the straight line.
+    std::vector<double> x;
+    std::vector<int> c;
+    for (int i = 0; i <= 30; ++i) {
+        x.push_back(280.0 + 0.5 * i);
+        c.push_back(i);
+    }
+    std::vector<double> irregular = kData;
+    ASSERT_TRUE(CQuantRegion::ShirleyBackgroundIrregular(irregular.data(), kData.data(), 31, 100.0, 160.0, x, c));
+    EXPECT_EQ(irregular[0], 100.0);
+    EXPECT_EQ(irregular[30], 160.0);
+    for (std::size_t i = 1; i < 30; ++i)
+        EXPECT_GE(irregular[i] + 1e-9, irregular[i - 1]);
+    EXPECT_TRUE(CQuantRegion::ShirleyBackgroundIrregular(out.data(), line.data(), 5, 10.0, 2.0, {0, 1, 2, 3, 4},
+                                                         {0, 1, 2, 3, 4}));
+    EXPECT_FALSE(CQuantRegion::ShirleyBackgroundIrregular(out.data(), line.data(), 5, 10.0, 2.0, {1, 1}, {0, 1}));
+}
+
+TEST(QuantRegionShirley, ReducedAndFlexShirley)
+{
+    CQuantRegion reduced = MakeRegion(50, 280.0, 295.0);
+    reduced.SetCrossSection(0, 0, 0, 0.0);
+    std::vector<double> b = kData;
+    ASSERT_TRUE(reduced.ReducedShirleyBackground(b.data(), kData.data(), 100.0, 160.0, 0, 30, 280.0, 0.5));
+    for (std::size_t i = 0; i < b.size(); ++i)
+        EXPECT_NEAR(b[i], kShirley[i], 1e-6) << "power 0 is the plain Shirley";
+    // A power with no real value leaves the region as it was.
+    reduced.SetCrossSection(0, 0, 0, 0.5);
+    std::vector<double> kept = kData;
+    EXPECT_FALSE(reduced.ReducedShirleyBackground(kept.data(), kData.data(), 100.0, 160.0, 0, 30, -10.0, 0.5));
+    EXPECT_EQ(kept, kData);
+
+    // Flex Shirley on a region shorter than w + 2 channels changes nothing.
+    CQuantRegion flex = MakeRegion(84, 280.0, 295.0, 3);
+    std::vector<double> short_region = kData;
+    ASSERT_TRUE(flex.FlexShirleyBackground(short_region.data(), kData.data(), 31, 100.0, 160.0, 10, 14));
+    EXPECT_EQ(short_region, kData);
+    // The Shirley step passes the data only by about 1e-3 on the flat high
+    // side; the splits there leave the background all but unchanged.
+    flex.SetCrossSection(0, 0, 0, 5.0);
+    std::vector<double> whole = kData;
+    ASSERT_TRUE(flex.FlexShirleyBackground(whole.data(), kData.data(), 31, 100.0, 160.0, 0, 30));
+    for (std::size_t i = 0; i < whole.size(); ++i)
+        EXPECT_NEAR(whole[i], kShirley[i], 2e-3);
+}
+
+TEST(QuantRegionShirley, FlexShirleySplitsWhereTheBackgroundPassesTheData)
+{
+    // Two peaks with a dip below the straight Shirley step between them.
+    std::vector<double> y;
+    for (int i = 0; i < 120; ++i) {
+        const double x = i;
+        y.push_back(100.0 + region_test::Gaussian(x, 30.0, 6.0, 2000.0) + region_test::Gaussian(x, 85.0, 6.0, 500.0) +
+                    (x > 60.0 ? 300.0 : 0.0) - (x > 50.0 && x < 70.0 ? 250.0 : 0.0));
+    }
+    CQuantRegion flex = MakeRegion(84, 0.0, 119.0, 1);
+    flex.SetCrossSection(0, 0, 0, 5.0);
+    std::vector<double> b = y;
+    ASSERT_TRUE(flex.FlexShirleyBackground(b.data(), y.data(), 120, y[0], y[119], 0, 119));
+    for (std::size_t i = 0; i < b.size(); ++i)
+        EXPECT_TRUE(std::isfinite(b[i]));
+    // The split lets the background follow the dip instead of passing over it.
+    EXPECT_LE(b[60], y[60] + 1.0);
+}
+
+TEST(QuantRegionShirley, CompressAndOffsetShirley)
+{
+    const int f = 0, l = 30;
+    // T0 = 0: the identity map; the Shirley step from the line, unshaped.
+    CQuantRegion compress = MakeRegion(39, 280.0, 295.0);
+    compress.SetCrossSection(0, 0, 0, 0);
+    std::vector<double> b = kData;
+    ASSERT_TRUE(compress.CompressOffsetShirleyBackground(b.data(), kData.data(), 100.0, 160.0, f, l, l, 1));
+    EXPECT_NEAR(b[15], 2.0 * 130.0 - kShirley[15], 0.5) << "a rising step is mirrored below the line";
+    EXPECT_EQ(b[0], 100.0);
+    EXPECT_NEAR(b[30], 160.0, 1e-9);
+    // Offset by 10 channels on a falling step: the last 10 channels hold b(k).
+    const std::vector<double> falling(kData.rbegin(), kData.rend());
+    CQuantRegion offset = MakeRegion(40, 280.0, 295.0);
+    offset.SetCrossSection(0, 0, 0, 5.0);
+    std::vector<double> o = falling;
+    ASSERT_TRUE(offset.CompressOffsetShirleyBackground(o.data(), falling.data(), 160.0, 100.0, f, l, 20, 2));
+    for (int j = 21; j <= 30; ++j)
+        EXPECT_EQ(o[static_cast<std::size_t>(j)], o[20]);
+    // D = 3 is stored as 1, and the result is the line.
+    offset.SetCrossSection(0, 0, 3.0, 5.0);
+    ASSERT_TRUE(offset.CompressOffsetShirleyBackground(o.data(), falling.data(), 160.0, 100.0, f, l, 20, 2));
+    double pb, pc, pd, pt;
+    offset.GetCrossSection(pb, pc, pd, pt);
+    EXPECT_EQ(pd, 1.0);
+    for (int j = f; j <= l; ++j)
+        EXPECT_NEAR(o[static_cast<std::size_t>(j)], 160.0 - 2.0 * j, 1e-9);
+    EXPECT_FALSE(offset.CompressOffsetShirleyBackground(o.data(), kData.data(), 100.0, 160.0, f, l, f, 2));
+}
+
+TEST(QuantRegionShirley, ExtrapAndLShirley)
+{
+    // Extrap Shirley with C = 0: no step, the tail alone.
+    CQuantRegion extrap = MakeRegion(82, 280.0, 295.0);
+    extrap.SetCrossSection(3.0, 0.0, 0.0, 0.0);
+    extrap.SetParameter(7, 50.0);
+    std::vector<double> b = kData;
+    ASSERT_TRUE(extrap.ExtrapShirleyBackground(b.data(), kData.data(), 31, 100.0, 160.0, 0, 30, 280.0, 0.5));
+    for (std::size_t i = 0; i < b.size(); ++i)
+        EXPECT_NEAR(b[i], 80.0, 1e-3) << "the fitted flat tail lowered by g = 80";
+    double pb, pc, pd, pt;
+    extrap.GetCrossSection(pb, pc, pd, pt);
+    EXPECT_EQ(pd, 291.5) << "D is the abscissa where the tail begins";
+    // C is limited to 0 .. 25.
+    extrap.SetCrossSection(3.0, 40.0, 0.0, 0.0);
+    extrap.ExtrapShirleyBackground(b.data(), kData.data(), 31, 100.0, 160.0, 0, 30, 280.0, 0.5);
+    extrap.GetCrossSection(pb, pc, pd, pt);
+    EXPECT_EQ(pc, 25.0);
+
+    // L Shirley with D = 0 and start offset 0: the line from y1r to y2r lowered by g.
+    CQuantRegion lsh = MakeRegion(79, 280.0, 295.0);
+    lsh.SetCrossSection(0, 0, 0, 0);
+    lsh.SetParameter(7, 10.0);
+    std::vector<double> l = kData;
+    ASSERT_TRUE(lsh.LShirleyBackground(l.data(), kData.data(), 31, 100.0, 160.0, 0, 30, 280.0, 0.5));
+    for (int i = 0; i <= 30; ++i)
+        EXPECT_NEAR(l[static_cast<std::size_t>(i)], 100.0 + 2.0 * i - 16.0, 1e-9);
+    lsh.GetCrossSection(pb, pc, pd, pt);
+    EXPECT_EQ(pb, 100.0 - 16.0);
+    EXPECT_EQ(pc, 160.0 - 16.0);
+}
+
+TEST(QuantRegionShirley, AnalyticAndKappaStages)
+{
+    // Analytic Shirley with B = C = D = T0 = 0 is a plain Shirley step from y2
+    // at the last channel; the step factor cancels.
+    for (double step : {0.5, 2.0}) {
+        CQuantRegion r = MakeRegion(28, 0.0, 1.0);
+        r.SetCrossSection(0, 0, 0, 0);
+        std::vector<double> b(kData.size(), 100.0);
+        ASSERT_TRUE(r.AnalyticShirleyStage(b.data(), kData.data(), step, 100.0, 160.0, 0, 30));
+        EXPECT_EQ(b[30], 160.0);
+        EXPECT_EQ(b[0], 100.0) << "the first channel keeps the first stage";
+        for (std::size_t i = 1; i < b.size(); ++i)
+            EXPECT_TRUE(std::isfinite(b[i]));
+        if (step == 0.5) {
+            std::vector<double> other(kData.size(), 100.0);
+            CQuantRegion twin = r;
+            twin.AnalyticShirleyStage(other.data(), kData.data(), 2.0, 100.0, 160.0, 0, 30);
+            for (std::size_t i = 0; i < b.size(); ++i)
+                EXPECT_NEAR(other[i], b[i], 1e-9);
+        }
+    }
+    // No net area: the stage fails.
+    CQuantRegion r = MakeRegion(29, 0.0, 1.0);
+    std::vector<double> flat = kData;
+    EXPECT_FALSE(r.KappaShirleyStage(flat.data(), kData.data(), 0.5, 100.0, 160.0, 0, 30));
+    // The kappa stage writes T0 = B (y1 - y2) / A.
+    r.SetCrossSection(1.0, 0.0, 0.0, 0.0);
+    std::vector<double> b(kData.size(), 100.0);
+    ASSERT_TRUE(r.KappaShirleyStage(b.data(), kData.data(), 0.5, 100.0, 160.0, 0, 30));
+    EXPECT_LT(r.GetT0(), 0.0);
+    EXPECT_EQ(b[0], b[1]);
+}

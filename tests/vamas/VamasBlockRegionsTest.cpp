@@ -1,0 +1,430 @@
+// The block's background array and region quantification: what the block
+// does around its regions' passes, the concentrations over its regions, and
+// its region operations.
+#include "vamas/VamasBlock.h"
+
+#include "app/QuorXPSApp.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+std::size_t At(int i)
+{
+    return static_cast<std::size_t>(i);
+}
+
+double Gauss(double x, double centre, double sigma, double height)
+{
+    const double u = (x - centre) / sigma;
+    return height * std::exp(-0.5 * u * u);
+}
+
+// A regular block of n channels from x0 with the given values, dwell time 1.
+void Fill(CVamasBlock& block, double x0, double step, const std::vector<double>& y)
+{
+    block.SetNumberOfCorrespondingVariables(1);
+    block.InitialiseOrdinates(static_cast<int>(y.size()));
+    double* values = nullptr;
+    int n = 0;
+    block.GetOrdinateArray(0, n, values);
+    std::copy(y.begin(), y.end(), values);
+    block.SetAbscissaStart(x0);
+    block.SetAbscissaIncrement(step);
+    block.SetNumberOfScans(1);
+    block.SetSignalCollectionTime(1.0);
+}
+
+CQuantRegion Region(int type, double start, double end, double rsf = 1.0)
+{
+    CQuantRegion r(type);
+    r.SetParameter(2, start);
+    r.SetParameter(3, end);
+    r.SetParameter(1, rsf);
+    r.SetAverageWidthMode(0);
+    return r;
+}
+
+std::vector<double> Background(const CVamasBlock& block)
+{
+    int n = 0;
+    const double* b = nullptr;
+    if (!block.GetBackgroundArray(n, b))
+        return {};
+    return std::vector<double>(b, b + n);
+}
+
+// Three Gaussians (sigma 1) on a line, 0.05 eV from 500 eV.
+std::vector<double> ThreePeaks()
+{
+    std::vector<double> y;
+    for (int i = 0; i < 1201; ++i) {
+        const double x = 500.0 + 0.05 * i;
+        y.push_back(200.0 + 0.5 * (x - 500.0) + Gauss(x, 515.0, 1.0, 1000.0) + Gauss(x, 530.0, 1.0, 2000.0) +
+                    Gauss(x, 545.0, 1.0, 600.0));
+    }
+    return y;
+}
+
+}  // namespace
+
+TEST(VamasBlockBackgrounds, WithoutRegionsTheBackgroundIsTheData)
+{
+    CVamasBlock block;
+    const std::vector<double> y = ThreePeaks();
+    Fill(block, 500.0, 0.05, y);
+    EXPECT_EQ(block.CalculateBackground(), 1);
+    EXPECT_EQ(Background(block), y);
+    // An irregular block too.
+    CVamasBlock irregular;
+    irregular.SetNumberOfCorrespondingVariables(2);
+    irregular.InitialiseOrdinates(5);
+    double* values = nullptr;
+    int n = 0;
+    irregular.GetOrdinateArray(0, n, values);
+    for (int i = 0; i < 5; ++i)
+        values[i] = 10.0 * i;
+    irregular.GetOrdinateArray(1, n, values);
+    for (int i = 0; i < 5; ++i)
+        values[i] = 3.0 + i;
+    irregular.SetAbscissaVariableIndex(0);
+    irregular.SetActiveVariableIndex(1);
+    irregular.SetAbscissaFromVariable(1);
+    EXPECT_EQ(irregular.CalculateBackground(), 1);
+    EXPECT_EQ(Background(irregular), (std::vector<double>{3, 4, 5, 6, 7}));
+}
+
+TEST(VamasBlockBackgrounds, LockKeepsTheStoredBackground)
+{
+    CVamasBlock block;
+    const std::vector<double> y = ThreePeaks();
+    Fill(block, 500.0, 0.05, y);
+    block.AddRegion(Region(74, 510.0, 520.0));
+    ASSERT_EQ(block.CalculateBackground(), 1);
+    EXPECT_EQ(Background(block), y) << "every region Lock and no array: a copy of the data";
+    block.AddRegion(Region(1, 525.0, 535.0));
+    block.m_background->assign(y.size(), 7.0);
+    ASSERT_EQ(block.CalculateBackground(), 1);
+    EXPECT_EQ(Background(block), std::vector<double>(y.size(), 7.0));
+}
+
+TEST(VamasBlockBackgrounds, DefaultRegionClipsPeaksAndRestoresOutsideRegions)
+{
+    CVamasBlock block;
+    std::vector<double> y;
+    for (int i = 0; i < 400; ++i)
+        y.push_back(1000.0 + Gauss(i, 200.0, 3.0, 20000.0) + Gauss(i, 330.0, 3.0, 20000.0));
+    Fill(block, 0.0, 1.0, y);
+    block.AddRegion(Region(16, 150.0, 250.0));
+    ASSERT_EQ(block.CalculateBackground(), 1);
+    const std::vector<double> b = Background(block);
+    EXPECT_LT(b[200], 1500.0) << "the peak inside the region is clipped away";
+    EXPECT_EQ(b[330], y[330]) << "channels outside every region keep the data";
+    EXPECT_EQ(b[100], y[100]);
+}
+
+TEST(VamasBlockBackgrounds, RegionPassesAndFailures)
+{
+    CVamasBlock block;
+    const std::vector<double> y = ThreePeaks();
+    Fill(block, 500.0, 0.05, y);
+    block.AddRegion(Region(1, 510.0, 520.0));
+    block.AddRegion(Region(1, 700.0, 720.0));  // beyond the data: this region fails
+    block.AddRegion(Region(2, 525.0, 535.0));
+    EXPECT_EQ(block.CalculateBackground(), 0);
+    const std::vector<double> b = Background(block);
+    EXPECT_NE(b[At(300)], y[300]) << "the regions after a failing one are still computed";
+    EXPECT_NEAR(b[At(300)], 200.0 + 0.5 * 15.0, 0.5);
+    EXPECT_LT(b[At(600)], y[600]);
+}
+
+TEST(VamasBlockBackgrounds, LookUps)
+{
+    CVamasBlock block;
+    Fill(block, 10.0, 2.0, {1, 3, 5, 7, 9});
+    ASSERT_EQ(block.CalculateBackground(), 1);
+    EXPECT_DOUBLE_EQ(block.GetBackgroundAt(13.0), 4.0);
+    EXPECT_DOUBLE_EQ(block.GetBackgroundAt(20.0), 11.0) << "extrapolated from the last pair";
+    EXPECT_EQ(block.GetBackgroundAtNearestChannel(13.9), 5.0);
+    EXPECT_EQ(block.GetBackgroundAtNearestChannel(100.0), 0.0);
+    CVamasBlock single;
+    Fill(single, 10.0, 2.0, {4});
+    single.CalculateBackground();
+    EXPECT_EQ(single.GetBackgroundAt(30.0), 4.0);
+    // Tagged backgrounds of untagged regions: the data minimum everywhere.
+    block.AddRegion(Region(2, 11.0, 17.0));
+    EXPECT_EQ(block.CalculateTaggedBackgrounds(0), 1);
+    EXPECT_EQ(Background(block), std::vector<double>(5, 1.0));
+}
+
+TEST(VamasBlockQuantification, PercentConcentrations)
+{
+    CQuorXPSApp app;
+    CVamasBlock block;
+    Fill(block, 500.0, 0.05, ThreePeaks());
+    struct Case {
+        double start, end, rsf, height;
+    } cases[] = {{509.0, 521.0, 1.0, 1000.0}, {524.0, 536.0, 2.93, 2000.0}, {539.0, 551.0, 0.78, 600.0}};
+    double total = 0.0;
+    for (const Case& c : cases) {
+        block.AddRegion(Region(1, c.start, c.end, c.rsf));
+        total += c.height * std::sqrt(2.0 * kPi) / c.rsf;
+    }
+    ASSERT_EQ(block.RecalculateRegionResults(), 1);
+    for (int i = 0; i < 3; ++i) {
+        const Case& c = cases[i];
+        const double area = c.height * std::sqrt(2.0 * kPi);
+        EXPECT_NEAR(block.GetRegion(i)->GetArea(), area, 1e-5 * area);
+        EXPECT_NEAR(block.GetRegion(i)->GetConcentration(), 100.0 * (area / c.rsf) / total, 1e-4);
+    }
+    // A region with RSF 0 adds nothing and shows 0 %.
+    block.GetRegion(2)->SetParameter(1, 0.0);
+    block.CalculateRegionAreas();
+    EXPECT_EQ(block.GetRegion(2)->GetConcentration(), 0.0);
+    EXPECT_NEAR(block.GetRegion(0)->GetConcentration() + block.GetRegion(1)->GetConcentration(), 100.0, 1e-9);
+    // Without an application object nothing is computed.
+    CVamasBlock orphan;
+    EXPECT_EQ(orphan.CalculateRegionAreas(), 0);
+}
+
+TEST(VamasBlockQuantification, ClippingTransmissionAndDwell)
+{
+    CQuorXPSApp app;
+    CVamasBlock block;
+    std::vector<double> y = ThreePeaks();
+    Fill(block, 500.0, 0.05, y);
+    block.AddRegion(Region(1, 509.0, 521.0));
+    block.AddRegion(Region(18, 552.0, 558.0));  // Max: a level above the rising line, a negative area
+    ASSERT_EQ(block.RecalculateRegionResults(), 1);
+    const CQuantRegion* positive = block.GetRegion(0);
+    const CQuantRegion* negative = block.GetRegion(1);
+    ASSERT_LT(negative->GetArea(), 0.0);
+    EXPECT_LT(negative->GetConcentration(), 0.0) << "without clipping it lowers the total";
+    EXPECT_GT(positive->GetConcentration(), 100.0);
+    app.m_clip_concentration = true;
+    block.CalculateRegionAreas();
+    EXPECT_EQ(negative->GetConcentration(), 0.0);
+    EXPECT_DOUBLE_EQ(positive->GetConcentration(), 100.0);
+    app.m_clip_concentration = false;
+
+    // A transmission variable in last place divides the areas, unless the
+    // history says the data are already intensity-calibrated.
+    CVamasBlock withtr;
+    Fill(withtr, 500.0, 0.05, y);
+    withtr.SetNumberOfCorrespondingVariables(2);
+    withtr.InitialiseOrdinates(static_cast<int>(y.size()));
+    double* v = nullptr;
+    int n = 0;
+    withtr.GetOrdinateArray(0, n, v);
+    std::copy(y.begin(), y.end(), v);
+    withtr.GetOrdinateArray(1, n, v);
+    std::fill(v, v + n, 4.0);
+    withtr.SetTransmissionIndex(1);
+    withtr.AddRegion(Region(1, 509.0, 521.0));
+    withtr.RecalculateRegionResults();
+    const double corrected = withtr.GetRegion(0)->GetArea();
+    withtr.InsertHistoryEntry(0, "InCalib 0 -1");
+    withtr.CalculateRegionAreas();
+    EXPECT_NEAR(withtr.GetRegion(0)->GetArea(), 4.0 * corrected, 1e-9 * corrected);
+
+    // An irregular SIMS profile in nm with dwell 1 is quantified with 1e7.
+    CVamasBlock sims;
+    sims.SetNumberOfCorrespondingVariables(2);
+    sims.InitialiseOrdinates(50);
+    sims.GetOrdinateArray(0, n, v);
+    for (int i = 0; i < 50; ++i)
+        v[i] = i;
+    sims.GetOrdinateArray(1, n, v);
+    for (int i = 0; i < 50; ++i)
+        v[i] = 100.0 + Gauss(i, 25.0, 3.0, 1e7);
+    sims.SetAbscissaVariableIndex(0);
+    sims.SetActiveVariableIndex(1);
+    sims.SetAbscissaFromVariable(1);
+    sims.SetTechnique(7);
+    sims.SetAbscissaUnits(kUnitsNm);
+    sims.SetNumberOfScans(1);
+    sims.SetSignalCollectionTime(1.0);
+    sims.AddRegion(Region(1, 5.0, 45.0));
+    ASSERT_EQ(sims.RecalculateRegionResults(), 1);
+    EXPECT_NEAR(sims.GetRegion(0)->GetArea(), 3.0 * std::sqrt(2.0 * kPi), 1e-3);
+}
+
+TEST(VamasBlockQuantification, RegionOperations)
+{
+    CQuorXPSApp app;
+    CVamasBlock block;
+    std::vector<double> y(10, 100.0);
+    Fill(block, 0.0, 1.0, y);
+    // The single whole-spectrum region, computed at once.
+    ASSERT_EQ(block.SetSingleRegion("5, 5, 0, 0"), 1);
+    ASSERT_EQ(block.GetNumberOfRegions(), 1);
+    const CQuantRegion* single = block.GetRegion(0);
+    EXPECT_EQ(single->GetName(), "Single Region");
+    EXPECT_EQ(single->GetBackgroundType(), 55);
+    EXPECT_EQ(single->GetStart(), 1.0);
+    EXPECT_EQ(single->GetEnd(), 8.0);
+    EXPECT_FALSE(Background(block).empty()) << "the backgrounds were recomputed with the change";
+
+    // Components and regions.
+    CComponent c;
+    c.SetParameter(7, 11.0, 0.0);
+    c.SetParameter(5, 1.5, 0.0);
+    c.SetParameter(8, 0.0, 20.0);
+    block.GetComponents().push_back(c);
+    const CQuantRegion clear = Region(1, 2.0, 10.0);
+    EXPECT_EQ(block.IsRegionFreeOfComponents(&clear, 0, 1), 0) << "1 eV outside but a FWHM of 1.5 overlaps";
+    const CQuantRegion far = Region(1, 0.0, 5.0);
+    EXPECT_EQ(block.IsRegionFreeOfComponents(&far, 0, 1), 1);
+    const CQuantRegion step = Region(36, 0.0, 5.0);
+    EXPECT_EQ(block.IsRegionFreeOfComponents(&step, 0, 0), 0);
+    EXPECT_EQ(block.IsRegionFreeOfComponents(&step, 0, 1), 1);
+    const CQuantRegion around = Region(1, 8.0, 14.0);
+    EXPECT_EQ(block.ConstrainComponentsToRegion(&around, 1), 0);
+    EXPECT_EQ(block.GetComponent(0)->GetPositionMax(), 20.0) << "check only";
+    EXPECT_EQ(block.ConstrainComponentsToRegion(&around, 0), 0);
+    EXPECT_EQ(block.GetComponent(0)->GetPositionMin(), 8.0);
+    EXPECT_EQ(block.GetComponent(0)->GetPositionMax(), 14.0);
+    EXPECT_EQ(block.ConstrainComponentsToRegion(&around, 1), 1);
+
+    // End-point fractions never divide by an empty channel.
+    EXPECT_DOUBLE_EQ(block.GetEndPointOffsetFraction(3.0, 25.0), 0.75);
+    double* v = nullptr;
+    int n = 0;
+    block.GetOrdinateArray(0, n, v);
+    v[3] = 0.0;
+    EXPECT_EQ(block.GetEndPointOffsetFraction(3.0, 25.0), 0.0);
+    EXPECT_EQ(block.GetEndPointOffsetFraction(30.0, 25.0), 0.0);
+
+    // Counts over a region's channels; tags set on every region, and recomputed.
+    v[3] = 100.0;
+    const CQuantRegion counted = Region(1, 2.0, 6.0);
+    EXPECT_EQ(block.GetRegionCounts(&counted), 500.0);
+    block.SetRegionTags("S:N");
+    EXPECT_EQ(block.GetRegion(0)->GetTag(), "S:N");
+    EXPECT_EQ(block.GetRegion(0)->GetTagValue(), 100.0);
+}
+
+TEST(VamasBlockQuantification, DragHandlesThroughTheBlock)
+{
+    CQuorXPSApp app;
+    CVamasBlock block;
+    Fill(block, 0.0, 1.0, std::vector<double>(60, 200.0));
+    block.AddRegion(Region(1, 10.0, 40.0));
+    CQuantRegion* r = block.GetRegion(0);
+    ASSERT_EQ(block.SetRegionHandleValue(r, -50.0, 10.4), 1);
+    EXPECT_DOUBLE_EQ(r->GetStartOffset(), 25.0);
+    double value = 0.0;
+    ASSERT_EQ(block.GetRegionHandleValue(r, value, 10.0), 1);
+    EXPECT_DOUBLE_EQ(value, -50.0);
+    EXPECT_NEAR(Background(block)[10], 150.0, 1e-9) << "recomputed with the drag";
+}
+
+TEST(VamasBlockQuantification, PerturbedLimitsStayWithinTheAmplitude)
+{
+    CQuorXPSApp app;
+    CVamasBlock block;
+    Fill(block, 0.0, 1.0, std::vector<double>(60, 200.0));
+    block.AddRegion(Region(1, 10.0, 40.0));
+    block.AddRegion(Region(1, 42.0, 55.0));
+    EXPECT_EQ(block.PerturbRegionLimits(2, 2.0), 2);
+    EXPECT_NEAR(block.GetRegion(0)->GetStart(), 10.0, 2.0);
+    EXPECT_NEAR(block.GetRegion(0)->GetEnd(), 40.0, 2.0);
+    EXPECT_NE(block.GetRegion(0)->GetStart(), 10.0);
+    EXPECT_NEAR(block.GetRegion(1)->GetStart(), 42.0, 2.0);
+    const double start = block.GetRegion(1)->GetStart();
+    EXPECT_EQ(block.PerturbRegionLimits(1, 2.0), 2) << "other kinds move nothing";
+    EXPECT_EQ(block.GetRegion(1)->GetStart(), start);
+}
+
+namespace {
+
+// A component of area `area` and FWHM 1.5 at `position` with the given
+// line-shape text (the shape itself a Gaussian) and tag.
+CComponent Peak(double position, double area, const std::string& text, const std::string& tag)
+{
+    CComponent c;
+    c.m_lineshape.SetFromText("GL(0)", true, false);
+    c.m_lineshape_text = text;
+    c.SetParameter(3, area, 0.0);
+    c.SetParameter(5, 1.5, 0.0);
+    c.SetParameter(7, position, 0.0);
+    c.SetTag(tag);
+    return c;
+}
+
+}  // namespace
+
+TEST(VamasBlockBackgrounds, KappaStepsOnRegionsTaggedKappa)
+{
+    CQuorXPSApp app;
+    std::vector<double> y;
+    for (int i = 0; i < 200; ++i)
+        y.push_back(100.0 + Gauss(i * 0.1 + 280.0, 290.0, 0.64, 1000.0));
+    CVamasBlock plain, kappa;
+    for (CVamasBlock* block : {&plain, &kappa}) {
+        Fill(*block, 280.0, 0.1, y);
+        CQuantRegion r = Region(1, 282.0, 298.0);
+        r.SetTag("kappa");
+        block->AddRegion(r);
+    }
+    plain.GetComponents().push_back(Peak(290.0, 1600.0, "GL(0)", "NoTag"));
+    kappa.GetComponents().push_back(Peak(290.0, 1600.0, "GL(0)K(0.1,0,0)", "NoTag"));
+    ASSERT_EQ(plain.CalculateBackground(), 1);
+    ASSERT_EQ(kappa.CalculateBackground(), 1);
+    const std::vector<double> without = Background(plain), with = Background(kappa);
+    EXPECT_EQ(with[170], without[170]) << "no step above the peak";
+    EXPECT_GT(with[40], without[40] + 1.0) << "the step below the peak";
+    EXPECT_EQ(with[10], without[10]) << "outside the region";
+}
+
+TEST(VamasBlockBackgrounds, TaggedComponentsMakeBackgroundsAndSpectra)
+{
+    CQuorXPSApp app;
+    CVamasBlock block;
+    Fill(block, 280.0, 0.1, std::vector<double>(200, 50.0));
+    // U 4 Tougaard with the universal cross section: an unscaled loss tail.
+    CQuantRegion r = Region(10, 281.0, 298.0);
+    r.SetCrossSection(2866.0, -1643.0, 0.0, 0.0);
+    r.SetTag("O 1s");
+    block.AddRegion(r);
+    block.GetComponents().push_back(Peak(292.0, 500.0, "GL(0)", "O 1s"));
+    ASSERT_EQ(block.CalculateTaggedBackgrounds(1), 1);
+    double* values = nullptr;
+    int n = 0;
+    block.GetOrdinateArray(0, n, values);
+    const CComponent& c = block.GetComponents().front();
+    // The spectrum holds the component on its own loss tail above the minimum.
+    EXPECT_NEAR(values[120] - 50.0, c.GetPeakValue(292.0) + (Background(block)[120] - 50.0), 1e-9);
+    EXPECT_GT(Background(block)[60], 50.0 + 1.0) << "a tail below the peak";
+    EXPECT_NEAR(Background(block)[190], 50.0, 1e-6);
+}
+
+TEST(VamasBlockBackgrounds, BValueFromTaggedComponents)
+{
+    CQuorXPSApp app;
+    std::vector<double> y;
+    for (int i = 0; i < 400; ++i)
+        y.push_back(80.0 + Gauss(i * 0.1 + 260.0, 290.0, 0.64, 1000.0) + (i < 300 ? 40.0 : 0.0));
+    CVamasBlock block;
+    Fill(block, 260.0, 0.1, y);
+    CQuantRegion r = Region(51, 262.0, 298.0);
+    r.SetTag("C 1s");
+    r.SetCrossSection(5.0, 400.0, 100.0, 0.0);  // B point 5 eV below the end
+    block.AddRegion(r);
+    block.GetComponents().push_back(Peak(290.0, 1600.0, "GL(0)", "C 1s"));
+    ASSERT_EQ(block.RecalculateRegionResults(), 1);
+    const CQuantRegion* region = block.GetRegion(0);
+    EXPECT_GT(region->GetLossSeriesAmplitude(), 0.0);
+    EXPECT_TRUE(std::isfinite(region->GetArea()));
+    for (double v : Background(block))
+        EXPECT_TRUE(std::isfinite(v));
+    // Tagged "NoTag", the region keeps what the other passes left.
+    block.GetRegion(0)->SetTag("NoTag");
+    block.RecalculateRegionResults();
+    EXPECT_EQ(Background(block), y);
+}
