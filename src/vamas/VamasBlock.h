@@ -401,7 +401,10 @@ public:
     static bool IsElementMarkerHeader(const std::string& line);
     int ReadElementMarkers(CVamasTextReader& in);
     int WriteElementMarkers(CVamasTextWriter& out) const;
+    // The region's and the component's own-section lines (their writers
+    // set the accumulated shift to 0); 0 for a bad index.
     int GetRegionText(int index, std::string& text);
+    int GetComponentText(int index, std::string& text);
 
     // --- Regions written as blocks --------------------------------
     int WriteRegionsAsBlocks(CVamasTextWriter& out, const CVamasExp& header, double scale);

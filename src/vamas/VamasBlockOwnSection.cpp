@@ -44,6 +44,14 @@ int CVamasBlock::GetRegionText(int index, std::string& text)
     return WriteRegionComment(*region, text);
 }
 
+int CVamasBlock::GetComponentText(int index, std::string& text)
+{
+    CComponent* component = GetComponent(index);
+    if (component == nullptr)
+        return 0;
+    return WriteComponentComment(*component, text);
+}
+
 int CVamasBlock::CountOwnCommentLines() const
 {
     long long lines = 5;
@@ -88,9 +96,9 @@ int CVamasBlock::WriteQuorInfo(CVamasTextWriter& out)
         out.WriteLine(line);
     }
     out.WriteInt(GetNumberOfComponents());
-    for (CComponent& component : m_components) {
+    for (int i = 0; i < GetNumberOfComponents(); ++i) {
         std::string line;
-        WriteComponentComment(component, line);
+        GetComponentText(i, line);
         out.WriteLine(line);
     }
     return 1;
