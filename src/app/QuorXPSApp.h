@@ -4,6 +4,8 @@
 // frames, templates and pictures come with the application shell.
 #pragma once
 
+#include "elements/ElementLib.h"
+#include "elements/IsotopeMassTable.h"
 #include "platform/Colour.h"
 
 #include <array>
@@ -74,6 +76,44 @@ public:
     using LineShapeChecker = bool (*)(const std::string& text);
     static void SetLineShapeChecker(LineShapeChecker checker);
 
+    // --- Element libraries and isotope masses (QuorXPSAppLibraries.cpp) ----
+    CElementLib* GetElementLibrary() { return &m_element_library; }
+    CElementLib* GetCrossSectionLibrary() { return &m_cross_section_library; }
+    CElementLib* GetQuantLibrary() { return &m_quant_library; }
+    CElementLib* GetExactMassLibrary() { return &m_exact_mass_library; }
+    // The mass of a formula over the isotope table; 0 for a bad formula,
+    // with "Error in Formula : " and the formula when `report_errors`.
+    double GetFormulaMass(const std::string& formula, bool report_errors);
+
+    // Library file types of the main library, by number.
+    enum LibraryFileType {
+        kLibQuorXPS = 0, kLibPlinex = 1, kLibSSIType1 = 2, kLibSSIType2 = 3, kLibPZR = 4, kLibSimpleTable = 5,
+        kLibRBDTable = 6, kLibVGScofield = 7, kLibVGWagner = 8, kLibJEOLAES = 9, kLibThermo = 10,
+        kLibUlvacPHI = 11, kLibJEOLXPS = 12
+    };
+    // Empties the main library and loads the file as its type says; the
+    // result of the (first) read, 0 for an unknown type (library untouched).
+    int LoadElementLibrary(const std::string& path, int type);
+    // The same, appending to the entries present.
+    int MergeElementLibrary(const std::string& path, int type);
+    // Empty the companion library and load an own library file into it; 1
+    // when the file was read.
+    int LoadScofieldLibrary(const std::string& path);
+    int LoadQuantLibrary(const std::string& path);
+    // Writes the main library with RSFs corrected for the angle (degrees)
+    // and mode, or with the correction removed; 1 when written.
+    int SaveCorrectedElementLibrary(const std::string& path, double angle, int mode, int remove);
+    // Loads the main install library again (type 0); TRUE.
+    bool ReloadElementLibrary();
+    // Start-up: the main, cross-section and quantification install libraries,
+    // each when its name can be built; a missing file leaves that one empty.
+    void LoadInstallLibraries();
+    // Vendor libraries (SSI types 1 and 2, Plinex) are converted into an own
+    // library file before they are loaded; the vendor-format readers install
+    // the converter. It writes `output` and returns 1 on success.
+    using LibraryConverter = int (*)(int type, const std::string& path, const std::string& output);
+    static void SetLibraryConverter(LibraryConverter converter);
+
     // --- Colour and symbol tables ---------------------------------------
     void SetSpectraColours(const qx::COLORREF* colours, int count);
     void SetBackgroundColours(const qx::COLORREF* colours, int count);
@@ -122,6 +162,11 @@ public:
     double GetFontUnitFactor() const { return m_english_units ? 1.0 : 2.54; }
 
     // Owned objects and texts.
+    CIsotopeMassTable m_isotope_mass_table;
+    CElementLib m_element_library;
+    CElementLib m_cross_section_library;
+    CElementLib m_quant_library;
+    CElementLib m_exact_mass_library;
     std::unique_ptr<CVamasBlock> m_reference_block;
     int m_reference_scan_mode = 0;
     int m_logo_width = 0;
@@ -281,6 +326,8 @@ public:
     bool m_alt_display_loaded = false;
 
 private:
+    int ReadIntoElementLibrary(const std::string& path, int type);
+
     std::string m_help_path;
     CQuorXPSApp* m_previous_app = nullptr;
 };

@@ -1,9 +1,10 @@
 #include "elements/ElLibEntry.h"
 
-#include "elements/ElEnergyScale.h"
-#include "elements/ElementAppSettings.h"
+#include "app/QuorXPSApp.h"
+#include "display/BlockTransform.h"
 #include "elements/ElementLib.h"
 #include "platform/StringUtil.h"
+#include "processing/Interpolate.h"
 
 #include <cmath>
 #include <cstddef>
@@ -12,8 +13,8 @@ namespace {
 
 std::string DefaultLineShape()
 {
-    const CElementAppSettings* settings = GetElementAppSettings();
-    return settings ? settings->m_default_line_shape : std::string("GL(30)");
+    const CQuorXPSApp* app = GetQuorXPSApp();
+    return app ? app->m_default_line_shape : std::string("GL(30)");
 }
 
 // Dipole asymmetry parameters by subshell, on evenly spaced atomic numbers.
@@ -49,21 +50,13 @@ const BetaRow kAlBeta[] = {
     {4, 'f', 60, 100, {1.02, 1.04, 1.05, 1.04, 1.03, 1.00, 0.95, 0.89, 0.81}},
 };
 
-// Linear interpolation on the row's evenly spaced atomic numbers, extended
-// linearly beyond both ends.
+// Linear in z on the row's evenly spaced atomic numbers, extended linearly
+// beyond both ends.
 double InterpolateRow(const BetaRow& row, double z)
 {
-    const std::size_t n = row.values.size();
-    const double* v = row.values.begin();
-    const double step = static_cast<double>(row.z_last - row.z_first) / static_cast<double>(n - 1);
-    const double t = (z - row.z_first) / step;
-    double cell = std::floor(t);
-    if (cell < 0.0)
-        cell = 0.0;
-    if (cell > static_cast<double>(n - 2))
-        cell = static_cast<double>(n - 2);
-    const std::size_t i = static_cast<std::size_t>(cell);
-    return v[i] + (t - cell) * (v[i + 1] - v[i]);
+    CInterpolate table;
+    table.LoadRegular(row.z_first, row.z_last, static_cast<int>(row.values.size()), row.values.begin());
+    return table.Extrapolate(z);
 }
 
 bool ReadLeadingNumber(const std::string& text, double& value)
@@ -85,7 +78,7 @@ bool CElLibEntry::operator==(const CElLibEntry& other) const
            m_source == other.m_source && m_misc == other.m_misc;
 }
 
-bool CElLibEntry::GetFieldText(int code, std::string& text, const CElEnergyScale* transform) const
+bool CElLibEntry::GetFieldText(int code, std::string& text, const CBlockTransform* transform) const
 {
     switch (code) {
     case kElFieldName:
@@ -127,7 +120,7 @@ bool CElLibEntry::GetFieldText(int code, std::string& text, const CElEnergyScale
     return true;
 }
 
-bool CElLibEntry::SetFieldText(int code, const std::string& text, const CElEnergyScale* transform)
+bool CElLibEntry::SetFieldText(int code, const std::string& text, const CBlockTransform* transform)
 {
     double value = 0.0;
     switch (code) {
@@ -169,7 +162,7 @@ bool CElLibEntry::SetFieldText(int code, const std::string& text, const CElEnerg
     return true;
 }
 
-double CElLibEntry::GetEnergyInScale(const CElEnergyScale& transform) const
+double CElLibEntry::GetEnergyInScale(const CBlockTransform& transform) const
 {
     return m_kind == 1 ? m_energy : transform.OffsetMinus(m_energy);
 }
@@ -189,13 +182,13 @@ std::string CElLibEntry::GetNameBeforeColon() const
 
 double CElLibEntry::AngularAsymmetryFactor(double angle) const
 {
-    const CElementAppSettings* settings = GetElementAppSettings();
-    if (angle == 1e37 || angle < 0.0 || !std::isfinite(angle) || !settings)
+    const CQuorXPSApp* app = GetQuorXPSApp();
+    if (angle == 1e37 || angle < 0.0 || !std::isfinite(angle) || !app)
         return 1.0;
     const double beta = GetAsymmetryBeta(CElementLib::GetAtomicNumber(m_element));
     const double c = std::cos(angle);
     const double p = 3.0 * c * c - 1.0;
-    if (settings->m_rsf_source_angle_54_44) {
+    if (app->m_rsf_source_angle_54_44) {
         if (beta <= 0.0)
             return 1.0;
         // (1 / (1 - beta P / 4)) / (1 / (1 - P / 2))
@@ -204,8 +197,8 @@ double CElLibEntry::AngularAsymmetryFactor(double angle) const
             return 0.0;
         return (1.0 - p / 2.0) / normaliser;
     }
-    if (settings->m_correct_angular_distribution) {
-        if (settings->m_jeol_angular_distribution)
+    if (app->m_correct_angular_distribution) {
+        if (app->m_jeol_angular_distribution)
             return 1.0 - p / 4.0;
         if (beta <= 0.0)
             return 1.0;

@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
-class CElBlockInfo;
-class CElEnergyScale;
+class CBlockTransform;
+class CComponent;
 class CLibLineReader;
+class CQuantRegion;
+class CVamasBlock;
 
 // Field codes of the entry texts that lists and dialogs show and edit.
 enum ElLibField {
@@ -45,11 +47,11 @@ public:
 
     // Field texts by code; with a transform the energy is shown and taken on
     // the block's displayed scale. Codes outside 0 to 8 give "Not Done Yet".
-    bool GetFieldText(int code, std::string& text, const CElEnergyScale* transform) const;
-    bool SetFieldText(int code, const std::string& text, const CElEnergyScale* transform);
+    bool GetFieldText(int code, std::string& text, const CBlockTransform* transform) const;
+    bool SetFieldText(int code, const std::string& text, const CBlockTransform* transform);
 
     // The energy on the block's kinetic-energy scale.
-    double GetEnergyInScale(const CElEnergyScale& transform) const;
+    double GetEnergyInScale(const CBlockTransform& transform) const;
     // True when the source label occurs in `text` (case-sensitive).
     bool MatchesSource(const std::string& text) const;
     std::string GetNameBeforeColon() const;
@@ -60,6 +62,23 @@ public:
     // The dipole asymmetry parameter of the line's subshell for its source at
     // atomic number z; -1 when not tabulated.
     double GetAsymmetryBeta(int z) const;
+
+    // Copy the entry into a component or a region: name before the colon,
+    // RSF corrected for the source-analyser angle (radians; 1e37 unknown)
+    // and uncorrected, tag "element transition", average mass; optionally
+    // the component's FWHM (area scaled so that the height stays) and line
+    // shape. Positions and limits are the caller's. FALSE for null.
+    bool FillComponent(CComponent* component, const CBlockTransform& transform, double angle, bool set_width,
+                       bool set_line_shape) const;
+    bool FillRegion(CQuantRegion* region, const CBlockTransform& transform, double angle) const;
+    // The target's share of the doublet's RSF: the main line's, or with
+    // `partner` the partner line's. FALSE for null.
+    bool SetComponentRsfShare(CComponent* component, double angle, bool partner) const;
+    bool SetRegionRsfShare(CQuantRegion* region, double angle, bool partner) const;
+    // Sets up `partner` as the spin-orbit partner of `main`, the component
+    // at `main_index` of the block's list: position, area and FWHM linked
+    // to it, and names and RSFs so that the stronger line carries the RSF.
+    bool ParseDoublets(CComponent* main, CComponent* partner, int main_index) const;
 
     // The misc text's "doublet(s, r, w)": splitting, relative area and
     // relative width of the partner line.
@@ -81,9 +100,9 @@ public:
     // The format-2 line with the RSF as stored or corrected (angle in
     // degrees, mode the transmission and escape-depth choice) against
     // `block`, the active block or null.
-    void WriteTabLine(std::string& out, bool apply_angle, double angle, int mode, const CElBlockInfo* block) const;
+    void WriteTabLine(std::string& out, bool apply_angle, double angle, int mode, const CVamasBlock* block) const;
     // The RSF that WriteTabLine writes.
-    double GetCorrectedRsf(bool apply_angle, double angle, int mode, const CElBlockInfo* block) const;
+    double GetCorrectedRsf(bool apply_angle, double angle, int mode, const CVamasBlock* block) const;
 
     // Line readers of imported tables; 1 when the line gave an entry.
     int ReadColumnLine(CLibLineReader& reader, int kind, const std::string& source);

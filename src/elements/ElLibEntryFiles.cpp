@@ -1,9 +1,9 @@
 // Library-file lines of an entry: the readers of formats 0, 1 and 2 and the
 // format-2 writer with corrected sensitivity factors.
-#include "elements/ElBlockInfo.h"
 #include "elements/ElLibEntry.h"
 #include "elements/LibLineReader.h"
 #include "platform/StringUtil.h"
+#include "vamas/VamasBlock.h"
 
 #include <cmath>
 
@@ -133,7 +133,7 @@ int CElLibEntry::ReadTabLine(CLibLineReader& reader, bool with_misc)
     return 1;
 }
 
-double CElLibEntry::GetCorrectedRsf(bool apply_angle, double angle, int mode, const CElBlockInfo* block) const
+double CElLibEntry::GetCorrectedRsf(bool apply_angle, double angle, int mode, const CVamasBlock* block) const
 {
     double r = m_rsf;
     if (apply_angle)
@@ -150,7 +150,7 @@ double CElLibEntry::GetCorrectedRsf(bool apply_angle, double angle, int mode, co
         else if (m_source == "Mg" || m_source.find("1253") != std::string::npos)
             photon = 1253.6;
         else
-            photon = block->GetSourceEnergy();
+            block->GetSourceEnergy(photon);
         e_line = photon - m_energy;
         e_ref = photon - 284.0;
     }
@@ -193,7 +193,7 @@ double CElLibEntry::GetCorrectedRsf(bool apply_angle, double angle, int mode, co
 }
 
 void CElLibEntry::WriteTabLine(std::string& out, bool apply_angle, double angle, int mode,
-                               const CElBlockInfo* block) const
+                               const CVamasBlock* block) const
 {
     out += m_element;
     out += '\t';

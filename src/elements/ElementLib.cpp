@@ -1,10 +1,10 @@
 #include "elements/ElementLib.h"
 
+#include "display/BlockTransform.h"
 #include "elements/AvMassTable.h"
 #include "elements/ElActiveView.h"
-#include "elements/ElBlockInfo.h"
-#include "elements/ElEnergyScale.h"
 #include "platform/StringUtil.h"
+#include "vamas/VamasBlock.h"
 
 #include <algorithm>
 #include <array>
@@ -122,13 +122,30 @@ int NearestInt(double value)
     return static_cast<int>(rounded);
 }
 
-bool ActiveTransform(CElEnergyScale& transform)
+}  // namespace
+
+CElActiveView* CElementLib::GetActiveView()
 {
-    const CElActiveView* view = CElActiveView::Get();
-    return view && view->GetActiveTileTransform(transform);
+    return CElActiveView::Get();
 }
 
-}  // namespace
+const CVamasBlock* CElementLib::GetActiveBlock()
+{
+    const CElActiveView* view = GetActiveView();
+    return view ? view->GetActiveBlock() : nullptr;
+}
+
+const CVamasFile* CElementLib::GetActiveFile()
+{
+    const CElActiveView* view = GetActiveView();
+    return view ? view->GetActiveFile() : nullptr;
+}
+
+bool CElementLib::GetActiveTransform(CBlockTransform& transform)
+{
+    const CElActiveView* view = GetActiveView();
+    return view && view->GetActiveTileTransform(transform);
+}
 
 int CElementLib::GetAtomicNumber(const std::string& symbol)
 {
@@ -152,12 +169,11 @@ double CElementLib::GetAverageAtomicMass(const std::string& symbol)
     return CAvMassTable().GetAverageMass(symbol);
 }
 
-bool CElementLib::BuildIndex(const std::string& source, const CElEnergyScale* transform)
+bool CElementLib::BuildIndex(const std::string& source, const CBlockTransform* transform)
 {
-    const CElActiveView* view = CElActiveView::Get();
-    const CElBlockInfo* block = view ? view->GetActiveBlock() : nullptr;
-    CElEnergyScale scale;
-    const bool have_transform = ActiveTransform(scale);
+    const CVamasBlock* block = GetActiveBlock();
+    CBlockTransform scale;
+    const bool have_transform = GetActiveTransform(scale);
     const int technique = block ? block->GetTechnique() : 12;
 
     m_stored_scale = have_transform && block ? 0 : 1;
@@ -179,7 +195,9 @@ bool CElementLib::BuildIndex(const std::string& source, const CElEnergyScale* tr
         label = "Al";
     } else {
         if (source.empty()) {
-            label = block ? block->GetAnalysisSourceLabel() : std::string("unknown");
+            label = "unknown";
+            if (block)
+                block->GetAnalysisSourceLabel(label);
         } else {
             label = source;
             if (Contains(source, "Al"))
@@ -195,7 +213,10 @@ bool CElementLib::BuildIndex(const std::string& source, const CElEnergyScale* tr
             else if (Contains(source, "PHI1253"))
                 scale.SetReverseOffset(1253.6);
         }
-        label = LibrarySourceName(label, technique, block ? block->GetSourceEnergy() : 0.0);
+        double source_energy = 0.0;
+        if (block)
+            block->GetSourceEnergy(source_energy);
+        label = LibrarySourceName(label, technique, source_energy);
     }
     m_index_source = label;
     for (int i = 0; i < count; ++i) {
@@ -408,8 +429,8 @@ bool CElementLib::GetIndexedFieldText(int position, int code, std::string& text)
     if (m_stored_scale) {
         entry->GetFieldText(code, text, nullptr);
     } else {
-        CElEnergyScale transform;
-        if (ActiveTransform(transform))
+        CBlockTransform transform;
+        if (GetActiveTransform(transform))
             entry->GetFieldText(code, text, &transform);
     }
     return true;
@@ -423,8 +444,8 @@ bool CElementLib::SetIndexedFieldText(int position, int code, const std::string&
     if (m_stored_scale) {
         entry->SetFieldText(code, text, nullptr);
     } else {
-        CElEnergyScale transform;
-        if (ActiveTransform(transform))
+        CBlockTransform transform;
+        if (GetActiveTransform(transform))
             entry->SetFieldText(code, text, &transform);
     }
     return true;
@@ -483,8 +504,8 @@ void CElementLib::AddEntry(const std::string& name, const std::string& element, 
     if (m_stored_scale)
         return;
     m_entries.emplace_back();
-    CElEnergyScale transform;
-    if (ActiveTransform(transform)) {
+    CBlockTransform transform;
+    if (GetActiveTransform(transform)) {
         CElLibEntry& entry = m_entries.back();
         entry.m_kind = 1;
         entry.SetFieldText(kElFieldElement, element, &transform);

@@ -9,8 +9,11 @@
 #include <string>
 #include <vector>
 
-class CElEnergyScale;
+class CElActiveView;
+class CBlockTransform;
 class CLibLineReader;
+class CVamasBlock;
+class CVamasFile;
 
 class CElementLib {
 public:
@@ -27,7 +30,7 @@ public:
     // Index.
     // Rebuilds the index for the active view's block, or for `source` (and
     // `transform`, when given) when the source text is not empty.
-    bool BuildIndex(const std::string& source, const CElEnergyScale* transform);
+    bool BuildIndex(const std::string& source, const CBlockTransform* transform);
     bool MatchesIndexSource(const std::string& text) const;
     void ForceIndexRebuild() { m_index_source = "XxXxX"; }
     int GetIndexCount() const { return static_cast<int>(m_index.size()); }
@@ -52,6 +55,17 @@ public:
                             std::vector<std::string>& names) const;
     bool CollectTransitionPositions(const std::string& transition, std::vector<int>& positions) const;
 
+    // Components and regions filled from an indexed entry with the active
+    // file's source-analyser angle (and the active tile's transform); FALSE,
+    // nothing changed, for a null target, an invalid position or without
+    // the active view's file or transform.
+    bool SetComponentFromEntry(int position, CComponent* component, bool set_width, bool set_line_shape) const;
+    bool SetRegionFromEntry(int position, CQuantRegion* region) const;
+    bool SetComponentsFromDoublet(int position, CComponent* main, CComponent* partner, int main_index) const;
+    bool IndexedEntryHasDoublet(int position) const;
+    bool SetComponentAtFileEnergy(int position, CComponent* component, bool partner) const;
+    bool SetRegionAtFileEnergy(int position, CQuantRegion* region, bool partner) const;
+
     // Field texts of indexed entries and edits.
     bool GetIndexedFieldText(int position, int code, std::string& text) const;
     bool SetIndexedFieldText(int position, int code, const std::string& text);
@@ -69,6 +83,13 @@ public:
     // Writes a library file of ion lines for a file of chemical formulae,
     // one per line, beside it with the extension ".lib".
     bool ConvertFormulaList(const std::string& path);
+
+    // The active spectrum view and what the library reads of it; null or
+    // false without a view (no main window), tile, block or file.
+    static CElActiveView* GetActiveView();
+    static const CVamasBlock* GetActiveBlock();
+    static const CVamasFile* GetActiveFile();
+    static bool GetActiveTransform(CBlockTransform& transform);
 
     // Library files.
     int LoadLibrary(const std::string& path);

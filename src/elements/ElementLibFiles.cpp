@@ -1,10 +1,9 @@
 // Own library files: loading formats 0, 1 and 2, saving format 2 with the
 // sensitivity factors as stored or corrected.
-#include "elements/ElActiveView.h"
-#include "elements/ElementAppSettings.h"
+#include "app/QuorXPSApp.h"
 #include "elements/ElementLib.h"
-#include "platform/AtomicFileWriter.h"
 #include "elements/LibTableFrame.h"
+#include "platform/AtomicFileWriter.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 
@@ -12,11 +11,33 @@
 
 namespace {
 
-const CElBlockInfo* ActiveBlock()
-{
-    const CElActiveView* view = CElActiveView::Get();
-    return view ? view->GetActiveBlock() : nullptr;
-}
+// Sets the application's angular mode for one save and restores it after.
+class CAngularModeScope {
+public:
+    CAngularModeScope(bool correct, bool table) : m_app(GetQuorXPSApp())
+    {
+        if (!m_app)
+            return;
+        m_correct = m_app->m_correct_angular_distribution;
+        m_table = m_app->m_rsf_source_angle_54_44;
+        m_app->m_correct_angular_distribution = correct;
+        m_app->m_rsf_source_angle_54_44 = table;
+    }
+    ~CAngularModeScope()
+    {
+        if (!m_app)
+            return;
+        m_app->m_correct_angular_distribution = m_correct;
+        m_app->m_rsf_source_angle_54_44 = m_table;
+    }
+    CAngularModeScope(const CAngularModeScope&) = delete;
+    CAngularModeScope& operator=(const CAngularModeScope&) = delete;
+
+private:
+    CQuorXPSApp* m_app;
+    bool m_correct = false;
+    bool m_table = false;
+};
 
 }  // namespace
 
@@ -59,7 +80,7 @@ int CElementLib::LoadLibrary(const std::string& path)
 
 void CElementLib::WriteEntries(std::string& out, bool apply_angle, double angle, int mode) const
 {
-    const CElBlockInfo* block = ActiveBlock();
+    const CVamasBlock* block = GetActiveBlock();
     for (const CElLibEntry& entry : m_entries)
         entry.WriteTabLine(out, apply_angle, angle, mode, block);
 }
@@ -110,32 +131,12 @@ void CElementLib::SaveLibraryAs()
 
 int CElementLib::SaveWithAngularCorrection(const std::string& path, double angle, int mode)
 {
-    CElementAppSettings* settings = GetElementAppSettings();
-    const CElementAppSettings saved = settings ? *settings : CElementAppSettings();
-    if (settings) {
-        settings->m_correct_angular_distribution = 1;
-        settings->m_rsf_source_angle_54_44 = 0;
-    }
-    const int result = WriteLibraryFile(path, angle > 0.0, angle, mode);
-    if (settings) {
-        settings->m_correct_angular_distribution = saved.m_correct_angular_distribution;
-        settings->m_rsf_source_angle_54_44 = saved.m_rsf_source_angle_54_44;
-    }
-    return result;
+    const CAngularModeScope scope(true, false);
+    return WriteLibraryFile(path, angle > 0.0, angle, mode);
 }
 
 int CElementLib::SaveRemovingAngularCorrection(const std::string& path, double angle, int mode)
 {
-    CElementAppSettings* settings = GetElementAppSettings();
-    const CElementAppSettings saved = settings ? *settings : CElementAppSettings();
-    if (settings) {
-        settings->m_correct_angular_distribution = 0;
-        settings->m_rsf_source_angle_54_44 = 1;
-    }
-    const int result = WriteLibraryFile(path, angle > 0.0, angle, mode);
-    if (settings) {
-        settings->m_correct_angular_distribution = saved.m_correct_angular_distribution;
-        settings->m_rsf_source_angle_54_44 = saved.m_rsf_source_angle_54_44;
-    }
-    return result;
+    const CAngularModeScope scope(false, true);
+    return WriteLibraryFile(path, angle > 0.0, angle, mode);
 }

@@ -1,5 +1,5 @@
 // Conversion of a list of chemical formulae into a library file of ion lines.
-#include "elements/ElementAppSettings.h"
+#include "app/QuorXPSApp.h"
 #include "elements/ElementLib.h"
 #include "elements/IsotopeMassTable.h"
 #include "platform/AtomicFileWriter.h"
@@ -45,9 +45,10 @@ bool CElementLib::ConvertFormulaList(const std::string& path)
 {
     if (path.empty())
         return false;
-    CIsotopeMassTable* table = GetAppIsotopeMassTable();
-    if (!table)
+    CQuorXPSApp* app = GetQuorXPSApp();
+    if (!app)
         return false;
+    CIsotopeMassTable* table = &app->m_isotope_mass_table;
     const std::size_t point = ExtensionPoint(path);
     const std::string output = (point == std::string::npos ? path : path.substr(0, point)) + ".lib";
     const std::size_t start = NameStart(path);

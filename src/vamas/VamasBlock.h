@@ -11,6 +11,10 @@
 // VamasBlockComponents.cpp (component list and links),
 // VamasBlockConcentrations.cpp (component concentrations and estimates),
 // VamasBlockCalibration.cpp (calibration shifts),
+// VamasBlockMarkers.cpp (look-ups, element markers, factor records),
+// VamasBlockToFMass.cpp and VamasBlockISS.cpp (mass and energy conversions),
+// VamasBlockIdentify.cpp (element identification, automatic regions),
+// VamasBlockQuantities.cpp (named quantities),
 // VamasBlockRead.cpp, VamasBlockWrite.cpp and VamasBlockOwnSection.cpp
 // (VAMAS text), VamasBlockRegionBlocks.cpp (regions written as blocks),
 // VamasBlockR.cpp (R export), VamasBlockPolynomial.cpp (polynomial fit).
@@ -234,6 +238,19 @@ public:
     static void AdvanceSequenceNumber();
     static int GetSequenceNumber();
 
+    // --- Fitting the components (VamasBlockFit.cpp) ----------------------
+    // fit 1: Levenberg-Marquardt (after a simplex pre-fit when prefit_mode is
+    // 1; the simplex alone for a data line shape); fit 0: chi-square,
+    // degrees of freedom and, with a buffer, the leading covariance only.
+    int FitComponents(int fit, double* covariance, int dimension, int prefit_mode);
+    int FitComponentsOverBlocks(int simplex, const CVamasFile* file, const std::vector<int>& block_indices, int fit,
+                                double* covariance, int dimension);
+    int SimplexPrefit(int limit);
+    int SimplexFit(int limit);
+    int FitComponentsAndBackgrounds(int limit);
+    int OptimiseRegionBackgrounds(int limit, int initialise);
+    int GetPropagationConverged();
+
     // --- Lists ------------------------------------------------
     int InsertHistoryEntry(int index, const std::string& text);
     int RemoveHistoryEntry(int index);
@@ -374,6 +391,71 @@ public:
     // Removes " Regions" and " Comps" from a "Calib" history line.
     int StripCalibrationMarks(std::string& line) const;
 
+    // --- Look-ups, element markers and factor-analysis records ---------
+    int GetDataHistogram(int bins, std::vector<int>& counts, double& minimum, double& maximum) const;
+    int GetDataBracket(double x, double& left_x, double& step, double& left_value, double& right_value) const;
+    int GetDataBracketIrregular(double x, double& left_x, double& right_x, double& left_value, double& right_value,
+                                double& middle_value) const;
+    double GetDataAtNearestChannel(double x) const;
+    int CollectRegionNames(std::vector<std::string>& names) const;
+    int CollectComponentNames(std::vector<std::string>& names) const;
+    int RegionNamesAreNew(const std::vector<std::string>& names) const;
+    int ComponentNamesAreNew(const std::vector<std::string>& names) const;
+    int CollectTags(std::vector<std::string>& tags) const;
+    int CollectComponentTagGroups(std::vector<std::string>& tags, std::vector<std::string>& members) const;
+    int CollectRegionTagGroups(std::vector<std::string>& tags, std::vector<std::string>& members) const;
+    // Names, positions on the block's abscissa and sensitivities of the
+    // indexed main-library lines of the markers; their number, 0 on failure.
+    int GetElementMarkerPositions(std::vector<std::string>& names, std::vector<double>& positions,
+                                  std::vector<double>& values) const;
+    int AddElementMarker(const std::string& symbol);
+    int HasElementMarker(const std::string& symbol) const;
+    int RemoveElementMarker(const std::string& symbol);
+    int GetElementMarkerLineCount() const;
+    int SetFactorLoadings(double eigenvalue, const std::vector<int>& block_indices,
+                          const std::vector<double>& coefficients);
+    int GetFactorLoadings(double& eigenvalue, std::vector<int>& block_indices, std::vector<double>& coefficients) const;
+    int SetPCADataSettings(int background_flag, int normalisation_mode, double norm);
+    int GetPCADataSettings(int& background_flag, int& normalisation_mode, double& norm) const;
+    int SetPCAAbscissa(double start, double step);
+
+    // --- ToF mass calibration and ISS kinematics: conversions ------------
+    double TimeBinToMass(double t) const;
+    double MassToTimeBin(double m) const;
+    int IsToFTimeBinSpectrum() const;
+    int IsISS() const;
+    // -1 when the energy cannot be computed.
+    double ISSEnergyForMass(double mass) const;
+    // The energy itself when the mass cannot be computed.
+    double ISSMassForEnergy(double energy) const;
+
+    // --- Named quantities ---------------------------------------------------
+    // A "$" block value ($VALUE<n>, $PHOTON, $PASSENERGY, $ACQTIME, $OPTION),
+    // or the sum over the regions (list 0 or 1) and components (0 or 2) of
+    // that name of a quantity: mode 0 area / RSF ("STDEV:" before the name:
+    // its deviation), 1 height / RSF, 2 the quantity the tag chooses, 3 the
+    // area / RSF of regions whose area exceeds threshold x its deviation.
+    double GetQuantityByName(const std::string& name, int list, int mode, double threshold) const;
+    // Every component's concentration error from the areas' deviations.
+    int CalculateComponentConcentrationErrors();
+
+    // --- Element identification and automatic regions --------------------
+    // Marks the elements whose cross-section lines explain the peak regions
+    // (the libraries indexed for this block, the background array holding
+    // the peak search's estimate); 1 done, 0 failed.
+    int IdentifyElements(int mode, const std::vector<CQuantRegion>& peaks);
+    // 1 when the element's lines, moved onto the peak of its strongest one,
+    // stand out of the background with at most `allowed` strong ones missing.
+    int ElementLinesPresent(const std::string& element, const std::vector<CQuantRegion>& peaks, int allowed);
+    // Appends a region for the element's preferred line: its peak's, or with
+    // `fallback` one of 10 eV around the line.
+    int CreateRegionForElement(const std::string& element, const std::vector<CQuantRegion>& peaks, int fallback);
+    // Replaces the regions by one named by species and transition, over a
+    // survey or around the peak of a narrow scan.
+    int CreateRegionFromLabel();
+    // Inserts a region one point in from each end of the scan at position 0.
+    int InsertSpanningRegion(const std::string& name, int type);
+
     // --- VAMAS text: reading a block ------------------------------
     // Reads one block; `first` (block 0 of the file) supplies the parameters
     // the inclusion list leaves out. Sets `end_of_experiment` and reads no
@@ -387,7 +469,6 @@ public:
     static void StoreReadMessage(const std::string& text);
     int UpdateAnalyserFromComment();
     void SetSsiSourceLabel();
-    int IsToFTimeBinSpectrum() const;
 
     // --- VAMAS text: writing a block and the own comment section ---
     // Writing edits the block: calibration marks leave its history, regions
@@ -575,3 +656,6 @@ private:
     void CopyFromAnySource(const CVamasBlock& source, const CVamasExp& header, int block_index, int shift,
                            int unprocessed, int copy_values, bool with_ordinates);
 };
+
+// X - k(A)^2 for the mass ratio A, energy ratio X and scattering angle theta.
+double IssKinematicResidual(double a, double x, double theta);

@@ -167,6 +167,8 @@ int CVamasBlock::ReadElementMarkers(CVamasTextReader& in)
 {
     const int count = in.ReadInt();
     m_element_markers.clear();
+    // A text already in the list is skipped, as AddElementMarker does; the
+    // set keeps a long list from a file linear to read.
     std::unordered_set<std::string> present;
     for (int i = 0; i < count; ++i) {
         std::string marker = in.ReadLine();

@@ -77,14 +77,6 @@ void CVamasBlock::StoreReadMessage(const std::string& text)
         app->SetErrorText(text);
 }
 
-int CVamasBlock::IsToFTimeBinSpectrum() const
-{
-    return (m_technique == kTechniqueSIMS && m_tof_alpha != 0.0 && m_tof_beta != 1.0 && m_tof_gamma != 0.0 &&
-            m_abscissa_label == "Time Bin")
-               ? 1
-               : 0;
-}
-
 void CVamasBlock::SetSsiSourceLabel()
 {
     static const struct {

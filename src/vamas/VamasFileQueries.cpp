@@ -3,6 +3,7 @@
 #include "vamas/VamasFile.h"
 
 #include "app/QuorXPSApp.h"
+#include "elements/ElementLib.h"
 #include "platform/StringUtil.h"
 
 #include <algorithm>
@@ -385,5 +386,30 @@ int CVamasFile::BuildSpectralRegionList()
         m_experiment.AddSpectralRegion(label);
     }
     m_experiment.UpdateNumberOfSpectralRegions();
+    return 1;
+}
+
+int CVamasFile::UpdateRSFsFromElementLibrary()
+{
+    CQuorXPSApp* app = GetQuorXPSApp();
+    if (app == nullptr)
+        return 1;
+    const CElementLib* library = app->GetElementLibrary();
+    for (CVamasBlock& block : m_blocks) {
+        for (int i = 0; i < block.GetNumberOfRegions(); ++i) {
+            CQuantRegion* region = block.GetRegion(i);
+            std::string name;
+            region->GetFieldText(0, name);
+            int position = -1;
+            if (library->FindIndexByName(qx::Trim(name), position))
+                library->SetRegionFromEntry(position, region);
+        }
+        for (int i = 0; i < block.GetNumberOfComponents(); ++i) {
+            CComponent* component = block.GetComponent(i);
+            int position = -1;
+            if (library->FindIndexByName(qx::Trim(component->GetName()), position))
+                library->SetComponentFromEntry(position, component, false, false);
+        }
+    }
     return 1;
 }

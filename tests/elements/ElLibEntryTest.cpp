@@ -1,7 +1,7 @@
 #include "app/QuorXPSApp.h"
-#include "elements/ElEnergyScale.h"
+#include "ElementTestSupport.h"
+#include "display/BlockTransform.h"
 #include "elements/ElLibEntry.h"
-#include "elements/ElementAppSettings.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -28,14 +28,12 @@ double Radians(double degrees)
 
 class AngularTest : public ::testing::Test {
 protected:
-    void SetMode(int correct, int table, int fixed_beta)
+    void SetMode(bool correct, bool table, bool fixed_beta)
     {
-        CElementAppSettings* settings = GetElementAppSettings();
-        settings->m_correct_angular_distribution = correct;
-        settings->m_rsf_source_angle_54_44 = table;
-        settings->m_jeol_angular_distribution = fixed_beta;
+        m_app.m_correct_angular_distribution = correct;
+        m_app.m_rsf_source_angle_54_44 = table;
+        m_app.m_jeol_angular_distribution = fixed_beta;
     }
-    void TearDown() override { SetMode(0, 0, 0); }
     CQuorXPSApp m_app;
 };
 
@@ -44,9 +42,8 @@ TEST(ElLibEntry, NewEntriesTakeTheApplicationsDefaultLineShape)
     EXPECT_EQ(CElLibEntry().m_line_shape, "GL(30)") << "no application object";
     CQuorXPSApp app;
     EXPECT_EQ(CElLibEntry().m_line_shape, "LA(40)");
-    GetElementAppSettings()->m_default_line_shape = "GL(50)";
+    app.m_default_line_shape = "GL(50)";
     EXPECT_EQ(CElLibEntry().m_line_shape, "GL(50)");
-    GetElementAppSettings()->m_default_line_shape = "LA(40)";
     const CElLibEntry entry;
     EXPECT_EQ(entry.m_element, "Empty");
     EXPECT_EQ(entry.m_source, "Mg");
@@ -56,12 +53,12 @@ TEST(ElLibEntry, NewEntriesTakeTheApplicationsDefaultLineShape)
 
 TEST(ElLibEntry, EnergyTextFollowsTheBlockScale)
 {
-    const CElEnergyScale reversed(1486.6, true);
-    const CElEnergyScale kinetic(1486.6, false);
+    const CBlockTransform reversed = eltest::EnergyScale(1486.6);
+    const CBlockTransform kinetic = eltest::EnergyScale(1486.6, false);
     struct Case {
         int kind;
         double stored;
-        const CElEnergyScale* scale;
+        const CBlockTransform* scale;
         const char* shown;
     } cases[] = {
         {0, 284.8, nullptr, "284.8"},   {0, 284.8, &reversed, "284.8"}, {0, 284.8, &kinetic, "1201.8"},
@@ -138,9 +135,9 @@ TEST(ElLibEntry, NamesSourcesAndScales)
     entry.m_source = "";
     EXPECT_TRUE(entry.MatchesSource("anything"));
 
-    EXPECT_DOUBLE_EQ(entry.GetEnergyInScale(CElEnergyScale(1486.6)), 1486.6 - 99.3);
+    EXPECT_DOUBLE_EQ(entry.GetEnergyInScale(eltest::EnergyScale(1486.6)), 1486.6 - 99.3);
     entry.m_kind = 1;
-    EXPECT_DOUBLE_EQ(entry.GetEnergyInScale(CElEnergyScale(1486.6)), 99.3);
+    EXPECT_DOUBLE_EQ(entry.GetEnergyInScale(eltest::EnergyScale(1486.6)), 99.3);
 }
 
 TEST(ElLibEntry, AsymmetryParameterFromTheTables)

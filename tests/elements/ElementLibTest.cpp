@@ -103,7 +103,7 @@ TEST(ElementLib, IndexForANamedSourceSortsOnItsScale)
     EXPECT_EQ(lib.m_index_source, "Mg");
     EXPECT_EQ(IndexedNames(lib), (std::vector<std::string>{"C 1s@-284.8", "O KLL@510"})) << "offset unchanged";
 
-    const CElEnergyScale scale(1000.0);
+    const CBlockTransform scale = eltest::EnergyScale(1000.0);
     lib.BuildIndex("Mg", &scale);
     EXPECT_EQ(IndexedNames(lib), (std::vector<std::string>{"O KLL@510", "C 1s@968.8"}));
     lib.BuildIndex("PHI1253 Mg", &scale);
@@ -119,8 +119,8 @@ TEST(ElementLib, IndexForANamedSourceSortsOnItsScale)
 TEST(ElementLib, IndexFollowsTheActiveBlocksSource)
 {
     FakeView view;
-    view.transform = CElEnergyScale(1486.6);
-    view.block.emplace();
+    view.transform = eltest::EnergyScale(1486.6);
+    eltest::MakeAlBlock(view.block);
     CElementLib lib = SourcesLibrary();
 
     const struct {
@@ -140,19 +140,19 @@ TEST(ElementLib, IndexFollowsTheActiveBlocksSource)
         {"Mono", 12, 1486.6, "Al"},
     };
     for (const auto& c : cases) {
-        view.block->source_label = c.label;
-        view.block->technique = c.technique;
-        view.block->source_energy = c.energy;
+        view.block->SetAnalysisSourceLabel(c.label);
+        view.block->SetTechnique(c.technique);
+        view.block->SetSourceEnergy(c.energy);
         lib.BuildIndex("", nullptr);
         EXPECT_EQ(lib.m_stored_scale, 0);
         EXPECT_EQ(lib.m_index_source, c.source) << c.label;
     }
-    view.block->source_label = "electron gun";
-    view.block->technique = 1;
-    view.block->source_energy = 5.0;
+    view.block->SetAnalysisSourceLabel("electron gun");
+    view.block->SetTechnique(1);
+    view.block->SetSourceEnergy(5.0);
     lib.BuildIndex("", nullptr);
     EXPECT_EQ(IndexedNames(lib), (std::vector<std::string>{"O KLL@510", "Cu LMM@918"}));
-    view.block->technique = 12;
+    view.block->SetTechnique(12);
     lib.BuildIndex("", nullptr);
     EXPECT_EQ(IndexedNames(lib), (std::vector<std::string>{"C KVV@263", "O KLL@510"}));
 
@@ -293,8 +293,8 @@ TEST(ElementLib, EditingIndexedEntries)
 TEST(ElementLib, ActiveTransformGivesFieldTextsAndNewEntries)
 {
     FakeView view;
-    view.transform = CElEnergyScale(1486.6);
-    view.block.emplace();
+    view.transform = eltest::EnergyScale(1486.6);
+    eltest::MakeAlBlock(view.block);
     CElementLib lib = SourcesLibrary();
     lib.BuildIndex("", nullptr);
     ASSERT_EQ(lib.m_stored_scale, 0);

@@ -1,11 +1,12 @@
 // Shared pieces of the element-library tests: a private temporary folder,
-// fixture files, and a stand-in for the active spectrum view and its block.
+// fixture files, and a stand-in for the active spectrum view.
 #pragma once
 
 #include "elements/ElActiveView.h"
-#include "elements/ElBlockInfo.h"
-#include "elements/ElEnergyScale.h"
+#include "display/BlockTransform.h"
 #include "elements/ElLibEntry.h"
+#include "vamas/VamasBlock.h"
+#include "vamas/VamasFile.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -25,6 +26,16 @@ inline void PrintTo(const CElLibEntry& e, std::ostream* os)
 }
 
 namespace eltest {
+
+// The transform of a tile that shows a block of this excitation energy as
+// binding energy (or, not reversed, as kinetic energy).
+inline CBlockTransform EnergyScale(double excitation_energy, bool reversed = true)
+{
+    CBlockTransform transform;
+    transform.SetDataMapping(reversed ? 1 : 0, excitation_energy, 0, 1.0);
+    transform.SetRescaleXAxis(0);
+    return transform;
+}
 
 class TempDir {
 public:
@@ -54,9 +65,13 @@ public:
     std::string Write(const std::string& name, const std::string& text) const
     {
         const std::string path = Path(name);
+        WriteFile(path, text);
+        return path;
+    }
+    static void WriteFile(const std::string& path, const std::string& text)
+    {
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         std::ofstream(path, std::ios::binary) << text;
-        return path;
     }
     const std::filesystem::path& Root() const { return m_path; }
 
@@ -70,22 +85,14 @@ inline std::string ReadFile(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-struct FakeBlock : CElBlockInfo {
-    int technique = 12;
-    std::string source_label = "Al";
-    double source_energy = 1486.6;
-    double mfp_exponent = 0.6;
-    double transmission_exponent = 0.0;  // T(E) = E^-exponent; 0: no transmission function
-
-    int GetTechnique() const override { return technique; }
-    std::string GetAnalysisSourceLabel() const override { return source_label; }
-    double GetSourceEnergy() const override { return source_energy; }
-    double GetMfpExponent() const override { return mfp_exponent; }
-    double GetTransmissionAt(double kinetic_energy) const override
-    {
-        return transmission_exponent == 0.0 ? 1.0 : std::pow(kinetic_energy, -transmission_exponent);
-    }
-};
+// An XPS block with an Al source of 1486.6 eV.
+inline CVamasBlock& MakeAlBlock(std::optional<CVamasBlock>& block)
+{
+    block.emplace();
+    block->SetAnalysisSourceLabel("Al");
+    block->SetSourceEnergy(1486.6);
+    return *block;
+}
 
 // Installs itself as the active view for its lifetime.
 class FakeView : public CElActiveView {
@@ -93,8 +100,9 @@ public:
     FakeView() { CElActiveView::Set(this); }
     ~FakeView() override { CElActiveView::Set(nullptr); }
 
-    const CElBlockInfo* GetActiveBlock() const override { return block ? &*block : nullptr; }
-    bool GetActiveTileTransform(CElEnergyScale& out) const override
+    const CVamasBlock* GetActiveBlock() const override { return block ? &*block : nullptr; }
+    const CVamasFile* GetActiveFile() const override { return file ? &*file : nullptr; }
+    bool GetActiveTileTransform(CBlockTransform& out) const override
     {
         if (!transform)
             return false;
@@ -102,8 +110,9 @@ public:
         return true;
     }
 
-    std::optional<FakeBlock> block;
-    std::optional<CElEnergyScale> transform;
+    std::optional<CVamasBlock> block;
+    std::optional<CVamasFile> file;
+    std::optional<CBlockTransform> transform;
 };
 
 }  // namespace eltest

@@ -1,6 +1,5 @@
 #include "ElementTestSupport.h"
 #include "app/QuorXPSApp.h"
-#include "elements/ElementAppSettings.h"
 #include "elements/ElementLib.h"
 #include "platform/headless/HeadlessDesktop.h"
 
@@ -229,11 +228,6 @@ protected:
         kll.m_source = "Any";
         m_lib.m_entries = {c1s, kll};
     }
-    void TearDown() override
-    {
-        GetElementAppSettings()->m_correct_angular_distribution = 0;
-        GetElementAppSettings()->m_rsf_source_angle_54_44 = 0;
-    }
     std::vector<double> SavedRsfs(int removing, double angle, int mode)
     {
         const std::string path = m_dir.Path("corrected.lib");
@@ -263,30 +257,40 @@ TEST_F(CorrectedSaveTest, AngularFactorWithoutActiveBlock)
     const std::vector<double> removed = SavedRsfs(1, 90.0, -3);
     EXPECT_NEAR(removed[0], 0.5 / factor, 5e-7);
 
-    GetElementAppSettings()->m_rsf_source_angle_54_44 = 1;
+    m_app.m_rsf_source_angle_54_44 = true;
     SavedRsfs(0, 90.0, 0);
-    EXPECT_EQ(GetElementAppSettings()->m_rsf_source_angle_54_44, 1) << "settings restored after the save";
-    EXPECT_EQ(GetElementAppSettings()->m_correct_angular_distribution, 0);
+    EXPECT_TRUE(m_app.m_rsf_source_angle_54_44) << "settings restored after the save";
+    EXPECT_FALSE(m_app.m_correct_angular_distribution);
     SavedRsfs(1, 90.0, 0);
-    EXPECT_EQ(GetElementAppSettings()->m_rsf_source_angle_54_44, 1);
-    EXPECT_EQ(GetElementAppSettings()->m_correct_angular_distribution, 0);
+    EXPECT_TRUE(m_app.m_rsf_source_angle_54_44);
+    EXPECT_FALSE(m_app.m_correct_angular_distribution);
 }
 
 TEST_F(CorrectedSaveTest, TransmissionAndEscapeDepthAgainstTheActiveBlock)
 {
     FakeView view;
-    view.block.emplace();
-    view.block->mfp_exponent = 0.7;
+    CVamasBlock& block = eltest::MakeAlBlock(view.block);
+    block.SetMfpExponent(0.7, 1);
     m_lib.m_entries[0].m_energy = 284.0;  // the reference line itself: every term cancels
     EXPECT_NEAR(SavedRsfs(0, 0.0, 1)[0], 0.5, 5e-7);
     EXPECT_NEAR(SavedRsfs(0, 0.0, 3)[0], 0.5, 5e-7);
 
-    view.block->transmission_exponent = 0.5;  // T(E) = E^-0.5
+    // A transmission variable T(E) = 1 + E / 1000 on a kinetic-energy scale.
+    block.SetNumberOfCorrespondingVariables(2);
+    block.InitialiseOrdinates(11);
+    block.SetAbscissaStart(0.0);
+    block.SetAbscissaIncrement(200.0);
+    int count = 0;
+    double* t = nullptr;
+    block.GetOrdinateArray(1, count, t);
+    for (int i = 0; i < count; ++i)
+        t[i] = 1.0 + 0.2 * i;
+    block.SetTransmissionIndex(1);
     m_lib.m_entries[0].m_energy = 99.3;
     const double e_line = 1486.6 - 99.3;
     const double e_ref = 1486.6 - 284.0;
     auto depth = [](double e) { return 0.65 + 0.007 * std::pow(e, 0.93); };
-    auto transmission = [](double e) { return std::pow(e, -0.5); };
+    auto transmission = [](double e) { return 1.0 + e / 1000.0; };
     const double power = std::pow(e_line, -0.7) / std::pow(e_ref, -0.7);
 
     // The kinetic line: E_line = 1616 eV against E_ref = 1 eV.
@@ -296,13 +300,14 @@ TEST_F(CorrectedSaveTest, TransmissionAndEscapeDepthAgainstTheActiveBlock)
         double factor;
         double kinetic_factor;
     } cases[] = {
-        {1, power * transmission(e_line) / transmission(e_ref), std::pow(ke, -0.7) * transmission(ke)},
+        {1, power * transmission(e_line) / transmission(e_ref),
+         std::pow(ke, -0.7) * transmission(ke) / transmission(1.0)},
         {2, depth(e_line) / depth(e_ref), depth(ke) / depth(1.0)},
         {3, depth(e_line) * transmission(e_line) / (depth(e_ref) * transmission(e_ref)),
-         depth(ke) * transmission(ke) / depth(1.0)},
+         depth(ke) * transmission(ke) / (depth(1.0) * transmission(1.0))},
         {4, power, std::pow(ke, -0.7)},
         {-3, depth(e_ref) * transmission(e_ref) / (depth(e_line) * transmission(e_line)),
-         depth(1.0) / (depth(ke) * transmission(ke))},
+         depth(1.0) * transmission(1.0) / (depth(ke) * transmission(ke))},
     };
     for (const auto& c : cases) {
         const std::vector<double> rsfs = SavedRsfs(c.mode < 0, 0.0, c.mode);

@@ -1,6 +1,8 @@
 // Questions a file answers about its blocks by index, and block data access.
 #include "app/QuorXPSApp.h"
 #include "display/DataPoint.h"
+#include "elements/ElementLib.h"
+#include "elements/ElementTestSupport.h"
 #include "vamas/VamasFile.h"
 
 #include <gtest/gtest.h>
@@ -218,4 +220,40 @@ TEST(VamasFileData, AbscissaBufferAndDataRange)
     EXPECT_EQ(std::vector<double>(values, values + 3), (std::vector<double>{1, 2, 3}));
     std::qsort(values, 3, sizeof(double), CompareDoublesDescending);
     EXPECT_EQ(std::vector<double>(values, values + 3), (std::vector<double>{3, 2, 1}));
+}
+
+TEST(VamasFileQueries, SensitivityFactorsComeFromTheElementLibrary)
+{
+    CQuorXPSApp app;
+    eltest::FakeView view;
+    view.transform = eltest::EnergyScale(1486.6);
+    view.file.emplace();
+    CElementLib& library = *app.GetElementLibrary();
+    CElLibEntry entry;
+    entry.m_element = "Si";
+    entry.m_transition = "2p";
+    entry.m_name = "Si 2p";
+    entry.m_energy = 99.3;
+    entry.m_fwhm = 1.2;
+    entry.m_line_shape = "GL(30)";
+    entry.m_rsf = 0.5;
+    entry.m_source = "Al";
+    library.m_entries = {entry};
+    library.BuildIndex("Al", &*view.transform);
+
+    CVamasFile file;
+    MakeFile(file, 1);
+    CVamasBlock& b = *file.GetBlock(0);
+    for (const char* name : {" si 2p ", "Unknown"}) {
+        CQuantRegion r(1);
+        r.SetName(name);
+        b.AddRegion(r);
+    }
+    b.SetNumberOfComponents(1);
+    b.GetComponent(0)->SetName("Si 2p");
+    EXPECT_EQ(file.UpdateRSFsFromElementLibrary(), 1);
+    EXPECT_EQ(b.GetRegion(0)->GetRSF(), 0.5);
+    EXPECT_EQ(b.GetRegion(0)->GetName(), "Si 2p");
+    EXPECT_EQ(b.GetRegion(1)->GetRSF(), 1.0) << "a name the library does not know stays";
+    EXPECT_EQ(b.GetComponent(0)->GetRsf(), 0.5);
 }

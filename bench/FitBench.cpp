@@ -1,0 +1,181 @@
+// Levenberg-Marquardt fit of 10 overlapping GL(30) peaks to 5,000 points:
+// time per iteration, time of a whole fit from a perturbed start, and the
+// allocations an iteration makes (those of the SVD wrapper counted apart).
+#include "app/QuorXPSApp.h"
+#include "fit/Component.h"
+#include "fit/LMautofit.h"
+#include "fit/Simplex.h"
+#include "multivariate/SVDecom.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+#include <random>
+#include <vector>
+
+namespace {
+std::atomic<long long> g_allocations{0};
+}  // namespace
+
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size)
+{
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+namespace {
+
+constexpr int kPeaks = 10;
+constexpr int kPoints = 5000;
+
+struct Problem {
+    std::vector<CComponent> truth, start;
+    std::vector<double> x, y, s;
+    double largest = 0.0;
+};
+
+CComponent Peak(double area, double position, double fwhm)
+{
+    CComponent c;
+    c.m_lineshape_text = "GL(30)";
+    c.m_lineshape.SetFromText("GL(30)", true, false);
+    c.SetParameter(3, area, 0.0);
+    c.SetParameter(4, 0.0, 10.0 * area);
+    c.SetParameter(7, position, 0.0);
+    c.SetParameter(8, position - 1.0, position + 1.0);
+    c.SetParameter(5, fwhm, 0.0);
+    c.SetParameter(6, 0.3, 4.0);
+    return c;
+}
+
+// Ten peaks 1.5 apart with widths 1.1 .. 1.55 over 0 .. 20 (step 0.004),
+// Gaussian noise of Poisson size from a fixed seed, started from areas 15 %
+// off, positions 0.1 and widths 10 % off.
+const Problem& TenPeaks()
+{
+    static const Problem problem = [] {
+        Problem p;
+        for (int i = 0; i < kPeaks; ++i) {
+            const double area = 1000.0 * (1.0 + 0.3 * (i % 3));
+            const double position = 3.0 + 1.5 * i;
+            const double fwhm = 1.1 + 0.05 * i;
+            p.truth.push_back(Peak(area, position, fwhm));
+            p.start.push_back(Peak(area * (i % 2 ? 0.85 : 1.15), position + (i % 2 ? 0.1 : -0.1), fwhm * 1.1));
+        }
+        std::mt19937_64 generator(20261213);
+        std::normal_distribution<double> normal(0.0, 1.0);
+        for (int k = 0; k < kPoints; ++k) {
+            const double x = k * 0.004;
+            double f = 0.0;
+            for (const CComponent& c : p.truth)
+                f += c.GetPeakValue(x);
+            f += std::sqrt(std::max(f, 1.0)) * normal(generator);
+            p.x.push_back(x);
+            p.y.push_back(f);
+            p.s.push_back(std::max(1.0, std::sqrt(f)));
+            p.largest = std::max(p.largest, std::fabs(f));
+        }
+        return p;
+    }();
+    return problem;
+}
+
+CQuorXPSApp& App()
+{
+    static CQuorXPSApp app;
+    return app;
+}
+
+// One iteration on the fit already under way (the damping kept moderate so
+// every iteration is a full solve and evaluation).
+void BM_LMIteration(benchmark::State& state)
+{
+    App();
+    const Problem& p = TenPeaks();
+    CLMautofit fit;
+    if (!fit.Initialise(p.start, 1.0, kPoints, p.y.data(), p.x.data(), p.s.data(), 0, 0, p.largest)) {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    int converged = 0;
+    long long allocations = 0;
+    for (auto _ : state) {
+        const long long before = g_allocations.load(std::memory_order_relaxed);
+        fit.Iterate(converged);
+        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+    }
+    state.counters["allocs_per_iter"] = benchmark::Counter(static_cast<double>(allocations) / state.iterations());
+    // The SVD wrapper allocates its factors on every decomposition.
+    std::vector<double> identity(3 * kPeaks * 3 * kPeaks, 0.0);
+    for (int j = 0; j < 3 * kPeaks; ++j)
+        identity[static_cast<std::size_t>(j) * 3 * kPeaks + j] = 1.0 + j;
+    CSVDecom svd(3 * kPeaks, 3 * kPeaks);
+    const long long before = g_allocations.load(std::memory_order_relaxed);
+    svd.Decompose(identity.data(), 0);
+    state.counters["svd_allocs_per_decompose"] =
+        benchmark::Counter(static_cast<double>(g_allocations.load(std::memory_order_relaxed) - before));
+}
+BENCHMARK(BM_LMIteration)->Unit(benchmark::kMillisecond);
+
+// A whole fit from the perturbed start: set-up, iterations to convergence
+// (at most 200) and the result applied.
+void BM_LMFit(benchmark::State& state)
+{
+    App();
+    const Problem& p = TenPeaks();
+    int iterations = 0;
+    for (auto _ : state) {
+        std::vector<CComponent> components = p.start;
+        CLMautofit fit;
+        fit.Initialise(components, 1.0, kPoints, p.y.data(), p.x.data(), p.s.data(), 0, 0, p.largest);
+        int converged = 0;
+        iterations = 0;
+        while (!converged && iterations < 200) {
+            fit.Iterate(converged);
+            ++iterations;
+        }
+        double chi_square = 0.0;
+        fit.ApplyBest(components, chi_square);
+        benchmark::DoNotOptimize(chi_square);
+    }
+    state.counters["iterations"] = iterations;
+}
+BENCHMARK(BM_LMFit)->Unit(benchmark::kMillisecond);
+
+// One simplex step over the same problem, for comparison.
+void BM_SimplexStep(benchmark::State& state)
+{
+    App();
+    const Problem& p = TenPeaks();
+    CSimplex simplex;
+    if (!simplex.Initialise(p.start, 1.0, kPoints, p.y.data(), p.x.data(), p.s.data())) {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    long long allocations = 0;
+    for (auto _ : state) {
+        const long long before = g_allocations.load(std::memory_order_relaxed);
+        simplex.Step();
+        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+    }
+    state.counters["allocs_per_step"] = benchmark::Counter(static_cast<double>(allocations) / state.iterations());
+}
+BENCHMARK(BM_SimplexStep)->Unit(benchmark::kMillisecond);
+
+}  // namespace

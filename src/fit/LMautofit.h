@@ -1,0 +1,106 @@
+// Levenberg-Marquardt least squares over the area, position and FWHM of a
+// block's synthetic components, or, without fitting, the chi-square, the
+// degrees of freedom and the covariance of those parameters at their
+// present values. The optimiser works on its own copies of the components
+// and the data; the caller's components change only in ApplyBest.
+//
+// Parameter vector: area / scale, position and FWHM of component i in slots
+// 3i, 3i+1 and 3i+2.
+#pragma once
+
+#include "fit/Component.h"
+
+#include <memory>
+#include <vector>
+
+class CSVDecom;
+
+class CLMautofit {
+public:
+    CLMautofit();
+    CLMautofit(const CLMautofit&) = delete;
+    CLMautofit& operator=(const CLMautofit&) = delete;
+    virtual ~CLMautofit();
+
+    // y, x, s: m background-subtracted counts, abscissae and standard
+    // deviations; data and deviations are divided by `divisor`, data and
+    // areas by |scale|. Independent mode 1 evaluates without following the
+    // links in the derivatives. Weight mode 0 takes s / divisor (1 where
+    // |s| <= 0.5), mode 1 takes 1 / divisor, any other mode 1. FALSE for
+    // m <= 0, divisor < 1e-300, a second call, no components, every
+    // parameter fixed, or links that run in a circle.
+    bool Initialise(const std::vector<CComponent>& components, double divisor, int m, const double* y, const double* x,
+                    const double* s, int independent_mode, int weight_mode, double scale);
+    // One iteration; returns the Marquardt factor (1e10 before Initialise).
+    double Iterate(int& converged);
+    // Best chi-square, degrees of freedom and, for 0 < k <= 3n and a
+    // buffer, the leading k x k block of the covariance row by row. FALSE
+    // (buffer untouched) when the curvature matrix cannot be decomposed.
+    bool GetCovariance(double& chi_square, double& degrees_of_freedom, double* covariance, int k);
+    // Writes the fitted parameters back; FALSE when the component count
+    // changed or the fit made the chi-square worse.
+    bool ApplyBest(std::vector<CComponent>& components, double& chi_square);
+
+    double GetLambda() const { return m_lambda; }
+    double GetBestChiSquare() const { return m_best_chi_square * m_scale * m_scale; }
+    double GetInitialChiSquare() const { return m_initial_chi_square * m_scale * m_scale; }
+
+    // --- Shared with the simplex: links and model over a parameter vector ---
+    // One pass in component order: area sums or area links, position links
+    // plus offset, FWHM links plus (mode 0) or times (mode 1) the value;
+    // indices outside 0..n-1 count as no link.
+    static void ApplyLinks(const std::vector<CComponent>& components, double* p);
+    // Sum over components with |FWHM| > 1e-200 of A / w g((x - c) / w).
+    static double EvaluateModel(const std::vector<CComponent>& components, const double* p, double x);
+    // TRUE when following area (links and sum terms), position or FWHM links
+    // from some component comes back to a component already on the path.
+    static bool HasLinkCycle(const std::vector<CComponent>& components);
+
+private:
+    bool IsValidLink(int index) const { return index >= 0 && index < m_n; }
+    void LoadParameters();
+    void EvaluateCurvature();
+    void Derivatives(double x);
+    // m_alpha_augmented = the matrix with unit diagonal after the diagonal
+    // is multiplied by `diagonal_factor`; m_scaling holds the divisors.
+    void ScaleMatrix(const std::vector<double>& matrix, double diagonal_factor);
+    bool SolveStep();
+    void TakeStep();
+    bool Clamp();
+    void Accept();
+    void SaveState();
+    void RestoreState();
+
+    int m_n = 0;
+    std::vector<CComponent> m_components;
+    int m_m = 0;
+    std::vector<double> m_y;
+    std::vector<double> m_x;
+    std::vector<double> m_sigma;
+    std::vector<double> m_weight;  // 1 / sigma^2
+    int m_parameters = 0;          // N = 3n
+    std::vector<double> m_alpha;
+    std::vector<double> m_alpha_saved;
+    std::vector<double> m_alpha_augmented;
+    std::vector<double> m_beta;
+    std::vector<double> m_beta_saved;
+    std::vector<int> m_clamped;
+    std::vector<int> m_fixed;
+    std::vector<double> m_d;
+    std::vector<double> m_delta;
+    std::vector<double> m_p;
+    std::vector<double> m_p_saved;
+    std::vector<double> m_row;
+    std::vector<double> m_scaling;
+    std::vector<double> m_rhs;
+    double m_lambda = 0.001;
+    double m_chi_square = 0.0;
+    double m_initial_chi_square = 0.0;
+    double m_best_chi_square = 0.0;
+    int m_small_change_count = 0;
+    double m_f = 0.0;
+    std::unique_ptr<CSVDecom> m_svd;
+    int m_independent = 0;
+    double m_scale = 1.0;
+    bool m_initialised = false;
+};

@@ -1,0 +1,479 @@
+// Element identification on a survey: which elements explain the peak
+// regions that the peak search found, by the lines of the cross-section
+// library; and the regions made for an element, from a narrow scan's labels
+// or over the whole scan.
+#include "app/QuorXPSApp.h"
+#include "platform/DesktopServices.h"
+#include "platform/StringUtil.h"
+#include "vamas/VamasBlock.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// On this platform the install libraries live in the program's data
+// directory, beside its settings directory.
+constexpr const char* kMissingCrossSections =
+    "Please place the file QuorXPS_scofield.lib in the QuorXPS data directory (beside QuorXPS.DEF)\n"
+    "and restart QuorXPS.";
+
+constexpr int kMaxCandidatesPerPass = 20000;
+
+bool IsNeverMarked(const std::string& symbol)
+{
+    return symbol == "H" || symbol == "He" || symbol == "Li" || symbol == "Ne";
+}
+
+// The lines of one element in index order; false when the library gives
+// lists of different lengths.
+struct ElementLines {
+    std::vector<std::string> names;
+    std::vector<std::string> transitions;
+    std::vector<double> energies;
+    std::vector<double> rsfs;
+
+    bool Collect(const CElementLib& lib, const std::string& symbol, bool photoelectron_only)
+    {
+        lib.CollectLinesOfElement(symbol, names, transitions, energies, rsfs, photoelectron_only);
+        const std::size_t n = names.size();
+        return transitions.size() == n && energies.size() == n && rsfs.size() == n;
+    }
+    std::size_t Count() const { return names.size(); }
+    // The first line with the largest RSF.
+    std::size_t Strongest() const
+    {
+        std::size_t best = 0;
+        for (std::size_t i = 1; i < rsfs.size(); ++i) {
+            if (rsfs[i] > rsfs[best])
+                best = i;
+        }
+        return best;
+    }
+};
+
+// A subshell transition such as 2p3/2: shell number, letter and 2j.
+bool ParseSubshell(const std::string& transition, int& shell, char& letter, int& two_j)
+{
+    return qx::Scan(transition.c_str(), "%d %c %d", &shell, &letter, &two_j) == 3;
+}
+
+// The Poisson significance of a region over the channels of its limits:
+// sqrt(sum (data - background)^2 / |data| / (k - 1)) over the k channels
+// whose data exceed 1e-200 in magnitude; 0 for fewer than two.
+double PoissonSignificance(const CQuantRegion& region, const double* y, const double* b, int n, double x0, double s)
+{
+    int first = 0, last = 0;
+    if (!region.GetChannelRange(n, x0, s, first, last))
+        return 0.0;
+    double sum = 0.0;
+    int k = 0;
+    for (int i = std::max(first, 0); i <= last && i < n; ++i) {
+        if (!(std::fabs(y[i]) > 1e-200))
+            continue;
+        const double d = y[i] - b[i];
+        sum += d * d / std::fabs(y[i]);
+        ++k;
+    }
+    return k < 2 ? 0.0 : std::sqrt(sum / (k - 1));
+}
+
+// The first peak with start < energy < end, null when none.
+const CQuantRegion* PeakAround(const std::vector<CQuantRegion>& peaks, double energy)
+{
+    for (const CQuantRegion& peak : peaks) {
+        if (peak.GetStart() < energy && energy < peak.GetEnd())
+            return &peak;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+int CVamasBlock::IdentifyElements(int /*mode*/, const std::vector<CQuantRegion>& peaks)
+{
+    CQuorXPSApp* app = GetQuorXPSApp();
+    if (!app)
+        return 0;
+    const CElementLib& cross = *app->GetCrossSectionLibrary();
+    if (cross.GetIndexCount() < 1) {
+        qx::Desktop().Message(kMissingCrossSections);
+        return 0;
+    }
+    double x0 = 0.0, s = 0.0;
+    int n = 0;
+    GetAbscissa(x0, s, n, 0);
+    const double xe = x0 + (n - 1) * s;
+    if (peaks.empty())
+        return 0;
+    const int peak_count = static_cast<int>(peaks.size());
+
+    std::vector<std::string> candidates{"O", "C", "N", "F"};
+    std::size_t processed = 0;
+    // Each peak's candidate symbols, duplicates kept: flat[first[k] .. first[k + 1]).
+    std::vector<std::string> flat;
+    std::vector<std::size_t> first(peaks.size() + 1, 0);
+    std::vector<char> explained(peaks.size(), 0);
+
+    for (int k = 0; k < peak_count; ++k) {
+        first[k] = flat.size();
+        const double p = peaks[k].GetPosition();
+        int lo = cross.FindIndexByEnergy(p - 10.0);
+        if (lo < 0)
+            lo = 0;
+        int hi = cross.FindIndexByEnergy(p + 10.0);
+        if (hi < 0)
+            hi = lo;
+        for (int i = lo; i <= hi; ++i) {
+            std::string symbol;
+            if (!cross.GetIndexedFieldText(i, kElFieldElement, symbol) || symbol.empty())
+                continue;
+            if (std::find(candidates.begin(), candidates.end(), symbol) == candidates.end())
+                candidates.push_back(symbol);
+            flat.push_back(symbol);
+        }
+
+        for (int budget = kMaxCandidatesPerPass; processed < candidates.size() && budget > 0; --budget) {
+            const std::string e = candidates[processed++];
+            ElementLines lines;
+            if (!lines.Collect(cross, e, false))
+                return 0;
+            const std::size_t count = lines.Count();
+            if (count == 0)
+                continue;
+            // Place of each line: the last peak holding it, -1 elsewhere in the
+            // scan, -2 outside the scan.
+            std::vector<int> place(count, -2);
+            for (std::size_t j = 0; j < count; ++j) {
+                const double energy = lines.energies[j];
+                for (int q = 0; q < peak_count; ++q) {
+                    if (peaks[q].GetStart() <= energy && energy < peaks[q].GetEnd())
+                        place[j] = q;
+                }
+                if (place[j] == -2 && x0 <= energy && energy < xe)
+                    place[j] = -1;
+            }
+            const std::size_t strongest = lines.Strongest();
+            double r = lines.rsfs[strongest];
+            if (r <= 1e-200)
+                r = 1.0;
+            const auto strong = [&](std::size_t j) { return lines.rsfs[j] > 0.1 * r; };
+            std::size_t strong_count = 0;
+            for (std::size_t j = 0; j < count; ++j)
+                strong_count += strong(j) ? 1 : 0;
+
+            bool accepted = place[strongest] >= 0;
+            for (std::size_t j = strong_count > 3 ? 1 : 0; accepted && j < count; ++j) {
+                if (place[j] == -1 && strong(j))
+                    accepted = false;
+            }
+            for (std::size_t j = 0; accepted && j < count; ++j) {
+                int shell = 0, two_j = 0;
+                char letter = 0;
+                if (place[j] == -1 || !ParseSubshell(lines.transitions[j], shell, letter, two_j))
+                    continue;
+                for (std::size_t m = 0; accepted && m < count; ++m) {
+                    int partner_shell = 0, partner_two_j = 0;
+                    char partner_letter = 0;
+                    if (m == j || !ParseSubshell(lines.transitions[m], partner_shell, partner_letter, partner_two_j))
+                        continue;
+                    if (partner_shell == shell && partner_letter == letter && std::abs(partner_two_j - two_j) == 2 &&
+                        place[m] == -1 && strong(m))
+                        accepted = false;
+                }
+            }
+            if (accepted && !IsNeverMarked(e)) {
+                AddElementMarker(e);
+                for (std::size_t j = 0; j < count; ++j) {
+                    if (place[j] >= 0)
+                        explained[static_cast<std::size_t>(place[j])] = 1;
+                }
+            }
+        }
+    }
+    first[peaks.size()] = flat.size();
+
+    // Large peaks that no accepted element explains: their candidates get the
+    // presence test.
+    double largest = -1e200;
+    for (const CQuantRegion& peak : peaks)
+        largest = std::max(largest, peak.GetRawArea());
+    if (largest > 1e-200) {
+        for (int k = 0; k < peak_count; ++k) {
+            if (explained[k] || !(peaks[k].GetRawArea() / largest > 0.05))
+                continue;
+            for (std::size_t i = first[k]; i < first[k + 1]; ++i) {
+                if (ElementLinesPresent(flat[i], peaks, 0) && !IsNeverMarked(flat[i]))
+                    AddElementMarker(flat[i]);
+            }
+        }
+    }
+
+    // Elements that come together or are mistaken for one another; the tests
+    // read the markers as they were before these rules.
+    const bool has_u_and_nd = HasElementMarker("U") && HasElementMarker("Nd");
+    const bool has_cr = HasElementMarker("Cr");
+    const bool has_ni = HasElementMarker("Ni");
+    const bool has_fe = HasElementMarker("Fe");
+    const bool has_o = HasElementMarker("O");
+    const bool has_al_or_si = HasElementMarker("Al") || HasElementMarker("Si");
+    const bool has_f = HasElementMarker("F");
+    bool hf_added = false;
+    if (has_u_and_nd && ElementLinesPresent("Hf", peaks, 0)) {
+        AddElementMarker("Hf");
+        hf_added = true;
+    }
+    if (has_cr && ElementLinesPresent("Ni", peaks, 0))
+        AddElementMarker("Ni");
+    if (has_ni && ElementLinesPresent("Cr", peaks, 0))
+        AddElementMarker("Cr");
+    if (has_fe && ElementLinesPresent("Cr", peaks, 1))
+        AddElementMarker("Cr");
+    if (has_o || hf_added)
+        RemoveElementMarker("Nd");
+    if (has_al_or_si)
+        RemoveElementMarker("Be");
+    if (has_f)
+        RemoveElementMarker("Ne");
+    return 1;
+}
+
+int CVamasBlock::ElementLinesPresent(const std::string& element, const std::vector<CQuantRegion>& peaks,
+                                     int allowed)
+{
+    CQuorXPSApp* app = GetQuorXPSApp();
+    if (!app)
+        return 0;
+    double x0 = 0.0, s = 0.0;
+    int n = 0;
+    GetAbscissa(x0, s, n, 0);
+    const std::vector<double>* data = ActiveArray();
+    if (data == nullptr || n <= 1 || static_cast<int>(data->size()) < n || !m_background ||
+        static_cast<int>(m_background->size()) < n)
+        return 0;
+
+    ElementLines lines;
+    if (!lines.Collect(*app->GetCrossSectionLibrary(), element, false) || lines.Count() == 0)
+        return 0;
+    const std::size_t strongest = lines.Strongest();
+    const double e0 = lines.energies[strongest];
+    const CQuantRegion* anchor = PeakAround(peaks, e0);
+    if (!anchor)
+        return 0;
+    if (lines.Count() > 1) {
+        const double shift = anchor->GetPosition() - e0;
+        for (double& energy : lines.energies)
+            energy += shift;
+    }
+    const double largest = lines.rsfs[strongest];
+    int evaluated = 0, present = 0, missing = 0;
+    for (std::size_t j = 0; j < lines.Count(); ++j) {
+        CQuantRegion window(CQuantRegion::BG_SMOOTH);
+        window.SetParameter(2, lines.energies[j] - 3.0);
+        window.SetParameter(3, lines.energies[j] + 3.0);
+        window.SetFieldText(5, "2.0");
+        if (!window.CalculateQuantities(data->data(), n, x0, s, 1.0, m_background->data(), nullptr, 0.0, 1.0, false,
+                                        0))
+            continue;
+        ++evaluated;
+        if (PoissonSignificance(window, data->data(), m_background->data(), n, x0, s) >= 1.6)
+            ++present;
+        else if (lines.rsfs[j] > 0.2 * largest)
+            ++missing;
+    }
+    return (missing > allowed || present < (evaluated + 1) / 2) ? 0 : 1;
+}
+
+namespace {
+
+// The application's defaults for a new automatic region.
+void ApplyRegionDefaults(CQuantRegion& region)
+{
+    region.ApplyDefaultBackgroundType();
+    region.CopyCrossSectionFrom(&theDefaultRegion());
+    region.ApplyDefaultAverageWidth();
+}
+
+}  // namespace
+
+int CVamasBlock::CreateRegionForElement(const std::string& element, const std::vector<CQuantRegion>& peaks,
+                                        int fallback)
+{
+    CQuorXPSApp* app = GetQuorXPSApp();
+    if (!app)
+        return 0;
+    double x0 = 0.0, s = 0.0;
+    int n = 0;
+    GetAbscissa(x0, s, n, 0);
+    const std::vector<double>* data = ActiveArray();
+    if (data == nullptr || n <= 1 || !m_background)
+        return 0;
+
+    std::string preferred = "xxxx";
+    ElementLines quant;
+    if (quant.Collect(*app->GetQuantLibrary(), element, false) && quant.Count() == 1)
+        preferred = quant.transitions[0];
+
+    CElementLib& main = *app->GetElementLibrary();
+    ElementLines lines;
+    if (!lines.Collect(main, element, true) || lines.Count() == 0)
+        return 0;
+    std::size_t chosen = lines.Strongest();
+    for (std::size_t j = 0; j < lines.Count(); ++j) {
+        if (lines.transitions[j] == preferred) {
+            chosen = j;
+            break;
+        }
+    }
+    const double energy = lines.energies[chosen];
+    const std::string& name = lines.names[chosen];
+
+    CQuantRegion region;
+    if (const CQuantRegion* peak = PeakAround(peaks, energy)) {
+        region = *peak;
+    } else {
+        if (fallback == 0)
+            return 0;
+        const double low = std::min(x0, x0 + (n - 1) * s);
+        const double high = std::max(x0, x0 + (n - 1) * s);
+        region.SetParameter(2, std::max(energy - 5.0, low));
+        region.SetParameter(3, std::min(energy + 5.0, high));
+    }
+    region.SetFieldText(0, name);
+    int position = -1;
+    main.FindIndexByName(name, position);
+    // Without an active view the entry cannot be placed: the line's own RSF
+    // and tag serve.
+    if (position < 0 || !main.SetRegionFromEntry(position, &region)) {
+        region.SetParameter(1, lines.rsfs[chosen]);
+        region.SetFieldText(9, element + " " + lines.transitions[chosen]);
+    }
+    ApplyRegionDefaults(region);
+    AddRegion(region);
+    return 1;
+}
+
+int CVamasBlock::CreateRegionFromLabel()
+{
+    double x0 = 0.0, s = 0.0;
+    int n = 0;
+    GetAbscissa(x0, s, n, 0);
+    const std::vector<double>* data = ActiveArray();
+    if (data == nullptr || static_cast<int>(data->size()) < n)
+        return 0;
+    const std::string label = m_species_label + " " + m_transition_label;
+
+    int left = 0;
+    int right = 0;
+    const bool survey = qx::EqualsNoCase(qx::Trim(label), "survey");
+    if (survey) {
+        left = 1;
+        right = n - 1;
+    } else {
+        if (n < 6)
+            return 0;
+        const double* y = data->data();
+        const double xe = x0 + (n - 1) * s;
+        const double m = (x0 + xe) / 2.0;
+        const double c = (y[0] + y[1] + y[2]) / 3.0;
+        const double d = (y[n - 3] + y[n - 2] + y[n - 1]) / 3.0;
+        if (c < 1e-200 || d < 1e-200 || x0 < 1e-200 || xe < 1e-200)
+            return 0;
+        // Flatten the data by the power law through the two ends.
+        const double k = -(std::log(d) - std::log(c)) / (std::log(xe) - std::log(x0));
+        if (!std::isfinite(k))
+            return 0;
+        std::vector<double> f(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i)
+            f[i] = y[i] * std::pow((x0 + i * s) / m, k);
+        const int i_max = static_cast<int>(std::max_element(f.begin(), f.end()) - f.begin());
+        const int i_min = static_cast<int>(std::min_element(f.begin(), f.end()) - f.begin());
+        const double base = f[i_min];
+        for (double& v : f)
+            v -= base;
+        const int from = i_min < 2 ? 0 : i_min - 2;
+        const int to = i_min > n - 3 ? n - 1 : i_min + 2;
+        double floor_level = 0.0;
+        for (int i = from; i <= to; ++i)
+            floor_level += f[i];
+        floor_level /= (to - from + 1);
+
+        // Walk from `begin` in `direction` up to `end` (inclusive): every
+        // point on the wanted side of the floor level moves the limit to it,
+        // until the `needed`-th one.
+        const auto walk = [&](int begin, int end, int direction, int limit, bool below, int needed) {
+            int found = 0;
+            for (int i = begin; direction > 0 ? i <= end : i >= end; i += direction) {
+                if (below ? f[i] < floor_level : f[i] > floor_level) {
+                    limit = i;
+                    if (++found == needed)
+                        break;
+                }
+            }
+            return limit;
+        };
+        left = walk(i_max, 3, -1, 3, true, 3);
+        right = walk(i_max, n - 4, +1, n - 4, true, 3);
+        if (right - left < n / 6) {
+            left = walk(3, i_max - 1, +1, 3, false, 4);
+            right = walk(n - 4, i_max + 1, -1, n - 4, false, 4);
+        }
+    }
+
+    if (m_regions.empty())
+        m_regions.emplace_back();
+    m_regions.resize(1);
+    CQuantRegion& region = m_regions[0];
+    region.SetFieldText(0, label);
+    region.ApplyDefaultBackgroundType();
+    region.ApplyDefaultAverageWidth();
+    region.SetParameter(2, x0 + left * s);
+    region.SetParameter(3, x0 + right * s);
+    region.CopyCrossSectionFrom(&theDefaultRegion());
+    if (!survey) {
+        if (CQuorXPSApp* app = GetQuorXPSApp()) {
+            CElementLib& main = *app->GetElementLibrary();
+            int position = -1;
+            main.FindIndexByName(qx::Trim(label), position);
+            if (position >= 0)
+                main.SetRegionFromEntry(position, &region);
+        }
+    }
+    CalculateBackground();
+    CalculateRegionAreas();
+    return 1;
+}
+
+int CVamasBlock::InsertSpanningRegion(const std::string& name, int type)
+{
+    InsertRegionSlot(0);
+    if (m_regions.empty())
+        return 0;
+    if (type == CQuantRegion::BG_LOCK) {
+        for (std::size_t i = 1; i < m_regions.size(); ++i)
+            m_regions[i].SetBackgroundType(CQuantRegion::BG_SKIP);
+    }
+    double low = 0.0;
+    double high = 0.0;
+    if (m_abscissa_from_variable == 1) {
+        int count = 0;
+        const double* w = nullptr;
+        if (!GetAbscissaVariable(count, w) || w == nullptr || count <= 2)
+            return 0;
+        low = w[1] + m_calibration_shift;
+        high = w[count - 2] + m_calibration_shift;
+    } else {
+        double x0 = 0.0, s = 0.0;
+        int n = 0;
+        GetAbscissa(x0, s, n, 0);
+        low = x0 + s;
+        high = x0 + (n - 2) * s;
+    }
+    CQuantRegion& region = m_regions[0];
+    region.SetFieldText(0, name);
+    region.SetBackgroundType(type);
+    region.SetParameter(2, std::min(low, high));
+    region.SetParameter(3, std::max(low, high));
+    region.CopyCrossSectionFrom(&theDefaultRegion());
+    return 1;
+}
