@@ -1,17 +1,25 @@
 #include "annotations/Annotate.h"
 
 #include "app/QuorXPSApp.h"
+#include "display/Transform.h"
 #include "platform/StringUtil.h"
 
 #include <cmath>
 
 namespace {
 
+// Position of `word` in `text` when it stands after the first character.
+std::size_t FindPastStart(const std::string& text, const char* word)
+{
+    const std::size_t at = text.find(word);
+    return (at == std::string::npos || at == 0) ? std::string::npos : at;
+}
+
 // Cuts `text` to what follows the first `word` found after position 0.
 bool CutAfterWordPastStart(std::string& text, const char* word)
 {
-    const std::size_t at = text.find(word);
-    if (at == std::string::npos || at == 0)
+    const std::size_t at = FindPastStart(text, word);
+    if (at == std::string::npos)
         return false;
     text.erase(0, at + std::char_traits<char>::length(word));
     return true;
@@ -30,18 +38,14 @@ int ReadTwoNumbers(std::string& text, double& x, double& y)
 int ParseBracketValues(std::string& text, const char* bra, double& x, double& y, int& is_data)
 {
     is_data = 0;
-    const std::size_t at = text.find(bra);
-    if (at == std::string::npos || at == 0)
+    const std::size_t at = FindPastStart(text, bra);
+    if (at == std::string::npos)
         return 0;
     int data = 0;
-    const std::size_t d = text.find("Data");
-    if (d != std::string::npos && d > 0) {
+    if (FindPastStart(text, "Data") != std::string::npos)
         data = 1;
-    } else {
-        const std::size_t p = text.find("Display");
-        if (p == std::string::npos || p == 0)
-            return 0;
-    }
+    else if (FindPastStart(text, "Display") == std::string::npos)
+        return 0;
     text.erase(0, at + std::char_traits<char>::length(bra));
     if (!ReadTwoNumbers(text, x, y))
         return 0;
@@ -58,6 +62,85 @@ int ClampToInt(double v)
     if (v < -2147483648.0)
         return -2147483647 - 1;
     return static_cast<int>(v);
+}
+
+// Client coordinates are held within the range of the transform's own
+// mappings.
+int ClampToClient(double v)
+{
+    constexpr double kLimit = 327670000.0;
+    if (!(v == v))
+        return 0;
+    if (v >= kLimit)
+        return static_cast<int>(kLimit);
+    if (v <= -kLimit)
+        return -static_cast<int>(kLimit);
+    return static_cast<int>(v);
+}
+
+// A point read from a command, in data units or in fractions of the plot
+// rectangle, in client coordinates.
+void MapToClient(const CTransform& t, double x, double y, int is_data, int& px, int& py)
+{
+    if (is_data) {
+        px = t.XToClient(x);
+        py = t.YToClient(y);
+        return;
+    }
+    const double x1 = t.GetClientX1(), x2 = t.GetClientX2();
+    const double y1 = t.GetClientY1(), y2 = t.GetClientY2();
+    px = ClampToClient(x1 + (x2 - x1) * x);
+    py = ClampToClient(y2 + (y1 - y2) * y);
+}
+
+// The inverse of MapToClient for Display points; false while the data
+// abscissa range or the client height is empty.
+bool ToDisplayFractions(const CTransform& t, double x, double y, double& fx, double& fy)
+{
+    const double x1 = t.GetDataXMin();
+    const double width = t.GetDataXMax() - x1;
+    const double height = static_cast<double>(t.GetClientY1()) - t.GetClientY2();
+    if (!(std::fabs(width) > 1e-200) || !(std::fabs(height) > 1e-200))
+        return false;
+    fx = (x - x1) / width;
+    fy = (t.YToClient(y) - static_cast<double>(t.GetClientY2())) / height;
+    return true;
+}
+
+// Replaces the token whose word starts at `at` by `token`, keeping the text
+// before it and the command from the word `following` on. Where `following`
+// is missing, what stood after the old token's numbers is kept, so that no
+// later token is lost.
+void SpliceToken(std::string& command, std::size_t at, std::size_t word_length, const std::string& token,
+                 const char* following)
+{
+    const std::size_t after = at + word_length;
+    std::string tail;
+    const std::size_t next = command.find(following, after);
+    if (next != std::string::npos) {
+        tail = command.substr(next);
+    } else {
+        std::string_view rest = std::string_view(command).substr(after);
+        for (int i = 0; i < 2; ++i) {
+            double value = 0.0;
+            std::size_t used = 0;
+            if (!qx::ParseDoublePrefix(rest, value, &used))
+                break;
+            rest.remove_prefix(used);
+        }
+        tail = qx::TrimLeft(rest);
+    }
+    command = command.substr(0, at) + token + tail;
+}
+
+int ParsePoint(std::string& text, const CTransform& transform, int& px, int& py, int& is_data,
+               int (*values)(std::string&, double&, double&, int&))
+{
+    double x = 0.0, y = 0.0;
+    if (!values(text, x, y, is_data))
+        return 0;
+    MapToClient(transform, x, y, is_data, px, py);
+    return 1;
 }
 
 }  // namespace
@@ -90,7 +173,7 @@ void CAnnotate::FormatRGB(std::string& text, qx::COLORREF colour)
 void CAnnotate::AppendFont(std::string& command, const qx::LogFont& font, bool vertical)
 {
     const int height = font.height == (-2147483647 - 1) ? 2147483647 : -font.height;
-    qx::AppendFormat(command, " Font(%d,%d,%d,%d,%s)", height, 0, font.weight, font.italic ? 1 : 0, font.face.c_str());
+    qx::AppendFormat(command, " Font(%d,%d,%d,%d,%s)", height, font.pitch_and_family, font.weight, font.italic ? 1 : 0, font.face.c_str());
     if (vertical)
         command += " Vertical";
 }
@@ -161,6 +244,10 @@ int CAnnotate::ParseFontToken(std::string& text, qx::LogFont& font, int& vertica
     font = qx::LogFont();
     font.height = -ClampToInt(std::trunc(static_cast<double>(height) * factor));
     font.face = face;
+    font.out_precision = 4;
+    font.clip_precision = 0;
+    font.quality = 1;
+    font.pitch_and_family = pitch;
     font.weight = weight;
     font.italic = italic != 0;
     vertical = 0;
@@ -216,6 +303,46 @@ int CAnnotate::ParseBoxBraValues(std::string& text, double& x, double& y, int& i
     return ParseBracketValues(text, "BoxBra", x, y, is_data);
 }
 
+int CAnnotate::ParsePosition(std::string& text, const CTransform& transform, int& px, int& py, int& is_data)
+{
+    return ParsePoint(text, transform, px, py, is_data, &ParsePositionValues);
+}
+
+int CAnnotate::ParseLineBra(std::string& text, const CTransform& transform, int& px, int& py, int& is_data)
+{
+    return ParsePoint(text, transform, px, py, is_data, &ParseLineBraValues);
+}
+
+int CAnnotate::ParseBoxBra(std::string& text, const CTransform& transform, int& px, int& py, int& is_data)
+{
+    return ParsePoint(text, transform, px, py, is_data, &ParseBoxBraValues);
+}
+
+int CAnnotate::ParseStyle(std::string& text, const CTransform& transform, qx::COLORREF& colour, qx::LogFont& font,
+                          int& px, int& py, int& vertical)
+{
+    int is_data = 0;
+    if (!ParsePosition(text, transform, px, py, is_data))
+        return 0;
+    if (!ParseRGBToken(text, colour))
+        return 0;
+    return ParseFontToken(text, font, vertical, 0);
+}
+
+int CAnnotate::SetPosition(const CTransform& transform, double x, double y)
+{
+    std::size_t at = FindPastStart(m_command, "Data");
+    if (at != std::string::npos) {
+        SpliceToken(m_command, at, 4, qx::Format("Data %lg %lg ", x, y), "RGB");
+        return 1;
+    }
+    at = FindPastStart(m_command, "Display");
+    double fx = 0.0, fy = 0.0;
+    if (at != std::string::npos && ToDisplayFractions(transform, x, y, fx, fy))
+        SpliceToken(m_command, at, 7, qx::Format("Display %lg %lg ", fx, fy), "RGB");
+    return 1;
+}
+
 int CAnnotate::GetRGB(qx::COLORREF& colour) const
 {
     return ParseRGB(m_command, colour);
@@ -260,7 +387,7 @@ int CAnnotate::ReplaceFontToken(const qx::LogFont& font, bool vertical)
 
 bool CAnnotate::GetPeakLabel(std::string& text, double& x, double& y) const
 {
-    if (!IsKind("annot text peak") || m_command.find(" Data") == std::string::npos)
+    if (m_command.rfind("annot text peak", 0) != 0 || m_command.find(" Data") == std::string::npos)
         return false;
     std::string copy = m_command;
     int is_data = 0;

@@ -1,14 +1,15 @@
 // An annotation: a command in the annotation command language
 // and a display text, with the writers and readers of the command's tokens
-// (position, RGB colour, Font, Angle, LineBra, BoxBra). Drawing
-// and the readers that map positions through a tile's transform
-// are added with the display subsystem.
+// (position, RGB colour, Font, Angle, LineBra, BoxBra) and the readers that
+// map its points through a tile's transform to client coordinates.
 #pragma once
 
 #include "platform/Colour.h"
 #include "platform/LogFont.h"
 
 #include <string>
+
+class CTransform;
 
 class CAnnotate {
 public:
@@ -25,8 +26,8 @@ public:
     // Token writers: append to `command` (or, Format*, replace it).
     static void AppendRGB(std::string& command, qx::COLORREF colour);
     static void FormatRGB(std::string& text, qx::COLORREF colour);
-    // " Font(%d,%d,%d,%d,%s)": negated height, pitch and family (0: the font
-    // description holds none), weight, italic, face; then " Vertical".
+    // " Font(%d,%d,%d,%d,%s)": negated height, pitch and family, weight,
+    // italic, face; then " Vertical".
     static void AppendFont(std::string& command, const qx::LogFont& font, bool vertical);
     static void FormatFont(std::string& text, const qx::LogFont& font, bool vertical);
     static void AppendAngle(std::string& command, int tenths_of_degree);
@@ -47,6 +48,17 @@ public:
     static int ParsePositionValues(std::string& text, double& x, double& y, int& is_data);
     static int ParseLineBraValues(std::string& text, double& x, double& y, int& is_data);
     static int ParseBoxBraValues(std::string& text, double& x, double& y, int& is_data);
+    // The same points mapped to client coordinates of `transform`: Data
+    // points through its plain mappings, Display fractions across its client
+    // rectangle (0,0 its upper left, 1,1 its lower right). The outputs
+    // other than is_data change only on success.
+    static int ParsePosition(std::string& text, const CTransform& transform, int& px, int& py, int& is_data);
+    static int ParseLineBra(std::string& text, const CTransform& transform, int& px, int& py, int& is_data);
+    static int ParseBoxBra(std::string& text, const CTransform& transform, int& px, int& py, int& is_data);
+    // Position, then colour, then font (unscaled), each read from where the
+    // one before stopped; 1 only when all three are read.
+    static int ParseStyle(std::string& text, const CTransform& transform, qx::COLORREF& colour, qx::LogFont& font,
+                          int& px, int& py, int& vertical);
 
     // Getters on the object's own command.
     int GetRGB(qx::COLORREF& colour) const;
@@ -54,11 +66,17 @@ public:
     int GetAngle(int& tenths_of_degree) const;
     int IsDataPosition(int& is_data) const;
 
+    // Puts the anchor at the data point (x, y) of `transform`, written in the
+    // unit the command already uses; Display fractions are not written while
+    // the transform's abscissa range or client height is empty. Always 1.
+    int SetPosition(const CTransform& transform, double x, double y);
+
     // When the command holds "Font" after its first character: the command
     // becomes its text before "Font", a blank, the Font token of `font` and,
     // when it held "Angle(", a blank and its text from "Angle(" on.
     int ReplaceFontToken(const qx::LogFont& font, bool vertical);
-    // An "annot text peak" command with a Data position: its text and anchor.
+    // A command beginning with "annot text peak" (no leading blank) with a
+    // Data position: its text and anchor.
     bool GetPeakLabel(std::string& text, double& x, double& y) const;
     // Whether the command, after leading blanks, begins with `kind`.
     bool IsKind(const char* kind) const;

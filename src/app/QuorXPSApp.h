@@ -70,12 +70,6 @@ public:
     // when the file cannot be opened.
     static std::vector<std::string> ReadParameterLines(const std::string& path);
 
-    // The check that a "xps default lineshape :" text parses. The line-shape
-    // parser installs CLineShape::SetFromText here; without a checker every non-empty text
-    // is taken.
-    using LineShapeChecker = bool (*)(const std::string& text);
-    static void SetLineShapeChecker(LineShapeChecker checker);
-
     // --- Element libraries and isotope masses (QuorXPSAppLibraries.cpp) ----
     CElementLib* GetElementLibrary() { return &m_element_library; }
     CElementLib* GetCrossSectionLibrary() { return &m_cross_section_library; }

@@ -3,17 +3,15 @@
 // the first key that matches handles the line.
 #include "app/QuorXPSApp.h"
 
+#include "fit/LineShape.h"
 #include "platform/StringUtil.h"
 #include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"
 
-#include <atomic>
 #include <cmath>
 #include <fstream>
 
 namespace {
-
-std::atomic<CQuorXPSApp::LineShapeChecker> g_line_shape_checker{nullptr};
 
 enum class Match { Contains, Equals };
 
@@ -410,10 +408,8 @@ const Key kPassC[] = {
     {"xps default lineshape :", Match::Contains,
      [](CQuorXPSApp& app, const Line& line) {
          const std::string text = TextAfter(line, ':');
-         if (text.empty())
-             return;
-         const CQuorXPSApp::LineShapeChecker checker = g_line_shape_checker.load();
-         if (checker == nullptr || checker(text))
+         CLineShape check;
+         if (!text.empty() && check.SetFromText(text))
              app.m_default_line_shape = text;
      }},
     {"tof lineshape :", Match::Contains, QX_LABEL(m_tof_line_shape)},
@@ -464,11 +460,6 @@ void SetBackgroundKey(CQuorXPSApp& app, int type)
 }
 
 }  // namespace
-
-void CQuorXPSApp::SetLineShapeChecker(LineShapeChecker checker)
-{
-    g_line_shape_checker = checker;
-}
 
 std::vector<std::string> CQuorXPSApp::ReadParameterLines(const std::string& path)
 {

@@ -17,6 +17,11 @@ struct LogFont {
     bool italic = false;
     bool underline = false;
     bool strike_out = false;
+    int char_set = 0;
+    int out_precision = 0;
+    int clip_precision = 0;
+    int quality = 0;
+    int pitch_and_family = 0;
     std::string face;  // at most kMaxFace characters are kept
 
     static constexpr std::size_t kMaxFace = 31;

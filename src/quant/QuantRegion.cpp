@@ -201,7 +201,6 @@ bool CQuantRegion::SetBackgroundParameters(const std::vector<double>& values)
     for (int i = 0; i < 6; ++i) {
         x[static_cast<std::size_t>(i)] = i;
         y[static_cast<std::size_t>(i)] = values[static_cast<std::size_t>(i)];
-        m_spline_knots[static_cast<std::size_t>(i)] = values[static_cast<std::size_t>(i)];
     }
     m_background_spline.Fit(x, y);
     return true;

@@ -165,7 +165,8 @@ public:
     // form scans completely.
     bool SetCrossSectionFromText(const std::string& text);
     // Six values: elements 1..4 become B, C, D, T0 for the adjustable types;
-    // all six become the knots of the background spline. FALSE for another size.
+    // the background spline is fitted through (0, a0) .. (5, a5). FALSE for
+    // another size.
     bool SetBackgroundParameters(const std::vector<double>& values);
     // Six values: 0, B, C, D, T0, 0 for the types that report them, else zeros.
     bool GetBackgroundParameters(std::vector<double>& values) const;
@@ -436,9 +437,6 @@ public:
     std::array<double, 2> m_start_window_edges{0.0, 0.0};
     std::array<double, 2> m_end_window_edges{0.0, 0.0};
     std::array<double, 2> m_spline_range{0.0, 0.0};
-    // The six knot values a0..a5 through which the background spline
-    // passes at 0..5.
-    std::array<double, 6> m_spline_knots{0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
     CCubicSpline m_background_spline;
     double m_t0 = 9.3;
     double m_b = 299.0;

@@ -3,6 +3,7 @@
 #include "vamas/VamasBlock.h"
 
 #include "app/QuorXPSApp.h"
+#include "elements/ElementLib.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasFile.h"
 
@@ -187,6 +188,14 @@ int CVamasBlock::IsDifferentialSpectrum() const
         }
     }
     return 0;
+}
+
+CElementLib* CVamasBlock::GetExactMassLibrary()
+{
+    if (CQuorXPSApp* app = GetQuorXPSApp())
+        return app->GetExactMassLibrary();
+    static CElementLib fallback;
+    return &fallback;
 }
 
 void CVamasBlock::MakeValidFileName(std::string& text)

@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+class CElementLib;
 class CVamasExp;
 class CVamasFile;
 class CVamasTextReader;
@@ -159,6 +160,9 @@ public:
     int SetTechniqueByName(const std::string& text);
     int IsDifferentialSpectrum() const;
     static void MakeValidFileName(std::string& text);
+    // The application's exact-mass library; without an application, one
+    // empty library shared by the process.
+    static CElementLib* GetExactMassLibrary();
 
     // --- Corresponding variables and ordinate arrays ---------
     int GetNumberOfCorrespondingVariables() const { return m_number_of_variables; }

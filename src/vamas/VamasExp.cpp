@@ -2,6 +2,7 @@
 #include "vamas/VamasExp.h"
 
 #include "app/QuorXPSApp.h"
+#include "elements/ElementLib.h"
 #include "platform/StringUtil.h"
 
 #include <algorithm>
@@ -190,26 +191,29 @@ int CVamasExp::AddSpectralRegion(const std::string& raw_name)
         break;
     }
     case 4: {
-        if (!parallel || GetQuorXPSApp() == nullptr) {
+        CQuorXPSApp* app = GetQuorXPSApp();
+        if (!parallel || app == nullptr) {
             insert(0, 0.0);
             break;
         }
-        // The element-library energy of the name (CElementLib::GetEnergyByName)
-        // comes first once the library is part of the application;
-        // without it every name takes the rules that follow.
-        const std::string lower = qx::ToLower(name);
-        double value = -1e200;
-        if (lower == "bv" || lower == "vb" || lower == "valence band" || lower == "valence") {
-            value = 1e200;
-        } else {
-            std::string packed;
-            for (char c : lower) {
-                if (c != ' ' && c != '\t')
-                    packed.push_back(c);
+        // The energy of the library line of that name; else valence-band
+        // names go last, "ke=<number>" names by the number, and the rest first.
+        double value = 0.0;
+        if (!app->GetElementLibrary()->GetEnergyByName(name, value)) {
+            const std::string lower = qx::ToLower(name);
+            value = -1e200;
+            if (lower == "bv" || lower == "vb" || lower == "valence band" || lower == "valence") {
+                value = 1e200;
+            } else {
+                std::string packed;
+                for (char c : lower) {
+                    if (c != ' ' && c != '\t')
+                        packed.push_back(c);
+                }
+                double ke = 0.0;
+                if (qx::Scan(packed.c_str(), "ke=%lg", &ke) == 1)
+                    value = ke;
             }
-            double ke = 0.0;
-            if (qx::Scan(packed.c_str(), "ke=%lg", &ke) == 1)
-                value = ke;
         }
         std::size_t at = 0;
         for (std::size_t i = 0; i < n; ++i) {

@@ -1,9 +1,18 @@
 #include "annotations/Annotate.h"
 #include "app/QuorXPSApp.h"
+#include "display/BlockTransform.h"
+#include "display/Transform.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// Plot rectangle 101 x 1000 client units with its lower left at (0, 0);
+// data 0..10 on the abscissa, 0..100 on the ordinate.
+CTransform Plot()
+{
+    return CTransform(qx::CPoint(0, 0), qx::CPoint(101, 1000), CDataPoint(0.0, 0.0), CDataPoint(10.0, 100.0));
+}
 
 TEST(Annotate, RecordCopiesBothTexts)
 {
@@ -102,20 +111,25 @@ TEST(Annotate, FontTokens)
     EXPECT_EQ(CAnnotate::ParseFontToken(bad, untouched, vertical, 0), 0);
     EXPECT_EQ(untouched.height, 99);
 
-    // Round trip through the writer.
+    // Round trip through the writer: the token carries pitch and family; the
+    // reader sets the precisions and quality that every font token gets.
     qx::LogFont in;
     in.height = -42;
     in.weight = 700;
     in.italic = true;
+    in.pitch_and_family = 34;
+    in.out_precision = 4;
+    in.quality = 1;
     in.face = "Liberation Sans";
     std::string token;
     CAnnotate::FormatFont(token, in, false);
+    EXPECT_EQ(token, " Font(42,34,700,1,Liberation Sans)");
     qx::LogFont out;
-    CAnnotate::ParseFontToken(token, out, vertical, 0);
-    EXPECT_EQ(out.height, in.height);
-    EXPECT_EQ(out.weight, in.weight);
-    EXPECT_EQ(out.italic, in.italic);
-    EXPECT_EQ(out.face, in.face);
+    out.char_set = 2;
+    out.clip_precision = 3;
+    out.underline = true;
+    ASSERT_EQ(CAnnotate::ParseFontToken(token, out, vertical, 0), 1);
+    EXPECT_EQ(out, in) << "every other field is cleared";
 }
 
 TEST(Annotate, AngleAndPositions)
@@ -192,8 +206,138 @@ TEST(Annotate, GettersPeakLabelsAndFontReplacement)
     CAnnotate plain;
     plain.Set("annot text Display 0.5 0.5", "t");
     EXPECT_FALSE(plain.GetPeakLabel(text, x, y));
+    CAnnotate indented;
+    indented.Set(" annot text peak Data 284.5 900 RGB(1,2,3) Font(10,0,400,0,Arial)", "C 1s");
+    EXPECT_FALSE(indented.GetPeakLabel(text, x, y)) << "the kind must begin the command";
     plain.ReplaceFontToken(font, false);
     EXPECT_EQ(plain.GetCommand(), "annot text Display 0.5 0.5");
+}
+
+TEST(Annotate, PointsMapToClientCoordinates)
+{
+    const CTransform t = Plot();
+    struct Case {
+        const char* command;
+        int (*read)(std::string&, const CTransform&, int&, int&, int&);
+        int ok;
+        int px, py, is_data;
+    } cases[] = {
+        {"annot text Display 0 0 RGB(0,0,0)", &CAnnotate::ParsePosition, 1, 0, 1000, 0},  // upper left
+        {"annot text Display 1 1", &CAnnotate::ParsePosition, 1, 101, 0, 0},              // lower right
+        {"annot text Display 0.5 0.5", &CAnnotate::ParsePosition, 1, 50, 500, 0},         // 50.5 truncated
+        {"annot text Data 5 50 RGB(0,0,0)", &CAnnotate::ParsePosition, 1, 50, 500, 1},
+        {"annot text Display 1e30 -1e30", &CAnnotate::ParsePosition, 1, 327670000, 327670000, 0},
+        {"annot text Data 5", &CAnnotate::ParsePosition, 0, -7, -7, 0},
+        {"Display 0.5 0.5", &CAnnotate::ParsePosition, 0, -7, -7, 0},  // the word must not begin the command
+        {"annot title", &CAnnotate::ParsePosition, 0, -7, -7, 0},
+        {"annot text wrap Display 0 0 LineBra 0.25 0.75 LineKet", &CAnnotate::ParseLineBra, 1, 25, 250, 0},
+        {"annot text Data 1 2 LineBra 2 10 LineKet BoxBra 4 20 BoxKet", &CAnnotate::ParseLineBra, 1, 20, 100, 1},
+        {"annot text Data 1 2 LineBra 2 10 LineKet BoxBra 4 20 BoxKet", &CAnnotate::ParseBoxBra, 1, 40, 200, 1},
+        {"annot text Data 1 2", &CAnnotate::ParseLineBra, 0, -7, -7, 0},
+        {"annot text Data 1 2 LineBra 3 LineKet", &CAnnotate::ParseLineBra, 0, -7, -7, 0},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.command;
+        int px = -7, py = -7, is_data = -1;
+        EXPECT_EQ(c.read(text, t, px, py, is_data), c.ok) << c.command;
+        EXPECT_EQ(px, c.px) << c.command;
+        EXPECT_EQ(py, c.py) << c.command;
+        EXPECT_EQ(is_data, c.is_data) << c.command;
+    }
+
+    // Data points go through the plain mappings, logarithmic ordinate
+    // included, never through a block transform's own abscissa map.
+    CBlockTransform block(qx::CPoint(0, 0), qx::CPoint(101, 1000), CDataPoint(0.0, 1.0), CDataPoint(10.0, 1000.0));
+    block.SetLogScale(1);
+    block.SetDataMapping(1, 20.0, 1, 2.0);
+    std::string text = "annot text peak Data 5 100 RGB(0,0,0)";
+    int px = 0, py = 0, is_data = 0;
+    ASSERT_EQ(CAnnotate::ParsePosition(text, block, px, py, is_data), 1);
+    EXPECT_EQ(px, block.XToClient(5.0));
+    EXPECT_EQ(py, block.YToClient(100.0));
+    EXPECT_EQ(py, 666) << "two thirds of the way up three decades";
+}
+
+TEST(Annotate, StyleNeedsPositionColourAndFontInOrder)
+{
+    const CTransform t = Plot();
+    struct Case {
+        const char* command;
+        int ok;
+    } cases[] = {
+        {"annot text Data 5 50 RGB(1,2,3) Font(14,0,700,0,Arial) Vertical Angle(0)", 1},
+        {"annot text Data 5 50 Font(14,0,700,0,Arial)", 0},         // no colour
+        {"annot text Data 5 50 RGB(1,2,3)", 0},                     // no font
+        {"annot text Data 5 RGB(1,2,3) Font(14,0,700,0,Arial)", 0},  // one number
+        {"annot text RGB(1,2,3) Font(14,0,700,0,Arial)", 0},        // no position
+        // The first "Data" decides, so a face name holding it leaves no
+        // colour after the position read and the command is not drawn.
+        {"annot text Display 0.5 0.5 RGB(1,2,3) Font(14,0,400,0,Data 3 4)", 0},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.command;
+        qx::COLORREF colour = 0;
+        qx::LogFont font;
+        int px = 0, py = 0, vertical = 0;
+        EXPECT_EQ(CAnnotate::ParseStyle(text, t, colour, font, px, py, vertical), c.ok) << c.command;
+        if (c.ok) {
+            EXPECT_EQ(px, 50);
+            EXPECT_EQ(py, 500);
+            EXPECT_EQ(colour, qx::RGB(1, 2, 3));
+            EXPECT_EQ(font.height, -14) << "unscaled";
+            EXPECT_EQ(font.weight, 700);
+            EXPECT_EQ(vertical, 1);
+        }
+    }
+}
+
+TEST(Annotate, SetPositionRewritesTheAnchorInItsOwnUnit)
+{
+    const CTransform t = Plot();
+    struct Case {
+        const char* before;
+        double x, y;
+        const char* after;
+    } cases[] = {
+        {"annot text peak Data 284.5 900 RGB(1,2,3) Font(10,0,400,0,Arial) Angle(0)", 1234.5678, 0.000123456,
+         "annot text peak Data 1234.57 0.000123456 RGB(1,2,3) Font(10,0,400,0,Arial) Angle(0)"},
+        // The middle of the data rectangle is the middle of the plot.
+        {"annot text Display 0.05 0.05 RGB(0,0,0) Font(10,0,400,0,Arial)", 5.0, 50.0,
+         "annot text Display 0.5 0.5 RGB(0,0,0) Font(10,0,400,0,Arial)"},
+        {"annot text Display 0.05 0.2 RGB(0,0,0)", 10.0, 0.0, "annot text Display 1 1 RGB(0,0,0)"},
+        {"annot title", 1.0, 2.0, "annot title"},
+        // Without a colour after it the anchor is still the only token
+        // replaced: the leader and box points survive.
+        {"annot text Data 1 2 LineBra 3 4 LineKet BoxBra 5 6 BoxKet", 7.0, 8.0,
+         "annot text Data 7 8 LineBra 3 4 LineKet BoxBra 5 6 BoxKet"},
+        {"annot text Data 1", 7.0, 8.0, "annot text Data 7 8 "},
+    };
+    for (const Case& c : cases) {
+        CAnnotate a;
+        a.Set(c.before, "t");
+        EXPECT_EQ(a.SetPosition(t, c.x, c.y), 1) << c.before;
+        EXPECT_EQ(a.GetCommand(), c.after) << c.before;
+    }
+
+    // Written and read back, a Display anchor lands on the data point's
+    // client position to within a unit.
+    CAnnotate a;
+    a.Set("annot text Display 0.9 0.9 RGB(0,0,0) Font(10,0,400,0,Arial)", "t");
+    a.SetPosition(t, 3.3, 71.0);
+    std::string text = a.GetCommand();
+    int px = 0, py = 0, is_data = 1;
+    ASSERT_EQ(CAnnotate::ParsePosition(text, t, px, py, is_data), 1);
+    EXPECT_EQ(is_data, 0);
+    EXPECT_NEAR(px, t.XToClient(3.3), 1);
+    EXPECT_NEAR(py, t.YToClient(71.0), 1);
+
+    // An empty abscissa range or client height leaves a Display anchor alone.
+    CTransform flat = t;
+    flat.m_data2.m_x = flat.m_data1.m_x;
+    CAnnotate d;
+    d.Set("annot text Display 0.05 0.05 RGB(0,0,0)", "t");
+    EXPECT_EQ(d.SetPosition(flat, 5.0, 50.0), 1);
+    EXPECT_EQ(d.GetCommand(), "annot text Display 0.05 0.05 RGB(0,0,0)");
 }
 
 }  // namespace

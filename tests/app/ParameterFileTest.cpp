@@ -325,19 +325,23 @@ TEST(ParameterFile, MeanFreePathSetsTheProcessDefault)
     temporary.SetMfpExponent(saved, 0);
 }
 
-TEST(ParameterFile, DefaultLineShapeIsCheckedWhenAParserIsInstalled)
+TEST(ParameterFile, DefaultLineShapeIsTakenOnlyWhenItParses)
 {
     CQuorXPSApp app;
-    app.ApplyDisplayParameterLines({"xps default lineshape : GL(50)"});
-    EXPECT_EQ(app.m_default_line_shape, "GL(50)");
-    CQuorXPSApp::SetLineShapeChecker([](const std::string& text) { return text.rfind("GL(", 0) == 0; });
-    app.ApplyDisplayParameterLines({"xps default lineshape : Nonsense(1)"});
-    EXPECT_EQ(app.m_default_line_shape, "GL(50)");
-    app.ApplyDisplayParameterLines({"xps default lineshape : GL(20)"});
-    EXPECT_EQ(app.m_default_line_shape, "GL(20)");
-    app.ApplyDisplayParameterLines({"xps default lineshape :"});
-    EXPECT_EQ(app.m_default_line_shape, "GL(20)");
-    CQuorXPSApp::SetLineShapeChecker(nullptr);
+    struct Case {
+        const char* line;
+        const char* expected;  // the setting after the line
+    } cases[] = {
+        {"XPS Default Lineshape : GL(50)", "GL(50)"},  // the text keeps its case
+        {"xps default lineshape : Nonsense(1)", "GL(50)"},
+        {"xps default lineshape : LA(1.53,243)", "LA(1.53,243)"},
+        {"xps default lineshape : GL(", "LA(1.53,243)"},
+        {"xps default lineshape :", "LA(1.53,243)"},
+    };
+    for (const Case& c : cases) {
+        app.ApplyDisplayParameterLines({c.line});
+        EXPECT_EQ(app.m_default_line_shape, c.expected) << c.line;
+    }
 }
 
 TEST(ParameterFile, ReadsTheFileWithoutTheLocale)

@@ -1,4 +1,5 @@
 #include "app/QuorXPSApp.h"
+#include "elements/ElementLib.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasException.h"
 #include "vamas/VamasExp.h"
@@ -147,6 +148,19 @@ TEST(VamasBlockRecord, DifferentialSpectrumAndFileNames)
     std::string text = "a:b*c?d\"e\\f/g<h>i|j k";
     CVamasBlock::MakeValidFileName(text);
     EXPECT_EQ(text, "a_b_c_d_e_f_g_h_i_j k");
+}
+
+TEST(VamasBlockRecord, ExactMassLibraryFallsBackToOneEmptyLibrary)
+{
+    CElementLib* fallback = CVamasBlock::GetExactMassLibrary();
+    ASSERT_NE(fallback, nullptr);
+    EXPECT_TRUE(fallback->m_entries.empty());
+    EXPECT_EQ(CVamasBlock::GetExactMassLibrary(), fallback) << "the same library on every call";
+    {
+        CQuorXPSApp app;
+        EXPECT_EQ(CVamasBlock::GetExactMassLibrary(), app.GetExactMassLibrary());
+    }
+    EXPECT_EQ(CVamasBlock::GetExactMassLibrary(), fallback);
 }
 
 TEST(VamasBlockRecord, ListAccessorsAnswerNullOutsideTheLists)

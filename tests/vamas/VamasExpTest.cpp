@@ -1,7 +1,13 @@
 #include "app/QuorXPSApp.h"
+#include "display/BlockTransform.h"
+#include "elements/ElementLib.h"
 #include "vamas/VamasExp.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <tuple>
 
 namespace {
 
@@ -62,6 +68,49 @@ TEST(VamasExp, EnergyOrderWithoutLibraryEntries)
     e.AddSpectralRegion("Mystery");
     EXPECT_EQ(Names(e), (std::vector<std::string>{"Mystery", "ke = 100", "KE=500", "Valence Band"}));
     EXPECT_EQ(e.GetSpectralRegionSortValues(), (std::vector<double>{-1e200, 100.0, 500.0, 1e200}));
+}
+
+TEST(VamasExp, EnergyOrderTakesLibraryEnergiesFirst)
+{
+    CQuorXPSApp app;
+    CElementLib& lib = *app.GetElementLibrary();
+    for (const auto& [element, transition, energy] :
+         {std::tuple{"C", "1s", 284.8}, std::tuple{"O", "1s", 531.0}, std::tuple{"Ag", "3d", 368.3}}) {
+        CElLibEntry entry;
+        entry.m_element = element;
+        entry.m_transition = transition;
+        entry.m_name = std::string(element) + " " + transition;
+        entry.m_energy = energy;
+        entry.m_source = "Al";
+        lib.m_entries.push_back(entry);
+    }
+    CBlockTransform kinetic;
+    kinetic.SetDataMapping(0, 1486.6, 0, 1.0);
+    kinetic.SetRescaleXAxis(0);
+    ASSERT_TRUE(lib.BuildIndex("Al", &kinetic));
+    double c1s = 0.0, o1s = 0.0, ag3d = 0.0;
+    ASSERT_TRUE(lib.GetEnergyByName("C 1s", c1s));
+    ASSERT_TRUE(lib.GetEnergyByName("O 1s", o1s));
+    ASSERT_TRUE(lib.GetEnergyByName("Ag 3d", ag3d));
+    ASSERT_NE(c1s, o1s);
+
+    CVamasExp e;
+    e.SetSpectralRegionOrder(4);
+    for (const char* name : {"Valence Band", "c1s", "Mystery", "O 1s", "Ag 3d", "KE=1e6", "KE=-1e6"})
+        e.AddSpectralRegion(name);
+    // Library names take their line's energy (matched without blanks or
+    // case); the others keep their own rules.
+    const std::map<std::string, double> expected = {
+        {"c1s", c1s},          {"O 1s", o1s},      {"Ag 3d", ag3d},         {"Mystery", -1e200},
+        {"KE=-1e6", -1e6},     {"KE=1e6", 1e6},    {"Valence Band", 1e200},
+    };
+    const std::vector<std::string> names = Names(e);
+    const std::vector<double> values = e.GetSpectralRegionSortValues();
+    ASSERT_EQ(names.size(), expected.size());
+    ASSERT_EQ(values.size(), expected.size());
+    for (std::size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(values[i], expected.at(names[i])) << names[i];
+    EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
 }
 
 TEST(VamasExp, SetSpectralRegionOrderIsRememberedByTheApplication)
