@@ -3,10 +3,13 @@
 #   make test   deps, build, run every test, then the unit tests under ASan+UBSan
 #   make bench  build and run the benchmarks
 #   make build  configure and build (release with debug info)
+#   make fuzz   build the libFuzzer targets with clang and run each for FUZZ_TIME seconds (not in CI)
 
 JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD  ?= build/release
 ASAN   ?= build/asan
+FUZZ   ?= build/fuzz
+FUZZ_TIME ?= 300
 CMAKE_FLAGS ?=
 
 # Packages the build and the tests need.
@@ -20,7 +23,7 @@ TOOL_PACKAGES := python3-numpy python3-scipy python3-xraylib python3-periodictab
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps tools-deps build test test-unit test-asan bench clean
+.PHONY: deps tools-deps build test test-unit test-asan bench fuzz clean
 
 define install_missing
 	@missing=""; \
@@ -70,6 +73,18 @@ test: test-unit test-asan
 bench: build
 	@set -e; for b in $(BUILD)/bench/bench_*; do \
 	  [ -x "$$b" ] || continue; echo "== $$b"; "$$b"; done
+
+# Each fuzz_<name> runs on its corpus (kept under $(FUZZ)) seeded from fuzz/seeds/<name>.
+fuzz: deps
+	cmake -S . -B $(FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	      -DQUORXPS_FUZZ=ON -DQUORXPS_BUILD_TESTS=OFF -DQUORXPS_BUILD_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build $(FUZZ) -j $(JOBS)
+	@set -e; for f in $(FUZZ)/fuzz/fuzz_*; do \
+	  [ -x "$$f" ] || continue; name=$${f##*/fuzz_}; \
+	  mkdir -p $(FUZZ)/corpus/$$name; echo "== $$f ($(FUZZ_TIME) s)"; \
+	  "$$f" -max_total_time=$(FUZZ_TIME) -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
+	        -artifact_prefix=$(FUZZ)/ $(FUZZ)/corpus/$$name fuzz/seeds/$$name; \
+	done
 
 clean:
 	rm -rf build

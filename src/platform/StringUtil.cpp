@@ -6,7 +6,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace qx {
@@ -105,17 +107,177 @@ void AppendFormat(std::string& out, const char* fmt, ...)
     va_end(args);
 }
 
-void AppendG(std::string& out, double value, int precision)
+namespace {
+
+// Powers of ten that a double holds exactly.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+constexpr unsigned long long kIntegerPowersOfTen[] = {1ULL,
+                                                      10ULL,
+                                                      100ULL,
+                                                      1000ULL,
+                                                      10000ULL,
+                                                      100000ULL,
+                                                      1000000ULL,
+                                                      10000000ULL,
+                                                      100000000ULL,
+                                                      1000000000ULL,
+                                                      10000000000ULL,
+                                                      100000000000ULL,
+                                                      1000000000000ULL,
+                                                      10000000000000ULL,
+                                                      100000000000000ULL,
+                                                      1000000000000000ULL,
+                                                      10000000000000000ULL,
+                                                      100000000000000000ULL,
+                                                      1000000000000000000ULL};
+
+// Exactly `width` decimal digits of `value` (leading zeros included) ending
+// at `end`. The digits go straight to their place: copying them from a
+// scratch buffer stalls on the store-to-load forwarding of the small writes.
+void WriteFixedDigits(char* end, unsigned long long value, int width)
 {
-    char buffer[64];
+    while (width >= 2) {
+        const unsigned pair = static_cast<unsigned>(value % 100) * 2;
+        value /= 100;
+        *--end = kDigitPairs[pair + 1];
+        *--end = kDigitPairs[pair];
+        width -= 2;
+    }
+    if (width == 1)
+        *--end = static_cast<char>('0' + value % 10);
+}
+
+// Writes the P significant digits `digits` (exactly P of them) with decimal
+// exponent `exponent` (value = d1.d2..dP x 10^exponent) the way "%.*g"
+// does: trailing zeros dropped, exponent style outside -4..P-1.
+char* FormatGDigits(char* out, bool negative, unsigned long long digits, int exponent, int precision)
+{
+    int count = precision;
+    while (count > 1 && digits % 10 == 0) {
+        digits /= 10;
+        --count;
+    }
+    if (negative)
+        *out++ = '-';
+    if (exponent < -4 || exponent >= precision) {
+        const unsigned long long rest_power = kIntegerPowersOfTen[count - 1];
+        *out++ = static_cast<char>('0' + digits / rest_power);
+        if (count > 1) {
+            *out++ = '.';
+            WriteFixedDigits(out + count - 1, digits % rest_power, count - 1);
+            out += count - 1;
+        }
+        *out++ = 'e';
+        *out++ = exponent < 0 ? '-' : '+';
+        const int e = exponent < 0 ? -exponent : exponent;
+        const int width = e < 100 ? 2 : 3;
+        WriteFixedDigits(out + width, static_cast<unsigned long long>(e), width);
+        return out + width;
+    }
+    if (exponent >= 0) {
+        const int integer_digits = exponent + 1;
+        if (count <= integer_digits) {
+            WriteFixedDigits(out + count, digits, count);
+            out += count;
+            std::memset(out, '0', static_cast<std::size_t>(integer_digits - count));
+            return out + (integer_digits - count);
+        }
+        const unsigned long long fraction_power = kIntegerPowersOfTen[count - integer_digits];
+        WriteFixedDigits(out + integer_digits, digits / fraction_power, integer_digits);
+        out += integer_digits;
+        *out++ = '.';
+        WriteFixedDigits(out + (count - integer_digits), digits % fraction_power, count - integer_digits);
+        return out + (count - integer_digits);
+    }
+    *out++ = '0';
+    *out++ = '.';
+    std::memset(out, '0', static_cast<std::size_t>(-exponent - 1));
+    out += -exponent - 1;
+    WriteFixedDigits(out + count, digits, count);
+    return out + count;
+}
+
+// "%.*g" for P <= 15 by scaling with an exact power of ten: the scaled value
+// is the exact one rounded once, so rounding it to an integer gives
+// printf's digits unless it lies within its rounding error of a midpoint;
+// then (and outside the exact powers) this returns null for the exact path.
+char* FormatGScaled(char* out, double value, int precision)
+{
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const bool negative = (bits >> 63) != 0;
+    if (value == 0.0) {
+        if (negative)
+            *out++ = '-';
+        *out++ = '0';
+        return out;
+    }
+    const double magnitude = negative ? -value : value;
+    const double high = kExactPowersOfTen[precision];
+    const int binary_exponent = static_cast<int>((bits >> 52) & 0x7FF) - 1023;
+    if (binary_exponent == -1023)
+        return nullptr;  // subnormal
+    // floor(e2 log10 2), exact enough here; corrected below.
+    int exponent = (binary_exponent * 78913) >> 18;
+    const double low = kExactPowersOfTen[precision - 1];
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int shift = precision - 1 - exponent;
+        if (shift > 22 || shift < -22)
+            return nullptr;
+        const double scaled = shift >= 0 ? magnitude * kExactPowersOfTen[shift] : magnitude / kExactPowersOfTen[-shift];
+        if (scaled >= high) {
+            ++exponent;
+            continue;
+        }
+        if (scaled < low) {
+            --exponent;
+            continue;
+        }
+        const auto whole = static_cast<long long>(scaled);  // below 1e15
+        const double fraction = scaled - static_cast<double>(whole);
+        // The scaled value is within half an ulp (at most scaled x 2^-53) of
+        // the exact one; keep well clear of that.
+        const double tolerance = scaled * 0x1p-50;
+        if (std::fabs(fraction - 0.5) <= tolerance)
+            return nullptr;
+        auto digits = static_cast<unsigned long long>(whole + (fraction > 0.5 ? 1 : 0));
+        if (static_cast<double>(digits) >= high) {
+            digits /= 10;
+            ++exponent;
+        }
+        return FormatGDigits(out, negative, digits, exponent, precision);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+char* FormatG(char* out, double value, int precision)
+{
     if (precision < 0)
         precision = 6;
     if (precision == 0)
         precision = 1;  // printf treats %.0g as %.1g
     if (precision > 40)
         precision = 40;
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, precision);
-    out.append(buffer, result.ptr);
+    if (precision <= 15 && std::isfinite(value)) {
+        if (char* end = FormatGScaled(out, value, precision))
+            return end;
+    }
+    return std::to_chars(out, out + kFormatGBuffer, value, std::chars_format::general, precision).ptr;
+}
+
+void AppendG(std::string& out, double value, int precision)
+{
+    char buffer[kFormatGBuffer];
+    out.append(buffer, FormatG(buffer, value, precision));
 }
 
 void AppendInt(std::string& out, long long value)
@@ -139,6 +301,39 @@ bool ParseDoublePrefix(std::string_view text, double& value, std::size_t* used)
 {
     if (used)
         *used = 0;
+    // Plain decimals ("-123.45"): with at most 15 digits and no exponent
+    // both the digits and the power of ten are exact doubles, so one
+    // division rounds correctly (the value from_chars gives).
+    {
+        const char* p = text.data();
+        const char* const end = p + text.size();
+        while (p < end && (*p == ' ' || *p == '\t'))
+            ++p;
+        const bool negative = p < end && *p == '-';
+        const char* q = p + (negative ? 1 : 0);
+        const char* const integer_start = q;
+        unsigned long long mantissa = 0;
+        while (q < end && static_cast<unsigned>(*q - '0') < 10u)
+            mantissa = mantissa * 10 + static_cast<unsigned>(*q++ - '0');
+        const long integer_digits = q - integer_start;
+        long fraction_digits = 0;
+        if (q < end && *q == '.') {
+            const char* const fraction_start = ++q;
+            while (q < end && static_cast<unsigned>(*q - '0') < 10u)
+                mantissa = mantissa * 10 + static_cast<unsigned>(*q++ - '0');
+            fraction_digits = q - fraction_start;
+        }
+        if (integer_digits + fraction_digits > 0 && integer_digits + fraction_digits <= 15 &&
+            (q == end || (*q != 'e' && *q != 'E'))) {
+            double v = static_cast<double>(mantissa);
+            if (fraction_digits > 0)
+                v /= kExactPowersOfTen[fraction_digits];
+            value = negative ? -v : v;
+            if (used)
+                *used = static_cast<std::size_t>(q - text.data());
+            return true;
+        }
+    }
     std::size_t after_blanks = 0;
     const std::size_t start = NumberStart(text, after_blanks);
     if (!IsDecimalStart(text, start))

@@ -18,6 +18,9 @@ void AppendFormat(std::string& out, const char* fmt, ...) __attribute__((format(
 
 // Fast forms for writers of large files; same text as "%.*g" / "%d".
 void AppendG(std::string& out, double value, int precision = 6);
+// "%.*g" written at `out` (room for kFormatGBuffer characters); returns the end.
+constexpr int kFormatGBuffer = 64;
+char* FormatG(char* out, double value, int precision = 6);
 void AppendInt(std::string& out, long long value);
 
 // sscanf in the "C" locale: returns the number of items assigned, or EOF.

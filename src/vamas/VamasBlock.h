@@ -14,7 +14,10 @@
 // VamasBlockMarkers.cpp (look-ups, element markers, factor records),
 // VamasBlockToFMass.cpp and VamasBlockISS.cpp (mass and energy conversions),
 // VamasBlockIdentify.cpp (element identification, automatic regions),
-// VamasBlockQuantities.cpp (named quantities).
+// VamasBlockQuantities.cpp (named quantities),
+// VamasBlockRead.cpp, VamasBlockWrite.cpp and VamasBlockOwnSection.cpp
+// (VAMAS text), VamasBlockRegionBlocks.cpp (regions written as blocks),
+// VamasBlockR.cpp (R export), VamasBlockPolynomial.cpp (polynomial fit).
 #pragma once
 
 #include "annotations/Annotate.h"
@@ -25,6 +28,7 @@
 #include "quant/QuantRegion.h"
 #include "vamas/VamasVocabulary.h"
 
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +37,7 @@ class CElementLib;
 class CVamasExp;
 class CVamasFile;
 class CVamasTextReader;
+class CVamasTextWriter;
 
 class CVamasBlock {
 public:
@@ -529,6 +534,50 @@ public:
     void GetPHILensModeTransmissionFileName(std::string& path, const std::string& instrument) const;
     void GetTHTTransmissionFileName(std::string& path, const std::string& instrument) const;
     void GetLensModeName(std::string& text) const;
+    // --- VAMAS text: reading a block ------------------------------
+    // Reads one block; `first` (block 0 of the file) supplies the parameters
+    // the inclusion list leaves out. Sets `end_of_experiment` and reads no
+    // further when the identifier line is "end of experiment". Adds the
+    // block's label to the header's spectral-region names. Raises
+    // CVamasException and CVamasStreamError.
+    int ReadBlock(CVamasTextReader& in, CVamasExp& header, int index, const CVamasBlock& first,
+                  int& end_of_experiment);
+    int ReadBlockImageData(CVamasTextReader& in, const CVamasExp& header, int bin);
+    int ConvertCountsPerSecondToCounts();
+    static void StoreReadMessage(const std::string& text);
+    int UpdateAnalyserFromComment();
+    void SetSsiSourceLabel();
+
+    // --- VAMAS text: writing a block and the own comment section ---
+    // Writing edits the block: calibration marks leave its history, regions
+    // and components lose their accumulated shift.
+    int WriteBlock(CVamasTextWriter& out, const CVamasExp& header);
+    int CountOwnCommentLines() const;
+    int WriteQuorInfo(CVamasTextWriter& out);
+    // Reads the own section after its header line; returns the comment lines used.
+    int ReadQuorInfo(CVamasTextReader& in, int annotation_font_flag);
+    static bool IsQuorInfoHeader(const std::string& line);
+    static bool IsElementMarkerHeader(const std::string& line);
+    int ReadElementMarkers(CVamasTextReader& in);
+    int WriteElementMarkers(CVamasTextWriter& out) const;
+    // The region's and the component's own-section lines (their writers
+    // set the accumulated shift to 0); 0 for a bad index.
+    int GetRegionText(int index, std::string& text);
+    int GetComponentText(int index, std::string& text);
+
+    // --- Regions written as blocks --------------------------------
+    int WriteRegionsAsBlocks(CVamasTextWriter& out, const CVamasExp& header, double scale);
+    int WriteRegionSpeciesAndAbscissa(int region, CVamasTextWriter& out, const CVamasExp& header, double scale);
+    int WriteRegionData(int region, CVamasTextWriter& out, const CVamasExp& header, double scale);
+    int WriteRegionDataFromAbscissaVariable(int region, CVamasTextWriter& out, const CVamasExp& header);
+
+    // --- R export ------------------------------------------------------
+    int WriteR(std::ostream& out, const CVamasExp& header) const;
+    static std::string MakeRName(const std::string& text);
+    static std::string MakeRText(const std::string& text);
+
+    // --- Polynomial fit ------------------------------------------------
+    int FitPolynomialToActiveVariable(int terms, const std::vector<double>& x, const std::vector<double>& y);
 
     // ===== The record, in declaration order =====
     // ISO 14976 block items.
@@ -658,6 +707,15 @@ public:
     bool m_modified = false;
 
 private:
+    void ReadComment(CVamasTextReader& in, const CVamasExp& header);
+    void ReadOrdinates(CVamasTextReader& in, const CVamasExp& header);
+    void ReadOrdinateCountAndRange(CVamasTextReader& in, int& total);
+    void WriteItemsToTakeOff(CVamasTextWriter& out, const CVamasExp& header);
+    void WriteVariableAndSignalItems(CVamasTextWriter& out) const;
+    void WriteItemsFromSputterSource(CVamasTextWriter& out, const CVamasExp& header) const;
+    void WriteOrdinates(CVamasTextWriter& out) const;
+    int CountElementMarkerLines() const;
+    int GetRegionChannels(int region, int& first, int& last) const;
     int AddMonteCarloVariable(const char* label);
     int FindVariableByLabel(const char* label) const;
     const std::vector<double>* ActiveArray() const;

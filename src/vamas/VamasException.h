@@ -47,4 +47,6 @@ inline constexpr const char* kBadRegionIndex = "Error: Bad region index.";
 inline constexpr const char* kIncrementScaleTooSmall = "Error: increment scale is too small.";
 inline constexpr const char* kBadRegionDefinition = "Bad region definition. Check region limits?";
 inline constexpr const char* kFailedToObtainAbscissa = "Error: failed to obtain Abscissa.";
+// The end-of-experiment text for a file that ends before its first block.
+inline constexpr const char* kEndBeforeFirstBlock = "End of Experiment reached\nMissing block 0";
 }  // namespace vamas_msg

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class CVamasBlock;
 class CVamasFile;
 
 class CVamasExp {
@@ -91,6 +92,14 @@ public:
     void GetFileDescription(std::string& text) const;
     void SetFileDescription(const std::string& text);
     static void ResetSourceAnalyserAnglePrompt();
+
+    // --- Whole-file writers for converters (VamasExpWriteFile.cpp) ---
+    // Write `header` and the first `count` blocks through a temporary file
+    // renamed over `path`; 1 on success, 0 on failure (old file intact).
+    static int WriteFile(const std::string& path, const CVamasExp& header, int count, std::vector<CVamasBlock>& blocks,
+                         int spectral_regions);
+    static int WriteRegionsFile(const std::string& path, const CVamasExp& header, int count,
+                                std::vector<CVamasBlock>& blocks, double scale);
 
     // The marker line of the own header.
     static constexpr const char* kQuorInfoMarker = "Quor Info Follows";

@@ -1,8 +1,9 @@
 // One VAMAS file in memory: its path, experiment header, blocks
 // held by value and the file-level items kept in the experiment comment
 // (report specification, description, spatial areas, row labels, angle).
-// Reading and writing .vms text, file-level queries and data access are
-// added by later issues.
+// Definitions: VamasFile.cpp (record), VamasFileRead.cpp and
+// VamasFileWrite.cpp (VAMAS text), VamasFileQueries.cpp (block queries),
+// VamasFileData.cpp (data access), VamasFileR.cpp (R export).
 #pragma once
 
 #include "vamas/VamasBlock.h"
@@ -27,6 +28,8 @@ public:
 private:
     std::vector<double> m_values;
 };
+
+class CDataPoint;
 
 class CVamasFile {
 public:
@@ -86,6 +89,80 @@ public:
     static void MakeValidFileName(std::string& text) { CVamasBlock::MakeValidFileName(text); }
     void EnsureExperimentalVariable();
 
+    // --- Reading and writing VAMAS text -------------------------
+    // Nonzero when the file was read; the failure text goes to the
+    // application. Each pass starts from an empty file object.
+    int Read(const std::string& path, int header_only);
+    int FindHeaderLine(CVamasTextReader& in);
+    int ReadNumberOfBlocks(CVamasTextReader& in);
+    int ReadBlocks(CVamasTextReader& in, CVamasExp& header);
+    // The block count of the file last read, also after a header-only read.
+    int GetNumberOfBlocksInFile() const { return m_number_of_blocks_in_file; }
+    // Writes a temporary file next to `path` and renames it over `path`;
+    // a failed write leaves `path` as it was.
+    int Write(const std::string& path);
+    static int WriteHeaderLine(CVamasTextWriter& out);
+    int WriteNumberOfBlocks(CVamasTextWriter& out) const;
+    // Refuses a count that no reader accepts (below 1, above 99,999).
+    static int WriteBlockCount(CVamasTextWriter& out, int count);
+    int WriteBlocks(CVamasTextWriter& out, const CVamasExp& header);
+    static int WriteEndOfExperiment(CVamasTextWriter& out);
+    int SaveRegionsAsBlocks(const std::string& path, double scale);
+    bool WriteR(const std::string& path, const std::vector<int>& block_indices) const;
+
+    // --- Label variable and block queries ---------------------------
+    int GetBlockLabelVariableValue(int block, double* value) const;
+    int SetBlockLabelVariableValue(int block, double value);
+    int NextLabelVariable();
+    int PreviousLabelVariable();
+    int GetLabelVariableName(std::string& text) const;
+    int GetLabelVariableUnits(e_units& units) const;
+    int SetLabelVariableNameAndUnits(const std::string& label, e_units units);
+    int GetExperimentalVariable(int index, std::string& label, e_units& units) const;
+    int FormatBlockLabelVariableValue(int block, double* value, std::string& text) const;
+    int FormatBlockLabelVariableOrEigenvalue(int block, double* value, std::string& text) const;
+    int FormatBlockLabelVariableText(int block, std::string& text) const;
+    int FormatBlockDateStamp(int block, double* value, std::string& text) const;
+    int EnumerateLabelVariableValues();
+    int GetBlockSampleIdentifier(int block, std::string& text) const;
+    int GetDistinctSampleIdentifiers(std::vector<std::string>& identifiers, std::vector<int>& blocks) const;
+    int GetBlockComments(int block, std::vector<std::string>& lines, int file_comments) const;
+    int GetBlockOrdinateLabel(int block, std::string& text) const;
+    e_units GetBlockOrdinateUnits(int block) const;
+    int GetBlockAbscissaLabel(int block, std::string& text) const;
+    e_units GetBlockAbscissaUnits(int block) const;
+    int IsBlockBindingEnergy(int block) const;
+    int GetBlockTotalDwellTime(int block, double& seconds) const;
+    int GetBlockSourceEnergy(int block, double& energy) const;
+    int GetTotalAcquisitionTime(double& seconds) const;
+    int GetSpectralRegionCount() const;
+    int GetSpectralRegionName(int index, std::string& text) const;
+    int FindBlockSpectralRegion(int block, int* region, std::string& text);
+    int BuildSpectralRegionList();
+    // Refills every region and component that the main element library
+    // names (sensitivity factors for the file's source-analyser angle).
+    int UpdateRSFsFromElementLibrary();
+
+    // --- Block data access --------------------------------------------
+    int GetBlockOrdinateValues(int block, int variable, int& count, double*& values);
+    int GetBlockActiveOrdinate(int block, int& count, double*& values);
+    static int GetOrdinateValues(CVamasBlock* block, int variable, int& count, double*& values);
+    static int GetActiveOrdinate(CVamasBlock* block, int& count, double*& values);
+    int GetBlockOrdinateMean(int block, double& mean) const;
+    // The pointer stays valid until the next abscissa request on this file.
+    int GetBlockAbscissaValues(int block, int& count, double*& values);
+    int GetAbscissaValues(const CVamasBlock* block, int& count, double*& values);
+    int FreeAbscissaBuffer();
+    int GetBlockActiveDataRange(int reference, int block, int& subtract_background, CDataPoint& lower,
+                                CDataPoint& upper, int restrict_to_window, int include_background) const;
+    int GetBlockDataRange(int reference, int block, int variable, int& subtract_background, CDataPoint& lower,
+                          CDataPoint& upper, int restrict_to_window, int include_background) const;
+    // "iSVD" in the command text runs the iterative SVD over all blocks.
+    int ApplyCommandOptions(const std::string& command);
+    // Replaces the blocks' active data by the engine's vectors; 0 (nothing
+    // changed) for fewer than 2 blocks or blocks of unequal length.
+    int CalculateIterativeSVD(int count);
+
     // ===== The record, in declaration order =====
     std::string m_path;
     std::string m_header_line;
@@ -104,4 +181,12 @@ public:
     int m_row_label_mode = 0;
     int m_spectral_region_naming_style = 0;
     CVamasExp m_experiment;
+    int m_number_of_blocks_in_file = 0;
+
+private:
+    void ResetForRead();
 };
+
+// Sort comparisons for two doubles; NaN compares as equal.
+int CompareDoublesAscending(const void* a, const void* b);
+int CompareDoublesDescending(const void* a, const void* b);

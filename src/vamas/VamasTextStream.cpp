@@ -2,78 +2,188 @@
 
 #include "platform/StringUtil.h"
 
-std::string CVamasTextReader::ReadLine()
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Room for the longest line, its CR LF and a good read-ahead.
+constexpr std::size_t kBufferSize = 1 << 18;
+static_assert(kBufferSize > CVamasTextReader::kMaxLine + 2);
+
+bool IsBlank(char c)
 {
-    std::string line;
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
+
+}  // namespace
+
+CVamasTextReader::CVamasTextReader(std::istream& in, char delimiter)
+    : m_in(in), m_delimiter(delimiter), m_buffer(new char[kBufferSize])
+{
+    if (std::streambuf* sb = m_in.rdbuf()) {
+        const auto here = sb->pubseekoff(0, std::ios_base::cur, std::ios_base::in);
+        if (here != std::streampos(-1)) {
+            const auto end = sb->pubseekoff(0, std::ios_base::end, std::ios_base::in);
+            if (end != std::streampos(-1) && sb->pubseekpos(here, std::ios_base::in) == here)
+                m_size = static_cast<long long>(end - here);
+        }
+    }
+}
+
+long long CVamasTextReader::GetRemainingBytes() const
+{
+    if (m_size < 0)
+        return -1;
+    const long long left = m_size - m_fetched + static_cast<long long>(m_end - m_begin);
+    return left > 0 ? left : 0;
+}
+
+void CVamasTextReader::Fail(const char* what) const
+{
+    throw CVamasStreamError(qx::Format("%s at line %d", what, m_line_number + 1));
+}
+
+bool CVamasTextReader::Fill()
+{
+    if (m_stream_end)
+        return false;
+    if (m_begin > 0) {
+        std::memmove(m_buffer.get(), m_buffer.get() + m_begin, m_end - m_begin);
+        m_end -= m_begin;
+        m_begin = 0;
+    }
+    std::streambuf* sb = m_in.rdbuf();
+    const std::streamsize got =
+        sb != nullptr ? sb->sgetn(m_buffer.get() + m_end, static_cast<std::streamsize>(kBufferSize - m_end)) : 0;
+    if (got <= 0) {
+        m_stream_end = true;
+        return false;
+    }
+    m_end += static_cast<std::size_t>(got);
+    m_fetched += got;
+    return true;
+}
+
+std::string_view CVamasTextReader::NextLine()
+{
+    std::size_t scanned = m_begin;
+    const char* found = nullptr;
     for (;;) {
-        const int c = m_in.get();
-        if (c == std::char_traits<char>::eof()) {
-            if (line.empty())
-                throw CVamasStreamError("end of file");
+        found = static_cast<const char*>(std::memchr(m_buffer.get() + scanned, m_delimiter, m_end - scanned));
+        if (found != nullptr)
+            break;
+        // A CR before the delimiter may still follow: allow two extra characters.
+        if (m_end - m_begin > kMaxLine + 2)
+            Fail("line too long");
+        const std::size_t offset = m_end - m_begin;
+        if (!Fill()) {
+            if (m_end == m_begin)
+                Fail("unexpected end of file");
             break;
         }
-        if (static_cast<char>(c) == m_delimiter)
-            break;
-        line.push_back(static_cast<char>(c));
-        if (line.size() > kMaxLine + 1)
-            throw CVamasStreamError("line too long");
+        scanned = m_begin + offset;
     }
-    if (m_delimiter == '\n' && !line.empty() && line.back() == '\r')
-        line.pop_back();
-    if (line.size() > kMaxLine)
-        throw CVamasStreamError("line too long");
+    const char* first = m_buffer.get() + m_begin;
+    std::size_t length = found != nullptr ? static_cast<std::size_t>(found - first) : m_end - m_begin;
+    m_begin += length + (found != nullptr ? 1 : 0);
+    if (m_delimiter == '\n' && length > 0 && first[length - 1] == '\r')
+        --length;
+    if (length > kMaxLine)
+        Fail("line too long");
     ++m_line_number;
-    return line;
+    return std::string_view(first, length);
+}
+
+std::string CVamasTextReader::ReadLine()
+{
+    return std::string(NextLine());
 }
 
 std::string CVamasTextReader::ReadTrimmedLine()
 {
-    return qx::Trim(ReadLine());
+    return std::string(qx::TrimView(NextLine()));
 }
 
-std::string CVamasTextReader::ReadNumberLine()
+std::string_view CVamasTextReader::NextNumberLine()
 {
     for (;;) {
-        std::string line = ReadLine();
-        const std::string_view view = qx::TrimView(line);
-        if (!view.empty())
-            return line;
+        const std::string_view line = NextLine();
+        for (char c : line) {
+            if (!IsBlank(c))
+                return line;
+        }
     }
 }
 
 int CVamasTextReader::ReadInt()
 {
-    const std::string line = ReadNumberLine();
     int value = 0;
-    if (!qx::ParseIntPrefix(line, value))
-        throw CVamasStreamError("integer expected");
+    if (!qx::ParseIntPrefix(NextNumberLine(), value))
+        Fail("integer expected");
     return value;
 }
 
 double CVamasTextReader::ReadDouble()
 {
-    const std::string line = ReadNumberLine();
+    // The common line, a number alone at the start of a line the buffer
+    // holds, is read in place; anything else takes the general way below.
+    constexpr std::size_t kWindow = 64;
+    if (m_end - m_begin > kWindow) {
+        const char* const first = m_buffer.get() + m_begin;
+        const char c = *first;
+        if ((c >= '0' && c <= '9') || c == '-' || c == '.') {
+            double value = 0.0;
+            std::size_t used = 0;
+            if (qx::ParseDoublePrefix(std::string_view(first, kWindow), value, &used)) {
+                const char* const limit = first + kWindow;
+                const char* q = first + used;
+                while (q < limit && (*q == ' ' || *q == '\t'))
+                    ++q;
+                if (m_delimiter == '\n' && q < limit && *q == '\r')
+                    ++q;
+                if (q < limit && *q == m_delimiter) {
+                    m_begin += static_cast<std::size_t>(q - first) + 1;
+                    ++m_line_number;
+                    return value;
+                }
+            }
+        }
+    }
     double value = 0.0;
-    if (!qx::ParseDoublePrefix(line, value))
-        throw CVamasStreamError("number expected");
+    if (!qx::ParseDoublePrefix(NextNumberLine(), value))
+        Fail("number expected");
     return value;
 }
 
 bool CVamasTextReader::AtEnd()
 {
     for (;;) {
-        const int c = m_in.peek();
-        if (c == std::char_traits<char>::eof())
+        while (m_begin < m_end) {
+            if (!IsBlank(m_buffer[m_begin]))
+                return false;
+            ++m_begin;
+        }
+        if (!Fill())
             return true;
-        if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '\f' && c != '\v')
-            return false;
-        m_in.get();
     }
 }
 
-void CVamasTextWriter::WriteLine(const std::string& text)
+void CVamasTextWriter::WriteLine(std::string_view text)
 {
-    m_out << text << "\r\n";
+    if (text.size() > CVamasTextReader::kMaxLine)
+        text = text.substr(0, CVamasTextReader::kMaxLine);
+    if (text.find_first_of("\r\n") == std::string_view::npos) {
+        m_out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    } else {
+        std::string copy(text);
+        for (char& c : copy) {
+            if (c == '\r' || c == '\n')
+                c = ' ';
+        }
+        m_out.write(copy.data(), static_cast<std::streamsize>(copy.size()));
+    }
+    m_out.write("\r\n", 2);
     Check();
 }
 
@@ -82,6 +192,29 @@ void CVamasTextWriter::WriteInt(long long value)
     std::string text;
     qx::AppendInt(text, value);
     WriteLine(text);
+}
+
+void CVamasTextWriter::AppendReal(std::string& out, double value, int precision)
+{
+    qx::AppendG(out, std::isfinite(value) ? value : 0.0, precision);
+}
+
+char* CVamasTextWriter::FormatReal(char* out, double value, int precision)
+{
+    return qx::FormatG(out, std::isfinite(value) ? value : 0.0, precision);
+}
+
+void CVamasTextWriter::WriteReal(double value, int precision)
+{
+    std::string text;
+    AppendReal(text, value, precision);
+    WriteLine(text);
+}
+
+void CVamasTextWriter::WriteRaw(std::string_view lines)
+{
+    m_out.write(lines.data(), static_cast<std::streamsize>(lines.size()));
+    Check();
 }
 
 void CVamasTextWriter::Check()

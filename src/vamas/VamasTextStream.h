@@ -6,9 +6,11 @@
 #pragma once
 
 #include <istream>
+#include <memory>
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 class CVamasStreamError : public std::runtime_error {
 public:
@@ -19,7 +21,8 @@ class CVamasTextReader {
 public:
     // With the delimiter '\n' a line's trailing CR is dropped (LF and CR LF
     // files); with '\r' lines end at CR (the second pass over CR-only files).
-    explicit CVamasTextReader(std::istream& in, char delimiter = '\n') : m_in(in), m_delimiter(delimiter) {}
+    // The reader buffers ahead: nothing else may read from `in` meanwhile.
+    explicit CVamasTextReader(std::istream& in, char delimiter = '\n');
 
     static constexpr std::size_t kMaxLine = 16383;
 
@@ -35,22 +38,48 @@ public:
     // True when only white space remains.
     bool AtEnd();
     int GetLineNumber() const { return m_line_number; }
+    // Bytes of the stream not yet read, or -1 when its size is unknown.
+    long long GetRemainingBytes() const;
 
 private:
-    std::string ReadNumberLine();
+    // The next line as a view into the buffer, valid until the next read.
+    std::string_view NextLine();
+    std::string_view NextNumberLine();
+    [[noreturn]] void Fail(const char* what) const;
+    bool Fill();
 
     std::istream& m_in;
     char m_delimiter;
     int m_line_number = 0;
+    std::unique_ptr<char[]> m_buffer;
+    std::size_t m_begin = 0;
+    std::size_t m_end = 0;
+    bool m_stream_end = false;
+    long long m_size = -1;      // bytes from the start position to the end
+    long long m_fetched = 0;    // bytes taken from the stream so far
 };
 
 class CVamasTextWriter {
 public:
     explicit CVamasTextWriter(std::ostream& out) : m_out(out) {}
-    void WriteLine(const std::string& text);
+    // One line ended by CR LF. A CR or LF inside the text becomes a blank and
+    // a text longer than the reader's line limit is cut there, so every line
+    // written reads back as one line.
+    void WriteLine(std::string_view text);
     void WriteInt(long long value);
+    // A real in the general format with `precision` significant digits
+    // ("%g", "%.10g", "%.16lg"); a value that is not finite is written 0, the
+    // nearest text every VAMAS reader accepts.
+    void WriteReal(double value, int precision = 6);
+    // Lines already formed, each ended by CR LF, in one write.
+    void WriteRaw(std::string_view lines);
     // Raises CVamasStreamError when the stream has failed.
     void Check();
+
+    // Appends `value` as WriteReal writes it, without a line end.
+    static void AppendReal(std::string& out, double value, int precision = 6);
+    // The same at `out`, which has room for qx::kFormatGBuffer characters; returns the end.
+    static char* FormatReal(char* out, double value, int precision = 6);
 
 private:
     std::ostream& m_out;

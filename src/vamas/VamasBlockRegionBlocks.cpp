@@ -1,0 +1,174 @@
+// Regions written as blocks: each quantification region of a block becomes
+// a block of its own holding the source data between the region's limits.
+#include "vamas/VamasBlock.h"
+
+#include "platform/StringUtil.h"
+#include "processing/Interpolate.h"
+#include "vamas/VamasException.h"
+#include "vamas/VamasExp.h"
+#include "vamas/VamasFile.h"
+#include "vamas/VamasTextStream.h"
+
+#include <cmath>
+
+int CVamasBlock::GetRegionChannels(int region, int& first, int& last) const
+{
+    const CQuantRegion* r = GetRegion(region);
+    if (r == nullptr)
+        throw CVamasException(vamas_msg::kBadRegionIndex, 1);
+    double start = 0.0, step = 0.0;
+    int count = 0;
+    GetAbscissa(start, step, count, 0);
+    if (!r->GetChannelRange(count, start, step, first, last))
+        throw CVamasException(vamas_msg::kBadRegionDefinition, 1);
+    return 1;
+}
+
+int CVamasBlock::WriteRegionSpeciesAndAbscissa(int region, CVamasTextWriter& out, const CVamasExp& header, double scale)
+{
+    const CQuantRegion* r = GetRegion(region);
+    if (r == nullptr)
+        throw CVamasException(vamas_msg::kBadRegionIndex, 1);
+    int first = 0, last = 0;
+    if (!HasAbscissaVariable())
+        GetRegionChannels(region, first, last);
+    out.WriteLine(r->GetName());
+    out.WriteLine(m_species_label + " " + m_transition_label);
+    out.WriteInt(m_detected_particle_charge);
+    if (header.GetScanMode() == kScanRegular) {
+        out.WriteLine("Kinetic Energy");
+        out.WriteLine("eV");
+        out.WriteReal(GetDisplayAbscissaStart() + GetDisplayAbscissaStep() * first);
+        out.WriteReal(GetDisplayAbscissaStep() * scale);
+    }
+    WriteVariableAndSignalItems(out);
+    return 1;
+}
+
+int CVamasBlock::WriteRegionData(int region, CVamasTextWriter& out, const CVamasExp&, double scale)
+{
+    if (scale < 0.01)
+        throw CVamasException(vamas_msg::kIncrementScaleTooSmall, 1);
+    int first = 0, last = 0;
+    GetRegionChannels(region, first, last);
+    double start = 0.0, step = 0.0;
+    int count = 0;
+    GetAbscissa(start, step, count, 0);
+    const int v = m_number_of_variables;
+    long long points = static_cast<long long>(std::floor((last - first) / scale + 1.0));
+    if (scale == 1.0)
+        points = last - first + 1;
+    if (points < 1 || points * std::max(v, 1) > 2000000000LL)
+        throw CVamasException(vamas_msg::kBadRegionDefinition, 1);
+    out.WriteInt(static_cast<long long>(std::max(v, 0)) * points);
+    for (int k = 0; k < v; ++k) {
+        out.WriteReal(0.0);
+        out.WriteReal(1.0);
+    }
+    const int total = m_number_of_ordinate_values;
+    const int d = v > 0 ? total / v : 0;
+    if (v <= 0 || d <= 0 || static_cast<long long>(d) * v != total)
+        throw CVamasException(vamas_msg::kIllegalNumberOfPoints, 1);
+    if (first < 0 || last >= d)
+        throw CVamasException(vamas_msg::kBadRegionDefinition, 1);
+
+    std::vector<std::vector<double>> columns(static_cast<std::size_t>(v));
+    for (int k = 0; k < v; ++k) {
+        const std::size_t i = static_cast<std::size_t>(k);
+        const std::vector<double>* source = nullptr;
+        if (i < m_original_ordinates.size() && m_original_ordinates[i])
+            source = m_original_ordinates[i].get();
+        else if (i < m_ordinates.size() && m_ordinates[i])
+            source = m_ordinates[i].get();
+        if (source == nullptr || static_cast<int>(source->size()) <= last)
+            throw CVamasException(vamas_msg::kBadRegionDefinition, 1);
+        if (scale == 1.0) {
+            columns[i].assign(source->begin() + first, source->begin() + last + 1);
+            continue;
+        }
+        CInterpolate table;
+        if (!table.SetRegular(first * step, last * step, last - first + 1, source->data() + first))
+            throw CVamasException(vamas_msg::kBadRegionDefinition, 1);
+        columns[i].resize(static_cast<std::size_t>(points));
+        for (long long j = 0; j < points; ++j)
+            columns[i][static_cast<std::size_t>(j)] = table.Interpolate(first * step + j * step * scale, 0.0, 0.0);
+    }
+    std::string text;
+    for (long long j = 0; j < points; ++j) {
+        text.clear();
+        for (int k = 0; k < v; ++k) {
+            CVamasTextWriter::AppendReal(text, columns[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)]);
+            text += "\r\n";
+        }
+        out.WriteRaw(text);
+    }
+    return 1;
+}
+
+int CVamasBlock::WriteRegionDataFromAbscissaVariable(int region, CVamasTextWriter& out, const CVamasExp&)
+{
+    const CQuantRegion* r = GetRegion(region);
+    if (r == nullptr)
+        throw CVamasException(vamas_msg::kBadRegionIndex, 1);
+    int count = 0;
+    const double* abscissa = nullptr;
+    if (!GetOrdinateArray(GetAbscissaVariableIndex(), count, abscissa) || abscissa == nullptr || count < 2)
+        throw CVamasException(vamas_msg::kFailedToObtainAbscissa, 1);
+    int first = 0, last = 0;
+    if (!r->GetChannelRangeFromAbscissa(abscissa, GetCalibrationShift(), count, first, last))
+        throw CVamasException(vamas_msg::kFailedToObtainAbscissa, 1);
+    const int v = m_number_of_variables;
+    const long long points = last - first + 1;
+    out.WriteInt(static_cast<long long>(std::max(v, 0)) * points);
+    for (int k = 0; k < v; ++k) {
+        out.WriteReal(0.0);
+        out.WriteReal(1.0);
+    }
+    const int total = m_number_of_ordinate_values;
+    const int d = v > 0 ? total / v : 0;
+    if (v <= 0 || d <= 0 || static_cast<long long>(d) * v != total)
+        throw CVamasException(vamas_msg::kIllegalNumberOfPoints, 1);
+    if (first < 0 || last >= d)
+        throw CVamasException(vamas_msg::kBadRegionDefinition, 1);
+    std::vector<const double*> sources(static_cast<std::size_t>(v));
+    for (int k = 0; k < v; ++k) {
+        const std::size_t i = static_cast<std::size_t>(k);
+        const std::vector<double>* source = nullptr;
+        if (i < m_original_ordinates.size() && m_original_ordinates[i])
+            source = m_original_ordinates[i].get();
+        else if (i < m_ordinates.size() && m_ordinates[i])
+            source = m_ordinates[i].get();
+        if (source == nullptr || static_cast<int>(source->size()) <= last)
+            throw CVamasException(vamas_msg::kBadRegionDefinition, 1);
+        sources[i] = source->data();
+    }
+    std::string text;
+    for (int p = first; p <= last; ++p) {
+        text.clear();
+        for (int k = 0; k < v; ++k) {
+            CVamasTextWriter::AppendReal(text, sources[static_cast<std::size_t>(k)][p]);
+            text += "\r\n";
+        }
+        out.WriteRaw(text);
+    }
+    return 1;
+}
+
+int CVamasBlock::WriteRegionsAsBlocks(CVamasTextWriter& out, const CVamasExp& header, double scale)
+{
+    for (int r = 0; r < GetNumberOfRegions(); ++r) {
+        WriteItemsToTakeOff(out, header);
+        WriteRegionSpeciesAndAbscissa(r, out, header, scale);
+        WriteItemsFromSputterSource(out, header);
+        if (HasAbscissaVariable())
+            WriteRegionDataFromAbscissaVariable(r, out, header);
+        else
+            WriteRegionData(r, out, header, scale);
+    }
+    return 1;
+}
+
+int CVamasFile::SaveRegionsAsBlocks(const std::string& path, double scale)
+{
+    return CVamasExp::WriteRegionsFile(path, m_experiment, GetNumberOfBlocks(), m_blocks, scale);
+}

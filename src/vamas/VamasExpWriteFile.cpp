@@ -1,0 +1,72 @@
+// Whole-file writers for the converters: a header and an array of blocks,
+// without a file object.
+#include "vamas/VamasExp.h"
+
+#include "platform/DesktopServices.h"
+#include "vamas/VamasBlock.h"
+#include "vamas/VamasFile.h"
+#include "vamas/VamasSave.h"
+#include "vamas/VamasTextStream.h"
+
+int CVamasExp::WriteFile(const std::string& path, const CVamasExp& header, int count, std::vector<CVamasBlock>& blocks,
+                         int spectral_regions)
+{
+    if (path.empty() || count > static_cast<int>(blocks.size()))
+        return 0;
+    const CVamasSaveResult result = SaveVamasText(path, [&](std::ostream& stream) {
+        CVamasTextWriter out(stream);
+        CVamasFile::WriteHeaderLine(out);
+        header.WriteIdentifiersAndComment(out, nullptr);
+        header.WriteModesAndVariables(out, spectral_regions > 0 ? 1 : 0, spectral_regions);
+        header.WriteInclusionList(out);
+        CVamasFile::WriteBlockCount(out, count);
+        for (int i = 0; i < count; ++i)
+            blocks[static_cast<std::size_t>(i)].WriteBlock(out, header);
+        CVamasFile::WriteEndOfExperiment(out);
+    });
+    if (result.failure != EVamasSaveFailure::kOpen)
+        StoreVamasSaveFailure(result);
+    return result.Ok() ? 1 : 0;
+}
+
+int CVamasExp::WriteRegionsFile(const std::string& path, const CVamasExp& header, int count,
+                                std::vector<CVamasBlock>& blocks, double scale)
+{
+    if (path.empty() || count > static_cast<int>(blocks.size()))
+        return 0;
+    long long regions = 0;
+    for (int i = 0; i < count; ++i)
+        regions += blocks[static_cast<std::size_t>(i)].GetNumberOfRegions();
+    // Nothing to write: no file is made and an existing one stays.
+    if (regions == 0)
+        return 0;
+    const CVamasSaveResult result = SaveVamasText(path, [&](std::ostream& stream) {
+        CVamasTextWriter out(stream);
+        CVamasFile::WriteHeaderLine(out);
+        header.WriteIdentifiersAndComment(out, nullptr);
+        header.WriteModesAndVariables(out, 0, 0);
+        header.WriteInclusionList(out);
+        CVamasFile::WriteBlockCount(out, regions > 99999 ? 0 : static_cast<int>(regions));
+        for (int i = 0; i < count; ++i)
+            blocks[static_cast<std::size_t>(i)].WriteRegionsAsBlocks(out, header, scale);
+        CVamasFile::WriteEndOfExperiment(out);
+    });
+    switch (result.failure) {
+    case EVamasSaveFailure::kNone:
+    case EVamasSaveFailure::kOpen:
+        break;
+    case EVamasSaveFailure::kVamas:
+        StoreVamasSaveFailure(result);
+        break;
+    case EVamasSaveFailure::kStream:
+        qx::Desktop().Message("File : Output format error");
+        break;
+    case EVamasSaveFailure::kStandard:
+        qx::Desktop().Message("System : Standard library error");
+        break;
+    case EVamasSaveFailure::kUnknown:
+        qx::Desktop().Message("System : Unknown error");
+        break;
+    }
+    return result.Ok() ? 1 : 0;
+}

@@ -1,0 +1,179 @@
+// Reading a VAMAS file: the header line, the experiment header, the blocks
+// and the corrections made over the whole file.
+#include "vamas/VamasFile.h"
+
+#include "app/QuorXPSApp.h"
+#include "platform/DesktopServices.h"
+#include "platform/StringUtil.h"
+#include "vamas/VamasException.h"
+#include "vamas/VamasTextStream.h"
+
+#include <cmath>
+#include <fstream>
+#include <new>
+
+namespace {
+
+constexpr int kMaxBlocksInFile = 99999;
+// The fewest bytes a block can take in a file (its fixed lines).
+constexpr long long kMinBlockBytes = 64;
+
+}  // namespace
+
+void CVamasFile::ResetForRead()
+{
+    m_path.clear();
+    m_header_line.clear();
+    m_blocks.clear();
+    m_abscissa_buffer.reset();
+    m_report_mode = 0;
+    m_report_units_text.clear();
+    m_report_column_names.clear();
+    m_report_formulas.clear();
+    m_report_values.clear();
+    m_file_description.clear();
+    m_spatial_area_definitions.clear();
+    m_spatial_area_descriptions.clear();
+    m_row_labels.clear();
+    m_source_analyser_angle = 1e37;
+    m_number_of_blocks_in_file = 0;
+    // Assignment keeps these three flags of the old header; a read starts without them.
+    m_experiment = CVamasExp();
+    m_experiment.SetLabelVariableIndex(0);
+    m_experiment.m_matrix_flag = 0;
+    m_experiment.m_annotation_font_flag = 0;
+}
+
+int CVamasFile::Read(const std::string& path, int header_only)
+{
+    if (path.empty())
+        return 0;
+    CQuorXPSApp* app = GetQuorXPSApp();
+    int result = 0;
+    bool vamas_message = false;
+    // A failure without a message of its own: the one of the pass that read
+    // further (the other pass used the wrong line delimiter).
+    std::string stream_failure;
+    int stream_failure_line = -1;
+
+    for (const char delimiter : {'\n', '\r'}) {
+        ResetForRead();
+        std::ifstream stream(path, std::ios::in | std::ios::binary);
+        if (!stream.is_open())
+            continue;
+        m_path = path;
+        if (app != nullptr)
+            app->SetCurrentFilePath(path);
+        CVamasTextReader in(stream, delimiter);
+        std::string failure;
+        try {
+            FindHeaderLine(in);
+            m_experiment.ReadIdentifiersAndComment(in, this);
+            m_experiment.ReadModesAndVariables(in);
+            m_experiment.ReadInclusionList(in);
+            ReadNumberOfBlocks(in);
+            if (!header_only)
+                ReadBlocks(in, m_experiment);
+            result = 1;
+        } catch (const CVamasException& e) {
+            e.StoreMessage();
+            vamas_message = true;
+            result = e.IsFatal() ? 0 : 1;
+        } catch (const CVamasStreamError& e) {
+            failure = e.what();
+        } catch (const std::bad_alloc&) {
+            failure = "not enough memory";
+        } catch (const std::exception& e) {
+            failure = e.what();
+        } catch (...) {
+            failure = "unknown error";
+        }
+        if (!failure.empty() && in.GetLineNumber() > stream_failure_line) {
+            stream_failure = failure;
+            stream_failure_line = in.GetLineNumber();
+        }
+        if (result)
+            break;
+    }
+    if (result && !header_only && GetSpectralRegionCount() == 0)
+        BuildSpectralRegionList();
+    if (!result && !vamas_message && !stream_failure.empty() && app != nullptr)
+        app->SetErrorText("Error reading VAMAS file: " + stream_failure);
+    return result;
+}
+
+int CVamasFile::FindHeaderLine(CVamasTextReader& in)
+{
+    static const std::string target = "vamas surface chemical analysis standard data transfer format";
+    for (;;) {
+        const std::string line = in.ReadLine();
+        if (qx::ToLower(line).find(target) != std::string::npos) {
+            m_header_line = line;
+            return 1;
+        }
+    }
+}
+
+int CVamasFile::ReadNumberOfBlocks(CVamasTextReader& in)
+{
+    m_number_of_blocks_in_file = in.ReadInt();
+    return 1;
+}
+
+int CVamasFile::ReadBlocks(CVamasTextReader& in, CVamasExp& header)
+{
+    const int count = m_number_of_blocks_in_file;
+    if (count < 1 || count > kMaxBlocksInFile)
+        throw CVamasException(vamas_msg::kIllegalNumberOfBlocks, 1);
+
+    // The array grows block by block; the count only bounds what is reserved.
+    m_blocks.clear();
+    const long long remaining = in.GetRemainingBytes();
+    const long long fit = remaining >= 0 ? remaining / kMinBlockBytes + 1 : count;
+    m_blocks.reserve(static_cast<std::size_t>(std::min<long long>(count, fit)));
+    for (int i = 0; i < count; ++i) {
+        m_blocks.emplace_back();
+        CVamasBlock& block = m_blocks.back();
+        int end_of_experiment = 0;
+        block.ReadBlock(in, header, i, m_blocks.front(), end_of_experiment);
+        if (end_of_experiment) {
+            m_blocks.pop_back();
+            m_number_of_blocks_in_file = i;
+            CVamasBlock::StoreReadMessage(qx::Format("End of Experiment reached\nMissing block %d", i));
+            // A file without a single block has nothing to open.
+            if (i == 0)
+                throw CVamasException(vamas_msg::kEndBeforeFirstBlock, 1);
+            break;
+        }
+    }
+
+    const CQuorXPSApp* app = GetQuorXPSApp();
+    int ssi_variable = -1;
+    for (int i = 0; i < header.GetNumberOfExperimentalVariables(); ++i) {
+        std::string label;
+        e_units units = kUnitsDimensionless;
+        if (header.GetExperimentalVariable(i, label, units) && qx::Trim(qx::ToLower(label)) == "senfactorexp") {
+            ssi_variable = i;
+            break;
+        }
+    }
+    if (ssi_variable >= 0) {
+        if (app != nullptr && app->m_mfp_reference_energy != 285.0)
+            qx::Desktop().Message("Warning: SSI quantification correction NOT referenced to C 1s energy.\n"
+                                  "Please adjust ParameterFile.txt to include: mfp use c 1s");
+        for (CVamasBlock& block : m_blocks) {
+            if (app != nullptr && app->m_ssi_source_label)
+                block.SetSsiSourceLabel();
+            block.SetMfpExponentFromVariable(ssi_variable);
+        }
+    }
+    for (CVamasBlock& block : m_blocks)
+        block.ConvertCountsPerSecondToCounts();
+
+    const double angle = header.GetSigmaSourceAnalyserAngle();
+    if (angle != 1e37) {
+        header.SetSourceAnalyserAngle(angle);
+        SetSourceAnalyserAngle(angle * std::atan(1.0) / 45.0);
+    }
+    return 1;
+}

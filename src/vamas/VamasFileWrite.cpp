@@ -1,0 +1,63 @@
+// Writing a VAMAS file object.
+#include "vamas/VamasFile.h"
+
+#include "vamas/VamasException.h"
+#include "vamas/VamasSave.h"
+#include "vamas/VamasTextStream.h"
+
+namespace {
+
+constexpr const char* kHeaderLine = "VAMAS Surface Chemical Analysis Standard Data Transfer Format 1988 May 4";
+
+}  // namespace
+
+int CVamasFile::Write(const std::string& path)
+{
+    if (path.empty())
+        return 0;
+    const CVamasSaveResult result = SaveVamasText(path, [this](std::ostream& stream) {
+        CVamasTextWriter out(stream);
+        WriteHeaderLine(out);
+        m_experiment.WriteIdentifiersAndComment(out, this);
+        m_experiment.WriteModesAndVariables(out, 0, 0);
+        m_experiment.WriteInclusionList(out);
+        WriteNumberOfBlocks(out);
+        WriteBlocks(out, m_experiment);
+        WriteEndOfExperiment(out);
+    });
+    if (result.failure != EVamasSaveFailure::kOpen)
+        StoreVamasSaveFailure(result);
+    return result.Ok() ? 1 : 0;
+}
+
+int CVamasFile::WriteHeaderLine(CVamasTextWriter& out)
+{
+    out.WriteLine(kHeaderLine);
+    return 1;
+}
+
+int CVamasFile::WriteNumberOfBlocks(CVamasTextWriter& out) const
+{
+    return WriteBlockCount(out, GetNumberOfBlocks());
+}
+
+int CVamasFile::WriteBlockCount(CVamasTextWriter& out, int count)
+{
+    if (count < 1 || count > 99999)
+        throw CVamasException(vamas_msg::kIllegalNumberOfBlocks, 1);
+    out.WriteInt(count);
+    return 1;
+}
+
+int CVamasFile::WriteBlocks(CVamasTextWriter& out, const CVamasExp& header)
+{
+    for (CVamasBlock& block : m_blocks)
+        block.WriteBlock(out, header);
+    return 1;
+}
+
+int CVamasFile::WriteEndOfExperiment(CVamasTextWriter& out)
+{
+    out.WriteLine("end of experiment");
+    return 1;
+}

@@ -1,0 +1,30 @@
+// The one way the VAMAS writers reach the disk: the text goes to a
+// temporary file beside the target, which replaces the target only when
+// the whole text was written. Exceptions of the writing end it; what ended
+// it is reported so each writer can tell the user in its own words.
+#pragma once
+
+#include <functional>
+#include <ostream>
+#include <string>
+
+enum class EVamasSaveFailure {
+    kNone,
+    kOpen,      // the temporary file could not be created
+    kVamas,     // a CVamasException (its message is in `message`)
+    kStream,    // a stream failure or a block that does not hold what it announces
+    kStandard,  // another standard-library exception
+    kUnknown,   // anything else
+};
+
+struct CVamasSaveResult {
+    EVamasSaveFailure failure = EVamasSaveFailure::kNone;
+    std::string message;
+    bool Ok() const { return failure == EVamasSaveFailure::kNone; }
+};
+
+CVamasSaveResult SaveVamasText(const std::string& path, const std::function<void(std::ostream&)>& write);
+
+// Stores the failure's text as the application's last-error text: the
+// exception's own message, or a clear one for a failure that has none.
+void StoreVamasSaveFailure(const CVamasSaveResult& result);

@@ -1,0 +1,109 @@
+// The region line of a block's own comment section.
+#include "quant/QuantRegion.h"
+
+#include <gtest/gtest.h>
+
+TEST(QuantRegionLine, WritesEveryDefinitionFieldWithEightDigits)
+{
+    CQuantRegion r(2);
+    r.SetName("C 1s");
+    r.SetParameter(2, 280.0);
+    r.SetParameter(3, 295.0);
+    r.SetCrossSection(2866, 1643, 1, 0);
+    r.SetShift(1.5);
+    std::string line;
+    EXPECT_EQ(WriteRegionComment(r, line), 1);
+    EXPECT_EQ(line, "QUOR region (*C 1s*) (*Shirley*) 280 295 1 1 0 0 2866 1643 1 0 (*NoTag*) 0 0 0");
+    EXPECT_EQ(r.GetShift(), 0.0) << "the written limits already hold the shift";
+    EXPECT_EQ(r.GetStart(), 280.0);
+
+    r.SetParameter(2, 284.123456);
+    r.SetAverageWidthMode(1);
+    r.SetMass(12.011);
+    r.SetUncorrectedRSF(0.278);
+    WriteRegionComment(r, line);
+    EXPECT_EQ(line, "QUOR region (*C 1s*) (*Shirley*) 284.12346 295 1 1 0 0 2866 1643 1 0 (*NoTag*) 12.011 1 0.278");
+}
+
+TEST(QuantRegionLine, ReadsCurrentAndOlderLines)
+{
+    struct Case {
+        const char* line;
+        int ok;
+        double start, end, rsf;
+        int width;
+        double start_offset, end_offset, b, c, d, t0;
+        const char* tag;
+        double mass;
+        int mode;
+    } cases[] = {
+        {"QUOR region (*O 1s*) (*Linear*) 525 540 0.78 1", 1, 525, 540, 0.78, 1, 0, 0, 396, 551, 436, 9, "NoTag", 0, 0},
+        {"QUOR region (*O 1s*) (*Linear*) 525 540 0.78 1 2 3", 1, 525, 540, 0.78, 1, 2, 3, 396, 551, 436, 9, "NoTag", 0, 0},
+        {"QUOR region (*O 1s*) (*Linear*) 525 540 0.78 3 2 3 1 2 3 4 (* O *) 16 1 0.5", 1, 525, 540, 0.78, 3, 2, 3, 1, 2,
+         3, 4, "O", 16, 1},
+        {"QUOR region (*O 1s*) (*Linear*) 525 540 0.78 3 2 3 1 2 3 4 (*  *) 16 7", 1, 525, 540, 0.78, 3, 2, 3, 1, 2, 3, 4,
+         "NoTag", 16, 0},
+        {"QUOR region (*O 1s*) (*Linear*) 525 540 0.78 1 2", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "", 0, 0},
+        {"QUOR region (*O 1s*) (*Linear*) 525 540 0.78 1 2 3 4", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "", 0, 0},
+        {"QUOR region (*O 1s*) (*Linear*) 525 540 0.78 1 2 3 4 5 6", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "", 0, 0},
+        {"QUOR region (*O 1s*) (*Linear*)", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "", 0, 0},
+    };
+    for (const Case& c : cases) {
+        CQuantRegion r;
+        EXPECT_EQ(ReadRegionComment(r, c.line), c.ok) << c.line;
+        if (!c.ok)
+            continue;
+        double b = 0, cc = 0, d = 0, t0 = 0;
+        r.GetCrossSection(b, cc, d, t0);
+        EXPECT_EQ(r.GetName(), "O 1s");
+        EXPECT_EQ(r.GetBackgroundType(), 1);
+        EXPECT_EQ(r.GetStart(), c.start) << c.line;
+        EXPECT_EQ(r.GetEnd(), c.end) << c.line;
+        EXPECT_EQ(r.GetRSF(), c.rsf) << c.line;
+        EXPECT_EQ(r.GetAverageWidth(), c.width) << c.line;
+        EXPECT_EQ(r.GetStartOffset(), c.start_offset) << c.line;
+        EXPECT_EQ(r.GetEndOffset(), c.end_offset) << c.line;
+        EXPECT_EQ(b, c.b) << c.line;
+        EXPECT_EQ(cc, c.c) << c.line;
+        EXPECT_EQ(d, c.d) << c.line;
+        EXPECT_EQ(t0, c.t0) << c.line;
+        EXPECT_EQ(r.GetTag(), c.tag) << c.line;
+        EXPECT_EQ(r.GetMass(), c.mass) << c.line;
+        EXPECT_EQ(r.GetAverageWidthMode(), c.mode) << c.line;
+    }
+}
+
+TEST(QuantRegionLine, NamesAndBackgroundsReadBack)
+{
+    struct Case {
+        const char* name;
+        const char* read_name;
+        int type;
+    } cases[] = {
+        {"Fe 2p3/2 (metal)", "Fe 2p3/2 (metal)", 2},
+        {"", "No Name", 3},
+        {"a*)b", "a* )b", 12},    // the closing mark inside a name cannot end the field
+        {"ends*", "ends*", 84},
+        {"(*nested", "(*nested", 0},
+    };
+    for (const Case& c : cases) {
+        CQuantRegion r(c.type);
+        r.SetName(c.name);
+        r.SetTag("tag*)x");
+        std::string line;
+        WriteRegionComment(r, line);
+        CQuantRegion back;
+        ASSERT_EQ(ReadRegionComment(back, line), 1) << line;
+        EXPECT_EQ(back.GetName(), c.read_name) << line;
+        EXPECT_EQ(back.GetBackgroundType(), c.type) << line;
+        EXPECT_EQ(back.GetTag(), "tag* )x") << line;
+    }
+    for (const char* type : {"shirley", "S", "SHIRLEY"}) {
+        CQuantRegion r;
+        ASSERT_EQ(ReadRegionComment(r, std::string("QUOR region (*x*) (*") + type + "*) 1 2 3 1"), 1);
+        EXPECT_EQ(r.GetBackgroundType(), 2) << type << ": names and abbreviations match without regard to case";
+    }
+    CQuantRegion unknown(7);
+    ASSERT_EQ(ReadRegionComment(unknown, "QUOR region (*x*) (*No Such Type*) 1 2 3 1"), 1);
+    EXPECT_EQ(unknown.GetBackgroundType(), 7) << "an unknown name keeps the type the region had";
+}

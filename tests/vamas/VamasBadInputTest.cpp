@@ -1,0 +1,52 @@
+// Corrupt files fail with the reader's message, never with a crash, a hang
+// or an allocation the file cannot back.
+#include "app/QuorXPSApp.h"
+#include "vamas/VamasFile.h"
+#include "VamasTestSupport.h"
+
+using namespace vamas_test;
+
+TEST(VamasBadInput, EachFaultFailsTheReadWithItsMessage)
+{
+    struct Case {
+        const char* fixture;
+        const char* error;  // the whole text, or its beginning for ours ending in "..."
+    } cases[] = {
+        {"vamas/truncated.vms", "Error reading VAMAS file: unexpected end of file at line 83"},
+        {"vamas/truncated-last-block.vms", "Error reading VAMAS file: unexpected end of file at line 124"},
+        {"vamas/blocks-0.vms", "Illegal Number of Blocks."},
+        {"vamas/blocks-100000.vms", "Illegal Number of Blocks."},
+        {"vamas/blocks-minus1.vms", "Illegal Number of Blocks."},
+        {"vamas/long-line.vms", "Error reading VAMAS file: line too long at line 29"},
+        {"vamas/bad-number.vms", "Error reading VAMAS file: number expected at line 41"},
+        {"vamas/huge-ordinate-count.vms",
+         "Error reading VAMAS file: 2000000000 ordinate values announced, more than the rest of the file holds"},
+    };
+    for (const Case& c : cases) {
+        CQuorXPSApp app;
+        CVamasFile file;
+        EXPECT_EQ(file.Read(Fixture(c.fixture), 0), 0) << c.fixture;
+        EXPECT_EQ(app.m_last_error_text, c.error) << c.fixture;
+    }
+}
+
+TEST(VamasBadInput, MissingFileAndEmptyPathFailQuietly)
+{
+    CQuorXPSApp app;
+    app.SetErrorText(std::string("earlier"));
+    CVamasFile file;
+    EXPECT_EQ(file.Read("", 0), 0);
+    EXPECT_EQ(file.Read(Fixture("vamas/no-such-file.vms"), 0), 0);
+    EXPECT_EQ(app.m_last_error_text, "earlier");
+}
+
+TEST(VamasBadInput, ALineOfTheLongestLengthStillReads)
+{
+    CQuorXPSApp app;
+    CScratchDir dir;
+    std::string text = ReadText(Fixture("vamas/minimal.vms"));
+    text.replace(text.find("plain comment"), 13, std::string(16383, 'x'));
+    WriteText(dir / "longest.vms", text);
+    CVamasFile file;
+    EXPECT_EQ(file.Read(dir / "longest.vms", 0), 1) << app.m_last_error_text;
+}

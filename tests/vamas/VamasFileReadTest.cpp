@@ -1,0 +1,371 @@
+// Reading VAMAS files: passes and line ends, block counts, the items of a
+// block and what the reader derives from them.
+#include "app/QuorXPSApp.h"
+#include "platform/StringUtil.h"
+#include "platform/headless/HeadlessDesktop.h"
+#include "vamas/VamasFile.h"
+#include "vamas/VamasTextStream.h"
+#include "VamasTestSupport.h"
+
+#include <cmath>
+
+using namespace vamas_test;
+
+namespace {
+
+std::string Minimal()
+{
+    return ReadText(Fixture("vamas/minimal.vms"));
+}
+
+// `text` with the first `from` (which must be there) replaced by `to`.
+std::string Replace(std::string text, const std::string& from, const std::string& to)
+{
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos)
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// Reads `text` through a file; the result and the error text.
+struct ReadResult {
+    int ok = 0;
+    std::string error;
+};
+
+ReadResult ReadInto(CVamasFile& file, const std::string& text, int header_only = 0)
+{
+    CScratchDir dir;
+    const std::string path = dir / "in.vms";
+    WriteText(path, text);
+    ReadResult r;
+    CQuorXPSApp* app = GetQuorXPSApp();
+    app->SetErrorText(std::string());
+    r.ok = file.Read(path, header_only);
+    r.error = app->m_last_error_text;
+    return r;
+}
+
+std::vector<double> Values(const CVamasBlock& block, int variable = 0)
+{
+    int count = 0;
+    const double* values = nullptr;
+    if (!block.GetOrdinateArray(variable, count, values) || values == nullptr)
+        return {};
+    return std::vector<double>(values, values + count);
+}
+
+// Everything a read left in the file object, as the writer puts it.
+std::string Written(CVamasFile& file)
+{
+    CScratchDir dir;
+    const std::string path = dir / "out.vms";
+    EXPECT_EQ(file.Write(path), 1);
+    return ReadText(path);
+}
+
+}  // namespace
+
+TEST(VamasFileRead, LineEndsLfCrLfAndCrAloneGiveTheSameFile)
+{
+    CQuorXPSApp app;
+    const std::string original = ReadText(Fixture("kratos-axis-mjr9_59c.vms"));
+    std::string reference;
+    for (const char* eol : {"\n", "\r\n", "\r"}) {
+        SCOPED_TRACE(eol[0] == '\r' && eol[1] == 0 ? "CR" : eol[0] == '\r' ? "CR LF" : "LF");
+        CVamasFile file;
+        const ReadResult r = ReadInto(file, WithLineEnds(original, eol));
+        ASSERT_EQ(r.ok, 1) << r.error;
+        EXPECT_EQ(r.error, "") << "a pass that failed before a good one leaves no error";
+        ASSERT_EQ(file.GetNumberOfBlocks(), 9);
+        EXPECT_EQ(file.GetHeaderLine(), "VAMAS Surface Chemical Analysis Standard Data Transfer Format 1988 May 4");
+        EXPECT_EQ(file.GetBlock(0)->GetTransmissionVariableIndex(), 1);
+        const std::string text = Written(file);
+        if (reference.empty())
+            reference = text;
+        EXPECT_EQ(text, reference);
+    }
+}
+
+TEST(VamasFileRead, EachReadStartsFromAnEmptyFileObject)
+{
+    CQuorXPSApp app;
+    CVamasFile twice;
+    ASSERT_EQ(ReadInto(twice, ReadText(Fixture("kratos-axis-mjr9_59c.vms"))).ok, 1);
+    ASSERT_EQ(ReadInto(twice, Minimal()).ok, 1);
+    CVamasFile fresh;
+    ASSERT_EQ(ReadInto(fresh, Minimal()).ok, 1);
+    EXPECT_EQ(twice.GetNumberOfBlocks(), 2);
+    EXPECT_EQ(Written(twice), Written(fresh));
+    EXPECT_EQ(twice.GetExperiment().GetSpectralRegionNames(), fresh.GetExperiment().GetSpectralRegionNames());
+}
+
+TEST(VamasFileRead, HeaderOnlyStopsAfterTheBlockCount)
+{
+    CQuorXPSApp app;
+    for (const char* eol : {"\n", "\r"}) {
+        CVamasFile file;
+        const ReadResult r = ReadInto(file, WithLineEnds(Minimal(), eol), 1);
+        ASSERT_EQ(r.ok, 1);
+        EXPECT_EQ(file.GetNumberOfBlocksInFile(), 2);
+        EXPECT_EQ(file.GetNumberOfBlocks(), 0);
+        EXPECT_EQ(file.GetSpectralRegionCount(), 0);
+        EXPECT_EQ(file.GetExperiment().m_institution_identifier, "Test Lab");
+    }
+}
+
+TEST(VamasFileRead, BlockCounts)
+{
+    CQuorXPSApp app;
+    struct Case {
+        const char* count;
+        int ok;
+        int blocks;
+        const char* error;
+    } cases[] = {
+        {"0", 0, 0, "Illegal Number of Blocks."},
+        {"100000", 0, 0, "Illegal Number of Blocks."},
+        {"-1", 0, 0, "Illegal Number of Blocks."},
+        {"99999", 1, 2, "End of Experiment reached\nMissing block 2"},
+        {"5", 1, 2, "End of Experiment reached\nMissing block 2"},
+        {"2", 1, 2, ""},
+        {"1", 1, 1, ""},
+    };
+    // Nothing before "end of experiment": nothing to open.
+    {
+        CVamasFile file;
+        std::string text = Minimal();
+        text = text.substr(0, text.find("Block A")) + "end of experiment\n";
+        const ReadResult r = ReadInto(file, text);
+        EXPECT_EQ(r.ok, 0);
+        EXPECT_EQ(r.error, "End of Experiment reached\nMissing block 0");
+    }
+    for (const Case& c : cases) {
+        CVamasFile file;
+        const ReadResult r = ReadInto(file, Replace(Minimal(), "\n2\nBlock A", std::string("\n") + c.count + "\nBlock A"));
+        EXPECT_EQ(r.ok, c.ok) << c.count;
+        EXPECT_EQ(r.error, c.error) << c.count;
+        if (c.ok) {
+            EXPECT_EQ(file.GetNumberOfBlocks(), c.blocks) << c.count;
+        }
+    }
+}
+
+TEST(VamasFileRead, MinimalFileItems)
+{
+    CQuorXPSApp app;
+    CVamasFile file;
+    ASSERT_EQ(ReadInto(file, Minimal()).ok, 1);
+    const CVamasBlock& b = *file.GetBlock(1);
+    EXPECT_EQ(b.GetBlockIdentifier(), "Block B");
+    EXPECT_EQ(b.GetBlockIndex(), 1);
+    EXPECT_EQ(b.m_year, 2020);
+    EXPECT_EQ(b.m_seconds, 5);
+    std::vector<std::string> comments;
+    b.GetCommentLines(comments);
+    EXPECT_EQ(comments, std::vector<std::string>{"second comment"});
+    EXPECT_EQ(b.GetTechnique(), 12);
+    EXPECT_EQ(b.m_exp_var_values, std::vector<double>{10.0});
+    EXPECT_EQ(b.m_source_energy, 1486.6);
+    EXPECT_EQ(b.m_analysis_width_x, 1e37);
+    EXPECT_EQ(b.m_abscissa_start, 1200.0);
+    EXPECT_EQ(b.m_abscissa_increment, 0.5);
+    EXPECT_EQ(Values(b), (std::vector<double>{40, 50, 60}));
+    EXPECT_EQ(file.GetExperiment().GetSpectralRegionNames(), (std::vector<std::string>{"C 1s", "O 1s"}));
+}
+
+TEST(VamasFileRead, CodeLookupsAndTolerantItems)
+{
+    CQuorXPSApp app;
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* error;  // null: read succeeds and `check` holds
+        std::function<bool(const CVamasBlock&)> check;
+    } cases[] = {
+        // A SIMS block carries the sputtering ion before the source energy.
+        {"\nXPS\n10\nAl\n1486.6\n", "\nSIMS\n10\nAl\n18\n1\n1\n1486.6\n", nullptr,
+         [](const CVamasBlock& b) { return b.GetTechnique() == 7 && b.GetSputteringIonAtomicNumber() == 18; }},
+        // "AES diff" contains "AES" and "": such a block carries its differential width.
+        {"\nXPS\n10\nAl\n1486.6\n300\n1E+37\n1E+37\n54.7\n0\nFAT\n20\n",
+         "\nAES\n10\nAl\n1486.6\n300\n1E+37\n1E+37\n54.7\n0\nFAT\n20\n1.5\n", nullptr,
+         [](const CVamasBlock& b) { return b.GetTechnique() == 0 && b.m_differential_width == 1.5; }},
+        {"\nXPS\n10\nAl\n1486.6\n300\n1E+37\n1E+37\n54.7\n0\nFAT\n20\n",
+         "\n\n10\nAl\n1486.6\n300\n1E+37\n1E+37\n54.7\n0\nFAT\n20\n1.5\n", nullptr,
+         [](const CVamasBlock& b) { return b.GetTechnique() == 0; }},
+        {"\nXPS\n", "\nxps\n", "Illegal or No Technique found.", nullptr},
+        {"\nFAT\n", "\nFRR\n", nullptr, [](const CVamasBlock& b) { return b.GetAnalyserMode() == 1; }},
+        {"\nFAT\n", "\nfat\n", "Illegal or No Analyser Mode found.", nullptr},
+        {"\npulse counting\n", "\nPULSE COUNTING\n", nullptr, [](const CVamasBlock& b) { return b.GetSignalMode() == 1; }},
+        {"\npulse counting\n", "\n\n", nullptr, [](const CVamasBlock& b) { return b.GetSignalMode() == 0; }},
+        {"\npulse counting\n", "\nphotons\n", "Illegal or No Signal Mode found.", nullptr},
+        {"\neV\n", "\nfurlong\n", "Illegal or No Abscissa Units found.", nullptr},
+        {"\nIntensity\nd\n", "\nIntensity\nfurlong\n", "Illegal or No Corresponding Units found.", nullptr},
+        {"\n300\n1E+37\n", "\nnot given\n1E+37\n", nullptr, [](const CVamasBlock& b) { return b.m_source_strength == 1e37; }},
+        {"\nAl\n1486.6\n", "\nNot Specified\n1486.7\n", nullptr, [](const CVamasBlock& b) { return b.m_analysis_source_label == "Al"; }},
+        {"\nAl\n1486.6\n", "\nnot specified\n1253.0\n", nullptr, [](const CVamasBlock& b) { return b.m_analysis_source_label == "Mg"; }},
+        {"\nAl\n1486.6\n", "\nNot Specified\n1000\n", nullptr, [](const CVamasBlock& b) { return b.m_analysis_source_label == "Not Specified"; }},
+        {"\nAl\n1486.6\n", "\n?\n1486.6\n", nullptr, [](const CVamasBlock& b) { return b.m_analysis_source_label == "Al"; }},
+        {"\n0\n3\n10\n", "\n1\nESCAPE DEPTH TYPE\nd\n3.9\n3\n10\n", nullptr, [](const CVamasBlock& b) { return b.GetEscapeDepthType() == 3; }},
+        {"\n0\n3\n10\n", "\n1\nESCAPE DEPTH TYPE\nd\n7\n3\n10\n", nullptr, [](const CVamasBlock& b) { return b.GetEscapeDepthType() == 1; }},
+        {"\n1\nIntensity\nd\npulse counting\n0.1\n2\n0\n1E+37\n1E+37\n1E+37\n0\n3\n10\n30\n",
+         "\n3\nA\nd\nB\nd\nC\nd\npulse counting\n0.1\n2\n0\n1E+37\n1E+37\n1E+37\n0\n10\n0\n1\n0\n1\n0\n1\n",
+         "Illegal Number of Data Points per Ordinate set.", nullptr},
+        {"\n3\n10\n30\n", "\n0\n10\n30\n", "Illegal Number of Data Points per Ordinate set.", nullptr},
+        {"\n1\nIntensity\nd\n", "\n0\n", "Illegal Number of Corresponding Variables.", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(qx::Format("case %d", static_cast<int>(&c - cases)));
+        CVamasFile file;
+        const ReadResult r = ReadInto(file, Replace(Minimal(), c.from, c.to));
+        if (c.error != nullptr) {
+            EXPECT_EQ(r.ok, 0);
+            EXPECT_EQ(r.error, c.error);
+        } else {
+            ASSERT_EQ(r.ok, 1) << r.error;
+            EXPECT_TRUE(c.check(*file.GetBlock(0)));
+        }
+    }
+}
+
+TEST(VamasFileRead, StoredDataRunWithAscendingKineticEnergyOrDescendingBindingEnergy)
+{
+    CQuorXPSApp app;
+    struct Case {
+        const char* label;
+        const char* increment;
+        double start, step;
+        std::vector<double> values;
+        int binding;
+    } cases[] = {
+        {"Binding Energy", "0.5", 1201.0, -0.5, {30, 20, 10}, 1},
+        {"Binding Energy", "-0.5", 1200.0, -0.5, {10, 20, 30}, 1},
+        {"Kinetic Energy", "-0.5", 1199.0, 0.5, {30, 20, 10}, 0},
+        {"Kinetic Energy", "0.5", 1200.0, 0.5, {10, 20, 30}, 0},
+    };
+    for (const Case& c : cases) {
+        CVamasFile file;
+        std::string text = Replace(Minimal(), "Kinetic Energy\neV\n1200\n0.5\n",
+                                   std::string(c.label) + "\neV\n1200\n" + c.increment + "\n");
+        ASSERT_EQ(ReadInto(file, text).ok, 1);
+        const CVamasBlock& b = *file.GetBlock(0);
+        EXPECT_EQ(b.IsBindingEnergyAbscissa(), c.binding) << c.label << c.increment;
+        EXPECT_EQ(b.m_abscissa_start, c.start) << c.label << c.increment;
+        EXPECT_EQ(b.m_abscissa_increment, c.step) << c.label << c.increment;
+        EXPECT_EQ(Values(b), c.values) << c.label << c.increment;
+    }
+}
+
+TEST(VamasFileRead, CountRatesBecomeCounts)
+{
+    CQuorXPSApp app;
+    for (const char* time : {"0.1", "0"}) {
+        CVamasFile file;
+        std::string text = Replace(Minimal(), "\nIntensity\nd\npulse counting\n0.1\n2\n",
+                                   std::string("\nRate\nc/s\npulse counting\n") + time + "\n2\n");
+        ASSERT_EQ(ReadInto(file, text).ok, 1);
+        const CVamasBlock& b = *file.GetBlock(0);
+        std::string label;
+        e_units units = kUnitsCountsPerSecond;
+        b.GetCorrespondingVariable(0, label, units);
+        EXPECT_EQ(label, "Intensity");
+        EXPECT_EQ(units, kUnitsDimensionless);
+        const double f = std::string(time) == "0" ? 1.0 : 0.2;
+        EXPECT_EQ(Values(b), (std::vector<double>{10 * f, 20 * f, 30 * f}));
+    }
+}
+
+TEST(VamasFileRead, InclusionListLeavesParametersToTheFirstBlock)
+{
+    CQuorXPSApp app;
+    // Only parameter 9 (technique) is carried by the second block.
+    std::string text = Replace(Minimal(), "\ns\n0\n0\n0\n0\n2\n", "\ns\n1\n9\n0\n0\n0\n2\n");
+    const std::size_t second = text.find("Block B");
+    const std::size_t technique = text.find("\nXPS\n", second);
+    const std::size_t ordinates = text.find("\n3\n40\n60\n", second);
+    text = text.substr(0, second) + "Block B\nSample 2\nSIMS" + text.substr(ordinates);
+    (void)technique;
+    CVamasFile file;
+    const ReadResult r = ReadInto(file, text);
+    ASSERT_EQ(r.ok, 1) << r.error;
+    const CVamasBlock& a = *file.GetBlock(0);
+    const CVamasBlock& b = *file.GetBlock(1);
+    EXPECT_EQ(b.GetSampleIdentifier(), "Sample 2");
+    EXPECT_EQ(b.GetTechnique(), 7);
+    EXPECT_EQ(b.m_year, a.m_year);
+    std::vector<std::string> comments;
+    b.GetCommentLines(comments);
+    EXPECT_EQ(comments, std::vector<std::string>{"plain comment"});
+    EXPECT_EQ(b.m_species_label, "C");
+    EXPECT_EQ(b.m_abscissa_start, 1200.0);
+    EXPECT_EQ(b.m_exp_var_values, a.m_exp_var_values);
+    EXPECT_EQ(Values(b), (std::vector<double>{40, 50, 60}));
+}
+
+TEST(VamasFileRead, LocationIdentifiersJoinTheSampleIdentifier)
+{
+    CQuorXPSApp app;
+    app.m_update_sample_id_with_location = true;
+    CVamasFile file;
+    std::string text = Replace(Minimal(), "\n1\nplain comment\n",
+                               "\n4\nLocation ID : first line stays\nLocation ID : spot 7\nother\nLocation ID : spot 7\n");
+    ASSERT_EQ(ReadInto(file, text).ok, 1);
+    EXPECT_EQ(file.GetBlock(0)->GetSampleIdentifier(), "Sample 1[spot 7]");
+}
+
+TEST(VamasFileRead, SsiFilesWarnAndTakeTheirMfpExponent)
+{
+    CQuorXPSApp app;
+    qx::CHeadlessDesktopScope desktop;
+    CVamasFile file;
+    ASSERT_EQ(ReadInto(file, Replace(Minimal(), "\nEtch Time\ns\n", "\nSENFACTOREXP \nd\n")).ok, 1);
+    EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"Warning: SSI quantification correction NOT referenced to C 1s "
+                                                            "energy.\nPlease adjust ParameterFile.txt to include: mfp use c 1s"});
+    EXPECT_EQ(file.GetBlock(0)->GetMfpExponent(), -10.0);
+}
+
+TEST(VamasFileRead, LargeImagesAreBinnedWhileRead)
+{
+    CQuorXPSApp app;
+    std::string text = Replace(Minimal(), "\nNORM\nREGULAR\n1\n", "\nMAPSV\nREGULAR\n");
+    text = Replace(text, "\n2\nBlock A", "\n1\nBlock A");
+    text = text.substr(0, text.find("Block B"));
+    // Field of view and linescans follow the beam widths in a MAPSV block.
+    text = Replace(text, "\n1E+37\n1E+37\n54.7\n", "\n1E+37\n1E+37\n100\n100\n0\n0\n599\n0\n599\n599\n54.7\n");
+    std::string data = "360000\n0\n1\n";
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 600; ++x)
+            data += (x == 0 && y == 0) ? "1\n" : (x == 599 && y == 599) ? "5\n" : "0\n";
+    text = Replace(text, "3\n10\n30\n10\n20\n30\n", data) + "end of experiment\n";
+    for (int compress : {1, 0}) {
+        app.m_compress_image_pixel_resolution = compress != 0;
+        CVamasFile file;
+        const ReadResult r = ReadInto(file, text);
+        ASSERT_EQ(r.ok, 1) << r.error;
+        const CVamasBlock& b = *file.GetBlock(0);
+        const std::vector<double> v = Values(b);
+        const int side = compress ? 200 : 600;
+        ASSERT_EQ(static_cast<int>(v.size()), side * side);
+        EXPECT_EQ(b.m_first_linescan_finish_x, compress ? 200 : 599);
+        EXPECT_EQ(v.front(), 1.0);
+        EXPECT_EQ(v.back(), 5.0);
+    }
+}
+
+TEST(VamasTextReader, NumbersWhateverSurroundsThem)
+{
+    // Enough text that the first values sit well inside the buffer.
+    const std::string padding = std::string(100, ' ');
+    for (const char* eol : {"\n", "\r\n", "\r"}) {
+        const std::string e = eol;
+        const std::string text = "1.5" + e + "-2 " + e + e + "  \t" + e + "3e2" + e + "4.25 trailing words" + e + ".5" + e +
+                                 "7" + padding + e + "12345678901234567890" + e + "x" + e;
+        std::istringstream in(text);
+        CVamasTextReader reader(in, e == "\r" ? '\r' : '\n');
+        for (double expected : {1.5, -2.0, 300.0, 4.25, 0.5, 7.0, 12345678901234567890.0})
+            EXPECT_EQ(reader.ReadDouble(), expected);
+        EXPECT_EQ(reader.GetLineNumber(), 9);
+        EXPECT_THROW(reader.ReadDouble(), CVamasStreamError);
+    }
+}

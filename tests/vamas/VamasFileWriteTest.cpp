@@ -1,0 +1,233 @@
+// Writing VAMAS files: round trips, number formats, and saves that fail
+// without harming the file on disk.
+#include "app/QuorXPSApp.h"
+#include "vamas/VamasException.h"
+#include "vamas/VamasFile.h"
+#include "vamas/VamasTextStream.h"
+#include "VamasTestSupport.h"
+
+#include <cmath>
+#include <limits>
+
+using namespace vamas_test;
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find("\r\n", start);
+        EXPECT_NE(end, std::string::npos) << "every line ends in CR LF";
+        if (end == std::string::npos)
+            break;
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+std::vector<double> Values(const CVamasBlock& block, int variable)
+{
+    int count = 0;
+    const double* values = nullptr;
+    block.GetOrdinateArray(variable, count, values);
+    return values != nullptr ? std::vector<double>(values, values + count) : std::vector<double>();
+}
+
+std::size_t FilesIn(const CScratchDir& dir)
+{
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        ++n;
+    return n;
+}
+
+// A one-block file in memory with `points` ordinate values of one variable.
+void MakeFile(CVamasFile& file, const std::vector<double>& values)
+{
+    file.GetExperiment().AddExperimentalVariable("Etch Time", kUnitsSecond);
+    file.SetNumberOfBlocks(1);
+    CVamasBlock& b = *file.GetBlock(0);
+    b.SetNumberOfCorrespondingVariables(1);
+    b.InitialiseOrdinates(static_cast<int>(values.size()));
+    int count = 0;
+    double* data = nullptr;
+    b.GetOrdinateArray(0, count, data);
+    std::copy(values.begin(), values.end(), data);
+    b.SetExperimentalVariableValue(0.1);
+}
+
+}  // namespace
+
+TEST(VamasFileWrite, ReadWriteReadGivesTheSameFile)
+{
+    CQuorXPSApp app;
+    CScratchDir dir;
+    CVamasFile first;
+    ASSERT_EQ(first.Read(Fixture("kratos-axis-mjr9_59c.vms"), 0), 1);
+    ASSERT_EQ(first.Write(dir / "a.vms"), 1);
+    CVamasFile second;
+    ASSERT_EQ(second.Read(dir / "a.vms", 0), 1) << app.m_last_error_text;
+    ASSERT_EQ(second.Write(dir / "b.vms"), 1);
+    EXPECT_EQ(ReadText(dir / "a.vms"), ReadText(dir / "b.vms"));
+
+    ASSERT_EQ(second.GetNumberOfBlocks(), first.GetNumberOfBlocks());
+    for (int i = 0; i < first.GetNumberOfBlocks(); ++i) {
+        const CVamasBlock& a = *first.GetBlock(i);
+        const CVamasBlock& b = *second.GetBlock(i);
+        EXPECT_EQ(a.GetBlockIdentifier(), b.GetBlockIdentifier());
+        EXPECT_EQ(a.m_abscissa_start, b.m_abscissa_start);
+        EXPECT_EQ(a.m_source_energy, b.m_source_energy);
+        EXPECT_EQ(a.m_exp_var_values, b.m_exp_var_values);
+        for (int k = 0; k < a.GetNumberOfCorrespondingVariables(); ++k)
+            EXPECT_EQ(Values(a, k), Values(b, k)) << "block " << i << " variable " << k;
+    }
+    EXPECT_EQ(second.GetExperiment().m_comment_lines, first.GetExperiment().m_comment_lines);
+}
+
+TEST(VamasFileWrite, NumberFormats)
+{
+    CQuorXPSApp app;
+    CScratchDir dir;
+    CVamasFile file;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    MakeFile(file, {1e-301, -2e-300, 12345678.0, 1486.6, nan, -0.0});
+    CVamasBlock& b = *file.GetBlock(0);
+    b.SetAbscissaStart(1486.12345678);
+    b.SetAbscissaIncrement(-0.1);
+    file.GetExperiment().AddExperimentalVariable("Angle", kUnitsDegree);  // the block holds one value only
+    ASSERT_EQ(file.Write(dir / "f.vms"), 1) << app.m_last_error_text;
+    const auto lines = Lines(ReadText(dir / "f.vms"));
+    ASSERT_GE(lines.size(), 7u);
+    EXPECT_EQ(lines.front(), "VAMAS Surface Chemical Analysis Standard Data Transfer Format 1988 May 4");
+    EXPECT_EQ(lines.back(), "end of experiment");
+    const std::vector<std::string> data(lines.end() - 7, lines.end() - 1);
+    EXPECT_EQ(data, (std::vector<std::string>{"0", "-2e-300", "1.23457e+07", "1486.6", "0", "0"}));
+    const auto at = [&](const std::string& text) { return std::find(lines.begin(), lines.end(), text) != lines.end(); };
+    EXPECT_TRUE(at("1486.123457"));
+    EXPECT_TRUE(at("-0.1"));
+    const auto technique = std::find(lines.begin(), lines.end(), "XPS");
+    ASSERT_NE(technique, lines.end());
+    EXPECT_EQ(technique[1], "0.1");
+    EXPECT_EQ(technique[2], "0") << "a value the block lacks is written 0";
+}
+
+TEST(VamasFileWrite, AProcessedBlockIsSavedWithItsUnprocessedData)
+{
+    CQuorXPSApp app;
+    CScratchDir dir;
+    CVamasFile file;
+    MakeFile(file, {1, 2, 3});
+    CVamasBlock& b = *file.GetBlock(0);
+    b.SaveOriginalData();
+    int count = 0;
+    double* data = nullptr;
+    b.GetOrdinateArray(0, count, data);
+    data[1] = 99;
+    ASSERT_EQ(file.Write(dir / "p.vms"), 1);
+    CVamasFile back;
+    ASSERT_EQ(back.Read(dir / "p.vms", 0), 1);
+    EXPECT_EQ(Values(*back.GetBlock(0), 0), (std::vector<double>{1, 2, 3}));
+}
+
+TEST(VamasFileWrite, AFailedSaveLeavesTheOldFileAsItWas)
+{
+    struct Case {
+        const char* what;
+        std::function<void(CVamasFile&)> spoil;
+        const char* error;
+    } cases[] = {
+        {"technique", [](CVamasFile& f) { f.GetBlock(0)->SetTechnique(14); }, "Illegal or No Technique found."},
+        {"units", [](CVamasFile& f) { f.GetBlock(0)->SetAbscissaUnits(static_cast<e_units>(17)); },
+         "Illegal or No Abscissa Units found."},
+        {"points", [](CVamasFile& f) { f.GetBlock(0)->m_number_of_ordinate_values = 10; f.GetBlock(0)->SetNumberOfCorrespondingVariables(3); },
+         "Illegal Number of Data Points per Ordinate set."},
+        {"no blocks", [](CVamasFile& f) { f.SetNumberOfBlocks(0); }, "Illegal Number of Blocks."},
+        {"short data", [](CVamasFile& f) { f.GetBlock(0)->m_number_of_ordinate_values = 30; },
+         "Error writing VAMAS file: corresponding variable 1 holds fewer values than the block announces"},
+    };
+    for (const Case& c : cases) {
+        CQuorXPSApp app;
+        CScratchDir dir;
+        const std::string path = dir / "good.vms";
+        const std::string good = ReadText(Fixture("vamas/minimal.vms"));
+        WriteText(path, good);
+        CVamasFile file;
+        MakeFile(file, {1, 2, 3});
+        c.spoil(file);
+        EXPECT_EQ(file.Write(path), 0) << c.what;
+        EXPECT_EQ(app.m_last_error_text, c.error) << c.what;
+        EXPECT_EQ(ReadText(path), good) << c.what;
+        EXPECT_EQ(FilesIn(dir), 1u) << c.what << ": no temporary file stays behind";
+    }
+    CQuorXPSApp app;
+    CVamasFile file;
+    MakeFile(file, {1, 2, 3});
+    EXPECT_EQ(file.Write("/nonexistent-folder/x.vms"), 0);
+    EXPECT_EQ(file.Write(""), 0);
+}
+
+TEST(VamasFileWrite, EverySputteringModeWritesAReadableFile)
+{
+    CQuorXPSApp app;
+    for (int mode : {0, 1, 7}) {
+        CScratchDir dir;
+        CVamasFile file;
+        file.GetExperiment().SetExperimentMode(kModeSDP);
+        MakeFile(file, {1, 2, 3});
+        file.GetBlock(0)->m_sputter_mode = mode;
+        ASSERT_EQ(file.Write(dir / "s.vms"), 1);
+        CVamasFile back;
+        ASSERT_EQ(back.Read(dir / "s.vms", 0), 1) << mode << " " << app.m_last_error_text;
+        EXPECT_EQ(back.GetBlock(0)->m_sputter_mode, mode == 0 ? 0 : 1);
+        EXPECT_EQ(Values(*back.GetBlock(0), 0), (std::vector<double>{1, 2, 3}));
+    }
+}
+
+TEST(VamasFileWrite, ConvertersWriteAHeaderAndBlocks)
+{
+    CQuorXPSApp app;
+    CScratchDir dir;
+    CVamasFile source;
+    ASSERT_EQ(source.Read(Fixture("vamas/minimal.vms"), 0), 1);
+    CVamasExp header;
+    header.AddCommentLine("converted from x");
+    header.AddCommentLine("second");
+    header.SetNumberOfSpectralRegions(4);
+    std::vector<CVamasBlock> blocks(3);
+    for (CVamasBlock& b : blocks)
+        b.CopyFrom(*source.GetBlock(0), header, 0, 0, 0, 1);
+
+    for (int regions : {-1, 1}) {
+        const std::string path = dir / "c.vms";
+        ASSERT_EQ(CVamasExp::WriteFile(path, header, 3, blocks, regions), 1) << app.m_last_error_text;
+        const auto lines = Lines(ReadText(path));
+        EXPECT_EQ(lines[5], "2");
+        EXPECT_EQ(lines[6], "converted from x");
+        EXPECT_EQ(lines[10], regions > 0 ? "1" : "4");
+        EXPECT_EQ(lines[16], "3");
+        EXPECT_EQ(lines.back(), "end of experiment");
+        CVamasFile back;
+        ASSERT_EQ(back.Read(path, 0), 1);
+        EXPECT_EQ(back.GetNumberOfBlocks(), 3);
+        EXPECT_EQ(back.GetExperiment().GetAnnotationFontFlag(), 0);
+    }
+
+    header.SetExperimentMode(9);
+    EXPECT_EQ(CVamasExp::WriteFile(dir / "bad.vms", header, 3, blocks, -1), 0);
+    EXPECT_EQ(app.m_last_error_text, "Illegal or No Experiment Mode.");
+    EXPECT_FALSE(std::filesystem::exists(dir / "bad.vms"));
+    EXPECT_EQ(CVamasExp::WriteFile(dir / "none.vms", CVamasExp(), 4, blocks, -1), 0);
+}
+
+TEST(VamasTextWriter, EveryLineReadsBackAsOneLine)
+{
+    std::ostringstream out;
+    CVamasTextWriter writer(out);
+    writer.WriteLine("a\r\nb\nc\rd");
+    writer.WriteLine(std::string(20000, 'x'));
+    writer.WriteReal(std::numeric_limits<double>::infinity());
+    EXPECT_EQ(out.str(), "a  b c d\r\n" + std::string(16383, 'x') + "\r\n0\r\n");
+}

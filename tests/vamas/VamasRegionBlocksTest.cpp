@@ -1,0 +1,137 @@
+// Regions written as blocks: each region's data as a block of its own.
+#include "app/QuorXPSApp.h"
+#include "vamas/VamasFile.h"
+#include "VamasTestSupport.h"
+
+#include <cmath>
+
+using namespace vamas_test;
+
+namespace {
+
+// Block 0: 100 points from 100 eV in steps of 0.1, values 0..99, with the
+// regions given; block 1: the same without regions.
+void MakeFile(CVamasFile& file, const std::vector<std::pair<double, double>>& regions)
+{
+    file.GetExperiment().AddExperimentalVariable("Etch Time", kUnitsSecond);
+    file.SetNumberOfBlocks(2);
+    for (int i = 0; i < 2; ++i) {
+        CVamasBlock& b = *file.GetBlock(i);
+        b.SetSpeciesLabel("C");
+        b.SetTransitionLabel("1s");
+        b.SetSourceEnergy(1486.6);
+        b.SetNumberOfCorrespondingVariables(2);
+        b.InitialiseOrdinates(100);
+        for (int k = 0; k < 2; ++k) {
+            int n = 0;
+            double* y = nullptr;
+            b.GetOrdinateArray(k, n, y);
+            for (int p = 0; p < n; ++p)
+                y[p] = p + 1000 * k;
+        }
+        b.SetAbscissaStart(100.0);
+        b.SetAbscissaIncrement(0.1);
+        b.SetExperimentalVariableValue(0.0);
+    }
+    int count = 0;
+    for (const auto& [start, end] : regions) {
+        CQuantRegion r(1);
+        r.SetName("R" + std::to_string(count++));
+        r.SetParameter(2, start);
+        r.SetParameter(3, end);
+        file.GetBlock(0)->AddRegion(r);
+    }
+}
+
+std::vector<double> Values(const CVamasBlock& b, int k)
+{
+    int n = 0;
+    const double* y = nullptr;
+    b.GetOrdinateArray(k, n, y);
+    return std::vector<double>(y, y + n);
+}
+
+}  // namespace
+
+TEST(VamasRegionBlocks, EachRegionBecomesABlockOfItsData)
+{
+    CQuorXPSApp app;
+    CScratchDir dir;
+    struct Case {
+        double scale;
+        int points;
+        double increment;
+        double first, last;  // of variable 0
+    } cases[] = {{1.0, 40, 0.1, 10, 49}, {0.5, 79, 0.05, 10, 49}, {3.0, 14, 0.3, 10, 49}};
+    for (const Case& c : cases) {
+        CVamasFile file;
+        MakeFile(file, {{100.95, 104.95}, {102.05, 103.55}, {100.0, 100.55}});
+        ASSERT_EQ(file.SaveRegionsAsBlocks(dir / "regions.vms", c.scale), 1) << app.m_last_error_text;
+        CVamasFile back;
+        ASSERT_EQ(back.Read(dir / "regions.vms", 0), 1) << app.m_last_error_text;
+        ASSERT_EQ(back.GetNumberOfBlocks(), 3);
+        const CVamasBlock& b = *back.GetBlock(0);
+        EXPECT_EQ(b.m_species_label, "R0");
+        EXPECT_EQ(b.m_transition_label, "C 1s");
+        EXPECT_EQ(b.GetAbscissaLabel(), "Kinetic Energy");
+        EXPECT_DOUBLE_EQ(b.m_abscissa_start, 101.0);
+        EXPECT_DOUBLE_EQ(b.m_abscissa_increment, c.increment) << c.scale;
+        EXPECT_EQ(b.GetNumberOfCorrespondingVariables(), 2);
+        EXPECT_EQ(b.GetMinimumOrdinateValue(1), 0.0);
+        EXPECT_EQ(b.GetMaximumOrdinateValue(1), 1.0);
+        const std::vector<double> v = Values(b, 0);
+        ASSERT_EQ(static_cast<int>(v.size()), c.points) << c.scale;
+        EXPECT_DOUBLE_EQ(v.front(), c.first);
+        EXPECT_NEAR(v.back(), c.scale == 3.0 ? 49.0 : c.last, 1e-9) << c.scale;
+        EXPECT_NEAR(Values(b, 1).front(), 1010.0, 1e-9);
+        if (c.scale == 0.5) {
+            EXPECT_NEAR(v[1], 10.5, 1e-9);
+            EXPECT_NEAR(v[2], 11.0, 1e-9);
+        }
+        EXPECT_EQ(back.GetBlock(2)->m_species_label, "R2");
+    }
+}
+
+TEST(VamasRegionBlocks, BindingEnergyBlocksStartAtTheRegionsLowestBindingEnergy)
+{
+    CQuorXPSApp app;
+    CScratchDir dir;
+    CVamasFile file;
+    MakeFile(file, {});
+    CVamasBlock& b = *file.GetBlock(0);
+    b.SetBindingEnergyDisplay(1);
+    b.SetAbscissaStart(1386.6);  // stored KE descending from here: BE 100 .. 109.9
+    b.SetAbscissaIncrement(-0.1);
+    CQuantRegion r(1);
+    r.SetParameter(2, 100.95);
+    r.SetParameter(3, 104.95);
+    b.AddRegion(r);
+    ASSERT_EQ(file.SaveRegionsAsBlocks(dir / "be.vms", 1.0), 1) << app.m_last_error_text;
+    CVamasFile back;
+    ASSERT_EQ(back.Read(dir / "be.vms", 0), 1);
+    EXPECT_EQ(back.GetBlock(0)->GetAbscissaLabel(), "Kinetic Energy");
+    EXPECT_NEAR(back.GetBlock(0)->m_abscissa_start, 101.0, 1e-9);
+}
+
+TEST(VamasRegionBlocks, FailuresLeaveNoFileBehind)
+{
+    struct Case {
+        std::vector<std::pair<double, double>> regions;
+        double scale;
+        const char* error;
+    } cases[] = {
+        {{}, 1.0, ""},
+        {{{100.95, 120.0}}, 1.0, "Bad region definition. Check region limits?"},
+        {{{100.95, 104.95}}, 0.005, "Error: increment scale is too small."},
+    };
+    for (const Case& c : cases) {
+        CQuorXPSApp app;
+        CScratchDir dir;
+        WriteText(dir / "regions.vms", "old");
+        CVamasFile file;
+        MakeFile(file, c.regions);
+        EXPECT_EQ(file.SaveRegionsAsBlocks(dir / "regions.vms", c.scale), 0);
+        EXPECT_EQ(app.m_last_error_text, c.error);
+        EXPECT_EQ(ReadText(dir / "regions.vms"), "old");
+    }
+}

@@ -1,0 +1,95 @@
+// Helpers of the VAMAS file tests: fixtures, a scratch folder per test and
+// the external programs used as independent readers.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace vamas_test {
+
+inline std::string Fixture(const std::string& name)
+{
+    return std::string(QUORXPS_TESTDATA_DIR) + "/" + name;
+}
+
+inline std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+inline void WriteText(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+// Every line end of `text` (LF or CR LF) replaced by `eol`.
+inline std::string WithLineEnds(const std::string& text, const std::string& eol)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue;
+        if (text[i] == '\n')
+            out += eol;
+        else
+            out += text[i];
+    }
+    return out;
+}
+
+// A folder of its own for each test, removed afterwards.
+class CScratchDir {
+public:
+    CScratchDir()
+    {
+        static int serial = 0;
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_path = std::filesystem::temp_directory_path() / ("quorxps-" + std::to_string(::getpid()) + "-" +
+                                                           info->test_suite_name() + "-" + info->name() + "-" +
+                                                           std::to_string(++serial));
+        std::filesystem::remove_all(m_path);
+        std::filesystem::create_directories(m_path);
+    }
+    ~CScratchDir() { std::filesystem::remove_all(m_path); }
+    std::string operator/(const std::string& name) const { return (m_path / name).string(); }
+    std::filesystem::path Path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+// Runs a shell command; its standard output, and its exit status in `status`.
+inline std::string Run(const std::string& command, int& status)
+{
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        status = -1;
+        return out;
+    }
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        out.append(buffer, n);
+    status = ::pclose(pipe);
+    return out;
+}
+
+inline bool HaveProgram(const std::string& name)
+{
+    int status = 0;
+    Run("command -v " + name + " >/dev/null 2>&1", status);
+    return status == 0;
+}
+
+}  // namespace vamas_test
