@@ -1,6 +1,7 @@
 // The transmission variable of a block, its analytic forms, the definition
 // files and the names of the transmission files beside the help file.
 #include "vamas/VamasBlock.h"
+#include "vamas/VamasFile.h"
 
 #include "app/QuorXPSApp.h"
 #include "platform/StringUtil.h"
@@ -409,3 +410,34 @@ TEST(VamasBlockTransmissionNames, LensModeFromTheComment)
 }
 
 }  // namespace
+
+TEST(VamasBlockTransmissionFiles, ReadingAFileUpdatesTheNPLTransmission)
+{
+    qx::CHeadlessDesktopScope desktop;
+    TempDir dir;
+    CQuorXPSApp app;
+    app.SetHelpPath(dir.Path("Quor.hlp"));
+    fs::create_directories(dir.Path("Quor.NPL"));
+    dir.Write("Quor.NPL/TF20.txt", "VAMAS Surface Chemical Analysis Standard Data Transfer Format 1988 May 4\n"
+                                  "end of experiment\nResponse Function Parameter a0 7.0\n"
+                                  "response function parameter a1 0\nresponse function parameter a2 0\n"
+                                  "response function parameter a3 0\nresponse function parameter a4 0\n"
+                                  "response function parameter b1 0\nresponse function parameter b2 0\n"
+                                  "response function parameter b3 0\nresponse function parameter b4 0\n");
+    const std::string fixture = std::string(QUORXPS_TESTDATA_DIR) + "/vamas/minimal.vms";
+
+    CVamasFile off;
+    ASSERT_EQ(off.Read(fixture, 0), 1);
+    EXPECT_EQ(off.GetBlock(0)->GetNumberOfCorrespondingVariables(), 1) << "off by default";
+
+    app.m_update_npl_transmission = true;
+    CVamasFile on;
+    ASSERT_EQ(on.Read(fixture, 0), 1);
+    const CVamasBlock& block = *on.GetBlock(0);
+    ASSERT_EQ(block.GetNumberOfCorrespondingVariables(), 2);
+    EXPECT_EQ(Transmission(block), std::vector<double>(3, 7.0));
+    std::vector<std::string> lines;
+    block.GetCommentLines(lines);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "NPL Transmission Updated from : TF20.txt : " + dir.Path("Quor.NPL/TF20.txt"));
+}
