@@ -460,6 +460,80 @@ public:
     // Inserts a region one point in from each end of the scan at position 0.
     int InsertSpanningRegion(const std::string& name, int type);
 
+    // --- Processing: modified flag, history replay, propagation, noise
+    // statistics, automatic peak regions, transmission functions and files
+    // (VamasBlockReplay.cpp, VamasBlockPropagation.cpp, VamasBlockNoise.cpp,
+    // VamasBlockPeakRegions.cpp, VamasBlockTransmission.cpp,
+    // VamasBlockTransmissionFiles.cpp) ---------------------------------------
+    // Set by every operation that changes the block in place, so that the
+    // document can tell that it has something to save; cleared after a read.
+    void SetModified(bool modified) { m_modified = modified; }
+    bool IsModified() const { return m_modified; }
+
+    // `line_shapes` caches the parsed line shapes of one file read.
+    int ReplayHistory(std::vector<CLineShape>& line_shapes);
+    void RebaseOnCalibrationShift(int regions, int components);
+    void RebaseRegions();
+    void RebaseComponents();
+    // Backgrounds and areas of the regions; line shapes, fit statistics and
+    // concentrations of the components.
+    void RecomputeRegions();
+    void RecomputeComponents(std::vector<CLineShape>& line_shapes);
+    void MarkCalibrationLine(std::string& text) const;
+    bool HasHistoryEntry(const char* text) const;
+
+    int PropagateFrom(CVamasBlock* source, int apply_processing, int take_regions, int take_components, int fit,
+                      int iterate, int prefit_mode);
+    int PropagateAnnotationsFrom(const CVamasBlock* source);
+    static int PropagateReferencedCalibrations(CVamasBlock* target, const CVamasBlock* source,
+                                               const CVamasFile* source_file, CVamasFile* target_file);
+    int MarkReferencedCalibrationsNotPropagated();
+    int ShiftData(const std::string& text);
+    void AddPeakLabels(qx::COLORREF colour, const qx::LogFont& font, const std::vector<int>& indices,
+                       const std::vector<std::string>& texts);
+
+    int FindPeaks(int unused);
+    int CalculateSignalToNoise(double& value, int replace);
+    double CalculatePoissonScaleFactor(std::string& text, int apply);
+    double CalculatePoissonScaleFactorIrregular(std::string& text, int apply);
+    int ConvertToHistogram(int scan_mode);
+    void AddRegionsTableAnnotation(qx::COLORREF colour, const qx::LogFont& font, int extras);
+    int FindPeakRegions(int mode);
+
+    int UpdateTransmissionVariableIndex();
+    int DetectTransmissionVariable() const;
+    int AddTransmissionVariable(double value);
+    static double InterpolateTransmissionTable(const double* x, const double* y, int n, double energy);
+    int SetLogPolynomialTransmission(const double* c, int m);
+    int SetScaledPolynomialTransmission(const double* c, int m, double d, double a, double s);
+    int SetPhiTransmission(double a, double b);
+    int SetPowerLawTransmission(double a, double b);
+    int SetNPLTransmission(double a0, double a1, double a2, double a3, double a4, double b1, double b2, double b3,
+                           double b4);
+    int LoadTransmissionFunction(const std::string& path);
+    int LoadTransmissionFromVamas(const std::string& path);
+    int LoadNPLTransmission(const std::string& path);
+    int LoadOmicronTransmission(const std::string& path, double& a, double& b);
+    // Readers of the transmission text formats, positioned after the type
+    // line (the table, the two polynomials) or at the start (the others).
+    // Stream failures raise CVamasStreamError.
+    int ReadTransmissionTable(CVamasTextReader& in);
+    int ReadPhiCoefficients(CVamasTextReader& in, double& a, double& b);
+    int ReadLogPolynomialCoefficients(CVamasTextReader& in);
+    int ReadScaledPolynomialCoefficients(CVamasTextReader& in);
+    int ReadNPLResponseFunction(CVamasTextReader& in);
+    // The "TC Coefficients" and "TF Coefficients for Pass Energy" tables of a
+    // VAMAS experiment comment: 1 applied, 2 tables of other pass energies
+    // only, 0 none or malformed.
+    int ApplyTransmissionTables(const std::vector<std::string>& lines);
+
+    // Transmission files beside the help file: "<stem><suffix>/<name>".
+    static void GetFileNameBesideHelp(std::string& path, const std::string& name, const std::string& suffix);
+    void GetTransmissionFileName(std::string& path, std::string& name, const std::string& suffix) const;
+    void GetPHITransmissionFileName(std::string& path, std::string& name) const;
+    void GetPHILensModeTransmissionFileName(std::string& path, const std::string& instrument) const;
+    void GetTHTTransmissionFileName(std::string& path, const std::string& instrument) const;
+    void GetLensModeName(std::string& text) const;
     // --- VAMAS text: reading a block ------------------------------
     // Reads one block; `first` (block 0 of the file) supplies the parameters
     // the inclusion list leaves out. Sets `end_of_experiment` and reads no
@@ -630,6 +704,7 @@ public:
     double m_tof_gamma = 0.0;
     int m_peak_model_position = -1;
     std::vector<CPeakModelEntry> m_peak_models;
+    bool m_modified = false;
 
 private:
     void ReadComment(CVamasTextReader& in, const CVamasExp& header);

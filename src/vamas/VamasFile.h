@@ -96,6 +96,8 @@ public:
     int FindHeaderLine(CVamasTextReader& in);
     int ReadNumberOfBlocks(CVamasTextReader& in);
     int ReadBlocks(CVamasTextReader& in, CVamasExp& header);
+    // Omicron (MATRIX) or NPL transmission files for blocks with one corresponding variable.
+    void UpdateTransmissions(bool matrix, bool npl);
     // The block count of the file last read, also after a header-only read.
     int GetNumberOfBlocksInFile() const { return m_number_of_blocks_in_file; }
     // Writes a temporary file next to `path` and renames it over `path`;

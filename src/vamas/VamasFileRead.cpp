@@ -5,6 +5,7 @@
 #include "app/QuorXPSApp.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
+#include "fit/LineShape.h"
 #include "vamas/VamasException.h"
 #include "vamas/VamasTextStream.h"
 
@@ -170,10 +171,53 @@ int CVamasFile::ReadBlocks(CVamasTextReader& in, CVamasExp& header)
     for (CVamasBlock& block : m_blocks)
         block.ConvertCountsPerSecondToCounts();
 
+    UpdateTransmissions(header.GetMatrixFlag() != 0, app != nullptr && app->m_update_npl_transmission);
+
     const double angle = header.GetSigmaSourceAnalyserAngle();
     if (angle != 1e37) {
         header.SetSourceAnalyserAngle(angle);
         SetSourceAnalyserAngle(angle * std::atan(1.0) / 45.0);
     }
+
+    // The processed data are rebuilt from the saved history, with one list of
+    // line shapes shared by the whole file.
+    std::vector<CLineShape> line_shapes;
+    for (CVamasBlock& block : m_blocks)
+        block.ReplayHistory(line_shapes);
     return 1;
+}
+
+void CVamasFile::UpdateTransmissions(bool matrix, bool npl)
+{
+    for (CVamasBlock& block : m_blocks) {
+        if (block.GetNumberOfCorrespondingVariables() != 1)
+            continue;
+        std::string path;
+        std::string name;
+        if (matrix) {
+            // The pass-energy file first, then the instrument's default file.
+            for (const char* which : {"", "default file"}) {
+                name = which;
+                block.GetTransmissionFileName(path, name, "OMI");
+                if (path.empty())
+                    continue;
+                if (*which == '\0')
+                    block.AddTransmissionVariable(1.0);
+                double a = 0.0;
+                double b = 0.0;
+                if (block.LoadOmicronTransmission(path, a, b)) {
+                    block.AddCommentLine("Omicron Transmission Updated from : " + name + " : " + path);
+                    block.AddCommentLine(qx::Format("Omicron Calibration Coefficients a = %lg , b = %lg", a, b));
+                    break;
+                }
+            }
+        } else if (npl) {
+            block.GetTransmissionFileName(path, name, "NPL");
+            if (path.empty())
+                continue;
+            block.AddTransmissionVariable(1.0);
+            if (block.LoadNPLTransmission(path))
+                block.AddCommentLine("NPL Transmission Updated from : " + name + " : " + path);
+        }
+    }
 }

@@ -110,8 +110,9 @@ TEST(VamasOwnSection, TheWholeAnalysisSurvivesSaveAndReopen)
     std::string line;
     r.GetHistoryEntry(0, line);
     EXPECT_EQ(line, "Sm SG (5) ");
+    // The file holds the line without the marks; the replay on reading sets them again.
     r.GetHistoryEntry(1, line);
-    EXPECT_EQ(line, "Calib M = 1200 A = 1201");
+    EXPECT_EQ(line, "Calib M = 1200 A = 1201 Regions Comps");
     ASSERT_EQ(r.GetNumberOfAnnotations(), 2);
     std::string command, text;
     r.GetAnnotationText(1, command, text);

@@ -1,0 +1,137 @@
+// The processing engine: applies one processing-history text (a keyword and
+// its parameters) to a block, and the operations behind the keywords:
+// smoothing, differentiation and integration, energy and intensity
+// calibration, rebinning, replacement, noise, test spectra, background
+// subtraction, normalisation and scaling. Built on the stack for one command.
+// Definitions by topic: Processing.cpp (language, dispatcher),
+// ProcessingSmooth.cpp, ProcessingCalibration.cpp, ProcessingIntensity.cpp,
+// ProcessingReplace.cpp, ProcessingBackground.cpp.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+class CComponent;
+class CQuantRegion;
+class CVamasBlock;
+
+class CProcessing {
+public:
+    // Energy that stands for "none given" (normalisation) and the exponent
+    // that selects the escape-depth correction instead of a power law.
+    static constexpr double kNoEnergy = 1e37;
+    static constexpr double kEscapeDepthExponent = 1e38;
+    // Limits of the language.
+    static constexpr int kMaxWidth = 101;
+    static constexpr int kMaxPasses = 10000;
+    static constexpr int kMaxLoops = 100;
+
+    CProcessing() = default;
+    CProcessing(const CProcessing&) = delete;
+    CProcessing& operator=(const CProcessing&) = delete;
+    virtual ~CProcessing();
+
+    // Applies one history text to the block. `text` may be rewritten (the
+    // calibration marks of a block without regions or components, the Poisson
+    // factor texts); the caller records it afterwards. A text that matches no
+    // keyword, reads no parameters or breaks a range rule leaves the block as
+    // it was. TRUE when a keyword was recognised, its parameters read and its
+    // operation carried out; the history is recorded either way. A block
+    // changed in place is flagged modified.
+    bool ApplyHistoryEntry(std::string& text, CVamasBlock* block);
+
+    // Reads `text` against a scanf-like pattern: a blank matches any run of
+    // white space (also none), "%d" reads a signed decimal integer (saturated
+    // to the int range), "%lg" a finite floating-point number, each after
+    // white space; other characters must match one for one. Returns the
+    // number of values read before the first mismatch; trailing text is
+    // ignored.
+    using ScanTarget = std::variant<int*, double*>;
+    static int ScanText(std::string_view text, std::string_view pattern, std::initializer_list<ScanTarget> targets);
+
+    // --- Smoothing, differentiation, integration ---------------------------
+    bool SmoothSavitzkyGolay(CVamasBlock* block, int degree, int width, int passes);
+    bool SmoothGaussian(CVamasBlock* block, int width);
+    bool SmoothMovingAverage(CVamasBlock* block, int width);
+    bool SmoothSpikeAverage(CVamasBlock* block, int width);
+    bool SmoothCauchy(CVamasBlock* block, int width);
+    bool SmoothOutliers(CVamasBlock* block, double percent);
+    bool SmoothPolynomial(CVamasBlock* block, int terms);
+    bool SmoothAllVariables(CVamasBlock* block, int degree, int width, int passes);
+    bool Differentiate(CVamasBlock* block, int degree, int width);
+    bool SecondDifferentiate(CVamasBlock* block, int degree, int width);
+    bool DifferentiateAll(CVamasBlock* block, int degree, int width);
+    bool Integrate(CVamasBlock* block, bool zero_adjust);
+
+    // --- Energy calibration, data shift, rebinning -------------------------
+    bool FindPeakPosition(CVamasBlock* block, double e1, double e2, double& position);
+    static bool RefinePeakPosition(const double* values, int count, int index, double start, double step,
+                                   double& position);
+    bool Rebin(CVamasBlock* block, double m1, double a1, double m2, double a2);
+
+    // --- Intensity calibration and transmission -----------------------------
+    bool IntensityCalibrate(CVamasBlock* block, double exponent, int variable, int divide);
+    bool KineticEnergyCalibrate(CVamasBlock* block, double exponent);
+    bool SetTransmission(CVamasBlock* block, int variable, double value);
+    static double EscapeDepthRatio(double e1, int type, double e2, double parameter);
+    static double AttenuationLengthFormula(double e1, double i1, double e2, double i2, double z);
+
+    // --- Replacement, noise, test spectra -----------------------------------
+    bool CreateTestSpectrum(CVamasBlock* block, int test);
+    bool ReplaceByPositive(CVamasBlock* block);
+    bool ReflectValues(CVamasBlock* block, int mode);
+    bool ReplaceByComponents(CVamasBlock* block, int comp_index);
+    bool ReplaceByComponentsIrregular(CVamasBlock* block, int comp_index);
+    bool ReplaceByDerivativeComponents(CVamasBlock* block, int comp_index);
+    bool ReplaceByDerivativeComponentsIrregular(CVamasBlock* block, int comp_index);
+    bool ReplaceByEnvelope(CVamasBlock* block);
+    bool ReplaceByEnvelopeIrregular(CVamasBlock* block);
+    bool AddNoiseToEnvelope(CVamasBlock* block);
+    bool AddPoissonNoise(CVamasBlock* block);
+
+    // --- Background subtraction, normalisation, scaling ---------------------
+    bool SubtractBackgroundComponents(CVamasBlock* block);
+    bool SubtractBackgroundComponentsIrregular(CVamasBlock* block);
+    bool SubtractComponentBackground(CVamasBlock* block);
+    bool LayerBackground(CVamasBlock* block);
+    bool SubtractBackground(CVamasBlock* block);
+    bool DataMinusBackgroundOverBackground(CVamasBlock* block);
+    bool Normalise(CVamasBlock* block, int type, bool scale_model, double energy);
+    bool CalcStandardize(CVamasBlock* block, double a, double b);
+    bool CalcScale(CVamasBlock* block, double a, double b, bool scale_model, bool image);
+    bool CalcAreaScale(CVamasBlock* block, double a, double b, bool scale_model);
+
+    // ===== The record =====
+    std::string m_text;
+    // Monte Carlo results (rows x columns), filled by the error analysis.
+    std::vector<double> m_mc_table;
+    int m_mc_rows = 0;
+    int m_mc_columns = 0;
+    int m_mc_filled = 0;
+    int m_mc_replicas = 200;
+    std::vector<double> m_mc_deviations;
+    int m_mc_deviation_count = 0;
+    // Factor vectors of the PCA projections.
+    std::vector<double> m_pca_vectors;
+    int m_pca_vector_count = 0;
+    int m_pca_vector_length = 0;
+    int m_pca_weighting = -1;
+
+private:
+    bool ApplyKeyword(std::string& text, const std::string& trimmed, CVamasBlock* block);
+    bool ApplyCalibration(std::string& text, const std::string& trimmed, CVamasBlock* block);
+    bool ApplySmoothing(const std::string& trimmed, CVamasBlock* block);
+    bool SmoothWithKernel(CVamasBlock* block, const char* kernel, int width);
+    bool DifferentiateActive(CVamasBlock* block, int degree, int width, bool second);
+    bool ReplaceByComponentSum(CVamasBlock* block, int comp_index, bool derivative, bool irregular);
+    bool SubtractBackgroundComponentSum(CVamasBlock* block, bool irregular);
+
+    // The block, region and component services the operations use.
+    static bool FitPolynomial(CVamasBlock* block, int terms, const std::vector<double>& x,
+                              const std::vector<double>& y);
+    // Scales the components with the data and recomputes the backgrounds.
+    static void ScaleModel(CVamasBlock* block, double factor);
+};

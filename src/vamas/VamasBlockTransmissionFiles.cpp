@@ -1,0 +1,349 @@
+// Transmission definition files: the numbered text formats, the coefficient
+// pair, the NPL response function, the coefficient tables of a VAMAS file's
+// experiment comment and the SPECS ".trf" strings.
+#include "vamas/VamasBlock.h"
+
+#include "platform/DesktopServices.h"
+#include "platform/StringUtil.h"
+#include "processing/Processing.h"
+#include "vamas/VamasTextStream.h"
+
+#include <fstream>
+#include <new>
+#include <stdexcept>
+
+namespace {
+
+constexpr int kMaxCoefficients = 34;
+constexpr int kMaxTableSize = 32000;
+constexpr int kMaxLinesBeforeType = 101;
+
+// White-space separated numbers over the lines of a reader.
+class CNumberTokens {
+public:
+    explicit CNumberTokens(CVamasTextReader& in) : m_in(in) {}
+
+    // The next token; raises CVamasStreamError at the end of the input.
+    std::string Next()
+    {
+        for (;;) {
+            while (m_at < m_line.size() && IsBlank(m_line[m_at]))
+                ++m_at;
+            if (m_at < m_line.size())
+                break;
+            m_line = m_in.ReadLine();
+            m_at = 0;
+        }
+        const std::size_t begin = m_at;
+        while (m_at < m_line.size() && !IsBlank(m_line[m_at]))
+            ++m_at;
+        return m_line.substr(begin, m_at - begin);
+    }
+
+    bool NextDouble(double& value) { return qx::ParseDouble(Next(), value); }
+    bool NextInt(int& value) { return qx::ParseInt(Next(), value); }
+
+private:
+    static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
+
+    CVamasTextReader& m_in;
+    std::string m_line;
+    std::size_t m_at = 0;
+};
+
+// "%d" / "%lg" at the start of a line, after white space.
+bool LeadingInt(const std::string& line, int& value)
+{
+    return qx::ParseIntPrefix(line, value);
+}
+
+bool LeadingDouble(const std::string& line, double& value)
+{
+    return qx::ParseDoublePrefix(line, value);
+}
+
+// m coefficient lines from lines[first...]; FALSE when one is missing or
+// does not read.
+bool CoefficientLines(const std::vector<std::string>& lines, std::size_t first, int m, std::vector<double>& c)
+{
+    c.assign(static_cast<std::size_t>(m), 0.0);
+    for (int i = 0; i < m; ++i) {
+        const std::size_t at = first + static_cast<std::size_t>(i);
+        if (at >= lines.size() || !LeadingDouble(lines[at], c[static_cast<std::size_t>(i)]))
+            return false;
+    }
+    return true;
+}
+
+// The text of a block comment line that follows its TRF label and one more
+// character; FALSE when no line holds the label.
+bool TrfString(const std::vector<std::string>& comments, const char* label, std::string& text)
+{
+    for (const std::string& line : comments) {
+        const std::size_t at = line.find(label);
+        if (at == std::string::npos)
+            continue;
+        const std::size_t from = at + 13;
+        text = from < line.size() ? line.substr(from) : std::string();
+        return true;
+    }
+    return false;
+}
+
+void Tell(const char* text)
+{
+    qx::Desktop().Message(text);
+}
+
+}  // namespace
+
+int CVamasBlock::ReadTransmissionTable(CVamasTextReader& in)
+{
+    const int t = m_transmission_index;
+    if (t < 0 || t >= static_cast<int>(m_ordinates.size()) || !m_ordinates[t] || m_points_per_ordinate <= 2)
+        return 0;
+    CNumberTokens tokens(in);
+    int n = 0;
+    if (!tokens.NextInt(n) || n < 3 || n > kMaxTableSize)
+        return 0;
+    std::vector<double> energies(static_cast<std::size_t>(n)), values(static_cast<std::size_t>(n));
+    try {
+        for (int i = 0; i < n; ++i) {
+            if (!tokens.NextDouble(energies[static_cast<std::size_t>(i)]) ||
+                !tokens.NextDouble(values[static_cast<std::size_t>(i)]))
+                return 0;
+        }
+    } catch (const CVamasStreamError&) {
+        return 0;
+    }
+    std::vector<double>& current = *m_ordinates[static_cast<std::size_t>(t)];
+    const double start = GetDisplayAbscissaStart();
+    const double step = GetDisplayAbscissaStep();
+    const std::size_t points = std::min(current.size(), static_cast<std::size_t>(m_points_per_ordinate));
+    for (std::size_t i = 0; i < points; ++i)
+        current[i] = InterpolateTransmissionTable(energies.data(), values.data(), n,
+                                                  start + static_cast<double>(i) * step);
+    SetCorrespondingVariable(t, "Transmission", kUnitsDimensionless);
+    SetModified(true);
+    return 1;
+}
+
+int CVamasBlock::ReadPhiCoefficients(CVamasTextReader& in, double& a, double& b)
+{
+    CNumberTokens tokens(in);
+    double first = 0.0, second = 0.0;
+    if (!tokens.NextDouble(first) || !tokens.NextDouble(second))
+        return 0;
+    a = first;
+    b = second;
+    return SetPhiTransmission(a, b);
+}
+
+int CVamasBlock::ReadLogPolynomialCoefficients(CVamasTextReader& in)
+{
+    int m = 0;
+    if (!LeadingInt(in.ReadLine(), m) && !LeadingInt(in.ReadLine(), m))
+        return 0;
+    if (m < 1 || m > kMaxCoefficients)
+        return 0;
+    std::vector<double> c(static_cast<std::size_t>(m));
+    for (double& value : c) {
+        if (!LeadingDouble(in.ReadLine(), value))
+            return 0;
+    }
+    return SetLogPolynomialTransmission(c.data(), m);
+}
+
+int CVamasBlock::ReadScaledPolynomialCoefficients(CVamasTextReader& in)
+{
+    int m = 0;
+    double d = 0.0, a = 0.0, s = 0.0;
+    auto reads = [&](const std::string& line) {
+        return CProcessing::ScanText(line, "%d %lg %lg %lg", {&m, &d, &a, &s}) == 4;
+    };
+    if (!reads(in.ReadLine()) && !reads(in.ReadLine()))
+        return 0;
+    if (m < 1 || m > kMaxCoefficients)
+        return 0;
+    std::vector<double> c(static_cast<std::size_t>(m));
+    for (double& value : c) {
+        if (!LeadingDouble(in.ReadLine(), value))
+            return 0;
+    }
+    return SetScaledPolynomialTransmission(c.data(), m, d, a, s);
+}
+
+int CVamasBlock::ReadNPLResponseFunction(CVamasTextReader& in)
+{
+    static const char* const kNames[9] = {"a0", "a1", "a2", "a3", "a4", "b1", "b2", "b3", "b4"};
+    const std::string identifier = qx::ToLower("VAMAS Surface Chemical Analysis Standard Data Transfer Format 1988 May 4");
+    std::string line = qx::ToLower(in.ReadLine());
+    while (line.find(identifier) == std::string::npos)
+        line = qx::ToLower(in.ReadLine());
+    while (line.find("end of experiment") == std::string::npos)
+        line = qx::ToLower(in.ReadLine());
+    double p[9] = {};
+    for (int k = 0; k < 9; ++k) {
+        const std::string name = std::string("response function parameter ") + kNames[k];
+        while (line.find(name) == std::string::npos)
+            line = qx::ToLower(in.ReadLine());
+        if (CProcessing::ScanText(line, " " + name + " %lg ", {&p[k]}) != 1)
+            return 0;
+    }
+    return SetNPLTransmission(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8]);
+}
+
+int CVamasBlock::ApplyTransmissionTables(const std::vector<std::string>& lines)
+{
+    const std::size_t count = lines.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (lines[i].find("TC Coefficients") == std::string::npos || i + 2 >= count)
+            continue;
+        int kind = 0, m = 0;
+        std::vector<double> c;
+        if (!LeadingInt(lines[i + 1], kind) || kind != 3 || !LeadingInt(lines[i + 2], m) || m < 1 ||
+            m > kMaxCoefficients || !CoefficientLines(lines, i + 3, m, c))
+            return 0;
+        AddTransmissionVariable(1.0);
+        return SetLogPolynomialTransmission(c.data(), m);
+    }
+    double pass = 0.0;
+    GetAnalyserPassEnergy(pass);
+    const std::string header = qx::Format("TF Coefficients for Pass Energy %lg", pass);
+    int found = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string& line = lines[i];
+        if (found == 0 && line.find("TF Coefficients for Pass Energy") != std::string::npos)
+            found = 2;
+        if (line.find(header) == std::string::npos || qx::TrimRight(line).size() != header.size() ||
+            i + 2 >= count)
+            continue;
+        int kind = 0, m = 0;
+        double d = 0.0, a = 0.0, s = 0.0;
+        std::vector<double> c;
+        if (!LeadingInt(lines[i + 1], kind) || kind != 4 ||
+            CProcessing::ScanText(lines[i + 2], "%d %lg %lg %lg", {&m, &d, &a, &s}) != 4 || m < 1 ||
+            m > kMaxCoefficients || !CoefficientLines(lines, i + 3, m, c))
+            return 0;
+        AddTransmissionVariable(1.0);
+        return SetScaledPolynomialTransmission(c.data(), m, d, a, s) ? 1 : 0;
+    }
+    return found;
+}
+
+int CVamasBlock::LoadNPLTransmission(const std::string& path)
+{
+    if (path.empty())
+        return 0;
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return 0;
+    try {
+        CVamasTextReader in(file);
+        return ReadNPLResponseFunction(in);
+    } catch (...) {
+        return 0;
+    }
+}
+
+int CVamasBlock::LoadOmicronTransmission(const std::string& path, double& a, double& b)
+{
+    if (path.empty())
+        return 0;
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return 0;
+    try {
+        CVamasTextReader in(file);
+        return ReadPhiCoefficients(in, a, b);
+    } catch (...) {
+        return 0;
+    }
+}
+
+namespace {
+
+// The response-function fallback of LoadTransmissionFunction: every failure
+// is told in a message box and gives 0.
+int LoadResponseFunctionFile(CVamasBlock& block, const std::string& path)
+{
+    try {
+        std::ifstream file(path, std::ios::binary);
+        if (!file)
+            throw CVamasStreamError("cannot open");
+        CVamasTextReader in(file);
+        if (block.ReadNPLResponseFunction(in) == 0)
+            throw CVamasStreamError("format");
+        return 1;
+    } catch (const CVamasStreamError&) {
+        Tell("File : Input format error");
+    } catch (const std::exception&) {
+        Tell("System : Standard library error");
+    } catch (...) {
+        Tell("System : Unknown error");
+    }
+    return 0;
+}
+
+// A SPECS ".trf" file needs the SPECS transmission-parameter reader of the
+// vendor formats; without it no parameters are found, which is a failure.
+int LoadSpecsTransmission(CVamasBlock&, const std::string&, const std::string&, const std::string&)
+{
+    return 0;
+}
+
+}  // namespace
+
+int CVamasBlock::LoadTransmissionFunction(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of("/\\");
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    const std::string extension = dot == std::string::npos ? std::string() : qx::ToLower(name.substr(dot));
+    UpdateTransmissionVariableIndex();
+
+    if (extension == ".trf") {
+        std::string first, second;
+        if (!TrfString(m_comment_lines, "TRF STRING1:", first) || !TrfString(m_comment_lines, "TRF STRING2:", second)) {
+            Tell("VAMAS file does not contain Transmission Strings");
+            return 0;
+        }
+        return LoadSpecsTransmission(*this, path, first, second);
+    }
+    if (extension == ".vms") {
+        const int result = LoadTransmissionFromVamas(path);
+        return result != 0 ? result : LoadResponseFunctionFile(*this, path);
+    }
+    if (path.empty())
+        return 0;
+    try {
+        std::ifstream file(path, std::ios::binary);
+        if (file) {
+            CVamasTextReader in(file);
+            int type = 0;
+            bool typed = false;
+            for (int line = 0; line < kMaxLinesBeforeType && !typed; ++line)
+                typed = LeadingInt(in.ReadLine(), type);
+            int result = 0;
+            if (typed) {
+                switch (type) {
+                case 1: result = ReadTransmissionTable(in); break;
+                case 2: { double a = 0.0, b = 0.0; result = ReadPhiCoefficients(in, a, b); break; }
+                case 3: result = ReadLogPolynomialCoefficients(in); break;
+                case 4: result = ReadScaledPolynomialCoefficients(in); break;
+                default: break;
+                }
+            }
+            if (result != 0)
+                return 1;
+        }
+    } catch (const CVamasStreamError&) {
+        // Falls back to the response-function reader below.
+    } catch (const std::exception&) {
+        Tell("System : Standard library error");
+        return 0;
+    }
+    // Mended: a file that cannot be opened is no longer reported as loaded;
+    // it fails in the response-function reader like any unreadable file.
+    return LoadResponseFunctionFile(*this, path);
+}

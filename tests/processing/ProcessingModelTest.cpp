@@ -1,0 +1,226 @@
+// Operations that use the block's regions, backgrounds and components:
+// background subtraction, the model replacements, scaling by region areas and
+// the Poisson scale factor.
+#include "processing/Processing.h"
+
+#include "app/QuorXPSApp.h"
+#include "processing/ProcessingTestBlocks.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+using processing_test::MakeBlock;
+using processing_test::Originals;
+using processing_test::Values;
+
+namespace {
+
+std::string Apply(CVamasBlock& block, const char* text)
+{
+    std::string copy = text;
+    CProcessing().ApplyHistoryEntry(copy, &block);
+    return copy;
+}
+
+CQuantRegion Linear(double start, double end)
+{
+    CQuantRegion region(CQuantRegion::BG_LINEAR);
+    region.SetParameter(2, start);
+    region.SetParameter(3, end);
+    region.SetAverageWidth(1);
+    return region;
+}
+
+// A GL(30) component of the given position, width and area.
+CComponent Component(double position, double fwhm, double area, int comp_index)
+{
+    CComponent c;
+    c.SetParameter(7, position, 0.0);
+    c.SetParameter(5, fwhm, 0.0);
+    c.SetParameter(3, area, 0.0);
+    c.SetCompIndex(comp_index);
+    std::vector<CLineShape> shapes;
+    c.ResolveLineShape(shapes);
+    return c;
+}
+
+TEST(ProcessingModel, BackgroundSubtraction)
+{
+    // A flat level of 10 under one region: the linear background is 10.
+    CVamasBlock block;
+    MakeBlock(block, {10, 10, 12, 8, 10, 10, 10});
+    block.AddRegion(Linear(0, 6));
+    Apply(block, "(Data-BG)/BG");
+    EXPECT_EQ(Values(block), (std::vector<double>{0, 0, 200000, 0, 0, 0, 0}));
+    CVamasBlock minus;
+    MakeBlock(minus, {10, 10, 12, 8, 10, 10, 10});
+    minus.AddRegion(Linear(0, 6));
+    Apply(minus, "BackgroundSubtract");
+    EXPECT_EQ(Values(minus), (std::vector<double>{0, 0, 2, -2, 0, 0, 0}));
+    // Without a region the background is the data themselves.
+    CVamasBlock none;
+    MakeBlock(none, {1, 2, 3});
+    EXPECT_TRUE(CProcessing().SubtractBackground(&none));
+    EXPECT_EQ(Values(none), (std::vector<double>{0, 0, 0}));
+
+    // "BG Comps Subtract" takes the background array as it stands and
+    // clips at 0.
+    CVamasBlock comps;
+    MakeBlock(comps, {10, 12, 9});
+    comps.m_background = std::make_unique<std::vector<double>>(std::vector<double>{10, 10, 10});
+    Apply(comps, "BG Comps Subtract");
+    EXPECT_EQ(Values(comps), (std::vector<double>{0, 2, 0}));
+}
+
+TEST(ProcessingModel, ComponentReplacements)
+{
+    const std::vector<double> zeros(201, 0.0);
+    // Two components on a 0.1 eV grid from 280: Comp Index 2 at 285, none at 288.
+    auto make = [&](CVamasBlock& block) {
+        MakeBlock(block, zeros, 280.0, 0.1);
+        block.SetNumberOfScans(2);
+        block.m_components = {Component(285.0, 1.2, 100.0, 2), Component(288.0, 1.2, 50.0, -1)};
+    };
+    auto expected = [&](const CVamasBlock& block, bool first, bool second, bool derivative) {
+        std::vector<double> v(201, 0.0);
+        for (int j = 0; j < 201; ++j) {
+            const double x = 280.0 + 0.1 * j;
+            const CComponent* a = block.GetComponent(0);
+            const CComponent* b = block.GetComponent(1);
+            if (first)
+                v[static_cast<std::size_t>(j)] += 2.0 * (derivative ? a->GetPeakDerivative(x) : a->GetPeakValue(x));
+            if (second)
+                v[static_cast<std::size_t>(j)] += 2.0 * (derivative ? b->GetPeakDerivative(x) : b->GetPeakValue(x));
+        }
+        return v;
+    };
+    struct Case {
+        const char* text;
+        bool first, second, derivative;
+    } cases[] = {
+        {"Replace by Comps 2.9", true, false, false},
+        {"Replace by Comps -1", true, true, false},
+        {"Replace by Derivative Comps -1", false, true, true},
+        {"Replace by Derivative Comps 2", true, false, true},
+    };
+    for (const Case& c : cases) {
+        CVamasBlock block;
+        make(block);
+        Apply(block, c.text);
+        const std::vector<double> want = expected(block, c.first, c.second, c.derivative);
+        const std::vector<double> got = Values(block);
+        for (int j = 0; j < 201; ++j)
+            EXPECT_NEAR(got[static_cast<std::size_t>(j)], want[static_cast<std::size_t>(j)], 1e-9) << c.text << j;
+    }
+    // The fitted model: background plus every component (dwell time 2).
+    CVamasBlock model;
+    make(model);
+    model.m_background = std::make_unique<std::vector<double>>(zeros);
+    for (double& b : *model.m_background)
+        b = 7.0;
+    Apply(model, "Replace");
+    const std::vector<double> want = expected(model, true, true, false);
+    EXPECT_NEAR(Values(model)[50], 7.0 + want[50], 1e-9);
+    // Without a background, or without dwell time, nothing changes.
+    CVamasBlock bare;
+    make(bare);
+    Apply(bare, "Replace");
+    EXPECT_EQ(Values(bare), zeros);
+    CVamasBlock timeless;
+    make(timeless);
+    timeless.m_background = std::make_unique<std::vector<double>>(zeros);
+    timeless.SetSignalCollectionTime(0.0);
+    Apply(timeless, "Replace");
+    EXPECT_EQ(Values(timeless), zeros);
+}
+
+TEST(ProcessingModel, SubtractComponentBackgroundStartsFromTheRawData)
+{
+    std::vector<double> data(101, 100.0);
+    CVamasBlock block;
+    MakeBlock(block, data, 280.0, 0.1);
+    block.m_components = {Component(285.0, 1.0, 10.0, -1), Component(284.0, 1.0, 10.0, 3)};
+    Apply(block, "Sm SG D(2) P(5)");
+    Apply(block, "Subtract BG Comps");
+    const std::vector<double> got = Values(block);
+    for (int j = 0; j < 101; ++j) {
+        const double x = 280.0 + 0.1 * j;
+        EXPECT_NEAR(got[static_cast<std::size_t>(j)], 100.0 - block.GetComponent(0)->GetPeakValue(x), 1e-9);
+    }
+}
+
+TEST(ProcessingModel, ScalingByRegionArea)
+{
+    CQuorXPSApp app;
+    // Data 5 above a flat background of 10; one region over all of it.
+    CVamasBlock block;
+    MakeBlock(block, {10, 15, 15, 15, 15, 15, 10}, 0.0, 1.0);
+    block.SetSignalCollectionTime(2.0);
+    block.AddRegion(Linear(0, 6));
+    block.CalculateBackground(0);
+    block.CalculateRegionAreas();
+    const double raw = block.GetRegion(0)->GetRawArea();
+    ASSERT_GT(raw, 1.0);
+    Apply(block, "calc areascale 1.0 0.0");
+    const std::vector<double> got = Values(block);
+    EXPECT_NEAR(got[3], 5.0 * 2.0 / raw, 1e-12);
+    EXPECT_NEAR(got[0], 0.0, 1e-12);
+}
+
+TEST(ProcessingModel, NormaliseCanScaleThePeakModel)
+{
+    CVamasBlock block;
+    MakeBlock(block, {10, 20, 30});
+    block.m_components = {Component(1.0, 1.0, 40.0, -1)};
+    Apply(block, "Normalise Comp Scale Peak Model");
+    EXPECT_EQ(Values(block), (std::vector<double>{0, 0.5, 1}));
+    EXPECT_NEAR(block.GetComponent(0)->GetArea(), 40.0 / 20.0, 1e-12);
+}
+
+TEST(ProcessingModel, PoissonScaleFactor)
+{
+    // Counting data about a straight line, then the same counts times 4.
+    std::mt19937 random(11);
+    std::vector<double> counts(400);
+    for (int i = 0; i < 400; ++i)
+        counts[static_cast<std::size_t>(i)] = std::poisson_distribution<int>(5000.0 + 2.0 * i)(random);
+    std::vector<double> four = counts;
+    for (double& v : four)
+        v *= 4.0;
+    auto make = [](CVamasBlock& block, const std::vector<double>& data) {
+        MakeBlock(block, data, 0.0, 1.0);
+        CQuantRegion region(CQuantRegion::BG_REGRESSION);
+        region.SetParameter(2, 0.0);
+        region.SetParameter(3, 399.0);
+        block.AddRegion(region);
+    };
+    CVamasBlock plain;
+    make(plain, counts);
+    std::string text = "poissonfactor";
+    const double chi = plain.CalculatePoissonScaleFactor(text, 0);
+    EXPECT_NEAR(chi, 1.0, 0.1);
+    EXPECT_EQ(text.rfind("calc Poisson Scale Factor = ", 0), 0u);
+
+    CVamasBlock scaled;
+    make(scaled, four);
+    EXPECT_EQ(Apply(scaled, "poissonfactor").rfind("calc Poisson Scale Factor = 0.2", 0), 0u);
+    EXPECT_EQ(Values(scaled), four);
+    Apply(scaled, "poissonadjust");
+    EXPECT_NEAR(Values(scaled)[200] / four[200], 0.25, 0.03);
+    EXPECT_EQ(Originals(scaled), four);
+
+    // Two regions, or a region of another type: nothing, and the text stays.
+    CVamasBlock two;
+    make(two, counts);
+    two.AddRegion(Linear(0, 100));
+    EXPECT_EQ(Apply(two, "poissonfactor"), "poissonfactor");
+    CVamasBlock other;
+    MakeBlock(other, counts, 0.0, 1.0);
+    other.AddRegion(Linear(0, 399));
+    EXPECT_EQ(other.CalculatePoissonScaleFactor(text = "x", 0), 0.0);
+    EXPECT_EQ(text, "x");
+}
+
+}  // namespace

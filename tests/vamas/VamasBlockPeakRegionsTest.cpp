@@ -1,0 +1,160 @@
+// Automatic peak regions: the clipped background estimate and its modes.
+#include "vamas/VamasBlock.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// A flat level of 1000 counts with a Gaussian peak of 20000 at channel 250,
+// 2 eV wide, on a 0.1 eV step.
+std::vector<double> PeakOnFlat(int n = 500)
+{
+    std::vector<double> y(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const double u = (i - 250) * 0.1 / 0.85;
+        y[static_cast<std::size_t>(i)] = 1000.0 + 20000.0 * std::exp(-u * u);
+    }
+    return y;
+}
+
+void MakeBlock(CVamasBlock& block, const std::vector<double>& values, double step = 0.1)
+{
+    block.SetNumberOfCorrespondingVariables(1);
+    block.InitialiseOrdinates(static_cast<int>(values.size()));
+    double* y = nullptr;
+    int n = 0;
+    block.GetOrdinateArray(0, n, y);
+    std::copy(values.begin(), values.end(), y);
+    block.SetAbscissaStart(500.0);
+    block.SetAbscissaIncrement(step);
+}
+
+std::vector<double> Background(const CVamasBlock& block)
+{
+    return block.m_background ? *block.m_background : std::vector<double>();
+}
+
+TEST(VamasBlockPeakRegions, BackgroundEstimate)
+{
+    CVamasBlock copy;
+    MakeBlock(copy, PeakOnFlat(1000));
+    EXPECT_EQ(copy.FindPeakRegions(99), 1);
+    EXPECT_EQ(Background(copy), PeakOnFlat(1000));
+
+    CVamasBlock block;
+    MakeBlock(block, PeakOnFlat());
+    EXPECT_EQ(block.FindPeakRegions(1), 1);
+    const std::vector<double> b = Background(block);
+    ASSERT_EQ(b.size(), 500u);
+    // Under the peak the estimate stays near the flat level; away from it, it
+    // follows the data.
+    EXPECT_LT(b[250], 2000.0);
+    EXPECT_NEAR(b[100], 1000.0, 5.0);
+    EXPECT_NEAR(b[400], 1000.0, 5.0);
+    // The data are never changed.
+    double* y = nullptr;
+    int n = 0;
+    block.GetOrdinateArray(0, n, y);
+    EXPECT_EQ(std::vector<double>(y, y + n), PeakOnFlat());
+}
+
+TEST(VamasBlockPeakRegions, ModesKeepOrReplaceTheRegions)
+{
+    CVamasBlock keep;
+    MakeBlock(keep, PeakOnFlat());
+    keep.AddRegion(CQuantRegion(1));
+    EXPECT_EQ(keep.FindPeakRegions(0), 1);
+    EXPECT_EQ(keep.GetNumberOfRegions(), 1);
+    CVamasBlock replace;
+    MakeBlock(replace, PeakOnFlat());
+    replace.AddRegion(CQuantRegion(1));
+    EXPECT_EQ(replace.FindPeakRegions(2), 1);  // no element markers: no regions
+    EXPECT_EQ(replace.GetNumberOfRegions(), 0);
+}
+
+TEST(VamasBlockPeakRegions, RefusesWhatItCannotEstimate)
+{
+    CVamasBlock one;
+    MakeBlock(one, {5.0});
+    EXPECT_EQ(one.FindPeakRegions(0), 0);
+    EXPECT_FALSE(one.m_background);
+    // Fifteen points: no window fits, the estimate is the smoothed data.
+    std::vector<double> small(15, 100.0);
+    small[7] = 400.0;
+    CVamasBlock block;
+    MakeBlock(block, small, 1.0);
+    EXPECT_EQ(block.FindPeakRegions(1), 1);
+    EXPECT_EQ(Background(block).size(), 15u);
+}
+
+}  // namespace
+
+#include "app/QuorXPSApp.h"
+#include "elements/ElementTestSupport.h"
+#include "platform/headless/HeadlessDesktop.h"
+#include "processing/Processing.h"
+
+#include <random>
+
+namespace {
+
+// An Al survey, binding energies 0 to 1100 eV on the kinetic-energy scale,
+// counting data on a flat level with C 1s and O 1s peaks.
+class PeakRegionSurvey : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_view.transform = eltest::EnergyScale(1486.6);
+        m_app.SetInstallDirectory(std::string(QUORXPS_SOURCE_DIR) + "/data");
+        m_app.LoadInstallLibraries();
+        const CBlockTransform al = eltest::EnergyScale(1486.6);
+        for (CElementLib* lib : {m_app.GetElementLibrary(), m_app.GetCrossSectionLibrary(), m_app.GetQuantLibrary()})
+            lib->BuildIndex("Al", &al);
+        const int n = 2201;
+        m_block.SetSourceEnergy(1486.6);
+        m_block.SetAnalysisSourceLabel("Al");
+        m_block.SetNumberOfCorrespondingVariables(1);
+        m_block.InitialiseOrdinates(n);
+        m_block.SetAbscissaStart(1486.6 - 1100.0);
+        m_block.SetAbscissaIncrement(0.5);
+        double* y = nullptr;
+        int count = 0;
+        m_block.GetOrdinateArray(0, count, y);
+        std::mt19937 random(3);
+        const double sigma = 1.5 / 2.3548;
+        for (int i = 0; i < n; ++i) {
+            const double ke = 1486.6 - 1100.0 + 0.5 * i;
+            double mean = 2000.0;
+            mean += 20000.0 * std::exp(-0.5 * std::pow((ke - (1486.6 - 284.8)) / sigma, 2));
+            mean += 50000.0 * std::exp(-0.5 * std::pow((ke - (1486.6 - 532.0)) / sigma, 2));
+            y[i] = std::poisson_distribution<int>(mean)(random);
+        }
+    }
+
+    qx::CHeadlessDesktopScope m_desktop;
+    eltest::FakeView m_view;
+    CQuorXPSApp m_app;
+    CVamasBlock m_block;
+};
+
+TEST_F(PeakRegionSurvey, StripBackgroundMarksTheElementsFound)
+{
+    std::string text = "stripbg";
+    ASSERT_TRUE(CProcessing().ApplyHistoryEntry(text, &m_block));
+    EXPECT_EQ(m_block.m_element_markers, (std::vector<std::string>{"O", "C"}));
+    EXPECT_EQ(m_block.GetNumberOfRegions(), 0);
+    // Regions on the markers' major lines replace any the block had.
+    m_block.AddRegion(CQuantRegion(1));
+    ASSERT_EQ(m_block.FindPeakRegions(2), 1);
+    ASSERT_EQ(m_block.GetNumberOfRegions(), 2);
+    for (int r = 0; r < 2; ++r) {
+        const CQuantRegion* region = m_block.GetRegion(r);
+        const double centre = 1486.6 - (region->GetName().find('O') != std::string::npos ? 532.0 : 284.8);
+        EXPECT_LT(std::min(region->GetStart(), region->GetEnd()), centre) << region->GetName();
+        EXPECT_GT(std::max(region->GetStart(), region->GetEnd()), centre) << region->GetName();
+    }
+}
+
+}  // namespace
