@@ -107,6 +107,8 @@ public:
     double GetArea() const { return m_area; }
     double GetRawArea() const { return m_raw_area; }
     double GetRateArea() const { return m_rate_area; }
+    // Area per unit dwell time before the transmission and escape-depth corrections.
+    double GetUncorrectedArea() const { return m_rate_area; }
     double GetBackgroundArea() const { return m_background_area; }
     double GetFwhm() const { return m_fwhm; }
     double GetPosition() const { return m_position; }
@@ -127,6 +129,10 @@ public:
     void GetMarkers(double& left, double& right) const { left = m_left_marker; right = m_right_marker; }
     double GetWindowHalfWidth() const { return m_window_half_width; }
     void GetSplineRange(double& start, double& end) const { start = m_spline_range[0]; end = m_spline_range[1]; }
+    // Abscissa values of the first and last channel found by the last
+    // background pass (0 before one has run).
+    double GetStartIndex() const { return m_spline_range[0]; }
+    double GetEndIndex() const { return m_spline_range[1]; }
     double GetMass() const { return m_mass; }
     void SetMass(double mass) { m_mass = mass; }
     // The name read as a chemical formula: TRUE with its mass, the left

@@ -5,12 +5,8 @@
 
 #include "app/QuorXPSApp.h"
 #include "platform/StringUtil.h"
-#include "processing/SGConv.h"
-
-#if __has_include("processing/Processing.h")
 #include "processing/Processing.h"
-#define QUORXPS_HAS_PROCESSING_ENGINE 1
-#endif
+#include "processing/SGConv.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,91 +20,6 @@ std::size_t At(int k)
     return static_cast<std::size_t>(k);
 }
 
-#ifdef QUORXPS_HAS_PROCESSING_ENGINE
-double EscapeDepthRatio(double energy, int type, double reference, double exponent)
-{
-    CProcessing processing;
-    return processing.EscapeDepthRatio(energy, type, reference, exponent);
-}
-
-void RefinePeakPosition(const double* values, int n, int p, double start, double step, double& position)
-{
-    CProcessing processing;
-    processing.RefinePeakPosition(values, n, p, start, step, position);
-}
-#else
-// The processing engine's escape-depth ratio and peak refinement, used until
-// the engine itself is part of the build.
-double AttenuationLength(double e, int type)
-{
-    if (type == 3)
-        return 0.73 + 0.0095 * std::pow(e, 0.872);
-    if (type == 5) {
-        constexpr double nv = 4.0, rho = 3.513, molar = 12.01, gap = 5.4;
-        const double u = nv * rho / molar;
-        const double ep2 = 829.4 * u;
-        const double beta = -0.1 + 0.944 / std::sqrt(ep2 + gap * gap) + 0.069 * std::pow(rho, 0.1);
-        const double gamma = 0.191 / std::sqrt(rho);
-        const double c = 1.97 - 0.91 * u;
-        const double d = 53.4 - 20.8 * u;
-        return e / (ep2 * (beta * std::log(gamma * e) - c / e + d / (e * e)));
-    }
-    return 0.65 + 0.007 * std::pow(e, 0.93);
-}
-
-double EscapeDepthRatio(double e1, int type, double e2, double p)
-{
-    if (type == 1)
-        return std::fabs(p) > 1e-200 ? std::pow(e1 / e2, p) : 1.0;
-    if (type < 2 || type > 6)
-        return 1.0;
-    const double l1 = AttenuationLength(e1, type);
-    const double l2 = AttenuationLength(e2, type);
-    if (type == 4) {
-        const double k = std::pow(4.0, 0.38);
-        return l1 > 1e-200 ? (l2 / l1) * std::exp(p / (l1 / k)) / std::exp(p / (l2 / k)) : l1;
-    }
-    if (type == 6) {
-        const double f1 = l1 * (1.0 - std::exp(-p / l1));
-        const double f2 = l2 * (1.0 - std::exp(-p / l2));
-        return (f1 > 1e-200 && p > 1e-200) ? f2 / f1 : f1;
-    }
-    return l1 > 1e-200 ? l2 / l1 : l1;
-}
-
-void RefinePeakPosition(const double* v, int n, int p, double start, double step, double& position)
-{
-    position = start + p * step;
-    if (p - 3 < 0 || p + 3 >= n)
-        return;
-    double q[7];
-    for (int k = 0; k < 7; ++k)
-        q[k] = v[p - 3 + k] - v[p];
-    const int half = std::fabs(q[0]) <= 0.05 * v[p] ? 3 : (std::fabs(q[1]) <= 0.05 * v[p] ? 2 : 1);
-    // Normal equations of q = c0 + c1 u + c2 u^2 over u = -half..half;
-    // the symmetric offsets decouple c1 from c0 and c2.
-    double s2 = 0.0, s4 = 0.0, sq = 0.0, suq = 0.0, su2q = 0.0;
-    const int count = 2 * half + 1;
-    for (int u = -half; u <= half; ++u) {
-        const double value = q[u + 3];
-        s2 += u * u;
-        s4 += static_cast<double>(u) * u * u * u;
-        sq += value;
-        suq += u * value;
-        su2q += static_cast<double>(u) * u * value;
-    }
-    const double c1 = suq / s2;
-    const double det = count * s4 - s2 * s2;
-    if (std::fabs(det) <= 1e-300)
-        return;
-    const double c2 = (count * su2q - s2 * sq) / det;
-    if (std::fabs(c2) > 1e-200) {
-        const double offset = c1 / (-2.0 * c2);
-        if (offset >= -3.0 && offset <= 3.0)
-            position += offset * step;
-    }
-}
-#endif
 
 bool ClipsConcentrations()
 {
@@ -321,7 +232,7 @@ bool CQuantRegion::QuantitiesRegular(const double* y, int n, double a0, double s
 
     m_position = a0 + s * (m_area < 0.0 ? q : p);
     if (RefinesPeakPosition())
-        RefinePeakPosition(d.data(), n, p, a0, s, m_position);
+        CProcessing::RefinePeakPosition(d.data(), n, p, a0, s, m_position);
     switch (type) {
     case BG_STEP_UP:
     case BG_STEP_DOWN: m_position = m_tag == "intersection" ? GetIntersectionPosition() : m_c; break;
@@ -335,7 +246,7 @@ bool CQuantRegion::QuantitiesRegular(const double* y, int n, double a0, double s
     case BG_POLY_REGRESSION:
         m_position = a0 + s * r.max_b_channel;
         if (RefinesPeakPosition())
-            RefinePeakPosition(b, n, r.max_b_channel, a0, s, m_position);
+            CProcessing::RefinePeakPosition(b, n, r.max_b_channel, a0, s, m_position);
         break;
     case BG_EXTRAP_BOTH_QUADRATIC: m_position = a0 + s * (first + 0.5 * (last - first)); break;
     default: break;
@@ -804,7 +715,7 @@ void CQuantRegion::ApplyCorrections(const double* transmission, int first, int l
     const double reference = reference_energy < 1e-200 ? 1.0 : reference_energy;
     if (transmission != nullptr) {
         if (first <= peak && peak <= last && transmission[peak] > 1e-200) {
-            const double h = EscapeDepthRatio(m_position, escape_depth_type, reference, mfp_exponent);
+            const double h = CProcessing::EscapeDepthRatio(m_position, escape_depth_type, reference, mfp_exponent);
             if (std::isfinite(h)) {
                 m_transmission = transmission[peak];
                 m_escape_depth_ratio = h;
@@ -813,7 +724,7 @@ void CQuantRegion::ApplyCorrections(const double* transmission, int first, int l
         }
         return;
     }
-    const double h = EscapeDepthRatio(m_position, escape_depth_type, reference, mfp_exponent);
+    const double h = CProcessing::EscapeDepthRatio(m_position, escape_depth_type, reference, mfp_exponent);
     if (std::isfinite(h)) {
         m_escape_depth_ratio = h;
         m_area *= h;

@@ -11,6 +11,7 @@
 // VamasBlockComponents.cpp (component list and links),
 // VamasBlockConcentrations.cpp (component concentrations and estimates),
 // VamasBlockCalibration.cpp (calibration shifts),
+// VamasBlockSims.cpp (dynamic SIMS profiles),
 // VamasBlockMarkers.cpp (look-ups, element markers, factor records),
 // VamasBlockToFMass.cpp and VamasBlockISS.cpp (mass and energy conversions),
 // VamasBlockIdentify.cpp (element identification, automatic regions),
@@ -330,6 +331,17 @@ public:
     double GetBackgroundAtNearestChannel(double x) const;
     int CalculateRegionAreas();
     int UpdateRegionTotals();
+    // The transmission values quantification divides by: the last variable
+    // when it is the transmission variable and the data are not already
+    // intensity-calibrated ("InCalib"); their count, 0 (values null) when
+    // none apply.
+    int GetQuantificationTransmission(const double*& values) const;
+    // The block's escape-depth type, 0 for "NMR" data.
+    int GetQuantificationEscapeDepthType() const;
+    // Dynamic SIMS: background over cycle time at the end of the second of
+    // exactly two regions; 0 without a regular abscissa or background, -1
+    // on any other failure.
+    double GetBackgroundPerCycleTime() const;
     // Backgrounds then region areas: what follows every change to regions.
     int RecalculateRegionResults();
     int IsRegionFreeOfComponents(const CQuantRegion* region, int positive_rsf_only, int allow_step_types) const;
@@ -394,6 +406,11 @@ public:
     double GetComponentCalibrationShift() const { return m_component_calibration_shift; }
     // Removes " Regions" and " Comps" from a "Calib" history line.
     int StripCalibrationMarks(std::string& line) const;
+
+    // --- Dynamic SIMS profiles (VamasBlockSims.cpp) ----------------------
+    // Cycle times of a profile: variable 8 (collection time) when present,
+    // else variable 4 (etch time); FALSE with values null when neither is.
+    int GetCycleTimeArray(int& count, const double*& values) const;
 
     // --- Look-ups, element markers and factor-analysis records ---------
     int GetDataHistogram(int bins, std::vector<int>& counts, double& minimum, double& maximum) const;

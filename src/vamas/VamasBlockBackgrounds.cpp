@@ -56,6 +56,14 @@ void ClipPeaks(std::vector<double>& b, double step)
     }
 }
 
+// Linear interpolation of v at the fractional channel u from the pair
+// floor(u), floor(u) + 1 limited to 0 .. n - 2; extrapolates outside.
+double InterpolateChannels(const double* v, int n, double u)
+{
+    const int i = static_cast<int>(std::clamp(std::floor(u), 0.0, static_cast<double>(n - 2)));
+    return v[i] * (1.0 - (u - i)) + v[i + 1] * (u - i);
+}
+
 }  // namespace
 
 int CVamasBlock::ActiveData(const double*& values) const
@@ -125,9 +133,8 @@ int CVamasBlock::CalculateBackgroundRegular(int keep_spline)
             smooth = true;
     }
     if (smooth) {
-        // The peak-region finder's background estimate replaces the array
-        // here (FindPeakRegions in its background-only mode) once the finder
-        // is part of the build; until then the array keeps the data.
+        // The peak-region finder's background estimate, written into the array.
+        FindPeakRegions(1);
     } else if (automatic) {
         ClipPeaks(b, s);
         if (n > 5) {
@@ -376,8 +383,31 @@ double CVamasBlock::GetBackgroundAt(double x) const
     const double u = (x - x0) / s;
     if (std::isnan(u))
         return 0.0;
-    const int i = static_cast<int>(std::clamp(std::floor(u), 0.0, static_cast<double>(n - 2)));
-    return b[At(i)] * (1.0 - (u - i)) + b[At(i + 1)] * (u - i);
+    return InterpolateChannels(b.data(), n, u);
+}
+
+double CVamasBlock::GetBackgroundPerCycleTime() const
+{
+    double x0 = 0.0, s = 0.0;
+    int n = 0;
+    GetAbscissa(x0, s, n, 0);
+    if (!(s >= 1e-300) || n <= 0 || !m_background)
+        return 0.0;
+    if (m_regions.size() != 2 || static_cast<int>(m_background->size()) < n)
+        return -1.0;
+    int count = 0;
+    const double* cycle = nullptr;
+    if (!GetCycleTimeArray(count, cycle) || cycle == nullptr || count != n)
+        return -1.0;
+    if (n == 1)
+        return cycle[0] >= 1e-200 ? (*m_background)[0] / cycle[0] : -1.0;
+    const double u = (m_regions[1].GetEndIndex() - x0) / s;
+    if (std::isnan(u))
+        return -1.0;
+    const double c = InterpolateChannels(cycle, n, u);
+    if (!(c >= 1e-200))
+        return -1.0;
+    return InterpolateChannels(m_background->data(), n, u) / c;
 }
 
 double CVamasBlock::GetBackgroundAtIrregular(double x) const

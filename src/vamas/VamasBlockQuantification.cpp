@@ -32,6 +32,24 @@ int CVamasBlock::RecalculateRegionResults()
     return background && areas;
 }
 
+int CVamasBlock::GetQuantificationTransmission(const double*& values) const
+{
+    values = nullptr;
+    if (m_transmission_index < 0 || m_transmission_index != m_number_of_variables - 1 ||
+        m_transmission_index >= static_cast<int>(m_ordinates.size()) || HasHistoryEntry("InCalib"))
+        return 0;
+    const std::vector<double>* array = m_ordinates[static_cast<std::size_t>(m_transmission_index)].get();
+    if (array == nullptr || array->empty())
+        return 0;
+    values = array->data();
+    return static_cast<int>(array->size());
+}
+
+int CVamasBlock::GetQuantificationEscapeDepthType() const
+{
+    return m_analysis_source_label == "NMR" ? 0 : m_escape_depth_type;
+}
+
 int CVamasBlock::CalculateRegionAreas()
 {
     const CQuorXPSApp* app = GetQuorXPSApp();
@@ -41,20 +59,9 @@ int CVamasBlock::CalculateRegionAreas()
         return 0;
     n = std::min(n, static_cast<int>(m_background->size()));
 
-    // Transmission values: the last variable when it is the transmission
-    // variable and the data are not intensity-calibrated already.
     const double* transmission = nullptr;
-    bool calibrated = false;
-    for (const std::string& line : m_history) {
-        if (line.compare(0, 7, "InCalib") == 0)
-            calibrated = true;
-    }
-    if (!calibrated && m_transmission_index >= 0 && m_transmission_index == m_number_of_variables - 1 &&
-        m_transmission_index < static_cast<int>(m_ordinates.size())) {
-        const std::vector<double>* values = m_ordinates[static_cast<std::size_t>(m_transmission_index)].get();
-        if (values != nullptr && static_cast<int>(values->size()) >= n)
-            transmission = values->data();
-    }
+    if (GetQuantificationTransmission(transmission) < n)
+        transmission = nullptr;
 
     const bool irregular = m_abscissa_from_variable == 1;
     double x0 = 0.0, s = 0.0;
@@ -82,7 +89,7 @@ int CVamasBlock::CalculateRegionAreas()
         else if (m_abscissa_units == kUnitsUm)
             dwell = 1e4;
     }
-    const int escape_type = m_analysis_source_label == "NMR" ? 0 : m_escape_depth_type;
+    const int escape_type = GetQuantificationEscapeDepthType();
     const double exponent = GetMfpExponent();
     const double reference = GetReferenceKineticEnergy(this);
     const bool aes = m_technique == kTechniqueAESDiff || m_technique == kTechniqueAESDir;

@@ -238,3 +238,42 @@ TEST(QuantRegionDispatch, ParametersNeverBecomeInfinite)
     EXPECT_EQ(pc, 8.0);
     EXPECT_EQ(pd, 9.0);
 }
+
+TEST(QuantRegionDispatch, CodesThatShareAnAlgorithmGiveItsResult)
+{
+    CQuorXPSApp app;
+    // Falling and rising spectra: the Tougaard-or-line codes take the line
+    // when the low-abscissa end is the lower one.
+    const Spectrum falling = Falling();
+    const Spectrum rising = PeakOnStep(201, 100.0, 1.0, 200.0, 6.0, 900.0, 50.0, 100.0);
+    const auto regular = [](const Spectrum& s, int code) {
+        CQuantRegion r = MakeRegion(code, 130.0, 270.0, 2);
+        std::vector<double> b = s.y;
+        EXPECT_TRUE(r.CalculateBackground(s.y.data(), s.Size(), s.x0, s.step, b.data(), false, false)) << code;
+        return b;
+    };
+    const auto irregular = [](const Spectrum& s, int code) {
+        CQuantRegion r = MakeRegion(code, 130.0, 270.0, 2);
+        std::vector<double> b = s.y;
+        const std::vector<double> x = s.Abscissa();
+        EXPECT_TRUE(r.CalculateBackgroundIrregular(s.y.data(), x.data(), 0.0, s.Size(), b.data(), false)) << code;
+        return b;
+    };
+    struct Case {
+        int code, same_as;
+        bool rise;
+    } regular_cases[] = {{47, 1, false}, {48, 1, false}, {49, 1, false}, {57, 1, true}, {68, 1, true}};
+    for (const Case& c : regular_cases) {
+        const Spectrum& s = c.rise ? rising : falling;
+        EXPECT_EQ(regular(s, c.code), regular(s, c.same_as)) << BackgroundTypeNames[c.code];
+    }
+    EXPECT_NE(regular(falling, 57), regular(falling, 1)) << "a falling spectrum takes the Tougaard background";
+    Case irregular_cases[] = {{14, 1, true}, {57, 1, true}, {68, 1, true}, {65, 21, false}, {83, 21, false}};
+    for (const Case& c : irregular_cases) {
+        const Spectrum& s = c.rise ? rising : falling;
+        EXPECT_EQ(irregular(s, c.code), irregular(s, c.same_as)) << BackgroundTypeNames[c.code];
+    }
+    const std::vector<double> zero = irregular(falling, 21);
+    for (int i = 131; i <= 269; ++i)
+        EXPECT_EQ(zero[static_cast<std::size_t>(i - 100)], 0.0) << "level 0 at " << i;
+}

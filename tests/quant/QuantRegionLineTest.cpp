@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+#include <vector>
+
 TEST(QuantRegionLine, WritesEveryDefinitionFieldWithEightDigits)
 {
     CQuantRegion r(2);
@@ -106,4 +110,26 @@ TEST(QuantRegionLine, NamesAndBackgroundsReadBack)
     CQuantRegion unknown(7);
     ASSERT_EQ(ReadRegionComment(unknown, "QUOR region (*x*) (*No Such Type*) 1 2 3 1"), 1);
     EXPECT_EQ(unknown.GetBackgroundType(), 7) << "an unknown name keeps the type the region had";
+}
+
+TEST(QuantRegionLine, WidthsFromAFileBeyondTheIntegerRangeAreHarmless)
+{
+    std::vector<double> y(60);
+    for (std::size_t i = 0; i < y.size(); ++i)
+        y[i] = 100.0 + static_cast<double>(i);
+    for (const char* width : {"99999999999", "-99999999999", "2147483647"}) {
+        CQuantRegion r;
+        const std::string line = std::string("QUOR region (*O 1s*) (*Linear*) 10 40 1 ") + width + " 0 0";
+        ASSERT_EQ(ReadRegionComment(r, line), 1) << line;
+        std::vector<double> b = y;
+        const bool wide = width[0] != '-';
+        EXPECT_EQ(r.CalculateBackground(y.data(), 60, 0.0, 1.0, b.data(), false, false), !wide) << line;
+        for (std::size_t i = 0; i < y.size(); ++i)
+            ASSERT_TRUE(std::isfinite(b[i])) << line;
+        std::string written;
+        ASSERT_TRUE(WriteRegionComment(r, written));
+        CQuantRegion back;
+        ASSERT_EQ(ReadRegionComment(back, written), 1) << written;
+        EXPECT_EQ(back.GetAverageWidth(), r.GetAverageWidth());
+    }
 }

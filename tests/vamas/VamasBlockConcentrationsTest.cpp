@@ -185,3 +185,175 @@ TEST(BlockPerturbation, ChangesStayWithinTheAmplitudeAndTheLimits)
 }
 
 }  // namespace
+
+namespace {
+
+// A regular block of 100 channels from 0 eV in steps of 0.5 eV with a
+// transmission variable in last place (T = 1 + channel), not yet active.
+class BlockConcentrationTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_saved = SetLineShapeServices({});
+        app.m_default_line_shape = "GL(0)";
+        b.SetNumberOfCorrespondingVariables(2);
+        b.InitialiseOrdinates(100);
+        b.SetAbscissaStart(0.0);
+        b.SetAbscissaIncrement(0.5);
+        b.SetNumberOfScans(1);
+        b.SetSignalCollectionTime(1.0);
+        double* v = nullptr;
+        int n = 0;
+        b.GetOrdinateArray(0, n, v);
+        std::fill(v, v + n, 10.0);
+        b.GetOrdinateArray(1, n, v);
+        for (int j = 0; j < n; ++j)
+            v[j] = 1.0 + j;
+        b.SetEscapeDepthType(0);
+    }
+    void TearDown() override { SetLineShapeServices(m_saved); }
+
+    void AddComponent(double area, double rsf, double position, double mass = 0.0)
+    {
+        const int i = b.GetNumberOfComponents();
+        b.SetNumberOfComponents(i + 1);
+        CComponent& c = *b.GetComponent(i);
+        c.SetParameter(3, area, 0.0);
+        c.SetParameter(1, rsf, 0.0);
+        c.SetParameter(5, 1.0, 0.0);
+        c.SetParameter(7, position, 0.0);
+        c.SetMass(mass);
+    }
+    double Percent(int i) { return b.GetComponent(i)->GetPercentConc(); }
+    // A region over 5..45 eV around a spike of 100 counts at channel 50.
+    void AddSpikeRegion()
+    {
+        double* v = nullptr;
+        int n = 0;
+        b.GetOrdinateArray(0, n, v);
+        v[50] = 110.0;
+        b.AddRegion(CQuantRegion(1));
+        b.GetRegion(b.GetNumberOfRegions() - 1)->SetParameter(2, 5.0);
+        b.GetRegion(b.GetNumberOfRegions() - 1)->SetParameter(3, 45.0);
+    }
+
+    CQuorXPSApp app;
+    CLineShapeServices m_saved;
+    CVamasBlock b;
+};
+
+TEST_F(BlockConcentrationTest, PercentagesAreAreaOverRsfNormalisedWithTheBlockSummaries)
+{
+    AddComponent(200.0, 2.0, 10.0, 12.0);
+    AddComponent(100.0, 1.0, 20.0, 16.0);
+    AddComponent(50.0, 0.0, 30.0, 99.0);  // RSF 0: no term, not in the summaries
+    b.AddRegion(CQuantRegion(1));
+    b.AddRegion(CQuantRegion(1));
+    b.GetComponent(0)->SetAreaStdev(3.0);
+    ASSERT_TRUE(b.CalculateComponentConcentrations());
+    EXPECT_DOUBLE_EQ(Percent(0), 50.0);
+    EXPECT_DOUBLE_EQ(Percent(1), 50.0);
+    EXPECT_EQ(Percent(2), 0.0);
+    EXPECT_DOUBLE_EQ(b.GetEffectiveRSF(), 350.0 / 200.0) << "every area over the sensitivity sum";
+    EXPECT_DOUBLE_EQ(b.GetComponentAreaRSF(), 350.0 / 200.0);
+    EXPECT_DOUBLE_EQ(b.GetEffectiveMass(), (12.0 * 100.0 + 16.0 * 100.0) / 200.0);
+    double area_sd = 1, position_sd = 1, fwhm_sd = 1;
+    b.GetComponent(0)->GetParameterErrors(area_sd, position_sd, fwhm_sd);
+    EXPECT_EQ(area_sd, 0.0) << "the earlier error estimates are cleared";
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(b.GetComponent(i)->GetCorrection(), 1.0);
+        EXPECT_EQ(b.GetComponent(i)->GetEscapeDepth(), 1.0);
+    }
+
+    // One region: its uncorrected area stands for the component areas.
+    b.RemoveRegion(1);
+    b.RemoveRegion(0);
+    AddSpikeRegion();
+    ASSERT_TRUE(b.RecalculateRegionResults());
+    ASSERT_TRUE(b.CalculateComponentConcentrations());
+    EXPECT_DOUBLE_EQ(b.GetRegion(0)->GetUncorrectedArea(), 50.0);
+    EXPECT_DOUBLE_EQ(b.GetEffectiveRSF(), 50.0 / 200.0);
+    EXPECT_DOUBLE_EQ(b.GetComponentAreaRSF(), 350.0 / 200.0);
+
+    // All areas 0: the percentages keep their values, the summaries become 0.
+    for (int i = 0; i < 3; ++i)
+        b.GetComponent(i)->SetParameter(3, 0.0, 0.0);
+    ASSERT_TRUE(b.CalculateComponentConcentrations());
+    EXPECT_DOUBLE_EQ(Percent(0), 50.0);
+    EXPECT_EQ(b.GetEffectiveRSF(), 0.0);
+    EXPECT_EQ(b.GetComponentAreaRSF(), 0.0);
+}
+
+TEST_F(BlockConcentrationTest, TransmissionAndEscapeDepthCorrectTheTerms)
+{
+    AddComponent(100.0, 1.0, 10.0);  // channel 20, T = 21
+    AddComponent(100.0, 1.0, 20.0);  // channel 40, T = 41
+    AddComponent(100.0, 1.0, 80.0);  // beyond the data: no correction
+
+    // Escape depth by a power of the energy, without transmission: c = 1 / E.
+    b.SetEscapeDepthType(1);
+    b.SetMfpExponent(0.5, 1);
+    ASSERT_TRUE(b.CalculateComponentConcentrations());
+    const double e[] = {std::sqrt(10.0), std::sqrt(20.0), std::sqrt(80.0)};
+    double total = 0.0;
+    for (double x : e)
+        total += 100.0 * x;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_DOUBLE_EQ(b.GetComponent(i)->GetEscapeDepth(), e[i]);
+        EXPECT_DOUBLE_EQ(b.GetComponent(i)->GetCorrection(), 1.0 / e[i]);
+        EXPECT_NEAR(Percent(i), 100.0 * 100.0 * e[i] / total, 1e-9);
+    }
+    b.SetAnalysisSourceLabel("NMR");
+    ASSERT_TRUE(b.CalculateComponentConcentrations());
+    EXPECT_NEAR(Percent(0), 100.0 / 3.0, 1e-9) << "no escape-depth correction for NMR";
+    b.SetAnalysisSourceLabel("Al");
+
+    // The transmission variable in last place: c = T / E at the position's
+    // channel; a position outside the data keeps correction and ratio 1.
+    b.SetTransmissionIndex(1);
+    ASSERT_TRUE(b.CalculateComponentConcentrations());
+    const double c[] = {21.0 / e[0], 41.0 / e[1], 1.0};
+    EXPECT_DOUBLE_EQ(b.GetComponent(0)->GetCorrection(), c[0]);
+    EXPECT_DOUBLE_EQ(b.GetComponent(1)->GetCorrection(), c[1]);
+    EXPECT_EQ(b.GetComponent(2)->GetCorrection(), 1.0);
+    EXPECT_EQ(b.GetComponent(2)->GetEscapeDepth(), 1.0);
+    total = 100.0 / c[0] + 100.0 / c[1] + 100.0;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(Percent(i), 100.0 * (100.0 / c[i]) / total, 1e-9);
+
+    // Region quantification takes the same transmission rule: already
+    // intensity-calibrated data are not corrected again.
+    AddSpikeRegion();
+    ASSERT_TRUE(b.RecalculateRegionResults());
+    EXPECT_EQ(b.GetRegion(0)->GetTransmission(), 51.0);
+    b.InsertHistoryEntry(0, "InCalib 0 -1");
+    ASSERT_TRUE(b.CalculateComponentConcentrations());
+    EXPECT_DOUBLE_EQ(b.GetComponent(0)->GetCorrection(), 1.0 / e[0]);
+    ASSERT_TRUE(b.RecalculateRegionResults());
+    EXPECT_EQ(b.GetRegion(0)->GetTransmission(), 1.0);
+}
+
+TEST_F(BlockConcentrationTest, SetComponentValuesCopiesTheSourceWithTheFirstShift)
+{
+    AddComponent(10.0, 1.0, 10.0);
+    b.GetComponent(0)->SetShift(0.25);
+    std::vector<CComponent> source(3);
+    const double areas[] = {300.0, 100.0, 100.0};
+    for (int i = 0; i < 3; ++i) {
+        source[static_cast<std::size_t>(i)].SetParameter(3, areas[i], 0.0);
+        source[static_cast<std::size_t>(i)].SetParameter(7, 10.0 + i, 0.0);
+        source[static_cast<std::size_t>(i)].SetName("S" + std::to_string(i));
+    }
+    ASSERT_TRUE(b.SetComponentValues(source));
+    ASSERT_EQ(b.GetNumberOfComponents(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(b.GetComponent(i)->GetName(), "S" + std::to_string(i));
+        EXPECT_EQ(b.GetComponent(i)->GetShift(), 0.25);
+        EXPECT_DOUBLE_EQ(b.GetComponent(i)->GetPosition(), 10.0 + i) << "the shift is recorded, not applied";
+    }
+    EXPECT_DOUBLE_EQ(Percent(0), 60.0) << "concentrations follow at once";
+    ASSERT_TRUE(b.SetComponentValues({}));
+    EXPECT_EQ(b.GetNumberOfComponents(), 0);
+}
+
+}  // namespace

@@ -128,6 +128,98 @@ TEST(VamasBlockBackgrounds, DefaultRegionClipsPeaksAndRestoresOutsideRegions)
     EXPECT_EQ(b[100], y[100]);
 }
 
+TEST(VamasBlockBackgrounds, SmoothRegionTakesThePeakRegionEstimate)
+{
+    std::vector<double> y;
+    for (int i = 0; i < 400; ++i)
+        y.push_back(1000.0 + Gauss(i, 200.0, 3.0, 20000.0) + Gauss(i, 330.0, 3.0, 20000.0));
+    CVamasBlock reference;
+    Fill(reference, 0.0, 1.0, y);
+    ASSERT_EQ(reference.FindPeakRegions(1), 1);
+    const std::vector<double> estimate = Background(reference);
+    ASSERT_LT(estimate[330], 2000.0);
+
+    CVamasBlock block;
+    Fill(block, 0.0, 1.0, y);
+    block.AddRegion(Region(22, 150.0, 250.0));
+    ASSERT_EQ(block.CalculateBackground(), 1);
+    EXPECT_EQ(Background(block), estimate) << "without an automatic region the estimate covers every channel";
+    EXPECT_EQ(block.GetRegion(0)->GetBackgroundType(), 22);
+    double* values = nullptr;
+    int n = 0;
+    block.GetOrdinateArray(0, n, values);
+    EXPECT_EQ(std::vector<double>(values, values + n), y) << "the data stay as they were";
+
+    // A "Default" region after it: the estimate inside, the data outside.
+    block.AddRegion(Region(16, 300.0, 310.0));
+    ASSERT_EQ(block.CalculateBackground(), 1);
+    std::vector<double> b = Background(block);
+    EXPECT_EQ(b[200], estimate[200]);
+    EXPECT_EQ(b[330], y[330]);
+    // A "Default" region first selects the clipping filter instead.
+    CVamasBlock clipped;
+    Fill(clipped, 0.0, 1.0, y);
+    clipped.AddRegion(Region(16, 300.0, 310.0));
+    clipped.AddRegion(Region(22, 150.0, 250.0));
+    ASSERT_EQ(clipped.CalculateBackground(), 1);
+    b = Background(clipped);
+    EXPECT_NE(b[200], estimate[200]);
+    EXPECT_LT(b[200], 1500.0);
+}
+
+TEST(VamasBlockBackgrounds, BackgroundPerCycleTimeAtTheEndOfTheSecondRegion)
+{
+    // A profile of 20 cycles: counts 100 + i in variable 1, cycle etch
+    // time 2 s in variable 4, collection time 5 s in variable 8 when present.
+    const auto profile = [](int variables) {
+        CVamasBlock block;
+        block.SetNumberOfCorrespondingVariables(variables);
+        block.InitialiseOrdinates(20);
+        for (int k = 0; k < variables; ++k) {
+            double* v = nullptr;
+            int n = 0;
+            block.GetOrdinateArray(k, n, v);
+            for (int i = 0; i < n; ++i)
+                v[i] = k == 1 ? 100.0 + i : (k == 4 ? 2.0 : 5.0);
+        }
+        block.SetActiveVariableIndex(1);
+        block.SetAbscissaStart(0.0);
+        block.SetAbscissaIncrement(1.0);
+        block.SetNumberOfScans(1);
+        block.SetSignalCollectionTime(1.0);
+        return block;
+    };
+    CVamasBlock block = profile(5);
+    EXPECT_EQ(block.GetBackgroundPerCycleTime(), 0.0) << "no background yet";
+    block.AddRegion(Region(1, 2.0, 6.0));
+    block.CalculateBackground();
+    EXPECT_EQ(block.GetBackgroundPerCycleTime(), -1.0) << "one region";
+    block.AddRegion(Region(1, 10.0, 15.0));
+    block.CalculateBackground();
+    EXPECT_EQ(block.GetRegion(1)->GetEndIndex(), 15.0);
+    EXPECT_DOUBLE_EQ(block.GetBackgroundPerCycleTime(), 115.0 / 2.0);
+
+    CVamasBlock collected = profile(9);
+    collected.AddRegion(Region(1, 2.0, 6.0));
+    collected.AddRegion(Region(1, 10.0, 15.0));
+    collected.CalculateBackground();
+    EXPECT_DOUBLE_EQ(collected.GetBackgroundPerCycleTime(), 115.0 / 5.0) << "collection time before etch time";
+    double* v = nullptr;
+    int n = 0;
+    collected.GetOrdinateArray(8, n, v);
+    v[15] = 0.0;
+    EXPECT_EQ(collected.GetBackgroundPerCycleTime(), -1.0) << "no division by a zero cycle time";
+
+    CVamasBlock plain = profile(4);
+    plain.AddRegion(Region(1, 2.0, 6.0));
+    plain.AddRegion(Region(1, 10.0, 15.0));
+    plain.CalculateBackground();
+    const double* cycle = nullptr;
+    EXPECT_EQ(plain.GetCycleTimeArray(n, cycle), 0);
+    EXPECT_EQ(cycle, nullptr);
+    EXPECT_EQ(plain.GetBackgroundPerCycleTime(), -1.0);
+}
+
 TEST(VamasBlockBackgrounds, RegionPassesAndFailures)
 {
     CVamasBlock block;
@@ -331,7 +423,9 @@ TEST(VamasBlockQuantification, PerturbedLimitsStayWithinTheAmplitude)
     Fill(block, 0.0, 1.0, std::vector<double>(60, 200.0));
     block.AddRegion(Region(1, 10.0, 40.0));
     block.AddRegion(Region(1, 42.0, 55.0));
+    ASSERT_TRUE(Background(block).empty());
     EXPECT_EQ(block.PerturbRegionLimits(2, 2.0), 2);
+    EXPECT_EQ(Background(block).size(), 60u) << "recomputed with the move";
     EXPECT_NEAR(block.GetRegion(0)->GetStart(), 10.0, 2.0);
     EXPECT_NEAR(block.GetRegion(0)->GetEnd(), 40.0, 2.0);
     EXPECT_NE(block.GetRegion(0)->GetStart(), 10.0);
