@@ -88,8 +88,8 @@ int CVamasFile::RemoveBlock(int index)
     if (index < 0 || index >= GetNumberOfBlocks() || GetNumberOfBlocks() <= 1)
         return 1;
     m_blocks.erase(m_blocks.begin() + index);
-    // CVamasBlock::ShiftMatrixIndices then moves SIMS matrix
-    // indices past the removed block down by one; it arrives with that Part.
+    for (CVamasBlock& block : m_blocks)
+        block.ShiftMatrixIndices(index);
     return 1;
 }
 

@@ -164,6 +164,49 @@ TEST(VamasFile, AppendWithAnalysisReplaysOnTheRawData)
     EXPECT_EQ(file.GetNumberOfBlocks(), 13) << "the file is unchanged";
 }
 
+// A dynamic SIMS profile names blocks of its file in variable 6.
+void MakeProfile(CVamasBlock& b, const char* label, int technique, int variables, std::vector<double> indices)
+{
+    b.SetTechnique(technique);
+    b.SetNumberOfCorrespondingVariables(variables);
+    b.InitialiseOrdinates(static_cast<int>(indices.size()));
+    b.SetCorrespondingVariable(variables - 1, label, kUnitsDimensionless);
+    double* y = nullptr;
+    int n = 0;
+    b.GetOrdinateArray(variables - 1, n, y);
+    std::copy(indices.begin(), indices.end(), y);
+}
+
+std::vector<double> LastVariable(const CVamasBlock& b)
+{
+    const double* y = nullptr;
+    int n = 0;
+    b.GetOrdinateArray(b.GetNumberOfCorrespondingVariables() - 1, n, y);
+    return std::vector<double>(y, y + n);
+}
+
+TEST(VamasFile, MatrixIndicesFollowRemovedAndCopiedBlocks)
+{
+    CVamasFile file;
+    file.SetNumberOfBlocks(5);
+    MakeProfile(*file.GetBlock(0), "Matrix Index", 7, 7, {1, 3, 5});
+    file.GetBlock(0)->SaveOriginalData();
+    MakeProfile(*file.GetBlock(1), "matrix index", 7, 7, {1, 3, 5});
+    MakeProfile(*file.GetBlock(2), "Matrix Index", 7, 6, {1, 3, 5});
+    MakeProfile(*file.GetBlock(4), "Matrix Index", 12, 7, {1, 3, 5});
+    EXPECT_EQ(file.RemoveBlock(3), 1);
+    EXPECT_EQ(LastVariable(*file.GetBlock(0)), (std::vector<double>{1, 2, 4}));
+    file.GetBlock(0)->RestoreOriginalData();
+    EXPECT_EQ(LastVariable(*file.GetBlock(0)), (std::vector<double>{1, 2, 4})) << "the saved data move too";
+    for (int untouched : {1, 2, 3})
+        EXPECT_EQ(LastVariable(*file.GetBlock(untouched)), (std::vector<double>{1, 3, 5})) << untouched;
+
+    CVamasBlock copy;
+    MakeProfile(copy, "Matrix Index", 7, 7, {1, 3, 2, 9, -0.5});
+    EXPECT_EQ(copy.RemapMatrixIndices({-1, 0, -1, 1}), 1);
+    EXPECT_EQ(LastVariable(copy), (std::vector<double>{0, 1, 2, 9, -0.5}));
+}
+
 TEST(VamasFile, FileLevelItems)
 {
     CVamasFile file;
