@@ -218,6 +218,13 @@ public:
     int InterpolateOntoArray(double start, double step, std::vector<double>& values, int kind) const;
     int GetAbscissaSegments(double gap, std::vector<double>& starts, std::vector<double>& ends) const;
     int GetImageDimensions(int& first, int& second) const;
+    // Matrix indices of dynamic SIMS profiles (variable 6 "Matrix Index"):
+    // shifted past a removed block, or remapped through an old-to-new map.
+    int ShiftMatrixIndices(int removed_index);
+    int RemapMatrixIndices(const std::vector<int>& map);
+    // Linescan coordinates of a rows x columns image, read back by
+    // GetImageDimensions as (rows, columns).
+    void SetImageDimensions(int rows, int columns);
     // Fills `values` (resized to the points per ordinate) with the displayed
     // abscissa: start + i step, or the abscissa variable plus the shift.
     int GetAbscissaValues(std::vector<double>& values) const;

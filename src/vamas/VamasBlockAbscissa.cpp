@@ -415,3 +415,14 @@ int CVamasBlock::GetImageDimensions(int& first, int& second) const
     }
     return 1;
 }
+
+void CVamasBlock::SetImageDimensions(int rows, int columns)
+{
+    m_first_linescan_start_x = 1;
+    m_first_linescan_start_y = 1;
+    m_first_linescan_finish_x = columns;
+    m_first_linescan_finish_y = 1;
+    m_last_linescan_finish_x = columns;
+    m_last_linescan_finish_y = rows;
+    SetAdditionalParameter("SWICTH_IMAGE_DIMENSIONS", kUnitsDimensionless, 0.0);
+}

@@ -58,26 +58,6 @@ bool ParseSubshell(const std::string& transition, int& shell, char& letter, int&
     return qx::Scan(transition.c_str(), "%d %c %d", &shell, &letter, &two_j) == 3;
 }
 
-// The Poisson significance of a region over the channels of its limits:
-// sqrt(sum (data - background)^2 / |data| / (k - 1)) over the k channels
-// whose data exceed 1e-200 in magnitude; 0 for fewer than two.
-double PoissonSignificance(const CQuantRegion& region, const double* y, const double* b, int n, double x0, double s)
-{
-    int first = 0, last = 0;
-    if (!region.GetChannelRange(n, x0, s, first, last))
-        return 0.0;
-    double sum = 0.0;
-    int k = 0;
-    for (int i = std::max(first, 0); i <= last && i < n; ++i) {
-        if (!(std::fabs(y[i]) > 1e-200))
-            continue;
-        const double d = y[i] - b[i];
-        sum += d * d / std::fabs(y[i]);
-        ++k;
-    }
-    return k < 2 ? 0.0 : std::sqrt(sum / (k - 1));
-}
-
 // The first peak with start < energy < end, null when none.
 const CQuantRegion* PeakAround(const std::vector<CQuantRegion>& peaks, double energy)
 {
@@ -276,7 +256,7 @@ int CVamasBlock::ElementLinesPresent(const std::string& element, const std::vect
                                         0))
             continue;
         ++evaluated;
-        if (PoissonSignificance(window, data->data(), m_background->data(), n, x0, s) >= 1.6)
+        if (window.GetSpread() >= 1.6)  // Poisson significance of the window
             ++present;
         else if (lines.rsfs[j] > 0.2 * largest)
             ++missing;

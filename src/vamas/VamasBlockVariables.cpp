@@ -337,3 +337,46 @@ void CVamasBlock::SetOrdinateValueRange(int index, double minimum, double maximu
     m_minimum_ordinates[static_cast<std::size_t>(index)] = minimum;
     m_maximum_ordinates[static_cast<std::size_t>(index)] = maximum;
 }
+
+namespace {
+
+constexpr int kTechniqueSIMS = 7;
+constexpr std::size_t kMatrixIndexVariable = 6;
+
+}  // namespace
+
+// Applies `change` to the saved original and the current values of the
+// "Matrix Index" variable of a dynamic SIMS profile; other blocks are left.
+template <typename Change>
+static void ChangeMatrixIndices(std::vector<std::string>& labels, int technique,
+                                std::vector<std::unique_ptr<std::vector<double>>>& original,
+                                std::vector<std::unique_ptr<std::vector<double>>>& current, Change change)
+{
+    if (technique != kTechniqueSIMS || labels.size() <= kMatrixIndexVariable ||
+        labels[kMatrixIndexVariable] != "Matrix Index")
+        return;
+    for (auto* arrays : {&original, &current}) {
+        if (arrays->size() > kMatrixIndexVariable && (*arrays)[kMatrixIndexVariable])
+            for (double& v : *(*arrays)[kMatrixIndexVariable])
+                v = change(v);
+    }
+}
+
+int CVamasBlock::ShiftMatrixIndices(int removed_index)
+{
+    ChangeMatrixIndices(m_variable_labels, m_technique, m_original_ordinates, m_ordinates,
+                        [removed_index](double v) { return v >= removed_index ? v - 1.0 : v; });
+    return 1;
+}
+
+int CVamasBlock::RemapMatrixIndices(const std::vector<int>& map)
+{
+    ChangeMatrixIndices(m_variable_labels, m_technique, m_original_ordinates, m_ordinates, [&map](double v) {
+        // Only indices inside the map are looked up; NaN and huge values stay.
+        if (!(v > -1.0 && v < static_cast<double>(map.size())))
+            return v;
+        const int mapped = map[static_cast<std::size_t>(v)];
+        return mapped >= 0 ? static_cast<double>(mapped) : v;
+    });
+    return 1;
+}

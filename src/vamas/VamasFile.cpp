@@ -59,13 +59,37 @@ int CVamasFile::AppendBlockCopy(const CVamasBlock& source, int mark)
     return 1;
 }
 
+namespace {
+
+void CopyWithAnalysis(CVamasBlock& target, CVamasBlock& source, const CVamasExp& header, int index)
+{
+    target.CopyFrom(source, header, index, 0, 1, 1);
+    target.PropagateFrom(&source, 1, 1, 1, 0, 0, 0);
+    target.PropagateAnnotationsFrom(&source);
+}
+
+}  // namespace
+
+int CVamasFile::AppendBlockWithAnalysis(CVamasBlock& source, int numbering)
+{
+    const int index = GetNumberOfBlocks();
+    CVamasBlock temporary;
+    CopyWithAnalysis(temporary, source, m_experiment, index);
+    m_blocks.emplace_back();
+    CVamasBlock& block = m_blocks.back();
+    CopyWithAnalysis(block, temporary, m_experiment, index);
+    if (numbering)
+        block.AppendSequenceNumberToTransition();
+    return 1;
+}
+
 int CVamasFile::RemoveBlock(int index)
 {
     if (index < 0 || index >= GetNumberOfBlocks() || GetNumberOfBlocks() <= 1)
         return 1;
     m_blocks.erase(m_blocks.begin() + index);
-    // CVamasBlock::ShiftMatrixIndices then moves SIMS matrix
-    // indices past the removed block down by one; it arrives with that Part.
+    for (CVamasBlock& block : m_blocks)
+        block.ShiftMatrixIndices(index);
     return 1;
 }
 

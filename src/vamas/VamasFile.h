@@ -51,6 +51,10 @@ public:
     // Raises the CVamasException of CVamasBlock::CopyFrom before the array
     // grows, leaving the file unchanged.
     int AppendBlockCopy(const CVamasBlock& source, int mark);
+    // A copy of the source's unprocessed data that takes the source's
+    // processing, regions, components and annotations (no fit); with
+    // `numbering` the sequence number is appended to its transition.
+    int AppendBlockWithAnalysis(CVamasBlock& source, int numbering);
     int RemoveBlock(int index);
     int MapBlockIndices(std::vector<int>& map, int first_new_index, const std::vector<int>& block_indices) const;
     CVamasExp& GetExperiment() { return m_experiment; }

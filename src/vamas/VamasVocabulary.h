@@ -42,7 +42,7 @@ extern const char* const SignalModeNames[kNumberOfSignalModes];
 extern const char* const SputterModeNames[kNumberOfSputterModes];
 extern const char* const UnitNames[kNumberOfUnits];
 
-// Experiment-mode and scan-mode codes the Parts test by name.
+// Experiment-mode and scan-mode codes that callers test by name.
 enum { kModeMAP = 0, kModeMAPDP = 1, kModeMAPSV = 2, kModeMAPSVDP = 3, kModeNORM = 4, kModeSDP = 5, kModeSDPSV = 6, kModeSEM = 7 };
 enum { kScanRegular = 0, kScanIrregular = 1, kScanMapping = 2 };
 enum { kTechniqueAESDiff = 0, kTechniqueAESDir = 1, kTechniqueXPS = 12 };

@@ -11,7 +11,7 @@
 
 namespace {
 
-TEST(QuorXPSAppDefaults, MembersTakeThePartsDefaults)
+TEST(QuorXPSAppDefaults, MembersTakeTheirDefaults)
 {
     const CQuorXPSApp app;
     EXPECT_EQ(app.m_server_port, -1);

@@ -83,6 +83,26 @@ TEST_F(QtDrawing, LinesLandOnTheirPixelsInEveryMapping)
     EXPECT_EQ(blue, 5);
 }
 
+// A spectrum can have far more points than one polyline call of some
+// platforms takes; every segment is drawn, the last ones included.
+TEST_F(QtDrawing, LongPolylinesDrawToTheirLastPoint)
+{
+    qx::CImageBuffer image(200, 100, kWhite);
+    std::vector<CPoint> points;
+    for (int i = 0; i < 35000; ++i)
+        points.push_back({i % 2 == 0 ? 10 : 20, 10});
+    for (int i = 0; i < 5000; ++i)
+        points.push_back({20 + i * 170 / 4999, 50});
+    {
+        auto dc = Context(image);
+        dc->Polyline(points);
+    }
+    EXPECT_EQ(image.GetPixel(15, 10), kBlack);
+    EXPECT_EQ(image.GetPixel(20, 30), kBlack) << "the step down after point 35,000";
+    EXPECT_EQ(image.GetPixel(189, 50), kBlack);
+    EXPECT_EQ(image.GetPixel(192, 50), kWhite);
+}
+
 TEST_F(QtDrawing, ClipsToARectangleAUnionAndAPolygon)
 {
     qx::CImageBuffer image(100, 100, kWhite);

@@ -267,3 +267,15 @@ TEST(VamasBlockAbscissa, ImageDimensions)
 }
 
 }  // namespace
+
+TEST(VamasBlockImage, DimensionsWrittenReadBackAsRowsAndColumns)
+{
+    CVamasBlock b;
+    b.SetNumberOfCorrespondingVariables(1);
+    b.InitialiseOrdinates(8192);
+    b.SetImageDimensions(64, 128);
+    int rows = 0, columns = 0;
+    ASSERT_EQ(b.GetImageDimensions(rows, columns), 1);
+    EXPECT_EQ(rows, 64);
+    EXPECT_EQ(columns, 128);
+}

@@ -25,7 +25,7 @@ void FillBlock(CVamasBlock& b, int variables, int points)
     }
 }
 
-TEST(VamasBlockRecord, DefaultBlockHoldsTheDefaultsOfThePart)
+TEST(VamasBlockRecord, DefaultBlockHoldsEveryItemsDefault)
 {
     const CVamasBlock b;
     EXPECT_EQ(b.GetTechnique(), 12);

@@ -1,4 +1,5 @@
 #include "app/QuorXPSApp.h"
+#include "processing/Processing.h"
 #include "vamas/VamasException.h"
 #include "vamas/VamasFile.h"
 
@@ -95,6 +96,115 @@ TEST(VamasFile, AppendRemoveAndMap)
     EXPECT_EQ(map[3], 100);
     EXPECT_EQ(map[0], 101);
     EXPECT_EQ(map[1], -1);
+}
+
+// The copy starts from the source's raw data and replays its processing;
+// regions, components and annotations come along, and the source may be a
+// block of the same file while the array grows.
+TEST(VamasFile, AppendWithAnalysisReplaysOnTheRawData)
+{
+    CVamasFile file;
+    file.SetNumberOfBlocks(1);
+    CVamasBlock& source = *file.GetBlock(0);
+    MakeBlock(source, "raw", 40);
+    {
+        double* y = nullptr;
+        int n = 0;
+        source.GetOrdinateArray(0, n, y);
+        for (int i = 0; i < n; ++i)
+            y[i] = (i % 3) * 10.0;  // smoothing changes it every time
+    }
+    source.SetTransitionLabel("C 1s");
+    source.SaveOriginalData();
+    std::string smooth = "Sm MA P(5)";
+    CProcessing().ApplyHistoryEntry(smooth, &source);
+    source.InsertHistoryEntry(-1, smooth);
+    CQuantRegion region(1);
+    region.SetParameter(2, 5.0);
+    region.SetParameter(3, 30.0);
+    source.AddRegion(region);
+    source.SetNumberOfComponents(1);
+    source.InsertAnnotation(-1, "annot text Display 0.1 0.1", "note");
+    source.InsertAnnotation(-1, "annot title", "title stays behind");
+    const std::vector<double> processed = [&] {
+        const double* y = nullptr;
+        int n = 0;
+        source.GetOrdinateArray(0, n, y);
+        return std::vector<double>(y, y + n);
+    }();
+
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(file.AppendBlockWithAnalysis(*file.GetBlock(0), i == 11), 1);
+    ASSERT_EQ(file.GetNumberOfBlocks(), 13);
+    for (int index : {1, 12}) {
+        SCOPED_TRACE(index);
+        const CVamasBlock& copy = *file.GetBlock(index);
+        EXPECT_EQ(copy.GetBlockIndex(), index);
+        ASSERT_EQ(copy.GetNumberOfHistoryEntries(), 1);
+        const double* y = nullptr;
+        int n = 0;
+        copy.GetOrdinateArray(0, n, y);
+        ASSERT_EQ(n, 40);
+        EXPECT_EQ(std::vector<double>(y, y + n), processed) << "processed once, from the raw data";
+        EXPECT_EQ(copy.GetNumberOfRegions(), 1);
+        EXPECT_EQ(copy.GetNumberOfComponents(), 1);
+        ASSERT_EQ(copy.GetNumberOfAnnotations(), 1);
+        EXPECT_EQ(copy.GetAnnotation(0)->GetText(), "note");
+    }
+    std::string label;
+    file.GetBlock(1)->GetTransitionLabel(label);
+    EXPECT_EQ(label, "C 1s");
+    file.GetBlock(12)->GetTransitionLabel(label);
+    EXPECT_EQ(label, "C 1s" + std::to_string(CVamasBlock::GetSequenceNumber()));
+
+    CVamasBlock broken;
+    broken.SetNumberOfCorrespondingVariables(2);
+    broken.m_number_of_ordinate_values = 3;
+    EXPECT_THROW(file.AppendBlockWithAnalysis(broken, 0), CVamasException);
+    EXPECT_EQ(file.GetNumberOfBlocks(), 13) << "the file is unchanged";
+}
+
+// A dynamic SIMS profile names blocks of its file in variable 6.
+void MakeProfile(CVamasBlock& b, const char* label, int technique, int variables, std::vector<double> indices)
+{
+    b.SetTechnique(technique);
+    b.SetNumberOfCorrespondingVariables(variables);
+    b.InitialiseOrdinates(static_cast<int>(indices.size()));
+    b.SetCorrespondingVariable(variables - 1, label, kUnitsDimensionless);
+    double* y = nullptr;
+    int n = 0;
+    b.GetOrdinateArray(variables - 1, n, y);
+    std::copy(indices.begin(), indices.end(), y);
+}
+
+std::vector<double> LastVariable(const CVamasBlock& b)
+{
+    const double* y = nullptr;
+    int n = 0;
+    b.GetOrdinateArray(b.GetNumberOfCorrespondingVariables() - 1, n, y);
+    return std::vector<double>(y, y + n);
+}
+
+TEST(VamasFile, MatrixIndicesFollowRemovedAndCopiedBlocks)
+{
+    CVamasFile file;
+    file.SetNumberOfBlocks(5);
+    MakeProfile(*file.GetBlock(0), "Matrix Index", 7, 7, {1, 3, 5});
+    file.GetBlock(0)->SaveOriginalData();
+    MakeProfile(*file.GetBlock(1), "matrix index", 7, 7, {1, 3, 5});
+    MakeProfile(*file.GetBlock(2), "Matrix Index", 7, 6, {1, 3, 5});
+    MakeProfile(*file.GetBlock(4), "Matrix Index", 12, 7, {1, 3, 5});
+    EXPECT_EQ(file.RemoveBlock(3), 1);
+    EXPECT_EQ(LastVariable(*file.GetBlock(0)), (std::vector<double>{1, 2, 4}));
+    file.GetBlock(0)->RestoreOriginalData();
+    EXPECT_EQ(LastVariable(*file.GetBlock(0)), (std::vector<double>{1, 2, 4})) << "the saved data move too";
+    for (int untouched : {1, 2, 3})
+        EXPECT_EQ(LastVariable(*file.GetBlock(untouched)), (std::vector<double>{1, 3, 5})) << untouched;
+
+    CVamasBlock copy;
+    MakeProfile(copy, "Matrix Index", 7, 7, {1, 3, 2, 9, -0.5});
+    EXPECT_EQ(copy.RemapMatrixIndices({-1, 0, -1, 1}), 1);
+    EXPECT_EQ(LastVariable(copy), (std::vector<double>{0, 1, 2, 9, -0.5}));
 }
 
 TEST(VamasFile, FileLevelItems)

@@ -6,7 +6,7 @@
 
 namespace {
 
-TEST(VamasVocabulary, CodeTablesHoldTheTextsOfThePart)
+TEST(VamasVocabulary, CodeTablesHoldTheirExactTexts)
 {
     const char* modes[] = {"MAP", "MAPDP", "MAPSV", "MAPSVDP", "NORM", "SDP", "SDPSV", "SEM"};
     for (int i = 0; i < kNumberOfExperimentModes; ++i)
@@ -57,7 +57,7 @@ struct UnitCase {
     int units;
 };
 
-TEST(VamasVocabulary, ParseUnitsAnswersExactlyTheTextsOfThePart)
+TEST(VamasVocabulary, ParseUnitsAnswersExactlyTheUnitTexts)
 {
     const UnitCase cases[] = {
         {"", true, 1},          {"   ", true, 1},        {"eV", true, 3},       {" EV ", true, 3},
