@@ -262,7 +262,12 @@ int CVamasBlock::LoadTransmissionFromVamas(const std::string& path)
     return read != 0 ? ApplyTransmissionTables(lines) : 0;
 }
 
-int CVamasBlock::LoadNPLTransmission(const std::string& path)
+namespace {
+
+// Runs `read` over the lines of the file; 0 for an empty path, a file that
+// cannot be opened and any error while reading.
+template <typename Reader>
+int ReadTransmissionFile(const std::string& path, Reader read)
 {
     if (path.empty())
         return 0;
@@ -271,25 +276,22 @@ int CVamasBlock::LoadNPLTransmission(const std::string& path)
         return 0;
     try {
         CVamasTextReader in(file);
-        return ReadNPLResponseFunction(in);
+        return read(in);
     } catch (...) {
         return 0;
     }
 }
 
+}  // namespace
+
+int CVamasBlock::LoadNPLTransmission(const std::string& path)
+{
+    return ReadTransmissionFile(path, [this](CVamasTextReader& in) { return ReadNPLResponseFunction(in); });
+}
+
 int CVamasBlock::LoadOmicronTransmission(const std::string& path, double& a, double& b)
 {
-    if (path.empty())
-        return 0;
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return 0;
-    try {
-        CVamasTextReader in(file);
-        return ReadPhiCoefficients(in, a, b);
-    } catch (...) {
-        return 0;
-    }
+    return ReadTransmissionFile(path, [&](CVamasTextReader& in) { return ReadPhiCoefficients(in, a, b); });
 }
 
 namespace {
