@@ -1,11 +1,13 @@
 // Replaying a 10-step processing history on every block of a 100-block file,
-// and one Savitzky-Golay smoothing step on a 100,000-point block.
+// also by opening the saved file, and one Savitzky-Golay smoothing step on a 100,000-point block.
 #include "processing/Processing.h"
 #include "vamas/VamasFile.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <filesystem>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -29,19 +31,20 @@ void FillBlock(CVamasBlock& block, int points, int seed)
     block.SetNumberOfScans(4);
 }
 
+const char* const kHistory[] = {
+    "Sm SG D(2) P(7)", "Sm GC P(9)",  "Calib M = 290 A = 285", "InCalib 0.6 -2", "Sm Outlier P(50)",
+    "Sm MA P(5)",      "KECalib 0.1", "Diff SG D(3) P(9)",      "Int",            "Normalise",
+};
+
 void BM_ReplayTenStepHistory(benchmark::State& state)
 {
     const int points = static_cast<int>(state.range(0));
     CVamasFile file;
     file.SetNumberOfBlocks(100);
-    const char* const history[] = {
-        "Sm SG D(2) P(7)",   "Sm GC P(9)",        "Calib M = 290 A = 285", "InCalib 0.6 -2", "Sm Outlier P(50)",
-        "Sm MA P(5)",        "KECalib 0.1",       "Diff SG D(3) P(9)",      "Int",            "calc scale 2 0",
-    };
     for (int b = 0; b < 100; ++b) {
         CVamasBlock* block = file.GetBlock(b);
         FillBlock(*block, points, b);
-        for (const char* line : history)
+        for (const char* line : kHistory)
             block->InsertHistoryEntry(-1, line);
     }
     std::vector<CLineShape> line_shapes;
@@ -56,6 +59,38 @@ void BM_ReplayTenStepHistory(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 100);
 }
 BENCHMARK(BM_ReplayTenStepHistory)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The same history saved in a 100-block file and replayed by opening it.
+void BM_OpenFileReplayingTenStepHistory(benchmark::State& state)
+{
+    const int points = static_cast<int>(state.range(0));
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("quorxps-bench-replay-" + std::to_string(::getpid()) + ".vms"))
+            .string();
+    {
+        CVamasFile file;
+        file.GetExperiment().AddExperimentalVariable("Etch Time", kUnitsSecond);
+        file.SetNumberOfBlocks(100);
+        for (int b = 0; b < 100; ++b) {
+            CVamasBlock* block = file.GetBlock(b);
+            FillBlock(*block, points, b);
+            block->SetExperimentalVariableValue(b);
+            for (const char* line : kHistory)
+                block->InsertHistoryEntry(-1, line);
+        }
+        if (file.Write(path) != 1) {
+            state.SkipWithError("cannot write the file");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        CVamasFile file;
+        benchmark::DoNotOptimize(file.Read(path, 0));
+    }
+    std::filesystem::remove(path);
+    state.SetItemsProcessed(state.iterations() * 100);
+}
+BENCHMARK(BM_OpenFileReplayingTenStepHistory)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void BM_SmoothStep100k(benchmark::State& state)
 {

@@ -129,9 +129,6 @@ private:
     bool ReplaceByComponentSum(CVamasBlock* block, int comp_index, bool derivative, bool irregular);
     bool SubtractBackgroundComponentSum(CVamasBlock* block, bool irregular);
 
-    // The block, region and component services the operations use.
-    static bool FitPolynomial(CVamasBlock* block, int terms, const std::vector<double>& x,
-                              const std::vector<double>& y);
     // Scales the components with the data and recomputes the backgrounds.
     static void ScaleModel(CVamasBlock* block, double factor);
 };

@@ -6,19 +6,21 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 namespace processing_arrays {
 
-// Current values of variable `index`; FALSE when the variable or its array is
-// missing or empty.
-inline bool Values(CVamasBlock* block, int index, double*& values, int& count)
+// Values of entry `index` of one of the block's variable arrays (current or
+// original); FALSE when the entry or its array is missing or empty.
+inline bool VariableArray(CVamasBlock* block, std::vector<std::unique_ptr<std::vector<double>>>& arrays, int index,
+                          double*& values, int& count)
 {
     values = nullptr;
     count = 0;
-    if (block == nullptr || index < 0 || index >= static_cast<int>(block->m_ordinates.size()))
+    if (index < 0 || index >= static_cast<int>(arrays.size()))
         return false;
-    std::vector<double>* array = block->m_ordinates[static_cast<std::size_t>(index)].get();
+    std::vector<double>* array = arrays[static_cast<std::size_t>(index)].get();
     if (array == nullptr)
         return false;
     const int n = std::min(block->GetPointsPerOrdinate(), static_cast<int>(array->size()));
@@ -27,6 +29,14 @@ inline bool Values(CVamasBlock* block, int index, double*& values, int& count)
     values = array->data();
     count = n;
     return true;
+}
+
+// Current values of variable `index`.
+inline bool Values(CVamasBlock* block, int index, double*& values, int& count)
+{
+    values = nullptr;
+    count = 0;
+    return block != nullptr && VariableArray(block, block->m_ordinates, index, values, count);
 }
 
 inline bool ActiveValues(CVamasBlock* block, double*& values, int& count)
@@ -39,17 +49,18 @@ inline bool OriginalValues(CVamasBlock* block, int index, double*& values, int& 
 {
     values = nullptr;
     count = 0;
-    if (block == nullptr || index < 0 || index >= static_cast<int>(block->m_original_ordinates.size()))
+    return block != nullptr && VariableArray(block, block->m_original_ordinates, index, values, count);
+}
+
+// The start of most operations: a block, its originals saved, its active values.
+inline bool SavedActiveValues(CVamasBlock* block, double*& values, int& count)
+{
+    values = nullptr;
+    count = 0;
+    if (block == nullptr)
         return false;
-    std::vector<double>* array = block->m_original_ordinates[static_cast<std::size_t>(index)].get();
-    if (array == nullptr)
-        return false;
-    const int n = std::min(block->GetPointsPerOrdinate(), static_cast<int>(array->size()));
-    if (n <= 0)
-        return false;
-    values = array->data();
-    count = n;
-    return true;
+    block->SaveOriginalData();
+    return ActiveValues(block, values, count);
 }
 
 // The block's computed background; FALSE when it has none.
@@ -65,6 +76,14 @@ inline bool Background(CVamasBlock* block, double*& values, int& count)
     values = block->m_background->data();
     count = n;
     return true;
+}
+
+// The block's background computed afresh, as many points as `n`.
+inline bool FreshBackground(CVamasBlock* block, int n, double*& values)
+{
+    int count = 0;
+    block->CalculateBackground(0);
+    return Background(block, values, count) && count == n;
 }
 
 // Values of the abscissa variable of a block whose abscissa is held in one.

@@ -9,7 +9,9 @@
 #include <vector>
 
 using processing_arrays::ActiveValues;
+using processing_arrays::SavedActiveValues;
 using processing_arrays::Background;
+using processing_arrays::FreshBackground;
 using processing_arrays::ComponentAbscissa;
 
 namespace {
@@ -95,17 +97,12 @@ bool CProcessing::LayerBackground(CVamasBlock* block)
 
 bool CProcessing::SubtractBackground(CVamasBlock* block)
 {
-    if (block == nullptr)
-        return false;
-    block->SaveOriginalData();
     double* v = nullptr;
     int n = 0;
-    if (!ActiveValues(block, v, n))
+    if (!SavedActiveValues(block, v, n))
         return false;
-    block->CalculateBackground(0);
     double* bg = nullptr;
-    int bn = 0;
-    if (!Background(block, bg, bn) || bn != n)
+    if (!FreshBackground(block, n, bg))
         return false;
     for (int i = 0; i < n; ++i)
         v[i] -= bg[i];
@@ -114,17 +111,12 @@ bool CProcessing::SubtractBackground(CVamasBlock* block)
 
 bool CProcessing::DataMinusBackgroundOverBackground(CVamasBlock* block)
 {
-    if (block == nullptr)
-        return false;
-    block->SaveOriginalData();
     double* v = nullptr;
     int n = 0;
-    if (!ActiveValues(block, v, n))
+    if (!SavedActiveValues(block, v, n))
         return false;
-    block->CalculateBackground(0);
     double* bg = nullptr;
-    int bn = 0;
-    if (!Background(block, bg, bn) || bn != n)
+    if (!FreshBackground(block, n, bg))
         return false;
     for (int i = 0; i < n; ++i) {
         const double above = v[i] - bg[i];
@@ -194,12 +186,9 @@ bool CProcessing::CalcStandardize(CVamasBlock* block, double a, double b)
 
 bool CProcessing::CalcScale(CVamasBlock* block, double a, double b, bool scale_model, bool image)
 {
-    if (block == nullptr)
-        return false;
-    block->SaveOriginalData();
     double* v = nullptr;
     int n = 0;
-    if (!ActiveValues(block, v, n))
+    if (!SavedActiveValues(block, v, n))
         return false;
     double* bg = nullptr;
     int bn = 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 using processing_arrays::ActiveValues;
+using processing_arrays::SavedActiveValues;
 using processing_arrays::Values;
 
 namespace {
@@ -60,12 +61,9 @@ double Tpp2mLength(double e)
 
 bool CProcessing::IntensityCalibrate(CVamasBlock* block, double exponent, int variable, int divide)
 {
-    if (block == nullptr)
-        return false;
-    block->SaveOriginalData();
     double* v = nullptr;
     int n = 0;
-    if (!ActiveValues(block, v, n))
+    if (!SavedActiveValues(block, v, n))
         return false;
     std::vector<double> energies;
     if (!PointEnergies(block, n, energies))

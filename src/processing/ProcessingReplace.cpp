@@ -13,6 +13,7 @@
 #include <vector>
 
 using processing_arrays::ActiveValues;
+using processing_arrays::SavedActiveValues;
 using processing_arrays::ComponentAbscissa;
 
 namespace {
@@ -104,12 +105,9 @@ bool CProcessing::CreateTestSpectrum(CVamasBlock* block, int test)
 
 bool CProcessing::ReplaceByPositive(CVamasBlock* block)
 {
-    if (block == nullptr)
-        return false;
-    block->SaveOriginalData();
     double* v = nullptr;
     int n = 0;
-    if (!ActiveValues(block, v, n))
+    if (!SavedActiveValues(block, v, n))
         return false;
     double last = 0.0;
     for (int i = 0; i < n; ++i) {
@@ -123,12 +121,9 @@ bool CProcessing::ReplaceByPositive(CVamasBlock* block)
 
 bool CProcessing::ReflectValues(CVamasBlock* block, int mode)
 {
-    if (block == nullptr)
-        return false;
-    block->SaveOriginalData();
     double* v = nullptr;
     int n = 0;
-    if (!ActiveValues(block, v, n))
+    if (!SavedActiveValues(block, v, n))
         return false;
     if (mode == 2) {
         for (int i = 0; i < n; ++i)
@@ -188,13 +183,10 @@ bool KeepsOwnEnds(int type)
 
 bool CProcessing::ReplaceByComponentSum(CVamasBlock* block, int comp_index, bool derivative, bool irregular)
 {
-    if (block == nullptr)
-        return false;
-    block->SaveOriginalData();
     double* v = nullptr;
     int n = 0;
     double tau = 1.0;
-    if (!ActiveValues(block, v, n) || !block->GetTotalDwellTime(tau) || !(tau >= 1e-200))
+    if (!SavedActiveValues(block, v, n) || !block->GetTotalDwellTime(tau) || !(tau >= 1e-200))
         return false;
     std::vector<double> x;
     if (!ComponentAbscissa(block, irregular, n, x))
@@ -215,14 +207,11 @@ bool CProcessing::ReplaceByComponentSum(CVamasBlock* block, int comp_index, bool
 
 bool CProcessing::ReplaceByEnvelope(CVamasBlock* block)
 {
-    if (block == nullptr)
-        return false;
-    block->SaveOriginalData();
     double* v = nullptr;
     double* bg = nullptr;
     int n = 0, bn = 0;
     double tau = 1.0;
-    if (!ActiveValues(block, v, n) || !processing_arrays::Background(block, bg, bn) || bn < n ||
+    if (!SavedActiveValues(block, v, n) || !processing_arrays::Background(block, bg, bn) || bn < n ||
         !block->GetTotalDwellTime(tau) || !(tau >= 1e-200))
         return false;
     double start = 0.0, step = 0.0;
@@ -322,12 +311,9 @@ bool CProcessing::AddNoiseToEnvelope(CVamasBlock* block)
 
 bool CProcessing::AddPoissonNoise(CVamasBlock* block)
 {
-    if (block == nullptr)
-        return false;
-    block->SaveOriginalData();
     double* v = nullptr;
     int n = 0;
-    if (!ActiveValues(block, v, n))
+    if (!SavedActiveValues(block, v, n))
         return false;
     const CQuorXPSApp* app = GetQuorXPSApp();
     const double factor = (app != nullptr && app->m_poisson_factor > 0.0) ? app->m_poisson_factor : 1.0;

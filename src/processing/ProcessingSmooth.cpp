@@ -9,6 +9,7 @@
 #include <vector>
 
 using processing_arrays::ActiveValues;
+using processing_arrays::SavedActiveValues;
 using processing_arrays::Values;
 
 namespace {
@@ -42,12 +43,9 @@ bool CProcessing::SmoothSavitzkyGolay(CVamasBlock* block, int degree, int width,
 
 bool CProcessing::SmoothWithKernel(CVamasBlock* block, const char* kernel, int width)
 {
-    if (block == nullptr)
-        return false;
-    block->SaveOriginalData();
     double* v = nullptr;
     int n = 0;
-    if (!ActiveValues(block, v, n) || n < width)
+    if (!SavedActiveValues(block, v, n) || n < width)
         return false;
     if (kernel == nullptr) {
         const CSGConv gaussian(width);
@@ -79,12 +77,9 @@ bool CProcessing::SmoothCauchy(CVamasBlock* block, int width)
 
 bool CProcessing::SmoothOutliers(CVamasBlock* block, double percent)
 {
-    if (block == nullptr)
-        return false;
-    block->SaveOriginalData();
     double* v = nullptr;
     int n = 0;
-    if (!ActiveValues(block, v, n))
+    if (!SavedActiveValues(block, v, n))
         return false;
     const double t = percent / 100.0;
     double previous = v[0];
@@ -101,12 +96,9 @@ bool CProcessing::SmoothOutliers(CVamasBlock* block, double percent)
 
 bool CProcessing::SmoothPolynomial(CVamasBlock* block, int terms)
 {
-    if (block == nullptr)
-        return false;
-    block->SaveOriginalData();
     double* y = nullptr;
     int n = 0;
-    if (!ActiveValues(block, y, n) || terms <= 0 || n < terms)
+    if (!SavedActiveValues(block, y, n) || terms <= 0 || n < terms)
         return false;
     std::vector<double> x(static_cast<std::size_t>(n));
     if (block->HasAbscissaVariable() == 1) {
@@ -127,7 +119,7 @@ bool CProcessing::SmoothPolynomial(CVamasBlock* block, int terms)
             x[static_cast<std::size_t>(i)] = start + i * step;
     }
     const std::vector<double> data(y, y + n);
-    return FitPolynomial(block, terms, x, data);
+    return block->FitPolynomialToActiveVariable(terms, x, data) != 0;
 }
 
 bool CProcessing::SmoothAllVariables(CVamasBlock* block, int degree, int width, int passes)

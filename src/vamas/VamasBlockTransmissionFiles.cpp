@@ -3,9 +3,11 @@
 // experiment comment and the SPECS ".trf" strings.
 #include "vamas/VamasBlock.h"
 
+#include "app/QuorXPSApp.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "processing/Processing.h"
+#include "vamas/VamasFile.h"
 #include "vamas/VamasTextStream.h"
 
 #include <fstream>
@@ -70,6 +72,19 @@ bool CoefficientLines(const std::vector<std::string>& lines, std::size_t first, 
     for (int i = 0; i < m; ++i) {
         const std::size_t at = first + static_cast<std::size_t>(i);
         if (at >= lines.size() || !LeadingDouble(lines[at], c[static_cast<std::size_t>(i)]))
+            return false;
+    }
+    return true;
+}
+
+// A count of coefficients within 1 .. 34, then one coefficient a line.
+bool ReadCoefficients(CVamasTextReader& in, int m, std::vector<double>& c)
+{
+    if (m < 1 || m > kMaxCoefficients)
+        return false;
+    c.assign(static_cast<std::size_t>(m), 0.0);
+    for (double& value : c) {
+        if (!LeadingDouble(in.ReadLine(), value))
             return false;
     }
     return true;
@@ -144,13 +159,9 @@ int CVamasBlock::ReadLogPolynomialCoefficients(CVamasTextReader& in)
     int m = 0;
     if (!LeadingInt(in.ReadLine(), m) && !LeadingInt(in.ReadLine(), m))
         return 0;
-    if (m < 1 || m > kMaxCoefficients)
+    std::vector<double> c;
+    if (!ReadCoefficients(in, m, c))
         return 0;
-    std::vector<double> c(static_cast<std::size_t>(m));
-    for (double& value : c) {
-        if (!LeadingDouble(in.ReadLine(), value))
-            return 0;
-    }
     return SetLogPolynomialTransmission(c.data(), m);
 }
 
@@ -163,13 +174,9 @@ int CVamasBlock::ReadScaledPolynomialCoefficients(CVamasTextReader& in)
     };
     if (!reads(in.ReadLine()) && !reads(in.ReadLine()))
         return 0;
-    if (m < 1 || m > kMaxCoefficients)
+    std::vector<double> c;
+    if (!ReadCoefficients(in, m, c))
         return 0;
-    std::vector<double> c(static_cast<std::size_t>(m));
-    for (double& value : c) {
-        if (!LeadingDouble(in.ReadLine(), value))
-            return 0;
-    }
     return SetScaledPolynomialTransmission(c.data(), m, d, a, s);
 }
 
@@ -231,7 +238,36 @@ int CVamasBlock::ApplyTransmissionTables(const std::vector<std::string>& lines)
     return found;
 }
 
-int CVamasBlock::LoadNPLTransmission(const std::string& path)
+int CVamasBlock::LoadTransmissionFromVamas(const std::string& path)
+{
+    if (path.empty())
+        return 0;
+    // Reading the header sets the application's current file and error text;
+    // a transmission look-up must leave both as they were.
+    CQuorXPSApp* app = GetQuorXPSApp();
+    const std::string current = app != nullptr ? app->m_current_file_path : std::string();
+    const std::string error = app != nullptr ? app->m_last_error_text : std::string();
+    std::vector<std::string> lines;
+    int read = 0;
+    {
+        CVamasFile file;
+        read = file.Read(path, 1);
+        if (read != 0)
+            file.GetExperiment().GetCommentLines(lines);
+    }
+    if (app != nullptr) {
+        app->m_current_file_path = current;
+        app->m_last_error_text = error;
+    }
+    return read != 0 ? ApplyTransmissionTables(lines) : 0;
+}
+
+namespace {
+
+// Runs `read` over the lines of the file; 0 for an empty path, a file that
+// cannot be opened and any error while reading.
+template <typename Reader>
+int ReadTransmissionFile(const std::string& path, Reader read)
 {
     if (path.empty())
         return 0;
@@ -240,25 +276,22 @@ int CVamasBlock::LoadNPLTransmission(const std::string& path)
         return 0;
     try {
         CVamasTextReader in(file);
-        return ReadNPLResponseFunction(in);
+        return read(in);
     } catch (...) {
         return 0;
     }
 }
 
+}  // namespace
+
+int CVamasBlock::LoadNPLTransmission(const std::string& path)
+{
+    return ReadTransmissionFile(path, [this](CVamasTextReader& in) { return ReadNPLResponseFunction(in); });
+}
+
 int CVamasBlock::LoadOmicronTransmission(const std::string& path, double& a, double& b)
 {
-    if (path.empty())
-        return 0;
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return 0;
-    try {
-        CVamasTextReader in(file);
-        return ReadPhiCoefficients(in, a, b);
-    } catch (...) {
-        return 0;
-    }
+    return ReadTransmissionFile(path, [&](CVamasTextReader& in) { return ReadPhiCoefficients(in, a, b); });
 }
 
 namespace {

@@ -109,6 +109,47 @@ TEST(ProcessingFilters, SpecialSmoothers)
     }
 }
 
+TEST(ProcessingFilters, PolynomialSmoothingIsTheLeastSquaresPolynomial)
+{
+    const std::vector<double> y = {0, 21, 56, 8, 71, 51, 45, 53, 75, 14, 64, 31, 12, 104, 16, 39, 76, 30, 95, 77};
+    const std::vector<double> quadratic = {
+        26.832467532469082, 29.148530416952781, 31.430644793803594, 33.67881066302175,  35.893028024607474,
+        38.073296878560313, 40.219617224880494, 42.331989063568017, 44.410412394622881, 46.454887218045087,
+        48.465413533834408, 50.441991341991297, 52.384620642515301, 54.293301435406647, 56.168033720665335,
+        58.008817498291364, 59.815652768284963, 61.588539530645448, 63.327477785373276, 65.0324675324689};
+    CVamasBlock block;
+    MakeBlock(block, y, 100.0, 0.5);
+    Apply(block, "Sm Poly D (2) ");
+    ExpectNear(Values(block), quadratic, 1e-10, "numpy.polyfit degree 2");
+    EXPECT_EQ(Originals(block), y);
+
+    // An abscissa held in a variable, with the calibration shift: a cubic is
+    // reproduced on the irregular points.
+    CVamasBlock irregular;
+    irregular.SetNumberOfCorrespondingVariables(2);
+    irregular.InitialiseOrdinates(8);
+    const std::vector<double> x = {1, 2, 4, 5, 7, 8, 11, 12};
+    std::vector<double> cubic;
+    for (double v : x)
+        cubic.push_back(0.01 * (v + 0.5) * (v + 0.5) * (v + 0.5) - (v + 0.5) + 4.0);
+    SetValues(irregular, 0, {9, 9, 9, 9, 9, 9, 9, 9});
+    SetValues(irregular, 1, x);
+    irregular.SetAbscissaFromVariable(1);
+    irregular.SetAbscissaVariableIndex(1);
+    irregular.SetCalibrationShift(0.5, 0, 0, 0);
+    SetValues(irregular, 0, cubic);
+    Apply(irregular, "Sm Poly D(3)");
+    ExpectNear(Values(irregular, 0), cubic, 1e-10, "cubic on an irregular abscissa");
+
+    // Too many terms for the points, or 36 terms and more, change nothing.
+    for (const char* text : {"Sm Poly D (18)", "Sm Poly D (35)", "Sm Poly D (-1)"}) {
+        CVamasBlock refused;
+        MakeBlock(refused, y, 100.0, 0.5);
+        Apply(refused, text);
+        EXPECT_EQ(Values(refused), y) << text;
+    }
+}
+
 TEST(ProcessingFilters, SmoothingNeedsAsManyPointsAsTheWindow)
 {
     CVamasBlock short_block, long_block;

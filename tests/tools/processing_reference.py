@@ -12,6 +12,7 @@ the end values (scipy mode='nearest').
   point divided by the step once, that is scipy's per-point second
   derivative times h = 3, divided by 0.5.
 - "Sm MA P(5)": scipy.ndimage.uniform_filter1d(y, 5).
+- "Sm Poly D (2) ": numpy.polyfit of degree 2 (a separate array, below).
 - "Sm GC P(7)": correlation with exp(-((j - 3) / 1)^2), j = 0..6, normalised.
 
 Run: /usr/bin/python3 tests/tools/processing_reference.py
@@ -37,3 +38,11 @@ show("SecondDiff SG D(2) P(7)", savgol_filter(y, 7, 2, deriv=2, delta=1.0, mode=
 show("Sm MA P(5)", uniform_filter1d(y, 5, mode="nearest"))
 kernel = np.exp(-((np.arange(7) - 3) / 1.0) ** 2)
 show("Sm GC P(7)", correlate1d(y, kernel / kernel.sum(), mode="nearest"))
+
+# "Sm Poly D (2) ": the least-squares quadratic through
+# y_i = (7 i^2 + 13 i) % 97 + i on x_i = 100 + 0.5 i, i = 0 .. 19.
+j = np.arange(20)
+yp = (7 * j * j + 13 * j) % 97 + j
+xp = 100 + 0.5 * j
+show("Sm Poly D (2) input", yp)
+show("Sm Poly D (2)", np.polyval(np.polyfit(xp, yp, 2), xp))

@@ -332,6 +332,44 @@ TEST(VamasBlockTransmissionFiles, CoefficientTablesOfAnExperimentComment)
     EXPECT_DOUBLE_EQ(Transmission(scaled)[0], 1.0 * 20.0 / 2.0);
 }
 
+TEST(VamasBlockTransmissionFiles, TablesInAVamasFile)
+{
+    CQuorXPSApp app;
+    TempDir dir;
+    CVamasFile source;
+    for (const char* line : {"Transmission of the lens", "TF Coefficients for Pass Energy 20", "4", "2 2 0 1", "1", "0"})
+        source.GetExperiment().AddCommentLine(line);
+    source.SetNumberOfBlocks(1);
+    MakeBlock(*source.GetBlock(0), 3, 500.0, 500.0);
+    const std::string path = dir.Path("TF_lens.vms");
+    ASSERT_EQ(source.Write(path), 1) << app.m_last_error_text;
+    app.SetCurrentFilePath("/data/open.vms");
+    app.SetErrorText("earlier error");
+
+    for (const auto& [pass, result] : {std::pair{20.0, 1}, std::pair{50.0, 2}}) {
+        CVamasBlock block;
+        MakeBlock(block, 3, 500.0, 500.0, pass);
+        EXPECT_EQ(block.LoadTransmissionFromVamas(path), result) << pass;
+        EXPECT_EQ(block.LoadTransmissionFunction(path), result) << pass;
+        if (result == 1)
+            EXPECT_DOUBLE_EQ(Transmission(block)[0], 10.0);
+    }
+    // The look-up leaves the application's open file and error text alone.
+    EXPECT_EQ(app.m_current_file_path, "/data/open.vms");
+    EXPECT_EQ(app.m_last_error_text, "earlier error");
+
+    // A missing or unreadable file finds nothing and tells nothing.
+    qx::CHeadlessDesktopScope desktop;
+    const std::string junk = dir.Write("junk.vms", "not a VAMAS file\n");
+    for (const std::string& bad : {std::string(), dir.Path("missing.vms"), junk}) {
+        CVamasBlock block;
+        MakeBlock(block, 3, 500.0, 500.0);
+        EXPECT_EQ(block.LoadTransmissionFromVamas(bad), 0) << bad;
+        EXPECT_EQ(Transmission(block), (std::vector<double>{1, 1, 1}));
+    }
+    EXPECT_TRUE(desktop->Messages().empty());
+}
+
 TEST(VamasBlockTransmissionNames, FilesBesideTheHelpFile)
 {
     CQuorXPSApp app;
