@@ -17,7 +17,6 @@ using processing_arrays::ComponentAbscissa;
 namespace {
 
 constexpr double kTiny = 1e-200;
-constexpr int kTechniqueSIMS = 7;
 
 // Total dwell time when the block has a usable one.
 bool DwellTime(const CVamasBlock* block, double& tau)

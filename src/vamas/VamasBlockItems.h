@@ -7,8 +7,6 @@
 
 namespace vamas_items {
 
-enum { kTechniqueUPS = 11, kTechniqueSIMS = 7 };
-
 // x and y coordinate.
 inline bool HasMapCoordinates(int mode)
 {

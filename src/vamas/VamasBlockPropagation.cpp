@@ -171,7 +171,7 @@ int CVamasBlock::PropagateFrom(CVamasBlock* source, int apply_processing, int ta
             m_propagation_converged = converged ? 1 : 0;
         }
         SetAdditionalParameter("PROPAGATION_CONVERGED", kUnitsDimensionless, m_propagation_converged);
-        // PENDING-SERVICE: CalculateComponentConcentrations().
+        CalculateComponentConcentrations();
     }
     return 1;
 }

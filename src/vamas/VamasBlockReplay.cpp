@@ -78,7 +78,7 @@ void CVamasBlock::RecomputeComponents(std::vector<CLineShape>& line_shapes)
     FlattenComponentLinks(failing);
     // The chi-square and degrees of freedom of the components as loaded.
     FitComponents(0, nullptr, 0, 1);
-    // PENDING-SERVICE: CalculateComponentConcentrations().
+    CalculateComponentConcentrations();
 }
 
 // Each region is moved back by its accumulated shift and forward by the

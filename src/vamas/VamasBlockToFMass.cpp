@@ -5,7 +5,6 @@
 #include <cmath>
 
 namespace {
-constexpr int kTechniqueSIMS = 7;
 }
 
 double CVamasBlock::TimeBinToMass(double t) const

@@ -340,7 +340,6 @@ void CVamasBlock::SetOrdinateValueRange(int index, double minimum, double maximu
 
 namespace {
 
-constexpr int kTechniqueSIMS = 7;
 constexpr std::size_t kMatrixIndexVariable = 6;
 
 }  // namespace

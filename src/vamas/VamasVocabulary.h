@@ -45,7 +45,7 @@ extern const char* const UnitNames[kNumberOfUnits];
 // Experiment-mode and scan-mode codes that callers test by name.
 enum { kModeMAP = 0, kModeMAPDP = 1, kModeMAPSV = 2, kModeMAPSVDP = 3, kModeNORM = 4, kModeSDP = 5, kModeSDPSV = 6, kModeSEM = 7 };
 enum { kScanRegular = 0, kScanIrregular = 1, kScanMapping = 2 };
-enum { kTechniqueAESDiff = 0, kTechniqueAESDir = 1, kTechniqueXPS = 12 };
+enum { kTechniqueAESDiff = 0, kTechniqueAESDir = 1, kTechniqueSIMS = 7, kTechniqueUPS = 11, kTechniqueXPS = 12 };
 
 // The ISO 14976 field names, entry k-1 for field number k of the list
 // ("comment line" stands twice: 9 for the experiment, 36 for the block).

@@ -105,3 +105,29 @@ TEST(VamasBlockReplay, SavedHistoryReopensToTheSameProcessedData)
     EXPECT_DOUBLE_EQ(first_back.GetCalibrationShift(), shift);
     EXPECT_FALSE(first_back.IsModified());
 }
+
+TEST(VamasBlockReplay, ReopenedComponentsHaveTheirConcentrations)
+{
+    CQuorXPSApp app;
+    CScratchDir dir;
+    CVamasFile file;
+    file.SetNumberOfBlocks(1);
+    CVamasBlock& block = *file.GetBlock(0);
+    MakeBlock(block, 1191.0);
+    block.SetNumberOfComponents(2);
+    const double areas[2] = {300.0, 100.0};
+    for (int i = 0; i < 2; ++i) {
+        CComponent& c = *block.GetComponent(i);
+        c.SetParameter(3, areas[i], 0.0);
+        c.SetParameter(1, 1.0, 0.0);
+        c.SetParameter(5, 1.0, 0.0);
+        c.SetParameter(7, 1191.0, 0.0);
+    }
+    ASSERT_EQ(file.Write(dir / "components.vms"), 1) << app.m_last_error_text;
+    CVamasFile back;
+    ASSERT_EQ(back.Read(dir / "components.vms", 0), 1) << app.m_last_error_text;
+    const CVamasBlock& reopened = *back.GetBlock(0);
+    ASSERT_EQ(reopened.GetNumberOfComponents(), 2);
+    EXPECT_DOUBLE_EQ(reopened.GetComponent(0)->GetPercentConc(), 75.0);
+    EXPECT_DOUBLE_EQ(reopened.GetComponent(1)->GetPercentConc(), 25.0);
+}
