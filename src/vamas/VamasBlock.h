@@ -738,6 +738,12 @@ private:
     void WriteVariableAndSignalItems(CVamasTextWriter& out) const;
     void WriteItemsFromSputterSource(CVamasTextWriter& out, const CVamasExp& header) const;
     void WriteOrdinates(CVamasTextWriter& out) const;
+    // Points per variable of the stored ordinates; raises when the counts disagree.
+    int GetCheckedPointsPerVariable() const;
+    // The values a file keeps for variable k: the unprocessed ones when the
+    // block has them, else the current ones; null when there are none.
+    const std::vector<double>* GetSavedOrdinateArray(int k) const;
+    void WriteRegionOrdinates(CVamasTextWriter& out, int first, int last, double step, double scale) const;
     int CountElementMarkerLines() const;
     int GetRegionChannels(int region, int& first, int& last) const;
     int AddMonteCarloVariable(const char* label);

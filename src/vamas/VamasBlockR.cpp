@@ -211,19 +211,9 @@ int CVamasBlock::WriteR(std::ostream& stream, const CVamasExp& header) const
         out.Real("additional numerical parameter value", m_additional_values[k]);
     }
 
-    const int v = m_number_of_variables;
-    const int total = m_number_of_ordinate_values;
-    if (v <= 0)
-        throw CVamasException(vamas_msg::kIllegalNumberOfVariables, 1);
-    const int d = total / v;
-    if (d <= 0 || static_cast<long long>(d) * v != total)
-        throw CVamasException(vamas_msg::kIllegalNumberOfPoints, 1);
+    const int d = GetCheckedPointsPerVariable();
     out.Int("number of ordinate values", d);
-    const std::vector<double>* source = nullptr;
-    if (!m_original_ordinates.empty() && m_original_ordinates[0])
-        source = m_original_ordinates[0].get();
-    else if (!m_ordinates.empty() && m_ordinates[0])
-        source = m_ordinates[0].get();
+    const std::vector<double>* source = GetSavedOrdinateArray(0);
     if (source == nullptr || static_cast<int>(source->size()) < d)
         throw CVamasException(vamas_msg::kIllegalNumberOfPoints, 1);
     auto value_text = [&](int i) {

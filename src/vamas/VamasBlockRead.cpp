@@ -502,12 +502,7 @@ void CVamasBlock::ReadOrdinateCountAndRange(CVamasTextReader& in, int& total)
         m_minimum_ordinates.push_back(in.ReadDouble());
         m_maximum_ordinates.push_back(in.ReadDouble());
     }
-    const int v = m_number_of_variables;
-    if (v <= 0)
-        throw CVamasException(vamas_msg::kIllegalNumberOfVariables, 1);
-    const int d = total / v;
-    if (d <= 0 || static_cast<long long>(d) * v != total)
-        throw CVamasException(vamas_msg::kIllegalNumberOfPoints, 1);
+    GetCheckedPointsPerVariable();
     CheckValuesFit(in, total);
 }
 

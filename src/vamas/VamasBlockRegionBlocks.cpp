@@ -54,54 +54,7 @@ int CVamasBlock::WriteRegionData(int region, CVamasTextWriter& out, const CVamas
     double start = 0.0, step = 0.0;
     int count = 0;
     GetAbscissa(start, step, count, 0);
-    const int v = m_number_of_variables;
-    long long points = static_cast<long long>(std::floor((last - first) / scale + 1.0));
-    if (scale == 1.0)
-        points = last - first + 1;
-    if (points < 1 || points * std::max(v, 1) > 2000000000LL)
-        throw CVamasException(vamas_msg::kBadRegionDefinition, 1);
-    out.WriteInt(static_cast<long long>(std::max(v, 0)) * points);
-    for (int k = 0; k < v; ++k) {
-        out.WriteReal(0.0);
-        out.WriteReal(1.0);
-    }
-    const int total = m_number_of_ordinate_values;
-    const int d = v > 0 ? total / v : 0;
-    if (v <= 0 || d <= 0 || static_cast<long long>(d) * v != total)
-        throw CVamasException(vamas_msg::kIllegalNumberOfPoints, 1);
-    if (first < 0 || last >= d)
-        throw CVamasException(vamas_msg::kBadRegionDefinition, 1);
-
-    std::vector<std::vector<double>> columns(static_cast<std::size_t>(v));
-    for (int k = 0; k < v; ++k) {
-        const std::size_t i = static_cast<std::size_t>(k);
-        const std::vector<double>* source = nullptr;
-        if (i < m_original_ordinates.size() && m_original_ordinates[i])
-            source = m_original_ordinates[i].get();
-        else if (i < m_ordinates.size() && m_ordinates[i])
-            source = m_ordinates[i].get();
-        if (source == nullptr || static_cast<int>(source->size()) <= last)
-            throw CVamasException(vamas_msg::kBadRegionDefinition, 1);
-        if (scale == 1.0) {
-            columns[i].assign(source->begin() + first, source->begin() + last + 1);
-            continue;
-        }
-        CInterpolate table;
-        if (!table.SetRegular(first * step, last * step, last - first + 1, source->data() + first))
-            throw CVamasException(vamas_msg::kBadRegionDefinition, 1);
-        columns[i].resize(static_cast<std::size_t>(points));
-        for (long long j = 0; j < points; ++j)
-            columns[i][static_cast<std::size_t>(j)] = table.Interpolate(first * step + j * step * scale, 0.0, 0.0);
-    }
-    std::string text;
-    for (long long j = 0; j < points; ++j) {
-        text.clear();
-        for (int k = 0; k < v; ++k) {
-            CVamasTextWriter::AppendReal(text, columns[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)]);
-            text += "\r\n";
-        }
-        out.WriteRaw(text);
-    }
+    WriteRegionOrdinates(out, first, last, step, scale);
     return 1;
 }
 
@@ -117,41 +70,54 @@ int CVamasBlock::WriteRegionDataFromAbscissaVariable(int region, CVamasTextWrite
     int first = 0, last = 0;
     if (!r->GetChannelRangeFromAbscissa(abscissa, GetCalibrationShift(), count, first, last))
         throw CVamasException(vamas_msg::kFailedToObtainAbscissa, 1);
+    WriteRegionOrdinates(out, first, last, 1.0, 1.0);
+    return 1;
+}
+
+void CVamasBlock::WriteRegionOrdinates(CVamasTextWriter& out, int first, int last, double step, double scale) const
+{
     const int v = m_number_of_variables;
-    const long long points = last - first + 1;
+    long long points = static_cast<long long>(std::floor((last - first) / scale + 1.0));
+    if (scale == 1.0)
+        points = static_cast<long long>(last) - first + 1;
+    if (points < 1 || points * std::max(v, 1) > 2000000000LL)
+        throw CVamasException(vamas_msg::kBadRegionDefinition, 1);
     out.WriteInt(static_cast<long long>(std::max(v, 0)) * points);
     for (int k = 0; k < v; ++k) {
         out.WriteReal(0.0);
         out.WriteReal(1.0);
     }
-    const int total = m_number_of_ordinate_values;
-    const int d = v > 0 ? total / v : 0;
-    if (v <= 0 || d <= 0 || static_cast<long long>(d) * v != total)
-        throw CVamasException(vamas_msg::kIllegalNumberOfPoints, 1);
+    const int d = GetCheckedPointsPerVariable();
     if (first < 0 || last >= d)
         throw CVamasException(vamas_msg::kBadRegionDefinition, 1);
-    std::vector<const double*> sources(static_cast<std::size_t>(v));
+
+    // Each variable's values over the region, resampled when scaled.
+    std::vector<std::vector<double>> columns(static_cast<std::size_t>(v));
     for (int k = 0; k < v; ++k) {
-        const std::size_t i = static_cast<std::size_t>(k);
-        const std::vector<double>* source = nullptr;
-        if (i < m_original_ordinates.size() && m_original_ordinates[i])
-            source = m_original_ordinates[i].get();
-        else if (i < m_ordinates.size() && m_ordinates[i])
-            source = m_ordinates[i].get();
+        const std::vector<double>* source = GetSavedOrdinateArray(k);
         if (source == nullptr || static_cast<int>(source->size()) <= last)
             throw CVamasException(vamas_msg::kBadRegionDefinition, 1);
-        sources[i] = source->data();
+        std::vector<double>& column = columns[static_cast<std::size_t>(k)];
+        if (scale == 1.0) {
+            column.assign(source->begin() + first, source->begin() + last + 1);
+            continue;
+        }
+        CInterpolate table;
+        if (!table.SetRegular(first * step, last * step, last - first + 1, source->data() + first))
+            throw CVamasException(vamas_msg::kBadRegionDefinition, 1);
+        column.resize(static_cast<std::size_t>(points));
+        for (long long j = 0; j < points; ++j)
+            column[static_cast<std::size_t>(j)] = table.Interpolate(first * step + j * step * scale, 0.0, 0.0);
     }
     std::string text;
-    for (int p = first; p <= last; ++p) {
+    for (long long j = 0; j < points; ++j) {
         text.clear();
         for (int k = 0; k < v; ++k) {
-            CVamasTextWriter::AppendReal(text, sources[static_cast<std::size_t>(k)][p]);
+            CVamasTextWriter::AppendReal(text, columns[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)]);
             text += "\r\n";
         }
         out.WriteRaw(text);
     }
-    return 1;
 }
 
 int CVamasBlock::WriteRegionsAsBlocks(CVamasTextWriter& out, const CVamasExp& header, double scale)

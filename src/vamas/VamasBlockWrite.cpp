@@ -21,6 +21,8 @@ const char* CodeText(const char* const* names, int count, int code, const char* 
     return names[code];
 }
 
+constexpr std::string_view kEndOfExperiment = "end of experiment";
+
 // Ordinate text is formed in chunks of about this size before it is written.
 constexpr std::size_t kChunk = 1 << 16;
 
@@ -29,7 +31,8 @@ constexpr std::size_t kChunk = 1 << 16;
 void CVamasBlock::WriteItemsToTakeOff(CVamasTextWriter& out, const CVamasExp& header)
 {
     const int mode = header.GetExperimentMode();
-    out.WriteLine(m_block_identifier);
+    // An identifier that reads as the end marker would cut the file short.
+    out.WriteLine(qx::TrimView(m_block_identifier) == kEndOfExperiment ? "End of experiment" : m_block_identifier);
     out.WriteLine(m_sample_identifier);
     for (int value : {m_year, m_month, m_day, m_hours, m_minutes, m_seconds, m_gmt_offset_hours})
         out.WriteInt(value);
@@ -121,26 +124,40 @@ void CVamasBlock::WriteItemsFromSputterSource(CVamasTextWriter& out, const CVama
                                                                            : std::string());
 }
 
+int CVamasBlock::GetCheckedPointsPerVariable() const
+{
+    const int v = m_number_of_variables;
+    if (v <= 0)
+        throw CVamasException(vamas_msg::kIllegalNumberOfVariables, 1);
+    const int d = m_number_of_ordinate_values / v;
+    if (d <= 0 || static_cast<long long>(d) * v != m_number_of_ordinate_values)
+        throw CVamasException(vamas_msg::kIllegalNumberOfPoints, 1);
+    return d;
+}
+
+const std::vector<double>* CVamasBlock::GetSavedOrdinateArray(int k) const
+{
+    if (k < 0)
+        return nullptr;
+    const std::size_t i = static_cast<std::size_t>(k);
+    if (i < m_original_ordinates.size() && m_original_ordinates[i])
+        return m_original_ordinates[i].get();
+    if (i < m_ordinates.size() && m_ordinates[i])
+        return m_ordinates[i].get();
+    return nullptr;
+}
+
 void CVamasBlock::WriteOrdinates(CVamasTextWriter& out) const
 {
     const int v = m_number_of_variables;
     const int total = m_number_of_ordinate_values;
-    if (v <= 0)
-        throw CVamasException(vamas_msg::kIllegalNumberOfVariables, 1);
-    const int d = total / v;
-    if (d <= 0 || static_cast<long long>(d) * v != total)
-        throw CVamasException(vamas_msg::kIllegalNumberOfPoints, 1);
+    const int d = GetCheckedPointsPerVariable();
     std::vector<const double*> arrays(static_cast<std::size_t>(v), nullptr);
     for (int k = 0; k < v; ++k) {
-        const std::size_t i = static_cast<std::size_t>(k);
-        const std::vector<double>* source = nullptr;
-        if (i < m_original_ordinates.size() && m_original_ordinates[i])
-            source = m_original_ordinates[i].get();
-        else if (i < m_ordinates.size() && m_ordinates[i])
-            source = m_ordinates[i].get();
+        const std::vector<double>* source = GetSavedOrdinateArray(k);
         if (source == nullptr || static_cast<int>(source->size()) < d)
             throw CVamasStreamError(qx::Format("corresponding variable %d holds fewer values than the block announces", k + 1));
-        arrays[i] = source->data();
+        arrays[static_cast<std::size_t>(k)] = source->data();
     }
     out.WriteInt(total);
     for (int k = 0; k < v; ++k) {

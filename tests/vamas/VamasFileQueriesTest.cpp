@@ -82,6 +82,27 @@ TEST(VamasFileQueries, LabelVariable)
     EXPECT_EQ(file.FormatBlockLabelVariableText(7, text), 0);
 }
 
+TEST(VamasFileQueries, DateStampTakesTheFirstVariableSoNamed)
+{
+    CQuorXPSApp app;
+    CVamasFile file;
+    MakeFile(file, 2);
+    std::string text = "old";
+    EXPECT_EQ(file.FormatBlockDateStamp(0, nullptr, text), 0);
+    EXPECT_EQ(text, "");
+    file.GetExperiment().AddExperimentalVariable("Acq Date Stamp", kUnitsDimensionless);
+    file.GetExperiment().AddExperimentalVariable("Date Stamp 2", kUnitsDimensionless);
+    file.GetBlock(0)->m_exp_var_values = {90.0, 44000.25, 1.0};
+    double value = 0.0;
+    ASSERT_EQ(file.FormatBlockDateStamp(0, &value, text), 1);
+    EXPECT_EQ(text, "44000.2");
+    EXPECT_EQ(value, 44000.25);
+    app.SetExpVarDecimalPlaces(3);
+    file.FormatBlockDateStamp(0, nullptr, text);
+    EXPECT_EQ(text, "44000.250");
+    EXPECT_EQ(file.FormatBlockDateStamp(5, nullptr, text), 0);
+}
+
 TEST(VamasFileQueries, TextsUnitsAndTimes)
 {
     CQuorXPSApp app;

@@ -186,6 +186,29 @@ TEST(VamasFileWrite, EverySputteringModeWritesAReadableFile)
     }
 }
 
+TEST(VamasFileWrite, ABlockNamedLikeTheEndMarkerKeepsTheBlocksAfterIt)
+{
+    CQuorXPSApp app;
+    for (const char* name : {"end of experiment", "  end of experiment "}) {
+        CScratchDir dir;
+        CVamasFile file;
+        MakeFile(file, {1, 2, 3});
+        file.SetNumberOfBlocks(2);
+        file.GetBlock(1)->CopyFrom(*file.GetBlock(0), file.GetExperiment(), 0, 0, 0, 1);
+        file.GetBlock(0)->SetBlockIdentifier(name);
+        file.GetBlock(1)->SetBlockIdentifier("after");
+        ASSERT_EQ(file.Write(dir / "e.vms"), 1);
+        CVamasFile back;
+        app.SetErrorText(std::string());
+        ASSERT_EQ(back.Read(dir / "e.vms", 0), 1);
+        EXPECT_EQ(app.m_last_error_text, "") << name;
+        ASSERT_EQ(back.GetNumberOfBlocks(), 2) << name;
+        EXPECT_EQ(back.GetBlock(0)->GetBlockIdentifier(), "End of experiment");
+        EXPECT_EQ(back.GetBlock(1)->GetBlockIdentifier(), "after");
+        EXPECT_EQ(Values(*back.GetBlock(1), 0), (std::vector<double>{1, 2, 3}));
+    }
+}
+
 TEST(VamasFileWrite, ConvertersWriteAHeaderAndBlocks)
 {
     CQuorXPSApp app;
