@@ -3,6 +3,7 @@
 #include "app/QuorXPSApp.h"
 #include "display/BlockTransform.h"
 #include "platform/StringUtil.h"
+#include "quant/QuantRegion.h"
 
 #include <algorithm>
 #include <cmath>
@@ -96,10 +97,7 @@ bool CComponent::SetLinkIndex(int code, int index)
 
 void CComponent::MakeLineSafe(std::string& text)
 {
-    for (char& c : text)
-        if (c == '\r' || c == '\n')
-            c = ' ';
-    qx::ReplaceAll(text, "*)", "* )");
+    text = CQuantRegion::MakeLineSafe(std::move(text));
 }
 
 void CComponent::SetName(const std::string& name)
