@@ -1,7 +1,8 @@
 // Expression calculator: a 20-term expression over 100,000-point arrays.
-#include "calculator/CalcBlockSource.h"
 #include "calculator/CalcData.h"
+#include "calculator/CalcFileSource.h"
 #include "calculator/Calculator.h"
+#include "vamas/VamasFile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -100,53 +101,32 @@ void BM_Read20TermText(benchmark::State& state)
 }
 BENCHMARK(BM_Read20TermText)->Unit(benchmark::kMicrosecond);
 
-// Regular blocks of 1000 points at different starts and steps.
-class CRegularBlocks : public CCalcBlockSource {
-public:
-    CRegularBlocks()
-    {
-        for (int b = 0; b < kTerms; ++b) {
-            std::vector<double> v(1000);
-            for (std::size_t i = 0; i < v.size(); ++i)
-                v[i] = 50.0 + b + static_cast<double>(i % 17);
-            m_data.push_back(std::move(v));
-        }
+// A file of twenty regular blocks of 1000 points at different starts and
+// steps.
+void MakeFile(CVamasFile& file)
+{
+    file.SetNumberOfBlocks(kTerms);
+    for (int b = 0; b < kTerms; ++b) {
+        CVamasBlock& block = *file.GetBlock(b);
+        block.SetNumberOfCorrespondingVariables(1);
+        block.AllocateOrdinates(1000);
+        int count = 0;
+        double* values = nullptr;
+        block.GetOrdinateArray(0, count, values);
+        for (int i = 0; i < count; ++i)
+            values[i] = 50.0 + b + i % 17;
+        block.SetAbscissaStart(10.0 * b);
+        block.SetAbscissaIncrement(0.05 + 0.001 * b);
     }
-    bool BeginLookup() override { return true; }
-    int GetExperimentMode() override { return 0; }
-    bool HasBlock(int index) override { return index >= 0 && index < kTerms; }
-    bool GetTotalDwellTime(int, double& value) override
-    {
-        value = 1.0;
-        return true;
-    }
-    bool HasAbscissaVariable(int) override { return false; }
-    bool InterpolateOntoGrid(int, double, double, int, double*, Kind) override { return false; }
-    bool GetAbscissa(int index, double& start, double& step, int& count) override
-    {
-        start = 10.0 * index;
-        step = 0.05 + 0.001 * index;
-        count = 1000;
-        return true;
-    }
-    double GetCalibrationShift(int) override { return 0.0; }
-    double GetSourceEnergy(int) override { return 0.0; }
-    bool GetValues(int index, Kind, int& count, const double*& values) override
-    {
-        count = 1000;
-        values = m_data[static_cast<std::size_t>(index)].data();
-        return true;
-    }
-    bool GetImageDimensions(int, int&, int&) override { return false; }
+}
 
-private:
-    std::vector<std::vector<double>> m_data;
-};
-
-// The data dialect: every look-up resamples its block onto the common grid.
+// The data dialect over the blocks of a file: every look-up resamples its
+// block onto the common grid of 100,000 points.
 void BM_CalcData20TermsOn100kGrid(benchmark::State& state)
 {
-    CRegularBlocks blocks;
+    CVamasFile file;
+    MakeFile(file);
+    CCalcFileSource blocks(&file);
     CCalcData calc("", 12, false, &blocks);
     calc.m_grid_count = kPoints;
     calc.m_grid_step = 0.01;

@@ -1,6 +1,7 @@
 #include "calculator/CalcData.h"
 
 #include "calculator/CalcBlockSource.h"
+#include "processing/Interpolate.h"
 
 #include <climits>
 #include <cmath>
@@ -9,23 +10,6 @@
 namespace {
 
 constexpr int kTechniqueSims = 7;
-
-// Regular table from `start` to `end` with n values: linear inside, the first
-// value from one step before the start up to the second point, the last value
-// up to one step beyond the end, 0 further out (the processing subsystem's
-// zero-outside interpolation).
-double InterpolateZeroOutside(double x, double start, double end, int n, const double* y)
-{
-    const double t = (x - start) / (end - start) * (n - 1);
-    if (!(t >= -1.0 && t < n))
-        return 0.0;
-    const int i = static_cast<int>(std::floor(t));
-    if (i <= 0)
-        return y[0];
-    if (i >= n - 1)
-        return y[n - 1];
-    return y[i] * (i + 1 - t) + y[i + 1] * (t - i);
-}
 
 }  // namespace
 
@@ -135,13 +119,13 @@ bool CCalcData::Resolve(const std::string& name, int& count)
     if (m_align_source_energy)
         start += m_reference_energy - m_source->GetSourceEnergy(index);
 
-    const double end = start + (n - 1) * step;
-    if (n >= 2 && std::fabs(end - start) >= 1e-12) {
+    CInterpolate table;
+    if (table.SetRegular(start, start + (n - 1) * step, n, values)) {
         const int points = GetGridPoints();
         if (!FillGrid(points))
             return false;
         for (int i = 0; i < points; ++i)
-            m_buffer[i] = InterpolateZeroOutside(m_grid_start + i * m_grid_step, start, end, n, values) / divisor;
+            m_buffer[i] = table.InterpolateZeroOutside(m_grid_start + i * m_grid_step) / divisor;
         count = points;
         return true;
     }

@@ -1,8 +1,6 @@
 // The singular value decomposition wrapper.
 #include "multivariate/SVDecom.h"
 
-#include "svd/BallOptimisation.h"
-
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -16,17 +14,12 @@ CSVDecom::CSVDecom(int m, int n) : m_m(0), m_n(0), m_sorted(0)
     }
 }
 
-CSVDecom::~CSVDecom()
-{
-    m_m = m_n = 0;
-    ReleaseFactors();
-}
+CSVDecom::~CSVDecom() = default;
 
 void CSVDecom::ReleaseFactors()
 {
-    std::vector<double>().swap(m_u);
-    std::vector<double>().swap(m_w);
-    std::vector<double>().swap(m_v);
+    m_has_factors = false;
+    m_engine.ClearResults();
 }
 
 bool CSVDecom::Run(std::span<const double* const> columns, int option)
@@ -35,16 +28,16 @@ bool CSVDecom::Run(std::span<const double* const> columns, int option)
     if (static_cast<int>(columns.size()) != m_n ||
         std::any_of(columns.begin(), columns.end(), [](const double* c) { return c == nullptr; }))
         return false;
-    CBallOptimisation engine;
-    if (!engine.Decompose(columns, m_m, option))
+    if (!m_engine.Decompose(columns, m_m, option))
         return false;
-    std::vector<double> U, V, w;
-    int rows = 0, cols = 0;
-    if (!engine.DetachResults(U, V, w, rows, cols) || rows != m_m || cols != m_n)
+    const auto m = static_cast<std::size_t>(m_m);
+    const auto n = static_cast<std::size_t>(m_n);
+    if (m_engine.GetVectorLength() != m_m || m_engine.GetRowLength() != m_m || m_engine.GetVectorCount() != m_n ||
+        m_engine.GetU().size() != m * n || m_engine.GetV().size() != n * n || W().size() != n) {
+        ReleaseFactors();
         return false;
-    m_u.swap(U);
-    m_v.swap(V);
-    m_w.swap(w);
+    }
+    m_has_factors = true;
     m_sorted = 0;
     return true;
 }
@@ -67,10 +60,15 @@ bool CSVDecom::Decompose(const double* values, int option)
         ReleaseFactors();
         return false;
     }
-    std::vector<const double*> columns(m_n);
+    try {
+        m_columns.resize(static_cast<std::size_t>(m_n));
+    } catch (const std::bad_alloc&) {
+        ReleaseFactors();
+        return false;
+    }
     for (int j = 0; j < m_n; ++j)
-        columns[j] = values + static_cast<std::size_t>(j) * m_m;
-    return Run(columns, option);
+        m_columns[j] = values + static_cast<std::size_t>(j) * m_m;
+    return Run(m_columns, option);
 }
 
 void CSVDecom::EnsureSorted()
@@ -78,7 +76,7 @@ void CSVDecom::EnsureSorted()
     if (m_sorted)
         return;
     for (int i = 0; i < m_n; ++i)
-        m_order[i] = CEigenIndex(m_w[i], i);
+        m_order[i] = CEigenIndex(W()[i], i);
     std::stable_sort(m_order.begin(), m_order.end(), [](const CEigenIndex& a, const CEigenIndex& b) {
         return CompareEigenIndexDescending(a, b) < 0;
     });
@@ -93,8 +91,8 @@ bool CSVDecom::GetSortedLeftVectors(std::span<double* const> out, bool scale)
     EnsureSorted();
     for (int i = 0; i < m_n; ++i) {
         const int p = SortedPosition(i);
-        const double f = -(scale ? m_w[p] : 1.0);
-        const double* u = m_u.data() + static_cast<std::size_t>(p) * m_m;
+        const double f = -(scale ? W()[p] : 1.0);
+        const double* u = U() + static_cast<std::size_t>(p) * m_m;
         for (int r = 0; r < m_m; ++r)
             out[i][r] = u[r] * f;
     }
@@ -110,8 +108,8 @@ bool CSVDecom::GetSortedLeftVector(int k, std::vector<double>& out, bool scale)
         return false;
     EnsureSorted();
     const int p = SortedPosition(k);
-    const double f = -(scale ? m_w[p] : 1.0);
-    const double* u = m_u.data() + static_cast<std::size_t>(p) * m_m;
+    const double f = -(scale ? W()[p] : 1.0);
+    const double* u = U() + static_cast<std::size_t>(p) * m_m;
     for (int r = 0; r < m_m; ++r)
         out[r] = u[r] * f;
     return true;
@@ -126,7 +124,7 @@ bool CSVDecom::GetScores(int j, std::vector<double>& out, bool scale)
     out.resize(m_n);
     for (int i = 0; i < m_n; ++i) {
         const int p = SortedPosition(i);
-        out[i] = -m_v[static_cast<std::size_t>(p) * m_n + j] * (scale ? m_w[p] : 1.0);
+        out[i] = -V()[static_cast<std::size_t>(p) * m_n + j] * (scale ? W()[p] : 1.0);
     }
     return true;
 }
@@ -138,10 +136,10 @@ bool CSVDecom::GetSortedRightVector(int k, std::vector<double>& out, bool scale)
         return false;
     EnsureSorted();
     const int p = SortedPosition(k);
-    const double f = -(scale ? m_w[p] : 1.0);
+    const double f = -(scale ? W()[p] : 1.0);
     out.resize(m_n);
     for (int i = 0; i < m_n; ++i)
-        out[i] = m_v[static_cast<std::size_t>(p) * m_n + i] * f;
+        out[i] = V()[static_cast<std::size_t>(p) * m_n + i] * f;
     return true;
 }
 
@@ -150,7 +148,7 @@ bool CSVDecom::GetEigenvalue(int k, double& out)
     if (!HasFactors() || k < 0 || k >= m_n)
         return false;
     EnsureSorted();
-    const double w = m_w[SortedPosition(k)];
+    const double w = W()[SortedPosition(k)];
     if (w < 0.0)
         return false;
     out = w * w;
@@ -162,15 +160,15 @@ bool CSVDecom::GetPseudoInverseRow(int row, int m, double* out, bool coarse)
     if (!HasFactors() || m != m_m || !out || row < 0 || row >= m_n)
         return false;
     double wmax = 0.0;
-    for (double w : m_w)
+    for (double w : W())
         wmax = std::max(wmax, std::fabs(w));
     const double threshold = (coarse ? 1e-5 : 1e-9) * wmax;
     std::fill(out, out + m_m, 0.0);
     for (int k = 0; k < m_n; ++k) {
-        if (!(std::fabs(m_w[k]) > threshold))
+        if (!(std::fabs(W()[k]) > threshold))
             continue;
-        const double f = m_v[static_cast<std::size_t>(k) * m_n + row] / m_w[k];
-        const double* u = m_u.data() + static_cast<std::size_t>(k) * m_m;
+        const double f = V()[static_cast<std::size_t>(k) * m_n + row] / W()[k];
+        const double* u = U() + static_cast<std::size_t>(k) * m_m;
         for (int r = 0; r < m_m; ++r)
             out[r] += u[r] * f;
     }
@@ -181,25 +179,26 @@ bool CSVDecom::SolveLeastSquares(const double* b, int m, double* x)
 {
     if (!HasFactors() || m != m_m || !b || !x)
         return false;
-    std::vector<double> c;
+    std::vector<double>& c = m_coefficients;
     try {
         c.assign(m_n, 0.0);
     } catch (const std::bad_alloc&) {
         return false;
     }
+    const double* w = W().data();
     for (int k = 0; k < m_n; ++k) {
-        if (std::fabs(m_w[k]) > 1e-30) {
-            const double* u = m_u.data() + static_cast<std::size_t>(k) * m_m;
+        if (std::fabs(w[k]) > 1e-30) {
+            const double* u = U() + static_cast<std::size_t>(k) * m_m;
             double s = 0.0;
             for (int r = 0; r < m_m; ++r)
                 s += u[r] * b[r];
-            c[k] = s / m_w[k];
+            c[k] = s / w[k];
         }
     }
     for (int i = 0; i < m_n; ++i) {
         double s = 0.0;
         for (int k = 0; k < m_n; ++k)
-            s += m_v[static_cast<std::size_t>(k) * m_n + i] * c[k];
+            s += V()[static_cast<std::size_t>(k) * m_n + i] * c[k];
         x[i] = s;
     }
     return true;

@@ -1,10 +1,13 @@
 // Singular value decomposition A = U diag(w) V^T of an m x n matrix (m >= n)
 // through the iterative SVD engine, with the factors in descending order of
 // singular value, rows of the pseudo-inverse and least-squares solutions.
-// One object per matrix; a failed operation returns false.
+// One object per matrix; a failed operation returns false. The object keeps
+// its arrays and its engine between decompositions, so that decomposing
+// again (a fitting loop) allocates nothing.
 #pragma once
 
 #include "multivariate/EigenIndex.h"
+#include "svd/BallOptimisation.h"
 
 #include <span>
 #include <vector>
@@ -41,19 +44,27 @@ public:
 
     int GetRows() const { return m_m; }
     int GetColumns() const { return m_n; }
-    bool HasFactors() const { return !m_w.empty(); }
+    bool HasFactors() const { return m_has_factors; }
 
 private:
     bool Run(std::span<const double* const> columns, int option);
+    // Empties the factors, keeping their memory for the next decomposition.
     void ReleaseFactors();
     void EnsureSorted();
     int SortedPosition(int i) const { return m_order[i].m_index; }
 
-    std::vector<double> m_u;  // column k (m values) belongs to w[k]
-    std::vector<double> m_w;
-    std::vector<double> m_v;  // column k (n values) belongs to w[k]
+    // The factors stay in the engine: column k of U (m values) and of V
+    // (n values) belong to w[k].
+    const double* U() const { return m_engine.GetU().data(); }
+    const double* V() const { return m_engine.GetV().data(); }
+    const std::vector<double>& W() const { return m_engine.GetW(); }
+
+    bool m_has_factors = false;
     int m_m;
     int m_n;
     std::vector<CEigenIndex> m_order;
     int m_sorted;
+    CBallOptimisation m_engine;
+    std::vector<const double*> m_columns;  // column pointers of Decompose
+    std::vector<double> m_coefficients;    // U^T b / w of SolveLeastSquares
 };

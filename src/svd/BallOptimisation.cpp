@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <new>
 
 using namespace svdrows;
 
@@ -21,6 +22,16 @@ constexpr double kLeftDiagonalLimit = 1e-12;
 bool AnyNull(CBallOptimisation::ConstVectorSet vectors)
 {
     return std::any_of(vectors.begin(), vectors.end(), [](const double* p) { return p == nullptr; });
+}
+
+// Sizes the work array `a` to `count` copies of `value`; false (with `a`
+// empty) when the memory cannot be had.
+bool AllocateFilled(std::vector<double>& a, std::size_t count, double value)
+{
+    if (!Allocate(a, count))
+        return false;
+    std::fill(a.begin(), a.end(), value);
+    return true;
 }
 
 }  // namespace
@@ -45,6 +56,14 @@ void CBallOptimisation::ReleaseWorkspace()
     std::vector<double>().swap(m_U);
     std::vector<double>().swap(m_V);
     std::vector<double>().swap(m_w);
+    m_n = m_m = m_k = m_L = 0;
+}
+
+void CBallOptimisation::ClearResults()
+{
+    m_U.clear();
+    m_V.clear();
+    m_w.clear();
     m_n = m_m = m_k = m_L = 0;
 }
 
@@ -85,20 +104,34 @@ void CBallOptimisation::SweepGroups(double* rows, int p, int q, double diagonal_
     }
 }
 
-void CBallOptimisation::ReorthogonaliseSmallRows()
+bool CBallOptimisation::ReorthogonaliseSmallRows()
 {
     // A left vector of a small singular value w_i carries rounding errors of
     // the order eps w_max / w_i, also in its angles with the other vectors.
     // Such vectors lose their parts along the vectors of larger values
     // (twice, for stability), so that U stays orthonormal; A = U diag(w) V^T
     // changes by no more than those errors times w_i.
-    std::vector<int> order;
+    std::vector<int>& order = m_work_order;
+    try {
+        order.clear();
+        order.reserve(static_cast<std::size_t>(m_n));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     for (int i = 0; i < m_n; ++i)
         if (m_w[i] > 1e-300)
             order.push_back(i);
     if (order.size() < 2)
-        return;
-    std::stable_sort(order.begin(), order.end(), [this](int a, int b) { return m_w[a] > m_w[b]; });
+        return true;
+    // Largest value first, equal values in index order (an insertion sort,
+    // which needs no work memory).
+    for (std::size_t k = 1; k < order.size(); ++k) {
+        const int i = order[k];
+        std::size_t j = k;
+        for (; j > 0 && m_w[i] > m_w[order[j - 1]]; --j)
+            order[j] = order[j - 1];
+        order[j] = i;
+    }
     const double limit = 1e-3 * m_w[order[0]];
     auto row = [this](int i) { return m_U.data() + static_cast<std::size_t>(i) * m_L; };
     for (std::size_t k = 1; k < order.size(); ++k) {
@@ -110,6 +143,7 @@ void CBallOptimisation::ReorthogonaliseSmallRows()
                 AddScaled(u, row(order[j]), m_L, -Dot(row(order[j]), u, m_L));
         NormaliseRow(u, m_L);
     }
+    return true;
 }
 
 void CBallOptimisation::FinishRowsByW()
@@ -125,7 +159,9 @@ void CBallOptimisation::FinishRowsByW()
 
 bool CBallOptimisation::IterateRectangular(const double* const* x, int n, int length)
 {
-    std::vector<double> nu, nv, P;  // P: x_j . U_t, taken before V is swept
+    std::vector<double>& nu = m_work_u_norms;
+    std::vector<double>& nv = m_work_v_norms;
+    std::vector<double>& P = m_work_products;  // x_j . U_t, taken before V is swept
     if (!Allocate(nu, n) || !Allocate(nv, n) || !Allocate(P, static_cast<std::size_t>(n) * n))
         return false;
     double* U = m_U.data();
@@ -176,12 +212,19 @@ bool CBallOptimisation::IterateRectangular(const double* const* x, int n, int le
 bool CBallOptimisation::DecomposeTall(ConstVectorSet vectors, int m)
 {
     const int n = static_cast<int>(vectors.size());
-    std::vector<double> R;
-    if (!TriangularFactor(vectors.data(), n, m, R) || !AllocateWorkspace(std::size_t(n) * n, std::size_t(n) * n, n))
+    std::vector<double>& R = m_work_factor;
+    if (!TriangularFactor(vectors.data(), n, m, R, m_work_factor_rows) ||
+        !AllocateWorkspace(std::size_t(n) * n, std::size_t(n) * n, n))
         return false;
     // The iteration runs on the columns of R, which have the Gram matrix of
     // the input vectors; the left vectors are then formed from the input.
-    std::vector<const double*> cols(n);
+    std::vector<const double*>& cols = m_work_columns;
+    try {
+        cols.resize(static_cast<std::size_t>(n));
+    } catch (const std::bad_alloc&) {
+        ReleaseWorkspace();
+        return false;
+    }
     for (int j = 0; j < n; ++j)
         cols[j] = R.data() + static_cast<std::size_t>(j) * n;
     std::copy(R.begin(), R.end(), m_U.begin());
@@ -191,10 +234,10 @@ bool CBallOptimisation::DecomposeTall(ConstVectorSet vectors, int m)
         return false;
     }
     FinishRowsByW();
-    std::vector<double>().swap(R);
 
-    std::vector<double> coef, U;
-    if (!Allocate(coef, m_V.size()) || !Allocate(U, static_cast<std::size_t>(n) * m)) {
+    // The rows of U over R are done with: U is formed anew, n rows of m.
+    std::vector<double>& coef = m_work_products;
+    if (!Allocate(coef, m_V.size())) {
         ReleaseWorkspace();
         return false;
     }
@@ -203,10 +246,16 @@ bool CBallOptimisation::DecomposeTall(ConstVectorSet vectors, int m)
         for (int j = 0; j < n; ++j)
             coef[static_cast<std::size_t>(i) * n + j] = m_V[static_cast<std::size_t>(i) * n + j] * f;
     }
-    CombineVectors(vectors.data(), n, m, coef.data(), n, U.data());
-    m_U.swap(U);
+    if (!Allocate(m_U, static_cast<std::size_t>(n) * m)) {
+        ReleaseWorkspace();
+        return false;
+    }
+    CombineVectors(vectors.data(), n, m, coef.data(), n, m_U.data());
     m_m = m_L = m;
-    ReorthogonaliseSmallRows();
+    if (!ReorthogonaliseSmallRows()) {
+        ReleaseWorkspace();
+        return false;
+    }
     return true;
 }
 
@@ -234,7 +283,10 @@ bool CBallOptimisation::Decompose(ConstVectorSet vectors, int m, int symmetric)
         return false;
     }
     FinishRowsByW();
-    ReorthogonaliseSmallRows();
+    if (!ReorthogonaliseSmallRows()) {
+        ReleaseWorkspace();
+        return false;
+    }
     return true;
 }
 
@@ -244,8 +296,14 @@ bool CBallOptimisation::DecomposeSquareSymmetric(ConstVectorSet vectors, int n)
         return false;
     if (!AllocateWorkspace(std::size_t(n) * n, std::size_t(n) * n, n))
         return false;
+    std::vector<double>& nu = m_work_u_norms;
+    std::vector<double>& nv = m_work_v_norms;
+    std::vector<double>& g = m_work_products;
+    if (!AllocateFilled(nu, n, 1.0) || !AllocateFilled(nv, n, 1.0) || !Allocate(g, n)) {
+        ReleaseWorkspace();
+        return false;
+    }
     m_n = m_m = m_k = m_L = n;
-    std::vector<double> nu(n, 1.0), nv(n, 1.0);
     double* U = m_U.data();
     double* V = m_V.data();
     for (int i = 0; i < n; ++i)
@@ -259,7 +317,6 @@ bool CBallOptimisation::DecomposeSquareSymmetric(ConstVectorSet vectors, int n)
             nu[i] = std::sqrt(std::fabs(su) < 1e-300 ? 0.0 : std::fabs(su));
             nv[i] = std::sqrt(std::fabs(sv) < 1e-300 ? 0.0 : std::fabs(sv));
         }
-        std::vector<double> g(n);
         for (int i = 0; i < n; ++i) {
             const double* ui = U + static_cast<std::size_t>(i) * n;
             const double* vi = V + static_cast<std::size_t>(i) * n;
@@ -293,8 +350,14 @@ bool CBallOptimisation::DecomposeSquare(ConstVectorSet vectors, int n)
         return false;
     if (!AllocateWorkspace(std::size_t(n) * n, std::size_t(n) * n, n))
         return false;
+    std::vector<double>& nu = m_work_u_norms;
+    std::vector<double>& nv = m_work_v_norms;
+    std::vector<double>& g = m_work_products;
+    if (!AllocateFilled(nu, n, 1.0) || !AllocateFilled(nv, n, 1.0) || !Allocate(g, n)) {
+        ReleaseWorkspace();
+        return false;
+    }
     m_n = m_m = m_k = m_L = n;
-    std::vector<double> nu(n, 1.0), nv(n, 1.0), g(n);
     double* U = m_U.data();
     double* V = m_V.data();
     for (int i = 0; i < n; ++i)

@@ -30,6 +30,9 @@ public:
     // engine; false, with nothing written, when there is nothing to hand
     // over or there are more vectors than points.
     bool DetachResults(std::vector<double>& U, std::vector<double>& V, std::vector<double>& w, int& m, int& n);
+    // Empties the engine but keeps its arrays, so that an engine kept for
+    // many decompositions of one size allocates only for the first.
+    void ClearResults();
     bool DecomposeSquareSymmetric(ConstVectorSet vectors, int n);
     bool DecomposeSquare(ConstVectorSet vectors, int n);
     // C_i[j] = sum over k with sA[k] > 1e-300 of (A_k[j] / sA[k]) (B_i[k] / sB[i]).
@@ -147,7 +150,8 @@ private:
     bool IterateRectangular(const double* const* x, int n, int length);
     bool DecomposeTall(ConstVectorSet vectors, int m);
     void FinishRowsByW();
-    void ReorthogonaliseSmallRows();
+    // False when its work memory cannot be had.
+    bool ReorthogonaliseSmallRows();
     bool IsTransposed() const { return m_k != m_n; }
 
     // Subspace schedules.
@@ -185,6 +189,16 @@ private:
     std::vector<double> m_U;
     std::vector<double> m_V;
     std::vector<double> m_w;
+    // Work arrays of the decompositions, kept between them: row norms of U
+    // and V, products (P, g or the tall set's coefficients), the tall set's
+    // triangular factor with its row block and column pointers.
+    std::vector<double> m_work_u_norms;
+    std::vector<double> m_work_v_norms;
+    std::vector<double> m_work_products;
+    std::vector<double> m_work_factor;
+    std::vector<double> m_work_factor_rows;
+    std::vector<const double*> m_work_columns;
+    std::vector<int> m_work_order;  // rows by descending singular value
     int m_n;
     int m_m;
     int m_k;

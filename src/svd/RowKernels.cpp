@@ -7,10 +7,9 @@
 
 namespace svdrows {
 
-bool TriangularFactor(const double* const* x, int n, int m, std::vector<double>& R)
+bool TriangularFactor(const double* const* x, int n, int m, std::vector<double>& R, std::vector<double>& C)
 {
     const int block = std::clamp(32768 / std::max(n, 1), 32, std::max(m, 32));
-    std::vector<double> C;
     if (!Allocate(R, static_cast<std::size_t>(n) * n) || !Allocate(C, static_cast<std::size_t>(block) * n))
         return false;
     for (int r0 = 0; r0 < m; r0 += block) {

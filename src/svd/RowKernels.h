@@ -162,8 +162,8 @@ inline bool Allocate(std::vector<double>& a, std::size_t count)
 // Upper-triangular R (n x n, column-major) of the m x n matrix whose columns
 // are `x`, by Householder reflections applied to blocks of rows in turn so
 // that each block is reduced while it is in cache. The diagonal may be
-// negative. False when the work memory cannot be had.
-bool TriangularFactor(const double* const* x, int n, int m, std::vector<double>& R);
+// negative. `work` holds a block of rows. False when the memory cannot be had.
+bool TriangularFactor(const double* const* x, int n, int m, std::vector<double>& R, std::vector<double>& work);
 
 // out row i (m values) = sum over j < nx of coef[i * nx + j] x_j, for i < rows.
 void CombineVectors(const double* const* x, int nx, int m, const double* coef, int rows, double* out);

@@ -1,0 +1,32 @@
+// The blocks of one VAMAS file as the data and image calculators read them:
+// block N of the file, and for any N below 0 the application's reference
+// block (none without an application).
+#pragma once
+
+#include "calculator/CalcBlockSource.h"
+
+class CVamasBlock;
+class CVamasFile;
+
+class CCalcFileSource : public CCalcBlockSource {
+public:
+    // `file` stays the caller's; without one nothing resolves.
+    explicit CCalcFileSource(CVamasFile* file) : m_file(file) {}
+
+    bool BeginLookup() override;
+    int GetExperimentMode() override;
+    bool HasBlock(int index) override;
+    bool GetTotalDwellTime(int index, double& value) override;
+    bool HasAbscissaVariable(int index) override;
+    bool InterpolateOntoGrid(int index, double start, double step, int count, double* values, Kind kind) override;
+    bool GetAbscissa(int index, double& start, double& step, int& count) override;
+    double GetCalibrationShift(int index) override;
+    double GetSourceEnergy(int index) override;
+    bool GetValues(int index, Kind kind, int& count, const double*& values) override;
+    bool GetImageDimensions(int index, int& first, int& second) override;
+
+private:
+    CVamasBlock* Find(int index) const;
+
+    CVamasFile* m_file;
+};

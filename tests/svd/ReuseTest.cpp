@@ -1,0 +1,203 @@
+// The SVD wrapper keeps its arrays and the engine's between decompositions:
+// a repeated decomposition and a Levenberg-Marquardt iteration allocate
+// nothing once the first has run, give the results of a fresh object, and a
+// failed allocation is reported as a failure.
+#include "multivariate/SVDecom.h"
+
+#include "app/QuorXPSApp.h"
+#include "fit/FitTestSupport.h"
+#include "fit/LMautofit.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::atomic<long long> g_allocations{0};
+std::atomic<bool> g_refuse{false};
+
+}  // namespace
+
+// Counts every allocation of the program; refuses them while g_refuse is set.
+// Every plain and nothrow form is replaced, so that no block is freed by a
+// form other than the one that made it (a sanitizer checks).
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size)
+{
+    if (g_refuse.load(std::memory_order_relaxed))
+        throw std::bad_alloc();
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+void* operator new[](std::size_t size) { return ::operator new(size); }
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    try {
+        return ::operator new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return ::operator new(size, tag); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using namespace fit_test;
+
+// Allocations made by f.
+template <typename F>
+long long Allocations(F f)
+{
+    const long long before = g_allocations.load(std::memory_order_relaxed);
+    f();
+    return g_allocations.load(std::memory_order_relaxed) - before;
+}
+
+// Refuses every allocation for the scope's life.
+struct RefuseAllocations {
+    RefuseAllocations() { g_refuse = true; }
+    ~RefuseAllocations() { g_refuse = false; }
+};
+
+// Column-major m x n with entries from a fixed recurrence, shifted by `seed`.
+std::vector<double> Matrix(int m, int n, int seed)
+{
+    std::vector<double> a(static_cast<std::size_t>(m) * n);
+    unsigned state = 12345u + 977u * static_cast<unsigned>(seed);
+    for (double& v : a) {
+        state = state * 1103515245u + 12345u;
+        v = static_cast<double>((state >> 8) % 2001) / 1000.0 - 1.0;
+    }
+    return a;
+}
+
+struct Shape {
+    const char* name;
+    int m;
+    int n;
+    int option;
+};
+
+// Square (both methods), barely tall and tall: the engine's three roads.
+const Shape kShapes[] = {{"square", 12, 12, 0}, {"square symmetric", 9, 9, 1}, {"rectangular", 15, 10, 0},
+                         {"tall", 60, 8, 0}};
+
+// Everything a caller reads back: solution, eigenvalues, sorted vectors.
+std::vector<double> Results(CSVDecom& svd, int m, int n)
+{
+    std::vector<double> out(static_cast<std::size_t>(n));
+    std::vector<double> b(static_cast<std::size_t>(m));
+    for (int i = 0; i < m; ++i)
+        b[static_cast<std::size_t>(i)] = 1.0 + 0.1 * i;
+    EXPECT_TRUE(svd.SolveLeastSquares(b.data(), m, out.data()));
+    for (int k = 0; k < n; ++k) {
+        double e = 0.0;
+        svd.GetEigenvalue(k, e);
+        out.push_back(e);
+        std::vector<double> v;
+        EXPECT_TRUE(svd.GetSortedLeftVector(k, v, true));
+        out.insert(out.end(), v.begin(), v.end());
+        EXPECT_TRUE(svd.GetSortedRightVector(k, v, false));
+        out.insert(out.end(), v.begin(), v.end());
+    }
+    return out;
+}
+
+TEST(SVDecomReuse, RepeatedDecompositionsAllocateNothingAndMatchAFreshObject)
+{
+    for (const Shape& s : kShapes) {
+        const std::vector<double> a = Matrix(s.m, s.n, 1);
+        const std::vector<double> b = Matrix(s.m, s.n, 2);
+        std::vector<double> x(static_cast<std::size_t>(s.n));
+        std::vector<double> rhs(static_cast<std::size_t>(s.m), 1.0);
+        CSVDecom reused(s.m, s.n);
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_TRUE(reused.Decompose(a.data(), s.option)) << s.name;
+            ASSERT_TRUE(reused.SolveLeastSquares(rhs.data(), s.m, x.data())) << s.name;
+        }
+        const long long count = Allocations([&] {
+            for (const std::vector<double>* matrix : {&b, &a, &b}) {
+                EXPECT_TRUE(reused.Decompose(matrix->data(), s.option)) << s.name;
+                EXPECT_TRUE(reused.SolveLeastSquares(rhs.data(), s.m, x.data())) << s.name;
+            }
+        });
+        EXPECT_EQ(count, 0) << s.name;
+
+        CSVDecom fresh(s.m, s.n);
+        ASSERT_TRUE(fresh.Decompose(b.data(), s.option)) << s.name;
+        EXPECT_EQ(Results(reused, s.m, s.n), Results(fresh, s.m, s.n)) << s.name << ": bit for bit";
+    }
+}
+
+TEST(SVDecomReuse, AllocationFailureIsReported)
+{
+    for (const Shape& s : kShapes) {
+        const std::vector<double> a = Matrix(s.m, s.n, 3);
+        std::vector<double> x(static_cast<std::size_t>(s.n), -7.0);
+        std::vector<double> rhs(static_cast<std::size_t>(s.m), 1.0);
+        CSVDecom svd(s.m, s.n);
+        {
+            RefuseAllocations refuse;
+            EXPECT_FALSE(svd.Decompose(a.data(), s.option)) << s.name;
+            EXPECT_FALSE(svd.HasFactors()) << s.name;
+            EXPECT_FALSE(svd.SolveLeastSquares(rhs.data(), s.m, x.data())) << s.name;
+        }
+        EXPECT_EQ(x[0], -7.0) << s.name << ": nothing written";
+        // Once the arrays exist, a decomposition needs no memory.
+        ASSERT_TRUE(svd.Decompose(a.data(), s.option)) << s.name;
+        ASSERT_TRUE(svd.Decompose(a.data(), s.option)) << s.name;
+        const std::vector<double> expected = Results(svd, s.m, s.n);
+        {
+            RefuseAllocations refuse;
+            EXPECT_TRUE(svd.Decompose(a.data(), s.option)) << s.name;
+            EXPECT_TRUE(svd.SolveLeastSquares(rhs.data(), s.m, x.data())) << s.name;
+        }
+        EXPECT_EQ(Results(svd, s.m, s.n), expected) << s.name;
+    }
+}
+
+TEST(SVDecomReuse, LevenbergMarquardtIterationsAllocateNothingAfterTheFirst)
+{
+    CQuorXPSApp app;
+    const SyntheticSpectrum* spectrum = nullptr;
+    for (const SyntheticSpectrum& candidate : kSyntheticSpectra)
+        if (std::string(candidate.name) == "Five1000")
+            spectrum = &candidate;
+    ASSERT_NE(spectrum, nullptr);
+    const Points p = SpectrumPoints(*spectrum);
+    double largest = 0.0;
+    for (double d : p.d)
+        largest = std::max(largest, std::fabs(d));
+    CLMautofit fit;
+    ASSERT_TRUE(fit.Initialise(StartComponents(*spectrum), 1.0, static_cast<int>(p.d.size()), p.d.data(), p.x.data(),
+                               p.s.data(), 0, 0, largest));
+    int converged = 0;
+    fit.Iterate(converged);
+    int iterations = 1;
+    const long long count = Allocations([&] {
+        while (!converged && iterations < 200) {
+            fit.Iterate(converged);
+            ++iterations;
+        }
+    });
+    EXPECT_GT(iterations, 2);
+    EXPECT_EQ(count, 0) << "over " << iterations - 1 << " iterations";
+}
+
+}  // namespace
