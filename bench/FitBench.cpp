@@ -121,11 +121,12 @@ void BM_LMIteration(benchmark::State& state)
         allocations += g_allocations.load(std::memory_order_relaxed) - before;
     }
     state.counters["allocs_per_iter"] = benchmark::Counter(static_cast<double>(allocations) / state.iterations());
-    // The SVD wrapper allocates its factors on every decomposition.
+    // The SVD wrapper allocates its arrays once and reuses them.
     std::vector<double> identity(3 * kPeaks * 3 * kPeaks, 0.0);
     for (int j = 0; j < 3 * kPeaks; ++j)
         identity[static_cast<std::size_t>(j) * 3 * kPeaks + j] = 1.0 + j;
     CSVDecom svd(3 * kPeaks, 3 * kPeaks);
+    svd.Decompose(identity.data(), 0);
     const long long before = g_allocations.load(std::memory_order_relaxed);
     svd.Decompose(identity.data(), 0);
     state.counters["svd_allocs_per_decompose"] =

@@ -64,7 +64,8 @@ const std::string& GeneratedFile()
             block.GetOrdinateArray(0, count, values);
             for (int i = 0; i < kPoints; ++i) {
                 const double u = (i - 2000.0) / 300.0;
-                values[i] = 1000.0 + 9000.0 * std::exp(-u * u) + 0.37 * ((i * 7919 + b * 104729) % 997);
+                // Pulse counts: whole numbers, written exactly.
+                values[i] = std::round(10000.0 + 90000.0 * std::exp(-u * u) + 37.0 * ((i * 7919 + b * 104729) % 997));
             }
         }
         file.Write(p);

@@ -2,21 +2,16 @@
 
 #include "calculator/CalcBlockSource.h"
 #include "processing/Interpolate.h"
+#include "vamas/VamasVocabulary.h"
 
 #include <climits>
 #include <cmath>
 #include <new>
 
-namespace {
-
-constexpr int kTechniqueSims = 7;
-
-}  // namespace
-
 CCalcData::CCalcData(const std::string& expression, int technique, bool fine_step, CCalcBlockSource* source)
     : CCalculator(expression), m_source(source)
 {
-    if (technique == kTechniqueSims)
+    if (technique == kTechniqueSIMS)
         m_grid_step = fine_step ? 0.001 : 1.0;
 }
 

@@ -362,7 +362,9 @@ int CVamasBlock::GetBackgroundArray(int& count, const double*& values) const
         values = nullptr;
         return 0;
     }
-    count = m_points_per_ordinate;
+    // Never more than the array holds, should the point count have changed since.
+    count = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(std::max(m_points_per_ordinate, 0)),
+                                                   m_background->size()));
     values = m_background->data();
     return 1;
 }

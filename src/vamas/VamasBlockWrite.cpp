@@ -171,10 +171,7 @@ void CVamasBlock::WriteOrdinates(CVamasTextWriter& out) const
     for (int p = 0; p < d; ++p) {
         for (int k = 0; k < v; ++k) {
             const double value = arrays[static_cast<std::size_t>(k)][p];
-            if (value > -1e-300 && value < 1e-300)
-                *at++ = '0';
-            else
-                at = CVamasTextWriter::FormatReal(at, value);
+            at = CVamasTextWriter::FormatExactReal(at, value);
             *at++ = '\r';
             *at++ = '\n';
             if (static_cast<std::size_t>(at - begin) >= kChunk) {

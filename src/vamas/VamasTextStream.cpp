@@ -2,6 +2,7 @@
 
 #include "platform/StringUtil.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -202,6 +203,17 @@ void CVamasTextWriter::AppendReal(std::string& out, double value, int precision)
 char* CVamasTextWriter::FormatReal(char* out, double value, int precision)
 {
     return qx::FormatG(out, std::isfinite(value) ? value : 0.0, precision);
+}
+
+char* CVamasTextWriter::FormatExactReal(char* out, double value)
+{
+    // Values too small to matter (and subnormals, which some readers refuse) are 0.
+    if (!std::isfinite(value) || (value > -1e-300 && value < 1e-300))
+        value = 0.0;
+    char* const end = out + qx::kFormatGBuffer;
+    if (value > -1e15 && value < 1e15 && value == std::trunc(value))
+        return std::to_chars(out, end, static_cast<long long>(value)).ptr;
+    return std::to_chars(out, end, value, std::chars_format::general).ptr;
 }
 
 void CVamasTextWriter::WriteReal(double value, int precision)

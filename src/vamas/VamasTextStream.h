@@ -80,6 +80,9 @@ public:
     static void AppendReal(std::string& out, double value, int precision = 6);
     // The same at `out`, which has room for qx::kFormatGBuffer characters; returns the end.
     static char* FormatReal(char* out, double value, int precision = 6);
+    // The shortest text that reads back as `value` (whole numbers as integers),
+    // for data values, which six digits would round; room as for FormatReal.
+    static char* FormatExactReal(char* out, double value);
 
 private:
     std::ostream& m_out;

@@ -66,8 +66,7 @@ TEST(VamasBlockReplay, SavedHistoryReopensToTheSameProcessedData)
                              "Int ZA", "Normalise", "Sm GC P(7)"})
         Apply(first, line);
     // A "calc" step changes the unprocessed data and is applied once: the
-    // file keeps its result in the data, not the line. (The factor 2 keeps
-    // the counts exact in the six digits the file holds.)
+    // file keeps its result in the data, not the line.
     for (const char* line : {"calc standardize 1 2", "Sm SG D(2) P(5)"})
         Apply(second, line);
     ASSERT_NE(Current(first), raw);

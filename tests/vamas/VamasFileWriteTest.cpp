@@ -93,7 +93,7 @@ TEST(VamasFileWrite, NumberFormats)
     CScratchDir dir;
     CVamasFile file;
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    MakeFile(file, {1e-301, -2e-300, 12345678.0, 1486.6, nan, -0.0});
+    MakeFile(file, {1e-301, -2e-300, 12345678.0, 1486.6, nan, -0.0, 0.1234567890123});
     CVamasBlock& b = *file.GetBlock(0);
     b.SetAbscissaStart(1486.12345678);
     b.SetAbscissaIncrement(-0.1);
@@ -103,8 +103,9 @@ TEST(VamasFileWrite, NumberFormats)
     ASSERT_GE(lines.size(), 7u);
     EXPECT_EQ(lines.front(), "VAMAS Surface Chemical Analysis Standard Data Transfer Format 1988 May 4");
     EXPECT_EQ(lines.back(), "end of experiment");
-    const std::vector<std::string> data(lines.end() - 7, lines.end() - 1);
-    EXPECT_EQ(data, (std::vector<std::string>{"0", "-2e-300", "1.23457e+07", "1486.6", "0", "0"}));
+    // Data values are written exactly, not rounded to six digits.
+    const std::vector<std::string> data(lines.end() - 8, lines.end() - 1);
+    EXPECT_EQ(data, (std::vector<std::string>{"0", "-2e-300", "12345678", "1486.6", "0", "0", "0.1234567890123"}));
     const auto at = [&](const std::string& text) { return std::find(lines.begin(), lines.end(), text) != lines.end(); };
     EXPECT_TRUE(at("1486.123457"));
     EXPECT_TRUE(at("-0.1"));
@@ -253,4 +254,21 @@ TEST(VamasTextWriter, EveryLineReadsBackAsOneLine)
     writer.WriteLine(std::string(20000, 'x'));
     writer.WriteReal(std::numeric_limits<double>::infinity());
     EXPECT_EQ(out.str(), "a  b c d\r\n" + std::string(16383, 'x') + "\r\n0\r\n");
+}
+
+TEST(VamasFileWrite, DataValuesReadBackExactly)
+{
+    CQuorXPSApp app;
+    CScratchDir dir;
+    CVamasFile file;
+    const std::vector<double> values = {1.0 / 3.0, 2e6 / 7.0, 3.14159265358979e-7, -123456789.25, 987654321.0, 4.5e15};
+    MakeFile(file, values);
+    ASSERT_EQ(file.Write(dir / "exact.vms"), 1) << app.m_last_error_text;
+    CVamasFile back;
+    ASSERT_EQ(back.Read(dir / "exact.vms", 0), 1) << app.m_last_error_text;
+    int count = 0;
+    const double* data = nullptr;
+    back.GetBlock(0)->GetOrdinateArray(0, count, data);
+    ASSERT_EQ(count, static_cast<int>(values.size()));
+    EXPECT_EQ(std::vector<double>(data, data + count), values);
 }
