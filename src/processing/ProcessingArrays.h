@@ -86,6 +86,15 @@ inline bool FreshBackground(CVamasBlock* block, int n, double*& values)
     return Background(block, values, count) && count == n;
 }
 
+// The step of the block's regular (display) abscissa.
+inline double AbscissaStep(const CVamasBlock* block)
+{
+    double start = 0.0, step = 0.0;
+    int count = 0;
+    block->GetAbscissa(start, step, count, 0);
+    return step;
+}
+
 // Values of the abscissa variable of a block whose abscissa is held in one.
 inline bool AbscissaVariable(CVamasBlock* block, double*& values, int& count)
 {

@@ -24,6 +24,13 @@ bool DwellTime(const CVamasBlock* block, double& tau)
     return block->GetTotalDwellTime(tau) != 0 && tau >= kTiny;
 }
 
+// The saved active values and their background computed afresh.
+bool ValuesAndFreshBackground(CVamasBlock* block, double*& values, double*& background, int& count)
+{
+    background = nullptr;
+    return SavedActiveValues(block, values, count) && FreshBackground(block, count, background);
+}
+
 }  // namespace
 
 bool CProcessing::SubtractBackgroundComponentSum(CVamasBlock* block, bool irregular)
@@ -97,11 +104,9 @@ bool CProcessing::LayerBackground(CVamasBlock* block)
 bool CProcessing::SubtractBackground(CVamasBlock* block)
 {
     double* v = nullptr;
-    int n = 0;
-    if (!SavedActiveValues(block, v, n))
-        return false;
     double* bg = nullptr;
-    if (!FreshBackground(block, n, bg))
+    int n = 0;
+    if (!ValuesAndFreshBackground(block, v, bg, n))
         return false;
     for (int i = 0; i < n; ++i)
         v[i] -= bg[i];
@@ -111,11 +116,9 @@ bool CProcessing::SubtractBackground(CVamasBlock* block)
 bool CProcessing::DataMinusBackgroundOverBackground(CVamasBlock* block)
 {
     double* v = nullptr;
-    int n = 0;
-    if (!SavedActiveValues(block, v, n))
-        return false;
     double* bg = nullptr;
-    if (!FreshBackground(block, n, bg))
+    int n = 0;
+    if (!ValuesAndFreshBackground(block, v, bg, n))
         return false;
     for (int i = 0; i < n; ++i) {
         const double above = v[i] - bg[i];
