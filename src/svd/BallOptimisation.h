@@ -150,6 +150,12 @@ private:
     bool IterateRectangular(const double* const* x, int n, int length);
     bool DecomposeTall(ConstVectorSet vectors, int m);
     void FinishRowsByW();
+    // Square decompositions: the checks, work arrays and U set to the input
+    // rows; the row norms of U and V; row i's singular value (stored, and the
+    // row turned to make it positive).
+    bool PrepareSquareRows(ConstVectorSet vectors, int n);
+    void SquareRowNorms(int n);
+    double SquareRowValue(ConstVectorSet vectors, int i, int n);
     // False when its work memory cannot be had.
     bool ReorthogonaliseSmallRows();
     bool IsTransposed() const { return m_k != m_n; }
