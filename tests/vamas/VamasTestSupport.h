@@ -2,14 +2,18 @@
 // the external programs used as independent readers.
 #pragma once
 
+#include "vamas/VamasBlock.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace vamas_test {
 
@@ -45,6 +49,25 @@ inline std::string WithLineEnds(const std::string& text, const std::string& eol)
             out += text[i];
     }
     return out;
+}
+
+// `block` holding one variable with `values`.
+inline void FillBlock(CVamasBlock& block, const std::vector<double>& values)
+{
+    block.SetNumberOfCorrespondingVariables(1);
+    block.InitialiseOrdinates(static_cast<int>(values.size()));
+    double* y = nullptr;
+    int n = 0;
+    block.GetOrdinateArray(0, n, y);
+    std::copy(values.begin(), values.end(), y);
+}
+
+// As above, on the abscissa start + i step.
+inline void FillBlock(CVamasBlock& block, const std::vector<double>& values, double start, double step)
+{
+    FillBlock(block, values);
+    block.SetAbscissaStart(start);
+    block.SetAbscissaIncrement(step);
 }
 
 // A folder of its own for each test, removed afterwards.
