@@ -149,6 +149,8 @@ private:
     // input vectors x; leaves the rotated rows and the singular values.
     bool IterateRectangular(const double* const* x, int n, int length);
     bool DecomposeTall(ConstVectorSet vectors, int m);
+    // The 2 to 5 vectors at x rotated as one group, from a cold start.
+    void RotateAsOneGroup(double* const* x, int count, int length);
     void FinishRowsByW();
     // Square decompositions: the checks, work arrays and U set to the input
     // rows; the row norms of U and V; row i's singular value (stored, and the
