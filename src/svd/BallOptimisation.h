@@ -163,7 +163,14 @@ private:
     bool IsTransposed() const { return m_k != m_n; }
 
     // Subspace schedules.
+    // A set of 1 to 4 vectors rotated whole; FALSE for a larger one.
     bool SubspaceSmallSet(VectorSet vectors, int count, int length);
+    // The leading vectors a schedule works on; 0 when the set is refused or
+    // was small enough to rotate whole.
+    int SubspaceRank(VectorSet vectors, int count, int length, int leading);
+    // The subspace u written back to the leading r vectors, the work memory
+    // freed and those vectors orthogonalised.
+    void FinishSubspace(VectorSet vectors, int length, int r, const double* u, std::vector<double>& buffer);
     void OrthogonaliseDefault(VectorSet vectors, int count, int length);
     void IterateSubspace(VectorSet vectors, int count, int length, int r, double* c, double* u, int iterations);
     static void WriteBackSubspace(VectorSet vectors, int length, int r, const double* u);
