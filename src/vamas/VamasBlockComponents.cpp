@@ -385,12 +385,17 @@ int CVamasBlock::FlattenFwhmLinks(int& failing_index)
 
 namespace {
 
-// The components a bulk command acts on besides p: those with p's Comp
-// Index, or all of them.
-bool IsOther(const std::vector<CComponent>& list, int k, int q, int all)
+// Calls act(q, component) for each component a bulk command acts on besides
+// k: those with k's Comp Index, or all of them; in order.
+template <class Act>
+void ForEachOther(std::vector<CComponent>& list, int k, int all, Act act)
 {
-    return q != k &&
-           (all || list[static_cast<std::size_t>(q)].GetCompIndex() == list[static_cast<std::size_t>(k)].GetCompIndex());
+    const int n = static_cast<int>(list.size());
+    for (int q = 0; q < n; ++q) {
+        if (q != k &&
+            (all || list[static_cast<std::size_t>(q)].GetCompIndex() == list[static_cast<std::size_t>(k)].GetCompIndex()))
+            act(q, list[static_cast<std::size_t>(q)]);
+    }
 }
 
 }  // namespace
@@ -400,13 +405,10 @@ int CVamasBlock::LinkFwhmToComponent(int index, int all)
     const int n = GetNumberOfComponents();
     if (!ValidIndex(index, n))
         return 0;
-    for (int q = 0; q < n; ++q) {
-        if (!IsOther(m_components, index, q, all))
-            continue;
-        CComponent& c = m_components[static_cast<std::size_t>(q)];
+    ForEachOther(m_components, index, all, [&](int, CComponent& c) {
         c.SetFwhmLinkMode(1);
         c.SetLink(5, 1.0, index);
-    }
+    });
     return 1;
 }
 
@@ -418,13 +420,10 @@ int CVamasBlock::LockFwhmRatios(int index, int all)
     const double reference = m_components[static_cast<std::size_t>(index)].GetFwhm();
     if (!(reference > 1e-200))
         return 0;
-    for (int q = 0; q < n; ++q) {
-        if (!IsOther(m_components, index, q, all))
-            continue;
-        CComponent& c = m_components[static_cast<std::size_t>(q)];
+    ForEachOther(m_components, index, all, [&](int, CComponent& c) {
         c.SetFwhmLinkMode(1);
         c.SetLink(5, c.GetFwhm() / reference, index);
-    }
+    });
     return 1;
 }
 
@@ -436,12 +435,9 @@ int CVamasBlock::LockAreaRatios(int index, int all)
     const double reference = m_components[static_cast<std::size_t>(index)].GetArea();
     if (!(reference > 1e-200))
         return 0;
-    for (int q = 0; q < n; ++q) {
-        if (!IsOther(m_components, index, q, all))
-            continue;
-        CComponent& c = m_components[static_cast<std::size_t>(q)];
+    ForEachOther(m_components, index, all, [&](int, CComponent& c) {
         c.SetLink(3, c.GetArea() / reference, index);
-    }
+    });
     return 1;
 }
 
@@ -451,14 +447,11 @@ int CVamasBlock::LockPositionOffsets(int index, int reverse, int all)
     if (!ValidIndex(index, n))
         return 0;
     const double reference = m_components[static_cast<std::size_t>(index)].GetPosition();
-    for (int q = 0; q < n; ++q) {
-        if (!IsOther(m_components, index, q, all))
-            continue;
-        CComponent& c = m_components[static_cast<std::size_t>(q)];
+    ForEachOther(m_components, index, all, [&](int, CComponent& c) {
         const double d = c.GetPosition() - reference;
         c.SetLink(7, reverse ? -d : d, index);
         c.SetParameter(8, 0.0, 0.0);
-    }
+    });
     return 1;
 }
 
@@ -468,16 +461,13 @@ int CVamasBlock::SpreadPositionOffsets(int index, double step)
     if (!ValidIndex(index, n))
         return 0;
     int after = 1, before = 1;
-    for (int q = 0; q < n; ++q) {
-        if (!IsOther(m_components, index, q, 0))
-            continue;
-        CComponent& c = m_components[static_cast<std::size_t>(q)];
+    ForEachOther(m_components, index, 0, [&](int q, CComponent& c) {
         if (q > index)
             c.SetLink(7, -(after++) * step, index);
         else
             c.SetLink(7, (before++) * step, index);
         c.SetParameter(8, 0.0, 0.0);
-    }
+    });
     return 1;
 }
 
@@ -487,16 +477,13 @@ int CVamasBlock::SpreadAreaFactors(int index, double factor)
     if (!ValidIndex(index, n))
         return 0;
     int after = 1, before = 1;
-    for (int q = 0; q < n; ++q) {
-        if (!IsOther(m_components, index, q, 0))
-            continue;
-        CComponent& c = m_components[static_cast<std::size_t>(q)];
+    ForEachOther(m_components, index, 0, [&](int q, CComponent& c) {
         if (q > index)
             c.SetLink(3, factor / (after++), index);
         else
             c.SetLink(3, factor / (before++), index);
         c.SetParameter(4, 0.0, 0.0);
-    }
+    });
     return 1;
 }
 
