@@ -506,6 +506,7 @@ private:
     bool LossSeries(const double* peak, double* background, const double* data, double step, int first, int last,
                     double y2, double dwell, bool first_pass, bool d_value);
     static double StepUnit(double x, double b, double c, double d, double t0);
+    double ErfcStepValue(double offset, bool check) const;
     bool QuantitiesRegular(const double* y, int n, double a0, double s, double t, const double* b,
                            const double* transmission, double mfp_exponent, double reference_energy, bool aes,
                            int escape_depth_type);
