@@ -35,15 +35,12 @@ bool ValuesAndFreshBackground(CVamasBlock* block, double*& values, double*& back
 
 bool CProcessing::SubtractBackgroundComponentSum(CVamasBlock* block, bool irregular)
 {
-    if (block == nullptr)
-        return false;
-    block->SaveOriginalData();
     double* v = nullptr;
     double* bg = nullptr;
-    int n = 0, bn = 0;
+    int n = 0;
     double tau = 1.0;
     std::vector<double> x;
-    if (!ActiveValues(block, v, n) || !Background(block, bg, bn) || bn < n || !DwellTime(block, tau) ||
+    if (!processing_arrays::SavedValuesOverBackground(block, v, bg, n, tau) ||
         !ComponentAbscissa(block, irregular, n, x))
         return false;
     for (int j = 0; j < n; ++j)
