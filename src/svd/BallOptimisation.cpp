@@ -193,13 +193,7 @@ bool CBallOptimisation::IterateRectangular(const double* const* x, int n, int le
             double wi = 0.0;
             if (nu[i] > 1e-300 && nv[i] > 1e-300)
                 wi = Dot(vrow(i), P.data() + static_cast<std::size_t>(i) * n, n) / (nu[i] * nv[i]);
-            if (std::fabs(wi) < 1e-300)
-                wi = 0.0;
-            if (wi < 0.0) {
-                wi = -wi;
-                ScaleRow(urow(i), length, -1.0);
-            }
-            m_w[i] = wi;
+            wi = StoreSingularValue(i, wi, urow(i), length);
             if (converged && !(std::fabs(std::fabs(wi) - std::fabs(nu[i])) < 1e-11 * std::fabs(wi)))
                 converged = false;
         }
@@ -335,11 +329,16 @@ double CBallOptimisation::SquareRowValue(ConstVectorSet vectors, int i, int n)
         for (int c = 0; c < n; ++c)
             wi += ui[c] / nu * g[c];
     }
+    return StoreSingularValue(i, wi, ui, n);
+}
+
+double CBallOptimisation::StoreSingularValue(int i, double wi, double* row, int length)
+{
     if (std::fabs(wi) < 1e-300)
         wi = 0.0;
     if (wi < 0.0) {
         wi = -wi;
-        ScaleRow(ui, n, -1.0);
+        ScaleRow(row, length, -1.0);
     }
     m_w[i] = wi;
     return wi;

@@ -158,6 +158,9 @@ private:
     bool PrepareSquareRows(ConstVectorSet vectors, int n);
     void SquareRowNorms(int n);
     double SquareRowValue(ConstVectorSet vectors, int i, int n);
+    // Stores wi as singular value i, a tiny one as 0; a negative one is made
+    // positive by turning `row` (of `length`). Returns the stored value.
+    double StoreSingularValue(int i, double wi, double* row, int length);
     // False when its work memory cannot be had.
     bool ReorthogonaliseSmallRows();
     bool IsTransposed() const { return m_k != m_n; }
