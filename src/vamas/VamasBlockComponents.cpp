@@ -391,11 +391,25 @@ template <class Act>
 void ForEachOther(std::vector<CComponent>& list, int k, int all, Act act)
 {
     const int n = static_cast<int>(list.size());
+    const int group = list[static_cast<std::size_t>(k)].GetCompIndex();
     for (int q = 0; q < n; ++q) {
-        if (q != k &&
-            (all || list[static_cast<std::size_t>(q)].GetCompIndex() == list[static_cast<std::size_t>(k)].GetCompIndex()))
-            act(q, list[static_cast<std::size_t>(q)]);
+        CComponent& c = list[static_cast<std::size_t>(q)];
+        if (q != k && (all || c.GetCompIndex() == group))
+            act(q, c);
     }
+}
+
+// Links the other components of k's group to k through parameter `link`
+// with value(order, after), where order counts 1, 2, ... apart for those
+// after k and those before it; the limits of the linked parameter are cleared.
+template <class Value>
+void SpreadLinks(std::vector<CComponent>& list, int k, int link, Value value)
+{
+    int after = 1, before = 1;
+    ForEachOther(list, k, 0, [&](int q, CComponent& c) {
+        c.SetLink(link, q > k ? value(after++, true) : value(before++, false), k);
+        c.SetParameter(link + 1, 0.0, 0.0);
+    });
 }
 
 }  // namespace
@@ -460,14 +474,7 @@ int CVamasBlock::SpreadPositionOffsets(int index, double step)
     const int n = GetNumberOfComponents();
     if (!ValidIndex(index, n))
         return 0;
-    int after = 1, before = 1;
-    ForEachOther(m_components, index, 0, [&](int q, CComponent& c) {
-        if (q > index)
-            c.SetLink(7, -(after++) * step, index);
-        else
-            c.SetLink(7, (before++) * step, index);
-        c.SetParameter(8, 0.0, 0.0);
-    });
+    SpreadLinks(m_components, index, 7, [step](int order, bool after) { return after ? -order * step : order * step; });
     return 1;
 }
 
@@ -476,14 +483,7 @@ int CVamasBlock::SpreadAreaFactors(int index, double factor)
     const int n = GetNumberOfComponents();
     if (!ValidIndex(index, n))
         return 0;
-    int after = 1, before = 1;
-    ForEachOther(m_components, index, 0, [&](int q, CComponent& c) {
-        if (q > index)
-            c.SetLink(3, factor / (after++), index);
-        else
-            c.SetLink(3, factor / (before++), index);
-        c.SetParameter(4, 0.0, 0.0);
-    });
+    SpreadLinks(m_components, index, 3, [factor](int order, bool) { return factor / order; });
     return 1;
 }
 
