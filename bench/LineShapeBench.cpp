@@ -6,38 +6,14 @@
 #include "fit/LineShape.h"
 #include "platform/StringUtil.h"
 
+#include "AllocationCounter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
 #include <string>
-
-namespace {
-std::atomic<long long> g_allocations{0};
-}  // namespace
-
-// Every allocation of the program is counted, so a benchmark can report how
-// many its loop made. (GCC takes the malloc/free pair of the replacement
-// operators for a mismatch once they are inlined.)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace {
 
@@ -55,7 +31,10 @@ CLineShape ShapeFor(const benchmark::State& state)
     return shape;
 }
 
-void BM_EvaluateScaled(benchmark::State& state)
+// The shape of range(0) evaluated by `evaluate` at every point of a spectrum,
+// with the allocations each pass made.
+template <class Evaluate>
+void EvaluateOverSpectrum(benchmark::State& state, Evaluate evaluate)
 {
     const CLineShape shape = ShapeFor(state);
     state.SetLabel(kShapes[state.range(0)]);
@@ -64,30 +43,27 @@ void BM_EvaluateScaled(benchmark::State& state)
         const long long before = g_allocations.load(std::memory_order_relaxed);
         double sum = 0.0;
         for (int i = 0; i < kPoints; ++i)
-            sum += shape.EvaluateScaled(280.0 + i * 0.001, 285.0, 1.2, 1000.0);
+            sum += evaluate(shape, 280.0 + i * 0.001);
         allocations += g_allocations.load(std::memory_order_relaxed) - before;
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * kPoints);
     state.counters["allocs_per_pass"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }
+
+void BM_EvaluateScaled(benchmark::State& state)
+{
+    EvaluateOverSpectrum(state, [](const CLineShape& shape, double x) {
+        return shape.EvaluateScaled(x, 285.0, 1.2, 1000.0);
+    });
+}
 BENCHMARK(BM_EvaluateScaled)->DenseRange(0, 4);
 
 void BM_EvaluateDerivativeScaled(benchmark::State& state)
 {
-    const CLineShape shape = ShapeFor(state);
-    state.SetLabel(kShapes[state.range(0)]);
-    long long allocations = 0;
-    for (auto _ : state) {
-        const long long before = g_allocations.load(std::memory_order_relaxed);
-        double sum = 0.0;
-        for (int i = 0; i < kPoints; ++i)
-            sum += shape.EvaluateDerivativeScaled(280.0 + i * 0.001, 285.0, 1.2, 1000.0);
-        allocations += g_allocations.load(std::memory_order_relaxed) - before;
-        benchmark::DoNotOptimize(sum);
-    }
-    state.SetItemsProcessed(state.iterations() * kPoints);
-    state.counters["allocs_per_pass"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    EvaluateOverSpectrum(state, [](const CLineShape& shape, double x) {
+        return shape.EvaluateDerivativeScaled(x, 285.0, 1.2, 1000.0);
+    });
 }
 BENCHMARK(BM_EvaluateDerivativeScaled)->DenseRange(0, 1);
 

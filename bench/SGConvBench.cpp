@@ -19,20 +19,27 @@ std::vector<double> Spectrum()
     return y;
 }
 
-// One smoothing pass of a filter built once; args: width, degree.
-void BM_SavitzkyGolaySmooth(benchmark::State& state)
+// `pass` timed over a fresh copy of the spectrum each iteration.
+template <class Pass>
+void PassesOverSpectrum(benchmark::State& state, Pass pass)
 {
-    const CSGConv filter(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     const std::vector<double> source = Spectrum();
     std::vector<double> y = source;
     for (auto _ : state) {
         state.PauseTiming();
         y = source;
         state.ResumeTiming();
-        benchmark::DoNotOptimize(filter.Smooth(y.data(), kPoints));
+        benchmark::DoNotOptimize(pass(y.data()));
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kPoints);
+}
+
+// One smoothing pass of a filter built once; args: width, degree.
+void BM_SavitzkyGolaySmooth(benchmark::State& state)
+{
+    const CSGConv filter(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    PassesOverSpectrum(state, [&](double* y) { return filter.Smooth(y, kPoints); });
 }
 BENCHMARK(BM_SavitzkyGolaySmooth)->Args({5, 2})->Args({25, 4})->Args({101, 6})->Unit(benchmark::kMicrosecond);
 
@@ -49,16 +56,7 @@ BENCHMARK(BM_SavitzkyGolayBuild)->Args({5, 2})->Args({101, 6})->Args({101, 99})-
 void BM_GaussianFwhmConvolve(benchmark::State& state)
 {
     const CSGConv filter(5.0, 0.1);  // 301 points
-    const std::vector<double> source = Spectrum();
-    std::vector<double> y = source;
-    for (auto _ : state) {
-        state.PauseTiming();
-        y = source;
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(filter.Convolve(y.data(), kPoints));
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kPoints);
+    PassesOverSpectrum(state, [&](double* y) { return filter.Convolve(y, kPoints); });
 }
 BENCHMARK(BM_GaussianFwhmConvolve)->Unit(benchmark::kMicrosecond);
 

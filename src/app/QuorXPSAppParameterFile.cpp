@@ -135,6 +135,16 @@ void SetBrowserColumnOrder(CQuorXPSApp& app, const Line& line)
         app.m_browser_column_order = v % 5;
 }
 
+void SetThermoEscapeDepthType(CQuorXPSApp& app, const Line& line)
+{
+    app.m_thermo_escape_depth_type = EscapeDepthCode(TextAfter(line, '='));
+}
+
+void SetEscapeDepthType(CQuorXPSApp& app, const Line& line)
+{
+    app.m_escape_depth_type = EscapeDepthCode(TextAfter(line, '='));
+}
+
 void SetDefaultSourceAngle(CQuorXPSApp& app, const Line& line)
 {
     ScanDouble(line, "default source analyser angle = %lg", app.m_default_source_analyser_angle);
@@ -199,31 +209,33 @@ const Key kPassA[] = {
      QX_FLAG(m_pzr_include_position_index, false)},                                                                 \
     {"plinex pzr file: include position index", Match::Equals, QX_FLAG(m_pzr_include_position_index, true)}
 
+// Angle, vendor-format and display options read alike by the later passes.
+#define QX_SITE_OPTION_KEYS                                                                                            \
+    {"default source analyser angle =", Match::Contains, SetDefaultSourceAngle},                                       \
+    {"correct for angular distribution", Match::Contains, SetCorrectAngular},                                          \
+    {"jeol angular distribution", Match::Contains, SetJeolAngular},                                                    \
+    {"update phi element transition fields", Match::Contains, QX_FLAG(m_update_phi_transition_fields, true)},          \
+    {"phi fix xps frr error", Match::Contains, QX_FLAG(m_phi_fix_xps_frr, true)},                                      \
+    {"sorvin sampleid format", Match::Contains, QX_FLAG(m_sorvin_sampleid_format, true)},                              \
+    {"pelk sampleid format", Match::Contains, QX_FLAG(m_pelk_sampleid_format, true)},                                  \
+    {"tile display property page order one", Match::Contains, QX_FLAG(m_tile_display_page_order, 1)},                  \
+    {"tile display property page order two", Match::Contains, QX_FLAG(m_tile_display_page_order, 2)},                  \
+    {"quantification ulvac phi data bulk rsfs", Match::Contains, QX_FLAG(m_ulvac_phi_bulk_rsfs, true)},                \
+    {"rsf table = source angle 54 44", Match::Contains, SetSourceAngle5444}
+
 const Key kPassB[] = {
     {"mean free path =", Match::Contains, SetMeanFreePath},
     {"kalpha exponent =", Match::Contains, QX_DOUBLE(m_kalpha_exponent, "kalpha exponent = %lg")},
     {"eclipse exponent =", Match::Contains, QX_DOUBLE(m_eclipse_exponent, "eclipse exponent = %lg")},
-    {"thermo escape depth type =", Match::Contains,
-     [](CQuorXPSApp& app, const Line& line) { app.m_thermo_escape_depth_type = EscapeDepthCode(TextAfter(line, '=')); }},
-    {"escape depth type =", Match::Contains,
-     [](CQuorXPSApp& app, const Line& line) { app.m_escape_depth_type = EscapeDepthCode(TextAfter(line, '=')); }},
+    {"thermo escape depth type =", Match::Contains, SetThermoEscapeDepthType},
+    {"escape depth type =", Match::Contains, SetEscapeDepthType},
     {"default browser column order =", Match::Contains, SetBrowserColumnOrder},
     QX_SOURCE_LABEL_KEYS(Match::Equals),
     {"create region width factor =", Match::Contains,
      QX_DOUBLE(m_create_region_width_factor, "create region width factor = %lg")},
     {"poisson factor for multiple data streams =", Match::Contains,
      QX_DOUBLE(m_poisson_factor, "poisson factor for multiple data streams = %lg")},
-    {"default source analyser angle =", Match::Contains, SetDefaultSourceAngle},
-    {"correct for angular distribution", Match::Contains, SetCorrectAngular},
-    {"jeol angular distribution", Match::Contains, SetJeolAngular},
-    {"update phi element transition fields", Match::Contains, QX_FLAG(m_update_phi_transition_fields, true)},
-    {"phi fix xps frr error", Match::Contains, QX_FLAG(m_phi_fix_xps_frr, true)},
-    {"sorvin sampleid format", Match::Contains, QX_FLAG(m_sorvin_sampleid_format, true)},
-    {"pelk sampleid format", Match::Contains, QX_FLAG(m_pelk_sampleid_format, true)},
-    {"tile display property page order one", Match::Contains, QX_FLAG(m_tile_display_page_order, 1)},
-    {"tile display property page order two", Match::Contains, QX_FLAG(m_tile_display_page_order, 2)},
-    {"quantification ulvac phi data bulk rsfs", Match::Contains, QX_FLAG(m_ulvac_phi_bulk_rsfs, true)},
-    {"rsf table = source angle 54 44", Match::Contains, SetSourceAngle5444},
+    QX_SITE_OPTION_KEYS,
     {"mfp use c 1s", Match::Contains, QX_FLAG(m_mfp_reference_energy, 285.0)},
     {"interpolated max peak position", Match::Contains, QX_FLAG(m_interpolated_max_peak_position, true)},
     {"ssi instrument =", Match::Contains, SetSsiInstrument},
@@ -289,10 +301,8 @@ const Key kPassC[] = {
     {"eclipse exponent =", Match::Contains, QX_DOUBLE(m_eclipse_exponent, "eclipse exponent = %lg")},
     {"save tab ascii filename =", Match::Contains,
      [](CQuorXPSApp& app, const Line& line) { app.m_tab_ascii_filename_mode = TabAsciiFileNameMode(TextAfter(line, '=')); }},
-    {"thermo escape depth type =", Match::Contains,
-     [](CQuorXPSApp& app, const Line& line) { app.m_thermo_escape_depth_type = EscapeDepthCode(TextAfter(line, '=')); }},
-    {"escape depth type =", Match::Contains,
-     [](CQuorXPSApp& app, const Line& line) { app.m_escape_depth_type = EscapeDepthCode(TextAfter(line, '=')); }},
+    {"thermo escape depth type =", Match::Contains, SetThermoEscapeDepthType},
+    {"escape depth type =", Match::Contains, SetEscapeDepthType},
     {"constraint fwhm #", Match::Contains, QX_DOUBLE(m_constraint_fwhm_default, "constraint fwhm # %lg")},
     {"constraint position #", Match::Contains, QX_DOUBLE(m_constraint_position_default, "constraint position # %lg")},
     {"clip concentration off", Match::Contains, QX_FLAG(m_clip_concentration, false)},
@@ -304,17 +314,7 @@ const Key kPassC[] = {
      QX_DOUBLE(m_poisson_factor, "poisson factor for multiple data streams = %lg")},
     {"report spec threshold default =", Match::Contains,
      QX_DOUBLE(m_report_spec_threshold, "report spec threshold default = %lg")},
-    {"default source analyser angle =", Match::Contains, SetDefaultSourceAngle},
-    {"correct for angular distribution", Match::Contains, SetCorrectAngular},
-    {"jeol angular distribution", Match::Contains, SetJeolAngular},
-    {"update phi element transition fields", Match::Contains, QX_FLAG(m_update_phi_transition_fields, true)},
-    {"phi fix xps frr error", Match::Contains, QX_FLAG(m_phi_fix_xps_frr, true)},
-    {"sorvin sampleid format", Match::Contains, QX_FLAG(m_sorvin_sampleid_format, true)},
-    {"pelk sampleid format", Match::Contains, QX_FLAG(m_pelk_sampleid_format, true)},
-    {"tile display property page order one", Match::Contains, QX_FLAG(m_tile_display_page_order, 1)},
-    {"tile display property page order two", Match::Contains, QX_FLAG(m_tile_display_page_order, 2)},
-    {"quantification ulvac phi data bulk rsfs", Match::Contains, QX_FLAG(m_ulvac_phi_bulk_rsfs, true)},
-    {"rsf table = source angle 54 44", Match::Contains, SetSourceAngle5444},
+    QX_SITE_OPTION_KEYS,
     {"order by position", Match::Contains, QX_FLAG(m_order_by_position, true)},
     {"update sample id with locaton id", Match::Contains, QX_FLAG(m_update_sample_id_with_location, true)},
     {"update sample id with location id", Match::Contains, QX_FLAG(m_update_sample_id_with_location, true)},
@@ -445,6 +445,7 @@ const Key kPassC[] = {
 #undef QX_INT
 #undef QX_LABEL
 #undef QX_SOURCE_LABEL_KEYS
+#undef QX_SITE_OPTION_KEYS
 
 // Rows 61 to 65 of pass C: the application's default type, the default
 // region's type (CRegionsList::SetDefaultRegionBackground) and

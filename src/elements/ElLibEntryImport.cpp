@@ -15,6 +15,18 @@ bool IsNumber(const std::string& word, double& value)
     return qx::ParseDouble(word, value);
 }
 
+// The next line's words when there are at least `count` of them, with the
+// energy and the RSF read from the words at `energy_at` and `rsf_at`.
+bool ReadTableRow(CLibLineReader& reader, std::size_t count, std::size_t energy_at, std::size_t rsf_at,
+                  std::vector<std::string>& words, double& energy, double& rsf)
+{
+    std::string line;
+    if (!reader.ReadLineOrEnd(line))
+        return false;
+    words = ellib::Words(line);
+    return words.size() >= count && IsNumber(words[energy_at], energy) && IsNumber(words[rsf_at], rsf);
+}
+
 // The word without its first character, up to the next double quote.
 std::string Unquoted(const std::string& word)
 {
@@ -77,13 +89,10 @@ int CElLibEntry::ReadColumnLine(CLibLineReader& reader, int kind, const std::str
 
 int CElLibEntry::ReadDoubletLine(CLibLineReader& reader)
 {
-    std::string line;
-    if (!reader.ReadLineOrEnd(line))
-        return 0;
-    const std::vector<std::string> words = ellib::Words(line);
+    std::vector<std::string> words;
     double energy = 0.0;
     double rsf = 0.0;
-    if (words.size() < 5 || !IsNumber(words[2], energy) || !IsNumber(words[3], rsf))
+    if (!ReadTableRow(reader, 5, 2, 3, words, energy, rsf))
         return 0;
     CElLibEntry entry;
     entry.m_element = qx::Trim(words[0]);
@@ -110,13 +119,10 @@ int CElLibEntry::ReadDoubletLine(CLibLineReader& reader)
 
 int CElLibEntry::ReadSourceTableLine(CLibLineReader& reader, const std::string& source)
 {
-    std::string line;
-    if (!reader.ReadLineOrEnd(line))
-        return 0;
-    const std::vector<std::string> words = ellib::Words(line);
+    std::vector<std::string> words;
     double energy = 0.0;
     double rsf = 0.0;
-    if (words.size() < 9 || !IsNumber(words[2], energy) || !IsNumber(words[8], rsf))
+    if (!ReadTableRow(reader, 9, 2, 8, words, energy, rsf))
         return 0;
     CElLibEntry entry;
     entry.m_element = qx::Trim(words[0]);

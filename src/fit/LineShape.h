@@ -121,4 +121,8 @@ private:
     bool FinishWork(std::vector<double>& work, const WorkGrid& grid, double area, bool measure);
     bool TabulateTail(int kind, double a, double weight, int window, int type, double mixing, int half_area);
     void ScaleTables(double factor);
+    // Both tables about the middle index from value(u, from_peak), where
+    // from_peak marks the indices from the peak on; then width and area.
+    template <class Value>
+    void TabulateCentred(Value value);
 };

@@ -338,6 +338,21 @@ bool CLineShape::NormaliseArea()
     return true;
 }
 
+template <class Value>
+void CLineShape::TabulateCentred(Value value)
+{
+    m_peak_offset = 0.0;
+    m_peak_index = m_count / 2;
+    const int c = m_count / 2;
+    for (int j = 0; j < m_count; ++j) {
+        const bool from_peak = j >= m_peak_index;
+        m_table[static_cast<std::size_t>(j)] = value(m_step * (j - c), from_peak);
+        m_coarse_table[static_cast<std::size_t>(j)] = value(m_coarse_step * (j - c), from_peak);
+    }
+    MeasureWidth();
+    NormaliseArea();
+}
+
 // ---- Builders --------------------------------------------------------------
 
 bool CLineShape::TabulateGL(int type, double mixing, double tail, int window, double x1, double, double)
@@ -369,23 +384,7 @@ bool CLineShape::TabulateGL(int type, double mixing, double tail, int window, do
         return y;
     };
     if (window <= 0) {
-        m_peak_offset = 0.0;
-        m_peak_index = m_count / 2;
-        const int c = m_count / 2;
-        for (int j = 0; j < m_count; ++j) {
-            const double uf = m_step * (j - c);
-            const double uc = m_coarse_step * (j - c);
-            double yf = profile(uf);
-            double yc = profile(uc);
-            if (j < m_peak_index) {
-                yf = with_tail(yf, uf);
-                yc = with_tail(yc, uc);
-            }
-            m_table[static_cast<std::size_t>(j)] = yf;
-            m_coarse_table[static_cast<std::size_t>(j)] = yc;
-        }
-        MeasureWidth();
-        NormaliseArea();
+        TabulateCentred([&](double u, bool from_peak) { return from_peak ? profile(u) : with_tail(profile(u), u); });
         return true;
     }
     WorkGrid grid;
@@ -421,23 +420,10 @@ bool CLineShape::TabulateIR(int type, double mixing, double tail, double tail_le
             return y + (1.0 - y) * std::exp(-tail * u);
         return y;
     };
-    m_peak_offset = 0.0;
-    m_peak_index = m_count / 2;
-    const int c = m_count / 2;
-    for (int j = 0; j < m_count; ++j) {
-        const double uf = m_step * (j - c);
-        const double uc = m_coarse_step * (j - c);
-        double yf = BaseProfile(t, mixing, uf);
-        double yc = BaseProfile(t, mixing, uc);
-        if (j >= m_peak_index) {
-            yf = with_tail(yf, uf);
-            yc = with_tail(yc, uc);
-        }
-        m_table[static_cast<std::size_t>(j)] = yf;
-        m_coarse_table[static_cast<std::size_t>(j)] = yc;
-    }
-    MeasureWidth();
-    NormaliseArea();
+    TabulateCentred([&](double u, bool from_peak) {
+        const double y = BaseProfile(t, mixing, u);
+        return from_peak ? with_tail(y, u) : y;
+    });
     return true;
 }
 

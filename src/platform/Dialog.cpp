@@ -3,6 +3,7 @@
 #include "platform/DataExchange.h"
 #include "platform/DesktopServices.h"
 #include "platform/DialogHost.h"
+#include "platform/ReleaseHost.h"
 #include "platform/StringUtil.h"
 
 #include <algorithm>
@@ -19,11 +20,7 @@ CDialog::CDialog(int template_id, std::string caption, CSize size_dlu)
 
 CDialog::~CDialog()
 {
-    if (m_host) {
-        IDialogHost* host = m_host;
-        m_host = nullptr;
-        host->Destroy();
-    }
+    ReleaseHost(m_host);
 }
 
 CDialogControl& CDialog::Add(ControlDecl decl)
@@ -159,11 +156,8 @@ int CDialog::DoModal()
     const int result = m_host->RunModal();
     m_result = result;
     OnDestroy();
-    IDialogHost* host = m_host;
-    m_host = nullptr;
     m_modal = false;
-    if (host)
-        host->Destroy();
+    ReleaseHost(m_host);
     PostNcDestroy();
     return result;
 }
@@ -178,9 +172,7 @@ bool CDialog::Create()
     if (!m_host)
         return false;
     if (!m_host->CreateModeless()) {
-        IDialogHost* host = m_host;
-        m_host = nullptr;
-        host->Destroy();
+        ReleaseHost(m_host);
         return false;
     }
     return true;
@@ -195,9 +187,7 @@ void CDialog::DestroyWindow()
         return;
     }
     OnDestroy();
-    IDialogHost* host = m_host;
-    m_host = nullptr;
-    host->Destroy();
+    ReleaseHost(m_host);
     PostNcDestroy();  // may delete this
 }
 

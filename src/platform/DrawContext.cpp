@@ -42,86 +42,65 @@ CDrawContext::CDrawContext(const DeviceCaps& caps) : m_caps(caps)
 
 CDrawContext::~CDrawContext() = default;
 
-Pen CDrawContext::SelectPen(const Pen& pen)
+template <class T>
+T CDrawContext::Exchange(T& field, const T& value, bool rescale)
 {
-    Pen old = m_state.pen;
-    m_state.pen = pen;
+    T old = field;
+    field = value;
+    if (rescale)
+        UpdateScale();
     OnStateChanged();
     return old;
+}
+
+Pen CDrawContext::SelectPen(const Pen& pen)
+{
+    return Exchange(m_state.pen, pen);
 }
 
 Brush CDrawContext::SelectBrush(const Brush& brush)
 {
-    Brush old = m_state.brush;
-    m_state.brush = brush;
-    OnStateChanged();
-    return old;
+    return Exchange(m_state.brush, brush);
 }
 
 LogFont CDrawContext::SelectFont(const LogFont& font)
 {
-    LogFont old = m_state.font;
-    m_state.font = font;
-    OnStateChanged();
-    return old;
+    return Exchange(m_state.font, font);
 }
 
 COLORREF CDrawContext::SetTextColor(COLORREF colour)
 {
-    COLORREF old = m_state.text_colour;
-    m_state.text_colour = colour;
-    OnStateChanged();
-    return old;
+    return Exchange(m_state.text_colour, colour);
 }
 
 COLORREF CDrawContext::SetBkColor(COLORREF colour)
 {
-    COLORREF old = m_state.bk_colour;
-    m_state.bk_colour = colour;
-    OnStateChanged();
-    return old;
+    return Exchange(m_state.bk_colour, colour);
 }
 
 BkMode CDrawContext::SetBkMode(BkMode mode)
 {
-    BkMode old = m_state.bk_mode;
-    m_state.bk_mode = mode;
-    OnStateChanged();
-    return old;
+    return Exchange(m_state.bk_mode, mode);
 }
 
 RasterOp CDrawContext::SetROP2(RasterOp op)
 {
-    RasterOp old = m_state.rop;
-    m_state.rop = op;
-    OnStateChanged();
-    return old;
+    return Exchange(m_state.rop, op);
 }
 
 FillMode CDrawContext::SetPolyFillMode(FillMode mode)
 {
-    FillMode old = m_state.fill_mode;
-    m_state.fill_mode = mode;
-    OnStateChanged();
-    return old;
+    return Exchange(m_state.fill_mode, mode);
 }
 
 MapMode CDrawContext::SetMapMode(MapMode mode)
 {
-    MapMode old = m_state.map_mode;
-    m_state.map_mode = mode;
-    UpdateScale();
-    OnStateChanged();
-    return old;
+    return Exchange(m_state.map_mode, mode, true);
 }
 
 CPoint CDrawContext::SetViewportOrg(CPoint device_origin)
 {
-    CPoint old = m_state.viewport_org;
-    m_state.viewport_org = device_origin;
-    UpdateScale();
-    OnStateChanged();
-    return old;
+    return Exchange(m_state.viewport_org, device_origin, true);
 }
 
 CPoint CDrawContext::OffsetViewportOrg(int dx, int dy)
@@ -131,11 +110,7 @@ CPoint CDrawContext::OffsetViewportOrg(int dx, int dy)
 
 CPoint CDrawContext::SetWindowOrg(CPoint logical_origin)
 {
-    CPoint old = m_state.window_org;
-    m_state.window_org = logical_origin;
-    UpdateScale();
-    OnStateChanged();
-    return old;
+    return Exchange(m_state.window_org, logical_origin, true);
 }
 
 void CDrawContext::UpdateScale()

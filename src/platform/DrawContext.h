@@ -251,6 +251,10 @@ protected:
     int DeviceFontHeight(int logical_height) const;
 
 private:
+    // Sets a state field and reports the change (rescaling first for the
+    // mapping fields); returns the old value.
+    template <class T>
+    T Exchange(T& field, const T& value, bool rescale = false);
     void UpdateScale();
     void UpdateFixed();
 

@@ -2,6 +2,7 @@
 
 #include "platform/Document.h"
 #include "platform/MainWindow.h"
+#include "platform/ReleaseHost.h"
 #include "platform/View.h"
 
 namespace qx {
@@ -133,10 +134,7 @@ void CFrameWnd::Detach()
             m_document->RemoveView(view.get());
         view->SetDocument(nullptr);
     }
-    IFrameHost* host = m_host;
-    m_host = nullptr;
-    if (host)
-        host->Destroy();
+    ReleaseHost(m_host);
 }
 
 }  // namespace qx

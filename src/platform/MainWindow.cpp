@@ -3,6 +3,7 @@
 #include "platform/DesktopServices.h"
 #include "platform/Document.h"
 #include "platform/FrameWnd.h"
+#include "platform/ReleaseHost.h"
 #include "platform/View.h"
 
 #include <algorithm>
@@ -347,11 +348,7 @@ void CMainWindow::Destroy()
     while (!m_frames.empty())
         DestroyFrame(m_frames.back().get());
     m_documents.clear();
-    if (m_host) {
-        IMainWindowHost* host = m_host;
-        m_host = nullptr;
-        host->Destroy();
-    }
+    ReleaseHost(m_host);
 }
 
 }  // namespace qx

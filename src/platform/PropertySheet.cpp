@@ -2,6 +2,7 @@
 
 #include "platform/DesktopServices.h"
 #include "platform/DialogTemplate.h"
+#include "platform/ReleaseHost.h"
 #include "platform/PropertyPage.h"
 
 #include <algorithm>
@@ -16,9 +17,7 @@ CPropertySheet::~CPropertySheet()
 {
     if (m_host) {
         DestroyPages();
-        ISheetHost* host = m_host;
-        m_host = nullptr;
-        host->Destroy();
+        ReleaseHost(m_host);
     }
     for (CPropertyPage* page : m_pages)
         page->m_sheet = nullptr;
@@ -123,11 +122,9 @@ int CPropertySheet::DoModal()
     const int result = m_host->RunModal();
     OnDestroy();
     DestroyPages();
-    ISheetHost* host = m_host;
-    m_host = nullptr;
     m_modal = false;
     m_active = -1;
-    host->Destroy();
+    ReleaseHost(m_host);
     PostNcDestroy();
     return result;
 }
@@ -143,9 +140,7 @@ bool CPropertySheet::Create()
         return false;
     if (!m_host->CreateModeless()) {
         DestroyPages();
-        ISheetHost* host = m_host;
-        m_host = nullptr;
-        host->Destroy();
+        ReleaseHost(m_host);
         return false;
     }
     return true;
@@ -174,10 +169,8 @@ void CPropertySheet::DestroyWindow()
     }
     OnDestroy();
     DestroyPages();
-    ISheetHost* host = m_host;
-    m_host = nullptr;
     m_active = -1;
-    host->Destroy();
+    ReleaseHost(m_host);
     PostNcDestroy();  // may delete this
 }
 

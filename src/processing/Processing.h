@@ -68,6 +68,7 @@ public:
 
     // --- Energy calibration, data shift, rebinning -------------------------
     bool FindPeakPosition(CVamasBlock* block, double e1, double e2, double& position);
+    bool FindCalibrationPeak(CVamasBlock* block, double e1, double e2, bool binding, double& position);
     static bool RefinePeakPosition(const double* values, int count, int index, double start, double step,
                                    double& position);
     bool Rebin(CVamasBlock* block, double m1, double a1, double m2, double a2);

@@ -86,6 +86,26 @@ inline bool FreshBackground(CVamasBlock* block, int n, double*& values)
     return Background(block, values, count) && count == n;
 }
 
+// The saved active values, a background covering them and the block's total
+// dwell time; FALSE when any is missing or the dwell time is not positive.
+inline bool SavedValuesOverBackground(CVamasBlock* block, double*& values, double*& background, int& count,
+                                      double& dwell)
+{
+    background = nullptr;
+    int background_count = 0;
+    return SavedActiveValues(block, values, count) && Background(block, background, background_count) &&
+           background_count >= count && block->GetTotalDwellTime(dwell) && dwell >= 1e-200;
+}
+
+// The step of the block's regular (display) abscissa.
+inline double AbscissaStep(const CVamasBlock* block)
+{
+    double start = 0.0, step = 0.0;
+    int count = 0;
+    block->GetAbscissa(start, step, count, 0);
+    return step;
+}
+
 // Values of the abscissa variable of a block whose abscissa is held in one.
 inline bool AbscissaVariable(CVamasBlock* block, double*& values, int& count)
 {

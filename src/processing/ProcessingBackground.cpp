@@ -24,19 +24,23 @@ bool DwellTime(const CVamasBlock* block, double& tau)
     return block->GetTotalDwellTime(tau) != 0 && tau >= kTiny;
 }
 
+// The saved active values and their background computed afresh.
+bool ValuesAndFreshBackground(CVamasBlock* block, double*& values, double*& background, int& count)
+{
+    background = nullptr;
+    return SavedActiveValues(block, values, count) && FreshBackground(block, count, background);
+}
+
 }  // namespace
 
 bool CProcessing::SubtractBackgroundComponentSum(CVamasBlock* block, bool irregular)
 {
-    if (block == nullptr)
-        return false;
-    block->SaveOriginalData();
     double* v = nullptr;
     double* bg = nullptr;
-    int n = 0, bn = 0;
+    int n = 0;
     double tau = 1.0;
     std::vector<double> x;
-    if (!ActiveValues(block, v, n) || !Background(block, bg, bn) || bn < n || !DwellTime(block, tau) ||
+    if (!processing_arrays::SavedValuesOverBackground(block, v, bg, n, tau) ||
         !ComponentAbscissa(block, irregular, n, x))
         return false;
     for (int j = 0; j < n; ++j)
@@ -97,11 +101,9 @@ bool CProcessing::LayerBackground(CVamasBlock* block)
 bool CProcessing::SubtractBackground(CVamasBlock* block)
 {
     double* v = nullptr;
-    int n = 0;
-    if (!SavedActiveValues(block, v, n))
-        return false;
     double* bg = nullptr;
-    if (!FreshBackground(block, n, bg))
+    int n = 0;
+    if (!ValuesAndFreshBackground(block, v, bg, n))
         return false;
     for (int i = 0; i < n; ++i)
         v[i] -= bg[i];
@@ -111,11 +113,9 @@ bool CProcessing::SubtractBackground(CVamasBlock* block)
 bool CProcessing::DataMinusBackgroundOverBackground(CVamasBlock* block)
 {
     double* v = nullptr;
-    int n = 0;
-    if (!SavedActiveValues(block, v, n))
-        return false;
     double* bg = nullptr;
-    if (!FreshBackground(block, n, bg))
+    int n = 0;
+    if (!ValuesAndFreshBackground(block, v, bg, n))
         return false;
     for (int i = 0; i < n; ++i) {
         const double above = v[i] - bg[i];

@@ -38,16 +38,8 @@ bool CProcessing::ApplyCalibration(std::string& text, const std::string& t, CVam
     if (ScanText(t, "Calib M = %lg A = %lg", {&m, &a}) != 2) {
         if (ScanText(t, "Calib M = %lg , %lg A = %lg", {&m1, &m2, &a}) != 3)
             return false;
-        double source = 0.0;
-        block->GetSourceEnergy(source);
-        if (binding) {
-            m1 = source - m1;
-            m2 = source - m2;
-        }
-        double position = 0.0;
-        if (!FindPeakPosition(block, m1, m2, position))
+        if (!FindCalibrationPeak(block, m1, m2, binding, m))
             return false;
-        m = binding ? source - position : position;
     }
     double shift = a - m;
     if (binding)
@@ -64,6 +56,25 @@ bool CProcessing::ApplyCalibration(std::string& text, const std::string& t, CVam
     }
     const bool add = t.find("ADD") != std::string::npos;
     block->SetCalibrationShift(shift, regions ? 1 : 0, components ? 1 : 0, add ? 1 : 0);
+    return true;
+}
+
+// The peak between e1 and e2; window and position in binding energy when
+// `binding`, else in kinetic energy.
+bool CProcessing::FindCalibrationPeak(CVamasBlock* block, double e1, double e2, bool binding, double& position)
+{
+    if (block == nullptr)
+        return false;
+    double source = 0.0;
+    block->GetSourceEnergy(source);
+    if (binding) {
+        e1 = source - e1;
+        e2 = source - e2;
+    }
+    if (!FindPeakPosition(block, e1, e2, position))
+        return false;
+    if (binding)
+        position = source - position;
     return true;
 }
 

@@ -209,10 +209,9 @@ bool CProcessing::ReplaceByEnvelope(CVamasBlock* block)
 {
     double* v = nullptr;
     double* bg = nullptr;
-    int n = 0, bn = 0;
+    int n = 0;
     double tau = 1.0;
-    if (!SavedActiveValues(block, v, n) || !processing_arrays::Background(block, bg, bn) || bn < n ||
-        !block->GetTotalDwellTime(tau) || !(tau >= 1e-200))
+    if (!processing_arrays::SavedValuesOverBackground(block, v, bg, n, tau))
         return false;
     double start = 0.0, step = 0.0;
     int count = 0;
@@ -248,16 +247,12 @@ bool CProcessing::ReplaceByEnvelope(CVamasBlock* block)
 
 bool CProcessing::ReplaceByEnvelopeIrregular(CVamasBlock* block)
 {
-    if (block == nullptr)
-        return false;
-    block->SaveOriginalData();
     double* v = nullptr;
     double* bg = nullptr;
-    int n = 0, bn = 0;
+    int n = 0;
     double tau = 1.0;
     std::vector<double> x;
-    if (!ActiveValues(block, v, n) || !processing_arrays::Background(block, bg, bn) || bn < n ||
-        !block->GetTotalDwellTime(tau) || !(tau >= 1e-200) || !ComponentAbscissa(block, true, n, x))
+    if (!processing_arrays::SavedValuesOverBackground(block, v, bg, n, tau) || !ComponentAbscissa(block, true, n, x))
         return false;
     std::copy(bg, bg + n, v);
     for (int c = 0; c < block->GetNumberOfComponents(); ++c) {

@@ -145,9 +145,7 @@ bool CProcessing::DifferentiateActive(CVamasBlock* block, int degree, int width,
         return false;
     const CSGConv filter(width, degree);
     block->SaveOriginalData();
-    double start = 0.0, step = 0.0;
-    int count = 0;
-    block->GetAbscissa(start, step, count, 0);
+    const double step = processing_arrays::AbscissaStep(block);
     double* v = nullptr;
     int n = 0;
     if (!ActiveValues(block, v, n) || n < width)
@@ -171,12 +169,7 @@ bool CProcessing::DifferentiateAll(CVamasBlock* block, int degree, int width)
         return false;
     const CSGConv filter(width, degree);
     block->SaveOriginalData();
-    double step = 1.0;
-    if (block->HasAbscissaVariable() != 1) {
-        double start = 0.0;
-        int count = 0;
-        block->GetAbscissa(start, step, count, 0);
-    }
+    const double step = block->HasAbscissaVariable() == 1 ? 1.0 : processing_arrays::AbscissaStep(block);
     for (int i = 0; i < block->GetNumberOfCorrespondingVariables(); ++i) {
         double* v = nullptr;
         int n = 0;
@@ -193,9 +186,7 @@ bool CProcessing::Integrate(CVamasBlock* block, bool zero_adjust)
         return false;
     const CSGConv filter(5, 2);
     block->SaveOriginalData();
-    double start = 0.0, step = 0.0;
-    int count = 0;
-    block->GetAbscissa(start, step, count, 0);
+    const double step = processing_arrays::AbscissaStep(block);
     double* v = nullptr;
     int n = 0;
     if (!ActiveValues(block, v, n) || n <= 4)

@@ -506,12 +506,23 @@ private:
     bool LossSeries(const double* peak, double* background, const double* data, double step, int first, int last,
                     double y2, double dwell, bool first_pass, bool d_value);
     static double StepUnit(double x, double b, double c, double d, double t0);
+    double ErfcStepValue(double offset, bool check) const;
     bool QuantitiesRegular(const double* y, int n, double a0, double s, double t, const double* b,
                            const double* transmission, double mfp_exponent, double reference_energy, bool aes,
                            int escape_depth_type);
     bool QuantitiesIrregular(const double* y, const double* x, double x0, int n, double t, const double* b,
                              const double* transmission, double mfp_exponent, double reference_energy, bool aes,
                              int escape_depth_type);
+    // Pieces shared by the regular and irregular quantities.
+    struct ChannelPass;
+    void ResetQuantities();
+    void SetPassResults(const ChannelPass& r, const double* y, const double* b, const std::vector<double>& d, double t,
+                        bool aes);
+    void SetEdgeHeights(int type, int first, int last, const double* b, double t);
+    bool SetShapePosition(int type, double t);
+    void SetPeakWindow(const std::vector<double>& d, const double* b, int p, int first, int last, double& half,
+                       int& lo, int& hi);
+    bool FinishSharedTypes(int type, int first, int last, const double* b, const std::vector<double>& d);
     // Transmission and escape-depth corrections of the area at the peak channel.
     void ApplyCorrections(const double* transmission, int first, int last, int peak, double reference_energy,
                           double mfp_exponent, int escape_depth_type);

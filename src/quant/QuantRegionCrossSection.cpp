@@ -12,6 +12,37 @@
 #include <new>
 #include <vector>
 
+namespace {
+
+// Work arrays of a cross-section background over channels first..last: the
+// base under the data (linear when rising, else flat at y2), the data above
+// it (clipped at 0 when `clip`), and room for the kernel and its integral.
+struct CrossSectionWork {
+    std::vector<double> base, excess, kernel, integral;
+
+    bool Prepare(const double* data, int first, int last, double y1, double y2, bool clip)
+    {
+        const std::size_t m = static_cast<std::size_t>(last - first + 1);
+        try {
+            base.resize(m);
+            excess.resize(m);
+            kernel.resize(m);
+            integral.resize(m);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        const bool rising = y1 < y2;
+        for (int k = 0; k < last - first + 1; ++k) {
+            const std::size_t at = static_cast<std::size_t>(k);
+            base[at] = rising ? y1 + k * (y2 - y1) / (last - first) : y2;
+            excess[at] = clip ? std::max(data[first + k] - base[at], 0.0) : data[first + k] - base[at];
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
 double CQuantRegion::CrossSectionLoss(int mode, double t) const
 {
     switch (mode) {
@@ -28,22 +59,15 @@ bool CQuantRegion::CrossSectionTougaardBackground(double* background, const doub
     (void)x0;
     if (background == nullptr || data == nullptr || first >= last)
         return false;
-    const int m = last - first + 1;
-    std::vector<double> base, excess, kernel, integral;
-    try {
-        base.resize(static_cast<std::size_t>(m));
-        excess.resize(static_cast<std::size_t>(m));
-        kernel.resize(static_cast<std::size_t>(m));
-        integral.resize(static_cast<std::size_t>(m));
-    } catch (const std::bad_alloc&) {
+    CrossSectionWork w;
+    if (!w.Prepare(data, first, last, y1, y2, true))
         return false;
-    }
-    const auto idx = [](int k) { return static_cast<std::size_t>(k); };
+    const int m = last - first + 1;
     const bool rising = y1 < y2;
-    for (int k = 0; k < m; ++k) {
-        base[idx(k)] = rising ? y1 + k * (y2 - y1) / (last - first) : y2;
-        excess[idx(k)] = std::max(data[first + k] - base[idx(k)], 0.0);
-    }
+    std::vector<double>& base = w.base;
+    std::vector<double>& kernel = w.kernel;
+    std::vector<double>& integral = w.integral;
+    const auto idx = [](int k) { return static_cast<std::size_t>(k); };
     if (mode == 3) {
         std::string tag = qx::ToUpper(m_tag);
         tag.erase(std::remove(tag.begin(), tag.end(), '~'), tag.end());
@@ -62,7 +86,7 @@ bool CQuantRegion::CrossSectionTougaardBackground(double* background, const doub
         m_b = 1.0;
     for (int j = 0; j < m; ++j)
         kernel[idx(j)] = CrossSectionLoss(mode, j * step);
-    LossIntegral(excess.data(), kernel, m, step, integral.data());
+    LossIntegral(w.excess.data(), kernel, m, step, integral.data());
     for (int k = 0; k < m; ++k)
         background[first + k] = integral[idx(k)] + base[idx(k)];
     if (rescale_e) {
@@ -93,25 +117,18 @@ bool CQuantRegion::AddCrossSectionTougaard(double* background, const double* dat
     (void)x0;
     if (background == nullptr || data == nullptr || first >= last)
         return false;
-    const int m = last - first + 1;
-    std::vector<double> base, excess, kernel, integral;
-    try {
-        base.resize(static_cast<std::size_t>(m));
-        excess.resize(static_cast<std::size_t>(m));
-        kernel.resize(static_cast<std::size_t>(m));
-        integral.resize(static_cast<std::size_t>(m));
-    } catch (const std::bad_alloc&) {
+    CrossSectionWork w;
+    if (!w.Prepare(data, first, last, y1, y2, false))
         return false;
-    }
-    const auto idx = [](int k) { return static_cast<std::size_t>(k); };
+    const int m = last - first + 1;
     const bool rising = y1 < y2;
-    for (int k = 0; k < m; ++k) {
-        base[idx(k)] = rising ? y1 + k * (y2 - y1) / (last - first) : y2;
-        excess[idx(k)] = data[first + k] - base[idx(k)];
-    }
+    std::vector<double>& base = w.base;
+    std::vector<double>& kernel = w.kernel;
+    std::vector<double>& integral = w.integral;
+    const auto idx = [](int k) { return static_cast<std::size_t>(k); };
     for (int j = 0; j < m; ++j)
         kernel[idx(j)] = CrossSectionLoss(std::min(mode, 2), j * step);
-    LossIntegral(excess.data(), kernel, m, step, integral.data());
+    LossIntegral(w.excess.data(), kernel, m, step, integral.data());
     for (int k = 0; k < m; ++k)
         background[first + k] += rising ? integral[idx(k)] + base[idx(k)] - y2 : integral[idx(k)];
     return true;

@@ -39,8 +39,23 @@ bool IsStepType(int type)
            type == CQuantRegion::BG_EDGE_UP || type == CQuantRegion::BG_EDGE_DOWN;
 }
 
+// The net signal y - b over all n channels; FALSE without the memory.
+bool NetSignal(const double* y, const double* b, int n, std::vector<double>& d)
+{
+    try {
+        d.resize(At(n));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    for (int i = 0; i < n; ++i)
+        d[At(i)] = y[i] - b[i];
+    return true;
+}
+
+}  // namespace
+
 // Net-signal statistics over a region's channels.
-struct Pass {
+struct CQuantRegion::ChannelPass {
     int count = 0;
     int max_y_channel = 0, min_y_channel = 0;
     double max_y = 0.0, min_y = 0.0;
@@ -55,9 +70,202 @@ struct Pass {
     double positive_sum = 0.0;            // sum of positive net counts
     double spread_sum = 0.0;              // Q
     int spread_count = 0;
+
+    void Start(const double* y, const double* b, int first)
+    {
+        max_y = min_y = y[first];
+        max_y_channel = min_y_channel = p = q = max_b_channel = min_b_channel = first;
+        max_b = min_b = b[first];
+    }
+
+    // The extremes and the sums both abscissa forms share, for channel i.
+    void Add(const double* y, const double* b, const std::vector<double>& d, int i)
+    {
+        const double di = d[At(i)];
+        if (y[i] > max_y) {
+            max_y = y[i];
+            max_y_channel = i;
+        }
+        if (y[i] < min_y) {
+            min_y = y[i];
+            min_y_channel = i;
+        }
+        if (di > d[At(p)])
+            p = i;
+        if (di < d[At(q)])
+            q = i;
+        if (b[i] > max_b) {
+            max_b = b[i];
+            max_b_channel = i;
+        }
+        if (b[i] < min_b) {
+            min_b = b[i];
+            min_b_channel = i;
+        }
+        square_sum += di * di;
+        absolute_sum += std::fabs(di);
+        if (std::fabs(y[i]) > 1e-200) {
+            spread_sum += di * di / std::fabs(y[i]);
+            ++spread_count;
+        }
+        ++count;
+    }
 };
 
-}  // namespace
+void CQuantRegion::ResetQuantities()
+{
+    m_area = m_position = m_rate_area = m_raw_area = m_background_area = 0.0;
+    m_percent_concentration = m_peak_to_peak_concentration = 0.0;
+    m_max_height = m_min_height = m_max_data = m_min_data = 0.0;
+    m_tag_value = m_tag_background = m_peak_data = m_peak_background = 0.0;
+    m_centroid = m_left_marker = m_right_marker = m_concentration_stdev = 0.0;
+    m_transmission = m_escape_depth_ratio = m_fwhm = 1.0;
+    m_max_channel = -1;
+}
+
+void CQuantRegion::SetPassResults(const ChannelPass& r, const double* y, const double* b, const std::vector<double>& d,
+                                  double t, bool aes)
+{
+    m_spread = r.spread_count > 1 ? std::sqrt(r.spread_sum / (r.spread_count - 1)) : 0.0;
+    if (r.max_y >= r.min_y) {
+        m_max_data = r.max_y;
+        m_min_data = r.min_y;
+        m_max_channel = r.max_y_channel;
+    }
+    m_peak_data = y[r.p];
+    m_peak_background = b[r.p];
+    if (aes) {
+        m_max_height = m_max_data / t;
+        m_min_height = m_min_data / t;
+    } else {
+        m_max_height = d[At(r.p)] / t;
+        m_min_height = d[At(r.q)] / t;
+    }
+}
+
+void CQuantRegion::SetEdgeHeights(int type, int first, int last, const double* b, double t)
+{
+    if (type == BG_HEIGHT_LEFT) {
+        m_max_height = (m_max_data - b[first]) / t;
+        m_min_height = 0.0;
+    } else if (type == BG_HEIGHT_RIGHT) {
+        m_max_height = (m_max_data - b[last]) / t;
+        m_min_height = 0.0;
+    } else if (type == BG_P_MINUS_B) {
+        m_max_height = std::fabs(b[last]) > 1e-200 ? (m_max_data - b[last]) / b[last] : 0.0;
+        m_min_height = 0.0;
+    }
+}
+
+// The position of the step, edge, Fermi and hv backgrounds; FALSE for other types.
+bool CQuantRegion::SetShapePosition(int type, double t)
+{
+    switch (type) {
+    case BG_STEP_UP:
+    case BG_STEP_DOWN: m_position = m_tag == "intersection" ? GetIntersectionPosition() : m_c; return true;
+    case BG_EDGE_UP:
+    case BG_EDGE_DOWN: m_position = GetIntersectionPosition(); return true;
+    case BG_FERMI: m_position = GetFermiPosition(); return true;
+    case BG_HV_FUNCTION:
+        m_position = m_c;
+        m_max_height = m_step_scale * (1.0 + m_b) / t;
+        return true;
+    default: return false;
+    }
+}
+
+// The half-maximum channels lo and hi about peak channel p, and the peak
+// window's statistics.
+void CQuantRegion::SetPeakWindow(const std::vector<double>& d, const double* b, int p, int first, int last,
+                                 double& half, int& lo, int& hi)
+{
+    half = 0.5 * d[At(p)];
+    hi = last;
+    for (int i = p + 1; i <= last; ++i) {
+        if (d[At(i)] < half) {
+            hi = i;
+            break;
+        }
+    }
+    lo = first;
+    for (int i = p - 1; i >= first; --i) {
+        if (d[At(i)] < half) {
+            lo = i;
+            break;
+        }
+    }
+    const int window = hi - lo + 1;
+    const int window_first = std::max(lo - window / 2, first);
+    const int window_last = std::min(hi + window / 2, last);
+    m_peak_window_channels = window_last - window_first + 1;
+    m_peak_window_net_counts = 0.0;
+    for (int i = window_first; i <= window_last; ++i) {
+        if (d[At(i)] > 0.0)
+            m_peak_window_net_counts += d[At(i)];
+    }
+    const int centre = static_cast<int>(lo + 0.5 * (hi - lo));
+    m_background_at_peak = (centre >= first && centre <= last) ? b[centre] : 0.0;
+    const double noise_square = m_background_at_peak * m_peak_window_channels;
+    m_background_noise = noise_square >= 0.0 ? std::sqrt(noise_square) : 0.0;
+}
+
+// The step types' widths and heights, and the last word of the types whose
+// results do not depend on the abscissa form; FALSE for any other type.
+bool CQuantRegion::FinishSharedTypes(int type, int first, int last, const double* b, const std::vector<double>& d)
+{
+    if (IsStepType(type)) {
+        m_fwhm = GetStepFwhm();
+        GetStepWidths(m_left_marker, m_right_marker);
+        m_max_height = m_b;
+        m_min_height = m_t0;
+    }
+    switch (type) {
+    case BG_LIMIT_OF_DETECTION: {
+        const int middle = static_cast<int>(first + 0.5 * (last - first));
+        const double level = (middle >= first && middle <= last) ? b[middle] : 0.0;
+        double positive = 0.0;
+        for (int i = first; i <= last; ++i) {
+            if (d[At(i)] > 0.0)
+                positive += d[At(i)];
+        }
+        const int channels = last - first + 1;
+        const double factor = m_t0 != 0.0 ? m_t0 : 3.0;
+        const double product = level * channels;
+        m_area = positive;
+        m_fwhm = channels;
+        m_min_height = level;
+        m_max_height = m_background_noise = product >= 0.0 ? factor * std::sqrt(product) : 0.0;
+        m_background_at_peak = level;
+        m_peak_window_channels = channels;
+        m_peak_window_net_counts = positive;
+        return true;
+    }
+    case BG_FWHM:
+    case BG_FWHM_ZERO:
+        m_fwhm = m_position - m_centroid;
+        m_position = m_centroid;
+        m_left_marker = m_centroid;
+        return true;
+    case BG_RETARDATION_RATIO:
+        m_fwhm = std::fabs(m_end - m_start);
+        m_position = 0.5 * (m_end + m_start);
+        return true;
+    case BG_ZERO:
+        m_b = m_left_marker;
+        m_d = m_centroid;
+        m_t0 = m_right_marker;
+        return true;
+    case BG_EXTRAP_SHIRLEY:
+        m_left_marker = m_c;
+        m_right_marker = m_d;
+        return true;
+    case BG_LEIS:
+        m_left_marker = m_b;
+        m_right_marker = m_t0;
+        return true;
+    default: return false;
+    }
+}
 
 bool CQuantRegion::CalculateQuantities(const double* y, int n, double a0, double s, double t, const double* b,
                                        const double* transmission, double mfp_exponent, double reference_energy,
@@ -89,13 +297,7 @@ bool CQuantRegion::QuantitiesRegular(const double* y, int n, double a0, double s
 {
     if (y == nullptr || b == nullptr)
         return false;
-    m_area = m_position = m_rate_area = m_raw_area = m_background_area = 0.0;
-    m_percent_concentration = m_peak_to_peak_concentration = 0.0;
-    m_max_height = m_min_height = m_max_data = m_min_data = 0.0;
-    m_tag_value = m_tag_background = m_peak_data = m_peak_background = 0.0;
-    m_centroid = m_left_marker = m_right_marker = m_concentration_stdev = 0.0;
-    m_transmission = m_escape_depth_ratio = m_fwhm = 1.0;
-    m_max_channel = -1;
+    ResetQuantities();
     int first = 0, last = 0;
     if (n < 2 || t < 1e-200 || !GetChannelRange(n, a0, s, first, last))
         return false;
@@ -104,79 +306,33 @@ bool CQuantRegion::QuantitiesRegular(const double* y, int n, double a0, double s
     // Net signal over every channel, so that any neighbour of the region a
     // half-maximum interpolation reads holds a defined value.
     std::vector<double> d;
-    try {
-        d.resize(At(n));
-    } catch (const std::bad_alloc&) {
+    if (!NetSignal(y, b, n, d))
         return false;
-    }
-    for (int i = 0; i < n; ++i)
-        d[At(i)] = y[i] - b[i];
 
-    Pass r;
-    r.max_y = r.min_y = y[first];
-    r.max_y_channel = r.min_y_channel = r.p = r.q = r.max_b_channel = r.min_b_channel = first;
-    r.max_b = r.min_b = b[first];
+    ChannelPass r;
+    r.Start(y, b, first);
     double rate_first = 0.0, rate_last = 0.0;
-    for (int i = first; i <= last; ++i, ++r.count) {
+    for (int i = first; i <= last; ++i) {
         const double di = d[At(i)];
         const double rate = di / t;
         if (i == first)
             rate_first = rate;
         rate_last = rate;
-        if (y[i] > r.max_y) {
-            r.max_y = y[i];
-            r.max_y_channel = i;
-        }
-        if (y[i] < r.min_y) {
-            r.min_y = y[i];
-            r.min_y_channel = i;
-        }
-        if (di > d[At(r.p)])
-            r.p = i;
-        if (di < d[At(r.q)])
-            r.q = i;
-        if (b[i] > r.max_b) {
-            r.max_b = b[i];
-            r.max_b_channel = i;
-        }
-        if (b[i] < r.min_b) {
-            r.min_b = b[i];
-            r.min_b_channel = i;
-        }
+        r.Add(y, b, d, i);
         r.rate_sum += rate;
         r.moment += i * rate;
         r.background_sum += b[i] / t;
         if (di > 0.0)
             r.positive_sum += di;
-        r.square_sum += di * di;
-        r.absolute_sum += std::fabs(di);
-        if (std::fabs(y[i]) > 1e-200) {
-            r.spread_sum += di * di / std::fabs(y[i]);
-            ++r.spread_count;
-        }
     }
     const int k_total = r.count;
     const double rms = std::sqrt(r.square_sum / k_total);
     const double mabs = r.absolute_sum / k_total;
-    m_spread = r.spread_count > 1 ? std::sqrt(r.spread_sum / (r.spread_count - 1)) : 0.0;
     if (std::fabs(r.rate_sum) > 1e-200)
         m_centroid = a0 + s * r.moment / r.rate_sum;
-    if (r.max_y >= r.min_y) {
-        m_max_data = r.max_y;
-        m_min_data = r.min_y;
-        m_max_channel = r.max_y_channel;
-    }
+    SetPassResults(r, y, b, d, t, aes);
     const int p = r.p;
     const int q = r.q;
-    m_peak_data = y[p];
-    m_peak_background = b[p];
-    if (aes) {
-        m_max_height = m_max_data / t;
-        m_min_height = m_min_data / t;
-    } else {
-        m_max_height = d[At(p)] / t;
-        m_min_height = d[At(q)] / t;
-    }
     if (type == BG_LIMITS) {
         m_max_height = b[first] / t;
         m_min_height = b[last] / t;
@@ -219,37 +375,23 @@ bool CQuantRegion::QuantitiesRegular(const double* y, int n, double a0, double s
         }
         m_max_height = 1e12 * s * positive;
         m_min_height = 1e12 * s * negative;
-    } else if (type == BG_HEIGHT_LEFT) {
-        m_max_height = (m_max_data - b[first]) / t;
-        m_min_height = 0.0;
-    } else if (type == BG_HEIGHT_RIGHT) {
-        m_max_height = (m_max_data - b[last]) / t;
-        m_min_height = 0.0;
-    } else if (type == BG_P_MINUS_B) {
-        m_max_height = std::fabs(b[last]) > 1e-200 ? (m_max_data - b[last]) / b[last] : 0.0;
-        m_min_height = 0.0;
+    } else {
+        SetEdgeHeights(type, first, last, b, t);
     }
 
     m_position = a0 + s * (m_area < 0.0 ? q : p);
     if (RefinesPeakPosition())
         CProcessing::RefinePeakPosition(d.data(), n, p, a0, s, m_position);
-    switch (type) {
-    case BG_STEP_UP:
-    case BG_STEP_DOWN: m_position = m_tag == "intersection" ? GetIntersectionPosition() : m_c; break;
-    case BG_EDGE_UP:
-    case BG_EDGE_DOWN: m_position = GetIntersectionPosition(); break;
-    case BG_FERMI: m_position = GetFermiPosition(); break;
-    case BG_HV_FUNCTION:
-        m_position = m_c;
-        m_max_height = m_step_scale * (1.0 + m_b) / t;
-        break;
-    case BG_POLY_REGRESSION:
-        m_position = a0 + s * r.max_b_channel;
-        if (RefinesPeakPosition())
-            CProcessing::RefinePeakPosition(b, n, r.max_b_channel, a0, s, m_position);
-        break;
-    case BG_EXTRAP_BOTH_QUADRATIC: m_position = a0 + s * (first + 0.5 * (last - first)); break;
-    default: break;
+    if (!SetShapePosition(type, t)) {
+        switch (type) {
+        case BG_POLY_REGRESSION:
+            m_position = a0 + s * r.max_b_channel;
+            if (RefinesPeakPosition())
+                CProcessing::RefinePeakPosition(b, n, r.max_b_channel, a0, s, m_position);
+            break;
+        case BG_EXTRAP_BOTH_QUADRATIC: m_position = a0 + s * (first + 0.5 * (last - first)); break;
+        default: break;
+        }
     }
 
     // Transmission and escape depth.
@@ -332,34 +474,9 @@ bool CQuantRegion::QuantitiesRegular(const double* y, int n, double a0, double s
     }
 
     // Half maximum and the peak window.
-    const double half = 0.5 * d[At(p)];
-    int hi = last;
-    for (int i = p + 1; i <= last; ++i) {
-        if (d[At(i)] < half) {
-            hi = i;
-            break;
-        }
-    }
-    int lo = first;
-    for (int i = p - 1; i >= first; --i) {
-        if (d[At(i)] < half) {
-            lo = i;
-            break;
-        }
-    }
-    const int window = hi - lo + 1;
-    const int window_first = std::max(lo - window / 2, first);
-    const int window_last = std::min(hi + window / 2, last);
-    m_peak_window_channels = window_last - window_first + 1;
-    m_peak_window_net_counts = 0.0;
-    for (int i = window_first; i <= window_last; ++i) {
-        if (d[At(i)] > 0.0)
-            m_peak_window_net_counts += d[At(i)];
-    }
-    const int centre = static_cast<int>(lo + 0.5 * (hi - lo));
-    m_background_at_peak = (centre >= first && centre <= last) ? b[centre] : 0.0;
-    const double noise_square = m_background_at_peak * m_peak_window_channels;
-    m_background_noise = noise_square >= 0.0 ? std::sqrt(noise_square) : 0.0;
+    double half = 0.0;
+    int lo = first, hi = last;
+    SetPeakWindow(d, b, p, first, last, half, lo, hi);
     const int lo_next = std::min(lo + 1, n - 1);
     const int hi_before = std::max(hi - 1, 0);
     const double slope_lo = d[At(lo_next)] - d[At(lo)];
@@ -371,85 +488,38 @@ bool CQuantRegion::QuantitiesRegular(const double* y, int n, double a0, double s
     m_left_marker = a0 + u * s;
     m_right_marker = a0 + v * s;
 
-    if (IsStepType(type)) {
-        m_fwhm = GetStepFwhm();
-        GetStepWidths(m_left_marker, m_right_marker);
-        m_max_height = m_b;
-        m_min_height = m_t0;
-    }
-    switch (type) {
-    case BG_FERMI:
-        m_fwhm = 0.0;
-        if (m_d > 3.0 * s)
-            m_fwhm = CSGConv(m_d, s).GetKernelWidth(s);
-        break;
-    case BG_LIMIT_OF_DETECTION: {
-        const int middle = static_cast<int>(first + 0.5 * (last - first));
-        const double level = (middle >= first && middle <= last) ? b[middle] : 0.0;
-        double positive = 0.0;
-        for (int i = first; i <= last; ++i) {
-            if (d[At(i)] > 0.0)
-                positive += d[At(i)];
+    if (!FinishSharedTypes(type, first, last, b, d)) {
+        switch (type) {
+        case BG_FERMI:
+            m_fwhm = 0.0;
+            if (m_d > 3.0 * s)
+                m_fwhm = CSGConv(m_d, s).GetKernelWidth(s);
+            break;
+        case BG_SP2SP3:
+            m_position = a0 + s * q;
+            m_fwhm = m_area = std::fabs((p - q) * s);
+            m_left_marker = a0 + s * q;
+            m_right_marker = a0 + s * p;
+            break;
+        case BG_REGRESSION:
+            m_position = m_fwhm = a0 + s * m_t0;
+            m_b = m_spread;
+            break;
+        case BG_BILINEAR:
+            m_left_marker = m_c;
+            m_right_marker = m_d;
+            m_c = m_position = m_fwhm = a0 + s * m_b;
+            break;
+        case BG_D_PARAMETER:
+            m_left_marker = u1;
+            m_right_marker = u2;
+            m_fwhm = crossing_width;
+            m_position = 0.5 * (u1 + u2);
+            m_max_height = level1;
+            m_min_height = level2;
+            break;
+        default: break;
         }
-        const int channels = last - first + 1;
-        const double factor = m_t0 != 0.0 ? m_t0 : 3.0;
-        const double product = level * channels;
-        m_area = positive;
-        m_fwhm = channels;
-        m_min_height = level;
-        m_max_height = m_background_noise = product >= 0.0 ? factor * std::sqrt(product) : 0.0;
-        m_background_at_peak = level;
-        m_peak_window_channels = channels;
-        m_peak_window_net_counts = positive;
-        break;
-    }
-    case BG_SP2SP3:
-        m_position = a0 + s * q;
-        m_fwhm = m_area = std::fabs((p - q) * s);
-        m_left_marker = a0 + s * q;
-        m_right_marker = a0 + s * p;
-        break;
-    case BG_FWHM:
-    case BG_FWHM_ZERO:
-        m_fwhm = m_position - m_centroid;
-        m_position = m_centroid;
-        m_left_marker = m_centroid;
-        break;
-    case BG_RETARDATION_RATIO:
-        m_fwhm = std::fabs(m_end - m_start);
-        m_position = 0.5 * (m_end + m_start);
-        break;
-    case BG_ZERO:
-        m_b = m_left_marker;
-        m_d = m_centroid;
-        m_t0 = m_right_marker;
-        break;
-    case BG_REGRESSION:
-        m_position = m_fwhm = a0 + s * m_t0;
-        m_b = m_spread;
-        break;
-    case BG_EXTRAP_SHIRLEY:
-        m_left_marker = m_c;
-        m_right_marker = m_d;
-        break;
-    case BG_BILINEAR:
-        m_left_marker = m_c;
-        m_right_marker = m_d;
-        m_c = m_position = m_fwhm = a0 + s * m_b;
-        break;
-    case BG_LEIS:
-        m_left_marker = m_b;
-        m_right_marker = m_t0;
-        break;
-    case BG_D_PARAMETER:
-        m_left_marker = u1;
-        m_right_marker = u2;
-        m_fwhm = crossing_width;
-        m_position = 0.5 * (u1 + u2);
-        m_max_height = level1;
-        m_min_height = level2;
-        break;
-    default: break;
     }
     return true;
 }
@@ -460,63 +530,25 @@ bool CQuantRegion::QuantitiesIrregular(const double* y, const double* x, double 
 {
     if (y == nullptr || b == nullptr || x == nullptr)
         return false;
-    m_area = m_position = m_rate_area = m_raw_area = m_background_area = 0.0;
-    m_percent_concentration = m_peak_to_peak_concentration = 0.0;
-    m_max_height = m_min_height = m_max_data = m_min_data = 0.0;
-    m_tag_value = m_tag_background = m_peak_data = m_peak_background = 0.0;
-    m_centroid = m_left_marker = m_right_marker = m_concentration_stdev = 0.0;
-    m_transmission = m_escape_depth_ratio = m_fwhm = 1.0;
-    m_max_channel = -1;
+    ResetQuantities();
     int first = 0, last = 0;
     if (n < 2 || t < 1e-200 || !GetChannelRangeFromAbscissa(x, x0, n, first, last))
         return false;
     const int type = m_background_type;
     std::vector<double> d;
-    try {
-        d.resize(At(n));
-    } catch (const std::bad_alloc&) {
+    if (!NetSignal(y, b, n, d))
         return false;
-    }
-    for (int i = 0; i < n; ++i)
-        d[At(i)] = y[i] - b[i];
 
-    Pass r;
-    r.max_y = r.min_y = y[first];
-    r.max_y_channel = r.min_y_channel = r.p = r.q = r.max_b_channel = r.min_b_channel = first;
-    r.max_b = r.min_b = b[first];
+    ChannelPass r;
+    r.Start(y, b, first);
     double area = 0.0, background_area = 0.0;
-    for (int i = first; i <= last; ++i, ++r.count) {
+    for (int i = first; i <= last; ++i) {
         const double di = d[At(i)];
         const double rate = di / t;
-        if (y[i] > r.max_y) {
-            r.max_y = y[i];
-            r.max_y_channel = i;
-        }
-        if (y[i] < r.min_y) {
-            r.min_y = y[i];
-            r.min_y_channel = i;
-        }
-        if (di > d[At(r.p)])
-            r.p = i;
-        if (di < d[At(r.q)])
-            r.q = i;
-        if (b[i] > r.max_b) {
-            r.max_b = b[i];
-            r.max_b_channel = i;
-        }
-        if (b[i] < r.min_b) {
-            r.min_b = b[i];
-            r.min_b_channel = i;
-        }
+        r.Add(y, b, d, i);
         r.rate_sum += rate;
         r.moment += (x[i] + x0) * rate;
         r.background_sum += b[i];
-        r.square_sum += di * di;
-        r.absolute_sum += std::fabs(di);
-        if (std::fabs(y[i]) > 1e-200) {
-            r.spread_sum += di * di / std::fabs(y[i]);
-            ++r.spread_count;
-        }
         if (i > first) {
             const double width = std::fabs(x[i] - x[i - 1]);
             area += (d[At(i - 1)] + di) * width;
@@ -525,25 +557,11 @@ bool CQuantRegion::QuantitiesIrregular(const double* y, const double* x, double 
     }
     const int k_total = r.count;
     const double rms = std::sqrt(r.square_sum / k_total);
-    m_spread = r.spread_count > 1 ? std::sqrt(r.spread_sum / (r.spread_count - 1)) : 0.0;
     if (std::fabs(r.rate_sum) > 1e-200)
         m_centroid = r.moment / r.rate_sum;
-    if (r.max_y >= r.min_y) {
-        m_max_data = r.max_y;
-        m_min_data = r.min_y;
-        m_max_channel = r.max_y_channel;
-    }
+    SetPassResults(r, y, b, d, t, aes);
     const int p = r.p;
     const int q = r.q;
-    m_peak_data = y[p];
-    m_peak_background = b[p];
-    if (aes) {
-        m_max_height = m_max_data / t;
-        m_min_height = m_min_data / t;
-    } else {
-        m_max_height = d[At(p)] / t;
-        m_min_height = d[At(q)] / t;
-    }
     if (type == BG_LIMITS) {
         m_max_height = b[first] / t;
         m_min_height = b[last] / t;
@@ -563,32 +581,12 @@ bool CQuantRegion::QuantitiesIrregular(const double* y, const double* x, double 
         m_t0 = r.background_sum / k_total;
     }
     m_raw_area = m_area * t;
-    if (type == BG_HEIGHT_LEFT) {
-        m_max_height = (m_max_data - b[first]) / t;
-        m_min_height = 0.0;
-    } else if (type == BG_HEIGHT_RIGHT) {
-        m_max_height = (m_max_data - b[last]) / t;
-        m_min_height = 0.0;
-    } else if (type == BG_P_MINUS_B) {
-        m_max_height = std::fabs(b[last]) > 1e-200 ? (m_max_data - b[last]) / b[last] : 0.0;
-        m_min_height = 0.0;
-    }
+    SetEdgeHeights(type, first, last, b, t);
 
     const int at = m_area < 0.0 ? q : p;
     m_position = (at >= 0 && at < n) ? x[at] + x0 : 0.0;
-    switch (type) {
-    case BG_STEP_UP:
-    case BG_STEP_DOWN: m_position = m_tag == "intersection" ? GetIntersectionPosition() : m_c; break;
-    case BG_EDGE_UP:
-    case BG_EDGE_DOWN: m_position = GetIntersectionPosition(); break;
-    case BG_FERMI: m_position = GetFermiPosition(); break;
-    case BG_HV_FUNCTION:
-        m_position = m_c;
-        m_max_height = m_step_scale * (1.0 + m_b) / t;
-        break;
-    case BG_POLY_REGRESSION: m_position = x[r.max_b_channel] + x0; break;
-    default: break;
-    }
+    if (!SetShapePosition(type, t) && type == BG_POLY_REGRESSION)
+        m_position = x[r.max_b_channel] + x0;
 
     ApplyCorrections(transmission, first, last, p, reference_energy, mfp_exponent, escape_depth_type);
     // A / (T / H), written so that a ratio of 0 gives 0.
@@ -602,34 +600,9 @@ bool CQuantRegion::QuantitiesIrregular(const double* y, const double* x, double 
         m_min_height = 0.0;
     }
 
-    const double half = 0.5 * d[At(p)];
-    int hi = last;
-    for (int i = p + 1; i <= last; ++i) {
-        if (d[At(i)] < half) {
-            hi = i;
-            break;
-        }
-    }
-    int lo = first;
-    for (int i = p - 1; i >= first; --i) {
-        if (d[At(i)] < half) {
-            lo = i;
-            break;
-        }
-    }
-    const int window = hi - lo + 1;
-    const int window_first = std::max(lo - window / 2, first);
-    const int window_last = std::min(hi + window / 2, last);
-    m_peak_window_channels = window_last - window_first + 1;
-    m_peak_window_net_counts = 0.0;
-    for (int i = window_first; i <= window_last; ++i) {
-        if (d[At(i)] > 0.0)
-            m_peak_window_net_counts += d[At(i)];
-    }
-    const int centre = static_cast<int>(lo + 0.5 * (hi - lo));
-    m_background_at_peak = (centre >= first && centre <= last) ? b[centre] : 0.0;
-    const double noise_square = m_background_at_peak * m_peak_window_channels;
-    m_background_noise = noise_square >= 0.0 ? std::sqrt(noise_square) : 0.0;
+    double half = 0.0;
+    int lo = first, hi = last;
+    SetPeakWindow(d, b, p, first, last, half, lo, hi);
     if (first <= lo && lo < last && first < hi && hi <= last) {
         const double slope_lo = d[At(lo + 1)] - d[At(lo)];
         const double slope_hi = d[At(hi)] - d[At(hi - 1)];
@@ -645,66 +618,19 @@ bool CQuantRegion::QuantitiesIrregular(const double* y, const double* x, double 
         m_right_marker = xr + x0;
     }
 
-    if (IsStepType(type)) {
-        m_fwhm = GetStepFwhm();
-        GetStepWidths(m_left_marker, m_right_marker);
-        m_max_height = m_b;
-        m_min_height = m_t0;
-    }
-    switch (type) {
-    case BG_LIMIT_OF_DETECTION: {
-        const int middle = static_cast<int>(first + 0.5 * (last - first));
-        const double level = (middle >= first && middle <= last) ? b[middle] : 0.0;
-        double positive = 0.0;
-        for (int i = first; i <= last; ++i) {
-            if (d[At(i)] > 0.0)
-                positive += d[At(i)];
+    if (!FinishSharedTypes(type, first, last, b, d)) {
+        switch (type) {
+        case BG_REGRESSION:
+            m_b = m_spread;
+            m_position = m_t0;
+            break;
+        case BG_BILINEAR:
+            m_left_marker = m_c;
+            m_right_marker = m_d;
+            m_position = m_b;
+            break;
+        default: break;
         }
-        const int channels = last - first + 1;
-        const double factor = m_t0 != 0.0 ? m_t0 : 3.0;
-        const double product = level * channels;
-        m_area = positive;
-        m_fwhm = channels;
-        m_min_height = level;
-        m_max_height = m_background_noise = product >= 0.0 ? factor * std::sqrt(product) : 0.0;
-        m_background_at_peak = level;
-        m_peak_window_channels = channels;
-        m_peak_window_net_counts = positive;
-        break;
-    }
-    case BG_FWHM:
-    case BG_FWHM_ZERO:
-        m_fwhm = m_position - m_centroid;
-        m_position = m_centroid;
-        m_left_marker = m_centroid;
-        break;
-    case BG_RETARDATION_RATIO:
-        m_fwhm = std::fabs(m_end - m_start);
-        m_position = 0.5 * (m_end + m_start);
-        break;
-    case BG_ZERO:
-        m_b = m_left_marker;
-        m_d = m_centroid;
-        m_t0 = m_right_marker;
-        break;
-    case BG_REGRESSION:
-        m_b = m_spread;
-        m_position = m_t0;
-        break;
-    case BG_EXTRAP_SHIRLEY:
-        m_left_marker = m_c;
-        m_right_marker = m_d;
-        break;
-    case BG_BILINEAR:
-        m_left_marker = m_c;
-        m_right_marker = m_d;
-        m_position = m_b;
-        break;
-    case BG_LEIS:
-        m_left_marker = m_b;
-        m_right_marker = m_t0;
-        break;
-    default: break;
     }
     return true;
 }

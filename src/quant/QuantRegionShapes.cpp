@@ -26,7 +26,9 @@ double CQuantRegion::Erfc(double x)
     return table.ErfcLookup(x);
 }
 
-double CQuantRegion::StepUpValue(double x, bool check) const
+// The step's erfc form at `offset` = (C - x) rising or (x - C) falling;
+// `check` refuses a step outside the region or taller than the data.
+double CQuantRegion::ErfcStepValue(double offset, bool check) const
 {
     if (check) {
         const double range = m_max_data - m_min_data;
@@ -35,19 +37,17 @@ double CQuantRegion::StepUpValue(double x, bool check) const
     }
     if (!(m_d > 1e-200))
         return kNoValue;
-    return m_t0 + 0.5 * m_b * Erfc((m_c - x) / m_d);
+    return m_t0 + 0.5 * m_b * Erfc(offset / m_d);
+}
+
+double CQuantRegion::StepUpValue(double x, bool check) const
+{
+    return ErfcStepValue(m_c - x, check);
 }
 
 double CQuantRegion::StepDownValue(double x, bool check) const
 {
-    if (check) {
-        const double range = m_max_data - m_min_data;
-        if (m_c < m_start || m_c > m_end || range < m_b - 0.02 * range)
-            return kNoValue;
-    }
-    if (!(m_d > 1e-200))
-        return kNoValue;
-    return m_t0 + 0.5 * m_b * Erfc((x - m_c) / m_d);
+    return ErfcStepValue(x - m_c, check);
 }
 
 double CQuantRegion::StepUnit(double x, double b, double c, double d, double t0)

@@ -10,6 +10,22 @@
 #include <new>
 #include <vector>
 
+namespace {
+
+// Channels first..last of a regular abscissa as a point list: abscissa,
+// data value and channel of each.
+void ChannelPoints(const double* data, int first, int last, double x0, double step, std::vector<double>& x,
+                   std::vector<double>& v, std::vector<int>& c)
+{
+    for (int i = first; i <= last; ++i) {
+        x.push_back(x0 + i * step);
+        v.push_back(data[i]);
+        c.push_back(i);
+    }
+}
+
+}  // namespace
+
 bool CQuantRegion::CompressOffsetShirleyBackground(double* background, const double* data, double y1, double y2,
                                                    int first, int last, int k, int mode)
 {
@@ -99,11 +115,7 @@ bool CQuantRegion::ExtrapShirleyBackground(double* background, const double* dat
         return false;
     std::vector<double> x, v;
     std::vector<int> c;
-    for (int i = first; i <= last; ++i) {
-        x.push_back(x0 + i * step);
-        v.push_back(data[i]);
-        c.push_back(i);
-    }
+    ChannelPoints(data, first, last, x0, step, x, v, c);
     return ExtrapShirleyBackgroundIrregular(background, n, y1r, y2r, x, v, c);
 }
 
@@ -202,11 +214,7 @@ bool CQuantRegion::LShirleyBackground(double* background, const double* data, in
         return false;
     std::vector<double> x, v;
     std::vector<int> c;
-    for (int i = first; i <= last; ++i) {
-        x.push_back(x0 + i * step);
-        v.push_back(data[i]);
-        c.push_back(i);
-    }
+    ChannelPoints(data, first, last, x0, step, x, v, c);
     return LShirleyBackgroundIrregular(background, n, x, v, c, y1r, y2r);
 }
 

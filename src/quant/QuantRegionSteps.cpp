@@ -15,56 +15,62 @@ bool DrawsLines(const std::string& tag)
     return tag == "draw lines";
 }
 
-}  // namespace
+// The step up or down at e: its straight (ramp) form when the tag asks.
+double StepShape(const CQuantRegion& region, bool up, bool lines, double e)
+{
+    if (lines)
+        return up ? region.RampUpValue(e) : region.RampDownValue(e);
+    return up ? region.StepUpValue(e, false) : region.StepDownValue(e, false);
+}
 
-bool CQuantRegion::StepUpBackground(double* background, int n, double x0, double step, int first, int last) const
+// The step over channels first..last of a regular abscissa x0 + i step.
+bool FillStep(const CQuantRegion& region, bool up, double* background, int n, double x0, double step, int first,
+              int last)
 {
     if (background == nullptr || !(first < last) || std::fabs(step) < 1e-200 || first < 0 || last >= n)
         return false;
-    const bool lines = DrawsLines(m_tag);
-    for (int i = first; i <= last; ++i) {
-        const double e = x0 + i * step;
-        background[i] = lines ? RampUpValue(e) : StepUpValue(e, false);
+    const bool lines = DrawsLines(region.GetTag());
+    for (int i = first; i <= last; ++i)
+        background[i] = StepShape(region, up, lines, x0 + i * step);
+    return true;
+}
+
+// The step at abscissa x[k] written to channel c[k], for each k.
+bool FillStepIrregular(const CQuantRegion& region, bool up, double* background, int n, const std::vector<double>& x,
+                       const std::vector<int>& c)
+{
+    if (background == nullptr || x.empty() || x.size() != c.size())
+        return false;
+    const bool lines = DrawsLines(region.GetTag());
+    for (std::size_t k = 0; k < x.size(); ++k) {
+        if (c[k] >= 0 && c[k] < n)
+            background[c[k]] = StepShape(region, up, lines, x[k]);
     }
     return true;
 }
 
+}  // namespace
+
+bool CQuantRegion::StepUpBackground(double* background, int n, double x0, double step, int first, int last) const
+{
+    return FillStep(*this, true, background, n, x0, step, first, last);
+}
+
 bool CQuantRegion::StepDownBackground(double* background, int n, double x0, double step, int first, int last) const
 {
-    if (background == nullptr || !(first < last) || std::fabs(step) < 1e-200 || first < 0 || last >= n)
-        return false;
-    const bool lines = DrawsLines(m_tag);
-    for (int i = first; i <= last; ++i) {
-        const double e = x0 + i * step;
-        background[i] = lines ? RampDownValue(e) : StepDownValue(e, false);
-    }
-    return true;
+    return FillStep(*this, false, background, n, x0, step, first, last);
 }
 
 bool CQuantRegion::StepUpBackgroundIrregular(double* background, int n, const std::vector<double>& x,
                                              const std::vector<int>& c) const
 {
-    if (background == nullptr || x.empty() || x.size() != c.size())
-        return false;
-    const bool lines = DrawsLines(m_tag);
-    for (std::size_t k = 0; k < x.size(); ++k) {
-        if (c[k] >= 0 && c[k] < n)
-            background[c[k]] = lines ? RampUpValue(x[k]) : StepUpValue(x[k], false);
-    }
-    return true;
+    return FillStepIrregular(*this, true, background, n, x, c);
 }
 
 bool CQuantRegion::StepDownBackgroundIrregular(double* background, int n, const std::vector<double>& x,
                                                const std::vector<int>& c) const
 {
-    if (background == nullptr || x.empty() || x.size() != c.size())
-        return false;
-    const bool lines = DrawsLines(m_tag);
-    for (std::size_t k = 0; k < x.size(); ++k) {
-        if (c[k] >= 0 && c[k] < n)
-            background[c[k]] = lines ? RampDownValue(x[k]) : StepDownValue(x[k], false);
-    }
-    return true;
+    return FillStepIrregular(*this, false, background, n, x, c);
 }
 
 namespace {

@@ -193,13 +193,7 @@ bool CBallOptimisation::IterateRectangular(const double* const* x, int n, int le
             double wi = 0.0;
             if (nu[i] > 1e-300 && nv[i] > 1e-300)
                 wi = Dot(vrow(i), P.data() + static_cast<std::size_t>(i) * n, n) / (nu[i] * nv[i]);
-            if (std::fabs(wi) < 1e-300)
-                wi = 0.0;
-            if (wi < 0.0) {
-                wi = -wi;
-                ScaleRow(urow(i), length, -1.0);
-            }
-            m_w[i] = wi;
+            wi = StoreSingularValue(i, wi, urow(i), length);
             if (converged && !(std::fabs(std::fabs(wi) - std::fabs(nu[i])) < 1e-11 * std::fabs(wi)))
                 converged = false;
         }
@@ -290,55 +284,76 @@ bool CBallOptimisation::Decompose(ConstVectorSet vectors, int m, int symmetric)
     return true;
 }
 
-bool CBallOptimisation::DecomposeSquareSymmetric(ConstVectorSet vectors, int n)
+bool CBallOptimisation::PrepareSquareRows(ConstVectorSet vectors, int n)
 {
     if (HoldsResults() || n < 1 || static_cast<int>(vectors.size()) != n || AnyNull(vectors))
         return false;
     if (!AllocateWorkspace(std::size_t(n) * n, std::size_t(n) * n, n))
         return false;
-    std::vector<double>& nu = m_work_u_norms;
-    std::vector<double>& nv = m_work_v_norms;
-    std::vector<double>& g = m_work_products;
-    if (!AllocateFilled(nu, n, 1.0) || !AllocateFilled(nv, n, 1.0) || !Allocate(g, n)) {
+    if (!AllocateFilled(m_work_u_norms, n, 1.0) || !AllocateFilled(m_work_v_norms, n, 1.0) ||
+        !Allocate(m_work_products, n)) {
         ReleaseWorkspace();
         return false;
     }
     m_n = m_m = m_k = m_L = n;
-    double* U = m_U.data();
-    double* V = m_V.data();
     for (int i = 0; i < n; ++i)
-        std::copy(vectors[i], vectors[i] + n, U + static_cast<std::size_t>(i) * n);
+        std::copy(vectors[i], vectors[i] + n, m_U.data() + static_cast<std::size_t>(i) * n);
+    return true;
+}
+
+void CBallOptimisation::SquareRowNorms(int n)
+{
+    for (int i = 0; i < n; ++i) {
+        const double su = SumSquares(m_U.data() + static_cast<std::size_t>(i) * n, n);
+        const double sv = SumSquares(m_V.data() + static_cast<std::size_t>(i) * n, n);
+        m_work_u_norms[i] = std::sqrt(std::fabs(su) < 1e-300 ? 0.0 : std::fabs(su));
+        m_work_v_norms[i] = std::sqrt(std::fabs(sv) < 1e-300 ? 0.0 : std::fabs(sv));
+    }
+}
+
+double CBallOptimisation::SquareRowValue(ConstVectorSet vectors, int i, int n)
+{
+    double* ui = m_U.data() + static_cast<std::size_t>(i) * n;
+    const double* vi = m_V.data() + static_cast<std::size_t>(i) * n;
+    const double nu = m_work_u_norms[i];
+    const double nv = m_work_v_norms[i];
+    double* g = m_work_products.data();
+    double wi = 0.0;
+    if (nu > 1e-300 && nv > 1e-300) {
+        for (int c = 0; c < n; ++c) {
+            double s = 0.0;
+            for (int l = 0; l < n; ++l)
+                s += vectors[l][c] * vi[l];
+            g[c] = s / nv;
+        }
+        for (int c = 0; c < n; ++c)
+            wi += ui[c] / nu * g[c];
+    }
+    return StoreSingularValue(i, wi, ui, n);
+}
+
+double CBallOptimisation::StoreSingularValue(int i, double wi, double* row, int length)
+{
+    if (std::fabs(wi) < 1e-300)
+        wi = 0.0;
+    if (wi < 0.0) {
+        wi = -wi;
+        ScaleRow(row, length, -1.0);
+    }
+    m_w[i] = wi;
+    return wi;
+}
+
+bool CBallOptimisation::DecomposeSquareSymmetric(ConstVectorSet vectors, int n)
+{
+    if (!PrepareSquareRows(vectors, n))
+        return false;
     for (int r = 0; r < 3; ++r) {
-        SweepGroups(U, n, n);
+        SweepGroups(m_U.data(), n, n);
         std::copy(m_U.begin(), m_U.end(), m_V.begin());
-        for (int i = 0; i < n; ++i) {
-            double su = SumSquares(U + static_cast<std::size_t>(i) * n, n);
-            double sv = SumSquares(V + static_cast<std::size_t>(i) * n, n);
-            nu[i] = std::sqrt(std::fabs(su) < 1e-300 ? 0.0 : std::fabs(su));
-            nv[i] = std::sqrt(std::fabs(sv) < 1e-300 ? 0.0 : std::fabs(sv));
-        }
-        for (int i = 0; i < n; ++i) {
-            const double* ui = U + static_cast<std::size_t>(i) * n;
-            const double* vi = V + static_cast<std::size_t>(i) * n;
-            double wi = 0.0;
-            if (nu[i] > 1e-300 && nv[i] > 1e-300) {
-                for (int c = 0; c < n; ++c) {
-                    double s = 0.0;
-                    for (int l = 0; l < n; ++l)
-                        s += vectors[l][c] * vi[l];
-                    g[c] = s / nv[i];
-                }
-                for (int c = 0; c < n; ++c)
-                    wi += ui[c] / nu[i] * g[c];
-            }
-            if (std::fabs(wi) < 1e-300)
-                wi = 0.0;
-            if (wi < 0.0) {
-                wi = -wi;
-                ScaleRow(U + static_cast<std::size_t>(i) * n, n, -1.0);
-            }
-            m_w[i] = wi;
-        }
+        SquareRowNorms(n);
+        for (int i = 0; i < n; ++i)
+            SquareRowValue(vectors, i, n);
     }
     FinishRowsByW();
     return true;
@@ -346,22 +361,11 @@ bool CBallOptimisation::DecomposeSquareSymmetric(ConstVectorSet vectors, int n)
 
 bool CBallOptimisation::DecomposeSquare(ConstVectorSet vectors, int n)
 {
-    if (HoldsResults() || n < 1 || static_cast<int>(vectors.size()) != n || AnyNull(vectors))
-        return false;
-    if (!AllocateWorkspace(std::size_t(n) * n, std::size_t(n) * n, n))
+    if (!PrepareSquareRows(vectors, n))
         return false;
     std::vector<double>& nu = m_work_u_norms;
-    std::vector<double>& nv = m_work_v_norms;
-    std::vector<double>& g = m_work_products;
-    if (!AllocateFilled(nu, n, 1.0) || !AllocateFilled(nv, n, 1.0) || !Allocate(g, n)) {
-        ReleaseWorkspace();
-        return false;
-    }
-    m_n = m_m = m_k = m_L = n;
     double* U = m_U.data();
     double* V = m_V.data();
-    for (int i = 0; i < n; ++i)
-        std::copy(vectors[i], vectors[i] + n, U + static_cast<std::size_t>(i) * n);
     for (int r = 0; r < 5; ++r) {
         SweepGroups(U, n, n, kLeftDiagonalLimit);
         for (int t = 0; t < n; ++t) {
@@ -370,34 +374,10 @@ bool CBallOptimisation::DecomposeSquare(ConstVectorSet vectors, int n)
                 V[static_cast<std::size_t>(t) * n + j] = nu[t] > 1e-300 ? Dot(vectors[j], ut, n) / nu[t] : 0.0;
         }
         SweepGroups(V, n, n);
-        for (int i = 0; i < n; ++i) {
-            const double su = SumSquares(U + static_cast<std::size_t>(i) * n, n);
-            const double sv = SumSquares(V + static_cast<std::size_t>(i) * n, n);
-            nu[i] = std::sqrt(std::fabs(su) < 1e-300 ? 0.0 : std::fabs(su));
-            nv[i] = std::sqrt(std::fabs(sv) < 1e-300 ? 0.0 : std::fabs(sv));
-        }
+        SquareRowNorms(n);
         bool converged = true;
         for (int i = 0; i < n; ++i) {
-            double* ui = U + static_cast<std::size_t>(i) * n;
-            const double* vi = V + static_cast<std::size_t>(i) * n;
-            double wi = 0.0;
-            if (nu[i] > 1e-300 && nv[i] > 1e-300) {
-                for (int c = 0; c < n; ++c) {
-                    double s = 0.0;
-                    for (int l = 0; l < n; ++l)
-                        s += vectors[l][c] * vi[l];
-                    g[c] = s / nv[i];
-                }
-                for (int c = 0; c < n; ++c)
-                    wi += ui[c] / nu[i] * g[c];
-            }
-            if (std::fabs(wi) < 1e-300)
-                wi = 0.0;
-            if (wi < 0.0) {
-                wi = -wi;
-                ScaleRow(ui, n, -1.0);
-            }
-            m_w[i] = wi;
+            const double wi = SquareRowValue(vectors, i, n);
             if (std::fabs(std::fabs(wi) - std::fabs(nu[i])) >= 1e-10 * std::fabs(wi) && std::fabs(wi) > 1e-300)
                 converged = false;
         }

@@ -149,13 +149,31 @@ private:
     // input vectors x; leaves the rotated rows and the singular values.
     bool IterateRectangular(const double* const* x, int n, int length);
     bool DecomposeTall(ConstVectorSet vectors, int m);
+    // The 2 to 5 vectors at x rotated as one group, from a cold start.
+    void RotateAsOneGroup(double* const* x, int count, int length);
     void FinishRowsByW();
+    // Square decompositions: the checks, work arrays and U set to the input
+    // rows; the row norms of U and V; row i's singular value (stored, and the
+    // row turned to make it positive).
+    bool PrepareSquareRows(ConstVectorSet vectors, int n);
+    void SquareRowNorms(int n);
+    double SquareRowValue(ConstVectorSet vectors, int i, int n);
+    // Stores wi as singular value i, a tiny one as 0; a negative one is made
+    // positive by turning `row` (of `length`). Returns the stored value.
+    double StoreSingularValue(int i, double wi, double* row, int length);
     // False when its work memory cannot be had.
     bool ReorthogonaliseSmallRows();
     bool IsTransposed() const { return m_k != m_n; }
 
     // Subspace schedules.
+    // A set of 1 to 4 vectors rotated whole; FALSE for a larger one.
     bool SubspaceSmallSet(VectorSet vectors, int count, int length);
+    // The leading vectors a schedule works on; 0 when the set is refused or
+    // was small enough to rotate whole.
+    int SubspaceRank(VectorSet vectors, int count, int length, int leading);
+    // The subspace u written back to the leading r vectors, the work memory
+    // freed and those vectors orthogonalised.
+    void FinishSubspace(VectorSet vectors, int length, int r, const double* u, std::vector<double>& buffer);
     void OrthogonaliseDefault(VectorSet vectors, int count, int length);
     void IterateSubspace(VectorSet vectors, int count, int length, int r, double* c, double* u, int iterations);
     static void WriteBackSubspace(VectorSet vectors, int length, int r, const double* u);

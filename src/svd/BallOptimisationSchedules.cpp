@@ -123,24 +123,28 @@ int CBallOptimisation::Run(VectorSet vectors, VectorSet second, int count, int l
 
 bool CBallOptimisation::SubspaceSmallSet(VectorSet vectors, int count, int length)
 {
-    double* const* x = vectors.data();
-    switch (count) {
-    case 1:
-        return true;
-    case 2:
-        RotatePair(x[0], x[1], length);
-        return true;
-    case 3:
-        m_triple_warm = 0;
-        RotateTriple(x[0], x[1], x[2], length);
-        return true;
-    case 4:
-        m_quad_warm = 0;
-        RotateQuadruple(x[0], x[1], x[2], x[3], length, 0);
-        return true;
-    default:
+    if (count < 1 || count > 4)
         return false;
-    }
+    RotateAsOneGroup(vectors.data(), count, length);
+    return true;
+}
+
+int CBallOptimisation::SubspaceRank(VectorSet vectors, int count, int length, int leading)
+{
+    if (static_cast<int>(vectors.size()) < count || count < 1 || length < 1)
+        return 0;
+    const int r = std::min(leading, count);
+    if (r < 1 || SubspaceSmallSet(vectors, count, length))
+        return 0;
+    return r;
+}
+
+void CBallOptimisation::FinishSubspace(VectorSet vectors, int length, int r, const double* u,
+                                       std::vector<double>& buffer)
+{
+    WriteBackSubspace(vectors, length, r, u);
+    std::vector<double>().swap(buffer);
+    OrthogonaliseDefault(vectors.first(r), r, length);
 }
 
 void CBallOptimisation::OrthogonaliseDefault(VectorSet vectors, int count, int length)
@@ -179,10 +183,8 @@ void CBallOptimisation::WriteBackSubspace(VectorSet vectors, int length, int r, 
 void CBallOptimisation::IterateSubspaceFromPairs(VectorSet vectors, int count, int length, int leading,
                                                  int* iterations)
 {
-    if (static_cast<int>(vectors.size()) < count || count < 1 || length < 1)
-        return;
-    const int r = std::min(leading, count);
-    if (r < 1 || SubspaceSmallSet(vectors, count, length))
+    const int r = SubspaceRank(vectors, count, length, leading);
+    if (r == 0)
         return;
     const int passes = iterations ? *iterations : 0;
     std::vector<double> buffer;
@@ -196,18 +198,14 @@ void CBallOptimisation::IterateSubspaceFromPairs(VectorSet vectors, int count, i
     for (int k = 0; k < r; ++k)
         std::copy(vectors[k], vectors[k] + length, u + static_cast<std::size_t>(k) * length);
     IterateSubspace(vectors, count, length, r, c, u, passes);
-    WriteBackSubspace(vectors, length, r, u);
-    std::vector<double>().swap(buffer);
-    OrthogonaliseDefault(vectors.first(r), r, length);
+    FinishSubspace(vectors, length, r, u, buffer);
 }
 
 void CBallOptimisation::IterateSubspaceFromGroupSums(VectorSet vectors, int count, int length, int leading,
                                                      int iterations)
 {
-    if (static_cast<int>(vectors.size()) < count || count < 1 || length < 1)
-        return;
-    const int r = std::min(leading, count);
-    if (r < 1 || SubspaceSmallSet(vectors, count, length))
+    const int r = SubspaceRank(vectors, count, length, leading);
+    if (r == 0)
         return;
     std::vector<double> buffer;
     if (!Allocate(buffer, static_cast<std::size_t>(r) * (static_cast<std::size_t>(count) + length)))
@@ -223,18 +221,14 @@ void CBallOptimisation::IterateSubspaceFromGroupSums(VectorSet vectors, int coun
             AddScaled(ug, vectors[j], length, 1.0);
     }
     IterateSubspace(vectors, count, length, r, c, u, iterations);
-    WriteBackSubspace(vectors, length, r, u);
-    std::vector<double>().swap(buffer);
-    OrthogonaliseDefault(vectors.first(r), r, length);
+    FinishSubspace(vectors, length, r, u, buffer);
 }
 
 void CBallOptimisation::IterateSubspaceFromQuadSweeps(VectorSet vectors, int count, int length, int leading,
                                                       int iterations)
 {
-    if (static_cast<int>(vectors.size()) < count || count < 1 || length < 1)
-        return;
-    const int r = std::min(leading, count);
-    if (r < 1 || SubspaceSmallSet(vectors, count, length))
+    const int r = SubspaceRank(vectors, count, length, leading);
+    if (r == 0)
         return;
     std::vector<double> buffer;
     if (!Allocate(buffer, static_cast<std::size_t>(r) * (static_cast<std::size_t>(count) + length)))
@@ -249,17 +243,15 @@ void CBallOptimisation::IterateSubspaceFromQuadSweeps(VectorSet vectors, int cou
         std::copy(vectors[k], vectors[k] + length, u + static_cast<std::size_t>(k) * length);
     }
     IterateSubspace(vectors, count, length, r, c, u, iterations);
-    WriteBackSubspace(vectors, length, r, u);
-    std::vector<double>().swap(buffer);
-    OrthogonaliseDefault(vectors.first(r), r, length);
+    FinishSubspace(vectors, length, r, u, buffer);
 }
 
 void CBallOptimisation::ProjectBinnedSums(VectorSet vectors, int count, int length, int leading)
 {
-    if (static_cast<int>(vectors.size()) < count || count < 1 || length < 1 || count > 2048)
+    if (count > 2048)
         return;
-    const int r = std::min(leading, count);
-    if (r < 1 || SubspaceSmallSet(vectors, count, length))
+    const int r = SubspaceRank(vectors, count, length, leading);
+    if (r == 0)
         return;
     std::vector<double> buffer;
     if (!Allocate(buffer, static_cast<std::size_t>(count) * count + static_cast<std::size_t>(length) * r))
@@ -284,9 +276,7 @@ void CBallOptimisation::ProjectBinnedSums(VectorSet vectors, int count, int leng
     for (int k = 0; k < r; ++k)
         NormaliseRow(mset[k], count);
     CombineVectors(vectors.data(), count, length, bins, r, u);
-    WriteBackSubspace(vectors, length, r, u);
-    std::vector<double>().swap(buffer);
-    OrthogonaliseDefault(vectors.first(r), r, length);
+    FinishSubspace(vectors, length, r, u, buffer);
 }
 
 void CBallOptimisation::GramMatrixInto(ConstVectorSet rows, int length, bool smoothed, double* G)

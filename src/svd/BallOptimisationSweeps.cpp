@@ -20,6 +20,26 @@ bool Refused(CBallOptimisation::VectorSet vectors, int count, int length, int* s
 
 }  // namespace
 
+void CBallOptimisation::RotateAsOneGroup(double* const* x, int count, int length)
+{
+    switch (count) {
+    case 2: RotatePair(x[0], x[1], length); break;
+    case 3:
+        m_triple_warm = 0;
+        RotateTriple(x[0], x[1], x[2], length);
+        break;
+    case 4:
+        m_quad_warm = 0;
+        RotateQuadruple(x[0], x[1], x[2], x[3], length, 0);
+        break;
+    case 5:
+        m_quint_warm = 0;
+        RotateQuintuple(x[0], x[1], x[2], x[3], x[4], length);
+        break;
+    default: break;
+    }
+}
+
 double CBallOptimisation::RotateQuintuple(double* a0, double* a1, double* a2, double* a3, double* a4, int length)
 {
     if (!a0 || !a1 || !a2 || !a3 || !a4 || length <= 0)
@@ -89,18 +109,7 @@ void CBallOptimisation::SweepQuintuples(VectorSet vectors, int count, int length
         return;
     double* const* x = vectors.data();
     if (count <= 5) {
-        if (count == 2) {
-            RotatePair(x[0], x[1], length);
-        } else if (count == 3) {
-            m_triple_warm = 0;
-            RotateTriple(x[0], x[1], x[2], length);
-        } else if (count == 4) {
-            m_quad_warm = 0;
-            RotateQuadruple(x[0], x[1], x[2], x[3], length, 0);
-        } else {
-            m_quint_warm = 0;
-            RotateQuintuple(x[0], x[1], x[2], x[3], x[4], length);
-        }
+        RotateAsOneGroup(x, count, length);
         return;
     }
     std::vector<double> copy;
@@ -125,10 +134,8 @@ void CBallOptimisation::SweepQuintuples(VectorSet vectors, int count, int length
     }
     if (sweeps)
         *sweeps = total;
-    if (i == count - 5 && count >= 5) {
-        m_quint_warm = 0;
-        RotateQuintuple(x[count - 5], x[count - 4], x[count - 3], x[count - 2], x[count - 1], length);
-    }
+    if (i == count - 5 && count >= 5)
+        RotateAsOneGroup(x + count - 5, 5, length);
 }
 
 void CBallOptimisation::SweepQuadruplesChained(VectorSet vectors, int count, int length, int pivot_limit,
@@ -138,15 +145,7 @@ void CBallOptimisation::SweepQuadruplesChained(VectorSet vectors, int count, int
         return;
     double* const* x = vectors.data();
     if (count <= 4) {
-        if (count == 2) {
-            RotatePair(x[0], x[1], length);
-        } else if (count == 3) {
-            m_triple_warm = 0;
-            RotateTriple(x[0], x[1], x[2], length);
-        } else {
-            m_quad_warm = 0;
-            RotateQuadruple(x[0], x[1], x[2], x[3], length, 0);
-        }
+        RotateAsOneGroup(x, count, length);
         return;
     }
     std::vector<double> copy;
@@ -174,10 +173,8 @@ void CBallOptimisation::SweepQuadruplesChained(VectorSet vectors, int count, int
     }
     if (sweeps)
         *sweeps = total;
-    if (i == count - 4) {
-        m_quad_warm = 0;
-        RotateQuadruple(x[count - 4], x[count - 3], x[count - 2], x[count - 1], length, 0);
-    }
+    if (i == count - 4)
+        RotateAsOneGroup(x + count - 4, 4, length);
 }
 
 void CBallOptimisation::SweepQuadruples(VectorSet vectors, int count, int length, int pivot_limit, int* sweeps,
@@ -187,15 +184,7 @@ void CBallOptimisation::SweepQuadruples(VectorSet vectors, int count, int length
         return;
     double* const* x = vectors.data();
     if (count <= 4) {
-        if (count == 2) {
-            RotatePair(x[0], x[1], length);
-        } else if (count == 3) {
-            m_triple_warm = 0;
-            RotateTriple(x[0], x[1], x[2], length);
-        } else {
-            m_quad_warm = 0;
-            RotateQuadruple(x[0], x[1], x[2], x[3], length, 0);
-        }
+        RotateAsOneGroup(x, count, length);
         return;
     }
     std::vector<double> copy;
@@ -218,10 +207,8 @@ void CBallOptimisation::SweepQuadruples(VectorSet vectors, int count, int length
     }
     if (sweeps)
         *sweeps = total;
-    if (i == count - 4) {
-        m_quad_warm = 0;
-        RotateQuadruple(x[count - 4], x[count - 3], x[count - 2], x[count - 1], length, 0);
-    }
+    if (i == count - 4)
+        RotateAsOneGroup(x + count - 4, 4, length);
 }
 
 void CBallOptimisation::SweepTriples(VectorSet vectors, int count, int length, int pivot_limit, int* sweeps,
@@ -231,12 +218,7 @@ void CBallOptimisation::SweepTriples(VectorSet vectors, int count, int length, i
         return;
     double* const* x = vectors.data();
     if (count <= 3) {
-        if (count == 2) {
-            RotatePair(x[0], x[1], length);
-        } else {
-            m_triple_warm = 0;
-            RotateTriple(x[0], x[1], x[2], length);
-        }
+        RotateAsOneGroup(x, count, length);
         return;
     }
     std::vector<double> copy;
@@ -263,10 +245,8 @@ void CBallOptimisation::SweepTriples(VectorSet vectors, int count, int length, i
     }
     if (sweeps)
         *sweeps = total;
-    if (i == count - 3) {
-        m_triple_warm = 0;
-        RotateTriple(x[count - 3], x[count - 2], x[count - 1], length);
-    }
+    if (i == count - 3)
+        RotateAsOneGroup(x + count - 3, 3, length);
 }
 
 void CBallOptimisation::SweepPairs(VectorSet vectors, int count, int length, int pivot_limit, int* sweeps,

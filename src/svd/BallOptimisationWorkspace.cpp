@@ -646,14 +646,7 @@ void CBallOptimisation::DecomposeSquareTwoSided(ConstVectorSet vectors, int m)
             std::fill(g.begin(), g.end(), 0.0);
             for (int l = 0; l < n; ++l)
                 AddScaled(g.data(), vectors[l], n, vi[l] / b);
-            double wi = Dot(ui, g.data(), n) / a;
-            if (std::fabs(wi) < 1e-300)
-                wi = 0.0;
-            if (wi < 0.0) {
-                wi = -wi;
-                ScaleRow(ui, n, -1.0);
-            }
-            m_w[i] = wi;
+            const double wi = StoreSingularValue(i, Dot(ui, g.data(), n) / a, ui, n);
             if (!(std::fabs(std::fabs(wi) - a) < 1e-10 * std::fabs(wi)))
                 converged = false;
         }

@@ -385,12 +385,31 @@ int CVamasBlock::FlattenFwhmLinks(int& failing_index)
 
 namespace {
 
-// The components a bulk command acts on besides p: those with p's Comp
-// Index, or all of them.
-bool IsOther(const std::vector<CComponent>& list, int k, int q, int all)
+// Calls act(q, component) for each component a bulk command acts on besides
+// k: those with k's Comp Index, or all of them; in order.
+template <class Act>
+void ForEachOther(std::vector<CComponent>& list, int k, int all, Act act)
 {
-    return q != k &&
-           (all || list[static_cast<std::size_t>(q)].GetCompIndex() == list[static_cast<std::size_t>(k)].GetCompIndex());
+    const int n = static_cast<int>(list.size());
+    const int group = list[static_cast<std::size_t>(k)].GetCompIndex();
+    for (int q = 0; q < n; ++q) {
+        CComponent& c = list[static_cast<std::size_t>(q)];
+        if (q != k && (all || c.GetCompIndex() == group))
+            act(q, c);
+    }
+}
+
+// Links the other components of k's group to k through parameter `link`
+// with value(order, after), where order counts 1, 2, ... apart for those
+// after k and those before it; the limits of the linked parameter are cleared.
+template <class Value>
+void SpreadLinks(std::vector<CComponent>& list, int k, int link, Value value)
+{
+    int after = 1, before = 1;
+    ForEachOther(list, k, 0, [&](int q, CComponent& c) {
+        c.SetLink(link, q > k ? value(after++, true) : value(before++, false), k);
+        c.SetParameter(link + 1, 0.0, 0.0);
+    });
 }
 
 }  // namespace
@@ -400,13 +419,10 @@ int CVamasBlock::LinkFwhmToComponent(int index, int all)
     const int n = GetNumberOfComponents();
     if (!ValidIndex(index, n))
         return 0;
-    for (int q = 0; q < n; ++q) {
-        if (!IsOther(m_components, index, q, all))
-            continue;
-        CComponent& c = m_components[static_cast<std::size_t>(q)];
+    ForEachOther(m_components, index, all, [&](int, CComponent& c) {
         c.SetFwhmLinkMode(1);
         c.SetLink(5, 1.0, index);
-    }
+    });
     return 1;
 }
 
@@ -418,13 +434,10 @@ int CVamasBlock::LockFwhmRatios(int index, int all)
     const double reference = m_components[static_cast<std::size_t>(index)].GetFwhm();
     if (!(reference > 1e-200))
         return 0;
-    for (int q = 0; q < n; ++q) {
-        if (!IsOther(m_components, index, q, all))
-            continue;
-        CComponent& c = m_components[static_cast<std::size_t>(q)];
+    ForEachOther(m_components, index, all, [&](int, CComponent& c) {
         c.SetFwhmLinkMode(1);
         c.SetLink(5, c.GetFwhm() / reference, index);
-    }
+    });
     return 1;
 }
 
@@ -436,12 +449,9 @@ int CVamasBlock::LockAreaRatios(int index, int all)
     const double reference = m_components[static_cast<std::size_t>(index)].GetArea();
     if (!(reference > 1e-200))
         return 0;
-    for (int q = 0; q < n; ++q) {
-        if (!IsOther(m_components, index, q, all))
-            continue;
-        CComponent& c = m_components[static_cast<std::size_t>(q)];
+    ForEachOther(m_components, index, all, [&](int, CComponent& c) {
         c.SetLink(3, c.GetArea() / reference, index);
-    }
+    });
     return 1;
 }
 
@@ -451,14 +461,11 @@ int CVamasBlock::LockPositionOffsets(int index, int reverse, int all)
     if (!ValidIndex(index, n))
         return 0;
     const double reference = m_components[static_cast<std::size_t>(index)].GetPosition();
-    for (int q = 0; q < n; ++q) {
-        if (!IsOther(m_components, index, q, all))
-            continue;
-        CComponent& c = m_components[static_cast<std::size_t>(q)];
+    ForEachOther(m_components, index, all, [&](int, CComponent& c) {
         const double d = c.GetPosition() - reference;
         c.SetLink(7, reverse ? -d : d, index);
         c.SetParameter(8, 0.0, 0.0);
-    }
+    });
     return 1;
 }
 
@@ -467,17 +474,7 @@ int CVamasBlock::SpreadPositionOffsets(int index, double step)
     const int n = GetNumberOfComponents();
     if (!ValidIndex(index, n))
         return 0;
-    int after = 1, before = 1;
-    for (int q = 0; q < n; ++q) {
-        if (!IsOther(m_components, index, q, 0))
-            continue;
-        CComponent& c = m_components[static_cast<std::size_t>(q)];
-        if (q > index)
-            c.SetLink(7, -(after++) * step, index);
-        else
-            c.SetLink(7, (before++) * step, index);
-        c.SetParameter(8, 0.0, 0.0);
-    }
+    SpreadLinks(m_components, index, 7, [step](int order, bool after) { return after ? -order * step : order * step; });
     return 1;
 }
 
@@ -486,17 +483,7 @@ int CVamasBlock::SpreadAreaFactors(int index, double factor)
     const int n = GetNumberOfComponents();
     if (!ValidIndex(index, n))
         return 0;
-    int after = 1, before = 1;
-    for (int q = 0; q < n; ++q) {
-        if (!IsOther(m_components, index, q, 0))
-            continue;
-        CComponent& c = m_components[static_cast<std::size_t>(q)];
-        if (q > index)
-            c.SetLink(3, factor / (after++), index);
-        else
-            c.SetLink(3, factor / (before++), index);
-        c.SetParameter(4, 0.0, 0.0);
-    }
+    SpreadLinks(m_components, index, 3, [factor](int order, bool) { return factor / order; });
     return 1;
 }
 

@@ -104,6 +104,28 @@ bool RunSimplexPass(CVamasBlock& block, const ComponentFitData& data, int group,
     return true;
 }
 
+// Simplex cycles of up to `steps` steps each (fewer once the simplex has
+// shrunk): `apply` keeps the best point when it beats `chi_square` (-1: when
+// the cycle improved it); stops when a cycle gains nothing or `restart` fails.
+template <class Apply, class Restart>
+void RunSimplexCycles(CBGSimplex& simplex, int cycles, int steps, double chi_square, Apply apply, Restart restart)
+{
+    double before = 2.0, after = 1.0;
+    for (int cycle = 0; cycle < cycles && before > after; ++cycle) {
+        simplex.GetBestValue(before);
+        for (int i = 0; i < steps; ++i) {
+            simplex.Step();
+            if (simplex.GetSpread() < 1e-5)
+                break;
+        }
+        simplex.GetBestValue(after);
+        if (chi_square >= after || (chi_square == -1.0 && after < before))
+            apply();
+        if (!restart())
+            break;
+    }
+}
+
 }  // namespace
 
 int CVamasBlock::FitComponents(int fit, double* covariance, int dimension, int prefit_mode)
@@ -187,23 +209,13 @@ int CVamasBlock::FitComponentsAndBackgrounds(int limit)
     CBGSimplex simplex;
     if (!simplex.Initialise(m_components, m_regions, dwell, n, d.data(), x.data(), w.data()))
         return 0;
-    const double chi_square = m_chi_square;
-    double before = 2.0, after = 1.0;
-    for (int cycle = 0; cycle < 5 && before > after; ++cycle) {
-        simplex.GetBestValue(before);
-        for (int i = 0; i < limit; ++i) {
-            simplex.Step();
-            if (simplex.GetSpread() < 1e-5)
-                break;
-        }
-        simplex.GetBestValue(after);
-        if (chi_square >= after || (chi_square == -1.0 && after < before)) {
+    RunSimplexCycles(
+        simplex, 5, limit, m_chi_square,
+        [&] {
             double value = 0.0;
             simplex.ApplyBest(m_components, m_regions, value);
-        }
-        if (!simplex.Restart())
-            break;
-    }
+        },
+        [&] { return simplex.Restart(); });
     CalculateBackground(0);
     FitComponents(0, nullptr, 0, 1);
     return 1;
@@ -274,24 +286,14 @@ int CVamasBlock::OptimiseRegionBackgrounds(int limit, int initialise)
         const bool hv = m_regions[r].GetBackgroundType() == 61;
         const int cycles = hv ? 1 : 5;
         const int steps = hv ? 6 : limit;
-        const double chi_square = m_chi_square;
-        double before = 2.0, after = 1.0;
-        for (int cycle = 0; cycle < cycles && before > after; ++cycle) {
-            simplex.GetBestValue(before);
-            for (int i = 0; i < steps; ++i) {
-                simplex.Step();
-                if (simplex.GetSpread() < 1e-5)
-                    break;
-            }
-            simplex.GetBestValue(after);
-            if (chi_square >= after || (chi_square == -1.0 && after < before)) {
+        RunSimplexCycles(
+            simplex, cycles, steps, m_chi_square,
+            [&] {
                 std::vector<CComponent> none = no_components;
                 double value = 0.0;
                 simplex.ApplyBest(none, copy, value);
-            }
-            if (!simplex.RestartRegion())
-                break;
-        }
+            },
+            [&] { return simplex.RestartRegion(); });
         if (copy[0].GetBackgroundParameters(parameters) && parameters.size() == 6) {
             parameters[1] *= largest;
             parameters[4] *= largest;

@@ -265,17 +265,9 @@ int CVamasBlock::PropagateReferencedCalibrations(CVamasBlock* target, const CVam
         if (measured == nullptr)
             return 0;
         const bool binding = Contains(*window, "BE");
-        double energy = 0.0;
-        measured->GetSourceEnergy(energy);
-        if (binding) {
-            lo = energy - lo;
-            hi = energy - hi;
-        }
         double position = 0.0;
-        if (!engine.FindPeakPosition(measured, lo, hi, position))
+        if (!engine.FindCalibrationPeak(measured, lo, hi, binding, position))
             return 0;
-        if (binding)
-            position = energy - position;
         const std::size_t a = line.find("A =");
         if (a == std::string::npos)
             return 0;

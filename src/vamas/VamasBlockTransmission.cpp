@@ -60,6 +60,24 @@ int PassEnergyNumber(const CVamasBlock& block)
     return static_cast<int>(std::clamp(f, -2147483648.0, 2147483647.0));
 }
 
+// The path of a lens-mode transmission file "TF_<instrument>[_<lens>].vms"
+// in the help folder's `folder`; empty without a help stem. `lens_optional`
+// drops the "_<lens>" part when the block names no lens mode.
+std::string LensModeFilePath(const CVamasBlock& block, const char* folder, const std::string& instrument,
+                             bool lens_optional)
+{
+    const std::string stem = HelpStem();
+    if (stem.empty())
+        return std::string();
+    std::string lens;
+    block.GetLensModeName(lens);
+    lens = ValidName(lens);
+    std::string name = "TF_" + ValidName(instrument);
+    if (!lens_optional || !lens.empty())
+        name += "_" + lens;
+    return stem + folder + name + ".vms";
+}
+
 }  // namespace
 
 // --- The transmission variable ---------------------------------------------
@@ -272,27 +290,12 @@ void CVamasBlock::GetPHITransmissionFileName(std::string& path, std::string& nam
 
 void CVamasBlock::GetPHILensModeTransmissionFileName(std::string& path, const std::string& instrument) const
 {
-    path.clear();
-    const std::string stem = HelpStem();
-    if (stem.empty())
-        return;
-    std::string lens;
-    GetLensModeName(lens);
-    lens = ValidName(lens);
-    const std::string name = lens.empty() ? "TF_" + ValidName(instrument) + ".vms"
-                                          : "TF_" + ValidName(instrument) + "_" + lens + ".vms";
-    path = stem + "PHI/" + name;
+    path = LensModeFilePath(*this, "PHI/", instrument, true);
 }
 
 void CVamasBlock::GetTHTTransmissionFileName(std::string& path, const std::string& instrument) const
 {
-    path.clear();
-    const std::string stem = HelpStem();
-    if (stem.empty())
-        return;
-    std::string lens;
-    GetLensModeName(lens);
-    path = stem + "THT/" + "TF_" + ValidName(instrument) + "_" + ValidName(lens) + ".vms";
+    path = LensModeFilePath(*this, "THT/", instrument, false);
 }
 
 void CVamasBlock::GetLensModeName(std::string& text) const

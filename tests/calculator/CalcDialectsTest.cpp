@@ -1,6 +1,7 @@
 #include "calculator/CalcBlockSource.h"
 #include "calculator/CalcData.h"
 #include "calculator/CalcImage.h"
+#include "calculator/CalcTestSupport.h"
 #include "calculator/FormulaCalc.h"
 #include "calculator/LSCalc.h"
 
@@ -102,17 +103,7 @@ private:
     std::vector<double> m_abscissa;
 };
 
-std::optional<std::vector<double>> Evaluated(CCalculator& calc, const std::string& text, const std::vector<std::string>& names)
-{
-    calc.SetExpression(text);
-    if (!calc.Evaluate(names))
-        return std::nullopt;
-    int count = 0;
-    const double* values = nullptr;
-    if (!calc.GetResult(count, values))
-        return std::nullopt;
-    return std::vector<double>(values, values + count);
-}
+using calc_test::Evaluated;
 
 // Values equal to within rounding; an empty expectation asks for no values.
 ::testing::AssertionResult Near(const std::optional<std::vector<double>>& actual, const std::vector<double>& expected)

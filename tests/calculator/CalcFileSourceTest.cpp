@@ -4,6 +4,7 @@
 #include "calculator/CalcData.h"
 #include "calculator/CalcFileSource.h"
 #include "calculator/CalcImage.h"
+#include "calculator/CalcTestSupport.h"
 
 #include "app/QuorXPSApp.h"
 #include "quant/QuantRegion.h"
@@ -30,17 +31,7 @@ std::vector<std::string> BlockNames(int blocks)
     return names;
 }
 
-std::optional<std::vector<double>> Evaluated(CCalculator& calc, const std::string& text, const std::vector<std::string>& names)
-{
-    calc.SetExpression(text);
-    if (!calc.Evaluate(names))
-        return std::nullopt;
-    int count = 0;
-    const double* values = nullptr;
-    if (!calc.GetResult(count, values))
-        return std::nullopt;
-    return std::vector<double>(values, values + count);
-}
+using calc_test::Evaluated;
 
 std::vector<double> Data(CVamasBlock& block)
 {

@@ -1,4 +1,5 @@
 #include "calculator/Calculator.h"
+#include "calculator/CalcTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -80,14 +81,7 @@ CTableCalc MakeTable()
 
 std::optional<std::vector<double>> Evaluated(CTableCalc& calc, const std::string& text)
 {
-    calc.SetExpression(text);
-    if (!calc.Evaluate(calc.Names()))
-        return std::nullopt;
-    int count = 0;
-    const double* values = nullptr;
-    if (!calc.GetResult(count, values))
-        return std::nullopt;
-    return std::vector<double>(values, values + count);
+    return calc_test::Evaluated(calc, text, calc.Names());
 }
 
 struct Case {

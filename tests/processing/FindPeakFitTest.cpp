@@ -6,6 +6,7 @@
 #include "fit/Component.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
+#include "vamas/VamasTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -16,40 +17,15 @@ namespace {
 
 CComponent Peak(double area, double position, double fwhm)
 {
-    CComponent c;
-    c.m_lineshape_text = "GL(30)";
-    EXPECT_TRUE(c.m_lineshape.SetFromText("GL(30)", true, false));
-    c.SetParameter(3, area, 0.0);
-    c.SetParameter(4, 0.0, 10.0 * area + 1.0);
-    c.SetParameter(7, position, 0.0);
-    c.SetParameter(8, position - 2.0, position + 2.0);
-    c.SetParameter(5, fwhm, 0.0);
-    c.SetParameter(6, 0.3, 4.0);
-    return c;
+    return vamas_test::FitPeak(area, position, fwhm, 2.0);
 }
 
-CQuantRegion Region(int type, double start, double end)
-{
-    CQuantRegion r(type);
-    r.SetParameter(2, start);
-    r.SetParameter(3, end);
-    r.SetAverageWidthMode(0);
-    return r;
-}
+using vamas_test::FitRegion;
 
 // A regular block from x0 with the given counts, `scans` scans of 1 s.
 void Fill(CVamasBlock& block, double x0, double step, const std::vector<double>& y, int scans = 1)
 {
-    block.SetNumberOfCorrespondingVariables(1);
-    block.InitialiseOrdinates(static_cast<int>(y.size()));
-    double* values = nullptr;
-    int n = 0;
-    block.GetOrdinateArray(0, n, values);
-    std::copy(y.begin(), y.end(), values);
-    block.SetAbscissaStart(x0);
-    block.SetAbscissaIncrement(step);
-    block.SetNumberOfScans(scans);
-    block.SetSignalCollectionTime(1.0);
+    vamas_test::FillCounts(block, x0, step, y, scans);
 }
 
 // Counts of peaks on a constant level, times `scale`.
@@ -85,8 +61,8 @@ TEST_F(FindPeakFitTest, OverlappingRegionsGiveEachPointOnce)
     for (int k = 0; k <= 10; ++k)
         y.push_back(100.0 + 10.0 * k);
     Fill(block, 0.0, 1.0, y);
-    block.AddRegion(Region(CQuantRegion::BG_ZERO, 2.0, 6.0));
-    block.AddRegion(Region(CQuantRegion::BG_ZERO, 4.0, 8.0));
+    block.AddRegion(FitRegion(CQuantRegion::BG_ZERO, 2.0, 6.0));
+    block.AddRegion(FitRegion(CQuantRegion::BG_ZERO, 4.0, 8.0));
     block.m_components = {Peak(10.0, 4.0, 1.0), Peak(10.0, 7.5, 1.0)};
     ASSERT_TRUE(block.CalculateBackground());
     std::vector<double> xs, ys, bs;
@@ -105,7 +81,7 @@ TEST_F(FindPeakFitTest, RegionsWithoutComponents)
     CVamasBlock block;
     std::vector<double> y(21, 50.0);
     Fill(block, 0.0, 1.0, y);
-    block.AddRegion(Region(CQuantRegion::BG_ZERO, 2.0, 8.0));
+    block.AddRegion(FitRegion(CQuantRegion::BG_ZERO, 2.0, 8.0));
     block.m_components = {Peak(10.0, 15.0, 1.0)};
     ASSERT_TRUE(block.CalculateBackground());
     std::vector<double> xs, ys, bs;
@@ -116,7 +92,7 @@ TEST_F(FindPeakFitTest, RegionsWithoutComponents)
     EXPECT_EQ(components[0].GetArea(), 10.0);
     EXPECT_EQ(objective, -1.0);
 
-    block.AddRegion(Region(CQuantRegion::BG_STEP_UP, 11.0, 13.0));
+    block.AddRegion(FitRegion(CQuantRegion::BG_STEP_UP, 11.0, 13.0));
     block.CalculateBackground();
     ASSERT_TRUE(m_finder.FindPeaksInBlock(&block, xs, ys, bs));
     EXPECT_EQ(xs, (std::vector<double>{11, 12, 13}));
@@ -128,7 +104,7 @@ TEST_F(FindPeakFitTest, EvaluationWeights)
 {
     CVamasBlock block;
     Fill(block, 0.0, 1.0, {0.25, 400.0, 0.0, 0.0, 0.0, 0.0});
-    block.AddRegion(Region(CQuantRegion::BG_ZERO, 0.0, 3.0));
+    block.AddRegion(FitRegion(CQuantRegion::BG_ZERO, 0.0, 3.0));
     block.m_components = {Peak(0.0, 1.0, 0.5)};
     ASSERT_TRUE(block.CalculateBackground());
     struct Case {
@@ -151,7 +127,7 @@ TEST_F(FindPeakFitTest, FitAndEvaluation)
     const std::vector<CComponent> truth{Peak(500.0, 10.0, 1.2), Peak(300.0, 11.6, 1.4)};
     CVamasBlock block;
     Fill(block, 0.0, 0.1, Counts(truth, 0.0, 0.1, 201, 20.0, 2.0), 2);
-    block.AddRegion(Region(CQuantRegion::BG_LINEAR, 5.0, 16.0));
+    block.AddRegion(FitRegion(CQuantRegion::BG_LINEAR, 5.0, 16.0));
     block.m_components = {Peak(400.0, 10.2, 1.3), Peak(350.0, 11.4, 1.3)};
     ASSERT_TRUE(block.CalculateBackground());
 
@@ -187,7 +163,7 @@ TEST_F(FindPeakFitTest, CircularLinksAreRefused)
     const std::vector<CComponent> truth{Peak(500.0, 10.0, 1.2)};
     CVamasBlock block;
     Fill(block, 0.0, 0.1, Counts(truth, 0.0, 0.1, 201, 20.0));
-    block.AddRegion(Region(CQuantRegion::BG_LINEAR, 5.0, 16.0));
+    block.AddRegion(FitRegion(CQuantRegion::BG_LINEAR, 5.0, 16.0));
     block.m_components = {Peak(400.0, 10.2, 1.3), Peak(350.0, 11.4, 1.3)};
     block.m_components[0].SetLink(5, 1.0, 1);
     block.m_components[1].SetLink(5, 1.0, 0);
@@ -209,7 +185,7 @@ TEST_F(FindPeakFitTest, FitOverSeveralBlocks)
     Fill(*file.GetBlock(0), 0.0, 0.1, Counts(truth, 0.0, 0.1, 201, 0.0, 1.0), 1);
     Fill(*file.GetBlock(1), 0.0, 0.1, Counts(truth, 0.0, 0.1, 201, 0.0, 3.0), 3);
     for (int b = 0; b < 2; ++b) {
-        file.GetBlock(b)->AddRegion(Region(CQuantRegion::BG_ZERO, 5.0, 15.0));
+        file.GetBlock(b)->AddRegion(FitRegion(CQuantRegion::BG_ZERO, 5.0, 15.0));
         ASSERT_TRUE(file.GetBlock(b)->CalculateBackground());
     }
     for (int simplex : {0, 1}) {

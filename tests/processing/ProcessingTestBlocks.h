@@ -2,6 +2,7 @@
 #pragma once
 
 #include "vamas/VamasBlock.h"
+#include "vamas/VamasTestSupport.h"
 
 #include <vector>
 
@@ -11,17 +12,7 @@ namespace processing_test {
 // only (active) variable; one scan of one second unless set otherwise.
 inline void MakeBlock(CVamasBlock& block, const std::vector<double>& values, double start = 0.0, double step = 1.0)
 {
-    block.SetNumberOfCorrespondingVariables(1);
-    block.InitialiseOrdinates(static_cast<int>(values.size()));
-    double* y = nullptr;
-    int n = 0;
-    block.GetOrdinateArray(0, n, y);
-    for (int i = 0; i < n; ++i)
-        y[i] = values[static_cast<std::size_t>(i)];
-    block.SetAbscissaStart(start);
-    block.SetAbscissaIncrement(step);
-    block.SetSignalCollectionTime(1.0);
-    block.SetNumberOfScans(1);
+    vamas_test::FillCounts(block, start, step, values);
 }
 
 inline std::vector<double> Values(const CVamasBlock& block, int variable = -1)

@@ -7,6 +7,7 @@
 #include "fit/SyntheticPeaksData.h"
 #include "processing/FindPeak.h"
 #include "vamas/VamasFile.h"
+#include "vamas/VamasTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -18,39 +19,14 @@ namespace {
 
 CComponent Peak(double area, double position, double fwhm)
 {
-    CComponent c;
-    c.m_lineshape_text = "GL(30)";
-    EXPECT_TRUE(c.m_lineshape.SetFromText("GL(30)", true, false));
-    c.SetParameter(3, area, 0.0);
-    c.SetParameter(4, 0.0, 10.0 * area + 1.0);
-    c.SetParameter(7, position, 0.0);
-    c.SetParameter(8, position - 1.5, position + 1.5);
-    c.SetParameter(5, fwhm, 0.0);
-    c.SetParameter(6, 0.3, 4.0);
-    return c;
+    return vamas_test::FitPeak(area, position, fwhm, 1.5);
 }
 
-CQuantRegion Region(int type, double start, double end)
-{
-    CQuantRegion r(type);
-    r.SetParameter(2, start);
-    r.SetParameter(3, end);
-    r.SetAverageWidthMode(0);
-    return r;
-}
+using vamas_test::FitRegion;
 
 void Fill(CVamasBlock& block, double x0, double step, const std::vector<double>& y)
 {
-    block.SetNumberOfCorrespondingVariables(1);
-    block.InitialiseOrdinates(static_cast<int>(y.size()));
-    double* values = nullptr;
-    int n = 0;
-    block.GetOrdinateArray(0, n, values);
-    std::copy(y.begin(), y.end(), values);
-    block.SetAbscissaStart(x0);
-    block.SetAbscissaIncrement(step);
-    block.SetNumberOfScans(1);
-    block.SetSignalCollectionTime(1.0);
+    vamas_test::FillCounts(block, x0, step, y);
 }
 
 // A block holding a synthetic spectrum under one Shirley region, with
@@ -58,7 +34,7 @@ void Fill(CVamasBlock& block, double x0, double step, const std::vector<double>&
 void SyntheticBlock(CVamasBlock& block, const SyntheticSpectrum& s)
 {
     Fill(block, s.start, s.step, std::vector<double>(s.counts, s.counts + s.count));
-    block.AddRegion(Region(CQuantRegion::BG_SHIRLEY, s.start + s.step, s.start + (s.count - 2) * s.step));
+    block.AddRegion(FitRegion(CQuantRegion::BG_SHIRLEY, s.start + s.step, s.start + (s.count - 2) * s.step));
     block.m_weighting_mode = 0;
     for (int i = 0; i < s.peaks; ++i)
         block.m_components.push_back(Peak(s.start_point[3 * i], s.start_point[3 * i + 1], s.start_point[3 * i + 2]));
@@ -172,7 +148,7 @@ TEST_F(VamasBlockFitTest, SimplexPassesAcceptWithoutSteps)
     for (int fit : {0, 1}) {
         CVamasBlock block;
         Fill(block, 0.0, 0.1, y);
-        block.AddRegion(Region(CQuantRegion::BG_LINEAR, 4.0, 16.0));
+        block.AddRegion(FitRegion(CQuantRegion::BG_LINEAR, 4.0, 16.0));
         CComponent c = Peak(100.0, 10.0, 1.2);
         c.SetParameter(4, 0.0, 1000.0);
         c.SetParameter(6, 1.2, 1.2);
@@ -277,7 +253,7 @@ TEST_F(VamasBlockFitTest, SplineBackgroundFollowsTheData)
     }
     CVamasBlock block;
     Fill(block, 0.0, 0.1, y);
-    CQuantRegion region = Region(CQuantRegion::BG_SPLINE_LINEAR, 1.0, 19.0);
+    CQuantRegion region = FitRegion(CQuantRegion::BG_SPLINE_LINEAR, 1.0, 19.0);
     region.SetCrossSection(0.0, 0.0, 0.0, 0.0);
     block.AddRegion(region);
     ASSERT_TRUE(block.CalculateBackground());
@@ -307,7 +283,7 @@ TEST_F(VamasBlockFitTest, StepBackgroundInDataUnits)
     for (int initialise : {1, 0}) {
         CVamasBlock block;
         Fill(block, 0.0, 0.1, y);
-        block.AddRegion(Region(CQuantRegion::BG_STEP_UP, 2.0, 18.0));
+        block.AddRegion(FitRegion(CQuantRegion::BG_STEP_UP, 2.0, 18.0));
         ASSERT_TRUE(block.CalculateBackground());
         ASSERT_EQ(block.OptimiseRegionBackgrounds(200, 1), 1);
         if (!initialise) {  // a second run starts from the parameters in data units
@@ -331,7 +307,7 @@ TEST_F(VamasBlockFitTest, FixedIntensityParametersSurviveRuns)
     }
     CVamasBlock block;
     Fill(block, 0.0, 0.1, y);
-    block.AddRegion(Region(CQuantRegion::BG_HV_FUNCTION, 2.0, 18.0));
+    block.AddRegion(FitRegion(CQuantRegion::BG_HV_FUNCTION, 2.0, 18.0));
     ASSERT_TRUE(block.CalculateBackground());
     ASSERT_TRUE(block.CalculateRegionAreas());
     block.OptimiseRegionBackgrounds(200, 1);

@@ -2,6 +2,7 @@
 #include "display/BlockTransform.h"
 #include "elements/ElementTestSupport.h"
 #include "vamas/VamasBlock.h"
+#include "vamas/VamasTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +12,7 @@ namespace {
 
 void FillData(CVamasBlock& b, const std::vector<double>& values, double start = 10.0, double step = 2.0)
 {
-    b.SetNumberOfCorrespondingVariables(1);
-    b.InitialiseOrdinates(static_cast<int>(values.size()));
-    b.SetAbscissaStart(start);
-    b.SetAbscissaIncrement(step);
-    int n = 0;
-    double* y = nullptr;
-    b.GetOrdinateArray(0, n, y);
-    std::copy(values.begin(), values.end(), y);
+    vamas_test::FillBlock(b, values, start, step);
 }
 
 TEST(VamasBlockLookUps, Histogram)

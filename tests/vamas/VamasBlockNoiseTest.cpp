@@ -1,5 +1,6 @@
 // Peak and noise statistics of a block, its histogram and the regions table.
 #include "vamas/VamasBlock.h"
+#include "vamas/VamasTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -9,15 +10,7 @@
 
 namespace {
 
-void MakeBlock(CVamasBlock& block, const std::vector<double>& values)
-{
-    block.SetNumberOfCorrespondingVariables(1);
-    block.InitialiseOrdinates(static_cast<int>(values.size()));
-    double* y = nullptr;
-    int n = 0;
-    block.GetOrdinateArray(0, n, y);
-    std::copy(values.begin(), values.end(), y);
-}
+using vamas_test::FillBlock;
 
 std::vector<double> Values(const CVamasBlock& block)
 {
@@ -34,14 +27,14 @@ TEST(VamasBlockNoise, FindPeaksKeepsTheLastSearch)
         data[static_cast<std::size_t>(i)] = 20.0 + 2000.0 * std::exp(-((i - 60) / 3.0) * ((i - 60) / 3.0)) +
                                             1000.0 * std::exp(-((i - 140) / 3.0) * ((i - 140) / 3.0));
     CVamasBlock block;
-    MakeBlock(block, data);
+    FillBlock(block, data);
     ASSERT_EQ(block.FindPeaks(0), 1);
     ASSERT_EQ(block.GetPeakCount(), 2);
     EXPECT_EQ(block.GetPeakIndex(0), 60);
     EXPECT_EQ(block.GetPeakIndex(1), 140);
     // One value: no search, the lists stay.
     CVamasBlock single;
-    MakeBlock(single, {5.0});
+    FillBlock(single, {5.0});
     single.m_peak_indices = {3};
     single.m_peak_companions = {1};
     EXPECT_EQ(single.FindPeaks(0), 0);
@@ -56,7 +49,7 @@ TEST(VamasBlockNoise, SignalToNoiseOfCountingData)
     for (double& v : data)
         v = counts(random);
     CVamasBlock block;
-    MakeBlock(block, data);
+    FillBlock(block, data);
     double noise = 0.0;
     ASSERT_EQ(block.CalculateSignalToNoise(noise, 0), 1);
     // Residuals of Poisson data about a smooth curve are about one deviation.
@@ -68,7 +61,7 @@ TEST(VamasBlockNoise, SignalToNoiseOfCountingData)
     const double mean = std::accumulate(residuals.begin(), residuals.end(), 0.0) / 400.0;
     EXPECT_LT(std::fabs(mean), 0.3);
     CVamasBlock one;
-    MakeBlock(one, {1.0});
+    FillBlock(one, {1.0});
     EXPECT_EQ(one.CalculateSignalToNoise(noise, 1), 0);
 }
 
@@ -82,7 +75,7 @@ TEST(VamasBlockNoise, HistogramOfIntensities)
     };
     {
         CVamasBlock block;
-        MakeBlock(block, ramp(29));
+        FillBlock(block, ramp(29));
         EXPECT_EQ(block.ConvertToHistogram(0), 1);
         std::vector<std::string> comments;
         block.GetCommentLines(comments);
@@ -93,7 +86,7 @@ TEST(VamasBlockNoise, HistogramOfIntensities)
     }
     {
         CVamasBlock block;
-        MakeBlock(block, ramp(30));
+        FillBlock(block, ramp(30));
         block.SetAbscissaLabel("Kinetic Energy");
         EXPECT_EQ(block.ConvertToHistogram(0), 1);
         std::vector<std::string> comments;
@@ -117,17 +110,17 @@ TEST(VamasBlockNoise, HistogramOfIntensities)
     }
     {
         CVamasBlock block;
-        MakeBlock(block, ramp(31));
+        FillBlock(block, ramp(31));
         EXPECT_EQ(block.ConvertToHistogram(0), 1);
         EXPECT_EQ(Values(block).back(), 0.0);
     }
     CVamasBlock constant;
-    MakeBlock(constant, std::vector<double>(40, 2.0));
+    FillBlock(constant, std::vector<double>(40, 2.0));
     EXPECT_EQ(constant.ConvertToHistogram(0), 0);
     CVamasBlock with_nan;
     std::vector<double> odd = ramp(40);
     odd[5] = std::nan("");
-    MakeBlock(with_nan, odd);
+    FillBlock(with_nan, odd);
     with_nan.ConvertToHistogram(0);  // must not fault
 }
 

@@ -1,5 +1,6 @@
 // Automatic peak regions: the clipped background estimate and its modes.
 #include "vamas/VamasBlock.h"
+#include "vamas/VamasTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -21,14 +22,7 @@ std::vector<double> PeakOnFlat(int n = 500)
 
 void MakeBlock(CVamasBlock& block, const std::vector<double>& values, double step = 0.1)
 {
-    block.SetNumberOfCorrespondingVariables(1);
-    block.InitialiseOrdinates(static_cast<int>(values.size()));
-    double* y = nullptr;
-    int n = 0;
-    block.GetOrdinateArray(0, n, y);
-    std::copy(values.begin(), values.end(), y);
-    block.SetAbscissaStart(500.0);
-    block.SetAbscissaIncrement(step);
+    vamas_test::FillBlock(block, values, 500.0, step);
 }
 
 std::vector<double> Background(const CVamasBlock& block)

@@ -3,6 +3,7 @@
 #include "vamas/VamasBlock.h"
 
 #include "vamas/VamasFile.h"
+#include "vamas/VamasTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -19,17 +20,7 @@ std::vector<double> TwoPeaks()
     return data;
 }
 
-void MakeBlock(CVamasBlock& block, const std::vector<double>& values, double start, double step)
-{
-    block.SetNumberOfCorrespondingVariables(1);
-    block.InitialiseOrdinates(static_cast<int>(values.size()));
-    double* y = nullptr;
-    int n = 0;
-    block.GetOrdinateArray(0, n, y);
-    std::copy(values.begin(), values.end(), y);
-    block.SetAbscissaStart(start);
-    block.SetAbscissaIncrement(step);
-}
+using vamas_test::FillBlock;
 
 std::vector<double> Values(const CVamasBlock& block, int variable = 0)
 {
@@ -49,7 +40,7 @@ void MakeCarbonBlock(CVamasBlock& block, double peak_be)
         const double ke = 1196.6 + 0.1 * i;
         data[static_cast<std::size_t>(i)] = 100.0 + 5000.0 * std::exp(-((ke - peak_ke) / 0.5) * ((ke - peak_ke) / 0.5));
     }
-    MakeBlock(block, data, 1196.6, 0.1);
+    FillBlock(block, data, 1196.6, 0.1);
     block.SetSourceEnergy(1486.6);
 }
 
@@ -102,7 +93,7 @@ TEST(VamasBlockPropagation, AnnotationsFollowTheFoundPeaks)
     source.InsertAnnotation(-1, "annot text peak Data 300 10", "far");
     source.InsertAnnotation(-1, "annot text peak Data 66.9 10", "C KLL AES");  // not moved by the sources
     CVamasBlock target;
-    MakeBlock(target, TwoPeaks(), 0.0, 1.0);
+    FillBlock(target, TwoPeaks(), 0.0, 1.0);
     target.SetSourceEnergy(1253.6);
     target.InsertAnnotation(-1, "annot text Display 0.1 0.1", "own");
     ASSERT_EQ(target.PropagateAnnotationsFrom(&source), 1);
@@ -129,7 +120,7 @@ TEST(VamasBlockPropagation, AnnotationsFollowTheFoundPeaks)
 TEST(VamasBlockPropagation, PeakLabelsAtDataPoints)
 {
     CVamasBlock block;
-    MakeBlock(block, TwoPeaks(), 100.0, 0.5);
+    FillBlock(block, TwoPeaks(), 100.0, 0.5);
     qx::LogFont font;
     font.height = -10;
     font.face = "Arial";
@@ -167,18 +158,18 @@ TEST(VamasBlockPropagation, ShiftDataMovesEachMaximum)
     }
     // The binding-energy form converts all three numbers.
     CVamasBlock be;
-    MakeBlock(be, peaks, 0.0, 1.0);
+    FillBlock(be, peaks, 0.0, 1.0);
     be.SetSourceEnergy(100.0);
     EXPECT_EQ(be.ShiftData("ShiftData M = 50 , 30 A = 35 BE"), 1);
     const std::vector<double> shifted = Values(be);
     EXPECT_EQ(std::max_element(shifted.begin(), shifted.end()) - shifted.begin(), 65);
     // Fewer than three numbers move nothing; one point fails.
     CVamasBlock unread;
-    MakeBlock(unread, peaks, 0.0, 1.0);
+    FillBlock(unread, peaks, 0.0, 1.0);
     EXPECT_EQ(unread.ShiftData("ShiftData M = 50 A = 65"), 0);
     EXPECT_EQ(Values(unread), peaks);
     CVamasBlock single;
-    MakeBlock(single, {5.0}, 0.0, 1.0);
+    FillBlock(single, {5.0}, 0.0, 1.0);
     EXPECT_EQ(single.ShiftData("ShiftData M = 0 , 1 A = 0.5"), 0);
 }
 
@@ -201,9 +192,9 @@ CQuantRegion RegionAt(double start, double end, const char* tag)
 TEST(VamasBlockPropagationFrom, ProcessingIsCopiedExceptLinesThatStayBehind)
 {
     CVamasBlock source, target, expected;
-    MakeBlock(source, TwoPeaks(), 0.0, 1.0);
-    MakeBlock(target, TwoPeaks(), 0.0, 1.0);
-    MakeBlock(expected, TwoPeaks(), 0.0, 1.0);
+    FillBlock(source, TwoPeaks(), 0.0, 1.0);
+    FillBlock(target, TwoPeaks(), 0.0, 1.0);
+    FillBlock(expected, TwoPeaks(), 0.0, 1.0);
     for (const char* line : {"Sm SG D(2) P(5)", "calc scale 2 0", "Calib M = 290 A = 285 vb = 3 Prop = FALSE",
                              "PCA project 3", "Calib M = 286 A = 285"})
         source.InsertHistoryEntry(-1, line);
@@ -240,8 +231,8 @@ TEST(VamasBlockPropagationFrom, RegionsAndComponentsFollowTheSourceEnergy)
     };
     for (const Case& c : cases) {
         CVamasBlock source, target;
-        MakeBlock(source, TwoPeaks(), 0.0, 1.0);
-        MakeBlock(target, TwoPeaks(), 0.0, 1.0);
+        FillBlock(source, TwoPeaks(), 0.0, 1.0);
+        FillBlock(target, TwoPeaks(), 0.0, 1.0);
         source.SetSourceEnergy(1486.6);
         target.SetSourceEnergy(1253.6);
         source.SetTechnique(c.source_technique);
@@ -277,7 +268,7 @@ TEST(VamasBlockPropagationFrom, RefitOfTheBlockItself)
 {
     CQuorXPSApp app;
     CVamasBlock block;
-    MakeBlock(block, TwoPeaks(), 0.0, 1.0);
+    FillBlock(block, TwoPeaks(), 0.0, 1.0);
     block.SetNumberOfComponents(1);
     block.InsertHistoryEntry(-1, "Sm SG D(2) P(5)");
     app.m_chisq_loop_limit = 1;  // one fit only: not known to have converged
@@ -317,8 +308,8 @@ TEST(VamasBlockPropagationFrom, TakenComponentsAreRefittedToTheTarget)
         return y;
     };
     CVamasBlock source, target;
-    MakeBlock(source, spectrum(285.0), 280.0, 0.05);
-    MakeBlock(target, spectrum(285.4), 280.0, 0.05);
+    FillBlock(source, spectrum(285.0), 280.0, 0.05);
+    FillBlock(target, spectrum(285.4), 280.0, 0.05);
     for (CVamasBlock* b : {&source, &target}) {
         b->SetSignalCollectionTime(1.0);
         b->SetNumberOfScans(1);

@@ -4,6 +4,7 @@
 #include "vamas/VamasBlock.h"
 
 #include "app/QuorXPSApp.h"
+#include "vamas/VamasTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -28,16 +29,7 @@ double Gauss(double x, double centre, double sigma, double height)
 // A regular block of n channels from x0 with the given values, dwell time 1.
 void Fill(CVamasBlock& block, double x0, double step, const std::vector<double>& y)
 {
-    block.SetNumberOfCorrespondingVariables(1);
-    block.InitialiseOrdinates(static_cast<int>(y.size()));
-    double* values = nullptr;
-    int n = 0;
-    block.GetOrdinateArray(0, n, values);
-    std::copy(y.begin(), y.end(), values);
-    block.SetAbscissaStart(x0);
-    block.SetAbscissaIncrement(step);
-    block.SetNumberOfScans(1);
-    block.SetSignalCollectionTime(1.0);
+    vamas_test::FillCounts(block, x0, step, y);
 }
 
 CQuantRegion Region(int type, double start, double end, double rsf = 1.0)

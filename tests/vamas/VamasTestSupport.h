@@ -2,14 +2,18 @@
 // the external programs used as independent readers.
 #pragma once
 
+#include "vamas/VamasBlock.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace vamas_test {
 
@@ -45,6 +49,59 @@ inline std::string WithLineEnds(const std::string& text, const std::string& eol)
             out += text[i];
     }
     return out;
+}
+
+// `block` holding one variable with `values`.
+inline void FillBlock(CVamasBlock& block, const std::vector<double>& values)
+{
+    block.SetNumberOfCorrespondingVariables(1);
+    block.InitialiseOrdinates(static_cast<int>(values.size()));
+    double* y = nullptr;
+    int n = 0;
+    block.GetOrdinateArray(0, n, y);
+    std::copy(values.begin(), values.end(), y);
+}
+
+// As above, on the abscissa start + i step.
+inline void FillBlock(CVamasBlock& block, const std::vector<double>& values, double start, double step)
+{
+    FillBlock(block, values);
+    block.SetAbscissaStart(start);
+    block.SetAbscissaIncrement(step);
+}
+
+// A regular block of counts from x0: `scans` scans of one second each.
+inline void FillCounts(CVamasBlock& block, double x0, double step, const std::vector<double>& counts, int scans = 1)
+{
+    FillBlock(block, counts, x0, step);
+    block.SetNumberOfScans(scans);
+    block.SetSignalCollectionTime(1.0);
+}
+
+// A GL(30) component to fit: area from 0 to 10 area + 1, position within
+// `range` either side, FWHM from 0.3 to 4.
+inline CComponent FitPeak(double area, double position, double fwhm, double range)
+{
+    CComponent c;
+    c.m_lineshape_text = "GL(30)";
+    EXPECT_TRUE(c.m_lineshape.SetFromText("GL(30)", true, false));
+    c.SetParameter(3, area, 0.0);
+    c.SetParameter(4, 0.0, 10.0 * area + 1.0);
+    c.SetParameter(7, position, 0.0);
+    c.SetParameter(8, position - range, position + range);
+    c.SetParameter(5, fwhm, 0.0);
+    c.SetParameter(6, 0.3, 4.0);
+    return c;
+}
+
+// A region of `type` from start to end with no end averaging.
+inline CQuantRegion FitRegion(int type, double start, double end)
+{
+    CQuantRegion r(type);
+    r.SetParameter(2, start);
+    r.SetParameter(3, end);
+    r.SetAverageWidthMode(0);
+    return r;
 }
 
 // A folder of its own for each test, removed afterwards.

@@ -4,36 +4,9 @@
 #include "platform/qt/QtControlSet.h"
 #include "platform/qt/QtConvert.h"
 #include "platform/qt/QtDesktop.h"
-
-#include <QCloseEvent>
-
-#include <functional>
+#include "platform/qt/QtModelWindow.h"
 
 namespace qx::qt {
-
-class CQtDialogWindow : public QDialog {
-public:
-    CQtDialogWindow(QWidget* parent, std::function<void()> on_close) : QDialog(parent), m_on_close(std::move(on_close)) {}
-    void Detach() { m_on_close = nullptr; }
-
-    void accept() override {}  // buttons act through the model
-    void reject() override
-    {
-        if (m_on_close)
-            m_on_close();
-    }
-
-protected:
-    void closeEvent(QCloseEvent* event) override
-    {
-        event->ignore();
-        if (m_on_close)
-            m_on_close();
-    }
-
-private:
-    std::function<void()> m_on_close;
-};
 
 CQtDialogHost::CQtDialogHost(CDialog& dialog) : m_dialog(&dialog) {}
 
@@ -63,7 +36,7 @@ QWidget* CQtDialogHost::ControlWidget(int id) const
 void CQtDialogHost::Build()
 {
     CDialog* dialog = m_dialog;
-    m_window = new CQtDialogWindow(CQtDesktop::DialogParent(), [dialog] { dialog->UserClose(); });
+    m_window = new CQtModelWindow(CQtDesktop::DialogParent(), [dialog] { dialog->UserClose(); });
     const DialogTemplate& t = m_dialog->Template();
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (t.close_box)
@@ -103,10 +76,7 @@ void CQtDialogHost::EndModal(int result)
 {
     if (!m_window)
         return;
-    if (m_in_exec)
-        m_window->QDialog::done(result);
-    else
-        m_window->hide();
+    m_window->End(result, m_in_exec);
 }
 
 void CQtDialogHost::Destroy()
@@ -115,9 +85,7 @@ void CQtDialogHost::Destroy()
     if (m_controls)
         m_controls->Detach();
     if (m_window) {
-        m_window->Detach();
-        m_window->hide();
-        m_window->deleteLater();
+        m_window->Release();
         m_window.clear();
     }
     deleteLater();
@@ -149,11 +117,8 @@ void CQtDialogHost::Show(bool visible)
 
 void CQtDialogHost::BringToTop()
 {
-    if (!m_window)
-        return;
-    m_window->showNormal();
-    m_window->raise();
-    m_window->activateWindow();
+    if (m_window)
+        m_window->BringToTop();
 }
 
 }  // namespace qx::qt

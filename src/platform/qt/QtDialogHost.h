@@ -18,7 +18,7 @@ class CDialog;
 namespace qx::qt {
 
 class CQtControlSet;
-class CQtDialogWindow;
+class CQtModelWindow;
 
 class CQtDialogHost : public QObject, public IDialogHost {
 public:
@@ -45,7 +45,7 @@ private:
     void Build();
 
     CDialog* m_dialog;
-    QPointer<CQtDialogWindow> m_window;
+    QPointer<CQtModelWindow> m_window;
     std::unique_ptr<CQtControlSet> m_controls;
     bool m_in_exec = false;
 };

@@ -4,40 +4,15 @@
 #include "platform/PropertySheet.h"
 #include "platform/qt/QtConvert.h"
 #include "platform/qt/QtDesktop.h"
+#include "platform/qt/QtModelWindow.h"
 #include "platform/qt/QtPageHost.h"
 
-#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include <functional>
-
 namespace qx::qt {
-
-class CQtSheetWindow : public QDialog {
-public:
-    CQtSheetWindow(QWidget* parent, std::function<void()> on_close) : QDialog(parent), m_on_close(std::move(on_close)) {}
-    void Detach() { m_on_close = nullptr; }
-    void accept() override {}
-    void reject() override
-    {
-        if (m_on_close)
-            m_on_close();
-    }
-
-protected:
-    void closeEvent(QCloseEvent* event) override
-    {
-        event->ignore();
-        if (m_on_close)
-            m_on_close();
-    }
-
-private:
-    std::function<void()> m_on_close;
-};
 
 CQtSheetHost::CQtSheetHost(CPropertySheet& sheet) : m_sheet(&sheet) {}
 
@@ -57,7 +32,7 @@ QDialog* CQtSheetHost::Window() const
 void CQtSheetHost::Build()
 {
     CPropertySheet* sheet = m_sheet;
-    m_window = new CQtSheetWindow(CQtDesktop::DialogParent(), [sheet] { sheet->OnClose(); });
+    m_window = new CQtModelWindow(CQtDesktop::DialogParent(), [sheet] { sheet->OnClose(); });
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                             Qt::WindowSystemMenuHint;
     if (m_sheet->m_minimize_box)
@@ -146,19 +121,14 @@ void CQtSheetHost::EndModal(int result)
 {
     if (!m_window)
         return;
-    if (m_in_exec)
-        m_window->QDialog::done(result);
-    else
-        m_window->hide();
+    m_window->End(result, m_in_exec);
 }
 
 void CQtSheetHost::Destroy()
 {
     m_sheet = nullptr;
     if (m_window) {
-        m_window->Detach();
-        m_window->hide();
-        m_window->deleteLater();
+        m_window->Release();
         m_window.clear();
     }
     deleteLater();
@@ -196,11 +166,8 @@ void CQtSheetHost::CaptionChanged()
 
 void CQtSheetHost::BringToTop()
 {
-    if (!m_window)
-        return;
-    m_window->showNormal();
-    m_window->raise();
-    m_window->activateWindow();
+    if (m_window)
+        m_window->BringToTop();
 }
 
 }  // namespace qx::qt

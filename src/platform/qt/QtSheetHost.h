@@ -19,7 +19,7 @@ class CPropertySheet;
 
 namespace qx::qt {
 
-class CQtSheetWindow;
+class CQtModelWindow;
 
 class CQtSheetHost : public QObject, public ISheetHost {
 public:
@@ -47,7 +47,7 @@ private:
     void Grow();
 
     CPropertySheet* m_sheet;
-    QPointer<CQtSheetWindow> m_window;
+    QPointer<CQtModelWindow> m_window;
     QTabWidget* m_tabs = nullptr;
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;

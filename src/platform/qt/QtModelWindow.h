@@ -1,0 +1,35 @@
+// The QDialog window of a dialog or property sheet whose model decides when
+// it ends: Escape and the close box call `on_close`, OK is left to the model.
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+
+class QCloseEvent;
+
+namespace qx::qt {
+
+class CQtModelWindow : public QDialog {
+public:
+    CQtModelWindow(QWidget* parent, std::function<void()> on_close);
+
+    // No more calls to the model.
+    void Detach() { m_on_close = nullptr; }
+    // Ends a running exec() with `result`; hides a modeless window.
+    void End(int result, bool in_exec);
+    // Detached, hidden and deleted when control returns to the event loop.
+    void Release();
+    void BringToTop();
+
+    void accept() override {}  // buttons act through the model
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    std::function<void()> m_on_close;
+};
+
+}  // namespace qx::qt
