@@ -4,12 +4,14 @@
 #include "vamas/VamasBlock.h"
 
 #include "app/QuorXPSApp.h"
+#include "formats/vendor/ScientaIgor.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "processing/Processing.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasTextStream.h"
 
+#include <algorithm>
 #include <fstream>
 #include <new>
 #include <stdexcept>
@@ -110,6 +112,24 @@ void Tell(const char* text)
     qx::Desktop().Message(text);
 }
 
+// Sets every point of the transmission variable's current array to
+// value(E) at the point's energy; false when the block has no such array.
+template <typename Value>
+bool SetTransmissionPoints(CVamasBlock& block, Value value)
+{
+    const int t = block.GetTransmissionVariableIndex();
+    if (t < 0 || t >= static_cast<int>(block.m_ordinates.size()) || !block.m_ordinates[static_cast<std::size_t>(t)])
+        return false;
+    std::vector<double>& current = *block.m_ordinates[static_cast<std::size_t>(t)];
+    const double start = block.GetDisplayAbscissaStart();
+    const double step = block.GetDisplayAbscissaStep();
+    const std::size_t points =
+        std::min(current.size(), static_cast<std::size_t>(std::max(block.GetPointsPerOrdinate(), 0)));
+    for (std::size_t i = 0; i < points; ++i)
+        current[i] = value(start + static_cast<double>(i) * step);
+    return true;
+}
+
 }  // namespace
 
 int CVamasBlock::ReadTransmissionTable(CVamasTextReader& in)
@@ -131,13 +151,9 @@ int CVamasBlock::ReadTransmissionTable(CVamasTextReader& in)
     } catch (const CVamasStreamError&) {
         return 0;
     }
-    std::vector<double>& current = *m_ordinates[static_cast<std::size_t>(t)];
-    const double start = GetDisplayAbscissaStart();
-    const double step = GetDisplayAbscissaStep();
-    const std::size_t points = std::min(current.size(), static_cast<std::size_t>(m_points_per_ordinate));
-    for (std::size_t i = 0; i < points; ++i)
-        current[i] = InterpolateTransmissionTable(energies.data(), values.data(), n,
-                                                  start + static_cast<double>(i) * step);
+    SetTransmissionPoints(*this, [&](double e) {
+        return InterpolateTransmissionTable(energies.data(), values.data(), n, e);
+    });
     SetCorrespondingVariable(t, "Transmission", kUnitsDimensionless);
     SetModified(true);
     return 1;
@@ -318,11 +334,20 @@ int LoadResponseFunctionFile(CVamasBlock& block, const std::string& path)
     return 0;
 }
 
-// A SPECS ".trf" file needs the SPECS transmission-parameter reader of the
-// vendor formats; without it no parameters are found, which is a failure.
-int LoadSpecsTransmission(CVamasBlock&, const std::string&, const std::string&, const std::string&)
+// A SPECS ".trf" file: the parameter set that the block's two TRF strings
+// and pass energy select, evaluated at every point. Finding no set is not a
+// failure; the values then stay as they were.
+int LoadSpecsTransmission(CVamasBlock& block, const std::string& path, const std::string& first,
+                          const std::string& second)
 {
-    return 0;
+    double pass = 0.0;
+    block.GetAnalyserPassEnergy(pass);
+    CScientaIgor reader;
+    reader.ReadTransmissionParameters("SPECS", first, pass, second, path);
+    if (reader.m_transmission_found == 1 &&
+        SetTransmissionPoints(block, [&](double e) { return reader.EvaluateTransmission(e, pass); }))
+        block.SetModified(true);
+    return 1;
 }
 
 }  // namespace

@@ -297,6 +297,29 @@ TEST(VamasBlockTransmissionFiles, SpecsStringsAreNeeded)
     EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"VAMAS file does not contain Transmission Strings"});
 }
 
+TEST(VamasBlockTransmissionFiles, SpecsStringsSelectTheTrfParameters)
+{
+    qx::CHeadlessDesktopScope desktop;
+    TempDir dir;
+    const std::string path = dir.Write("lens.trf", "[Medium Area PE20 Slit 2]\nfunctiontype 5 2 1\n");
+    CVamasBlock block;
+    MakeBlock(block, 3, 500.0, 500.0);
+    block.AddCommentLine("TRF STRING1: Medium Area");
+    block.AddCommentLine("TRF STRING2: Slit 2");
+    EXPECT_EQ(block.LoadTransmissionFunction(path), 1);
+    EXPECT_EQ(Transmission(block), (std::vector<double>{50.0, 100.0, 150.0}));  // 2 * E / 20
+    EXPECT_EQ(Label(block, block.GetTransmissionVariableIndex()), "Transmission");
+
+    // No matching set: still 1, the values stay.
+    CVamasBlock other;
+    MakeBlock(other, 3, 500.0, 500.0);
+    other.AddCommentLine("TRF STRING1: Wide Angle");
+    other.AddCommentLine("TRF STRING2: Slit 2");
+    EXPECT_EQ(other.LoadTransmissionFunction(path), 1);
+    EXPECT_EQ(Transmission(other), std::vector<double>(3, 1.0));
+    EXPECT_TRUE(desktop->Messages().empty());
+}
+
 TEST(VamasBlockTransmissionFiles, CoefficientTablesOfAnExperimentComment)
 {
     const std::vector<std::string> tc = {"TC Coefficients", "3", "2", "0", "0.5", "trailing"};
