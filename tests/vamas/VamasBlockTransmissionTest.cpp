@@ -5,6 +5,7 @@
 
 #include "app/QuorXPSApp.h"
 #include "platform/StringUtil.h"
+#include "support/TempDir.h"
 #include "platform/headless/HeadlessDesktop.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
-#include <unistd.h>
 
 namespace {
 
@@ -48,26 +48,7 @@ std::string Label(const CVamasBlock& block, int index)
     return label;
 }
 
-class TempDir {
-public:
-    TempDir()
-    {
-        m_path = fs::temp_directory_path() / ("qx_transmission_" + std::to_string(::getpid()) + "_" +
-                                              std::to_string(reinterpret_cast<std::uintptr_t>(this)));
-        fs::create_directories(m_path);
-    }
-    ~TempDir() { fs::remove_all(m_path); }
-    std::string Write(const std::string& name, const std::string& content) const
-    {
-        const fs::path p = m_path / name;
-        std::ofstream(p, std::ios::binary) << content;
-        return p.string();
-    }
-    std::string Path(const std::string& name) const { return (m_path / name).string(); }
-
-private:
-    fs::path m_path;
-};
+using TempDir = qxtest::CTempDir;
 
 TEST(VamasBlockTransmission, AddAndDetectTheVariable)
 {
@@ -374,8 +355,9 @@ TEST(VamasBlockTransmissionFiles, TablesInAVamasFile)
         MakeBlock(block, 3, 500.0, 500.0, pass);
         EXPECT_EQ(block.LoadTransmissionFromVamas(path), result) << pass;
         EXPECT_EQ(block.LoadTransmissionFunction(path), result) << pass;
-        if (result == 1)
+        if (result == 1) {
             EXPECT_DOUBLE_EQ(Transmission(block)[0], 10.0);
+        }
     }
     // The look-up leaves the application's open file and error text alone.
     EXPECT_EQ(app.m_current_file_path, "/data/open.vms");
