@@ -499,6 +499,9 @@ private:
     static void LossIntegral(const double* excess, const std::vector<double>& kernel, int m, double step,
                              double* integral);
     double CrossSectionLoss(int mode, double t) const;
+    // The loss kernel of `mode` sampled at j * step over the kernel's length, and its integral over `excess`.
+    void CrossSectionIntegral(int mode, double step, const std::vector<double>& excess, std::vector<double>& kernel,
+                              std::vector<double>& integral) const;
     double PrepareLossSeries(const double* peak, int first, int last, double step, std::vector<double>& kernel,
                              std::vector<double>& l0) const;
     static std::vector<double> ApplyLossOperator(const std::vector<double>& values, const std::vector<double>& kernel,

@@ -41,7 +41,29 @@ struct CrossSectionWork {
     }
 };
 
+// Scales background[first..last] about `level` so that its first value
+// becomes y1, and gives the factor; false, with nothing changed, when the
+// first value is not above level by more than `margin`.
+bool RescaleToStart(double* background, int first, int last, double level, double y1, double margin, double& factor)
+{
+    if (!(background[first] - level > margin))
+        return false;
+    factor = (y1 - level) / (background[first] - level);
+    for (int k = first; k <= last; ++k)
+        background[k] = (background[k] - level) * factor + level;
+    return true;
+}
+
 }  // namespace
+
+void CQuantRegion::CrossSectionIntegral(int mode, double step, const std::vector<double>& excess,
+                                        std::vector<double>& kernel, std::vector<double>& integral) const
+{
+    const int m = static_cast<int>(kernel.size());
+    for (int j = 0; j < m; ++j)
+        kernel[static_cast<std::size_t>(j)] = CrossSectionLoss(mode, j * step);
+    LossIntegral(excess.data(), kernel, m, step, integral.data());
+}
 
 double CQuantRegion::CrossSectionLoss(int mode, double t) const
 {
@@ -64,9 +86,6 @@ bool CQuantRegion::CrossSectionTougaardBackground(double* background, const doub
         return false;
     const int m = last - first + 1;
     const bool rising = y1 < y2;
-    std::vector<double>& base = w.base;
-    std::vector<double>& kernel = w.kernel;
-    std::vector<double>& integral = w.integral;
     const auto idx = [](int k) { return static_cast<std::size_t>(k); };
     if (mode == 3) {
         std::string tag = qx::ToUpper(m_tag);
@@ -84,30 +103,15 @@ bool CQuantRegion::CrossSectionTougaardBackground(double* background, const doub
     const bool rescale_e = mode == 2 && m_d == -1.0;
     if (rescale_e)
         m_b = 1.0;
-    for (int j = 0; j < m; ++j)
-        kernel[idx(j)] = CrossSectionLoss(mode, j * step);
-    LossIntegral(w.excess.data(), kernel, m, step, integral.data());
+    CrossSectionIntegral(mode, step, w.excess, w.kernel, w.integral);
     for (int k = 0; k < m; ++k)
-        background[first + k] = integral[idx(k)] + base[idx(k)];
+        background[first + k] = w.integral[idx(k)] + w.base[idx(k)];
     if (rescale_e) {
         const double level = rising ? *std::min_element(data + first, data + last + 1) : y2;
-        if (background[first] - level > 1e-20) {
-            const double r = (y1 - level) / (background[first] - level);
-            for (int k = first; k <= last; ++k)
-                background[k] = (background[k] - level) * r + level;
-            m_b = r;
-        }
+        RescaleToStart(background, first, last, level, y1, 1e-20, m_b);
     }
-    if (mode == 3 && !rising) {
-        if (background[first] - y2 > 1e-200) {
-            const double f = (y1 - y2) / (background[first] - y2);
-            for (int k = first; k <= last; ++k)
-                background[k] = (background[k] - y2) * f + y2;
-            m_b = f;
-        } else if (m_d >= 0.0) {
-            m_d = 0.0;
-        }
-    }
+    if (mode == 3 && !rising && !RescaleToStart(background, first, last, y2, y1, 1e-200, m_b) && m_d >= 0.0)
+        m_d = 0.0;
     return true;
 }
 
@@ -122,15 +126,10 @@ bool CQuantRegion::AddCrossSectionTougaard(double* background, const double* dat
         return false;
     const int m = last - first + 1;
     const bool rising = y1 < y2;
-    std::vector<double>& base = w.base;
-    std::vector<double>& kernel = w.kernel;
-    std::vector<double>& integral = w.integral;
     const auto idx = [](int k) { return static_cast<std::size_t>(k); };
-    for (int j = 0; j < m; ++j)
-        kernel[idx(j)] = CrossSectionLoss(std::min(mode, 2), j * step);
-    LossIntegral(w.excess.data(), kernel, m, step, integral.data());
+    CrossSectionIntegral(std::min(mode, 2), step, w.excess, w.kernel, w.integral);
     for (int k = 0; k < m; ++k)
-        background[first + k] += rising ? integral[idx(k)] + base[idx(k)] - y2 : integral[idx(k)];
+        background[first + k] += rising ? w.integral[idx(k)] + w.base[idx(k)] - y2 : w.integral[idx(k)];
     return true;
 }
 
