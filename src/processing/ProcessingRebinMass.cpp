@@ -1,0 +1,300 @@
+// Mass spectra from ToF-SIMS time-bin spectra: the channels of a block
+// with a quadratic mass calibration summed, averaged or interpolated onto
+// a regular mass abscissa, into a new file or in place.
+#include "processing/Processing.h"
+
+#include "platform/StringUtil.h"
+#include "vamas/VamasBlock.h"
+#include "vamas/VamasExp.h"
+#include "vamas/VamasFile.h"
+#include "vamas/VamasRounding.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+namespace {
+
+constexpr const char* kPointsKey = "ToF Mass Calib Points:";
+constexpr int kMinSelectionBins = 6;
+
+// A time-bin spectrum's values and where its channels stand in time.
+struct TimeSpectrum {
+    const double* y = nullptr;
+    int n = 0;
+    double s = 0.0;  // abscissa start
+    double h = 1.0;  // abscissa step
+};
+
+// The active variable's values and the regular abscissa; false when either
+// cannot be read or their counts differ.
+bool ReadTimeSpectrum(const CVamasBlock& block, TimeSpectrum& spectrum)
+{
+    int n = 0, count = 0;
+    const double* y = nullptr;
+    double s = 0.0, h = 0.0;
+    if (!block.GetOrdinateArray(block.GetActiveVariableIndex(), n, y) || !block.GetAbscissa(s, h, count, 0) ||
+        count != n || (n > 0 && y == nullptr))
+        return false;
+    spectrum = {y, n, s, h};
+    return true;
+}
+
+// The mass axis: bin k stands at m0 + k dm; channel c at the time bin
+// t0 + c dt. False when the bins cannot be formed.
+struct MassAxis {
+    double m0 = 0.0;
+    double dm = 0.0;
+    int bins = 0;
+};
+
+bool MakeMassAxis(const CVamasBlock& block, int n, double t0, double dt, int bins, MassAxis& axis)
+{
+    if (bins < 2 || n < 1)
+        return false;
+    axis.m0 = block.TimeBinToMass(t0);
+    axis.dm = (block.TimeBinToMass(t0 + (n - 1) * dt) - axis.m0) / (bins - 1);
+    axis.bins = bins;
+    return std::isfinite(axis.m0) && std::isfinite(axis.dm) && axis.dm != 0.0;
+}
+
+// Every channel's value added to the bin nearest its mass; channels off
+// the axis are dropped.
+void SumIntoBins(const CVamasBlock& block, const double* y, int n, double t0, double dt, const MassAxis& axis,
+                 double* out)
+{
+    std::fill(out, out + axis.bins, 0.0);
+    const double bins = axis.bins;
+    for (int c = 0; c < n; ++c) {
+        const double u = (block.TimeBinToMass(t0 + c * dt) - axis.m0) / axis.dm + 0.5;
+        if (u >= 0.0 && u < bins)
+            out[static_cast<int>(u)] += y[c];
+    }
+}
+
+// Slope ratio dm/dt(last channel) / dm/dt(t), 1 where the slope vanishes.
+class SlopeRatio {
+public:
+    SlopeRatio(const CVamasBlock& block, int n) : m_block(block), m_last(block.MassCalibrationSlope(n - 1.0)) {}
+    double operator()(double t) const
+    {
+        const double slope = m_block.MassCalibrationSlope(t);
+        return std::fabs(slope) > 1e-200 ? m_last / slope : 1.0;
+    }
+
+private:
+    const CVamasBlock& m_block;
+    double m_last;
+};
+
+// Mean of the channels of each bin's mass range, per unit of the last
+// channel's mass width.
+void AverageIntoBins(const CVamasBlock& block, const TimeSpectrum& t, const MassAxis& axis, double* out)
+{
+    const SlopeRatio ratio(block, t.n);
+    double start = 0.0;  // first channel of the run, as a channel number
+    for (int k = 0; k < axis.bins; ++k) {
+        const double end = std::floor((block.MassToTimeBin(axis.m0 + (k + 1) * axis.dm) - t.s) / t.h + 0.5);
+        const int first = vamas_rounding::TruncWithin(start, 0, t.n);
+        const int last = vamas_rounding::TruncWithin(end, -1, t.n - 1);
+        double mean = 0.0;
+        if (first <= last) {
+            double sum = 0.0;
+            for (int c = first; c <= last; ++c)
+                sum += t.y[c];
+            mean = sum / (last - first + 1);
+        }
+        out[k] = mean * ratio((start + end) * 0.5);
+        start = end + 1.0;
+    }
+}
+
+// Linear interpolation of the channels at each bin's time.
+void InterpolateIntoBins(const CVamasBlock& block, const TimeSpectrum& t, const MassAxis& axis, double* out)
+{
+    const SlopeRatio ratio(block, t.n);
+    for (int k = 0; k < axis.bins; ++k) {
+        const double time = block.MassToTimeBin(axis.m0 + k * axis.dm);
+        const double j = std::floor(time);
+        double value = 0.0;
+        if (j >= 0.0 && j < t.n - 1) {
+            const int i = static_cast<int>(j);
+            const double f = time - j;
+            value = (t.y[i] * (1.0 - f) + f * t.y[i + 1]) * ratio(time);
+        } else if (j == t.n - 1) {
+            value = t.y[t.n - 1] * ratio(time);
+        }
+        out[k] = value;
+    }
+}
+
+// The text after "ToF Mass Calib Points:" in the source's line of that
+// name, or "Not Calibrated".
+std::string SourceCalibrationPoints(const CVamasBlock& source)
+{
+    std::string line;
+    source.GetToFMassCalibrationPoints(line);
+    const std::size_t at = line.find(kPointsKey);
+    return at == std::string::npos ? std::string("Not Calibrated") : line.substr(at + std::string(kPointsKey).size());
+}
+
+// A mass block over `axis`: the source's header with one "Intensity"
+// variable of axis.bins values, the identity calibration, and the comment
+// lines naming how it was made. Its values are returned in `values`.
+bool MakeMassBlock(CVamasBlock& block, const CVamasBlock& source, const CVamasExp& header, int index,
+                   const MassAxis& axis, const char* kind, double*& values)
+{
+    block.CopyHeaderFrom(source, header, index, 1, 0, 0);
+    block.SetNumberOfCorrespondingVariables(1);
+    block.SetCorrespondingVariable(0, "Intensity", kUnitsDimensionless);
+    try {
+        block.InitialiseOrdinates(axis.bins);
+    } catch (...) {
+        return false;
+    }
+    int count = 0;
+    values = nullptr;
+    if (!block.GetOrdinateArray(0, count, values) || values == nullptr || count != axis.bins)
+        return false;
+    block.SetActiveVariableIndex(0);
+    block.SetTransmissionIndex(-1);
+    block.SetAbscissaFromVariable(0);
+    block.SetAbscissaVariableIndex(0);
+    block.SetBindingEnergyDisplay(0);
+    block.SetAbscissaLabel("Mass");
+    block.SetAbscissaUnits(kUnitsU);
+    block.SetAbscissaStart(axis.m0);
+    block.SetAbscissaIncrement(axis.dm);
+    block.SetNumberOfScans(1);
+    block.SetAnalysisSourceLabel("Ion Gun");
+    block.SetToFMassCalibration(0.0, 1.0, 0.0);
+    block.ClearCommentLines();
+    block.AddCommentLine(std::string("Mass Spectrum Rebinned from Time Domain : ") + kind);
+    block.AddCommentLine("Calibration Points");
+    block.SetToFMassCalibrationPoints(SourceCalibrationPoints(source));
+    return true;
+}
+
+// The new file's list of spectral regions, name and block numbers.
+void FinishMassFile(CVamasFile& file, const std::string& title)
+{
+    file.BuildSpectralRegionList();
+    std::string name = title;
+    const std::size_t slash = name.find_last_of('/');
+    const std::size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        name.erase(dot);
+    file.SetPath(name + "_MassCalib");
+    file.RenumberBlocks();
+}
+
+}  // namespace
+
+int CProcessing::RebinTimeToMass(const std::string& title, const CVamasFile* file, const CVamasBlock* block,
+                                 std::unique_ptr<CVamasFile>& new_file, int bins)
+{
+    new_file.reset();
+    TimeSpectrum t;
+    if (file == nullptr || block == nullptr || !ReadTimeSpectrum(*block, t))
+        return 0;
+    if (t.n <= 0)
+        return 1;
+    MassAxis axis;
+    if (!MakeMassAxis(*block, t.n, 0.0, 1.0, bins, axis))
+        return 0;
+    try {
+        auto made = std::make_unique<CVamasFile>();
+        made->GetExperiment() = file->GetExperiment();
+        if (!made->SetNumberOfBlocks(3))
+            return 0;
+        static const char* const kKinds[] = {"Average", "Summed", "Interpolated"};
+        for (int i = 0; i < 3; ++i) {
+            CVamasBlock& mass = *made->GetBlock(i);
+            double* values = nullptr;
+            if (!MakeMassBlock(mass, *block, made->GetExperiment(), i, axis, kKinds[i], values))
+                return 0;
+            mass.SetExperimentalVariableValue(i + 1.0);
+            if (i == 0)
+                AverageIntoBins(*block, t, axis, values);
+            else if (i == 1)
+                SumIntoBins(*block, t.y, t.n, 0.0, 1.0, axis, values);
+            else
+                InterpolateIntoBins(*block, t, axis, values);
+        }
+        FinishMassFile(*made, title);
+        new_file = std::move(made);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    return 1;
+}
+
+int CProcessing::RebinTimeToMassSelection(const std::string& title, const CVamasFile* file,
+                                          const std::vector<const CVamasBlock*>& blocks,
+                                          std::unique_ptr<CVamasFile>& new_file, int bins)
+{
+    new_file.reset();
+    if (file == nullptr || blocks.empty())
+        return 0;
+    std::vector<TimeSpectrum> spectra(blocks.size());
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        if (blocks[i] == nullptr || !ReadTimeSpectrum(*blocks[i], spectra[i]))
+            return 0;
+    }
+    try {
+        auto made = std::make_unique<CVamasFile>();
+        made->GetExperiment() = file->GetExperiment();
+        if (!made->SetNumberOfBlocks(static_cast<int>(blocks.size())))
+            return 0;
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            const TimeSpectrum& t = spectra[i];
+            const CVamasBlock& source = *blocks[i];
+            MassAxis axis;
+            // No points or too few bins: the entry stays an empty block.
+            if (t.n <= 0 || bins < kMinSelectionBins || !MakeMassAxis(source, t.n, t.s, t.h, bins, axis))
+                continue;
+            CVamasBlock& mass = *made->GetBlock(static_cast<int>(i));
+            double* values = nullptr;
+            if (!MakeMassBlock(mass, source, made->GetExperiment(), static_cast<int>(i), axis, "Summed", values))
+                return 0;
+            SumIntoBins(source, t.y, t.n, t.s, t.h, axis, values);
+        }
+        FinishMassFile(*made, title);
+        new_file = std::move(made);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    return 1;
+}
+
+int CProcessing::RebinTimeToMassInPlace(CVamasBlock* block)
+{
+    if (block == nullptr)
+        return 0;
+    int n = 0, count = 0;
+    double* y = nullptr;
+    double s = 0.0, h = 0.0;
+    if (!block->GetOrdinateArray(0, n, y) || !block->GetAbscissa(s, h, count, 0) || (n > 0 && y == nullptr))
+        return 0;
+    if (n <= 2)
+        return 1;
+    MassAxis axis;
+    if (!MakeMassAxis(*block, n, s, h, n, axis))
+        return 0;
+    std::vector<double> summed;
+    try {
+        summed.resize(static_cast<std::size_t>(n));
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    SumIntoBins(*block, y, n, s, h, axis, summed.data());
+    std::copy(summed.begin(), summed.end(), y);
+    block->SetAbscissaLabel("Mass");
+    block->SetAbscissaUnits(kUnitsU);
+    block->SetAbscissaStart(axis.m0);
+    block->SetAbscissaIncrement(axis.dm);
+    block->SetToFMassCalibration(0.0, 1.0, 0.0);
+    block->AddCommentLine("Mass Spectrum Rebinned from Time Domain : Summed");
+    block->SetModified(true);
+    return 1;
+}
