@@ -103,8 +103,8 @@ int CVamasBlock::CreatePeaksFromSecondDerivative(double threshold, int width, in
             CComponent& component = m_components[static_cast<std::size_t>(i)];
             component.SetFieldText(0, qx::Format("C%.4d:%d: ", vamas_rounding::RoundToInt(x), i + 1) +
                                           m_block_identifier,
-                                   0, transform, false);
-            component.SetFieldText(2, shape, 0, transform, false);
+                                   0, transform, true);
+            component.SetFieldText(2, shape, 0, transform, true);
             component.SetParameter(7, x, 0.0);
             component.SetParameter(8, xl, xu);
             component.SetParameter(5, w, 0.0);
