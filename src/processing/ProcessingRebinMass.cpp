@@ -33,6 +33,10 @@ bool ReadTimeSpectrum(const CVamasBlock& block, TimeSpectrum& spectrum)
     int n = 0, count = 0;
     const double* y = nullptr;
     double s = 0.0, h = 0.0;
+    if (block.GetNumberOfCorrespondingVariables() > 0 && block.GetPointsPerOrdinate() <= 0) {
+        spectrum = {};  // declared but without points
+        return true;
+    }
     if (!block.GetOrdinateArray(block.GetActiveVariableIndex(), n, y) || !block.GetAbscissa(s, h, count, 0) ||
         count != n || (n > 0 && y == nullptr))
         return false;
@@ -257,6 +261,8 @@ int CProcessing::RebinTimeToMassSelection(const std::string& title, const CVamas
             double* values = nullptr;
             if (!MakeMassBlock(mass, source, made->GetExperiment(), static_cast<int>(i), axis, "Summed", values))
                 return 0;
+            if (source.GetNumberOfExperimentalVariableValues() > 0)
+                mass.SetExperimentalVariableValue(source.GetExperimentalVariableValueAt(0));
             SumIntoBins(source, t.y, t.n, t.s, t.h, axis, values);
         }
         FinishMassFile(*made, title);

@@ -66,9 +66,11 @@ def rebin():
     edges = m0 + (np.arange(bins + 1) - 0.5) * dm
     summed, _ = np.histogram(mass(c), bins=edges, weights=y)
 
-    # Interpolated: np.interp at each bin's time, scaled by the slope ratio.
+    # Interpolated: np.interp at each bin's time (the last channel's value
+    # up to the next channel), scaled by the slope ratio.
     tk = inverse(m0 + np.arange(bins) * dm)
-    interpolated = np.where((tk >= 0) & (tk <= n - 1), np.interp(tk, c, y), 0.0) * slope(n - 1) / slope(tk)
+    inside = (np.floor(tk) >= 0) & (np.floor(tk) <= n - 1)
+    interpolated = np.where(inside, np.interp(tk, c, y), 0.0) * slope(n - 1) / slope(tk)
 
     # Averaged: channels from one past the previous run's end to the channel
     # nearest the time of the bin's upper mass; mean times the slope ratio.
