@@ -62,18 +62,102 @@ bool MakeMassAxis(const CVamasBlock& block, int n, double t0, double dt, int bin
     return std::isfinite(axis.m0) && std::isfinite(axis.dm) && axis.dm != 0.0;
 }
 
+// The bins of channels, nearest to their masses, -1 off the axis. The
+// quadratic is the block's own, evaluated here over chunks of channels so
+// that the loop over millions of them stays in registers and vectorises.
+class ChannelBins {
+public:
+    static constexpr int kChunk = 1024;
+
+    ChannelBins(const CVamasBlock& block, double t0, double dt, const MassAxis& axis)
+        : m_alpha(block.m_tof_alpha), m_beta(block.m_tof_beta), m_gamma(block.m_tof_gamma), m_t0(t0), m_dt(dt),
+          m_m0(axis.m0), m_dm(axis.dm), m_scale(1.0 / axis.dm), m_bins(axis.bins), m_near(1e-13 * (axis.bins + 1.0))
+    {
+    }
+    // Bins of the channels first .. first + count - 1 (count <= kChunk).
+    void operator()(int first, int count, int* k) const
+    {
+        // A fixed trip count lets the compiler vectorise this loop; the
+        // values past `count` are not used.
+        double u[kChunk];
+        for (int i = 0; i < kChunk; ++i) {
+            const double t = m_t0 + (first + i) * m_dt;
+            u[i] = ((m_alpha * t + m_beta) * t + m_gamma - m_m0) * m_scale + 0.5;
+        }
+        for (int i = 0; i < count; ++i) {
+            double v = u[i];
+            if (!(v >= 0.0 && v < m_bins)) {
+                k[i] = -1;
+                continue;
+            }
+            // Near a boundary between two bins the product may round the
+            // other way than the quotient that defines the bin: divide there.
+            const double f = v - static_cast<int>(v);
+            if (f < m_near || f > 1.0 - m_near) {
+                const double t = m_t0 + (first + i) * m_dt;
+                v = (m_alpha * t * t + m_beta * t + m_gamma - m_m0) / m_dm + 0.5;
+                if (!(v >= 0.0 && v < m_bins)) {
+                    k[i] = -1;
+                    continue;
+                }
+            }
+            k[i] = static_cast<int>(v);
+        }
+    }
+
+private:
+    double m_alpha, m_beta, m_gamma, m_t0, m_dt, m_m0, m_dm, m_scale, m_bins, m_near;
+};
+
 // Every channel's value added to the bin nearest its mass; channels off
 // the axis are dropped.
 void SumIntoBins(const CVamasBlock& block, const double* y, int n, double t0, double dt, const MassAxis& axis,
                  double* out)
 {
     std::fill(out, out + axis.bins, 0.0);
-    const double bins = axis.bins;
-    for (int c = 0; c < n; ++c) {
-        const double u = (block.TimeBinToMass(t0 + c * dt) - axis.m0) / axis.dm + 0.5;
-        if (u >= 0.0 && u < bins)
-            out[static_cast<int>(u)] += y[c];
+    const ChannelBins bins_of(block, t0, dt, axis);
+    int k[ChannelBins::kChunk];
+    for (int first = 0; first < n; first += ChannelBins::kChunk) {
+        const int count = std::min(ChannelBins::kChunk, n - first);
+        bins_of(first, count, k);
+        for (int i = 0; i < count; ++i) {
+            if (k[i] >= 0)
+                out[k[i]] += y[first + i];
+        }
     }
+}
+
+// The same with as many bins as channels, over the channels themselves.
+// When the mass grows with the channel and bends upwards (alpha >= 0 on a
+// rising axis), no channel lies beyond its own bin, so bin c is complete
+// before channel c is read; otherwise the sums go through a copy.
+bool SumIntoOwnBins(const CVamasBlock& block, double* y, int n, double t0, double dt, const MassAxis& axis)
+{
+    if (block.m_tof_alpha >= 0.0 && axis.dm > 0.0 && dt > 0.0) {
+        const ChannelBins bins_of(block, t0, dt, axis);
+        int k[ChannelBins::kChunk];
+        for (int first = 0; first < n; first += ChannelBins::kChunk) {
+            const int count = std::min(ChannelBins::kChunk, n - first);
+            bins_of(first, count, k);
+            for (int i = 0; i < count; ++i) {
+                const int c = first + i;
+                const double value = y[c];
+                y[c] = 0.0;
+                if (k[i] >= 0)
+                    y[std::min(k[i], c)] += value;  // k <= c up to rounding
+            }
+        }
+        return true;
+    }
+    std::vector<double> summed;
+    try {
+        summed.resize(static_cast<std::size_t>(n));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    SumIntoBins(block, y, n, t0, dt, axis, summed.data());
+    std::copy(summed.begin(), summed.end(), y);
+    return true;
 }
 
 // Slope ratio dm/dt(last channel) / dm/dt(t), 1 where the slope vanishes.
@@ -287,14 +371,8 @@ int CProcessing::RebinTimeToMassInPlace(CVamasBlock* block)
     MassAxis axis;
     if (!MakeMassAxis(*block, n, s, h, n, axis))
         return 0;
-    std::vector<double> summed;
-    try {
-        summed.resize(static_cast<std::size_t>(n));
-    } catch (const std::bad_alloc&) {
+    if (!SumIntoOwnBins(*block, y, n, s, h, axis))
         return 0;
-    }
-    SumIntoBins(*block, y, n, s, h, axis, summed.data());
-    std::copy(summed.begin(), summed.end(), y);
     block->SetAbscissaLabel("Mass");
     block->SetAbscissaUnits(kUnitsU);
     block->SetAbscissaStart(axis.m0);

@@ -94,12 +94,63 @@ void ExtractPeaks(std::vector<double>& bins, double threshold, double r, int tot
     }
 }
 
+// Channel i adds its value to bin trunc(i r); the channels of one bin are
+// consecutive, so each run is summed in registers.
+void BinChannels(const double* v, int total, double r, std::vector<double>& bins)
+{
+    const int n = static_cast<int>(bins.size());
+    for (int i = 0; i < total;) {
+        const int k = static_cast<int>(i * r);
+        // The first channel of the next bin, found near (k + 1) / r.
+        int end = std::clamp(static_cast<int>((k + 1) / r), i + 1, total);
+        while (end > i + 1 && static_cast<int>((end - 1) * r) != k)
+            --end;
+        while (end < total && static_cast<int>(end * r) == k)
+            ++end;
+        if (k < n) {
+            double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+            int j = i;
+            for (; j + 4 <= end; j += 4) {
+                s0 += v[j];
+                s1 += v[j + 1];
+                s2 += v[j + 2];
+                s3 += v[j + 3];
+            }
+            for (; j < end; ++j)
+                s0 += v[j];
+            bins[static_cast<std::size_t>(k)] += (s0 + s1) + (s2 + s3);
+        }
+        i = end;
+    }
+}
+
+// The first channel of largest value in first..last (first <= last).
+int FirstMaximum(const double* v, int first, int last)
+{
+    double m0 = v[first], m1 = v[first], m2 = v[first], m3 = v[first];
+    int j = first;
+    for (; j + 4 <= last + 1; j += 4) {
+        m0 = std::max(m0, v[j]);
+        m1 = std::max(m1, v[j + 1]);
+        m2 = std::max(m2, v[j + 2]);
+        m3 = std::max(m3, v[j + 3]);
+    }
+    for (; j <= last; ++j)
+        m0 = std::max(m0, v[j]);
+    const double top = std::max(std::max(m0, m1), std::max(m2, m3));
+    for (j = first; j <= last; ++j) {
+        if (v[j] == top)
+            return j;
+    }
+    return first;  // NaN values only
+}
+
 // Centre on the largest channel within the limits, limits at half of it.
 void RefinePeak(const double* v, int total, Triple& t)
 {
     if (t.lower < 0 || t.upper >= total || t.lower > t.upper)
         return;
-    t.centre = static_cast<int>(std::max_element(v + t.lower, v + t.upper + 1) - v);
+    t.centre = FirstMaximum(v, t.lower, t.upper);
     const double half = v[t.centre] / 2.0;
     t.lower = 0;
     for (int j = t.centre; j >= 0; --j) {
@@ -129,11 +180,7 @@ int CVamasBlock::FindToFPeaks(double threshold, std::vector<int>& centres, std::
     const int n = std::min(total, kMaxBins);
     const double r = static_cast<double>(n - 1) / (total - 1);
     std::vector<double> bins(static_cast<std::size_t>(n), 0.0);
-    for (int i = 0; i < total; ++i) {
-        const int k = static_cast<int>(i * r);
-        if (k < n)
-            bins[static_cast<std::size_t>(k)] += v[i];
-    }
+    BinChannels(v, total, r, bins);
     threshold /= r;
     if (n < kMaxBins)
         SubtractMostFrequentValue(bins);
