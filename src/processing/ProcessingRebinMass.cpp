@@ -109,22 +109,29 @@ private:
     double m_alpha, m_beta, m_gamma, m_t0, m_dt, m_m0, m_dm, m_scale, m_bins, m_near;
 };
 
+// Calls f(channel, bin) for every channel in order.
+template <typename F>
+void ForEachChannelBin(const ChannelBins& bins_of, int n, F f)
+{
+    int k[ChannelBins::kChunk];
+    for (int first = 0; first < n; first += ChannelBins::kChunk) {
+        const int count = std::min(ChannelBins::kChunk, n - first);
+        bins_of(first, count, k);
+        for (int i = 0; i < count; ++i)
+            f(first + i, k[i]);
+    }
+}
+
 // Every channel's value added to the bin nearest its mass; channels off
 // the axis are dropped.
 void SumIntoBins(const CVamasBlock& block, const double* y, int n, double t0, double dt, const MassAxis& axis,
                  double* out)
 {
     std::fill(out, out + axis.bins, 0.0);
-    const ChannelBins bins_of(block, t0, dt, axis);
-    int k[ChannelBins::kChunk];
-    for (int first = 0; first < n; first += ChannelBins::kChunk) {
-        const int count = std::min(ChannelBins::kChunk, n - first);
-        bins_of(first, count, k);
-        for (int i = 0; i < count; ++i) {
-            if (k[i] >= 0)
-                out[k[i]] += y[first + i];
-        }
-    }
+    ForEachChannelBin(ChannelBins(block, t0, dt, axis), n, [&](int c, int k) {
+        if (k >= 0)
+            out[k] += y[c];
+    });
 }
 
 // The same with as many bins as channels, over the channels themselves.
@@ -134,19 +141,12 @@ void SumIntoBins(const CVamasBlock& block, const double* y, int n, double t0, do
 bool SumIntoOwnBins(const CVamasBlock& block, double* y, int n, double t0, double dt, const MassAxis& axis)
 {
     if (block.m_tof_alpha >= 0.0 && axis.dm > 0.0 && dt > 0.0) {
-        const ChannelBins bins_of(block, t0, dt, axis);
-        int k[ChannelBins::kChunk];
-        for (int first = 0; first < n; first += ChannelBins::kChunk) {
-            const int count = std::min(ChannelBins::kChunk, n - first);
-            bins_of(first, count, k);
-            for (int i = 0; i < count; ++i) {
-                const int c = first + i;
-                const double value = y[c];
-                y[c] = 0.0;
-                if (k[i] >= 0)
-                    y[std::min(k[i], c)] += value;  // k <= c up to rounding
-            }
-        }
+        ForEachChannelBin(ChannelBins(block, t0, dt, axis), n, [y](int c, int k) {
+            const double value = y[c];
+            y[c] = 0.0;
+            if (k >= 0)
+                y[std::min(k, c)] += value;  // k <= c up to rounding
+        });
         return true;
     }
     std::vector<double> summed;

@@ -108,6 +108,20 @@ void CollectLibraryPoints(CalibrationPoints& points, std::vector<std::string>& n
     points.times = times;
 }
 
+// The given points with their names, in order, into `points`; false at
+// the first mass that is not positive or value that is not finite.
+bool NamePoints(const CalibrationPoints& given, const std::vector<std::string>& names, CalibrationPoints& points)
+{
+    for (std::size_t i = 0; i < given.masses.size(); ++i) {
+        const double mass = given.masses[i];
+        const double time = given.times[i];
+        if (!(mass > 0.0) || !std::isfinite(mass) || !std::isfinite(time))
+            return false;
+        points.Add(mass, time, names[i]);
+    }
+    return true;
+}
+
 // Stores the two-term result unless `three_term` asks for the quadratic law
 // and there are enough points; a square-root fit without a positive slope
 // falls back to the quadratic law from three points on.
@@ -260,16 +274,9 @@ int CVamasBlock::CalibrateToFMassFromPoints(int three_term, int from_library, co
         return 0;
     const double time_scale = std::max(count / 1000.0, 5000.0);
     const int n = given.Count();
-    if (n < 2 || n > kMaxPoints)
-        return 0;
     CalibrationPoints points;
-    for (int i = 0; i < n; ++i) {
-        const double mass = given.masses[static_cast<std::size_t>(i)];
-        const double time = given.times[static_cast<std::size_t>(i)];
-        if (!(mass > 0.0) || !std::isfinite(mass) || !std::isfinite(time))
-            return 0;
-        points.Add(mass, time, names[static_cast<std::size_t>(i)]);
-    }
+    if (n < 2 || n > kMaxPoints || !NamePoints(given, names, points))
+        return 0;
     return StoreFit(*this, three_term, time_scale, points);
 }
 
@@ -292,13 +299,8 @@ int CVamasBlock::AdjustToFMassCalibration()
         return 0;
     }
     CalibrationPoints points;
-    for (int i = 0; i < n; ++i) {
-        const double mass = given.masses[static_cast<std::size_t>(i)];
-        const double time = given.times[static_cast<std::size_t>(i)];
-        if (!(mass > 0.0) || !std::isfinite(mass) || !std::isfinite(time))
-            return 0;
-        points.Add(mass, time, names[static_cast<std::size_t>(i)]);
-    }
+    if (!NamePoints(given, names, points))
+        return 0;
     double alpha = 0.0, beta = 0.0, gamma = 0.0;
     if (!FitQuadraticLaw(points, alpha, beta, gamma))
         return 0;
