@@ -3,7 +3,6 @@
 // a regular mass abscissa, into a new file or in place.
 #include "processing/Processing.h"
 
-#include "platform/StringUtil.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"

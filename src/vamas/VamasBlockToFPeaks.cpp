@@ -102,7 +102,7 @@ void BinChannels(const double* v, int total, double r, std::vector<double>& bins
     for (int i = 0; i < total;) {
         const int k = static_cast<int>(i * r);
         // The first channel of the next bin, found near (k + 1) / r.
-        int end = std::clamp(static_cast<int>((k + 1) / r), i + 1, total);
+        int end = std::clamp(static_cast<int>(std::min((k + 1) / r, static_cast<double>(total))), i + 1, total);
         while (end > i + 1 && static_cast<int>((end - 1) * r) != k)
             --end;
         while (end < total && static_cast<int>(end * r) == k)
