@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Reference numbers of the ToF-SIMS mass calibration and time-to-mass
 rebinning tests (tests/vamas/VamasBlockToFMassTest.cpp,
 tests/processing/ProcessingRebinMassTest.cpp).
