@@ -3,6 +3,7 @@
 #   make test   deps, build, run every test, then the unit tests under ASan+UBSan
 #   make bench  build and run the benchmarks
 #   make build  configure and build (release with debug info)
+#   make examples  write the synthetic example files of examples/ again
 #   make fuzz   build the libFuzzer targets with clang and run each for FUZZ_TIME seconds (not in CI)
 
 JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
@@ -23,7 +24,7 @@ TOOL_PACKAGES := python3-numpy python3-scipy python3-xraylib python3-periodictab
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps tools-deps build test test-unit test-asan bench fuzz clean
+.PHONY: deps tools-deps build test test-unit test-asan bench fuzz clean examples
 
 define install_missing
 	@missing=""; \
@@ -73,6 +74,9 @@ test: test-unit test-asan
 bench: build
 	@set -e; for b in $(BUILD)/bench/bench_*; do \
 	  [ -x "$$b" ] || continue; echo "== $$b"; "$$b"; done
+
+examples: build
+	$(BUILD)/quorxps_make_examples examples
 
 # Each fuzz_<name> runs on its corpus (kept under $(FUZZ)) seeded from fuzz/seeds/<name>.
 fuzz: deps
