@@ -4,13 +4,26 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 // The whole input file in memory; the header lines and the binary section
 // are read from it with bounds checked.
 struct CMultiPakFileData {
-    std::vector<unsigned char> bytes;
+    // The bytes, not zeroed before the file is read into them.
+    struct CBytes {
+        std::unique_ptr<unsigned char[]> buffer;
+        std::size_t length = 0;
+        void resize(std::size_t n)
+        {
+            buffer.reset(new unsigned char[n > 0 ? n : 1]);
+            length = n;
+        }
+        unsigned char* data() { return buffer.get(); }
+        const unsigned char* data() const { return buffer.get(); }
+        std::size_t size() const { return length; }
+    } bytes;
     std::size_t binary_start = 0;  // first byte after the "EOFH" line
 };
 
