@@ -1,6 +1,7 @@
 // libFuzzer target: the MultiPak readers on any bytes. Whatever the main
 // reader reads as a spectrum must write as a MultiPak file that reads back
 // as one block.
+#include "FuzzScratch.h"
 #include "app/QuorXPSApp.h"
 #include "formats/phi/PHIBinaryFile.h"
 #include "vamas/VamasBlock.h"
@@ -8,31 +9,14 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <string>
-#include <unistd.h>
-
-namespace {
-
-std::string ScratchPath(const char* name)
-{
-    const char* dir = std::getenv("TMPDIR");
-    return std::string(dir != nullptr ? dir : "/tmp") + "/quorxps-fuzz-" + std::to_string(getpid()) + "-" + name;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static CQuorXPSApp app;
-    static const std::string input = ScratchPath("in.spe");
-    static const std::string output = ScratchPath("out.spe");
-    if (FILE* f = std::fopen(input.c_str(), "wb")) {
-        std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    } else {
+    static const std::string input = FuzzScratchPath("in.spe");
+    static const std::string output = FuzzScratchPath("out.spe");
+    if (!WriteFuzzInput(input, data, size))
         return 0;
-    }
     CPHIBinaryFile phi;
     {
         CVamasExp header;

@@ -25,6 +25,7 @@ struct CMultiPakFileData {
         std::size_t size() const { return length; }
     } bytes;
     std::size_t binary_start = 0;  // first byte after the "EOFH" line
+    std::size_t data_start = 0;    // first byte after the directory and trailer
 };
 
 // Header state while one file is read, with the defaults of the format.

@@ -102,6 +102,13 @@ private:
     bool ReadTransmissionLine(const std::string& raw, CVamasExp& header, CMultiPakHeader& state);
     void StoreConfiguredValue(int position, const std::string& value);
     void FinishHeader(CVamasExp& header, const CMultiPakHeader& state, bool line_scan);
+    // The header and the directory of a file; false, with the message where
+    // one is due, when they cannot be read.
+    bool LoadMultiPak(const std::string& path, CMultiPakFileData& data, CVamasExp& header, CMultiPakHeader& state,
+                      std::vector<CMultiPakEntry>& entries, bool line_scan);
+    // Sizes the block list; false for no block, and with a message for more
+    // blocks than a VAMAS file holds.
+    static bool SizeBlocks(std::int64_t count, std::vector<CVamasBlock>& blocks);
     // Directory (PHIBinaryFileSpectra.cpp): records, trailer and skips; false
     // with the message shown when the directory or the data it declares does
     // not fit the file. `with_c` counts C values per set (line scans).

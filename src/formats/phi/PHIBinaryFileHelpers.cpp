@@ -18,6 +18,17 @@ void Reverse(unsigned char* bytes, int count)
     std::reverse(bytes, bytes + count);
 }
 
+// The value of the buffer's bytes, reversed in place first when `swap` is set.
+template <class T>
+T SwappedValue(unsigned char* bytes, int swap)
+{
+    if (swap)
+        Reverse(bytes, sizeof(T));
+    T value{};
+    std::memcpy(&value, bytes, sizeof(T));
+    return value;
+}
+
 bool Contains(const std::string& text, const char* part)
 {
     return text.find(part) != std::string::npos;
@@ -36,29 +47,17 @@ int CPHIBinaryFile::SwapInt32(std::int32_t& value)
 
 double CPHIBinaryFile::SwapFloat64(unsigned char* bytes, int swap)
 {
-    if (swap)
-        Reverse(bytes, 8);
-    double value = 0.0;
-    std::memcpy(&value, bytes, 8);
-    return value;
+    return SwappedValue<double>(bytes, swap);
 }
 
 double CPHIBinaryFile::SwapFloat32(unsigned char* bytes, int swap)
 {
-    if (swap)
-        Reverse(bytes, 4);
-    float value = 0.0f;
-    std::memcpy(&value, bytes, 4);
-    return value;
+    return SwappedValue<float>(bytes, swap);
 }
 
 double CPHIBinaryFile::SwapUInt32(unsigned char* bytes, int swap)
 {
-    if (swap)
-        Reverse(bytes, 4);
-    std::uint32_t value = 0;
-    std::memcpy(&value, bytes, 4);
-    return static_cast<double>(value);
+    return static_cast<double>(SwappedValue<std::uint32_t>(bytes, swap));
 }
 
 int CPHIBinaryFile::MakeSourceLabel(double energy, std::string& label)

@@ -4,38 +4,20 @@
 
 #include "app/QuorXPSApp.h"
 #include "formats/phi/MultiPakValues.h"
-#include "platform/DesktopServices.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
 
 #include <climits>
-
-namespace {
-
-constexpr std::size_t kRecordSize = 96;
-constexpr std::size_t kTrailerSize = 16;
-
-}  // namespace
 
 int CPHIBinaryFile::ReadImageEntries(CMultiPakFileData& data, const CMultiPakHeader& state,
                                      const std::vector<CMultiPakEntry>& entries, CVamasExp& header,
                                      std::vector<CVamasBlock>& blocks)
 {
     std::int64_t count = 0;
-    for (const CMultiPakEntry& e : entries) {
-        if (e.kind == 1)
-            count += e.a;
-        else if (e.kind == 4)
-            count += e.c;
-        if (count > kMaxBlocks) {
-            qx::Desktop().Message("File : Input format error");
-            return 0;
-        }
-    }
-    if (count < 1)
+    for (const CMultiPakEntry& e : entries)
+        count += e.kind == 1 ? e.a : e.kind == 4 ? e.c : 0;
+    if (!SizeBlocks(count, blocks))
         return 0;
-    blocks.clear();
-    blocks.resize(static_cast<std::size_t>(count));
     header.SetExperimentMode(2);
     header.SetScanMode(2);
 
@@ -43,7 +25,7 @@ int CPHIBinaryFile::ReadImageEntries(CMultiPakFileData& data, const CMultiPakHea
     const bool bulk_rsfs = app != nullptr && app->m_ulvac_phi_bulk_rsfs;
     const bool be = state.big_endian;
     const unsigned char* bytes = data.bytes.data();
-    std::size_t pos = data.binary_start + entries.size() * kRecordSize + kTrailerSize;
+    std::size_t pos = data.data_start;
     std::size_t next_block = 0;
 
     // The fields every image block takes, up to its pixel array.

@@ -5,61 +5,31 @@
 #include "app/QuorXPSApp.h"
 #include "formats/phi/MultiPakTransmissionCache.h"
 #include "formats/phi/MultiPakValues.h"
-#include "platform/DesktopServices.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
 
-#include <climits>
-
-namespace {
-
-constexpr std::size_t kRecordSize = 96;
-constexpr std::size_t kTrailerSize = 16;
-
-}  // namespace
 
 int CPHIBinaryFile::ReadMultiPakLineScan(const std::string& path, CVamasExp& header, std::vector<CVamasBlock>& blocks)
 {
-    if (path.empty())
-        return 0;
     CMultiPakFileData data;
     CMultiPakHeader state;
-    switch (ReadHeader(path, data, header, state, true)) {
-    case EHeaderResult::kRead:
-        break;
-    case EHeaderResult::kFailed:
-        return 0;
-    case EHeaderResult::kCannotOpen:
-        qx::Desktop().Message("Cannot open file : " + path);
-        return 0;
-    }
     std::vector<CMultiPakEntry> entries;
-    bool format_error = false;
-    if (!ReadDirectory(data, state, entries, true, format_error)) {
-        if (format_error)
-            qx::Desktop().Message("File : Input format error");
+    if (!LoadMultiPak(path, data, header, state, entries, true))
         return 0;
-    }
     const bool profiles = state.two_point_mode && state.file_type == "LINEPRO";
     std::int64_t count = 0;
     for (const CMultiPakEntry& e : entries)
         if (e.kind == 1 || (profiles && (e.kind == 2 || e.kind == 16)))
             count += e.b;
-    if (count < 1)
+    if (!SizeBlocks(count, blocks))
         return 0;
-    if (count > kMaxBlocks) {
-        qx::Desktop().Message("File : Input format error");
-        return 0;
-    }
-    blocks.clear();
-    blocks.resize(static_cast<std::size_t>(count));
 
     const CQuorXPSApp* app = GetQuorXPSApp();
     const bool bulk_rsfs = app != nullptr && app->m_ulvac_phi_bulk_rsfs;
     const bool be = state.big_endian;
     const int regions = state.number_of_spectral_regions;
     const unsigned char* bytes = data.bytes.data();
-    std::size_t pos = data.binary_start + entries.size() * kRecordSize + kTrailerSize;
+    std::size_t pos = data.data_start;
     std::size_t l = 0;
     int m = 0;
     std::vector<double> table;

@@ -65,6 +65,7 @@ bool CPHIBinaryFile::ReadDirectory(CMultiPakFileData& data, const CMultiPakHeade
         return false;
     }
     entries.assign(static_cast<std::size_t>(n), CMultiPakEntry());
+    data.data_start = start + directory;
     for (std::int32_t i = 0; i < n; ++i) {
         const unsigned char* r = base + static_cast<std::size_t>(i) * kRecordSize;
         CMultiPakEntry& e = entries[static_cast<std::size_t>(i)];
@@ -158,28 +159,49 @@ void CPHIBinaryFile::SetRegionFields(CVamasBlock& block, const CMultiPakHeader& 
     block.m_source_beam_width_y = state.beam_diameter;
 }
 
-int CPHIBinaryFile::ReadMultiPak(const std::string& path, CVamasExp& header, std::vector<CVamasBlock>& blocks)
+bool CPHIBinaryFile::LoadMultiPak(const std::string& path, CMultiPakFileData& data, CVamasExp& header,
+                                  CMultiPakHeader& state, std::vector<CMultiPakEntry>& entries, bool line_scan)
 {
     if (path.empty())
-        return 0;
-    CMultiPakFileData data;
-    CMultiPakHeader state;
-    switch (ReadHeader(path, data, header, state, false)) {
+        return false;
+    switch (ReadHeader(path, data, header, state, line_scan)) {
     case EHeaderResult::kRead:
         break;
     case EHeaderResult::kFailed:
-        return 0;
+        return false;
     case EHeaderResult::kCannotOpen:
         qx::Desktop().Message("Cannot open file : " + path);
-        return 0;
+        return false;
     }
-    std::vector<CMultiPakEntry> entries;
     bool format_error = false;
-    if (!ReadDirectory(data, state, entries, false, format_error)) {
+    if (!ReadDirectory(data, state, entries, line_scan, format_error)) {
         if (format_error)
             qx::Desktop().Message("File : Input format error");
-        return 0;
+        return false;
     }
+    return true;
+}
+
+bool CPHIBinaryFile::SizeBlocks(std::int64_t count, std::vector<CVamasBlock>& blocks)
+{
+    if (count < 1)
+        return false;
+    if (count > kMaxBlocks) {
+        qx::Desktop().Message("File : Input format error");
+        return false;
+    }
+    blocks.clear();
+    blocks.resize(static_cast<std::size_t>(count));
+    return true;
+}
+
+int CPHIBinaryFile::ReadMultiPak(const std::string& path, CVamasExp& header, std::vector<CVamasBlock>& blocks)
+{
+    CMultiPakFileData data;
+    CMultiPakHeader state;
+    std::vector<CMultiPakEntry> entries;
+    if (!LoadMultiPak(path, data, header, state, entries, false))
+        return 0;
     if (state.IsImageFile())
         return ReadImageEntries(data, state, entries, header, blocks);
 
@@ -187,14 +209,8 @@ int CPHIBinaryFile::ReadMultiPak(const std::string& path, CVamasExp& header, std
     for (const CMultiPakEntry& e : entries)
         if (e.kind == 1)
             count += e.b;
-    if (count < 1)
+    if (!SizeBlocks(count, blocks))
         return 0;
-    if (count > kMaxBlocks) {
-        qx::Desktop().Message("File : Input format error");
-        return 0;
-    }
-    blocks.clear();
-    blocks.resize(static_cast<std::size_t>(count));
 
     const CQuorXPSApp* app = GetQuorXPSApp();
     const bool bulk_rsfs = app != nullptr && app->m_ulvac_phi_bulk_rsfs;
@@ -206,7 +222,7 @@ int CPHIBinaryFile::ReadMultiPak(const std::string& path, CVamasExp& header, std
     std::size_t next_block = 0;
     int region = 0;
     CMultiPakTransmissionCache transmission;
-    std::size_t pos = data.binary_start + entries.size() * kRecordSize + kTrailerSize;
+    std::size_t pos = data.data_start;
     const unsigned char* bytes = data.bytes.data();
     for (const CMultiPakEntry& e : entries) {
         pos += static_cast<std::size_t>(e.skip);

@@ -1,5 +1,6 @@
 #include "formats/phi/PHIFileNames.h"
 
+#include "platform/DesktopServices.h"
 #include "platform/FolderListing.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasBlock.h"
@@ -104,4 +105,27 @@ bool WritePHIVamasFile(const std::string& path, const CVamasExp& header, int cou
     if (kept.empty())
         return false;
     return CVamasExp::WriteFile(path, header, static_cast<int>(kept.size()), kept, -1) == 1;
+}
+
+int ConvertPHIAsciiFiles(std::string& path, const std::string& output, int count,
+                         const std::function<bool(int, int&)>& read, CVamasExp& header, std::vector<CVamasBlock>& blocks,
+                         const char* closing)
+{
+    int last_block = -1;
+    for (int u = 0; u < count; ++u) {
+        if (!read(u, last_block)) {
+            qx::Desktop().Message("Failed to write VAMAS file");
+            return 0;
+        }
+    }
+    if (last_block < 0) {
+        qx::Desktop().Message("Failed to write VAMAS file");
+        return 0;
+    }
+    if (closing != nullptr)
+        header.AddCommentLine(closing);
+    if (!WritePHIVamasFile(output, header, last_block + 1, blocks))
+        return 0;
+    path = output;
+    return 1;
 }

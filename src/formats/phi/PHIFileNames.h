@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,15 @@ class CVamasExp;
 // Writes the first `count` blocks that hold values (a VAMAS block cannot be
 // written without them) as a VAMAS file; false when none or on failure.
 bool WritePHIVamasFile(const std::string& path, const CVamasExp& header, int count, std::vector<CVamasBlock>& blocks);
+
+// Reads files 0 to count - 1 with `read` (which fills blocks up to the last
+// index it keeps), then writes the blocks filled to `output`, after the
+// experiment comment line `closing` when given. 1 with `path` naming the
+// output; 0 after "Failed to write VAMAS file" when a file fails or no
+// block is filled, or when the file cannot be written.
+int ConvertPHIAsciiFiles(std::string& path, const std::string& output, int count,
+                         const std::function<bool(int, int&)>& read, CVamasExp& header, std::vector<CVamasBlock>& blocks,
+                         const char* closing);
 
 // The source label of a region file's blocks by technique and energy.
 std::string PHISourceLabel(int technique, double energy);

@@ -128,6 +128,27 @@ bool CPHIFile_1::ReadHeader(CPHITextReader& in, CVamasExp& header, CHeader& stat
     }
 }
 
+void CPHIFile_1::SetRegionFields(CVamasBlock& block, const CHeader& state, std::size_t region, double source_energy) const
+{
+    block.SetTechnique(state.technique);
+    block.SetAnalyserMode(1);
+    block.SetSourceEnergy(source_energy);
+    block.SetAnalysisSourceLabel(m_source_label);
+    const double start = state.start[region];
+    // A falling range is on the binding-energy scale.
+    block.SetAbscissaStart(start > state.end[region] ? source_energy - start : start);
+    block.SetAbscissaIncrement(state.step[region]);
+    block.SetAbscissaUnits(kUnitsEV);
+    block.SetAbscissaLabel(m_abscissa_label);
+    if (state.scans[region] > 0 && state.time[region] > 1e-200) {
+        block.SetSignalCollectionTime(state.time[region]);
+        block.SetNumberOfScans(TruncatedInt(state.scans[region]));
+    } else {
+        block.SetSignalCollectionTime(1.0);
+        block.SetNumberOfScans(1);
+    }
+}
+
 bool CPHIFile_1::ReadRegionTable(CPHITextReader& in, CHeader& state)
 {
     std::vector<double>* rows[14] = {nullptr, nullptr, nullptr, nullptr, nullptr, &state.scans, &state.step,
@@ -209,23 +230,8 @@ bool CPHIFile_1::ReadAsciiFile(CVamasExp& header, std::vector<CVamasBlock>& bloc
             block.SetSampleIdentifier(state.file_name);
         block.SetSpeciesLabel(state.names[i]);
         block.SetTransitionLabel("");
-        block.SetTechnique(state.technique);
-        block.SetAnalyserMode(1);
-        block.SetSourceEnergy(m_source_energy);
         m_source_label = PHISourceLabel(state.technique, m_source_energy);
-        block.SetAnalysisSourceLabel(m_source_label);
-        const double start = state.start[i];
-        block.SetAbscissaStart(start > state.end[i] ? m_source_energy - start : start);
-        block.SetAbscissaIncrement(state.step[i]);
-        block.SetAbscissaUnits(kUnitsEV);
-        block.SetAbscissaLabel(m_abscissa_label);
-        if (state.scans[i] > 0 && state.time[i] > 1e-200) {
-            block.SetSignalCollectionTime(state.time[i]);
-            block.SetNumberOfScans(TruncatedInt(state.scans[i]));
-        } else {
-            block.SetSignalCollectionTime(1.0);
-            block.SetNumberOfScans(1);
-        }
+        SetRegionFields(block, state, i, m_source_energy);
         result = ReadRegionCounts(in, block);
         if (in.FormatError()) {
             qx::Desktop().Message("File : Input format error");
@@ -319,22 +325,8 @@ bool CPHIFile_1::ReadErsFile(CVamasExp& header, std::vector<CVamasBlock>& blocks
             block.SetBlockIdentifier(state.names[i]);
             block.SetSpeciesLabel(state.names[i]);
             block.SetTransitionLabel("");
-            block.SetTechnique(state.technique);
-            block.SetAnalyserMode(1);
-            block.SetSourceEnergy(photon);
             m_source_label = "Sync";
-            block.SetAnalysisSourceLabel(m_source_label);
-            block.SetAbscissaStart(state.start[i] > state.end[i] ? photon - state.start[i] : state.start[i]);
-            block.SetAbscissaIncrement(state.step[i]);
-            block.SetAbscissaUnits(kUnitsEV);
-            block.SetAbscissaLabel(m_abscissa_label);
-            if (state.scans[i] > 0 && state.time[i] > 1e-200) {
-                block.SetSignalCollectionTime(state.time[i]);
-                block.SetNumberOfScans(TruncatedInt(state.scans[i]));
-            } else {
-                block.SetSignalCollectionTime(1.0);
-                block.SetNumberOfScans(1);
-            }
+            SetRegionFields(block, state, i, photon);
         }
     }
     for (int r = 0; r < state.regions; ++r) {
@@ -374,21 +366,7 @@ int CPHIFile_1::Convert(std::string& path, int mode)
         return 1;
     }
     m_file_names = FindPHIAsciiFiles(options.file);
-    int last_block = -1;
-    for (int u = 0; u < static_cast<int>(m_file_names.size()); ++u) {
-        if (!ReadAsciiFile(header, blocks, u, last_block)) {
-            qx::Desktop().Message("Failed to write VAMAS file");
-            return 0;
-        }
-    }
-    if (last_block < 0) {
-        qx::Desktop().Message("Failed to write VAMAS file");
-        return 0;
-    }
-    const std::string output = PHIOutputName(path, ".phi", options);
-    header.AddCommentLine("EOFH");
-    if (!WritePHIVamasFile(output, header, last_block + 1, blocks))
-        return 0;
-    path = output;
-    return 1;
+    return ConvertPHIAsciiFiles(
+        path, PHIOutputName(path, ".phi", options), static_cast<int>(m_file_names.size()),
+        [&](int u, int& last_block) { return ReadAsciiFile(header, blocks, u, last_block); }, header, blocks, "EOFH");
 }

@@ -3,6 +3,7 @@
 // converted into one VAMAS file beside the input.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -32,5 +33,6 @@ private:
     struct CHeader;
     bool ReadHeader(CPHITextReader& in, CVamasExp& header, CHeader& state, int mode);
     static bool ReadRegionTable(CPHITextReader& in, CHeader& state);
+    void SetRegionFields(CVamasBlock& block, const CHeader& state, std::size_t region, double source_energy) const;
     static bool SkipArrays(CPHITextReader& in, int count);
 };

@@ -120,20 +120,7 @@ int CPHIFile_2::Convert(std::string& path)
         return 0;
     m_file_names = ListPHIAsciiFiles(folder);
     std::vector<CVamasBlock> blocks;
-    int last_block = -1;
-    for (int u = 0; u < static_cast<int>(m_file_names.size()); ++u) {
-        if (!ReadAsciiFile(blocks, u, last_block)) {
-            qx::Desktop().Message("Failed to write VAMAS file");
-            return 0;
-        }
-    }
-    if (last_block < 0) {
-        qx::Desktop().Message("Failed to write VAMAS file");
-        return 0;
-    }
-    const std::string output = PHIOutputName(path, ".qua", options);
-    if (!WritePHIVamasFile(output, header, last_block + 1, blocks))
-        return 0;
-    path = output;
-    return 1;
+    return ConvertPHIAsciiFiles(
+        path, PHIOutputName(path, ".qua", options), static_cast<int>(m_file_names.size()),
+        [&](int u, int& last_block) { return ReadAsciiFile(blocks, u, last_block); }, header, blocks, nullptr);
 }
