@@ -8,7 +8,6 @@
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
 
-
 int CPHIBinaryFile::ReadMultiPakLineScan(const std::string& path, CVamasExp& header, std::vector<CVamasBlock>& blocks)
 {
     CMultiPakFileData data;

@@ -202,13 +202,9 @@ bool CPHIFile_1::ReadRegionCounts(CPHITextReader& in, CVamasBlock& block)
 bool CPHIFile_1::ReadAsciiFile(CVamasExp& header, std::vector<CVamasBlock>& blocks, int position, int& last_block)
 {
     const std::string& path = m_file_names[static_cast<std::size_t>(position)];
-    if (path.empty())
-        return false;
     CPHITextReader in;
-    if (!in.Open(path)) {
-        qx::Desktop().Message("Cannot open file : " + path);
+    if (!in.OpenInput(path))
         return false;
-    }
     CHeader state;
     if (!ReadHeader(in, header, state, 0) || !ReadRegionTable(in, state) || !SkipArrays(in, state.regions)) {
         if (in.FormatError())
@@ -274,13 +270,9 @@ bool CPHIFile_1::ReadCycleCounts(CPHITextReader& in, std::vector<CVamasBlock>& b
 
 bool CPHIFile_1::ReadErsFile(CVamasExp& header, std::vector<CVamasBlock>& blocks)
 {
-    if (m_file_names.size() != 1 || m_file_names[0].empty())
-        return false;
     CPHITextReader in;
-    if (!in.Open(m_file_names[0])) {
-        qx::Desktop().Message("Cannot open file : " + m_file_names[0]);
+    if (m_file_names.size() != 1 || !in.OpenInput(m_file_names[0]))
         return false;
-    }
     CHeader state;
     if (!ReadHeader(in, header, state, 1) || !ReadRegionTable(in, state) || !SkipArrays(in, 2)) {
         if (in.FormatError())

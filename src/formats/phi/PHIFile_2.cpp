@@ -79,13 +79,9 @@ int CPHIFile_2::ReadBlock(CPHITextReader& in, CVamasBlock& block)
 bool CPHIFile_2::ReadAsciiFile(std::vector<CVamasBlock>& blocks, int position, int& last_block)
 {
     const std::string& path = m_file_names[static_cast<std::size_t>(position)];
-    if (path.empty())
-        return false;
     CPHITextReader in;
-    if (!in.Open(path)) {
-        qx::Desktop().Message("Cannot open file : " + path);
+    if (!in.OpenInput(path))
         return false;
-    }
     while (last_block + 1 < kMaxBlocks) {
         ++last_block;
         if (last_block >= static_cast<int>(blocks.size()))

@@ -1,5 +1,6 @@
 #include "formats/phi/PHITextReader.h"
 
+#include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 
 #include <cctype>
@@ -21,6 +22,16 @@ bool CPHITextReader::Open(const std::string& path)
     m_pos = 0;
     m_format_error = false;
     return true;
+}
+
+bool CPHITextReader::OpenInput(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    if (Open(path))
+        return true;
+    qx::Desktop().Message("Cannot open file : " + path);
+    return false;
 }
 
 bool CPHITextReader::ReadLine(std::string& line)

@@ -10,6 +10,9 @@ class CPHITextReader {
 public:
     // Reads the whole file; false when it cannot be opened.
     bool Open(const std::string& path);
+    // The same for an input of a conversion: an empty name fails, and a file
+    // that cannot be opened fails with a message naming it.
+    bool OpenInput(const std::string& path);
 
     // The next line; false at the end of the file, for a last line without
     // its line feed, and for a line longer than 2047 characters.
