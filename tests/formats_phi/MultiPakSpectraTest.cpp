@@ -9,10 +9,13 @@
 #include "support/TempDir.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
+#include "vamas/VamasFile.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -271,6 +274,46 @@ TEST(MultiPakConvert, HeaderConfigurationAssemblesTheSampleIdentifier)
         ASSERT_EQ(converter.ReadMultiPak(dir.Path("s.spe"), header, blocks), 1);
         EXPECT_EQ(blocks[0].GetSampleIdentifier(), "S1:P2");
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MultiPakConvert, ModelTransmissionFileOfTheSettingsFolder)
+{
+    qxtest::CTempDir dir;
+    CQuorXPSApp app;
+    app.SetInstallDirectory(dir.Path("install"));
+    fs::create_directories(dir.Path("install/QuorXPS.PHI"));
+    {
+        CVamasExp tf;
+        for (const char* line : {"TC Coefficients", "3", "2", "0.5", "0.1"})
+            tf.AddCommentLine(line);
+        std::vector<CVamasBlock> one(1);
+        one[0].SetNumberOfCorrespondingVariables(1);
+        one[0].SetCorrespondingVariable(0, "Intensity", kUnitsDimensionless);
+        one[0].AllocateOrdinates(1);
+        ASSERT_EQ(CVamasExp::WriteFile(dir.Path("install/QuorXPS.PHI/TF_VersaX.vms"), tf, 1, one, -1), 1)
+            << app.m_last_error_text;
+    }
+    qx::CHeadlessDesktopScope desktop;
+    dir.Write("m.spe", Build(SpectrumHeader({Region("C1s", 4, -1, 290, 287, 1, 20)}, {"InstrumentModel: VersaX"}),
+                             {Entry{1, 1, 4, 1, 1, "f8", {1, 2, 3, 4}}}));
+    std::string path = dir.Path("m.spe");
+    CPHIBinaryFile converter;
+    ASSERT_EQ(converter.ConvertMultiPak(path), 1);
+    CVamasFile file;
+    ASSERT_TRUE(file.Read(path, 0));
+    std::vector<std::string> comments;
+    file.GetBlock(0)->GetCommentLines(comments);
+    EXPECT_NE(std::find(comments.begin(), comments.end(), "Transmission Updated from : QuorXPS.PHI/TF_VersaX.vms"),
+              comments.end());
+    // The file's law replaced the transmission: 10^(0.5 + 0.1 log10(E / PE)) PE.
+    int n = 0;
+    const double* t = nullptr;
+    ASSERT_TRUE(file.GetBlock(0)->GetOrdinateArray(1, n, t));
+    EXPECT_NEAR(t[0], 20.0 * std::pow(10.0, 0.5 + 0.1 * std::log10(1196.6 / 20.0)), 1e-6);
 }
 
 }  // namespace
