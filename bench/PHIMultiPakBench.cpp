@@ -1,7 +1,7 @@
 // Converting a 100 MB MultiPak depth profile (two regions of 2,500 cycles
 // of 5,000 single-precision points), generated once. Target: the reader at
-// >= 300 MB/s of file. Baseline in the same run: reading the file's bytes
-// into memory, and decoding them without the VAMAS blocks. The whole
+// >= 300 MB/s of file. Baselines in the same run: reading the file's bytes
+// into memory, and allocating the VAMAS blocks the reader fills. The whole
 // conversion, which writes the VAMAS text, is measured as well.
 #include "app/QuorXPSApp.h"
 #include "formats/ByteReader.h"
@@ -80,6 +80,22 @@ void BM_ReadFileBytes(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.size));
 }
 
+// The floor the VAMAS model sets: the blocks and their zeroed arrays of
+// intensity and transmission that the reader fills.
+void BM_AllocateProfileBlocks(benchmark::State& state)
+{
+    const CGeneratedFile& file = GeneratedFile();
+    for (auto _ : state) {
+        std::vector<CVamasBlock> blocks(2 * kCycles);
+        for (CVamasBlock& block : blocks) {
+            block.SetNumberOfCorrespondingVariables(2);
+            block.AllocateOrdinates(kPoints);
+        }
+        benchmark::DoNotOptimize(blocks.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.size));
+}
+
 void BM_ReadMultiPakProfile(benchmark::State& state)
 {
     CQuorXPSApp app;
@@ -111,5 +127,6 @@ void BM_ConvertMultiPakProfile(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_ReadFileBytes)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_AllocateProfileBlocks)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ReadMultiPakProfile)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ConvertMultiPakProfile)->Unit(benchmark::kMillisecond)->Iterations(1);

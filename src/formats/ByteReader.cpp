@@ -2,20 +2,6 @@
 
 namespace qx {
 
-std::uint32_t LoadUInt32(const unsigned char* b, bool big_endian)
-{
-    if (big_endian)
-        return (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) | (std::uint32_t{b[2]} << 8) | b[3];
-    return (std::uint32_t{b[3]} << 24) | (std::uint32_t{b[2]} << 16) | (std::uint32_t{b[1]} << 8) | b[0];
-}
-
-std::uint64_t LoadUInt64(const unsigned char* b, bool big_endian)
-{
-    const std::uint64_t first = LoadUInt32(b, big_endian);
-    const std::uint64_t second = LoadUInt32(b + 4, big_endian);
-    return big_endian ? (first << 32) | second : (second << 32) | first;
-}
-
 void StoreUInt32(unsigned char* b, std::uint32_t v, bool big_endian)
 {
     for (int i = 0; i < 4; ++i) {

@@ -2,6 +2,7 @@
 // buffer: every read checks what remains and fails without moving.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -9,8 +10,23 @@
 namespace qx {
 
 // Loads from raw bytes (no bounds: the caller has checked them).
-std::uint32_t LoadUInt32(const unsigned char* bytes, bool big_endian);
-std::uint64_t LoadUInt64(const unsigned char* bytes, bool big_endian);
+inline std::uint32_t LoadUInt32(const unsigned char* b, bool big_endian)
+{
+    std::uint32_t v = 0;
+    std::memcpy(&v, b, 4);
+    if (big_endian == (std::endian::native == std::endian::little))
+        v = __builtin_bswap32(v);
+    return v;
+}
+
+inline std::uint64_t LoadUInt64(const unsigned char* b, bool big_endian)
+{
+    std::uint64_t v = 0;
+    std::memcpy(&v, b, 8);
+    if (big_endian == (std::endian::native == std::endian::little))
+        v = __builtin_bswap64(v);
+    return v;
+}
 // Stores most significant byte first or last.
 void StoreUInt32(unsigned char* bytes, std::uint32_t value, bool big_endian);
 void StoreUInt64(unsigned char* bytes, std::uint64_t value, bool big_endian);
