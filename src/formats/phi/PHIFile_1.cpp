@@ -7,6 +7,7 @@
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -244,8 +245,9 @@ bool CPHIFile_1::ReadCycleCounts(CPHITextReader& in, std::vector<CVamasBlock>& b
     if (!in.ReadLine(line) || !Heading(line, n, m) || n < 1 || n > kMaxPoints || m < 0)
         return false;
     // Columns beyond the region's cycles are read and dropped.
-    std::vector<double*> columns(static_cast<std::size_t>(m), nullptr);
-    for (int j = 0; j < m && j < cycles; ++j) {
+    const int kept = std::min(m, cycles);
+    std::vector<double*> columns(static_cast<std::size_t>(std::max(kept, 0)), nullptr);
+    for (int j = 0; j < kept; ++j) {
         const std::size_t b = static_cast<std::size_t>(first_block + j);
         if (b >= blocks.size())
             break;
@@ -262,8 +264,8 @@ bool CPHIFile_1::ReadCycleCounts(CPHITextReader& in, std::vector<CVamasBlock>& b
             double value = 0.0;
             if (!in.ReadNumber(value))
                 return false;
-            if (double* column = columns[static_cast<std::size_t>(j)])
-                column[k] = value;
+            if (j < kept && columns[static_cast<std::size_t>(j)] != nullptr)
+                columns[static_cast<std::size_t>(j)][k] = value;
         }
     return in.ReadLine(line);
 }
