@@ -41,3 +41,17 @@ void DecodeMultiPakValues(const unsigned char* bytes, const CMultiPakEntry& entr
             out[i] = static_cast<double>(bytes[i]) * factor;
     }
 }
+
+std::size_t MultiPakTableBytes(const CMultiPakEntry& entry)
+{
+    return static_cast<std::size_t>(entry.a) * static_cast<std::size_t>(entry.b) * static_cast<std::size_t>(entry.width);
+}
+
+std::size_t ReadMultiPakTable(const unsigned char* bytes, const CMultiPakEntry& entry, bool big_endian,
+                              std::vector<double>& table)
+{
+    const std::size_t size = static_cast<std::size_t>(entry.a) * static_cast<std::size_t>(entry.b);
+    table.assign(size, 0.0);
+    DecodeMultiPakValues(bytes, entry, big_endian, static_cast<std::int64_t>(size), 1.0, table.data());
+    return MultiPakTableBytes(entry);
+}

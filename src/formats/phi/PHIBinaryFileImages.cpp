@@ -124,7 +124,7 @@ int CPHIBinaryFile::ReadImageEntries(CMultiPakFileData& data, const CMultiPakHea
                 ++next_block;
             }
         } else {
-            pos += static_cast<std::size_t>(pixels_a_b) * static_cast<std::size_t>(e.width);
+            pos += MultiPakTableBytes(e);
         }
     }
     return 1;

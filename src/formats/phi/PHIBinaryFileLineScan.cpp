@@ -117,10 +117,7 @@ int CPHIBinaryFile::ReadMultiPakLineScan(const std::string& path, CVamasExp& hea
                     return 0;
             ++m;
         } else if (e.kind == 8) {
-            const std::size_t size = static_cast<std::size_t>(e.a) * static_cast<std::size_t>(e.b);
-            table.assign(size, 0.0);
-            DecodeMultiPakValues(bytes + pos, e, be, static_cast<std::int64_t>(size), 1.0, table.data());
-            pos += size * static_cast<std::size_t>(e.width);
+            pos += ReadMultiPakTable(bytes + pos, e, be, table);
         } else if (profiles && (e.kind == 2 || e.kind == 16)) {
             // A line profile without region definitions has no abscissa: refused.
             if (regions < 1)
@@ -133,7 +130,7 @@ int CPHIBinaryFile::ReadMultiPakLineScan(const std::string& path, CVamasExp& hea
                 ++m;
             }
         } else {
-            pos += static_cast<std::size_t>(e.a) * static_cast<std::size_t>(e.b) * static_cast<std::size_t>(e.width);
+            pos += MultiPakTableBytes(e);
         }
     }
     return 1;

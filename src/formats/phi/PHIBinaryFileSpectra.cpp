@@ -286,10 +286,7 @@ int CPHIBinaryFile::ReadMultiPak(const std::string& path, CVamasExp& header, std
             }
             ++region;
         } else if (e.kind == 8) {
-            const std::size_t size = static_cast<std::size_t>(e.a) * static_cast<std::size_t>(e.b);
-            table.assign(size, 0.0);
-            DecodeMultiPakValues(bytes + pos, e, be, static_cast<std::int64_t>(size), 1.0, table.data());
-            pos += size * static_cast<std::size_t>(e.width);
+            pos += ReadMultiPakTable(bytes + pos, e, be, table);
             if (!table_used && index_stored) {
                 for (CVamasBlock& block : blocks) {
                     double value = 0.0;
@@ -300,7 +297,7 @@ int CPHIBinaryFile::ReadMultiPak(const std::string& path, CVamasExp& header, std
                 }
             }
         } else {
-            pos += static_cast<std::size_t>(e.a) * static_cast<std::size_t>(e.b) * static_cast<std::size_t>(e.width);
+            pos += MultiPakTableBytes(e);
         }
     }
     return 1;
