@@ -146,10 +146,17 @@ TEST_F(QtWindows, ViewsPaintThroughTheBackBufferAndXorMarksUndo)
         dc->SelectBrush(qx::kNullBrush);
         dc->Rectangle(qx::CRect(10, 10, 60, 40));
     };
-    band();
-    EXPECT_NE(widget->Buffer(), before);
+    // XOR figures go to the overlay: the picture stays, the window shows
+    // the band inverted over it, and the second band removes it exactly.
+    const QImage shown = widget->viewport()->grab().toImage();
     band();
     EXPECT_EQ(widget->Buffer(), before);
+    ASSERT_EQ(host->Overlay().Figures().size(), 1u);
+    const QImage banded = widget->viewport()->grab().toImage();
+    EXPECT_NE(banded, shown);
+    band();
+    EXPECT_TRUE(host->Overlay().IsEmpty());
+    EXPECT_EQ(widget->viewport()->grab().toImage(), shown);
 
     // Mouse messages reach the view in client pixels.
     struct Recorder : CTestView {
