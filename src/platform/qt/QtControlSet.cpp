@@ -607,12 +607,18 @@ QSize CQtControlSet::LayoutForm()
     auto* grid = new QGridLayout;
     grid->setColumnStretch(1, 1);
     int row = 0;
+    // Space beyond what the controls ask goes to lists and multi-line edits,
+    // or else below the controls: a short page in a large sheet stays at the top.
+    const auto& controls = m_dialog->Template().controls;
+    const bool tall = std::any_of(controls.begin(), controls.end(), [](const ControlDecl& d) { return IsTallField(d); });
     for (const FormNode& child : plan.children) {
         if (child.kind != FormNode::Kind::Buttons) {
             row = AddNode(grid, row, child, m_container);
             continue;
         }
-        outer->addLayout(grid, 1);
+        outer->addLayout(grid, tall ? 1 : 0);
+        if (!tall)
+            outer->addStretch(1);
         if (child.children.empty())
             continue;
         auto* buttons = new QHBoxLayout;
