@@ -30,6 +30,7 @@ namespace qx {
 
 class CDocument;
 class CFrameWnd;
+class CGridCtrl;
 class CListCtrl;
 class IViewHost;
 
@@ -72,6 +73,8 @@ public:
     virtual std::string OnToolTip(CPoint point) { return {}; }
     // A list view's control; null for other views.
     virtual CListCtrl* ListControl() { return nullptr; }
+    // A grid view's grid; null for other views.
+    virtual CGridCtrl* GridControl() { return nullptr; }
 
     // ---- Window services.
     CSize GetClientSize() const;

@@ -7,6 +7,7 @@
 #include "platform/qt/QtDesktop.h"
 #include "platform/qt/QtDrawContext.h"
 #include "platform/qt/QtImageDrawContext.h"
+#include "platform/qt/QtGridWidget.h"
 #include "platform/qt/QtListWidget.h"
 #include "platform/qt/QtPopupMenu.h"
 #include "platform/qt/QtViewWidget.h"
@@ -23,7 +24,11 @@ namespace qx::qt {
 
 CQtViewHost::CQtViewHost(CView& view, QWidget* parent) : m_view(&view)
 {
-    if (CListCtrl* list = view.ListControl()) {
+    if (CGridCtrl* grid = view.GridControl()) {
+        m_grid = new CQtGridWidget(*grid, parent);
+        m_grid->installEventFilter(this);
+        m_widget = m_grid;
+    } else if (CListCtrl* list = view.ListControl()) {
         m_list = new CQtListWidget(*list, parent);
         m_list->on_key = [this](int key, Modifiers modifiers, bool down) { Key(key, modifiers, down); };
         m_list->installEventFilter(this);
@@ -52,6 +57,8 @@ void CQtViewHost::Detach()
         m_painted->Detach();
     if (m_list)
         m_list->Detach();
+    if (m_grid)
+        m_grid->Detach();
     if (m_edits)
         m_edits->Clear();
 }
@@ -294,7 +301,7 @@ void CQtViewHost::ChildEditDestroyed(CChildEdit& edit)
 
 bool CQtViewHost::eventFilter(QObject* watched, QEvent* event)
 {
-    if (m_list && watched == m_list && m_view) {
+    if (((m_list && watched == m_list) || (m_grid && watched == m_grid)) && m_view) {
         if (event->type() == QEvent::FocusIn)
             Focused(true);
         else if (event->type() == QEvent::FocusOut)

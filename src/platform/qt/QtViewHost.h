@@ -19,6 +19,7 @@ class CView;
 namespace qx::qt {
 
 class CQtChildEdits;
+class CQtGridWidget;
 class CQtListWidget;
 class CQtViewWidget;
 
@@ -66,6 +67,7 @@ private:
     QPointer<QWidget> m_widget;
     QPointer<CQtViewWidget> m_painted;  // the widgets may go first (with their frame window)
     QPointer<CQtListWidget> m_list;
+    QPointer<CQtGridWidget> m_grid;
     bool m_capture = false;
     CSize m_total, m_page, m_line;
     std::unique_ptr<CQtChildEdits> m_edits;
