@@ -339,3 +339,25 @@ TEST(QtIcons, EveryToolBarCommandHasAnIconThatRenders)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(QtWindows, NestedSplitsStackTwoViewsInAColumn)
+{
+    qx::CFrameWnd* frame = Open(0.6);
+    frame->SplitColumn(1, std::make_unique<CTestView>(m_log), 200);
+    QTest::qWait(10);
+    auto* host = dynamic_cast<CQtFrameHost*>(frame->Host());
+    ASSERT_TRUE(host->LowerViewHost(1));
+    QWidget* top = host->ViewHost(1)->Widget();
+    QWidget* bottom = host->LowerViewHost(1)->Widget();
+    EXPECT_TRUE(bottom->isVisible());
+    const QRect t(top->mapTo(Host()->Window(), QPoint()), top->size());
+    const QRect b(bottom->mapTo(Host()->Window(), QPoint()), bottom->size());
+    EXPECT_EQ(t.left(), b.left());
+    EXPECT_GT(b.top(), t.bottom());
+    EXPECT_NEAR(t.height(), 200, 2);
+    EXPECT_EQ(frame->GetLowerPane(1)->GetClientSize().cx, frame->GetPane(1)->GetClientSize().cx);
+}
+
+}  // namespace
