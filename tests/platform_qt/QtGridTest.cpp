@@ -4,6 +4,7 @@
 #include "platform/qt/QtGridWidget.h"
 #include "platform/qt/QtViewHost.h"
 
+#include "QtHostedView.h"
 #include "QtTestDesktop.h"
 
 #include <QApplication>
@@ -19,8 +20,8 @@
 
 namespace {
 
-struct HostedGrid {
-    HostedGrid()
+struct HostedGrid : test::CHostedView<qx::CGridView> {
+    HostedGrid() : CHostedView(QSize(400, 300)), widget(dynamic_cast<qx::qt::CQtGridWidget*>(host->Widget()))
     {
         qx::CGridCtrl& grid = view.GetGridCtrl();
         grid.InsertColumn({"Block", 120, false, false});
@@ -36,22 +37,8 @@ struct HostedGrid {
             return true;
         };
         grid.SetRowCount(1'000'000);
-        top.resize(400, 300);
-        host = std::make_unique<qx::qt::CQtViewHost>(view, &top);
-        view.AttachHost(host.get());
-        host->Widget()->setGeometry(0, 0, 400, 300);
-        top.show();
-        widget = dynamic_cast<qx::qt::CQtGridWidget*>(host->Widget());
     }
-    ~HostedGrid()
-    {
-        view.AttachHost(nullptr);
-        host->Detach();
-    }
-    QWidget top;
-    qx::CGridView view;
-    std::unique_ptr<qx::qt::CQtViewHost> host;
-    qx::qt::CQtGridWidget* widget = nullptr;
+    qx::qt::CQtGridWidget* widget;
     int asked = 0;
     std::map<int, std::string> comments;
 };

@@ -7,6 +7,7 @@
 #include "platform/qt/QtViewHost.h"
 #include "platform/qt/QtViewWidget.h"
 
+#include "QtHostedView.h"
 #include "QtTestDesktop.h"
 
 #include <QByteArray>
@@ -127,25 +128,9 @@ public:
 };
 
 // A view in a plain top-level widget.
-struct HostedView {
-    HostedView()
-    {
-        top.resize(200, 100);
-        host = std::make_unique<qx::qt::CQtViewHost>(view, &top);
-        view.AttachHost(host.get());
-        host->Widget()->setGeometry(0, 0, 200, 100);
-        top.show();
-        widget = dynamic_cast<qx::qt::CQtViewWidget*>(host->Widget());
-    }
-    ~HostedView()
-    {
-        view.AttachHost(nullptr);
-        host->Detach();
-    }
-    QWidget top;
-    CPaintCountView view;
-    std::unique_ptr<qx::qt::CQtViewHost> host;
-    qx::qt::CQtViewWidget* widget = nullptr;
+struct HostedView : test::CHostedView<CPaintCountView> {
+    HostedView() : widget(dynamic_cast<qx::qt::CQtViewWidget*>(host->Widget())) {}
+    qx::qt::CQtViewWidget* widget;
 };
 
 // Run again with QT_SCALE_FACTOR=2 when the screen is not at scale 2 already.
