@@ -320,13 +320,16 @@ TEST(QtIcons, EveryToolBarCommandHasAnIconThatRenders)
     }
     ASSERT_GT(commands.size(), 100u);
     const int columns = 16;
+    commands.emplace_back(0, QStringLiteral("quorxps"));  // the program icon last
     const int rows = static_cast<int>((commands.size() + columns - 1) / columns);
     QImage sheet(columns * 80, rows * 56, QImage::Format_RGB32);
     sheet.fill(Qt::white);
     QPainter painter(&sheet);
     for (std::size_t i = 0; i < commands.size(); ++i) {
         const auto& [number, name] = commands[i];
-        EXPECT_EQ(qx::qt::CommandIconName(number), name.toStdString());
+        if (number != 0) {
+            EXPECT_EQ(qx::qt::CommandIconName(number), name.toStdString());
+        }
         QSvgRenderer svg(dir + QLatin1Char('/') + name + QStringLiteral(".svg"));
         EXPECT_TRUE(svg.isValid()) << name.toStdString();
         const int x = static_cast<int>(i % columns) * 80, y = static_cast<int>(i / columns) * 56;
