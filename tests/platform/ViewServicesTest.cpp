@@ -1,10 +1,18 @@
-// What a view asks of its window, under the headless backend: the overlay
-// for drag outlines and XOR figures, partial repaints, cursors, context
-// menus and tool tips.
+// What views and the shell ask of their windows, under the headless
+// backend: the overlay for drag outlines and XOR figures, partial repaints,
+// cursors, context menus, tool tips, progress dialogs, the Window menu and
+// the lock-key panes.
+#include "platform/Document.h"
+#include "platform/FrameWnd.h"
+#include "platform/MainWindow.h"
 #include "platform/View.h"
+#include "platform/headless/HeadlessDesktop.h"
+#include "platform/headless/HeadlessMainWindowHost.h"
 #include "platform/headless/HeadlessViewHost.h"
 
 #include <gtest/gtest.h>
+
+#include "support/WindowFixtures.h"
 
 #include <string>
 #include <vector>
@@ -98,6 +106,64 @@ TEST(ViewServices, ContextMenusRouteTheChoiceCursorsAndToolTips)
     EXPECT_EQ(h.host.Cursor(), qx::CursorShape::SizeWE);
     EXPECT_EQ(h.host.ToolTipAt(CPoint(10, 10)), "C 1s: 284.8 eV");
     EXPECT_EQ(h.host.ToolTipAt(CPoint(300, 10)), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ShellServices, ProgressDialogsRecordTheirTextAndAnswerCancel)
+{
+    qx::CHeadlessDesktopScope desktop;
+    auto progress = qx::Desktop().CreateProgressDialog("Reading 12 files");
+    progress->SetText("Reading run7.vms");
+    EXPECT_FALSE(progress->IsCancelled());
+    desktop->CancelProgress();
+    EXPECT_TRUE(progress->IsCancelled());
+    const std::vector<qx::DesktopCall> calls = desktop->Calls();
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[0].kind, "ProgressDialog");
+    EXPECT_EQ(calls[0].text, "Reading 12 files");
+    EXPECT_EQ(calls[0].b, 1) << "with Cancel";
+    EXPECT_EQ(calls[1].kind, "ProgressText");
+    EXPECT_EQ(calls[1].text, "Reading run7.vms");
+}
+
+TEST(ShellServices, WindowListLockStatesAndArrangement)
+{
+    qx::CHeadlessDesktopScope desktop;
+    test::CLog log;
+    qx::CMainWindow main;
+    main.SetStatusPanes({{0, qx::PaneKind::Message, ""}, {59137, qx::PaneKind::CapsLock, "CAP"}});
+    ASSERT_TRUE(main.Create());
+    qx::CFrameWnd* frames[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        auto& doc = main.AddDocument(std::make_unique<test::CTestDoc>(log));
+        auto frame = std::make_unique<test::CSplitFrame>(log);
+        frame->SetTitle(i == 0 ? "/data/run1.vms" : "/data/run2.vms");
+        frames[i] = main.OpenFrame(std::move(frame), doc);
+        ASSERT_TRUE(frames[i]);
+    }
+    const std::vector<qx::MenuItem> list = main.WindowListItems();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].caption, "&1 /data/run1.vms");
+    EXPECT_EQ(list[1].id, qx::CMainWindow::kFirstWindowCommand + 1);
+    EXPECT_EQ(main.UpdateCommand(list[1].id).GetCheck(), 1) << "the active frame";
+    EXPECT_EQ(main.UpdateCommand(list[0].id).GetCheck(), 0);
+    EXPECT_FALSE(main.UpdateCommand(qx::CMainWindow::kFirstWindowCommand + 5).IsEnabled());
+    EXPECT_TRUE(main.RouteCommand(list[0].id));
+    EXPECT_EQ(main.GetActiveFrame(), frames[0]);
+
+    EXPECT_FALSE(main.GetKeyLockState(qx::PaneKind::CapsLock).has_value());
+    main.SetKeyLockState(qx::PaneKind::CapsLock, true);
+    EXPECT_EQ(main.GetKeyLockState(qx::PaneKind::CapsLock), std::optional<bool>(true));
+
+    main.ArrangeFrames(qx::FrameArrangement::Cascade);
+    main.ArrangeFrames(qx::FrameArrangement::TileVertical);
+    auto* host = dynamic_cast<qx::CHeadlessMainWindowHost*>(main.Host());
+    ASSERT_TRUE(host);
+    EXPECT_EQ(host->Arrangements(),
+              (std::vector<qx::FrameArrangement>{qx::FrameArrangement::Cascade, qx::FrameArrangement::TileVertical}));
 }
 
 }  // namespace
