@@ -30,6 +30,7 @@ class CQuantRegion;
 class CComponent;
 class CVamasBlock;
 class CVamasFile;
+class CTileFormatLines;
 
 namespace qx {
 class CDrawContext;
@@ -228,6 +229,17 @@ public:
     void DrawBackgroundLayer(qx::CDrawContext* dc, CVamasFile* file);
     void DrawComponentDragLayer(qx::CDrawContext* dc, CVamasFile* file, int drag, int translucency);
     void DrawShiftedFirstBlock(qx::CDrawContext* dc, CVamasFile* file, double offset);
+
+    // ---- Tile-format section (TileDisplayFormatFile.cpp) -----------------
+    // Appends the section (version 53), lines ended by LF.
+    int WriteTileFormat(std::string& out) const;
+    // Reads one section; blocks not below `block_count` show block 0. What
+    // could not be read is kept and described in `skipped`; values that no
+    // drawing can use are reset. 0 when the section failed (rows before the
+    // failure applied).
+    int ReadTileFormat(CTileFormatLines& in, int block_count, std::vector<std::string>* skipped = nullptr);
+    static int ParseBoolLine(const std::string& line);
+    static int ParseStringLine(const std::string& line, std::string& text);
 
     // ---- Frame and inset ---------------------------------------------------
     qx::CRect m_tile_rect{0, 0, 1, 1};
@@ -508,6 +520,7 @@ private:
     void DrawKey(qx::CDrawContext* dc, CVamasFile* file);
     std::vector<CComponent>* PrimaryComponents(CVamasFile* file, int least_blocks);
     void CopyImageState(const CTileDisplay& source);
+    void MakeDrawable(std::vector<std::string>* skipped);
     // Steps shared by SetBlocks and CalcRanges: the reference transform, the
     // layout, the block colours and every block's transforms.
     int BuildBlockTransforms(qx::CDrawContext* dc, CVamasFile* file, const CDataPoint& a1, const CDataPoint& a2,
