@@ -26,7 +26,7 @@ void Guarded(F&& step)
 {
     try {
         step();
-    } catch (const std::exception&) {
+    } catch (...) {
     }
 }
 

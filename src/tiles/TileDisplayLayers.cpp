@@ -17,7 +17,7 @@ void Guarded(F&& step)
 {
     try {
         step();
-    } catch (const std::exception&) {
+    } catch (...) {
     }
 }
 

@@ -81,9 +81,18 @@ int CTileDisplay::LayoutDataArea(CVamasFile* file, qx::CDrawContext* dc, qx::CPo
     if (dc) {
         const qx::LogFont old = dc->SelectFont(CreateTileFont(m_data_area_font, dc));
         ref.SetGrid(m_draw_major_axes_lines, GetContrastColour());
-        ref.DrawOrdinateAxis(dc, m_graph_position, m_x10_with_y_label, m_scientific_notation, GetYTickStyle(), &wy,
-                             &hy, &tick);
-        ref.DrawAbscissaAxis(file, dc, m_graph_position, GetXTickStyle(), &wx, &hx, &tick);
+        // An axis that cannot be measured (an empty data range) takes no room.
+        try {
+            ref.DrawOrdinateAxis(dc, m_graph_position, m_x10_with_y_label, m_scientific_notation, GetYTickStyle(),
+                                 &wy, &hy, &tick);
+        } catch (...) {
+            wy = hy = 0;
+        }
+        try {
+            ref.DrawAbscissaAxis(file, dc, m_graph_position, GetXTickStyle(), &wx, &hx, &tick);
+        } catch (...) {
+            wx = hx = 0;
+        }
         dc->SelectFont(old);
     }
     if (m_arbitrary_unit_flag)
