@@ -47,6 +47,33 @@ double EnergyOr(const CVamasFile* file, int index, double fallback)
     return (block && block->GetSourceEnergy(energy) && std::isfinite(energy)) ? energy : fallback;
 }
 
+// A measured range with infinite or NaN values (a damaged block) is
+// measured again over the finite ordinates only; false when none is finite.
+bool FiniteRange(CVamasFile* file, int block, CDataPoint& lower, CDataPoint& upper)
+{
+    if (std::isfinite(lower.m_x) && std::isfinite(upper.m_x) && std::isfinite(lower.m_y) &&
+        std::isfinite(upper.m_y))
+        return true;
+    if (!std::isfinite(lower.m_x) || !std::isfinite(upper.m_x))
+        return false;
+    int count = 0;
+    double* values = nullptr;
+    if (!file->GetBlockActiveOrdinate(block, count, values) || !values)
+        return false;
+    double lo = kEmpty, hi = -kEmpty;
+    for (int i = 0; i < count; ++i) {
+        if (std::isfinite(values[i])) {
+            lo = std::min(lo, values[i]);
+            hi = std::max(hi, values[i]);
+        }
+    }
+    if (lo > hi)
+        return false;
+    lower.m_y = lo;
+    upper.m_y = hi;
+    return true;
+}
+
 }  // namespace
 
 int CTileDisplay::SetBlockIndices(const std::vector<int>& blocks)
@@ -108,6 +135,8 @@ int CTileDisplay::GetBlocksDataRange(CVamasFile* file, int reference, const std:
             CDataPoint upper = i2;
             if (!file->GetBlockActiveDataRange(r, k, m_draw_bg_subtracted, lower, upper, within_interval,
                                                m_include_bg_range))
+                continue;
+            if (!FiniteRange(file, k, lower, upper))
                 continue;
             double dwell = 0.0, energy = 0.0;
             if (!BlockCorrections(file, k, dwell, energy))
@@ -181,7 +210,8 @@ int CTileDisplay::GetOrdinateRangeInInterval(CVamasFile* file, int reference, co
                     continue;
             }
             CDataPoint lower(x1, 0.0), upper(x2, 0.0);
-            if (!file->GetBlockActiveDataRange(reference, k, m_draw_bg_subtracted, lower, upper, 1, 0))
+            if (!file->GetBlockActiveDataRange(reference, k, m_draw_bg_subtracted, lower, upper, 1, 0) ||
+                !FiniteRange(file, k, lower, upper))
                 continue;
             double t_k = 0.0;
             if (!block->GetTotalDwellTime(t_k) || !std::isfinite(t_k))
