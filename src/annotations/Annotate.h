@@ -10,6 +10,10 @@
 #include <string>
 
 class CTransform;
+namespace qx {
+class CDrawContext;
+struct CRect;
+}
 
 class CAnnotate {
 public:
@@ -80,6 +84,21 @@ public:
     bool GetPeakLabel(std::string& text, double& x, double& y) const;
     // Whether the command, after leading blanks, begins with `kind`.
     bool IsKind(const char* kind) const;
+
+    // ---- Markup text and scaled fonts (AnnotateMarkup.cpp) ----
+    // The annotation font factor: one for the process, 1.0 at start.
+    static double GetFontFactor();
+    static void SetFontFactor(double factor);
+    // The description's height times the factor, truncated; the font to select.
+    static void CreateScaledFont(qx::LogFont& font);
+    // One line of markup text ("*" subscript run, "<" ">" superscript group,
+    // "~" bold, "_" underlined, "\\" both) with its reference point at (x, y);
+    // `width` receives the advance. 0 without a context.
+    static int DrawMarkupText(qx::CDrawContext* dc, int x, int y, qx::LogFont font, const std::string& text,
+                              int& width, int measure_only, int vertical);
+    static int DrawMarkupTextCentred(qx::CDrawContext* dc, const std::string& text, const qx::CRect& rect,
+                                     const qx::LogFont& font);
+    static void StripMarkup(std::string& text);
 
     std::string m_command;
     std::string m_text;
