@@ -8,6 +8,7 @@
 #include "display/BlockTransform.h"
 #include "display/WinPosition.h"
 #include "platform/Colour.h"
+#include "platform/DrawContext.h"
 #include "platform/Geometry.h"
 #include "platform/LogFont.h"
 
@@ -18,10 +19,6 @@ class CComponent;
 class CQuantRegion;
 class CVamasBlock;
 class CVamasFile;
-
-namespace qx {
-class CDrawContext;
-}
 
 class CBlockDisplay {
 public:
@@ -105,6 +102,47 @@ public:
     // The 256 colours of the colour-by-height mode.
     static const std::vector<qx::COLORREF>& HeightColourTable();
 
+    // ---- Components, envelope and product (BlockDisplayComponents.cpp, BlockDisplayEnvelope.cpp).
+    // An empty list means the block's own components.
+    int DrawComponents(CVamasFile* file, qx::CDrawContext* dc, int subtracted, int use_pen, int ghost_offset,
+                       const std::vector<CComponent>& list, int by_comp_index, int contrast_outline);
+    int DrawComponentsHighQuality(CVamasFile* file, qx::CDrawContext* dc, int subtracted, int use_pen,
+                                  int ghost_offset, const std::vector<CComponent>& list, int by_comp_index,
+                                  int contrast_outline);
+    // Component `index`, or for -1 the sum of all, per pixel column.
+    void DrawComponentDecimated(CVamasFile* file, qx::CDrawContext* dc, int subtracted, int use_pen,
+                                const std::vector<CComponent>& list, int index, int by_comp_index);
+    qx::Pen ComponentPen(int position, const CComponent* component, int by_comp_index, int contrast_outline) const;
+    void DrawEnvelope(CVamasFile* file, qx::CDrawContext* dc, int subtracted, int use_pen,
+                      const std::vector<CComponent>& list);
+    int DrawEnvelopeHighQuality(CVamasFile* file, qx::CDrawContext* dc, int subtracted, int use_pen,
+                                const std::vector<CComponent>& list);
+    void DrawComponentProduct(CVamasFile* file, qx::CDrawContext* dc, int subtracted, int use_pen,
+                              const std::vector<CComponent>& list);
+
+    // ---- Residual (BlockDisplayResidual.cpp): fit minus data in the band.
+    void DrawResidual(CVamasFile* file, qx::CDrawContext* dc, CWinPosition band, int use_pen, qx::LogFont font,
+                      qx::COLORREF text_colour, int single_block, int draw_lines, int draw_points, int normalise,
+                      const std::vector<CComponent>& list);
+    void DrawResidualDecimated(CVamasFile* file, qx::CDrawContext* dc, CWinPosition band, int use_pen,
+                               qx::LogFont font, qx::COLORREF text_colour, int normalise,
+                               const std::vector<CComponent>& list);
+    void DrawResidualStatistics(CVamasFile* file, qx::CDrawContext* dc, CWinPosition band, int inset_x, int inset_y,
+                                qx::LogFont font, qx::COLORREF text_colour, int normalise,
+                                const std::vector<CComponent>& list);
+    // STD (Poisson-weighted, reduced), RMS and Abbe criterion of the
+    // residual r = b + m - d over the channels where b and d differ and d is
+    // not zero; `counted` below 2 means no statistics.
+    struct ResidualStatistics {
+        int counted = 0;
+        double std = 0.0;
+        double rms = 0.0;
+        double abbe = 0.0;
+    };
+    static ResidualStatistics CalcResidualStatistics(const double* d, const double* b, const double* m, int n);
+    // The label and statistics font: the description scaled as annotations scale it.
+    static qx::LogFont CreateLabelFont(const qx::LogFont& font);
+
     // ---- Axes (BlockDisplayAxes.cpp)
     void DrawAbscissaAxis(CVamasFile* file, qx::CDrawContext* dc, const CWinPosition& position, int direction,
                           int* half_label_width, int* height, int* tick_length);
@@ -155,4 +193,11 @@ public:
 
 private:
     CVamasBlock* LookUpBlock(CVamasFile* file) const;
+    // One curve per component over `count` abscissae with their background.
+    void DrawComponentCurves(qx::CDrawContext* dc, const double* x, const double* bg, int count,
+                             const std::vector<const CComponent*>& components, int subtracted, int use_pen,
+                             int ghost_offset, int by_comp_index, int contrast_outline) const;
+    // The envelope (sum of the components) over `count` abscissae.
+    void DrawEnvelopeCurve(qx::CDrawContext* dc, const double* x, const double* bg, int count,
+                           const std::vector<const CComponent*>& components, int subtracted, int use_pen) const;
 };

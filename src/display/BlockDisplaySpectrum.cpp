@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
 
 namespace {
 
@@ -35,6 +37,30 @@ int ClampedIndex(double f, int lo, int hi)
     if (!(f < hi))
         return hi;
     return static_cast<int>(f);
+}
+
+// Smallest and largest of `count` values, NaN skipped (it compares false);
+// four independent accumulators keep the one pass near memory speed.
+std::pair<double, double> ColumnExtremes(const double* v, int count)
+{
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    double n0 = kInf, n1 = kInf, n2 = kInf, n3 = kInf, x0 = -kInf, x1 = -kInf, x2 = -kInf, x3 = -kInf;
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        n0 = v[i] < n0 ? v[i] : n0;
+        n1 = v[i + 1] < n1 ? v[i + 1] : n1;
+        n2 = v[i + 2] < n2 ? v[i + 2] : n2;
+        n3 = v[i + 3] < n3 ? v[i + 3] : n3;
+        x0 = v[i] > x0 ? v[i] : x0;
+        x1 = v[i + 1] > x1 ? v[i + 1] : x1;
+        x2 = v[i + 2] > x2 ? v[i + 2] : x2;
+        x3 = v[i + 3] > x3 ? v[i + 3] : x3;
+    }
+    for (; i < count; ++i) {
+        n0 = v[i] < n0 ? v[i] : n0;
+        x0 = v[i] > x0 ? v[i] : x0;
+    }
+    return {std::min(std::min(n0, n1), std::min(n2, n3)), std::max(std::max(x0, x1), std::max(x2, x3))};
 }
 
 }  // namespace
@@ -80,16 +106,12 @@ int CBlockDisplay::DrawSpectrum(CVamasFile* file, qx::CDrawContext* dc, int colo
     double* y = nullptr;
     double* x = nullptr;
     const int got_y = reference ? CVamasFile::GetActiveOrdinate(block, n, y) : file->GetBlockActiveOrdinate(m_block_index, n, y);
-    const int got_x = reference ? file->GetAbscissaValues(block, an, x) : file->GetBlockAbscissaValues(m_block_index, an, x);
-    struct FreeOnExit {
-        CVamasFile* f;
-        ~FreeOnExit() { f->FreeAbscissaBuffer(); }
-    } free_on_exit{file};
-    if (!got_y || !got_x || !y || !x || n < 2 || an != n)
+    if (!got_y || !y || n < 2)
         return 0;
     if (bg && bg_count != n)
         bg = nullptr;
 
+    // Long spectra go to the decimated drawing before any abscissa array is built.
     const bool sims_regular = block->GetTechnique() == kTechniqueSIMS && n > 8000 &&
                               file->GetExperiment().GetScanMode() == kScanRegular;
     if (sims_regular || n > 1000000) {
@@ -100,6 +122,14 @@ int CBlockDisplay::DrawSpectrum(CVamasFile* file, qx::CDrawContext* dc, int colo
         DrawDecimatedSpectrum(file, dc, 0, fill, count, y, start, step, colour, m_line_style, 0, m_transform);
         return 1;
     }
+
+    const int got_x = reference ? file->GetAbscissaValues(block, an, x) : file->GetBlockAbscissaValues(m_block_index, an, x);
+    struct FreeOnExit {
+        CVamasFile* f;
+        ~FreeOnExit() { f->FreeAbscissaBuffer(); }
+    } free_on_exit{file};
+    if (!got_x || !x || an != n)
+        return 0;
 
     const CBlockTransform& t = m_transform;
     const double width = t.GetDataXMax() - t.GetDataXMin();
@@ -263,27 +293,26 @@ void CBlockDisplay::DrawDecimatedSpectrum(CVamasFile*, qx::CDrawContext* dc, int
     const int first = ClampedIndex(std::floor(std::min(f1, f2)) - 1.0, 0, count - 1);
     const int last = ClampedIndex(std::ceil(std::max(f1, f2)) + 1.0, 0, count - 1);
 
-    // One pass over the data: the extreme values of each pixel column.
+    // One pass over the data: the extreme values of each pixel column. The
+    // column edges cut the regular grid into contiguous index runs.
     const int columns = static_cast<int>(span) + 1;
     const int left = std::min(cx1, cx2);
-    std::vector<double> lo(static_cast<std::size_t>(columns)), hi(static_cast<std::size_t>(columns));
-    std::vector<char> used(static_cast<std::size_t>(columns), 0);
     const double per_unit = static_cast<double>(cx2 - cx1) / (dx2 - dx1);  // columns per data unit
-    for (int i = first; i <= last; ++i) {
-        const double v = ordinates[i];
-        if (v != v)
-            continue;
-        const double c = cx1 + ((start + step * i) - dx1) * per_unit - left;
-        if (!(c >= 0.0 && c < columns))
-            continue;
-        const std::size_t j = static_cast<std::size_t>(c);
-        if (!used[j]) {
-            used[j] = 1;
-            lo[j] = hi[j] = v;
-        } else {
-            lo[j] = std::min(lo[j], v);
-            hi[j] = std::max(hi[j], v);
-        }
+    std::vector<int> edge(static_cast<std::size_t>(columns) + 1);
+    for (int k = 0; k <= columns; ++k) {
+        const double data = dx1 + (left + k - cx1) / per_unit;
+        edge[static_cast<std::size_t>(k)] = ClampedIndex(std::ceil((data - start) / step), first, last + 1);
+    }
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    std::vector<double> lo(static_cast<std::size_t>(columns), kInf), hi(static_cast<std::size_t>(columns), -kInf);
+    std::vector<char> used(static_cast<std::size_t>(columns), 0);
+    for (int j = 0; j < columns; ++j) {
+        const int a = std::min(edge[static_cast<std::size_t>(j)], edge[static_cast<std::size_t>(j) + 1]);
+        const int b = std::max(edge[static_cast<std::size_t>(j)], edge[static_cast<std::size_t>(j) + 1]);
+        const auto [mn, mx] = ColumnExtremes(ordinates + a, b - a);
+        lo[static_cast<std::size_t>(j)] = mn;
+        hi[static_cast<std::size_t>(j)] = mx;
+        used[static_cast<std::size_t>(j)] = mn <= mx;
     }
     // Empty end columns take the nearest data value.
     const auto end_value = [&](std::size_t j, int index) {

@@ -295,11 +295,13 @@ const std::vector<qx::COLORREF>& CBlockDisplay::HeightColourTable()
         const double pi = std::numbers::pi, a = 3.0 * pi / 2.0;
         for (int k = 0; k < 256; ++k) {
             const double u = k < 128 ? a + (pi / 2.0) * (127 - k) / 127.0 : a + (pi / 2.0) * (k - 128) / 127.0;
-            const int green = static_cast<int>(255.0 * (1.0 + std::sin(u)) * (1.0 + std::sin(u)));
+            // A hair above the value, so that sin(2 pi) = -2e-16 still gives 255.
+            const auto channel = [](double v) { return static_cast<int>(v + 1e-9); };
+            const int green = channel(255.0 * (1.0 + std::sin(u)) * (1.0 + std::sin(u)));
             if (k < 128)
-                t[static_cast<std::size_t>(k)] = qx::RGB(0, green, static_cast<int>(255.0 * std::cos(u)));
+                t[static_cast<std::size_t>(k)] = qx::RGB(0, green, channel(255.0 * std::cos(u)));
             else
-                t[static_cast<std::size_t>(k)] = qx::RGB(static_cast<int>(255.0 * std::sqrt(std::fabs(std::cos(u)))), green, 0);
+                t[static_cast<std::size_t>(k)] = qx::RGB(channel(255.0 * std::sqrt(std::fabs(std::cos(u)))), green, 0);
         }
         t[255] = qx::RGB(0, 255, 0);
         return t;

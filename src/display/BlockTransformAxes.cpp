@@ -2,6 +2,7 @@
 // chosen on the displayed scale of a block transform.
 #include "display/BlockTransform.h"
 
+#include "annotations/Annotate.h"
 #include "app/QuorXPSApp.h"
 #include "display/ClientClamp.h"
 #include "platform/DrawContext.h"
@@ -58,10 +59,10 @@ double FirstTick(double b, double step, bool ascending)
     return (ascending ? std::ceil(b / step) : std::floor(b / step)) * step;
 }
 
-// The font as the device draws it; the screen or printer font factor of
-// the annotations' scaled fonts applies once they provide it.
-qx::LogFont ScaledFont(const qx::LogFont& font)
+// The font with the annotations' screen or printer font factor applied.
+qx::LogFont ScaledFont(qx::LogFont font)
 {
+    CAnnotate::CreateScaledFont(font);
     return font;
 }
 
