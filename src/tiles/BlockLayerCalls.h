@@ -1,19 +1,20 @@
 // The block display's drawing of regions, components, residuals, markers,
-// labels and annotations, as the tile calls it. The block display does not
-// draw these layers yet: until it does, each call here draws nothing, and
-// wiring one is a one-line forward to the CBlockDisplay member of the same
-// name.
+// labels and annotations, as the tile calls it. Components, envelopes,
+// products and residuals forward to the block display; the other layers are
+// not drawn by the block display yet: until they are, each call here draws
+// nothing, and wiring one is a one-line forward to the CBlockDisplay member
+// of the same name.
 #pragma once
 
 #include "display/BlockDisplay.h"
 #include "display/WinPosition.h"
+#include "fit/Component.h"
 #include "platform/Colour.h"
 #include "platform/LogFont.h"
 
 #include <string>
 #include <vector>
 
-class CComponent;
 class CVamasFile;
 
 namespace qx {
@@ -83,20 +84,26 @@ inline void DrawRescaleNotice(CBlockDisplay&, qx::CDrawContext*)
 {
 }
 
-inline void DrawComponents(CBlockDisplay&, CVamasFile*, qx::CDrawContext*, int, int, int, std::vector<CComponent>&, int, int)
+inline void DrawComponents(CBlockDisplay& b, CVamasFile* file, qx::CDrawContext* dc, int subtracted, int paint, int drag,
+                           std::vector<CComponent>& components, int by_index, int last)
 {
+    b.DrawComponents(file, dc, subtracted, paint, drag, components, by_index, last);
 }
 
 inline void DrawCombinedComponents(CBlockDisplay&, CVamasFile*, qx::CDrawContext*, int, int, int, std::vector<CComponent>&, int, int, int, int, int, int)
 {
 }
 
-inline void DrawEnvelope(CBlockDisplay&, CVamasFile*, qx::CDrawContext*, int, int, std::vector<CComponent>&)
+inline void DrawEnvelope(CBlockDisplay& b, CVamasFile* file, qx::CDrawContext* dc, int subtracted, int paint,
+                         std::vector<CComponent>& components)
 {
+    b.DrawEnvelope(file, dc, subtracted, paint, components);
 }
 
-inline void DrawComponentProduct(CBlockDisplay&, CVamasFile*, qx::CDrawContext*, int, int, std::vector<CComponent>&)
+inline void DrawComponentProduct(CBlockDisplay& b, CVamasFile* file, qx::CDrawContext* dc, int subtracted, int paint,
+                                 std::vector<CComponent>& components)
 {
+    b.DrawComponentProduct(file, dc, subtracted, paint, components);
 }
 
 inline void DrawComponentLabels(CBlockDisplay&, CVamasFile*, qx::CDrawContext*, int, int, int, qx::LogFont, std::vector<CComponent>&, int, int)
@@ -107,12 +114,18 @@ inline void DrawComponentMarkers(CBlockDisplay&, CVamasFile*, qx::CDrawContext*,
 {
 }
 
-inline void DrawResidual(CBlockDisplay&, CVamasFile*, qx::CDrawContext*, CWinPosition, int, qx::LogFont, qx::COLORREF, int, int, int, int, std::vector<CComponent>&)
+inline void DrawResidual(CBlockDisplay& b, CVamasFile* file, qx::CDrawContext* dc, CWinPosition band, int paint,
+                         qx::LogFont font, qx::COLORREF colour, int single, int lines, int points, int normalise,
+                         std::vector<CComponent>& components)
 {
+    b.DrawResidual(file, dc, band, paint, font, colour, single, lines, points, normalise, components);
 }
 
-inline void DrawResidualStatistics(CBlockDisplay&, CVamasFile*, qx::CDrawContext*, CWinPosition, int, int, qx::LogFont, qx::COLORREF, int, std::vector<CComponent>&)
+inline void DrawResidualStatistics(CBlockDisplay& b, CVamasFile* file, qx::CDrawContext* dc, CWinPosition band,
+                                   int inset_x, int inset_y, qx::LogFont font, qx::COLORREF colour, int normalise,
+                                   std::vector<CComponent>& components)
 {
+    b.DrawResidualStatistics(file, dc, band, inset_x, inset_y, font, colour, normalise, components);
 }
 
 inline void DrawAnnotations(CBlockDisplay&, CVamasFile*, qx::CDrawContext*, int, int, int, int)
