@@ -529,6 +529,12 @@ private:
     int UpdateHeaderTexts(qx::CDrawContext* dc, CVamasFile* file, const std::vector<int>& blocks, bool labels);
     void BuildAcquisitionLines(CVamasFile* file, int index);
     int PushWindow();
+    // Cuts the zoom stack to `keep` entries and pushes the current window.
+    int RestartZoom(std::size_t keep);
+    // The step between the colour indices of the blocks.
+    int ColourStep(const CVamasFile* file) const;
+    // The first block's dwell time, for the hit tests; false without it.
+    bool HitTestStart(CVamasFile* file, double& t0, double& e0, CBlockTransform& reference) const;
     qx::Pen FramePen() const;
     void DrawSideTicks(qx::CDrawContext* dc, bool right_side, bool minor_always);
     std::string KeyText(const CVamasFile* file, const CVamasBlock& block, int index) const;
