@@ -1,7 +1,8 @@
 // Tile drawing against plain QPainter, in the same run.
 // - A tile of 100 blocks x 4,000 points drawn into a 1,600 x 1,000 image
 //   through the tile code (layout of the blocks' transforms, frame, axes,
-//   key, spectra) against plain QPainter polylines of the same points
+//   key, spectra) against plain QPainter polylines of the device points of
+//   the spectra the tile draws
 //   (counter "tile_over_plain"; target at most 1.5).
 // - A page of 16 tiles of the 70 MB benchmark file (2,000 blocks of 4,000
 //   points, 125 blocks a tile) redrawn into a 1,600 x 1,000 image (counter
@@ -91,36 +92,40 @@ void LayOut(CTileDisplay& tile, qx::CDrawContext& dc, CVamasFile& file, const st
     tile.CalcRanges(0, &dc, &file, 1);
 }
 
+// A context that keeps the device points of every polyline it draws.
+struct PolylineRecorder : qx::qt::CQtDrawContext {
+    using CQtDrawContext::CQtDrawContext;
+    using CDrawContext::Polyline;
+    std::vector<std::vector<QPoint>> curves;
+    void Polyline(const qx::CPoint* points, int count) override
+    {
+        std::vector<QPoint> curve;
+        for (int i = 0; i < count; ++i) {
+            const qx::CPoint d = LPtoDP(points[i]);
+            curve.emplace_back(d.x, d.y);
+        }
+        if (count > 1000)  // the spectra, not the frame and ticks
+            curves.push_back(std::move(curve));
+        CQtDrawContext::Polyline(points, count);
+    }
+};
+
 struct OneTile {
     CQuorXPSApp app;
     std::unique_ptr<CVamasFile> file = MakeFile(100);
     QImage image{kWidth, kHeight, QImage::Format_RGB32};
     CTileDisplay tile;
-    std::vector<std::vector<QPoint>> curves;  // the blocks' points in device pixels, as the tile maps them
+    std::vector<std::vector<QPoint>> curves;  // the device points of the spectra the tile draws
 
     OneTile()
     {
         tile.m_draw_tile_key = 1;
         QPainter painter(&image);
-        qx::qt::CQtDrawContext dc(painter, ImageCaps());
+        PolylineRecorder dc(painter, ImageCaps());
         dc.SetMapMode(qx::MapMode::LoMetric);
         LayOut(tile, dc, *file, Range(0, 100), qx::CRect(0, -Logical(kHeight), Logical(kWidth), 0));
-        for (const CBlockDisplay& b : tile.m_blocks) {
-            const CBlockTransform t = b.GetTransform();
-            const CVamasBlock* block = file->GetBlock(b.GetBlockIndex());
-            double start = 0.0, step = 0.0;
-            int count = 0;
-            block->GetAbscissa(start, step, count, 0);
-            int n = 0;
-            double* y = nullptr;
-            file->GetBlockActiveOrdinate(b.GetBlockIndex(), n, y);
-            std::vector<QPoint> curve;
-            for (int i = 0; i < n; ++i) {
-                const qx::CPoint p = dc.LPtoDP(qx::CPoint(t.DataXToClient(start + i * step), t.DataYToClient(y[i])));
-                curve.emplace_back(p.x, p.y);
-            }
-            curves.push_back(std::move(curve));
-        }
+        tile.Draw(&dc, file.get(), 0, TileDrawSwitches{});
+        curves = std::move(dc.curves);
     }
     void Plain()
     {
