@@ -143,6 +143,23 @@ public:
     // The label and statistics font: the description scaled as annotations scale it.
     static qx::LogFont CreateLabelFont(const qx::LogFont& font);
 
+    // ---- Regions (BlockDisplayRegions.cpp, BlockDisplayRegionBackgrounds.cpp)
+    void DrawRegionBands(CVamasFile* file, qx::CDrawContext* dc, int fill, int is_current, int mark_last,
+                         int residual_shown, CWinPosition band, int use_band, int erase_empty);
+    void DrawRegionBackgrounds(CVamasFile* file, qx::CDrawContext* dc, int fill, int detection_limit_pass,
+                               int exclusive_fill);
+    void DrawRegionBackgroundsIrregular(CVamasFile* file, qx::CDrawContext* dc, int fill, int detection_limit_pass);
+    int HasDetectionLimitRegion(CVamasFile* file);
+    void DrawRegionPositionMarkers(CVamasFile* file, qx::CDrawContext* dc, int mark_position, int mark_windows);
+    void DrawRegionLabels(CVamasFile* file, qx::CDrawContext* dc, qx::LogFont font, int subtracted, int vertical,
+                          int index_prefix);
+    void AddRegionsToClip(CVamasFile* file, qx::CDrawContext* dc, CWinPosition area, int replace_allowed,
+                          int* clip_set);
+    void DrawRescalePrompt(qx::CDrawContext* dc);
+    // The background pen: solid of the line width, or dashed of the shape
+    // width for dashed line styles.
+    qx::Pen BackgroundPen() const;
+
     // ---- Axes (BlockDisplayAxes.cpp)
     void DrawAbscissaAxis(CVamasFile* file, qx::CDrawContext* dc, const CWinPosition& position, int direction,
                           int* half_label_width, int* height, int* tick_length);
@@ -197,6 +214,11 @@ private:
     void DrawComponentCurves(qx::CDrawContext* dc, const double* x, const double* bg, int count,
                              const std::vector<const CComponent*>& components, int subtracted, int use_pen,
                              int ghost_offset, int by_comp_index, int contrast_outline) const;
+    // The closed background polygon of one region over channels first..last
+    // (and its fill in the region's limit colour); nothing when a value lies
+    // far outside the visible range.
+    void DrawBackgroundPolygon(qx::CDrawContext* dc, const double* x, const double* bg, const std::vector<int>& channels,
+                               int colour_index, double lift_t0, int fill, int exclusive_fill) const;
     // The envelope (sum of the components) over `count` abscissae.
     void DrawEnvelopeCurve(qx::CDrawContext* dc, const double* x, const double* bg, int count,
                            const std::vector<const CComponent*>& components, int subtracted, int use_pen) const;
