@@ -7,6 +7,7 @@
 #include "platform/Colour.h"
 #include "platform/LogFont.h"
 
+#include <functional>
 #include <string>
 
 class CTransform;
@@ -99,6 +100,22 @@ public:
     static int DrawMarkupTextCentred(qx::CDrawContext* dc, const std::string& text, const qx::CRect& rect,
                                      const qx::LogFont& font);
     static void StripMarkup(std::string& text);
+
+    // ---- Tile key entries (AnnotateKey.cpp) and peak-label room ----------
+    // Draws a block's symbol at a point (the block display supplies it).
+    using SymbolDrawer = std::function<void(qx::CDrawContext* dc, int x, int y, int sample_index)>;
+    int DrawSymbolKeyEntry(const CTransform& transform, qx::CDrawContext* dc, int line_width, int row,
+                           int sample_index, int draw_symbols, int offset, int residual_height,
+                           const SymbolDrawer* symbol) const;
+    int DrawLineKeyEntry(const CTransform& transform, qx::CDrawContext* dc, int line_width, int shape_width,
+                         int row, int sample_index, int draw_symbols, int offset, int residual_height,
+                         const SymbolDrawer* symbol) const;
+    int DrawScaleKeyEntry(const CTransform& transform, qx::CDrawContext* dc, int entries, int row, int entry_index,
+                          int both_sides, int offset, int residual_height) const;
+    // A vertical "annot text peak" label: its anchor x and the room it
+    // takes above the anchor, client units; 0 for anything else.
+    int GetPeakLabelExtent(const CTransform& transform, qx::CDrawContext* dc, int& x, int& lower_y, int& upper_y,
+                           int enabled) const;
 
     std::string m_command;
     std::string m_text;

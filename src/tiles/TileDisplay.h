@@ -18,6 +18,7 @@
 #include "display/WinPosition.h"
 #include "platform/Colour.h"
 #include "platform/Geometry.h"
+#include "platform/DrawContext.h"
 #include "platform/ImageBuffer.h"
 #include "platform/LogFont.h"
 
@@ -29,6 +30,7 @@ class CQuantRegion;
 class CComponent;
 class CVamasBlock;
 class CVamasFile;
+class CTileFormatLines;
 
 namespace qx {
 class CDrawContext;
@@ -41,6 +43,7 @@ struct TileDrawSwitches {
     int processing_page = 0;   // a processing page is showing
     int components_page = 0;   // the components page is showing
     int main_frame = 1;        // a main frame exists (pictures and prints of the program)
+    int fill_background = 1;   // fill the tile with its background colour first
 };
 
 class CTileDisplay {
@@ -167,6 +170,7 @@ public:
                           int keep_last);
     int HitTestBackground(CVamasFile* file, CQuantRegion*& region, int& hit, double x, double y);
     void HitTestCurve(CVamasFile* file, int& block_index, double x, double y);
+    int DrawComponentMarkers(CVamasFile* file, qx::CDrawContext* dc, const CComponent* component, int label_index);
 
     // ---- Graph colour scales (TileDisplayColourScales.cpp) ---------------
     using ColourScale = std::array<qx::COLORREF, 257>;
@@ -209,14 +213,33 @@ public:
     // ---- Axis label texts (TileDisplayAxisLabels.cpp) ---------------------
     std::string GetAbscissaLabel(const CVamasFile* file, const CBlockDisplay& block) const;
     std::string GetOrdinateLabel() const;
-    static void DrawVerticalLabel(qx::CDrawContext* dc, qx::LogFont& font, qx::COLORREF colour,
-                                  const std::string& text);
+    void DrawVerticalLabel(qx::CDrawContext* dc, qx::LogFont& font, qx::COLORREF colour, const std::string& text);
 
     // ---- Drawing (TileDisplayDraw.cpp, TileDisplayLayers.cpp) --------------
-    void Draw(qx::CDrawContext* dc, CVamasFile* file, int active, const TileDrawSwitches& switches);
-    void DrawTile(qx::CDrawContext* dc, CVamasFile* file, int active, const TileDrawSwitches& switches);
+    // Draws the tile; 0 without a context or file.
+    int Draw(qx::CDrawContext* dc, CVamasFile* file, int active, const TileDrawSwitches& switches);
+    int DrawTile(qx::CDrawContext* dc, CVamasFile* file, int active, const TileDrawSwitches& switches);
+    // A framed line of text in the middle of the tile.
     void DrawDescribeBox(qx::CDrawContext* dc, const std::string& text);
+    void DrawComponentLayer(qx::CDrawContext* dc, CVamasFile* file, int residual, int labels, int envelope_first);
+    void DrawComponentLabelLayer(qx::CDrawContext* dc, CVamasFile* file);
+    void DrawRegionClippedComponentLayer(qx::CDrawContext* dc, CVamasFile* file, int residual, int envelope,
+                                         int paint);
+    void DrawResidualLayer(qx::CDrawContext* dc, CVamasFile* file);
+    void DrawBackgroundLayer(qx::CDrawContext* dc, CVamasFile* file);
+    void DrawComponentDragLayer(qx::CDrawContext* dc, CVamasFile* file, int drag, int translucency);
     void DrawShiftedFirstBlock(qx::CDrawContext* dc, CVamasFile* file, double offset);
+
+    // ---- Tile-format section (TileDisplayFormatFile.cpp) -----------------
+    // Appends the section (version 53), lines ended by LF.
+    int WriteTileFormat(std::string& out) const;
+    // Reads one section; blocks not below `block_count` show block 0. What
+    // could not be read is kept and described in `skipped`; values that no
+    // drawing can use are reset. 0 when the section failed (rows before the
+    // failure applied).
+    int ReadTileFormat(CTileFormatLines& in, int block_count, std::vector<std::string>* skipped = nullptr);
+    static int ParseBoolLine(const std::string& line);
+    static int ParseStringLine(const std::string& line, std::string& text);
 
     // ---- Frame and inset ---------------------------------------------------
     qx::CRect m_tile_rect{0, 0, 1, 1};
@@ -481,7 +504,23 @@ public:
     int m_normalise_point_toggle = 37;
 
 private:
+    // Blocks the current paint draws (the first 512 on screen for heavy tiles).
+    int m_draw_count = 0;
+
+    void DrawUnavailableGeometry(qx::CDrawContext* dc, const TileDrawSwitches& switches, const std::string& text);
+    void DrawToggleBanner(qx::CDrawContext* dc);
+    void DrawHeading(qx::CDrawContext* dc, int active, const std::string& note);
+    void DrawDescribeLines(qx::CDrawContext* dc, int fill_background);
+    CBlockDisplay* AxisBlock();
+    void PrepareAxisBlock(CBlockDisplay& block, int grid, int axis);
+    void DrawOffsetAxes(qx::CDrawContext* dc, int grid, int axis, int scale);
+    void Draw2D(qx::CDrawContext* dc, CVamasFile* file, const TileDrawSwitches& switches);
+    void Draw2DFrame(qx::CDrawContext* dc, CVamasFile* file);
+    void DrawBlockLabels(qx::CDrawContext* dc, CVamasFile* file, CBlockDisplay& block);
+    void DrawKey(qx::CDrawContext* dc, CVamasFile* file);
+    std::vector<CComponent>* PrimaryComponents(CVamasFile* file, int least_blocks);
     void CopyImageState(const CTileDisplay& source);
+    void MakeDrawable(std::vector<std::string>* skipped);
     // Steps shared by SetBlocks and CalcRanges: the reference transform, the
     // layout, the block colours and every block's transforms.
     int BuildBlockTransforms(qx::CDrawContext* dc, CVamasFile* file, const CDataPoint& a1, const CDataPoint& a2,
@@ -489,4 +528,13 @@ private:
     void ApplyBlockColours(const CVamasFile* file, const ColourScale& scale);
     int UpdateHeaderTexts(qx::CDrawContext* dc, CVamasFile* file, const std::vector<int>& blocks, bool labels);
     void BuildAcquisitionLines(CVamasFile* file, int index);
+    int PushWindow();
+    qx::Pen FramePen() const;
+    void DrawSideTicks(qx::CDrawContext* dc, bool right_side, bool minor_always);
+    std::string KeyText(const CVamasFile* file, const CVamasBlock& block, int index) const;
+    qx::COLORREF KeyColour(const CVamasFile* file, int position, const ColourScale& scale) const;
+    std::vector<int> AutoscaleList(bool first_only) const;
+    const CVamasBlock* FirstBlock(const CVamasFile* file) const;
+    void RestoreFullWindow(CVamasFile* file, qx::CDrawContext* dc);
+    int PushIntervalWindows(CVamasFile* file, const std::vector<double>& starts, const std::vector<double>& ends);
 };
