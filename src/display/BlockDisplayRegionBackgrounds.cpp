@@ -43,11 +43,14 @@ void CBlockDisplay::DrawBackgroundPolygon(qx::CDrawContext* dc, const double* x,
             ++k;
         }
     }
-    pts[k] = qx::CPoint(right, t.GetClientY1());
-    pts[0] = qx::CPoint(left, t.GetClientY1());
-    pts[k + 1] = pts[0];
     if (k <= 2)
         return;
+    // Closed down to the lower edge under the curve's own ends, so that a
+    // curve running right to left (a reversed axis) closes without crossing.
+    const bool rightwards = pts[k - 1].x >= pts[1].x;
+    pts[k] = qx::CPoint(rightwards ? right : left, t.GetClientY1());
+    pts[0] = qx::CPoint(rightwards ? left : right, t.GetClientY1());
+    pts[k + 1] = pts[0];
     if (fill) {
         const qx::Brush old = dc->SelectBrush(qx::SolidBrush(m_region_limit_colours[colour_index % 16]));
         const qx::Pen old_pen = dc->SelectPen(qx::kNullPen);
