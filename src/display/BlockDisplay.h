@@ -143,6 +143,47 @@ public:
     // The label and statistics font: the description scaled as annotations scale it.
     static qx::LogFont CreateLabelFont(const qx::LogFont& font);
 
+    // ---- Regions (BlockDisplayRegions.cpp, BlockDisplayRegionBackgrounds.cpp)
+    void DrawRegionBands(CVamasFile* file, qx::CDrawContext* dc, int fill, int is_current, int mark_last,
+                         int residual_shown, CWinPosition band, int use_band, int erase_empty);
+    void DrawRegionBackgrounds(CVamasFile* file, qx::CDrawContext* dc, int fill, int detection_limit_pass,
+                               int exclusive_fill);
+    void DrawRegionBackgroundsIrregular(CVamasFile* file, qx::CDrawContext* dc, int fill, int detection_limit_pass);
+    int HasDetectionLimitRegion(CVamasFile* file);
+    void DrawRegionPositionMarkers(CVamasFile* file, qx::CDrawContext* dc, int mark_position, int mark_windows);
+    void DrawRegionLabels(CVamasFile* file, qx::CDrawContext* dc, qx::LogFont font, int subtracted, int vertical,
+                          int index_prefix);
+    void AddRegionsToClip(CVamasFile* file, qx::CDrawContext* dc, CWinPosition area, int replace_allowed,
+                          int* clip_set);
+    void DrawRescalePrompt(qx::CDrawContext* dc);
+    // The background pen: solid of the line width, or dashed of the shape
+    // width for dashed line styles.
+    qx::Pen BackgroundPen() const;
+
+    // ---- Line markers, found peaks, annotations (BlockDisplayMarkers.cpp)
+    void DrawElementMarkers(CVamasFile* file, qx::CDrawContext* dc, int use_pen);
+    void DrawMassMarkers(CVamasFile* file, qx::CDrawContext* dc, int use_pen);
+    void DrawFoundPeaks(CVamasFile* file, qx::CDrawContext* dc, int use_pen, int subtracted);
+    void DrawAnnotations(CVamasFile* file, qx::CDrawContext* dc, int show_handles, int draw_tables,
+                         int by_comp_index, int draw_texts);
+
+    // ---- Labels and markers beside the block (BlockDisplayLabels.cpp)
+    void DrawExpVariableLabel(CVamasFile* file, qx::CDrawContext* dc, int left, int right, int leader_line,
+                              int line_width, qx::COLORREF line_colour, int abscissa_tick_mode,
+                              int ordinate_tick_mode);
+    void DrawSampleIdLabel(CVamasFile* file, qx::CDrawContext* dc, int left, int right, int label_variable,
+                           int vertical_centre, int block_count, int tile_height);
+    void DrawSpectrumIndexLabel(CVamasFile* file, qx::CDrawContext* dc, int left, int right);
+    void DrawNormaliseMarker(CVamasFile* file, qx::CDrawContext* dc, double marker_energy,
+                             double reference_source_energy, double marker_intensity, int always_display);
+    void DrawIndependentRangeMarkers(CVamasFile* file, qx::CDrawContext* dc, int always_display);
+    int ClipToClient(qx::CDrawContext* dc) const { return m_transform.ClipToClientRect(dc); }
+    void DrawShiftedTrace(CVamasFile* file, qx::CDrawContext* dc, int subtracted, double offset);
+    void DrawBlockLabel(CVamasFile* file, qx::CDrawContext* dc, qx::LogFont font, qx::COLORREF colour, int x, int y,
+                        int text_kind, int position_mode, std::string text);
+    // The colour of markers: 50 darker on light colours, 60 lighter on dark ones.
+    qx::COLORREF MarkerColour() const;
+
     // ---- Axes (BlockDisplayAxes.cpp)
     void DrawAbscissaAxis(CVamasFile* file, qx::CDrawContext* dc, const CWinPosition& position, int direction,
                           int* half_label_width, int* height, int* tick_length);
@@ -193,10 +234,18 @@ public:
 
 private:
     CVamasBlock* LookUpBlock(CVamasFile* file) const;
+    // Ticks, labels kept apart and RSF bars of element or mass markers.
+    void DrawLineMarkers(qx::CDrawContext* dc, int use_pen, const std::vector<std::string>& names,
+                         const std::vector<double>& positions, const std::vector<double>& values, bool mass) const;
     // One curve per component over `count` abscissae with their background.
     void DrawComponentCurves(qx::CDrawContext* dc, const double* x, const double* bg, int count,
                              const std::vector<const CComponent*>& components, int subtracted, int use_pen,
                              int ghost_offset, int by_comp_index, int contrast_outline) const;
+    // The closed background polygon of one region over channels first..last
+    // (and its fill in the region's limit colour); nothing when a value lies
+    // far outside the visible range.
+    void DrawBackgroundPolygon(qx::CDrawContext* dc, const double* x, const double* bg, const std::vector<int>& channels,
+                               int colour_index, double lift_t0, int fill, int exclusive_fill) const;
     // The envelope (sum of the components) over `count` abscissae.
     void DrawEnvelopeCurve(qx::CDrawContext* dc, const double* x, const double* bg, int count,
                            const std::vector<const CComponent*>& components, int subtracted, int use_pen) const;

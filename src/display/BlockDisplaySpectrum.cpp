@@ -167,8 +167,10 @@ int CBlockDisplay::DrawSpectrum(CVamasFile* file, qx::CDrawContext* dc, int colo
         }
     }
     if (!subtract) {
-        curve[0] = CPoint(min_x, t.GetClientY1());
-        curve[static_cast<std::size_t>(count) + 1] = CPoint(max_x, t.GetClientY1());
+        // Closed under the curve's own ends, whichever way it runs.
+        const bool rightwards = count < 2 || curve[static_cast<std::size_t>(count)].x >= curve[1].x;
+        curve[0] = CPoint(rightwards ? min_x : max_x, t.GetClientY1());
+        curve[static_cast<std::size_t>(count) + 1] = CPoint(rightwards ? max_x : min_x, t.GetClientY1());
     } else {
         curve[static_cast<std::size_t>(count) + 1] = CPoint(t.GetClientX2(), t.GetClientY1());
     }

@@ -170,9 +170,11 @@ TEST_F(ResidualDrawing, ComponentsEnvelopeAndProduct)
     EXPECT_EQ(lines[1].pen.colour, qx::RGB(2, 0, 0));
     // Background not subtracted: at 283 eV (channel 30) the component tail sits on the background.
     const int channel30 = s.display.m_transform.XToClient(283.0);
-    for (const qx::CPoint& p : lines[0].points)
-        if (p.x == channel30)
+    for (const qx::CPoint& p : lines[0].points) {
+        if (p.x == channel30) {
             EXPECT_NEAR(p.y, s.display.m_transform.YToClient(f.b[30] + Gaussian(283.0, 480, 290.05, 1.55)), 1);
+        }
+    }
 
     // Dashed components cycle dotted, dashed, ...; the ghost uses the current pen 4 units lower.
     dc.ClearCalls();
