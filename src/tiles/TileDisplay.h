@@ -230,6 +230,12 @@ public:
     void DrawComponentDragLayer(qx::CDrawContext* dc, CVamasFile* file, int drag, int translucency);
     void DrawShiftedFirstBlock(qx::CDrawContext* dc, CVamasFile* file, double offset);
 
+    // ---- Display toggles (TileDisplayToggles.cpp) -----------------------------
+    // Captions the tile as toggle `index` (switching it first with
+    // `do_switch`); always returns the number of toggles, 86.
+    int GetDisplayToggle(int index, int do_switch);
+    void CopyDisplayToggles(const CTileDisplay& source);
+
     // ---- Tile-format section (TileDisplayFormatFile.cpp) -----------------
     // Appends the section (version 53), lines ended by LF.
     int WriteTileFormat(std::string& out) const;
