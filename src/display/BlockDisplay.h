@@ -128,6 +128,16 @@ public:
     void DrawComponentProduct(CVamasFile* file, qx::CDrawContext* dc, int subtracted, int use_pen,
                               const std::vector<CComponent>& list);
 
+    // ---- Component labels (BlockDisplayComponentLabels.cpp)
+    void DrawComponentLabels(CVamasFile* file, qx::CDrawContext* dc, int subtracted, int vertical, int index_prefix,
+                             const qx::LogFont& font, const std::vector<CComponent>& list, int by_comp_index,
+                             int all_labels);
+    // Label index -1: no "c%d: " prefix.
+    void DrawComponentLabel(CVamasFile* file, qx::CDrawContext* dc, int subtracted, int vertical, int label_index,
+                            const qx::LogFont& font, const CComponent* component);
+    void DrawComponentLabelText(CVamasFile* file, qx::CDrawContext* dc, int subtracted, int vertical, int label_index,
+                                const qx::LogFont& font, const CComponent* component);
+
     // ---- Residual (BlockDisplayResidual.cpp): fit minus data in the band.
     void DrawResidual(CVamasFile* file, qx::CDrawContext* dc, CWinPosition band, int use_pen, qx::LogFont font,
                       qx::COLORREF text_colour, int single_block, int draw_lines, int draw_points, int normalise,

@@ -258,6 +258,33 @@ TEST_F(ResidualDrawing, CombinedComponentsByCompIndex)
     EXPECT_EQ(dc.CallsOf("Polyline").size(), 2u + 3u) << "two fill outlines in paths, three outlined components";
 }
 
+TEST_F(ResidualDrawing, ComponentLabelsAboveAndBelow)
+{
+    const auto scene = Scene();
+    BlockScene& s = *scene;
+    std::vector<CComponent> list = {Peak(100, 285, 1), Peak(-50, 288, 1), Peak(100, 350, 1)};
+    list[0].SetName("C-C");
+    list[1].SetName("dip");
+    list[2].SetName("far");
+    qx::CRecordingDrawContext dc;
+    dc.SetMapMode(qx::MapMode::LoMetric);
+    qx::LogFont font;
+    font.height = -20;
+    s.display.DrawComponentLabels(&s.file, &dc, 1, 0, 1, font, list, 0, 0);
+    EXPECT_TRUE(dc.CallsOf("TextOut").empty()) << "no label flags, not all labels";
+    s.display.DrawComponentLabels(&s.file, &dc, 1, 0, 1, font, list, 0, 1);
+    std::string drawn;
+    for (const qx::DrawCall& c : dc.CallsOf("TextOut"))
+        drawn += c.text;
+    EXPECT_EQ(drawn, "c0: C-Cc1: dip") << "the third lies outside the abscissa";
+    const auto calls = dc.CallsOf("TextOut");
+    EXPECT_GT(calls.front().points[0].y, s.display.m_transform.YToClient(Gaussian(285, 100, 285, 1))) << "above";
+    EXPECT_LT(calls.back().points[0].y, s.display.m_transform.YToClient(0.0)) << "a dip below";
+    dc.ClearCalls();
+    s.display.DrawComponentLabels(&s.file, &dc, 1, 1, 0, font, list, 0, 1);
+    EXPECT_EQ(dc.CallsOf("TextOut")[0].font.escapement, -900);
+}
+
 TEST_F(ResidualDrawing, BadComponentsAndValuesDrawWithoutCrashing)
 {
     const auto scene = Scene();
