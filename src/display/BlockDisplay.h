@@ -113,12 +113,30 @@ public:
     void DrawComponentDecimated(CVamasFile* file, qx::CDrawContext* dc, int subtracted, int use_pen,
                                 const std::vector<CComponent>& list, int index, int by_comp_index);
     qx::Pen ComponentPen(int position, const CComponent* component, int by_comp_index, int contrast_outline) const;
+    // One curve per Comp Index, the sum of the components that share it.
+    int DrawCombinedComponents(CVamasFile* file, qx::CDrawContext* dc, int subtracted, int use_pen, int ghost_offset,
+                               const std::vector<CComponent>& list, int by_comp_index, int fill, int comps_as_background,
+                               int translucent, int one_fill_colour, int index_outline);
+    int DrawCombinedComponentsHighQuality(CVamasFile* file, qx::CDrawContext* dc, int subtracted, int use_pen,
+                                          int ghost_offset, const std::vector<CComponent>& list, int by_comp_index,
+                                          int fill, int comps_as_background, int translucent, int one_fill_colour,
+                                          int index_outline);
     void DrawEnvelope(CVamasFile* file, qx::CDrawContext* dc, int subtracted, int use_pen,
                       const std::vector<CComponent>& list);
     int DrawEnvelopeHighQuality(CVamasFile* file, qx::CDrawContext* dc, int subtracted, int use_pen,
                                 const std::vector<CComponent>& list);
     void DrawComponentProduct(CVamasFile* file, qx::CDrawContext* dc, int subtracted, int use_pen,
                               const std::vector<CComponent>& list);
+
+    // ---- Component labels (BlockDisplayComponentLabels.cpp)
+    void DrawComponentLabels(CVamasFile* file, qx::CDrawContext* dc, int subtracted, int vertical, int index_prefix,
+                             const qx::LogFont& font, const std::vector<CComponent>& list, int by_comp_index,
+                             int all_labels);
+    // Label index -1: no "c%d: " prefix.
+    void DrawComponentLabel(CVamasFile* file, qx::CDrawContext* dc, int subtracted, int vertical, int label_index,
+                            const qx::LogFont& font, const CComponent* component);
+    void DrawComponentLabelText(CVamasFile* file, qx::CDrawContext* dc, int subtracted, int vertical, int label_index,
+                                const qx::LogFont& font, const CComponent* component);
 
     // ---- Residual (BlockDisplayResidual.cpp): fit minus data in the band.
     void DrawResidual(CVamasFile* file, qx::CDrawContext* dc, CWinPosition band, int use_pen, qx::LogFont font,
@@ -246,6 +264,11 @@ private:
     // far outside the visible range.
     void DrawBackgroundPolygon(qx::CDrawContext* dc, const double* x, const double* bg, const std::vector<int>& channels,
                                int colour_index, double lift_t0, int fill, int exclusive_fill) const;
+    // The groups of combined components over `count` abscissae.
+    void DrawCombinedCurves(qx::CDrawContext* dc, const double* x, const double* bg, int count,
+                            const std::vector<const CComponent*>& components, int subtracted, int use_pen,
+                            int ghost_offset, int by_comp_index, int fill, int comps_as_background, int translucent,
+                            int one_fill_colour) const;
     // The envelope (sum of the components) over `count` abscissae.
     void DrawEnvelopeCurve(qx::CDrawContext* dc, const double* x, const double* bg, int count,
                            const std::vector<const CComponent*>& components, int subtracted, int use_pen) const;

@@ -225,6 +225,66 @@ TEST_F(ResidualDrawing, ComponentsEnvelopeAndProduct)
     EXPECT_NEAR(top, empty.display.m_transform.YToClient(Gaussian(290, 100, 290, 1)), 2);
 }
 
+TEST_F(ResidualDrawing, CombinedComponentsByCompIndex)
+{
+    const auto scene = Scene();
+    BlockScene& s = *scene;
+    std::vector<qx::COLORREF> colours;
+    for (int i = 0; i < 16; ++i)
+        colours.push_back(qx::RGB(i, 0, 0));
+    s.display.SetComponentColours(colours.data(), 16, 0);
+    std::vector<CComponent> list = {Peak(100, 285, 1), Peak(100, 287, 1), Peak(100, 290, 1)};
+    list[0].m_comp_index = 3;
+    list[1].m_comp_index = 3;
+    list[2].m_comp_index = 5;
+    qx::CRecordingDrawContext dc;
+    EXPECT_EQ(s.display.DrawCombinedComponents(&s.file, &dc, 1, 1, 0, list, 1, 0, 0, 0, 1, 0), 3);
+    auto lines = dc.CallsOf("Polyline");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].pen.colour, qx::RGB(3, 0, 0));
+    EXPECT_EQ(lines[1].pen.colour, qx::RGB(5, 0, 0));
+    // The group of index 3 is the sum of its two members.
+    int top = -1000000;
+    for (const qx::CPoint& p : lines[0].points)
+        top = std::max(top, p.y);
+    EXPECT_NEAR(top, s.display.m_transform.YToClient(Gaussian(285, 100, 285, 1) + Gaussian(285, 100, 287, 1)), 2);
+
+    // Filled, with the unindexed components as background and the outlines on top.
+    list[2].m_comp_index = -1;
+    dc.ClearCalls();
+    s.display.DrawCombinedComponents(&s.file, &dc, 0, 1, 0, list, 1, 1, 1, 1, 0, 1);
+    EXPECT_EQ(dc.CallsOf("FillPath").size(), 2u) << "group 3 and the background group";
+    EXPECT_EQ(dc.CallsOf("FillPath")[0].rop, qx::RasterOp::NotXorPen);
+    EXPECT_EQ(dc.CallsOf("Polyline").size(), 2u + 3u) << "two fill outlines in paths, three outlined components";
+}
+
+TEST_F(ResidualDrawing, ComponentLabelsAboveAndBelow)
+{
+    const auto scene = Scene();
+    BlockScene& s = *scene;
+    std::vector<CComponent> list = {Peak(100, 285, 1), Peak(-50, 288, 1), Peak(100, 350, 1)};
+    list[0].SetName("C-C");
+    list[1].SetName("dip");
+    list[2].SetName("far");
+    qx::CRecordingDrawContext dc;
+    dc.SetMapMode(qx::MapMode::LoMetric);
+    qx::LogFont font;
+    font.height = -20;
+    s.display.DrawComponentLabels(&s.file, &dc, 1, 0, 1, font, list, 0, 0);
+    EXPECT_TRUE(dc.CallsOf("TextOut").empty()) << "no label flags, not all labels";
+    s.display.DrawComponentLabels(&s.file, &dc, 1, 0, 1, font, list, 0, 1);
+    std::string drawn;
+    for (const qx::DrawCall& c : dc.CallsOf("TextOut"))
+        drawn += c.text;
+    EXPECT_EQ(drawn, "c0: C-Cc1: dip") << "the third lies outside the abscissa";
+    const auto calls = dc.CallsOf("TextOut");
+    EXPECT_GT(calls.front().points[0].y, s.display.m_transform.YToClient(Gaussian(285, 100, 285, 1))) << "above";
+    EXPECT_LT(calls.back().points[0].y, s.display.m_transform.YToClient(0.0)) << "a dip below";
+    dc.ClearCalls();
+    s.display.DrawComponentLabels(&s.file, &dc, 1, 1, 0, font, list, 0, 1);
+    EXPECT_EQ(dc.CallsOf("TextOut")[0].font.escapement, -900);
+}
+
 TEST_F(ResidualDrawing, BadComponentsAndValuesDrawWithoutCrashing)
 {
     const auto scene = Scene();
@@ -234,6 +294,7 @@ TEST_F(ResidualDrawing, BadComponentsAndValuesDrawWithoutCrashing)
     s.display.DrawComponents(&s.file, &dc, 0, 1, 0, {}, 0, 0);
     s.display.DrawEnvelope(&s.file, &dc, 0, 1, {});
     s.display.DrawComponentProduct(&s.file, &dc, 0, 1, {});
+    s.display.DrawCombinedComponents(&s.file, &dc, 0, 1, 0, {}, 1, 1, 1, 1, 1, 1);
     s.display.DrawResidual(&s.file, &dc, m_band, 1, qx::LogFont{}, 0, 0, 1, 1, 1, {});
     s.display.DrawResidualStatistics(&s.file, &dc, m_band, 0, 0, qx::LogFont{}, 0, 0, {});
     for (const qx::DrawCall& c : dc.Calls())
