@@ -1,9 +1,9 @@
 // The block display's drawing of regions, components, residuals, markers,
 // labels and annotations, as the tile calls it: forwards to the block
-// display under its names. Region markers, combined components, component
-// labels and component markers are not drawn by the block display yet:
-// until they are, those calls here draw nothing, and wiring one is a
-// one-line forward to the CBlockDisplay member.
+// display under its names. Region markers, component markers and the
+// highlight of one component are not drawn by the block display yet: until
+// they are, those calls here draw nothing, and wiring one is a one-line
+// forward to the CBlockDisplay member.
 #pragma once
 
 #include "display/BlockDisplay.h"
@@ -29,8 +29,10 @@ inline void ClipToRegions(CBlockDisplay& b, CVamasFile* file, qx::CDrawContext* 
     b.AddRegionsToClip(file, dc, area, replace, &started);
 }
 
-inline void DrawComponentLabel(CBlockDisplay&, CVamasFile*, qx::CDrawContext*, int, int, int, const qx::LogFont&, const CComponent*)
+inline void DrawComponentLabel(CBlockDisplay& b, CVamasFile* file, qx::CDrawContext* dc, int subtracted, int vertical,
+                               int label_index, const qx::LogFont& font, const CComponent* component)
 {
+    b.DrawComponentLabel(file, dc, subtracted, vertical, label_index, font, component);
 }
 
 inline void DrawComponentHighlight(CBlockDisplay&, CVamasFile*, qx::CDrawContext*, int, const CComponent*, int, int)
@@ -106,8 +108,12 @@ inline void DrawComponents(CBlockDisplay& b, CVamasFile* file, qx::CDrawContext*
     b.DrawComponents(file, dc, subtracted, paint, drag, components, by_index, last);
 }
 
-inline void DrawCombinedComponents(CBlockDisplay&, CVamasFile*, qx::CDrawContext*, int, int, int, std::vector<CComponent>&, int, int, int, int, int, int)
+inline void DrawCombinedComponents(CBlockDisplay& b, CVamasFile* file, qx::CDrawContext* dc, int subtracted, int paint,
+                                   int drag, std::vector<CComponent>& components, int by_index, int fill,
+                                   int as_background, int translucent, int one_fill_colour, int index_outline)
 {
+    b.DrawCombinedComponents(file, dc, subtracted, paint, drag, components, by_index, fill, as_background, translucent,
+                             one_fill_colour, index_outline);
 }
 
 inline void DrawEnvelope(CBlockDisplay& b, CVamasFile* file, qx::CDrawContext* dc, int subtracted, int paint,
@@ -122,8 +128,11 @@ inline void DrawComponentProduct(CBlockDisplay& b, CVamasFile* file, qx::CDrawCo
     b.DrawComponentProduct(file, dc, subtracted, paint, components);
 }
 
-inline void DrawComponentLabels(CBlockDisplay&, CVamasFile*, qx::CDrawContext*, int, int, int, qx::LogFont, std::vector<CComponent>&, int, int)
+inline void DrawComponentLabels(CBlockDisplay& b, CVamasFile* file, qx::CDrawContext* dc, int subtracted, int vertical,
+                                int index_prefix, qx::LogFont font, std::vector<CComponent>& components, int by_index,
+                                int all_labels)
 {
+    b.DrawComponentLabels(file, dc, subtracted, vertical, index_prefix, font, components, by_index, all_labels);
 }
 
 inline void DrawComponentMarkers(CBlockDisplay&, CVamasFile*, qx::CDrawContext*, int, int, int, int, int, int, int)
