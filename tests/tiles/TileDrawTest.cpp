@@ -218,3 +218,30 @@ TEST(TileDraw, RegionBandsAndClipToRegions)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TileHitTest, RegionUnderThePointForBothDirections)
+{
+    for (int switched : {0, 1}) {
+        auto file = tile_test::MakeXpsFile(1, 201);
+        CQuantRegion region;
+        region.m_start = 1200.0;
+        region.m_end = 1220.0;
+        file->m_blocks[0].m_regions.push_back(region);
+        tile_test::MetricContext dc;
+        CTileDisplay tile;
+        tile.m_switch_abscissa_plot = switched;
+        tile_test::LayOut(tile, dc, *file, {0});
+        CQuantRegion* hit_region = nullptr;
+        qx::CRect rect;
+        int hit = 0;
+        EXPECT_EQ(tile.HitTestRegion(file.get(), hit_region, rect, hit, 1210.0), 1) << switched;
+        EXPECT_EQ(hit_region, &file->m_blocks[0].m_regions[0]);
+        EXPECT_NE(hit, 0);
+        EXPECT_EQ(tile.HitTestRegion(file.get(), hit_region, rect, hit, 1250.0), 0);
+        EXPECT_EQ(hit_region, nullptr);
+    }
+}
+
+}  // namespace
