@@ -23,6 +23,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -146,6 +147,14 @@ struct OneTile {
     }
 };
 
+// CPU time of this thread: the work of one core, whatever else the machine runs.
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 double Seconds(const std::chrono::steady_clock::time_point& t0)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -222,9 +231,9 @@ void BM_PageOf16Tiles(benchmark::State& state)
     double total = 0.0;
     long long n = 0;
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
+        const double t0 = ThreadSeconds();
         page.Redraw();
-        total += Seconds(t0);
+        total += ThreadSeconds() - t0;
         ++n;
     }
     state.counters["page_ms"] = 1000.0 * total / static_cast<double>(n);
