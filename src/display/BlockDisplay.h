@@ -174,6 +174,10 @@ public:
     void AddRegionsToClip(CVamasFile* file, qx::CDrawContext* dc, CWinPosition area, int replace_allowed,
                           int* clip_set);
     void DrawRescalePrompt(qx::CDrawContext* dc);
+    // Limit, position and background-type marks of the regions
+    // (BlockDisplayRegionMarkers.cpp).
+    void DrawRegionMarkers(CVamasFile* file, qx::CDrawContext* dc, const qx::LogFont& font, int regions_shown,
+                           int subtracted, int is_current, int show_knots, int mark_last);
     // The background pen: solid of the line width, or dashed of the shape
     // width for dashed line styles.
     qx::Pen BackgroundPen() const;
