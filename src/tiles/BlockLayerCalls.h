@@ -1,9 +1,9 @@
 // The block display's drawing of regions, components, residuals, markers,
-// labels and annotations, as the tile calls it. Components, envelopes,
-// products and residuals forward to the block display; the other layers are
-// not drawn by the block display yet: until they are, each call here draws
-// nothing, and wiring one is a one-line forward to the CBlockDisplay member
-// of the same name.
+// labels and annotations, as the tile calls it: forwards to the block
+// display under its names. Region markers, component markers and the
+// highlight of one component are not drawn by the block display yet: until
+// they are, those calls here draw nothing, and wiring one is a one-line
+// forward to the CBlockDisplay member.
 #pragma once
 
 #include "display/BlockDisplay.h"
@@ -23,65 +23,83 @@ class CDrawContext;
 
 namespace block_layers {
 
-inline void ClipToRegions(CBlockDisplay&, CVamasFile*, qx::CDrawContext*, CWinPosition, int, int&)
+inline void ClipToRegions(CBlockDisplay& b, CVamasFile* file, qx::CDrawContext* dc, CWinPosition area, int replace,
+                          int& started)
 {
+    b.AddRegionsToClip(file, dc, area, replace, &started);
 }
 
-inline void DrawComponentLabel(CBlockDisplay&, CVamasFile*, qx::CDrawContext*, int, int, int, const qx::LogFont&, const CComponent*)
+inline void DrawComponentLabel(CBlockDisplay& b, CVamasFile* file, qx::CDrawContext* dc, int subtracted, int vertical,
+                               int label_index, const qx::LogFont& font, const CComponent* component)
 {
+    b.DrawComponentLabel(file, dc, subtracted, vertical, label_index, font, component);
 }
 
 inline void DrawComponentHighlight(CBlockDisplay&, CVamasFile*, qx::CDrawContext*, int, const CComponent*, int, int)
 {
 }
 
-inline void DrawRegionBands(CBlockDisplay&, CVamasFile*, qx::CDrawContext*, int, int, int, int, CWinPosition, int, int)
+inline void DrawRegionBands(CBlockDisplay& b, CVamasFile* file, qx::CDrawContext* dc, int draw, int selected,
+                            int last_marker, int residual_box, CWinPosition panel, int in_panel, int fill_background)
 {
+    b.DrawRegionBands(file, dc, draw, selected, last_marker, residual_box, panel, in_panel, fill_background);
 }
 
 inline void DrawRegionMarkers(CBlockDisplay&, CVamasFile*, qx::CDrawContext*, qx::LogFont, int, int, int, int, int, int, CWinPosition, int)
 {
 }
 
-inline void DrawRegionLabels(CBlockDisplay&, CVamasFile*, qx::CDrawContext*, qx::LogFont, int, int, int)
+inline void DrawRegionLabels(CBlockDisplay& b, CVamasFile* file, qx::CDrawContext* dc, qx::LogFont font, int subtracted,
+                             int vertical, int index)
 {
+    b.DrawRegionLabels(file, dc, font, subtracted, vertical, index);
 }
 
-inline void DrawRegionPositionMarkers(CBlockDisplay&, CVamasFile*, qx::CDrawContext*, int, int)
+inline void DrawRegionPositionMarkers(CBlockDisplay& b, CVamasFile* file, qx::CDrawContext* dc, int position, int width)
 {
+    b.DrawRegionPositionMarkers(file, dc, position, width);
 }
 
-inline void DrawBackgrounds(CBlockDisplay&, CVamasFile*, qx::CDrawContext*, int, int, int)
+inline void DrawBackgrounds(CBlockDisplay& b, CVamasFile* file, qx::CDrawContext* dc, int fill, int detection_limit,
+                            int translucent)
 {
+    b.DrawRegionBackgrounds(file, dc, fill, detection_limit, translucent);
 }
 
-inline int HasLimitOfDetectionRegion(CBlockDisplay&, CVamasFile*)
+inline int HasLimitOfDetectionRegion(CBlockDisplay& b, CVamasFile* file)
 {
-    return 0;
+    return b.HasDetectionLimitRegion(file);
 }
 
-inline void DrawMarkedPoints(CBlockDisplay&, CVamasFile*, qx::CDrawContext*, int, int)
+inline void DrawMarkedPoints(CBlockDisplay& b, CVamasFile* file, qx::CDrawContext* dc, int draw, int subtracted)
 {
+    b.DrawFoundPeaks(file, dc, draw, subtracted);
 }
 
-inline void DrawElementMarkers(CBlockDisplay&, CVamasFile*, qx::CDrawContext*, int)
+inline void DrawElementMarkers(CBlockDisplay& b, CVamasFile* file, qx::CDrawContext* dc, int draw)
 {
+    b.DrawElementMarkers(file, dc, draw);
 }
 
-inline void DrawMassMarkers(CBlockDisplay&, CVamasFile*, qx::CDrawContext*, int)
+inline void DrawMassMarkers(CBlockDisplay& b, CVamasFile* file, qx::CDrawContext* dc, int draw)
 {
+    b.DrawMassMarkers(file, dc, draw);
 }
 
-inline void DrawNormaliseMarker(CBlockDisplay&, CVamasFile*, qx::CDrawContext*, double, double, double, int)
+inline void DrawNormaliseMarker(CBlockDisplay& b, CVamasFile* file, qx::CDrawContext* dc, double energy,
+                                double source_energy, double intensity, int always)
 {
+    b.DrawNormaliseMarker(file, dc, energy, source_energy, intensity, always);
 }
 
-inline void DrawIndependentRangeMarker(CBlockDisplay&, CVamasFile*, qx::CDrawContext*, int)
+inline void DrawIndependentRangeMarker(CBlockDisplay& b, CVamasFile* file, qx::CDrawContext* dc, int always)
 {
+    b.DrawIndependentRangeMarkers(file, dc, always);
 }
 
-inline void DrawRescaleNotice(CBlockDisplay&, qx::CDrawContext*)
+inline void DrawRescaleNotice(CBlockDisplay& b, qx::CDrawContext* dc)
 {
+    b.DrawRescalePrompt(dc);
 }
 
 inline void DrawComponents(CBlockDisplay& b, CVamasFile* file, qx::CDrawContext* dc, int subtracted, int paint, int drag,
@@ -90,8 +108,12 @@ inline void DrawComponents(CBlockDisplay& b, CVamasFile* file, qx::CDrawContext*
     b.DrawComponents(file, dc, subtracted, paint, drag, components, by_index, last);
 }
 
-inline void DrawCombinedComponents(CBlockDisplay&, CVamasFile*, qx::CDrawContext*, int, int, int, std::vector<CComponent>&, int, int, int, int, int, int)
+inline void DrawCombinedComponents(CBlockDisplay& b, CVamasFile* file, qx::CDrawContext* dc, int subtracted, int paint,
+                                   int drag, std::vector<CComponent>& components, int by_index, int fill,
+                                   int as_background, int translucent, int one_fill_colour, int index_outline)
 {
+    b.DrawCombinedComponents(file, dc, subtracted, paint, drag, components, by_index, fill, as_background, translucent,
+                             one_fill_colour, index_outline);
 }
 
 inline void DrawEnvelope(CBlockDisplay& b, CVamasFile* file, qx::CDrawContext* dc, int subtracted, int paint,
@@ -106,8 +128,11 @@ inline void DrawComponentProduct(CBlockDisplay& b, CVamasFile* file, qx::CDrawCo
     b.DrawComponentProduct(file, dc, subtracted, paint, components);
 }
 
-inline void DrawComponentLabels(CBlockDisplay&, CVamasFile*, qx::CDrawContext*, int, int, int, qx::LogFont, std::vector<CComponent>&, int, int)
+inline void DrawComponentLabels(CBlockDisplay& b, CVamasFile* file, qx::CDrawContext* dc, int subtracted, int vertical,
+                                int index_prefix, qx::LogFont font, std::vector<CComponent>& components, int by_index,
+                                int all_labels)
 {
+    b.DrawComponentLabels(file, dc, subtracted, vertical, index_prefix, font, components, by_index, all_labels);
 }
 
 inline void DrawComponentMarkers(CBlockDisplay&, CVamasFile*, qx::CDrawContext*, int, int, int, int, int, int, int)
@@ -128,24 +153,32 @@ inline void DrawResidualStatistics(CBlockDisplay& b, CVamasFile* file, qx::CDraw
     b.DrawResidualStatistics(file, dc, band, inset_x, inset_y, font, colour, normalise, components);
 }
 
-inline void DrawAnnotations(CBlockDisplay&, CVamasFile*, qx::CDrawContext*, int, int, int, int)
+inline void DrawAnnotations(CBlockDisplay& b, CVamasFile* file, qx::CDrawContext* dc, int selected, int tables,
+                            int by_index, int texts)
 {
+    b.DrawAnnotations(file, dc, selected, tables, by_index, texts);
 }
 
-inline void DrawExpVariableLabels(CBlockDisplay&, CVamasFile*, qx::CDrawContext*, int, int, int, int, qx::COLORREF, int, int)
+inline void DrawExpVariableLabels(CBlockDisplay& b, CVamasFile* file, qx::CDrawContext* dc, int left, int right,
+                                  int leader, int line_width, qx::COLORREF colour, int x_ticks, int y_ticks)
 {
+    b.DrawExpVariableLabel(file, dc, left, right, leader, line_width, colour, x_ticks, y_ticks);
 }
 
-inline void DrawSampleIdLabels(CBlockDisplay&, CVamasFile*, qx::CDrawContext*, int, int, int, int, int, int, qx::COLORREF)
+inline void DrawSampleIdLabels(CBlockDisplay& b, CVamasFile* file, qx::CDrawContext* dc, int left, int right, int beside,
+                               int vertical_centre, int count, int height, qx::COLORREF)
 {
+    b.DrawSampleIdLabel(file, dc, left, right, beside, vertical_centre, count, height);
 }
 
-inline void DrawSpectrumIndexLabel(CBlockDisplay&, CVamasFile*, qx::CDrawContext*, int, int)
+inline void DrawSpectrumIndexLabel(CBlockDisplay& b, CVamasFile* file, qx::CDrawContext* dc, int left, int right)
 {
+    b.DrawSpectrumIndexLabel(file, dc, left, right);
 }
 
-inline void DrawShiftedSpectrum(CBlockDisplay&, CVamasFile*, qx::CDrawContext*, int, double)
+inline void DrawShiftedSpectrum(CBlockDisplay& b, CVamasFile* file, qx::CDrawContext* dc, int subtracted, double offset)
 {
+    b.DrawShiftedTrace(file, dc, subtracted, offset);
 }
 
 }  // namespace block_layers

@@ -230,6 +230,12 @@ public:
     void DrawComponentDragLayer(qx::CDrawContext* dc, CVamasFile* file, int drag, int translucency);
     void DrawShiftedFirstBlock(qx::CDrawContext* dc, CVamasFile* file, double offset);
 
+    // ---- Display toggles (TileDisplayToggles.cpp) -----------------------------
+    // Captions the tile as toggle `index` (switching it first with
+    // `do_switch`); always returns the number of toggles, 86.
+    int GetDisplayToggle(int index, int do_switch);
+    void CopyDisplayToggles(const CTileDisplay& source);
+
     // ---- Tile-format section (TileDisplayFormatFile.cpp) -----------------
     // Appends the section (version 53), lines ended by LF.
     int WriteTileFormat(std::string& out) const;
@@ -529,6 +535,12 @@ private:
     int UpdateHeaderTexts(qx::CDrawContext* dc, CVamasFile* file, const std::vector<int>& blocks, bool labels);
     void BuildAcquisitionLines(CVamasFile* file, int index);
     int PushWindow();
+    // Cuts the zoom stack to `keep` entries and pushes the current window.
+    int RestartZoom(std::size_t keep);
+    // The step between the colour indices of the blocks.
+    int ColourStep(const CVamasFile* file) const;
+    // The first block's dwell time, for the hit tests; false without it.
+    bool HitTestStart(CVamasFile* file, double& t0, double& e0, CBlockTransform& reference) const;
     qx::Pen FramePen() const;
     void DrawSideTicks(qx::CDrawContext* dc, bool right_side, bool minor_always);
     std::string KeyText(const CVamasFile* file, const CVamasBlock& block, int index) const;

@@ -465,17 +465,22 @@ int CTileDisplay::BuildBlockTransforms(qx::CDrawContext* dc, CVamasFile* file, c
     return 1;
 }
 
-void CTileDisplay::ApplyBlockColours(const CVamasFile* file, const ColourScale& scale)
+int CTileDisplay::ColourStep(const CVamasFile* file) const
 {
-    const int n = static_cast<int>(m_blocks.size());
-    const CVamasExp& exp = const_cast<CVamasFile*>(file)->GetExperiment();
-    int step = 256 / (n + 1);
+    int step = 256 / (static_cast<int>(m_blocks.size()) + 1);
     if (m_use_column_index_to_colour_graph) {
         const int k = file->GetSpectralRegionCount();
         if (k > 0)
             step = 256 / (k + 1);
     }
-    step = std::max(step, 1);
+    return std::max(step, 1);
+}
+
+void CTileDisplay::ApplyBlockColours(const CVamasFile* file, const ColourScale& scale)
+{
+    const int n = static_cast<int>(m_blocks.size());
+    const CVamasExp& exp = const_cast<CVamasFile*>(file)->GetExperiment();
+    const int step = ColourStep(file);
     const bool map_experiment = exp.GetExperimentMode() == kExperimentMapSV;
     qx::COLORREF fill = m_colour_3d_fill;
     for (int i = 0; i < n; ++i) {

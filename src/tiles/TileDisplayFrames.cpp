@@ -4,6 +4,7 @@
 
 #include "platform/DrawContext.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -137,6 +138,9 @@ void CTileDisplay::DrawBoxGrid(qx::CDrawContext* dc, int annotation_table)
         } else {
             rows = static_cast<long long>(std::ceil((Y2 - Y1) / step));
         }
+        // A huge area (a wild tile rectangle) is not drawn line by line for ever.
+        rows = std::min(rows, 100000LL);
+        columns = std::min(columns, 100000LL);
         double y = Y1;
         for (long long r = 0; r < rows; ++r) {
             y += step;

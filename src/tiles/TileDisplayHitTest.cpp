@@ -40,21 +40,30 @@ int CTileDisplay::HitTestBackground(CVamasFile* file, CQuantRegion*& region, int
     return 0;
 }
 
+bool CTileDisplay::HitTestStart(CVamasFile* file, double& t0, double& e0, CBlockTransform& reference) const
+{
+    if (!file || m_blocks.empty())
+        return false;
+    const CVamasBlock* first = file->GetBlock(m_blocks[0].GetBlockIndex());
+    if (!first || !first->GetTotalDwellTime(t0) || std::fabs(t0) < 1e-300)
+        return false;
+    if (!first->GetSourceEnergy(e0))
+        e0 = 0.0;
+    GetReferenceTransform(reference);
+    return true;
+}
+
 void CTileDisplay::HitTestComponent(CVamasFile* file, CComponent*& component, int& hit, int& block_index, double x,
                                     double y, int keep_last)
 {
     block_index = -1;
     component = nullptr;
     hit = 0;
-    if (!file || m_blocks.empty())
-        return;
-    CVamasBlock* first = file->GetBlock(m_blocks[0].GetBlockIndex());
-    double t0 = 0.0;
-    if (!first || !first->GetTotalDwellTime(t0) || std::fabs(t0) < 1e-300)
-        return;
+    double t0 = 0.0, e0 = 0.0;
     CBlockTransform reference;
-    GetReferenceTransform(reference);
-    std::vector<CComponent>& components = first->GetComponents();
+    if (!HitTestStart(file, t0, e0, reference))
+        return;
+    std::vector<CComponent>& components = file->GetBlock(m_blocks[0].GetBlockIndex())->GetComponents();
     for (CBlockDisplay& block : m_blocks) {
         const CVamasBlock* b = file->GetBlock(block.GetBlockIndex());
         double t_i = 0.0;
@@ -72,16 +81,10 @@ void CTileDisplay::HitTestComponent(CVamasFile* file, CComponent*& component, in
 void CTileDisplay::HitTestCurve(CVamasFile* file, int& block_index, double x, double y)
 {
     block_index = -1;
-    if (!file || m_blocks.empty())
-        return;
-    const CVamasBlock* first = file->GetBlock(m_blocks[0].GetBlockIndex());
     double t0 = 0.0, e0 = 0.0;
-    if (!first || !first->GetTotalDwellTime(t0) || std::fabs(t0) < 1e-300)
-        return;
-    if (!first->GetSourceEnergy(e0))
-        e0 = 0.0;
     CBlockTransform reference;
-    GetReferenceTransform(reference);
+    if (!HitTestStart(file, t0, e0, reference))
+        return;
     for (CBlockDisplay& block : m_blocks) {
         const CVamasBlock* b = file->GetBlock(block.GetBlockIndex());
         double t_i = 0.0;

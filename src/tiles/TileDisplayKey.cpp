@@ -35,14 +35,7 @@ std::string CTileDisplay::KeyText(const CVamasFile* file, const CVamasBlock& blo
 
 qx::COLORREF CTileDisplay::KeyColour(const CVamasFile* file, int position, const ColourScale& scale) const
 {
-    const int n = static_cast<int>(m_blocks.size());
-    int step = 256 / (n + 1);
-    if (m_use_column_index_to_colour_graph) {
-        const int m = file->GetSpectralRegionCount();
-        if (m > 0)
-            step = 256 / (m + 1);
-    }
-    step = std::max(step, 1);
+    int step = ColourStep(file);
     int index = GetColourIndex(file, position);
     if (m_cycle_graph_colour) {
         index = m_tile_index;

@@ -61,25 +61,17 @@ int CTileDisplay::PushWindow()
     return 1;
 }
 
-int CTileDisplay::ResetZoom()
-{
-    CTransform window;
-    if (!MakeWindow(m_min_abscissa, m_min_ordinate, m_max_abscissa, m_max_ordinate, window))
-        return 0;
-    m_zoom_stack.clear();
-    m_zoom_position = 0;
-    m_zoomed = 0;
-    m_zoom_stack.push_back(window);
-    return 1;
-}
+int CTileDisplay::ResetZoom() { return RestartZoom(0); }
 
-int CTileDisplay::ReplaceZoom()
+int CTileDisplay::ReplaceZoom() { return RestartZoom(1); }
+
+int CTileDisplay::RestartZoom(std::size_t keep)
 {
     CTransform window;
     if (!MakeWindow(m_min_abscissa, m_min_ordinate, m_max_abscissa, m_max_ordinate, window))
         return 0;
-    if (m_zoom_stack.size() > 1)
-        m_zoom_stack.resize(1);
+    if (m_zoom_stack.size() > keep)
+        m_zoom_stack.resize(keep);
     m_zoom_position = 0;
     m_zoomed = 0;
     m_zoom_stack.push_back(window);

@@ -5,6 +5,7 @@
 #include "platform/StringUtil.h"
 #include "tiles/TileFormatLines.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -74,6 +75,15 @@ bool CTileFormatFile::Parse(const std::string& text, int block_count, std::vecto
 
 bool CTileFormatFile::Read(const std::string& path, int block_count, std::vector<std::string>* messages)
 {
+    // A tile-format file of 10000 tiles of 10000 blocks stays below this.
+    constexpr std::uintmax_t kMaxBytes = 1ull << 30;
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (!error && size > kMaxBytes) {
+        if (messages)
+            messages->push_back("not a tile-format file: " + path + " is too large");
+        return false;
+    }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         if (messages)

@@ -3,6 +3,8 @@
 // describe box of geometries that are not drawn; and the hit tests.
 #include "TileTestSupport.h"
 
+#include "quant/QuantRegion.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -181,6 +183,64 @@ TEST(TileHitTest, CurveUnderThePointForEveryOrientation)
         EXPECT_EQ(block, 1);
         tile.HitTestCurve(&file, block, t.ToDataX(x), 5000.0);
         EXPECT_EQ(block, -1);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TileDraw, RegionBandsAndClipToRegions)
+{
+    auto file = tile_test::MakeXpsFile(1, 201);
+    CQuantRegion region;
+    region.m_start = 1200.0;
+    region.m_end = 1220.0;
+    file->m_blocks[0].m_regions.push_back(region);
+    tile_test::MetricContext dc;
+    CTileDisplay tile;
+    tile.m_colour_regions = qx::RGB(1, 200, 3);
+    tile_test::LayOut(tile, dc, *file, {0});
+    dc.ClearCalls();
+    tile.Draw(&dc, file.get(), 0, TileDrawSwitches{});
+    bool band = false;
+    for (const qx::DrawCall& c : dc.Calls())
+        band = band || ((c.op == "FillSolidRect" && c.colour == qx::RGB(1, 200, 3)) ||
+                        (c.brush.colour == qx::RGB(1, 200, 3) && c.op != "TextOut"));
+    EXPECT_TRUE(band);
+    // The clip becomes the region's band, inside the graph area.
+    dc.SelectClipNone();
+    ASSERT_EQ(tile.ClipToRegions(file.get(), &dc), 1);
+    const qx::CRect clip = dc.GetClipBox();
+    EXPECT_GE(clip.left, tile.m_graph_position.m_corner1.x);
+    EXPECT_LE(clip.right, tile.m_graph_position.m_corner2.x);
+    EXPECT_LT(clip.Width(), (tile.m_graph_position.m_corner2.x - tile.m_graph_position.m_corner1.x) / 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TileHitTest, RegionUnderThePointForBothDirections)
+{
+    for (int switched : {0, 1}) {
+        auto file = tile_test::MakeXpsFile(1, 201);
+        CQuantRegion region;
+        region.m_start = 1200.0;
+        region.m_end = 1220.0;
+        file->m_blocks[0].m_regions.push_back(region);
+        tile_test::MetricContext dc;
+        CTileDisplay tile;
+        tile.m_switch_abscissa_plot = switched;
+        tile_test::LayOut(tile, dc, *file, {0});
+        CQuantRegion* hit_region = nullptr;
+        qx::CRect rect;
+        int hit = 0;
+        EXPECT_EQ(tile.HitTestRegion(file.get(), hit_region, rect, hit, 1210.0), 1) << switched;
+        EXPECT_EQ(hit_region, &file->m_blocks[0].m_regions[0]);
+        EXPECT_NE(hit, 0);
+        EXPECT_EQ(tile.HitTestRegion(file.get(), hit_region, rect, hit, 1250.0), 0);
+        EXPECT_EQ(hit_region, nullptr);
     }
 }
 

@@ -182,3 +182,65 @@ TEST(TileRecord, GraphColourScalesMatchReferenceEntries)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TileToggles, CaptionsAndSwitching)
+{
+    CTileDisplay tile;
+    EXPECT_EQ(tile.GetDisplayToggle(-1, 0), 86);
+    EXPECT_TRUE(tile.m_toggle_label.empty() && tile.m_toggle_category.empty());
+    EXPECT_EQ(tile.GetDisplayToggle(86, 1), 86);
+    EXPECT_TRUE(tile.m_toggle_label.empty());
+
+    tile.m_draw_annot_tables = 1;
+    tile.GetDisplayToggle(33, 0);
+    EXPECT_EQ(tile.m_toggle_category, "Display");
+    EXPECT_EQ(tile.m_toggle_label, "Exclude Annotation Tables: OFF");
+
+    tile.m_draw_lines = 1;
+    tile.m_shape_width = 3;
+    tile.m_draw_points_step_factor = 2;
+    tile.m_draw_points = 0;
+    tile.GetDisplayToggle(6, 0);
+    EXPECT_EQ(tile.m_toggle_label, "Draw Points [3] [2]: OFF");
+    tile.m_draw_lines = 0;
+    tile.GetDisplayToggle(6, 1);
+    EXPECT_EQ(tile.m_toggle_label, "Draw Points [3]: ON");
+
+    tile.m_graph_colour_scale_type = 5;
+    tile.GetDisplayToggle(72, 1);
+    EXPECT_EQ(tile.m_graph_colour_scale_type, 0);
+    EXPECT_EQ(tile.m_toggle_label, "Light Tile");
+    EXPECT_EQ(tile.m_toggle_category, "Colour");
+    tile.m_graph_colour_scale_type = 9;
+    tile.GetDisplayToggle(72, 0);
+    EXPECT_EQ(tile.m_toggle_label, "N/A");
+    tile.GetDisplayToggle(72, 1);
+    EXPECT_EQ(tile.m_graph_colour_scale_type, 4);
+
+    tile.m_abscissa_type = 1;
+    tile.GetDisplayToggle(42, 1);
+    EXPECT_EQ(tile.m_abscissa_type, 0);
+    EXPECT_EQ(tile.m_toggle_label, "Binding Energy");
+
+    tile.m_colour_with_comp_index = tile.m_combine_components = tile.m_fill_combined_components = 0;
+    tile.GetDisplayToggle(67, 1);
+    EXPECT_EQ(tile.m_colour_with_comp_index + tile.m_combine_components + tile.m_fill_combined_components, 3);
+    tile.GetDisplayToggle(67, 1);
+    EXPECT_EQ(tile.m_fill_combined_components, 0);
+    EXPECT_EQ(tile.m_combine_components, 1);
+
+    CTileDisplay target;
+    target.m_line_width = 5;
+    target.m_percentage_offset = 40;
+    tile.m_draw_residual = 1;
+    tile.m_line_width = 2;
+    target.CopyDisplayToggles(tile);
+    EXPECT_EQ(target.m_draw_residual, 1);
+    EXPECT_EQ(target.m_graph_colour_scale_type, tile.m_graph_colour_scale_type);
+    EXPECT_EQ(target.m_line_width, 5);
+    EXPECT_EQ(target.m_percentage_offset, 40);
+}
+
+}  // namespace
