@@ -138,6 +138,14 @@ public:
     void DrawComponentLabelText(CVamasFile* file, qx::CDrawContext* dc, int subtracted, int vertical, int label_index,
                                 const qx::LogFont& font, const CComponent* component);
 
+    // ---- Component parameter markers and highlight (BlockDisplayParameterMarkers.cpp)
+    void DrawParameterMarkers(CVamasFile* file, qx::CDrawContext* dc, int position_line, int markers, int subtracted,
+                              int by_comp_index, int fill_combined, int combine, int width_bars);
+    void DrawComponentHighlight(CVamasFile* file, qx::CDrawContext* dc, int subtracted, const CComponent* component,
+                                int component_index, int by_comp_index);
+    int DrawComponentHighlightHighQuality(CVamasFile* file, qx::CDrawContext* dc, int subtracted,
+                                          const CComponent* component, int component_index, int by_comp_index);
+
     // ---- Residual (BlockDisplayResidual.cpp): fit minus data in the band.
     void DrawResidual(CVamasFile* file, qx::CDrawContext* dc, CWinPosition band, int use_pen, qx::LogFont font,
                       qx::COLORREF text_colour, int single_block, int draw_lines, int draw_points, int normalise,
@@ -174,6 +182,10 @@ public:
     void AddRegionsToClip(CVamasFile* file, qx::CDrawContext* dc, CWinPosition area, int replace_allowed,
                           int* clip_set);
     void DrawRescalePrompt(qx::CDrawContext* dc);
+    // Limit, position and background-type marks of the regions
+    // (BlockDisplayRegionMarkers.cpp).
+    void DrawRegionMarkers(CVamasFile* file, qx::CDrawContext* dc, const qx::LogFont& font, int regions_shown,
+                           int subtracted, int is_current, int show_knots, int mark_last);
     // The background pen: solid of the line width, or dashed of the shape
     // width for dashed line styles.
     qx::Pen BackgroundPen() const;
@@ -269,6 +281,12 @@ private:
                             const std::vector<const CComponent*>& components, int subtracted, int use_pen,
                             int ghost_offset, int by_comp_index, int fill, int comps_as_background, int translucent,
                             int one_fill_colour) const;
+    // Position, FWHM and area symbols of one component, free, fixed or linked.
+    void DrawComponentMarkerSymbols(qx::CDrawContext* dc, const CVamasBlock& block, const CComponent& c, int subtracted,
+                                    qx::COLORREF base, int by_comp_index, bool position_line, bool symbols) const;
+    // The filled area of one component over `count` abscissae, with its marks.
+    int DrawHighlightArea(qx::CDrawContext* dc, const CVamasBlock& block, const double* x, const double* bg, int count,
+                          int subtracted, const CComponent* component, int component_index, int by_comp_index) const;
     // The envelope (sum of the components) over `count` abscissae.
     void DrawEnvelopeCurve(qx::CDrawContext* dc, const double* x, const double* bg, int count,
                            const std::vector<const CComponent*>& components, int subtracted, int use_pen) const;

@@ -66,6 +66,17 @@ qx::LogFont ScaledFont(qx::LogFont font)
     return font;
 }
 
+// The room the ordinate's labels need: the label offset for ticks pointing
+// out of the data area, plus the widest label; one text height and ascent.
+void StoreOrdinateMeasures(int* width, int* height, int direction, int tick, int line_width, int widest,
+                           const qx::TextMetrics& tm)
+{
+    const int label_offset = (direction == 0 || direction == 2) ? std::abs(tick - line_width) : 0;
+    *width = label_offset + widest;
+    if (height)
+        *height = std::abs(tm.height + tm.ascent);
+}
+
 bool VerticalTextCompensated(const qx::CDrawContext& dc)
 {
     const CQuorXPSApp* app = GetQuorXPSApp();
@@ -327,10 +338,7 @@ void CBlockTransform::DrawOrdinateTicks(qx::CDrawContext* dc, int x10_with_label
         }
     }
     if (measuring) {
-        const int label_offset = (direction == 0 || direction == 2) ? std::abs(L - m_axis_line_width) : 0;
-        *width = label_offset + widest;
-        if (height)
-            *height = std::abs(tm.height + tm.ascent);
+        StoreOrdinateMeasures(width, height, direction, L, m_axis_line_width, widest, tm);
         if (tick_length)
             *tick_length = L;
     }
@@ -384,12 +392,8 @@ void CBlockTransform::DrawLogOrdinateTicks(qx::CDrawContext* dc, int direction, 
             GridLine(*dc, *this, x1, y, x2, y);
         dc->TextOut(x1 - L + offset - w, y + tm.ascent, label);
     }
-    if (measuring) {
-        const int label_offset = (direction == 0 || direction == 2) ? std::abs(L - m_axis_line_width) : 0;
-        *width = label_offset + widest;
-        if (height)
-            *height = std::abs(tm.height + tm.ascent);
-    }
+    if (measuring)
+        StoreOrdinateMeasures(width, height, direction, L, m_axis_line_width, widest, tm);
 }
 
 void CBlockTransform::DrawAbscissaLabel(qx::CDrawContext* dc, qx::LogFont label_font, qx::LogFont tick_font,

@@ -152,6 +152,48 @@ TEST(RegionDrawing, ClipRectanglesAndRescaleNotice)
     EXPECT_EQ(clip_set, 0);
 }
 
+TEST(RegionDrawing, MarkersLimitsKnotsAndDepthResolution)
+{
+    auto s = Scene(3);
+    s->display.SetFillColour(qx::RGB(9, 9, 9));
+    qx::CRecordingDrawContext dc;
+    dc.SetMapMode(qx::MapMode::LoMetric);
+    s->display.DrawRegionMarkers(&s->file, &dc, qx::LogFont{}, 1, 0, 1, 0, 1);
+    std::vector<qx::COLORREF> limit_colours;
+    for (const qx::DrawCall& c : dc.CallsOf("LineTo"))
+        if (c.pen.width == 1)
+            limit_colours.push_back(c.pen.colour);
+    ASSERT_EQ(limit_colours.size(), 6u);
+    EXPECT_EQ(limit_colours[0], s->display.m_region_limit_colours[0]);
+    EXPECT_EQ(limit_colours[5], qx::RGB(9, 9, 9)) << "the last region, marked";
+    dc.ClearCalls();
+    s->display.DrawRegionMarkers(&s->file, &dc, qx::LogFont{}, 1, 0, 0, 0, 1);
+    EXPECT_TRUE(dc.CallsOf("LineTo").empty()) << "not the current block";
+
+    // Spline knots at fifths of the region: 100..300 gives 140, 180, 220, 260.
+    auto spline = Scene(1);
+    spline->Block().GetRegion(0)->SetBackgroundType(23);
+    dc.ClearCalls();
+    spline->display.DrawRegionMarkers(&spline->file, &dc, qx::LogFont{}, 1, 0, 0, 1, 0);
+    std::vector<int> knots;
+    for (const qx::DrawCall& c : dc.CallsOf("LineTo"))
+        knots.push_back(c.points[1].x);
+    EXPECT_EQ(knots, (std::vector<int>{140, 180, 220, 260}));
+
+    // D Parameter: the width text and the levels, on any block.
+    auto depth = Scene(1);
+    CQuantRegion* r = depth->Block().GetRegion(0);
+    r->SetBackgroundType(80);
+    r->m_fwhm = 2.36;
+    dc.ClearCalls();
+    depth->display.DrawRegionMarkers(&depth->file, &dc, qx::LogFont{}, 1, 0, 0, 0, 0);
+    std::vector<std::string> texts;
+    for (const qx::DrawCall& c : dc.CallsOf("TextOut"))
+        texts.push_back(c.text);
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[0], "2.4 um");
+}
+
 TEST(RegionDrawing, RegionsOutsideTheDataAndMissingBlocksDrawSafely)
 {
     qx::CRecordingDrawContext dc;
@@ -163,6 +205,8 @@ TEST(RegionDrawing, RegionsOutsideTheDataAndMissingBlocksDrawSafely)
     s->display.DrawRegionBackgrounds(&s->file, &dc, 1, 0, 1);
     s->display.DrawRegionPositionMarkers(&s->file, &dc, 1, 1);
     s->display.DrawRegionLabels(&s->file, &dc, qx::LogFont{}, 1, 1, 1);
+    for (int type : {23, 65, 70, 72, 78, 79, 80, 81, 82})
+        s->Block().GetRegion(0)->SetBackgroundType(type), s->display.DrawRegionMarkers(&s->file, &dc, qx::LogFont{}, 1, 0, 1, 1, 1);
     int clip_set = 0;
     s->display.AddRegionsToClip(&s->file, &dc, kTopBand, 1, &clip_set);
     for (const qx::DrawCall& c : dc.Calls())

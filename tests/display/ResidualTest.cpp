@@ -285,6 +285,41 @@ TEST_F(ResidualDrawing, ComponentLabelsAboveAndBelow)
     EXPECT_EQ(dc.CallsOf("TextOut")[0].font.escapement, -900);
 }
 
+TEST_F(ResidualDrawing, ParameterMarkersAndHighlight)
+{
+    const auto scene = Scene();
+    BlockScene& s = *scene;
+    std::vector<CComponent>& comps = s.Block().GetComponents();
+    comps = {Peak(480, 290, 1.5), Peak(210, 292.5, 1.2), Peak(50, 295, 1)};
+    comps[0].SetParameter(4, 0.0, 1e6);  // area free
+    comps[0].SetParameter(6, 0.1, 5.0);
+    comps[0].m_fwhm_link = 2;             // FWHM linked to component 2
+    comps[2].m_comp_index = 5;
+    std::vector<qx::COLORREF> colours;
+    for (int i = 0; i < 16; ++i)
+        colours.push_back(qx::RGB(10 * i, 0, 0));
+    s.display.SetComponentColours(colours.data(), 16, 0);
+    s.display.SetShapeWidth(3);
+    qx::CRecordingDrawContext dc;
+    s.display.DrawParameterMarkers(&s.file, &dc, 1, 1, 1, 1, 0, 0, 0);
+    // Component 0: the fixed position is the three-bar marker (three fills), the
+    // linked FWHM ends diamonds in colour 5, the free area list entry 0.
+    const auto fills = dc.CallsOf("FillPath");
+    ASSERT_GE(fills.size(), 6u);
+    EXPECT_EQ(fills[3].brush.colour, qx::RGB(50, 0, 0));
+    EXPECT_EQ(fills[4].brush.colour, qx::RGB(50, 0, 0));
+    EXPECT_EQ(dc.CallsOf("LineTo").size(), 3u) << "one position line per component";
+
+    dc.ClearCalls();
+    s.display.DrawComponentHighlight(&s.file, &dc, 0, &comps[0], 0, 0);
+    EXPECT_GE(dc.CallsOf("FillPath").size(), 1u);
+    EXPECT_EQ(dc.CallsOf("FillPath")[0].brush.colour, qx::RGB(0, 0, 0));
+    dc.ClearCalls();
+    CComponent tiny = Peak(1e-9, 290, 1);
+    s.display.DrawComponentHighlight(&s.file, &dc, 1, &tiny, 0, 0);
+    EXPECT_TRUE(dc.CallsOf("FillPath").empty()) << "too few qualifying channels";
+}
+
 TEST_F(ResidualDrawing, BadComponentsAndValuesDrawWithoutCrashing)
 {
     const auto scene = Scene();
