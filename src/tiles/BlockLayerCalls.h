@@ -1,9 +1,7 @@
 // The block display's drawing of regions, components, residuals, markers,
-// labels and annotations, as the tile calls it: forwards to the block
-// display under its names. Region markers, component markers and the
-// highlight of one component are not drawn by the block display yet: until
-// they are, those calls here draw nothing, and wiring one is a one-line
-// forward to the CBlockDisplay member.
+// labels and annotations as the tile's layers call it: each call forwards
+// to the block display member that draws it, mapping the tile's argument
+// list onto the block display's.
 #pragma once
 
 #include "display/BlockDisplay.h"
@@ -35,8 +33,10 @@ inline void DrawComponentLabel(CBlockDisplay& b, CVamasFile* file, qx::CDrawCont
     b.DrawComponentLabel(file, dc, subtracted, vertical, label_index, font, component);
 }
 
-inline void DrawComponentHighlight(CBlockDisplay&, CVamasFile*, qx::CDrawContext*, int, const CComponent*, int, int)
+inline void DrawComponentHighlight(CBlockDisplay& b, CVamasFile* file, qx::CDrawContext* dc, int subtracted,
+                                   const CComponent* component, int index, int by_index)
 {
+    b.DrawComponentHighlight(file, dc, subtracted, component, index, by_index);
 }
 
 inline void DrawRegionBands(CBlockDisplay& b, CVamasFile* file, qx::CDrawContext* dc, int draw, int selected,
@@ -45,8 +45,12 @@ inline void DrawRegionBands(CBlockDisplay& b, CVamasFile* file, qx::CDrawContext
     b.DrawRegionBands(file, dc, draw, selected, last_marker, residual_box, panel, in_panel, fill_background);
 }
 
-inline void DrawRegionMarkers(CBlockDisplay&, CVamasFile*, qx::CDrawContext*, qx::LogFont, int, int, int, int, int, int, CWinPosition, int)
+inline void DrawRegionMarkers(CBlockDisplay& b, CVamasFile* file, qx::CDrawContext* dc, qx::LogFont font, int draw,
+                              int subtracted, int selected, int components_page, int, int last_marker, CWinPosition,
+                              int)
 {
+    // The residual panel pass differs only by the clip the tile selects.
+    b.DrawRegionMarkers(file, dc, font, draw, subtracted, selected, components_page, last_marker);
 }
 
 inline void DrawRegionLabels(CBlockDisplay& b, CVamasFile* file, qx::CDrawContext* dc, qx::LogFont font, int subtracted,
@@ -135,8 +139,10 @@ inline void DrawComponentLabels(CBlockDisplay& b, CVamasFile* file, qx::CDrawCon
     b.DrawComponentLabels(file, dc, subtracted, vertical, index_prefix, font, components, by_index, all_labels);
 }
 
-inline void DrawComponentMarkers(CBlockDisplay&, CVamasFile*, qx::CDrawContext*, int, int, int, int, int, int, int)
+inline void DrawComponentMarkers(CBlockDisplay& b, CVamasFile* file, qx::CDrawContext* dc, int position, int fwhm,
+                                 int subtracted, int by_index, int fill_combined, int combine, int width_markers)
 {
+    b.DrawParameterMarkers(file, dc, position, fwhm, subtracted, by_index, fill_combined, combine, width_markers);
 }
 
 inline void DrawResidual(CBlockDisplay& b, CVamasFile* file, qx::CDrawContext* dc, CWinPosition band, int paint,
