@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -44,23 +45,26 @@ int ClampedIndex(double f, int lo, int hi)
 std::pair<double, double> ColumnExtremes(const double* v, int count)
 {
     constexpr double kInf = std::numeric_limits<double>::infinity();
-    double n0 = kInf, n1 = kInf, n2 = kInf, n3 = kInf, x0 = -kInf, x1 = -kInf, x2 = -kInf, x3 = -kInf;
+    // Pairs of lanes, so that the compiler keeps them in vector registers.
+    typedef double Lanes __attribute__((vector_size(16)));
+    Lanes n0 = {kInf, kInf}, n1 = n0, x0 = {-kInf, -kInf}, x1 = x0;
     int i = 0;
     for (; i + 4 <= count; i += 4) {
-        n0 = v[i] < n0 ? v[i] : n0;
-        n1 = v[i + 1] < n1 ? v[i + 1] : n1;
-        n2 = v[i + 2] < n2 ? v[i + 2] : n2;
-        n3 = v[i + 3] < n3 ? v[i + 3] : n3;
-        x0 = v[i] > x0 ? v[i] : x0;
-        x1 = v[i + 1] > x1 ? v[i + 1] : x1;
-        x2 = v[i + 2] > x2 ? v[i + 2] : x2;
-        x3 = v[i + 3] > x3 ? v[i + 3] : x3;
+        Lanes a, b;
+        std::memcpy(&a, v + i, sizeof a);
+        std::memcpy(&b, v + i + 2, sizeof b);
+        n0 = a < n0 ? a : n0;
+        n1 = b < n1 ? b : n1;
+        x0 = a > x0 ? a : x0;
+        x1 = b > x1 ? b : x1;
     }
+    double mn = std::min(std::min(n0[0], n0[1]), std::min(n1[0], n1[1]));
+    double mx = std::max(std::max(x0[0], x0[1]), std::max(x1[0], x1[1]));
     for (; i < count; ++i) {
-        n0 = v[i] < n0 ? v[i] : n0;
-        x0 = v[i] > x0 ? v[i] : x0;
+        mn = v[i] < mn ? v[i] : mn;
+        mx = v[i] > mx ? v[i] : mx;
     }
-    return {std::min(std::min(n0, n1), std::min(n2, n3)), std::max(std::max(x0, x1), std::max(x2, x3))};
+    return {mn, mx};
 }
 
 }  // namespace
