@@ -1,16 +1,28 @@
 // Reading and writing a large VAMAS file: 2,000 blocks of 4,000 points
-// (about 70 MB of text), generated once. Targets: read >= 300 MB/s, write
-// >= 200 MB/s, memory held < 3x the ordinate data (counter "memory_ratio":
-// heap in use after the read over the bytes of the values; the reader's
-// only other allocation is its 256 KB line buffer).
+// (about 70 MB of text), generated once. Baseline: xylib's load_file on the
+// same file (when libxy-dev is installed). Targets: the read at least 4x as
+// fast as xylib's (counter "xylib_over_ours" of BM_ReadAgainstXylib, runs
+// alternating); the write of the text, without the flush to disk, within
+// 1.5x of the read (counter "write_over_read" of BM_WriteAgainstRead); memory
+// held < 3x the ordinate data (counter "memory_ratio": heap in use after the
+// read over the bytes of the values; the reader's only other allocation is
+// its 256 KB line buffer).
 #include "vamas/VamasFile.h"
+#include "vamas/VamasTextStream.h"
 
 #include <benchmark/benchmark.h>
+#ifdef QUORXPS_HAVE_XYLIB
+#include <xylib/xylib.h>
+#endif
 
+#include <chrono>
+#include <functional>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <malloc.h>
+#include <memory>
+#include <streambuf>
 #include <string>
 #include <unistd.h>
 
@@ -117,5 +129,106 @@ void BM_WriteVamasFile(benchmark::State& state)
     state.counters["file_MB"] = size / 1e6;
 }
 BENCHMARK(BM_WriteVamasFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// A stream that counts what it is given and keeps nothing: the writer's own
+// work, without the disk.
+class CCountingBuffer : public std::streambuf {
+public:
+    long long Count() const { return m_count; }
+
+protected:
+    std::streamsize xsputn(const char*, std::streamsize n) override
+    {
+        m_count += n;
+        return n;
+    }
+    int_type overflow(int_type c) override
+    {
+        ++m_count;
+        return traits_type::not_eof(c);
+    }
+
+private:
+    long long m_count = 0;
+};
+
+long long WriteText(CVamasFile& file)
+{
+    CCountingBuffer buffer;
+    std::ostream stream(&buffer);
+    CVamasTextWriter out(stream);
+    CVamasFile::WriteHeaderLine(out);
+    file.GetExperiment().WriteIdentifiersAndComment(out, &file);
+    file.GetExperiment().WriteModesAndVariables(out, 0, 0);
+    file.GetExperiment().WriteInclusionList(out);
+    file.WriteNumberOfBlocks(out);
+    file.WriteBlocks(out, file.GetExperiment());
+    CVamasFile::WriteEndOfExperiment(out);
+    return buffer.Count();
+}
+
+double Seconds(const std::function<void()>& run)
+{
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Our read and our write without the flush, alternating; the write's time
+// over the read's.
+void BM_WriteAgainstRead(benchmark::State& state)
+{
+    const std::string& path = GeneratedFile();
+    double read = 0.0;
+    double write = 0.0;
+    for (auto _ : state) {
+        auto file = std::make_unique<CVamasFile>();
+        const double r = Seconds([&] { file->Read(path, 0); });
+        const double w = Seconds([&] { benchmark::DoNotOptimize(WriteText(*file)); });
+        read += r;
+        write += w;
+        state.SetIterationTime(r + w);
+    }
+    state.counters["read_s"] = read / static_cast<double>(state.iterations());
+    state.counters["write_s"] = write / static_cast<double>(state.iterations());
+    state.counters["write_over_read"] = write / read;
+}
+BENCHMARK(BM_WriteAgainstRead)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+#ifdef QUORXPS_HAVE_XYLIB
+void BM_XylibLoadFile(benchmark::State& state)
+{
+    const std::string& path = GeneratedFile();
+    for (auto _ : state) {
+        std::unique_ptr<xylib::DataSet> data(xylib::load_file(path, "vamas"));
+        if (!data || data->get_block_count() != kBlocks)
+            state.SkipWithError("xylib did not read the generated file");
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<long long>(std::filesystem::file_size(path)));
+}
+BENCHMARK(BM_XylibLoadFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// Our read and xylib's, alternating; xylib's time over ours.
+void BM_ReadAgainstXylib(benchmark::State& state)
+{
+    const std::string& path = GeneratedFile();
+    double ours = 0.0;
+    double theirs = 0.0;
+    for (auto _ : state) {
+        const double a = Seconds([&] {
+            CVamasFile file;
+            file.Read(path, 0);
+        });
+        const double b = Seconds([&] { std::unique_ptr<xylib::DataSet> data(xylib::load_file(path, "vamas")); });
+        ours += a;
+        theirs += b;
+        state.SetIterationTime(a + b);
+    }
+    state.counters["ours_s"] = ours / static_cast<double>(state.iterations());
+    state.counters["xylib_s"] = theirs / static_cast<double>(state.iterations());
+    state.counters["xylib_over_ours"] = theirs / ours;
+}
+BENCHMARK(BM_ReadAgainstXylib)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+#endif
 
 }  // namespace

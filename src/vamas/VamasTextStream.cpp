@@ -2,6 +2,7 @@
 
 #include "platform/StringUtil.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -117,11 +118,27 @@ std::string_view CVamasTextReader::NextNumberLine()
     }
 }
 
+void CVamasTextReader::NoteTrailingText(std::string_view line, std::size_t used)
+{
+    if (m_trailing_line != 0)
+        return;
+    for (std::size_t i = used; i < line.size(); ++i) {
+        if (!IsBlank(line[i])) {
+            m_trailing_line = m_line_number;
+            m_trailing_text = std::string(line.substr(0, std::min<std::size_t>(line.size(), 80)));
+            return;
+        }
+    }
+}
+
 int CVamasTextReader::ReadInt()
 {
     int value = 0;
-    if (!qx::ParseIntPrefix(NextNumberLine(), value))
+    std::size_t used = 0;
+    const std::string_view line = NextNumberLine();
+    if (!qx::ParseIntPrefix(line, value, &used))
         Fail("integer expected");
+    NoteTrailingText(line, used);
     return value;
 }
 
@@ -152,8 +169,11 @@ double CVamasTextReader::ReadDouble()
         }
     }
     double value = 0.0;
-    if (!qx::ParseDoublePrefix(NextNumberLine(), value))
+    std::size_t used = 0;
+    const std::string_view line = NextNumberLine();
+    if (!qx::ParseDoublePrefix(line, value, &used))
         Fail("number expected");
+    NoteTrailingText(line, used);
     return value;
 }
 
@@ -167,6 +187,19 @@ bool CVamasTextReader::AtEnd()
         }
         if (!Fill())
             return true;
+    }
+}
+
+bool CVamasTextReader::ReadNonBlankLine(std::string& line)
+{
+    for (;;) {
+        if (m_begin == m_end && !Fill())
+            return false;
+        const std::string_view view = qx::TrimView(NextLine());
+        if (!view.empty()) {
+            line = std::string(view);
+            return true;
+        }
     }
 }
 

@@ -166,8 +166,27 @@ TEST(VamasFileWrite, AFailedSaveLeavesTheOldFileAsItWas)
     CQuorXPSApp app;
     CVamasFile file;
     MakeFile(file, {1, 2, 3});
-    EXPECT_EQ(file.Write("/nonexistent-folder/x.vms"), 0);
     EXPECT_EQ(file.Write(""), 0);
+}
+
+TEST(VamasFileWrite, SavesThatCannotStartSayWhy)
+{
+    CQuorXPSApp app;
+    CScratchDir dir;
+    CVamasFile file;
+    MakeFile(file, {1, 2, 3});
+    app.SetErrorText(std::string("an older message"));
+    EXPECT_EQ(file.Write(dir / "missing/x.vms"), 0);
+    EXPECT_EQ(app.m_last_error_text,
+              "Error writing VAMAS file: cannot create a file in " + (dir / "missing") + ": No such file or directory");
+
+    const std::string locked = dir / "locked.vms";
+    WriteText(locked, "keep");
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    EXPECT_EQ(file.Write(locked), 0);
+    EXPECT_EQ(app.m_last_error_text, "Error writing File: File not saved!\nFile could be read-only?");
+    EXPECT_EQ(ReadText(locked), "keep");
+    EXPECT_EQ(FilesIn(dir), 1u);
 }
 
 TEST(VamasFileWrite, EverySputteringModeWritesAReadableFile)
