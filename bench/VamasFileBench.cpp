@@ -1,5 +1,5 @@
 // Reading and writing a large VAMAS file: 2,000 blocks of 4,000 points
-// (about 70 MB of text), generated once. Baseline: xylib's load_file on the
+// (about 75 MB of text), generated once. Baseline: xylib's load_file on the
 // same file (when libxy-dev is installed). Targets: the read at least 4x as
 // fast as xylib's (counter "xylib_over_ours" of BM_ReadAgainstXylib, runs
 // alternating); the write of the text, without the flush to disk, within
@@ -76,8 +76,9 @@ const std::string& GeneratedFile()
             block.GetOrdinateArray(0, count, values);
             for (int i = 0; i < kPoints; ++i) {
                 const double u = (i - 2000.0) / 300.0;
-                // Pulse counts: whole numbers, written exactly.
-                values[i] = std::round(10000.0 + 90000.0 * std::exp(-u * u) + 37.0 * ((i * 7919 + b * 104729) % 997));
+                // Counts with one decimal, written exactly ("12345.6"): about 9 bytes a value.
+                values[i] =
+                    std::round(10.0 * (10000.0 + 80000.0 * std::exp(-u * u)) + 37.0 * ((i * 7919 + b * 104729) % 997)) / 10.0;
             }
         }
         file.Write(p);
