@@ -96,6 +96,12 @@ void BM_SVDecomAgainstBDCSVD(benchmark::State& state)
         run();
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
+    // One untimed run of each first, so that neither pays for first touches.
+    {
+        CSVDecom warm(rows, cols);
+        warm.Decompose(a.data(), 0);
+        Eigen::BDCSVD<Eigen::MatrixXd> bdc(a, Eigen::ComputeThinU | Eigen::ComputeThinV);
+    }
     std::vector<double> ours, theirs;
     double orth_ours = 0.0, orth_theirs = 0.0;
     for (auto _ : state) {
