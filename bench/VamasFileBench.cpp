@@ -175,24 +175,39 @@ double Seconds(const std::function<void()>& run)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Runs `first` and `second` alternately, once each an iteration; the
+// seconds each took in all, also reported as counters under their names.
+void Alternate(benchmark::State& state, const char* first_name, const std::function<void()>& first,
+               const char* second_name, const std::function<void()>& second, const char* ratio_name)
+{
+    double a = 0.0;
+    double b = 0.0;
+    for (auto _ : state) {
+        const double ta = Seconds(first);
+        const double tb = Seconds(second);
+        a += ta;
+        b += tb;
+        state.SetIterationTime(ta + tb);
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters[first_name] = a / n;
+    state.counters[second_name] = b / n;
+    state.counters[ratio_name] = b / a;
+}
+
 // Our read and our write without the flush, alternating; the write's time
 // over the read's.
 void BM_WriteAgainstRead(benchmark::State& state)
 {
     const std::string& path = GeneratedFile();
-    double read = 0.0;
-    double write = 0.0;
-    for (auto _ : state) {
-        auto file = std::make_unique<CVamasFile>();
-        const double r = Seconds([&] { file->Read(path, 0); });
-        const double w = Seconds([&] { benchmark::DoNotOptimize(WriteText(*file)); });
-        read += r;
-        write += w;
-        state.SetIterationTime(r + w);
-    }
-    state.counters["read_s"] = read / static_cast<double>(state.iterations());
-    state.counters["write_s"] = write / static_cast<double>(state.iterations());
-    state.counters["write_over_read"] = write / read;
+    std::unique_ptr<CVamasFile> file;
+    Alternate(
+        state, "read_s",
+        [&] {
+            file = std::make_unique<CVamasFile>();
+            file->Read(path, 0);
+        },
+        "write_s", [&] { benchmark::DoNotOptimize(WriteText(*file)); }, "write_over_read");
 }
 BENCHMARK(BM_WriteAgainstRead)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
@@ -213,21 +228,13 @@ BENCHMARK(BM_XylibLoadFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Itera
 void BM_ReadAgainstXylib(benchmark::State& state)
 {
     const std::string& path = GeneratedFile();
-    double ours = 0.0;
-    double theirs = 0.0;
-    for (auto _ : state) {
-        const double a = Seconds([&] {
+    Alternate(
+        state, "ours_s",
+        [&] {
             CVamasFile file;
             file.Read(path, 0);
-        });
-        const double b = Seconds([&] { std::unique_ptr<xylib::DataSet> data(xylib::load_file(path, "vamas")); });
-        ours += a;
-        theirs += b;
-        state.SetIterationTime(a + b);
-    }
-    state.counters["ours_s"] = ours / static_cast<double>(state.iterations());
-    state.counters["xylib_s"] = theirs / static_cast<double>(state.iterations());
-    state.counters["xylib_over_ours"] = theirs / ours;
+        },
+        "xylib_s", [&] { std::unique_ptr<xylib::DataSet> data(xylib::load_file(path, "vamas")); }, "xylib_over_ours");
 }
 BENCHMARK(BM_ReadAgainstXylib)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 #endif

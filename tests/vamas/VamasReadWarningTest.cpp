@@ -23,15 +23,6 @@ int LineAfter(const std::string& text, const std::string& marker)
     return 2 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
 }
 
-std::string Replace(std::string text, const std::string& from, const std::string& to)
-{
-    const std::size_t at = text.rfind(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos)
-        text.replace(at, from.size(), to);
-    return text;
-}
-
 std::vector<double> LastBlockValues(CVamasFile& file)
 {
     int count = 0;
@@ -55,21 +46,21 @@ TEST(VamasReadWarning, EachSilentFaultIsNamedWithItsLine)
         std::string warning;
     } cases[] = {
         {"clean", good, 2, {40, 50, 60}, ""},
-        {"last value cut, no end line", Replace(good, "60\nend of experiment\n", "6"), 2, {40, 50, 6},
+        {"last value cut, no end line", ReplaceLast(good, "60\nend of experiment\n", "6"), 2, {40, 50, 6},
          "Warning: \"end of experiment\" is missing after line " + std::to_string(last_value_line) +
              ", the end of the 2 blocks the file declares; its last value may be cut."},
-        {"end line missing after complete data", Replace(good, "end of experiment", "\n\n"), 2, {40, 50, 60},
+        {"end line missing after complete data", ReplaceLast(good, "end of experiment", "\n\n"), 2, {40, 50, 60},
          "Warning: \"end of experiment\" is missing after line " + std::to_string(last_value_line) +
              ", the end of the 2 blocks the file declares; its last value may be cut."},
-        {"fewer blocks declared than held", Replace(good, "\n2\nBlock A", "\n1\nBlock A"), 1, {10, 20, 30},
+        {"fewer blocks declared than held", ReplaceLast(good, "\n2\nBlock A", "\n1\nBlock A"), 1, {10, 20, 30},
          "Warning: line " + std::to_string(LineAfter(good, "\nBlock B")) +
              ": \"end of experiment\" expected after the 1 blocks the file declares; the rest of the file is not read."},
-        {"data end inside the last block", Replace(good, "60\nend of experiment\n", ""), 2, {40, 50, 0},
+        {"data end inside the last block", ReplaceLast(good, "60\nend of experiment\n", ""), 2, {40, 50, 0},
          "Warning: the data of the last block end early (unexpected end of file at line " +
              std::to_string(last_value_line) + "); the values not read are 0."},
-        {"text after an ordinate value", Replace(good, tail, "\n50x2\n60\nend of experiment"), 2, {40, 50, 60},
+        {"text after an ordinate value", ReplaceLast(good, tail, "\n50x2\n60\nend of experiment"), 2, {40, 50, 60},
          "Warning: line " + std::to_string(last_value_line - 1) + ": the text after the number is ignored: \"50x2\""},
-        {"text after a count", Replace(good, "\n3\n40\n60\n40", "\n3 1\n40\n60\n40"), 2, {40, 50, 60},
+        {"text after a count", ReplaceLast(good, "\n3\n40\n60\n40", "\n3 1\n40\n60\n40"), 2, {40, 50, 60},
          "Warning: line " + std::to_string(last_value_line - 5) + ": the text after the number is ignored: \"3 1\""},
     };
     for (const Case& c : cases) {
