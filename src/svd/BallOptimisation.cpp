@@ -132,9 +132,9 @@ bool CBallOptimisation::ReorthogonaliseSmallRows()
             order[j] = order[j - 1];
         order[j] = i;
     }
-    // Below a tenth of the largest value the errors exceed a few rounding
+    // Below half the largest value the errors exceed a few rounding
     // units: one pass removes them; below 1e-3 two passes are needed.
-    const double one_pass = 0.1 * m_w[order[0]];
+    const double one_pass = 0.5 * m_w[order[0]];
     const double two_passes = 1e-3 * m_w[order[0]];
     auto row = [this](int i) { return m_U.data() + static_cast<std::size_t>(i) * m_L; };
     for (std::size_t k = 1; k < order.size(); ++k) {
