@@ -99,4 +99,44 @@ inline std::vector<OracleBlock> ReadWithXyconv(const std::string& path, const st
     return out;
 }
 
+// The blocks of a file read by tests/tools/vamas_read.py: abscissa first,
+// then every corresponding variable.
+struct PythonBlock {
+    std::vector<std::string> labels;
+    std::vector<std::vector<double>> columns;
+};
+
+inline std::vector<PythonBlock> ReadWithPython(const std::string& path)
+{
+    std::vector<PythonBlock> out;
+    std::string text;
+    if (!RunCommand(std::string("python3 '") + QUORXPS_SOURCE_DIR + "/tests/tools/vamas_read.py' '" + path + "'", text))
+        return out;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("block ", 0) == 0) {
+            out.emplace_back();
+            std::istringstream head(line);
+            std::string word, labels;
+            int index = 0, n = 0;
+            head >> word >> index >> n;
+            std::getline(head >> std::ws, labels);
+            std::istringstream parts(labels);
+            std::string label;
+            while (std::getline(parts, label, '|'))
+                out.back().labels.push_back(label);
+            out.back().columns.resize(out.back().labels.size() + 1);
+            continue;
+        }
+        if (out.empty())
+            continue;
+        std::istringstream fields(line);
+        double v = 0.0;
+        for (std::size_t c = 0; c < out.back().columns.size() && (fields >> v); ++c)
+            out.back().columns[c].push_back(v);
+    }
+    return out;
+}
+
 }  // namespace convtest
