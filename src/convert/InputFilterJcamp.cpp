@@ -82,8 +82,9 @@ bool LastNumber(std::string_view token, double& value)
 
 void AppendValue(std::string& out, double value)
 {
+    // Every value carries its sign, so that "+0" and a following 0 stay apart.
     if (std::fabs(value) < 9e15 && value == std::floor(value)) {
-        if (value > 0)
+        if (value >= 0)
             out += '+';
         qx::AppendInt(out, static_cast<long long>(value));
     } else {
@@ -436,7 +437,10 @@ int CInputFilter::ConvertJcampDx(std::string& path)
             block.AddCommentLine(m_resolution);
 
         const double factor = kind == 1 ? m_y_factor : kind == 2 ? m_real_factor : m_imag_factor;
-        auto is_end = [&](std::string_view l) { return Has(l, "##END") || (kind != 1 && Has(l, "$$ Imaginary data points")); };
+        // A table also ends at the next labelled record ("##PAGE=" of NTUPLES).
+        auto is_end = [&](std::string_view l) {
+            return Has(l, "##END") || l.substr(0, 2) == "##" || (kind != 1 && Has(l, "$$ Imaginary data points"));
+        };
         std::string_view current;
         if (!lines.Next(current))
             break;

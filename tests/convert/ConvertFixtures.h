@@ -126,15 +126,18 @@ inline std::vector<PythonBlock> ReadWithPython(const std::string& path)
             std::string label;
             while (std::getline(parts, label, '|'))
                 out.back().labels.push_back(label);
-            out.back().columns.resize(out.back().labels.size() + 1);
             continue;
         }
         if (out.empty())
             continue;
         std::istringstream fields(line);
         double v = 0.0;
-        for (std::size_t c = 0; c < out.back().columns.size() && (fields >> v); ++c)
-            out.back().columns[c].push_back(v);
+        auto& columns = out.back().columns;
+        for (std::size_t c = 0; fields >> v; ++c) {
+            if (columns.size() <= c)
+                columns.resize(c + 1);
+            columns[c].push_back(v);
+        }
     }
     return out;
 }
