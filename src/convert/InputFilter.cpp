@@ -3,6 +3,7 @@
 
 #include "vamas/VamasFile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
@@ -42,6 +43,38 @@ int CInputFilter::ReadText(const std::string& path, std::size_t limit)
         return kNotConverted;
     }
     return kConverted;
+}
+
+int CInputFilter::ReadLeadingLines(const std::string& path, std::size_t lines, std::size_t limit)
+{
+    m_text.clear();
+    if (path.empty())
+        return kNotConverted;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return kNotConverted;
+    constexpr std::size_t kChunk = 256 * 1024;
+    std::size_t lf = 0, cr = 0;
+    while (m_text.size() < limit && lf <= lines && cr <= lines) {
+        const std::size_t old = m_text.size();
+        const std::size_t want = std::min(kChunk, limit - old);
+        m_text.resize(old + want);
+        in.read(m_text.data() + old, static_cast<std::streamsize>(want));
+        const std::size_t got = static_cast<std::size_t>(in.gcount());
+        m_text.resize(old + got);
+        for (std::size_t i = old; i < m_text.size(); ++i) {
+            lf += m_text[i] == '\n';
+            cr += m_text[i] == '\r';
+        }
+        if (got < want) {
+            if (in.bad()) {
+                m_text.clear();
+                return kNotConverted;
+            }
+            break;
+        }
+    }
+    return m_text.empty() ? kNotThisFormat : kConverted;
 }
 
 int CInputFilter::WriteMemberFile(std::string& path)

@@ -96,6 +96,9 @@ private:
     // Reads the whole file into m_text: kConverted on success, else the code
     // of the frame (1 unreadable, 0 empty). At most `limit` bytes are kept.
     int ReadText(const std::string& path, std::size_t limit);
+    // Reads the start of the file: at least `lines` lines (or everything),
+    // at most `limit` bytes.
+    int ReadLeadingLines(const std::string& path, std::size_t lines, std::size_t limit);
     // Writes m_vamas_file to path + ".vms"; on success the path takes that
     // name and the result is kConverted, else kNoVamas and the path is unchanged.
     int WriteMemberFile(std::string& path);

@@ -55,7 +55,7 @@ int CInputFilter::SniffTextFormat(std::string& path, int pairsOnly, int allowTof
 {
     m_line_end = '\n';
     m_text.clear();
-    const int read = ReadText(path, kSniffBytes);
+    const int read = ReadLeadingLines(path, kMaxSniffLines, kSniffBytes);
     if (read != kConverted)
         return read == kNotThisFormat ? 0 : 1;
 
