@@ -2,7 +2,8 @@
 // it into a VAMAS file written next to it (the input's full name + ".vms").
 // Definitions by topic: InputFilter.cpp (frame), InputFilterSniff.cpp
 // (recognition and entries), InputFilterPairs.cpp (x-y pairs),
-// InputFilterJcamp.cpp (JCAMP-DX), InputFilterProdigy.cpp (Prodigy xy).
+// InputFilterJcamp.cpp (JCAMP-DX), InputFilterProdigy.cpp (Prodigy xy),
+// InputFilterDialog.cpp (the paired-data dialog).
 //
 // Result codes of every converter: 4 written (the path then names the
 // output), 1 not converted, 0 not this format or empty, 2 a required value
@@ -44,6 +45,10 @@ public:
     int ParseHeaderKeyword(const std::string& line);
     int ConvertJcampDx(std::string& path);
     int ConvertProdigyFile(std::string& path, int option);
+
+    // The paired-data settings dialog over the conversion settings: `value`
+    // after OK, 0 after Cancel (InputFilterDialog.cpp).
+    int RunPairedDataDialog(int value);
 
     // JCAMP-DX ASDF decoding: DUP expansion, then SQZ/DIF decoding.
     static int ExpandDup(std::string_view line, std::string& out);
