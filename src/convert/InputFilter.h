@@ -3,7 +3,8 @@
 // Definitions by topic: InputFilter.cpp (frame), InputFilterSniff.cpp
 // (recognition and entries), InputFilterPairs.cpp (x-y pairs),
 // InputFilterJcamp.cpp (JCAMP-DX), InputFilterProdigy.cpp (Prodigy xy),
-// InputFilterDialog.cpp (the paired-data dialog).
+// InputFilterScan.cpp (scan files), InputFilterDialog.cpp (the paired-data
+// dialog).
 //
 // Result codes of every converter: 4 written (the path then names the
 // output), 1 not converted, 0 not this format or empty, 2 a required value
@@ -45,6 +46,7 @@ public:
     int ParseHeaderKeyword(const std::string& line);
     int ConvertJcampDx(std::string& path);
     int ConvertProdigyFile(std::string& path, int option);
+    int ConvertScanFile(std::string& path);
 
     // The paired-data settings dialog over the conversion settings: `value`
     // after OK, 0 after Cancel (InputFilterDialog.cpp).

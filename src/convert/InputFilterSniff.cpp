@@ -42,7 +42,6 @@ const char* CInputFilter::UnsupportedFormatName(int code)
     case 20: return "Projected density-of-states files";
     case 21: return "Image-stack index files";
     case 22: return "SES sweep text files";
-    case 24: return "Scan (#S #D #N) files";
     case 28: case 29: return "ToF-SIMS text files";
     case 30: return "Sectioned KEY/VALUE spectra";
     case 31: return "EasyView mass-scan files";
@@ -322,6 +321,8 @@ int CInputFilter::ConvertSniffedTextFile(std::string& path, int allowTofText)
         m_settings.FilterIncreasingScale = 1;
         m_ordinate_label = "Absorbance";
         return ConvertPairedData(path, 25, 25);
+    case 24:
+        return ConvertScanFile(path);
     case 27:
         return ConvertProdigyFile(path, 1);
     default:
