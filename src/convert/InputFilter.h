@@ -3,7 +3,8 @@
 // Definitions by topic: InputFilter.cpp (frame), InputFilterSniff.cpp
 // (recognition and entries), InputFilterPairs.cpp (x-y pairs),
 // InputFilterJcamp.cpp (JCAMP-DX), InputFilterProdigy.cpp (Prodigy xy),
-// InputFilterScan.cpp (scan files), InputFilterDialog.cpp (the paired-data
+// InputFilterScan.cpp (scan files), InputFilterAcquisition.cpp (acquisition-
+// header spectra), InputFilterDialog.cpp (the paired-data
 // dialog).
 //
 // Result codes of every converter: 4 written (the path then names the
@@ -47,6 +48,7 @@ public:
     int ConvertJcampDx(std::string& path);
     int ConvertProdigyFile(std::string& path, int option);
     int ConvertScanFile(std::string& path);
+    int ConvertAcquisitionFile(std::string& path);
 
     // The paired-data settings dialog over the conversion settings: `value`
     // after OK, 0 after Cancel (InputFilterDialog.cpp).

@@ -37,7 +37,6 @@ const char* CInputFilter::UnsupportedFormatName(int code)
     case 9: case 15: case 23: return "[Info] region text files";
     case 12: case 19: return "Kinetic and binding energy column files";
     case 13: return "Eclipse standard data transfer text files";
-    case 14: return "Acquisition-header spectrum files";
     case 16: return "Tab-separated region export files";
     case 20: return "Projected density-of-states files";
     case 21: return "Image-stack index files";
@@ -321,6 +320,8 @@ int CInputFilter::ConvertSniffedTextFile(std::string& path, int allowTofText)
         m_settings.FilterIncreasingScale = 1;
         m_ordinate_label = "Absorbance";
         return ConvertPairedData(path, 25, 25);
+    case 14:
+        return ConvertAcquisitionFile(path);
     case 24:
         return ConvertScanFile(path);
     case 27:
