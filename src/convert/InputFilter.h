@@ -4,7 +4,8 @@
 // (recognition and entries), InputFilterPairs.cpp (x-y pairs),
 // InputFilterJcamp.cpp (JCAMP-DX), InputFilterProdigy.cpp (Prodigy xy),
 // InputFilterScan.cpp (scan files), InputFilterAcquisition.cpp (acquisition-
-// header spectra), InputFilterDialog.cpp (the paired-data
+// header spectra), InputFilterPdos.cpp (densities of states),
+// InputFilterDialog.cpp (the paired-data
 // dialog).
 //
 // Result codes of every converter: 4 written (the path then names the
@@ -49,6 +50,7 @@ public:
     int ConvertProdigyFile(std::string& path, int option);
     int ConvertScanFile(std::string& path);
     int ConvertAcquisitionFile(std::string& path);
+    int ConvertProjectedDos(std::string& path);
 
     // The paired-data settings dialog over the conversion settings: `value`
     // after OK, 0 after Cancel (InputFilterDialog.cpp).

@@ -38,7 +38,6 @@ const char* CInputFilter::UnsupportedFormatName(int code)
     case 12: case 19: return "Kinetic and binding energy column files";
     case 13: return "Eclipse standard data transfer text files";
     case 16: return "Tab-separated region export files";
-    case 20: return "Projected density-of-states files";
     case 21: return "Image-stack index files";
     case 22: return "SES sweep text files";
     case 28: case 29: return "ToF-SIMS text files";
@@ -322,6 +321,8 @@ int CInputFilter::ConvertSniffedTextFile(std::string& path, int allowTofText)
         return ConvertPairedData(path, 25, 25);
     case 14:
         return ConvertAcquisitionFile(path);
+    case 20:
+        return ConvertProjectedDos(path);
     case 24:
         return ConvertScanFile(path);
     case 27:
