@@ -5,8 +5,8 @@
 // InputFilterJcamp.cpp (JCAMP-DX), InputFilterProdigy.cpp (Prodigy xy),
 // InputFilterScan.cpp (scan files), InputFilterAcquisition.cpp (acquisition-
 // header spectra), InputFilterPdos.cpp (densities of states),
-// InputFilterDialog.cpp (the paired-data
-// dialog).
+// InputFilterA1Soft.cpp (A1Soft step tables), InputFilterDialog.cpp (the
+// paired-data dialog).
 //
 // Result codes of every converter: 4 written (the path then names the
 // output), 1 not converted, 0 not this format or empty, 2 a required value
@@ -51,6 +51,7 @@ public:
     int ConvertScanFile(std::string& path);
     int ConvertAcquisitionFile(std::string& path);
     int ConvertProjectedDos(std::string& path);
+    int ConvertA1SoftFile(std::string& path);
 
     // The paired-data settings dialog over the conversion settings: `value`
     // after OK, 0 after Cancel (InputFilterDialog.cpp).

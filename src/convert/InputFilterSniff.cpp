@@ -43,7 +43,6 @@ const char* CInputFilter::UnsupportedFormatName(int code)
     case 28: case 29: return "ToF-SIMS text files";
     case 30: return "Sectioned KEY/VALUE spectra";
     case 31: return "EasyView mass-scan files";
-    case 32: return "MBS A1Soft step tables";
     default: return nullptr;
     }
 }
@@ -327,6 +326,8 @@ int CInputFilter::ConvertSniffedTextFile(std::string& path, int allowTofText)
         return ConvertScanFile(path);
     case 27:
         return ConvertProdigyFile(path, 1);
+    case 32:
+        return ConvertA1SoftFile(path);
     default:
         if (const char* name = UnsupportedFormatName(code))
             m_unsupported_format = name;

@@ -159,9 +159,9 @@ TEST(ConvertSniffedTextFile, NamesAFormatItCannotConvertYet)
     qxtest::CTempDir dir;
     CInputFilterSettings settings;
     CInputFilter filter(settings);
-    std::string path = dir.Write("steps.txt", "MBS A1Soft\n");
+    std::string path = dir.Write("mass.txt", "Software version 2, EasyView\n");
     EXPECT_EQ(filter.ConvertSniffedTextFile(path, 0), CInputFilter::kNotConverted);
-    EXPECT_NE(filter.GetUnsupportedFormat().find("A1Soft"), std::string::npos);
+    EXPECT_NE(filter.GetUnsupportedFormat().find("EasyView"), std::string::npos);
     std::string missing = dir.Path("missing.txt");
     EXPECT_EQ(filter.ConvertSniffedTextFile(missing, 0), CInputFilter::kNotConverted);
     EXPECT_EQ(missing, dir.Path("missing.txt"));
