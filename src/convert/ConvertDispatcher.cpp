@@ -277,44 +277,26 @@ int CConvertDispatcher::ConvertFile(std::string& path, int listFileOnly, int fil
         return RunListFile(path);
 
     const std::string name = qx::FileNamePart(path);
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string::npos) {
+    const bool specific = qx::ToUpper(HoldingFolderName(path)) == "SPECIFIC";
+    if (name.find('.') == std::string::npos) {
         const std::size_t allx = path.find("_allx");
-        if (allx != std::string::npos && allx > 0) {
-            CReaderCall call{path};
-            int result = 0;
-            if (!Call("CNistSTDFiles::ConvertIgorText", call, result))
-                return Unsupported("IGOR text (_allx) files (CNistSTDFiles::ConvertIgorText)");
-            return result ? 1 : 0;
-        }
-        if (qx::ToUpper(HoldingFolderName(path)) == "SPECIFIC") {
+        if (allx != std::string::npos && allx > 0)
+            return RunNamedReader("CNistSTDFiles::ConvertIgorText", "IGOR text (_allx) files", path, true);
+        if (specific) {
             path += ".dos";
-            CReaderCall call{path};
-            int result = 0;
-            if (!Call("CScientaDOS::Convert", call, result))
-                return Unsupported("Scienta DOS files (CScientaDOS::Convert)");
-            return 1;
+            return RunNamedReader("CScientaDOS::Convert", "Scienta DOS files", path, false);
         }
         return 1;
     }
     const std::size_t allx_dat = path.find("_allx.dat");
-    if (allx_dat != std::string::npos && allx_dat > 0) {
-        CReaderCall call{path};
-        int result = 0;
-        if (!Call("CNistSTDFiles::ConvertIgorText", call, result))
-            return Unsupported("IGOR text (_allx) files (CNistSTDFiles::ConvertIgorText)");
-        return result ? 1 : 0;
-    }
+    if (allx_dat != std::string::npos && allx_dat > 0)
+        return RunNamedReader("CNistSTDFiles::ConvertIgorText", "IGOR text (_allx) files", path, true);
 
     const std::string extension = ShortExtension(path);
-    if (qx::ToUpper(HoldingFolderName(path)) == "SPECIFIC") {
+    if (specific) {
         if (extension != ".DOS")
             path += ".dos";
-        CReaderCall call{path};
-        int result = 0;
-        if (!Call("CScientaDOS::Convert", call, result))
-            return Unsupported("Scienta DOS files (CScientaDOS::Convert)");
-        return 1;
+        return RunNamedReader("CScientaDOS::Convert", "Scienta DOS files", path, false);
     }
 
     const Row* row = FindRow(extension);
@@ -323,6 +305,16 @@ int CConvertDispatcher::ConvertFile(std::string& path, int listFileOnly, int fil
     if (row->number == 59)
         return RunTextRow(filter, path);
     return RunRow(*row, path);
+}
+
+int CConvertDispatcher::RunNamedReader(const std::string& reader, const std::string& what, std::string& path,
+                                       bool consulted)
+{
+    CReaderCall call{path};
+    int result = 0;
+    if (!Call(reader, call, result))
+        return Unsupported(what + " (" + reader + ")");
+    return !consulted || result ? 1 : 0;
 }
 
 int CConvertDispatcher::RunTextRow(CInputFilter& filter, std::string& path)

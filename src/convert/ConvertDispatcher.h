@@ -80,6 +80,8 @@ private:
     int RunRow(const Row& row, std::string& path);
     int RunListFile(std::string& path);
     int RunTextRow(CInputFilter& filter, std::string& path);
+    // Runs one reader on the path: 1, or 0 when `consulted` and it failed.
+    int RunNamedReader(const std::string& reader, const std::string& what, std::string& path, bool consulted);
     // Calls a registered reader; false (and the message set) when the
     // reader is not registered.
     bool Call(const std::string& name, CReaderCall& call, int& result);

@@ -1,10 +1,11 @@
-// CInputFilter: members, reading the input and writing the output.
+// CInputFilter: members, reading the input, building blocks and writing
+// the output.
 #include "convert/InputFilter.h"
 
 #include "vamas/VamasFile.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <cstdint>
 #include <fstream>
 
 namespace {
@@ -20,29 +21,7 @@ CInputFilter::~CInputFilter() = default;
 
 int CInputFilter::ReadText(const std::string& path, std::size_t limit)
 {
-    m_text.clear();
-    if (path.empty())
-        return kNotConverted;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return kNotConverted;
-    in.seekg(0, std::ios::end);
-    const std::streamoff length = in.tellg();
-    if (length < 0)
-        return kNotConverted;
-    if (length < 1)
-        return kNotThisFormat;
-    if (static_cast<std::uint64_t>(length) > kMaxTextFile && limit > kMaxTextFile)
-        return kNotConverted;
-    const std::size_t size = static_cast<std::uint64_t>(length) < limit ? static_cast<std::size_t>(length) : limit;
-    in.seekg(0, std::ios::beg);
-    m_text.resize(size);
-    in.read(m_text.data(), static_cast<std::streamsize>(size));
-    if (in.gcount() != static_cast<std::streamsize>(size)) {
-        m_text.clear();
-        return kNotConverted;
-    }
-    return kConverted;
+    return ReadLeadingLines(path, SIZE_MAX, limit);
 }
 
 int CInputFilter::ReadLeadingLines(const std::string& path, std::size_t lines, std::size_t limit)
@@ -53,33 +32,58 @@ int CInputFilter::ReadLeadingLines(const std::string& path, std::size_t lines, s
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return kNotConverted;
-    constexpr std::size_t kChunk = 256 * 1024;
+    in.seekg(0, std::ios::end);
+    const std::streamoff length = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (length < 0)
+        return kNotConverted;
+    if (length < 1)
+        return kNotThisFormat;
+    if (static_cast<std::uint64_t>(length) > kMaxTextFile && limit > kMaxTextFile)
+        return kNotConverted;
+    const std::size_t size = std::min(static_cast<std::size_t>(length), limit);
+    // The whole text at once, or chunks until enough lines have come.
+    const std::size_t chunk = lines == SIZE_MAX ? size : std::min<std::size_t>(size, 256 * 1024);
     std::size_t lf = 0, cr = 0;
-    while (m_text.size() < limit && lf <= lines && cr <= lines) {
+    while (m_text.size() < size && lf <= lines && cr <= lines) {
         const std::size_t old = m_text.size();
-        const std::size_t want = std::min(kChunk, limit - old);
+        const std::size_t want = std::min(chunk, size - old);
         m_text.resize(old + want);
         in.read(m_text.data() + old, static_cast<std::streamsize>(want));
-        const std::size_t got = static_cast<std::size_t>(in.gcount());
-        m_text.resize(old + got);
-        for (std::size_t i = old; i < m_text.size(); ++i) {
-            lf += m_text[i] == '\n';
-            cr += m_text[i] == '\r';
+        if (in.gcount() != static_cast<std::streamsize>(want)) {
+            m_text.clear();
+            return kNotConverted;
         }
-        if (got < want) {
-            if (in.bad()) {
-                m_text.clear();
-                return kNotConverted;
-            }
-            break;
+        if (lines != SIZE_MAX) {
+            lf += static_cast<std::size_t>(std::count(m_text.begin() + static_cast<std::ptrdiff_t>(old), m_text.end(), '\n'));
+            cr += static_cast<std::size_t>(std::count(m_text.begin() + static_cast<std::ptrdiff_t>(old), m_text.end(), '\r'));
         }
     }
-    return m_text.empty() ? kNotThisFormat : kConverted;
+    return kConverted;
 }
 
-int CInputFilter::WriteMemberFile(std::string& path)
+bool CInputFilter::SetUpVariables(CVamasBlock& block, const std::vector<std::string>& labels, int points,
+                                  std::vector<double*>& arrays)
 {
-    const std::string output = path + ".vms";
+    const int count = static_cast<int>(labels.size());
+    block.SetNumberOfCorrespondingVariables(count);
+    for (int v = 0; v < count; ++v)
+        block.SetCorrespondingVariable(v, labels[static_cast<std::size_t>(v)], kUnitsDimensionless);
+    block.AllocateOrdinates(points);
+    arrays.assign(labels.size(), nullptr);
+    for (int v = 0; v < count; ++v) {
+        int n = 0;
+        if (!block.GetOrdinateArray(v, n, arrays[static_cast<std::size_t>(v)]) || n != points ||
+            arrays[static_cast<std::size_t>(v)] == nullptr)
+            return false;
+    }
+    return true;
+}
+
+int CInputFilter::WriteMemberFile(std::string& path, std::string output)
+{
+    if (output.empty())
+        output = path + ".vms";
     const int written = m_vamas_file->Write(output);
     m_vamas_file.reset();
     if (!written)

@@ -18,7 +18,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
+class CVamasBlock;
 class CVamasFile;
 
 class CInputFilter {
@@ -111,9 +113,14 @@ private:
     // Reads the start of the file: at least `lines` lines (or everything),
     // at most `limit` bytes.
     int ReadLeadingLines(const std::string& path, std::size_t lines, std::size_t limit);
-    // Writes m_vamas_file to path + ".vms"; on success the path takes that
-    // name and the result is kConverted, else kNoVamas and the path is unchanged.
-    int WriteMemberFile(std::string& path);
+    // Gives a block corresponding variables with these labels (units "d")
+    // and arrays of `points` values; false when an array is missing.
+    static bool SetUpVariables(CVamasBlock& block, const std::vector<std::string>& labels, int points,
+                               std::vector<double*>& arrays);
+    // Writes m_vamas_file to `output` (path + ".vms" when empty) and drops
+    // it; on success the path takes that name and the result is kConverted,
+    // else kNoVamas and the path is unchanged.
+    int WriteMemberFile(std::string& path, std::string output = {});
 
     CInputFilterSettings& m_settings;
     std::string m_unsupported_format;

@@ -97,22 +97,20 @@ int CInputFilter::ConvertA1SoftFile(std::string& path)
     std::vector<double*> arrays(static_cast<std::size_t>(slices), nullptr);
     for (int k = 0; k < slices; ++k) {
         CVamasBlock* block = file.GetBlock(k);
-        int count = 0;
         if (block == nullptr) {
             m_vamas_file.reset();
             return kNoVamas;
         }
-        block->SetNumberOfCorrespondingVariables(1);
-        block->SetCorrespondingVariable(0, "Counts", kUnitsDimensionless);
         block->SetAbscissaFromVariable(0);
         block->SetNumberOfExperimentalVariables(2);
         block->SetExperimentalVariableValueAt(0, scale_min + k * scale_mult);
         block->SetExperimentalVariableValueAt(1, k + 1);
-        block->AllocateOrdinates(steps);
-        if (!block->GetOrdinateArray(0, count, arrays[static_cast<std::size_t>(k)]) || count != steps) {
+        std::vector<double*> array;
+        if (!SetUpVariables(*block, {"Counts"}, steps, array)) {
             m_vamas_file.reset();
             return kNoVamas;
         }
+        arrays[static_cast<std::size_t>(k)] = array[0];
         block->SetSignalCollectionTime(m_collection_time);
         block->SetNumberOfScans(m_num_scans);
         block->SetAnalysisSourceLabel(m_settings.FilterSourceLabel);
@@ -150,10 +148,5 @@ int CInputFilter::ConvertA1SoftFile(std::string& path)
     output += ".vms";
     if (output == path)
         output = path + ".vms";
-    const int written = m_vamas_file->Write(output);
-    m_vamas_file.reset();
-    if (!written)
-        return kNoVamas;
-    path = output;
-    return kConverted;
+    return WriteMemberFile(path, output);
 }

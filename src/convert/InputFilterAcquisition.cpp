@@ -76,18 +76,13 @@ int CInputFilter::ConvertAcquisitionFile(std::string& path)
     }
     CVamasBlock& block = *file.GetBlock(0);
     m_ordinate_label = "CPS";
-    block.SetNumberOfCorrespondingVariables(2);
-    block.SetCorrespondingVariable(0, m_ordinate_label, kUnitsDimensionless);
-    block.SetCorrespondingVariable(1, "Transmission", kUnitsDimensionless);
-    block.AllocateOrdinates(m_num_points);
-    int n0 = 0, n1 = 0;
-    double* cps = nullptr;
-    double* transmission = nullptr;
-    if (!block.GetOrdinateArray(0, n0, cps) || !block.GetOrdinateArray(1, n1, transmission) || n0 != m_num_points ||
-        n1 != m_num_points) {
+    std::vector<double*> arrays;
+    if (!SetUpVariables(block, {m_ordinate_label, "Transmission"}, m_num_points, arrays)) {
         m_vamas_file.reset();
         return kNoVamas;
     }
+    double* cps = arrays[0];
+    double* transmission = arrays[1];
     // The points are stored in reverse order, so the first stored point is
     // the last data line, at binding energy start + (n - 1) x step.
     m_abscissa_start = primary - (start + (m_num_points - 1) * m_abscissa_step);

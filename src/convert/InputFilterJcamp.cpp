@@ -384,14 +384,11 @@ int CInputFilter::ConvertJcampDx(std::string& path)
             species = qx::Format("X: %d", b);
             exp_value = a;
         }
-        block.SetNumberOfCorrespondingVariables(1);
-        block.SetCorrespondingVariable(0, kind == 3 ? imaginary_label : m_ordinate_label, kUnitsDimensionless);
         block.SetExperimentalVariableValue(exp_value);
-        block.AllocateOrdinates(n);
-        int count = 0;
-        double* values = nullptr;
-        if (!block.GetOrdinateArray(0, count, values) || values == nullptr || count != n)
+        std::vector<double*> arrays;
+        if (!SetUpVariables(block, {kind == 3 ? imaginary_label : m_ordinate_label}, n, arrays))
             return kNoVamas;
+        double* values = arrays[0];
         std::fill(values, values + n, 0.0);
         if (m_abscissa_step == 0.0 && n >= 2)
             m_abscissa_step = (m_abscissa_end - m_abscissa_start) / (n - 1);

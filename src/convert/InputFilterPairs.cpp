@@ -200,18 +200,13 @@ int CInputFilter::ConvertPairedData(std::string& path, int separatorMode, int va
     if (m_ordinate_label.empty())
         m_ordinate_label = "Intensity";
     block.SetExperimentalVariableValue(m_exp_variable);
-    block.SetNumberOfCorrespondingVariables(2);
-    block.SetCorrespondingVariable(0, m_ordinate_label, kUnitsDimensionless);
-    block.SetCorrespondingVariable(1, "Transmission", kUnitsDimensionless);
-    block.AllocateOrdinates(m_num_points);
-    int count0 = 0, count1 = 0;
-    double* values = nullptr;
-    double* transmission = nullptr;
-    if (!block.GetOrdinateArray(0, count0, values) || !block.GetOrdinateArray(1, count1, transmission) ||
-        values == nullptr || transmission == nullptr || count0 != m_num_points || count1 != m_num_points) {
+    std::vector<double*> arrays;
+    if (!SetUpVariables(block, {m_ordinate_label, "Transmission"}, m_num_points, arrays)) {
         m_vamas_file.reset();
         return kNoVamas;
     }
+    double* values = arrays[0];
+    double* transmission = arrays[1];
     std::fill(transmission, transmission + m_num_points, m_transmission);
 
     // Abscissa: binding energies become kinetic energies on a rising scale.

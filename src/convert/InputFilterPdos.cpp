@@ -61,17 +61,12 @@ int CInputFilter::ConvertProjectedDos(std::string& path)
     std::vector<double*> arrays(static_cast<std::size_t>(blocks), nullptr);
     for (int b = 0; b < blocks; ++b) {
         CVamasBlock* block = file.GetBlock(b);
-        int count = 0;
-        if (block != nullptr) {
-            block->SetNumberOfCorrespondingVariables(1);
-            block->SetCorrespondingVariable(0, m_ordinate_label, kUnitsDimensionless);
-            block->AllocateOrdinates(points);
-        }
-        if (block == nullptr || !block->GetOrdinateArray(0, count, arrays[static_cast<std::size_t>(b)]) ||
-            count != points) {
+        std::vector<double*> array;
+        if (block == nullptr || !SetUpVariables(*block, {m_ordinate_label}, points, array)) {
             m_vamas_file.reset();
             return kNoVamas;
         }
+        arrays[static_cast<std::size_t>(b)] = array[0];
     }
     double e0 = 0.0, e1 = 0.0;
     for (int spin = 0; spin < read_spins; ++spin) {

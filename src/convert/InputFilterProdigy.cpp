@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 using qx::Has;
 
@@ -158,25 +159,17 @@ int CInputFilter::ConvertProdigyFile(std::string& path, int /*option*/)
                 m_vamas_file.reset();
                 return kNoVamas;
             }
-            const int variables = snapshot ? 3 : 2;
-            block->SetNumberOfCorrespondingVariables(variables);
-            int v = 0;
-            if (snapshot)
-                block->SetCorrespondingVariable(v++, "Kinetic Energy", kUnitsDimensionless);
-            block->SetCorrespondingVariable(v++, "Intensity", kUnitsDimensionless);
-            block->SetCorrespondingVariable(v, "Transmission", kUnitsDimensionless);
             block->SetNumberOfExperimentalVariables(2);
             block->SetExperimentalVariableValueAt(0, channel);
             block->SetExperimentalVariableValueAt(1, scan);
-            block->AllocateOrdinates(n);
             m_num_points = n;
-            double* arrays[3] = {};
-            for (int k = 0; k < variables; ++k) {
-                int count = 0;
-                if (!block->GetOrdinateArray(k, count, arrays[k]) || arrays[k] == nullptr || count != n) {
-                    m_vamas_file.reset();
-                    return kNoVamas;
-                }
+            std::vector<std::string> labels = {"Intensity", "Transmission"};
+            if (snapshot)
+                labels.insert(labels.begin(), "Kinetic Energy");
+            std::vector<double*> arrays;
+            if (!SetUpVariables(*block, labels, n, arrays)) {
+                m_vamas_file.reset();
+                return kNoVamas;
             }
             double* kinetic = snapshot ? arrays[0] : nullptr;
             double* intensity = arrays[snapshot ? 1 : 0];

@@ -180,12 +180,10 @@ int CInputFilter::ConvertScanFile(std::string& path)
             if (block == nullptr)
                 return kNoVamas;
             block->SetExperimentalVariableValue(exp_value);
-            block->SetNumberOfCorrespondingVariables(1);
-            block->SetCorrespondingVariable(0, m_ordinate_label, kUnitsDimensionless);
-            block->AllocateOrdinates(points);
-            int count = 0;
-            if (!block->GetOrdinateArray(0, count, arrays[static_cast<std::size_t>(c)]) || count != points)
+            std::vector<double*> array;
+            if (!SetUpVariables(*block, {m_ordinate_label}, points, array))
                 return kNoVamas;
+            arrays[static_cast<std::size_t>(c)] = array[0];
             m_abscissa_label = "Kinetic Energy";
             if (m_abscissa_step < 0.0) {
                 m_abscissa_start = m_settings.FilterExcitationEnergy - m_abscissa_start;
