@@ -5,10 +5,11 @@
 // subtraction, normalisation and scaling. Built on the stack for one command.
 // Definitions by topic: Processing.cpp (language, dispatcher),
 // ProcessingSmooth.cpp, ProcessingCalibration.cpp, ProcessingIntensity.cpp,
-// ProcessingReplace.cpp, ProcessingBackground.cpp.
+// ProcessingReplace.cpp, ProcessingBackground.cpp, ProcessingRebinMass.cpp.
 #pragma once
 
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -17,6 +18,7 @@
 class CComponent;
 class CQuantRegion;
 class CVamasBlock;
+class CVamasFile;
 
 class CProcessing {
 public:
@@ -104,6 +106,22 @@ public:
     bool CalcStandardize(CVamasBlock* block, double a, double b);
     bool CalcScale(CVamasBlock* block, double a, double b, bool scale_model, bool image);
     bool CalcAreaScale(CVamasBlock* block, double a, double b, bool scale_model);
+
+    // --- Mass spectra from ToF time-bin spectra ----------------------------
+    // A new file (named after the document title `title`, cut before its
+    // last ".", with "_MassCalib") of the averaged, summed and interpolated
+    // spectra of `block` over `bins` mass bins. 1 also for a block without
+    // points (no file then); 0, no file, on failure. Opening the file as a
+    // document is the caller's.
+    int RebinTimeToMass(const std::string& title, const CVamasFile* file, const CVamasBlock* block,
+                        std::unique_ptr<CVamasFile>& new_file, int bins);
+    // The summed spectrum of every block, in order, in one new file.
+    int RebinTimeToMassSelection(const std::string& title, const CVamasFile* file,
+                                 const std::vector<const CVamasBlock*>& blocks, std::unique_ptr<CVamasFile>& new_file,
+                                 int bins);
+    // The first variable replaced by its summed spectrum over as many mass
+    // bins as it has points; 1 also for 2 points or fewer (unchanged).
+    int RebinTimeToMassInPlace(CVamasBlock* block);
 
     // ===== The record =====
     std::string m_text;

@@ -457,6 +457,67 @@ public:
     // The energy itself when the mass cannot be computed.
     double ISSMassForEnergy(double energy) const;
 
+    // --- ToF-SIMS calibration and peaks, acquisition texts, dynamic SIMS
+    // (VamasBlockToFMass.cpp, VamasBlockToFPeaks.cpp, VamasBlockToFModel.cpp,
+    // VamasBlockAcquisition.cpp, VamasBlockSims.cpp) -------------------------
+    // dm/dt at the time bin t.
+    double MassCalibrationSlope(double t) const;
+    // Stores the coefficients and mirrors them into the three additional
+    // parameters "ToF Mass Calibration Alpha", "... Beta", "... Gamma".
+    void SetToFMassCalibration(double alpha, double beta, double gamma);
+    // Replaces (or appends) the "ToF Mass Calib Points:" comment line.
+    void SetToFMassCalibrationPoints(const std::string& text);
+    // That whole line, or "Not Calibrated".
+    void GetToFMassCalibrationPoints(std::string& text) const;
+    // The fits: SIMS blocks only; a failure leaves the coefficients and
+    // writes "None" as the points. The square-root law m = C (t - t0)^2
+    // unless `three_term` (and three points or more) asks for the quadratic.
+    int CalibrateToFMassFromRegions(int three_term);
+    int CalibrateToFMassFromPoints(int three_term, int from_library, const std::vector<double>& masses,
+                                   const std::vector<double>& times);
+    int CalibrateToFMassFromLibrary(int three_term);
+    int AdjustToFMassCalibration();
+    // Peak triples (centre, lower, upper channel) appended in centre order,
+    // removed overlaps at the end as three values N; returns the number kept.
+    int FindToFPeaks(double threshold, std::vector<int>& centres, std::vector<int>& lower, std::vector<int>& upper,
+                     int label_mode, int make_regions, int background_type);
+    // Square-root calibration from three consecutive unit-mass peaks.
+    int AutoCalibrateToFMass();
+    int CreatePeaksFromSecondDerivative(double threshold, int width, int passes, std::vector<int>& centres,
+                                        std::vector<int>& lower, std::vector<int>& upper);
+    int SelectLibraryLine(const std::string& name);
+    bool IsLibraryLineSelected(const std::string& name) const;
+    int DeselectLibraryLine(const std::string& name);
+    int GetSelectedLibraryLinePositions(std::vector<std::string>& names, std::vector<double>& positions,
+                                        std::vector<double>& intensities) const;
+
+    // Acquisition texts for tile headers, reports and exports; 0 (text
+    // unchanged) when the block lacks what the text needs.
+    int FormatTotalAcquisitionTime(std::string& text, const CVamasFile* file) const;
+    int FormatAnalyserSettings(std::string& text, const CVamasFile* file) const;
+    int FormatAcquiredOn(std::string& text) const;
+    int FormatAcquisitionDate(std::string& text) const;
+    // Minutes since 1968, for elapsed times between blocks.
+    int GetAcquisitionTimeInMinutes(double& minutes) const;
+    int FormatSourceDescription(std::string& text) const;
+    int GetInstrumentCommentSettings(std::string& lens, std::string& neutraliser) const;
+    int SetDefaultSourceLabel();
+
+    // Dynamic SIMS depth profiles: variable 1 counts, 2 etch time, 3 RSF,
+    // 4 cycle etch time, 5 sputter rate, 6 matrix index, 8 collection time.
+    int IsDynamicSimsBlock() const;
+    double SumCountsFromRegionStart() const;
+    double SumCycleTimesFromRegionStart() const;
+    double MeanCountRateFromRegionStart(const CVamasBlock* other) const;
+    double MeanCountRateInFirstRegion() const;
+    double IntegrateCountRateOverDepth(double sputter_rate, double background) const;
+    double GetBackgroundAtSecondRegionEnd() const;
+    int CopyRsfVariableFrom(const CVamasBlock* other);
+    int CopyDSimsVariableFrom(int variable, const CVamasBlock* other);
+    // The name of the element's line of largest RSF with its energy in
+    // [low, high]; empty when there is none.
+    std::string FindStrongestLineInRange(int atomic_number, double low, double high) const;
+
     // --- Named quantities ---------------------------------------------------
     // A "$" block value ($VALUE<n>, $PHOTON, $PASSENERGY, $ACQTIME, $OPTION),
     // or the sum over the regions (list 0 or 1) and components (0 or 2) of

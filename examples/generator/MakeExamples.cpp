@@ -1,0 +1,284 @@
+// Writes the example files of examples/ with the program's own model code:
+// spectra synthesised from tabulated binding energies and photo-ionisation
+// cross-sections, with Poisson noise from a fixed seed, then analysed as an
+// analyst would (quantification regions on Shirley backgrounds, fitted
+// synthetic components, annotations) and saved as VAMAS.
+//
+//   quorxps_make_examples <output folder>
+//
+// Physical data: binding energies of the native oxide on silicon with
+// adventitious carbon (NIST XPS database ranges: C 1s 284.8, C-O 286.3,
+// O-C=O 288.8; SiO2 O 1s 532.9, Si 2p 103.3; Si 2p3/2 99.4 with the 2p1/2
+// 0.6 eV above at half the area); relative sensitivities are Scofield's
+// photo-ionisation cross-sections for Al K-alpha relative to C 1s (C 1s
+// 1.00, O 1s 2.93, Si 2p 0.817, Si 2s 0.955, O 2s 0.140); O KLL at 510 eV
+// kinetic energy.
+#include "app/QuorXPSApp.h"
+#include "multivariate/Random.h"
+#include "vamas/VamasBlock.h"
+#include "vamas/VamasFile.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kAlKAlpha = 1486.6;
+
+struct Line {
+    const char* name;
+    double binding;  // eV
+    double fwhm;     // eV, at the narrow scans' resolution
+    double area;     // counts eV per second
+    double loss;     // height of the inelastic step as a fraction of the peak area per eV
+};
+
+// Gaussian-Lorentzian product with 30 % Lorentzian character, unit area.
+double GL30(double x, double centre, double fwhm)
+{
+    const double m = 0.3;
+    const double d = (x - centre) / fwhm;
+    const double f = std::exp(-4.0 * std::log(2.0) * (1.0 - m) * d * d) / (1.0 + 4.0 * m * d * d);
+    // The product's area is fwhm * 1.04199 at m = 0.3 (numerical integral).
+    return f / (fwhm * 1.04199);
+}
+
+// Intensity at binding energy `be` of the lines plus their inelastic tails
+// (a step that builds up towards higher binding energy) and a slowly rising
+// secondary background.
+double Intensity(const std::vector<Line>& lines, double be, double broadening, double flat, double slope)
+{
+    double y = flat + slope * be;
+    for (const Line& l : lines) {
+        const double w = std::sqrt(l.fwhm * l.fwhm + broadening * broadening);
+        y += l.area * GL30(be, l.binding, w);
+        const double u = (be - l.binding) / w;
+        const double step = 0.5 * std::erfc(-1.6 * u);
+        y += l.area * l.loss * step * std::exp(-std::max(0.0, be - l.binding) / 120.0);
+    }
+    return y;
+}
+
+class CPoisson {
+public:
+    double operator()(double mean)
+    {
+        if (mean <= 0.0)
+            return 0.0;
+        if (mean > 50.0)
+            return std::max(0.0, std::round(mean + std::sqrt(mean) * m_random.GaussianDeviate(0)));
+        const double limit = std::exp(-mean);
+        double product = m_random.UniformDeviate(0);
+        int k = 0;
+        while (product > limit && k < 1000) {
+            product *= m_random.UniformDeviate(0);
+            ++k;
+        }
+        return k;
+    }
+    explicit CPoisson(int seed) { m_random.UniformDeviate(seed); }
+
+private:
+    CRandom m_random;
+};
+
+// A regular XPS block on kinetic energy from `be_high` down to `be_low` in
+// binding energy, holding counts per channel for `dwell` seconds x `scans`.
+void FillSpectrum(CVamasBlock& block, const std::vector<Line>& lines, double be_low, double be_high, double step,
+                  double broadening, double flat, double slope, double dwell, int scans, CPoisson& poisson)
+{
+    const int n = static_cast<int>(std::lround((be_high - be_low) / step)) + 1;
+    block.SetNumberOfCorrespondingVariables(1);
+    block.InitialiseOrdinates(n);
+    int count = 0;
+    double* y = nullptr;
+    block.GetOrdinateArray(0, count, y);
+    const double ke0 = kAlKAlpha - be_high;
+    for (int i = 0; i < n; ++i) {
+        const double be = kAlKAlpha - (ke0 + i * step);
+        y[i] = poisson(Intensity(lines, be, broadening, flat, slope) * dwell * scans);
+    }
+    block.SetAbscissaLabel("Kinetic Energy");
+    block.SetAbscissaUnits(kUnitsEV);
+    block.SetAbscissaStart(ke0);
+    block.SetAbscissaIncrement(step);
+    block.SetSignalCollectionTime(dwell);
+    block.SetNumberOfScans(scans);
+}
+
+void Describe(CVamasBlock& block, const std::string& id, const std::string& species, const std::string& transition,
+              double pass_energy, int minute)
+{
+    block.SetBlockIdentifier(id);
+    block.SetSampleIdentifier("Si(100) wafer, native oxide");
+    block.SetDateTime(2026, 11, 20, 10, minute, 0);
+    block.SetTechnique(kTechniqueXPS);
+    block.SetAnalysisSourceLabel("Al");
+    block.SetSourceEnergy(kAlKAlpha);
+    block.SetSourceStrength(150.0);
+    block.SetSourcePolarAngle(54.7);
+    block.SetAnalyserMode(0);
+    block.SetAnalyserPassEnergy(pass_energy);
+    block.SetAnalyserTakeOffPolarAngle(0.0);
+    block.SetSpeciesLabel(species);
+    block.SetTransitionLabel(transition);
+    block.SetExperimentalVariableValue(0.0);
+}
+
+double Ke(double be) { return kAlKAlpha - be; }
+
+CQuantRegion Region(const char* name, double rsf, double be_low, double be_high)
+{
+    CQuantRegion r(CQuantRegion::BG_SHIRLEY);
+    r.SetName(name);
+    r.SetParameter(1, rsf);
+    r.SetUncorrectedRSF(rsf);
+    r.SetParameter(2, Ke(be_high));
+    r.SetParameter(3, Ke(be_low));
+    r.SetAverageWidth(4);
+    return r;
+}
+
+CComponent Peak(const char* name, double rsf, double area, double be, double fwhm)
+{
+    CComponent c;
+    c.SetName(name);
+    c.m_lineshape_text = "GL(30)";
+    c.m_lineshape.SetFromText("GL(30)", true, false);
+    c.SetParameter(1, rsf, 0.0);
+    c.SetUncorrectedRsf(rsf);
+    c.SetParameter(3, area, 0.0);
+    c.SetParameter(4, 0.0, 100.0 * area + 1.0);
+    c.SetParameter(7, Ke(be), 0.0);
+    c.SetParameter(8, Ke(be) - 1.0, Ke(be) + 1.0);
+    c.SetParameter(5, fwhm, 0.0);
+    c.SetParameter(6, 0.3, 3.0);
+    return c;
+}
+
+bool MakeSiliconOxide(const std::string& path)
+{
+    // Atomic fractions: adventitious carbon over a 2 nm oxide on silicon.
+    const double scale = 2.0e4;  // counts eV per second per unit of fraction x RSF
+    const std::vector<Line> carbon = {
+        {"C-C", 284.8, 1.1, scale * 0.20 * 1.00, 0.012},
+        {"C-O", 286.3, 1.2, scale * 0.035 * 1.00, 0.012},
+        {"O-C=O", 288.8, 1.2, scale * 0.015 * 1.00, 0.012},
+    };
+    const std::vector<Line> oxygen = {
+        {"O 1s SiO2", 532.9, 1.5, scale * 0.33 * 2.93, 0.015},
+        {"O 1s C-O", 532.0, 1.5, scale * 0.05 * 2.93, 0.015},
+    };
+    const std::vector<Line> silicon = {
+        {"Si 2p3/2", 99.4, 0.55, scale * 0.16 * 0.817 * 2.0 / 3.0, 0.010},
+        {"Si 2p1/2", 100.0, 0.55, scale * 0.16 * 0.817 / 3.0, 0.010},
+        {"Si 2p SiO2", 103.3, 1.5, scale * 0.165 * 0.817, 0.010},
+    };
+    std::vector<Line> survey;
+    for (const auto* set : {&carbon, &oxygen, &silicon})
+        survey.insert(survey.end(), set->begin(), set->end());
+    survey.push_back({"Si 2s", 150.5, 2.0, scale * 0.325 * 0.955, 0.012});
+    survey.push_back({"O 2s", 24.0, 3.0, scale * 0.38 * 0.14, 0.01});
+    survey.push_back({"O KLL", kAlKAlpha - 510.0, 6.0, scale * 0.38 * 1.2, 0.01});
+
+    CVamasFile file;
+    CVamasExp& exp = file.GetExperiment();
+    exp.SetInstitutionIdentifier("QuorXPS example data");
+    exp.SetInstrumentModelIdentifier("Synthetic spectra (Al K-alpha, hemispherical analyser)");
+    exp.SetOperatorIdentifier("QuorXPS");
+    exp.SetExperimentIdentifier("Native oxide on Si(100) with adventitious carbon");
+    exp.SetCommentLines({"Spectra synthesised from tabulated binding energies and Scofield cross-sections",
+                         "with Poisson noise; regions, components and annotations made by QuorXPS."});
+    exp.SetExperimentMode(kModeNORM);
+    exp.SetScanMode(kScanRegular);
+    exp.AddExperimentalVariable("Etch Time", kUnitsSecond);
+
+    file.SetNumberOfBlocks(4);
+    CPoisson poisson(4711);
+
+    CVamasBlock& su = *file.GetBlock(0);
+    Describe(su, "Survey", "Su", "None", 160.0, 0);
+    FillSpectrum(su, survey, 0.0, 1100.0, 1.0, 1.8, 120.0, 0.25, 0.05, 2, poisson);
+    su.AddRegion(Region("O 1s", 2.93, 526.0, 541.0));
+    su.AddRegion(Region("C 1s", 1.00, 280.0, 293.0));
+    su.AddRegion(Region("Si 2p", 0.817, 95.0, 108.0));
+    su.InsertAnnotation(-1, "annot title Display 0.5 0.95", "Si(100), native oxide: survey");
+    su.InsertAnnotation(-1, "annot regions v2315 Display 0.05 0.6", "");
+
+    struct Narrow {
+        const char* id;
+        const char* species;
+        const char* transition;
+        const std::vector<Line>* lines;
+        double low, high;
+        double rsf;
+    };
+    const Narrow narrows[] = {
+        {"C 1s", "C", "1s", &carbon, 279.0, 295.0, 1.00},
+        {"O 1s", "O", "1s", &oxygen, 526.0, 540.0, 2.93},
+        {"Si 2p", "Si", "2p", &silicon, 94.0, 110.0, 0.817},
+    };
+    for (int k = 0; k < 3; ++k) {
+        const Narrow& nw = narrows[k];
+        CVamasBlock& b = *file.GetBlock(k + 1);
+        Describe(b, nw.id, nw.species, nw.transition, 20.0, 5 + 6 * k);
+        FillSpectrum(b, *nw.lines, nw.low, nw.high, 0.05, 0.35, 40.0, 0.02, 0.1, 8, poisson);
+        b.AddRegion(Region(nw.id, nw.rsf, nw.low + 1.0, nw.high - 1.0));
+        b.m_weighting_mode = 0;
+        const double total = b.GetNumberOfScans() * b.GetSignalCollectionTime();
+        for (const Line& l : *nw.lines) {
+            const double share = l.area * total;
+            double rsf = nw.rsf;
+            if (std::string(l.name) == "Si 2p3/2")
+                rsf = nw.rsf * 2.0 / 3.0;
+            else if (std::string(l.name) == "Si 2p1/2")
+                rsf = nw.rsf / 3.0;
+            // Start from rounded guesses, as an analyst would.
+            b.m_components.push_back(Peak(l.name, rsf, std::round(share * 0.8), std::round(l.binding * 2) / 2 + 0.2,
+                                          std::max(0.6, std::round(l.fwhm * 10) / 10 + 0.2)));
+        }
+        if (std::string(nw.id) == "O 1s") {
+            // The organic oxygen shoulder: the oxide's width, within 0.3 eV of its position.
+            CComponent& shoulder = b.m_components[1];
+            shoulder.SetLink(5, 1.0, 0);
+            shoulder.SetParameter(8, Ke(532.0) - 0.3, Ke(532.0) + 0.3);
+        }
+        if (std::string(nw.id) == "Si 2p") {
+            // Spin-orbit doublet: half the area, 0.6 eV higher binding energy, the same width.
+            CComponent& half = b.m_components[1];
+            half.SetLink(3, 0.5, 0);
+            half.SetLink(7, -0.6, 0);
+            half.SetLink(5, 1.0, 0);
+        }
+        b.CalculateBackground();
+        b.FitComponents(1, nullptr, 0, 1);
+        b.RecalculateRegionResults();
+        b.InsertAnnotation(-1, "annot title Display 0.5 0.95", std::string("Si(100), native oxide: ") + nw.id);
+        b.InsertAnnotation(-1, "annot comps Display 0.05 0.7", "");
+    }
+    su.CalculateBackground();
+    su.RecalculateRegionResults();
+    file.RenumberBlocks();
+    return file.Write(path) == 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
+        return 2;
+    }
+    CQuorXPSApp app;
+    const std::string folder = argv[1];
+    const std::string path = folder + "/SiO2-on-Si.vms";
+    if (!MakeSiliconOxide(path)) {
+        std::fprintf(stderr, "could not write %s: %s\n", path.c_str(), app.m_last_error_text.c_str());
+        return 1;
+    }
+    std::printf("%s\n", path.c_str());
+    return 0;
+}

@@ -1,0 +1,383 @@
+// Mass spectra from ToF-SIMS time-bin spectra: the channels of a block
+// with a quadratic mass calibration summed, averaged or interpolated onto
+// a regular mass abscissa, into a new file or in place.
+#include "processing/Processing.h"
+
+#include "vamas/VamasBlock.h"
+#include "vamas/VamasExp.h"
+#include "vamas/VamasFile.h"
+#include "vamas/VamasRounding.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+namespace {
+
+constexpr const char* kPointsKey = "ToF Mass Calib Points:";
+constexpr int kMinSelectionBins = 6;
+
+// A time-bin spectrum's values and where its channels stand in time.
+struct TimeSpectrum {
+    const double* y = nullptr;
+    int n = 0;
+    double s = 0.0;  // abscissa start
+    double h = 1.0;  // abscissa step
+};
+
+// The active variable's values and the regular abscissa; false when either
+// cannot be read or their counts differ.
+bool ReadTimeSpectrum(const CVamasBlock& block, TimeSpectrum& spectrum)
+{
+    int n = 0, count = 0;
+    const double* y = nullptr;
+    double s = 0.0, h = 0.0;
+    if (block.GetNumberOfCorrespondingVariables() > 0 && block.GetPointsPerOrdinate() <= 0) {
+        spectrum = {};  // declared but without points
+        return true;
+    }
+    if (!block.GetOrdinateArray(block.GetActiveVariableIndex(), n, y) || !block.GetAbscissa(s, h, count, 0) ||
+        count != n || (n > 0 && y == nullptr))
+        return false;
+    spectrum = {y, n, s, h};
+    return true;
+}
+
+// The mass axis: bin k stands at m0 + k dm; channel c at the time bin
+// t0 + c dt. False when the bins cannot be formed.
+struct MassAxis {
+    double m0 = 0.0;
+    double dm = 0.0;
+    int bins = 0;
+};
+
+bool MakeMassAxis(const CVamasBlock& block, int n, double t0, double dt, int bins, MassAxis& axis)
+{
+    if (bins < 2 || n < 1)
+        return false;
+    axis.m0 = block.TimeBinToMass(t0);
+    axis.dm = (block.TimeBinToMass(t0 + (n - 1) * dt) - axis.m0) / (bins - 1);
+    axis.bins = bins;
+    return std::isfinite(axis.m0) && std::isfinite(axis.dm) && axis.dm != 0.0;
+}
+
+// The bins of channels, nearest to their masses, -1 off the axis. The
+// quadratic is the block's own, evaluated here over chunks of channels so
+// that the loop over millions of them stays in registers and vectorises.
+class ChannelBins {
+public:
+    static constexpr int kChunk = 1024;
+
+    ChannelBins(const CVamasBlock& block, double t0, double dt, const MassAxis& axis)
+        : m_alpha(block.m_tof_alpha), m_beta(block.m_tof_beta), m_gamma(block.m_tof_gamma), m_t0(t0), m_dt(dt),
+          m_m0(axis.m0), m_dm(axis.dm), m_scale(1.0 / axis.dm), m_bins(axis.bins), m_near(1e-13 * (axis.bins + 1.0))
+    {
+    }
+    // Bins of the channels first .. first + count - 1 (count <= kChunk).
+    void operator()(int first, int count, int* k) const
+    {
+        // A fixed trip count lets the compiler vectorise this loop; the
+        // values past `count` are not used.
+        double u[kChunk];
+        for (int i = 0; i < kChunk; ++i) {
+            const double t = m_t0 + (first + i) * m_dt;
+            u[i] = ((m_alpha * t + m_beta) * t + m_gamma - m_m0) * m_scale + 0.5;
+        }
+        for (int i = 0; i < count; ++i) {
+            double v = u[i];
+            if (!(v >= 0.0 && v < m_bins)) {
+                k[i] = -1;
+                continue;
+            }
+            // Near a boundary between two bins the product may round the
+            // other way than the quotient that defines the bin: divide there.
+            const double f = v - static_cast<int>(v);
+            if (f < m_near || f > 1.0 - m_near) {
+                const double t = m_t0 + (first + i) * m_dt;
+                v = (m_alpha * t * t + m_beta * t + m_gamma - m_m0) / m_dm + 0.5;
+                if (!(v >= 0.0 && v < m_bins)) {
+                    k[i] = -1;
+                    continue;
+                }
+            }
+            k[i] = static_cast<int>(v);
+        }
+    }
+
+private:
+    double m_alpha, m_beta, m_gamma, m_t0, m_dt, m_m0, m_dm, m_scale, m_bins, m_near;
+};
+
+// Calls f(channel, bin) for every channel in order.
+template <typename F>
+void ForEachChannelBin(const ChannelBins& bins_of, int n, F f)
+{
+    int k[ChannelBins::kChunk];
+    for (int first = 0; first < n; first += ChannelBins::kChunk) {
+        const int count = std::min(ChannelBins::kChunk, n - first);
+        bins_of(first, count, k);
+        for (int i = 0; i < count; ++i)
+            f(first + i, k[i]);
+    }
+}
+
+// Every channel's value added to the bin nearest its mass; channels off
+// the axis are dropped.
+void SumIntoBins(const CVamasBlock& block, const double* y, int n, double t0, double dt, const MassAxis& axis,
+                 double* out)
+{
+    std::fill(out, out + axis.bins, 0.0);
+    ForEachChannelBin(ChannelBins(block, t0, dt, axis), n, [&](int c, int k) {
+        if (k >= 0)
+            out[k] += y[c];
+    });
+}
+
+// The same with as many bins as channels, over the channels themselves.
+// When the mass grows with the channel and bends upwards (alpha >= 0 on a
+// rising axis), no channel lies beyond its own bin, so bin c is complete
+// before channel c is read; otherwise the sums go through a copy.
+bool SumIntoOwnBins(const CVamasBlock& block, double* y, int n, double t0, double dt, const MassAxis& axis)
+{
+    if (block.m_tof_alpha >= 0.0 && axis.dm > 0.0 && dt > 0.0) {
+        ForEachChannelBin(ChannelBins(block, t0, dt, axis), n, [y](int c, int k) {
+            const double value = y[c];
+            y[c] = 0.0;
+            if (k >= 0)
+                y[std::min(k, c)] += value;  // k <= c up to rounding
+        });
+        return true;
+    }
+    std::vector<double> summed;
+    try {
+        summed.resize(static_cast<std::size_t>(n));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    SumIntoBins(block, y, n, t0, dt, axis, summed.data());
+    std::copy(summed.begin(), summed.end(), y);
+    return true;
+}
+
+// Slope ratio dm/dt(last channel) / dm/dt(t), 1 where the slope vanishes.
+class SlopeRatio {
+public:
+    SlopeRatio(const CVamasBlock& block, int n) : m_block(block), m_last(block.MassCalibrationSlope(n - 1.0)) {}
+    double operator()(double t) const
+    {
+        const double slope = m_block.MassCalibrationSlope(t);
+        return std::fabs(slope) > 1e-200 ? m_last / slope : 1.0;
+    }
+
+private:
+    const CVamasBlock& m_block;
+    double m_last;
+};
+
+// Mean of the channels of each bin's mass range, per unit of the last
+// channel's mass width.
+void AverageIntoBins(const CVamasBlock& block, const TimeSpectrum& t, const MassAxis& axis, double* out)
+{
+    const SlopeRatio ratio(block, t.n);
+    double start = 0.0;  // first channel of the run, as a channel number
+    for (int k = 0; k < axis.bins; ++k) {
+        const double end = std::floor((block.MassToTimeBin(axis.m0 + (k + 1) * axis.dm) - t.s) / t.h + 0.5);
+        const int first = vamas_rounding::TruncWithin(start, 0, t.n);
+        const int last = vamas_rounding::TruncWithin(end, -1, t.n - 1);
+        double mean = 0.0;
+        if (first <= last) {
+            double sum = 0.0;
+            for (int c = first; c <= last; ++c)
+                sum += t.y[c];
+            mean = sum / (last - first + 1);
+        }
+        out[k] = mean * ratio((start + end) * 0.5);
+        start = end + 1.0;
+    }
+}
+
+// Linear interpolation of the channels at each bin's time.
+void InterpolateIntoBins(const CVamasBlock& block, const TimeSpectrum& t, const MassAxis& axis, double* out)
+{
+    const SlopeRatio ratio(block, t.n);
+    for (int k = 0; k < axis.bins; ++k) {
+        const double time = block.MassToTimeBin(axis.m0 + k * axis.dm);
+        const double j = std::floor(time);
+        double value = 0.0;
+        if (j >= 0.0 && j < t.n - 1) {
+            const int i = static_cast<int>(j);
+            const double f = time - j;
+            value = (t.y[i] * (1.0 - f) + f * t.y[i + 1]) * ratio(time);
+        } else if (j == t.n - 1) {
+            value = t.y[t.n - 1] * ratio(time);
+        }
+        out[k] = value;
+    }
+}
+
+// The text after "ToF Mass Calib Points:" in the source's line of that
+// name, or "Not Calibrated".
+std::string SourceCalibrationPoints(const CVamasBlock& source)
+{
+    std::string line;
+    source.GetToFMassCalibrationPoints(line);
+    const std::size_t at = line.find(kPointsKey);
+    return at == std::string::npos ? std::string("Not Calibrated") : line.substr(at + std::string(kPointsKey).size());
+}
+
+// A mass block over `axis`: the source's header with one "Intensity"
+// variable of axis.bins values, the identity calibration, and the comment
+// lines naming how it was made. Its values are returned in `values`.
+bool MakeMassBlock(CVamasBlock& block, const CVamasBlock& source, const CVamasExp& header, int index,
+                   const MassAxis& axis, const char* kind, double*& values)
+{
+    block.CopyHeaderFrom(source, header, index, 1, 0, 0);
+    block.SetNumberOfCorrespondingVariables(1);
+    block.SetCorrespondingVariable(0, "Intensity", kUnitsDimensionless);
+    try {
+        block.InitialiseOrdinates(axis.bins);
+    } catch (...) {
+        return false;
+    }
+    int count = 0;
+    values = nullptr;
+    if (!block.GetOrdinateArray(0, count, values) || values == nullptr || count != axis.bins)
+        return false;
+    block.SetActiveVariableIndex(0);
+    block.SetTransmissionIndex(-1);
+    block.SetAbscissaFromVariable(0);
+    block.SetAbscissaVariableIndex(0);
+    block.SetBindingEnergyDisplay(0);
+    block.SetAbscissaLabel("Mass");
+    block.SetAbscissaUnits(kUnitsU);
+    block.SetAbscissaStart(axis.m0);
+    block.SetAbscissaIncrement(axis.dm);
+    block.SetNumberOfScans(1);
+    block.SetAnalysisSourceLabel("Ion Gun");
+    block.SetToFMassCalibration(0.0, 1.0, 0.0);
+    block.ClearCommentLines();
+    block.AddCommentLine(std::string("Mass Spectrum Rebinned from Time Domain : ") + kind);
+    block.AddCommentLine("Calibration Points");
+    block.SetToFMassCalibrationPoints(SourceCalibrationPoints(source));
+    return true;
+}
+
+// The new file's list of spectral regions, name and block numbers.
+void FinishMassFile(CVamasFile& file, const std::string& title)
+{
+    file.BuildSpectralRegionList();
+    std::string name = title;
+    const std::size_t slash = name.find_last_of('/');
+    const std::size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        name.erase(dot);
+    file.SetPath(name + "_MassCalib");
+    file.RenumberBlocks();
+}
+
+}  // namespace
+
+int CProcessing::RebinTimeToMass(const std::string& title, const CVamasFile* file, const CVamasBlock* block,
+                                 std::unique_ptr<CVamasFile>& new_file, int bins)
+{
+    new_file.reset();
+    TimeSpectrum t;
+    if (file == nullptr || block == nullptr || !ReadTimeSpectrum(*block, t))
+        return 0;
+    if (t.n <= 0)
+        return 1;
+    MassAxis axis;
+    if (!MakeMassAxis(*block, t.n, 0.0, 1.0, bins, axis))
+        return 0;
+    try {
+        auto made = std::make_unique<CVamasFile>();
+        made->GetExperiment() = file->GetExperiment();
+        if (!made->SetNumberOfBlocks(3))
+            return 0;
+        static const char* const kKinds[] = {"Average", "Summed", "Interpolated"};
+        for (int i = 0; i < 3; ++i) {
+            CVamasBlock& mass = *made->GetBlock(i);
+            double* values = nullptr;
+            if (!MakeMassBlock(mass, *block, made->GetExperiment(), i, axis, kKinds[i], values))
+                return 0;
+            mass.SetExperimentalVariableValue(i + 1.0);
+            if (i == 0)
+                AverageIntoBins(*block, t, axis, values);
+            else if (i == 1)
+                SumIntoBins(*block, t.y, t.n, 0.0, 1.0, axis, values);
+            else
+                InterpolateIntoBins(*block, t, axis, values);
+        }
+        FinishMassFile(*made, title);
+        new_file = std::move(made);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    return 1;
+}
+
+int CProcessing::RebinTimeToMassSelection(const std::string& title, const CVamasFile* file,
+                                          const std::vector<const CVamasBlock*>& blocks,
+                                          std::unique_ptr<CVamasFile>& new_file, int bins)
+{
+    new_file.reset();
+    if (file == nullptr || blocks.empty())
+        return 0;
+    std::vector<TimeSpectrum> spectra(blocks.size());
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        if (blocks[i] == nullptr || !ReadTimeSpectrum(*blocks[i], spectra[i]))
+            return 0;
+    }
+    try {
+        auto made = std::make_unique<CVamasFile>();
+        made->GetExperiment() = file->GetExperiment();
+        if (!made->SetNumberOfBlocks(static_cast<int>(blocks.size())))
+            return 0;
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            const TimeSpectrum& t = spectra[i];
+            const CVamasBlock& source = *blocks[i];
+            MassAxis axis;
+            // No points or too few bins: the entry stays an empty block.
+            if (t.n <= 0 || bins < kMinSelectionBins || !MakeMassAxis(source, t.n, t.s, t.h, bins, axis))
+                continue;
+            CVamasBlock& mass = *made->GetBlock(static_cast<int>(i));
+            double* values = nullptr;
+            if (!MakeMassBlock(mass, source, made->GetExperiment(), static_cast<int>(i), axis, "Summed", values))
+                return 0;
+            if (source.GetNumberOfExperimentalVariableValues() > 0)
+                mass.SetExperimentalVariableValue(source.GetExperimentalVariableValueAt(0));
+            SumIntoBins(source, t.y, t.n, t.s, t.h, axis, values);
+        }
+        FinishMassFile(*made, title);
+        new_file = std::move(made);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    return 1;
+}
+
+int CProcessing::RebinTimeToMassInPlace(CVamasBlock* block)
+{
+    if (block == nullptr)
+        return 0;
+    int n = 0, count = 0;
+    double* y = nullptr;
+    double s = 0.0, h = 0.0;
+    if (!block->GetOrdinateArray(0, n, y) || !block->GetAbscissa(s, h, count, 0) || (n > 0 && y == nullptr))
+        return 0;
+    if (n <= 2)
+        return 1;
+    MassAxis axis;
+    if (!MakeMassAxis(*block, n, s, h, n, axis))
+        return 0;
+    if (!SumIntoOwnBins(*block, y, n, s, h, axis))
+        return 0;
+    block->SetAbscissaLabel("Mass");
+    block->SetAbscissaUnits(kUnitsU);
+    block->SetAbscissaStart(axis.m0);
+    block->SetAbscissaIncrement(axis.dm);
+    block->SetToFMassCalibration(0.0, 1.0, 0.0);
+    block->AddCommentLine("Mass Spectrum Rebinned from Time Domain : Summed");
+    block->SetModified(true);
+    return 1;
+}

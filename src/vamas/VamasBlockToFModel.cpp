@@ -1,0 +1,126 @@
+// The peak model of ToF-SIMS spectra: peaks as runs of negative second
+// derivative of the smoothed spectrum, each turned into a synthetic
+// component under one spanning region, fitted when there are few.
+#include "vamas/VamasBlock.h"
+
+#include "app/QuorXPSApp.h"
+#include "display/BlockTransform.h"
+#include "platform/StringUtil.h"
+#include "processing/SGConv.h"
+#include "vamas/VamasRounding.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kZeroBackground = 21;
+constexpr int kMaxModelledPeaks = 20;
+constexpr int kMaxFittedPeaks = 10;
+constexpr const char* kDefaultLineShape = "LA(3,2.6,0)";
+
+}  // namespace
+
+int CVamasBlock::CreatePeaksFromSecondDerivative(double threshold, int width, int passes, std::vector<int>& centres,
+                                                 std::vector<int>& lower, std::vector<int>& upper)
+{
+    SaveOriginalData();
+    double dwell = 0.0, start = 0.0, step = 0.0;
+    int count = 0;
+    const double* v = nullptr;
+    const int n = ActiveData(v);
+    if (!GetTotalDwellTime(dwell) || !(dwell > 0.0) || !GetAbscissa(start, step, count, 0) || n < 10)
+        return 0;
+
+    std::vector<double> a(static_cast<std::size_t>(n));
+    for (int j = 0; j < n; ++j)
+        a[static_cast<std::size_t>(j)] = v[j] >= 1.0 ? std::log(v[j]) : 0.0;
+    const CSGConv smoother(std::max(width, 3) | 1, 1);
+    for (int pass = 0; pass < std::clamp(passes, 0, 20); ++pass)
+        smoother.Smooth(a.data(), n);
+    for (double& x : a) {
+        x = x >= 0.0 ? std::exp(x) - 1.0 : 0.0;
+        if (!(x > 1.0))
+            x = 0.0;
+    }
+    std::vector<double> c(a);
+    const CSGConv derivative(5, 2);
+    derivative.Differentiate(c.data(), n, step);
+    derivative.Differentiate(c.data(), n, step);
+
+    centres.clear();
+    lower.clear();
+    upper.clear();
+    for (int j = 0; j < n;) {
+        if (!(c[static_cast<std::size_t>(j)] < 0.0)) {
+            ++j;
+            continue;
+        }
+        int e = j + 1;
+        while (e < n && !(c[static_cast<std::size_t>(e)] > 0.0))
+            ++e;
+        if (e >= n)
+            break;  // no positive value after the run: rejected, and nothing follows
+        double sum = 0.0;
+        int centre = j;
+        for (int k = j; k < e; ++k) {
+            sum += a[static_cast<std::size_t>(k)];
+            if (c[static_cast<std::size_t>(k)] < c[static_cast<std::size_t>(centre)])
+                centre = k;
+        }
+        if (e - j > 2 && (sum * step / dwell > 0.01 * threshold || sum / (e - j) > 0.1 * threshold)) {
+            centres.push_back(centre);
+            lower.push_back(j);
+            upper.push_back(e);
+        }
+        j = e + 1;
+    }
+    const int peaks = static_cast<int>(centres.size());
+    if (peaks >= kMaxModelledPeaks)
+        return 1;
+
+    SetNumberOfRegions(1);
+    CQuantRegion& region = m_regions[0];
+    region.SetName("R:" + m_block_identifier);
+    region.SetParameter(2, start + step);
+    region.SetParameter(3, start + step * (n - 1));
+    region.SetBackgroundType(kZeroBackground);
+
+    if (peaks > 0) {
+        ClearComponents();
+        SetNumberOfComponents(peaks);
+        const CQuorXPSApp* app = GetQuorXPSApp();
+        const std::string shape =
+            app != nullptr && !app->m_tof_line_shape.empty() ? app->m_tof_line_shape : kDefaultLineShape;
+        const CBlockTransform transform;
+        for (int i = 0; i < peaks; ++i) {
+            const int centre = centres[static_cast<std::size_t>(i)];
+            const double x = start + step * centre;
+            const double xl = start + step * lower[static_cast<std::size_t>(i)];
+            const double xu = start + step * upper[static_cast<std::size_t>(i)];
+            const double w = std::max(1.1 * (xu - xl), 0.01);
+            const double height = centre >= 0 && centre < n ? a[static_cast<std::size_t>(centre)] / dwell : 1.0;
+            CComponent& component = m_components[static_cast<std::size_t>(i)];
+            component.SetFieldText(0, qx::Format("C%.4d:%d: ", vamas_rounding::RoundToInt(x), i + 1) +
+                                          m_block_identifier,
+                                   0, transform, true);
+            component.SetFieldText(2, shape, 0, transform, true);
+            component.SetParameter(7, x, 0.0);
+            component.SetParameter(8, xl, xu);
+            component.SetParameter(5, w, 0.0);
+            component.SetParameter(6, w / 2.0, 2.0 * w);
+            component.SetParameter(3, height * w, 0.0);
+            component.SetParameter(4, 1e-5, 1e8);
+        }
+    }
+    CalculateBackground(0);
+    if (peaks < kMaxFittedPeaks) {
+        int failing = -1;
+        FlattenComponentLinks(failing);
+        FitComponents(1, nullptr, 0, 1);
+    }
+    CalculateRegionAreas();
+    CalculateComponentConcentrations();
+    m_modified = true;
+    return 1;
+}

@@ -1,0 +1,357 @@
+// Peaks of ToF-SIMS spectra: the peak search over at most 15000 bins with
+// refinement on the full data, the automatic square-root calibration from
+// three unit-mass peaks, and the selected exact-mass library lines.
+#include "vamas/VamasBlock.h"
+
+#include "app/QuorXPSApp.h"
+#include "elements/ElementLib.h"
+#include "platform/StringUtil.h"
+#include "vamas/VamasRounding.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <numeric>
+
+namespace {
+
+using vamas_rounding::RoundToInt;
+
+constexpr int kMaxBins = 15000;
+constexpr int kMaxPeakRegions = 350;
+constexpr int kZeroBackground = 21;
+constexpr int kFwhmBackground = 66;
+constexpr int kFwhmZeroBackground = 67;
+
+// Subtracts the most frequent bin value (the later, smaller one on equal
+// runs) and clips at 0.
+void SubtractMostFrequentValue(std::vector<double>& bins)
+{
+    std::vector<double> sorted(bins);
+    std::sort(sorted.begin(), sorted.end(), std::greater<>());
+    if (!(sorted.front() > 1e-200))
+        return;
+    double mode = sorted.front();
+    std::size_t best = 0;
+    for (std::size_t i = 0; i < sorted.size();) {
+        std::size_t j = i + 1;
+        while (j < sorted.size() && sorted[j] == sorted[i])
+            ++j;
+        if (j - i >= best) {
+            best = j - i;
+            mode = sorted[i];
+        }
+        i = j;
+    }
+    for (double& v : bins)
+        v = std::max(v - mode, 0.0);
+}
+
+struct Triple {
+    int centre, lower, upper;
+};
+
+void SortByCentre(std::vector<Triple>& t)
+{
+    std::stable_sort(t.begin(), t.end(), [](const Triple& a, const Triple& b) { return a.centre < b.centre; });
+}
+
+// Splits the bins at their highest peaks, appending one triple per peak.
+void ExtractPeaks(std::vector<double>& bins, double threshold, double r, int total, std::vector<Triple>& peaks)
+{
+    const int n = static_cast<int>(bins.size());
+    std::vector<std::pair<int, int>> stack;
+    stack.reserve(static_cast<std::size_t>(n));
+    stack.emplace_back(0, n - 1);
+    while (!stack.empty() && static_cast<int>(stack.size()) < n) {
+        const auto [lo, hi] = stack.back();
+        stack.pop_back();
+        const int p = static_cast<int>(std::max_element(bins.begin() + lo, bins.begin() + hi + 1) - bins.begin());
+        const double h = bins[static_cast<std::size_t>(p)];
+        if (!(h > 2.0 * threshold))
+            continue;
+        int right = p;
+        for (int j = p; j < n; ++j) {
+            if (bins[static_cast<std::size_t>(j)] < h / 2.0) {
+                right = j;
+                break;
+            }
+        }
+        int left = p;
+        for (int j = p; j >= 0; --j) {
+            if (bins[static_cast<std::size_t>(j)] < h / 2.0) {
+                left = j;
+                break;
+            }
+        }
+        std::fill(bins.begin() + left, bins.begin() + std::max(left, right), 0.0);
+        peaks.push_back({vamas_rounding::TruncWithin(p / r, 0, total - 1), vamas_rounding::TruncWithin((left - 0.5) / r, 0, total - 1),
+                         vamas_rounding::TruncWithin((right + 0.5) / r, 0, total - 1)});
+        if (lo < left - 1)
+            stack.emplace_back(lo, left - 1);
+        if (right + 1 < hi)
+            stack.emplace_back(right + 1, hi);
+    }
+}
+
+// Channel i adds its value to bin trunc(i r); the channels of one bin are
+// consecutive, so each run is summed in registers.
+void BinChannels(const double* v, int total, double r, std::vector<double>& bins)
+{
+    const int n = static_cast<int>(bins.size());
+    for (int i = 0; i < total;) {
+        const int k = static_cast<int>(i * r);
+        // The first channel of the next bin, found near (k + 1) / r.
+        int end = std::clamp(static_cast<int>(std::min((k + 1) / r, static_cast<double>(total))), i + 1, total);
+        while (end > i + 1 && static_cast<int>((end - 1) * r) != k)
+            --end;
+        while (end < total && static_cast<int>(end * r) == k)
+            ++end;
+        if (k < n) {
+            double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+            int j = i;
+            for (; j + 4 <= end; j += 4) {
+                s0 += v[j];
+                s1 += v[j + 1];
+                s2 += v[j + 2];
+                s3 += v[j + 3];
+            }
+            for (; j < end; ++j)
+                s0 += v[j];
+            bins[static_cast<std::size_t>(k)] += (s0 + s1) + (s2 + s3);
+        }
+        i = end;
+    }
+}
+
+// The first channel of largest value in first..last (first <= last).
+int FirstMaximum(const double* v, int first, int last)
+{
+    double m0 = v[first], m1 = v[first], m2 = v[first], m3 = v[first];
+    int j = first;
+    for (; j + 4 <= last + 1; j += 4) {
+        m0 = std::max(m0, v[j]);
+        m1 = std::max(m1, v[j + 1]);
+        m2 = std::max(m2, v[j + 2]);
+        m3 = std::max(m3, v[j + 3]);
+    }
+    for (; j <= last; ++j)
+        m0 = std::max(m0, v[j]);
+    const double top = std::max(std::max(m0, m1), std::max(m2, m3));
+    for (j = first; j <= last; ++j) {
+        if (v[j] == top)
+            return j;
+    }
+    return first;  // NaN values only
+}
+
+// Centre on the largest channel within the limits, limits at half of it.
+void RefinePeak(const double* v, int total, Triple& t)
+{
+    if (t.lower < 0 || t.upper >= total || t.lower > t.upper)
+        return;
+    t.centre = FirstMaximum(v, t.lower, t.upper);
+    const double half = v[t.centre] / 2.0;
+    t.lower = 0;
+    for (int j = t.centre; j >= 0; --j) {
+        if (v[j] <= half) {
+            t.lower = j;
+            break;
+        }
+    }
+    t.upper = total - 1;
+    for (int j = t.centre; j < total; ++j) {
+        if (v[j] <= half) {
+            t.upper = j;
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+int CVamasBlock::FindToFPeaks(double threshold, std::vector<int>& centres, std::vector<int>& lower,
+                              std::vector<int>& upper, int label_mode, int make_regions, int background_type)
+{
+    const double* v = nullptr;
+    const int total = ActiveData(v);
+    if (total < 10)
+        return 0;
+    const int n = std::min(total, kMaxBins);
+    const double r = static_cast<double>(n - 1) / (total - 1);
+    std::vector<double> bins(static_cast<std::size_t>(n), 0.0);
+    BinChannels(v, total, r, bins);
+    threshold /= r;
+    if (n < kMaxBins)
+        SubtractMostFrequentValue(bins);
+
+    std::vector<Triple> peaks;
+    ExtractPeaks(bins, threshold, r, total, peaks);
+    SortByCentre(peaks);
+    for (Triple& t : peaks)
+        RefinePeak(v, total, t);
+
+    int removed = 0;
+    for (int i = static_cast<int>(peaks.size()) - 2; i >= 0; --i) {
+        Triple& a = peaks[static_cast<std::size_t>(i)];
+        Triple& b = peaks[static_cast<std::size_t>(i) + 1];
+        if (a.upper >= b.lower && a.centre < total && b.centre < total) {
+            Triple& gone = v[b.centre] > v[a.centre] ? a : b;
+            gone = {total, total, total};
+            ++removed;
+        }
+    }
+    SortByCentre(peaks);
+    for (const Triple& t : peaks) {
+        centres.push_back(t.centre);
+        lower.push_back(t.lower);
+        upper.push_back(t.upper);
+    }
+    const int found = static_cast<int>(peaks.size()) - removed;
+    if (!make_regions)
+        return found;
+
+    const int regions = std::min(found, kMaxPeakRegions);
+    SetNumberOfRegions(regions);
+    double start = 0.0, step = 0.0;
+    int count = 0;
+    if (!GetAbscissa(start, step, count, 0))
+        return 0;
+    const bool calibrated = IsToFTimeBinSpectrum() != 0;
+    const int type = background_type == kFwhmBackground || background_type == kFwhmZeroBackground ? background_type
+                                                                                                   : kZeroBackground;
+    for (int i = 0; i < regions; ++i) {
+        const Triple& t = peaks[static_cast<std::size_t>(i)];
+        const double x = start + step * t.centre;
+        const int rounded = RoundToInt(calibrated ? TimeBinToMass(x) : x);
+        std::string name;
+        if (label_mode == 1)
+            name = calibrated ? qx::Format("%d", rounded) : qx::Format("Time:%d", rounded);
+        else
+            name = qx::Format("Pk:%.3d", rounded);
+        CQuantRegion& region = m_regions[static_cast<std::size_t>(i)];
+        region.SetName(name);
+        region.SetParameter(2, start + step * t.lower);
+        region.SetParameter(3, start + step * t.upper);
+        region.SetBackgroundType(type);
+    }
+    if (label_mode == 0) {
+        std::string last = regions > 0 ? m_regions[0].GetName() : std::string();
+        int running = 0;
+        for (int i = 1; i < regions; ++i) {
+            CQuantRegion& region = m_regions[static_cast<std::size_t>(i)];
+            if (region.GetName() == last) {
+                region.SetName(qx::Format("%s:%d", last.c_str(), ++running));
+            } else {
+                last = region.GetName();
+                running = 0;
+            }
+        }
+    }
+    CalculateBackground(0);
+    CalculateRegionAreas();
+    m_modified = true;
+    return found;
+}
+
+int CVamasBlock::AutoCalibrateToFMass()
+{
+    if (m_technique != kTechniqueSIMS)
+        return 0;
+    std::vector<int> centres, lower, upper;
+    FindToFPeaks(6.0, centres, lower, upper, 1, 0, kZeroBackground);
+
+    const std::size_t d = centres.size();
+    std::vector<int> widths(d);
+    for (std::size_t i = 0; i < d; ++i)
+        widths[i] = upper[i] - lower[i];
+    std::vector<int> sorted(widths);
+    std::sort(sorted.begin(), sorted.end());
+    std::size_t z = 0;
+    for (std::size_t i = 0; i < d; ++i) {
+        if (sorted[i] == 0)
+            z = i;
+    }
+    const std::size_t e = (8 * (d - z)) / 10 + z;
+    std::vector<double> candidates;
+    if (d > 1 && e < d) {
+        const int bound = sorted[e];
+        for (std::size_t i = 0; i < d; ++i) {
+            if (widths[i] > 2 && widths[i] < bound)
+                candidates.push_back(centres[i]);
+        }
+    }
+    if (candidates.size() < 2)
+        return 0;
+    // Under t = k sqrt(m) with unit mass steps between neighbouring peaks,
+    // each neighbour gives an estimate of the mass at peak n.
+    for (std::size_t n = 1; n + 3 <= candidates.size(); ++n) {
+        const double t = candidates[n];
+        const double next = candidates[n + 1];
+        const double before = candidates[n - 1];
+        const double s = next - t;
+        const double g = 2.0 * s * t + s * s;
+        if (!(std::fabs(g) > 1e-200))
+            continue;
+        const double m1 = t * t / g;
+        const double m3 = next * next / g - 1.0;
+        const double m0 = before * before / g + 1.0;
+        const double mean = (m1 + m3 + m0) / 3.0;
+        const int r1 = RoundToInt(m1), r3 = RoundToInt(m3), r0 = RoundToInt(m0);
+        if (r0 != r1 || !(std::fabs(m0 - mean) < 0.2) || !(std::fabs(m1 - mean) < 0.2))
+            continue;
+        std::vector<double> masses{static_cast<double>(r1), static_cast<double>(r1 - 1)};
+        std::vector<double> times{t, before};
+        if (r0 == r3) {
+            masses.push_back(r1 + 1.0);
+            times.push_back(next);
+        }
+        CalibrateToFMassFromPoints(0, 0, masses, times);
+        return 1;
+    }
+    return 0;
+}
+
+int CVamasBlock::SelectLibraryLine(const std::string& name)
+{
+    if (IsLibraryLineSelected(name))
+        return 0;
+    m_selected_library_lines.push_back(name);
+    return 1;
+}
+
+bool CVamasBlock::IsLibraryLineSelected(const std::string& name) const
+{
+    return std::find(m_selected_library_lines.begin(), m_selected_library_lines.end(), name) !=
+           m_selected_library_lines.end();
+}
+
+int CVamasBlock::DeselectLibraryLine(const std::string& name)
+{
+    const auto it = std::find(m_selected_library_lines.begin(), m_selected_library_lines.end(), name);
+    if (it == m_selected_library_lines.end())
+        return 0;
+    m_selected_library_lines.erase(it);
+    return 1;
+}
+
+int CVamasBlock::GetSelectedLibraryLinePositions(std::vector<std::string>& names, std::vector<double>& positions,
+                                                 std::vector<double>& intensities) const
+{
+    if (GetQuorXPSApp() == nullptr)
+        return 0;
+    std::vector<double> times;
+    GetExactMassLibrary()->CollectLinesWithIntensity(m_selected_library_lines, names, positions, times, intensities);
+    if (IsToFTimeBinSpectrum()) {
+        for (double& position : positions)
+            position = MassToTimeBin(position);
+    } else if (m_technique == kTechniqueSIMS && m_abscissa_label == "Time Bin") {
+        // The exact-mass library keeps a defined time bin in the width field.
+        positions = times;
+    }
+    if (IsISS()) {
+        for (double& position : positions)
+            position = ISSEnergyForMass(position);
+    }
+    return names.size() == positions.size() ? static_cast<int>(names.size()) : 0;
+}

@@ -1,0 +1,31 @@
+// Doubles to ints for channel indices and printed counts: clamped in
+// floating point first, so that a NaN or a huge value never reaches a cast.
+#pragma once
+
+#include <cmath>
+
+namespace vamas_rounding {
+
+// trunc(x) within [low, high]; NaN gives low.
+inline int TruncWithin(double x, int low, int high)
+{
+    if (!(x > low))
+        return low;
+    return x < high ? static_cast<int>(x) : high;
+}
+
+// floor(x) within the int range; NaN gives 0.
+inline int FloorToInt(double x)
+{
+    if (std::isnan(x))
+        return 0;
+    return TruncWithin(std::floor(x), -2147483647 - 1, 2147483647);
+}
+
+// floor(x + 0.5) within the int range; NaN gives 0.
+inline int RoundToInt(double x)
+{
+    return FloorToInt(x + 0.5);
+}
+
+}  // namespace vamas_rounding
