@@ -75,7 +75,7 @@ TEST_F(ConvertCommands, ConvertedFilesOpenUnderTheirOutputName)
 
 TEST_F(ConvertCommands, AnUnsupportedFormatIsSaidSoAndNotOpened)
 {
-    desktop.QueueOpenFiles({dir.Write("m.spe", "binary"), dir.Write("ok.vms", "x")});
+    desktop.QueueOpenFiles({dir.Write("m.sci", "text"), dir.Write("ok.vms", "x")});
     commands.ConvertFiles(0);
     EXPECT_EQ(Names(host.opened), (std::vector<std::string>{"ok.vms"}));
     const qx::DesktopCall* box = FindCall("MessageBox");
@@ -106,7 +106,7 @@ TEST_F(ConvertCommands, ConvertAndMergeSortsByteWiseAndAsksAboutRowLabels)
 
 TEST_F(ConvertCommands, ConvertAndMergeStopsWhenAConversionFails)
 {
-    desktop.QueueOpenFiles({dir.Write("a.vms", "x"), dir.Write("b.spe", "x")});
+    desktop.QueueOpenFiles({dir.Write("a.vms", "x"), dir.Write("b.sci", "x")});
     commands.OnConvertAndMerge();
     EXPECT_TRUE(host.merged.empty());
     EXPECT_TRUE(host.opened.empty());

@@ -5,6 +5,8 @@
 #include "ConvertFixtures.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 
 namespace {
@@ -62,6 +64,8 @@ TEST_F(Dispatcher, EveryLiteralFindsItsOwnRow)
 TEST_F(Dispatcher, EveryRowWithoutItsReaderSaysNotSupportedYet)
 {
     for (const auto& row : CConvertDispatcher::ExtensionTable()) {
+        if (dispatcher.HasReader(row.readers.front()))
+            continue;  // built: it reads the file itself
         std::string path = File("x" + row.literals.front());
         const std::string before = path;
         EXPECT_EQ(dispatcher.ConvertFile(path, 0, 0), 0) << row.number;
@@ -246,6 +250,23 @@ TEST_F(Dispatcher, TextFilesFallBackToNumberPairs)
     std::string other = File("other.txt", "words\n");
     EXPECT_EQ(dispatcher.ConvertFile(other, 0, 0), 0);
     EXPECT_EQ(other, dir.Path("other.txt"));
+}
+
+TEST_F(Dispatcher, BuiltReadersAreRegisteredByName)
+{
+    for (const char* reader : {"CPHIFile_1::Convert", "CPHIFile_2::Convert", "CPHIBinaryFile::ConvertMultiPak",
+                               "CPHIBinaryFile::ConvertOpDirectory"})
+        EXPECT_TRUE(dispatcher.HasReader(reader)) << reader;
+    // The real MultiPak file goes to its reader by extension.
+    std::ifstream in(std::string(QUORXPS_TESTDATA_DIR) + "/phi-SnO2_10nm.spe", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
+    std::string path = File("SnO2.spe", bytes);
+    EXPECT_EQ(dispatcher.ConvertFile(path, 0, 0), 1);
+    EXPECT_NE(path, dir.Path("SnO2.spe"));
+    auto file = convtest::ReadVamas(path);
+    ASSERT_TRUE(file);
+    EXPECT_GT(file->GetNumberOfBlocks(), 0);
 }
 
 TEST_F(Dispatcher, SettingsCarryFromOneFileToTheNext)
