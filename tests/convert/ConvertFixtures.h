@@ -52,7 +52,10 @@ struct OracleBlock {
 
 inline bool HaveProgram(const char* name)
 {
-    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+    std::string command;
+    command.reserve(64);
+    command.append("command -v ").append(name).append(" >/dev/null 2>&1");
+    return std::system(command.c_str()) == 0;
 }
 
 // Runs a command; its standard output, or nothing when it fails.
