@@ -1,0 +1,16 @@
+// The format readers the dispatcher can run, by the names its extension
+// table uses. A reader plugs in with one line here.
+#include "convert/ConvertDispatcher.h"
+
+#include "formats/phi/PHIBinaryFile.h"
+#include "formats/phi/PHIFile_1.h"
+#include "formats/phi/PHIFile_2.h"
+
+void RegisterFormatReaders(CConvertDispatcher& d)
+{
+    d.RegisterReader("CPHIFile_1::Convert", [](CReaderCall& c) { return CPHIFile_1().Convert(c.path, c.mode); });
+    d.RegisterReader("CPHIFile_2::Convert", [](CReaderCall& c) { return CPHIFile_2().Convert(c.path); });
+    d.RegisterReader("CPHIBinaryFile::ConvertMultiPak", [](CReaderCall& c) { return CPHIBinaryFile().ConvertMultiPak(c.path); });
+    d.RegisterReader("CPHIBinaryFile::ConvertOpDirectory",
+                     [](CReaderCall& c) { return CPHIBinaryFile().ConvertOpDirectory(c.path, c.mode) ? 1 : 0; });
+}
