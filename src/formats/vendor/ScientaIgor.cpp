@@ -95,6 +95,7 @@ bool FindHeader(CParameterLines& lines, const std::string& match1, const std::st
 }  // namespace
 
 CScientaIgor::CScientaIgor() = default;
+CScientaIgor::~CScientaIgor() = default;
 
 void CScientaIgor::ReadTransmissionParameters(std::string /*analyser*/, std::string match1, double passEnergy,
                                               std::string match2, std::optional<std::string> path)

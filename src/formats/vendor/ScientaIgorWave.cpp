@@ -1,0 +1,598 @@
+// Igor packed experiments and binary waves saved by SES: headers, values
+// and the SES note, one VAMAS block per slice.
+#include "formats/vendor/ScientaIgor.h"
+
+#include "platform/DesktopServices.h"
+#include "platform/StringUtil.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+CScientaIgor::SlitPrompt& Prompt()
+{
+    static CScientaIgor::SlitPrompt prompt;
+    return prompt;
+}
+
+void Reverse(unsigned char* bytes, std::size_t size)
+{
+    std::reverse(bytes, bytes + size);
+}
+
+// Element size of a supported data type; 0 for any other.
+std::size_t ElementSize(int type)
+{
+    switch (type) {
+    case 2: return 4;    // float
+    case 4: return 8;    // double
+    case 16: return 2;   // int16
+    case 32: return 4;   // int32
+    case 80: return 2;   // uint16
+    case 96: return 4;   // uint32
+    default: return 0;
+    }
+}
+
+template <typename T>
+void ToDoubles(const unsigned char* in, std::size_t count, bool swap, double* out)
+{
+    for (std::size_t i = 0; i < count; ++i, in += sizeof(T)) {
+        unsigned char b[sizeof(T)];
+        std::memcpy(b, in, sizeof(T));
+        if (swap)
+            Reverse(b, sizeof(T));
+        T v;
+        std::memcpy(&v, b, sizeof(T));
+        out[i] = static_cast<double>(v);
+    }
+}
+
+bool Contains(const std::string& text, const char* key)
+{
+    return text.find(key) != std::string::npos;
+}
+
+// Number with decimal commas turned into points; false when none reads.
+bool ReadNumber(std::string value, double& out)
+{
+    std::replace(value.begin(), value.end(), ',', '.');
+    return qx::Scan(value.c_str(), " %lg", &out) == 1;
+}
+
+// The source label of an excitation energy: first row within 2 eV.
+std::string SourceLabel(double energy)
+{
+    static const struct {
+        double energy;
+        const char* label;
+    } kRows[] = {{1486.6, "Al"}, {1253.6, "Mg"}, {21.21, "He I"}, {40.8, "He II"}, {2984.2, "Ag"}, {5946.0, "Cr"}};
+    for (const auto& row : kRows) {
+        if (std::fabs(energy - row.energy) < 2.0)
+            return row.label;
+    }
+    return "Sync";
+}
+
+// Settings of one wave's note, with their defaults.
+struct SesNote {
+    std::string instrument, location, user, sample, version, lens_mode, region_name, source_label;
+    std::vector<std::string> comments;
+    bool has_date = false, has_time = false;
+    int year = 0, month = 0, day = 0, hours = 0, minutes = 0, seconds = 0;
+    double step_time = 1.0, source_energy = 0.0, low_energy = 0.0, energy_step = 1.0, pass_energy = 150.0;
+    double scan_size = -1.0, theta = 0.0, x_axis = 0.0;
+    int channels[4] = {1, 1, 1, 1};
+    bool channel_key = false;
+    bool kinetic = true;
+    bool kinetic_unit = false;  // "Energy Unit=Kinetic": low energy and step are kinetic
+    int sweeps = 1;
+};
+
+void ParseLine(SesNote& note, const std::string& line, bool& in_comments)
+{
+    std::string value = line;
+    const std::size_t equals = line.find('=');
+    const bool key_line = equals != std::string::npos && equals > 0;
+    if (key_line)
+        value = qx::Trim(std::string_view(line).substr(equals + 1));
+    double number = 0.0;
+    int channel = 0;
+    static const char* const kChannels[] = {"Detector First X-Channel=", "Detector Last X-Channel=",
+                                            "Detector First Y-Channel=", "Detector Last Y-Channel="};
+    bool matched = true;
+    if (Contains(line, "Instrument="))
+        note.instrument = value;
+    else if (Contains(line, "Location="))
+        note.location = value;
+    else if (Contains(line, "User="))
+        note.user = value;
+    else if (Contains(line, "Sample="))
+        note.sample = value;
+    else if (Contains(line, "Version="))
+        note.version = value;
+    else if (Contains(line, "Comments=")) {
+        note.comments.clear();
+        note.comments.push_back(value);
+    } else if (Contains(line, "Date=")) {
+        int a = 0, b = 0, c = 0;
+        if (qx::Scan(value.c_str(), " %d / %d / %d ", &a, &b, &c) == 3) {
+            note.month = a;
+            note.day = b;
+            note.year = c < 60 ? c + 2000 : c;
+            note.has_date = true;
+        } else if (qx::Scan(value.c_str(), " %d - %d - %d ", &a, &b, &c) == 3) {
+            note.year = a;
+            note.month = b;
+            note.day = c;
+            note.has_date = true;
+        }
+    } else if (Contains(line, "Step Time=")) {
+        if (ReadNumber(value, number))
+            note.step_time = note.version.empty() ? number : number / 1000.0;
+    } else if (Contains(line, "Time=")) {
+        int h = 0, m = 0, s = 0;
+        if (qx::Scan(value.c_str(), " %d : %d : %d", &h, &m, &s) == 3) {
+            // 12 hour clock: 12:xx AM is 0:xx, 12:xx PM stays 12:xx.
+            const bool pm = value.find("PM", 1) != std::string::npos;
+            const bool am = value.find("AM", 1) != std::string::npos;
+            if (pm && h < 12)
+                h += 12;
+            else if (am && h == 12)
+                h = 0;
+            note.hours = h;
+            note.minutes = m;
+            note.seconds = s;
+            note.has_time = true;
+        }
+    } else if (Contains(line, "Detector Channels=")) {
+    } else if (Contains(line, "Region Name=")) {
+        note.region_name = value;
+    } else if (Contains(line, "Excitation Energy=")) {
+        if (ReadNumber(value, number)) {
+            if (std::fabs(number) < 1e-200)
+                number = 0.0;
+            note.source_energy = number;
+            note.source_label = SourceLabel(number);
+        }
+    } else if (Contains(line, "Energy Scale=")) {
+        if (Contains(value, "Kinetic"))
+            note.kinetic = true;
+        else if (Contains(value, "Binding"))
+            note.kinetic = false;
+    } else if (Contains(line, "Energy Unit=")) {
+        note.kinetic_unit = Contains(value, "Kinetic");
+    } else if (Contains(line, "Aquisition Mode=")) {
+    } else if (Contains(line, "Low Energy=")) {
+        if (ReadNumber(value, number))
+            note.low_energy = number;
+    } else if (Contains(line, "High Energy=")) {
+    } else if (Contains(line, "Energy Step=")) {
+        if (ReadNumber(value, number))
+            note.energy_step = number;
+    } else if ((channel = static_cast<int>(std::find_if(std::begin(kChannels), std::end(kChannels),
+                                                         [&](const char* k) { return Contains(line, k); }) -
+                                            std::begin(kChannels))) < 4) {
+        int n = 0;
+        note.channels[channel] = 1;
+        note.channel_key = true;
+        if (qx::Scan(value.c_str(), " %d", &n) == 1)
+            note.channels[channel] = n < 1 ? 0 : n;
+    } else if (Contains(line, "Number of Slices=")) {
+    } else if (Contains(line, "Lens Mode=")) {
+        note.lens_mode = value;
+    } else if (Contains(line, "Pass Energy=")) {
+        if (ReadNumber(value, number))
+            note.pass_energy = number;
+    } else if (Contains(line, "Number of Sweeps=")) {
+        int n = 0;
+        if (qx::Scan(value.c_str(), " %d", &n) == 1)
+            note.sweeps = n < 1 ? 1 : n;
+    } else if (Contains(line, "EndSES")) {
+    } else {
+        matched = false;
+    }
+    if (matched) {
+        if (key_line)
+            in_comments = Contains(line, "Comments=");
+        return;
+    }
+    if (key_line)
+        in_comments = false;
+    if (in_comments) {
+        if (!line.empty())
+            note.comments.push_back(line);
+        return;
+    }
+    std::string text = line;
+    std::replace(text.begin(), text.end(), ',', '.');
+    if (Contains(text, "ScanSize:")) {
+        const std::size_t at = text.find("ScanSize:");
+        qx::Scan(text.c_str() + at, "ScanSize: %lg", &note.scan_size);
+    } else if (Contains(line, "Theta=")) {
+        ReadNumber(value, note.theta);
+    } else if (Contains(line, "X-Axis=")) {
+        ReadNumber(value, note.x_axis);
+    }
+}
+
+}  // namespace
+
+void CScientaIgor::SetSlitPrompt(SlitPrompt prompt)
+{
+    Prompt() = std::move(prompt);
+}
+
+std::string& CScientaIgor::SharedSlit()
+{
+    static std::string slit;
+    return slit;
+}
+
+void CScientaIgor::SetInput(std::vector<unsigned char> bytes)
+{
+    m_input = std::move(bytes);
+    m_pos = 0;
+    m_record_end = 0;
+}
+
+bool CScientaIgor::Take(void* out, std::size_t size)
+{
+    if (size > m_input.size() - m_pos)
+        return false;
+    std::memcpy(out, m_input.data() + m_pos, size);
+    m_pos += size;
+    return true;
+}
+
+bool CScientaIgor::Skip(std::uint64_t size)
+{
+    if (size > m_input.size() - m_pos)
+        return false;
+    m_pos += static_cast<std::size_t>(size);
+    return true;
+}
+
+std::int64_t CScientaIgor::TakeInt(std::size_t size)
+{
+    unsigned char b[4] = {};
+    if (!Take(b, size))
+        return -1;
+    if (m_swap)
+        Reverse(b, size);
+    if (size == 2) {
+        std::int16_t v;
+        std::memcpy(&v, b, 2);
+        return v;
+    }
+    std::int32_t v;
+    std::memcpy(&v, b, 4);
+    return v;
+}
+
+int CScientaIgor::ReadWaveHeaders(bool packed)
+{
+    m_record_end = 0;
+    if (packed) {
+        for (;;) {
+            if (m_input.size() - m_pos < 8)
+                return 2;
+            m_swap = m_input[m_pos] == 0;
+            const std::int64_t type = TakeInt(2);
+            TakeInt(2);
+            const std::uint32_t size = static_cast<std::uint32_t>(TakeInt(4));
+            if (size > m_input.size() - m_pos)
+                return -1;
+            if ((type & 0x7fff) == 3) {
+                m_record_end = m_pos + size;
+                break;
+            }
+            Skip(size);
+        }
+    }
+    const std::size_t end = m_record_end != 0 ? m_record_end : m_input.size();
+    if (end - m_pos < 2)
+        return 2;
+    m_swap = m_input[m_pos] == 0;
+    m_version = static_cast<int>(TakeInt(2));
+    std::int64_t fields[14] = {};
+    std::size_t count = 0;
+    switch (m_version) {
+    case 1: count = 1; break;  // wave size, then the checksum
+    case 2: count = 3; break;  // wave, note and picture sizes
+    case 3: count = 4; break;  // wave, note, formula and picture sizes
+    case 5: count = 14; break;
+    default: return -1;
+    }
+    const std::size_t header = m_version == 5 ? 62 + 320 : count * 4 + 2 + 110;
+    if (end - m_pos < header)
+        return m_record_end != 0 ? -1 : 2;
+    if (m_version == 5)
+        TakeInt(2);  // checksum
+    for (std::size_t i = 0; i < count; ++i)
+        fields[i] = static_cast<std::uint32_t>(TakeInt(4));
+    if (m_version != 5)
+        TakeInt(2);  // checksum
+    m_note_size = 0;
+    m_formula_size = 0;
+    m_extra_size = 0;
+    if (m_version == 2 || m_version == 3)
+        m_note_size = fields[1];
+    if (m_version == 5) {
+        m_formula_size = fields[1];
+        m_note_size = fields[2];
+        for (int i = 3; i < 12; ++i)  // units, dimension units, labels, string indices
+            m_extra_size += fields[i];
+    }
+    const std::size_t wave = m_pos;
+    if (m_version == 5) {
+        m_pos = wave + 12;
+        m_points = static_cast<std::uint32_t>(TakeInt(4));
+        m_data_type = static_cast<int>(TakeInt(2));
+        m_pos = wave + 68;
+        for (auto& dim : m_dims)
+            dim = TakeInt(4);
+        m_pos = wave + 320;
+    } else {
+        m_data_type = static_cast<int>(TakeInt(2));
+        m_pos = wave + 42;
+        m_points = static_cast<std::uint32_t>(TakeInt(4));
+        m_dims[0] = m_points;
+        m_dims[1] = 1;
+        m_dims[2] = 1;
+        // The values start over the last 16 bytes of the 126-byte header.
+        m_pos = wave + 110;
+    }
+    return 1;
+}
+
+int CScientaIgor::ReadWaveData()
+{
+    const std::size_t element = ElementSize(m_data_type);
+    if (m_points < 1 || m_points > kMaxPoints || element == 0)
+        return 0;
+    if (m_note_size < 1 || m_note_size > kMaxNote)
+        return 0;
+    for (const auto dim : m_dims) {
+        if (dim < 0)
+            return 0;
+    }
+    const std::int64_t per_slice = m_dims[0];
+    const std::int64_t slices = std::max<std::int64_t>(m_dims[1], 1);
+    const std::int64_t layers = std::max<std::int64_t>(m_dims[2], 1);
+    if (per_slice < 1 || per_slice > m_points || slices > m_points / per_slice ||
+        layers > m_points / (per_slice * slices))
+        return 0;
+    const std::size_t end = m_record_end != 0 ? m_record_end : m_input.size();
+    const std::uint64_t need = static_cast<std::uint64_t>(m_points) * element;
+    if (need > end - m_pos)
+        return 0;
+    m_values.assign(static_cast<std::size_t>(m_points), 0.0);
+    const unsigned char* in = m_input.data() + m_pos;
+    const std::size_t n = m_values.size();
+    switch (m_data_type) {
+    case 2: ToDoubles<float>(in, n, m_swap, m_values.data()); break;
+    case 4: ToDoubles<double>(in, n, m_swap, m_values.data()); break;
+    case 16: ToDoubles<std::int16_t>(in, n, m_swap, m_values.data()); break;
+    case 32: ToDoubles<std::int32_t>(in, n, m_swap, m_values.data()); break;
+    case 80: ToDoubles<std::uint16_t>(in, n, m_swap, m_values.data()); break;
+    default: ToDoubles<std::uint32_t>(in, n, m_swap, m_values.data()); break;
+    }
+    m_pos += static_cast<std::size_t>(need);
+    // A dependency formula stands between the values and the note.
+    if (static_cast<std::uint64_t>(m_formula_size) > end - m_pos)
+        return 0;
+    m_pos += static_cast<std::size_t>(m_formula_size);
+    if (static_cast<std::uint64_t>(m_note_size) > end - m_pos)
+        return 0;
+    m_note.assign(m_input.begin() + static_cast<std::ptrdiff_t>(m_pos),
+                  m_input.begin() + static_cast<std::ptrdiff_t>(m_pos + m_note_size));
+    m_note.push_back('\0');
+    m_pos += static_cast<std::size_t>(m_note_size);
+    if (m_record_end != 0) {
+        m_pos = m_record_end;  // skips whatever the record holds after the note
+    } else if (static_cast<std::uint64_t>(m_extra_size) <= end - m_pos) {
+        m_pos += static_cast<std::size_t>(m_extra_size);
+    } else {
+        m_pos = end;
+    }
+    return 1;
+}
+
+int CScientaIgor::ParseSesNote()
+{
+    if (m_note.empty())
+        return 1;
+    const std::size_t size = m_note.size() - 1;
+    std::size_t start = 0;
+    while (start < size && m_note[start] == '\0')
+        ++start;
+    if (start == size)
+        return 0;
+    const std::string text(m_note.data() + start, std::strlen(m_note.data() + start));
+
+    SesNote note;
+    bool in_comments = false;
+    std::size_t from = 0;
+    for (std::size_t cr = text.find('\r'); cr != std::string::npos; from = cr + 1, cr = text.find('\r', from))
+        ParseLine(note, qx::Trim(std::string_view(text).substr(from, cr - from)), in_comments);
+
+    m_exp.SetInstrumentModelIdentifier(note.instrument);
+    m_exp.SetInstitutionIdentifier(note.location);
+    m_exp.SetOperatorIdentifier(note.user);
+
+    if (m_first_wave && Prompt() &&
+        HasTransmissionFunction(note.instrument, note.lens_mode, note.pass_energy) != 0) {
+        std::string slit = SharedSlit();
+        m_apply_transmission = Prompt()(note.instrument, note.lens_mode, note.pass_energy, slit);
+        if (m_apply_transmission)
+            SharedSlit() = slit;
+    }
+    m_first_wave = false;
+
+    double start_energy = note.low_energy;
+    double increment = note.energy_step;
+    if (!note.kinetic && !note.kinetic_unit) {
+        start_energy = note.source_energy - note.low_energy;
+        increment = -increment;
+    }
+    m_exp.ClearExperimentalVariables();
+    m_exp.AddExperimentalVariable("Slice", kUnitsDimensionless);
+    m_exp.AddExperimentalVariable("Theta", kUnitsDimensionless);
+    m_exp.AddExperimentalVariable("X-Axis", kUnitsDimensionless);
+
+    const std::int64_t per_slice = m_dims[0];
+    const std::int64_t layers = m_dims[2] > 0 ? m_dims[2] : 1;
+    const std::int64_t slices = m_dims[1] > 0 ? m_dims[1] : 1;
+    const bool transmission_column = m_dims[2] <= 1;
+    const int scans = note.sweeps == slices ? 1 : note.sweeps;
+    const bool distance = note.scan_size != -1.0 && per_slice > 1;
+    if (distance)
+        increment = note.scan_size * 1e6 / static_cast<double>(per_slice - 1);
+
+    // Counts per detector area; no channel keys leave the values as they are.
+    double divisor = static_cast<double>(note.channels[3] - note.channels[2] + 1) *
+                     static_cast<double>(note.channels[1] - note.channels[0] + 1) / 1048576.0;
+    if (std::fabs(divisor) < 1e-200 || !note.channel_key)
+        divisor = 1.0;
+    if (note.channels[0] == 1 && note.channels[1] == 1 && note.channels[2] == 1 && note.channels[3] == 1 &&
+        note.scan_size != -1.0)
+        divisor = 1.0;
+
+    const int points = static_cast<int>(per_slice);
+    const int layer_count = static_cast<int>(layers);
+    if (slices > kMaxBlocks - m_block_count)
+        return 0;  // more slices than one VAMAS file holds
+    for (std::int64_t k = 0; k < slices; ++k) {
+        if (static_cast<int>(m_blocks.size()) <= m_block_count)
+            m_blocks.emplace_back();
+        CVamasBlock& block = m_blocks[static_cast<std::size_t>(m_block_count)];
+        block.SetNumberOfExperimentalVariables(3);
+        block.SetExperimentalVariableValueAt(0, static_cast<double>(k + 1));
+        block.SetExperimentalVariableValueAt(1, note.theta);
+        block.SetExperimentalVariableValueAt(2, note.x_axis);
+        block.SetSampleIdentifier(note.sample);
+        for (const auto& line : note.comments)
+            block.AddCommentLine(line);
+        block.AddCommentLine("Lens Mode = " + note.lens_mode);
+        block.SetTechnique(kTechniqueXPS);
+        block.SetAnalyserMode(0);  // "FAT"
+        block.SetAnalyserPassEnergy(note.pass_energy);
+        if (note.has_date || note.has_time)
+            block.SetDateTime(note.year, note.month, note.day, note.hours, note.minutes, note.seconds);
+        block.SetBlockIdentifier(note.region_name);
+        block.SetSpeciesLabel(note.region_name);
+        block.SetTransitionLabel(" ");
+        block.SetAnalysisSourceLabel(note.source_label);
+        block.SetSourceEnergy(note.source_energy);
+        if (distance) {
+            block.SetAbscissaLabel("Distance");
+            block.SetAbscissaUnits(kUnitsUm);
+        } else {
+            block.SetAbscissaLabel("Kinetic Energy");
+            block.SetAbscissaUnits(kUnitsEV);
+        }
+        block.SetAbscissaStart(start_energy);
+        block.SetAbscissaIncrement(increment);
+        block.SetNumberOfScans(scans);
+        block.SetSignalCollectionTime(note.step_time);
+        const int variables = layer_count + (transmission_column ? 1 : 0);
+        block.SetNumberOfCorrespondingVariables(variables);
+        for (int l = 0; l < layer_count; ++l)
+            block.SetCorrespondingVariable(l, "Intensity", kUnitsDimensionless);
+        if (transmission_column)
+            block.SetCorrespondingVariable(layer_count, "Transmission", kUnitsDimensionless);
+        block.AllocateOrdinates(points);
+        for (int l = 0; l < layer_count; ++l) {
+            int count = 0;
+            double* values = nullptr;
+            if (block.GetOrdinateArray(l, count, values) == 0 || count != points)
+                return 0;
+            const double* source = m_values.data() + per_slice * (k + slices * l);
+            for (int i = 0; i < points; ++i)
+                values[i] = source[i] / divisor;
+        }
+        if (transmission_column) {
+            if (m_apply_transmission) {
+                ReadTransmissionParameters(note.instrument, note.lens_mode, note.pass_energy, SharedSlit());
+                if (m_transmission_found == 0) {
+                    m_apply_transmission = false;
+                    qx::Desktop().Message("Warning: Failed to find transmission function for slit");
+                    return 0;
+                }
+            }
+            int count = 0;
+            double* values = nullptr;
+            if (block.GetOrdinateArray(layer_count, count, values) == 0 || count != points)
+                return 0;
+            for (int i = 0; i < points; ++i)
+                values[i] = m_transmission_found != 0
+                                ? EvaluateTransmission(start_energy + i * increment, note.pass_energy)
+                                : 1.0;
+        }
+        ++m_block_count;
+    }
+    return 1;
+}
+
+void CScientaIgor::ResetConversion()
+{
+    m_exp = CVamasExp();
+    m_blocks.clear();
+    m_block_count = 0;
+    m_first_wave = true;
+    m_transmission_found = 0;
+    m_note.clear();
+}
+
+int CScientaIgor::WriteResult(const char* path, std::string& output)
+{
+    const std::string target = qx::Trim(path) + ".vms";
+    if (CVamasExp::WriteFile(target, m_exp, m_block_count, m_blocks, -1) == 0)
+        return 0;
+    output = target;
+    return 1;
+}
+
+int CScientaIgor::Convert(const char* path, std::string& output, bool packed)
+{
+    if (path == nullptr || *path == '\0')
+        return 0;
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return 0;
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (file.bad())
+        return 0;
+    ResetConversion();
+    SetInput(std::move(bytes));
+    if (packed)
+        m_apply_transmission = false;
+    for (;;) {
+        const int headers = ReadWaveHeaders(packed);
+        if (headers == -1)
+            return 0;
+        if (headers == 2)
+            return packed ? WriteResult(path, output) : 0;  // a binary wave that ends in its header
+        if (m_block_count >= kMaxBlocks)
+            return 0;  // more slices than one VAMAS file holds
+        if (ReadWaveData() == 0 || ParseSesNote() == 0)
+            return 0;
+        if (!packed)
+            return WriteResult(path, output);
+    }
+}
+
+int CScientaIgor::ConvertPxt(const char* path, std::string& output)
+{
+    return Convert(path, output, true);
+}
+
+int CScientaIgor::ConvertIbw(const char* path, std::string& output)
+{
+    return Convert(path, output, false);
+}
