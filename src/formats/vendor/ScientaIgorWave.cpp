@@ -299,13 +299,13 @@ int CScientaIgor::ReadWaveHeaders(bool packed)
         return 2;
     m_swap = m_input[m_pos] == 0;
     m_version = static_cast<int>(TakeInt(2));
-    std::int64_t fields[14] = {};
+    std::int64_t fields[15] = {};
     std::size_t count = 0;
     switch (m_version) {
     case 1: count = 1; break;  // wave size, then the checksum
     case 2: count = 3; break;  // wave, note and picture sizes
     case 3: count = 4; break;  // wave, note, formula and picture sizes
-    case 5: count = 14; break;
+    case 5: count = 15; break;
     default: return -1;
     }
     const std::size_t header = m_version == 5 ? 62 + 320 : count * 4 + 2 + 110;
@@ -325,7 +325,7 @@ int CScientaIgor::ReadWaveHeaders(bool packed)
     if (m_version == 5) {
         m_formula_size = fields[1];
         m_note_size = fields[2];
-        for (int i = 3; i < 12; ++i)  // units, dimension units, labels, string indices
+        for (int i = 3; i < 13; ++i)  // units, dimension units, labels, string indices
             m_extra_size += fields[i];
     }
     const std::size_t wave = m_pos;
