@@ -3,6 +3,8 @@
 // the real wave against its text export, and damaged input.
 #include "formats/vendor/ScientaIgor.h"
 
+#include "app/QuorXPSApp.h"
+#include "platform/headless/HeadlessDesktop.h"
 #include "support/TempDir.h"
 #include "vamas/VamasFile.h"
 
@@ -259,6 +261,61 @@ TEST(IgorWave, RealWaveMatchesItsTextExport)
     EXPECT_EQ(b.GetNumberOfScans(), 2);
     EXPECT_EQ(b.m_hours, 15);
     EXPECT_EQ(reader.m_exp.m_instrument_model_identifier, "R3000-6MS014");
+}
+
+// The slit prompt stands for the Transmission Function Parameters dialog.
+TEST(IgorWave, TransmissionFromTheConfirmedSlit)
+{
+    qxtest::CTempDir dir;
+    dir.Write("QuorXPS.trf", "[Transmission PE20 Slit 3]\nfunctiontype 5 2 0.5\n");
+    CQuorXPSApp app;
+    app.SetHelpPath(dir.Path("QuorXPS.hlp"));
+    qx::CHeadlessDesktopScope desktop;
+    int asked = 0;
+    std::string answer;
+    CScientaIgor::SetSlitPrompt([&](const std::string& instrument, const std::string& lens, double pass,
+                                    std::string& slit) {
+        ++asked;
+        EXPECT_EQ(instrument, "R4000");
+        EXPECT_EQ(lens, "Transmission");
+        EXPECT_EQ(pass, 20.0);
+        slit = answer;
+        return !answer.empty();
+    });
+    CScientaIgor reference;
+    reference.ReadTransmissionParameters("R4000", "Transmission", 20.0, "slit 3");
+    ASSERT_EQ(reference.m_transmission_found, 1);
+
+    answer = "Slit 3";
+    CScientaIgor reader;
+    ASSERT_EQ(ReadAll(reader, Bytes(Fixture("packed_le.pxt")), true), 2);
+    EXPECT_EQ(asked, 0);  // the first wave's setting has no function
+    ASSERT_EQ(ReadAll(reader, Bytes(Fixture("v2_le_1d.ibw")), false), 1);
+    EXPECT_EQ(asked, 0);  // asked for the first wave of a conversion only
+
+    CScientaIgor confirmed;
+    ASSERT_EQ(ReadAll(confirmed, Bytes(Fixture("v2_le_1d.ibw")), false), 1);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(CScientaIgor::SharedSlit(), "Slit 3");
+    const CVamasBlock& b = confirmed.m_blocks[0];
+    const auto t = Ordinates(b, 1);
+    ASSERT_EQ(t.size(), 20u);
+    for (std::size_t i = 0; i < t.size(); ++i)
+        EXPECT_DOUBLE_EQ(t[i], reference.EvaluateTransmission(1206.6 - 0.1 * static_cast<double>(i), 20.0));
+
+    answer.clear();  // cancelled: no transmission
+    CScientaIgor cancelled;
+    ASSERT_EQ(ReadAll(cancelled, Bytes(Fixture("v2_le_1d.ibw")), false), 1);
+    for (double v : Ordinates(cancelled.m_blocks[0], 1))
+        EXPECT_EQ(v, 1.0);
+
+    answer = "slit 9";  // confirmed with a slit the file does not list
+    CScientaIgor missing;
+    EXPECT_EQ(ReadAll(missing, Bytes(Fixture("v2_le_1d.ibw")), false), 0);
+    ASSERT_FALSE((*desktop).Messages().empty());
+    EXPECT_EQ((*desktop).Messages().back(), "Warning: Failed to find transmission function for slit");
+    CScientaIgor::SetSlitPrompt(nullptr);
+    CScientaIgor::SharedSlit().clear();
 }
 
 void Put32(std::vector<unsigned char>& bytes, std::size_t at, std::uint32_t v)
