@@ -377,6 +377,23 @@ TEST(IgorWave, DamagedWavesFail)
     EXPECT_EQ(ReadAll(reader, zero, false), 0);
 }
 
+// The fuzz target's seeds: read in both modes without a fault.
+TEST(IgorWave, FuzzSeeds)
+{
+    const fs::path seeds = fs::path(QUORXPS_SOURCE_DIR) / "fuzz" / "seeds" / "IgorWave";
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(seeds)) {
+        SCOPED_TRACE(entry.path().string());
+        for (const bool packed : {false, true}) {
+            CScientaIgor reader;
+            const int result = ReadAll(reader, Bytes(entry.path().string()), packed);
+            EXPECT_TRUE(result == -1 || result == 0 || result == 1 || result == 2);
+        }
+        ++files;
+    }
+    EXPECT_GT(files, 0);
+}
+
 TEST(IgorWave, ConvertersFailWithoutWritingOnBadInput)
 {
     qxtest::CTempDir dir;
