@@ -98,7 +98,7 @@ private:
     std::int64_t m_formula_size = 0;
     std::int64_t m_extra_size = 0;
     std::vector<char> m_note;
-    std::vector<double> m_values;
+    std::size_t m_data_pos = 0;  // the current wave's values in m_input
     bool m_first_wave = true;
     bool m_apply_transmission = false;
 };

@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -49,6 +48,19 @@ void ToDoubles(const unsigned char* in, std::size_t count, bool swap, double* ou
         T v;
         std::memcpy(&v, b, sizeof(T));
         out[i] = static_cast<double>(v);
+    }
+}
+
+// `count` values of data type `type` from `in` into `out`.
+void ToDoubles(const unsigned char* in, std::size_t count, int type, bool swap, double* out)
+{
+    switch (type) {
+    case 2: ToDoubles<float>(in, count, swap, out); break;
+    case 4: ToDoubles<double>(in, count, swap, out); break;
+    case 16: ToDoubles<std::int16_t>(in, count, swap, out); break;
+    case 32: ToDoubles<std::int32_t>(in, count, swap, out); break;
+    case 80: ToDoubles<std::uint16_t>(in, count, swap, out); break;
+    default: ToDoubles<std::uint32_t>(in, count, swap, out); break;
     }
 }
 
@@ -371,17 +383,7 @@ int CScientaIgor::ReadWaveData()
     const std::uint64_t need = static_cast<std::uint64_t>(m_points) * element;
     if (need > end - m_pos)
         return 0;
-    m_values.assign(static_cast<std::size_t>(m_points), 0.0);
-    const unsigned char* in = m_input.data() + m_pos;
-    const std::size_t n = m_values.size();
-    switch (m_data_type) {
-    case 2: ToDoubles<float>(in, n, m_swap, m_values.data()); break;
-    case 4: ToDoubles<double>(in, n, m_swap, m_values.data()); break;
-    case 16: ToDoubles<std::int16_t>(in, n, m_swap, m_values.data()); break;
-    case 32: ToDoubles<std::int32_t>(in, n, m_swap, m_values.data()); break;
-    case 80: ToDoubles<std::uint16_t>(in, n, m_swap, m_values.data()); break;
-    default: ToDoubles<std::uint32_t>(in, n, m_swap, m_values.data()); break;
-    }
+    m_data_pos = m_pos;  // converted slice by slice into the blocks
     m_pos += static_cast<std::size_t>(need);
     // A dependency formula stands between the values and the note.
     if (static_cast<std::uint64_t>(m_formula_size) > end - m_pos)
@@ -464,9 +466,11 @@ int CScientaIgor::ParseSesNote()
         divisor = 1.0;
 
     const int points = static_cast<int>(per_slice);
+    const std::size_t element = ElementSize(m_data_type);
     const int layer_count = static_cast<int>(layers);
     if (slices > kMaxBlocks - m_block_count)
         return 0;  // more slices than one VAMAS file holds
+    m_blocks.reserve(static_cast<std::size_t>(m_block_count + slices));
     for (std::int64_t k = 0; k < slices; ++k) {
         if (static_cast<int>(m_blocks.size()) <= m_block_count)
             m_blocks.emplace_back();
@@ -512,9 +516,13 @@ int CScientaIgor::ParseSesNote()
             double* values = nullptr;
             if (block.GetOrdinateArray(l, count, values) == 0 || count != points)
                 return 0;
-            const double* source = m_values.data() + per_slice * (k + slices * l);
-            for (int i = 0; i < points; ++i)
-                values[i] = source[i] / divisor;
+            const std::size_t first = static_cast<std::size_t>(per_slice * (k + slices * l));
+            ToDoubles(m_input.data() + m_data_pos + first * element, static_cast<std::size_t>(points), m_data_type,
+                      m_swap, values);
+            if (divisor != 1.0) {
+                for (int i = 0; i < points; ++i)
+                    values[i] /= divisor;
+            }
         }
         if (transmission_column) {
             if (m_apply_transmission) {
@@ -562,11 +570,15 @@ int CScientaIgor::Convert(const char* path, std::string& output, bool packed)
 {
     if (path == nullptr || *path == '\0')
         return 0;
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file)
         return 0;
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad())
+    const std::streamoff size = file.tellg();
+    if (size < 0)
+        return 0;
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
+    file.seekg(0);
+    if (!file.read(reinterpret_cast<char*>(bytes.data()), size))
         return 0;
     ResetConversion();
     SetInput(std::move(bytes));
