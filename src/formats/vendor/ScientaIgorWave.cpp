@@ -2,6 +2,7 @@
 // and the SES note, one VAMAS block per slice.
 #include "formats/vendor/ScientaIgor.h"
 
+#include "formats/vendor/ScientaSource.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 
@@ -76,18 +77,11 @@ bool ReadNumber(std::string value, double& out)
     return qx::Scan(value.c_str(), " %lg", &out) == 1;
 }
 
-// The source label of an excitation energy: first row within 2 eV.
+// The source label of an excitation energy; "Sync" away from the lines.
 std::string SourceLabel(double energy)
 {
-    static const struct {
-        double energy;
-        const char* label;
-    } kRows[] = {{1486.6, "Al"}, {1253.6, "Mg"}, {21.21, "He I"}, {40.8, "He II"}, {2984.2, "Ag"}, {5946.0, "Cr"}};
-    for (const auto& row : kRows) {
-        if (std::fabs(energy - row.energy) < 2.0)
-            return row.label;
-    }
-    return "Sync";
+    const CScientaSource* row = CScientaSource::Find(energy);
+    return row != nullptr ? row->label : "Sync";
 }
 
 // Settings of one wave's note, with their defaults.
