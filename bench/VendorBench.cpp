@@ -1,14 +1,22 @@
 // Reading a 100 MB SES Igor wave (1000 energies x 12,500 slices of
-// doubles) into VAMAS blocks, reported in bytes per second and as a ratio
-// ("x_sum") to one pass summing the same doubles, timed in the same run.
+// doubles) into VAMAS blocks, reported in MB/s and as a ratio ("x_sum") to
+// one pass summing the same doubles; converting a 50 MB Scienta ".sci"
+// export into a VAMAS file, as a ratio ("x_lines") to one pass counting
+// its lines. Each baseline is timed in the same iterations.
+#include "formats/vendor/ScientaASCII.h"
 #include "formats/vendor/ScientaIgor.h"
+#include "formats/vendor/ScientaText.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -80,5 +88,50 @@ void BM_IgorWave(benchmark::State& state)
     state.counters["x_sum"] = reader_seconds / sum_seconds;
 }
 BENCHMARK(BM_IgorWave)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Regions of 125,000 points each, up to 50 MB.
+std::string SciExport()
+{
+    std::string text;
+    text.reserve(52000000);
+    for (int region = 0; text.size() < 50000000; ++region) {
+        text += "filename run" + std::to_string(region) + ".dat, date 2005-03-04, 13:05\n";
+        text += "region name Ag 3d, x\npass energy 20\nstart energy 0 end energy 0\n";
+        text += "step energy 0.001 time per step 0.2\nnumber of sweeps 3, X-ray energy 1486.6\n\n";
+        char line[64];
+        for (int i = 0; i < 125000; ++i) {
+            std::snprintf(line, sizeof(line), "%.3f %d\n", 1200.0 - 0.001 * i, 1000 + (i * 7919) % 5000);
+            text += line;
+        }
+    }
+    return text;
+}
+
+void BM_ScientaSci(benchmark::State& state)
+{
+    const std::string text = SciExport();
+    const std::string output =
+        (std::filesystem::temp_directory_path() / ("quorxps-bench-" + std::to_string(::getpid()) + ".vms")).string();
+    double reader_seconds = 0.0, lines_seconds = 0.0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        CScientaText in;
+        in.SetText(text);
+        CScientaASCII reader;
+        if (reader.ParseSci(in, output) == 0)
+            state.SkipWithError("export not converted");
+        const auto t1 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(std::count(text.begin(), text.end(), '\n'));
+        const auto t2 = std::chrono::steady_clock::now();
+        reader_seconds += std::chrono::duration<double>(t1 - t0).count();
+        lines_seconds += std::chrono::duration<double>(t2 - t1).count();
+    }
+    std::remove(output.c_str());
+    const double mb = static_cast<double>(text.size()) / 1e6 * static_cast<double>(state.iterations());
+    state.counters["reader_MB/s"] = mb / reader_seconds;
+    state.counters["lines_MB/s"] = mb / lines_seconds;
+    state.counters["x_lines"] = reader_seconds / lines_seconds;
+}
+BENCHMARK(BM_ScientaSci)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
