@@ -1,10 +1,14 @@
 # QuorXPS: set-up, build and test entry points.
-#   make deps   install the Debian packages the build and tests need (idempotent)
-#   make test   deps, build, run every test, then the unit tests under ASan+UBSan
-#   make bench  build and run the benchmarks
-#   make build  configure and build (release with debug info)
-#   make examples  write the synthetic example files of examples/ again
-#   make fuzz   build the libFuzzer targets with clang and run each for FUZZ_TIME seconds (not in CI)
+#   make deps        install the Debian packages the build and tests need (idempotent)
+#   make tools-deps  install the packages of the data and reference scripts
+#   make test        deps, tools-deps, the release build (program, desktop tests,
+#                    benchmarks) and its tests, then the unit tests, built once
+#                    under ASan+UBSan at -O1 without debug information
+#   make bench       build and run the benchmarks
+#   make build       configure and build the release (with debug info)
+#   make examples    write the synthetic example files of examples/ again
+#   make fuzz        build the libFuzzer targets with clang and run each for FUZZ_TIME seconds (not in CI)
+# With CI=true in the environment, compiler warnings are errors.
 
 JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD  ?= build/release
@@ -24,7 +28,7 @@ TOOL_PACKAGES := python3-numpy python3-scipy python3-xraylib python3-periodictab
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps tools-deps build test test-unit test-asan bench fuzz clean examples
+.PHONY: deps tools-deps build build-asan test test-desktop test-asan run-desktop-tests run-unit-tests bench fuzz clean examples
 
 define install_missing
 	@missing=""; \
@@ -51,25 +55,36 @@ deps:
 	  $(SUDO) locale-gen >/dev/null || exit 1; \
 	fi
 
+# The release build makes the program, the desktop tests and the benchmarks;
+# the unit tests are built once, by the sanitizer build.
 $(BUILD)/build.ninja:
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORXPS_UNIT_TESTS=OFF $(CMAKE_FLAGS)
 
 $(ASAN)/build.ninja:
 	cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORXPS_SANITIZE=ON \
-	      -DQUORXPS_BUILD_BENCH=OFF -DQUORXPS_DESKTOP=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" $(CMAKE_FLAGS)
+	      -DQUORXPS_BUILD_BENCH=OFF -DQUORXPS_DESKTOP=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O1" $(CMAKE_FLAGS)
 
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
-test-unit: build
+build-asan: deps $(ASAN)/build.ninja
+	cmake --build $(ASAN) -j $(JOBS)
+
+run-desktop-tests:
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-test-asan: deps $(ASAN)/build.ninja
-	cmake --build $(ASAN) -j $(JOBS)
+run-unit-tests:
 	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS) -LE desktop
 
-test: test-unit test-asan
+test-desktop: build
+	$(MAKE) run-desktop-tests
+
+test-asan: build-asan
+	$(MAKE) run-unit-tests
+
+# tools-deps first: the shipped-library generator check runs in the unit tests.
+test: tools-deps test-desktop test-asan
 
 bench: build
 	@set -e; for b in $(BUILD)/bench/bench_*; do \

@@ -1,35 +1,20 @@
 // libFuzzer target: CVamasFile::Read on any bytes. Whatever reads must also
 // write, and what is written must read again with as many blocks: the
 // writer never makes a file the reader refuses.
+#include "FuzzScratch.h"
 #include "app/QuorXPSApp.h"
 #include "vamas/VamasFile.h"
 
 #include <cstdint>
 #include <cstdio>
-#include <string>
-#include <unistd.h>
-
-namespace {
-
-std::string ScratchPath(const char* name)
-{
-    const char* dir = std::getenv("TMPDIR");
-    return std::string(dir != nullptr ? dir : "/tmp") + "/quorxps-fuzz-" + std::to_string(getpid()) + "-" + name;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static CQuorXPSApp app;
-    static const std::string input = ScratchPath("in.vms");
-    static const std::string output = ScratchPath("out.vms");
-    if (FILE* f = std::fopen(input.c_str(), "wb")) {
-        std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    } else {
+    static const std::string input = FuzzScratchPath("in.vms");
+    static const std::string output = FuzzScratchPath("out.vms");
+    if (!WriteFuzzInput(input, data, size))
         return 0;
-    }
     CVamasFile file;
     if (!file.Read(input, 0))
         return 0;

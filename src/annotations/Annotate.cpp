@@ -1,6 +1,7 @@
 #include "annotations/Annotate.h"
 
 #include "app/QuorXPSApp.h"
+#include "app/DisplaySettings.h"
 #include "display/Transform.h"
 #include "platform/StringUtil.h"
 
@@ -238,8 +239,8 @@ int CAnnotate::ParseFontToken(std::string& text, qx::LogFont& font, int& vertica
 
     double factor = 1.0;
     if (scaled) {
-        const CQuorXPSApp* app = GetQuorXPSApp();
-        factor = app != nullptr ? app->GetFontUnitFactor() : 2.54;
+        const CDisplaySettings* settings = GetDisplaySettings();
+        factor = settings != nullptr ? settings->GetFontUnitFactor() : 2.54;
     }
     font = qx::LogFont();
     font.height = -ClampToInt(std::trunc(static_cast<double>(height) * factor));
@@ -252,8 +253,8 @@ int CAnnotate::ParseFontToken(std::string& text, qx::LogFont& font, int& vertica
     font.italic = italic != 0;
     vertical = 0;
     if (text.find("Vertical") != std::string::npos) {
-        const CQuorXPSApp* app = GetQuorXPSApp();
-        const int angle = (app != nullptr && app->m_printer_vertical_text) ? 900 : -900;
+        const CQuorXPSApp* settings = GetQuorXPSApp();
+        const int angle = (settings != nullptr && settings->m_printer_vertical_text) ? 900 : -900;
         font.escapement = angle;
         font.orientation = angle;
         vertical = 1;

@@ -160,3 +160,10 @@ CQuorXPSApp* GetQuorXPSApp()
 {
     return g_app.load();
 }
+
+CDisplaySettings* GetDisplaySettings() { return GetQuorXPSApp(); }
+CDecimalSettings* GetDecimalSettings() { return GetQuorXPSApp(); }
+CQuantSettings* GetQuantSettings() { return GetQuorXPSApp(); }
+CFitSettings* GetFitSettings() { return GetQuorXPSApp(); }
+CImportSettings* GetImportSettings() { return GetQuorXPSApp(); }
+CReportSettings* GetReportSettings() { return GetQuorXPSApp(); }

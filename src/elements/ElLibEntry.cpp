@@ -1,6 +1,7 @@
 #include "elements/ElLibEntry.h"
 
-#include "app/QuorXPSApp.h"
+#include "app/FitSettings.h"
+#include "app/QuantSettings.h"
 #include "display/BlockTransform.h"
 #include "elements/ElementLib.h"
 #include "platform/StringUtil.h"
@@ -13,8 +14,8 @@ namespace {
 
 std::string DefaultLineShape()
 {
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    return app ? app->m_default_line_shape : std::string("GL(30)");
+    const CFitSettings* settings = GetFitSettings();
+    return settings ? settings->m_default_line_shape : std::string("GL(30)");
 }
 
 // Dipole asymmetry parameters by subshell, on evenly spaced atomic numbers.
@@ -182,13 +183,13 @@ std::string CElLibEntry::GetNameBeforeColon() const
 
 double CElLibEntry::AngularAsymmetryFactor(double angle) const
 {
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    if (angle == 1e37 || angle < 0.0 || !std::isfinite(angle) || !app)
+    const CQuantSettings* settings = GetQuantSettings();
+    if (angle == 1e37 || angle < 0.0 || !std::isfinite(angle) || !settings)
         return 1.0;
     const double beta = GetAsymmetryBeta(CElementLib::GetAtomicNumber(m_element));
     const double c = std::cos(angle);
     const double p = 3.0 * c * c - 1.0;
-    if (app->m_rsf_source_angle_54_44) {
+    if (settings->m_rsf_source_angle_54_44) {
         if (beta <= 0.0)
             return 1.0;
         // (1 / (1 - beta P / 4)) / (1 / (1 - P / 2))
@@ -197,8 +198,8 @@ double CElLibEntry::AngularAsymmetryFactor(double angle) const
             return 0.0;
         return (1.0 - p / 2.0) / normaliser;
     }
-    if (app->m_correct_angular_distribution) {
-        if (app->m_jeol_angular_distribution)
+    if (settings->m_correct_angular_distribution) {
+        if (settings->m_jeol_angular_distribution)
             return 1.0 - p / 4.0;
         if (beta <= 0.0)
             return 1.0;

@@ -70,10 +70,7 @@ std::string NameKey(const std::string& text)
     return key;
 }
 
-bool Contains(const std::string& text, const char* part)
-{
-    return text.find(part) != std::string::npos;
-}
+using qx::Contains;
 
 bool Near(double value, double target)
 {

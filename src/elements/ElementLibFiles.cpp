@@ -1,6 +1,6 @@
 // Own library files: loading formats 0, 1 and 2, saving format 2 with the
 // sensitivity factors as stored or corrected.
-#include "app/QuorXPSApp.h"
+#include "app/QuantSettings.h"
 #include "elements/ElementLib.h"
 #include "elements/LibTableFrame.h"
 #include "platform/AtomicFileWriter.h"
@@ -14,7 +14,7 @@ namespace {
 // Sets the application's angular mode for one save and restores it after.
 class CAngularModeScope {
 public:
-    CAngularModeScope(bool correct, bool table) : m_app(GetQuorXPSApp())
+    CAngularModeScope(bool correct, bool table) : m_app(GetQuantSettings())
     {
         if (!m_app)
             return;
@@ -34,7 +34,7 @@ public:
     CAngularModeScope& operator=(const CAngularModeScope&) = delete;
 
 private:
-    CQuorXPSApp* m_app;
+    CQuantSettings* m_app;
     bool m_correct = false;
     bool m_table = false;
 };

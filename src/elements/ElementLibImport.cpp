@@ -9,10 +9,7 @@
 
 namespace {
 
-bool Contains(const std::string& text, const char* part)
-{
-    return text.find(part) != std::string::npos;
-}
+using qx::Contains;
 
 bool IsElementHeader(const std::string& line)
 {

@@ -8,10 +8,7 @@
 
 namespace {
 
-bool Contains(const std::string& text, const char* part)
-{
-    return text.find(part) != std::string::npos;
-}
+using qx::Contains;
 
 std::string WithoutUnderscores(std::string text)
 {

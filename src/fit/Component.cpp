@@ -1,9 +1,10 @@
 #include "fit/Component.h"
 
-#include "app/QuorXPSApp.h"
+#include "app/DecimalSettings.h"
+#include "app/DisplaySettings.h"
+#include "app/FitSettings.h"
 #include "display/BlockTransform.h"
 #include "platform/StringUtil.h"
-#include "quant/QuantRegion.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,8 +12,8 @@
 
 CComponent::CComponent()
 {
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    m_lineshape_text = app != nullptr ? app->m_default_line_shape : std::string("GL(30)");
+    const CFitSettings* settings = GetFitSettings();
+    m_lineshape_text = settings != nullptr ? settings->m_default_line_shape : std::string("GL(30)");
     m_lineshape.SetFromText(m_lineshape_text, true, false);
 }
 
@@ -97,7 +98,11 @@ bool CComponent::SetLinkIndex(int code, int index)
 
 void CComponent::MakeLineSafe(std::string& text)
 {
-    text = CQuantRegion::MakeLineSafe(std::move(text));
+    for (char& c : text) {
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    }
+    qx::ReplaceAll(text, "*)", "* )");
 }
 
 void CComponent::SetName(const std::string& name)
@@ -402,8 +407,8 @@ bool CComponent::AddStepBackground(double* values, int first, int last, int coun
 int CComponent::HitTest(double x, double y, const CBlockTransform& transform) const
 {
     const double y0 = transform.ScaleOrdinate(GetPeakValue(x));
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    const double k = app != nullptr ? app->GetFontUnitFactor() : 2.54;
+    const CDisplaySettings* settings = GetDisplaySettings();
+    const double k = settings != nullptr ? settings->GetFontUnitFactor() : 2.54;
     const int p = static_cast<int>(std::floor(12.0 * k + 0.5));
     const double tol = transform.ClientToY(p) - transform.ClientToY(0);
     if (!(std::fabs(y0) > 1e-20))
@@ -462,8 +467,8 @@ void CComponent::CalculatePercentConcStdev(double total, double variance_sum)
     if (!(q >= 0.0))
         return;
     double s = 100.0 * std::sqrt(q) / (total * total);
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    const int n = app != nullptr ? app->GetStdevDecimalPlaces() : -1;
+    const CDecimalSettings* settings = GetDecimalSettings();
+    const int n = settings != nullptr ? settings->GetStdevDecimalPlaces() : -1;
     if (n >= 1 && n <= 8) {
         const double scale = std::pow(10.0, n);
         s = std::ceil(s * scale) / scale;
@@ -473,8 +478,8 @@ void CComponent::CalculatePercentConcStdev(double total, double variance_sum)
 
 bool CComponent::FormatPercentConcStdev(std::string& text) const
 {
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    const int n = app != nullptr ? app->GetConcentrationDecimalPlaces() : -1;
+    const CDecimalSettings* settings = GetDecimalSettings();
+    const int n = settings != nullptr ? settings->GetConcentrationDecimalPlaces() : -1;
     if (n >= 0 && n <= 8)
         text = qx::Format("%.*lf", n, m_percent_conc_stdev);
     else

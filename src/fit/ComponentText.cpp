@@ -3,7 +3,7 @@
 // FWHM and position constraint rows.
 #include "fit/Component.h"
 
-#include "app/QuorXPSApp.h"
+#include "app/DecimalSettings.h"
 #include "display/BlockTransform.h"
 #include "platform/StringUtil.h"
 
@@ -239,28 +239,28 @@ bool CComponent::GetFieldTextToBuffer(int row, char* buffer, int buffer_size, co
 bool CComponent::GetFieldTextForReport(int row, std::string& text, const CBlockTransform& transform) const
 {
     GetFieldText(row, text, transform);
-    const CQuorXPSApp* app = GetQuorXPSApp();
+    const CDecimalSettings* settings = GetDecimalSettings();
     auto valid = [](int n) { return n >= 0 && n <= 8; };
     switch (row) {
     case 3:
-        if (app != nullptr && valid(app->GetAreaDecimalPlaces()))
-            text = qx::Format("%.*lf", app->GetAreaDecimalPlaces(), m_area);
+        if (settings != nullptr && valid(settings->GetAreaDecimalPlaces()))
+            text = qx::Format("%.*lf", settings->GetAreaDecimalPlaces(), m_area);
         break;
     case 5:
         text = qx::Format("%lg", m_fwhm);
-        if (app != nullptr && valid(app->GetFwhmOutputDecimalPlaces()))
-            text = qx::Format("%.*lf", app->GetFwhmOutputDecimalPlaces(), m_fwhm);
+        if (settings != nullptr && valid(settings->GetFwhmOutputDecimalPlaces()))
+            text = qx::Format("%.*lf", settings->GetFwhmOutputDecimalPlaces(), m_fwhm);
         break;
     case 7: {
         const double x = transform.ToDataX(m_position);
         text = qx::Format("%lg", x);
-        if (app != nullptr && valid(app->GetPositionOutputDecimalPlaces()))
-            text = qx::Format("%.*lf", app->GetPositionOutputDecimalPlaces(), x);
+        if (settings != nullptr && valid(settings->GetPositionOutputDecimalPlaces()))
+            text = qx::Format("%.*lf", settings->GetPositionOutputDecimalPlaces(), x);
         break;
     }
     case 12:
-        if (app != nullptr && valid(app->GetConcentrationDecimalPlaces()))
-            text = qx::Format("%.*lf", app->GetConcentrationDecimalPlaces(), m_percent_conc);
+        if (settings != nullptr && valid(settings->GetConcentrationDecimalPlaces()))
+            text = qx::Format("%.*lf", settings->GetConcentrationDecimalPlaces(), m_percent_conc);
         break;
     default:
         break;

@@ -1,6 +1,7 @@
 // Helpers shared by the line-shape source files; not for other code.
 #pragma once
 
+#include "platform/StringUtil.h"
 #include "processing/SGConv.h"
 
 #include <cmath>
@@ -58,7 +59,7 @@ inline int MakeOdd(int n)
 // `max`); reading stops at the first mismatch.
 int ScanText(std::string_view text, std::string_view format, double* out, int max);
 
-bool Contains(std::string_view text, std::string_view part);
+using qx::Contains;
 
 // Text upper-cased with every blank removed.
 std::string SearchName(std::string_view text);

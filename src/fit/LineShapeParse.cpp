@@ -3,7 +3,7 @@
 #include "fit/LineShape.h"
 #include "fit/LineShapeInternal.h"
 
-#include "app/QuorXPSApp.h"
+#include "app/FitSettings.h"
 #include "platform/StringUtil.h"
 
 #include <cmath>
@@ -66,11 +66,6 @@ int ScanText(std::string_view text, std::string_view format, double* out, int ma
         ++f;
     }
     return read;
-}
-
-bool Contains(std::string_view text, std::string_view part)
-{
-    return text.find(part) != std::string_view::npos;
 }
 
 std::string SearchName(std::string_view text)
@@ -279,10 +274,10 @@ bool WindowOk(double m, double bound)
 bool CLineShape::ParseText(std::string text, bool wide_grid)
 {
     m_centre_on_maximum = 0;
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    if (app == nullptr)
+    const CFitSettings* settings = GetFitSettings();
+    if (settings == nullptr)
         return false;
-    m_centre_on_maximum = app->m_use_line_shape_maximum ? 1 : 0;
+    m_centre_on_maximum = settings->m_use_line_shape_maximum ? 1 : 0;
     if (m_keep_size == 0) {
         SetTableSize(601);
         if (wide_grid) {

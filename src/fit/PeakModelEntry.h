@@ -2,17 +2,18 @@
 // components that the block can recall later.
 #pragma once
 
-#include "fit/Component.h"
-#include "quant/QuantRegion.h"
-
 #include <vector>
+
+class CComponent;
+class CQuantRegion;
 
 class CPeakModelEntry {
 public:
-    CPeakModelEntry() = default;
-    CPeakModelEntry(const CPeakModelEntry& other) = default;
-    CPeakModelEntry& operator=(const CPeakModelEntry& other) = default;
-    virtual ~CPeakModelEntry() = default;
+    // Defined where the region and component types are complete.
+    CPeakModelEntry();
+    CPeakModelEntry(const CPeakModelEntry& other);
+    CPeakModelEntry& operator=(const CPeakModelEntry& other);
+    virtual ~CPeakModelEntry();
 
     // Empties the entry's lists and copies the given lists into them.
     void Store(const std::vector<CQuantRegion>& regions, const std::vector<CComponent>& components);

@@ -1,9 +1,10 @@
 #include "platform/DesktopServices.h"
 
 #include "platform/ImageBuffer.h"
-#include "platform/headless/HeadlessDesktop.h"
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 
 namespace qx {
 
@@ -11,20 +12,30 @@ const char* const kProgramName = "QuorXPS";
 
 namespace {
 
-IDesktopServices& DefaultDesktop()
-{
-    static CHeadlessDesktop desktop;
-    return desktop;
-}
-
 std::atomic<IDesktopServices*> g_desktop{nullptr};
+std::atomic<IDesktopServices*> g_default_desktop{nullptr};
 
 }  // namespace
 
 IDesktopServices& Desktop()
 {
-    IDesktopServices* desktop = g_desktop.load(std::memory_order_acquire);
-    return desktop ? *desktop : DefaultDesktop();
+    if (IDesktopServices* desktop = g_desktop.load(std::memory_order_acquire))
+        return *desktop;
+    if (IDesktopServices* desktop = g_default_desktop.load(std::memory_order_acquire))
+        return *desktop;
+    std::fputs("QuorXPS: no desktop backend is installed\n", stderr);
+    std::abort();
+}
+
+bool HasDesktop()
+{
+    return g_desktop.load(std::memory_order_acquire) != nullptr ||
+           g_default_desktop.load(std::memory_order_acquire) != nullptr;
+}
+
+void SetDefaultDesktop(IDesktopServices* desktop)
+{
+    g_default_desktop.store(desktop, std::memory_order_release);
 }
 
 void SetDesktop(IDesktopServices* desktop)

@@ -136,11 +136,18 @@ public:
     bool Ask(const std::string& text);
 };
 
-// The desktop of this process. Until a backend is installed, a headless one
-// answers (every box with its first button, every chooser with cancel).
+// The desktop of this process: the one installed by SetDesktop, else the
+// default one. A process with neither has no way to ask the user anything;
+// Desktop() then reports that on stderr and aborts.
 IDesktopServices& Desktop();
+// True when Desktop() has a backend to answer: the program checks this at
+// start-up and refuses to run without one.
+bool HasDesktop();
 // Installs `desktop` (not owned); null restores the default.
 void SetDesktop(IDesktopServices* desktop);
+// Sets the desktop that answers while none is installed (not owned); the
+// test programs make the headless backend the default this way.
+void SetDefaultDesktop(IDesktopServices* desktop);
 
 // Shows the wait cursor for its lifetime.
 class WaitCursor {

@@ -53,6 +53,8 @@ int CompareNoCase(std::string_view a, std::string_view b);
 bool EqualsNoCase(std::string_view a, std::string_view b);
 bool StartsWithNoCase(std::string_view text, std::string_view prefix);
 bool EndsWithNoCase(std::string_view text, std::string_view suffix);
+// True when `part` occurs in `text` (case-sensitive).
+inline bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 // Position of `needle` in `hay` at or after `from`, or std::string::npos.
 std::size_t FindNoCase(std::string_view hay, std::string_view needle, std::size_t from = 0);
 

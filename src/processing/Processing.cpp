@@ -16,10 +16,7 @@ bool IsWhite(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-bool Contains(const std::string& text, const char* word)
-{
-    return text.find(word) != std::string::npos;
-}
+using qx::Contains;
 
 bool StartsWith(const std::string& text, const char* word)
 {

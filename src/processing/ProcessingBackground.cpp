@@ -16,7 +16,7 @@ using processing_arrays::ComponentAbscissa;
 
 namespace {
 
-constexpr double kTiny = 1e-200;
+using processing_arrays::kTiny;
 
 // Total dwell time when the block has a usable one.
 bool DwellTime(const CVamasBlock* block, double& tau)

@@ -14,7 +14,7 @@ using processing_arrays::Values;
 
 namespace {
 
-constexpr double kTiny = 1e-200;
+using processing_arrays::kTiny;
 
 // Kinetic energy of every point: the abscissa variable, or the displayed
 // start and step, without the calibration shift. FALSE when an abscissa

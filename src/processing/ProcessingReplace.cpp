@@ -2,7 +2,7 @@
 // reflected copies, the fitted model or selected components, and noise.
 #include "processing/Processing.h"
 
-#include "app/QuorXPSApp.h"
+#include "app/QuantSettings.h"
 #include "multivariate/Random.h"
 #include "processing/ProcessingArrays.h"
 #include "vamas/VamasBlock.h"
@@ -310,8 +310,8 @@ bool CProcessing::AddPoissonNoise(CVamasBlock* block)
     int n = 0;
     if (!SavedActiveValues(block, v, n))
         return false;
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    const double factor = (app != nullptr && app->m_poisson_factor > 0.0) ? app->m_poisson_factor : 1.0;
+    const CQuantSettings* settings = GetQuantSettings();
+    const double factor = (settings != nullptr && settings->m_poisson_factor > 0.0) ? settings->m_poisson_factor : 1.0;
     CNoiseSource& source = PoissonNoise();
     std::lock_guard<std::mutex> hold(source.lock);
     for (int i = 0; i < n; ++i)

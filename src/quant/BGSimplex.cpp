@@ -1,5 +1,6 @@
 #include "quant/BGSimplex.h"
 
+#include "platform/Index.h"
 #include "platform/StringUtil.h"
 #include "processing/SGConv.h"
 
@@ -13,10 +14,7 @@ constexpr double kRejected = 1e300;
 constexpr double kFermiBaseKept = 1e200;
 constexpr double kDefaultTemperature = 12.0;
 
-std::size_t At(int i)
-{
-    return static_cast<std::size_t>(i);
-}
+using qx::At;
 
 // Region types whose background parameters the optimiser may vary.
 bool HasAdjustableShape(int type)

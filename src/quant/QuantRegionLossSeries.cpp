@@ -3,6 +3,7 @@
 // normalised cross section, scaled or fitted against the data.
 #include "quant/QuantRegion.h"
 
+#include "platform/Index.h"
 #include "platform/StringUtil.h"
 
 #include <algorithm>
@@ -12,10 +13,7 @@
 
 namespace {
 
-std::size_t At(int k)
-{
-    return static_cast<std::size_t>(k);
-}
+using qx::At;
 
 int WriteMode(double b)
 {

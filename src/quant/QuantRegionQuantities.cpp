@@ -3,7 +3,9 @@
 // peak-window statistics; the concentrations over a block's regions.
 #include "quant/QuantRegion.h"
 
-#include "app/QuorXPSApp.h"
+#include "platform/Index.h"
+#include "app/DecimalSettings.h"
+#include "app/QuantSettings.h"
 #include "platform/StringUtil.h"
 #include "processing/Processing.h"
 #include "processing/SGConv.h"
@@ -15,22 +17,19 @@
 
 namespace {
 
-std::size_t At(int k)
-{
-    return static_cast<std::size_t>(k);
-}
+using qx::At;
 
 
 bool ClipsConcentrations()
 {
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    return app != nullptr && app->m_clip_concentration;
+    const CQuantSettings* settings = GetQuantSettings();
+    return settings != nullptr && settings->m_clip_concentration;
 }
 
 bool RefinesPeakPosition()
 {
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    return app != nullptr && app->m_interpolated_max_peak_position;
+    const CQuantSettings* settings = GetQuantSettings();
+    return settings != nullptr && settings->m_interpolated_max_peak_position;
 }
 
 bool IsStepType(int type)
@@ -690,9 +689,9 @@ bool CQuantRegion::SetConcentrationStdDev(double total, double variance)
     if (var < 0.0)
         return false;
     double sigma = 100.0 * std::sqrt(var) / (total * total);
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    if (app != nullptr && app->m_decimals_stdev >= 1 && app->m_decimals_stdev <= 8) {
-        const double scale = std::pow(10.0, app->m_decimals_stdev);
+    const CDecimalSettings* settings = GetDecimalSettings();
+    if (settings != nullptr && settings->m_decimals_stdev >= 1 && settings->m_decimals_stdev <= 8) {
+        const double scale = std::pow(10.0, settings->m_decimals_stdev);
         sigma = std::ceil(sigma * scale) / scale;
     }
     m_concentration_stdev = sigma;

@@ -3,16 +3,15 @@
 // error-function step) and Power Fit, on regular scans and point lists.
 #include "quant/QuantRegion.h"
 
+#include "platform/Index.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 namespace {
 
-std::size_t At(int k)
-{
-    return static_cast<std::size_t>(k);
-}
+using qx::At;
 
 }  // namespace
 

@@ -2,8 +2,9 @@
 // texts with decimal places, background-type names and labels, tag values.
 #include "quant/QuantRegion.h"
 
-#include "app/QuorXPSApp.h"
+#include "app/DecimalSettings.h"
 #include "display/BlockTransform.h"
+#include "fit/Component.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasBlock.h"
 
@@ -101,11 +102,7 @@ double TimeBinMass(const CVamasBlock& block, double t)
 
 std::string CQuantRegion::MakeLineSafe(std::string text)
 {
-    for (char& c : text) {
-        if (c == '\r' || c == '\n')
-            c = ' ';
-    }
-    qx::ReplaceAll(text, "*)", "* )");
+    CComponent::MakeLineSafe(text);
     return text;
 }
 
@@ -288,54 +285,54 @@ bool CQuantRegion::GetFieldTextForReport(int row, std::string& text, const Absci
         text = qx::Format("%lg", m_fwhm);
     else if (row == 13)
         text = qx::Format("%lg", MapAbscissa(to_display, m_position));
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    if (app == nullptr)
+    const CDecimalSettings* settings = GetDecimalSettings();
+    if (settings == nullptr)
         return true;
     const auto in_range = [](int n, int high) { return n >= 0 && n <= high; };
     const bool tof = block != nullptr && IsTimeBinSpectrum(*block);
     switch (row) {
     case 10:
-        if (in_range(app->m_decimals_area, 8))
-            text = FormatPlaces(app->m_decimals_area, m_area);
+        if (in_range(settings->m_decimals_area, 8))
+            text = FormatPlaces(settings->m_decimals_area, m_area);
         break;
     case 11:
-        if (in_range(app->m_decimals_area, 8))
-            text = FormatPlaces(app->m_decimals_area, m_area_stdev);
+        if (in_range(settings->m_decimals_area, 8))
+            text = FormatPlaces(settings->m_decimals_area, m_area_stdev);
         break;
     case 12:
-        if (in_range(app->m_decimals_fwhm, 8)) {
+        if (in_range(settings->m_decimals_fwhm, 8)) {
             const double value =
                 tof ? TimeBinMass(*block, m_right_marker) - TimeBinMass(*block, m_left_marker) : m_fwhm;
-            text = FormatPlaces(app->m_decimals_fwhm, value);
+            text = FormatPlaces(settings->m_decimals_fwhm, value);
         }
         break;
     case 13:
-        if (in_range(app->m_decimals_position, 8)) {
+        if (in_range(settings->m_decimals_position, 8)) {
             const double value = tof ? TimeBinMass(*block, m_position) : MapAbscissa(to_display, m_position);
-            text = FormatPlaces(app->m_decimals_position, value);
+            text = FormatPlaces(settings->m_decimals_position, value);
         }
         break;
     case 14:
-        if (in_range(app->m_decimals_concentration, 8))
-            text = FormatPlaces(app->m_decimals_concentration, m_percent_concentration);
+        if (in_range(settings->m_decimals_concentration, 8))
+            text = FormatPlaces(settings->m_decimals_concentration, m_percent_concentration);
         break;
     case 17:
-        if (in_range(app->m_decimals_concentration, 8))
-            text = FormatPlaces(app->m_decimals_concentration, m_peak_to_peak_concentration);
+        if (in_range(settings->m_decimals_concentration, 8))
+            text = FormatPlaces(settings->m_decimals_concentration, m_peak_to_peak_concentration);
         break;
     case 19:
-        if (in_range(app->m_decimals_concentration, 8)) {
+        if (in_range(settings->m_decimals_concentration, 8)) {
             const double percent = std::fabs(m_area) > 1e-200 ? 100.0 * m_area_stdev / m_area : 0.0;
-            text = FormatPlaces(app->m_decimals_concentration, percent);
+            text = FormatPlaces(settings->m_decimals_concentration, percent);
         }
         break;
     case 20:
-        if (in_range(app->m_decimals_position + 2, 10))
-            text = FormatPlaces(app->m_decimals_position + 2, m_position_stdev);
+        if (in_range(settings->m_decimals_position + 2, 10))
+            text = FormatPlaces(settings->m_decimals_position + 2, m_position_stdev);
         break;
     case 21:
-        if (in_range(app->m_decimals_fwhm + 2, 10))
-            text = FormatPlaces(app->m_decimals_fwhm + 2, m_fwhm_stdev);
+        if (in_range(settings->m_decimals_fwhm + 2, 10))
+            text = FormatPlaces(settings->m_decimals_fwhm + 2, m_fwhm_stdev);
         break;
     default: break;
     }
@@ -344,11 +341,11 @@ bool CQuantRegion::GetFieldTextForReport(int row, std::string& text, const Absci
 
 bool CQuantRegion::GetConcentrationStdDevText(std::string& text) const
 {
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    if (app == nullptr || app->m_decimals_concentration < 0 || app->m_decimals_concentration > 8)
+    const CDecimalSettings* settings = GetDecimalSettings();
+    if (settings == nullptr || settings->m_decimals_concentration < 0 || settings->m_decimals_concentration > 8)
         text = qx::Format("%.3lf", m_concentration_stdev);
     else
-        text = FormatPlaces(app->m_decimals_concentration, m_concentration_stdev);
+        text = FormatPlaces(settings->m_decimals_concentration, m_concentration_stdev);
     return true;
 }
 

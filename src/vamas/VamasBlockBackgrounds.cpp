@@ -3,6 +3,7 @@
 // backgrounds from tagged components and the look-ups of the array.
 #include "vamas/VamasBlock.h"
 
+#include "platform/Index.h"
 #include "processing/SGConv.h"
 
 #include <algorithm>
@@ -12,10 +13,7 @@
 
 namespace {
 
-std::size_t At(int i)
-{
-    return static_cast<std::size_t>(i);
-}
+using qx::At;
 
 // The automatic background: a sliding clip of channels that stand above the
 // mean of the thirds on either side by more than a counting-noise allowance.

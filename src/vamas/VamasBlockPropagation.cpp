@@ -22,10 +22,7 @@ bool StartsWith(const std::string& text, const char* word)
     return text.rfind(word, 0) == 0;
 }
 
-bool Contains(const std::string& text, const char* word)
-{
-    return text.find(word) != std::string::npos;
-}
+using qx::Contains;
 
 // Takes the calibration back, regions and components with it.
 void ClearCalibrationShift(CVamasBlock& block)

@@ -11,10 +11,7 @@
 
 namespace {
 
-bool Contains(const std::string& text, const char* part)
-{
-    return text.find(part) != std::string::npos;
-}
+using qx::Contains;
 
 // The sensitivity correction of a component; below 1e-200 it counts as 1.
 double Correction(const CComponent& component)

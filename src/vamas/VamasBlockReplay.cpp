@@ -2,16 +2,14 @@
 // marks " Regions" and " Comps", and history look-ups.
 #include "vamas/VamasBlock.h"
 
+#include "platform/StringUtil.h"
 #include "processing/Processing.h"
 
 #include <cstring>
 
 namespace {
 
-bool Contains(const std::string& text, const char* word)
-{
-    return text.find(word) != std::string::npos;
-}
+using qx::Contains;
 
 // Appends `mark` to every calibration line without `word`; TRUE when a line
 // was marked.

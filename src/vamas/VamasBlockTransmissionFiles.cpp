@@ -4,12 +4,12 @@
 #include "vamas/VamasBlock.h"
 
 #include "app/QuorXPSApp.h"
-#include "formats/vendor/ScientaIgor.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "processing/Processing.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasTextStream.h"
+#include "vamas/VendorTransmission.h"
 
 #include <algorithm>
 #include <fstream>
@@ -340,12 +340,13 @@ int LoadResponseFunctionFile(CVamasBlock& block, const std::string& path)
 int LoadSpecsTransmission(CVamasBlock& block, const std::string& path, const std::string& first,
                           const std::string& second)
 {
+    const VendorTransmissionLoader loader = GetVendorTransmissionLoader();
+    if (!loader)
+        return 0;
     double pass = 0.0;
     block.GetAnalyserPassEnergy(pass);
-    CScientaIgor reader;
-    reader.ReadTransmissionParameters("SPECS", first, pass, second, path);
-    if (reader.m_transmission_found == 1 &&
-        SetTransmissionPoints(block, [&](double e) { return reader.EvaluateTransmission(e, pass); }))
+    const std::optional<VendorTransmission> transmission = loader("SPECS", path, first, pass, second);
+    if (transmission && SetTransmissionPoints(block, *transmission))
         block.SetModified(true);
     return 1;
 }

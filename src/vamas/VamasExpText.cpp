@@ -21,10 +21,7 @@ std::atomic<bool> g_angle_last_answer_yes{false};
 
 const double kDegreesToRadians = std::atan(1.0) / 45.0;
 
-bool Contains(const std::string& text, const char* word)
-{
-    return text.find(word) != std::string::npos;
-}
+using qx::Contains;
 
 // The text after the first colon of the line.
 std::string AfterFirstColon(const std::string& line)

@@ -1,3 +1,4 @@
+#include "support/TestPaths.h"
 #include "app/QuorXPSApp.h"
 #include "elements/ElementTestSupport.h"
 #include "platform/headless/HeadlessDesktop.h"

@@ -1,6 +1,7 @@
 // The data and image calculators over the blocks of a real VAMAS file and of
 // small files built in memory: every variable checked against the block's
 // own data, abscissa and background.
+#include "support/TestPaths.h"
 #include "calculator/CalcData.h"
 #include "calculator/CalcFileSource.h"
 #include "calculator/CalcImage.h"

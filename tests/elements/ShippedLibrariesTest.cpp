@@ -1,3 +1,4 @@
+#include "support/TestPaths.h"
 #include "ElementTestSupport.h"
 #include "elements/ElementLib.h"
 #include "platform/StringUtil.h"

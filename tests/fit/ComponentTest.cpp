@@ -3,6 +3,7 @@
 #include "fit/Component.h"
 #include "fit/LineShapeServices.h"
 #include "fit/PeakModelEntry.h"
+#include "quant/QuantRegion.h"
 
 #include <gtest/gtest.h>
 

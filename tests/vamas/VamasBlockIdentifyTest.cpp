@@ -1,3 +1,4 @@
+#include "support/TestPaths.h"
 #include "app/QuorXPSApp.h"
 #include "display/BlockTransform.h"
 #include "elements/ElementTestSupport.h"

@@ -1,4 +1,5 @@
 // Automatic peak regions: the clipped background estimate and its modes.
+#include "support/TestPaths.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasTestSupport.h"
 

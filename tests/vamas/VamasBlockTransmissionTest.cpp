@@ -1,5 +1,6 @@
 // The transmission variable of a block, its analytic forms, the definition
 // files and the names of the transmission files beside the help file.
+#include "support/TestPaths.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 

@@ -2,6 +2,7 @@
 // the external programs used as independent readers.
 #pragma once
 
+#include "support/TestPaths.h"
 #include "vamas/VamasBlock.h"
 
 #include <gtest/gtest.h>

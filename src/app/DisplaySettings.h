@@ -1,0 +1,71 @@
+// Colour and symbol tables, single colours, tool bars, the window layout,
+// picture export and the browser: the settings the views and tiles read.
+// Part of the application object (CQuorXPSApp derives from it); code that
+// reads only these settings includes this header.
+#pragma once
+
+#include "platform/Colour.h"
+
+#include <array>
+#include <string>
+
+struct CDisplaySettings {
+    // "use low english font size": 2.54 under the metric mapping mode, 1.0
+    // under the English one.
+    double GetFontUnitFactor() const { return m_english_units ? 1.0 : 2.54; }
+
+    // Colour and symbol tables (16 entries each).
+    std::array<qx::COLORREF, 16> m_spectra_colours{};
+    std::array<qx::COLORREF, 16> m_component_colours{};
+    std::array<qx::COLORREF, 16> m_background_colours{};
+    std::array<qx::COLORREF, 16> m_residual_colours{};
+    std::array<qx::COLORREF, 16> m_envelope_colours{};
+    std::array<qx::COLORREF, 16> m_region_limit_colours{};
+    std::array<int, 16> m_symbol_shapes{};
+
+    // Single colours.
+    qx::COLORREF m_tile_background_colour = qx::RGB(255, 255, 255);
+    qx::COLORREF m_3d_background_colour = qx::RGB(255, 255, 230);
+    qx::COLORREF m_3d_fill_colour = qx::RGB(230, 230, 230);
+    qx::COLORREF m_region_colour = qx::RGB(230, 255, 255);
+    qx::COLORREF m_default_font_colour = qx::RGB(0, 0, 0);
+    qx::COLORREF m_view_background_colour = qx::RGB(240, 240, 240);
+    qx::COLORREF m_browser_background_colour = qx::RGB(255, 255, 255);
+    std::array<qx::COLORREF, 10> m_selection_colours{};
+
+    // Tool-bar flags.
+    bool m_show_sims_bar = false;
+    bool m_show_shortcut_bar = false;
+    bool m_show_small_shortcut_bar = false;
+    bool m_show_processing_shortcut_bar = false;
+    bool m_show_large_tool_bar = false;
+    bool m_show_large_options_bar = false;
+    bool m_show_large_sims_bar = false;
+
+    double m_split_ratio = 0.6;
+    int m_tile_display_page_order = 0;
+    int m_dialog_font_size = 0;
+    double m_emf_width = 0.0;
+    int m_bitmap_scale_factor = 1;
+    bool m_emf_fixed_size = false;
+    bool m_disable_ctrl_c_bitmap_copy = false;
+    bool m_hp_text_compensation = false;
+    bool m_emf_text_compensation = false;
+    bool m_display_vb_index_in_browser = false;
+    bool m_display_sampleid_in_browser = false;
+    int m_browser_column_order = 1;
+    int m_browser_column_width = 0;
+    bool m_browser_edit_mode = false;
+    bool m_user_selection_colours = false;
+    bool m_english_units = false;        // "use low english font size"
+    int m_emf_picture_width = 0;         // "emf size": CClipboardImageSize
+    int m_emf_picture_height = 0;
+    std::string m_ordinate_new_label;    // tile-header label substitution
+    std::string m_ordinate_input_label;
+    std::string m_abscissa_new_label;
+    std::string m_abscissa_input_label;
+    bool m_printer_vertical_text = false;
+};
+
+// The settings of the current application, or null when none exists.
+CDisplaySettings* GetDisplaySettings();

@@ -1,0 +1,172 @@
+// Byte order of MultiPak values, source names and energies, and the
+// species and transition labels made from region names.
+#include "formats/phi/PHIBinaryFile.h"
+
+#include "app/QuorXPSApp.h"
+#include "elements/ElementLib.h"
+#include "platform/StringUtil.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+void Reverse(unsigned char* bytes, int count)
+{
+    std::reverse(bytes, bytes + count);
+}
+
+// The value of the buffer's bytes, reversed in place first when `swap` is set.
+template <class T>
+T SwappedValue(unsigned char* bytes, int swap)
+{
+    if (swap)
+        Reverse(bytes, sizeof(T));
+    T value{};
+    std::memcpy(&value, bytes, sizeof(T));
+    return value;
+}
+
+bool Contains(const std::string& text, const char* part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+}  // namespace
+
+int CPHIBinaryFile::SwapInt32(std::int32_t& value)
+{
+    unsigned char bytes[4];
+    std::memcpy(bytes, &value, 4);
+    Reverse(bytes, 4);
+    std::memcpy(&value, bytes, 4);
+    return value;
+}
+
+double CPHIBinaryFile::SwapFloat64(unsigned char* bytes, int swap)
+{
+    return SwappedValue<double>(bytes, swap);
+}
+
+double CPHIBinaryFile::SwapFloat32(unsigned char* bytes, int swap)
+{
+    return SwappedValue<float>(bytes, swap);
+}
+
+double CPHIBinaryFile::SwapUInt32(unsigned char* bytes, int swap)
+{
+    return static_cast<double>(SwappedValue<std::uint32_t>(bytes, swap));
+}
+
+int CPHIBinaryFile::MakeSourceLabel(double energy, std::string& label)
+{
+    const CQuorXPSApp* app = GetQuorXPSApp();
+    if (app != nullptr && app->m_phi_source_label) {
+        double whole = std::floor(energy);
+        if (!(whole == whole))
+            whole = 0.0;
+        whole = std::clamp(whole, -2147483648.0, 2147483647.0);
+        label = qx::Format("PHI%d", static_cast<int>(whole));
+        return 1;
+    }
+    static const std::pair<double, const char*> sources[] = {
+        {1486.6, "Al"}, {1253.6, "Mg"}, {21.21, "He I"}, {40.8, "He II"}, {2984.2, "Ag"}, {5946.0, "Cr"}, {5414.0, "Cr"}};
+    for (const auto& [value, name] : sources) {
+        if (std::fabs(energy - value) < 2.0) {
+            label = name;
+            return 1;
+        }
+    }
+    if (Contains(label, "Unknown")) {
+        label = "Sync";
+        return 1;
+    }
+    return 0;
+}
+
+int CPHIBinaryFile::DefaultSourceEnergy(double& energy, std::string label)
+{
+    if (std::fabs(energy) < 1e-200) {
+        if (Contains(label, "Al"))
+            energy = 1486.6;
+        else if (Contains(label, "Mg"))
+            energy = 1253.6;
+    }
+    return 1;
+}
+
+void CPHIBinaryFile::SplitRegionName(std::string name, std::string& species, std::string& transition)
+{
+    species = name;
+    transition = " ";
+    const CQuorXPSApp* app = GetQuorXPSApp();
+    if (app == nullptr || !app->m_update_phi_transition_fields)
+        return;
+    const std::string trimmed = qx::Trim(name);
+    if (trimmed.size() <= 2)
+        return;
+    const std::size_t run = std::strcspn(trimmed.c_str(), "abcdefghijklmnopqrstuvwxyz");
+    const std::size_t symbol_length = run == 1 ? 2 : 1;
+    const std::string symbol = trimmed.substr(0, symbol_length);
+    const std::string rest = trimmed.substr(symbol_length);
+    const int z = CElementLib::GetAtomicNumber(symbol);
+    if (z > 0 && !Contains(trimmed, "Wide") && !Contains(trimmed, "wide") && !Contains(trimmed, "Survey") &&
+        !Contains(trimmed, "survey")) {
+        species = symbol;
+        transition = qx::Trim(rest);
+    } else if (Contains(trimmed, "Val") || Contains(trimmed, "val") || Contains(trimmed, "VAL")) {
+        species = "V.B.";
+        transition = " ";
+    } else {
+        species = trimmed;
+        transition = " ";
+    }
+}
+
+std::string CPHIBinaryFile::FindStrongestLineInRange(int atomic_number, double low, double high)
+{
+    CQuorXPSApp* app = GetQuorXPSApp();
+    if (app == nullptr || atomic_number <= 0)
+        return {};
+    const std::string symbol = CElementLib::GetElementSymbol(atomic_number);
+    if (symbol.empty())
+        return {};
+    const CElementLib* library = app->GetElementLibrary();
+    const CElLibEntry* best = nullptr;
+    for (const CElLibEntry& entry : library->m_entries) {
+        if (!qx::EqualsNoCase(qx::Trim(entry.GetElement()), symbol))
+            continue;
+        const double energy = entry.GetEnergy();
+        if (energy < low || energy > high)
+            continue;
+        if (best == nullptr || entry.GetRsf() > best->GetRsf())
+            best = &entry;
+    }
+    return best != nullptr ? best->GetNameBeforeColon() : std::string();
+}
+
+int CPHIBinaryFile::UpdateRegionNamesFromLibrary(std::string source, std::vector<std::string>& names,
+                                                 const std::vector<double>& first, const std::vector<double>& last,
+                                                 const std::vector<int>& atomic_numbers)
+{
+    CQuorXPSApp* app = GetQuorXPSApp();
+    if (app == nullptr)
+        return 0;
+    if (!app->m_update_phi_transition_fields)
+        return 1;
+    CElementLib* library = app->GetElementLibrary();
+    library->BuildIndex(source, nullptr);
+    if (names.size() != first.size() || names.size() != last.size() || names.size() != atomic_numbers.size())
+        return 0;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        int position = -1;
+        std::string found = library->FindIndexByNameFuzzy(names[i], position);
+        if (position < 0)
+            found = FindStrongestLineInRange(atomic_numbers[i], first[i], last[i]);
+        if (!found.empty())
+            names[i] = found;
+    }
+    return 1;
+}

@@ -1,0 +1,304 @@
+// The binary section of a MultiPak file (directory, trailer, skips, values)
+// and its spectrum entries: one block per region and cycle.
+#include "formats/phi/PHIBinaryFile.h"
+
+#include "app/QuorXPSApp.h"
+#include "formats/ByteReader.h"
+#include "formats/phi/MultiPakTransmissionCache.h"
+#include "formats/phi/MultiPakValues.h"
+#include "platform/DesktopServices.h"
+#include "platform/StringUtil.h"
+#include "vamas/VamasBlock.h"
+#include "vamas/VamasExp.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t kRecordSize = 96;
+constexpr std::size_t kTrailerSize = 16;
+constexpr std::int32_t kMaxEntries = 1000000;
+
+// a × b × c of non-negative counts, saturated well above any file size.
+std::int64_t Product(std::int64_t a, std::int64_t b, std::int64_t c = 1)
+{
+    constexpr std::int64_t kLimit = std::int64_t{1} << 62;
+    if (a == 0 || b == 0 || c == 0)
+        return 0;
+    if (a > kLimit / b)
+        return kLimit;
+    const std::int64_t ab = a * b;
+    return ab > kLimit / c ? kLimit : ab * c;
+}
+
+// The experimental-variable value cut to an index of the table, or -1.
+long long TableIndex(double value, std::size_t size)
+{
+    double whole = std::trunc(value);
+    if (!(whole >= 0.0) || whole >= static_cast<double>(size))
+        return -1;
+    return static_cast<long long>(whole);
+}
+
+}  // namespace
+
+bool CPHIBinaryFile::ReadDirectory(CMultiPakFileData& data, const CMultiPakHeader& state,
+                                   std::vector<CMultiPakEntry>& entries, bool line_scan, bool& format_error)
+{
+    format_error = false;
+    const bool be = state.big_endian;
+    const std::size_t start = data.binary_start;
+    const std::size_t available = data.bytes.size() - start;
+    const unsigned char* base = data.bytes.data() + start;
+    if (available < kRecordSize) {
+        format_error = true;
+        return false;
+    }
+    const std::int32_t n = static_cast<std::int32_t>(qx::LoadUInt32(base + 4, be));
+    if (n < 1 || n > kMaxEntries)
+        return false;
+    const std::size_t directory = static_cast<std::size_t>(n) * kRecordSize + kTrailerSize;
+    if (directory > available) {
+        format_error = true;
+        return false;
+    }
+    entries.assign(static_cast<std::size_t>(n), CMultiPakEntry());
+    data.data_start = start + directory;
+    for (std::int32_t i = 0; i < n; ++i) {
+        const unsigned char* r = base + static_cast<std::size_t>(i) * kRecordSize;
+        CMultiPakEntry& e = entries[static_cast<std::size_t>(i)];
+        auto word = [&](int offset) { return static_cast<std::int32_t>(qx::LoadUInt32(r + offset, be)); };
+        e.p0 = word(0);
+        e.p12 = word(12);
+        e.region = word(28);
+        e.kind = word(32);
+        e.a = word(36);
+        e.b = word(40);
+        e.c = word(44);
+        e.type[0] = static_cast<char>(r[88]);
+        e.type[1] = static_cast<char>(r[89]);
+        e.width = MultiPakValueWidth(e.type);
+        if (e.width == 0) {
+            if (i == 0)
+                return false;
+            e.type[0] = 'u';
+            e.type[1] = '1';
+            e.width = 1;
+        }
+    }
+    const std::int32_t t0 = static_cast<std::int32_t>(qx::LoadUInt32(base + static_cast<std::size_t>(n) * kRecordSize, be));
+    // The skip rule, and the bytes every entry's data occupy: a directory
+    // that declares more than the file holds is refused before anything is
+    // allocated.
+    std::int64_t needed = static_cast<std::int64_t>(directory);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        CMultiPakEntry& e = entries[i];
+        if (i > 0 && e.p12 > 0) {
+            const std::int64_t next = i + 1 < entries.size() ? entries[i + 1].p0 : t0;
+            const std::int64_t difference = next - e.p12;
+            e.skip = difference > 0 ? difference : 0;
+        }
+        std::int64_t sets = 1;
+        if (state.IsImageFile() && !line_scan && (e.kind == 1 || e.kind == 4))
+            sets = e.c;
+        else if (line_scan && (e.kind == 1 || ((e.kind == 2 || e.kind == 16) && state.two_point_mode &&
+                                               state.file_type == "LINEPRO")))
+            sets = e.c < 1 ? 1 : e.c;
+        if (e.a < 0 || e.b < 0 || sets < 0) {
+            format_error = true;
+            return false;
+        }
+        needed += e.skip + Product(Product(e.a, e.b, sets), e.width);
+        if (needed > static_cast<std::int64_t>(available)) {
+            format_error = true;
+            return false;
+        }
+    }
+    return true;
+}
+
+void CPHIBinaryFile::Abscissa(const CMultiPakHeader& state, int region, double& start, double& increment)
+{
+    const std::size_t r = static_cast<std::size_t>(region);
+    const double first = state.region_first[r];
+    const double last = state.region_last[r];
+    const double step = state.region_steps[r];
+    if (state.technique == 12 || state.technique == 11) {
+        start = (last > first && step < 0.0) ? state.source_energy - last : state.source_energy - first;
+        increment = -step;
+    } else {
+        start = std::min(first, last);
+        increment = step;
+    }
+}
+
+void CPHIBinaryFile::SetRegionFields(CVamasBlock& block, const CMultiPakHeader& state, int region, int block_index,
+                                     double start, double increment)
+{
+    const std::size_t r = static_cast<std::size_t>(region);
+    block.SetBlockIdentifier(state.region_names[r] + qx::Format(" %d", block_index + 1));
+    std::string species, transition;
+    SplitRegionName(state.region_names[r], species, transition);
+    block.SetSpeciesLabel(species);
+    block.SetTransitionLabel(transition);
+    block.SetTechnique(state.technique);
+    block.SetAnalyserMode(state.analyser_mode);
+    block.SetAnalyserPassEnergy(state.region_pass_energy[r]);
+    block.SetAbscissaLabel("Kinetic Energy");
+    block.SetAbscissaUnits(kUnitsEV);
+    block.SetAbscissaStart(start);
+    block.SetAbscissaIncrement(increment);
+    block.SetNumberOfScans(1);
+    block.SetSignalCollectionTime(state.region_dwell[r]);
+    block.SetAnalysisSourceLabel(state.source_label);
+    block.SetSourceEnergy(state.source_energy);
+    block.SetSourceStrength(state.source_strength);
+    block.m_source_beam_width_x = state.beam_diameter;
+    block.m_source_beam_width_y = state.beam_diameter;
+}
+
+bool CPHIBinaryFile::LoadMultiPak(const std::string& path, CMultiPakFileData& data, CVamasExp& header,
+                                  CMultiPakHeader& state, std::vector<CMultiPakEntry>& entries, bool line_scan)
+{
+    if (path.empty())
+        return false;
+    switch (ReadHeader(path, data, header, state, line_scan)) {
+    case EHeaderResult::kRead:
+        break;
+    case EHeaderResult::kFailed:
+        return false;
+    case EHeaderResult::kCannotOpen:
+        qx::Desktop().Message("Cannot open file : " + path);
+        return false;
+    }
+    bool format_error = false;
+    if (!ReadDirectory(data, state, entries, line_scan, format_error)) {
+        if (format_error)
+            qx::Desktop().Message("File : Input format error");
+        return false;
+    }
+    return true;
+}
+
+bool CPHIBinaryFile::SizeBlocks(std::int64_t count, std::vector<CVamasBlock>& blocks)
+{
+    if (count < 1)
+        return false;
+    if (count > kMaxBlocks) {
+        qx::Desktop().Message("File : Input format error");
+        return false;
+    }
+    blocks.clear();
+    blocks.resize(static_cast<std::size_t>(count));
+    return true;
+}
+
+int CPHIBinaryFile::ReadMultiPak(const std::string& path, CVamasExp& header, std::vector<CVamasBlock>& blocks)
+{
+    CMultiPakFileData data;
+    CMultiPakHeader state;
+    std::vector<CMultiPakEntry> entries;
+    if (!LoadMultiPak(path, data, header, state, entries, false))
+        return 0;
+    if (state.IsImageFile())
+        return ReadImageEntries(data, state, entries, header, blocks);
+
+    std::int64_t count = 0;
+    for (const CMultiPakEntry& e : entries)
+        if (e.kind == 1)
+            count += e.b;
+    if (!SizeBlocks(count, blocks))
+        return 0;
+
+    const CQuorXPSApp* app = GetQuorXPSApp();
+    const bool bulk_rsfs = app != nullptr && app->m_ulvac_phi_bulk_rsfs;
+    const bool be = state.big_endian;
+    std::vector<double> coefficients = state.tfc_coefficients;
+    std::vector<double> table;
+    bool table_used = false;
+    bool index_stored = false;
+    std::size_t next_block = 0;
+    int region = 0;
+    CMultiPakTransmissionCache transmission;
+    std::size_t pos = data.data_start;
+    const unsigned char* bytes = data.bytes.data();
+    for (const CMultiPakEntry& e : entries) {
+        pos += static_cast<std::size_t>(e.skip);
+        if (e.kind == 1) {
+            if (region == state.number_of_spectral_regions)
+                return 0;
+            const std::size_t r = static_cast<std::size_t>(region);
+            double start = 0.0, increment = 0.0;
+            Abscissa(state, region, start, increment);
+            const double pass_energy = state.region_pass_energy[r];
+            const double dwell = m_counts_option ? 1.0 : state.region_dwell[r];
+            for (std::int32_t c = 0; c < e.b; ++c) {
+                if (next_block >= blocks.size())
+                    return 0;
+                CVamasBlock& block = blocks[next_block];
+                if (bulk_rsfs)
+                    block.SetEscapeDepthType(0);
+                SetFirstPassIdentifier(block, state, c);
+                AddHeaderComments(block, state);
+                const std::size_t index = static_cast<std::size_t>(e.b) * r + static_cast<std::size_t>(c);
+                if (table.size() == static_cast<std::size_t>(e.b) * static_cast<std::size_t>(state.number_of_spectral_regions)) {
+                    block.SetExperimentalVariableValue(table[index]);
+                    table_used = true;
+                } else {
+                    block.SetExperimentalVariableValue(static_cast<double>(index));
+                    index_stored = true;
+                }
+                ApplySpatialAreas(block, state, c, e.b);
+                block.SetNumberOfCorrespondingVariables(2);
+                block.SetCorrespondingVariable(0, "Intensity", kUnitsDimensionless);
+                block.SetCorrespondingVariable(1, "Transmission", kUnitsDimensionless);
+                block.SetTechnique(state.technique);
+                block.SetAnalyserMode(state.analyser_mode);
+                block.SetWorkFunction(state.work_function);
+                block.SetDateTime(state.year, state.month, state.day, 0, 0, 0);
+                block.AllocateOrdinates(e.a);
+                int n0 = 0, n1 = 0;
+                double* intensity = nullptr;
+                double* trans = nullptr;
+                if (e.a > 0 && (!block.GetOrdinateArray(0, n0, intensity) || !block.GetOrdinateArray(1, n1, trans) ||
+                                n0 != e.a || n1 != e.a))
+                    return 0;
+                SetRegionFields(block, state, region, static_cast<int>(next_block), start, increment);
+                block.SetAdditionalParameter("PHI_AtomicNumber", kUnitsDimensionless,
+                                             state.region_atomic_numbers[r]);
+                block.AddCommentLine(state.lens_mode_comment);
+                int form = 1;
+                double scale = 1.0, offset = 0.0, width = 1.0;
+                if (state.tfc_enable != 0 &&
+                    !ParseTFCParameters(pass_energy, state.tfc_text, coefficients, form, scale, offset, width))
+                    coefficients.clear();
+                DecodeMultiPakValues(bytes + pos, e, be, e.a, dwell, intensity);
+                pos += static_cast<std::size_t>(e.a) * static_cast<std::size_t>(e.width);
+                if (e.a > 0) {
+                    const CMultiPakTransmissionKey key{start, increment, pass_energy, e.a, state.analyser_mode,
+                                                       state.tfc_enable, form, scale, offset, width,
+                                                       state.calibration_a, state.calibration_b, coefficients};
+                    transmission.Fill(key, trans);
+                }
+                ++next_block;
+            }
+            ++region;
+        } else if (e.kind == 8) {
+            pos += ReadMultiPakTable(bytes + pos, e, be, table);
+            if (!table_used && index_stored) {
+                for (CVamasBlock& block : blocks) {
+                    double value = 0.0;
+                    block.GetExperimentalVariableValue(header, 0, value);
+                    const long long k = TableIndex(value, table.size());
+                    if (k >= 0)
+                        block.SetExperimentalVariableValue(table[static_cast<std::size_t>(k)]);
+                }
+            }
+        } else {
+            pos += MultiPakTableBytes(e);
+        }
+    }
+    return 1;
+}

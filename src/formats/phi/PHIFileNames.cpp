@@ -1,0 +1,131 @@
+#include "formats/phi/PHIFileNames.h"
+
+#include "platform/DesktopServices.h"
+#include "platform/FolderListing.h"
+#include "platform/StringUtil.h"
+#include "vamas/VamasBlock.h"
+#include "vamas/VamasExp.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <utility>
+
+namespace {
+
+constexpr std::size_t kMaxFiles = 2000;
+
+}  // namespace
+
+CPHIPathOptions ParsePHIPathOptions(const std::string& path)
+{
+    CPHIPathOptions options;
+    options.end = path.size();
+    const std::size_t anode = path.find(" -anode");
+    if (anode != std::string::npos && anode > 0) {
+        options.end = std::min(options.end, anode);
+        const std::string rest = qx::TrimLeft(std::string_view(path).substr(anode + 7));
+        options.magnesium = rest.rfind("mg", 0) == 0 || rest.rfind("MG", 0) == 0;
+    }
+    const std::size_t energy = path.find(" -energy");
+    if (energy != std::string::npos && energy > 0)
+        options.end = std::min(options.end, energy);
+    options.file = qx::TrimRight(std::string_view(path).substr(0, options.end));
+    return options;
+}
+
+std::string PHIOutputName(const std::string& path, const char* extension, const CPHIPathOptions& options)
+{
+    const std::size_t at = qx::ToLower(path).rfind(extension);
+    if (at != std::string::npos && at > 0)
+        return path.substr(0, at) + ".vms";
+    if (options.end > 0 && options.end < path.size())
+        return qx::TrimRight(std::string_view(path).substr(0, options.end)) + ".vms";
+    return path + ".vms";
+}
+
+std::vector<std::string> ListPHIAsciiFiles(const std::string& folder)
+{
+    std::vector<std::pair<std::string, std::string>> found;
+    for (const qx::CFolderEntry& entry : qx::ListFolder(folder)) {
+        if (entry.directory || entry.hidden || !qx::EndsWithNoCase(entry.name, ".asc"))
+            continue;
+        const std::string path = folder.empty() ? entry.name : folder + "/" + entry.name;
+        found.emplace_back(qx::ToLower(path), path);
+        if (found.size() == kMaxFiles)
+            break;
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> paths;
+    for (auto& [key, path] : found)
+        paths.push_back(std::move(path));
+    return paths;
+}
+
+std::vector<std::string> FindPHIAsciiFiles(const std::string& file)
+{
+    const std::size_t asc = qx::ToLower(file).rfind(".asc");
+    if (asc != std::string::npos && asc > 0) {
+        if (std::ifstream(file).is_open())
+            return {file};
+        return {};
+    }
+    const std::size_t sep = file.find_last_of("/\\");
+    return ListPHIAsciiFiles(sep == std::string::npos ? std::string(".") : file.substr(0, sep));
+}
+
+std::string PHIFolderOf(const std::string& path)
+{
+    const std::size_t sep = path.find_last_of("/\\");
+    if (sep == std::string::npos || sep == 0 || path.find('.', 1) == std::string::npos)
+        return {};
+    return path.substr(0, sep);
+}
+
+std::string PHISourceLabel(int technique, double energy)
+{
+    if (technique == 6)
+        return "Ion Gun";
+    if (technique == 1)
+        return "Electron Gun";
+    static const std::pair<double, const char*> sources[] = {
+        {1486.6, "Al"}, {1253.6, "Mg"}, {21.21, "He I"}, {40.8, "He II"}, {2984.2, "Ag"}};
+    for (const auto& [value, name] : sources)
+        if (std::fabs(energy - value) < 2.0)
+            return name;
+    return "Sync";
+}
+
+bool WritePHIVamasFile(const std::string& path, const CVamasExp& header, int count, std::vector<CVamasBlock>& blocks)
+{
+    std::vector<CVamasBlock> kept;
+    for (int i = 0; i < count && i < static_cast<int>(blocks.size()); ++i)
+        if (blocks[static_cast<std::size_t>(i)].GetPointsPerOrdinate() > 0)
+            kept.push_back(std::move(blocks[static_cast<std::size_t>(i)]));
+    if (kept.empty())
+        return false;
+    return CVamasExp::WriteFile(path, header, static_cast<int>(kept.size()), kept, -1) == 1;
+}
+
+int ConvertPHIAsciiFiles(std::string& path, const std::string& output, int count,
+                         const std::function<bool(int, int&)>& read, CVamasExp& header, std::vector<CVamasBlock>& blocks,
+                         const char* closing)
+{
+    int last_block = -1;
+    for (int u = 0; u < count; ++u) {
+        if (!read(u, last_block)) {
+            qx::Desktop().Message("Failed to write VAMAS file");
+            return 0;
+        }
+    }
+    if (last_block < 0) {
+        qx::Desktop().Message("Failed to write VAMAS file");
+        return 0;
+    }
+    if (closing != nullptr)
+        header.AddCommentLine(closing);
+    if (!WritePHIVamasFile(output, header, last_block + 1, blocks))
+        return 0;
+    path = output;
+    return 1;
+}

@@ -1,0 +1,366 @@
+#include "formats/phi/PHIFile_1.h"
+
+#include "formats/phi/PHIFileNames.h"
+#include "formats/phi/PHITextReader.h"
+#include "platform/DesktopServices.h"
+#include "platform/StringUtil.h"
+#include "vamas/VamasBlock.h"
+#include "vamas/VamasExp.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kMaxPoints = 299999;
+constexpr int kMaxBlocks = 100000;
+
+// The two integers of an array heading " [ n ] [ m ] " from its first "[".
+bool Heading(const std::string& line, int& n, int& m)
+{
+    const std::size_t bracket = line.find('[');
+    return bracket != std::string::npos && qx::Scan(line.c_str() + bracket, " [ %d ] [ %d ] ", &n, &m) == 2;
+}
+
+int TruncatedInt(double value)
+{
+    if (!(value == value))
+        return 0;
+    return static_cast<int>(std::trunc(std::fmax(-2147483647.0, std::fmin(2147483647.0, value))));
+}
+
+}  // namespace
+
+struct CPHIFile_1::CHeader {
+    std::string file_name;
+    std::string analysis_type;
+    int technique = 12;
+    int regions = 0;
+    int cycles = 0;
+    int anode_rows = -1;
+    std::vector<double> photon_energies;
+    std::vector<std::string> names;
+    // Rows of the region table used: scans, step, start, end, collection time.
+    std::vector<double> scans, step, start, end, time;
+};
+
+CPHIFile_1::CPHIFile_1() = default;
+CPHIFile_1::~CPHIFile_1() = default;
+
+bool CPHIFile_1::ReadHeader(CPHITextReader& in, CVamasExp& header, CHeader& state, int mode)
+{
+    std::string line;
+    for (;;) {
+        if (!in.ReadLine(line))
+            return false;
+        auto value = [&](std::size_t position) {
+            return position < line.size() ? qx::Trim(std::string_view(line).substr(position)) : std::string();
+        };
+        auto number = [&](std::size_t position) {
+            double v = 0.0;
+            qx::Scan(value(position).c_str(), " %lg ", &v);
+            return v;
+        };
+        if (line.find("FileName =") != std::string::npos) {
+            state.file_name = value(11);
+        } else if (line.find("Comment =") != std::string::npos) {
+            const std::string text = value(10);
+            if (!text.empty())
+                header.AddCommentLine("FileDesc:" + text);
+        } else if (line.find("AnalTech =") != std::string::npos) {
+            if (line.find("XPS") != std::string::npos)
+                state.technique = 12;
+            else if (line.find("AES") != std::string::npos)
+                state.technique = 1;
+            else if (line.find("ISS") != std::string::npos)
+                state.technique = 6;
+        } else if (line.find("AnalType =") != std::string::npos) {
+            state.analysis_type = value(11);
+        } else if (line.find("AnodeE =") != std::string::npos) {
+            m_source_energy = number(9);
+        } else if (mode == 1 && line.find("AnodeEnum[") != std::string::npos) {
+            int r = 0, k = 0;
+            if (line.rfind("AnodeEnum[", 0) != 0 || qx::Scan(line.c_str(), "AnodeEnum[ %d ][ %d ] ", &r, &k) != 2 ||
+                r < 1 || r > 10000 || k < 1 || k > 1000)
+                return false;
+            std::vector<double> values;
+            if (!in.ReadSequence(static_cast<long long>(r) * k, &values))
+                return false;
+            state.anode_rows = r;
+            state.photon_energies.clear();
+            for (int i = 0; i < r; ++i)
+                state.photon_energies.push_back(values[static_cast<std::size_t>(i) * static_cast<std::size_t>(k)]);
+        } else if (mode == 1 && line.find("NoCycles =") != std::string::npos) {
+            state.cycles = TruncatedInt(number(11));
+        } else if (line.find("NoRegions =") != std::string::npos) {
+            state.regions = TruncatedInt(number(12));
+        } else if (line.find("RegionName") != std::string::npos) {
+            if (line.find('[') == std::string::npos) {
+                qx::Desktop().Message("Error reading Region Table");
+                return false;
+            }
+            int n = 0, m = 0;
+            if (!Heading(line, n, m) || n != state.regions || m != 1 || state.regions <= 0) {
+                qx::Desktop().Message("Unknown Region Name");
+                return false;
+            }
+            state.names.clear();
+            for (int r = 0; r < state.regions; ++r) {
+                std::string name;
+                if (!in.ReadLine(name))
+                    return false;
+                name = qx::Trim(name);
+                if (name.empty())
+                    name = state.analysis_type == "SURVEY" ? std::string("SURVEY") : qx::Format("Region %d", r + 1);
+                state.names.push_back(name);
+            }
+        } else if (line.find("RegionTable") != std::string::npos) {
+            if (line.find('[') == std::string::npos) {
+                qx::Desktop().Message("Error reading Region Table");
+                return false;
+            }
+            int n = 0, m = 0;
+            if (!Heading(line, n, m) || m != state.regions || n != 14 || state.regions <= 0 || state.names.empty()) {
+                qx::Desktop().Message("Unknown Region Table");
+                return false;
+            }
+            return true;
+        }
+    }
+}
+
+void CPHIFile_1::SetRegionFields(CVamasBlock& block, const CHeader& state, std::size_t region, double source_energy) const
+{
+    block.SetTechnique(state.technique);
+    block.SetAnalyserMode(1);
+    block.SetSourceEnergy(source_energy);
+    block.SetAnalysisSourceLabel(m_source_label);
+    const double start = state.start[region];
+    // A falling range is on the binding-energy scale.
+    block.SetAbscissaStart(start > state.end[region] ? source_energy - start : start);
+    block.SetAbscissaIncrement(state.step[region]);
+    block.SetAbscissaUnits(kUnitsEV);
+    block.SetAbscissaLabel(m_abscissa_label);
+    if (state.scans[region] > 0 && state.time[region] > 1e-200) {
+        block.SetSignalCollectionTime(state.time[region]);
+        block.SetNumberOfScans(TruncatedInt(state.scans[region]));
+    } else {
+        block.SetSignalCollectionTime(1.0);
+        block.SetNumberOfScans(1);
+    }
+}
+
+bool CPHIFile_1::ReadRegionTable(CPHITextReader& in, CHeader& state)
+{
+    std::vector<double>* rows[14] = {nullptr, nullptr, nullptr, nullptr, nullptr, &state.scans, &state.step,
+                                     nullptr, &state.start, &state.end, nullptr, nullptr, &state.time, nullptr};
+    for (std::vector<double>* row : rows)
+        if (!in.ReadSequence(state.regions, row))
+            return false;
+    return true;
+}
+
+bool CPHIFile_1::SkipArrays(CPHITextReader& in, int count)
+{
+    for (int a = 0; a < count; ++a) {
+        std::string line;
+        int n = 0, m = 0;
+        if (!in.ReadLine(line) || !Heading(line, n, m))
+            return false;
+        for (int i = 0; i < n; ++i) {
+            double value = 0.0;
+            if (!in.ReadValueLine(value))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool CPHIFile_1::ReadRegionCounts(CPHITextReader& in, CVamasBlock& block)
+{
+    block.SetNumberOfCorrespondingVariables(1);
+    block.SetCorrespondingVariable(0, "Counts", kUnitsDimensionless);
+    std::string line;
+    int n = 0, m = 0;
+    if (!in.ReadLine(line) || !Heading(line, n, m) || n < 1 || n > kMaxPoints)
+        return false;
+    block.AllocateOrdinates(n);
+    int count = 0;
+    double* values = nullptr;
+    if (!block.GetOrdinateArray(0, count, values) || count != n)
+        return false;
+    for (int i = 0; i < n; ++i) {
+        if (!in.ReadValueLine(values[i])) {
+            // The file ending inside a value line is a broken file.
+            if (in.AtEnd())
+                in.SetFormatError();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CPHIFile_1::ReadAsciiFile(CVamasExp& header, std::vector<CVamasBlock>& blocks, int position, int& last_block)
+{
+    const std::string& path = m_file_names[static_cast<std::size_t>(position)];
+    CPHITextReader in;
+    if (!in.OpenInput(path))
+        return false;
+    CHeader state;
+    if (!ReadHeader(in, header, state, 0) || !ReadRegionTable(in, state) || !SkipArrays(in, state.regions)) {
+        if (in.FormatError())
+            qx::Desktop().Message("File : Input format error");
+        return false;
+    }
+    header.AddCommentLine("QuorRowLabel:" + path);
+    bool result = true;
+    for (int r = 0; r < state.regions && last_block + 1 < kMaxBlocks; ++r) {
+        ++last_block;
+        if (last_block >= static_cast<int>(blocks.size()))
+            blocks.resize(static_cast<std::size_t>(last_block) + 1);
+        CVamasBlock& block = blocks[static_cast<std::size_t>(last_block)];
+        const std::size_t i = static_cast<std::size_t>(r);
+        block.AddCommentLine(path);
+        block.SetExperimentalVariableValue(position + 1);
+        block.SetBlockIdentifier(state.file_name.empty() ? path : state.file_name);
+        if (!state.file_name.empty())
+            block.SetSampleIdentifier(state.file_name);
+        block.SetSpeciesLabel(state.names[i]);
+        block.SetTransitionLabel("");
+        m_source_label = PHISourceLabel(state.technique, m_source_energy);
+        SetRegionFields(block, state, i, m_source_energy);
+        result = ReadRegionCounts(in, block);
+        if (in.FormatError()) {
+            qx::Desktop().Message("File : Input format error");
+            return false;
+        }
+    }
+    return result;
+}
+
+bool CPHIFile_1::ReadCycleCounts(CPHITextReader& in, std::vector<CVamasBlock>& blocks, int first_block, int cycles)
+{
+    std::string line;
+    int n = 0, m = 0;
+    if (!in.ReadLine(line) || !Heading(line, n, m) || n < 1 || n > kMaxPoints || m < 0)
+        return false;
+    // Columns beyond the region's cycles are read and dropped.
+    const int kept = std::min(m, cycles);
+    std::vector<double*> columns(static_cast<std::size_t>(std::max(kept, 0)), nullptr);
+    for (int j = 0; j < kept; ++j) {
+        const std::size_t b = static_cast<std::size_t>(first_block + j);
+        if (b >= blocks.size())
+            break;
+        CVamasBlock& block = blocks[b];
+        block.SetNumberOfCorrespondingVariables(1);
+        block.SetCorrespondingVariable(0, "Counts", kUnitsDimensionless);
+        block.AllocateOrdinates(n);
+        int count = 0;
+        if (!block.GetOrdinateArray(0, count, columns[static_cast<std::size_t>(j)]) || count != n)
+            return false;
+    }
+    for (int k = 0; k < n; ++k)
+        for (int j = 0; j < m; ++j) {
+            double value = 0.0;
+            if (!in.ReadNumber(value))
+                return false;
+            if (j < kept && columns[static_cast<std::size_t>(j)] != nullptr)
+                columns[static_cast<std::size_t>(j)][k] = value;
+        }
+    return in.ReadLine(line);
+}
+
+bool CPHIFile_1::ReadErsFile(CVamasExp& header, std::vector<CVamasBlock>& blocks)
+{
+    CPHITextReader in;
+    if (m_file_names.size() != 1 || !in.OpenInput(m_file_names[0]))
+        return false;
+    CHeader state;
+    if (!ReadHeader(in, header, state, 1) || !ReadRegionTable(in, state) || !SkipArrays(in, 2)) {
+        if (in.FormatError())
+            qx::Desktop().Message("File : Input format error");
+        return false;
+    }
+    for (int r = 0; r < state.regions; ++r) {
+        std::string line;
+        int n = 0, p = 0;
+        if (!in.ReadLine(line) || !Heading(line, n, p)) {
+            if (in.FormatError())
+                qx::Desktop().Message("File : Input format error");
+            return false;
+        }
+        for (int row = 0; row < n; ++row) {
+            std::vector<double> values;
+            if (!in.ReadSequence(p, &values)) {
+                if (in.FormatError())
+                    qx::Desktop().Message("File : Input format error");
+                return false;
+            }
+            const std::size_t i = static_cast<std::size_t>(r);
+            if (row == 0 && !values.empty())
+                state.start[i] = values[0];
+            if (n > 1 && row == n - 1 && !values.empty())
+                state.end[i] = values[0];
+        }
+    }
+    const long long total = static_cast<long long>(state.cycles) * state.regions;
+    if (total < 1 || total > 10000 || state.anode_rows != state.cycles)
+        return false;
+    blocks.clear();
+    blocks.resize(static_cast<std::size_t>(total));
+    const int c_count = state.cycles;
+    for (int r = 0; r < state.regions; ++r) {
+        const std::size_t i = static_cast<std::size_t>(r);
+        for (int c = 0; c < c_count; ++c) {
+            CVamasBlock& block = blocks[static_cast<std::size_t>(r * c_count + c)];
+            const double photon = state.photon_energies[static_cast<std::size_t>(c)];
+            block.AddCommentLine(state.analysis_type);
+            block.SetExperimentalVariableValue(photon);
+            block.SetBlockIdentifier(state.names[i]);
+            block.SetSpeciesLabel(state.names[i]);
+            block.SetTransitionLabel("");
+            m_source_label = "Sync";
+            SetRegionFields(block, state, i, photon);
+        }
+    }
+    for (int r = 0; r < state.regions; ++r) {
+        ReadCycleCounts(in, blocks, r * c_count, c_count);
+        if (in.FormatError()) {
+            qx::Desktop().Message("File : Input format error");
+            return false;
+        }
+    }
+    return true;
+}
+
+int CPHIFile_1::Convert(std::string& path, int mode)
+{
+    m_source_label = "Al";
+    m_source_energy = 1486.6;
+    m_abscissa_label = "Kinetic Energy";
+    m_file_names.clear();
+    CVamasExp header;
+    header.SetExperimentalVariable("Data Set", kUnitsDimensionless);
+    std::vector<CVamasBlock> blocks;
+    const CPHIPathOptions options = ParsePHIPathOptions(path);
+    if (options.magnesium) {
+        m_source_label = "Mg";
+        m_source_energy = 1253.6;
+    }
+    if (mode == 1) {
+        m_file_names.push_back(options.file);
+        if (!ReadErsFile(header, blocks)) {
+            qx::Desktop().Message("Failed to write VAMAS file");
+            return 0;
+        }
+        const std::string output = PHIOutputName(path, ".ers", options);
+        if (!WritePHIVamasFile(output, header, static_cast<int>(blocks.size()), blocks))
+            return 0;
+        path = output;
+        return 1;
+    }
+    m_file_names = FindPHIAsciiFiles(options.file);
+    return ConvertPHIAsciiFiles(
+        path, PHIOutputName(path, ".phi", options), static_cast<int>(m_file_names.size()),
+        [&](int u, int& last_block) { return ReadAsciiFile(header, blocks, u, last_block); }, header, blocks, "EOFH");
+}

@@ -1,0 +1,38 @@
+// PHI ASCII spectrum files: region files (".asc"; a ".phi" path stands for
+// every region file of its folder) and energy-resolved files (".ers"),
+// converted into one VAMAS file beside the input.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+class CPHITextReader;
+class CVamasBlock;
+class CVamasExp;
+
+class CPHIFile_1 {
+public:
+    CPHIFile_1();
+    virtual ~CPHIFile_1();
+
+    // Mode 0 for ".phi" and ".asc", 1 for ".ers". Nonzero on success, `path`
+    // then naming the VAMAS file; 0 with the path unchanged on failure.
+    int Convert(std::string& path, int mode);
+    bool ReadAsciiFile(CVamasExp& header, std::vector<CVamasBlock>& blocks, int position, int& last_block);
+    bool ReadRegionCounts(CPHITextReader& in, CVamasBlock& block);
+    bool ReadErsFile(CVamasExp& header, std::vector<CVamasBlock>& blocks);
+    bool ReadCycleCounts(CPHITextReader& in, std::vector<CVamasBlock>& blocks, int first_block, int cycles);
+
+    std::string m_source_label;
+    double m_source_energy = 0.0;
+    std::string m_abscissa_label;
+    std::vector<std::string> m_file_names;
+
+private:
+    struct CHeader;
+    bool ReadHeader(CPHITextReader& in, CVamasExp& header, CHeader& state, int mode);
+    static bool ReadRegionTable(CPHITextReader& in, CHeader& state);
+    void SetRegionFields(CVamasBlock& block, const CHeader& state, std::size_t region, double source_energy) const;
+    static bool SkipArrays(CPHITextReader& in, int count);
+};

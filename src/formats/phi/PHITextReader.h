@@ -1,0 +1,36 @@
+// The text conventions of the PHI ASCII and Quantum files: lines ended by a
+// line feed (a carriage return before it dropped) of at most 2047
+// characters, number sequences across lines and value lines.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class CPHITextReader {
+public:
+    // Reads the whole file; false when it cannot be opened.
+    bool Open(const std::string& path);
+    // The same for an input of a conversion: an empty name fails, and a file
+    // that cannot be opened fails with a message naming it.
+    bool OpenInput(const std::string& path);
+
+    // The next line; false at the end of the file, for a last line without
+    // its line feed, and for a line longer than 2047 characters.
+    bool ReadLine(std::string& line);
+    // The next number, across white space and line ends; false (and the
+    // format error set) where none can be read.
+    bool ReadNumber(double& value);
+    // A number sequence: `count` numbers, then the rest of their line.
+    bool ReadSequence(long long count, std::vector<double>* values);
+    // A value line: one number at the start of a line, the rest skipped.
+    bool ReadValueLine(double& value);
+    bool AtEnd() const { return m_pos >= m_text.size(); }
+    // A number could not be read where one was expected.
+    bool FormatError() const { return m_format_error; }
+    void SetFormatError() { m_format_error = true; }
+
+private:
+    std::string m_text;
+    std::size_t m_pos = 0;
+    bool m_format_error = false;
+};

@@ -1,0 +1,156 @@
+// The MultiPak header keywords: what each line gives the blocks and the
+// experiment, and the lines that fail a conversion.
+#include "formats/phi/PHIBinaryFile.h"
+
+#include "app/QuorXPSApp.h"
+#include "formats_phi/MultiPakFixture.h"
+#include "platform/headless/HeadlessDesktop.h"
+#include "support/TempDir.h"
+#include "vamas/VamasBlock.h"
+#include "vamas/VamasExp.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using phitest::Build;
+using phitest::Entry;
+using phitest::Region;
+
+struct Result {
+    int result = 0;
+    CVamasExp header;
+    std::vector<CVamasBlock> blocks;
+};
+
+Result ReadLines(const std::vector<std::string>& lines, const std::string& name = "h.spe")
+{
+    qx::CHeadlessDesktopScope desktop;
+    qxtest::CTempDir dir;
+    std::vector<std::string> all = lines;
+    all.push_back("NoSpectralReg: 1");
+    all.push_back(Region("C1s", 2, -1, 290, 289, 0, 20));
+    const std::string path = dir.Write(name, Build(all, {Entry{1, 1, 2, 1, 1, "f8", {1, 2}}}));
+    CPHIBinaryFile reader;
+    Result r;
+    r.result = reader.ReadMultiPak(path, r.header, r.blocks);
+    return r;
+}
+
+std::vector<std::string> Comments(const CVamasBlock& block)
+{
+    std::vector<std::string> lines;
+    block.GetCommentLines(lines);
+    return lines;
+}
+
+bool Has(const std::vector<std::string>& lines, const std::string& text)
+{
+    return std::find(lines.begin(), lines.end(), text) != lines.end();
+}
+
+TEST(MultiPakHeader, LinesThatFailTheConversion)
+{
+    CQuorXPSApp app;
+    const std::vector<std::vector<std::string>> cases = {
+        {" Technique: XPS"},
+        {"FileDesc: holds Technique: XPS"},
+        {"XraySource: Al"},
+        {"XraySource:"},
+        {"AnalyserMode:"},
+        {"AcqFileDate: 2024 1"},
+        {"IntensityCalCoeff: 1"},
+        {"NoSpatialArea: x"},
+        {"TFCParameters: 1 , 2 , 2 , 1 , x , 1 , 1"},
+    };
+    for (const auto& lines : cases)
+        EXPECT_EQ(ReadLines(lines).result, 0) << lines[0];
+}
+
+TEST(MultiPakHeader, ValuesGivenToBlocksAndExperiment)
+{
+    CQuorXPSApp app;
+    {
+        const Result r = ReadLines({"Technique: UPS"});
+        ASSERT_EQ(r.result, 1);
+        EXPECT_EQ(r.blocks[0].GetTechnique(), 1);
+    }
+    {
+        const Result r = ReadLines({"XraySource: 1486.6"});
+        ASSERT_EQ(r.result, 1);
+        std::string label;
+        r.blocks[0].GetAnalysisSourceLabel(label);
+        EXPECT_EQ(label, "Al");
+        double energy = 0;
+        r.blocks[0].GetSourceEnergy(energy);
+        EXPECT_EQ(energy, 1486.6);
+    }
+    {
+        const Result r = ReadLines({"Technique: AES", "EBeamEnergy: 10 keV"});
+        ASSERT_EQ(r.result, 1);
+        double energy = 0;
+        r.blocks[0].GetSourceEnergy(energy);
+        EXPECT_EQ(energy, 10000.0);
+        std::string label;
+        r.blocks[0].GetAnalysisSourceLabel(label);
+        EXPECT_EQ(label, "ElectronGunDummy");
+        const Result x = ReadLines({"Technique: XPS", "EBeamEnergy: 10 keV"});
+        x.blocks[0].GetSourceEnergy(energy);
+        EXPECT_EQ(energy, 1486.6);
+    }
+    {
+        const Result r = ReadLines({"StagePosition: 100 200 300 45 0", "SputterRaster: 0 0 um", "PlatenID: P7",
+                                    "AcqFilename: C:\\acq\\x.pdt", "ExperimentID: B7", "FileDesc: test"});
+        ASSERT_EQ(r.result, 1);
+        const auto comments = Comments(r.blocks[0]);
+        EXPECT_TRUE(Has(comments, "( 1 m , 2 m , 3 m ) Angle: 45 degrees , 0 degrees"));
+        EXPECT_TRUE(Has(comments, "P7"));
+        EXPECT_TRUE(Has(comments, "x.pdt"));
+        EXPECT_FALSE(Has(comments, "SputterRaster: 0 0 um"));
+        std::string id;
+        r.header.GetExperimentIdentifier(id);
+        EXPECT_EQ(id, "FILE:x.pdt;BATCH:B7;DESC:test;");
+        EXPECT_EQ(r.blocks[0].GetSampleIdentifier(), "test");
+        EXPECT_EQ(r.blocks[0].GetSignalCollectionTime(), 1.0);  // a dwell time of 0 becomes 1
+    }
+    {
+        const Result r = ReadLines({});
+        std::string id;
+        r.header.GetExperimentIdentifier(id);
+        EXPECT_NE(id.find(" : "), std::string::npos);  // "h.spe : <folder>"
+        EXPECT_EQ(r.blocks[0].GetSampleIdentifier(), "Cycle 1");
+    }
+}
+
+TEST(MultiPakHeader, FrrInXpsIsReportedOrAdjusted)
+{
+    CQuorXPSApp app;
+    Result r = ReadLines({"Technique: XPS", "AnalyserMode: FRR"});
+    ASSERT_EQ(r.result, 1);
+    EXPECT_EQ(r.blocks[0].GetAnalyserMode(), 1);
+    std::vector<std::string> lines;
+    r.header.GetCommentLines(lines);
+    EXPECT_TRUE(Has(lines, "            *** WARNING: XPS data collected in FRR ***"));
+    app.m_phi_fix_xps_frr = true;
+    r = ReadLines({"Technique: XPS", "AnalyserMode: FRR"});
+    EXPECT_EQ(r.blocks[0].GetAnalyserMode(), 0);
+    r.header.GetCommentLines(lines);
+    EXPECT_TRUE(Has(lines, "*** XPS FRR adjusted to XPS FAT ***"));
+}
+
+TEST(MultiPakHeader, TabulatedTransmissionPointsGiveFourCoefficients)
+{
+    CQuorXPSApp app;
+    const Result r = ReadLines({"TFCParameters: 1 , 2 , 6 , 1 , 2 , 3 , 4 , 5 , 6 , 1 , 0.9 , 0.8 , 0.7 , 0.6 , 0.5"});
+    ASSERT_EQ(r.result, 1);
+    std::vector<std::string> lines;
+    r.header.GetCommentLines(lines);
+    const auto tf = std::find(lines.begin(), lines.end(), "TF Coefficients");
+    ASSERT_NE(tf, lines.end());
+    EXPECT_EQ(tf[1], "3");
+    EXPECT_EQ(tf[2], "4");
+    EXPECT_EQ(tf[7], "End of TF Coefficients");
+    EXPECT_TRUE(Has(Comments(r.blocks[0]), "LENS_MODE_NAME : 2 :"));
+}
+
+}  // namespace

@@ -1,0 +1,319 @@
+// MultiPak spectra, depth profiles and angle sets: directory, skips, value
+// tables, spatial areas, abscissa, intensities and transmission, and input
+// that does not fit the file.
+#include "formats/phi/PHIBinaryFile.h"
+
+#include "app/QuorXPSApp.h"
+#include "formats_phi/MultiPakFixture.h"
+#include "platform/headless/HeadlessDesktop.h"
+#include "support/TempDir.h"
+#include "vamas/VamasBlock.h"
+#include "vamas/VamasExp.h"
+#include "vamas/VamasFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using phitest::Build;
+using phitest::Entry;
+using phitest::Region;
+using phitest::SpectrumHeader;
+
+struct Read {
+    int result = 0;
+    CVamasExp header;
+    std::vector<CVamasBlock> blocks;
+    std::vector<std::string> messages;
+};
+
+Read ReadContent(const std::string& content, const std::string& name = "a.spe", bool counts = false)
+{
+    qx::CHeadlessDesktopScope desktop;
+    qxtest::CTempDir dir;
+    const std::string path = dir.Write(name, content);
+    CPHIBinaryFile reader;
+    reader.m_counts_option = counts ? 1 : 0;
+    Read r;
+    r.result = reader.ReadMultiPak(path, r.header, r.blocks);
+    r.messages = desktop->Messages();
+    return r;
+}
+
+double Value(const CVamasBlock& block, int variable, int index)
+{
+    int n = 0;
+    const double* values = nullptr;
+    if (!block.GetOrdinateArray(variable, n, values) || index >= n)
+        return -999.0;
+    return values[index];
+}
+
+double ExpVar(const CVamasBlock& block)
+{
+    return block.GetExperimentalVariableValueAt(0);
+}
+
+std::vector<double> Ramp(int n, double from)
+{
+    std::vector<double> v;
+    for (int i = 0; i < n; ++i)
+        v.push_back(from + i);
+    return v;
+}
+
+TEST(MultiPakSpectra, ProfileTakesExperimentalVariableValuesFromTheValueTable)
+{
+    CQuorXPSApp app;
+    const auto header = SpectrumHeader({Region("C1s", 3, -1, 290, 288, 0.5, 23.5), Region("O1s", 3, -1, 535, 533, 0.5, 23.5)});
+    const Entry c1s{1, 1, 3, 5, 1, "f4", Ramp(15, 1)};
+    const Entry o1s{1, 2, 3, 5, 1, "u4", Ramp(15, 100)};
+    std::vector<double> table;
+    for (int i = 0; i < 10; ++i)
+        table.push_back(10.5 * i);
+    const Entry values{8, 0, 5, 2, 0, "f8", table};
+    for (bool table_first : {false, true}) {
+        const Read r = ReadContent(Build(header, table_first ? std::vector<Entry>{values, c1s, o1s}
+                                                             : std::vector<Entry>{c1s, o1s, values}),
+                                   "p.pro");
+        ASSERT_EQ(r.result, 1) << table_first;
+        ASSERT_EQ(r.blocks.size(), 10u);
+        for (int b = 0; b < 10; ++b)
+            EXPECT_DOUBLE_EQ(ExpVar(r.blocks[static_cast<std::size_t>(b)]), 10.5 * b) << table_first << " block " << b;
+        // Identifiers number the blocks across regions; values are scaled by the dwell time.
+        EXPECT_EQ(r.blocks[5].GetBlockIdentifier(), "O1s 6");
+        EXPECT_DOUBLE_EQ(Value(r.blocks[0], 0, 0), 0.5);
+        EXPECT_DOUBLE_EQ(Value(r.blocks[9], 0, 2), 0.5 * 114);
+    }
+    // Without a table the values stay the block indices.
+    const Read r = ReadContent(Build(header, {c1s, o1s}), "p.pro");
+    ASSERT_EQ(r.result, 1);
+    EXPECT_DOUBLE_EQ(ExpVar(r.blocks[7]), 7.0);
+}
+
+TEST(MultiPakSpectra, SpatialAreasNumberTheCycles)
+{
+    CQuorXPSApp app;
+    const auto header = SpectrumHeader({Region("C1s", 2, -1, 290, 289, 1, 20)},
+                                       {"FileDesc: wafer", "NoSpatialArea: 3", "SpatialAreaDesc: first",
+                                        "SpatialAreaDesc: second", "SpatialAreaDesc: third", "SpatialAreaDef: 1 A 1 (0 0)",
+                                        "SpatialAreaDef: 1 B 2 (1 1)", "SpatialAreaDef: 1 C 3 (2 2)"});
+    const Read r = ReadContent(Build(header, {Entry{1, 1, 2, 3, 1, "f8", Ramp(6, 1)}}));
+    ASSERT_EQ(r.result, 1);
+    ASSERT_EQ(r.blocks.size(), 3u);
+    std::string variable;
+    e_units units{};
+    r.header.GetExperimentalVariable(0, variable, units);
+    EXPECT_EQ(variable, "Position Index");
+    for (int c = 0; c < 3; ++c) {
+        const CVamasBlock& block = r.blocks[static_cast<std::size_t>(c)];
+        EXPECT_DOUBLE_EQ(ExpVar(block), c + 1.0);
+        std::vector<std::string> comments;
+        block.GetCommentLines(comments);
+        const std::string desc[] = {"first", "second", "third"};
+        const std::string def[] = {"A", "B", "C"};
+        EXPECT_NE(std::find(comments.begin(), comments.end(), desc[c]), comments.end());
+        EXPECT_EQ(block.GetSampleIdentifier(), def[c] + ":" + desc[c] + ":wafer");
+    }
+}
+
+TEST(MultiPakSpectra, AbscissaIntensityAndTransmission)
+{
+    CQuorXPSApp app;
+    struct Case {
+        const char* name;
+        std::string region;
+        std::vector<std::string> extra;
+        bool counts;
+        double start, increment, intensity0, transmission0;
+    };
+    const Case cases[] = {
+        {"binding energies falling", Region("C1s", 2, -1, 1100, 0, 0.1, 20), {}, false, 386.6, 1, 5, 1},
+        {"binding energies rising", Region("C1s", 2, -1, 0, 1100, 0.1, 20), {}, false, 386.6, 1, 5, 1},
+        {"raw counts", Region("C1s", 2, -1, 1100, 0, 0.1, 20), {}, true, 386.6, 1, 50, 1},
+        {"intensity calibration law", Region("C1s", 2, -1, 286.6, 285.6, 0.1, 23.5), {"IntensityCalCoeff: 38.627 0.239"},
+         false, 1200, 1, 5, 18.4568},
+        {"FRR has no transmission", Region("C1s", 2, -1, 286.6, 285.6, 0.1, 23.5),
+         {"IntensityCalCoeff: 38.627 0.239", "AnalyserMode: FRR"}, false, 1200, 1, 5, 1},
+        {"AES keeps kinetic energies", Region("KLL", 2, 0.5, 900, 1000, 0.1, 20), {"Technique: AES"}, false, 900, 0.5, 5,
+         1},
+    };
+    for (const Case& c : cases) {
+        auto header = SpectrumHeader({c.region}, c.extra);
+        const Read r = ReadContent(Build(header, {Entry{1, 1, 2, 1, 1, "f8", {50, 60}}}), "a.spe", c.counts);
+        ASSERT_EQ(r.result, 1) << c.name;
+        const CVamasBlock& block = r.blocks[0];
+        EXPECT_NEAR(block.GetAbscissaStart(), c.start, 1e-9) << c.name;
+        EXPECT_NEAR(block.GetAbscissaIncrement(), c.increment, 1e-12) << c.name;
+        EXPECT_NEAR(Value(block, 0, 0), c.intensity0, 1e-9) << c.name;
+        EXPECT_NEAR(Value(block, 1, 0), c.transmission0, 5e-4) << c.name;
+    }
+}
+
+TEST(MultiPakSpectra, BigEndianFileWithSkippedBytes)
+{
+    CQuorXPSApp app;
+    auto header = SpectrumHeader({Region("C1s", 2, -1, 290, 289, 1, 20), Region("O1s", 2, -1, 535, 534, 1, 20)},
+                                 {"Platform: UNIX"});
+    // Entry 1 is preceded by (T0 - P12) = 4 skipped bytes: a padding value of entry 0's type.
+    Entry first{1, 1, 2, 1, 1, "f4", {1.5, 2.5, 99}};
+    Entry second{1, 2, 2, 1, 1, "f4", {3.5, 4.5}};
+    second.p12 = 100;
+    Entry table{8, 0, 1, 1, 0, "u1", {7}};
+    table.p0 = 104;
+    const Read r = ReadContent(Build(header, {first, second, table}, true, 0));
+    ASSERT_EQ(r.result, 1);
+    ASSERT_EQ(r.blocks.size(), 2u);
+    EXPECT_DOUBLE_EQ(Value(r.blocks[0], 0, 1), 2.5);
+    EXPECT_DOUBLE_EQ(Value(r.blocks[1], 0, 0), 3.5);
+    EXPECT_DOUBLE_EQ(Value(r.blocks[1], 0, 1), 4.5);
+}
+
+// Input that does not fit: the conversion fails, says so where the file is
+// malformed, and writes nothing.
+TEST(MultiPakSpectra, BadInputFailsAndWritesNothing)
+{
+    CQuorXPSApp app;
+    const auto header = SpectrumHeader({Region("C1s", 4, -1, 290, 287, 1, 20)});
+    const std::string good = Build(header, {Entry{1, 1, 4, 1, 1, "f8", {1, 2, 3, 4}}});
+    struct Case {
+        const char* name;
+        std::string content;
+        bool message;
+    };
+    const Case cases[] = {
+        {"no end of header", "SOFH\nTechnique: XPS\n", false},
+        {"directory beyond the file", Build(header, {Entry{1, 1, 4, 1, 1, "f8", {1, 2, 3, 4}}}, false, 0, 50), true},
+        {"entry count out of range", Build(header, {Entry{1, 1, 4, 1, 1, "f8", {1, 2, 3, 4}}}, false, 0, -3), false},
+        {"points beyond the file", Build(header, {Entry{1, 1, 400000000, 1, 1, "f8", {1, 2, 3, 4}}}), true},
+        {"cycles beyond the file", Build(header, {Entry{1, 1, 4, 2000000000, 1, "f8", {1, 2, 3, 4}}}), true},
+        {"negative cycles", Build(header, {Entry{1, 1, 4, -1, 1, "f8", {}}}), true},
+        {"truncated values", good.substr(0, good.size() - 3), true},
+        {"unknown value type", Build(header, {Entry{1, 1, 4, 1, 1, "x9", {}}}), false},
+        {"more regions than defined", Build(header, {Entry{1, 1, 1, 1, 1, "f8", {1}}, Entry{1, 2, 1, 1, 1, "f8", {1}}}),
+         false},
+        {"region count differs", Build(SpectrumHeader({Region("C1s", 4, -1, 290, 287, 1, 20)}, {"NoSpectralReg: 2"}),
+                                       {Entry{1, 1, 4, 1, 1, "f8", {1, 2, 3, 4}}}),
+         false},
+        {"a header line too long", "SOFH\n" + std::string(20000, 'x') + "\nEOFH\n", false},
+    };
+    for (const Case& c : cases) {
+        qx::CHeadlessDesktopScope desktop;
+        qxtest::CTempDir dir;
+        std::string path = dir.Write("bad.spe", c.content);
+        CPHIBinaryFile converter;
+        EXPECT_EQ(converter.ConvertMultiPak(path), 0) << c.name;
+        EXPECT_FALSE(fs::exists(dir.Path("bad.vms"))) << c.name;
+        EXPECT_EQ(!desktop->Messages().empty(), c.message) << c.name;
+        if (c.message && !desktop->Messages().empty()) {
+            EXPECT_EQ(desktop->Messages()[0], "File : Input format error") << c.name;
+        }
+    }
+    // A file that cannot be opened is a failure too, with a message.
+    qx::CHeadlessDesktopScope desktop;
+    std::string missing = "/nonexistent-folder/x.spe";
+    CPHIBinaryFile converter;
+    EXPECT_EQ(converter.ConvertMultiPak(missing), 0);
+    ASSERT_EQ(desktop->Messages().size(), 1u);
+}
+
+TEST(MultiPakConvert, OptionsReaderChoiceAndOutputName)
+{
+    CQuorXPSApp app;
+    qx::CHeadlessDesktopScope desktop;
+    qxtest::CTempDir dir;
+    const std::string content =
+        Build(SpectrumHeader({Region("C1s", 2, -1, 290, 289, 0.5, 20)}), {Entry{1, 1, 2, 1, 1, "f8", {10, 20}}});
+    dir.Write("a.spe", content);
+    std::string path = dir.Path("a.spe") + " -counts";
+    CPHIBinaryFile converter;
+    ASSERT_EQ(converter.ConvertMultiPak(path), 1);
+    EXPECT_EQ(path, dir.Path("a.vms"));
+    EXPECT_EQ(converter.m_counts_option, 1);
+    // A profile name gets "Etch Time"; a name whose last dot is not four
+    // characters from the end keeps its whole name.
+    dir.Write("b.pro", content);
+    dir.Write("c.data", content);
+    for (const auto& [name, output] : {std::pair<std::string, std::string>{"b.pro", "b.vms"}, {"c.data", "c.data.vms"}}) {
+        std::string p = dir.Path(name);
+        ASSERT_EQ(converter.ConvertMultiPak(p), 1) << name;
+        EXPECT_EQ(p, dir.Path(output));
+    }
+    EXPECT_TRUE(desktop->Messages().empty());
+}
+
+TEST(MultiPakConvert, HeaderConfigurationAssemblesTheSampleIdentifier)
+{
+    qxtest::CTempDir dir;
+    CQuorXPSApp app;
+    app.SetInstallDirectory(dir.Path("install"));
+    fs::create_directories(dir.Path("install/QuorXPS.PHI"));
+    {
+        std::ofstream(dir.Path("install/QuorXPS.PHI/header_config.txt")) << "SampleID\nplatenid\n";
+    }
+    qx::CHeadlessDesktopScope desktop;
+    for (bool sample_first : {true, false}) {
+        std::vector<std::string> extra = {"SampleID: S1", "PlatenID: P2"};
+        if (!sample_first)
+            std::swap(extra[0], extra[1]);
+        dir.Write("s.spe", Build(SpectrumHeader({Region("C1s", 2, -1, 290, 289, 1, 20)}, extra),
+                                 {Entry{1, 1, 2, 1, 1, "f8", {1, 2}}}));
+        std::string path = dir.Path("s.spe");
+        CPHIBinaryFile converter;
+        ASSERT_EQ(converter.ConvertMultiPak(path), 1);
+        EXPECT_EQ(converter.m_pos_sampleid, 1);
+        EXPECT_EQ(converter.m_pos_platenid, 2);
+        EXPECT_EQ(converter.m_config_sample_id, "S1:P2");
+        CVamasExp header;
+        std::vector<CVamasBlock> blocks;
+        ASSERT_EQ(converter.ReadMultiPak(dir.Path("s.spe"), header, blocks), 1);
+        EXPECT_EQ(blocks[0].GetSampleIdentifier(), "S1:P2");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MultiPakConvert, ModelTransmissionFileOfTheSettingsFolder)
+{
+    qxtest::CTempDir dir;
+    CQuorXPSApp app;
+    app.SetInstallDirectory(dir.Path("install"));
+    fs::create_directories(dir.Path("install/QuorXPS.PHI"));
+    {
+        CVamasExp tf;
+        for (const char* line : {"TC Coefficients", "3", "2", "0.5", "0.1"})
+            tf.AddCommentLine(line);
+        std::vector<CVamasBlock> one(1);
+        one[0].SetNumberOfCorrespondingVariables(1);
+        one[0].SetCorrespondingVariable(0, "Intensity", kUnitsDimensionless);
+        one[0].AllocateOrdinates(1);
+        ASSERT_EQ(CVamasExp::WriteFile(dir.Path("install/QuorXPS.PHI/TF_VersaX.vms"), tf, 1, one, -1), 1)
+            << app.m_last_error_text;
+    }
+    qx::CHeadlessDesktopScope desktop;
+    dir.Write("m.spe", Build(SpectrumHeader({Region("C1s", 4, -1, 290, 287, 1, 20)}, {"InstrumentModel: VersaX"}),
+                             {Entry{1, 1, 4, 1, 1, "f8", {1, 2, 3, 4}}}));
+    std::string path = dir.Path("m.spe");
+    CPHIBinaryFile converter;
+    ASSERT_EQ(converter.ConvertMultiPak(path), 1);
+    CVamasFile file;
+    ASSERT_TRUE(file.Read(path, 0));
+    std::vector<std::string> comments;
+    file.GetBlock(0)->GetCommentLines(comments);
+    EXPECT_NE(std::find(comments.begin(), comments.end(), "Transmission Updated from : QuorXPS.PHI/TF_VersaX.vms"),
+              comments.end());
+    // The file's law replaced the transmission: 10^(0.5 + 0.1 log10(E / PE)) PE.
+    int n = 0;
+    const double* t = nullptr;
+    ASSERT_TRUE(file.GetBlock(0)->GetOrdinateArray(1, n, t));
+    EXPECT_NEAR(t[0], 20.0 * std::pow(10.0, 0.5 + 0.1 * std::log10(1196.6 / 20.0)), 1e-6);
+}
+
+}  // namespace

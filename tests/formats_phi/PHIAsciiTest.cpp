@@ -1,0 +1,317 @@
+// PHI ASCII region files (".asc", ".phi" for a folder), energy-resolved
+// files (".ers") and PHI Quantum folders (".qua").
+#include "formats/phi/PHIFile_1.h"
+#include "formats/phi/PHIFile_2.h"
+
+#include "app/QuorXPSApp.h"
+#include "platform/headless/HeadlessDesktop.h"
+#include "support/TempDir.h"
+#include "vamas/VamasBlock.h"
+#include "vamas/VamasExp.h"
+#include "vamas/VamasFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Region {
+    std::string name;
+    double scans, step, start, end, time;
+    std::vector<double> counts;
+};
+
+// A region file: header, region names, the 14-row table, one ignored array
+// per region and the data arrays.
+std::string RegionFile(const std::vector<Region>& regions, const std::vector<std::string>& header = {"AnalTech = XPS"},
+                       const std::string& file_name = "spot1")
+{
+    const std::size_t n = regions.size();
+    std::string text = "FileName = " + file_name + "\nComment = first file\n";
+    for (const std::string& line : header)
+        text += line + "\n";
+    text += "NoRegions = " + std::to_string(n) + "\nRegionName[ " + std::to_string(n) + " ][ 1 ]\n";
+    for (const Region& r : regions)
+        text += r.name + "\n";
+    text += "RegionTable[ 14 ][ " + std::to_string(n) + " ]\n";
+    for (int row = 1; row <= 14; ++row) {
+        for (const Region& r : regions) {
+            double v = 0;
+            switch (row) {
+            case 6: v = r.scans; break;
+            case 7: v = r.step; break;
+            case 9: v = r.start; break;
+            case 10: v = r.end; break;
+            case 13: v = r.time; break;
+            default: v = row;
+            }
+            text += std::to_string(v) + " ";
+        }
+        text += "\n";
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        text += "Ignored[ 1 ][ 1 ]\n7\n";
+    for (const Region& r : regions) {
+        text += "Counts[ " + std::to_string(r.counts.size()) + " ][ 1 ]\n";
+        for (double c : r.counts)
+            text += std::to_string(c) + " extra\n";
+    }
+    return text;
+}
+
+std::vector<std::string> Messages(qx::CHeadlessDesktopScope& desktop)
+{
+    return desktop->Messages();
+}
+
+TEST(PHIAscii, FolderOfRegionFilesBecomesOneVamasFile)
+{
+    CQuorXPSApp app;
+    qx::CHeadlessDesktopScope desktop;
+    qxtest::CTempDir dir;
+    const Region c1s{"C1s", 2.9, 0.1, 300, 280, 0.1, {1, 2, 3}};
+    dir.Write("a.asc", RegionFile({c1s}));
+    dir.Write("B.ASC", RegionFile({c1s, Region{"", 0, 1, 100, 200, 0, {4}}}, {"AnalTech = AES", "AnalType = SURVEY"}, ""));
+    dir.Write(".h.asc", RegionFile({c1s}));
+    fs::create_directory(dir.Path("x.asc"));
+    std::string path = dir.Path("run.phi");
+    CPHIFile_1 reader;
+    ASSERT_EQ(reader.Convert(path, 0), 1);
+    EXPECT_EQ(path, dir.Path("run.vms"));
+    ASSERT_EQ(reader.m_file_names.size(), 2u);
+    EXPECT_EQ(reader.m_file_names[1], dir.Path("B.ASC"));
+    CVamasFile file;
+    ASSERT_TRUE(file.Read(path, 0));
+    ASSERT_EQ(file.GetNumberOfBlocks(), 3);
+    const CVamasBlock& first = *file.GetBlock(0);
+    EXPECT_NEAR(first.GetAbscissaStart(), 1186.6, 1e-9);
+    EXPECT_DOUBLE_EQ(first.GetAbscissaIncrement(), 0.1);
+    EXPECT_EQ(first.GetNumberOfScans(), 2);
+    EXPECT_DOUBLE_EQ(first.GetSignalCollectionTime(), 0.1);
+    EXPECT_EQ(first.GetBlockIdentifier(), "spot1");
+    std::string text;
+    first.GetAnalysisSourceLabel(text);
+    EXPECT_EQ(text, "Al");
+    EXPECT_DOUBLE_EQ(first.GetExperimentalVariableValueAt(0), 1.0);
+    const CVamasBlock& survey = *file.GetBlock(2);
+    EXPECT_DOUBLE_EQ(survey.GetExperimentalVariableValueAt(0), 2.0);
+    EXPECT_EQ(survey.GetBlockIdentifier(), dir.Path("B.ASC"));
+    survey.GetSpeciesLabel(text);
+    EXPECT_EQ(text, "SURVEY");
+    survey.GetAnalysisSourceLabel(text);
+    EXPECT_EQ(text, "Electron Gun");
+    EXPECT_EQ(survey.GetNumberOfScans(), 1);
+    EXPECT_DOUBLE_EQ(survey.GetSignalCollectionTime(), 1.0);
+    EXPECT_TRUE(Messages(desktop).empty());
+}
+
+TEST(PHIAscii, SourceEnergyAndOptions)
+{
+    CQuorXPSApp app;
+    qx::CHeadlessDesktopScope desktop;
+    qxtest::CTempDir dir;
+    const Region c1s{"C1s", 1, 0.1, 280, 300, 0.1, {1}};
+    struct Case {
+        std::vector<std::string> header;
+        std::string options;
+        const char* label;
+        double energy;
+    };
+    const Case cases[] = {
+        {{"AnalTech = XPS", "AnodeE = 1252"}, "", "Mg", 1252},
+        {{"AnalTech = XPS", "AnodeE = 1300"}, "", "Sync", 1300},
+        {{"AnalTech = XPS", "AnodeE = none"}, "", "Sync", 0},
+        {{"AnalTech = ISS"}, "", "Ion Gun", 1486.6},
+        {{"AnalTech = XPS"}, " -anode mg", "Mg", 1253.6},
+        {{"AnalTech = XPS"}, " -anode Mg", "Al", 1486.6},
+    };
+    fs::create_directory(dir.Path("my-anode-data"));
+    for (const Case& c : cases) {
+        const std::string input = dir.Write("my-anode-data/r1.asc", RegionFile({c1s}, c.header));
+        std::string path = input + c.options;
+        CPHIFile_1 reader;
+        ASSERT_EQ(reader.Convert(path, 0), 1) << c.label;
+        EXPECT_EQ(path, input + ".vms");
+        CVamasFile file;
+        ASSERT_TRUE(file.Read(path, 0));
+        std::string label;
+        file.GetBlock(0)->GetAnalysisSourceLabel(label);
+        EXPECT_EQ(label, c.label);
+        double energy = 0;
+        file.GetBlock(0)->GetSourceEnergy(energy);
+        EXPECT_DOUBLE_EQ(energy, c.energy);
+    }
+}
+
+TEST(PHIAscii, MalformedFilesFailWithTheirMessages)
+{
+    CQuorXPSApp app;
+    const Region c1s{"C1s", 1, 0.1, 280, 300, 0.1, {1, 2}};
+    std::string no_lf = RegionFile({c1s});
+    no_lf.pop_back();
+    no_lf.erase(no_lf.rfind(" extra"));
+    struct Case {
+        const char* name;
+        std::string content;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"table before names", "NoRegions = 1\nRegionTable[ 14 ][ 1 ]\n", {"Unknown Region Table", "Failed to write VAMAS file"}},
+        {"table of another width", "NoRegions = 4\nRegionName[ 4 ][ 1 ]\na\nb\nc\nd\nRegionTable[ 14 ][ 3 ]\n",
+         {"Unknown Region Table", "Failed to write VAMAS file"}},
+        {"names without a heading", "NoRegions = 1\nRegionName\n", {"Error reading Region Table", "Failed to write VAMAS file"}},
+        {"no region table", "NoRegions = 1\n", {"Failed to write VAMAS file"}},
+        {"empty data array", RegionFile({Region{"C1s", 1, 0.1, 280, 300, 0.1, {}}}), {"Failed to write VAMAS file"}},
+        {"last value without a line feed", no_lf, {"File : Input format error", "Failed to write VAMAS file"}},
+    };
+    for (const Case& c : cases) {
+        qx::CHeadlessDesktopScope desktop;
+        qxtest::CTempDir dir;
+        std::string path = dir.Write("bad.asc", c.content);
+        CPHIFile_1 reader;
+        EXPECT_EQ(reader.Convert(path, 0), 0) << c.name;
+        EXPECT_EQ(path, dir.Path("bad.asc")) << c.name;
+        EXPECT_FALSE(fs::exists(dir.Path("bad.asc.vms"))) << c.name;
+        EXPECT_EQ(desktop->Messages(), c.messages) << c.name;
+    }
+    qx::CHeadlessDesktopScope desktop;
+    qxtest::CTempDir dir;
+    std::string path = dir.Path("none.asc");
+    CPHIFile_1 reader;
+    EXPECT_EQ(reader.Convert(path, 0), 0);
+    EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"Failed to write VAMAS file"});
+}
+
+// An energy-resolved file: three photon energies, two regions.
+std::string ErsFile(int cycles, int columns)
+{
+    std::string text = "AnalTech = XPS\nAnalType = ERS\nNoCycles = " + std::to_string(cycles) +
+                       "\nAnodeEnum[ 3 ][ 2 ]\n100 0\n200 0\n300 0\nNoRegions = 2\nRegionName[ 2 ][ 1 ]\nVB\nC1s\n"
+                       "RegionTable[ 14 ][ 2 ]\n";
+    for (int row = 1; row <= 14; ++row)
+        text += row == 9 ? "10 20\n" : row == 10 ? "5 25\n" : row == 7 ? "0.5 0.5\n" : "1 1\n";
+    text += "A[ 1 ][ 1 ]\n0\nB[ 1 ][ 1 ]\n0\n";
+    text += "E[ 2 ][ 1 ]\n12\n4\nE[ 0 ][ 1 ]\n";
+    for (int r = 0; r < 2; ++r) {
+        text += "Counts[ 2 ][ " + std::to_string(columns) + " ]\n";
+        for (int k = 0; k < 2; ++k) {
+            for (int j = 0; j < columns; ++j)
+                text += std::to_string(100 * r + 10 * k + j) + " ";
+            text += "\n";
+        }
+    }
+    return text;
+}
+
+TEST(PHIAscii, EnergyResolvedFiles)
+{
+    CQuorXPSApp app;
+    qx::CHeadlessDesktopScope desktop;
+    qxtest::CTempDir dir;
+    std::string path = dir.Write("e.ers", ErsFile(3, 3));
+    CPHIFile_1 reader;
+    ASSERT_EQ(reader.Convert(path, 1), 1) << app.m_last_error_text;
+    EXPECT_EQ(path, dir.Path("e.vms"));
+    CVamasFile file;
+    ASSERT_TRUE(file.Read(path, 0));
+    ASSERT_EQ(file.GetNumberOfBlocks(), 6);
+    const CVamasBlock& block = *file.GetBlock(4);  // region 1, cycle 1
+    double energy = 0;
+    block.GetSourceEnergy(energy);
+    EXPECT_EQ(energy, 200.0);
+    EXPECT_EQ(block.GetExperimentalVariableValueAt(0), 200.0);
+    std::string label;
+    block.GetAnalysisSourceLabel(label);
+    EXPECT_EQ(label, "Sync");
+    EXPECT_EQ(block.GetBlockIdentifier(), "C1s");
+    int n = 0;
+    const double* v = nullptr;
+    ASSERT_TRUE(block.GetOrdinateArray(0, n, v));
+    ASSERT_EQ(n, 2);
+    EXPECT_EQ(v[1], 111.0);
+    // Region 0's energy table replaced its start (12) and end (4): a falling range.
+    EXPECT_DOUBLE_EQ(file.GetBlock(1)->GetAbscissaStart(), 200.0 - 12.0);
+
+    // Two columns for three cycles: the third block of each region has no
+    // values, and a VAMAS file holds no block without values.
+    path = dir.Write("two.ers", ErsFile(3, 2));
+    ASSERT_EQ(reader.Convert(path, 1), 1);
+    CVamasFile two;
+    ASSERT_TRUE(two.Read(path, 0));
+    EXPECT_EQ(two.GetNumberOfBlocks(), 4);
+
+    path = dir.Write("zero.ers", ErsFile(0, 3));
+    EXPECT_EQ(reader.Convert(path, 1), 0);
+    EXPECT_EQ(desktop->Messages().back(), "Failed to write VAMAS file");
+}
+
+std::string QuantumBlock(const std::string& name, double cycle, double start, double step, const std::vector<double>& counts)
+{
+    std::string text = "comment one \n comment two\n" + name + "\n" + std::to_string(cycle) + "\n" + std::to_string(start) +
+                       " " + std::to_string(step) + "\n" + std::to_string(counts.size()) + "\n";
+    for (double c : counts)
+        text += std::to_string(c) + "\n";
+    return counts.empty() ? text : text + "\n";
+}
+
+TEST(PHIQuantum, FolderOfAsciiFiles)
+{
+    CQuorXPSApp app;
+    qx::CHeadlessDesktopScope desktop;
+    qxtest::CTempDir dir;
+    dir.Write("a.asc", QuantumBlock("C 1s", 2.7, 290, -0.1, {1, 2}) + QuantumBlock("O 1s", 1, 535, -0.1, {3}) +
+                           QuantumBlock("Empty", 1, 0, 1, {}));
+    std::string last = QuantumBlock("Auger", 1, 900, 0.5, {5, 6});
+    last.pop_back();  // ends right after its last value line
+    dir.Write("b.asc", QuantumBlock("N 1s", 1, 400, -0.1, {4}) + last);
+    std::string path = dir.Write("run.qua", "") + " -anode Mg";
+    CPHIFile_2 reader;
+    ASSERT_EQ(reader.Convert(path), 1) << (desktop->Messages().empty() ? "" : desktop->Messages()[0]);
+    EXPECT_EQ(path, dir.Path("run.vms"));
+    CVamasFile file;
+    ASSERT_TRUE(file.Read(path, 0));
+    // The block without values is left out: a VAMAS block needs values.
+    ASSERT_EQ(file.GetNumberOfBlocks(), 4);
+    const CVamasBlock& c1s = *file.GetBlock(0);
+    EXPECT_EQ(c1s.GetBlockIdentifier(), "C 1s/2");
+    EXPECT_DOUBLE_EQ(c1s.GetExperimentalVariableValueAt(0), 2.7);
+    EXPECT_EQ(c1s.GetTechnique(), 12);
+    EXPECT_EQ(c1s.GetAnalyserMode(), 0);
+    EXPECT_NEAR(c1s.GetAbscissaStart(), 1196.6, 1e-9);
+    EXPECT_NEAR(c1s.GetAbscissaIncrement(), 0.1, 1e-12);
+    double energy = 0;
+    c1s.GetSourceEnergy(energy);
+    EXPECT_EQ(energy, 1486.6);
+    EXPECT_EQ(file.GetBlock(2)->GetBlockIdentifier(), "N 1s/1");
+    const CVamasBlock& auger = *file.GetBlock(3);
+    EXPECT_EQ(auger.GetTechnique(), 1);
+    EXPECT_EQ(auger.GetAnalyserMode(), 1);
+    EXPECT_DOUBLE_EQ(auger.GetAbscissaStart(), 900.0);
+}
+
+TEST(PHIQuantum, BadFolders)
+{
+    CQuorXPSApp app;
+    {
+        qx::CHeadlessDesktopScope desktop;
+        qxtest::CTempDir dir;
+        std::string path = dir.Write("run.qua", "");
+        CPHIFile_2 reader;
+        EXPECT_EQ(reader.Convert(path), 0);
+        EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"Failed to write VAMAS file"});
+    }
+    {
+        qx::CHeadlessDesktopScope desktop;
+        qxtest::CTempDir dir;
+        dir.Write("a.asc", "c1\nc2\nname\n1\n290 -0.1\n300001\n");
+        std::string path = dir.Write("run.qua", "");
+        CPHIFile_2 reader;
+        EXPECT_EQ(reader.Convert(path), 0);
+        EXPECT_FALSE(fs::exists(dir.Path("run.vms")));
+    }
+}
+
+}  // namespace

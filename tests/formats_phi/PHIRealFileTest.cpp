@@ -1,0 +1,108 @@
+// The real MultiPak spectrum file converts with the region, abscissa,
+// dwell, pass energy, intensities and transmission that an independent
+// reader (tests/tools/multipak_reference.py) finds in it.
+#include "formats/phi/PHIBinaryFile.h"
+
+#include "app/QuorXPSApp.h"
+#include "platform/headless/HeadlessDesktop.h"
+#include "support/TempDir.h"
+#include "vamas/VamasBlock.h"
+#include "vamas/VamasExp.h"
+#include "vamas/VamasFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kRealFile = std::string(QUORXPS_TESTDATA_DIR) + "/phi-SnO2_10nm.spe";
+
+void ExpectBlockMatchesReference(const CVamasBlock& block)
+{
+    EXPECT_EQ(block.GetBlockIdentifier(), "Su1s 1");
+    EXPECT_EQ(block.GetTechnique(), 12);
+    EXPECT_EQ(block.GetAnalyserMode(), 0);
+    EXPECT_NEAR(block.GetAbscissaStart(), 86.6, 1e-9);
+    EXPECT_NEAR(block.GetAbscissaIncrement(), 0.8, 1e-12);
+    EXPECT_DOUBLE_EQ(block.GetSignalCollectionTime(), 0.12);
+    EXPECT_EQ(block.GetNumberOfScans(), 1);
+    double pe = 0.0;
+    block.GetAnalyserPassEnergy(pe);
+    EXPECT_DOUBLE_EQ(pe, 224.0);
+    EXPECT_DOUBLE_EQ(block.m_work_function, 4.506);
+    EXPECT_EQ(block.m_year, 2024);
+    EXPECT_EQ(block.m_month, 1);
+    EXPECT_EQ(block.m_day, 22);
+    std::string label;
+    block.GetAnalysisSourceLabel(label);
+    EXPECT_EQ(label, "Al");
+    ASSERT_EQ(block.GetNumberOfCorrespondingVariables(), 2);
+    int n = 0;
+    const double* intensity = nullptr;
+    ASSERT_TRUE(block.GetOrdinateArray(0, n, intensity));
+    ASSERT_EQ(n, 1751);
+    const struct {
+        int index;
+        double value;
+    } points[] = {{0, 6584.0001562500001}, {1, 6394.0003124999994}, {875, 10673.000624999999}, {1750, 23.000000610351563}};
+    for (const auto& p : points)
+        EXPECT_NEAR(intensity[p.index], p.value, 1e-9 * p.value) << "point " << p.index;
+    double sum = 0.0;
+    for (int i = 0; i < n; ++i)
+        sum += intensity[i];
+    EXPECT_NEAR(sum, 13999945.389933471, 1e-6);
+    const double* transmission = nullptr;
+    ASSERT_TRUE(block.GetOrdinateArray(1, n, transmission));
+    EXPECT_NEAR(transmission[0], 566.366893944, 1e-6);
+    EXPECT_NEAR(transmission[875], 213.530510798, 1e-6);
+    EXPECT_NEAR(transmission[1750], 215.851954854, 1e-6);
+}
+
+TEST(PHIRealFile, ReadsTheRegionAsTheIndependentReaderDoes)
+{
+    qx::CHeadlessDesktopScope desktop;
+    CQuorXPSApp app;
+    CPHIBinaryFile reader;
+    CVamasExp header;
+    std::vector<CVamasBlock> blocks;
+    ASSERT_EQ(reader.ReadMultiPak(kRealFile, header, blocks), 1);
+    ASSERT_EQ(blocks.size(), 1u);
+    ExpectBlockMatchesReference(blocks[0]);
+    std::string text;
+    header.GetExperimentIdentifier(text);
+    EXPECT_EQ(text, "FILE:20240122_SBenz_102_20240122_SBenz_SnO2_10nm.spe;BATCH:20240122_Mark;DESC:(1, SnO2_10nm);");
+    header.GetInstrumentModelIdentifier(text);
+    EXPECT_EQ(text, "VersaProbe 4");
+    // The fitted transmission coefficients are kept in the experiment comment.
+    std::vector<std::string> lines;
+    header.GetCommentLines(lines);
+    const auto tf = std::find(lines.begin(), lines.end(), "TF Coefficients");
+    ASSERT_NE(tf, lines.end());
+    ASSERT_GE(lines.end() - tf, 7);
+    EXPECT_EQ(tf[2], "4");
+    EXPECT_NEAR(std::stod(tf[3]), 0.100261556316, 1e-5);
+    EXPECT_NEAR(std::stod(tf[6]), -0.196712279114, 1e-5);
+    EXPECT_TRUE(desktop->Messages().empty());
+}
+
+TEST(PHIRealFile, ConvertsToAVamasFileBesideIt)
+{
+    qx::CHeadlessDesktopScope desktop;
+    CQuorXPSApp app;
+    qxtest::CTempDir dir;
+    const std::string input = dir.Path("SnO2.spe");
+    fs::copy_file(kRealFile, input);
+    std::string path = input;
+    CPHIBinaryFile converter;
+    ASSERT_EQ(converter.ConvertMultiPak(path), 1);
+    EXPECT_EQ(path, dir.Path("SnO2.vms"));
+    CVamasFile file;
+    ASSERT_TRUE(file.Read(path, 0));
+    ASSERT_EQ(file.GetNumberOfBlocks(), 1);
+    ExpectBlockMatchesReference(*file.GetBlock(0));
+}
+
+}  // namespace

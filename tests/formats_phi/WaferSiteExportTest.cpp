@@ -1,0 +1,126 @@
+// Wafer-site export of MultiPak folders: the four table modes, the order of
+// the sub-folders, and nothing written outside the chosen folder.
+#include "formats/phi/PHIBinaryFile.h"
+
+#include "app/QuorXPSApp.h"
+#include "formats_phi/MultiPakFixture.h"
+#include "platform/headless/HeadlessDesktop.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+namespace fs = std::filesystem;
+using phitest::Build;
+using phitest::Entry;
+using phitest::Region;
+
+std::string Contents(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// One site: a C1s region of two points, 50 and 60 counts per 0.1 s.
+std::string Site(double x, double first_energy = 290)
+{
+    return Build({"SOFH", "Technique: XPS", "XraySource: Al 1486.6", "StagePosition: " + std::to_string(x) + " 2 0 0 0",
+                  "AcqFilename: C:\\acq\\site" + std::to_string(static_cast<int>(x)) + ".pdt", "NoSpectralReg: 1",
+                  Region("C1s", 2, -1, first_energy, first_energy - 1, 0.1, 20)},
+                 {Entry{1, 1, 2, 1, 1, "f8", {500, 600}}});
+}
+
+struct Wafer {
+    qxtest::CTempDir dir;
+    qxtest::CTempDir outside;
+    std::string op;
+
+    Wafer()
+    {
+        for (const char* folder : {"lot/W2", "lot/W10", "lot/.hidden", "lot/empty"})
+            fs::create_directories(dir.Path(folder));
+        dir.Write("lot/W2/a.spe", Site(1));
+        dir.Write("lot/W2/b.spe", Site(3));
+        dir.Write("lot/W10/a.spe", Site(5));
+        dir.Write("lot/.hidden/a.spe", Site(7));
+        dir.Write("lot/W2/.h.spe", Site(9));
+        fs::create_directories(outside.Path("far"));
+        outside.Write("far/x.spe", Site(11));
+        fs::create_directory_symlink(outside.Path("far"), dir.Path("lot/link"));
+        op = dir.Write("lot/choose.op2", "");
+    }
+};
+
+TEST(WaferSiteExport, FolderTablesInTextOrder)
+{
+    CQuorXPSApp app;
+    qx::CHeadlessDesktopScope desktop;
+    Wafer w;
+    CPHIBinaryFile phi;
+    ASSERT_TRUE(phi.ConvertOpDirectory(w.op, 2));
+    EXPECT_EQ(Contents(w.dir.Path("lot/W2.csv")),
+              "Filename: W2.csv,\r\n\r\n"
+              ",Site#,a,,b,,\r\n"
+              ",Positon[mm],\"1,2\",Positon[mm],\"3,2\",\r\n"
+              "Species,BE[eV],int[cps],BE[eV],int[cps],\r\n"
+              "C1s,290,500,290,500,\r\n"
+              "C1s,289,600,289,600,\r\n"
+              "\r\n");
+    EXPECT_TRUE(fs::exists(w.dir.Path("lot/W10.csv")));
+    EXPECT_FALSE(fs::exists(w.dir.Path("lot/.hidden.csv")));
+    EXPECT_FALSE(fs::exists(w.dir.Path("lot/.hidden/a.vms")));
+    EXPECT_FALSE(fs::exists(w.dir.Path("lot/W2/.h.vms")));
+    // The linked folder is not followed: nothing is converted or written there.
+    EXPECT_FALSE(fs::exists(w.outside.Path("far/x.vms")));
+    EXPECT_FALSE(fs::exists(w.dir.Path("lot/link.csv")));
+
+    ASSERT_TRUE(phi.ConvertOpDirectory(w.op, 3));
+    const std::string combined = Contents(w.dir.Path("lot/lot.csv"));
+    EXPECT_EQ(combined.rfind("Filename: lot.csv\r\n\r\nFilename: W10.csv,\r\n", 0), 0u);
+    EXPECT_NE(combined.find("Filename: W2.csv,"), std::string::npos);
+}
+
+TEST(WaferSiteExport, SiteTablesAndMergedTables)
+{
+    CQuorXPSApp app;
+    qx::CHeadlessDesktopScope desktop;
+    Wafer w;
+    CPHIBinaryFile phi;
+    ASSERT_TRUE(phi.ConvertOpDirectory(w.op, 1));
+    EXPECT_EQ(Contents(w.dir.Path("lot/W2/b.csv")),
+              "Filename: b.csv,\r\n\r\n,Site#,site3,,\r\n,Positon[mm],\"3,2\",\r\nSpecies,BE[eV],int[cps],\r\n"
+              "C1s ,290,500,\r\nC1s ,289,600,\r\n\r\n");
+    // Mode 4 fails at the sub-folder without spectrum files ("empty", after W10 and W2 in text order),
+    // keeping the tables written before it.
+    EXPECT_FALSE(phi.ConvertOpDirectory(w.op, 4));
+    EXPECT_EQ(Contents(w.dir.Path("lot/W2.csv")),
+              "Filename: W2.csv,\r\n\r\n"
+              ",Site#,a,,b,,\r\n"
+              ",Positon[mm],\"1,2\",Positon[mm],\"3,2\",\r\n"
+              "Species,BE[eV],int[cps],BE[eV],int[cps],\r\n"
+              "C1s ,290,500,290,500,\r\n"
+              "C1s ,289,600,289,600,\r\n"
+              "\r\n");
+    // Regions that differ between sites stop mode 4.
+    fs::remove_all(w.dir.Path("lot/empty"));
+    w.dir.Write("lot/W2/c.spe", Site(4, 290.01));
+    EXPECT_FALSE(phi.ConvertOpDirectory(w.op, 4));
+}
+
+TEST(WaferSiteExport, EmptyParentFolder)
+{
+    CQuorXPSApp app;
+    qxtest::CTempDir dir;
+    const std::string op = dir.Write("x.op3", "");
+    CPHIBinaryFile phi;
+    EXPECT_TRUE(phi.ConvertOpDirectory(op, 3));
+    EXPECT_EQ(Contents(dir.Path("all_file.csv")), "Filename: all_file.csv\r\n\r\n");
+    EXPECT_TRUE(phi.ConvertOpDirectory(op, 4));
+}
+
+}  // namespace

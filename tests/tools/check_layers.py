@@ -1,0 +1,165 @@
+#!/usr/bin/env python3
+"""Checks the includes under src/ against the layer libraries of cmake/Layers.txt.
+
+Fails (exit 1, one line per fault) when
+  - a file belongs to no library,
+  - a file includes a file of a library its own library may not use
+    (a lower layer including a higher one, anything including a backend),
+  - code other than the Qt backend and the program includes Qt,
+  - the headers of two subsystems include each other, directly or round a
+    loop (sources may call across the model's subsystems; headers may not),
+  - a fit header includes quant (quant builds on fit's line shapes and
+    components; only the peak-model store's source sees regions).
+
+Usage: check_layers.py [repository root] [--graph]   (--graph prints the
+subsystem include graph of the headers).
+"""
+import os
+import re
+import sys
+
+ORDER = ["platform", "numerics", "model", "formats", "ui"]
+ALLOWED = {lib: set(ORDER[: i + 1]) for i, lib in enumerate(ORDER)}
+ALLOWED["headless"] = {"platform", "headless"}
+ALLOWED["qt"] = set(ORDER) | {"qt"}
+ALLOWED["program"] = set(ORDER) | {"qt", "program"}
+QT_ALLOWED = {"qt", "program"}
+FORBIDDEN_SUBSYSTEMS = [("fit", "quant")]
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+QT_HEADER = re.compile(r"^(Q[A-Za-z0-9]+|Qt[A-Za-z0-9]*/.*|qt[a-z0-9]*\.h)$")
+
+
+def read_layers(root):
+    rules = []
+    with open(os.path.join(root, "cmake", "Layers.txt")) as f:
+        for line in f:
+            if not line[:1].isalpha():
+                continue
+            library, pattern = line.split()[:2]
+            regex = re.escape(pattern).replace(r"\*\*", "\x00").replace(r"\*", "[^/]*").replace("\x00", ".*")
+            rules.append((library, re.compile("^" + regex + "$")))
+    return rules
+
+
+def library_of(rules, rel):
+    for library, regex in rules:
+        if regex.match(rel):
+            return library
+    return None
+
+
+def subsystem_of(rel):
+    parts = rel.split("/")
+    if parts[0] in ("platform", "formats", "images") and len(parts) > 2:
+        return parts[0] + "/" + parts[1]
+    return parts[0]
+
+
+def find_cycles(graph):
+    """Strongly connected components with more than one node."""
+    index, low, stack, on_stack, result = {}, {}, [], set(), []
+    counter = [0]
+
+    def visit(v):
+        index[v] = low[v] = counter[0]
+        counter[0] += 1
+        stack.append(v)
+        on_stack.add(v)
+        for w in graph.get(v, ()):
+            if w not in index:
+                visit(w)
+                low[v] = min(low[v], low[w])
+            elif w in on_stack:
+                low[v] = min(low[v], index[w])
+        if low[v] == index[v]:
+            component = []
+            while True:
+                w = stack.pop()
+                on_stack.discard(w)
+                component.append(w)
+                if w == v:
+                    break
+            if len(component) > 1:
+                result.append(sorted(component))
+
+    for v in sorted(graph):
+        if v not in index:
+            visit(v)
+    return result
+
+
+def main(argv):
+    args = [a for a in argv[1:] if not a.startswith("--")]
+    root = os.path.abspath(args[0] if args else os.path.join(os.path.dirname(__file__), "..", ".."))
+    src = os.path.join(root, "src")
+    rules = read_layers(root)
+    faults = []
+    header_graph = {}
+    header_edges = {}
+
+    files = []
+    for folder, _, names in os.walk(src):
+        for name in names:
+            if name.endswith((".h", ".cpp")):
+                files.append(os.path.relpath(os.path.join(folder, name), src).replace(os.sep, "/"))
+
+    for rel in sorted(files):
+        library = library_of(rules, rel)
+        if library is None:
+            faults.append(f"src/{rel}: belongs to no library in cmake/Layers.txt")
+            continue
+        with open(os.path.join(src, rel), encoding="utf-8", errors="replace") as f:
+            lines = f.readlines()
+        for number, line in enumerate(lines, 1):
+            m = INCLUDE.match(line)
+            if not m:
+                continue
+            kind, target = m.groups()
+            where = f"src/{rel}:{number}"
+            if kind == "<":
+                if QT_HEADER.match(target) and library not in QT_ALLOWED:
+                    faults.append(f"{where}: includes Qt <{target}> outside the Qt backend and the program")
+                continue
+            here = os.path.normpath(os.path.join(os.path.dirname(rel), target)).replace(os.sep, "/")
+            if os.path.exists(os.path.join(src, here)):
+                target_rel = here
+            elif os.path.exists(os.path.join(src, target)):
+                target_rel = os.path.normpath(target).replace(os.sep, "/")
+            else:
+                continue
+            target_library = library_of(rules, target_rel)
+            if target_library is None:
+                continue
+            if target_library not in ALLOWED[library]:
+                faults.append(f"{where}: {library} includes {target_library} ({target_rel})")
+            a, b = subsystem_of(rel), subsystem_of(target_rel)
+            if a == b:
+                continue
+            for low, high in FORBIDDEN_SUBSYSTEMS:
+                if a == low and b == high and rel.endswith(".h"):
+                    faults.append(f"{where}: a {low} header includes {high} ({target_rel})")
+            if rel.endswith(".h"):
+                header_graph.setdefault(a, set()).add(b)
+                header_edges.setdefault((a, b), []).append(f"src/{rel} -> {target_rel}")
+
+    for cycle in find_cycles(header_graph):
+        members = set(cycle)
+        detail = "; ".join(e for (a, b), v in sorted(header_edges.items()) if a in members and b in members for e in v)
+        faults.append(f"header include loop through {', '.join(cycle)}: {detail}")
+
+    if "--graph" in argv:
+        for (a, b), v in sorted(header_edges.items()):
+            print(f"{a} -> {b} ({len(v)})")
+
+    for fault in faults:
+        print(fault)
+    if faults:
+        print(f"{len(faults)} layer fault(s)")
+        return 1
+    print("layers: no fault")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
