@@ -14,13 +14,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool StartsWith(const std::string& text, const char* key)
+bool SciBeginsWith(const std::string& text, const char* key)
 {
     return text.rfind(key, 0) == 0;
 }
 
 // The file's photon energy sets the source by the first row within 2 eV.
-void SetSource(CVamasBlock& block, double photon_energy)
+void SetSciSource(CVamasBlock& block, double photon_energy)
 {
     if (const CScientaSource* row = CScientaSource::Find(photon_energy)) {
         block.SetAnalysisSourceLabel(row->label);
@@ -28,7 +28,7 @@ void SetSource(CVamasBlock& block, double photon_energy)
     }
 }
 
-void SetSpectrumAxes(CVamasBlock& block)
+void SetSciAxes(CVamasBlock& block)
 {
     block.SetAbscissaUnits(kUnitsEV);
     block.SetNumberOfCorrespondingVariables(1);
@@ -36,7 +36,7 @@ void SetSpectrumAxes(CVamasBlock& block)
     block.SetAbscissaLabel("Kinetic Energy");
 }
 
-bool StoreValues(CVamasBlock& block, const std::vector<double>& values)
+bool StoreSciValues(CVamasBlock& block, const std::vector<double>& values)
 {
     block.AllocateOrdinates(static_cast<int>(values.size()));
     int count = 0;
@@ -48,7 +48,7 @@ bool StoreValues(CVamasBlock& block, const std::vector<double>& values)
 }
 
 // Header keywords shared by ".sci" and ".rhw" regions.
-struct RegionState {
+struct SciRegionState {
     double low = 0.0;
     double photon_energy = -1.0;
     double step = 0.0;
@@ -57,7 +57,7 @@ struct RegionState {
 };
 
 // "filename": block identifier and date; true when the name changed.
-bool ReadFileName(const std::string& line, CVamasBlock& block, RegionState& state)
+bool ReadSciFileName(const std::string& line, CVamasBlock& block, SciRegionState& state)
 {
     const std::string rest = qx::TrimLeft(std::string_view(line).substr(8));
     const std::size_t comma = rest.find(',');
@@ -73,13 +73,13 @@ bool ReadFileName(const std::string& line, CVamasBlock& block, RegionState& stat
     return changed;
 }
 
-std::string RegionName(const std::string& line)
+std::string SciRegionName(const std::string& line)
 {
     const std::string rest = qx::TrimLeft(std::string_view(line).substr(11));
     return qx::Trim(std::string_view(rest).substr(0, rest.find(',')));
 }
 
-void ReadPassEnergy(const std::string& line, CVamasBlock& block)
+void ReadSciPassEnergy(const std::string& line, CVamasBlock& block)
 {
     double pass = 0.0;
     if (qx::Scan(line.c_str(), " pass energy %lg ", &pass) == 1) {
@@ -89,7 +89,7 @@ void ReadPassEnergy(const std::string& line, CVamasBlock& block)
     }
 }
 
-void ReadStartEnergy(const std::string& line, RegionState& state)
+void ReadSciStartEnergy(const std::string& line, SciRegionState& state)
 {
     double start = 0.0, end = 0.0;
     const bool has_start = qx::Scan(line.c_str(), " start energy %lg", &start) == 1;
@@ -101,7 +101,7 @@ void ReadStartEnergy(const std::string& line, RegionState& state)
         state.low = end;
 }
 
-void ReadStepEnergy(const std::string& line, CVamasBlock& block, RegionState& state)
+void ReadSciStepEnergy(const std::string& line, CVamasBlock& block, SciRegionState& state)
 {
     double step = 0.0, time = 0.0;
     if (qx::Scan(line.c_str(), " step energy %lg", &step) == 1)
@@ -113,7 +113,7 @@ void ReadStepEnergy(const std::string& line, CVamasBlock& block, RegionState& st
 
 // Reads pairs (with the separator when there is one) after the first two
 // while the last abscissa is above the low limit.
-void ReadMorePairs(CScientaText& in, bool separator, double low, double last_x, std::vector<double>& values)
+void ReadSciPairs(CScientaText& in, bool separator, double low, double last_x, std::vector<double>& values)
 {
     while (last_x > low && static_cast<int>(values.size()) < CScientaASCII::kMaxValues) {
         double x = 0.0, y = 0.0;
@@ -125,7 +125,7 @@ void ReadMorePairs(CScientaText& in, bool separator, double low, double last_x, 
     }
 }
 
-bool StepMatches(double x0, double x1, double step)
+bool SciStepMatches(double x0, double x1, double step)
 {
     return std::fabs(x0 - x1) > 1e-20 && std::fabs((x0 - x1) - step) < 1e-8;
 }
@@ -154,37 +154,37 @@ int CScientaASCII::ParseSci(CScientaText& in, const std::string& output)
     header.SetExperimentalVariable("Batch Index", kUnitsDimensionless);
     std::vector<CVamasBlock> blocks(1);
     int count = 0;
-    RegionState state;
+    SciRegionState state;
     std::string raw;
     while (count < kMaxBlocks) {
         if (!in.Line(raw))
             return count > 0 ? CVamasExp::WriteFile(output, header, count, blocks, -1) : 0;
         const std::string line = qx::TrimLeft(raw);
         CVamasBlock& block = blocks[static_cast<std::size_t>(count)];
-        if (StartsWith(line, "energy type be")) {
+        if (SciBeginsWith(line, "energy type be")) {
             correct = false;
             continue;
         }
         static const char* const kKeys[] = {"filename", "region name", "pass energy", "start energy", "step energy",
                                             "number of sweeps"};
-        if (std::none_of(std::begin(kKeys), std::end(kKeys), [&](const char* k) { return StartsWith(line, k); }))
+        if (std::none_of(std::begin(kKeys), std::end(kKeys), [&](const char* k) { return SciBeginsWith(line, k); }))
             continue;
         block.AddCommentLine(line);
-        if (StartsWith(line, "filename")) {
-            if (ReadFileName(line, block, state))
+        if (SciBeginsWith(line, "filename")) {
+            if (ReadSciFileName(line, block, state))
                 ++state.batch;
-        } else if (StartsWith(line, "region name")) {
+        } else if (SciBeginsWith(line, "region name")) {
             block.SetBlockIdentifier(state.last_name);
             block.SetNumberOfExperimentalVariables(1);
             block.SetExperimentalVariableValueAt(0, state.batch);
-            block.SetSpeciesLabel(RegionName(line));
+            block.SetSpeciesLabel(SciRegionName(line));
             block.SetTransitionLabel(" ");
-        } else if (StartsWith(line, "pass energy")) {
-            ReadPassEnergy(line, block);
-        } else if (StartsWith(line, "start energy")) {
-            ReadStartEnergy(line, state);
-        } else if (StartsWith(line, "step energy")) {
-            ReadStepEnergy(line, block, state);
+        } else if (SciBeginsWith(line, "pass energy")) {
+            ReadSciPassEnergy(line, block);
+        } else if (SciBeginsWith(line, "start energy")) {
+            ReadSciStartEnergy(line, state);
+        } else if (SciBeginsWith(line, "step energy")) {
+            ReadSciStepEnergy(line, block, state);
             correct = correct || marker;
         } else {
             int sweeps = 0;
@@ -194,8 +194,8 @@ int CScientaASCII::ParseSci(CScientaText& in, const std::string& output)
                 continue;
             block.SetNumberOfScans(sweeps);
             state.photon_energy = hv;
-            SetSource(block, hv);
-            SetSpectrumAxes(block);
+            SetSciSource(block, hv);
+            SetSciAxes(block);
             // The data: the first pair in either form, then from the stream.
             std::string first;
             bool have = false;
@@ -216,7 +216,7 @@ int CScientaASCII::ParseSci(CScientaText& in, const std::string& output)
                 with_separator = true;
             }
             if (!in.Number(x1) || (with_separator && !in.Char(separator)) || !in.Number(y1) ||
-                !StepMatches(x0, x1, state.step)) {
+                !SciStepMatches(x0, x1, state.step)) {
                 // A region whose first step does not match its step energy
                 // is dropped; the next region starts afresh in its block.
                 block = CVamasBlock();
@@ -225,8 +225,8 @@ int CScientaASCII::ParseSci(CScientaText& in, const std::string& output)
             block.SetAbscissaStart(correct ? hv - (1486.6 - (hv - x0)) : hv - x0);
             block.SetAbscissaIncrement(state.step);
             std::vector<double> values{y0, y1};
-            ReadMorePairs(in, with_separator, state.low, x1, values);
-            if (!StoreValues(block, values))
+            ReadSciPairs(in, with_separator, state.low, x1, values);
+            if (!StoreSciValues(block, values))
                 return 0;
             state.low = 0.0;
             ++count;
@@ -239,7 +239,7 @@ int CScientaASCII::ParseSci(CScientaText& in, const std::string& output)
 
 int CScientaASCII::ParseRhw(CScientaText& in, CVamasBlock& block)
 {
-    RegionState state;
+    SciRegionState state;
     bool data = false;
     std::string raw;
     while (in.Line(raw)) {
@@ -251,39 +251,39 @@ int CScientaASCII::ParseRhw(CScientaText& in, CVamasBlock& block)
                 return 0;
             }
             data = true;
-            if (!StepMatches(x0, x1, state.step))
+            if (!SciStepMatches(x0, x1, state.step))
                 continue;
-            SetSpectrumAxes(block);
+            SetSciAxes(block);
             block.SetAbscissaStart(state.photon_energy - x0);
             block.SetAbscissaIncrement(state.step);
             std::vector<double> values{y0, y1};
-            ReadMorePairs(in, false, state.low, x1, values);
-            return StoreValues(block, values) ? 1 : 0;
+            ReadSciPairs(in, false, state.low, x1, values);
+            return StoreSciValues(block, values) ? 1 : 0;
         }
-        if (StartsWith(line, "filename")) {
+        if (SciBeginsWith(line, "filename")) {
             block.AddCommentLine(line);
-            ReadFileName(line, block, state);
-        } else if (StartsWith(line, "region name")) {
+            ReadSciFileName(line, block, state);
+        } else if (SciBeginsWith(line, "region name")) {
             block.AddCommentLine(line);
-            block.SetSpeciesLabel(RegionName(line));
+            block.SetSpeciesLabel(SciRegionName(line));
             block.SetTransitionLabel(" ");
-        } else if (StartsWith(line, "pass energy")) {
+        } else if (SciBeginsWith(line, "pass energy")) {
             block.AddCommentLine(line);
-            ReadPassEnergy(line, block);
-        } else if (StartsWith(line, "start energy")) {
+            ReadSciPassEnergy(line, block);
+        } else if (SciBeginsWith(line, "start energy")) {
             block.AddCommentLine(line);
-            ReadStartEnergy(line, state);
-        } else if (StartsWith(line, "step energy")) {
+            ReadSciStartEnergy(line, state);
+        } else if (SciBeginsWith(line, "step energy")) {
             block.AddCommentLine(line);
-            ReadStepEnergy(line, block, state);
-        } else if (StartsWith(line, "number of sweeps")) {
+            ReadSciStepEnergy(line, block, state);
+        } else if (SciBeginsWith(line, "number of sweeps")) {
             block.AddCommentLine(line);
             int sweeps = 0;
             double hv = 0.0;
             if (qx::Scan(line.c_str(), " number of sweeps %d , X-ray %lg", &sweeps, &hv) == 2) {
                 block.SetNumberOfScans(sweeps);
                 state.photon_energy = hv;
-                SetSource(block, hv);
+                SetSciSource(block, hv);
             }
         }
     }
@@ -387,7 +387,7 @@ int CScientaASCII::ParseNus(CScientaText& in, CVamasBlock& spectrum, CVamasBlock
     }
     spectrum.SetTransitionLabel("");
     flux.SetTransitionLabel("Flux");
-    return StoreValues(spectrum, values) && StoreValues(flux, flux_values) ? 1 : 0;
+    return StoreSciValues(spectrum, values) && StoreSciValues(flux, flux_values) ? 1 : 0;
 }
 
 int CScientaASCII::ReadNusFile(const std::string& path, CVamasBlock& spectrum, CVamasBlock& flux)

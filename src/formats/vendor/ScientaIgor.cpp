@@ -9,10 +9,10 @@
 
 namespace {
 
-constexpr double kTiny = 1e-200;
-constexpr std::size_t kMaxLine = 2047;
+constexpr double kIgorTiny = 1e-200;
+constexpr std::size_t kParameterLineMax = 2047;
 
-// Lines of at most kMaxLine characters ended by a line feed; a longer line
+// Lines of at most kParameterLineMax characters ended by a line feed; a longer line
 // stops the reader as the end of the file does.
 class CParameterLines {
 public:
@@ -37,7 +37,7 @@ public:
             }
             if (c == '\n')
                 break;
-            if (line.size() == kMaxLine) {
+            if (line.size() == kParameterLineMax) {
                 m_stopped = true;
                 return false;
             }
@@ -54,7 +54,7 @@ private:
 
 // The help path with "trf" for its last three characters; none without an
 // application or with a help path of three characters or fewer.
-std::optional<std::string> DefaultParameterFile()
+std::optional<std::string> DefaultIgorParameterFile()
 {
     const CQuorXPSApp* app = GetQuorXPSApp();
     if (app == nullptr)
@@ -66,7 +66,7 @@ std::optional<std::string> DefaultParameterFile()
 }
 
 // "pe" and the pass energy truncated towards zero.
-std::string PassEnergyText(double passEnergy)
+std::string IgorPassEnergyText(double passEnergy)
 {
     double whole = std::trunc(passEnergy);
     if (!(whole == whole))
@@ -75,18 +75,18 @@ std::string PassEnergyText(double passEnergy)
     return qx::Format("pe%d", static_cast<int>(whole));
 }
 
-bool Contains(const std::string& line, const std::string& text)
+bool HeaderHas(const std::string& line, const std::string& text)
 {
     return line.find(text) != std::string::npos;
 }
 
 // Reads lines up to the first that holds every match text and the
 // pass-energy text or "pe*"; false when none does.
-bool FindHeader(CParameterLines& lines, const std::string& match1, const std::string& pass, const std::string& match2)
+bool FindParameterHeader(CParameterLines& lines, const std::string& match1, const std::string& pass, const std::string& match2)
 {
     std::string line;
     while (lines.Next(line)) {
-        if (Contains(line, match1) && (Contains(line, pass) || Contains(line, "pe*")) && Contains(line, match2))
+        if (HeaderHas(line, match1) && (HeaderHas(line, pass) || HeaderHas(line, "pe*")) && HeaderHas(line, match2))
             return true;
     }
     return false;
@@ -103,13 +103,13 @@ void CScientaIgor::ReadTransmissionParameters(std::string /*analyser*/, std::str
     m_transmission_found = 0;
     m_function_type = -1;
     if (!path)
-        path = DefaultParameterFile();
+        path = DefaultIgorParameterFile();
     if (!path)
         return;
     CParameterLines lines(*path);
     if (!lines.IsOpen())
         return;
-    if (!FindHeader(lines, qx::ToLower(match1), PassEnergyText(passEnergy), qx::ToLower(match2)))
+    if (!FindParameterHeader(lines, qx::ToLower(match1), IgorPassEnergyText(passEnergy), qx::ToLower(match2)))
         return;
 
     std::string line;
@@ -168,7 +168,7 @@ double CScientaIgor::EvaluateTransmission(double kineticEnergy, double passEnerg
 {
     const double e = kineticEnergy;
     const double p = passEnergy;
-    const bool has_pass = p > kTiny;
+    const bool has_pass = p > kIgorTiny;
     const double r = has_pass ? e / p : 0.0;
     const double* c = m_trans_coef;
     switch (m_function_type) {
@@ -195,7 +195,7 @@ double CScientaIgor::EvaluateTransmission(double kineticEnergy, double passEnerg
         const double* b = m_response_b;
         const double d = (e - 1000.0) / 1000.0;
         const double denominator = (((b[3] * d + b[2]) * d + b[1]) * d + b[0]) * d + 1.0;
-        if (!(denominator > kTiny))
+        if (!(denominator > kIgorTiny))
             return 1.0;
         return ((((a[4] * d + a[3]) * d + a[2]) * d + a[1]) * d + a[0]) / denominator;
     }
@@ -210,11 +210,11 @@ double CScientaIgor::EvaluateTransmission(double kineticEnergy, double passEnerg
 
 int CScientaIgor::HasTransmissionFunction(std::string /*analyser*/, std::string lensMode, double passEnergy) const
 {
-    const std::optional<std::string> path = DefaultParameterFile();
+    const std::optional<std::string> path = DefaultIgorParameterFile();
     if (!path)
         return 0;
     CParameterLines lines(*path);
     if (!lines.IsOpen())
         return 0;
-    return FindHeader(lines, qx::ToLower(lensMode), PassEnergyText(passEnergy), std::string()) ? 1 : 0;
+    return FindParameterHeader(lines, qx::ToLower(lensMode), IgorPassEnergyText(passEnergy), std::string()) ? 1 : 0;
 }

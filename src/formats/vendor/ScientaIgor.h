@@ -17,6 +17,8 @@
 class CScientaIgor {
 public:
     CScientaIgor();
+    CScientaIgor(const CScientaIgor&) = delete;
+    CScientaIgor& operator=(const CScientaIgor&) = delete;
     virtual ~CScientaIgor();
 
     // --- Igor waves (ScientaIgorWave.cpp) ---------------------
@@ -79,9 +81,9 @@ public:
     double m_response_b[4] = {};
 
 private:
-    bool Take(void* out, std::size_t size);
-    bool Skip(std::uint64_t size);
-    std::int64_t TakeInt(std::size_t size);  // -1 when the input ends
+    // A 16-bit signed or 32-bit unsigned field in the wave's byte order
+    // at the cursor, which moves past it; -1 when the input ends.
+    std::int64_t TakeInt(std::size_t size);
     void ResetConversion();
     int WriteResult(const char* path, std::string& output);
     int Convert(const char* path, std::string& output, bool packed);
@@ -89,7 +91,7 @@ private:
     std::vector<unsigned char> m_input;
     std::size_t m_pos = 0;
     std::size_t m_record_end = 0;  // end of the current packed record; 0 outside one
-    bool m_swap = false;
+    bool m_big_endian = false;
     int m_version = 0;
     std::int64_t m_points = 0;
     int m_data_type = 0;

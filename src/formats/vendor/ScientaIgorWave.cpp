@@ -2,6 +2,7 @@
 // and the SES note, one VAMAS block per slice.
 #include "formats/vendor/ScientaIgor.h"
 
+#include "formats/ByteReader.h"
 #include "formats/vendor/ScientaSource.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
@@ -13,19 +14,14 @@
 
 namespace {
 
-CScientaIgor::SlitPrompt& Prompt()
+CScientaIgor::SlitPrompt& IgorSlitPrompt()
 {
     static CScientaIgor::SlitPrompt prompt;
     return prompt;
 }
 
-void Reverse(unsigned char* bytes, std::size_t size)
-{
-    std::reverse(bytes, bytes + size);
-}
-
 // Element size of a supported data type; 0 for any other.
-std::size_t ElementSize(int type)
+std::size_t IgorElementSize(int type)
 {
     switch (type) {
     case 2: return 4;    // float
@@ -38,47 +34,53 @@ std::size_t ElementSize(int type)
     }
 }
 
-template <typename T>
-void ToDoubles(const unsigned char* in, std::size_t count, bool swap, double* out)
+// Values of `size` bytes as unsigned bits in the file's byte order.
+template <typename T, std::size_t size>
+void IgorToDoubles(const unsigned char* in, std::size_t count, bool big_endian, double* out)
 {
-    for (std::size_t i = 0; i < count; ++i, in += sizeof(T)) {
-        unsigned char b[sizeof(T)];
-        std::memcpy(b, in, sizeof(T));
-        if (swap)
-            Reverse(b, sizeof(T));
+    for (std::size_t i = 0; i < count; ++i, in += size) {
         T v;
-        std::memcpy(&v, b, sizeof(T));
+        if constexpr (size == 2) {
+            const std::uint16_t bits = qx::LoadUInt16(in, big_endian);
+            std::memcpy(&v, &bits, 2);
+        } else if constexpr (size == 4) {
+            const std::uint32_t bits = qx::LoadUInt32(in, big_endian);
+            std::memcpy(&v, &bits, 4);
+        } else {
+            const std::uint64_t bits = qx::LoadUInt64(in, big_endian);
+            std::memcpy(&v, &bits, 8);
+        }
         out[i] = static_cast<double>(v);
     }
 }
 
 // `count` values of data type `type` from `in` into `out`.
-void ToDoubles(const unsigned char* in, std::size_t count, int type, bool swap, double* out)
+void IgorToDoubles(const unsigned char* in, std::size_t count, int type, bool big_endian, double* out)
 {
     switch (type) {
-    case 2: ToDoubles<float>(in, count, swap, out); break;
-    case 4: ToDoubles<double>(in, count, swap, out); break;
-    case 16: ToDoubles<std::int16_t>(in, count, swap, out); break;
-    case 32: ToDoubles<std::int32_t>(in, count, swap, out); break;
-    case 80: ToDoubles<std::uint16_t>(in, count, swap, out); break;
-    default: ToDoubles<std::uint32_t>(in, count, swap, out); break;
+    case 2: IgorToDoubles<float, 4>(in, count, big_endian, out); break;
+    case 4: IgorToDoubles<double, 8>(in, count, big_endian, out); break;
+    case 16: IgorToDoubles<std::int16_t, 2>(in, count, big_endian, out); break;
+    case 32: IgorToDoubles<std::int32_t, 4>(in, count, big_endian, out); break;
+    case 80: IgorToDoubles<std::uint16_t, 2>(in, count, big_endian, out); break;
+    default: IgorToDoubles<std::uint32_t, 4>(in, count, big_endian, out); break;
     }
 }
 
-bool Contains(const std::string& text, const char* key)
+bool NoteHas(const std::string& text, const char* key)
 {
     return text.find(key) != std::string::npos;
 }
 
 // Number with decimal commas turned into points; false when none reads.
-bool ReadNumber(std::string value, double& out)
+bool ReadNoteNumber(std::string value, double& out)
 {
     std::replace(value.begin(), value.end(), ',', '.');
     return qx::Scan(value.c_str(), " %lg", &out) == 1;
 }
 
 // The source label of an excitation energy; "Sync" away from the lines.
-std::string SourceLabel(double energy)
+std::string IgorSourceLabel(double energy)
 {
     const CScientaSource* row = CScientaSource::Find(energy);
     return row != nullptr ? row->label : "Sync";
@@ -99,7 +101,7 @@ struct SesNote {
     int sweeps = 1;
 };
 
-void ParseLine(SesNote& note, const std::string& line, bool& in_comments)
+void ParseNoteLine(SesNote& note, const std::string& line, bool& in_comments)
 {
     std::string value = line;
     const std::size_t equals = line.find('=');
@@ -111,20 +113,20 @@ void ParseLine(SesNote& note, const std::string& line, bool& in_comments)
     static const char* const kChannels[] = {"Detector First X-Channel=", "Detector Last X-Channel=",
                                             "Detector First Y-Channel=", "Detector Last Y-Channel="};
     bool matched = true;
-    if (Contains(line, "Instrument="))
+    if (NoteHas(line, "Instrument="))
         note.instrument = value;
-    else if (Contains(line, "Location="))
+    else if (NoteHas(line, "Location="))
         note.location = value;
-    else if (Contains(line, "User="))
+    else if (NoteHas(line, "User="))
         note.user = value;
-    else if (Contains(line, "Sample="))
+    else if (NoteHas(line, "Sample="))
         note.sample = value;
-    else if (Contains(line, "Version="))
+    else if (NoteHas(line, "Version="))
         note.version = value;
-    else if (Contains(line, "Comments=")) {
+    else if (NoteHas(line, "Comments=")) {
         note.comments.clear();
         note.comments.push_back(value);
-    } else if (Contains(line, "Date=")) {
+    } else if (NoteHas(line, "Date=")) {
         int a = 0, b = 0, c = 0;
         if (qx::Scan(value.c_str(), " %d / %d / %d ", &a, &b, &c) == 3) {
             note.month = a;
@@ -137,10 +139,10 @@ void ParseLine(SesNote& note, const std::string& line, bool& in_comments)
             note.day = c;
             note.has_date = true;
         }
-    } else if (Contains(line, "Step Time=")) {
-        if (ReadNumber(value, number))
+    } else if (NoteHas(line, "Step Time=")) {
+        if (ReadNoteNumber(value, number))
             note.step_time = note.version.empty() ? number : number / 1000.0;
-    } else if (Contains(line, "Time=")) {
+    } else if (NoteHas(line, "Time=")) {
         int h = 0, m = 0, s = 0;
         if (qx::Scan(value.c_str(), " %d : %d : %d", &h, &m, &s) == 3) {
             // 12 hour clock: 12:xx AM is 0:xx, 12:xx PM stays 12:xx.
@@ -155,56 +157,56 @@ void ParseLine(SesNote& note, const std::string& line, bool& in_comments)
             note.seconds = s;
             note.has_time = true;
         }
-    } else if (Contains(line, "Detector Channels=")) {
-    } else if (Contains(line, "Region Name=")) {
+    } else if (NoteHas(line, "Detector Channels=")) {
+    } else if (NoteHas(line, "Region Name=")) {
         note.region_name = value;
-    } else if (Contains(line, "Excitation Energy=")) {
-        if (ReadNumber(value, number)) {
+    } else if (NoteHas(line, "Excitation Energy=")) {
+        if (ReadNoteNumber(value, number)) {
             if (std::fabs(number) < 1e-200)
                 number = 0.0;
             note.source_energy = number;
-            note.source_label = SourceLabel(number);
+            note.source_label = IgorSourceLabel(number);
         }
-    } else if (Contains(line, "Energy Scale=")) {
-        if (Contains(value, "Kinetic"))
+    } else if (NoteHas(line, "Energy Scale=")) {
+        if (NoteHas(value, "Kinetic"))
             note.kinetic = true;
-        else if (Contains(value, "Binding"))
+        else if (NoteHas(value, "Binding"))
             note.kinetic = false;
-    } else if (Contains(line, "Energy Unit=")) {
-        note.kinetic_unit = Contains(value, "Kinetic");
-    } else if (Contains(line, "Aquisition Mode=")) {
-    } else if (Contains(line, "Low Energy=")) {
-        if (ReadNumber(value, number))
+    } else if (NoteHas(line, "Energy Unit=")) {
+        note.kinetic_unit = NoteHas(value, "Kinetic");
+    } else if (NoteHas(line, "Aquisition Mode=")) {
+    } else if (NoteHas(line, "Low Energy=")) {
+        if (ReadNoteNumber(value, number))
             note.low_energy = number;
-    } else if (Contains(line, "High Energy=")) {
-    } else if (Contains(line, "Energy Step=")) {
-        if (ReadNumber(value, number))
+    } else if (NoteHas(line, "High Energy=")) {
+    } else if (NoteHas(line, "Energy Step=")) {
+        if (ReadNoteNumber(value, number))
             note.energy_step = number;
     } else if ((channel = static_cast<int>(std::find_if(std::begin(kChannels), std::end(kChannels),
-                                                         [&](const char* k) { return Contains(line, k); }) -
+                                                         [&](const char* k) { return NoteHas(line, k); }) -
                                             std::begin(kChannels))) < 4) {
         int n = 0;
         note.channels[channel] = 1;
         note.channel_key = true;
         if (qx::Scan(value.c_str(), " %d", &n) == 1)
             note.channels[channel] = n < 1 ? 0 : n;
-    } else if (Contains(line, "Number of Slices=")) {
-    } else if (Contains(line, "Lens Mode=")) {
+    } else if (NoteHas(line, "Number of Slices=")) {
+    } else if (NoteHas(line, "Lens Mode=")) {
         note.lens_mode = value;
-    } else if (Contains(line, "Pass Energy=")) {
-        if (ReadNumber(value, number))
+    } else if (NoteHas(line, "Pass Energy=")) {
+        if (ReadNoteNumber(value, number))
             note.pass_energy = number;
-    } else if (Contains(line, "Number of Sweeps=")) {
+    } else if (NoteHas(line, "Number of Sweeps=")) {
         int n = 0;
         if (qx::Scan(value.c_str(), " %d", &n) == 1)
             note.sweeps = n < 1 ? 1 : n;
-    } else if (Contains(line, "EndSES")) {
+    } else if (NoteHas(line, "EndSES")) {
     } else {
         matched = false;
     }
     if (matched) {
         if (key_line)
-            in_comments = Contains(line, "Comments=");
+            in_comments = NoteHas(line, "Comments=");
         return;
     }
     if (key_line)
@@ -216,13 +218,13 @@ void ParseLine(SesNote& note, const std::string& line, bool& in_comments)
     }
     std::string text = line;
     std::replace(text.begin(), text.end(), ',', '.');
-    if (Contains(text, "ScanSize:")) {
+    if (NoteHas(text, "ScanSize:")) {
         const std::size_t at = text.find("ScanSize:");
         qx::Scan(text.c_str() + at, "ScanSize: %lg", &note.scan_size);
-    } else if (Contains(line, "Theta=")) {
-        ReadNumber(value, note.theta);
-    } else if (Contains(line, "X-Axis=")) {
-        ReadNumber(value, note.x_axis);
+    } else if (NoteHas(line, "Theta=")) {
+        ReadNoteNumber(value, note.theta);
+    } else if (NoteHas(line, "X-Axis=")) {
+        ReadNoteNumber(value, note.x_axis);
     }
 }
 
@@ -230,7 +232,7 @@ void ParseLine(SesNote& note, const std::string& line, bool& in_comments)
 
 void CScientaIgor::SetSlitPrompt(SlitPrompt prompt)
 {
-    Prompt() = std::move(prompt);
+    IgorSlitPrompt() = std::move(prompt);
 }
 
 std::string& CScientaIgor::SharedSlit()
@@ -246,38 +248,23 @@ void CScientaIgor::SetInput(std::vector<unsigned char> bytes)
     m_record_end = 0;
 }
 
-bool CScientaIgor::Take(void* out, std::size_t size)
-{
-    if (size > m_input.size() - m_pos)
-        return false;
-    std::memcpy(out, m_input.data() + m_pos, size);
-    m_pos += size;
-    return true;
-}
-
-bool CScientaIgor::Skip(std::uint64_t size)
-{
-    if (size > m_input.size() - m_pos)
-        return false;
-    m_pos += static_cast<std::size_t>(size);
-    return true;
-}
-
 std::int64_t CScientaIgor::TakeInt(std::size_t size)
 {
-    unsigned char b[4] = {};
-    if (!Take(b, size))
-        return -1;
-    if (m_swap)
-        Reverse(b, size);
+    qx::CByteReader in(m_input.data(), m_input.size(), m_big_endian);
+    in.Seek(m_pos);
+    std::int64_t value = -1;
     if (size == 2) {
-        std::int16_t v;
-        std::memcpy(&v, b, 2);
-        return v;
+        std::int16_t v = 0;
+        if (in.ReadInt16(v))
+            value = v;
+    } else {
+        std::uint32_t v = 0;
+        if (in.ReadUInt32(v))
+            value = v;
     }
-    std::int32_t v;
-    std::memcpy(&v, b, 4);
-    return v;
+    if (value != -1 || size == 2)
+        m_pos = in.Position();
+    return value;
 }
 
 int CScientaIgor::ReadWaveHeaders(bool packed)
@@ -287,7 +274,7 @@ int CScientaIgor::ReadWaveHeaders(bool packed)
         for (;;) {
             if (m_input.size() - m_pos < 8)
                 return 2;
-            m_swap = m_input[m_pos] == 0;
+            m_big_endian = m_input[m_pos] == 0;
             const std::int64_t type = TakeInt(2);
             TakeInt(2);
             const std::uint32_t size = static_cast<std::uint32_t>(TakeInt(4));
@@ -297,13 +284,13 @@ int CScientaIgor::ReadWaveHeaders(bool packed)
                 m_record_end = m_pos + size;
                 break;
             }
-            Skip(size);
+            m_pos += size;
         }
     }
     const std::size_t end = m_record_end != 0 ? m_record_end : m_input.size();
     if (end - m_pos < 2)
         return 2;
-    m_swap = m_input[m_pos] == 0;
+    m_big_endian = m_input[m_pos] == 0;
     m_version = static_cast<int>(TakeInt(2));
     std::int64_t fields[15] = {};
     std::size_t count = 0;
@@ -358,7 +345,7 @@ int CScientaIgor::ReadWaveHeaders(bool packed)
 
 int CScientaIgor::ReadWaveData()
 {
-    const std::size_t element = ElementSize(m_data_type);
+    const std::size_t element = IgorElementSize(m_data_type);
     if (m_points < 1 || m_points > kMaxPoints || element == 0)
         return 0;
     if (m_note_size < 1 || m_note_size > kMaxNote)
@@ -415,16 +402,16 @@ int CScientaIgor::ParseSesNote()
     bool in_comments = false;
     std::size_t from = 0;
     for (std::size_t cr = text.find('\r'); cr != std::string::npos; from = cr + 1, cr = text.find('\r', from))
-        ParseLine(note, qx::Trim(std::string_view(text).substr(from, cr - from)), in_comments);
+        ParseNoteLine(note, qx::Trim(std::string_view(text).substr(from, cr - from)), in_comments);
 
     m_exp.SetInstrumentModelIdentifier(note.instrument);
     m_exp.SetInstitutionIdentifier(note.location);
     m_exp.SetOperatorIdentifier(note.user);
 
-    if (m_first_wave && Prompt() &&
+    if (m_first_wave && IgorSlitPrompt() &&
         HasTransmissionFunction(note.instrument, note.lens_mode, note.pass_energy) != 0) {
         std::string slit = SharedSlit();
-        m_apply_transmission = Prompt()(note.instrument, note.lens_mode, note.pass_energy, slit);
+        m_apply_transmission = IgorSlitPrompt()(note.instrument, note.lens_mode, note.pass_energy, slit);
         if (m_apply_transmission)
             SharedSlit() = slit;
     }
@@ -460,7 +447,7 @@ int CScientaIgor::ParseSesNote()
         divisor = 1.0;
 
     const int points = static_cast<int>(per_slice);
-    const std::size_t element = ElementSize(m_data_type);
+    const std::size_t element = IgorElementSize(m_data_type);
     const int layer_count = static_cast<int>(layers);
     if (slices > kMaxBlocks - m_block_count)
         return 0;  // more slices than one VAMAS file holds
@@ -511,8 +498,8 @@ int CScientaIgor::ParseSesNote()
             if (block.GetOrdinateArray(l, count, values) == 0 || count != points)
                 return 0;
             const std::size_t first = static_cast<std::size_t>(per_slice * (k + slices * l));
-            ToDoubles(m_input.data() + m_data_pos + first * element, static_cast<std::size_t>(points), m_data_type,
-                      m_swap, values);
+            IgorToDoubles(m_input.data() + m_data_pos + first * element, static_cast<std::size_t>(points), m_data_type,
+                      m_big_endian, values);
             if (divisor != 1.0) {
                 for (int i = 0; i < points; ++i)
                     values[i] /= divisor;

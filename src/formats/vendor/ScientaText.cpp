@@ -7,7 +7,7 @@
 
 namespace {
 
-bool IsSpace(char c)
+bool IsTextSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
@@ -52,7 +52,7 @@ bool CScientaText::Line(std::string& line)
 
 bool CScientaText::Number(double& value)
 {
-    while (m_pos < m_text.size() && IsSpace(m_text[m_pos]))
+    while (m_pos < m_text.size() && IsTextSpace(m_text[m_pos]))
         ++m_pos;
     std::size_t used = 0;
     if (!qx::ParseDoublePrefix(std::string_view(m_text).substr(m_pos), value, &used) || used == 0)
@@ -63,7 +63,7 @@ bool CScientaText::Number(double& value)
 
 bool CScientaText::Char(char& c)
 {
-    while (m_pos < m_text.size() && IsSpace(m_text[m_pos]))
+    while (m_pos < m_text.size() && IsTextSpace(m_text[m_pos]))
         ++m_pos;
     if (m_pos >= m_text.size())
         return false;
