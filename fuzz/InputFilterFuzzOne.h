@@ -1,0 +1,74 @@
+// One run of the input-filter fuzz target on a file's bytes, shared by the
+// libFuzzer program and the seed regression test: every entry and text
+// converter of CInputFilter runs on the bytes; a file a converter reports
+// as written must read back as VAMAS.
+#pragma once
+
+#include "convert/InputFilter.h"
+#include "vamas/VamasFile.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fuzzone {
+
+inline std::string ScratchFolder()
+{
+    const char* dir = std::getenv("TMPDIR");
+    return std::string(dir != nullptr ? dir : "/tmp") + "/quorxps-fuzz-" + std::to_string(getpid());
+}
+
+// A converter result of 4 must name a file our reader takes.
+inline bool CheckWritten(int result, const std::string& output)
+{
+    if (result != CInputFilter::kConverted)
+        return true;
+    CVamasFile file;
+    const bool ok = file.Read(output, 0) != 0;
+    std::remove(output.c_str());
+    return ok;
+}
+
+// False when an invariant failed.
+inline bool RunInputFilter(const std::uint8_t* data, std::size_t size)
+{
+    static const std::string folder = [] {
+        const std::string f = ScratchFolder();
+        ::mkdir(f.c_str(), 0700);
+        return f;
+    }();
+    const std::string input = folder + "/in.txt";
+    if (FILE* f = std::fopen(input.c_str(), "wb")) {
+        if (size > 0)
+            std::fwrite(data, 1, size, f);
+        std::fclose(f);
+    } else {
+        return true;
+    }
+    bool ok = true;
+    auto run = [&](auto&& convert) {
+        CInputFilterSettings settings;
+        CInputFilter filter(settings);
+        std::string path = input;
+        const int result = convert(filter, path);
+        ok = ok && CheckWritten(result, path);
+    };
+    run([](CInputFilter& f, std::string& p) { return f.ConvertSniffedTextFile(p, 1); });
+    run([](CInputFilter& f, std::string& p) { return f.ConvertSniffedPairsFile(p); });
+    run([](CInputFilter& f, std::string& p) { return f.ConvertJcampDx(p); });
+    run([](CInputFilter& f, std::string& p) { return f.ConvertProdigyFile(p, 1); });
+    run([](CInputFilter& f, std::string& p) { return f.ConvertPairedData(p, 6, 11); });
+    run([](CInputFilter& f, std::string& p) { return f.ConvertPairedData(p, 7, 7); });
+    run([](CInputFilter& f, std::string& p) { return f.ConvertPairedData(p, 25, 25); });
+    // The ASDF decoding on the first line.
+    const std::string line(reinterpret_cast<const char*>(data), size < 4096 ? size : 4096);
+    std::string expanded, decoded;
+    CInputFilter::ExpandDup(line, expanded);
+    CInputFilter::DecodeSqzDif(expanded, decoded, 1);
+    return ok;
+}
+
+}  // namespace fuzzone

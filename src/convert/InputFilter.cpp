@@ -1,0 +1,93 @@
+// CInputFilter: members, reading the input, building blocks and writing
+// the output.
+#include "convert/InputFilter.h"
+
+#include "vamas/VamasFile.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+
+namespace {
+
+// Largest text file a converter takes into memory.
+constexpr std::uint64_t kMaxTextFile = 2ull << 30;
+
+}  // namespace
+
+CInputFilter::CInputFilter(CInputFilterSettings& settings) : m_settings(settings) {}
+
+CInputFilter::~CInputFilter() = default;
+
+int CInputFilter::ReadText(const std::string& path, std::size_t limit)
+{
+    return ReadLeadingLines(path, SIZE_MAX, limit);
+}
+
+int CInputFilter::ReadLeadingLines(const std::string& path, std::size_t lines, std::size_t limit)
+{
+    m_text.clear();
+    if (path.empty())
+        return kNotConverted;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return kNotConverted;
+    in.seekg(0, std::ios::end);
+    const std::streamoff length = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (length < 0)
+        return kNotConverted;
+    if (length < 1)
+        return kNotThisFormat;
+    if (static_cast<std::uint64_t>(length) > kMaxTextFile && limit > kMaxTextFile)
+        return kNotConverted;
+    const std::size_t size = std::min(static_cast<std::size_t>(length), limit);
+    // The whole text at once, or chunks until enough lines have come.
+    const std::size_t chunk = lines == SIZE_MAX ? size : std::min<std::size_t>(size, 256 * 1024);
+    std::size_t lf = 0, cr = 0;
+    while (m_text.size() < size && lf <= lines && cr <= lines) {
+        const std::size_t old = m_text.size();
+        const std::size_t want = std::min(chunk, size - old);
+        m_text.resize(old + want);
+        in.read(m_text.data() + old, static_cast<std::streamsize>(want));
+        if (in.gcount() != static_cast<std::streamsize>(want)) {
+            m_text.clear();
+            return kNotConverted;
+        }
+        if (lines != SIZE_MAX) {
+            lf += static_cast<std::size_t>(std::count(m_text.begin() + static_cast<std::ptrdiff_t>(old), m_text.end(), '\n'));
+            cr += static_cast<std::size_t>(std::count(m_text.begin() + static_cast<std::ptrdiff_t>(old), m_text.end(), '\r'));
+        }
+    }
+    return kConverted;
+}
+
+bool CInputFilter::SetUpVariables(CVamasBlock& block, const std::vector<std::string>& labels, int points,
+                                  std::vector<double*>& arrays)
+{
+    const int count = static_cast<int>(labels.size());
+    block.SetNumberOfCorrespondingVariables(count);
+    for (int v = 0; v < count; ++v)
+        block.SetCorrespondingVariable(v, labels[static_cast<std::size_t>(v)], kUnitsDimensionless);
+    block.AllocateOrdinates(points);
+    arrays.assign(labels.size(), nullptr);
+    for (int v = 0; v < count; ++v) {
+        int n = 0;
+        if (!block.GetOrdinateArray(v, n, arrays[static_cast<std::size_t>(v)]) || n != points ||
+            arrays[static_cast<std::size_t>(v)] == nullptr)
+            return false;
+    }
+    return true;
+}
+
+int CInputFilter::WriteMemberFile(std::string& path, std::string output)
+{
+    if (output.empty())
+        output = path + ".vms";
+    const int written = m_vamas_file->Write(output);
+    m_vamas_file.reset();
+    if (!written)
+        return kNoVamas;
+    path = output;
+    return kConverted;
+}

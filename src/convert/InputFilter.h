@@ -1,0 +1,127 @@
+// CInputFilter: recognises a text data file by its first lines and converts
+// it into a VAMAS file written next to it (the input's full name + ".vms").
+// Definitions by topic: InputFilter.cpp (frame), InputFilterSniff.cpp
+// (recognition and entries), InputFilterPairs.cpp (x-y pairs),
+// InputFilterJcamp.cpp (JCAMP-DX), InputFilterProdigy.cpp (Prodigy xy),
+// InputFilterScan.cpp (scan files), InputFilterAcquisition.cpp (acquisition-
+// header spectra), InputFilterPdos.cpp (densities of states),
+// InputFilterA1Soft.cpp (A1Soft step tables), InputFilterDialog.cpp (the
+// paired-data dialog).
+//
+// Result codes of every converter: 4 written (the path then names the
+// output), 1 not converted, 0 not this format or empty, 2 a required value
+// or a count is bad, 3 the VAMAS file could not be made or written.
+#pragma once
+
+#include "convert/InputFilterSettings.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CVamasBlock;
+class CVamasFile;
+
+class CInputFilter {
+public:
+    // Result codes.
+    enum { kNotThisFormat = 0, kNotConverted = 1, kBadValue = 2, kNoVamas = 3, kConverted = 4 };
+    // Longest line the converters read (a longer one is cut and ends the reading).
+    static constexpr std::size_t kMaxLine = 16383;
+    // Technique states of the settings.
+    enum {
+        kFTIR = 0, kRaman = 1, kXPS = 2, kAuger = 3, kISS = 4, kRGA = 5, kXRD = 7, kUVVis = 9,
+        kTofUniformBins = 10, kTofTimeBins = 11, kSynchrotron = 12, kNMR = 13
+    };
+
+    explicit CInputFilter(CInputFilterSettings& settings);
+    virtual ~CInputFilter();
+    CInputFilter(const CInputFilter&) = delete;
+    CInputFilter& operator=(const CInputFilter&) = delete;
+
+    // --- Recognition and entries (InputFilterSniff.cpp) ---
+    int SniffTextFormat(std::string& path, int pairsOnly, int allowTofText);
+    int ConvertSniffedTextFile(std::string& path, int allowTofText);
+    int ConvertSniffedPairsFile(std::string& path);
+
+    // --- Converters ---
+    int ConvertPairedData(std::string& path, int separatorMode, int variant);
+    int ParseHeaderKeyword(const std::string& line);
+    int ConvertJcampDx(std::string& path);
+    int ConvertProdigyFile(std::string& path, int option);
+    int ConvertScanFile(std::string& path);
+    int ConvertAcquisitionFile(std::string& path);
+    int ConvertProjectedDos(std::string& path);
+    int ConvertA1SoftFile(std::string& path);
+
+    // The paired-data settings dialog over the conversion settings: `value`
+    // after OK, 0 after Cancel (InputFilterDialog.cpp).
+    int RunPairedDataDialog(int value);
+
+    // JCAMP-DX ASDF decoding: DUP expansion, then SQZ/DIF decoding.
+    static int ExpandDup(std::string_view line, std::string& out);
+    static int DecodeSqzDif(std::string_view line, std::string& out, int keepLast);
+
+    // The name of a format that the recognition knows by `code` but that has
+    // no converter yet; null for codes that have one or name no format.
+    static const char* UnsupportedFormatName(int code);
+    // Set by ConvertSniffedTextFile when it recognised such a format.
+    const std::string& GetUnsupportedFormat() const { return m_unsupported_format; }
+
+    CInputFilterSettings& Settings() { return m_settings; }
+    const std::string& GetText() const { return m_text; }
+
+    // ===== Members =====
+    char m_line_end = '\n';
+    std::string m_comment;
+    std::string m_comment_date;
+    std::string m_comment_file;
+    std::string m_abscissa_label;
+    std::string m_ordinate_label;
+    std::string m_resolution;
+    int m_divide_by_abscissa = 0;
+    double m_exp_variable = 0.0;
+    std::string m_sample_id = "Not Specified";
+    std::string m_block_id = "Not Specified";
+    std::string m_species = "Not Specified";
+    std::string m_transition = "Not Specified";
+    double m_abscissa_start = 0.0;
+    double m_abscissa_end = 0.0;
+    double m_abscissa_step = 0.0;
+    int m_num_points = 0;
+    int m_var_dim2 = 0;
+    int m_var_dim3 = 0;
+    double m_x_factor = 1.0;
+    double m_y_factor = 1.0;
+    double m_real_factor = 1.0;
+    double m_imag_factor = 1.0;
+    double m_collection_time = 1.0;
+    int m_num_scans = 1;
+    double m_ion_atomic_number = 18.0;
+    double m_source_polar_angle = 45.0;
+    double m_ion_energy = 1000.0;
+    double m_pass_energy = 1e37;
+    double m_transmission = 1.0;
+    std::unique_ptr<CVamasFile> m_vamas_file;
+    std::string m_text;  // the whole input file (or the prefix the recognition reads)
+
+private:
+    // Reads the whole file into m_text: kConverted on success, else the code
+    // of the frame (1 unreadable, 0 empty). At most `limit` bytes are kept.
+    int ReadText(const std::string& path, std::size_t limit);
+    // Reads the start of the file: at least `lines` lines (or everything),
+    // at most `limit` bytes.
+    int ReadLeadingLines(const std::string& path, std::size_t lines, std::size_t limit);
+    // Gives a block corresponding variables with these labels (units "d")
+    // and arrays of `points` values; false when an array is missing.
+    static bool SetUpVariables(CVamasBlock& block, const std::vector<std::string>& labels, int points,
+                               std::vector<double*>& arrays);
+    // Writes m_vamas_file to `output` (path + ".vms" when empty) and drops
+    // it; on success the path takes that name and the result is kConverted,
+    // else kNoVamas and the path is unchanged.
+    int WriteMemberFile(std::string& path, std::string output = {});
+
+    CInputFilterSettings& m_settings;
+    std::string m_unsupported_format;
+};

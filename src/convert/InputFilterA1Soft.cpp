@@ -1,0 +1,152 @@
+// CInputFilter: MBS A1Soft step tables (one block per detector slice).
+#include "convert/InputFilter.h"
+
+#include "convert/ConvertPaths.h"
+#include "convert/TextLines.h"
+#include "platform/StringUtil.h"
+#include "vamas/VamasFile.h"
+
+#include <cstdint>
+#include <vector>
+
+using qx::Has;
+
+namespace {
+
+constexpr int kMaxSlices = 30000;
+
+// The text after `keyword` in the line, trimmed.
+std::string After(std::string_view line, std::string_view keyword)
+{
+    return qx::Trim(line.substr(line.find(keyword) + keyword.size()));
+}
+
+}  // namespace
+
+int CInputFilter::ConvertA1SoftFile(std::string& path)
+{
+    const int read = ReadText(path, SIZE_MAX);
+    if (read != kConverted)
+        return read;
+    m_settings.FilterExcitationEnergy = 0.0;
+    m_settings.FilterSourceLabel = "Sync";
+    m_abscissa_label = "Kinetic Energy";
+
+    std::vector<std::string> header;
+    int steps = 0, slices = 0;
+    double scale_mult = 1.0, scale_min = 0.0, pass_energy = 1.0;
+    qx::CTextLines lines(m_text, m_line_end, kMaxLine);
+    std::string_view line;
+    while (lines.Next(line)) {
+        header.emplace_back(line);
+        const std::string text(line);
+        if (Has(line, "DATA:"))
+            break;
+        if (Has(line, "No. Steps")) {
+            qx::Scan(text.c_str(), "No. Steps %d ", &steps);
+        } else if (Has(line, "NoS")) {
+            qx::Scan(text.c_str(), "NoS %d ", &slices);
+        } else if (Has(line, "Frames Per Step")) {
+            if (qx::Scan(text.c_str(), "Frames Per Step %d ", &m_num_scans) == 1)
+                m_collection_time = 0.025;
+        } else if (Has(line, "Start K.E.")) {
+            qx::Scan(text.c_str(), "Start K.E. %lg ", &m_abscissa_start);
+        } else if (Has(line, "Step Size")) {
+            qx::Scan(text.c_str(), "Step Size %lg ", &m_abscissa_step);
+        } else if (line.substr(0, 9) == "ScaleMult") {
+            qx::Scan(text.c_str(), "ScaleMult %lg ", &scale_mult);
+        } else if (line.substr(0, 8) == "ScaleMin") {
+            qx::Scan(text.c_str(), "ScaleMin %lg ", &scale_min);
+        } else if (Has(line, "RegName")) {
+            m_block_id = After(line, "RegName");
+            const std::size_t digit = m_block_id.find_first_of("0123456789");
+            if (digit != std::string::npos) {
+                const std::string part = m_block_id.substr(digit);
+                const std::size_t ev = part.find("eV");
+                double energy = 0.0;
+                if (ev != std::string::npos && ev > 0 && qx::Scan(part.c_str(), "%lg", &energy) == 1)
+                    m_settings.FilterExcitationEnergy = energy;
+            }
+        } else if (Has(line, "NameString")) {
+            m_sample_id = After(line, "NameString");
+        } else if (Has(line, "Pass Energy")) {
+            qx::Scan(After(line, "Pass Energy").c_str(), "PE%lg ", &pass_energy);
+        }
+    }
+    if (steps <= 0 || slices <= 0 || slices > kMaxSlices)
+        return kNotConverted;
+    // Each value of the table takes at least two characters of the text.
+    std::size_t pos = lines.Position();
+    if (static_cast<long long>(steps) * (slices + 1) > static_cast<long long>(m_text.size() - pos) / 2 + 1)
+        return kBadValue;
+
+    m_vamas_file = std::make_unique<CVamasFile>();
+    CVamasFile& file = *m_vamas_file;
+    CVamasExp& exp = file.GetExperiment();
+    exp.SetScanMode(kScanRegular);
+    exp.SetExperimentMode(kModeNORM);
+    exp.SetExperimentalVariable("Angle (degrees)", kUnitsDimensionless);
+    exp.AddExperimentalVariable("Row Index", kUnitsDimensionless);
+    for (std::size_t i = 0; i + 1 < header.size(); ++i)
+        exp.AddCommentLine(header[i]);
+    m_comment.clear();
+    if (!file.SetNumberOfBlocks(slices)) {
+        m_vamas_file.reset();
+        return kNoVamas;
+    }
+    std::vector<double*> arrays(static_cast<std::size_t>(slices), nullptr);
+    for (int k = 0; k < slices; ++k) {
+        CVamasBlock* block = file.GetBlock(k);
+        if (block == nullptr) {
+            m_vamas_file.reset();
+            return kNoVamas;
+        }
+        block->SetAbscissaFromVariable(0);
+        block->SetNumberOfExperimentalVariables(2);
+        block->SetExperimentalVariableValueAt(0, scale_min + k * scale_mult);
+        block->SetExperimentalVariableValueAt(1, k + 1);
+        std::vector<double*> array;
+        if (!SetUpVariables(*block, {"Counts"}, steps, array)) {
+            m_vamas_file.reset();
+            return kNoVamas;
+        }
+        arrays[static_cast<std::size_t>(k)] = array[0];
+        block->SetSignalCollectionTime(m_collection_time);
+        block->SetNumberOfScans(m_num_scans);
+        block->SetAnalysisSourceLabel(m_settings.FilterSourceLabel);
+        block->SetSourceEnergy(m_settings.FilterExcitationEnergy);
+        block->SetTechnique(kTechniqueXPS);
+        block->SetAbscissaLabel(m_abscissa_label);
+        block->SetAbscissaUnits(kUnitsDimensionless);
+        block->SetBlockIdentifier(m_block_id);
+        block->SetSampleIdentifier(m_sample_id);
+        block->SetSpeciesLabel("Wide");
+        block->SetTransitionLabel(" ");
+        block->SetAbscissaStart(m_abscissa_start);
+        block->SetAbscissaIncrement(m_abscissa_step);
+        block->AddCommentLine("");
+        block->SetAnalyserPassEnergy(pass_energy);
+    }
+    for (int j = 0; j < steps; ++j) {
+        double v = 0.0;
+        bool ok = qx::ScanNumber(m_text, pos, v);
+        for (int k = 0; ok && k < slices; ++k) {
+            ok = qx::ScanNumber(m_text, pos, v);
+            arrays[static_cast<std::size_t>(k)][j] = v;
+        }
+        if (!ok) {
+            // A short table would leave points unset.
+            m_vamas_file.reset();
+            return kNotConverted;
+        }
+    }
+    // The output takes the place of a three-letter extension, never of the input.
+    std::string output = path;
+    const std::size_t dot = output.rfind('.');
+    if (dot != std::string::npos && dot + 4 == output.size() && qx::LastSeparator(output.substr(dot)) == std::string::npos)
+        output.resize(dot);
+    output += ".vms";
+    if (output == path)
+        output = path + ".vms";
+    return WriteMemberFile(path, output);
+}

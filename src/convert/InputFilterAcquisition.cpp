@@ -1,0 +1,117 @@
+// CInputFilter: single spectra with an eleven-line acquisition header.
+#include "convert/InputFilter.h"
+
+#include "convert/ConvertPaths.h"
+#include "convert/TextLines.h"
+#include "platform/StringUtil.h"
+#include "vamas/VamasFile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+// The value after the first colon of a header line holding `keyword`.
+bool HeaderValue(std::string_view line, const char* keyword, std::string& value)
+{
+    const std::size_t colon = line.find(':');
+    if (line.find(keyword) == std::string_view::npos || colon == std::string_view::npos)
+        return false;
+    value = std::string(line.substr(colon + 1));
+    return true;
+}
+
+bool HeaderNumber(std::string_view line, const char* keyword, double& value)
+{
+    std::string text;
+    return HeaderValue(line, keyword, text) && qx::Scan(text.c_str(), " %lg ", &value) == 1;
+}
+
+}  // namespace
+
+int CInputFilter::ConvertAcquisitionFile(std::string& path)
+{
+    const int read = ReadText(path, SIZE_MAX);
+    if (read != kConverted)
+        return read;
+    qx::CTextLines lines(m_text, m_line_end, kMaxLine);
+    std::string_view line[11];
+    for (auto& l : line)
+        if (!lines.Next(l))
+            return kNotConverted;
+    const std::string name = qx::FileNamePart(path);
+    std::string text;
+    double start = 0.0, dwell = 0.0, points = 0.0, scans = 0.0, primary = 0.0;
+    if (!HeaderValue(line[0], "Acquisition Name:", text))
+        return kNotConverted;
+    m_block_id = qx::Trim(text);
+    if (!HeaderValue(line[1], "Spectrum Name:", text))
+        return kNotConverted;
+    m_sample_id = qx::Trim(text);
+    if (!HeaderValue(line[2], "Acquisition Mode:", text) || !HeaderNumber(line[3], "Start Energy:", start) ||
+        !HeaderNumber(line[5], "Step Energy:", m_abscissa_step) || !HeaderNumber(line[6], "Dwell Time:", dwell) ||
+        !HeaderNumber(line[8], "Number of Points:", points) || !HeaderNumber(line[9], "Number of Scans:", scans) ||
+        !HeaderNumber(line[10], "Primary Energy:", primary))
+        return kNotConverted;
+    if (m_block_id.empty())
+        m_block_id = name;
+    if (m_sample_id.empty())
+        m_sample_id = name;
+    // Each point takes a line of what remains.
+    const double remaining = static_cast<double>(m_text.size() - lines.Position());
+    if (!(points >= 1.0) || points > remaining / 2.0 + 1.0)
+        return kBadValue;
+    m_num_points = static_cast<int>(points);
+    m_num_scans = static_cast<int>(std::clamp(scans, -2e9, 2e9));
+    m_collection_time = dwell / 1000.0;
+    m_settings.FilterExcitationEnergy = primary;
+
+    m_vamas_file = std::make_unique<CVamasFile>();
+    CVamasFile& file = *m_vamas_file;
+    file.GetExperiment().SetExperimentalVariable("Data Set", kUnitsDimensionless);
+    if (!file.SetNumberOfBlocks(1) || file.GetBlock(0) == nullptr) {
+        m_vamas_file.reset();
+        return kNoVamas;
+    }
+    CVamasBlock& block = *file.GetBlock(0);
+    m_ordinate_label = "CPS";
+    std::vector<double*> arrays;
+    if (!SetUpVariables(block, {m_ordinate_label, "Transmission"}, m_num_points, arrays)) {
+        m_vamas_file.reset();
+        return kNoVamas;
+    }
+    double* cps = arrays[0];
+    double* transmission = arrays[1];
+    // The points are stored in reverse order, so the first stored point is
+    // the last data line, at binding energy start + (n - 1) x step.
+    m_abscissa_start = primary - (start + (m_num_points - 1) * m_abscissa_step);
+    m_abscissa_label = "Kinetic Energy";
+    block.SetAbscissaStart(m_abscissa_start);
+    block.SetAbscissaIncrement(m_abscissa_step);
+    block.SetAbscissaLabel(m_abscissa_label);
+    block.SetAbscissaUnits(kUnitsDimensionless);
+    block.SetSignalCollectionTime(m_collection_time);
+    block.SetNumberOfScans(m_num_scans);
+    m_settings.FilterSourceLabel = std::fabs(primary - 1253.6) < 2.0 ? "Mg" : "Al";
+    block.SetAnalysisSourceLabel(m_settings.FilterSourceLabel);
+    block.SetSourceEnergy(primary);
+    block.SetTechnique(kTechniqueXPS);
+    block.SetBlockIdentifier(m_block_id);
+    block.SetSampleIdentifier(m_sample_id);
+    const std::size_t txt = m_block_id.find(".txt");
+    block.SetSpeciesLabel(txt != std::string::npos && txt > 0 ? m_block_id.substr(0, txt) : m_block_id);
+    block.SetTransitionLabel(" ");
+    for (int j = 0; j < m_num_points; ++j) {
+        std::string_view data;
+        double e = 0.0, y = 0.0;
+        if (!lines.Next(data) || qx::ScanPair(data, 0, e, y) != 2) {
+            // A table shorter than its count would leave points unset.
+            m_vamas_file.reset();
+            return kNotConverted;
+        }
+        cps[m_num_points - 1 - j] = y;
+        transmission[j] = 1.0;
+    }
+    return WriteMemberFile(path);
+}

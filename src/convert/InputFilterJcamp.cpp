@@ -1,0 +1,481 @@
+// CInputFilter: JCAMP-DX files (x-y tables and NMR real and imaginary
+// tables) with the ASDF forms SQZ, DIF and DUP.
+#include "convert/InputFilter.h"
+
+#include "convert/TextLines.h"
+#include "platform/StringUtil.h"
+#include "vamas/VamasExp.h"
+#include "vamas/VamasFile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+using qx::Has;
+
+namespace {
+
+constexpr int kMaxTables = 65536;
+constexpr int kMaxValuesPerLine = 2000;
+constexpr long long kMaxTablePoints = 100000000;
+
+enum class CharKind { Other, Sign, Sqz, Dif, Dup };
+
+CharKind Classify(char c)
+{
+    if (c == '+' || c == '-')
+        return CharKind::Sign;
+    if (c == '@' || (c >= 'A' && c <= 'I') || (c >= 'a' && c <= 'i'))
+        return CharKind::Sqz;
+    if (c == '%' || (c >= 'J' && c <= 'R') || (c >= 'j' && c <= 'r'))
+        return CharKind::Dif;
+    if ((c >= 'S' && c <= 'Z') || c == 's')
+        return CharKind::Dup;
+    return CharKind::Other;
+}
+
+std::string_view TrimRightView(std::string_view text)
+{
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
+        text.remove_suffix(1);
+    return text;
+}
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// An exponent of a plain number ("1.5E+03"): E or e after a digit or a
+// point, followed by a sign and a digit. Such an E is no SQZ digit.
+bool IsExponentAt(std::string_view s, std::size_t i)
+{
+    return (s[i] == 'E' || s[i] == 'e') && i > 0 && (IsDigit(s[i - 1]) || s[i - 1] == '.') && i + 2 < s.size() &&
+           (s[i + 1] == '+' || s[i + 1] == '-') && IsDigit(s[i + 2]);
+}
+
+// The signed digit of a SQZ or DIF character as text ("+0", "+3", "-7").
+std::string SignedDigit(char c, CharKind kind)
+{
+    if (c == '@' || c == '%')
+        return "+0";
+    const char base_upper = kind == CharKind::Sqz ? 'A' : 'J';
+    const char base_lower = kind == CharKind::Sqz ? 'a' : 'j';
+    if (c >= base_upper && c <= base_upper + 8)
+        return std::string("+") + static_cast<char>('1' + (c - base_upper));
+    return std::string("-") + static_cast<char>('1' + (c - base_lower));
+}
+
+// The last number of a plain token, for the differences that follow it.
+bool LastNumber(std::string_view token, double& value)
+{
+    std::size_t pos = 0;
+    bool any = false;
+    double v = 0.0;
+    while (qx::ScanNumber(token, pos, v)) {
+        value = v;
+        any = true;
+    }
+    return any;
+}
+
+void AppendValue(std::string& out, double value)
+{
+    // Every value carries its sign, so that "+0" and a following 0 stay apart.
+    if (std::fabs(value) < 9e15 && value == std::floor(value)) {
+        if (value >= 0)
+            out += '+';
+        qx::AppendInt(out, static_cast<long long>(value));
+    } else {
+        qx::AppendFormat(out, "%+.17g", value);
+    }
+}
+
+}  // namespace
+
+int CInputFilter::ExpandDup(std::string_view line, std::string& out)
+{
+    out.clear();
+    std::string token, last, count;
+    bool counting = false, plain = false;
+    int groups = 0;
+    auto finish = [&]() -> bool {
+        if (counting) {
+            int n = 0;
+            if (!qx::ParseInt(count, n))
+                return false;
+            for (int k = 0; k < n; ++k)
+                out += last;
+            ++groups;
+            counting = false;
+            count.clear();
+        } else if (!token.empty()) {
+            out += token;
+            last = token;
+        }
+        token.clear();
+        return true;
+    };
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (plain && !counting && IsExponentAt(line, i)) {
+            token += line.substr(i, 2);
+            ++i;
+            continue;
+        }
+        const CharKind kind = Classify(c);
+        if (kind == CharKind::Dup) {
+            // The token before the DUP character is the one repeated.
+            if (counting) {
+                if (!finish())
+                    return 0;
+            } else {
+                last = token;
+                token.clear();
+            }
+            counting = true;
+            count = std::string(1, c == 's' ? '9' : static_cast<char>('1' + (c - 'S')));
+            continue;
+        }
+        if (kind != CharKind::Other) {
+            if (!finish())
+                return 0;
+            token += c;
+            plain = kind == CharKind::Sign;
+            continue;
+        }
+        if (counting) {
+            if (IsDigit(c)) {
+                count += c;
+                continue;
+            }
+            if (!finish())
+                return 0;
+        }
+        if (token.empty())
+            plain = true;
+        token += c;
+    }
+    if (!finish())
+        return 0;
+    return groups;
+}
+
+int CInputFilter::DecodeSqzDif(std::string_view line, std::string& out, int keepLast)
+{
+    out.clear();
+    std::string token;
+    bool difference = false, plain = true, have_last = false;
+    double last = 0.0;
+    auto finish = [&]() -> bool {
+        if (token.empty())
+            return true;
+        if (difference) {
+            long long d = 0;
+            if (!qx::ParseInt64(token, d))
+                return false;
+            last = (have_last ? last : 0.0) + static_cast<double>(d);
+            have_last = true;
+            AppendValue(out, last);
+        } else {
+            out += token;
+            double v = 0.0;
+            if (LastNumber(token, v)) {
+                last = v;
+                have_last = true;
+            }
+        }
+        token.clear();
+        return true;
+    };
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (plain && !difference && IsExponentAt(line, i)) {
+            token += line.substr(i, 2);
+            ++i;
+            continue;
+        }
+        const CharKind kind = Classify(c);
+        if (kind == CharKind::Dup)
+            return 0;
+        if (kind == CharKind::Other) {
+            token += c;
+            continue;
+        }
+        if (!finish())
+            return 0;
+        difference = kind == CharKind::Dif;
+        plain = kind == CharKind::Sign;
+        token = kind == CharKind::Sign ? std::string(1, c) : SignedDigit(c, kind);
+    }
+    if (difference) {
+        if (keepLast && !finish())
+            return 0;
+    } else if (!finish()) {
+        return 0;
+    }
+    return 1;
+}
+
+int CInputFilter::ConvertJcampDx(std::string& path)
+{
+    const int read = ReadText(path, SIZE_MAX);
+    if (read != kConverted)
+        return kNotConverted;
+
+    CVamasExp header;
+    header.SetExperimentMode(kModeMAP);
+    header.SetScanMode(kScanRegular);
+    header.SetExperimentalVariable("Data Set", kUnitsDimensionless);
+    std::vector<CVamasBlock> blocks;
+    bool title_seen = false, header_seen = false;
+    int a = -1, b = -1;
+    double observe = 1.0;
+    std::string observe_line, imaginary_label;
+    std::vector<std::string> free_comments;
+    long long budget = 8 * static_cast<long long>(m_text.size()) + 1000000;  // points of all tables
+
+    qx::CTextLines lines(m_text, m_line_end, kMaxLine);
+    std::string_view line;
+    std::string decoded, expanded;
+    auto scan1 = [&](std::string_view at, const char* format, double& target) {
+        const std::string text(at);
+        double v = 0.0;
+        if (qx::Scan(text.c_str(), format, &v) != 1)
+            return false;
+        target = v;
+        return true;
+    };
+    auto after_equals = [](std::string_view l) {
+        const std::size_t eq = l.find('=');
+        return eq == std::string_view::npos ? std::string() : std::string(l.substr(eq + 1));
+    };
+    auto from = [](std::string_view l, std::string_view key) { return l.substr(l.find(key)); };
+
+    while (static_cast<int>(blocks.size()) < kMaxTables && lines.Next(line)) {
+        if (line.substr(0, 2) == "$$")
+            continue;
+        int kind = 0;  // 1 x-y table, 2 real, 3 imaginary
+        if (Has(line, "##JCAMP-DX=") || Has(line, "##JCAMP_DX=") || Has(line, "##JCAMPDX=")) {
+            header_seen = true;
+            const char* key = Has(line, "##JCAMP-DX=") ? "##JCAMP-DX=" : Has(line, "##JCAMP_DX=") ? "##JCAMP_DX=" : "##JCAMPDX=";
+            double v = 0.0;
+            if (scan1(from(line, key), (std::string(key) + "%lg").c_str(), v) && v != 4.24 && v != 5.0 && v != 6.0)
+                return kNotThisFormat;
+        } else if (Has(line, "##DATA TYPE=") || Has(line, "##DATATYPE=")) {
+            if (Has(line, "INFRARED SPECTRUM"))
+                m_settings.FilterTechniqueState = kFTIR;
+            else if (Has(line, "RAMAN SPECTRUM"))
+                m_settings.FilterTechniqueState = kRaman;
+            else if (Has(line, "NMR SPECTRUM"))
+                m_settings.FilterTechniqueState = kNMR;
+        } else if (Has(line, "##TITLE=")) {
+            if (line.substr(0, 8) == "##TITLE=")
+                title_seen = true;
+            m_comment = after_equals(line);
+            a = b = -1;
+            const std::size_t open = line.rfind('(');
+            if (line.find('(', 1) != std::string_view::npos && open != std::string_view::npos) {
+                const std::string text(line.substr(open));
+                int ra = 0, rb = 0;
+                if (qx::Scan(text.c_str(), "( %d / %d )", &ra, &rb) == 2) {
+                    a = ra;
+                    b = rb;
+                }
+            }
+        } else if (Has(line, "##DATE=")) {
+            m_comment_date = after_equals(line);
+        } else if (Has(line, "##XUNITS=")) {
+            m_abscissa_label = after_equals(line);
+        } else if (Has(line, "##YUNITS=")) {
+            m_ordinate_label = after_equals(line);
+        } else if (Has(line, "##RESOLUTION=")) {
+            m_resolution = std::string(line);
+        } else if (Has(line, "##FIRSTX=")) {
+            if (!scan1(from(line, "##FIRSTX="), "##FIRSTX=%lg", m_abscissa_start))
+                return kBadValue;
+        } else if (Has(line, "##LASTX=")) {
+            if (!scan1(from(line, "##LASTX="), "##LASTX=%lg", m_abscissa_end))
+                return kBadValue;
+        } else if (Has(line, "##DELTAX=")) {
+            if (!scan1(from(line, "##DELTAX="), "##DELTAX=%lg", m_abscissa_step))
+                return kBadValue;
+        } else if (Has(line, "##.OBSERVE FREQUENCY=")) {
+            observe_line = std::string(line);
+            if (!scan1(from(line, "##.OBSERVE FREQUENCY="), "##.OBSERVE FREQUENCY=%lg", observe))
+                return kBadValue;
+        } else if (Has(line, "##NPOINTS=")) {
+            const std::string text(from(line, "##NPOINTS="));
+            if (qx::Scan(text.c_str(), "##NPOINTS=%d", &m_num_points) != 1)
+                return kBadValue;
+        } else if (Has(line, "##XFACTOR=")) {
+            if (!scan1(from(line, "##XFACTOR="), "##XFACTOR=%lg", m_x_factor))
+                return kBadValue;
+        } else if (Has(line, "##YFACTOR=")) {
+            if (!scan1(from(line, "##YFACTOR="), "##YFACTOR=%lg", m_y_factor))
+                return kBadValue;
+        } else if (Has(line, "##VAR_DIM=")) {
+            const std::string text(from(line, "##VAR_DIM="));
+            if (qx::Scan(text.c_str(), "##VAR_DIM=%d , %d , %d", &m_num_points, &m_var_dim2, &m_var_dim3) != 3)
+                return kBadValue;
+        } else if (Has(line, "##FACTOR=")) {
+            const std::string text(from(line, "##FACTOR="));
+            if (qx::Scan(text.c_str(), "##FACTOR=%lg , %lg , %lg", &m_x_factor, &m_real_factor, &m_imag_factor) != 3)
+                return kBadValue;
+        } else if (Has(line, "##VAR_NAME=")) {
+            const std::string text = after_equals(line);
+            const std::size_t c1 = text.find(',');
+            if (c1 != std::string::npos) {
+                m_abscissa_label = qx::Trim(std::string_view(text).substr(0, c1));
+                const std::size_t c2 = text.find(',', c1 + 1);
+                if (c2 != std::string::npos) {
+                    m_ordinate_label = qx::Trim(std::string_view(text).substr(c1 + 1, c2 - c1 - 1));
+                    imaginary_label = qx::Trim(std::string_view(text).substr(c2 + 1));
+                }
+            }
+        } else if (Has(line, "##UNITS=")) {
+            const std::string text = after_equals(line);
+            const std::size_t c1 = text.find(',');
+            if (c1 != std::string::npos) {
+                m_abscissa_label += " (" + qx::Trim(std::string_view(text).substr(0, c1)) + ")";
+                const std::size_t c2 = text.find(',', c1 + 1);
+                if (c2 != std::string::npos) {
+                    const std::string item = " (" + qx::Trim(std::string_view(text).substr(c1 + 1, c2 - c1 - 1)) + ")";
+                    m_ordinate_label += item;
+                    imaginary_label += item;
+                }
+            }
+        } else if (Has(line, "##FIRST=")) {
+            if (!scan1(from(line, "##FIRST="), "##FIRST=%lg", m_abscissa_start))
+                return kBadValue;
+        } else if (Has(line, "##LAST=")) {
+            if (!scan1(from(line, "##LAST="), "##LAST=%lg", m_abscissa_end))
+                return kBadValue;
+        } else if (Has(line, "##XYDATA=(X++(Y..Y))") || Has(line, "##XYDATA= (X++(Y..Y))") ||
+                   (Has(line, "##XYDATA=") && Has(line, "(X++(Y..Y))"))) {
+            kind = 1;
+        } else if (Has(line, "##DATA TABLE= (X++(R..R)), XYDATA")) {
+            kind = 2;
+        } else if (Has(line, "##DATA TABLE= (X++(I..I)), XYDATA")) {
+            kind = 3;
+        } else if (title_seen && !header_seen) {
+            std::string text = qx::Trim(line);
+            if (!text.empty() && free_comments.size() <= 100)
+                free_comments.push_back(std::move(text));
+        }
+        if (kind == 0)
+            continue;
+
+        // A table: its points must fit what the text can hold.
+        const long long remaining = static_cast<long long>(m_text.size() - lines.Position());
+        if (m_num_points < 1 || m_num_points > kMaxTablePoints || m_num_points > 8 * remaining + 64 ||
+            m_num_points > budget)
+            return kBadValue;
+        budget -= m_num_points;
+        const int n = m_num_points;
+        const int index = static_cast<int>(blocks.size());
+        blocks.emplace_back();
+        CVamasBlock& block = blocks.back();
+        std::string species = "Survey";
+        double exp_value = index;
+        if (a >= 0 && b >= 0) {
+            m_ordinate_label = qx::Format(" %d , %d ", b, a) + m_ordinate_label;
+            species = qx::Format("X: %d", b);
+            exp_value = a;
+        }
+        block.SetExperimentalVariableValue(exp_value);
+        std::vector<double*> arrays;
+        if (!SetUpVariables(block, {kind == 3 ? imaginary_label : m_ordinate_label}, n, arrays))
+            return kNoVamas;
+        double* values = arrays[0];
+        std::fill(values, values + n, 0.0);
+        if (m_abscissa_step == 0.0 && n >= 2)
+            m_abscissa_step = (m_abscissa_end - m_abscissa_start) / (n - 1);
+        if (kind != 1 && m_settings.FilterTechniqueState == kNMR && Has(m_abscissa_label, "FREQUENCY") &&
+            observe >= 1.0) {
+            m_abscissa_start /= observe;
+            m_abscissa_step /= observe;
+            m_abscissa_label = "Chemical Shift [ppm]";
+        }
+        block.SetAbscissaStart(-m_abscissa_start);
+        block.SetAbscissaIncrement(-m_abscissa_step);
+        const int state = m_settings.FilterTechniqueState;
+        const char* source = nullptr;
+        if (kind == 1)
+            source = state == kFTIR ? "FTIR" : "Raman";
+        else
+            source = state == kFTIR ? "FTIR" : state == kRaman ? "Raman" : state == kNMR ? "NMR" : nullptr;
+        if (source != nullptr) {
+            block.SetAnalysisSourceLabel(source);
+            if (m_abscissa_label == "1/CM" && std::string_view(source) == "FTIR")
+                m_abscissa_label = "Wave Number 1/CM";
+            else if (m_abscissa_label == "1/CM" && std::string_view(source) == "Raman")
+                m_abscissa_label = "Raman Shift 1/CM";
+        }
+        block.SetSourceEnergy(0.0);
+        block.SetAbscissaLabel(m_abscissa_label);
+        block.SetAbscissaUnits(kUnitsDimensionless);
+        block.SetTechnique(kTechniqueXPS);
+        block.SetSignalCollectionTime(1.0);
+        block.SetNumberOfScans(1);
+        block.SetBlockIdentifier(m_comment);
+        block.SetSampleIdentifier(m_comment);
+        block.SetSpeciesLabel(species);
+        block.SetTransitionLabel(" ");
+        block.AddCommentLine(m_comment);
+        if (kind != 1 && !observe_line.empty())
+            block.AddCommentLine(observe_line);
+        for (const std::string& comment : free_comments)
+            block.AddCommentLine(comment);
+        if (!m_comment_date.empty())
+            block.AddCommentLine(m_comment_date);
+        if (!m_resolution.empty())
+            block.AddCommentLine(m_resolution);
+
+        const double factor = kind == 1 ? m_y_factor : kind == 2 ? m_real_factor : m_imag_factor;
+        // A table also ends at the next labelled record ("##PAGE=" of NTUPLES).
+        auto is_end = [&](std::string_view l) {
+            return Has(l, "##END") || l.substr(0, 2) == "##" || (kind != 1 && Has(l, "$$ Imaginary data points"));
+        };
+        std::string_view current;
+        if (!lines.Next(current))
+            break;
+        current = TrimRightView(current);
+        int next_index = 0;
+        bool complete = true;
+        while (!is_end(current)) {
+            std::string_view next;
+            if (!lines.Next(next)) {
+                complete = false;
+                break;
+            }
+            next = TrimRightView(next);
+            CInputFilter::ExpandDup(current, expanded);
+            CInputFilter::DecodeSqzDif(expanded, decoded, is_end(next) ? 1 : 0);
+            std::size_t pos = 0;
+            double v = 0.0;
+            qx::ScanNumber(decoded, pos, v);  // the line's abscissa
+            for (int k = 0; k < kMaxValuesPerLine; ++k) {
+                while (pos < decoded.size() && (decoded[pos] == ',' || decoded[pos] == ';'))
+                    ++pos;
+                if (!qx::ScanNumber(decoded, pos, v))
+                    break;
+                if (next_index < n)
+                    values[next_index++] = v * factor;
+            }
+            current = next;
+        }
+        if (!complete) {
+            blocks.pop_back();
+            break;
+        }
+    }
+    if (blocks.empty() || static_cast<int>(blocks.size()) >= kMaxTables)
+        return kNotConverted;
+    const std::string output = path + ".vms";
+    if (!CVamasExp::WriteFile(output, header, static_cast<int>(blocks.size()), blocks, -1))
+        return kNoVamas;
+    path = output;
+    return kConverted;
+}

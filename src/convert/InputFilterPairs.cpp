@@ -1,0 +1,361 @@
+// CInputFilter: the x-y paired data converter and its header keywords.
+#include "convert/InputFilter.h"
+
+#include "convert/ConvertPaths.h"
+#include "convert/TextLines.h"
+#include "platform/StringUtil.h"
+#include "vamas/VamasFile.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <cmath>
+
+using qx::Has;
+
+namespace {
+
+// Appends CR LF and the trimmed line without its first two characters.
+void AppendCommentTail(std::string& comment, const std::string& trimmed)
+{
+    comment += "\r\n";
+    if (trimmed.size() > 2)
+        comment += trimmed.substr(2);
+}
+
+// Adds `text` to the block comment: one line per CR LF-separated piece,
+// empty pieces kept, a non-empty tail as the last line, at most 100 pieces.
+void AddCommentPieces(CVamasBlock& block, const std::string& text)
+{
+    std::size_t start = 0;
+    for (int pieces = 0; pieces < 100; ++pieces) {
+        const std::size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) {
+            if (start < text.size())
+                block.AddCommentLine(text.substr(start));
+            return;
+        }
+        block.AddCommentLine(text.substr(start, end - start));
+        start = end + 2;
+    }
+}
+
+}  // namespace
+
+int CInputFilter::ParseHeaderKeyword(const std::string& line)
+{
+    std::string text = qx::Trim(line);
+    std::replace(text.begin(), text.end(), '\t', ' ');
+    const char* raw = line.c_str();
+    auto starts = [&](const char* keyword) { return text.rfind(keyword, 0) == 0; };
+    auto rest = [&](const char* keyword) { return qx::TrimLeft(std::string_view(text).substr(std::strlen(keyword))); };
+    auto read = [&](const char* format, double& target) {
+        double v = 0.0;
+        if (qx::Scan(raw, format, &v) == 1)
+            target = v;
+    };
+    CInputFilterSettings& s = m_settings;
+    if (starts("#blockid"))
+        m_block_id = rest("#blockid");
+    else if (starts("# blockid"))
+        m_block_id = rest("# blockid");
+    else if (starts("#sampleid"))
+        m_sample_id = rest("#sampleid");
+    else if (starts("# sampleid"))
+        m_sample_id = rest("# sampleid");
+    else if (starts("#element"))
+        m_species = rest("#element");
+    else if (starts("# element_detector:")) {
+        AppendCommentTail(m_comment, text);
+        m_species = rest("# element_detector:");
+    } else if (starts("# element"))
+        m_species = rest("# element");
+    else if (starts("#transition"))
+        m_transition = rest("#transition");
+    else if (starts("# transition"))
+        m_transition = rest("# transition");
+    else if (starts("# I0_cts:")) {
+        AppendCommentTail(m_comment, text);
+        read("# I0_cts: %lg ", m_transmission);
+    } else if (starts("#comment"))
+        m_comment = rest("#comment");
+    else if (starts("# comment"))
+        m_comment = rest("# comment");
+    else if (starts("# scan:")) {
+        m_comment = text.substr(2);
+        m_sample_id = m_comment;
+    } else if (starts("#experimental variable"))
+        read("#experimental variable %lg ", m_exp_variable);
+    else if (starts("# experimental variable"))
+        read("# experimental variable %lg ", m_exp_variable);
+    else if (starts("# Transition"))
+        m_block_id = rest("# Transition");
+    else if (starts("# Excitation Energy in eV"))
+        read("# Excitation Energy in eV %lg ", s.FilterExcitationEnergy);
+    else if (starts("# E_eV:")) {
+        double v = 0.0;
+        if (qx::Scan(raw, "# E_eV: %lg ", &v) == 1) {
+            s.FilterExcitationEnergy = v;
+            m_exp_variable = v;
+        }
+        AppendCommentTail(m_comment, text);
+    } else if (starts("# E_XRF_eV")) {
+        s.FilterIncreasingScale = 1;
+        m_abscissa_label = "Channel";
+        s.FilterTechniqueState = kSynchrotron;
+    } else if (starts("# Excitation Source"))
+        s.FilterSourceLabel = rest("# Excitation Source");
+    else if (starts("# Energy Mode")) {
+        if (qx::Trim(rest("# Energy Mode")) == "KE") {
+            s.FilterIncreasingScale = 1;
+            m_abscissa_label = "Kinetic Energy";
+        } else {
+            s.FilterIncreasingScale = 0;
+        }
+    } else if (starts("# Dwell Time per Sweep in s"))
+        read("# Dwell Time per Sweep in s %lg ", m_collection_time);
+    else if (starts("# Number Of Sweeps")) {
+        double v = 0.0;
+        if (qx::Scan(raw, "# Number Of Sweeps %lg ", &v) == 1)
+            m_num_scans = static_cast<int>(std::clamp(v, -2e9, 2e9));
+    } else if (starts("# Pass Energy in eV/Retard Ratio"))
+        read("# Pass Energy in eV/Retard Ratio %lg ", m_pass_energy);
+    else if (starts("# Pass Energy in eV/Retardation Ratio"))
+        read("# Pass Energy in eV/Retardation Ratio %lg ", m_pass_energy);
+    return 1;
+}
+
+int CInputFilter::ConvertPairedData(std::string& path, int separatorMode, int variant)
+{
+    const int read = ReadText(path, SIZE_MAX);
+    if (read != kConverted)
+        return read;
+    if (separatorMode == 25) {
+        for (char& c : m_text) {
+            if (c == ';')
+                c = ' ';
+            else if (c == ',')
+                c = '.';
+        }
+        separatorMode = 6;
+    }
+    const char separator = separatorMode == 7 ? ',' : 0;
+
+    m_exp_variable = 0.0;
+    m_species = "Survey";
+    m_transition = " ";
+    m_collection_time = 1.0;
+    m_num_scans = 1;
+    m_pass_energy = 1e37;
+    m_block_id = qx::FileNamePart(path);
+    if (m_block_id.empty())
+        m_block_id = path;
+    m_sample_id = m_block_id;
+
+    // Header pass: every line before the first data line is a header line.
+    qx::CTextLines lines(m_text, m_line_end, kMaxLine);
+    std::string_view line;
+    double x0 = 0.0, y0 = 0.0;
+    std::size_t data_start = 0;
+    for (;;) {
+        data_start = lines.Position();
+        if (!lines.Next(line))
+            return kNotConverted;
+        if (qx::ScanPair(line, separator, x0, y0) == 2)
+            break;
+        if (lines.LastWasCut())
+            return kNotConverted;
+        ParseHeaderKeyword(std::string(line));
+    }
+
+    // Counting: the data lines run while an abscissa reads.
+    long long points = 1;
+    double x1 = x0;
+    for (;;) {
+        std::size_t pos = 0;
+        double x = 0.0;
+        if (!lines.Next(line) || !qx::ScanNumber(line, pos, x))
+            break;
+        if (points == 1)
+            x1 = x;
+        ++points;
+    }
+    if (points > 100000000)
+        return kBadValue;
+    m_num_points = static_cast<int>(points);
+    m_abscissa_start = x0;
+    if (points > 1)
+        m_abscissa_step = x1 - x0;
+    else if (m_abscissa_step == 0.0)
+        m_abscissa_step = 1.0;
+
+    m_vamas_file = std::make_unique<CVamasFile>();
+    CVamasFile& file = *m_vamas_file;
+    file.GetExperiment().SetExperimentalVariable("Data Set", kUnitsDimensionless);
+    if (!file.SetNumberOfBlocks(1) || file.GetBlock(0) == nullptr) {
+        m_vamas_file.reset();
+        return kNoVamas;
+    }
+    CVamasBlock& block = *file.GetBlock(0);
+    if (m_ordinate_label.empty())
+        m_ordinate_label = "Intensity";
+    block.SetExperimentalVariableValue(m_exp_variable);
+    std::vector<double*> arrays;
+    if (!SetUpVariables(block, {m_ordinate_label, "Transmission"}, m_num_points, arrays)) {
+        m_vamas_file.reset();
+        return kNoVamas;
+    }
+    double* values = arrays[0];
+    double* transmission = arrays[1];
+    std::fill(transmission, transmission + m_num_points, m_transmission);
+
+    // Abscissa: binding energies become kinetic energies on a rising scale.
+    const CInputFilterSettings& s = m_settings;
+    const double excitation = s.FilterExcitationEnergy;
+    bool reversed = false;
+    double start = m_abscissa_start;
+    double step = m_abscissa_step;
+    if (s.FilterIncreasingScale == 0) {
+        if (step < 0.0) {
+            step = -step;
+            start = excitation - m_abscissa_start;
+        } else {
+            start = excitation - (m_abscissa_start + static_cast<double>(m_num_points - 1) * step);
+            reversed = true;
+        }
+    }
+    block.SetAbscissaStart(start);
+    block.SetAbscissaIncrement(step);
+    block.SetAbscissaLabel(m_abscissa_label.empty() ? std::string("Kinetic Energy") : m_abscissa_label);
+    block.SetAbscissaUnits(kUnitsDimensionless);
+    block.SetSignalCollectionTime(m_collection_time);
+    block.SetNumberOfScans(m_num_scans);
+    if (m_pass_energy != 1e37)
+        block.SetAnalyserPassEnergy(m_pass_energy);
+
+    auto axis = [&](const char* label, e_units units) {
+        block.SetAbscissaLabel(label);
+        block.SetAbscissaUnits(units);
+        m_abscissa_label = label;
+    };
+    switch (s.FilterTechniqueState) {
+    case kFTIR:
+        block.SetAnalysisSourceLabel("FTIR");
+        block.SetSourceEnergy(0.0);
+        block.SetTechnique(kTechniqueXPS);
+        axis("Wave Number 1/CM", kUnitsDimensionless);
+        break;
+    case kRaman:
+        block.SetAnalysisSourceLabel("Raman");
+        block.SetSourceEnergy(0.0);
+        block.SetTechnique(kTechniqueXPS);
+        axis("Raman Shift 1/CM", kUnitsDimensionless);
+        break;
+    case kAuger:
+        block.SetAnalysisSourceLabel("Electron Gun");
+        block.SetSourceEnergy(excitation);
+        block.SetTechnique(kTechniqueAESDir);
+        break;
+    case kISS:
+        block.SetAnalysisSourceLabel("Ion Gun");
+        block.SetSourceEnergy(m_ion_energy);
+        block.SetTechnique(6);
+        block.SetAbscissaLabel("Kinetic Energy");
+        block.SetAbscissaUnits(kUnitsEV);
+        block.SetSourceAzimuth(0.0);
+        block.SetSourcePolarAngle(m_source_polar_angle);
+        block.SetAnalyserTakeOffAzimuth(0.0);
+        block.SetAnalyserTakeOffPolarAngle(0.0);
+        block.SetSputteringIonAtomCount(1);
+        block.SetSputteringIonAtomicNumber(static_cast<int>(std::clamp(m_ion_atomic_number, 0.0, 200.0)));
+        if (!m_comment_date.empty())
+            block.AddCommentLine(m_comment_date);
+        if (!m_comment_file.empty())
+            block.AddCommentLine(m_comment_file);
+        break;
+    case kRGA:
+        block.SetAnalysisSourceLabel("RGA");
+        block.SetSourceEnergy(0.0);
+        block.SetTechnique(kTechniqueSIMS);
+        axis("Mass", kUnitsU);
+        break;
+    case kXRD:
+        block.SetAnalysisSourceLabel(s.FilterSourceLabel);
+        block.SetSourceEnergy(excitation);
+        block.SetTechnique(kTechniqueAESDir);
+        axis("Theta", kUnitsDimensionless);
+        break;
+    case kUVVis:
+        block.SetAnalysisSourceLabel("UV_VIS");
+        block.SetSourceEnergy(0.0);
+        block.SetTechnique(kTechniqueAESDir);
+        axis("nm", kUnitsDimensionless);
+        break;
+    case kSynchrotron:
+        block.SetAnalysisSourceLabel("Sync");
+        block.SetSourceEnergy(excitation);
+        block.SetTechnique(kTechniqueAESDir);
+        break;
+    default:
+        block.SetAnalysisSourceLabel(s.FilterSourceLabel);
+        block.SetSourceEnergy(excitation);
+        block.SetTechnique(kTechniqueXPS);
+        break;
+    }
+    block.SetBlockIdentifier(m_block_id);
+    block.SetSampleIdentifier(m_sample_id);
+    block.SetSpeciesLabel(m_species);
+    block.SetTransitionLabel(m_transition);
+    AddCommentPieces(block, m_comment);
+
+    // Ordinates, from the first data line on.
+    lines.Seek(data_start);
+    for (int i = 0; i < m_num_points; ++i) {
+        std::size_t pos = 0;
+        double x = 0.0, y = 0.0;
+        if (!lines.Next(line) || !qx::ScanNumber(line, pos, x) ||
+            (separator != 0 && !qx::SkipChar(line, pos, separator)) || !qx::ScanNumber(line, pos, y)) {
+            m_vamas_file.reset();
+            return kNotConverted;
+        }
+        values[reversed ? m_num_points - 1 - i : i] = y;
+    }
+
+    if (variant == 11) {
+        lines.Seek(0);
+        while (lines.Next(line) && !Has(line, "1: e energy [eV]")) {
+        }
+        while (lines.Next(line)) {
+            const std::string text(line);
+            if (Has(line, "measuring time")) {
+                double t = 0.0, e1 = 0.0, e2 = 0.0;
+                if (qx::Scan(text.c_str(), "measuring time %lg s / E = %lg - %lg eV", &t, &e1, &e2) < 3)
+                    return kNotConverted;
+                if (m_num_points > 1) {
+                    block.SetSignalCollectionTime(t / m_num_points);
+                    block.SetNumberOfScans(1);
+                    m_abscissa_step = (e2 - e1) / (m_num_points - 1);
+                    block.SetAbscissaIncrement(m_abscissa_step);
+                }
+            } else if (Has(line, "beam energy") && m_settings.FilterTechniqueState == kAuger) {
+                double v = 0.0;
+                if (qx::Scan(text.c_str(), "beam energy    %lg kV", &v) < 1)
+                    return kNotConverted;
+                m_settings.FilterExcitationEnergy = v * 1000.0;
+                block.SetSourceEnergy(v * 1000.0);
+            } else {
+                block.AddCommentLine(qx::Trim(line));
+            }
+        }
+        if (m_divide_by_abscissa) {
+            const double a0 = block.GetAbscissaStart();
+            const double da = block.GetAbscissaIncrement();
+            for (int i = 0; i < m_num_points; ++i) {
+                const double a = a0 + i * da;
+                if (std::fabs(a) > 1e-200)
+                    values[i] /= a;
+            }
+        }
+    }
+    return WriteMemberFile(path);
+}

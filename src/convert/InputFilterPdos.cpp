@@ -1,0 +1,122 @@
+// CInputFilter: projected density-of-states tables (hartree energies, one
+// column per projection, one or two spins).
+#include "convert/InputFilter.h"
+
+#include "convert/ConvertPaths.h"
+#include "convert/TextLines.h"
+#include "platform/StringUtil.h"
+#include "vamas/VamasFile.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+constexpr double kEvPerHartree = 27.212;
+
+}  // namespace
+
+int CInputFilter::ConvertProjectedDos(std::string& path)
+{
+    const int read = ReadText(path, SIZE_MAX);
+    if (read != kConverted)
+        return read;
+    qx::CTextLines lines(m_text, m_line_end, kMaxLine);
+    std::string_view line;
+    int points = 0, projections = 0, spins = 0;
+    if (!lines.Next(line) ||
+        qx::Scan(std::string(line).c_str(), " # NEPTS %d NPROJ %d NSPIN %d ", &points, &projections, &spins) != 3)
+        return kNotConverted;
+    std::string_view skipped;
+    if (!lines.Next(skipped) || !lines.Next(skipped))
+        return kNotConverted;
+    m_abscissa_label = "Energy (eV)";
+    if (!lines.Next(line))
+        return kNotConverted;
+    m_ordinate_label = "Intensity";
+    if (line.find("@ YAXIS LABEL") != std::string_view::npos) {
+        std::string label(line.size() > 13 ? line.substr(13) : std::string_view());
+        label.erase(std::remove(label.begin(), label.end(), '"'), label.end());
+        m_ordinate_label = label;
+    }
+    // Spins beyond the second are not read, so they get no blocks.
+    const long long read_spins = std::min(spins, 2);
+    const long long blocks = static_cast<long long>(projections) * read_spins;
+    if (projections < 1 || spins < 1 || blocks > 10000 || points < 1 || points > 100000)
+        return kNotConverted;
+    // Every value takes at least two characters of what remains.
+    std::size_t pos = lines.Position();
+    if (static_cast<long long>(points) * (projections + 1) * read_spins > static_cast<long long>(m_text.size() - pos) / 2 + 1)
+        return kBadValue;
+
+    m_settings.FilterExcitationEnergy = 0.0;
+    m_vamas_file = std::make_unique<CVamasFile>();
+    CVamasFile& file = *m_vamas_file;
+    file.GetExperiment().SetExperimentalVariable("Data Set", kUnitsDimensionless);
+    if (!file.SetNumberOfBlocks(static_cast<int>(blocks))) {
+        m_vamas_file.reset();
+        return kNoVamas;
+    }
+    std::vector<double*> arrays(static_cast<std::size_t>(blocks), nullptr);
+    for (int b = 0; b < blocks; ++b) {
+        CVamasBlock* block = file.GetBlock(b);
+        std::vector<double*> array;
+        if (block == nullptr || !SetUpVariables(*block, {m_ordinate_label}, points, array)) {
+            m_vamas_file.reset();
+            return kNoVamas;
+        }
+        arrays[static_cast<std::size_t>(b)] = array[0];
+    }
+    double e0 = 0.0, e1 = 0.0;
+    for (int spin = 0; spin < read_spins; ++spin) {
+        if (spin == 1) {
+            // The end of the last row's line and one more line are skipped.
+            for (int k = 0; k < 2; ++k) {
+                const std::size_t end = m_text.find(m_line_end, pos);
+                if (end == std::string::npos) {
+                    m_vamas_file.reset();
+                    return kNoVamas;
+                }
+                pos = end + 1;
+            }
+        }
+        for (int i = 0; i < points; ++i) {
+            double energy = 0.0;
+            if (!qx::ScanNumber(m_text, pos, energy)) {
+                m_vamas_file.reset();
+                return kNotConverted;
+            }
+            if (spin == 0 && i == 0)
+                e0 = e1 = energy;
+            else if (spin == 0 && i == 1)
+                e1 = energy;
+            for (int j = 0; j < projections; ++j) {
+                double v = 0.0;
+                if (!qx::ScanNumber(m_text, pos, v)) {
+                    m_vamas_file.reset();
+                    return kNotConverted;
+                }
+                arrays[static_cast<std::size_t>(spin * projections + j)][i] = v;
+            }
+        }
+    }
+    const std::string name = qx::FileNamePart(path);
+    for (int b = 0; b < blocks; ++b) {
+        CVamasBlock& block = *file.GetBlock(b);
+        block.SetAbscissaStart(e0 * kEvPerHartree);
+        block.SetAbscissaIncrement((e1 - e0) * kEvPerHartree);
+        block.SetAbscissaLabel(m_abscissa_label);
+        block.SetAbscissaUnits(kUnitsDimensionless);
+        block.SetSignalCollectionTime(1.0);
+        block.SetNumberOfScans(1);
+        block.SetAnalysisSourceLabel("NONE");
+        block.SetSourceEnergy(m_settings.FilterExcitationEnergy);
+        block.SetTechnique(kTechniqueAESDir);
+        block.SetSampleIdentifier(name);
+        block.SetBlockIdentifier(name);
+        block.SetSpeciesLabel("Col ");
+        block.SetTransitionLabel(qx::Format("%d", b + 1));
+    }
+    return WriteMemberFile(path);
+}

@@ -1,0 +1,261 @@
+// CInputFilter: SpecsLab Prodigy (SpecsLab2) xy text exports.
+#include "convert/InputFilter.h"
+
+#include "convert/ConvertPaths.h"
+#include "convert/TextLines.h"
+#include "platform/StringUtil.h"
+#include "vamas/VamasFile.h"
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+using qx::Has;
+
+namespace {
+
+constexpr int kMaxCurves = 30000;
+
+// The value of a header keyword: the text after the first colon, trimmed.
+std::string KeywordValue(std::string_view line)
+{
+    const std::size_t colon = line.find(':');
+    return colon == std::string_view::npos ? std::string() : qx::Trim(line.substr(colon + 1));
+}
+
+void ReadInt(std::string_view line, int& target)
+{
+    int v = 0;
+    if (qx::Scan(KeywordValue(line).c_str(), " %d ", &v) == 1)
+        target = v;
+}
+
+void ReadReal(std::string_view line, double& target)
+{
+    double v = 0.0;
+    if (qx::Scan(KeywordValue(line).c_str(), " %lg ", &v) == 1)
+        target = v;
+}
+
+// The integer after `key` and the one character that follows it; 0 when none reads.
+int IntAfter(std::string_view text, std::string_view key)
+{
+    const std::size_t at = text.find(key);
+    if (at == std::string_view::npos || at + key.size() + 1 > text.size())
+        return 0;
+    int v = 0;
+    return qx::ParseIntPrefix(text.substr(at + key.size() + 1), v) ? v : 0;
+}
+
+bool IsNumberPair(std::string_view line)
+{
+    double x = 0.0, y = 0.0;
+    return qx::ScanPair(line, 0, x, y) == 2;
+}
+
+}  // namespace
+
+int CInputFilter::ConvertProdigyFile(std::string& path, int /*option*/)
+{
+    const int read = ReadText(path, SIZE_MAX);
+    if (read != kConverted)
+        return read;
+
+    // First pass: count the curves to convert and the lines of the first.
+    bool binding_axis = true, count_rate = true, snapshot = true, scan_mode_seen = false;
+    bool inside_header = false, counting = false, region_seen = false;
+    long long curves = 0, first_curve_lines = 0;
+    {
+        qx::CTextLines lines(m_text, m_line_end, kMaxLine);
+        std::string_view line;
+        while (lines.Next(line)) {
+            if (Has(line, "# Region:") && !inside_header) {
+                inside_header = counting = region_seen = true;
+            } else if (Has(line, "# External Channel Data Cycle:")) {
+                counting = false;
+            } else if (Has(line, "#   Energy Axis:") && !region_seen) {
+                binding_axis = Has(line, "Binding Energy");
+            } else if (Has(line, "#   Count Rate:") && !region_seen) {
+                count_rate = Has(line, "Counts per Second");
+            } else if (Has(line, "# Scan Mode:") && !scan_mode_seen) {
+                scan_mode_seen = true;
+                snapshot = Has(line, "SnapshotFAT");
+            } else if (Has(line, "# ColumnLabels:")) {
+                inside_header = false;
+                if (counting)
+                    ++curves;
+            }
+            if (curves == 1 && counting && IsNumberPair(line))
+                ++first_curve_lines;
+        }
+    }
+    if (curves < 1 || curves > kMaxCurves)
+        return kNotConverted;
+
+    m_vamas_file = std::make_unique<CVamasFile>();
+    CVamasFile& file = *m_vamas_file;
+    CVamasExp& exp = file.GetExperiment();
+    exp.SetExperimentalVariable("Channel", kUnitsDimensionless);
+    exp.AddExperimentalVariable("Scan", kUnitsDimensionless);
+    if (snapshot) {
+        exp.SetScanMode(kScanIrregular);
+        exp.SetExperimentMode(kModeNORM);
+    }
+    if (!file.SetNumberOfBlocks(static_cast<int>(curves))) {
+        m_vamas_file.reset();
+        return kNoVamas;
+    }
+
+    // Second pass: fill one block per counted curve.
+    CInputFilterSettings& s = m_settings;
+    s.FilterExcitationEnergy = 1486.61;
+    std::string source_label = "Sync";
+    int values_per_curve = 0, channel = 0, scan = 0;
+    double region_start = 0.0, pass_energy = 1.0;
+    m_collection_time = 1.0;
+    m_num_scans = 1;
+    m_comment.clear();
+    inside_header = counting = false;
+    const std::string file_name = qx::FileNamePart(path);
+    int filled = 0;
+    qx::CTextLines lines(m_text, m_line_end, kMaxLine);
+    std::string_view line;
+    while (filled < curves && lines.Next(line)) {
+        if (Has(line, "# Region:") && !inside_header) {
+            inside_header = counting = true;
+            m_block_id = line.size() > 10 ? qx::Trim(line.substr(10)) : std::string();
+        } else if (Has(line, "# External Channel Data Cycle:")) {
+            counting = false;
+        } else if (Has(line, "# Cycle:") && (Has(line, "Scan:") || Has(line, "Channel:"))) {
+            std::string_view rest = line;
+            if (Has(line, "Scan:")) {
+                scan = IntAfter(line, "Scan:");
+                const std::size_t cut = line.find("Scan:") + 6;
+                rest = cut < line.size() ? line.substr(cut) : std::string_view();
+            }
+            if (Has(rest, "Channel:"))
+                channel = IntAfter(rest, "Channel:");
+        } else if (Has(line, "# Cycle:") && Has(line, "Curve:")) {
+            channel = IntAfter(line, "Cycle:");
+            scan = IntAfter(line, "Curve:");
+        } else if (Has(line, "# ColumnLabels:")) {
+            inside_header = false;
+            if (!counting)
+                continue;
+            std::string_view skipped;
+            if (!lines.Next(skipped))
+                break;
+            long long points = values_per_curve;
+            if (snapshot && values_per_curve == 1)
+                points = first_curve_lines;
+            // Each point takes a line of the text that remains.
+            if (points < 1 || points > static_cast<long long>(m_text.size() - lines.Position()) / 2 + 1) {
+                m_vamas_file.reset();
+                return kBadValue;
+            }
+            const int n = static_cast<int>(points);
+            CVamasBlock* block = file.GetBlock(filled);
+            if (block == nullptr) {
+                m_vamas_file.reset();
+                return kNoVamas;
+            }
+            block->SetNumberOfExperimentalVariables(2);
+            block->SetExperimentalVariableValueAt(0, channel);
+            block->SetExperimentalVariableValueAt(1, scan);
+            m_num_points = n;
+            std::vector<std::string> labels = {"Intensity", "Transmission"};
+            if (snapshot)
+                labels.insert(labels.begin(), "Kinetic Energy");
+            std::vector<double*> arrays;
+            if (!SetUpVariables(*block, labels, n, arrays)) {
+                m_vamas_file.reset();
+                return kNoVamas;
+            }
+            double* kinetic = snapshot ? arrays[0] : nullptr;
+            double* intensity = arrays[snapshot ? 1 : 0];
+            double* transmission = arrays[snapshot ? 2 : 1];
+
+            block->SetSignalCollectionTime(m_collection_time);
+            block->SetNumberOfScans(m_num_scans);
+            block->SetAnalyserMode(0);
+            block->AddCommentLine(m_comment);
+            std::string label = source_label;
+            if (label == "X-Ray") {
+                if (std::fabs(s.FilterExcitationEnergy - 1486.6) < 2.0)
+                    label = "Al";
+                else if (std::fabs(s.FilterExcitationEnergy - 1253.6) < 2.0)
+                    label = "Mg";
+            }
+            block->SetAnalysisSourceLabel(label);
+            block->SetSourceEnergy(s.FilterExcitationEnergy);
+            block->SetTechnique(kTechniqueXPS);
+            block->SetAnalyserPassEnergy(pass_energy);
+            m_sample_id = file_name;
+            block->SetSampleIdentifier(file_name);
+            block->SetBlockIdentifier(m_block_id);
+            block->SetSpeciesLabel(m_block_id);
+            block->SetTransitionLabel(" ");
+
+            const double factor = count_rate ? m_collection_time * m_num_scans : 1.0;
+            double first_x = 0.0, last_x = 0.0;
+            int got = 0;
+            for (; got < n; ++got) {
+                double x = 0.0, y = 0.0;
+                std::string_view data;
+                if (!lines.Next(data) || qx::ScanPair(data, 0, x, y) != 2)
+                    break;
+                if (kinetic != nullptr)
+                    kinetic[got] = binding_axis ? s.FilterExcitationEnergy - x : x;
+                intensity[got] = y * factor;
+                transmission[got] = 1.0;
+                if (got == 0)
+                    first_x = x;
+                last_x = x;
+            }
+            if (got < n) {
+                // A curve that ends early would write a block of unset values.
+                m_vamas_file.reset();
+                return kBadValue;
+            }
+            double step = n > 1 ? (last_x - first_x) / (n - 1) : 1.0;
+            double start = region_start;
+            if (binding_axis) {
+                start = s.FilterExcitationEnergy - region_start;
+                step = -step;
+            }
+            m_abscissa_start = start;
+            m_abscissa_step = step;
+            m_abscissa_label = "Kinetic Energy";
+            block->SetAbscissaStart(start);
+            block->SetAbscissaIncrement(step);
+            block->SetAbscissaLabel(m_abscissa_label);
+            block->SetAbscissaUnits(kUnitsDimensionless);
+            ++filled;
+        } else if (inside_header) {
+            if (Has(line, "# Analyzer:"))
+                exp.SetInstrumentModelIdentifier(KeywordValue(line));
+            else if (Has(line, "# Comment:"))
+                m_comment = KeywordValue(line);
+            else if (Has(line, "# Source:"))
+                source_label = Has(KeywordValue(line), "Beamline") ? "Sync" : "X-Ray";
+            else if (Has(line, "# Values/Curve:"))
+                ReadInt(line, values_per_curve);
+            else if (Has(line, "# Number of Scans:"))
+                ReadInt(line, m_num_scans);
+            else if (Has(line, "# Dwell Time:"))
+                ReadReal(line, m_collection_time);
+            else if (Has(line, "# Binding Energy:") || Has(line, "# Kinetic Energy:"))
+                ReadReal(line, region_start);
+            else if (Has(line, "# Pass Energy:"))
+                ReadReal(line, pass_energy);
+            else if (Has(line, "# Excitation Energy:"))
+                ReadReal(line, s.FilterExcitationEnergy);
+        }
+    }
+    if (filled < curves) {
+        // Blocks left unfilled would make a truncated file.
+        m_vamas_file.reset();
+        return kNotConverted;
+    }
+    return WriteMemberFile(path);
+}

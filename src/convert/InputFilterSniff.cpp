@@ -1,0 +1,344 @@
+// CInputFilter: recognition of text formats by their first lines, and the
+// two convert entries that act on the recognition code.
+#include "convert/InputFilter.h"
+
+#include "convert/TextLines.h"
+#include "platform/StringUtil.h"
+
+#include <cstdint>
+
+using qx::Has;
+
+namespace {
+
+// Lines the recognition scans, and the bytes of the file it reads for them.
+constexpr int kMaxSniffLines = 1000;
+constexpr std::size_t kSniffBytes = static_cast<std::size_t>(kMaxSniffLines) * (CInputFilter::kMaxLine + 1) + 2;
+
+bool IsJcampVersion(double v)
+{
+    return v == 4.24 || v == 5.0 || v == 6.0;
+}
+
+std::string TrimRightCopy(std::string_view line)
+{
+    return qx::TrimRight(line);
+}
+
+}  // namespace
+
+const char* CInputFilter::UnsupportedFormatName(int code)
+{
+    switch (code) {
+    case 2: return "Region summary files";
+    case 3: return "Infrared #HDR text files";
+    case 4: return "Beamline CATCHER plot files";
+    case 5: return "Beamline MDA text files";
+    case 9: case 15: case 23: return "[Info] region text files";
+    case 12: case 19: return "Kinetic and binding energy column files";
+    case 13: return "Eclipse standard data transfer text files";
+    case 16: return "Tab-separated region export files";
+    case 21: return "Image-stack index files";
+    case 22: return "SES sweep text files";
+    case 28: case 29: return "ToF-SIMS text files";
+    case 30: return "Sectioned KEY/VALUE spectra";
+    case 31: return "EasyView mass-scan files";
+    default: return nullptr;
+    }
+}
+
+int CInputFilter::SniffTextFormat(std::string& path, int pairsOnly, int allowTofText)
+{
+    m_line_end = '\n';
+    m_text.clear();
+    const int read = ReadLeadingLines(path, kMaxSniffLines, kSniffBytes);
+    if (read != kConverted)
+        return read == kNotThisFormat ? 0 : 1;
+
+    // Line ends: a CR inside the first LF-ended line (or a first line too
+    // long to end) means lines end in a CR alone.
+    {
+        qx::CTextLines first(m_text, '\n', kMaxLine);
+        std::string_view line;
+        if (first.Next(line)) {
+            const std::size_t cr = line.find('\r');
+            if (first.LastWasCut() || cr != std::string_view::npos)
+                m_line_end = '\r';
+        }
+    }
+
+    qx::CTextLines lines(m_text, m_line_end, kMaxLine);
+    std::string first_lower;
+    int scan_flag = 0, summary = 0, infrared = 0, plot = 0, mda = 0, label = 0, info = 0, iss = 0;
+    int dataset = 0, energy = 0, names = 0, gas = 0, absorbance = 0;
+    int blank_pairs = 0, comma_pairs = 0;
+    long long last_tested = -1;
+    std::string_view line;
+    for (long long index = 0; index < kMaxSniffLines && lines.Next(line); ++index) {
+        if (index == 0)
+            first_lower = qx::ToLower(line);
+        if (Has(line, "##TITLE="))
+            continue;
+        if ((Has(line, "SpecsLab Prodigy") || Has(line, "SpecsLab2")) && Has(line, "# Created by:"))
+            return 27;
+        if (Has(line, "KEY") && Has(line, "VALUE"))
+            return 30;
+        if (Has(line, "Software version") && Has(line, "EasyView"))
+            return 31;
+        if (Has(line, "MBS A1Soft"))
+            return 32;
+        if (Has(line, "##JCAMP-DX=") || Has(line, "##JCAMPDX=")) {
+            const std::string text(line.substr(line.find("##")));
+            double v = 0.0;
+            if (qx::Scan(text.c_str(), "##JCAMP-DX=%lg", &v) == 1 || qx::Scan(text.c_str(), "##JCAMPDX=%lg", &v) == 1)
+                if (IsJcampVersion(v))
+                    return 1;
+            continue;
+        }
+        if (Has(line, "##JCAMP_DX=")) {
+            const std::string text(line.substr(line.find("##JCAMP_DX=")));
+            double v = 0.0;
+            if (qx::Scan(text.c_str(), "##JCAMP_DX=%lg", &v) == 1 && IsJcampVersion(v))
+                return 1;
+            continue;
+        }
+        if (Has(line, "#S")) {
+            scan_flag = 1;
+            continue;
+        }
+        if (Has(line, "#D") && scan_flag == 1) {
+            scan_flag = 2;
+            continue;
+        }
+        if (Has(line, "#N") && scan_flag == 2)
+            return 24;
+        if (Has(line, ";  Scan Summary")) {
+            summary = 1;
+            continue;
+        }
+        if (Has(line, ";  Aq. Start:") && summary)
+            return 2;
+        if (Has(line, "PE IR")) {
+            infrared = 1;
+            continue;
+        }
+        if (Has(line, "#HDR") && infrared)
+            return 3;
+        if (Has(line, "; VERSION: CATCHER_V1")) {
+            plot = 1;
+            continue;
+        }
+        if (Has(line, "; PVNAME") && plot)
+            return 4;
+        if (Has(line, "# MDA File Version = ")) {
+            mda = 1;
+            continue;
+        }
+        if (Has(line, "PV: name") && mda)
+            return 5;
+        if (Has(line, "YLabel,")) {
+            m_ordinate_label = line.size() > 7 ? std::string(line.substr(7)) : std::string();
+            label = 1;
+            continue;
+        }
+        if (Has(line, "PeakDirection,") && label)
+            return 8;
+        if (Has(line, "[Info]")) {
+            info = 1;
+            continue;
+        }
+        if (Has(line, "Version=1.2.2") && info)
+            return 9;
+        if (Has(line, "Version=1.3.1") && info)
+            return 23;
+        if (Has(line, "Detector First X-Channel") && info)
+            return 15;
+        if (Has(line, "SES Wrapper Version=2.3.2"))
+            return 22;
+        if (Has(line, "CSIRO-ISS")) {
+            iss = 1;
+            continue;
+        }
+        if (iss == 2) {
+            m_comment = TrimRightCopy(line);
+            return 10;
+        }
+        if (Has(line, "Sweep Time:") && iss == 1) {
+            const std::string text(line);
+            double a = 0.0, b = 0.0, c = 0.0;
+            if (qx::Scan(text.c_str(), "Start Energy:  %lg eV, Stop Energy: %lg eV, Sweep Time: %lg S ", &a, &b, &c) != 3)
+                return 0;
+            m_abscissa_start = a;
+            m_abscissa_end = b;
+            m_collection_time = c;
+            continue;
+        }
+        if (Has(line, "Date:") && iss == 1) {
+            m_comment_date = TrimRightCopy(line);
+            continue;
+        }
+        if (Has(line, "Filename:") && iss == 1) {
+            m_comment_file = TrimRightCopy(line);
+            continue;
+        }
+        const bool argon = Has(line, "Ion Species: Ar");
+        if ((argon || Has(line, "Ion Species: He")) && iss == 1) {
+            const std::string text(line);
+            double e = 0.0, angle = 0.0;
+            const char* format = argon ? "Ion Energy: %lg, Ion Species: Ar, Scattering Angle: %lg "
+                                       : "Ion Energy: %lg, Ion Species: He, Scattering Angle: %lg ";
+            if (qx::Scan(text.c_str(), format, &e, &angle) != 2)
+                return 0;
+            m_ion_energy = e;
+            m_source_polar_angle = 180.0 - angle;
+            m_ion_atomic_number = argon ? 18.0 : 2.0;
+            iss = 2;
+            continue;
+        }
+        if (Has(line, "Spectra ASCII data for data set..."))
+            return 12;
+        if (Has(line, "Dataset")) {
+            ++dataset;
+            continue;
+        }
+        if (Has(line, "Dwell Time (s)") && dataset == 1) {
+            dataset = 2;
+            continue;
+        }
+        if (Has(line, "Number of sweeps") && dataset == 2)
+            return 19;
+        if (Has(line, "Region") && Has(line, "CAE") && Has(line, "CRR") && Has(line, "Divide by Ten"))
+            return 16;
+        if (Has(line, "ImageNum_") && Has(line, "STV_") && Has(line, "MOBJ_") && Has(line, "Mesh_"))
+            return 21;
+        if (Has(line, "1: e energy [eV]")) {
+            energy = 1;
+            continue;
+        }
+        const bool en = Has(line, "2: E*N(E) [arb. units]");
+        if ((en || Has(line, "2: N(E)")) && energy) {
+            if (en && Has(first_lower, "frr")) {
+                m_settings.FilterTechniqueState = kAuger;
+                m_settings.FilterIncreasingScale = 1;
+                m_abscissa_label = "Kinetic Energy";
+            } else {
+                if (en)
+                    m_divide_by_abscissa = 1;
+                const bool mg = Has(first_lower, "mg anode");
+                m_settings.FilterTechniqueState = kXPS;
+                m_settings.FilterIncreasingScale = 0;
+                m_abscissa_label = "Binding Energy";
+                m_settings.FilterExcitationEnergy = mg ? 1253.6 : 1486.6;
+                m_settings.FilterSourceLabel = mg ? "Mg" : "Al";
+            }
+            return 11;
+        }
+        if (Has(line, "Eclipse Standard Data Transfer Format"))
+            return 13;
+        if (Has(line, "Acquisition Name:") || Has(line, "Spectrum Name:")) {
+            ++names;
+            continue;
+        }
+        if (Has(line, "Primary Energy:") && names == 2)
+            return 14;
+        if (Has(line, "Software Version,") && gas)
+            return 17;
+        if (Has(line, "Residual Gas Analyzer Software")) {
+            gas = 1;
+            continue;
+        }
+        if (Has(line, "# NEPTS") && Has(line, "NPROJ") && Has(line, "NSPIN")) {
+            const std::string text(line);
+            int a = 0, b = 0, c = 0;
+            if (qx::Scan(text.c_str(), " # NEPTS %d NPROJ %d NSPIN %d ", &a, &b, &c) == 3)
+                return 20;
+            continue;
+        }
+        if (Has(line, "#X") && Has(line, "#Y") && Has(line, "#Wave") && Has(line, "#Intensity"))
+            return 26;
+        if (Has(line, "UV/Vis/NIR")) {
+            absorbance = 1;
+            continue;
+        }
+        if (Has(line, "nm;A") && absorbance)
+            return 25;
+        if (pairsOnly) {
+            double x = 0.0, y = 0.0;
+            const bool follows = last_tested == index - 1;
+            if (qx::ScanPair(line, 0, x, y) == 2) {
+                blank_pairs = follows ? blank_pairs + 1 : 0;
+            } else {
+                blank_pairs = 0;
+                if (qx::ScanPair(line, ',', x, y) == 2)
+                    comma_pairs = follows ? comma_pairs + 1 : 0;
+                else
+                    comma_pairs = 0;
+            }
+            last_tested = index;
+            if (comma_pairs > 5)
+                return 7;
+            if (blank_pairs > 5)
+                return 6;
+            continue;
+        }
+        if (allowTofText) {
+            if (m_settings.FilterTechniqueState == kTofUniformBins)
+                return 28;
+            if (m_settings.FilterTechniqueState == kTofTimeBins)
+                return 29;
+        }
+        if (lines.LastWasCut())
+            break;
+    }
+    return 0;
+}
+
+int CInputFilter::ConvertSniffedTextFile(std::string& path, int allowTofText)
+{
+    m_unsupported_format.clear();
+    const int code = SniffTextFormat(path, 0, allowTofText);
+    switch (code) {
+    case 1:
+        return ConvertJcampDx(path);
+    case 8:
+        m_settings.FilterTechniqueState = kFTIR;
+        return ConvertPairedData(path, 7, 7);
+    case 10:
+        m_settings.FilterTechniqueState = kISS;
+        m_settings.FilterIncreasingScale = 1;
+        return ConvertPairedData(path, 7, 7);
+    case 11:
+        return ConvertPairedData(path, 6, 11);
+    case 17:
+        m_settings.FilterTechniqueState = kRGA;
+        m_settings.FilterIncreasingScale = 1;
+        return ConvertPairedData(path, 7, 7);
+    case 25:
+        m_settings.FilterTechniqueState = kUVVis;
+        m_settings.FilterIncreasingScale = 1;
+        m_ordinate_label = "Absorbance";
+        return ConvertPairedData(path, 25, 25);
+    case 14:
+        return ConvertAcquisitionFile(path);
+    case 20:
+        return ConvertProjectedDos(path);
+    case 24:
+        return ConvertScanFile(path);
+    case 27:
+        return ConvertProdigyFile(path, 1);
+    case 32:
+        return ConvertA1SoftFile(path);
+    default:
+        if (const char* name = UnsupportedFormatName(code))
+            m_unsupported_format = name;
+        return kNotConverted;
+    }
+}
+
+int CInputFilter::ConvertSniffedPairsFile(std::string& path)
+{
+    const int code = SniffTextFormat(path, 1, 0);
+    if (code == 6 || code == 7)
+        return ConvertPairedData(path, code, code);
+    return kNotConverted;
+}

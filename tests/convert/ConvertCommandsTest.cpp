@@ -1,0 +1,146 @@
+// The convert and merge commands, run headless: file dialogs answered by
+// the test, the application shell replaced by a recording host.
+#include "convert/ConvertCommands.h"
+
+#include "ConvertFixtures.h"
+#include "convert/ConvertDispatcher.h"
+#include "platform/headless/HeadlessDesktop.h"
+
+namespace {
+
+struct RecordingHost : IConversionHost {
+    void OpenVamasDocument(const std::string& path) override { opened.push_back(path); }
+    void MergeIntoNewDocument(const std::vector<std::string>& paths, bool byExpVariable, bool labels) override
+    {
+        merged = paths;
+        by_variable = byExpVariable;
+        row_labels = labels;
+    }
+    std::vector<std::string> opened;
+    std::vector<std::string> merged;
+    bool by_variable = true;
+    bool row_labels = false;
+};
+
+class ConvertCommands : public ::testing::Test {
+protected:
+    ConvertCommands() { qx::SetDesktop(&desktop); }
+    ~ConvertCommands() override { qx::SetDesktop(nullptr); }
+
+    std::vector<std::string> Names(const std::vector<std::string>& paths)
+    {
+        std::vector<std::string> out;
+        for (const std::string& p : paths)
+            out.push_back(p.substr(p.find_last_of('/') + 1));
+        return out;
+    }
+    const qx::DesktopCall* FindCall(const std::string& kind)
+    {
+        calls = desktop.Calls();
+        for (const auto& call : calls)
+            if (call.kind == kind)
+                return &call;
+        return nullptr;
+    }
+
+    CQuorXPSApp app;
+    qx::CHeadlessDesktop desktop;
+    qxtest::CTempDir dir;
+    CConvertDispatcher dispatcher;
+    RecordingHost host;
+    CConvertCommands commands{dispatcher, host};
+    std::vector<qx::DesktopCall> calls;
+};
+
+TEST_F(ConvertCommands, ConvertSortsWithoutRegardToCaseAndKeepsTheNames)
+{
+    desktop.QueueOpenFiles({dir.Write("B.vms", "x"), dir.Write("a.vms", "x"), "", dir.Write("C.vms", "x")});
+    commands.ConvertFiles(0);
+    EXPECT_EQ(Names(host.opened), (std::vector<std::string>{"a.vms", "B.vms", "C.vms"}));
+    const qx::DesktopCall* dialog = FindCall("OpenFiles");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->text, "Convert to VAMAS file");
+    EXPECT_EQ(dialog->caption, CConvertCommands::kConvertFilter);
+}
+
+TEST_F(ConvertCommands, ConvertedFilesOpenUnderTheirOutputName)
+{
+    std::string pairs;
+    for (int i = 0; i < 8; ++i)
+        pairs += std::to_string(i) + " 1\n";
+    desktop.QueueOpenFiles({dir.Write("run.txt", pairs)});
+    commands.ConvertFiles(0);
+    EXPECT_EQ(Names(host.opened), (std::vector<std::string>{"run.txt.vms"}));
+}
+
+TEST_F(ConvertCommands, AnUnsupportedFormatIsSaidSoAndNotOpened)
+{
+    desktop.QueueOpenFiles({dir.Write("m.spe", "binary"), dir.Write("ok.vms", "x")});
+    commands.ConvertFiles(0);
+    EXPECT_EQ(Names(host.opened), (std::vector<std::string>{"ok.vms"}));
+    const qx::DesktopCall* box = FindCall("MessageBox");
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(box->text.find("not supported yet"), std::string::npos);
+}
+
+TEST_F(ConvertCommands, AnAvantageFolderFileSwitchesOpeningOff)
+{
+    desktop.QueueOpenFiles({dir.Write("a.vms", "x"), dir.Write("x.vvg", "x")});
+    commands.ConvertFiles(0);
+    EXPECT_TRUE(host.opened.empty());
+}
+
+TEST_F(ConvertCommands, ConvertAndMergeSortsByteWiseAndAsksAboutRowLabels)
+{
+    desktop.QueueOpenFiles({dir.Write("B.vms", "x"), dir.Write("a.vms", "x"), dir.Write("C.vms", "x")});
+    desktop.QueueAnswer(qx::MsgAnswer::No);
+    commands.OnConvertAndMerge();
+    EXPECT_EQ(Names(host.merged), (std::vector<std::string>{"B.vms", "C.vms", "a.vms"}));
+    EXPECT_FALSE(host.by_variable);
+    EXPECT_FALSE(host.row_labels);
+    const qx::DesktopCall* box = FindCall("MessageBox");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text, "Transfer existing row labels?");
+    EXPECT_EQ(box->buttons, qx::MsgButtons::YesNo);
+}
+
+TEST_F(ConvertCommands, ConvertAndMergeStopsWhenAConversionFails)
+{
+    desktop.QueueOpenFiles({dir.Write("a.vms", "x"), dir.Write("b.spe", "x")});
+    commands.OnConvertAndMerge();
+    EXPECT_TRUE(host.merged.empty());
+    EXPECT_TRUE(host.opened.empty());
+}
+
+TEST_F(ConvertCommands, OpenAndMergeOpensOneFileWithoutAsking)
+{
+    desktop.QueueOpenFiles({dir.Write("one.vms", "x")});
+    commands.OnOpenAndMerge();
+    EXPECT_EQ(Names(host.opened), (std::vector<std::string>{"one.vms"}));
+    EXPECT_EQ(FindCall("MessageBox"), nullptr);
+    const qx::DesktopCall* dialog = FindCall("OpenFiles");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->text, "Merge VAMAS files");
+    EXPECT_EQ(dialog->caption, CConvertCommands::kMergeFilter);
+}
+
+TEST_F(ConvertCommands, CancelDoesNothing)
+{
+    desktop.QueueCancel();
+    commands.ConvertFiles(0);
+    desktop.QueueCancel();
+    commands.OnOpenAndMerge();
+    EXPECT_TRUE(host.opened.empty());
+    EXPECT_TRUE(host.merged.empty());
+}
+
+TEST(SortPaths, StableAndCaseBlindOnlyWhenAsked)
+{
+    std::vector<std::string> paths = {"b", "A", "a", "B", "c"};
+    CConvertCommands::SortPaths(paths, true);
+    EXPECT_EQ(paths, (std::vector<std::string>{"A", "a", "b", "B", "c"}));
+    CConvertCommands::SortPaths(paths, false);
+    EXPECT_EQ(paths, (std::vector<std::string>{"A", "B", "a", "b", "c"}));
+}
+
+}  // namespace

@@ -1,0 +1,266 @@
+// The conversion dispatcher: every row of the extension table, the rules
+// before it, content recognition first, and readers that are not built.
+#include "convert/ConvertDispatcher.h"
+
+#include "ConvertFixtures.h"
+
+#include <filesystem>
+#include <set>
+
+namespace {
+
+using Outcome = CConvertDispatcher::Outcome;
+
+struct Called {
+    std::string reader;
+    int mode = 0;
+    int mode2 = 0;
+    bool calibration = false;
+};
+
+class Dispatcher : public ::testing::Test {
+protected:
+    // Registers every reader the tables name; each records its call and
+    // returns `result`, leaving `path + ".out"` as its output.
+    void RegisterAll(int result = 1)
+    {
+        std::set<std::string> names;
+        for (const auto* table : {&CConvertDispatcher::ExtensionTable(), &CConvertDispatcher::ListFileTable()})
+            for (const auto& row : *table)
+                names.insert(row.readers.begin(), row.readers.end());
+        names.insert("CNistSTDFiles::ConvertIgorText");
+        names.insert("CScientaDOS::Convert");
+        names.insert("CRBDFile::ConvertTxt");
+        for (const std::string& name : names)
+            dispatcher.RegisterReader(name, [this, name, result](CReaderCall& call) {
+                calls.push_back({name, call.mode, call.mode2, call.calibration});
+                call.output = call.path + ".out";
+                return result;
+            });
+    }
+    std::string File(const std::string& name, const std::string& content = "not a known format\n")
+    {
+        return dir.Write(name, content);
+    }
+
+    CQuorXPSApp app;
+    qxtest::CTempDir dir;
+    CConvertDispatcher dispatcher;
+    std::vector<Called> calls;
+};
+
+TEST_F(Dispatcher, EveryLiteralFindsItsOwnRow)
+{
+    for (const auto& row : CConvertDispatcher::ExtensionTable())
+        for (const std::string& literal : row.literals) {
+            const auto* found = CConvertDispatcher::FindRow(CConvertDispatcher::ShortExtension("x" + literal));
+            ASSERT_NE(found, nullptr) << literal;
+            EXPECT_EQ(found, &row) << literal << " found row " << found->number << " before row " << row.number;
+        }
+}
+
+TEST_F(Dispatcher, EveryRowWithoutItsReaderSaysNotSupportedYet)
+{
+    for (const auto& row : CConvertDispatcher::ExtensionTable()) {
+        std::string path = File("x" + row.literals.front());
+        const std::string before = path;
+        EXPECT_EQ(dispatcher.ConvertFile(path, 0, 0), 0) << row.number;
+        EXPECT_NE(dispatcher.GetLastMessage().find("not supported yet"), std::string::npos) << row.number;
+        EXPECT_EQ(app.m_last_error_text, dispatcher.GetLastMessage()) << row.number;
+        EXPECT_EQ(path, before) << row.number;
+        std::filesystem::remove(before);
+    }
+}
+
+TEST_F(Dispatcher, EveryRowRunsItsReaderWithItsMode)
+{
+    RegisterAll();
+    for (const auto& row : CConvertDispatcher::ExtensionTable()) {
+        if (row.number == 84)
+            continue;  // the Avantage folder rules come with their reader
+        calls.clear();
+        std::string path = File("x" + row.literals.back());
+        const std::string before = path;
+        EXPECT_EQ(dispatcher.ConvertFile(path, 0, 0), 1) << row.number;
+        ASSERT_FALSE(calls.empty()) << row.number;
+        const std::string expected_reader = row.number == 28 ? row.readers[1] : row.readers.front();
+        EXPECT_EQ(calls.front().reader, expected_reader) << row.number;
+        EXPECT_EQ(calls.front().mode, row.mode) << row.number;
+        EXPECT_EQ(calls.front().mode2, row.mode2) << row.number;
+        std::string expected_path = before;
+        switch (row.outcome) {
+        case Outcome::kZeroOnFailureAppendVms: expected_path = before + ".vms"; break;
+        case Outcome::kZeroOnFailureOutput: expected_path = before + ".out"; break;
+        case Outcome::kZeroOnFailureEmpty: expected_path.clear(); break;
+        default: break;
+        }
+        if (row.number == 1)
+            expected_path = before + ".out";
+        EXPECT_EQ(path, expected_path) << row.number;
+        std::filesystem::remove(before);
+    }
+}
+
+TEST_F(Dispatcher, ReaderFailureGivesZeroExceptWhereNotConsulted)
+{
+    RegisterAll(0);
+    for (const auto& row : CConvertDispatcher::ExtensionTable()) {
+        if (row.number == 84)
+            continue;
+        std::string path = File("x" + row.literals.front());
+        const bool consulted = row.outcome != Outcome::kNotConsulted && row.number != 11;
+        EXPECT_EQ(dispatcher.ConvertFile(path, 0, 0), consulted ? 0 : 1) << row.number;
+        std::filesystem::remove(dir.Path("x" + row.literals.front()));
+    }
+}
+
+TEST_F(Dispatcher, RulesBeforeTheTable)
+{
+    RegisterAll();
+    std::filesystem::create_directories(dir.Path("a/SPECIFIC"));
+    std::filesystem::create_directories(dir.Path("a/specific"));
+    std::filesystem::create_directories(dir.Path("b/run.1"));
+    struct Case {
+        std::string name;  // inside the temporary folder
+        int list_only;
+        const char* reader;  // "" for none
+        int mode;
+        int result;
+        std::string path_suffix;  // what the path becomes, after the folder
+    };
+    const Case cases[] = {
+        {"run.1", 0, "CQueshFile::Convert", 12, 1, "run.1"},
+        {"run.12", 0, "CQueshFile::Convert", 12, 1, "run.12"},
+        {"scan.dta", 0, "CASCIIColumnsFile::ConvertDt", 0, 1, "scan.dta"},
+        {"scan.dts", 0, "CEclipseDir::Convert", 0, 1, "scan.dts"},
+        {"a.calibration", 0, "CPlinexFile::ConvertDataset", 1, 1, "a.calibration.out"},
+        {"p.dp_ascii", 0, "CCamecaASCIIFile::Convert", 0, 1, "p.dp_ascii.vms"},
+        {"p.DP_ASCII", 0, "CCamecaASCIIFile::Convert", 0, 1, "p.DP_ASCII.vms"},
+        {"p.dp_asc", 0, "CCamecaASCIIFile::Convert", 1, 1, "p.dp_asc.vms"},
+        {"p.Dp_Ascii", 0, "", 0, 1, "p.Dp_Ascii"},
+        {"m.Spe", 0, "CPHIBinaryFile::ConvertMultiPak", 0, 1, "m.Spe"},
+        {"sample.vms", 0, "", 0, 1, "sample.vms"},
+        {"noextension", 0, "", 0, 1, "noextension"},
+        {"b/run.1/data", 0, "", 0, 1, "b/run.1/data"},
+        {"scan_allx", 0, "CNistSTDFiles::ConvertIgorText", 0, 1, "scan_allx"},
+        {"scan_allx.dat", 0, "CNistSTDFiles::ConvertIgorText", 0, 1, "scan_allx.dat"},
+        {"a/SPECIFIC/x", 0, "CScientaDOS::Convert", 0, 1, "a/SPECIFIC/x.dos"},
+        {"a/specific/x.bin", 0, "CScientaDOS::Convert", 0, 1, "a/specific/x.bin.dos"},
+        {"a/specific/x.dos", 0, "CScientaDOS::Convert", 0, 1, "a/specific/x.dos"},
+        {"t.bin", 0, "CBinaryFile::ConvertBin", 0, 1, "t.bin"},
+        {"l.GRD", 1, "CTRIFTFile::ConvertGrd", 0, 1, "l.GRD"},
+        {"l.grd2", 1, "", 0, 0, "l.grd2"},
+        {"l.txt", 1, "", 0, 0, "l.txt"},
+        {"nodot", 1, "", 0, 0, "nodot"},
+        {"l.spc", 1, "CTRIFTFile::ConvertSpcSpectrum", 0, 1, "l.spc"},
+    };
+    for (const Case& c : cases) {
+        calls.clear();
+        std::string path = File(c.name);
+        EXPECT_EQ(dispatcher.ConvertFile(path, c.list_only, 0), c.result) << c.name;
+        EXPECT_EQ(path, dir.Path(c.path_suffix)) << c.name;
+        if (*c.reader == '\0') {
+            EXPECT_TRUE(calls.empty()) << c.name << " ran " << (calls.empty() ? "" : calls.front().reader);
+        } else {
+            ASSERT_EQ(calls.size(), 1u) << c.name;
+            EXPECT_EQ(calls.front().reader, c.reader) << c.name;
+            EXPECT_EQ(calls.front().mode, c.mode) << c.name;
+        }
+    }
+    std::string empty;
+    EXPECT_EQ(dispatcher.ConvertFile(empty, 0, 0), 0);
+    EXPECT_TRUE(calls.size() <= 1u);
+}
+
+TEST_F(Dispatcher, DatasetTwoPasses)
+{
+    struct Case {
+        const char* name;
+        int first_result, first_count, second_result, second_count;
+        int expected;
+        const char* output;  // which pass's output the path names
+    };
+    const Case cases[] = {
+        {"one pass", 1, 0, 0, 0, 1, "first"},
+        {"second pass done", 1, 2, 1, 0, 1, "second"},
+        {"second pass wants more", 1, 2, 1, 1, 1, "first"},
+        {"second pass fails", 1, 2, 0, 0, 0, "first"},
+        {"first fails, no count", 0, 0, 0, 0, 0, ""},
+        {"first fails, second runs", 0, 3, 1, 0, 1, "second"},
+    };
+    for (const Case& c : cases) {
+        CConvertDispatcher d;
+        int pass = 0;
+        d.RegisterReader("CPlinexFile::ConvertDataset", [&](CReaderCall& call) {
+            ++pass;
+            EXPECT_EQ(call.mode, pass) << c.name;
+            call.output = pass == 1 ? "first" : "second";
+            call.count = pass == 1 ? c.first_count : c.second_count;
+            return pass == 1 ? c.first_result : c.second_result;
+        });
+        std::string path = File("d.pzr");
+        EXPECT_EQ(d.ConvertFile(path, 0, 0), c.expected) << c.name;
+        if (c.expected == 1) {
+            EXPECT_EQ(path, c.output) << c.name;
+        }
+    }
+}
+
+TEST_F(Dispatcher, ContentComesFirst)
+{
+    RegisterAll();
+    // A Prodigy export named .txt is converted by the input filter.
+    std::string xy = File("export.txt", "# Created by: SpecsLab2\n# Scan Mode: FixedAnalyzerTransmission\n"
+                                        "# Region: A\n# Values/Curve: 2\n# ColumnLabels: e c\n#\n10 1\n9 2\n");
+    EXPECT_EQ(dispatcher.ConvertFile(xy, 0, 0), 1);
+    EXPECT_EQ(xy, dir.Path("export.txt.vms"));
+    EXPECT_TRUE(calls.empty());
+    // A format known by content but not built stops with a message.
+    std::string scan = File("mass.spe", "Software version 2, EasyView\n");
+    EXPECT_EQ(dispatcher.ConvertFile(scan, 0, 0), 0);
+    EXPECT_NE(dispatcher.GetLastMessage().find("not supported yet"), std::string::npos);
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(Dispatcher, TextFilesFallBackToNumberPairs)
+{
+    std::string pairs;
+    for (int i = 0; i < 8; ++i)
+        pairs += std::to_string(i) + " " + std::to_string(i * i) + "\n";
+    std::string path = File("pairs.txt", pairs);
+    EXPECT_EQ(dispatcher.ConvertFile(path, 0, 0), 1);
+    EXPECT_EQ(path, dir.Path("pairs.txt.vms"));
+    EXPECT_TRUE(convtest::ReadVamas(path));
+
+    // With the text reader registered it runs first; its failure restores the path.
+    int rbd_calls = 0;
+    dispatcher.RegisterReader("CRBDFile::ConvertTxt", [&](CReaderCall& call) {
+        ++rbd_calls;
+        call.path = "changed";
+        return 0;
+    });
+    std::string again = File("pairs2.txt", pairs);
+    EXPECT_EQ(dispatcher.ConvertFile(again, 0, 0), 1);
+    EXPECT_EQ(rbd_calls, 1);
+    EXPECT_EQ(again, dir.Path("pairs2.txt.vms"));
+    std::string other = File("other.txt", "words\n");
+    EXPECT_EQ(dispatcher.ConvertFile(other, 0, 0), 0);
+    EXPECT_EQ(other, dir.Path("other.txt"));
+}
+
+TEST_F(Dispatcher, SettingsCarryFromOneFileToTheNext)
+{
+    std::string rga = File("rga.csv", "Residual Gas Analyzer Software\nSoftware Version, 3\n1, 5\n2, 6\n");
+    ASSERT_EQ(dispatcher.ConvertFile(rga, 0, 0), 1);
+    EXPECT_EQ(dispatcher.GetFilterSettings().FilterTechniqueState, 5);
+    std::string pairs;
+    for (int i = 0; i < 8; ++i)
+        pairs += std::to_string(i) + " 1\n";
+    std::string next = File("next.txt", pairs);
+    ASSERT_EQ(dispatcher.ConvertFile(next, 0, 0), 1);
+    auto file = convtest::ReadVamas(next);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->GetBlock(0)->GetTechnique(), kTechniqueSIMS);
+}
+
+}  // namespace

@@ -1,0 +1,234 @@
+// JCAMP-DX: the ASDF forms decoded as the specification gives them, the
+// header records, infrared and NMR tables.
+#include "convert/InputFilter.h"
+
+#include "ConvertFixtures.h"
+
+#include <filesystem>
+
+namespace {
+
+using convtest::ReadVamas;
+
+// The ordinates encoded in every form by tests/tools/jcamp_asdf.py.
+const std::vector<double> kY = {0, 0, 0, 5, 12, 30, 30, 30, 30, -4, -25, -25, 100, 1234, 1233, 1232, 1232, 1232, 7, -9};
+
+struct Form {
+    const char* name;
+    std::vector<std::string> lines;
+};
+
+const Form kForms[] = {
+    {"AFFN", {"119 0 0 0 5 12 30", "113 30 30 30 -4 -25 -25", "107 100 1234 1233 1232 1232 1232", "101 7 -9"}},
+    {"PAC", {"119+0+0+0+5+12+30", "113+30+30+30-4-25-25", "107+100+1234+1233+1232+1232+1232", "101+7-9"}},
+    {"SQZ", {"119@@@EA2C0", "113C0C0C0db5b5", "107A00A234A233A232A232A232", "101Gi"}},
+    {"DIF", {"119@%%NPJ8%", "113C0%%l4k1%J25", "107A00J134jj%%j225", "101Gj6", "100i"}},
+    {"DIFDUP", {"119@%TNPJ8%", "113C0%Tl4k1%J25", "107A00J134jT%Tj225", "101Gj6", "100i"}},
+};
+
+std::string XyFile(const std::vector<std::string>& lines, const std::string& extra = "")
+{
+    std::string text = "##TITLE=test table\n##JCAMP-DX=4.24\n##DATA TYPE=INFRARED SPECTRUM\n##XUNITS=1/CM\n"
+                       "##YUNITS=ABSORBANCE\n##FIRSTX=119\n##LASTX=100\n##YFACTOR=1\n##NPOINTS=20\n" + extra +
+                       "##XYDATA=(X++(Y..Y))\n";
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text + "##END=\n";
+}
+
+class Jcamp : public ::testing::Test {
+protected:
+    int Convert(std::string& path)
+    {
+        CInputFilter filter(settings);
+        return filter.ConvertSniffedTextFile(path, 0);
+    }
+    std::vector<double> Ordinates(CVamasFile& file, int block)
+    {
+        std::vector<double> x, y;
+        convtest::BlockXY(*file.GetBlock(block), x, y);
+        return y;
+    }
+
+    CQuorXPSApp app;
+    qxtest::CTempDir dir;
+    CInputFilterSettings settings;
+};
+
+TEST_F(Jcamp, EveryAsdfFormDecodesToTheSameOrdinates)
+{
+    for (const Form& form : kForms) {
+        std::string path = dir.Write("t.dx", XyFile(form.lines));
+        ASSERT_EQ(Convert(path), CInputFilter::kConverted) << form.name;
+        auto file = ReadVamas(path);
+        ASSERT_TRUE(file) << form.name;
+        ASSERT_EQ(file->GetNumberOfBlocks(), 1);
+        EXPECT_EQ(Ordinates(*file, 0), kY) << form.name;
+        CVamasBlock& block = *file->GetBlock(0);
+        EXPECT_EQ(block.GetAbscissaLabel(), "Wave Number 1/CM");
+        std::string source;
+        block.GetAnalysisSourceLabel(source);
+        EXPECT_EQ(source, "FTIR");
+    }
+    EXPECT_EQ(settings.FilterTechniqueState, CInputFilter::kFTIR);
+}
+
+TEST_F(Jcamp, DupAndSqzDifOperations)
+{
+    struct Case {
+        const char* line;
+        const char* expanded;
+        int groups;
+    };
+    const Case dups[] = {
+        {"100A1T", "100A1A1", 1},
+        {"100A1S", "100A1", 1},
+        {"100J1s", "100J1J1J1J1J1J1J1J1J1", 1},
+        {"100J1S0", "100J1J1J1J1J1J1J1J1J1J1", 1},
+        {"100@%T%", "100@%%%", 1},
+        {"1 2 3", "1 2 3", 0},
+    };
+    for (const Case& c : dups) {
+        std::string out;
+        EXPECT_EQ(CInputFilter::ExpandDup(c.line, out), c.groups) << c.line;
+        EXPECT_EQ(out, c.expanded) << c.line;
+    }
+    std::string out;
+    EXPECT_EQ(CInputFilter::DecodeSqzDif("100A0JJj", out, 0), 1);
+    EXPECT_EQ(out, "100+10+11+12");
+    EXPECT_EQ(CInputFilter::DecodeSqzDif("100@%%J", out, 1), 1);
+    EXPECT_EQ(out, "100+0+0+0+1");  // the last difference is the check value
+    EXPECT_EQ(CInputFilter::DecodeSqzDif("100A0JJj", out, 1), 1);
+    EXPECT_EQ(out, "100+10+11+12+11");
+    EXPECT_EQ(CInputFilter::DecodeSqzDif("100A0T", out, 0), 0);
+}
+
+TEST_F(Jcamp, ExponentsOfPlainNumbersAreNoSqzDigits)
+{
+    std::string out;
+    EXPECT_EQ(CInputFilter::DecodeSqzDif("100 1.5E+03 2.5e-01 -3E-1", out, 0), 1);
+    EXPECT_EQ(out, "100 1.5E+03 2.5e-01 -3E-1");
+    std::string path = dir.Write("e.dx", "##TITLE=e\n##JCAMP-DX=5.00\n##FIRSTX=4\n##LASTX=1\n##NPOINTS=4\n"
+                                         "##XYDATA=(X++(Y..Y))\n1 1.5E+03 2.5e-01 -3E-1 4e+0\n##END=\n");
+    CInputFilter filter(settings);
+    ASSERT_EQ(filter.ConvertJcampDx(path), CInputFilter::kConverted);
+    auto file = ReadVamas(path);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(Ordinates(*file, 0), (std::vector<double>{1500, 0.25, -0.3, 4}));
+}
+
+TEST_F(Jcamp, InfraredTableWithoutDeltaX)
+{
+    std::string text = "##TITLE=ir\n##JCAMP-DX=4.24\n##DATA TYPE=INFRARED SPECTRUM\n##XUNITS=1/CM\n##FIRSTX=4000\n"
+                       "##LASTX=400\n##NPOINTS=3601\n##YFACTOR=0.5\n##XYDATA=(X++(Y..Y))\n";
+    for (int i = 0; i < 3601; i += 10) {
+        text += std::to_string(4000 - i);
+        for (int k = i; k < std::min(i + 10, 3601); ++k)
+            text += " " + std::to_string(k % 97);
+        text += "\n";
+    }
+    text += "##END=\n";
+    std::string path = dir.Write("ir.jdx", text);
+    ASSERT_EQ(Convert(path), CInputFilter::kConverted);
+    auto file = ReadVamas(path);
+    ASSERT_TRUE(file);
+    CVamasBlock& block = *file->GetBlock(0);
+    double start = 0.0, step = 0.0;
+    int n = 0;
+    block.GetAbscissa(start, step, n, 1);
+    EXPECT_DOUBLE_EQ(start, -4000.0);
+    EXPECT_DOUBLE_EQ(step, 1.0);
+    const std::vector<double> y = Ordinates(*file, 0);
+    ASSERT_EQ(y.size(), 3601u);
+    EXPECT_DOUBLE_EQ(y[3600], (3600 % 97) * 0.5);
+    if (!convtest::HaveProgram("python3"))
+        GTEST_SKIP() << "python3 not installed";
+    const auto oracle = convtest::ReadWithPython(path);
+    ASSERT_EQ(oracle.size(), 1u);
+    ASSERT_EQ(oracle[0].columns.at(1).size(), 3601u);
+    EXPECT_DOUBLE_EQ(oracle[0].columns[0][0], -4000.0);
+    EXPECT_EQ(oracle[0].columns[1], y);
+}
+
+TEST_F(Jcamp, NmrRealAndImaginaryPages)
+{
+    std::string path = dir.Write("nmr.jdx",
+                                 "##TITLE=nmr\n##JCAMP-DX=5.00\n##DATA TYPE=NMR SPECTRUM\n##.OBSERVE FREQUENCY=100\n"
+                                 "##NTUPLES=NMR SPECTRUM\n##VAR_NAME=FREQUENCY, SPECTRUM/REAL, SPECTRUM/IMAG, PAGE NUMBER\n"
+                                 "##UNITS=HZ, ARBITRARY UNITS, ARBITRARY UNITS, \n##VAR_DIM=4, 4, 4, 2\n"
+                                 "##FACTOR=1, 2, 3, 1\n##FIRST=1000, 0, 0, 1\n##LAST=700, 0, 0, 2\n"
+                                 "##PAGE=N=1\n##DATA TABLE= (X++(R..R)), XYDATA\n1000 1 2 3 4\n"
+                                 "##PAGE=N=2\n##DATA TABLE= (X++(I..I)), XYDATA\n1000 5 6 7 8\n##END NTUPLES=\n##END=\n");
+    ASSERT_EQ(Convert(path), CInputFilter::kConverted);
+    auto file = ReadVamas(path);
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 2);
+    EXPECT_EQ(Ordinates(*file, 0), (std::vector<double>{2, 4, 6, 8}));
+    EXPECT_EQ(Ordinates(*file, 1), (std::vector<double>{15, 18, 21, 24}));
+    std::string label0, label1;
+    e_units units = kUnitsDimensionless;
+    file->GetBlock(0)->GetCorrespondingVariable(0, label0, units);
+    file->GetBlock(1)->GetCorrespondingVariable(0, label1, units);
+    EXPECT_EQ(label0, "SPECTRUM/REAL (ARBITRARY UNITS)");
+    EXPECT_EQ(label1, "SPECTRUM/IMAG, PAGE NUMBER (ARBITRARY UNITS)");
+    for (int b = 0; b < 2; ++b) {
+        CVamasBlock& block = *file->GetBlock(b);
+        EXPECT_EQ(block.GetAbscissaLabel(), "Chemical Shift [ppm]");
+        double start = 0.0, step = 0.0;
+        int n = 0;
+        block.GetAbscissa(start, step, n, 1);
+        EXPECT_DOUBLE_EQ(start, -10.0) << b;
+        EXPECT_DOUBLE_EQ(step, 1.0) << b;
+        std::string source;
+        block.GetAnalysisSourceLabel(source);
+        EXPECT_EQ(source, "NMR");
+    }
+}
+
+TEST_F(Jcamp, FailuresAndPartialFiles)
+{
+    struct Case {
+        const char* name;
+        std::string content;
+        int expected;
+        int blocks;  // written blocks when converted
+    };
+    const Case cases[] = {
+        {"declared version 3", "##JCAMP-DX=3\n", CInputFilter::kNotThisFormat, 0},
+        {"no table", "##TITLE=x\n##JCAMP-DX=4.24\n", CInputFilter::kNotConverted, 0},
+        {"no point count", "##JCAMP-DX=4.24\n##XYDATA=(X++(Y..Y))\n1 2\n##END=\n", CInputFilter::kBadValue, 0},
+        {"points beyond the text", "##JCAMP-DX=4.24\n##NPOINTS=2000000000\n##XYDATA=(X++(Y..Y))\n1 2\n##END=\n",
+         CInputFilter::kBadValue, 0},
+        {"unreadable factor", "##JCAMP-DX=4.24\n##YFACTOR=abc\n", CInputFilter::kBadValue, 0},
+        {"ends inside the second table",
+         "##JCAMP-DX=4.24\n##NPOINTS=2\n##XYDATA=(X++(Y..Y))\n1 2 3\n##END=\n##XYDATA=(X++(Y..Y))\n1 4\n", 4, 1},
+    };
+    for (const Case& c : cases) {
+        std::string path = dir.Write("f.dx", c.content);
+        const std::string before = path;
+        CInputFilter filter(settings);
+        EXPECT_EQ(filter.ConvertJcampDx(path), c.expected) << c.name;
+        if (c.expected == CInputFilter::kConverted) {
+            auto file = ReadVamas(path);
+            ASSERT_TRUE(file) << c.name;
+            EXPECT_EQ(file->GetNumberOfBlocks(), c.blocks) << c.name;
+        } else {
+            EXPECT_EQ(path, before) << c.name;
+            EXPECT_FALSE(std::filesystem::exists(before + ".vms")) << c.name;
+        }
+    }
+}
+
+TEST_F(Jcamp, WithoutDataTypeTheTechniqueStateChoosesTheSource)
+{
+    std::string path = dir.Write("r.dx", "##TITLE=r\n##JCAMP-DX=4.24\n##FIRSTX=2\n##LASTX=1\n##NPOINTS=2\n"
+                                         "##XYDATA=(X++(Y..Y))\n1 5 6\n##END=\n");
+    ASSERT_EQ(Convert(path), CInputFilter::kConverted);
+    auto file = ReadVamas(path);
+    ASSERT_TRUE(file);
+    std::string source;
+    file->GetBlock(0)->GetAnalysisSourceLabel(source);
+    EXPECT_EQ(source, "Raman");
+}
+
+}  // namespace

@@ -1,0 +1,93 @@
+// The paired-data settings dialog, driven headless.
+#include "convert/InputFilter.h"
+
+#include "convert/InputFilterDlg.h"
+#include "platform/headless/HeadlessDesktop.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PairedDataDialog : public ::testing::Test {
+protected:
+    PairedDataDialog() { qx::SetDesktop(&desktop); }
+    ~PairedDataDialog() override { qx::SetDesktop(nullptr); }
+    int Run(std::function<void(qx::CDialogDriver&)> script)
+    {
+        desktop.QueueDialog(std::move(script));
+        CInputFilter filter(settings);
+        return filter.RunPairedDataDialog(1);
+    }
+
+    qx::CHeadlessDesktop desktop;
+    CInputFilterSettings settings;
+};
+
+TEST_F(PairedDataDialog, OkWithoutChangesKeepsAlAndTurnsUnlistedStatesIntoXps)
+{
+    settings.FilterTechniqueState = 5;
+    EXPECT_EQ(Run([](qx::CDialogDriver& d) {
+                  EXPECT_EQ(d.Checked(1647), 1);
+                  EXPECT_EQ(d.Checked(1653), 1);
+                  EXPECT_EQ(d.Checked(1651), 1);
+                  d.Click(qx::IDOK);
+              }),
+              1);
+    EXPECT_EQ(settings.FilterTechniqueState, 2);
+    EXPECT_EQ(settings.FilterSourceLabel, "Al");
+    EXPECT_DOUBLE_EQ(settings.FilterExcitationEnergy, 1486.6);
+    EXPECT_EQ(settings.FilterSourceChoice, 0);
+}
+
+TEST_F(PairedDataDialog, OtherSourceStoresTheLabelAndTheSinglePrecisionEnergy)
+{
+    Run([](qx::CDialogDriver& d) {
+        d.Click(1655);
+        d.SetText(1656, "Ti");
+        d.SetText(1657, "4510.9");
+        d.Click(qx::IDOK);
+    });
+    EXPECT_EQ(settings.FilterSourceChoice, 2);
+    EXPECT_EQ(settings.FilterSourceLabel, "Ti");
+    EXPECT_EQ(settings.FilterExcitationEnergy, static_cast<double>(4510.9f));
+}
+
+TEST_F(PairedDataDialog, XrdMovesTheScaleToIncreasingAtOnce)
+{
+    Run([](qx::CDialogDriver& d) {
+        d.Click(1658);
+        EXPECT_EQ(d.Checked(1652), 1);
+        d.Click(1647);
+        EXPECT_EQ(d.Checked(1652), 1);
+        d.Click(1658);
+        d.Click(qx::IDOK);
+    });
+    EXPECT_EQ(settings.FilterTechniqueState, 7);
+    EXPECT_EQ(settings.FilterIncreasingScale, 1);
+    EXPECT_EQ(settings.FilterSourceLabel, "XRD");
+}
+
+TEST_F(PairedDataDialog, AugerWithAlKeepsTheSourceAndCancelKeepsEverything)
+{
+    settings.FilterSourceLabel = "Zr";
+    settings.FilterExcitationEnergy = 2042.4;
+    settings.FilterSourceChoice = 0;
+    Run([](qx::CDialogDriver& d) {
+        d.Click(1648);
+        d.Click(qx::IDOK);
+    });
+    EXPECT_EQ(settings.FilterTechniqueState, 3);
+    EXPECT_EQ(settings.FilterSourceLabel, "Zr");
+    EXPECT_DOUBLE_EQ(settings.FilterExcitationEnergy, 2042.4);
+
+    const CInputFilterSettings before = settings;
+    EXPECT_EQ(Run([](qx::CDialogDriver& d) {
+                  d.Click(1649);
+                  d.Click(qx::IDCANCEL);
+              }),
+              0);
+    EXPECT_EQ(settings.FilterTechniqueState, before.FilterTechniqueState);
+    EXPECT_EQ(settings.FilterSourceLabel, before.FilterSourceLabel);
+}
+
+}  // namespace

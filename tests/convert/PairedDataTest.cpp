@@ -1,0 +1,264 @@
+// The x-y paired data converter: abscissa scales, separators, header
+// keywords, techniques and the settings that carry to the next file.
+#include "convert/InputFilter.h"
+
+#include "ConvertFixtures.h"
+
+#include <cmath>
+#include <filesystem>
+
+namespace {
+
+using convtest::ReadVamas;
+
+class PairedData : public ::testing::Test {
+protected:
+    // Converts `content` as the pairs entry does; the written path or "".
+    std::string Convert(const std::string& name, const std::string& content, int mode = 6, int variant = 6)
+    {
+        std::string path = dir.Write(name, content);
+        CInputFilter filter(settings);
+        last_result = filter.ConvertPairedData(path, mode, variant);
+        return last_result == CInputFilter::kConverted ? path : std::string();
+    }
+
+    CQuorXPSApp app;
+    qxtest::CTempDir dir;
+    CInputFilterSettings settings;
+    int last_result = -1;
+};
+
+TEST_F(PairedData, BindingEnergiesGiveOneKineticBlockInEitherOrder)
+{
+    const std::string down = Convert("down.txt", "# Energy Mode BE\n290 10\n289.5 20\n289 30\n288.5 40\n");
+    const std::string up = Convert("up.txt", "288.5 40\n289 30\n289.5 20\n290 10\n");
+    ASSERT_FALSE(down.empty());
+    ASSERT_FALSE(up.empty());
+    EXPECT_EQ(down, dir.Path("down.txt") + ".vms");
+    for (const std::string& path : {down, up}) {
+        auto file = ReadVamas(path);
+        ASSERT_TRUE(file) << path;
+        ASSERT_EQ(file->GetNumberOfBlocks(), 1);
+        CVamasBlock& block = *file->GetBlock(0);
+        std::vector<double> x, y;
+        convtest::BlockXY(block, x, y);
+        ASSERT_EQ(y.size(), 4u);
+        EXPECT_NEAR(x[0], 1486.6 - 290.0, 1e-9) << path;
+        EXPECT_NEAR(x[1] - x[0], 0.5, 1e-9) << path;
+        EXPECT_EQ(y, (std::vector<double>{10, 20, 30, 40})) << path;
+        EXPECT_EQ(block.GetTechnique(), kTechniqueXPS);
+        std::string species;
+        block.GetSpeciesLabel(species);
+        EXPECT_EQ(species, "Survey");
+    }
+    // The independent reader sees the same kinetic-energy block.
+    if (!convtest::HaveProgram("xyconv"))
+        GTEST_SKIP() << "xyconv not installed";
+    const auto oracle = convtest::ReadWithXyconv(up, "vamas");
+    ASSERT_EQ(oracle.size(), 1u);
+    ASSERT_GE(oracle[0].columns.size(), 2u);
+    ASSERT_EQ(oracle[0].columns[1].size(), 4u);
+    EXPECT_NEAR(oracle[0].columns[0][0], 1196.6, 1e-6);
+    EXPECT_NEAR(oracle[0].columns[0][3], 1198.1, 1e-6);
+    EXPECT_EQ(oracle[0].columns[1], (std::vector<double>{10, 20, 30, 40}));
+}
+
+TEST_F(PairedData, IncreasingScaleKeepsFileOrderAndSign)
+{
+    settings.FilterIncreasingScale = 1;
+    const std::string path = Convert("ke.txt", "10 1\n8 2\n6 3\n");
+    auto file = ReadVamas(path);
+    ASSERT_TRUE(file);
+    std::vector<double> x, y;
+    convtest::BlockXY(*file->GetBlock(0), x, y);
+    // Each value stays with its abscissa (the VAMAS file stores a rising scale).
+    EXPECT_EQ(x, (std::vector<double>{6, 8, 10}));
+    EXPECT_EQ(y, (std::vector<double>{3, 2, 1}));
+}
+
+TEST_F(PairedData, SeparatorsAndDecimalCommas)
+{
+    settings.FilterIncreasingScale = 1;
+    struct Case {
+        const char* content;
+        int mode;
+    };
+    const Case cases[] = {
+        {"x y\n1.5 200\n2.5 300\n", 6},
+        {"x,y\n1.5,200\n2.5 , 300\n", 7},
+        {"nm;A\n1,5;200\n2,5;300\n", 25},
+    };
+    for (const Case& c : cases) {
+        const std::string path = Convert("sep.txt", c.content, c.mode, c.mode);
+        auto file = ReadVamas(path);
+        ASSERT_TRUE(file) << c.content;
+        std::vector<double> x, y;
+        convtest::BlockXY(*file->GetBlock(0), x, y);
+        EXPECT_EQ(x, (std::vector<double>{1.5, 2.5})) << c.content;
+        EXPECT_EQ(y, (std::vector<double>{200, 300})) << c.content;
+    }
+}
+
+TEST_F(PairedData, HeaderKeywords)
+{
+    CInputFilter filter(settings);
+    filter.ParseHeaderKeyword("#blockid  B1");
+    filter.ParseHeaderKeyword("# sampleid S1 ");
+    filter.ParseHeaderKeyword("# element_detector: Fe K");
+    filter.ParseHeaderKeyword("#transition 2p");
+    filter.ParseHeaderKeyword("# Transition T-as-block");
+    filter.ParseHeaderKeyword("# experimental variable 7.5");
+    filter.ParseHeaderKeyword("# Excitation Source Mg");
+    filter.ParseHeaderKeyword("# Excitation Energy in eV 1253.6");
+    filter.ParseHeaderKeyword("# Dwell Time per Sweep in s 0.25");
+    filter.ParseHeaderKeyword("# Number Of Sweeps 3.9");
+    filter.ParseHeaderKeyword("# Pass Energy in eV/Retard Ratio 20");
+    filter.ParseHeaderKeyword("\t# Energy Mode\tKE ");
+    filter.ParseHeaderKeyword("  # I0_cts: 5");  // recognised, number not read (leading blanks)
+    EXPECT_EQ(filter.m_block_id, "T-as-block");
+    EXPECT_EQ(filter.m_sample_id, "S1");
+    EXPECT_EQ(filter.m_species, "Fe K");
+    EXPECT_EQ(filter.m_transition, "2p");
+    EXPECT_EQ(filter.m_comment, "\r\nelement_detector: Fe K\r\nI0_cts: 5");
+    EXPECT_DOUBLE_EQ(filter.m_exp_variable, 7.5);
+    EXPECT_EQ(settings.FilterSourceLabel, "Mg");
+    EXPECT_DOUBLE_EQ(settings.FilterExcitationEnergy, 1253.6);
+    EXPECT_DOUBLE_EQ(filter.m_collection_time, 0.25);
+    EXPECT_EQ(filter.m_num_scans, 3);
+    EXPECT_DOUBLE_EQ(filter.m_pass_energy, 20.0);
+    EXPECT_EQ(settings.FilterIncreasingScale, 1);
+    EXPECT_EQ(filter.m_abscissa_label, "Kinetic Energy");
+    EXPECT_DOUBLE_EQ(filter.m_transmission, 1.0);
+    filter.ParseHeaderKeyword("# Energy Mode BE");
+    EXPECT_EQ(settings.FilterIncreasingScale, 0);
+    filter.ParseHeaderKeyword("# E_XRF_eV");
+    EXPECT_EQ(settings.FilterTechniqueState, CInputFilter::kSynchrotron);
+    filter.ParseHeaderKeyword("#comment replaced");
+    EXPECT_EQ(filter.m_comment, "replaced");
+}
+
+TEST_F(PairedData, CommentPiecesBecomeLines)
+{
+    const std::string path = Convert("c.txt", "# I0_cts: 2\n# element_detector: Cu\n1 1\n2 2\n");
+    auto file = ReadVamas(path);
+    ASSERT_TRUE(file);
+    std::vector<std::string> lines;
+    file->GetBlock(0)->GetCommentLines(lines);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "");
+    EXPECT_EQ(lines[1], "I0_cts: 2");
+    EXPECT_EQ(lines[2], "element_detector: Cu");
+    std::vector<double> x, y;
+    convtest::BlockXY(*file->GetBlock(0), x, y);
+    int n = 0;
+    const double* transmission = nullptr;
+    file->GetBlock(0)->GetOrdinateArray(1, n, transmission);
+    ASSERT_EQ(n, 2);
+    EXPECT_DOUBLE_EQ(transmission[0], 2.0);
+}
+
+TEST_F(PairedData, TechniqueStateLabelsTheBlockAndCarriesOver)
+{
+    // A gas-analyser file sets the state for itself and for the next file.
+    std::string rga = dir.Write("rga.csv", "Residual Gas Analyzer Software\nSoftware Version, 3\n1, 5\n2, 6\n3, 7\n");
+    {
+        CInputFilter filter(settings);
+        ASSERT_EQ(filter.ConvertSniffedTextFile(rga, 0), CInputFilter::kConverted);
+    }
+    const std::string later = Convert("later.txt", "1 5\n2 6\n");
+    for (const std::string& path : {rga, later}) {
+        auto file = ReadVamas(path);
+        ASSERT_TRUE(file) << path;
+        CVamasBlock& block = *file->GetBlock(0);
+        std::string source;
+        block.GetAnalysisSourceLabel(source);
+        EXPECT_EQ(source, "RGA") << path;
+        EXPECT_EQ(block.GetTechnique(), kTechniqueSIMS) << path;
+        EXPECT_EQ(block.GetAbscissaLabel(), "Mass") << path;
+        EXPECT_EQ(block.GetAbscissaUnits(), kUnitsU) << path;
+    }
+}
+
+TEST_F(PairedData, IonScatteringFile)
+{
+    std::string path = dir.Write("iss.csv", "CSIRO-ISS\nStart Energy:  100 eV, Stop Energy: 900 eV, Sweep Time: 2 S\n"
+                                            "Date: 1 May\nFilename: x.iss\n"
+                                            "Ion Energy: 1000, Ion Species: He, Scattering Angle: 145\nSample A\n"
+                                            "100, 3\n110, 4\n120, 5\n");
+    CInputFilter filter(settings);
+    ASSERT_EQ(filter.ConvertSniffedTextFile(path, 0), CInputFilter::kConverted);
+    auto file = ReadVamas(path);
+    ASSERT_TRUE(file);
+    CVamasBlock& block = *file->GetBlock(0);
+    EXPECT_EQ(block.GetTechnique(), 6);
+    EXPECT_DOUBLE_EQ(block.GetSourcePolarAngle(), 35.0);
+    EXPECT_EQ(block.GetSputteringIonAtomicNumber(), 2);
+    double energy = 0.0;
+    block.GetSourceEnergy(energy);
+    EXPECT_DOUBLE_EQ(energy, 1000.0);
+    std::vector<std::string> lines;
+    block.GetCommentLines(lines);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "Date: 1 May");
+    EXPECT_EQ(lines[1], "Filename: x.iss");
+    EXPECT_EQ(lines[2], "Sample A");
+}
+
+TEST_F(PairedData, TabulatedElectronSpectrum)
+{
+    std::string path = dir.Write("auger.txt", "frr sample\n1: e energy [eV]\n2: E*N(E) [arb. units]\n"
+                                              "measuring time 40 s / E = 100 - 130 eV\nbeam energy    3 kV\n"
+                                              "100 10\n110 20\n120 30\n130 40\n");
+    CInputFilter filter(settings);
+    ASSERT_EQ(filter.ConvertSniffedTextFile(path, 0), CInputFilter::kConverted);
+    auto file = ReadVamas(path);
+    ASSERT_TRUE(file);
+    CVamasBlock& block = *file->GetBlock(0);
+    EXPECT_EQ(block.GetTechnique(), kTechniqueAESDir);
+    EXPECT_DOUBLE_EQ(block.GetSignalCollectionTime(), 10.0);
+    double energy = 0.0;
+    block.GetSourceEnergy(energy);
+    EXPECT_DOUBLE_EQ(energy, 3000.0);
+    EXPECT_DOUBLE_EQ(settings.FilterExcitationEnergy, 3000.0);
+    std::vector<double> x, y;
+    convtest::BlockXY(block, x, y);
+    EXPECT_EQ(x, (std::vector<double>{100, 110, 120, 130}));
+    EXPECT_EQ(y, (std::vector<double>{10, 20, 30, 40}));
+}
+
+TEST_F(PairedData, BadFilesFailAndLeaveThePath)
+{
+    struct Case {
+        const char* name;
+        std::string content;
+        int expected;
+    };
+    const Case cases[] = {
+        {"empty", "", CInputFilter::kNotThisFormat},
+        {"no data line", "just text\nmore\n", CInputFilter::kNotConverted},
+        {"header line too long", std::string(20000, 'h') + "\n1 2\n3 4\n", CInputFilter::kNotConverted},
+    };
+    for (const Case& c : cases) {
+        std::string path = dir.Write("bad.txt", c.content);
+        const std::string before = path;
+        CInputFilter filter(settings);
+        EXPECT_EQ(filter.ConvertPairedData(path, 6, 6), c.expected) << c.name;
+        EXPECT_EQ(path, before) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(before + ".vms")) << c.name;
+    }
+    std::string missing = dir.Path("missing.txt");
+    CInputFilter filter(settings);
+    EXPECT_EQ(filter.ConvertPairedData(missing, 6, 6), CInputFilter::kNotConverted);
+}
+
+TEST_F(PairedData, ASingleLineGivesOnePoint)
+{
+    const std::string path = Convert("one.txt", "5 7\n");
+    auto file = ReadVamas(path);
+    ASSERT_TRUE(file);
+    std::vector<double> x, y;
+    convtest::BlockXY(*file->GetBlock(0), x, y);
+    EXPECT_EQ(y, (std::vector<double>{7}));
+}
+
+}  // namespace

@@ -1,0 +1,162 @@
+// SpecsLab Prodigy (SpecsLab2) xy exports: the real export and synthetic
+// files for snapshot mode, external channels and cycle lines.
+#include "convert/InputFilter.h"
+
+#include "ConvertFixtures.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using convtest::ReadVamas;
+
+std::string RealFile()
+{
+    return std::string(QUORXPS_TESTDATA_DIR) + "/specs-mm-specs.xy";
+}
+
+class Prodigy : public ::testing::Test {
+protected:
+    int Convert(std::string& path)
+    {
+        CInputFilter filter(settings);
+        return filter.ConvertSniffedTextFile(path, 0);
+    }
+
+    CQuorXPSApp app;
+    qxtest::CTempDir dir;
+    CInputFilterSettings settings;
+};
+
+TEST_F(Prodigy, RealExportMatchesTheIndependentReaders)
+{
+    std::ifstream in(RealFile(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string path = dir.Write("specs-mm-specs.xy", text.str());
+    ASSERT_EQ(Convert(path), CInputFilter::kConverted);
+    EXPECT_EQ(path, dir.Path("specs-mm-specs.xy.vms"));
+    EXPECT_DOUBLE_EQ(settings.FilterExcitationEnergy, 1486.61);
+
+    auto file = ReadVamas(path);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->GetExperiment().GetScanMode(), kScanRegular);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 1);
+    CVamasBlock& block = *file->GetBlock(0);
+    EXPECT_EQ(block.GetBlockIdentifier(), "P 2p");
+    EXPECT_EQ(block.GetSampleIdentifier(), "specs-mm-specs.xy");
+    EXPECT_EQ(block.GetNumberOfScans(), 50);
+    EXPECT_DOUBLE_EQ(block.GetSignalCollectionTime(), 0.1);
+    std::string source;
+    block.GetAnalysisSourceLabel(source);
+    EXPECT_EQ(source, "Al");
+    std::vector<double> x, y;
+    convtest::BlockXY(block, x, y);
+    ASSERT_EQ(y.size(), 401u);
+    EXPECT_NEAR(x[0], 1486.61 - 139.87, 1e-9);
+    EXPECT_NEAR(x[1] - x[0], 0.05, 1e-9);
+    // Counts per second times dwell times scans.
+    EXPECT_NEAR(y[0], 661.88211 * 5.0, 1e-6);
+
+    if (!convtest::HaveProgram("xyconv"))
+        GTEST_SKIP() << "xyconv not installed";
+    const auto input = convtest::ReadWithXyconv(RealFile(), "specsxy");
+    const auto output = convtest::ReadWithXyconv(path, "vamas");
+    ASSERT_EQ(input.size(), 1u);
+    ASSERT_EQ(output.size(), 1u);
+    ASSERT_EQ(input[0].columns.at(0).size(), 401u);
+    ASSERT_EQ(output[0].columns.at(1).size(), 401u);
+    for (std::size_t i = 0; i < 401; ++i) {
+        EXPECT_NEAR(output[0].columns[0][i], 1486.61 - input[0].columns[0][i], 1e-6) << i;
+        EXPECT_NEAR(output[0].columns[1][i], input[0].columns[1][i] * 5.0, 1e-6 * input[0].columns[1][i]) << i;
+        EXPECT_NEAR(y[i], output[0].columns[1][i], 1e-9 * y[i]) << i;
+    }
+}
+
+// A two-region export: the first in snapshot mode (no "# Scan Mode:" line
+// before it), kinetic axis, an external channel curve that is skipped.
+const char* const kSnapshot =
+    "# Created by:        SpecsLab Prodigy, Version 4.0\n"
+    "#   Energy Axis:      Kinetic Energy\n"
+    "#   Count Rate:       Counts\n"
+    "# Region:  C1s\n"
+    "# Values/Curve:      3\n"
+    "# Dwell Time:        0.5\n"
+    "# Number of Scans:   2\n"
+    "# Kinetic Energy:    1200\n"
+    "# Excitation Energy: 1253.6\n"
+    "# Source:            X-Ray\n"
+    "# Cycle: 1, Scan: 2, Channel: 5\n"
+    "# ColumnLabels: energy counts\n#\n"
+    "1200 10\n1201 20\n1202 30\n"
+    "# External Channel Data Cycle: 0\n"
+    "# ColumnLabels: energy counts\n#\n"
+    "1200 99\n1201 99\n1202 99\n"
+    "# Region:O1s\n"
+    "# Source:            Beamline 3\n"
+    "# Cycle: 0, Curve: 3\n"
+    "# ColumnLabels: energy counts\n#\n"
+    "900 1\n901 2\n902 3\n";
+
+TEST_F(Prodigy, SnapshotRegionsAndCycles)
+{
+    std::string path = dir.Write("snap.xy", kSnapshot);
+    ASSERT_EQ(Convert(path), CInputFilter::kConverted);
+    auto file = ReadVamas(path);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->GetExperiment().GetScanMode(), kScanIrregular);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 2);
+    const char* names[] = {"C1s", "1s"};
+    const double channel[] = {5, 0};
+    const double scan[] = {2, 3};
+    const char* sources[] = {"Mg", "Sync"};
+    for (int b = 0; b < 2; ++b) {
+        CVamasBlock& block = *file->GetBlock(b);
+        EXPECT_EQ(block.GetBlockIdentifier(), names[b]);
+        EXPECT_EQ(block.GetNumberOfCorrespondingVariables(), 3);
+        EXPECT_DOUBLE_EQ(block.GetExperimentalVariableValueAt(0), channel[b]);
+        EXPECT_DOUBLE_EQ(block.GetExperimentalVariableValueAt(1), scan[b]);
+        std::string source;
+        block.GetAnalysisSourceLabel(source);
+        EXPECT_EQ(source, sources[b]);
+    }
+    if (!convtest::HaveProgram("python3"))
+        GTEST_SKIP() << "python3 not installed";
+    const auto blocks = convtest::ReadWithPython(path);
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_EQ(blocks[0].labels, (std::vector<std::string>{"Kinetic Energy", "Intensity", "Transmission"}));
+    // Kinetic axis: the energies as read; counts taken as they are.
+    EXPECT_EQ(blocks[0].columns[0], (std::vector<double>{1200, 1201, 1202}));
+    EXPECT_EQ(blocks[0].columns[2], (std::vector<double>{10, 20, 30}));
+    EXPECT_EQ(blocks[1].columns[2], (std::vector<double>{1, 2, 3}));
+}
+
+TEST_F(Prodigy, FilesWithoutCurvesOrWithShortCurvesWriteNothing)
+{
+    struct Case {
+        const char* name;
+        std::string content;
+        int expected;
+    };
+    const std::string head = "# Created by: SpecsLab2\n# Scan Mode: FixedAnalyzerTransmission\n# Region: A\n";
+    const Case cases[] = {
+        {"no curve", head, CInputFilter::kNotConverted},
+        {"text ends after the column labels", head + "# Values/Curve: 3\n# ColumnLabels: e c\n",
+         CInputFilter::kNotConverted},
+        {"curve shorter than its count", head + "# Values/Curve: 5\n# ColumnLabels: e c\n\n1 2\n2 3\n",
+         CInputFilter::kBadValue},
+        {"count beyond the text", head + "# Values/Curve: 2000000000\n# ColumnLabels: e c\n\n1 2\n",
+         CInputFilter::kBadValue},
+    };
+    for (const Case& c : cases) {
+        std::string path = dir.Write("bad.xy", c.content);
+        const std::string before = path;
+        EXPECT_EQ(Convert(path), c.expected) << c.name;
+        EXPECT_EQ(path, before) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(before + ".vms")) << c.name;
+    }
+}
+
+}  // namespace

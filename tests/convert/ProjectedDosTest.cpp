@@ -1,0 +1,65 @@
+// Projected density-of-states tables.
+#include "convert/InputFilter.h"
+
+#include "ConvertFixtures.h"
+
+#include <filesystem>
+
+namespace {
+
+TEST(ProjectedDos, OneBlockPerProjectionAndSpin)
+{
+    CQuorXPSApp app;
+    qxtest::CTempDir dir;
+    CInputFilterSettings settings;
+    struct Case {
+        const char* name;
+        std::string content;
+        int blocks;
+    };
+    const Case cases[] = {
+        {"one spin", " # NEPTS 3 NPROJ 2 NSPIN 1\n#\n#\n@ YAXIS LABEL \"DOS\"\n-0.5 1 2\n-0.4 3\n 4\n-0.3 5 6\n", 2},
+        {"two spins", " # NEPTS 3 NPROJ 2 NSPIN 2\n#\n#\n#\n-0.5 1 2\n-0.4 3 4\n-0.3 5 6\n# spin 2\n"
+                      "-0.5 7 8\n-0.4 9 10\n-0.3 11 12\n", 4},
+    };
+    for (const Case& c : cases) {
+        std::string path = dir.Write("dos.dat", c.content);
+        CInputFilter filter(settings);
+        ASSERT_EQ(filter.ConvertSniffedTextFile(path, 0), CInputFilter::kConverted) << c.name;
+        auto file = convtest::ReadVamas(path);
+        ASSERT_TRUE(file) << c.name;
+        ASSERT_EQ(file->GetNumberOfBlocks(), c.blocks) << c.name;
+        std::vector<double> x, y;
+        convtest::BlockXY(*file->GetBlock(1), x, y);
+        ASSERT_EQ(x.size(), 3u);
+        EXPECT_NEAR(x[0], -13.606, 1e-9) << c.name;
+        EXPECT_NEAR(x[1] - x[0], 2.7212, 1e-9) << c.name;
+        EXPECT_EQ(y, (std::vector<double>{2, 4, 6})) << c.name;
+        std::string transition;
+        file->GetBlock(1)->GetTransitionLabel(transition);
+        EXPECT_EQ(transition, "2");
+        if (c.blocks == 4) {
+            convtest::BlockXY(*file->GetBlock(3), x, y);
+            EXPECT_EQ(y, (std::vector<double>{8, 10, 12}));
+        } else {
+            std::string label;
+            e_units units = kUnitsDimensionless;
+            file->GetBlock(0)->GetCorrespondingVariable(0, label, units);
+            EXPECT_EQ(label.substr(label.find_first_not_of(' ')), "DOS");
+        }
+        EXPECT_DOUBLE_EQ(settings.FilterExcitationEnergy, 0.0);
+    }
+    const char* bad[] = {
+        " # NEPTS 100000 NPROJ 10000 NSPIN 1\n#\n#\n#\n1 2\n",
+        " # NEPTS 3 NPROJ 0 NSPIN 1\n#\n#\n#\n1 2\n",
+        " # NEPTS 3 NPROJ 2 NSPIN 1\n#\n#\n#\n-0.5 1 2\n-0.4 3\n",
+    };
+    for (const char* content : bad) {
+        std::string path = dir.Write("bad.dat", content);
+        CInputFilter filter(settings);
+        EXPECT_NE(filter.ConvertProjectedDos(path), CInputFilter::kConverted) << content;
+        EXPECT_FALSE(std::filesystem::exists(dir.Path("bad.dat.vms"))) << content;
+    }
+}
+
+}  // namespace

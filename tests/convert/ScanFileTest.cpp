@@ -1,0 +1,120 @@
+// Beamline scan files: one block per column of every scan.
+#include "convert/InputFilter.h"
+
+#include "ConvertFixtures.h"
+
+#include <filesystem>
+
+namespace {
+
+using convtest::ReadVamas;
+
+class ScanFile : public ::testing::Test {
+protected:
+    CQuorXPSApp app;
+    qxtest::CTempDir dir;
+    CInputFilterSettings settings;
+};
+
+const char* const kTwoScans =
+    "#F scans\n"
+    "#S 7 escan\n"
+    "#D Mon May 01 2023\n"
+    "#T 0.5\n"
+    "#P0 650 1 2\n"
+    "#N 3\n"
+    "#L Energy  Counts  I0 monitor\n"
+    "100 10 1\n101 20 2\n"
+    "102 30 3\n"
+    "#C after the data\n"
+    "#S 8 escan\n"
+    "#N 2\n"
+    "#L Binding Energy\n"
+    "300 5\n299 6\n298 7\n";
+
+TEST_F(ScanFile, EveryColumnOfEveryScanIsABlock)
+{
+    std::string path = dir.Write("run.spec", kTwoScans);
+    CInputFilter filter(settings);
+    ASSERT_EQ(filter.ConvertSniffedTextFile(path, 0), CInputFilter::kConverted);
+    auto file = ReadVamas(path);
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 5);
+    const char* species[] = {"Energy", "Counts", "I0 monitor", "Binding", "Energy"};
+    for (int b = 0; b < 5; ++b) {
+        std::string text;
+        file->GetBlock(b)->GetSpeciesLabel(text);
+        EXPECT_EQ(text, species[b]) << b;
+    }
+    std::vector<double> x, y;
+    convtest::BlockXY(*file->GetBlock(0), x, y);
+    EXPECT_EQ(x, (std::vector<double>{100, 101, 102}));
+    EXPECT_EQ(y, (std::vector<double>{100, 101, 102}));  // the energies themselves
+    convtest::BlockXY(*file->GetBlock(1), x, y);
+    EXPECT_EQ(y, (std::vector<double>{10, 20, 30}));
+    EXPECT_DOUBLE_EQ(file->GetBlock(1)->GetSignalCollectionTime(), 0.5);
+    EXPECT_DOUBLE_EQ(file->GetBlock(1)->GetExperimentalVariableValueAt(0), 7.0);
+    std::vector<std::string> comments;
+    file->GetBlock(2)->GetCommentLines(comments);
+    EXPECT_EQ(comments, (std::vector<std::string>{"Mon May 01 2023", "after the data"}));
+    // Binding energies from high to low: kinetic start hv - first, rising.
+    convtest::BlockXY(*file->GetBlock(4), x, y);
+    EXPECT_EQ(x, (std::vector<double>{350, 351, 352}));
+    EXPECT_EQ(y, (std::vector<double>{5, 6, 7}));
+    double energy = 0.0;
+    file->GetBlock(4)->GetSourceEnergy(energy);
+    EXPECT_DOUBLE_EQ(energy, 650.0);
+    EXPECT_EQ(file->GetBlock(4)->GetSampleIdentifier(), "run.spec Dir:" + dir.Path(""));
+
+    if (!convtest::HaveProgram("xyconv"))
+        GTEST_SKIP() << "xyconv not installed";
+    const auto oracle = convtest::ReadWithXyconv(path, "vamas");
+    ASSERT_EQ(oracle.size(), 5u);
+    EXPECT_EQ(oracle[1].columns.at(1), (std::vector<double>{10, 20, 30}));
+    EXPECT_EQ(oracle[4].columns.at(0), (std::vector<double>{350, 351, 352}));
+}
+
+TEST_F(ScanFile, ScanWithoutDataAndBadFiles)
+{
+    {
+        std::string path = dir.Write("empty.spec", "#S 1\n#N 2\n#L A B\n");
+        CInputFilter filter(settings);
+        ASSERT_EQ(filter.ConvertScanFile(path), CInputFilter::kConverted);
+        auto file = ReadVamas(path);
+        ASSERT_TRUE(file);
+        ASSERT_EQ(file->GetNumberOfBlocks(), 2);
+        std::vector<double> x, y;
+        convtest::BlockXY(*file->GetBlock(1), x, y);
+        EXPECT_EQ(y, (std::vector<double>{1, 1, 1}));
+        std::string species, transition;
+        file->GetBlock(1)->GetSpeciesLabel(species);
+        file->GetBlock(1)->GetTransitionLabel(transition);
+        EXPECT_EQ(species, "No Data Found");
+        EXPECT_EQ(transition, "B");
+    }
+    struct Case {
+        const char* name;
+        const char* content;
+        int expected;
+    };
+    const Case cases[] = {
+        {"more scans than sections", "#S 1\n#N 2\n#L A B\n1 2\n#S 2\n", CInputFilter::kBadValue},
+        {"unreadable column count", "#S 1\n#N x\n#L A B\n1 2\n", CInputFilter::kBadValue},
+        {"one column", "#S 1\n#N 1\n#L A\n1\n", CInputFilter::kBadValue},
+        {"too few labels", "#S 1\n#N 3\n#L A B\n1 2 3\n", CInputFilter::kBadValue},
+        {"columns beyond the count", "#S 1\n#N 2\n#L A B\n1 2\n#S 2\n #N 3\n#L A B C\n1 2 3\n",
+         CInputFilter::kNoVamas},
+        {"huge column count", "#S 1\n#N 2000000000\n#L A B\n1 2\n", CInputFilter::kBadValue},
+        {"no scan", "#F x\n", CInputFilter::kNotConverted},
+        {"a row short of numbers", "#S 1\n#N 2\n#L A B\n1 2\n3\n", CInputFilter::kNotConverted},
+    };
+    for (const Case& c : cases) {
+        std::string path = dir.Write("bad.spec", c.content);
+        CInputFilter filter(settings);
+        EXPECT_EQ(filter.ConvertScanFile(path), c.expected) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(dir.Path("bad.spec.vms"))) << c.name;
+        std::filesystem::remove(dir.Path("bad.spec.vms"));
+    }
+}
+
+}  // namespace
