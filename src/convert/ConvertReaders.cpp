@@ -4,6 +4,20 @@
 //       [](CReaderCall& c) { CPHIFile_1 r; return r.Convert(c.path, c.mode); });
 #include "convert/ConvertDispatcher.h"
 
-void RegisterFormatReaders(CConvertDispatcher& /*dispatcher*/)
+#include "formats/vendor/ScientaASCII.h"
+#include "formats/vendor/ScientaIgor.h"
+
+void RegisterFormatReaders(CConvertDispatcher& dispatcher)
 {
+    dispatcher.RegisterReader("CScientaASCII::ConvertSci", [](CReaderCall& c) { return CScientaASCII().ConvertSci(c.path); });
+    dispatcher.RegisterReader("CScientaASCII::ConvertRhw", [](CReaderCall& c) { return CScientaASCII().ConvertRhw(c.path); });
+    dispatcher.RegisterReader("CScientaASCII::ConvertNus", [](CReaderCall& c) { return CScientaASCII().ConvertNus(c.path); });
+    dispatcher.RegisterReader("CScientaIgor::ConvertPxt", [](CReaderCall& c) {
+        const std::string input = c.path;
+        return CScientaIgor().ConvertPxt(input.c_str(), c.path);
+    });
+    dispatcher.RegisterReader("CScientaIgor::ConvertIbw", [](CReaderCall& c) {
+        const std::string input = c.path;
+        return CScientaIgor().ConvertIbw(input.c_str(), c.path);
+    });
 }

@@ -62,6 +62,8 @@ TEST_F(Dispatcher, EveryLiteralFindsItsOwnRow)
 TEST_F(Dispatcher, EveryRowWithoutItsReaderSaysNotSupportedYet)
 {
     for (const auto& row : CConvertDispatcher::ExtensionTable()) {
+        if (dispatcher.HasReader(row.readers.front()))
+            continue;  // built: it reads the file itself
         std::string path = File("x" + row.literals.front());
         const std::string before = path;
         EXPECT_EQ(dispatcher.ConvertFile(path, 0, 0), 0) << row.number;
