@@ -5,7 +5,7 @@
 // its lines. Each baseline is timed in the same iterations.
 #include "formats/vendor/ScientaASCII.h"
 #include "formats/vendor/ScientaIgor.h"
-#include "formats/vendor/ScientaText.h"
+#include "formats/vendor/VendorText.h"
 
 #include <benchmark/benchmark.h>
 
@@ -115,7 +115,7 @@ void BM_ScientaSci(benchmark::State& state)
     double reader_seconds = 0.0, lines_seconds = 0.0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        CScientaText in;
+        CVendorText in;
         in.SetText(text);
         CScientaASCII reader;
         if (reader.ParseSci(in, output) == 0)

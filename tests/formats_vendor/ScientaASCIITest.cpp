@@ -2,7 +2,7 @@
 // the written VAMAS files read back.
 #include "formats/vendor/ScientaASCII.h"
 
-#include "formats/vendor/ScientaText.h"
+#include "formats/vendor/VendorText.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "support/TempDir.h"
 #include "vamas/VamasFile.h"
@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -236,6 +238,30 @@ TEST(ScientaASCII, NusSpectrumAndFlux)
     std::string path = dir.Path("cut.nus");
     CScientaASCII reader;
     EXPECT_EQ(reader.ConvertNus(path), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The text fuzz target's seeds read without a fault.
+TEST(VendorText, FuzzSeeds)
+{
+    qx::CHeadlessDesktopScope desktop;
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(QUORXPS_SOURCE_DIR) / "fuzz" / "seeds" / "VendorText")) {
+        std::ifstream file(entry.path(), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        CVendorText in;
+        in.SetText(text);
+        CVamasBlock block;
+        CScientaASCII().ParseRhw(in, block);
+        in.SetText(text);
+        CVamasBlock spectrum, flux;
+        CScientaASCII().ParseNus(in, spectrum, flux, false);
+        ++files;
+    }
+    EXPECT_GT(files, 0);
 }
 
 }  // namespace

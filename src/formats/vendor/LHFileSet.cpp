@@ -1,6 +1,6 @@
 #include "formats/vendor/LHFileSet.h"
 
-#include "formats/vendor/ScientaText.h"
+#include "formats/vendor/VendorText.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasBlock.h"
@@ -130,7 +130,7 @@ int CLHFileSet::ReadDescriptionFile(int index)
 {
     if (index < 0 || index >= static_cast<int>(m_description_files.size()) || m_description_files[index].empty())
         return 0;
-    CScientaText in;
+    CVendorText in;
     if (!in.Open(m_description_files[static_cast<std::size_t>(index)]))
         return 0;
     std::string title, line;
@@ -169,7 +169,7 @@ int CLHFileSet::ReadMemberFile(CVamasExp& header, std::vector<CVamasBlock>& bloc
         }
         path = (fs::path(m_folder) / name).string();
     }
-    CScientaText in;
+    CVendorText in;
     if (!in.Open(path))
         return 1;
     if (last + 1 >= kMaxBlocks) {
@@ -203,7 +203,7 @@ int CLHFileSet::ReadMemberFile(CVamasExp& header, std::vector<CVamasBlock>& bloc
     }
 }
 
-int CLHFileSet::ReadBlockData(CScientaText& in, CVamasExp& /*header*/, CVamasBlock& block)
+int CLHFileSet::ReadBlockData(CVendorText& in, CVamasExp& /*header*/, CVamasBlock& block)
 {
     block.SetNumberOfCorrespondingVariables(1);
     block.SetCorrespondingVariable(0, "Counts", kUnitsDimensionless);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-class CScientaText;
+class CVendorText;
 class CVamasBlock;
 class CVamasExp;
 
@@ -24,7 +24,7 @@ public:
     // 0 on failure, 1 when the file ended, 2 when the block table filled.
     int ReadMemberFile(CVamasExp& header, std::vector<CVamasBlock>& blocks, int entry, int& last);
     // 0 on failure, 1 at the end of the file, 2 after a blank line.
-    int ReadBlockData(CScientaText& in, CVamasExp& header, CVamasBlock& block);
+    int ReadBlockData(CVendorText& in, CVamasExp& header, CVamasBlock& block);
 
     static constexpr int kMaxBlocks = 400;
     static constexpr int kMaxFiles = 2000;

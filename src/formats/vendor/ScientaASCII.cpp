@@ -1,7 +1,7 @@
 #include "formats/vendor/ScientaASCII.h"
 
 #include "formats/vendor/ScientaSource.h"
-#include "formats/vendor/ScientaText.h"
+#include "formats/vendor/VendorText.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasExp.h"
@@ -113,7 +113,7 @@ void ReadSciStepEnergy(const std::string& line, CVamasBlock& block, SciRegionSta
 
 // Reads pairs (with the separator when there is one) after the first two
 // while the last abscissa is above the low limit.
-void ReadSciPairs(CScientaText& in, bool separator, double low, double last_x, std::vector<double>& values)
+void ReadSciPairs(CVendorText& in, bool separator, double low, double last_x, std::vector<double>& values)
 {
     while (last_x > low && static_cast<int>(values.size()) < CScientaASCII::kMaxValues) {
         double x = 0.0, y = 0.0;
@@ -136,7 +136,7 @@ int CScientaASCII::ConvertSci(const std::string& path)
 {
     if (path.empty())
         return 0;
-    CScientaText in;
+    CVendorText in;
     if (!in.Open(path))
         return 0;
     if (ParseSci(in, path + ".vms") == 0) {
@@ -146,7 +146,7 @@ int CScientaASCII::ConvertSci(const std::string& path)
     return 1;
 }
 
-int CScientaASCII::ParseSci(CScientaText& in, const std::string& output)
+int CScientaASCII::ParseSci(CVendorText& in, const std::string& output)
 {
     const bool marker = output.find("-ZOBT.") != std::string::npos || output.find("-zobt.") != std::string::npos;
     bool correct = marker;
@@ -237,7 +237,7 @@ int CScientaASCII::ParseSci(CScientaText& in, const std::string& output)
     return 0;  // more regions than one VAMAS file holds
 }
 
-int CScientaASCII::ParseRhw(CScientaText& in, CVamasBlock& block)
+int CScientaASCII::ParseRhw(CVendorText& in, CVamasBlock& block)
 {
     SciRegionState state;
     bool data = false;
@@ -294,7 +294,7 @@ int CScientaASCII::ReadRhwFile(const std::string& path, CVamasBlock& block)
 {
     if (path.empty())
         return 0;
-    CScientaText in;
+    CVendorText in;
     if (!in.Open(path))
         return 1;  // not read: the block keeps what the folder set
     if (ParseRhw(in, block) == 0) {
@@ -304,7 +304,7 @@ int CScientaASCII::ReadRhwFile(const std::string& path, CVamasBlock& block)
     return 1;
 }
 
-int CScientaASCII::ParseNus(CScientaText& in, CVamasBlock& spectrum, CVamasBlock& flux, bool no_flux)
+int CScientaASCII::ParseNus(CVendorText& in, CVamasBlock& spectrum, CVamasBlock& flux, bool no_flux)
 {
     std::string line, identifier, comment, region;
     for (int n = 1; n <= 14; ++n) {
@@ -394,7 +394,7 @@ int CScientaASCII::ReadNusFile(const std::string& path, CVamasBlock& spectrum, C
 {
     if (path.empty())
         return 0;
-    CScientaText in;
+    CVendorText in;
     if (!in.Open(path))
         return 1;  // not read: the blocks keep what the folder set
     // Has the file a flux line: "Flux" and then a number?

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-class CScientaText;
+class CVendorText;
 
 class CScientaASCII {
 public:
@@ -23,9 +23,9 @@ public:
 
     int ReadRhwFile(const std::string& path, CVamasBlock& block);
     int ReadNusFile(const std::string& path, CVamasBlock& spectrum, CVamasBlock& flux);
-    int ParseSci(CScientaText& in, const std::string& output);
-    int ParseRhw(CScientaText& in, CVamasBlock& block);
-    int ParseNus(CScientaText& in, CVamasBlock& spectrum, CVamasBlock& flux, bool no_flux);
+    int ParseSci(CVendorText& in, const std::string& output);
+    int ParseRhw(CVendorText& in, CVamasBlock& block);
+    int ParseNus(CVendorText& in, CVamasBlock& spectrum, CVamasBlock& flux, bool no_flux);
 
     static constexpr int kMaxBlocks = 2000;
     static constexpr int kMaxFiles = 2000;

@@ -1,4 +1,4 @@
-#include "formats/vendor/ScientaText.h"
+#include "formats/vendor/VendorText.h"
 
 #include "platform/StringUtil.h"
 
@@ -14,7 +14,7 @@ bool IsTextSpace(char c)
 
 }  // namespace
 
-bool CScientaText::Open(const std::string& path)
+bool CVendorText::Open(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
     if (!file)
@@ -27,13 +27,13 @@ bool CScientaText::Open(const std::string& path)
     return true;
 }
 
-void CScientaText::SetText(std::string text)
+void CVendorText::SetText(std::string text)
 {
     m_text = std::move(text);
     m_pos = 0;
 }
 
-bool CScientaText::Line(std::string& line)
+bool CVendorText::Line(std::string& line)
 {
     if (m_pos >= m_text.size())
         return false;
@@ -50,7 +50,7 @@ bool CScientaText::Line(std::string& line)
     return true;
 }
 
-bool CScientaText::Number(double& value)
+bool CVendorText::Number(double& value)
 {
     while (m_pos < m_text.size() && IsTextSpace(m_text[m_pos]))
         ++m_pos;
@@ -61,7 +61,7 @@ bool CScientaText::Number(double& value)
     return true;
 }
 
-bool CScientaText::Char(char& c)
+bool CVendorText::Char(char& c)
 {
     while (m_pos < m_text.size() && IsTextSpace(m_text[m_pos]))
         ++m_pos;

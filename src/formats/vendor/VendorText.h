@@ -1,11 +1,11 @@
-// A text file held in memory, read by lines of at most 2047 characters
-// (ended by a line feed) and by white-space separated numbers.
+// A vendor text file held in memory, read by lines of at most 2047
+// characters (ended by a line feed) and by white-space separated numbers.
 #pragma once
 
 #include <cstddef>
 #include <string>
 
-class CScientaText {
+class CVendorText {
 public:
     // False when the file cannot be read.
     bool Open(const std::string& path);
