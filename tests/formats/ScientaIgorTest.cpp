@@ -17,6 +17,14 @@ namespace fs = std::filesystem;
 
 using TempDir = qxtest::CTempDir;
 
+// `count` copies of `c` and a line feed.
+std::string Repeated(char c, std::size_t count)
+{
+    std::string line(count, c);
+    line.push_back('\n');
+    return line;
+}
+
 const char* const kSections =
     "; analyser parameters\n"
     "[Wide Angle Mode PE10 Slit 1]\n"
@@ -81,7 +89,7 @@ TEST(ScientaIgorTransmission, FailedLookupsLeaveNoSet)
         {"header at the end", header},
         {"response line fails", header + "functiontype 6\n" + nine_lines + "response function parameter b4 ?\n"},
         {"response lines end early", header + "functiontype 6\n" + nine_lines},
-        {"line too long", std::string(2048, 'x') + "\n" + header + "functiontype 1 1 2 3 4\n"},
+        {"line too long", Repeated('x', 2048) + header + "functiontype 1 1 2 3 4\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -101,8 +109,7 @@ TEST(ScientaIgorTransmission, FailedLookupsLeaveNoSet)
     EXPECT_EQ(reader.m_function_type, -1);
     // A line of exactly 2047 characters is still read.
     reader.ReadTransmissionParameters("SPECS", "mode", 10.0, "slit",
-                                      dir.Write("edge.trf", std::string(2047, 'x') + "\n" + header +
-                                                                "functiontype 8 3 2"));
+                                      dir.Write("edge.trf", Repeated('x', 2047) + header + "functiontype 8 3 2"));
     EXPECT_EQ(reader.m_function_type, 8);
 }
 
