@@ -3,6 +3,7 @@
 #include "app/QuorXPSApp.h"
 #include "platform/StringUtil.h"
 
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <fstream>
@@ -82,11 +83,25 @@ bool HeaderHas(const std::string& line, const std::string& text)
 
 // Reads lines up to the first that holds every match text and the
 // pass-energy text or "pe*"; false when none does.
+// "pe" and the whole pass energy as a word of its own: "pe1" stands
+// neither for "pe10" nor inside "type1".
+bool HeaderHasPassEnergy(const std::string& line, const std::string& pass)
+{
+    for (std::size_t at = line.find(pass); at != std::string::npos; at = line.find(pass, at + 1)) {
+        const std::size_t next = at + pass.size();
+        const bool starts = at == 0 || !std::isalnum(static_cast<unsigned char>(line[at - 1]));
+        const bool ends = next == line.size() || !std::isdigit(static_cast<unsigned char>(line[next]));
+        if (starts && ends)
+            return true;
+    }
+    return false;
+}
+
 bool FindParameterHeader(CParameterLines& lines, const std::string& match1, const std::string& pass, const std::string& match2)
 {
     std::string line;
     while (lines.Next(line)) {
-        if (HeaderHas(line, match1) && (HeaderHas(line, pass) || HeaderHas(line, "pe*")) && HeaderHas(line, match2))
+        if (HeaderHas(line, match1) && (HeaderHasPassEnergy(line, pass) || HeaderHas(line, "pe*")) && HeaderHas(line, match2))
             return true;
     }
     return false;
@@ -164,7 +179,23 @@ void CScientaIgor::ReadTransmissionParameters(std::string /*analyser*/, std::str
     m_transmission_found = 1;
 }
 
+namespace {
+
+// The function's value, or 1.0 where it is not finite (types with roots,
+// logarithms or powers of the energy at or below zero).
+double FiniteTransmission(double value)
+{
+    return std::isfinite(value) ? value : 1.0;
+}
+
+}  // namespace
+
 double CScientaIgor::EvaluateTransmission(double kineticEnergy, double passEnergy) const
+{
+    return FiniteTransmission(EvaluateTransmissionFunction(kineticEnergy, passEnergy));
+}
+
+double CScientaIgor::EvaluateTransmissionFunction(double kineticEnergy, double passEnergy) const
 {
     const double e = kineticEnergy;
     const double p = passEnergy;

@@ -21,6 +21,10 @@ public:
     CScientaIgor& operator=(const CScientaIgor&) = delete;
     virtual ~CScientaIgor();
 
+private:
+    double EvaluateTransmissionFunction(double kineticEnergy, double passEnergy) const;
+
+public:
     // --- Igor waves (ScientaIgorWave.cpp) ---------------------
     // Convert a packed experiment (".pxt") or a binary wave (".ibw") into
     // the input path with ".vms" appended; `output` becomes that path when
