@@ -5,6 +5,9 @@
 #include "formats/phi/PHIBinaryFile.h"
 #include "formats/phi/PHIFile_1.h"
 #include "formats/phi/PHIFile_2.h"
+#include "formats/vendor/LHFileSet.h"
+#include "formats/vendor/ScientaASCII.h"
+#include "formats/vendor/ScientaIgor.h"
 
 void RegisterFormatReaders(CConvertDispatcher& d)
 {
@@ -13,4 +16,16 @@ void RegisterFormatReaders(CConvertDispatcher& d)
     d.RegisterReader("CPHIBinaryFile::ConvertMultiPak", [](CReaderCall& c) { return CPHIBinaryFile().ConvertMultiPak(c.path); });
     d.RegisterReader("CPHIBinaryFile::ConvertOpDirectory",
                      [](CReaderCall& c) { return CPHIBinaryFile().ConvertOpDirectory(c.path, c.mode) ? 1 : 0; });
+    d.RegisterReader("CLHFileSet::Convert", [](CReaderCall& c) { return CLHFileSet().Convert(c.path); });
+    d.RegisterReader("CScientaASCII::ConvertSci", [](CReaderCall& c) { return CScientaASCII().ConvertSci(c.path); });
+    d.RegisterReader("CScientaASCII::ConvertRhw", [](CReaderCall& c) { return CScientaASCII().ConvertRhw(c.path); });
+    d.RegisterReader("CScientaASCII::ConvertNus", [](CReaderCall& c) { return CScientaASCII().ConvertNus(c.path); });
+    d.RegisterReader("CScientaIgor::ConvertPxt", [](CReaderCall& c) {
+        const std::string input = c.path;
+        return CScientaIgor().ConvertPxt(input.c_str(), c.path);
+    });
+    d.RegisterReader("CScientaIgor::ConvertIbw", [](CReaderCall& c) {
+        const std::string input = c.path;
+        return CScientaIgor().ConvertIbw(input.c_str(), c.path);
+    });
 }

@@ -58,6 +58,15 @@ bool CByteReader::ReadUInt8(std::uint8_t& value)
     return true;
 }
 
+bool CByteReader::ReadInt16(std::int16_t& value)
+{
+    if (Remaining() < 2)
+        return false;
+    value = static_cast<std::int16_t>(LoadUInt16(m_data + m_pos, m_big_endian));
+    m_pos += 2;
+    return true;
+}
+
 bool CByteReader::ReadInt32(std::int32_t& value)
 {
     std::uint32_t raw = 0;

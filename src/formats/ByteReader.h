@@ -10,6 +10,15 @@
 namespace qx {
 
 // Loads from raw bytes (no bounds: the caller has checked them).
+inline std::uint16_t LoadUInt16(const unsigned char* b, bool big_endian)
+{
+    std::uint16_t v = 0;
+    std::memcpy(&v, b, 2);
+    if (big_endian == (std::endian::native == std::endian::little))
+        v = __builtin_bswap16(v);
+    return v;
+}
+
 inline std::uint32_t LoadUInt32(const unsigned char* b, bool big_endian)
 {
     std::uint32_t v = 0;
@@ -52,6 +61,7 @@ public:
     bool Skip(std::size_t count);
     bool ReadBytes(void* out, std::size_t count);
     bool ReadUInt8(std::uint8_t& value);
+    bool ReadInt16(std::int16_t& value);
     bool ReadInt32(std::int32_t& value);
     bool ReadUInt32(std::uint32_t& value);
     bool ReadFloat32(float& value);

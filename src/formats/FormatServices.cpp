@@ -3,6 +3,8 @@
 #include "formats/vendor/ScientaIgor.h"
 #include "vamas/VendorTransmission.h"
 
+#include <memory>
+
 namespace qx {
 
 namespace {
@@ -11,11 +13,11 @@ std::optional<VendorTransmission> LoadIgorTransmission(const std::string& analys
                                                        const std::string& match1, double passEnergy,
                                                        const std::string& match2)
 {
-    CScientaIgor reader;
-    reader.ReadTransmissionParameters(analyser, match1, passEnergy, match2, path);
-    if (reader.m_transmission_found != 1)
+    auto reader = std::make_shared<CScientaIgor>();
+    reader->ReadTransmissionParameters(analyser, match1, passEnergy, match2, path);
+    if (reader->m_transmission_found != 1)
         return std::nullopt;
-    return VendorTransmission([reader, passEnergy](double e) { return reader.EvaluateTransmission(e, passEnergy); });
+    return VendorTransmission([reader, passEnergy](double e) { return reader->EvaluateTransmission(e, passEnergy); });
 }
 
 }  // namespace

@@ -17,6 +17,14 @@ namespace fs = std::filesystem;
 
 using TempDir = qxtest::CTempDir;
 
+// `count` copies of `c` and a line feed.
+std::string Repeated(char c, std::size_t count)
+{
+    std::string line(count, c);
+    line.push_back('\n');
+    return line;
+}
+
 const char* const kSections =
     "; analyser parameters\n"
     "[Wide Angle Mode PE10 Slit 1]\n"
@@ -41,8 +49,8 @@ TEST(ScientaIgorTransmission, LookupMatchesLensModePassEnergyAndSlit)
         {"medium area", 20.7, "SLIT 2", 2},   // truncated pass energy; tabs and no blank after the word
         {"low mag", 55.0, "slit 3", 5},       // "pe*" stands for any pass energy
         {"medium area", 20.0, "slit 1", -1},  // the second text must match too
-        {"", 1.0, "", 1},                     // "pe1" occurs in "pe10", the first header
-        {"", 2.0, "", 2},                     // "pe2" occurs in "pe20"
+        {"", 1.0, "", 5},                     // "pe1" is not "pe10": the wildcard header
+        {"", 2.0, "", 5},                     // nor "pe2" "pe20"
         {"", 7.0, "", 5},                     // only the wildcard header takes 7
         {"wide angle mode", 30.0, "", -1},
     };
@@ -81,7 +89,7 @@ TEST(ScientaIgorTransmission, FailedLookupsLeaveNoSet)
         {"header at the end", header},
         {"response line fails", header + "functiontype 6\n" + nine_lines + "response function parameter b4 ?\n"},
         {"response lines end early", header + "functiontype 6\n" + nine_lines},
-        {"line too long", std::string(2048, 'x') + "\n" + header + "functiontype 1 1 2 3 4\n"},
+        {"line too long", Repeated('x', 2048) + header + "functiontype 1 1 2 3 4\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -101,8 +109,7 @@ TEST(ScientaIgorTransmission, FailedLookupsLeaveNoSet)
     EXPECT_EQ(reader.m_function_type, -1);
     // A line of exactly 2047 characters is still read.
     reader.ReadTransmissionParameters("SPECS", "mode", 10.0, "slit",
-                                      dir.Write("edge.trf", std::string(2047, 'x') + "\n" + header +
-                                                                "functiontype 8 3 2"));
+                                      dir.Write("edge.trf", Repeated('x', 2047) + header + "functiontype 8 3 2"));
     EXPECT_EQ(reader.m_function_type, 8);
 }
 
@@ -118,8 +125,9 @@ TEST(ScientaIgorTransmission, EachFunctionTypeEvaluates)
     };
     const Case cases[] = {
         {"functiontype 1 1 2 3 4\n", {{2000.0, 10.0, 26.0}}},
-        {"functiontype 2 1 2 3 4 0.5\n", {{300.0, 10.0, 24.5}, {1200.0, 10.0, 5.0}}},
-        {"functiontype 3 1 2 3 4 99\n", {{300.0, 10.0, 49.0}, {1200.0, 10.0, 10.0}}},
+        // Energies at or below zero, where a function is not finite, give 1.
+        {"functiontype 2 1 2 3 4 0.5\n", {{300.0, 10.0, 24.5}, {1200.0, 10.0, 5.0}, {0.0, 10.0, 1.0}, {-300.0, 10.0, 1.0}}},
+        {"functiontype 3 1 2 3 4 99\n", {{300.0, 10.0, 49.0}, {1200.0, 10.0, 10.0}, {0.0, 10.0, 1.0}}},
         // The fourth value is the overall factor; the ratio counts from 0.4 to 40.
         {"functiontype 4 1 2 3 10\n",
          {{40.0, 10.0, 60.0},
@@ -128,7 +136,8 @@ TEST(ScientaIgorTransmission, EachFunctionTypeEvaluates)
           {3.9, 10.0, 1.0},
           {401.0, 10.0, 1.0},
           {4.0, 0.0, 60.0}}},
-        {"functiontype 5 2 0.5\n", {{400.0, 100.0, 4.0}, {400.0, 0.0, 1.0}}},
+        {"functiontype 5 2 0.5\n", {{400.0, 100.0, 4.0}, {400.0, 0.0, 1.0}, {-400.0, 100.0, 1.0}}},
+        {"functiontype 5 2 -1\n", {{0.0, 100.0, 1.0}}},
         {"FUNCTIONTYPE 6\n"
          "  Response Function Parameter A0 1\n\tresponse function parameter a1 2  \n"
          "response function parameter a2 3\nresponse function parameter a3 4\n"
@@ -162,7 +171,7 @@ TEST(ScientaIgorTransmission, DefaultFileBesideTheHelpFile)
     reader.ReadTransmissionParameters("SPECS", "LENS", 50.0, "slit a");
     EXPECT_EQ(reader.m_function_type, 8);
     EXPECT_EQ(reader.HasTransmissionFunction("SPECS", "LENS", 50.0), 1);
-    EXPECT_EQ(reader.HasTransmissionFunction("SPECS", "lens", 5.0), 1);  // "pe5" within "pe50"
+    EXPECT_EQ(reader.HasTransmissionFunction("SPECS", "lens", 5.0), 0);  // "pe5" is not "pe50"
     EXPECT_EQ(reader.HasTransmissionFunction("SPECS", "lens", 20.0), 0);
     EXPECT_EQ(reader.HasTransmissionFunction("SPECS", "other", 50.0), 0);
     EXPECT_EQ(reader.m_function_type, 8);  // the existence test changes nothing

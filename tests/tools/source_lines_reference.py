@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """X-ray line energies (eV) for the source-label tests
-(tests/vamas/VamasBlockAcquisitionTest.cpp), from xraylib; the helium
+(tests/vamas/VamasBlockAcquisitionTest.cpp and
+tests/formats_vendor/ScientaSourceTest.cpp), from xraylib; the helium
 resonance lines, which xraylib lacks, from the NIST Atomic Spectra Database.
 
 Run: python3 tests/tools/source_lines_reference.py
@@ -11,6 +12,7 @@ LINES = [
     ("Al K-alpha1", 13, xraylib.KL3_LINE),
     ("Mg K-alpha1", 12, xraylib.KL3_LINE),
     ("Ag L-alpha1", 47, xraylib.L3M5_LINE),
+    ("Cr K-alpha1", 24, xraylib.KL3_LINE),
     ("Cr K-beta1", 24, xraylib.KM3_LINE),
 ]
 

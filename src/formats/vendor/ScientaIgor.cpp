@@ -4,6 +4,7 @@
 #include "app/QuorXPSApp.h"
 #include "platform/StringUtil.h"
 
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <fstream>
@@ -12,9 +13,9 @@ using processing_arrays::kTiny;
 
 namespace {
 
-constexpr std::size_t kMaxLine = 2047;
+constexpr std::size_t kParameterLineMax = 2047;
 
-// Lines of at most kMaxLine characters ended by a line feed; a longer line
+// Lines of at most kParameterLineMax characters ended by a line feed; a longer line
 // stops the reader as the end of the file does.
 class CParameterLines {
 public:
@@ -39,7 +40,7 @@ public:
             }
             if (c == '\n')
                 break;
-            if (line.size() == kMaxLine) {
+            if (line.size() == kParameterLineMax) {
                 m_stopped = true;
                 return false;
             }
@@ -56,7 +57,7 @@ private:
 
 // The help path with "trf" for its last three characters; none without an
 // application or with a help path of three characters or fewer.
-std::optional<std::string> DefaultParameterFile()
+std::optional<std::string> DefaultIgorParameterFile()
 {
     const CQuorXPSApp* app = GetQuorXPSApp();
     if (app == nullptr)
@@ -68,7 +69,7 @@ std::optional<std::string> DefaultParameterFile()
 }
 
 // "pe" and the pass energy truncated towards zero.
-std::string PassEnergyText(double passEnergy)
+std::string IgorPassEnergyText(double passEnergy)
 {
     double whole = std::trunc(passEnergy);
     if (!(whole == whole))
@@ -77,18 +78,32 @@ std::string PassEnergyText(double passEnergy)
     return qx::Format("pe%d", static_cast<int>(whole));
 }
 
-bool Contains(const std::string& line, const std::string& text)
+bool HeaderHas(const std::string& line, const std::string& text)
 {
     return line.find(text) != std::string::npos;
 }
 
 // Reads lines up to the first that holds every match text and the
 // pass-energy text or "pe*"; false when none does.
-bool FindHeader(CParameterLines& lines, const std::string& match1, const std::string& pass, const std::string& match2)
+// "pe" and the whole pass energy as a word of its own: "pe1" stands
+// neither for "pe10" nor inside "type1".
+bool HeaderHasPassEnergy(const std::string& line, const std::string& pass)
+{
+    for (std::size_t at = line.find(pass); at != std::string::npos; at = line.find(pass, at + 1)) {
+        const std::size_t next = at + pass.size();
+        const bool starts = at == 0 || !std::isalnum(static_cast<unsigned char>(line[at - 1]));
+        const bool ends = next == line.size() || !std::isdigit(static_cast<unsigned char>(line[next]));
+        if (starts && ends)
+            return true;
+    }
+    return false;
+}
+
+bool FindParameterHeader(CParameterLines& lines, const std::string& match1, const std::string& pass, const std::string& match2)
 {
     std::string line;
     while (lines.Next(line)) {
-        if (Contains(line, match1) && (Contains(line, pass) || Contains(line, "pe*")) && Contains(line, match2))
+        if (HeaderHas(line, match1) && (HeaderHasPassEnergy(line, pass) || HeaderHas(line, "pe*")) && HeaderHas(line, match2))
             return true;
     }
     return false;
@@ -97,6 +112,7 @@ bool FindHeader(CParameterLines& lines, const std::string& match1, const std::st
 }  // namespace
 
 CScientaIgor::CScientaIgor() = default;
+CScientaIgor::~CScientaIgor() = default;
 
 void CScientaIgor::ReadTransmissionParameters(std::string /*analyser*/, std::string match1, double passEnergy,
                                               std::string match2, std::optional<std::string> path)
@@ -104,13 +120,13 @@ void CScientaIgor::ReadTransmissionParameters(std::string /*analyser*/, std::str
     m_transmission_found = 0;
     m_function_type = -1;
     if (!path)
-        path = DefaultParameterFile();
+        path = DefaultIgorParameterFile();
     if (!path)
         return;
     CParameterLines lines(*path);
     if (!lines.IsOpen())
         return;
-    if (!FindHeader(lines, qx::ToLower(match1), PassEnergyText(passEnergy), qx::ToLower(match2)))
+    if (!FindParameterHeader(lines, qx::ToLower(match1), IgorPassEnergyText(passEnergy), qx::ToLower(match2)))
         return;
 
     std::string line;
@@ -165,7 +181,23 @@ void CScientaIgor::ReadTransmissionParameters(std::string /*analyser*/, std::str
     m_transmission_found = 1;
 }
 
+namespace {
+
+// The function's value, or 1.0 where it is not finite (types with roots,
+// logarithms or powers of the energy at or below zero).
+double FiniteTransmission(double value)
+{
+    return std::isfinite(value) ? value : 1.0;
+}
+
+}  // namespace
+
 double CScientaIgor::EvaluateTransmission(double kineticEnergy, double passEnergy) const
+{
+    return FiniteTransmission(EvaluateTransmissionFunction(kineticEnergy, passEnergy));
+}
+
+double CScientaIgor::EvaluateTransmissionFunction(double kineticEnergy, double passEnergy) const
 {
     const double e = kineticEnergy;
     const double p = passEnergy;
@@ -211,11 +243,11 @@ double CScientaIgor::EvaluateTransmission(double kineticEnergy, double passEnerg
 
 int CScientaIgor::HasTransmissionFunction(std::string /*analyser*/, std::string lensMode, double passEnergy) const
 {
-    const std::optional<std::string> path = DefaultParameterFile();
+    const std::optional<std::string> path = DefaultIgorParameterFile();
     if (!path)
         return 0;
     CParameterLines lines(*path);
     if (!lines.IsOpen())
         return 0;
-    return FindHeader(lines, qx::ToLower(lensMode), PassEnergyText(passEnergy), std::string()) ? 1 : 0;
+    return FindParameterHeader(lines, qx::ToLower(lensMode), IgorPassEnergyText(passEnergy), std::string()) ? 1 : 0;
 }

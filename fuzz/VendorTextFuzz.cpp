@@ -1,0 +1,63 @@
+// libFuzzer target: the Scienta ".rhw" and ".nus" parsers and the LH block
+// reader on any text. Whatever they store is consistent: one array of
+// values per variable, as long as the block's point count. The seeds in
+// fuzz/seeds/VendorText also run in test_formats_vendor.
+#include "formats/vendor/LHFileSet.h"
+#include "formats/vendor/ScientaASCII.h"
+#include "formats/vendor/VendorText.h"
+#include "platform/headless/HeadlessDesktop.h"
+#include "vamas/VamasBlock.h"
+#include "vamas/VamasExp.h"
+
+#include <cstdint>
+#include <string>
+
+namespace {
+
+void Check(const CVamasBlock& block)
+{
+    for (int v = 0; v < block.GetNumberOfCorrespondingVariables(); ++v) {
+        int count = 0;
+        const double* values = nullptr;
+        if (block.GetPointsPerOrdinate() > 0 &&
+            (block.GetOrdinateArray(v, count, values) == 0 || count != block.GetPointsPerOrdinate()))
+            __builtin_trap();
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static qx::CHeadlessDesktopScope desktop;
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    {
+        CVendorText in;
+        in.SetText(text);
+        CVamasBlock block;
+        CScientaASCII().ParseRhw(in, block);
+        Check(block);
+    }
+    {
+        CVendorText in;
+        in.SetText(text);
+        CVamasBlock spectrum, flux;
+        CScientaASCII().ParseNus(in, spectrum, flux, size % 2 == 0);
+        Check(spectrum);
+        Check(flux);
+    }
+    {
+        CVendorText in;
+        in.SetText(text);
+        CLHFileSet set;
+        CVamasExp header;
+        for (int n = 0; n < 8; ++n) {
+            CVamasBlock block;
+            const int result = set.ReadBlockData(in, header, block);
+            Check(block);
+            if (result != 2)
+                break;
+        }
+    }
+    return 0;
+}

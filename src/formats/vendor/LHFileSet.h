@@ -1,0 +1,48 @@
+// LH file sets: the member files of a folder, listed by its description
+// files (".dat") or, without one, its ".txt" files, become one VAMAS file;
+// a ".lhx" name chooses the folder and options after it set the source,
+// energy scale, dwell time, sweeps and counts per second.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class CVendorText;
+class CVamasBlock;
+class CVamasExp;
+
+class CLHFileSet {
+public:
+    virtual ~CLHFileSet() = default;
+
+    // Converts the set named by `path` (with its options) into the path up
+    // to ".lhx" with ".vms" appended, which then replaces `path`.
+    // 1 on success, 0 on failure (nothing written, `path` unchanged).
+    int Convert(std::string& path);
+
+    int ReadDescriptionFile(int index);
+    // 0 on failure, 1 when the file ended, 2 when the block table filled.
+    int ReadMemberFile(CVamasExp& header, std::vector<CVamasBlock>& blocks, int entry, int& last);
+    // 0 on failure, 1 at the end of the file, 2 after a blank line.
+    int ReadBlockData(CVendorText& in, CVamasExp& header, CVamasBlock& block);
+
+    static constexpr int kMaxBlocks = 400;
+    static constexpr int kMaxFiles = 2000;
+    static constexpr int kMaxValues = 132000;
+    static constexpr int kMaxDescriptionLines = 1000;
+
+    std::vector<std::string> m_member_files;
+    std::vector<std::string> m_region_tags;
+    std::vector<double> m_data_set_numbers;
+    std::vector<std::string> m_comments;
+    std::vector<std::string> m_description_files;
+    std::string m_source_label;
+    double m_source_energy = 1486.6;
+    std::string m_abscissa_label;
+    double m_dwell_time = 1.0;
+    int m_sweeps = 1;
+    int m_counts_per_second = 0;
+
+private:
+    std::string m_folder;
+};

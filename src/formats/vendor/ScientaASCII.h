@@ -1,0 +1,38 @@
+// Scienta text exports: ".sci" files of many regions, and folders of
+// ".rhw" files (one region each) and ".nus" files (a spectrum and its
+// flux curve), each written as one VAMAS file.
+#pragma once
+
+#include "vamas/VamasBlock.h"
+
+#include <string>
+#include <vector>
+
+class CVendorText;
+
+class CScientaASCII {
+public:
+    virtual ~CScientaASCII() = default;
+
+    // Converts `path` into path + ".vms"; 1 when written, 0 on failure.
+    int ConvertSci(const std::string& path);
+    // Convert every file of the chosen file's folder into path + ".vms",
+    // which then replaces `path`; 0 on failure with `path` unchanged.
+    int ConvertRhw(std::string& path);
+    int ConvertNus(std::string& path);
+
+    int ReadRhwFile(const std::string& path, CVamasBlock& block);
+    int ReadNusFile(const std::string& path, CVamasBlock& spectrum, CVamasBlock& flux);
+    int ParseSci(CVendorText& in, const std::string& output);
+    int ParseRhw(CVendorText& in, CVamasBlock& block);
+    int ParseNus(CVendorText& in, CVamasBlock& spectrum, CVamasBlock& flux, bool no_flux);
+
+    static constexpr int kMaxBlocks = 2000;
+    static constexpr int kMaxFiles = 2000;
+    static constexpr int kMaxValues = 132000;
+
+    std::vector<std::string> m_file_list;
+
+private:
+    int ConvertFolder(std::string& path, bool nus);
+};

@@ -1,0 +1,591 @@
+// Igor packed experiments and binary waves saved by SES: headers, values
+// and the SES note, one VAMAS block per slice.
+#include "formats/vendor/ScientaIgor.h"
+
+#include "formats/ByteReader.h"
+#include "formats/vendor/ScientaSource.h"
+#include "platform/DesktopServices.h"
+#include "platform/StringUtil.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+
+namespace {
+
+CScientaIgor::SlitPrompt& IgorSlitPrompt()
+{
+    static CScientaIgor::SlitPrompt prompt;
+    return prompt;
+}
+
+// Element size of a supported data type; 0 for any other.
+std::size_t IgorElementSize(int type)
+{
+    switch (type) {
+    case 2: return 4;    // float
+    case 4: return 8;    // double
+    case 16: return 2;   // int16
+    case 32: return 4;   // int32
+    case 80: return 2;   // uint16
+    case 96: return 4;   // uint32
+    default: return 0;
+    }
+}
+
+// Values of `size` bytes as unsigned bits in the file's byte order.
+template <typename T, std::size_t size>
+void IgorToDoubles(const unsigned char* in, std::size_t count, bool big_endian, double* out)
+{
+    for (std::size_t i = 0; i < count; ++i, in += size) {
+        T v;
+        if constexpr (size == 2) {
+            const std::uint16_t bits = qx::LoadUInt16(in, big_endian);
+            std::memcpy(&v, &bits, 2);
+        } else if constexpr (size == 4) {
+            const std::uint32_t bits = qx::LoadUInt32(in, big_endian);
+            std::memcpy(&v, &bits, 4);
+        } else {
+            const std::uint64_t bits = qx::LoadUInt64(in, big_endian);
+            std::memcpy(&v, &bits, 8);
+        }
+        out[i] = static_cast<double>(v);
+    }
+}
+
+// `count` values of data type `type` from `in` into `out`.
+void IgorToDoubles(const unsigned char* in, std::size_t count, int type, bool big_endian, double* out)
+{
+    switch (type) {
+    case 2: IgorToDoubles<float, 4>(in, count, big_endian, out); break;
+    case 4: IgorToDoubles<double, 8>(in, count, big_endian, out); break;
+    case 16: IgorToDoubles<std::int16_t, 2>(in, count, big_endian, out); break;
+    case 32: IgorToDoubles<std::int32_t, 4>(in, count, big_endian, out); break;
+    case 80: IgorToDoubles<std::uint16_t, 2>(in, count, big_endian, out); break;
+    default: IgorToDoubles<std::uint32_t, 4>(in, count, big_endian, out); break;
+    }
+}
+
+bool NoteHas(const std::string& text, const char* key)
+{
+    return text.find(key) != std::string::npos;
+}
+
+// Number with decimal commas turned into points; false when none reads.
+bool ReadNoteNumber(std::string value, double& out)
+{
+    std::replace(value.begin(), value.end(), ',', '.');
+    return qx::Scan(value.c_str(), " %lg", &out) == 1;
+}
+
+// The source label of an excitation energy; "Sync" away from the lines.
+std::string IgorSourceLabel(double energy)
+{
+    const CScientaSource* row = CScientaSource::Find(energy);
+    return row != nullptr ? row->label : "Sync";
+}
+
+// Settings of one wave's note, with their defaults.
+struct SesNote {
+    std::string instrument, location, user, sample, version, lens_mode, region_name, source_label;
+    std::vector<std::string> comments;
+    bool has_date = false, has_time = false;
+    int year = 0, month = 0, day = 0, hours = 0, minutes = 0, seconds = 0;
+    double step_time = 1.0, source_energy = 0.0, low_energy = 0.0, energy_step = 1.0, pass_energy = 150.0;
+    double scan_size = -1.0, theta = 0.0, x_axis = 0.0;
+    int channels[4] = {1, 1, 1, 1};
+    bool channel_key = false;
+    bool kinetic = true;
+    bool kinetic_unit = false;  // "Energy Unit=Kinetic": low energy and step are kinetic
+    int sweeps = 1;
+};
+
+void ParseNoteLine(SesNote& note, const std::string& line, bool& in_comments)
+{
+    std::string value = line;
+    const std::size_t equals = line.find('=');
+    const bool key_line = equals != std::string::npos && equals > 0;
+    if (key_line)
+        value = qx::Trim(std::string_view(line).substr(equals + 1));
+    double number = 0.0;
+    int channel = 0;
+    static const char* const kChannels[] = {"Detector First X-Channel=", "Detector Last X-Channel=",
+                                            "Detector First Y-Channel=", "Detector Last Y-Channel="};
+    bool matched = true;
+    if (NoteHas(line, "Instrument="))
+        note.instrument = value;
+    else if (NoteHas(line, "Location="))
+        note.location = value;
+    else if (NoteHas(line, "User="))
+        note.user = value;
+    else if (NoteHas(line, "Sample="))
+        note.sample = value;
+    else if (NoteHas(line, "Version="))
+        note.version = value;
+    else if (NoteHas(line, "Comments=")) {
+        note.comments.clear();
+        note.comments.push_back(value);
+    } else if (NoteHas(line, "Date=")) {
+        int a = 0, b = 0, c = 0;
+        if (qx::Scan(value.c_str(), " %d / %d / %d ", &a, &b, &c) == 3) {
+            note.month = a;
+            note.day = b;
+            note.year = c < 60 ? c + 2000 : c;
+            note.has_date = true;
+        } else if (qx::Scan(value.c_str(), " %d - %d - %d ", &a, &b, &c) == 3) {
+            note.year = a;
+            note.month = b;
+            note.day = c;
+            note.has_date = true;
+        }
+    } else if (NoteHas(line, "Step Time=")) {
+        if (ReadNoteNumber(value, number))
+            note.step_time = note.version.empty() ? number : number / 1000.0;
+    } else if (NoteHas(line, "Time=")) {
+        int h = 0, m = 0, s = 0;
+        if (qx::Scan(value.c_str(), " %d : %d : %d", &h, &m, &s) == 3) {
+            // 12 hour clock: 12:xx AM is 0:xx, 12:xx PM stays 12:xx.
+            const bool pm = value.find("PM", 1) != std::string::npos;
+            const bool am = value.find("AM", 1) != std::string::npos;
+            if (pm && h < 12)
+                h += 12;
+            else if (am && h == 12)
+                h = 0;
+            note.hours = h;
+            note.minutes = m;
+            note.seconds = s;
+            note.has_time = true;
+        }
+    } else if (NoteHas(line, "Detector Channels=")) {
+    } else if (NoteHas(line, "Region Name=")) {
+        note.region_name = value;
+    } else if (NoteHas(line, "Excitation Energy=")) {
+        if (ReadNoteNumber(value, number)) {
+            if (std::fabs(number) < 1e-200)
+                number = 0.0;
+            note.source_energy = number;
+            note.source_label = IgorSourceLabel(number);
+        }
+    } else if (NoteHas(line, "Energy Scale=")) {
+        if (NoteHas(value, "Kinetic"))
+            note.kinetic = true;
+        else if (NoteHas(value, "Binding"))
+            note.kinetic = false;
+    } else if (NoteHas(line, "Energy Unit=")) {
+        note.kinetic_unit = NoteHas(value, "Kinetic");
+    } else if (NoteHas(line, "Aquisition Mode=")) {
+    } else if (NoteHas(line, "Low Energy=")) {
+        if (ReadNoteNumber(value, number))
+            note.low_energy = number;
+    } else if (NoteHas(line, "High Energy=")) {
+    } else if (NoteHas(line, "Energy Step=")) {
+        if (ReadNoteNumber(value, number))
+            note.energy_step = number;
+    } else if ((channel = static_cast<int>(std::find_if(std::begin(kChannels), std::end(kChannels),
+                                                         [&](const char* k) { return NoteHas(line, k); }) -
+                                            std::begin(kChannels))) < 4) {
+        int n = 0;
+        note.channels[channel] = 1;
+        note.channel_key = true;
+        if (qx::Scan(value.c_str(), " %d", &n) == 1)
+            note.channels[channel] = n < 1 ? 0 : n;
+    } else if (NoteHas(line, "Number of Slices=")) {
+    } else if (NoteHas(line, "Lens Mode=")) {
+        note.lens_mode = value;
+    } else if (NoteHas(line, "Pass Energy=")) {
+        if (ReadNoteNumber(value, number))
+            note.pass_energy = number;
+    } else if (NoteHas(line, "Number of Sweeps=")) {
+        int n = 0;
+        if (qx::Scan(value.c_str(), " %d", &n) == 1)
+            note.sweeps = n < 1 ? 1 : n;
+    } else if (NoteHas(line, "EndSES")) {
+    } else {
+        matched = false;
+    }
+    if (matched) {
+        if (key_line)
+            in_comments = NoteHas(line, "Comments=");
+        return;
+    }
+    if (key_line)
+        in_comments = false;
+    if (in_comments) {
+        if (!line.empty())
+            note.comments.push_back(line);
+        return;
+    }
+    std::string text = line;
+    std::replace(text.begin(), text.end(), ',', '.');
+    if (NoteHas(text, "ScanSize:")) {
+        const std::size_t at = text.find("ScanSize:");
+        qx::Scan(text.c_str() + at, "ScanSize: %lg", &note.scan_size);
+    } else if (NoteHas(line, "Theta=")) {
+        ReadNoteNumber(value, note.theta);
+    } else if (NoteHas(line, "X-Axis=")) {
+        ReadNoteNumber(value, note.x_axis);
+    }
+}
+
+}  // namespace
+
+void CScientaIgor::SetSlitPrompt(SlitPrompt prompt)
+{
+    IgorSlitPrompt() = std::move(prompt);
+}
+
+std::string& CScientaIgor::SharedSlit()
+{
+    static std::string slit;
+    return slit;
+}
+
+void CScientaIgor::SetInput(std::vector<unsigned char> bytes)
+{
+    m_input = std::move(bytes);
+    m_pos = 0;
+    m_record_end = 0;
+}
+
+std::int64_t CScientaIgor::TakeInt(std::size_t size)
+{
+    qx::CByteReader in(m_input.data(), m_input.size(), m_big_endian);
+    in.Seek(m_pos);
+    std::int64_t value = -1;
+    if (size == 2) {
+        std::int16_t v = 0;
+        if (in.ReadInt16(v))
+            value = v;
+    } else {
+        std::uint32_t v = 0;
+        if (in.ReadUInt32(v))
+            value = v;
+    }
+    if (value != -1 || size == 2)
+        m_pos = in.Position();
+    return value;
+}
+
+int CScientaIgor::ReadWaveHeaders(bool packed)
+{
+    m_record_end = 0;
+    if (packed) {
+        for (;;) {
+            if (m_input.size() - m_pos < 8)
+                return 2;
+            m_big_endian = m_input[m_pos] == 0;
+            const std::int64_t type = TakeInt(2);
+            TakeInt(2);
+            const std::uint32_t size = static_cast<std::uint32_t>(TakeInt(4));
+            if (size > m_input.size() - m_pos)
+                return -1;
+            if ((type & 0x7fff) == 3) {
+                m_record_end = m_pos + size;
+                break;
+            }
+            m_pos += size;
+        }
+    }
+    const std::size_t end = m_record_end != 0 ? m_record_end : m_input.size();
+    if (end - m_pos < 2)
+        return 2;
+    m_big_endian = m_input[m_pos] == 0;
+    m_version = static_cast<int>(TakeInt(2));
+    std::int64_t fields[15] = {};
+    std::size_t count = 0;
+    switch (m_version) {
+    case 1: count = 1; break;  // wave size, then the checksum
+    case 2: count = 3; break;  // wave, note and picture sizes
+    case 3: count = 4; break;  // wave, note, formula and picture sizes
+    case 5: count = 15; break;
+    default: return -1;
+    }
+    const std::size_t header = m_version == 5 ? 62 + 320 : count * 4 + 2 + 110;
+    if (end - m_pos < header)
+        return m_record_end != 0 ? -1 : 2;
+    if (m_version == 5)
+        TakeInt(2);  // checksum
+    for (std::size_t i = 0; i < count; ++i)
+        fields[i] = static_cast<std::uint32_t>(TakeInt(4));
+    if (m_version != 5)
+        TakeInt(2);  // checksum
+    m_note_size = 0;
+    m_formula_size = 0;
+    m_extra_size = 0;
+    if (m_version == 2 || m_version == 3)
+        m_note_size = fields[1];
+    if (m_version == 5) {
+        m_formula_size = fields[1];
+        m_note_size = fields[2];
+        for (int i = 3; i < 13; ++i)  // units, dimension units, labels, string indices
+            m_extra_size += fields[i];
+    }
+    const std::size_t wave = m_pos;
+    if (m_version == 5) {
+        m_pos = wave + 12;
+        m_points = static_cast<std::uint32_t>(TakeInt(4));
+        m_data_type = static_cast<int>(TakeInt(2));
+        m_pos = wave + 68;
+        for (auto& dim : m_dims)
+            dim = TakeInt(4);
+        m_pos = wave + 320;
+    } else {
+        m_data_type = static_cast<int>(TakeInt(2));
+        m_pos = wave + 42;
+        m_points = static_cast<std::uint32_t>(TakeInt(4));
+        m_dims[0] = m_points;
+        m_dims[1] = 1;
+        m_dims[2] = 1;
+        // The values start over the last 16 bytes of the 126-byte header.
+        m_pos = wave + 110;
+    }
+    return 1;
+}
+
+int CScientaIgor::ReadWaveData()
+{
+    const std::size_t element = IgorElementSize(m_data_type);
+    if (m_points < 1 || m_points > kMaxPoints || element == 0)
+        return 0;
+    if (m_note_size < 1 || m_note_size > kMaxNote)
+        return 0;
+    for (const auto dim : m_dims) {
+        if (dim < 0)
+            return 0;
+    }
+    const std::int64_t per_slice = m_dims[0];
+    const std::int64_t slices = std::max<std::int64_t>(m_dims[1], 1);
+    const std::int64_t layers = std::max<std::int64_t>(m_dims[2], 1);
+    if (per_slice < 1 || per_slice > m_points || slices > m_points / per_slice ||
+        layers > m_points / (per_slice * slices))
+        return 0;
+    const std::size_t end = m_record_end != 0 ? m_record_end : m_input.size();
+    const std::uint64_t need = static_cast<std::uint64_t>(m_points) * element;
+    if (need > end - m_pos)
+        return 0;
+    m_data_pos = m_pos;  // converted slice by slice into the blocks
+    m_pos += static_cast<std::size_t>(need);
+    // A dependency formula stands between the values and the note.
+    if (static_cast<std::uint64_t>(m_formula_size) > end - m_pos)
+        return 0;
+    m_pos += static_cast<std::size_t>(m_formula_size);
+    if (static_cast<std::uint64_t>(m_note_size) > end - m_pos)
+        return 0;
+    m_note.assign(m_input.begin() + static_cast<std::ptrdiff_t>(m_pos),
+                  m_input.begin() + static_cast<std::ptrdiff_t>(m_pos + m_note_size));
+    m_note.push_back('\0');
+    m_pos += static_cast<std::size_t>(m_note_size);
+    if (m_record_end != 0) {
+        m_pos = m_record_end;  // skips whatever the record holds after the note
+    } else if (static_cast<std::uint64_t>(m_extra_size) <= end - m_pos) {
+        m_pos += static_cast<std::size_t>(m_extra_size);
+    } else {
+        m_pos = end;
+    }
+    return 1;
+}
+
+int CScientaIgor::ParseSesNote()
+{
+    if (m_note.empty())
+        return 1;
+    const std::size_t size = m_note.size() - 1;
+    std::size_t start = 0;
+    while (start < size && m_note[start] == '\0')
+        ++start;
+    if (start == size)
+        return 0;
+    const std::string text(m_note.data() + start, std::strlen(m_note.data() + start));
+
+    SesNote note;
+    bool in_comments = false;
+    std::size_t from = 0;
+    for (std::size_t cr = text.find('\r'); cr != std::string::npos; from = cr + 1, cr = text.find('\r', from))
+        ParseNoteLine(note, qx::Trim(std::string_view(text).substr(from, cr - from)), in_comments);
+
+    m_exp.SetInstrumentModelIdentifier(note.instrument);
+    m_exp.SetInstitutionIdentifier(note.location);
+    m_exp.SetOperatorIdentifier(note.user);
+
+    if (m_first_wave && IgorSlitPrompt() &&
+        HasTransmissionFunction(note.instrument, note.lens_mode, note.pass_energy) != 0) {
+        std::string slit = SharedSlit();
+        m_apply_transmission = IgorSlitPrompt()(note.instrument, note.lens_mode, note.pass_energy, slit);
+        if (m_apply_transmission)
+            SharedSlit() = slit;
+    }
+    m_first_wave = false;
+
+    double start_energy = note.low_energy;
+    double increment = note.energy_step;
+    if (!note.kinetic && !note.kinetic_unit) {
+        start_energy = note.source_energy - note.low_energy;
+        increment = -increment;
+    }
+    m_exp.ClearExperimentalVariables();
+    m_exp.AddExperimentalVariable("Slice", kUnitsDimensionless);
+    m_exp.AddExperimentalVariable("Theta", kUnitsDimensionless);
+    m_exp.AddExperimentalVariable("X-Axis", kUnitsDimensionless);
+
+    const std::int64_t per_slice = m_dims[0];
+    const std::int64_t layers = m_dims[2] > 0 ? m_dims[2] : 1;
+    const std::int64_t slices = m_dims[1] > 0 ? m_dims[1] : 1;
+    const bool transmission_column = m_dims[2] <= 1;
+    const int scans = note.sweeps == slices ? 1 : note.sweeps;
+    const bool distance = note.scan_size != -1.0 && per_slice > 1;
+    if (distance)
+        increment = note.scan_size * 1e6 / static_cast<double>(per_slice - 1);
+
+    // Counts per detector area; no channel keys leave the values as they are.
+    double divisor = static_cast<double>(note.channels[3] - note.channels[2] + 1) *
+                     static_cast<double>(note.channels[1] - note.channels[0] + 1) / 1048576.0;
+    if (std::fabs(divisor) < 1e-200 || !note.channel_key)
+        divisor = 1.0;
+    if (note.channels[0] == 1 && note.channels[1] == 1 && note.channels[2] == 1 && note.channels[3] == 1 &&
+        note.scan_size != -1.0)
+        divisor = 1.0;
+
+    const int points = static_cast<int>(per_slice);
+    const std::size_t element = IgorElementSize(m_data_type);
+    const int layer_count = static_cast<int>(layers);
+    if (slices > kMaxBlocks - m_block_count)
+        return 0;  // more slices than one VAMAS file holds
+    m_blocks.reserve(static_cast<std::size_t>(m_block_count + slices));
+    for (std::int64_t k = 0; k < slices; ++k) {
+        if (static_cast<int>(m_blocks.size()) <= m_block_count)
+            m_blocks.emplace_back();
+        CVamasBlock& block = m_blocks[static_cast<std::size_t>(m_block_count)];
+        block.SetNumberOfExperimentalVariables(3);
+        block.SetExperimentalVariableValueAt(0, static_cast<double>(k + 1));
+        block.SetExperimentalVariableValueAt(1, note.theta);
+        block.SetExperimentalVariableValueAt(2, note.x_axis);
+        block.SetSampleIdentifier(note.sample);
+        for (const auto& line : note.comments)
+            block.AddCommentLine(line);
+        block.AddCommentLine("Lens Mode = " + note.lens_mode);
+        block.SetTechnique(kTechniqueXPS);
+        block.SetAnalyserMode(0);  // "FAT"
+        block.SetAnalyserPassEnergy(note.pass_energy);
+        if (note.has_date || note.has_time)
+            block.SetDateTime(note.year, note.month, note.day, note.hours, note.minutes, note.seconds);
+        block.SetBlockIdentifier(note.region_name);
+        block.SetSpeciesLabel(note.region_name);
+        block.SetTransitionLabel(" ");
+        block.SetAnalysisSourceLabel(note.source_label);
+        block.SetSourceEnergy(note.source_energy);
+        if (distance) {
+            block.SetAbscissaLabel("Distance");
+            block.SetAbscissaUnits(kUnitsUm);
+        } else {
+            block.SetAbscissaLabel("Kinetic Energy");
+            block.SetAbscissaUnits(kUnitsEV);
+        }
+        block.SetAbscissaStart(start_energy);
+        block.SetAbscissaIncrement(increment);
+        block.SetNumberOfScans(scans);
+        block.SetSignalCollectionTime(note.step_time);
+        const int variables = layer_count + (transmission_column ? 1 : 0);
+        block.SetNumberOfCorrespondingVariables(variables);
+        for (int l = 0; l < layer_count; ++l)
+            block.SetCorrespondingVariable(l, "Intensity", kUnitsDimensionless);
+        if (transmission_column)
+            block.SetCorrespondingVariable(layer_count, "Transmission", kUnitsDimensionless);
+        block.AllocateOrdinates(points);
+        for (int l = 0; l < layer_count; ++l) {
+            int count = 0;
+            double* values = nullptr;
+            if (block.GetOrdinateArray(l, count, values) == 0 || count != points)
+                return 0;
+            const std::size_t first = static_cast<std::size_t>(per_slice * (k + slices * l));
+            IgorToDoubles(m_input.data() + m_data_pos + first * element, static_cast<std::size_t>(points), m_data_type,
+                      m_big_endian, values);
+            if (divisor != 1.0) {
+                for (int i = 0; i < points; ++i)
+                    values[i] /= divisor;
+            }
+        }
+        if (transmission_column) {
+            if (m_apply_transmission) {
+                ReadTransmissionParameters(note.instrument, note.lens_mode, note.pass_energy, SharedSlit());
+                if (m_transmission_found == 0) {
+                    m_apply_transmission = false;
+                    qx::Desktop().Message("Warning: Failed to find transmission function for slit");
+                    return 0;
+                }
+            }
+            int count = 0;
+            double* values = nullptr;
+            if (block.GetOrdinateArray(layer_count, count, values) == 0 || count != points)
+                return 0;
+            for (int i = 0; i < points; ++i)
+                values[i] = m_transmission_found != 0
+                                ? EvaluateTransmission(start_energy + i * increment, note.pass_energy)
+                                : 1.0;
+        }
+        ++m_block_count;
+    }
+    return 1;
+}
+
+void CScientaIgor::ResetConversion()
+{
+    m_exp = CVamasExp();
+    m_blocks.clear();
+    m_block_count = 0;
+    m_first_wave = true;
+    m_transmission_found = 0;
+    m_note.clear();
+}
+
+int CScientaIgor::WriteResult(const char* path, std::string& output)
+{
+    const std::string target = qx::Trim(path) + ".vms";
+    if (CVamasExp::WriteFile(target, m_exp, m_block_count, m_blocks, -1) == 0)
+        return 0;
+    output = target;
+    return 1;
+}
+
+int CScientaIgor::Convert(const char* path, std::string& output, bool packed)
+{
+    if (path == nullptr || *path == '\0')
+        return 0;
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    if (!file)
+        return 0;
+    const std::streamoff size = file.tellg();
+    if (size < 0)
+        return 0;
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
+    file.seekg(0);
+    if (!file.read(reinterpret_cast<char*>(bytes.data()), size))
+        return 0;
+    ResetConversion();
+    SetInput(std::move(bytes));
+    if (packed)
+        m_apply_transmission = false;
+    for (;;) {
+        const int headers = ReadWaveHeaders(packed);
+        if (headers == -1)
+            return 0;
+        if (headers == 2)
+            return packed ? WriteResult(path, output) : 0;  // a binary wave that ends in its header
+        if (m_block_count >= kMaxBlocks)
+            return 0;  // more slices than one VAMAS file holds
+        if (ReadWaveData() == 0 || ParseSesNote() == 0)
+            return 0;
+        if (!packed)
+            return WriteResult(path, output);
+    }
+}
+
+int CScientaIgor::ConvertPxt(const char* path, std::string& output)
+{
+    return Convert(path, output, true);
+}
+
+int CScientaIgor::ConvertIbw(const char* path, std::string& output)
+{
+    return Convert(path, output, false);
+}

@@ -1,0 +1,72 @@
+#include "formats/vendor/VendorText.h"
+
+#include "platform/StringUtil.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+bool IsTextSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+}  // namespace
+
+bool CVendorText::Open(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return false;
+    std::ostringstream text;
+    text << file.rdbuf();
+    if (file.bad())
+        return false;
+    SetText(text.str());
+    return true;
+}
+
+void CVendorText::SetText(std::string text)
+{
+    m_text = std::move(text);
+    m_pos = 0;
+}
+
+bool CVendorText::Line(std::string& line)
+{
+    if (m_pos >= m_text.size())
+        return false;
+    std::size_t end = m_text.find('\n', m_pos);
+    const std::size_t next = end == std::string::npos ? m_text.size() : end + 1;
+    if (end == std::string::npos)
+        end = m_text.size();
+    if (end - m_pos > kMaxLine) {
+        m_pos = m_text.size();
+        return false;
+    }
+    line.assign(m_text, m_pos, end - m_pos);
+    m_pos = next;
+    return true;
+}
+
+bool CVendorText::Number(double& value)
+{
+    while (m_pos < m_text.size() && IsTextSpace(m_text[m_pos]))
+        ++m_pos;
+    std::size_t used = 0;
+    if (!qx::ParseDoublePrefix(std::string_view(m_text).substr(m_pos), value, &used) || used == 0)
+        return false;
+    m_pos += used;
+    return true;
+}
+
+bool CVendorText::Char(char& c)
+{
+    while (m_pos < m_text.size() && IsTextSpace(m_text[m_pos]))
+        ++m_pos;
+    if (m_pos >= m_text.size())
+        return false;
+    c = m_text[m_pos++];
+    return true;
+}

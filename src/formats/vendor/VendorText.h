@@ -1,0 +1,28 @@
+// A vendor text file held in memory, read by lines of at most 2047
+// characters (ended by a line feed) and by white-space separated numbers.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+class CVendorText {
+public:
+    // False when the file cannot be read.
+    bool Open(const std::string& path);
+    void SetText(std::string text);
+
+    // The next line without its line feed; false at the end of the text or
+    // for a line longer than 2047 characters.
+    bool Line(std::string& line);
+    // The next number, across line ends; false when none reads.
+    bool Number(double& value);
+    // The next character that is not white space.
+    bool Char(char& c);
+    bool AtEnd() const { return m_pos >= m_text.size(); }
+
+    static constexpr std::size_t kMaxLine = 2047;
+
+private:
+    std::string m_text;
+    std::size_t m_pos = 0;
+};

@@ -1,0 +1,414 @@
+// Igor binary waves and packed experiments saved by SES: fixtures of
+// versions 2 and 5 in both byte orders (tests/tools/make_igor_fixtures.py),
+// the real wave against its text export, and damaged input.
+#include "formats/vendor/ScientaIgor.h"
+
+#include "app/QuorXPSApp.h"
+#include "platform/headless/HeadlessDesktop.h"
+#include "support/TempDir.h"
+#include "vamas/VamasFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Fixture(const std::string& name)
+{
+    return std::string(QUORXPS_SOURCE_DIR) + "/tests/formats_vendor/data/igor/" + name;
+}
+
+std::vector<unsigned char> Bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Runs the three reading steps over `bytes` as the converters do; the
+// result of the first step that fails, 1 after every wave, 2 at the end.
+int ReadAll(CScientaIgor& reader, std::vector<unsigned char> bytes, bool packed)
+{
+    reader.SetInput(std::move(bytes));
+    for (;;) {
+        const int headers = reader.ReadWaveHeaders(packed);
+        if (headers != 1)
+            return headers;
+        if (reader.ReadWaveData() == 0 || reader.ParseSesNote() == 0)
+            return 0;
+        if (!packed)
+            return 1;
+    }
+}
+
+// The fixture script's value of point i, slice k, layer l.
+double Value(int i, int k, int l, bool floating)
+{
+    return i * (floating ? 0.5 : 1.0) + 1000.0 * k + 100000.0 * l + 1.0;
+}
+
+std::vector<double> Ordinates(const CVamasBlock& block, int variable)
+{
+    int count = 0;
+    const double* values = nullptr;
+    if (block.GetOrdinateArray(variable, count, values) == 0)
+        return {};
+    return {values, values + count};
+}
+
+std::vector<std::string> Comments(const CVamasBlock& block)
+{
+    std::vector<std::string> lines;
+    block.GetCommentLines(lines);
+    return lines;
+}
+
+struct WaveCase {
+    const char* name;
+    int blocks;
+    int points;
+    int layers;
+    bool transmission;
+    bool floating;
+    double divisor;
+    double start, increment;
+    const char* abscissa_label;
+    const char* source_label;
+    double source_energy;
+    int scans;
+    double collection_time;
+    int year, month, day, hours, minutes;
+};
+
+// Both byte orders of each wave read the same blocks.
+TEST(IgorWave, BinaryWavesOfBothByteOrders)
+{
+    const WaveCase cases[] = {
+        // Binding scale 1486.6 - 280 falling by 0.1; 512 x 256 detector channels; 1:05 PM.
+        {"v2_%s_1d.ibw", 1, 20, 1, true, true, 512.0 * 256.0 / 1048576.0, 1206.6, -0.1, "Kinetic Energy", "Al",
+         1486.6, 3, 0.1, 2005, 3, 4, 13, 5},
+        // No detector keys: values as stored; three sweeps over three slices write one scan; 12:30 PM.
+        {"v5_%s_2d.ibw", 3, 10, 1, true, true, 1.0, 10.0, 0.02, "Kinetic Energy", "He I", 21.2, 1, 100.0, 2005, 3,
+         4, 12, 30},
+        // A scan size gives a distance axis; four layers and no transmission; 12:10 AM.
+        {"v5_%s_3d.ibw", 2, 5, 4, false, false, 1.0, 500.0, 0.002 * 1e6 / 4, "Distance", "Sync", 1489.0, 1, 1.0,
+         0, 0, 0, 0, 10},
+    };
+    for (const auto& c : cases) {
+        for (const char* order : {"le", "be"}) {
+            char name[64];
+            std::snprintf(name, sizeof(name), c.name, order);
+            SCOPED_TRACE(name);
+            CScientaIgor reader;
+            ASSERT_EQ(ReadAll(reader, Bytes(Fixture(name)), false), 1);
+            ASSERT_EQ(reader.m_block_count, c.blocks);
+            EXPECT_EQ(reader.m_exp.GetNumberOfExperimentalVariables(), 3);
+            for (int k = 0; k < c.blocks; ++k) {
+                const CVamasBlock& b = reader.m_blocks[static_cast<std::size_t>(k)];
+                ASSERT_EQ(b.GetNumberOfCorrespondingVariables(), c.layers + (c.transmission ? 1 : 0));
+                EXPECT_DOUBLE_EQ(b.GetExperimentalVariableValueAt(0), k + 1.0);
+                for (int l = 0; l < c.layers; ++l) {
+                    const auto v = Ordinates(b, l);
+                    ASSERT_EQ(static_cast<int>(v.size()), c.points);
+                    for (int i = 0; i < c.points; ++i)
+                        ASSERT_DOUBLE_EQ(v[static_cast<std::size_t>(i)], Value(i, k, l, c.floating) / c.divisor)
+                            << "point " << i << " layer " << l;
+                }
+                if (c.transmission) {
+                    for (double t : Ordinates(b, c.layers))
+                        EXPECT_EQ(t, 1.0);
+                }
+                EXPECT_NEAR(b.GetAbscissaStart(), c.start, 1e-9);
+                EXPECT_NEAR(b.GetAbscissaIncrement(), c.increment, 1e-12);
+                EXPECT_EQ(b.GetAbscissaLabel(), c.abscissa_label);
+                EXPECT_EQ(b.m_analysis_source_label, c.source_label);
+                EXPECT_DOUBLE_EQ(b.m_source_energy, c.source_energy);
+                EXPECT_EQ(b.GetNumberOfScans(), c.scans);
+                EXPECT_DOUBLE_EQ(b.GetSignalCollectionTime(), c.collection_time);
+                EXPECT_EQ(b.m_year, c.year);
+                EXPECT_EQ(b.m_month, c.month);
+                EXPECT_EQ(b.m_day, c.day);
+                EXPECT_EQ(b.m_hours, c.hours);
+                EXPECT_EQ(b.m_minutes, c.minutes);
+            }
+        }
+    }
+}
+
+TEST(IgorWave, NoteFieldsReachHeaderAndBlocks)
+{
+    CScientaIgor reader;
+    ASSERT_EQ(ReadAll(reader, Bytes(Fixture("v2_be_1d.ibw")), false), 1);
+    EXPECT_EQ(reader.m_exp.m_instrument_model_identifier, "R4000");
+    EXPECT_EQ(reader.m_exp.m_institution_identifier, "Lab");
+    EXPECT_EQ(reader.m_exp.m_operator_identifier, "Me");
+    const CVamasBlock& b = reader.m_blocks[0];
+    EXPECT_EQ(b.m_sample_identifier, "Foil");
+    EXPECT_EQ(b.m_block_identifier, "C1s");
+    EXPECT_EQ(b.m_species_label, "C1s");
+    EXPECT_EQ(b.m_transition_label, " ");
+    EXPECT_DOUBLE_EQ(b.m_analyser_pass_energy, 20.0);
+    // A "ScanSize:" line among the comments stays a comment.
+    EXPECT_EQ(Comments(b), (std::vector<std::string>{"first", "second line", "ScanSize: 3", "Lens Mode = Transmission"}));
+
+    CScientaIgor angular;
+    ASSERT_EQ(ReadAll(angular, Bytes(Fixture("v5_le_2d.ibw")), false), 1);
+    for (int k = 0; k < 3; ++k) {
+        const CVamasBlock& s = angular.m_blocks[static_cast<std::size_t>(k)];
+        EXPECT_DOUBLE_EQ(s.GetExperimentalVariableValueAt(1), 12.5);  // decimal comma
+        EXPECT_DOUBLE_EQ(s.GetExperimentalVariableValueAt(2), 3.0);
+    }
+}
+
+// History and procedure records are skipped; a wave with a formula, units
+// and dimension labels leaves the next record where its header says.
+TEST(IgorWave, PackedExperimentsOfBothByteOrders)
+{
+    for (const char* name : {"packed_le.pxt", "packed_be.pxt"}) {
+        SCOPED_TRACE(name);
+        CScientaIgor reader;
+        ASSERT_EQ(ReadAll(reader, Bytes(Fixture(name)), true), 2);
+        ASSERT_EQ(reader.m_block_count, 4);
+        const int points[] = {8, 6, 4, 4};
+        const double divisor[] = {1.0, 0.125, 1.0, 1.0};
+        const int slice[] = {0, 0, 0, 1};
+        for (int b = 0; b < 4; ++b) {
+            const auto v = Ordinates(reader.m_blocks[static_cast<std::size_t>(b)], 0);
+            ASSERT_EQ(static_cast<int>(v.size()), points[b]);
+            for (int i = 0; i < points[b]; ++i)
+                EXPECT_DOUBLE_EQ(v[static_cast<std::size_t>(i)], Value(i, slice[b], 0, false) / divisor[b]);
+        }
+        EXPECT_EQ(reader.m_blocks[1].m_species_label, "C1s");
+        EXPECT_EQ(reader.m_blocks[3].m_species_label, "Map");
+    }
+}
+
+TEST(IgorWave, ConvertersWriteBesideTheInput)
+{
+    qxtest::CTempDir dir;
+    for (const char* name : {"v5_be_2d.ibw", "packed_le.pxt"}) {
+        SCOPED_TRACE(name);
+        const std::string path = dir.Path(name);
+        fs::copy_file(Fixture(name), path);
+        CScientaIgor reader;
+        std::string output = "unchanged";
+        const bool packed = fs::path(name).extension() == ".pxt";
+        ASSERT_EQ(packed ? reader.ConvertPxt(path.c_str(), output) : reader.ConvertIbw(path.c_str(), output), 1);
+        EXPECT_EQ(output, path + ".vms");
+        CVamasFile file;
+        ASSERT_NE(file.Read(output, 0), 0);
+        EXPECT_EQ(file.GetNumberOfBlocks(), packed ? 4 : 3);
+    }
+}
+
+// The real SES wave and its text export hold one measurement: the same
+// 361 points on the same kinetic-energy axis, the wave's values being
+// counts per detector area (617 x 308 of 1024 x 1024 channels).
+TEST(IgorWave, RealWaveMatchesItsTextExport)
+{
+    const std::string data = QUORXPS_TESTDATA_DIR;
+    std::ifstream text(data + "/scienta-Ag_0001.txt");
+    std::string line;
+    std::vector<double> energies, counts;
+    bool in_data = false;
+    while (std::getline(text, line)) {
+        if (line.rfind("[Data 1]", 0) == 0) {
+            in_data = true;
+            continue;
+        }
+        double e = 0.0, c = 0.0;
+        std::istringstream row(line);
+        if (in_data && row >> e >> c) {
+            energies.push_back(e);
+            counts.push_back(c);
+        }
+    }
+    ASSERT_EQ(energies.size(), 361u);
+
+    CScientaIgor reader;
+    ASSERT_EQ(ReadAll(reader, Bytes(data + "/scienta-Ag_0001.ibw"), false), 1);
+    ASSERT_EQ(reader.m_block_count, 1);
+    const CVamasBlock& b = reader.m_blocks[0];
+    const auto v = Ordinates(b, 0);
+    ASSERT_EQ(v.size(), 361u);
+    const double area = 617.0 * 308.0 / 1048576.0;
+    // The text export's binding energies are the excitation energy less
+    // the kinetic energies of the wave.
+    EXPECT_DOUBLE_EQ(b.GetAbscissaStart(), 138.0);
+    EXPECT_DOUBLE_EQ(b.GetAbscissaIncrement(), 0.05);
+    EXPECT_DOUBLE_EQ(b.m_source_energy, 520.0);
+    EXPECT_EQ(b.m_analysis_source_label, "Sync");
+    double sum = 0.0;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        EXPECT_NEAR(520.0 - (b.GetAbscissaStart() + static_cast<double>(i) * b.GetAbscissaIncrement()), energies[i],
+                    1e-9);
+        EXPECT_NEAR(v[i] * area, counts[i], 1e-12 * counts[i]);
+        sum += v[i] * area;
+    }
+    // tests/tools/igor_wave.py tests/data/scienta-Ag_0001.ibw
+    EXPECT_DOUBLE_EQ(v.front() * area, 15.749489784240723);
+    EXPECT_DOUBLE_EQ(v.back() * area, 13.19499397277832);
+    EXPECT_NEAR(sum, 7076.812554836273, 1e-9);
+    EXPECT_EQ(b.m_species_label, "Ag3d");
+    EXPECT_DOUBLE_EQ(b.m_analyser_pass_energy, 50.0);
+    EXPECT_DOUBLE_EQ(b.GetSignalCollectionTime(), 0.203);  // milliseconds after "Version="
+    EXPECT_EQ(b.GetNumberOfScans(), 2);
+    EXPECT_EQ(b.m_hours, 15);
+    EXPECT_EQ(reader.m_exp.m_instrument_model_identifier, "R3000-6MS014");
+}
+
+// The slit prompt stands for the Transmission Function Parameters dialog.
+TEST(IgorWave, TransmissionFromTheConfirmedSlit)
+{
+    qxtest::CTempDir dir;
+    dir.Write("QuorXPS.trf", "[Transmission PE20 Slit 3]\nfunctiontype 5 2 0.5\n");
+    CQuorXPSApp app;
+    app.SetHelpPath(dir.Path("QuorXPS.hlp"));
+    qx::CHeadlessDesktopScope desktop;
+    int asked = 0;
+    std::string answer;
+    CScientaIgor::SetSlitPrompt([&](const std::string& instrument, const std::string& lens, double pass,
+                                    std::string& slit) {
+        ++asked;
+        EXPECT_EQ(instrument, "R4000");
+        EXPECT_EQ(lens, "Transmission");
+        EXPECT_EQ(pass, 20.0);
+        slit = answer;
+        return !answer.empty();
+    });
+    CScientaIgor reference;
+    reference.ReadTransmissionParameters("R4000", "Transmission", 20.0, "slit 3");
+    ASSERT_EQ(reference.m_transmission_found, 1);
+
+    answer = "Slit 3";
+    CScientaIgor reader;
+    ASSERT_EQ(ReadAll(reader, Bytes(Fixture("packed_le.pxt")), true), 2);
+    EXPECT_EQ(asked, 0);  // the first wave's setting has no function
+    ASSERT_EQ(ReadAll(reader, Bytes(Fixture("v2_le_1d.ibw")), false), 1);
+    EXPECT_EQ(asked, 0);  // asked for the first wave of a conversion only
+
+    CScientaIgor confirmed;
+    ASSERT_EQ(ReadAll(confirmed, Bytes(Fixture("v2_le_1d.ibw")), false), 1);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(CScientaIgor::SharedSlit(), "Slit 3");
+    const CVamasBlock& b = confirmed.m_blocks[0];
+    const auto t = Ordinates(b, 1);
+    ASSERT_EQ(t.size(), 20u);
+    for (std::size_t i = 0; i < t.size(); ++i)
+        EXPECT_DOUBLE_EQ(t[i], reference.EvaluateTransmission(1206.6 - 0.1 * static_cast<double>(i), 20.0));
+
+    answer.clear();  // cancelled: no transmission
+    CScientaIgor cancelled;
+    ASSERT_EQ(ReadAll(cancelled, Bytes(Fixture("v2_le_1d.ibw")), false), 1);
+    for (double v : Ordinates(cancelled.m_blocks[0], 1))
+        EXPECT_EQ(v, 1.0);
+
+    answer = "slit 9";  // confirmed with a slit the file does not list
+    CScientaIgor missing;
+    EXPECT_EQ(ReadAll(missing, Bytes(Fixture("v2_le_1d.ibw")), false), 0);
+    ASSERT_FALSE((*desktop).Messages().empty());
+    EXPECT_EQ((*desktop).Messages().back(), "Warning: Failed to find transmission function for slit");
+    CScientaIgor::SetSlitPrompt(nullptr);
+    CScientaIgor::SharedSlit().clear();
+}
+
+void Put32(std::vector<unsigned char>& bytes, std::size_t at, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+// Damaged waves fail without a crash and write nothing.
+TEST(IgorWave, DamagedWavesFail)
+{
+    const auto good = Bytes(Fixture("v5_le_2d.ibw"));
+    struct Case {
+        const char* what;
+        std::size_t at;  // little-endian 32-bit field to overwrite, or a 16-bit one when `two`
+        std::uint32_t value;
+        bool two;
+    };
+    const Case cases[] = {
+        {"unknown version", 0, 4, true},
+        {"no points", 64 + 12, 0, false},
+        {"too many points", 64 + 12, 20000001, false},
+        {"points beyond the file", 64 + 12, 1000, false},
+        {"unknown data type", 64 + 16, 1, true},
+        {"no note", 12, 0, false},
+        {"note beyond the file", 12, 100000, false},
+        {"slices beyond the points", 64 + 72, 4, false},
+        {"negative dimension", 64 + 72, 0xffffffffu, false},
+        {"formula beyond the file", 8, 0x7fffffffu, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto bytes = good;
+        if (c.two) {
+            bytes[c.at] = static_cast<unsigned char>(c.value);
+            bytes[c.at + 1] = 0;
+        } else {
+            Put32(bytes, c.at, c.value);
+        }
+        CScientaIgor reader;
+        EXPECT_NE(ReadAll(reader, bytes, false), 1);
+        EXPECT_EQ(reader.m_block_count, 0);
+    }
+    // Every cut of a wave or a packed file is refused or read in part.
+    for (const char* name : {"v2_le_1d.ibw", "v5_be_3d.ibw", "packed_be.pxt"}) {
+        const auto bytes = Bytes(Fixture(name));
+        const bool packed = fs::path(name).extension() == ".pxt";
+        for (std::size_t n = 0; n < bytes.size(); ++n) {
+            CScientaIgor reader;
+            const int result = ReadAll(reader, {bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n)}, packed);
+            EXPECT_TRUE(packed ? result != 1 : result != 1 || n == bytes.size()) << name << " cut at " << n;
+        }
+    }
+    // An all-zero note.
+    auto zero = Bytes(Fixture("v2_le_1d.ibw"));
+    const std::size_t note = zero[6] | (zero[7] << 8);  // the note closes a version-2 wave
+    std::fill(zero.end() - static_cast<std::ptrdiff_t>(note), zero.end(), 0);
+    CScientaIgor reader;
+    EXPECT_EQ(ReadAll(reader, zero, false), 0);
+}
+
+// The fuzz target's seeds: read in both modes without a fault.
+TEST(IgorWave, FuzzSeeds)
+{
+    const fs::path seeds = fs::path(QUORXPS_SOURCE_DIR) / "fuzz" / "seeds" / "IgorWave";
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(seeds)) {
+        SCOPED_TRACE(entry.path().string());
+        for (const bool packed : {false, true}) {
+            CScientaIgor reader;
+            const int result = ReadAll(reader, Bytes(entry.path().string()), packed);
+            EXPECT_TRUE(result == -1 || result == 0 || result == 1 || result == 2);
+        }
+        ++files;
+    }
+    EXPECT_GT(files, 0);
+}
+
+TEST(IgorWave, ConvertersFailWithoutWritingOnBadInput)
+{
+    qxtest::CTempDir dir;
+    std::string output = "unchanged";
+    CScientaIgor reader;
+    EXPECT_EQ(reader.ConvertIbw(nullptr, output), 0);
+    EXPECT_EQ(reader.ConvertIbw("", output), 0);
+    EXPECT_EQ(reader.ConvertIbw(dir.Path("missing.ibw").c_str(), output), 0);
+    const std::string cut = dir.Write("cut.ibw", "\x05\x00\x01");
+    EXPECT_EQ(reader.ConvertIbw(cut.c_str(), output), 0);
+    const std::string bad = dir.Write("bad.pxt", std::string("\x03\x00\x00\x00\xff\x00\x00\x00", 8) + "xx");
+    EXPECT_EQ(reader.ConvertPxt(bad.c_str(), output), 0);
+    EXPECT_EQ(output, "unchanged");
+    EXPECT_FALSE(fs::exists(cut + ".vms"));
+    EXPECT_FALSE(fs::exists(bad + ".vms"));
+}
+
+}  // namespace

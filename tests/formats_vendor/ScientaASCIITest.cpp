@@ -1,0 +1,267 @@
+// Scienta text exports: ".sci" regions, ".rhw" and ".nus" folders, with
+// the written VAMAS files read back.
+#include "formats/vendor/ScientaASCII.h"
+
+#include "formats/vendor/VendorText.h"
+#include "platform/headless/HeadlessDesktop.h"
+#include "support/TempDir.h"
+#include "vamas/VamasFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<double> Values(const CVamasBlock& block, int variable = 0)
+{
+    int count = 0;
+    const double* values = nullptr;
+    if (block.GetOrdinateArray(variable, count, values) == 0)
+        return {};
+    return {values, values + count};
+}
+
+// One ".sci" region: descending binding energies from `first` by `step`.
+std::string SciRegion(const std::string& file, const std::string& region, double hv, double first, int points,
+                      double step = 0.5, const std::string& separator = " ", const std::string& extra = "")
+{
+    std::string text = "filename " + file + ", date 2005-03-04, 13:05\n";
+    text += "region name " + region + " , more\n";
+    text += "pass energy 20\n";
+    text += "start energy 0 end energy 0\n";
+    text += "step energy " + std::to_string(step) + " time per step 0.2\n" + extra;
+    text += "number of sweeps 3, X-ray energy " + std::to_string(hv) + "\n\n";
+    for (int i = 0; i < points; ++i)
+        text += std::to_string(first - step * i) + separator + std::to_string(100 + i) + "\n";
+    return text;
+}
+
+std::unique_ptr<CVamasFile> ReadBack(const std::string& path)
+{
+    auto file = std::make_unique<CVamasFile>();
+    EXPECT_NE(file->Read(path, 0), 0) << path;
+    return file;
+}
+
+TEST(ScientaASCII, SciRegionsAndBatches)
+{
+    qxtest::CTempDir dir;
+    const std::string path =
+        dir.Write("three.sci", SciRegion("a.dat", "C 1s", 1486.6, 290, 5) + SciRegion("a.dat", "O 1s", 1487.5, 535, 4, 0.5, ",") +
+                                   SciRegion("b.dat", "N 1s", 41.5, 30, 3));
+    CScientaASCII reader;
+    ASSERT_EQ(reader.ConvertSci(path), 1);
+    const auto owner = ReadBack(path + ".vms");
+    CVamasFile& file = *owner;
+    ASSERT_EQ(file.GetNumberOfBlocks(), 3);
+    const double batch[] = {1, 1, 2};
+    const char* species[] = {"C 1s", "O 1s", "N 1s"};
+    const char* source[] = {"Al", "Al", "He II"};
+    const double energy[] = {1486.6, 1487.5, 40.8};
+    const double start[] = {1486.6 - 290, 1487.5 - 535, 41.5 - 30};
+    const std::size_t points[] = {5, 4, 3};
+    for (int b = 0; b < 3; ++b) {
+        SCOPED_TRACE(b);
+        const CVamasBlock& block = *file.GetBlock(b);
+        EXPECT_DOUBLE_EQ(block.GetExperimentalVariableValueAt(0), batch[b]);
+        EXPECT_EQ(block.m_species_label, species[b]);
+        EXPECT_EQ(block.m_analysis_source_label, source[b]);
+        EXPECT_NEAR(block.m_source_energy, energy[b], 1e-9);
+        EXPECT_NEAR(block.GetAbscissaStart(), start[b], 1e-9);
+        EXPECT_NEAR(block.GetAbscissaIncrement(), 0.5, 1e-12);
+        EXPECT_EQ(block.GetNumberOfScans(), 3);
+        EXPECT_EQ(block.m_year, 2005);
+        EXPECT_EQ(block.m_hours, 13);
+        const auto v = Values(block);
+        ASSERT_EQ(v.size(), points[b]);
+        EXPECT_EQ(v.front(), 100.0);
+        EXPECT_EQ(v.back(), 100.0 + static_cast<double>(points[b] - 1));
+    }
+}
+
+TEST(ScientaASCII, SciLowLimitReferenceAndFailures)
+{
+    qxtest::CTempDir dir;
+    qx::CHeadlessDesktopScope desktop;
+    {
+        // Start 598, end 590: the pair at 590 is the last stored.
+        std::string text = SciRegion("a", "Ag", 1486.6, 600, 40);
+        text.replace(text.find("start energy 0 end energy 0"), 27, "start energy 598 end energy 590");
+        const std::string path = dir.Write("low.sci", text);
+        CScientaASCII reader;
+        ASSERT_EQ(reader.ConvertSci(path), 1);
+        EXPECT_EQ(Values(*ReadBack(path + ".vms")->GetBlock(0)).size(), 21u);
+    }
+    struct Case {
+        const char* name;
+        std::string extra;
+        double start;
+    };
+    const Case cases[] = {
+        {"x-zobt.sci", "", 1253.6 - (1486.6 - 553.6)},
+        {"y-zobt.sci", "energy type be\n", 553.6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.Write(c.name, SciRegion("a", "Mg", 1253.6, 700, 4, 0.5, " ", c.extra));
+        CScientaASCII reader;
+        ASSERT_EQ(reader.ConvertSci(path), 1);
+        EXPECT_NEAR(ReadBack(path + ".vms")->GetBlock(0)->GetAbscissaStart(), c.start, 1e-9);
+    }
+    // A file without a data section, or with a first data line that does
+    // not read, fails with the message and writes nothing.
+    for (const std::string& text : {std::string("filename a, date\nregion name C\n"),
+                                    std::string("number of sweeps 1, X-ray energy 1486.6\nabc def\n")}) {
+        const std::string path = dir.Write("bad.sci", text);
+        CScientaASCII reader;
+        EXPECT_EQ(reader.ConvertSci(path), 0);
+        EXPECT_FALSE(fs::exists(path + ".vms"));
+        EXPECT_EQ((*desktop).Messages().back(), "Failed to write VAMAS file");
+    }
+    // A region whose step does not match is dropped; the next one is kept.
+    std::string wrong = SciRegion("a", "O", 1486.6, 535, 5, 0.25);
+    wrong.replace(wrong.find("step energy 0.25"), 16, "step energy 0.50");
+    const std::string path = dir.Write("step.sci", SciRegion("a", "C", 1486.6, 290, 5, 0.5) + wrong +
+                                                       SciRegion("a", "N", 1486.6, 400, 3, 0.5));
+    CScientaASCII again;
+    ASSERT_EQ(again.ConvertSci(path), 1);
+    const auto owner = ReadBack(path + ".vms");
+    ASSERT_EQ(owner->GetNumberOfBlocks(), 2);
+    EXPECT_EQ(owner->GetBlock(0)->m_species_label, "C");
+    EXPECT_EQ(owner->GetBlock(1)->m_species_label, "N");
+    EXPECT_EQ(Values(*owner->GetBlock(1)).size(), 3u);
+    CScientaASCII none;
+    EXPECT_EQ(none.ConvertSci(dir.Path("absent.sci")), 0);
+}
+
+std::string Rhw(const std::string& region, double hv, double first, int points)
+{
+    std::string text = "region name " + region + "\nstep energy 0.5 time per step 1\nnumber of sweeps 2, X-ray " +
+                       std::to_string(hv) + "\n\n";
+    for (int i = 0; i < points; ++i)
+        text += std::to_string(first - 0.5 * i) + " " + std::to_string(10 * (i + 1)) + "\n";
+    return text;
+}
+
+TEST(ScientaASCII, RhwFolderGroupsByStem)
+{
+    qxtest::CTempDir dir;
+    dir.Write("a.rhw", Rhw("C", 1486.6, 290, 4));
+    dir.Write("a.rhx", Rhw("O", 1300, 535, 3));
+    dir.Write("b.rhw", Rhw("N", 1253.6, 400, 5));
+    for (const char* chosen : {"a.rhw", "b.rhw"}) {
+        SCOPED_TRACE(chosen);
+        std::string path = dir.Path(chosen);
+        CScientaASCII reader;
+        ASSERT_EQ(reader.ConvertRhw(path), 1);
+        EXPECT_EQ(path, dir.Path(chosen) + ".vms");
+        const auto owner = ReadBack(path);
+        CVamasFile& file = *owner;
+        ASSERT_EQ(file.GetNumberOfBlocks(), 3);  // the first run's VAMAS file is not read
+        const double group[] = {0, 0, 1};
+        const std::size_t points[] = {4, 3, 5};
+        for (int b = 0; b < 3; ++b) {
+            EXPECT_DOUBLE_EQ(file.GetBlock(b)->GetExperimentalVariableValueAt(0), group[b]);
+            EXPECT_EQ(Values(*file.GetBlock(b)).size(), points[b]);
+        }
+        EXPECT_NEAR(file.GetBlock(0)->GetAbscissaStart(), 1486.6 - 290, 1e-9);
+        EXPECT_EQ(file.GetBlock(1)->m_analysis_source_label, "Al");  // 1300 eV names no source: the default stays
+    }
+    // A file with neither an empty line nor data fails the folder.
+    qx::CHeadlessDesktopScope desktop;
+    dir.Write("c.txt", "nothing here\n");
+    std::string path = dir.Path("a.rhw");
+    CScientaASCII reader;
+    EXPECT_EQ(reader.ConvertRhw(path), 0);
+    EXPECT_EQ(path, dir.Path("a.rhw"));
+    EXPECT_EQ((*desktop).Messages().size(), 2u);
+}
+
+std::string Nus(bool flux, int points)
+{
+    std::string text = "l1\nl2\nIdent\nfirst\nsecond\nl6\nl7\nCu 2p (Region name)\n";
+    for (int n = 9; n <= 14; ++n)
+        text += "h\n";
+    text += "900 20 0.1 7 0.5\n";
+    for (int i = 0; i < points; ++i)
+        text += std::to_string(100 - 0.1 * i) + " " + std::to_string(5 * (i + 1)) + " rest\n";
+    text += "end of spectrum\n";
+    if (flux) {
+        text += "Flux\n";
+        for (int i = 0; i < points; ++i)
+            text += std::to_string(1000 + i) + "\n";
+    } else {
+        for (int n = 0; n < 22; ++n)
+            text += "x\n";
+        for (int i = 0; i < points; ++i)
+            text += "0 " + std::to_string(2000 + i) + "\n";
+    }
+    return text;
+}
+
+TEST(ScientaASCII, NusSpectrumAndFlux)
+{
+    for (const bool flux : {true, false}) {
+        SCOPED_TRACE(flux);
+        qxtest::CTempDir dir;
+        dir.Write("s1.nus", Nus(flux, 6));
+        std::string path = dir.Path("s1.nus");
+        CScientaASCII reader;
+        ASSERT_EQ(reader.ConvertNus(path), 1);
+        const auto owner = ReadBack(path);
+        CVamasFile& file = *owner;
+        ASSERT_EQ(file.GetNumberOfBlocks(), 2);
+        const CVamasBlock& s = *file.GetBlock(0);
+        const CVamasBlock& f = *file.GetBlock(1);
+        EXPECT_EQ(s.m_block_identifier, "Ident");
+        EXPECT_EQ(s.m_species_label, "Cu 2p");
+        EXPECT_EQ(f.m_transition_label, "Flux");
+        EXPECT_EQ(s.GetAbscissaLabel(), flux ? "Kinetic Energy" : "Photon Energy");
+        EXPECT_EQ(s.GetTechnique(), flux ? kTechniqueXPS : kTechniqueAESDir);
+        EXPECT_NEAR(s.GetAbscissaStart(), flux ? 800.0 : 900.0, 1e-9);
+        EXPECT_NEAR(s.GetAbscissaIncrement(), 0.1, 1e-9);
+        EXPECT_EQ(Values(s), (std::vector<double>{5, 10, 15, 20, 25, 30}));
+        const double base = flux ? 1000 : 2000;
+        EXPECT_EQ(Values(f), (std::vector<double>{base, base + 1, base + 2, base + 3, base + 4, base + 5}));
+    }
+    // A spectrum that runs to the end of the file fails.
+    qxtest::CTempDir dir;
+    qx::CHeadlessDesktopScope desktop;
+    std::string text = Nus(true, 3);
+    dir.Write("cut.nus", text.substr(0, text.find("end of spectrum")));
+    std::string path = dir.Path("cut.nus");
+    CScientaASCII reader;
+    EXPECT_EQ(reader.ConvertNus(path), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The text fuzz target's seeds read without a fault.
+TEST(VendorText, FuzzSeeds)
+{
+    qx::CHeadlessDesktopScope desktop;
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(QUORXPS_SOURCE_DIR) / "fuzz" / "seeds" / "VendorText")) {
+        std::ifstream file(entry.path(), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        CVendorText in;
+        in.SetText(text);
+        CVamasBlock block;
+        CScientaASCII().ParseRhw(in, block);
+        in.SetText(text);
+        CVamasBlock spectrum, flux;
+        CScientaASCII().ParseNus(in, spectrum, flux, false);
+        ++files;
+    }
+    EXPECT_GT(files, 0);
+}
+
+}  // namespace

@@ -1,0 +1,56 @@
+// The conversion dispatcher runs the Scienta readers by extension.
+#include "app/QuorXPSApp.h"
+#include "convert/ConvertDispatcher.h"
+#include "platform/headless/HeadlessDesktop.h"
+#include "support/TempDir.h"
+#include "vamas/VamasFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(VendorDispatch, ScientaFilesConvertByExtension)
+{
+    CQuorXPSApp app;
+    qx::CHeadlessDesktopScope desktop;
+    qxtest::CTempDir dir;
+    CConvertDispatcher dispatcher;
+    for (const char* reader : {"CScientaASCII::ConvertSci", "CScientaASCII::ConvertRhw", "CScientaASCII::ConvertNus",
+                               "CScientaIgor::ConvertPxt", "CScientaIgor::ConvertIbw"})
+        EXPECT_TRUE(dispatcher.HasReader(reader)) << reader;
+
+    struct Case {
+        std::string name;
+        std::string source;
+        int blocks;
+    };
+    const std::string igor = std::string(QUORXPS_SOURCE_DIR) + "/tests/formats_vendor/data/igor/";
+    const Case cases[] = {
+        {"Ag_0001.IBW", std::string(QUORXPS_TESTDATA_DIR) + "/scienta-Ag_0001.ibw", 1},
+        {"packed.pxt", igor + "packed_be.pxt", 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = dir.Path(c.name);
+        fs::copy_file(c.source, path);
+        ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0), 1);
+        EXPECT_EQ(path, dir.Path(c.name) + ".vms");
+        CVamasFile file;
+        ASSERT_NE(file.Read(path, 0), 0);
+        EXPECT_EQ(file.GetNumberOfBlocks(), c.blocks);
+    }
+    // ".sci": the dispatcher appends ".vms" itself.
+    std::string sci = dir.Write("run.sci", "region name C 1s\nstep energy 0.5 time per step 1\n"
+                                           "number of sweeps 1, X-ray energy 1486.6\n290 10\n289.5 11\n289 12\n");
+    ASSERT_EQ(dispatcher.ConvertFile(sci, 0, 0), 1);
+    EXPECT_EQ(sci, dir.Path("run.sci") + ".vms");
+    CVamasFile file;
+    ASSERT_NE(file.Read(sci, 0), 0);
+    EXPECT_EQ(file.GetNumberOfBlocks(), 1);
+}
+
+}  // namespace
