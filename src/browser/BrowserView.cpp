@@ -1,6 +1,7 @@
 #include "browser/BrowserView.h"
 
 #include "app/QuorXPSApp.h"
+#include "browser/BrowserCalcResolver.h"
 #include "platform/SysColours.h"
 #include "vamas/VamasFile.h"
 
@@ -19,6 +20,8 @@ CBrowserView::CBrowserView(IBrowserDocument* document) : m_document(document)
             m_colours = app->m_selection_colours;
     }
 }
+
+CBrowserView::~CBrowserView() { CBrowserCalcResolver::Instance().ViewClosing(this); }
 
 CVamasFile* CBrowserView::GetVamasFile() const { return m_document ? m_document->GetVamasFile() : nullptr; }
 

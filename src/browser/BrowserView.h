@@ -20,7 +20,7 @@ class CVamasFile;
 class CBrowserView {
 public:
     explicit CBrowserView(IBrowserDocument* document = nullptr);
-    virtual ~CBrowserView() = default;
+    virtual ~CBrowserView();
     CBrowserView(const CBrowserView&) = delete;
     CBrowserView& operator=(const CBrowserView&) = delete;
 

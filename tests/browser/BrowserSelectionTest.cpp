@@ -1,7 +1,9 @@
 // The browser grid built from a file, the selection changes and the
 // selection queries: a grid, a sequence of clicks, the blocks in order.
 #include "app/QuorXPSApp.h"
+#include "browser/BrowserCalcResolver.h"
 #include "browser/BrowserView.h"
+#include "calculator/CalcFileSource.h"
 #include "vamas/VamasFile.h"
 
 #include <gtest/gtest.h>
@@ -233,4 +235,37 @@ TEST(BrowserCells, SelectionNumberWrapsAndOptionsFollowTheRules)
     EXPECT_FALSE(view.GetShowBlockOrder());
     EXPECT_FALSE(view.GetShowExpVariable());
     EXPECT_FALSE(view.GetShowSampleId());
+}
+
+TEST_F(BrowserGrid, CalculatorNamesBlocksOfTheActiveBrowsersFile)
+{
+    CBrowserCalcResolver& resolver = CBrowserCalcResolver::Instance();
+    CCalcFileSource source = CCalcFileSource::ActiveBrowser();
+    resolver.SetActiveView(nullptr);
+    EXPECT_FALSE(source.BeginLookup());
+
+    resolver.SetActiveView(&view);
+    ASSERT_TRUE(source.BeginLookup());
+    EXPECT_TRUE(source.HasBlock(19));
+    EXPECT_FALSE(source.HasBlock(20));
+
+    // An override file takes the place of the browser's, but only while a
+    // browser file exists.
+    CVamasFile other;
+    other.SetNumberOfBlocks(25);
+    CCalcFileSource with_override = CCalcFileSource::ActiveBrowser(&other);
+    ASSERT_TRUE(with_override.BeginLookup());
+    EXPECT_TRUE(with_override.HasBlock(24));
+    document.file = nullptr;
+    EXPECT_FALSE(with_override.BeginLookup());
+    EXPECT_FALSE(source.BeginLookup());
+    document.file = &file;
+
+    {
+        CBrowserView closing(&document);
+        resolver.SetActiveView(&closing);
+        EXPECT_TRUE(source.BeginLookup());
+    }
+    EXPECT_EQ(resolver.GetActiveView(), nullptr);
+    EXPECT_FALSE(source.BeginLookup());
 }
