@@ -4,6 +4,7 @@
 #include "vamas/VamasFile.h"
 
 #include <string>
+#include <unordered_map>
 
 int CBrowserView::BuildRows(std::vector<std::unique_ptr<CBrowserItem>>& rows)
 {
@@ -18,9 +19,16 @@ int CBrowserView::BuildRows(std::vector<std::unique_ptr<CBrowserItem>>& rows)
     rows.resize(static_cast<size_t>(blocks));
     const bool edit_mode = file->m_row_label_mode != 0;
 
-    // Keys of the rows in row-number order, with their row-array entries.
-    std::vector<std::string> keys;
-    std::vector<int> entries;
+    // Per row key: its rows (row-array entries) in row-number order, and per
+    // cell column the first of them whose cell may still be empty (cells
+    // only fill, so that position never moves back).
+    struct KeyRows {
+        std::vector<int> entries;
+        std::unordered_map<int, size_t> first_open;
+    };
+    std::unordered_map<std::string, KeyRows> rows_by_key;
+    std::vector<int> row_number_of_entry(static_cast<size_t>(blocks), -1);
+    int row_count = 0;
     for (int i = 0; i < blocks; ++i) {
         const CVamasBlock* block = file->GetBlock(i);
         if (block == nullptr)
@@ -51,31 +59,37 @@ int CBrowserView::BuildRows(std::vector<std::unique_ptr<CBrowserItem>>& rows)
         if (!file->FindBlockSpectralRegion(i, &column, region_name) || column < 0 || column >= regions)
             continue;
 
-        int found = -1;
-        if (!key.empty()) {
-            for (size_t r = 0; r < keys.size(); ++r) {
-                if (keys[r] == key && !rows[static_cast<size_t>(entries[r])]->IsCellFilled(column)) {
-                    found = static_cast<int>(r);
-                    break;
-                }
+        CBrowserItem* row = nullptr;
+        int row_number = -1;
+        KeyRows* same_key = key.empty() ? nullptr : &rows_by_key[key];
+        if (same_key != nullptr) {
+            size_t& open = same_key->first_open[column];
+            while (open < same_key->entries.size() &&
+                   rows[static_cast<size_t>(same_key->entries[open])]->IsCellFilled(column))
+                ++open;
+            if (open < same_key->entries.size()) {
+                const auto entry = static_cast<size_t>(same_key->entries[open]);
+                row = rows[entry].get();
+                row_number = row_number_of_entry[entry];
             }
         }
-        if (found < 0) {
+        if (row == nullptr) {
             rows[static_cast<size_t>(i)] = std::make_unique<CBrowserItem>(regions);
-            found = static_cast<int>(keys.size());
-            keys.push_back(key);
-            entries.push_back(i);
+            row = rows[static_cast<size_t>(i)].get();
+            row_number = row_count++;
+            row_number_of_entry[static_cast<size_t>(i)] = row_number;
+            if (same_key != nullptr)
+                same_key->entries.push_back(i);
         }
-        CBrowserItem& row = *rows[static_cast<size_t>(entries[static_cast<size_t>(found)])];
-        CBrowserColumn& cell = row.m_cells[static_cast<size_t>(column)];
-        cell.m_row = found;
+        CBrowserColumn& cell = row->m_cells[static_cast<size_t>(column)];
+        cell.m_row = row_number;
         cell.m_column = column;
         cell.m_block = i;
         cell.m_text = text;
         cell.m_row_label = label;
-        if (found == 0) {
+        if (row_number == 0) {
             cell.Select();
-            row.UpdateRowHighlight();
+            row->UpdateRowHighlight();
             if (column == 0) {
                 cell.m_mark = 1;
                 cell.m_mark_colour = qx::RGB(255, 0, 0);
