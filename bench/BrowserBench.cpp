@@ -51,6 +51,17 @@ void BM_BrowserRebuild(benchmark::State& state)
 }
 BENCHMARK(BM_BrowserRebuild)->Unit(benchmark::kMillisecond);
 
+// The part of a rebuild that names the spectral regions of the file.
+void BM_BrowserApplyDisplayOptions(benchmark::State& state)
+{
+    CQuorXPSApp app;
+    BenchDocument& document = MakeDocument();
+    CBrowserView view(&document);
+    for (auto _ : state)
+        view.ApplyDisplayOptions();
+}
+BENCHMARK(BM_BrowserApplyDisplayOptions)->Unit(benchmark::kMillisecond);
+
 void BM_BrowserBaselineFormatLabels(benchmark::State& state)
 {
     CQuorXPSApp app;
