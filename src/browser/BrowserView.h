@@ -85,6 +85,7 @@ public:
 
 private:
     const CBrowserColumn* FindBlockCell(int block, const CBrowserItem** row) const;
+    int CollectRow(int block, std::vector<int>& blocks, bool selected_only) const;
     int CollectColumn(int block, std::vector<int>& blocks, bool selected_only) const;
     static void ToggleCell(CBrowserColumn& cell);
 

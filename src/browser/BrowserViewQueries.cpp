@@ -93,7 +93,7 @@ const CBrowserColumn* CBrowserView::FindBlockCell(int block, const CBrowserItem*
     return nullptr;
 }
 
-int CBrowserView::GetRowBlocks(int block, std::vector<int>& blocks) const
+int CBrowserView::CollectRow(int block, std::vector<int>& blocks, bool selected_only) const
 {
     blocks.clear();
     const CBrowserItem* row = nullptr;
@@ -101,21 +101,16 @@ int CBrowserView::GetRowBlocks(int block, std::vector<int>& blocks) const
     if (cell == nullptr)
         return 0;
     for (const auto& c : row->m_cells)
-        blocks.push_back(c.m_block);
+        if (!selected_only || c.IsSelected())
+            blocks.push_back(c.m_block);
     return cell->m_row + 1;
 }
 
+int CBrowserView::GetRowBlocks(int block, std::vector<int>& blocks) const { return CollectRow(block, blocks, false); }
+
 int CBrowserView::GetSelectedBlocksInRow(int block, std::vector<int>& blocks) const
 {
-    blocks.clear();
-    const CBrowserItem* row = nullptr;
-    const CBrowserColumn* cell = FindBlockCell(block, &row);
-    if (cell == nullptr)
-        return 0;
-    for (const auto& c : row->m_cells)
-        if (c.IsSelected())
-            blocks.push_back(c.m_block);
-    return cell->m_row + 1;
+    return CollectRow(block, blocks, true);
 }
 
 int CBrowserView::CollectColumn(int block, std::vector<int>& blocks, bool selected_only) const
