@@ -29,6 +29,9 @@ int CBrowserView::BuildRows(std::vector<std::unique_ptr<CBrowserItem>>& rows)
     std::unordered_map<std::string, KeyRows> rows_by_key;
     std::vector<int> row_number_of_entry(static_cast<size_t>(blocks), -1);
     int row_count = 0;
+    bool have_last_value = false;
+    double last_value = 0.0;
+    std::string last_label;
     for (int i = 0; i < blocks; ++i) {
         const CVamasBlock* block = file->GetBlock(i);
         if (block == nullptr)
@@ -39,9 +42,17 @@ int CBrowserView::BuildRows(std::vector<std::unique_ptr<CBrowserItem>>& rows)
             key = label = sample;
             text = m_show_sample_id ? sample + ":" + block->GetBlockIdentifier() : block->GetBlockIdentifier();
         } else {
+            // Neighbouring blocks mostly share a label value: format each run once.
             double value = 0.0;
-            if (!file->FormatBlockLabelVariableValue(i, &value, label))
+            if (!file->GetBlockLabelVariableValue(i, &value))
                 continue;
+            if (!have_last_value || !(value == last_value)) {
+                if (!file->FormatBlockLabelVariableValue(i, &value, last_label))
+                    continue;
+                last_value = value;
+                have_last_value = true;
+            }
+            label = last_label;
             key = label;
             if (m_show_block_index) {
                 key += sample;
