@@ -269,3 +269,21 @@ TEST_F(BrowserGrid, CalculatorNamesBlocksOfTheActiveBrowsersFile)
     EXPECT_EQ(resolver.GetActiveView(), nullptr);
     EXPECT_FALSE(source.BeginLookup());
 }
+
+TEST_F(BrowserGrid, EmptyFileOrNoFileGivesAnEmptyConsistentGrid)
+{
+    file.SetNumberOfBlocks(0);
+    view.Rebuild();
+    std::vector<int> blocks = {5};
+    EXPECT_EQ(view.GetRowArraySize(), 0);
+    EXPECT_EQ(view.GetSelectedBlocks(blocks, false), 0);
+    EXPECT_EQ(view.SelectRange(0, 0, 0, 0), 0);
+    EXPECT_EQ(view.GetSelectedBlocksByColumn(blocks), 0);
+    EXPECT_TRUE(blocks.empty());
+
+    document.file = nullptr;
+    view.Rebuild();
+    EXPECT_EQ(view.GetRowArraySize(), 0);
+    EXPECT_EQ(view.SelectMatchingBlocks(true, 0, 0), 0);
+    EXPECT_EQ(view.FindRow(0), nullptr);
+}
