@@ -1,5 +1,6 @@
 #include "calculator/CalcFileSource.h"
 
+#include "calculator/CalcActiveFile.h"
 #include "app/QuorXPSApp.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
@@ -16,7 +17,23 @@ CVamasBlock* CCalcFileSource::Find(int index) const
     return m_file->GetBlock(index);
 }
 
-bool CCalcFileSource::BeginLookup() { return m_file != nullptr; }
+CCalcFileSource CCalcFileSource::ActiveBrowser(CVamasFile* override_file)
+{
+    CCalcFileSource source(nullptr);
+    source.m_use_active_browser = true;
+    source.m_override_file = override_file;
+    return source;
+}
+
+bool CCalcFileSource::BeginLookup()
+{
+    if (m_use_active_browser) {
+        ICalcActiveFile* resolver = GetCalcActiveFile();
+        CVamasFile* active = resolver != nullptr ? resolver->GetActiveCalcFile() : nullptr;
+        m_file = active == nullptr ? nullptr : (m_override_file != nullptr ? m_override_file : active);
+    }
+    return m_file != nullptr;
+}
 
 int CCalcFileSource::GetExperimentMode() { return m_file != nullptr ? m_file->GetExperiment().GetExperimentMode() : -1; }
 

@@ -12,6 +12,10 @@ class CCalcFileSource : public CCalcBlockSource {
 public:
     // `file` stays the caller's; without one nothing resolves.
     explicit CCalcFileSource(CVamasFile* file) : m_file(file) {}
+    // Resolves block names in the active browser's current file
+    // (GetCalcActiveFile), or in `override_file` when given; either way
+    // nothing resolves without an active browser file.
+    static CCalcFileSource ActiveBrowser(CVamasFile* override_file = nullptr);
 
     bool BeginLookup() override;
     int GetExperimentMode() override;
@@ -29,4 +33,6 @@ private:
     CVamasBlock* Find(int index) const;
 
     CVamasFile* m_file;
+    bool m_use_active_browser = false;
+    CVamasFile* m_override_file = nullptr;
 };

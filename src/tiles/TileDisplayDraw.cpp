@@ -1,6 +1,7 @@
 // CTileDisplay: the drawing dispatch, the heading, the describe box, the
 // toggle banner and the 2D geometry with its frame and axes.
 #include "tiles/TileDisplay.h"
+#include "tiles/TileGuarded.h"
 
 #include "tiles/BlockLayerCalls.h"
 
@@ -20,15 +21,7 @@ namespace {
 
 constexpr int kSpectrumLimit = 512;
 
-// Runs one block's step; a failure skips the rest of that step only.
-template <class F>
-void Guarded(F&& step)
-{
-    try {
-        step();
-    } catch (...) {
-    }
-}
+using tile_detail::Guarded;
 
 bool OnScreen(const qx::CDrawContext* dc)
 {

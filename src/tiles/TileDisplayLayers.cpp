@@ -1,6 +1,7 @@
 // CTileDisplay: the component, residual, background and drag layers that
 // the 2D drawing and the view's drag feedback share.
 #include "tiles/TileDisplay.h"
+#include "tiles/TileGuarded.h"
 
 #include "tiles/BlockLayerCalls.h"
 
@@ -12,14 +13,7 @@
 
 namespace {
 
-template <class F>
-void Guarded(F&& step)
-{
-    try {
-        step();
-    } catch (...) {
-    }
-}
+using tile_detail::Guarded;
 
 }  // namespace
 

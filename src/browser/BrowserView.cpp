@@ -1,0 +1,80 @@
+#include "browser/BrowserView.h"
+
+#include "app/QuorXPSApp.h"
+#include "browser/BrowserCalcResolver.h"
+#include "platform/SysColours.h"
+#include "vamas/VamasFile.h"
+
+CBrowserView::CBrowserView(IBrowserDocument* document) : m_document(document)
+{
+    m_colours = {qx::GetSysColour(qx::SysColour::Window),        qx::GetSysColour(qx::SysColour::WindowText),
+                 qx::GetSysColour(qx::SysColour::Highlight),     qx::GetSysColour(qx::SysColour::HighlightText),
+                 qx::RGB(210, 230, 210),                         qx::RGB(0, 0, 0),
+                 qx::RGB(255, 0, 0),                             qx::RGB(0, 255, 0),
+                 qx::RGB(0, 128, 0),                             qx::RGB(160, 230, 160)};
+    if (const CQuorXPSApp* app = GetQuorXPSApp()) {
+        m_show_block_index = app->m_display_vb_index_in_browser;
+        m_show_sample_id = app->m_display_sampleid_in_browser;
+        m_column_order = app->m_browser_column_order > 0 ? app->m_browser_column_order : 1;
+        if (app->m_user_selection_colours)
+            m_colours = app->m_selection_colours;
+    }
+}
+
+CBrowserView::~CBrowserView() { CBrowserCalcResolver::Instance().ViewClosing(this); }
+
+CVamasFile* CBrowserView::GetVamasFile() const { return m_document ? m_document->GetVamasFile() : nullptr; }
+
+void CBrowserView::ToggleShowSampleId()
+{
+    m_show_sample_id = !m_show_sample_id;
+    if (m_show_sample_id && m_column_order == 4)
+        m_column_order = 1;
+    ApplyDisplayOptions();
+}
+
+void CBrowserView::ToggleShowBlockOrder()
+{
+    m_show_exp_order = !m_show_exp_order;
+    if (m_show_exp_order && m_column_order == 4)
+        m_column_order = 1;
+    ApplyDisplayOptions();
+}
+
+void CBrowserView::ToggleShowExpVariable()
+{
+    m_show_exp_variable = !m_show_exp_variable;
+    if (m_show_exp_variable && m_column_order == 4)
+        m_column_order = 1;
+    ApplyDisplayOptions();
+}
+
+void CBrowserView::SetColumnOrder(int order)
+{
+    m_column_order = (order == m_column_order ? 1 : order) % 5;
+    if (m_column_order == 4) {
+        m_show_exp_variable = false;
+        m_show_exp_order = false;
+        m_show_sample_id = false;
+    }
+    ApplyDisplayOptions();
+}
+
+void CBrowserView::ApplyDisplayOptions()
+{
+    CVamasFile* file = GetVamasFile();
+    if (file == nullptr)
+        return;
+    file->GetExperiment().SetSpectralRegionOrder(m_column_order);
+    int mode = 0;
+    if (m_show_sample_id && m_show_exp_order)
+        mode = 3;
+    else if (m_show_sample_id)
+        mode = 1;
+    else if (m_show_exp_order)
+        mode = 2;
+    else if (m_show_exp_variable)
+        mode = 4;
+    file->m_spectral_region_naming_style = mode;
+    file->BuildSpectralRegionList();
+}

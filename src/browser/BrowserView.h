@@ -1,0 +1,110 @@
+// The block browser: a grid of rows (one per label value or sample) by
+// columns (spectral regions) whose cells are the blocks of the document's
+// current VAMAS file. The selection lives in the cells; the queries return
+// block indices in grid order or in the order of selection.
+// Definitions: BrowserView.cpp (construction, display options),
+// BrowserViewBuild.cpp (building the grid), BrowserViewSelection.cpp
+// (selection changes), BrowserViewQueries.cpp (selection queries).
+#pragma once
+
+#include "browser/BrowserDocument.h"
+#include "browser/BrowserItem.h"
+#include "platform/Colour.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class CVamasFile;
+
+class CBrowserView {
+public:
+    explicit CBrowserView(IBrowserDocument* document = nullptr);
+    virtual ~CBrowserView();
+    CBrowserView(const CBrowserView&) = delete;
+    CBrowserView& operator=(const CBrowserView&) = delete;
+
+    void SetDocument(IBrowserDocument* document) { m_document = document; }
+    IBrowserDocument* GetDocument() const { return m_document; }
+    CVamasFile* GetVamasFile() const;
+
+    // --- Display options ---------------------------------------------
+    void ToggleShowBlockIndex() { m_show_block_index = !m_show_block_index; }
+    void ToggleShowSampleId();
+    void ToggleShowBlockOrder();
+    void ToggleShowExpVariable();
+    void SetColumnOrder(int order);
+    bool GetShowBlockIndex() const { return m_show_block_index; }
+    bool GetShowSampleId() const { return m_show_sample_id; }
+    bool GetShowBlockOrder() const { return m_show_exp_order; }
+    bool GetShowExpVariable() const { return m_show_exp_variable; }
+    int GetColumnOrder() const { return m_column_order; }
+    void ApplyDisplayOptions();
+    void KeyDown(int virtual_key) { m_control_down = virtual_key == 17; }
+    void KeyUp(int /*virtual_key*/) { m_control_down = false; }
+    bool IsControlKeyDown() const { return m_control_down; }
+
+    // --- Building ------------------------------------------------------
+    // Applies the display options and rebuilds the grid from the current
+    // file; the first row ends selected.
+    void Rebuild();
+    // Fills `rows` (sized to the block count) from the current file; 1 when
+    // every block was visited, 0 without file, regions or blocks.
+    int BuildRows(std::vector<std::unique_ptr<CBrowserItem>>& rows);
+    int GetRowArraySize() const { return static_cast<int>(m_rows.size()); }
+    int GetNumberOfRows() const;
+    // The row whose first block is `entry`, or null.
+    const CBrowserItem* GetRowEntry(int entry) const;
+    // The row with list row number `row`, or null.
+    CBrowserItem* FindRow(int row);
+
+    // --- Selection changes ---------------------------------------------
+    int ClearSelection(bool reset_header_clicks);
+    int SelectAll(bool select);
+    int SelectMatchingBlocks(bool select, int reference_block, int match_mode);
+    int SelectBlocks(const std::vector<int>& blocks, bool toggle);
+    int MarkBlocks(const std::vector<int>& blocks, bool select, bool toggle);
+    int MarkBlocksWithColours(const std::vector<int>& blocks, const std::vector<qx::COLORREF>& colours, bool select,
+                              bool toggle);
+    void ToggleColumnCells(int column, int step);
+    int SelectRange(int row_a, int row_b, int column_c, int column_d);
+
+    // --- Selection queries ---------------------------------------------
+    int GetSelectedBlocks(std::vector<int>& blocks, bool by_selection_order) const;
+    int GetSelectedBlocksByRow(std::vector<int>& blocks) const;
+    int GetSelectedBlocksByColumn(std::vector<int>& blocks) const;
+    int GetNumberOfSelectedRows() const;
+    int GetRowBlocks(int block, std::vector<int>& blocks) const;
+    int GetSelectedBlocksInRow(int block, std::vector<int>& blocks) const;
+    int GetColumnBlocks(int block, std::vector<int>& blocks) const;
+    int GetSelectedBlocksInColumn(int block, std::vector<int>& blocks) const;
+    int GetRowNumberBlocks(int row, std::vector<int>& blocks) const;
+
+    // Test and caller access to the grid.
+    std::vector<std::unique_ptr<CBrowserItem>>& GetRows() { return m_rows; }
+
+private:
+    const CBrowserColumn* FindBlockCell(int block, const CBrowserItem** row) const;
+    int CollectRow(int block, std::vector<int>& blocks, bool selected_only) const;
+    int CollectColumn(int block, std::vector<int>& blocks, bool selected_only) const;
+    static void ToggleCell(CBrowserColumn& cell);
+
+    IBrowserDocument* m_document = nullptr;
+    int m_anchor_row = -1;
+    int m_anchor_column = -1;
+    int m_label_edit_item = -1;
+    std::vector<std::unique_ptr<CBrowserItem>> m_rows;
+    int m_last_header_column = -1;
+    int m_header_click_count = 0;
+    bool m_control_down = false;
+    bool m_show_block_index = false;
+    bool m_show_sample_id = false;
+    bool m_show_exp_order = false;
+    int m_column_order = 1;
+    bool m_show_exp_variable = false;
+    char m_separator = ',';
+    std::array<qx::COLORREF, 10> m_colours{};
+    std::vector<int> m_row_label_clicks;
+    std::vector<int> m_header_clicks;
+    bool m_scrolling = false;
+};
