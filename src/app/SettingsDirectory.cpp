@@ -144,12 +144,14 @@ std::string CSettingsDirectory::CheckSettingsFile(const std::string& path)
 std::string CSettingsDirectory::LoadInto(CQuorXPSApp& app) const
 {
     app.SetInstallDirectory(GetReadDirectory());
+    app.m_installed_data_directory = m_installed;
+    app.m_user_data_directory = m_user;
     const std::string path = app.GetParameterFilePath();
     const std::string problem = CheckSettingsFile(path);
     if (!problem.empty())
         return problem + "\nQuorXPS starts with its default settings.";
     app.ReadStartupParameters();
     app.ReadParameterFile();
-    app.ReadDisplayParameters();
+    app.ReadDisplayDefaults(2);
     return std::string();
 }
