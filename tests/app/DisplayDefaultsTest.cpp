@@ -128,7 +128,7 @@ TEST(DisplayDefaults, ColourGroupRoundTrip)
     f.app.m_browser_background_colour = qx::RGB(7, 8, 9);
     f.app.m_selection_colours[9] = qx::RGB(90, 91, 92);
     EXPECT_EQ(f.app.WriteDisplayDefaults(true, false, false, false, false), 1);
-    EXPECT_EQ(ReadText(f.def + "/SymbolList.txt").substr(0, 21), "SYMBOL 15\r\nSYMBOL 14");
+    EXPECT_EQ(ReadText(f.def + "/SymbolList.txt").substr(0, 20), "SYMBOL 15\r\nSYMBOL 14");
     EXPECT_EQ(ReadText(f.def + "/Spectra.txt").substr(0, 27), " RGB(0,0,255)\r\n RGB(1,2,254");
     const std::string misc = ReadText(f.def + "/MiscColours.txt");
     EXPECT_NE(misc.find(" RGB(7,8,9) Right Pane Scrolled List Background Colour\r\n"), std::string::npos);
