@@ -180,6 +180,25 @@ TEST(SettingsDirectory, WritesGoToTheUsersCopyNeverToTheInstalledOne)
     EXPECT_EQ(app.GetSettingsDirectory(), folders.user + "/QuorXPS.DEF");
 }
 
+TEST(SettingsDirectory, SavedDisplayDefaultsLandInTheUsersCopy)
+{
+    SettingsFolders folders;
+    folders.WriteParameterFile("");
+    std::ofstream(folders.installed + "/QuorXPS.DEF/Spectra.txt", std::ios::binary) << " RGB(1,1,1)\r\n";
+    CQuorXPSApp app;
+    ASSERT_EQ(CSettingsDirectory(folders.installed, folders.user).LoadInto(app), "");
+    EXPECT_EQ(app.m_spectra_colours[0], qx::RGB(1, 1, 1));
+    app.m_spectra_colours[0] = qx::RGB(2, 2, 2);
+    EXPECT_EQ(app.WriteDisplayDefaults(true, false, false, false, false), 1);
+    EXPECT_EQ(ReadAll(folders.installed + "/QuorXPS.DEF/Spectra.txt"), " RGB(1,1,1)\r\n");
+    EXPECT_EQ(ReadAll(folders.user + "/QuorXPS.DEF/Spectra.txt").substr(0, 15), " RGB(2,2,2)\r\n R");
+    EXPECT_EQ(app.GetSettingsDirectory(), folders.user + "/QuorXPS.DEF");
+
+    CQuorXPSApp next_start;
+    ASSERT_EQ(CSettingsDirectory(folders.installed, folders.user).LoadInto(next_start), "");
+    EXPECT_EQ(next_start.m_spectra_colours[0], qx::RGB(2, 2, 2));
+}
+
 TEST(SettingsDirectory, AUserCopyThatCannotBeMadeIsReported)
 {
     SettingsFolders folders;
