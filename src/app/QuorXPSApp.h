@@ -136,6 +136,33 @@ public:
     void SetSymbolShape(int index, int shape);
     void GetBrowserBackgroundColour(qx::COLORREF& colour) const { colour = m_browser_background_colour; }
 
+    // --- Display-default files (QuorXPSAppDisplayDefaults.cpp) -----------
+    // The default tile display's part (its colours, Settings.txt, Font.txt,
+    // PageTileFormat.txt) belongs to the view layer, which serves it through
+    // this interface; without one those steps are skipped.
+    class IDisplayDefaultsTarget {
+    public:
+        virtual ~IDisplayDefaultsTarget() = default;
+        virtual void LoadColoursFromApp() = 0;
+        virtual void ReadSettingsFiles(const std::string& directory) = 0;  // Settings, Font, PageTileFormat
+        virtual bool HasActiveSpectrumView() const = 0;
+        virtual void WriteSettingsFile(const std::string& directory) = 0;
+        virtual void WriteFontFile(const std::string& directory) = 0;
+        virtual void WritePageFormatFile(const std::string& directory) = 0;
+    };
+    static void SetDisplayDefaultsTarget(IDisplayDefaultsTarget* target);
+    // Mode 0: the settings folder; 1: the alternative display folder; 2: the
+    // settings folder, then the parameter file's third pass, CurrentDir.txt
+    // and PrintFootNote.txt.
+    void ReadDisplayDefaults(int mode);
+    // Writes the chosen groups into the settings folder or the alternative
+    // one; 0 when the user declines to write over the other set, else 1.
+    int WriteDisplayDefaults(bool colours, bool settings, bool fonts, bool page_formats, bool alternative);
+    // The installed data folder and the user's copy (set at start-up): a
+    // write into the installed folder goes into the user's copy instead.
+    std::string m_installed_data_directory;
+    std::string m_user_data_directory;
+
     // --- Reference spectrum -------------------------------------------------
     CVamasBlock* GetReferenceBlock() const { return m_reference_block.get(); }
     int GetReferenceScanMode() const { return m_reference_scan_mode; }
