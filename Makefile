@@ -6,6 +6,8 @@
 #                    under ASan+UBSan at -O1 without debug information
 #   make bench       build and run the benchmarks
 #   make build       configure and build the release (with debug info)
+#   make run         deps, build the program and open it on examples/SiO2-on-Si.vms
+#                    (make run FILE=path/to/file.vms opens another)
 #   make examples    write the synthetic example files of examples/ again
 #   make fuzz        build the libFuzzer targets with clang and run each for FUZZ_TIME seconds (not in CI)
 # With CI=true in the environment, compiler warnings are errors.
@@ -28,7 +30,7 @@ TOOL_PACKAGES := python3-numpy python3-scipy python3-xraylib python3-periodictab
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps tools-deps build build-asan test test-desktop test-asan run-desktop-tests run-unit-tests bench fuzz clean examples
+.PHONY: run deps tools-deps build build-asan test test-desktop test-asan run-desktop-tests run-unit-tests bench fuzz clean examples
 
 define install_missing
 	@missing=""; \
@@ -89,6 +91,12 @@ test: tools-deps test-desktop test-asan
 bench: build
 	@set -e; for b in $(BUILD)/bench/bench_*; do \
 	  [ -x "$$b" ] || continue; echo "== $$b"; "$$b"; done
+
+# The program on a file, its settings root the repository's data folder.
+FILE ?= examples/SiO2-on-Si.vms
+run: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target quorxps
+	QUORXPS_DATA="$(CURDIR)/data" $(BUILD)/quorxps "$(FILE)"
 
 examples: build
 	$(BUILD)/quorxps_make_examples examples
