@@ -22,7 +22,7 @@ CMAKE_FLAGS ?=
 # Packages the build and the tests need.
 DEB_PACKAGES := cmake ninja-build g++ pkg-config ccache locales \
                 libgtest-dev libgmock-dev googletest libbenchmark-dev \
-                libeigen3-dev qt6-base-dev qt6-svg-dev libgl-dev fonts-liberation \
+                libeigen3-dev qt6-base-dev qt6-svg-dev libgl-dev fonts-liberation fonts-dejavu-core \
                 libxy-bin r-base-core
 # Packages of the scripts that generate shipped data and test reference values
 # (data/, tests/tools/); `make tools-deps` installs them.

@@ -1,11 +1,17 @@
-// The drawing context against plain QPainter calls, in the same run: a
-// spectrum of 100,000 points with a symbol at every point drawn into a
-// 1,600 x 1,000 image, and a 512 x 512 RGB image stretched into a tile.
-// The context should cost no more than 10 % over plain QPainter.
+// The drawing context against plain QPainter calls, both antialiased, in the
+// same run: a spectrum of 100,000 points with a symbol at every point drawn
+// into a 1,600 x 1,000 image, and a 512 x 512 RGB image stretched into a
+// tile. The context should cost no more than 10 % over plain QPainter.
+// Also the drag of a tile outline over a view showing 100 blocks: each move
+// replaces the outline on the overlay and repaints what it covered, which
+// should take at most 2 ms (against repainting the view, the baseline).
 #include "platform/ImageBuffer.h"
+#include "platform/View.h"
 #include "platform/qt/QtDrawContext.h"
+#include "platform/qt/QtViewHost.h"
+#include "platform/qt/QtViewWidget.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -14,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -63,6 +70,7 @@ struct SpectrumScene {
     {
         image.fill(Qt::white);
         QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
         const QBrush symbol(QColor(200, 30, 30));
         painter.setPen(QPen(QColor(0, 0, 200), 0));
         painter.drawPolyline(device.data(), static_cast<int>(device.size()));
@@ -102,6 +110,7 @@ struct StretchScene {
     void Plain()
     {
         QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
         painter.drawImage(kTile, view);
     }
     void Context()
@@ -156,6 +165,104 @@ void BM_ContextOverPlain(benchmark::State& state)
     state.counters["context_over_plain"] = best_context / best_plain;
 }
 
+// A view showing 100 blocks of 1,000 points each in a 1,600 x 1,000 window.
+class CHundredBlocksView : public qx::CView {
+public:
+    CHundredBlocksView()
+    {
+        for (int b = 0; b < 100; ++b) {
+            std::vector<qx::CPoint> block;
+            for (int i = 0; i < 1000; ++i) {
+                const double x = 20 + 1560.0 * i / 999;
+                block.emplace_back(static_cast<int>(x),
+                                   900 - static_cast<int>(8 * b + 400 * std::exp(-std::pow((x - 300 - 10 * b) / 40, 2))));
+            }
+            m_blocks.push_back(std::move(block));
+        }
+    }
+    void OnDraw(qx::CDrawContext& dc) override
+    {
+        ++draws;
+        dc.FillSolidRect(dc.GetClipBox(), qx::RGB(255, 255, 255));
+        for (std::size_t b = 0; b < m_blocks.size(); ++b) {
+            dc.SelectPen(qx::Pen{qx::PenStyle::Solid, 0, qx::RGB(static_cast<int>(b * 2), 0, 200)});
+            dc.Polyline(m_blocks[b]);
+        }
+    }
+    int draws = 0;
+
+private:
+    std::vector<std::vector<qx::CPoint>> m_blocks;
+};
+
+struct DragScene {
+    DragScene()
+    {
+        top.resize(kWidth, kHeight);
+        host = std::make_unique<qx::qt::CQtViewHost>(view, &top);
+        view.AttachHost(host.get());
+        host->Widget()->setGeometry(0, 0, kWidth, kHeight);
+        top.show();
+        for (int i = 0; i < 10 && view.draws == 0; ++i)
+            QApplication::processEvents();
+        widget = static_cast<qx::qt::CQtViewWidget*>(host->Widget());
+        widget->viewport()->repaint();
+    }
+    bool Painting() const { return view.draws > 0; }
+    ~DragScene()
+    {
+        view.AttachHost(nullptr);
+        host->Detach();
+    }
+    // One mouse move of the drag: the outline of a 600 x 400 tile moves by 3 pixels.
+    void Overlay()
+    {
+        x = x >= 900 ? 100 : x + 3;
+        {
+            auto dc = view.GetOverlayDC();
+            dc->SelectPen(qx::Pen{qx::PenStyle::Dot, 0, qx::RGB(0, 0, 0)});
+            dc->SelectBrush(qx::kNullBrush);
+            dc->Rectangle(qx::CRect(x, 200, x + 600, 600));
+        }
+        widget->viewport()->repaint();
+    }
+    // The same move when the picture itself must be redrawn.
+    void Redraw()
+    {
+        x = x >= 900 ? 100 : x + 3;
+        view.InvalidateRect(qx::CRect(x - 3, 200, x + 600, 600));
+        widget->viewport()->repaint();
+    }
+    QWidget top;
+    CHundredBlocksView view;
+    std::unique_ptr<qx::qt::CQtViewHost> host;
+    qx::qt::CQtViewWidget* widget = nullptr;
+    int x = 100;
+};
+
+void BM_OverlayDrag(benchmark::State& state)
+{
+    DragScene scene;
+    if (!scene.Painting())
+        state.SkipWithError("the window does not paint");
+    const int draws = scene.view.draws;
+    for (auto _ : state)
+        scene.Overlay();
+    if (scene.view.draws != draws)
+        state.SkipWithError("the overlay drag redrew the view");
+}
+
+void BM_DragByRedraw(benchmark::State& state)
+{
+    DragScene scene;
+    if (!scene.Painting())
+        state.SkipWithError("the window does not paint");
+    for (auto _ : state)
+        scene.Redraw();
+}
+
+BENCHMARK(BM_OverlayDrag)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragByRedraw)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Plain, SpectrumScene)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Context, SpectrumScene)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_ContextOverPlain, SpectrumScene)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -169,7 +276,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -7,9 +7,14 @@
 #include "platform/Colour.h"
 #include "platform/LogFont.h"
 
+#include <functional>
 #include <string>
 
 class CTransform;
+namespace qx {
+class CDrawContext;
+struct CRect;
+}
 
 class CAnnotate {
 public:
@@ -80,6 +85,37 @@ public:
     bool GetPeakLabel(std::string& text, double& x, double& y) const;
     // Whether the command, after leading blanks, begins with `kind`.
     bool IsKind(const char* kind) const;
+
+    // ---- Markup text and scaled fonts (AnnotateMarkup.cpp) ----
+    // The annotation font factor: one for the process, 1.0 at start.
+    static double GetFontFactor();
+    static void SetFontFactor(double factor);
+    // The description's height times the factor, truncated; the font to select.
+    static void CreateScaledFont(qx::LogFont& font);
+    // One line of markup text ("*" subscript run, "<" ">" superscript group,
+    // "~" bold, "_" underlined, "\\" both) with its reference point at (x, y);
+    // `width` receives the advance. 0 without a context.
+    static int DrawMarkupText(qx::CDrawContext* dc, int x, int y, qx::LogFont font, const std::string& text,
+                              int& width, int measure_only, int vertical);
+    static int DrawMarkupTextCentred(qx::CDrawContext* dc, const std::string& text, const qx::CRect& rect,
+                                     const qx::LogFont& font);
+    static void StripMarkup(std::string& text);
+
+    // ---- Tile key entries (AnnotateKey.cpp) and peak-label room ----------
+    // Draws a block's symbol at a point (the block display supplies it).
+    using SymbolDrawer = std::function<void(qx::CDrawContext* dc, int x, int y, int sample_index)>;
+    int DrawSymbolKeyEntry(const CTransform& transform, qx::CDrawContext* dc, int line_width, int row,
+                           int sample_index, int draw_symbols, int offset, int residual_height,
+                           const SymbolDrawer* symbol) const;
+    int DrawLineKeyEntry(const CTransform& transform, qx::CDrawContext* dc, int line_width, int shape_width,
+                         int row, int sample_index, int draw_symbols, int offset, int residual_height,
+                         const SymbolDrawer* symbol) const;
+    int DrawScaleKeyEntry(const CTransform& transform, qx::CDrawContext* dc, int entries, int row, int entry_index,
+                          int both_sides, int offset, int residual_height) const;
+    // A vertical "annot text peak" label: its anchor x and the room it
+    // takes above the anchor, client units; 0 for anything else.
+    int GetPeakLabelExtent(const CTransform& transform, qx::CDrawContext* dc, int& x, int& lower_y, int& upper_y,
+                           int enabled) const;
 
     std::string m_command;
     std::string m_text;

@@ -6,6 +6,10 @@
 
 #include "display/Transform.h"
 #include "platform/Colour.h"
+#include "platform/LogFont.h"
+
+#include <functional>
+#include <string>
 
 class CBlockTransform : public CTransform {
 public:
@@ -45,6 +49,37 @@ public:
     int GetMajorTickCount() const { return m_major_tick_count; }
     void SetReverseOffset(double offset) { m_reverse_offset = offset; }
     int GetUseOrdinateFactor() const { return m_use_ordinate_factor; }
+
+    // ---- Axes (BlockTransformAxes.cpp). Direction codes 0..3: 0 ticks out
+    // of the data area, 1 into it, 2 and 3 the same on both sides. A
+    // routine measures instead of drawing when its first output is given.
+    void DrawAbscissaTicks(qx::CDrawContext* dc, int direction, int* half_label_width, int* axis_height,
+                           int* tick_length, int draw_labels) const;
+    void DrawOrdinateTicks(qx::CDrawContext* dc, int x10_with_label, int scientific, int direction, int* width,
+                           int* height, int* tick_length) const;
+    void DrawLogOrdinateTicks(qx::CDrawContext* dc, int direction, int* width, int* height) const;
+    // The power of ten that ordinate labels are divided by, and the extent
+    // divided by it.
+    double GetOrdinateExponent() const;
+    double GetOrdinateMantissa() const;
+    void DrawAbscissaLabel(qx::CDrawContext* dc, qx::LogFont label_font, qx::LogFont tick_font, qx::COLORREF colour,
+                           const std::string& text, int direction) const;
+    void DrawOrdinateLabel(qx::CDrawContext* dc, qx::LogFont label_font, qx::LogFont tick_font, qx::COLORREF colour,
+                           const std::string& text, int x10_with_label, int scientific, int direction,
+                           int tick_labels_shown) const;
+
+    // The abscissa algorithm over the displayed values b..c placed by
+    // `to_client`: the plain axis, and the mass axis of time-of-flight spectra.
+    struct AbscissaScale {
+        double b = 0.0;
+        double c = 0.0;
+        std::function<int(double)> to_client;
+        bool always_draw = false;  // no axis switch, no grid (mass axis)
+        int label_line_width = 0;
+        bool mass_height = false;  // the measured height without the label offset
+    };
+    void DrawAbscissaScale(qx::CDrawContext* dc, const AbscissaScale& scale, int direction, int* half_label_width,
+                           int* axis_height, int* tick_length, int draw_labels) const;
 
     int m_reverse_x = 1;
     int m_use_ordinate_factor = 1;

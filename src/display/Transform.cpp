@@ -1,21 +1,13 @@
 #include "display/Transform.h"
 
+#include "display/ClientClamp.h"
+#include "platform/DrawContext.h"
+
 #include <cmath>
 
 namespace {
 
-constexpr double kClientLimit = 327670000.0;
-
-int ToClient(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    if (v >= kClientLimit)
-        return static_cast<int>(kClientLimit);
-    if (v <= -kClientLimit)
-        return -static_cast<int>(kClientLimit);
-    return static_cast<int>(v);  // truncation toward zero
-}
+int ToClient(double v) { return qx::display::TruncClamp(v); }
 
 }  // namespace
 
@@ -175,4 +167,62 @@ void CTransform::ComputeLogLimits()
         m_log_scale = (m_client2.y - m_client1.y) / (m_log2.m_y - m_log1.m_y);
         m_log_valid = 1;
     }
+}
+
+int CTransform::ClipToClientRect(qx::CDrawContext* dc) const
+{
+    if (!dc)
+        return 0;
+    qx::CRect r(m_client1.x, m_client1.y, m_client2.x, m_client2.y);
+    r.NormalizeRect();
+    dc->SelectClipRect(r);
+    return 1;
+}
+
+namespace {
+
+// The white pen in XOR mode, restored on exit: drawing a figure twice
+// restores the picture.
+class XorWhitePen {
+public:
+    explicit XorWhitePen(qx::CDrawContext& dc)
+        : m_dc(dc), m_pen(dc.SelectPen(qx::kWhitePen)), m_rop(dc.SetROP2(qx::RasterOp::XorPen))
+    {
+    }
+    ~XorWhitePen()
+    {
+        m_dc.SetROP2(m_rop);
+        m_dc.SelectPen(m_pen);
+    }
+    XorWhitePen(const XorWhitePen&) = delete;
+    XorWhitePen& operator=(const XorWhitePen&) = delete;
+
+private:
+    qx::CDrawContext& m_dc;
+    qx::Pen m_pen;
+    qx::RasterOp m_rop;
+};
+
+}  // namespace
+
+void CTransform::DrawRubberBand(qx::CDrawContext* dc) const
+{
+    if (!dc)
+        return;
+    XorWhitePen xor_pen(*dc);
+    const qx::CPoint pts[5] = {{m_client1.x, m_client1.y},
+                               {m_client1.x, m_client2.y},
+                               {m_client2.x, m_client2.y},
+                               {m_client2.x, m_client1.y},
+                               {m_client1.x, m_client1.y}};
+    dc->Polyline(pts, 5);
+}
+
+void CTransform::DrawLine(qx::CDrawContext* dc) const
+{
+    if (!dc)
+        return;
+    XorWhitePen xor_pen(*dc);
+    const qx::CPoint pts[2] = {m_line1, m_line2};
+    dc->Polyline(pts, 2);
 }

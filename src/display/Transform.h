@@ -6,6 +6,10 @@
 #include "display/TransformException.h"
 #include "platform/Geometry.h"
 
+namespace qx {
+class CDrawContext;
+}
+
 class CTransform {
 public:
     CTransform() = default;
@@ -52,6 +56,11 @@ public:
     int GetClientY1() const { return m_client1.y; }
     int GetClientX2() const { return m_client2.x; }
     int GetClientY2() const { return m_client2.y; }
+    // Clip of the device context to the client rectangle; 0 without a context.
+    int ClipToClientRect(qx::CDrawContext* dc) const;
+    // The client rectangle, or the line between the line points, in XOR white.
+    void DrawRubberBand(qx::CDrawContext* dc) const;
+    void DrawLine(qx::CDrawContext* dc) const;
     void SetLinePoints(qx::CPoint p1, qx::CPoint p2) { m_line1 = p1; m_line2 = p2; }
     void GetLinePoints(qx::CPoint& p1, qx::CPoint& p2) const { p1 = m_line1; p2 = m_line2; }
 

@@ -25,7 +25,8 @@ enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetr
 enum class MsgIcon { None, Information, Warning, Error, Question };
 enum class MsgAnswer { Ok, Cancel, Yes, No, Retry, Abort, Ignore };
 
-// A progress bar placed in an owner window; it disappears when destroyed.
+// A progress bar placed in an owner window, or a free-standing progress
+// dialog with a text and a Cancel button; it disappears when destroyed.
 class IProgress {
 public:
     virtual ~IProgress() = default;
@@ -33,6 +34,10 @@ public:
     virtual void SetPos(int pos) = 0;
     virtual void SetStep(int step) = 0;
     virtual void StepIt() = 0;
+    // The dialog's text (what is being done); a bar in a window has none.
+    virtual void SetText(const std::string& text) {}
+    // The user pressed Cancel (the dialog stays until destroyed).
+    virtual bool IsCancelled() const { return false; }
 };
 
 struct ProgressSpec {
@@ -77,6 +82,12 @@ public:
     virtual MsgAnswer MessageBox(const std::string& text, const std::string& caption, MsgButtons buttons,
                                  MsgIcon icon) = 0;
     virtual std::unique_ptr<IProgress> CreateProgress(const ProgressSpec& spec) = 0;
+    // A progress dialog over the main window: `text`, the bar and, when
+    // `cancel`, a Cancel button (IProgress::IsCancelled). Default: a bare bar.
+    virtual std::unique_ptr<IProgress> CreateProgressDialog(const std::string& text, bool cancel = true)
+    {
+        return CreateProgress(ProgressSpec{});
+    }
     // Chosen paths, or nothing when the user cancels.
     virtual std::optional<std::vector<std::string>> ChooseOpenFiles(const FileDialogSpec& spec) = 0;
     virtual std::optional<std::string> ChooseSaveFile(const FileDialogSpec& spec) = 0;

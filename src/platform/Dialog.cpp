@@ -47,6 +47,12 @@ CDialogControl& CDialog::Add(ControlDecl decl)
     return ref;
 }
 
+CDialogControl& CDialog::BeginGroup(int id, std::string caption)
+{
+    Mark(LayoutOp::BeginGroup);
+    return AddGroupBox(id, std::move(caption));
+}
+
 CDialogControl& CDialog::AddStatic(int id, std::string text, CRect rect, unsigned style)
 {
     return Add({id, ControlKind::Static, std::move(text), rect, style});

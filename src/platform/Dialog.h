@@ -99,6 +99,16 @@ public:
     CDialogControl& AddProgress(int id, CRect rect = {}, unsigned style = 0);
     CDialogControl& AddOwnerDraw(int id, std::string text, std::function<void(CDrawContext&, const OwnerDrawItem&)> draw,
                                  CRect rect = {}, unsigned style = 0);
+    // Form layout structure (for controls without positions): a group box
+    // framing the controls up to EndGroup; columns side by side, each up to
+    // NextColumn or EndColumns; the controls up to EndRow on one line.
+    CDialogControl& BeginGroup(int id, std::string caption);
+    void EndGroup() { Mark(LayoutOp::EndGroup); }
+    void BeginColumns() { Mark(LayoutOp::BeginColumns); }
+    void NextColumn() { Mark(LayoutOp::NextColumn); }
+    void EndColumns() { Mark(LayoutOp::EndColumns); }
+    void BeginRow() { Mark(LayoutOp::BeginRow); }
+    void EndRow() { Mark(LayoutOp::EndRow); }
     void SetCaption(std::string caption);
     const std::string& GetCaption() const { return m_template.caption; }
     const DialogTemplate& Template() const { return m_template; }
@@ -199,6 +209,7 @@ protected:
     virtual IDialogHost* MakeHost();
 
 private:
+    void Mark(LayoutOp op) { m_template.layout.push_back(LayoutMark{m_controls.size(), op}); }
     void Changed(int id);
     void Dispatch(int id, Notify code);
 

@@ -1,12 +1,21 @@
 // Declarations of dialog and property-page controls: what a dialog class
 // states in its constructor (id, kind, caption, position, style), from which
 // the Qt backend builds widgets and the headless backend builds its model.
-// Positions are in dialog units where a template gives them; a control
-// without one is laid out as a form in declaration order.
+// Positions are in dialog units where a template gives them (a quarter of
+// the average character width and an eighth of the line height of the
+// dialog's font; a drop-down combo box's height is that of its open list).
+// Controls without positions are laid out as a form in declaration order:
+// a label before a field shares its line, lists and multi-line edits go
+// below their label at full width, group boxes frame the controls declared
+// in them, and the layout marks below place controls in columns or on one
+// row. A group box added without BeginGroup frames the controls after it up
+// to the next group box, push button, layout mark or control that starts a
+// group (kStyleGroup).
 #pragma once
 
 #include "platform/Geometry.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -69,6 +78,14 @@ struct ControlDecl {
     bool HasPosition() const { return !rect.IsRectEmpty(); }
 };
 
+// Structure of a form layout, recorded between the controls.
+enum class LayoutOp { BeginGroup, EndGroup, BeginColumns, NextColumn, EndColumns, BeginRow, EndRow };
+
+struct LayoutMark {
+    std::size_t at = 0;  // before the control with this index (the count declared before the mark)
+    LayoutOp op = LayoutOp::EndGroup;
+};
+
 struct DialogTemplate {
     int id = 0;                 // template number, for reference
     std::string caption;
@@ -76,6 +93,7 @@ struct DialogTemplate {
     bool close_box = true;      // false: no close box (the window cannot be closed by the user)
     bool minimize_box = false;
     std::vector<ControlDecl> controls;
+    std::vector<LayoutMark> layout;
 };
 
 }  // namespace qx

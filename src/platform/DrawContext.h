@@ -10,6 +10,32 @@
 // CQtDrawContext (widget, QImage, printer/PDF, SVG) and the recording
 // context of the headless backend. Coordinates are integers; the logical
 // modes with y up (0.1 mm, 0.01 inch, 0.01 mm) use the device resolution.
+//
+// Lines, curves and text are antialiased on every Qt surface (window, PNG,
+// SVG, PDF). Pen widths and dash patterns are logical: a width-0 pen is one
+// device pixel on a screen and 0.25 pt on paper, and dashes keep the length
+// they have on the screen. A window's surface may have more device pixels
+// than the view has pixels (DeviceCaps::pixel_ratio): the view still draws
+// in its own pixels and the backend renders at the finer resolution.
+//
+// Rubber bands and drag outlines: a view draws them on its overlay, never
+// into its picture. Each mouse move replaces the outline, and the picture
+// below shows again exactly when the outline goes:
+//
+//     void CTileView::OnMouse(const qx::MouseEvent& e) {
+//         if (e.kind == qx::MouseKind::Move && m_dragging) {
+//             auto dc = GetOverlayDC();     // starts a new, empty overlay
+//             dc->SelectPen(qx::Pen{qx::PenStyle::Dot, 0, qx::RGB(0, 0, 0)});
+//             dc->SelectBrush(qx::kNullBrush);
+//             dc->Rectangle(m_outline);     // shows when dc goes
+//         } else if (e.kind == qx::MouseKind::LeftUp) {
+//             ClearOverlay();
+//         }
+//     }
+//
+// Older code that draws XOR figures on GetClientDC() (SetROP2(XorPen),
+// DrawFocusRect) keeps working: on a window those figures go to the overlay,
+// and drawing the same figure again removes it.
 #pragma once
 
 #include "platform/Colour.h"
@@ -92,6 +118,7 @@ struct DeviceCaps {
     bool picture = false;      // a vector picture (SVG or PDF file)
     bool raster = true;        // exact pixel operations: XOR, pixels, unsmoothed stretching
     bool can_stretch = true;   // images can be stretched into a rectangle
+    double pixel_ratio = 1.0;  // physical pixels per device pixel (2 on a scale-2 screen)
 };
 
 class CDrawContext {

@@ -9,9 +9,73 @@ namespace qx {
 
 CFrameWnd::~CFrameWnd()
 {
-    for (auto& view : m_panes)
+    for (CView* view : GetAllViews())
         if (CDocument* doc = view->GetDocument())
-            doc->RemoveView(view.get());
+            doc->RemoveView(view);
+}
+
+void CFrameWnd::AddView(CView& view)
+{
+    view.SetFrame(this);
+    if (m_document)
+        m_document->AddView(&view);
+}
+
+void CFrameWnd::ReleaseActiveView()
+{
+    // The main window must not keep a view that is about to go.
+    m_active_view = nullptr;
+    if (m_main)
+        m_main->ActiveViewChanged(this);
+}
+
+void CFrameWnd::ClearLower()
+{
+    for (auto& lower : m_lower)
+        if (lower && lower.get() == m_active_view)
+            ReleaseActiveView();
+    for (auto& lower : m_lower) {
+        if (lower && m_document)
+            m_document->RemoveView(lower.get());
+        lower.reset();
+    }
+}
+
+void CFrameWnd::SplitColumn(int column, std::unique_ptr<CView> below, int top_height)
+{
+    if (column < 0 || column >= GetPaneCount() || !below)
+        return;
+    const auto c = static_cast<std::size_t>(column);
+    if (m_lower[c] && m_lower[c].get() == m_active_view)
+        ReleaseActiveView();
+    if (m_lower[c] && m_document)
+        m_document->RemoveView(m_lower[c].get());
+    AddView(*below);
+    m_lower[c] = std::move(below);
+    m_lower_top[c] = top_height < 0 ? 0 : top_height;
+    if (m_host)
+        m_host->PanesChanged();
+}
+
+CView* CFrameWnd::GetLowerPane(int column) const
+{
+    return column >= 0 && column < 2 ? m_lower[static_cast<std::size_t>(column)].get() : nullptr;
+}
+
+int CFrameWnd::GetLowerSplitTop(int column) const
+{
+    return column >= 0 && column < 2 ? m_lower_top[static_cast<std::size_t>(column)] : 0;
+}
+
+std::vector<CView*> CFrameWnd::GetAllViews() const
+{
+    std::vector<CView*> views;
+    for (const auto& v : m_panes)
+        views.push_back(v.get());
+    for (const auto& v : m_lower)
+        if (v)
+            views.push_back(v.get());
+    return views;
 }
 
 bool CFrameWnd::CanClose()
@@ -21,6 +85,8 @@ bool CFrameWnd::CanClose()
 
 void CFrameWnd::SetView(std::unique_ptr<CView> view)
 {
+    ReleaseActiveView();
+    ClearLower();
     m_panes.clear();
     if (view) {
         view->SetFrame(this);
@@ -31,10 +97,14 @@ void CFrameWnd::SetView(std::unique_ptr<CView> view)
     m_active_view = m_panes.empty() ? nullptr : m_panes.front().get();
     if (m_host)
         m_host->PanesChanged();
+    if (m_main)
+        m_main->ActiveViewChanged(this);
 }
 
 void CFrameWnd::SetSplitViews(std::unique_ptr<CView> left, std::unique_ptr<CView> right, int left_width, int min_width)
 {
+    ReleaseActiveView();
+    ClearLower();
     m_panes.clear();
     for (auto* v : {&left, &right}) {
         (*v)->SetFrame(this);
@@ -47,6 +117,8 @@ void CFrameWnd::SetSplitViews(std::unique_ptr<CView> left, std::unique_ptr<CView
     m_active_view = m_panes.front().get();
     if (m_host)
         m_host->PanesChanged();
+    if (m_main)
+        m_main->ActiveViewChanged(this);
 }
 
 CView* CFrameWnd::GetPane(int column) const
@@ -127,11 +199,11 @@ void CFrameWnd::Attach(CMainWindow* main, CDocument* document, IFrameHost* host)
 
 void CFrameWnd::Detach()
 {
-    for (auto& view : m_panes) {
+    for (CView* view : GetAllViews()) {
         view->OnDestroy();
         view->AttachHost(nullptr);
         if (m_document)
-            m_document->RemoveView(view.get());
+            m_document->RemoveView(view);
         view->SetDocument(nullptr);
     }
     ReleaseHost(m_host);

@@ -50,6 +50,14 @@ public:
     bool IsSplit() const { return m_panes.size() == 2; }
     int GetPaneCount() const { return static_cast<int>(m_panes.size()); }
     CView* GetPane(int column) const;
+    // A nested split: `below` shares the column with its view, one above the
+    // other, the upper one `top_height` pixels tall at first. Call after
+    // SetView or SetSplitViews (which remove such splits).
+    void SplitColumn(int column, std::unique_ptr<CView> below, int top_height);
+    CView* GetLowerPane(int column) const;  // null when the column is not split
+    int GetLowerSplitTop(int column) const;
+    // Every view of the frame: the columns' views, then the lower ones.
+    std::vector<CView*> GetAllViews() const;
     // Column widths of a split frame (pixels); each is kept at `min_width` or more where the frame allows.
     void SetColumnWidths(int left, int right, int min_width = 50);
     int GetColumnWidth(int column) const;
@@ -76,7 +84,13 @@ public:
     void Detach();
 
 private:
+    void AddView(CView& view);
+    void ClearLower();
+    void ReleaseActiveView();
+
     std::vector<std::unique_ptr<CView>> m_panes;
+    std::unique_ptr<CView> m_lower[2];
+    int m_lower_top[2] = {0, 0};
     int m_initial_left = 0;
     int m_min_width = 50;
     CView* m_active_view = nullptr;

@@ -232,8 +232,66 @@ int CMainWindow::GetPaneWidth(int id) const
     return pane ? pane->width : 0;
 }
 
+std::string CMainWindow::GetCommandIcon(int id) const
+{
+    const auto it = m_command_icons.find(id);
+    return it == m_command_icons.end() ? std::string() : it->second;
+}
+
+void CMainWindow::SetKeyLockState(PaneKind kind, bool on)
+{
+    const auto it = m_key_locks.find(kind);
+    if (it != m_key_locks.end() && it->second == on)
+        return;
+    m_key_locks[kind] = on;
+    for (const StatusPaneSpec& pane : m_panes)
+        if (pane.kind == kind && m_host)
+            m_host->PaneChanged(pane.id);
+}
+
+std::optional<bool> CMainWindow::GetKeyLockState(PaneKind kind) const
+{
+    const auto it = m_key_locks.find(kind);
+    return it == m_key_locks.end() ? std::nullopt : std::optional<bool>(it->second);
+}
+
+void CMainWindow::ArrangeFrames(FrameArrangement how)
+{
+    if (m_host)
+        m_host->ArrangeFrames(how);
+}
+
+std::vector<MenuItem> CMainWindow::WindowListItems() const
+{
+    std::vector<MenuItem> items;
+    for (std::size_t i = 0; i < m_frames.size() && i < 0x100; ++i) {
+        const CFrameWnd& frame = *m_frames[i];
+        std::string title = frame.GetTitle();
+        if (title.empty() && frame.GetDocument())
+            title = frame.GetDocument()->GetTitle();
+        // "&" in a title is shown, not taken as a mnemonic.
+        std::string shown;
+        for (char c : title)
+            shown += c == '&' ? std::string("&&") : std::string(1, c);
+        const std::string number = std::to_string(i + 1);
+        items.push_back(MenuItem::Command((i < 9 ? "&" + number : number) + " " + shown,
+                                          kFirstWindowCommand + static_cast<int>(i)));
+    }
+    return items;
+}
+
 bool CMainWindow::RouteCommand(int id)
 {
+    if (id >= kFirstWindowCommand && id < kFirstWindowCommand + 0x100) {
+        const auto index = static_cast<std::size_t>(id - kFirstWindowCommand);
+        if (index >= m_frames.size())
+            return false;
+        CFrameWnd* frame = m_frames[index].get();
+        if (frame->GetShowState() == FrameShow::Minimized)
+            frame->Show(FrameShow::Normal);
+        frame->Activate();
+        return true;
+    }
     CView* view = GetActiveView();
     if (view && view->OnCmdMsg(id))
         return true;
@@ -250,6 +308,12 @@ bool CMainWindow::RouteCommand(int id)
 CCmdUI CMainWindow::UpdateCommand(int id)
 {
     CCmdUI ui(id);
+    if (id >= kFirstWindowCommand && id < kFirstWindowCommand + 0x100) {
+        const auto index = static_cast<std::size_t>(id - kFirstWindowCommand);
+        ui.Enable(index < m_frames.size());
+        ui.SetCheck(index < m_frames.size() && m_frames[index].get() == m_active_frame ? 1 : 0);
+        return ui;
+    }
     CView* view = GetActiveView();
     CDocument* doc = view ? view->GetDocument() : GetActiveDocument();
     CCommandTarget* chain[] = {view, doc, m_active_frame, this, m_app_target};

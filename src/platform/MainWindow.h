@@ -9,7 +9,9 @@
 #include "platform/CommandUI.h"
 #include "platform/MainWindowHost.h"
 
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,13 @@ public:
     // ---- Declarations, before Create.
     void SetTitle(std::string title);
     const std::string& GetTitle() const { return m_title; }
+    // The window's icon, from the program's icon folder (default "quorxps").
+    void SetIcon(std::string name) { m_icon = std::move(name); }
+    const std::string& GetIcon() const { return m_icon; }
+    // Tool-bar icons by command: SVG icons of the program's icon folder
+    // (names without ".svg"); they win over a bar's bitmaps.
+    void SetCommandIcons(std::map<int, std::string> icons) { m_command_icons = std::move(icons); }
+    std::string GetCommandIcon(int id) const;
     void SetMenu(std::vector<MenuItem> menu_bar);
     const std::vector<MenuItem>& GetMenu() const { return m_menu; }
     void SetAccelerators(std::vector<Accelerator> accelerators) { m_accelerators = std::move(accelerators); }
@@ -70,6 +79,18 @@ public:
     std::string GetPaneText(int id) const;
     int GetPaneWidth(int id) const;
 
+    // ---- Lock keys: the backend reports their state where the platform
+    // tells it; the CapsLock, NumLock and ScrollLock panes show it.
+    void SetKeyLockState(PaneKind kind, bool on);
+    std::optional<bool> GetKeyLockState(PaneKind kind) const;  // nothing when never reported
+
+    // ---- The Window menu: arrangement and the list of document windows.
+    static constexpr int kFirstWindowCommand = 0xFF00;  // the list's commands, one per frame
+    void ArrangeFrames(FrameArrangement how);
+    // "&1 title", "&2 title"... for the frames in opening order; their commands
+    // activate the frame, and UpdateCommand checks the active one.
+    std::vector<MenuItem> WindowListItems() const;
+
     // ---- Commands.
     bool RouteCommand(int id);
     CCmdUI UpdateCommand(int id);
@@ -107,12 +128,15 @@ private:
     const PaneState* Pane(int id) const;
 
     std::string m_title;
+    std::string m_icon = "quorxps";
+    std::map<int, std::string> m_command_icons;
     std::vector<MenuItem> m_menu;
     std::vector<Accelerator> m_accelerators;
     std::vector<ToolBarSpec> m_tool_bars;
     std::vector<StatusPaneSpec> m_panes;
     std::vector<PaneState> m_pane_states;
     std::string m_message;
+    std::map<PaneKind, bool> m_key_locks;
     CCommandTarget* m_app_target = nullptr;
     IMainWindowHost* m_host = nullptr;
     std::vector<std::unique_ptr<CDocument>> m_documents;

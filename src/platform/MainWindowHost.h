@@ -7,6 +7,14 @@
 
 namespace qx {
 
+// How the Window menu arranges the document windows.
+enum class FrameArrangement {
+    TileHorizontal,  // one above the other, each the full width
+    TileVertical,    // side by side, each the full height
+    Cascade,
+    ArrangeIcons,    // the minimised windows in a row along the bottom
+};
+
 class CFrameWnd;
 class IFrameHost;
 
@@ -21,6 +29,7 @@ public:
     virtual void PaneChanged(int id) = 0;     // text or width
     virtual int MeasurePaneText(const std::string& text) = 0;  // pixels
     virtual void TitleChanged() = 0;
+    virtual void ArrangeFrames(FrameArrangement how) = 0;
     // A close request handled later by the event loop.
     virtual void PostClose() = 0;
     virtual void Destroy() = 0;

@@ -55,6 +55,7 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix);
 bool EndsWithNoCase(std::string_view text, std::string_view suffix);
 // True when `part` occurs in `text` (case-sensitive).
 inline bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+inline bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 // Position of `needle` in `hay` at or after `from`, or std::string::npos.
 std::size_t FindNoCase(std::string_view hay, std::string_view needle, std::size_t from = 0);
 

@@ -1,6 +1,8 @@
 #include "platform/View.h"
 
 #include "platform/Document.h"
+#include "platform/FrameWnd.h"
+#include "platform/MainWindow.h"
 #include "platform/ViewHost.h"
 
 #include <algorithm>
@@ -86,6 +88,50 @@ void CView::UpdateWindow()
 std::unique_ptr<CDrawContext> CView::GetClientDC()
 {
     return m_host ? m_host->CreateClientDC() : nullptr;
+}
+
+std::unique_ptr<CDrawContext> CView::GetOverlayDC()
+{
+    if (!m_host)
+        return nullptr;
+    IViewHost* host = m_host;
+    return std::make_unique<COverlayDrawContext>(host->Overlay(), host->Caps(),
+                                                 [host](const CRect& r) { host->OverlayChanged(r); });
+}
+
+void CView::ClearOverlay()
+{
+    if (!m_host || m_host->Overlay().IsEmpty())
+        return;
+    const CRect r = m_host->Overlay().Bounds();
+    m_host->Overlay().Clear();
+    m_host->OverlayChanged(r);
+}
+
+const COverlay* CView::GetOverlay() const
+{
+    return m_host ? &m_host->Overlay() : nullptr;
+}
+
+void CView::SetCursor(CursorShape shape)
+{
+    if (m_host)
+        m_host->SetCursor(shape);
+}
+
+int CView::TrackPopupMenu(const std::vector<MenuItem>& items, CPoint client_point)
+{
+    if (!m_host)
+        return 0;
+    const int id = m_host->TrackPopupMenu(items, client_point);
+    if (id == 0)
+        return 0;
+    CMainWindow* main = m_frame ? m_frame->GetMainWindow() : nullptr;
+    if (main)
+        main->RouteCommand(id);
+    else
+        OnCmdMsg(id);
+    return id;
 }
 
 void CView::SetCapture()

@@ -16,8 +16,11 @@
 
 #include "platform/ChildEdit.h"
 #include "platform/CommandTarget.h"
+#include "platform/CommandUI.h"
+#include "platform/Cursor.h"
 #include "platform/DrawContext.h"
 #include "platform/Keys.h"
+#include "platform/Overlay.h"
 #include "platform/Printing.h"
 
 #include <memory>
@@ -27,6 +30,7 @@ namespace qx {
 
 class CDocument;
 class CFrameWnd;
+class CGridCtrl;
 class CListCtrl;
 class IViewHost;
 
@@ -65,19 +69,35 @@ public:
     // Printing: by default one page, the view drawn as on the screen.
     bool OnPreparePrinting(CPrintInfo& info) override;
     void OnPrint(CDrawContext& dc, CPrintInfo& info) override { OnDraw(dc); }
+    // The tool tip at a client point; empty for none.
+    virtual std::string OnToolTip(CPoint point) { return {}; }
     // A list view's control; null for other views.
     virtual CListCtrl* ListControl() { return nullptr; }
+    // A grid view's grid; null for other views.
+    virtual CGridCtrl* GridControl() { return nullptr; }
 
     // ---- Window services.
     CSize GetClientSize() const;
     CRect GetClientRect() const;
     DeviceCaps GetCaps() const;
     void Invalidate(bool erase = true);
+    // Repaints only `device_rect`: OnDraw runs with it as the clip (GetClipBox).
     void InvalidateRect(const CRect& device_rect);
     void UpdateWindow();
     // A context on the window for immediate drawing, in device units; call
     // OnPrepareDC on it for the view's mapping.
     std::unique_ptr<CDrawContext> GetClientDC();
+    // A context on the overlay above the picture, in device units (call
+    // OnPrepareDC on it for the view's mapping): what is drawn on it replaces
+    // the overlay's figures when the context goes (see DrawContext.h).
+    std::unique_ptr<CDrawContext> GetOverlayDC();
+    void ClearOverlay();
+    const COverlay* GetOverlay() const;
+    void SetCursor(CursorShape shape);
+    // A context menu at a client point; the chosen command goes through the
+    // main window's command routing (the view's own OnCmdMsg without one).
+    // Returns the command, 0 when none was chosen.
+    int TrackPopupMenu(const std::vector<MenuItem>& items, CPoint client_point);
     void SetCapture();
     void ReleaseCapture();
     bool HasCapture() const;

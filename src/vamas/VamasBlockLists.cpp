@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <atomic>
 
+using qx::StartsWith;
+
 namespace {
 
 std::atomic<int> g_image_lut_position{-1};
@@ -39,10 +41,6 @@ int RemoveAt(std::vector<T>& list, int index)
     return 1;
 }
 
-bool StartsWith(const std::string& text, const char* prefix)
-{
-    return text.rfind(prefix, 0) == 0;
-}
 
 // An "Image LUT" line that yields its five numbers.
 bool ReadLut(const std::string& line, double& lower, double& upper, int& r, int& g, int& b)

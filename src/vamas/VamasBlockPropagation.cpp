@@ -17,12 +17,9 @@ using processing_arrays::ActiveValues;
 
 namespace {
 
-bool StartsWith(const std::string& text, const char* word)
-{
-    return text.rfind(word, 0) == 0;
-}
 
 using qx::Contains;
+using qx::StartsWith;
 
 // Takes the calibration back, regions and components with it.
 void ClearCalibrationShift(CVamasBlock& block)

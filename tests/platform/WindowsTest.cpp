@@ -236,3 +236,34 @@ TEST(Windows, ChildEditReportsKeysAndText)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Windows, NestedSplitsShareAColumn)
+{
+    qx::CHeadlessDesktopScope desktop;
+    CLog log;
+    qx::CMainWindow main;
+    ASSERT_TRUE(main.Create());
+    auto& doc = main.AddDocument(std::make_unique<CTestDoc>(log));
+    auto frame_owner = std::make_unique<CSplitFrame>(log);
+    CSplitFrame* frame = frame_owner.get();
+    ASSERT_TRUE(main.OpenFrame(std::move(frame_owner), doc));
+    auto lower = std::make_unique<CTestView>(log);
+    CTestView* below = lower.get();
+    frame->SplitColumn(1, std::move(lower), 250);
+    EXPECT_EQ(frame->GetLowerPane(1), below);
+    EXPECT_EQ(frame->GetLowerPane(0), nullptr);
+    EXPECT_EQ(frame->GetAllViews().size(), 3u);
+    EXPECT_EQ(below->GetDocument(), &doc);
+    EXPECT_EQ(below->GetParentFrame(), frame);
+    auto* host = FrameHost(frame).LowerViewHost(1);
+    ASSERT_TRUE(host);
+    EXPECT_EQ(host->ClientSize().cy, 700 - 250);
+    EXPECT_EQ(FrameHost(frame).ViewHost(1)->ClientSize().cy, 250);
+    EXPECT_EQ(host->ClientSize().cx, FrameHost(frame).ViewHost(1)->ClientSize().cx);
+    frame->SetView(std::make_unique<CTestView>(log));
+    EXPECT_EQ(frame->GetLowerPane(1), nullptr) << "a new layout removes the nested split";
+}
+
+}  // namespace

@@ -97,9 +97,11 @@ TEST_F(QtDrawing, LongPolylinesDrawToTheirLastPoint)
         auto dc = Context(image);
         dc->Polyline(points);
     }
-    EXPECT_EQ(image.GetPixel(15, 10), kBlack);
-    EXPECT_EQ(image.GetPixel(20, 30), kBlack) << "the step down after point 35,000";
-    EXPECT_EQ(image.GetPixel(189, 50), kBlack);
+    // Antialiased joins may leave a vertex pixel a little lighter than black.
+    auto dark = [&](int x, int y) { return qx::GetGValue(image.GetPixel(x, y)) < 100; };
+    EXPECT_TRUE(dark(15, 10));
+    EXPECT_TRUE(dark(20, 30)) << "the step down after point 35,000";
+    EXPECT_TRUE(dark(189, 50));
     EXPECT_EQ(image.GetPixel(192, 50), kWhite);
 }
 

@@ -1,4 +1,5 @@
 #include "platform/qt/QtFrameHost.h"
+#include "platform/qt/QtIcons.h"
 #include "platform/qt/QtMainWindowHost.h"
 #include "platform/qt/QtViewHost.h"
 #include "platform/qt/QtViewWidget.h"
@@ -7,6 +8,17 @@
 #include "support/WindowFixtures.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -146,10 +158,17 @@ TEST_F(QtWindows, ViewsPaintThroughTheBackBufferAndXorMarksUndo)
         dc->SelectBrush(qx::kNullBrush);
         dc->Rectangle(qx::CRect(10, 10, 60, 40));
     };
-    band();
-    EXPECT_NE(widget->Buffer(), before);
+    // XOR figures go to the overlay: the picture stays, the window shows
+    // the band inverted over it, and the second band removes it exactly.
+    const QImage shown = widget->viewport()->grab().toImage();
     band();
     EXPECT_EQ(widget->Buffer(), before);
+    ASSERT_EQ(host->Overlay().Figures().size(), 1u);
+    const QImage banded = widget->viewport()->grab().toImage();
+    EXPECT_NE(banded, shown);
+    band();
+    EXPECT_TRUE(host->Overlay().IsEmpty());
+    EXPECT_EQ(widget->viewport()->grab().toImage(), shown);
 
     // Mouse messages reach the view in client pixels.
     struct Recorder : CTestView {
@@ -192,6 +211,156 @@ TEST_F(QtWindows, ClosingAsksToSaveModifiedDocuments)
     Host()->Window()->close();
     EXPECT_EQ(m_log.saved, std::vector<std::string>{"/data/run1.vms"});
     EXPECT_FALSE(m_main->HasWindow());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(QtWindows, TheWindowMenuListsTheFramesAndTilesThem)
+{
+    m_main->SetMenu({qx::MenuItem::Popup("&Window", {qx::MenuItem::Command("&Cascade", 57650)})});
+    qx::CFrameWnd* first = Open(0.6, "/data/run1.vms");
+    qx::CFrameWnd* second = Open(0.6, "/data/a&b.vms");
+    QMenu* window = nullptr;
+    for (QAction* a : Host()->Window()->menuBar()->actions())
+        if (a->menu() && a->text() == QStringLiteral("&Window"))
+            window = a->menu();
+    ASSERT_TRUE(window);
+    emit window->aboutToShow();
+    std::vector<std::string> texts;
+    QAction* first_entry = nullptr;
+    for (QAction* a : window->actions())
+        if (a->property("qx_window_list").toBool() && !a->isSeparator()) {
+            texts.push_back(a->text().toStdString());
+            if (!first_entry)
+                first_entry = a;
+            EXPECT_EQ(a->isChecked(), texts.size() == 2) << "the active (last opened) frame is checked";
+        }
+    EXPECT_EQ(texts, (std::vector<std::string>{"&1 /data/run1.vms", "&2 /data/a&&b.vms"}));
+    emit window->aboutToShow();
+    int entries = 0;
+    for (QAction* a : window->actions())
+        entries += a->property("qx_window_list").toBool() && !a->isSeparator() ? 1 : 0;
+    EXPECT_EQ(entries, 2) << "the list is rebuilt, not appended again";
+    ASSERT_TRUE(first_entry);
+    first_entry->trigger();
+    EXPECT_EQ(m_main->GetActiveFrame(), first);
+
+    m_main->ArrangeFrames(qx::FrameArrangement::TileVertical);
+    QTest::qWait(10);
+    const QRect a = dynamic_cast<CQtFrameHost*>(first->Host())->SubWindow()->geometry();
+    const QRect b = dynamic_cast<CQtFrameHost*>(second->Host())->SubWindow()->geometry();
+    EXPECT_FALSE(a.intersects(b));
+    EXPECT_EQ(a.top(), b.top());
+    EXPECT_NEAR(a.width(), b.width(), 2);
+    m_main->ArrangeFrames(qx::FrameArrangement::TileHorizontal);
+    QTest::qWait(10);
+    const QRect c = dynamic_cast<CQtFrameHost*>(first->Host())->SubWindow()->geometry();
+    const QRect d = dynamic_cast<CQtFrameHost*>(second->Host())->SubWindow()->geometry();
+    EXPECT_EQ(c.left(), d.left());
+    EXPECT_FALSE(c.intersects(d));
+}
+
+TEST_F(QtWindows, LockPanesShowTheReportedStateAndTheWindowHasTheProgramIcon)
+{
+    QLabel* caps = Host()->Pane(59137);
+    ASSERT_TRUE(caps);
+    EXPECT_FALSE(caps->isEnabled()) << "unknown: grey";
+    m_main->SetKeyLockState(qx::PaneKind::CapsLock, true);
+    EXPECT_TRUE(caps->isEnabled());
+    m_main->SetKeyLockState(qx::PaneKind::CapsLock, false);
+    EXPECT_FALSE(caps->isEnabled());
+    EXPECT_FALSE(Host()->Window()->windowIcon().isNull());
+    EXPECT_FALSE(qx::qt::LoadProgramIcon("quorxps").isNull());
+    EXPECT_TRUE(qx::qt::LoadProgramIcon("../quorxps").isNull()) << "names stay inside the icon folder";
+}
+
+TEST_F(QtWindows, ProgressDialogsShowTextAndCancel)
+{
+    auto progress = qx::Desktop().CreateProgressDialog("Reading 12 files", true);
+    QDialog* dialog = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QStringLiteral("qx_progress_dialog") && w->isVisible())
+            dialog = qobject_cast<QDialog*>(w);
+    ASSERT_TRUE(dialog);
+    auto* label = dialog->findChild<QLabel*>();
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), QStringLiteral("Reading 12 files"));
+    progress->SetText("Reading run7.vms");
+    EXPECT_EQ(label->text(), QStringLiteral("Reading run7.vms"));
+    progress->SetRange(0, 12);
+    progress->SetPos(6);
+    EXPECT_EQ(dialog->findChild<QProgressBar*>()->value(), 6);
+    EXPECT_FALSE(progress->IsCancelled());
+    auto* cancel = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_TRUE(progress->IsCancelled());
+    progress.reset();
+    EXPECT_FALSE(dialog->isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+// Every tool-bar command's icon exists and renders; a sheet of all of them,
+// at 24 and at 48 pixels, goes to <build>/tests/layout/icons.png.
+TEST(QtIcons, EveryToolBarCommandHasAnIconThatRenders)
+{
+    const QString dir = qx::qt::ProgramIconDir();
+    ASSERT_FALSE(dir.isEmpty());
+    QFile list(dir + QStringLiteral("/commands.txt"));
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly | QIODevice::Text));
+    std::vector<std::pair<int, QString>> commands;
+    while (!list.atEnd()) {
+        const QList<QByteArray> f = list.readLine().simplified().split(' ');
+        if (f.size() == 2 && !f[0].startsWith('#'))
+            commands.emplace_back(f[0].toInt(), QString::fromUtf8(f[1]));
+    }
+    ASSERT_GT(commands.size(), 100u);
+    const int columns = 16;
+    commands.emplace_back(0, QStringLiteral("quorxps"));  // the program icon last
+    const int rows = static_cast<int>((commands.size() + columns - 1) / columns);
+    QImage sheet(columns * 80, rows * 56, QImage::Format_RGB32);
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        const auto& [number, name] = commands[i];
+        if (number != 0) {
+            EXPECT_EQ(qx::qt::CommandIconName(number), name.toStdString());
+        }
+        QSvgRenderer svg(dir + QLatin1Char('/') + name + QStringLiteral(".svg"));
+        EXPECT_TRUE(svg.isValid()) << name.toStdString();
+        const int x = static_cast<int>(i % columns) * 80, y = static_cast<int>(i / columns) * 56;
+        svg.render(&painter, QRectF(x + 4, y + 16, 24, 24));
+        svg.render(&painter, QRectF(x + 30, y + 4, 48, 48));
+    }
+    painter.end();
+    QDir().mkpath(QCoreApplication::applicationDirPath() + QStringLiteral("/layout"));
+    EXPECT_TRUE(sheet.save(QCoreApplication::applicationDirPath() + QStringLiteral("/layout/icons.png")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(QtWindows, NestedSplitsStackTwoViewsInAColumn)
+{
+    qx::CFrameWnd* frame = Open(0.6);
+    frame->SplitColumn(1, std::make_unique<CTestView>(m_log), 200);
+    QTest::qWait(10);
+    auto* host = dynamic_cast<CQtFrameHost*>(frame->Host());
+    ASSERT_TRUE(host->LowerViewHost(1));
+    QWidget* top = host->ViewHost(1)->Widget();
+    QWidget* bottom = host->LowerViewHost(1)->Widget();
+    EXPECT_TRUE(bottom->isVisible());
+    const QRect t(top->mapTo(Host()->Window(), QPoint()), top->size());
+    const QRect b(bottom->mapTo(Host()->Window(), QPoint()), bottom->size());
+    EXPECT_EQ(t.left(), b.left());
+    EXPECT_GT(b.top(), t.bottom());
+    EXPECT_NEAR(t.height(), 200, 2);
+    EXPECT_EQ(frame->GetLowerPane(1)->GetClientSize().cx, frame->GetPane(1)->GetClientSize().cx);
 }
 
 }  // namespace

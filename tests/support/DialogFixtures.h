@@ -18,6 +18,18 @@ enum : int {
     kApplyNow = 1040,
     kPageEdit = 2001,
     kPageCheck = 2002,
+    kPosition = 3001,
+    kPositionSpin = 3002,
+    kShape = 3003,
+    kShapeFirst = 3010,  // three radio buttons 3010..3012
+    kComponents = 3020,
+    kComment = 3021,
+    kFixFwhm = 3022,
+    kFixPosition = 3023,
+    kIterations = 3024,
+    kIterationsSpin = 3025,
+    kFrom = 3026,
+    kTo = 3027,
 };
 
 // Integer, number and text edits with ranges, a radio group, a check box,
@@ -141,6 +153,97 @@ public:
 class CPageB : public CCountingPage {
 public:
     CPageB() : CCountingPage(169, "Display") {}
+};
+
+// Controls at fixed positions in dialog units: a label whose text must fit,
+// an edit with its up-down buddy, a drop-down combo declared with the height
+// of its open list above a group box, and the buttons.
+class CPeakPositionDlg : public qx::CDialog {
+public:
+    CPeakPositionDlg() : CDialog(312, "Peak Position", qx::CSize(186, 96))
+    {
+        AddStatic(-1, "Position (eV):", qx::CRect(7, 9, 67, 17));
+        AddEdit(kPosition, qx::CRect(70, 7, 130, 19), qx::kStyleNumber);
+        AddSpin(kPositionSpin, qx::CRect(130, 7, 140, 19));
+        AddStatic(-1, "Line shape:", qx::CRect(7, 27, 67, 35));
+        AddComboBox(kShape, qx::CRect(70, 25, 179, 105));
+        AddGroupBox(-1, "Background", qx::CRect(7, 44, 179, 72));
+        AddRadioButton(kShapeFirst, "Linear", qx::CRect(14, 56, 64, 66), qx::kStyleGroup);
+        AddRadioButton(kShapeFirst + 1, "Shirley", qx::CRect(68, 56, 118, 66));
+        AddRadioButton(kShapeFirst + 2, "Tougaard", qx::CRect(122, 56, 174, 66));
+        AddButton(qx::IDOK, "OK", qx::kStyleDefault, qx::CRect(73, 77, 123, 91));
+        AddButton(qx::IDCANCEL, "Cancel", 0, qx::CRect(129, 77, 179, 91));
+    }
+    bool OnInitDialog() override
+    {
+        for (const char* s : {"Gaussian", "Lorentzian", "GL(30)", "SGL(50)", "LA(1.53,243)", "Doniach Sunjic"})
+            AddString(kShape, s);
+        SetRange(kPositionSpin, 0, 1500);
+        return CDialog::OnInitDialog();
+    }
+    void DoDataExchange(qx::CDataExchange& dx) override
+    {
+        qx::DDX_Text(dx, kPosition, m_position);
+        qx::DDX_Radio(dx, kShapeFirst, m_background);
+    }
+    int m_position = 285;
+    int m_background = 1;
+};
+
+// A form laid out automatically: a list and a multi-line edit under their
+// labels, a group, two columns, fields on one row.
+class CFitOptionsDlg : public qx::CDialog {
+public:
+    CFitOptionsDlg() : CDialog(313, "Fit Options")
+    {
+        AddStatic(-1, "Components:");
+        AddListBox(kComponents);
+        AddStatic(-1, "Comment:");
+        AddEdit(kComment, {}, qx::kStyleMultiline | qx::kStyleWantReturn);
+        BeginGroup(-1, "Background");
+        AddRadioButton(kShapeFirst, "Linear", {}, qx::kStyleGroup);
+        AddRadioButton(kShapeFirst + 1, "Shirley");
+        AddRadioButton(kShapeFirst + 2, "Tougaard");
+        EndGroup();
+        BeginColumns();
+        AddCheckBox(kFixFwhm, "Fix FWHM");
+        AddCheckBox(kFixPosition, "Fix Position");
+        NextColumn();
+        AddStatic(-1, "Iterations:");
+        AddEdit(kIterations, {}, qx::kStyleNumber);
+        AddSpin(kIterationsSpin);
+        EndColumns();
+        BeginRow();
+        AddStatic(-1, "From:");
+        AddEdit(kFrom);
+        AddStatic(-1, "To:");
+        AddEdit(kTo);
+        EndRow();
+        AddButton(qx::IDOK, "OK", qx::kStyleDefault);
+        AddButton(qx::IDCANCEL, "Cancel");
+    }
+    bool OnInitDialog() override
+    {
+        for (const char* s : {"C 1s A", "C 1s B", "O 1s", "N 1s", "Si 2p"})
+            AddString(kComponents, s);
+        return CDialog::OnInitDialog();
+    }
+};
+
+// A page much larger than CPageA: the sheet must take its size from the start.
+class CLargePage : public qx::CPropertyPage {
+public:
+    CLargePage() : CPropertyPage(170, "Annotation")
+    {
+        AddStatic(-1, "Text:");
+        AddEdit(kComment, {}, qx::kStyleMultiline | qx::kStyleWantReturn);
+        BeginGroup(-1, "Font");
+        AddCheckBox(kFixFwhm, "Bold");
+        AddCheckBox(kFixPosition, "Italic");
+        EndGroup();
+        AddStatic(-1, "Items:");
+        AddListBox(kComponents);
+    }
 };
 
 }  // namespace test

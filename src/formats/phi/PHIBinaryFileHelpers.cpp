@@ -11,6 +11,8 @@
 #include <cstring>
 #include <utility>
 
+using qx::Contains;
+
 namespace {
 
 void Reverse(unsigned char* bytes, int count)
@@ -29,10 +31,6 @@ T SwappedValue(unsigned char* bytes, int swap)
     return value;
 }
 
-bool Contains(const std::string& text, const char* part)
-{
-    return text.find(part) != std::string::npos;
-}
 
 }  // namespace
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr std::size_t kMaxFiles = 2000;
+constexpr std::size_t kMaxListedFiles = 2000;
 
 }  // namespace
 
@@ -52,7 +52,7 @@ std::vector<std::string> ListPHIAsciiFiles(const std::string& folder)
             continue;
         const std::string path = folder.empty() ? entry.name : folder + "/" + entry.name;
         found.emplace_back(qx::ToLower(path), path);
-        if (found.size() == kMaxFiles)
+        if (found.size() == kMaxListedFiles)
             break;
     }
     std::sort(found.begin(), found.end());

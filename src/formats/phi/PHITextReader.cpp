@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr std::size_t kMaxLine = 2047;
+constexpr std::size_t kMaxTextLine = 2047;
 
 }  // namespace
 
@@ -44,7 +44,7 @@ bool CPHITextReader::ReadLine(std::string& line)
     std::size_t end = lf;
     if (end > m_pos && m_text[end - 1] == '\r')
         --end;
-    if (end - m_pos > kMaxLine) {
+    if (end - m_pos > kMaxTextLine) {
         m_pos = m_text.size();
         return false;
     }

@@ -37,6 +37,8 @@ public:
     void SetPos(int pos) override { m_desktop.Record({"ProgressPos", "", "", {}, {}, pos, 0}); }
     void SetStep(int step) override { m_desktop.Record({"ProgressStep", "", "", {}, {}, step, 0}); }
     void StepIt() override { m_desktop.Record({"ProgressStepIt", "", "", {}, {}, 0, 0}); }
+    void SetText(const std::string& text) override { m_desktop.Record({"ProgressText", text, "", {}, {}, m_id, 0}); }
+    bool IsCancelled() const override { return m_desktop.ProgressCancelled(); }
 
 private:
     CHeadlessDesktop& m_desktop;
@@ -122,6 +124,12 @@ std::unique_ptr<IProgress> CHeadlessDesktop::CreateProgress(const ProgressSpec& 
 {
     Record({"ProgressCreate", "", "", {}, {}, spec.id, spec.rect.Height()});
     return std::make_unique<CHeadlessProgress>(*this, spec.id);
+}
+
+std::unique_ptr<IProgress> CHeadlessDesktop::CreateProgressDialog(const std::string& text, bool cancel)
+{
+    Record({"ProgressDialog", text, "", {}, {}, 0, cancel ? 1 : 0});
+    return std::make_unique<CHeadlessProgress>(*this, 0);
 }
 
 std::optional<CHeadlessDesktop::ChooserAnswer> CHeadlessDesktop::NextChooserAnswer()

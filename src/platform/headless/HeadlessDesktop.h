@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <deque>
 #include <map>
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -25,7 +26,8 @@ namespace qx {
 
 struct DesktopCall {
     std::string kind;     // "MessageBox", "OpenFiles", "SaveFile", "Folder", "ProgressCreate",
-                          // "ProgressRange", "ProgressPos", "ProgressStep", "ProgressStepIt",
+                          // "ProgressRange", "ProgressPos", "ProgressStep", "ProgressStepIt", "ProgressText",
+                          // "ProgressDialog" (text, b: with Cancel),
                           // "ProgressDestroy", "WaitCursorBegin", "WaitCursorEnd", "Dialog", "Sheet",
                           // "DialogForcedClose", "Colour", "Font", "ClipboardText", "ClipboardImage",
                           // "ClipboardPicture", "Open", "Picture", "SaveImage", "Print", "PrintSetup",
@@ -46,6 +48,7 @@ public:
     MsgAnswer MessageBox(const std::string& text, const std::string& caption, MsgButtons buttons,
                          MsgIcon icon) override;
     std::unique_ptr<IProgress> CreateProgress(const ProgressSpec& spec) override;
+    std::unique_ptr<IProgress> CreateProgressDialog(const std::string& text, bool cancel = true) override;
     std::optional<std::vector<std::string>> ChooseOpenFiles(const FileDialogSpec& spec) override;
     std::optional<std::string> ChooseSaveFile(const FileDialogSpec& spec) override;
     std::optional<std::string> ChooseFolder(const std::string& title, const std::string& initial_dir) override;
@@ -95,6 +98,9 @@ public:
     // Texts of the message boxes shown, in order.
     std::vector<std::string> Messages() const;
     int WaitCursorDepth() const;
+    // The user presses Cancel on the progress dialogs (IProgress::IsCancelled).
+    void CancelProgress() { m_progress_cancelled = true; }
+    bool ProgressCancelled() const { return m_progress_cancelled; }
     const std::optional<std::string>& ClipboardText() const { return m_clipboard_text; }
     const std::string& ClipboardPicture() const { return m_clipboard_svg; }
     const CImageBuffer& ClipboardImage() const { return m_clipboard_image; }
@@ -135,6 +141,7 @@ private:
     bool RunOnePosted();
 
     mutable std::mutex m_mutex;
+    std::atomic<bool> m_progress_cancelled{false};
     std::vector<DesktopCall> m_calls;
     std::deque<MsgAnswer> m_answers;
     std::deque<ChooserAnswer> m_chooser_answers;

@@ -14,10 +14,17 @@ void CHeadlessFrameHost::PanesChanged()
     for (auto& v : m_views)
         v->Detach();
     m_views.clear();
+    for (auto& lower : m_lower)
+        if (lower)
+            lower->Detach(), lower.reset();
     for (int i = 0; i < m_frame->GetPaneCount(); ++i) {
         CView* view = m_frame->GetPane(i);
         m_views.push_back(std::make_unique<CHeadlessViewHost>(*view));
         view->AttachHost(m_views.back().get());
+        if (CView* lower = m_frame->GetLowerPane(i); lower && i < 2) {
+            m_lower[i] = std::make_unique<CHeadlessViewHost>(*lower);
+            lower->AttachHost(m_lower[i].get());
+        }
     }
     if (m_frame->IsSplit()) {
         m_widths[0] = std::clamp(m_frame->InitialLeftWidth(), 0, m_size.cx);
@@ -31,8 +38,16 @@ void CHeadlessFrameHost::PanesChanged()
 
 void CHeadlessFrameHost::LayoutPanes()
 {
-    for (std::size_t i = 0; i < m_views.size(); ++i)
-        m_views[i]->Resize(CSize(m_frame->IsSplit() ? m_widths[i] : m_size.cx, m_size.cy));
+    for (std::size_t i = 0; i < m_views.size(); ++i) {
+        const int width = m_frame->IsSplit() ? m_widths[i] : m_size.cx;
+        if (i < 2 && m_lower[i]) {
+            const int top = std::clamp(m_frame->GetLowerSplitTop(static_cast<int>(i)), 0, m_size.cy);
+            m_views[i]->Resize(CSize(width, top));
+            m_lower[i]->Resize(CSize(width, m_size.cy - top));
+        } else {
+            m_views[i]->Resize(CSize(width, m_size.cy));
+        }
+    }
 }
 
 void CHeadlessFrameHost::SetColumnWidths(int left, int right, int min_width)
@@ -58,13 +73,24 @@ void CHeadlessFrameHost::FocusView(CView& view)
     for (auto& v : m_views)
         if (&v->View() == &view)
             v->SetFocus();
+    for (auto& lower : m_lower)
+        if (lower && &lower->View() == &view)
+            lower->SetFocus();
 }
 
 void CHeadlessFrameHost::Destroy()
 {
     for (auto& v : m_views)
         v->Detach();
+    for (auto& lower : m_lower)
+        if (lower)
+            lower->Detach();
     delete this;
+}
+
+CHeadlessViewHost* CHeadlessFrameHost::LowerViewHost(int column)
+{
+    return column >= 0 && column < 2 ? m_lower[column].get() : nullptr;
 }
 
 void CHeadlessFrameHost::Resize(CSize size)

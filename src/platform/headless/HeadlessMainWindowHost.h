@@ -7,6 +7,7 @@
 #include "platform/headless/HeadlessFrameHost.h"
 
 #include <string>
+#include <vector>
 
 namespace qx {
 
@@ -24,12 +25,16 @@ public:
     void PaneChanged(int id) override {}
     int MeasurePaneText(const std::string& text) override;
     void TitleChanged() override {}
+    void ArrangeFrames(FrameArrangement how) override { m_arrangements.push_back(how); }
+    // Test side: the arrangements asked for, in order.
+    const std::vector<FrameArrangement>& Arrangements() const { return m_arrangements; }
     void PostClose() override;
     void Destroy() override { delete this; }
 
 private:
     CMainWindow* m_window;
     bool m_shown = false;
+    std::vector<FrameArrangement> m_arrangements;
 };
 
 }  // namespace qx

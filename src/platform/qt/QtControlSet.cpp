@@ -1,10 +1,12 @@
 #include "platform/qt/QtControlSet.h"
 
 #include "platform/Dialog.h"
+#include "platform/FormLayout.h"
 #include "platform/qt/QtConvert.h"
 #include "platform/qt/QtDrawContext.h"
 #include "platform/qt/QtListWidget.h"
 
+#include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -26,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace qx::qt {
 namespace {
@@ -86,42 +89,32 @@ private:
     bool m_pressed = false;
 };
 
-// Up-down buttons.
-class CQtSpin : public QWidget {
+// An edit with its up-down buddy: the buttons sit inside the edit, as in a
+// Qt spin box; steps go to the spin control of the model.
+class CQtSpinEdit : public QAbstractSpinBox {
 public:
-    explicit CQtSpin(QWidget* parent) : QWidget(parent)
+    explicit CQtSpinEdit(QWidget* parent) : QAbstractSpinBox(parent) { setButtonSymbols(UpDownArrows); }
+    QLineEdit* Edit() const { return lineEdit(); }
+    void stepBy(int steps) override
     {
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(0);
-        up = new QToolButton(this);
-        up->setArrowType(Qt::UpArrow);
-        down = new QToolButton(this);
-        down->setArrowType(Qt::DownArrow);
-        for (QToolButton* b : {up, down}) {
-            b->setAutoRepeat(true);
-            b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-            layout->addWidget(b);
-        }
+        if (on_step)
+            on_step(steps);
     }
-    QToolButton* up;
-    QToolButton* down;
+    std::function<void(int)> on_step;
+
+protected:
+    StepEnabled stepEnabled() const override { return StepUpEnabled | StepDownEnabled; }
 };
 
-bool IsInput(ControlKind kind)
-{
-    switch (kind) {
-    case ControlKind::Edit:
-    case ControlKind::ComboBox:
-    case ControlKind::ListBox:
-    case ControlKind::List:
-    case ControlKind::Slider:
-    case ControlKind::Progress:
-        return true;
-    default:
-        return false;
-    }
-}
+// A widget with the preferred size its dialog gives it (lists and multi-line
+// edits would otherwise ask for a fixed 256 x 192).
+template <class W>
+class CHinted : public W {
+public:
+    using W::W;
+    QSize hint;
+    QSize sizeHint() const override { return hint.isValid() ? hint : W::sizeHint(); }
+};
 
 }  // namespace
 
@@ -160,9 +153,11 @@ int CQtControlSet::IdOf(QObject* widget) const
     return 0;
 }
 
-QWidget* CQtControlSet::Create(CDialogControl& control)
+QWidget* CQtControlSet::Create(CDialogControl& control, std::size_t index)
 {
     QWidget* parent = m_container;
+    const DialogTemplate& t = m_dialog->Template();
+    const QFontMetricsF fm(m_container->font());
     const int id = control.decl.id;
     CDialog* dialog = m_dialog;
     auto guard = [this] { return m_dialog != nullptr && !m_updating; };
@@ -170,7 +165,6 @@ QWidget* CQtControlSet::Create(CDialogControl& control)
     switch (control.decl.kind) {
     case ControlKind::Static: {
         auto* label = new QLabel(parent);
-        label->setWordWrap(control.decl.HasPosition());
         if (control.decl.Has(kStyleSunken))
             label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         widget = label;
@@ -181,7 +175,9 @@ QWidget* CQtControlSet::Create(CDialogControl& control)
         break;
     case ControlKind::Edit:
         if (control.decl.Has(kStyleMultiline)) {
-            auto* edit = new QPlainTextEdit(parent);
+            auto* edit = new CHinted<QPlainTextEdit>(parent);
+            edit->hint = QSize(static_cast<int>(fm.averageCharWidth() * 40), static_cast<int>(fm.lineSpacing() * 6 + 12));
+            edit->setMinimumSize(static_cast<int>(fm.averageCharWidth() * 16), static_cast<int>(fm.lineSpacing() * 3 + 12));
             edit->setTabChangesFocus(true);
             connect(edit, &QPlainTextEdit::textChanged, this, [=, this] {
                 if (guard())
@@ -190,6 +186,21 @@ QWidget* CQtControlSet::Create(CDialogControl& control)
             if (!control.decl.Has(kStyleWantReturn))
                 edit->installEventFilter(this);
             widget = edit;
+        } else if (IsSpinBuddy(t, index + 1)) {
+            auto* spin = new CQtSpinEdit(parent);
+            const int spin_id = t.controls[index + 1].id;
+            spin->on_step = [=, this](int steps) {
+                if (guard())
+                    dialog->UserSetPos(spin_id, dialog->GetPos(spin_id) + steps);
+            };
+            QLineEdit* edit = spin->Edit();
+            if (control.decl.Has(kStyleNumber))
+                edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+            connect(edit, &QLineEdit::textEdited, this, [=, this](const QString& text) {
+                if (guard())
+                    dialog->UserSetText(id, FromQString(text));
+            });
+            widget = spin;
         } else {
             auto* edit = new QLineEdit(parent);
             if (control.decl.Has(kStyleNumber))
@@ -252,7 +263,9 @@ QWidget* CQtControlSet::Create(CDialogControl& control)
         break;
     }
     case ControlKind::ListBox: {
-        auto* list = new QListWidget(parent);
+        auto* list = new CHinted<QListWidget>(parent);
+        list->hint = QSize(static_cast<int>(fm.averageCharWidth() * 28), static_cast<int>(fm.lineSpacing() * 8 + 8));
+        list->setMinimumSize(static_cast<int>(fm.averageCharWidth() * 14), static_cast<int>(fm.lineSpacing() * 4 + 8));
         connect(list, &QListWidget::currentRowChanged, this, [=, this](int row) {
             if (guard())
                 dialog->UserSelect(id, row);
@@ -261,18 +274,19 @@ QWidget* CQtControlSet::Create(CDialogControl& control)
         break;
     }
     case ControlKind::List:
-        widget = new CQtListWidget(*control.list, parent);
+        // Measuring needs only the size: no widget attaches to the list model.
+        widget = m_measuring ? new QWidget(parent) : new CQtListWidget(*control.list, parent);
+        widget->setMinimumSize(static_cast<int>(fm.averageCharWidth() * 40), static_cast<int>(fm.lineSpacing() * 8));
         break;
     case ControlKind::Spin: {
-        auto* spin = new CQtSpin(parent);
-        connect(spin->up, &QToolButton::clicked, this, [=, this] {
+        // A free-standing up-down control (its buddy is not the edit before it).
+        auto* spin = new CQtSpinEdit(parent);
+        spin->Edit()->setVisible(false);
+        spin->setMaximumWidth(spin->sizeHint().height());
+        spin->on_step = [=, this](int steps) {
             if (guard())
-                dialog->UserSetPos(id, dialog->GetPos(id) + 1);
-        });
-        connect(spin->down, &QToolButton::clicked, this, [=, this] {
-            if (guard())
-                dialog->UserSetPos(id, dialog->GetPos(id) - 1);
-        });
+                dialog->UserSetPos(id, dialog->GetPos(id) + steps);
+        };
         widget = spin;
         break;
     }
@@ -339,6 +353,12 @@ void CQtControlSet::Apply(CDialogControl& c, QWidget* widget)
             if (multi->toPlainText() != text)
                 multi->setPlainText(text);
             multi->setReadOnly(c.read_only);
+        } else if (auto* spin = dynamic_cast<CQtSpinEdit*>(widget)) {
+            QLineEdit* edit = spin->Edit();
+            if (edit->text() != text)
+                edit->setText(text);
+            spin->setReadOnly(c.read_only);
+            edit->setMaxLength(c.limit_text > 0 ? c.limit_text : 32767);
         }
         break;
     case ControlKind::CheckBox:
@@ -385,9 +405,14 @@ void CQtControlSet::Apply(CDialogControl& c, QWidget* widget)
         break;
     }
     case ControlKind::List:
-        static_cast<CQtListWidget*>(widget)->ListChanged();
+        if (!m_measuring)
+            static_cast<CQtListWidget*>(widget)->ListChanged();
         break;
     case ControlKind::Spin:
+        if (widget->property(kIdProperty).toInt() != c.decl.id) {
+            m_updating = false;
+            return;  // shown inside its edit, which governs the widget
+        }
         break;
     case ControlKind::Slider: {
         auto* slider = static_cast<QSlider*>(widget);
@@ -417,99 +442,192 @@ QSize CQtControlSet::Build()
         return {};
     m_order.clear();
     m_widgets.clear();
+    const DialogTemplate& t = m_dialog->Template();
     for (std::size_t i = 0; i < m_dialog->ControlCount(); ++i) {
         CDialogControl& c = m_dialog->ControlAt(i);
-        QWidget* w = Create(c);
+        // A spin shown inside its edit shares the edit's widget.
+        QWidget* w = IsSpinBuddy(t, i) ? m_order.back().second.data() : Create(c, i);
         m_order.emplace_back(&c, w);
         if (c.decl.id != 0 && c.decl.id != -1)
             m_widgets[c.decl.id] = w;
     }
-    const DialogTemplate& t = m_dialog->Template();
     const bool absolute = t.size.cx > 0 && t.size.cy > 0 && std::all_of(m_order.begin(), m_order.end(), [](const auto& p) {
         return p.first->decl.HasPosition();
     });
-    const QSize size = absolute ? LayoutAbsolute() : LayoutForm();
     for (auto& [control, widget] : m_order)
         Apply(*control, widget);
+    return absolute ? LayoutAbsolute() : LayoutForm();
+}
+
+QSize CQtControlSet::Measure(CDialog& dialog, const QFont& font)
+{
+    QWidget scratch;
+    scratch.setAttribute(Qt::WA_DontShowOnScreen);
+    scratch.setFont(font);
+    CQtControlSet set(dialog, &scratch);
+    set.m_measuring = true;
+    const QSize size = set.Build();
+    set.Detach();
     return size;
+}
+
+QSizeF CQtControlSet::DialogUnit(const QFont& font)
+{
+    const QFontMetricsF fm(font);
+    const double letters = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    return QSizeF(letters / 52.0 / 4.0, fm.height() / 8.0);
+}
+
+QWidget* CQtControlSet::At(int index) const
+{
+    return index >= 0 && static_cast<std::size_t>(index) < m_order.size() ? m_order[static_cast<std::size_t>(index)].second.data()
+                                                                        : nullptr;
 }
 
 QSize CQtControlSet::LayoutAbsolute()
 {
-    // Dialog units: a quarter of the average character width, an eighth of the line height.
+    const QSizeF unit = DialogUnit(m_container->font());
     const QFontMetricsF fm(m_container->font());
-    const double ux = fm.averageCharWidth() / 4.0;
-    const double uy = fm.height() / 8.0;
     auto px = [&](const CRect& r) {
-        return QRect(static_cast<int>(r.left * ux + 0.5), static_cast<int>(r.top * uy + 0.5),
-                     static_cast<int>(r.Width() * ux + 0.5), static_cast<int>(r.Height() * uy + 0.5));
+        const int left = static_cast<int>(std::lround(r.left * unit.width()));
+        const int top = static_cast<int>(std::lround(r.top * unit.height()));
+        return QRect(left, top, static_cast<int>(std::lround(r.right * unit.width())) - left,
+                     static_cast<int>(std::lround(r.bottom * unit.height())) - top);
     };
-    for (auto& [control, widget] : m_order) {
-        widget->setGeometry(px(control->decl.rect));
-        if (control->decl.kind == ControlKind::GroupBox)
+    const DialogTemplate& t = m_dialog->Template();
+    for (std::size_t i = 0; i < m_order.size(); ++i) {
+        CDialogControl* control = m_order[i].first;
+        QWidget* widget = m_order[i].second;
+        if (!widget || IsSpinBuddy(t, i))
+            continue;
+        QRect r = px(control->decl.rect);
+        switch (control->decl.kind) {
+        case ControlKind::Edit:
+            // The buddy's buttons go inside the edit, which takes the buddy's place too.
+            if (IsSpinBuddy(t, i + 1))
+                r = r.united(px(t.controls[i + 1].rect));
+            break;
+        case ControlKind::ComboBox: {
+            // The declared height is the open list's: the closed box keeps its own.
+            auto* combo = static_cast<QComboBox*>(widget);
+            const int closed = combo->sizeHint().height();
+            const int rows = static_cast<int>((r.height() - closed) / std::max(1.0, fm.lineSpacing() + 2));
+            combo->setMaxVisibleItems(std::clamp(rows, 5, 30));
+            r.setHeight(closed);
+            break;
+        }
+        case ControlKind::Static:
+            // Text wraps where the template leaves room for more than one line.
+            static_cast<QLabel*>(widget)->setWordWrap(r.height() >= 2 * fm.height());
+            break;
+        case ControlKind::GroupBox:
             widget->lower();  // a frame behind the controls it encloses
+            break;
+        default:
+            break;
+        }
+        widget->setGeometry(r);
     }
-    const CSize t = m_dialog->Template().size;
-    return QSize(static_cast<int>(t.cx * ux + 0.5), static_cast<int>(t.cy * uy + 0.5));
+    return QSize(static_cast<int>(std::lround(t.size.cx * unit.width())),
+                 static_cast<int>(std::lround(t.size.cy * unit.height())));
+}
+
+QLayout* CQtControlSet::FormGrid(const FormNode& form, QWidget* parent)
+{
+    auto* grid = new QGridLayout;
+    grid->setColumnStretch(1, 1);
+    int row = 0;
+    for (const FormNode& child : form.children)
+        row = AddNode(grid, row, child, parent);
+    return grid;
+}
+
+int CQtControlSet::AddNode(QGridLayout* grid, int row, const FormNode& node, QWidget* parent)
+{
+    switch (node.kind) {
+    case FormNode::Kind::Field: {
+        QWidget* w = At(node.control);
+        if (!w)
+            return row;
+        QWidget* label = At(node.label);
+        if (label && node.below) {
+            grid->addWidget(label, row++, 0, 1, 2);
+            grid->addWidget(w, row++, 0, 1, 2);
+        } else if (label) {
+            grid->addWidget(label, row, 0);
+            grid->addWidget(w, row++, 1);
+        } else if (qobject_cast<QPushButton*>(w)) {
+            grid->addWidget(w, row++, 0, 1, 2, Qt::AlignLeft);
+        } else {
+            grid->addWidget(w, row++, 0, 1, 2);
+        }
+        return row;
+    }
+    case FormNode::Kind::Group: {
+        auto* box = qobject_cast<QGroupBox*>(At(node.control));
+        if (!box)
+            return row;
+        box->setLayout(node.children.empty() ? new QGridLayout : FormGrid(node.children.front(), box));
+        grid->addWidget(box, row++, 0, 1, 2);
+        return row;
+    }
+    case FormNode::Kind::Columns: {
+        auto* columns = new QHBoxLayout;
+        for (const FormNode& column : node.children) {
+            auto* stack = new QVBoxLayout;
+            stack->addLayout(FormGrid(column, parent));
+            stack->addStretch(1);
+            columns->addLayout(stack, 1);
+        }
+        grid->addLayout(columns, row++, 0, 1, 2);
+        return row;
+    }
+    case FormNode::Kind::Row: {
+        auto* line = new QHBoxLayout;
+        for (const FormNode& c : node.children)
+            if (QWidget* w = At(c.control))
+                line->addWidget(w, qobject_cast<QLabel*>(w) || qobject_cast<QPushButton*>(w) ? 0 : 1);
+        line->addStretch(0);
+        grid->addLayout(line, row++, 0, 1, 2);
+        return row;
+    }
+    case FormNode::Kind::Form:
+        grid->addLayout(FormGrid(node, parent), row++, 0, 1, 2);
+        return row;
+    case FormNode::Kind::Buttons:
+        return row;
+    }
+    return row;
 }
 
 QSize CQtControlSet::LayoutForm()
 {
+    const FormNode plan = PlanFormLayout(m_dialog->Template());
     auto* outer = new QVBoxLayout(m_container);
     auto* grid = new QGridLayout;
-    outer->addLayout(grid);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
+    grid->setColumnStretch(1, 1);
     int row = 0;
-    std::vector<QWidget*> end_buttons;
-    for (std::size_t i = 0; i < m_order.size(); ++i) {
-        CDialogControl* c = m_order[i].first;
-        QWidget* w = m_order[i].second;
-        const ControlKind kind = c->decl.kind;
-        if (kind == ControlKind::PushButton) {
-            if (c->decl.id == IDOK || c->decl.id == IDCANCEL)
-                end_buttons.push_back(w);
-            else
+    // Space beyond what the controls ask goes to lists and multi-line edits,
+    // or else below the controls: a short page in a large sheet stays at the top.
+    const auto& controls = m_dialog->Template().controls;
+    const bool tall = std::any_of(controls.begin(), controls.end(), [](const ControlDecl& d) { return IsTallField(d); });
+    for (const FormNode& child : plan.children) {
+        if (child.kind != FormNode::Kind::Buttons) {
+            row = AddNode(grid, row, child, m_container);
+            continue;
+        }
+        outer->addLayout(grid, tall ? 1 : 0);
+        if (!tall)
+            outer->addStretch(1);
+        if (child.children.empty())
+            continue;
+        auto* buttons = new QHBoxLayout;
+        buttons->addStretch(1);
+        for (const FormNode& b : child.children)
+            if (QWidget* w = At(b.control))
                 buttons->addWidget(w);
-            continue;
-        }
-        if (kind == ControlKind::Spin)
-            continue;  // placed with its buddy
-        QWidget* next = i + 1 < m_order.size() ? m_order[i + 1].second.data() : nullptr;
-        const ControlKind next_kind = i + 1 < m_order.size() ? m_order[i + 1].first->decl.kind : ControlKind::Static;
-        auto with_spin = [&](QWidget* field, std::size_t at) -> QWidget* {
-            if (at + 1 < m_order.size() && m_order[at + 1].first->decl.kind == ControlKind::Spin) {
-                auto* box = new QWidget(m_container);
-                auto* h = new QHBoxLayout(box);
-                h->setContentsMargins(0, 0, 0, 0);
-                field->setParent(box);
-                m_order[at + 1].second->setParent(box);
-                h->addWidget(field, 1);
-                h->addWidget(m_order[at + 1].second);
-                return box;
-            }
-            return field;
-        };
-        if (kind == ControlKind::Static && next && IsInput(next_kind)) {
-            grid->addWidget(w, row, 0);
-            grid->addWidget(with_spin(next, i + 1), row, 1);
-            ++row;
-            ++i;
-            continue;
-        }
-        if (kind == ControlKind::GroupBox) {
-            auto* group = static_cast<QGroupBox*>(w);
-            group->setFlat(true);
-            group->setMinimumHeight(group->fontMetrics().height() + 4);
-        }
-        if (kind == ControlKind::List)
-            w->setMinimumSize(320, 160);
-        grid->addWidget(with_spin(w, i), row, 0, 1, 2);
-        ++row;
+        outer->addLayout(buttons);
     }
-    for (QWidget* w : end_buttons)
-        buttons->addWidget(w);
-    outer->addLayout(buttons);
     return m_container->sizeHint();
 }
 

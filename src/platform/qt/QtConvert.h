@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/Colour.h"
+#include "platform/Cursor.h"
 #include "platform/Geometry.h"
 
 #include <QColor>
@@ -26,5 +27,23 @@ inline QRect ToQRect(const CRect& r) { return QRect(r.left, r.top, r.Width(), r.
 inline CRect FromQRect(const QRect& r) { return CRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height()); }
 inline QSize ToQSize(CSize s) { return QSize(s.cx, s.cy); }
 inline CSize FromQSize(const QSize& s) { return CSize(s.width(), s.height()); }
+
+inline Qt::CursorShape ToQCursorShape(CursorShape shape)
+{
+    switch (shape) {
+    case CursorShape::Arrow: return Qt::ArrowCursor;
+    case CursorShape::Cross: return Qt::CrossCursor;
+    case CursorShape::IBeam: return Qt::IBeamCursor;
+    case CursorShape::Wait: return Qt::WaitCursor;
+    case CursorShape::SizeWE: return Qt::SizeHorCursor;
+    case CursorShape::SizeNS: return Qt::SizeVerCursor;
+    case CursorShape::SizeNWSE: return Qt::SizeFDiagCursor;
+    case CursorShape::SizeNESW: return Qt::SizeBDiagCursor;
+    case CursorShape::SizeAll: return Qt::SizeAllCursor;
+    case CursorShape::Hand: return Qt::PointingHandCursor;
+    case CursorShape::No: return Qt::ForbiddenCursor;
+    }
+    return Qt::ArrowCursor;
+}
 
 }  // namespace qx::qt

@@ -21,6 +21,8 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QColorDialog>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -28,6 +30,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPageSetupDialog>
@@ -42,6 +45,7 @@
 #include <QScreen>
 #include <QSvgGenerator>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include <unistd.h>
 
@@ -188,6 +192,32 @@ std::unique_ptr<IProgress> CQtDesktop::CreateProgress(const ProgressSpec& spec)
     bar->setTextVisible(false);
     bar->show();
     return std::make_unique<CQtProgress>(bar);
+}
+
+std::unique_ptr<IProgress> CQtDesktop::CreateProgressDialog(const std::string& text, bool cancel)
+{
+    // The text, the bar and Cancel, over the main window.
+    auto* dialog = new QDialog(DialogParent(), Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    dialog->setWindowTitle(ToQString(kProgramName));
+    auto* layout = new QVBoxLayout(dialog);
+    auto* label = new QLabel(ToQString(text), dialog);
+    auto* bar = new QProgressBar(dialog);
+    bar->setRange(0, 100);
+    bar->setValue(0);
+    bar->setMinimumWidth(320);
+    layout->addWidget(label);
+    layout->addWidget(bar);
+    auto progress = std::make_unique<CQtProgress>(bar, dialog, label);
+    if (cancel) {
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, dialog);
+        CQtProgress* target = progress.get();
+        QObject::connect(buttons, &QDialogButtonBox::rejected, target->Context(), [target] { target->Cancel(); });
+        QObject::connect(dialog, &QDialog::rejected, target->Context(), [target] { target->Cancel(); });
+        layout->addWidget(buttons);
+    }
+    dialog->setObjectName(QStringLiteral("qx_progress_dialog"));
+    dialog->show();
+    return progress;
 }
 
 std::optional<std::vector<std::string>> CQtDesktop::ChooseOpenFiles(const FileDialogSpec& spec)

@@ -28,6 +28,7 @@ public:
     MsgAnswer MessageBox(const std::string& text, const std::string& caption, MsgButtons buttons,
                          MsgIcon icon) override;
     std::unique_ptr<IProgress> CreateProgress(const ProgressSpec& spec) override;
+    std::unique_ptr<IProgress> CreateProgressDialog(const std::string& text, bool cancel = true) override;
     std::optional<std::vector<std::string>> ChooseOpenFiles(const FileDialogSpec& spec) override;
     std::optional<std::string> ChooseSaveFile(const FileDialogSpec& spec) override;
     std::optional<std::string> ChooseFolder(const std::string& title, const std::string& initial_dir) override;

@@ -46,13 +46,22 @@ int Clamp255(int v) { return std::clamp(v, 0, 255); }
 CQtDrawContext::CQtDrawContext(QPainter& painter, const DeviceCaps& caps) : CDrawContext(caps), m_painter(painter)
 {
     const QPainter::RenderHints hints = m_painter.renderHints();
-    if (hints & (QPainter::Antialiasing | QPainter::SmoothPixmapTransform))
-        m_painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform, false);
-    if (!(hints & QPainter::TextAntialiasing))
-        m_painter.setRenderHint(QPainter::TextAntialiasing, true);
+    if (!(hints & QPainter::Antialiasing) || !(hints & QPainter::TextAntialiasing))
+        m_painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing, true);
+    if (hints & QPainter::SmoothPixmapTransform)
+        m_painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     if (m_painter.hasClipping())
         m_painter.setClipping(false);
     m_source_over = m_painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+    if (const QPaintDevice* device = m_painter.device())
+        m_pixel_ratio = std::max(1.0, device->devicePixelRatioF());
+}
+
+void CQtDrawContext::SetBaseClip(const QRect& device_rect)
+{
+    m_base_clip = device_rect;
+    m_applied_clip = ~0u;
+    m_dirty = true;
 }
 
 CQtDrawContext::~CQtDrawContext()
@@ -93,22 +102,55 @@ QColor CQtDrawContext::DrawColour(COLORREF c) const
     return colour;
 }
 
-QPen CQtDrawContext::MakePen() const
+QPen CQtDrawContext::MakePen()
 {
     const Pen& pen = GetPen();
+    m_offset = 0.0;
     if (pen.style == PenStyle::Null)
         return QPen(Qt::NoPen);
-    const int width = DevicePenWidth(pen.width);
+    const QVector<qreal> dashes = DashPattern(pen.style);
     QPen q(DrawColour(pen.colour));
-    q.setWidth(width <= 1 ? 0 : width);  // 0: cosmetic, one pixel on every device
-    if (width <= 1)
-        q.setCosmetic(true);
     q.setCapStyle(Qt::FlatCap);
     q.setJoinStyle(Qt::MiterJoin);
-    const QVector<qreal> dashes = DashPattern(pen.style);
+    const bool paper = !Caps().raster && (Caps().printing || Caps().picture);
+    if (paper) {
+        // Device units are printer dots or picture units: widths and dashes
+        // are measured in screen pixels (1/96 inch), the thinnest line is 0.25 pt.
+        const double screen_pixel = Caps().dpi_x / 96.0;
+        const double thinnest = Caps().dpi_x / 288.0;
+        const double width = std::max(thinnest, pen.width <= 0 ? 0.0 : pen.width * std::fabs(ScaleX()));
+        q.setWidthF(width);
+        if (!dashes.isEmpty()) {
+            const double unit = std::max(1.0, width / screen_pixel) * screen_pixel / width;
+            QVector<qreal> scaled = dashes;
+            for (qreal& d : scaled)
+                d *= unit;
+            q.setDashPattern(scaled);
+        }
+        if (pen.width > 1 && dashes.isEmpty())
+            q.setCapStyle(Qt::RoundCap), q.setJoinStyle(Qt::RoundJoin);
+        return q;
+    }
+    const int width = DevicePenWidth(pen.width);
+    if (width <= 1) {
+        // One physical pixel whatever the pixel ratio; dashes in device pixels.
+        q.setWidth(0);
+        q.setCosmetic(true);
+        m_offset = 0.5 / m_pixel_ratio;
+        if (!dashes.isEmpty()) {
+            QVector<qreal> scaled = dashes;
+            for (qreal& d : scaled)
+                d *= m_pixel_ratio;
+            q.setDashPattern(scaled);
+        }
+        return q;
+    }
+    q.setWidth(width);
+    const long physical = std::lround(width * m_pixel_ratio);
+    m_offset = physical % 2 == 1 ? 0.5 / m_pixel_ratio : 0.0;
     if (!dashes.isEmpty())
         q.setDashPattern(dashes);
-    if (width > 1 && dashes.isEmpty())
+    else
         q.setCapStyle(Qt::RoundCap), q.setJoinStyle(Qt::RoundJoin);
     return q;
 }
@@ -137,6 +179,12 @@ void CQtDrawContext::ApplyChanges()
         m_applied_brush = brush;
     }
     QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
+    if (rop_changed) {
+        // XOR is exact only on whole pixels.
+        const bool smooth = GetROP2() == RasterOp::CopyPen || !Caps().raster;
+        if (m_painter.testRenderHint(QPainter::Antialiasing) != smooth)
+            m_painter.setRenderHint(QPainter::Antialiasing, smooth);
+    }
     if (Caps().raster) {
         if (GetROP2() == RasterOp::XorPen)
             mode = QPainter::RasterOp_SourceXorDestination;
@@ -157,18 +205,23 @@ void CQtDrawContext::ApplyClip()
 {
     m_applied_clip = ClipSerial();
     const Clip& clip = CurrentClip();
+    const bool base = !m_base_clip.isEmpty();
     switch (clip.kind) {
     case ClipKind::None:
-        m_painter.setClipping(false);
+        if (base)
+            m_painter.setClipRect(m_base_clip, Qt::ReplaceClip);
+        else
+            m_painter.setClipping(false);
         return;
     case ClipKind::Rects:
         if (clip.rects.size() == 1) {
-            m_painter.setClipRect(ToQRect(clip.rects.front()), Qt::ReplaceClip);
+            const QRect r = ToQRect(clip.rects.front());
+            m_painter.setClipRect(base ? r.intersected(m_base_clip) : r, Qt::ReplaceClip);
         } else {
             QRegion region;
             for (const CRect& r : clip.rects)
                 region += ToQRect(r);
-            m_painter.setClipRegion(region, Qt::ReplaceClip);
+            m_painter.setClipRegion(base ? region.intersected(m_base_clip) : region, Qt::ReplaceClip);
         }
         return;
     case ClipKind::Polygon: {
@@ -181,28 +234,31 @@ void CQtDrawContext::ApplyClip()
         path.addPolygon(polygon);
         path.closeSubpath();
         m_painter.setClipPath(path, Qt::ReplaceClip);
+        if (base)
+            m_painter.setClipRect(m_base_clip, Qt::IntersectClip);
         return;
     }
     }
 }
 
-const QPoint* CQtDrawContext::Map(const CPoint* points, int count)
+const QPointF* CQtDrawContext::Map(const CPoint* points, int count)
 {
     // Grows only: a long spectrum drawn again and again allocates once.
-    static thread_local std::vector<QPoint> buffer;
+    static thread_local std::vector<QPointF> buffer;
     if (buffer.size() < static_cast<std::size_t>(count))
         buffer.resize(static_cast<std::size_t>(count));
-    QPoint* out = buffer.data();
+    QPointF* out = buffer.data();
     const State& s = CurrentState();
+    const double o = m_offset;
     if (s.map_mode == MapMode::Text) {
-        const int dx = s.viewport_org.x - s.window_org.x;
-        const int dy = s.viewport_org.y - s.window_org.y;
+        const double dx = s.viewport_org.x - s.window_org.x + o;
+        const double dy = s.viewport_org.y - s.window_org.y + o;
         for (int i = 0; i < count; ++i)
-            out[i] = QPoint(points[i].x + dx, points[i].y + dy);
+            out[i] = QPointF(points[i].x + dx, points[i].y + dy);
     } else {
         for (int i = 0; i < count; ++i) {
             const CPoint d = LPtoDP(points[i]);
-            out[i] = QPoint(d.x, d.y);
+            out[i] = QPointF(d.x + o, d.y + o);
         }
     }
     return out;
@@ -212,8 +268,11 @@ void CQtDrawContext::Polyline(const CPoint* points, int count)
 {
     if (!points || count < 2)
         return;
-    const QPoint* q = Map(points, count);
     if (m_in_path) {
+        const double o = m_offset;
+        m_offset = 0.0;
+        const QPointF* q = Map(points, count);
+        m_offset = o;
         m_path.moveTo(q[0]);
         for (int i = 1; i < count; ++i)
             m_path.lineTo(q[i]);
@@ -221,15 +280,18 @@ void CQtDrawContext::Polyline(const CPoint* points, int count)
     }
     Apply();
     if (m_pen_drawn)
-        m_painter.drawPolyline(q, count);
+        m_painter.drawPolyline(Map(points, count), count);
 }
 
 void CQtDrawContext::Polygon(const CPoint* points, int count)
 {
     if (!points || count < 2)
         return;
-    const QPoint* q = Map(points, count);
     if (m_in_path) {
+        const double o = m_offset;
+        m_offset = 0.0;
+        const QPointF* q = Map(points, count);
+        m_offset = o;
         m_path.moveTo(q[0]);
         for (int i = 1; i < count; ++i)
             m_path.lineTo(q[i]);
@@ -237,9 +299,15 @@ void CQtDrawContext::Polygon(const CPoint* points, int count)
         return;
     }
     Apply();
-    if (Drawable())
-        m_painter.drawPolygon(q, count,
-                              GetPolyFillMode() == FillMode::Winding ? Qt::WindingFill : Qt::OddEvenFill);
+    if (!Drawable())
+        return;
+    // The outline is centred on pixels; a fill without one keeps its edges on pixel borders.
+    const double o = m_offset;
+    if (!m_pen_drawn)
+        m_offset = 0.0;
+    m_painter.drawPolygon(Map(points, count), count,
+                          GetPolyFillMode() == FillMode::Winding ? Qt::WindingFill : Qt::OddEvenFill);
+    m_offset = o;
 }
 
 void CQtDrawContext::Rectangle(const CRect& r)
@@ -257,7 +325,7 @@ void CQtDrawContext::Rectangle(const CRect& r)
             m_painter.fillRect(d, m_brush);
         return;
     }
-    m_painter.drawRect(d.adjusted(0, 0, -1, -1));
+    m_painter.drawRect(QRectF(d).adjusted(m_offset, m_offset, m_offset - 1, m_offset - 1));
 }
 
 void CQtDrawContext::Ellipse(const CRect& r)
@@ -271,7 +339,7 @@ void CQtDrawContext::Ellipse(const CRect& r)
         return;
     Apply();
     if (Drawable())
-        m_painter.drawEllipse(d.adjusted(0, 0, -1, -1));
+        m_painter.drawEllipse(QRectF(d).adjusted(m_offset, m_offset, m_offset - 1, m_offset - 1));
 }
 
 void CQtDrawContext::Arc(const CRect& r, CPoint start, CPoint end)
@@ -292,8 +360,8 @@ void CQtDrawContext::Arc(const CRect& r, CPoint start, CPoint end)
     }
     Apply();
     if (m_pen_drawn)
-        m_painter.drawArc(d.adjusted(0, 0, -1, -1), static_cast<int>(std::lround(a0 * 16)),
-                          static_cast<int>(std::lround(span * 16)));
+        m_painter.drawArc(QRectF(d).adjusted(m_offset, m_offset, m_offset - 1, m_offset - 1),
+                          static_cast<int>(std::lround(a0 * 16)), static_cast<int>(std::lround(span * 16)));
 }
 
 void CQtDrawContext::FillSolidRect(const CRect& r, COLORREF colour)
@@ -366,7 +434,7 @@ void CQtDrawContext::DoLine(CPoint from, CPoint to)
     }
     Apply();
     if (m_pen_drawn)
-        m_painter.drawLine(a, b);
+        m_painter.drawLine(QPointF(a) + QPointF(m_offset, m_offset), QPointF(b) + QPointF(m_offset, m_offset));
 }
 
 const CQtDrawContext::FontEntry& CQtDrawContext::Font()
@@ -431,7 +499,8 @@ void CQtDrawContext::TextOut(CPoint p, std::string_view text)
     const QPoint d = ToQPoint(LPtoDP(p));
     Apply();
     m_painter.setFont(f.font);
-    const QRectF box(0, 0, f.metrics.horizontalAdvance(s), f.metrics.height());
+    // The background covers whole pixels, as the text's cell does.
+    const QRect box = QRectF(0, 0, f.metrics.horizontalAdvance(s), f.metrics.height()).toAlignedRect();
     const int escapement = GetFont().escapement;
     m_painter.save();
     m_painter.translate(d);
@@ -481,7 +550,7 @@ int CQtDrawContext::DrawText(std::string_view text, CRect& r, unsigned flags)
     Apply();
     m_painter.setFont(f.font);
     if (GetBkMode() == BkMode::Opaque)
-        m_painter.fillRect(bound, DrawColour(GetBkColor()));
+        m_painter.fillRect(bound.toAlignedRect(), DrawColour(GetBkColor()));
     m_painter.setPen(DrawColour(GetTextColor()));
     m_painter.drawText(QRectF(d), qflags, s);
     m_painter.setPen(MakePen());

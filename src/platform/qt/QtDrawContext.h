@@ -1,10 +1,13 @@
 // The drawing context on a QPainter: widgets (through their back buffer),
 // QImage (PNG and clipboard bitmaps), QPrinter/QPdfWriter (printing, print
 // preview, PDF) and QSvgGenerator (pictures). The painter has no transform
-// of its own: the context maps logical units to device pixels itself, draws
-// without antialiasing on raster surfaces so that XOR drawing is exactly
-// invertible, and on vector surfaces replaces XOR by half-transparent
-// drawing.
+// of its own beyond the device pixel ratio of its surface: the context maps
+// logical units to device pixels itself and draws antialiased, with one-pixel
+// lines centred on pixels so that they stay crisp. XOR figures on raster
+// surfaces are drawn without antialiasing, so that they stay exactly
+// invertible; vector surfaces replace XOR by half-transparent drawing.
+// On paper and in vector pictures a width-0 pen is 0.25 pt wide and dash
+// patterns keep the lengths they have on the screen.
 #pragma once
 
 #include "platform/DrawContext.h"
@@ -35,6 +38,9 @@ public:
     static DeviceCaps ImageCaps(const QImage& image, double dpi = 96.0);
 
     QPainter& Painter() { return m_painter; }
+    // Nothing is drawn outside `device_rect` whatever clip is selected (a
+    // partial repaint); an empty rectangle removes the limit.
+    void SetBaseClip(const QRect& device_rect);
     // The Qt font for the current font record and mapping.
     QFont CurrentQFont();
 
@@ -82,11 +88,12 @@ private:
     void ApplyClip();
     // Plain painting (fills, images, pixels) whatever the raster operation.
     void UseSourceOver();
-    QPen MakePen() const;
+    QPen MakePen();
     QColor DrawColour(COLORREF c) const;
     const FontEntry& Font();
-    // Logical to device points, in a buffer reused by every context of the thread.
-    const QPoint* Map(const CPoint* points, int count);
+    // Logical to device points moved by the stroke offset, in a buffer reused
+    // by every context of the thread.
+    const QPointF* Map(const CPoint* points, int count);
     QRect MapRect(const CRect& r) const  // normalised device rectangle
     {
         CRect d = LPtoDP(r);
@@ -104,6 +111,11 @@ private:
     bool m_source_over = true;  // the painter's composition mode is SourceOver
     unsigned m_applied_clip = ~0u;
     bool m_pen_drawn = true;
+    // Added to stroked coordinates: half a physical pixel for odd widths,
+    // so that antialiased lines cover whole pixels.
+    double m_offset = 0.0;
+    double m_pixel_ratio = 1.0;
+    QRect m_base_clip;
     bool m_brush_drawn = true;
     QBrush m_brush;  // the brush as the painter has it
     bool m_in_path = false;

@@ -41,34 +41,63 @@ void CQtFrameHost::PanesChanged()
     for (auto& v : m_views)
         v->Detach();
     m_views.clear();
+    for (auto& lower : m_lower)
+        if (lower)
+            lower->Detach(), lower.reset();
     if (m_splitter) {
         m_splitter->deleteLater();
         m_splitter = nullptr;
     }
+    for (QSplitter* rows : m_row_splitters)
+        if (rows)
+            rows->deleteLater();
+    m_row_splitters.clear();
     if (!m_frame || !m_client)
         return;
     QLayout* layout = m_client->layout();
+    // A column: its view, or its view over the lower view of a nested split.
+    auto column = [this](int i, QWidget* parent) -> QWidget* {
+        CView* lower = m_frame->GetLowerPane(i);
+        if (!lower) {
+            m_views.push_back(std::make_unique<CQtViewHost>(*m_frame->GetPane(i), parent));
+            m_frame->GetPane(i)->AttachHost(m_views.back().get());
+            return m_views.back()->Widget();
+        }
+        auto* rows = new QSplitter(Qt::Vertical, parent);
+        rows->setChildrenCollapsible(true);
+        m_row_splitters.push_back(rows);
+        m_views.push_back(std::make_unique<CQtViewHost>(*m_frame->GetPane(i), rows));
+        rows->addWidget(m_views.back()->Widget());
+        m_frame->GetPane(i)->AttachHost(m_views.back().get());
+        m_lower[i] = std::make_unique<CQtViewHost>(*lower, rows);
+        rows->addWidget(m_lower[i]->Widget());
+        lower->AttachHost(m_lower[i].get());
+        rows->setProperty("qx_column", i);
+        return rows;
+    };
     if (m_frame->IsSplit()) {
         m_splitter = new QSplitter(Qt::Horizontal, m_client);
         m_splitter->setChildrenCollapsible(true);
         layout->addWidget(m_splitter);
-        for (int i = 0; i < 2; ++i) {
-            m_views.push_back(std::make_unique<CQtViewHost>(*m_frame->GetPane(i), m_splitter));
-            m_splitter->addWidget(m_views.back()->Widget());
-            m_frame->GetPane(i)->AttachHost(m_views.back().get());
-        }
+        for (int i = 0; i < 2; ++i)
+            m_splitter->addWidget(column(i, m_splitter));
         m_splitter->show();
         layout->activate();  // the splitter takes its width before its columns are set
         const int w = std::max(0, m_client->width() - m_splitter->handleWidth());
         const int left = std::clamp(m_frame->InitialLeftWidth(), 0, w);
         m_splitter->setSizes({left, w - left});
     } else if (m_frame->GetPaneCount() == 1) {
-        m_views.push_back(std::make_unique<CQtViewHost>(*m_frame->GetPane(0), m_client));
-        layout->addWidget(m_views.back()->Widget());
-        m_views.back()->Widget()->show();
-        m_frame->GetPane(0)->AttachHost(m_views.back().get());
+        QWidget* w = column(0, m_client);
+        layout->addWidget(w);
+        w->show();
     }
     layout->activate();
+    // Nested splits take their heights once the columns have theirs.
+    for (QSplitter* rows : m_row_splitters) {
+        const int top = m_frame->GetLowerSplitTop(rows->property("qx_column").toInt());
+        const int h = std::max(0, rows->height() - rows->handleWidth());
+        rows->setSizes({std::min(top, h), std::max(0, h - top)});
+    }
 }
 
 CSize CQtFrameHost::ClientSize() const
@@ -142,6 +171,14 @@ void CQtFrameHost::FocusView(CView& view)
     for (auto& v : m_views)
         if (v->View() == &view && v->Widget() && !v->Widget()->hasFocus())
             v->Widget()->setFocus(Qt::OtherFocusReason);
+    for (auto& v : m_lower)
+        if (v && v->View() == &view && v->Widget() && !v->Widget()->hasFocus())
+            v->Widget()->setFocus(Qt::OtherFocusReason);
+}
+
+CQtViewHost* CQtFrameHost::LowerViewHost(int column) const
+{
+    return column >= 0 && column < 2 ? m_lower[column].get() : nullptr;
 }
 
 CQtViewHost* CQtFrameHost::ViewHost(int column) const
@@ -156,6 +193,9 @@ void CQtFrameHost::Destroy()
     m_frame = nullptr;
     for (auto& v : m_views)
         v->Detach();
+    for (auto& v : m_lower)
+        if (v)
+            v->Detach();
     m_main.FrameHostGone(this);
     if (m_sub) {
         m_sub->removeEventFilter(this);

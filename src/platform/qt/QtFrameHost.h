@@ -43,6 +43,7 @@ public:
     CFrameWnd* Frame() const { return m_frame; }
     QMdiSubWindow* SubWindow() const { return m_sub; }
     CQtViewHost* ViewHost(int column) const;
+    CQtViewHost* LowerViewHost(int column) const;  // the lower view of a nested split
     QSplitter* Splitter() const { return m_splitter; }
 
 protected:
@@ -55,6 +56,8 @@ private:
     QPointer<QWidget> m_client;
     QSplitter* m_splitter = nullptr;
     std::vector<std::unique_ptr<CQtViewHost>> m_views;
+    std::unique_ptr<CQtViewHost> m_lower[2];
+    std::vector<QPointer<QSplitter>> m_row_splitters;
     bool m_hidden = false;
 };
 

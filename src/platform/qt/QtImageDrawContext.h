@@ -37,19 +37,24 @@ public:
         : ImagePainter(buffer), CQtDrawContext(painter, Caps(buffer.Width(), buffer.Height(), dpi))
     {
     }
-    // `image` must outlive the context.
+    // `image` must outlive the context; an image with a device pixel ratio
+    // is drawn on in its device-independent pixels.
     CQtImageDrawContext(QImage& image, double dpi)
-        : ImagePainter(image), CQtDrawContext(painter, Caps(image.width(), image.height(), dpi))
+        : ImagePainter(image),
+          CQtDrawContext(painter, Caps(static_cast<int>(image.deviceIndependentSize().width()),
+                                       static_cast<int>(image.deviceIndependentSize().height()), dpi,
+                                       image.devicePixelRatio()))
     {
     }
     bool IsValid() const { return painter.isActive(); }
 
 private:
-    static DeviceCaps Caps(int width, int height, double dpi)
+    static DeviceCaps Caps(int width, int height, double dpi, double pixel_ratio = 1.0)
     {
         DeviceCaps caps;
         caps.dpi_x = caps.dpi_y = dpi;
         caps.size = CSize(width, height);
+        caps.pixel_ratio = pixel_ratio;
         return caps;
     }
 };

@@ -6,6 +6,7 @@
 #include "platform/WorkerThread.h"
 #include "platform/qt/QtConvert.h"
 #include "platform/qt/QtFrameHost.h"
+#include "platform/qt/QtIcons.h"
 #include "platform/qt/QtKeys.h"
 
 #include <QAction>
@@ -176,6 +177,23 @@ void CQtMainWindowHost::UpdateMenu(QMenu* menu)
 {
     if (!m_window)
         return;
+    // The Window menu ends with the list of document windows.
+    QString title = menu->title();
+    title.remove(QLatin1Char('&'));
+    if (title == QStringLiteral("Window")) {
+        for (QAction* action : menu->actions())
+            if (action->property("qx_window_list").toBool())
+                delete action;
+        const std::vector<MenuItem> list = m_window->WindowListItems();
+        if (!list.empty()) {
+            menu->addSeparator()->setProperty("qx_window_list", true);
+            for (const MenuItem& item : list) {
+                QAction* action = CommandAction(item.id, item.caption, menu);
+                action->setProperty("qx_window_list", true);
+                menu->addAction(action);
+            }
+        }
+    }
     for (QAction* action : menu->actions()) {
         const QVariant id = action->property("qx_command");
         if (!id.isValid())
@@ -211,6 +229,11 @@ bool CQtMainWindowHost::Create()
     m_main = new CQtMainWidget(*this);
     CurrentMain() = m_main.data();
     m_main->SetTitle(ToQString(m_window->GetTitle()));
+    const QIcon program = LoadProgramIcon(m_window->GetIcon());
+    if (!program.isNull()) {
+        m_main->setWindowIcon(program);
+        QApplication::setWindowIcon(program);  // dialogs and sheets too
+    }
     m_area = new QMdiArea(m_main);
     m_area->setViewMode(QMdiArea::SubWindowView);
     m_main->setCentralWidget(m_area);
@@ -236,7 +259,13 @@ bool CQtMainWindowHost::Create()
                 continue;
             }
             QAction* action = CommandAction(id, CommandTip(id), bar);
-            if (icon < spec.icons.size() && !spec.icons[icon].IsEmpty()) {
+            std::string icon_name = m_window->GetCommandIcon(id);
+            if (icon_name.empty())
+                icon_name = CommandIconName(id);
+            const QIcon named = LoadProgramIcon(icon_name);
+            if (!named.isNull()) {
+                action->setIcon(named);
+            } else if (icon < spec.icons.size() && !spec.icons[icon].IsEmpty()) {
                 const CImageBuffer& img = spec.icons[icon];
                 action->setIcon(QIcon(QPixmap::fromImage(QImage(reinterpret_cast<const uchar*>(img.Data()), img.Width(),
                                                                 img.Height(), img.Width() * 4, QImage::Format_RGB32)
@@ -263,7 +292,7 @@ bool CQtMainWindowHost::Create()
             label->setAlignment(Qt::AlignCenter);
             label->setMinimumWidth(MeasurePaneText(pane.text));
             if (pane.kind != PaneKind::Text)
-                label->setEnabled(false);  // lock states are not known here
+                label->setEnabled(m_window->GetKeyLockState(pane.kind).value_or(false));
             status->addPermanentWidget(label);
         }
         m_panes[pane.id] = label;
@@ -337,6 +366,9 @@ void CQtMainWindowHost::PaneChanged(int id)
     if (!label || !m_window)
         return;
     label->setText(ToQString(m_window->GetPaneText(id)));
+    for (const StatusPaneSpec& pane : m_window->GetStatusPanes())
+        if (pane.id == id && pane.kind != PaneKind::Text && pane.kind != PaneKind::Message)
+            label->setEnabled(m_window->GetKeyLockState(pane.kind).value_or(false));
     if (label != m_message) {
         const int width = m_window->GetPaneWidth(id);
         if (width > 0)
@@ -354,6 +386,11 @@ void CQtMainWindowHost::TitleChanged()
 {
     if (m_main && m_window)
         m_main->SetTitle(ToQString(m_window->GetTitle()));
+    const QIcon program = LoadProgramIcon(m_window->GetIcon());
+    if (!program.isNull()) {
+        m_main->setWindowIcon(program);
+        QApplication::setWindowIcon(program);  // dialogs and sheets too
+    }
 }
 
 void CQtMainWindowHost::PostClose()
@@ -377,10 +414,76 @@ void CQtMainWindowHost::Destroy()
     deleteLater();
 }
 
+void CQtMainWindowHost::ArrangeFrames(FrameArrangement how)
+{
+    if (!m_area)
+        return;
+    switch (how) {
+    case FrameArrangement::Cascade:
+        m_area->cascadeSubWindows();
+        return;
+    case FrameArrangement::TileHorizontal:
+    case FrameArrangement::TileVertical: {
+        std::vector<QMdiSubWindow*> shown;
+        for (QMdiSubWindow* sub : m_area->subWindowList())
+            if (sub->isVisible() && !sub->isMinimized())
+                shown.push_back(sub);
+        if (shown.empty())
+            return;
+        const QRect area = m_area->viewport()->rect();
+        const int n = static_cast<int>(shown.size());
+        for (int i = 0; i < n; ++i) {
+            QMdiSubWindow* sub = shown[static_cast<std::size_t>(i)];
+            if (sub->isMaximized())
+                sub->showNormal();
+            if (how == FrameArrangement::TileHorizontal) {
+                const int top = area.height() * i / n;
+                sub->setGeometry(0, top, area.width(), area.height() * (i + 1) / n - top);
+            } else {
+                const int left = area.width() * i / n;
+                sub->setGeometry(left, 0, area.width() * (i + 1) / n - left, area.height());
+            }
+        }
+        return;
+    }
+    case FrameArrangement::ArrangeIcons: {
+        int x = 0;
+        const int bottom = m_area->viewport()->height();
+        for (QMdiSubWindow* sub : m_area->subWindowList())
+            if (sub->isMinimized()) {
+                sub->move(x, bottom - sub->height());
+                x += sub->width();
+            }
+        return;
+    }
+    }
+}
+
+// Caps Lock and Num Lock as the window system reports them with each key
+// (X11: the Lock and Mod2 bits of the key's state, which is the state before
+// the key; a lock key's own press toggles it).
+void CQtMainWindowHost::ReadKeyLocks(const QKeyEvent& key)
+{
+    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+        return;
+    const quint32 state = key.nativeModifiers();
+    const bool press = key.type() == QEvent::KeyPress;
+    bool caps = (state & 0x02u) != 0;
+    bool num = (state & 0x10u) != 0;
+    if (press && key.key() == Qt::Key_CapsLock)
+        caps = !caps;
+    if (press && key.key() == Qt::Key_NumLock)
+        num = !num;
+    m_window->SetKeyLockState(PaneKind::CapsLock, caps);
+    m_window->SetKeyLockState(PaneKind::NumLock, num);
+}
+
 bool CQtMainWindowHost::eventFilter(QObject* watched, QEvent* event)
 {
     if (!m_window || !m_main || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
         return false;
+    if (!static_cast<QKeyEvent*>(event)->isAutoRepeat())
+        ReadKeyLocks(*static_cast<QKeyEvent*>(event));
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->window() != m_main.data() || QApplication::activeModalWidget())
         return false;

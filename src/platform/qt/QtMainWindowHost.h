@@ -16,6 +16,7 @@
 
 class QAction;
 class QLabel;
+class QKeyEvent;
 class QMdiArea;
 class QMenu;
 class QTimer;
@@ -45,6 +46,7 @@ public:
     void PaneChanged(int id) override;
     int MeasurePaneText(const std::string& text) override;
     void TitleChanged() override;
+    void ArrangeFrames(FrameArrangement how) override;
     void PostClose() override;
     void Destroy() override;
 
@@ -63,6 +65,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void ReadKeyLocks(const QKeyEvent& key);
     void BuildMenu();
     void AddMenuItems(QMenu* menu, const std::vector<MenuItem>& items);
     void UpdateMenu(QMenu* menu);

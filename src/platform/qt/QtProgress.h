@@ -1,9 +1,12 @@
-// A progress bar placed in a view's window (or free-standing): the Qt form
-// of IProgress. The bar goes when the object is destroyed.
+// A progress bar placed in a view's window, or a free-standing progress
+// dialog with a text and a Cancel button: the Qt form of IProgress. The
+// window goes when the object is destroyed.
 #pragma once
 
 #include "platform/DesktopServices.h"
+#include "platform/qt/QtConvert.h"
 
+#include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
 
@@ -11,11 +14,17 @@ namespace qx::qt {
 
 class CQtProgress : public IProgress {
 public:
-    explicit CQtProgress(QProgressBar* bar) : m_bar(bar) {}
+    // `window` is the bar itself or the dialog holding it and `label`.
+    CQtProgress(QProgressBar* bar, QWidget* window = nullptr, QLabel* label = nullptr)
+        : m_bar(bar), m_window(window ? window : bar), m_label(label)
+    {
+    }
     ~CQtProgress() override
     {
-        if (m_bar)
-            m_bar->deleteLater();
+        if (m_window) {
+            m_window->hide();
+            m_window->deleteLater();
+        }
     }
     void SetRange(int lower, int upper) override
     {
@@ -37,10 +46,23 @@ public:
             v = m_bar->minimum() + (v - m_bar->maximum());
         m_bar->setValue(v);
     }
+    void SetText(const std::string& text) override
+    {
+        if (m_label)
+            m_label->setText(ToQString(text));
+    }
+    bool IsCancelled() const override { return m_cancelled; }
+    void Cancel() { m_cancelled = true; }
+    // Connections to the dialog made with this context end with the object.
+    QObject* Context() { return &m_context; }
 
 private:
+    QObject m_context;
     QPointer<QProgressBar> m_bar;
+    QPointer<QWidget> m_window;
+    QPointer<QLabel> m_label;
     int m_step = 10;
+    bool m_cancelled = false;
 };
 
 }  // namespace qx::qt

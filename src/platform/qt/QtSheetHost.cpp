@@ -2,6 +2,7 @@
 
 #include "platform/PropertyPage.h"
 #include "platform/PropertySheet.h"
+#include "platform/qt/QtControlSet.h"
 #include "platform/qt/QtConvert.h"
 #include "platform/qt/QtDesktop.h"
 #include "platform/qt/QtModelWindow.h"
@@ -41,8 +42,16 @@ void CQtSheetHost::Build()
     m_window->setWindowTitle(ToQString(m_sheet->GetTitle()));
     auto* layout = new QVBoxLayout(m_window);
     m_tabs = new QTabWidget(m_window);
+    // Every page is as large as the largest, measured before any is shown,
+    // so that the window keeps its size when the user turns the pages.
+    QSize largest;
     for (int i = 0; i < m_sheet->GetPageCount(); ++i)
-        m_tabs->addTab(new QWidget, ToQString(m_sheet->GetPage(i)->GetCaption()));
+        largest = largest.expandedTo(CQtControlSet::Measure(*m_sheet->GetPage(i), m_window->font()));
+    for (int i = 0; i < m_sheet->GetPageCount(); ++i) {
+        auto* page = new QWidget;
+        page->setMinimumSize(largest);
+        m_tabs->addTab(page, ToQString(m_sheet->GetPage(i)->GetCaption()));
+    }
     layout->addWidget(m_tabs);
     QObject::connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
         if (m_switching || !m_sheet)
@@ -139,7 +148,11 @@ IDialogHost* CQtSheetHost::CreatePageHost(CPropertyPage& page, int index)
     if (!m_tabs || index < 0 || index >= m_tabs->count())
         return nullptr;
     auto* host = new CQtPageHost(page, m_tabs->widget(index));
-    m_window->adjustSize();
+    // Pages were measured in advance: the window grows only where a page
+    // asks for more than its declaration showed.
+    const QSize hint = m_window->sizeHint();
+    if (hint.width() > m_window->width() || hint.height() > m_window->height())
+        m_window->resize(m_window->size().expandedTo(hint));
     return host;
 }
 

@@ -7,10 +7,16 @@
 #include "platform/qt/QtDesktop.h"
 #include "platform/qt/QtDrawContext.h"
 #include "platform/qt/QtImageDrawContext.h"
+#include "platform/qt/QtGridWidget.h"
 #include "platform/qt/QtListWidget.h"
+#include "platform/qt/QtPopupMenu.h"
 #include "platform/qt/QtViewWidget.h"
 
+#include "platform/MainWindow.h"
+
+#include <QCursor>
 #include <QEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -18,7 +24,11 @@ namespace qx::qt {
 
 CQtViewHost::CQtViewHost(CView& view, QWidget* parent) : m_view(&view)
 {
-    if (CListCtrl* list = view.ListControl()) {
+    if (CGridCtrl* grid = view.GridControl()) {
+        m_grid = new CQtGridWidget(*grid, parent);
+        m_grid->installEventFilter(this);
+        m_widget = m_grid;
+    } else if (CListCtrl* list = view.ListControl()) {
         m_list = new CQtListWidget(*list, parent);
         m_list->on_key = [this](int key, Modifiers modifiers, bool down) { Key(key, modifiers, down); };
         m_list->installEventFilter(this);
@@ -47,6 +57,8 @@ void CQtViewHost::Detach()
         m_painted->Detach();
     if (m_list)
         m_list->Detach();
+    if (m_grid)
+        m_grid->Detach();
     if (m_edits)
         m_edits->Clear();
 }
@@ -64,6 +76,7 @@ DeviceCaps CQtViewHost::Caps() const
     if (m_widget) {
         caps.dpi_x = m_widget->logicalDpiX();
         caps.dpi_y = m_widget->logicalDpiY();
+        caps.pixel_ratio = std::max(1.0, m_widget->devicePixelRatioF());
     }
     caps.size = ClientSize();
     return caps;
@@ -72,11 +85,14 @@ DeviceCaps CQtViewHost::Caps() const
 void CQtViewHost::Invalidate(const CRect* device_rect)
 {
     if (m_painted) {
-        m_painted->MarkDirty();
-        if (device_rect)
-            m_painted->viewport()->update(ToQRect(*device_rect));
-        else
+        if (device_rect) {
+            const QRect r = ToQRect(*device_rect).normalized();
+            m_painted->MarkDirty(r);
+            m_painted->viewport()->update(r);
+        } else {
+            m_painted->MarkDirty();
             m_painted->viewport()->update();
+        }
     } else if (m_widget) {
         m_widget->update();
     }
@@ -95,20 +111,95 @@ std::unique_ptr<CDrawContext> CQtViewHost::CreateClientDC()
     if (!m_painted)
         return nullptr;
     m_painted->Render();
-    // A context on the back buffer; the window shows the result when the context goes.
+    // A context on the back buffer; the window shows the result when the
+    // context goes. XOR outlines go to the overlay instead: drawn again,
+    // they go away and the picture shows exactly as it was.
     class CClientDC : public CQtImageDrawContext {
     public:
-        CClientDC(QImage& image, double dpi, QWidget* viewport) : CQtImageDrawContext(image, dpi), m_viewport(viewport) {}
+        CClientDC(QImage& image, double dpi, QWidget* viewport, CQtViewHost& host)
+            : CQtImageDrawContext(image, dpi), m_viewport(viewport), m_host(host)
+        {
+        }
         ~CClientDC() override
         {
             if (m_viewport)
                 m_viewport->update();
         }
+        using CDrawContext::Polygon;
+        using CDrawContext::Polyline;
+        void Polyline(const CPoint* points, int count) override
+        {
+            if (!Toggle(OverlayKind::Polyline, points, count))
+                CQtImageDrawContext::Polyline(points, count);
+        }
+        void Polygon(const CPoint* points, int count) override
+        {
+            if (!Toggle(OverlayKind::Polygon, points, count))
+                CQtImageDrawContext::Polygon(points, count);
+        }
+        void Rectangle(const CRect& r) override
+        {
+            const CPoint c[2] = {r.TopLeft(), r.BottomRight()};
+            if (!Toggle(OverlayKind::Rectangle, c, 2))
+                CQtImageDrawContext::Rectangle(r);
+        }
+        void Ellipse(const CRect& r) override
+        {
+            const CPoint c[2] = {r.TopLeft(), r.BottomRight()};
+            if (!Toggle(OverlayKind::Ellipse, c, 2))
+                CQtImageDrawContext::Ellipse(r);
+        }
+
+    protected:
+        void DoLine(CPoint from, CPoint to) override
+        {
+            const CPoint c[2] = {from, to};
+            if (!Toggle(OverlayKind::Polyline, c, 2))
+                CQtImageDrawContext::DoLine(from, to);
+        }
 
     private:
+        bool Toggle(OverlayKind kind, const CPoint* points, int count)
+        {
+            if (GetROP2() == RasterOp::CopyPen)
+                return false;
+            if (points && count >= 2) {
+                OverlayFigure f = MakeOverlayFigure(*this, kind, points, count);
+                const CRect r = f.Bounds();
+                m_host.Overlay().Toggle(std::move(f));
+                m_host.OverlayChanged(r);
+            }
+            return true;
+        }
         QPointer<QWidget> m_viewport;
+        CQtViewHost& m_host;
     };
-    return std::make_unique<CClientDC>(m_painted->Buffer(), Caps().dpi_y, m_painted->viewport());
+    return std::make_unique<CClientDC>(m_painted->Buffer(), Caps().dpi_y, m_painted->viewport(), *this);
+}
+
+void CQtViewHost::OverlayChanged(const CRect& device_rect)
+{
+    if (m_painted && !device_rect.IsRectEmpty())
+        m_painted->viewport()->update(ToQRect(device_rect).normalized());
+}
+
+void CQtViewHost::SetCursor(CursorShape shape)
+{
+    QWidget* target = m_painted ? m_painted->viewport() : m_widget.data();
+    if (target)
+        target->setCursor(ToQCursorShape(shape));
+}
+
+int CQtViewHost::TrackPopupMenu(const std::vector<MenuItem>& items, CPoint client)
+{
+    QWidget* target = m_painted ? m_painted->viewport() : m_widget.data();
+    if (!target || items.empty())
+        return 0;
+    CMainWindow* main = m_view && m_view->GetParentFrame() ? m_view->GetParentFrame()->GetMainWindow() : nullptr;
+    QMenu menu(target);
+    FillMenu(menu, items, [main](int id) { return main ? main->UpdateCommand(id) : CCmdUI(id); });
+    QAction* chosen = menu.exec(target->mapToGlobal(QPoint(client.x, client.y)));
+    return chosen ? chosen->data().toInt() : 0;
 }
 
 void CQtViewHost::SetCapture(bool capture)
@@ -210,7 +301,7 @@ void CQtViewHost::ChildEditDestroyed(CChildEdit& edit)
 
 bool CQtViewHost::eventFilter(QObject* watched, QEvent* event)
 {
-    if (m_list && watched == m_list && m_view) {
+    if (((m_list && watched == m_list) || (m_grid && watched == m_grid)) && m_view) {
         if (event->type() == QEvent::FocusIn)
             Focused(true);
         else if (event->type() == QEvent::FocusOut)

@@ -1,6 +1,6 @@
 // The Qt host of a view (CView): the painted surface of an ordinary view or
 // the list widget of a list view, with capture, focus, scroll bars and the
-// view's child edits.
+// view's child edits, its overlay, cursor, context menus and tool tips.
 #pragma once
 
 #include "platform/Keys.h"
@@ -19,6 +19,7 @@ class CView;
 namespace qx::qt {
 
 class CQtChildEdits;
+class CQtGridWidget;
 class CQtListWidget;
 class CQtViewWidget;
 
@@ -41,6 +42,10 @@ public:
     void ScrollTo(CPoint device) override;
     void ChildEditChanged(CChildEdit& edit) override;
     void ChildEditDestroyed(CChildEdit& edit) override;
+    COverlay& Overlay() override { return m_overlay; }
+    void OverlayChanged(const CRect& device_rect) override;
+    void SetCursor(CursorShape shape) override;
+    int TrackPopupMenu(const std::vector<MenuItem>& items, CPoint client) override;
 
     QWidget* Widget() const { return m_widget; }
     CView* View() const { return m_view; }
@@ -62,9 +67,11 @@ private:
     QPointer<QWidget> m_widget;
     QPointer<CQtViewWidget> m_painted;  // the widgets may go first (with their frame window)
     QPointer<CQtListWidget> m_list;
+    QPointer<CQtGridWidget> m_grid;
     bool m_capture = false;
     CSize m_total, m_page, m_line;
     std::unique_ptr<CQtChildEdits> m_edits;
+    COverlay m_overlay;
 };
 
 }  // namespace qx::qt

@@ -7,13 +7,19 @@
 #include "platform/qt/QtKeys.h"
 #include "platform/qt/QtViewHost.h"
 
+#include "platform/Overlay.h"
+
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 
 namespace qx::qt {
 namespace {
@@ -40,28 +46,126 @@ CQtViewWidget::CQtViewWidget(CQtViewHost& host, QWidget* parent) : QAbstractScro
     setMinimumWidth(0);
 }
 
+double CQtViewWidget::PixelRatio() const
+{
+    return std::max(1.0, viewport()->devicePixelRatioF());
+}
+
 void CQtViewWidget::Render()
 {
+    const double ratio = PixelRatio();
     const QSize size = viewport()->size().expandedTo(QSize(1, 1));
-    if (m_buffer.size() != size) {
-        m_buffer = QImage(size, QImage::Format_RGB32);
-        m_dirty = true;
+    const QSize physical(static_cast<int>(std::ceil(size.width() * ratio)), static_cast<int>(std::ceil(size.height() * ratio)));
+    if (m_buffer.size() != physical || m_buffer.devicePixelRatio() != ratio) {
+        m_buffer = QImage(physical, QImage::Format_RGB32);
+        m_buffer.setDevicePixelRatio(ratio);
+        m_dirty_all = true;
     }
-    if (!m_dirty)
+    if (!m_dirty_all && m_dirty.isEmpty())
         return;
-    m_dirty = false;
-    m_buffer.fill(ToQColor(GetSysColour(SysColour::Window)));
+    const QRect area = m_dirty_all ? QRect(QPoint(0, 0), size) : m_dirty.boundingRect().intersected(QRect(QPoint(0, 0), size));
+    m_dirty_all = false;
+    m_dirty = QRegion();
+    if (area.isEmpty())
+        return;
+    CQtImageDrawContext dc(m_buffer, m_host ? m_host->Caps().dpi_y : 96.0);
+    dc.Painter().fillRect(area, ToQColor(GetSysColour(SysColour::Window)));
     if (!m_host || !m_host->View())
         return;
-    CQtImageDrawContext dc(m_buffer, m_host->Caps().dpi_y);
+    if (area != QRect(QPoint(0, 0), size)) {
+        // The view sees the rectangle as its clip and cannot draw outside it.
+        dc.SetBaseClip(area);
+        dc.SelectClipRect(CRect(area.left(), area.top(), area.right() + 1, area.bottom() + 1));
+    }
     m_host->View()->Paint(dc);
 }
 
-void CQtViewWidget::paintEvent(QPaintEvent*)
+void CQtViewWidget::paintEvent(QPaintEvent* event)
 {
     Render();
     QPainter painter(viewport());
-    painter.drawImage(0, 0, m_buffer);
+    const QRect r = event->rect();
+    const double ratio = m_buffer.devicePixelRatio();
+    painter.drawImage(r, m_buffer,
+                      QRectF(r.left() * ratio, r.top() * ratio, r.width() * ratio, r.height() * ratio));
+    if (m_host && !m_host->Overlay().IsEmpty())
+        PaintOverlay(painter, m_host->Overlay());
+}
+
+void CQtViewWidget::PaintOverlay(QPainter& painter, const COverlay& overlay)
+{
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    for (const OverlayFigure& f : overlay.Figures()) {
+        QColor colour = ToQColor(f.pen.colour);
+        QColor fill = ToQColor(f.brush.colour);
+        // XOR figures invert what lies below in their colour: the difference
+        // with white inverts, as XOR with white does.
+        if (f.rop != RasterOp::CopyPen) {
+            painter.setCompositionMode(QPainter::CompositionMode_Difference);
+            if (f.rop == RasterOp::NotXorPen) {
+                colour = QColor(255 - colour.red(), 255 - colour.green(), 255 - colour.blue());
+                fill = QColor(255 - fill.red(), 255 - fill.green(), 255 - fill.blue());
+            }
+        } else {
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        }
+        QPen pen(Qt::NoPen);
+        double o = 0.0;
+        if (f.pen.style != PenStyle::Null) {
+            pen = QPen(colour, f.pen.width <= 1 ? 1 : f.pen.width);
+            pen.setCapStyle(Qt::FlatCap);
+            if (f.pen.style == PenStyle::Dot)
+                pen.setDashPattern({1, 2});
+            else if (f.pen.style == PenStyle::Dash)
+                pen.setDashPattern({6, 2});
+            else if (f.pen.style == PenStyle::DashDot || f.pen.style == PenStyle::DashDotDot)
+                pen.setDashPattern({6, 2, 1, 2});
+            o = f.pen.width <= 1 || f.pen.width % 2 == 1 ? 0.5 : 0.0;
+        }
+        painter.setPen(pen);
+        painter.setBrush(f.brush.style == BrushStyle::Null || f.kind == OverlayKind::Polyline ? QBrush(Qt::NoBrush)
+                                                                                              : QBrush(fill));
+        QPolygonF points;
+        for (const CPoint& p : f.points)
+            points << QPointF(p.x + o, p.y + o);
+        switch (f.kind) {
+        case OverlayKind::Polyline:
+            painter.drawPolyline(points);
+            break;
+        case OverlayKind::Polygon:
+            painter.drawPolygon(points);
+            break;
+        case OverlayKind::Rectangle:
+        case OverlayKind::Ellipse: {
+            QRectF r = QRectF(points[0], points[1]).normalized();
+            r.adjust(0, 0, -1, -1);
+            if (f.kind == OverlayKind::Rectangle)
+                painter.drawRect(r);
+            else
+                painter.drawEllipse(r);
+            break;
+        }
+        }
+    }
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+bool CQtViewWidget::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const std::string tip = m_host && m_host->View()
+                                    ? m_host->View()->OnToolTip(CPoint(help->pos().x(), help->pos().y()))
+                                    : std::string();
+        if (tip.empty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), ToQString(tip), viewport());
+        }
+        return true;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
 }
 
 void CQtViewWidget::UpdateScrollBars()
@@ -83,7 +187,7 @@ void CQtViewWidget::UpdateScrollBars()
 void CQtViewWidget::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    m_dirty = true;
+    m_dirty_all = true;
     UpdateScrollBars();
     if (m_host)
         m_host->Resized();
@@ -91,7 +195,7 @@ void CQtViewWidget::resizeEvent(QResizeEvent* event)
 
 void CQtViewWidget::scrollContentsBy(int, int)
 {
-    m_dirty = true;
+    m_dirty_all = true;
     viewport()->update();
 }
 

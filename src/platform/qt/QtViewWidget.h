@@ -1,11 +1,18 @@
 // The painted surface of a view: a scroll area that shows a back buffer into
-// which the view draws. Client contexts draw into the same buffer, so what
-// they draw shows at once and XOR drawing is exact; it stays until the next
-// repaint from the view.
+// which the view draws, at the screen's device pixel ratio, with the view's
+// overlay (rubber bands, drag outlines, XOR figures) painted on top. An
+// invalidated rectangle is repainted alone, with that rectangle as the
+// view's clip. Client contexts draw into the back buffer; their XOR figures
+// go to the overlay.
 #pragma once
 
 #include <QAbstractScrollArea>
 #include <QImage>
+#include <QRegion>
+
+namespace qx {
+class COverlay;
+}
 
 namespace qx::qt {
 
@@ -15,11 +22,16 @@ class CQtViewWidget : public QAbstractScrollArea {
 public:
     CQtViewWidget(CQtViewHost& host, QWidget* parent);
     void Detach() { m_host = nullptr; }
-    // Repaints the back buffer from the view now when it is out of date.
+    // Repaints the out-of-date part of the back buffer from the view now.
     void Render();
-    void MarkDirty() { m_dirty = true; }
+    // Marks the whole picture, or a rectangle of it (view pixels), out of date.
+    void MarkDirty() { m_dirty_all = true; }
+    void MarkDirty(const QRect& rect) { m_dirty += rect; }
     QImage& Buffer() { return m_buffer; }
+    double PixelRatio() const;
     void UpdateScrollBars();
+    // Paints the overlay's figures on `painter` (view pixels).
+    static void PaintOverlay(QPainter& painter, const COverlay& overlay);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -34,11 +46,13 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     CQtViewHost* m_host;
     QImage m_buffer;
-    bool m_dirty = true;
+    bool m_dirty_all = true;
+    QRegion m_dirty;
 };
 
 }  // namespace qx::qt

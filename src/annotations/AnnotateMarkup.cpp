@@ -1,0 +1,163 @@
+// CAnnotate: the scaled fonts and the markup-text drawer that annotations,
+// block and tile drawing share.
+#include "annotations/Annotate.h"
+
+#include "app/QuorXPSApp.h"
+#include "platform/DrawContext.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+double FontFactor = 1.0;
+
+int VerticalEscapement(const qx::CDrawContext* dc)
+{
+    const CQuorXPSApp* app = GetQuorXPSApp();
+    if (app && ((app->m_hp_text_compensation && dc->IsPrinting()) ||
+                (app->m_emf_copy_in_progress && app->m_emf_text_compensation)))
+        return 900;
+    return -900;
+}
+
+int Scaled(int v, double f) { return static_cast<int>(std::clamp(v * f, -1e6, 1e6)); }
+
+}  // namespace
+
+double CAnnotate::GetFontFactor() { return FontFactor; }
+
+void CAnnotate::SetFontFactor(double factor)
+{
+    if (std::isfinite(factor) && factor > 0.0)
+        FontFactor = factor;
+}
+
+void CAnnotate::CreateScaledFont(qx::LogFont& font) { font.height = Scaled(font.height, FontFactor); }
+
+int CAnnotate::DrawMarkupText(qx::CDrawContext* dc, int x, int y, qx::LogFont font, const std::string& text,
+                              int& width, int measure_only, int vertical)
+{
+    if (!dc)
+        return 0;
+    dc->SetBkMode(qx::BkMode::Transparent);
+    if (vertical)
+        font.escapement = font.orientation = VerticalEscapement(dc);
+    qx::LogFont base = font;
+    CreateScaledFont(base);
+    qx::LogFont small = font;
+    small.height = static_cast<int>(small.height * 0.75);
+    small.width = static_cast<int>(small.width * 0.75);
+    CreateScaledFont(small);
+    qx::LogFont underlined = font;
+    underlined.underline = true;
+    CreateScaledFont(underlined);
+    qx::LogFont bold = font;
+    bold.weight = 700;
+    bold.underline = false;
+    CreateScaledFont(bold);
+    qx::LogFont bold_underlined = font;
+    bold_underlined.weight = 700;
+    bold_underlined.underline = true;
+    CreateScaledFont(bold_underlined);
+
+    const qx::LogFont previous = dc->SelectFont(base);
+    const int h = dc->GetTextExtent("0123456789").cy;
+    const int sub = vertical ? h / 3 : -(h / 3);
+    const int super = vertical ? -(h / 6) : h / 6;
+
+    bool run = false;
+    int depth = 0;
+    int shift = 0;
+    int advance = vertical ? y : x;
+    width = 0;
+    for (const char c : text) {
+        if ((c >= 'A' && c <= 'Z') || c == '(' || c == '{' || c == '[' || ((c == '-' || c == '=') && depth == 0)) {
+            if (run) {
+                shift = 0;
+                dc->SelectFont(base);
+            }
+            run = false;
+        }
+        switch (c) {
+        case '*':
+            run = true;
+            shift = sub;
+            dc->SelectFont(small);
+            continue;
+        case '~':
+            run = false;
+            shift = 0;
+            dc->SelectFont(bold);
+            continue;
+        case '_':
+            run = false;
+            shift = 0;
+            dc->SelectFont(underlined);
+            continue;
+        case '\\':
+            run = false;
+            shift = 0;
+            dc->SelectFont(bold_underlined);
+            continue;
+        case '<':
+            run = false;
+            ++depth;
+            shift = super;
+            dc->SelectFont(small);
+            continue;
+        case '>':
+            run = false;
+            --depth;
+            shift = 0;
+            dc->SelectFont(base);
+            continue;
+        default:
+            break;
+        }
+        if (c == ')' || c == '}' || c == '\t' || c == ' ' || c == ']') {
+            run = false;
+            shift = 0;
+            dc->SelectFont(base);
+        }
+        const std::string_view one(&c, 1);
+        if (!measure_only) {
+            if (vertical)
+                dc->TextOut(x + shift, advance, one);
+            else
+                dc->TextOut(advance, y + shift, one);
+        }
+        const int w = dc->GetTextExtent(one).cx;
+        advance += w;
+        width += w;
+        dc->SelectFont((depth > 0 || run) ? small : base);
+    }
+    dc->SelectFont(previous);
+    return 1;
+}
+
+int CAnnotate::DrawMarkupTextCentred(qx::CDrawContext* dc, const std::string& text, const qx::CRect& rect,
+                                     const qx::LogFont& font)
+{
+    int width = 0;
+    DrawMarkupText(dc, 0, 0, font, text, width, 1, 0);
+    DrawMarkupText(dc, (rect.left + rect.right) / 2 - width / 2, rect.bottom, font, text, width, 0, 0);
+    return 1;
+}
+
+void CAnnotate::StripMarkup(std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '$') {
+            i += 2;
+            continue;
+        }
+        if (c == '#' || c == '*' || c == '<' || c == '>' || c == '\\' || c == '_' || c == '|' || c == '~')
+            continue;
+        out += c;
+    }
+    text = std::move(out);
+}

@@ -1,0 +1,361 @@
+// A block's spectrum: the thinned curve, its fill, symbols, bars, drop
+// lines, colour-by-height points and curve label; long spectra decimated to
+// one point per pixel column.
+#include "display/BlockDisplay.h"
+
+#include "app/QuorXPSApp.h"
+#include "display/ClientClamp.h"
+#include "platform/DrawContext.h"
+#include "vamas/VamasBlock.h"
+#include "vamas/VamasFile.h"
+#include "vamas/VamasVocabulary.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+namespace {
+
+using qx::CPoint;
+
+constexpr qx::COLORREF kReferenceColour = qx::RGB(196, 128, 0);
+
+qx::PenStyle TableStyle(int style_index)
+{
+    static const qx::PenStyle kStyles[5] = {qx::PenStyle::Dash, qx::PenStyle::Solid, qx::PenStyle::Dot,
+                                            qx::PenStyle::DashDot, qx::PenStyle::DashDotDot};
+    const int i = style_index % 5;
+    return kStyles[i < 0 ? 0 : i];
+}
+
+// Index of x on the grid start + i step, limited to [lo, hi] in floating point.
+int ClampedIndex(double f, int lo, int hi)
+{
+    if (!(f > lo))
+        return lo;
+    if (!(f < hi))
+        return hi;
+    return static_cast<int>(f);
+}
+
+// Smallest and largest of `count` values, NaN skipped (it compares false);
+// four independent accumulators keep the one pass near memory speed.
+std::pair<double, double> ColumnExtremes(const double* v, int count)
+{
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    // Pairs of lanes, so that the compiler keeps them in vector registers.
+    typedef double Lanes __attribute__((vector_size(16)));
+    Lanes n0 = {kInf, kInf}, n1 = n0, x0 = {-kInf, -kInf}, x1 = x0;
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        Lanes a, b;
+        std::memcpy(&a, v + i, sizeof a);
+        std::memcpy(&b, v + i + 2, sizeof b);
+        n0 = a < n0 ? a : n0;
+        n1 = b < n1 ? b : n1;
+        x0 = a > x0 ? a : x0;
+        x1 = b > x1 ? b : x1;
+    }
+    double mn = std::min(std::min(n0[0], n0[1]), std::min(n1[0], n1[1]));
+    double mx = std::max(std::max(x0[0], x0[1]), std::max(x1[0], x1[1]));
+    for (; i < count; ++i) {
+        mn = v[i] < mn ? v[i] : mn;
+        mx = v[i] > mx ? v[i] : mx;
+    }
+    return {mn, mx};
+}
+
+}  // namespace
+
+namespace {
+
+// The pen of a spectrum curve: dashed styles by style index for line styles
+// 2 and 3 (solid and narrower when symbols are drawn over a wide line).
+qx::Pen CurvePen(int line_style, int line_width, int shape_width, int style_index, bool points, qx::COLORREF colour)
+{
+    if (line_style == 2 || line_style == 3) {
+        if (line_width > 1 && points)
+            return qx::Pen{qx::PenStyle::Solid, line_width - 2, colour};
+        const qx::PenStyle style = TableStyle(style_index);
+        return qx::Pen{style, style == qx::PenStyle::Solid ? line_width : shape_width, colour};
+    }
+    return qx::Pen{qx::PenStyle::Solid, line_width, colour};
+}
+
+}  // namespace
+
+int CBlockDisplay::DrawSpectrum(CVamasFile* file, qx::CDrawContext* dc, int colour_by_height, int subtract_background,
+                                int fill, int lines, int points, int point_step_factor, int reference, int translucent)
+{
+    if (!file || !dc)
+        return 0;
+    CVamasBlock* block = nullptr;
+    if (reference) {
+        const CQuorXPSApp* app = GetQuorXPSApp();
+        block = app ? app->GetReferenceBlock() : nullptr;
+    } else {
+        block = file->GetBlock(m_block_index);
+    }
+    if (!block)
+        return 0;
+    const std::string& identifier = block->GetBlockIdentifier();
+    int bg_count = 0;
+    const double* bg = nullptr;
+    if (!block->GetBackgroundArray(bg_count, bg))
+        bg = nullptr;
+    const qx::COLORREF colour = reference ? kReferenceColour : m_spectrum_colour;
+    int n = 0, an = 0;
+    double* y = nullptr;
+    double* x = nullptr;
+    const int got_y = reference ? CVamasFile::GetActiveOrdinate(block, n, y) : file->GetBlockActiveOrdinate(m_block_index, n, y);
+    if (!got_y || !y || n < 2)
+        return 0;
+    if (bg && bg_count != n)
+        bg = nullptr;
+
+    // Long spectra go to the decimated drawing before any abscissa array is built.
+    const bool sims_regular = block->GetTechnique() == kTechniqueSIMS && n > 8000 &&
+                              file->GetExperiment().GetScanMode() == kScanRegular;
+    if (sims_regular || n > 1000000) {
+        double start = 0.0, step = 0.0;
+        int count = 0;
+        if (!block->GetAbscissa(start, step, count, 0) || count != n)
+            return 0;
+        DrawDecimatedSpectrum(file, dc, 0, fill, count, y, start, step, colour, m_line_style, 0, m_transform);
+        return 1;
+    }
+
+    const int got_x = reference ? file->GetAbscissaValues(block, an, x) : file->GetBlockAbscissaValues(m_block_index, an, x);
+    struct FreeOnExit {
+        CVamasFile* f;
+        ~FreeOnExit() { f->FreeAbscissaBuffer(); }
+    } free_on_exit{file};
+    if (!got_x || !x || an != n)
+        return 0;
+
+    const CBlockTransform& t = m_transform;
+    const double width = t.GetDataXMax() - t.GetDataXMin();
+    const double wx_lo = std::min(t.GetDataXMin(), t.GetDataXMax()) - 0.05 * std::fabs(width);
+    const double wx_hi = std::max(t.GetDataXMin(), t.GetDataXMax()) + 0.05 * std::fabs(width);
+    const double y_lo = std::min(t.GetDataYMin(), t.GetDataYMax()), y_hi = std::max(t.GetDataYMin(), t.GetDataYMax());
+    const double limit = 1000.0 * (y_hi - y_lo);
+    const bool subtract = subtract_background && bg;
+
+    std::vector<CPoint> curve(static_cast<std::size_t>(n) + 3);
+    std::vector<int> bg_client(static_cast<std::size_t>(n) + 3, t.GetClientY1());
+    curve[0] = CPoint(t.GetClientX1(), t.GetClientY1());
+    int count = 0;  // curve points from index 1 on
+    int min_x = t.GetClientX2(), max_x = t.GetClientX1();
+    double tolerance = 0.0;
+    for (int k = 0; k < n; ++k) {
+        if (k > 0 && k < n - 1)
+            tolerance = std::max(std::fabs(x[k] - x[k - 1]), std::fabs(x[k + 1] - x[k]));
+        if (!(x[k] >= wx_lo - tolerance && x[k] <= wx_hi + tolerance))
+            continue;
+        // Values far outside the data rectangle (or not finite) drop the whole curve.
+        if (!(y[k] >= y_lo - limit && y[k] <= y_hi + limit)) {
+            count = 0;
+            break;
+        }
+        const CPoint p(t.XToClient(x[k]), t.YToClient(subtract ? y[k] - bg[k] : y[k]));
+        if (count > 0 && p == curve[static_cast<std::size_t>(count)])
+            continue;
+        ++count;
+        curve[static_cast<std::size_t>(count)] = p;
+        bg_client[static_cast<std::size_t>(count)] = bg ? t.YToClient(subtract ? 0.0 : bg[k]) : t.GetClientY1();
+        if (!subtract) {
+            min_x = std::min(min_x, p.x);
+            max_x = std::max(max_x, p.x);
+        }
+    }
+    if (!subtract) {
+        // Closed under the curve's own ends, whichever way it runs.
+        const bool rightwards = count < 2 || curve[static_cast<std::size_t>(count)].x >= curve[1].x;
+        curve[0] = CPoint(rightwards ? min_x : max_x, t.GetClientY1());
+        curve[static_cast<std::size_t>(count) + 1] = CPoint(rightwards ? max_x : min_x, t.GetClientY1());
+    } else {
+        curve[static_cast<std::size_t>(count) + 1] = CPoint(t.GetClientX2(), t.GetClientY1());
+    }
+    curve[static_cast<std::size_t>(count) + 2] = curve[0];
+
+    if (fill && lines && count >= 2) {
+        const qx::Brush old = dc->SelectBrush(qx::SolidBrush(m_fill_colour));
+        const qx::Pen old_pen = dc->SelectPen(qx::kNullPen);
+        const qx::RasterOp old_rop = translucent ? dc->SetROP2(qx::RasterOp::NotXorPen) : dc->GetROP2();
+        dc->BeginPath();
+        DrawPolyline(dc, curve.data(), count + 3);
+        dc->EndPath();
+        dc->FillPath();
+        dc->SetROP2(old_rop);
+        dc->SelectPen(old_pen);
+        dc->SelectBrush(old);
+    }
+    if (count < 2)
+        return 0;
+
+    const qx::Pen pen = reference ? qx::Pen{qx::PenStyle::Solid, m_line_width, kReferenceColour}
+                                  : CurvePen(m_line_style, m_line_width, m_shape_width, m_style_index, points != 0, colour);
+    const qx::Pen old_pen = dc->SelectPen(pen);
+    const CPoint* pts = curve.data() + 1;
+    if (lines)
+        DrawPolyline(dc, pts, count);
+
+    if (points) {
+        const qx::Brush old_brush = dc->SelectBrush(qx::SolidBrush(colour));
+        if (!fill || lines) {
+            int step = 1;
+            if (lines) {
+                step = n / 40;
+                if (point_step_factor > 0 && point_step_factor <= n / 2)
+                    step = point_step_factor;
+                step = std::max(1, step);
+            }
+            for (int i = 0; i < count; i += step)
+                DrawSymbol(dc, pts[i].x, pts[i].y, m_style_index, 0);
+        }
+        if (fill && !lines && !colour_by_height) {
+            for (int i = 0; i + 1 < count; ++i)
+                DrawSymbol(dc, pts[i].x, pts[i].y, -8, 0);
+            dc->SelectPen(qx::Pen{qx::PenStyle::Solid, m_line_width, colour});
+            if (m_line_style != 0) {
+                const int gap = 2 * m_line_width + 3;
+                int last = pts[0].x - gap;
+                for (int i = 0; i < count; ++i) {
+                    if (std::abs(pts[i].x - last) <= gap && i > 0)
+                        continue;
+                    dc->MoveTo(pts[i]);
+                    dc->LineTo(pts[i].x, t.GetClientY1());
+                    last = pts[i].x;
+                }
+            } else {
+                bool any = false;
+                for (int i = 0; i < count; ++i)
+                    any = any || bg_client[static_cast<std::size_t>(i) + 1] != pts[i].y;
+                for (int i = 0; i < count; ++i) {
+                    const int to = any ? bg_client[static_cast<std::size_t>(i) + 1] : t.GetClientY1();
+                    if (any && to == pts[i].y)
+                        continue;
+                    dc->MoveTo(pts[i]);
+                    dc->LineTo(pts[i].x, to);
+                }
+            }
+        } else if (colour_by_height && t.GetClientY2() > t.GetClientY1()) {
+            const std::vector<qx::COLORREF>& table = HeightColourTable();
+            const int step = lines ? std::max(1, n / 40) : 1;
+            const int h = 1 + 2 * m_line_width;
+            const double span = static_cast<double>(t.GetClientY2()) - t.GetClientY1();
+            dc->SelectPen(qx::kNullPen);
+            for (int i = 0; i + 1 < count; i += step) {
+                const int index = qx::display::TruncClamp(std::clamp(255.0 * (pts[i].y - t.GetClientY1()) / span, 0.0, 255.0));
+                dc->SelectBrush(qx::SolidBrush(table[static_cast<std::size_t>(index)]));
+                const CPoint sq[4] = {{pts[i].x - h, pts[i].y - h}, {pts[i].x + h, pts[i].y - h},
+                                      {pts[i].x + h, pts[i].y + h}, {pts[i].x - h, pts[i].y + h}};
+                dc->BeginPath();
+                dc->Polygon(sq, 4);
+                dc->EndPath();
+                dc->FillPath();
+            }
+        }
+        dc->SelectBrush(old_brush);
+    }
+
+    if (m_label_curve && file->GetExperiment().GetScanMode() == kScanIrregular &&
+        file->GetExperiment().GetExperimentMode() == kModeSDPSV) {
+        const int w = std::max(1, count / 10);
+        const int k = ((m_style_index % 9 + 9) % 9) * w + 2;
+        if (k >= 1 && k < count) {
+            const qx::COLORREF old_colour = dc->SetTextColor(colour);
+            const qx::BkMode old_mode = dc->SetBkMode(qx::BkMode::Transparent);
+            const int height = dc->GetTextExtent(identifier).cy;
+            dc->TextOut(pts[k].x, pts[k].y + height, identifier);
+            dc->SetBkMode(old_mode);
+            dc->SetTextColor(old_colour);
+        }
+    }
+    dc->SelectPen(old_pen);
+    return 1;
+}
+
+void CBlockDisplay::DrawDecimatedSpectrum(CVamasFile*, qx::CDrawContext* dc, int, int fill, int count,
+                                          const double* ordinates, double start, double step, qx::COLORREF colour,
+                                          int line_style, int use_given, CBlockTransform transform)
+{
+    const CBlockTransform& t = use_given ? transform : m_transform;
+    if (!dc || count <= 0 || !ordinates || !(std::fabs(step) > 0.0) || !std::isfinite(start) || !std::isfinite(step))
+        return;
+    const double y_lo = std::min(t.GetDataYMin(), t.GetDataYMax()), y_hi = std::max(t.GetDataYMin(), t.GetDataYMax());
+    const int cx1 = t.GetClientX1(), cx2 = t.GetClientX2();
+    const long long span = std::llabs(static_cast<long long>(cx2) - cx1);
+    const long long w = span + 2;
+    // A client rectangle wider than any device is not decimated into memory.
+    if (w <= 2 || w > 1000000)
+        return;
+
+    // The data range covered by the client columns, one index wider on each side.
+    const double dx1 = t.GetDataXMin(), dx2 = t.GetDataXMax();
+    const double f1 = (std::min(dx1, dx2) - start) / step, f2 = (std::max(dx1, dx2) - start) / step;
+    const int first = ClampedIndex(std::floor(std::min(f1, f2)) - 1.0, 0, count - 1);
+    const int last = ClampedIndex(std::ceil(std::max(f1, f2)) + 1.0, 0, count - 1);
+
+    // One pass over the data: the extreme values of each pixel column. The
+    // column edges cut the regular grid into contiguous index runs.
+    const int columns = static_cast<int>(span) + 1;
+    const int left = std::min(cx1, cx2);
+    const double per_unit = static_cast<double>(cx2 - cx1) / (dx2 - dx1);  // columns per data unit
+    std::vector<int> edge(static_cast<std::size_t>(columns) + 1);
+    for (int k = 0; k <= columns; ++k) {
+        const double data = dx1 + (left + k - cx1) / per_unit;
+        edge[static_cast<std::size_t>(k)] = ClampedIndex(std::ceil((data - start) / step), first, last + 1);
+    }
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    std::vector<double> lo(static_cast<std::size_t>(columns), kInf), hi(static_cast<std::size_t>(columns), -kInf);
+    std::vector<char> used(static_cast<std::size_t>(columns), 0);
+    for (int j = 0; j < columns; ++j) {
+        const int a = std::min(edge[static_cast<std::size_t>(j)], edge[static_cast<std::size_t>(j) + 1]);
+        const int b = std::max(edge[static_cast<std::size_t>(j)], edge[static_cast<std::size_t>(j) + 1]);
+        const auto [mn, mx] = ColumnExtremes(ordinates + a, b - a);
+        lo[static_cast<std::size_t>(j)] = mn;
+        hi[static_cast<std::size_t>(j)] = mx;
+        used[static_cast<std::size_t>(j)] = mn <= mx;
+    }
+    // Empty end columns take the nearest data value.
+    const auto end_value = [&](std::size_t j, int index) {
+        if (!used[j] && ordinates[index] == ordinates[index]) {
+            used[j] = 1;
+            lo[j] = hi[j] = ordinates[index];
+        }
+    };
+    const bool ascending = (cx2 - cx1 > 0) == (step * (dx2 - dx1) > 0);
+    end_value(0, ascending ? first : last);
+    end_value(static_cast<std::size_t>(columns) - 1, ascending ? last : first);
+
+    std::vector<CPoint> pts;
+    pts.reserve(static_cast<std::size_t>(w) + 3);
+    pts.emplace_back(left, t.GetClientY1());
+    for (int j = 0; j < columns; ++j) {
+        if (!used[static_cast<std::size_t>(j)])
+            continue;
+        const double a = std::clamp(lo[static_cast<std::size_t>(j)], y_lo, y_hi);
+        const double b = std::clamp(hi[static_cast<std::size_t>(j)], y_lo, y_hi);
+        pts.emplace_back(left + j, t.YToClient(std::fabs(b) >= std::fabs(a) ? b : a));
+    }
+    const int points = static_cast<int>(pts.size()) - 1;
+    pts.emplace_back(left + columns - 1, t.GetClientY1());
+    if (fill && points >= 1) {
+        const qx::Brush old = dc->SelectBrush(qx::SolidBrush(m_fill_colour));
+        const qx::Pen old_pen = dc->SelectPen(qx::kNullPen);
+        dc->BeginPath();
+        DrawPolyline(dc, pts.data(), static_cast<int>(pts.size()));
+        dc->EndPath();
+        dc->FillPath();
+        dc->SelectPen(old_pen);
+        dc->SelectBrush(old);
+    }
+    if (points >= 2) {
+        const qx::Pen old_pen = dc->SelectPen(CurvePen(line_style, m_line_width, m_shape_width, m_style_index, false, colour));
+        DrawPolyline(dc, pts.data() + 1, points);
+        dc->SelectPen(old_pen);
+    }
+}

@@ -1,0 +1,199 @@
+#include "platform/GridCtrl.h"
+
+#include <algorithm>
+#include <set>
+
+namespace qx {
+
+void CGridCtrl::Changed()
+{
+    if (m_host)
+        m_host->GridChanged();
+}
+
+int CGridCtrl::InsertColumn(GridColumn column)
+{
+    m_columns.push_back(std::move(column));
+    Changed();
+    return GetColumnCount() - 1;
+}
+
+void CGridCtrl::SetColumnWidth(int col, int width)
+{
+    if (col < 0 || col >= GetColumnCount())
+        return;
+    m_columns[static_cast<std::size_t>(col)].width = std::max(0, width);
+    Changed();
+}
+
+void CGridCtrl::SetRowCount(int rows)
+{
+    m_rows = std::max(0, rows);
+    if (m_cells.size() > static_cast<std::size_t>(m_rows))
+        m_cells.resize(static_cast<std::size_t>(m_rows));
+    std::erase_if(m_selection, [this](const CellRange& r) { return r.row0 >= m_rows; });
+    for (CellRange& r : m_selection)
+        r.row1 = std::min(r.row1, m_rows - 1);
+    if (m_focus_row >= m_rows)
+        m_focus_row = m_focus_col = -1;
+    if (m_edit_row >= m_rows)
+        m_edit_row = m_edit_col = -1;
+    Changed();
+}
+
+void CGridCtrl::SetItemText(int row, int col, std::string text)
+{
+    if (!ValidCell(row, col))
+        return;
+    if (m_cells.size() <= static_cast<std::size_t>(row))
+        m_cells.resize(static_cast<std::size_t>(row) + 1);
+    auto& cells = m_cells[static_cast<std::size_t>(row)];
+    if (cells.size() <= static_cast<std::size_t>(col))
+        cells.resize(static_cast<std::size_t>(col) + 1);
+    cells[static_cast<std::size_t>(col)] = std::move(text);
+    Changed();
+}
+
+std::string CGridCtrl::GetItemText(int row, int col) const
+{
+    if (!ValidCell(row, col))
+        return {};
+    if (cell_text)
+        return cell_text(row, col);
+    if (static_cast<std::size_t>(row) >= m_cells.size())
+        return {};
+    const auto& cells = m_cells[static_cast<std::size_t>(row)];
+    return static_cast<std::size_t>(col) < cells.size() ? cells[static_cast<std::size_t>(col)] : std::string();
+}
+
+void CGridCtrl::SetGridLines(bool on)
+{
+    m_grid_lines = on;
+    Changed();
+}
+
+void CGridCtrl::SetSortArrow(int col, SortOrder order)
+{
+    m_sort_col = col >= 0 && col < GetColumnCount() ? col : -1;
+    m_sort_order = m_sort_col < 0 ? SortOrder::None : order;
+    Changed();
+}
+
+void CGridCtrl::SelectRange(const CellRange& range, bool add)
+{
+    CellRange r = range;
+    if (r.row0 > r.row1)
+        std::swap(r.row0, r.row1);
+    if (r.col0 > r.col1)
+        std::swap(r.col0, r.col1);
+    r.row0 = std::max(0, r.row0);
+    r.col0 = std::max(0, r.col0);
+    r.row1 = std::min(r.row1, m_rows - 1);
+    r.col1 = std::min(r.col1, GetColumnCount() - 1);
+    if (!add)
+        m_selection.clear();
+    if (r.row0 <= r.row1 && r.col0 <= r.col1) {
+        m_selection.push_back(r);
+        m_focus_row = range.row1 >= 0 ? std::clamp(range.row1, 0, m_rows - 1) : r.row1;
+        m_focus_col = std::clamp(range.col1, 0, GetColumnCount() - 1);
+    }
+    Changed();
+}
+
+void CGridCtrl::ClearSelection()
+{
+    m_selection.clear();
+    Changed();
+}
+
+bool CGridCtrl::IsCellSelected(int row, int col) const
+{
+    return std::any_of(m_selection.begin(), m_selection.end(), [&](const CellRange& r) { return r.Contains(row, col); });
+}
+
+std::vector<int> CGridCtrl::GetSelectedRows() const
+{
+    std::set<int> rows;
+    for (const CellRange& r : m_selection)
+        for (int row = r.row0; row <= r.row1; ++row)
+            rows.insert(row);
+    return {rows.begin(), rows.end()};
+}
+
+void CGridCtrl::SetFocusCell(int row, int col)
+{
+    if (!ValidCell(row, col))
+        return;
+    m_focus_row = row;
+    m_focus_col = col;
+    Changed();
+}
+
+void CGridCtrl::UserSelect(const CellRange& range, bool add)
+{
+    SelectRange(range, add);
+    if (on_selection_changed)
+        on_selection_changed();
+}
+
+void CGridCtrl::UserSetSelection(const std::vector<CellRange>& ranges)
+{
+    m_selection.clear();
+    for (const CellRange& r : ranges)
+        SelectRange(r, true);
+    if (ranges.empty())
+        Changed();
+    if (on_selection_changed)
+        on_selection_changed();
+}
+
+void CGridCtrl::UserClickHeader(int col)
+{
+    if (col < 0 || col >= GetColumnCount())
+        return;
+    if (on_header_click) {
+        on_header_click(col);
+        return;
+    }
+    const SortOrder order = col == m_sort_col && m_sort_order == SortOrder::Ascending ? SortOrder::Descending
+                                                                                      : SortOrder::Ascending;
+    SetSortArrow(col, order);
+    if (on_sort)
+        on_sort(col, order);
+}
+
+void CGridCtrl::UserDoubleClick(int row, int col)
+{
+    if (ValidCell(row, col) && on_double_click)
+        on_double_click(row, col);
+}
+
+bool CGridCtrl::UserBeginEdit(int row, int col)
+{
+    if (!ValidCell(row, col))
+        return false;
+    const bool allowed = on_begin_edit ? on_begin_edit(row, col) : GetColumn(col).editable;
+    if (!allowed)
+        return false;
+    m_edit_row = row;
+    m_edit_col = col;
+    return true;
+}
+
+bool CGridCtrl::UserEndEdit(const std::string& text, bool commit)
+{
+    if (!IsEditing())
+        return false;
+    const int row = m_edit_row, col = m_edit_col;
+    m_edit_row = m_edit_col = -1;
+    if (!commit)
+        return false;
+    if (on_end_edit)
+        return on_end_edit(row, col, text);
+    if (cell_text)
+        return false;  // virtual rows keep their texts elsewhere
+    SetItemText(row, col, text);
+    return true;
+}
+
+}  // namespace qx

@@ -1,0 +1,21 @@
+// The program's SVG icons (data/icons): the folder is QUORXPS_ICON_DIR when
+// set, else "data/icons" or "share/quorxps/icons" found upwards from the
+// executable's folder. SVG icons stay sharp at every pixel ratio.
+#pragma once
+
+#include <QIcon>
+#include <QString>
+
+#include <string>
+
+namespace qx::qt {
+
+// The icon folder; empty when there is none.
+QString ProgramIconDir();
+// The named icon ("open" for open.svg); a null icon when there is no such file.
+QIcon LoadProgramIcon(const std::string& name);
+// The icon of a tool-bar command as the folder's commands.txt names it
+// (lines "number name"); empty when it names none.
+std::string CommandIconName(int command);
+
+}  // namespace qx::qt

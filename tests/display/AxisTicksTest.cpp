@@ -1,0 +1,190 @@
+// Axis ticks and labels on the displayed scale of a block transform.
+#include "display/BlockTransform.h"
+#include "platform/headless/RecordingDrawContext.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+struct Axis {
+    qx::CRecordingDrawContext dc;
+    CBlockTransform t;
+    Axis(double x1, double x2, double y1, double y2, int width = 1000)
+        : t(qx::CPoint(0, 0), qx::CPoint(width, 500), CDataPoint(x1, y1), CDataPoint(x2, y2))
+    {
+        dc.SetMapMode(qx::MapMode::LoMetric);
+        qx::LogFont font;
+        font.height = -20;
+        dc.SelectFont(font);
+        t.SetRescaleXAxis(0);
+        t.SetDataMapping(0, 0.0, 0, 1.0);
+    }
+    std::vector<std::string> Labels()
+    {
+        std::vector<std::string> out;
+        for (const qx::DrawCall& c : dc.CallsOf("TextOut"))
+            out.push_back(c.text);
+        return out;
+    }
+    // Lines of a given length (ticks), by their LineTo calls.
+    int Ticks(int length)
+    {
+        int n = 0;
+        for (const qx::DrawCall& c : dc.CallsOf("LineTo"))
+            if (c.points.size() == 2 &&
+                std::abs(c.points[1].x - c.points[0].x) + std::abs(c.points[1].y - c.points[0].y) == length)
+                ++n;
+        return n;
+    }
+};
+
+using Labels = std::vector<std::string>;
+
+TEST(AxisTicks, AbscissaStepChoice)
+{
+    {
+        Axis a(0, 1000, 0, 1);
+        a.t.DrawAbscissaTicks(&a.dc, 0, nullptr, nullptr, nullptr, 1);
+        EXPECT_EQ(a.Labels(), (Labels{"0", "200", "400", "600", "800", "1000"}));
+        const int L = static_cast<int>(0.6 * a.dc.GetTextMetrics().height);
+        EXPECT_EQ(a.Ticks(L / 2), 21) << "minors every 50";
+    }
+    {
+        Axis a(280, 300, 0, 1);
+        a.t.DrawAbscissaTicks(&a.dc, 0, nullptr, nullptr, nullptr, 1);
+        EXPECT_EQ(a.Labels(), (Labels{"280", "284", "288", "292", "296", "300"}));
+    }
+    {
+        Axis a(2.8, 3.0, 0, 1);
+        a.t.DrawAbscissaTicks(&a.dc, 0, nullptr, nullptr, nullptr, 1);
+        EXPECT_EQ(a.Labels().front(), "2.8");
+        EXPECT_EQ(a.Labels()[1], "2.82") << "r = 2: 4 and 3 need a step of at least 1";
+    }
+    {
+        Axis a(0, 1000, 0, 1);
+        a.t.SetMajorTicks(1, 6);
+        a.t.DrawAbscissaTicks(&a.dc, 1, nullptr, nullptr, nullptr, 1);
+        EXPECT_EQ(a.Labels(), (Labels{"0", "600"}));
+    }
+    {
+        // Binding energy: kinetic 1186.6 .. 1486.6 shown reversed from 300 down to 0.
+        Axis a(1186.6, 1486.6, 0, 1);
+        a.t.SetDataMapping(1, 1486.6, 0, 1.0);
+        a.t.DrawAbscissaTicks(&a.dc, 0, nullptr, nullptr, nullptr, 1);
+        EXPECT_EQ(a.Labels(), (Labels{"300", "250", "200", "150", "100", "50", "0"}));
+        const qx::DrawCall second = a.dc.CallsOf("TextOut")[1];
+        EXPECT_NEAR(second.points[0].x + a.dc.GetTextExtent("250").cx / 2.0, a.t.DataXToClient(250.0), 1.0)
+            << "centred on its tick";
+    }
+}
+
+TEST(AxisTicks, LabelsNeverOverlapNorPrintMinusZero)
+{
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    for (int trial = 0; trial < 300; ++trial) {
+        const double centre = u(rng) * 3, half = std::pow(10.0, 3 * u(rng));
+        const int width = 80 + static_cast<int>(std::fabs(u(rng)) * 1500);
+        Axis a(centre - half, centre + half * (1 + std::fabs(u(rng))), centre - half, centre + half, width);
+        a.t.DrawAbscissaTicks(&a.dc, trial % 4, nullptr, nullptr, nullptr, 1);
+        const auto texts = a.dc.CallsOf("TextOut");
+        int right = -100000000;
+        for (const qx::DrawCall& c : texts) {
+            EXPECT_NE(c.text, "-0") << trial;
+            const int w = a.dc.GetTextExtent(c.text).cx;
+            EXPECT_GT(c.points[0].x, right) << trial << " " << c.text;
+            right = c.points[0].x + w;
+        }
+        a.dc.ClearCalls();
+        a.t.DrawOrdinateTicks(&a.dc, 0, trial % 2, trial % 4, nullptr, nullptr, nullptr);
+        int top = -100000000;
+        for (const qx::DrawCall& c : a.dc.CallsOf("TextOut")) {
+            EXPECT_NE(c.text, "-0") << trial;
+            if (c.text == "x 10" || c.points[0].x >= 0 || trial % 2)
+                continue;  // the power of ten; scientific labels overlay their exponents
+            EXPECT_GT(c.points[0].y, top) << trial << " " << c.text;
+            top = c.points[0].y + a.dc.GetTextMetrics().ascent;
+        }
+    }
+}
+
+TEST(AxisTicks, OrdinateStepsPowerOfTenAndLogDecades)
+{
+    {
+        Axis a(0, 1, 0, 150000);
+        EXPECT_EQ(a.t.GetOrdinateExponent(), 4.0);
+        EXPECT_DOUBLE_EQ(a.t.GetOrdinateMantissa(), 15.0);
+        a.t.DrawOrdinateTicks(&a.dc, 0, 0, 0, nullptr, nullptr, nullptr);
+        const Labels l = a.Labels();
+        ASSERT_GE(l.size(), 3u);
+        EXPECT_EQ(l[0], "x 10");
+        EXPECT_EQ(l[1], "4");
+        EXPECT_EQ(l[2], "0");
+        EXPECT_EQ(l.back(), "14");
+        a.dc.ClearCalls();
+        a.t.DrawOrdinateTicks(&a.dc, 1, 0, 0, nullptr, nullptr, nullptr);
+        EXPECT_EQ(a.Labels().front(), "0") << "the factor goes with the label";
+        a.dc.ClearCalls();
+        a.t.DrawOrdinateTicks(&a.dc, 0, 1, 0, nullptr, nullptr, nullptr);
+        const Labels sci = a.Labels();
+        EXPECT_EQ(sci[0], "0");
+        EXPECT_EQ(sci[1], "2x10");
+        EXPECT_EQ(sci[2], "4");
+    }
+    {
+        Axis a(0, 1, 0, 0.8);
+        EXPECT_EQ(a.t.GetOrdinateExponent(), 0.0);
+        a.t.DrawOrdinateTicks(&a.dc, 0, 0, 0, nullptr, nullptr, nullptr);
+        const Labels l = a.Labels();
+        EXPECT_EQ(l[0], "0");
+        EXPECT_TRUE(l[1] == "0.05" || l[1] == "0.1") << l[1];
+        EXPECT_EQ(l.back().substr(0, 3), "0.8");
+    }
+    {
+        Axis a(0, 1, 50, 20000);
+        a.t.SetLogScale(1);
+        ASSERT_TRUE(a.t.IsLogScale());
+        a.t.DrawOrdinateTicks(&a.dc, 0, 0, 0, nullptr, nullptr, nullptr);
+        EXPECT_EQ(a.Labels(), (Labels{"2", "3", "4"}));
+        const int L = static_cast<int>(0.4 * a.dc.GetTextMetrics().height);
+        EXPECT_EQ(a.Ticks(L / 2), 5 + 8 + 8 + 1);
+    }
+    {
+        Axis a(0, 1, 0, 100);
+        int w = 0, h = 0, l = 0;
+        a.t.DrawOrdinateTicks(&a.dc, 0, 0, 0, &w, &h, &l);
+        EXPECT_TRUE(a.dc.Calls().empty()) << "measuring draws nothing";
+        EXPECT_GT(w, 0);
+        EXPECT_GT(h, 0);
+        int half = 0, height = 0, tick = 0;
+        a.t.DrawAbscissaTicks(&a.dc, 0, &half, &height, &tick, 1);
+        EXPECT_TRUE(a.dc.Calls().empty());
+        EXPECT_EQ(half, (a.dc.GetTextExtent("100").cx + 1) / 2);
+    }
+}
+
+TEST(AxisTicks, AxisTitlesAndPowerOfTenForms)
+{
+    Axis a(0, 1, 0, 150000);
+    qx::LogFont label, tick;
+    label.height = -30;
+    tick.height = -20;
+    a.t.DrawOrdinateLabel(&a.dc, label, tick, qx::RGB(1, 2, 3), "Counts %s / s", 1, 0, 0, 1);
+    EXPECT_EQ(a.Labels(), (Labels{"Counts ", "10", "4", " / s"}));
+    EXPECT_EQ(a.dc.CallsOf("TextOut")[0].font.escapement, -900);
+    a.dc.ClearCalls();
+    a.t.DrawOrdinateLabel(&a.dc, label, tick, qx::RGB(1, 2, 3), "Counts / s", 1, 0, 0, 1);
+    EXPECT_EQ(a.Labels(), (Labels{"Counts / s", " x 10", "-4"}));
+    a.dc.ClearCalls();
+    a.t.DrawOrdinateLabel(&a.dc, label, tick, 0, "CPS", 0, 0, 0, 1);
+    EXPECT_EQ(a.Labels(), (Labels{"CPS"}));
+    EXPECT_EQ(a.dc.GetFont().height, -20) << "fonts restored";
+    a.dc.ClearCalls();
+    a.t.DrawAbscissaLabel(&a.dc, label, tick, 0, "Binding Energy (eV)", 0);
+    ASSERT_EQ(a.Labels().size(), 1u);
+    EXPECT_LT(a.dc.CallsOf("TextOut")[0].points[0].y, 0) << "below the axis";
+}
+
+}  // namespace

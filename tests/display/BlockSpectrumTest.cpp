@@ -1,0 +1,191 @@
+// Spectrum drawing, thinning, decimation and the symbol shapes.
+#include "BlockDisplayTestSupport.h"
+
+#include "platform/headless/RecordingDrawContext.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <set>
+
+namespace {
+
+using display_test::BlockScene;
+
+std::vector<double> Ramp(int n, double slope)
+{
+    std::vector<double> y;
+    for (int i = 0; i < n; ++i)
+        y.push_back(10.0 + slope * i);
+    return y;
+}
+
+// Symbols are filled squares (shape 0) in a path: one Polygon each.
+int CountSymbols(const qx::CRecordingDrawContext& dc)
+{
+    int n = 0;
+    for (const qx::DrawCall& c : dc.CallsOf("Polygon"))
+        n += c.in_path ? 1 : 0;
+    return n;
+}
+
+TEST(BlockSpectrum, TooFewOrOutsidePointsDrawNothing)
+{
+    qx::CRecordingDrawContext dc;
+    BlockScene one({5.0}, 0.0, 1.0, CDataPoint(0, 10), CDataPoint(0, 10));
+    EXPECT_EQ(one.display.DrawSpectrum(&one.file, &dc, 0, 0, 0, 1, 0, 0, 0, 0), 0);
+    BlockScene outside(Ramp(20, 1), 500.0, 1.0, CDataPoint(0, 10), CDataPoint(0, 100));
+    EXPECT_EQ(outside.display.DrawSpectrum(&outside.file, &dc, 0, 0, 1, 1, 1, 0, 0, 0), 0);
+    EXPECT_EQ(outside.display.DrawSpectrum(nullptr, &dc, 0, 0, 1, 1, 1, 0, 0, 0), 0);
+    EXPECT_TRUE(dc.Calls().empty());
+}
+
+TEST(BlockSpectrum, WildOrdinatesDropTheCurveAndDuplicatesAreDrawnOnce)
+{
+    qx::CRecordingDrawContext dc;
+    std::vector<double> y = Ramp(50, 1);
+    y[20] = 10.0 + 2000.0 * 100.0;
+    BlockScene jump(y, 0.0, 1.0, CDataPoint(0, 49), CDataPoint(0, 100));
+    EXPECT_EQ(jump.display.DrawSpectrum(&jump.file, &dc, 0, 0, 1, 1, 0, 0, 0, 0), 0);
+    y[20] = std::numeric_limits<double>::quiet_NaN();
+    BlockScene nan(y, 0.0, 1.0, CDataPoint(0, 49), CDataPoint(0, 100));
+    EXPECT_EQ(nan.display.DrawSpectrum(&nan.file, &dc, 0, 0, 1, 1, 0, 0, 0, 0), 0);
+    EXPECT_TRUE(dc.CallsOf("Polyline").empty());
+
+    // 10,000 points across 1000 client units: one polyline of distinct points at least 2 units apart.
+    BlockScene dense(Ramp(10000, 0.0), 0.0, 0.01, CDataPoint(0, 100), CDataPoint(0, 20));
+    EXPECT_EQ(dense.display.DrawSpectrum(&dense.file, &dc, 0, 0, 0, 1, 0, 0, 0, 0), 1);
+    const auto lines = dc.CallsOf("Polyline");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_LE(lines[0].points.size(), 501u);
+    for (std::size_t i = 1; i < lines[0].points.size(); ++i) {
+        const int dx = lines[0].points[i].x - lines[0].points[i - 1].x, dy = lines[0].points[i].y - lines[0].points[i - 1].y;
+        EXPECT_GE(dx * dx + dy * dy, 4);
+    }
+}
+
+TEST(BlockSpectrum, SymbolStepWithLines)
+{
+    struct Case {
+        int n, step_factor, symbols;
+    } cases[] = {{40, 0, 40}, {40, 25, 40}, {400, 0, 40}, {400, 8, 50}};
+    for (const Case& c : cases) {
+        qx::CRecordingDrawContext dc;
+        BlockScene s(Ramp(c.n, 0.5), 0.0, 1.0, CDataPoint(0, c.n - 1), CDataPoint(0, 300));
+        s.display.SetShapeWidth(1);
+        EXPECT_EQ(s.display.DrawSpectrum(&s.file, &dc, 0, 0, 0, 1, 1, c.step_factor, 0, 0), 1);
+        EXPECT_EQ(CountSymbols(dc), c.symbols) << c.n << " " << c.step_factor;
+    }
+}
+
+TEST(BlockSpectrum, FillBarsDropLinesAndHeightColours)
+{
+    qx::CRecordingDrawContext dc;
+    BlockScene s(Ramp(20, 5), 0.0, 1.0, CDataPoint(0, 19), CDataPoint(0, 120));
+    s.display.SetShapeWidth(2);
+    s.display.SetBarSymbols(1);
+    s.display.SetLineStyle(1);
+    EXPECT_EQ(s.display.DrawSpectrum(&s.file, &dc, 0, 0, 1, 0, 1, 0, 0, 0), 1);
+    EXPECT_EQ(CountSymbols(dc), 19) << "a bar at every point but the last";
+    EXPECT_GE(dc.CallsOf("LineTo").size(), 10u) << "drop lines to the axis";
+    dc.ClearCalls();
+
+    s.display.SetBarSymbols(0);
+    s.display.SetLineWidth(1);
+    EXPECT_EQ(s.display.DrawSpectrum(&s.file, &dc, 1, 0, 1, 0, 1, 0, 0, 0), 1);
+    std::set<qx::COLORREF> colours;
+    for (const qx::DrawCall& c : dc.CallsOf("FillPath"))
+        colours.insert(c.brush.colour);
+    EXPECT_GT(colours.size(), 5u) << "points coloured by height";
+    const auto& table = CBlockDisplay::HeightColourTable();
+    EXPECT_EQ(table[255], qx::RGB(0, 255, 0));
+    EXPECT_EQ(table[0], qx::RGB(0, 255, 255)) << "cyan";
+    EXPECT_EQ(table[127], qx::RGB(0, 0, 0));
+    dc.ClearCalls();
+
+    // Fill and line: a closed path through the curve's own extreme x.
+    EXPECT_EQ(s.display.DrawSpectrum(&s.file, &dc, 0, 0, 1, 1, 0, 0, 0, 0), 1);
+    const auto fills = dc.CallsOf("FillPath");
+    ASSERT_EQ(fills.size(), 1u);
+    EXPECT_EQ(fills[0].brush.colour, s.display.m_fill_colour);
+}
+
+TEST(BlockSpectrum, DecimatesTwoMillionPointsToPixelColumns)
+{
+    const int n = 2000000;
+    std::vector<double> y(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        y[static_cast<std::size_t>(i)] = 100.0 + 50.0 * std::sin(i * 1e-4) + (i % 7);
+    BlockScene s(y, 0.0, 0.001, CDataPoint(0, 2000), CDataPoint(0, 200));
+    qx::CRecordingDrawContext dc;
+    EXPECT_EQ(s.display.DrawSpectrum(&s.file, &dc, 0, 0, 1, 1, 0, 0, 0, 0), 1);
+    const auto lines = dc.CallsOf("Polyline");
+    ASSERT_EQ(lines.size(), 2u) << "the fill outline in the path, then the curve";
+    EXPECT_LE(lines[1].points.size(), 1002u);
+    EXPECT_GE(lines[1].points.size(), 100u);
+    for (const qx::CPoint& p : lines[1].points) {
+        EXPECT_GE(p.y, 0);
+        EXPECT_LE(p.y, 500);
+    }
+}
+
+TEST(BlockSpectrum, SymbolShapesAndStyleMapping)
+{
+    CBlockDisplay d;
+    for (int i = 0; i < 16; ++i)
+        d.m_shape_symbol_list[i] = 15 - i;
+    d.SetShapeWidth(3);
+    qx::CRecordingDrawContext dc;
+    dc.SetMapMode(qx::MapMode::LoMetric);
+    // Style -3 with the direct switch: the filled square of half side p + 1.
+    d.DrawSymbol(&dc, 100, 100, -3, 1);
+    auto polys = dc.CallsOf("Polygon");
+    ASSERT_EQ(polys.size(), 1u);
+    EXPECT_EQ(polys[0].points[0], qx::CPoint(96, 96));
+    dc.ClearCalls();
+    // Style 35 selects list entry 3 = shape 12, a square outline.
+    d.DrawSymbol(&dc, 0, 0, 35, 0);
+    EXPECT_TRUE(dc.CallsOf("Polygon").empty());
+    EXPECT_EQ(dc.CallsOf("LineTo").size(), 4u);
+    dc.ClearCalls();
+    // Shape 2's apex lies below the point with y up, and on screen in the text mode too.
+    d.DrawSymbol(&dc, 0, 0, 2, 1);
+    EXPECT_LT(dc.CallsOf("Polygon")[0].points[0].y, 0);
+    qx::CRecordingDrawContext text_dc;
+    d.DrawSymbol(&text_dc, 0, 0, 2, 1);
+    EXPECT_GT(text_dc.CallsOf("Polygon")[0].points[0].y, 0);
+    dc.ClearCalls();
+    // Every shape draws something.
+    for (int shape = 0; shape < 16; ++shape) {
+        dc.ClearCalls();
+        d.DrawSymbol(&dc, 10, 10, shape, 1);
+        EXPECT_FALSE(dc.Calls().empty()) << shape;
+    }
+    d.SetBarSymbols(1);
+    d.SetShapeWidth(0);
+    dc.ClearCalls();
+    d.DrawSymbol(&dc, 0, 0, 4, 1);
+    EXPECT_TRUE(dc.Calls().empty()) << "a bar of width 0";
+    d.SetShapeWidth(2);
+    d.SetLineWidth(3);
+    d.DrawSymbol(&dc, 0, 0, 4, 1);
+    EXPECT_EQ(dc.CallsOf("Polygon")[0].points[1], qx::CPoint(6, -2)) << "half width 2 + 2p, half height p";
+    dc.ClearCalls();
+    d.DrawMarkerSymbol(&dc, 0, 0);
+    EXPECT_EQ(dc.CallsOf("FillPath").size(), 3u);
+}
+
+TEST(BlockSpectrum, ClippedPolylineKeepsTheNeighboursOfTheBand)
+{
+    CBlockDisplay d;
+    qx::CRecordingDrawContext dc;
+    std::vector<qx::CPoint> pts = {{-50, 0}, {-10, 5}, {10, 10}, {50, 20}, {90, 30}, {130, 40}, {200, 50}};
+    d.DrawClippedPolyline(&dc, 100, 0, pts.data(), static_cast<int>(pts.size()), 0);
+    const auto lines = dc.CallsOf("Polyline");
+    ASSERT_EQ(lines.size(), 1u);
+    const std::vector<qx::CPoint> expected = {{-10, 5}, {10, 10}, {50, 20}, {90, 30}, {130, 40}};
+    EXPECT_EQ(lines[0].points, expected);
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+// The grid of the block browser as a model: stored and virtual rows, cell
+// selection, in-place editing, sort arrows.
+#include "platform/GridCtrl.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+qx::CGridCtrl MakeGrid()
+{
+    qx::CGridCtrl grid;
+    grid.InsertColumn({"Block", 120, false, false});
+    grid.InsertColumn({"Comment", 200, true, false});
+    grid.InsertColumn({"Area", 80, false, true});
+    grid.SetRowCount(4);
+    for (int r = 0; r < 4; ++r)
+        grid.SetItemText(r, 0, "C 1s/" + std::to_string(r + 1));
+    return grid;
+}
+
+TEST(GridCtrl, StoredAndVirtualRows)
+{
+    qx::CGridCtrl grid = MakeGrid();
+    EXPECT_EQ(grid.GetItemText(2, 0), "C 1s/3");
+    EXPECT_EQ(grid.GetItemText(2, 1), "");
+    EXPECT_EQ(grid.GetItemText(9, 0), "") << "outside the grid";
+    grid.SetRowCount(2);
+    EXPECT_EQ(grid.GetItemText(2, 0), "");
+    int asked = 0;
+    grid.cell_text = [&](int row, int col) {
+        ++asked;
+        return std::to_string(row) + ":" + std::to_string(col);
+    };
+    grid.SetRowCount(5'000'000);
+    EXPECT_EQ(asked, 0) << "virtual rows are asked for when shown";
+    EXPECT_EQ(grid.GetItemText(4'999'999, 2), "4999999:2");
+}
+
+TEST(GridCtrl, SelectionOfCellRangesAndFocus)
+{
+    qx::CGridCtrl grid = MakeGrid();
+    int changes = 0;
+    grid.on_selection_changed = [&] { ++changes; };
+    grid.UserSelect({3, 2, 1, 0}, false);  // dragged up and left
+    EXPECT_EQ(grid.GetSelection(), (std::vector<qx::CellRange>{{1, 0, 3, 2}}));
+    EXPECT_EQ(grid.GetFocusRow(), 1);
+    grid.UserSelect({0, 1, 0, 1}, true);
+    EXPECT_TRUE(grid.IsCellSelected(0, 1));
+    EXPECT_FALSE(grid.IsCellSelected(0, 0));
+    EXPECT_EQ(grid.GetSelectedRows(), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(changes, 2);
+    grid.UserSelect({2, 0, 7, 9}, false);
+    EXPECT_EQ(grid.GetSelection(), (std::vector<qx::CellRange>{{2, 0, 3, 2}})) << "clipped to the grid";
+    grid.SetRowCount(3);
+    EXPECT_EQ(grid.GetSelection(), (std::vector<qx::CellRange>{{2, 0, 2, 2}}));
+}
+
+TEST(GridCtrl, InPlaceEditingAndSortArrows)
+{
+    qx::CGridCtrl grid = MakeGrid();
+    EXPECT_FALSE(grid.UserBeginEdit(0, 0)) << "column not editable";
+    ASSERT_TRUE(grid.UserBeginEdit(1, 1));
+    EXPECT_TRUE(grid.UserEndEdit("etched 30 s", true));
+    EXPECT_EQ(grid.GetItemText(1, 1), "etched 30 s");
+    ASSERT_TRUE(grid.UserBeginEdit(1, 1));
+    EXPECT_FALSE(grid.UserEndEdit("lost", false)) << "Escape";
+    EXPECT_EQ(grid.GetItemText(1, 1), "etched 30 s");
+    grid.on_end_edit = [](int, int, const std::string& text) { return !text.empty(); };
+    ASSERT_TRUE(grid.UserBeginEdit(2, 1));
+    EXPECT_FALSE(grid.UserEndEdit("", true)) << "refused by the handler";
+    EXPECT_FALSE(grid.IsEditing());
+
+    std::vector<std::pair<int, qx::SortOrder>> sorts;
+    grid.on_sort = [&](int col, qx::SortOrder order) { sorts.emplace_back(col, order); };
+    grid.UserClickHeader(2);
+    grid.UserClickHeader(2);
+    grid.UserClickHeader(0);
+    EXPECT_EQ(sorts, (std::vector<std::pair<int, qx::SortOrder>>{
+                         {2, qx::SortOrder::Ascending}, {2, qx::SortOrder::Descending}, {0, qx::SortOrder::Ascending}}));
+    EXPECT_EQ(grid.GetSortColumn(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,194 @@
+// The layout check of every registered dialog and sheet (see
+// support/DialogRegistry.h), on the offscreen platform with DejaVu Sans:
+// controls do not overlap, texts are not cut, windows fit 1024 x 768, sheets
+// keep their size from page to page. A PNG of every dialog and page goes to
+// <build>/tests/layout/ for a person to look at.
+#include "platform/qt/QtDialogHost.h"
+#include "platform/qt/QtSheetHost.h"
+
+#include "QtTestDesktop.h"
+#include "support/DialogFixtures.h"
+#include "support/DialogRegistry.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QX_LAYOUT_DIALOG(Limits, [] { return std::make_unique<test::CLimitsDlg>(); });
+QX_LAYOUT_DIALOG(PeakPosition, [] { return std::make_unique<test::CPeakPositionDlg>(); });
+QX_LAYOUT_DIALOG(FitOptions, [] { return std::make_unique<test::CFitOptionsDlg>(); });
+QX_LAYOUT_SHEET(Display, [] {
+    test::SheetUnderTest s("Display Parameters");
+    s.Add<test::CPageA>();
+    s.Add<test::CLargePage>();
+    return s;
+});
+
+QString PlainText(QString text)
+{
+    text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+    return text;
+}
+
+QRect InWindow(const QWidget* w, const QWidget* window)
+{
+    return QRect(w->mapTo(window, QPoint(0, 0)), w->size());
+}
+
+// The faults of one window: overlapping controls, cut texts, too large.
+std::vector<std::string> LayoutFaults(QWidget* window)
+{
+    std::vector<std::string> faults;
+    auto name = [](const QWidget* w) {
+        QString text;
+        if (auto* l = qobject_cast<const QLabel*>(w))
+            text = l->text();
+        else if (auto* b = qobject_cast<const QAbstractButton*>(w))
+            text = b->text();
+        else if (auto* g = qobject_cast<const QGroupBox*>(w))
+            text = g->title();
+        return std::string(w->metaObject()->className()) + " '" + text.toStdString() + "' (" +
+               std::to_string(w->property("qx_control_id").toInt()) + ")";
+    };
+    if (window->width() > 1024 || window->height() > 768)
+        faults.push_back("window " + std::to_string(window->width()) + " x " + std::to_string(window->height()) +
+                         " exceeds 1024 x 768");
+    std::vector<QWidget*> controls;
+    for (QWidget* w : window->findChildren<QWidget*>())
+        if (w->property("qx_control_id").isValid() && w->isVisible())
+            controls.push_back(w);
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        QWidget* a = controls[i];
+        const QRect ra = InWindow(a, window);
+        if (!window->rect().contains(ra))
+            faults.push_back(name(a) + " lies outside the window");
+        for (std::size_t j = i + 1; j < controls.size(); ++j) {
+            QWidget* b = controls[j];
+            if (a->isAncestorOf(b) || b->isAncestorOf(a))
+                continue;
+            const QRect rb = InWindow(b, window);
+            if (!ra.intersects(rb))
+                continue;
+            // A group box may enclose controls, never cross them.
+            if ((qobject_cast<QGroupBox*>(a) && ra.contains(rb)) || (qobject_cast<QGroupBox*>(b) && rb.contains(ra)))
+                continue;
+            faults.push_back(name(a) + " overlaps " + name(b));
+        }
+        const QFontMetrics fm(a->font());
+        if (auto* label = qobject_cast<QLabel*>(a)) {
+            const QString text = PlainText(label->text());
+            if (label->wordWrap()) {
+                if (label->heightForWidth(label->width()) > label->height())
+                    faults.push_back(name(a) + " is cut: its lines need more height");
+            } else if (fm.horizontalAdvance(text) > label->contentsRect().width()) {
+                faults.push_back(name(a) + " is cut: " + std::to_string(fm.horizontalAdvance(text)) + " px of text in " +
+                                 std::to_string(label->contentsRect().width()));
+            }
+        } else if (qobject_cast<QCheckBox*>(a) || qobject_cast<QRadioButton*>(a)) {
+            if (a->sizeHint().width() > a->width())
+                faults.push_back(name(a) + " is cut");
+        } else if (auto* button = qobject_cast<QPushButton*>(a)) {
+            if (fm.horizontalAdvance(PlainText(button->text())) + 8 > button->width())
+                faults.push_back(name(a) + " is cut");
+        } else if (auto* group = qobject_cast<QGroupBox*>(a)) {
+            if (fm.horizontalAdvance(PlainText(group->title())) + 16 > group->width())
+                faults.push_back(name(a) + " is cut");
+        }
+    }
+    return faults;
+}
+
+void SavePng(QWidget* window, const std::string& name)
+{
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/layout");
+    QDir().mkpath(dir);
+    window->grab().save(dir + QLatin1Char('/') + QString::fromStdString(name) + QStringLiteral(".png"));
+}
+
+class DialogLayout : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_font = QApplication::font();
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPointSize(9);
+        QApplication::setFont(font);
+    }
+    void TearDown() override { QApplication::setFont(m_font); }
+
+private:
+    QFont m_font;
+    test::CQtTestDesktopScope m_desktop;
+};
+
+TEST_F(DialogLayout, EveryRegisteredDialogAndPageLaysOutCleanly)
+{
+    ASSERT_FALSE(test::LayoutRegistry().empty());
+    for (const test::LayoutEntry& entry : test::LayoutRegistry()) {
+        SCOPED_TRACE(entry.name);
+        if (entry.dialog) {
+            auto dialog = entry.dialog();
+            ASSERT_TRUE(dialog->Create());
+            QDialog* window = qx::qt::CQtDialogHost::Of(*dialog)->Window();
+            QApplication::processEvents();
+            for (const std::string& fault : LayoutFaults(window))
+                ADD_FAILURE() << entry.name << ": " << fault;
+            SavePng(window, entry.name);
+            dialog->DestroyWindow();
+            continue;
+        }
+        test::SheetUnderTest s = entry.sheet();
+        ASSERT_TRUE(s.sheet->Create());
+        auto* host = dynamic_cast<qx::qt::CQtSheetHost*>(s.sheet->Host());
+        ASSERT_TRUE(host);
+        QDialog* window = host->Window();
+        QApplication::processEvents();
+        const QSize first = window->size();
+        for (int i = 0; i < s.sheet->GetPageCount(); ++i) {
+            ASSERT_TRUE(s.sheet->SetActivePage(i));
+            QApplication::processEvents();
+            EXPECT_EQ(window->size(), first) << entry.name << ": the window changed size on page " << i + 1;
+            for (const std::string& fault : LayoutFaults(window))
+                ADD_FAILURE() << entry.name << " page " << i + 1 << ": " << fault;
+            SavePng(window, entry.name + "_page" + std::to_string(i + 1));
+        }
+        s.sheet->DestroyWindow();
+    }
+}
+
+// The check itself finds the faults it is there for.
+TEST_F(DialogLayout, TheCheckFindsOverlapsCutLabelsAndOversizedWindows)
+{
+    class CBrokenDlg : public qx::CDialog {
+    public:
+        CBrokenDlg() : CDialog(0, "Broken", qx::CSize(700, 500))
+        {
+            AddStatic(-1, "Position (eV):", qx::CRect(7, 9, 27, 17));
+            AddEdit(1, qx::CRect(30, 7, 90, 19));
+            AddEdit(2, qx::CRect(60, 12, 120, 24));
+        }
+    };
+    CBrokenDlg dialog;
+    ASSERT_TRUE(dialog.Create());
+    const std::vector<std::string> faults = LayoutFaults(qx::qt::CQtDialogHost::Of(dialog)->Window());
+    dialog.DestroyWindow();
+    auto has = [&](const char* what) {
+        return std::any_of(faults.begin(), faults.end(), [&](const std::string& f) { return f.find(what) != std::string::npos; });
+    };
+    EXPECT_TRUE(has("overlaps"));
+    EXPECT_TRUE(has("is cut"));
+    EXPECT_TRUE(has("exceeds 1024 x 768"));
+}
+
+}  // namespace

@@ -1,0 +1,86 @@
+// The grid on a table view: virtual rows, sort arrow, selection both ways
+// and in-place editing.
+#include "platform/GridView.h"
+#include "platform/qt/QtGridWidget.h"
+#include "platform/qt/QtViewHost.h"
+
+#include "QtHostedView.h"
+#include "QtTestDesktop.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+struct HostedGrid : test::CHostedView<qx::CGridView> {
+    HostedGrid() : CHostedView(QSize(400, 300)), widget(dynamic_cast<qx::qt::CQtGridWidget*>(host->Widget()))
+    {
+        qx::CGridCtrl& grid = view.GetGridCtrl();
+        grid.InsertColumn({"Block", 120, false, false});
+        grid.InsertColumn({"Comment", 160, true, false});
+        grid.cell_text = [this](int row, int col) {
+            ++asked;
+            if (col == 1 && comments.count(row))
+                return comments[row];
+            return "row " + std::to_string(row);
+        };
+        grid.on_end_edit = [this](int row, int, const std::string& text) {
+            comments[row] = text;
+            return true;
+        };
+        grid.SetRowCount(1'000'000);
+    }
+    qx::qt::CQtGridWidget* widget;
+    int asked = 0;
+    std::map<int, std::string> comments;
+};
+
+TEST(QtGrid, VirtualRowsSelectionSortArrowAndEditing)
+{
+    test::CQtTestDesktopScope desktop;
+    HostedGrid h;
+    ASSERT_TRUE(h.widget);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&h.top));
+    EXPECT_EQ(h.widget->model()->rowCount(), 1'000'000);
+    EXPECT_LT(h.asked, 2000) << "only shown rows are asked for";
+
+    // Selection: code to the view and the user's back to the grid.
+    h.view.GetGridCtrl().SelectRange({2, 0, 4, 1});
+    EXPECT_TRUE(h.widget->selectionModel()->isSelected(h.widget->model()->index(3, 1)));
+    h.widget->selectionModel()->select(h.widget->model()->index(7, 0), QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(h.view.GetGridCtrl().GetSelection(), (std::vector<qx::CellRange>{{7, 0, 7, 0}}));
+
+    // The sort arrow follows header clicks.
+    QHeaderView* header = h.widget->horizontalHeader();
+    emit header->sectionClicked(1);
+    EXPECT_TRUE(header->isSortIndicatorShown());
+    EXPECT_EQ(header->sortIndicatorSection(), 1);
+    EXPECT_EQ(h.view.GetGridCtrl().GetSortOrder(), qx::SortOrder::Ascending);
+
+    // In-place editing of an editable cell; the first column refuses.
+    h.widget->setCurrentIndex(h.widget->model()->index(1, 0));
+    QTest::keyClick(h.widget, Qt::Key_F2);
+    EXPECT_FALSE(h.widget->findChild<QLineEdit*>() && h.widget->findChild<QLineEdit*>()->isVisible());
+    h.widget->setCurrentIndex(h.widget->model()->index(1, 1));
+    QTest::keyClick(h.widget, Qt::Key_F2);
+    auto* editor = h.widget->findChild<QLineEdit*>();
+    ASSERT_TRUE(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, "sputtered");
+    EXPECT_EQ(editor->text().toStdString(), "sputtered");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();  // the delegate commits queued
+    EXPECT_EQ(h.comments[1], "sputtered");
+    EXPECT_EQ(h.view.GetGridCtrl().GetItemText(1, 1), "sputtered");
+    EXPECT_FALSE(h.view.GetGridCtrl().IsEditing());
+}
+
+}  // namespace

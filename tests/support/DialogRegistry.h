@@ -1,0 +1,72 @@
+// Every dialog and property sheet of the program that the offscreen layout
+// check (tests/platform_qt/DialogLayoutTest.cpp) builds and inspects: no two
+// controls overlap, no text is cut, the window fits 1024 x 768, and a PNG of
+// each goes into the build folder. Add a dialog with one line in a test
+// source of the desktop tests:
+//
+//     QX_LAYOUT_DIALOG(PeakPosition, [] { return std::make_unique<CPeakPositionDlg>(); });
+//     QX_LAYOUT_SHEET(Display, [] {
+//         test::SheetUnderTest s("Display");
+//         s.Add<CGeometryPage>();
+//         s.Add<CDisplayPage>();
+//         return s;
+//     });
+#pragma once
+
+#include "platform/Dialog.h"
+#include "platform/PropertyPage.h"
+#include "platform/PropertySheet.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace test {
+
+// A sheet with the pages it shows (a sheet does not own its pages).
+struct SheetUnderTest {
+    explicit SheetUnderTest(std::string caption) : sheet(std::make_unique<qx::CPropertySheet>(std::move(caption))) {}
+    template <class Page>
+    Page& Add()
+    {
+        auto page = std::make_unique<Page>();
+        Page& ref = *page;
+        sheet->AddPage(ref);
+        pages.push_back(std::move(page));
+        return ref;
+    }
+    std::vector<std::unique_ptr<qx::CPropertyPage>> pages;  // outlive the sheet
+    std::unique_ptr<qx::CPropertySheet> sheet;
+};
+
+struct LayoutEntry {
+    std::string name;  // also the PNG's name
+    std::function<std::unique_ptr<qx::CDialog>()> dialog;
+    std::function<SheetUnderTest()> sheet;
+};
+
+inline std::vector<LayoutEntry>& LayoutRegistry()
+{
+    static std::vector<LayoutEntry> entries;
+    return entries;
+}
+
+inline bool RegisterLayoutDialog(std::string name, std::function<std::unique_ptr<qx::CDialog>()> factory)
+{
+    LayoutRegistry().push_back(LayoutEntry{std::move(name), std::move(factory), {}});
+    return true;
+}
+
+inline bool RegisterLayoutSheet(std::string name, std::function<SheetUnderTest()> factory)
+{
+    LayoutRegistry().push_back(LayoutEntry{std::move(name), {}, std::move(factory)});
+    return true;
+}
+
+}  // namespace test
+
+#define QX_LAYOUT_DIALOG(Name, ...) \
+    [[maybe_unused]] static const bool qx_layout_dialog_##Name = test::RegisterLayoutDialog(#Name, __VA_ARGS__)
+#define QX_LAYOUT_SHEET(Name, ...) \
+    [[maybe_unused]] static const bool qx_layout_sheet_##Name = test::RegisterLayoutSheet(#Name, __VA_ARGS__)

@@ -1,0 +1,247 @@
+// The 2D drawing through the recording context: the frame, the ticks and
+// their labels, the axis titles, the key, the heading, the clip and the
+// describe box of geometries that are not drawn; and the hit tests.
+#include "TileTestSupport.h"
+
+#include "quant/QuantRegion.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+using tile_test::MetricContext;
+
+struct DrawnTile {
+    std::unique_ptr<CVamasFile> file;
+    MetricContext dc;
+    CTileDisplay tile;
+    explicit DrawnTile(int n, int points = 201)
+    {
+        file = tile_test::MakeXpsFile(n, points);
+        tile.m_draw_tile_key = 1;
+        tile.m_draw_block_comments = 1;
+        tile_test::LayOut(tile, dc, *file, tile_test::FirstBlocks(n));
+        tile.m_describe_lines = {"first comment"};
+        tile.CalcLayout(&dc);
+        tile.CalcRanges(0, &dc, file.get(), 1);
+        dc.ClearCalls();
+        tile.Draw(&dc, file.get(), 1, TileDrawSwitches{});
+    }
+    // Texts drawn, with markup text (drawn a character at a time) joined
+    // into its runs.
+    std::vector<std::string> Texts() const
+    {
+        std::vector<std::string> texts;
+        int run_y = 0;
+        bool in_run = false;
+        for (const qx::DrawCall& c : dc.Calls()) {
+            if (c.op != "TextOut" && c.op != "DrawText")
+                continue;
+            const bool single = c.op == "TextOut" && c.text.size() == 1;
+            if (single && in_run && !c.points.empty() && std::abs(c.points[0].y - run_y) < 20) {
+                texts.back() += c.text;
+                continue;
+            }
+            texts.push_back(c.text);
+            in_run = single && !c.points.empty();
+            if (in_run)
+                run_y = c.points[0].y;
+        }
+        return texts;
+    }
+    bool HasText(const std::string& t) const
+    {
+        const auto texts = Texts();
+        return std::find(texts.begin(), texts.end(), t) != texts.end();
+    }
+};
+
+TEST(TileDraw, FrameTicksTitlesAndKey)
+{
+    for (int n : {1, 10, 100}) {
+        DrawnTile d(n);
+        const CWinPosition g = d.tile.m_graph_position;
+        // The graph box is the data area, closed.
+        bool box = false;
+        for (const qx::DrawCall& c : d.dc.CallsOf("Polyline"))
+            if (c.points.size() == 5 && c.points[0] == g.m_corner1 && c.points[2] == g.m_corner2)
+                box = true;
+        EXPECT_TRUE(box) << n;
+        // Axis titles, binding energy and counts per second.
+        EXPECT_TRUE(d.HasText("Binding Energy (eV)")) << n;
+        EXPECT_TRUE(d.HasText("CPS")) << n;
+        EXPECT_TRUE(d.HasText("first comment"));
+        // Tick labels of the reversed binding-energy axis: 200 .. 300 eV,
+        // higher values to the left.
+        int x280 = 0, x220 = 0;
+        for (const qx::DrawCall& c : d.dc.CallsOf("TextOut")) {
+            if (c.text == "280")
+                x280 = c.points.empty() ? c.rect.left : c.points[0].x;
+            if (c.text == "220")
+                x220 = c.points.empty() ? c.rect.left : c.points[0].x;
+        }
+        ASSERT_NE(x280, 0) << n;
+        ASSERT_NE(x220, 0);
+        EXPECT_LT(x280, x220);
+        // Key: one entry per block when more than one block shows.
+        int key_entries = 0;
+        for (int b = 1; b < n; ++b)  // "Block 0" is the heading as well
+            key_entries += d.HasText("Block " + std::to_string(b)) ? 1 : 0;
+        EXPECT_EQ(key_entries, n - 1);
+        // The heading is the block identifier.
+        EXPECT_TRUE(d.HasText("Block 0") || n == 1);
+        EXPECT_EQ(d.tile.m_heading_text, "Block 0");
+        // Spectra drawn clipped to the graph area.
+        bool clipped_curve = false;
+        for (const qx::DrawCall& c : d.dc.CallsOf("Polyline"))
+            if (c.points.size() > 100 && c.clipped)
+                clipped_curve = true;
+        EXPECT_TRUE(clipped_curve);
+        EXPECT_EQ(d.tile.m_has_been_drawn, 1);
+    }
+}
+
+TEST(TileDraw, KeyEntriesSitInsideTheDataArea)
+{
+    DrawnTile d(3);
+    ASSERT_EQ(d.tile.m_annotations.size(), 3u);
+    EXPECT_TRUE(d.tile.m_annotations[0].IsKind("annot key Right Display"));
+    d.tile.m_tile_key_both_sides = 1;
+    d.tile.UpdateKeyAnnotation(d.file.get(), &d.dc);
+    EXPECT_TRUE(d.tile.m_annotations[1].IsKind("annot key Right"));
+    EXPECT_TRUE(d.tile.m_annotations[2].IsKind("annot key Left"));
+    const CWinPosition g = d.tile.m_graph_position;
+    for (const qx::DrawCall& c : d.dc.CallsOf("TextOut")) {
+        if (c.text.rfind("Block ", 0) != 0 || c.font.height == d.tile.m_heading_font.height)
+            continue;
+        EXPECT_GE(c.points[0].x, g.m_corner1.x - 200);
+        EXPECT_LE(c.points[0].y, g.m_corner2.y);
+    }
+}
+
+TEST(TileDraw, OtherGeometriesSayTheyAreNotDrawn)
+{
+    for (int geometry = 1; geometry <= 5; ++geometry) {
+        DrawnTile d(2, 21);
+        d.tile.m_tile_geometry = geometry;
+        d.dc.ClearCalls();
+        d.tile.Draw(&d.dc, d.file.get(), 0, TileDrawSwitches{});
+        bool said = false;
+        for (const std::string& t : d.Texts())
+            said = said || t.find("tiles are not available") != std::string::npos;
+        EXPECT_TRUE(said) << geometry;
+        for (const qx::DrawCall& c : d.dc.CallsOf("Polyline"))
+            EXPECT_LT(c.points.size(), 21u);  // no spectrum
+    }
+}
+
+TEST(TileDraw, MapScanDrawsNoImage)
+{
+    DrawnTile d(1, 21);
+    d.file->GetExperiment().SetScanMode(kScanMapping);
+    d.dc.ClearCalls();
+    EXPECT_EQ(d.tile.Draw(&d.dc, d.file.get(), 0, TileDrawSwitches{}), 1);
+    EXPECT_TRUE(d.HasText("Image tiles are not available"));
+}
+
+TEST(TileDraw, NoContextOrFileDrawsNothing)
+{
+    DrawnTile d(1, 21);
+    EXPECT_EQ(d.tile.Draw(nullptr, d.file.get(), 0, TileDrawSwitches{}), 0);
+    EXPECT_EQ(d.tile.Draw(&d.dc, nullptr, 0, TileDrawSwitches{}), 0);
+}
+
+TEST(TileHitTest, CurveUnderThePointForEveryOrientation)
+{
+    struct Case {
+        int abscissa_type, switched;
+    };
+    for (const Case c : {Case{0, 0}, Case{0, 1}, Case{1, 0}, Case{1, 1}}) {
+        CVamasFile file;
+        const auto counts = tile_test::PeakCounts(201, 1000.0, 0.5, 200.0);
+        tile_test::AddXpsBlock(file, counts, 1186.6, 0.5, "a");
+        std::vector<double> low(counts.size(), 50.0);
+        tile_test::AddXpsBlock(file, low, 1186.6, 0.5, "b");
+        MetricContext dc;
+        CTileDisplay tile;
+        tile.m_switch_abscissa_plot = c.switched;
+        tile_test::LayOut(tile, dc, file, {0, 1});
+        tile.m_abscissa_type = c.abscissa_type;
+        tile.CalcRanges(0, &dc, &file, 1);
+        // The peak of block 0 at stored KE 1236.6 (binding energy 250).
+        CBlockTransform t;
+        ASSERT_EQ(tile.GetReferenceTransform(t), 1);
+        const double ke = 1186.6 + 100 * 0.5;
+        const double x = c.abscissa_type == 0 ? t.ToDataX(ke) : ke;  // the displayed value
+        int block = -2;
+        tile.HitTestCurve(&file, block, t.ToDataX(x), counts[100]);
+        EXPECT_EQ(block, 0) << c.abscissa_type << c.switched;
+        tile.HitTestCurve(&file, block, t.ToDataX(x), 50.0);
+        EXPECT_EQ(block, 1);
+        tile.HitTestCurve(&file, block, t.ToDataX(x), 5000.0);
+        EXPECT_EQ(block, -1);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TileDraw, RegionBandsAndClipToRegions)
+{
+    auto file = tile_test::MakeXpsFile(1, 201);
+    CQuantRegion region;
+    region.m_start = 1200.0;
+    region.m_end = 1220.0;
+    file->m_blocks[0].m_regions.push_back(region);
+    tile_test::MetricContext dc;
+    CTileDisplay tile;
+    tile.m_colour_regions = qx::RGB(1, 200, 3);
+    tile_test::LayOut(tile, dc, *file, {0});
+    dc.ClearCalls();
+    tile.Draw(&dc, file.get(), 0, TileDrawSwitches{});
+    bool band = false;
+    for (const qx::DrawCall& c : dc.Calls())
+        band = band || ((c.op == "FillSolidRect" && c.colour == qx::RGB(1, 200, 3)) ||
+                        (c.brush.colour == qx::RGB(1, 200, 3) && c.op != "TextOut"));
+    EXPECT_TRUE(band);
+    // The clip becomes the region's band, inside the graph area.
+    dc.SelectClipNone();
+    ASSERT_EQ(tile.ClipToRegions(file.get(), &dc), 1);
+    const qx::CRect clip = dc.GetClipBox();
+    EXPECT_GE(clip.left, tile.m_graph_position.m_corner1.x);
+    EXPECT_LE(clip.right, tile.m_graph_position.m_corner2.x);
+    EXPECT_LT(clip.Width(), (tile.m_graph_position.m_corner2.x - tile.m_graph_position.m_corner1.x) / 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TileHitTest, RegionUnderThePointForBothDirections)
+{
+    for (int switched : {0, 1}) {
+        auto file = tile_test::MakeXpsFile(1, 201);
+        CQuantRegion region;
+        region.m_start = 1200.0;
+        region.m_end = 1220.0;
+        file->m_blocks[0].m_regions.push_back(region);
+        tile_test::MetricContext dc;
+        CTileDisplay tile;
+        tile.m_switch_abscissa_plot = switched;
+        tile_test::LayOut(tile, dc, *file, {0});
+        CQuantRegion* hit_region = nullptr;
+        qx::CRect rect;
+        int hit = 0;
+        EXPECT_EQ(tile.HitTestRegion(file.get(), hit_region, rect, hit, 1210.0), 1) << switched;
+        EXPECT_EQ(hit_region, &file->m_blocks[0].m_regions[0]);
+        EXPECT_NE(hit, 0);
+        EXPECT_EQ(tile.HitTestRegion(file.get(), hit_region, rect, hit, 1250.0), 0);
+        EXPECT_EQ(hit_region, nullptr);
+    }
+}
+
+}  // namespace
