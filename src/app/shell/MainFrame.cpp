@@ -120,16 +120,39 @@ bool CMainFrame::OnCreate()
 void CMainFrame::SetRecentFiles(std::vector<std::string> paths)
 {
     m_recent_files = std::move(paths);
-    SetMenu(m_document_menu ? DocumentMenu(m_recent_files) : FrameMenu(m_recent_files));
+    RebuildMenu();
+}
+
+void CMainFrame::RebuildMenu()
+{
+    if (!m_document_menu) {
+        SetMenu(FrameMenu(m_recent_files));
+        return;
+    }
+    std::vector<qx::MenuItem> menu = DocumentMenu(m_recent_files);
+    // The Window menu ends with the list of document windows.
+    for (qx::MenuItem& popup : menu)
+        if (popup.caption == "&Window") {
+            std::vector<qx::MenuItem> list = WindowListItems();
+            if (!list.empty())
+                popup.items.push_back(qx::MenuItem::Separator());
+            for (qx::MenuItem& item : list)
+                popup.items.push_back(std::move(item));
+        }
+    SetMenu(std::move(menu));
 }
 
 void CMainFrame::SyncMenu()
 {
     const bool any = !GetFrames().empty();
-    if (any == m_document_menu)
+    std::vector<std::string> titles;
+    for (const qx::MenuItem& item : WindowListItems())
+        titles.push_back(item.caption);
+    if (any == m_document_menu && titles == m_window_titles)
         return;
     m_document_menu = any;
-    SetMenu(any ? DocumentMenu(m_recent_files) : FrameMenu(m_recent_files));
+    m_window_titles = std::move(titles);
+    RebuildMenu();
 }
 
 qx::CView* CMainFrame::GetSpectrumViewOf(qx::CView* view) const

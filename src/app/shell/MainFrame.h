@@ -81,8 +81,10 @@ private:
     void AddFrameCommands();
     void ToggleBar(int id, bool* flag);
     void OpenNewWindow();
+    void RebuildMenu();
     void UpdateFilePane(qx::CCmdUI& ui);
 
     std::vector<std::string> m_recent_files;
     bool m_document_menu = false;
+    std::vector<std::string> m_window_titles;
 };

@@ -4,6 +4,7 @@
 #include "app/shell/ChildFrame.h"
 #include "app/shell/QuorXPSDoc.h"
 #include "platform/FrameWnd.h"
+#include "platform/MainWindowHost.h"
 #include "platform/View.h"
 
 #include <algorithm>
@@ -85,6 +86,12 @@ void CMainFrame::AddFrameCommands()
     AddCommand(57665, [this] { PostClose(); });
     AddCommand(57648, [this] { OpenNewWindow(); },
                [this](qx::CCmdUI& ui) { ui.Enable(GetActiveFrame() && dynamic_cast<CQuorXPSDoc*>(GetActiveFrame()->GetDocument())); });
+    const std::pair<int, qx::FrameArrangement> arrangements[] = {{57649, qx::FrameArrangement::ArrangeIcons},
+                                                                  {57650, qx::FrameArrangement::Cascade},
+                                                                  {57651, qx::FrameArrangement::TileHorizontal},
+                                                                  {57652, qx::FrameArrangement::TileVertical}};
+    for (const auto& [id, how] : arrangements)
+        AddCommand(id, [this, how = how] { ArrangeFrames(how); }, [this](qx::CCmdUI& ui) { ui.Enable(!GetFrames().empty()); });
     AddCommand(57602, [this] { CloseDocument(GetActiveDocument()); },
                [this](qx::CCmdUI& ui) { ui.Enable(GetActiveDocument() != nullptr); });
 }

@@ -202,8 +202,8 @@ std::vector<MenuItem> CMainFrame::DocumentMenu(const std::vector<std::string>& r
                             Cmd("Last Ordinate Index\tShft+End", 32921),
                         }),
         MenuItem::Popup("&Window",
-                        {Cmd("&New Window", 57648), Cmd("&Cascade", 57650), Cmd("&Tile", 57651),
-                         Cmd("&Arrange Icons", 57649)}),
+                        {Cmd("&New Window", 57648), Cmd("&Cascade", 57650), Cmd("&Tile Horizontally", 57651),
+                         Cmd("Tile &Vertically", 57652), Cmd("&Arrange Icons", 57649)}),
         HelpMenu(),
     };
 }
