@@ -92,6 +92,8 @@ private:
     void AddCommands();
     void DisablePendingCommands();
     void ReadProfile();
+    // The element libraries, the isotope table and the start-up messages.
+    void FinishStartup();
     // The error text of a document whose file could not be read.
     void SetOpenErrorText(CQuorXPSDoc& doc) const;
     void OpenRecentFile(int index);

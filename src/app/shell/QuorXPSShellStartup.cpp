@@ -102,13 +102,23 @@ bool CQuorXPSShell::InitInstance(const StartupOptions& options)
     if (options.files.empty())
         OnFileNew();
 
-    m_app.LoadInstallLibraries();
-    if (options.show)
+    if (options.show) {
+        // The window paints first; the libraries load right after, before
+        // any command can reach them.
         m_main->Show(true);
+        qx::Desktop().Post([this] { FinishStartup(); });
+    } else {
+        FinishStartup();
+    }
+    return true;
+}
+
+void CQuorXPSShell::FinishStartup()
+{
+    m_app.LoadInstallLibraries();
     m_app.GetFormulaMass("C * 2 + H * 5", true);
     for (const std::string& note : m_notes)
         qx::Desktop().Message(note, qx::MsgButtons::Ok, qx::MsgIcon::Warning);
-    return true;
 }
 
 void CQuorXPSShell::ExitInstance()
