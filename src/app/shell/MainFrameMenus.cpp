@@ -3,6 +3,8 @@
 #include "platform/Keys.h"
 #include "platform/StringUtil.h"
 
+#include <utility>
+
 namespace {
 
 using qx::MenuItem;
@@ -29,6 +31,27 @@ std::vector<MenuItem> RecentFileItems(const std::vector<std::string>& recent)
     return items;
 }
 
+// Conversion, merging, browsing and batch runs: the same in both File menus.
+void AppendConversionItems(std::vector<MenuItem>& items)
+{
+    for (auto [caption, id] : {std::pair{"&Convert...", 32771}, std::pair{"Open and Merge ...", 32885},
+                               std::pair{"Open and Merge No Sort ...", 32953}, std::pair{"Convert and Merge ...", 32886},
+                               std::pair{"Convert and Merge No Sort ...", 32952}, std::pair{"Browse Files ...", 32892},
+                               std::pair{"Batch Process ...", 32912}})
+        items.push_back(Cmd(caption, id));
+}
+
+// The recent files, Close All Files (the document menu only) and Exit end the File menu.
+void AppendFileMenuEnd(std::vector<MenuItem>& items, const std::vector<std::string>& recent, bool close_all)
+{
+    for (MenuItem& item : RecentFileItems(recent))
+        items.push_back(std::move(item));
+    items.push_back(Sep());
+    if (close_all)
+        items.push_back(Cmd("Close All Files NO SAVE ...", 33000));
+    items.push_back(Cmd("E&xit", 57665));
+}
+
 MenuItem HelpMenu()
 {
     return MenuItem::Popup("&Help", {Cmd("&About QuorXPS...", 57664), Cmd("&Help", 32827)});
@@ -41,22 +64,11 @@ std::vector<MenuItem> CMainFrame::FrameMenu(const std::vector<std::string>& rece
     std::vector<MenuItem> file = {
         Cmd("&New\tCtrl+N", 57600),
         Cmd("&Open...\tCtrl+O", 57601),
-        Cmd("&Convert...", 32771),
-        Cmd("Open and Merge ...", 32885),
-        Cmd("Open and Merge No Sort ...", 32953),
-        Cmd("Convert and Merge ...", 32886),
-        Cmd("Convert and Merge No Sort ...", 32952),
-        Cmd("Browse Files ...", 32892),
-        Cmd("Batch Process ...", 32912),
-        Sep(),
-        Cmd("Print Pre&view", 57609),
-        Cmd("P&rint Setup...", 57606),
-        Sep(),
     };
-    for (MenuItem& item : RecentFileItems(recent_files))
+    AppendConversionItems(file);
+    for (MenuItem& item : std::vector<MenuItem>{Sep(), Cmd("Print Pre&view", 57609), Cmd("P&rint Setup...", 57606), Sep()})
         file.push_back(std::move(item));
-    file.push_back(Sep());
-    file.push_back(Cmd("E&xit", 57665));
+    AppendFileMenuEnd(file, recent_files, false);
     return {
         MenuItem::Popup("&File", std::move(file)),
         MenuItem::Popup("&View", {Cmd("&Toolbar", 59392), Cmd("&Status Bar", 59393)}),
@@ -75,13 +87,9 @@ std::vector<MenuItem> CMainFrame::DocumentMenu(const std::vector<std::string>& r
         Cmd("Save VAMAS File ...", 32801),
         Cmd("Save All ...", 32855),
         Sep(),
-        Cmd("&Convert...", 32771),
-        Cmd("Open and Merge ...", 32885),
-        Cmd("Open and Merge No Sort ...", 32953),
-        Cmd("Convert and Merge ...", 32886),
-        Cmd("Convert and Merge No Sort ...", 32952),
-        Cmd("Browse Files ...", 32892),
-        Cmd("Batch Process ...", 32912),
+    };
+    AppendConversionItems(file);
+    for (MenuItem& item : std::vector<MenuItem>{
         Cmd("Create Profile", 32854),
         Sep(),
         Cmd("Load Tile Format File ...", 32905),
@@ -98,12 +106,9 @@ std::vector<MenuItem> CMainFrame::DocumentMenu(const std::vector<std::string>& r
         Cmd("Print Footnote ...", 32870),
         Cmd("Vertical Text ...", 32874),
         Sep(),
-    };
-    for (MenuItem& item : RecentFileItems(recent_files))
+         })
         file.push_back(std::move(item));
-    file.push_back(Sep());
-    file.push_back(Cmd("Close All Files NO SAVE ...", 33000));
-    file.push_back(Cmd("E&xit", 57665));
+    AppendFileMenuEnd(file, recent_files, true);
 
     return {
         MenuItem::Popup("&File", std::move(file)),
