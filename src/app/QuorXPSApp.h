@@ -153,7 +153,7 @@ public:
     }
     CQuorXPSDoc* NewVamasDocument() { return m_shell ? m_shell->NewVamasDocument() : nullptr; }
     // The open file whose path is m_current_file_path (case-sensitive).
-    CVamasFile* FindCurrentVamasFile() { return m_shell ? m_shell->FindOpenVamasFile(m_current_file_path) : nullptr; }
+    CVamasFile* FindCurrentVamasFile() const { return m_shell ? m_shell->FindOpenVamasFile(m_current_file_path) : nullptr; }
     // The scratch VAMAS file: "<root>_tempfile", empty without a settings root.
     std::string GetTempFilePath() const { return GetScratchFileName(); }
     const void* GetProgressOwner() const { return m_shell ? m_shell->ProgressOwner() : nullptr; }

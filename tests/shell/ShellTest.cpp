@@ -6,6 +6,8 @@
 #include "app/shell/MainFrame.h"
 #include "app/shell/QuorXPSDoc.h"
 #include "app/shell/QuorXPSShell.h"
+#include "fit/LineShapeServices.h"
+#include "vamas/VamasBlock.h"
 #include "platform/DesktopServices.h"
 #include "platform/FrameWnd.h"
 #include "platform/headless/HeadlessDesktop.h"
@@ -135,8 +137,18 @@ TEST_F(Shell, OpensTheExampleAndRecordsItAsRecent)
     EXPECT_EQ(Main().GetPaneText(CMainFrame::kFilePane), Example());
     m_app.SetCurrentFilePath(Example());
     EXPECT_EQ(m_app.FindCurrentVamasFile(), doc->GetVamasFile());
+    // Data line shapes read its blocks through the connected service.
+    const auto shapes = GetLineShapeServices().find_current_file(m_app);
+    ASSERT_TRUE(shapes);
+    EXPECT_EQ(shapes->GetNumberOfBlocks(), doc->GetVamasFile()->GetNumberOfBlocks());
+    CLineShapeBlockData data;
+    ASSERT_TRUE(shapes->GetBlockData(1, data));
+    EXPECT_EQ(data.identifier, doc->GetVamasFile()->GetBlock(1)->GetBlockIdentifier());
+    EXPECT_EQ(data.count, doc->GetVamasFile()->GetBlock(1)->GetNumberOfOrdinateValues());
+    EXPECT_FALSE(shapes->GetBlockData(99, data));
     m_app.SetCurrentFilePath("/elsewhere.vms");
     EXPECT_EQ(m_app.FindCurrentVamasFile(), nullptr);
+    EXPECT_FALSE(GetLineShapeServices().find_current_file(m_app));
     // Opening it again brings the same document forward.
     EXPECT_EQ(m_shell->OpenDocumentFile(Example()), doc);
     EXPECT_EQ(Main().GetDocuments().size(), 1u);

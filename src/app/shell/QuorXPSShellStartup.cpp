@@ -5,6 +5,7 @@
 #include "app/shell/MainFrame.h"
 #include "app/shell/PlaceholderView.h"
 #include "app/shell/QuorXPSDoc.h"
+#include "app/shell/VamasLineShapeFile.h"
 #include "platform/DesktopServices.h"
 #include "platform/FrameWnd.h"
 
@@ -70,6 +71,7 @@ bool CQuorXPSShell::InitInstance(const StartupOptions& options)
     m_profile = qx::CProfile(options.profile_path);
     ReadProfile();
     m_app.ReadParameterFile();
+    CVamasLineShapeFile::Connect();
 
     RegisterTemplate({"\nQuorXP\nQuorXP\nQuorXP Files (*.vms)\n.vms\nQuorXPS.Document\nQuorXP Document",
                       [] { return std::make_unique<CChildFrame>(); }});
