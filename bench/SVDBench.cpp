@@ -1,18 +1,26 @@
 // Decomposition of tall matrices: the iterative engine through the SVD
-// wrapper beside Eigen's JacobiSVD and BDCSVD on the same matrices.
+// wrapper beside Eigen's JacobiSVD and BDCSVD on the same matrices, random
+// ones and ill-conditioned ones (singular values spread evenly in log from 1
+// to 1e-12). BM_SVDecomAgainstBDCSVD alternates ours and BDCSVD on one core
+// and reports the ratio of the medians of 5 ("ours_over_bdcsvd"; goal: at
+// most 2) and the orthogonality of U, max |U^T U - I| ("orth_ours",
+// "orth_bdcsvd"; goal: ours at most twice BDCSVD's).
 #include "multivariate/SVDecom.h"
 
 #include <benchmark/benchmark.h>
 #include <eigen3/Eigen/Dense>
 #include <eigen3/Eigen/SVD>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <random>
+#include <vector>
 
 namespace {
 
-Eigen::MatrixXd TestMatrix(int rows, int cols)
+Eigen::MatrixXd RandomMatrix(int rows, int cols, std::mt19937_64& gen)
 {
-    std::mt19937_64 gen(12345);
     std::uniform_real_distribution<double> dist(-1.0, 1.0);
     Eigen::MatrixXd a(rows, cols);
     for (int j = 0; j < cols; ++j)
@@ -21,10 +29,31 @@ Eigen::MatrixXd TestMatrix(int rows, int cols)
     return a;
 }
 
+// Shape kind 0: uniform random entries; 1: singular values 1 .. 1e-12.
+Eigen::MatrixXd TestMatrix(int rows, int cols, int kind)
+{
+    std::mt19937_64 gen(12345);
+    if (kind == 0)
+        return RandomMatrix(rows, cols, gen);
+    const Eigen::MatrixXd u = Eigen::HouseholderQR<Eigen::MatrixXd>(RandomMatrix(rows, cols, gen)).householderQ() *
+                              Eigen::MatrixXd::Identity(rows, cols);
+    const Eigen::MatrixXd v = Eigen::HouseholderQR<Eigen::MatrixXd>(RandomMatrix(cols, cols, gen)).householderQ();
+    Eigen::VectorXd s(cols);
+    for (int k = 0; k < cols; ++k)
+        s(k) = std::pow(10.0, -12.0 * k / std::max(cols - 1, 1));
+    return u * s.asDiagonal() * v.transpose();
+}
+
+double Orthogonality(const Eigen::MatrixXd& u)
+{
+    const Eigen::MatrixXd g = u.transpose() * u - Eigen::MatrixXd::Identity(u.cols(), u.cols());
+    return g.cwiseAbs().maxCoeff();
+}
+
 void BM_SVDecom(benchmark::State& state)
 {
     const int rows = static_cast<int>(state.range(0)), cols = static_cast<int>(state.range(1));
-    const Eigen::MatrixXd a = TestMatrix(rows, cols);
+    const Eigen::MatrixXd a = TestMatrix(rows, cols, static_cast<int>(state.range(2)));
     for (auto _ : state) {
         CSVDecom svd(rows, cols);
         const bool ok = svd.Decompose(a.data(), 0);
@@ -35,7 +64,7 @@ void BM_SVDecom(benchmark::State& state)
 void BM_EigenJacobiSVD(benchmark::State& state)
 {
     const int rows = static_cast<int>(state.range(0)), cols = static_cast<int>(state.range(1));
-    const Eigen::MatrixXd a = TestMatrix(rows, cols);
+    const Eigen::MatrixXd a = TestMatrix(rows, cols, static_cast<int>(state.range(2)));
     for (auto _ : state) {
         Eigen::JacobiSVD<Eigen::MatrixXd> svd(a, Eigen::ComputeThinU | Eigen::ComputeThinV);
         benchmark::DoNotOptimize(svd.singularValues().data());
@@ -45,20 +74,70 @@ void BM_EigenJacobiSVD(benchmark::State& state)
 void BM_EigenBDCSVD(benchmark::State& state)
 {
     const int rows = static_cast<int>(state.range(0)), cols = static_cast<int>(state.range(1));
-    const Eigen::MatrixXd a = TestMatrix(rows, cols);
+    const Eigen::MatrixXd a = TestMatrix(rows, cols, static_cast<int>(state.range(2)));
     for (auto _ : state) {
         Eigen::BDCSVD<Eigen::MatrixXd> svd(a, Eigen::ComputeThinU | Eigen::ComputeThinV);
         benchmark::DoNotOptimize(svd.singularValues().data());
     }
 }
 
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void BM_SVDecomAgainstBDCSVD(benchmark::State& state)
+{
+    const int rows = static_cast<int>(state.range(0)), cols = static_cast<int>(state.range(1));
+    const Eigen::MatrixXd a = TestMatrix(rows, cols, static_cast<int>(state.range(2)));
+    const auto seconds = [](auto&& run) {
+        const auto start = std::chrono::steady_clock::now();
+        run();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    // One untimed run of each first, so that neither pays for first touches.
+    {
+        CSVDecom warm(rows, cols);
+        warm.Decompose(a.data(), 0);
+        Eigen::BDCSVD<Eigen::MatrixXd> bdc(a, Eigen::ComputeThinU | Eigen::ComputeThinV);
+    }
+    std::vector<double> ours, theirs;
+    double orth_ours = 0.0, orth_theirs = 0.0;
+    for (auto _ : state) {
+        CSVDecom svd(rows, cols);
+        Eigen::BDCSVD<Eigen::MatrixXd> bdc;
+        const double t0 = seconds([&] { benchmark::DoNotOptimize(svd.Decompose(a.data(), 0)); });
+        const double t1 = seconds([&] { bdc.compute(a, Eigen::ComputeThinU | Eigen::ComputeThinV); });
+        ours.push_back(t0);
+        theirs.push_back(t1);
+        state.SetIterationTime(t0 + t1);
+        Eigen::MatrixXd u(rows, cols);
+        std::vector<double*> columns(static_cast<std::size_t>(cols));
+        for (int j = 0; j < cols; ++j)
+            columns[static_cast<std::size_t>(j)] = u.col(j).data();
+        svd.GetSortedLeftVectors(columns, false);
+        orth_ours = Orthogonality(u);
+        orth_theirs = Orthogonality(bdc.matrixU());
+    }
+    state.counters["ours_ms"] = 1e3 * Median(ours);
+    state.counters["bdcsvd_ms"] = 1e3 * Median(theirs);
+    state.counters["ours_over_bdcsvd"] = Median(ours) / Median(theirs);
+    state.counters["orth_ours"] = orth_ours;
+    state.counters["orth_bdcsvd"] = orth_theirs;
+}
+
 void Shapes(benchmark::internal::Benchmark* b)
 {
-    b->Args({1000, 50})->Args({4000, 200})->Args({65536, 100})->Unit(benchmark::kMillisecond);
+    b->ArgNames({"rows", "cols", "illcond"});
+    for (int kind : {0, 1})
+        b->Args({1000, 50, kind})->Args({4000, 200, kind})->Args({65536, 100, kind});
+    b->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace
 
+BENCHMARK(BM_SVDecomAgainstBDCSVD)->Apply(Shapes)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_SVDecom)->Apply(Shapes);
 BENCHMARK(BM_EigenJacobiSVD)->Apply(Shapes);
 BENCHMARK(BM_EigenBDCSVD)->Apply(Shapes);

@@ -6,7 +6,7 @@
 set -e
 build=${1:-build/release}
 root=$(cd "$(dirname "$0")/../.." && pwd)
-export QT_QPA_PLATFORM=offscreen QUORXPS_DATA="$root/data"
+export QT_QPA_PLATFORM=offscreen QUORXPS_DATA_DIR="$root/data"
 export XDG_CONFIG_HOME=$(mktemp -d)
 trap 'rm -rf "$XDG_CONFIG_HOME"' EXIT
 hyperfine --warmup 3 --runs 30 -N \

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int kLimitOfDetection = 59;
 
 }  // namespace
 
@@ -88,7 +87,7 @@ void CBlockDisplay::DrawRegionBackgrounds(CVamasFile* file, qx::CDrawContext* dc
     if (ok) {
         for (int i = 0; i < block->GetNumberOfRegions(); ++i) {
             const CQuantRegion* r = block->GetRegion(i);
-            if (!r || (r->GetBackgroundType() == kLimitOfDetection) != (detection_limit_pass != 0))
+            if (!r || (r->GetBackgroundType() == CQuantRegion::BG_LIMIT_OF_DETECTION) != (detection_limit_pass != 0))
                 continue;
             int first = 0, last = 0;
             if (!r->GetChannelRange(n, start, step, first, last) || last - first + 1 <= 1)
@@ -127,7 +126,7 @@ void CBlockDisplay::DrawRegionBackgroundsIrregular(CVamasFile* file, qx::CDrawCo
                 channels.push_back(c);
         if (channels.size() < 2)
             continue;
-        const double lift = detection_limit_pass && r->GetBackgroundType() == kLimitOfDetection ? r->GetT0() : 0.0;
+        const double lift = detection_limit_pass && r->GetBackgroundType() == CQuantRegion::BG_LIMIT_OF_DETECTION ? r->GetT0() : 0.0;
         DrawBackgroundPolygon(dc, x, bg, channels, i, lift, fill, 0);
     }
 }

@@ -18,7 +18,6 @@ using qx::display::IndexToAbscissa;
 
 namespace {
 
-constexpr int kLimitOfDetection = 59;
 
 // A rectangle normalised, grown by 2 at top and bottom, filled solid; the
 // context's background colour is left at the fill colour.
@@ -86,7 +85,7 @@ int CBlockDisplay::HasDetectionLimitRegion(CVamasFile* file)
     if (!block)
         return 0;
     for (int i = 0; i < block->GetNumberOfRegions(); ++i)
-        if (const CQuantRegion* r = block->GetRegion(i); r && r->GetBackgroundType() == kLimitOfDetection)
+        if (const CQuantRegion* r = block->GetRegion(i); r && r->GetBackgroundType() == CQuantRegion::BG_LIMIT_OF_DETECTION)
             return 1;
     return 0;
 }

@@ -3,13 +3,13 @@
 //
 //     quorxps [file.vms ...]
 //
-// The settings root is the folder named by QUORXPS_DATA, else the "data"
+// The settings root is the folder named by QUORXPS_DATA_DIR, else the "data"
 // folder beside the program (or the source tree's, for a build folder).
 #include "app/QuorXPSApp.h"
+#include "app/SettingsDirectory.h"
 #include "app/shell/QuorXPSShell.h"
 #include "formats/FormatServices.h"
 #include "platform/DesktopServices.h"
-#include "platform/Profile.h"
 #include "platform/qt/QtDesktop.h"
 
 #include <QApplication>
@@ -29,12 +29,15 @@ bool HasLibrary(const QString& dir)
     return QFileInfo::exists(dir + "/QuorXPS.lib");
 }
 
+// The installed data folder (QUORXPS_DATA_DIR, or beside the program), else
+// the source tree's for a program in its build folder.
 std::string FindDataDirectory()
 {
-    if (const char* env = std::getenv("QUORXPS_DATA"); env && env[0])
-        return env;
     const QString exe = QCoreApplication::applicationDirPath();
-    for (const QString& candidate : {exe + "/data", exe + "/../share/quorxps", exe + "/../../data", exe + "/../data"})
+    const std::string installed = CSettingsDirectory::InstalledDataDirectory(exe.toStdString());
+    if (std::getenv(CSettingsDirectory::kDataDirVariable) || HasLibrary(QString::fromStdString(installed)))
+        return installed;
+    for (const QString& candidate : {exe + "/../../data", exe + "/../data"})
         if (HasLibrary(candidate))
             return QDir(candidate).absolutePath().toStdString();
     return {};
@@ -71,7 +74,7 @@ int main(int argc, char** argv)
     CQuorXPSShell::StartupOptions options;
     options.files = files;
     options.data_directory = FindDataDirectory();
-    options.profile_path = qx::CProfile::DefaultPath("QuorXPS", "QuorXPS");
+    options.profile_path = CSettingsDirectory::ProfilePath();
     if (!shell.InitInstance(options))
         return 1;
     if (quit_when_shown)

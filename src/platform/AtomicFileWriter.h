@@ -1,6 +1,9 @@
 // Writes a text file safely: everything goes to a temporary file in the
 // target's folder, which replaces the target only when it is complete, so a
-// failed write leaves the old file as it was.
+// failed write leaves the old file as it was. A symbolic link is written
+// through (the file it points to is replaced, the link stays); a read-only
+// target is refused; the temporary file carries a name that the next save
+// into the same folder recognises and removes when its writer has died.
 #pragma once
 
 #include <cstdio>
@@ -16,7 +19,8 @@ public:
     CAtomicFileWriter(const CAtomicFileWriter&) = delete;
     CAtomicFileWriter& operator=(const CAtomicFileWriter&) = delete;
 
-    // Creates the temporary file; false when it cannot be created.
+    // Creates the temporary file; false when the target is read-only or the
+    // temporary file cannot be created (GetError says why).
     bool Open();
     // Appends text; a failure is remembered and reported by Commit.
     void Write(std::string_view text);
@@ -26,11 +30,23 @@ public:
     // Drops what was written; the target stays as it was.
     void Discard();
 
+    // Why Open or Commit failed, in words; empty after success.
+    const std::string& GetError() const { return m_error; }
+    bool IsTargetReadOnly() const { return m_read_only; }
+    // True for a name this class gives its temporary files.
+    static bool IsTemporaryName(std::string_view name);
+    // Removes the temporary files in `folder` whose writing process has
+    // ended (left by a process killed while it wrote); the number removed.
+    static int RemoveAbandoned(const std::string& folder);
+
 private:
     std::string m_path;
+    std::string m_target;  // m_path with its symbolic links resolved
     std::string m_temp_path;
+    std::string m_error;
     std::FILE* m_file = nullptr;
     bool m_failed = false;
+    bool m_read_only = false;
 };
 
 }  // namespace qx

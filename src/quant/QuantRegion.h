@@ -119,7 +119,8 @@ public:
     double GetMinHeight() const { return m_min_height; }
     double GetPeakToPeakHeight() const { return m_max_height - m_min_height; }
     double GetCentroid() const { return m_centroid; }
-    double GetSpread() const { return m_spread; }
+    // Poisson significance of the region: sqrt(sum (d - b)^2 / |d| / (m - 1)).
+    double GetPercentAreaStdDev() const { return m_spread; }
     double GetTransmission() const { return m_transmission; }
     double GetEscapeDepthRatio() const { return m_escape_depth_ratio; }
     double GetLossSeriesAmplitude() const { return m_loss_series_amplitude; }
@@ -495,6 +496,10 @@ private:
     // number of the last pass run.
     static int RunShirleyPasses(double* background, const double* data, double y1, double y2, int first, int last,
                                 int max_passes, bool test_change);
+    // The pass change below which Shirley passes stop: 0.01 per channel for
+    // data whose largest magnitude over first..last reaches 1e4, scaled with
+    // that magnitude below it, so that scaled data give the scaled background.
+    static double ShirleyStopChange(const double* data, int first, int last);
     // Loss integral of a regular region with a kernel sampled at j * step.
     static void LossIntegral(const double* excess, const std::vector<double>& kernel, int m, double step,
                              double* integral);

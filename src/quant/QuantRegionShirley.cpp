@@ -8,10 +8,20 @@
 #include <new>
 #include <vector>
 
+double CQuantRegion::ShirleyStopChange(const double* data, int first, int last)
+{
+    constexpr double kFullScale = 1e4;
+    double largest = 0.0;
+    for (int i = first; i <= last; ++i)
+        largest = std::max(largest, std::fabs(data[i]));
+    const double limit = 0.01 * (last - first + 1);
+    return largest >= kFullScale ? limit : limit * (largest / kFullScale);
+}
+
 int CQuantRegion::RunShirleyPasses(double* background, const double* data, double y1, double y2, int first,
                                    int last, int max_passes, bool test_change)
 {
-    const int count = last - first + 1;
+    const double stop = test_change ? ShirleyStopChange(data, first, last) : 0.0;
     int pass = 0;
     for (pass = 0; pass < max_passes; ++pass) {
         double area = 0.0;
@@ -25,7 +35,7 @@ int CQuantRegion::RunShirleyPasses(double* background, const double* data, doubl
             change += std::fabs(value - background[i]);
             background[i] = value;
         }
-        if (test_change && change < 0.01 * count)
+        if (test_change && change < stop)
             return pass;
     }
     return -1;

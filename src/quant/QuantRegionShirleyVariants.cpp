@@ -32,6 +32,7 @@ bool CQuantRegion::CompressOffsetShirleyBackground(double* background, const dou
     if (background == nullptr || data == nullptr || !(first < last) || !(first < k && k <= last))
         return false;
     const int count = last - first + 1;
+    const double stop = ShirleyStopChange(data, first, last);
     std::vector<double> line, old;
     try {
         line.resize(static_cast<std::size_t>(count));
@@ -66,7 +67,7 @@ bool CQuantRegion::CompressOffsetShirleyBackground(double* background, const dou
             if (target >= first && target <= last)
                 background[target] = value;
         }
-        if (change < 0.01 * count)
+        if (change < stop)
             break;
     }
     for (int j = k + 1; j <= last; ++j)
@@ -254,7 +255,7 @@ bool CQuantRegion::AnalyticShirleyStage(double* background, const double* data, 
 {
     if (background == nullptr || data == nullptr || last < first)
         return false;
-    const int count = last - first + 1;
+    const double stop = ShirleyStopChange(data, first, last);
     const double tau = step > 1e-200 ? m_t0 / step : m_t0;
     for (int pass = 0; pass < 20; ++pass) {
         double area = 0.0;
@@ -273,7 +274,7 @@ bool CQuantRegion::AnalyticShirleyStage(double* background, const double* data, 
             background[j] = value;
             running += std::fabs(data[i] - background[i]) * step;
         }
-        if (change < 0.01 * count)
+        if (change < stop)
             break;
     }
     return true;
@@ -284,7 +285,7 @@ bool CQuantRegion::KappaShirleyStage(double* background, const double* data, dou
 {
     if (background == nullptr || data == nullptr || last < first)
         return false;
-    const int count = last - first + 1;
+    const double stop = ShirleyStopChange(data, first, last);
     for (int pass = 0; pass < 20; ++pass) {
         double area = 0.0;
         double largest = 0.0;
@@ -322,7 +323,7 @@ bool CQuantRegion::KappaShirleyStage(double* background, const double* data, dou
         }
         if (first < last)
             background[first] = background[first + 1];
-        if (change < 0.01 * count)
+        if (change < stop)
             break;
     }
     return true;

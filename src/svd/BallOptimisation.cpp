@@ -132,13 +132,18 @@ bool CBallOptimisation::ReorthogonaliseSmallRows()
             order[j] = order[j - 1];
         order[j] = i;
     }
-    const double limit = 1e-3 * m_w[order[0]];
+    // Below half the largest value the errors exceed a few rounding
+    // units: one pass removes them; below 1e-3 two passes are needed.
+    const double one_pass = 0.5 * m_w[order[0]];
+    const double two_passes = 1e-3 * m_w[order[0]];
     auto row = [this](int i) { return m_U.data() + static_cast<std::size_t>(i) * m_L; };
     for (std::size_t k = 1; k < order.size(); ++k) {
-        if (m_w[order[k]] >= limit)
+        const double wk = m_w[order[k]];
+        if (wk >= one_pass)
             continue;
         double* u = row(order[k]);
-        for (int pass = 0; pass < 2; ++pass)
+        const int passes = wk < two_passes ? 2 : 1;
+        for (int pass = 0; pass < passes; ++pass)
             for (std::size_t j = 0; j < k; ++j)
                 AddScaled(u, row(order[j]), m_L, -Dot(row(order[j]), u, m_L));
         NormaliseRow(u, m_L);

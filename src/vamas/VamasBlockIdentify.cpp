@@ -256,7 +256,7 @@ int CVamasBlock::ElementLinesPresent(const std::string& element, const std::vect
                                         0))
             continue;
         ++evaluated;
-        if (window.GetSpread() >= 1.6)  // Poisson significance of the window
+        if (window.GetPercentAreaStdDev() >= 1.6)  // Poisson significance of the window
             ++present;
         else if (lines.rsfs[j] > 0.2 * largest)
             ++missing;

@@ -62,7 +62,7 @@ void CandidateStatistics(CQuantRegion& region, const double* y, int n, double x0
                          double& significance, double& fwhm)
 {
     region.CalculateQuantities(y, n, x0, h, 1.0, estimate, nullptr, 0.0, 1.0, false, 0);
-    significance = region.GetSpread();
+    significance = region.GetPercentAreaStdDev();
     fwhm = region.GetFwhm();
 }
 

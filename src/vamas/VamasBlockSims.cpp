@@ -2,6 +2,7 @@
 // in fixed variables, the sums and rates over them that the dynamic SIMS
 // calibration uses, and the look-up of an element's strongest line.
 #include "vamas/VamasBlock.h"
+#include "processing/ProcessingArrays.h"
 
 #include "app/QuorXPSApp.h"
 #include "elements/ElementLib.h"
@@ -10,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 
+using processing_arrays::kTiny;
+
 namespace {
 
 constexpr int kCountsVariable = 1;
@@ -17,9 +20,8 @@ constexpr int kEtchTimeVariable = 2;
 constexpr int kRsfVariable = 3;
 constexpr int kCycleEtchTimeVariable = 4;
 constexpr int kSputterRateVariable = 5;
-constexpr int kMatrixIndexVariable = 6;
+constexpr int kSimsMatrixIndexVariable = 6;
 constexpr int kCollectionTimeVariable = 8;
-constexpr double kTiny = 1e-200;
 
 // The values of variable k and their number (never more than the array
 // holds); null and 0 when the block has none.
@@ -73,8 +75,8 @@ int CVamasBlock::GetCycleTimeArray(int& count, const double*& values) const
 
 int CVamasBlock::IsDynamicSimsBlock() const
 {
-    return m_technique == kTechniqueSIMS && static_cast<int>(m_variable_labels.size()) > kMatrixIndexVariable &&
-                   m_variable_labels[kMatrixIndexVariable] == "Matrix Index"
+    return m_technique == kTechniqueSIMS && static_cast<int>(m_variable_labels.size()) > kSimsMatrixIndexVariable &&
+                   m_variable_labels[kSimsMatrixIndexVariable] == "Matrix Index"
                ? 1
                : 0;
 }

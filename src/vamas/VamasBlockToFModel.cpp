@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int kZeroBackground = 21;
 constexpr int kMaxModelledPeaks = 20;
 constexpr int kMaxFittedPeaks = 10;
 constexpr const char* kDefaultLineShape = "LA(3,2.6,0)";
@@ -84,7 +83,7 @@ int CVamasBlock::CreatePeaksFromSecondDerivative(double threshold, int width, in
     region.SetName("R:" + m_block_identifier);
     region.SetParameter(2, start + step);
     region.SetParameter(3, start + step * (n - 1));
-    region.SetBackgroundType(kZeroBackground);
+    region.SetBackgroundType(CQuantRegion::BG_ZERO);
 
     if (peaks > 0) {
         ClearComponents();

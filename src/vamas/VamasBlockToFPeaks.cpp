@@ -19,7 +19,6 @@ using vamas_rounding::RoundToInt;
 
 constexpr int kMaxBins = 15000;
 constexpr int kMaxPeakRegions = 350;
-constexpr int kZeroBackground = 21;
 constexpr int kFwhmBackground = 66;
 constexpr int kFwhmZeroBackground = 67;
 
@@ -219,7 +218,7 @@ int CVamasBlock::FindToFPeaks(double threshold, std::vector<int>& centres, std::
         return 0;
     const bool calibrated = IsToFTimeBinSpectrum() != 0;
     const int type = background_type == kFwhmBackground || background_type == kFwhmZeroBackground ? background_type
-                                                                                                   : kZeroBackground;
+                                                                                                   : CQuantRegion::BG_ZERO;
     for (int i = 0; i < regions; ++i) {
         const Triple& t = peaks[static_cast<std::size_t>(i)];
         const double x = start + step * t.centre;
@@ -259,7 +258,7 @@ int CVamasBlock::AutoCalibrateToFMass()
     if (m_technique != kTechniqueSIMS)
         return 0;
     std::vector<int> centres, lower, upper;
-    FindToFPeaks(6.0, centres, lower, upper, 1, 0, kZeroBackground);
+    FindToFPeaks(6.0, centres, lower, upper, 1, 0, CQuantRegion::BG_ZERO);
 
     const std::size_t d = centres.size();
     std::vector<int> widths(d);

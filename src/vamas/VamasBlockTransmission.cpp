@@ -2,6 +2,7 @@
 // and five analytic forms, and the names of the transmission files beside
 // the help file with the lens mode they depend on.
 #include "vamas/VamasBlock.h"
+#include "processing/ProcessingArrays.h"
 
 #include "app/QuorXPSApp.h"
 #include "platform/StringUtil.h"
@@ -10,9 +11,10 @@
 #include <cmath>
 #include <functional>
 
+using processing_arrays::kTiny;
+
 namespace {
 
-constexpr double kTiny = 1e-200;
 constexpr double kOutOfRange = 1e37;
 
 // Horner evaluation of c[0] + c[1] x + ... + c[m-1] x^(m-1).

@@ -24,8 +24,7 @@ int CVamasExp::WriteFile(const std::string& path, const CVamasExp& header, int c
             blocks[static_cast<std::size_t>(i)].WriteBlock(out, header);
         CVamasFile::WriteEndOfExperiment(out);
     });
-    if (result.failure != EVamasSaveFailure::kOpen)
-        StoreVamasSaveFailure(result);
+    StoreVamasSaveFailure(result);
     return result.Ok() ? 1 : 0;
 }
 
@@ -53,8 +52,9 @@ int CVamasExp::WriteRegionsFile(const std::string& path, const CVamasExp& header
     });
     switch (result.failure) {
     case EVamasSaveFailure::kNone:
-    case EVamasSaveFailure::kOpen:
         break;
+    case EVamasSaveFailure::kOpen:
+    case EVamasSaveFailure::kReadOnly:
     case EVamasSaveFailure::kVamas:
         StoreVamasSaveFailure(result);
         break;

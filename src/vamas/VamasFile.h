@@ -95,8 +95,24 @@ public:
 
     // --- Reading and writing VAMAS text -------------------------
     // Nonzero when the file was read; the failure text goes to the
-    // application. Each pass starts from an empty file object.
+    // application. Each pass starts from an empty file object. A failed read
+    // leaves the object partly filled and marked: it refuses to be written,
+    // so callers discard it (Open does so for them).
     int Read(const std::string& path, int header_only);
+    // Reads `path` into a new file object and hands it out only when the
+    // read succeeded (null otherwise, the reason in the application's error
+    // text). With `show_warning` the read's warning is shown at once.
+    // Opening, merging, batch work, conversions and the command server read
+    // files through this.
+    static std::unique_ptr<CVamasFile> Open(const std::string& path, bool show_warning = true);
+    bool IsReadFailed() const { return m_read_failed; }
+    // What a successful read found wrong without failing (a missing or
+    // misplaced "end of experiment", data that end inside the last block,
+    // text after a number), naming the line; empty when nothing.
+    const std::string& GetReadWarning() const { return m_read_warning; }
+    // Shows the read warning in a message box the first time it is asked
+    // for; true when a box was shown.
+    bool ShowReadWarning();
     int FindHeaderLine(CVamasTextReader& in);
     int ReadNumberOfBlocks(CVamasTextReader& in);
     int ReadBlocks(CVamasTextReader& in, CVamasExp& header);
@@ -188,9 +204,14 @@ public:
     int m_spectral_region_naming_style = 0;
     CVamasExp m_experiment;
     int m_number_of_blocks_in_file = 0;
+    std::string m_read_warning;
+    bool m_read_warning_shown = false;
+    bool m_read_failed = false;
 
 private:
     void ResetForRead();
+    void CheckEndOfExperiment(CVamasTextReader& in);
+    void AddReadWarning(const std::string& text);
 };
 
 // Sort comparisons for two doubles; NaN compares as equal.

@@ -38,6 +38,9 @@ void CVamasFile::ResetForRead()
     m_row_labels.clear();
     m_source_analyser_angle = 1e37;
     m_number_of_blocks_in_file = 0;
+    m_read_warning.clear();
+    m_read_warning_shown = false;
+    m_read_failed = false;
     // Assignment keeps these three flags of the old header; a read starts without them.
     m_experiment = CVamasExp();
     m_experiment.SetLabelVariableIndex(0);
@@ -93,9 +96,14 @@ int CVamasFile::Read(const std::string& path, int header_only)
             stream_failure = failure;
             stream_failure_line = in.GetLineNumber();
         }
-        if (result)
+        if (result) {
+            if (in.GetTrailingTextLine() > 0)
+                AddReadWarning(qx::Format("Warning: line %d: the text after the number is ignored: \"%s\"",
+                                          in.GetTrailingTextLine(), in.GetTrailingText().c_str()));
             break;
+        }
     }
+    m_read_failed = result == 0;
     if (result && !header_only && GetSpectralRegionCount() == 0)
         BuildSpectralRegionList();
     if (!result && !vamas_message && !stream_failure.empty() && app != nullptr)
@@ -132,12 +140,24 @@ int CVamasFile::ReadBlocks(CVamasTextReader& in, CVamasExp& header)
     const long long remaining = in.GetRemainingBytes();
     const long long fit = remaining >= 0 ? remaining / kMinBlockBytes + 1 : count;
     m_blocks.reserve(static_cast<std::size_t>(std::min<long long>(count, fit)));
+    bool check_end = true;
     for (int i = 0; i < count; ++i) {
         m_blocks.emplace_back();
         CVamasBlock& block = m_blocks.back();
         int end_of_experiment = 0;
-        block.ReadBlock(in, header, i, m_blocks.front(), end_of_experiment);
+        try {
+            block.ReadBlock(in, header, i, m_blocks.front(), end_of_experiment);
+        } catch (const CVamasStreamError& e) {
+            // Data that end inside the values of the last block end only its
+            // values: the block keeps what was read, the rest stays 0.
+            if (i + 1 < count || block.GetPointsPerOrdinate() <= 0)
+                throw;
+            AddReadWarning(std::string("Warning: the data of the last block end early (") + e.what() +
+                           "); the values not read are 0.");
+            check_end = false;
+        }
         if (end_of_experiment) {
+            check_end = false;
             m_blocks.pop_back();
             m_number_of_blocks_in_file = i;
             CVamasBlock::StoreReadMessage(qx::Format("End of Experiment reached\nMissing block %d", i));
@@ -147,6 +167,8 @@ int CVamasFile::ReadBlocks(CVamasTextReader& in, CVamasExp& header)
             break;
         }
     }
+    if (check_end)
+        CheckEndOfExperiment(in);
 
     const CQuorXPSApp* app = GetQuorXPSApp();
     int ssi_variable = -1;
@@ -185,6 +207,28 @@ int CVamasFile::ReadBlocks(CVamasTextReader& in, CVamasExp& header)
     for (CVamasBlock& block : m_blocks)
         block.ReplayHistory(line_shapes);
     return 1;
+}
+
+void CVamasFile::CheckEndOfExperiment(CVamasTextReader& in)
+{
+    std::string line;
+    const int last_line = in.GetLineNumber();
+    if (!in.ReadNonBlankLine(line)) {
+        AddReadWarning(qx::Format("Warning: \"end of experiment\" is missing after line %d, the end of the %d blocks "
+                                  "the file declares; its last value may be cut.",
+                                  last_line, m_number_of_blocks_in_file));
+    } else if (qx::ToLower(line) != "end of experiment") {
+        AddReadWarning(qx::Format("Warning: line %d: \"end of experiment\" expected after the %d blocks the file "
+                                  "declares; the rest of the file is not read.",
+                                  in.GetLineNumber(), m_number_of_blocks_in_file));
+    }
+}
+
+void CVamasFile::AddReadWarning(const std::string& text)
+{
+    if (!m_read_warning.empty())
+        m_read_warning += '\n';
+    m_read_warning += text;
 }
 
 void CVamasFile::UpdateTransmissions(bool matrix, bool npl)

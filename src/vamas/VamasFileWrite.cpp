@@ -1,6 +1,8 @@
 // Writing a VAMAS file object.
 #include "vamas/VamasFile.h"
 
+#include "app/QuorXPSApp.h"
+
 #include "vamas/VamasException.h"
 #include "vamas/VamasSave.h"
 #include "vamas/VamasTextStream.h"
@@ -15,6 +17,12 @@ int CVamasFile::Write(const std::string& path)
 {
     if (path.empty())
         return 0;
+    // What a failed read left is not the file: saving it would lose the rest.
+    if (m_read_failed) {
+        if (CQuorXPSApp* app = GetQuorXPSApp())
+            app->SetErrorText("Error writing VAMAS file: the file was not read completely and is not saved.");
+        return 0;
+    }
     const CVamasSaveResult result = SaveVamasText(path, [this](std::ostream& stream) {
         CVamasTextWriter out(stream);
         WriteHeaderLine(out);
@@ -25,8 +33,7 @@ int CVamasFile::Write(const std::string& path)
         WriteBlocks(out, m_experiment);
         WriteEndOfExperiment(out);
     });
-    if (result.failure != EVamasSaveFailure::kOpen)
-        StoreVamasSaveFailure(result);
+    StoreVamasSaveFailure(result);
     return result.Ok() ? 1 : 0;
 }
 

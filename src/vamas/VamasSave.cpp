@@ -57,8 +57,8 @@ CVamasSaveResult SaveVamasText(const std::string& path, const std::function<void
     CVamasSaveResult result;
     qx::CAtomicFileWriter file(path);
     if (!file.Open()) {
-        result.failure = EVamasSaveFailure::kOpen;
-        result.message = "Cannot create " + path;
+        result.failure = file.IsTargetReadOnly() ? EVamasSaveFailure::kReadOnly : EVamasSaveFailure::kOpen;
+        result.message = file.GetError();
         return result;
     }
     CSaveBuffer buffer(file);
@@ -87,7 +87,7 @@ CVamasSaveResult SaveVamasText(const std::string& path, const std::function<void
     }
     if (!file.Commit()) {
         result.failure = EVamasSaveFailure::kStream;
-        result.message = "Cannot write " + path;
+        result.message = file.GetError();
     }
     return result;
 }
@@ -99,6 +99,8 @@ void StoreVamasSaveFailure(const CVamasSaveResult& result)
         return;
     if (result.failure == EVamasSaveFailure::kVamas)
         app->SetErrorText(result.message);
+    else if (result.failure == EVamasSaveFailure::kReadOnly)
+        app->SetErrorText("Error writing File: File not saved!\nFile could be read-only?");
     else
         app->SetErrorText("Error writing VAMAS file: " + (result.message.empty() ? std::string("unknown error") : result.message));
 }

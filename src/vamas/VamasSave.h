@@ -11,6 +11,7 @@
 enum class EVamasSaveFailure {
     kNone,
     kOpen,      // the temporary file could not be created
+    kReadOnly,  // the target is read-only
     kVamas,     // a CVamasException (its message is in `message`)
     kStream,    // a stream failure or a block that does not hold what it announces
     kStandard,  // another standard-library exception

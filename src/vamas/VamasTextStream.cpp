@@ -2,6 +2,7 @@
 
 #include "platform/StringUtil.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -117,11 +118,27 @@ std::string_view CVamasTextReader::NextNumberLine()
     }
 }
 
+void CVamasTextReader::NoteTrailingText(std::string_view line, std::size_t used)
+{
+    if (m_trailing_line != 0)
+        return;
+    for (std::size_t i = used; i < line.size(); ++i) {
+        if (!IsBlank(line[i])) {
+            m_trailing_line = m_line_number;
+            m_trailing_text = std::string(line.substr(0, std::min<std::size_t>(line.size(), 80)));
+            return;
+        }
+    }
+}
+
 int CVamasTextReader::ReadInt()
 {
     int value = 0;
-    if (!qx::ParseIntPrefix(NextNumberLine(), value))
+    std::size_t used = 0;
+    const std::string_view line = NextNumberLine();
+    if (!qx::ParseIntPrefix(line, value, &used))
         Fail("integer expected");
+    NoteTrailingText(line, used);
     return value;
 }
 
@@ -152,8 +169,11 @@ double CVamasTextReader::ReadDouble()
         }
     }
     double value = 0.0;
-    if (!qx::ParseDoublePrefix(NextNumberLine(), value))
+    std::size_t used = 0;
+    const std::string_view line = NextNumberLine();
+    if (!qx::ParseDoublePrefix(line, value, &used))
         Fail("number expected");
+    NoteTrailingText(line, used);
     return value;
 }
 
@@ -167,6 +187,19 @@ bool CVamasTextReader::AtEnd()
         }
         if (!Fill())
             return true;
+    }
+}
+
+bool CVamasTextReader::ReadNonBlankLine(std::string& line)
+{
+    for (;;) {
+        if (m_begin == m_end && !Fill())
+            return false;
+        const std::string_view view = qx::TrimView(NextLine());
+        if (!view.empty()) {
+            line = std::string(view);
+            return true;
+        }
     }
 }
 
@@ -205,6 +238,47 @@ char* CVamasTextWriter::FormatReal(char* out, double value, int precision)
     return qx::FormatG(out, std::isfinite(value) ? value : 0.0, precision);
 }
 
+namespace {
+
+// `value` as digits with at most six decimals ("12345.6") when that text
+// reads back as `value` exactly, else null. The fewest decimals that do so
+// give the shortest text, the one the general form would write; values in
+// the range where that form is fixed-point (1e-4 to 1e6).
+char* FormatShortDecimal(char* out, double value)
+{
+    static constexpr double kPowers[] = {1.0, 10.0, 100.0, 1e3, 1e4, 1e5, 1e6};
+    const double magnitude = std::fabs(value);
+    if (!(magnitude >= 1e-4 && magnitude < 1e6))
+        return nullptr;
+    for (int k = 1; k <= 6; ++k) {
+        const double scaled = std::nearbyint(magnitude * kPowers[k]);
+        // scaled / 10^k is one correctly rounded division, as a reader's
+        // conversion of the text is, so equality means the text reads back.
+        if (scaled / kPowers[k] != magnitude)
+            continue;
+        auto digits = static_cast<unsigned long long>(scaled);
+        char buffer[24];
+        int count = 0;
+        do {
+            buffer[count++] = static_cast<char>('0' + digits % 10);
+            digits /= 10;
+        } while (digits != 0);
+        while (count <= k)
+            buffer[count++] = '0';
+        if (value < 0.0)
+            *out++ = '-';
+        for (int i = count - 1; i >= 0; --i) {
+            *out++ = buffer[i];
+            if (i == k)
+                *out++ = '.';
+        }
+        return out;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 char* CVamasTextWriter::FormatExactReal(char* out, double value)
 {
     // Values too small to matter (and subnormals, which some readers refuse) are 0.
@@ -213,6 +287,8 @@ char* CVamasTextWriter::FormatExactReal(char* out, double value)
     char* const end = out + qx::kFormatGBuffer;
     if (value > -1e15 && value < 1e15 && value == std::trunc(value))
         return std::to_chars(out, end, static_cast<long long>(value)).ptr;
+    if (char* fixed = FormatShortDecimal(out, value))
+        return fixed;
     return std::to_chars(out, end, value, std::chars_format::general).ptr;
 }
 

@@ -37,6 +37,13 @@ public:
     double ReadDouble();
     // True when only white space remains.
     bool AtEnd();
+    // The next line that holds more than white space, trimmed; false at the
+    // end of the stream.
+    bool ReadNonBlankLine(std::string& line);
+    // The first line on which a number was followed by more than white space
+    // (0 when none), and that line's text.
+    int GetTrailingTextLine() const { return m_trailing_line; }
+    const std::string& GetTrailingText() const { return m_trailing_text; }
     int GetLineNumber() const { return m_line_number; }
     // Bytes of the stream not yet read, or -1 when its size is unknown.
     long long GetRemainingBytes() const;
@@ -45,6 +52,7 @@ private:
     // The next line as a view into the buffer, valid until the next read.
     std::string_view NextLine();
     std::string_view NextNumberLine();
+    void NoteTrailingText(std::string_view line, std::size_t used);
     [[noreturn]] void Fail(const char* what) const;
     bool Fill();
 
@@ -57,6 +65,8 @@ private:
     bool m_stream_end = false;
     long long m_size = -1;      // bytes from the start position to the end
     long long m_fetched = 0;    // bytes taken from the stream so far
+    int m_trailing_line = 0;
+    std::string m_trailing_text;
 };
 
 class CVamasTextWriter {

@@ -10,9 +10,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using oracle::Matrix;
@@ -325,3 +327,22 @@ TEST(DecomposeDeathTest, AllocationFailureIsReported)
 #endif
 
 }  // namespace
+
+TEST(Decompose, LeftVectorsStayOrthogonalForIllConditionedMatrices)
+{
+    // Singular values from 1 to 1e-12, evenly in log: U of a tall matrix as
+    // orthogonal as Eigen's BDCSVD makes it (within a factor 2).
+    for (const auto& [rows, cols] : {std::pair{400, 40}, std::pair{1000, 50}}) {
+        std::vector<double> sigma;
+        for (int k = 0; k < cols; ++k)
+            sigma.push_back(std::pow(10.0, -12.0 * k / (cols - 1)));
+        const Matrix a = oracle::WithSingularValues(rows, cols, sigma, 31);
+        Factors f;
+        ASSERT_TRUE(DecomposeMatrix(a, 0, f));
+        const auto orthogonality = [](const Matrix& u) {
+            return (u.transpose() * u - Matrix::Identity(u.cols(), u.cols())).cwiseAbs().maxCoeff();
+        };
+        const Eigen::BDCSVD<Matrix> bdc(a, Eigen::ComputeThinU | Eigen::ComputeThinV);
+        EXPECT_LE(orthogonality(f.U), std::max(2.0 * orthogonality(bdc.matrixU()), 1e-15)) << rows;
+    }
+}

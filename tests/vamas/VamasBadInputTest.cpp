@@ -13,7 +13,6 @@ TEST(VamasBadInput, EachFaultFailsTheReadWithItsMessage)
         const char* error;  // the whole text, or its beginning for ours ending in "..."
     } cases[] = {
         {"vamas/truncated.vms", "Error reading VAMAS file: unexpected end of file at line 83"},
-        {"vamas/truncated-last-block.vms", "Error reading VAMAS file: unexpected end of file at line 124"},
         {"vamas/blocks-0.vms", "Illegal Number of Blocks."},
         {"vamas/blocks-100000.vms", "Illegal Number of Blocks."},
         {"vamas/blocks-minus1.vms", "Illegal Number of Blocks."},
@@ -28,6 +27,15 @@ TEST(VamasBadInput, EachFaultFailsTheReadWithItsMessage)
         EXPECT_EQ(file.Read(Fixture(c.fixture), 0), 0) << c.fixture;
         EXPECT_EQ(app.m_last_error_text, c.error) << c.fixture;
     }
+}
+
+TEST(VamasBadInput, DataEndingInsideTheLastBlockOpenWithAWarning)
+{
+    CQuorXPSApp app;
+    CVamasFile file;
+    ASSERT_EQ(file.Read(Fixture("vamas/truncated-last-block.vms"), 0), 1);
+    EXPECT_EQ(file.GetReadWarning(), "Warning: the data of the last block end early (unexpected end of file at line "
+                                     "124); the values not read are 0.");
 }
 
 TEST(VamasBadInput, MissingFileAndEmptyPathFailQuietly)

@@ -18,16 +18,6 @@ std::string Minimal()
     return ReadText(Fixture("vamas/minimal.vms"));
 }
 
-// `text` with the first `from` (which must be there) replaced by `to`.
-std::string Replace(std::string text, const std::string& from, const std::string& to)
-{
-    const std::size_t at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos)
-        text.replace(at, from.size(), to);
-    return text;
-}
-
 // Reads `text` through a file; the result and the error text.
 struct ReadResult {
     int ok = 0;

@@ -1,13 +1,16 @@
 // Writing VAMAS files: round trips, number formats, and saves that fail
 // without harming the file on disk.
 #include "app/QuorXPSApp.h"
+#include "platform/StringUtil.h"
 #include "vamas/VamasException.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasTextStream.h"
 #include "VamasTestSupport.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <random>
 
 using namespace vamas_test;
 
@@ -166,8 +169,27 @@ TEST(VamasFileWrite, AFailedSaveLeavesTheOldFileAsItWas)
     CQuorXPSApp app;
     CVamasFile file;
     MakeFile(file, {1, 2, 3});
-    EXPECT_EQ(file.Write("/nonexistent-folder/x.vms"), 0);
     EXPECT_EQ(file.Write(""), 0);
+}
+
+TEST(VamasFileWrite, SavesThatCannotStartSayWhy)
+{
+    CQuorXPSApp app;
+    CScratchDir dir;
+    CVamasFile file;
+    MakeFile(file, {1, 2, 3});
+    app.SetErrorText(std::string("an older message"));
+    EXPECT_EQ(file.Write(dir / "missing/x.vms"), 0);
+    EXPECT_EQ(app.m_last_error_text,
+              "Error writing VAMAS file: cannot create a file in " + (dir / "missing") + ": No such file or directory");
+
+    const std::string locked = dir / "locked.vms";
+    WriteText(locked, "keep");
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    EXPECT_EQ(file.Write(locked), 0);
+    EXPECT_EQ(app.m_last_error_text, "Error writing File: File not saved!\nFile could be read-only?");
+    EXPECT_EQ(ReadText(locked), "keep");
+    EXPECT_EQ(FilesIn(dir), 1u);
 }
 
 TEST(VamasFileWrite, EverySputteringModeWritesAReadableFile)
@@ -271,4 +293,26 @@ TEST(VamasFileWrite, DataValuesReadBackExactly)
     back.GetBlock(0)->GetOrdinateArray(0, count, data);
     ASSERT_EQ(count, static_cast<int>(values.size()));
     EXPECT_EQ(std::vector<double>(data, data + count), values);
+}
+
+TEST(VamasTextWriter, DataValuesAreWrittenAsTheShortestExactText)
+{
+    // Short decimals take a quick road; every fraction must come out as the
+    // general form's shortest text that reads back exactly, with or without it.
+    std::mt19937_64 gen(7);
+    std::vector<double> values = {0.5, -0.25, 12345.6, 0.0001, 0.00012, 99999999.5, 1e8 + 0.5, 0.1 + 0.2, 1.0 / 3.0,
+                                  -7.000001, 3.5e-5, 123.4560001};
+    std::uniform_int_distribution<long long> digits(-99999999999LL, 99999999999LL);
+    std::uniform_int_distribution<int> places(1, 9);
+    for (int i = 0; i < 20000; ++i)
+        values.push_back(static_cast<double>(digits(gen)) / std::pow(10.0, places(gen)));
+    for (double v : values) {
+        if (v == std::trunc(v))
+            continue;  // whole numbers are written as integers
+        char ours[qx::kFormatGBuffer];
+        char shortest[qx::kFormatGBuffer];
+        const std::string a(ours, CVamasTextWriter::FormatExactReal(ours, v));
+        const std::string b(shortest, std::to_chars(shortest, shortest + sizeof shortest, v, std::chars_format::general).ptr);
+        ASSERT_EQ(a, b) << v;
+    }
 }

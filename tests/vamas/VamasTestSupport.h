@@ -37,6 +37,21 @@ inline void WriteText(const std::string& path, const std::string& text)
     out << text;
 }
 
+// `text` with the first (or the last) `from`, which must be there, replaced by `to`.
+inline std::string Replace(std::string text, const std::string& from, const std::string& to, bool last = false)
+{
+    const std::size_t at = last ? text.rfind(from) : text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos)
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+inline std::string ReplaceLast(std::string text, const std::string& from, const std::string& to)
+{
+    return Replace(std::move(text), from, to, true);
+}
+
 // Every line end of `text` (LF or CR LF) replaced by `eol`.
 inline std::string WithLineEnds(const std::string& text, const std::string& eol)
 {

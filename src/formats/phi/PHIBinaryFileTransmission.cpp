@@ -2,6 +2,7 @@
 // coefficient forms, their evaluation, and the log-log fit of tabulated
 // transmission points.
 #include "formats/phi/PHIBinaryFile.h"
+#include "processing/ProcessingArrays.h"
 
 #include "multivariate/SVDecom.h"
 #include "platform/StringUtil.h"
@@ -10,9 +11,10 @@
 #include <exception>
 #include <string_view>
 
+using processing_arrays::kTiny;
+
 namespace {
 
-constexpr double kTiny = 1e-200;
 constexpr int kMaxCoefficients = 31;
 
 // Fields of the text after the colon, split at commas. A field is usable

@@ -1,4 +1,5 @@
 #include "formats/vendor/ScientaIgor.h"
+#include "processing/ProcessingArrays.h"
 
 #include "app/QuorXPSApp.h"
 #include "platform/StringUtil.h"
@@ -7,9 +8,10 @@
 #include <cmath>
 #include <fstream>
 
+using processing_arrays::kTiny;
+
 namespace {
 
-constexpr double kTiny = 1e-200;
 constexpr std::size_t kMaxLine = 2047;
 
 // Lines of at most kMaxLine characters ended by a line feed; a longer line

@@ -1,0 +1,59 @@
+#!/usr/bin/python3
+"""Writes the default text files of the settings folder data/QuorXPS.DEF.
+
+ParameterFile.txt is a commented template: QuorXPS reads a line as a
+setting when it contains a key anywhere, so the template names no key and
+every setting keeps its built-in default. It asks for no command server.
+
+    /usr/bin/python3 data/make_settings_files.py          # rewrite the files
+    /usr/bin/python3 data/make_settings_files.py --check  # compare only
+"""
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+FOLDER = os.path.join(HERE, "QuorXPS.DEF")
+
+PARAMETER_FILE = [
+    "QuorXPS parameter file.",
+    "",
+    "This copy sets nothing: every setting keeps the program's built-in value.",
+    "A line that holds a setting's key anywhere in it (capitals ignored) sets",
+    "that setting, so notes written here must not repeat a key, not even after",
+    "a comment mark. Add one setting per line, as 'key = value' or 'key : text'.",
+    "",
+    "QuorXPS writes your changes into its own copy of this folder under",
+    "~/.local/share/QuorXPS (or $XDG_DATA_HOME/QuorXPS); the installed folder",
+    "is never changed. Edit that copy to change your settings.",
+]
+
+
+def files():
+    return {"ParameterFile.txt": "".join(line + "\r\n" for line in PARAMETER_FILE)}
+
+
+def main():
+    check = "--check" in sys.argv[1:]
+    differ = []
+    for name, text in files().items():
+        path = os.path.join(FOLDER, name)
+        data = text.encode("ascii")
+        if check:
+            try:
+                with open(path, "rb") as f:
+                    if f.read() != data:
+                        differ.append(name)
+            except OSError:
+                differ.append(name)
+        else:
+            os.makedirs(FOLDER, exist_ok=True)
+            with open(path, "wb") as f:
+                f.write(data)
+    if differ:
+        print("differs: " + ", ".join(differ))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

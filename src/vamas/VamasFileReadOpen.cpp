@@ -1,0 +1,24 @@
+// Opening a VAMAS file for a caller: a fresh file object that is handed out
+// only when the read succeeded, and the read's warning shown once.
+#include "vamas/VamasFile.h"
+
+#include "platform/DesktopServices.h"
+
+std::unique_ptr<CVamasFile> CVamasFile::Open(const std::string& path, bool show_warning)
+{
+    auto file = std::make_unique<CVamasFile>();
+    if (!file->Read(path, 0))
+        return nullptr;
+    if (show_warning)
+        file->ShowReadWarning();
+    return file;
+}
+
+bool CVamasFile::ShowReadWarning()
+{
+    if (m_read_warning.empty() || m_read_warning_shown)
+        return false;
+    m_read_warning_shown = true;
+    qx::Desktop().Message(m_read_warning, qx::MsgButtons::Ok, qx::MsgIcon::Warning);
+    return true;
+}

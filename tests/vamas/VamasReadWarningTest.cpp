@@ -1,0 +1,126 @@
+// What a read that succeeds still reports: a missing or misplaced "end of
+// experiment", data that end inside the last block and text after a number;
+// and what a failed read leaves (a marked object that no caller keeps).
+#include "app/QuorXPSApp.h"
+#include "platform/headless/HeadlessDesktop.h"
+#include "vamas/VamasFile.h"
+#include "VamasTestSupport.h"
+
+using namespace vamas_test;
+
+namespace {
+
+std::string Minimal()
+{
+    return ReadText(Fixture("vamas/minimal.vms"));
+}
+
+// The 1-based number of the line that starts right after `marker`'s first "\n".
+int LineAfter(const std::string& text, const std::string& marker)
+{
+    const std::size_t at = text.find(marker);
+    EXPECT_NE(at, std::string::npos) << marker;
+    return 2 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+}
+
+std::vector<double> LastBlockValues(CVamasFile& file)
+{
+    int count = 0;
+    const double* values = nullptr;
+    file.GetBlock(file.GetNumberOfBlocks() - 1)->GetOrdinateArray(0, count, values);
+    return values != nullptr ? std::vector<double>(values, values + count) : std::vector<double>{};
+}
+
+}  // namespace
+
+TEST(VamasReadWarning, EachSilentFaultIsNamedWithItsLine)
+{
+    const std::string good = Minimal();
+    const std::string tail = "\n50\n60\nend of experiment";
+    const int last_value_line = LineAfter(good, tail) + 1;
+    struct Case {
+        const char* name;
+        std::string text;
+        int blocks;
+        std::vector<double> last_values;
+        std::string warning;
+    } cases[] = {
+        {"clean", good, 2, {40, 50, 60}, ""},
+        {"last value cut, no end line", ReplaceLast(good, "60\nend of experiment\n", "6"), 2, {40, 50, 6},
+         "Warning: \"end of experiment\" is missing after line " + std::to_string(last_value_line) +
+             ", the end of the 2 blocks the file declares; its last value may be cut."},
+        {"end line missing after complete data", ReplaceLast(good, "end of experiment", "\n\n"), 2, {40, 50, 60},
+         "Warning: \"end of experiment\" is missing after line " + std::to_string(last_value_line) +
+             ", the end of the 2 blocks the file declares; its last value may be cut."},
+        {"fewer blocks declared than held", ReplaceLast(good, "\n2\nBlock A", "\n1\nBlock A"), 1, {10, 20, 30},
+         "Warning: line " + std::to_string(LineAfter(good, "\nBlock B")) +
+             ": \"end of experiment\" expected after the 1 blocks the file declares; the rest of the file is not read."},
+        {"data end inside the last block", ReplaceLast(good, "60\nend of experiment\n", ""), 2, {40, 50, 0},
+         "Warning: the data of the last block end early (unexpected end of file at line " +
+             std::to_string(last_value_line) + "); the values not read are 0."},
+        {"text after an ordinate value", ReplaceLast(good, tail, "\n50x2\n60\nend of experiment"), 2, {40, 50, 60},
+         "Warning: line " + std::to_string(last_value_line - 1) + ": the text after the number is ignored: \"50x2\""},
+        {"text after a count", ReplaceLast(good, "\n3\n40\n60\n40", "\n3 1\n40\n60\n40"), 2, {40, 50, 60},
+         "Warning: line " + std::to_string(last_value_line - 5) + ": the text after the number is ignored: \"3 1\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CQuorXPSApp app;
+        qx::CHeadlessDesktopScope desktop;
+        CScratchDir dir;
+        WriteText(dir / "in.vms", c.text);
+        const std::unique_ptr<CVamasFile> file = CVamasFile::Open(dir / "in.vms");
+        ASSERT_NE(file, nullptr) << app.m_last_error_text;
+        ASSERT_EQ(file->GetNumberOfBlocks(), c.blocks);
+        EXPECT_EQ(LastBlockValues(*file), c.last_values);
+        const std::string& expected = c.warning;
+        EXPECT_EQ(file->GetReadWarning(), expected);
+        // Shown once, when the file opens.
+        EXPECT_EQ(desktop->Messages(), expected.empty() ? std::vector<std::string>{} : std::vector<std::string>{expected});
+        EXPECT_FALSE(file->ShowReadWarning());
+        EXPECT_EQ(desktop->Messages().size(), expected.empty() ? 0u : 1u);
+    }
+}
+
+TEST(VamasReadWarning, FailedReadIsMarkedRefusesToSaveAndIsNotHandedOut)
+{
+    CQuorXPSApp app;
+    CScratchDir dir;
+    // The second block breaks inside its items.
+    std::string text = Minimal();
+    text.replace(text.rfind("\nKinetic Energy\neV\n1200"), 24, "\nKinetic Energy\neV\nabc");
+    WriteText(dir / "bad.vms", text);
+    WriteText(dir / "target.vms", "old content");
+
+    CVamasFile file;
+    EXPECT_EQ(file.Read(dir / "bad.vms", 0), 0);
+    EXPECT_TRUE(file.IsReadFailed());
+    const std::string read_error = app.m_last_error_text;
+    EXPECT_NE(read_error, "");
+    EXPECT_EQ(file.Write(dir / "target.vms"), 0);
+    EXPECT_EQ(app.m_last_error_text, "Error writing VAMAS file: the file was not read completely and is not saved.");
+    EXPECT_EQ(ReadText(dir / "target.vms"), "old content");
+
+    app.SetErrorText(std::string());
+    EXPECT_EQ(CVamasFile::Open(dir / "bad.vms"), nullptr);
+    EXPECT_EQ(app.m_last_error_text, read_error);
+    EXPECT_EQ(CVamasFile::Open(dir / "missing.vms"), nullptr);
+
+    // A later good read clears the mark.
+    WriteText(dir / "good.vms", Minimal());
+    ASSERT_EQ(file.Read(dir / "good.vms", 0), 1);
+    EXPECT_FALSE(file.IsReadFailed());
+    EXPECT_EQ(file.Write(dir / "target.vms"), 1);
+}
+
+TEST(VamasReadWarning, AnInstrumentFileOpensWithoutOne)
+{
+    CQuorXPSApp app;
+    for (const char* eol : {"\n", "\r\n", "\r"}) {
+        CScratchDir dir;
+        WriteText(dir / "kratos.vms", WithLineEnds(ReadText(Fixture("kratos-axis-mjr9_59c.vms")), eol));
+        CVamasFile file;
+        ASSERT_EQ(file.Read(dir / "kratos.vms", 0), 1);
+        EXPECT_EQ(file.GetReadWarning(), "");
+    }
+}
