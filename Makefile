@@ -4,8 +4,10 @@
 #   make test        deps, tools-deps, the release build (program, desktop tests,
 #                    benchmarks) and its tests, then the unit tests, built once
 #                    under ASan+UBSan at -O1 without debug information
-#   make bench       build and run the benchmarks
+#   make bench       build and run the benchmarks, and time the start-up (hyperfine)
 #   make build       configure and build the release (with debug info)
+#   make run         deps, build the program and open it on examples/SiO2-on-Si.vms
+#                    (make run FILE=path/to/file.vms opens another)
 #   make examples    write the synthetic example files of examples/ again
 #   make fuzz        build the libFuzzer targets with clang and run each for FUZZ_TIME seconds (not in CI)
 # With CI=true in the environment, compiler warnings are errors.
@@ -21,14 +23,14 @@ CMAKE_FLAGS ?=
 DEB_PACKAGES := cmake ninja-build g++ pkg-config ccache locales \
                 libgtest-dev libgmock-dev googletest libbenchmark-dev \
                 libeigen3-dev qt6-base-dev qt6-svg-dev libgl-dev fonts-liberation fonts-dejavu-core \
-                libxy-bin libxy-dev r-base-core
+                libxy-bin libxy-dev r-base-core hyperfine
 # Packages of the scripts that generate shipped data and test reference values
 # (data/, tests/tools/); `make tools-deps` installs them.
 TOOL_PACKAGES := python3-numpy python3-scipy python3-xraylib python3-periodictable
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps tools-deps build build-asan test test-desktop test-asan run-desktop-tests run-unit-tests bench fuzz clean examples
+.PHONY: run deps tools-deps build build-asan test test-desktop test-asan run-desktop-tests run-unit-tests bench fuzz clean examples
 
 define install_missing
 	@missing=""; \
@@ -88,7 +90,15 @@ test: tools-deps test-desktop test-asan
 
 bench: build
 	@set -e; for b in $(BUILD)/bench/bench_*; do \
-	  [ -x "$$b" ] || continue; echo "== $$b"; "$$b"; done
+	  [ -x "$$b" ] || continue; [ "$${b##*/}" = bench_minimal_qt_window ] && continue; \
+	  echo "== $$b"; "$$b"; done
+	bench/startup/startup_time.sh $(BUILD)
+
+# The program on a file, its settings root the repository's data folder.
+FILE ?= examples/SiO2-on-Si.vms
+run: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target quorxps
+	QUORXPS_DATA_DIR="$(CURDIR)/data" $(BUILD)/quorxps "$(FILE)"
 
 examples: build
 	$(BUILD)/quorxps_make_examples examples

@@ -4,6 +4,7 @@
 // frames, templates and pictures come with the application shell.
 #pragma once
 
+#include "app/ApplicationShell.h"
 #include "app/DecimalSettings.h"
 #include "app/DisplaySettings.h"
 #include "app/FitSettings.h"
@@ -20,6 +21,7 @@
 #include <vector>
 
 class CVamasBlock;
+class CVamasFile;
 
 class CQuorXPSApp : public CDisplaySettings,
                     public CDecimalSettings,
@@ -168,6 +170,21 @@ public:
     int GetReferenceScanMode() const { return m_reference_scan_mode; }
     void SetPrintFootnote(const std::string& text) { m_print_footnote = text; }
 
+    // --- Documents and windows, answered by the shell -----------------------
+    // Not owned; null while the program has no windows.
+    void SetShell(IApplicationShell* shell) { m_shell = shell; }
+    IApplicationShell* GetShell() const { return m_shell; }
+    CQuorXPSDoc* OpenVamasDocument(const std::string& path)
+    {
+        return m_shell && !path.empty() ? m_shell->OpenVamasDocument(path) : nullptr;
+    }
+    CQuorXPSDoc* NewVamasDocument() { return m_shell ? m_shell->NewVamasDocument() : nullptr; }
+    // The open file whose path is m_current_file_path (case-sensitive).
+    CVamasFile* FindCurrentVamasFile() const { return m_shell ? m_shell->FindOpenVamasFile(m_current_file_path) : nullptr; }
+    // The scratch VAMAS file: "<root>_tempfile", empty without a settings root.
+    std::string GetTempFilePath() const { return GetScratchFileName(); }
+    const void* GetProgressOwner() const { return m_shell ? m_shell->ProgressOwner() : nullptr; }
+
     // Owned objects and texts.
     CIsotopeMassTable m_isotope_mass_table;
     CElementLib m_element_library;
@@ -203,6 +220,7 @@ private:
 
     std::string m_help_path;
     CQuorXPSApp* m_previous_app = nullptr;
+    IApplicationShell* m_shell = nullptr;
 };
 
 // The application object, or null when none exists (callers then do nothing).

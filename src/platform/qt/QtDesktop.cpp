@@ -524,7 +524,7 @@ IMainWindowHost* CQtDesktop::CreateMainWindowHost(CMainWindow& window)
     return new CQtMainWindowHost(window);
 }
 
-CQtDesktopScope::CQtDesktopScope() : m_previous(&Desktop())
+CQtDesktopScope::CQtDesktopScope() : m_previous(HasDesktop() ? &Desktop() : nullptr)
 {
     SetDesktop(&m_desktop);
 }

@@ -1,0 +1,83 @@
+#include "app/shell/ChildFrame.h"
+
+#include "app/QuorXPSApp.h"
+#include "app/shell/PlaceholderView.h"
+#include "platform/View.h"
+
+#include <cmath>
+
+namespace {
+
+CChildFrame::ViewFactory& SpectrumFactory()
+{
+    static CChildFrame::ViewFactory factory;
+    return factory;
+}
+
+CChildFrame::ViewFactory& BrowserFactory()
+{
+    static CChildFrame::ViewFactory factory;
+    return factory;
+}
+
+double SplitRatio()
+{
+    const CQuorXPSApp* app = GetQuorXPSApp();
+    return app ? app->m_split_ratio : -2.0;
+}
+
+// Width times a fraction, truncated, in [0, width].
+int Fraction(int width, double fraction)
+{
+    const double w = std::floor(static_cast<double>(width) * fraction);
+    return w <= 0.0 ? 0 : (w >= width ? width : static_cast<int>(w));
+}
+
+}  // namespace
+
+void CChildFrame::SetViewFactories(ViewFactory spectrum, ViewFactory browser)
+{
+    SpectrumFactory() = std::move(spectrum);
+    BrowserFactory() = std::move(browser);
+}
+
+int CChildFrame::InitialLeftWidth(int width, double ratio)
+{
+    if (ratio >= 0.0 && ratio <= 1.0)
+        return Fraction(width, ratio);
+    if (ratio >= -1.0 && ratio < 0.0)
+        return Fraction(width, -ratio);
+    return Fraction(width, 0.6);  // below -1, above 1 or not a number
+}
+
+int CChildFrame::LayoutLeftWidth(int width, double ratio)
+{
+    if (!(ratio > 0.0 && ratio <= 1.0))
+        return -1;
+    return Fraction(width, ratio);
+}
+
+bool CChildFrame::OnCreateClient(qx::CDocument&)
+{
+    std::unique_ptr<qx::CView> spectrum =
+        SpectrumFactory() ? SpectrumFactory()() : std::make_unique<CPlaceholderView>(CPlaceholderView::Role::Spectrum);
+    std::unique_ptr<qx::CView> browser =
+        BrowserFactory() ? BrowserFactory()() : std::make_unique<CPlaceholderView>(CPlaceholderView::Role::Browser);
+    if (!spectrum || !browser)
+        return false;
+    const int width = GetClientSize().cx;
+    SetSplitViews(std::move(spectrum), std::move(browser), InitialLeftWidth(width, SplitRatio()));
+    SetActiveView(GetPane(1));
+    m_splitter_ready = true;
+    return true;
+}
+
+void CChildFrame::RecalcLayout()
+{
+    if (!m_splitter_ready)
+        return;
+    const int width = GetClientSize().cx;
+    const int left = LayoutLeftWidth(width, SplitRatio());
+    if (left >= 0)
+        SetColumnWidths(left, std::max(0, width - left), 50);
+}

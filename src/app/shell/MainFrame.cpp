@@ -1,0 +1,203 @@
+#include "app/shell/MainFrame.h"
+
+#include "app/QuorXPSApp.h"
+#include "app/shell/ChildFrame.h"
+#include "app/shell/QuorXPSDoc.h"
+#include "platform/Document.h"
+#include "platform/FrameWnd.h"
+#include "platform/View.h"
+#include "vamas/VamasFile.h"
+
+namespace {
+
+struct BarDecl {
+    int id;
+    int resource;
+    const char* title;
+};
+
+constexpr BarDecl kBars[] = {
+    {CMainFrame::kMainToolBar, 128, "Standard"},
+    {CMainFrame::kLargeMainToolBar, 268, "Standard (large)"},
+    {CMainFrame::kOptionsBar, 139, "Options"},
+    {CMainFrame::kLargeOptionsBar, 270, "Options (large)"},
+    {CMainFrame::kSimsBar, 200, "SIMS"},
+    {CMainFrame::kLargeSimsBar, 272, "SIMS (large)"},
+    {CMainFrame::kSmallShortcutBar, 265, "Display Shortcuts (small)"},
+    {CMainFrame::kShortcutBar, 261, "Display Shortcuts"},
+    {CMainFrame::kProcessingShortcutBar, 263, "Processing Shortcuts"},
+};
+
+// The frame's pane 0 when it is a VAMAS frame (spectrum view left, browser right).
+qx::CView* VamasPane(qx::CFrameWnd* frame, int column)
+{
+    return dynamic_cast<CChildFrame*>(frame) && frame->IsSplit() ? frame->GetPane(column) : nullptr;
+}
+
+// The first view of the document that is the given pane of a VAMAS frame.
+qx::CView* FirstPaneOfDocument(qx::CDocument* doc, int column)
+{
+    if (!doc)
+        return nullptr;
+    for (qx::CView* view : doc->GetViews())
+        if (view && VamasPane(view->GetParentFrame(), column) == view)
+            return view;
+    return nullptr;
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame()
+{
+    SetTitle("QuorXPS");
+    for (const CommandText& text : CommandTexts())
+        qx::SetCommandString(text.id, text.text);
+    DeclareBars();
+    SetMenu(FrameMenu(m_recent_files));
+    SetAccelerators(AcceleratorTable());
+    SetStatusPanes({{0, qx::PaneKind::Message, "Ready"},
+                    {kFilePane, qx::PaneKind::Text, "No File"},
+                    {59137, qx::PaneKind::CapsLock, "CAP"},
+                    {59138, qx::PaneKind::NumLock, "NUM"},
+                    {59139, qx::PaneKind::ScrollLock, "SCRL"}});
+    AddUpdate(kFilePane, [this](qx::CCmdUI& ui) { UpdateFilePane(ui); });
+    AddFrameCommands();
+}
+
+CMainFrame::~CMainFrame()
+{
+    Destroy();
+}
+
+void CMainFrame::DeclareBars()
+{
+    const CQuorXPSApp* app = GetQuorXPSApp();
+    const bool large_tools = app && app->m_show_large_tool_bar;
+    const bool large_options = app && app->m_show_large_options_bar;
+    for (const BarDecl& decl : kBars) {
+        qx::ToolBarSpec spec;
+        spec.id = decl.id;
+        spec.title = decl.title;
+        spec.buttons = ToolBarButtons(decl.resource);
+        switch (decl.id) {
+        case kMainToolBar:
+            spec.visible = !large_tools;
+            break;
+        case kLargeMainToolBar:
+            spec.visible = large_tools;
+            break;
+        case kOptionsBar:
+            spec.visible = !large_options;
+            break;
+        case kLargeOptionsBar:
+            spec.visible = large_options;
+            break;
+        case kSimsBar:
+            spec.visible = app && app->m_show_sims_bar;
+            break;
+        case kLargeSimsBar:
+            spec.visible = app && app->m_show_large_sims_bar;
+            break;
+        case kSmallShortcutBar:
+            spec.visible = app && app->m_show_small_shortcut_bar;
+            break;
+        case kShortcutBar:
+            spec.visible = app && app->m_show_shortcut_bar;
+            break;
+        default:
+            spec.visible = app && app->m_show_processing_shortcut_bar;
+            break;
+        }
+        AddToolBar(std::move(spec));
+    }
+}
+
+bool CMainFrame::OnCreate()
+{
+    return true;
+}
+
+void CMainFrame::SetRecentFiles(std::vector<std::string> paths)
+{
+    m_recent_files = std::move(paths);
+    RebuildMenu();
+}
+
+void CMainFrame::RebuildMenu()
+{
+    if (!m_document_menu) {
+        SetMenu(FrameMenu(m_recent_files));
+        return;
+    }
+    std::vector<qx::MenuItem> menu = DocumentMenu(m_recent_files);
+    // The Window menu ends with the list of document windows.
+    for (qx::MenuItem& popup : menu)
+        if (popup.caption == "&Window") {
+            std::vector<qx::MenuItem> list = WindowListItems();
+            if (!list.empty())
+                popup.items.push_back(qx::MenuItem::Separator());
+            for (qx::MenuItem& item : list)
+                popup.items.push_back(std::move(item));
+        }
+    SetMenu(std::move(menu));
+}
+
+void CMainFrame::SyncMenu()
+{
+    const bool any = !GetFrames().empty();
+    std::vector<std::string> titles;
+    for (const qx::MenuItem& item : WindowListItems())
+        titles.push_back(item.caption);
+    if (any == m_document_menu && titles == m_window_titles)
+        return;
+    m_document_menu = any;
+    m_window_titles = std::move(titles);
+    RebuildMenu();
+}
+
+qx::CView* CMainFrame::GetSpectrumViewOf(qx::CView* view) const
+{
+    if (!view)
+        return nullptr;
+    qx::CFrameWnd* frame = view->GetParentFrame();
+    if (dynamic_cast<CChildFrame*>(frame))
+        return VamasPane(frame, 0);
+    // A report frame: the spectrum view of the same document.
+    return FirstPaneOfDocument(view->GetDocument(), 0);
+}
+
+qx::CView* CMainFrame::GetActiveSpectrumView() const
+{
+    return GetActiveFrame() ? GetSpectrumViewOf(GetActiveFrame()->GetActiveView()) : nullptr;
+}
+
+qx::CView* CMainFrame::GetActiveBrowserView() const
+{
+    qx::CFrameWnd* frame = GetActiveFrame();
+    qx::CView* view = frame ? frame->GetActiveView() : nullptr;
+    if (!view)
+        return nullptr;
+    if (dynamic_cast<CChildFrame*>(frame))
+        return VamasPane(frame, 1);
+    return FirstPaneOfDocument(view->GetDocument(), 1);
+}
+
+CQuorXPSDoc* CMainFrame::GetActiveVamasDocument() const
+{
+    qx::CView* view = GetActiveSpectrumView();
+    return view ? dynamic_cast<CQuorXPSDoc*>(view->GetDocument()) : nullptr;
+}
+
+void CMainFrame::UpdateFilePane(qx::CCmdUI& ui)
+{
+    SyncMenu();
+    ui.Enable(true);
+    const CQuorXPSDoc* doc = GetActiveVamasDocument();
+    const CVamasFile* file = doc ? doc->GetVamasFile() : nullptr;
+    if (!file) {
+        ui.SetText("No File");
+        return;
+    }
+    SetPaneTextFitted(kFilePane, file->GetFileName());
+    ui.SetText(file->GetFileName());
+}

@@ -1,0 +1,90 @@
+// The program's main window: the multiple-document frame with its nine tool
+// bars, the status bar (the active file name in pane 104), the menus (the
+// frame's own while no document is open, the document menu otherwise), the
+// accelerator table, the active-view lookups every command starts from and
+// the frame's own commands (tool-bar toggles, display shortcuts).
+//
+// Definitions: MainFrame.cpp (creation, lookups, status pane),
+// MainFrameMenus.cpp (menus and accelerators), MainFrameCommands.cpp (the
+// frame's commands), MainFrameTables.cpp (command texts and tool bars).
+#pragma once
+
+#include "platform/CommandUI.h"
+#include "platform/MainWindow.h"
+
+#include <string>
+#include <vector>
+
+class CQuorXPSDoc;
+
+namespace qx {
+class CDocument;
+class CView;
+}
+
+class CMainFrame : public qx::CMainWindow {
+public:
+    struct CommandText {
+        int id;
+        const char* text;  // "prompt\ntip"
+    };
+    // Command numbers of the bars and panes.
+    enum : int {
+        kMainToolBar = 59392,
+        kStatusBar = 59393,
+        kLargeMainToolBar = 33146,
+        kOptionsBar = 32777,
+        kLargeOptionsBar = 33147,
+        kSimsBar = 32876,
+        kLargeSimsBar = 33148,
+        kSmallShortcutBar = 33091,
+        kShortcutBar = 33004,
+        kProcessingShortcutBar = 33031,
+        kFilePane = 104,
+        kFirstRecentFile = 57616,
+    };
+
+    CMainFrame();
+    ~CMainFrame() override;
+
+    // The tables.
+    static const std::vector<CommandText>& CommandTexts();
+    static const std::vector<int>& ToolBarButtons(int resource);
+    // Menu 128, shown while no document is open, and the document menu 129.
+    static std::vector<qx::MenuItem> FrameMenu(const std::vector<std::string>& recent_files);
+    static std::vector<qx::MenuItem> DocumentMenu(const std::vector<std::string>& recent_files);
+    static std::vector<qx::Accelerator> AcceleratorTable();
+    // Every command of the menus, tool bars and accelerators.
+    static std::vector<int> AllCommandIds();
+
+    // The recent-file list shown in the File menu.
+    void SetRecentFiles(std::vector<std::string> paths);
+    const std::vector<std::string>& GetRecentFiles() const { return m_recent_files; }
+    // Shows the document menu while a document is open, the frame's otherwise.
+    void SyncMenu();
+    bool IsDocumentMenuShown() const { return m_document_menu; }
+
+    // ---- Active-view lookups: null when there is no such view.
+    // The spectrum view of a frame's pane: itself, or the other pane of a browser's frame.
+    qx::CView* GetSpectrumViewOf(qx::CView* view) const;
+    qx::CView* GetActiveSpectrumView() const;
+    qx::CView* GetActiveBrowserView() const;
+    CQuorXPSDoc* GetActiveVamasDocument() const;
+
+    qx::CDocument* m_last_active_document = nullptr;
+    qx::CView* m_last_active_view = nullptr;
+    int m_document_changed = 0;
+
+private:
+    bool OnCreate() override;
+    void DeclareBars();
+    void AddFrameCommands();
+    void ToggleBar(int id, bool* flag);
+    void OpenNewWindow();
+    void RebuildMenu();
+    void UpdateFilePane(qx::CCmdUI& ui);
+
+    std::vector<std::string> m_recent_files;
+    bool m_document_menu = false;
+    std::vector<std::string> m_window_titles;
+};

@@ -1,0 +1,97 @@
+#include "app/shell/MainFrame.h"
+
+#include "app/QuorXPSApp.h"
+#include "app/shell/ChildFrame.h"
+#include "app/shell/QuorXPSDoc.h"
+#include "platform/FrameWnd.h"
+#include "platform/MainWindowHost.h"
+#include "platform/View.h"
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+void CollectMenuIds(const std::vector<qx::MenuItem>& items, std::set<int>& ids)
+{
+    for (const qx::MenuItem& item : items) {
+        if (item.id != 0)
+            ids.insert(item.id);
+        CollectMenuIds(item.items, ids);
+    }
+}
+
+}  // namespace
+
+std::vector<int> CMainFrame::AllCommandIds()
+{
+    std::set<int> ids;
+    CollectMenuIds(FrameMenu({}), ids);
+    CollectMenuIds(DocumentMenu({}), ids);
+    for (const int resource : {128, 268, 139, 270, 200, 272, 261, 265, 263})
+        for (const int id : ToolBarButtons(resource))
+            if (id != 0)
+                ids.insert(id);
+    for (const qx::Accelerator& a : AcceleratorTable())
+        ids.insert(a.id);
+    return {ids.begin(), ids.end()};
+}
+
+void CMainFrame::ToggleBar(int id, bool* flag)
+{
+    const bool show = !IsToolBarVisible(id);
+    ShowToolBar(id, show);
+    if (flag)
+        *flag = show;
+}
+
+void CMainFrame::OpenNewWindow()
+{
+    qx::CFrameWnd* active = GetActiveFrame();
+    qx::CDocument* doc = active ? active->GetDocument() : nullptr;
+    if (!dynamic_cast<CQuorXPSDoc*>(doc))
+        return;
+    auto frame = std::make_unique<CChildFrame>();
+    frame->SetTitle(doc->GetTitle() + ":" + std::to_string(doc->GetFrames().size() + 1));
+    OpenFrame(std::move(frame), *doc);
+}
+
+void CMainFrame::AddFrameCommands()
+{
+    CQuorXPSApp* app = GetQuorXPSApp();
+    struct Toggle {
+        int id;
+        bool* flag;
+    };
+    const Toggle toggles[] = {
+        {kMainToolBar, nullptr},
+        {kOptionsBar, nullptr},
+        {kSimsBar, app ? &app->m_show_sims_bar : nullptr},
+        {kShortcutBar, app ? &app->m_show_shortcut_bar : nullptr},
+        {kSmallShortcutBar, app ? &app->m_show_small_shortcut_bar : nullptr},
+        {kProcessingShortcutBar, app ? &app->m_show_processing_shortcut_bar : nullptr},
+        {kLargeMainToolBar, app ? &app->m_show_large_tool_bar : nullptr},
+        {kLargeOptionsBar, app ? &app->m_show_large_options_bar : nullptr},
+        {kLargeSimsBar, app ? &app->m_show_large_sims_bar : nullptr},
+    };
+    for (const Toggle& t : toggles)
+        AddCommand(t.id, [this, t] { ToggleBar(t.id, t.flag); },
+                   [this, t](qx::CCmdUI& ui) { ui.SetCheck(IsToolBarVisible(t.id) ? 1 : 0); });
+    // The status bar always shows.
+    AddUpdate(kStatusBar, [](qx::CCmdUI& ui) {
+        ui.SetCheck(1);
+        ui.Enable(false);
+    });
+
+    AddCommand(57665, [this] { PostClose(); });
+    AddCommand(57648, [this] { OpenNewWindow(); },
+               [this](qx::CCmdUI& ui) { ui.Enable(GetActiveFrame() && dynamic_cast<CQuorXPSDoc*>(GetActiveFrame()->GetDocument())); });
+    const std::pair<int, qx::FrameArrangement> arrangements[] = {{57649, qx::FrameArrangement::ArrangeIcons},
+                                                                  {57650, qx::FrameArrangement::Cascade},
+                                                                  {57651, qx::FrameArrangement::TileHorizontal},
+                                                                  {57652, qx::FrameArrangement::TileVertical}};
+    for (const auto& [id, how] : arrangements)
+        AddCommand(id, [this, how = how] { ArrangeFrames(how); }, [this](qx::CCmdUI& ui) { ui.Enable(!GetFrames().empty()); });
+    AddCommand(57602, [this] { CloseDocument(GetActiveDocument()); },
+               [this](qx::CCmdUI& ui) { ui.Enable(GetActiveDocument() != nullptr); });
+}

@@ -1,0 +1,230 @@
+#include "app/shell/QuorXPSDoc.h"
+
+#include "app/QuorXPSApp.h"
+#include "app/shell/QuorXPSShell.h"
+#include "platform/DesktopServices.h"
+#include "platform/StringUtil.h"
+#include "platform/View.h"
+#include "vamas/VamasFile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+constexpr const char* kWriteError = "Error writing File: File not saved!\nFile could be read-only?";
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// Without white space and lower-cased: how a path is compared with the scratch file.
+std::string Normalised(const std::string& path)
+{
+    std::string out;
+    for (const unsigned char c : path)
+        if (!std::isspace(c))
+            out += static_cast<char>(std::tolower(c));
+    return out;
+}
+
+}  // namespace
+
+CQuorXPSDoc::CQuorXPSDoc()
+{
+    AddCommand(kCmdSaveVamasFile, [this] { OnSaveVamasFile(); },
+               [this](qx::CCmdUI& ui) { ui.Enable(m_main_file != nullptr); });
+    AddCommand(kCmdSave, [this] { OnFileSave(); }, [this](qx::CCmdUI& ui) { ui.Enable(m_main_file != nullptr); });
+    AddCommand(kCmdSaveAs, [this] { OnFileSaveAs(); }, [this](qx::CCmdUI& ui) { ui.Enable(m_main_file != nullptr); });
+}
+
+bool CQuorXPSDoc::SaveModified()
+{
+    // Save from the question goes through the same steps as File Save.
+    if (!IsModified())
+        return true;
+    const std::string name = GetTitle().empty() ? std::string("Untitled") : GetTitle();
+    switch (qx::Desktop().Message("Save changes to " + name + "?", qx::MsgButtons::YesNoCancel, qx::MsgIcon::Question)) {
+    case qx::MsgAnswer::Yes:
+        return OnFileSave();
+    case qx::MsgAnswer::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CQuorXPSDoc::OnFileSave()
+{
+    if (GetPathName().empty())
+        return OnFileSaveAs();
+    return OnSaveDocument(GetPathName());
+}
+
+bool CQuorXPSDoc::OnFileSaveAs()
+{
+    qx::FileDialogSpec spec;
+    spec.title = "Save As";
+    spec.filter = "QuorXP Files (*.vms)|*.vms|All Files (*.*)|*.*||";
+    spec.default_ext = "vms";
+    spec.default_name = GetTitle();
+    const std::optional<std::string> chosen = qx::Desktop().ChooseSaveFile(spec);
+    if (!chosen || chosen->empty())
+        return false;
+    if (!OnSaveDocument(*chosen))
+        return false;
+    if (m_main_file && m_main_file->GetFileName() == *chosen) {
+        SetPathName(*chosen);
+        if (CQuorXPSApp* app = GetQuorXPSApp())
+            if (auto* shell = dynamic_cast<CQuorXPSShell*>(app->GetShell()))
+                shell->AddToRecentFileList(*chosen);
+    }
+    return true;
+}
+
+CQuorXPSDoc::~CQuorXPSDoc() = default;
+
+CVamasFile* CQuorXPSDoc::GetVamasFile() const
+{
+    switch (m_file_index) {
+    case 1:
+        return m_second_file.get();
+    case 2:
+        return m_third_file.get();
+    default:
+        return m_main_file.get();
+    }
+}
+
+void CQuorXPSDoc::SetMainVamasFile(CVamasFile* file)
+{
+    m_main_file.reset(file);
+}
+
+void CQuorXPSDoc::SetSecondVamasFile(CVamasFile* file)
+{
+    m_second_file.reset(file);
+}
+
+void CQuorXPSDoc::SetThirdVamasFile(CVamasFile* file)
+{
+    m_third_file.reset(file);
+}
+
+void CQuorXPSDoc::CycleFileIndex()
+{
+    m_file_index = m_second_file ? (m_file_index + 1) % 2 : 0;
+}
+
+void CQuorXPSDoc::InvalidateSpectrumViews()
+{
+    for (qx::CView* view : GetViews())
+        if (dynamic_cast<ITileFormatView*>(view))
+            view->Invalidate(true);
+}
+
+std::string CQuorXPSDoc::SideFileName(const std::string& path)
+{
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos)
+        return {};
+    std::string name = path.substr(0, dot);
+    if (Lower(path.substr(dot)) == ".vms")
+        name += ".sff";
+    return name;
+}
+
+void CQuorXPSDoc::ReadSideFile(const std::string& path)
+{
+    const CQuorXPSApp* app = GetQuorXPSApp();
+    if (!app || !app->m_use_sff_files)
+        return;
+    const std::string name = SideFileName(path);
+    for (qx::CView* view : GetViews())
+        if (auto* tiles = dynamic_cast<ITileFormatView*>(view))
+            tiles->ReadTileFormatFile(name, 0, 0, 1);
+}
+
+void CQuorXPSDoc::WriteSideFile(const std::string& path)
+{
+    const CQuorXPSApp* app = GetQuorXPSApp();
+    if (!app || !app->m_use_sff_files)
+        return;
+    const std::string name = SideFileName(path);
+    if (name.empty())
+        return;
+    for (qx::CView* view : GetViews())
+        if (auto* tiles = dynamic_cast<ITileFormatView*>(view))
+            tiles->WriteTileFormatFile(name);
+}
+
+bool CQuorXPSDoc::OnOpenDocument(const std::string& path)
+{
+    m_main_file.reset();
+    auto file = std::make_unique<CVamasFile>();
+    if (file->Read(path, 0)) {
+        SetPathName(path);
+        const CVamasExp& exp = file->GetExperiment();
+        if (exp.GetNumberOfExperimentalVariables() == 0 || exp.GetExperimentMode() == 2)
+            file->EnsureExperimentalVariable();
+        m_main_file = std::move(file);
+        UpdateAllViews(nullptr);
+    }
+    // A file that cannot be read still gives a window: the opener shows why.
+    return true;
+}
+
+bool CQuorXPSDoc::WriteMainFile(const std::string& path)
+{
+    CQuorXPSApp* app = GetQuorXPSApp();
+    if (app)
+        app->SetErrorText(std::string());
+    errno = 0;
+    if (m_main_file->Write(path)) {
+        m_main_file->SetPath(path);
+        WriteSideFile(path);
+        SetModifiedFlag(false);
+        return true;
+    }
+    // The system's reason (a read-only folder, a full disk) on a line of its own.
+    std::string reason = app ? app->m_last_error_text : std::string();
+    if (reason.empty() && errno != 0)
+        reason = std::strerror(errno);
+    qx::Desktop().Message(reason.empty() ? std::string(kWriteError) : std::string(kWriteError) + "\n" + reason,
+                          qx::MsgButtons::Ok, qx::MsgIcon::Error);
+    return false;
+}
+
+bool CQuorXPSDoc::OnSaveDocument(const std::string& path)
+{
+    const CQuorXPSApp* app = GetQuorXPSApp();
+    const std::string scratch = app ? app->GetTempFilePath() : std::string();
+    if (!scratch.empty() && Normalised(path) == Normalised(scratch)) {
+        OnSaveVamasFile();
+        return true;
+    }
+    if (path.empty() || !m_main_file)
+        return false;
+    const bool ok = WriteMainFile(path);
+    if (ok)
+        InvalidateSpectrumViews();
+    return ok;
+}
+
+void CQuorXPSDoc::OnSaveVamasFile()
+{
+    qx::FileDialogSpec spec;
+    spec.title = "Save VAMAS File";
+    spec.filter = "VAMAS Files (*.vms)|*.vms|All Files (*.*)|*.*||";
+    spec.default_name = "new.vms";
+    spec.default_ext = "vms";
+    const std::optional<std::string> chosen = qx::Desktop().ChooseSaveFile(spec);
+    if (!chosen || chosen->empty() || !m_main_file)
+        return;
+    WriteMainFile(*chosen);
+    InvalidateSpectrumViews();
+}

@@ -1,0 +1,76 @@
+// The document of every VAMAS window: a main VAMAS file and up to two
+// further files, one of which is current; opening reads a .vms file into a
+// new main file, saving writes the main file back (atomically), and a .sff
+// side file beside it keeps the tile layout when the settings ask for it.
+#pragma once
+
+#include "platform/Document.h"
+
+#include <memory>
+#include <string>
+
+class CVamasFile;
+
+// A view that shows the document's tiles: the side files read and write its
+// tile formats.
+class ITileFormatView {
+public:
+    virtual ~ITileFormatView() = default;
+    virtual void ReadTileFormatFile(const std::string& path, int ask, int rescale, int side_file) = 0;
+    virtual void WriteTileFormatFile(const std::string& path) = 0;
+};
+
+class CQuorXPSDoc : public qx::CDocument {
+public:
+    enum : int { kCmdSave = 57603, kCmdSaveAs = 57604, kCmdSaveVamasFile = 32801 };
+
+    CQuorXPSDoc();
+    ~CQuorXPSDoc() override;
+
+    CVamasFile* GetVamasFile() const;
+    CVamasFile* GetMainVamasFile() const { return m_main_file.get(); }
+    CVamasFile* GetSecondVamasFile() const { return m_second_file.get(); }
+    int GetFileIndex() const { return m_file_index; }
+    // The document takes ownership; the old file is deleted.
+    void SetMainVamasFile(CVamasFile* file);
+    void SetSecondVamasFile(CVamasFile* file);
+    void SetThirdVamasFile(CVamasFile* file);
+    void CycleFileIndex();
+
+    bool IsBatchMark(const std::string& text) const { return m_batch_mark == text; }
+    void SetBatchMark(const std::string& text) { m_batch_mark = text; }
+    const std::string& GetErrorText() const { return m_error_text; }
+    void SetErrorText(const std::string& text) { m_error_text = text; }
+
+    void InvalidateSpectrumViews();
+    // "<path up to its last .>" plus ".sff" when the extension is .vms (any
+    // case); empty for a path without ".".
+    static std::string SideFileName(const std::string& path);
+    void ReadSideFile(const std::string& path);
+    void WriteSideFile(const std::string& path);
+
+    bool OnOpenDocument(const std::string& path) override;
+    bool OnSaveDocument(const std::string& path) override;
+    bool SaveModified() override;
+    // Save VAMAS File: asks for a path and writes the main file there; the
+    // document keeps its own path.
+    void OnSaveVamasFile();
+    // Save (under the document's path, or as Save As without one) and Save As.
+    bool OnFileSave();
+    bool OnFileSaveAs();
+
+    bool m_relabel_rows = false;
+    bool m_row_labels_from_blocks = false;
+
+private:
+    // Writes the main file; on failure shows the message (with the system's
+    // reason on a further line).
+    bool WriteMainFile(const std::string& path);
+
+    std::unique_ptr<CVamasFile> m_main_file;
+    int m_file_index = 0;
+    std::unique_ptr<CVamasFile> m_second_file;
+    std::unique_ptr<CVamasFile> m_third_file;
+    std::string m_error_text;
+    std::string m_batch_mark;
+};

@@ -1,0 +1,108 @@
+// The application's windows and file commands: start-up of the main frame
+// and the profile, the document templates found by name, opening and
+// creating VAMAS documents, the recent-file list and the commands that
+// need no open document (New, Open, Help, About, Exit). It is the last
+// command target after the main frame, and it answers the application
+// object's requests for documents.
+//
+// Definitions: QuorXPSShell.cpp (templates and documents),
+// QuorXPSShellStartup.cpp (start-up and exit), QuorXPSShellCommands.cpp
+// (file commands).
+#pragma once
+
+#include "app/ApplicationShell.h"
+#include "platform/CommandTarget.h"
+#include "platform/Profile.h"
+#include "platform/RecentFileList.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CMainFrame;
+class CQuorXPSApp;
+
+namespace qx {
+class CDocument;
+class CFrameWnd;
+}
+
+// A document template: its document string ("\nQuorXP\nQuorXP\n..."), the
+// second field of which is the name it is found by, and the frame it opens.
+struct CDocTemplate {
+    std::string doc_string;
+    std::function<std::unique_ptr<qx::CFrameWnd>()> make_frame;
+    std::string GetDocName() const;
+};
+
+class CQuorXPSShell : public qx::CCommandTarget, public IApplicationShell {
+public:
+    // Start-up's outcome: the program runs or ends with the code.
+    struct StartupOptions {
+        std::vector<std::string> files;  // named on the command line
+        std::string data_directory;      // the install root's folder; empty: no settings directory
+        std::string profile_path;        // empty: the profile stays in memory
+        bool show = true;
+    };
+
+    explicit CQuorXPSShell(CQuorXPSApp& app);
+    ~CQuorXPSShell() override;
+    CQuorXPSShell(const CQuorXPSShell&) = delete;
+    CQuorXPSShell& operator=(const CQuorXPSShell&) = delete;
+
+    // Reads the profile and the parameter file, registers the templates,
+    // creates the main frame and opens the files named (or one new
+    // document). False when the main window cannot be created.
+    bool InitInstance(const StartupOptions& options);
+    // Writes the tool-bar flags and the recent-file list to the profile.
+    void ExitInstance();
+    CMainFrame* GetMainFrame() const { return m_main.get(); }
+    qx::CProfile& GetProfile() { return m_profile; }
+    // The messages of start-up (a settings file that could not be read...),
+    // shown once the main window is up.
+    const std::vector<std::string>& StartupNotes() const { return m_notes; }
+
+    // ---- Templates.
+    void RegisterTemplate(CDocTemplate doc_template) { m_templates.push_back(std::move(doc_template)); }
+    const CDocTemplate* FindDocTemplate(const std::string& name) const;
+    // Opens a document of the template: a new empty one for an empty path.
+    qx::CDocument* OpenTemplateDocument(const CDocTemplate& doc_template, const std::string& path);
+    // The open VAMAS documents, in the order they were opened.
+    std::vector<CQuorXPSDoc*> GetVamasDocuments() const;
+
+    // ---- Documents.
+    // The file must open for reading; a document already open on the path is
+    // activated. A VAMAS file that cannot be read opens showing why. Null
+    // when the file cannot be opened (nothing shown).
+    qx::CDocument* OpenDocumentFile(const std::string& path);
+    CQuorXPSDoc* OpenVamasDocument(const std::string& path) override;
+    CQuorXPSDoc* NewVamasDocument() override;
+    CVamasFile* FindOpenVamasFile(const std::string& path) override;
+    const void* ProgressOwner() override;
+    void AddToRecentFileList(const std::string& path);
+    const qx::CRecentFileList& GetRecentFileList() const { return m_recent; }
+    void OnFileNew();
+    void OnFileOpen();
+    // Asks "Save ALL modified files?" and saves every modified VAMAS document that has a path.
+    void SaveAllModifiedVamasFiles();
+    void OpenHelpDocument();
+
+private:
+    void AddCommands();
+    void DisablePendingCommands();
+    void ReadProfile();
+    // The element libraries, the isotope table and the start-up messages.
+    void FinishStartup();
+    // The error text of a document whose file could not be read.
+    void SetOpenErrorText(CQuorXPSDoc& doc) const;
+    void OpenRecentFile(int index);
+
+    CQuorXPSApp& m_app;
+    std::unique_ptr<CMainFrame> m_main;
+    std::vector<CDocTemplate> m_templates;
+    qx::CProfile m_profile;
+    qx::CRecentFileList m_recent{8};
+    std::vector<std::string> m_notes;
+    int m_untitled = 0;
+};

@@ -1,0 +1,124 @@
+#include "app/shell/QuorXPSShell.h"
+
+#include "app/QuorXPSApp.h"
+#include "app/shell/ChildFrame.h"
+#include "app/shell/MainFrame.h"
+#include "app/shell/QuorXPSDoc.h"
+#include "platform/DesktopServices.h"
+#include "platform/FrameWnd.h"
+#include "vamas/VamasExp.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr const char* kHelpAddress = "https://quorxps.org/help/";
+
+}  // namespace
+
+void CQuorXPSShell::AddCommands()
+{
+    AddCommand(57600, [this] { OnFileNew(); });
+    AddCommand(57601, [this] { OnFileOpen(); });
+    AddCommand(32827, [this] { OpenHelpDocument(); });
+    AddCommand(57606, [] { qx::Desktop().PrintSetup(); });
+    AddCommand(57664, [] {
+        qx::Desktop().Message("QuorXPS\n\nSurface-analysis spectra: VAMAS files, quantification, fitting and processing.",
+                              qx::MsgButtons::Ok, qx::MsgIcon::Information);
+    });
+    // Save All acts for the VAMAS windows; without one there is nothing to save.
+    AddCommand(32855, [this] { SaveAllModifiedVamasFiles(); },
+               [this](qx::CCmdUI& ui) { ui.Enable(m_main && m_main->GetActiveSpectrumView() != nullptr); });
+    AddCommandRange(CMainFrame::kFirstRecentFile, CMainFrame::kFirstRecentFile + 7,
+                    [this](int id) { OpenRecentFile(id - CMainFrame::kFirstRecentFile); },
+                    [this](qx::CCmdUI& ui) { ui.Enable(ui.Id() - CMainFrame::kFirstRecentFile < m_recent.GetCount()); });
+    DisablePendingCommands();
+}
+
+void CQuorXPSShell::DisablePendingCommands()
+{
+    // The commands of pages, dialogs and views that are not part of the
+    // program yet: shown, but disabled until their handlers are added
+    // (a view's or document's handler comes first in the routing).
+    for (const int id : CMainFrame::AllCommandIds())
+        if (!HasCommand(id) && !(m_main && m_main->HasCommand(id)))
+            AddUpdate(id, [](qx::CCmdUI& ui) { ui.Enable(false); });
+}
+
+void CQuorXPSShell::OnFileNew()
+{
+    NewVamasDocument();
+}
+
+void CQuorXPSShell::OnFileOpen()
+{
+    CVamasExp::ResetSourceAnalyserAnglePrompt();
+    qx::FileDialogSpec spec;
+    spec.title = "Open VAMAS file";
+    spec.filter = "Vamas Files (*.vms)|*.vms|All Files (*.*)|*.*||";
+    spec.initial_dir = m_app.m_default_directory;
+    spec.multiple = true;
+    std::optional<std::vector<std::string>> chosen = qx::Desktop().ChooseOpenFiles(spec);
+    if (!chosen)
+        return;
+    const CDocTemplate* vamas = FindDocTemplate("QuorXP");
+    if (!vamas)
+        return;
+    // Names are opened in ascending byte order; their case is kept (file
+    // names are case-sensitive here).
+    std::vector<std::string> names;
+    for (const std::string& name : *chosen)
+        if (!name.empty())
+            names.push_back(name);
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        m_app.m_last_error_text.clear();
+        auto* doc = dynamic_cast<CQuorXPSDoc*>(OpenTemplateDocument(*vamas, name));
+        if (!doc)
+            continue;
+        if (doc->GetVamasFile()) {
+            AddToRecentFileList(name);
+            doc->ReadSideFile(name);
+        } else {
+            SetOpenErrorText(*doc);
+            doc->UpdateAllViews(nullptr);
+        }
+    }
+}
+
+void CQuorXPSShell::OpenRecentFile(int index)
+{
+    if (index < 0 || index >= m_recent.GetCount())
+        return;
+    const std::string path = m_recent[index];
+    if (!OpenDocumentFile(path)) {
+        qx::Desktop().Message("Cannot open " + path + "\nThe file was moved, renamed or cannot be read.",
+                              qx::MsgButtons::Ok, qx::MsgIcon::Warning);
+        m_recent.Remove(index);
+        m_recent.WriteList(m_profile);
+        std::vector<std::string> paths;
+        for (int i = 0; i < m_recent.GetCount(); ++i)
+            paths.push_back(m_recent[i]);
+        if (m_main)
+            m_main->SetRecentFiles(std::move(paths));
+    }
+}
+
+void CQuorXPSShell::SaveAllModifiedVamasFiles()
+{
+    if (!qx::Desktop().Ask("Save ALL modified files?"))
+        return;
+    for (CQuorXPSDoc* doc : GetVamasDocuments()) {
+        if (!doc->IsModified() || doc->GetPathName().empty())
+            continue;
+        doc->OnSaveDocument(doc->GetPathName());
+    }
+}
+
+void CQuorXPSShell::OpenHelpDocument()
+{
+    if (FindDocTemplate("HtmDoc"))
+        return;
+    qx::Desktop().Message(std::string("HTML Help Option is Disabled\n\nPlease see help files on web:\n") + kHelpAddress,
+                          qx::MsgButtons::Ok, qx::MsgIcon::Information);
+}

@@ -1,0 +1,133 @@
+#include "app/shell/QuorXPSShell.h"
+
+#include "app/QuorXPSApp.h"
+#include "app/shell/ChildFrame.h"
+#include "app/shell/MainFrame.h"
+#include "app/shell/PlaceholderView.h"
+#include "app/shell/QuorXPSDoc.h"
+#include "app/shell/VamasLineShapeFile.h"
+#include "platform/DesktopServices.h"
+#include "platform/FrameWnd.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+namespace {
+
+constexpr const char* kSection = "Quor Software Ltd Applications";
+
+// The profile values of the tool-bar flags, in the order they are written.
+struct FlagEntry {
+    const char* entry;
+    bool CQuorXPSApp::*flag;
+};
+const FlagEntry kFlags[] = {
+    {"QuorXPS SIMS", &CQuorXPSApp::m_show_sims_bar},
+    {"QuorXPS SHORTCUT", &CQuorXPSApp::m_show_shortcut_bar},
+    {"QuorXPS SMALL SHORTCUT", &CQuorXPSApp::m_show_small_shortcut_bar},
+    {"QuorXPS PROCESS SHORTCUT", &CQuorXPSApp::m_show_processing_shortcut_bar},
+    {"QuorXPS 48 Toolbar", &CQuorXPSApp::m_show_large_tool_bar},
+    {"QuorXPS 48 Display Toolbar", &CQuorXPSApp::m_show_large_options_bar},
+    {"QuorXPS 48 SIMS", &CQuorXPSApp::m_show_large_sims_bar},
+};
+
+// The report windows: a plain frame with one view of the document.
+class CReportFrame : public qx::CFrameWnd {
+public:
+    bool OnCreateClient(qx::CDocument&) override
+    {
+        SetView(std::make_unique<CPlaceholderView>(CPlaceholderView::Role::Report));
+        SetActiveView(GetPane(0));
+        return true;
+    }
+};
+
+std::unique_ptr<qx::CFrameWnd> MakeReportFrame()
+{
+    return std::make_unique<CReportFrame>();
+}
+
+}  // namespace
+
+void CQuorXPSShell::ReadProfile()
+{
+    if (!m_profile.Load())
+        m_notes.push_back("The settings file " + m_profile.Path() +
+                          " could not be read; the program starts with its defaults.");
+    for (const FlagEntry& f : kFlags)
+        m_app.*(f.flag) = m_profile.GetString(kSection, f.entry) == "TRUE";
+    m_recent.ReadList(m_profile);
+    if (m_recent.GetCount() > 0)
+        if (const std::size_t slash = m_recent[0].find_last_of('/'); slash != std::string::npos)
+            m_app.m_default_directory = m_recent[0].substr(0, slash);
+}
+
+bool CQuorXPSShell::InitInstance(const StartupOptions& options)
+{
+    if (!options.data_directory.empty())
+        m_app.SetInstallDirectory(options.data_directory);
+    m_app.ReadStartupParameters();
+    m_profile = qx::CProfile(options.profile_path);
+    ReadProfile();
+    m_app.ReadParameterFile();
+    CVamasLineShapeFile::Connect();
+
+    RegisterTemplate({"\nQuorXP\nQuorXP\nQuorXP Files (*.vms)\n.vms\nQuorXPS.Document\nQuorXP Document",
+                      [] { return std::make_unique<CChildFrame>(); }});
+    RegisterTemplate({"\nReport\nReport\nReport  Files (*.txt)\n.txt\nReport.Document\nReport Document", MakeReportFrame});
+    for (const char* name : {"Quant", "RQuant", "CQuant", "BQuant"})
+        RegisterTemplate({std::string("\n") + name + "\n" + name + "\nQuant Report (*.txt)\n.txt\nReport.Document\nReport Document",
+                          MakeReportFrame});
+
+    m_main = std::make_unique<CMainFrame>();
+    m_main->SetApplicationTarget(this);
+    AddCommands();
+    std::vector<std::string> recent;
+    for (int i = 0; i < m_recent.GetCount(); ++i)
+        recent.push_back(m_recent[i]);
+    m_main->SetRecentFiles(std::move(recent));
+    if (!m_main->Create()) {
+        m_main.reset();
+        return false;
+    }
+
+    // A file that cannot be opened is reported and the program runs on.
+    for (const std::string& path : options.files) {
+        errno = 0;
+        if (OpenDocumentFile(path))
+            continue;
+        const int error = errno;
+        std::string reason = error != 0 ? std::strerror(error) : std::string("the file cannot be read");
+        m_notes.push_back("Cannot open " + path + "\n" + reason);
+    }
+    if (options.files.empty())
+        OnFileNew();
+
+    if (options.show) {
+        // The window paints first; the libraries load right after, before
+        // any command can reach them.
+        m_main->Show(true);
+        qx::Desktop().Post([this] { FinishStartup(); });
+    } else {
+        FinishStartup();
+    }
+    return true;
+}
+
+void CQuorXPSShell::FinishStartup()
+{
+    m_app.LoadInstallLibraries();
+    m_app.GetFormulaMass("C * 2 + H * 5", true);
+    for (const std::string& note : m_notes)
+        qx::Desktop().Message(note, qx::MsgButtons::Ok, qx::MsgIcon::Warning);
+}
+
+void CQuorXPSShell::ExitInstance()
+{
+    m_profile.SetWriteThrough(false);
+    for (const FlagEntry& f : kFlags)
+        m_profile.WriteString(kSection, f.entry, m_app.*(f.flag) ? "TRUE" : "FALSE");
+    m_recent.WriteList(m_profile);
+    m_profile.Save();
+}

@@ -1,0 +1,88 @@
+// The QuorXPS program: the Qt desktop, the converters' services, the
+// application object and its windows.
+//
+//     quorxps [file.vms ...]
+//
+// The settings root is the folder named by QUORXPS_DATA_DIR, else the "data"
+// folder beside the program (or the source tree's, for a build folder).
+#include "app/QuorXPSApp.h"
+#include "app/SettingsDirectory.h"
+#include "app/shell/QuorXPSShell.h"
+#include "formats/FormatServices.h"
+#include "platform/DesktopServices.h"
+#include "platform/qt/QtDesktop.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool HasLibrary(const QString& dir)
+{
+    return QFileInfo::exists(dir + "/QuorXPS.lib");
+}
+
+// The installed data folder (QUORXPS_DATA_DIR, or beside the program), else
+// the source tree's for a program in its build folder.
+std::string FindDataDirectory()
+{
+    const QString exe = QCoreApplication::applicationDirPath();
+    const std::string installed = CSettingsDirectory::InstalledDataDirectory(exe.toStdString());
+    if (std::getenv(CSettingsDirectory::kDataDirVariable) || HasLibrary(QString::fromStdString(installed)))
+        return installed;
+    for (const QString& candidate : {exe + "/../../data", exe + "/../data"})
+        if (HasLibrary(candidate))
+            return QDir(candidate).absolutePath().toStdString();
+    return {};
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication qt_app(argc, argv);
+    QApplication::setApplicationName("QuorXPS");
+    qx::qt::CQtDesktopScope desktop;
+    if (!qx::HasDesktop()) {
+        std::fprintf(stderr, "quorxps: no desktop backend\n");
+        return 1;
+    }
+    qx::RegisterFormatServices();
+
+    std::vector<std::string> files;
+    bool quit_when_shown = false;
+    const QStringList args = QCoreApplication::arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == "--quit-when-shown")  // start-up timing: leave once the first window is painted
+            quit_when_shown = true;
+        else if (args[i] == "--help" || args[i] == "-h") {
+            std::printf("usage: quorxps [file.vms ...]\n");
+            return 0;
+        } else
+            files.push_back(QFileInfo(args[i]).absoluteFilePath().toStdString());
+    }
+
+    CQuorXPSApp app;
+    CQuorXPSShell shell(app);
+    CQuorXPSShell::StartupOptions options;
+    options.files = files;
+    options.data_directory = FindDataDirectory();
+    options.profile_path = CSettingsDirectory::ProfilePath();
+    if (!shell.InitInstance(options))
+        return 1;
+    if (quit_when_shown)
+        QTimer::singleShot(0, &qt_app, [] {
+            QApplication::processEvents();
+            QApplication::quit();
+        });
+    const int code = QApplication::exec();
+    shell.ExitInstance();
+    return code;
+}

@@ -1,0 +1,336 @@
+// The application shell driven on the headless desktop: start-up with and
+// without a profile, opening, modifying, saving and closing documents, the
+// child frame's split and the menus.
+#include "app/QuorXPSApp.h"
+#include "app/shell/ChildFrame.h"
+#include "app/shell/MainFrame.h"
+#include "app/shell/QuorXPSDoc.h"
+#include "app/shell/QuorXPSShell.h"
+#include "fit/LineShapeServices.h"
+#include "vamas/VamasBlock.h"
+#include "platform/DesktopServices.h"
+#include "platform/FrameWnd.h"
+#include "platform/headless/HeadlessDesktop.h"
+#include "support/TempDir.h"
+#include "support/TestPaths.h"
+#include "vamas/VamasFile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const std::string kWriteError = "Error writing File: File not saved!\nFile could be read-only?";
+
+std::string Example()
+{
+    return std::string(QUORXPS_SOURCE_DIR) + "/examples/SiO2-on-Si.vms";
+}
+
+class Shell : public ::testing::Test {
+protected:
+    void SetUp() override { qx::SetDesktop(&m_desktop); }
+    void TearDown() override
+    {
+        m_shell.reset();
+        qx::SetDesktop(nullptr);
+    }
+    // Starts the shell on the files with a profile in the temporary folder.
+    bool Start(std::vector<std::string> files, std::string data_directory = {})
+    {
+        m_shell = std::make_unique<CQuorXPSShell>(m_app);
+        CQuorXPSShell::StartupOptions options;
+        options.files = std::move(files);
+        options.data_directory = std::move(data_directory);
+        options.profile_path = m_dir.Path("QuorXPS.ini");
+        options.show = false;
+        return m_shell->InitInstance(options);
+    }
+    CMainFrame& Main() { return *m_shell->GetMainFrame(); }
+    CQuorXPSDoc* ActiveDoc() { return dynamic_cast<CQuorXPSDoc*>(Main().GetActiveDocument()); }
+    std::string CopyExample(const std::string& name)
+    {
+        const std::string path = m_dir.Path(name);
+        std::filesystem::copy_file(Example(), path);
+        return path;
+    }
+
+    qx::CHeadlessDesktop m_desktop;
+    qxtest::CTempDir m_dir;
+    CQuorXPSApp m_app;
+    std::unique_ptr<CQuorXPSShell> m_shell;
+};
+
+TEST_F(Shell, StartsWithoutProfileOnOneEmptyDocument)
+{
+    ASSERT_TRUE(Start({}));
+    ASSERT_EQ(Main().GetDocuments().size(), 1u);
+    CQuorXPSDoc* doc = ActiveDoc();
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->GetVamasFile(), nullptr);
+    EXPECT_EQ(doc->GetTitle(), "QuorXP1");
+    EXPECT_TRUE(m_desktop.Messages().empty());
+    EXPECT_FALSE(m_app.m_show_sims_bar);
+    // The frame's menu before a document opens, the document menu after.
+    EXPECT_TRUE(Main().IsDocumentMenuShown());
+    ASSERT_TRUE(Main().GetActiveFrame());
+    EXPECT_EQ(Main().GetActiveView(), Main().GetActiveFrame()->GetPane(1));  // the browser is active
+}
+
+TEST_F(Shell, ProfileFlagsAreReadExactlyAndWrittenAtExit)
+{
+    m_dir.Write("QuorXPS.ini",
+                "[Quor Software Ltd Applications]\nQuorXPS SIMS=TRUE\nQuorXPS SHORTCUT=true\nQuorXPS 48 Toolbar=TRUE\n"
+                "[Recent File List]\nFile1=/data/runs/a.vms\n");
+    ASSERT_TRUE(Start({}));
+    EXPECT_TRUE(m_app.m_show_sims_bar);
+    EXPECT_FALSE(m_app.m_show_shortcut_bar);  // only "TRUE" sets a flag
+    EXPECT_TRUE(m_app.m_show_large_tool_bar);
+    EXPECT_EQ(m_app.m_default_directory, "/data/runs");
+    EXPECT_TRUE(Main().IsToolBarVisible(CMainFrame::kLargeMainToolBar));
+    EXPECT_FALSE(Main().IsToolBarVisible(CMainFrame::kMainToolBar));
+    EXPECT_TRUE(Main().IsToolBarVisible(CMainFrame::kOptionsBar));
+    EXPECT_TRUE(Main().IsToolBarVisible(CMainFrame::kSimsBar));
+
+    ASSERT_TRUE(Main().RouteCommand(CMainFrame::kSimsBar));  // View, SIMS Bar
+    EXPECT_FALSE(Main().IsToolBarVisible(CMainFrame::kSimsBar));
+    EXPECT_EQ(Main().UpdateCommand(CMainFrame::kSimsBar).GetCheck(), 0);
+    m_shell->ExitInstance();
+    qx::CProfile saved(m_dir.Path("QuorXPS.ini"));
+    ASSERT_TRUE(saved.Load());
+    EXPECT_EQ(saved.GetString("Quor Software Ltd Applications", "QuorXPS SIMS"), "FALSE");
+    EXPECT_EQ(saved.GetString("Quor Software Ltd Applications", "QuorXPS 48 Toolbar"), "TRUE");
+    EXPECT_EQ(saved.GetString("Recent File List", "File1"), "/data/runs/a.vms");
+}
+
+TEST_F(Shell, BinaryOrUnreadableProfileStartsWithDefaults)
+{
+    const std::string path = m_dir.Write("QuorXPS.ini", std::string("\0\x01\xff[[[\n=\n", 9));
+    ASSERT_TRUE(Start({}));
+    EXPECT_FALSE(m_app.m_show_sims_bar);
+    ::chmod(path.c_str(), 0);
+    if (::access(path.c_str(), R_OK) == 0)
+        GTEST_SKIP() << "running with permission to read anything";
+    m_shell.reset();
+    m_desktop.Clear();
+    ASSERT_TRUE(Start({}));
+    ASSERT_EQ(m_desktop.Messages().size(), 1u);  // told once
+    EXPECT_NE(m_desktop.Messages()[0].find("could not be read"), std::string::npos);
+}
+
+TEST_F(Shell, OpensTheExampleAndRecordsItAsRecent)
+{
+    ASSERT_TRUE(Start({Example()}, std::string(QUORXPS_SOURCE_DIR) + "/data"));
+    CQuorXPSDoc* doc = ActiveDoc();
+    ASSERT_TRUE(doc && doc->GetVamasFile());
+    EXPECT_GT(doc->GetVamasFile()->GetNumberOfBlocks(), 1);
+    EXPECT_EQ(doc->GetPathName(), Example());
+    EXPECT_EQ(m_shell->GetRecentFileList()[0], Example());
+    // The status pane names the file; the data line shapes find it.
+    Main().OnIdle();
+    EXPECT_EQ(Main().GetPaneText(CMainFrame::kFilePane), Example());
+    m_app.SetCurrentFilePath(Example());
+    EXPECT_EQ(m_app.FindCurrentVamasFile(), doc->GetVamasFile());
+    // Data line shapes read its blocks through the connected service.
+    const auto shapes = GetLineShapeServices().find_current_file(m_app);
+    ASSERT_TRUE(shapes);
+    EXPECT_EQ(shapes->GetNumberOfBlocks(), doc->GetVamasFile()->GetNumberOfBlocks());
+    CLineShapeBlockData data;
+    ASSERT_TRUE(shapes->GetBlockData(1, data));
+    EXPECT_EQ(data.identifier, doc->GetVamasFile()->GetBlock(1)->GetBlockIdentifier());
+    EXPECT_EQ(data.count, doc->GetVamasFile()->GetBlock(1)->GetNumberOfOrdinateValues());
+    EXPECT_FALSE(shapes->GetBlockData(99, data));
+    m_app.SetCurrentFilePath("/elsewhere.vms");
+    EXPECT_EQ(m_app.FindCurrentVamasFile(), nullptr);
+    EXPECT_FALSE(GetLineShapeServices().find_current_file(m_app));
+    // Opening it again brings the same document forward.
+    EXPECT_EQ(m_shell->OpenDocumentFile(Example()), doc);
+    EXPECT_EQ(Main().GetDocuments().size(), 1u);
+}
+
+TEST_F(Shell, FailedOpensKeepTheProgramRunning)
+{
+    const std::string text = m_dir.Write("notes.vms", "this is not a VAMAS file\n");
+    const std::string missing = m_dir.Path("missing.vms");
+    ASSERT_TRUE(Start({missing, text}));
+    // The missing file is reported; the unreadable one opens showing why.
+    ASSERT_EQ(m_desktop.Messages().size(), 1u);
+    EXPECT_EQ(m_desktop.Messages()[0].rfind("Cannot open " + missing + "\n", 0), 0u);
+    ASSERT_EQ(Main().GetDocuments().size(), 1u);
+    CQuorXPSDoc* doc = ActiveDoc();
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->GetVamasFile(), nullptr);
+    EXPECT_EQ(doc->GetErrorText().rfind("VAMAS File Error: ", 0), 0u) << doc->GetErrorText();
+    EXPECT_FALSE(Main().UpdateCommand(CQuorXPSDoc::kCmdSaveVamasFile).IsEnabled());
+    EXPECT_EQ(m_shell->GetRecentFileList().GetCount(), 0);
+}
+
+TEST_F(Shell, FileOpenSortsTheSelectionAndKeepsTheCase)
+{
+    ASSERT_TRUE(Start({}));
+    const std::string b = CopyExample("b.vms");
+    const std::string a = CopyExample("A.vms");
+    const std::string c = CopyExample("c.VMS");
+    m_desktop.QueueOpenFiles({b, a, c});
+    ASSERT_TRUE(Main().RouteCommand(57601));
+    const auto docs = m_shell->GetVamasDocuments();
+    ASSERT_EQ(docs.size(), 4u);
+    EXPECT_EQ(docs[1]->GetPathName(), a);
+    EXPECT_EQ(docs[2]->GetPathName(), b);
+    EXPECT_EQ(docs[3]->GetPathName(), c);
+    const auto calls = m_desktop.Calls();
+    const auto open = std::find_if(calls.begin(), calls.end(), [](const qx::DesktopCall& c) { return c.kind == "OpenFiles"; });
+    ASSERT_NE(open, calls.end());
+    EXPECT_EQ(open->text, "Open VAMAS file");
+}
+
+TEST_F(Shell, ModifiedDocumentAsksAndSavesAtomically)
+{
+    const std::string path = CopyExample("run.vms");
+    ASSERT_TRUE(Start({path}));
+    CQuorXPSDoc* doc = ActiveDoc();
+    ASSERT_TRUE(doc && doc->GetVamasFile());
+    const int blocks = doc->GetVamasFile()->GetNumberOfBlocks();
+    doc->GetVamasFile()->RemoveBlock(0);
+    doc->SetModifiedFlag();
+    m_desktop.QueueAnswer(qx::MsgAnswer::Yes);
+    ASSERT_TRUE(Main().CloseDocument(doc));
+    ASSERT_EQ(m_desktop.Messages().size(), 1u);
+    EXPECT_EQ(m_desktop.Messages()[0], "Save changes to run.vms?");
+    EXPECT_TRUE(Main().GetDocuments().empty());
+    CVamasFile reread;
+    ASSERT_TRUE(reread.Read(path, 0));
+    EXPECT_EQ(reread.GetNumberOfBlocks(), blocks - 1);
+    // The frame's own menu once the last document has closed.
+    Main().OnIdle();
+    EXPECT_FALSE(Main().IsDocumentMenuShown());
+}
+
+TEST_F(Shell, FailedSaveKeepsTheDocumentModifiedAndTheFile)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes into read-only folders";
+    const std::string folder = m_dir.Path("locked");
+    std::filesystem::create_directory(folder);
+    const std::string path = folder + "/run.vms";
+    std::filesystem::copy_file(Example(), path);
+    ASSERT_TRUE(Start({path}));
+    CQuorXPSDoc* doc = ActiveDoc();
+    ASSERT_TRUE(doc && doc->GetVamasFile());
+    ::chmod(folder.c_str(), 0555);
+    doc->SetModifiedFlag();
+    EXPECT_FALSE(doc->OnSaveDocument(path));
+    ::chmod(folder.c_str(), 0755);
+    EXPECT_TRUE(doc->IsModified());
+    ASSERT_EQ(m_desktop.Messages().size(), 1u);
+    EXPECT_EQ(m_desktop.Messages()[0].rfind(kWriteError + "\n", 0), 0u) << m_desktop.Messages()[0];
+    EXPECT_GT(m_desktop.Messages()[0].size(), kWriteError.size() + 1);  // the system's reason follows
+}
+
+TEST_F(Shell, SaveVamasFileWritesElsewhereAndTheScratchPathAsksForOne)
+{
+    const std::string path = CopyExample("run.vms");
+    const std::string data = m_dir.Path("data");
+    std::filesystem::create_directory(data);
+    ASSERT_TRUE(Start({path}, data));
+    CQuorXPSDoc* doc = ActiveDoc();
+    ASSERT_TRUE(doc);
+    const std::string copy = m_dir.Path("copy.vms");
+    m_desktop.QueueSaveFile(copy);
+    ASSERT_TRUE(Main().RouteCommand(CQuorXPSDoc::kCmdSaveVamasFile));
+    EXPECT_TRUE(std::filesystem::exists(copy));
+    EXPECT_EQ(doc->GetPathName(), path);  // the document keeps its own path
+    EXPECT_EQ(doc->GetVamasFile()->GetFileName(), copy);
+    auto calls = m_desktop.Calls();
+    EXPECT_EQ(calls.back().kind, "SaveFile");
+    EXPECT_EQ(calls.back().text, "Save VAMAS File");
+
+    // Saving onto the scratch file (any case, blanks around) asks for a name instead.
+    m_desktop.Clear();
+    m_desktop.QueueCancel();
+    const std::string scratch = m_app.GetTempFilePath();
+    ASSERT_EQ(scratch, data + "/QuorXPS_tempfile");
+    std::string shouted = " " + scratch + " ";
+    for (char& ch : shouted)
+        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    EXPECT_TRUE(doc->OnSaveDocument(shouted));
+    calls = m_desktop.Calls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back().text, "Save VAMAS File");
+    EXPECT_FALSE(std::filesystem::exists(scratch));
+}
+
+TEST_F(Shell, NewWindowShowsTheSameDocumentAndCyclingAlternates)
+{
+    ASSERT_TRUE(Start({Example()}));
+    CQuorXPSDoc* doc = ActiveDoc();
+    ASSERT_TRUE(Main().RouteCommand(57648));
+    EXPECT_EQ(doc->GetFrames().size(), 2u);
+    EXPECT_EQ(Main().GetDocuments().size(), 1u);
+
+    doc->CycleFileIndex();
+    EXPECT_EQ(doc->GetFileIndex(), 0);
+    doc->SetSecondVamasFile(new CVamasFile);
+    doc->CycleFileIndex();
+    EXPECT_EQ(doc->GetFileIndex(), 1);
+    EXPECT_EQ(doc->GetVamasFile(), doc->GetSecondVamasFile());
+    doc->CycleFileIndex();
+    EXPECT_EQ(doc->GetFileIndex(), 0);
+    doc->CycleFileIndex();
+    doc->SetSecondVamasFile(nullptr);
+    doc->CycleFileIndex();
+    EXPECT_EQ(doc->GetFileIndex(), 0);
+}
+
+TEST(ShellNames, SideFileNames)
+{
+    EXPECT_EQ(CQuorXPSDoc::SideFileName("data/Run.VMS"), "data/Run.sff");
+    EXPECT_EQ(CQuorXPSDoc::SideFileName("data/run.txt"), "data/run");
+    EXPECT_EQ(CQuorXPSDoc::SideFileName("data/run"), "");
+}
+
+TEST(ShellNames, SplitRatio)
+{
+    struct Case {
+        double ratio;
+        int created;   // of 1000
+        int resized;   // of 800; -1 keeps the user's split
+    };
+    const Case cases[] = {{0.6, 600, 480}, {-0.3, 300, -1}, {0.0, 0, -1}, {-2.0, 600, -1}, {1.0, 1000, 800}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(CChildFrame::InitialLeftWidth(1000, c.ratio), c.created) << c.ratio;
+        EXPECT_EQ(CChildFrame::LayoutLeftWidth(800, c.ratio), c.resized) << c.ratio;
+    }
+}
+
+TEST(ShellNames, TemplatesAreFoundByTheirExactName)
+{
+    CQuorXPSApp app;
+    CQuorXPSShell shell(app);
+    for (const char* name : {"RQuant", "Quant", "CQuant"})
+        shell.RegisterTemplate({std::string("\n") + name + "\n" + name + "\nQuant Report (*.txt)\n.txt\n", {}});
+    ASSERT_TRUE(shell.FindDocTemplate("Quant"));
+    EXPECT_EQ(shell.FindDocTemplate("Quant")->GetDocName(), "Quant");
+    EXPECT_EQ(shell.FindDocTemplate("QuorXP"), nullptr);
+    EXPECT_EQ(app.NewVamasDocument(), nullptr);  // no VAMAS template, no window
+}
+
+TEST_F(Shell, PendingCommandsAreDisabledAndTheShellsOwnAreNot)
+{
+    ASSERT_TRUE(Start({Example()}));
+    for (const int id : {32779, 32790, 32885, 32912, 57637, 33000, 32774})
+        EXPECT_FALSE(Main().UpdateCommand(id).IsEnabled()) << id;
+    for (const int id : {57600, 57601, 57603, 57604, 32801, 57648, 57665, 32827, 32855, static_cast<int>(CMainFrame::kSimsBar)})
+        EXPECT_TRUE(Main().UpdateCommand(id).IsEnabled()) << id;
+    m_desktop.QueueAnswer(qx::MsgAnswer::Ok);
+    ASSERT_TRUE(Main().RouteCommand(32827));
+    EXPECT_EQ(m_desktop.Messages().back().rfind("HTML Help Option is Disabled\n\nPlease see help files on web:\n", 0), 0u);
+}
+
+}  // namespace

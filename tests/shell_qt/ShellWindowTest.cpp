@@ -1,0 +1,171 @@
+// The main window on Qt's offscreen platform, opened on the example: its
+// menus, accelerator table, tool bars, status pane and document frame.
+#include "app/QuorXPSApp.h"
+#include "app/shell/MainFrame.h"
+#include "app/shell/QuorXPSShell.h"
+#include "platform/FrameWnd.h"
+#include "platform/qt/QtMainWindowHost.h"
+#include "platform_qt/QtTestDesktop.h"
+#include "support/TempDir.h"
+#include "support/TestPaths.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+
+namespace {
+
+// The accelerator table as it is written down: key and command.
+const char* const kAccelerators =
+    "Ctrl+A 32872, Ctrl+B 32882, Ctrl+C 57634, Ctrl+D 32951, Ctrl+E 32853, Ctrl+F 32911, Ctrl+G 32983, "
+    "Ctrl+I 32819, Ctrl+M 32992, Ctrl+N 57600, Ctrl+O 57601, Ctrl+P 57607, Ctrl+Q 32985, Ctrl+R 32993, "
+    "Ctrl+S 57603, Ctrl+T 32996, Ctrl+V 57637, Ctrl+X 32873, Ctrl+Z 32971, Alt+Backspace 57643, Delete 32837, "
+    "Shift+Delete 57635, Insert 32836, Ctrl+Insert 32839, Alt+Insert 32976, Shift+Insert 32840, Up 32845, "
+    "Down 32846, Left 32843, Right 32844, Ctrl+Up 32967, Ctrl+Down 32966, Ctrl+Left 32888, Ctrl+Right 32887, "
+    "Ctrl+Home 32862, Shift+Home 32920, Ctrl+End 32898, Shift+End 32921, PageUp 32989, PageDown 32988, "
+    "Ctrl+PageUp 32860, Ctrl+PageDown 32861, Shift+PageUp 32918, Shift+PageDown 32919, F1 32774, Ctrl+F1 32902, "
+    "Alt+F1 32831, Shift+F1 32971, F2 32776, Ctrl+F2 32818, F3 32788, Ctrl+F3 32929, Alt+F3 32814, F4 32789, "
+    "Ctrl+F4 32930, Alt+F4 32842, F5 32772, Ctrl+F5 32932, F6 32778, Ctrl+F6 32933, F7 32779, Ctrl+F7 32934, "
+    "F8 32791, Ctrl+F8 32946, F9 32796, Ctrl+F9 32958, F10 32790, Ctrl+F10 32961, F11 32830, Ctrl+F11 32965, "
+    "F12 32829";
+
+std::string KeyName(int key)
+{
+    static const std::map<int, std::string> names = {
+        {qx::VK_BACK, "Backspace"}, {qx::VK_DELETE, "Delete"}, {qx::VK_INSERT, "Insert"}, {qx::VK_UP, "Up"},
+        {qx::VK_DOWN, "Down"},      {qx::VK_LEFT, "Left"},     {qx::VK_RIGHT, "Right"},   {qx::VK_HOME, "Home"},
+        {qx::VK_END, "End"},        {qx::VK_PRIOR, "PageUp"},  {qx::VK_NEXT, "PageDown"}};
+    if (auto it = names.find(key); it != names.end())
+        return it->second;
+    if (key >= qx::VK_F1 && key <= qx::VK_F12)
+        return "F" + std::to_string(key - qx::VK_F1 + 1);
+    return std::string(1, static_cast<char>(key));
+}
+
+std::string Describe(const std::vector<qx::Accelerator>& table)
+{
+    std::string out;
+    for (const qx::Accelerator& a : table) {
+        if (!out.empty())
+            out += ", ";
+        out += std::string(a.modifiers.ctrl ? "Ctrl+" : "") + (a.modifiers.alt ? "Alt+" : "") +
+               (a.modifiers.shift ? "Shift+" : "") + KeyName(a.key) + " " + std::to_string(a.id);
+    }
+    return out;
+}
+
+std::vector<std::string> Titles(const QMenuBar* bar)
+{
+    std::vector<std::string> titles;
+    for (QAction* action : bar->actions())
+        titles.push_back(action->text().remove('&').toStdString());
+    return titles;
+}
+
+std::vector<int> Commands(const QMenu* menu)
+{
+    std::vector<int> ids;
+    for (QAction* action : menu->actions())
+        if (const QVariant id = action->property("qx_command"); id.isValid())
+            ids.push_back(id.toInt());
+    return ids;
+}
+
+class ShellWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_shell = std::make_unique<CQuorXPSShell>(m_app);
+        CQuorXPSShell::StartupOptions options;
+        options.files = {std::string(QUORXPS_SOURCE_DIR) + "/examples/SiO2-on-Si.vms"};
+        options.data_directory = std::string(QUORXPS_SOURCE_DIR) + "/data";
+        options.profile_path = m_dir.Path("QuorXPS.ini");
+        ASSERT_TRUE(m_shell->InitInstance(options));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
+    }
+    void TearDown() override
+    {
+        m_shell.reset();
+        QTest::qWait(1);
+    }
+    QMainWindow* Window()
+    {
+        return dynamic_cast<qx::qt::CQtMainWindowHost*>(m_shell->GetMainFrame()->Host())->Window();
+    }
+
+    test::CQtTestDesktopScope m_desktop;
+    qxtest::CTempDir m_dir;
+    CQuorXPSApp m_app;
+    std::unique_ptr<CQuorXPSShell> m_shell;
+};
+
+TEST_F(ShellWindow, OpensMaximisedOnTheExampleWithTheDocumentMenu)
+{
+    EXPECT_TRUE(Window()->isMaximized());
+    EXPECT_EQ(Window()->windowTitle().toStdString(), "QuorXPS");
+    EXPECT_EQ(Titles(Window()->menuBar()),
+              (std::vector<std::string>{"File", "Edit", "View", "Options", "Select", "Window", "Help"}));
+    CMainFrame* main = m_shell->GetMainFrame();
+    ASSERT_TRUE(main->GetActiveFrame());
+    EXPECT_TRUE(main->GetActiveFrame()->IsSplit());
+    const int width = main->GetActiveFrame()->GetClientSize().cx;
+    EXPECT_NEAR(main->GetActiveFrame()->GetColumnWidth(0), width * 0.6, 10);
+    QTest::qWait(600);  // idle time updates the file pane
+    auto* host = dynamic_cast<qx::qt::CQtMainWindowHost*>(main->Host());
+    ASSERT_TRUE(host->Pane(CMainFrame::kFilePane));
+    EXPECT_NE(host->Pane(CMainFrame::kFilePane)->text().toStdString().find("SiO2-on-Si.vms"), std::string::npos);
+    // The main tool bar and the options bar show; the others wait for their flags.
+    EXPECT_TRUE(host->ToolBar(CMainFrame::kMainToolBar)->isVisible());
+    EXPECT_TRUE(host->ToolBar(CMainFrame::kOptionsBar)->isVisible());
+    EXPECT_FALSE(host->ToolBar(CMainFrame::kSimsBar)->isVisible());
+    EXPECT_EQ(host->ToolBar(CMainFrame::kMainToolBar)->actions().size(), 41);
+}
+
+TEST_F(ShellWindow, FrameMenuAndAcceleratorTable)
+{
+    EXPECT_EQ(Describe(m_shell->GetMainFrame()->GetAccelerators()), kAccelerators);
+    const std::vector<qx::MenuItem> menu = CMainFrame::FrameMenu({});
+    ASSERT_EQ(menu.size(), 3u);
+    std::vector<int> file;
+    for (const qx::MenuItem& item : menu[0].items)
+        if (item.id)
+            file.push_back(item.id);
+    EXPECT_EQ(file, (std::vector<int>{57600, 57601, 32771, 32885, 32953, 32886, 32952, 32892, 32912, 57609, 57606,
+                                      57616, 57665}));
+    EXPECT_EQ(menu[1].items.size(), 2u);  // View: Toolbar, Status Bar
+    EXPECT_EQ(menu[2].items[0].id, 57664);
+    EXPECT_EQ(menu[2].items[1].id, 32827);
+}
+
+TEST_F(ShellWindow, KeysReachTheirCommandsAndTheBarTogglesCheck)
+{
+    CMainFrame* main = m_shell->GetMainFrame();
+    const std::size_t before = main->GetDocuments().size();
+    EXPECT_EQ(main->FindAccelerator('N', qx::Modifiers{false, true, false}), 57600);
+    EXPECT_TRUE(main->UpdateCommand(57600).IsEnabled());
+    EXPECT_TRUE(main->TranslateAccelerator('N', qx::Modifiers{false, true, false}));
+    EXPECT_EQ(main->GetDocuments().size(), before + 1);
+
+    QMenu* view = nullptr;
+    for (QAction* action : Window()->menuBar()->actions())
+        if (action->text().remove('&') == "View")
+            view = action->menu();
+    ASSERT_TRUE(view);
+    const std::vector<int> ids = Commands(view);
+    EXPECT_EQ(std::vector<int>(ids.begin(), ids.begin() + 10),
+              (std::vector<int>{59392, 59393, 32777, 32876, 33004, 33091, 33031, 33146, 33147, 33148}));
+    main->RouteCommand(CMainFrame::kSimsBar);
+    EXPECT_TRUE(m_app.m_show_sims_bar);
+    EXPECT_EQ(main->UpdateCommand(CMainFrame::kSimsBar).GetCheck(), 1);
+}
+
+}  // namespace
