@@ -92,6 +92,8 @@ public:
                                const double* ordinates, double start, double step, qx::COLORREF colour, int line_style,
                                int use_given, CBlockTransform transform);
     void DrawPolyline(qx::CDrawContext* dc, const qx::CPoint* points, int count) const;
+    // The points a polyline draws: the first, then each at least 2 logical units from the last taken.
+    static std::vector<qx::CPoint> TakeSpacedPoints(const qx::CPoint* points, int count);
     void DrawClippedPolyline(qx::CDrawContext* dc, int x_limit1, int x_limit2, qx::CPoint* points, int count,
                              int close) const;
     void DrawSymbols(qx::CDrawContext* dc, const qx::CPoint* points, int count) const;

@@ -67,6 +67,44 @@ std::pair<double, double> ColumnExtremes(const double* v, int count)
     return {mn, mx};
 }
 
+
+// The points of a device-pixel column a one-pixel polyline needs: the
+// column's first and last point and its extremes in device y, in their
+// order along the curve. Segments inside a column are vertical there, so the
+// thinned curve covers the same pixels as the whole one.
+std::vector<CPoint> ThinToDeviceColumns(const qx::CDrawContext& dc, const CPoint* pts, int count)
+{
+    std::vector<CPoint> out;
+    out.reserve(static_cast<std::size_t>(std::min(count, 4096)));
+    int i = 0;
+    while (i < count) {
+        const CPoint d0 = dc.LPtoDP(pts[i]);
+        int lo = i, hi = i, lo_y = d0.y, hi_y = d0.y, j = i + 1;
+        for (; j < count; ++j) {
+            const CPoint d = dc.LPtoDP(pts[j]);
+            if (d.x != d0.x)
+                break;
+            if (d.y < lo_y) {
+                lo_y = d.y;
+                lo = j;
+            } else if (d.y > hi_y) {
+                hi_y = d.y;
+                hi = j;
+            }
+        }
+        const int last = j - 1;
+        const int keep[4] = {i, std::min(lo, hi), std::max(lo, hi), last};
+        int previous = -1;
+        for (const int k : keep)
+            if (k != previous) {
+                out.push_back(pts[k]);
+                previous = k;
+            }
+        i = j;
+    }
+    return out;
+}
+
 }  // namespace
 
 namespace {
@@ -199,8 +237,19 @@ int CBlockDisplay::DrawSpectrum(CVamasFile* file, qx::CDrawContext* dc, int colo
                                   : CurvePen(m_line_style, m_line_width, m_shape_width, m_style_index, points != 0, colour);
     const qx::Pen old_pen = dc->SelectPen(pen);
     const CPoint* pts = curve.data() + 1;
-    if (lines)
-        DrawPolyline(dc, pts, count);
+    if (lines) {
+        // A one-pixel solid curve denser than the device's pixel columns is
+        // drawn through the points that shape each column.
+        const int columns = std::abs(dc->LPtoDP(CPoint(t.GetClientX2(), 0)).x - dc->LPtoDP(CPoint(t.GetClientX1(), 0)).x) + 1;
+        if (pen.style == qx::PenStyle::Solid && pen.width <= 1 && count > columns) {
+            const std::vector<CPoint> taken = TakeSpacedPoints(pts, count);
+            const std::vector<CPoint> thin = ThinToDeviceColumns(*dc, taken.data(), static_cast<int>(taken.size()));
+            if (thin.size() >= 2)
+                dc->Polyline(thin);
+        } else {
+            DrawPolyline(dc, pts, count);
+        }
+    }
 
     if (points) {
         const qx::Brush old_brush = dc->SelectBrush(qx::SolidBrush(colour));

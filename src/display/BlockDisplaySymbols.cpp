@@ -69,14 +69,22 @@ void CBlockDisplay::DrawPolyline(qx::CDrawContext* dc, const qx::CPoint* points,
         dc->LineTo(points[count - 1]);
         return;
     }
+    const std::vector<CPoint> taken = TakeSpacedPoints(points, count);
+    if (taken.size() >= 2)
+        dc->Polyline(taken);
+}
+
+std::vector<CPoint> CBlockDisplay::TakeSpacedPoints(const CPoint* points, int count)
+{
     std::vector<CPoint> taken;
+    if (!points || count <= 0)
+        return taken;
     taken.reserve(static_cast<std::size_t>(count));
     taken.push_back(points[0]);
     for (int i = 1; i < count; ++i)
         if (FarEnough(points[i], taken.back()))
             taken.push_back(points[i]);
-    if (taken.size() >= 2)
-        dc->Polyline(taken);
+    return taken;
 }
 
 void CBlockDisplay::DrawClippedPolyline(qx::CDrawContext* dc, int x_limit1, int x_limit2, qx::CPoint* points,

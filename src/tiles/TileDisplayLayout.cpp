@@ -7,6 +7,7 @@
 #include "app/QuorXPSApp.h"
 #include "display/TransformException.h"
 #include "platform/DrawContext.h"
+#include "platform/StringUtil.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"
@@ -321,12 +322,19 @@ int CTileDisplay::UpdateHeaderTexts(qx::CDrawContext* dc, CVamasFile* file, cons
 
 void CTileDisplay::BuildAcquisitionLines(CVamasFile* file, int index)
 {
-    // The acquisition texts that the model can give: the label variable
-    // and the experiment's identifiers.
+    const CVamasBlock* block = file->GetBlock(index);
+    if (!block)
+        return;
     m_acquisition_lines.clear();
     std::string variable;
     if (!file->FormatBlockLabelVariableText(index, variable) || variable.find("None") != std::string::npos)
         variable.clear();
+    std::string date, source, analyser, total, lens, neutraliser;
+    const bool has_date = block->FormatAcquiredOn(date) != 0;
+    const bool has_source = block->FormatSourceText(source) != 0;
+    const bool has_analyser = block->FormatAnalyserSettings(analyser, file) != 0;
+    const bool has_total = block->FormatTotalAcquisitionTime(total, file) != 0;
+    block->FormatCommentSettings(lens, neutraliser);
     const CVamasExp& exp = file->GetExperiment();
     std::string model, op, institution, experiment;
     exp.GetInstrumentModelIdentifier(model);
@@ -334,9 +342,26 @@ void CTileDisplay::BuildAcquisitionLines(CVamasFile* file, int index)
     exp.GetInstitutionIdentifier(institution);
     exp.GetExperimentIdentifier(experiment);
     auto specified = [](const std::string& s) { return !s.empty() && s.find("Not Specified") == std::string::npos; };
+    auto add = [this](const std::string& line) {
+        if (!line.empty())
+            m_acquisition_lines.push_back(line);
+    };
+    // Two texts on one line, six blanks apart when both are there.
+    auto pair = [](std::string first, bool has_second, const std::string& second) {
+        if (has_second) {
+            if (!first.empty())
+                first += "      ";
+            first += second;
+        }
+        return qx::Trim(first);
+    };
     if (m_draw_box_on_header) {
-        if (!variable.empty())
-            m_acquisition_lines.push_back(variable);
+        add(pair(variable, has_date, date));
+        add(pair(has_source ? source : std::string(), has_analyser, analyser));
+        if (has_total)
+            add(total);
+        add(lens);
+        add(neutraliser);
         std::string ids;
         for (const std::string* s : {&model, &op, &institution, &experiment}) {
             if (!specified(*s))
@@ -345,15 +370,23 @@ void CTileDisplay::BuildAcquisitionLines(CVamasFile* file, int index)
                 ids += " , ";
             ids += *s;
         }
-        if (!ids.empty())
-            m_acquisition_lines.push_back(ids);
+        add(ids);
     } else {
-        if (!variable.empty())
-            m_acquisition_lines.push_back(variable);
+        add(variable);
+        if (has_analyser)
+            add(analyser);
+        if (has_total)
+            add(total);
+        add(lens);
+        add(neutraliser);
+        if (has_date)
+            add(date);
+        if (has_source)
+            add(source);
         if (specified(op))
-            m_acquisition_lines.push_back("Operator: " + op);
+            add("Operator: " + op);
         if (specified(model))
-            m_acquisition_lines.push_back("Instrument: " + model);
+            add("Instrument: " + model);
     }
 }
 

@@ -501,6 +501,12 @@ public:
     int GetAcquisitionTimeInMinutes(double& minutes) const;
     int FormatSourceDescription(std::string& text) const;
     int GetInstrumentCommentSettings(std::string& lens, std::string& neutraliser) const;
+    // Names the tile header uses for the two texts above.
+    int FormatSourceText(std::string& text) const { return FormatSourceDescription(text); }
+    int FormatCommentSettings(std::string& first, std::string& second) const
+    {
+        return GetInstrumentCommentSettings(first, second);
+    }
     int SetDefaultSourceLabel();
 
     // Dynamic SIMS depth profiles: variable 1 counts, 2 etch time, 3 RSF,

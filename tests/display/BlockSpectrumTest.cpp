@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <set>
 
 namespace {
@@ -189,3 +190,56 @@ TEST(BlockSpectrum, ClippedPolylineKeepsTheNeighboursOfTheBand)
 }
 
 }  // namespace
+
+namespace {
+
+// Per client column, the smallest and largest y a polyline passes through.
+std::map<int, std::pair<int, int>> ColumnSpans(const std::vector<qx::CPoint>& points)
+{
+    std::map<int, std::pair<int, int>> spans;
+    const auto add = [&](int x, int y) {
+        auto [it, fresh] = spans.try_emplace(x, y, y);
+        if (!fresh)
+            it->second = {std::min(it->second.first, y), std::max(it->second.second, y)};
+    };
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        add(points[i].x, points[i].y);
+        if (i > 0 && points[i].x == points[i - 1].x)
+            add(points[i].x, points[i - 1].y);
+    }
+    return spans;
+}
+
+}  // namespace
+
+TEST(BlockSpectrum, DenseCurveIsThinnedToTheShapeOfEachPixelColumn)
+{
+    // 20,000 noisy points across 1000 columns: the polyline keeps each
+    // column's first, last, lowest and highest point and nothing else.
+    std::vector<double> y;
+    for (int i = 0; i < 20000; ++i)
+        y.push_back(50.0 + 40.0 * std::sin(i * 0.37) * std::cos(i * 0.0011));
+    BlockScene s(y, 0.0, 0.05, CDataPoint(0, 999.95), CDataPoint(0, 100));
+    qx::CRecordingDrawContext dc;
+    ASSERT_EQ(s.display.DrawSpectrum(&s.file, &dc, 0, 0, 0, 1, 0, 0, 0, 0), 1);
+    const auto lines = dc.CallsOf("Polyline");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_LE(lines[0].points.size(), 4u * 1001u);
+    EXPECT_GE(lines[0].points.size(), 1000u);
+
+    // The unthinned curve as the polyline drawing takes it.
+    std::vector<qx::CPoint> curve;
+    const CBlockTransform& t = s.display.m_transform;
+    for (int i = 0; i < 20000; ++i)
+        curve.emplace_back(t.XToClient(0.05 * i), t.YToClient(y[static_cast<std::size_t>(i)]));
+    const std::vector<qx::CPoint> full = CBlockDisplay::TakeSpacedPoints(curve.data(), static_cast<int>(curve.size()));
+    EXPECT_EQ(ColumnSpans(lines[0].points), ColumnSpans(full));
+    EXPECT_EQ(lines[0].points.front(), full.front());
+    EXPECT_EQ(lines[0].points.back(), full.back());
+
+    // A dashed or wide curve keeps every point.
+    s.display.SetLineWidth(3);
+    qx::CRecordingDrawContext wide;
+    ASSERT_EQ(s.display.DrawSpectrum(&s.file, &wide, 0, 0, 0, 1, 0, 0, 0, 0), 1);
+    EXPECT_GT(wide.CallsOf("Polyline").at(0).points.size(), 4u * 1001u);
+}

@@ -182,4 +182,45 @@ TEST_F(FittedBlockRender, LinearAndLogAxesWithRegionComponentsAndResidual)
     }
 }
 
+TEST(BlockRender, ThinnedDenseSpectrumPaintsTheSamePixels)
+{
+    // 20,000 noisy points on a 96 dpi picture in 0.1 mm units: several
+    // logical columns share a pixel column, so the curve is thinned per pixel.
+    std::vector<double> y;
+    for (int i = 0; i < 20000; ++i)
+        y.push_back(50.0 + 40.0 * std::sin(i * 0.37) * std::cos(i * 0.0011));
+    BlockScene s(y, 0.0, 0.05, CDataPoint(0, 999.95), CDataPoint(0, 100));
+    s.display.SetTransform(nullptr, qx::CPoint(100, -900), qx::CPoint(2400, -100), CDataPoint(0, 0),
+                           CDataPoint(999.95, 100));
+    s.display.SetSymbolStyle(qx::RGB(0, 0, 0), 0, 0);
+    const auto picture = [&](bool thinned) {
+        QImage image(1000, 400, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        qx::qt::CQtImageDrawContext dc(image, 96.0);
+        dc.SetMapMode(qx::MapMode::LoMetric);
+        if (thinned) {
+            EXPECT_EQ(s.display.DrawSpectrum(&s.file, &dc, 0, 0, 0, 1, 0, 0, 0, 0), 1);
+        } else {
+            const CBlockTransform& t = s.display.m_transform;
+            std::vector<qx::CPoint> curve;
+            for (int i = 0; i < 20000; ++i)
+                curve.emplace_back(t.XToClient(0.05 * i), t.YToClient(y[static_cast<std::size_t>(i)]));
+            dc.SelectPen(qx::Pen{qx::PenStyle::Solid, 0, qx::RGB(0, 0, 0)});
+            dc.Polyline(CBlockDisplay::TakeSpacedPoints(curve.data(), static_cast<int>(curve.size())));
+        }
+        return image;
+    };
+    const QImage thinned = picture(true), whole = picture(false);
+    Keep(thinned, "dense-thinned.png");
+    Keep(whole, "dense-whole.png");
+    EXPECT_GT(InkPixels(whole, QRect(0, 0, 1000, 400)), 5000);
+    // The same pixels inked; smoothed edges darken with overdraw, so only
+    // their shade may differ.
+    int differ = 0;
+    for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 1000; ++x)
+            differ += ((thinned.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF) != ((whole.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF);
+    EXPECT_EQ(differ, 0);
+}
+
 }  // namespace

@@ -104,6 +104,79 @@ TEST(TileDraw, FrameTicksTitlesAndKey)
     }
 }
 
+TEST(TileDraw, ArbitraryUnitsTitleIsCentredAlongTheAxis)
+{
+    auto file = tile_test::MakeXpsFile(1, 201);
+    MetricContext dc;
+    CTileDisplay tile;
+    tile.m_arbitrary_unit_flag = 1;
+    tile_test::LayOut(tile, dc, *file, tile_test::FirstBlocks(1));
+    dc.ClearCalls();
+    tile.Draw(&dc, file.get(), 1, TileDrawSwitches{});
+    const CWinPosition g = tile.m_graph_position;
+    const int centre = g.m_corner1.y + (g.m_corner2.y - g.m_corner1.y) / 2;
+    int found = 0;
+    for (const qx::DrawCall& c : dc.CallsOf("TextOut")) {
+        if (c.font.escapement != -900 || c.points.empty())
+            continue;
+        ++found;
+        // Running down the page (towards smaller y) from half its length above the centre.
+        dc.SelectFont(c.font);
+        const int length = dc.GetTextExtent(c.text).cx;
+        EXPECT_GT(length, 0);
+        EXPECT_NEAR(c.points[0].y - length / 2, centre, 1) << c.text;
+        EXPECT_LT(c.points[0].x, g.m_corner1.x);
+    }
+    EXPECT_EQ(found, 1);
+}
+
+TEST(TileLayout, AcquisitionLinesFromTheBlockTexts)
+{
+    auto file = tile_test::MakeXpsFile(1, 201);
+    CVamasBlock& block = *file->GetBlock(0);
+    block.SetDateTime(2024, 3, 7, 14, 5, 9);
+    block.SetAnalysisSourceLabel("Al");
+    block.SetSourceStrength(150.0);
+    block.SetAnalyserMode(0);  // fixed analyser transmission
+    block.SetAnalyserPassEnergy(20.0);
+    block.SetSignalCollectionTime(0.1);
+    block.SetNumberOfScans(2);
+    block.m_comment_lines = {"Lens : Hybrid", "Charge Neutraliser : On", "plain note"};
+    file->GetExperiment().SetOperatorIdentifier("Jo");
+    file->GetExperiment().SetInstrumentModelIdentifier("Not Specified");
+
+    std::string date, source, analyser, total;
+    ASSERT_EQ(block.FormatAcquiredOn(date), 1);
+    ASSERT_EQ(block.FormatSourceText(source), 1);
+    ASSERT_EQ(block.FormatAnalyserSettings(analyser, file.get()), 1);
+    ASSERT_EQ(block.FormatTotalAcquisitionTime(total, file.get()), 1);
+    EXPECT_EQ(source, "Source: Al (150 W)");
+    EXPECT_EQ(total.rfind("Total Acqu Time ", 0), 0u);
+
+    const auto lines = [&](int boxed) {
+        MetricContext dc;
+        CTileDisplay tile;
+        tile.m_draw_box_on_header = boxed;
+        tile.m_draw_acquisition_parameters = 1;
+        tile_test::LayOut(tile, dc, *file, tile_test::FirstBlocks(1));
+        return tile.m_acquisition_lines;
+    };
+    const std::vector<std::string> plain = lines(0);
+    const std::vector<std::string> want_plain = {analyser, total, "Lens : Hybrid; ", "Charge Neutraliser : On; ",
+                                                 date, source, "Operator: Jo"};
+    ASSERT_GE(plain.size(), want_plain.size());
+    EXPECT_EQ(std::vector<std::string>(plain.end() - static_cast<long>(want_plain.size()), plain.end()), want_plain);
+
+    const std::vector<std::string> boxed = lines(1);
+    ASSERT_GE(boxed.size(), 5u);
+    EXPECT_NE(boxed[0].find(date), std::string::npos);
+    EXPECT_EQ(boxed[boxed.size() - 5], source + "      " + analyser);
+    EXPECT_EQ(boxed[boxed.size() - 4], total);
+    EXPECT_EQ(boxed[boxed.size() - 3], "Lens : Hybrid; ");
+    EXPECT_EQ(boxed[boxed.size() - 2], "Charge Neutraliser : On; ");
+    EXPECT_EQ(boxed.back(), "Jo");
+}
+
 TEST(TileDraw, KeyEntriesSitInsideTheDataArea)
 {
     DrawnTile d(3);

@@ -58,9 +58,6 @@ public:
     static int UpdateRegionNamesFromLibrary(std::string source, std::vector<std::string>& names,
                                             const std::vector<double>& first, const std::vector<double>& last,
                                             const std::vector<int>& atomic_numbers);
-    // The name of the strongest line of the element in the main library
-    // within [low, high]; empty when none.
-    static std::string FindStrongestLineInRange(int atomic_number, double low, double high);
 
     // --- Transmission (PHIBinaryFileTransmission.cpp) ----------------------
     static bool ParseTFCParameters(double pass_energy, const std::string& line, std::vector<double>& coefficients,

@@ -4,6 +4,7 @@
 
 #include "app/QuorXPSApp.h"
 #include "elements/ElementLib.h"
+#include "vamas/VamasBlock.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasExp.h"
 
@@ -464,7 +465,7 @@ bool CPHIBinaryFile::ReadRegionDefinition(const std::string& raw, CMultiPakHeade
                 low = state.source_energy - first;
                 high = state.source_energy - last;
             }
-            found = FindStrongestLineInRange(z, std::min(low, high), std::max(low, high));
+            found = CVamasBlock().FindStrongestLineInRange(z, std::min(low, high), std::max(low, high));
         }
         if (!found.empty())
             region = found;

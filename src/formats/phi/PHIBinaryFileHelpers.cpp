@@ -4,6 +4,7 @@
 
 #include "app/QuorXPSApp.h"
 #include "elements/ElementLib.h"
+#include "vamas/VamasBlock.h"
 #include "platform/StringUtil.h"
 
 #include <algorithm>
@@ -123,28 +124,6 @@ void CPHIBinaryFile::SplitRegionName(std::string name, std::string& species, std
     }
 }
 
-std::string CPHIBinaryFile::FindStrongestLineInRange(int atomic_number, double low, double high)
-{
-    CQuorXPSApp* app = GetQuorXPSApp();
-    if (app == nullptr || atomic_number <= 0)
-        return {};
-    const std::string symbol = CElementLib::GetElementSymbol(atomic_number);
-    if (symbol.empty())
-        return {};
-    const CElementLib* library = app->GetElementLibrary();
-    const CElLibEntry* best = nullptr;
-    for (const CElLibEntry& entry : library->m_entries) {
-        if (!qx::EqualsNoCase(qx::Trim(entry.GetElement()), symbol))
-            continue;
-        const double energy = entry.GetEnergy();
-        if (energy < low || energy > high)
-            continue;
-        if (best == nullptr || entry.GetRsf() > best->GetRsf())
-            best = &entry;
-    }
-    return best != nullptr ? best->GetNameBeforeColon() : std::string();
-}
-
 int CPHIBinaryFile::UpdateRegionNamesFromLibrary(std::string source, std::vector<std::string>& names,
                                                  const std::vector<double>& first, const std::vector<double>& last,
                                                  const std::vector<int>& atomic_numbers)
@@ -162,7 +141,7 @@ int CPHIBinaryFile::UpdateRegionNamesFromLibrary(std::string source, std::vector
         int position = -1;
         std::string found = library->FindIndexByNameFuzzy(names[i], position);
         if (position < 0)
-            found = FindStrongestLineInRange(atomic_numbers[i], first[i], last[i]);
+            found = CVamasBlock().FindStrongestLineInRange(atomic_numbers[i], first[i], last[i]);
         if (!found.empty())
             names[i] = found;
     }

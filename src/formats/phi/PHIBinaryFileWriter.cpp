@@ -22,9 +22,8 @@ constexpr const char* kTransmissionLine =
 
 std::string DateText(const CVamasBlock& block)
 {
-    if (block.m_day == 0)
-        return " 0 0 0 ";
-    return qx::Format(" %4d %2d %2d ", block.m_year, block.m_month, block.m_day);
+    std::string text;
+    return block.FormatAcquisitionDate(text) ? text : std::string(" 0 0 0 ");
 }
 
 std::string WithoutBlanks(std::string text)
