@@ -50,15 +50,15 @@ bool CComponent::CopyValues(const CComponent& source, bool write_back)
 bool CComponent::SetParameter(int code, double value, double second_value)
 {
     switch (code) {
-    case 1: m_rsf = value; return true;
-    case 3: m_area = value; return true;
-    case 4: m_area_min = value; m_area_max = second_value; return true;
-    case 5: m_fwhm = value; return true;
-    case 6: m_fwhm_min = value; m_fwhm_max = second_value; return true;
-    case 7: m_position = value; return true;
-    case 8: m_position_min = value; m_position_max = second_value; return true;
-    case 11: return true;
-    case 12: m_percent_conc = value; return true;
+    case PARAM_RSF: m_rsf = value; return true;
+    case PARAM_AREA: m_area = value; return true;
+    case PARAM_AREA_LIMITS: m_area_min = value; m_area_max = second_value; return true;
+    case PARAM_FWHM: m_fwhm = value; return true;
+    case PARAM_FWHM_LIMITS: m_fwhm_min = value; m_fwhm_max = second_value; return true;
+    case PARAM_POSITION: m_position = value; return true;
+    case PARAM_POSITION_LIMITS: m_position_min = value; m_position_max = second_value; return true;
+    case PARAM_ASYMMETRY: return true;
+    case PARAM_PERCENT_CONC: m_percent_conc = value; return true;
     default: return false;
     }
 }
@@ -66,12 +66,12 @@ bool CComponent::SetParameter(int code, double value, double second_value)
 bool CComponent::GetParameter(int code, double& value) const
 {
     switch (code) {
-    case 1: value = m_rsf; return true;
-    case 3: value = m_area; return true;
-    case 5: value = m_fwhm; return true;
-    case 7: value = m_position; return true;
-    case 11: value = m_lineshape.GetAsymmetryIndex(); return true;
-    case 12: value = m_percent_conc; return true;
+    case PARAM_RSF: value = m_rsf; return true;
+    case PARAM_AREA: value = m_area; return true;
+    case PARAM_FWHM: value = m_fwhm; return true;
+    case PARAM_POSITION: value = m_position; return true;
+    case PARAM_ASYMMETRY: value = m_lineshape.GetAsymmetryIndex(); return true;
+    case PARAM_PERCENT_CONC: value = m_percent_conc; return true;
     default: return false;
     }
 }
@@ -79,9 +79,9 @@ bool CComponent::GetParameter(int code, double& value) const
 bool CComponent::SetLink(int code, double link_value, int index)
 {
     switch (code) {
-    case 3: m_area_link = index; m_area_link_factor = link_value; return true;
-    case 5: m_fwhm_link = index; m_fwhm_link_value = link_value; return true;
-    case 7: m_position_link = index; m_position_link_offset = link_value; return true;
+    case PARAM_AREA: m_area_link = index; m_area_link_factor = link_value; return true;
+    case PARAM_FWHM: m_fwhm_link = index; m_fwhm_link_value = link_value; return true;
+    case PARAM_POSITION: m_position_link = index; m_position_link_offset = link_value; return true;
     default: return false;
     }
 }
@@ -89,9 +89,9 @@ bool CComponent::SetLink(int code, double link_value, int index)
 bool CComponent::SetLinkIndex(int code, int index)
 {
     switch (code) {
-    case 3: m_area_link = index; return true;
-    case 5: m_fwhm_link = index; return true;
-    case 7: m_position_link = index; return true;
+    case PARAM_AREA: m_area_link = index; return true;
+    case PARAM_FWHM: m_fwhm_link = index; return true;
+    case PARAM_POSITION: m_position_link = index; return true;
     default: return false;
     }
 }

@@ -30,12 +30,19 @@ public:
     // is taken.
     bool CopyValues(const CComponent& source, bool write_back);
 
-    // Codes 1 RSF, 3 area, 4 area limits, 5 FWHM, 6 FWHM limits, 7 position,
-    // 8 position limits, 12 % concentration; 11 accepted without change.
+    // Parameter codes; the setters and getters take the plain numbers too.
+    enum ParameterCode {
+        PARAM_RSF = 1, PARAM_AREA = 3, PARAM_AREA_LIMITS = 4, PARAM_FWHM = 5, PARAM_FWHM_LIMITS = 6,
+        PARAM_POSITION = 7, PARAM_POSITION_LIMITS = 8, PARAM_ASYMMETRY = 11, PARAM_PERCENT_CONC = 12
+    };
+
+    // Codes RSF, area, area limits, FWHM, FWHM limits, position, position
+    // limits, % concentration; asymmetry is accepted without change.
     bool SetParameter(int code, double value, double second_value);
-    // Codes 1, 3, 5, 7, 11 (asymmetry index of the line shape), 12.
+    // Codes RSF, area, FWHM, position, asymmetry (index of the line shape),
+    // % concentration.
     bool GetParameter(int code, double& value) const;
-    // Codes 3 (area link factor), 5 (FWHM link value), 7 (position offset).
+    // Codes area (link factor), FWHM (link value), position (offset).
     bool SetLink(int code, double link_value, int index);
     bool SetLinkIndex(int code, int index);
 

@@ -279,9 +279,9 @@ TEST(ParameterFile, BackgroundKeysAndDefaultRegion)
     CQuorXPSApp app;
     app.ApplyDisplayParameterLines({"BG = Shirley"});
     EXPECT_EQ(app.m_default_background_type, 2);
-    EXPECT_EQ(CQuantRegion::GetDefaultBackgroundType(), 2);
-    EXPECT_EQ(theDefaultRegion().GetBackgroundType(), 2);
-    EXPECT_EQ(CQuantRegion().GetBackgroundType(), 2) << "new regions take the application's type";
+    EXPECT_EQ(CQuantRegion::GetDefaultBackgroundType(), CQuantRegion::BG_SHIRLEY);
+    EXPECT_EQ(theDefaultRegion().GetBackgroundType(), CQuantRegion::BG_SHIRLEY);
+    EXPECT_EQ(CQuantRegion().GetBackgroundType(), CQuantRegion::BG_SHIRLEY) << "new regions take the application's type";
     app.ApplyDisplayParameterLines({"bg = NONE"});
     EXPECT_EQ(app.m_default_background_type, 0);
     app.ApplyDisplayParameterLines({"bg = no such background"});
@@ -310,7 +310,7 @@ TEST(ParameterFile, BackgroundKeysAndDefaultRegion)
     app.ApplyDisplayParameterLines({"bg = linear", "bg average width = 0", "cross section = 0,-650,0,0"});
     theDefaultRegion().SetAverageWidthMode(0);
     theDefaultRegion().SetCrossSection(299.0, 542.0, 275.0, 9.3);
-    EXPECT_EQ(CQuantRegion::GetDefaultBackgroundType(), 1);
+    EXPECT_EQ(CQuantRegion::GetDefaultBackgroundType(), CQuantRegion::BG_LINEAR);
 }
 
 TEST(ParameterFile, MeanFreePathSetsTheProcessDefault)

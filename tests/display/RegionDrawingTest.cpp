@@ -85,7 +85,7 @@ TEST(RegionDrawing, BackgroundPolygonsAndTheDetectionLimitPass)
 
     // Limit of detection: not in pass 0, lifted by T0 sqrt(b) in pass 1.
     auto lod = Scene(1);
-    lod->Block().GetRegion(0)->SetBackgroundType(59);
+    lod->Block().GetRegion(0)->SetBackgroundType(CQuantRegion::BG_LIMIT_OF_DETECTION);
     lod->Block().GetRegion(0)->m_t0 = 3.0;
     EXPECT_EQ(lod->display.HasDetectionLimitRegion(&lod->file), 1);
     dc.ClearCalls();
@@ -172,7 +172,7 @@ TEST(RegionDrawing, MarkersLimitsKnotsAndDepthResolution)
 
     // Spline knots at fifths of the region: 100..300 gives 140, 180, 220, 260.
     auto spline = Scene(1);
-    spline->Block().GetRegion(0)->SetBackgroundType(23);
+    spline->Block().GetRegion(0)->SetBackgroundType(CQuantRegion::BG_SPLINE_LINEAR);
     dc.ClearCalls();
     spline->display.DrawRegionMarkers(&spline->file, &dc, qx::LogFont{}, 1, 0, 0, 1, 0);
     std::vector<int> knots;
@@ -183,7 +183,7 @@ TEST(RegionDrawing, MarkersLimitsKnotsAndDepthResolution)
     // D Parameter: the width text and the levels, on any block.
     auto depth = Scene(1);
     CQuantRegion* r = depth->Block().GetRegion(0);
-    r->SetBackgroundType(80);
+    r->SetBackgroundType(CQuantRegion::BG_D_PARAMETER);
     r->m_fwhm = 2.36;
     dc.ClearCalls();
     depth->display.DrawRegionMarkers(&depth->file, &dc, qx::LogFont{}, 1, 0, 0, 0, 0);
@@ -205,7 +205,7 @@ TEST(RegionDrawing, RegionsOutsideTheDataAndMissingBlocksDrawSafely)
     s->display.DrawRegionBackgrounds(&s->file, &dc, 1, 0, 1);
     s->display.DrawRegionPositionMarkers(&s->file, &dc, 1, 1);
     s->display.DrawRegionLabels(&s->file, &dc, qx::LogFont{}, 1, 1, 1);
-    for (int type : {23, 65, 70, 72, 78, 79, 80, 81, 82})
+    for (int type : {CQuantRegion::BG_SPLINE_LINEAR, CQuantRegion::BG_SP2SP3, CQuantRegion::BG_BILINEAR, CQuantRegion::BG_EDGE_DOWN, CQuantRegion::BG_LEIS, CQuantRegion::BG_L_SHIRLEY, CQuantRegion::BG_D_PARAMETER, CQuantRegion::BG_POWER_FIT, CQuantRegion::BG_EXTRAP_SHIRLEY})
         s->Block().GetRegion(0)->SetBackgroundType(type), s->display.DrawRegionMarkers(&s->file, &dc, qx::LogFont{}, 1, 0, 1, 1, 1);
     int clip_set = 0;
     s->display.AddRegionsToClip(&s->file, &dc, kTopBand, 1, &clip_set);

@@ -58,7 +58,7 @@ TEST(QuantRegionDispatch, EveryTypeCodeRunsOnRegularScans)
         EXPECT_TRUE(std::isfinite(b_) && std::isfinite(c_) && std::isfinite(d_) && std::isfinite(t0_)) << code;
     }
     // The added Tougaard types put their tail on in the second pass.
-    for (int code : {12, 13, 15}) {
+    for (int code : {CQuantRegion::BG_U_PLUS_TOUGAARD, CQuantRegion::BG_C_PLUS_TOUGAARD, CQuantRegion::BG_E_PLUS_TOUGAARD}) {
         CQuantRegion r = MakeRegion(code, 130.0, 270.0, 2);
         std::vector<double> b = s.y;
         ASSERT_TRUE(r.CalculateBackgroundSecondPass(s.y.data(), s.Size(), s.x0, s.step, b.data()));
@@ -104,11 +104,11 @@ TEST(QuantRegionDispatch, IrregularPassNeedsThreePointsAndSortsUnorderedAbscissa
     std::vector<double> b = y;
     // Two points between the limits: refused.
     const std::vector<double> x = {1, 2, 3, 4, 5, 6};
-    CQuantRegion two = MakeRegion(1, 2.0, 3.0);
+    CQuantRegion two = MakeRegion(CQuantRegion::BG_LINEAR, 2.0, 3.0);
     EXPECT_FALSE(two.CalculateBackgroundIrregular(y.data(), x.data(), 0.0, 6, b.data(), false));
     // An unordered scan: the line runs by abscissa, whatever the channel order.
     const std::vector<double> shuffled = {1, 5, 3, 2, 4, 6};
-    CQuantRegion r = MakeRegion(1, 1.0, 5.0);
+    CQuantRegion r = MakeRegion(CQuantRegion::BG_LINEAR, 1.0, 5.0);
     ASSERT_TRUE(r.CalculateBackgroundIrregular(y.data(), shuffled.data(), 0.0, 6, b.data(), false));
     // y1 = y at abscissa 1 (5), y2 = y at abscissa 5 (10).
     EXPECT_DOUBLE_EQ(b[0], 5.0);
@@ -136,7 +136,7 @@ TEST(QuantRegionDispatch, LinearBackgroundBetweenAveragedEndPoints)
         double y1, y2;
     } cases[] = {{0, 24.0, 25.0}, {1, 55.0 / 3.0, 27.0 / 3.0}, {2, 97.0 / 5.0, 71.0 / 5.0}};
     for (const Case& c : cases) {
-        CQuantRegion r = MakeRegion(1, 10.0, 30.0, c.w);
+        CQuantRegion r = MakeRegion(CQuantRegion::BG_LINEAR, 10.0, 30.0, c.w);
         std::vector<double> b = y;
         ASSERT_TRUE(r.CalculateBackground(y.data(), 40, 0.0, 1.0, b.data(), false, false));
         for (int i = 10; i <= 30; ++i)
@@ -150,7 +150,7 @@ TEST(QuantRegionDispatch, LinearBackgroundBetweenAveragedEndPoints)
         EXPECT_DOUBLE_EQ(r.GetWindowHalfWidth(), c.w);
     }
     // An end closer than w to the data edge: neither end is averaged.
-    CQuantRegion edge = MakeRegion(1, 1.0, 30.0, 2);
+    CQuantRegion edge = MakeRegion(CQuantRegion::BG_LINEAR, 1.0, 30.0, 2);
     double y1 = 0.0, y2 = 0.0;
     edge.GetEndValues(y.data(), 40, 1, 30, y1, y2);
     EXPECT_EQ(y1, y[1]);
@@ -163,7 +163,7 @@ TEST(QuantRegionDispatch, SavitzkyGolayEndFitAndOffsets)
     std::vector<double> y;
     for (int i = 0; i < 40; ++i)
         y.push_back(0.5 * i * i);
-    CQuantRegion r = MakeRegion(1, 10.0, 30.0, 2);
+    CQuantRegion r = MakeRegion(CQuantRegion::BG_LINEAR, 10.0, 30.0, 2);
     r.SetAverageWidthMode(1);
     double y1 = 0.0, y2 = 0.0;
     r.GetEndValues(y.data(), 40, 10, 30, y1, y2);
@@ -174,7 +174,7 @@ TEST(QuantRegionDispatch, SavitzkyGolayEndFitAndOffsets)
     EXPECT_NEAR(y1, 51.0, 1e-9) << "the plain mean of a parabola lies above it";
     // Offsets lower the ends, except for D Parameter and Flex Shirley.
     const std::vector<double> flat(40, 100.0);
-    for (int type : {1, 80, 84}) {
+    for (int type : {CQuantRegion::BG_LINEAR, CQuantRegion::BG_D_PARAMETER, CQuantRegion::BG_FLEX_SHIRLEY}) {
         CQuantRegion o = MakeRegion(type, 10.0, 30.0);
         o.SetParameter(6, 20.0);
         o.GetEndValues(flat.data(), 40, 10, 30, y1, y2);
@@ -227,7 +227,7 @@ TEST(QuantRegionDispatch, ParametersNeverBecomeInfinite)
     // their values rather than taking inf into the region line.
     std::vector<double> y(30, 0.0);
     y[5] = 1e300;
-    CQuantRegion r = MakeRegion(44, 5.0, 25.0);
+    CQuantRegion r = MakeRegion(CQuantRegion::BG_QUADRATIC, 5.0, 25.0);
     r.SetCrossSection(7.0, 8.0, 9.0, 1e-150);
     std::vector<double> b = y;
     ASSERT_TRUE(r.CalculateBackground(y.data(), 30, 0.0, 1.0, b.data(), false, false));

@@ -29,28 +29,28 @@ TEST(QuantRegionLevels, StatisticLevels)
     std::vector<double> y;
     for (int i = 0; i <= 20; ++i)
         y.push_back(region_test::Gaussian(i, 10.0, 4.0, 1000.0));
-    CQuantRegion r = MakeRegion(66, 0.0, 20.0);
+    CQuantRegion r = MakeRegion(CQuantRegion::BG_FWHM, 0.0, 20.0);
     std::vector<double> b = y;
-    ASSERT_TRUE(r.LevelBackground(66, b.data(), y.data(), 0, 20, 0.0, 0.0));
+    ASSERT_TRUE(r.LevelBackground(CQuantRegion::BG_FWHM, b.data(), y.data(), 0, 20, 0.0, 0.0));
     for (int i = 0; i <= 20; ++i)
         EXPECT_EQ(b[At(i)], std::min(y[At(i)], 500.0));
-    ASSERT_TRUE(r.LevelBackground(67, b.data(), y.data(), 0, 20, 0.0, 0.0));
+    ASSERT_TRUE(r.LevelBackground(CQuantRegion::BG_FWHM_ZERO, b.data(), y.data(), 0, 20, 0.0, 0.0));
     EXPECT_EQ(b[10], 0.0);
     EXPECT_EQ(b[0], y[0]);
-    ASSERT_TRUE(r.LevelBackground(80, b.data(), y.data(), 0, 20, 200.0, 120.0));
+    ASSERT_TRUE(r.LevelBackground(CQuantRegion::BG_D_PARAMETER, b.data(), y.data(), 0, 20, 200.0, 120.0));
     EXPECT_EQ(b[0], 200.0);
     EXPECT_EQ(b[10], 120.0);
     EXPECT_EQ(b[20], 120.0);
-    ASSERT_TRUE(r.LevelBackground(75, b.data(), y.data(), 0, 20, -3.0, 3.0));
+    ASSERT_TRUE(r.LevelBackground(CQuantRegion::BG_MIN_LIMITS, b.data(), y.data(), 0, 20, -3.0, 3.0));
     EXPECT_EQ(b[5], 3.0) << "equal magnitudes give y2";
     // Max with start offset 10: 0.9 dmax at the peak position, dmax at the end limit.
-    CQuantRegion max = MakeRegion(18, 0.0, 20.0);
+    CQuantRegion max = MakeRegion(CQuantRegion::BG_MAX, 0.0, 20.0);
     max.SetParameter(6, 10.0);
-    ASSERT_TRUE(max.LevelBackground(18, b.data(), y.data(), 0, 20, 0.0, 0.0));
+    ASSERT_TRUE(max.LevelBackground(CQuantRegion::BG_MAX, b.data(), y.data(), 0, 20, 0.0, 0.0));
     EXPECT_NEAR(b[10], 900.0, 1e-9);
     EXPECT_NEAR(b[20], 1000.0, 1e-9);
     EXPECT_NEAR(b[0], 800.0, 1e-9);
-    EXPECT_FALSE(r.LevelBackground(19, b.data(), y.data(), 5, 4, 0.0, 0.0));
+    EXPECT_FALSE(r.LevelBackground(CQuantRegion::BG_MIN, b.data(), y.data(), 5, 4, 0.0, 0.0));
 }
 
 TEST(QuantRegionLevels, IrregularLevels)
@@ -58,9 +58,9 @@ TEST(QuantRegionLevels, IrregularLevels)
     const std::vector<double> x = {0, 1, 2, 3, 4};
     const std::vector<double> v = {0, 4, 10, 4, 0};
     const std::vector<int> c = {0, 1, 2, 3, 4};
-    CQuantRegion r = MakeRegion(66, 0.0, 4.0);
+    CQuantRegion r = MakeRegion(CQuantRegion::BG_FWHM, 0.0, 4.0);
     std::vector<double> b(5, -1.0);
-    ASSERT_TRUE(r.LevelBackgroundIrregular(66, b.data(), 5, x, v, c, 0.0, 0.0));
+    ASSERT_TRUE(r.LevelBackgroundIrregular(CQuantRegion::BG_FWHM, b.data(), 5, x, v, c, 0.0, 0.0));
     EXPECT_EQ(b, (std::vector<double>{0, 4, 5, 4, 0}));
     // D Parameter splits at half the spectrum's channel count.
     std::vector<double> wide(101, 0.0);
@@ -71,14 +71,14 @@ TEST(QuantRegionLevels, IrregularLevels)
         vs.push_back(1.0);
         cs.push_back(i);
     }
-    ASSERT_TRUE(r.LevelBackgroundIrregular(80, wide.data(), 101, xs, vs, cs, 7.0, 9.0));
+    ASSERT_TRUE(r.LevelBackgroundIrregular(CQuantRegion::BG_D_PARAMETER, wide.data(), 101, xs, vs, cs, 7.0, 9.0));
     EXPECT_EQ(wide[49], 7.0);
     EXPECT_EQ(wide[50], 9.0);
     // Max, start offset 10, maximum at the start limit: a line from 90 to 100.
-    CQuantRegion max = MakeRegion(18, 0.0, 4.0);
+    CQuantRegion max = MakeRegion(CQuantRegion::BG_MAX, 0.0, 4.0);
     max.SetParameter(6, 10.0);
     const std::vector<double> falling = {100, 50, 40, 30, 20};
-    ASSERT_TRUE(max.LevelBackgroundIrregular(18, b.data(), 5, x, falling, c, 0.0, 0.0));
+    ASSERT_TRUE(max.LevelBackgroundIrregular(CQuantRegion::BG_MAX, b.data(), 5, x, falling, c, 0.0, 0.0));
     EXPECT_DOUBLE_EQ(b[0], 90.0);
     EXPECT_DOUBLE_EQ(b[4], 100.0);
     // All abscissae equal: nothing written.
@@ -90,7 +90,7 @@ TEST(QuantRegionLevels, IrregularLevels)
 TEST(QuantRegionLevels, ExtrapolateAdjustableAndFullExtrapolate)
 {
     std::vector<double> b(100, -1.0);
-    CQuantRegion r = MakeRegion(33, 0.0, 1.0);
+    CQuantRegion r = MakeRegion(CQuantRegion::BG_EXTRAPOLATE, 0.0, 1.0);
     r.SetCrossSection(0, 0, 0, 2.5);
     ASSERT_TRUE(r.ExtrapolateBackground(b.data(), 100, 0.5, 10.0, 20.0, 40, 60));
     EXPECT_EQ(b[34], -1.0);
@@ -123,7 +123,7 @@ TEST(QuantRegionLevels, ExtrapolateAdjustableAndFullExtrapolate)
 TEST(QuantRegionSteps, SmoothAndStraightForms)
 {
     std::vector<double> b(40, 0.0);
-    CQuantRegion up = MakeRegion(36, 270.0, 300.0);
+    CQuantRegion up = MakeRegion(CQuantRegion::BG_STEP_UP, 270.0, 300.0);
     up.SetCrossSection(100.0, 285.0, 1.0, 50.0);
     // Channels at 270 + i.
     ASSERT_TRUE(up.StepUpBackground(b.data(), 40, 270.0, 1.0, 0, 30));
@@ -140,7 +140,7 @@ TEST(QuantRegionSteps, SmoothAndStraightForms)
     up.SetTag("Draw Lines");
     ASSERT_TRUE(up.StepUpBackground(b.data(), 40, 270.0, 1.0, 0, 30));
     EXPECT_NEAR(b[19], 50.0 + 50.0 * std::erfc(-2.0), 0.01) << "any other tag gives the smooth form";
-    CQuantRegion down = MakeRegion(37, 270.0, 300.0);
+    CQuantRegion down = MakeRegion(CQuantRegion::BG_STEP_DOWN, 270.0, 300.0);
     down.SetCrossSection(100.0, 285.0, 0.0, 50.0);
     ASSERT_TRUE(down.StepDownBackground(b.data(), 40, 270.0, 1.0, 0, 30));
     EXPECT_EQ(b[5], CQuantRegion::kNoValue) << "a zero width gives the no-value marker";
@@ -152,7 +152,7 @@ TEST(QuantRegionSteps, HVFermiAndEnergyPower)
     CQuorXPSApp app;
     std::vector<double> b(201, 0.0);
     // HV Function between y1 = 500 and y2 = 100 at C = 100 (channels 0..200).
-    CQuantRegion hv = MakeRegion(61, 0.0, 200.0);
+    CQuantRegion hv = MakeRegion(CQuantRegion::BG_HV_FUNCTION, 0.0, 200.0);
     hv.SetCrossSection(0.0, 100.0, 1.0, 1.0);
     ASSERT_TRUE(hv.HVFunctionBackground(b.data(), 201, 0.0, 1.0, 500.0, 100.0, 0, 200));
     EXPECT_NEAR(b[0], 500.0, 15.0);
@@ -169,7 +169,7 @@ TEST(QuantRegionSteps, HVFermiAndEnergyPower)
     EXPECT_EQ(hv.m_line_shape.GetText(), "GL(0)");
 
     // Fermi Function: the temperature from the tag, written back.
-    CQuantRegion fermi = MakeRegion(43, 0.0, 200.0);
+    CQuantRegion fermi = MakeRegion(CQuantRegion::BG_FERMI, 0.0, 200.0);
     fermi.SetCrossSection(1000.0, 100.0, 0.0, 0.0);
     ASSERT_TRUE(fermi.FermiBackground(b.data(), 201, 0.0, 1.0, 10.0, 0, 200));
     EXPECT_EQ(fermi.GetTag(), "T = 12 [Not Used G(0)]");
@@ -182,7 +182,7 @@ TEST(QuantRegionSteps, HVFermiAndEnergyPower)
     EXPECT_NEAR(b[100], 510.0, 5.0) << "broadened symmetrically about the edge";
 
     // Energy Power with D = 0: B = y1 everywhere.
-    CQuantRegion power = MakeRegion(38, 0.0, 200.0);
+    CQuantRegion power = MakeRegion(CQuantRegion::BG_ENERGY_POWER, 0.0, 200.0);
     power.SetCrossSection(0.0, 0.0, 0.0, 0.0);
     ASSERT_TRUE(power.EnergyPowerBackground(b.data(), 10.0, 1.0, 42.0, 0, 200));
     EXPECT_EQ(b[0], 42.0);
@@ -196,7 +196,7 @@ TEST(QuantRegionSteps, HVFermiAndEnergyPower)
 TEST(QuantRegionSpline, KnotsAndRefits)
 {
     // Spline None with B = 50 over 12 channels: knots f, f+2, ..., f+11.
-    CQuantRegion r = MakeRegion(26, 0.0, 1.0);
+    CQuantRegion r = MakeRegion(CQuantRegion::BG_SPLINE_NONE, 0.0, 1.0);
     r.SetCrossSection(50.0, 0.0, 0.0, 0.0);
     std::vector<double> b(20, 10.0);
     ASSERT_TRUE(r.ApplySplineShape(b.data(), 4, 15));
@@ -223,7 +223,7 @@ TEST(QuantRegionCurved, WindowsPassesAndModes)
     for (int i = 0; i < 200; ++i)
         y.push_back(100.0 + 0.2 * i + region_test::Gaussian(i, 100.0, 8.0, 500.0));
     const auto run = [&](double b, double c, double d, int first, int last, double step = 1.0) {
-        CQuantRegion r = MakeRegion(55, 0.0, 1.0);
+        CQuantRegion r = MakeRegion(CQuantRegion::BG_CURVED, 0.0, 1.0);
         r.SetCrossSection(b, c, d, 2.0);
         std::vector<double> out = y;
         r.CurvedBackground(out.data(), y.data(), step, first, last);
@@ -250,7 +250,7 @@ TEST(QuantRegionCurved, WindowsPassesAndModes)
     std::vector<double> with_zero = y;
     with_zero[50] = 0.0;
     for (double mode : {13.0, 14.0, 15.0}) {
-        CQuantRegion r = MakeRegion(55, 0.0, 1.0);
+        CQuantRegion r = MakeRegion(CQuantRegion::BG_CURVED, 0.0, 1.0);
         r.SetCrossSection(5.0, 5.0, mode, 2.0);
         std::vector<double> out = with_zero;
         r.CurvedBackground(out.data(), with_zero.data(), 1.0, 10, 190);
@@ -262,7 +262,7 @@ TEST(QuantRegionCurved, WindowsPassesAndModes)
     std::vector<double> big(4000);
     for (int i = 0; i < 4000; ++i)
         big[At(i)] = (i * 7919) % 1000;
-    CQuantRegion sorted = MakeRegion(55, 0.0, 1.0);
+    CQuantRegion sorted = MakeRegion(CQuantRegion::BG_CURVED, 0.0, 1.0);
     sorted.SetCrossSection(3.0, 5.0, 16.0, 0.0);
     std::vector<double> out = big;
     ASSERT_TRUE(sorted.CurvedBackground(out.data(), big.data(), 1.0, 0, 3999));
@@ -272,7 +272,7 @@ TEST(QuantRegionReference, NullBackground)
 {
     CQuorXPSApp app;
     const std::vector<double> y = {10, 20, 50, 200, 50, 20, 10};
-    CQuantRegion r = MakeRegion(31, 0.0, 6.0);
+    CQuantRegion r = MakeRegion(CQuantRegion::BG_NULL, 0.0, 6.0);
     std::vector<double> b(7, 0.0);
     ASSERT_TRUE(r.ReferenceShapeBackground(b.data(), y.data(), 0.0, 1.0, 0, 6));
     EXPECT_EQ(b, y) << "without a reference the background is the data";
@@ -290,7 +290,7 @@ TEST(QuantRegionFittedLines, RegressionBilinearAndPowerFit)
         v.push_back(10.0 + 2.0 * (5.0 + i));
         c.push_back(i);
     }
-    CQuantRegion r = MakeRegion(45, 5.0, 15.0);
+    CQuantRegion r = MakeRegion(CQuantRegion::BG_REGRESSION, 5.0, 15.0);
     std::vector<double> b(11, 0.0);
     ASSERT_TRUE(r.RegressionBackgroundIrregular(b.data(), 11, x, v, c, 0.0, 0.0));
     for (int i = 0; i <= 10; ++i)
@@ -310,7 +310,7 @@ TEST(QuantRegionFittedLines, RegressionBilinearAndPowerFit)
         vs.push_back(i < 25 ? 100.0 - i : 50.0 + 0.5 * i);
         cs.push_back(i);
     }
-    CQuantRegion bilinear = MakeRegion(70, 0.0, 49.0, 1);
+    CQuantRegion bilinear = MakeRegion(CQuantRegion::BG_BILINEAR, 0.0, 49.0, 1);
     bilinear.SetParameter(6, 20.0);
     bilinear.SetParameter(7, 20.0);
     std::vector<double> bb(50, 0.0);
@@ -325,7 +325,7 @@ TEST(QuantRegionFittedLines, RegressionBilinearAndPowerFit)
     std::vector<double> y(30);
     for (int i = 0; i < 30; ++i)
         y[At(i)] = 3.0 * i - 30.0;
-    CQuantRegion reg = MakeRegion(45, 0.0, 29.0);
+    CQuantRegion reg = MakeRegion(CQuantRegion::BG_REGRESSION, 0.0, 29.0);
     std::vector<double> out(30, 0.0);
     ASSERT_TRUE(reg.RegressionBackground(out.data(), y.data(), 5, 25, 0.0, 0.0, 1.0, 1.0));
     reg.GetCrossSection(pb, pc, pd, pt);
@@ -342,7 +342,7 @@ TEST(QuantRegionFittedLines, RegressionBilinearAndPowerFit)
         pv.push_back(4.0 * std::pow(i, 1.5));
         pc_list.push_back(i - 1);
     }
-    CQuantRegion power = MakeRegion(81, 1.0, 10.0);
+    CQuantRegion power = MakeRegion(CQuantRegion::BG_POWER_FIT, 1.0, 10.0);
     power.SetCrossSection(32.0, 0, 0, 0);
     std::vector<double> pbk(10, 0.0);
     ASSERT_TRUE(power.PowerFitBackgroundIrregular(pbk.data(), 10, px, pv, pc_list));
@@ -362,7 +362,7 @@ TEST(QuantRegionPolynomials, PolyRegressionQuadraticAndExtrapolation)
     std::vector<double> y(40);
     for (int i = 0; i < 40; ++i)
         y[At(i)] = 50.0 + 2.0 * i - 0.3 * i * i + 0.01 * i * i * i;
-    CQuantRegion poly = MakeRegion(64, 0.0, 39.0, 1);
+    CQuantRegion poly = MakeRegion(CQuantRegion::BG_POLY_REGRESSION, 0.0, 39.0, 1);
     poly.SetCrossSection(4.7, 0.0, 0.0, 0.0);
     std::vector<double> b(40, -1.0);
     ASSERT_TRUE(poly.PolyRegressionBackground(b.data(), y.data(), 40, 5, 35, 1.0));
@@ -377,7 +377,7 @@ TEST(QuantRegionPolynomials, PolyRegressionQuadraticAndExtrapolation)
     EXPECT_FALSE(poly.PolyRegressionBackground(b.data(), y.data(), 40, 5, 9, 1.0)) << "5 channels for 4 coefficients";
 
     // Quadratic through both end values.
-    CQuantRegion quad = MakeRegion(44, 0.0, 20.0);
+    CQuantRegion quad = MakeRegion(CQuantRegion::BG_QUADRATIC, 0.0, 20.0);
     quad.SetCrossSection(0, 0, 0, 0.0);
     std::vector<double> q(30, 0.0);
     ASSERT_TRUE(quad.QuadraticBackground(q.data(), nullptr, 30, 0.0, 1.0, 5.0, 9.0, 5, 25));
@@ -394,7 +394,7 @@ TEST(QuantRegionPolynomials, PolyRegressionQuadraticAndExtrapolation)
     std::vector<double> line(60);
     for (int i = 0; i < 60; ++i)
         line[At(i)] = 4.0 + 0.5 * i;
-    CQuantRegion extrap = MakeRegion(63, 0.0, 1.0);
+    CQuantRegion extrap = MakeRegion(CQuantRegion::BG_EXTRAP_QUADRATIC, 0.0, 1.0);
     extrap.SetCrossSection(0, 0, 0, -5.0);
     std::vector<double> e(60, -1.0);
     ASSERT_TRUE(extrap.ExtrapPolynomialBackground(2, e.data(), line.data(), 60, 0.5, 20, 30));
@@ -405,7 +405,7 @@ TEST(QuantRegionPolynomials, PolyRegressionQuadraticAndExtrapolation)
     EXPECT_NEAR(pb, 0.0, 1e-9);
     EXPECT_NEAR(pc, 0.5, 1e-9);
     EXPECT_NEAR(pd, line[25], 1e-9);
-    CQuantRegion both = MakeRegion(76, 0.0, 1.0);
+    CQuantRegion both = MakeRegion(CQuantRegion::BG_EXTRAP_BOTH_QUADRATIC, 0.0, 1.0);
     both.SetCrossSection(0, 0, 0, 2.0);
     std::fill(e.begin(), e.end(), -1.0);
     ASSERT_TRUE(both.ExtrapPolynomialBackground(-2, e.data(), line.data(), 60, 1.0, 1, 10));
@@ -423,7 +423,7 @@ TEST(QuantRegionLossSeries, AmplitudesAndWriteModes)
     std::vector<double> peak(At(n)), y(At(n));
     for (int i = 0; i < n; ++i)
         peak[At(i)] = region_test::Gaussian(i, 150.0, 4.0, 1000.0);
-    CQuantRegion r = MakeRegion(52, 20.0, 190.0);
+    CQuantRegion r = MakeRegion(CQuantRegion::BG_BA_VALUE, 20.0, 190.0);
     r.SetCrossSection(-1.0, 400.0, 100.0, 0.0);
     for (int i = 0; i < n; ++i) {
         double tail = 0.0;
@@ -455,7 +455,7 @@ TEST(QuantRegionLossSeries, AmplitudesAndWriteModes)
     EXPECT_EQ(out[100], 50.0);
 
     // D Value with B = 0.5 writes in mode 0 and puts its deviation in the tag.
-    CQuantRegion d = MakeRegion(54, 20.0, 190.0);
+    CQuantRegion d = MakeRegion(CQuantRegion::BG_D_VALUE, 20.0, 190.0);
     d.SetCrossSection(0.5, 400.0, 100.0, 0.0);
     std::vector<double> copy = flat;
     ASSERT_TRUE(d.DValueBackground(none.data(), copy.data(), flat.data(), 0.0, 1.0, 20, 190, 50.0, 50.0, 1.0, false));
@@ -463,7 +463,7 @@ TEST(QuantRegionLossSeries, AmplitudesAndWriteModes)
     EXPECT_EQ(copy, flat);
 
     // The B point lies B abscissa units below the end limit.
-    CQuantRegion bv = MakeRegion(51, 20.0, 190.0, 1);
+    CQuantRegion bv = MakeRegion(CQuantRegion::BG_B_VALUE, 20.0, 190.0, 1);
     bv.SetCrossSection(40.0, 400.0, 100.0, 0.0);
     int kb = 0;
     double ib = 0.0;

@@ -60,7 +60,7 @@ TEST(QuantRegionLine, ReadsCurrentAndOlderLines)
         double b = 0, cc = 0, d = 0, t0 = 0;
         r.GetCrossSection(b, cc, d, t0);
         EXPECT_EQ(r.GetName(), "O 1s");
-        EXPECT_EQ(r.GetBackgroundType(), 1);
+        EXPECT_EQ(r.GetBackgroundType(), CQuantRegion::BG_LINEAR);
         EXPECT_EQ(r.GetStart(), c.start) << c.line;
         EXPECT_EQ(r.GetEnd(), c.end) << c.line;
         EXPECT_EQ(r.GetRSF(), c.rsf) << c.line;
@@ -105,11 +105,11 @@ TEST(QuantRegionLine, NamesAndBackgroundsReadBack)
     for (const char* type : {"shirley", "S", "SHIRLEY"}) {
         CQuantRegion r;
         ASSERT_EQ(ReadRegionComment(r, std::string("QUOR region (*x*) (*") + type + "*) 1 2 3 1"), 1);
-        EXPECT_EQ(r.GetBackgroundType(), 2) << type << ": names and abbreviations match without regard to case";
+        EXPECT_EQ(r.GetBackgroundType(), CQuantRegion::BG_SHIRLEY) << type << ": names and abbreviations match without regard to case";
     }
     CQuantRegion unknown(7);
     ASSERT_EQ(ReadRegionComment(unknown, "QUOR region (*x*) (*No Such Type*) 1 2 3 1"), 1);
-    EXPECT_EQ(unknown.GetBackgroundType(), 7) << "an unknown name keeps the type the region had";
+    EXPECT_EQ(unknown.GetBackgroundType(), CQuantRegion::BG_U_SIO2) << "an unknown name keeps the type the region had";
 }
 
 TEST(QuantRegionLine, WidthsFromAFileBeyondTheIntegerRangeAreHarmless)

@@ -77,7 +77,7 @@ TEST(QuantRegionQuantities, GaussianOnALinearBackground)
     EXPECT_NEAR(slow.GetRawArea(), g.Area(), 1e-6 * g.Area());
 
     // The same on an abscissa array (trapezoid areas, abscissa crossings).
-    CQuantRegion irregular = MakeRegion(1, 277.0, 293.0);
+    CQuantRegion irregular = MakeRegion(CQuantRegion::BG_LINEAR, 277.0, 293.0);
     std::vector<double> bi = g.y;
     ASSERT_TRUE(irregular.CalculateBackgroundIrregular(g.y.data(), g.x.data(), 0.0, g.n, bi.data(), false));
     ASSERT_TRUE(irregular.CalculateQuantitiesIrregular(g.y.data(), g.x.data(), 0.0, g.n, 1.0, bi.data(), nullptr,
@@ -130,7 +130,7 @@ TEST(QuantRegionQuantities, NegativeAreaAndHeights)
     std::vector<double> y(101);
     for (int i = 0; i <= 100; ++i)
         y[static_cast<std::size_t>(i)] = 500.0 - region_test::Gaussian(i, 40.0, 6.0, 300.0);
-    CQuantRegion r = MakeRegion(1, 10.0, 90.0);
+    CQuantRegion r = MakeRegion(CQuantRegion::BG_LINEAR, 10.0, 90.0);
     std::vector<double> b = y;
     r.CalculateBackground(y.data(), 101, 0.0, 1.0, b.data(), false, false);
     ASSERT_TRUE(r.CalculateQuantities(y.data(), 101, 0.0, 1.0, 1.0, b.data(), nullptr, 0, 1, false, 0));
@@ -148,7 +148,7 @@ TEST(QuantRegionQuantities, TypeSpecificResults)
     const GaussianOnLine g;
     std::vector<double> b;
     // Tag values.
-    CQuantRegion sn = MakeRegion(1, 277.0, 293.0);
+    CQuantRegion sn = MakeRegion(CQuantRegion::BG_LINEAR, 277.0, 293.0);
     sn.SetTag("S:N");
     b = g.y;
     sn.CalculateBackground(g.y.data(), g.n, g.x0, g.step, b.data(), false, false);
@@ -156,7 +156,7 @@ TEST(QuantRegionQuantities, TypeSpecificResults)
     EXPECT_NEAR(sn.GetTagValue(), g.y[300], 1e-9);
     // Limit of Detection: factor 3 without T0, T0 otherwise.
     for (double t0 : {0.0, 2.0}) {
-        CQuantRegion lod = MakeRegion(59, 277.0, 293.0);
+        CQuantRegion lod = MakeRegion(CQuantRegion::BG_LIMIT_OF_DETECTION, 277.0, 293.0);
         lod.SetCrossSection(0, 0, 0, t0);
         b = g.y;
         for (int i = 140; i <= 460; ++i)
@@ -168,7 +168,7 @@ TEST(QuantRegionQuantities, TypeSpecificResults)
     }
     // D Value with a depth tag: u = r / L, depth = K ln(1 / (1 - u)) + c.
     for (const double height : {5.0, 12.0}) {
-        CQuantRegion d = MakeRegion(54, 277.0, 293.0);
+        CQuantRegion d = MakeRegion(CQuantRegion::BG_D_VALUE, 277.0, 293.0);
         d.SetTag("depth 10 2 0.5");
         Quantified(g, 1, 1.0, b);  // the linear background under the peak
         d.CalculateQuantities(g.y.data(), g.n, g.x0, g.step, 1.0, b.data(), nullptr, 0, 1, false, 0);
@@ -177,7 +177,7 @@ TEST(QuantRegionQuantities, TypeSpecificResults)
         EXPECT_NEAR(d.GetArea(), height == 5.0 ? 2.0 * std::log(2.0) + 0.5 : 6.5, 1e-9);
     }
     // Step types: FWHM and markers from D, heights from B and T0.
-    CQuantRegion step = MakeRegion(36, 277.0, 293.0);
+    CQuantRegion step = MakeRegion(CQuantRegion::BG_STEP_UP, 277.0, 293.0);
     step.SetCrossSection(50.0, 285.0, 2.0, 10.0);
     b = g.y;
     step.CalculateQuantities(g.y.data(), g.n, g.x0, g.step, 1.0, b.data(), nullptr, 0, 1, false, 0);
@@ -189,7 +189,7 @@ TEST(QuantRegionQuantities, TypeSpecificResults)
     step.CalculateQuantities(g.y.data(), g.n, g.x0, g.step, 1.0, b.data(), nullptr, 0, 1, false, 0);
     EXPECT_EQ(step.GetPosition(), 283.0);
     // Retardation Ratio: the middle and width of the limits.
-    CQuantRegion rr = MakeRegion(83, 277.0, 293.0);
+    CQuantRegion rr = MakeRegion(CQuantRegion::BG_RETARDATION_RATIO, 277.0, 293.0);
     rr.CalculateQuantities(g.y.data(), g.n, g.x0, g.step, 1.0, b.data(), nullptr, 0, 1, false, 0);
     EXPECT_EQ(rr.GetPosition(), 285.0);
     EXPECT_EQ(rr.GetFwhm(), 16.0);

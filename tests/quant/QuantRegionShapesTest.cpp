@@ -24,36 +24,36 @@ CQuantRegion Step(int type, double b, double c, double d, double t0)
 
 TEST(QuantRegionShapes, ErrorFunctionSteps)
 {
-    const CQuantRegion up = Step(36, 100.0, 285.0, 1.0, 50.0);
+    const CQuantRegion up = Step(CQuantRegion::BG_STEP_UP, 100.0, 285.0, 1.0, 50.0);
     EXPECT_NEAR(up.StepUpValue(270.0, false), 50.0, 1e-9);
     EXPECT_NEAR(up.StepUpValue(285.0, false), 100.0, 0.2) << "T0 + B/2 within the table's resolution";
     EXPECT_NEAR(up.StepUpValue(300.0, false), 150.0, 1e-9);
     EXPECT_NEAR(up.StepDownValue(270.0, false), 150.0, 1e-9);
     EXPECT_NEAR(up.StepUpValue(286.0, false), 50.0 + 50.0 * std::erfc(-1.0), 0.2);
     // The validity check: centre inside the limits, height within 1.02 of the data range.
-    CQuantRegion outside = Step(36, 100.0, 300.1, 1.0, 50.0);
+    CQuantRegion outside = Step(CQuantRegion::BG_STEP_UP, 100.0, 300.1, 1.0, 50.0);
     EXPECT_EQ(outside.StepUpValue(280.0, true), CQuantRegion::kNoValue);
     EXPECT_NE(outside.StepUpValue(280.0, false), CQuantRegion::kNoValue);
-    EXPECT_EQ(Step(36, 103.0, 285.0, 1.0, 0.0).StepUpValue(280.0, true), CQuantRegion::kNoValue);
-    EXPECT_NE(Step(36, 100.0, 285.0, 1.0, 0.0).StepUpValue(280.0, true), CQuantRegion::kNoValue);
-    EXPECT_EQ(Step(37, 100.0, 285.0, 0.0, 0.0).StepDownValue(280.0, false), CQuantRegion::kNoValue);
+    EXPECT_EQ(Step(CQuantRegion::BG_STEP_UP, 103.0, 285.0, 1.0, 0.0).StepUpValue(280.0, true), CQuantRegion::kNoValue);
+    EXPECT_NE(Step(CQuantRegion::BG_STEP_UP, 100.0, 285.0, 1.0, 0.0).StepUpValue(280.0, true), CQuantRegion::kNoValue);
+    EXPECT_EQ(Step(CQuantRegion::BG_STEP_DOWN, 100.0, 285.0, 0.0, 0.0).StepDownValue(280.0, false), CQuantRegion::kNoValue);
 }
 
 TEST(QuantRegionShapes, RampsAndStraightSteps)
 {
-    EXPECT_NEAR(Step(72, 100.0, 285.0, 2.0, 50.0).RampValue(287.0), 50.0, 1e-12);
-    const CQuantRegion up = Step(36, 100.0, 285.0, 2.0, 50.0);
+    EXPECT_NEAR(Step(CQuantRegion::BG_EDGE_DOWN, 100.0, 285.0, 2.0, 50.0).RampValue(287.0), 50.0, 1e-12);
+    const CQuantRegion up = Step(CQuantRegion::BG_STEP_UP, 100.0, 285.0, 2.0, 50.0);
     EXPECT_EQ(up.RampUpValue(283.0), 50.0);
     EXPECT_DOUBLE_EQ(up.RampUpValue(285.0), 100.0);
     EXPECT_DOUBLE_EQ(up.RampUpValue(289.0), 200.0) << "the straight form keeps rising";
-    EXPECT_EQ(Step(36, 0.0, 285.0, 2.0, 50.0).RampUpValue(285.0), CQuantRegion::kNoValue);
+    EXPECT_EQ(Step(CQuantRegion::BG_STEP_UP, 0.0, 285.0, 2.0, 50.0).RampUpValue(285.0), CQuantRegion::kNoValue);
     EXPECT_DOUBLE_EQ(up.RampDownValue(283.0), 150.0);
     EXPECT_EQ(up.RampDownValue(287.0), 50.0);
 }
 
 TEST(QuantRegionShapes, FermiEdgeAndSharedBase)
 {
-    const CQuantRegion r = Step(43, 100.0, 0.0, 0.0, 0.0);
+    const CQuantRegion r = Step(CQuantRegion::BG_FERMI, 100.0, 0.0, 0.0, 0.0);
     EXPECT_NEAR(r.FermiValue(0.0, 5.0, 300.0), 55.0, 1e-12);
     EXPECT_NEAR(r.FermiValue(0.0, 1e200, 300.0), 55.0, 1e-12) << "1e200 keeps the previous base";
     EXPECT_NEAR(r.FermiValue(-1.0, 0.0, 300.0), 100.0, 1e-9);
@@ -64,7 +64,7 @@ TEST(QuantRegionShapes, FermiEdgeAndSharedBase)
 
 TEST(QuantRegionShapes, KernelsPowerQuadraticAndWidths)
 {
-    CQuantRegion r = Step(10, 2866.0, 1643.0, 1.0, 0.0);
+    CQuantRegion r = Step(CQuantRegion::BG_U4_TOUGAARD, 2866.0, 1643.0, 1.0, 0.0);
     EXPECT_DOUBLE_EQ(r.TougaardKernel(40.0), 2866.0 * 40.0 / ((1643.0 - 1600.0) * (1643.0 - 1600.0) + 1600.0));
     r.SetCrossSection(2866.0, 1600.0, 0.0, 10.0);
     EXPECT_EQ(r.TougaardKernel(5.0), 0.0) << "below T0";
@@ -92,7 +92,7 @@ TEST(QuantRegionShapes, KernelsPowerQuadraticAndWidths)
 TEST(QuantRegionShapes, LineShapeTailAndVoigtStep)
 {
     CQuorXPSApp app;  // the line-shape parser reads the application's settings
-    CQuantRegion r = Step(61, 0.0, 285.0, 1.0, 1.0);
+    CQuantRegion r = Step(CQuantRegion::BG_HV_FUNCTION, 0.0, 285.0, 1.0, 1.0);
     ASSERT_TRUE(r.m_line_shape.SetFromText("GL(0)", true, false));
     EXPECT_NEAR(r.IntegrateLineShapeTail(-20.0), r.IntegrateLineShapeTail(-10.0), 1e-15);
     EXPECT_NEAR(r.IntegrateLineShapeTail(-10.0), 1.0, 0.02);

@@ -39,7 +39,7 @@ TEST(QuantRegionShirley, MatchesTheTextbookIteration)
         EXPECT_NEAR(b[i], kShirley[i], 1e-6) << i;
     EXPECT_EQ(b.back(), kData.back()) << "the last channel holds y2 exactly";
     // Through the dispatcher, with the region over the whole scan.
-    CQuantRegion r = MakeRegion(2, 280.0, 295.0);
+    CQuantRegion r = MakeRegion(CQuantRegion::BG_SHIRLEY, 280.0, 295.0);
     std::vector<double> via = kData;
     ASSERT_TRUE(r.CalculateBackground(kData.data(), 31, 280.0, 0.5, via.data(), false, false));
     for (std::size_t i = 0; i < b.size(); ++i)
@@ -54,7 +54,7 @@ TEST(QuantRegionShirley, IteratedShirleyPassCounts)
         double passes;
     } cases[] = {{-20000.0, 10000.0}, {0.0, 50.0}, {-7.9, 7.0}, {5.0, -1.0}};
     for (const Case& c : cases) {
-        CQuantRegion r = MakeRegion(71, 280.0, 295.0);
+        CQuantRegion r = MakeRegion(CQuantRegion::BG_ITERATED_SHIRLEY, 280.0, 295.0);
         r.SetCrossSection(0, 0, 0, c.t0);
         std::vector<double> b = kData;
         ASSERT_TRUE(r.IteratedShirleyBackground(b.data(), kData.data(), kData.front(), kData.back(), 0, 30));
@@ -111,7 +111,7 @@ TEST(QuantRegionShirley, ClaesPakAndIrregularShirley)
 
 TEST(QuantRegionShirley, ReducedAndFlexShirley)
 {
-    CQuantRegion reduced = MakeRegion(50, 280.0, 295.0);
+    CQuantRegion reduced = MakeRegion(CQuantRegion::BG_REDUCED_SHIRLEY, 280.0, 295.0);
     reduced.SetCrossSection(0, 0, 0, 0.0);
     std::vector<double> b = kData;
     ASSERT_TRUE(reduced.ReducedShirleyBackground(b.data(), kData.data(), 100.0, 160.0, 0, 30, 280.0, 0.5));
@@ -124,7 +124,7 @@ TEST(QuantRegionShirley, ReducedAndFlexShirley)
     EXPECT_EQ(kept, kData);
 
     // Flex Shirley on a region shorter than w + 2 channels changes nothing.
-    CQuantRegion flex = MakeRegion(84, 280.0, 295.0, 3);
+    CQuantRegion flex = MakeRegion(CQuantRegion::BG_FLEX_SHIRLEY, 280.0, 295.0, 3);
     std::vector<double> short_region = kData;
     ASSERT_TRUE(flex.FlexShirleyBackground(short_region.data(), kData.data(), 31, 100.0, 160.0, 10, 14));
     EXPECT_EQ(short_region, kData);
@@ -146,7 +146,7 @@ TEST(QuantRegionShirley, FlexShirleySplitsWhereTheBackgroundPassesTheData)
         y.push_back(100.0 + region_test::Gaussian(x, 30.0, 6.0, 2000.0) + region_test::Gaussian(x, 85.0, 6.0, 500.0) +
                     (x > 60.0 ? 300.0 : 0.0) - (x > 50.0 && x < 70.0 ? 250.0 : 0.0));
     }
-    CQuantRegion flex = MakeRegion(84, 0.0, 119.0, 1);
+    CQuantRegion flex = MakeRegion(CQuantRegion::BG_FLEX_SHIRLEY, 0.0, 119.0, 1);
     flex.SetCrossSection(0, 0, 0, 5.0);
     std::vector<double> b = y;
     ASSERT_TRUE(flex.FlexShirleyBackground(b.data(), y.data(), 120, y[0], y[119], 0, 119));
@@ -160,7 +160,7 @@ TEST(QuantRegionShirley, CompressAndOffsetShirley)
 {
     const int f = 0, l = 30;
     // T0 = 0: the identity map; the Shirley step from the line, unshaped.
-    CQuantRegion compress = MakeRegion(39, 280.0, 295.0);
+    CQuantRegion compress = MakeRegion(CQuantRegion::BG_COMPRESS_SHIRLEY, 280.0, 295.0);
     compress.SetCrossSection(0, 0, 0, 0);
     std::vector<double> b = kData;
     ASSERT_TRUE(compress.CompressOffsetShirleyBackground(b.data(), kData.data(), 100.0, 160.0, f, l, l, 1));
@@ -169,7 +169,7 @@ TEST(QuantRegionShirley, CompressAndOffsetShirley)
     EXPECT_NEAR(b[30], 160.0, 1e-9);
     // Offset by 10 channels on a falling step: the last 10 channels hold b(k).
     const std::vector<double> falling(kData.rbegin(), kData.rend());
-    CQuantRegion offset = MakeRegion(40, 280.0, 295.0);
+    CQuantRegion offset = MakeRegion(CQuantRegion::BG_OFFSET_SHIRLEY, 280.0, 295.0);
     offset.SetCrossSection(0, 0, 0, 5.0);
     std::vector<double> o = falling;
     ASSERT_TRUE(offset.CompressOffsetShirleyBackground(o.data(), falling.data(), 160.0, 100.0, f, l, 20, 2));
@@ -189,7 +189,7 @@ TEST(QuantRegionShirley, CompressAndOffsetShirley)
 TEST(QuantRegionShirley, ExtrapAndLShirley)
 {
     // Extrap Shirley with C = 0: no step, the tail alone.
-    CQuantRegion extrap = MakeRegion(82, 280.0, 295.0);
+    CQuantRegion extrap = MakeRegion(CQuantRegion::BG_EXTRAP_SHIRLEY, 280.0, 295.0);
     extrap.SetCrossSection(3.0, 0.0, 0.0, 0.0);
     extrap.SetParameter(7, 50.0);
     std::vector<double> b = kData;
@@ -206,7 +206,7 @@ TEST(QuantRegionShirley, ExtrapAndLShirley)
     EXPECT_EQ(pc, 25.0);
 
     // L Shirley with D = 0 and start offset 0: the line from y1r to y2r lowered by g.
-    CQuantRegion lsh = MakeRegion(79, 280.0, 295.0);
+    CQuantRegion lsh = MakeRegion(CQuantRegion::BG_L_SHIRLEY, 280.0, 295.0);
     lsh.SetCrossSection(0, 0, 0, 0);
     lsh.SetParameter(7, 10.0);
     std::vector<double> l = kData;
@@ -223,7 +223,7 @@ TEST(QuantRegionShirley, AnalyticAndKappaStages)
     // Analytic Shirley with B = C = D = T0 = 0 is a plain Shirley step from y2
     // at the last channel; the step factor cancels.
     for (double step : {0.5, 2.0}) {
-        CQuantRegion r = MakeRegion(28, 0.0, 1.0);
+        CQuantRegion r = MakeRegion(CQuantRegion::BG_ANALYTIC_SHIRLEY, 0.0, 1.0);
         r.SetCrossSection(0, 0, 0, 0);
         std::vector<double> b(kData.size(), 100.0);
         ASSERT_TRUE(r.AnalyticShirleyStage(b.data(), kData.data(), step, 100.0, 160.0, 0, 30));
@@ -240,7 +240,7 @@ TEST(QuantRegionShirley, AnalyticAndKappaStages)
         }
     }
     // No net area: the stage fails.
-    CQuantRegion r = MakeRegion(29, 0.0, 1.0);
+    CQuantRegion r = MakeRegion(CQuantRegion::BG_KAPPA_SHIRLEY, 0.0, 1.0);
     std::vector<double> flat = kData;
     EXPECT_FALSE(r.KappaShirleyStage(flat.data(), kData.data(), 0.5, 100.0, 160.0, 0, 30));
     // The kappa stage writes T0 = B (y1 - y2) / A.

@@ -39,14 +39,14 @@ TEST(QuantRegionTexts, EveryTypeByFullNameAndShortFormWithoutCase)
         }
         EXPECT_EQ(CQuantRegion::FindBackgroundType(" " + qx::ToUpper(name) + " "), code);
     }
-    EXPECT_EQ(CQuantRegion::ParseBackgroundType("Retard Ratio"), 83);
+    EXPECT_EQ(CQuantRegion::ParseBackgroundType("Retard Ratio"), CQuantRegion::BG_RETARDATION_RATIO);
     CQuantRegion r(1);
     EXPECT_FALSE(r.SetFieldText(4, "Shirley "));
     EXPECT_FALSE(r.SetFieldText(4, "Shirl"));
-    EXPECT_EQ(r.GetBackgroundType(), 1);
+    EXPECT_EQ(r.GetBackgroundType(), CQuantRegion::BG_LINEAR);
     EXPECT_EQ(CQuantRegion::FindBackgroundType("S"), -1) << "no short forms in the full-name look-up";
-    EXPECT_EQ(CQuantRegion::FindBackgroundType("U Si Tougaard"), 6);
-    EXPECT_EQ(CQuantRegion::FindBackgroundType("U SiO2 Tougaard"), 7);
+    EXPECT_EQ(CQuantRegion::FindBackgroundType("U Si Tougaard"), CQuantRegion::BG_U_SI);
+    EXPECT_EQ(CQuantRegion::FindBackgroundType("U SiO2 Tougaard"), CQuantRegion::BG_U_SIO2);
     // Every short form is unique except the two names of Retardation Ratio.
     std::set<std::string> seen;
     for (const char* form : kShortForms)

@@ -55,13 +55,13 @@ void ExpectTable(const std::vector<double>& b, const std::vector<double>& expect
 TEST(QuantRegionTougaard, UniversalCrossSectionOnASyntheticStep)
 {
     // U 4 Tougaard with the universal parameters, through the dispatcher.
-    CQuantRegion u4 = MakeRegion(10, 960.0, 1000.0);
+    CQuantRegion u4 = MakeRegion(CQuantRegion::BG_U4_TOUGAARD, 960.0, 1000.0);
     u4.SetCrossSection(2866.0, -1643.0, 0.0, 0.0);
     std::vector<double> b = kData;
     ASSERT_TRUE(u4.CalculateBackground(kData.data(), 41, 960.0, 1.0, b.data(), false, false));
     ExpectTable(b, kUniversal, 1e-7);
     // W Tougaard: the same cross section scaled to meet the low-energy end.
-    CQuantRegion w = MakeRegion(4, 960.0, 1000.0);
+    CQuantRegion w = MakeRegion(CQuantRegion::BG_W_TOUGAARD, 960.0, 1000.0);
     std::vector<double> scaled = kData;
     ASSERT_TRUE(w.CalculateBackground(kData.data(), 41, 960.0, 1.0, scaled.data(), false, false));
     ExpectTable(scaled, kScaled, 1e-7);
@@ -79,7 +79,7 @@ TEST(QuantRegionTougaard, UniversalCrossSectionOnASyntheticStep)
 TEST(QuantRegionTougaard, FittedScaleAndDefaultScale)
 {
     // Type 4 with y1 below the base level falls back to the scale 3035.
-    CQuantRegion w = MakeRegion(4, 960.0, 1000.0);
+    CQuantRegion w = MakeRegion(CQuantRegion::BG_W_TOUGAARD, 960.0, 1000.0);
     std::vector<double> b = kData;
     ASSERT_TRUE(w.TougaardBackground(b.data(), kData.data(), 960.0, 1.0, 0, 40, false, 10.0, 20.0, 4));
     std::vector<double> unit(41, 0.0);
@@ -94,7 +94,7 @@ TEST(QuantRegionTougaard, FittedScaleAndDefaultScale)
         EXPECT_NEAR(b[static_cast<std::size_t>(k)], 3035.0 * unit[static_cast<std::size_t>(k)] + 20.0, 1e-9);
     // Type 3 fits: the scale only falls from the low end, and where it falls
     // the background touches the data.
-    CQuantRegion t = MakeRegion(3, 960.0, 1000.0);
+    CQuantRegion t = MakeRegion(CQuantRegion::BG_TOUGAARD, 960.0, 1000.0);
     std::vector<double> fitted = kData;
     ASSERT_TRUE(t.CalculateBackground(kData.data(), 41, 960.0, 1.0, fitted.data(), false, false));
     for (std::size_t i = 0; i < fitted.size(); ++i)
@@ -129,7 +129,7 @@ TEST(QuantRegionTougaard, ParametersWrittenBack)
         EXPECT_EQ(pt, c.t0);
     }
     // Briggs and Grant: C -355, D and T0 zero, B the fitted scale.
-    CQuantRegion bg = MakeRegion(56, 960.0, 1000.0);
+    CQuantRegion bg = MakeRegion(CQuantRegion::BG_BRIGGS_GRANT, 960.0, 1000.0);
     std::vector<double> b = kData;
     bg.CalculateBackground(kData.data(), 41, 960.0, 1.0, b.data(), false, false);
     double pb, pc, pd, pt;
@@ -139,7 +139,7 @@ TEST(QuantRegionTougaard, ParametersWrittenBack)
     EXPECT_NE(pb, 681.2);
     // U 2 Tougaard takes -C, at least 0.5.
     for (double c : {-800.0, 200.0}) {
-        CQuantRegion u2 = MakeRegion(57, 960.0, 1000.0);
+        CQuantRegion u2 = MakeRegion(CQuantRegion::BG_U2_TOUGAARD, 960.0, 1000.0);
         u2.SetCrossSection(1, c, 5, 5);
         std::vector<double> out = kData;
         u2.CalculateBackground(kData.data(), 41, 960.0, 1.0, out.data(), false, false);
@@ -149,14 +149,14 @@ TEST(QuantRegionTougaard, ParametersWrittenBack)
         EXPECT_NEAR(out[0], kData[0], 1e-9) << "scaled to meet y1";
     }
     // U 3A over a plain copy of the data adds nothing and stores B = 0.
-    CQuantRegion u3a = MakeRegion(69, 960.0, 1000.0);
+    CQuantRegion u3a = MakeRegion(CQuantRegion::BG_U3A_TOUGAARD, 960.0, 1000.0);
     std::vector<double> copy = kData;
     u3a.CalculateBackground(kData.data(), 41, 960.0, 1.0, copy.data(), false, false);
     EXPECT_EQ(copy, kData);
     u3a.GetCrossSection(pb, pc, pd, pt);
     EXPECT_EQ(pb, 0.0);
     // U 3 Tougaard with D = 0 and T^2 = C: no division by zero.
-    CQuantRegion u3 = MakeRegion(68, 960.0, 1000.0);
+    CQuantRegion u3 = MakeRegion(CQuantRegion::BG_U3_TOUGAARD, 960.0, 1000.0);
     u3.SetCrossSection(1, 4.0, 0.0, 0.0);
     std::vector<double> guarded = kData;
     u3.CalculateBackground(kData.data(), 41, 960.0, 1.0, guarded.data(), false, false);
@@ -168,7 +168,7 @@ TEST(QuantRegionTougaard, LThreeTougaardBaseLine)
 {
     // Start offset 0, end offset 50: the base line runs from g to g / 2 and
     // the scale uses y1 x 0.5 - g.
-    CQuantRegion l3 = MakeRegion(77, 960.0, 1000.0);
+    CQuantRegion l3 = MakeRegion(CQuantRegion::BG_L3_TOUGAARD, 960.0, 1000.0);
     l3.SetParameter(7, 50.0);
     l3.SetCrossSection(1, 1643.0, 0.0, 0.0);
     std::vector<double> b = kData;
@@ -181,7 +181,7 @@ TEST(QuantRegionCrossSection, UserDefinedLossFunctions)
 {
     CQuorXPSApp app;
     // U 4 with B = 0: the base y2 everywhere.
-    CQuantRegion zero = MakeRegion(10, 960.0, 1000.0);
+    CQuantRegion zero = MakeRegion(CQuantRegion::BG_U4_TOUGAARD, 960.0, 1000.0);
     zero.SetCrossSection(0.0, -1643.0, 0.0, 0.0);
     std::vector<double> b = kData;
     ASSERT_TRUE(zero.CalculateBackground(kData.data(), 41, 960.0, 1.0, b.data(), false, false));
@@ -189,7 +189,7 @@ TEST(QuantRegionCrossSection, UserDefinedLossFunctions)
         EXPECT_EQ(v, 20.0);
     // E Tougaard with D = -1 meets y1 and y2, and recomputing keeps both the
     // background and B.
-    CQuantRegion e = MakeRegion(14, 960.0, 1000.0);
+    CQuantRegion e = MakeRegion(CQuantRegion::BG_E_TOUGAARD, 960.0, 1000.0);
     e.SetCrossSection(1.0, 20.0, -1.0, 30.0);
     std::vector<double> first = kData, second = kData;
     e.CalculateBackground(kData.data(), 41, 960.0, 1.0, first.data(), false, false);
@@ -205,7 +205,7 @@ TEST(QuantRegionCrossSection, UserDefinedLossFunctions)
         EXPECT_NEAR(first[i], second[i], 1e-9);
     // V Tougaard: the tag is upper-cased and parsed; a tag that fails is
     // marked with "~" and the Gaussian loss is used.
-    CQuantRegion v = MakeRegion(60, 960.0, 1000.0);
+    CQuantRegion v = MakeRegion(CQuantRegion::BG_V_TOUGAARD, 960.0, 1000.0);
     v.SetCrossSection(1.0, 20.0, 0.0, 30.0);
     v.SetTag("gl(30)");
     std::vector<double> out = kData;
@@ -250,7 +250,7 @@ TEST(QuantRegionCrossSection, AddedTougaardInTheSecondPass)
 {
     // U + Tougaard over channels no other region covers: the tail is added
     // on top of the copied data.
-    CQuantRegion plus = MakeRegion(12, 960.0, 1000.0);
+    CQuantRegion plus = MakeRegion(CQuantRegion::BG_U_PLUS_TOUGAARD, 960.0, 1000.0);
     plus.SetCrossSection(2866.0, -1643.0, 0.0, 0.0);
     std::vector<double> b = kData;
     ASSERT_TRUE(plus.CalculateBackgroundSecondPass(kData.data(), 41, 960.0, 1.0, b.data()));

@@ -16,7 +16,7 @@ TEST(QuantRegionRecord, DefaultsAndConstructors)
     EXPECT_EQ(r.GetStart(), 100.0);
     EXPECT_EQ(r.GetEnd(), 80.0);
     EXPECT_EQ(r.GetTag(), "NoTag");
-    EXPECT_EQ(r.GetBackgroundType(), 1);
+    EXPECT_EQ(r.GetBackgroundType(), CQuantRegion::BG_LINEAR);
     EXPECT_EQ(r.GetAverageWidth(), 1);
     EXPECT_EQ(r.GetAverageWidthMode(), 0);
     EXPECT_EQ(r.GetFwhm(), 1.0);
@@ -32,10 +32,10 @@ TEST(QuantRegionRecord, DefaultsAndConstructors)
     app.m_default_background_type = 21;
     app.m_av_width_fit = true;
     const CQuantRegion from_app;
-    EXPECT_EQ(from_app.GetBackgroundType(), 21);
+    EXPECT_EQ(from_app.GetBackgroundType(), CQuantRegion::BG_ZERO);
     EXPECT_EQ(from_app.GetAverageWidthMode(), 1);
     const CQuantRegion smooth(22);
-    EXPECT_EQ(smooth.GetBackgroundType(), 22);
+    EXPECT_EQ(smooth.GetBackgroundType(), CQuantRegion::BG_SMOOTH);
 }
 
 TEST(QuantRegionRecord, ParametersCopiesAndNames)
@@ -56,9 +56,9 @@ TEST(QuantRegionRecord, ParametersCopiesAndNames)
     EXPECT_EQ(copy.GetStart(), 500.0);
     EXPECT_EQ(copy.m_line_shape.m_text, "GL(30)");
 
-    EXPECT_EQ(CQuantRegion::FindBackgroundType("  shirley "), 2);
-    EXPECT_EQ(CQuantRegion::FindBackgroundType("FLEX SHIRLEY"), 84);
-    EXPECT_EQ(CQuantRegion::FindBackgroundType("Retardation Ratio"), 83);
+    EXPECT_EQ(CQuantRegion::FindBackgroundType("  shirley "), CQuantRegion::BG_SHIRLEY);
+    EXPECT_EQ(CQuantRegion::FindBackgroundType("FLEX SHIRLEY"), CQuantRegion::BG_FLEX_SHIRLEY);
+    EXPECT_EQ(CQuantRegion::FindBackgroundType("Retardation Ratio"), CQuantRegion::BG_RETARDATION_RATIO);
     EXPECT_EQ(CQuantRegion::FindBackgroundType("S"), -1) << "abbreviations are not accepted";
     EXPECT_STREQ(BackgroundTypeNames[57], "U 2 Tougaard");
     EXPECT_STREQ(BackgroundTypeNames[74], "Lock");

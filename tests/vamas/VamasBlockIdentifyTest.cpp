@@ -256,11 +256,11 @@ TEST(SpanningRegion, LockOverTheWholeScan)
     ASSERT_EQ(b.InsertSpanningRegion("Initial BG", 74), 1);
     ASSERT_EQ(b.GetNumberOfRegions(), 4);
     EXPECT_EQ(b.GetRegion(0)->GetName(), "Initial BG");
-    EXPECT_EQ(b.GetRegion(0)->GetBackgroundType(), 74);
+    EXPECT_EQ(b.GetRegion(0)->GetBackgroundType(), CQuantRegion::BG_LOCK);
     EXPECT_EQ(b.GetRegion(0)->GetStart(), 101.0);
     EXPECT_EQ(b.GetRegion(0)->GetEnd(), 109.0);
     for (int i = 1; i < 4; ++i)
-        EXPECT_EQ(b.GetRegion(i)->GetBackgroundType(), 32) << i;
+        EXPECT_EQ(b.GetRegion(i)->GetBackgroundType(), CQuantRegion::BG_SKIP) << i;
 
     // An explicit abscissa, falling: the second and last-but-one values.
     CVamasBlock irregular;
@@ -276,7 +276,7 @@ TEST(SpanningRegion, LockOverTheWholeScan)
     ASSERT_EQ(irregular.InsertSpanningRegion("All", 1), 1);
     EXPECT_EQ(irregular.GetRegion(0)->GetStart(), 4.0);
     EXPECT_EQ(irregular.GetRegion(0)->GetEnd(), 7.0);
-    EXPECT_EQ(irregular.GetRegion(0)->GetBackgroundType(), 1);
+    EXPECT_EQ(irregular.GetRegion(0)->GetBackgroundType(), CQuantRegion::BG_LINEAR);
 }
 
 }  // namespace

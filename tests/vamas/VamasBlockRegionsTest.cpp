@@ -136,7 +136,7 @@ TEST(VamasBlockBackgrounds, SmoothRegionTakesThePeakRegionEstimate)
     block.AddRegion(Region(22, 150.0, 250.0));
     ASSERT_EQ(block.CalculateBackground(), 1);
     EXPECT_EQ(Background(block), estimate) << "without an automatic region the estimate covers every channel";
-    EXPECT_EQ(block.GetRegion(0)->GetBackgroundType(), 22);
+    EXPECT_EQ(block.GetRegion(0)->GetBackgroundType(), CQuantRegion::BG_SMOOTH);
     double* values = nullptr;
     int n = 0;
     block.GetOrdinateArray(0, n, values);
@@ -349,7 +349,7 @@ TEST(VamasBlockQuantification, RegionOperations)
     ASSERT_EQ(block.GetNumberOfRegions(), 1);
     const CQuantRegion* single = block.GetRegion(0);
     EXPECT_EQ(single->GetName(), "Single Region");
-    EXPECT_EQ(single->GetBackgroundType(), 55);
+    EXPECT_EQ(single->GetBackgroundType(), CQuantRegion::BG_CURVED);
     EXPECT_EQ(single->GetStart(), 1.0);
     EXPECT_EQ(single->GetEnd(), 8.0);
     EXPECT_FALSE(Background(block).empty()) << "the backgrounds were recomputed with the change";

@@ -175,7 +175,7 @@ TEST(VamasBlockToFPeaks, SecondDerivativeModelMakesOneRegionAndAComponentPerPeak
     EXPECT_NEAR(p.centres[1], 400, 1);
     ASSERT_EQ(b.GetNumberOfRegions(), 1);
     EXPECT_EQ(b.GetRegion(0)->GetName(), "R:run1");
-    EXPECT_EQ(b.GetRegion(0)->GetBackgroundType(), 21);
+    EXPECT_EQ(b.GetRegion(0)->GetBackgroundType(), CQuantRegion::BG_ZERO);
     EXPECT_DOUBLE_EQ(b.GetRegion(0)->GetStart(), 10.1);
     ASSERT_EQ(b.GetNumberOfComponents(), 2);
     EXPECT_EQ(b.GetComponent(0)->GetName(), "C0030:1: run1");
