@@ -1,0 +1,135 @@
+// The spectrum view: the page of display tiles of a VAMAS document. It
+// keeps the tiles by value, each holding block indices only; every paint
+// and every service looks the blocks up again in the document's current
+// file. The document and the browser beside the view are reached through
+// IViewDocument and ISelectionSource.
+//
+// Sources by topic: QuorXPSView.cpp (construction and tile services),
+// QuorXPSViewPaint.cpp (painting, cursor markers, scroll sizes),
+// QuorXPSViewTiles.cpp (re-layout, refresh, rescale and block indices).
+#pragma once
+
+#include "display/BlockTransform.h"
+#include "platform/View.h"
+#include "tiles/TileDisplay.h"
+#include "tiles/TileFormat.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class CVamasBlock;
+class CVamasFile;
+class IViewDocument;
+class ISelectionSource;
+
+class CQuorXPSView : public qx::CView {
+public:
+    // The unset value of the cursor markers.
+    static constexpr double kUnsetMarker = -1e200;
+    // The mapping mode of all tile drawing.
+    static constexpr qx::MapMode kDrawingMapMode = qx::MapMode::LoMetric;
+    // Misc colours of the page: background and message text.
+    static constexpr qx::COLORREF kPageBackgroundColour = qx::RGB(240, 240, 240);
+    static constexpr qx::COLORREF kMessageTextColour = qx::RGB(0, 0, 0);
+
+    CQuorXPSView();
+    ~CQuorXPSView() override;
+
+    void SetViewDocument(IViewDocument* document) { m_view_document = document; }
+    IViewDocument* GetViewDocument() const { return m_view_document; }
+    void SetSelectionSource(ISelectionSource* browser) { m_browser = browser; }
+    ISelectionSource* GetBrowserView() const { return m_browser; }
+
+    // ---- Framework operations -----------------------------------------------
+    void OnPrepareDC(qx::CDrawContext& dc, qx::CPrintInfo* info) override;
+    void OnInitialUpdate() override;
+    void OnUpdate(qx::CView* sender, long hint) override {}
+    void OnDraw(qx::CDrawContext& dc) override;
+    void OnSize(int cx, int cy) override;
+    void OnDestroy() override { ViewDestroyedFlag = 1; }
+
+    // ---- Services -----------------------------------------------------------
+    int GetVamasFile(CVamasFile*& file) const;
+    int GetActiveBlock(CVamasBlock*& block) const;
+    int GetExperimentMode(int& mode) const;
+    int GetScanMode(int& mode) const;
+    int GetActiveTileTransform(CBlockTransform& transform) const;
+    int GetActiveTileSpectraColours(qx::COLORREF* colours, int count, qx::COLORREF& background) const;
+    int SetActiveTileSpectraColours(const qx::COLORREF* colours, int count);
+    int GetActiveTileComponentColours(qx::COLORREF* colours, int count, qx::COLORREF& background,
+                                      int& by_index) const;
+    int SetActiveTileComponentColours(const qx::COLORREF* colours, int count, int to_blocks);
+    int GetActiveTileRegionLimitColours(qx::COLORREF* colours, int count, qx::COLORREF& background) const;
+    int ToggleColourByComponentIndex();
+    int ToggleCombinedComponents();
+    int SetActiveTileLastRegionMarker(int flag);
+    int SetActiveTileAvWidthMarkers(int flag);
+    int GetActiveTileAbscissaRange(double& minimum, double& maximum) const;
+    int GetActiveTileRange(double& minimum, double& maximum) const;
+    int ZoomActiveTile(double x1, double x2);
+    void ExpandAbscissaScale(bool control_down);
+    void SetActiveTile(int index, int select, int deselect);
+    int SetPageCount(int pages);
+    void ResetCursorMarkers();
+    void DrawCursorMarkers(qx::CDrawContext* dc);
+    void DrawTileZoomBox(qx::CDrawContext* dc, int index);
+    static void InitTileFormatPresets();
+    void StoreTileFormatPresets() const;
+
+    // ---- Tile refresh and block indices (QuorXPSViewTiles.cpp) -------------
+    bool RelayoutTiles();
+    void RescaleActiveTile();
+    void RescaleAllTiles(bool relabel);
+    bool RefreshActiveTile();
+    void RefreshAllTiles();
+    void RefreshTileHeaders();
+    void ScaleTileLineWidths(int factor);
+    void SetActiveTileAbscissaRange(double x1, double x2);
+    bool GetActiveTileBlockIndices(std::vector<int>& blocks) const;
+    bool GetTileBlockIndices(int tile, std::vector<int>& blocks) const;
+    bool SetTileBlockIndices(int tile, const std::vector<int>& blocks);
+    bool GetLeadBlockIndices(std::vector<int>& blocks) const;
+    bool GetActiveTileDistinctLabelBlocks(std::vector<int>& blocks) const;
+    int GetTileCount() const { return static_cast<int>(m_tiles.size()); }
+
+    bool HasActiveTile() const { return m_active_tile >= 0 && m_active_tile < GetTileCount(); }
+    CTileDisplay* GetActiveTile() { return HasActiveTile() ? &m_tiles[m_active_tile] : nullptr; }
+    const CTileDisplay* GetActiveTile() const { return HasActiveTile() ? &m_tiles[m_active_tile] : nullptr; }
+    // A worker run owns the document's blocks while it is marked; painting
+    // then reads no block. Clearing the mark repaints the view.
+    void SetWorkerRunning(bool running);
+    bool IsWorkerRunning() const { return m_worker_running; }
+
+    int m_page_count = 1;
+    std::vector<CTileDisplay> m_tiles;
+    int m_active_tile = 0;
+    int m_previous_active_tile = 0;
+    CTileFormat m_page_format{1};
+    int m_format_index = 0;
+    std::vector<CTileFormat> m_formats;
+    int m_print_direct = 0;
+    double m_marker_x1 = kUnsetMarker;
+    double m_marker_x2 = kUnsetMarker;
+    double m_marker_y1 = kUnsetMarker;
+    double m_marker_y2 = kUnsetMarker;
+    std::array<int, 8> m_propagate_options{0, 0, 0, 0, 0, 0, 0, 1};
+
+    static std::vector<CTileFormat> TileFormatPresets;
+    static CQuorXPSView* LastDeactivatedView;
+    static int ViewDestroyedFlag;
+
+private:
+    // A client context prepared for the view's mapping; null without a window.
+    std::unique_ptr<qx::CDrawContext> PreparedClientDC();
+    // The client rectangle in logical units of `dc`, normalised.
+    qx::CRect LogicalClientRect(const qx::CDrawContext& dc) const;
+    void PaintWithoutFile(qx::CDrawContext& dc);
+    // Page tiles take ranges from the data, inset tiles rebuild block displays.
+    void RescaleTile(int index, qx::CDrawContext* dc, CVamasFile* file);
+    void RefreshTile(int index, qx::CDrawContext* dc, CVamasFile* file);
+
+    IViewDocument* m_view_document = nullptr;
+    ISelectionSource* m_browser = nullptr;
+    bool m_worker_running = false;
+};
