@@ -22,6 +22,9 @@ class CVamasBlock;
 class CVamasFile;
 class IViewDocument;
 class ISelectionSource;
+class IViewSheets;
+class CComponent;
+class CQuantRegion;
 
 class CQuorXPSView : public qx::CView {
 public:
@@ -40,6 +43,8 @@ public:
     IViewDocument* GetViewDocument() const { return m_view_document; }
     void SetSelectionSource(ISelectionSource* browser) { m_browser = browser; }
     ISelectionSource* GetBrowserView() const { return m_browser; }
+    // The main frame's sheets; null without a main frame.
+    void SetViewSheets(IViewSheets* sheets) { m_sheets = sheets; }
 
     // ---- Framework operations -----------------------------------------------
     void OnPrepareDC(qx::CDrawContext& dc, qx::CPrintInfo* info) override;
@@ -48,6 +53,22 @@ public:
     void OnDraw(qx::CDrawContext& dc) override;
     void OnSize(int cx, int cy) override;
     void OnDestroy() override { ViewDestroyedFlag = 1; }
+
+    // ---- Mouse modes and read-out (QuorXPSViewMouse.cpp) -------------------
+    void OnMouse(const qx::MouseEvent& event) override;
+    void OnLButtonDown(qx::Modifiers flags, qx::CPoint point);
+    void OnMouseMove(qx::Modifiers flags, qx::CPoint point);
+    void OnLButtonUp(qx::Modifiers flags, qx::CPoint point);
+    void OnRButtonDown(qx::Modifiers flags, qx::CPoint point);
+    void BeginDrag(qx::Modifiers flags, qx::CPoint point);
+    void ShowReadout(qx::CPoint point);
+    void UpdateReadout(qx::CPoint point);
+    void CloseReadout();
+    // The read-out texts: at the press, and while moving with the distance from the press.
+    static std::string FormatReadout(double x, double y);
+    static std::string FormatReadoutWithDelta(double x, double y, double dx, double dy);
+    const std::string& GetReadoutText() const { return m_readout_text; }
+    static constexpr int kReadoutEditId = 103;
 
     // ---- Services -----------------------------------------------------------
     int GetVamasFile(CVamasFile*& file) const;
@@ -113,6 +134,21 @@ public:
     double m_marker_x2 = kUnsetMarker;
     double m_marker_y1 = kUnsetMarker;
     double m_marker_y2 = kUnsetMarker;
+    // Mouse-drag state.
+    qx::CPoint m_band_start, m_band_end, m_press_point;
+    qx::CRect m_drag_rect;
+    int m_region_drag = 0;
+    int m_regions_hit = 0;
+    int m_component_drag = 0;
+    int m_component_block = -1;
+    int m_picked_block = -1;
+    double m_press_x = kUnsetMarker;
+    double m_press_y = kUnsetMarker;
+    double m_press_position = 0.0;
+    double m_press_area = 0.0;
+    double m_press_fwhm = 0.0;
+    CComponent* m_drag_component = nullptr;
+    CQuantRegion* m_drag_region = nullptr;
     std::array<int, 8> m_propagate_options{0, 0, 0, 0, 0, 0, 0, 1};
 
     static std::vector<CTileFormat> TileFormatPresets;
@@ -129,7 +165,15 @@ private:
     void RescaleTile(int index, qx::CDrawContext* dc, CVamasFile* file);
     void RefreshTile(int index, qx::CDrawContext* dc, CVamasFile* file);
 
+    // The band of the mouse drag in device units, normalised.
+    qx::CRect BandRect() const;
+    void DrawBand();
+    // Commits a region drag: the band's edges, clamped to the data, become the limits.
+    void CommitRegionDrag(qx::Modifiers flags, const qx::CRect& logical_band, double release_y);
+
     IViewDocument* m_view_document = nullptr;
+    IViewSheets* m_sheets = nullptr;
+    std::string m_readout_text;
     ISelectionSource* m_browser = nullptr;
     bool m_worker_running = false;
 };
