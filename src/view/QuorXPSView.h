@@ -15,6 +15,7 @@
 #include "tiles/TileFormat.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -23,6 +24,7 @@ class CVamasFile;
 class IViewDocument;
 class ISelectionSource;
 class IViewSheets;
+class CPropagateStopDlg;
 class CComponent;
 class CQuantRegion;
 
@@ -117,10 +119,18 @@ public:
     bool HasActiveTile() const { return m_active_tile >= 0 && m_active_tile < GetTileCount(); }
     CTileDisplay* GetActiveTile() { return HasActiveTile() ? &m_tiles[m_active_tile] : nullptr; }
     const CTileDisplay* GetActiveTile() const { return HasActiveTile() ? &m_tiles[m_active_tile] : nullptr; }
-    // A worker run owns the document's blocks while it is marked; painting
-    // then reads no block. Clearing the mark repaints the view.
-    void SetWorkerRunning(bool running);
-    bool IsWorkerRunning() const { return m_worker_running; }
+    // ---- Worker runs (QuorXPSViewWorker.cpp) ---------------------------------
+    // Runs `step` for items 0 .. items-1 on a worker thread while the modal
+    // stop dialog shows the progress; Stop Now ends the run after the item in
+    // hand. Returns the number of items done; -1 when another worker is
+    // running (nothing started). The view repaints afterwards.
+    int RunWorker(int items, const std::function<void(int item)>& step);
+    // The worker's messages, on the interface thread.
+    void OnStopDialogProgress(int done);
+    void OnStopDialogClose();
+    // While a worker runs it owns the document's blocks: painting reads none.
+    bool IsWorkerRunning() const { return m_stop_dialog != nullptr; }
+    CPropagateStopDlg* GetStopDialog() const { return m_stop_dialog; }
 
     int m_page_count = 1;
     std::vector<CTileDisplay> m_tiles;
@@ -175,5 +185,5 @@ private:
     IViewSheets* m_sheets = nullptr;
     std::string m_readout_text;
     ISelectionSource* m_browser = nullptr;
-    bool m_worker_running = false;
+    CPropagateStopDlg* m_stop_dialog = nullptr;
 };

@@ -35,19 +35,12 @@ qx::CRect CQuorXPSView::LogicalClientRect(const qx::CDrawContext& dc) const
     return rect;
 }
 
-void CQuorXPSView::SetWorkerRunning(bool running)
-{
-    m_worker_running = running;
-    if (!running)
-        Invalidate();
-}
-
 void CQuorXPSView::OnDraw(qx::CDrawContext& dc)
 {
     const qx::CRect visible = LogicalClientRect(dc);
     dc.FillSolidRect(visible, kPageBackgroundColour);
     // A worker owns the blocks while it runs: the page background only.
-    if (!m_view_document || m_worker_running)
+    if (!m_view_document || IsWorkerRunning())
         return;
     CVamasFile* file = nullptr;
     if (!GetVamasFile(file)) {

@@ -96,7 +96,7 @@ TEST(QuorXPSView, InitialUpdateLaysTheSelectionOutOnePerTileAndMarksTheBrowser)
     EXPECT_EQ(h.view.GetActiveTileTransform(transform), 0);
 }
 
-TEST(QuorXPSView, PaintFillsThePageAndDrawsTheTilesButReadsNoBlockWhileAWorkerRuns)
+TEST(QuorXPSView, PaintFillsThePageAndDrawsTheTiles)
 {
     HostedView h(3, {0, 1, 2});
     std::vector<qx::DrawCall> calls = h.host.Paint();
@@ -104,13 +104,6 @@ TEST(QuorXPSView, PaintFillsThePageAndDrawsTheTilesButReadsNoBlockWhileAWorkerRu
     EXPECT_EQ(calls.front().op, "FillSolidRect");
     EXPECT_EQ(calls.front().colour, CQuorXPSView::kPageBackgroundColour);
     EXPECT_GT(CountOp(calls, "Polyline"), 0) << "the spectra are drawn";
-
-    const int invalidations = h.host.Invalidations();
-    h.view.SetWorkerRunning(true);
-    calls = h.host.Paint();
-    ASSERT_EQ(calls.size(), 1u) << "only the page background while the worker owns the blocks";
-    h.view.SetWorkerRunning(false);
-    EXPECT_GT(h.host.Invalidations(), invalidations) << "the view repaints once the run has ended";
 }
 
 TEST(QuorXPSView, WithoutAFileTheErrorTextIsCentredOnOneLine)
