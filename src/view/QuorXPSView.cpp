@@ -27,6 +27,7 @@ CQuorXPSView::CQuorXPSView()
             m_formats.emplace_back(i);
     }
     ResetCursorMarkers();
+    RegisterZoomCommands();
 }
 
 CQuorXPSView::~CQuorXPSView()

@@ -100,6 +100,19 @@ public:
     static void InitTileFormatPresets();
     void StoreTileFormatPresets() const;
 
+    // ---- Zoom, stepping and display toggles (QuorXPSViewZoom.cpp) ------------
+    void OnZoomIn();
+    void OnZoomOut();
+    void OnResetZoom();
+    void StepActiveTile(double fraction, bool rescale_ordinate);
+    void OnAutoscaleOrdinate(bool repeat_for_labels);
+    // Ordinate scale step (or, with independent ranges, the offset change).
+    void ScaleActiveOrdinate(double step, int offset_change);
+    void OnKeyDown(int key, qx::Modifiers modifiers) override;
+    void OnKeyUp(int key, qx::Modifiers modifiers) override;
+    // The Ctrl key as last pressed or released over the view.
+    bool m_control_down = false;
+
     // ---- Tile refresh and block indices (QuorXPSViewTiles.cpp) -------------
     bool RelayoutTiles();
     void RescaleActiveTile();
@@ -180,6 +193,11 @@ private:
     void DrawBand();
     // Commits a region drag: the band's edges, clamped to the data, become the limits.
     void CommitRegionDrag(qx::Modifiers flags, const qx::CRect& logical_band, double release_y);
+
+    // Runs `action` on the active tile with the file and a prepared context,
+    // then repaints; false (nothing done) without them.
+    bool WithActiveTile(const std::function<void(CTileDisplay&, CVamasFile*, qx::CDrawContext*)>& action);
+    void RegisterZoomCommands();
 
     IViewDocument* m_view_document = nullptr;
     IViewSheets* m_sheets = nullptr;

@@ -190,3 +190,51 @@ TEST(QuorXPSViewMouse, ReadoutFormatsFollowTheIntensity)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(QuorXPSViewCommands, ZoomStepAndTogglesActOnTheActiveTile)
+{
+    MouseView m;
+    CTileDisplay& tile = m.view.m_tiles[0];
+    const double x0 = tile.m_min_abscissa, x1 = tile.m_max_abscissa;
+    const double w = x1 - x0;
+    ASSERT_TRUE(m.view.ZoomActiveTile(x0 + 0.2 * w, x0 + 0.4 * w));
+    tile.PushZoom();
+
+    // Step Right moves by half the interval and keeps its width.
+    ASSERT_TRUE(m.view.OnCmdMsg(32815));
+    EXPECT_NEAR(tile.m_min_abscissa, x0 + 0.3 * w, 1e-6 * w);
+    EXPECT_NEAR(tile.m_max_abscissa, x0 + 0.5 * w, 1e-6 * w);
+    // Step Left twice; the interval stops at the start of the data.
+    m.view.OnCmdMsg(32817);
+    m.view.OnCmdMsg(32817);
+    m.view.OnCmdMsg(32817);
+    EXPECT_NEAR(tile.m_min_abscissa, x0, 1e-6 * w);
+    EXPECT_NEAR(tile.m_max_abscissa - tile.m_min_abscissa, 0.2 * w, 1e-6 * w);
+
+    // Zoom Out walks back to the full range.
+    m.view.OnCmdMsg(32788);
+    EXPECT_NEAR(tile.m_max_abscissa - tile.m_min_abscissa, w, 1e-6 * w);
+
+    // Toggles flip the tile's switches and leave the other tile alone.
+    const int components = tile.m_draw_components;
+    ASSERT_TRUE(m.view.OnCmdMsg(32807));
+    EXPECT_NE(tile.m_draw_components, components);
+    EXPECT_EQ(m.view.m_tiles[1].m_draw_components, components);
+    const int log = tile.m_use_log_scale;
+    m.view.OnCmdMsg(32878);
+    EXPECT_NE(tile.m_use_log_scale, log);
+
+    qx::CCmdUI ui(32788);
+    EXPECT_TRUE(m.view.OnUpdateCmdUI(ui));
+    EXPECT_TRUE(ui.IsEnabled());
+
+    // Without an active tile the commands do nothing.
+    m.view.m_active_tile = 7;
+    const int invalidations = m.host.Invalidations();
+    m.view.OnCmdMsg(32815);
+    EXPECT_EQ(m.host.Invalidations(), invalidations);
+}
+
+}  // namespace
