@@ -113,6 +113,21 @@ public:
     // The Ctrl key as last pressed or released over the view.
     bool m_control_down = false;
 
+    // ---- Tile-format files (QuorXPSViewTileFormat.cpp) ----------------------
+    // Writes the page (picture size, VAMAS path, tiles, page format)
+    // atomically; false for an empty path, no document or a failed write.
+    bool WriteTileFormatFile(const std::string& path);
+    // Reads a page as saved. With `ask`, a file saved for another VAMAS file
+    // asks whether to rescale the intensity scales; a side file takes
+    // `rescale` as given. False (the page unchanged) when the file cannot be
+    // read; `messages` says what was skipped or why it failed.
+    bool ReadTileFormatFile(const std::string& path, bool ask, bool rescale, bool side_file,
+                            std::vector<std::string>* messages = nullptr);
+    // Reads the page tiles and spreads the current file's blocks over them.
+    bool LoadPageLayoutFile(const std::string& path, std::vector<std::string>* messages = nullptr);
+    // The page count for the page tiles and the page tile format.
+    void UpdatePageCountForTiles();
+
     // ---- Tile refresh and block indices (QuorXPSViewTiles.cpp) -------------
     bool RelayoutTiles();
     void RescaleActiveTile();

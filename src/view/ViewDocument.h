@@ -13,6 +13,8 @@ public:
     virtual ~IViewDocument() = default;
     virtual CVamasFile* GetVamasFile() = 0;
     virtual std::string GetErrorText() const = 0;
+    // The full path of the document's VAMAS file; empty for none.
+    virtual std::string GetPathName() const = 0;
     virtual bool IsModified() const = 0;
     virtual void SetModified(bool modified) = 0;
     virtual void UpdateAllViews() = 0;

@@ -1,6 +1,9 @@
-// Mouse sequences driven through the headless view host: the zoom box, the
-// region drags and the read-out box of the spectrum view.
+// Mouse sequences driven through the headless view host (the zoom box, the
+// region drags, the read-out box), the zoom and toggle commands and the
+// tile-format files of the spectrum view.
+#include "../support/TempDir.h"
 #include "../tiles/TileTestSupport.h"
+#include "platform/headless/HeadlessDesktop.h"
 #include "platform/headless/HeadlessViewHost.h"
 #include "quant/QuantRegion.h"
 #include "view/QuorXPSView.h"
@@ -18,10 +21,12 @@ class CMouseDocument : public IViewDocument {
 public:
     CVamasFile* GetVamasFile() override { return file.get(); }
     std::string GetErrorText() const override { return {}; }
+    std::string GetPathName() const override { return path; }
     bool IsModified() const override { return modified; }
     void SetModified(bool m) override { modified = m; }
     void UpdateAllViews() override {}
     std::unique_ptr<CVamasFile> file = tile_test::MakeXpsFile(2);
+    std::string path = "/data/sample.vms";
     bool modified = false;
 };
 
@@ -235,6 +240,55 @@ TEST(QuorXPSViewCommands, ZoomStepAndTogglesActOnTheActiveTile)
     const int invalidations = m.host.Invalidations();
     m.view.OnCmdMsg(32815);
     EXPECT_EQ(m.host.Invalidations(), invalidations);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(QuorXPSViewTileFormat, ASavedPageReadsBackAndBadFilesChangeNothing)
+{
+    qx::CHeadlessDesktopScope desktop;
+    qxtest::CTempDir dir;
+    MouseView m;
+    m.view.m_tiles[1].SetBlockIndices({1, 0});
+    m.view.m_tiles[1].m_draw_residual = 1;
+    const std::string path = dir.Path("page.tff");
+    ASSERT_TRUE(m.view.WriteTileFormatFile(path));
+    EXPECT_FALSE(m.view.WriteTileFormatFile(""));
+    EXPECT_FALSE(m.view.WriteTileFormatFile(dir.Path("missing/folder/page.tff")));
+
+    m.view.m_tiles.resize(1);
+    m.view.m_page_format = CTileFormat(1);
+    ASSERT_TRUE(m.view.ReadTileFormatFile(path, true, false, false));
+    ASSERT_EQ(m.view.GetTileCount(), 2);
+    std::vector<int> blocks;
+    ASSERT_TRUE(m.view.GetTileBlockIndices(1, blocks));
+    EXPECT_EQ(blocks, (std::vector<int>{1, 0}));
+    EXPECT_EQ(m.view.m_tiles[1].m_draw_residual, 1);
+    EXPECT_EQ(m.view.m_page_format.GetTileCount(), 2);
+    EXPECT_TRUE(desktop->Messages().empty()) << "saved for this file: no question";
+
+    // Saved for another VAMAS file: the rescale question.
+    m.document.path = "/data/other.vms";
+    desktop->QueueAnswer(qx::MsgAnswer::No);
+    ASSERT_TRUE(m.view.ReadTileFormatFile(path, true, false, false));
+    ASSERT_EQ(desktop->Messages().size(), 1u);
+    EXPECT_NE(desktop->Messages()[0].find("Would you like to rescale the Intensity Scale?"), std::string::npos);
+
+    // Text that is not a tile-format file, or no file: nothing changes.
+    const std::string bad = dir.Write("bad.tff", "BEGIN VAMAS\nno tiles here\n");
+    std::vector<std::string> messages;
+    EXPECT_FALSE(m.view.ReadTileFormatFile(bad, false, false, false, &messages));
+    EXPECT_FALSE(messages.empty());
+    EXPECT_FALSE(m.view.ReadTileFormatFile(dir.Path("none.tff"), false, false, false));
+    EXPECT_FALSE(m.view.LoadPageLayoutFile(bad));
+    EXPECT_EQ(m.view.GetTileCount(), 2);
+
+    // As a page layout the page tiles take the blocks in turn.
+    ASSERT_TRUE(m.view.LoadPageLayoutFile(path));
+    ASSERT_TRUE(m.view.GetTileBlockIndices(1, blocks));
+    EXPECT_EQ(blocks, std::vector<int>{1});
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ class CTestDocument : public IViewDocument {
 public:
     CVamasFile* GetVamasFile() override { return file.get(); }
     std::string GetErrorText() const override { return error; }
+    std::string GetPathName() const override { return "/data/sample.vms"; }
     bool IsModified() const override { return modified; }
     void SetModified(bool m) override { modified = m; }
     void UpdateAllViews() override {}

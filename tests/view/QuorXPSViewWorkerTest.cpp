@@ -24,10 +24,12 @@ class CWorkerDocument : public IViewDocument {
 public:
     CVamasFile* GetVamasFile() override { return file.get(); }
     std::string GetErrorText() const override { return {}; }
+    std::string GetPathName() const override { return path; }
     bool IsModified() const override { return false; }
     void SetModified(bool) override {}
     void UpdateAllViews() override {}
     std::unique_ptr<CVamasFile> file = tile_test::MakeXpsFile(1);
+    std::string path = "/data/sample.vms";
 };
 
 struct WorkerView {
