@@ -110,26 +110,27 @@ int CQuorXPSView::GetActiveBlock(CVamasBlock*& block) const
     return 1;
 }
 
-int CQuorXPSView::GetExperimentMode(int& mode) const
+const CVamasExp* CQuorXPSView::ActiveExperiment() const
 {
-    mode = 0;
     CVamasBlock* block = nullptr;
     CVamasFile* file = nullptr;
     if (!GetActiveBlock(block) || !GetVamasFile(file))
-        return 0;
-    mode = file->GetExperiment().GetExperimentMode();
-    return 1;
+        return nullptr;
+    return &file->GetExperiment();
+}
+
+int CQuorXPSView::GetExperimentMode(int& mode) const
+{
+    const CVamasExp* experiment = ActiveExperiment();
+    mode = experiment ? experiment->GetExperimentMode() : 0;
+    return experiment ? 1 : 0;
 }
 
 int CQuorXPSView::GetScanMode(int& mode) const
 {
-    mode = 0;
-    CVamasBlock* block = nullptr;
-    CVamasFile* file = nullptr;
-    if (!GetActiveBlock(block) || !GetVamasFile(file))
-        return 0;
-    mode = file->GetExperiment().GetScanMode();
-    return 1;
+    const CVamasExp* experiment = ActiveExperiment();
+    mode = experiment ? experiment->GetScanMode() : 0;
+    return experiment ? 1 : 0;
 }
 
 int CQuorXPSView::GetActiveTileTransform(CBlockTransform& transform) const

@@ -26,6 +26,8 @@ class ISelectionSource;
 class IViewSheets;
 class CPropagateStopDlg;
 class CComponent;
+class CTileFormatFile;
+class CVamasExp;
 class CQuantRegion;
 
 class CQuorXPSView : public qx::CView {
@@ -213,6 +215,13 @@ private:
     // then repaints; false (nothing done) without them.
     bool WithActiveTile(const std::function<void(CTileDisplay&, CVamasFile*, qx::CDrawContext*)>& action);
     void RegisterZoomCommands();
+    // Reads a tile-format file for the current file; false without one.
+    bool ReadTffForView(const std::string& path, CVamasFile*& file, CTileFormatFile& in,
+                        std::vector<std::string>* messages);
+    // The file's tiles and page format become the view's.
+    void AdoptTileFormatFile(CTileFormatFile& in);
+    // The current file's experiment header while the active tile shows a block.
+    const CVamasExp* ActiveExperiment() const;
 
     IViewDocument* m_view_document = nullptr;
     IViewSheets* m_sheets = nullptr;

@@ -15,12 +15,21 @@ void RezoomTileOrdinate(CTileDisplay& tile, CVamasFile* file, qx::CDrawContext* 
     tile.StepAbscissa(file, dc, 0.0, 1, 0, 0.1, 0, 1, 0);
 }
 
-// Reads a tile-format file into `out`; false when it cannot be read.
-bool ReadTffInto(const std::string& path, CVamasFile* file, CTileFormatFile& out, std::vector<std::string>* messages)
-{
-    return !path.empty() && out.Read(path, file->GetNumberOfBlocks(), messages);
-}
 }  // namespace
+
+bool CQuorXPSView::ReadTffForView(const std::string& path, CVamasFile*& file, CTileFormatFile& in,
+                                  std::vector<std::string>* messages)
+{
+    return m_view_document && GetVamasFile(file) && !path.empty() &&
+           in.Read(path, file->GetNumberOfBlocks(), messages);
+}
+
+void CQuorXPSView::AdoptTileFormatFile(CTileFormatFile& in)
+{
+    m_tiles = std::move(in.m_tiles);
+    m_page_format = in.m_format;
+    UpdatePageCountForTiles();
+}
 
 void CQuorXPSView::UpdatePageCountForTiles()
 {
@@ -45,10 +54,8 @@ bool CQuorXPSView::ReadTileFormatFile(const std::string& path, bool ask, bool re
                                       std::vector<std::string>* messages)
 {
     CVamasFile* file = nullptr;
-    if (!m_view_document || !GetVamasFile(file))
-        return false;
     CTileFormatFile in;
-    if (!ReadTffInto(path, file, in, messages))
+    if (!ReadTffForView(path, file, in, messages))
         return false;
     if (!side_file) {
         if (ask) {
@@ -64,9 +71,7 @@ bool CQuorXPSView::ReadTileFormatFile(const std::string& path, bool ask, bool re
             rescale = true;
         }
     }
-    m_tiles = std::move(in.m_tiles);
-    m_page_format = in.m_format;
-    UpdatePageCountForTiles();
+    AdoptTileFormatFile(in);
     auto dc = PreparedClientDC();
     for (int i = 0; i < GetTileCount(); ++i) {
         CTileDisplay& tile = m_tiles[i];
@@ -91,14 +96,10 @@ bool CQuorXPSView::ReadTileFormatFile(const std::string& path, bool ask, bool re
 bool CQuorXPSView::LoadPageLayoutFile(const std::string& path, std::vector<std::string>* messages)
 {
     CVamasFile* file = nullptr;
-    if (!m_view_document || !GetVamasFile(file))
-        return false;
     CTileFormatFile in;
-    if (!ReadTffInto(path, file, in, messages))
+    if (!ReadTffForView(path, file, in, messages))
         return false;
-    m_tiles = std::move(in.m_tiles);
-    m_page_format = in.m_format;
-    UpdatePageCountForTiles();
+    AdoptTileFormatFile(in);
     RelayoutTiles();
     auto dc = PreparedClientDC();
     const int n = file->GetNumberOfBlocks();

@@ -2,7 +2,7 @@
 // region drags, the read-out box), the zoom and toggle commands and the
 // tile-format files of the spectrum view.
 #include "../support/TempDir.h"
-#include "../tiles/TileTestSupport.h"
+#include "ViewTestSupport.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "platform/headless/HeadlessViewHost.h"
 #include "quant/QuantRegion.h"
@@ -16,19 +16,6 @@
 #include <string>
 
 namespace {
-
-class CMouseDocument : public IViewDocument {
-public:
-    CVamasFile* GetVamasFile() override { return file.get(); }
-    std::string GetErrorText() const override { return {}; }
-    std::string GetPathName() const override { return path; }
-    bool IsModified() const override { return modified; }
-    void SetModified(bool m) override { modified = m; }
-    void UpdateAllViews() override {}
-    std::unique_ptr<CVamasFile> file = tile_test::MakeXpsFile(2);
-    std::string path = "/data/sample.vms";
-    bool modified = false;
-};
 
 class CMouseSheets : public IViewSheets {
 public:
@@ -86,7 +73,7 @@ struct MouseView {
         Mouse(qx::MouseKind::Move, to, shift);
         Mouse(qx::MouseKind::LeftUp, to, shift);
     }
-    CMouseDocument document;
+    view_test::CTestDocument document{2};
     CMouseSheets sheets;
     CQuorXPSView view;
     qx::CHeadlessViewHost host{view};

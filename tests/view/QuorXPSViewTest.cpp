@@ -1,7 +1,7 @@
 // The spectrum view under the headless backend: painting the page of tiles,
 // the active-tile services, the browser marks, the cursor markers and the
 // tile refresh and block-index services.
-#include "../tiles/TileTestSupport.h"
+#include "ViewTestSupport.h"
 #include "platform/headless/HeadlessViewHost.h"
 #include "view/QuorXPSView.h"
 #include "view/SelectionSource.h"
@@ -16,18 +16,7 @@
 
 namespace {
 
-class CTestDocument : public IViewDocument {
-public:
-    CVamasFile* GetVamasFile() override { return file.get(); }
-    std::string GetErrorText() const override { return error; }
-    std::string GetPathName() const override { return "/data/sample.vms"; }
-    bool IsModified() const override { return modified; }
-    void SetModified(bool m) override { modified = m; }
-    void UpdateAllViews() override {}
-    std::unique_ptr<CVamasFile> file;
-    std::string error;
-    bool modified = false;
-};
+using view_test::CTestDocument;
 
 class CTestBrowser : public ISelectionSource {
 public:
@@ -48,8 +37,7 @@ public:
 struct HostedView {
     explicit HostedView(int blocks, std::vector<int> selection = {})
     {
-        if (blocks > 0)
-            document.file = tile_test::MakeXpsFile(blocks);
+        document.file = blocks > 0 ? tile_test::MakeXpsFile(blocks) : nullptr;
         browser.selected = std::move(selection);
         view.SetViewDocument(&document);
         view.SetSelectionSource(&browser);

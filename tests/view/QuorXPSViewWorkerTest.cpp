@@ -1,7 +1,7 @@
 // Worker runs of the spectrum view under the headless desktop: the stop
 // dialog's progress, Stop Now midway, the one-worker gate and painting
 // while the worker owns the blocks.
-#include "../tiles/TileTestSupport.h"
+#include "ViewTestSupport.h"
 #include "platform/WorkerThread.h"
 #include "platform/headless/DialogDriver.h"
 #include "platform/headless/HeadlessDesktop.h"
@@ -20,18 +20,6 @@
 
 namespace {
 
-class CWorkerDocument : public IViewDocument {
-public:
-    CVamasFile* GetVamasFile() override { return file.get(); }
-    std::string GetErrorText() const override { return {}; }
-    std::string GetPathName() const override { return path; }
-    bool IsModified() const override { return false; }
-    void SetModified(bool) override {}
-    void UpdateAllViews() override {}
-    std::unique_ptr<CVamasFile> file = tile_test::MakeXpsFile(1);
-    std::string path = "/data/sample.vms";
-};
-
 struct WorkerView {
     WorkerView()
     {
@@ -43,7 +31,7 @@ struct WorkerView {
         view.RescaleAllTiles(true);
     }
     ~WorkerView() { view.AttachHost(nullptr); }
-    CWorkerDocument document;
+    view_test::CTestDocument document{1};
     CQuorXPSView view;
     qx::CHeadlessViewHost host{view};
 };
