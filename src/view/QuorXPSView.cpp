@@ -1,0 +1,310 @@
+#include "view/QuorXPSView.h"
+
+#include "view/SelectionSource.h"
+#include "view/ViewDocument.h"
+#include "vamas/VamasBlock.h"
+#include "vamas/VamasFile.h"
+
+#include <algorithm>
+
+std::vector<CTileFormat> CQuorXPSView::TileFormatPresets;
+CQuorXPSView* CQuorXPSView::LastDeactivatedView = nullptr;
+int CQuorXPSView::ViewDestroyedFlag = 0;
+
+namespace {
+constexpr int kViewFormatCount = 20;
+constexpr int kViewColourCount = 16;
+
+int ClampColourCount(int count) { return std::clamp(count, 0, kViewColourCount); }
+}  // namespace
+
+CQuorXPSView::CQuorXPSView()
+{
+    if (static_cast<int>(TileFormatPresets.size()) == kViewFormatCount) {
+        m_formats = TileFormatPresets;
+    } else {
+        for (int i = 1; i <= kViewFormatCount; ++i)
+            m_formats.emplace_back(i);
+    }
+    ResetCursorMarkers();
+    RegisterZoomCommands();
+}
+
+CQuorXPSView::~CQuorXPSView()
+{
+    if (LastDeactivatedView == this)
+        LastDeactivatedView = nullptr;
+}
+
+void CQuorXPSView::InitTileFormatPresets()
+{
+    TileFormatPresets.clear();
+    for (int i = 1; i <= kViewFormatCount; ++i)
+        TileFormatPresets.emplace_back(i);
+}
+
+void CQuorXPSView::StoreTileFormatPresets() const
+{
+    if (static_cast<int>(m_formats.size()) == kViewFormatCount)
+        TileFormatPresets = m_formats;
+}
+
+void CQuorXPSView::OnPrepareDC(qx::CDrawContext& dc, qx::CPrintInfo* info)
+{
+    dc.SetMapMode(kDrawingMapMode);
+    qx::CView::OnPrepareDC(dc, info);
+}
+
+std::unique_ptr<qx::CDrawContext> CQuorXPSView::PreparedClientDC()
+{
+    if (!HasWindow())
+        return nullptr;
+    auto dc = GetClientDC();
+    if (dc)
+        OnPrepareDC(*dc, nullptr);
+    return dc;
+}
+
+void CQuorXPSView::OnInitialUpdate()
+{
+    // One tile per selected block of the browser, replacing any tiles.
+    m_tiles.clear();
+    m_active_tile = 0;
+    CVamasFile* file = nullptr;
+    if (m_browser && GetVamasFile(file)) {
+        for (int index : m_browser->GetSelectedBlocks()) {
+            if (index < 0 || index >= file->GetNumberOfBlocks())
+                continue;
+            m_tiles.emplace_back();
+            m_tiles.back().SetBlockIndices({index});
+        }
+    }
+    SetPageCount(1);
+    RelayoutTiles();
+    RescaleAllTiles(true);
+    SetActiveTile(0, 0, 0);
+}
+
+void CQuorXPSView::OnSize(int cx, int cy)
+{
+    SetPageCount(m_page_count);
+    RelayoutTiles();
+}
+
+int CQuorXPSView::GetVamasFile(CVamasFile*& file) const
+{
+    file = m_view_document ? m_view_document->GetVamasFile() : nullptr;
+    return file ? 1 : 0;
+}
+
+int CQuorXPSView::GetActiveBlock(CVamasBlock*& block) const
+{
+    block = nullptr;
+    CVamasFile* file = nullptr;
+    if (!GetVamasFile(file) || !HasActiveTile())
+        return 0;
+    const std::vector<int> indices = m_tiles[m_active_tile].GetBlockIndices();
+    if (indices.empty())
+        return 0;
+    block = file->GetBlock(indices.front());  // null for an index out of range
+    return 1;
+}
+
+const CVamasExp* CQuorXPSView::ActiveExperiment() const
+{
+    CVamasBlock* block = nullptr;
+    CVamasFile* file = nullptr;
+    if (!GetActiveBlock(block) || !GetVamasFile(file))
+        return nullptr;
+    return &file->GetExperiment();
+}
+
+int CQuorXPSView::GetExperimentMode(int& mode) const
+{
+    const CVamasExp* experiment = ActiveExperiment();
+    mode = experiment ? experiment->GetExperimentMode() : 0;
+    return experiment ? 1 : 0;
+}
+
+int CQuorXPSView::GetScanMode(int& mode) const
+{
+    const CVamasExp* experiment = ActiveExperiment();
+    mode = experiment ? experiment->GetScanMode() : 0;
+    return experiment ? 1 : 0;
+}
+
+int CQuorXPSView::GetActiveTileTransform(CBlockTransform& transform) const
+{
+    const CTileDisplay* tile = GetActiveTile();
+    return tile ? tile->GetReferenceTransform(transform) : 0;
+}
+
+int CQuorXPSView::GetActiveTileSpectraColours(qx::COLORREF* colours, int count, qx::COLORREF& background) const
+{
+    const CTileDisplay* tile = GetActiveTile();
+    if (!tile)
+        return 0;
+    tile->GetSpectraColours(colours, ClampColourCount(count));
+    background = tile->m_colour_background;
+    return 1;
+}
+
+int CQuorXPSView::SetActiveTileSpectraColours(const qx::COLORREF* colours, int count)
+{
+    CTileDisplay* tile = GetActiveTile();
+    if (!tile)
+        return 0;
+    tile->SetSpectraColours(colours, ClampColourCount(count));
+    return 1;
+}
+
+int CQuorXPSView::GetActiveTileComponentColours(qx::COLORREF* colours, int count, qx::COLORREF& background,
+                                                int& by_index) const
+{
+    const CTileDisplay* tile = GetActiveTile();
+    if (!tile)
+        return 0;
+    tile->GetSynthCompColours(colours, ClampColourCount(count));
+    background = tile->m_colour_background;
+    by_index = tile->m_colour_with_comp_index;
+    return 1;
+}
+
+int CQuorXPSView::SetActiveTileComponentColours(const qx::COLORREF* colours, int count, int to_blocks)
+{
+    CTileDisplay* tile = GetActiveTile();
+    if (!tile)
+        return 0;
+    tile->SetSynthCompColours(colours, count, to_blocks);
+    return 1;
+}
+
+int CQuorXPSView::GetActiveTileRegionLimitColours(qx::COLORREF* colours, int count, qx::COLORREF& background) const
+{
+    const CTileDisplay* tile = GetActiveTile();
+    if (!tile)
+        return 0;
+    tile->GetRegionLimitColours(colours, ClampColourCount(count));
+    background = tile->m_colour_background;
+    return 1;
+}
+
+int CQuorXPSView::ToggleColourByComponentIndex()
+{
+    CTileDisplay* tile = GetActiveTile();
+    if (!tile)
+        return 0;
+    if (tile->m_colour_with_comp_index)
+        tile->m_combine_components = 0;
+    tile->m_colour_with_comp_index = !tile->m_colour_with_comp_index;
+    return 1;
+}
+
+int CQuorXPSView::ToggleCombinedComponents()
+{
+    CTileDisplay* tile = GetActiveTile();
+    if (!tile)
+        return 0;
+    const int on = (tile->m_combine_components || tile->m_fill_combined_components) ? 0 : 1;
+    tile->m_colour_with_comp_index = on;
+    tile->m_combine_components = on;
+    tile->m_fill_combined_components = on;
+    return 1;
+}
+
+int CQuorXPSView::SetActiveTileLastRegionMarker(int flag)
+{
+    CTileDisplay* tile = GetActiveTile();
+    if (!tile)
+        return 0;
+    tile->SetDrawLastRegionMarker(flag);
+    return 1;
+}
+
+int CQuorXPSView::SetActiveTileAvWidthMarkers(int flag)
+{
+    CTileDisplay* tile = GetActiveTile();
+    if (!tile)
+        return 0;
+    tile->SetDrawRegionAvWidthMarkers(flag);
+    return 1;
+}
+
+int CQuorXPSView::GetActiveTileAbscissaRange(double& minimum, double& maximum) const
+{
+    const CTileDisplay* tile = GetActiveTile();
+    return tile ? tile->GetAbscissaRange(minimum, maximum) : 0;
+}
+
+int CQuorXPSView::GetActiveTileRange(double& minimum, double& maximum) const
+{
+    const CTileDisplay* tile = GetActiveTile();
+    return tile ? tile->GetOrdinateRange(minimum, maximum) : 0;
+}
+
+int CQuorXPSView::ZoomActiveTile(double x1, double x2)
+{
+    CTileDisplay* tile = GetActiveTile();
+    CVamasFile* file = nullptr;
+    auto dc = PreparedClientDC();
+    if (!tile || !GetVamasFile(file) || !dc)
+        return 0;
+    tile->ZoomTo(file, dc.get(), x1, x2, 1, 0, 0.0, 0, 0, 0);
+    return 1;
+}
+
+void CQuorXPSView::ExpandAbscissaScale(bool control_down)
+{
+    CVamasFile* file = nullptr;
+    if (!GetVamasFile(file))
+        return;
+    auto dc = PreparedClientDC();
+    CTileDisplay* tile = GetActiveTile();
+    if (dc && tile) {
+        const double factor = control_down ? 0.9 : 1.1;
+        tile->StepAbscissa(file, dc.get(), 0.0, 1, 0, 0.1, 0, 0, 0);
+        if (tile->m_use_log_scale && tile->m_min_ordinate < 0.0)
+            tile->m_zero_baseline = 1;
+        tile->ExpandAbscissa(file, dc.get(), factor, 0, 1, 1);
+    }
+    Invalidate();
+}
+
+void CQuorXPSView::SetActiveTile(int index, int select, int deselect)
+{
+    if (index >= 0)
+        m_active_tile = index;
+    if (!m_browser)
+        return;
+    std::vector<int> blocks;
+    std::vector<qx::COLORREF> colours;
+    if (const CTileDisplay* tile = GetActiveTile()) {
+        blocks = tile->GetBlockIndices();
+        for (std::size_t i = 0; i < blocks.size(); ++i)
+            colours.push_back(i < tile->m_blocks.size() ? tile->m_blocks[i].m_spectrum_colour : 0);
+    }
+    if (blocks.empty()) {
+        blocks.assign(1, -1);
+        colours.assign(1, 0);
+    }
+    m_browser->MarkDisplayedBlocks(blocks, colours, select != 0, deselect != 0);
+    m_browser->Repaint();
+}
+
+void CQuorXPSView::ResetCursorMarkers()
+{
+    m_marker_x1 = m_marker_x2 = m_marker_y1 = m_marker_y2 = kUnsetMarker;
+}
+
+void CQuorXPSView::DrawTileZoomBox(qx::CDrawContext* dc, int index)
+{
+    if (!dc || index < 0 || index >= GetTileCount())
+        return;
+    int mode = 0;
+    if (!GetExperimentMode(mode))
+        mode = 0;
+    if (mode == 2)
+        m_tiles[index].DrawZoomLineMark(dc);
+    else
+        m_tiles[index].DrawZoomBoxMark(dc);
+}

@@ -1,0 +1,377 @@
+#include "view/QuorXPSView.h"
+
+#include "platform/DesktopServices.h"
+#include "platform/StringUtil.h"
+#include "quant/QuantRegion.h"
+#include "vamas/VamasBlock.h"
+#include "vamas/VamasFile.h"
+#include "view/ViewDocument.h"
+#include "view/ViewSheets.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// A release within this many pixels of the press both ways is a click.
+constexpr int kViewClickPixels = 3;
+// Region parameters: limits and background offsets.
+constexpr int kRegionStartParameter = 2;
+constexpr int kRegionEndParameter = 3;
+constexpr int kRegionStartOffsetParameter = 6;
+constexpr int kRegionEndOffsetParameter = 7;
+constexpr int kReadoutPadding = 8;
+}  // namespace
+
+void CQuorXPSView::OnMouse(const qx::MouseEvent& event)
+{
+    switch (event.kind) {
+    case qx::MouseKind::LeftDown: OnLButtonDown(event.modifiers, event.point); break;
+    case qx::MouseKind::Move: OnMouseMove(event.modifiers, event.point); break;
+    case qx::MouseKind::LeftUp: OnLButtonUp(event.modifiers, event.point); break;
+    case qx::MouseKind::RightDown: OnRButtonDown(event.modifiers, event.point); break;
+    default: break;
+    }
+}
+
+qx::CRect CQuorXPSView::BandRect() const
+{
+    qx::CRect band(m_band_start.x, m_band_start.y, m_band_end.x, m_band_end.y);
+    band.NormalizeRect();
+    return band;
+}
+
+void CQuorXPSView::DrawBand()
+{
+    const qx::CRect band = BandRect();
+    if (band.IsRectEmpty())
+        return;
+    if (auto dc = GetClientDC())
+        dc->DrawFocusRect(band);
+}
+
+void CQuorXPSView::OnLButtonDown(qx::Modifiers flags, qx::CPoint point)
+{
+    if (!m_view_document)
+        return;
+    if (m_sheets && m_sheets->TakeDifferentDocumentActivated() && flags.ctrl) {
+        m_press_x = m_press_y = kUnsetMarker;
+        ResetCursorMarkers();
+        Invalidate();
+        return;
+    }
+    auto dc = PreparedClientDC();
+    if (!dc)
+        return;
+    const qx::CPoint logical = dc->DPtoLP(point);
+    m_previous_active_tile = m_active_tile;
+    int found = -1;
+    for (int i = GetTileCount() - 1; i >= 0 && found < 0; --i) {
+        qx::CRect r = m_tiles[i].m_tile_rect;
+        r.NormalizeRect();
+        if (logical.x >= r.left && logical.x <= r.right && logical.y >= r.top && logical.y <= r.bottom)
+            found = i;
+    }
+    if (found < 0)
+        return;
+    SetActiveTile(found, flags.ctrl && !flags.shift, 1);
+    if (flags.ctrl && !flags.shift)
+        Invalidate();
+    const bool changed = m_active_tile != m_previous_active_tile;
+    if (m_sheets) {
+        if (changed || ViewDestroyedFlag) {
+            ViewDestroyedFlag = 0;
+            m_sheets->UpdateSheets();
+        } else {
+            m_sheets->SelectQuantificationRows(-1, -1, true);
+        }
+    }
+    if (changed) {
+        // A first click only activates the tile.
+        m_press_x = m_press_y = kUnsetMarker;
+        ResetCursorMarkers();
+        Invalidate();
+        return;
+    }
+    ShowReadout(point);
+    m_band_start = m_band_end = point;
+    SetCapture();
+    BeginDrag(flags, point);
+}
+
+void CQuorXPSView::BeginDrag(qx::Modifiers flags, qx::CPoint point)
+{
+    m_region_drag = m_component_drag = m_regions_hit = 0;
+    m_component_block = m_picked_block = -1;
+    m_drag_region = nullptr;
+    m_drag_component = nullptr;
+    CBlockTransform transform;
+    CVamasFile* file = nullptr;
+    CTileDisplay* tile = GetActiveTile();
+    auto dc = PreparedClientDC();
+    if (!tile || !dc || !GetActiveTileTransform(transform) || !GetVamasFile(file))
+        return;
+    const qx::CPoint logical = dc->DPtoLP(point);
+    m_press_x = transform.ClientToX(logical.x);
+    m_press_y = transform.ClientToY(logical.y);
+    if (!m_sheets || tile->IsTableOrSlideGeometry())
+        return;
+    if (m_sheets->IsRegionsPageActive() && !m_sheets->IsAnnotationHistoryPageActive()) {
+        CQuantRegion* region = nullptr;
+        qx::CRect band;
+        int kind = 0;
+        const int hits = tile->HitTestRegion(file, region, band, kind, m_press_x);
+        if (hits < 2 || flags.shift) {
+            m_drag_region = region;
+            m_region_drag = region ? kind : 0;
+        } else {
+            m_regions_hit = hits;
+        }
+        qx::CRect device = dc->LPtoDP(band);
+        device.NormalizeRect();
+        if (m_region_drag == 1) {
+            m_drag_rect = device;
+            m_press_point = point;
+        } else if (m_region_drag == 2) {
+            m_drag_rect = qx::CRect(device.right, device.top, point.x, device.bottom);
+        } else if (m_region_drag == 3) {
+            m_drag_rect = qx::CRect(device.left, device.top, point.x, device.bottom);
+        }
+    }
+}
+
+void CQuorXPSView::OnMouseMove(qx::Modifiers flags, qx::CPoint point)
+{
+    if (!HasCapture())
+        return;
+    DrawBand();
+    if (m_region_drag == 1) {
+        const int dx = point.x - m_press_point.x;
+        m_band_start = qx::CPoint(m_drag_rect.left + dx, m_drag_rect.top);
+        m_band_end = qx::CPoint(m_drag_rect.right + dx, m_drag_rect.bottom);
+    } else if (m_region_drag == 2 || m_region_drag == 3) {
+        // The limit not dragged stays where it was; the dragged one follows the cursor.
+        m_band_start = qx::CPoint(m_drag_rect.left, m_drag_rect.top);
+        m_band_end = qx::CPoint(point.x, m_drag_rect.bottom);
+    } else {
+        m_band_end = point;
+    }
+    DrawBand();
+    UpdateReadout(point);
+}
+
+void CQuorXPSView::CommitRegionDrag(qx::Modifiers flags, const qx::CRect& logical_band, double release_y)
+{
+    CVamasFile* file = nullptr;
+    CVamasBlock* block = nullptr;
+    CTileDisplay* tile = GetActiveTile();
+    CBlockTransform transform;
+    if (!tile || !GetVamasFile(file) || !GetActiveBlock(block) || !block || !GetActiveTileTransform(transform))
+        return;
+    CQuantRegion* region = nullptr;
+    qx::CRect band;
+    int kind = 0;
+    const int hits = tile->HitTestRegion(file, region, band, kind, m_press_x);
+    if (!region || block->GetRegionIndex(region) < 0)
+        return;
+    double lo = transform.ClientToX(logical_band.left), hi = transform.ClientToX(logical_band.right);
+    if (lo > hi)
+        std::swap(lo, hi);
+    // Limits stop at the ends of the data.
+    std::vector<double> abscissa;
+    double first = 0.0, last = 0.0;
+    if (file->GetExperiment().GetScanMode() == 1 && block->GetAbscissaValues(abscissa) && !abscissa.empty()) {
+        first = abscissa.front();
+        last = abscissa.back();
+    } else {
+        double start = 0.0, step = 0.0;
+        int count = 0;
+        if (!block->GetAbscissa(start, step, count, 0) || count < 1)
+            return;
+        first = start;
+        last = start + (count - 1) * step;
+    }
+    const double data_lo = std::min(first, last), data_hi = std::max(first, last);
+    lo = std::clamp(lo, data_lo, data_hi);
+    hi = std::clamp(hi, data_lo, data_hi);
+    if (lo > hi)
+        std::swap(lo, hi);
+    region->SetParameter(kRegionStartParameter, lo);
+    region->SetParameter(kRegionEndParameter, hi);
+    if (flags.shift && hits == 1 && (m_region_drag == 2 || m_region_drag == 3)) {
+        const double at = m_region_drag == 2 ? lo : hi;
+        const double intensity = block->GetOrdinateAt(at);
+        double t = 0.0;
+        if (intensity != 1e37 && std::fabs(intensity) > 1e-300)
+            t = std::clamp(1.0 - release_y / intensity, 0.0, 1.0);
+        region->SetParameter(m_region_drag == 2 ? kRegionStartOffsetParameter : kRegionEndOffsetParameter, 100.0 * t);
+    }
+    block->CalculateBackground();
+    block->CalculateRegionAreas();
+    Invalidate();
+    m_view_document->SetModified(true);
+    if (m_sheets)
+        m_sheets->SelectQuantificationRows(block->GetRegionIndex(region), -1, false);
+}
+
+void CQuorXPSView::OnLButtonUp(qx::Modifiers flags, qx::CPoint point)
+{
+    auto dc = PreparedClientDC();
+    if (!dc || !HasCapture())
+        return;
+    const qx::CPoint logical = dc->DPtoLP(point);
+    CBlockTransform transform;
+    const bool has_transform = GetActiveTileTransform(transform) != 0;
+    const double y = has_transform ? transform.ClientToY(logical.y) : 0.0;
+
+    DrawBand();
+    const qx::CRect device_band = BandRect();
+    qx::CRect logical_band = dc->DPtoLP(qx::CRect(m_band_start.x, m_band_start.y, m_band_end.x, m_band_end.y));
+    const bool click = device_band.Width() < kViewClickPixels && device_band.Height() < kViewClickPixels;
+    ReleaseCapture();
+
+    // The markers of the pages that pick positions are set by those pages.
+    DrawCursorMarkers(dc.get());
+    ResetCursorMarkers();
+
+    CTileDisplay* tile = GetActiveTile();
+    CVamasFile* file = nullptr;
+    GetVamasFile(file);
+    int mode = 0;
+    GetExperimentMode(mode);
+    if (tile && mode == 2) {
+        // Image tiles keep the band as their line.
+        DrawTileZoomBox(dc.get(), m_active_tile);
+        tile->m_zoomed = 0;
+        logical_band.NormalizeRect();
+        tile->SetZoomBox(logical_band, dc->DPtoLP(m_band_start), dc->DPtoLP(m_band_end));
+        DrawTileZoomBox(dc.get(), m_active_tile);
+    } else if (tile && !click) {
+        DrawTileZoomBox(dc.get(), m_active_tile);
+        tile->m_zoomed = 0;
+        if (!m_region_drag && !m_component_drag) {
+            qx::CRect box = logical_band;
+            box.NormalizeRect();
+            if (tile->SetZoomBox(box, box.TopLeft(), box.BottomRight()))
+                DrawTileZoomBox(dc.get(), m_active_tile);
+        } else if (m_region_drag) {
+            logical_band.NormalizeRect();
+            CommitRegionDrag(flags, logical_band, y);
+        }
+    } else if (tile && !m_component_drag) {
+        if (tile->m_zoomed && tile->IsInZoomBox(logical) && file) {
+            DrawTileZoomBox(dc.get(), m_active_tile);
+            if (tile->SetRangesFromTransform(file, dc.get())) {
+                tile->m_zoomed = 0;
+                tile->PushZoom();
+                ResetCursorMarkers();
+                Invalidate();
+            }
+        } else if (tile->m_zoomed) {
+            DrawTileZoomBox(dc.get(), m_active_tile);
+            tile->m_zoomed = 0;
+        }
+    }
+    if (tile && !m_region_drag && !m_component_drag && m_sheets && file) {
+        CQuantRegion* region = nullptr;
+        qx::CRect band;
+        int kind = 0;
+        CVamasBlock* block = nullptr;
+        if (GetActiveBlock(block) && block && tile->HitTestRegion(file, region, band, kind, m_press_x) && region &&
+            kind)
+            m_sheets->SelectQuantificationRows(block->GetRegionIndex(region), -1, false);
+    }
+    m_drag_region = nullptr;
+    m_drag_component = nullptr;
+    CloseReadout();
+    if (m_regions_hit > 1 && qx::HasDesktop())
+        qx::Desktop().MessageBox("Warning: More than one region hit.", "QuorXPS", qx::MsgButtons::Ok,
+                                 qx::MsgIcon::Warning);
+}
+
+void CQuorXPSView::OnRButtonDown(qx::Modifiers flags, qx::CPoint point)
+{
+    auto dc = PreparedClientDC();
+    if (!dc)
+        return;
+    const qx::CPoint logical = dc->DPtoLP(point);
+    const int previous = m_active_tile;
+    const bool both = flags.shift && flags.ctrl;
+    for (int i = GetTileCount() - 1; i >= 0; --i) {
+        qx::CRect r = m_tiles[i].m_tile_rect;
+        r.NormalizeRect();
+        if (logical.x < r.left || logical.x > r.right || logical.y < r.top || logical.y > r.bottom)
+            continue;
+        SetActiveTile(i, both, !both);
+        if (m_sheets)
+            m_sheets->UpdateSheets();
+        if (m_active_tile != previous) {
+            Invalidate();
+            return;
+        }
+        if (flags.ctrl && !flags.shift) {
+            CVamasFile* file = nullptr;
+            if (GetVamasFile(file) && m_tiles[i].ZoomOut(file, dc.get()))
+                Invalidate();
+            return;
+        }
+    }
+}
+
+std::string CQuorXPSView::FormatReadout(double x, double y)
+{
+    return std::fabs(y) < 9e6 ? qx::Format("%.4f , %.1f", x, y) : qx::Format("%.4f , %.6g", x, y);
+}
+
+std::string CQuorXPSView::FormatReadoutWithDelta(double x, double y, double dx, double dy)
+{
+    const double a = std::fabs(y);
+    if (a < 1.0)
+        return qx::Format("%.4f, %.5f [%.4f, %.6f]", x, y, dx, dy);
+    if (a < 10.0)
+        return qx::Format("%.4f, %.4f [%.4f, %.5f]", x, y, dx, dy);
+    if (a < 9e6)
+        return qx::Format("%.4f, %.1f [%.4f, %.2f]", x, y, dx, dy);
+    return qx::Format("%.4f, %.6g [%.4f, %.6g]", x, y, dx, dy);
+}
+
+void CQuorXPSView::ShowReadout(qx::CPoint point)
+{
+    CBlockTransform transform;
+    auto dc = PreparedClientDC();
+    if (!dc || !GetActiveTileTransform(transform))
+        return;
+    const qx::CPoint logical = dc->DPtoLP(point);
+    const double x = transform.ToDataX(transform.ClientToX(logical.x));
+    const double y = transform.ToDataY(transform.ClientToY(logical.y));
+    CloseReadout();
+    m_readout_text = FormatReadout(x, y);
+    const qx::CSize extent = dc->GetTextExtent(m_readout_text);
+    const qx::CPoint corner = dc->LPtoDP(qx::CPoint(transform.GetClientX2(), transform.GetClientY2()));
+    const int width = std::abs(dc->LPtoDP(qx::CSize(extent.cx, 0)).cx) + kReadoutPadding;
+    const int height = std::abs(dc->LPtoDP(qx::CSize(0, extent.cy)).cy) + kReadoutPadding;
+    qx::CChildEdit& box =
+        CreateChildEdit(kReadoutEditId, qx::CRect(corner.x - width, corner.y - height, corner.x, corner.y), false, true);
+    box.SetText(m_readout_text);
+}
+
+void CQuorXPSView::UpdateReadout(qx::CPoint point)
+{
+    qx::CChildEdit* box = GetChildEdit(kReadoutEditId);
+    CBlockTransform transform;
+    auto dc = PreparedClientDC();
+    if (!box || !dc || !GetActiveTileTransform(transform) || m_press_x == kUnsetMarker)
+        return;
+    const qx::CPoint logical = dc->DPtoLP(point);
+    const double x = transform.ToDataX(transform.ClientToX(logical.x));
+    const double y = transform.ToDataY(transform.ClientToY(logical.y));
+    const double dx = std::fabs(x - transform.ToDataX(m_press_x));
+    const double dy = std::fabs(y - transform.ToDataY(m_press_y));
+    m_readout_text = FormatReadoutWithDelta(x, y, dx, dy);
+    box->SetText(m_readout_text);
+}
+
+void CQuorXPSView::CloseReadout()
+{
+    if (GetChildEdit(kReadoutEditId))
+        DestroyChildEdit(kReadoutEditId);
+}

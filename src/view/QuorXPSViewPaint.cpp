@@ -1,0 +1,116 @@
+#include "view/QuorXPSView.h"
+
+#include "view/ViewDocument.h"
+#include "vamas/VamasFile.h"
+
+#include <cstdint>
+
+namespace {
+// Scroll heights past this many logical units are not representable.
+constexpr std::int64_t kViewMaxScrollHeight = 327669999;
+constexpr double kViewScrollHeightLimit = 3.2767e8;
+// Dashes of a cursor marker: segments of a line in thirtieths.
+constexpr int kMarkerSegments = 30;
+
+void DrawMarkerDashes(qx::CDrawContext& dc, bool vertical, int at, int from, int to, int first)
+{
+    for (int k = first; k < kMarkerSegments; k += 2) {
+        const int a = from + static_cast<int>(static_cast<std::int64_t>(k) * (to - from) / kMarkerSegments);
+        const int b = from + static_cast<int>(static_cast<std::int64_t>(k + 1) * (to - from) / kMarkerSegments);
+        if (vertical) {
+            dc.MoveTo(at, a);
+            dc.LineTo(at, b);
+        } else {
+            dc.MoveTo(a, at);
+            dc.LineTo(b, at);
+        }
+    }
+}
+}  // namespace
+
+qx::CRect CQuorXPSView::LogicalClientRect(const qx::CDrawContext& dc) const
+{
+    qx::CRect rect = dc.DPtoLP(GetClientRect());
+    rect.NormalizeRect();
+    return rect;
+}
+
+void CQuorXPSView::OnDraw(qx::CDrawContext& dc)
+{
+    const qx::CRect visible = LogicalClientRect(dc);
+    dc.FillSolidRect(visible, kPageBackgroundColour);
+    // A worker owns the blocks while it runs: the page background only.
+    if (!m_view_document || IsWorkerRunning())
+        return;
+    CVamasFile* file = nullptr;
+    if (!GetVamasFile(file)) {
+        PaintWithoutFile(dc);
+        return;
+    }
+    const TileDrawSwitches switches;
+    for (int i = 0; i < GetTileCount(); ++i) {
+        qx::CRect tile_rect = m_tiles[i].m_tile_rect;
+        tile_rect.NormalizeRect();
+        if (tile_rect.right < visible.left || tile_rect.left > visible.right || tile_rect.bottom < visible.top ||
+            tile_rect.top > visible.bottom)
+            continue;
+        m_tiles[i].Draw(&dc, file, i == m_active_tile, switches);
+        if (i == m_active_tile) {
+            DrawTileZoomBox(&dc, i);
+            DrawCursorMarkers(&dc);
+        }
+    }
+}
+
+void CQuorXPSView::PaintWithoutFile(qx::CDrawContext& dc)
+{
+    if (!m_view_document)
+        return;
+    qx::CRect visible = LogicalClientRect(dc);
+    dc.FillSolidRect(visible, kPageBackgroundColour);
+    const std::string error = m_view_document->GetErrorText();
+    if (error.empty())
+        return;
+    const qx::COLORREF old_colour = dc.SetTextColor(kMessageTextColour);
+    dc.DrawText(error, visible, qx::DT_CENTER | qx::DT_VCENTER | qx::DT_SINGLELINE | qx::DT_NOCLIP | qx::DT_NOPREFIX);
+    dc.SetTextColor(old_colour);
+}
+
+void CQuorXPSView::DrawCursorMarkers(qx::CDrawContext* dc)
+{
+    if (!dc || m_marker_x1 == kUnsetMarker)
+        return;
+    CBlockTransform transform;
+    if (!GetActiveTileTransform(transform))
+        return;
+    const qx::Pen old_pen = dc->SelectPen(qx::kWhitePen);
+    const qx::RasterOp old_rop = dc->SetROP2(qx::RasterOp::XorPen);
+    const int y1 = transform.GetClientY1(), y2 = transform.GetClientY2();
+    const int x1 = transform.GetClientX1(), x2 = transform.GetClientX2();
+    DrawMarkerDashes(*dc, true, transform.XToClient(m_marker_x1), y1, y2, 0);
+    if (m_marker_x2 != kUnsetMarker)
+        DrawMarkerDashes(*dc, true, transform.XToClient(m_marker_x2), y1, y2, 1);
+    if (m_marker_y1 != kUnsetMarker)
+        DrawMarkerDashes(*dc, false, transform.YToClient(m_marker_y1), x2, x1, 0);
+    dc->SetROP2(old_rop);
+    dc->SelectPen(old_pen);
+}
+
+int CQuorXPSView::SetPageCount(int pages)
+{
+    if (pages <= 0)
+        pages = 1;
+    int result = 1;
+    auto dc = PreparedClientDC();
+    if (!dc)
+        return 0;
+    const qx::CRect client = LogicalClientRect(*dc);
+    const int height = client.Height();
+    if (height > 0 && static_cast<std::int64_t>(pages) * height > kViewMaxScrollHeight) {
+        pages = static_cast<int>(kViewScrollHeightLimit / height);
+        result = 2;
+    }
+    m_page_count = pages;
+    SetScrollSizes(kDrawingMapMode, qx::CSize(client.Width(), height * pages), client.Size(), qx::CSize(1, 1));
+    return result;
+}

@@ -1,0 +1,69 @@
+#include "view/QuorXPSView.h"
+
+#include "platform/Event.h"
+#include "platform/WorkerThread.h"
+#include "view/PropagateStopDlg.h"
+
+#include <atomic>
+#include <memory>
+
+namespace {
+// What the worker's posted messages reach: the view only while the run is
+// on, so that a message left in the queue after the run touches nothing.
+struct WorkerRunLink {
+    CQuorXPSView* view = nullptr;
+};
+}  // namespace
+
+int CQuorXPSView::RunWorker(int items, const std::function<void(int item)>& step)
+{
+    // One worker at a time, over all views.
+    if (qx::IsWorkerBusy() || m_stop_dialog)
+        return -1;
+    qx::CEvent start_event, stop_event, done_event;
+    std::atomic<int> done_items{0};
+    auto link = std::make_shared<WorkerRunLink>();
+    link->view = this;
+
+    CPropagateStopDlg dialog(&start_event, &stop_event);
+    dialog.SetRange(0, items);
+    m_stop_dialog = &dialog;
+    qx::CWorkerThread worker;
+    worker.Start([&, link] {
+        start_event.Wait();
+        bool stopped = false;
+        for (int i = 0; i < items && !stopped; ++i) {
+            step(i);
+            done_items = i + 1;
+            qx::PostToUiThread([link, n = i + 1] {
+                if (link->view)
+                    link->view->OnStopDialogProgress(n);
+            });
+            stopped = stop_event.Poll();
+        }
+        qx::PostToUiThread([link] {
+            if (link->view)
+                link->view->OnStopDialogClose();
+        });
+        done_event.Set();
+    });
+    dialog.DoModal();
+    m_stop_dialog = nullptr;
+    done_event.Wait();
+    worker.Join();
+    link->view = nullptr;
+    Invalidate();
+    return done_items.load();
+}
+
+void CQuorXPSView::OnStopDialogProgress(int done)
+{
+    if (m_stop_dialog)
+        m_stop_dialog->SetPos(CPropagateStopDlg::kProgressId, done);
+}
+
+void CQuorXPSView::OnStopDialogClose()
+{
+    if (m_stop_dialog)
+        m_stop_dialog->EndDialog(qx::IDCANCEL);
+}

@@ -1,0 +1,181 @@
+#include "view/QuorXPSView.h"
+
+#include "vamas/VamasFile.h"
+
+#include <algorithm>
+
+namespace {
+// Command numbers of the zoom, stepping and display-toggle commands.
+enum : int {
+    kCmdZoomIn = 32787,
+    kCmdZoomOut = 32788,
+    kCmdResetZoom = 32789,
+    kCmdToggleEnergyType = 32802,
+    kCmdToggleIntensityType = 32803,
+    kCmdToggleGeometry = 32804,
+    kCmdToggleOffset = 32805,
+    kCmdToggleRegions = 32806,
+    kCmdToggleComponents = 32807,
+    kCmdToggleResidual = 32808,
+    kCmdToggleBackground = 32809,
+    kCmdToggleBgSubtracted = 32810,
+    kCmdStepRight = 32815,
+    kCmdStepLeft = 32817,
+    kCmdAutoscaleOrdinate = 32818,
+    kCmdExpandOrdinate = 32822,
+    kCmdExpandInterval = 32823,
+    kCmdReduceOrdinate = 32833,
+    kCmdToggleZeroBaseline = 32877,
+    kCmdToggleLogScale = 32878,
+    kCmdStepLeftKeepOrdinate = 32879,
+    kCmdStepRightKeepOrdinate = 32880,
+    kCmdExpandIntervalKeepOrdinate = 32881,
+};
+}  // namespace
+
+bool CQuorXPSView::WithActiveTile(const std::function<void(CTileDisplay&, CVamasFile*, qx::CDrawContext*)>& action)
+{
+    CVamasFile* file = nullptr;
+    CTileDisplay* tile = GetActiveTile();
+    auto dc = PreparedClientDC();
+    if (!m_view_document || !GetVamasFile(file) || !tile || !dc)
+        return false;
+    action(*tile, file, dc.get());
+    Invalidate();
+    return true;
+}
+
+void CQuorXPSView::RegisterZoomCommands()
+{
+    auto always = [](qx::CCmdUI& ui) { ui.Enable(true); };
+    AddCommand(kCmdZoomIn, [this] { OnZoomIn(); }, always);
+    AddCommand(kCmdZoomOut, [this] { OnZoomOut(); }, always);
+    AddCommand(kCmdResetZoom, [this] { OnResetZoom(); }, always);
+    AddCommand(kCmdStepLeft, [this] { StepActiveTile(-0.5, true); });
+    AddCommand(kCmdStepRight, [this] { StepActiveTile(0.5, true); });
+    AddCommand(kCmdStepLeftKeepOrdinate, [this] { StepActiveTile(-0.5, false); });
+    AddCommand(kCmdStepRightKeepOrdinate, [this] { StepActiveTile(0.5, false); });
+    AddCommand(kCmdAutoscaleOrdinate, [this] { OnAutoscaleOrdinate(m_control_down); });
+    AddCommand(kCmdExpandInterval, [this] {
+        WithActiveTile([this](CTileDisplay& t, CVamasFile* f, qx::CDrawContext* dc) {
+            t.ExpandAbscissa(f, dc, m_control_down ? 0.8 : 1.2, 1, 0, 0);
+        });
+    });
+    AddCommand(kCmdExpandIntervalKeepOrdinate, [this] {
+        WithActiveTile([this](CTileDisplay& t, CVamasFile* f, qx::CDrawContext* dc) {
+            t.ExpandAbscissa(f, dc, m_control_down ? 0.9 : 1.1, 0, 1, 1);
+        });
+    });
+    AddCommand(kCmdExpandOrdinate, [this] { ScaleActiveOrdinate(m_control_down ? -0.1 : 0.1, -1); });
+    AddCommand(kCmdReduceOrdinate, [this] { ScaleActiveOrdinate(m_control_down ? 0.1 : -0.1, 1); });
+    AddCommand(kCmdToggleZeroBaseline, [this] {
+        WithActiveTile([](CTileDisplay& t, CVamasFile* f, qx::CDrawContext* dc) {
+            t.m_zero_baseline = !t.m_zero_baseline;
+            t.CalcRanges(t.m_tile_index, dc, f, 0);
+        });
+    });
+    AddCommand(kCmdToggleLogScale, [this] {
+        if (CTileDisplay* tile = GetActiveTile()) {
+            tile->m_use_log_scale = !tile->m_use_log_scale;
+            OnAutoscaleOrdinate(false);
+        }
+    });
+    // Display toggles: the tile's switch, then its layout and ranges again.
+    auto toggle = [this](int id, std::function<void(CTileDisplay&)> flip, bool relayout) {
+        AddCommand(id, [this, flip, relayout] {
+            WithActiveTile([flip, relayout](CTileDisplay& t, CVamasFile* f, qx::CDrawContext* dc) {
+                flip(t);
+                if (relayout) {
+                    t.CalcLayout(dc, f);
+                    t.CalcRanges(t.m_tile_index, dc, f, 0);
+                }
+            });
+        }, [](qx::CCmdUI&) {});
+    };
+    toggle(kCmdToggleGeometry, [](CTileDisplay& t) { t.CycleGeometry(0); }, true);
+    toggle(kCmdToggleIntensityType, [](CTileDisplay& t) { t.CycleOrdinateType(); }, true);
+    toggle(kCmdToggleEnergyType, [](CTileDisplay& t) { t.ToggleAbscissaType(); }, true);
+    toggle(kCmdToggleOffset, [](CTileDisplay& t) { t.CycleOffsetPlot(); }, true);
+    toggle(kCmdToggleComponents, [](CTileDisplay& t) { t.ToggleComponents(); }, false);
+    toggle(kCmdToggleBackground, [](CTileDisplay& t) { t.ToggleBackground(); }, false);
+    toggle(kCmdToggleRegions, [](CTileDisplay& t) { t.ToggleRegions(); }, false);
+    toggle(kCmdToggleResidual, [](CTileDisplay& t) { t.ToggleResidual(); }, false);
+    AddCommand(kCmdToggleBgSubtracted, [this] {
+        WithActiveTile([](CTileDisplay& t, CVamasFile* f, qx::CDrawContext* dc) {
+            t.ToggleBackgroundSubtracted();
+            t.CalcLayout(dc, f);
+            t.SetBlocks(t.m_tile_index, dc, f, t.GetBlockIndices(), 1);
+        });
+    }, [](qx::CCmdUI&) {});
+}
+
+void CQuorXPSView::OnZoomIn()
+{
+    WithActiveTile([](CTileDisplay& t, CVamasFile* f, qx::CDrawContext* dc) {
+        if (t.SetRangesFromTransform(f, dc))
+            t.PushZoom();
+        t.SetDrawLastRegionMarker(0);
+    });
+}
+
+void CQuorXPSView::OnZoomOut()
+{
+    WithActiveTile([](CTileDisplay& t, CVamasFile* f, qx::CDrawContext* dc) {
+        t.ZoomOut(f, dc);
+        t.SetDrawLastRegionMarker(1);
+    });
+}
+
+void CQuorXPSView::OnResetZoom()
+{
+    WithActiveTile([](CTileDisplay& t, CVamasFile* f, qx::CDrawContext* dc) {
+        if (f->GetExperiment().GetScanMode() == 1)
+            t.ResetZoomToSegments(f, dc);
+        else
+            t.ResetZoomToRegions(f, dc);
+    });
+}
+
+void CQuorXPSView::StepActiveTile(double fraction, bool rescale_ordinate)
+{
+    WithActiveTile([fraction, rescale_ordinate](CTileDisplay& t, CVamasFile* f, qx::CDrawContext* dc) {
+        t.StepAbscissa(f, dc, fraction, rescale_ordinate ? 1 : 0, rescale_ordinate ? 0 : 1,
+                       rescale_ordinate ? 0.1 : 0.0, 0, 0, 0);
+    });
+}
+
+void CQuorXPSView::OnAutoscaleOrdinate(bool repeat_for_labels)
+{
+    WithActiveTile([repeat_for_labels](CTileDisplay& t, CVamasFile* f, qx::CDrawContext* dc) {
+        t.StepAbscissa(f, dc, 0.0, 1, 0, 0.1, 0, 0, 0);
+        if (repeat_for_labels)
+            t.AutoscaleOrdinate(f, dc);
+        if (t.m_use_log_scale && t.m_min_ordinate < 0.0)
+            t.m_zero_baseline = 1;
+    });
+}
+
+void CQuorXPSView::ScaleActiveOrdinate(double step, int offset_change)
+{
+    const bool lower_too = m_control_down;
+    WithActiveTile([step, offset_change, lower_too](CTileDisplay& t, CVamasFile* f, qx::CDrawContext* dc) {
+        if (t.m_independent_intensity_range) {
+            t.m_percentage_offset = std::max(1, std::min(100, t.m_percentage_offset + offset_change));
+            t.CalcRanges(t.m_tile_index, dc, f, 0);
+            return;
+        }
+        t.StepAbscissa(f, dc, 0.0, 0, 1, step, 0, 1, lower_too ? 1 : 0);
+    });
+}
+
+void CQuorXPSView::OnKeyDown(int key, qx::Modifiers modifiers)
+{
+    if (key == qx::VK_CONTROL)
+        m_control_down = true;
+}
+
+void CQuorXPSView::OnKeyUp(int key, qx::Modifiers modifiers)
+{
+    if (key == qx::VK_CONTROL)
+        m_control_down = false;
+}

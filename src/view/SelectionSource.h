@@ -1,0 +1,20 @@
+// What the spectrum view needs of the block browser beside it: the
+// selected block indices in browser order, and the marks that show which
+// blocks the active tile displays. The browser view implements it.
+#pragma once
+
+#include "platform/Colour.h"
+
+#include <vector>
+
+class ISelectionSource {
+public:
+    virtual ~ISelectionSource() = default;
+    virtual std::vector<int> GetSelectedBlocks() const = 0;
+    // Numbers the cells of `blocks` 1, 2, ... with `colours` and clears the
+    // numbers of all other cells; with `select` the listed cells are
+    // selected (with `deselect` as well, a selected listed cell is deselected).
+    virtual void MarkDisplayedBlocks(const std::vector<int>& blocks, const std::vector<qx::COLORREF>& colours,
+                                     bool select, bool deselect) = 0;
+    virtual void Repaint() = 0;
+};

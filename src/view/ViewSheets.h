@@ -1,0 +1,19 @@
+// What the spectrum view asks of the main frame about its modeless option
+// sheets: which page is in front (each false when the sheet is not open),
+// the row selection of the quantification sheet, and the flag that a view
+// of another document has just been activated. The main frame implements it.
+#pragma once
+
+class IViewSheets {
+public:
+    virtual ~IViewSheets() = default;
+    virtual bool IsRegionsPageActive() const = 0;
+    virtual bool IsComponentsPageActive() const = 0;
+    virtual bool IsAnnotationHistoryPageActive() const = 0;
+    // Selects a region row and a component row (-1 none); `refresh` rebuilds the pages first.
+    virtual void SelectQuantificationRows(int region, int component, bool refresh) = 0;
+    // Refreshes the open sheets for a new active block.
+    virtual void UpdateSheets() = 0;
+    // Reads and clears the flag set when a view of another document was activated.
+    virtual bool TakeDifferentDocumentActivated() = 0;
+};

@@ -1,0 +1,281 @@
+// Mouse sequences driven through the headless view host (the zoom box, the
+// region drags, the read-out box), the zoom and toggle commands and the
+// tile-format files of the spectrum view.
+#include "../support/TempDir.h"
+#include "ViewTestSupport.h"
+#include "platform/headless/HeadlessDesktop.h"
+#include "platform/headless/HeadlessViewHost.h"
+#include "quant/QuantRegion.h"
+#include "view/QuorXPSView.h"
+#include "view/ViewDocument.h"
+#include "view/ViewSheets.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+class CMouseSheets : public IViewSheets {
+public:
+    bool IsRegionsPageActive() const override { return regions; }
+    bool IsComponentsPageActive() const override { return false; }
+    bool IsAnnotationHistoryPageActive() const override { return false; }
+    void SelectQuantificationRows(int region, int component, bool refresh) override { selected_region = region; }
+    void UpdateSheets() override { ++updates; }
+    bool TakeDifferentDocumentActivated() override { return false; }
+    bool regions = false;
+    int selected_region = -2;
+    int updates = 0;
+};
+
+// One tile per block, the first active, on the headless host.
+struct MouseView {
+    MouseView()
+    {
+        view.SetViewDocument(&document);
+        view.SetViewSheets(&sheets);
+        view.AttachHost(&host);
+        view.m_tiles.resize(2);
+        view.m_tiles[0].SetBlockIndices({0});
+        view.m_tiles[1].SetBlockIndices({1});
+        view.m_page_format = CTileFormat(2);
+        view.SetPageCount(1);
+        view.RelayoutTiles();
+        view.RescaleAllTiles(true);
+        view.SetActiveTile(0, 0, 0);
+    }
+    ~MouseView() { view.AttachHost(nullptr); }
+    // The device point of display values (x, y) in the active tile.
+    qx::CPoint At(double x, double y)
+    {
+        CBlockTransform t;
+        EXPECT_TRUE(view.GetActiveTileTransform(t));
+        auto dc = view.GetClientDC();
+        view.OnPrepareDC(*dc, nullptr);
+        return dc->LPtoDP(qx::CPoint(t.XToClient(x), t.YToClient(y)));
+    }
+    void Mouse(qx::MouseKind kind, qx::CPoint p, bool shift = false, bool ctrl = false)
+    {
+        qx::MouseEvent e;
+        e.kind = kind;
+        e.point = p;
+        e.modifiers.shift = shift;
+        e.modifiers.ctrl = ctrl;
+        e.left_down = kind != qx::MouseKind::LeftUp;
+        view.OnMouse(e);
+    }
+    void Drag(qx::CPoint from, qx::CPoint to, bool shift = false)
+    {
+        Mouse(qx::MouseKind::LeftDown, from, shift);
+        Mouse(qx::MouseKind::Move, qx::CPoint((from.x + to.x) / 2, (from.y + to.y) / 2), shift);
+        Mouse(qx::MouseKind::Move, to, shift);
+        Mouse(qx::MouseKind::LeftUp, to, shift);
+    }
+    view_test::CTestDocument document{2};
+    CMouseSheets sheets;
+    CQuorXPSView view;
+    qx::CHeadlessViewHost host{view};
+};
+
+TEST(QuorXPSViewMouse, ADragLeavesAPendingBoxThatAClickInsideApplies)
+{
+    MouseView m;
+    CTileDisplay& tile = m.view.m_tiles[0];
+    const double x0 = tile.m_min_abscissa, x1 = tile.m_max_abscissa;
+    const double ylo = tile.m_min_ordinate, yhi = tile.m_max_ordinate;
+    const double a = x0 + 0.3 * (x1 - x0), b = x0 + 0.6 * (x1 - x0);
+    const double y = ylo + 0.5 * (yhi - ylo), y2 = ylo + 0.9 * (yhi - ylo);
+
+    m.Drag(m.At(a, y), m.At(b, y2));
+    EXPECT_FALSE(m.view.HasCapture());
+    ASSERT_EQ(tile.m_zoomed, 1) << "a drag stores the box without zooming";
+    EXPECT_DOUBLE_EQ(tile.m_min_abscissa, x0);
+    EXPECT_FALSE(m.host.Overlay().IsEmpty()) << "the box is shown as an XOR outline";
+    EXPECT_EQ(m.view.ChildEdits().size(), 0u) << "the read-out closes at the release";
+
+    // A click outside the box cancels it.
+    const qx::CPoint outside = m.At(x0 + 0.9 * (x1 - x0), y);
+    m.Mouse(qx::MouseKind::LeftDown, outside);
+    m.Mouse(qx::MouseKind::LeftUp, outside);
+    EXPECT_EQ(tile.m_zoomed, 0);
+    EXPECT_TRUE(m.host.Overlay().IsEmpty());
+
+    // Drag again and click inside: the tile zooms to the box.
+    m.Drag(m.At(a, y), m.At(b, y2));
+    const qx::CPoint inside = m.At(0.5 * (a + b), 0.5 * (y + y2));
+    m.Mouse(qx::MouseKind::LeftDown, inside);
+    m.Mouse(qx::MouseKind::LeftUp, inside);
+    EXPECT_EQ(tile.m_zoomed, 0);
+    EXPECT_NEAR(tile.m_min_abscissa, a, 0.01 * (x1 - x0));
+    EXPECT_NEAR(tile.m_max_abscissa, b, 0.01 * (x1 - x0));
+
+    // Right press with Ctrl on the active tile zooms out to the previous level.
+    m.Mouse(qx::MouseKind::RightDown, inside, false, true);
+    EXPECT_NEAR(tile.m_min_abscissa, x0, 1e-9);
+}
+
+TEST(QuorXPSViewMouse, AFirstPressOnAnotherTileOnlyActivatesIt)
+{
+    MouseView m;
+    CTileDisplay& second = m.view.m_tiles[1];
+    qx::CRect r = second.m_tile_rect;
+    r.NormalizeRect();
+    auto dc = m.view.GetClientDC();
+    m.view.OnPrepareDC(*dc, nullptr);
+    const qx::CPoint p = dc->LPtoDP(r.CenterPoint());
+    m.Mouse(qx::MouseKind::LeftDown, p);
+    EXPECT_EQ(m.view.m_active_tile, 1);
+    EXPECT_FALSE(m.view.HasCapture());
+    EXPECT_EQ(m.sheets.updates, 1);
+    m.Mouse(qx::MouseKind::LeftDown, p);
+    EXPECT_TRUE(m.view.HasCapture()) << "the second press starts a drag";
+    ASSERT_EQ(m.view.ChildEdits().size(), 1u);
+    EXPECT_FALSE(m.view.GetReadoutText().empty());
+    m.Mouse(qx::MouseKind::LeftUp, p);
+}
+
+TEST(QuorXPSViewMouse, RegionDragsMoveTheRegionAndStopItsLimitsAtTheData)
+{
+    MouseView m;
+    m.sheets.regions = true;
+    CVamasBlock* block = m.document.file->GetBlock(0);
+    CTileDisplay& tile = m.view.m_tiles[0];
+    const double x0 = tile.m_min_abscissa, x1 = tile.m_max_abscissa;
+    const double w = x1 - x0;
+    CQuantRegion region;
+    region.SetParameter(2, x0 + 0.4 * w);
+    region.SetParameter(3, x0 + 0.6 * w);
+    block->AddRegion(region);
+    const double y = tile.m_min_ordinate + 0.5 * (tile.m_max_ordinate - tile.m_min_ordinate);
+    CQuantRegion* r = block->GetRegion(0);
+
+    // Pressing in the middle moves the whole region.
+    m.Drag(m.At(x0 + 0.5 * w, y), m.At(x0 + 0.6 * w, y));
+    EXPECT_NEAR(r->GetStart(), x0 + 0.5 * w, 0.01 * w);
+    EXPECT_NEAR(r->GetEnd(), x0 + 0.7 * w, 0.01 * w);
+    EXPECT_TRUE(m.document.modified);
+    EXPECT_EQ(m.sheets.selected_region, 0);
+
+    // A limit dragged past the end of the data stops at the last abscissa value.
+    const double start = r->GetStart();
+    double first = 0, step = 0;
+    int count = 0;
+    ASSERT_TRUE(block->GetAbscissa(first, step, count, 0));
+    const double last = first + (count - 1) * step;
+    const qx::CPoint limit = m.At(r->GetEnd() - 0.01 * w, y);
+    const bool reversed = m.At(x1, y).x < m.At(x0, y).x;
+    m.Drag(limit, qx::CPoint(reversed ? 0 : 2000, limit.y));
+    ASSERT_FALSE(reversed) << "kinetic energy runs left to right";
+    EXPECT_NEAR(r->GetStart(), start, 0.01 * w) << "the other limit stays (to a pixel)";
+    EXPECT_DOUBLE_EQ(r->GetEnd(), last);
+}
+
+TEST(QuorXPSViewMouse, ReadoutFormatsFollowTheIntensity)
+{
+    EXPECT_EQ(CQuorXPSView::FormatReadout(284.8, 1234.56), "284.8000 , 1234.6");
+    EXPECT_EQ(CQuorXPSView::FormatReadout(284.8, 1.5e7), "284.8000 , 1.5e+07");
+    EXPECT_EQ(CQuorXPSView::FormatReadoutWithDelta(1.0, 5.0, 0.5, 0.25), "1.0000, 5.0000 [0.5000, 0.25000]");
+    EXPECT_EQ(CQuorXPSView::FormatReadoutWithDelta(1.0, 0.5, 0.5, 0.25), "1.0000, 0.50000 [0.5000, 0.250000]");
+    EXPECT_EQ(CQuorXPSView::FormatReadoutWithDelta(1.0, 1e7, 0.5, 2e6), "1.0000, 1e+07 [0.5000, 2e+06]");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(QuorXPSViewCommands, ZoomStepAndTogglesActOnTheActiveTile)
+{
+    MouseView m;
+    CTileDisplay& tile = m.view.m_tiles[0];
+    const double x0 = tile.m_min_abscissa, x1 = tile.m_max_abscissa;
+    const double w = x1 - x0;
+    ASSERT_TRUE(m.view.ZoomActiveTile(x0 + 0.2 * w, x0 + 0.4 * w));
+    tile.PushZoom();
+
+    // Step Right moves by half the interval and keeps its width.
+    ASSERT_TRUE(m.view.OnCmdMsg(32815));
+    EXPECT_NEAR(tile.m_min_abscissa, x0 + 0.3 * w, 1e-6 * w);
+    EXPECT_NEAR(tile.m_max_abscissa, x0 + 0.5 * w, 1e-6 * w);
+    // Step Left twice; the interval stops at the start of the data.
+    m.view.OnCmdMsg(32817);
+    m.view.OnCmdMsg(32817);
+    m.view.OnCmdMsg(32817);
+    EXPECT_NEAR(tile.m_min_abscissa, x0, 1e-6 * w);
+    EXPECT_NEAR(tile.m_max_abscissa - tile.m_min_abscissa, 0.2 * w, 1e-6 * w);
+
+    // Zoom Out walks back to the full range.
+    m.view.OnCmdMsg(32788);
+    EXPECT_NEAR(tile.m_max_abscissa - tile.m_min_abscissa, w, 1e-6 * w);
+
+    // Toggles flip the tile's switches and leave the other tile alone.
+    const int components = tile.m_draw_components;
+    ASSERT_TRUE(m.view.OnCmdMsg(32807));
+    EXPECT_NE(tile.m_draw_components, components);
+    EXPECT_EQ(m.view.m_tiles[1].m_draw_components, components);
+    const int log = tile.m_use_log_scale;
+    m.view.OnCmdMsg(32878);
+    EXPECT_NE(tile.m_use_log_scale, log);
+
+    qx::CCmdUI ui(32788);
+    EXPECT_TRUE(m.view.OnUpdateCmdUI(ui));
+    EXPECT_TRUE(ui.IsEnabled());
+
+    // Without an active tile the commands do nothing.
+    m.view.m_active_tile = 7;
+    const int invalidations = m.host.Invalidations();
+    m.view.OnCmdMsg(32815);
+    EXPECT_EQ(m.host.Invalidations(), invalidations);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(QuorXPSViewTileFormat, ASavedPageReadsBackAndBadFilesChangeNothing)
+{
+    qx::CHeadlessDesktopScope desktop;
+    qxtest::CTempDir dir;
+    MouseView m;
+    m.view.m_tiles[1].SetBlockIndices({1, 0});
+    m.view.m_tiles[1].m_draw_residual = 1;
+    const std::string path = dir.Path("page.tff");
+    ASSERT_TRUE(m.view.WriteTileFormatFile(path));
+    EXPECT_FALSE(m.view.WriteTileFormatFile(""));
+    EXPECT_FALSE(m.view.WriteTileFormatFile(dir.Path("missing/folder/page.tff")));
+
+    m.view.m_tiles.resize(1);
+    m.view.m_page_format = CTileFormat(1);
+    ASSERT_TRUE(m.view.ReadTileFormatFile(path, true, false, false));
+    ASSERT_EQ(m.view.GetTileCount(), 2);
+    std::vector<int> blocks;
+    ASSERT_TRUE(m.view.GetTileBlockIndices(1, blocks));
+    EXPECT_EQ(blocks, (std::vector<int>{1, 0}));
+    EXPECT_EQ(m.view.m_tiles[1].m_draw_residual, 1);
+    EXPECT_EQ(m.view.m_page_format.GetTileCount(), 2);
+    EXPECT_TRUE(desktop->Messages().empty()) << "saved for this file: no question";
+
+    // Saved for another VAMAS file: the rescale question.
+    m.document.path = "/data/other.vms";
+    desktop->QueueAnswer(qx::MsgAnswer::No);
+    ASSERT_TRUE(m.view.ReadTileFormatFile(path, true, false, false));
+    ASSERT_EQ(desktop->Messages().size(), 1u);
+    EXPECT_NE(desktop->Messages()[0].find("Would you like to rescale the Intensity Scale?"), std::string::npos);
+
+    // Text that is not a tile-format file, or no file: nothing changes.
+    const std::string bad = dir.Write("bad.tff", "BEGIN VAMAS\nno tiles here\n");
+    std::vector<std::string> messages;
+    EXPECT_FALSE(m.view.ReadTileFormatFile(bad, false, false, false, &messages));
+    EXPECT_FALSE(messages.empty());
+    EXPECT_FALSE(m.view.ReadTileFormatFile(dir.Path("none.tff"), false, false, false));
+    EXPECT_FALSE(m.view.LoadPageLayoutFile(bad));
+    EXPECT_EQ(m.view.GetTileCount(), 2);
+
+    // As a page layout the page tiles take the blocks in turn.
+    ASSERT_TRUE(m.view.LoadPageLayoutFile(path));
+    ASSERT_TRUE(m.view.GetTileBlockIndices(1, blocks));
+    EXPECT_EQ(blocks, std::vector<int>{1});
+}
+
+}  // namespace

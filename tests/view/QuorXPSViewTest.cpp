@@ -1,0 +1,275 @@
+// The spectrum view under the headless backend: painting the page of tiles,
+// the active-tile services, the browser marks, the cursor markers and the
+// tile refresh and block-index services.
+#include "ViewTestSupport.h"
+#include "platform/headless/HeadlessViewHost.h"
+#include "view/QuorXPSView.h"
+#include "view/SelectionSource.h"
+#include "view/ViewDocument.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using view_test::CTestDocument;
+
+class CTestBrowser : public ISelectionSource {
+public:
+    std::vector<int> GetSelectedBlocks() const override { return selected; }
+    void MarkDisplayedBlocks(const std::vector<int>& blocks, const std::vector<qx::COLORREF>& colours, bool select,
+                             bool deselect) override
+    {
+        marked = blocks;
+        marked_colours = colours;
+    }
+    void Repaint() override { ++repaints; }
+    std::vector<int> selected;
+    std::vector<int> marked;
+    std::vector<qx::COLORREF> marked_colours;
+    int repaints = 0;
+};
+
+struct HostedView {
+    explicit HostedView(int blocks, std::vector<int> selection = {})
+    {
+        document.file = blocks > 0 ? tile_test::MakeXpsFile(blocks) : nullptr;
+        browser.selected = std::move(selection);
+        view.SetViewDocument(&document);
+        view.SetSelectionSource(&browser);
+        view.AttachHost(&host);
+        view.OnInitialUpdate();
+    }
+    ~HostedView() { view.AttachHost(nullptr); }
+    CTestDocument document;
+    CTestBrowser browser;
+    CQuorXPSView view;
+    qx::CHeadlessViewHost host{view};
+};
+
+int CountOp(const std::vector<qx::DrawCall>& calls, const std::string& op)
+{
+    return static_cast<int>(std::count_if(calls.begin(), calls.end(), [&](const qx::DrawCall& c) { return c.op == op; }));
+}
+
+TEST(QuorXPSView, InitialUpdateLaysTheSelectionOutOnePerTileAndMarksTheBrowser)
+{
+    HostedView h(4, {2, 0, 7});  // block 7 does not exist
+    ASSERT_EQ(h.view.GetTileCount(), 2);
+    std::vector<int> blocks;
+    ASSERT_TRUE(h.view.GetTileBlockIndices(1, blocks));
+    EXPECT_EQ(blocks, std::vector<int>{0});
+    EXPECT_EQ(h.browser.marked, std::vector<int>{2});
+    EXPECT_EQ(h.browser.marked_colours.size(), 1u);
+    CVamasBlock* block = nullptr;
+    ASSERT_EQ(h.view.GetActiveBlock(block), 1);
+    EXPECT_EQ(block, h.document.file->GetBlock(2));
+    CBlockTransform transform;
+    EXPECT_EQ(h.view.GetActiveTileTransform(transform), 1);
+
+    // Tiles of the page lie inside the client area, one above the other.
+    const qx::CRect a = h.view.m_tiles[0].m_tile_rect, b = h.view.m_tiles[1].m_tile_rect;
+    EXPECT_NE(a, b);
+    EXPECT_GT(a.Width(), 0);
+
+    // An empty tile list: no active tile, the browser marks cleared.
+    h.view.m_tiles.clear();
+    h.view.SetActiveTile(-1, 0, 1);
+    EXPECT_EQ(h.browser.marked, std::vector<int>{-1});
+    EXPECT_EQ(h.view.GetActiveBlock(block), 0);
+    EXPECT_EQ(block, nullptr);
+    EXPECT_EQ(h.view.GetActiveTileTransform(transform), 0);
+}
+
+TEST(QuorXPSView, PaintFillsThePageAndDrawsTheTiles)
+{
+    HostedView h(3, {0, 1, 2});
+    std::vector<qx::DrawCall> calls = h.host.Paint();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.front().op, "FillSolidRect");
+    EXPECT_EQ(calls.front().colour, CQuorXPSView::kPageBackgroundColour);
+    EXPECT_GT(CountOp(calls, "Polyline"), 0) << "the spectra are drawn";
+}
+
+TEST(QuorXPSView, WithoutAFileTheErrorTextIsCentredOnOneLine)
+{
+    HostedView h(0);
+    h.document.error = "The file could not be read.";
+    const std::vector<qx::DrawCall> calls = h.host.Paint();
+    const auto text = std::find_if(calls.begin(), calls.end(), [](const qx::DrawCall& c) { return c.op == "DrawText"; });
+    ASSERT_NE(text, calls.end());
+    EXPECT_EQ(text->text, "The file could not be read.");
+    EXPECT_EQ(text->flags, unsigned(qx::DT_CENTER | qx::DT_VCENTER | qx::DT_SINGLELINE | qx::DT_NOCLIP | qx::DT_NOPREFIX));
+    EXPECT_EQ(h.view.GetTileCount(), 0);
+}
+
+TEST(QuorXPSView, CursorMarkersAreComplementaryXorDashesThatEraseThemselves)
+{
+    HostedView h(1, {0});
+    auto draw = [&] {
+        qx::CRecordingDrawContext dc;
+        dc.SetMapMode(qx::MapMode::LoMetric);
+        h.view.DrawCursorMarkers(&dc);
+        return dc.Calls();
+    };
+    h.view.m_marker_x2 = 300.0;
+    EXPECT_EQ(CountOp(draw(), "LineTo"), 0) << "nothing without the first marker";
+
+    CBlockTransform t;
+    ASSERT_TRUE(h.view.GetActiveTileTransform(t));
+    h.view.m_marker_x1 = 1200.0;
+    h.view.m_marker_x2 = 1250.0;
+    h.view.m_marker_y1 = 500.0;
+    const std::vector<qx::DrawCall> calls = draw();
+    ASSERT_EQ(CountOp(calls, "LineTo"), 45);
+    for (const qx::DrawCall& c : calls)
+        if (c.op == "LineTo") {
+            EXPECT_EQ(c.rop, qx::RasterOp::XorPen);
+            EXPECT_EQ(c.pen, qx::kWhitePen);
+        }
+    // The two vertical markers: first dashes start at y1, second at the second segment.
+    std::vector<int> first_x;
+    for (const qx::DrawCall& c : calls)
+        if (c.op == "LineTo" && c.points.size() == 2 && c.points[0].x == c.points[1].x)
+            first_x.push_back(c.points[0].x);
+    EXPECT_EQ(std::count(first_x.begin(), first_x.end(), t.XToClient(1200.0)), 15);
+    EXPECT_EQ(std::count(first_x.begin(), first_x.end(), t.XToClient(1250.0)), 15);
+
+    // Through the overlay: drawn twice, gone.
+    for (int pass = 0; pass < 2; ++pass) {
+        auto dc = h.view.GetClientDC();
+        h.view.OnPrepareDC(*dc, nullptr);
+        h.view.DrawCursorMarkers(dc.get());
+    }
+    EXPECT_TRUE(h.host.Overlay().IsEmpty());
+    h.view.ResetCursorMarkers();
+    EXPECT_EQ(h.view.m_marker_x1, CQuorXPSView::kUnsetMarker);
+}
+
+TEST(QuorXPSView, PageCountIsLimitedByTheScrollHeight)
+{
+    HostedView h(1, {0});
+    EXPECT_EQ(h.view.SetPageCount(0), 1);
+    EXPECT_EQ(h.view.m_page_count, 1);
+    EXPECT_EQ(h.view.SetPageCount(3), 1);
+    EXPECT_EQ(h.view.m_page_count, 3);
+    EXPECT_EQ(h.view.SetPageCount(10000000), 2);
+    auto dc = h.view.GetClientDC();
+    h.view.OnPrepareDC(*dc, nullptr);
+    qx::CRect client = dc->DPtoLP(h.view.GetClientRect());
+    client.NormalizeRect();
+    EXPECT_EQ(h.view.m_page_count, static_cast<int>(3.2767e8 / client.Height()));
+
+    CQuorXPSView unhosted;
+    EXPECT_EQ(unhosted.SetPageCount(2), 0);
+    EXPECT_EQ(unhosted.m_page_count, 1);
+}
+
+TEST(QuorXPSView, BlockIndexServices)
+{
+    HostedView h(9, {0, 1, 2});
+    ASSERT_TRUE(h.view.SetTileBlockIndices(0, {7, 8}));
+    ASSERT_TRUE(h.view.SetTileBlockIndices(1, {2}));
+    ASSERT_TRUE(h.view.SetTileBlockIndices(2, {5, 1}));
+    EXPECT_FALSE(h.view.SetTileBlockIndices(2, {}));
+    EXPECT_FALSE(h.view.SetTileBlockIndices(3, {1}));
+    h.view.SetActiveTile(2, 0, 0);
+    std::vector<int> lead;
+    ASSERT_TRUE(h.view.GetLeadBlockIndices(lead));
+    EXPECT_EQ(lead, (std::vector<int>{5, 7, 2}));
+    std::vector<int> active;
+    ASSERT_TRUE(h.view.GetActiveTileBlockIndices(active));
+    EXPECT_EQ(active, (std::vector<int>{5, 1}));
+
+    // Distinct labels: C1s, O1s, C1s and an empty label give the first two.
+    const char* species[] = {"C", "O", "C", ""};
+    const char* transitions[] = {"1s", "1s", "1s", ""};
+    for (int i = 0; i < 4; ++i) {
+        h.document.file->GetBlock(i)->SetSpeciesLabel(species[i]);
+        h.document.file->GetBlock(i)->SetTransitionLabel(transitions[i]);
+    }
+    ASSERT_TRUE(h.view.SetTileBlockIndices(2, {0, 1, 2, 3, 42}));
+    std::vector<int> distinct{99};
+    ASSERT_TRUE(h.view.GetActiveTileDistinctLabelBlocks(distinct));
+    EXPECT_EQ(distinct, (std::vector<int>{0, 1}));
+
+    h.view.SetActiveTile(5, 0, 0);
+    EXPECT_FALSE(h.view.GetLeadBlockIndices(lead));
+    EXPECT_FALSE(h.view.GetActiveTileDistinctLabelBlocks(distinct));
+    EXPECT_TRUE(distinct.empty());
+}
+
+TEST(QuorXPSView, RelayoutRescaleAndLineWidths)
+{
+    HostedView h(3, {0, 1, 2});
+    h.view.m_page_format = CTileFormat(3);
+    ASSERT_TRUE(h.view.RelayoutTiles());
+    const qx::CRect third = h.view.m_tiles[2].m_tile_rect;
+    // Deleting a middle tile gives the rest consecutive positions.
+    h.view.m_tiles.erase(h.view.m_tiles.begin() + 1);
+    ASSERT_TRUE(h.view.RelayoutTiles());
+    EXPECT_NE(h.view.m_tiles[1].m_tile_rect, third);
+
+    // An inset keeps its ranges on rescale while page tiles take the data's.
+    CTileDisplay inset = h.view.m_tiles[0];
+    inset.m_parent_tile_index = 0;
+    inset.m_min_abscissa = 1200.0;
+    inset.m_max_abscissa = 1210.0;
+    h.view.m_tiles.push_back(inset);
+    h.view.m_tiles[0].m_min_abscissa = 1250.0;
+    h.view.m_tiles[0].m_max_abscissa = 1260.0;
+    ASSERT_TRUE(h.view.RelayoutTiles());
+    h.view.RescaleAllTiles(false);
+    EXPECT_DOUBLE_EQ(h.view.m_tiles[2].m_min_abscissa, 1200.0);
+    EXPECT_DOUBLE_EQ(h.view.m_tiles[2].m_max_abscissa, 1210.0);
+    EXPECT_LT(h.view.m_tiles[0].m_min_abscissa, 1200.0);
+
+    // Line widths: 3 then -3 restores 1, 2, 3; a width of 4 by -3 becomes 1.
+    for (int i = 0; i < 3; ++i)
+        h.view.m_tiles[i].m_line_width = i + 1;
+    h.view.ScaleTileLineWidths(3);
+    EXPECT_EQ(h.view.m_tiles[1].m_line_width, 6);
+    h.view.ScaleTileLineWidths(-3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(h.view.m_tiles[i].m_line_width, i + 1);
+    h.view.m_tiles[0].m_line_width = 4;
+    h.view.ScaleTileLineWidths(-3);
+    EXPECT_EQ(h.view.m_tiles[0].m_line_width, 1);
+
+    // The abscissa range of a region, given in either order.
+    h.view.SetActiveTile(0, 0, 0);
+    h.view.SetActiveTileAbscissaRange(1300.0, 1280.0);
+    double lo = 0, hi = 0;
+    ASSERT_EQ(h.view.GetActiveTileAbscissaRange(lo, hi), 1);
+    EXPECT_DOUBLE_EQ(lo, 1280.0);
+    EXPECT_DOUBLE_EQ(hi, 1300.0);
+}
+
+TEST(QuorXPSView, ActiveTileToggles)
+{
+    HostedView h(1, {0});
+    CTileDisplay& tile = h.view.m_tiles[0];
+    tile.m_colour_with_comp_index = 1;
+    tile.m_combine_components = 1;
+    ASSERT_EQ(h.view.ToggleColourByComponentIndex(), 1);
+    EXPECT_EQ(tile.m_colour_with_comp_index, 0);
+    EXPECT_EQ(tile.m_combine_components, 0);
+    ASSERT_EQ(h.view.ToggleCombinedComponents(), 1);
+    EXPECT_EQ(tile.m_fill_combined_components, 1);
+    ASSERT_EQ(h.view.ToggleCombinedComponents(), 1);
+    EXPECT_EQ(tile.m_combine_components + tile.m_colour_with_comp_index + tile.m_fill_combined_components, 0);
+
+    qx::COLORREF colours[20] = {};
+    qx::COLORREF background = 0;
+    ASSERT_EQ(h.view.GetActiveTileSpectraColours(colours, 20, background), 1);
+    EXPECT_EQ(background, tile.m_colour_background);
+    h.view.m_active_tile = 3;
+    EXPECT_EQ(h.view.GetActiveTileSpectraColours(colours, 20, background), 0);
+    EXPECT_EQ(h.view.ToggleCombinedComponents(), 0);
+}
+
+}  // namespace
