@@ -12,6 +12,7 @@
 #include <vector>
 
 using qx::Has;
+using qx::StartsWith;
 
 namespace {
 
@@ -20,11 +21,6 @@ struct Section {
     double step = 1.0;
     long long points = 0;
 };
-
-bool StartsWith(std::string_view line, std::string_view prefix)
-{
-    return line.substr(0, prefix.size()) == prefix;
-}
 
 // "<key> %d" (or "%lg") read where the key stands in the line.
 template <typename T>

@@ -5,6 +5,7 @@
 #include "fit/LineShapeServices.h"
 
 #include "app/QuorXPSApp.h"
+#include "platform/StringUtil.h"
 #include "processing/Interpolate.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <memory>
 
 using namespace lineshape_internal;
+using qx::StartsWith;
 
 namespace {
 
@@ -35,11 +37,6 @@ int FindBlock(const CLineShapeDataFile& file, const std::string& text)
         if (file.GetBlockIdentifier(i, identifier) && SearchName(identifier) == name)
             return i;
     return -1;
-}
-
-bool StartsWith(const std::string& s, const char* prefix)
-{
-    return s.rfind(prefix, 0) == 0;
 }
 
 }  // namespace

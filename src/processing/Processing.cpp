@@ -17,11 +17,7 @@ bool IsWhite(char c)
 }
 
 using qx::Contains;
-
-bool StartsWith(const std::string& text, const char* word)
-{
-    return text.rfind(word, 0) == 0;
-}
+using qx::StartsWith;
 
 // The keywords in their order of recognition: the first prefix of the
 // trimmed text wins, even when its parameters then do not read.

@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <fstream>
 
+using qx::Contains;
+
 namespace {
 
 constexpr std::size_t kMaxHeaderLine = 16383;
@@ -89,11 +91,6 @@ std::string DefaultAcquisitionName(const std::string& path)
     if (sep == std::string::npos || sep == 0)
         return path;
     return path.substr(sep + 1) + " : " + path.substr(0, sep);
-}
-
-bool Contains(const std::string& text, const char* part)
-{
-    return text.find(part) != std::string::npos;
 }
 
 }  // namespace
