@@ -1,6 +1,7 @@
 // Helpers shared by the line-shape source files; not for other code.
 #pragma once
 
+#include "platform/NumberCast.h"
 #include "platform/StringUtil.h"
 #include "processing/SGConv.h"
 
@@ -30,17 +31,7 @@ inline double BaseProfile(int type, double m, double u)
     return (1.0 - m) * std::exp(-kFourLn2 * u2) + m / (1.0 + 4.0 * u2);
 }
 
-// A double as an int, clamped first (NaN gives `nan_value`).
-inline int ClampToInt(double v, int nan_value = 0)
-{
-    if (std::isnan(v))
-        return nan_value;
-    if (v >= static_cast<double>(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (v <= static_cast<double>(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(v);
-}
+using qx::ClampToInt;
 
 inline bool InRange(double v, double lo, double hi)
 {

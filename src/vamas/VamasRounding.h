@@ -2,6 +2,8 @@
 // floating point first, so that a NaN or a huge value never reaches a cast.
 #pragma once
 
+#include "platform/NumberCast.h"
+
 #include <cmath>
 
 namespace vamas_rounding {
@@ -17,9 +19,7 @@ inline int TruncWithin(double x, int low, int high)
 // floor(x) within the int range; NaN gives 0.
 inline int FloorToInt(double x)
 {
-    if (std::isnan(x))
-        return 0;
-    return TruncWithin(std::floor(x), -2147483647 - 1, 2147483647);
+    return qx::ClampToInt(std::floor(x));
 }
 
 // floor(x + 0.5) within the int range; NaN gives 0.
