@@ -1,6 +1,7 @@
 // Rebuilding the block browser's grid for a file of 99,999 blocks (the most
 // a file may hold) in three spectral regions, against formatting the row
-// label of every block, the least a rebuild must do per block.
+// label of every block, the least a rebuild must do per block (goal: a
+// rebuild within 50 ms, about 2.5 times the baseline).
 #include "app/QuorXPSApp.h"
 #include "browser/BrowserView.h"
 #include "vamas/VamasFile.h"

@@ -10,3 +10,16 @@ void CBrowserItem::UpdateRowHighlight()
     for (auto& cell : m_cells)
         cell.m_row_highlight = any ? 1 : 0;
 }
+
+void CBrowserItem::Reset()
+{
+    for (auto& cell : m_cells) {
+        std::string text = std::move(cell.m_text);
+        std::string label = std::move(cell.m_row_label);
+        text.clear();
+        label.clear();
+        cell = CBrowserColumn();
+        cell.m_text = std::move(text);
+        cell.m_row_label = std::move(label);
+    }
+}

@@ -107,4 +107,5 @@ private:
     std::vector<int> m_row_label_clicks;
     std::vector<int> m_header_clicks;
     bool m_scrolling = false;
+    std::vector<std::unique_ptr<CBrowserItem>> m_spare_rows;  // reused by the next build
 };

@@ -95,6 +95,44 @@ TEST_F(BrowserGrid, DuplicateKeyAndRegionGoToASecondRow)
     EXPECT_EQ(blocks, (std::vector<int>{-1, 4, 5}));
 }
 
+// 600 label values in C 1s, then the same values again in O 1s: each O 1s
+// block joins the row its value made 600 blocks earlier. A rebuild of a
+// changed file reuses the old rows without leaving stale cells behind.
+TEST(BrowserBuild, KeysSeenLongBeforeFindTheirRowAndRebuildsStartClean)
+{
+    CQuorXPSApp app;
+    CVamasFile file;
+    file.GetExperiment().AddExperimentalVariable("Etch Time", kUnitsSecond);
+    file.SetNumberOfBlocks(1200);
+    for (int i = 0; i < 1200; ++i) {
+        CVamasBlock& b = *file.GetBlock(i);
+        b.SetSpeciesLabel(i < 600 ? "C" : "O");
+        b.SetTransitionLabel("1s");
+        b.SetBlockIdentifier(i < 600 ? "C 1s" : "O 1s");
+        b.SetExperimentalVariableValue(i % 600);
+    }
+    FileDocument document;
+    document.file = &file;
+    CBrowserView view(&document);
+    view.Rebuild();
+    EXPECT_EQ(view.GetNumberOfRows(), 600);
+    std::vector<int> blocks;
+    EXPECT_EQ(view.GetRowBlocks(1100, blocks), 501);
+    EXPECT_EQ(blocks, (std::vector<int>{500, 1100}));
+
+    // Every O 1s value now differs: 1200 rows, the O 1s rows with an empty C cell.
+    for (int i = 600; i < 1200; ++i)
+        file.GetBlock(i)->SetExperimentalVariableValue(i);
+    view.Rebuild();
+    EXPECT_EQ(view.GetNumberOfRows(), 1200);
+    EXPECT_EQ(view.GetRowBlocks(1100, blocks), 1101);
+    EXPECT_EQ(blocks, (std::vector<int>{-1, 1100}));
+    EXPECT_EQ(view.GetRowBlocks(500, blocks), 501);
+    EXPECT_EQ(blocks, (std::vector<int>{500, -1}));
+    EXPECT_EQ(view.GetRowEntry(500)->m_cells[1].m_text, "");
+    EXPECT_EQ(view.GetSelectedBlocks(blocks, false), 1);
+}
+
 TEST_F(BrowserGrid, ClickSequencesGiveBlocksInGridAndSelectionOrder)
 {
     using Step = std::function<void(CBrowserView&)>;
