@@ -5,8 +5,19 @@
 #include "platform/SysColours.h"
 #include "vamas/VamasFile.h"
 
+#include <algorithm>
+
+namespace {
+std::vector<CBrowserView*>& AllBrowsers()
+{
+    static std::vector<CBrowserView*> browsers;
+    return browsers;
+}
+}  // namespace
+
 CBrowserView::CBrowserView(IBrowserDocument* document) : m_document(document)
 {
+    AllBrowsers().push_back(this);
     m_colours = {qx::GetSysColour(qx::SysColour::Window),        qx::GetSysColour(qx::SysColour::WindowText),
                  qx::GetSysColour(qx::SysColour::Highlight),     qx::GetSysColour(qx::SysColour::HighlightText),
                  qx::RGB(210, 230, 210),                         qx::RGB(0, 0, 0),
@@ -21,7 +32,41 @@ CBrowserView::CBrowserView(IBrowserDocument* document) : m_document(document)
     }
 }
 
-CBrowserView::~CBrowserView() { CBrowserCalcResolver::Instance().ViewClosing(this); }
+CBrowserView::~CBrowserView()
+{
+    CBrowserCalcResolver::Instance().ViewClosing(this);
+    auto& all = AllBrowsers();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
+
+void CBrowserView::ClearSelectionAllBrowsers()
+{
+    for (CBrowserView* view : AllBrowsers()) {
+        view->ClearSelection(true);
+        view->SelectionChanged();
+    }
+}
+
+void CBrowserView::OnKeyDown(int virtual_key)
+{
+    for (CBrowserView* view : AllBrowsers())
+        view->KeyDown(virtual_key);
+}
+
+void CBrowserView::OnKeyUp(int virtual_key)
+{
+    for (CBrowserView* view : AllBrowsers()) {
+        view->KeyUp(virtual_key);
+        if (virtual_key == 17)
+            view->SelectionChanged();
+    }
+}
+
+void CBrowserView::SelectionChanged()
+{
+    if (on_selection_changed)
+        on_selection_changed();
+}
 
 CVamasFile* CBrowserView::GetVamasFile() const { return m_document ? m_document->GetVamasFile() : nullptr; }
 

@@ -10,12 +10,18 @@
 #include "browser/BrowserDocument.h"
 #include "browser/BrowserItem.h"
 #include "platform/Colour.h"
+#include "platform/Geometry.h"
 
 #include <array>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CVamasFile;
+namespace qx {
+class CDrawContext;
+}
 
 class CBrowserView {
 public:
@@ -80,6 +86,52 @@ public:
     int GetSelectedBlocksInColumn(int block, std::vector<int>& blocks) const;
     int GetRowNumberBlocks(int row, std::vector<int>& blocks) const;
 
+    // --- Mouse and keyboard (BrowserViewInput.cpp) ----------------------
+    // Positions are list positions: list row -1 is below the last row; list
+    // column 0 is the row label, c >= 1 shows cell column c - 1, and -1 lies
+    // right of every column.
+    // A left click: plain selects the cell (or the row on its label) alone in
+    // every browser, Ctrl toggles it into the selection, Shift selects the
+    // rectangle from the previous click.
+    void OnLeftClick(int list_row, int list_column, bool shift, bool ctrl);
+    // A column-header click: the column, then every 2nd, 3rd, .. row of it on
+    // repeated clicks; column 0 does so for every column.
+    void OnColumnClick(int list_column);
+    // Ctrl tracking, passed to every browser.
+    void OnKeyDown(int virtual_key);
+    void OnKeyUp(int virtual_key);
+    // Clears the selection of every browser and their header clicks.
+    static void ClearSelectionAllBrowsers();
+    int GetAnchorRow() const { return m_anchor_row; }
+    int GetAnchorColumn() const { return m_anchor_column; }
+    const std::vector<int>& GetRowLabelClicks() const { return m_row_label_clicks; }
+    const std::vector<int>& GetHeaderClicks() const { return m_header_clicks; }
+    int GetHeaderClickCount() const { return m_header_click_count; }
+    // The list row's row-array entry; -1 outside the list.
+    int GetListRowEntry(int list_row) const;
+    int GetListColumnCount() const;
+    // Set after every change of the selection by input; the window repaints.
+    std::function<void()> on_selection_changed;
+
+    // --- List texts (BrowserViewDraw.cpp) --------------------------------
+    // Column 0: the row label ("Row %d" when empty); c >= 1: the cell text
+    // ("%d , %d" with c and the row number when empty), or empty without
+    // a cell.
+    std::string GetListText(int list_row, int list_column) const;
+    // Header of list column 0: the label variable's name.
+    std::string GetLabelHeader() const;
+    // Width of the cell columns: the application's browser column width, else 64.
+    static int GetCellColumnWidth();
+
+    // --- Drawing (BrowserViewDraw.cpp) -----------------------------------
+    // Paints list row `list_row` into `row_rect`; `widths` holds the width
+    // of every list column, the row label's first. Reads only the grid.
+    void DrawItem(qx::CDrawContext& dc, int list_row, const qx::CRect& row_rect, const std::vector<int>& widths) const;
+    // Fits `text` into `width` less `margin`: true when it fits as it is;
+    // otherwise shortens it to a prefix and "..." (or ".") and returns false.
+    static bool DrawCellText(qx::CDrawContext& dc, std::string& text, int width, int margin);
+    const std::array<qx::COLORREF, 10>& GetColours() const { return m_colours; }
+
     // Test and caller access to the grid.
     std::vector<std::unique_ptr<CBrowserItem>>& GetRows() { return m_rows; }
 
@@ -88,6 +140,7 @@ private:
     int CollectRow(int block, std::vector<int>& blocks, bool selected_only) const;
     int CollectColumn(int block, std::vector<int>& blocks, bool selected_only) const;
     static void ToggleCell(CBrowserColumn& cell);
+    void SelectionChanged();
 
     IBrowserDocument* m_document = nullptr;
     int m_anchor_row = -1;
@@ -108,4 +161,5 @@ private:
     std::vector<int> m_header_clicks;
     bool m_scrolling = false;
     std::vector<std::unique_ptr<CBrowserItem>> m_spare_rows;  // reused by the next build
+    std::vector<int> m_list_entries;  // row-array entry per list row
 };

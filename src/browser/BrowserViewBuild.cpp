@@ -184,6 +184,7 @@ int CBrowserView::BuildRows(std::vector<std::unique_ptr<CBrowserItem>>& rows)
 
 void CBrowserView::Rebuild()
 {
+    m_list_entries.clear();
     if (GetVamasFile() == nullptr) {
         m_rows.clear();
         return;
@@ -192,6 +193,16 @@ void CBrowserView::Rebuild()
     ApplyDisplayOptions();
     if (!BuildRows(m_rows))
         m_rows.clear();
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i])
+            m_list_entries.push_back(static_cast<int>(i));
+}
+
+int CBrowserView::GetListRowEntry(int list_row) const
+{
+    return list_row >= 0 && list_row < static_cast<int>(m_list_entries.size())
+               ? m_list_entries[static_cast<size_t>(list_row)]
+               : -1;
 }
 
 int CBrowserView::GetNumberOfRows() const
