@@ -7,17 +7,15 @@
 
 #include <algorithm>
 
-namespace {
-std::vector<CBrowserView*>& AllBrowsers()
+std::vector<CBrowserView*>& CBrowserView::AllBrowserViews()
 {
     static std::vector<CBrowserView*> browsers;
     return browsers;
 }
-}  // namespace
 
 CBrowserView::CBrowserView(IBrowserDocument* document) : m_document(document)
 {
-    AllBrowsers().push_back(this);
+    AllBrowserViews().push_back(this);
     m_colours = {qx::GetSysColour(qx::SysColour::Window),        qx::GetSysColour(qx::SysColour::WindowText),
                  qx::GetSysColour(qx::SysColour::Highlight),     qx::GetSysColour(qx::SysColour::HighlightText),
                  qx::RGB(210, 230, 210),                         qx::RGB(0, 0, 0),
@@ -35,13 +33,13 @@ CBrowserView::CBrowserView(IBrowserDocument* document) : m_document(document)
 CBrowserView::~CBrowserView()
 {
     CBrowserCalcResolver::Instance().ViewClosing(this);
-    auto& all = AllBrowsers();
+    auto& all = AllBrowserViews();
     all.erase(std::remove(all.begin(), all.end(), this), all.end());
 }
 
 void CBrowserView::ClearSelectionAllBrowsers()
 {
-    for (CBrowserView* view : AllBrowsers()) {
+    for (CBrowserView* view : AllBrowserViews()) {
         view->ClearSelection(true);
         view->SelectionChanged();
     }
@@ -49,13 +47,13 @@ void CBrowserView::ClearSelectionAllBrowsers()
 
 void CBrowserView::OnKeyDown(int virtual_key)
 {
-    for (CBrowserView* view : AllBrowsers())
+    for (CBrowserView* view : AllBrowserViews())
         view->KeyDown(virtual_key);
 }
 
 void CBrowserView::OnKeyUp(int virtual_key)
 {
-    for (CBrowserView* view : AllBrowsers()) {
+    for (CBrowserView* view : AllBrowserViews()) {
         view->KeyUp(virtual_key);
         if (virtual_key == 17)
             view->SelectionChanged();

@@ -102,6 +102,10 @@ public:
     void OnKeyUp(int virtual_key);
     // Clears the selection of every browser and their header clicks.
     static void ClearSelectionAllBrowsers();
+    // Every browser of the process, for the operations on all open files.
+    static std::vector<CBrowserView*>& AllBrowserViews();
+    // Runs on_selection_changed.
+    void SelectionChanged();
     int GetAnchorRow() const { return m_anchor_row; }
     int GetAnchorColumn() const { return m_anchor_column; }
     const std::vector<int>& GetRowLabelClicks() const { return m_row_label_clicks; }
@@ -132,6 +136,22 @@ public:
     static bool DrawCellText(qx::CDrawContext& dc, std::string& text, int width, int margin);
     const std::array<qx::COLORREF, 10>& GetColours() const { return m_colours; }
 
+    // --- Selection commands (BrowserViewCommands.cpp) ---------------------
+    // Select (toggling) the blocks of the file with components, with
+    // components and an unconverged fit, with regions, with processing
+    // history; `clear` clears the selection first.
+    int SelectBlocksWithComponents(bool clear);
+    int SelectBlocksWithFitMarker();
+    int SelectBlocksWithRegions(bool clear);
+    int SelectProcessedBlocks();
+    // Reduces the selection to representatives (no earlier one matches) and
+    // selects the blocks matching any of them in every browser; false with
+    // more than 150 representatives ("Too many selected blocks!").
+    bool SelectMatchingBlocksAllFiles(int match_mode);
+    // The header clicks, in click order, become the first spectral regions;
+    // false when no header was clicked (only the order state is reset).
+    bool ReorderRegionsByHeaderClicks();
+
     // Test and caller access to the grid.
     std::vector<std::unique_ptr<CBrowserItem>>& GetRows() { return m_rows; }
 
@@ -140,7 +160,7 @@ private:
     int CollectRow(int block, std::vector<int>& blocks, bool selected_only) const;
     int CollectColumn(int block, std::vector<int>& blocks, bool selected_only) const;
     static void ToggleCell(CBrowserColumn& cell);
-    void SelectionChanged();
+
 
     IBrowserDocument* m_document = nullptr;
     int m_anchor_row = -1;

@@ -1,0 +1,161 @@
+// The browser in its grid view: columns and virtual rows from the file,
+// clicks through the grid's row handler, and the command map with its
+// update handlers.
+#include "app/QuorXPSApp.h"
+#include "browser/BrowserGridView.h"
+#include "platform/GridRowHandler.h"
+#include "vamas/VamasFile.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct FileDocument : IBrowserDocument {
+    CVamasFile* file = nullptr;
+    CVamasFile* GetVamasFile() override { return file; }
+};
+
+// Rows 0..5 (etch times 0..50 s) by C 1s, O 1s, N 1s; block = 3 * row + column.
+void MakeGridFile(CVamasFile& file)
+{
+    file.GetExperiment().AddExperimentalVariable("Etch Time", kUnitsSecond);
+    const char* species[] = {"C", "O", "N"};
+    file.SetNumberOfBlocks(18);
+    for (int i = 0; i < 18; ++i) {
+        CVamasBlock& b = *file.GetBlock(i);
+        b.SetSpeciesLabel(species[i % 3]);
+        b.SetTransitionLabel("1s");
+        b.SetBlockIdentifier(std::string(species[i % 3]) + " 1s");
+        b.SetExperimentalVariableValue(10.0 * (i / 3));
+    }
+}
+
+class BrowserGridViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        MakeGridFile(file);
+        document.file = &file;
+        view.OnUpdate(nullptr, 0);
+    }
+    qx::CCmdUI Update(int id)
+    {
+        qx::CCmdUI ui(id);
+        view.OnUpdateCmdUI(ui);
+        return ui;
+    }
+    CQuorXPSApp app;
+    CVamasFile file;
+    FileDocument document;
+    CBrowserGridView view{&document};
+};
+
+}  // namespace
+
+TEST_F(BrowserGridViewTest, GridShowsRowsColumnsAndTakesClicks)
+{
+    qx::CGridCtrl& grid = view.GetGridCtrl();
+    ASSERT_EQ(grid.GetColumnCount(), 4);
+    EXPECT_EQ(grid.GetColumn(0).title, "Etch Time");
+    EXPECT_EQ(grid.GetColumn(0).width, 100);
+    EXPECT_EQ(grid.GetColumn(2).title, "O 1s");
+    EXPECT_EQ(grid.GetColumn(2).width, 64);
+    EXPECT_EQ(grid.GetRowCount(), 6);
+    EXPECT_EQ(grid.GetItemText(2, 0), "20");
+    EXPECT_EQ(grid.GetItemText(2, 3), "N 1s");
+    EXPECT_EQ(qx::GetGridRowHandler(grid), &view);
+
+    // Clicks come through the row handler; header clicks through the grid.
+    qx::Modifiers ctrl;
+    ctrl.ctrl = true;
+    view.GridLeftClick(4, 2, {});
+    view.GridLeftClick(1, 3, ctrl);
+    EXPECT_EQ(view.GetSelectedBlocks(), (std::vector<int>{13, 5}));
+    grid.UserClickHeader(1);
+    EXPECT_EQ(view.GetSelectedBlocks(), (std::vector<int>{0, 3, 6, 9, 12, 15}));
+
+    // A file with no blocks leaves only the label column.
+    file.SetNumberOfBlocks(0);
+    view.OnUpdate(nullptr, 0);
+    EXPECT_EQ(grid.GetColumnCount(), 1);
+    EXPECT_EQ(grid.GetRowCount(), 0);
+    EXPECT_TRUE(view.GetSelectedBlocks().empty());
+}
+
+TEST_F(BrowserGridViewTest, DisplaySwitchesKeepTheSelectionInRowOrder)
+{
+    qx::Modifiers ctrl;
+    ctrl.ctrl = true;
+    view.GridLeftClick(4, 2, {});
+    view.GridLeftClick(1, 3, ctrl);
+    ASSERT_EQ(view.GetSelectedBlocks(), (std::vector<int>{13, 5}));
+
+    EXPECT_EQ(Update(32948).GetCheck(), 0);
+    EXPECT_TRUE(view.OnCmdMsg(32948));
+    EXPECT_EQ(Update(32948).GetCheck(), 1);
+    EXPECT_EQ(view.GetGridCtrl().GetItemText(1, 3), "vb5: N 1s");
+    EXPECT_EQ(view.GetSelectedBlocks(), (std::vector<int>{5, 13}));
+
+    // Reverse column order, and back with a second use.
+    view.OnCmdMsg(32977);
+    EXPECT_EQ(Update(32977).GetCheck(), 1);
+    EXPECT_EQ(view.GetGridCtrl().GetColumn(1).title, "N 1s");
+    EXPECT_EQ(view.GetSelectedBlocks(), (std::vector<int>{5, 13}));
+    view.OnCmdMsg(32977);
+    EXPECT_EQ(Update(32977).GetCheck(), 0);
+    EXPECT_EQ(view.GetGridCtrl().GetColumn(1).title, "C 1s");
+
+    // Headers clicked N then O become the first columns.
+    view.GetGridCtrl().UserClickHeader(3);
+    view.GetBrowser().KeyDown(17);
+    view.GetGridCtrl().UserClickHeader(2);
+    view.GetBrowser().KeyUp(17);
+    view.OnCmdMsg(32999);
+    EXPECT_EQ(view.GetGridCtrl().GetColumn(1).title, "N 1s");
+    EXPECT_EQ(view.GetGridCtrl().GetColumn(2).title, "O 1s");
+    EXPECT_EQ(file.GetExperiment().GetBrowserOrderState(), 1);
+    EXPECT_TRUE(view.GetBrowser().GetHeaderClicks().empty());
+    // Without header clicks only the order state goes back to 0.
+    view.OnCmdMsg(32999);
+    EXPECT_EQ(file.GetExperiment().GetBrowserOrderState(), 0);
+}
+
+TEST_F(BrowserGridViewTest, UpdateHandlersEnableWhatWorks)
+{
+    for (int id : {32948, 32969, 32977, 32929, 32930, 32866})
+        EXPECT_TRUE(Update(id).IsEnabled()) << id;
+    for (int id : {32829, 32830, 32907, 32909, 32910, 32811, 32820})
+        EXPECT_FALSE(Update(id).IsEnabled()) << id;
+    document.file = nullptr;
+    EXPECT_FALSE(Update(32866).IsEnabled());
+    EXPECT_TRUE(Update(32948).IsEnabled());
+}
+
+TEST_F(BrowserGridViewTest, SelectionCommandsByPropertyAndMatch)
+{
+    file.GetBlock(7)->InsertHistoryEntry(0, "smoothed");
+    file.GetBlock(10)->InsertHistoryEntry(0, "smoothed");
+    view.OnCmdMsg(33094);
+    EXPECT_EQ(view.GetSelectedBlocks(), (std::vector<int>{7, 10}));
+    // Nothing with regions: the selection is cleared and nothing selected.
+    view.OnCmdMsg(32980);
+    EXPECT_TRUE(view.GetSelectedBlocks().empty());
+
+    // Matching species in every browser.
+    CVamasFile other_file;
+    MakeGridFile(other_file);
+    FileDocument other_document;
+    other_document.file = &other_file;
+    CBrowserGridView other(&other_document);
+    other.OnUpdate(nullptr, 0);
+    other.GetBrowser().ClearSelection(true);
+    view.GridLeftClick(2, 2, {});
+    view.OnCmdMsg(32930);
+    EXPECT_EQ(view.GetSelectedBlocks().size(), 6u);
+    EXPECT_EQ(other.GetSelectedBlocks(), (std::vector<int>{1, 4, 7, 10, 13, 16}));
+    view.OnCmdMsg(32929);
+    EXPECT_EQ(other.GetSelectedBlocks().size(), 18u);
+}
