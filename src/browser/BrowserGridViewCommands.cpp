@@ -9,7 +9,7 @@ namespace {
 // in the program: disabled while the browser is active.
 constexpr int kBrowserCommandsNotYetServed[] = {
     32820, 32865, 32831, 32832, 32917, 32950, 32900,         // block editing
-    32909, 32910,                                            // copy and delete blocks
+    32909,                                                   // copy blocks
     32811, 32835, 32864, 32871, 32897, 32962, 32868, 32963,  // exports
     32911,                                                   // comment search
 };
@@ -93,6 +93,10 @@ void CBrowserGridView::AddBrowserCommands()
                 qx::Desktop().Message("Too many selected blocks!", qx::MsgButtons::Ok, qx::MsgIcon::Warning);
         });
     }
+    AddCommand(32910, [this] {
+        if (m_browser.DeleteSelectedBlocks() > 0)
+            OnUpdate(nullptr, 0);
+    });
     AddCommand(32958, [this] { m_browser.SelectBlocksWithComponents(true); });
     AddCommand(32961, [this] { m_browser.SelectBlocksWithFitMarker(); });
     AddCommand(32980, [this] { m_browser.SelectBlocksWithRegions(true); });

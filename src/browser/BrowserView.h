@@ -152,6 +152,17 @@ public:
     // false when no header was clicked (only the order state is reset).
     bool ReorderRegionsByHeaderClicks();
 
+    // --- Block operations (BrowserViewBlocks.cpp) --------------------------
+    // After "Delete Selected VAMAS Blocks?" is answered Yes, removes the
+    // selected blocks (a file keeps its last block) and tells the document;
+    // the number removed.
+    int DeleteSelectedBlocks();
+    // Reorders the blocks of `document`'s file: 0 keeps the order, 1 (and
+    // above 4) ascending label value, 2 descending, 3 by sample identifier,
+    // 4 the blocks of the clicked row labels first in click order. Sorts are
+    // stable. 1 when reordered, 0 without file or blocks.
+    int ReorderBlocks(IBrowserDocument* document, int order);
+
     // Test and caller access to the grid.
     std::vector<std::unique_ptr<CBrowserItem>>& GetRows() { return m_rows; }
 

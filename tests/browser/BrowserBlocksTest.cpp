@@ -1,0 +1,112 @@
+// Deleting and reordering the blocks of the browser's file.
+#include "app/QuorXPSApp.h"
+#include "browser/BrowserGridView.h"
+#include "platform/headless/HeadlessDesktop.h"
+#include "vamas/VamasFile.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct FileDocument : IBrowserDocument {
+    CVamasFile file;
+    int changes = 0;
+    CVamasFile* GetVamasFile() override { return &file; }
+    void BlocksChanged() override { ++changes; }
+};
+
+// Ten C 1s blocks "b0".."b9" with the given label values and samples.
+void MakeFile(CVamasFile& file, const std::vector<double>& values, const std::vector<std::string>& samples = {})
+{
+    file.GetExperiment().AddExperimentalVariable("Etch Time", kUnitsSecond);
+    file.SetNumberOfBlocks(static_cast<int>(values.size()));
+    for (int i = 0; i < file.GetNumberOfBlocks(); ++i) {
+        CVamasBlock& b = *file.GetBlock(i);
+        b.SetSpeciesLabel("C");
+        b.SetTransitionLabel("1s");
+        b.SetBlockIdentifier("b" + std::to_string(i));
+        b.SetSampleIdentifier(samples.empty() ? "S" : samples[static_cast<size_t>(i)]);
+        b.SetExperimentalVariableValue(values[static_cast<size_t>(i)]);
+    }
+}
+
+std::vector<std::string> Identifiers(CVamasFile& file)
+{
+    std::vector<std::string> ids;
+    for (int i = 0; i < file.GetNumberOfBlocks(); ++i)
+        ids.push_back(file.GetBlock(i)->GetBlockIdentifier());
+    return ids;
+}
+
+}  // namespace
+
+TEST(BrowserBlocks, DeleteAsksRemovesFromTheTopAndKeepsTheLastBlock)
+{
+    qx::CHeadlessDesktopScope desktop;
+    CQuorXPSApp app;
+    FileDocument document;
+    MakeFile(document.file, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+    CBrowserGridView view(&document);
+    view.OnUpdate(nullptr, 0);
+    CBrowserView& browser = view.GetBrowser();
+    browser.ClearSelection(true);
+    browser.SelectBlocks({9, 2, 5}, false);
+
+    desktop->QueueAnswer(qx::MsgAnswer::No);
+    EXPECT_EQ(browser.DeleteSelectedBlocks(), 0);
+    EXPECT_EQ(document.file.GetNumberOfBlocks(), 10);
+    EXPECT_EQ(document.changes, 0);
+
+    EXPECT_TRUE(view.OnCmdMsg(32910));  // the empty queue answers Yes
+    EXPECT_EQ(Identifiers(document.file), (std::vector<std::string>{"b0", "b1", "b3", "b4", "b6", "b7", "b8"}));
+    EXPECT_EQ(document.changes, 1);
+    EXPECT_EQ(view.GetGridCtrl().GetRowCount(), 7);
+    EXPECT_EQ(desktop->Messages().back(), "Delete Selected VAMAS Blocks?");
+
+    browser.SelectAll(true);
+    EXPECT_EQ(browser.DeleteSelectedBlocks(), 6);
+    EXPECT_EQ(Identifiers(document.file), (std::vector<std::string>{"b0"}));
+}
+
+TEST(BrowserBlocks, ReorderingIsStableAndFollowsRowLabelClicks)
+{
+    CQuorXPSApp app;
+    struct Case {
+        int order;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {0, {"b0", "b1", "b2", "b3", "b4", "b5"}},
+        {1, {"b1", "b4", "b3", "b5", "b0", "b2"}},
+        {7, {"b1", "b4", "b3", "b5", "b0", "b2"}},
+        {2, {"b0", "b2", "b3", "b5", "b1", "b4"}},
+        {3, {"b2", "b5", "b0", "b1", "b3", "b4"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.order);
+        FileDocument document;
+        MakeFile(document.file, {30, 10, 30, 20, 10, 20}, {"B", "B", "A", "B", "B", "A"});
+        CBrowserView view(&document);
+        EXPECT_EQ(view.ReorderBlocks(&document, c.order), 1);
+        EXPECT_EQ(Identifiers(document.file), c.expected);
+    }
+
+    // Row-label clicks on list rows 2 then 0 (the two rows of value 30, as
+    // both blocks are C 1s): their blocks first, the rest in block order.
+    FileDocument document;
+    MakeFile(document.file, {30, 10, 30, 20, 10, 20});
+    CBrowserView view(&document);
+    view.Rebuild();
+    view.OnLeftClick(2, 0, false, false);
+    view.OnLeftClick(0, 0, false, true);
+    ASSERT_EQ(view.GetRowLabelClicks(), (std::vector<int>{2, 0}));
+    EXPECT_EQ(view.ReorderBlocks(&document, 4), 1);
+    EXPECT_EQ(Identifiers(document.file), (std::vector<std::string>{"b2", "b0", "b1", "b3", "b4", "b5"}));
+
+    FileDocument empty;
+    EXPECT_EQ(view.ReorderBlocks(&empty, 1), 0);
+    EXPECT_EQ(view.ReorderBlocks(nullptr, 1), 0);
+}
