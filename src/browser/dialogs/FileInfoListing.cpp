@@ -176,7 +176,7 @@ int CFileInfoListing::ReadFileDescriptions(int index)
             pos = data.size();
             if (at_end)
                 return !line.empty();
-            char chunk[8192];
+            char chunk[4096];
             const size_t got = std::fread(chunk, 1, sizeof chunk, file.get());
             at_end = got < sizeof chunk;
             data.assign(chunk, got);
