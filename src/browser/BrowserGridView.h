@@ -47,6 +47,14 @@ private:
     void AddBrowserCommands();
     bool HasFile() const { return m_browser.GetVamasFile() != nullptr; }
     bool HasSelection() const;
+    // The selected blocks in row order for an edit command; empty (after
+    // "No Block Selected in Browser" when nothing is selected) when there
+    // is nothing to edit.
+    std::vector<int> SelectedForEditing() const;
+    // Tells the document and rebuilds after blocks were edited.
+    void BlocksEdited();
+    void EditSpeciesTransition();
+    void EditExpVariableByRow();
 
     CBrowserView m_browser;
     IBrowserSpectrumView* m_spectrum = nullptr;

@@ -1,6 +1,8 @@
 #include "browser/BrowserGridView.h"
 
 #include "browser/BrowserSpectrumView.h"
+#include "browser/dialogs/EditExpVarRow.h"
+#include "browser/dialogs/EditSpeciesTransDlg.h"
 #include "platform/DesktopServices.h"
 #include "vamas/VamasFile.h"
 
@@ -8,14 +10,81 @@ namespace {
 // Commands whose work belongs to block editing, exports and dialogs not yet
 // in the program: disabled while the browser is active.
 constexpr int kBrowserCommandsNotYetServed[] = {
-    32820, 32865, 32831, 32832, 32917, 32950, 32900,         // block editing
+    32820, 32832, 32917, 32950, 32900,                       // block editing
     32909,                                                   // copy blocks
     32811, 32835, 32864, 32871, 32897, 32962, 32868, 32963,  // exports
     32911,                                                   // comment search
 };
 // Commands the browser never serves; the spectrum view does when it is active.
 constexpr int kBrowserCommandsNever[] = {32829, 32830, 32907};
+
+// The sort option of "Edit Experimental Variable by Row", kept while the program runs.
+int g_exp_var_row_sort_option = 1;
 }  // namespace
+
+std::vector<int> CBrowserGridView::SelectedForEditing() const
+{
+    std::vector<int> blocks;
+    if (m_browser.GetSelectedBlocks(blocks, false) == 0) {
+        qx::Desktop().Message("No Block Selected in Browser");
+        return {};
+    }
+    const CVamasFile* file = m_browser.GetVamasFile();
+    if (file == nullptr || file->GetBlock(blocks.front()) == nullptr)
+        return {};
+    return blocks;
+}
+
+void CBrowserGridView::BlocksEdited()
+{
+    if (IBrowserDocument* document = m_browser.GetDocument())
+        document->BlocksChanged();
+    OnUpdate(nullptr, 0);
+}
+
+void CBrowserGridView::EditSpeciesTransition()
+{
+    CVamasFile* file = m_browser.GetVamasFile();
+    const std::vector<int> blocks = file != nullptr ? SelectedForEditing() : std::vector<int>{};
+    if (blocks.empty())
+        return;
+    CEditSpeciesTransDlg dlg;
+    file->GetBlock(blocks.front())->GetSpeciesLabel(dlg.m_species);
+    file->GetBlock(blocks.front())->GetTransitionLabel(dlg.m_transition);
+    if (dlg.DoModal() != qx::IDOK)
+        return;
+    for (int b : blocks) {
+        if (CVamasBlock* block = file->GetBlock(b)) {
+            block->SetSpeciesLabel(dlg.m_species);
+            block->SetTransitionLabel(dlg.m_transition);
+        }
+    }
+    file->BuildSpectralRegionList();
+    BlocksEdited();
+}
+
+void CBrowserGridView::EditExpVariableByRow()
+{
+    CVamasFile* file = m_browser.GetVamasFile();
+    const std::vector<int> blocks = file != nullptr ? SelectedForEditing() : std::vector<int>{};
+    if (blocks.empty())
+        return;
+    CEditExpVarRow dlg;
+    file->GetLabelVariableName(dlg.m_label);
+    std::string ignored;
+    file->FormatBlockLabelVariableValue(blocks.front(), &dlg.m_value, ignored);
+    dlg.m_sort_option = g_exp_var_row_sort_option;
+    if (dlg.DoModal() != qx::IDOK)
+        return;
+    g_exp_var_row_sort_option = dlg.m_sort_option;
+    if (dlg.m_sort_option >= 0 && dlg.m_sort_option <= 2) {
+        file->SetLabelVariableNameAndUnits(dlg.m_label, kUnitsDimensionless);
+        for (int b : blocks)
+            file->SetBlockLabelVariableValue(b, dlg.m_value);
+    }
+    m_browser.ReorderBlocks(m_browser.GetDocument(), dlg.m_sort_option);
+    BlocksEdited();
+}
 
 void CBrowserGridView::AddBrowserCommands()
 {
@@ -93,6 +162,9 @@ void CBrowserGridView::AddBrowserCommands()
                 qx::Desktop().Message("Too many selected blocks!", qx::MsgButtons::Ok, qx::MsgIcon::Warning);
         });
     }
+    const auto file_and_selection = [this](qx::CCmdUI& ui) { ui.Enable(HasFile() && HasSelection()); };
+    AddCommand(32831, [this] { EditSpeciesTransition(); }, file_and_selection);
+    AddCommand(32865, [this] { EditExpVariableByRow(); }, file_and_selection);
     AddCommand(32910, [this] {
         if (m_browser.DeleteSelectedBlocks() > 0)
             OnUpdate(nullptr, 0);

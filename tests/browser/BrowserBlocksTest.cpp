@@ -1,11 +1,14 @@
 // Deleting and reordering the blocks of the browser's file.
 #include "app/QuorXPSApp.h"
 #include "browser/BrowserGridView.h"
+#include "platform/Dialog.h"
+#include "platform/headless/DialogDriver.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "vamas/VamasFile.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -109,4 +112,66 @@ TEST(BrowserBlocks, ReorderingIsStableAndFollowsRowLabelClicks)
     FileDocument empty;
     EXPECT_EQ(view.ReorderBlocks(&empty, 1), 0);
     EXPECT_EQ(view.ReorderBlocks(nullptr, 1), 0);
+}
+
+TEST(BrowserBlocks, EditDialogsChangeTheSelectedBlocksAndRefuseBadNumbers)
+{
+    qx::CHeadlessDesktopScope desktop;
+    CQuorXPSApp app;
+    FileDocument document;
+    MakeFile(document.file, {0, 10, 20, 30, 40, 50});
+    CBrowserGridView view(&document);
+    view.OnUpdate(nullptr, 0);
+    CBrowserView& browser = view.GetBrowser();
+
+    // Species and transition of blocks 1 and 4.
+    browser.ClearSelection(true);
+    browser.SelectBlocks({4, 1}, false);
+    std::string shown_species, shown_transition;
+    desktop->QueueDialog([&](qx::CDialogDriver& d) {
+        shown_species = d.Text(1410);
+        shown_transition = d.Text(1411);
+        d.SetText(1410, "F");
+        d.Click(qx::IDOK);
+    });
+    EXPECT_TRUE(view.OnCmdMsg(32831));
+    EXPECT_EQ(shown_species, "C");
+    EXPECT_EQ(shown_transition, "1s");
+    std::string species;
+    document.file.GetBlock(4)->GetSpeciesLabel(species);
+    EXPECT_EQ(species, "F");
+    EXPECT_EQ(view.GetGridCtrl().GetColumnCount(), 3);
+    EXPECT_EQ(view.GetGridCtrl().GetColumn(2).title, "F 1s");
+    EXPECT_EQ(document.changes, 1);
+
+    // A value that is not a number keeps the dialog open; then 25 and a
+    // decreasing sort, which keeps blocks 2 and 3 (both 25) in their order.
+    browser.ClearSelection(true);
+    browser.SelectBlocks({2, 3}, false);
+    bool stayed_open = false;
+    desktop->QueueDialog([&](qx::CDialogDriver& d) {
+        d.SetText(1475, "abc");
+        d.Click(qx::IDOK);
+        stayed_open = !d.Ended();
+        d.SetText(1476, "Depth");
+        d.SetText(1475, "25");
+        d.Click(1805);
+        d.Click(qx::IDOK);
+    });
+    view.OnCmdMsg(32865);
+    EXPECT_TRUE(stayed_open);
+    EXPECT_NE(std::find(desktop->Messages().begin(), desktop->Messages().end(), "Enter a number."),
+              desktop->Messages().end());
+    EXPECT_EQ(Identifiers(document.file), (std::vector<std::string>{"b5", "b4", "b2", "b3", "b1", "b0"}));
+    double value = 0.0;
+    document.file.GetBlockLabelVariableValue(3, &value);
+    EXPECT_EQ(value, 25.0);
+    std::string label;
+    document.file.GetLabelVariableName(label);
+    EXPECT_EQ(label, "Depth");
+
+    // Nothing selected: a message and no dialog.
+    view.GetBrowser().ClearSelection(true);
+    view.OnCmdMsg(32831);
+    EXPECT_EQ(desktop->Messages().back(), "No Block Selected in Browser");
 }

@@ -13,6 +13,8 @@
 //     });
 #pragma once
 
+#include "browser/dialogs/EditExpVarRow.h"
+#include "browser/dialogs/EditSpeciesTransDlg.h"
 #include "platform/Dialog.h"
 #include "platform/PropertyPage.h"
 #include "platform/PropertySheet.h"
@@ -70,3 +72,7 @@ inline bool RegisterLayoutSheet(std::string name, std::function<SheetUnderTest()
     [[maybe_unused]] static const bool qx_layout_dialog_##Name = test::RegisterLayoutDialog(#Name, __VA_ARGS__)
 #define QX_LAYOUT_SHEET(Name, ...) \
     [[maybe_unused]] static const bool qx_layout_sheet_##Name = test::RegisterLayoutSheet(#Name, __VA_ARGS__)
+
+// The program's dialogs.
+QX_LAYOUT_DIALOG(EditSpeciesTrans, [] { return std::make_unique<CEditSpeciesTransDlg>(); });
+QX_LAYOUT_DIALOG(EditExpVarRow, [] { return std::make_unique<CEditExpVarRow>(); });
