@@ -13,4 +13,13 @@ public:
     // row labels initialised again (the order may have changed) and update
     // every view.
     virtual void BlocksChanged() {}
+    // The document changed.
+    virtual void SetModified() {}
+    // The row-label flags: the stored row labels must be initialised again;
+    // the block order may have changed (ask how to label the rows). The
+    // browser's rebuild in row-label edit mode clears them.
+    virtual bool GetReinitialiseRowLabels() const { return false; }
+    virtual void SetReinitialiseRowLabels(bool /*on*/) {}
+    virtual bool GetBlockOrderChanged() const { return false; }
+    virtual void SetBlockOrderChanged(bool /*on*/) {}
 };

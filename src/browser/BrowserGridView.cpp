@@ -1,6 +1,7 @@
 #include "browser/BrowserGridView.h"
 
 #include "browser/BrowserSpectrumView.h"
+#include "platform/DesktopServices.h"
 #include "vamas/VamasFile.h"
 
 CBrowserGridView::CBrowserGridView(IBrowserDocument* document) : m_browser(document)
@@ -12,6 +13,16 @@ CBrowserGridView::CBrowserGridView(IBrowserDocument* document) : m_browser(docum
     grid.on_header_click = [this](int col) {
         m_browser.OnColumnClick(col);
         Repaint();
+    };
+    grid.on_begin_edit = [this](int row, int col) { return col == 0 && row == m_browser.GetLabelEditItem(); };
+    grid.on_end_edit = [this](int row, int, const std::string& text) {
+        // The grid is rebuilt after it has finished with this edit.
+        if (m_browser.OnEndLabelEdit(row, &text))
+            qx::Desktop().Post([alive = std::weak_ptr<int>(m_alive), this] {
+                if (alive.lock())
+                    OnUpdate(nullptr, 0);
+            });
+        return false;  // the grid shows the browser's texts
     };
     m_browser.on_selection_changed = [this] { Repaint(); };
     AddBrowserCommands();
@@ -30,6 +41,8 @@ void CBrowserGridView::FillGrid()
     qx::CGridCtrl replacement;
     replacement.cell_text = std::move(fresh.cell_text);
     replacement.on_header_click = std::move(fresh.on_header_click);
+    replacement.on_begin_edit = std::move(fresh.on_begin_edit);
+    replacement.on_end_edit = std::move(fresh.on_end_edit);
     qx::IGridHost* host = fresh.Host();
     replacement.InsertColumn({m_browser.GetLabelHeader(), 100, false, false});
     if (const CVamasFile* file = m_browser.GetVamasFile()) {
@@ -85,10 +98,14 @@ void CBrowserGridView::GridLeftClick(int row, int col, qx::Modifiers modifiers)
     m_browser.OnLeftClick(row, col, modifiers.shift, modifiers.ctrl);
 }
 
-void CBrowserGridView::GridLeftDoubleClick(int /*row*/, int /*col*/)
+void CBrowserGridView::GridLeftDoubleClick(int row, int col)
 {
     if (m_spectrum != nullptr)
         m_spectrum->DisplayOnePerTile(GetSelectedBlocks(), true);
+    if (m_browser.OnLeftDoubleClick(row, col))
+        GetGridCtrl().UserBeginEdit(m_browser.GetLabelEditItem(), 0);
+    else if (GetGridCtrl().IsEditing())
+        GetGridCtrl().UserEndEdit({}, false);
 }
 
 bool CBrowserGridView::HasSelection() const

@@ -13,6 +13,7 @@
 #include "view/SelectionSource.h"
 
 #include <functional>
+#include <memory>
 
 class IBrowserSpectrumView;
 
@@ -58,4 +59,5 @@ private:
 
     CBrowserView m_browser;
     IBrowserSpectrumView* m_spectrum = nullptr;
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);  // for tasks posted by the view
 };

@@ -117,6 +117,22 @@ public:
     // Set after every change of the selection by input; the window repaints.
     std::function<void()> on_selection_changed;
 
+    // --- Row labels (BrowserViewRowLabels.cpp) ------------------------------
+    // In row-label edit mode: shows the file's stored row labels, or
+    // initialises them (from the sample identifiers or the first comment
+    // lines) when the document asks for it.
+    void ApplyStoredRowLabels();
+    // A double click: the first on a row arms it, a second on the same row's
+    // label (edit mode on) starts editing it; true when editing starts.
+    bool OnLeftDoubleClick(int list_row, int list_column);
+    // The end of a row-label edit; `text` null when cancelled. The label
+    // changes only when the first selected block lies in the edited row;
+    // true when the row's sample identifiers took the label as well.
+    bool OnEndLabelEdit(int list_row, const std::string* text);
+    int GetLabelEditItem() const { return m_label_edit_item; }
+    // Shows `text` as the row label of `list_row`.
+    void SetListLabel(int list_row, const std::string& text);
+
     // --- List texts (BrowserViewDraw.cpp) --------------------------------
     // Column 0: the row label ("Row %d" when empty); c >= 1: the cell text
     // ("%d , %d" with c and the row number when empty), or empty without

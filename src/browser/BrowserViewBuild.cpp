@@ -196,6 +196,7 @@ void CBrowserView::Rebuild()
     for (size_t i = 0; i < m_rows.size(); ++i)
         if (m_rows[i])
             m_list_entries.push_back(static_cast<int>(i));
+    ApplyStoredRowLabels();
 }
 
 int CBrowserView::GetListRowEntry(int list_row) const

@@ -175,3 +175,66 @@ TEST(BrowserBlocks, EditDialogsChangeTheSelectedBlocksAndRefuseBadNumbers)
     view.OnCmdMsg(32831);
     EXPECT_EQ(desktop->Messages().back(), "No Block Selected in Browser");
 }
+
+namespace {
+struct FlagDocument : FileDocument {
+    bool reinitialise = false;
+    bool order_changed = false;
+    bool GetReinitialiseRowLabels() const override { return reinitialise; }
+    void SetReinitialiseRowLabels(bool on) override { reinitialise = on; }
+    bool GetBlockOrderChanged() const override { return order_changed; }
+    void SetBlockOrderChanged(bool on) override { order_changed = on; }
+};
+}  // namespace
+
+TEST(BrowserBlocks, RowLabelsAreStoredAndEditedInPlace)
+{
+    qx::CHeadlessDesktopScope desktop;
+    CQuorXPSApp app;
+    FlagDocument document;
+    MakeFile(document.file, {0, 0, 0}, {"S0", "S1", "S2"});
+    document.file.m_row_label_mode = 1;
+    CBrowserGridView view(&document);
+    view.OnUpdate(nullptr, 0);
+    qx::CGridCtrl& grid = view.GetGridCtrl();
+
+    // No stored labels: the sample identifiers, without a question.
+    EXPECT_EQ(grid.GetColumn(0).title, "Sample Identifier");
+    ASSERT_EQ(document.file.GetNumberOfRowLabels(), 3);
+    EXPECT_EQ(document.file.GetRowLabel(2), "S2");
+    EXPECT_TRUE(desktop->Messages().empty());
+    EXPECT_FALSE(document.reinitialise);
+
+    // Stored labels survive a rebuild.
+    document.file.SetRowLabel(0, "Reference");
+    view.OnUpdate(nullptr, 0);
+    EXPECT_EQ(grid.GetItemText(0, 0), "Reference");
+
+    // Click a label, double-click it twice: the label editor opens.
+    view.GridLeftClick(1, 0, {});
+    view.GridLeftDoubleClick(1, 0);
+    EXPECT_FALSE(grid.IsEditing());
+    view.GridLeftDoubleClick(1, 0);
+    ASSERT_TRUE(grid.IsEditing());
+    EXPECT_EQ(grid.GetEditRow(), 1);
+    grid.UserEndEdit("Clean", true);  // Yes: the sample identifiers follow
+    EXPECT_EQ(document.file.GetRowLabel(1), "Clean");
+    EXPECT_EQ(document.file.GetBlock(1)->GetSampleIdentifier(), "Clean");
+    EXPECT_EQ(desktop->Messages().back(), "The Row Label has been edited.\n\nUpdate SampleId from Row Label?");
+    desktop->RunPosted();  // the rebuild asks how to label the rows again
+    EXPECT_EQ(grid.GetItemText(1, 0), "Clean");
+    EXPECT_FALSE(document.order_changed);
+
+    // An edited row that does not hold the first selected block changes nothing.
+    const size_t messages = desktop->Messages().size();
+    view.GridLeftClick(2, 1, {});
+    const std::string text = "Other";
+    EXPECT_FALSE(view.GetBrowser().OnEndLabelEdit(0, &text));
+    EXPECT_EQ(document.file.GetRowLabel(0), "S0");
+    EXPECT_EQ(desktop->Messages().size(), messages);
+
+    // Outside edit mode the label is refused with a message.
+    document.file.m_row_label_mode = 0;
+    EXPECT_FALSE(view.GetBrowser().OnEndLabelEdit(2, &text));
+    EXPECT_EQ(desktop->Messages().back(), "Browser is not in Edit Mode.\nRow Label has NOT been altered.");
+}
