@@ -162,6 +162,35 @@ void CBrowserGridView::AddBrowserCommands()
                 qx::Desktop().Message("Too many selected blocks!", qx::MsgButtons::Ok, qx::MsgIcon::Warning);
         });
     }
+    // Steps from the active tile's blocks; they need the spectrum view.
+    using Step = CBrowserView::Step;
+    for (const auto& [id, step] : {std::pair{32847, Step::Left}, std::pair{32848, Step::Right},
+                                   std::pair{32849, Step::Up}, std::pair{32850, Step::Down}}) {
+        AddCommand(id, [this, step = step] {
+            if (m_spectrum == nullptr || m_browser.SelectStep(step, m_spectrum->GetActiveTileBlocks(), false).empty())
+                return;
+            m_spectrum->DisplayOnePerTile(GetSelectedBlocks(), true);
+        });
+    }
+    struct Move {
+        int id;
+        Step step;
+        bool replace;
+    };
+    for (const Move& move : {Move{32843, Step::Left, true}, Move{32844, Step::Right, true}, Move{32845, Step::Up, true},
+                             Move{32846, Step::Down, true}, Move{32967, Step::Up, false},
+                             Move{32966, Step::Down, false}}) {
+        AddCommand(move.id, [this, move] {
+            if (m_spectrum == nullptr)
+                return;
+            const std::vector<int> targets = m_browser.MoveStep(move.step, m_spectrum->GetActiveTileBlocks(), true);
+            if (targets.size() == 1)
+                m_spectrum->DisplayOnePerTile(targets, move.replace);
+            else if (!targets.empty())
+                m_spectrum->DisplayManyPerTile(targets, move.replace);
+        });
+    }
+
     const auto file_and_selection = [this](qx::CCmdUI& ui) { ui.Enable(HasFile() && HasSelection()); };
     AddCommand(32831, [this] { EditSpeciesTransition(); }, file_and_selection);
     AddCommand(32865, [this] { EditExpVariableByRow(); }, file_and_selection);

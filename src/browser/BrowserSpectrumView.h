@@ -13,6 +13,10 @@ public:
     virtual void RestoreTileList(int slot) = 0;
     // The blocks one per tile; `replace` drops the existing tiles.
     virtual void DisplayOnePerTile(const std::vector<int>& blocks, bool replace) = 0;
+    // The blocks overlaid in one tile; `replace` drops the existing tiles.
+    virtual void DisplayManyPerTile(const std::vector<int>& blocks, bool replace) = 0;
     // Lays every tile out again for its current blocks.
     virtual void RefreshAllTiles() = 0;
+    // The blocks the active tile shows, in tile order.
+    virtual std::vector<int> GetActiveTileBlocks() = 0;
 };

@@ -164,6 +164,17 @@ public:
     // selects the blocks matching any of them in every browser; false with
     // more than 150 representatives ("Too many selected blocks!").
     bool SelectMatchingBlocksAllFiles(int match_mode);
+    // Steps from the first block of `shown` (the active tile's blocks) to its
+    // neighbour: up and down in its column skipping rows without a block,
+    // left and right in its row (an empty neighbour selects nothing). The
+    // neighbour is marked and toggled into the selection (cleared first with
+    // `clear`); the targets, empty when there was no neighbour.
+    enum class Step { Up, Down, Left, Right };
+    std::vector<int> SelectStep(Step step, const std::vector<int>& shown, bool clear);
+    // Moves every block of `shown` one place (up, down: in its column;
+    // left, right: to the nearest block of its row), staying at the edge;
+    // the targets, marked and toggled as SelectStep.
+    std::vector<int> MoveStep(Step step, const std::vector<int>& shown, bool clear);
     // The header clicks, in click order, become the first spectral regions;
     // false when no header was clicked (only the order state is reset).
     bool ReorderRegionsByHeaderClicks();

@@ -2,6 +2,7 @@
 
 #include "vamas/VamasFile.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -114,4 +115,72 @@ bool CBrowserView::ReorderRegionsByHeaderClicks()
     file->GetExperiment().SetBrowserOrderState(1);
     m_header_clicks.clear();
     return true;
+}
+
+namespace {
+// Position of `block` in `list`; -1 when absent.
+int PositionIn(const std::vector<int>& list, int block)
+{
+    const auto at = std::find(list.begin(), list.end(), block);
+    return at == list.end() ? -1 : static_cast<int>(at - list.begin());
+}
+}  // namespace
+
+std::vector<int> CBrowserView::SelectStep(Step step, const std::vector<int>& shown, bool clear)
+{
+    if (shown.empty())
+        return {};
+    std::vector<int> line;
+    const bool vertical = step == Step::Up || step == Step::Down;
+    if (vertical)
+        GetColumnBlocks(shown.front(), line);
+    else
+        GetRowBlocks(shown.front(), line);
+    const int i = PositionIn(line, shown.front());
+    const bool back = step == Step::Up || step == Step::Left;
+    const int target = back ? i - 1 : i + 1;
+    if (i < 0 || target < 0 || target >= static_cast<int>(line.size()))
+        return {};
+    if (clear)
+        ClearSelection(false);
+    std::vector<int> targets{line[static_cast<size_t>(target)]};
+    MarkBlocks(targets, true, true);
+    SelectionChanged();
+    return targets;
+}
+
+std::vector<int> CBrowserView::MoveStep(Step step, const std::vector<int>& shown, bool clear)
+{
+    std::vector<int> targets;
+    std::vector<int> line;
+    const bool vertical = step == Step::Up || step == Step::Down;
+    const bool back = step == Step::Up || step == Step::Left;
+    for (int b : shown) {
+        if (vertical)
+            GetColumnBlocks(b, line);
+        else
+            GetRowBlocks(b, line);
+        const int i = PositionIn(line, b);
+        if (i < 0)
+            continue;
+        int target = i;
+        if (vertical) {
+            target = back ? std::max(i - 1, 0) : std::min(i + 1, static_cast<int>(line.size()) - 1);
+        } else {
+            for (int k = back ? i - 1 : i + 1; k >= 0 && k < static_cast<int>(line.size()); k += back ? -1 : 1) {
+                if (line[static_cast<size_t>(k)] >= 0) {
+                    target = k;
+                    break;
+                }
+            }
+        }
+        targets.push_back(line[static_cast<size_t>(target)]);
+    }
+    if (targets.empty())
+        return targets;
+    if (clear)
+        ClearSelection(false);
+    MarkBlocks(targets, true, true);
+    SelectionChanged();
+    return targets;
 }

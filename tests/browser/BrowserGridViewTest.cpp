@@ -3,6 +3,7 @@
 // update handlers.
 #include "app/QuorXPSApp.h"
 #include "browser/BrowserGridView.h"
+#include "browser/BrowserSpectrumView.h"
 #include "platform/GridRowHandler.h"
 #include "vamas/VamasFile.h"
 
@@ -158,4 +159,87 @@ TEST_F(BrowserGridViewTest, SelectionCommandsByPropertyAndMatch)
     EXPECT_EQ(other.GetSelectedBlocks(), (std::vector<int>{1, 4, 7, 10, 13, 16}));
     view.OnCmdMsg(32929);
     EXPECT_EQ(other.GetSelectedBlocks().size(), 18u);
+}
+
+namespace {
+// The spectrum view beside the browser: its active tile and what it was asked to show.
+struct FakeSpectrumView : IBrowserSpectrumView {
+    std::vector<int> active;
+    std::vector<int> shown;
+    bool overlaid = false;
+    bool replaced = false;
+    std::vector<int> saved_slots;
+    void SaveTileList(int slot) override { saved_slots.push_back(slot); }
+    void RestoreTileList(int) override {}
+    void DisplayOnePerTile(const std::vector<int>& blocks, bool replace) override
+    {
+        shown = blocks;
+        overlaid = false;
+        replaced = replace;
+    }
+    void DisplayManyPerTile(const std::vector<int>& blocks, bool replace) override
+    {
+        shown = blocks;
+        overlaid = true;
+        replaced = replace;
+    }
+    void RefreshAllTiles() override {}
+    std::vector<int> GetActiveTileBlocks() override { return active; }
+};
+}  // namespace
+
+TEST_F(BrowserGridViewTest, StepsAndMovesFollowTheActiveTile)
+{
+    FakeSpectrumView spectrum;
+    view.SetSpectrumView(&spectrum);
+
+    // Select up from block 4 (O 1s, row 1): block 1 joins the selection of row 0.
+    view.GetBrowser().ClearSelection(true);
+    spectrum.active = {4};
+    view.OnCmdMsg(32849);
+    EXPECT_EQ(view.GetSelectedBlocks(), (std::vector<int>{1}));
+    EXPECT_EQ(spectrum.shown, (std::vector<int>{1}));
+    EXPECT_EQ(view.GetBrowser().GetRowEntry(0)->m_cells[1].m_mark, 1);
+    // Twice onto the same neighbour toggles it off again.
+    view.OnCmdMsg(32849);
+    EXPECT_TRUE(view.GetSelectedBlocks().empty());
+    // At the top of a column nothing happens at all.
+    spectrum.shown.clear();
+    spectrum.active = {1};
+    view.OnCmdMsg(32849);
+    EXPECT_TRUE(spectrum.shown.empty());
+
+    // Moves: every block of the tile one place, staying at the edges.
+    spectrum.active = {0, 17};
+    view.OnCmdMsg(32846);  // down, replacing
+    EXPECT_EQ(view.GetSelectedBlocks(), (std::vector<int>{3, 17}));
+    EXPECT_EQ(spectrum.shown, (std::vector<int>{3, 17}));
+    EXPECT_TRUE(spectrum.overlaid);
+    EXPECT_TRUE(spectrum.replaced);
+    spectrum.active = {3};
+    view.OnCmdMsg(32967);  // up, keeping the tiles
+    EXPECT_EQ(view.GetSelectedBlocks(), (std::vector<int>{0}));
+    EXPECT_FALSE(spectrum.overlaid);
+    EXPECT_FALSE(spectrum.replaced);
+    spectrum.active = {5};
+    view.OnCmdMsg(32844);  // right at the right edge stays
+    EXPECT_EQ(view.GetSelectedBlocks(), (std::vector<int>{5}));
+    view.OnCmdMsg(32843);
+    EXPECT_EQ(view.GetSelectedBlocks(), (std::vector<int>{4}));
+
+    // Without the O 1s block of row 1, moving left from its N 1s skips the
+    // empty cell and up from row 2's O 1s skips row 1.
+    file.GetBlock(4)->SetSpeciesLabel("Si");
+    view.OnUpdate(nullptr, 0);
+    spectrum.active = {5};
+    view.OnCmdMsg(32843);
+    EXPECT_EQ(view.GetSelectedBlocks(), (std::vector<int>{3}));
+    spectrum.active = {7};
+    view.OnCmdMsg(32845);
+    EXPECT_EQ(view.GetSelectedBlocks(), (std::vector<int>{1}));
+
+    // Display switches keep the spectrum view's tiles in slot 2.
+    view.OnCmdMsg(32948);
+    EXPECT_EQ(spectrum.saved_slots, (std::vector<int>{2}));
+    view.SetSpectrumView(nullptr);
 }
