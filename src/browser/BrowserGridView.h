@@ -56,6 +56,7 @@ private:
     void BlocksEdited();
     void EditSpeciesTransition();
     void EditExpVariableByRow();
+    void SearchBlockComments();
 
     CBrowserView m_browser;
     IBrowserSpectrumView* m_spectrum = nullptr;

@@ -1,9 +1,11 @@
 #include "browser/BrowserGridView.h"
 
 #include "browser/BrowserSpectrumView.h"
+#include "browser/dialogs/EditBlockCommentDlg.h"
 #include "browser/dialogs/EditExpVarRow.h"
 #include "browser/dialogs/EditSpeciesTransDlg.h"
 #include "platform/DesktopServices.h"
+#include "platform/StringUtil.h"
 #include "vamas/VamasFile.h"
 
 namespace {
@@ -13,13 +15,14 @@ constexpr int kBrowserCommandsNotYetServed[] = {
     32820, 32832, 32917, 32950, 32900,                       // block editing
     32909,                                                   // copy blocks
     32811, 32835, 32864, 32871, 32897, 32962, 32868, 32963,  // exports
-    32911,                                                   // comment search
 };
 // Commands the browser never serves; the spectrum view does when it is active.
 constexpr int kBrowserCommandsNever[] = {32829, 32830, 32907};
 
-// The sort option of "Edit Experimental Variable by Row", kept while the program runs.
+// The sort option of "Edit Experimental Variable by Row" and the text of the
+// last comment search, kept while the program runs.
 int g_exp_var_row_sort_option = 1;
+std::string g_comment_search_text;
 }  // namespace
 
 std::vector<int> CBrowserGridView::SelectedForEditing() const
@@ -61,6 +64,23 @@ void CBrowserGridView::EditSpeciesTransition()
     }
     file->BuildSpectralRegionList();
     BlocksEdited();
+}
+
+void CBrowserGridView::SearchBlockComments()
+{
+    if (!HasFile())
+        return;
+    CEditBlockCommentDlg dlg("Search VAMAS Block Comments");
+    dlg.m_text = g_comment_search_text;
+    if (dlg.DoModal() != qx::IDOK)
+        return;
+    g_comment_search_text = dlg.m_text;
+    const std::vector<int> matches = m_browser.SearchBlockComments(dlg.m_text);
+    if (matches.empty()) {
+        qx::Desktop().Message("No matches found in Block Comments");
+        return;
+    }
+    qx::Desktop().Message(qx::Format("String(s) matched %d VAMAS blocks", static_cast<int>(matches.size())));
 }
 
 void CBrowserGridView::EditExpVariableByRow()
@@ -194,6 +214,7 @@ void CBrowserGridView::AddBrowserCommands()
     const auto file_and_selection = [this](qx::CCmdUI& ui) { ui.Enable(HasFile() && HasSelection()); };
     AddCommand(32831, [this] { EditSpeciesTransition(); }, file_and_selection);
     AddCommand(32865, [this] { EditExpVariableByRow(); }, file_and_selection);
+    AddCommand(32911, [this] { SearchBlockComments(); });
     AddCommand(32910, [this] {
         if (m_browser.DeleteSelectedBlocks() > 0)
             OnUpdate(nullptr, 0);

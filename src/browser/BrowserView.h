@@ -175,6 +175,10 @@ public:
     // left, right: to the nearest block of its row), staying at the edge;
     // the targets, marked and toggled as SelectStep.
     std::vector<int> MoveStep(Step step, const std::vector<int>& shown, bool clear);
+    // Searches the block identifiers, sample identifiers and comment lines
+    // for the lines of `text` (at most 100, empty lines skipped); the
+    // matching blocks are marked and selected alone. The matches.
+    std::vector<int> SearchBlockComments(const std::string& text);
     // The header clicks, in click order, become the first spectral regions;
     // false when no header was clicked (only the order state is reset).
     bool ReorderRegionsByHeaderClicks();

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
+#include <utility>
 
 namespace {
 constexpr int kMaxMatchRepresentatives = 150;
@@ -183,4 +185,38 @@ std::vector<int> CBrowserView::MoveStep(Step step, const std::vector<int>& shown
     MarkBlocks(targets, true, true);
     SelectionChanged();
     return targets;
+}
+
+std::vector<int> CBrowserView::SearchBlockComments(const std::string& text)
+{
+    constexpr size_t kMaxSearchStrings = 100;
+    const CVamasFile* file = GetVamasFile();
+    if (file == nullptr)
+        return {};
+    // Lines end with "\r\n"; a lone "\n" is taken as a line end as well.
+    std::vector<std::string> keywords;
+    size_t start = 0;
+    while (start < text.size() && keywords.size() < kMaxSearchStrings) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string piece = text.substr(start, end - start);
+        if (!piece.empty() && piece.back() == '\r')
+            piece.pop_back();
+        if (!piece.empty())
+            keywords.push_back(std::move(piece));
+        start = end + 1;
+    }
+    std::vector<int> matches;
+    if (keywords.empty())
+        return matches;
+    for (int i = 0; i < file->GetNumberOfBlocks(); ++i)
+        if (const CVamasBlock* block = file->GetBlock(i); block != nullptr && block->CountKeywordMatches(keywords) > 0)
+            matches.push_back(i);
+    if (!matches.empty()) {
+        ClearSelection(false);
+        MarkBlocks(matches, true, true);
+        SelectionChanged();
+    }
+    return matches;
 }

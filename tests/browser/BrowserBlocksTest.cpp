@@ -238,3 +238,35 @@ TEST(BrowserBlocks, RowLabelsAreStoredAndEditedInPlace)
     EXPECT_FALSE(view.GetBrowser().OnEndLabelEdit(2, &text));
     EXPECT_EQ(desktop->Messages().back(), "Browser is not in Edit Mode.\nRow Label has NOT been altered.");
 }
+
+TEST(BrowserBlocks, CommentSearchSelectsTheMatchingBlocks)
+{
+    qx::CHeadlessDesktopScope desktop;
+    CQuorXPSApp app;
+    FileDocument document;
+    MakeFile(document.file, {0, 10, 20, 30}, {"S", "S", "argon", "S"});
+    document.file.GetBlock(3)->AddCommentLine("after anneal");
+    CBrowserGridView view(&document);
+    view.OnUpdate(nullptr, 0);
+
+    // Three lines, the middle one empty: two strings.
+    desktop->QueueDialog([](qx::CDialogDriver& d) {
+        d.SetText(1409, "anneal\r\n\r\nargon");
+        d.Click(qx::IDOK);
+    });
+    view.OnCmdMsg(32911);
+    EXPECT_EQ(view.GetSelectedBlocks(), (std::vector<int>{2, 3}));
+    EXPECT_EQ(desktop->Messages().back(), "String(s) matched 2 VAMAS blocks");
+
+    // The text is offered again; no match leaves the selection.
+    std::string offered;
+    desktop->QueueDialog([&](qx::CDialogDriver& d) {
+        offered = d.Text(1409);
+        d.SetText(1409, "Anneal");
+        d.Click(qx::IDOK);
+    });
+    view.OnCmdMsg(32911);
+    EXPECT_EQ(offered, "anneal\r\n\r\nargon");
+    EXPECT_EQ(desktop->Messages().back(), "No matches found in Block Comments");
+    EXPECT_EQ(view.GetSelectedBlocks(), (std::vector<int>{2, 3}));
+}

@@ -13,6 +13,7 @@
 //     });
 #pragma once
 
+#include "browser/dialogs/EditBlockCommentDlg.h"
 #include "browser/dialogs/EditExpVarRow.h"
 #include "browser/dialogs/EditSpeciesTransDlg.h"
 #include "platform/Dialog.h"
@@ -75,4 +76,5 @@ inline bool RegisterLayoutSheet(std::string name, std::function<SheetUnderTest()
 
 // The program's dialogs.
 QX_LAYOUT_DIALOG(EditSpeciesTrans, [] { return std::make_unique<CEditSpeciesTransDlg>(); });
+QX_LAYOUT_DIALOG(EditBlockComment, [] { return std::make_unique<CEditBlockCommentDlg>(); });
 QX_LAYOUT_DIALOG(EditExpVarRow, [] { return std::make_unique<CEditExpVarRow>(); });
