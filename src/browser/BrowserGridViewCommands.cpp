@@ -113,27 +113,28 @@ void CBrowserGridView::AddBrowserCommands()
             file->GetExperiment().SetBrowserOrderState(0);
     };
 
-    // Display and order switches: rebuild keeping the selection and the tiles.
-    AddCommand(
-        32948, [this] { RebuildKeepingSelection([this] { m_browser.ToggleShowBlockIndex(); }); },
-        [this](qx::CCmdUI& ui) { ui.SetCheck(m_browser.GetShowBlockIndex() ? 1 : 0); });
-    AddCommand(
-        32969,
-        [this, reset_order_state] {
-            reset_order_state();
-            RebuildKeepingSelection([this] { m_browser.ToggleShowSampleId(); });
-        },
-        [this](qx::CCmdUI& ui) { ui.SetCheck(m_browser.GetShowSampleId() ? 1 : 0); });
-    AddCommand(
-        32972, [this] { RebuildKeepingSelection([this] { m_browser.ToggleShowBlockOrder(); }); },
-        [this](qx::CCmdUI& ui) { ui.SetCheck(m_browser.GetShowBlockOrder() ? 1 : 0); });
-    AddCommand(
-        32984,
-        [this, reset_order_state] {
-            reset_order_state();
-            RebuildKeepingSelection([this] { m_browser.ToggleShowExpVariable(); });
-        },
-        [this](qx::CCmdUI& ui) { ui.SetCheck(m_browser.GetShowExpVariable() ? 1 : 0); });
+    // Display and order switches: rebuild keeping the selection and the tiles;
+    // some reset the header's browser-order state first.
+    struct Switch {
+        int id;
+        bool resets_order_state;
+        void (CBrowserView::*toggle)();
+        bool (CBrowserView::*shown)() const;
+    };
+    for (const Switch& sw : {Switch{32948, false, &CBrowserView::ToggleShowBlockIndex, &CBrowserView::GetShowBlockIndex},
+                             Switch{32969, true, &CBrowserView::ToggleShowSampleId, &CBrowserView::GetShowSampleId},
+                             Switch{32972, false, &CBrowserView::ToggleShowBlockOrder, &CBrowserView::GetShowBlockOrder},
+                             Switch{32984, true, &CBrowserView::ToggleShowExpVariable,
+                                    &CBrowserView::GetShowExpVariable}}) {
+        AddCommand(
+            sw.id,
+            [this, reset_order_state, sw] {
+                if (sw.resets_order_state)
+                    reset_order_state();
+                RebuildKeepingSelection([this, sw] { (m_browser.*sw.toggle)(); });
+            },
+            [this, sw](qx::CCmdUI& ui) { ui.SetCheck((m_browser.*sw.shown)() ? 1 : 0); });
+    }
     for (const auto& [id, order] : {std::pair{32977, 2}, std::pair{32981, 4}, std::pair{32982, 3}}) {
         AddCommand(
             id,

@@ -7,6 +7,8 @@
 #include "platform/GridRowHandler.h"
 #include "vamas/VamasFile.h"
 
+#include "BrowserTestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,25 +16,9 @@
 
 namespace {
 
-struct FileDocument : IBrowserDocument {
-    CVamasFile* file = nullptr;
-    CVamasFile* GetVamasFile() override { return file; }
-};
+using browser_test::FileDocument;
 
-// Rows 0..5 (etch times 0..50 s) by C 1s, O 1s, N 1s; block = 3 * row + column.
-void MakeGridFile(CVamasFile& file)
-{
-    file.GetExperiment().AddExperimentalVariable("Etch Time", kUnitsSecond);
-    const char* species[] = {"C", "O", "N"};
-    file.SetNumberOfBlocks(18);
-    for (int i = 0; i < 18; ++i) {
-        CVamasBlock& b = *file.GetBlock(i);
-        b.SetSpeciesLabel(species[i % 3]);
-        b.SetTransitionLabel("1s");
-        b.SetBlockIdentifier(std::string(species[i % 3]) + " 1s");
-        b.SetExperimentalVariableValue(10.0 * (i / 3));
-    }
-}
+void MakeGridFile(CVamasFile& file) { browser_test::MakeGridFile(file, 18); }
 
 class BrowserGridViewTest : public ::testing::Test {
 protected:

@@ -5,6 +5,8 @@
 #include "platform/headless/RecordingDrawContext.h"
 #include "vamas/VamasFile.h"
 
+#include "BrowserTestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,27 +14,8 @@
 
 namespace {
 
-struct FileDocument : IBrowserDocument {
-    CVamasFile* file = nullptr;
-    CVamasFile* GetVamasFile() override { return file; }
-};
-
-// Rows 0..6 (etch times 0..60 s) by C 1s, O 1s, N 1s; block = 3 * row +
-// column, except row 6: C 1s 18, O 1s empty, N 1s 19.
-void MakeGridFile(CVamasFile& file)
-{
-    file.GetExperiment().AddExperimentalVariable("Etch Time", kUnitsSecond);
-    const char* species[] = {"C", "O", "N"};
-    file.SetNumberOfBlocks(20);
-    for (int i = 0; i < 20; ++i) {
-        CVamasBlock& b = *file.GetBlock(i);
-        const int column = i < 18 ? i % 3 : (i == 18 ? 0 : 2);
-        b.SetSpeciesLabel(species[column]);
-        b.SetTransitionLabel("1s");
-        b.SetBlockIdentifier(std::string(species[column]) + " 1s");
-        b.SetExperimentalVariableValue(10.0 * (i / 3));
-    }
-}
+using browser_test::FileDocument;
+using browser_test::MakeGridFile;
 
 struct Click {
     int row, column;

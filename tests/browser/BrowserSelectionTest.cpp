@@ -6,6 +6,8 @@
 #include "calculator/CalcFileSource.h"
 #include "vamas/VamasFile.h"
 
+#include "BrowserTestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -14,38 +16,13 @@
 
 namespace {
 
-struct FileDocument : IBrowserDocument {
-    CVamasFile* file = nullptr;
-    CVamasFile* GetVamasFile() override { return file; }
-};
-
-// Rows of etch times 0, 10, .., 50 with C 1s, O 1s and N 1s (block =
-// 3 * row + column), then a row at 60 s holding C 1s (18) and N 1s (19)
-// with the O 1s cell empty.
-void MakeGridFile(CVamasFile& file)
-{
-    file.GetExperiment().AddExperimentalVariable("Etch Time", kUnitsSecond);
-    const char* species[] = {"C", "O", "N"};
-    file.SetNumberOfBlocks(20);
-    for (int i = 0; i < 20; ++i) {
-        CVamasBlock& b = *file.GetBlock(i);
-        b.SetNumberOfCorrespondingVariables(1);
-        b.InitialiseOrdinates(5);
-        const int row = i / 3;
-        const int column = i < 18 ? i % 3 : (i == 18 ? 0 : 2);
-        b.SetSpeciesLabel(species[column]);
-        b.SetTransitionLabel("1s");
-        b.SetBlockIdentifier(std::string(species[column]) + " 1s/" + std::to_string(row));
-        b.SetSampleIdentifier("S" + std::to_string(row % 2));
-        b.SetExperimentalVariableValue(10.0 * row);
-    }
-}
+using browser_test::FileDocument;
 
 class BrowserGrid : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        MakeGridFile(file);
+        browser_test::MakeGridFile(file, 20, true);
         document.file = &file;
         view.Rebuild();
     }
