@@ -13,13 +13,16 @@ void CBrowserItem::UpdateRowHighlight()
 
 void CBrowserItem::Reset()
 {
+    const CBrowserColumn initial;
     for (auto& cell : m_cells) {
-        std::string text = std::move(cell.m_text);
-        std::string label = std::move(cell.m_row_label);
-        text.clear();
-        label.clear();
-        cell = CBrowserColumn();
-        cell.m_text = std::move(text);
-        cell.m_row_label = std::move(label);
+        cell.m_selection = initial.m_selection;
+        cell.m_block = initial.m_block;
+        cell.m_row = initial.m_row;
+        cell.m_column = initial.m_column;
+        cell.m_mark = initial.m_mark;
+        cell.m_mark_colour = initial.m_mark_colour;
+        cell.m_row_highlight = initial.m_row_highlight;
+        cell.m_text.clear();
+        cell.m_row_label.clear();
     }
 }
