@@ -8,17 +8,18 @@
 CShapeTable CColoursAndShapesDlg::s_shapes;
 std::array<qx::COLORREF, 16> CColoursAndShapesDlg::s_colours{};
 
-CColoursAndShapesDlg::CColoursAndShapesDlg() : CDialog(253, "Colours and Shapes Editor", qx::CSize(310, 240))
+CColoursAndShapesDlg::CColoursAndShapesDlg() : CDialog(253, "Colours and Shapes Editor", qx::CSize(522, 240))
 {
     const unsigned list_style = qx::kStyleSingleSel | qx::kStyleOwnerDrawFixed | qx::kStyleShowSelAlways;
-    AddList(kShapeList, qx::CRect(7, 7, 100, 191), list_style);
-    AddList(kColourList, qx::CRect(108, 7, 201, 191), list_style);
-    AddList(kCustomList, qx::CRect(209, 7, 302, 191), list_style);
-    AddButton(kUpdateShape, "Update Shape", 0, qx::CRect(7, 197, 100, 211));
-    AddButton(kUpdateColour, "Update Colour", 0, qx::CRect(108, 197, 201, 211));
-    AddButton(kUpdateBoth, "Update Both", 0, qx::CRect(209, 197, 302, 211));
-    AddButton(qx::IDOK, "OK", qx::kStyleDefault, qx::CRect(100, 219, 150, 233));
-    AddButton(qx::IDCANCEL, "Cancel", 0, qx::CRect(160, 219, 210, 233));
+    // Lists wide enough for the 40 characters a list control takes at least.
+    AddList(kShapeList, qx::CRect(7, 7, 171, 191), list_style);
+    AddList(kColourList, qx::CRect(179, 7, 343, 191), list_style);
+    AddList(kCustomList, qx::CRect(351, 7, 515, 191), list_style);
+    AddButton(kUpdateShape, "Update Shape", 0, qx::CRect(7, 197, 171, 211));
+    AddButton(kUpdateColour, "Update Colour", 0, qx::CRect(179, 197, 343, 211));
+    AddButton(kUpdateBoth, "Update Both", 0, qx::CRect(351, 197, 515, 211));
+    AddButton(qx::IDOK, "OK", qx::kStyleDefault, qx::CRect(201, 219, 251, 233));
+    AddButton(qx::IDCANCEL, "Cancel", 0, qx::CRect(271, 219, 321, 233));
     OnClicked(kUpdateShape, [this] {
         UpdateShape();
         Redraw();

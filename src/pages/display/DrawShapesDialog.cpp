@@ -6,18 +6,19 @@
 CShapeTable CDrawShapesDialog::s_shapes;
 
 namespace {
-constexpr qx::CRect kLeftList(7, 7, 100, 191);
-constexpr qx::CRect kRightList(110, 7, 203, 191);
+// Lists wide enough for the 40 characters a list control takes at least.
+constexpr qx::CRect kLeftList(7, 7, 171, 191);
+constexpr qx::CRect kRightList(181, 7, 345, 191);
 }  // namespace
 
-CDrawShapesDialog::CDrawShapesDialog() : CDialog(252, "Editor for Points Draw Shapes", qx::CSize(210, 240))
+CDrawShapesDialog::CDrawShapesDialog() : CDialog(252, "Editor for Points Draw Shapes", qx::CSize(352, 240))
 {
     AddList(kDefaultList, kLeftList, qx::kStyleSingleSel | qx::kStyleOwnerDrawFixed | qx::kStyleShowSelAlways);
     AddList(kCustomList, kRightList, qx::kStyleSingleSel | qx::kStyleOwnerDrawFixed | qx::kStyleShowSelAlways);
-    AddButton(kUpdateEntry, "Update Selected Entry", 0, qx::CRect(7, 197, 100, 211));
-    AddButton(kUpdateAndStep, "Update Entry and Step", 0, qx::CRect(110, 197, 203, 211));
-    AddButton(qx::IDOK, "OK", qx::kStyleDefault, qx::CRect(50, 219, 100, 233));
-    AddButton(qx::IDCANCEL, "Cancel", 0, qx::CRect(110, 219, 160, 233));
+    AddButton(kUpdateEntry, "Update Selected Entry", 0, qx::CRect(7, 197, 171, 211));
+    AddButton(kUpdateAndStep, "Update Entry and Step", 0, qx::CRect(181, 197, 345, 211));
+    AddButton(qx::IDOK, "OK", qx::kStyleDefault, qx::CRect(116, 219, 166, 233));
+    AddButton(qx::IDCANCEL, "Cancel", 0, qx::CRect(186, 219, 236, 233));
     OnClicked(kUpdateEntry, [this] { UpdateEntry(false); });
     OnClicked(kUpdateAndStep, [this] { UpdateEntry(true); });
 }
