@@ -53,7 +53,7 @@ public:
 
 private:
     void WriteXAxis(CTileDisplay& tile, bool with_range) const;
-    void WriteYAxis(CTileDisplay& tile, bool with_range);
+    void WriteYAxis(CTileDisplay& tile, bool with_range) const;
     void WriteGeometry(CTileDisplay& tile) const;
     void WriteColours(CTileDisplay& tile) const;
 };
