@@ -1,11 +1,10 @@
 #include "pages/display/XAxisSpec.h"
 
-#include "pages/display/PageFont.h"
 #include "pages/display/TileDisplayPropSh.h"
 #include "platform/DataExchange.h"
 #include "platform/StringUtil.h"
 
-CXAxisSpec::CXAxisSpec() : CPropertyPage(138, "X Axis")
+CXAxisSpec::CXAxisSpec() : CAxisPage(138, "X Axis")
 {
     BeginColumns();
     BeginGroup(-1, "Axis Type");
@@ -56,10 +55,7 @@ CXAxisSpec::CXAxisSpec() : CPropertyPage(138, "X Axis")
     OnClicked(kBindingEnergy, [this] { OnEnergyType(0); });
     OnClicked(kKineticEnergy, [this] { OnEnergyType(1); });
     OnClicked(kSetScale, [this] { OnSetScale(); });
-    OnClicked(kFont, [this] {
-        if (ChooseDisplayFont(m_label_font, m_label_colour))
-            SetModified();
-    });
+    BindFontButton(kFont);
     for (int id : {kDisplayLabel, kReverse, kMinorTicks, kDisplayScale, kManualScale, kRemoveBaseline, kRescale,
                    kOffsetAxes, kOffsetAxesScale})
         OnClicked(id, [this] { SetModified(); });
@@ -74,10 +70,7 @@ void CXAxisSpec::DoDataExchange(qx::CDataExchange& dx)
     qx::DDV_MaxChars(dx, m_be_label, 80);
     qx::DDX_Text(dx, kKeLabel, m_ke_label);
     qx::DDV_MaxChars(dx, m_ke_label, 80);
-    qx::DDX_Text(dx, kMin, m_min);
-    qx::DDV_MinMaxDouble(dx, m_min, -1e38, 1e38);
-    qx::DDX_Text(dx, kMax, m_max);
-    qx::DDV_MinMaxDouble(dx, m_max, -1e38, 1e38);
+    ExchangeRange(dx, kMin, kMax);
     qx::DDX_Check(dx, kDisplayLabel, m_display_label);
     qx::DDX_Check(dx, kReverse, m_reverse);
     qx::DDX_Check(dx, kMinorTicks, m_minor_ticks);
@@ -108,18 +101,6 @@ bool CXAxisSpec::OnApply()
 std::string CXAxisSpec::ScalePointsText() const
 {
     return qx::Format("Scale Points:\n(%lg , %lg)\n(%lg , %lg)", m_old_x1, m_new_x1, m_old_x2, m_new_x2);
-}
-
-void CXAxisSpec::GetLabelFont(qx::LogFont& font, qx::COLORREF& colour) const
-{
-    font = m_label_font;
-    colour = m_label_colour;
-}
-
-void CXAxisSpec::SetLabelFont(const qx::LogFont& font, qx::COLORREF colour)
-{
-    m_label_font = font;
-    m_label_colour = colour;
 }
 
 // The clicked button's type; the range is converted from the members as last

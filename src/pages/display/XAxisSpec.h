@@ -4,13 +4,11 @@
 // them back (CTileDisplayPropSh).
 #pragma once
 
-#include "platform/Colour.h"
-#include "platform/LogFont.h"
-#include "platform/PropertyPage.h"
+#include "pages/display/AxisPage.h"
 
 #include <string>
 
-class CXAxisSpec : public qx::CPropertyPage {
+class CXAxisSpec : public CAxisPage {
 public:
     enum : int {
         kBindingEnergy = 1100,  // radio group: binding, kinetic
@@ -45,14 +43,10 @@ public:
     double SwapEnergyScale(double x) const { return m_excitation_energy - x; }
     // "Scale Points:\n(old x1 , new x1)\n(old x2 , new x2)".
     std::string ScalePointsText() const;
-    void GetLabelFont(qx::LogFont& font, qx::COLORREF& colour) const;
-    void SetLabelFont(const qx::LogFont& font, qx::COLORREF colour);
 
     int m_abscissa_type = 1;  // 0 binding, 1 kinetic
     std::string m_be_label;
     std::string m_ke_label;
-    double m_min = 0.0;
-    double m_max = 0.0;
     int m_display_label = 0;
     int m_reverse = 0;
     int m_minor_ticks = 0;
@@ -74,6 +68,4 @@ private:
     void OnSetScale();
 
     double m_excitation_energy = 0.0;
-    qx::LogFont m_label_font;
-    qx::COLORREF m_label_colour = 0;
 };

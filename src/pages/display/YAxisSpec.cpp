@@ -1,10 +1,9 @@
 #include "pages/display/YAxisSpec.h"
 
 #include "app/DisplaySettings.h"
-#include "pages/display/PageFont.h"
 #include "platform/DataExchange.h"
 
-CYAxisSpec::CYAxisSpec() : CPropertyPage(106, "Y Axis")
+CYAxisSpec::CYAxisSpec() : CAxisPage(106, "Y Axis")
 {
     BeginColumns();
     BeginGroup(-1, "Axis Type");
@@ -65,10 +64,7 @@ CYAxisSpec::CYAxisSpec() : CPropertyPage(106, "Y Axis")
 
     OnClicked(kCountsPerSec, [this] { OnOrdinateType(0); });
     OnClicked(kCountsPerBin, [this] { OnOrdinateType(1); });
-    OnClicked(kFont, [this] {
-        if (ChooseDisplayFont(m_label_font, m_label_colour))
-            SetModified();
-    });
+    BindFontButton(kFont);
     for (int id : {kDisplayLabel, kZeroBaseline, kLogScale, kX10Label, kScientific, kOffsetEnabled, kMinorTicks,
                    kDisplayScale, kExpVariableLeft, kExpVariableRight, kSampleIdLeft, kSampleIdRight, kSampleIdCentred,
                    kIncludeBg, kNormaliseRange, kNormaliseDisplay, kAlwaysMarkers, kBgSubtracted, kArbitraryUnits,
@@ -89,10 +85,7 @@ void CYAxisSpec::DoDataExchange(qx::CDataExchange& dx)
     qx::DDX_Text(dx, kArbitraryLabel, m_arbitrary_label);
     qx::DDV_MaxChars(dx, m_arbitrary_label, 80);
     qx::DDX_Check(dx, kArbitraryLabelFlag, m_arbitrary_label_flag);
-    qx::DDX_Text(dx, kMin, m_min);
-    qx::DDV_MinMaxDouble(dx, m_min, -1e38, 1e38);
-    qx::DDX_Text(dx, kMax, m_max);
-    qx::DDV_MinMaxDouble(dx, m_max, -1e38, 1e38);
+    ExchangeRange(dx, kMin, kMax);
     qx::DDX_Check(dx, kNormaliseRange, m_normalise_range);
     qx::DDX_Check(dx, kNormaliseDisplay, m_normalise_display);
     qx::DDX_Text(dx, kNormaliseWidth, m_normalise_width);
@@ -127,16 +120,9 @@ void CYAxisSpec::GetLabelFont(qx::LogFont& font, qx::COLORREF& colour) const
 {
     const CDisplaySettings* settings = GetDisplaySettings();
     const int angle = settings && settings->m_printer_vertical_text ? 900 : -900;
-    font = m_label_font;
+    CAxisPage::GetLabelFont(font, colour);
     font.escapement = angle;
     font.orientation = angle;
-    colour = m_label_colour;
-}
-
-void CYAxisSpec::SetLabelFont(const qx::LogFont& font, qx::COLORREF colour)
-{
-    m_label_font = font;
-    m_label_colour = colour;
 }
 
 void CYAxisSpec::OnOrdinateType(int type)

@@ -3,13 +3,11 @@
 // side labels and the vertical label font.
 #pragma once
 
-#include "platform/Colour.h"
-#include "platform/LogFont.h"
-#include "platform/PropertyPage.h"
+#include "pages/display/AxisPage.h"
 
 #include <string>
 
-class CYAxisSpec : public qx::CPropertyPage {
+class CYAxisSpec : public CAxisPage {
 public:
     enum : int {
         kCountsPerSec = 1200,  // radio group: per second, per bin
@@ -56,13 +54,10 @@ public:
     // The font turned through a right angle: escapement and orientation
     // -900, or 900 under the printer's vertical-text compensation.
     void GetLabelFont(qx::LogFont& font, qx::COLORREF& colour) const;
-    void SetLabelFont(const qx::LogFont& font, qx::COLORREF colour);
 
     int m_ordinate_type = 1;  // 0 per second, 1 per bin
     std::string m_cps_label;
     std::string m_cpbin_label;
-    double m_min = 0.0;
-    double m_max = 0.0;
     int m_display_label = 0;
     int m_zero_baseline = 0;
     int m_log_scale = 0;
@@ -91,6 +86,4 @@ private:
     void OnOrdinateType(int type);
 
     double m_dwell_time = 1.0;
-    qx::LogFont m_label_font;
-    qx::COLORREF m_label_colour = 0;
 };
