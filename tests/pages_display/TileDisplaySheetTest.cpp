@@ -3,6 +3,7 @@
 #include "FakeDisplayTarget.h"
 
 #include "app/QuorXPSApp.h"
+#include "pages/display/DrawShapesDialog.h"
 #include "pages/display/TileDisplayPropSh.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "tiles/TileDisplay.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace {
 
@@ -387,6 +389,37 @@ TEST(GlobalPage, SetAllFontsAndRestoreDefaults)
         EXPECT_EQ(f->face, "All");
     EXPECT_EQ(desktop->Messages(), std::vector<std::string>{CTileDsplyGlobal::kRestoreQuestion});
     EXPECT_EQ(target.defaults_restored, 0) << "answered No";
+}
+
+TEST(GlobalPage, EditedShapeListReachesTheActiveTileOnApply)
+{
+    qx::CHeadlessDesktopScope desktop;
+    CQuorXPSApp app;
+    test::CFakeDisplayTarget target;
+    CTileDisplay& tile = target.tiles[0];
+    int shapes[16];
+    std::iota(shapes, shapes + 16, 0);
+    tile.SetShapeSymbolList(shapes, 16);
+    desktop->QueueDialog([](qx::CDialogDriver& d) {
+        test::PressRow(d.List(CDrawShapesDialog::kDefaultList), 9);
+        test::PressRow(d.List(CDrawShapesDialog::kCustomList), 3);
+        d.Click(CDrawShapesDialog::kUpdateEntry);
+        d.Click(qx::IDOK);
+    });
+    CTileDisplayPropSh sheet;
+    desktop->QueueSheet([&](CSheetDriver& s) {
+        ASSERT_TRUE(s.SelectTab(kGlobal));
+        s.Page().Click(CTileDsplyGlobal::kEditShapes);
+        EXPECT_TRUE(s.ApplyEnabled());
+        ASSERT_TRUE(s.SelectTab(kX));
+        EXPECT_TRUE(s.Apply());
+        EXPECT_EQ(tile.m_draw_shape_symbol_list[3], 9);
+        EXPECT_EQ(tile.m_draw_shape_symbol_list[2], 2);
+        EXPECT_EQ(app.m_symbol_shapes[3], 9);
+        s.Cancel();
+    });
+    sheet.EditTile(tile, "");
+    EXPECT_EQ(tile.m_draw_shape_symbol_list[3], 9) << "Cancel leaves what Apply did";
 }
 
 }  // namespace
