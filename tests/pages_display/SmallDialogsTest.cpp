@@ -210,4 +210,28 @@ TEST(TileFormatSheet, PagesShowThePresetsAndApplyTheLastActiveOne)
     EXPECT_EQ(out.m_num_in_minor[1], 4);
 }
 
+TEST(TileFormatSheet, EditPresetsReturnsTheLastActivePresetAfterOk)
+{
+    qx::CHeadlessDesktopScope desktop;
+    std::vector<CTileFormat> presets;
+    for (int i = 0; i < 20; ++i)
+        presets.emplace_back(i);
+    const std::vector<CTileFormat> before = presets;
+    desktop->QueueSheet([](qx::CSheetDriver& s) {
+        EXPECT_EQ(s.ActiveIndex(), 3);
+        s.Cancel();
+    });
+    EXPECT_EQ(CTileFormatPropSh::EditPresets(presets, 3), -1);
+    desktop->QueueSheet([](qx::CSheetDriver& s) {
+        ASSERT_TRUE(s.SelectTab(2));
+        s.Page().Click(CTileFmtDlg::kRows + 1);
+        s.Page().Click(CTileFmtDlg::kTilesFirst + 10 + 6);
+        EXPECT_TRUE(s.OK());
+    });
+    EXPECT_EQ(CTileFormatPropSh::EditPresets(presets, 3), 2);
+    EXPECT_EQ(presets[2].m_major_direction, 1);
+    EXPECT_EQ(presets[2].m_num_in_minor[1], 7);
+    EXPECT_EQ(presets[0].m_num_in_major, before[0].m_num_in_major);
+}
+
 }  // namespace
