@@ -65,6 +65,18 @@ void CBrowserGridView::OnUpdate(qx::CView* /*sender*/, long /*hint*/)
 {
     m_browser.Rebuild();
     FillGrid();
+    // The spectrum view shows the new selection: a row per tile for
+    // static depth profiles with spatial variation, else a block per tile.
+    const CVamasFile* file = m_browser.GetVamasFile();
+    if (m_spectrum == nullptr || file == nullptr)
+        return;
+    std::vector<int> selected;
+    if (m_browser.GetSelectedBlocks(selected, false) == 0)
+        return;
+    if (file->GetExperiment().GetExperimentMode() == kModeSDPSV)
+        m_spectrum->DisplayTilesByRow(selected);
+    else
+        m_spectrum->DisplayOnePerTile(selected, true);
 }
 
 void CBrowserGridView::OnKeyDown(int key, qx::Modifiers /*modifiers*/) { m_browser.OnKeyDown(key); }

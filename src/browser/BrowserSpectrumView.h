@@ -13,6 +13,8 @@ public:
     virtual void RestoreTileList(int slot) = 0;
     // The blocks one per tile; `replace` drops the existing tiles.
     virtual void DisplayOnePerTile(const std::vector<int>& blocks, bool replace) = 0;
+    // One tile per browser row of the selection.
+    virtual void DisplayTilesByRow(const std::vector<int>& blocks) = 0;
     // The blocks overlaid in one tile; `replace` drops the existing tiles.
     virtual void DisplayManyPerTile(const std::vector<int>& blocks, bool replace) = 0;
     // Lays every tile out again for its current blocks.

@@ -169,6 +169,12 @@ struct FakeSpectrumView : IBrowserSpectrumView {
         overlaid = true;
         replaced = replace;
     }
+    void DisplayTilesByRow(const std::vector<int>& blocks) override
+    {
+        shown = blocks;
+        by_row = true;
+    }
+    bool by_row = false;
     void RefreshAllTiles() override {}
     std::vector<int> GetActiveTileBlocks() override { return active; }
 };
@@ -227,5 +233,10 @@ TEST_F(BrowserGridViewTest, StepsAndMovesFollowTheActiveTile)
     // Display switches keep the spectrum view's tiles in slot 2.
     view.OnCmdMsg(32948);
     EXPECT_EQ(spectrum.saved_slots, (std::vector<int>{2}));
+
+    // A rebuild shows the first row, one block per tile.
+    view.OnUpdate(nullptr, 0);
+    EXPECT_EQ(spectrum.shown, (std::vector<int>{0, 1, 2}));
+    EXPECT_FALSE(spectrum.by_row);
     view.SetSpectrumView(nullptr);
 }
