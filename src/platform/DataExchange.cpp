@@ -9,9 +9,18 @@
 namespace qx {
 namespace {
 
+// 15 significant digits, but a value that differs from a 12-digit one only by
+// rounding noise of earlier arithmetic (1486.6 - 1400) shows the short form.
 std::string FormatNumber(double value)
 {
-    return Format("%.15g", value);
+    std::string text = Format("%.15g", value);
+    if (!std::isfinite(value) || text.size() < 14)
+        return text;
+    std::string shorter = Format("%.12g", value);
+    double back = 0.0;
+    if (ParseDouble(shorter, back) && std::fabs(back - value) <= 1e-13 * std::fabs(value))
+        return shorter;
+    return text;
 }
 
 std::size_t Characters(const std::string& text)

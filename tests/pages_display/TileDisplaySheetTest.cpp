@@ -223,7 +223,7 @@ TEST(XAxisPage, BindingEnergyShowsTheRangeFromTheExcitationEnergy)
     desktop->QueueSheet([&](CSheetDriver& s) {
         EXPECT_EQ(s.Page().Checked(CXAxisSpec::kBindingEnergy), 1);
         EXPECT_EQ(s.Page().Text(CXAxisSpec::kMin), "1086.6");
-        EXPECT_NEAR(std::stod(s.Page().Text(CXAxisSpec::kMax)), 86.6, 1e-9);  // shown with 15 digits
+        EXPECT_EQ(s.Page().Text(CXAxisSpec::kMax), "86.6");  // rounding noise of 1486.6 - 1400 not shown
         s.Page().Click(CXAxisSpec::kKineticEnergy);
         EXPECT_EQ(s.Page().Text(CXAxisSpec::kMin), "400");
         EXPECT_EQ(s.Page().Text(CXAxisSpec::kMax), "1400");

@@ -50,6 +50,28 @@ TEST(Dialog, LoadsTheMembersAndSavesTheControlsOnOK)
     EXPECT_FALSE(dlg.HasWindow());
 }
 
+TEST(Dialog, NumbersShowFifteenDigitsWithoutRoundingNoise)
+{
+    struct Case { double value; const char* shown; };
+    const Case cases[] = {
+        {1486.6 - 1400.0, "86.6"},
+        {0.1 + 0.2, "0.3"},
+        {1.0 / 3.0, "0.333333333333333"},
+        {123456789.123456, "123456789.123456"},
+        {-2.5e-17, "-2.5e-17"},
+    };
+    for (const Case& c : cases) {
+        qx::CHeadlessDesktopScope desktop;
+        CLimitsDlg dlg;
+        dlg.m_scale = c.value;
+        desktop->QueueDialog([&](CDialogDriver& d) {
+            EXPECT_EQ(d.Text(test::kScale), c.shown);
+            d.Click(qx::IDCANCEL);
+        });
+        dlg.DoModal();
+    }
+}
+
 TEST(Dialog, RefusedValuesShowTheMessageAndKeepTheFocusOnTheControl)
 {
     struct Case {
