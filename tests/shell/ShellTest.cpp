@@ -2,10 +2,13 @@
 // without a profile, opening, modifying, saving and closing documents, the
 // child frame's split and the menus.
 #include "app/QuorXPSApp.h"
+#include "app/shell/BrowserPane.h"
 #include "app/shell/ChildFrame.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/QuorXPSDoc.h"
 #include "app/shell/QuorXPSShell.h"
+#include "app/shell/SpectrumPane.h"
+#include "browser/BrowserCalcResolver.h"
 #include "fit/LineShapeServices.h"
 #include "vamas/VamasBlock.h"
 #include "platform/DesktopServices.h"
@@ -324,13 +327,61 @@ TEST(ShellNames, TemplatesAreFoundByTheirExactName)
 TEST_F(Shell, PendingCommandsAreDisabledAndTheShellsOwnAreNot)
 {
     ASSERT_TRUE(Start({Example()}));
-    for (const int id : {32779, 32790, 32885, 32912, 57637, 33000, 32774})
+    for (const int id : {32779, 32790, 32885, 32912, 57637, 33000})
         EXPECT_FALSE(Main().UpdateCommand(id).IsEnabled()) << id;
     for (const int id : {57600, 57601, 57603, 57604, 32801, 57648, 57665, 32827, 32855, static_cast<int>(CMainFrame::kSimsBar)})
         EXPECT_TRUE(Main().UpdateCommand(id).IsEnabled()) << id;
     m_desktop.QueueAnswer(qx::MsgAnswer::Ok);
     ASSERT_TRUE(Main().RouteCommand(32827));
     EXPECT_EQ(m_desktop.Messages().back().rfind("HTML Help Option is Disabled\n\nPlease see help files on web:\n", 0), 0u);
+}
+
+TEST_F(Shell, BrowserSelectionDrivesTheSpectrumTiles)
+{
+    ASSERT_TRUE(Start({Example()}));
+    qx::CFrameWnd* frame = Main().GetActiveFrame();
+    ASSERT_TRUE(frame);
+    auto* view = dynamic_cast<CSpectrumPane*>(frame->GetPane(0));
+    auto* browser = dynamic_cast<CBrowserPane*>(frame->GetPane(1));
+    ASSERT_TRUE(view && browser);
+    EXPECT_EQ(CBrowserCalcResolver::Instance().GetActiveView(), &browser->Browser());
+
+    // Opening selects the first row; the view shows one tile per selected block.
+    const std::vector<int> first_row = browser->GetSelectedBlocks();
+    ASSERT_FALSE(first_row.empty());
+    ASSERT_EQ(view->GetTileCount(), static_cast<int>(first_row.size()));
+    for (int i = 0; i < view->GetTileCount(); ++i) {
+        std::vector<int> blocks;
+        ASSERT_TRUE(view->GetTileBlockIndices(i, blocks));
+        EXPECT_EQ(blocks, std::vector<int>{first_row[static_cast<size_t>(i)]});
+    }
+    // The active tile's blocks are numbered in the grid.
+    EXPECT_EQ(browser->CellText(0, 1).rfind("1> ", 0), 0u) << browser->CellText(0, 1);
+
+    // A click on one cell selects that block only; Display (F1) shows it alone.
+    qx::CGridCtrl& grid = browser->GetGridCtrl();
+    grid.UserSelect({0, 2, 0, 2}, false);
+    const std::vector<int> one = browser->GetSelectedBlocks();
+    ASSERT_EQ(one.size(), 1u);
+    ASSERT_TRUE(Main().RouteCommand(CChildFrame::kCmdDisplayOnePerTile));
+    ASSERT_EQ(view->GetTileCount(), 1);
+    std::vector<int> blocks;
+    view->GetTileBlockIndices(0, blocks);
+    EXPECT_EQ(blocks, one);
+
+    // A header click selects the column; Overlay (F2) puts it in the active tile.
+    grid.UserClickHeader(1);
+    const std::vector<int> column = browser->GetSelectedBlocks();
+    ASSERT_FALSE(column.empty());
+    ASSERT_TRUE(Main().RouteCommand(CChildFrame::kCmdOverlay));
+    view->GetTileBlockIndices(0, blocks);
+    EXPECT_EQ(blocks, column);
+
+    // The row label selects the whole row again; a double click displays it.
+    grid.UserSelect({0, 0, 0, 0}, false);
+    EXPECT_EQ(browser->GetSelectedBlocks(), first_row);
+    grid.UserDoubleClick(0, 1);
+    EXPECT_EQ(view->GetTileCount(), static_cast<int>(first_row.size()));
 }
 
 }  // namespace
