@@ -2,8 +2,11 @@
 
 #include "app/QuorXPSApp.h"
 #include "app/shell/ChildFrame.h"
+#include "app/shell/ConversionLink.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/QuorXPSDoc.h"
+#include "convert/ConvertCommands.h"
+#include "convert/ConvertDispatcher.h"
 #include "platform/Document.h"
 #include "platform/FrameWnd.h"
 #include "platform/View.h"

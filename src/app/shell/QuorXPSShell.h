@@ -20,6 +20,9 @@
 #include <string>
 #include <vector>
 
+class CConversionLink;
+class CConvertCommands;
+class CConvertDispatcher;
 class CMainFrame;
 class CQuorXPSApp;
 
@@ -45,6 +48,10 @@ public:
         std::string profile_path;        // empty: the profile stays in memory
         bool show = true;
     };
+
+    // The convert and merge commands of the File menu; the "No Sort" merges
+    // (32952, 32953) wait for the file browser dialog.
+    enum : int { kCmdConvert = 32771, kCmdConvertListFile = 32940, kCmdOpenAndMerge = 32885, kCmdConvertAndMerge = 32886 };
 
     explicit CQuorXPSShell(CQuorXPSApp& app);
     ~CQuorXPSShell() override;
@@ -87,6 +94,8 @@ public:
     // Asks "Save ALL modified files?" and saves every modified VAMAS document that has a path.
     void SaveAllModifiedVamasFiles();
     void OpenHelpDocument();
+    // The convert and merge commands; the dispatcher is made at first use.
+    CConvertCommands& ConvertCommands();
 
 private:
     void AddCommands();
@@ -105,4 +114,7 @@ private:
     qx::CRecentFileList m_recent{8};
     std::vector<std::string> m_notes;
     int m_untitled = 0;
+    std::unique_ptr<CConvertDispatcher> m_dispatcher;
+    std::unique_ptr<CConversionLink> m_conversion_link;
+    std::unique_ptr<CConvertCommands> m_convert_commands;
 };
