@@ -74,6 +74,7 @@ int main(int argc, char** argv)
     CQuorXPSShell::StartupOptions options;
     options.files = files;
     options.data_directory = FindDataDirectory();
+    options.user_data_directory = CSettingsDirectory::UserDataDirectory();
     options.profile_path = CSettingsDirectory::ProfilePath();
     if (!shell.InitInstance(options))
         return 1;

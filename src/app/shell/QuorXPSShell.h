@@ -45,6 +45,7 @@ public:
     struct StartupOptions {
         std::vector<std::string> files;  // named on the command line
         std::string data_directory;      // the install root's folder; empty: no settings directory
+        std::string user_data_directory; // the user's writable copy of it; empty: none
         std::string profile_path;        // empty: the profile stays in memory
         bool show = true;
     };

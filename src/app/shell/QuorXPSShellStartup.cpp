@@ -1,6 +1,7 @@
 #include "app/shell/QuorXPSShell.h"
 
 #include "app/QuorXPSApp.h"
+#include "app/SettingsDirectory.h"
 #include "app/shell/ChildFrame.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/PlaceholderView.h"
@@ -65,12 +66,18 @@ void CQuorXPSShell::ReadProfile()
 
 bool CQuorXPSShell::InitInstance(const StartupOptions& options)
 {
-    if (!options.data_directory.empty())
-        m_app.SetInstallDirectory(options.data_directory);
-    m_app.ReadStartupParameters();
     m_profile = qx::CProfile(options.profile_path);
     ReadProfile();
-    m_app.ReadParameterFile();
+    if (!options.data_directory.empty()) {
+        // The parameter file's passes and the display defaults, from the
+        // user's copy of the settings once there is one.
+        const CSettingsDirectory settings(options.data_directory, options.user_data_directory);
+        if (const std::string problem = settings.LoadInto(m_app); !problem.empty())
+            m_notes.push_back(problem);
+    } else {
+        m_app.ReadStartupParameters();
+        m_app.ReadParameterFile();
+    }
     CVamasLineShapeFile::Connect();
 
     RegisterTemplate({"\nQuorXP\nQuorXP\nQuorXP Files (*.vms)\n.vms\nQuorXPS.Document\nQuorXP Document",
