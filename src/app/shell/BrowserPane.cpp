@@ -10,7 +10,7 @@
 #include <algorithm>
 
 namespace {
-constexpr int kLabelColumnWidth = 90;
+constexpr int kLabelColumnWidth = 70;
 constexpr int kCellColumnWidth = 120;
 constexpr int kMinCellColumnWidth = 60;
 constexpr int kGridChrome = 40;  // the row header and the frame of the grid
@@ -227,6 +227,9 @@ void CBrowserPane::ShowSelection()
     }
     m_syncing = true;
     grid.UserSetSelection(ranges);
+    // The focus (which the grid scrolls to) on the first selected cell, not the last.
+    if (!ranges.empty())
+        grid.SetFocusCell(ranges.front().row0, ranges.front().col0);
     m_syncing = false;
     Invalidate();
 }
