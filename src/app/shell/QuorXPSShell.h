@@ -48,6 +48,9 @@ public:
         std::string user_data_directory; // the user's writable copy of it; empty: none
         std::string profile_path;        // empty: the profile stays in memory
         bool show = true;
+        // Run once the first window has painted, before the rest of start-up;
+        // false skips the rest (the program is leaving).
+        std::function<bool()> when_shown;
     };
 
     // The convert and merge commands of the File menu; the "No Sort" merges

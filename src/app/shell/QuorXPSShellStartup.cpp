@@ -112,10 +112,14 @@ bool CQuorXPSShell::InitInstance(const StartupOptions& options)
         OnFileNew();
 
     if (options.show) {
-        // The window paints first; the libraries load right after, before
-        // any command can reach them.
+        // The window paints first (its paint is queued by the showing); the
+        // libraries load in the round of events after, before any command can
+        // reach them.
         m_main->Show(true);
-        qx::Desktop().Post([this] { FinishStartup(); });
+        qx::Desktop().Post([this, when_shown = options.when_shown] {
+            if (!when_shown || when_shown())
+                qx::Desktop().Post([this] { FinishStartup(); });
+        });
     } else {
         FinishStartup();
     }
