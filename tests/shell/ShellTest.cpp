@@ -5,11 +5,13 @@
 #include "app/QuorXPSApp.h"
 #include "app/shell/BrowserPane.h"
 #include "app/shell/ChildFrame.h"
+#include "app/shell/DisplayDefaultsLink.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/QuorXPSDoc.h"
 #include "app/shell/QuorXPSShell.h"
 #include "app/shell/SpectrumPane.h"
 #include "browser/BrowserCalcResolver.h"
+#include "tiles/TileDisplay.h"
 #include "fit/LineShapeServices.h"
 #include "vamas/VamasBlock.h"
 #include "platform/DesktopServices.h"
@@ -443,6 +445,20 @@ TEST(MergeVamasFiles, DataSetNamesFromThePath)
         EXPECT_EQ(data_set, c.data_set) << c.path;
         EXPECT_EQ(comment, c.comment) << c.path;
     }
+}
+
+TEST_F(Shell, StartupReadsTheDefaultTileSettingsOfTheSettingsFolder)
+{
+    const std::string data = m_dir.Path("data");
+    std::filesystem::create_directories(data + "/QuorXPS.DEF");
+    std::filesystem::copy_file(std::string(QUORXPS_SOURCE_DIR) + "/data/QuorXPS.DEF/ParameterFile.txt",
+                               data + "/QuorXPS.DEF/ParameterFile.txt");
+    std::ofstream(data + "/QuorXPS.DEF/Settings.txt") << "Residual On\r\ndraw line width = 4\r\n";
+    CDisplayDefaultsLink::DefaultTile() = CTileDisplay();
+    ASSERT_TRUE(Start({}, data));
+    EXPECT_EQ(CDisplayDefaultsLink::DefaultTile().m_draw_residual, 1);
+    EXPECT_EQ(CDisplayDefaultsLink::DefaultTile().m_line_width, 4);
+    CDisplayDefaultsLink::DefaultTile() = CTileDisplay();
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include <vector>
 
 class CConversionLink;
+class CDisplayDefaultsLink;
 class CConvertCommands;
 class CConvertDispatcher;
 class CMainFrame;
@@ -118,6 +119,7 @@ private:
     qx::CRecentFileList m_recent{8};
     std::vector<std::string> m_notes;
     int m_untitled = 0;
+    std::unique_ptr<CDisplayDefaultsLink> m_display_defaults;
     std::unique_ptr<CConvertDispatcher> m_dispatcher;
     std::unique_ptr<CConversionLink> m_conversion_link;
     std::unique_ptr<CConvertCommands> m_convert_commands;

@@ -3,6 +3,7 @@
 #include "app/QuorXPSApp.h"
 #include "app/SettingsDirectory.h"
 #include "app/shell/ChildFrame.h"
+#include "app/shell/DisplayDefaultsLink.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/PlaceholderView.h"
 #include "app/shell/QuorXPSDoc.h"
@@ -68,6 +69,9 @@ bool CQuorXPSShell::InitInstance(const StartupOptions& options)
 {
     m_profile = qx::CProfile(options.profile_path);
     ReadProfile();
+    m_display_defaults = std::make_unique<CDisplayDefaultsLink>(
+        [this] { return m_main && m_main->GetActiveSpectrumView() != nullptr; });
+    CQuorXPSApp::SetDisplayDefaultsTarget(m_display_defaults.get());
     if (!options.data_directory.empty()) {
         // The parameter file's passes and the display defaults, from the
         // user's copy of the settings once there is one.
