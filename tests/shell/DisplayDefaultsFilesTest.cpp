@@ -1,7 +1,9 @@
-// The settings keyword file and the page-format file of the settings
+// The settings keyword file, the fonts file and the page-format file of the settings
 // folder: reading rules, the writer's lines and round trips.
+#include "app/shell/FontDefaultsFile.h"
 #include "app/shell/PageFormatFile.h"
 #include "app/shell/TileSettingsFile.h"
+#include "platform/StringUtil.h"
 #include "support/TempDir.h"
 #include "tiles/TileDisplay.h"
 #include "tiles/TileFormat.h"
@@ -168,6 +170,61 @@ TEST(PageFormatFile, FormatsAreStoredByTheirNumberAndBadNumbersPassedOver)
     std::vector<CTileFormat> untouched(3, CTileFormat(2));
     CPageFormatFile::ReadText("Page Format:1\r\n" + Section(CTileFormat(9)), untouched);
     EXPECT_EQ(Section(untouched[0]), Section(CTileFormat(2)));
+}
+
+}  // namespace
+
+namespace {
+
+std::string FontLine(int height, const char* face, bool colour = true)
+{
+    return qx::Format(" Font(%d,0,400,0,%s)", height, face) + (colour ? " RGB(10,20,30)" : "") + "\r\n";
+}
+
+TEST(FontDefaultsFile, EntriesSkipTheirLabelLineAndTakeFontAndColourApart)
+{
+    // Entry 1 with a font only, entry 2 with a colour only, entry 3 of four characters.
+    const std::string text = "Horizontal Font\r\n" + FontLine(12, "Arial", false) + "Vertical Font\r\n RGB(1,2,3)\r\n" +
+                             "Data Area Font\r\nFont\r\n";
+    CTileDisplay tile;
+    tile.m_horizontal_label_colour = qx::RGB(9, 9, 9);
+    const qx::LogFont vertical = tile.m_vertical_label_font;
+    const qx::LogFont data = tile.m_data_area_font;
+    CFontDefaultsFile::TableFonts tables;
+    CFontDefaultsFile::ReadText(text, tile, tables);
+    EXPECT_EQ(tile.m_horizontal_label_font.face, "Arial");
+    EXPECT_EQ(tile.m_horizontal_label_font.height, -12);
+    EXPECT_EQ(tile.m_horizontal_label_colour, qx::RGB(9, 9, 9));
+    EXPECT_EQ(tile.m_vertical_label_font.face, vertical.face);
+    EXPECT_EQ(tile.m_vertical_label_colour, qx::RGB(1, 2, 3));
+    EXPECT_EQ(tile.m_data_area_font.face, data.face);
+}
+
+TEST(FontDefaultsFile, ElevenEntriesGiveEveryTableTheRegionTableFontAndAFullFileRoundTrips)
+{
+    static const char* const kLabels[] = {"Horizontal Font", "Vertical Font", "Data Area Font", "Heading Font",
+                                          "Region Label Font", "Annotate Font (Defined by Text Font)",
+                                          "Annotate Font (Defined by Region Table Font)", "Report Font (Region)",
+                                          "Report Font (Component)", "Report Font (Custom)", "Describe Area Font"};
+    std::string text;
+    for (const char* label : kLabels)
+        text += std::string(label) + "\r\n" + FontLine(std::string(label).find("Region Table") != std::string::npos ? 9 : 11, "Serif");
+    CTileDisplay tile;
+    CFontDefaultsFile::TableFonts tables;
+    CFontDefaultsFile::ReadText(text, tile, tables);
+    EXPECT_EQ(tables[CFontDefaultsFile::kCompsTable].font.height, -9);
+    EXPECT_EQ(tables[CFontDefaultsFile::kQuantTable].font.height, -9);
+    EXPECT_EQ(tables[CFontDefaultsFile::kQuantTable].colour, qx::RGB(10, 20, 30));
+
+    qxtest::CTempDir dir;
+    tables[CFontDefaultsFile::kQuantTable].font.face = "Mono";
+    ASSERT_TRUE(CFontDefaultsFile::Write(dir.Path("Font.txt"), tile, tables));
+    CTileDisplay read_tile;
+    CFontDefaultsFile::TableFonts read_tables;
+    CFontDefaultsFile::Read(dir.Path("Font.txt"), read_tile, read_tables);
+    EXPECT_EQ(CFontDefaultsFile::Text(read_tile, read_tables), CFontDefaultsFile::Text(tile, tables));
+    EXPECT_EQ(read_tables[CFontDefaultsFile::kQuantTable].font.face, "Mono");
+    EXPECT_NE(CFontDefaultsFile::Text(tile, tables).find("Vertical Font\r\n Font("), std::string::npos);
 }
 
 }  // namespace

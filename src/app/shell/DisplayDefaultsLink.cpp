@@ -1,5 +1,6 @@
 #include "app/shell/DisplayDefaultsLink.h"
 
+#include "app/shell/FontDefaultsFile.h"
 #include "app/shell/PageFormatFile.h"
 #include "tiles/TileDisplay.h"
 #include "view/QuorXPSView.h"
@@ -43,6 +44,7 @@ void CDisplayDefaultsLink::LoadColoursFromApp()
 void CDisplayDefaultsLink::ReadSettingsFiles(const std::string& directory)
 {
     CTileSettingsFile::Read(InFolder(directory, "Settings.txt"), DefaultTile(), ClipboardPicture());
+    CFontDefaultsFile::Read(InFolder(directory, "Font.txt"), DefaultTile(), CFontDefaultsFile::ClassFonts());
     CPageFormatFile::Read(InFolder(directory, "PageTileFormat.txt"), PageFormats());
 }
 
@@ -51,10 +53,9 @@ void CDisplayDefaultsLink::WriteSettingsFile(const std::string& directory)
     CTileSettingsFile::Write(InFolder(directory, "Settings.txt"), DefaultTile(), ClipboardPicture());
 }
 
-void CDisplayDefaultsLink::WriteFontFile(const std::string&)
+void CDisplayDefaultsLink::WriteFontFile(const std::string& directory)
 {
-    // The fonts file also carries the annotation pages' and report views'
-    // fonts; it is written once those classes are part of the program.
+    CFontDefaultsFile::Write(InFolder(directory, "Font.txt"), DefaultTile(), CFontDefaultsFile::ClassFonts());
 }
 
 void CDisplayDefaultsLink::WritePageFormatFile(const std::string& directory)
