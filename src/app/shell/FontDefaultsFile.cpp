@@ -1,7 +1,7 @@
 #include "app/shell/FontDefaultsFile.h"
 
 #include "annotations/Annotate.h"
-#include "platform/AtomicFileWriter.h"
+#include "app/shell/TileSettingsFile.h"
 #include "platform/StringUtil.h"
 #include "tiles/TileDisplay.h"
 
@@ -116,9 +116,5 @@ std::string CFontDefaultsFile::Text(const CTileDisplay& tile, const TableFonts& 
 
 bool CFontDefaultsFile::Write(const std::string& path, const CTileDisplay& tile, const TableFonts& tables)
 {
-    qx::CAtomicFileWriter writer(path);
-    if (!writer.Open())
-        return false;
-    writer.Write(Text(tile, tables));
-    return writer.Commit();
+    return CTileSettingsFile::WriteText(path, Text(tile, tables));
 }

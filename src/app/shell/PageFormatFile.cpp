@@ -1,6 +1,6 @@
 #include "app/shell/PageFormatFile.h"
 
-#include "platform/AtomicFileWriter.h"
+#include "app/shell/TileSettingsFile.h"
 #include "platform/StringUtil.h"
 #include "tiles/TileFormat.h"
 #include "tiles/TileFormatLines.h"
@@ -65,9 +65,5 @@ std::string CPageFormatFile::Text(const std::vector<CTileFormat>& formats)
 
 bool CPageFormatFile::Write(const std::string& path, const std::vector<CTileFormat>& formats)
 {
-    qx::CAtomicFileWriter writer(path);
-    if (!writer.Open())
-        return false;
-    writer.Write(Text(formats));
-    return writer.Commit();
+    return CTileSettingsFile::WriteText(path, Text(formats));
 }

@@ -390,11 +390,16 @@ std::string CTileSettingsFile::Text(const CTileDisplay& tile, const PictureSize&
     return out;
 }
 
-bool CTileSettingsFile::Write(const std::string& path, const CTileDisplay& tile, const PictureSize& picture)
+bool CTileSettingsFile::WriteText(const std::string& path, const std::string& text)
 {
     qx::CAtomicFileWriter writer(path);
     if (!writer.Open())
         return false;
-    writer.Write(Text(tile, picture));
+    writer.Write(text);
     return writer.Commit();
+}
+
+bool CTileSettingsFile::Write(const std::string& path, const CTileDisplay& tile, const PictureSize& picture)
+{
+    return WriteText(path, Text(tile, picture));
 }

@@ -24,4 +24,6 @@ public:
     // The file's text ("\r\n" line ends) and its atomic write; false when it cannot be written.
     static std::string Text(const CTileDisplay& tile, const PictureSize& picture);
     static bool Write(const std::string& path, const CTileDisplay& tile, const PictureSize& picture);
+    // Writes a settings file's text atomically; false when it cannot be written.
+    static bool WriteText(const std::string& path, const std::string& text);
 };
