@@ -15,7 +15,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -60,7 +59,7 @@ int main(int argc, char** argv)
     bool quit_when_shown = false;
     const QStringList args = QCoreApplication::arguments();
     for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == "--quit-when-shown")  // start-up timing: leave once the first window is painted
+        if (args[i] == "--quit-when-shown")
             quit_when_shown = true;
         else if (args[i] == "--help" || args[i] == "-h") {
             std::printf("usage: quorxps [file.vms ...]\n");
@@ -74,14 +73,15 @@ int main(int argc, char** argv)
     CQuorXPSShell::StartupOptions options;
     options.files = files;
     options.data_directory = FindDataDirectory();
+    options.user_data_directory = CSettingsDirectory::UserDataDirectory();
     options.profile_path = CSettingsDirectory::ProfilePath();
+    if (quit_when_shown)  // start-up timing: leave once the first window is painted
+        options.when_shown = [] {
+            QApplication::quit();
+            return false;
+        };
     if (!shell.InitInstance(options))
         return 1;
-    if (quit_when_shown)
-        QTimer::singleShot(0, &qt_app, [] {
-            QApplication::processEvents();
-            QApplication::quit();
-        });
     const int code = QApplication::exec();
     shell.ExitInstance();
     return code;

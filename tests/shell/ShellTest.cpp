@@ -1,11 +1,17 @@
 // The application shell driven on the headless desktop: start-up with and
 // without a profile, opening, modifying, saving and closing documents, the
 // child frame's split and the menus.
+#include "app/MergeVamasFiles.h"
 #include "app/QuorXPSApp.h"
+#include "app/shell/BrowserPane.h"
 #include "app/shell/ChildFrame.h"
+#include "app/shell/DisplayDefaultsLink.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/QuorXPSDoc.h"
 #include "app/shell/QuorXPSShell.h"
+#include "app/shell/SpectrumPane.h"
+#include "browser/BrowserCalcResolver.h"
+#include "tiles/TileDisplay.h"
 #include "fit/LineShapeServices.h"
 #include "vamas/VamasBlock.h"
 #include "platform/DesktopServices.h"
@@ -324,13 +330,135 @@ TEST(ShellNames, TemplatesAreFoundByTheirExactName)
 TEST_F(Shell, PendingCommandsAreDisabledAndTheShellsOwnAreNot)
 {
     ASSERT_TRUE(Start({Example()}));
-    for (const int id : {32779, 32790, 32885, 32912, 57637, 33000, 32774})
+    for (const int id : {32779, 32790, 32952, 32953, 32912, 57637, 33000})
         EXPECT_FALSE(Main().UpdateCommand(id).IsEnabled()) << id;
-    for (const int id : {57600, 57601, 57603, 57604, 32801, 57648, 57665, 32827, 32855, static_cast<int>(CMainFrame::kSimsBar)})
+    for (const int id : {57600, 57601, 57603, 57604, 32801, 57648, 57665, 32827, 32855, 32771, 32940, 32885, 32886,
+                         static_cast<int>(CMainFrame::kSimsBar)})
         EXPECT_TRUE(Main().UpdateCommand(id).IsEnabled()) << id;
     m_desktop.QueueAnswer(qx::MsgAnswer::Ok);
     ASSERT_TRUE(Main().RouteCommand(32827));
     EXPECT_EQ(m_desktop.Messages().back().rfind("HTML Help Option is Disabled\n\nPlease see help files on web:\n", 0), 0u);
+}
+
+TEST_F(Shell, BrowserSelectionDrivesTheSpectrumTiles)
+{
+    ASSERT_TRUE(Start({Example()}));
+    qx::CFrameWnd* frame = Main().GetActiveFrame();
+    ASSERT_TRUE(frame);
+    auto* view = dynamic_cast<CSpectrumPane*>(frame->GetPane(0));
+    auto* browser = dynamic_cast<CBrowserPane*>(frame->GetPane(1));
+    ASSERT_TRUE(view && browser);
+    EXPECT_EQ(CBrowserCalcResolver::Instance().GetActiveView(), &browser->Browser());
+
+    // Opening selects the first row; the view shows one tile per selected block.
+    const std::vector<int> first_row = browser->GetSelectedBlocks();
+    ASSERT_FALSE(first_row.empty());
+    ASSERT_EQ(view->GetTileCount(), static_cast<int>(first_row.size()));
+    for (int i = 0; i < view->GetTileCount(); ++i) {
+        std::vector<int> blocks;
+        ASSERT_TRUE(view->GetTileBlockIndices(i, blocks));
+        EXPECT_EQ(blocks, std::vector<int>{first_row[static_cast<size_t>(i)]});
+    }
+    // The active tile's blocks are numbered in the grid.
+    EXPECT_EQ(browser->CellText(0, 1).rfind("1> ", 0), 0u) << browser->CellText(0, 1);
+
+    // A click on one cell selects that block only; Display (F1) shows it alone.
+    qx::CGridCtrl& grid = browser->GetGridCtrl();
+    grid.UserSelect({0, 2, 0, 2}, false);
+    const std::vector<int> one = browser->GetSelectedBlocks();
+    ASSERT_EQ(one.size(), 1u);
+    ASSERT_TRUE(Main().RouteCommand(CChildFrame::kCmdDisplayOnePerTile));
+    ASSERT_EQ(view->GetTileCount(), 1);
+    std::vector<int> blocks;
+    view->GetTileBlockIndices(0, blocks);
+    EXPECT_EQ(blocks, one);
+
+    // A header click selects the column; Overlay (F2) puts it in the active tile.
+    grid.UserClickHeader(1);
+    const std::vector<int> column = browser->GetSelectedBlocks();
+    ASSERT_FALSE(column.empty());
+    ASSERT_TRUE(Main().RouteCommand(CChildFrame::kCmdOverlay));
+    view->GetTileBlockIndices(0, blocks);
+    EXPECT_EQ(blocks, column);
+
+    // The row label selects the whole row again; a double click displays it.
+    grid.UserSelect({0, 0, 0, 0}, false);
+    EXPECT_EQ(browser->GetSelectedBlocks(), first_row);
+    grid.UserDoubleClick(0, 1);
+    EXPECT_EQ(view->GetTileCount(), static_cast<int>(first_row.size()));
+}
+
+TEST_F(Shell, ConvertOpensTheResultAndOpenAndMergeJoinsFilesIntoANewDocument)
+{
+    ASSERT_TRUE(Start({}));
+    // A text export converts beside its input and opens as a document.
+    const std::string xy = m_dir.Path("specs.xy");
+    std::filesystem::copy_file(std::string(QUORXPS_SOURCE_DIR) + "/tests/data/specs-mm-specs.xy", xy);
+    m_desktop.QueueOpenFiles({xy});
+    ASSERT_TRUE(Main().RouteCommand(CQuorXPSShell::kCmdConvert));
+    CQuorXPSDoc* converted = ActiveDoc();
+    ASSERT_TRUE(converted && converted->GetVamasFile()) << (converted ? converted->GetErrorText() : "");
+    EXPECT_GT(converted->GetVamasFile()->GetNumberOfBlocks(), 0);
+
+    // Two copies of the example merge into one new, modified document.
+    const std::string a = CopyExample("a.vms"), b = CopyExample("b.vms");
+    CVamasFile example;
+    ASSERT_TRUE(example.Read(Example(), 0));
+    m_desktop.QueueOpenFiles({b, a});
+    m_desktop.QueueAnswer(qx::MsgAnswer::No);  // "Transfer existing row labels?"
+    ASSERT_TRUE(Main().RouteCommand(CQuorXPSShell::kCmdOpenAndMerge));
+    CQuorXPSDoc* merged = ActiveDoc();
+    ASSERT_TRUE(merged && merged->GetVamasFile());
+    EXPECT_NE(merged, converted);
+    EXPECT_TRUE(merged->IsModified());
+    const CVamasFile& file = *merged->GetVamasFile();
+    ASSERT_EQ(file.GetNumberOfBlocks(), 2 * example.GetNumberOfBlocks());
+    // Sorted by path: a.vms is data set 0, b.vms data set 1.
+    const CVamasBlock* last = file.GetBlock(file.GetNumberOfBlocks() - 1);
+    EXPECT_EQ(last->GetExperimentalVariableValueAt(0), 1.0);
+    std::string label;
+    e_units units{};
+    ASSERT_TRUE(file.GetExperiment().GetExperimentalVariable(0, label, units));
+    EXPECT_EQ(label, "Data Set");
+
+    // A file that cannot be read merges nothing and opens no document.
+    const size_t documents = Main().GetDocuments().size();
+    m_desktop.QueueOpenFiles({a, m_dir.Path("missing.vms")});
+    m_desktop.QueueAnswer(qx::MsgAnswer::Yes);
+    ASSERT_TRUE(Main().RouteCommand(CQuorXPSShell::kCmdOpenAndMerge));
+    EXPECT_EQ(Main().GetDocuments().size(), documents);
+}
+
+TEST(MergeVamasFiles, DataSetNamesFromThePath)
+{
+    struct Case {
+        std::string path;
+        std::string data_set, comment;
+    } cases[] = {
+        {"/data/run/Data.VMS", "Data", "Data.VMS Dir:/data/run/"},
+        {"/data/run/data.txt", "data.txt", "data.txt Dir:/data/run/"},
+        {"plain.vms", "Dataset 3", "plain.vms"},
+    };
+    for (const Case& c : cases) {
+        std::string data_set, comment;
+        CMergeVamasFiles::SourceNames(c.path, 3, data_set, comment);
+        EXPECT_EQ(data_set, c.data_set) << c.path;
+        EXPECT_EQ(comment, c.comment) << c.path;
+    }
+}
+
+TEST_F(Shell, StartupReadsTheDefaultTileSettingsOfTheSettingsFolder)
+{
+    const std::string data = m_dir.Path("data");
+    std::filesystem::create_directories(data + "/QuorXPS.DEF");
+    std::filesystem::copy_file(std::string(QUORXPS_SOURCE_DIR) + "/data/QuorXPS.DEF/ParameterFile.txt",
+                               data + "/QuorXPS.DEF/ParameterFile.txt");
+    std::ofstream(data + "/QuorXPS.DEF/Settings.txt") << "Residual On\r\ndraw line width = 4\r\n";
+    CDisplayDefaultsLink::DefaultTile() = CTileDisplay();
+    ASSERT_TRUE(Start({}, data));
+    EXPECT_EQ(CDisplayDefaultsLink::DefaultTile().m_draw_residual, 1);
+    EXPECT_EQ(CDisplayDefaultsLink::DefaultTile().m_line_width, 4);
+    CDisplayDefaultsLink::DefaultTile() = CTileDisplay();
 }
 
 }  // namespace

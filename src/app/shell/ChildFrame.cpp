@@ -1,7 +1,8 @@
 #include "app/shell/ChildFrame.h"
 
 #include "app/QuorXPSApp.h"
-#include "app/shell/PlaceholderView.h"
+#include "app/shell/BrowserPane.h"
+#include "app/shell/SpectrumPane.h"
 #include "platform/View.h"
 
 #include <cmath>
@@ -35,6 +36,19 @@ int Fraction(int width, double fraction)
 
 }  // namespace
 
+CChildFrame::CChildFrame()
+{
+    // The browser's display commands act on the spectrum view whichever pane is active.
+    AddCommand(kCmdDisplayOnePerTile, [this] {
+        if (auto* view = dynamic_cast<CSpectrumPane*>(GetPane(0)))
+            view->DisplayOnePerTile();
+    });
+    AddCommand(kCmdOverlay, [this] {
+        if (auto* view = dynamic_cast<CSpectrumPane*>(GetPane(0)))
+            view->OverlaySelection();
+    });
+}
+
 void CChildFrame::SetViewFactories(ViewFactory spectrum, ViewFactory browser)
 {
     SpectrumFactory() = std::move(spectrum);
@@ -60,9 +74,8 @@ int CChildFrame::LayoutLeftWidth(int width, double ratio)
 bool CChildFrame::OnCreateClient(qx::CDocument&)
 {
     std::unique_ptr<qx::CView> spectrum =
-        SpectrumFactory() ? SpectrumFactory()() : std::make_unique<CPlaceholderView>(CPlaceholderView::Role::Spectrum);
-    std::unique_ptr<qx::CView> browser =
-        BrowserFactory() ? BrowserFactory()() : std::make_unique<CPlaceholderView>(CPlaceholderView::Role::Browser);
+        SpectrumFactory() ? SpectrumFactory()() : std::make_unique<CSpectrumPane>();
+    std::unique_ptr<qx::CView> browser = BrowserFactory() ? BrowserFactory()() : std::make_unique<CBrowserPane>();
     if (!spectrum || !browser)
         return false;
     const int width = GetClientSize().cx;

@@ -11,8 +11,11 @@
 
 class CChildFrame : public qx::CFrameWnd {
 public:
+    enum : int { kCmdDisplayOnePerTile = 32774, kCmdOverlay = 32776 };
+    CChildFrame();
+
     using ViewFactory = std::function<std::unique_ptr<qx::CView>()>;
-    // The views that frames create; unset, placeholders stand in.
+    // The views that frames create; unset, the spectrum view and the browser.
     static void SetViewFactories(ViewFactory spectrum, ViewFactory browser);
 
     bool OnCreateClient(qx::CDocument& document) override;

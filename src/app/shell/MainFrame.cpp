@@ -182,6 +182,16 @@ qx::CView* CMainFrame::GetActiveBrowserView() const
     return FirstPaneOfDocument(view->GetDocument(), 1);
 }
 
+void CMainFrame::NoteActivation(qx::CView* view)
+{
+    if (!view)
+        return;
+    if (view->GetDocument() != m_last_active_document)
+        m_document_changed = 1;
+    m_last_active_document = view->GetDocument();
+    m_last_active_view = view;
+}
+
 CQuorXPSDoc* CMainFrame::GetActiveVamasDocument() const
 {
     qx::CView* view = GetActiveSpectrumView();

@@ -9,6 +9,7 @@
 // frame's commands), MainFrameTables.cpp (command texts and tool bars).
 #pragma once
 
+#include "app/shell/ViewSheetsLink.h"
 #include "platform/CommandUI.h"
 #include "platform/MainWindow.h"
 
@@ -70,6 +71,10 @@ public:
     qx::CView* GetActiveSpectrumView() const;
     qx::CView* GetActiveBrowserView() const;
     CQuorXPSDoc* GetActiveVamasDocument() const;
+    // A pane of a VAMAS window became active: a view of another document
+    // than the last one sets the document-changed flag.
+    void NoteActivation(qx::CView* view);
+    CViewSheetsLink& ViewSheets() { return m_sheets; }
 
     qx::CDocument* m_last_active_document = nullptr;
     qx::CView* m_last_active_view = nullptr;
@@ -87,4 +92,5 @@ private:
     std::vector<std::string> m_recent_files;
     bool m_document_menu = false;
     std::vector<std::string> m_window_titles;
+    CViewSheetsLink m_sheets{*this};
 };

@@ -1,6 +1,6 @@
 // A stand-in for a view that is not built yet: it says what it stands for
 // and lists the document's blocks as text, or shows why the document has
-// no file. The child frame hosts it until the real view is registered.
+// no file. Report frames host it until the report view is built.
 #pragma once
 
 #include "platform/View.h"

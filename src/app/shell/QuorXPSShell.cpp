@@ -2,8 +2,12 @@
 
 #include "app/QuorXPSApp.h"
 #include "app/shell/ChildFrame.h"
+#include "app/shell/ConversionLink.h"
+#include "app/shell/DisplayDefaultsLink.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/QuorXPSDoc.h"
+#include "convert/ConvertCommands.h"
+#include "convert/ConvertDispatcher.h"
 #include "platform/Document.h"
 #include "platform/FrameWnd.h"
 #include "platform/View.h"
@@ -32,6 +36,8 @@ CQuorXPSShell::CQuorXPSShell(CQuorXPSApp& app) : m_app(app)
 CQuorXPSShell::~CQuorXPSShell()
 {
     m_main.reset();
+    if (m_display_defaults)
+        CQuorXPSApp::SetDisplayDefaultsTarget(nullptr);
     if (m_app.GetShell() == this)
         m_app.SetShell(nullptr);
 }

@@ -20,6 +20,10 @@
 #include <string>
 #include <vector>
 
+class CConversionLink;
+class CDisplayDefaultsLink;
+class CConvertCommands;
+class CConvertDispatcher;
 class CMainFrame;
 class CQuorXPSApp;
 
@@ -42,9 +46,17 @@ public:
     struct StartupOptions {
         std::vector<std::string> files;  // named on the command line
         std::string data_directory;      // the install root's folder; empty: no settings directory
+        std::string user_data_directory; // the user's writable copy of it; empty: none
         std::string profile_path;        // empty: the profile stays in memory
         bool show = true;
+        // Run once the first window has painted, before the rest of start-up;
+        // false skips the rest (the program is leaving).
+        std::function<bool()> when_shown;
     };
+
+    // The convert and merge commands of the File menu; the "No Sort" merges
+    // (32952, 32953) wait for the file browser dialog.
+    enum : int { kCmdConvert = 32771, kCmdConvertListFile = 32940, kCmdOpenAndMerge = 32885, kCmdConvertAndMerge = 32886 };
 
     explicit CQuorXPSShell(CQuorXPSApp& app);
     ~CQuorXPSShell() override;
@@ -87,6 +99,8 @@ public:
     // Asks "Save ALL modified files?" and saves every modified VAMAS document that has a path.
     void SaveAllModifiedVamasFiles();
     void OpenHelpDocument();
+    // The convert and merge commands; the dispatcher is made at first use.
+    CConvertCommands& ConvertCommands();
 
 private:
     void AddCommands();
@@ -105,4 +119,8 @@ private:
     qx::CRecentFileList m_recent{8};
     std::vector<std::string> m_notes;
     int m_untitled = 0;
+    std::unique_ptr<CDisplayDefaultsLink> m_display_defaults;
+    std::unique_ptr<CConvertDispatcher> m_dispatcher;
+    std::unique_ptr<CConversionLink> m_conversion_link;
+    std::unique_ptr<CConvertCommands> m_convert_commands;
 };

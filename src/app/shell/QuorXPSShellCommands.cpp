@@ -2,8 +2,11 @@
 
 #include "app/QuorXPSApp.h"
 #include "app/shell/ChildFrame.h"
+#include "app/shell/ConversionLink.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/QuorXPSDoc.h"
+#include "convert/ConvertCommands.h"
+#include "convert/ConvertDispatcher.h"
 #include "platform/DesktopServices.h"
 #include "platform/FrameWnd.h"
 #include "vamas/VamasExp.h"
@@ -32,7 +35,22 @@ void CQuorXPSShell::AddCommands()
     AddCommandRange(CMainFrame::kFirstRecentFile, CMainFrame::kFirstRecentFile + 7,
                     [this](int id) { OpenRecentFile(id - CMainFrame::kFirstRecentFile); },
                     [this](qx::CCmdUI& ui) { ui.Enable(ui.Id() - CMainFrame::kFirstRecentFile < m_recent.GetCount()); });
+    AddCommand(kCmdConvert, [this] { ConvertCommands().ConvertFiles(0); });
+    AddCommand(kCmdConvertListFile, [this] { ConvertCommands().ConvertFiles(1); });
+    AddCommand(kCmdConvertAndMerge, [this] { ConvertCommands().OnConvertAndMerge(); });
+    AddCommand(kCmdOpenAndMerge, [this] { ConvertCommands().OnOpenAndMerge(); });
     DisablePendingCommands();
+}
+
+CConvertCommands& CQuorXPSShell::ConvertCommands()
+{
+    if (!m_convert_commands) {
+        m_dispatcher = std::make_unique<CConvertDispatcher>();
+        RegisterFormatReaders(*m_dispatcher);
+        m_conversion_link = std::make_unique<CConversionLink>(*this);
+        m_convert_commands = std::make_unique<CConvertCommands>(*m_dispatcher, *m_conversion_link);
+    }
+    return *m_convert_commands;
 }
 
 void CQuorXPSShell::DisablePendingCommands()

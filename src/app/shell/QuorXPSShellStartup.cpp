@@ -1,7 +1,9 @@
 #include "app/shell/QuorXPSShell.h"
 
 #include "app/QuorXPSApp.h"
+#include "app/SettingsDirectory.h"
 #include "app/shell/ChildFrame.h"
+#include "app/shell/DisplayDefaultsLink.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/PlaceholderView.h"
 #include "app/shell/QuorXPSDoc.h"
@@ -65,12 +67,21 @@ void CQuorXPSShell::ReadProfile()
 
 bool CQuorXPSShell::InitInstance(const StartupOptions& options)
 {
-    if (!options.data_directory.empty())
-        m_app.SetInstallDirectory(options.data_directory);
-    m_app.ReadStartupParameters();
     m_profile = qx::CProfile(options.profile_path);
     ReadProfile();
-    m_app.ReadParameterFile();
+    m_display_defaults = std::make_unique<CDisplayDefaultsLink>(
+        [this] { return m_main && m_main->GetActiveSpectrumView() != nullptr; });
+    CQuorXPSApp::SetDisplayDefaultsTarget(m_display_defaults.get());
+    if (!options.data_directory.empty()) {
+        // The parameter file's passes and the display defaults, from the
+        // user's copy of the settings once there is one.
+        const CSettingsDirectory settings(options.data_directory, options.user_data_directory);
+        if (const std::string problem = settings.LoadInto(m_app); !problem.empty())
+            m_notes.push_back(problem);
+    } else {
+        m_app.ReadStartupParameters();
+        m_app.ReadParameterFile();
+    }
     CVamasLineShapeFile::Connect();
 
     RegisterTemplate({"\nQuorXP\nQuorXP\nQuorXP Files (*.vms)\n.vms\nQuorXPS.Document\nQuorXP Document",
@@ -105,10 +116,14 @@ bool CQuorXPSShell::InitInstance(const StartupOptions& options)
         OnFileNew();
 
     if (options.show) {
-        // The window paints first; the libraries load right after, before
-        // any command can reach them.
+        // The window paints first (its paint is queued by the showing); the
+        // libraries load in the round of events after, before any command can
+        // reach them.
         m_main->Show(true);
-        qx::Desktop().Post([this] { FinishStartup(); });
+        qx::Desktop().Post([this, when_shown = options.when_shown] {
+            if (!when_shown || when_shown())
+                qx::Desktop().Post([this] { FinishStartup(); });
+        });
     } else {
         FinishStartup();
     }

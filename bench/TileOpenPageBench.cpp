@@ -1,0 +1,225 @@
+// Opening a 70 MB VAMAS file in the program to its first painted page,
+// against reading the same bytes (from the page cache), in the same run (Qt's
+// offscreen platform). The file holds 2,000 blocks of 4,000 points in 40
+// rows of 50 regions; opening reads it, builds the browser's grid, fills the
+// tiles from the first row and paints the window. Target: the open at most
+// 1.3x the bare read (counter "open_over_read" of BM_OpenAgainstRead; also
+// "open_over_vamas_read", against the VAMAS reader alone; the three take
+// turns in every iteration, so a busy machine slows all).
+#include "app/QuorXPSApp.h"
+#include "app/shell/MainFrame.h"
+#include "app/shell/QuorXPSDoc.h"
+#include "app/shell/QuorXPSShell.h"
+#include "app/shell/SpectrumPane.h"
+#include "platform/FrameWnd.h"
+#include "platform/qt/QtDesktop.h"
+#include "vamas/VamasBlock.h"
+#include "vamas/VamasFile.h"
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kRegions = 50;
+constexpr int kRows = 40;
+constexpr int kPoints = 4000;
+
+struct CBenchFile {
+    std::string path;
+    CBenchFile()
+    {
+        path = (std::filesystem::temp_directory_path() / ("quorxps-open-" + std::to_string(getpid()) + ".vms")).string();
+        CVamasFile file;
+        file.GetExperiment().SetExperimentMode(kModeNORM);
+        file.GetExperiment().AddExperimentalVariable("Etch Time", kUnitsSecond);
+        file.SetNumberOfBlocks(kRegions * kRows);
+        for (int b = 0; b < kRegions * kRows; ++b) {
+            CVamasBlock& block = *file.GetBlock(b);
+            const int region = b % kRegions;
+            block.SetBlockIdentifier("Region " + std::to_string(region));
+            block.SetSpeciesLabel("R" + std::to_string(region));
+            block.SetTransitionLabel("1s");
+            block.SetTechnique(kTechniqueXPS);
+            block.SetAbscissaLabel("Kinetic Energy");
+            block.SetAbscissaUnits(kUnitsEV);
+            block.SetAbscissaStart(200.0 + 20.0 * region);
+            block.SetAbscissaIncrement(0.005);
+            block.SetSourceEnergy(1486.6);
+            block.SetSignalCollectionTime(0.1);
+            block.SetNumberOfScans(1);
+            block.SetExperimentalVariableValue(10.0 * (b / kRegions));
+            block.SetNumberOfCorrespondingVariables(1);
+            block.InitialiseOrdinates(kPoints);
+            int count = 0;
+            double* values = nullptr;
+            block.GetOrdinateArray(0, count, values);
+            for (int i = 0; i < kPoints; ++i) {
+                const double u = (i - 2000.0) / 250.0;
+                values[i] = std::round(10.0 * (5000.0 + 60000.0 * std::exp(-u * u)) + 31.0 * ((i * 7919 + b * 104729) % 991)) / 10.0;
+            }
+        }
+        file.Write(path);
+    }
+    ~CBenchFile()
+    {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+    }
+};
+
+const std::string& BenchFile()
+{
+    static const CBenchFile file;
+    return file.path;
+}
+
+// The bare read: the file's bytes through a 256 KB buffer, each byte looked at.
+std::size_t ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    static std::string buffer(256 * 1024, '\0');
+    std::size_t total = 0;
+    unsigned sum = 0;
+    while (in) {
+        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        const auto got = static_cast<std::size_t>(in.gcount());
+        for (std::size_t i = 0; i < got; ++i)
+            sum += static_cast<unsigned char>(buffer[i]);
+        total += got;
+    }
+    benchmark::DoNotOptimize(sum);
+    return total;
+}
+
+// The program's windows on the offscreen platform, started once.
+struct CProgram {
+    qx::qt::CQtDesktopScope desktop;
+    CQuorXPSApp app;
+    CQuorXPSShell shell{app};
+    bool ok = false;
+
+    CProgram()
+    {
+        CQuorXPSShell::StartupOptions options;
+        // $QUORXPS_DATA_DIR, else the source tree's data folder (bench/ is two below the build root).
+        const char* data = std::getenv("QUORXPS_DATA_DIR");
+        options.data_directory =
+            data ? std::string(data) : (QApplication::applicationDirPath() + "/../../../data").toStdString();
+        options.profile_path = (std::filesystem::temp_directory_path() / "quorxps-open-bench.ini").string();
+        ok = shell.InitInstance(options);
+        QApplication::processEvents();  // the first paint and the libraries
+    }
+
+    // Opens the file, paints it and returns whether its page has tiles; the document is closed after.
+    bool OpenAndPaint(const std::string& path)
+    {
+        CQuorXPSDoc* doc = shell.OpenVamasDocument(path);
+        if (!doc || !doc->GetVamasFile())
+            return false;
+        QApplication::processEvents();  // the frame's layout and paint
+        qx::CFrameWnd* frame = shell.GetMainFrame()->GetActiveFrame();
+        const auto* view = frame ? dynamic_cast<const CSpectrumPane*>(frame->GetPane(0)) : nullptr;
+        const bool painted = view && view->GetTileCount() == kRegions;
+        shell.GetMainFrame()->CloseDocument(doc);
+        QApplication::processEvents();
+        return painted;
+    }
+};
+
+// Made at first use, gone before the application object.
+std::unique_ptr<CProgram> g_program;
+
+CProgram& Program()
+{
+    if (!g_program)
+        g_program = std::make_unique<CProgram>();
+    return *g_program;
+}
+
+double Seconds(const std::chrono::steady_clock::time_point& t0)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void BM_ReadBytes(benchmark::State& state)
+{
+    const std::string& path = BenchFile();
+    for (auto _ : state)
+        ReadBytes(path);
+    state.SetBytesProcessed(state.iterations() * static_cast<long long>(std::filesystem::file_size(path)));
+}
+
+void BM_OpenToFirstPaintedPage(benchmark::State& state)
+{
+    const std::string& path = BenchFile();
+    CProgram& program = Program();
+    for (auto _ : state)
+        if (!program.ok || !program.OpenAndPaint(path))
+            state.SkipWithError("the file did not open to a painted page");
+    state.SetBytesProcessed(state.iterations() * static_cast<long long>(std::filesystem::file_size(path)));
+}
+
+void BM_OpenAgainstRead(benchmark::State& state)
+{
+    const std::string& path = BenchFile();
+    CProgram& program = Program();
+    double read = 0.0, parse = 0.0, open = 0.0;
+    int turn = 0;
+    for (auto _ : state) {
+        for (int k = 0; k < 3; ++k) {
+            const auto t0 = std::chrono::steady_clock::now();
+            switch ((k + turn) % 3) {
+            case 0:
+                ReadBytes(path);
+                read += Seconds(t0);
+                break;
+            case 1: {
+                CVamasFile file;
+                if (!file.Read(path, 0))
+                    state.SkipWithError("the file did not read");
+                parse += Seconds(t0);
+                break;
+            }
+            default:
+                if (!program.OpenAndPaint(path))
+                    state.SkipWithError("the file did not open to a painted page");
+                open += Seconds(t0);
+            }
+        }
+        ++turn;
+    }
+    state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
+    state.counters["open_over_read"] = open / read;
+    // The VAMAS reader alone: what the windows add to it.
+    state.counters["open_over_vamas_read"] = open / parse;
+}
+
+BENCHMARK(BM_ReadBytes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_OpenToFirstPaintedPage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_OpenAgainstRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("QuorXPS");
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_program.reset();
+    return 0;
+}

@@ -1,0 +1,28 @@
+// Joins the blocks of several VAMAS files into one new file: each block
+// keeps its analysis, gains a comment line naming its source and new
+// experimental-variable values that tell the sources apart. Sources whose
+// experiment and scan modes differ from the first source's are passed
+// over. The path variants read each source twice (count, then copy) and
+// hold one source at a time.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CVamasFile;
+
+class CMergeVamasFiles {
+public:
+    // Variables "Data Set" and "Original Index"; null when a source cannot
+    // be read or there is no block to merge.
+    std::unique_ptr<CVamasFile> MergeByOriginalIndex(const std::vector<std::string>& paths, bool transfer_row_labels);
+    // The first source's variables, each block keeping its own values.
+    std::unique_ptr<CVamasFile> MergeByExpVariable(const std::vector<std::string>& paths, bool transfer_row_labels);
+
+    // The data-set name and the comment line of the source at `position`.
+    static void SourceNames(const std::string& path, int position, std::string& data_set, std::string& comment);
+
+private:
+    std::unique_ptr<CVamasFile> Merge(const std::vector<std::string>& paths, bool by_index, bool transfer_row_labels);
+};

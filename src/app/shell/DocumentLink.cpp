@@ -1,0 +1,45 @@
+#include "app/shell/DocumentLink.h"
+
+#include "app/shell/QuorXPSDoc.h"
+#include "platform/View.h"
+
+CQuorXPSDoc* CDocumentLink::Document() const
+{
+    return dynamic_cast<CQuorXPSDoc*>(m_view.GetDocument());
+}
+
+CVamasFile* CDocumentLink::GetVamasFile()
+{
+    const CQuorXPSDoc* doc = Document();
+    return doc ? doc->GetVamasFile() : nullptr;
+}
+
+std::string CDocumentLink::GetErrorText() const
+{
+    const CQuorXPSDoc* doc = Document();
+    return doc ? doc->GetErrorText() : std::string();
+}
+
+std::string CDocumentLink::GetPathName() const
+{
+    const CQuorXPSDoc* doc = Document();
+    return doc ? doc->GetPathName() : std::string();
+}
+
+bool CDocumentLink::IsModified() const
+{
+    const CQuorXPSDoc* doc = Document();
+    return doc && doc->IsModified();
+}
+
+void CDocumentLink::SetModified(bool modified)
+{
+    if (CQuorXPSDoc* doc = Document())
+        doc->SetModifiedFlag(modified);
+}
+
+void CDocumentLink::UpdateAllViews()
+{
+    if (CQuorXPSDoc* doc = Document())
+        doc->UpdateAllViews(nullptr);
+}

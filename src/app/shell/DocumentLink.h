@@ -1,0 +1,30 @@
+// The document as the spectrum view and the browser see it: answers each
+// request from the VAMAS document the hosting view is attached to, so the
+// link holds no state of its own and stays right if the view is moved.
+#pragma once
+
+#include "browser/BrowserDocument.h"
+#include "view/ViewDocument.h"
+
+class CQuorXPSDoc;
+
+namespace qx {
+class CView;
+}
+
+class CDocumentLink : public IViewDocument, public IBrowserDocument {
+public:
+    explicit CDocumentLink(const qx::CView& view) : m_view(view) {}
+
+    CQuorXPSDoc* Document() const;
+
+    CVamasFile* GetVamasFile() override;
+    std::string GetErrorText() const override;
+    std::string GetPathName() const override;
+    bool IsModified() const override;
+    void SetModified(bool modified) override;
+    void UpdateAllViews() override;
+
+private:
+    const qx::CView& m_view;
+};

@@ -1,0 +1,230 @@
+// The settings keyword file, the fonts file and the page-format file of the settings
+// folder: reading rules, the writer's lines and round trips.
+#include "app/shell/FontDefaultsFile.h"
+#include "app/shell/PageFormatFile.h"
+#include "app/shell/TileSettingsFile.h"
+#include "platform/StringUtil.h"
+#include "support/TempDir.h"
+#include "tiles/TileDisplay.h"
+#include "tiles/TileFormat.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+using Picture = CTileSettingsFile::PictureSize;
+
+CTileDisplay Read(const std::string& text, CTileDisplay tile = {}, Picture* picture = nullptr)
+{
+    Picture local;
+    CTileSettingsFile::ReadText(text, tile, picture ? *picture : local);
+    return tile;
+}
+
+bool Contains(const std::string& text, const std::string& line)
+{
+    return ("\r\n" + text).find("\r\n" + line + "\r\n") != std::string::npos;
+}
+
+TEST(TileSettingsFile, ReadsKeywordsWhateverTheirCaseAndBlanks)
+{
+    EXPECT_EQ(Read("  RESIDUAL ON \t\r\n").m_draw_residual, 1);
+    // Further words after a switch: nothing matches.
+    EXPECT_EQ(Read("residual on please\n").m_draw_residual, 0);
+    // A label keeps its case, without the blanks around it.
+    EXPECT_EQ(Read("X Axis BE Label :   Bindungsenergie (eV)  \n").m_be_label, "Bindungsenergie (eV)");
+    EXPECT_EQ(Read("x axis ke label :\n").m_ke_label, "");
+    // Both groups: one line may set a first-group and a second-group value.
+    const CTileDisplay both = Read("y axis cps label : Counts/s\ngraph colour scale type = 7\n");
+    EXPECT_EQ(both.m_cps_label, "Counts/s");
+    EXPECT_EQ(both.m_graph_colour_scale_type, 7);
+}
+
+TEST(TileSettingsFile, NumbersOutsideTheirRangesChangeNothing)
+{
+    struct Case {
+        const char* line;
+        int width;
+    } cases[] = {{"draw line width = 31", 1}, {"draw line width = -1", 1}, {"draw line width = 30", 30},
+                 {"draw line width = x", 1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(Read(std::string(c.line) + "\n").m_line_width, c.width) << c.line;
+
+    Picture picture;
+    Read("bitmap size 31 480\n", {}, &picture);
+    EXPECT_EQ(picture.width, 576);
+    EXPECT_EQ(picture.height, 448);
+    Read("bitmap size 640 480\n", {}, &picture);
+    EXPECT_EQ(picture.width, 640);
+    EXPECT_EQ(picture.height, 480);
+}
+
+TEST(TileSettingsFile, FixedGroupIsSetByEveryReadAndSetOnlyLinesNeverSwitchOff)
+{
+    CTileDisplay tile;
+    tile.m_label_x_axis = 0;
+    tile.m_remove_x_axis_line = 1;
+    tile.m_translucent = 1;
+    tile.m_draw_region_labels_vertical = 1;
+    const CTileDisplay after = Read("", tile);
+    EXPECT_EQ(after.m_label_x_axis, 1);
+    EXPECT_EQ(after.m_remove_x_axis_line, 0);
+    EXPECT_EQ(after.m_translucent, 0);
+    EXPECT_EQ(after.m_draw_region_labels_vertical, 1);  // not in the file: left on
+
+    tile.m_draw_region_labels_vertical = 0;
+    EXPECT_EQ(Read("region labels vertical\n", tile).m_draw_region_labels_vertical, 1);
+}
+
+TEST(TileSettingsFile, WriterLeavesOutWhatIsOff)
+{
+    CTileDisplay tile;
+    tile.m_draw_tile_key = 0;
+    tile.m_tile_key_description = 1;
+    tile.m_draw_lines = 0;
+    tile.m_draw_points = 0;
+    tile.m_draw_points_step_factor = 0;
+    const std::string text = CTileSettingsFile::Text(tile, {});
+    for (const char* absent : {"draw key left", "draw key right", "draw key description", "draw lines", "draw points",
+                               "draw lines and points"})
+        EXPECT_FALSE(Contains(text, absent)) << absent;
+    EXPECT_EQ(text.find("draw point spacing factor"), std::string::npos);
+    EXPECT_TRUE(Contains(text, "bitmap size 576 448"));
+    EXPECT_TRUE(Contains(text, "residual off"));
+    EXPECT_TRUE(Contains(text, "x axis be label :Binding Energy (eV)"));
+
+    // No lines/points line: reading leaves them as they were.
+    CTileDisplay other;
+    other.m_draw_lines = 1;
+    other.m_draw_points = 1;
+    const CTileDisplay read = Read(text, other);
+    EXPECT_EQ(read.m_draw_lines, 1);
+    EXPECT_EQ(read.m_draw_points, 1);
+}
+
+TEST(TileSettingsFile, RoundTripThroughTheFile)
+{
+    qxtest::CTempDir dir;
+    CTileDisplay tile;
+    tile.m_draw_residual = 1;
+    tile.m_title_formula_mode = 0;
+    tile.m_ordinate_type = 1;
+    tile.m_draw_tile_key = 1;
+    tile.m_tile_key_left = 1;
+    tile.m_tile_key_sample_id = 1;
+    tile.m_tile_key_both_sides = 1;
+    tile.m_draw_lines = 0;
+    tile.m_draw_points = 1;
+    tile.m_line_width = 3;
+    tile.m_draw_points_step_factor = 12;
+    tile.m_graph_colour_scale_type = 2;
+    tile.m_sampleid_vertical_centre = 1;
+    tile.m_use_one_fill_colour = 1;
+    tile.m_arbitrary_units_label = "a.u.";
+    tile.m_cpbin_label = "Counts per bin";
+    const Picture picture{800, 600};
+    const std::string path = dir.Path("Settings.txt");
+    ASSERT_TRUE(CTileSettingsFile::Write(path, tile, picture));
+
+    CTileDisplay read;
+    Picture read_picture;
+    CTileSettingsFile::Read(path, read, read_picture);
+    EXPECT_EQ(CTileSettingsFile::Text(read, read_picture), CTileSettingsFile::Text(tile, picture));
+    EXPECT_EQ(read.m_tile_key_both_sides, 1);
+    EXPECT_EQ(read.m_line_width, 3);
+    EXPECT_EQ(read_picture.width, 800);
+}
+
+std::string Section(const CTileFormat& format)
+{
+    std::string text;
+    format.Write(text);
+    return text;
+}
+
+TEST(PageFormatFile, FormatsAreStoredByTheirNumberAndBadNumbersPassedOver)
+{
+    std::vector<CTileFormat> written;
+    for (int i = 1; i <= 20; ++i)
+        written.emplace_back(i);
+    std::vector<CTileFormat> read(20, CTileFormat(1));
+    CPageFormatFile::ReadText(CPageFormatFile::Text(written), read);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(Section(read[static_cast<size_t>(i)]), Section(written[static_cast<size_t>(i)])) << i;
+
+    // Announced 20, holding 2: format 7 first, then one numbered 21 (passed over).
+    const std::string text = "No. Page Formats:20\r\nPage Format:7\r\n" + Section(CTileFormat(4)) + "Page Format:21\r\n" +
+                             Section(CTileFormat(9));
+    std::vector<CTileFormat> formats(20, CTileFormat(1));
+    CPageFormatFile::ReadText(text, formats);
+    EXPECT_EQ(Section(formats[6]), Section(CTileFormat(4)));
+    for (int i = 0; i < 20; ++i) {
+        if (i != 6) {
+            EXPECT_EQ(Section(formats[static_cast<size_t>(i)]), Section(CTileFormat(1))) << i;
+        }
+    }
+
+    // A file without the header changes nothing.
+    std::vector<CTileFormat> untouched(3, CTileFormat(2));
+    CPageFormatFile::ReadText("Page Format:1\r\n" + Section(CTileFormat(9)), untouched);
+    EXPECT_EQ(Section(untouched[0]), Section(CTileFormat(2)));
+}
+
+}  // namespace
+
+namespace {
+
+std::string FontLine(int height, const char* face, bool colour = true)
+{
+    return qx::Format(" Font(%d,0,400,0,%s)", height, face) + (colour ? " RGB(10,20,30)" : "") + "\r\n";
+}
+
+TEST(FontDefaultsFile, EntriesSkipTheirLabelLineAndTakeFontAndColourApart)
+{
+    // Entry 1 with a font only, entry 2 with a colour only, entry 3 of four characters.
+    const std::string text = "Horizontal Font\r\n" + FontLine(12, "Arial", false) + "Vertical Font\r\n RGB(1,2,3)\r\n" +
+                             "Data Area Font\r\nFont\r\n";
+    CTileDisplay tile;
+    tile.m_horizontal_label_colour = qx::RGB(9, 9, 9);
+    const qx::LogFont vertical = tile.m_vertical_label_font;
+    const qx::LogFont data = tile.m_data_area_font;
+    CFontDefaultsFile::TableFonts tables;
+    CFontDefaultsFile::ReadText(text, tile, tables);
+    EXPECT_EQ(tile.m_horizontal_label_font.face, "Arial");
+    EXPECT_EQ(tile.m_horizontal_label_font.height, -12);
+    EXPECT_EQ(tile.m_horizontal_label_colour, qx::RGB(9, 9, 9));
+    EXPECT_EQ(tile.m_vertical_label_font.face, vertical.face);
+    EXPECT_EQ(tile.m_vertical_label_colour, qx::RGB(1, 2, 3));
+    EXPECT_EQ(tile.m_data_area_font.face, data.face);
+}
+
+TEST(FontDefaultsFile, ElevenEntriesGiveEveryTableTheRegionTableFontAndAFullFileRoundTrips)
+{
+    static const char* const kLabels[] = {"Horizontal Font", "Vertical Font", "Data Area Font", "Heading Font",
+                                          "Region Label Font", "Annotate Font (Defined by Text Font)",
+                                          "Annotate Font (Defined by Region Table Font)", "Report Font (Region)",
+                                          "Report Font (Component)", "Report Font (Custom)", "Describe Area Font"};
+    std::string text;
+    for (const char* label : kLabels)
+        text += std::string(label) + "\r\n" + FontLine(std::string(label).find("Region Table") != std::string::npos ? 9 : 11, "Serif");
+    CTileDisplay tile;
+    CFontDefaultsFile::TableFonts tables;
+    CFontDefaultsFile::ReadText(text, tile, tables);
+    EXPECT_EQ(tables[CFontDefaultsFile::kCompsTable].font.height, -9);
+    EXPECT_EQ(tables[CFontDefaultsFile::kQuantTable].font.height, -9);
+    EXPECT_EQ(tables[CFontDefaultsFile::kQuantTable].colour, qx::RGB(10, 20, 30));
+
+    qxtest::CTempDir dir;
+    tables[CFontDefaultsFile::kQuantTable].font.face = "Mono";
+    ASSERT_TRUE(CFontDefaultsFile::Write(dir.Path("Font.txt"), tile, tables));
+    CTileDisplay read_tile;
+    CFontDefaultsFile::TableFonts read_tables;
+    CFontDefaultsFile::Read(dir.Path("Font.txt"), read_tile, read_tables);
+    EXPECT_EQ(CFontDefaultsFile::Text(read_tile, read_tables), CFontDefaultsFile::Text(tile, tables));
+    EXPECT_EQ(read_tables[CFontDefaultsFile::kQuantTable].font.face, "Mono");
+    EXPECT_NE(CFontDefaultsFile::Text(tile, tables).find("Vertical Font\r\n Font("), std::string::npos);
+}
+
+}  // namespace
