@@ -28,6 +28,9 @@ CQuorXPSView::CQuorXPSView()
     }
     ResetCursorMarkers();
     RegisterZoomCommands();
+    RegisterViewCommands();
+    static const bool texts_registered = (RegisterCommandTexts(), true);
+    (void)texts_registered;
 }
 
 CQuorXPSView::~CQuorXPSView()

@@ -17,6 +17,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CVamasBlock;
@@ -29,6 +30,44 @@ class CComponent;
 class CTileFormatFile;
 class CVamasExp;
 class CQuantRegion;
+namespace qx {
+class CImageBuffer;
+}
+
+// Command numbers of the view's own commands (the zoom and toggle commands
+// are numbered in QuorXPSViewZoom.cpp).
+namespace QuorXPSViewCmd {
+enum : int {
+    kSaveAll = 32855,
+    kSaveSeparate = 32864,
+    kPrintFootnote = 32870,
+    kVerticalText = 32874,
+    kPrintSetup = 57606,
+    kPrint = 57607,
+    kPrintDirect = 57608,
+    kPrintPreview = 57609,
+    kSavePicture = 32800,
+    kCopyActiveTilePicture = 32819,
+    kCopyAllPages = 32853,
+    kCopyAllPagesNoFill = 33093,
+    kCopyPageOfTiles = 32949,
+    kEditCopy = 57634,
+    kCopyBitmap = 32992,
+    kSplitTile = 32891,
+    kInsertTile = 32836,
+    kDeleteTile = 32837,
+    kAddTile = 32839,
+    kAdjustTile = 32840,
+    kDisplaySwitch = 32997,
+    kSaveTffFile = 32904,
+    kLoadTffFile = 32905,
+    kLoadPageLayout = 32926,
+    kDeleteBlocks = 32910,
+    kSaveTabAscii = 32811,
+    kTimeToMassSelection = 32900,
+    kCycleFile = 32946,
+};
+}  // namespace QuorXPSViewCmd
 
 class CQuorXPSView : public qx::CView {
 public:
@@ -114,6 +153,84 @@ public:
     void OnKeyUp(int key, qx::Modifiers modifiers) override;
     // The Ctrl key as last pressed or released over the view.
     bool m_control_down = false;
+
+    // ---- Printing (QuorXPSViewPrint.cpp) -------------------------------------
+    // The job has m_page_count pages; each prints one band of the page sheet
+    // with the file path, page and date above and the footnote below.
+    bool OnPreparePrinting(qx::CPrintInfo& info) override;
+    void OnBeginPrinting(qx::CDrawContext& dc, qx::CPrintInfo& info) override;
+    void OnPrint(qx::CDrawContext& dc, qx::CPrintInfo& info) override;
+    void OnEndPrinting(qx::CDrawContext& dc, qx::CPrintInfo& info) override;
+    // Runs a print job (the print dialog unless m_print_direct, or the
+    // preview); the pages printed, -1 when cancelled or failed.
+    int PrintView(bool preview);
+    // Prints every page into a PDF file; false with a message when the file
+    // cannot be written (a file already there is kept).
+    bool PrintToPdf(const std::string& path);
+    // The first header line: " [Page p of n] " and the path, or a space and the path for one page.
+    static std::string PrintHeaderLine(const std::string& path, int page, int pages);
+
+    // ---- Pictures and the clipboard (QuorXPSViewPicture.cpp) -----------------
+    // Pictures are SVG (vector) or PNG (bitmap). The tiles are laid out for
+    // the picture and afterwards for the window again.
+    // One SVG file per page, "<base>_Page001-of-002.svg" in `folder`; the
+    // picture rectangle (pixels) is `rect` when it has a height, else the
+    // client area. False when nothing or not every page could be written.
+    bool SavePageMetafiles(const std::string& folder, const std::string& base, bool rescale, const qx::CRect& rect,
+                           std::vector<std::string>* written = nullptr);
+    // The same pages as PNG images of the client size.
+    bool SavePageImages(const std::string& folder, const std::string& base,
+                        std::vector<std::string>* written = nullptr);
+    // Splits the path at its last '/' into folder and base name.
+    bool SavePageMetafilesForFile(const std::string& path, bool rescale);
+    // All pages in one SVG file, 640 x 800 pixels a page.
+    bool SaveAllPagesMetafile(const std::string& path);
+    // The "Save Picture" command: SVG pages, or PNG pages for a ".png" name.
+    void SavePicture();
+    void GetNormalizedClientRect(qx::CRect& rect) const;
+    // Clipboard: the active tile, all pages, the screen page of the active tile as a bitmap.
+    void CopyActiveTileMetafile();
+    void CopyAllPagesMetafile(bool fill);
+    bool CopyPageBitmap(bool ask_size);
+    void EditCopy();
+    void CopyBitmap();
+    // First and last tile of every page; the tiles (page tiles, then their insets) of one page.
+    void GetPageTileRanges(std::vector<int>& first, std::vector<int>& last) const;
+    int GetPageTiles(int page, const std::vector<int>& first, const std::vector<int>& last,
+                     std::vector<int>& tiles) const;
+    static std::string PagePictureName(const std::string& base, int page, int pages, const std::string& extension);
+    // The image size of clipboard pictures (pixels, 32..5120).
+    static int ClipboardImageWidth;
+    static int ClipboardImageHeight;
+    // The image-size dialog (the display text, the scale text): true for
+    // "Use Image Size", false for "Use Tile Display Size". Unset: the client size.
+    static std::function<bool(const std::string&, const std::string&)> ChooseImageSize;
+
+    // ---- Command table (QuorXPSViewCommands.cpp) ----------------------------
+    // The prompts and tool tips of the view's commands, for the status bar.
+    static void RegisterCommandTexts();
+    // "<name>.tff" for a document path: the name up to ".vms" or its last point.
+    static std::string DefaultTffName(const std::string& path);
+    void OnSaveTileFormatFile();
+    void OnLoadTileFormatFile();
+    void OnLoadPageLayoutFile();
+
+    // ---- Tile list editing and inset tiles (QuorXPSViewTileList.cpp) ---------
+    // A copy of the active tile as a page tile (before the first inset).
+    void AddTile();
+    // The active tile replaced by `parts` copies, each zoomed to one part of its interval.
+    bool SplitActiveTile(int parts);
+    // An inset showing the zoom box of the active tile (or of an active inset's parent).
+    bool CanInsertTile() const;
+    void InsertTile();
+    bool InsertInsetTile();
+    bool InsertSiblingInsetTile();
+    // Moves the active inset to the zoom box drawn on its parent.
+    void AdjustInsetTile();
+    // Never the last tile or a tile with insets; a page tile after "Remove Tile?" when `ask`.
+    bool DeleteActiveTile(bool ask);
+    // The number of new tiles last entered for a split.
+    static int SplitTileCount;
 
     // ---- Tile-format files (QuorXPSViewTileFormat.cpp) ----------------------
     // Writes the page (picture size, VAMAS path, tiles, page format)
@@ -210,6 +327,39 @@ private:
     void DrawBand();
     // Commits a region drag: the band's edges, clamped to the data, become the limits.
     void CommitRegionDrag(qx::Modifiers flags, const qx::CRect& logical_band, double release_y);
+
+    // A file with a name and an active tile: the header and footnote are printed.
+    bool HasPrintHeader() const;
+    void PrintPage(qx::CDrawContext& dc, const qx::CPrintInfo& info);
+
+    // A picture: its size in pixels, its frame in 0.01 mm and its layout size in drawing units.
+    struct PictureFrame {
+        qx::CSize pixels, himetric, layout;
+        double dpi = 96.0;
+    };
+    PictureFrame MeasurePicture(const qx::CRect& picture) const;
+    qx::CRect ChosenPictureRect(bool bitmap_text, int scale = 1, bool* image_size = nullptr) const;
+    qx::COLORREF PictureBackground() const;
+    std::string PictureFootnote() const;
+    int FootnoteHeight(qx::CDrawContext& dc, const std::string& footnote) const;
+    void DrawPictureFootnote(qx::CDrawContext& dc, const std::string& footnote, int x, int y) const;
+    static void FillPictureBackground(qx::CDrawContext& dc, const qx::CRect& logical, qx::COLORREF colour);
+    // A tile at `rect`, or an inset placed in its parent (null `rect`), laid out on `dc`.
+    void LayoutPictureTile(int index, qx::CDrawContext& dc, CVamasFile* file, const qx::CRect* rect);
+    bool SavePagePictures(const std::string& folder, const std::string& base, bool rescale, const qx::CRect& rect,
+                          bool png, std::vector<std::string>* written);
+    void DrawPicturePage(qx::CDrawContext& dc, CVamasFile* file, const std::vector<int>& tiles,
+                         const PictureFrame& frame, const std::string& footnote, bool rescale, bool fill_background);
+    bool DrawAllPagesPicture(const std::string& path, bool fill, const qx::CRect& picture);
+    void DrawActiveTilePicture(qx::CDrawContext& dc, CVamasFile* file, const PictureFrame& frame);
+    void DrawScreenPageOfActiveTile(qx::CDrawContext& dc, CVamasFile* file, const PictureFrame& frame);
+    static void PlacePictureOnClipboard(const std::string& svg, const qx::CImageBuffer* image);
+
+    void RegisterViewCommands();
+    int PageTileInsertionPoint() const;
+    void InsertPageTile(CTileDisplay tile);
+    void UpdatePageCountForPageTiles();
+    bool InsertInset(bool sibling);
 
     // Runs `action` on the active tile with the file and a prepared context,
     // then repaints; false (nothing done) without them.

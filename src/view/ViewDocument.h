@@ -18,4 +18,6 @@ public:
     virtual bool IsModified() const = 0;
     virtual void SetModified(bool modified) = 0;
     virtual void UpdateAllViews() = 0;
+    // The document holds a second VAMAS file to cycle to.
+    virtual bool HasSecondVamasFile() const { return false; }
 };
