@@ -66,6 +66,20 @@ enum : int {
     kSaveTabAscii = 32811,
     kTimeToMassSelection = 32900,
     kCycleFile = 32946,
+    kDisplayOnePerTile = 32774,
+    kInsertOnePerTile = 32812,
+    kDisplayManyPerTile = 32776,
+    kInsertManyPerTile = 32814,
+    kOrderByEnergy = 32979,
+    kTileByRow = 32842,
+    kOverlayByColumn = 32957,
+    kAddTilesByRow = 32976,
+    kSaveTileFormat = 32872,
+    kRestoreTileFormat = 32873,
+    kRestoreLastUsed = 32985,
+    kDisplayUsingTff = 32971,
+    kApplyTffToSelection = 32993,
+    kApplyPageFormats = 32996,
 };
 }  // namespace QuorXPSViewCmd
 
@@ -215,6 +229,51 @@ public:
     void OnLoadTileFormatFile();
     void OnLoadPageLayoutFile();
 
+    // ---- Layout commands (QuorXPSViewLayout.cpp) ------------------------------
+    // Each first keeps the present layout in the last-used slot.
+    // One tile per block of the browser selection (selection order, or by
+    // energy within each browser row); without `replace` a page of as many
+    // tiles as blocks keeps its tiles and changes only their blocks.
+    void DisplayOnePerTile(bool replace, bool by_energy, bool apply_defaults);
+    void DisplayBlocksOnePerTile(const std::vector<int>& blocks);
+    // The selection overlaid in the active tile (a first tile when there is none).
+    void DisplayManyPerTile(bool replace, bool apply_defaults);
+    void DisplayBlocksInActiveTile(const std::vector<int>& blocks);
+    // One tile per selected browser row or column; tiles added per row.
+    void DisplayTileByRow();
+    void OverlayByColumn();
+    void AddTilesByRow();
+    void OrderBlocksByEnergy(std::vector<int>& blocks) const;
+    // The sort value of a block when ordering by energy.
+    static double EnergySortValue(const CVamasBlock& block);
+    // Every tile shows the blocks of the list that carry the labels it showed.
+    void DisplaySelectionByTileLabels(const std::vector<int>& blocks);
+    bool GetTileBlockLabels(int tile, std::vector<int>& blocks, std::vector<std::string>& labels) const;
+    bool SelectTileBlocksByLabels(int tile, const std::vector<int>& blocks, const std::vector<std::string>& labels);
+    // The display settings new tiles take.
+    static CTileDisplay DefaultTileDisplay;
+    static bool HasDefaultTileDisplay;
+    static void SetDefaultTileDisplay(const CTileDisplay& tile, bool keep_annotation_tables);
+    // A new tile with the default display settings.
+    static CTileDisplay NewTile();
+
+    // ---- Saved tile lists (QuorXPSViewSavedTiles.cpp) ------------------------
+    // Slots 1 (the user's), 2 (temporary), 3, 4 (last used) and 6 (display
+    // switch); 0 and 5 restore slots 1 and 4 shifted to the block `block`.
+    static constexpr int kUserSlot = 1;
+    static constexpr int kTemporarySlot = 2;
+    static constexpr int kLastUsedSlot = 4;
+    static constexpr int kSwitchSlot = 6;
+    void SaveTileList(int slot);
+    void RestoreTileList(int slot, int block);
+    bool HasSavedTileList(int slot) const;
+    void RestoreTileDisplayMemory(int slot);
+    void DisplaySelectionUsingSavedFormat(int mode, const std::vector<int>& blocks);
+    bool ApplySavedFormatToSelection(int mode, const std::vector<int>& blocks);
+    // The page of the active tile lends its tiles' looks to every page.
+    void ApplyPageFormatToScrolledList();
+    void StepTileFormatIndex(bool forward);
+
     // ---- Tile list editing and inset tiles (QuorXPSViewTileList.cpp) ---------
     // A copy of the active tile as a page tile (before the first inset).
     void AddTile();
@@ -356,9 +415,29 @@ private:
     static void PlacePictureOnClipboard(const std::string& svg, const qx::CImageBuffer* image);
 
     void RegisterViewCommands();
+    struct SavedTileList {
+        std::vector<CTileDisplay> tiles;
+        CTileFormat format{1};
+        int picture_width = 576;
+        int picture_height = 448;
+        int active_tile = 0;
+    };
+    SavedTileList* Slot(int slot);
+    const SavedTileList* Slot(int slot) const;
+    std::array<SavedTileList, 7> m_saved_tiles;
+    void RebuildTile(int index, qx::CDrawContext* dc, CVamasFile* file);
+    bool LayoutPreamble(bool needs_browser);
+    void PreparePage();
+    void SetUpTile(int index, int position, qx::CDrawContext* dc, CVamasFile* file, const std::vector<int>& blocks,
+                   bool place, bool normalise_check, bool rescale, int reference);
+    void LayoutTail();
+    void RefreshSheets();
+    int PageCountFor(int page_tiles) const;
+    void LayOutOnePerTile(std::vector<int> blocks, bool replace, bool apply_defaults, bool prepare_first);
+    void LayOutInActiveTile(std::vector<int> blocks, bool replace, bool apply_defaults);
+    void LayOutRows(const std::vector<std::vector<int>>& rows, bool append);
     int PageTileInsertionPoint() const;
     void InsertPageTile(CTileDisplay tile);
-    void UpdatePageCountForPageTiles();
     bool InsertInset(bool sibling);
 
     // Runs `action` on the active tile with the file and a prepared context,

@@ -5,6 +5,7 @@
 #include "platform/Picture.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasVocabulary.h"
+#include "view/SelectionSource.h"
 #include "view/ViewDocument.h"
 
 #include <exception>
@@ -45,6 +46,20 @@ constexpr ViewCommandText kViewCommandTexts[] = {
     {QuorXPSViewCmd::kSaveTabAscii, "Save Tab Spaced ASCII File\nSave Tab ASCII"},
     {QuorXPSViewCmd::kTimeToMassSelection, "Create Mass Bins from Time Bins for selection\nTime to Mass (Selection)"},
     {QuorXPSViewCmd::kCycleFile, "Cycle through the VAMAS Files belonging to the Document\nCycle File Index (Ctrl+F8)"},
+    {QuorXPSViewCmd::kDisplayOnePerTile, "Display one per tile\nDisplay (F1)"},
+    {QuorXPSViewCmd::kInsertOnePerTile, "Insert one per tile\nInsert"},
+    {QuorXPSViewCmd::kDisplayManyPerTile, "Display many per tile\nOverlay (F2)"},
+    {QuorXPSViewCmd::kInsertManyPerTile, "Insert many per tile\nInsert many (Alt+F3)"},
+    {QuorXPSViewCmd::kOrderByEnergy, "Dispaly One Per Tile Ordered by Energy\nOrder by Energy"},
+    {QuorXPSViewCmd::kTileByRow, "Display each Row per Tile\nTile by Row (Alt+F4)"},
+    {QuorXPSViewCmd::kOverlayByColumn, "Overlay Data by Column\nOverlay by Column"},
+    {QuorXPSViewCmd::kAddTilesByRow, "Add Tiles by Row to List\nAdd Tiles"},
+    {QuorXPSViewCmd::kSaveTileFormat, "Save tile-list display format\nSave Tile Format"},
+    {QuorXPSViewCmd::kRestoreTileFormat, "Restore saved tile list display format\nRestore Format"},
+    {QuorXPSViewCmd::kRestoreLastUsed, "Restore Last Used Tile Display\nUndo Tile Display"},
+    {QuorXPSViewCmd::kDisplayUsingTff, "Display selection using saved tile format\nDisplay using TFF"},
+    {QuorXPSViewCmd::kApplyTffToSelection, "Use Saved Tile Format to Display Selected VBs\nDisplay Selectrion"},
+    {QuorXPSViewCmd::kApplyPageFormats, "Apply page tile format to display scrolled list\nApply Page Tile Formats"},
     {32787, "Zoom In\nZoom In"},
     {32788, "Zoom Out\nZoom Out (F3)"},
     {32789, "Reset Zoom\nReset (F4)"},
@@ -145,6 +160,39 @@ void CQuorXPSView::RegisterViewCommands()
     AddUpdate(kCycleFile, [this](qx::CCmdUI& ui) {
         ui.Enable(m_view_document && m_view_document->HasSecondVamasFile());
     });
+
+    // Layout commands and saved tile lists.
+    AddCommand(kDisplayOnePerTile, [this] { DisplayOnePerTile(true, false, false); });
+    AddCommand(kInsertOnePerTile, [this] { DisplayOnePerTile(false, false, false); });
+    AddCommand(kOrderByEnergy, [this] { DisplayOnePerTile(true, true, false); });
+    AddCommand(kDisplayManyPerTile, [this] { DisplayManyPerTile(true, false); });
+    AddCommand(kInsertManyPerTile, [this] { DisplayManyPerTile(false, false); });
+    AddCommand(kTileByRow, [this] { DisplayTileByRow(); });
+    AddCommand(kOverlayByColumn, [this] { OverlayByColumn(); });
+    AddCommand(kAddTilesByRow, [this] { AddTilesByRow(); });
+    AddCommand(kSaveTileFormat, [this] { SaveTileList(kUserSlot); });
+    const auto user_slot = [this](qx::CCmdUI& ui) { ui.Enable(HasSavedTileList(0)); };
+    AddCommand(kRestoreTileFormat, [this] { RestoreTileList(kUserSlot, -1); }, user_slot);
+    AddCommand(kRestoreLastUsed, [this] {
+        if (HasSavedTileList(kLastUsedSlot))
+            RestoreTileDisplayMemory(kLastUsedSlot);
+    }, [this](qx::CCmdUI& ui) { ui.Enable(HasSavedTileList(kLastUsedSlot)); });
+    AddCommand(kDisplayUsingTff, [this] {
+        if (!m_browser)
+            return;
+        const std::vector<int> blocks = m_browser->GetSelectedBlocks();
+        if (blocks.empty())
+            return;
+        DisplaySelectionUsingSavedFormat(0, blocks);
+    }, user_slot);
+    AddCommand(kApplyTffToSelection, [this] {
+        if (!m_browser)
+            return;
+        const std::vector<int> blocks = m_browser->GetSelectedBlocksInSelectionOrder();
+        if (!blocks.empty())
+            ApplySavedFormatToSelection(1, blocks);
+    });
+    AddCommand(kApplyPageFormats, [this] { ApplyPageFormatToScrolledList(); });
 
     // Tile-format files.
     AddCommand(kSaveTffFile, [this] { OnSaveTileFormatFile(); });

@@ -26,14 +26,6 @@ void CQuorXPSView::InsertPageTile(CTileDisplay tile)
     m_tiles.insert(m_tiles.begin() + at, std::move(tile));
 }
 
-void CQuorXPSView::UpdatePageCountForPageTiles()
-{
-    const int page_tiles = static_cast<int>(
-        std::count_if(m_tiles.begin(), m_tiles.end(), [](const CTileDisplay& t) { return t.m_parent_tile_index < 0; }));
-    const int per_page = m_page_format.GetTileCount();
-    SetPageCount(per_page > 0 ? (page_tiles + per_page - 1) / per_page : page_tiles + 1);
-}
-
 void CQuorXPSView::AddTile()
 {
     if (!HasActiveTile())
@@ -42,7 +34,7 @@ void CQuorXPSView::AddTile()
     if (!m_tiles.empty())
         copy.MatchFirstTileComment(m_tiles.front());
     InsertPageTile(std::move(copy));
-    UpdatePageCountForPageTiles();
+    UpdatePageCountForTiles();
     RelayoutTiles();
     RescaleAllTiles(false);
     Invalidate();
@@ -77,7 +69,7 @@ bool CQuorXPSView::SplitActiveTile(int parts)
         copy.ZoomTo(file, dc.get(), lower, upper, 1, 0, 0.0, 0, 0, 0);
         InsertPageTile(std::move(copy));
     }
-    UpdatePageCountForPageTiles();
+    UpdatePageCountForTiles();
     RelayoutTiles();
     Invalidate();
     return true;
@@ -184,7 +176,7 @@ bool CQuorXPSView::DeleteActiveTile(bool ask)
     for (CTileDisplay& tile : m_tiles)
         if (tile.m_parent_tile_index > removed)
             --tile.m_parent_tile_index;
-    UpdatePageCountForPageTiles();
+    UpdatePageCountForTiles();
     RelayoutTiles();
     Invalidate();
     SetActiveTile(removed > 0 ? removed - 1 : 0, 0, 0);

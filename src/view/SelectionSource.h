@@ -11,6 +11,18 @@ class ISelectionSource {
 public:
     virtual ~ISelectionSource() = default;
     virtual std::vector<int> GetSelectedBlocks() const = 0;
+    // The selected blocks in the order the user selected them.
+    virtual std::vector<int> GetSelectedBlocksInSelectionOrder() const { return GetSelectedBlocks(); }
+    // The selected blocks row by row in browser order, each row closed by -1.
+    virtual std::vector<int> GetSelectedBlocksByRow() const
+    {
+        std::vector<int> blocks = GetSelectedBlocks();
+        if (!blocks.empty())
+            blocks.push_back(-1);
+        return blocks;
+    }
+    // Column by column over all rows, each non-empty column closed by -1.
+    virtual std::vector<int> GetSelectedBlocksByColumn() const { return GetSelectedBlocksByRow(); }
     // Numbers the cells of `blocks` 1, 2, ... with `colours` and clears the
     // numbers of all other cells; with `select` the listed cells are
     // selected (with `deselect` as well, a selected listed cell is deselected).

@@ -37,6 +37,18 @@ public:
 class CTestBrowser : public ISelectionSource {
 public:
     std::vector<int> GetSelectedBlocks() const override { return selected; }
+    std::vector<int> GetSelectedBlocksInSelectionOrder() const override
+    {
+        return in_selection_order.empty() ? selected : in_selection_order;
+    }
+    std::vector<int> GetSelectedBlocksByRow() const override
+    {
+        return by_row.empty() ? ISelectionSource::GetSelectedBlocksByRow() : by_row;
+    }
+    std::vector<int> GetSelectedBlocksByColumn() const override
+    {
+        return by_column.empty() ? ISelectionSource::GetSelectedBlocksByColumn() : by_column;
+    }
     void MarkDisplayedBlocks(const std::vector<int>& blocks, const std::vector<qx::COLORREF>& colours, bool select,
                              bool deselect) override
     {
@@ -45,6 +57,8 @@ public:
     }
     void Repaint() override { ++repaints; }
     std::vector<int> selected;
+    std::vector<int> in_selection_order;  // empty: as `selected`
+    std::vector<int> by_row, by_column;   // rows or columns closed by -1; empty: one row
     std::vector<int> marked;
     std::vector<qx::COLORREF> marked_colours;
     int repaints = 0;
