@@ -30,6 +30,7 @@ class CComponent;
 class CTileFormatFile;
 class CVamasExp;
 class CQuantRegion;
+class CQuorXPSDoc;
 namespace qx {
 class CImageBuffer;
 }
@@ -80,6 +81,8 @@ enum : int {
     kDisplayUsingTff = 32971,
     kApplyTffToSelection = 32993,
     kApplyPageFormats = 32996,
+    kPaste = 57637,
+    kPasteIsoFile = 32882,
 };
 }  // namespace QuorXPSViewCmd
 
@@ -290,6 +293,18 @@ public:
     bool DeleteActiveTile(bool ask);
     // The number of new tiles last entered for a split.
     static int SplitTileCount;
+
+    // ---- Pasting VAMAS text (QuorXPSViewPaste.cpp) ---------------------------
+    // VAMAS text on the clipboard is saved where the user chooses and opened;
+    // other text goes through ClipboardTextConverter into a new document (or
+    // `target`). Text that is neither gives a message.
+    void PasteVamasFromClipboard(CQuorXPSDoc* target);
+    // VAMAS text into the scratch file, opened as a new document.
+    void PasteVamasFileFromClipboard();
+    // Begins with the VAMAS identifier line (case-sensitive).
+    static bool IsVamasText(const std::string& text);
+    // Converts instrument column text into a file; unset: none is converted.
+    static std::function<std::unique_ptr<CVamasFile>(const std::string&)> ClipboardTextConverter;
 
     // ---- Tile-format files (QuorXPSViewTileFormat.cpp) ----------------------
     // Writes the page (picture size, VAMAS path, tiles, page format)

@@ -60,6 +60,8 @@ constexpr ViewCommandText kViewCommandTexts[] = {
     {QuorXPSViewCmd::kDisplayUsingTff, "Display selection using saved tile format\nDisplay using TFF"},
     {QuorXPSViewCmd::kApplyTffToSelection, "Use Saved Tile Format to Display Selected VBs\nDisplay Selectrion"},
     {QuorXPSViewCmd::kApplyPageFormats, "Apply page tile format to display scrolled list\nApply Page Tile Formats"},
+    {QuorXPSViewCmd::kPaste, "Insert Clipboard contents\nPaste"},
+    {QuorXPSViewCmd::kPasteIsoFile, "Paste ISO (VAMAS) file from clipboard\nPaste ISO file."},
     {32787, "Zoom In\nZoom In"},
     {32788, "Zoom Out\nZoom Out (F3)"},
     {32789, "Reset Zoom\nReset (F4)"},
@@ -193,6 +195,10 @@ void CQuorXPSView::RegisterViewCommands()
             ApplySavedFormatToSelection(1, blocks);
     });
     AddCommand(kApplyPageFormats, [this] { ApplyPageFormatToScrolledList(); });
+
+    // Pasting.
+    AddCommand(kPaste, [this] { PasteVamasFromClipboard(nullptr); });
+    AddCommand(kPasteIsoFile, [this] { PasteVamasFileFromClipboard(); });
 
     // Tile-format files.
     AddCommand(kSaveTffFile, [this] { OnSaveTileFormatFile(); });
