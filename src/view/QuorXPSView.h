@@ -81,6 +81,8 @@ enum : int {
     kDisplayUsingTff = 32971,
     kApplyTffToSelection = 32993,
     kApplyPageFormats = 32996,
+    kPropagateToSelection = 32899,
+    kPropagateAndMatch = 32931,
     kPaste = 57637,
     kPasteIsoFile = 32882,
 };
@@ -353,6 +355,30 @@ public:
     bool IsWorkerRunning() const { return m_stop_dialog != nullptr; }
     CPropagateStopDlg* GetStopDialog() const { return m_stop_dialog; }
 
+    // ---- Worker launchers and propagation (QuorXPSViewLaunchers.cpp) ------------
+    // What the propagation dialog shows and returns: the source text, the
+    // eight options, the report mode, and whether every selected block has
+    // the source's species and transition.
+    struct PropagationChoice {
+        std::string source_text;
+        std::array<int, 8> options{};
+        int report_mode = 0;
+        bool all_match = true;
+    };
+    // The "Browser Operations" dialog; true for OK. Unset: nothing is propagated.
+    static std::function<bool(PropagationChoice&)> ChoosePropagation;
+    static int PropagationReportMode;
+    // From the active block to the selected blocks (after the dialog and its questions).
+    void PropagateToSelection();
+    // From the first block of each label of the active tile, one run each.
+    void PropagateAndMatch();
+    // Runs the propagation from `source` to the browser's selected blocks on
+    // a worker with the stop dialog; the blocks done, -1 when a worker runs.
+    int StartPropagationThread(CVamasBlock* source);
+    // The reference block's components copied to the first block of every
+    // tile and fitted there, on a worker; the tiles done.
+    int StartPasteAndFitThread(int mode);
+
     int m_page_count = 1;
     std::vector<CTileDisplay> m_tiles;
     int m_active_tile = 0;
@@ -430,6 +456,8 @@ private:
     static void PlacePictureOnClipboard(const std::string& svg, const qx::CImageBuffer* image);
 
     void RegisterViewCommands();
+    bool AskPropagation(PropagationChoice& choice);
+    bool SelectionMatches(const CVamasBlock* source) const;
     struct SavedTileList {
         std::vector<CTileDisplay> tiles;
         CTileFormat format{1};

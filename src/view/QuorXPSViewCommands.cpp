@@ -62,6 +62,8 @@ constexpr ViewCommandText kViewCommandTexts[] = {
     {QuorXPSViewCmd::kApplyPageFormats, "Apply page tile format to display scrolled list\nApply Page Tile Formats"},
     {QuorXPSViewCmd::kPaste, "Insert Clipboard contents\nPaste"},
     {QuorXPSViewCmd::kPasteIsoFile, "Paste ISO (VAMAS) file from clipboard\nPaste ISO file."},
+    {QuorXPSViewCmd::kPropagateToSelection, "Propagate to Selected VAMAS blocks\nPropagate to Selection"},
+    {QuorXPSViewCmd::kPropagateAndMatch, "Propagate to Matching Species/Transitions\nPropagate and Match"},
     {32787, "Zoom In\nZoom In"},
     {32788, "Zoom Out\nZoom Out (F3)"},
     {32789, "Reset Zoom\nReset (F4)"},
@@ -195,6 +197,10 @@ void CQuorXPSView::RegisterViewCommands()
             ApplySavedFormatToSelection(1, blocks);
     });
     AddCommand(kApplyPageFormats, [this] { ApplyPageFormatToScrolledList(); });
+
+    // Propagation.
+    AddCommand(kPropagateToSelection, [this] { PropagateToSelection(); });
+    AddCommand(kPropagateAndMatch, [this] { PropagateAndMatch(); });
 
     // Pasting.
     AddCommand(kPaste, [this] { PasteVamasFromClipboard(nullptr); });
