@@ -404,6 +404,7 @@ public:
     double m_press_position = 0.0;
     double m_press_area = 0.0;
     double m_press_fwhm = 0.0;
+    double m_press_background = 0.0;
     CComponent* m_drag_component = nullptr;
     CQuantRegion* m_drag_region = nullptr;
     std::array<int, 8> m_propagate_options{0, 0, 0, 0, 0, 0, 0, 1};
@@ -425,6 +426,11 @@ private:
     // The band of the mouse drag in device units, normalised.
     qx::CRect BandRect() const;
     void DrawBand();
+    // Component drags (QuorXPSViewDrag.cpp): the pick on the components
+    // page, the live move or width change, and the commit at the release.
+    void BeginComponentPick(CTileDisplay& tile, CVamasFile* file, qx::Modifiers flags);
+    void DragComponent(qx::Modifiers flags, double x, double y);
+    void CommitComponentDrag();
     // Commits a region drag: the band's edges, clamped to the data, become the limits.
     void CommitRegionDrag(qx::Modifiers flags, const qx::CRect& logical_band, double release_y);
 
