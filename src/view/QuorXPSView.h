@@ -83,6 +83,8 @@ enum : int {
     kApplyPageFormats = 32996,
     kPropagateToSelection = 32899,
     kPropagateAndMatch = 32931,
+    kApplyDisplayToAll = 32955,
+    kToggleYAxis = 32956,
     kPaste = 57637,
     kPasteIsoFile = 32882,
 };
@@ -261,6 +263,16 @@ public:
     static void SetDefaultTileDisplay(const CTileDisplay& tile, bool keep_annotation_tables);
     // A new tile with the default display settings.
     static CTileDisplay NewTile();
+
+    // ---- Tile display settings (QuorXPSViewDisplaySettings.cpp) ---------------
+    // Every other tile (and the active one with `include_active`) takes the
+    // active tile's display settings; with `copy_ordinate_range` page tiles
+    // also take its ordinate range.
+    void ApplyTileDisplayToAllTiles(bool include_active, bool copy_ordinate_range);
+    void OnApplyTileDisplayToAll();
+    // Axis labels off or on, then the header's comments and parameters on and off.
+    void OnToggleYAxis();
+    static int YAxisCycleStep;
 
     // ---- Saved tile lists (QuorXPSViewSavedTiles.cpp) ------------------------
     // Slots 1 (the user's), 2 (temporary), 3, 4 (last used) and 6 (display

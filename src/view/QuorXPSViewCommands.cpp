@@ -64,6 +64,8 @@ constexpr ViewCommandText kViewCommandTexts[] = {
     {QuorXPSViewCmd::kPasteIsoFile, "Paste ISO (VAMAS) file from clipboard\nPaste ISO file."},
     {QuorXPSViewCmd::kPropagateToSelection, "Propagate to Selected VAMAS blocks\nPropagate to Selection"},
     {QuorXPSViewCmd::kPropagateAndMatch, "Propagate to Matching Species/Transitions\nPropagate and Match"},
+    {QuorXPSViewCmd::kApplyDisplayToAll, "Apply Tile Display to All Tiles\nCopy Tile Display to All"},
+    {QuorXPSViewCmd::kToggleYAxis, "Display Y Axis On <-> Off\nY Axis On <-> Off"},
     {32787, "Zoom In\nZoom In"},
     {32788, "Zoom Out\nZoom Out (F3)"},
     {32789, "Reset Zoom\nReset (F4)"},
@@ -197,6 +199,10 @@ void CQuorXPSView::RegisterViewCommands()
             ApplySavedFormatToSelection(1, blocks);
     });
     AddCommand(kApplyPageFormats, [this] { ApplyPageFormatToScrolledList(); });
+
+    // Tile display settings.
+    AddCommand(kApplyDisplayToAll, [this] { OnApplyTileDisplayToAll(); });
+    AddCommand(kToggleYAxis, [this] { OnToggleYAxis(); });
 
     // Propagation.
     AddCommand(kPropagateToSelection, [this] { PropagateToSelection(); });

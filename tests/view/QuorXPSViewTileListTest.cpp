@@ -172,4 +172,33 @@ TEST(QuorXPSViewTileList, InsertTileMakesAnInsetOfTheBoxAndAdjustMovesIt)
     EXPECT_EQ(h.view.m_tiles[0].m_zoomed, 0);
 }
 
+TEST(QuorXPSViewDisplaySettings, YAxisCycleAndCopyingTheActiveTilesDisplay)
+{
+    HostedView h(3, {0, 1, 2});
+    CQuorXPSView::YAxisCycleStep = 0;
+    CTileDisplay& tile = h.view.m_tiles[0];
+    ASSERT_EQ(tile.m_label_y_axis, 1);
+    struct Seen {
+        int y_label, comments;
+    };
+    std::vector<Seen> seen;
+    for (int i = 0; i < 4; ++i) {
+        h.view.OnCmdMsg(QuorXPSViewCmd::kToggleYAxis);
+        seen.push_back({h.view.m_tiles[0].m_label_y_axis, h.view.m_tiles[0].m_draw_block_comments});
+        EXPECT_EQ(h.view.m_tiles[2].m_label_y_axis, seen.back().y_label) << "copied to every tile";
+    }
+    EXPECT_EQ(seen[0].y_label, 0);
+    EXPECT_EQ(seen[1].y_label, 1);
+    EXPECT_EQ(seen[2].comments, 1);
+    EXPECT_EQ(seen[3].comments, 0);
+    EXPECT_EQ(CQuorXPSView::YAxisCycleStep, 0);
+
+    // Copy to all: settings and, between page tiles, the ordinate range.
+    h.view.m_tiles[0].m_line_width = 5;
+    h.view.OnCmdMsg(QuorXPSViewCmd::kApplyDisplayToAll);
+    EXPECT_EQ(h.view.m_tiles[1].m_line_width, 5);
+    EXPECT_EQ(h.view.m_tiles[2].m_max_ordinate, h.view.m_tiles[0].m_max_ordinate);
+    EXPECT_EQ(h.view.m_tiles[1].GetBlockIndices(), std::vector<int>{1}) << "blocks stay";
+}
+
 }  // namespace
