@@ -85,6 +85,7 @@ enum : int {
     kPropagateAndMatch = 32931,
     kApplyDisplayToAll = 32955,
     kToggleYAxis = 32956,
+    kFitActiveBlock = 32983,
     kPaste = 57637,
     kPasteIsoFile = 32882,
 };
@@ -390,6 +391,8 @@ public:
     // The reference block's components copied to the first block of every
     // tile and fitted there, on a worker; the tiles done.
     int StartPasteAndFitThread(int mode);
+    // Ctrl+G: fits the active block's components and recomputes its areas and concentrations.
+    void FitActiveBlockComponents();
 
     int m_page_count = 1;
     std::vector<CTileDisplay> m_tiles;

@@ -204,7 +204,8 @@ void CQuorXPSView::RegisterViewCommands()
     AddCommand(kApplyDisplayToAll, [this] { OnApplyTileDisplayToAll(); });
     AddCommand(kToggleYAxis, [this] { OnToggleYAxis(); });
 
-    // Propagation.
+    // Fitting and propagation.
+    AddCommand(kFitActiveBlock, [this] { FitActiveBlockComponents(); });
     AddCommand(kPropagateToSelection, [this] { PropagateToSelection(); });
     AddCommand(kPropagateAndMatch, [this] { PropagateAndMatch(); });
 

@@ -5,6 +5,7 @@
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 #include "view/SelectionSource.h"
+#include "view/ViewDocument.h"
 #include "view/ViewSheets.h"
 
 #include <algorithm>
@@ -188,4 +189,27 @@ int CQuorXPSView::StartPasteAndFitThread(int mode)
         target->CalculateRegionAreas();
         target->CalculateComponentConcentrations();
     });
+}
+
+void CQuorXPSView::FitActiveBlockComponents()
+{
+    CVamasBlock* block = nullptr;
+    if (!GetActiveBlock(block) || !block || block->GetNumberOfComponents() == 0 || IsWorkerRunning())
+        return;
+    if (!block->ConstrainComponentsToRegions(1) &&
+        qx::Desktop().Ask("At least one Component is NOT constrained to be within a region.\nAdjust Component Position "
+                          "Constraints?"))
+        block->ConstrainComponentsToRegions(0);
+    block->StorePeakModel();
+    int failing = -1;
+    block->FlattenComponentLinks(failing);
+    block->FitComponents(1, nullptr, 0, 1);
+    block->CalculateBackground(0);
+    block->CalculateRegionAreas();
+    block->CalculateComponentConcentrations();
+    if (m_sheets)
+        m_sheets->SelectQuantificationRows(-1, -1, false);
+    if (m_view_document)
+        m_view_document->SetModified(true);
+    Invalidate();
 }

@@ -3,6 +3,7 @@
 // left) and Paste and Fit's preconditions.
 #include "ViewTestSupport.h"
 
+#include "app/QuorXPSApp.h"
 #include "platform/WorkerThread.h"
 #include "platform/headless/DialogDriver.h"
 #include "platform/headless/HeadlessDesktop.h"
@@ -144,6 +145,28 @@ TEST(QuorXPSViewLauncher, PasteAndFitNeedsRegionsInEveryTileAndEqualBlockCounts)
     h.view.SetTileBlockIndices(1, {1, 2});
     EXPECT_EQ(h.view.StartPasteAndFitThread(1), 0);
     EXPECT_TRUE(desktop->Messages().empty());
+}
+
+TEST(QuorXPSViewLauncher, CtrlGFitsTheActiveBlockAfterTheConstraintQuestion)
+{
+    CQuorXPSApp app;  // the line shapes
+    qx::CHeadlessDesktopScope desktop;
+    HostedView h(1, {0});
+    CVamasBlock& block = *h.document.file->GetBlock(0);
+    const CTileDisplay& tile = h.view.m_tiles[0];
+    const double x0 = tile.m_min_abscissa, w = tile.m_max_abscissa - tile.m_min_abscissa;
+    h.view.OnCmdMsg(QuorXPSViewCmd::kFitActiveBlock);
+    EXPECT_TRUE(desktop->Messages().empty()) << "no components: nothing";
+
+    block.AddRegion(vamas_test::FitRegion(0, x0 + 0.1 * w, x0 + 0.9 * w));
+    block.m_components.push_back(vamas_test::FitPeak(100.0, x0 + 0.5 * w, 2.0, 0.5 * w));  // limits past the region
+    block.CalculateBackground();
+    desktop->QueueAnswer(qx::MsgAnswer::No);
+    h.view.OnCmdMsg(QuorXPSViewCmd::kFitActiveBlock);
+    ASSERT_EQ(desktop->Messages().size(), 1u);
+    EXPECT_EQ(desktop->Messages()[0].rfind("At least one Component is NOT constrained", 0), 0u);
+    EXPECT_TRUE(h.document.modified);
+    EXPECT_NE(block.m_components[0].GetArea(), 100.0) << "fitted";
 }
 
 }  // namespace
