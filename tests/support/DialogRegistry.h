@@ -70,3 +70,8 @@ inline bool RegisterLayoutSheet(std::string name, std::function<SheetUnderTest()
     [[maybe_unused]] static const bool qx_layout_dialog_##Name = test::RegisterLayoutDialog(#Name, __VA_ARGS__)
 #define QX_LAYOUT_SHEET(Name, ...) \
     [[maybe_unused]] static const bool qx_layout_sheet_##Name = test::RegisterLayoutSheet(#Name, __VA_ARGS__)
+
+// The program's dialogs, one line each.
+#include "view/PropagateStopDlg.h"
+
+QX_LAYOUT_DIALOG(PropagateStop, [] { return std::make_unique<CPropagateStopDlg>(nullptr, nullptr); });
