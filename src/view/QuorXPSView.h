@@ -258,6 +258,11 @@ public:
     void DisplaySelectionByTileLabels(const std::vector<int>& blocks);
     bool GetTileBlockLabels(int tile, std::vector<int>& blocks, std::vector<std::string>& labels) const;
     bool SelectTileBlocksByLabels(int tile, const std::vector<int>& blocks, const std::vector<std::string>& labels);
+    // Back from the second file: the main-file blocks whose label values lie
+    // in the active block's regions are selected and overlaid by column.
+    bool SelectBlocksByRegionsOfSecondFile();
+    // Switches between the main and the second file, carrying the label-variable range across.
+    void CycleFileIndexAndSelect();
     // The display settings new tiles take.
     static CTileDisplay DefaultTileDisplay;
     static bool HasDefaultTileDisplay;

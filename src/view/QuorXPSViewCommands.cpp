@@ -163,7 +163,7 @@ void CQuorXPSView::RegisterViewCommands()
         int mode = 0;
         ui.Enable(!(GetExperimentMode(mode) && mode == kModeMAPSV));
     });
-    AddUpdate(kCycleFile, [this](qx::CCmdUI& ui) {
+    AddCommand(kCycleFile, [this] { CycleFileIndexAndSelect(); }, [this](qx::CCmdUI& ui) {
         ui.Enable(m_view_document && m_view_document->HasSecondVamasFile());
     });
 

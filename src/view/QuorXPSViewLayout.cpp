@@ -5,11 +5,14 @@
 #include "platform/StringUtil.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
+#include "quant/QuantRegion.h"
 #include "view/SelectionSource.h"
+#include "view/ViewDocument.h"
 #include "view/ViewSheets.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 CTileDisplay CQuorXPSView::DefaultTileDisplay;
 bool CQuorXPSView::HasDefaultTileDisplay = false;
@@ -397,4 +400,105 @@ void CQuorXPSView::DisplaySelectionByTileLabels(const std::vector<int>& blocks)
         tile.CalcRanges(i, dc.get(), file, 0);
         tile.StepAbscissa(file, dc.get(), 0.0, 1, 0, 0.1, 0, 1, 0);
     }
+}
+
+namespace {
+// `end` moved to the nearest of the abscissa values around it (the later one on a tie).
+double SnapToAbscissa(double end, const double* values, int count)
+{
+    const bool ascending = values[1] >= values[0];
+    for (int p = 1; p < count; ++p) {
+        if (ascending ? values[p] > end : values[p] < end) {
+            const double before = std::fabs(end - values[p - 1]), after = std::fabs(values[p] - end);
+            return before < after ? values[p - 1] : values[p];
+        }
+    }
+    return end;
+}
+}  // namespace
+
+bool CQuorXPSView::SelectBlocksByRegionsOfSecondFile()
+{
+    CVamasFile* second = nullptr;
+    CVamasBlock* block = nullptr;
+    if (!m_view_document || m_view_document->GetFileIndex() != 1 || !GetVamasFile(second) || !GetActiveBlock(block) ||
+        !block || block->GetNumberOfRegions() == 0)
+        return false;
+    std::vector<std::pair<double, double>> ranges;
+    for (int r = 0; r < block->GetNumberOfRegions(); ++r) {
+        const CQuantRegion* region = block->GetRegion(r);
+        ranges.emplace_back(std::min(region->GetStart(), region->GetEnd()), std::max(region->GetStart(), region->GetEnd()));
+    }
+    m_view_document->CycleFileIndex();
+    CVamasFile* main = nullptr;
+    if (!GetVamasFile(main))
+        return true;
+    std::vector<int> blocks;
+    for (int i = 0; i < main->GetNumberOfBlocks(); ++i) {
+        double value = 0.0;
+        if (!main->GetBlockLabelVariableValue(i, &value))
+            continue;
+        for (const auto& [lo, hi] : ranges)
+            if (value >= lo && value <= hi) {
+                blocks.push_back(i);
+                break;
+            }
+    }
+    if (!blocks.empty() && m_browser) {
+        m_browser->SelectOnly(blocks);
+        m_browser->Repaint();
+        OverlayByColumn();
+    }
+    return true;
+}
+
+void CQuorXPSView::CycleFileIndexAndSelect()
+{
+    if (!m_view_document)
+        return;
+    const int index = m_view_document->GetFileIndex();
+    CVamasBlock* block = nullptr;
+    const bool has_block = GetActiveBlock(block) && block;
+    if (index == 1 && has_block && block->GetNumberOfRegions() > 0) {
+        SelectBlocksByRegionsOfSecondFile();
+        return;
+    }
+    if (index == 1 && has_block) {
+        int count = 0;
+        const double* values = nullptr;
+        if (block->HasAbscissaVariable() == 1 && block->GetAbscissaVariable(count, values) && values && count > 2) {
+            if (m_marker_x1 != kUnsetMarker)
+                m_marker_x1 = SnapToAbscissa(m_marker_x1, values, count);
+            if (m_marker_x2 != kUnsetMarker)
+                m_marker_x2 = SnapToAbscissa(m_marker_x2, values, count);
+        }
+    }
+    CVamasFile* file = nullptr;
+    if (index == 0 && m_browser && GetVamasFile(file)) {
+        const std::vector<int> selected = m_browser->GetSelectedBlocks();
+        double value = 0.0;
+        if (!selected.empty() && file->GetBlockLabelVariableValue(selected.front(), &value)) {
+            m_marker_x1 = value;
+            m_marker_x2 = kUnsetMarker;
+        }
+        if (selected.size() > 1 && file->GetBlockLabelVariableValue(selected.back(), &value))
+            m_marker_x2 = value;
+    }
+    m_view_document->CycleFileIndex();
+    m_view_document->UpdateAllViews();
+    if (m_view_document->GetFileIndex() != 0 || !GetVamasFile(file) || m_marker_x1 == kUnsetMarker)
+        return;
+    const double lo = m_marker_x2 == kUnsetMarker ? m_marker_x1 : std::min(m_marker_x1, m_marker_x2);
+    const double hi = m_marker_x2 == kUnsetMarker ? m_marker_x1 : std::max(m_marker_x1, m_marker_x2);
+    std::vector<int> blocks;
+    for (int i = 0; i < file->GetNumberOfBlocks(); ++i) {
+        double value = 0.0;
+        if (file->GetBlockLabelVariableValue(i, &value) && value >= lo && value <= hi)
+            blocks.push_back(i);
+    }
+    if (blocks.empty() || !m_browser)
+        return;
+    m_browser->SelectOnly(blocks);
+    m_browser->Repaint();
+    DisplayOnePerTile(true, false, false);
 }

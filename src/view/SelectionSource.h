@@ -29,4 +29,6 @@ public:
     virtual void MarkDisplayedBlocks(const std::vector<int>& blocks, const std::vector<qx::COLORREF>& colours,
                                      bool select, bool deselect) = 0;
     virtual void Repaint() = 0;
+    // Clears the selection and selects `blocks` in order.
+    virtual void SelectOnly(const std::vector<int>& blocks) {}
 };

@@ -5,6 +5,7 @@
 
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
+#include "vamas/VamasVocabulary.h"
 
 #include <gtest/gtest.h>
 
@@ -202,6 +203,60 @@ TEST(QuorXPSViewSavedTiles, FormatStepsWrapAndAShortPageLendsNoFormat)
     h.view.ApplyPageFormatToScrolledList();
     EXPECT_EQ(h.view.m_tiles[4].m_line_width, 9) << "tile 4 takes the look of tile 0";
     EXPECT_NE(h.view.m_tiles[5].m_line_width, 9);
+}
+
+// A document with a main and a second file; the browser selects as told.
+class CTwoFileDocument : public view_test::CTestDocument {
+public:
+    CTwoFileDocument() : CTestDocument(6), second(tile_test::MakeXpsFile(2)) {}
+    CVamasFile* GetVamasFile() override { return index == 0 ? file.get() : second.get(); }
+    bool HasSecondVamasFile() const override { return true; }
+    int GetFileIndex() const override { return index; }
+    void CycleFileIndex() override { index = 1 - index; }
+    std::unique_ptr<CVamasFile> second;
+    int index = 0;
+};
+
+class CSelectingBrowser : public view_test::CTestBrowser {
+public:
+    void SelectOnly(const std::vector<int>& blocks) override { selected = blocks; }
+};
+
+TEST(QuorXPSViewLayout, CyclingTheFileCarriesTheLabelRangeBack)
+{
+    CTwoFileDocument document;
+    CSelectingBrowser browser;
+    CQuorXPSView view;
+    qx::CHeadlessViewHost host{view};
+    view.SetViewDocument(&document);
+    view.SetSelectionSource(&browser);
+    view.AttachHost(&host);
+    CVamasFile& main = *document.file;
+    // Blocks labelled by an etch time of 10 s per block.
+    main.GetExperiment().AddExperimentalVariable("Etch Time", kUnitsSecond);
+    for (int i = 0; i < main.GetNumberOfBlocks(); ++i)
+        main.GetBlock(i)->SetExperimentalVariableValue(10.0 * i);
+    double value = 0.0;
+    ASSERT_TRUE(main.GetBlockLabelVariableValue(3, &value));
+    ASSERT_EQ(value, 30.0);
+    browser.selected = {1, 3};
+    view.OnInitialUpdate();
+
+    qx::CCmdUI ui(QuorXPSViewCmd::kCycleFile);
+    view.OnUpdateCmdUI(ui);
+    EXPECT_TRUE(ui.IsEnabled()) << "a second file to cycle to";
+
+    view.OnCmdMsg(QuorXPSViewCmd::kCycleFile);
+    EXPECT_EQ(document.index, 1);
+    EXPECT_EQ(view.m_marker_x1, 10.0);
+    EXPECT_EQ(view.m_marker_x2, 30.0);
+    // Back on the main file: the blocks with label values 10 to 30, one per tile.
+    view.SetActiveTile(0, 0, 0);
+    view.OnCmdMsg(QuorXPSViewCmd::kCycleFile);
+    EXPECT_EQ(document.index, 0);
+    EXPECT_EQ(browser.selected, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(view.GetTileCount(), 3);
+    view.AttachHost(nullptr);
 }
 
 }  // namespace
