@@ -5,14 +5,12 @@
 // - ten pages printed into a PDF file through the Qt backend against the
 //   same ten pages drawn through the same page loop into A4 images at 150 dpi
 //   (counter "pdf_over_images").
+#include "BenchC1sFile.h"
 #include "app/QuorXPSApp.h"
 #include "platform/Printing.h"
 #include "platform/headless/HeadlessViewHost.h"
 #include "platform/qt/QtDesktop.h"
 #include "platform/qt/QtDrawContext.h"
-#include "vamas/VamasBlock.h"
-#include "vamas/VamasFile.h"
-#include "vamas/VamasVocabulary.h"
 #include "view/QuorXPSView.h"
 #include "view/ViewDocument.h"
 
@@ -24,42 +22,16 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr int kPoints = 4000;
-
 std::unique_ptr<CVamasFile> MakeFile(int blocks)
 {
-    auto file = std::make_unique<CVamasFile>();
-    file->GetExperiment().SetExperimentMode(kModeNORM);
-    file->SetNumberOfBlocks(blocks);
+    auto file = bench::MakeC1sFile(blocks);
     file->SetPath("/data/bench.vms");
-    for (int b = 0; b < blocks; ++b) {
-        CVamasBlock& block = *file->GetBlock(b);
-        block.SetBlockIdentifier("Block " + std::to_string(b));
-        block.SetTechnique(kTechniqueXPS);
-        block.SetAbscissaLabel("Kinetic Energy");
-        block.SetAbscissaUnits(kUnitsEV);
-        block.SetAbscissaStart(1000.0);
-        block.SetAbscissaIncrement(0.05);
-        block.SetSourceEnergy(1486.6);
-        block.SetSignalCollectionTime(0.1);
-        block.SetNumberOfScans(1);
-        block.SetNumberOfCorrespondingVariables(1);
-        block.InitialiseOrdinates(kPoints);
-        int count = 0;
-        double* values = nullptr;
-        block.GetOrdinateArray(0, count, values);
-        for (int i = 0; i < kPoints; ++i) {
-            const double u = (i - 2000.0 - 5.0 * (b % 100)) / 300.0;
-            values[i] = std::round(10000.0 + 90000.0 * std::exp(-u * u) + 37.0 * ((i * 7919 + b * 104729) % 997));
-        }
-    }
     return file;
 }
 
