@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <exception>
 
 int CQuorXPSView::ClipboardImageWidth = 576;
 int CQuorXPSView::ClipboardImageHeight = 448;
