@@ -86,6 +86,7 @@ enum : int {
     kApplyDisplayToAll = 32955,
     kToggleYAxis = 32956,
     kFitActiveBlock = 32983,
+    kSaveAsciiFromTiles = 32998,
     kPaste = 57637,
     kPasteIsoFile = 32882,
 };
@@ -236,6 +237,8 @@ public:
     void OnSaveTileFormatFile();
     void OnLoadTileFormatFile();
     void OnLoadPageLayoutFile();
+    // The blocks of all tiles, each once, exported by the browser as CSV or tab-spaced text.
+    void OnSaveAsciiFromTiles();
 
     // ---- Layout commands (QuorXPSViewLayout.cpp) ------------------------------
     // Each first keeps the present layout in the last-used slot.

@@ -8,6 +8,7 @@
 #include "view/SelectionSource.h"
 #include "view/ViewDocument.h"
 
+#include <algorithm>
 #include <exception>
 #include <string>
 
@@ -66,6 +67,7 @@ constexpr ViewCommandText kViewCommandTexts[] = {
     {QuorXPSViewCmd::kPropagateAndMatch, "Propagate to Matching Species/Transitions\nPropagate and Match"},
     {QuorXPSViewCmd::kApplyDisplayToAll, "Apply Tile Display to All Tiles\nCopy Tile Display to All"},
     {QuorXPSViewCmd::kToggleYAxis, "Display Y Axis On <-> Off\nY Axis On <-> Off"},
+    {QuorXPSViewCmd::kSaveAsciiFromTiles, "Save TAB ASCII Data from Display Tiles\nSave ASCII Data"},
     {32787, "Zoom In\nZoom In"},
     {32788, "Zoom Out\nZoom Out (F3)"},
     {32789, "Reset Zoom\nReset (F4)"},
@@ -90,6 +92,9 @@ constexpr ViewCommandText kViewCommandTexts[] = {
     {32880, "Step Right without Rescaling Y Axis\nStep Right"},
     {32881, "Expand Interval without Rescaling Y Axis\nExpand Interval"},
 };
+
+// Scan modes by their index in the vocabulary: REGULAR, IRREGULAR, MAPPING.
+constexpr int kScanModeMappingIndex = 2;
 
 std::string TffNameFor(const std::string& path)
 {
@@ -213,6 +218,8 @@ void CQuorXPSView::RegisterViewCommands()
     AddCommand(kPaste, [this] { PasteVamasFromClipboard(nullptr); });
     AddCommand(kPasteIsoFile, [this] { PasteVamasFileFromClipboard(); });
 
+    AddCommand(kSaveAsciiFromTiles, [this] { OnSaveAsciiFromTiles(); });
+
     // Tile-format files.
     AddCommand(kSaveTffFile, [this] { OnSaveTileFormatFile(); });
     AddCommand(kLoadTffFile, [this] { OnLoadTileFormatFile(); });
@@ -281,4 +288,29 @@ void CQuorXPSView::OnLoadPageLayoutFile()
     std::vector<std::string> messages;
     const bool ok = LoadPageLayoutFile(*path, &messages);
     ShowReadMessages(ok, *path, messages);
+}
+
+void CQuorXPSView::OnSaveAsciiFromTiles()
+{
+    CVamasFile* file = nullptr;
+    if (!m_view_document || !GetVamasFile(file))
+        return;
+    bool binary16 = false;
+    if (file->GetExperiment().GetScanMode() == kScanModeMappingIndex)
+        binary16 = qx::Desktop().Ask("Export as 16-bit binary integers?");
+    qx::FileDialogSpec spec;
+    spec.title = "Save as CSV or Tab-Spaced Spectra";
+    spec.filter = "Text (*.CSV)|*.CSV|Text (*.TXT)|*.TXT|All Files (*.*)|*.*||";
+    const std::optional<std::string> path = qx::Desktop().ChooseSaveFile(spec);
+    if (!path || path->empty() || !m_browser)
+        return;
+    std::vector<int> blocks;
+    for (int i = 0; i < GetTileCount(); ++i) {
+        std::vector<int> shown;
+        GetTileBlockIndices(i, shown);
+        for (int index : shown)
+            if (std::find(blocks.begin(), blocks.end(), index) == blocks.end())
+                blocks.push_back(index);
+    }
+    m_browser->ExportDisplayedTilesTab(*path, binary16, blocks);
 }

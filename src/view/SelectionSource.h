@@ -5,6 +5,7 @@
 
 #include "platform/Colour.h"
 
+#include <string>
 #include <vector>
 
 class ISelectionSource {
@@ -31,4 +32,10 @@ public:
     virtual void Repaint() = 0;
     // Clears the selection and selects `blocks` in order.
     virtual void SelectOnly(const std::vector<int>& blocks) {}
+    // Writes the blocks as CSV or tab-spaced columns (16-bit integers for
+    // images with `binary16`); false when nothing was written.
+    virtual bool ExportDisplayedTilesTab(const std::string& path, bool binary16, const std::vector<int>& blocks)
+    {
+        return false;
+    }
 };

@@ -201,4 +201,30 @@ TEST(QuorXPSViewDisplaySettings, YAxisCycleAndCopyingTheActiveTilesDisplay)
     EXPECT_EQ(h.view.m_tiles[1].GetBlockIndices(), std::vector<int>{1}) << "blocks stay";
 }
 
+class CExportingBrowser : public view_test::CTestBrowser {
+public:
+    bool ExportDisplayedTilesTab(const std::string& path, bool binary16, const std::vector<int>& blocks) override
+    {
+        exported_path = path;
+        exported = blocks;
+        return true;
+    }
+    std::string exported_path;
+    std::vector<int> exported;
+};
+
+TEST(QuorXPSViewCommandTable, SaveAsciiFromTilesWritesEveryShownBlockOnce)
+{
+    qx::CHeadlessDesktopScope desktop;
+    HostedView h(4, {2, 0, 2});
+    CExportingBrowser browser;
+    h.view.SetSelectionSource(&browser);
+    h.view.SetTileBlockIndices(1, {0, 3});
+    desktop->QueueSaveFile("/tmp/tiles.csv");
+    h.view.OnCmdMsg(QuorXPSViewCmd::kSaveAsciiFromTiles);
+    EXPECT_EQ(browser.exported_path, "/tmp/tiles.csv");
+    EXPECT_EQ(browser.exported, (std::vector<int>{2, 0, 3}));
+    EXPECT_TRUE(desktop->Messages().empty()) << "no 16-bit question for a regular scan";
+}
+
 }  // namespace
