@@ -23,7 +23,7 @@ CMAKE_FLAGS ?=
 DEB_PACKAGES := cmake ninja-build g++ pkg-config ccache locales \
                 libgtest-dev libgmock-dev googletest libbenchmark-dev \
                 libeigen3-dev qt6-base-dev qt6-svg-dev libgl-dev fonts-liberation fonts-dejavu-core \
-                libxy-bin libxy-dev r-base-core hyperfine
+                libxy-bin libxy-dev r-base-core hyperfine poppler-utils
 # Packages of the scripts that generate shipped data and test reference values
 # (data/, tests/tools/); `make tools-deps` installs them.
 TOOL_PACKAGES := python3-numpy python3-scipy python3-xraylib python3-periodictable

@@ -7,6 +7,7 @@
 // - A page of 16 tiles of the 70 MB benchmark file (2,000 blocks of 4,000
 //   points, 125 blocks a tile) redrawn into a 1,600 x 1,000 image (counter
 //   "page_ms", milliseconds of work on one core; target under 50).
+#include "BenchC1sFile.h"
 #include "app/QuorXPSApp.h"
 #include "platform/qt/QtDrawContext.h"
 #include "tiles/TileDisplay.h"
@@ -31,38 +32,9 @@ namespace {
 
 constexpr int kWidth = 1600;
 constexpr int kHeight = 1000;
-constexpr int kPoints = 4000;
+constexpr int kPoints = bench::kC1sPoints;
 
-// Blocks as the 70 MB benchmark file holds them: C 1s on a background,
-// whole counts, kinetic energy from 1000 eV by 0.05 eV.
-std::unique_ptr<CVamasFile> MakeFile(int blocks)
-{
-    auto file = std::make_unique<CVamasFile>();
-    file->GetExperiment().SetExperimentMode(kModeNORM);
-    file->SetNumberOfBlocks(blocks);
-    for (int b = 0; b < blocks; ++b) {
-        CVamasBlock& block = *file->GetBlock(b);
-        block.SetBlockIdentifier("Block " + std::to_string(b));
-        block.SetTechnique(kTechniqueXPS);
-        block.SetAbscissaLabel("Kinetic Energy");
-        block.SetAbscissaUnits(kUnitsEV);
-        block.SetAbscissaStart(1000.0);
-        block.SetAbscissaIncrement(0.05);
-        block.SetSourceEnergy(1486.6);
-        block.SetSignalCollectionTime(0.1);
-        block.SetNumberOfScans(1);
-        block.SetNumberOfCorrespondingVariables(1);
-        block.InitialiseOrdinates(kPoints);
-        int count = 0;
-        double* values = nullptr;
-        block.GetOrdinateArray(0, count, values);
-        for (int i = 0; i < kPoints; ++i) {
-            const double u = (i - 2000.0 - 5.0 * (b % 100)) / 300.0;
-            values[i] = std::round(10000.0 + 90000.0 * std::exp(-u * u) + 37.0 * ((i * 7919 + b * 104729) % 997));
-        }
-    }
-    return file;
-}
+std::unique_ptr<CVamasFile> MakeFile(int blocks) { return bench::MakeC1sFile(blocks); }
 
 qx::DeviceCaps ImageCaps()
 {

@@ -28,6 +28,9 @@ CQuorXPSView::CQuorXPSView()
     }
     ResetCursorMarkers();
     RegisterZoomCommands();
+    RegisterViewCommands();
+    static const bool texts_registered = (RegisterCommandTexts(), true);
+    (void)texts_registered;
 }
 
 CQuorXPSView::~CQuorXPSView()
@@ -70,19 +73,8 @@ void CQuorXPSView::OnInitialUpdate()
     // One tile per selected block of the browser, replacing any tiles.
     m_tiles.clear();
     m_active_tile = 0;
-    CVamasFile* file = nullptr;
-    if (m_browser && GetVamasFile(file)) {
-        for (int index : m_browser->GetSelectedBlocks()) {
-            if (index < 0 || index >= file->GetNumberOfBlocks())
-                continue;
-            m_tiles.emplace_back();
-            m_tiles.back().SetBlockIndices({index});
-        }
-    }
     SetPageCount(1);
-    RelayoutTiles();
-    RescaleAllTiles(true);
-    SetActiveTile(0, 0, 0);
+    DisplayOnePerTile(true, false, false);
 }
 
 void CQuorXPSView::OnSize(int cx, int cy)

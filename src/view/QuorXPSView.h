@@ -17,6 +17,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CVamasBlock;
@@ -29,6 +30,67 @@ class CComponent;
 class CTileFormatFile;
 class CVamasExp;
 class CQuantRegion;
+class CQuorXPSDoc;
+namespace qx {
+class CImageBuffer;
+}
+
+// Command numbers of the view's own commands (the zoom and toggle commands
+// are numbered in QuorXPSViewZoom.cpp).
+namespace QuorXPSViewCmd {
+enum : int {
+    kSaveAll = 32855,
+    kSaveSeparate = 32864,
+    kPrintFootnote = 32870,
+    kVerticalText = 32874,
+    kPrintSetup = 57606,
+    kPrint = 57607,
+    kPrintDirect = 57608,
+    kPrintPreview = 57609,
+    kSavePicture = 32800,
+    kCopyActiveTilePicture = 32819,
+    kCopyAllPages = 32853,
+    kCopyAllPagesNoFill = 33093,
+    kCopyPageOfTiles = 32949,
+    kEditCopy = 57634,
+    kCopyBitmap = 32992,
+    kSplitTile = 32891,
+    kInsertTile = 32836,
+    kDeleteTile = 32837,
+    kAddTile = 32839,
+    kAdjustTile = 32840,
+    kDisplaySwitch = 32997,
+    kSaveTffFile = 32904,
+    kLoadTffFile = 32905,
+    kLoadPageLayout = 32926,
+    kDeleteBlocks = 32910,
+    kSaveTabAscii = 32811,
+    kTimeToMassSelection = 32900,
+    kCycleFile = 32946,
+    kDisplayOnePerTile = 32774,
+    kInsertOnePerTile = 32812,
+    kDisplayManyPerTile = 32776,
+    kInsertManyPerTile = 32814,
+    kOrderByEnergy = 32979,
+    kTileByRow = 32842,
+    kOverlayByColumn = 32957,
+    kAddTilesByRow = 32976,
+    kSaveTileFormat = 32872,
+    kRestoreTileFormat = 32873,
+    kRestoreLastUsed = 32985,
+    kDisplayUsingTff = 32971,
+    kApplyTffToSelection = 32993,
+    kApplyPageFormats = 32996,
+    kPropagateToSelection = 32899,
+    kPropagateAndMatch = 32931,
+    kApplyDisplayToAll = 32955,
+    kToggleYAxis = 32956,
+    kFitActiveBlock = 32983,
+    kSaveAsciiFromTiles = 32998,
+    kPaste = 57637,
+    kPasteIsoFile = 32882,
+};
+}  // namespace QuorXPSViewCmd
 
 class CQuorXPSView : public qx::CView {
 public:
@@ -115,6 +177,158 @@ public:
     // The Ctrl key as last pressed or released over the view.
     bool m_control_down = false;
 
+    // ---- Printing (QuorXPSViewPrint.cpp) -------------------------------------
+    // The job has m_page_count pages; each prints one band of the page sheet
+    // with the file path, page and date above and the footnote below.
+    bool OnPreparePrinting(qx::CPrintInfo& info) override;
+    void OnBeginPrinting(qx::CDrawContext& dc, qx::CPrintInfo& info) override;
+    void OnPrint(qx::CDrawContext& dc, qx::CPrintInfo& info) override;
+    void OnEndPrinting(qx::CDrawContext& dc, qx::CPrintInfo& info) override;
+    // Runs a print job (the print dialog unless m_print_direct, or the
+    // preview); the pages printed, -1 when cancelled or failed.
+    int PrintView(bool preview);
+    // Prints every page into a PDF file; false with a message when the file
+    // cannot be written (a file already there is kept).
+    bool PrintToPdf(const std::string& path);
+    // The first header line: " [Page p of n] " and the path, or a space and the path for one page.
+    static std::string PrintHeaderLine(const std::string& path, int page, int pages);
+
+    // ---- Pictures and the clipboard (QuorXPSViewPicture.cpp) -----------------
+    // Pictures are SVG (vector) or PNG (bitmap). The tiles are laid out for
+    // the picture and afterwards for the window again.
+    // One SVG file per page, "<base>_Page001-of-002.svg" in `folder`; the
+    // picture rectangle (pixels) is `rect` when it has a height, else the
+    // client area. False when nothing or not every page could be written.
+    bool SavePageMetafiles(const std::string& folder, const std::string& base, bool rescale, const qx::CRect& rect,
+                           std::vector<std::string>* written = nullptr);
+    // The same pages as PNG images of the client size.
+    bool SavePageImages(const std::string& folder, const std::string& base,
+                        std::vector<std::string>* written = nullptr);
+    // Splits the path at its last '/' into folder and base name.
+    bool SavePageMetafilesForFile(const std::string& path, bool rescale);
+    // All pages in one SVG file, 640 x 800 pixels a page.
+    bool SaveAllPagesMetafile(const std::string& path);
+    // The "Save Picture" command: SVG pages, or PNG pages for a ".png" name.
+    void SavePicture();
+    void GetNormalizedClientRect(qx::CRect& rect) const;
+    // Clipboard: the active tile, all pages, the screen page of the active tile as a bitmap.
+    void CopyActiveTileMetafile();
+    void CopyAllPagesMetafile(bool fill);
+    bool CopyPageBitmap(bool ask_size);
+    void EditCopy();
+    void CopyBitmap();
+    // First and last tile of every page; the tiles (page tiles, then their insets) of one page.
+    void GetPageTileRanges(std::vector<int>& first, std::vector<int>& last) const;
+    int GetPageTiles(int page, const std::vector<int>& first, const std::vector<int>& last,
+                     std::vector<int>& tiles) const;
+    static std::string PagePictureName(const std::string& base, int page, int pages, const std::string& extension);
+    // The image size of clipboard pictures (pixels, 32..5120).
+    static int ClipboardImageWidth;
+    static int ClipboardImageHeight;
+    // The image-size dialog (the display text, the scale text): true for
+    // "Use Image Size", false for "Use Tile Display Size". Unset: the client size.
+    static std::function<bool(const std::string&, const std::string&)> ChooseImageSize;
+
+    // ---- Command table (QuorXPSViewCommands.cpp) ----------------------------
+    // The prompts and tool tips of the view's commands, for the status bar.
+    static void RegisterCommandTexts();
+    // "<name>.tff" for a document path: the name up to ".vms" or its last point.
+    static std::string DefaultTffName(const std::string& path);
+    void OnSaveTileFormatFile();
+    void OnLoadTileFormatFile();
+    void OnLoadPageLayoutFile();
+    // The blocks of all tiles, each once, exported by the browser as CSV or tab-spaced text.
+    void OnSaveAsciiFromTiles();
+
+    // ---- Layout commands (QuorXPSViewLayout.cpp) ------------------------------
+    // Each first keeps the present layout in the last-used slot.
+    // One tile per block of the browser selection (selection order, or by
+    // energy within each browser row); without `replace` a page of as many
+    // tiles as blocks keeps its tiles and changes only their blocks.
+    void DisplayOnePerTile(bool replace, bool by_energy, bool apply_defaults);
+    void DisplayBlocksOnePerTile(const std::vector<int>& blocks);
+    // The selection overlaid in the active tile (a first tile when there is none).
+    void DisplayManyPerTile(bool replace, bool apply_defaults);
+    void DisplayBlocksInActiveTile(const std::vector<int>& blocks);
+    // One tile per selected browser row or column; tiles added per row.
+    void DisplayTileByRow();
+    void OverlayByColumn();
+    void AddTilesByRow();
+    void OrderBlocksByEnergy(std::vector<int>& blocks) const;
+    // The sort value of a block when ordering by energy.
+    static double EnergySortValue(const CVamasBlock& block);
+    // Every tile shows the blocks of the list that carry the labels it showed.
+    void DisplaySelectionByTileLabels(const std::vector<int>& blocks);
+    bool GetTileBlockLabels(int tile, std::vector<int>& blocks, std::vector<std::string>& labels) const;
+    bool SelectTileBlocksByLabels(int tile, const std::vector<int>& blocks, const std::vector<std::string>& labels);
+    // Back from the second file: the main-file blocks whose label values lie
+    // in the active block's regions are selected and overlaid by column.
+    bool SelectBlocksByRegionsOfSecondFile();
+    // Switches between the main and the second file, carrying the label-variable range across.
+    void CycleFileIndexAndSelect();
+    // The display settings new tiles take.
+    static CTileDisplay DefaultTileDisplay;
+    static bool HasDefaultTileDisplay;
+    static void SetDefaultTileDisplay(const CTileDisplay& tile, bool keep_annotation_tables);
+    // A new tile with the default display settings.
+    static CTileDisplay NewTile();
+
+    // ---- Tile display settings (QuorXPSViewDisplaySettings.cpp) ---------------
+    // Every other tile (and the active one with `include_active`) takes the
+    // active tile's display settings; with `copy_ordinate_range` page tiles
+    // also take its ordinate range.
+    void ApplyTileDisplayToAllTiles(bool include_active, bool copy_ordinate_range);
+    void OnApplyTileDisplayToAll();
+    // Axis labels off or on, then the header's comments and parameters on and off.
+    void OnToggleYAxis();
+    static int YAxisCycleStep;
+
+    // ---- Saved tile lists (QuorXPSViewSavedTiles.cpp) ------------------------
+    // Slots 1 (the user's), 2 (temporary), 3, 4 (last used) and 6 (display
+    // switch); 0 and 5 restore slots 1 and 4 shifted to the block `block`.
+    static constexpr int kUserSlot = 1;
+    static constexpr int kTemporarySlot = 2;
+    static constexpr int kLastUsedSlot = 4;
+    static constexpr int kSwitchSlot = 6;
+    void SaveTileList(int slot);
+    void RestoreTileList(int slot, int block);
+    bool HasSavedTileList(int slot) const;
+    void RestoreTileDisplayMemory(int slot);
+    void DisplaySelectionUsingSavedFormat(int mode, const std::vector<int>& blocks);
+    bool ApplySavedFormatToSelection(int mode, const std::vector<int>& blocks);
+    // The page of the active tile lends its tiles' looks to every page.
+    void ApplyPageFormatToScrolledList();
+    void StepTileFormatIndex(bool forward);
+
+    // ---- Tile list editing and inset tiles (QuorXPSViewTileList.cpp) ---------
+    // A copy of the active tile as a page tile (before the first inset).
+    void AddTile();
+    // The active tile replaced by `parts` copies, each zoomed to one part of its interval.
+    bool SplitActiveTile(int parts);
+    // An inset showing the zoom box of the active tile (or of an active inset's parent).
+    bool CanInsertTile() const;
+    void InsertTile();
+    bool InsertInsetTile();
+    bool InsertSiblingInsetTile();
+    // Moves the active inset to the zoom box drawn on its parent.
+    void AdjustInsetTile();
+    // Never the last tile or a tile with insets; a page tile after "Remove Tile?" when `ask`.
+    bool DeleteActiveTile(bool ask);
+    // The number of new tiles last entered for a split.
+    static int SplitTileCount;
+
+    // ---- Pasting VAMAS text (QuorXPSViewPaste.cpp) ---------------------------
+    // VAMAS text on the clipboard is saved where the user chooses and opened;
+    // other text goes through ClipboardTextConverter into a new document (or
+    // `target`). Text that is neither gives a message.
+    void PasteVamasFromClipboard(CQuorXPSDoc* target);
+    // VAMAS text into the scratch file, opened as a new document.
+    void PasteVamasFileFromClipboard();
+    // Begins with the VAMAS identifier line (case-sensitive).
+    static bool IsVamasText(const std::string& text);
+    // Converts instrument column text into a file; unset: none is converted.
+    static std::function<std::unique_ptr<CVamasFile>(const std::string&)> ClipboardTextConverter;
+
     // ---- Tile-format files (QuorXPSViewTileFormat.cpp) ----------------------
     // Writes the page (picture size, VAMAS path, tiles, page format)
     // atomically; false for an empty path, no document or a failed write.
@@ -162,6 +376,32 @@ public:
     bool IsWorkerRunning() const { return m_stop_dialog != nullptr; }
     CPropagateStopDlg* GetStopDialog() const { return m_stop_dialog; }
 
+    // ---- Worker launchers and propagation (QuorXPSViewLaunchers.cpp) ------------
+    // What the propagation dialog shows and returns: the source text, the
+    // eight options, the report mode, and whether every selected block has
+    // the source's species and transition.
+    struct PropagationChoice {
+        std::string source_text;
+        std::array<int, 8> options{};
+        int report_mode = 0;
+        bool all_match = true;
+    };
+    // The "Browser Operations" dialog; true for OK. Unset: nothing is propagated.
+    static std::function<bool(PropagationChoice&)> ChoosePropagation;
+    static int PropagationReportMode;
+    // From the active block to the selected blocks (after the dialog and its questions).
+    void PropagateToSelection();
+    // From the first block of each label of the active tile, one run each.
+    void PropagateAndMatch();
+    // Runs the propagation from `source` to the browser's selected blocks on
+    // a worker with the stop dialog; the blocks done, -1 when a worker runs.
+    int StartPropagationThread(CVamasBlock* source);
+    // The reference block's components copied to the first block of every
+    // tile and fitted there, on a worker; the tiles done.
+    int StartPasteAndFitThread(int mode);
+    // Ctrl+G: fits the active block's components and recomputes its areas and concentrations.
+    void FitActiveBlockComponents();
+
     int m_page_count = 1;
     std::vector<CTileDisplay> m_tiles;
     int m_active_tile = 0;
@@ -187,6 +427,7 @@ public:
     double m_press_position = 0.0;
     double m_press_area = 0.0;
     double m_press_fwhm = 0.0;
+    double m_press_background = 0.0;
     CComponent* m_drag_component = nullptr;
     CQuantRegion* m_drag_region = nullptr;
     std::array<int, 8> m_propagate_options{0, 0, 0, 0, 0, 0, 0, 1};
@@ -208,8 +449,68 @@ private:
     // The band of the mouse drag in device units, normalised.
     qx::CRect BandRect() const;
     void DrawBand();
+    // Component drags (QuorXPSViewDrag.cpp): the pick on the components
+    // page, the live move or width change, and the commit at the release.
+    void BeginComponentPick(CTileDisplay& tile, CVamasFile* file, qx::Modifiers flags);
+    void DragComponent(qx::Modifiers flags, double x, double y);
+    void CommitComponentDrag();
     // Commits a region drag: the band's edges, clamped to the data, become the limits.
     void CommitRegionDrag(qx::Modifiers flags, const qx::CRect& logical_band, double release_y);
+
+    // A file with a name and an active tile: the header and footnote are printed.
+    bool HasPrintHeader() const;
+    void PrintPage(qx::CDrawContext& dc, const qx::CPrintInfo& info);
+
+    // A picture: its size in pixels, its frame in 0.01 mm and its layout size in drawing units.
+    struct PictureFrame {
+        qx::CSize pixels, himetric, layout;
+        double dpi = 96.0;
+    };
+    PictureFrame MeasurePicture(const qx::CRect& picture) const;
+    qx::CRect ChosenPictureRect(bool bitmap_text, int scale = 1, bool* image_size = nullptr) const;
+    qx::COLORREF PictureBackground() const;
+    std::string PictureFootnote() const;
+    int FootnoteHeight(qx::CDrawContext& dc, const std::string& footnote) const;
+    void DrawPictureFootnote(qx::CDrawContext& dc, const std::string& footnote, int x, int y) const;
+    static void FillPictureBackground(qx::CDrawContext& dc, const qx::CRect& logical, qx::COLORREF colour);
+    // A tile at `rect`, or an inset placed in its parent (null `rect`), laid out on `dc`.
+    void LayoutPictureTile(int index, qx::CDrawContext& dc, CVamasFile* file, const qx::CRect* rect);
+    bool SavePagePictures(const std::string& folder, const std::string& base, bool rescale, const qx::CRect& rect,
+                          bool png, std::vector<std::string>* written);
+    void DrawPicturePage(qx::CDrawContext& dc, CVamasFile* file, const std::vector<int>& tiles,
+                         const PictureFrame& frame, const std::string& footnote, bool rescale, bool fill_background);
+    bool DrawAllPagesPicture(const std::string& path, bool fill, const qx::CRect& picture);
+    void DrawActiveTilePicture(qx::CDrawContext& dc, CVamasFile* file, const PictureFrame& frame);
+    void DrawScreenPageOfActiveTile(qx::CDrawContext& dc, CVamasFile* file, const PictureFrame& frame);
+    static void PlacePictureOnClipboard(const std::string& svg, const qx::CImageBuffer* image);
+
+    void RegisterViewCommands();
+    bool AskPropagation(PropagationChoice& choice);
+    bool SelectionMatches(const CVamasBlock* source) const;
+    struct SavedTileList {
+        std::vector<CTileDisplay> tiles;
+        CTileFormat format{1};
+        int picture_width = 576;
+        int picture_height = 448;
+        int active_tile = 0;
+    };
+    SavedTileList* Slot(int slot);
+    const SavedTileList* Slot(int slot) const;
+    std::array<SavedTileList, 7> m_saved_tiles;
+    void RebuildTile(int index, qx::CDrawContext* dc, CVamasFile* file);
+    bool LayoutPreamble(bool needs_browser);
+    void PreparePage();
+    void SetUpTile(int index, int position, qx::CDrawContext* dc, CVamasFile* file, const std::vector<int>& blocks,
+                   bool place, bool normalise_check, bool rescale, int reference);
+    void LayoutTail();
+    void RefreshSheets();
+    int PageCountFor(int page_tiles) const;
+    void LayOutOnePerTile(std::vector<int> blocks, bool replace, bool apply_defaults, bool prepare_first);
+    void LayOutInActiveTile(std::vector<int> blocks, bool replace, bool apply_defaults);
+    void LayOutRows(const std::vector<std::vector<int>>& rows, bool append);
+    int PageTileInsertionPoint() const;
+    void InsertPageTile(CTileDisplay tile);
+    bool InsertInset(bool sibling);
 
     // Runs `action` on the active tile with the file and a prepared context,
     // then repaints; false (nothing done) without them.

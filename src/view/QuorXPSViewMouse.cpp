@@ -115,6 +115,10 @@ void CQuorXPSView::BeginDrag(qx::Modifiers flags, qx::CPoint point)
     m_press_y = transform.ClientToY(logical.y);
     if (!m_sheets || tile->IsTableOrSlideGeometry())
         return;
+    if (m_sheets->IsComponentsPageActive()) {
+        BeginComponentPick(*tile, file, flags);
+        return;
+    }
     if (m_sheets->IsRegionsPageActive() && !m_sheets->IsAnnotationHistoryPageActive()) {
         CQuantRegion* region = nullptr;
         qx::CRect band;
@@ -157,6 +161,14 @@ void CQuorXPSView::OnMouseMove(qx::Modifiers flags, qx::CPoint point)
     }
     DrawBand();
     UpdateReadout(point);
+    if (m_component_drag) {
+        CBlockTransform transform;
+        auto dc = PreparedClientDC();
+        if (dc && GetActiveTileTransform(transform)) {
+            const qx::CPoint logical = dc->DPtoLP(point);
+            DragComponent(flags, transform.ClientToX(logical.x), transform.ClientToY(logical.y));
+        }
+    }
 }
 
 void CQuorXPSView::CommitRegionDrag(qx::Modifiers flags, const qx::CRect& logical_band, double release_y)
@@ -280,6 +292,8 @@ void CQuorXPSView::OnLButtonUp(qx::Modifiers flags, qx::CPoint point)
             kind)
             m_sheets->SelectQuantificationRows(block->GetRegionIndex(region), -1, false);
     }
+    if (tile && m_component_drag)
+        CommitComponentDrag();
     m_drag_region = nullptr;
     m_drag_component = nullptr;
     CloseReadout();

@@ -20,8 +20,15 @@ void RezoomTileOrdinate(CTileDisplay& tile, CVamasFile* file, qx::CDrawContext* 
 bool CQuorXPSView::ReadTffForView(const std::string& path, CVamasFile*& file, CTileFormatFile& in,
                                   std::vector<std::string>* messages)
 {
-    return m_view_document && GetVamasFile(file) && !path.empty() &&
-           in.Read(path, file->GetNumberOfBlocks(), messages);
+    if (!m_view_document || !GetVamasFile(file) || path.empty())
+        return false;
+    // The picture size of the clipboard copies travels with the file.
+    in.m_picture_width = ClipboardImageWidth;
+    in.m_picture_height = ClipboardImageHeight;
+    const bool read = in.Read(path, file->GetNumberOfBlocks(), messages);
+    ClipboardImageWidth = in.m_picture_width;
+    ClipboardImageHeight = in.m_picture_height;
+    return read;
 }
 
 void CQuorXPSView::AdoptTileFormatFile(CTileFormatFile& in)
@@ -45,6 +52,8 @@ bool CQuorXPSView::WriteTileFormatFile(const std::string& path)
         return false;
     CTileFormatFile out;
     out.m_vamas_path = m_view_document->GetPathName();
+    out.m_picture_width = ClipboardImageWidth;
+    out.m_picture_height = ClipboardImageHeight;
     out.m_tiles = m_tiles;
     out.m_format = m_page_format;
     return out.Write(path);

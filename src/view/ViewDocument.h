@@ -18,4 +18,10 @@ public:
     virtual bool IsModified() const = 0;
     virtual void SetModified(bool modified) = 0;
     virtual void UpdateAllViews() = 0;
+    // The document holds a second VAMAS file to cycle to.
+    virtual bool HasSecondVamasFile() const { return false; }
+    // The current file: 0 the main file, 1 the second, 2 the third.
+    virtual int GetFileIndex() const { return 0; }
+    // Makes the other file current (the main one without a second) and updates the views.
+    virtual void CycleFileIndex() {}
 };

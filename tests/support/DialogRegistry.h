@@ -83,6 +83,7 @@ inline bool RegisterLayoutSheet(std::string name, std::function<SheetUnderTest()
 #include "pages/display/TileFmtDlg.h"
 #include "pages/display/ToFCalibTypeDlg.h"
 #include "pages/display/VerticalTextCompensation.h"
+#include "view/PropagateStopDlg.h"
 
 QX_LAYOUT_SHEET(TileDisplayParameters, [] {
     test::SheetUnderTest s("Tile Display Parameters");
@@ -108,3 +109,4 @@ QX_LAYOUT_DIALOG(VerticalTextCompensation, [] { return std::make_unique<CVertica
 QX_LAYOUT_DIALOG(EditSpeciesTrans, [] { return std::make_unique<CEditSpeciesTransDlg>(); });
 QX_LAYOUT_DIALOG(EditBlockComment, [] { return std::make_unique<CEditBlockCommentDlg>(); });
 QX_LAYOUT_DIALOG(EditExpVarRow, [] { return std::make_unique<CEditExpVarRow>(); });
+QX_LAYOUT_DIALOG(PropagateStop, [] { return std::make_unique<CPropagateStopDlg>(nullptr, nullptr); });

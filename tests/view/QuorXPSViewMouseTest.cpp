@@ -5,7 +5,10 @@
 #include "ViewTestSupport.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "platform/headless/HeadlessViewHost.h"
+#include "app/QuorXPSApp.h"
+#include "fit/Component.h"
 #include "quant/QuantRegion.h"
+#include "vamas/VamasBlock.h"
 #include "view/QuorXPSView.h"
 #include "view/ViewDocument.h"
 #include "view/ViewSheets.h"
@@ -14,19 +17,26 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
 class CMouseSheets : public IViewSheets {
 public:
     bool IsRegionsPageActive() const override { return regions; }
-    bool IsComponentsPageActive() const override { return false; }
+    bool IsComponentsPageActive() const override { return components; }
     bool IsAnnotationHistoryPageActive() const override { return false; }
-    void SelectQuantificationRows(int region, int component, bool refresh) override { selected_region = region; }
+    void SelectQuantificationRows(int region, int component, bool refresh) override
+    {
+        selected_region = region;
+        selected_component = component;
+    }
     void UpdateSheets() override { ++updates; }
     bool TakeDifferentDocumentActivated() override { return false; }
     bool regions = false;
+    bool components = false;
     int selected_region = -2;
+    int selected_component = -2;
     int updates = 0;
 };
 
@@ -276,6 +286,69 @@ TEST(QuorXPSViewTileFormat, ASavedPageReadsBackAndBadFilesChangeNothing)
     ASSERT_TRUE(m.view.LoadPageLayoutFile(path));
     ASSERT_TRUE(m.view.GetTileBlockIndices(1, blocks));
     EXPECT_EQ(blocks, std::vector<int>{1});
+}
+
+TEST(QuorXPSViewMouse, ComponentDragsMoveThePeakAndChangeItsWidth)
+{
+    CQuorXPSApp app;  // the line shapes
+    MouseView m;
+    m.sheets.components = true;
+    CVamasBlock* block = m.document.file->GetBlock(0);
+    CTileDisplay& tile = m.view.m_tiles[0];
+    const double x0 = tile.m_min_abscissa, x1 = tile.m_max_abscissa, w = x1 - x0;
+    block->AddRegion(vamas_test::FitRegion(0, x0 + 0.05 * w, x0 + 0.95 * w));
+    block->CalculateBackground();
+    const double centre = x0 + 0.5 * w;
+    block->m_components.push_back(vamas_test::FitPeak(600.0, centre, 1.5, 0.3 * w));  // FWHM limits 0.3 to 4
+    block->CalculateComponentConcentrations();
+    m.view.RescaleAllTiles(true);
+    // The top of the peak: the highest ordinate at the centre that picks it to move.
+    double top = 0.0;
+    for (int k = 400; k >= 0 && top == 0.0; --k) {
+        const double y = tile.m_min_ordinate + k * 0.005 * (tile.m_max_ordinate - tile.m_min_ordinate);
+        CComponent* c = nullptr;
+        int hit = 0, index = -1;
+        tile.HitTestComponent(m.document.file.get(), c, hit, index, centre, y, 0);
+        if (hit == 1)
+            top = y;
+    }
+    ASSERT_NE(top, 0.0) << "the peak can be picked";
+    const CComponent& c = block->m_components[0];
+
+    // Move: the position follows the cursor, the press height keeps the area.
+    m.Drag(m.At(centre, top), m.At(centre + 0.1 * w, top));
+    EXPECT_NEAR(c.GetPosition(), centre + 0.1 * w, 0.01 * w);
+    EXPECT_NEAR(c.GetArea(), 600.0, 90.0);
+    EXPECT_EQ(tile.m_zoomed, 0) << "a component drag leaves no zoom box";
+    EXPECT_EQ(m.sheets.selected_component, 0);
+    EXPECT_TRUE(m.document.modified);
+
+    // A move past the position limits keeps the last accepted position.
+    const double before = c.GetPosition();
+    m.Drag(m.At(before, top), m.At(before + 0.5 * w, top));
+    EXPECT_LE(c.GetPosition(), centre + 0.3 * w + 1e-9);
+
+    // Width: pressing lower on the flank and pulling outwards widens the peak.
+    const double fwhm = c.GetFwhm();
+    const double p = c.GetPosition();
+    // Half way down the flank: the middle of the ordinates that pick it for its width.
+    const double flank = p + 0.5 * fwhm;
+    std::vector<double> widening;
+    for (int j = 400; j >= 0; --j) {
+        const double y = tile.m_min_ordinate + j * 0.005 * (tile.m_max_ordinate - tile.m_min_ordinate);
+        CComponent* hitc = nullptr;
+        int hit = 0, index = -1;
+        tile.HitTestComponent(m.document.file.get(), hitc, hit, index, flank, y, 0);
+        if (hit == 2)
+            widening.push_back(y);
+    }
+    ASSERT_FALSE(widening.empty()) << "the flank can be picked";
+    const double y_flank = widening[widening.size() / 2];
+    m.Drag(m.At(flank, y_flank), m.At(p + 2.0 * (flank - p), y_flank));
+    // Twice as far from the position: twice the width, within a pixel of the press.
+    EXPECT_GT(c.GetFwhm(), 1.6 * fwhm);
+    EXPECT_LT(c.GetFwhm(), 2.4 * fwhm);
+    EXPECT_DOUBLE_EQ(c.GetPosition(), p) << "a width drag keeps the position";
 }
 
 }  // namespace

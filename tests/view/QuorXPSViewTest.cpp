@@ -16,40 +16,9 @@
 
 namespace {
 
+using view_test::CTestBrowser;
 using view_test::CTestDocument;
-
-class CTestBrowser : public ISelectionSource {
-public:
-    std::vector<int> GetSelectedBlocks() const override { return selected; }
-    void MarkDisplayedBlocks(const std::vector<int>& blocks, const std::vector<qx::COLORREF>& colours, bool select,
-                             bool deselect) override
-    {
-        marked = blocks;
-        marked_colours = colours;
-    }
-    void Repaint() override { ++repaints; }
-    std::vector<int> selected;
-    std::vector<int> marked;
-    std::vector<qx::COLORREF> marked_colours;
-    int repaints = 0;
-};
-
-struct HostedView {
-    explicit HostedView(int blocks, std::vector<int> selection = {})
-    {
-        document.file = blocks > 0 ? tile_test::MakeXpsFile(blocks) : nullptr;
-        browser.selected = std::move(selection);
-        view.SetViewDocument(&document);
-        view.SetSelectionSource(&browser);
-        view.AttachHost(&host);
-        view.OnInitialUpdate();
-    }
-    ~HostedView() { view.AttachHost(nullptr); }
-    CTestDocument document;
-    CTestBrowser browser;
-    CQuorXPSView view;
-    qx::CHeadlessViewHost host{view};
-};
+using view_test::HostedView;
 
 int CountOp(const std::vector<qx::DrawCall>& calls, const std::string& op)
 {

@@ -1,12 +1,17 @@
 // The document of the spectrum-view tests: a file of synthetic XPS blocks
-// (none when `blocks` is 0), its path and error text.
+// (none when `blocks` is 0), its path and error text; a browser that
+// records its marks; a view hosted headless on both.
 #pragma once
 
 #include "../tiles/TileTestSupport.h"
+#include "platform/headless/HeadlessViewHost.h"
+#include "view/QuorXPSView.h"
+#include "view/SelectionSource.h"
 #include "view/ViewDocument.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace view_test {
 
@@ -27,6 +32,53 @@ public:
     std::string path = "/data/sample.vms";
     std::string error;
     bool modified = false;
+};
+
+class CTestBrowser : public ISelectionSource {
+public:
+    std::vector<int> GetSelectedBlocks() const override { return selected; }
+    std::vector<int> GetSelectedBlocksInSelectionOrder() const override
+    {
+        return in_selection_order.empty() ? selected : in_selection_order;
+    }
+    std::vector<int> GetSelectedBlocksByRow() const override
+    {
+        return by_row.empty() ? ISelectionSource::GetSelectedBlocksByRow() : by_row;
+    }
+    std::vector<int> GetSelectedBlocksByColumn() const override
+    {
+        return by_column.empty() ? ISelectionSource::GetSelectedBlocksByColumn() : by_column;
+    }
+    void MarkDisplayedBlocks(const std::vector<int>& blocks, const std::vector<qx::COLORREF>& colours, bool select,
+                             bool deselect) override
+    {
+        marked = blocks;
+        marked_colours = colours;
+    }
+    void Repaint() override { ++repaints; }
+    std::vector<int> selected;
+    std::vector<int> in_selection_order;  // empty: as `selected`
+    std::vector<int> by_row, by_column;   // rows or columns closed by -1; empty: one row
+    std::vector<int> marked;
+    std::vector<qx::COLORREF> marked_colours;
+    int repaints = 0;
+};
+
+struct HostedView {
+    explicit HostedView(int blocks, std::vector<int> selection = {})
+    {
+        document.file = blocks > 0 ? tile_test::MakeXpsFile(blocks) : nullptr;
+        browser.selected = std::move(selection);
+        view.SetViewDocument(&document);
+        view.SetSelectionSource(&browser);
+        view.AttachHost(&host);
+        view.OnInitialUpdate();
+    }
+    ~HostedView() { view.AttachHost(nullptr); }
+    CTestDocument document;
+    CTestBrowser browser;
+    CQuorXPSView view;
+    qx::CHeadlessViewHost host{view};
 };
 
 }  // namespace view_test

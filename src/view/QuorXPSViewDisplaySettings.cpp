@@ -1,0 +1,78 @@
+#include "view/QuorXPSView.h"
+
+#include "vamas/VamasFile.h"
+
+int CQuorXPSView::YAxisCycleStep = 0;
+
+void CQuorXPSView::ApplyTileDisplayToAllTiles(bool include_active, bool copy_ordinate_range)
+{
+    CVamasFile* file = nullptr;
+    if (!m_view_document || !GetVamasFile(file) || !HasActiveTile())
+        return;
+    auto dc = PreparedClientDC();
+    const CTileDisplay source = m_tiles[m_active_tile];
+    for (int i = 0; i < GetTileCount(); ++i) {
+        CTileDisplay& tile = m_tiles[i];
+        if (i != m_active_tile) {
+            tile.CopyDisplaySettings(source);
+            if (copy_ordinate_range && source.m_parent_tile_index < 0 && tile.m_parent_tile_index < 0) {
+                tile.m_min_ordinate = source.m_min_ordinate;
+                tile.m_max_ordinate = source.m_max_ordinate;
+            }
+        } else if (!include_active) {
+            continue;
+        }
+        if (!tile.GetBlockIndices().empty()) {
+            tile.UpdateHeader(file);
+            tile.MatchFirstTileComment(m_tiles.front());
+        }
+        tile.CalcLayout(dc.get(), file);
+        tile.CalcRanges(i, dc.get(), file, 0);
+    }
+    RelayoutTiles();
+    Invalidate();
+}
+
+void CQuorXPSView::OnApplyTileDisplayToAll()
+{
+    CVamasFile* file = nullptr;
+    if (CTileDisplay* tile = GetActiveTile(); tile && GetVamasFile(file)) {
+        if (auto dc = PreparedClientDC())
+            tile->StepAbscissa(file, dc.get(), 0.0, 1, 0, 0.1, 0, 0, 0);
+        if (tile->m_use_log_scale && tile->m_min_ordinate < 0.0) {
+            tile->m_zero_baseline = 1;
+            DefaultTileDisplay.m_zero_baseline = 1;
+        }
+        Invalidate();
+    }
+    ApplyTileDisplayToAllTiles(false, true);
+}
+
+void CQuorXPSView::OnToggleYAxis()
+{
+    CTileDisplay* tile = GetActiveTile();
+    if (!tile)
+        return;
+    CTileDisplay& defaults = DefaultTileDisplay;
+    switch (YAxisCycleStep) {
+    case 0:
+    case 1: {
+        tile->m_label_x_axis = tile->m_display_string_on_x_axis = 1;
+        const int on = tile->m_label_y_axis ? 0 : 1;
+        for (CTileDisplay* t : {tile, &defaults})
+            t->m_label_y_axis = t->m_display_string_on_y_axis = t->m_draw_graph_box = on;
+        break;
+    }
+    case 2:
+        for (CTileDisplay* t : {tile, &defaults})
+            t->m_draw_block_comments = t->m_draw_acquisition_parameters = 1;
+        break;
+    default:
+        for (CTileDisplay* t : {tile, &defaults})
+            t->m_draw_block_comments = t->m_draw_acquisition_parameters = 0;
+        break;
+    }
+    Invalidate();
+    ApplyTileDisplayToAllTiles(false, true);
+    YAxisCycleStep = (YAxisCycleStep + 1) % 4;
+}

@@ -1,0 +1,215 @@
+#include "view/QuorXPSView.h"
+
+#include "platform/DesktopServices.h"
+#include "platform/StringUtil.h"
+#include "vamas/VamasBlock.h"
+#include "vamas/VamasFile.h"
+#include "view/SelectionSource.h"
+#include "view/ViewDocument.h"
+#include "view/ViewSheets.h"
+
+#include <algorithm>
+
+int CQuorXPSView::PropagationReportMode = 0;
+std::function<bool(CQuorXPSView::PropagationChoice&)> CQuorXPSView::ChoosePropagation;
+
+namespace {
+// Entries of the propagation options.
+enum : int {
+    kOptProcessing = 0,
+    kOptRegions = 1,
+    kOptComponents = 2,
+    kOptAnnotation = 5,
+    kOptMatch = 6,
+    kOptAutoFit = 7,
+};
+constexpr int kMatchSpeciesAndTransition = 0;
+
+bool AnyContentOption(const std::array<int, 8>& options)
+{
+    return options[kOptProcessing] || options[kOptRegions] || options[kOptComponents] || options[kOptAnnotation];
+}
+}  // namespace
+
+int CQuorXPSView::StartPropagationThread(CVamasBlock* source)
+{
+    CVamasFile* file = nullptr;
+    if (!m_browser || !source || !GetVamasFile(file))
+        return 0;
+    std::vector<int> targets;
+    for (int index : m_browser->GetSelectedBlocks())
+        if (file->GetBlock(index))
+            targets.push_back(index);
+    int done = 0;
+    if (!targets.empty()) {
+        const std::array<int, 8> options = m_propagate_options;
+        done = RunWorker(static_cast<int>(targets.size()), [file, source, &targets, options](int item) {
+            CVamasBlock* target = file->GetBlock(targets[item]);
+            if (!target || target == source)
+                return;
+            if (options[kOptMatch] && !target->Matches(source, kMatchSpeciesAndTransition))
+                return;
+            target->PropagateFrom(source, options[kOptProcessing], options[kOptRegions], options[kOptComponents],
+                                  options[kOptAutoFit], 0, 1);
+            if (options[kOptAnnotation])
+                target->PropagateAnnotationsFrom(source);
+        });
+        if (done >= 0)
+            RescaleAllTiles(false);
+    }
+    RefreshSheets();
+    return done;
+}
+
+bool CQuorXPSView::AskPropagation(PropagationChoice& choice)
+{
+    if (!ChoosePropagation || !ChoosePropagation(choice))
+        return false;
+    m_propagate_options = choice.options;
+    PropagationReportMode = choice.report_mode;
+    if (PropagationReportMode != 0 && AnyContentOption(m_propagate_options) &&
+        !qx::Desktop().Ask("Warning: Propagate options are active.\n\nContinue?"))
+        return false;
+    return true;
+}
+
+void CQuorXPSView::PropagateToSelection()
+{
+    CVamasBlock* source = nullptr;
+    if (!GetActiveBlock(source) || !source || IsWorkerRunning())
+        return;
+    PropagationChoice choice;
+    choice.source_text = "Source: " + (source->GetBlockIdentifier().empty() ? std::string("No Name")
+                                                                            : source->GetBlockIdentifier());
+    choice.options = m_propagate_options;
+    choice.report_mode = PropagationReportMode;
+    choice.all_match = SelectionMatches(source);
+    if (!AskPropagation(choice))
+        return;
+    if (!choice.all_match && !m_propagate_options[kOptMatch] &&
+        (m_propagate_options[kOptRegions] || m_propagate_options[kOptComponents]) &&
+        !qx::Desktop().Ask("You are about to propagate regions/components to spectra\n of different "
+                           "Element/Transition.\n\nContinue?"))
+        return;
+    SaveTileList(kLastUsedSlot);
+    for (CTileDisplay& tile : m_tiles)
+        tile.ClearToggleLabel();
+    StartPropagationThread(source);
+}
+
+void CQuorXPSView::PropagateAndMatch()
+{
+    CVamasBlock* active = nullptr;
+    CVamasFile* file = nullptr;
+    std::vector<int> sources;
+    if (!m_view_document || !GetVamasFile(file) || !GetActiveBlock(active) || !active || IsWorkerRunning() ||
+        !GetActiveTileDistinctLabelBlocks(sources) || sources.empty())
+        return;
+    PropagationChoice choice;
+    std::string names;
+    for (int index : sources)
+        if (const CVamasBlock* block = file->GetBlock(index))
+            names += block->GetBlockIdentifier() + "; ";
+    choice.source_text = "Source: " + (names.empty() ? std::string("No Name") : names);
+    choice.options = m_propagate_options;
+    choice.options[kOptMatch] = 1;
+    choice.report_mode = PropagationReportMode;
+    choice.all_match = SelectionMatches(active);
+    if (!ChoosePropagation || !ChoosePropagation(choice))
+        return;
+    m_propagate_options = choice.options;
+    m_propagate_options[kOptMatch] = 1;
+    PropagationReportMode = choice.report_mode;
+    if (PropagationReportMode != 0 && AnyContentOption(m_propagate_options) &&
+        !qx::Desktop().Ask("Warning: Propagate options are active.\n\nContinue?"))
+        return;
+    for (int index : sources)
+        if (CVamasBlock* block = file->GetBlock(index))
+            StartPropagationThread(block);
+}
+
+bool CQuorXPSView::SelectionMatches(const CVamasBlock* source) const
+{
+    CVamasFile* file = nullptr;
+    if (!source || !m_browser || !GetVamasFile(file))
+        return true;
+    for (int index : m_browser->GetSelectedBlocks())
+        if (const CVamasBlock* block = file->GetBlock(index); block && !block->Matches(source, kMatchSpeciesAndTransition))
+            return false;
+    return true;
+}
+
+int CQuorXPSView::StartPasteAndFitThread(int mode)
+{
+    CVamasBlock* reference = nullptr;
+    CVamasFile* file = nullptr;
+    if (!m_view_document || !GetActiveBlock(reference) || !reference || !GetVamasFile(file) || m_tiles.empty() ||
+        IsWorkerRunning())
+        return 0;
+    // Every tile shows as many blocks as the first, each with regions.
+    const std::size_t count = m_tiles.front().GetBlockIndices().size();
+    if (count == 0)
+        return 0;
+    for (const CTileDisplay& tile : m_tiles) {
+        const std::vector<int> blocks = tile.GetBlockIndices();
+        if (blocks.size() != count)
+            return 0;
+        for (int index : blocks) {
+            const CVamasBlock* block = file->GetBlock(index);
+            if (!block)
+                return 0;
+            if (block->GetNumberOfRegions() == 0) {
+                qx::Desktop().Message("Please ensure regions are defined for ALL VAMAS blocks in Tile List.");
+                return 0;
+            }
+        }
+    }
+    if (!qx::Desktop().Ask(qx::Format("You are about to Paste and Fit %d tiles.\n", GetTileCount()) +
+                           "Continue with the Fit?"))
+        return 0;
+    std::vector<std::vector<int>> tile_blocks;
+    for (const CTileDisplay& tile : m_tiles)
+        tile_blocks.push_back(tile.GetBlockIndices());
+    const bool irregular = file->GetExperiment().GetScanMode() == 1;
+    const std::vector<CComponent> model = reference->GetComponents();
+    (void)mode;
+    return RunWorker(static_cast<int>(tile_blocks.size()), [&](int item) {
+        const std::vector<int>& blocks = tile_blocks[item];
+        CVamasBlock* target = blocks.empty() ? nullptr : file->GetBlock(blocks.front());
+        if (!target || target == reference)
+            return;
+        target->SetComponentValues(model);
+        int failing = -1;
+        target->FlattenComponentLinks(failing);
+        if (blocks.size() > 1 || irregular)
+            target->FitComponentsOverBlocks(0, file, blocks, 1, nullptr, 0);
+        else
+            target->FitComponents(1, nullptr, 0, 1);
+        target->CalculateBackground(0);
+        target->CalculateRegionAreas();
+        target->CalculateComponentConcentrations();
+    });
+}
+
+void CQuorXPSView::FitActiveBlockComponents()
+{
+    CVamasBlock* block = nullptr;
+    if (!GetActiveBlock(block) || !block || block->GetNumberOfComponents() == 0 || IsWorkerRunning())
+        return;
+    if (!block->ConstrainComponentsToRegions(1) &&
+        qx::Desktop().Ask("At least one Component is NOT constrained to be within a region.\nAdjust Component Position "
+                          "Constraints?"))
+        block->ConstrainComponentsToRegions(0);
+    block->StorePeakModel();
+    int failing = -1;
+    block->FlattenComponentLinks(failing);
+    block->FitComponents(1, nullptr, 0, 1);
+    block->CalculateBackground(0);
+    block->CalculateRegionAreas();
+    block->CalculateComponentConcentrations();
+    if (m_sheets)
+        m_sheets->SelectQuantificationRows(-1, -1, false);
+    if (m_view_document)
+        m_view_document->SetModified(true);
+    Invalidate();
+}

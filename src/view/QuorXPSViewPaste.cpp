@@ -1,0 +1,101 @@
+#include "view/QuorXPSView.h"
+
+#include "app/QuorXPSApp.h"
+#include "app/shell/QuorXPSDoc.h"
+#include "platform/AtomicFileWriter.h"
+#include "platform/DesktopServices.h"
+#include "vamas/VamasExp.h"
+#include "vamas/VamasFile.h"
+
+#include <cctype>
+
+std::function<std::unique_ptr<CVamasFile>(const std::string&)> CQuorXPSView::ClipboardTextConverter;
+
+namespace {
+const char* const kVamasIdentifier = "VAMAS Surface Chemical Analysis Standard Data Transfer Format 1988 May 4";
+
+// The clipboard text without its leading white space; empty when there is none.
+std::string ClipboardText()
+{
+    const std::optional<std::string> text = qx::Desktop().GetClipboardText();
+    if (!text)
+        return {};
+    std::size_t start = 0;
+    while (start < text->size() && std::isspace(static_cast<unsigned char>((*text)[start])))
+        ++start;
+    return text->substr(start);
+}
+
+bool WriteText(const std::string& path, const std::string& text)
+{
+    qx::CAtomicFileWriter writer(path);
+    if (!writer.Open())
+        return false;
+    writer.Write(text);
+    return writer.Commit();
+}
+
+void NotVamasMessage()
+{
+    qx::Desktop().Message("The clipboard holds no VAMAS text: its first line must be\n" + std::string(kVamasIdentifier),
+                          qx::MsgButtons::Ok, qx::MsgIcon::Warning);
+}
+}  // namespace
+
+bool CQuorXPSView::IsVamasText(const std::string& text) { return text.rfind(kVamasIdentifier, 0) == 0; }
+
+void CQuorXPSView::PasteVamasFromClipboard(CQuorXPSDoc* target)
+{
+    const std::string text = ClipboardText();
+    CQuorXPSApp* app = GetQuorXPSApp();
+    if (IsVamasText(text)) {
+        qx::FileDialogSpec spec;
+        spec.title = "Save VAMAS Data from Clipboard";
+        spec.filter = "VAMAS (*.vms)|*.vms|All Files (*.*)|*.*||";
+        spec.default_ext = "vms";
+        const std::optional<std::string> path = qx::Desktop().ChooseSaveFile(spec);
+        if (!path || path->empty())
+            return;
+        if (!WriteText(*path, text)) {
+            qx::Desktop().Message("Could not write the file\n" + *path, qx::MsgButtons::Ok, qx::MsgIcon::Error);
+            return;
+        }
+        CVamasExp::ResetSourceAnalyserAnglePrompt();
+        if (app)
+            app->OpenVamasDocument(*path);
+        return;
+    }
+    // Column text of other instruments, when a converter is installed.
+    std::unique_ptr<CVamasFile> converted = ClipboardTextConverter ? ClipboardTextConverter(text) : nullptr;
+    if (!converted || converted->GetNumberOfBlocks() == 0) {
+        NotVamasMessage();
+        return;
+    }
+    CQuorXPSDoc* document = target ? target : (app ? app->NewVamasDocument() : nullptr);
+    if (!document)
+        return;
+    converted->BuildSpectralRegionList();
+    converted->RenumberBlocks();
+    document->SetModifiedFlag(true);
+    document->SetMainVamasFile(converted.release());
+    document->UpdateAllViews(nullptr);
+}
+
+void CQuorXPSView::PasteVamasFileFromClipboard()
+{
+    CQuorXPSApp* app = GetQuorXPSApp();
+    const std::string path = app ? app->GetTempFilePath() : std::string();
+    if (path.empty())
+        return;
+    const std::string text = ClipboardText();
+    if (!IsVamasText(text)) {
+        NotVamasMessage();
+        return;
+    }
+    if (!WriteText(path, text)) {
+        qx::Desktop().Message("Could not write the file\n" + path, qx::MsgButtons::Ok, qx::MsgIcon::Error);
+        return;
+    }
+    CVamasExp::ResetSourceAnalyserAnglePrompt();
+    app->OpenVamasDocument(path);
+}

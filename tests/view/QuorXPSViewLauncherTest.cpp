@@ -1,0 +1,172 @@
+// The worker launchers: propagation from the active block to the browser's
+// selection (the dialog's choice, its questions, Stop midway with no thread
+// left) and Paste and Fit's preconditions.
+#include "ViewTestSupport.h"
+
+#include "app/QuorXPSApp.h"
+#include "platform/WorkerThread.h"
+#include "platform/headless/DialogDriver.h"
+#include "platform/headless/HeadlessDesktop.h"
+#include "quant/QuantRegion.h"
+#include "vamas/VamasBlock.h"
+#include "vamas/VamasFile.h"
+#include "view/PropagateStopDlg.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using view_test::HostedView;
+
+void AddRegion(CVamasBlock& block, double start, double end)
+{
+    CQuantRegion region;
+    region.SetParameter(2, start);
+    region.SetParameter(3, end);
+    block.AddRegion(region);
+}
+
+struct PropagationFixture {
+    PropagationFixture() : h(30, {0})
+    {
+        CVamasFile& file = *h.document.file;
+        for (int i = 0; i < file.GetNumberOfBlocks(); ++i) {
+            file.GetBlock(i)->SetSpeciesLabel("C");
+            file.GetBlock(i)->SetTransitionLabel("1s");
+        }
+        AddRegion(*file.GetBlock(0), 1050.0, 1100.0);
+        h.browser.selected.clear();
+        for (int i = 1; i < file.GetNumberOfBlocks(); ++i)
+            h.browser.selected.push_back(i);
+        CQuorXPSView::ChoosePropagation = [this](CQuorXPSView::PropagationChoice& c) {
+            shown = c;
+            c.options = {0, 1, 0, 0, 0, 0, 0, 0};  // regions only
+            c.report_mode = 0;
+            return accept;
+        };
+    }
+    ~PropagationFixture()
+    {
+        CQuorXPSView::ChoosePropagation = nullptr;
+        CQuorXPSView::PropagationReportMode = 0;
+    }
+    int WithRegions() const
+    {
+        int n = 0;
+        for (int i = 1; i < h.document.file->GetNumberOfBlocks(); ++i)
+            n += h.document.file->GetBlock(i)->GetNumberOfRegions() > 0 ? 1 : 0;
+        return n;
+    }
+    qx::CHeadlessDesktopScope desktop;
+    HostedView h;
+    CQuorXPSView::PropagationChoice shown;
+    bool accept = true;
+};
+
+TEST(QuorXPSViewLauncher, PropagationCopiesTheRegionsToEverySelectedBlock)
+{
+    PropagationFixture f;
+    f.h.document.file->GetBlock(0)->SetBlockIdentifier("");
+    f.h.view.OnCmdMsg(QuorXPSViewCmd::kPropagateToSelection);
+    EXPECT_EQ(f.shown.source_text, "Source: No Name");
+    EXPECT_EQ(f.WithRegions(), 29);
+    EXPECT_EQ(f.h.view.m_propagate_options[1], 1) << "the choice is kept";
+    EXPECT_FALSE(qx::IsWorkerBusy());
+    EXPECT_TRUE(f.h.view.HasSavedTileList(CQuorXPSView::kLastUsedSlot));
+}
+
+TEST(QuorXPSViewLauncher, StopMidwayKeepsTheBlocksDoneAndLeavesNoThread)
+{
+    PropagationFixture f;
+    f.desktop->QueueDialog([&](qx::CDialogDriver& d) {
+        EXPECT_TRUE(f.h.view.IsWorkerRunning());
+        d.Click(CPropagateStopDlg::kStopNowId);
+        EXPECT_TRUE(d.PumpUntilEnded());
+    });
+    f.h.view.PropagateToSelection();
+    EXPECT_FALSE(qx::IsWorkerBusy());
+    EXPECT_FALSE(f.h.view.IsWorkerRunning());
+    const int done = f.WithRegions();
+    EXPECT_GE(done, 1);
+    EXPECT_LT(done, 29) << "stopped before the end";
+    // The blocks done are the first ones of the selection, each complete.
+    for (int i = 1; i <= done; ++i)
+        EXPECT_EQ(f.h.document.file->GetBlock(i)->GetNumberOfRegions(), 1) << i;
+}
+
+TEST(QuorXPSViewLauncher, QuestionsAndCancelStopThePropagation)
+{
+    PropagationFixture f;
+    f.accept = false;
+    f.h.view.PropagateToSelection();
+    EXPECT_EQ(f.WithRegions(), 0) << "Cancel";
+
+    // Another transition among the selection, match off: the question; No stops.
+    f.accept = true;
+    f.h.document.file->GetBlock(5)->SetTransitionLabel("2p");
+    f.desktop->QueueAnswer(qx::MsgAnswer::No);
+    f.h.view.PropagateToSelection();
+    EXPECT_FALSE(f.shown.all_match);
+    ASSERT_EQ(f.desktop->Messages().size(), 1u);
+    EXPECT_EQ(f.desktop->Messages()[0].rfind("You are about to propagate regions/components to spectra", 0), 0u);
+    EXPECT_EQ(f.WithRegions(), 0);
+
+    // A report with content options asks first.
+    CQuorXPSView::ChoosePropagation = [](CQuorXPSView::PropagationChoice& c) {
+        c.options = {0, 1, 0, 0, 0, 0, 1, 0};
+        c.report_mode = 1;
+        return true;
+    };
+    f.desktop->QueueAnswer(qx::MsgAnswer::No);
+    f.h.view.PropagateToSelection();
+    EXPECT_EQ(f.desktop->Messages().back(), "Warning: Propagate options are active.\n\nContinue?");
+    EXPECT_EQ(f.WithRegions(), 0);
+}
+
+TEST(QuorXPSViewLauncher, PasteAndFitNeedsRegionsInEveryTileAndEqualBlockCounts)
+{
+    qx::CHeadlessDesktopScope desktop;
+    HostedView h(3, {0, 1, 2});
+    EXPECT_EQ(h.view.StartPasteAndFitThread(1), 0);
+    EXPECT_EQ(desktop->Messages(),
+              std::vector<std::string>{"Please ensure regions are defined for ALL VAMAS blocks in Tile List."});
+    for (int i = 0; i < 3; ++i)
+        AddRegion(*h.document.file->GetBlock(i), 1050.0, 1100.0);
+    desktop->QueueAnswer(qx::MsgAnswer::No);
+    EXPECT_EQ(h.view.StartPasteAndFitThread(1), 0);
+    EXPECT_EQ(desktop->Messages().back(), "You are about to Paste and Fit 3 tiles.\nContinue with the Fit?");
+    EXPECT_EQ(h.view.StartPasteAndFitThread(1), 3) << "Yes runs over every tile";
+    EXPECT_FALSE(qx::IsWorkerBusy());
+
+    // Unequal block counts: nothing, silently.
+    desktop->Clear();
+    h.view.SetTileBlockIndices(1, {1, 2});
+    EXPECT_EQ(h.view.StartPasteAndFitThread(1), 0);
+    EXPECT_TRUE(desktop->Messages().empty());
+}
+
+TEST(QuorXPSViewLauncher, CtrlGFitsTheActiveBlockAfterTheConstraintQuestion)
+{
+    CQuorXPSApp app;  // the line shapes
+    qx::CHeadlessDesktopScope desktop;
+    HostedView h(1, {0});
+    CVamasBlock& block = *h.document.file->GetBlock(0);
+    const CTileDisplay& tile = h.view.m_tiles[0];
+    const double x0 = tile.m_min_abscissa, w = tile.m_max_abscissa - tile.m_min_abscissa;
+    h.view.OnCmdMsg(QuorXPSViewCmd::kFitActiveBlock);
+    EXPECT_TRUE(desktop->Messages().empty()) << "no components: nothing";
+
+    block.AddRegion(vamas_test::FitRegion(0, x0 + 0.1 * w, x0 + 0.9 * w));
+    block.m_components.push_back(vamas_test::FitPeak(100.0, x0 + 0.5 * w, 2.0, 0.5 * w));  // limits past the region
+    block.CalculateBackground();
+    desktop->QueueAnswer(qx::MsgAnswer::No);
+    h.view.OnCmdMsg(QuorXPSViewCmd::kFitActiveBlock);
+    ASSERT_EQ(desktop->Messages().size(), 1u);
+    EXPECT_EQ(desktop->Messages()[0].rfind("At least one Component is NOT constrained", 0), 0u);
+    EXPECT_TRUE(h.document.modified);
+    EXPECT_NE(block.m_components[0].GetArea(), 100.0) << "fitted";
+}
+
+}  // namespace
