@@ -280,6 +280,21 @@ void AppendG(std::string& out, double value, int precision)
     out.append(buffer, FormatG(buffer, value, precision));
 }
 
+char* FormatE(char* out, double value, int precision)
+{
+    if (precision < 0)
+        precision = 6;
+    if (precision > 40)
+        precision = 40;
+    return std::to_chars(out, out + kFormatGBuffer, value, std::chars_format::scientific, precision).ptr;
+}
+
+void AppendE(std::string& out, double value, int precision)
+{
+    char buffer[kFormatGBuffer];
+    out.append(buffer, FormatE(buffer, value, precision));
+}
+
 void AppendInt(std::string& out, long long value)
 {
     char buffer[24];
