@@ -3,42 +3,43 @@
 #include "platform/AtomicFileWriter.h"
 #include "platform/StringUtil.h"
 
+#include <algorithm>
 #include <cmath>
 
-CExportStream& CExportStream::Eol()
+void CExportStream::MakeRoom(std::size_t count)
 {
-    if (m_text)
-        m_buffer.push_back('\r');
-    m_buffer.push_back('\n');
-    MaybeFlush();
-    return *this;
+    if (m_writer != nullptr && m_used > 0)
+        Flush();
+    if (m_used + count > m_buffer.size()) {
+        const std::size_t floor = m_writer != nullptr ? kFlushSize : 4096;
+        m_buffer.resize(std::max({m_buffer.size() * 2, m_used + count, floor}));
+    }
 }
 
 CExportStream& CExportStream::Raw(std::string_view text)
 {
     if (!m_text) {
-        m_buffer.append(text);
-    } else {
-        for (char c : text) {
-            if (c == '\n')
-                m_buffer.push_back('\r');
-            m_buffer.push_back(c);
-        }
+        Append(text);
+        return *this;
     }
-    MaybeFlush();
+    for (char c : text) {
+        if (c == '\n')
+            Append("\r\n");
+        else
+            Append(std::string_view(&c, 1));
+    }
     return *this;
 }
 
 CExportStream& CExportStream::TextCell(std::string_view text)
 {
     if (m_separator == ',') {
-        m_buffer.push_back('"');
-        m_buffer.append(text);
-        m_buffer.push_back('"');
+        Append("\"");
+        Append(text);
+        Append("\"");
     } else {
-        m_buffer.append(text);
+        Append(text);
     }
-    MaybeFlush();
     return *this;
 }
 
@@ -46,30 +47,32 @@ CExportStream& CExportStream::Number(double value)
 {
     if (!std::isfinite(value))
         ++m_non_finite;
-    qx::AppendE(m_buffer, value);
-    MaybeFlush();
+    char* out = Reserve(qx::kFormatGBuffer);
+    m_used = static_cast<std::size_t>(qx::FormatE(out, value) - m_buffer.data());
     return *this;
 }
 
 CExportStream& CExportStream::UInt16(std::uint16_t value)
 {
-    m_buffer.push_back(static_cast<char>(value & 0xff));
-    m_buffer.push_back(static_cast<char>(value >> 8));
-    MaybeFlush();
+    char* out = Reserve(2);
+    out[0] = static_cast<char>(value & 0xff);
+    out[1] = static_cast<char>(value >> 8);
+    m_used += 2;
     return *this;
 }
 
 std::string CExportStream::TakeText()
 {
-    std::string text;
-    text.swap(m_buffer);
+    std::string text = m_buffer.substr(0, m_used);
+    m_buffer.clear();
+    m_used = 0;
     return text;
 }
 
 void CExportStream::Flush()
 {
-    if (m_writer != nullptr && !m_buffer.empty()) {
-        m_writer->Write(m_buffer);
-        m_buffer.clear();
+    if (m_writer != nullptr && m_used > 0) {
+        m_writer->Write(std::string_view(m_buffer.data(), m_used));
+        m_used = 0;
     }
 }
