@@ -156,3 +156,21 @@ TEST_F(BlockFileExports, MultiPakFilesNamedFromThePrefix)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BlockFileExports, CommandsAskForThePrefix)
+{
+    m_desktop.QueueSaveFile(m_dir.Path("cmd"));
+    CBlockFileExports::SaveIndividualVamasFiles(m_host, 1);
+    EXPECT_TRUE(std::filesystem::exists(m_dir.Path("cmd0001.vms")));
+    // Cancelled: nothing.
+    CBlockFileExports::SaveQuasesFiles(m_host);
+    EXPECT_FALSE(std::filesystem::exists(m_dir.Path("cmdvb0000_cv0000.txt")));
+    // An empty selection is told before any dialog.
+    m_host.m_selected.clear();
+    CBlockFileExports::SaveMultiPakFiles(m_host);
+    EXPECT_EQ(m_desktop.Messages(), std::vector<std::string>{CBlockFileExports::kNothingSelected});
+}
+
+}  // namespace

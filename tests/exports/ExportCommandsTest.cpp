@@ -203,6 +203,18 @@ TEST_F(ExportCommands, SeparateFilesStayInTheChosenFolder)
     EXPECT_EQ(ReadAll(first), one.GetText());
 }
 
+TEST_F(ExportCommands, SaveCommandAsksForThePath)
+{
+    const std::string path = m_dir.Path("saved.csv");
+    m_desktop.QueueSaveFile(path);
+    Choose(CTabSpacedExportDlg::kColumnsOfTables);
+    CTabExportCommands::SaveTabSpacedAsciiFile(m_host, "Head");
+    EXPECT_EQ(ReadAll(path), "Head\r\n\r\r\n\r" + Expected(',', CTabSpacedExportDlg::kColumnsOfTables, {2, 0}));
+    // Cancelled: nothing written, nothing told.
+    CTabExportCommands::SaveTabSpacedAsciiFile(m_host, "");
+    EXPECT_TRUE(m_desktop.Messages().empty());
+}
+
 TEST(SeparateTableNames, EveryCode)
 {
     struct Case {

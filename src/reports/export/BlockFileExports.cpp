@@ -15,6 +15,48 @@
 #include <cmath>
 #include <exception>
 
+namespace {
+
+// The prefix chosen in a save dialog; empty without a file, for an empty
+// selection (told) or when cancelled.
+std::string ChoosePrefix(IExportHost& host, const char* title, const char* filter)
+{
+    if (host.GetExportFile() == nullptr)
+        return {};
+    if (host.GetSelectedBlocks().empty()) {
+        qx::Desktop().Message(CBlockFileExports::kNothingSelected);
+        return {};
+    }
+    qx::FileDialogSpec spec;
+    spec.title = title;
+    spec.filter = filter;
+    return qx::Desktop().ChooseSaveFile(spec).value_or(std::string());
+}
+
+}  // namespace
+
+void CBlockFileExports::SaveMultiPakFiles(IExportHost& host)
+{
+    const std::string prefix = ChoosePrefix(host, "Save in MULTIPAK format", "Text (*.spe)|*.spe|All Files (*.*)|*.*||");
+    if (!prefix.empty())
+        ExportMultiPak(host, prefix);
+}
+
+void CBlockFileExports::SaveIndividualVamasFiles(IExportHost& host, int simple)
+{
+    const std::string prefix =
+        ChoosePrefix(host, "Save in Individual VAMAS Blocks", "VAMAS Files (*.vms)|*.vms|All Files (*.*)|*.*||");
+    if (!prefix.empty())
+        ExportIndividualVamasFiles(host, prefix, simple);
+}
+
+void CBlockFileExports::SaveQuasesFiles(IExportHost& host)
+{
+    const std::string prefix = ChoosePrefix(host, "Save in Individual QUASES files", "All Files (*.*)|*.*||");
+    if (!prefix.empty())
+        ExportQuases(host, prefix);
+}
+
 int CBlockFileExports::ExportMultiPak(IExportHost& host, const std::string& prefix)
 {
     CVamasFile* file = host.GetExportFile();

@@ -16,6 +16,15 @@ public:
     static constexpr const char* kSomeFailed = "Warning: At least one VAMAS Block Failed to create a file";
     static constexpr int kMaxQuasesLines = 2000;
 
+    // The commands: "Save MultiPak File" (32835), "Save to individual VAMAS
+    // files" (32864), "Save Individual VAMAS files (Simple format)" (32871)
+    // and "Save in QUASES format" for the selection (32897). Each asks for
+    // the prefix in a save dialog; an empty selection is told, not exported.
+    static void SaveMultiPakFiles(IExportHost& host);
+    static void SaveIndividualVamasFiles(IExportHost& host, int simple);
+    static void SaveQuasesFiles(IExportHost& host);
+    static constexpr const char* kNothingSelected = "No blocks are selected: nothing was exported.";
+
     // Each returns 0 without a document or file, else 1; failures are told once.
     static int ExportMultiPak(IExportHost& host, const std::string& prefix);
     static int ExportIndividualVamasFiles(IExportHost& host, const std::string& prefix, int simple);
