@@ -2,6 +2,7 @@
 // our reader and by xyconv, QUASES text files with their binning, and
 // MultiPak files, all named from the chosen prefix.
 #include "convert/ConvertFixtures.h"
+#include "exports/ExportTestSupport.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
 
@@ -21,26 +22,8 @@
 
 namespace {
 
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-class FakeHost : public IExportHost {
-public:
-    CVamasFile* GetExportFile() override { return &m_file; }
-    std::vector<int> GetSelectedBlocks() const override { return m_selected; }
-    bool HasSpectrumView() const override { return true; }
-    bool GetActiveTileTransform(CBlockTransform&) const override { return false; }
-    int GetActiveBlockIndex() const override { return 0; }
-    CSpectrumClipboardText::TileOptions GetActiveTileOptions() const override { return {}; }
-
-    CVamasFile m_file;
-    std::vector<int> m_selected;
-};
+using exporttest::FakeHost;
+using exporttest::ReadAll;
 
 class BlockFileExports : public ::testing::Test {
 protected:

@@ -1,5 +1,6 @@
 // The spectrum and peak-model texts for the clipboard over the example's
 // C 1s block (components, regions, background) and small blocks.
+#include "exports/ExportTestSupport.h"
 #include "support/TestPaths.h"
 
 #include "app/export/SpectrumClipboardText.h"
@@ -17,17 +18,7 @@
 
 namespace {
 
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", start)) {
-        lines.push_back(text.substr(start, at - start));
-        start = at + 2;
-    }
-    lines.push_back(text.substr(start));
-    return lines;
-}
+using exporttest::Lines;
 
 using Result = CSpectrumClipboardText::Result;
 

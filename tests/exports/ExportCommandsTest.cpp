@@ -2,6 +2,7 @@
 // the example file: layouts chosen in the options dialog, separators from
 // the path, headers, and the bad inputs (empty selection, unwritable
 // folder, cancelled dialog, identifiers with path separators).
+#include "exports/ExportTestSupport.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
 
@@ -24,28 +25,8 @@
 
 namespace {
 
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-class FakeHost : public IExportHost {
-public:
-    CVamasFile* GetExportFile() override { return m_has_file ? &m_file : nullptr; }
-    std::vector<int> GetSelectedBlocks() const override { return m_selected; }
-    bool HasSpectrumView() const override { return true; }
-    bool GetActiveTileTransform(CBlockTransform&) const override { return false; }
-    int GetActiveBlockIndex() const override { return m_active; }
-    CSpectrumClipboardText::TileOptions GetActiveTileOptions() const override { return {}; }
-
-    CVamasFile m_file;
-    bool m_has_file = true;
-    std::vector<int> m_selected;
-    int m_active = 0;
-};
+using exporttest::FakeHost;
+using exporttest::ReadAll;
 
 class ExportCommands : public ::testing::Test {
 protected:

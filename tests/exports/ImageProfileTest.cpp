@@ -1,6 +1,7 @@
 // Image matrices (text and 16-bit) and irregular profile tables, read back
 // as they are laid out.
 #include "app/export/ExportStream.h"
+#include "exports/ExportTestSupport.h"
 #include "app/export/ImageProfileWriter.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
@@ -14,17 +15,7 @@
 
 namespace {
 
-void Fill(CVamasBlock& block, const std::string& id, const std::vector<double>& values)
-{
-    block.SetBlockIdentifier(id);
-    block.SetNumberOfCorrespondingVariables(1);
-    block.SetCorrespondingVariable(0, "Intensity", kUnitsDimensionless);
-    block.AllocateOrdinates(static_cast<int>(values.size()));
-    double* y = nullptr;
-    int n = 0;
-    block.GetOrdinateArray(0, n, y);
-    std::copy(values.begin(), values.end(), y);
-}
+using exporttest::FillBlock;
 
 class Images : public ::testing::Test {
 protected:
@@ -32,9 +23,9 @@ protected:
     {
         m_file.GetExperiment().SetScanMode(kScanMapping);
         m_file.SetNumberOfBlocks(2);
-        Fill(*m_file.GetBlock(0), "map", {0, 1, 2, 3, 4, 5});
+        FillBlock(*m_file.GetBlock(0), "map", {0, 1, 2, 3, 4, 5});
         m_file.GetBlock(0)->SetImageDimensions(2, 3);
-        Fill(*m_file.GetBlock(1), "flat", {7, 7, 7, 7});
+        FillBlock(*m_file.GetBlock(1), "flat", {7, 7, 7, 7});
         m_file.GetBlock(1)->SetImageDimensions(2, 2);
         int rows = 0, columns = 0;
         ASSERT_TRUE(m_file.GetBlock(0)->GetImageDimensions(rows, columns));
@@ -77,7 +68,7 @@ TEST(Profiles, SideBySidePairs)
     const std::vector<std::vector<double>> x = {{1, 2, 3}, {10, 20, 30, 40, 50}};
     for (int b = 0; b < 2; ++b) {
         CVamasBlock& block = *file.GetBlock(b);
-        Fill(block, b == 0 ? "Si" : "O, 2", x[static_cast<std::size_t>(b)]);
+        FillBlock(block, b == 0 ? "Si" : "O, 2", x[static_cast<std::size_t>(b)]);
         block.SetAbscissaFromVariable(1);
         block.SetAbscissaVariableIndex(0);
     }

@@ -1,6 +1,7 @@
 // The TAB/CSV spectra tables: the example file's blocks written in every
 // layout and read back, here and by an independent reader (csv and numpy),
 // and small in-memory blocks for the exact cell layouts.
+#include "exports/ExportTestSupport.h"
 #include "support/TestPaths.h"
 
 #include "app/export/ExportStream.h"
@@ -21,19 +22,9 @@
 
 namespace {
 
-std::string ExamplePath() { return std::string(QUORXPS_SOURCE_DIR) + "/examples/SiO2-on-Si.vms"; }
+using exporttest::Lines;
 
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", start)) {
-        lines.push_back(text.substr(start, at - start));
-        start = at + 2;
-    }
-    lines.push_back(text.substr(start));
-    return lines;
-}
+std::string ExamplePath() { return std::string(QUORXPS_SOURCE_DIR) + "/examples/SiO2-on-Si.vms"; }
 
 std::size_t Cells(const std::string& line, char separator)
 {
@@ -43,7 +34,7 @@ std::size_t Cells(const std::string& line, char separator)
 void MakeBlock(CVamasBlock& block, const std::string& id, const std::string& sample, int technique,
                const std::vector<double>& values, double start = 100.0)
 {
-    block.SetBlockIdentifier(id);
+    exporttest::FillBlock(block, id, values);
     block.SetSampleIdentifier(sample);
     block.SetTechnique(technique);
     block.SetSourceEnergy(1486.6);
@@ -51,13 +42,6 @@ void MakeBlock(CVamasBlock& block, const std::string& id, const std::string& sam
     block.SetAbscissaIncrement(0.5);
     block.SetNumberOfScans(2);
     block.SetSignalCollectionTime(0.5);
-    block.SetNumberOfCorrespondingVariables(1);
-    block.SetCorrespondingVariable(0, "Intensity", kUnitsDimensionless);
-    block.AllocateOrdinates(static_cast<int>(values.size()));
-    double* y = nullptr;
-    int n = 0;
-    block.GetOrdinateArray(0, n, y);
-    std::copy(values.begin(), values.end(), y);
 }
 
 class ExampleTables : public ::testing::Test {

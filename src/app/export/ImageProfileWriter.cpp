@@ -9,18 +9,28 @@
 #include <cstdint>
 #include <string>
 
+namespace {
+
+// The values of the block's active variable; null when the block or the variable is missing.
+const CVamasBlock* ActiveValues(const CVamasFile& file, int index, int& n, const double*& y)
+{
+    const CVamasBlock* block = file.GetBlock(index);
+    if (block == nullptr || !block->GetOrdinateArray(block->GetActiveVariableIndex(), n, y))
+        return nullptr;
+    return block;
+}
+
+}  // namespace
+
 int CImageProfileWriter::WriteImageMatrices(int sixteen_bit, const std::vector<int>& blocks)
 {
     for (int index : blocks) {
-        const CVamasBlock* block = m_file.GetBlock(index);
-        if (block == nullptr)
-            continue;
         const double* y = nullptr;
         int n = 0;
         int rows = 0;
         int columns = 0;
-        if (!block->GetOrdinateArray(block->GetActiveVariableIndex(), n, y) || y == nullptr ||
-            !block->GetImageDimensions(rows, columns))
+        const CVamasBlock* block = ActiveValues(m_file, index, n, y);
+        if (block == nullptr || y == nullptr || !block->GetImageDimensions(rows, columns))
             continue;
         // Never read past the values: a block whose dimensions disagree with them is passed over.
         if (rows <= 0 || columns <= 0 || static_cast<long long>(rows) * columns != n)
@@ -68,12 +78,9 @@ int CImageProfileWriter::WriteIrregularProfiles(const std::vector<int>& blocks)
     };
     std::vector<Profile> profiles;
     for (int index : blocks) {
-        const CVamasBlock* block = m_file.GetBlock(index);
-        if (block == nullptr)
-            continue;
         const double* y = nullptr;
         int n = 0;
-        if (!block->GetOrdinateArray(block->GetActiveVariableIndex(), n, y))
+        if (ActiveValues(m_file, index, n, y) == nullptr)
             continue;
         double* x = nullptr;
         int nx = 0;
