@@ -204,33 +204,21 @@ char* FormatGDigits(char* out, bool negative, unsigned long long digits, int exp
     return out + count;
 }
 
-// "%.*g" for P <= 15 by scaling with an exact power of ten: the scaled value
-// is the exact one rounded once, so rounding it to an integer gives
-// printf's digits unless it lies within its rounding error of a midpoint;
-// then (and outside the exact powers) this returns null for the exact path.
-char* FormatGScaled(char* out, double value, int precision)
+// The P <= 15 significant digits of a normal, non-zero magnitude by scaling
+// with an exact power of ten: the scaled value is the exact one rounded
+// once, so rounding it to an integer gives printf's digits unless it lies
+// within its rounding error of a midpoint; then (and outside the exact
+// powers) this returns false for the exact path.
+bool ScaledDigits(double magnitude, int binary_exponent, int precision, unsigned long long& digits, int& exponent)
 {
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    const bool negative = (bits >> 63) != 0;
-    if (value == 0.0) {
-        if (negative)
-            *out++ = '-';
-        *out++ = '0';
-        return out;
-    }
-    const double magnitude = negative ? -value : value;
     const double high = kExactPowersOfTen[precision];
-    const int binary_exponent = static_cast<int>((bits >> 52) & 0x7FF) - 1023;
-    if (binary_exponent == -1023)
-        return nullptr;  // subnormal
     // floor(e2 log10 2), exact enough here; corrected below.
-    int exponent = (binary_exponent * 78913) >> 18;
+    exponent = (binary_exponent * 78913) >> 18;
     const double low = kExactPowersOfTen[precision - 1];
     for (int attempt = 0; attempt < 3; ++attempt) {
         const int shift = precision - 1 - exponent;
         if (shift > 22 || shift < -22)
-            return nullptr;
+            return false;
         const double scaled = shift >= 0 ? magnitude * kExactPowersOfTen[shift] : magnitude / kExactPowersOfTen[-shift];
         if (scaled >= high) {
             ++exponent;
@@ -246,15 +234,80 @@ char* FormatGScaled(char* out, double value, int precision)
         // the exact one; keep well clear of that.
         const double tolerance = scaled * 0x1p-50;
         if (std::fabs(fraction - 0.5) <= tolerance)
-            return nullptr;
-        auto digits = static_cast<unsigned long long>(whole + (fraction > 0.5 ? 1 : 0));
+            return false;
+        digits = static_cast<unsigned long long>(whole + (fraction > 0.5 ? 1 : 0));
         if (static_cast<double>(digits) >= high) {
             digits /= 10;
             ++exponent;
         }
-        return FormatGDigits(out, negative, digits, exponent, precision);
+        return true;
     }
-    return nullptr;
+    return false;
+}
+
+// Sign, magnitude and binary exponent of a finite value; false for zero and
+// subnormals, which the callers format otherwise.
+bool SplitNormal(double value, bool& negative, double& magnitude, int& binary_exponent)
+{
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    negative = (bits >> 63) != 0;
+    magnitude = negative ? -value : value;
+    binary_exponent = static_cast<int>((bits >> 52) & 0x7FF) - 1023;
+    return value != 0.0 && binary_exponent != -1023;
+}
+
+// "%.*g" for P <= 15 through ScaledDigits; null where the exact path must decide.
+char* FormatGScaled(char* out, double value, int precision)
+{
+    bool negative = false;
+    double magnitude = 0.0;
+    int binary_exponent = 0;
+    if (value == 0.0) {
+        if (std::signbit(value))
+            *out++ = '-';
+        *out++ = '0';
+        return out;
+    }
+    unsigned long long digits = 0;
+    int exponent = 0;
+    if (!SplitNormal(value, negative, magnitude, binary_exponent) ||
+        !ScaledDigits(magnitude, binary_exponent, precision, digits, exponent))
+        return nullptr;
+    return FormatGDigits(out, negative, digits, exponent, precision);
+}
+
+// "%.*e" with P decimals (P + 1 <= 15 significant digits) through
+// ScaledDigits; null where the exact path must decide.
+char* FormatEScaled(char* out, double value, int precision)
+{
+    bool negative = false;
+    double magnitude = 0.0;
+    int binary_exponent = 0;
+    unsigned long long digits = 0;
+    int exponent = 0;
+    if (value == 0.0) {
+        digits = 0;
+        negative = std::signbit(value);
+    } else if (!SplitNormal(value, negative, magnitude, binary_exponent) ||
+               !ScaledDigits(magnitude, binary_exponent, precision + 1, digits, exponent)) {
+        return nullptr;
+    }
+    if (negative)
+        *out++ = '-';
+    const unsigned long long rest_power = kIntegerPowersOfTen[precision];
+    *out++ = static_cast<char>('0' + digits / rest_power);
+    if (precision > 0) {
+        *out++ = '.';
+        WriteFixedDigits(out + precision, digits % rest_power, precision);
+        out += precision;
+    }
+    *out++ = 'e';
+    *out++ = exponent < 0 ? '-' : '+';
+    const int e = exponent < 0 ? -exponent : exponent;
+    const int width = e < 100 ? 2 : 3;
+    WriteFixedDigits(out + width, static_cast<unsigned long long>(e), width);
+    return out + width;
 }
 
 }  // namespace
@@ -278,6 +331,25 @@ void AppendG(std::string& out, double value, int precision)
 {
     char buffer[kFormatGBuffer];
     out.append(buffer, FormatG(buffer, value, precision));
+}
+
+char* FormatE(char* out, double value, int precision)
+{
+    if (precision < 0)
+        precision = 6;
+    if (precision > 40)
+        precision = 40;
+    if (precision <= 14 && std::isfinite(value)) {
+        if (char* end = FormatEScaled(out, value, precision))
+            return end;
+    }
+    return std::to_chars(out, out + kFormatGBuffer, value, std::chars_format::scientific, precision).ptr;
+}
+
+void AppendE(std::string& out, double value, int precision)
+{
+    char buffer[kFormatGBuffer];
+    out.append(buffer, FormatE(buffer, value, precision));
 }
 
 void AppendInt(std::string& out, long long value)

@@ -22,6 +22,9 @@ void AppendG(std::string& out, double value, int precision = 6);
 constexpr int kFormatGBuffer = 64;
 char* FormatG(char* out, double value, int precision = 6);
 void AppendInt(std::string& out, long long value);
+// "%.*e" (C locale): 1486.6 at precision 6 is 1.486600e+03.
+char* FormatE(char* out, double value, int precision = 6);
+void AppendE(std::string& out, double value, int precision = 6);
 
 // sscanf in the "C" locale: returns the number of items assigned, or EOF.
 int Scan(const char* text, const char* fmt, ...) __attribute__((format(scanf, 2, 3)));
