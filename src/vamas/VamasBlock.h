@@ -144,6 +144,8 @@ public:
     void SetOriginFileName(const std::string& path) { m_origin_file_name = path; }
     void ClearPeakList();
     int GetPeakIndex(int index) const;
+    // The channel of the valley before found peak `index`; -1 when none.
+    int GetPeakValley(int index) const;
     int GetPeakCount() const;
 
     // Comment lines; the count follows the list.

@@ -1,0 +1,18 @@
+#include "pages/quant/QuantPrompts.h"
+
+#include "platform/DesktopServices.h"
+
+namespace quant_pages {
+
+bool AskYesNo(const std::string& question)
+{
+    return qx::Desktop().MessageBox(question, "QuorXPS", qx::MsgButtons::YesNo, qx::MsgIcon::Question) ==
+           qx::MsgAnswer::Yes;
+}
+
+void ShowInputError(const std::string& text)
+{
+    qx::Desktop().MessageBox(text, "QuorXPS", qx::MsgButtons::Ok, qx::MsgIcon::Error);
+}
+
+}  // namespace quant_pages
