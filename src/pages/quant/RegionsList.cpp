@@ -15,68 +15,6 @@
 
 #include <algorithm>
 
-namespace {
-
-qx::CRect DeflateCell(qx::CRect r, int dx)
-{
-    r.left += dx;
-    r.right -= dx;
-    return r;
-}
-
-void FrameCell(qx::CDrawContext& dc, const qx::CRect& r, qx::COLORREF colour)
-{
-    dc.FillSolidRect(qx::CRect(r.left, r.top, r.right, r.top + 1), colour);
-    dc.FillSolidRect(qx::CRect(r.left, r.bottom - 1, r.right, r.bottom), colour);
-    dc.FillSolidRect(qx::CRect(r.left, r.top, r.left + 1, r.bottom), colour);
-    dc.FillSolidRect(qx::CRect(r.right - 1, r.top, r.right, r.bottom), colour);
-}
-
-}  // namespace
-
-void CRegionsList::Attach(qx::CListCtrl* list, IQuantContext* context)
-{
-    m_list = list;
-    m_context = context;
-    if (!m_list)
-        return;
-    m_list->owner_draw = true;
-    m_list->single_select = true;
-    m_list->on_draw_item = [this](qx::CDrawContext& dc, const qx::ListDrawItem& item) { DrawItem(dc, item); };
-    m_list->on_mouse = [this](const qx::ListMouseEvent& event) {
-        if (event.kind == qx::ListMouse::LeftDown)
-            OnLButtonDown(event.point, event.ctrl);
-    };
-    m_list->on_column_click = [this](int column) { OnColumnClick(column); };
-}
-
-CVamasBlock* CRegionsList::GetActiveBlock() const
-{
-    return m_context ? m_context->GetActiveBlock() : nullptr;
-}
-
-bool CRegionsList::GetActiveTransform(CBlockTransform& transform) const
-{
-    return m_context && m_context->GetActiveTransform(transform);
-}
-
-bool CRegionsList::Blocked() const
-{
-    return !m_list || !m_context || m_context->IsWorkerRunning();
-}
-
-std::string CRegionsList::ColumnCaption(int region)
-{
-    std::string caption;
-    if (region < 26) {
-        caption += static_cast<char>('A' + region);
-    } else {
-        caption += static_cast<char>('A' + (region / 26 - 1) % 26);
-        caption += static_cast<char>('A' + region % 26);
-    }
-    return caption;
-}
-
 std::string CRegionsList::CellText(const CQuantRegion& region, int row, const CBlockTransform& transform) const
 {
     const CBlockTransform copy = transform;
@@ -91,39 +29,13 @@ void CRegionsList::Fill(std::string& block_identifier)
 {
     if (!m_list)
         return;
-    for (int c = m_list->GetColumnCount() - 1; c >= 0; --c)
-        m_list->DeleteColumn(c);
-    m_list->DeleteAllItems();
-    m_row_count = 0;
-    m_column_count = 0;
-    DeleteEditor();
+    ClearTable();
 
     CVamasBlock* block = GetActiveBlock();
     if (!block)
         return;
     block_identifier = block->GetBlockIdentifier();
-    const int regions = block->GetNumberOfRegions();
-    m_column_count = regions + 1;
-    m_row_count = kRowCount;
-    m_editable_row_count = kEditableRowCount;
-    m_second_result_row = kSecondResultRow;
-
-    const int w = m_list->GetClientSize().cx;
-    int width = w / 5, last_width = w * 3 / 10;
-    if (m_wide && m_width_increase > 200) {
-        width = w / 10;
-        last_width = w * 3 / 20;
-    } else if (m_wide) {
-        width = w / 7;
-        last_width = w * 3 / 14;
-    }
-    for (int c = 0; c < m_column_count; ++c) {
-        const int cw = c == m_column_count - 1 ? last_width : width;
-        if (c == 0)
-            m_list->InsertColumn(0, "Regions", qx::ListAlign::Left, cw);
-        else
-            m_list->InsertColumn(c, ColumnCaption(c - 1), qx::ListAlign::Centre, cw);
-    }
+    InsertColumns("Regions", block->GetNumberOfRegions(), 5);
 
     CBlockTransform transform;
     GetActiveTransform(transform);
@@ -134,18 +46,6 @@ void CRegionsList::Fill(std::string& block_identifier)
             m_list->SetItemText(j, k, region ? CellText(*region, j, transform) : std::string());
         }
     }
-}
-
-void CRegionsList::ScrollToLastColumn()
-{
-    if (!m_list || m_list->GetItemCount() == 0 || m_list->GetColumnCount() == 0)
-        return;
-    int total = m_list->GetColumnWidth(0) + 1;
-    for (int c = 1; c < m_list->GetColumnCount(); ++c)
-        total += m_list->GetColumnWidth(c);
-    const int window = m_list->GetClientSize().cx;
-    if (window < total)
-        m_list->Scroll(total - window + 1, 0);
 }
 
 void CRegionsList::RefreshRow(int row)
@@ -237,53 +137,6 @@ void CRegionsList::RequestSelectRegion(int index)
 
 // ---- The cell editor -----------------------------------------------------
 
-qx::CChildEdit* CRegionsList::GetEditor() const
-{
-    return m_list && m_editor_open ? m_list->GetEdit(kEditorId) : nullptr;
-}
-
-void CRegionsList::NewEditor(const qx::CRect& rect)
-{
-    DeleteEditor();
-    qx::CChildEdit& edit = m_list->CreateEdit(kEditorId, rect, true);
-    edit.on_key = [this](int key, qx::Modifiers modifiers) { return OnEditorKey(key, modifiers); };
-    edit.SetFocus();
-    m_editor_open = true;
-}
-
-void CRegionsList::DeleteEditor()
-{
-    if (m_list && m_editor_open)
-        m_list->DestroyEdit(kEditorId);
-    m_editor_open = false;
-}
-
-void CRegionsList::SetEditorText(const std::string& text)
-{
-    if (qx::CChildEdit* edit = GetEditor()) {
-        edit->SetText(text);
-        edit->SetSel(static_cast<int>(text.size()), static_cast<int>(text.size()));
-    }
-}
-
-bool CRegionsList::OnEditorKey(int key, const qx::Modifiers& modifiers)
-{
-    if (key == qx::VK_RETURN) {
-        ExchangeCurrentCell(true);
-        return true;
-    }
-    if (key == qx::VK_TAB) {
-        MoveEditorToNextColumn();
-        return true;
-    }
-    if (key == 'A' && modifiers.ctrl) {
-        if (qx::CChildEdit* edit = GetEditor())
-            edit->SetSel(0, -1);
-        return true;
-    }
-    return false;
-}
-
 void CRegionsList::LoadEditorText()
 {
     CVamasBlock* block = GetActiveBlock();
@@ -298,72 +151,7 @@ void CRegionsList::LoadEditorText()
     SetEditorText(CellText(*region, m_current_row, transform));
 }
 
-qx::CRect CRegionsList::CellRect(int row, int column) const
-{
-    return m_list->GetSubItemRect(row, column);
-}
-
-void CRegionsList::MoveEditorOntoCell()
-{
-    if (qx::CChildEdit* edit = GetEditor()) {
-        if (m_current_row >= 0 && m_current_row < m_list->GetItemCount() && m_current_column >= 0 &&
-            m_current_column < m_list->GetColumnCount())
-            edit->MoveWindow(CellRect(m_current_row, m_current_column));
-    }
-    m_list->Invalidate();
-}
-
-void CRegionsList::MoveEditor(bool next_row)
-{
-    if (!m_list)
-        return;
-    const int previous = m_current_column;
-    if (m_current_row < 0)
-        m_current_row = 0;
-    if (m_current_column <= 0)
-        m_current_column = 1;
-    if (next_row)
-        ++m_current_row;
-    else
-        ++m_current_column;
-    if (m_current_row >= m_editable_row_count)
-        m_current_row = 0;
-    if (m_current_column >= m_column_count)
-        m_current_column = 1;
-    if (m_current_column != previous)
-        RequestSelectRegion(-1);
-    LoadEditorText();
-    MoveEditorOntoCell();
-}
-
-void CRegionsList::MoveEditorToNextColumn()
-{
-    MoveEditor(false);
-}
-
-void CRegionsList::MoveEditorToNextRow()
-{
-    MoveEditor(true);
-}
-
 // ---- Drawing -------------------------------------------------------------
-
-bool CRegionsList::FitTextToWidth(qx::CDrawContext& dc, std::string& text, int width, int margin)
-{
-    if (text.empty() || dc.GetTextExtent(text).cx + margin <= width)
-        return true;
-    const int dots = dc.GetTextExtent("...").cx;
-    std::string shortened = text;
-    while (!shortened.empty()) {
-        shortened.pop_back();
-        if (!shortened.empty() && dc.GetTextExtent(shortened).cx + dots + margin <= width) {
-            text = shortened + "...";
-            return false;
-        }
-    }
-    text = ".";
-    return false;
-}
 
 void CRegionsList::DrawItem(qx::CDrawContext& dc, const qx::ListDrawItem& item)
 {
@@ -377,23 +165,15 @@ void CRegionsList::DrawItem(qx::CDrawContext& dc, const qx::ListDrawItem& item)
     const qx::COLORREF old_text = dc.SetTextColor(window_text);
     const qx::COLORREF old_bk = dc.SetBkColor(window);
 
-    // Row label.
-    std::string label = m_list->GetItemText(row, 0);
-    if (!label.empty()) {
-        qx::CRect r = CellRect(row, 0);
-        if (row == 4) {
-            dc.FillSolidRect(r, highlight);
-            FrameCell(dc, r, window);
-            dc.SetTextColor(highlight_text);
-        } else {
-            dc.FillSolidRect(r, window);
-            dc.SetTextColor(window_text);
-        }
-        FitTextToWidth(dc, label, r.Width(), 4);
-        qx::CRect t = DeflateCell(r, 2);
-        dc.DrawText(label, t, qx::DT_LEFT | qx::DT_SINGLELINE | qx::DT_VCENTER | qx::DT_NOPREFIX | qx::DT_NOCLIP);
-        dc.SetTextColor(window_text);
+    // Row label; "BG Type" is highlighted: its label opens the type list.
+    const qx::CRect label = CellRect(row, 0);
+    if (row == 4) {
+        PaintCell(dc, label, highlight, window);
+        dc.SetTextColor(highlight_text);
+    } else {
+        dc.FillSolidRect(label, window);
     }
+    DrawCellText(dc, m_list->GetItemText(row, 0), label, 2, 4, false);
 
     qx::COLORREF colours[16];
     const bool have_colours = m_context && m_context->GetRegionLimitColours(colours, 16);
@@ -403,37 +183,26 @@ void CRegionsList::DrawItem(qx::CDrawContext& dc, const qx::ListDrawItem& item)
         const qx::COLORREF region_colour = have_colours ? colours[(c - 1) % 16] : highlight;
         const CQuantRegion* region = block ? block->GetRegion(c - 1) : nullptr;
         const bool fit_mode = region && region->GetAverageWidthMode() == 1;
-        const bool current = c == m_current_column && row < kEditableRowCount;
-        qx::COLORREF text_colour = window_text;
+        dc.SetTextColor(window_text);
         if (row >= kSecondResultRow) {
-            dc.FillSolidRect(r, qx::RGB(210, 255, 210));
-            FrameCell(dc, r, region_colour);
+            PaintCell(dc, r, qx::RGB(210, 255, 210), region_colour);
         } else if (row >= kEditableRowCount) {
-            dc.FillSolidRect(r, qx::RGB(255, 220, 220));
-            FrameCell(dc, r, region_colour);
-        } else if (current) {
-            dc.FillSolidRect(r, highlight);
-            FrameCell(dc, r, window);
-            text_colour = highlight_text;
-            if (row == 5 && fit_mode) {
-                dc.FillSolidRect(r, qx::RGB(180, 180, 50));
-                FrameCell(dc, r, highlight);
-            }
+            PaintCell(dc, r, qx::RGB(255, 220, 220), region_colour);
+        } else if (c == m_current_column) {
+            if (row == 5 && fit_mode)
+                PaintCell(dc, r, qx::RGB(180, 180, 50), highlight);
+            else
+                PaintCell(dc, r, highlight, window);
+            dc.SetTextColor(highlight_text);
         } else {
-            dc.FillSolidRect(r, row == 5 && fit_mode ? qx::RGB(230, 230, 60) : window);
-            FrameCell(dc, r, region_colour);
+            PaintCell(dc, r, row == 5 && fit_mode ? qx::RGB(230, 230, 60) : window, region_colour);
         }
         if (m_editor_open && row == m_current_row && c == m_current_column)
             continue;
         std::string text = m_list->GetItemText(row, c);
         if (text.size() > 511)
             text.resize(511);
-        const bool fits = FitTextToWidth(dc, text, r.Width(), 12);
-        qx::CRect t = DeflateCell(r, 6);
-        dc.SetTextColor(text_colour);
-        dc.DrawText(text, t,
-                    (fits ? qx::DT_CENTER : qx::DT_LEFT) | qx::DT_SINGLELINE | qx::DT_VCENTER | qx::DT_NOPREFIX |
-                        qx::DT_NOCLIP);
+        DrawCellText(dc, text, r, 6, 12, true);
     }
     if (m_editor_open && row == m_current_row)
         MoveEditorOntoCell();
