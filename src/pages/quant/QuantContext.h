@@ -22,7 +22,16 @@ public:
     // The active tile's block transform; false when there is no view.
     virtual bool GetActiveTransform(CBlockTransform& transform) = 0;
     // The active tile's displayed abscissa range; false without a tile.
-    virtual bool GetActiveTileRange(double& minimum, double& maximum) = 0;
+    virtual bool GetActiveTileAbscissaRange(double& minimum, double& maximum) = 0;
+    // The active tile's displayed ordinate range; false without a tile.
+    virtual bool GetActiveTileOrdinateRange(double& minimum, double& maximum) = 0;
+    // The file indices of the blocks shown in the active tile; false without a view.
+    virtual bool GetActiveTileBlockIndices(std::vector<int>& blocks) = 0;
+    // The active tile's sixteen component colours, its background and whether
+    // it colours components by Comp Index; false without a tile.
+    virtual bool GetComponentColours(qx::COLORREF* colours, int count, qx::COLORREF& background, int& by_index) = 0;
+    // Marks component `index` in the active tile (an index naming no component marks none).
+    virtual void MarkCurrentComponent(int index) {}
     // The active tile's sixteen region-limit colours; false without a tile.
     virtual bool GetRegionLimitColours(qx::COLORREF* colours, int count) = 0;
     virtual void SetActiveTileLastRegionMarker(int flag) = 0;

@@ -19,16 +19,16 @@ qx::CPropertyPage* PageOrSlot(qx::CPropertyPage* provided, std::unique_ptr<CQuan
 }  // namespace
 
 CQuantifyDlg::CQuantifyDlg(IQuantContext* context, const ProvidedPages& pages, int start_page)
-    : CPropertySheet("Quantification Parameters", start_page), m_context(context), m_regions_page(context)
+    : CPropertySheet("Quantification Parameters", start_page), m_context(context), m_regions_page(context), m_components_page(context)
 {
     m_show_buttons = false;
     m_minimize_box = true;
-    m_components_page = PageOrSlot(pages.components, m_own_components, 143, "Components");
     m_data_editor_page = PageOrSlot(pages.data_editor, m_own_data_editor, 173, "Data Editor");
     qx::CPropertyPage* report = PageOrSlot(pages.report_spec, m_own_report_spec, 161, "Report Spec.");
     qx::CPropertyPage* rpt = PageOrSlot(pages.rpt_report, m_own_rpt_report, 228, "RPT Report");
     AddPage(m_regions_page);
-    AddPage(*m_components_page);
+    AddPage(m_components_page);
+    m_components_page.on_select_region = [this](int index) { m_regions_page.SelectRegion(index); };
     AddPage(*m_data_editor_page);
     AddPage(*report);
     AddPage(*rpt);
@@ -48,6 +48,7 @@ bool CQuantifyDlg::IsActive(const qx::CPropertyPage* page) const
 void CQuantifyDlg::UpdateFromActiveBlock()
 {
     m_regions_page.RefreshFromActiveBlock();
+    m_components_page.RefreshFromActiveBlock();
 }
 
 bool CQuantifyDlg::ComputeGrowth(int wide_flag, int width_increase, int height_increase, int enlargement, int& dx,

@@ -4,6 +4,7 @@
 // frame owns at most one; the spectrum view asks it which page is in front.
 #pragma once
 
+#include "pages/quant/ComponentPage.h"
 #include "pages/quant/QuantSlotPage.h"
 #include "pages/quant/RegionsPage.h"
 #include "platform/PropertySheet.h"
@@ -17,7 +18,6 @@ class CQuantifyDlg : public qx::CPropertySheet {
 public:
     // Pages of other parts; a null one is shown as an empty page with its caption.
     struct ProvidedPages {
-        qx::CPropertyPage* components = nullptr;
         qx::CPropertyPage* data_editor = nullptr;
         qx::CPropertyPage* report_spec = nullptr;
         qx::CPropertyPage* rpt_report = nullptr;
@@ -28,11 +28,11 @@ public:
     ~CQuantifyDlg() override;
 
     bool IsRegionsPageActive() const { return IsActive(&m_regions_page); }
-    bool IsComponentsPageActive() const { return IsActive(m_components_page); }
+    bool IsComponentsPageActive() const { return IsActive(&m_components_page); }
     bool IsDataEditorPageActive() const { return IsActive(m_data_editor_page); }
 
     CRegionsPage& GetRegionsPage() { return m_regions_page; }
-    qx::CPropertyPage* GetComponentsPage() const { return m_components_page; }
+    CComponentPage& GetComponentsPage() { return m_components_page; }
 
     // Refreshes the pages for a new active block (the main frame's UpdateQuantificationSheet).
     void UpdateFromActiveBlock();
@@ -54,10 +54,9 @@ private:
 
     IQuantContext* m_context = nullptr;
     CRegionsPage m_regions_page;
-    std::unique_ptr<CQuantSlotPage> m_own_components;
+    CComponentPage m_components_page;
     std::unique_ptr<CQuantSlotPage> m_own_data_editor;
     std::unique_ptr<CQuantSlotPage> m_own_report_spec;
     std::unique_ptr<CQuantSlotPage> m_own_rpt_report;
-    qx::CPropertyPage* m_components_page = nullptr;
     qx::CPropertyPage* m_data_editor_page = nullptr;
 };

@@ -51,7 +51,7 @@ void CRegionsList::CreateRegion()
     if (!block)
         return;
     double a = 0.0, b = 0.0;
-    if (!m_context->GetActiveTileRange(a, b))
+    if (!m_context->GetActiveTileAbscissaRange(a, b))
         return;
     double f = 0.9;
     if (const CQuantSettings* settings = GetQuantSettings()) {
