@@ -29,10 +29,29 @@ public:
         transform.SetDataMapping(reverse ? 1 : 0, reverse_offset, 0, 1.0);
         return has_view;
     }
-    bool GetActiveTileRange(double& minimum, double& maximum) override
+    bool GetActiveTileAbscissaRange(double& minimum, double& maximum) override
     {
         minimum = range_min;
         maximum = range_max;
+        return has_view;
+    }
+    bool GetActiveTileOrdinateRange(double& minimum, double& maximum) override
+    {
+        minimum = ordinate_min;
+        maximum = ordinate_max;
+        return has_view;
+    }
+    bool GetActiveTileBlockIndices(std::vector<int>& blocks) override
+    {
+        blocks = tile_blocks;
+        return has_view;
+    }
+    bool GetComponentColours(qx::COLORREF* colours, int count, qx::COLORREF& background, int& by_index) override
+    {
+        for (int i = 0; i < count; ++i)
+            colours[i] = qx::RGB(0, 10 * i, 0);
+        background = qx::RGB(255, 255, 255);
+        by_index = 0;
         return has_view;
     }
     bool GetRegionLimitColours(qx::COLORREF* colours, int count) override
@@ -68,6 +87,9 @@ public:
     double range_min = 1200.0;
     double range_max = 1220.0;
     std::vector<int> leads{0, 1, 2};
+    std::vector<int> tile_blocks{0};
+    double ordinate_min = 0.0;
+    double ordinate_max = 5000.0;
     int last_region_marker = -1;
     int av_width_markers = -1;
     int repaints = 0;

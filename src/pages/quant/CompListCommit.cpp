@@ -116,11 +116,14 @@ int CCompList::ConstraintTargetIndex(const std::string& text)
         return -1;
     std::string t = WithoutBlanks(WithoutChar(qx::ToUpper(text), '#'));
     t = SpacedOperator(SpacedOperator(t, '*'), '+');
-    char word[1025] = {};
-    char next = 0;
-    if (qx::Scan(t.c_str(), " %1024s %c", word, &next) != 2)
+    // A word and at least one more character after it.
+    const std::size_t begin = t.find_first_not_of(' ');
+    if (begin == std::string::npos)
         return -1;
-    const std::string w = word;
+    const std::size_t end = std::min(t.find(' ', begin), t.size());
+    if (t.find_first_not_of(' ', end) == std::string::npos)
+        return -1;
+    const std::string w = t.substr(begin, end - begin);
     if (w.size() == 1)
         return w[0] - 'A';
     if (w.size() == 2)
@@ -353,7 +356,10 @@ bool CCompList::PostHandle(CVamasBlock& block, int index, int row, const std::st
         [[fallthrough]];
     case 5:
         if (!block.FlattenFwhmLinks(failing)) {
-            quant_pages::ShowInputError("Illegal mixing of * and + constraints!");
+            // A loop fails the resolution too; a chain of both kinds only the flattening.
+            int loop = -1;
+            quant_pages::ShowInputError(block.ApplyComponentConstraints(loop) ? "Illegal mixing of * and + constraints!"
+                                                                              : "Error: Failed to calculate constraints!");
             return false;
         }
         break;
