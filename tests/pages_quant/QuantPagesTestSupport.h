@@ -77,6 +77,17 @@ public:
     void SetModified() override { ++modified; }
     bool IsWorkerRunning() const override { return worker_running; }
     int TakeElementTableSelection() override { return -1; }
+    // As the view's worker: the items run while IsWorkerRunning holds.
+    int RunWorker(int items, const std::function<void(int item)>& step) override
+    {
+        ++worker_runs;
+        worker_items += items;
+        worker_running = true;
+        for (int i = 0; i < items; ++i)
+            step(i);
+        worker_running = false;
+        return items;
+    }
 
     std::unique_ptr<CVamasFile> file;
     int active = 0;
@@ -93,6 +104,8 @@ public:
     int last_region_marker = -1;
     int av_width_markers = -1;
     int repaints = 0;
+    int worker_runs = 0;
+    int worker_items = 0;
     int modified = 0;
 };
 

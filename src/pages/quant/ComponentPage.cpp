@@ -2,6 +2,7 @@
 
 #include "pages/quant/QuantContext.h"
 #include "pages/quant/QuantPrompts.h"
+#include "processing/Processing.h"
 #include "platform/DataExchange.h"
 #include "platform/DesktopServices.h"
 #include "vamas/VamasBlock.h"
@@ -58,18 +59,8 @@ CComponentPage::CComponentPage(IQuantContext* context) : CPropertyPage(143, "Com
         if (quant_pages::AskYesNo("This will overwrite the current components.\n Continue Paste Replace?"))
             m_comp_list.PasteReplace();
     });
-    OnClicked(IDC_COPY_AND_FIT, [this] {
-        if (m_context && !m_context->IsWorkerRunning() && m_services.paste_and_fit) {
-            m_services.paste_and_fit();
-            m_context->InvalidateView(true);
-        }
-    });
-    OnClicked(IDC_MONTE_CARLO, [this] {
-        if (m_comp_list.GetActiveBlock() && !m_context->IsWorkerRunning() && m_services.run_component_monte_carlo) {
-            m_services.run_component_monte_carlo();
-            RefreshFromActiveBlock();
-        }
-    });
+    OnClicked(IDC_COPY_AND_FIT, [this] { OnCopyAndFit(); });
+    OnClicked(IDC_MONTE_CARLO, [this] { OnMonteCarlo(); });
     OnClicked(IDC_CREATE, [this] { m_comp_list.CreateComponent(0); });
     OnClicked(IDC_CREATE_PAIR, [this] { m_comp_list.CreateComponentPair(0); });
     OnClicked(IDC_CUT, [this] { m_comp_list.CutCurrent(); });
@@ -245,12 +236,16 @@ void CComponentPage::OnFitComponents()
     block->StorePeakModel();
     int failing = -1;
     block->FlattenComponentLinks(failing);
-    if (blocks.size() > 1)
-        block->FitComponentsOverBlocks(m_fit_method, file, blocks, 1, nullptr, 0);
-    else if (m_fit_method == 1)
-        block->SimplexFit(400);
-    else
-        block->FitComponents(1, nullptr, 0, 1);
+    // The fit runs on the view's worker: the pages and the view leave the blocks alone meanwhile.
+    const int method = m_fit_method;
+    m_context->RunWorker(1, [block, file, &blocks, method](int) {
+        if (blocks.size() > 1)
+            block->FitComponentsOverBlocks(method, file, blocks, 1, nullptr, 0);
+        else if (method == 1)
+            block->SimplexFit(400);
+        else
+            block->FitComponents(1, nullptr, 0, 1);
+    });
     Recompute(*block);
     Repaint();
     SelectComponent(-1);
@@ -297,4 +292,48 @@ void CComponentPage::OnFitStepBackground()
     SelectComponent(-1);
     if (on_select_region)
         on_select_region(-1);
+}
+
+void CComponentPage::OnCopyAndFit()
+{
+    // The active block's peak model goes to every other block of the active
+    // tile, each refitted on the view's worker.
+    CVamasBlock* source = m_comp_list.GetActiveBlock();
+    CVamasFile* file = m_context ? m_context->GetCurrentFile() : nullptr;
+    std::vector<int> blocks;
+    if (!source || !file || m_context->IsWorkerRunning() || !m_context->GetActiveTileBlockIndices(blocks))
+        return;
+    std::vector<CVamasBlock*> targets;
+    for (int index : blocks) {
+        CVamasBlock* target = file->GetBlock(index);
+        if (target && target != source)
+            targets.push_back(target);
+    }
+    if (targets.empty())
+        return;
+    int failing = -1;
+    source->FlattenComponentLinks(failing);
+    m_context->RunWorker(static_cast<int>(targets.size()), [source, &targets](int item) {
+        targets[static_cast<std::size_t>(item)]->PropagateFrom(source, 0, 1, 1, 1, 0, 1);
+    });
+    Repaint();
+    RefreshFromActiveBlock();
+}
+
+void CComponentPage::OnMonteCarlo()
+{
+    CVamasBlock* block = m_comp_list.GetActiveBlock();
+    CVamasFile* file = m_context ? m_context->GetCurrentFile() : nullptr;
+    if (!block || !file || m_context->IsWorkerRunning())
+        return;
+    CProcessing engine;
+    if (!engine.BeginMonteCarloComponents(file, block))
+        return;
+    m_context->RunWorker(engine.GetNumberOfSimulations(), [&engine](int) { engine.MonteCarloReplica(); });
+    engine.EndMonteCarlo(nullptr);
+    int dimension = 0;
+    const double* matrix = nullptr;
+    if (engine.GetMonteCarloDeviations(dimension, matrix) && m_services.show_monte_carlo)
+        m_services.show_monte_carlo(engine, *block);
+    RefreshFromActiveBlock();
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+class CProcessing;
 class IQuantContext;
 
 class CComponentPage : public qx::CPropertyPage {
@@ -43,11 +44,9 @@ public:
 
     // Services of other areas the page calls; unset ones do nothing.
     struct Services {
-        // "Copy and Fit": the paste-and-fit run over the view's tiles on its worker.
-        std::function<void()> paste_and_fit;
-        // The Monte Carlo error analysis of the active block's components on the
-        // view's worker, behind its stop dialog; returns when it has ended.
-        std::function<void()> run_component_monte_carlo;
+        // The Monte Carlo results of the active block (the result builders and
+        // tables): the engine holds the table and the covariance matrix.
+        std::function<void(CProcessing& engine, CVamasBlock& block)> show_monte_carlo;
         // Copies component properties (action 2, 5 or 6) to the selected blocks the user confirms.
         std::function<void(int action, const std::string& purpose)> copy_to_selection;
         // The test runs of the peak model for the current cell.
@@ -82,6 +81,8 @@ private:
     void OnFitComponents();
     void OnFitSplineBackground();
     void OnFitStepBackground();
+    void OnCopyAndFit();
+    void OnMonteCarlo();
 
     CCompList m_comp_list;
     IQuantContext* m_context = nullptr;

@@ -7,6 +7,7 @@
 
 #include "platform/Colour.h"
 
+#include <functional>
 #include <vector>
 
 class CBlockTransform;
@@ -47,6 +48,15 @@ public:
     // True while a worker thread fits or simulates the document's blocks:
     // the pages then change nothing.
     virtual bool IsWorkerRunning() const = 0;
+    // Runs `step` for items 0 .. items-1 on the view's worker behind its stop
+    // dialog (CQuorXPSView::RunWorker) and returns the items done (-1 when
+    // another worker runs). The default runs them here, one after another.
+    virtual int RunWorker(int items, const std::function<void(int item)>& step)
+    {
+        for (int i = 0; i < items; ++i)
+            step(i);
+        return items;
+    }
     // The line marked on the element library's table page (and clears the mark); -1 when none.
     virtual int TakeElementTableSelection() { return -1; }
     // The region limits changed: the dynamic SIMS sheet follows.

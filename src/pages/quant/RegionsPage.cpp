@@ -9,6 +9,7 @@
 #include "platform/DataExchange.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
+#include "processing/Processing.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
@@ -322,10 +323,24 @@ void CRegionsPage::OnCalcMax()
 
 void CRegionsPage::OnErrorBars()
 {
-    if (!m_context || m_context->IsWorkerRunning() || !m_services.run_region_monte_carlo)
+    CVamasBlock* block = m_regions_list.GetActiveBlock();
+    CVamasFile* file = m_context ? m_context->GetCurrentFile() : nullptr;
+    if (!block || !file || m_context->IsWorkerRunning())
         return;
-    m_services.run_region_monte_carlo();
+    CProcessing engine;
+    if (engine.BeginMonteCarloRegions(file, block)) {
+        m_context->RunWorker(engine.GetNumberOfSimulations(), [&engine](int) { engine.MonteCarloReplica(); });
+        engine.EndMonteCarlo(block);
+        block->UpdateRegionTotals();
+        m_context->SetModified();
+    }
     m_regions_list.Fill(m_block_identifier);
+    const CQuantSettings* settings = GetQuantSettings();
+    int dimension = 0;
+    const double* matrix = nullptr;
+    if (settings && settings->m_region_page_display_tables && m_services.show_monte_carlo &&
+        engine.GetMonteCarloDeviations(dimension, matrix))
+        m_services.show_monte_carlo(engine, *block);
     if (IsCreated())
         UpdateData(false);
 }

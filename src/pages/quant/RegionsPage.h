@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+class CProcessing;
+class CVamasBlock;
 class IQuantContext;
 
 class CRegionsPage : public qx::CPropertyPage {
@@ -46,9 +48,8 @@ public:
     struct Services {
         // The "Order Quantification Regions" dialog: the choice, or -1 on Cancel.
         std::function<int(int preset)> choose_order;
-        // The Monte Carlo error analysis of the active block's regions on the
-        // view's worker, behind its stop dialog; returns when it has ended.
-        std::function<void()> run_region_monte_carlo;
+        // The Monte Carlo results of the active block (tables and report).
+        std::function<void(CProcessing& engine, CVamasBlock& block)> show_monte_carlo;
         // Copies a region property (code 3, 4, 16 or 17) from the active block
         // to the selected blocks the user confirms.
         std::function<void(int code, const std::string& purpose)> copy_property_to_selection;
