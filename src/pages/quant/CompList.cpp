@@ -1,6 +1,8 @@
 #include "pages/quant/CompList.h"
 
 #include "display/BlockTransform.h"
+#include "pages/quant/ConstraintsDlg.h"
+#include "pages/quant/LineshapeListDlg.h"
 #include "pages/quant/QuantContext.h"
 #include "platform/ChildEdit.h"
 #include "platform/DrawContext.h"
@@ -8,7 +10,9 @@
 #include "platform/StringUtil.h"
 #include "platform/SysColours.h"
 #include "vamas/VamasBlock.h"
+#include "vamas/VamasFile.h"
 
+#include <algorithm>
 #include <cmath>
 
 std::string CCompList::CellText(const CComponent& component, int row, const CBlockTransform& transform) const
@@ -191,24 +195,142 @@ bool CCompList::SelectCellAt(int row, qx::CPoint point, bool open_editor)
     return false;
 }
 
-void CCompList::OnLButtonDown(qx::CPoint point, bool)
+void CCompList::OnLButtonDown(qx::CPoint point, bool ctrl, bool shift)
 {
     if (Blocked())
         return;
-    const qx::ListHit hit = m_list->HitTest(point);
-    if (hit.on_header || hit.row < 0)
+    if (shift) {
+        NudgePositionAndRefit(point, -0.01);
         return;
-    SelectCellAt(hit.row, point, true);
+    }
+    const qx::ListHit hit = m_list->HitTest(point);
+    if (hit.on_header)
+        return;
+    DeleteEditor();
+    const bool cell = hit.row >= 0 && SelectCellAt(hit.row, point, true);
+    CVamasBlock* block = GetActiveBlock();
+    const bool label = !cell && m_current_column >= 1 && m_editor_open;
+    if (!block || block->GetNumberOfComponents() == 0)
+        return;
+    LoadEditorText();
+    if ((label || ctrl) && m_current_row == 2 && m_editor_open) {
+        CLineshapeListDlg dlg;
+        if (dlg.DoModal() == qx::IDOK)
+            SetEditorText(dlg.GetResultText());
+    }
+    m_list->Invalidate();
+    if (ctrl || (label && IsConstraintRow(m_current_row)))
+        SetComponentConstraints(hit.row);
+}
+
+void CCompList::OnRButtonDown(qx::CPoint point, bool shift)
+{
+    if (shift && !Blocked())
+        NudgePositionAndRefit(point, 0.01);
 }
 
 void CCompList::OnColumnClick(int column)
 {
-    if (Blocked() || column < 1 || column >= m_column_count)
+    if (Blocked())
         return;
+    CVamasBlock* block = GetActiveBlock();
+    if (column == 0) {
+        if (!block)
+            return;
+        if (block->GetNumberOfComponents() == 0) {
+            CreateComponent(0);
+            return;
+        }
+        int failing = -1;
+        block->FlattenComponentLinks(failing);
+        m_context->RunWorker(1, [block](int) { block->FitComponents(1, nullptr, 0, 1); });
+        Recompute(*block);
+        Repaint();
+        RequestSelectComponent(-1);
+        return;
+    }
+    if (column > m_column_count)
+        return;
+    const bool changed = column != m_current_column;
     m_current_column = column;
-    if (m_context)
-        m_context->MarkCurrentComponent(column - 1);
-    RequestSelectComponent(-1);
+    m_context->MarkCurrentComponent(column - 1);
+    if (changed)
+        RequestSelectComponent(-1);
+    DeleteEditor();
+    if (m_current_row >= 0 && m_current_row < m_editable_row_count) {
+        NewEditor(CellRect(m_current_row, 0));
+        LoadEditorText();
+        MoveEditorOntoCell();
+    }
+}
+
+void CCompList::SetComponentConstraints(int row)
+{
+    CVamasBlock* block = GetActiveBlock();
+    if (!block || Blocked())
+        return;
+    block->StorePeakModel();
+    const CComponent* current = block->GetComponent(m_current_column - 1);
+    const int comp_index = current ? current->GetCompIndex() : -2;
+    if (row == 4 || row == 6 || row == 8) {
+        double w = 0.0;
+        if (current) {
+            if (row == 4)
+                w = 0.5 * std::min(std::fabs(current->GetArea() - current->m_area_min),
+                                   std::fabs(current->m_area_max - current->GetArea()));
+            else if (row == 6)
+                w = 0.5 * std::fabs(current->m_fwhm_max - current->m_fwhm_min);
+            else {
+                w = 0.5 * std::fabs(current->m_position_max - current->m_position_min);
+                if (w < 1e-200)
+                    w = 1.0;
+            }
+        }
+        CConstraintsDlg dlg;
+        dlg.m_constraint = qx::Format("#%lg", w);
+        dlg.m_scope = CConstraintsDlg::s_scope;
+        dlg.m_match_comp_index = CConstraintsDlg::s_match_comp_index;
+        if (dlg.DoModal() == qx::IDOK) {
+            CConstraintsDlg::s_scope = dlg.m_scope;
+            CConstraintsDlg::s_match_comp_index = dlg.m_match_comp_index;
+            const int target = ConstraintTargetIndex(dlg.m_constraint);
+            CBlockTransform transform;
+            GetActiveTransform(transform);
+            auto apply = [&](CComponent& c) {
+                if (c.SetFieldText(row, dlg.m_constraint, 0, transform, true))
+                    c.ClearErrors();
+            };
+            if (dlg.m_scope == 0) {
+                const int n = block->GetNumberOfComponents();
+                if (target < n && (row != 8 || target == -1)) {
+                    if (target >= 0)
+                        block->GetComponent(target)->SetLinkIndex(row == 4 ? 3 : 5, -1);
+                    for (int i = 0; i < n; ++i) {
+                        CComponent& c = *block->GetComponent(i);
+                        if (i == target || (dlg.m_match_comp_index && c.GetCompIndex() != comp_index))
+                            continue;
+                        apply(c);
+                    }
+                }
+            } else if (target == -1) {
+                CVamasFile* file = m_context->GetCurrentFile();
+                std::vector<int> blocks;
+                if (file && m_context->GetActiveTileBlockIndices(blocks)) {
+                    for (int index : blocks)
+                        if (CVamasBlock* b = file->GetBlock(index))
+                            for (int i = 0; i < b->GetNumberOfComponents(); ++i)
+                                apply(*b->GetComponent(i));
+                }
+            }
+            if (row != 8) {
+                int failing = -1;
+                block->FlattenComponentLinks(failing);
+                block->ApplyComponentConstraints(failing);
+            }
+            RequestSelectComponent(-1);
+        }
+    }
+    Repaint();
 }
 
 void CCompList::DrawItem(qx::CDrawContext& dc, const qx::ListDrawItem& item)

@@ -64,7 +64,10 @@ public:
     const std::vector<CComponent>& GetCopyBuffer() const { return m_copy_buffer; }
 
     void DrawItem(qx::CDrawContext& dc, const qx::ListDrawItem& item) override;
-    void OnLButtonDown(qx::CPoint point, bool ctrl) override;
+    void OnLButtonDown(qx::CPoint point, bool ctrl, bool shift) override;
+    void OnRButtonDown(qx::CPoint point, bool shift) override;
+    // The "Set Component Constraints" dialog for constraint row `row` of the current component.
+    void SetComponentConstraints(int row);
     void OnColumnClick(int column) override;
 
 protected:

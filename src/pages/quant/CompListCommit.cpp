@@ -18,18 +18,6 @@
 
 namespace {
 
-std::string WithoutBlanks(std::string text)
-{
-    text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
-    return text;
-}
-
-std::string WithoutChar(std::string text, char c)
-{
-    text.erase(std::remove(text.begin(), text.end(), c), text.end());
-    return text;
-}
-
 // Every `c` after the first character present becomes " c ".
 std::string SpacedOperator(const std::string& text, char c)
 {
@@ -114,7 +102,7 @@ int CCompList::ConstraintTargetIndex(const std::string& text)
 {
     if (text.size() >= 1024)
         return -1;
-    std::string t = WithoutBlanks(WithoutChar(qx::ToUpper(text), '#'));
+    std::string t = quant_pages::Without(quant_pages::Without(qx::ToUpper(text), '#'));
     t = SpacedOperator(SpacedOperator(t, '*'), '+');
     // A word and at least one more character after it.
     const std::size_t begin = t.find_first_not_of(' ');
@@ -140,7 +128,7 @@ void CCompList::NormaliseConstraintText(CVamasBlock& block, int component, int r
     if (!self)
         return;
     if (row == 4) {
-        text = SpacedOperator(SpacedOperator(WithoutBlanks(text), '*'), '+');
+        text = SpacedOperator(SpacedOperator(quant_pages::Without(text), '*'), '+');
         const std::size_t star = text.find('*');
         const std::string first = qx::Trim(text.substr(0, std::min(star, text.size())));
         if (star != std::string::npos && !first.empty() && first.find(' ') == std::string::npos &&
@@ -286,7 +274,7 @@ bool CCompList::PreHandle(CVamasBlock& block, int index, int row, std::string& t
     } else if (row == 2) {
         const std::string lower = qx::ToLower(t);
         if (lower.find('#') != std::string::npos) {
-            text = WithoutChar(t, '#');
+            text = quant_pages::Without(t, '#');
             if (quant_pages::AskYesNo("Update Lineshape for all components WITH THE SAME Comp Index?")) {
                 block.StorePeakModel();
                 for (int i : GroupOf(block, index))
@@ -294,7 +282,7 @@ bool CCompList::PreHandle(CVamasBlock& block, int index, int row, std::string& t
                         block.GetComponent(i)->SetFieldText(2, text, 0, transform, true);
             }
         } else if (lower.find('=') != std::string::npos) {
-            text = WithoutChar(t, '=');
+            text = quant_pages::Without(t, '=');
             if (quant_pages::AskYesNo("Update Lineshape in ALL components?")) {
                 block.StorePeakModel();
                 for (int i = 0; i < block.GetNumberOfComponents(); ++i)
@@ -379,7 +367,7 @@ bool CCompList::PostHandle(CVamasBlock& block, int index, int row, const std::st
         }
         break;
     case 9: {
-        const std::string compact = WithoutBlanks(word);
+        const std::string compact = quant_pages::Without(word);
         if (qx::StartsWith(compact, "set=")) {
             std::string tag = qx::Trim(text.substr(text.find('=') + 1));
             block.SetComponentTags(index, tag.empty() ? "NoTag" : tag, 1);
@@ -388,7 +376,7 @@ bool CCompList::PostHandle(CVamasBlock& block, int index, int row, const std::st
         return true;
     }
     case 10: {
-        const std::string compact = WithoutBlanks(word);
+        const std::string compact = quant_pages::Without(word);
         int n = 0;
         if (qx::StartsWith(compact, "set=") && qx::Scan(compact.c_str(), "set=%d", &n) == 1)
             block.SetGroupCompIndex(index, n);

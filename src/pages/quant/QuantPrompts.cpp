@@ -2,6 +2,8 @@
 
 #include "platform/DesktopServices.h"
 
+#include <algorithm>
+
 namespace quant_pages {
 
 bool AskYesNo(const std::string& question)
@@ -13,6 +15,12 @@ bool AskYesNo(const std::string& question)
 void ShowInputError(const std::string& text)
 {
     qx::Desktop().MessageBox(text, "QuorXPS", qx::MsgButtons::Ok, qx::MsgIcon::Error);
+}
+
+std::string Without(std::string text, char c)
+{
+    text.erase(std::remove(text.begin(), text.end(), c), text.end());
+    return text;
 }
 
 }  // namespace quant_pages

@@ -24,7 +24,9 @@ void CQuantTable::Attach(qx::CListCtrl* list, IQuantContext* context)
     m_list->on_draw_item = [this](qx::CDrawContext& dc, const qx::ListDrawItem& item) { DrawItem(dc, item); };
     m_list->on_mouse = [this](const qx::ListMouseEvent& event) {
         if (event.kind == qx::ListMouse::LeftDown)
-            OnLButtonDown(event.point, event.ctrl);
+            OnLButtonDown(event.point, event.ctrl, event.shift);
+        else if (event.kind == qx::ListMouse::RightDown)
+            OnRButtonDown(event.point, event.shift);
     };
     m_list->on_column_click = [this](int column) { OnColumnClick(column); };
 }

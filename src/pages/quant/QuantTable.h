@@ -55,7 +55,8 @@ public:
 protected:
     // The list's notifications.
     virtual void DrawItem(qx::CDrawContext& dc, const qx::ListDrawItem& item) = 0;
-    virtual void OnLButtonDown(qx::CPoint point, bool ctrl) = 0;
+    virtual void OnLButtonDown(qx::CPoint point, bool ctrl, bool shift) = 0;
+    virtual void OnRButtonDown(qx::CPoint point, bool shift) {}
     virtual void OnColumnClick(int column) = 0;
     // Enter in the editor.
     virtual void OnEditorReturn() = 0;

@@ -212,7 +212,7 @@ void CRegionsList::DrawItem(qx::CDrawContext& dc, const qx::ListDrawItem& item)
 
 // ---- Mouse ---------------------------------------------------------------
 
-void CRegionsList::OnLButtonDown(qx::CPoint point, bool ctrl)
+void CRegionsList::OnLButtonDown(qx::CPoint point, bool ctrl, bool)
 {
     if (!m_list || !m_context || m_context->IsWorkerRunning())
         return;

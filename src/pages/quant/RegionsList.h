@@ -43,7 +43,7 @@ public:
 
     // ---- Mouse and drawing (the list control's notifications).
     void DrawItem(qx::CDrawContext& dc, const qx::ListDrawItem& item) override;
-    void OnLButtonDown(qx::CPoint point, bool ctrl) override;
+    void OnLButtonDown(qx::CPoint point, bool ctrl, bool shift) override;
     void OnColumnClick(int column) override;
 
     // ---- Commit (the editor's Enter) and load.
