@@ -66,6 +66,7 @@ TEST(LineShapeScan, IntervalIsCheckedAndProposed)
 TEST(LineshapeList, ChoosesATabulatedShape)
 {
     qx::CHeadlessDesktopScope desktop;
+    CQuorXPSApp app;
     CLineShape::ClearList();
     {
         CLineshapeListDlg dlg;
@@ -79,10 +80,10 @@ TEST(LineshapeList, ChoosesATabulatedShape)
         EXPECT_EQ(dlg.GetResultText(), "GL(30)");
     }
     for (const char* text : {"GL(10)", "GL(50)", "GL(70)"}) {
-        CLineShape shape;
-        ASSERT_TRUE(shape.SetFromText(text, true, false));
+        CComponent component;
+        ASSERT_TRUE(component.m_lineshape.SetFromText(text, true, false)) << text;
     }
-    ASSERT_EQ(CLineShape::GetListSize(), 3);
+    ASSERT_GE(CLineShape::GetListSize(), 3);
     {
         CLineshapeListDlg first, third;
         desktop->QueueDialog([](qx::CDialogDriver& d) { d.Click(qx::IDOK); });

@@ -29,9 +29,9 @@ CComponentPage::CComponentPage(IQuantContext* context) : CPropertyPage(143, "Com
     AddButton(IDC_FIT_SPLINE_BG, "Fit Spline BG", 0, CRect(54, 233, 110, 247));
     AddButton(IDC_FIT_STEP_BG, "Fit Step BG", 0, CRect(112, 233, 168, 247));
     AddButton(IDC_COPY_AND_FIT, "Copy and Fit", 0, CRect(170, 233, 229, 247));
-    AddButton(IDC_CONSTRAIN, "Constrain Comps to Regions", 0, CRect(11, 251, 106, 265));
+    AddButton(IDC_CONSTRAIN, "Constrain Comps to Regions", 0, CRect(7, 251, 124, 265));
     AddButton(IDC_COPY_TAGS, "Copy TAGs", 0, CRect(130, 251, 174, 265));
-    AddButton(IDC_COPY_NAMES, "Copy Names", 0, CRect(185, 251, 229, 265));
+    AddButton(IDC_COPY_NAMES, "Copy Names", 0, CRect(177, 251, 229, 265));
     AddButton(IDC_COPY_RSFS, "Copy RSFs", 0, CRect(185, 270, 229, 284));
     AddGroupBox(-1, "Recover Peak Model from Fit Components List", CRect(7, 271, 182, 303));
     AddButton(IDC_STORE, "STORE to List", 0, CRect(12, 285, 63, 299));
