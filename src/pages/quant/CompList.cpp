@@ -344,6 +344,7 @@ void CCompList::DrawItem(qx::CDrawContext& dc, const qx::ListDrawItem& item)
     const qx::COLORREF highlight_text = qx::GetSysColour(qx::SysColour::HighlightText);
     const qx::COLORREF old_text = dc.SetTextColor(window_text);
     const qx::COLORREF old_bk = dc.SetBkColor(window);
+    const qx::BkMode old_mode = dc.SetBkMode(qx::BkMode::Transparent);
 
     const qx::CRect label = CellRect(row, 0);
     if (row == 0 || IsConstraintRow(row)) {
@@ -424,4 +425,5 @@ void CCompList::DrawItem(qx::CDrawContext& dc, const qx::ListDrawItem& item)
         MoveEditorOntoCell();
     dc.SetTextColor(old_text);
     dc.SetBkColor(old_bk);
+    dc.SetBkMode(old_mode);
 }

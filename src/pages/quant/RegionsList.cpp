@@ -164,6 +164,7 @@ void CRegionsList::DrawItem(qx::CDrawContext& dc, const qx::ListDrawItem& item)
     const qx::COLORREF highlight_text = qx::GetSysColour(qx::SysColour::HighlightText);
     const qx::COLORREF old_text = dc.SetTextColor(window_text);
     const qx::COLORREF old_bk = dc.SetBkColor(window);
+    const qx::BkMode old_mode = dc.SetBkMode(qx::BkMode::Transparent);
 
     // Row label; "BG Type" is highlighted: its label opens the type list.
     const qx::CRect label = CellRect(row, 0);
@@ -208,6 +209,7 @@ void CRegionsList::DrawItem(qx::CDrawContext& dc, const qx::ListDrawItem& item)
         MoveEditorOntoCell();
     dc.SetTextColor(old_text);
     dc.SetBkColor(old_bk);
+    dc.SetBkMode(old_mode);
 }
 
 // ---- Mouse ---------------------------------------------------------------
