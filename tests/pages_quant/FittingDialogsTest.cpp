@@ -4,6 +4,7 @@
 #include "QuantPagesTestSupport.h"
 
 #include "fit/LineShape.h"
+#include "pages/quant/CompIndexSelectionDlg.h"
 #include "pages/quant/CompList.h"
 #include "pages/quant/ConstraintAdjustDlg.h"
 #include "pages/quant/ConstraintsDlg.h"
@@ -106,6 +107,31 @@ TEST(LineshapeList, ChoosesATabulatedShape)
     reset.DoModal();
     EXPECT_EQ(rows, 1);
     EXPECT_EQ(reset.GetResultText(), "GL(30)");
+}
+
+TEST(ColourIndexSelection, PresetAndChoice)
+{
+    qx::CHeadlessDesktopScope desktop;
+    struct Case {
+        int preset;
+        int clicked;  // -1: OK without a click
+        int result;
+    };
+    for (const Case& c : {Case{7, -1, 7}, Case{-1, -1, 15}, Case{20, -1, 0}, Case{3, 12, 12}}) {
+        CCompIndexSelectionDlg dlg;
+        dlg.SetSelectedIndex(c.preset);
+        int rows = 0;
+        desktop->QueueDialog([&rows, c](qx::CDialogDriver& d) {
+            qx::CListCtrl& list = d.List(CCompIndexSelectionDlg::IDC_COLOUR_LIST);
+            rows = list.GetItemCount();
+            if (c.clicked >= 0)
+                list.Click(list.GetItemRect(c.clicked).CenterPoint(), qx::ListMouse::LeftDown);
+            d.Click(qx::IDOK);
+        });
+        EXPECT_EQ(dlg.DoModal(), qx::IDOK);
+        EXPECT_EQ(rows, 16);
+        EXPECT_EQ(dlg.GetSelectedIndex(), c.result) << c.preset;
+    }
 }
 
 struct TileComponents : ::testing::Test {

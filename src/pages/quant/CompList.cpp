@@ -1,6 +1,7 @@
 #include "pages/quant/CompList.h"
 
 #include "display/BlockTransform.h"
+#include "pages/quant/CompIndexSelectionDlg.h"
 #include "pages/quant/ConstraintsDlg.h"
 #include "pages/quant/LineshapeListDlg.h"
 #include "pages/quant/QuantContext.h"
@@ -217,6 +218,18 @@ void CCompList::OnLButtonDown(qx::CPoint point, bool ctrl, bool shift)
         CLineshapeListDlg dlg;
         if (dlg.DoModal() == qx::IDOK)
             SetEditorText(dlg.GetResultText());
+    } else if ((label || ctrl) && m_current_row == 10 && m_editor_open) {
+        qx::COLORREF colours[16];
+        qx::COLORREF background = 0;
+        int by_index = 0;
+        const bool tile = m_context->GetComponentColours(colours, 16, background, by_index);
+        CCompIndexSelectionDlg dlg(tile ? colours : nullptr);
+        int preset = 0;
+        if (qx::Scan(GetEditor()->GetText().c_str(), "%d", &preset) != 1)
+            preset = 0;
+        dlg.SetSelectedIndex(preset);
+        if (dlg.DoModal() == qx::IDOK)
+            SetEditorText(qx::Format("%d", dlg.GetSelectedIndex()));
     }
     m_list->Invalidate();
     if (ctrl || (label && IsConstraintRow(m_current_row)))
