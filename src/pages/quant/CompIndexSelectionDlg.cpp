@@ -7,13 +7,15 @@
 #include "platform/SysColours.h"
 
 CCompIndexSelectionDlg::CCompIndexSelectionDlg(const qx::COLORREF* colours)
-    : CDialog(255, "Colour Index Selection", qx::CSize(186, 204))
+    // Twenty units wider than the template, with the buttons moved right: a
+    // list control here is at least about 131 units wide.
+    : CDialog(255, "Colour Index Selection", qx::CSize(206, 204))
 {
     for (int i = 0; i < 16; ++i)
         m_colours[static_cast<std::size_t>(i)] = colours ? colours[i] : qx::RGB(15 * i, 15 * i, 15 * i);
-    AddButton(qx::IDOK, "OK", qx::kStyleDefault, qx::CRect(129, 7, 179, 21));
-    AddButton(qx::IDCANCEL, "Cancel", 0, qx::CRect(129, 24, 179, 38));
-    AddList(IDC_COLOUR_LIST, qx::CRect(7, 7, 120, 178),
+    AddButton(qx::IDOK, "OK", qx::kStyleDefault, qx::CRect(149, 7, 199, 21));
+    AddButton(qx::IDCANCEL, "Cancel", 0, qx::CRect(149, 24, 199, 38));
+    AddList(IDC_COLOUR_LIST, qx::CRect(7, 7, 138, 178),
             qx::kStyleSingleSel | qx::kStyleShowSelAlways | qx::kStyleOwnerDrawFixed | qx::kStyleNoHeader);
     AddStatic(-1, "Right-Click mouse-button to edit Colour", qx::CRect(7, 185, 179, 193));
     qx::CListCtrl& list = List(IDC_COLOUR_LIST);
@@ -48,7 +50,7 @@ bool CCompIndexSelectionDlg::OnInitDialog()
     qx::CListCtrl& list = List(IDC_COLOUR_LIST);
     list.DeleteAllItems();
     if (list.GetColumnCount() == 0)
-        list.InsertColumn(0, "", qx::ListAlign::Left, list.GetClientSize().cx);
+        list.InsertColumn(0, "", qx::ListAlign::Left, list.GetClientSize().cx * 3 / 4);
     for (int i = 0; i < 16; ++i)
         list.InsertItem(i, qx::Format("%d", i));
     list.SetSelected(0, true);
