@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using quant_pages_test::CFakeQuantContext;
 using quant_pages_test::MakeRegion;
 
@@ -124,6 +126,52 @@ TEST_F(ComponentPageFixture, MonteCarloRunsReplicaByReplicaOnTheWorker)
     Page().UserClick(CComponentPage::IDC_MONTE_CARLO);
     EXPECT_EQ(context.worker_items, 200);
     EXPECT_EQ(shown, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ComponentPageFixture, UniquenessScanFixesTheScannedParameter)
+{
+    CComponentPage& page = Page();
+    Page().UserClick(CComponentPage::IDC_FIT);
+    CComponent pair = *Block().GetComponent(0);
+    pair.SetParameter(7, 1240.0, 0.0);
+    pair.SetParameter(8, 1230.0, 1250.0);
+    Block().AppendComponents({pair});
+    Block().GetComponent(1)->SetLink(3, 0.1, 0);  // the second area follows the first
+    Block().GetComponent(0)->SetParameter(6, 6.0, 14.0);
+    const double fitted_fwhm = Block().GetComponent(0)->GetFwhm();
+    Block().GetComponent(0)->SetFwhmLinkMode(1);
+    Block().GetComponent(0)->SetLink(5, 1.0, 1);  // the scanned FWHM follows the second
+    desktop->QueueAnswer(qx::MsgAnswer::Yes);
+    ASSERT_TRUE(page.GetCompList().TestPeakModel(5, 0));
+    EXPECT_EQ(desktop->Messages().back(),
+              "Component Parameter Selected. \n\nGenerate Uniqueness Plot for No Name FWHM?");
+    EXPECT_EQ(context.opened_name, "sample_Uniqueness");
+    ASSERT_TRUE(context.opened);
+    ASSERT_EQ(context.opened->GetNumberOfBlocks(), 32);
+    const CVamasBlock& results = *context.opened->GetBlock(31);
+    EXPECT_EQ(results.GetBlockIdentifier(), "Uniqueness Plot");
+    const double* merit = nullptr;
+    int n = 0;
+    ASSERT_TRUE(results.GetOrdinateArray(0, n, merit));
+    ASSERT_EQ(n, 31);
+    // The best fit lies where the FWHM is near the fitted one (about 10).
+    const int best = static_cast<int>(std::min_element(merit, merit + n) - merit);
+    EXPECT_NEAR(6.0 + best * 8.0 / 30.0, fitted_fwhm, 0.6);
+    const CComponent& fixed = *context.opened->GetBlock(0)->GetComponent(0);
+    EXPECT_DOUBLE_EQ(fixed.GetFwhm(), 6.0);
+    EXPECT_EQ(fixed.GetFwhmLinkIndex(), -1) << "the scanned parameter follows no other component";
+    EXPECT_EQ(context.worker_items, 1 + 31) << "the fit and the copies ran on the worker";
+    EXPECT_EQ(Block().GetNumberOfComponents(), 2) << "the active block is not changed";
+
+    desktop->QueueAnswer(qx::MsgAnswer::No);
+    context.opened.reset();
+    EXPECT_FALSE(page.GetCompList().TestPeakModel(0, 0));
+    EXPECT_EQ(desktop->Messages().back(), "No Component Parameter selected.\n\nPerform Monte Carlo for Block 0?");
+    EXPECT_FALSE(context.opened);
 }
 
 }  // namespace

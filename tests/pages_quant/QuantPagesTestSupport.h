@@ -77,6 +77,13 @@ public:
     void SetModified() override { ++modified; }
     bool IsWorkerRunning() const override { return worker_running; }
     int TakeElementTableSelection() override { return -1; }
+    std::string GetDocumentTitle() override { return "sample.vms"; }
+    bool OpenNewDocument(std::unique_ptr<CVamasFile> new_file, const std::string& name) override
+    {
+        opened = std::move(new_file);
+        opened_name = name;
+        return true;
+    }
     // As the view's worker: the items run while IsWorkerRunning holds.
     int RunWorker(int items, const std::function<void(int item)>& step) override
     {
@@ -104,6 +111,8 @@ public:
     int last_region_marker = -1;
     int av_width_markers = -1;
     int repaints = 0;
+    std::unique_ptr<CVamasFile> opened;
+    std::string opened_name;
     int worker_runs = 0;
     int worker_items = 0;
     int modified = 0;

@@ -63,6 +63,14 @@ public:
     void CreateComponentPair(int library_flag);
     const std::vector<CComponent>& GetCopyBuffer() const { return m_copy_buffer; }
 
+    // ---- Test Peak Model (CompListTestRun.cpp): 31 refitted copies of the
+    // active block and a results block, opened as a new document. The row
+    // chooses a Monte Carlo simulation, a line-shape parameter scan or a
+    // uniqueness scan of the component's area, FWHM or position.
+    static constexpr int kTestCopies = 31;
+    bool TestPeakModel(int row, int component);
+    bool TestCurrentCell();
+
     void DrawItem(qx::CDrawContext& dc, const qx::ListDrawItem& item) override;
     void OnLButtonDown(qx::CPoint point, bool ctrl, bool shift) override;
     void OnRButtonDown(qx::CPoint point, bool shift) override;

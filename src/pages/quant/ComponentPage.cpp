@@ -114,13 +114,7 @@ CComponentPage::CComponentPage(IQuantContext* context) : CPropertyPage(143, "Com
         UpdateData(true);
         if (CVamasBlock* block = m_comp_list.GetActiveBlock(); block && !m_context->IsWorkerRunning())
             block->SetFitStatisticType(m_use_rms ? 1 : 0);
-        if (!m_services.test_peak_model || (m_context && m_context->IsWorkerRunning()))
-            return;
-        const int column = m_comp_list.GetCurrentColumn();
-        if (column >= 1 && column < m_comp_list.GetColumnCount())
-            m_services.test_peak_model(m_comp_list.GetCurrentRow(), column - 1);
-        else
-            m_services.test_peak_model(0, 0);
+        m_comp_list.TestCurrentCell();
     });
 }
 

@@ -49,8 +49,6 @@ public:
         std::function<void(CProcessing& engine, CVamasBlock& block)> show_monte_carlo;
         // Copies component properties (action 2, 5 or 6) to the selected blocks the user confirms.
         std::function<void(int action, const std::string& purpose)> copy_to_selection;
-        // The test runs of the peak model for the current cell.
-        std::function<void(int row, int component)> test_peak_model;
     };
 
     explicit CComponentPage(IQuantContext* context = nullptr);

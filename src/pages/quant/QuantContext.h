@@ -10,6 +10,9 @@
 #include <functional>
 #include <vector>
 
+#include <memory>
+#include <string>
+
 class CBlockTransform;
 class CVamasBlock;
 class CVamasFile;
@@ -57,6 +60,10 @@ public:
             step(i);
         return items;
     }
+    // The active document's title; empty without one.
+    virtual std::string GetDocumentTitle() { return {}; }
+    // Opens `file` as a new document named `name`; false when none could be made.
+    virtual bool OpenNewDocument(std::unique_ptr<CVamasFile> file, const std::string& name) { return false; }
     // The line marked on the element library's table page (and clears the mark); -1 when none.
     virtual int TakeElementTableSelection() { return -1; }
     // The region limits changed: the dynamic SIMS sheet follows.
