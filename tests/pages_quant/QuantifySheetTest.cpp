@@ -170,3 +170,20 @@ TEST_F(QuantifySheetFixture, CalibrationLabelAndCalcMax)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(QuantifySheetFixture, CopyAndPasteGivesTheTileBlocksTheRegionsAndMarksModified)
+{
+    Block().AddRegion(MakeRegion("A", 1200.0, 1220.0));
+    CQuantifyDlg sheet(&context);
+    ASSERT_TRUE(sheet.Create());
+    const int modified = context.modified;
+    desktop->QueueAnswer(qx::MsgAnswer::Yes);
+    sheet.GetRegionsPage().UserClick(CRegionsPage::IDC_COPY_AND_PASTE);
+    EXPECT_EQ(desktop->Messages().back(), "Copy regions to spectra in Tile List?");
+    EXPECT_EQ(context.file->GetBlock(1)->GetNumberOfRegions(), 1);
+    EXPECT_GT(context.modified, modified);
+}
+
+}  // namespace

@@ -91,7 +91,10 @@ CComponentPage::CComponentPage(IQuantContext* context) : CPropertyPage(143, "Com
                       }
                   }));
     }
-    OnClicked(IDC_STORE, block_command([](CVamasBlock& block) { block.StorePeakModel(); }));
+    OnClicked(IDC_STORE, block_command([this](CVamasBlock& block) {
+                  block.StorePeakModel();
+                  m_context->SetModified();
+              }));
     OnClicked(IDC_RECALL, block_command([this](CVamasBlock& block) {
                   block.RecallPeakModel();
                   Repaint();

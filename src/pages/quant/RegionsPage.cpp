@@ -73,8 +73,10 @@ CRegionsPage::CRegionsPage(IQuantContext* context) : CPropertyPage(140, "Regions
             with_list([this] { m_regions_list.PasteRegionsToTiles(); }, true)();
     });
     OnClicked(IDC_STO, [this] {
-        if (CVamasBlock* block = m_regions_list.GetActiveBlock(); block && !m_context->IsWorkerRunning())
+        if (CVamasBlock* block = m_regions_list.GetActiveBlock(); block && !m_context->IsWorkerRunning()) {
             block->StorePeakModel();
+            m_context->SetModified();
+        }
     });
     OnClicked(IDC_RCL, [this] {
         CVamasBlock* block = m_regions_list.GetActiveBlock();
@@ -303,6 +305,8 @@ void CRegionsPage::OnCopyAndPaste()
         if (target && target != source && target->Matches(source, 0))
             target->PropagateFrom(source, 0, 1, 0, 0, 1, 1);
     }
+    // The blocks that took the regions changed: the document is modified.
+    m_context->SetModified();
     m_context->InvalidateView(true);
 }
 
