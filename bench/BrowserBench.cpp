@@ -1,13 +1,17 @@
 // Rebuilding the block browser's grid for a file of 99,999 blocks (the most
 // a file may hold) in three spectral regions, against formatting the row
-// label of every block, the least a rebuild must do per block.
+// label of every block, the least a rebuild must do per block (goal: a
+// rebuild within 50 ms, about 2.5 times the baseline).
 #include "app/QuorXPSApp.h"
+#include "browser/BrowserGridView.h"
 #include "browser/BrowserView.h"
+#include "platform/headless/RecordingDrawContext.h"
 #include "vamas/VamasFile.h"
 
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -50,6 +54,24 @@ void BM_BrowserRebuild(benchmark::State& state)
     state.counters["rows"] = view.GetNumberOfRows();
 }
 BENCHMARK(BM_BrowserRebuild)->Unit(benchmark::kMillisecond);
+
+// What the window does on a document update: the rebuild, the grid's
+// columns and virtual rows, and painting one page (40 rows) of the list.
+void BM_BrowserRebuildAndDrawPage(benchmark::State& state)
+{
+    CQuorXPSApp app;
+    BenchDocument& document = MakeDocument();
+    CBrowserGridView view(&document);
+    const std::vector<int> widths = {100, 64, 64, 64};
+    for (auto _ : state) {
+        view.OnUpdate(nullptr, 0);
+        qx::CRecordingDrawContext dc;
+        for (int row = 0; row < 40; ++row)
+            view.DrawGridRow(dc, row, qx::CRect(0, row * 20, 292, row * 20 + 20), widths);
+        benchmark::DoNotOptimize(dc.Calls().size());
+    }
+}
+BENCHMARK(BM_BrowserRebuildAndDrawPage)->Unit(benchmark::kMillisecond);
 
 // The part of a rebuild that names the spectral regions of the file.
 void BM_BrowserApplyDisplayOptions(benchmark::State& state)

@@ -1,4 +1,5 @@
-// What the browser needs of its document: the current VAMAS file.
+// What the browser needs of its document: the current VAMAS file, and being
+// told when the browser changed the number or the order of its blocks.
 #pragma once
 
 class CVamasFile;
@@ -8,4 +9,17 @@ public:
     virtual ~IBrowserDocument() = default;
     // The document's current file, or null.
     virtual CVamasFile* GetVamasFile() = 0;
+    // Blocks were deleted or reordered: mark the document modified, have the
+    // row labels initialised again (the order may have changed) and update
+    // every view.
+    virtual void BlocksChanged() {}
+    // The document changed.
+    virtual void SetModified() {}
+    // The row-label flags: the stored row labels must be initialised again;
+    // the block order may have changed (ask how to label the rows). The
+    // browser's rebuild in row-label edit mode clears them.
+    virtual bool GetReinitialiseRowLabels() const { return false; }
+    virtual void SetReinitialiseRowLabels(bool /*on*/) {}
+    virtual bool GetBlockOrderChanged() const { return false; }
+    virtual void SetBlockOrderChanged(bool /*on*/) {}
 };

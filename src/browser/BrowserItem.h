@@ -10,6 +10,8 @@ public:
     explicit CBrowserItem(int cell_count);
     virtual ~CBrowserItem() = default;
 
+    // Every cell back to its initial state (keeping the texts' storage).
+    void Reset();
     // Every cell's row-highlight flag becomes whether any cell is selected.
     void UpdateRowHighlight();
     int GetCellCount() const { return static_cast<int>(m_cells.size()); }

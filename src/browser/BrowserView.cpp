@@ -5,8 +5,17 @@
 #include "platform/SysColours.h"
 #include "vamas/VamasFile.h"
 
+#include <algorithm>
+
+std::vector<CBrowserView*>& CBrowserView::AllBrowserViews()
+{
+    static std::vector<CBrowserView*> browsers;
+    return browsers;
+}
+
 CBrowserView::CBrowserView(IBrowserDocument* document) : m_document(document)
 {
+    AllBrowserViews().push_back(this);
     m_colours = {qx::GetSysColour(qx::SysColour::Window),        qx::GetSysColour(qx::SysColour::WindowText),
                  qx::GetSysColour(qx::SysColour::Highlight),     qx::GetSysColour(qx::SysColour::HighlightText),
                  qx::RGB(210, 230, 210),                         qx::RGB(0, 0, 0),
@@ -21,7 +30,41 @@ CBrowserView::CBrowserView(IBrowserDocument* document) : m_document(document)
     }
 }
 
-CBrowserView::~CBrowserView() { CBrowserCalcResolver::Instance().ViewClosing(this); }
+CBrowserView::~CBrowserView()
+{
+    CBrowserCalcResolver::Instance().ViewClosing(this);
+    auto& all = AllBrowserViews();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
+
+void CBrowserView::ClearSelectionAllBrowsers()
+{
+    for (CBrowserView* view : AllBrowserViews()) {
+        view->ClearSelection(true);
+        view->SelectionChanged();
+    }
+}
+
+void CBrowserView::OnKeyDown(int virtual_key)
+{
+    for (CBrowserView* view : AllBrowserViews())
+        view->KeyDown(virtual_key);
+}
+
+void CBrowserView::OnKeyUp(int virtual_key)
+{
+    for (CBrowserView* view : AllBrowserViews()) {
+        view->KeyUp(virtual_key);
+        if (virtual_key == 17)
+            view->SelectionChanged();
+    }
+}
+
+void CBrowserView::SelectionChanged()
+{
+    if (on_selection_changed)
+        on_selection_changed();
+}
 
 CVamasFile* CBrowserView::GetVamasFile() const { return m_document ? m_document->GetVamasFile() : nullptr; }
 

@@ -10,12 +10,18 @@
 #include "browser/BrowserDocument.h"
 #include "browser/BrowserItem.h"
 #include "platform/Colour.h"
+#include "platform/Geometry.h"
 
 #include <array>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CVamasFile;
+namespace qx {
+class CDrawContext;
+}
 
 class CBrowserView {
 public:
@@ -80,6 +86,114 @@ public:
     int GetSelectedBlocksInColumn(int block, std::vector<int>& blocks) const;
     int GetRowNumberBlocks(int row, std::vector<int>& blocks) const;
 
+    // --- Mouse and keyboard (BrowserViewInput.cpp) ----------------------
+    // Positions are list positions: list row -1 is below the last row; list
+    // column 0 is the row label, c >= 1 shows cell column c - 1, and -1 lies
+    // right of every column.
+    // A left click: plain selects the cell (or the row on its label) alone in
+    // every browser, Ctrl toggles it into the selection, Shift selects the
+    // rectangle from the previous click.
+    void OnLeftClick(int list_row, int list_column, bool shift, bool ctrl);
+    // A column-header click: the column, then every 2nd, 3rd, .. row of it on
+    // repeated clicks; column 0 does so for every column.
+    void OnColumnClick(int list_column);
+    // Ctrl tracking, passed to every browser.
+    void OnKeyDown(int virtual_key);
+    void OnKeyUp(int virtual_key);
+    // Clears the selection of every browser and their header clicks.
+    static void ClearSelectionAllBrowsers();
+    // Every browser of the process, for the operations on all open files.
+    static std::vector<CBrowserView*>& AllBrowserViews();
+    // Runs on_selection_changed.
+    void SelectionChanged();
+    int GetAnchorRow() const { return m_anchor_row; }
+    int GetAnchorColumn() const { return m_anchor_column; }
+    const std::vector<int>& GetRowLabelClicks() const { return m_row_label_clicks; }
+    const std::vector<int>& GetHeaderClicks() const { return m_header_clicks; }
+    int GetHeaderClickCount() const { return m_header_click_count; }
+    // The list row's row-array entry; -1 outside the list.
+    int GetListRowEntry(int list_row) const;
+    int GetListColumnCount() const;
+    // Set after every change of the selection by input; the window repaints.
+    std::function<void()> on_selection_changed;
+
+    // --- Row labels (BrowserViewRowLabels.cpp) ------------------------------
+    // In row-label edit mode: shows the file's stored row labels, or
+    // initialises them (from the sample identifiers or the first comment
+    // lines) when the document asks for it.
+    void ApplyStoredRowLabels();
+    // A double click: the first on a row arms it, a second on the same row's
+    // label (edit mode on) starts editing it; true when editing starts.
+    bool OnLeftDoubleClick(int list_row, int list_column);
+    // The end of a row-label edit; `text` null when cancelled. The label
+    // changes only when the first selected block lies in the edited row;
+    // true when the row's sample identifiers took the label as well.
+    bool OnEndLabelEdit(int list_row, const std::string* text);
+    int GetLabelEditItem() const { return m_label_edit_item; }
+    // Shows `text` as the row label of `list_row`.
+    void SetListLabel(int list_row, const std::string& text);
+
+    // --- List texts (BrowserViewDraw.cpp) --------------------------------
+    // Column 0: the row label ("Row %d" when empty); c >= 1: the cell text
+    // ("%d , %d" with c and the row number when empty), or empty without
+    // a cell.
+    std::string GetListText(int list_row, int list_column) const;
+    // Header of list column 0: the label variable's name.
+    std::string GetLabelHeader() const;
+    // Width of the cell columns: the application's browser column width, else 64.
+    static int GetCellColumnWidth();
+
+    // --- Drawing (BrowserViewDraw.cpp) -----------------------------------
+    // Paints list row `list_row` into `row_rect`; `widths` holds the width
+    // of every list column, the row label's first. Reads only the grid.
+    void DrawItem(qx::CDrawContext& dc, int list_row, const qx::CRect& row_rect, const std::vector<int>& widths) const;
+    // Fits `text` into `width` less `margin`: true when it fits as it is;
+    // otherwise shortens it to a prefix and "..." (or ".") and returns false.
+    static bool DrawCellText(qx::CDrawContext& dc, std::string& text, int width, int margin);
+    const std::array<qx::COLORREF, 10>& GetColours() const { return m_colours; }
+
+    // --- Selection commands (BrowserViewCommands.cpp) ---------------------
+    // Select (toggling) the blocks of the file with components, with
+    // components and an unconverged fit, with regions, with processing
+    // history; `clear` clears the selection first.
+    int SelectBlocksWithComponents(bool clear);
+    int SelectBlocksWithFitMarker();
+    int SelectBlocksWithRegions(bool clear);
+    int SelectProcessedBlocks();
+    // Reduces the selection to representatives (no earlier one matches) and
+    // selects the blocks matching any of them in every browser; false with
+    // more than 150 representatives ("Too many selected blocks!").
+    bool SelectMatchingBlocksAllFiles(int match_mode);
+    // Steps from the first block of `shown` (the active tile's blocks) to its
+    // neighbour: up and down in its column skipping rows without a block,
+    // left and right in its row (an empty neighbour selects nothing). The
+    // neighbour is marked and toggled into the selection (cleared first with
+    // `clear`); the targets, empty when there was no neighbour.
+    enum class Step { Up, Down, Left, Right };
+    std::vector<int> SelectStep(Step step, const std::vector<int>& shown, bool clear);
+    // Moves every block of `shown` one place (up, down: in its column;
+    // left, right: to the nearest block of its row), staying at the edge;
+    // the targets, marked and toggled as SelectStep.
+    std::vector<int> MoveStep(Step step, const std::vector<int>& shown, bool clear);
+    // Searches the block identifiers, sample identifiers and comment lines
+    // for the lines of `text` (at most 100, empty lines skipped); the
+    // matching blocks are marked and selected alone. The matches.
+    std::vector<int> SearchBlockComments(const std::string& text);
+    // The header clicks, in click order, become the first spectral regions;
+    // false when no header was clicked (only the order state is reset).
+    bool ReorderRegionsByHeaderClicks();
+
+    // --- Block operations (BrowserViewBlocks.cpp) --------------------------
+    // After "Delete Selected VAMAS Blocks?" is answered Yes, removes the
+    // selected blocks (a file keeps its last block) and tells the document;
+    // the number removed.
+    int DeleteSelectedBlocks();
+    // Reorders the blocks of `document`'s file: 0 keeps the order, 1 (and
+    // above 4) ascending label value, 2 descending, 3 by sample identifier,
+    // 4 the blocks of the clicked row labels first in click order. Sorts are
+    // stable. 1 when reordered, 0 without file or blocks.
+    int ReorderBlocks(IBrowserDocument* document, int order);
+
     // Test and caller access to the grid.
     std::vector<std::unique_ptr<CBrowserItem>>& GetRows() { return m_rows; }
 
@@ -88,6 +202,7 @@ private:
     int CollectRow(int block, std::vector<int>& blocks, bool selected_only) const;
     int CollectColumn(int block, std::vector<int>& blocks, bool selected_only) const;
     static void ToggleCell(CBrowserColumn& cell);
+
 
     IBrowserDocument* m_document = nullptr;
     int m_anchor_row = -1;
@@ -107,4 +222,6 @@ private:
     std::vector<int> m_row_label_clicks;
     std::vector<int> m_header_clicks;
     bool m_scrolling = false;
+    std::vector<std::unique_ptr<CBrowserItem>> m_spare_rows;  // reused by the next build
+    std::vector<int> m_list_entries;  // row-array entry per list row
 };

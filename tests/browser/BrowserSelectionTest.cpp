@@ -6,6 +6,8 @@
 #include "calculator/CalcFileSource.h"
 #include "vamas/VamasFile.h"
 
+#include "BrowserTestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -14,38 +16,13 @@
 
 namespace {
 
-struct FileDocument : IBrowserDocument {
-    CVamasFile* file = nullptr;
-    CVamasFile* GetVamasFile() override { return file; }
-};
-
-// Rows of etch times 0, 10, .., 50 with C 1s, O 1s and N 1s (block =
-// 3 * row + column), then a row at 60 s holding C 1s (18) and N 1s (19)
-// with the O 1s cell empty.
-void MakeGridFile(CVamasFile& file)
-{
-    file.GetExperiment().AddExperimentalVariable("Etch Time", kUnitsSecond);
-    const char* species[] = {"C", "O", "N"};
-    file.SetNumberOfBlocks(20);
-    for (int i = 0; i < 20; ++i) {
-        CVamasBlock& b = *file.GetBlock(i);
-        b.SetNumberOfCorrespondingVariables(1);
-        b.InitialiseOrdinates(5);
-        const int row = i / 3;
-        const int column = i < 18 ? i % 3 : (i == 18 ? 0 : 2);
-        b.SetSpeciesLabel(species[column]);
-        b.SetTransitionLabel("1s");
-        b.SetBlockIdentifier(std::string(species[column]) + " 1s/" + std::to_string(row));
-        b.SetSampleIdentifier("S" + std::to_string(row % 2));
-        b.SetExperimentalVariableValue(10.0 * row);
-    }
-}
+using browser_test::FileDocument;
 
 class BrowserGrid : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        MakeGridFile(file);
+        browser_test::MakeGridFile(file, 20, true);
         document.file = &file;
         view.Rebuild();
     }
@@ -93,6 +70,44 @@ TEST_F(BrowserGrid, DuplicateKeyAndRegionGoToASecondRow)
     EXPECT_EQ(view.GetRowEntry(3)->m_cells[0].m_row_label, "0");
     EXPECT_EQ(view.GetRowBlocks(4, blocks), 3);
     EXPECT_EQ(blocks, (std::vector<int>{-1, 4, 5}));
+}
+
+// 600 label values in C 1s, then the same values again in O 1s: each O 1s
+// block joins the row its value made 600 blocks earlier. A rebuild of a
+// changed file reuses the old rows without leaving stale cells behind.
+TEST(BrowserBuild, KeysSeenLongBeforeFindTheirRowAndRebuildsStartClean)
+{
+    CQuorXPSApp app;
+    CVamasFile file;
+    file.GetExperiment().AddExperimentalVariable("Etch Time", kUnitsSecond);
+    file.SetNumberOfBlocks(1200);
+    for (int i = 0; i < 1200; ++i) {
+        CVamasBlock& b = *file.GetBlock(i);
+        b.SetSpeciesLabel(i < 600 ? "C" : "O");
+        b.SetTransitionLabel("1s");
+        b.SetBlockIdentifier(i < 600 ? "C 1s" : "O 1s");
+        b.SetExperimentalVariableValue(i % 600);
+    }
+    FileDocument document;
+    document.file = &file;
+    CBrowserView view(&document);
+    view.Rebuild();
+    EXPECT_EQ(view.GetNumberOfRows(), 600);
+    std::vector<int> blocks;
+    EXPECT_EQ(view.GetRowBlocks(1100, blocks), 501);
+    EXPECT_EQ(blocks, (std::vector<int>{500, 1100}));
+
+    // Every O 1s value now differs: 1200 rows, the O 1s rows with an empty C cell.
+    for (int i = 600; i < 1200; ++i)
+        file.GetBlock(i)->SetExperimentalVariableValue(i);
+    view.Rebuild();
+    EXPECT_EQ(view.GetNumberOfRows(), 1200);
+    EXPECT_EQ(view.GetRowBlocks(1100, blocks), 1101);
+    EXPECT_EQ(blocks, (std::vector<int>{-1, 1100}));
+    EXPECT_EQ(view.GetRowBlocks(500, blocks), 501);
+    EXPECT_EQ(blocks, (std::vector<int>{500, -1}));
+    EXPECT_EQ(view.GetRowEntry(500)->m_cells[1].m_text, "");
+    EXPECT_EQ(view.GetSelectedBlocks(blocks, false), 1);
 }
 
 TEST_F(BrowserGrid, ClickSequencesGiveBlocksInGridAndSelectionOrder)

@@ -70,3 +70,41 @@ inline bool RegisterLayoutSheet(std::string name, std::function<SheetUnderTest()
     [[maybe_unused]] static const bool qx_layout_dialog_##Name = test::RegisterLayoutDialog(#Name, __VA_ARGS__)
 #define QX_LAYOUT_SHEET(Name, ...) \
     [[maybe_unused]] static const bool qx_layout_sheet_##Name = test::RegisterLayoutSheet(#Name, __VA_ARGS__)
+
+// ---- Registered dialogs and sheets of the program.
+#include "browser/dialogs/EditBlockCommentDlg.h"
+#include "browser/dialogs/EditExpVarRow.h"
+#include "browser/dialogs/EditSpeciesTransDlg.h"
+#include "pages/display/ClipboardImageSize.h"
+#include "pages/display/ColoursAndShapesDlg.h"
+#include "pages/display/DrawShapesDialog.h"
+#include "pages/display/FootnoteDlg.h"
+#include "pages/display/TileDisplayPropSh.h"
+#include "pages/display/TileFmtDlg.h"
+#include "pages/display/ToFCalibTypeDlg.h"
+#include "pages/display/VerticalTextCompensation.h"
+
+QX_LAYOUT_SHEET(TileDisplayParameters, [] {
+    test::SheetUnderTest s("Tile Display Parameters");
+    s.Add<CXAxisSpec>();
+    s.Add<CYAxisSpec>();
+    s.Add<CTileGeometryPage>();
+    s.Add<CTileOptionPage>();
+    s.Add<CTileColourPage>();
+    s.Add<CTileDsplyGlobal>();
+    return s;
+});
+QX_LAYOUT_SHEET(PageTileFormat, [] {
+    test::SheetUnderTest s("Page Tile Format");
+    s.Add<CTileFmtDlg>();
+    return s;
+});
+QX_LAYOUT_DIALOG(DrawShapes, [] { return std::make_unique<CDrawShapesDialog>(); });
+QX_LAYOUT_DIALOG(ColoursAndShapes, [] { return std::make_unique<CColoursAndShapesDlg>(); });
+QX_LAYOUT_DIALOG(ClipboardImageSize, [] { return std::make_unique<CClipboardImageSize>(); });
+QX_LAYOUT_DIALOG(Footnote, [] { return std::make_unique<CFootnoteDlg>(); });
+QX_LAYOUT_DIALOG(ToFCalibType, [] { return std::make_unique<CToFCalibTypeDlg>(); });
+QX_LAYOUT_DIALOG(VerticalTextCompensation, [] { return std::make_unique<CVerticalTextCompensation>(); });
+QX_LAYOUT_DIALOG(EditSpeciesTrans, [] { return std::make_unique<CEditSpeciesTransDlg>(); });
+QX_LAYOUT_DIALOG(EditBlockComment, [] { return std::make_unique<CEditBlockCommentDlg>(); });
+QX_LAYOUT_DIALOG(EditExpVarRow, [] { return std::make_unique<CEditExpVarRow>(); });

@@ -1,6 +1,7 @@
 #include "platform/qt/QtGridWidget.h"
 
 #include "platform/qt/QtConvert.h"
+#include "platform/qt/QtGridRowDelegate.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -68,6 +69,7 @@ CQtGridWidget::CQtGridWidget(CGridCtrl& grid, QWidget* parent)
     : QTableView(parent), m_grid(&grid), m_model(new CQtGridModel(grid, this))
 {
     setModel(m_model);
+    setItemDelegate(new CQtGridRowDelegate(*this, grid));
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
@@ -102,6 +104,8 @@ void CQtGridWidget::Detach()
         m_grid->AttachHost(nullptr);
     m_grid = nullptr;
     m_model->Detach();
+    if (auto* rows = dynamic_cast<CQtGridRowDelegate*>(itemDelegate()))
+        rows->Detach();
 }
 
 void CQtGridWidget::GridChanged()

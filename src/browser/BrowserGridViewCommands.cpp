@@ -1,0 +1,232 @@
+#include "browser/BrowserGridView.h"
+
+#include "browser/BrowserSpectrumView.h"
+#include "browser/dialogs/EditBlockCommentDlg.h"
+#include "browser/dialogs/EditExpVarRow.h"
+#include "browser/dialogs/EditSpeciesTransDlg.h"
+#include "platform/DesktopServices.h"
+#include "platform/StringUtil.h"
+#include "vamas/VamasFile.h"
+
+namespace {
+// Commands whose work belongs to block editing, exports and dialogs not yet
+// in the program: disabled while the browser is active.
+constexpr int kBrowserCommandsNotYetServed[] = {
+    32820, 32832, 32917, 32950, 32900,                       // block editing
+    32909,                                                   // copy blocks
+    32811, 32835, 32864, 32871, 32897, 32962, 32868, 32963,  // exports
+};
+// Commands the browser never serves; the spectrum view does when it is active.
+constexpr int kBrowserCommandsNever[] = {32829, 32830, 32907};
+
+// The sort option of "Edit Experimental Variable by Row" and the text of the
+// last comment search, kept while the program runs.
+int g_exp_var_row_sort_option = 1;
+std::string g_comment_search_text;
+}  // namespace
+
+std::vector<int> CBrowserGridView::SelectedForEditing() const
+{
+    std::vector<int> blocks;
+    if (m_browser.GetSelectedBlocks(blocks, false) == 0) {
+        qx::Desktop().Message("No Block Selected in Browser");
+        return {};
+    }
+    const CVamasFile* file = m_browser.GetVamasFile();
+    if (file == nullptr || file->GetBlock(blocks.front()) == nullptr)
+        return {};
+    return blocks;
+}
+
+void CBrowserGridView::BlocksEdited()
+{
+    if (IBrowserDocument* document = m_browser.GetDocument())
+        document->BlocksChanged();
+    OnUpdate(nullptr, 0);
+}
+
+void CBrowserGridView::EditSpeciesTransition()
+{
+    CVamasFile* file = m_browser.GetVamasFile();
+    const std::vector<int> blocks = file != nullptr ? SelectedForEditing() : std::vector<int>{};
+    if (blocks.empty())
+        return;
+    CEditSpeciesTransDlg dlg;
+    file->GetBlock(blocks.front())->GetSpeciesLabel(dlg.m_species);
+    file->GetBlock(blocks.front())->GetTransitionLabel(dlg.m_transition);
+    if (dlg.DoModal() != qx::IDOK)
+        return;
+    for (int b : blocks) {
+        if (CVamasBlock* block = file->GetBlock(b)) {
+            block->SetSpeciesLabel(dlg.m_species);
+            block->SetTransitionLabel(dlg.m_transition);
+        }
+    }
+    file->BuildSpectralRegionList();
+    BlocksEdited();
+}
+
+void CBrowserGridView::SearchBlockComments()
+{
+    if (!HasFile())
+        return;
+    CEditBlockCommentDlg dlg("Search VAMAS Block Comments");
+    dlg.m_text = g_comment_search_text;
+    if (dlg.DoModal() != qx::IDOK)
+        return;
+    g_comment_search_text = dlg.m_text;
+    const std::vector<int> matches = m_browser.SearchBlockComments(dlg.m_text);
+    if (matches.empty()) {
+        qx::Desktop().Message("No matches found in Block Comments");
+        return;
+    }
+    qx::Desktop().Message(qx::Format("String(s) matched %d VAMAS blocks", static_cast<int>(matches.size())));
+}
+
+void CBrowserGridView::EditExpVariableByRow()
+{
+    CVamasFile* file = m_browser.GetVamasFile();
+    const std::vector<int> blocks = file != nullptr ? SelectedForEditing() : std::vector<int>{};
+    if (blocks.empty())
+        return;
+    CEditExpVarRow dlg;
+    file->GetLabelVariableName(dlg.m_label);
+    std::string ignored;
+    file->FormatBlockLabelVariableValue(blocks.front(), &dlg.m_value, ignored);
+    dlg.m_sort_option = g_exp_var_row_sort_option;
+    if (dlg.DoModal() != qx::IDOK)
+        return;
+    g_exp_var_row_sort_option = dlg.m_sort_option;
+    if (dlg.m_sort_option >= 0 && dlg.m_sort_option <= 2) {
+        file->SetLabelVariableNameAndUnits(dlg.m_label, kUnitsDimensionless);
+        for (int b : blocks)
+            file->SetBlockLabelVariableValue(b, dlg.m_value);
+    }
+    m_browser.ReorderBlocks(m_browser.GetDocument(), dlg.m_sort_option);
+    BlocksEdited();
+}
+
+void CBrowserGridView::AddBrowserCommands()
+{
+    const auto reset_order_state = [this] {
+        if (CVamasFile* file = m_browser.GetVamasFile())
+            file->GetExperiment().SetBrowserOrderState(0);
+    };
+
+    // Display and order switches: rebuild keeping the selection and the tiles;
+    // some reset the header's browser-order state first.
+    struct Switch {
+        int id;
+        bool resets_order_state;
+        void (CBrowserView::*toggle)();
+        bool (CBrowserView::*shown)() const;
+    };
+    for (const Switch& sw : {Switch{32948, false, &CBrowserView::ToggleShowBlockIndex, &CBrowserView::GetShowBlockIndex},
+                             Switch{32969, true, &CBrowserView::ToggleShowSampleId, &CBrowserView::GetShowSampleId},
+                             Switch{32972, false, &CBrowserView::ToggleShowBlockOrder, &CBrowserView::GetShowBlockOrder},
+                             Switch{32984, true, &CBrowserView::ToggleShowExpVariable,
+                                    &CBrowserView::GetShowExpVariable}}) {
+        AddCommand(
+            sw.id,
+            [this, reset_order_state, sw] {
+                if (sw.resets_order_state)
+                    reset_order_state();
+                RebuildKeepingSelection([this, sw] { (m_browser.*sw.toggle)(); });
+            },
+            [this, sw](qx::CCmdUI& ui) { ui.SetCheck((m_browser.*sw.shown)() ? 1 : 0); });
+    }
+    for (const auto& [id, order] : {std::pair{32977, 2}, std::pair{32981, 4}, std::pair{32982, 3}}) {
+        AddCommand(
+            id,
+            [this, reset_order_state, order = order] {
+                reset_order_state();
+                RebuildKeepingSelection([this, order] { m_browser.SetColumnOrder(order); });
+            },
+            [this, order = order](qx::CCmdUI& ui) { ui.SetCheck(m_browser.GetColumnOrder() == order ? 1 : 0); });
+    }
+    AddCommand(32999, [this] {
+        if (m_browser.GetHeaderClicks().empty()) {
+            m_browser.ReorderRegionsByHeaderClicks();  // only resets the order state
+            return;
+        }
+        RebuildKeepingSelection([this] { m_browser.ReorderRegionsByHeaderClicks(); });
+    });
+    AddCommand(32902, [this] {
+        if (CVamasFile* file = m_browser.GetVamasFile()) {
+            RebuildKeepingSelection([file] { file->NextLabelVariable(); });
+            if (m_spectrum != nullptr)
+                m_spectrum->RefreshAllTiles();
+        }
+    });
+    AddCommand(32903, [this] {
+        if (CVamasFile* file = m_browser.GetVamasFile())
+            RebuildKeepingSelection([file] { file->PreviousLabelVariable(); });
+    });
+    AddCommand(
+        32866,
+        [this] {
+            if (CVamasFile* file = m_browser.GetVamasFile())
+                RebuildKeepingSelection([file] { file->m_row_label_mode = file->m_row_label_mode != 0 ? 0 : 1; });
+        },
+        [this](qx::CCmdUI& ui) { ui.Enable(HasFile()); });
+
+    // Selections.
+    AddCommand(32929, [this] {
+        for (CBrowserView* view : CBrowserView::AllBrowserViews()) {
+            view->SelectAll(true);
+            view->SelectionChanged();
+        }
+    });
+    for (const auto& [id, mode] : {std::pair{32930, 0}, std::pair{32933, 1}, std::pair{32975, 2}, std::pair{32968, 4}}) {
+        AddCommand(id, [this, mode = mode] {
+            if (!m_browser.SelectMatchingBlocksAllFiles(mode))
+                qx::Desktop().Message("Too many selected blocks!", qx::MsgButtons::Ok, qx::MsgIcon::Warning);
+        });
+    }
+    // Steps from the active tile's blocks; they need the spectrum view.
+    using Step = CBrowserView::Step;
+    for (const auto& [id, step] : {std::pair{32847, Step::Left}, std::pair{32848, Step::Right},
+                                   std::pair{32849, Step::Up}, std::pair{32850, Step::Down}}) {
+        AddCommand(id, [this, step = step] {
+            if (m_spectrum == nullptr || m_browser.SelectStep(step, m_spectrum->GetActiveTileBlocks(), false).empty())
+                return;
+            m_spectrum->DisplayOnePerTile(GetSelectedBlocks(), true);
+        });
+    }
+    struct Move {
+        int id;
+        Step step;
+        bool replace;
+    };
+    for (const Move& move : {Move{32843, Step::Left, true}, Move{32844, Step::Right, true}, Move{32845, Step::Up, true},
+                             Move{32846, Step::Down, true}, Move{32967, Step::Up, false},
+                             Move{32966, Step::Down, false}}) {
+        AddCommand(move.id, [this, move] {
+            if (m_spectrum == nullptr)
+                return;
+            const std::vector<int> targets = m_browser.MoveStep(move.step, m_spectrum->GetActiveTileBlocks(), true);
+            if (targets.size() == 1)
+                m_spectrum->DisplayOnePerTile(targets, move.replace);
+            else if (!targets.empty())
+                m_spectrum->DisplayManyPerTile(targets, move.replace);
+        });
+    }
+
+    const auto file_and_selection = [this](qx::CCmdUI& ui) { ui.Enable(HasFile() && HasSelection()); };
+    AddCommand(32831, [this] { EditSpeciesTransition(); }, file_and_selection);
+    AddCommand(32865, [this] { EditExpVariableByRow(); }, file_and_selection);
+    AddCommand(32911, [this] { SearchBlockComments(); });
+    AddCommand(32910, [this] {
+        if (m_browser.DeleteSelectedBlocks() > 0)
+            OnUpdate(nullptr, 0);
+    });
+    AddCommand(32958, [this] { m_browser.SelectBlocksWithComponents(true); });
+    AddCommand(32961, [this] { m_browser.SelectBlocksWithFitMarker(); });
+    AddCommand(32980, [this] { m_browser.SelectBlocksWithRegions(true); });
+    AddCommand(33094, [this] { m_browser.SelectProcessedBlocks(); });
+
+    for (int id : kBrowserCommandsNotYetServed)
+        AddUpdate(id, [](qx::CCmdUI& ui) { ui.Enable(false); });
+    for (int id : kBrowserCommandsNever)
+        AddUpdate(id, [](qx::CCmdUI& ui) { ui.Enable(false); });
+}

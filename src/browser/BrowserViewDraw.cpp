@@ -1,0 +1,140 @@
+#include "browser/BrowserView.h"
+
+#include "app/QuorXPSApp.h"
+#include "platform/DrawContext.h"
+#include "platform/StringUtil.h"
+#include "vamas/VamasFile.h"
+
+#include <utility>
+
+namespace {
+constexpr unsigned kBrowserTextFlags = qx::DT_SINGLELINE | qx::DT_VCENTER | qx::DT_NOPREFIX | qx::DT_NOCLIP;
+
+// A one-pixel frame inside `r`.
+void FrameCell(qx::CDrawContext& dc, const qx::CRect& r, qx::COLORREF colour)
+{
+    dc.FillSolidRect(qx::CRect(r.left, r.top, r.right, r.top + 1), colour);
+    dc.FillSolidRect(qx::CRect(r.left, r.bottom - 1, r.right, r.bottom), colour);
+    dc.FillSolidRect(qx::CRect(r.left, r.top, r.left + 1, r.bottom), colour);
+    dc.FillSolidRect(qx::CRect(r.right - 1, r.top, r.right, r.bottom), colour);
+}
+
+void DrawTextIn(qx::CDrawContext& dc, const std::string& text, qx::CRect r, unsigned align, qx::COLORREF colour)
+{
+    const qx::COLORREF old = dc.SetTextColor(colour);
+    dc.DrawText(text, r, kBrowserTextFlags | align);
+    dc.SetTextColor(old);
+}
+}  // namespace
+
+std::string CBrowserView::GetListText(int list_row, int list_column) const
+{
+    const int entry = GetListRowEntry(list_row);
+    if (entry < 0 || list_column < 0)
+        return {};
+    const CBrowserItem& row = *m_rows[static_cast<size_t>(entry)];
+    if (list_column == 0) {
+        for (const auto& cell : row.m_cells)
+            if (cell.m_column >= 0)
+                return cell.m_row_label.empty() ? qx::Format("Row %d", list_row) : cell.m_row_label;
+        return {};
+    }
+    const int k = list_column - 1;
+    if (!row.IsCellFilled(k))
+        return {};
+    const CBrowserColumn& cell = row.m_cells[static_cast<size_t>(k)];
+    return cell.m_text.empty() ? qx::Format("%d , %d", list_column, list_row) : cell.m_text;
+}
+
+std::string CBrowserView::GetLabelHeader() const
+{
+    std::string name;
+    if (const CVamasFile* file = GetVamasFile())
+        file->GetLabelVariableName(name);
+    return name;
+}
+
+int CBrowserView::GetCellColumnWidth()
+{
+    const CQuorXPSApp* app = GetQuorXPSApp();
+    return app != nullptr && app->m_browser_column_width > 0 ? app->m_browser_column_width : 64;
+}
+
+bool CBrowserView::DrawCellText(qx::CDrawContext& dc, std::string& text, int width, int margin)
+{
+    if (text.empty() || dc.GetTextExtent(text).cx + margin <= width)
+        return true;
+    std::string candidate;
+    for (size_t n = text.size(); n-- > 1;) {
+        candidate.assign(text, 0, n);
+        candidate.append("...");
+        if (dc.GetTextExtent(candidate).cx + margin <= width) {
+            text = std::move(candidate);
+            return false;
+        }
+    }
+    text = ".";
+    return false;
+}
+
+void CBrowserView::DrawItem(qx::CDrawContext& dc, int list_row, const qx::CRect& row_rect,
+                            const std::vector<int>& widths) const
+{
+    const int entry = GetListRowEntry(list_row);
+    const CBrowserItem* row = entry >= 0 ? m_rows[static_cast<size_t>(entry)].get() : nullptr;
+    const int label_width = widths.empty() ? 0 : widths[0];
+    const qx::CRect label(row_rect.left, row_rect.top, row_rect.left + label_width, row_rect.bottom);
+    dc.SetTextColor(m_colours[1]);
+    dc.FillSolidRect(row_rect, m_colours[0]);
+    const CVamasFile* file = GetVamasFile();
+    const bool edit_mode = file != nullptr && file->m_row_label_mode != 0;
+    if (edit_mode)
+        dc.FillSolidRect(label, m_colours[9]);
+    std::string label_text = GetListText(list_row, 0);
+    DrawCellText(dc, label_text, label.Width(), 4);
+    const qx::CRect label_text_rect(label.left + 2, label.top, label.right - 2, label.bottom);
+    DrawTextIn(dc, label_text, label_text_rect, qx::DT_LEFT, edit_mode ? m_colours[5] : m_colours[1]);
+
+    bool highlighted = false;
+    int left = label.right;
+    for (size_t c = 1; c < widths.size(); ++c) {
+        const qx::CRect column(left, row_rect.top, left + widths[c], row_rect.bottom);
+        left = column.right;
+        std::string text = GetListText(list_row, static_cast<int>(c));
+        if (text.empty())
+            continue;
+        const unsigned align = DrawCellText(dc, text, column.Width(), 12) ? qx::DT_CENTER : qx::DT_LEFT;
+        dc.FillSolidRect(column, m_colours[0]);
+        FrameCell(dc, column, m_colours[2]);
+        const qx::CRect text_rect(column.left + 6, column.top, column.right - 6, column.bottom);
+        const int k = static_cast<int>(c) - 1;
+        if (row == nullptr || !row->IsCellFilled(k) || row->m_cells[static_cast<size_t>(k)].m_row != list_row) {
+            DrawTextIn(dc, text, text_rect, align, dc.GetTextColor());
+            continue;
+        }
+        const CBrowserColumn& cell = row->m_cells[static_cast<size_t>(k)];
+        if (cell.m_row_highlight) {
+            highlighted = true;
+            dc.FillSolidRect(column, m_colours[4]);
+            FrameCell(dc, column, m_control_down ? m_colours[8] : m_colours[7]);
+        }
+        if (cell.m_mark != 0)
+            dc.FillSolidRect(column, cell.m_mark_colour);
+        if (cell.IsSelected()) {
+            dc.FillSolidRect(text_rect, m_colours[2]);
+            const qx::COLORREF old_bk = dc.SetBkColor(m_colours[2]);
+            DrawTextIn(dc, text, text_rect, align, m_colours[3]);
+            dc.SetBkColor(old_bk);
+        } else {
+            if (cell.m_mark != 0)
+                dc.FillSolidRect(text_rect, m_colours[0]);
+            DrawTextIn(dc, text, text_rect, align, cell.m_row_highlight ? m_colours[5] : dc.GetTextColor());
+        }
+        if (cell.m_mark != 0)
+            FrameCell(dc, column, m_colours[6]);
+    }
+    if (highlighted) {
+        dc.FillSolidRect(label, m_colours[4]);
+        DrawTextIn(dc, label_text, label_text_rect, qx::DT_LEFT, m_colours[5]);
+    }
+}

@@ -1,0 +1,47 @@
+// What the display pages and dialogs ask of the active spectrum view: its
+// active tile, the tiles of its page, the facts of its current file they
+// need, and the refreshes after a change. The view (or the main frame on
+// its behalf) implements it and installs it while a spectrum view is
+// active; without one the pages act as when there is no document window.
+#pragma once
+
+#include "platform/Colour.h"
+
+#include <vector>
+
+class CTileDisplay;
+class CTileFormatPropSh;
+
+class IDisplayPagesTarget {
+public:
+    virtual ~IDisplayPagesTarget() = default;
+    // The active tile; null when the page has none.
+    virtual CTileDisplay* GetActiveTile() = 0;
+    // Every tile of the page (the active one included), for Apply To All Tiles.
+    virtual std::vector<CTileDisplay*> GetPageTiles() = 0;
+    // The number of blocks the active tile shows.
+    virtual int GetActiveTileBlockCount() const = 0;
+    // The scan mode of the current file (2: mapping), -1 without a file.
+    virtual int GetScanMode() const = 0;
+    // The first block of the active tile's "Image LUT" colours (padded to
+    // `count`); the number of lines found.
+    virtual int GetActiveTileImageLutColours(qx::COLORREF* colours, int count) const = 0;
+    // The tiles were written: re-lay out and redraw the page.
+    virtual void TilesChanged() = 0;
+    // `tile` becomes the model of tiles created later.
+    virtual void SetDefaultTileDisplay(const CTileDisplay& tile) = 0;
+    // The view's tile formats become the class-wide presets.
+    virtual void StoreTileFormatPresets() = 0;
+    // After the display defaults were read again: the browser reloads its
+    // selection colours and every view of the document is updated.
+    virtual void DisplayDefaultsRestored() = 0;
+    // Apply in the "Page Tile Format" sheet: the view takes every page into
+    // its presets and makes the preset of the last active page its page format.
+    virtual void ApplyTileFormatPages(CTileFormatPropSh& sheet) = 0;
+    // The quantification sheet, when open, drops its row selection and refreshes.
+    virtual void RefreshQuantificationSheet() = 0;
+};
+
+// The target of the active spectrum view, or null; not owned.
+IDisplayPagesTarget* GetDisplayPagesTarget();
+void SetDisplayPagesTarget(IDisplayPagesTarget* target);

@@ -1,0 +1,130 @@
+#include "pages/display/TileDisplayPropSh.h"
+
+#include "app/QuorXPSApp.h"
+#include "pages/display/ColoursAndShapesDlg.h"
+#include "pages/display/DisplayPagesTarget.h"
+#include "pages/display/DrawShapesDialog.h"
+#include "tiles/TileDisplay.h"
+
+CTileDisplayPropSh::CTileDisplayPropSh(std::string caption, int start_page)
+    : CPropertySheet(std::move(caption), start_page)
+{
+}
+
+void CTileDisplayPropSh::AddPagesInOrder()
+{
+    const CQuorXPSApp* app = GetQuorXPSApp();
+    switch (app ? app->m_tile_display_page_order : 0) {
+    case 1:
+        for (qx::CPropertyPage* page : std::initializer_list<qx::CPropertyPage*>{
+                 &m_display, &m_x_axis, &m_y_axis, &m_geometry, &m_colours, &m_global})
+            AddPage(*page);
+        break;
+    case 2:
+        for (qx::CPropertyPage* page : std::initializer_list<qx::CPropertyPage*>{
+                 &m_display, &m_colours, &m_x_axis, &m_y_axis, &m_geometry, &m_global})
+            AddPage(*page);
+        break;
+    default:
+        for (qx::CPropertyPage* page : std::initializer_list<qx::CPropertyPage*>{
+                 &m_x_axis, &m_y_axis, &m_geometry, &m_display, &m_colours, &m_global})
+            AddPage(*page);
+        break;
+    }
+}
+
+int CTileDisplayPropSh::EditTile(CTileDisplay& tile, const std::string& title)
+{
+    if (GetPageCount() == 0)
+        AddPagesInOrder();
+    FillPages(tile, title);
+    m_global.m_apply_to_all = 0;
+    CDrawShapesDialog::ClearChanged();
+    CColoursAndShapesDlg::ClearChanged();
+    if (DoModal() != qx::IDOK)
+        return 1;
+    ApplyToTile(tile, 1);
+    IDisplayPagesTarget* target = GetDisplayPagesTarget();
+    if (GetQuorXPSApp() && target) {
+        if (CDrawShapesDialog::IsChanged())
+            CDrawShapesDialog::CopyShapesToApp();
+        if (CColoursAndShapesDlg::IsChanged())
+            CColoursAndShapesDlg::CopyShapesToApp();
+        target->RefreshQuantificationSheet();
+    }
+    if (target)
+        target->TilesChanged();
+    return 1;
+}
+
+int CTileDisplayPropSh::ApplyToTile(CTileDisplay& tile, int is_active_tile)
+{
+    const bool all = m_global.m_apply_to_all != 0;
+    WriteXAxis(tile, is_active_tile == 1 || (all && m_global.m_include_x_range));
+    WriteYAxis(tile, is_active_tile == 1 || (all && m_global.m_include_y_range));
+    WriteGeometry(tile);
+    m_display.WriteToTile(tile, is_active_tile == 1 || m_global.m_include_title);
+    WriteColours(tile);
+    if (CQuorXPSApp* app = GetQuorXPSApp()) {
+        app->m_view_background_colour = m_colours.m_page_background & 0xFFFFFF;
+        app->SetSpectraColours(tile.m_colour_spectra.data(), 16);
+        app->SetBackgroundColours(tile.m_colour_spectra_bkgrd.data(), 16);
+        app->SetComponentColours(tile.m_colour_synth_comps.data(), 16);
+        app->SetResidualColours(tile.m_colour_residuals.data(), 16);
+        app->SetRegionLimitColours(tile.m_colour_region_limits.data(), 16);
+        app->SetEnvelopeColours(tile.m_colour_envelope.data(), 16);
+        app->m_tile_background_colour = tile.m_colour_background;
+        app->m_3d_background_colour = tile.m_3d_plane_color;
+        app->m_3d_fill_colour = tile.m_colour_3d_fill;
+        app->m_region_colour = tile.m_colour_regions;
+        if (IDisplayPagesTarget* target = GetDisplayPagesTarget())
+            target->SetDefaultTileDisplay(tile);
+    }
+    return 1;
+}
+
+void CTileDisplayPropSh::ApplyToView()
+{
+    IDisplayPagesTarget* target = GetDisplayPagesTarget();
+    CTileDisplay* active = target ? target->GetActiveTile() : nullptr;
+    if (!active)
+        return;
+    if (IsApplyToAllTiles()) {
+        for (CTileDisplay* tile : target->GetPageTiles())
+            if (tile)
+                ApplyToTile(*tile, tile == active ? 1 : 0);
+    } else {
+        ApplyToTile(*active, 1);
+    }
+    int shapes[16];
+    if (CDrawShapesDialog::IsChanged()) {
+        CDrawShapesDialog::GetShapes(shapes, 16);
+        active->SetShapeSymbolList(shapes, 16);
+        CDrawShapesDialog::CopyShapesToApp();
+    }
+    if (CColoursAndShapesDlg::IsChanged()) {
+        CColoursAndShapesDlg::GetShapes(shapes, 16);
+        active->SetShapeSymbolList(shapes, 16);
+        CColoursAndShapesDlg::CopyShapesToApp();
+    }
+    target->TilesChanged();
+}
+
+void CTileDisplayPropSh::SetAllFonts(const qx::LogFont& font, qx::COLORREF colour)
+{
+    SetAxisLabelFonts(font, colour);
+    m_display.m_title_font = m_display.m_header_font = m_display.m_axes_font = font;
+    m_display.m_title_colour = m_display.m_header_colour = m_display.m_axes_colour = colour;
+}
+
+void CTileDisplayPropSh::GetAxesFont(qx::LogFont& font, qx::COLORREF& colour) const
+{
+    font = m_display.m_axes_font;
+    colour = m_display.m_axes_colour;
+}
+
+void CTileDisplayPropSh::SetAxisLabelFonts(const qx::LogFont& font, qx::COLORREF colour)
+{
+    m_x_axis.SetLabelFont(font, colour);
+    m_y_axis.SetLabelFont(font, colour);
+}

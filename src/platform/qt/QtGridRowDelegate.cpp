@@ -1,0 +1,74 @@
+#include "platform/qt/QtGridRowDelegate.h"
+
+#include "platform/GridCtrl.h"
+#include "platform/GridRowHandler.h"
+#include "platform/qt/QtDrawContext.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTableView>
+
+namespace qx::qt {
+
+CQtGridRowDelegate::CQtGridRowDelegate(QTableView& table, const CGridCtrl& grid)
+    : QStyledItemDelegate(&table), m_table(&table), m_grid(&grid)
+{
+    table.viewport()->installEventFilter(this);
+}
+
+void CQtGridRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    IGridRowHandler* handler = m_grid != nullptr ? GetGridRowHandler(*m_grid) : nullptr;
+    if (handler == nullptr) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    const QHeaderView* header = m_table->horizontalHeader();
+    std::vector<int> widths;
+    for (int c = 0; c < header->count(); ++c)
+        widths.push_back(header->sectionSize(c));
+    const int left = m_table->columnViewportPosition(0);
+    const int right = header->count() > 0 ? m_table->columnViewportPosition(header->count() - 1) +
+                                                header->sectionSize(header->count() - 1)
+                                          : left;
+    const CRect row_rect(left, option.rect.top(), right, option.rect.bottom() + 1);
+    painter->save();
+    {
+        DeviceCaps caps;
+        caps.size = CSize(m_table->viewport()->width(), m_table->viewport()->height());
+        CQtDrawContext dc(*painter, caps);
+        dc.SetBaseClip(option.rect);
+        handler->DrawGridRow(dc, index.row(), row_rect, widths);
+    }
+    painter->restore();
+}
+
+bool CQtGridRowDelegate::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool press = event->type() == QEvent::MouseButtonPress;
+    const bool double_click = event->type() == QEvent::MouseButtonDblClick;
+    IGridRowHandler* handler = m_grid != nullptr ? GetGridRowHandler(*m_grid) : nullptr;
+    if (handler == nullptr || watched != m_table->viewport() || !(press || double_click))
+        return QStyledItemDelegate::eventFilter(watched, event);
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() != Qt::LeftButton)
+        return QStyledItemDelegate::eventFilter(watched, event);
+    const QPoint at = mouse->position().toPoint();
+    const int row = m_table->rowAt(at.y());
+    const int col = m_table->columnAt(at.x());
+    if (double_click) {
+        handler->GridLeftDoubleClick(row, col);
+    } else {
+        Modifiers modifiers;
+        modifiers.shift = (mouse->modifiers() & Qt::ShiftModifier) != 0;
+        modifiers.ctrl = (mouse->modifiers() & Qt::ControlModifier) != 0;
+        modifiers.alt = (mouse->modifiers() & Qt::AltModifier) != 0;
+        handler->GridLeftClick(row, col, modifiers);
+    }
+    m_table->viewport()->update();
+    m_table->setFocus();
+    return true;
+}
+
+}  // namespace qx::qt

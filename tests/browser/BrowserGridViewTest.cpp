@@ -1,0 +1,242 @@
+// The browser in its grid view: columns and virtual rows from the file,
+// clicks through the grid's row handler, and the command map with its
+// update handlers.
+#include "app/QuorXPSApp.h"
+#include "browser/BrowserGridView.h"
+#include "browser/BrowserSpectrumView.h"
+#include "platform/GridRowHandler.h"
+#include "vamas/VamasFile.h"
+
+#include "BrowserTestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using browser_test::FileDocument;
+
+void MakeGridFile(CVamasFile& file) { browser_test::MakeGridFile(file, 18); }
+
+class BrowserGridViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        MakeGridFile(file);
+        document.file = &file;
+        view.OnUpdate(nullptr, 0);
+    }
+    qx::CCmdUI Update(int id)
+    {
+        qx::CCmdUI ui(id);
+        view.OnUpdateCmdUI(ui);
+        return ui;
+    }
+    CQuorXPSApp app;
+    CVamasFile file;
+    FileDocument document;
+    CBrowserGridView view{&document};
+};
+
+}  // namespace
+
+TEST_F(BrowserGridViewTest, GridShowsRowsColumnsAndTakesClicks)
+{
+    qx::CGridCtrl& grid = view.GetGridCtrl();
+    ASSERT_EQ(grid.GetColumnCount(), 4);
+    EXPECT_EQ(grid.GetColumn(0).title, "Etch Time");
+    EXPECT_EQ(grid.GetColumn(0).width, 100);
+    EXPECT_EQ(grid.GetColumn(2).title, "O 1s");
+    EXPECT_EQ(grid.GetColumn(2).width, 64);
+    EXPECT_EQ(grid.GetRowCount(), 6);
+    EXPECT_EQ(grid.GetItemText(2, 0), "20");
+    EXPECT_EQ(grid.GetItemText(2, 3), "N 1s");
+    EXPECT_EQ(qx::GetGridRowHandler(grid), &view);
+
+    // Clicks come through the row handler; header clicks through the grid.
+    qx::Modifiers ctrl;
+    ctrl.ctrl = true;
+    view.GridLeftClick(4, 2, {});
+    view.GridLeftClick(1, 3, ctrl);
+    EXPECT_EQ(view.GetSelectedBlocks(), (std::vector<int>{13, 5}));
+    grid.UserClickHeader(1);
+    EXPECT_EQ(view.GetSelectedBlocks(), (std::vector<int>{0, 3, 6, 9, 12, 15}));
+
+    // A file with no blocks leaves only the label column.
+    file.SetNumberOfBlocks(0);
+    view.OnUpdate(nullptr, 0);
+    EXPECT_EQ(grid.GetColumnCount(), 1);
+    EXPECT_EQ(grid.GetRowCount(), 0);
+    EXPECT_TRUE(view.GetSelectedBlocks().empty());
+}
+
+TEST_F(BrowserGridViewTest, DisplaySwitchesKeepTheSelectionInRowOrder)
+{
+    qx::Modifiers ctrl;
+    ctrl.ctrl = true;
+    view.GridLeftClick(4, 2, {});
+    view.GridLeftClick(1, 3, ctrl);
+    ASSERT_EQ(view.GetSelectedBlocks(), (std::vector<int>{13, 5}));
+
+    EXPECT_EQ(Update(32948).GetCheck(), 0);
+    EXPECT_TRUE(view.OnCmdMsg(32948));
+    EXPECT_EQ(Update(32948).GetCheck(), 1);
+    EXPECT_EQ(view.GetGridCtrl().GetItemText(1, 3), "vb5: N 1s");
+    EXPECT_EQ(view.GetSelectedBlocks(), (std::vector<int>{5, 13}));
+
+    // Reverse column order, and back with a second use.
+    view.OnCmdMsg(32977);
+    EXPECT_EQ(Update(32977).GetCheck(), 1);
+    EXPECT_EQ(view.GetGridCtrl().GetColumn(1).title, "N 1s");
+    EXPECT_EQ(view.GetSelectedBlocks(), (std::vector<int>{5, 13}));
+    view.OnCmdMsg(32977);
+    EXPECT_EQ(Update(32977).GetCheck(), 0);
+    EXPECT_EQ(view.GetGridCtrl().GetColumn(1).title, "C 1s");
+
+    // Headers clicked N then O become the first columns.
+    view.GetGridCtrl().UserClickHeader(3);
+    view.GetBrowser().KeyDown(17);
+    view.GetGridCtrl().UserClickHeader(2);
+    view.GetBrowser().KeyUp(17);
+    view.OnCmdMsg(32999);
+    EXPECT_EQ(view.GetGridCtrl().GetColumn(1).title, "N 1s");
+    EXPECT_EQ(view.GetGridCtrl().GetColumn(2).title, "O 1s");
+    EXPECT_EQ(file.GetExperiment().GetBrowserOrderState(), 1);
+    EXPECT_TRUE(view.GetBrowser().GetHeaderClicks().empty());
+    // Without header clicks only the order state goes back to 0.
+    view.OnCmdMsg(32999);
+    EXPECT_EQ(file.GetExperiment().GetBrowserOrderState(), 0);
+}
+
+TEST_F(BrowserGridViewTest, UpdateHandlersEnableWhatWorks)
+{
+    for (int id : {32948, 32969, 32977, 32929, 32930, 32866, 32910})
+        EXPECT_TRUE(Update(id).IsEnabled()) << id;
+    for (int id : {32829, 32830, 32907, 32909, 32811, 32820})
+        EXPECT_FALSE(Update(id).IsEnabled()) << id;
+    document.file = nullptr;
+    EXPECT_FALSE(Update(32866).IsEnabled());
+    EXPECT_TRUE(Update(32948).IsEnabled());
+}
+
+TEST_F(BrowserGridViewTest, SelectionCommandsByPropertyAndMatch)
+{
+    file.GetBlock(7)->InsertHistoryEntry(0, "smoothed");
+    file.GetBlock(10)->InsertHistoryEntry(0, "smoothed");
+    view.OnCmdMsg(33094);
+    EXPECT_EQ(view.GetSelectedBlocks(), (std::vector<int>{7, 10}));
+    // Nothing with regions: the selection is cleared and nothing selected.
+    view.OnCmdMsg(32980);
+    EXPECT_TRUE(view.GetSelectedBlocks().empty());
+
+    // Matching species in every browser.
+    CVamasFile other_file;
+    MakeGridFile(other_file);
+    FileDocument other_document;
+    other_document.file = &other_file;
+    CBrowserGridView other(&other_document);
+    other.OnUpdate(nullptr, 0);
+    other.GetBrowser().ClearSelection(true);
+    view.GridLeftClick(2, 2, {});
+    view.OnCmdMsg(32930);
+    EXPECT_EQ(view.GetSelectedBlocks().size(), 6u);
+    EXPECT_EQ(other.GetSelectedBlocks(), (std::vector<int>{1, 4, 7, 10, 13, 16}));
+    view.OnCmdMsg(32929);
+    EXPECT_EQ(other.GetSelectedBlocks().size(), 18u);
+}
+
+namespace {
+// The spectrum view beside the browser: its active tile and what it was asked to show.
+struct FakeSpectrumView : IBrowserSpectrumView {
+    std::vector<int> active;
+    std::vector<int> shown;
+    bool overlaid = false;
+    bool replaced = false;
+    std::vector<int> saved_slots;
+    void SaveTileList(int slot) override { saved_slots.push_back(slot); }
+    void RestoreTileList(int) override {}
+    void DisplayOnePerTile(const std::vector<int>& blocks, bool replace) override
+    {
+        shown = blocks;
+        overlaid = false;
+        replaced = replace;
+    }
+    void DisplayManyPerTile(const std::vector<int>& blocks, bool replace) override
+    {
+        shown = blocks;
+        overlaid = true;
+        replaced = replace;
+    }
+    void DisplayTilesByRow(const std::vector<int>& blocks) override
+    {
+        shown = blocks;
+        by_row = true;
+    }
+    bool by_row = false;
+    void RefreshAllTiles() override {}
+    std::vector<int> GetActiveTileBlocks() override { return active; }
+};
+}  // namespace
+
+TEST_F(BrowserGridViewTest, StepsAndMovesFollowTheActiveTile)
+{
+    FakeSpectrumView spectrum;
+    view.SetSpectrumView(&spectrum);
+
+    // Select up from block 4 (O 1s, row 1): block 1 joins the selection of row 0.
+    view.GetBrowser().ClearSelection(true);
+    spectrum.active = {4};
+    view.OnCmdMsg(32849);
+    EXPECT_EQ(view.GetSelectedBlocks(), (std::vector<int>{1}));
+    EXPECT_EQ(spectrum.shown, (std::vector<int>{1}));
+    EXPECT_EQ(view.GetBrowser().GetRowEntry(0)->m_cells[1].m_mark, 1);
+    // Twice onto the same neighbour toggles it off again.
+    view.OnCmdMsg(32849);
+    EXPECT_TRUE(view.GetSelectedBlocks().empty());
+    // At the top of a column nothing happens at all.
+    spectrum.shown.clear();
+    spectrum.active = {1};
+    view.OnCmdMsg(32849);
+    EXPECT_TRUE(spectrum.shown.empty());
+
+    // Moves: every block of the tile one place, staying at the edges.
+    spectrum.active = {0, 17};
+    view.OnCmdMsg(32846);  // down, replacing
+    EXPECT_EQ(view.GetSelectedBlocks(), (std::vector<int>{3, 17}));
+    EXPECT_EQ(spectrum.shown, (std::vector<int>{3, 17}));
+    EXPECT_TRUE(spectrum.overlaid);
+    EXPECT_TRUE(spectrum.replaced);
+    spectrum.active = {3};
+    view.OnCmdMsg(32967);  // up, keeping the tiles
+    EXPECT_EQ(view.GetSelectedBlocks(), (std::vector<int>{0}));
+    EXPECT_FALSE(spectrum.overlaid);
+    EXPECT_FALSE(spectrum.replaced);
+    spectrum.active = {5};
+    view.OnCmdMsg(32844);  // right at the right edge stays
+    EXPECT_EQ(view.GetSelectedBlocks(), (std::vector<int>{5}));
+    view.OnCmdMsg(32843);
+    EXPECT_EQ(view.GetSelectedBlocks(), (std::vector<int>{4}));
+
+    // Without the O 1s block of row 1, moving left from its N 1s skips the
+    // empty cell and up from row 2's O 1s skips row 1.
+    file.GetBlock(4)->SetSpeciesLabel("Si");
+    view.OnUpdate(nullptr, 0);
+    spectrum.active = {5};
+    view.OnCmdMsg(32843);
+    EXPECT_EQ(view.GetSelectedBlocks(), (std::vector<int>{3}));
+    spectrum.active = {7};
+    view.OnCmdMsg(32845);
+    EXPECT_EQ(view.GetSelectedBlocks(), (std::vector<int>{1}));
+
+    // Display switches keep the spectrum view's tiles in slot 2.
+    view.OnCmdMsg(32948);
+    EXPECT_EQ(spectrum.saved_slots, (std::vector<int>{2}));
+
+    // A rebuild shows the first row, one block per tile.
+    view.OnUpdate(nullptr, 0);
+    EXPECT_EQ(spectrum.shown, (std::vector<int>{0, 1, 2}));
+    EXPECT_FALSE(spectrum.by_row);
+    view.SetSpectrumView(nullptr);
+}

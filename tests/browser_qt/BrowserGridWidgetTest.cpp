@@ -1,0 +1,108 @@
+// The browser on the Qt grid widget: rows painted by the browser (selection,
+// highlighted row, marked cell), clicks with modifiers reaching its own
+// selection. Set QUORXPS_BROWSER_PICTURES to a folder to keep the picture.
+#include "app/QuorXPSApp.h"
+#include "browser/BrowserGridView.h"
+#include "platform/qt/QtGridWidget.h"
+#include "vamas/VamasFile.h"
+
+#include "platform_qt/QtHostedView.h"
+#include "platform_qt/QtTestDesktop.h"
+
+#include <QDir>
+#include <QHeaderView>
+#include <QImage>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+struct FileDocument : IBrowserDocument {
+    CVamasFile file;
+    CVamasFile* GetVamasFile() override { return &file; }
+};
+
+// Ten etch times by C 1s, O 1s, N 1s and Si 2p.
+void MakeFile(CVamasFile& file)
+{
+    file.GetExperiment().AddExperimentalVariable("Etch Time", kUnitsSecond);
+    const char* species[] = {"C", "O", "N", "Si"};
+    const char* transitions[] = {"1s", "1s", "1s", "2p"};
+    file.SetNumberOfBlocks(40);
+    for (int i = 0; i < 40; ++i) {
+        CVamasBlock& b = *file.GetBlock(i);
+        b.SetSpeciesLabel(species[i % 4]);
+        b.SetTransitionLabel(transitions[i % 4]);
+        b.SetBlockIdentifier(std::string(species[i % 4]) + " " + transitions[i % 4] + "/" + std::to_string(i / 4));
+        b.SetExperimentalVariableValue(30.0 * (i / 4));
+    }
+}
+
+struct HostedBrowser {
+    HostedBrowser() : hosted(QSize(400, 300))
+    {
+        hosted.view.GetBrowser().SetDocument(&document);
+        MakeFile(document.file);
+        hosted.view.OnUpdate(nullptr, 0);
+        widget = dynamic_cast<qx::qt::CQtGridWidget*>(hosted.host->Widget());
+    }
+    QPoint CellCentre(int row, int col) const
+    {
+        return QPoint(widget->columnViewportPosition(col) + widget->columnWidth(col) / 2,
+                      widget->rowViewportPosition(row) + widget->rowHeight(row) / 2);
+    }
+    QRgb PixelNear(const QImage& image, int row, int col, int dx) const
+    {
+        const QPoint p = widget->viewport()->mapTo(widget, CellCentre(row, col));
+        return image.pixel(p.x() + dx, p.y()) & 0xFFFFFF;
+    }
+    CQuorXPSApp app;
+    FileDocument document;
+    test::CHostedView<CBrowserGridView> hosted;
+    qx::qt::CQtGridWidget* widget = nullptr;
+};
+
+QRgb ToRgb(qx::COLORREF c) { return qRgb(qx::GetRValue(c), qx::GetGValue(c), qx::GetBValue(c)) & 0xFFFFFF; }
+
+}  // namespace
+
+TEST(BrowserGridWidget, PaintsTheBrowsersRowsAndTakesClicksWithModifiers)
+{
+    test::CQtTestDesktopScope desktop;
+    HostedBrowser h;
+    ASSERT_TRUE(h.widget);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&h.hosted.top));
+    EXPECT_EQ(h.widget->model()->rowCount(), 10);
+    EXPECT_EQ(h.widget->model()->columnCount(), 5);
+
+    // Clicks: row 2's O 1s, then Ctrl on row 3's N 1s, then Shift on row 5's N 1s.
+    QTest::mouseClick(h.widget->viewport(), Qt::LeftButton, Qt::NoModifier, h.CellCentre(2, 2));
+    QTest::mouseClick(h.widget->viewport(), Qt::LeftButton, Qt::ControlModifier, h.CellCentre(3, 3));
+    EXPECT_EQ(h.hosted.view.GetSelectedBlocks(), (std::vector<int>{9, 14}));
+    QTest::mouseClick(h.widget->viewport(), Qt::LeftButton, Qt::ShiftModifier, h.CellCentre(5, 3));
+    EXPECT_EQ(h.hosted.view.GetSelectedBlocks(), (std::vector<int>{14, 18, 22}));
+    // The grid's own selection stays out of it.
+    EXPECT_TRUE(h.widget->selectionModel()->selectedIndexes().isEmpty());
+
+    // Mark the first displayed block as the spectrum view does.
+    h.hosted.view.MarkDisplayedBlocks({18}, {qx::RGB(255, 0, 0)}, false, false);
+    h.hosted.view.Repaint();
+    QApplication::processEvents();
+    const QImage image = h.hosted.top.grab().toImage();
+    if (const char* folder = std::getenv("QUORXPS_BROWSER_PICTURES"); folder && *folder)
+        image.save(QDir(folder).filePath("browser-grid.png"));
+
+    const auto& colours = h.hosted.view.GetBrowser().GetColours();
+    // A selected cell: the highlight colour around its text.
+    EXPECT_EQ(h.PixelNear(image, 3, 3, -24), ToRgb(colours[2]));
+    // An unselected cell of a row with a selection: the row-highlight colour.
+    EXPECT_EQ(h.PixelNear(image, 3, 1, -24), ToRgb(colours[4]));
+    // A row without selection: the window colour.
+    EXPECT_EQ(h.PixelNear(image, 7, 1, -24), ToRgb(colours[0]));
+    // The marked cell shows its red band at the left of the cell.
+    EXPECT_EQ(h.PixelNear(image, 4, 3, -h.widget->columnWidth(3) / 2 + 3), 0xFF0000u);
+}
