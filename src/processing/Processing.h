@@ -5,9 +5,11 @@
 // subtraction, normalisation and scaling. Built on the stack for one command.
 // Definitions by topic: Processing.cpp (language, dispatcher),
 // ProcessingSmooth.cpp, ProcessingCalibration.cpp, ProcessingIntensity.cpp,
-// ProcessingReplace.cpp, ProcessingBackground.cpp, ProcessingRebinMass.cpp.
+// ProcessingReplace.cpp, ProcessingBackground.cpp, ProcessingRebinMass.cpp,
+// ProcessingMonteCarlo.cpp.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -123,6 +125,31 @@ public:
     // bins as it has points; 1 also for 2 points or fewer (unchanged).
     int RebinTimeToMassInPlace(CVamasBlock* block);
 
+    // --- Monte Carlo error analysis (ProcessingMonteCarlo.cpp) --------------
+    // Replicas of the block's fitted model (components) or of its smoothed
+    // data (regions) with noise added, refitted one by one; the block itself
+    // is not changed, except that the regions analysis stores the standard
+    // deviations in its regions. A run is Begin, one MonteCarloReplica per
+    // simulation (a worker may run them one at a time) and EndMonteCarlo;
+    // MonteCarloComponents and MonteCarloRegions do all three, asking `stop`
+    // after each replica and telling `progress` the replicas done.
+    bool BeginMonteCarloComponents(const CVamasFile* file, const CVamasBlock* block);
+    bool BeginMonteCarloRegions(const CVamasFile* file, const CVamasBlock* block);
+    // One replica; false when no run is open or all its replicas are done.
+    bool MonteCarloReplica();
+    // Statistics of the completed replicas; `block` is the analysed block.
+    void EndMonteCarlo(CVamasBlock* block);
+    bool MonteCarloComponents(const CVamasFile* file, const CVamasBlock* block,
+                              const std::function<bool()>& stop = {}, const std::function<void(int)>& progress = {});
+    bool MonteCarloRegions(const CVamasFile* file, CVamasBlock* block, const std::function<bool()>& stop = {},
+                           const std::function<void(int)>& progress = {});
+    // The result table (`completed` rows of `columns` values; `rows` allocated); false without one.
+    bool GetMonteCarloTable(int& completed, int& columns, int& rows, const double*& table) const;
+    // The covariance matrix (dimension x dimension); false without one.
+    bool GetMonteCarloDeviations(int& dimension, const double*& matrix) const;
+    void SetNumberOfSimulations(int count) { m_mc_replicas = count; }
+    int GetNumberOfSimulations() const { return m_mc_replicas; }
+
     // ===== The record =====
     std::string m_text;
     // Monte Carlo results (rows x columns), filled by the error analysis.
@@ -140,6 +167,12 @@ public:
     int m_pca_weighting = -1;
 
 private:
+    struct MonteCarloRun;
+    bool BeginMonteCarlo(const CVamasFile* file, const CVamasBlock* block, bool regions);
+    void ComponentReplica(MonteCarloRun& run, double* row);
+    void RegionReplica(MonteCarloRun& run, double* row);
+    std::shared_ptr<MonteCarloRun> m_mc_run;
+
     bool ApplyKeyword(std::string& text, const std::string& trimmed, CVamasBlock* block);
     bool ApplyCalibration(std::string& text, const std::string& trimmed, CVamasBlock* block);
     bool ApplySmoothing(const std::string& trimmed, CVamasBlock* block);

@@ -92,6 +92,13 @@ int CVamasBlock::GetPeakIndex(int index) const
     return m_peak_indices[static_cast<std::size_t>(index)];
 }
 
+int CVamasBlock::GetPeakValley(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(m_peak_companions.size()))
+        return -1;
+    return m_peak_companions[static_cast<std::size_t>(index)];
+}
+
 int CVamasBlock::GetPeakCount() const
 {
     return m_peak_indices.size() == m_peak_companions.size() ? static_cast<int>(m_peak_indices.size()) : 0;

@@ -126,6 +126,8 @@ public:
     int GetNumberOfElementMarkers() const { return static_cast<int>(m_element_markers.size()); }
     int GetNumberOfSelectedLibraryLines() const { return static_cast<int>(m_selected_library_lines.size()); }
     int GetFitStatisticType() const { return m_weighting_mode; }
+    // 1: the fits report the RMS statistic, 0: chi-square.
+    void SetFitStatisticType(int type) { m_weighting_mode = type; }
     double GetFitChiSquare() const { return m_chi_square; }
     double GetFitDegreesOfFreedom() const { return m_degrees_of_freedom; }
     double GetEffectiveRSF() const { return m_effective_rsf; }
@@ -144,6 +146,8 @@ public:
     void SetOriginFileName(const std::string& path) { m_origin_file_name = path; }
     void ClearPeakList();
     int GetPeakIndex(int index) const;
+    // The channel of the valley before found peak `index`; -1 when none.
+    int GetPeakValley(int index) const;
     int GetPeakCount() const;
 
     // Comment lines; the count follows the list.

@@ -84,6 +84,14 @@ inline bool RegisterLayoutSheet(std::string name, std::function<SheetUnderTest()
 #include "pages/display/ToFCalibTypeDlg.h"
 #include "pages/display/VerticalTextCompensation.h"
 #include "view/PropagateStopDlg.h"
+#include "pages/quant/BG_TypeDlg.h"
+#include "pages/quant/CompIndexSelectionDlg.h"
+#include "pages/quant/ComponentPage.h"
+#include "pages/quant/ConstraintAdjustDlg.h"
+#include "pages/quant/ConstraintsDlg.h"
+#include "pages/quant/LineShapeParamScan.h"
+#include "pages/quant/LineshapeListDlg.h"
+#include "pages/quant/RegionsPage.h"
 
 QX_LAYOUT_SHEET(TileDisplayParameters, [] {
     test::SheetUnderTest s("Tile Display Parameters");
@@ -110,3 +118,15 @@ QX_LAYOUT_DIALOG(EditSpeciesTrans, [] { return std::make_unique<CEditSpeciesTran
 QX_LAYOUT_DIALOG(EditBlockComment, [] { return std::make_unique<CEditBlockCommentDlg>(); });
 QX_LAYOUT_DIALOG(EditExpVarRow, [] { return std::make_unique<CEditExpVarRow>(); });
 QX_LAYOUT_DIALOG(PropagateStop, [] { return std::make_unique<CPropagateStopDlg>(nullptr, nullptr); });
+QX_LAYOUT_SHEET(Quantification, [] {
+    test::SheetUnderTest s("Quantification Parameters");
+    s.Add<CRegionsPage>();
+    s.Add<CComponentPage>();
+    return s;
+});
+QX_LAYOUT_DIALOG(BackgroundTypes, [] { return std::make_unique<CBG_TypeDlg>(); });
+QX_LAYOUT_DIALOG(ColourIndexSelection, [] { return std::make_unique<CCompIndexSelectionDlg>(); });
+QX_LAYOUT_DIALOG(ComponentConstraints, [] { return std::make_unique<CConstraintAdjustDlg>(); });
+QX_LAYOUT_DIALOG(SetComponentConstraints, [] { return std::make_unique<CConstraintsDlg>(); });
+QX_LAYOUT_DIALOG(LineshapeList, [] { return std::make_unique<CLineshapeListDlg>(); });
+QX_LAYOUT_DIALOG(LineShapeParamScan, [] { return std::make_unique<LineShapeParamScan>(); });

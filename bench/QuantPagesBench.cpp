@@ -1,0 +1,210 @@
+// The Components page's fits through its command on a worker thread against
+// the bare fits of the same blocks, and a 200-replica Monte Carlo analysis
+// of a 10-component fit (time, and the allocations of a replica after the
+// first).
+//
+// Blocks: 5,000 points from 0 by 0.004, ten GL(30) peaks 1.5 apart with
+// Poisson-sized noise from a fixed seed, one linear region over the peaks;
+// every fit starts from areas 15 % off, positions 0.1 and widths 10 % off.
+#include "app/QuorXPSApp.h"
+#include "fit/Component.h"
+#include "pages/quant/ComponentPage.h"
+#include "pages/quant/QuantContext.h"
+#include "display/BlockTransform.h"
+#include "processing/Processing.h"
+#include "vamas/VamasBlock.h"
+#include "vamas/VamasFile.h"
+#include "vamas/VamasVocabulary.h"
+
+#include "AllocationCounter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kPeaks = 10;
+constexpr int kPoints = 5000;
+constexpr int kBlocks = 100;
+
+CComponent Peak(double area, double position, double fwhm)
+{
+    CComponent c;
+    c.m_lineshape_text = "GL(30)";
+    c.m_lineshape.SetFromText("GL(30)", true, false);
+    c.SetParameter(3, area, 0.0);
+    c.SetParameter(4, 0.0, 10.0 * area);
+    c.SetParameter(7, position, 0.0);
+    c.SetParameter(8, position - 1.0, position + 1.0);
+    c.SetParameter(5, fwhm, 0.0);
+    c.SetParameter(6, 0.3, 4.0);
+    return c;
+}
+
+std::vector<CComponent> StartModel()
+{
+    std::vector<CComponent> start;
+    for (int i = 0; i < kPeaks; ++i) {
+        const double area = 1000.0 * (1.0 + 0.3 * (i % 3));
+        start.push_back(Peak(area * (i % 2 ? 0.85 : 1.15), 3.0 + 1.5 * i + (i % 2 ? 0.1 : -0.1),
+                             (1.1 + 0.05 * i) * 1.1));
+    }
+    return start;
+}
+
+// A file of `blocks` blocks, each with its own noise, its region and the start model.
+std::unique_ptr<CVamasFile> MakeFile(int blocks)
+{
+    auto file = std::make_unique<CVamasFile>();
+    std::mt19937_64 generator(20261214);
+    std::normal_distribution<double> normal(0.0, 1.0);
+    for (int b = 0; b < blocks; ++b) {
+        file->m_blocks.emplace_back();
+        CVamasBlock& block = file->m_blocks.back();
+        block.SetNumberOfCorrespondingVariables(1);
+        block.InitialiseOrdinates(kPoints);
+        double* y = nullptr;
+        int n = 0;
+        block.GetOrdinateArray(0, n, y);
+        for (int k = 0; k < kPoints; ++k) {
+            const double x = k * 0.004;
+            double f = 100.0;
+            for (int i = 0; i < kPeaks; ++i)
+                f += Peak(1000.0 * (1.0 + 0.3 * (i % 3)), 3.0 + 1.5 * i, 1.1 + 0.05 * i).GetPeakValue(x);
+            y[k] = f + std::sqrt(f) * normal(generator);
+        }
+        block.SetAbscissaStart(0.0);
+        block.SetAbscissaIncrement(0.004);
+        block.SetNumberOfScans(1);
+        block.SetSignalCollectionTime(1.0);
+        block.SetTechnique(kTechniqueXPS);
+        CQuantRegion region(1);
+        region.SetParameter(2, 0.2);
+        region.SetParameter(3, 19.8);
+        region.SetAverageWidthMode(0);
+        block.AddRegion(region);
+        block.AppendComponents(StartModel());
+        block.CalculateBackground();
+        block.CalculateRegionAreas();
+    }
+    return file;
+}
+
+CQuorXPSApp& App()
+{
+    static CQuorXPSApp app;
+    return app;
+}
+
+// The window around the page: block 0 active, every block in the active
+// tile, worker items run on a thread of their own as the view runs them.
+class CBenchContext : public IQuantContext {
+public:
+    explicit CBenchContext(CVamasFile* file) : m_file(file) {}
+    CVamasBlock* GetActiveBlock() override { return m_file->GetBlock(0); }
+    bool GetActiveTransform(CBlockTransform& transform) override
+    {
+        transform.SetRescaleXAxis(0);
+        transform.SetDataMapping(0, 0.0, 0, 1.0);
+        return true;
+    }
+    bool GetActiveTileAbscissaRange(double& a, double& b) override { a = 0.0; b = 20.0; return true; }
+    bool GetActiveTileOrdinateRange(double& a, double& b) override { a = 0.0; b = 2000.0; return true; }
+    bool GetActiveTileBlockIndices(std::vector<int>& blocks) override
+    {
+        blocks.clear();
+        for (int i = 0; i < m_file->GetNumberOfBlocks(); ++i)
+            blocks.push_back(i);
+        return true;
+    }
+    bool GetComponentColours(qx::COLORREF*, int, qx::COLORREF&, int&) override { return false; }
+    bool GetRegionLimitColours(qx::COLORREF*, int) override { return false; }
+    void SetActiveTileLastRegionMarker(int) override {}
+    void SetActiveTileAvWidthMarkers(int) override {}
+    void SetActiveTileRange(double, double) override {}
+    CVamasFile* GetCurrentFile() override { return m_file; }
+    bool GetLeadBlockIndices(std::vector<int>& blocks) override { return GetActiveTileBlockIndices(blocks); }
+    void InvalidateView(bool) override {}
+    void SetModified() override {}
+    bool IsWorkerRunning() const override { return m_running; }
+    int RunWorker(int items, const std::function<void(int item)>& step) override
+    {
+        m_running = true;
+        std::thread worker([&] {
+            for (int i = 0; i < items; ++i)
+                step(i);
+        });
+        worker.join();
+        m_running = false;
+        return items;
+    }
+
+private:
+    CVamasFile* m_file;
+    bool m_running = false;
+};
+
+// Baseline: the 99 target blocks take the start model and are fitted directly.
+void BM_BareFits(benchmark::State& state)
+{
+    App();
+    auto file = MakeFile(kBlocks);
+    const std::vector<CComponent> start = StartModel();
+    for (auto _ : state) {
+        for (int b = 1; b < kBlocks; ++b) {
+            CVamasBlock& block = *file->GetBlock(b);
+            block.ClearComponents();
+            block.AppendComponents(start);
+            block.FitComponents(1, nullptr, 0, 1);
+        }
+    }
+    state.counters["blocks"] = kBlocks - 1;
+}
+BENCHMARK(BM_BareFits)->Unit(benchmark::kSecond)->Iterations(2);
+
+// The page's "Copy and Fit": block 0's model to the other 99 blocks of the
+// tile, each refitted on the worker.
+void BM_PageCopyAndFit(benchmark::State& state)
+{
+    App();
+    auto file = MakeFile(kBlocks);
+    CBenchContext context(file.get());
+    CComponentPage page(&context);
+    for (auto _ : state)
+        page.UserClick(CComponentPage::IDC_COPY_AND_FIT);
+    state.counters["blocks"] = kBlocks - 1;
+}
+BENCHMARK(BM_PageCopyAndFit)->Unit(benchmark::kSecond)->Iterations(2);
+
+// 200 replicas of the 10-component fit of one block.
+void BM_MonteCarlo200(benchmark::State& state)
+{
+    App();
+    auto file = MakeFile(1);
+    CVamasBlock& block = *file->GetBlock(0);
+    block.FitComponents(1, nullptr, 0, 1);
+    long long later = 0;
+    int replicas = 0;
+    for (auto _ : state) {
+        CProcessing engine;
+        engine.BeginMonteCarloComponents(file.get(), &block);
+        engine.MonteCarloReplica();
+        const long long before = g_allocations.load(std::memory_order_relaxed);
+        replicas = 1;
+        while (engine.MonteCarloReplica())
+            ++replicas;
+        later = g_allocations.load(std::memory_order_relaxed) - before;
+        engine.EndMonteCarlo(nullptr);
+    }
+    state.counters["replicas"] = replicas;
+    state.counters["allocs_per_later_replica"] = static_cast<double>(later) / std::max(replicas - 1, 1);
+}
+BENCHMARK(BM_MonteCarlo200)->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace

@@ -1,0 +1,100 @@
+// The component table of the Components page: one column per synthetic
+// component of the active block, one row per field, the current cell with
+// its editor, and the operations on the block's component list as a whole.
+//
+// Sources by topic: CompList.cpp (fill, caption, drawing, mouse),
+// CompListCommit.cpp (typed text and the constraint language),
+// CompListEdit.cpp (copy, cut, paste, remove, create, nudge and refit).
+#pragma once
+
+#include "fit/Component.h"
+#include "pages/quant/QuantTable.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class CBlockTransform;
+class CVamasBlock;
+
+class CCompList : public CQuantTable {
+public:
+    static constexpr int kEditorId = 102;
+    static constexpr int kRowCount = 13;
+    static constexpr int kEditableRowCount = 11;
+
+    CCompList() : CQuantTable(kEditorId, kRowCount, kEditableRowCount) {}
+
+    // Where RequestSelectComponent and RequestRefresh go (the Components page).
+    std::function<void(int component)> on_select_component;
+    std::function<void()> on_refresh;
+
+    // ---- Table.
+    void Fill(std::string& caption);
+    void SetCurrentComponent(int index);
+    void SelectComponent(int index, std::string& caption);
+    int GetCurrentComponent(std::string& name, std::string& position, int& comp_index);
+    void RefreshRow(int row);
+    void LoadEditorText() override;
+    void ScrollToCurrentColumn();
+    static bool IsConstraintRow(int row) { return row == 2 || row == 4 || row == 6 || row == 8 || row == 10; }
+    // The block identifier and the fit statistics of the block.
+    static std::string BuildCaption(CVamasBlock& block);
+    // Selects the cell under `point` on `row`; true when a component cell was hit.
+    bool SelectCellAt(int row, qx::CPoint point, bool open_editor);
+
+    // ---- Commit and the constraint language.
+    void CommitCell();
+    // Rewrites a constraint text of rows 4, 6 and 8 (blanks, area-sum factors, a lone letter).
+    static void NormaliseConstraintText(CVamasBlock& block, int component, int row, std::string& text,
+                                        const CBlockTransform& transform);
+    // The component a constraint text names, or -1.
+    static int ConstraintTargetIndex(const std::string& text);
+
+    // ---- Operations on the component list.
+    int RemoveComponent(int index);
+    void CopyCurrent();
+    void CutCurrent();
+    int CopyAll();
+    void PasteAppend();
+    void PasteReplace();
+    void NudgePositionAndRefit(qx::CPoint point, double step);
+    void CreateComponent(int library_flag);
+    void CreateComponentPair(int library_flag);
+    const std::vector<CComponent>& GetCopyBuffer() const { return m_copy_buffer; }
+
+    // ---- Test Peak Model (CompListTestRun.cpp): 31 refitted copies of the
+    // active block and a results block, opened as a new document. The row
+    // chooses a Monte Carlo simulation, a line-shape parameter scan or a
+    // uniqueness scan of the component's area, FWHM or position.
+    static constexpr int kTestCopies = 31;
+    bool TestPeakModel(int row, int component);
+    bool TestCurrentCell();
+
+    void DrawItem(qx::CDrawContext& dc, const qx::ListDrawItem& item) override;
+    void OnLButtonDown(qx::CPoint point, bool ctrl, bool shift) override;
+    void OnRButtonDown(qx::CPoint point, bool shift) override;
+    // The "Set Component Constraints" dialog for constraint row `row` of the current component.
+    void SetComponentConstraints(int row);
+    void OnColumnClick(int column) override;
+
+protected:
+    void OnEditorReturn() override { CommitCell(); }
+    void OnCurrentColumnChanged() override { RequestSelectComponent(-1); }
+
+private:
+    void RequestSelectComponent(int index);
+    void RequestRefresh();
+    std::string CellText(const CComponent& component, int row, const CBlockTransform& transform) const;
+    void Recompute(CVamasBlock& block);
+    void Repaint();
+    void CreateComponents(int count, int library_flag);
+    void PasteShift(CComponent& component, const CVamasBlock& block) const;
+    bool PreHandle(CVamasBlock& block, int index, int row, std::string& text, const CBlockTransform& transform);
+    bool PostHandle(CVamasBlock& block, int index, int row, const std::string& text, const std::string& old_text,
+                    const CBlockTransform& transform);
+
+    std::vector<CComponent> m_copy_buffer;
+    double m_copy_source_energy = 0.0;
+    int m_copy_current_index = 0;
+};

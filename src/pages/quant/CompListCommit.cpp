@@ -1,0 +1,415 @@
+// Typed text into the current component: the prefixes and keywords of the
+// table's language, the rewriting of constraint texts, the value setter,
+// the group operations the keywords start and the resolution of the links.
+#include "pages/quant/CompList.h"
+
+#include "app/QuorXPSApp.h"
+#include "display/BlockTransform.h"
+#include "elements/ElementLib.h"
+#include "pages/quant/QuantContext.h"
+#include "pages/quant/QuantPrompts.h"
+#include "platform/ListCtrl.h"
+#include "platform/StringUtil.h"
+#include "vamas/VamasBlock.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+namespace {
+
+// Every `c` after the first character present becomes " c ".
+std::string SpacedOperator(const std::string& text, char c)
+{
+    if (text.find(c, 1) == std::string::npos)
+        return text;
+    std::string out;
+    for (char ch : text) {
+        if (ch == c) {
+            out += ' ';
+            out += c;
+            out += ' ';
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+// The component named by one or two letters (any case), -1 otherwise.
+int LetterIndex(const std::string& word)
+{
+    if (word.empty() || word.size() > 2)
+        return -1;
+    for (char c : word)
+        if (!std::isalpha(static_cast<unsigned char>(c)))
+            return -1;
+    const int a = std::toupper(static_cast<unsigned char>(word[0])) - 'A';
+    if (word.size() == 1)
+        return a;
+    return (a + 1) * 26 + (std::toupper(static_cast<unsigned char>(word[1])) - 'A');
+}
+
+// The value of an area-sum factor: numbers, arithmetic and element symbols.
+double EvaluateFactor(const std::string& expression)
+{
+    if (CQuorXPSApp* app = GetQuorXPSApp())
+        return app->GetFormulaMass(expression, true);
+    double value = 0.0;
+    return qx::ParseDouble(qx::Trim(expression), value) ? value : 0.0;
+}
+
+CElementLib* Library()
+{
+    CQuorXPSApp* app = GetQuorXPSApp();
+    return app ? app->GetElementLibrary() : nullptr;
+}
+
+int FindEntry(const std::string& name)
+{
+    int position = -1;
+    CElementLib* library = Library();
+    return library && library->FindIndexByName(name, position) ? position : -1;
+}
+
+// The lower-case letter suffix of component i: "a".."z", "aa", "ab" ..
+std::string LowerLetters(int i)
+{
+    std::string s;
+    if (i < 26) {
+        s += static_cast<char>('a' + i);
+    } else {
+        s += static_cast<char>('a' + (i / 26 - 1) % 26);
+        s += static_cast<char>('a' + i % 26);
+    }
+    return s;
+}
+
+// Members of the Comp Index group of component `index`, in block order.
+std::vector<int> GroupOf(CVamasBlock& block, int index)
+{
+    std::vector<int> members;
+    const int group = block.GetComponent(index)->GetCompIndex();
+    for (int i = 0; i < block.GetNumberOfComponents(); ++i)
+        if (block.GetComponent(i)->GetCompIndex() == group)
+            members.push_back(i);
+    return members;
+}
+
+}  // namespace
+
+int CCompList::ConstraintTargetIndex(const std::string& text)
+{
+    if (text.size() >= 1024)
+        return -1;
+    std::string t = quant_pages::Without(quant_pages::Without(qx::ToUpper(text), '#'));
+    t = SpacedOperator(SpacedOperator(t, '*'), '+');
+    // A word and at least one more character after it.
+    const std::size_t begin = t.find_first_not_of(' ');
+    if (begin == std::string::npos)
+        return -1;
+    const std::size_t end = std::min(t.find(' ', begin), t.size());
+    if (t.find_first_not_of(' ', end) == std::string::npos)
+        return -1;
+    const std::string w = t.substr(begin, end - begin);
+    if (w.size() == 1)
+        return w[0] - 'A';
+    if (w.size() == 2)
+        return (w[0] - 'A' + 1) * 26 + (w[1] - 'A');
+    return -1;
+}
+
+void CCompList::NormaliseConstraintText(CVamasBlock& block, int component, int row, std::string& text,
+                                        const CBlockTransform& transform)
+{
+    if (text.size() > 1024 || (row != 4 && row != 6 && row != 8))
+        return;
+    const CComponent* self = block.GetComponent(component);
+    if (!self)
+        return;
+    if (row == 4) {
+        text = SpacedOperator(SpacedOperator(quant_pages::Without(text), '*'), '+');
+        const std::size_t star = text.find('*');
+        const std::string first = qx::Trim(text.substr(0, std::min(star, text.size())));
+        if (star != std::string::npos && !first.empty() && first.find(' ') == std::string::npos &&
+            first.find('+') == std::string::npos) {
+            std::string rebuilt;
+            std::size_t start = 0;
+            for (int pieces = 0; pieces < 200 && start <= text.size(); ++pieces) {
+                const std::size_t plus = text.find('+', start);
+                const std::string piece = text.substr(start, plus == std::string::npos ? std::string::npos
+                                                                                        : plus - start);
+                const std::size_t piece_star = piece.find('*');
+                const std::string letters = qx::Trim(piece.substr(0, std::min(piece_star, piece.size())));
+                const std::string expression =
+                    piece_star == std::string::npos ? std::string() : qx::Trim(piece.substr(piece_star + 1));
+                if (piece_star != std::string::npos && LetterIndex(letters) >= 0 && !expression.empty()) {
+                    if (!rebuilt.empty())
+                        rebuilt += " + ";
+                    rebuilt += qx::Format("%s * %lg", letters.c_str(), EvaluateFactor(expression));
+                }
+                if (plus == std::string::npos)
+                    break;
+                start = plus + 1;
+            }
+            text = rebuilt;
+        }
+    }
+    // A lone letter naming a component completes to the link that keeps the present values.
+    const std::string word = qx::Trim(text);
+    const int target = LetterIndex(word);
+    const CComponent* other = target >= 0 ? block.GetComponent(target) : nullptr;
+    if (!other)
+        return;
+    if (row == 4 && std::fabs(other->GetArea()) > 1e-300)
+        text = qx::Format("%s * %lg", word.c_str(), self->GetArea() / other->GetArea());
+    else if (row == 6 && other->GetFwhm() > 1e-300)
+        text = qx::Format("%s * %lg", word.c_str(), self->GetFwhm() / other->GetFwhm());
+    else if (row == 8)
+        text = qx::Format("%s + %lg", word.c_str(), transform.OrientDeltaX(self->GetPosition() - other->GetPosition()));
+}
+
+void CCompList::CommitCell()
+{
+    CVamasBlock* block = GetActiveBlock();
+    qx::CChildEdit* editor = GetEditor();
+    const int row = m_current_row;
+    const int index = m_current_column - 1;
+    if (!block || !editor || row < 0 || row >= m_row_count || index < 0 || !block->GetComponent(index))
+        return;
+    CBlockTransform transform;
+    GetActiveTransform(transform);
+    std::string old_text = qx::TrimLeft(CellText(*block->GetComponent(index), row, transform));
+    if (!old_text.empty() && old_text[0] == '\r')
+        old_text = qx::TrimLeft(old_text.substr(1));
+    std::string text = editor->GetText();
+
+    if (!PreHandle(*block, index, row, text, transform))
+        return;
+    NormaliseConstraintText(*block, index, row, text, transform);
+    CComponent& component = *block->GetComponent(index);
+    if (!component.SetFieldText(row, text, static_cast<int>(text.size()), transform, true)) {
+        if (row == 2)
+            quant_pages::ShowInputError(" Invalid Parameter:" + text + "\n\nSuggested change = " +
+                                        component.m_rejected_lineshape_report);
+        else
+            quant_pages::ShowInputError();
+        return;
+    }
+    if (!PostHandle(*block, index, row, text, old_text, transform)) {
+        block->GetComponent(index)->SetFieldText(row, old_text, 0, transform, true);
+        int failing = -1;
+        block->ApplyComponentConstraints(failing);
+        m_list->SetItemText(row, m_current_column, old_text);
+        SetEditorText(text);
+        return;
+    }
+    Recompute(*block);
+    Repaint();
+    RefreshRow(row);
+    MoveEditorToNextRow();
+}
+
+bool CCompList::PreHandle(CVamasBlock& block, int index, int row, std::string& text, const CBlockTransform& transform)
+{
+    CComponent& component = *block.GetComponent(index);
+    const std::string t = qx::TrimLeft(text);
+    if (row == 0) {
+        if (qx::StartsWith(t, "#")) {
+            text = qx::Trim(t.substr(1));
+            const int entry = FindEntry(text);
+            if (entry >= 0)
+                Library()->SetComponentFromEntry(entry, &component, false, true);
+        } else if (qx::StartsWith(t, "==")) {
+            text = t.substr(2);
+            if (quant_pages::AskYesNo(
+                    "Update Component RSF for all components WITH THE SAME Comp Index?\n\n Name = " + text +
+                    qx::Format(" RSF = %lg", component.m_rsf))) {
+                for (int i : GroupOf(block, index))
+                    block.GetComponent(i)->m_rsf = component.m_rsf;
+            }
+        } else if (qx::StartsWith(t, "=")) {
+            text = t.substr(1);
+            if (!text.empty() &&
+                quant_pages::AskYesNo("Update Component Name for all components WITH THE SAME Comp Index?\n\n Name = " +
+                                      text)) {
+                for (int i : GroupOf(block, index))
+                    block.GetComponent(i)->SetFieldText(0, text, 0, transform, true);
+            }
+        } else if (qx::StartsWith(t, ">")) {
+            text = t.substr(1);
+            if (!text.empty() &&
+                quant_pages::AskYesNo(
+                    "Update with suffix to Component Name for all components WITH THE SAME Comp Index?\n\n Name = " +
+                    text)) {
+                const std::string base = text;
+                for (int i : GroupOf(block, index)) {
+                    const std::string name = base + " " + LowerLetters(i);
+                    block.GetComponent(i)->SetFieldText(0, name, 0, transform, true);
+                    if (i == index)
+                        text = name;
+                }
+            }
+        }
+    } else if (row == 1) {
+        if (qx::StartsWith(t, "#")) {
+            text = t.substr(1);
+            const int entry = FindEntry(qx::Trim(component.m_name));
+            if (entry >= 0) {
+                Library()->SetComponentFromEntry(entry, &component, false, false);
+                text = CellText(component, 1, transform);
+            }
+        } else if (qx::StartsWith(t, "@")) {
+            text = t.substr(qx::StartsWith(t, "@-") ? 2 : 1);
+        } else if (qx::StartsWith(t, "==")) {
+            text = t.substr(2);
+            double rsf = 0.0;
+            if (quant_pages::AskYesNo("Update Component RSF for all components WITH THE SAME Comp Index?\n\n RSF = " +
+                                      text) &&
+                qx::ParseDouble(qx::Trim(text), rsf)) {
+                for (int i : GroupOf(block, index))
+                    block.GetComponent(i)->m_rsf = rsf;
+            }
+        }
+    } else if (row == 2) {
+        const std::string lower = qx::ToLower(t);
+        if (lower.find('#') != std::string::npos) {
+            text = quant_pages::Without(t, '#');
+            if (quant_pages::AskYesNo("Update Lineshape for all components WITH THE SAME Comp Index?")) {
+                block.StorePeakModel();
+                for (int i : GroupOf(block, index))
+                    if (i != index)
+                        block.GetComponent(i)->SetFieldText(2, text, 0, transform, true);
+            }
+        } else if (lower.find('=') != std::string::npos) {
+            text = quant_pages::Without(t, '=');
+            if (quant_pages::AskYesNo("Update Lineshape in ALL components?")) {
+                block.StorePeakModel();
+                for (int i = 0; i < block.GetNumberOfComponents(); ++i)
+                    if (i != index)
+                        block.GetComponent(i)->SetFieldText(2, text, 0, transform, true);
+            }
+        } else if (lower == "reset") {
+            text = component.GetLineShapeText();
+        } else if (lower == "tp") {
+            text = "tp(1,1,0)";
+            component.SetParameter(4, 1.0, 1e9);
+            component.SetParameter(6, 1.0, 2000.0);
+            component.SetParameter(5, 100.0, 0.0);
+            component.SetParameter(8, 1.0, 1.0);
+            for (int r = 3; r <= 8; ++r)
+                RefreshRow(r);
+        } else if (qx::StartsWith(lower, "sb(") && !qx::StartsWith(qx::ToLower(component.GetLineShapeText()), "sb(")) {
+            component.SetParameter(4, 1.0, 1e9);
+            RefreshRow(3);
+            RefreshRow(4);
+        }
+    } else if (row == 4) {
+        if (qx::StartsWith(t, "*-")) {
+            text = CellText(component, 4, transform);
+        } else if (qx::StartsWith(qx::ToLower(t), "-")) {
+            component.NegateArea();
+            text = CellText(component, 4, transform);
+        }
+    }
+    return true;
+}
+
+bool CCompList::PostHandle(CVamasBlock& block, int index, int row, const std::string& text,
+                           const std::string& old_text, const CBlockTransform& transform)
+{
+    const std::string word = qx::ToLower(qx::Trim(text));
+    int failing = -1;
+    switch (row) {
+    case 4:
+        if (word == "lock" || word == "link")
+            block.LockAreaRatios(index, 0);
+        else if (word == "lockall" || word == "linkall")
+            block.LockAreaRatios(index, 1);
+        else if (qx::StartsWith(word, "factor")) {
+            double f = 0.0;
+            if (qx::Scan(word.c_str(), "factor = %lg", &f) == 1)
+                block.SpreadAreaFactors(index, f);
+        }
+        break;
+    case 6:
+        if (word == "link")
+            block.LinkFwhmToComponent(index, 0);
+        else if (word == "link all")
+            block.LinkFwhmToComponent(index, 1);
+        else if (word == "lock")
+            block.LockFwhmRatios(index, 0);
+        else if (word == "lock all")
+            block.LockFwhmRatios(index, 1);
+        [[fallthrough]];
+    case 5:
+        if (!block.FlattenFwhmLinks(failing)) {
+            // A loop fails the resolution too; a chain of both kinds only the flattening.
+            int loop = -1;
+            quant_pages::ShowInputError(block.ApplyComponentConstraints(loop) ? "Illegal mixing of * and + constraints!"
+                                                                              : "Error: Failed to calculate constraints!");
+            return false;
+        }
+        break;
+    case 8:
+        if (word == "link" || word == "lock")
+            block.LockPositionOffsets(index, 0, 0);
+        else if (word == "link all" || word == "lock all")
+            block.LockPositionOffsets(index, 0, 1);
+        else if (word == "reverse")
+            block.LockPositionOffsets(index, 1, 0);
+        else if (word == "regions")
+            block.ConstrainComponentsToRegions(0);
+        else if (qx::StartsWith(word, "offset")) {
+            double d = 0.0;
+            if (qx::Scan(word.c_str(), "offset = %lg", &d) == 1)
+                block.SpreadPositionOffsets(index, d);
+        }
+        break;
+    case 9: {
+        const std::string compact = quant_pages::Without(word);
+        if (qx::StartsWith(compact, "set=")) {
+            std::string tag = qx::Trim(text.substr(text.find('=') + 1));
+            block.SetComponentTags(index, tag.empty() ? "NoTag" : tag, 1);
+            RefreshRow(9);
+        }
+        return true;
+    }
+    case 10: {
+        const std::string compact = quant_pages::Without(word);
+        int n = 0;
+        if (qx::StartsWith(compact, "set=") && qx::Scan(compact.c_str(), "set=%d", &n) == 1)
+            block.SetGroupCompIndex(index, n);
+        else if (qx::StartsWith(compact, "group=") && qx::Scan(compact.c_str(), "group=%d", &n) == 1)
+            block.GroupCompIndices(index, n);
+        else if (qx::StartsWith(compact, "step"))
+            block.StepCompIndices(index, 1);
+        else if (qx::StartsWith(compact, "reset")) {
+            for (int i = 0; i < block.GetNumberOfComponents(); ++i)
+                block.GetComponent(i)->SetCompIndex(-1);
+        } else if (qx::StartsWith(compact, "lock")) {
+            block.UnlinkComponents(index, 0);
+            block.LockAreaRatios(index, 0);
+            block.LockPositionOffsets(index, 0, 0);
+            block.LockFwhmRatios(index, 0);
+            block.GetComponent(index)->SetFieldText(10, old_text, 0, transform, true);
+            for (int r : {3, 4, 7, 8, 5, 6})
+                RefreshRow(r);
+        }
+        RefreshRow(10);
+        return true;
+    }
+    default:
+        break;
+    }
+    if (row >= 3 && row <= 8) {
+        if (!block.ApplyComponentConstraints(failing)) {
+            quant_pages::ShowInputError("Error: Failed to calculate constraints!");
+            return false;
+        }
+        const int first = row % 2 == 1 ? row : row - 1;
+        RefreshRow(first);
+        RefreshRow(first + 1);
+    }
+    return true;
+}

@@ -1,0 +1,26 @@
+#include "pages/quant/QuantPrompts.h"
+
+#include "platform/DesktopServices.h"
+
+#include <algorithm>
+
+namespace quant_pages {
+
+bool AskYesNo(const std::string& question)
+{
+    return qx::Desktop().MessageBox(question, "QuorXPS", qx::MsgButtons::YesNo, qx::MsgIcon::Question) ==
+           qx::MsgAnswer::Yes;
+}
+
+void ShowInputError(const std::string& text)
+{
+    qx::Desktop().MessageBox(text, "QuorXPS", qx::MsgButtons::Ok, qx::MsgIcon::Error);
+}
+
+std::string Without(std::string text, char c)
+{
+    text.erase(std::remove(text.begin(), text.end(), c), text.end());
+    return text;
+}
+
+}  // namespace quant_pages

@@ -1,0 +1,105 @@
+// What the regions table and the component table share: a transposed,
+// owner-drawn list whose columns are the items of the active block (column
+// 0 the row labels), a current cell with an in-place editor that Enter
+// commits and Tab moves, and the active block looked up through
+// IQuantContext on every operation.
+#pragma once
+
+#include "platform/Geometry.h"
+
+#include <string>
+
+namespace qx {
+class CDrawContext;
+class CListCtrl;
+class CChildEdit;
+struct ListDrawItem;
+struct Modifiers;
+}  // namespace qx
+
+class CBlockTransform;
+class CVamasBlock;
+class IQuantContext;
+
+class CQuantTable {
+public:
+    CQuantTable(int editor_id, int row_count, int editable_row_count);
+    virtual ~CQuantTable() = default;
+    CQuantTable(const CQuantTable&) = delete;
+    CQuantTable& operator=(const CQuantTable&) = delete;
+
+    // The list control shown and the window around it; both outlive this object's use.
+    void Attach(qx::CListCtrl* list, IQuantContext* context);
+    IQuantContext* GetContext() const { return m_context; }
+    // The wide-sheet setting's column widths.
+    void SetWideLayout(bool wide, int width_increase) { m_wide = wide; m_width_increase = width_increase; }
+
+    void ScrollToLastColumn();
+    void MoveEditorToNextColumn() { MoveEditor(false); }
+    void MoveEditorToNextRow() { MoveEditor(true); }
+    // "A".."Z", then "AA", "AB" .. for item `index`.
+    static std::string ColumnCaption(int index);
+    // Shortens `text` with "..." to fit `width` less `margin`; false when shortened.
+    static bool FitTextToWidth(qx::CDrawContext& dc, std::string& text, int width, int margin);
+
+    int GetCurrentRow() const { return m_current_row; }
+    int GetCurrentColumn() const { return m_current_column; }
+    int GetColumnCount() const { return m_column_count; }
+    qx::CChildEdit* GetEditor() const;
+    CVamasBlock* GetActiveBlock() const;
+    bool GetActiveTransform(CBlockTransform& transform) const;
+
+    // Loads the current cell's text into the editor.
+    virtual void LoadEditorText() = 0;
+
+protected:
+    // The list's notifications.
+    virtual void DrawItem(qx::CDrawContext& dc, const qx::ListDrawItem& item) = 0;
+    virtual void OnLButtonDown(qx::CPoint point, bool ctrl, bool shift) = 0;
+    virtual void OnRButtonDown(qx::CPoint point, bool shift) {}
+    virtual void OnColumnClick(int column) = 0;
+    // Enter in the editor.
+    virtual void OnEditorReturn() = 0;
+    // The current column changed: the page refreshes with -1.
+    virtual void OnCurrentColumnChanged() = 0;
+
+    // A cell filled and framed one pixel wide.
+    static void PaintCell(qx::CDrawContext& dc, const qx::CRect& r, unsigned fill, unsigned frame);
+    // `text` shortened to fit less `margin`, single line, vertically centred,
+    // `inset` pixels in from either side; centred when `centre` and it fits
+    // unshortened, else left-aligned.
+    static void DrawCellText(qx::CDrawContext& dc, std::string text, const qx::CRect& r, int inset, int margin,
+                             bool centre);
+
+    // Empties the list and closes the editor; the current cell stays.
+    void ClearTable();
+    // Column 0 titled `title`, then one column per item; narrow widths W / `divisor`
+    // (the last one and a half times as wide), wide W / (`divisor` + 2) or W / (2 `divisor`).
+    void InsertColumns(const std::string& title, int items, int divisor);
+    void NewEditor(const qx::CRect& rect);
+    void DeleteEditor();
+    void SetEditorText(const std::string& text);
+    void MoveEditorOntoCell();
+    qx::CRect CellRect(int row, int column) const;
+    // True while the table may not change the block (no list, no window, a worker runs).
+    bool Blocked() const;
+
+    qx::CListCtrl* m_list = nullptr;
+    IQuantContext* m_context = nullptr;
+    bool m_editor_open = false;
+    int m_current_row = -1;
+    int m_current_column = -1;
+    int m_column_count = 0;
+    int m_row_count = 0;
+    int m_editable_row_count = 0;
+    const int m_full_row_count;
+    const int m_full_editable_row_count;
+
+private:
+    bool OnEditorKey(int key, const qx::Modifiers& modifiers);
+    void MoveEditor(bool next_row);
+
+    const int m_editor_id;
+    bool m_wide = false;
+    int m_width_increase = 0;
+};

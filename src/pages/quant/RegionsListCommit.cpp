@@ -1,0 +1,287 @@
+// Typed text into the current region: the short commands of the name, RSF
+// and tag rows, the checks that keep a bad value out, the coefficients of a
+// newly chosen background type and the recomputation that follows.
+#include "pages/quant/RegionsList.h"
+
+#include "app/QuorXPSApp.h"
+#include "display/BlockTransform.h"
+#include "elements/ElementLib.h"
+#include "pages/quant/QuantContext.h"
+#include "pages/quant/QuantPrompts.h"
+#include "platform/DesktopServices.h"
+#include "platform/ListCtrl.h"
+#include "platform/StringUtil.h"
+#include "vamas/VamasBlock.h"
+
+#include <cmath>
+
+namespace {
+
+CElementLib* Library()
+{
+    CQuorXPSApp* app = GetQuorXPSApp();
+    return app ? app->GetElementLibrary() : nullptr;
+}
+
+int FindEntry(const std::string& name)
+{
+    int position = -1;
+    CElementLib* library = Library();
+    if (!library || !library->FindIndexByName(name, position))
+        return -1;
+    return position;
+}
+
+// The checks a typed value must pass before it reaches the block: a
+// positive sensitivity factor, limits that span at least one channel of the
+// data.
+bool Acceptable(const CQuantRegion& region, int row, const CVamasBlock& block)
+{
+    if (row == 1)
+        return std::isfinite(region.GetRSF()) && region.GetRSF() > 0.0;
+    if (row == 2 || row == 3) {
+        if (!(region.GetEnd() > region.GetStart()))
+            return false;
+        double x0 = 0.0, step = 0.0;
+        int count = 0;
+        if (!block.GetAbscissa(x0, step, count, 0) || count <= 0)
+            return true;
+        int first = 0, last = 0;
+        return region.GetChannelRange(count, x0, step, first, last) && last > first;
+    }
+    return true;
+}
+
+}  // namespace
+
+void CRegionsList::ExchangeCurrentCell(bool save)
+{
+    CVamasBlock* block = GetActiveBlock();
+    if (!m_list || !block || m_current_row < 0 || m_current_row > m_row_count || m_current_column < 1 ||
+        m_current_column > m_column_count || !block->GetRegion(m_current_column - 1))
+        return;
+    if (!save) {
+        LoadEditorText();
+        return;
+    }
+    if (m_editor_open && !Blocked())
+        CommitCurrentCell();
+}
+
+void CRegionsList::CommitCurrentCell()
+{
+    CVamasBlock* block = GetActiveBlock();
+    qx::CChildEdit* editor = GetEditor();
+    if (!block || !editor)
+        return;
+    const int row = m_current_row;
+    const int index = m_current_column - 1;
+    CQuantRegion* region = block->GetRegion(index);
+    if (!region)
+        return;
+    CBlockTransform transform;
+    GetActiveTransform(transform);
+
+    const int old_type = region->GetBackgroundType();
+    const int old_width = region->GetAverageWidth();
+    // The commands work on a trial copy; the region takes it only when the
+    // whole text was accepted.
+    CQuantRegion trial = *region;
+    std::string v = editor->GetText();
+    const std::string t = qx::TrimLeft(v);
+    bool refresh_all_names = false, refresh_all_tags = false, tags_for_block = false;
+
+    if (row == 0 && qx::StartsWith(t, "#")) {
+        v = qx::Trim(t.substr(1));
+        const int entry = FindEntry(v);
+        if (entry >= 0)
+            Library()->SetRegionFromEntry(entry, &trial);
+    } else if (row == 0 && qx::StartsWith(t, ">")) {
+        v = qx::Trim(t.substr(1));
+        if (quant_pages::AskYesNo("Update with suffix to Region Name for all Regions ?\n\n Name = " + v)) {
+            RenameRegionsWithSuffix(*block, v, transform, m_current_column);
+            trial.SetName(region->GetName());
+            refresh_all_names = true;
+        }
+    } else if (row == 1 && qx::StartsWith(t, "#")) {
+        v = t.substr(1);
+        const int entry = FindEntry(qx::Trim(trial.GetName()));
+        if (entry >= 0) {
+            Library()->SetRegionFromEntry(entry, &trial);
+            v = CellText(trial, 1, transform);
+        }
+    } else if (row == 1 && qx::StartsWith(t, "@")) {
+        v = t.substr(1);
+        const int entry = FindEntry(qx::Trim(trial.GetName()));
+        if (entry >= 0) {
+            Library()->SetRegionAtFileEnergy(entry, &trial, qx::StartsWith(t, "@-"));
+            v = CellText(trial, 1, transform);
+        }
+    } else if (row == 9 && qx::StartsWith(t, "Mass =")) {
+        double mass = 0.0;
+        if (qx::Scan(t.c_str(), "Mass = %lg", &mass) == 1 && std::isfinite(mass))
+            trial.SetMass(mass);
+        v = CellText(trial, 9, transform);
+    } else if (row == 9 && t == "#texp") {
+        v = "texp <B0> <AHP> <lambda> <theta>";
+    } else if (row == 9 && t == "#rexp") {
+        v = "rexp <B0> <lambda> <theta>";
+    } else if (row == 9 && qx::StartsWith(t, "set=")) {
+        v = qx::Trim(v.substr(v.find('=') + 1));
+        if (v.empty())
+            v = "NoTag";
+        tags_for_block = true;
+    }
+
+    if (!trial.SetFieldText(row, v, transform) || !Acceptable(trial, row, *block)) {
+        quant_pages::ShowInputError();
+        return;
+    }
+    *region = trial;
+    if (tags_for_block) {
+        block->SetRegionTags(v);
+        refresh_all_tags = true;
+    }
+    if (region->GetBackgroundType() != old_type)
+        InitialiseCoefficients(*region, old_type);
+
+    if (!block->CalculateBackground())
+        quant_pages::ShowInputError("Input Error: Failed to calculate background.\nProbably cause: Av Width too big.");
+    switch (region->GetBackgroundType()) {
+    case 58: RefreshRow(8); break;
+    case 54:
+    case 60:
+    case 80: RefreshRow(9); break;
+    case 78:
+        RefreshRow(8);
+        RefreshRow(6);
+        RefreshRow(7);
+        break;
+    default: break;
+    }
+    if (block->CalculateRegionAreas()) {
+        for (int r : {10, 12, 13, 15, 16})
+            RefreshRow(r);
+        RefreshConcentrationCells();
+    }
+    m_context->InvalidateView(true);
+    m_context->SetModified();
+
+    if (row == 2 || row == 3) {
+        RefreshRow(2);
+        RefreshRow(3);
+        m_context->NotifyLimitsChanged();
+    } else if (row == 4) {
+        RefreshRow(4);
+        RefreshRow(8);
+        CQuantRegion::SetDefaultCrossSectionText(CellText(*region, 8, transform));
+        CQuantRegion::SetDefaultBackgroundType(region->GetBackgroundType());
+    } else if (row == 5) {
+        RefreshRow(5);
+        m_context->SetActiveTileAvWidthMarkers(region->GetAverageWidth() != old_width ? 1 : 0);
+        m_context->InvalidateView(false);
+    } else {
+        RefreshRow(row);
+    }
+    if (refresh_all_names)
+        RefreshRow(0);
+    if (refresh_all_tags || row == 0)
+        RefreshTagCells();
+    if (row == 0 || row == 1)
+        RefreshRow(1);
+
+    CQuantRegion::SetDefaultAverageWidth(region->GetAverageWidth());
+    theDefaultRegion() = *region;
+    MoveEditorToNextRow();
+}
+
+void CRegionsList::InitialiseCoefficients(CQuantRegion& region, int old_type)
+{
+    const int type = region.GetBackgroundType();
+    if (type == old_type)
+        return;
+    const double start = region.GetStart(), end = region.GetEnd();
+    const double mid = start + (end - start) / 2.0;
+    const double max = region.GetMaxData(), min = region.GetMinData();
+    double b = 0.0, c = 0.0, d = 0.0, t0 = 0.0;
+    region.GetCrossSection(b, c, d, t0);
+    const char* question = "Initialise Coefficients?";
+    auto set = [&region](double nb, double nc, double nd, double nt0) {
+        region.SetBackgroundParameters({0.0, nb, nc, nd, nt0, 0.0});
+    };
+    auto offsets = [&region](double value) {
+        region.SetParameter(6, value);
+        region.SetParameter(7, value);
+    };
+    switch (type) {
+    case 14:
+    case 60:
+        if (quant_pages::AskYesNo(question))
+            region.SetCrossSection(1, 1, 0, 0);
+        break;
+    case 23: case 24: case 25: case 26: case 27: case 28:
+        if (quant_pages::AskYesNo(question)) {
+            region.SetBackgroundParameters({0, 0, 0, 0, 0, 0});
+            offsets(type == 27 ? 33.3 : 0.0);
+        }
+        break;
+    case 29: if (quant_pages::AskYesNo(question)) set(1, 0, 0, 0); break;
+    case 36: case 37: case 41: case 42: case 72: case 73:
+        if (quant_pages::AskYesNo(question))
+            set(max - min, mid, 0.5, min);
+        break;
+    case 38:
+        if (quant_pages::AskYesNo(question))
+            region.SetCrossSection(b, c, -10, 0);
+        break;
+    case 39: case 40: if (quant_pages::AskYesNo(question)) set(0, 0, 0.1, 0); break;
+    case 43: if (quant_pages::AskYesNo(question)) set(max - min, mid, 0.025, 0); break;
+    case 55: if (quant_pages::AskYesNo(question)) set(20, 11, 10, 0); break;
+    case 57: if (quant_pages::AskYesNo(question)) set(0, -650, 0, 0); break;
+    case 59: if (quant_pages::AskYesNo(question)) region.SetCrossSection(1, 1, 1, 3); break;
+    case 61: if (quant_pages::AskYesNo(question)) set(0, mid, 0.3, 0.44); break;
+    case 64:
+        if (quant_pages::AskYesNo(question)) {
+            set(14, 0, 0, 0);
+            offsets(0.0);
+        }
+        break;
+    case 68: case 69: case 77: if (quant_pages::AskYesNo(question)) set(0, 551, 436, 3); break;
+    case 78:
+        if (quant_pages::AskYesNo(question)) {
+            set(1, mid, std::fabs(end - start) / 15.0, 0);
+            offsets(10.0);
+        }
+        break;
+    case 79: if (quant_pages::AskYesNo(question)) set(0, 0, 0, 0); break;
+    case 80: if (quant_pages::AskYesNo("Initialise Percentage to 88%?")) set(0.88, 0, 0, 0); break;
+    case 82: if (quant_pages::AskYesNo(question)) set(2, 25, 0, 0); break;
+    case 84:
+        if (quant_pages::AskYesNo(question)) {
+            set(0, 5, 0, 0);
+            offsets(0.0);
+        }
+        break;
+    default: break;
+    }
+}
+
+void CRegionsList::RenameRegionsWithSuffix(CVamasBlock& block, std::string& base_name,
+                                           const CBlockTransform& transform, int current_column)
+{
+    if (base_name.empty())
+        return;
+    const std::string base = base_name;
+    for (int i = 0; i < block.GetNumberOfRegions(); ++i) {
+        std::string suffix;
+        if (i < 26) {
+            suffix += static_cast<char>('a' + i);
+        } else {
+            suffix += static_cast<char>('a' + (i / 26 - 1) % 26);
+            suffix += static_cast<char>('a' + i % 26);
+        }
+        const std::string name = base + " " + suffix;
+        if (block.GetRegion(i)->SetFieldText(0, name, transform) && i + 1 == current_column)
+            base_name = name;
+    }
+}

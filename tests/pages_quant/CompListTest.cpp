@@ -1,0 +1,349 @@
+// The component table headless: the constraint language of its cells (a
+// table of typed texts and the links they give, every error case), the
+// copy buffer and component creation.
+#include "QuantPagesTestSupport.h"
+
+#include "pages/quant/CompList.h"
+#include "pages/quant/ComponentPage.h"
+#include "platform/ChildEdit.h"
+#include "platform/ListCtrl.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+using quant_pages_test::CFakeQuantContext;
+using quant_pages_test::MakeRegion;
+
+namespace {
+
+// Five GL(30) components A..E on block 0, all in Comp Index group 2:
+// areas 200, 100, 300, 400, 500; positions 1210, 1211.5, 1213, 1214.5, 1216;
+// FWHMs 1, 2, 3, 4, 5.
+struct CompListFixture : ::testing::Test {
+    CompListFixture()
+    {
+        list.SetViewGeometry(qx::CSize(1000, 400), 17, 20);
+        comps.Attach(&list, &context);
+        Block().AddRegion(MakeRegion("Peak", 1200.0, 1230.0));
+        const double areas[] = {200, 100, 300, 400, 500};
+        for (int i = 0; i < 5; ++i) {
+            CComponent c = vamas_test::FitPeak(areas[i], 1210.0 + 1.5 * i, 1.0 + i, 5.0);
+            c.SetParameter(6, 0.1, 10.0);
+            c.SetCompIndex(2);
+            Block().AppendComponents({c});
+        }
+        Block().CalculateBackground();
+        Block().CalculateRegionAreas();
+        std::string caption;
+        comps.Fill(caption);
+    }
+    CVamasBlock& Block() { return *context.GetActiveBlock(); }
+    CComponent& Comp(int i) { return *Block().GetComponent(i); }
+    // Scrolls the component's column into view, as the user would, and clicks the cell.
+    void ClickCell(int row, int component)
+    {
+        int x = 0;
+        for (int c = 1; c <= component; ++c)
+            x += list.GetColumnWidth(c);
+        list.SetScrollX(x);
+        const qx::CRect r = list.GetSubItemRect(row, component + 1);
+        list.Click(qx::CPoint((r.left + std::min(r.right, list.GetClientSize().cx)) / 2, r.CenterPoint().y),
+                   qx::ListMouse::LeftDown);
+    }
+    // Types `text` into the cell and presses Enter; the new message or "".
+    std::string Commit(int row, int component, const std::string& text)
+    {
+        ClickCell(row, component);
+        qx::CChildEdit* editor = comps.GetEditor();
+        EXPECT_NE(editor, nullptr);
+        if (!editor)
+            return "no editor";
+        const std::size_t messages = desktop->Messages().size();
+        editor->UserSetText(text);
+        editor->UserKey(qx::VK_RETURN, {});
+        return desktop->Messages().size() > messages ? desktop->Messages().back() : std::string();
+    }
+    std::string Cell(int row, int component) const { return list.GetItemText(row, component + 1); }
+
+    qx::CHeadlessDesktopScope desktop;
+    CQuorXPSApp app;
+    CFakeQuantContext context;
+    qx::CListCtrl list;
+    CCompList comps;
+};
+
+TEST(ConstraintTarget, NamesTheComponentOfAConstraintText)
+{
+    struct Case {
+        const char* text;
+        int index;
+    };
+    const Case cases[] = {{"B * 2", 1}, {"b*2", 1}, {"AA + 1", 26}, {"#0.5", -1}, {"A", -1},
+                          {"ABC * 2", -1}, {"", -1}, {"C - 1.5", -1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CCompList::ConstraintTargetIndex(c.text), c.index) << c.text;
+    std::string long_text(1028, 'A');
+    long_text.replace(1024, 4, " * 2");
+    EXPECT_EQ(CCompList::ConstraintTargetIndex(long_text), -1);
+}
+
+TEST_F(CompListFixture, TableShowsComponentsAndCaption)
+{
+    ASSERT_EQ(list.GetColumnCount(), 6);
+    EXPECT_EQ(list.GetColumn(0).title, "Component");
+    EXPECT_EQ(list.GetColumn(5).title, "E");
+    EXPECT_EQ(list.GetColumnWidth(1), 250);
+    EXPECT_EQ(list.GetColumnWidth(5), 375);
+    ASSERT_EQ(list.GetItemCount(), 13);
+    EXPECT_EQ(list.GetItemText(8, 0), "Pos. Constr.");
+    EXPECT_EQ(Cell(10, 0), "2");
+}
+
+TEST_F(CompListFixture, ConstraintLanguageGivesTheLinks)
+{
+    struct Case {
+        int row;
+        int component;
+        const char* typed;
+        const char* stored;  // the cell afterwards
+    };
+    const Case cases[] = {
+        {4, 1, "A", "A * 0.5"},          // a lone letter keeps the present ratio
+        {4, 1, " a*0.25 ", "A * 0.25"},  // blanks go, any case
+        {8, 1, "A", "A + 1.5"},          // a lone letter keeps the present offset
+        {6, 2, "b", "B * 1.5"},
+        {6, 3, "A + 0.5", "A + 0.5"},
+        {6, 4, "B - 0.5", "B - 0.5"},
+        {4, 2, "1, 900", "1.0 , 900.0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(Commit(c.row, c.component, c.typed), "");
+        EXPECT_EQ(Cell(c.row, c.component), c.stored);
+    }
+    EXPECT_EQ(Comp(1).GetAreaLinkIndex(), 0);
+    EXPECT_DOUBLE_EQ(Comp(1).GetArea(), 50.0) << "A * 0.25 of A's 200";
+    EXPECT_EQ(Comp(1).GetPositionLinkIndex(), 0);
+    EXPECT_DOUBLE_EQ(Comp(1).GetPosition(), 1211.5);
+    EXPECT_EQ(Comp(2).GetFwhmLinkIndex(), 1);
+    EXPECT_DOUBLE_EQ(Comp(2).GetFwhm(), 3.0);
+    EXPECT_DOUBLE_EQ(Comp(3).GetFwhm(), 1.5);
+    EXPECT_DOUBLE_EQ(Comp(4).GetFwhm(), 1.5);
+    EXPECT_GT(context.modified, 0) << "every change marks the document modified";
+}
+
+TEST_F(CompListFixture, PositionOffsetsFollowTheDisplayOrientation)
+{
+    context.reverse = true;
+    std::string caption;
+    comps.Fill(caption);
+    EXPECT_EQ(Commit(8, 1, "A"), "");
+    EXPECT_EQ(Cell(8, 1), "A - 1.5") << "typed as A + -1.5 on the reversed axis";
+    EXPECT_DOUBLE_EQ(Comp(1).GetPosition(), 1211.5);
+    EXPECT_EQ(Commit(8, 2, "A + 1"), "");
+    EXPECT_DOUBLE_EQ(Comp(2).GetPosition(), 1209.0) << "+1 on the binding-energy axis is -1 in kinetic energy";
+}
+
+TEST_F(CompListFixture, AreaSumFactorsAreEvaluated)
+{
+    EXPECT_EQ(Commit(4, 2, "A*2/3+B*1"), "");
+    EXPECT_EQ(Comp(2).m_area_sum_text, "A * 0.666667 + B * 1");
+    EXPECT_NEAR(Comp(2).GetArea(), 200.0 * 0.666667 + 100.0, 1e-3);
+}
+
+TEST_F(CompListFixture, BadConstraintsChangeNothing)
+{
+    Commit(6, 1, "A * 2");  // B's FWHM is linked to A by a factor
+    ASSERT_EQ(Comp(1).GetFwhmLinkIndex(), 0);
+    struct Case {
+        int row;
+        int component;
+        const char* typed;
+        const char* message;
+    };
+    const Case cases[] = {
+        {4, 2, "A*", "Input Error"},
+        {4, 2, "A * -2", "Input Error"},
+        {4, 2, "nonsense", "Input Error"},
+        {6, 2, "Lock", "Input Error"},
+        {3, 2, "abc", "Input Error"},
+        {3, 2, "0", "Input Error"},
+        {7, 2, "5000", "Input Error"},            // outside the position limits
+        {1, 2, "x", "Input Error"},
+        {0, 2, "", "Input Error"},
+        {10, 2, "set=16", "Input Error"},
+        {2, 2, "NOSHAPE(", ""},                   // row 2's own message, checked below
+        {4, 2, "Z * 2", "Error: Failed to calculate constraints!"},    // no such component
+        {8, 2, "C + 1", "Error: Failed to calculate constraints!"},    // itself
+        {6, 0, "A", "Error: Failed to calculate constraints!"},        // "A * 1" on A
+        {6, 2, "B + 1", "Illegal mixing of * and + constraints!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const CComponent before = Comp(c.component);
+        const std::string cell = Cell(c.row, c.component);
+        const int modified = context.modified;
+        const std::string message = Commit(c.row, c.component, c.typed);
+        if (c.row == 2)
+            EXPECT_EQ(message.rfind(" Invalid Parameter:NOSHAPE(\n\nSuggested change = ", 0), 0u) << message;
+        else
+            EXPECT_EQ(message, c.message);
+        const CComponent& after = Comp(c.component);
+        EXPECT_EQ(after.GetArea(), before.GetArea());
+        EXPECT_EQ(after.GetFwhm(), before.GetFwhm());
+        EXPECT_EQ(after.GetPosition(), before.GetPosition());
+        EXPECT_EQ(after.GetAreaLinkIndex(), before.GetAreaLinkIndex());
+        EXPECT_EQ(after.GetFwhmLinkIndex(), before.GetFwhmLinkIndex());
+        EXPECT_EQ(after.GetPositionLinkIndex(), before.GetPositionLinkIndex());
+        EXPECT_EQ(after.GetCompIndex(), before.GetCompIndex());
+        EXPECT_EQ(after.GetLineShapeText(), before.GetLineShapeText());
+        EXPECT_EQ(Cell(c.row, c.component), cell);
+        EXPECT_EQ(context.modified, modified);
+        EXPECT_EQ(comps.GetCurrentRow(), c.row) << "the editor stays on its cell";
+    }
+}
+
+TEST_F(CompListFixture, LinkCyclesAreRefused)
+{
+    EXPECT_EQ(Commit(4, 0, "B * 2"), "");
+    EXPECT_EQ(Commit(4, 1, "A * 0.5"), "Error: Failed to calculate constraints!");
+    EXPECT_EQ(Comp(1).GetAreaLinkIndex(), -1);
+    EXPECT_EQ(Commit(8, 0, "C + 1"), "");
+    EXPECT_EQ(Commit(8, 1, "A + 1"), "");
+    EXPECT_EQ(Commit(8, 2, "B - 1"), "Error: Failed to calculate constraints!");
+    EXPECT_EQ(Comp(2).GetPositionLinkIndex(), -1);
+}
+
+TEST_F(CompListFixture, GroupKeywordsLinkTheOtherMembers)
+{
+    EXPECT_EQ(Commit(4, 2, "factor = 2"), "");
+    const double factors[] = {2, 1, 0, 2, 1};
+    for (int i : {0, 1, 3, 4}) {
+        EXPECT_EQ(Comp(i).GetAreaLinkIndex(), 2) << i;
+        EXPECT_DOUBLE_EQ(Comp(i).GetAreaLinkFactor(), factors[i]) << i;
+    }
+    EXPECT_EQ(Commit(8, 2, "offset = 1.5"), "");
+    const double offsets[] = {1.5, 3, 0, -1.5, -3};
+    for (int i : {0, 1, 3, 4}) {
+        EXPECT_EQ(Comp(i).GetPositionLinkIndex(), 2) << i;
+        EXPECT_DOUBLE_EQ(Comp(i).GetPositionLinkOffset(), offsets[i]) << i;
+    }
+    Comp(4).SetCompIndex(7);
+    EXPECT_EQ(Commit(6, 0, "lock"), "");
+    EXPECT_EQ(Comp(3).GetFwhmLinkIndex(), 0);
+    EXPECT_DOUBLE_EQ(Comp(3).GetFwhmLinkValue(), 4.0);
+    EXPECT_EQ(Comp(4).GetFwhmLinkIndex(), -1) << "another group";
+    EXPECT_EQ(Commit(4, 0, "lock all"), "");
+    EXPECT_EQ(Comp(4).GetAreaLinkIndex(), 0);
+}
+
+TEST_F(CompListFixture, CompIndexRowCommands)
+{
+    EXPECT_EQ(Commit(10, 1, "group=2"), "");
+    const int grouped[] = {4, 2, 2, 3, 3};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(Comp(i).GetCompIndex(), grouped[i]) << i;
+    EXPECT_EQ(comps.GetCurrentRow(), 0) << "a commit on Comp Index moves back to Name";
+    EXPECT_EQ(Commit(10, 3, "set=-1"), "");
+    EXPECT_EQ(Comp(3).GetCompIndex(), -1);
+    EXPECT_EQ(Comp(4).GetCompIndex(), -1);
+    EXPECT_EQ(Comp(0).GetCompIndex(), 4);
+    EXPECT_EQ(Commit(10, 0, " Reset "), "");
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(Comp(i).GetCompIndex(), -1);
+    EXPECT_EQ(Commit(9, 0, "Set = Bulk"), "");
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(Comp(i).GetTag(), "Bulk");
+}
+
+TEST_F(CompListFixture, NameAndLineShapeRows)
+{
+    desktop->QueueAnswer(qx::MsgAnswer::Yes);
+    EXPECT_EQ(Commit(0, 2, ">Ti 2p"), "Update with suffix to Component Name for all components WITH THE SAME Comp "
+                                      "Index?\n\n Name = Ti 2p");
+    EXPECT_EQ(Comp(0).m_name, "Ti 2p a");
+    EXPECT_EQ(Comp(4).m_name, "Ti 2p e");
+
+    EXPECT_EQ(Commit(2, 1, "tp"), "");
+    EXPECT_DOUBLE_EQ(Comp(1).GetFwhm(), 100.0);
+    EXPECT_EQ(Comp(1).GetLineShapeText().rfind("TP(", 0), 0u) << Comp(1).GetLineShapeText();
+
+    desktop->QueueAnswer(qx::MsgAnswer::Yes);
+    EXPECT_EQ(Commit(2, 0, "GL(50)="), "Update Lineshape in ALL components?");
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(Comp(i).GetLineShapeText(), Comp(0).GetLineShapeText()) << i;
+}
+
+TEST_F(CompListFixture, CopyCurrentTakesItsDependants)
+{
+    Commit(8, 2, "B + 1");
+    Commit(4, 3, "A * 2");
+    ClickCell(0, 1);
+    comps.CopyCurrent();
+    ASSERT_EQ(comps.GetCopyBuffer().size(), 2u);
+    EXPECT_EQ(comps.GetCopyBuffer()[0].GetPositionLinkIndex(), -1);
+    EXPECT_EQ(comps.GetCopyBuffer()[1].GetPositionLinkIndex(), 0);
+
+    // Copy All onto another block appends, re-basing the links; an XPS source shift moves the positions.
+    EXPECT_EQ(comps.CopyAll(), 5);
+    context.active = 1;
+    CVamasBlock& target = *context.file->GetBlock(1);
+    target.SetSourceEnergy(1253.6);
+    target.AppendComponents({vamas_test::FitPeak(10, 1000, 1, 5), vamas_test::FitPeak(10, 1001, 1, 5)});
+    comps.PasteAppend();
+    ASSERT_EQ(target.GetNumberOfComponents(), 7);
+    EXPECT_EQ(target.GetComponent(4)->GetPositionLinkIndex(), 3);
+    EXPECT_EQ(target.GetComponent(5)->GetAreaLinkIndex(), 2);
+    EXPECT_NEAR(target.GetComponent(2)->GetPosition(), 1210.0 - 233.0, 1e-9);
+}
+
+TEST_F(CompListFixture, CreatePlacesAComponentOnTheResidual)
+{
+    Block().ClearComponents();
+    Block().SetSpeciesLabel("C");
+    Block().SetTransitionLabel("1s");
+    std::string caption;
+    comps.Fill(caption);
+    context.range_min = 1200.0;
+    context.range_max = 1230.0;
+    comps.CreateComponent(0);
+    ASSERT_EQ(Block().GetNumberOfComponents(), 1);
+    const CComponent& c = Comp(0);
+    // The synthetic peak of block 0 stands at 1186.6 + 0.3 * 200 * 0.5 = 1216.6.
+    EXPECT_NEAR(c.GetPosition(), 1216.6, 0.6);
+    EXPECT_DOUBLE_EQ(c.m_position_min, 1200.0);
+    EXPECT_DOUBLE_EQ(c.m_position_max, 1230.0);
+    EXPECT_NEAR(c.m_fwhm_min * 25.0, c.m_fwhm_max, 1e-9);
+    EXPECT_GT(c.GetArea(), 0.0);
+    EXPECT_DOUBLE_EQ(c.m_area_min, 1e-20);
+    EXPECT_EQ(c.m_name, "C 1s");
+
+    comps.CreateComponentPair(0);
+    ASSERT_EQ(Block().GetNumberOfComponents(), 3);
+    EXPECT_DOUBLE_EQ(Comp(1).GetPosition(), Comp(2).GetPosition());
+    EXPECT_DOUBLE_EQ(Comp(1).GetArea(), Comp(2).GetArea());
+
+    Block().SetNumberOfRegions(0);
+    comps.CreateComponent(0);
+    EXPECT_EQ(desktop->Messages().back(), "Error No Quantification Regions Defined!");
+    EXPECT_EQ(Block().GetNumberOfComponents(), 3);
+}
+
+TEST_F(CompListFixture, NothingChangesWhileAWorkerFits)
+{
+    ClickCell(3, 0);
+    context.worker_running = true;
+    const int modified = context.modified;
+    comps.GetEditor()->UserSetText("150");
+    comps.GetEditor()->UserKey(qx::VK_RETURN, {});
+    comps.CreateComponent(0);
+    comps.PasteReplace();
+    comps.RemoveComponent(0);
+    EXPECT_DOUBLE_EQ(Comp(0).GetArea(), 200.0);
+    EXPECT_EQ(Block().GetNumberOfComponents(), 5);
+    EXPECT_EQ(context.modified, modified);
+}
+
+}  // namespace

@@ -1,0 +1,177 @@
+// The Components page headless: fitting one block or the tile's blocks on
+// the worker, the background fits, paste replace and the Monte Carlo command.
+#include "QuantPagesTestSupport.h"
+
+#include "pages/quant/QuantifyDlg.h"
+#include "platform/ListCtrl.h"
+#include "processing/Processing.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using quant_pages_test::CFakeQuantContext;
+using quant_pages_test::MakeRegion;
+
+namespace {
+
+struct ComponentPageFixture : ::testing::Test {
+    ComponentPageFixture()
+    {
+        for (int b = 0; b < 3; ++b) {
+            CVamasBlock& block = *context.file->GetBlock(b);
+            block.AddRegion(MakeRegion("Peak", 1195.0, 1280.0));
+            block.CalculateBackground();
+            block.CalculateRegionAreas();
+        }
+        // Block 0's peak stands at 1186.6 + 0.3 * 100 = 1216.6 with a FWHM of about 10.
+        CComponent c = vamas_test::FitPeak(8000.0, 1214.0, 8.0, 10.0);
+        c.SetParameter(6, 1.0, 30.0);
+        Block().AppendComponents({c});
+        sheet.SetActivePage(1);
+    }
+    CVamasBlock& Block() { return *context.GetActiveBlock(); }
+    CComponentPage& Page() { return sheet.GetComponentsPage(); }
+
+    qx::CHeadlessDesktopScope desktop;
+    CQuorXPSApp app;
+    CFakeQuantContext context;
+    CQuantifyDlg sheet{&context};
+    bool created = sheet.Create();
+};
+
+TEST_F(ComponentPageFixture, FitComponentsOnTheWorkerWithEitherMethod)
+{
+    ASSERT_TRUE(created);
+    ASSERT_TRUE(sheet.IsComponentsPageActive());
+    for (int method : {1, 0}) {
+        SCOPED_TRACE(method);
+        Block().GetComponent(0)->SetParameter(7, 1214.0, 0.0);
+        Page().CheckRadioButton(CComponentPage::IDC_MARQUARDT, CComponentPage::IDC_SIMPLEX,
+                                method == 1 ? CComponentPage::IDC_SIMPLEX : CComponentPage::IDC_MARQUARDT);
+        const int runs = context.worker_runs;
+        const int modified = context.modified;
+        Page().UserClick(CComponentPage::IDC_FIT);
+        EXPECT_EQ(context.worker_runs, runs + 1);
+        EXPECT_NEAR(Block().GetComponent(0)->GetPosition(), 1216.6, 0.3);
+        EXPECT_GT(context.modified, modified);
+        EXPECT_EQ(Page().m_fit_method, method);
+    }
+    EXPECT_EQ(Page().GetCompList().GetCopyBuffer().size(), 1u) << "the model before the fit can be pasted back";
+    EXPECT_NE(Page().GetDlgItemText(CComponentPage::IDC_CAPTION).find("Block 0 ["), std::string::npos);
+}
+
+TEST_F(ComponentPageFixture, FitOfTheTileAsksAndNeedsRegionsEverywhere)
+{
+    context.tile_blocks = {0, 1, 2};
+    desktop->QueueAnswer(qx::MsgAnswer::No);
+    Page().UserClick(CComponentPage::IDC_FIT);
+    EXPECT_EQ(desktop->Messages().back(), "Fit to Multiple spectra?");
+    EXPECT_EQ(context.worker_runs, 1);
+
+    context.file->GetBlock(2)->SetNumberOfRegions(0);
+    desktop->QueueAnswer(qx::MsgAnswer::Yes);
+    Page().UserClick(CComponentPage::IDC_FIT);
+    EXPECT_EQ(desktop->Messages().back(), "Please ensure regions are defined for all spectra in active tile.");
+    EXPECT_EQ(context.worker_runs, 1) << "no fit";
+}
+
+TEST_F(ComponentPageFixture, FitWithoutComponentsCreatesOne)
+{
+    Block().ClearComponents();
+    Page().UserClick(CComponentPage::IDC_FIT);
+    EXPECT_EQ(Block().GetNumberOfComponents(), 1);
+    EXPECT_EQ(context.worker_runs, 0);
+}
+
+TEST_F(ComponentPageFixture, BackgroundFitsAndPasteReplace)
+{
+    Block().GetRegion(0)->SetBackgroundType(61);
+    Page().UserClick(CComponentPage::IDC_FIT_SPLINE_BG);
+    EXPECT_EQ(desktop->Messages().back(), "Cannot optimise Erfc background using Spline option.");
+
+    Page().UserClick(CComponentPage::IDC_COPY_ALL);
+    desktop->QueueAnswer(qx::MsgAnswer::No);
+    Block().ClearComponents();
+    Page().UserClick(CComponentPage::IDC_PASTE_REPLACE);
+    EXPECT_EQ(Block().GetNumberOfComponents(), 0);
+    desktop->QueueAnswer(qx::MsgAnswer::Yes);
+    Page().UserClick(CComponentPage::IDC_PASTE_REPLACE);
+    EXPECT_EQ(Block().GetNumberOfComponents(), 1);
+}
+
+TEST_F(ComponentPageFixture, CopyAndFitRefitsTheOtherBlocksOfTheTile)
+{
+    context.tile_blocks = {0, 1, 2};
+    Page().UserClick(CComponentPage::IDC_COPY_AND_FIT);
+    EXPECT_EQ(context.worker_items, 2);
+    for (int b : {1, 2}) {
+        const CVamasBlock& target = *context.file->GetBlock(b);
+        ASSERT_EQ(target.GetNumberOfComponents(), 1);
+        EXPECT_NE(target.GetComponent(0)->GetArea(), 8000.0) << "refitted";
+        EXPECT_GE(target.GetFitChiSquare(), 0.0);
+    }
+}
+
+TEST_F(ComponentPageFixture, MonteCarloRunsReplicaByReplicaOnTheWorker)
+{
+    int shown = 0;
+    Page().GetServices().show_monte_carlo = [&shown](CProcessing& engine, CVamasBlock&) {
+        int dimension = 0;
+        const double* matrix = nullptr;
+        EXPECT_TRUE(engine.GetMonteCarloDeviations(dimension, matrix));
+        EXPECT_EQ(dimension, 3);
+        ++shown;
+    };
+    Page().UserClick(CComponentPage::IDC_MONTE_CARLO);
+    EXPECT_EQ(context.worker_items, 200);
+    EXPECT_EQ(shown, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ComponentPageFixture, UniquenessScanFixesTheScannedParameter)
+{
+    CComponentPage& page = Page();
+    Page().UserClick(CComponentPage::IDC_FIT);
+    CComponent pair = *Block().GetComponent(0);
+    pair.SetParameter(7, 1240.0, 0.0);
+    pair.SetParameter(8, 1230.0, 1250.0);
+    Block().AppendComponents({pair});
+    Block().GetComponent(1)->SetLink(3, 0.1, 0);  // the second area follows the first
+    Block().GetComponent(0)->SetParameter(6, 6.0, 14.0);
+    const double fitted_fwhm = Block().GetComponent(0)->GetFwhm();
+    Block().GetComponent(0)->SetFwhmLinkMode(1);
+    Block().GetComponent(0)->SetLink(5, 1.0, 1);  // the scanned FWHM follows the second
+    desktop->QueueAnswer(qx::MsgAnswer::Yes);
+    ASSERT_TRUE(page.GetCompList().TestPeakModel(5, 0));
+    EXPECT_EQ(desktop->Messages().back(),
+              "Component Parameter Selected. \n\nGenerate Uniqueness Plot for No Name FWHM?");
+    EXPECT_EQ(context.opened_name, "sample_Uniqueness");
+    ASSERT_TRUE(context.opened);
+    ASSERT_EQ(context.opened->GetNumberOfBlocks(), 32);
+    const CVamasBlock& results = *context.opened->GetBlock(31);
+    EXPECT_EQ(results.GetBlockIdentifier(), "Uniqueness Plot");
+    const double* merit = nullptr;
+    int n = 0;
+    ASSERT_TRUE(results.GetOrdinateArray(0, n, merit));
+    ASSERT_EQ(n, 31);
+    // The best fit lies where the FWHM is near the fitted one (about 10).
+    const int best = static_cast<int>(std::min_element(merit, merit + n) - merit);
+    EXPECT_NEAR(6.0 + best * 8.0 / 30.0, fitted_fwhm, 0.6);
+    const CComponent& fixed = *context.opened->GetBlock(0)->GetComponent(0);
+    EXPECT_DOUBLE_EQ(fixed.GetFwhm(), 6.0);
+    EXPECT_EQ(fixed.GetFwhmLinkIndex(), -1) << "the scanned parameter follows no other component";
+    EXPECT_EQ(context.worker_items, 1 + 31) << "the fit and the copies ran on the worker";
+    EXPECT_EQ(Block().GetNumberOfComponents(), 2) << "the active block is not changed";
+
+    desktop->QueueAnswer(qx::MsgAnswer::No);
+    context.opened.reset();
+    EXPECT_FALSE(page.GetCompList().TestPeakModel(0, 0));
+    EXPECT_EQ(desktop->Messages().back(), "No Component Parameter selected.\n\nPerform Monte Carlo for Block 0?");
+    EXPECT_FALSE(context.opened);
+}
+
+}  // namespace

@@ -1,0 +1,207 @@
+// The fitting dialogs headless: the tile's constraint adjustment, the
+// constraints dialog of the component table, the line-shape list and the
+// scan interval of a uniqueness plot.
+#include "QuantPagesTestSupport.h"
+
+#include "fit/LineShape.h"
+#include "pages/quant/CompIndexSelectionDlg.h"
+#include "pages/quant/CompList.h"
+#include "pages/quant/ConstraintAdjustDlg.h"
+#include "pages/quant/ConstraintsDlg.h"
+#include "pages/quant/LineShapeParamScan.h"
+#include "pages/quant/LineshapeListDlg.h"
+#include "platform/ListCtrl.h"
+#include "platform/headless/DialogDriver.h"
+
+#include <gtest/gtest.h>
+
+using quant_pages_test::CFakeQuantContext;
+
+namespace {
+
+TEST(LineShapeScan, IntervalIsCheckedAndProposed)
+{
+    struct Case {
+        const char* typed;
+        bool accepted;
+        const char* next;  // the text shown again (or kept)
+        double low, high;
+    };
+    const Case cases[] = {
+        {"SGL([])", false, "SGL( [22.5 , 37.5] )", 0, 0},
+        {"SGL( [22.5 , 37.5] )", true, "SGL([22.5,37.5])", 22.5, 37.5},
+        {"SGL(30)", false, "ERROR in Scan String:SGL( 30 )", 0, 0},
+        {"ERROR in Scan String:SGL( 30 )", false, "ERROR in Scan String:SGL( 30 )", 0, 0},
+        {"SGL([a,b])", false, "ERROR in Scan String:SGL( [a , b] )", 0, 0},
+        {"LA(1,[],140)", false, "ERROR in Scan String:LA( 1 , [] , 140 )", 0, 0},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.typed;
+        double low = 0, high = 0;
+        EXPECT_EQ(LineShapeParamScan::CheckScanText("SGL(30)", text, low, high), c.accepted) << c.typed;
+        EXPECT_EQ(text, c.next) << c.typed;
+        EXPECT_EQ(low, c.low);
+        EXPECT_EQ(high, c.high);
+    }
+
+    qx::CHeadlessDesktopScope desktop;
+    std::vector<std::string> shown;
+    for (const char* typed : {"SGL([])", ""}) {
+        desktop->QueueDialog([&shown, typed](qx::CDialogDriver& d) {
+            shown.push_back(d.Text(LineShapeParamScan::IDC_SCAN_TEXT));
+            if (*typed)
+                d.SetText(LineShapeParamScan::IDC_SCAN_TEXT, typed);
+            d.Click(qx::IDOK);
+        });
+    }
+    std::string text;
+    double low = 0, high = 0;
+    EXPECT_TRUE(LineShapeParamScan::ChooseInterval("SGL(30)", text, low, high));
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0], "SGL( 30 )");
+    EXPECT_EQ(shown[1], "SGL( [22.5 , 37.5] )");
+    EXPECT_DOUBLE_EQ(low, 22.5);
+    EXPECT_DOUBLE_EQ(high, 37.5);
+}
+
+TEST(LineshapeList, ChoosesATabulatedShape)
+{
+    qx::CHeadlessDesktopScope desktop;
+    CQuorXPSApp app;
+    CLineShape::ClearList();
+    {
+        CLineshapeListDlg dlg;
+        std::string row;
+        desktop->QueueDialog([&row](qx::CDialogDriver& d) {
+            row = d.List(CLineshapeListDlg::IDC_LINE_SHAPES).GetItemText(0, 0);
+            d.Click(qx::IDOK);
+        });
+        EXPECT_EQ(dlg.DoModal(), qx::IDOK);
+        EXPECT_EQ(row, "Empty List");
+        EXPECT_EQ(dlg.GetResultText(), "GL(30)");
+    }
+    for (const char* text : {"GL(10)", "GL(50)", "GL(70)"}) {
+        CComponent component;
+        ASSERT_TRUE(component.m_lineshape.SetFromText(text, true, false)) << text;
+    }
+    ASSERT_GE(CLineShape::GetListSize(), 3);
+    {
+        CLineshapeListDlg first, third;
+        desktop->QueueDialog([](qx::CDialogDriver& d) { d.Click(qx::IDOK); });
+        first.DoModal();
+        EXPECT_EQ(first.GetResultText(), CLineShape::GetListText(0));
+        desktop->QueueDialog([](qx::CDialogDriver& d) {
+            d.List(CLineshapeListDlg::IDC_LINE_SHAPES).ClickRow(2);
+            d.Click(qx::IDOK);
+        });
+        third.DoModal();
+        EXPECT_EQ(third.GetResultText(), CLineShape::GetListText(2));
+    }
+    CLineshapeListDlg reset;
+    int rows = 0;
+    desktop->QueueDialog([&rows](qx::CDialogDriver& d) {
+        d.Click(CLineshapeListDlg::IDC_RESET_LIST);
+        rows = d.List(CLineshapeListDlg::IDC_LINE_SHAPES).GetItemCount();
+        d.Click(qx::IDOK);
+    });
+    reset.DoModal();
+    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(reset.GetResultText(), "GL(30)");
+}
+
+TEST(ColourIndexSelection, PresetAndChoice)
+{
+    qx::CHeadlessDesktopScope desktop;
+    struct Case {
+        int preset;
+        int clicked;  // -1: OK without a click
+        int result;
+    };
+    for (const Case& c : {Case{7, -1, 7}, Case{-1, -1, 15}, Case{20, -1, 0}, Case{3, 12, 12}}) {
+        CCompIndexSelectionDlg dlg;
+        dlg.SetSelectedIndex(c.preset);
+        int rows = 0;
+        desktop->QueueDialog([&rows, c](qx::CDialogDriver& d) {
+            qx::CListCtrl& list = d.List(CCompIndexSelectionDlg::IDC_COLOUR_LIST);
+            rows = list.GetItemCount();
+            if (c.clicked >= 0)
+                list.Click(list.GetItemRect(c.clicked).CenterPoint(), qx::ListMouse::LeftDown);
+            d.Click(qx::IDOK);
+        });
+        EXPECT_EQ(dlg.DoModal(), qx::IDOK);
+        EXPECT_EQ(rows, 16);
+        EXPECT_EQ(dlg.GetSelectedIndex(), c.result) << c.preset;
+    }
+}
+
+struct TileComponents : ::testing::Test {
+    TileComponents()
+    {
+        context.tile_blocks = {0, 1, 2};
+        for (int b = 0; b < 3; ++b) {
+            CVamasBlock& block = *context.file->GetBlock(b);
+            block.AddRegion(quant_pages_test::MakeRegion("R", 1190.0, 1280.0));
+            block.AppendComponents({vamas_test::FitPeak(500.0, 1210.0, 2.0, 5.0),
+                                    vamas_test::FitPeak(400.0, 1220.0, 3.0, 5.0),
+                                    vamas_test::FitPeak(300.0, 1230.0, 4.0, 5.0)});
+        }
+        list.SetViewGeometry(qx::CSize(800, 400), 17, 20);
+        comps.Attach(&list, &context);
+        std::string caption;
+        comps.Fill(caption);
+    }
+    qx::CHeadlessDesktopScope desktop;
+    CQuorXPSApp app;
+    CFakeQuantContext context;
+    qx::CListCtrl list;
+    CCompList comps;
+};
+
+TEST_F(TileComponents, AdjustTheTileFwhmLimits)
+{
+    CConstraintAdjustDlg::s_half_width = 0.01;
+    double shown = 0.0;
+    desktop->QueueDialog([&shown](qx::CDialogDriver& d) {
+        shown = std::stod(d.Text(CConstraintAdjustDlg::IDC_HALF_WIDTH));
+        d.SetText(CConstraintAdjustDlg::IDC_HALF_WIDTH, "0.05");
+        d.Click(CConstraintAdjustDlg::IDC_FWHM);
+    });
+    desktop->QueueAnswer(qx::MsgAnswer::Yes);
+    CConstraintAdjustDlg::AdjustTileConstraints(context);
+    EXPECT_DOUBLE_EQ(shown, 0.01);
+    EXPECT_EQ(desktop->Messages().back(), "Update FWHM Constraints (+/- 0.05) for 3 VAMAS Blocks?");
+    for (int b = 0; b < 3; ++b) {
+        const CComponent& c = *context.file->GetBlock(b)->GetComponent(1);
+        EXPECT_DOUBLE_EQ(c.m_fwhm_min, 2.95);
+        EXPECT_DOUBLE_EQ(c.m_fwhm_max, 3.05);
+    }
+    EXPECT_DOUBLE_EQ(CConstraintAdjustDlg::s_half_width, 0.05);
+
+    desktop->QueueDialog([](qx::CDialogDriver& d) { d.Click(qx::IDCANCEL); });
+    CConstraintAdjustDlg::AdjustTileConstraints(context);
+    EXPECT_DOUBLE_EQ(CConstraintAdjustDlg::s_half_width, 0.05) << "kept for the next run";
+}
+
+TEST_F(TileComponents, ConstraintsDialogLinksTheOtherComponents)
+{
+    CVamasBlock& block = *context.GetActiveBlock();
+    block.GetComponent(1)->SetLink(3, 2.0, 0);  // B's area follows A
+    const qx::CRect cell = list.GetSubItemRect(0, 2);
+    list.Click(cell.CenterPoint(), qx::ListMouse::LeftDown);  // B current
+    std::string preset;
+    desktop->QueueDialog([&preset](qx::CDialogDriver& d) {
+        preset = d.Text(CConstraintsDlg::IDC_CONSTRAINT);
+        d.SetText(CConstraintsDlg::IDC_CONSTRAINT, "B * 0.5");
+        d.Click(qx::IDOK);
+    });
+    comps.SetComponentConstraints(4);
+    EXPECT_EQ(preset.rfind("#", 0), 0u);
+    EXPECT_EQ(block.GetComponent(1)->GetAreaLinkIndex(), -1) << "B's own link goes";
+    for (int i : {0, 2}) {
+        EXPECT_EQ(block.GetComponent(i)->GetAreaLinkIndex(), 1) << i;
+        EXPECT_DOUBLE_EQ(block.GetComponent(i)->GetArea(), 0.5 * block.GetComponent(1)->GetArea()) << i;
+    }
+    EXPECT_EQ(context.file->GetBlock(1)->GetComponent(0)->GetAreaLinkIndex(), -1) << "the current block only";
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+// The quantification sheet and its Regions page headless: tabs and page
+// queries, growth at opening, closing, and the page's commands.
+#include "QuantPagesTestSupport.h"
+
+#include "app/QuantSettings.h"
+#include "pages/quant/QuantifyDlg.h"
+#include "platform/ListCtrl.h"
+
+#include <gtest/gtest.h>
+
+using quant_pages_test::CFakeQuantContext;
+using quant_pages_test::MakeRegion;
+
+namespace {
+
+struct QuantifySheetFixture : ::testing::Test {
+    QuantifySheetFixture()
+    {
+        saved_default = theDefaultRegion();
+        theDefaultRegion() = CQuantRegion();
+    }
+    ~QuantifySheetFixture() override { theDefaultRegion() = saved_default; }
+    CVamasBlock& Block() { return *context.GetActiveBlock(); }
+
+    qx::CHeadlessDesktopScope desktop;
+    CQuorXPSApp app;
+    CFakeQuantContext context;
+    CQuantRegion saved_default;
+};
+
+TEST_F(QuantifySheetFixture, FivePagesInTabOrderAndPageQueries)
+{
+    CQuantifyDlg sheet(&context);
+    EXPECT_FALSE(sheet.IsRegionsPageActive()) << "no page active before the window exists";
+    ASSERT_TRUE(sheet.Create());
+    ASSERT_EQ(sheet.GetPageCount(), 5);
+    const char* captions[] = {"Regions", "Components", "Data Editor", "Report Spec.", "RPT Report"};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(sheet.GetPage(i)->GetCaption(), captions[i]);
+    EXPECT_EQ(sheet.GetTitle(), "Quantification Parameters");
+    EXPECT_TRUE(sheet.IsRegionsPageActive());
+    EXPECT_FALSE(sheet.IsComponentsPageActive());
+    sheet.SetActivePage(2);
+    EXPECT_TRUE(sheet.IsDataEditorPageActive());
+    EXPECT_FALSE(sheet.IsRegionsPageActive());
+
+    int closed = 0;
+    sheet.on_closed = [&closed] { ++closed; };
+    const int repaints = context.repaints;
+    sheet.OnClose();
+    EXPECT_EQ(closed, 1);
+    EXPECT_GT(context.repaints, repaints);
+    EXPECT_FALSE(sheet.HasWindow());
+}
+
+TEST(QuantifySheetGrowth, WideAndNarrowSettings)
+{
+    struct Case {
+        int wide, w, h, e;
+        bool grows;
+        int dx, dy;
+    };
+    const Case cases[] = {
+        {1, 0, 0, 0, true, 100, 0},     {1, 5000, 5000, 0, true, 1000, 1000}, {1, 300, -5, 0, true, 300, 0},
+        {0, 300, 300, 0, false, 0, 0},  {0, 0, 0, 201, false, 0, 0},         {0, 0, 0, 200, true, 200, 200},
+    };
+    for (const Case& c : cases) {
+        int dx = -1, dy = -1;
+        EXPECT_EQ(CQuantifyDlg::ComputeGrowth(c.wide, c.w, c.h, c.e, dx, dy), c.grows);
+        EXPECT_EQ(dx, c.dx);
+        EXPECT_EQ(dy, c.dy);
+    }
+}
+
+TEST_F(QuantifySheetFixture, RegionsPageCommands)
+{
+    CQuantifyDlg sheet(&context);
+    ASSERT_TRUE(sheet.Create());
+    CRegionsPage& page = sheet.GetRegionsPage();
+    EXPECT_EQ(page.GetDlgItemText(CRegionsPage::IDC_BLOCK_IDENTIFIER), "Block 0");
+
+    page.UserClick(CRegionsPage::IDC_CREATE);
+    ASSERT_EQ(Block().GetNumberOfRegions(), 1);
+    EXPECT_EQ(page.List(CRegionsPage::IDC_REGIONS_LIST).GetColumnCount(), 2);
+
+    // Copy and paste through the buttons; the tile-list paste asks first.
+    page.GetRegionsList().SetCurrentRegion(0);
+    page.UserClick(CRegionsPage::IDC_COPY);
+    page.UserClick(CRegionsPage::IDC_PASTE);
+    EXPECT_EQ(Block().GetNumberOfRegions(), 2);
+    desktop->QueueAnswer(qx::MsgAnswer::No);
+    page.UserClick(CRegionsPage::IDC_PASTE_TO_TILES);
+    EXPECT_EQ(desktop->Messages().back(), "Paste regions to spectra in Tile List.\n\nContinue?");
+    EXPECT_EQ(context.file->GetBlock(1)->GetNumberOfRegions(), 0);
+    desktop->QueueAnswer(qx::MsgAnswer::Yes);
+    page.UserClick(CRegionsPage::IDC_PASTE_TO_TILES);
+    EXPECT_EQ(context.file->GetBlock(1)->GetNumberOfRegions(), 1);
+
+    // Peak models: store, change, recall.
+    page.UserClick(CRegionsPage::IDC_STO);
+    page.GetRegionsList().SetCurrentRegion(0);
+    page.UserClick(CRegionsPage::IDC_DELETE);
+    EXPECT_EQ(Block().GetNumberOfRegions(), 2);
+    page.UserClick(CRegionsPage::IDC_RCL);
+    EXPECT_EQ(Block().GetNumberOfRegions(), 3);
+
+    // Order through the order dialog's service; Cancel keeps the remembered choice.
+    Block().GetRegion(0)->SetName("b");
+    Block().GetRegion(1)->SetName("C");
+    Block().GetRegion(2)->SetName("a");
+    page.GetServices().choose_order = [](int preset) { return preset == 2 ? -1 : 0; };
+    page.UserClick(CRegionsPage::IDC_ORDER);
+    EXPECT_EQ(CRegionsPage::s_last_order_choice, 2);
+    page.GetServices().choose_order = [](int) { return 3; };
+    page.UserClick(CRegionsPage::IDC_ORDER);
+    EXPECT_EQ(CRegionsPage::s_last_order_choice, 3);
+    EXPECT_EQ(Block().GetRegion(0)->GetName(), "a");
+    EXPECT_EQ(Block().GetRegion(2)->GetName(), "C");
+    CRegionsPage::s_last_order_choice = 2;
+}
+
+TEST_F(QuantifySheetFixture, UpdateValidatesTheExponentAndSetsTheCalibration)
+{
+    for (int i = 0; i < 3; ++i) {
+        context.file->GetBlock(i)->SetEscapeDepthType(i == 1 ? 2 : 1);
+        context.file->GetBlock(i)->SetTransmissionIndex(1);
+    }
+    CQuantifyDlg sheet(&context);
+    ASSERT_TRUE(sheet.Create());
+    CRegionsPage& page = sheet.GetRegionsPage();
+    const double before = context.file->GetBlock(0)->GetMfpExponent();
+
+    page.UserSetText(CRegionsPage::IDC_MFP_EXPONENT, "101");
+    const std::size_t messages = desktop->Messages().size();
+    page.UserClick(CRegionsPage::IDC_UPDATE);
+    EXPECT_EQ(desktop->Messages().size(), messages + 1) << "the validation message";
+    EXPECT_DOUBLE_EQ(context.file->GetBlock(0)->GetMfpExponent(), before);
+    EXPECT_EQ(context.file->GetBlock(0)->GetTransmissionVariableIndex(), 1);
+
+    EXPECT_EQ(page.IsDlgButtonChecked(CRegionsPage::IDC_AUTOMATIC), 1);
+    page.UserClick(CRegionsPage::IDC_AUTOMATIC);
+    page.UserSetText(CRegionsPage::IDC_MFP_EXPONENT, "0.7");
+    page.UserClick(CRegionsPage::IDC_UPDATE);
+    EXPECT_DOUBLE_EQ(context.file->GetBlock(0)->GetMfpExponent(), 0.7);
+    EXPECT_DOUBLE_EQ(context.file->GetBlock(2)->GetMfpExponent(), 0.7);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(context.file->GetBlock(i)->GetTransmissionVariableIndex(), -1);
+}
+
+TEST_F(QuantifySheetFixture, CalibrationLabelAndCalcMax)
+{
+    Block().SetEscapeDepthType(1);
+    app.m_correct_angular_distribution = true;
+    CQuantifyDlg sheet(&context);
+    ASSERT_TRUE(sheet.Create());
+    CRegionsPage& page = sheet.GetRegionsPage();
+    EXPECT_EQ(page.GetDlgItemText(CRegionsPage::IDC_CALIBRATION_LABEL), "Escape D.C.:KE Exp. / ADC Magic Angle ");
+
+    context.has_view = false;
+    page.UserClick(CRegionsPage::IDC_CALC_MAX);
+    EXPECT_FALSE(app.m_interpolated_max_peak_position) << "no spectrum view: unchanged";
+    context.has_view = true;
+    page.CheckDlgButton(CRegionsPage::IDC_CALC_MAX, 0);
+    page.UserClick(CRegionsPage::IDC_CALC_MAX);
+    EXPECT_TRUE(app.m_interpolated_max_peak_position);
+
+    context.has_view = false;
+    page.RefreshFromActiveBlock();
+    EXPECT_EQ(page.List(CRegionsPage::IDC_REGIONS_LIST).GetColumnCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(QuantifySheetFixture, CopyAndPasteGivesTheTileBlocksTheRegionsAndMarksModified)
+{
+    Block().AddRegion(MakeRegion("A", 1200.0, 1220.0));
+    CQuantifyDlg sheet(&context);
+    ASSERT_TRUE(sheet.Create());
+    const int modified = context.modified;
+    desktop->QueueAnswer(qx::MsgAnswer::Yes);
+    sheet.GetRegionsPage().UserClick(CRegionsPage::IDC_COPY_AND_PASTE);
+    EXPECT_EQ(desktop->Messages().back(), "Copy regions to spectra in Tile List?");
+    EXPECT_EQ(context.file->GetBlock(1)->GetNumberOfRegions(), 1);
+    EXPECT_GT(context.modified, modified);
+}
+
+}  // namespace

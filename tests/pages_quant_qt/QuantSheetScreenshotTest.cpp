@@ -1,0 +1,62 @@
+// The quantification sheet on real widgets with regions and components on
+// the active block: every cell text reaches the owner-drawn tables, and a
+// PNG of each page goes to <build>/tests/quant_pages/ for a person to look at.
+#include "../pages_quant/QuantPagesTestSupport.h"
+#include "../platform_qt/QtTestDesktop.h"
+
+#include "pages/quant/QuantifyDlg.h"
+#include "platform/ListCtrl.h"
+#include "platform/qt/QtSheetHost.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(QuantSheetOnScreen, PagesShowTheActiveBlock)
+{
+    test::CQtTestDesktopScope desktop;
+    CQuorXPSApp app;
+    quant_pages_test::CFakeQuantContext context;
+    CVamasBlock& block = *context.GetActiveBlock();
+    block.AddRegion(quant_pages_test::MakeRegion("C 1s", 1195.0, 1240.0));
+    block.AddRegion(quant_pages_test::MakeRegion("O 1s", 1240.0, 1280.0));
+    block.AppendComponents({vamas_test::FitPeak(8000.0, 1216.0, 8.0, 10.0), vamas_test::FitPeak(800.0, 1225.0, 4.0, 5.0)});
+    block.CalculateBackground();
+    block.CalculateRegionAreas();
+    block.CalculateComponentConcentrations();
+
+    CQuantifyDlg sheet(&context);
+    ASSERT_TRUE(sheet.Create());
+    auto* host = dynamic_cast<qx::qt::CQtSheetHost*>(sheet.Host());
+    ASSERT_TRUE(host);
+    QDialog* window = host->Window();
+    window->show();
+    QApplication::processEvents();
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/quant_pages");
+    QDir().mkpath(dir);
+
+    sheet.GetRegionsPage().GetRegionsList().SetCurrentRegion(1);
+    sheet.UpdateFromActiveBlock();
+    QApplication::processEvents();
+    const qx::CListCtrl& regions = sheet.GetRegionsPage().List(CRegionsPage::IDC_REGIONS_LIST);
+    EXPECT_EQ(regions.GetColumnCount(), 3);
+    EXPECT_EQ(regions.GetItemText(0, 2), "O 1s");
+    EXPECT_GT(regions.GetClientSize().cx, 300) << "the list has its window's width";
+    window->grab().save(dir + QStringLiteral("/regions.png"));
+
+    ASSERT_TRUE(sheet.SetActivePage(1));
+    sheet.GetComponentsPage().SelectComponent(0);
+    QApplication::processEvents();
+    const qx::CListCtrl& comps = sheet.GetComponentsPage().List(CComponentPage::IDC_COMPONENT_LIST);
+    EXPECT_EQ(comps.GetColumnCount(), 3);
+    EXPECT_EQ(comps.GetItemText(2, 1), "GL(30)");
+    window->grab().save(dir + QStringLiteral("/components.png"));
+    sheet.DestroyWindow();
+}
+
+}  // namespace
