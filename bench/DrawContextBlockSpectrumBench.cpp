@@ -93,6 +93,7 @@ struct SpectrumScene {
     {
         image.fill(Qt::white);
         QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);  // as the drawing context draws
         painter.setPen(QPen(QColor(0, 0, 200), 0));
         painter.drawPolyline(thinned.data(), static_cast<int>(thinned.size()));
     }

@@ -132,6 +132,7 @@ struct OneTile {
     {
         image.fill(Qt::white);
         QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);  // as the drawing context draws
         painter.setPen(QPen(QColor(200, 0, 0), 0));
         for (const auto& c : curves)
             painter.drawPolyline(c.data(), static_cast<int>(c.size()));
