@@ -56,6 +56,17 @@ std::pair<double, double> ColumnExtremes(const double* v, int count)
         std::memcpy(&b, v + i + 2, sizeof b);
         std::memcpy(&c, v + i + 4, sizeof c);
         std::memcpy(&d, v + i + 6, sizeof d);
+#if defined(__SSE2__)
+        // minpd/maxpd keep their second operand when the first is NaN.
+        n0 = __builtin_ia32_minpd(a, n0);
+        n1 = __builtin_ia32_minpd(b, n1);
+        n2 = __builtin_ia32_minpd(c, n2);
+        n3 = __builtin_ia32_minpd(d, n3);
+        x0 = __builtin_ia32_maxpd(a, x0);
+        x1 = __builtin_ia32_maxpd(b, x1);
+        x2 = __builtin_ia32_maxpd(c, x2);
+        x3 = __builtin_ia32_maxpd(d, x3);
+#else
         n0 = a < n0 ? a : n0;
         n1 = b < n1 ? b : n1;
         n2 = c < n2 ? c : n2;
@@ -64,6 +75,7 @@ std::pair<double, double> ColumnExtremes(const double* v, int count)
         x1 = b > x1 ? b : x1;
         x2 = c > x2 ? c : x2;
         x3 = d > x3 ? d : x3;
+#endif
     }
     for (; i + 2 <= count; i += 2) {
         Lanes a;
