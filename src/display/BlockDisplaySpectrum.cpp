@@ -154,13 +154,15 @@ bool RunExtremes(const double* v, int first, int last, int& i_mn, int& i_mx)
     double mn = v[first], mx = v[first];
     bool finite = std::isfinite(mn);
     i_mn = i_mx = first;
+    // Selects, not branches: noisy data would mispredict every other one.
     for (int i = first + 1; i <= last; ++i) {
         const double a = v[i];
-        finite = finite && std::isfinite(a);
-        if (a < mn)
-            mn = a, i_mn = i;
-        if (a > mx)
-            mx = a, i_mx = i;
+        finite &= std::isfinite(a);
+        const bool below = a < mn, above = a > mx;
+        mn = below ? a : mn;
+        i_mn = below ? i : i_mn;
+        mx = above ? a : mx;
+        i_mx = above ? i : i_mx;
     }
     return finite;
 }
