@@ -391,3 +391,68 @@ TEST(TileDraw, ComponentMarkerTextColourFollowsTheLabelFlag)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TileDraw, StatusOverlayLine)
+{
+    auto file = tile_test::MakeXpsFile(1, 201);
+    tile_test::MetricContext dc;
+    CTileDisplay tile;
+    tile_test::LayOut(tile, dc, *file, {0});
+    tile.m_data_area_colour = qx::RGB(9, 8, 7);
+    const auto overlay = [&](const TileStatusSource* document, int inactive) {
+        dc.ClearCalls();
+        EXPECT_EQ(tile.DrawStatusOverlay(&dc, document, inactive), document ? 1 : 0);
+        std::vector<qx::DrawCall> texts;
+        for (const qx::DrawCall& c : dc.Calls())
+            if (c.op == "TextOut")
+                texts.push_back(c);
+        return texts;
+    };
+    TileStatusSource spectra{true, 1};
+    tile.m_draw_lines = 0;
+    tile.m_draw_points = 0;
+    auto texts = overlay(&spectra, 0);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].text, "Ctrl+F8 SPECTRA : TILE DISPLAY: NO LINES and NO POINTS");
+    EXPECT_EQ(texts[0].text_colour, qx::RGB(9, 8, 7));
+    EXPECT_EQ(texts[0].points.at(0).x, std::min(tile.m_tile_rect.left, tile.m_tile_rect.right));
+    EXPECT_GT(texts[0].points.at(0).y, std::min(tile.m_tile_rect.top, tile.m_tile_rect.bottom))
+        << "the baseline on the lower edge";
+    TileStatusSource profile{true, 2};
+    texts = overlay(&profile, 1);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].text, "Ctrl+F8 PROFILE : TILE DISPLAY: NO LINES and NO POINTS : "
+                             "Region INACTIVE / Annotation History ACTIVE");
+    // Nothing to say: no call at all; no document: refused.
+    tile.m_draw_lines = 1;
+    TileStatusSource single;
+    overlay(&single, 0);
+    EXPECT_TRUE(dc.Calls().empty());
+    EXPECT_TRUE(overlay(nullptr, 1).empty());
+}
+
+TEST(TileLayout, StoreTitleTextWritesTheHeadingIntoTheHeaderBlock)
+{
+    auto file = tile_test::MakeXpsFile(2, 51);
+    tile_test::MetricContext dc;
+    CTileDisplay tile;
+    tile_test::LayOut(tile, dc, *file, {1, 0});
+    tile.m_heading_text = "My heading";
+    bool stored = true;
+    EXPECT_EQ(tile.StoreTitleText(&dc, file.get(), {1, 0}, &stored), 1);
+    EXPECT_FALSE(stored) << "only with the title drawn from the text";
+    tile.m_draw_title_from_text = 1;
+    EXPECT_EQ(tile.StoreTitleText(&dc, file.get(), {1, 0}, &stored), 1);
+    EXPECT_TRUE(stored);
+    std::string title;
+    ASSERT_EQ(tile.m_current_block, 0);
+    ASSERT_TRUE(file->m_blocks[1].GetTitleAnnotation(title)) << "the first listed block heads the tile";
+    EXPECT_EQ(title, "My heading");
+    EXPECT_EQ(tile.StoreTitleText(&dc, nullptr, {1, 0}), 0);
+    EXPECT_EQ(tile.StoreTitleText(&dc, file.get(), {}, &stored), 1);
+    EXPECT_FALSE(stored);
+}
+
+}  // namespace
