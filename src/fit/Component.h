@@ -157,6 +157,9 @@ public:
 
     // --- Evaluation: table look-ups, no allocation -----------------------
     double GetPeakValue(double x) const { return m_lineshape.EvaluateScaled(x, m_position, m_fwhm, m_area); }
+    // Full width of the line shape at `fraction` (0..1) of its maximum over
+    // its FWHM; 0 when the shape has no usable maximum or width.
+    double GetWidthRatioAtFraction(double fraction) const;
     double GetPeakDerivative(double x) const
     {
         return m_lineshape.EvaluateDerivativeScaled(x, m_position, m_fwhm, m_area);
