@@ -49,7 +49,7 @@ protected:
                                                         qx::MenuItem::Command("&Zoom In", test::kCmdView)})});
         m_main->SetAccelerators({{qx::VK_F7, {}, test::kCmdDoc}, {qx::VK_INSERT, {false, true, false}, test::kCmdView}});
         m_main->SetStatusPanes({{0, qx::PaneKind::Message, ""}, {104, qx::PaneKind::Text, "No File"},
-                                {59137, qx::PaneKind::CapsLock, "CAP"}});
+                                {59137, qx::PaneKind::CapsLock, "CAP"}, {59139, qx::PaneKind::ScrollLock, "SCRL"}});
         m_main->SetApplicationTarget(&m_app);
         ASSERT_TRUE(m_main->Create());
         Host()->Window()->resize(1200, 900);
@@ -271,6 +271,12 @@ TEST_F(QtWindows, LockPanesShowTheReportedStateAndTheWindowHasTheProgramIcon)
     EXPECT_TRUE(caps->isEnabled());
     m_main->SetKeyLockState(qx::PaneKind::CapsLock, false);
     EXPECT_FALSE(caps->isEnabled());
+    QLabel* scroll = Host()->Pane(59139);
+    ASSERT_TRUE(scroll);
+    EXPECT_FALSE(scroll->isEnabled());
+    m_main->SetKeyLockState(qx::PaneKind::ScrollLock, true);
+    EXPECT_TRUE(scroll->isEnabled());
+    EXPECT_FALSE(caps->isEnabled()) << "each pane shows its own key";
     EXPECT_FALSE(Host()->Window()->windowIcon().isNull());
     EXPECT_FALSE(qx::qt::LoadProgramIcon("quorxps").isNull());
     EXPECT_TRUE(qx::qt::LoadProgramIcon("../quorxps").isNull()) << "names stay inside the icon folder";
