@@ -367,6 +367,20 @@ TEST_F(QtWindows, NestedSplitsStackTwoViewsInAColumn)
     EXPECT_GT(b.top(), t.bottom());
     EXPECT_NEAR(t.height(), 200, 2);
     EXPECT_EQ(frame->GetLowerPane(1)->GetClientSize().cx, frame->GetPane(1)->GetClientSize().cx);
+
+    // A second level under the first lower view.
+    frame->SplitLowestPane(1, std::make_unique<CTestView>(m_log), 120);
+    QTest::qWait(10);
+    ASSERT_TRUE(host->LowerViewHost(1, 1));
+    QWidget* middle = host->LowerViewHost(1, 0)->Widget();
+    QWidget* lowest = host->LowerViewHost(1, 1)->Widget();
+    const QRect m(middle->mapTo(Host()->Window(), QPoint()), middle->size());
+    const QRect l(lowest->mapTo(Host()->Window(), QPoint()), lowest->size());
+    EXPECT_TRUE(lowest->isVisible());
+    EXPECT_NEAR(host->ViewHost(1)->Widget()->height(), 200, 2);
+    EXPECT_NEAR(m.height(), 120, 2);
+    EXPECT_GT(l.top(), m.bottom());
+    EXPECT_EQ(l.left(), m.left());
 }
 
 }  // namespace
