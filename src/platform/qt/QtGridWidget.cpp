@@ -1,11 +1,53 @@
 #include "platform/qt/QtGridWidget.h"
 
 #include "platform/qt/QtConvert.h"
+#include "platform/qt/QtDrawContext.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QPainter>
+#include <QStyledItemDelegate>
 
 namespace qx::qt {
+namespace {
+
+// Cells the grid's owner draws through a drawing context clipped to the
+// cell; the others as usual.
+class CQtGridDelegate : public QStyledItemDelegate {
+public:
+    CQtGridDelegate(CGridCtrl*& grid, QObject* parent) : QStyledItemDelegate(parent), m_grid(grid) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (m_grid && m_grid->on_draw_cell && index.isValid()) {
+            bool drawn = false;
+            painter->save();
+            {
+                DeviceCaps caps;
+                if (const QWidget* w = option.widget) {
+                    caps.dpi_x = w->logicalDpiX();
+                    caps.dpi_y = w->logicalDpiY();
+                    caps.size = FromQSize(w->size());
+                    caps.pixel_ratio = w->devicePixelRatioF();
+                }
+                CQtDrawContext dc(*painter, caps);
+                dc.SetBaseClip(option.rect);
+                const QRect& r = option.rect;
+                drawn = m_grid->on_draw_cell(dc, index.row(), index.column(),
+                                             CRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height()),
+                                             (option.state & QStyle::State_Selected) != 0);
+            }
+            painter->restore();
+            if (drawn)
+                return;
+        }
+        QStyledItemDelegate::paint(painter, option, index);
+    }
+
+private:
+    CGridCtrl*& m_grid;  // the widget's: null once it is detached
+};
+
+}  // namespace
 
 void CQtGridModel::Refresh()
 {
@@ -68,6 +110,7 @@ CQtGridWidget::CQtGridWidget(CGridCtrl& grid, QWidget* parent)
     : QTableView(parent), m_grid(&grid), m_model(new CQtGridModel(grid, this))
 {
     setModel(m_model);
+    setItemDelegate(new CQtGridDelegate(m_grid, this));
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
