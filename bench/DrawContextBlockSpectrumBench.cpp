@@ -1,6 +1,6 @@
 // A block's spectrum of 2,000,000 points drawn through the block display
 // (decimated to one point per pixel column) against plain QPainter drawing
-// the same thinned polyline, in the same run, and against one bare pass over
+// the same thinned polyline (both antialiased), in the same run, and against one bare pass over
 // the data (nothing
 // drawn: one read of every ordinate). Beyond that one pass the block display should cost at most twice
 // plain QPainter (counter beyond_pass_over_plain); BM_BlockSpectrum at 2M
@@ -93,6 +93,7 @@ struct SpectrumScene {
     {
         image.fill(Qt::white);
         QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);  // as the drawing context draws
         painter.setPen(QPen(QColor(0, 0, 200), 0));
         painter.drawPolyline(thinned.data(), static_cast<int>(thinned.size()));
     }

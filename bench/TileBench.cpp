@@ -1,9 +1,11 @@
 // Tile drawing against plain QPainter, in the same run.
 // - A tile of 100 blocks x 4,000 points drawn into a 1,600 x 1,000 image
 //   through the tile code (layout of the blocks' transforms, frame, axes,
-//   key, spectra) against plain QPainter polylines of the device points of
-//   the spectra the tile draws
-//   (counter "tile_over_plain"; target at most 1.5).
+//   key, spectra) against plain QPainter polylines (antialiased, as the
+//   drawing context draws) of the device points of the spectra the tile
+//   draws (counter "tile_over_plain"; target at most 1.5). Dense one-pixel
+//   curves reach the image as pixel-column runs, so the tile can come out
+//   well under its baseline.
 // - A page of 16 tiles of the 70 MB benchmark file (2,000 blocks of 4,000
 //   points, 125 blocks a tile) redrawn into a 1,600 x 1,000 image (counter
 //   "page_ms", milliseconds of work on one core; target under 50).
@@ -104,6 +106,7 @@ struct OneTile {
     {
         image.fill(Qt::white);
         QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);  // as the drawing context draws
         painter.setPen(QPen(QColor(200, 0, 0), 0));
         for (const auto& c : curves)
             painter.drawPolyline(c.data(), static_cast<int>(c.size()));

@@ -96,4 +96,9 @@ std::vector<const CComponent*> ComponentsToDraw(const CVamasBlock& block, const 
     return out;
 }
 
+bool NoComponentsToDraw(const CVamasBlock* block, const std::vector<CComponent>& list)
+{
+    return !block || (list.empty() && block->GetComponents().empty());
+}
+
 }  // namespace qx::display

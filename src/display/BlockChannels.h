@@ -48,5 +48,7 @@ struct FineGrid {
 
 // The list when it is not empty, else the block's own components.
 std::vector<const CComponent*> ComponentsToDraw(const CVamasBlock& block, const std::vector<CComponent>& list);
+// No component to draw for the block (or no block): nothing need be loaded.
+bool NoComponentsToDraw(const CVamasBlock* block, const std::vector<CComponent>& list);
 
 }  // namespace qx::display

@@ -116,6 +116,8 @@ int CBlockDisplay::DrawCombinedComponents(CVamasFile* file, qx::CDrawContext* dc
                                           int fill, int comps_as_background, int translucent, int one_fill_colour,
                                           int index_outline)
 {
+    if (qx::display::NoComponentsToDraw(LookUpBlock(file), list))
+        return 0;
     if (m_high_quality_components &&
         DrawCombinedComponentsHighQuality(file, dc, subtracted, use_pen, ghost_offset, list, by_comp_index, fill,
                                           comps_as_background, translucent, one_fill_colour, index_outline))

@@ -51,6 +51,8 @@ int CBlockDisplay::DrawComponents(CVamasFile* file, qx::CDrawContext* dc, int su
                                   int ghost_offset, const std::vector<CComponent>& list, int by_comp_index,
                                   int contrast_outline)
 {
+    if (qx::display::NoComponentsToDraw(LookUpBlock(file), list))
+        return 0;
     if (m_high_quality_components &&
         DrawComponentsHighQuality(file, dc, subtracted, use_pen, ghost_offset, list, by_comp_index, contrast_outline))
         return 1;

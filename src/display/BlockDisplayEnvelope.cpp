@@ -38,6 +38,8 @@ void CBlockDisplay::DrawEnvelopeCurve(qx::CDrawContext* dc, const double* x, con
 void CBlockDisplay::DrawEnvelope(CVamasFile* file, qx::CDrawContext* dc, int subtracted, int use_pen,
                                  const std::vector<CComponent>& list)
 {
+    if (qx::display::NoComponentsToDraw(LookUpBlock(file), list))
+        return;
     if (m_high_quality_components && DrawEnvelopeHighQuality(file, dc, subtracted, use_pen, list))
         return;
     BlockChannels c;
@@ -74,7 +76,8 @@ void CBlockDisplay::DrawComponentProduct(CVamasFile* file, qx::CDrawContext* dc,
                                          const std::vector<CComponent>& list)
 {
     BlockChannels c;
-    if (!dc || !c.Load(file, m_block_index) || c.IsLongSims())
+    if (qx::display::NoComponentsToDraw(LookUpBlock(file), list) || !dc || !c.Load(file, m_block_index) ||
+        c.IsLongSims())
         return;
     const std::vector<const CComponent*> components = ComponentsToDraw(*c.block, list);
     const std::size_t n = static_cast<std::size_t>(c.n);

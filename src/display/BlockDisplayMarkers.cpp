@@ -104,7 +104,7 @@ void CBlockDisplay::DrawMassMarkers(CVamasFile* file, qx::CDrawContext* dc, int 
 void CBlockDisplay::DrawFoundPeaks(CVamasFile* file, qx::CDrawContext* dc, int use_pen, int subtracted)
 {
     CVamasBlock* block = LookUpBlock(file);
-    if (!block || !dc)
+    if (!block || !dc || block->GetPeakCount() == 0)
         return;
     int n = 0, an = 0;
     double* y = nullptr;

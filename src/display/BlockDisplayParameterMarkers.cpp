@@ -15,13 +15,6 @@ using qx::display::FineGrid;
 
 namespace {
 
-// Full width at `fraction` of the height over the FWHM; the tabulated line
-// shapes do not report it yet, so the width bars have no width until they do.
-double WidthRatioAtFraction(const CComponent&, double)
-{
-    return 0.0;
-}
-
 struct MarkerGeometry {
     double p, H, L, R, b0, bL, bR;
 };
@@ -99,7 +92,7 @@ void CBlockDisplay::DrawParameterMarkers(CVamasFile* file, qx::CDrawContext* dc,
             const MarkerGeometry g = Geometry(m_transform, *block, c, subtracted);
             const qx::BkMode old_mode = dc->SetBkMode(qx::BkMode::Transparent);
             for (const double n : {2.0, 5.0, 12.0}) {
-                const double w = WidthRatioAtFraction(c, 1.0 / n) * c.GetFwhm();
+                const double w = c.GetWidthRatioAtFraction(1.0 / n) * c.GetFwhm();
                 const int xl = m_transform.XToClient(g.p - w / 2), xr = m_transform.XToClient(g.p + w / 2);
                 const int yl = m_transform.YToClient(g.H / n + g.bL), yr = m_transform.YToClient(g.H / n + g.bR);
                 dc->MoveTo(xl, yl);

@@ -4,6 +4,7 @@
 #include "display/BlockDisplay.h"
 
 #include "annotations/Annotate.h"
+#include "app/QuorXPSApp.h"
 #include "display/BlockRegionIndex.h"
 #include "display/ClientClamp.h"
 #include "platform/StringUtil.h"
@@ -16,6 +17,20 @@
 #include <cmath>
 
 namespace {
+
+// "y = C x<D>" with the application's position decimals (0..8), or in the
+// general form when they are unset or the fixed text would be over 30 characters.
+std::string PowerLawText(double c, double d)
+{
+    const CQuorXPSApp* app = GetQuorXPSApp();
+    const int places = app ? app->GetPositionDecimalPlaces() : -1;
+    if (places >= 0 && places <= 8) {
+        std::string text = qx::Format("y = %.*f x<%.*f>", places, c, places, d);
+        if (text.size() <= 30)
+            return text;
+    }
+    return qx::Format("y = %lg  x<%lg>", c, d);
+}
 
 // a B (x - C) / D + B / 2 + T0, a = 0.5 rising (Step Up, Edge Up), -0.5 falling.
 double EdgeLineValue(const CQuantRegion& r, double x)
@@ -184,7 +199,7 @@ void CBlockDisplay::DrawRegionMarkers(CVamasFile* file, qx::CDrawContext* dc, co
                 dc->SelectPen(edge_pen);
                 double b = 0.0, c = 0.0, d = 0.0, t0 = 0.0;
                 r->GetCrossSection(b, c, d, t0);
-                const std::string text = qx::Format("y = %lg  x<%lg>", c, d);
+                const std::string text = PowerLawText(c, d);
                 const qx::BkMode old_mode = dc->SetBkMode(qx::BkMode::Transparent);
                 const qx::COLORREF old_text = dc->SetTextColor(m_background_colour);
                 int w = 0;

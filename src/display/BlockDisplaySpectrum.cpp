@@ -41,23 +41,52 @@ int ClampedIndex(double f, int lo, int hi)
 }
 
 // Smallest and largest of `count` values, NaN skipped (it compares false);
-// four independent accumulators keep the one pass near memory speed.
+// the one pass runs in vector lanes near memory speed.
 std::pair<double, double> ColumnExtremes(const double* v, int count)
 {
     constexpr double kInf = std::numeric_limits<double>::infinity();
     // Pairs of lanes, so that the compiler keeps them in vector registers.
     typedef double Lanes __attribute__((vector_size(16)));
-    Lanes n0 = {kInf, kInf}, n1 = n0, x0 = {-kInf, -kInf}, x1 = x0;
+    // Four chains for each extreme hide the latency of the compare.
+    Lanes n0 = {kInf, kInf}, n1 = n0, n2 = n0, n3 = n0, x0 = {-kInf, -kInf}, x1 = x0, x2 = x0, x3 = x0;
     int i = 0;
-    for (; i + 4 <= count; i += 4) {
-        Lanes a, b;
+    for (; i + 8 <= count; i += 8) {
+        Lanes a, b, c, d;
         std::memcpy(&a, v + i, sizeof a);
         std::memcpy(&b, v + i + 2, sizeof b);
+        std::memcpy(&c, v + i + 4, sizeof c);
+        std::memcpy(&d, v + i + 6, sizeof d);
+#if defined(__SSE2__)
+        // minpd/maxpd keep their second operand when the first is NaN.
+        n0 = __builtin_ia32_minpd(a, n0);
+        n1 = __builtin_ia32_minpd(b, n1);
+        n2 = __builtin_ia32_minpd(c, n2);
+        n3 = __builtin_ia32_minpd(d, n3);
+        x0 = __builtin_ia32_maxpd(a, x0);
+        x1 = __builtin_ia32_maxpd(b, x1);
+        x2 = __builtin_ia32_maxpd(c, x2);
+        x3 = __builtin_ia32_maxpd(d, x3);
+#else
         n0 = a < n0 ? a : n0;
         n1 = b < n1 ? b : n1;
+        n2 = c < n2 ? c : n2;
+        n3 = d < n3 ? d : n3;
         x0 = a > x0 ? a : x0;
         x1 = b > x1 ? b : x1;
+        x2 = c > x2 ? c : x2;
+        x3 = d > x3 ? d : x3;
+#endif
     }
+    for (; i + 2 <= count; i += 2) {
+        Lanes a;
+        std::memcpy(&a, v + i, sizeof a);
+        n0 = a < n0 ? a : n0;
+        x0 = a > x0 ? a : x0;
+    }
+    n0 = n2 < n0 ? n2 : n0;
+    n1 = n3 < n1 ? n3 : n1;
+    x0 = x2 > x0 ? x2 : x0;
+    x1 = x3 > x1 ? x3 : x1;
     double mn = std::min(std::min(n0[0], n0[1]), std::min(n1[0], n1[1]));
     double mx = std::max(std::max(x0[0], x0[1]), std::max(x1[0], x1[1]));
     for (; i < count; ++i) {
@@ -103,6 +132,131 @@ std::vector<CPoint> ThinToDeviceColumns(const qx::CDrawContext& dc, const CPoint
         i = j;
     }
     return out;
+}
+
+// Indices of the first smallest and first largest of v[first..last]; false
+// when a value is not finite.
+bool RunExtremes(const double* v, int first, int last, int& i_mn, int& i_mx)
+{
+    constexpr int kShort = 32;
+    if (last - first + 1 > kShort) {
+        // Long runs: the extremes in vector lanes, then where they first occur.
+        const auto [mn, mx] = ColumnExtremes(v + first, last - first + 1);
+        if (!std::isfinite(mn) || !std::isfinite(mx))
+            return false;
+        for (int i = first; i <= last; ++i)
+            if (!(v[i] - v[i] == 0.0))  // NaN (skipped by the extremes) or infinite
+                return false;
+        i_mn = static_cast<int>(std::find(v + first, v + last + 1, mn) - v);
+        i_mx = static_cast<int>(std::find(v + first, v + last + 1, mx) - v);
+        return true;
+    }
+    double mn = v[first], mx = v[first];
+    bool finite = std::isfinite(mn);
+    i_mn = i_mx = first;
+    // Selects, not branches: noisy data would mispredict every other one.
+    for (int i = first + 1; i <= last; ++i) {
+        const double a = v[i];
+        finite &= std::isfinite(a);
+        const bool below = a < mn, above = a > mx;
+        mn = below ? a : mn;
+        i_mn = below ? i : i_mn;
+        mx = above ? a : mx;
+        i_mx = above ? i : i_mx;
+    }
+    return finite;
+}
+
+// The thinned one-pixel curve of a dense spectrum on a regular abscissa
+// (x = start + i step), straight from the ordinates: the visible indices are
+// cut into the contiguous runs that share a device column, and each run gives
+// its first point, its extremes in order and its last point: the pixels the
+// whole curve covers. Only those points are transformed. False when the case needs the general path: a log
+// scale, values that are not finite or lie far outside the data rectangle,
+// or a curve no denser than the columns.
+bool ThinRegularCurve(const qx::CDrawContext& dc, const CTransform& t, const double* y, int n, double start,
+                      double step, std::vector<CPoint>& out)
+{
+    if (t.IsLogScale() || n < 2 || !(std::fabs(step) > 0.0) || !std::isfinite(start) || !std::isfinite(step))
+        return false;
+    const double width = t.GetDataXMax() - t.GetDataXMin();
+    const double tolerance = std::fabs(step);
+    const double wx_lo = std::min(t.GetDataXMin(), t.GetDataXMax()) - 0.05 * std::fabs(width) - tolerance;
+    const double wx_hi = std::max(t.GetDataXMin(), t.GetDataXMax()) + 0.05 * std::fabs(width) + tolerance;
+    if (!std::isfinite(wx_lo) || !std::isfinite(wx_hi))
+        return false;
+    const auto x_at = [&](int i) { return start + i * step; };
+    const auto visible = [&](int i) {
+        const double x = x_at(i);
+        return x >= wx_lo && x <= wx_hi;
+    };
+    // Visible indices form one run; find its ends from the linear estimate.
+    const double f1 = (wx_lo - start) / step, f2 = (wx_hi - start) / step;
+    int first = ClampedIndex(std::floor(std::min(f1, f2)), 0, n - 1);
+    int last = ClampedIndex(std::ceil(std::max(f1, f2)), 0, n - 1);
+    while (first <= last && !visible(first))
+        ++first;
+    while (last >= first && !visible(last))
+        --last;
+    while (first > 0 && visible(first - 1))
+        --first;
+    while (last < n - 1 && visible(last + 1))
+        ++last;
+    if (last - first + 1 < 2)
+        return false;
+
+    const auto column = [&](int i) { return dc.LPtoDP(CPoint(t.XToClient(x_at(i)), 0)).x; };
+    const int c_first = column(first), c_last = column(last);
+    const long long columns = std::llabs(static_cast<long long>(c_last) - c_first) + 1;
+    // Only where a pixel column is at least 2 units wide: finer steps are
+    // left to the polyline drawing's own spacing of points.
+    const long long units = std::llabs(static_cast<long long>(t.XToClient(x_at(last))) - t.XToClient(x_at(first)));
+    if (last - first + 1 <= columns || units < 2 * columns)
+        return false;
+    const double y_lo = std::min(t.GetDataYMin(), t.GetDataYMax()), y_hi = std::max(t.GetDataYMin(), t.GetDataYMax());
+    const double limit = 1000.0 * (y_hi - y_lo);
+    const int per_column = static_cast<int>((last - first + 1) / columns);
+
+    out.clear();
+    out.reserve(static_cast<std::size_t>(4 * columns));
+    const auto add = [&](int i) {
+        const CPoint p(t.XToClient(x_at(i)), t.YToClient(y[i]));
+        if (out.empty() || !(p == out.back()))
+            out.push_back(p);
+    };
+    int k = first, c = c_first;
+    while (k <= last) {
+        // The last index of column c: a guess from the mean run, then exact.
+        int j = std::min(last, k + std::max(0, per_column - 1));
+        int next = j < last ? column(j + 1) : c;
+        if (column(j) == c) {
+            while (j < last && next == c) {
+                ++j;
+                next = j < last ? column(j + 1) : c;
+            }
+        } else {
+            int lo = k, hi = j;  // column(lo) == c, column(hi) != c
+            while (hi - lo > 1) {
+                const int mid = lo + (hi - lo) / 2;
+                (column(mid) == c ? lo : hi) = mid;
+            }
+            j = lo;
+            next = column(j + 1);
+        }
+        int i_mn = k, i_mx = k;
+        if (!RunExtremes(y, k, j, i_mn, i_mx) || !(y[i_mn] >= y_lo - limit && y[i_mx] <= y_hi + limit))
+            return false;  // not finite or far outside: the general path decides
+        const int keep[4] = {k, std::min(i_mn, i_mx), std::max(i_mn, i_mx), j};
+        int previous = -1;
+        for (const int i : keep)
+            if (i != previous) {
+                add(i);
+                previous = i;
+            }
+        k = j + 1;
+        c = next;
+    }
+    return true;
 }
 
 }  // namespace
@@ -163,6 +317,29 @@ int CBlockDisplay::DrawSpectrum(CVamasFile* file, qx::CDrawContext* dc, int colo
             return 0;
         DrawDecimatedSpectrum(file, dc, 0, fill, count, y, start, step, colour, m_line_style, 0, m_transform);
         return 1;
+    }
+
+    // A plain one-pixel curve on a regular abscissa, denser than the pixel
+    // columns: thinned straight from the ordinates, no abscissa array built.
+    const bool label = m_label_curve && file->GetExperiment().GetScanMode() == kScanIrregular &&
+                       file->GetExperiment().GetExperimentMode() == kModeSDPSV;
+    const bool regular = reference ? block->HasAbscissaVariable() != 1
+                                   : file->GetExperiment().GetScanMode() == kScanRegular;
+    if (lines && !fill && !points && !(subtract_background && bg) && !label && regular) {
+        const qx::Pen pen = reference ? qx::Pen{qx::PenStyle::Solid, m_line_width, kReferenceColour}
+                                      : CurvePen(m_line_style, m_line_width, m_shape_width, m_style_index, false, colour);
+        double start = 0.0, step = 0.0;
+        int count = 0;
+        static thread_local std::vector<CPoint> thin;  // grows once, reused by every block
+        if (pen.style == qx::PenStyle::Solid && pen.width <= 1 && block->GetAbscissa(start, step, count, 0) &&
+            count == n && ThinRegularCurve(*dc, m_transform, y, n, start, step, thin)) {
+            if (thin.size() >= 2) {
+                const qx::Pen old_pen = dc->SelectPen(pen);
+                dc->Polyline(thin);
+                dc->SelectPen(old_pen);
+            }
+            return 1;
+        }
     }
 
     const int got_x = reference ? file->GetAbscissaValues(block, an, x) : file->GetBlockAbscissaValues(m_block_index, an, x);

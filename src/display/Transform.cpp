@@ -5,12 +5,6 @@
 
 #include <cmath>
 
-namespace {
-
-int ToClient(double v) { return qx::display::TruncClamp(v); }
-
-}  // namespace
-
 CTransform::CTransform(qx::CPoint client1, qx::CPoint client2, const CDataPoint& data1, const CDataPoint& data2)
 {
     CheckClient(client1, client2);
@@ -47,24 +41,6 @@ double CTransform::Log10(double v)
 double CTransform::Pow10(double v)
 {
     return std::pow(10.0, v);
-}
-
-int CTransform::XToClient(double x) const
-{
-    return ToClient(m_client1.x + (x - m_data1.m_x) * m_x_scale);
-}
-
-int CTransform::YToClient(double y) const
-{
-    double v;
-    if (m_log_mode) {
-        if (y <= 0.0)
-            return m_client1.y;
-        v = m_client1.y + (Log10(y) - m_log1.m_y) * m_log_scale;
-    } else {
-        v = m_client1.y + (y - m_data1.m_y) * m_y_scale;
-    }
-    return ToClient(v);
 }
 
 double CTransform::ClientToX(int px) const

@@ -2,6 +2,7 @@
 // an optional base-10 logarithmic ordinate.
 #pragma once
 
+#include "display/ClientClamp.h"
 #include "display/DataPoint.h"
 #include "display/TransformException.h"
 #include "platform/Geometry.h"
@@ -83,3 +84,19 @@ private:
     static void CheckClient(qx::CPoint c1, qx::CPoint c2);
     static void CheckData(const CDataPoint& d1, const CDataPoint& d2);
 };
+
+// Inline: every drawn point passes through these.
+inline int CTransform::XToClient(double x) const
+{
+    return qx::display::TruncClamp(m_client1.x + (x - m_data1.m_x) * m_x_scale);
+}
+
+inline int CTransform::YToClient(double y) const
+{
+    if (m_log_mode) {
+        if (y <= 0.0)
+            return m_client1.y;
+        return qx::display::TruncClamp(m_client1.y + (Log10(y) - m_log1.m_y) * m_log_scale);
+    }
+    return qx::display::TruncClamp(m_client1.y + (y - m_data1.m_y) * m_y_scale);
+}

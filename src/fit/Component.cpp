@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 CComponent::CComponent()
@@ -499,4 +500,45 @@ bool CComponent::GetLetterLabel(int index, std::string& text)
         text.push_back(static_cast<char>('A' + index % 26));
     }
     return true;
+}
+
+double CComponent::GetWidthRatioAtFraction(double fraction) const
+{
+    const double F = m_fwhm;
+    if (!(fraction > 0.0 && fraction < 1.0) || !(F > 0.0) || !std::isfinite(F) || !std::isfinite(m_position))
+        return 0.0;
+    // The shape's own peak (asymmetric shapes peak away from the position),
+    // sampled finely within three FWHM.
+    double peak_x = m_position, peak = GetPeakValue(m_position);
+    constexpr int kSamples = 300;
+    for (int i = -kSamples; i <= kSamples; ++i) {
+        const double x = m_position + 3.0 * F * i / kSamples;
+        const double v = GetPeakValue(x);
+        if (v > peak)
+            peak = v, peak_x = x;
+    }
+    if (!(peak > 0.0) || !std::isfinite(peak))
+        return 0.0;
+    const double level = fraction * peak;
+    // Each side: step out until below the level, then bisect the crossing.
+    const auto crossing = [&](double direction) {
+        double inside = peak_x, outside = peak_x;
+        constexpr int kSteps = 4000;  // out to 200 FWHM
+        int k = 1;
+        for (; k <= kSteps; ++k) {
+            outside = peak_x + direction * F * k / 20.0;
+            if (GetPeakValue(outside) < level)
+                break;
+            inside = outside;
+        }
+        if (k > kSteps)
+            return std::numeric_limits<double>::quiet_NaN();
+        for (int i = 0; i < 60; ++i) {
+            const double mid = 0.5 * (inside + outside);
+            (GetPeakValue(mid) < level ? outside : inside) = mid;
+        }
+        return 0.5 * (inside + outside);
+    };
+    const double width = crossing(1.0) - crossing(-1.0);
+    return std::isfinite(width) && width > 0.0 ? width / F : 0.0;
 }

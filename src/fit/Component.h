@@ -47,6 +47,9 @@ public:
     bool SetLinkIndex(int code, int index);
 
     const std::string& GetName() const { return m_name; }
+    // The component's own label flag: the tile labels and highlights it.
+    int GetShowLabel() const { return m_show_label; }
+    void ToggleShowLabel() { m_show_label = m_show_label ? 0 : 1; }
     // Name and tag setters turn "*)" and line breaks harmless (see MakeLineSafe).
     void SetName(const std::string& name);
     double GetRsf() const { return m_rsf; }
@@ -154,6 +157,9 @@ public:
 
     // --- Evaluation: table look-ups, no allocation -----------------------
     double GetPeakValue(double x) const { return m_lineshape.EvaluateScaled(x, m_position, m_fwhm, m_area); }
+    // Full width of the line shape at `fraction` (0..1) of its maximum over
+    // its FWHM; 0 when the shape has no usable maximum or width.
+    double GetWidthRatioAtFraction(double fraction) const;
     double GetPeakDerivative(double x) const
     {
         return m_lineshape.EvaluateDerivativeScaled(x, m_position, m_fwhm, m_area);
@@ -203,6 +209,7 @@ public:
     static void MakeLineSafe(std::string& text);
 
     std::string m_name = "No Name";
+    int m_show_label = 0;
     double m_rsf = 1.0;
     double m_correction = 1.0;
     double m_escape_depth = 1.0;

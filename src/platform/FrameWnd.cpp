@@ -31,14 +31,18 @@ void CFrameWnd::ReleaseActiveView()
 
 void CFrameWnd::ClearLower()
 {
-    for (auto& lower : m_lower)
-        if (lower && lower.get() == m_active_view)
-            ReleaseActiveView();
-    for (auto& lower : m_lower) {
-        if (lower && m_document)
-            m_document->RemoveView(lower.get());
-        lower.reset();
+    for (auto& column : m_lower)
+        for (auto& lower : column)
+            if (lower.get() == m_active_view)
+                ReleaseActiveView();
+    for (auto& column : m_lower) {
+        for (auto& lower : column)
+            if (m_document)
+                m_document->RemoveView(lower.get());
+        column.clear();
     }
+    for (auto& tops : m_lower_top)
+        tops.clear();
 }
 
 void CFrameWnd::SplitColumn(int column, std::unique_ptr<CView> below, int top_height)
@@ -46,25 +50,56 @@ void CFrameWnd::SplitColumn(int column, std::unique_ptr<CView> below, int top_he
     if (column < 0 || column >= GetPaneCount() || !below)
         return;
     const auto c = static_cast<std::size_t>(column);
-    if (m_lower[c] && m_lower[c].get() == m_active_view)
-        ReleaseActiveView();
-    if (m_lower[c] && m_document)
-        m_document->RemoveView(m_lower[c].get());
+    for (auto& lower : m_lower[c]) {
+        if (lower.get() == m_active_view)
+            ReleaseActiveView();
+        if (m_document)
+            m_document->RemoveView(lower.get());
+    }
+    m_lower[c].clear();
+    m_lower_top[c].clear();
+    SplitLowestPane(column, std::move(below), top_height);
+}
+
+void CFrameWnd::SplitLowestPane(int column, std::unique_ptr<CView> below, int top_height)
+{
+    if (column < 0 || column >= GetPaneCount() || !below)
+        return;
+    const auto c = static_cast<std::size_t>(column);
     AddView(*below);
-    m_lower[c] = std::move(below);
-    m_lower_top[c] = top_height < 0 ? 0 : top_height;
+    m_lower[c].push_back(std::move(below));
+    m_lower_top[c].push_back(top_height < 0 ? 0 : top_height);
     if (m_host)
         m_host->PanesChanged();
 }
 
 CView* CFrameWnd::GetLowerPane(int column) const
 {
-    return column >= 0 && column < 2 ? m_lower[static_cast<std::size_t>(column)].get() : nullptr;
+    return GetLowerPane(column, 0);
 }
 
 int CFrameWnd::GetLowerSplitTop(int column) const
 {
-    return column >= 0 && column < 2 ? m_lower_top[static_cast<std::size_t>(column)] : 0;
+    return GetLowerSplitTop(column, 0);
+}
+
+int CFrameWnd::GetLowerPaneCount(int column) const
+{
+    return column >= 0 && column < 2 ? static_cast<int>(m_lower[static_cast<std::size_t>(column)].size()) : 0;
+}
+
+CView* CFrameWnd::GetLowerPane(int column, int level) const
+{
+    if (level < 0 || level >= GetLowerPaneCount(column))
+        return nullptr;
+    return m_lower[static_cast<std::size_t>(column)][static_cast<std::size_t>(level)].get();
+}
+
+int CFrameWnd::GetLowerSplitTop(int column, int level) const
+{
+    if (level < 0 || level >= GetLowerPaneCount(column))
+        return 0;
+    return m_lower_top[static_cast<std::size_t>(column)][static_cast<std::size_t>(level)];
 }
 
 std::vector<CView*> CFrameWnd::GetAllViews() const
@@ -72,8 +107,8 @@ std::vector<CView*> CFrameWnd::GetAllViews() const
     std::vector<CView*> views;
     for (const auto& v : m_panes)
         views.push_back(v.get());
-    for (const auto& v : m_lower)
-        if (v)
+    for (const auto& column : m_lower)
+        for (const auto& v : column)
             views.push_back(v.get());
     return views;
 }

@@ -54,8 +54,17 @@ public:
     // other, the upper one `top_height` pixels tall at first. Call after
     // SetView or SetSplitViews (which remove such splits).
     void SplitColumn(int column, std::unique_ptr<CView> below, int top_height);
+    // A further level: the column's lowest view is split again, `below`
+    // under it and the split view keeping `top_height` pixels at first (the
+    // same as SplitColumn on a column not split yet).
+    void SplitLowestPane(int column, std::unique_ptr<CView> below, int top_height);
     CView* GetLowerPane(int column) const;  // null when the column is not split
     int GetLowerSplitTop(int column) const;
+    // The views under a column's own view, top down, and the first height
+    // of the view above each of them.
+    int GetLowerPaneCount(int column) const;
+    CView* GetLowerPane(int column, int level) const;
+    int GetLowerSplitTop(int column, int level) const;
     // Every view of the frame: the columns' views, then the lower ones.
     std::vector<CView*> GetAllViews() const;
     // Column widths of a split frame (pixels); each is kept at `min_width` or more where the frame allows.
@@ -89,8 +98,8 @@ private:
     void ReleaseActiveView();
 
     std::vector<std::unique_ptr<CView>> m_panes;
-    std::unique_ptr<CView> m_lower[2];
-    int m_lower_top[2] = {0, 0};
+    std::vector<std::unique_ptr<CView>> m_lower[2];  // top down
+    std::vector<int> m_lower_top[2];
     int m_initial_left = 0;
     int m_min_width = 50;
     CView* m_active_view = nullptr;

@@ -1,6 +1,9 @@
 #include "platform/GridCtrl.h"
 
+#include "platform/StringUtil.h"
+
 #include <algorithm>
+#include <numeric>
 #include <set>
 
 namespace qx {
@@ -158,8 +161,55 @@ void CGridCtrl::UserClickHeader(int col)
     const SortOrder order = col == m_sort_col && m_sort_order == SortOrder::Ascending ? SortOrder::Descending
                                                                                       : SortOrder::Ascending;
     SetSortArrow(col, order);
+    if (m_self_sort && !cell_text)
+        SortRows(col, order);
     if (on_sort)
         on_sort(col, order);
+}
+
+void CGridCtrl::SortRows(int col, SortOrder order)
+{
+    if (col < 0 || col >= GetColumnCount() || order == SortOrder::None || cell_text || m_rows < 2 || IsEditing())
+        return;
+    struct Key {
+        bool number;
+        double value;
+        std::string text;
+    };
+    std::vector<Key> keys;
+    keys.reserve(static_cast<std::size_t>(m_rows));
+    for (int r = 0; r < m_rows; ++r) {
+        std::string text = GetItemText(r, col);
+        double v = 0.0;
+        const bool number = ParseDouble(Trim(text), v) && v == v;
+        keys.push_back(Key{number, v, std::move(text)});
+    }
+    const auto less = [](const Key& a, const Key& b) {
+        if (a.number != b.number)
+            return a.number;  // numbers first
+        return a.number ? a.value < b.value : a.text < b.text;
+    };
+    std::vector<int> order_of(static_cast<std::size_t>(m_rows));
+    std::iota(order_of.begin(), order_of.end(), 0);
+    std::stable_sort(order_of.begin(), order_of.end(), [&](int a, int b) {
+        const Key& ka = keys[static_cast<std::size_t>(a)];
+        const Key& kb = keys[static_cast<std::size_t>(b)];
+        return order == SortOrder::Ascending ? less(ka, kb) : less(kb, ka);
+    });
+    m_cells.resize(static_cast<std::size_t>(m_rows));
+    std::vector<std::vector<std::string>> sorted;
+    sorted.reserve(m_cells.size());
+    int focus = -1;
+    for (std::size_t i = 0; i < order_of.size(); ++i) {
+        sorted.push_back(std::move(m_cells[static_cast<std::size_t>(order_of[i])]));
+        if (order_of[i] == m_focus_row)
+            focus = static_cast<int>(i);
+    }
+    m_cells = std::move(sorted);
+    m_selection.clear();
+    if (m_focus_row >= 0)
+        m_focus_row = focus;
+    Changed();
 }
 
 void CGridCtrl::UserDoubleClick(int row, int col)

@@ -7,12 +7,15 @@
 // the same object without a window.
 #pragma once
 
+#include "platform/Geometry.h"
+
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace qx {
 
+class CDrawContext;
 class IGridHost;
 
 struct GridColumn {
@@ -53,6 +56,16 @@ public:
     int GetSortColumn() const { return m_sort_col; }
     SortOrder GetSortOrder() const { return m_sort_order; }
 
+    // ---- Sorting of stored rows by the grid itself.
+    // With self-sorting on, a header click (without on_header_click) also
+    // sorts the stored rows; virtual rows stay with their owner (on_sort).
+    void SetSelfSort(bool on) { m_self_sort = on; }
+    bool IsSelfSort() const { return m_self_sort; }
+    // Stored rows in the order of column `col`: numbers by value before
+    // other texts, texts by byte order; equal cells keep their order. The
+    // selection is cleared and the focus follows its row.
+    void SortRows(int col, SortOrder order);
+
     // ---- Selection.
     void SelectRange(const CellRange& range, bool add = false);
     void ClearSelection();
@@ -79,6 +92,10 @@ public:
     // The edited text; false refuses it (the cell keeps its text). Without a
     // handler a stored cell takes the text.
     std::function<bool(int row, int col, const std::string& text)> on_end_edit;
+    // Owner-drawn cells: draws the cell into `rect` (device pixels) and
+    // returns true, or returns false for the usual text. The context is
+    // clipped to the cell.
+    std::function<bool(CDrawContext& dc, int row, int col, const CRect& rect, bool selected)> on_draw_cell;
 
     // ---- User actions (from the backend or a test).
     void UserSelect(const CellRange& range, bool add);
@@ -100,6 +117,7 @@ private:
     int m_rows = 0;
     std::vector<std::vector<std::string>> m_cells;  // stored rows
     bool m_grid_lines = true;
+    bool m_self_sort = false;
     int m_sort_col = -1;
     SortOrder m_sort_order = SortOrder::None;
     std::vector<CellRange> m_selection;

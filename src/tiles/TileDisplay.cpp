@@ -48,6 +48,11 @@ const CVamasBlock* CurrentXpsBlock(const CTileDisplay& tile, const CVamasFile* f
 
 }  // namespace
 
+qx::LogFont CTileDisplay::DefaultFont(int points, bool vertical)
+{
+    return DefaultTileFont(points, vertical);
+}
+
 CTileDisplay::CTileDisplay()
 {
     m_heading_font = DefaultTileFont(14, false);

@@ -46,6 +46,13 @@ struct TileDrawSwitches {
     int fill_background = 1;   // fill the tile with its background colour first
 };
 
+// What the status overlay needs of the document: whether it holds a second
+// VAMAS file, and which of its files is current (1: the spectra).
+struct TileStatusSource {
+    bool has_second_file = false;
+    int file_index = 1;
+};
+
 class CTileDisplay {
 public:
     using ColourTable = std::array<qx::COLORREF, 16>;
@@ -107,11 +114,20 @@ public:
     int CalcPlanes(CVamasFile* file, qx::CPoint c1, qx::CPoint c2);
     CWinPosition GetBlockPosition(const CVamasFile* file, const CBlockDisplay& block, int position) const;
     int PrepareBlockTransforms(qx::CDrawContext* dc, CVamasFile* file);
+    // The transforms of the factor-space (geometry 2) and scatter-plot
+    // (geometry 3) tiles over the data area c1..c2; those geometries are not
+    // drawn yet, so nothing is prepared for any geometry. Always 1.
+    int Setup3DTransform(qx::CDrawContext* dc, CVamasFile* file, qx::CPoint c1, qx::CPoint c2);
     static qx::LogFont CreateTileFont(const qx::LogFont& font, const qx::CDrawContext* dc);
     void CalcLayout(qx::CDrawContext* dc, CVamasFile* file = nullptr);
     int SetRectInParent(const qx::CRect& parent);
     int UpdateHeaderAndAbscissaLabels(qx::CDrawContext* dc, CVamasFile* file, const std::vector<int>& blocks);
     void UpdateHeader(CVamasFile* file);
+    // Writes the heading text into the header block's title annotation when
+    // the heading is drawn from the text; 0 without a file. `stored` (when
+    // given) tells the caller whether the block changed, so that it marks
+    // the document modified.
+    int StoreTitleText(qx::CDrawContext* dc, CVamasFile* file, const std::vector<int>& blocks, bool* stored = nullptr);
     int MatchFirstTileComment(const CTileDisplay& first);
     static qx::COLORREF GetHighlightColour();
     static qx::COLORREF GetHighlightTextColour();
@@ -229,6 +245,13 @@ public:
     void DrawBackgroundLayer(qx::CDrawContext* dc, CVamasFile* file);
     void DrawComponentDragLayer(qx::CDrawContext* dc, CVamasFile* file, int drag, int translucency);
     void DrawShiftedFirstBlock(qx::CDrawContext* dc, CVamasFile* file, double offset);
+    // One line in the lower left corner after the tile is drawn: which file
+    // Ctrl+F8 shows, lines and points both off, the region tools inactive.
+    // 0 without a context or document.
+    int DrawStatusOverlay(qx::CDrawContext* dc, const TileStatusSource* document, int region_tools_inactive);
+    // A tile font: "Times New Roman", height `points` times the font scale
+    // factor (negative: character height), turned when `vertical`.
+    static qx::LogFont DefaultFont(int points, bool vertical);
 
     // ---- Display toggles (TileDisplayToggles.cpp) -----------------------------
     // Captions the tile as toggle `index` (switching it first with

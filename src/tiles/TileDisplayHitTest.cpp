@@ -113,7 +113,9 @@ int CTileDisplay::DrawComponentMarkers(CVamasFile* file, qx::CDrawContext* dc, c
     const qx::LogFont old_font = dc->SelectFont(CreateTileFont(m_data_area_font, dc));
     const qx::COLORREF old_colour = dc->GetTextColor();
     if (!m_blocks.empty()) {
-        dc->SetTextColor(m_data_area_colour);
+        dc->SetTextColor(component && component->GetShowLabel() ? m_data_area_colour
+                         : m_draw_regions                        ? m_colour_regions
+                                                                 : m_colour_background);
         const int count = m_draw_primary_components ? static_cast<int>(m_blocks.size()) : 1;
         const int index = m_corresponding_variable_index ? label_index : -1;
         for (int i = 0; i < count; ++i) {

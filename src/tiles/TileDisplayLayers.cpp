@@ -9,7 +9,9 @@
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
+#include <algorithm>
 #include <exception>
+#include <string>
 
 namespace {
 
@@ -184,4 +186,33 @@ void CTileDisplay::DrawShiftedFirstBlock(qx::CDrawContext* dc, CVamasFile* file,
     if (!dc || !file || m_blocks.empty() || m_tile_geometry != 0)
         return;
     Guarded([&] { block_layers::DrawShiftedSpectrum(m_blocks[0], file, dc, m_draw_bg_subtracted, offset); });
+}
+
+int CTileDisplay::DrawStatusOverlay(qx::CDrawContext* dc, const TileStatusSource* document, int region_tools_inactive)
+{
+    if (!dc || !document)
+        return 0;
+    std::string text;
+    const auto append = [&text](const char* part) {
+        if (!text.empty())
+            text += " : ";
+        text += part;
+    };
+    if (document->has_second_file)
+        text = document->file_index == 1 ? "Ctrl+F8 SPECTRA" : "Ctrl+F8 PROFILE";
+    if (!m_draw_lines && !m_draw_points)
+        append("TILE DISPLAY: NO LINES and NO POINTS");
+    if (region_tools_inactive)
+        append("Region INACTIVE / Annotation History ACTIVE");
+    if (text.empty())
+        return 1;
+    const qx::LogFont old_font = dc->SelectFont(CreateTileFont(DefaultFont(10, false), dc));
+    const qx::COLORREF old_colour = dc->SetTextColor(m_data_area_colour);
+    const int lower = std::min(m_tile_rect.top, m_tile_rect.bottom);
+    const int left = std::min(m_tile_rect.left, m_tile_rect.right);
+    // The baseline on the tile's lower edge.
+    dc->TextOut(left, lower + dc->GetTextMetrics().ascent, text);
+    dc->SetTextColor(old_colour);
+    dc->SelectFont(old_font);
+    return 1;
 }

@@ -253,7 +253,16 @@ int CTileDisplay::PrepareBlockTransforms(qx::CDrawContext* dc, CVamasFile* file)
         } catch (const CTransformException&) {
         }
     }
+    try {
+        Setup3DTransform(dc, file, c1, c2);
+    } catch (const CTransformException&) {
+    }
     return 1;
+}
+
+int CTileDisplay::Setup3DTransform(qx::CDrawContext*, CVamasFile*, qx::CPoint, qx::CPoint)
+{
+    return 1;  // geometries 2 and 3 draw only their describe box so far
 }
 
 int CTileDisplay::UpdateHeaderAndAbscissaLabels(qx::CDrawContext* dc, CVamasFile* file,
@@ -263,6 +272,24 @@ int CTileDisplay::UpdateHeaderAndAbscissaLabels(qx::CDrawContext* dc, CVamasFile
 }
 
 void CTileDisplay::UpdateHeader(CVamasFile* file) { UpdateHeaderTexts(nullptr, file, GetBlockIndices(), false); }
+
+int CTileDisplay::StoreTitleText(qx::CDrawContext*, CVamasFile* file, const std::vector<int>& blocks, bool* stored)
+{
+    if (stored)
+        *stored = false;
+    if (!file)
+        return 0;
+    if (blocks.empty() || m_current_block < 0 || m_current_block >= static_cast<int>(blocks.size()))
+        return 1;
+    CVamasBlock* block = file->GetBlock(blocks[static_cast<std::size_t>(m_current_block)]);
+    if (block && m_draw_title_from_text) {
+        block->SetTitleAnnotation(m_heading_text);
+        block->SetModified(true);
+        if (stored)
+            *stored = true;
+    }
+    return 1;
+}
 
 int CTileDisplay::UpdateHeaderTexts(qx::CDrawContext* dc, CVamasFile* file, const std::vector<int>& blocks,
                                     bool labels)

@@ -2,6 +2,7 @@
 // "Rescale" notice.
 #include "BlockDisplayTestSupport.h"
 
+#include "app/QuorXPSApp.h"
 #include "quant/QuantRegion.h"
 #include "platform/headless/RecordingDrawContext.h"
 
@@ -192,6 +193,32 @@ TEST(RegionDrawing, MarkersLimitsKnotsAndDepthResolution)
         texts.push_back(c.text);
     ASSERT_EQ(texts.size(), 3u);
     EXPECT_EQ(texts[0], "2.4 um");
+}
+
+TEST(RegionDrawing, PowerFitTextTakesThePositionDecimals)
+{
+    CQuorXPSApp app;
+    auto s = Scene(1);
+    CQuantRegion* r = s->Block().GetRegion(0);
+    r->SetBackgroundType(CQuantRegion::BG_POWER_FIT);
+    const auto text = [&](double c, double d) {
+        r->SetCrossSection(0.0, c, d, 0.0);
+        qx::CRecordingDrawContext dc;
+        s->display.DrawRegionMarkers(&s->file, &dc, qx::LogFont{}, 1, 0, 1, 0, 0);
+        std::string joined;
+        for (const qx::DrawCall& call : dc.CallsOf("TextOut"))
+            joined += call.text;
+        return joined;
+    };
+    app.SetPositionDecimalPlaces(2);
+    const std::string fixed = text(1234.5678, -0.5);
+    EXPECT_NE(fixed.find("1234.57"), std::string::npos) << fixed;
+    EXPECT_NE(fixed.find("-0.50"), std::string::npos) << fixed;
+    // Over 30 characters with the fixed form: the general form.
+    EXPECT_NE(text(1.5e30, 2.0).find("1.5e+30"), std::string::npos);
+    app.SetPositionDecimalPlaces(-1);
+    EXPECT_NE(text(1234.5678, -0.5).find("1234.57"), std::string::npos) << "%lg keeps six digits";
+    EXPECT_EQ(text(1234.5678, -0.5).find("-0.50"), std::string::npos);
 }
 
 TEST(RegionDrawing, RegionsOutsideTheDataAndMissingBlocksDrawSafely)

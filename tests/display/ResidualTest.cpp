@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -309,6 +311,16 @@ TEST_F(ResidualDrawing, ParameterMarkersAndHighlight)
     EXPECT_EQ(fills[3].brush.colour, qx::RGB(50, 0, 0));
     EXPECT_EQ(fills[4].brush.colour, qx::RGB(50, 0, 0));
     EXPECT_EQ(dc.CallsOf("LineTo").size(), 3u) << "one position line per component";
+
+    // Width bars at 1/2, 1/5 and 1/12 of the height, labelled with their widths.
+    dc.ClearCalls();
+    s.display.DrawParameterMarkers(&s.file, &dc, 1, 1, 1, 1, 0, 0, 1);
+    std::vector<std::string> texts;
+    for (const qx::DrawCall& c : dc.CallsOf("TextOut"))
+        texts.push_back(c.text);
+    for (const char* t : {"n=2(1.5eV)", "n=2(1.2eV)", "n=2(1eV)"})
+        EXPECT_NE(std::find(texts.begin(), texts.end(), t), texts.end()) << t;
+    EXPECT_EQ(texts.size(), 9u);
 
     dc.ClearCalls();
     s.display.DrawComponentHighlight(&s.file, &dc, 0, &comps[0], 0, 0);

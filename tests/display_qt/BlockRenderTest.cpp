@@ -206,7 +206,7 @@ TEST(BlockRender, ThinnedDenseSpectrumPaintsTheSamePixels)
             for (int i = 0; i < 20000; ++i)
                 curve.emplace_back(t.XToClient(0.05 * i), t.YToClient(y[static_cast<std::size_t>(i)]));
             dc.SelectPen(qx::Pen{qx::PenStyle::Solid, 0, qx::RGB(0, 0, 0)});
-            dc.Polyline(CBlockDisplay::TakeSpacedPoints(curve.data(), static_cast<int>(curve.size())));
+            dc.Polyline(curve);
         }
         return image;
     };

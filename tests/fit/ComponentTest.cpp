@@ -86,6 +86,27 @@ TEST_F(ComponentTest, EvaluationAgreesWithTheAnalyticGaussianAndHasTheArea)
     EXPECT_NEAR(c.GetWidthAtFraction(0.5), 1.0, 0.01) << "in units of the FWHM";
 }
 
+TEST_F(ComponentTest, WidthRatioAtFractionOfTheMaximum)
+{
+    // Gaussian: sqrt(ln n / ln 2) at 1/n of the maximum; Lorentzian: sqrt(n - 1).
+    struct Case {
+        const char* shape;
+        double n, ratio;
+    };
+    for (const Case& k : {Case{"GL(0)", 2.0, 1.0}, Case{"GL(0)", 5.0, std::sqrt(std::log(5.0) / std::log(2.0))},
+                          Case{"GL(0)", 12.0, std::sqrt(std::log(12.0) / std::log(2.0))},
+                          Case{"GL(100)", 2.0, 1.0}, Case{"GL(100)", 12.0, std::sqrt(11.0)}}) {
+        CComponent c = Peak(1000.0, 285.0, 1.4);
+        ASSERT_TRUE(c.m_lineshape.SetFromText(k.shape, true, false)) << k.shape;
+        EXPECT_NEAR(c.GetWidthRatioAtFraction(1.0 / k.n), k.ratio, 0.01 * k.ratio) << k.shape << " 1/" << k.n;
+    }
+    CComponent flat = Peak(0.0, 285.0, 1.4);
+    EXPECT_EQ(flat.GetWidthRatioAtFraction(0.5), 0.0) << "no maximum";
+    CComponent c = Peak(1000.0, 285.0, 1.4);
+    EXPECT_EQ(c.GetWidthRatioAtFraction(0.0), 0.0);
+    EXPECT_EQ(c.GetWidthRatioAtFraction(1.5), 0.0);
+}
+
 TEST_F(ComponentTest, CopyValuesTurnsALinkWindowIntoLimitsAndBack)
 {
     CComponent linked = Peak(10.0, 100.0, 1.0);

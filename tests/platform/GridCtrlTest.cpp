@@ -81,3 +81,52 @@ TEST(GridCtrl, InPlaceEditingAndSortArrows)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GridCtrl, SelfSortOrdersStoredRowsByNumberThenText)
+{
+    qx::CGridCtrl grid;
+    grid.InsertColumn({"Name"});
+    grid.InsertColumn({"Value"});
+    const char* rows[][2] = {{"a", "10"}, {"b", "x"}, {"c", "9.5"}, {"d", "-1e3"}, {"e", "10"}, {"f", "abc"}};
+    grid.SetRowCount(6);
+    for (int r = 0; r < 6; ++r)
+        for (int c = 0; c < 2; ++c)
+            grid.SetItemText(r, c, rows[r][c]);
+    const auto names = [&] {
+        std::string s;
+        for (int r = 0; r < grid.GetRowCount(); ++r)
+            s += grid.GetItemText(r, 0);
+        return s;
+    };
+    grid.SelectRange({0, 0, 1, 1});
+    grid.SetFocusCell(2, 0);  // "c"
+    std::vector<std::pair<int, qx::SortOrder>> sorted;
+    grid.on_sort = [&](int col, qx::SortOrder order) { sorted.emplace_back(col, order); };
+
+    grid.UserClickHeader(1);
+    EXPECT_EQ(names(), "abcdef") << "self-sorting is off by default";
+    grid.SetSelfSort(true);
+    grid.UserClickHeader(1);  // the second click on the column: descending
+    EXPECT_EQ(names(), "bfaecd") << "texts, then numbers, each reversed; equal values keep their order";
+    grid.UserClickHeader(1);
+    EXPECT_EQ(names(), "dcaefb") << "numbers by value, then texts; a before e (both 10)";
+    EXPECT_EQ(grid.GetItemText(0, 1), "-1e3");
+    EXPECT_EQ(grid.GetItemText(grid.GetFocusRow(), 0), "c") << "the focus follows its row";
+    EXPECT_TRUE(grid.GetSelection().empty());
+    ASSERT_EQ(sorted.size(), 3u);
+    EXPECT_EQ(sorted.back(), std::make_pair(1, qx::SortOrder::Ascending));
+
+    // Virtual rows are the owner's to sort; a cell being edited blocks it.
+    grid.cell_text = [](int row, int) { return std::to_string(9 - row); };
+    grid.UserClickHeader(0);
+    EXPECT_EQ(grid.GetItemText(0, 0), "9");
+    grid.cell_text = nullptr;
+    grid.InsertColumn({"Edit", 80, true});
+    ASSERT_TRUE(grid.UserBeginEdit(0, 2));
+    grid.SortRows(0, qx::SortOrder::Descending);
+    EXPECT_EQ(names(), "dcaefb");
+}
+
+}  // namespace

@@ -15,6 +15,10 @@ TEST(LineAssembler, CutsLinesAtCrLf)
         std::string pending;
     };
     const std::string long_line(10005, 'x');
+    // Chunks built by appending: GCC 12 warns (falsely) about operator+ on temporaries.
+    std::string long_chunk = long_line, y_chunk(10000, 'y');
+    long_chunk += "\r\n";
+    y_chunk += "\r\n";
     const Case cases[] = {
         {{"VERSION\r\nNEW_BATCH_SET\r\n"}, {"VERSION", "NEW_BATCH_SET"}, ""},
         {{"VER", "SION\r", "\nOPEN"}, {"VERSION"}, "OPEN"},
@@ -22,8 +26,8 @@ TEST(LineAssembler, CutsLinesAtCrLf)
         {{"A\r\rB\r\n"}, {"A\rB"}, ""},             // ...and the byte after it kept, even a CR
         {{"\r\n\r\n"}, {"", ""}, ""},
         {{"ab\ncd\r\n"}, {"ab\ncd"}, ""},           // a bare LF is text
-        {{long_line + "\r\n"}, {std::string(10000, 'x'), std::string(5, 'x')}, ""},
-        {{std::string(10000, 'y') + "\r\n"}, {std::string(10000, 'y'), ""}, ""},
+        {{long_chunk}, {std::string(10000, 'x'), std::string(5, 'x')}, ""},
+        {{y_chunk}, {std::string(10000, 'y'), ""}, ""},
     };
     for (const Case& c : cases) {
         qx::CLineAssembler assembler;

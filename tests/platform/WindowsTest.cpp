@@ -262,8 +262,26 @@ TEST(Windows, NestedSplitsShareAColumn)
     EXPECT_EQ(host->ClientSize().cy, 700 - 250);
     EXPECT_EQ(FrameHost(frame).ViewHost(1)->ClientSize().cy, 250);
     EXPECT_EQ(host->ClientSize().cx, FrameHost(frame).ViewHost(1)->ClientSize().cx);
+
+    // Deeper: the lowest view split again, twice; each keeps its height.
+    frame->SplitLowestPane(1, std::make_unique<CTestView>(log), 100);
+    frame->SplitLowestPane(1, std::make_unique<CTestView>(log), 200);
+    ASSERT_EQ(frame->GetLowerPaneCount(1), 3);
+    EXPECT_EQ(frame->GetLowerPane(1, 0), below);
+    EXPECT_EQ(frame->GetAllViews().size(), 5u);
+    EXPECT_EQ(FrameHost(frame).ViewHost(1)->ClientSize().cy, 250);
+    EXPECT_EQ(FrameHost(frame).LowerViewHost(1, 0)->ClientSize().cy, 100);
+    EXPECT_EQ(FrameHost(frame).LowerViewHost(1, 1)->ClientSize().cy, 200);
+    EXPECT_EQ(FrameHost(frame).LowerViewHost(1, 2)->ClientSize().cy, 700 - 250 - 100 - 200);
+    EXPECT_EQ(frame->GetLowerPane(1, 2)->GetDocument(), &doc);
+    EXPECT_EQ(frame->GetLowerPane(1, 3), nullptr);
+    // SplitColumn starts the column's nesting again.
+    frame->SplitColumn(1, std::make_unique<CTestView>(log), 300);
+    EXPECT_EQ(frame->GetLowerPaneCount(1), 1);
+    EXPECT_EQ(frame->GetAllViews().size(), 3u);
     frame->SetView(std::make_unique<CTestView>(log));
     EXPECT_EQ(frame->GetLowerPane(1), nullptr) << "a new layout removes the nested split";
+    EXPECT_EQ(frame->GetLowerPaneCount(0), 0);
 }
 
 }  // namespace

@@ -84,3 +84,33 @@ TEST(QtGrid, VirtualRowsSelectionSortArrowAndEditing)
 }
 
 }  // namespace
+
+#include "platform/DrawContext.h"
+
+namespace {
+
+TEST(QtGrid, OwnerDrawnCellsPaintThroughADrawingContext)
+{
+    HostedGrid g;
+    g.view.GetGridCtrl().SetRowCount(20);
+    std::vector<std::pair<int, int>> drawn;
+    g.view.GetGridCtrl().on_draw_cell = [&](qx::CDrawContext& dc, int row, int col, const qx::CRect& rect, bool) {
+        if (col != 1)
+            return false;
+        drawn.emplace_back(row, col);
+        // Wider than the cell: the context keeps it inside.
+        dc.FillSolidRect(qx::CRect(rect.left - 50, rect.top, rect.right + 50, rect.bottom), qx::RGB(0, 200, 0));
+        return true;
+    };
+    g.widget->viewport()->update();
+    const QImage image = g.widget->viewport()->grab().toImage();
+    ASSERT_FALSE(drawn.empty());
+    const QRect cell = g.widget->visualRect(g.widget->model()->index(0, 1));
+    const QRect text = g.widget->visualRect(g.widget->model()->index(0, 0));
+    const qreal ratio = image.devicePixelRatio();
+    const auto at = [&](QPoint p) { return QColor(image.pixel(static_cast<int>(p.x() * ratio), static_cast<int>(p.y() * ratio))); };
+    EXPECT_EQ(at(cell.center()), QColor(0, 200, 0));
+    EXPECT_NE(at(QPoint(text.right() - 5, text.center().y())), QColor(0, 200, 0)) << "clipped to its own cell";
+}
+
+}  // namespace

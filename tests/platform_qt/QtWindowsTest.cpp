@@ -49,7 +49,7 @@ protected:
                                                         qx::MenuItem::Command("&Zoom In", test::kCmdView)})});
         m_main->SetAccelerators({{qx::VK_F7, {}, test::kCmdDoc}, {qx::VK_INSERT, {false, true, false}, test::kCmdView}});
         m_main->SetStatusPanes({{0, qx::PaneKind::Message, ""}, {104, qx::PaneKind::Text, "No File"},
-                                {59137, qx::PaneKind::CapsLock, "CAP"}});
+                                {59137, qx::PaneKind::CapsLock, "CAP"}, {59139, qx::PaneKind::ScrollLock, "SCRL"}});
         m_main->SetApplicationTarget(&m_app);
         ASSERT_TRUE(m_main->Create());
         Host()->Window()->resize(1200, 900);
@@ -271,6 +271,12 @@ TEST_F(QtWindows, LockPanesShowTheReportedStateAndTheWindowHasTheProgramIcon)
     EXPECT_TRUE(caps->isEnabled());
     m_main->SetKeyLockState(qx::PaneKind::CapsLock, false);
     EXPECT_FALSE(caps->isEnabled());
+    QLabel* scroll = Host()->Pane(59139);
+    ASSERT_TRUE(scroll);
+    EXPECT_FALSE(scroll->isEnabled());
+    m_main->SetKeyLockState(qx::PaneKind::ScrollLock, true);
+    EXPECT_TRUE(scroll->isEnabled());
+    EXPECT_FALSE(caps->isEnabled()) << "each pane shows its own key";
     EXPECT_FALSE(Host()->Window()->windowIcon().isNull());
     EXPECT_FALSE(qx::qt::LoadProgramIcon("quorxps").isNull());
     EXPECT_TRUE(qx::qt::LoadProgramIcon("../quorxps").isNull()) << "names stay inside the icon folder";
@@ -361,6 +367,20 @@ TEST_F(QtWindows, NestedSplitsStackTwoViewsInAColumn)
     EXPECT_GT(b.top(), t.bottom());
     EXPECT_NEAR(t.height(), 200, 2);
     EXPECT_EQ(frame->GetLowerPane(1)->GetClientSize().cx, frame->GetPane(1)->GetClientSize().cx);
+
+    // A second level under the first lower view.
+    frame->SplitLowestPane(1, std::make_unique<CTestView>(m_log), 120);
+    QTest::qWait(10);
+    ASSERT_TRUE(host->LowerViewHost(1, 1));
+    QWidget* middle = host->LowerViewHost(1, 0)->Widget();
+    QWidget* lowest = host->LowerViewHost(1, 1)->Widget();
+    const QRect m(middle->mapTo(Host()->Window(), QPoint()), middle->size());
+    const QRect l(lowest->mapTo(Host()->Window(), QPoint()), lowest->size());
+    EXPECT_TRUE(lowest->isVisible());
+    EXPECT_NEAR(host->ViewHost(1)->Widget()->height(), 200, 2);
+    EXPECT_NEAR(m.height(), 120, 2);
+    EXPECT_GT(l.top(), m.bottom());
+    EXPECT_EQ(l.left(), m.left());
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 // describe box of geometries that are not drawn; and the hit tests.
 #include "TileTestSupport.h"
 
+#include "app/QuorXPSApp.h"
+#include "fit/Component.h"
+#include "fit/LineShape.h"
 #include "quant/QuantRegion.h"
 
 #include <gtest/gtest.h>
@@ -315,6 +318,141 @@ TEST(TileHitTest, RegionUnderThePointForBothDirections)
         EXPECT_EQ(tile.HitTestRegion(file.get(), hit_region, rect, hit, 1250.0), 0);
         EXPECT_EQ(hit_region, nullptr);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// One block with one GL(30) component in the middle of its displayed abscissa.
+struct ComponentTile {
+    CQuorXPSApp app;
+    std::unique_ptr<CVamasFile> file = tile_test::MakeXpsFile(1, 201);
+    tile_test::MetricContext dc;
+    CTileDisplay tile;
+    double middle = 0.0;
+    ComponentTile()
+    {
+        CLineShape::ClearList();
+        CVamasBlock& block = file->m_blocks[0];
+        middle = block.GetDisplayAbscissaStart() + 100 * block.GetDisplayAbscissaStep();
+        block.GetComponents().push_back(vamas_test::FitPeak(2000.0, middle, 4.0, 2.0));
+        tile.m_draw_bg_subtracted = 1;
+        tile_test::LayOut(tile, dc, *file, {0});
+    }
+    ~ComponentTile() { CLineShape::ClearList(); }
+    CComponent& Component() { return file->m_blocks[0].GetComponents()[0]; }
+};
+
+TEST(TileHitTest, ComponentUnderThePoint)
+{
+    ComponentTile s;
+    CComponent* component = nullptr;
+    int hit = 0, block = -2;
+    s.tile.HitTestComponent(s.file.get(), component, hit, block, s.middle, s.Component().GetPeakValue(s.middle), 0);
+    EXPECT_EQ(component, &s.Component());
+    EXPECT_NE(hit, 0);
+    EXPECT_EQ(block, 0);
+    // Far above the peak: no hit, but the block asked is reported.
+    s.tile.HitTestComponent(s.file.get(), component, hit, block, s.middle + 40.0, 1e6, 0);
+    EXPECT_EQ(hit, 0);
+    // Without a file nothing is found.
+    s.tile.HitTestComponent(nullptr, component, hit, block, s.middle, 0.0, 0);
+    EXPECT_EQ(component, nullptr);
+    EXPECT_EQ(block, -1);
+}
+
+TEST(TileDraw, ComponentMarkerTextColourFollowsTheLabelFlag)
+{
+    ComponentTile s;
+    s.tile.m_data_area_colour = qx::RGB(1, 2, 3);
+    s.tile.m_colour_regions = qx::RGB(4, 5, 6);
+    s.tile.m_colour_background = qx::RGB(7, 8, 9);
+    const auto label_colours = [&] {
+        s.dc.ClearCalls();
+        s.tile.DrawComponentMarkers(s.file.get(), &s.dc, &s.Component(), 0);
+        std::vector<qx::COLORREF> colours;
+        for (const qx::DrawCall& c : s.dc.Calls())
+            if (c.op == "TextOut" || c.op == "DrawText")
+                colours.push_back(c.text_colour);
+        return colours;
+    };
+    const auto all = [](const std::vector<qx::COLORREF>& v, qx::COLORREF c) {
+        return !v.empty() && std::all_of(v.begin(), v.end(), [c](qx::COLORREF x) { return x == c; });
+    };
+    EXPECT_EQ(s.Component().GetShowLabel(), 0);
+    EXPECT_TRUE(all(label_colours(), qx::RGB(4, 5, 6)));
+    s.tile.m_draw_regions = 0;
+    EXPECT_TRUE(all(label_colours(), qx::RGB(7, 8, 9)));
+    s.Component().ToggleShowLabel();
+    const CComponent copy = s.Component();
+    EXPECT_EQ(copy.GetShowLabel(), 1);
+    EXPECT_TRUE(all(label_colours(), qx::RGB(1, 2, 3)));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TileDraw, StatusOverlayLine)
+{
+    auto file = tile_test::MakeXpsFile(1, 201);
+    tile_test::MetricContext dc;
+    CTileDisplay tile;
+    tile_test::LayOut(tile, dc, *file, {0});
+    tile.m_data_area_colour = qx::RGB(9, 8, 7);
+    const auto overlay = [&](const TileStatusSource* document, int inactive) {
+        dc.ClearCalls();
+        EXPECT_EQ(tile.DrawStatusOverlay(&dc, document, inactive), document ? 1 : 0);
+        std::vector<qx::DrawCall> texts;
+        for (const qx::DrawCall& c : dc.Calls())
+            if (c.op == "TextOut")
+                texts.push_back(c);
+        return texts;
+    };
+    TileStatusSource spectra{true, 1};
+    tile.m_draw_lines = 0;
+    tile.m_draw_points = 0;
+    auto texts = overlay(&spectra, 0);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].text, "Ctrl+F8 SPECTRA : TILE DISPLAY: NO LINES and NO POINTS");
+    EXPECT_EQ(texts[0].text_colour, qx::RGB(9, 8, 7));
+    EXPECT_EQ(texts[0].points.at(0).x, std::min(tile.m_tile_rect.left, tile.m_tile_rect.right));
+    EXPECT_GT(texts[0].points.at(0).y, std::min(tile.m_tile_rect.top, tile.m_tile_rect.bottom))
+        << "the baseline on the lower edge";
+    TileStatusSource profile{true, 2};
+    texts = overlay(&profile, 1);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].text, "Ctrl+F8 PROFILE : TILE DISPLAY: NO LINES and NO POINTS : "
+                             "Region INACTIVE / Annotation History ACTIVE");
+    // Nothing to say: no call at all; no document: refused.
+    tile.m_draw_lines = 1;
+    TileStatusSource single;
+    overlay(&single, 0);
+    EXPECT_TRUE(dc.Calls().empty());
+    EXPECT_TRUE(overlay(nullptr, 1).empty());
+}
+
+TEST(TileLayout, StoreTitleTextWritesTheHeadingIntoTheHeaderBlock)
+{
+    auto file = tile_test::MakeXpsFile(2, 51);
+    tile_test::MetricContext dc;
+    CTileDisplay tile;
+    tile_test::LayOut(tile, dc, *file, {1, 0});
+    tile.m_heading_text = "My heading";
+    bool stored = true;
+    EXPECT_EQ(tile.StoreTitleText(&dc, file.get(), {1, 0}, &stored), 1);
+    EXPECT_FALSE(stored) << "only with the title drawn from the text";
+    tile.m_draw_title_from_text = 1;
+    EXPECT_EQ(tile.StoreTitleText(&dc, file.get(), {1, 0}, &stored), 1);
+    EXPECT_TRUE(stored);
+    std::string title;
+    ASSERT_EQ(tile.m_current_block, 0);
+    ASSERT_TRUE(file->m_blocks[1].GetTitleAnnotation(title)) << "the first listed block heads the tile";
+    EXPECT_EQ(title, "My heading");
+    EXPECT_EQ(tile.StoreTitleText(&dc, nullptr, {1, 0}), 0);
+    EXPECT_EQ(tile.StoreTitleText(&dc, file.get(), {}, &stored), 1);
+    EXPECT_FALSE(stored);
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ public:
     // Test side: a new client size; the frame lays itself out again.
     void Resize(CSize size);
     CHeadlessViewHost* ViewHost(int column);
-    CHeadlessViewHost* LowerViewHost(int column);  // the lower view of a nested split
+    CHeadlessViewHost* LowerViewHost(int column, int level = 0);  // a lower view of a nested split
 
 private:
     void LayoutPanes();
@@ -42,7 +42,7 @@ private:
     int m_widths[2] = {0, 0};
     FrameShow m_show = FrameShow::Normal;
     std::vector<std::unique_ptr<CHeadlessViewHost>> m_views;
-    std::unique_ptr<CHeadlessViewHost> m_lower[2];  // hosts of nested splits' lower views
+    std::vector<std::unique_ptr<CHeadlessViewHost>> m_lower[2];  // hosts of nested splits' lower views, top down
 };
 
 }  // namespace qx

@@ -279,8 +279,116 @@ void CQtDrawContext::Polyline(const CPoint* points, int count)
         return;
     }
     Apply();
-    if (m_pen_drawn)
+    if (m_pen_drawn && !DrawColumnRuns(points, count))
         m_painter.drawPolyline(Map(points, count), count);
+}
+
+bool CQtDrawContext::WriteColumnRuns(const std::vector<QRect>& runs, const QColor& colour)
+{
+    // Straight into a 32-bit image the painter draws on, inside a clip of at most one rectangle.
+    QPaintDevice* device = m_painter.device();
+    if (!device || device->devType() != QInternal::Image || colour.alpha() != 255)
+        return false;
+    auto* image = static_cast<QImage*>(device);
+    const QImage::Format format = image->format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+        format != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    QRect bounds = image->rect();
+    const Clip& clip = CurrentClip();
+    if (clip.kind == ClipKind::Polygon || (clip.kind == ClipKind::Rects && clip.rects.size() != 1))
+        return false;
+    if (clip.kind == ClipKind::Rects)
+        bounds &= ToQRect(clip.rects.front());
+    if (!m_base_clip.isEmpty())
+        bounds &= m_base_clip;
+    if (bounds.isEmpty())
+        return true;
+    const quint32 pixel = colour.rgba();
+    // The painter's own pixels: constBits() does not detach them from the engine.
+    uchar* bits = const_cast<uchar*>(image->constBits());
+    const qsizetype stride = image->bytesPerLine();
+    for (const QRect& r : runs) {
+        const int x = r.left();
+        if (x < bounds.left() || x > bounds.right())
+            continue;
+        const int y0 = std::max(r.top(), bounds.top()), y1 = std::min(r.bottom(), bounds.bottom());
+        uchar* p = bits + static_cast<qsizetype>(y0) * stride + static_cast<qsizetype>(x) * 4;
+        for (int y = y0; y <= y1; ++y, p += stride)
+            *reinterpret_cast<quint32*>(p) = pixel;
+    }
+    return true;
+}
+
+bool CQtDrawContext::DrawColumnRuns(const CPoint* points, int count)
+{
+    // Hundreds of thousands of antialiased segments, most of them vertical
+    // within one column, cost the raster engine far more than the same
+    // pixels as rectangles; antialiasing would only grey the column joins.
+    constexpr int kMinPoints = 64;
+    const Pen& pen = GetPen();
+    if (count < kMinPoints || pen.style != PenStyle::Solid || GetROP2() != RasterOp::CopyPen || !Caps().raster ||
+        Caps().printing || Caps().picture || DevicePenWidth(pen.width) > 1 || m_pixel_ratio != 1.0 ||
+        !m_painter.worldTransform().isIdentity())
+        return false;
+    static thread_local std::vector<CPoint> device;
+    device.resize(static_cast<std::size_t>(count));
+    int direction = 0;
+    for (int i = 0; i < count; ++i) {
+        device[static_cast<std::size_t>(i)] = LPtoDP(points[i]);
+        if (i == 0)
+            continue;
+        const int dx = device[static_cast<std::size_t>(i)].x - device[static_cast<std::size_t>(i) - 1].x;
+        if (dx == 0)
+            continue;
+        if ((dx != 1 && dx != -1) || (direction != 0 && dx != direction))
+            return false;
+        direction = dx;
+    }
+    const long long columns = std::llabs(static_cast<long long>(device.back().x) - device.front().x) + 1;
+    if (count < 2 * columns)
+        return false;
+
+    // One run per column: its points' extent, joined to the next column's
+    // first point half way, as a one-pixel line steps across the boundary.
+    static thread_local std::vector<QRect> runs;
+    runs.clear();
+    int top = device[0].y, bottom = device[0].y;
+    for (int i = 1; i <= count; ++i) {
+        if (i < count && device[static_cast<std::size_t>(i)].x == device[static_cast<std::size_t>(i) - 1].x) {
+            top = std::min(top, device[static_cast<std::size_t>(i)].y);
+            bottom = std::max(bottom, device[static_cast<std::size_t>(i)].y);
+            continue;
+        }
+        int next_top = 0, next_bottom = 0;
+        if (i < count) {
+            const int from = device[static_cast<std::size_t>(i) - 1].y, to = device[static_cast<std::size_t>(i)].y;
+            const int d = to - from, half = from + d / 2;
+            top = std::min(top, half);
+            bottom = std::max(bottom, half);
+            const int joined = d == 0 ? to : half + (d > 0 ? 1 : -1);
+            next_top = std::min(to, joined);
+            next_bottom = std::max(to, joined);
+        }
+        runs.emplace_back(device[static_cast<std::size_t>(i) - 1].x, top, 1, bottom - top + 1);
+        top = next_top;
+        bottom = next_bottom;
+    }
+    if (WriteColumnRuns(runs, m_painter.pen().color()))
+        return true;
+    const QPen stroke = m_painter.pen();
+    const QBrush brush = m_painter.brush();
+    const bool smooth = m_painter.testRenderHint(QPainter::Antialiasing);
+    if (smooth)
+        m_painter.setRenderHint(QPainter::Antialiasing, false);
+    m_painter.setPen(Qt::NoPen);
+    m_painter.setBrush(stroke.color());
+    m_painter.drawRects(runs.data(), static_cast<int>(runs.size()));
+    m_painter.setPen(stroke);
+    m_painter.setBrush(brush);
+    if (smooth)
+        m_painter.setRenderHint(QPainter::Antialiasing, true);
+    return true;
 }
 
 void CQtDrawContext::Polygon(const CPoint* points, int count)

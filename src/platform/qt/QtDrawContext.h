@@ -89,6 +89,13 @@ private:
     // Plain painting (fills, images, pixels) whatever the raster operation.
     void UseSourceOver();
     QPen MakePen();
+    // A one-pixel solid curve denser than the pixel columns it crosses, on a
+    // raster surface at one device pixel per pixel, filled as one vertical
+    // run of pixels per column; false (nothing drawn) for any other polyline.
+    bool DrawColumnRuns(const CPoint* points, int count);
+    // The runs written straight into the painter's 32-bit image when nothing
+    // but a single clip rectangle stands between; false otherwise.
+    bool WriteColumnRuns(const std::vector<QRect>& runs, const QColor& colour);
     QColor DrawColour(COLORREF c) const;
     const FontEntry& Font();
     // Logical to device points moved by the stroke offset, in a buffer reused

@@ -41,9 +41,11 @@ void CQtFrameHost::PanesChanged()
     for (auto& v : m_views)
         v->Detach();
     m_views.clear();
-    for (auto& lower : m_lower)
-        if (lower)
-            lower->Detach(), lower.reset();
+    for (auto& column : m_lower) {
+        for (auto& lower : column)
+            lower->Detach();
+        column.clear();
+    }
     if (m_splitter) {
         m_splitter->deleteLater();
         m_splitter = nullptr;
@@ -57,8 +59,7 @@ void CQtFrameHost::PanesChanged()
     QLayout* layout = m_client->layout();
     // A column: its view, or its view over the lower view of a nested split.
     auto column = [this](int i, QWidget* parent) -> QWidget* {
-        CView* lower = m_frame->GetLowerPane(i);
-        if (!lower) {
+        if (m_frame->GetLowerPaneCount(i) == 0) {
             m_views.push_back(std::make_unique<CQtViewHost>(*m_frame->GetPane(i), parent));
             m_frame->GetPane(i)->AttachHost(m_views.back().get());
             return m_views.back()->Widget();
@@ -69,9 +70,12 @@ void CQtFrameHost::PanesChanged()
         m_views.push_back(std::make_unique<CQtViewHost>(*m_frame->GetPane(i), rows));
         rows->addWidget(m_views.back()->Widget());
         m_frame->GetPane(i)->AttachHost(m_views.back().get());
-        m_lower[i] = std::make_unique<CQtViewHost>(*lower, rows);
-        rows->addWidget(m_lower[i]->Widget());
-        lower->AttachHost(m_lower[i].get());
+        for (int level = 0; level < m_frame->GetLowerPaneCount(i); ++level) {
+            CView* lower = m_frame->GetLowerPane(i, level);
+            m_lower[i].push_back(std::make_unique<CQtViewHost>(*lower, rows));
+            rows->addWidget(m_lower[i].back()->Widget());
+            lower->AttachHost(m_lower[i].back().get());
+        }
         rows->setProperty("qx_column", i);
         return rows;
     };
@@ -93,10 +97,19 @@ void CQtFrameHost::PanesChanged()
     }
     layout->activate();
     // Nested splits take their heights once the columns have theirs.
+    // Each split view keeps its first height; the lowest takes the rest.
     for (QSplitter* rows : m_row_splitters) {
-        const int top = m_frame->GetLowerSplitTop(rows->property("qx_column").toInt());
-        const int h = std::max(0, rows->height() - rows->handleWidth());
-        rows->setSizes({std::min(top, h), std::max(0, h - top)});
+        const int c = rows->property("qx_column").toInt();
+        const int levels = m_frame->GetLowerPaneCount(c);
+        int rest = std::max(0, rows->height() - levels * rows->handleWidth());
+        QList<int> sizes;
+        for (int k = 0; k < levels; ++k) {
+            const int h = std::clamp(m_frame->GetLowerSplitTop(c, k), 0, rest);
+            sizes.append(h);
+            rest -= h;
+        }
+        sizes.append(rest);
+        rows->setSizes(sizes);
     }
 }
 
@@ -171,14 +184,17 @@ void CQtFrameHost::FocusView(CView& view)
     for (auto& v : m_views)
         if (v->View() == &view && v->Widget() && !v->Widget()->hasFocus())
             v->Widget()->setFocus(Qt::OtherFocusReason);
-    for (auto& v : m_lower)
-        if (v && v->View() == &view && v->Widget() && !v->Widget()->hasFocus())
-            v->Widget()->setFocus(Qt::OtherFocusReason);
+    for (auto& column : m_lower)
+        for (auto& v : column)
+            if (v->View() == &view && v->Widget() && !v->Widget()->hasFocus())
+                v->Widget()->setFocus(Qt::OtherFocusReason);
 }
 
-CQtViewHost* CQtFrameHost::LowerViewHost(int column) const
+CQtViewHost* CQtFrameHost::LowerViewHost(int column, int level) const
 {
-    return column >= 0 && column < 2 ? m_lower[column].get() : nullptr;
+    if (column < 0 || column >= 2 || level < 0 || level >= static_cast<int>(m_lower[column].size()))
+        return nullptr;
+    return m_lower[column][static_cast<std::size_t>(level)].get();
 }
 
 CQtViewHost* CQtFrameHost::ViewHost(int column) const
@@ -193,8 +209,8 @@ void CQtFrameHost::Destroy()
     m_frame = nullptr;
     for (auto& v : m_views)
         v->Detach();
-    for (auto& v : m_lower)
-        if (v)
+    for (auto& column : m_lower)
+        for (auto& v : column)
             v->Detach();
     m_main.FrameHostGone(this);
     if (m_sub) {

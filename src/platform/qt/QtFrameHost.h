@@ -43,7 +43,7 @@ public:
     CFrameWnd* Frame() const { return m_frame; }
     QMdiSubWindow* SubWindow() const { return m_sub; }
     CQtViewHost* ViewHost(int column) const;
-    CQtViewHost* LowerViewHost(int column) const;  // the lower view of a nested split
+    CQtViewHost* LowerViewHost(int column, int level = 0) const;  // a lower view of a nested split
     QSplitter* Splitter() const { return m_splitter; }
 
 protected:
@@ -56,7 +56,7 @@ private:
     QPointer<QWidget> m_client;
     QSplitter* m_splitter = nullptr;
     std::vector<std::unique_ptr<CQtViewHost>> m_views;
-    std::unique_ptr<CQtViewHost> m_lower[2];
+    std::vector<std::unique_ptr<CQtViewHost>> m_lower[2];  // top down
     std::vector<QPointer<QSplitter>> m_row_splitters;
     bool m_hidden = false;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/GridCtrl.h"
 #include "platform/GridRowHandler.h"
+#include "platform/qt/QtConvert.h"
 #include "platform/qt/QtDrawContext.h"
 
 #include <QHeaderView>
@@ -21,6 +22,8 @@ void CQtGridRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
 {
     IGridRowHandler* handler = m_grid != nullptr ? GetGridRowHandler(*m_grid) : nullptr;
     if (handler == nullptr) {
+        if (m_grid != nullptr && m_grid->on_draw_cell && index.isValid() && DrawCell(painter, option, index))
+            return;
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }
@@ -42,6 +45,30 @@ void CQtGridRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         handler->DrawGridRow(dc, index.row(), row_rect, widths);
     }
     painter->restore();
+}
+
+// A cell the grid's owner draws through a drawing context clipped to it.
+bool CQtGridRowDelegate::DrawCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    bool drawn = false;
+    painter->save();
+    {
+        DeviceCaps caps;
+        if (const QWidget* w = option.widget) {
+            caps.dpi_x = w->logicalDpiX();
+            caps.dpi_y = w->logicalDpiY();
+            caps.size = FromQSize(w->size());
+            caps.pixel_ratio = w->devicePixelRatioF();
+        }
+        CQtDrawContext dc(*painter, caps);
+        dc.SetBaseClip(option.rect);
+        const QRect& r = option.rect;
+        drawn = m_grid->on_draw_cell(dc, index.row(), index.column(),
+                                     CRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height()),
+                                     (option.state & QStyle::State_Selected) != 0);
+    }
+    painter->restore();
+    return drawn;
 }
 
 bool CQtGridRowDelegate::eventFilter(QObject* watched, QEvent* event)

@@ -2,7 +2,8 @@
 // handler (platform/GridRowHandler.h): paints each cell by letting the
 // handler paint the whole row clipped to the cell, and passes left clicks on
 // the cells to the handler instead of the table's own selection. Without a
-// handler the table behaves as before.
+// handler, cells the grid's owner draws (`on_draw_cell`) go through a drawing
+// context clipped to the cell and the others are drawn as usual.
 #pragma once
 
 #include <QStyledItemDelegate>
@@ -25,6 +26,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool DrawCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+
     QTableView* m_table;
     const CGridCtrl* m_grid;
 };

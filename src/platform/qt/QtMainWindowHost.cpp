@@ -7,6 +7,7 @@
 #include "platform/qt/QtConvert.h"
 #include "platform/qt/QtFrameHost.h"
 #include "platform/qt/QtIcons.h"
+#include "platform/qt/QtKeyLocks.h"
 #include "platform/qt/QtKeys.h"
 
 #include <QAction>
@@ -14,6 +15,8 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
@@ -459,23 +462,38 @@ void CQtMainWindowHost::ArrangeFrames(FrameArrangement how)
     }
 }
 
-// Caps Lock and Num Lock as the window system reports them with each key
-// (X11: the Lock and Mod2 bits of the key's state, which is the state before
-// the key; a lock key's own press toggles it).
+// The lock keys as the window system reports them with each key. X11: the
+// keyboard indicators through XKB; without XKB, the Lock and Mod2 bits of the
+// key's state (the state before the key: a lock key's own press toggles it)
+// and Scroll Lock counted from its presses.
 void CQtMainWindowHost::ReadKeyLocks(const QKeyEvent& key)
 {
     if (QGuiApplication::platformName() != QStringLiteral("xcb"))
         return;
-    const quint32 state = key.nativeModifiers();
     const bool press = key.type() == QEvent::KeyPress;
-    bool caps = (state & 0x02u) != 0;
-    bool num = (state & 0x10u) != 0;
-    if (press && key.key() == Qt::Key_CapsLock)
-        caps = !caps;
-    if (press && key.key() == Qt::Key_NumLock)
-        num = !num;
-    m_window->SetKeyLockState(PaneKind::CapsLock, caps);
-    m_window->SetKeyLockState(PaneKind::NumLock, num);
+    _XDisplay* display = nullptr;
+    if (const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+        display = x11->display();
+    if (const std::optional<KeyLocks> locks = QueryKeyLocks(display)) {
+        m_window->SetKeyLockState(PaneKind::CapsLock, locks->caps);
+        m_window->SetKeyLockState(PaneKind::NumLock, locks->num);
+        if (locks->has_scroll) {
+            m_window->SetKeyLockState(PaneKind::ScrollLock, locks->scroll);
+            return;
+        }
+    } else {
+        const quint32 state = key.nativeModifiers();
+        bool caps = (state & 0x02u) != 0;
+        bool num = (state & 0x10u) != 0;
+        if (press && key.key() == Qt::Key_CapsLock)
+            caps = !caps;
+        if (press && key.key() == Qt::Key_NumLock)
+            num = !num;
+        m_window->SetKeyLockState(PaneKind::CapsLock, caps);
+        m_window->SetKeyLockState(PaneKind::NumLock, num);
+    }
+    if (press && key.key() == Qt::Key_ScrollLock)
+        m_window->SetKeyLockState(PaneKind::ScrollLock, !m_window->GetKeyLockState(PaneKind::ScrollLock).value_or(false));
 }
 
 bool CQtMainWindowHost::eventFilter(QObject* watched, QEvent* event)
