@@ -147,33 +147,46 @@ void ForEachChannelBin(const ChannelBins& bins_of, int n, Add&& add)
     }
 }
 
-// Where a run of channels in one bin adds its sum: the bin when the run
-// ends there, otherwise one of a few scratch values, so that the loops
-// carry no branch that depends on the data (runs of one or two channels
-// come in irregular order) and no chain of additions through one address.
-inline double* RunEnd(double* out, int target, bool change, int c)
-{
-    thread_local double scratch[8];
-    return change && target >= 0 ? out + target : scratch + (c & 7);
-}
+// The running sums of the bins, written as the channels arrive: a run of
+// channels in one bin keeps its sum in a register and stores it on every
+// channel (no load, no data-dependent branch while the bins rise); a bin
+// met again after others adds to what it holds.
+class BinSums {
+public:
+    explicit BinSums(double* out) : m_out(out) {}
+    // `out` holds 0 at `bin` unless an earlier run of `bin` has ended.
+    void Add(int bin, double value)
+    {
+        if (bin != m_target && bin <= m_highest) [[unlikely]] {
+            // A bin met again, or a channel off the axis.
+            if (bin < 0)
+                return;
+            m_run = m_out[bin] + value;
+            m_out[bin] = m_run;
+            m_target = bin;
+            return;
+        }
+        m_run = (bin == m_target ? m_run : 0.0) + value;
+        m_out[bin] = m_run;
+        m_target = bin;
+        m_highest = bin > m_highest ? bin : m_highest;
+    }
+
+private:
+    double* m_out;
+    double m_run = 0.0;
+    int m_target = -2;  // no bin yet
+    int m_highest = -1;
+};
 
 // Every channel's value added to the bin nearest its mass; channels off
-// the axis are dropped. Consecutive channels of one bin are summed in a
-// register first.
+// the axis are dropped.
 void SumIntoBins(const CVamasBlock& block, const double* y, int n, double t0, double dt, const MassAxis& axis,
                  double* out)
 {
     std::fill(out, out + axis.bins, 0.0);
-    int target = -1;
-    double run = 0.0;
-    ForEachChannelBin(ChannelBins(block, t0, dt, axis), n, [&](int c, int k) {
-        const bool change = k != target;
-        *RunEnd(out, target, change, c) += run;
-        run = (change ? 0.0 : run) + y[c];
-        target = k;
-    });
-    if (target >= 0)
-        out[target] += run;
+    BinSums sums(out);
+    ForEachChannelBin(ChannelBins(block, t0, dt, axis), n, [&](int c, int k) { sums.Add(k, y[c]); });
 }
 
 // The same with as many bins as channels, over the channels themselves.
@@ -183,21 +196,14 @@ void SumIntoBins(const CVamasBlock& block, const double* y, int n, double t0, do
 bool SumIntoOwnBins(const CVamasBlock& block, double* y, int n, double t0, double dt, const MassAxis& axis)
 {
     if (block.m_tof_alpha >= 0.0 && axis.dm > 0.0 && dt > 0.0) {
-        // A run's bin lies at or before every channel read so far, so it
-        // has been read (and cleared) before the run's sum is added.
-        int target = -1;
-        double run = 0.0;
+        // Each channel is read and cleared before any bin at or after it is
+        // written, so a bin not yet written holds 0.
+        BinSums sums(y);
         ForEachChannelBin(ChannelBins(block, t0, dt, axis), n, [&](int c, int k) {
             const double value = y[c];
             y[c] = 0.0;
-            const int bin = std::min(k, c);  // k <= c up to rounding
-            const bool change = bin != target;
-            *RunEnd(y, target, change, c) += run;
-            run = (change ? 0.0 : run) + value;
-            target = bin;
+            sums.Add(std::min(k, c), value);  // k <= c up to rounding
         });
-        if (target >= 0)
-            y[target] += run;
         return true;
     }
     std::vector<double> summed;
