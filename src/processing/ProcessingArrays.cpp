@@ -8,14 +8,14 @@
 
 namespace processing_arrays {
 
-bool VariableArray(CVamasBlock* block, std::vector<std::unique_ptr<std::vector<double>>>& arrays, int index,
+bool VariableArray(CVamasBlock* block, std::vector<std::unique_ptr<OrdinateArray>>& arrays, int index,
                    double*& values, int& count)
 {
     values = nullptr;
     count = 0;
     if (index < 0 || index >= static_cast<int>(arrays.size()))
         return false;
-    std::vector<double>* array = arrays[static_cast<std::size_t>(index)].get();
+    OrdinateArray* array = arrays[static_cast<std::size_t>(index)].get();
     if (array == nullptr)
         return false;
     const int n = std::min(block->GetPointsPerOrdinate(), static_cast<int>(array->size()));

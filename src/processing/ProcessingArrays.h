@@ -2,6 +2,8 @@
 // gives a pointer and a count that never runs past the array it names.
 #pragma once
 
+#include "vamas/DefaultInitAllocator.h"
+
 #include <memory>
 #include <vector>
 
@@ -14,7 +16,7 @@ inline constexpr double kTiny = 1e-200;
 
 // Values of entry `index` of one of the block's variable arrays (current or
 // original); FALSE when the entry or its array is missing or empty.
-bool VariableArray(CVamasBlock* block, std::vector<std::unique_ptr<std::vector<double>>>& arrays, int index,
+bool VariableArray(CVamasBlock* block, std::vector<std::unique_ptr<OrdinateArray>>& arrays, int index,
                    double*& values, int& count);
 
 // Current values of variable `index`.
