@@ -8,6 +8,10 @@
 
 namespace processing_arrays {
 
+namespace {
+
+// Values of entry `index` of one of the block's variable arrays (current or
+// original); FALSE when the entry or its array is missing or empty.
 bool VariableArray(CVamasBlock* block, std::vector<std::unique_ptr<OrdinateArray>>& arrays, int index,
                    double*& values, int& count)
 {
@@ -25,6 +29,8 @@ bool VariableArray(CVamasBlock* block, std::vector<std::unique_ptr<OrdinateArray
     count = n;
     return true;
 }
+
+}  // namespace
 
 bool Values(CVamasBlock* block, int index, double*& values, int& count)
 {

@@ -2,8 +2,6 @@
 // gives a pointer and a count that never runs past the array it names.
 #pragma once
 
-#include "vamas/DefaultInitAllocator.h"
-
 #include <memory>
 #include <vector>
 
@@ -13,11 +11,6 @@ namespace processing_arrays {
 
 // Below this a dwell time, height or area counts as zero.
 inline constexpr double kTiny = 1e-200;
-
-// Values of entry `index` of one of the block's variable arrays (current or
-// original); FALSE when the entry or its array is missing or empty.
-bool VariableArray(CVamasBlock* block, std::vector<std::unique_ptr<OrdinateArray>>& arrays, int index,
-                   double*& values, int& count);
 
 // Current values of variable `index`.
 bool Values(CVamasBlock* block, int index, double*& values, int& count);
