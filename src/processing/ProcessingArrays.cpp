@@ -8,14 +8,18 @@
 
 namespace processing_arrays {
 
-bool VariableArray(CVamasBlock* block, std::vector<std::unique_ptr<std::vector<double>>>& arrays, int index,
+namespace {
+
+// Values of entry `index` of one of the block's variable arrays (current or
+// original); FALSE when the entry or its array is missing or empty.
+bool VariableArray(CVamasBlock* block, std::vector<std::unique_ptr<OrdinateArray>>& arrays, int index,
                    double*& values, int& count)
 {
     values = nullptr;
     count = 0;
     if (index < 0 || index >= static_cast<int>(arrays.size()))
         return false;
-    std::vector<double>* array = arrays[static_cast<std::size_t>(index)].get();
+    OrdinateArray* array = arrays[static_cast<std::size_t>(index)].get();
     if (array == nullptr)
         return false;
     const int n = std::min(block->GetPointsPerOrdinate(), static_cast<int>(array->size()));
@@ -25,6 +29,8 @@ bool VariableArray(CVamasBlock* block, std::vector<std::unique_ptr<std::vector<d
     count = n;
     return true;
 }
+
+}  // namespace
 
 bool Values(CVamasBlock* block, int index, double*& values, int& count)
 {

@@ -12,11 +12,6 @@ namespace processing_arrays {
 // Below this a dwell time, height or area counts as zero.
 inline constexpr double kTiny = 1e-200;
 
-// Values of entry `index` of one of the block's variable arrays (current or
-// original); FALSE when the entry or its array is missing or empty.
-bool VariableArray(CVamasBlock* block, std::vector<std::unique_ptr<std::vector<double>>>& arrays, int index,
-                   double*& values, int& count);
-
 // Current values of variable `index`.
 bool Values(CVamasBlock* block, int index, double*& values, int& count);
 

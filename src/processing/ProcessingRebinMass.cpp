@@ -10,7 +10,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -53,7 +58,7 @@ struct MassAxis {
 
 bool MakeMassAxis(const CVamasBlock& block, int n, double t0, double dt, int bins, MassAxis& axis)
 {
-    if (bins < 2 || n < 1)
+    if (bins < 2 || bins == std::numeric_limits<int>::max() || n < 1)
         return false;
     axis.m0 = block.TimeBinToMass(t0);
     axis.dm = (block.TimeBinToMass(t0 + (n - 1) * dt) - axis.m0) / (bins - 1);
@@ -61,65 +66,118 @@ bool MakeMassAxis(const CVamasBlock& block, int n, double t0, double dt, int bin
     return std::isfinite(axis.m0) && std::isfinite(axis.dm) && axis.dm != 0.0;
 }
 
-// The bins of channels, nearest to their masses, -1 off the axis. The
-// quadratic is the block's own, evaluated here over chunks of channels so
-// that the loop over millions of them stays in registers and vectorises.
+// The bins of channels, nearest to their masses, -1 off the axis, two
+// channels at a time.
 class ChannelBins {
 public:
-    static constexpr int kChunk = 1024;
-
     ChannelBins(const CVamasBlock& block, double t0, double dt, const MassAxis& axis)
         : m_alpha(block.m_tof_alpha), m_beta(block.m_tof_beta), m_gamma(block.m_tof_gamma), m_t0(t0), m_dt(dt),
           m_m0(axis.m0), m_dm(axis.dm), m_scale(1.0 / axis.dm), m_bins(axis.bins), m_near(1e-13 * (axis.bins + 1.0))
     {
+        // u(c) = (a c + b) c + c0 for the channel c at t = t0 + c dt
+        m_a = m_alpha * dt * dt * m_scale;
+        m_b = (2.0 * m_alpha * t0 + m_beta) * dt * m_scale;
+        m_c = ((m_alpha * t0 + m_beta) * t0 + m_gamma - m_m0) * m_scale + 0.5;
     }
-    // Bins of the channels first .. first + count - 1 (count <= kChunk).
-    void operator()(int first, int count, int* k) const
+    // Bins of the channels c and c + 1.
+    void Pair(int c, int& k0, int& k1) const
     {
-        // A fixed trip count lets the compiler vectorise this loop; the
-        // values past `count` are not used.
-        double u[kChunk];
-        for (int i = 0; i < kChunk; ++i) {
-            const double t = m_t0 + (first + i) * m_dt;
-            u[i] = ((m_alpha * t + m_beta) * t + m_gamma - m_m0) * m_scale + 0.5;
+#if defined(__SSE2__)
+        // The value u of a channel lies in bin floor(u). Here u is a
+        // quadratic in the channel number, whose rounding differs from the
+        // block's own formula by far less than m_near: a value off the axis
+        // or within m_near of a boundary between two bins is done again by
+        // Bin. Off the axis (or NaN) the conversion gives INT_MIN.
+        const __m128d channel = _mm_set_pd(c + 1.0, c);
+        const __m128d u = _mm_add_pd(
+            _mm_mul_pd(_mm_add_pd(_mm_mul_pd(_mm_set1_pd(m_a), channel), _mm_set1_pd(m_b)), channel),
+            _mm_set1_pd(m_c));
+        const __m128i w = _mm_cvttpd_epi32(u);
+        const __m128d f = _mm_sub_pd(u, _mm_cvtepi32_pd(w));
+        const __m128d off = _mm_or_pd(_mm_cmpnge_pd(u, _mm_setzero_pd()), _mm_cmpnlt_pd(u, _mm_set1_pd(m_bins)));
+        const __m128d near = _mm_or_pd(_mm_cmplt_pd(f, _mm_set1_pd(m_near)), _mm_cmpgt_pd(f, _mm_set1_pd(1.0 - m_near)));
+        if (_mm_movemask_pd(_mm_or_pd(near, off)) == 0) {
+            k0 = _mm_cvtsi128_si32(w);
+            k1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(w, 1));
+            return;
         }
-        for (int i = 0; i < count; ++i) {
-            double v = u[i];
-            if (!(v >= 0.0 && v < m_bins)) {
-                k[i] = -1;
-                continue;
-            }
-            // Near a boundary between two bins the product may round the
-            // other way than the quotient that defines the bin: divide there.
-            const double f = v - static_cast<int>(v);
-            if (f < m_near || f > 1.0 - m_near) {
-                const double t = m_t0 + (first + i) * m_dt;
-                v = (m_alpha * t * t + m_beta * t + m_gamma - m_m0) / m_dm + 0.5;
-                if (!(v >= 0.0 && v < m_bins)) {
-                    k[i] = -1;
-                    continue;
-                }
-            }
-            k[i] = static_cast<int>(v);
-        }
+#endif
+        k0 = Bin(c);
+        k1 = Bin(c + 1);
     }
 
 private:
+    // The bin of a channel, dividing near a boundary between two bins, where
+    // the product may round the other way than the quotient that defines
+    // the bin.
+    int Bin(int channel) const
+    {
+        const double t = m_t0 + channel * m_dt;
+        double v = ((m_alpha * t + m_beta) * t + m_gamma - m_m0) * m_scale + 0.5;
+        if (!(v >= 0.0 && v < m_bins))
+            return -1;
+        const double f = v - static_cast<int>(v);
+        if (f < m_near || f > 1.0 - m_near) {
+            v = (m_alpha * t * t + m_beta * t + m_gamma - m_m0) / m_dm + 0.5;
+            if (!(v >= 0.0 && v < m_bins))
+                return -1;
+        }
+        return static_cast<int>(v);
+    }
+
     double m_alpha, m_beta, m_gamma, m_t0, m_dt, m_m0, m_dm, m_scale, m_bins, m_near;
+    double m_a = 0.0, m_b = 0.0, m_c = 0.0;
 };
 
-// Calls f(channel, bin) for every channel in order.
-template <typename F>
-void ForEachChannelBin(const ChannelBins& bins_of, int n, F f)
+// Calls add(channel, bin) for every channel in order.
+template <typename Add>
+void ForEachChannelBin(const ChannelBins& bins_of, int n, Add&& add)
 {
-    int k[ChannelBins::kChunk];
-    for (int first = 0; first < n; first += ChannelBins::kChunk) {
-        const int count = std::min(ChannelBins::kChunk, n - first);
-        bins_of(first, count, k);
-        for (int i = 0; i < count; ++i)
-            f(first + i, k[i]);
+    int c = 0;
+    for (; c + 1 < n; c += 2) {
+        int k0 = 0, k1 = 0;
+        bins_of.Pair(c, k0, k1);
+        add(c, k0);
+        add(c + 1, k1);
+    }
+    if (c < n) {
+        int k0 = 0, k1 = 0;
+        bins_of.Pair(c, k0, k1);
+        add(c, k0);
     }
 }
+
+// The running sums of the bins, written as the channels arrive: a run of
+// channels in one bin keeps its sum in a register and stores it on every
+// channel (no load, no data-dependent branch while the bins rise); a bin
+// met again after others adds to what it holds.
+class BinSums {
+public:
+    explicit BinSums(double* out) : m_out(out) {}
+    // `out` holds 0 at `bin` unless an earlier run of `bin` has ended.
+    void Add(int bin, double value)
+    {
+        if (bin != m_target && bin <= m_highest) [[unlikely]] {
+            // A bin met again, or a channel off the axis.
+            if (bin < 0)
+                return;
+            m_run = m_out[bin] + value;
+            m_out[bin] = m_run;
+            m_target = bin;
+            return;
+        }
+        m_run = (bin == m_target ? m_run : 0.0) + value;
+        m_out[bin] = m_run;
+        m_target = bin;
+        m_highest = bin > m_highest ? bin : m_highest;
+    }
+
+private:
+    double* m_out;
+    double m_run = 0.0;
+    int m_target = -2;  // no bin yet
+    int m_highest = -1;
+};
 
 // Every channel's value added to the bin nearest its mass; channels off
 // the axis are dropped.
@@ -127,10 +185,8 @@ void SumIntoBins(const CVamasBlock& block, const double* y, int n, double t0, do
                  double* out)
 {
     std::fill(out, out + axis.bins, 0.0);
-    ForEachChannelBin(ChannelBins(block, t0, dt, axis), n, [&](int c, int k) {
-        if (k >= 0)
-            out[k] += y[c];
-    });
+    BinSums sums(out);
+    ForEachChannelBin(ChannelBins(block, t0, dt, axis), n, [&](int c, int k) { sums.Add(k, y[c]); });
 }
 
 // The same with as many bins as channels, over the channels themselves.
@@ -140,11 +196,13 @@ void SumIntoBins(const CVamasBlock& block, const double* y, int n, double t0, do
 bool SumIntoOwnBins(const CVamasBlock& block, double* y, int n, double t0, double dt, const MassAxis& axis)
 {
     if (block.m_tof_alpha >= 0.0 && axis.dm > 0.0 && dt > 0.0) {
-        ForEachChannelBin(ChannelBins(block, t0, dt, axis), n, [y](int c, int k) {
+        // Each channel is read and cleared before any bin at or after it is
+        // written, so a bin not yet written holds 0.
+        BinSums sums(y);
+        ForEachChannelBin(ChannelBins(block, t0, dt, axis), n, [&](int c, int k) {
             const double value = y[c];
             y[c] = 0.0;
-            if (k >= 0)
-                y[std::min(k, c)] += value;  // k <= c up to rounding
+            sums.Add(std::min(k, c), value);  // k <= c up to rounding
         });
         return true;
     }

@@ -5,7 +5,11 @@
 // The definitions are split by topic: VamasBlock.cpp (record, accessors),
 // VamasBlockVariables.cpp (variables and arrays), VamasBlockAbscissa.cpp
 // (abscissa, interpolation), VamasBlockCopy.cpp (copying, labels, matching),
-// VamasBlockLists.cpp (lists, escape depth and MFP exponent),
+// VamasBlockHistory.cpp (history and annotations),
+// VamasBlockExpVariables.cpp (experimental-variable values, additional
+// parameters, escape depth and MFP exponent), VamasBlockImageLines.cpp
+// (image colour tables and zones), VamasBlockRegionList.cpp (region list
+// and stored peak models),
 // VamasBlockBackgrounds.cpp (background array),
 // VamasBlockQuantification.cpp (region quantities and region operations),
 // VamasBlockComponents.cpp (component list and links),
@@ -27,6 +31,7 @@
 #include "platform/Colour.h"
 #include "platform/Geometry.h"
 #include "quant/QuantRegion.h"
+#include "vamas/DefaultInitAllocator.h"
 #include "vamas/VamasVocabulary.h"
 
 #include <iosfwd>
@@ -181,6 +186,9 @@ public:
     int AddMonteCarloEnvelopeVariable();
     int AddMonteCarloNoiseVariable();
     void AllocateOrdinates(int points);
+    // As AllocateOrdinates, with the values left unset: for callers that set
+    // every value of every variable.
+    void AllocateOrdinatesToFill(int points);
     int InitialiseOrdinates(int points);  // raises CVamasException
     int GetOrdinateArray(int index, int& count, double*& values);
     int GetOrdinateArray(int index, int& count, const double*& values) const;
@@ -753,8 +761,8 @@ public:
     std::vector<double> m_maximum_ordinates;
 
     // The program's own fields. An absent array is a null entry.
-    std::vector<std::unique_ptr<std::vector<double>>> m_ordinates;
-    std::vector<std::unique_ptr<std::vector<double>>> m_original_ordinates;
+    std::vector<std::unique_ptr<OrdinateArray>> m_ordinates;
+    std::vector<std::unique_ptr<OrdinateArray>> m_original_ordinates;
     std::vector<CQuantRegion> m_regions;
     std::vector<CComponent> m_components;
     int m_weighting_mode = 1;
@@ -802,6 +810,7 @@ public:
     bool m_modified = false;
 
 private:
+    void AllocateOrdinates(int points, bool zero);
     void ReadComment(CVamasTextReader& in, const CVamasExp& header);
     void ReadOrdinates(CVamasTextReader& in, const CVamasExp& header);
     void ReadOrdinateCountAndRange(CVamasTextReader& in, int& total);
@@ -813,13 +822,13 @@ private:
     int GetCheckedPointsPerVariable() const;
     // The values a file keeps for variable k: the unprocessed ones when the
     // block has them, else the current ones; null when there are none.
-    const std::vector<double>* GetSavedOrdinateArray(int k) const;
+    const OrdinateArray* GetSavedOrdinateArray(int k) const;
     void WriteRegionOrdinates(CVamasTextWriter& out, int first, int last, double step, double scale) const;
     int CountElementMarkerLines() const;
     int GetRegionChannels(int region, int& first, int& last) const;
     int AddMonteCarloVariable(const char* label);
     int FindVariableByLabel(const char* label) const;
-    const std::vector<double>* ActiveArray() const;
+    const OrdinateArray* ActiveArray() const;
     template <typename Key>
     void OrderRegionsBy(Key key);
     void ReleaseBackground() { m_background.reset(); }

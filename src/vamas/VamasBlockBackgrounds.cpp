@@ -67,7 +67,7 @@ double InterpolateChannels(const double* v, int n, double u)
 int CVamasBlock::ActiveData(const double*& values) const
 {
     values = nullptr;
-    const std::vector<double>* array = ActiveArray();
+    const OrdinateArray* array = ActiveArray();
     if (array == nullptr || array->empty() || m_points_per_ordinate <= 0)
         return 0;
     values = array->data();
@@ -272,7 +272,7 @@ int CVamasBlock::CalculateBackgroundIrregular(int keep_spline)
     const double* abscissa = nullptr;
     if (n <= 0 || !GetAbscissaVariable(count, abscissa) || abscissa == nullptr || count != n)
         return 0;
-    if (const std::vector<double>* a = m_ordinates[At(m_abscissa_variable)].get(); a == nullptr || static_cast<int>(a->size()) < n)
+    if (const OrdinateArray* a = m_ordinates[At(m_abscissa_variable)].get(); a == nullptr || static_cast<int>(a->size()) < n)
         return 0;
     if (!PrepareBackgroundArray(n, data))
         return 0;
@@ -417,7 +417,7 @@ double CVamasBlock::GetBackgroundAtIrregular(double x) const
     if (!m_background || !GetAbscissaVariable(n, a) || a == nullptr || n <= 0)
         return 0.0;
     n = std::min(n, static_cast<int>(m_background->size()));
-    if (const std::vector<double>* v = m_ordinates[At(m_abscissa_variable)].get(); v != nullptr)
+    if (const OrdinateArray* v = m_ordinates[At(m_abscissa_variable)].get(); v != nullptr)
         n = std::min(n, static_cast<int>(v->size()));
     if (n <= 0)
         return 0.0;

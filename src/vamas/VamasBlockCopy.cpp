@@ -218,19 +218,19 @@ int CVamasBlock::CopyOrdinatesFrom(const CVamasBlock& s, const CVamasExp&, int u
     m_original_ordinates.clear();
     m_original_ordinates.resize(static_cast<std::size_t>(v));
     // Arrays of the right length are reused, so a repeated copy allocates nothing.
-    std::vector<std::unique_ptr<std::vector<double>>> old;
+    std::vector<std::unique_ptr<OrdinateArray>> old;
     old.swap(m_ordinates);
     m_ordinates.resize(static_cast<std::size_t>(v));
     for (int i = 0; i < v; ++i) {
-        std::unique_ptr<std::vector<double>> array;
+        std::unique_ptr<OrdinateArray> array;
         if (i < static_cast<int>(old.size()) && old[static_cast<std::size_t>(i)] &&
             old[static_cast<std::size_t>(i)]->size() == static_cast<std::size_t>(d)) {
             array = std::move(old[static_cast<std::size_t>(i)]);
             std::fill(array->begin(), array->end(), 0.0);
         } else {
-            array = std::make_unique<std::vector<double>>(static_cast<std::size_t>(d), 0.0);
+            array = std::make_unique<OrdinateArray>(static_cast<std::size_t>(d), 0.0);
         }
-        const std::vector<double>* source = nullptr;
+        const OrdinateArray* source = nullptr;
         if (unprocessed && i < static_cast<int>(s.m_original_ordinates.size()))
             source = s.m_original_ordinates[static_cast<std::size_t>(i)].get();
         if (source == nullptr && i < static_cast<int>(s.m_ordinates.size()))

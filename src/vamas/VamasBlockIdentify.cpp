@@ -227,7 +227,7 @@ int CVamasBlock::ElementLinesPresent(const std::string& element, const std::vect
     double x0 = 0.0, s = 0.0;
     int n = 0;
     GetAbscissa(x0, s, n, 0);
-    const std::vector<double>* data = ActiveArray();
+    const OrdinateArray* data = ActiveArray();
     if (data == nullptr || n <= 1 || static_cast<int>(data->size()) < n || !m_background ||
         static_cast<int>(m_background->size()) < n)
         return 0;
@@ -285,7 +285,7 @@ int CVamasBlock::CreateRegionForElement(const std::string& element, const std::v
     double x0 = 0.0, s = 0.0;
     int n = 0;
     GetAbscissa(x0, s, n, 0);
-    const std::vector<double>* data = ActiveArray();
+    const OrdinateArray* data = ActiveArray();
     if (data == nullptr || n <= 1 || !m_background)
         return 0;
 
@@ -338,7 +338,7 @@ int CVamasBlock::CreateRegionFromLabel()
     double x0 = 0.0, s = 0.0;
     int n = 0;
     GetAbscissa(x0, s, n, 0);
-    const std::vector<double>* data = ActiveArray();
+    const OrdinateArray* data = ActiveArray();
     if (data == nullptr || static_cast<int>(data->size()) < n)
         return 0;
     const std::string label = m_species_label + " " + m_transition_label;

@@ -15,7 +15,7 @@ bool Contains(const std::vector<std::string>& list, const std::string& text)
 }
 
 // The values of an ordinate array that the block's point count covers.
-std::size_t CoveredCount(const std::vector<double>& values, int points)
+std::size_t CoveredCount(const OrdinateArray& values, int points)
 {
     return std::min(values.size(), static_cast<std::size_t>(std::max(points, 0)));
 }
@@ -54,7 +54,7 @@ void CollectTagGroups(const std::vector<Item>& items, std::vector<std::string>& 
 int CVamasBlock::GetDataHistogram(int bins, std::vector<int>& counts, double& minimum, double& maximum) const
 {
     counts.clear();
-    const std::vector<double>* array = ActiveArray();
+    const OrdinateArray* array = ActiveArray();
     if (bins <= 4 || array == nullptr)
         return 0;
     const std::size_t n = CoveredCount(*array, m_points_per_ordinate);
@@ -93,7 +93,7 @@ int CVamasBlock::GetDataBracket(double x, double& left_x, double& step, double& 
     double start = 0.0;
     int n = 0;
     GetAbscissa(start, step, n, 0);
-    const std::vector<double>* array = ActiveArray();
+    const OrdinateArray* array = ActiveArray();
     if (array == nullptr || array->empty() || static_cast<int>(array->size()) != n || !(step >= 1e-300) || n < 1)
         return 0;
     const double i = std::floor((x - start) / step);
@@ -111,7 +111,7 @@ int CVamasBlock::GetDataBracketIrregular(double x, double& left_x, double& right
 {
     left_value = 0.0;
     right_value = 1.0;
-    const std::vector<double>* array = ActiveArray();
+    const OrdinateArray* array = ActiveArray();
     int count = 0;
     const double* w = nullptr;
     if (array == nullptr || array->empty() || !GetAbscissaVariable(count, w) || w == nullptr)
@@ -130,7 +130,7 @@ int CVamasBlock::GetDataBracketIrregular(double x, double& left_x, double& right
 
 double CVamasBlock::GetDataAtNearestChannel(double x) const
 {
-    const std::vector<double>* array = ActiveArray();
+    const OrdinateArray* array = ActiveArray();
     if (array == nullptr)
         return 0.0;
     const int i = AbscissaToIndex(x);

@@ -176,7 +176,7 @@ int CVamasBlock::ConvertToHistogram(int scan_mode)
     if (scan_mode == 1) {
         const int index = m_abscissa_variable;
         if (index >= 0 && index < static_cast<int>(m_ordinates.size()) && m_ordinates[index]) {
-            std::vector<double>& x = *m_ordinates[static_cast<std::size_t>(index)];
+            OrdinateArray& x = *m_ordinates[static_cast<std::size_t>(index)];
             for (std::size_t i = 0; i < x.size(); ++i)
                 x[i] = low + m_abscissa_increment * static_cast<double>(i);
         }

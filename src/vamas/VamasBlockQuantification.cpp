@@ -38,7 +38,7 @@ int CVamasBlock::GetQuantificationTransmission(const double*& values) const
     if (m_transmission_index < 0 || m_transmission_index != m_number_of_variables - 1 ||
         m_transmission_index >= static_cast<int>(m_ordinates.size()) || HasHistoryEntry("InCalib"))
         return 0;
-    const std::vector<double>* array = m_ordinates[static_cast<std::size_t>(m_transmission_index)].get();
+    const OrdinateArray* array = m_ordinates[static_cast<std::size_t>(m_transmission_index)].get();
     if (array == nullptr || array->empty())
         return 0;
     values = array->data();
@@ -70,7 +70,7 @@ int CVamasBlock::CalculateRegionAreas()
         int count = 0;
         if (!GetAbscissaVariable(count, abscissa) || abscissa == nullptr)
             return 0;
-        const std::vector<double>* values = m_ordinates[static_cast<std::size_t>(m_abscissa_variable)].get();
+        const OrdinateArray* values = m_ordinates[static_cast<std::size_t>(m_abscissa_variable)].get();
         if (values == nullptr || static_cast<int>(values->size()) < n || count < n)
             return 0;
     } else {
@@ -245,7 +245,7 @@ int CVamasBlock::NearestAbscissaVariableIndex(double x) const
     const double* a = nullptr;
     if (!m_abscissa_from_variable || !GetAbscissaVariable(n, a) || a == nullptr || n <= 0)
         return -1;
-    if (const std::vector<double>* v = m_ordinates[static_cast<std::size_t>(m_abscissa_variable)].get(); v != nullptr)
+    if (const OrdinateArray* v = m_ordinates[static_cast<std::size_t>(m_abscissa_variable)].get(); v != nullptr)
         n = std::min(n, static_cast<int>(v->size()));
     if (n <= 0)
         return -1;
@@ -264,7 +264,7 @@ int CVamasBlock::RegionHandleChannels(const CQuantRegion& region, double x, int&
         const double* a = nullptr;
         if (!GetAbscissaVariable(n, a) || a == nullptr || n < 2)
             return 0;
-        if (const std::vector<double>* v = m_ordinates[static_cast<std::size_t>(m_abscissa_variable)].get(); v != nullptr)
+        if (const OrdinateArray* v = m_ordinates[static_cast<std::size_t>(m_abscissa_variable)].get(); v != nullptr)
             n = std::min(n, static_cast<int>(v->size()));
         if (!region.GetChannelRangeFromAbscissa(a, m_calibration_shift, n, first, last))
             return 0;

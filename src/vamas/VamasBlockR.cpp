@@ -213,7 +213,7 @@ int CVamasBlock::WriteR(std::ostream& stream, const CVamasExp& header) const
 
     const int d = GetCheckedPointsPerVariable();
     out.Int("number of ordinate values", d);
-    const std::vector<double>* source = GetSavedOrdinateArray(0);
+    const OrdinateArray* source = GetSavedOrdinateArray(0);
     if (source == nullptr || static_cast<int>(source->size()) < d)
         throw CVamasException(vamas_msg::kIllegalNumberOfPoints, 1);
     auto value_text = [&](int i) {

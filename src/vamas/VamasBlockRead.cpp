@@ -518,7 +518,7 @@ void CVamasBlock::ReadOrdinates(CVamasTextReader& in, const CVamasExp&)
     m_original_ordinates.resize(static_cast<std::size_t>(v));
     std::vector<double*> arrays(static_cast<std::size_t>(v));
     for (int k = 0; k < v; ++k) {
-        m_ordinates[static_cast<std::size_t>(k)] = std::make_unique<std::vector<double>>(static_cast<std::size_t>(d), 0.0);
+        m_ordinates[static_cast<std::size_t>(k)] = std::make_unique<OrdinateArray>(static_cast<std::size_t>(d), 0.0);
         arrays[static_cast<std::size_t>(k)] = m_ordinates[static_cast<std::size_t>(k)]->data();
     }
     m_points_per_ordinate = d;
@@ -568,7 +568,7 @@ int CVamasBlock::ReadBlockImageData(CVamasTextReader& in, const CVamasExp&, int 
     m_ordinates.resize(static_cast<std::size_t>(v));
     m_original_ordinates.resize(static_cast<std::size_t>(v));
     for (int k = 0; k < v; ++k) {
-        auto array = std::make_unique<std::vector<double>>(static_cast<std::size_t>(points), 0.0);
+        auto array = std::make_unique<OrdinateArray>(static_cast<std::size_t>(points), 0.0);
         const double* source = values.data() + static_cast<std::size_t>(k) * static_cast<std::size_t>(b);
         for (int j = 0; j < by; ++j) {
             for (int i = 0; i < bx; ++i) {
@@ -595,7 +595,7 @@ int CVamasBlock::ConvertCountsPerSecondToCounts()
         factor = 1.0;
     const std::size_t n = std::min({m_ordinates.size(), m_variable_units.size(), m_variable_labels.size()});
     for (std::size_t k = 0; k < n; ++k) {
-        std::vector<double>* array = m_ordinates[k].get();
+        OrdinateArray* array = m_ordinates[k].get();
         if (array == nullptr || m_variable_units[k] != kUnitsCountsPerSecond)
             continue;
         m_variable_labels[k] = "Intensity";

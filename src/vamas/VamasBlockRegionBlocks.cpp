@@ -94,7 +94,7 @@ void CVamasBlock::WriteRegionOrdinates(CVamasTextWriter& out, int first, int las
     // Each variable's values over the region, resampled when scaled.
     std::vector<std::vector<double>> columns(static_cast<std::size_t>(v));
     for (int k = 0; k < v; ++k) {
-        const std::vector<double>* source = GetSavedOrdinateArray(k);
+        const OrdinateArray* source = GetSavedOrdinateArray(k);
         if (source == nullptr || static_cast<int>(source->size()) <= last)
             throw CVamasException(vamas_msg::kBadRegionDefinition, 1);
         std::vector<double>& column = columns[static_cast<std::size_t>(k)];

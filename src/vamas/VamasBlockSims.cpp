@@ -25,12 +25,12 @@ constexpr int kCollectionTimeVariable = 8;
 
 // The values of variable k and their number (never more than the array
 // holds); null and 0 when the block has none.
-std::vector<double>* VariableArray(const CVamasBlock& b, int k, int& n)
+OrdinateArray* VariableArray(const CVamasBlock& b, int k, int& n)
 {
     n = 0;
     if (k < 0 || k >= static_cast<int>(b.m_ordinates.size()))
         return nullptr;
-    std::vector<double>* array = b.m_ordinates[static_cast<std::size_t>(k)].get();
+    OrdinateArray* array = b.m_ordinates[static_cast<std::size_t>(k)].get();
     if (array == nullptr || array->empty() || b.m_points_per_ordinate <= 0)
         return nullptr;
     n = std::min(b.m_points_per_ordinate, static_cast<int>(array->size()));
@@ -63,7 +63,7 @@ double MeanRate(const double* c, const double* t, int first, int last)
 int CVamasBlock::GetCycleTimeArray(int& count, const double*& values) const
 {
     for (int variable : {kCollectionTimeVariable, kCycleEtchTimeVariable}) {
-        if (const std::vector<double>* array = VariableArray(*this, variable, count)) {
+        if (const OrdinateArray* array = VariableArray(*this, variable, count)) {
             values = array->data();
             return 1;
         }
@@ -84,7 +84,7 @@ int CVamasBlock::IsDynamicSimsBlock() const
 double CVamasBlock::SumCountsFromRegionStart() const
 {
     int n = 0;
-    const std::vector<double>* counts = VariableArray(*this, kCountsVariable, n);
+    const OrdinateArray* counts = VariableArray(*this, kCountsVariable, n);
     if (m_regions.size() != 2 || counts == nullptr)
         return -1.0;
     double sum = 0.0;
@@ -111,7 +111,7 @@ double CVamasBlock::MeanCountRateFromRegionStart(const CVamasBlock* other) const
         return 0.0;
     const int s = other->m_regions.size() == 2 ? RegionIndex(other->m_regions[0].GetStartIndex()) : 0;
     int nc = 0, n = 0;
-    const std::vector<double>* counts = VariableArray(*this, kCountsVariable, nc);
+    const OrdinateArray* counts = VariableArray(*this, kCountsVariable, nc);
     const double* t = nullptr;
     if (counts == nullptr || !GetCycleTimeArray(n, t) || n <= 0)
         return 0.0;
@@ -121,7 +121,7 @@ double CVamasBlock::MeanCountRateFromRegionStart(const CVamasBlock* other) const
 double CVamasBlock::MeanCountRateInFirstRegion() const
 {
     int nc = 0, n = 0;
-    const std::vector<double>* counts = VariableArray(*this, kCountsVariable, nc);
+    const OrdinateArray* counts = VariableArray(*this, kCountsVariable, nc);
     const double* t = nullptr;
     if (m_regions.empty() || counts == nullptr || !GetCycleTimeArray(n, t) || n <= 0)
         return 0.0;
@@ -137,12 +137,12 @@ double CVamasBlock::IntegrateCountRateOverDepth(double sputter_rate, double back
     const int s = RegionIndex(m_regions[0].GetStartIndex());
     int n = 0, ne = 0, nc = 0;
     const double* t = nullptr;
-    const std::vector<double>* etch = VariableArray(*this, kEtchTimeVariable, ne);
-    const std::vector<double>* counts = VariableArray(*this, kCountsVariable, nc);
+    const OrdinateArray* etch = VariableArray(*this, kEtchTimeVariable, ne);
+    const OrdinateArray* counts = VariableArray(*this, kCountsVariable, nc);
     if (!GetCycleTimeArray(n, t) || etch == nullptr || counts == nullptr || ne != n || nc != n)
         return -1.0;
-    const std::vector<double>& e = *etch;
-    const std::vector<double>& c = *counts;
+    const OrdinateArray& e = *etch;
+    const OrdinateArray& c = *counts;
     double depth = s < 1 || s > n ? 0.0 : sputter_rate * e[static_cast<std::size_t>(s - 1)];
     double sum = 0.0;
     for (int i = s; i < n; ++i) {
@@ -173,8 +173,8 @@ int CVamasBlock::CopyDSimsVariableFrom(int variable, const CVamasBlock* other)
     if (other == nullptr)
         return 0;
     int m = 0, n = 0;
-    const std::vector<double>* source = VariableArray(*other, variable, m);
-    std::vector<double>* target = VariableArray(*this, variable, n);
+    const OrdinateArray* source = VariableArray(*other, variable, m);
+    OrdinateArray* target = VariableArray(*this, variable, n);
     if (source == nullptr || target == nullptr)
         return 0;
     for (int i = 0; i < n; ++i)

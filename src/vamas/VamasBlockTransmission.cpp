@@ -114,7 +114,7 @@ int CVamasBlock::AddTransmissionVariable(double value)
 
     m_variable_labels.emplace_back("Transmission");
     m_variable_units.push_back(kUnitsDimensionless);
-    m_ordinates.push_back(std::make_unique<std::vector<double>>(static_cast<std::size_t>(m_points_per_ordinate), value));
+    m_ordinates.push_back(std::make_unique<OrdinateArray>(static_cast<std::size_t>(m_points_per_ordinate), value));
     m_original_ordinates.emplace_back();
     m_minimum_ordinates.push_back(0.0);
     m_maximum_ordinates.push_back(1.0);
@@ -150,8 +150,8 @@ int FillTransmission(CVamasBlock& block, bool keep, const std::function<double(d
     const int t = block.GetTransmissionVariableIndex();
     if (t < 0 || t >= static_cast<int>(block.m_ordinates.size()) || !block.m_ordinates[t])
         return 0;
-    std::vector<double>& current = *block.m_ordinates[static_cast<std::size_t>(t)];
-    std::vector<double>* original = nullptr;
+    OrdinateArray& current = *block.m_ordinates[static_cast<std::size_t>(t)];
+    OrdinateArray* original = nullptr;
     if (t < static_cast<int>(block.m_original_ordinates.size()) && block.m_original_ordinates[t] &&
         block.m_original_ordinates[t]->size() == current.size())
         original = block.m_original_ordinates[static_cast<std::size_t>(t)].get();
@@ -231,8 +231,8 @@ int CVamasBlock::SetPowerLawTransmission(double a, double b)
     if (result == 0 || !fat || !(largest > kTiny))
         return result;
     const int t = m_transmission_index;
-    std::vector<double>& current = *m_ordinates[static_cast<std::size_t>(t)];
-    std::vector<double>* original = nullptr;
+    OrdinateArray& current = *m_ordinates[static_cast<std::size_t>(t)];
+    OrdinateArray* original = nullptr;
     if (t < static_cast<int>(m_original_ordinates.size()) && m_original_ordinates[t] &&
         m_original_ordinates[t]->size() == current.size())
         original = m_original_ordinates[static_cast<std::size_t>(t)].get();

@@ -120,7 +120,7 @@ bool SetTransmissionPoints(CVamasBlock& block, Value value)
     const int t = block.GetTransmissionVariableIndex();
     if (t < 0 || t >= static_cast<int>(block.m_ordinates.size()) || !block.m_ordinates[static_cast<std::size_t>(t)])
         return false;
-    std::vector<double>& current = *block.m_ordinates[static_cast<std::size_t>(t)];
+    OrdinateArray& current = *block.m_ordinates[static_cast<std::size_t>(t)];
     const double start = block.GetDisplayAbscissaStart();
     const double step = block.GetDisplayAbscissaStep();
     const std::size_t points =

@@ -8,9 +8,17 @@
 
 namespace {
 
-std::unique_ptr<std::vector<double>> NewArray(int points)
+std::unique_ptr<OrdinateArray> NewArray(int points)
 {
-    return std::make_unique<std::vector<double>>(static_cast<std::size_t>(points), 0.0);
+    return std::make_unique<OrdinateArray>(static_cast<std::size_t>(points), 0.0);
+}
+
+// An array of `points` values left unset.
+std::unique_ptr<OrdinateArray> NewUnsetArray(int points)
+{
+    auto array = std::make_unique<OrdinateArray>();
+    array->resize(static_cast<std::size_t>(points));
+    return array;
 }
 
 }  // namespace
@@ -128,7 +136,7 @@ int CVamasBlock::AddMonteCarloNoiseVariable()
     return AddMonteCarloVariable("Monte Carlo Noise Estimate");
 }
 
-void CVamasBlock::AllocateOrdinates(int points)
+void CVamasBlock::AllocateOrdinates(int points, bool zero)
 {
     if (points <= 0)
         return;
@@ -140,7 +148,17 @@ void CVamasBlock::AllocateOrdinates(int points)
     m_original_ordinates.clear();
     m_original_ordinates.resize(v);
     for (auto& array : m_ordinates)
-        array = NewArray(points);
+        array = zero ? NewArray(points) : NewUnsetArray(points);
+}
+
+void CVamasBlock::AllocateOrdinates(int points)
+{
+    AllocateOrdinates(points, true);
+}
+
+void CVamasBlock::AllocateOrdinatesToFill(int points)
+{
+    AllocateOrdinates(points, false);
 }
 
 int CVamasBlock::InitialiseOrdinates(int points)
@@ -172,7 +190,7 @@ int CVamasBlock::GetOrdinateArray(int index, int& count, double*& values)
 {
     if (index < 0 || index >= static_cast<int>(m_ordinates.size()))
         return 0;
-    std::vector<double>* array = m_ordinates[static_cast<std::size_t>(index)].get();
+    OrdinateArray* array = m_ordinates[static_cast<std::size_t>(index)].get();
     count = m_points_per_ordinate;
     values = array != nullptr ? array->data() : nullptr;
     return 1;
@@ -182,7 +200,7 @@ int CVamasBlock::GetOrdinateArray(int index, int& count, const double*& values) 
 {
     if (index < 0 || index >= static_cast<int>(m_ordinates.size()))
         return 0;
-    const std::vector<double>* array = m_ordinates[static_cast<std::size_t>(index)].get();
+    const OrdinateArray* array = m_ordinates[static_cast<std::size_t>(index)].get();
     count = m_points_per_ordinate;
     values = array != nullptr ? array->data() : nullptr;
     return 1;
@@ -192,7 +210,7 @@ int CVamasBlock::GetOriginalOrdinateArray(int index, int& count, double*& values
 {
     if (index < 0 || index >= static_cast<int>(m_original_ordinates.size()))
         return 0;
-    std::vector<double>* array = m_original_ordinates[static_cast<std::size_t>(index)].get();
+    OrdinateArray* array = m_original_ordinates[static_cast<std::size_t>(index)].get();
     count = array != nullptr ? std::min(m_points_per_ordinate, static_cast<int>(array->size())) : m_points_per_ordinate;
     values = array != nullptr ? array->data() : nullptr;
     return 1;
@@ -202,7 +220,7 @@ int CVamasBlock::GetOriginalOrdinateArray(int index, int& count, const double*& 
 {
     if (index < 0 || index >= static_cast<int>(m_original_ordinates.size()))
         return 0;
-    const std::vector<double>* array = m_original_ordinates[static_cast<std::size_t>(index)].get();
+    const OrdinateArray* array = m_original_ordinates[static_cast<std::size_t>(index)].get();
     count = array != nullptr ? std::min(m_points_per_ordinate, static_cast<int>(array->size())) : m_points_per_ordinate;
     values = array != nullptr ? array->data() : nullptr;
     return 1;
@@ -215,7 +233,7 @@ int CVamasBlock::SaveOriginalData()
     for (std::size_t i = 0; i < m_ordinates.size(); ++i) {
         const auto& current = m_ordinates[i];
         if (!m_original_ordinates[i] && current && !current->empty())
-            m_original_ordinates[i] = std::make_unique<std::vector<double>>(*current);
+            m_original_ordinates[i] = std::make_unique<OrdinateArray>(*current);
     }
     return 1;
 }
@@ -250,11 +268,11 @@ int CVamasBlock::UpdateOriginalData()
     return 1;
 }
 
-const std::vector<double>* CVamasBlock::ActiveArray() const
+const OrdinateArray* CVamasBlock::ActiveArray() const
 {
     if (m_active_variable < 0 || m_active_variable >= static_cast<int>(m_ordinates.size()))
         return nullptr;
-    const std::vector<double>* array = m_ordinates[static_cast<std::size_t>(m_active_variable)].get();
+    const OrdinateArray* array = m_ordinates[static_cast<std::size_t>(m_active_variable)].get();
     if (array == nullptr)
         return nullptr;
     return array;
@@ -348,8 +366,8 @@ constexpr std::size_t kMatrixIndexVariable = 6;
 // "Matrix Index" variable of a dynamic SIMS profile; other blocks are left.
 template <typename Change>
 static void ChangeMatrixIndices(std::vector<std::string>& labels, int technique,
-                                std::vector<std::unique_ptr<std::vector<double>>>& original,
-                                std::vector<std::unique_ptr<std::vector<double>>>& current, Change change)
+                                std::vector<std::unique_ptr<OrdinateArray>>& original,
+                                std::vector<std::unique_ptr<OrdinateArray>>& current, Change change)
 {
     if (technique != kTechniqueSIMS || labels.size() <= kMatrixIndexVariable ||
         labels[kMatrixIndexVariable] != "Matrix Index")

@@ -135,7 +135,7 @@ int CVamasBlock::GetCheckedPointsPerVariable() const
     return d;
 }
 
-const std::vector<double>* CVamasBlock::GetSavedOrdinateArray(int k) const
+const OrdinateArray* CVamasBlock::GetSavedOrdinateArray(int k) const
 {
     if (k < 0)
         return nullptr;
@@ -154,7 +154,7 @@ void CVamasBlock::WriteOrdinates(CVamasTextWriter& out) const
     const int d = GetCheckedPointsPerVariable();
     std::vector<const double*> arrays(static_cast<std::size_t>(v), nullptr);
     for (int k = 0; k < v; ++k) {
-        const std::vector<double>* source = GetSavedOrdinateArray(k);
+        const OrdinateArray* source = GetSavedOrdinateArray(k);
         if (source == nullptr || static_cast<int>(source->size()) < d)
             throw CVamasStreamError(qx::Format("corresponding variable %d holds fewer values than the block announces", k + 1));
         arrays[static_cast<std::size_t>(k)] = source->data();

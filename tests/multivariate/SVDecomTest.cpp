@@ -1,10 +1,11 @@
 // The SVD wrapper: sorted factors, pseudo-inverse rows and least squares,
 // checked against Eigen.
 #include "multivariate/SVDecom.h"
-#include "svd/EigenOracle.h"
+#include "support/EigenOracle.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
 
 #include <string>
@@ -67,7 +68,7 @@ TEST_P(SVDecomOracle, SortedFactorsRebuildTheMatrix)
     const Matrix a = Build(c);
     CSVDecom svd(c.rows, c.cols);
     ASSERT_TRUE(svd.Decompose(a.data(), c.option));
-    Eigen::JacobiSVD<Matrix> ref(a, Eigen::ComputeThinU | Eigen::ComputeThinV);
+    const oracle::Svd ref(a);
     const Vector s = ref.singularValues();
 
     // Eigenvalues: the squared singular values, non-increasing.
@@ -105,8 +106,8 @@ TEST_P(SVDecomOracle, SortedFactorsRebuildTheMatrix)
             ASSERT_TRUE(svd.GetSortedRightVector(k, v, false));
             for (int r = 0; r < c.rows; ++r)
                 EXPECT_NEAR(u[r] * s(k), left[k][r], 1e-12 * s(0));
-            ul.col(k - first) = Eigen::Map<Vector>(u.data(), c.rows);
-            vr.col(k - first) = Eigen::Map<Vector>(v.data(), c.cols);
+            ul.col(k - first) = oracle::Map(u.data(), c.rows);
+            vr.col(k - first) = oracle::Map(v.data(), c.cols);
         }
         const double limit = 1e-9 * s(0) / s(last - 1);
         EXPECT_LE(oracle::SubspaceDistance(ul, ref.matrixU().middleCols(first, last - first)), limit);
@@ -145,7 +146,7 @@ TEST_P(SVDecomSolve, GivesTheLeastSquaresSolution)
     ASSERT_TRUE(svd.Decompose(a.data(), c.option));
     std::vector<double> x(c.cols);
     ASSERT_TRUE(svd.Solve(b.data(), c.rows, x.data()));
-    const Vector expected = a.colPivHouseholderQr().solve(b);
+    const Vector expected = oracle::LeastSquares(a, b);
     const double cond = oracle::SingularValues(a)(0) / oracle::SingularValues(a)(c.cols - 1);
     for (int i = 0; i < c.cols; ++i)
         EXPECT_NEAR(x[i], expected(i), 1e-13 * cond * expected.norm()) << i;

@@ -137,6 +137,39 @@ TEST(QuantRegionShirley, ReducedAndFlexShirley)
         EXPECT_NEAR(whole[i], kShirley[i], 2e-3);
 }
 
+// Reduced Shirley at powers where it differs from the plain Shirley, against
+// tests/tools/shirley_variants_reference.py; at T0 = -3 the weighted data lie
+// far below 1e4, so the scaled stop rule applies.
+TEST(QuantRegionShirley, ReducedShirleyAgreesWithNumpy)
+{
+    struct Case {
+        double t0;
+        std::vector<double> expected;
+    };
+    const Case cases[] = {
+        {2.0,
+         {100, 99.6538078306, 99.319143256, 98.9956365613, 98.6829299257, 98.380677041, 98.0885428216, 97.8062047821,
+          97.5333822569, 97.2703826004, 97.0284164328, 96.9596987757, 98.1839557375, 104.650671081, 121.132985439,
+          143.424453975, 159.437248775, 165.263154501, 165.898452248, 165.32862627, 164.892637149, 164.454122173,
+          164.005147943, 163.545380811, 163.074551443, 162.592362817, 162.098508158, 161.592672398, 161.074532036,
+          160.543754918, 160}},
+        {-3.0,
+         {100, 100.54493346, 101.1002472, 101.666150268, 102.242855793, 102.830581063, 103.429547556, 104.039980068,
+          104.662090517, 105.295777326, 105.934950345, 106.495851704, 107.732265915, 111.765680643, 121.196577932,
+          133.901144662, 143.511553276, 147.872918834, 149.524920638, 150.525356936, 151.440429101, 152.341213657,
+          153.231787532, 154.112266058, 154.982726856, 155.843257274, 156.693944933, 157.534876875, 158.366139545,
+          159.187818813, 160}},
+    };
+    for (const Case& c : cases) {
+        CQuantRegion reduced = MakeRegion(CQuantRegion::BG_REDUCED_SHIRLEY, 280.0, 295.0);
+        reduced.SetCrossSection(0, 0, 0, c.t0);
+        std::vector<double> b = kData;
+        ASSERT_TRUE(reduced.ReducedShirleyBackground(b.data(), kData.data(), 100.0, 160.0, 0, 30, 280.0, 0.5));
+        for (std::size_t i = 0; i < b.size(); ++i)
+            EXPECT_NEAR(b[i], c.expected[i], 1e-8 * c.expected[i]) << "T0 " << c.t0 << ", channel " << i;
+    }
+}
+
 TEST(QuantRegionShirley, FlexShirleySplitsWhereTheBackgroundPassesTheData)
 {
     // Two peaks with a dip below the straight Shirley step between them.
@@ -184,6 +217,46 @@ TEST(QuantRegionShirley, CompressAndOffsetShirley)
     for (int j = f; j <= l; ++j)
         EXPECT_NEAR(o[static_cast<std::size_t>(j)], 160.0 - 2.0 * j, 1e-9);
     EXPECT_FALSE(offset.CompressOffsetShirleyBackground(o.data(), kData.data(), 100.0, 160.0, f, l, f, 2));
+}
+
+// Compress and Offset Shirley with shaping and mixing, where they differ from
+// the plain Shirley, against tests/tools/shirley_variants_reference.py.
+TEST(QuantRegionShirley, CompressAndOffsetShirleyAgreeWithNumpy)
+{
+    const std::vector<double> falling(kData.rbegin(), kData.rend());
+    struct Case {
+        const char* name;
+        int type;
+        const std::vector<double>& data;
+        double y1, y2;
+        int k, mode;
+        std::vector<double> expected;
+    };
+    const Case cases[] = {
+        {"compress, falling", CQuantRegion::BG_COMPRESS_SHIRLEY, falling, 160.0, 100.0, 20, 1,
+         {159.999999233, 159.679959062, 159.3579966, 159.032514178, 158.629446223, 158.126112062, 156.528387538,
+          155.161686493, 148.280343394, 137.751811474, 115.199833173, 111.037242567, 109.673843813, 109.206782191,
+          108.223133204, 107.547350757, 106.748262291, 106.164957375, 105.550826229, 105.06, 104.6, 104.14, 103.68,
+          103.22, 102.76, 102.3, 101.84, 101.38, 100.92, 100.46, 100}},
+        {"compress, rising", CQuantRegion::BG_COMPRESS_SHIRLEY, kData, 100.0, 160.0, 22, 1,
+         {99.9999998938, 103.679995312, 107.359810504, 111.038404268, 114.713936158, 118.3417168, 121.894811173,
+          125.189742335, 127.844781058, 127.839740655, 120.455525855, 98.9959617086, 98.3210633715, 100.866224385,
+          104.400401227, 107.940401198, 111.220289456, 114.537349656, 117.891566439, 121.171469932, 124.637156644,
+          128.14, 131.68, 135.22, 138.76, 142.3, 145.84, 149.38, 152.92, 156.46, 160}},
+        {"offset, falling", CQuantRegion::BG_OFFSET_SHIRLEY, falling, 160.0, 100.0, 24, 2,
+         {159.728427852, 159.17993158, 158.443875079, 157.428633623, 156.205642944, 154.818365295, 152.699842655,
+          147.57853022, 137.266870151, 124.022859286, 114.253606843, 110.096456091, 108.839381366, 108.287839631,
+          107.824480318, 107.363005387, 106.902408888, 106.442407731, 105.982407678, 105.368271787, 104.784963072,
+          104.232481536, 103.710827179, 103.22, 102.76, 102.3, 101.84, 101.38, 100.92, 100.46, 100}},
+    };
+    for (const Case& c : cases) {
+        CQuantRegion region = MakeRegion(c.type, 280.0, 295.0);
+        region.SetCrossSection(0.2, 0.1, 0.3, 0.0);
+        std::vector<double> b = c.data;
+        ASSERT_TRUE(region.CompressOffsetShirleyBackground(b.data(), c.data.data(), c.y1, c.y2, 0, 30, c.k, c.mode));
+        for (std::size_t i = 0; i < b.size(); ++i)
+            EXPECT_NEAR(b[i], c.expected[i], 1e-8 * c.expected[i]) << c.name << ", channel " << i;
+    }
 }
 
 TEST(QuantRegionShirley, ExtrapAndLShirley)

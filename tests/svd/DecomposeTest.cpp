@@ -1,6 +1,6 @@
 // The engine's decomposition of a vector set, checked against Eigen.
 #include "svd/BallOptimisation.h"
-#include "svd/EigenOracle.h"
+#include "support/EigenOracle.h"
 
 #include <gtest/gtest.h>
 
@@ -40,9 +40,9 @@ bool DecomposeMatrix(const Matrix& a, int symmetric, Factors& out)
         return false;
     EXPECT_EQ(m, a.rows());
     EXPECT_EQ(n, a.cols());
-    out.U = Eigen::Map<Matrix>(U.data(), m, n);
-    out.V = Eigen::Map<Matrix>(V.data(), n, n);
-    out.w = Eigen::Map<Vector>(w.data(), n);
+    out.U = oracle::Map(U.data(), m, n);
+    out.V = oracle::Map(V.data(), n, n);
+    out.w = oracle::Map(w.data(), n);
     return true;
 }
 
@@ -106,7 +106,7 @@ TEST_P(DecomposeOracle, AgreesWithEigen)
     ASSERT_TRUE(DecomposeMatrix(a, c.option, f));
     EXPECT_EQ((a - before).cwiseAbs().maxCoeff(), 0.0) << "input vectors changed";
 
-    Eigen::JacobiSVD<Matrix> ref(a, Eigen::ComputeThinU | Eigen::ComputeThinV);
+    const oracle::Svd ref(a);
     const Vector sref = ref.singularValues();
     const double top = sref(0);
     EXPECT_GE(f.w.minCoeff(), 0.0);
@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(Matrices, DecomposeOracle, ::testing::ValuesIn(kCases),
 
 TEST(Decompose, OneVectorGivesItsUnitVectorAndLength)
 {
-    const Matrix a = (Matrix(4, 1) << 3, 0, -4, 0).finished();
+    const Matrix a = Matrix{3, 0, -4, 0};
     Factors f;
     ASSERT_TRUE(DecomposeMatrix(a, 0, f));
     EXPECT_NEAR(f.w(0), 5.0, 1e-14);
@@ -169,7 +169,7 @@ TEST(Decompose, ZeroVectorGivesAZeroSingularValue)
         a.col(2).setZero();
         Factors f;
         ASSERT_TRUE(DecomposeMatrix(a, 0, f));
-        EXPECT_EQ((f.w.array() == 0.0).count(), 1) << rows;
+        EXPECT_EQ(std::count(f.w.data(), f.w.data() + f.w.size(), 0.0), 1) << rows;
         EXPECT_LE((f.U * f.w.asDiagonal() * f.V.transpose() - a).cwiseAbs().maxCoeff(), 1e-13) << rows;
     }
 }
@@ -180,7 +180,7 @@ TEST(Decompose, SymmetricOptionGivesEqualVectorsUpToTheEigenvalueSign)
     const Matrix a = b + b.transpose();
     Factors f;
     ASSERT_TRUE(DecomposeMatrix(a, 1, f));
-    Eigen::SelfAdjointEigenSolver<Matrix> eig(a);
+    const oracle::SymmetricEigen eig(a);
     for (int i = 0; i < 6; ++i) {
         const double dot = f.U.col(i).dot(f.V.col(i));
         EXPECT_NEAR(std::fabs(dot), 1.0, 1e-10);
@@ -268,8 +268,8 @@ TEST(Decompose, SelfTestDecomposesItsMatrix)
     std::vector<double> U, V, w;
     int m = 0, n = 0;
     ASSERT_TRUE(engine.DetachResults(U, V, w, m, n));
-    const Matrix um = Eigen::Map<Matrix>(U.data(), 8, 8), vm = Eigen::Map<Matrix>(V.data(), 8, 8);
-    const Vector wm = Eigen::Map<Vector>(w.data(), 8);
+    const Matrix um = oracle::Map(U.data(), 8, 8), vm = oracle::Map(V.data(), 8, 8);
+    const Vector wm = oracle::Map(w.data(), 8);
     EXPECT_LE((um * wm.asDiagonal() * vm.transpose() - a).cwiseAbs().maxCoeff(), 1e-11);
     Vector sorted = wm;
     std::sort(sorted.data(), sorted.data() + 8, std::greater<double>());
@@ -342,7 +342,7 @@ TEST(Decompose, LeftVectorsStayOrthogonalForIllConditionedMatrices)
         const auto orthogonality = [](const Matrix& u) {
             return (u.transpose() * u - Matrix::Identity(u.cols(), u.cols())).cwiseAbs().maxCoeff();
         };
-        const Eigen::BDCSVD<Matrix> bdc(a, Eigen::ComputeThinU | Eigen::ComputeThinV);
+        const oracle::Svd bdc(a, oracle::Svd::kDivideAndConquer);
         EXPECT_LE(orthogonality(f.U), std::max(2.0 * orthogonality(bdc.matrixU()), 1e-15)) << rows;
     }
 }

@@ -1,10 +1,11 @@
 // Group steps: rotations of two to five vectors onto the eigenvectors of
 // their Gram matrix, checked against Eigen's symmetric eigensolver.
 #include "svd/BallOptimisation.h"
-#include "svd/EigenOracle.h"
+#include "support/EigenOracle.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
 
 #include <functional>
@@ -115,7 +116,7 @@ TEST_P(GroupStep, RotatesOntoTheGramEigenvectors)
         CBallOptimisation engine;
         const double value = c.step(engine, Pointers(x), 7);
 
-        Eigen::SelfAdjointEigenSolver<Matrix> eig(before.transpose() * before);
+        const oracle::SymmetricEigen eig(before.transpose() * before);
         const Vector expected = eig.eigenvalues().reverse();  // descending
         const double top = expected(0);
         // Couplings below 1e-7 of the largest Gram entry count as zero, so
@@ -285,11 +286,11 @@ TEST(RotateQuadruple, ReplayAppliesTheLastRotationAgain)
     auto p = Pointers(x);
     CBallOptimisation engine;
     engine.RotateQuadruple(p[0], p[1], p[2], p[3], 6, 0);
-    Eigen::Matrix4d rotation;
+    Matrix rotation(4, 4);
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
             rotation(r, c) = engine.m_quad_rotation[r * 4 + c];
-    EXPECT_LE((rotation * rotation.transpose() - Eigen::Matrix4d::Identity()).cwiseAbs().maxCoeff(), 1e-12);
+    EXPECT_LE((rotation * rotation.transpose() - Matrix::Identity(4, 4)).cwiseAbs().maxCoeff(), 1e-12);
     const Matrix once = x;
     EXPECT_EQ(engine.RotateQuadruple(p[0], p[1], p[2], p[3], 6, 1), 0.0);
     EXPECT_LE((x - once * rotation.transpose()).cwiseAbs().maxCoeff(), 1e-12);
@@ -334,7 +335,7 @@ TEST(SmallSolvers, NullVectorsOfSingularMatrices)
         const Matrix m = b * b.transpose();
         EXPECT_TRUE(CBallOptimisation::SolveNullVector3(m(0, 0), m(1, 1), m(2, 2), m(0, 1), m(0, 2), m(1, 2), &x, &y,
                                                         &z));
-        const Eigen::Vector3d v(x, y, z);
+        const Vector v{x, y, z};
         EXPECT_GT(v.norm(), 0.5);
         EXPECT_LE((m * v).norm(), 1e-12 * v.norm()) << seed;
 
@@ -344,7 +345,7 @@ TEST(SmallSolvers, NullVectorsOfSingularMatrices)
         ASSERT_TRUE(CBallOptimisation::SolveNullVector4(m4(0, 0), m4(1, 1), m4(2, 2), m4(3, 3), m4(0, 1), m4(0, 2),
                                                         m4(0, 3), m4(1, 2), m4(1, 3), m4(2, 3), &v4[0], &v4[1], &v4[2],
                                                         &v4[3]));
-        const Eigen::Vector4d u(v4[0], v4[1], v4[2], v4[3]);
+        const Vector u{v4[0], v4[1], v4[2], v4[3]};
         EXPECT_LE((m4 * u).norm(), 1e-12 * u.norm() * m4.norm()) << seed;
     }
     double z4[4] = {9, 9, 9, 9};

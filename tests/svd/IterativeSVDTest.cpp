@@ -1,9 +1,10 @@
 // The second iterative SVD engine.
 #include "svd/IterativeSVD.h"
-#include "svd/EigenOracle.h"
+#include "support/EigenOracle.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 using oracle::Matrix;
@@ -13,7 +14,7 @@ namespace {
 
 Vector GramEigenvaluesDescending(const Matrix& x)
 {
-    return Eigen::SelfAdjointEigenSolver<Matrix>(x.transpose() * x).eigenvalues().reverse();
+    return oracle::SymmetricEigen(x.transpose() * x).eigenvalues().reverse();
 }
 
 TEST(IterativeSVD, RunOrthogonalisesTheSet)

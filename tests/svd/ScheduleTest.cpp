@@ -1,7 +1,7 @@
 // The schedule driver, the subspace-iteration schedules and the Gram-matrix
 // schedule.
 #include "svd/BallOptimisation.h"
-#include "svd/EigenOracle.h"
+#include "support/EigenOracle.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +69,7 @@ TEST_P(ScheduleType, FindsTheDominantDirections)
     int sweeps = 0;
     RunType(x, c.type, c.limit, &sweeps);
     ASSERT_TRUE(x.allFinite());
-    Eigen::JacobiSVD<Matrix> ref(before, Eigen::ComputeThinU);
+    const oracle::Svd ref(before);
     const Vector s = ref.singularValues();
     if (c.outcome == Outcome::Orthogonal) {
         const Matrix gram = x.transpose() * x;
@@ -257,8 +257,8 @@ TEST(GramSchedule, SingularValuesAndLeftVectors)
     int sweeps = -1;
     EXPECT_EQ(engine.DecomposeByGramMatrix(p, 30, 3, 0, &sweeps), 0);
     EXPECT_GE(sweeps, 0);
-    Eigen::JacobiSVD<Matrix> ref(before, Eigen::ComputeThinU);
-    Vector w = Eigen::Map<const Vector>(engine.GetW().data(), 8);
+    const oracle::Svd ref(before);
+    Vector w = oracle::Map(engine.GetW().data(), 8);
     std::sort(w.data(), w.data() + 8, std::greater<double>());
     for (int i = 0; i < 8; ++i)
         EXPECT_NEAR(w(i), ref.singularValues()(i), 1e-9 * ref.singularValues()(0)) << i;

@@ -1,9 +1,10 @@
 // Pivot sweeps over groups of two to five vectors.
 #include "svd/BallOptimisation.h"
-#include "svd/EigenOracle.h"
+#include "support/EigenOracle.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
 
 #include <functional>
@@ -70,7 +71,7 @@ TEST_P(PivotSweep, OrthogonalisesTheWholeSet)
         c.sweep(engine, p, count, 30, count, &sweeps);
         EXPECT_GE(sweeps, 0);
         const Matrix gram = x.transpose() * x;
-        Vector expected = Eigen::SelfAdjointEigenSolver<Matrix>(before.transpose() * before).eigenvalues();
+        Vector expected = oracle::SymmetricEigen(before.transpose() * before).eigenvalues();
         // Two vectors get the plain pair step, larger first, in either order.
         if (!c.ascending || count == 2)
             expected.reverseInPlace();

@@ -1,10 +1,11 @@
 // Workspace preparations, workspace sweeps, the write-back and the further
 // decompositions.
 #include "svd/BallOptimisation.h"
-#include "svd/EigenOracle.h"
+#include "support/EigenOracle.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
 
 #include <functional>
@@ -29,7 +30,7 @@ Matrix Rows(const std::vector<double>& data, int rows, int cols)
 
 Vector SortedW(const CBallOptimisation& e)
 {
-    Vector w = Eigen::Map<const Vector>(e.GetW().data(), e.GetRowCount());
+    Vector w = oracle::Map(e.GetW().data(), e.GetRowCount());
     std::sort(w.data(), w.data() + w.size(), std::greater<double>());
     return w;
 }
@@ -90,7 +91,7 @@ TEST(Workspace, WriteBackScaledVectors)
     auto p = oracle::Columns(tall);
     ASSERT_TRUE(e.WriteBackScaledVectors(p, 7));
     // x_i = w_i U_i: the scaled left vectors, spanning the same space.
-    Eigen::JacobiSVD<Matrix> ref(before);
+    const oracle::Svd ref(before);
     Vector norms = tall.colwise().norm();
     std::sort(norms.data(), norms.data() + 3, std::greater<double>());
     EXPECT_LE((norms - ref.singularValues()).cwiseAbs().maxCoeff(), 1e-12 * ref.singularValues()(0));
@@ -168,12 +169,12 @@ TEST_P(WorkspaceSweep, GivesTheSingularValues)
         const Vector s = c.prep == Prep::TwoSided && n == 2 ? Vector(x.colwise().norm().transpose()) : oracle::SingularValues(x);
         Vector w = SortedW(e);
         if (c.prep == Prep::TwoSided && n == 2)
-            w = Eigen::Map<const Vector>(e.GetW().data(), 2);
+            w = oracle::Map(e.GetW().data(), 2);
         EXPECT_LE((w - s).cwiseAbs().maxCoeff(), 1e-10 * s.maxCoeff()) << c.name << " n " << n;
         if (c.check == Check::Decomposition) {
             const Matrix U = Rows(e.GetU(), n, 16).transpose();
             const Matrix V = Rows(e.GetV(), n, n).transpose();
-            const Vector wv = Eigen::Map<const Vector>(e.GetW().data(), n);
+            const Vector wv = oracle::Map(e.GetW().data(), n);
             EXPECT_LE((U * wv.asDiagonal() * V.transpose() - x).cwiseAbs().maxCoeff(), 1e-9 * s(0)) << c.name;
         }
     }
@@ -192,7 +193,7 @@ TEST(WorkspaceSweeps, SymmetricSquareSets)
 {
     const Matrix b = oracle::RandomMatrix(6, 6, 40);
     const Matrix a = b + b.transpose();
-    const Vector magnitudes = Eigen::SelfAdjointEigenSolver<Matrix>(a).eigenvalues().cwiseAbs();
+    const Vector magnitudes = oracle::SymmetricEigen(a).eigenvalues().cwiseAbs();
     Vector expected = magnitudes;
     std::sort(expected.data(), expected.data() + 6, std::greater<double>());
     CBallOptimisation e;
@@ -213,7 +214,7 @@ TEST(WorkspaceSweeps, SymmetricSquareSets)
     Matrix scaled = a.transpose();
     for (int i = 0; i < 6; ++i)
         scaled.row(i).normalize();
-    const Eigen::RowVectorXd means = scaled.colwise().mean();
+    const Matrix means = scaled.colwise().mean();
     const Matrix u = Rows(c.GetU(), 6, 6), v = Rows(c.GetV(), 6, 6);
     for (int i = 0; i < 6; ++i)
         EXPECT_LE((u.row(i) - v.row(i) - means).cwiseAbs().maxCoeff(), 1e-14);
@@ -265,7 +266,7 @@ TEST(FurtherDecompositions, SquareNonZeroFirstPutsZeroVectorsLast)
     EXPECT_EQ(e.GetW()[3], 0.0);
     EXPECT_EQ(e.GetW()[4], 0.0);
     const Matrix U = Rows(e.GetU(), 5, 5).transpose(), V = Rows(e.GetV(), 5, 5).transpose();
-    const Vector w = Eigen::Map<const Vector>(e.GetW().data(), 5);
+    const Vector w = oracle::Map(e.GetW().data(), 5);
     EXPECT_LE((U * w.asDiagonal() * V.transpose() - a).cwiseAbs().maxCoeff(), 1e-10 * s(0));
     // Not square, or results held: nothing.
     CBallOptimisation t;
@@ -281,7 +282,7 @@ TEST(FurtherDecompositions, SquareTwoSided)
     const Vector s = oracle::SingularValues(a);
     EXPECT_LE((SortedW(e) - s).cwiseAbs().maxCoeff(), 1e-9 * s(0));
     const Matrix U = Rows(e.GetU(), 6, 6).transpose(), V = Rows(e.GetV(), 6, 6).transpose();
-    const Vector w = Eigen::Map<const Vector>(e.GetW().data(), 6);
+    const Vector w = oracle::Map(e.GetW().data(), 6);
     EXPECT_LE((U * w.asDiagonal() * V.transpose() - a).cwiseAbs().maxCoeff(), 1e-8 * s(0));
 }
 
@@ -318,7 +319,7 @@ TEST(FurtherDecompositions, GramMatrixFilterModeProjects)
     }
     // The rotated rows of the Gram matrix have the lengths |eigenvalue|; the
     // smoothed diagonal of random data makes some of them negative.
-    Eigen::SelfAdjointEigenSolver<Matrix> eig(gram);
+    const oracle::SymmetricEigen eig(gram);
     std::vector<int> order = {0, 1, 2, 3, 4, 5};
     std::sort(order.begin(), order.end(), [&](int a, int b) {
         return std::fabs(eig.eigenvalues()(a)) > std::fabs(eig.eigenvalues()(b));
@@ -327,7 +328,7 @@ TEST(FurtherDecompositions, GramMatrixFilterModeProjects)
     for (int k = 0; k < 2; ++k)
         lead.col(k) = (before * eig.eigenvectors().col(order[k])).normalized();
     EXPECT_LE((x - lead * (lead.transpose() * before)).cwiseAbs().maxCoeff(), 1e-9 * before.norm());
-    Eigen::JacobiSVD<Matrix> ref(before, Eigen::ComputeThinU);
+    const oracle::Svd ref(before);
     const Matrix u2 = ref.matrixU().leftCols(2);
 
     // Modes 0 and 1: the b leading vectors become scaled left vectors.
@@ -344,12 +345,15 @@ TEST(FurtherDecompositions, GramPowers)
 {
     const Matrix x = oracle::RandomMatrix(12, 4, 48);
     const Vector s = oracle::SingularValues(x);
+    Vector squares = s;
+    for (int i = 0; i < s.size(); ++i)
+        squares(i) = s(i) * s(i);
     for (int c : {0, 1}) {
         Matrix y = x;
         auto p = oracle::Columns(y);
         CBallOptimisation e;
         EXPECT_EQ(e.DecomposeByGramPowers(p, 12, c), 1);
-        const Vector expected = c == 0 ? s : Vector(s.array().square());
+        const Vector expected = c == 0 ? s : squares;
         EXPECT_LE((SortedW(e) - expected).cwiseAbs().maxCoeff(), 1e-9 * expected(0)) << c;
     }
     // Powers past the range of doubles: refused, the vectors keep their values.

@@ -211,6 +211,44 @@ TEST(VamasBlockRecord, CommentLinesKeepTheirCount)
 
 // --- Corresponding variables and ordinate arrays ------------------------------------
 
+// AllocateOrdinates gives zeros; AllocateOrdinatesToFill sizes every
+// variable the same way and drops saved originals, for callers that set
+// every value.
+TEST(VamasBlockVariables, AllocationWithAndWithoutZeros)
+{
+    for (const bool fill : {false, true}) {
+        CVamasBlock b;
+        b.SetNumberOfCorrespondingVariables(2);
+        b.AllocateOrdinates(3);
+        b.SaveOriginalData();
+        if (fill)
+            b.AllocateOrdinatesToFill(5);
+        else
+            b.AllocateOrdinates(5);
+        EXPECT_EQ(b.GetPointsPerOrdinate(), 5);
+        for (int v = 0; v < 2; ++v) {
+            int n = 0;
+            double* y = nullptr;
+            ASSERT_EQ(b.GetOrdinateArray(v, n, y), 1);
+            ASSERT_NE(y, nullptr);
+            EXPECT_EQ(n, 5);
+            const double* original = nullptr;
+            b.GetOriginalOrdinateArray(v, n, original);
+            EXPECT_EQ(original, nullptr) << "saved copy of the old length kept";
+            for (int i = 0; i < n; ++i) {
+                if (!fill) {
+                    EXPECT_EQ(y[i], 0.0);
+                }
+                y[i] = 10.0 * v + i;
+            }
+        }
+        const double* y = nullptr;
+        int n = 0;
+        ASSERT_EQ(static_cast<const CVamasBlock&>(b).GetOrdinateArray(1, n, y), 1);
+        EXPECT_EQ(y[4], 14.0);
+    }
+}
+
 TEST(VamasBlockVariables, SetNumberOfVariables)
 {
     CVamasBlock b;

@@ -258,7 +258,7 @@ int CPHIBinaryFile::ReadMultiPak(const std::string& path, CVamasExp& header, std
                 block.SetAnalyserMode(state.analyser_mode);
                 block.SetWorkFunction(state.work_function);
                 block.SetDateTime(state.year, state.month, state.day, 0, 0, 0);
-                block.AllocateOrdinates(e.a);
+                block.AllocateOrdinatesToFill(e.a);
                 int n0 = 0, n1 = 0;
                 double* intensity = nullptr;
                 double* trans = nullptr;

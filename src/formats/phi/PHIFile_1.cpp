@@ -184,7 +184,7 @@ bool CPHIFile_1::ReadRegionCounts(CPHITextReader& in, CVamasBlock& block)
     int n = 0, m = 0;
     if (!in.ReadLine(line) || !Heading(line, n, m) || n < 1 || n > kMaxPoints)
         return false;
-    block.AllocateOrdinates(n);
+    block.AllocateOrdinatesToFill(n);
     int count = 0;
     double* values = nullptr;
     if (!block.GetOrdinateArray(0, count, values) || count != n)
@@ -254,7 +254,7 @@ bool CPHIFile_1::ReadCycleCounts(CPHITextReader& in, std::vector<CVamasBlock>& b
         CVamasBlock& block = blocks[b];
         block.SetNumberOfCorrespondingVariables(1);
         block.SetCorrespondingVariable(0, "Counts", kUnitsDimensionless);
-        block.AllocateOrdinates(n);
+        block.AllocateOrdinatesToFill(n);
         int count = 0;
         if (!block.GetOrdinateArray(0, count, columns[static_cast<std::size_t>(j)]) || count != n)
             return false;

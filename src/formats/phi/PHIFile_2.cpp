@@ -60,7 +60,7 @@ int CPHIFile_2::ReadBlock(CPHITextReader& in, CVamasBlock& block)
     block.SetSourceEnergy(m_source_energy);
     block.SetAnalysisSourceLabel(m_source_label);
     if (n > 0) {
-        block.AllocateOrdinates(n);
+        block.AllocateOrdinatesToFill(n);
         int count = 0;
         double* values = nullptr;
         if (!block.GetOrdinateArray(0, count, values) || count != n)

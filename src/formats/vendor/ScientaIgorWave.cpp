@@ -491,7 +491,7 @@ int CScientaIgor::ParseSesNote()
             block.SetCorrespondingVariable(l, "Intensity", kUnitsDimensionless);
         if (transmission_column)
             block.SetCorrespondingVariable(layer_count, "Transmission", kUnitsDimensionless);
-        block.AllocateOrdinates(points);
+        block.AllocateOrdinatesToFill(points);
         for (int l = 0; l < layer_count; ++l) {
             int count = 0;
             double* values = nullptr;
