@@ -3,6 +3,7 @@
 // written VAMAS files back (our reader, xyconv, the Python reader).
 #include "formats/standard/NistSTDFiles.h"
 
+#include "../../fuzz/StandardFormatsFuzzOne.h"
 #include "../convert/ConvertFixtures.h"
 #include "convert/ConvertDispatcher.h"
 #include "platform/StringUtil.h"
@@ -462,6 +463,43 @@ TEST_F(ColumnFiles, TheDispatcherRunsTheColumnConverter)
     ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0), 1);
     EXPECT_EQ(path, dir.Path("s.tsf.vms"));
     EXPECT_TRUE(convtest::ReadVamas(path));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StandardFormatsFuzzSeeds, EverySeedRunsCleanly)
+{
+    CQuorXPSApp app;
+    qx::CHeadlessDesktopScope desktop;
+    int seeds = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(QUORXPS_SOURCE_DIR) / "fuzz/seeds/StandardFormats")) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_TRUE(fuzzone::RunStandardFormats(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()))
+            << entry.path();
+        ++seeds;
+    }
+    EXPECT_GT(seeds, 0);
+}
+
+TEST(StandardFormatsFuzzSeeds, ABlockStopsAtItsPointLimit)
+{
+    qx::CHeadlessDesktopScope desktop;
+    std::string text = "\n";
+    for (int i = 0; i < CNistSTDFiles::kMaxPoints + 5; ++i)
+        text += std::to_string(i) + " 1\n";
+    EXPECT_TRUE(fuzzone::RunStandardFormats(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    CNistSTDFiles reader;
+    CVamasExp header;
+    ASSERT_TRUE(reader.ReadColumnOptions("/x/a.tsf", header));
+    qx::CTextLines in(std::string_view(text).substr(1), '\n', CNistSTDFiles::kMaxLine);
+    CVamasBlock first, second;
+    EXPECT_EQ(reader.ReadTsfBlock(in, header, first), CNistSTDFiles::kMoreBlocks);
+    EXPECT_EQ(first.GetPointsPerOrdinate(), CNistSTDFiles::kMaxPoints);
+    EXPECT_EQ(reader.ReadTsfBlock(in, header, second), CNistSTDFiles::kFileEnded);
+    EXPECT_EQ(second.GetPointsPerOrdinate(), 5);
 }
 
 }  // namespace
