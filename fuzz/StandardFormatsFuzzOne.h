@@ -1,8 +1,7 @@
 // One run of the standard-formats fuzz target, shared by the libFuzzer
 // program and the seed regression test of test_formats_standard. The first
 // line of the input is taken as the options of a conversion string, the
-// rest as a column file read block by block by the ".tsf" and the ".irf"
-// readers: every block kept holds as many values per variable as it says,
+// rest as a column file read block by block by the reader of every mode: every block kept holds as many values per variable as it says,
 // never more than a block may hold.
 #pragma once
 
@@ -36,17 +35,18 @@ inline bool RunStandardFormats(const std::uint8_t* data, std::size_t size)
     const std::size_t lf = bytes.find('\n');
     const std::string options(bytes.substr(0, lf == std::string_view::npos ? 0 : lf));
     const std::string_view text = lf == std::string_view::npos ? bytes : bytes.substr(lf + 1);
-    for (int mode : {CNistSTDFiles::kModeTsf, CNistSTDFiles::kModeIrf}) {
+    for (int mode = CNistSTDFiles::kModeTsf; mode <= CNistSTDFiles::kModeIrl; ++mode) {
         CNistSTDFiles reader;
         CVamasExp header;
         if (!reader.ReadColumnOptions("/fuzz/a.tsf " + options, header))
             continue;
-        qx::CTextLines in(text, CNistSTDFiles::ChooseLineDelimiter(text), CNistSTDFiles::kMaxLine);
+        CColumnStream in(text, CNistSTDFiles::ChooseLineDelimiter(text), CNistSTDFiles::kMaxLine);
         // Each call consumes at least one line, so the blocks are bounded by the lines.
-        for (std::size_t calls = 0; calls <= text.size() + 1; ++calls) {
+        for (std::size_t calls = 0; calls <= text.size() + 1 && calls < 4096; ++calls) {
             CVamasBlock block;
-            const int result = mode == CNistSTDFiles::kModeIrf ? reader.ReadIrfBlock(in, header, block)
-                                                               : reader.ReadTsfBlock(in, header, block);
+            const int result = reader.ReadBlock(in, header, block, mode, static_cast<int>(calls) + 1);
+            if (mode == CNistSTDFiles::kModeIrl)
+                in.Rewind();
             if (result < CNistSTDFiles::kFailed || result > CNistSTDFiles::kNoBlock)
                 return false;
             if ((result == CNistSTDFiles::kFileEnded || result == CNistSTDFiles::kMoreBlocks) &&

@@ -192,7 +192,6 @@ TEST(ColumnOptions, LineDelimiterFollowsTheFirstLine)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CNistSTDFiles::ChooseLineDelimiter(c.text), c.delimiter) << c.text.size();
-        EXPECT_EQ(CNistSTDFiles::LineDelimiter(), c.delimiter);
     }
 }
 
@@ -444,10 +443,10 @@ TEST_F(ColumnFiles, IrfBlocksKeepTheirAbscissae)
     EXPECT_EQ(python[0].columns[2], (std::vector<double>{2, 4, 6}));
 }
 
-TEST_F(ColumnFiles, ModesNotBuiltSaySo)
+TEST_F(ColumnFiles, ProfilesNotBuiltSaySo)
 {
     dir.Write("a.dat", "1 1\n2 2\n");
-    EXPECT_EQ(Convert("a.irr", "", 1), 0);
+    EXPECT_EQ(Convert("a.irr", " -dsims", 1), 0);
     ASSERT_EQ((*desktop).Messages().size(), 1u);
     EXPECT_NE((*desktop).Messages()[0].find("not supported yet"), std::string::npos);
     EXPECT_FALSE(fs::exists(dir.Path("a.irr.vms")));
@@ -494,7 +493,7 @@ TEST(StandardFormatsFuzzSeeds, ABlockStopsAtItsPointLimit)
     CNistSTDFiles reader;
     CVamasExp header;
     ASSERT_TRUE(reader.ReadColumnOptions("/x/a.tsf", header));
-    qx::CTextLines in(std::string_view(text).substr(1), '\n', CNistSTDFiles::kMaxLine);
+    CColumnStream in(std::string_view(text).substr(1), '\n', CNistSTDFiles::kMaxLine);
     CVamasBlock first, second;
     EXPECT_EQ(reader.ReadTsfBlock(in, header, first), CNistSTDFiles::kMoreBlocks);
     EXPECT_EQ(first.GetPointsPerOrdinate(), CNistSTDFiles::kMaxPoints);

@@ -3,10 +3,11 @@
 // read block by block into one VAMAS file. Definitions by topic:
 // NistSTDFilesOptions.cpp (options and the line delimiter),
 // NistSTDFilesColumns.cpp (the folder driver), NistSTDFilesPairs.cpp (the
-// two-column block readers).
+// two-column block readers), NistSTDFilesResample.cpp (the readers that
+// resample onto a regular grid).
 #pragma once
 
-#include "convert/TextLines.h"
+#include "formats/standard/ColumnStream.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasVocabulary.h"
 
@@ -52,17 +53,29 @@ public:
     // Reads file `index` of the file list into slots after `last`.
     int ReadColumnFile(CVamasExp& header, std::vector<CVamasBlock>& blocks, int index, int& last, int mode);
 
+    // The block reader of `mode`.
+    int ReadBlock(CColumnStream& in, CVamasExp& header, CVamasBlock& block, int mode, int pass);
     // Block readers over the lines of an open file.
-    int ReadTsfBlock(qx::CTextLines& in, CVamasExp& header, CVamasBlock& block);
-    int ReadIrfBlock(qx::CTextLines& in, CVamasExp& header, CVamasBlock& block);
+    int ReadTsfBlock(CColumnStream& in, CVamasExp& header, CVamasBlock& block);
+    int ReadIrfBlock(CColumnStream& in, CVamasExp& header, CVamasBlock& block);
+    int ReadIrrBlock(CColumnStream& in, CVamasExp& header, CVamasBlock& block);
+    int ReadIrmBlock(CColumnStream& in, CVamasExp& header, CVamasBlock& block);
+    int ReadIrsBlock(CColumnStream& in, CVamasExp& header, CVamasBlock& block);
+    // `pass` selects the value column (1 for the first).
+    int ReadIrlBlock(CColumnStream& in, CVamasExp& header, CVamasBlock& block, int pass);
+
+    // Linear interpolation in n >= 2 points (xs ascending) at x, along the
+    // pair of the leading run of abscissae not above x; beyond either end
+    // along the first or last pair; the pair's first value where it has no width.
+    static double InterpolateLinear(const double* xs, const double* ys, int n, double x);
 
     // The output path of a conversion string: cut before the last
     // `extension` (found in a lower-cased copy), else at the end of the path.
     static std::string OutputName(const std::string& conversion, std::string_view extension, std::size_t path_end);
 
-    // The line delimiter of the text readers, shared by all of them: chosen
-    // from the first line of `text` each time a reader opens a file.
-    static char LineDelimiter() { return s_line_delimiter; }
+    // The line delimiter of the text readers: chosen from the first line of
+    // a file each time a reader opens one.
+    char LineDelimiter() const { return m_line_delimiter; }
     static char ChooseLineDelimiter(std::string_view text);
     // Reads a whole file; false when it cannot be read.
     static bool ReadWholeFile(const std::string& path, std::string& text);
@@ -85,12 +98,19 @@ public:
     double m_expand_factor = -1.0;
 
 private:
+    // Sets the fields every resampling reader gives the header and block.
+    void SetUpResampledBlock(CVamasExp& header, CVamasBlock& block, int variables) const;
+    // Bins the points onto an even grid from the smallest to the largest
+    // abscissa (`bins` of them, at least the point count) and fills one
+    // variable per value column; false for a grid of two bins or less.
+    bool BinPoints(CVamasBlock& block, const std::vector<double>& xs, const std::vector<std::vector<double>>& columns,
+                   double min, double max, int bins) const;
     // The factor every stored value is multiplied by.
     double ScaleFactor() const;
     // Reads up to and including the line holding the find text; false when
     // the text ends first.
-    bool FindStart(qx::CTextLines& in) const;
+    bool FindStart(CColumnStream& in) const;
 
     std::size_t m_path_end = 0;
-    static char s_line_delimiter;
+    char m_line_delimiter = '\n';
 };

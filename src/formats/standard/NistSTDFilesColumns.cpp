@@ -38,17 +38,9 @@ std::vector<std::string> ListFolderFiles(const std::string& folder, std::string_
     return paths;
 }
 
-const char* UnbuiltMode(int mode, int dsims)
+const char* UnbuiltMode(int dsims)
 {
-    if (dsims)
-        return "Dynamic SIMS column profiles (-dsims)";
-    switch (mode) {
-    case CNistSTDFiles::kModeIrr: return "Resampled column files (.irr)";
-    case CNistSTDFiles::kModeIrm: return "Resampled column files (.irm)";
-    case CNistSTDFiles::kModeIrs: return "Beamline scan files (.irs)";
-    case CNistSTDFiles::kModeIrl: return "Multi-column files (.irl)";
-    default: return nullptr;
-    }
+    return dsims ? "Dynamic SIMS column profiles (-dsims)" : nullptr;
 }
 
 }  // namespace
@@ -58,7 +50,7 @@ int CNistSTDFiles::ConvertColumnFile(std::string& conversion, int mode)
     CVamasExp header;
     if (!ReadColumnOptions(conversion, header))
         return 0;
-    if (const char* what = UnbuiltMode(mode, m_dsims)) {
+    if (const char* what = UnbuiltMode(m_dsims)) {
         qx::Desktop().Message(std::string(what) + " are not supported yet.");
         return 0;
     }
@@ -95,6 +87,18 @@ int CNistSTDFiles::ConvertColumnFile(std::string& conversion, int mode)
     return CVamasExp::WriteFile(conversion, header, last + 1, blocks, -1);
 }
 
+int CNistSTDFiles::ReadBlock(CColumnStream& in, CVamasExp& header, CVamasBlock& block, int mode, int pass)
+{
+    switch (mode) {
+    case kModeIrr: return ReadIrrBlock(in, header, block);
+    case kModeIrf: return ReadIrfBlock(in, header, block);
+    case kModeIrm: return ReadIrmBlock(in, header, block);
+    case kModeIrs: return ReadIrsBlock(in, header, block);
+    case kModeIrl: return ReadIrlBlock(in, header, block, pass);
+    default: return ReadTsfBlock(in, header, block);
+    }
+}
+
 int CNistSTDFiles::ReadColumnFile(CVamasExp& header, std::vector<CVamasBlock>& blocks, int index, int& last, int mode)
 {
     if (index < 0 || index >= static_cast<int>(m_file_list.size()))
@@ -102,18 +106,20 @@ int CNistSTDFiles::ReadColumnFile(CVamasExp& header, std::vector<CVamasBlock>& b
     const std::string& path = m_file_list[static_cast<std::size_t>(index)];
     std::string text;
     if (!ReadWholeFile(path, text)) {
-        s_line_delimiter = '\n';
+        m_line_delimiter = '\n';
         return kFileEnded;
     }
     const std::string name = qx::FileNamePart(path);
     int result = kFileEnded;
     try {
-        qx::CTextLines in(text, ChooseLineDelimiter(text), kMaxLine);
+        m_line_delimiter = ChooseLineDelimiter(text);
+        CColumnStream in(text, m_line_delimiter, kMaxLine);
         std::string_view line;
         for (int h = 0; h < m_header_lines; ++h)
-            if (!in.Next(line))
+            if (!in.Line(line))
                 return kFileEnded;
         int count = 1;
+        int pass = 1;
         do {
             if (last + 1 >= kMaxBlocks)
                 break;
@@ -126,7 +132,12 @@ int CNistSTDFiles::ReadColumnFile(CVamasExp& header, std::vector<CVamasBlock>& b
             block.SetSampleIdentifier(path);
             block.SetSpeciesLabel(qx::Format("%d", count));
             block.SetTransitionLabel(" ");
-            result = mode == kModeIrf ? ReadIrfBlock(in, header, block) : ReadTsfBlock(in, header, block);
+            result = ReadBlock(in, header, block, mode, pass);
+            if (mode == kModeIrl) {
+                // Each pass reads the next value column from the first line on.
+                in.Rewind();
+                ++pass;
+            }
             // A block ended before its first point is given back like no block.
             if (result == kNoBlock || result == kFailed || block.GetPointsPerOrdinate() <= 0) {
                 blocks.pop_back();

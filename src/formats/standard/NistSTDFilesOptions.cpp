@@ -9,8 +9,6 @@
 #include <fstream>
 #include <sstream>
 
-char CNistSTDFiles::s_line_delimiter = '\n';
-
 namespace {
 
 // Where an option is given: its first occurrence, counted only at position
@@ -174,7 +172,6 @@ char CNistSTDFiles::ChooseLineDelimiter(std::string_view text)
         if (first.find('\r') != std::string_view::npos)
             delimiter = '\r';
     }
-    s_line_delimiter = delimiter;
     return delimiter;
 }
 

@@ -86,18 +86,18 @@ double CNistSTDFiles::ScaleFactor() const
     return m_counts_per_second ? m_number_of_scans * m_dwell_time : 1.0;
 }
 
-bool CNistSTDFiles::FindStart(qx::CTextLines& in) const
+bool CNistSTDFiles::FindStart(CColumnStream& in) const
 {
     if (m_find_string.empty())
         return true;
     std::string_view line;
-    while (in.Next(line))
+    while (in.Line(line))
         if (qx::Contains(qx::ToLower(qx::Trim(line)), m_find_string))
             return true;
     return false;
 }
 
-int CNistSTDFiles::ReadTsfBlock(qx::CTextLines& in, CVamasExp& /*header*/, CVamasBlock& block)
+int CNistSTDFiles::ReadTsfBlock(CColumnStream& in, CVamasExp& /*header*/, CVamasBlock& block)
 {
     block.SetNumberOfCorrespondingVariables(1);
     block.SetCorrespondingVariable(0, "Counts", kUnitsDimensionless);
@@ -135,7 +135,7 @@ int CNistSTDFiles::ReadTsfBlock(qx::CTextLines& in, CVamasExp& /*header*/, CVama
     VgdNames names;
     std::string_view line;
     for (int s = 0; s < m_skip_lines; ++s) {
-        if (!in.Next(line))
+        if (!in.Line(line))
             return kNoBlock;
         ReadVgdLine(line, names);
     }
@@ -144,12 +144,12 @@ int CNistSTDFiles::ReadTsfBlock(qx::CTextLines& in, CVamasExp& /*header*/, CVama
     double x0 = 0.0, y0 = 0.0, x1 = 0.0, y1 = 0.0;
     for (;;) {
         do {
-            if (!in.Next(line))
+            if (!in.Line(line))
                 return kNoBlock;
         } while (qx::TrimLeft(line).empty());
         if (!ReadDataLine(line, x0, y0, false))
             return kFailed;
-        if (!in.Next(line))
+        if (!in.Line(line))
             return kNoBlock;
         if (!ReadDataLine(line, x1, y1, false))
             return kFailed;
@@ -160,7 +160,7 @@ int CNistSTDFiles::ReadTsfBlock(qx::CTextLines& in, CVamasExp& /*header*/, CVama
     std::vector<double> values{y0, y1};
     double x = x1;
     int result = kFileEnded;
-    while (in.Next(line)) {
+    while (in.Line(line)) {
         if (line.size() < 2 || qx::Contains(line, "#") || qx::TrimLeft(TabsToBlanks(line)) == "?") {
             result = kMoreBlocks;
             break;
@@ -199,7 +199,7 @@ int CNistSTDFiles::ReadTsfBlock(qx::CTextLines& in, CVamasExp& /*header*/, CVama
     return result;
 }
 
-int CNistSTDFiles::ReadIrfBlock(qx::CTextLines& in, CVamasExp& header, CVamasBlock& block)
+int CNistSTDFiles::ReadIrfBlock(CColumnStream& in, CVamasExp& header, CVamasBlock& block)
 {
     header.SetScanMode(kScanIrregular);
     header.SetExperimentMode(kModeNORM);
@@ -222,7 +222,7 @@ int CNistSTDFiles::ReadIrfBlock(qx::CTextLines& in, CVamasExp& header, CVamasBlo
         return kNoBlock;
     std::string_view line;
     for (int s = 0; s < m_skip_lines; ++s) {
-        if (!in.Next(line))
+        if (!in.Line(line))
             return kNoBlock;
         int px = 0, py = 0;
         const std::string text(line);
@@ -232,7 +232,7 @@ int CNistSTDFiles::ReadIrfBlock(qx::CTextLines& in, CVamasExp& header, CVamasBlo
 
     std::vector<double> xs, ys;
     int result = kFileEnded;
-    while (in.Next(line)) {
+    while (in.Line(line)) {
         const std::string text = TabsToBlanks(line);
         if (text.size() < 2 || qx::Contains(text, ">>>>>End Processed Spectral Data<<<<<")) {
             result = kMoreBlocks;
