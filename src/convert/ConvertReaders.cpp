@@ -20,6 +20,9 @@ void RegisterFormatReaders(CConvertDispatcher& d)
                      [](CReaderCall& c) { return CPHIBinaryFile().ConvertOpDirectory(c.path, c.mode) ? 1 : 0; });
     d.RegisterReader("CNistSTDFiles::ConvertColumnFile",
                      [](CReaderCall& c) { return CNistSTDFiles().ConvertColumnFile(c.path, c.mode); });
+    d.RegisterReader("CNistSTDFiles::ConvertTifStack", [](CReaderCall& c) { return CNistSTDFiles().ConvertTifStack(c.path); });
+    d.RegisterReader("CNistSTDFiles::ConvertBmpStack", [](CReaderCall& c) { return CNistSTDFiles().ConvertBmpStack(c.path); });
+    d.RegisterReader("CNistSTDFiles::ConvertMpiStack", [](CReaderCall& c) { return CNistSTDFiles().ConvertMpiStack(c.path); });
     d.RegisterReader("CBinaryFile::ConvertTdc", [](CReaderCall& c) { return CBinaryFile().ConvertTdc(c.path); });
     d.RegisterReader("CBinaryFile::ConvertBin", [](CReaderCall& c) { return CBinaryFile().ConvertBin(c.path); });
     d.RegisterReader("CLHFileSet::Convert", [](CReaderCall& c) { return CLHFileSet().Convert(c.path); });

@@ -4,7 +4,8 @@
 // NistSTDFilesOptions.cpp (options and the line delimiter),
 // NistSTDFilesColumns.cpp (the folder driver), NistSTDFilesPairs.cpp (the
 // two-column block readers), NistSTDFilesResample.cpp (the readers that
-// resample onto a regular grid).
+// resample onto a regular grid), NistSTDFilesStack.cpp (image stacks and
+// their header files).
 #pragma once
 
 #include "formats/standard/ColumnStream.h"
@@ -28,6 +29,7 @@ public:
     static constexpr int kTechniqueISS = 6;
 
     static constexpr int kMaxFiles = 65536;
+    static constexpr int kMaxStackImages = 20000;
     static constexpr int kMaxBlocks = 65536;
     static constexpr int kMaxPoints = 132000;
     // Longest line the readers take (a longer one ends the file).
@@ -69,6 +71,22 @@ public:
     // along the first or last pair; the pair's first value where it has no width.
     static double InterpolateLinear(const double* xs, const double* ys, int n, double x);
 
+    // Image stacks: every ".tif", ".bmp" or (for ".mpi") ".txt" file of the
+    // selected file's folder as one image block each, in energy order when
+    // the folder's first ".dat" file is a stack header.
+    int ConvertTifStack(std::string& conversion);
+    int ConvertBmpStack(std::string& conversion);
+    int ConvertMpiStack(std::string& conversion);
+    // Reads a stack header's keywords into the members: 1 when it holds a
+    // "FILE_ID =" line, else 0.
+    int ReadStackHeader(CColumnStream& in);
+    // The label of a source energy (within 2 eV of a known line), else "Sync".
+    static std::string SourceLabelForEnergy(double energy);
+
+    // The files of `folder` whose names end in `extension` (any case), at
+    // most `limit`, in byte order of their lower-cased paths.
+    static std::vector<std::string> ListFolderFiles(const std::string& folder, std::string_view extension, int limit);
+
     // The output path of a conversion string: cut before the last
     // `extension` (found in a lower-cased copy), else at the end of the path.
     static std::string OutputName(const std::string& conversion, std::string_view extension, std::size_t path_end);
@@ -96,8 +114,28 @@ public:
     int m_skip_lines = 0;
     int m_header_lines = 0;
     double m_expand_factor = -1.0;
+    int m_image_rows = -1;
+    int m_image_columns = -1;
+    double m_pass_energy = 1e37;
+    double m_axis_start = 0.0;
+    double m_axis_stop = 1.0;
+    double m_axis_step = 1.0;
+    int m_axis_points = 0;
+    std::string m_header_texts[8] = {"Not Defined", "Not Defined", "Not Defined", "Not Defined", "Not Defined"};
+    double m_sample_position_x = 0.0;
+    double m_sample_position_y = 0.0;
+    double m_field_of_view_x = 1.0;
+    double m_field_of_view_y = 1.0;
 
 private:
+    enum class StackKind { kTif, kBmp, kMpi };
+    int ConvertStack(std::string& conversion, StackKind kind);
+    // Whether `option` is given in the conversion string (first occurrence,
+    // at position 1 or later); its value behind it. Moves the end of the path.
+    bool GivenOption(const std::string& conversion, const char* option, std::string* value);
+    // "-anode": the source its value names; false (nothing changed) for another word.
+    bool ApplyAnode(const std::string& value);
+
     // Sets the fields every resampling reader gives the header and block.
     void SetUpResampledBlock(CVamasExp& header, CVamasBlock& block, int variables) const;
     // Bins the points onto an even grid from the smallest to the largest

@@ -17,9 +17,15 @@ namespace {
 
 const char* const kWriteFailed = "Failed to write VAMAS file";
 
-// The folder's files with `extension` (any case), at most `limit` of them,
-// in byte order of their lower-cased paths.
-std::vector<std::string> ListFolderFiles(const std::string& folder, std::string_view extension, int limit)
+const char* UnbuiltMode(int dsims)
+{
+    return dsims ? "Dynamic SIMS column profiles (-dsims)" : nullptr;
+}
+
+}  // namespace
+
+std::vector<std::string> CNistSTDFiles::ListFolderFiles(const std::string& folder, std::string_view extension,
+                                                        int limit)
 {
     std::vector<std::pair<std::string, std::string>> found;
     for (const qx::CFolderEntry& entry : qx::ListFolder(folder)) {
@@ -37,13 +43,6 @@ std::vector<std::string> ListFolderFiles(const std::string& folder, std::string_
         paths.push_back(std::move(path));
     return paths;
 }
-
-const char* UnbuiltMode(int dsims)
-{
-    return dsims ? "Dynamic SIMS column profiles (-dsims)" : nullptr;
-}
-
-}  // namespace
 
 int CNistSTDFiles::ConvertColumnFile(std::string& conversion, int mode)
 {

@@ -45,32 +45,10 @@ bool CNistSTDFiles::ReadColumnOptions(const std::string& conversion, CVamasExp& 
     header.AddCommentLine("Conversion string = " + conversion);
 
     m_path_end = conversion.size();
-    auto given = [&](const char* option, std::string* value) {
-        const std::size_t at = FindOption(conversion, option);
-        if (at == std::string::npos)
-            return false;
-        m_path_end = std::min(m_path_end, at);
-        if (value != nullptr)
-            *value = OptionValue(conversion, at, option);
-        return true;
-    };
+    auto given = [&](const char* option, std::string* value) { return GivenOption(conversion, option, value); };
     std::string value;
-    if (given("-anode", &value)) {
-        const std::string word = qx::ToLower(value);
-        if (qx::StartsWith(word, "mg")) {
-            m_source_label = "Mg";
-            m_source_energy = 1253.6;
-        } else if (qx::StartsWith(word, "heii") || qx::StartsWith(word, "he ii")) {
-            m_source_label = "He II";
-            m_source_energy = 40.8;
-        } else if (qx::StartsWith(word, "hei") || qx::StartsWith(word, "he i")) {
-            m_source_label = "He I";
-            m_source_energy = 21.21;
-        } else if (qx::StartsWith(word, "sync")) {
-            m_source_label = "Sync";
-            m_source_energy = -1.0;
-        }
-    }
+    if (given("-anode", &value))
+        ApplyAnode(value);
     if (given("-energy", &value) && (qx::StartsWith(value, "KE") || qx::StartsWith(value, "ke")))
         m_abscissa_label = "Kinetic Energy";
     if (given("-cps", nullptr))
@@ -143,6 +121,38 @@ bool CNistSTDFiles::ReadColumnOptions(const std::string& conversion, CVamasExp& 
         m_find_string = qx::ToLower(value.substr(0, value.find(' ')));
     if (given("-header", &value) && ReadInt(value, number) && number > 0)
         m_header_lines = number;
+    return true;
+}
+
+bool CNistSTDFiles::GivenOption(const std::string& conversion, const char* option, std::string* value)
+{
+    const std::size_t at = FindOption(conversion, option);
+    if (at == std::string::npos)
+        return false;
+    m_path_end = std::min(m_path_end, at);
+    if (value != nullptr)
+        *value = OptionValue(conversion, at, option);
+    return true;
+}
+
+bool CNistSTDFiles::ApplyAnode(const std::string& value)
+{
+    const std::string word = qx::ToLower(value);
+    if (qx::StartsWith(word, "mg")) {
+        m_source_label = "Mg";
+        m_source_energy = 1253.6;
+    } else if (qx::StartsWith(word, "heii") || qx::StartsWith(word, "he ii")) {
+        m_source_label = "He II";
+        m_source_energy = 40.8;
+    } else if (qx::StartsWith(word, "hei") || qx::StartsWith(word, "he i")) {
+        m_source_label = "He I";
+        m_source_energy = 21.21;
+    } else if (qx::StartsWith(word, "sync")) {
+        m_source_label = "Sync";
+        m_source_energy = -1.0;
+    } else {
+        return false;
+    }
     return true;
 }
 
