@@ -5,19 +5,21 @@
 // never more than a block may hold.
 #pragma once
 
+#include "formats/standard/BinaryFile.h"
 #include "formats/standard/NistSTDFiles.h"
 #include "vamas/VamasExp.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fuzzone {
 
 inline bool BlockConsistent(const CVamasBlock& block)
 {
     const int points = block.GetPointsPerOrdinate();
-    if (points < 0 || points > CNistSTDFiles::kMaxPoints)
+    if (points < 0 || points > CBinaryFile::kTimeBins)
         return false;
     for (int v = 0; v < block.GetNumberOfCorrespondingVariables() && points > 0; ++v) {
         int count = 0;
@@ -28,9 +30,36 @@ inline bool BlockConsistent(const CVamasBlock& block)
     return true;
 }
 
+inline bool RunBinaryReaders(const std::uint8_t* data, std::size_t size)
+{
+    using Reader = bool (*)(const unsigned char*, std::size_t, int&, int&, std::vector<std::int32_t>&);
+    for (Reader read : {Reader(&CBinaryFile::ReadTiffPixels), Reader(&CBinaryFile::ReadBmpPixels),
+                        Reader(&CBinaryFile::ReadTextImagePixels)}) {
+        int height = 0, width = 0;
+        std::vector<std::int32_t> pixels;
+        if (!read(data, size, height, width, pixels))
+            continue;
+        const std::int64_t n = static_cast<std::int64_t>(height) * width;
+        if (height < 1 || width < 1 || n > CBinaryFile::kMaxPixels || static_cast<std::int64_t>(pixels.size()) != n)
+            return false;
+        CVamasBlock block;
+        if (CBinaryFile::FillImageBlock(block, 0, pixels, width, height, 1 + static_cast<int>(size % 5)) &&
+            !BlockConsistent(block))
+            return false;
+    }
+    CVamasExp header;
+    CVamasBlock block;
+    if (CBinaryFile::ReadTdcSpectrum(data, size, "/fuzz/a.tdc", header, block) &&
+        (block.GetPointsPerOrdinate() > CBinaryFile::kTimeBins || !BlockConsistent(block)))
+        return false;
+    return true;
+}
+
 // False when an invariant failed.
 inline bool RunStandardFormats(const std::uint8_t* data, std::size_t size)
 {
+    if (!RunBinaryReaders(data, size))
+        return false;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const std::size_t lf = bytes.find('\n');
     const std::string options(bytes.substr(0, lf == std::string_view::npos ? 0 : lf));

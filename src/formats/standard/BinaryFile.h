@@ -32,6 +32,10 @@ public:
     int ConvertBin(std::string& conversion);
     // Reads a .tdc file held in `bytes` and writes path + ".vms".
     int ReadTdcFile(const unsigned char* bytes, std::size_t size, std::string& conversion);
+    // The spectrum of a .tdc file into a header and one block; false when
+    // the file holds none.
+    static bool ReadTdcSpectrum(const unsigned char* bytes, std::size_t size, const std::string& conversion,
+                                CVamasExp& header, CVamasBlock& block);
     // The offset of the .tdc data section, or -1 when none passes the test.
     static std::int64_t FindTdcDataSection(const unsigned char* bytes, std::size_t size);
 

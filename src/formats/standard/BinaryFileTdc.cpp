@@ -111,15 +111,29 @@ int CBinaryFile::ConvertBin(std::string& /*conversion*/)
 
 int CBinaryFile::ReadTdcFile(const unsigned char* bytes, std::size_t size, std::string& conversion)
 {
+    CVamasExp header;
+    std::vector<CVamasBlock> blocks(1);
+    if (!ReadTdcSpectrum(bytes, size, conversion, header, blocks[0]))
+        return 0;
+    const std::string output = conversion + ".vms";
+    if (CVamasExp::WriteFile(output, header, 1, blocks, -1) == 0)
+        return 0;
+    conversion = output;
+    return 1;
+}
+
+bool CBinaryFile::ReadTdcSpectrum(const unsigned char* bytes, std::size_t size, const std::string& conversion,
+                                  CVamasExp& header, CVamasBlock& block)
+{
     const std::int64_t data = FindTdcDataSection(bytes, size);
     if (data < 0)
-        return 0;
+        return false;
     const std::string first = Description(bytes + kDescriptionAt);
     const std::string second = Description(bytes + kDescriptionAt + kDescriptionSize);
     const std::int32_t word = Word(bytes + data);
     const std::int64_t records = word / 4;
     if (records > kTimeBins)
-        return 0;
+        return false;
 
     // Records in file order, as far as the file holds them; a bin that does
     // not move forward is skipped.
@@ -138,14 +152,11 @@ int CBinaryFile::ReadTdcFile(const unsigned char* bytes, std::size_t size, std::
         last = bin;
     }
 
-    CVamasExp header;
     if (!first.empty())
         header.AddCommentLine("FileDesc: " + first);
     if (!second.empty())
         header.AddCommentLine("FileDesc: " + second);
     header.AddCommentLine("EOFH");
-    std::vector<CVamasBlock> blocks(1);
-    CVamasBlock& block = blocks[0];
     const std::size_t sep = qx::LastSeparator(conversion);
     block.SetBlockIdentifier(sep != std::string::npos && sep > 0 ? conversion.substr(sep + 1) : conversion);
     block.SetTechnique(kTechniqueSIMS);
@@ -164,17 +175,13 @@ int CBinaryFile::ReadTdcFile(const unsigned char* bytes, std::size_t size, std::
     // A VAMAS block holds at least one variable: a spectrum without counts
     // above bin 0 has nothing to write.
     if (top <= 0)
-        return 0;
+        return false;
     block.SetNumberOfCorrespondingVariables(1);
     block.AllocateOrdinates(top + 1);
     int n = 0;
     double* values = nullptr;
     if (block.GetOrdinateArray(0, n, values) == 0 || values == nullptr || n != top + 1)
-        return 0;
+        return false;
     std::copy(bins.begin(), bins.begin() + n, values);
-    const std::string output = conversion + ".vms";
-    if (CVamasExp::WriteFile(output, header, 1, blocks, -1) == 0)
-        return 0;
-    conversion = output;
-    return 1;
+    return true;
 }
