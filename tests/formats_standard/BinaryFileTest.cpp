@@ -2,6 +2,7 @@
 #include "formats/standard/BinaryFile.h"
 
 #include "../convert/ConvertFixtures.h"
+#include "BlockValues.h"
 #include "ImageFixtures.h"
 #include "convert/ConvertDispatcher.h"
 #include "platform/headless/HeadlessDesktop.h"
@@ -14,14 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 using Records = std::vector<std::pair<std::int32_t, std::int32_t>>;
 
-std::vector<double> Values(const CVamasBlock& block, int variable = 0)
-{
-    int count = 0;
-    const double* values = nullptr;
-    if (block.GetOrdinateArray(variable, count, values) == 0)
-        return {};
-    return {values, values + count};
-}
+using standardtest::Values;
 
 std::string WriteBytes(const qxtest::CTempDir& dir, const std::string& name, const std::vector<unsigned char>& bytes)
 {

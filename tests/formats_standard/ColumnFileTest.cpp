@@ -5,6 +5,7 @@
 
 #include "../../fuzz/StandardFormatsFuzzOne.h"
 #include "../convert/ConvertFixtures.h"
+#include "BlockValues.h"
 #include "convert/ConvertDispatcher.h"
 #include "platform/StringUtil.h"
 #include "platform/headless/HeadlessDesktop.h"
@@ -31,14 +32,7 @@ std::string Source(const CVamasBlock& block)
     return text;
 }
 
-std::vector<double> Values(const CVamasBlock& block, int variable = 0)
-{
-    int count = 0;
-    const double* values = nullptr;
-    if (block.GetOrdinateArray(variable, count, values) == 0)
-        return {};
-    return {values, values + count};
-}
+using standardtest::Values;
 
 class ColumnFiles : public ::testing::Test {
 protected:

@@ -3,6 +3,7 @@
 #include "formats/standard/NistSTDFiles.h"
 
 #include "../convert/ConvertFixtures.h"
+#include "BlockValues.h"
 #include "ImageFixtures.h"
 #include "convert/ConvertDispatcher.h"
 #include "platform/StringUtil.h"
@@ -15,14 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<double> Values(const CVamasBlock& block)
-{
-    int count = 0;
-    const double* values = nullptr;
-    if (block.GetOrdinateArray(0, count, values) == 0)
-        return {};
-    return {values, values + count};
-}
+using standardtest::Values;
 
 std::string Transition(const CVamasBlock& block)
 {

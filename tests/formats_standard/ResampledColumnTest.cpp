@@ -3,6 +3,7 @@
 #include "formats/standard/NistSTDFiles.h"
 
 #include "../convert/ConvertFixtures.h"
+#include "BlockValues.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "vamas/VamasExp.h"
 
@@ -11,14 +12,7 @@
 
 namespace {
 
-std::vector<double> Values(const CVamasBlock& block, int variable = 0)
-{
-    int count = 0;
-    const double* values = nullptr;
-    if (block.GetOrdinateArray(variable, count, values) == 0)
-        return {};
-    return {values, values + count};
-}
+using standardtest::Values;
 
 void ExpectNear(const std::vector<double>& got, const std::vector<double>& want)
 {

@@ -87,9 +87,11 @@ public:
     // most `limit`, in byte order of their lower-cased paths.
     static std::vector<std::string> ListFolderFiles(const std::string& folder, std::string_view extension, int limit);
 
-    // The output path of a conversion string: cut before the last
-    // `extension` (found in a lower-cased copy), else at the end of the path.
-    static std::string OutputName(const std::string& conversion, std::string_view extension, std::size_t path_end);
+    // The output path of a conversion string: cut before the last (or the
+    // first) `extension` found in a lower-cased copy, else at the end of the
+    // path; trailing white space removed and ".vms" appended.
+    static std::string OutputName(const std::string& conversion, std::string_view extension, std::size_t path_end,
+                                  bool last = true);
 
     // The line delimiter of the text readers: chosen from the first line of
     // a file each time a reader opens one.

@@ -156,9 +156,11 @@ bool CNistSTDFiles::ApplyAnode(const std::string& value)
     return true;
 }
 
-std::string CNistSTDFiles::OutputName(const std::string& conversion, std::string_view extension, std::size_t path_end)
+std::string CNistSTDFiles::OutputName(const std::string& conversion, std::string_view extension, std::size_t path_end,
+                                      bool last)
 {
-    const std::size_t at = qx::ToLower(conversion).rfind(extension);
+    const std::string lower = qx::ToLower(conversion);
+    const std::size_t at = last ? lower.rfind(extension) : lower.find(extension);
     std::string out = conversion;
     if (at != std::string::npos && at > 0)
         out.resize(at);

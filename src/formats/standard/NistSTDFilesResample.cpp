@@ -105,6 +105,33 @@ bool ReadRow(std::string_view row, int pass, double& x, double& y)
     return RowField(row, 0, x) && RowField(row, pass, y);
 }
 
+// Reads data rows after the first until a short line (or the point limit:
+// kMoreBlocks) or the end of the text (kFileEnded); kFailed for a row that
+// `parse` does not take. `parse` fills the abscissa and one value a column.
+template <typename Parse>
+int ReadRows(CColumnStream& in, std::vector<double>& xs, std::vector<std::vector<double>>& columns, Parse parse)
+{
+    std::vector<double> row(columns.size() + 1);
+    std::string_view line;
+    while (static_cast<int>(xs.size()) < CNistSTDFiles::kMaxPoints) {
+        if (!in.Line(line))
+            return CNistSTDFiles::kFileEnded;
+        if (line.size() < 2)
+            return CNistSTDFiles::kMoreBlocks;
+        if (!parse(line, row.data()))
+            return CNistSTDFiles::kFailed;
+        xs.push_back(row[0]);
+        for (std::size_t c = 0; c < columns.size(); ++c)
+            columns[c].push_back(row[c + 1]);
+    }
+    return CNistSTDFiles::kMoreBlocks;
+}
+
+bool ParsePair(std::string_view line, double* row)
+{
+    return ReadPair(line, row[0], row[1]);
+}
+
 }  // namespace
 
 double CNistSTDFiles::InterpolateLinear(const double* xs, const double* ys, int n, double x)
@@ -186,25 +213,14 @@ int CNistSTDFiles::ReadIrrBlock(CColumnStream& in, CVamasExp& header, CVamasBloc
         step = (x1 - x0) / 3.0;
     } while (std::fabs(step) <= 1e-20);
 
-    std::vector<double> xs{x0, x1}, ys{y0, y1};
-    bool short_line = false;
-    std::string_view line;
-    while (static_cast<int>(xs.size()) < kMaxPoints) {
-        if (!in.Line(line))
-            break;
-        if (line.size() < 2) {
-            short_line = true;
-            break;
-        }
-        double x = 0.0, y = 0.0;
-        if (!ReadPair(line, x, y))
-            return kFailed;
-        xs.push_back(x);
-        ys.push_back(y);
-    }
+    std::vector<double> xs{x0, x1};
+    std::vector<std::vector<double>> columns{{y0, y1}};
+    const int ended = ReadRows(in, xs, columns, ParsePair);
+    if (ended == kFailed)
+        return kFailed;
     // A block cut at the point limit ends as at a short line.
-    if (static_cast<int>(xs.size()) >= kMaxPoints)
-        short_line = true;
+    const bool short_line = ended == kMoreBlocks;
+    const std::vector<double>& ys = columns[0];
     const std::size_t m = xs.size();
     if (short_line) {
         for (std::size_t k = 1; k < m; ++k)
@@ -248,26 +264,10 @@ int CNistSTDFiles::ReadIrmBlock(CColumnStream& in, CVamasExp& header, CVamasBloc
     in.SkipRestOfLine();
     std::vector<double> xs{x0};
     std::vector<std::vector<double>> columns{{y0}};
-    double min = x0, max = x0;
-    int result = kFileEnded;
-    std::string_view line;
-    while (static_cast<int>(xs.size()) < kMaxPoints) {
-        if (!in.Line(line))
-            break;
-        if (line.size() < 2) {
-            result = kMoreBlocks;
-            break;
-        }
-        double x = 0.0, y = 0.0;
-        if (!ReadPair(line, x, y))
-            return kFailed;
-        xs.push_back(x);
-        columns[0].push_back(y);
-        min = std::min(min, x);
-        max = std::max(max, x);
-    }
-    if (static_cast<int>(xs.size()) >= kMaxPoints)
-        result = kMoreBlocks;
+    const int result = ReadRows(in, xs, columns, ParsePair);
+    if (result == kFailed)
+        return kFailed;
+    const auto [min, max] = std::minmax_element(xs.begin(), xs.end());
     const int m = static_cast<int>(xs.size());
     if (m < 2)
         return kFailed;
@@ -277,7 +277,7 @@ int CNistSTDFiles::ReadIrmBlock(CColumnStream& in, CVamasExp& header, CVamasBloc
         if (expanded > m)
             bins = expanded;
     }
-    return BinPoints(block, xs, columns, min, max, bins) ? result : kFailed;
+    return BinPoints(block, xs, columns, *min, *max, bins) ? result : kFailed;
 }
 
 int CNistSTDFiles::ReadIrsBlock(CColumnStream& in, CVamasExp& header, CVamasBlock& block)
@@ -314,30 +314,17 @@ int CNistSTDFiles::ReadIrsBlock(CColumnStream& in, CVamasExp& header, CVamasBloc
     in.SkipRestOfLine();
     std::vector<double> xs{row[0]};
     std::vector<std::vector<double>> columns{{row[1]}, {row[2]}, {row[3]}};
-    double min = row[0], max = row[0];
-    int result = kFileEnded;
-    while (static_cast<int>(xs.size()) < kMaxPoints) {
-        if (!in.Line(line))
-            break;
-        if (line.size() < 2) {
-            result = kMoreBlocks;
-            break;
-        }
+    const int result = ReadRows(in, xs, columns, [](std::string_view line, double* r) {
         const std::string text(line);
-        if (qx::Scan(text.c_str(), " %lg %lg %lg %lg ", &row[0], &row[1], &row[2], &row[3]) != 4 &&
-            qx::Scan(text.c_str(), " %lg , %lg , %lg , %lg ", &row[0], &row[1], &row[2], &row[3]) != 4)
-            return kFailed;
-        xs.push_back(row[0]);
-        for (int c = 0; c < 3; ++c)
-            columns[static_cast<std::size_t>(c)].push_back(row[c + 1]);
-        min = std::min(min, row[0]);
-        max = std::max(max, row[0]);
-    }
-    if (static_cast<int>(xs.size()) >= kMaxPoints)
-        result = kMoreBlocks;
+        return qx::Scan(text.c_str(), " %lg %lg %lg %lg ", &r[0], &r[1], &r[2], &r[3]) == 4 ||
+               qx::Scan(text.c_str(), " %lg , %lg , %lg , %lg ", &r[0], &r[1], &r[2], &r[3]) == 4;
+    });
+    if (result == kFailed)
+        return kFailed;
+    const auto [min, max] = std::minmax_element(xs.begin(), xs.end());
     if (xs.size() < 3)
         return kFailed;
-    return BinPoints(block, xs, columns, min, max, static_cast<int>(xs.size())) ? result : kFailed;
+    return BinPoints(block, xs, columns, *min, *max, static_cast<int>(xs.size())) ? result : kFailed;
 }
 
 int CNistSTDFiles::ReadIrlBlock(CColumnStream& in, CVamasExp& header, CVamasBlock& block, int pass)
@@ -355,18 +342,13 @@ int CNistSTDFiles::ReadIrlBlock(CColumnStream& in, CVamasExp& header, CVamasBloc
         return kNoBlock;
     std::vector<double> xs{x};
     std::vector<std::vector<double>> columns{{y}};
-    double min = x, max = x;
-    while (static_cast<int>(xs.size()) < kMaxPoints) {
-        if (!in.Line(line) || line.size() < 2)
-            break;
-        if (!ReadRow(qx::TrimLeft(SeparatorsToBlanks(std::string(line))), pass, x, y))
-            return kFailed;
-        xs.push_back(x);
-        columns[0].push_back(y);
-        min = std::min(min, x);
-        max = std::max(max, x);
-    }
+    const int ended = ReadRows(in, xs, columns, [pass](std::string_view line, double* r) {
+        return ReadRow(qx::TrimLeft(SeparatorsToBlanks(std::string(line))), pass, r[0], r[1]);
+    });
+    if (ended == kFailed)
+        return kFailed;
+    const auto [min, max] = std::minmax_element(xs.begin(), xs.end());
     if (xs.size() < 3)
         return kFailed;
-    return BinPoints(block, xs, columns, min, max, static_cast<int>(xs.size())) ? kMoreBlocks : kFailed;
+    return BinPoints(block, xs, columns, *min, *max, static_cast<int>(xs.size())) ? kMoreBlocks : kFailed;
 }

@@ -269,12 +269,6 @@ int CNistSTDFiles::ConvertStack(std::string& conversion, StackKind kind)
     }
 
     const char* cut = kind == StackKind::kTif ? ".tif" : kind == StackKind::kBmp ? ".bmp" : ".mpi";
-    const std::size_t at = qx::ToLower(conversion).find(cut);
-    std::string output = conversion;
-    if (at != std::string::npos && at > 0)
-        output.resize(at);
-    else if (m_path_end < conversion.size())
-        output.resize(m_path_end);
-    conversion = qx::TrimRight(output) + ".vms";
+    conversion = OutputName(conversion, cut, m_path_end, false);
     return CVamasExp::WriteFile(conversion, header, n, blocks, -1);
 }
