@@ -173,7 +173,7 @@ TEST(ImagePixels, TiffByteOrderDepthAndFormat)
 {
     struct Case {
         std::string name;
-        imagefix::TiffSpec spec;
+        imagefix::TiffLayout layout;
         std::vector<std::int64_t> stored;    // as written
         std::vector<std::int64_t> expected;  // as read
     };
@@ -196,7 +196,7 @@ TEST(ImagePixels, TiffByteOrderDepthAndFormat)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto bytes = imagefix::Tiff(c.spec, c.stored);
+        const auto bytes = imagefix::Tiff(c.layout, c.stored);
         int height = 0, width = 0;
         std::vector<std::int32_t> pixels;
         ASSERT_TRUE(CBinaryFile::ReadTiffPixels(bytes.data(), bytes.size(), height, width, pixels));
@@ -210,7 +210,7 @@ TEST(ImagePixels, UnusableTiffsFail)
 {
     struct Case {
         std::string name;
-        imagefix::TiffSpec spec;
+        imagefix::TiffLayout layout;
     };
     const Case cases[] = {
         {"4097 x 4096", {false, 16, 1, 4097, 4096, 0, 1, false}},
@@ -221,7 +221,7 @@ TEST(ImagePixels, UnusableTiffsFail)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto bytes = imagefix::Tiff(c.spec, std::vector<std::int64_t>(4, 1));
+        auto bytes = imagefix::Tiff(c.layout, std::vector<std::int64_t>(4, 1));
         if (c.name == "12 bit")
             for (std::size_t e = 0; e + 12 < bytes.size(); ++e)
                 if (bytes[e] == 2 && bytes[e + 1] == 1 && bytes[e + 2] == 3)  // tag 258, SHORT

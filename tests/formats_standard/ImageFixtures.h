@@ -20,7 +20,7 @@ inline void Put(std::vector<unsigned char>& out, std::size_t at, std::uint64_t v
     }
 }
 
-struct TiffSpec {
+struct TiffLayout {
     bool big = false;
     int bits = 16;
     int format = 1;  // SampleFormat: 1 unsigned, 2 signed
@@ -30,8 +30,8 @@ struct TiffSpec {
     bool write_pixels = true;
 };
 
-// Pixels row by row, x fastest; stored as the spec's sample size.
-inline std::vector<unsigned char> Tiff(const TiffSpec& s, const std::vector<std::int64_t>& pixels)
+// Pixels row by row, x fastest; stored in the layout's sample size.
+inline std::vector<unsigned char> Tiff(const TiffLayout& s, const std::vector<std::int64_t>& pixels)
 {
     std::vector<unsigned char> out;
     out.push_back(s.big ? 'M' : 'I');
