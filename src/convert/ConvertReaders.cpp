@@ -5,6 +5,8 @@
 #include "formats/phi/PHIBinaryFile.h"
 #include "formats/phi/PHIFile_1.h"
 #include "formats/phi/PHIFile_2.h"
+#include "formats/standard/BinaryFile.h"
+#include "formats/standard/NistSTDFiles.h"
 #include "formats/vendor/LHFileSet.h"
 #include "formats/vendor/ScientaASCII.h"
 #include "formats/vendor/ScientaIgor.h"
@@ -16,6 +18,13 @@ void RegisterFormatReaders(CConvertDispatcher& d)
     d.RegisterReader("CPHIBinaryFile::ConvertMultiPak", [](CReaderCall& c) { return CPHIBinaryFile().ConvertMultiPak(c.path); });
     d.RegisterReader("CPHIBinaryFile::ConvertOpDirectory",
                      [](CReaderCall& c) { return CPHIBinaryFile().ConvertOpDirectory(c.path, c.mode) ? 1 : 0; });
+    d.RegisterReader("CNistSTDFiles::ConvertColumnFile",
+                     [](CReaderCall& c) { return CNistSTDFiles().ConvertColumnFile(c.path, c.mode); });
+    d.RegisterReader("CNistSTDFiles::ConvertTifStack", [](CReaderCall& c) { return CNistSTDFiles().ConvertTifStack(c.path); });
+    d.RegisterReader("CNistSTDFiles::ConvertBmpStack", [](CReaderCall& c) { return CNistSTDFiles().ConvertBmpStack(c.path); });
+    d.RegisterReader("CNistSTDFiles::ConvertMpiStack", [](CReaderCall& c) { return CNistSTDFiles().ConvertMpiStack(c.path); });
+    d.RegisterReader("CBinaryFile::ConvertTdc", [](CReaderCall& c) { return CBinaryFile().ConvertTdc(c.path); });
+    d.RegisterReader("CBinaryFile::ConvertBin", [](CReaderCall& c) { return CBinaryFile().ConvertBin(c.path); });
     d.RegisterReader("CLHFileSet::Convert", [](CReaderCall& c) { return CLHFileSet().Convert(c.path); });
     d.RegisterReader("CScientaASCII::ConvertSci", [](CReaderCall& c) { return CScientaASCII().ConvertSci(c.path); });
     d.RegisterReader("CScientaASCII::ConvertRhw", [](CReaderCall& c) { return CScientaASCII().ConvertRhw(c.path); });

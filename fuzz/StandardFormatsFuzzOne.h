@@ -1,0 +1,91 @@
+// One run of the standard-formats fuzz target, shared by the libFuzzer
+// program and the seed regression test of test_formats_standard. The first
+// line of the input is taken as the options of a conversion string, the
+// rest as a column file read block by block by the reader of every mode: every block kept holds as many values per variable as it says,
+// never more than a block may hold.
+#pragma once
+
+#include "formats/standard/BinaryFile.h"
+#include "formats/standard/NistSTDFiles.h"
+#include "vamas/VamasExp.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fuzzone {
+
+inline bool BlockConsistent(const CVamasBlock& block)
+{
+    const int points = block.GetPointsPerOrdinate();
+    if (points < 0 || points > CBinaryFile::kTimeBins)
+        return false;
+    for (int v = 0; v < block.GetNumberOfCorrespondingVariables() && points > 0; ++v) {
+        int count = 0;
+        const double* values = nullptr;
+        if (block.GetOrdinateArray(v, count, values) == 0 || count != points)
+            return false;
+    }
+    return true;
+}
+
+inline bool RunBinaryReaders(const std::uint8_t* data, std::size_t size)
+{
+    using Reader = bool (*)(const unsigned char*, std::size_t, int&, int&, std::vector<std::int32_t>&);
+    for (Reader read : {Reader(&CBinaryFile::ReadTiffPixels), Reader(&CBinaryFile::ReadBmpPixels),
+                        Reader(&CBinaryFile::ReadTextImagePixels)}) {
+        int height = 0, width = 0;
+        std::vector<std::int32_t> pixels;
+        if (!read(data, size, height, width, pixels))
+            continue;
+        const std::int64_t n = static_cast<std::int64_t>(height) * width;
+        if (height < 1 || width < 1 || n > CBinaryFile::kMaxPixels || static_cast<std::int64_t>(pixels.size()) != n)
+            return false;
+        CVamasBlock block;
+        if (CBinaryFile::FillImageBlock(block, 0, pixels, width, height, 1 + static_cast<int>(size % 5)) &&
+            !BlockConsistent(block))
+            return false;
+    }
+    CVamasExp header;
+    CVamasBlock block;
+    if (CBinaryFile::ReadTdcSpectrum(data, size, "/fuzz/a.tdc", header, block) &&
+        (block.GetPointsPerOrdinate() > CBinaryFile::kTimeBins || !BlockConsistent(block)))
+        return false;
+    return true;
+}
+
+// False when an invariant failed.
+inline bool RunStandardFormats(const std::uint8_t* data, std::size_t size)
+{
+    if (!RunBinaryReaders(data, size))
+        return false;
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const std::size_t lf = bytes.find('\n');
+    const std::string options(bytes.substr(0, lf == std::string_view::npos ? 0 : lf));
+    const std::string_view text = lf == std::string_view::npos ? bytes : bytes.substr(lf + 1);
+    for (int mode = CNistSTDFiles::kModeTsf; mode <= CNistSTDFiles::kModeIrl; ++mode) {
+        CNistSTDFiles reader;
+        CVamasExp header;
+        if (!reader.ReadColumnOptions("/fuzz/a.tsf " + options, header))
+            continue;
+        CColumnStream in(text, CNistSTDFiles::ChooseLineDelimiter(text), CNistSTDFiles::kMaxLine);
+        // Each call consumes at least one line, so the blocks are bounded by the lines.
+        for (std::size_t calls = 0; calls <= text.size() + 1 && calls < 4096; ++calls) {
+            CVamasBlock block;
+            const int result = reader.ReadBlock(in, header, block, mode, static_cast<int>(calls) + 1);
+            if (mode == CNistSTDFiles::kModeIrl)
+                in.Rewind();
+            if (result < CNistSTDFiles::kFailed || result > CNistSTDFiles::kNoBlock)
+                return false;
+            if ((result == CNistSTDFiles::kFileEnded || result == CNistSTDFiles::kMoreBlocks) &&
+                !BlockConsistent(block))
+                return false;
+            if (result != CNistSTDFiles::kMoreBlocks)
+                break;
+        }
+    }
+    return true;
+}
+
+}  // namespace fuzzone

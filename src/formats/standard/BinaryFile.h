@@ -1,0 +1,73 @@
+// Files read whole into memory: time-to-digital converter spectra (".tdc"),
+// the refused ".bin" files, and the image-block builders that turn one TIFF,
+// bitmap or text image into one binned image block. Definitions by topic:
+// BinaryFileTdc.cpp, BinaryFileImages.cpp.
+#pragma once
+
+#include "vamas/VamasBlock.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CVamasExp;
+
+class CBinaryFile {
+public:
+    static constexpr int kTimeBins = 2000000;
+    // Largest image (pixels) the builders take.
+    static constexpr std::int64_t kMaxPixels = 16777216;
+
+    CBinaryFile() = default;
+    virtual ~CBinaryFile() = default;
+    CBinaryFile(const CBinaryFile&) = delete;
+    CBinaryFile& operator=(const CBinaryFile&) = delete;
+
+    // ".tdc": one SIMS time spectrum written to path + ".vms", which then
+    // replaces the path. Nonzero when written.
+    int ConvertTdc(std::string& conversion);
+    // ".bin": not converted (0).
+    int ConvertBin(std::string& conversion);
+    // Reads a .tdc file held in `bytes` and writes path + ".vms".
+    int ReadTdcFile(const unsigned char* bytes, std::size_t size, std::string& conversion);
+    // The spectrum of a .tdc file into a header and one block; false when
+    // the file holds none.
+    static bool ReadTdcSpectrum(const unsigned char* bytes, std::size_t size, const std::string& conversion,
+                                CVamasExp& header, CVamasBlock& block);
+    // The offset of the .tdc data section, or -1 when none passes the test.
+    static std::int64_t FindTdcDataSection(const unsigned char* bytes, std::size_t size);
+
+    // Image-block builders: block `index` of `blocks` from file `index` of
+    // `paths`, binned by `bin`. 1 on success, also when the file cannot be
+    // opened (the block is left as it was); 0 on bad arguments or an
+    // unusable image.
+    int AddImageBlocks(CVamasExp& header, std::vector<CVamasBlock>& blocks, int index,
+                       const std::vector<std::string>& paths, int bin);
+    int AddBmpImageBlocks(CVamasExp& header, std::vector<CVamasBlock>& blocks, int index,
+                          const std::vector<std::string>& paths, int bin);
+    int AddTextImageBlocks(CVamasExp& header, std::vector<CVamasBlock>& blocks, int index,
+                           const std::vector<std::string>& paths, int bin);
+
+    // Pixel readers over a file held in memory; false when the image is not usable.
+    static bool ReadTiffPixels(const unsigned char* bytes, std::size_t size, int& height, int& width,
+                               std::vector<std::int32_t>& pixels);
+    static bool ReadBmpPixels(const unsigned char* bytes, std::size_t size, int& height, int& width,
+                              std::vector<std::int32_t>& pixels);
+    static bool ReadTextImagePixels(const unsigned char* bytes, std::size_t size, int& rows, int& columns,
+                                    std::vector<std::int32_t>& pixels);
+    // Fills `block` as an image of width/bin x height/bin summed bins named
+    // by `index`; false when the binned image is empty.
+    static bool FillImageBlock(CVamasBlock& block, int index, const std::vector<std::int32_t>& pixels, int width,
+                               int height, int bin);
+
+    // Reads a whole file into memory (not zero-filled first); false when it
+    // cannot be read.
+    static bool LoadFile(const std::string& path, std::unique_ptr<unsigned char[]>& bytes, std::size_t& size);
+
+private:
+    enum class ImageKind { kTiff, kBmp, kText };
+    int AddImage(ImageKind kind, std::vector<CVamasBlock>& blocks, int index, const std::vector<std::string>& paths,
+                 int bin);
+};

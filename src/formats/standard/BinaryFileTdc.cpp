@@ -1,0 +1,187 @@
+// Time-to-digital converter spectra (".tdc") and the ".bin" entry.
+#include "formats/standard/BinaryFile.h"
+
+#include "convert/ConvertPaths.h"
+#include "formats/ByteReader.h"
+#include "platform/DesktopServices.h"
+#include "vamas/VamasExp.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+namespace {
+
+constexpr std::size_t kDescriptionAt = 746;
+constexpr std::size_t kDescriptionSize = 64;
+constexpr std::size_t kDataSearchFrom = 874;
+constexpr std::size_t kProbeWords = 256;
+
+std::int32_t Word(const unsigned char* p)
+{
+    return static_cast<std::int32_t>(qx::LoadUInt32(p, false));
+}
+
+// A description field: text up to its first zero byte. Line ends would
+// split the written comment line, so they become blanks.
+std::string Description(const unsigned char* field)
+{
+    std::size_t n = 0;
+    while (n < kDescriptionSize && field[n] != 0)
+        ++n;
+    std::string text(reinterpret_cast<const char*>(field), n);
+    std::replace(text.begin(), text.end(), '\r', ' ');
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+}
+
+}  // namespace
+
+bool CBinaryFile::LoadFile(const std::string& path, std::unique_ptr<unsigned char[]>& bytes, std::size_t& size)
+{
+    bytes.reset();
+    size = 0;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return false;
+    bool ok = std::fseek(file, 0, SEEK_END) == 0;
+    const long length = ok ? std::ftell(file) : -1;
+    ok = ok && length >= 0 && std::fseek(file, 0, SEEK_SET) == 0;
+    if (ok) {
+        size = static_cast<std::size_t>(length);
+        bytes.reset(new (std::nothrow) unsigned char[size > 0 ? size : 1]);
+        ok = bytes != nullptr && std::fread(bytes.get(), 1, size, file) == size;
+    }
+    std::fclose(file);
+    if (!ok) {
+        bytes.reset();
+        size = 0;
+    }
+    return ok;
+}
+
+std::int64_t CBinaryFile::FindTdcDataSection(const unsigned char* bytes, std::size_t size)
+{
+    // Every candidate is tested on the 256 words behind it; within the last
+    // 1,024 bytes no full probe remains and no candidate passes.
+    const std::size_t probe = kProbeWords * 4;
+    if (size < kDataSearchFrom + probe)
+        return -1;
+    const std::int64_t length = static_cast<std::int64_t>(size);
+    for (std::size_t p = kDataSearchFrom; p + probe <= size; ++p) {
+        const unsigned char* w = bytes + p;
+        const std::int64_t first = Word(w);
+        const std::int64_t distance = first > length ? first - length : length - first;
+        if (distance >= 2 * static_cast<std::int64_t>(p))
+            continue;
+        bool increasing = true;
+        std::int32_t previous = Word(w + 4);
+        for (std::size_t i = 3; i < kProbeWords && increasing; i += 2) {
+            const std::int32_t bin = Word(w + 4 * i);
+            increasing = previous < bin;
+            previous = bin;
+        }
+        if (increasing)
+            return static_cast<std::int64_t>(p);
+    }
+    return -1;
+}
+
+int CBinaryFile::ConvertTdc(std::string& conversion)
+{
+    if (conversion.empty())
+        return 0;
+    std::unique_ptr<unsigned char[]> bytes;
+    std::size_t size = 0;
+    if (!LoadFile(conversion, bytes, size))
+        return 0;
+    try {
+        return ReadTdcFile(bytes.get(), size, conversion) != 0 ? 1 : 0;
+    } catch (const std::exception&) {
+        qx::Desktop().Message("System : Unknown error");
+        return 0;
+    }
+}
+
+int CBinaryFile::ConvertBin(std::string& /*conversion*/)
+{
+    return 0;
+}
+
+int CBinaryFile::ReadTdcFile(const unsigned char* bytes, std::size_t size, std::string& conversion)
+{
+    CVamasExp header;
+    std::vector<CVamasBlock> blocks(1);
+    if (!ReadTdcSpectrum(bytes, size, conversion, header, blocks[0]))
+        return 0;
+    const std::string output = conversion + ".vms";
+    if (CVamasExp::WriteFile(output, header, 1, blocks, -1) == 0)
+        return 0;
+    conversion = output;
+    return 1;
+}
+
+bool CBinaryFile::ReadTdcSpectrum(const unsigned char* bytes, std::size_t size, const std::string& conversion,
+                                  CVamasExp& header, CVamasBlock& block)
+{
+    const std::int64_t data = FindTdcDataSection(bytes, size);
+    if (data < 0)
+        return false;
+    const std::string first = Description(bytes + kDescriptionAt);
+    const std::string second = Description(bytes + kDescriptionAt + kDescriptionSize);
+    const std::int32_t word = Word(bytes + data);
+    const std::int64_t records = word / 4;
+    if (records > kTimeBins)
+        return false;
+
+    // Records in file order, as far as the file holds them; a bin that does
+    // not move forward is skipped.
+    std::vector<double> bins(kTimeBins, 0.0);
+    const std::size_t start = static_cast<std::size_t>(data) + 4;
+    const std::int64_t available = static_cast<std::int64_t>((size - start) / 8);
+    const std::int64_t count = std::max<std::int64_t>(0, std::min(records, available));
+    std::int32_t last = -1, top = 0;
+    for (std::int64_t r = 0; r < count; ++r) {
+        const unsigned char* record = bytes + start + 8 * static_cast<std::size_t>(r);
+        const std::int32_t bin = Word(record);
+        if (bin < 0 || bin >= kTimeBins || bin <= last)
+            continue;
+        bins[static_cast<std::size_t>(bin)] += Word(record + 4);
+        top = std::max(top, bin);
+        last = bin;
+    }
+
+    if (!first.empty())
+        header.AddCommentLine("FileDesc: " + first);
+    if (!second.empty())
+        header.AddCommentLine("FileDesc: " + second);
+    header.AddCommentLine("EOFH");
+    const std::size_t sep = qx::LastSeparator(conversion);
+    block.SetBlockIdentifier(sep != std::string::npos && sep > 0 ? conversion.substr(sep + 1) : conversion);
+    block.SetTechnique(kTechniqueSIMS);
+    block.SetAbscissaStart(0.0);
+    block.SetAbscissaIncrement(1.0);
+    block.SetAbscissaLabel("Time Bin");
+    block.SetAbscissaUnits(kUnitsSecond);
+    block.SetSignalCollectionTime(1.0);
+    block.SetSpeciesLabel("Time Spectrum");
+    block.SetTransitionLabel(" ");
+    block.SetAnalysisSourceLabel("Ion Gun");
+    if (!first.empty())
+        block.AddCommentLine(first);
+    if (!second.empty())
+        block.AddCommentLine(second);
+    // A VAMAS block holds at least one variable: a spectrum without counts
+    // above bin 0 has nothing to write.
+    if (top <= 0)
+        return false;
+    block.SetNumberOfCorrespondingVariables(1);
+    block.AllocateOrdinates(top + 1);
+    int n = 0;
+    double* values = nullptr;
+    if (block.GetOrdinateArray(0, n, values) == 0 || values == nullptr || n != top + 1)
+        return false;
+    std::copy(bins.begin(), bins.begin() + n, values);
+    return true;
+}

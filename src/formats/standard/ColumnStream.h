@@ -1,0 +1,29 @@
+// A column text file held in memory, read as the column readers read their
+// text streams: lines up to the shared line delimiter (at most
+// CNistSTDFiles::kMaxLine characters; a longer line ends the reading), and
+// numbers extracted across line ends.
+#pragma once
+
+#include "convert/TextLines.h"
+
+#include <cstddef>
+#include <string_view>
+
+class CColumnStream {
+public:
+    CColumnStream(std::string_view text, char delimiter, std::size_t max_line);
+
+    // The next line; false at the end of the text (or after a cut line).
+    bool Line(std::string_view& line) { return m_lines.Next(line); }
+    // The next number after any white space, line ends included; false,
+    // position unchanged, when none starts there.
+    bool Number(double& value);
+    // Reads and drops the rest of the current line; false at the end.
+    bool SkipRestOfLine();
+    // Back to the first line.
+    void Rewind() { m_lines.Seek(0); }
+
+private:
+    std::string_view m_text;
+    qx::CTextLines m_lines;
+};

@@ -1,0 +1,156 @@
+// Column text files described by a conversion string: the selected file's
+// folder of ".dat" (else ".txt", else ".csv") files, or one ".tsf" file,
+// read block by block into one VAMAS file. Definitions by topic:
+// NistSTDFilesOptions.cpp (options and the line delimiter),
+// NistSTDFilesColumns.cpp (the folder driver), NistSTDFilesPairs.cpp (the
+// two-column block readers), NistSTDFilesResample.cpp (the readers that
+// resample onto a regular grid), NistSTDFilesStack.cpp (image stacks and
+// their header files).
+#pragma once
+
+#include "formats/standard/ColumnStream.h"
+#include "vamas/VamasBlock.h"
+#include "vamas/VamasVocabulary.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CVamasExp;
+
+class CNistSTDFiles {
+public:
+    // Result codes of the driver and of every block reader.
+    enum { kFailed = 0, kFileEnded = 1, kMoreBlocks = 2, kNoBlock = 3 };
+    // Modes of the column converter, chosen by the selected file's extension.
+    enum { kModeTsf = 0, kModeIrr = 1, kModeIrf = 2, kModeIrm = 3, kModeIrs = 4, kModeIrl = 5 };
+
+    // Technique code of ISS (the model names only the ones it uses itself).
+    static constexpr int kTechniqueISS = 6;
+
+    static constexpr int kMaxFiles = 65536;
+    static constexpr int kMaxStackImages = 20000;
+    static constexpr int kMaxBlocks = 65536;
+    static constexpr int kMaxPoints = 132000;
+    // Longest line the readers take (a longer one ends the file).
+    static constexpr std::size_t kMaxLine = 4095;
+
+    CNistSTDFiles() = default;
+    virtual ~CNistSTDFiles() = default;
+    CNistSTDFiles(const CNistSTDFiles&) = delete;
+    CNistSTDFiles& operator=(const CNistSTDFiles&) = delete;
+
+    // Converts the folder (or ".tsf" file) the conversion string names; on
+    // reaching the writing step the string names the output. Nonzero when
+    // the VAMAS file was written.
+    int ConvertColumnFile(std::string& conversion, int mode);
+
+    // Start values of the column converter, its header, and its options
+    // read from the conversion string; false for a rejected "-expand".
+    bool ReadColumnOptions(const std::string& conversion, CVamasExp& header);
+    // The end of the path: the smallest position of a given option (the
+    // string's length when none is given).
+    std::size_t PathEnd() const { return m_path_end; }
+
+    // Reads file `index` of the file list into slots after `last`.
+    int ReadColumnFile(CVamasExp& header, std::vector<CVamasBlock>& blocks, int index, int& last, int mode);
+
+    // The block reader of `mode`.
+    int ReadBlock(CColumnStream& in, CVamasExp& header, CVamasBlock& block, int mode, int pass);
+    // Block readers over the lines of an open file.
+    int ReadTsfBlock(CColumnStream& in, CVamasExp& header, CVamasBlock& block);
+    int ReadIrfBlock(CColumnStream& in, CVamasExp& header, CVamasBlock& block);
+    int ReadIrrBlock(CColumnStream& in, CVamasExp& header, CVamasBlock& block);
+    int ReadIrmBlock(CColumnStream& in, CVamasExp& header, CVamasBlock& block);
+    int ReadIrsBlock(CColumnStream& in, CVamasExp& header, CVamasBlock& block);
+    // `pass` selects the value column (1 for the first).
+    int ReadIrlBlock(CColumnStream& in, CVamasExp& header, CVamasBlock& block, int pass);
+
+    // Linear interpolation in n >= 2 points (xs ascending) at x, along the
+    // pair of the leading run of abscissae not above x; beyond either end
+    // along the first or last pair; the pair's first value where it has no width.
+    static double InterpolateLinear(const double* xs, const double* ys, int n, double x);
+
+    // Image stacks: every ".tif", ".bmp" or (for ".mpi") ".txt" file of the
+    // selected file's folder as one image block each, in energy order when
+    // the folder's first ".dat" file is a stack header.
+    int ConvertTifStack(std::string& conversion);
+    int ConvertBmpStack(std::string& conversion);
+    int ConvertMpiStack(std::string& conversion);
+    // Reads a stack header's keywords into the members: 1 when it holds a
+    // "FILE_ID =" line, else 0.
+    int ReadStackHeader(CColumnStream& in);
+    // The label of a source energy (within 2 eV of a known line), else "Sync".
+    static std::string SourceLabelForEnergy(double energy);
+
+    // The files of `folder` whose names end in `extension` (any case), at
+    // most `limit`, in byte order of their lower-cased paths.
+    static std::vector<std::string> ListFolderFiles(const std::string& folder, std::string_view extension, int limit);
+
+    // The output path of a conversion string: cut before the last (or the
+    // first) `extension` found in a lower-cased copy, else at the end of the
+    // path; trailing white space removed and ".vms" appended.
+    static std::string OutputName(const std::string& conversion, std::string_view extension, std::size_t path_end,
+                                  bool last = true);
+
+    // The line delimiter of the text readers: chosen from the first line of
+    // a file each time a reader opens one.
+    char LineDelimiter() const { return m_line_delimiter; }
+    static char ChooseLineDelimiter(std::string_view text);
+    // Reads a whole file; false when it cannot be read.
+    static bool ReadWholeFile(const std::string& path, std::string& text);
+
+    // ===== Members =====
+    std::vector<std::string> m_file_list;
+    std::string m_source_label;
+    double m_source_energy = 0.0;
+    std::string m_abscissa_label;
+    e_units m_abscissa_units = kUnitsEV;
+    double m_dwell_time = 0.0;
+    int m_number_of_scans = 0;
+    int m_counts_per_second = 0;
+    int m_technique = kTechniqueXPS;
+    int m_dsims = 0;
+    int m_reverse_abscissa = 0;
+    std::string m_find_string;
+    int m_skip_lines = 0;
+    int m_header_lines = 0;
+    double m_expand_factor = -1.0;
+    int m_image_rows = -1;
+    int m_image_columns = -1;
+    double m_pass_energy = 1e37;
+    double m_axis_start = 0.0;
+    double m_axis_stop = 1.0;
+    double m_axis_step = 1.0;
+    int m_axis_points = 0;
+    std::string m_header_texts[8] = {"Not Defined", "Not Defined", "Not Defined", "Not Defined", "Not Defined"};
+    double m_sample_position_x = 0.0;
+    double m_sample_position_y = 0.0;
+    double m_field_of_view_x = 1.0;
+    double m_field_of_view_y = 1.0;
+
+private:
+    enum class StackKind { kTif, kBmp, kMpi };
+    int ConvertStack(std::string& conversion, StackKind kind);
+    // Whether `option` is given in the conversion string (first occurrence,
+    // at position 1 or later); its value behind it. Moves the end of the path.
+    bool GivenOption(const std::string& conversion, const char* option, std::string* value);
+    // "-anode": the source its value names; false (nothing changed) for another word.
+    bool ApplyAnode(const std::string& value);
+
+    // Sets the fields every resampling reader gives the header and block.
+    void SetUpResampledBlock(CVamasExp& header, CVamasBlock& block, int variables) const;
+    // Bins the points onto an even grid from the smallest to the largest
+    // abscissa (`bins` of them, at least the point count) and fills one
+    // variable per value column; false for a grid of two bins or less.
+    bool BinPoints(CVamasBlock& block, const std::vector<double>& xs, const std::vector<std::vector<double>>& columns,
+                   double min, double max, int bins) const;
+    // The factor every stored value is multiplied by.
+    double ScaleFactor() const;
+    // Reads up to and including the line holding the find text; false when
+    // the text ends first.
+    bool FindStart(CColumnStream& in) const;
+
+    std::size_t m_path_end = 0;
+    char m_line_delimiter = '\n';
+};

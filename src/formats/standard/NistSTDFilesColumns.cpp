@@ -1,0 +1,158 @@
+// The column converter: lists the files of the selected file's folder (or
+// takes the one ".tsf" file), reads each block by block and writes all
+// blocks into one VAMAS file.
+#include "formats/standard/NistSTDFiles.h"
+
+#include "convert/ConvertPaths.h"
+#include "platform/DesktopServices.h"
+#include "platform/FolderListing.h"
+#include "platform/StringUtil.h"
+#include "vamas/VamasExp.h"
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+namespace {
+
+const char* const kWriteFailed = "Failed to write VAMAS file";
+
+const char* UnbuiltMode(int dsims)
+{
+    return dsims ? "Dynamic SIMS column profiles (-dsims)" : nullptr;
+}
+
+}  // namespace
+
+std::vector<std::string> CNistSTDFiles::ListFolderFiles(const std::string& folder, std::string_view extension,
+                                                        int limit)
+{
+    std::vector<std::pair<std::string, std::string>> found;
+    for (const qx::CFolderEntry& entry : qx::ListFolder(folder)) {
+        if (static_cast<int>(found.size()) >= limit)
+            break;
+        if (entry.directory || entry.hidden || !qx::EndsWithNoCase(entry.name, extension))
+            continue;
+        std::string path = folder + "/" + entry.name;
+        found.emplace_back(qx::ToLower(path), std::move(path));
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> paths;
+    paths.reserve(found.size());
+    for (auto& [key, path] : found)
+        paths.push_back(std::move(path));
+    return paths;
+}
+
+int CNistSTDFiles::ConvertColumnFile(std::string& conversion, int mode)
+{
+    CVamasExp header;
+    if (!ReadColumnOptions(conversion, header))
+        return 0;
+    if (const char* what = UnbuiltMode(m_dsims)) {
+        qx::Desktop().Message(std::string(what) + " are not supported yet.");
+        return 0;
+    }
+    std::string mask, folder;
+    if (!qx::GetFolderSearchMask(conversion, mask, folder))
+        return 0;
+
+    m_file_list.clear();
+    const std::size_t tsf = conversion.find(".tsf");
+    if (tsf != std::string::npos && tsf > 0) {
+        m_file_list.push_back(conversion.substr(0, tsf + 4));
+    } else {
+        for (const char* extension : {".dat", ".txt", ".csv"}) {
+            m_file_list = ListFolderFiles(folder, extension, kMaxFiles);
+            if (!m_file_list.empty())
+                break;
+        }
+    }
+
+    // Slots are made as blocks come, never beyond kMaxBlocks.
+    std::vector<CVamasBlock> blocks;
+    int last = -1;
+    for (int index = 0; index < static_cast<int>(m_file_list.size()) && last < kMaxBlocks - 1; ++index) {
+        if (ReadColumnFile(header, blocks, index, last, mode) == kFailed) {
+            qx::Desktop().Message(kWriteFailed);
+            return 0;
+        }
+    }
+    if (last < 0) {
+        qx::Desktop().Message(kWriteFailed);
+        return 0;
+    }
+    conversion = OutputName(conversion, ".dat", m_path_end);
+    return CVamasExp::WriteFile(conversion, header, last + 1, blocks, -1);
+}
+
+int CNistSTDFiles::ReadBlock(CColumnStream& in, CVamasExp& header, CVamasBlock& block, int mode, int pass)
+{
+    switch (mode) {
+    case kModeIrr: return ReadIrrBlock(in, header, block);
+    case kModeIrf: return ReadIrfBlock(in, header, block);
+    case kModeIrm: return ReadIrmBlock(in, header, block);
+    case kModeIrs: return ReadIrsBlock(in, header, block);
+    case kModeIrl: return ReadIrlBlock(in, header, block, pass);
+    default: return ReadTsfBlock(in, header, block);
+    }
+}
+
+int CNistSTDFiles::ReadColumnFile(CVamasExp& header, std::vector<CVamasBlock>& blocks, int index, int& last, int mode)
+{
+    if (index < 0 || index >= static_cast<int>(m_file_list.size()))
+        return kFailed;
+    const std::string& path = m_file_list[static_cast<std::size_t>(index)];
+    std::string text;
+    if (!ReadWholeFile(path, text)) {
+        m_line_delimiter = '\n';
+        return kFileEnded;
+    }
+    const std::string name = qx::FileNamePart(path);
+    int result = kFileEnded;
+    try {
+        m_line_delimiter = ChooseLineDelimiter(text);
+        CColumnStream in(text, m_line_delimiter, kMaxLine);
+        std::string_view line;
+        for (int h = 0; h < m_header_lines; ++h)
+            if (!in.Line(line))
+                return kFileEnded;
+        int count = 1;
+        int pass = 1;
+        do {
+            if (last + 1 >= kMaxBlocks)
+                break;
+            ++last;
+            blocks.resize(static_cast<std::size_t>(last) + 1);
+            CVamasBlock& block = blocks[static_cast<std::size_t>(last)];
+            block.SetNumberOfExperimentalVariables(1);
+            block.SetExperimentalVariableValueAt(0, index + 1);
+            block.SetBlockIdentifier(name);
+            block.SetSampleIdentifier(path);
+            block.SetSpeciesLabel(qx::Format("%d", count));
+            block.SetTransitionLabel(" ");
+            result = ReadBlock(in, header, block, mode, pass);
+            if (mode == kModeIrl) {
+                // Each pass reads the next value column from the first line on.
+                in.Rewind();
+                ++pass;
+            }
+            // A block ended before its first point is given back like no block.
+            if (result == kNoBlock || result == kFailed || block.GetPointsPerOrdinate() <= 0) {
+                blocks.pop_back();
+                --last;
+            } else {
+                ++count;
+            }
+        } while (result == kMoreBlocks);
+    } catch (const std::exception&) {
+        qx::Desktop().Message("System : Standard library error");
+        return kFailed;
+    } catch (...) {
+        qx::Desktop().Message("System : Unknown error");
+        return kFailed;
+    }
+    if (result != kFailed)
+        header.AddCommentLine("QuorRowLabel:" + path);
+    return result;
+}

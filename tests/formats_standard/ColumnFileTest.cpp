@@ -1,0 +1,498 @@
+// The column converter: conversion-string options, the line delimiter, the
+// folder driver and the two-column block readers, checked by reading the
+// written VAMAS files back (our reader, xyconv, the Python reader).
+#include "formats/standard/NistSTDFiles.h"
+
+#include "../../fuzz/StandardFormatsFuzzOne.h"
+#include "../convert/ConvertFixtures.h"
+#include "BlockValues.h"
+#include "convert/ConvertDispatcher.h"
+#include "platform/StringUtil.h"
+#include "platform/headless/HeadlessDesktop.h"
+#include "vamas/VamasExp.h"
+
+#include <filesystem>
+#include <iterator>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Species(const CVamasBlock& block)
+{
+    std::string text;
+    block.GetSpeciesLabel(text);
+    return text;
+}
+
+std::string Source(const CVamasBlock& block)
+{
+    std::string text;
+    block.GetAnalysisSourceLabel(text);
+    return text;
+}
+
+using standardtest::Values;
+
+class ColumnFiles : public ::testing::Test {
+protected:
+    // Converts `selected` (a file in the folder) with `options`; the
+    // converter's result, the output named in `output`.
+    int Convert(const std::string& selected, const std::string& options = "", int mode = 0)
+    {
+        output = dir.Path(selected) + options;
+        return CNistSTDFiles().ConvertColumnFile(output, mode);
+    }
+    std::unique_ptr<CVamasFile> ReadOutput()
+    {
+        auto file = convtest::ReadVamas(output);
+        EXPECT_NE(file, nullptr) << output;
+        return file;
+    }
+
+    CQuorXPSApp app;
+    qx::CHeadlessDesktopScope desktop;
+    qxtest::CTempDir dir;
+    std::string output;
+};
+
+TEST(ColumnOptions, EachOptionSetsItsMembersInTableOrder)
+{
+    struct Case {
+        std::string options;
+        std::string source;
+        double energy;
+        std::string abscissa;
+        int technique;
+        e_units units = kUnitsEV;
+    };
+    const Case cases[] = {
+        {"", "Al", 1486.6, "Binding Energy", 12},
+        {" -anode MG", "Mg", 1253.6, "Binding Energy", 12},
+        {" -Anode mg", "Al", 1486.6, "Binding Energy", 12},
+        {" -anode he i", "He I", 21.21, "Binding Energy", 12},
+        {" -anode he ii", "He II", 40.8, "Binding Energy", 12},
+        {" -anode heii", "He II", 40.8, "Binding Energy", 12},
+        {" -anode sync", "Sync", -1.0, "Binding Energy", 12},
+        {" -anode al", "Al", 1486.6, "Binding Energy", 12},
+        {" -energy ke", "Al", 1486.6, "Kinetic Energy", 12},
+        {" -energy Ke", "Al", 1486.6, "Binding Energy", 12},
+        {" -eels -anode mg", "EELS", 0.0, "Kinetic Energy", 1},
+        {" -nexafs -energy ke", "Al", 1486.6, "Photon Energy", 1},
+        {" -ftir -sims", "FTIR", 0.0, "Wave Number", 12, kUnitsDimensionless},
+        {" -uvvis", "Al", 1486.6, "Wavelength", 1, kUnitsNm},
+        {" -raman", "Raman", 0.0, "Raman Shift (1/cm)", 12, kUnitsDimensionless},
+        {" -nmr", "NMR", 0.0, "Chemical Shift (ppm)", 1, kUnitsDimensionless},
+        {" -iss", "Al", 1486.6, "Binding Energy", 6},
+        {" -aes", "Al", 1486.6, "Kinetic Energy", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        CNistSTDFiles reader;
+        CVamasExp header;
+        ASSERT_TRUE(reader.ReadColumnOptions("/data/run.dat" + c.options, header));
+        EXPECT_EQ(reader.m_source_label, c.source);
+        EXPECT_DOUBLE_EQ(reader.m_source_energy, c.energy);
+        EXPECT_EQ(reader.m_abscissa_label, c.abscissa);
+        EXPECT_EQ(reader.m_technique, c.technique);
+        EXPECT_EQ(reader.m_abscissa_units, c.units);
+        std::vector<std::string> lines;
+        header.GetCommentLines(lines);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0], "Conversion string = /data/run.dat" + c.options);
+        EXPECT_EQ(header.GetNumberOfExperimentalVariables(), 1);
+    }
+}
+
+TEST(ColumnOptions, NumbersAndTextsAreReadOrIgnored)
+{
+    struct Case {
+        std::string options;
+        bool accepted;
+        double dwell;
+        int scans;
+        int skip;
+        int header;
+        std::string find;
+        double expand = -1.0;
+    };
+    const Case cases[] = {
+        {" -dwell 250", true, 0.25, 1, 0, 0, ""},
+        {" -dwell 1.5", true, 0.001, 1, 0, 0, ""},
+        {" -dwell 0", true, 1.0, 1, 0, 0, ""},
+        {" -dwell x", true, 1.0, 1, 0, 0, ""},
+        {" -sweeps 4 -skip 2 -header 3", true, 1.0, 4, 2, 3, ""},
+        {" -sweeps -2", true, 1.0, 1, 0, 0, ""},
+        {" -findstr Binding Energy -skip 2", true, 1.0, 1, 2, 0, "binding"},
+        {" -findstr", true, 1.0, 1, 0, 0, ""},
+        {" -expand 50", true, 1.0, 1, 0, 0, "", 50.0},
+        {" -expand 1.01", true, 1.0, 1, 0, 0, "", 1.01},
+        {" -expand 1", false, 1.0, 1, 0, 0, ""},
+        {" -expand 51", false, 1.0, 1, 0, 0, ""},
+        {" -expand", false, 1.0, 1, 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        CNistSTDFiles reader;
+        CVamasExp header;
+        ASSERT_EQ(reader.ReadColumnOptions("/data/run.dat" + c.options, header), c.accepted);
+        if (!c.accepted)
+            continue;
+        EXPECT_DOUBLE_EQ(reader.m_dwell_time, c.dwell);
+        EXPECT_EQ(reader.m_number_of_scans, c.scans);
+        EXPECT_EQ(reader.m_skip_lines, c.skip);
+        EXPECT_EQ(reader.m_header_lines, c.header);
+        EXPECT_EQ(reader.m_find_string, c.find);
+        EXPECT_DOUBLE_EQ(reader.m_expand_factor, c.expand);
+        EXPECT_EQ(reader.PathEnd(), c.options.empty() ? 13u : 13u + 1u);
+    }
+}
+
+TEST(ColumnOptions, AnOptionTextInThePathCountsAndEndsThePath)
+{
+    CNistSTDFiles reader;
+    CVamasExp header;
+    ASSERT_TRUE(reader.ReadColumnOptions("/data/a-cps.tsf", header));
+    EXPECT_EQ(reader.m_counts_per_second, 1);
+    EXPECT_EQ(reader.PathEnd(), 7u);
+    // At position 0 an option counts as absent.
+    CNistSTDFiles other;
+    ASSERT_TRUE(other.ReadColumnOptions("-cps", header));
+    EXPECT_EQ(other.m_counts_per_second, 0);
+}
+
+TEST(ColumnOptions, OutputNames)
+{
+    EXPECT_EQ(CNistSTDFiles::OutputName("/d/run1.dat", ".dat", 11), "/d/run1.vms");
+    EXPECT_EQ(CNistSTDFiles::OutputName("/d/RUN1.DAT -anode mg", ".dat", 12), "/d/RUN1.vms");
+    EXPECT_EQ(CNistSTDFiles::OutputName("/d/a.irr", ".dat", 8), "/d/a.irr.vms");
+    EXPECT_EQ(CNistSTDFiles::OutputName("/d/a.tsf -cps", ".dat", 8), "/d/a.tsf.vms");
+}
+
+TEST(ColumnOptions, LineDelimiterFollowsTheFirstLine)
+{
+    struct Case {
+        std::string text;
+        char delimiter;
+    };
+    const Case cases[] = {
+        {"1 2\n3 4\n", '\n'},
+        {"1 2\r\n3 4\r\n", '\n'},
+        {"1 2\r3 4\r", '\r'},
+        {"1 2", '\r'},
+        {std::string(4095, 'a') + "\nb", '\n'},
+        {std::string(4096, 'a') + "\nb", '\r'},
+        {"", '\r'},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CNistSTDFiles::ChooseLineDelimiter(c.text), c.delimiter) << c.text.size();
+    }
+}
+
+// Blocks of one .tsf file: regular abscissa start and step, values, species.
+TEST_F(ColumnFiles, TsfBlocksSplitAtEndsAndJumps)
+{
+    struct Expected {
+        double start;
+        double step;
+        std::vector<double> values;
+        std::string species;
+    };
+    struct Case {
+        std::string name;
+        std::string text;
+        std::string options;
+        std::vector<Expected> blocks;
+    };
+    const Case cases[] = {
+        {"blank line splits", "1 10\n2 11\n3 12\n\n5 20\n6 21\n", "",
+         {{1, 1, {10, 11, 12}, "1 - 3"}, {5, 1, {20, 21}, "5 - 6"}}},
+        {"hash line splits", "1 10\n2 11\n# next\n\n5 20\n6 21\n", "",
+         {{1, 1, {10, 11}, "1 - 2"}, {5, 1, {20, 21}, "5 - 6"}}},
+        {"question mark splits", "1 10\n2 11\n\t?\n5 20\n6 21\n", "",
+         {{1, 1, {10, 11}, "1 - 2"}, {5, 1, {20, 21}, "5 - 6"}}},
+        {"restart loses its first point", "100 1\n101 2\n102 3\n100 4\n101 5\n102 6\n", "",
+         {{100, 1, {1, 2, 3}, "100 - 102"}, {101, 1, {5, 6}, "101 - 102"}}},
+        {"equal leading abscissae dropped", "7 1\n7 2\n8 3\n9 4\n", "", {{8, 1, {3, 4}, "8 - 9"}}},
+        {"comma pairs, CR LF, tabs", "1,10\r\n2 , 11\r\n3\t12\r\n", "", {{1, 1, {10, 11, 12}, "1 - 3"}}},
+        {"last line without delimiter", "1 10\n2 11\n3 12", "", {{1, 1, {10, 11, 12}, "1 - 3"}}},
+        {"count rates", "1 10\n2 11\n", " -cps -sweeps 4 -dwell 500", {{1, 1, {20, 22}, "1 - 2"}}},
+        {"ftir reversed", "400 1\n402 2\n404 3\n", " -ftir", {{-404, 2, {3, 2, 1}, "400 - 404"}}},
+        {"find text and skip", "title\nBinding Energy, counts\nskipped\n280 1\n280.1 2\n", " -findstr binding -skip 1",
+         {{280, 0.1, {1, 2}, "280 - 280.1"}}},
+        {"header lines once", "h1\nh2\n1 10\n2 11\n", " -header 2", {{1, 1, {10, 11}, "1 - 2"}}},
+        {"no data", "\n\n", "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qxtest::CTempDir own;
+        const std::string path = own.Write("a.tsf", c.text);
+        // Kinetic energies: our reader keeps a binding-energy block descending.
+        output = path + " -energy ke" + c.options;
+        const int result = CNistSTDFiles().ConvertColumnFile(output, 0);
+        if (c.blocks.empty()) {
+            EXPECT_EQ(result, 0);
+            EXPECT_FALSE(fs::exists(path + ".vms"));
+            continue;
+        }
+        ASSERT_NE(result, 0);
+        EXPECT_EQ(output, path + ".vms");
+        auto file = ReadOutput();
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(file->GetNumberOfBlocks(), static_cast<int>(c.blocks.size()));
+        for (int b = 0; b < file->GetNumberOfBlocks(); ++b) {
+            const Expected& e = c.blocks[static_cast<std::size_t>(b)];
+            CVamasBlock& block = *file->GetBlock(b);
+            EXPECT_NEAR(block.GetAbscissaStart(), e.start, 1e-9) << b;
+            EXPECT_NEAR(block.GetAbscissaIncrement(), e.step, 1e-9) << b;
+            EXPECT_EQ(Values(block), e.values) << b;
+            EXPECT_EQ(Species(block), e.species) << b;
+        }
+    }
+}
+
+TEST_F(ColumnFiles, TsfLinesThatFailTheFile)
+{
+    const char* const texts[] = {
+        "title\n1 10\n2 11\n",       // a title not skipped
+        "1 10\n2 11\n  \n3 12\n",    // two blanks: neither an end nor data
+        "1 10\nx\n",                 // second point not data
+        "1 10\n2 11\n3 ; 12\n",      // semicolons only for .irf
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        qx::CHeadlessDesktopScope own_desktop;
+        qxtest::CTempDir own;
+        const std::string path = own.Write("a.tsf", text);
+        own.Write("a.tsf.vms", "old");
+        output = path;
+        EXPECT_EQ(CNistSTDFiles().ConvertColumnFile(output, 0), 0);
+        EXPECT_EQ((*own_desktop).Messages(), std::vector<std::string>{"Failed to write VAMAS file"});
+        std::ifstream old(path + ".vms");
+        std::string kept;
+        std::getline(old, kept);
+        EXPECT_EQ(kept, "old");
+    }
+}
+
+TEST_F(ColumnFiles, TsfBlockFieldsFollowTheTechnique)
+{
+    const std::string text = "1 10\n2 11\n";
+    struct Case {
+        std::string options;
+        int technique;
+        std::string abscissa;
+        e_units units;
+        std::string source;
+        double polar;
+    };
+    const Case cases[] = {
+        {" -anode mg -energy ke", 12, "Kinetic Energy", kUnitsEV, "Mg", 0.0},
+        {" -sims -anode mg", 7, "Mass", kUnitsU, "Ion Gun", 0.0},
+        {" -iss -uvvis", 6, "Kinetic Energy", kUnitsEV, "Ion Gun", 60.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        qxtest::CTempDir own;
+        output = own.Write("a.tsf", text) + c.options;
+        ASSERT_NE(CNistSTDFiles().ConvertColumnFile(output, 0), 0);
+        auto file = ReadOutput();
+        ASSERT_NE(file, nullptr);
+        const CVamasBlock& block = *file->GetBlock(0);
+        EXPECT_EQ(block.GetTechnique(), c.technique);
+        EXPECT_EQ(block.GetAbscissaLabel(), c.abscissa);
+        EXPECT_EQ(block.GetAbscissaUnits(), c.units);
+        EXPECT_EQ(Source(block), c.source);
+        if (c.technique == 6) {
+            EXPECT_DOUBLE_EQ(block.GetSourcePolarAngle(), c.polar);
+            EXPECT_EQ(block.GetSputteringIonAtomicNumber(), 2);
+        }
+    }
+}
+
+TEST_F(ColumnFiles, VgdLinesNameTheBlock)
+{
+    struct Case {
+        std::string line;
+        std::string identifier;
+        std::string species;
+    };
+    const Case cases[] = {
+        {"C:\\exp\\s1\\C1s.VGD more text", "C1s", "C1s.VGD"},
+        {"C:\\exp\\s1\\C1s.VGD", "C1s", "C1s"},
+        {"C:\\exp\\s1\\s1.VGD", "Wide", "Survey"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        qxtest::CTempDir own;
+        output = own.Write("a.tsf", c.line + "\n1 10\n2 11\n") + " -skip 1";
+        ASSERT_NE(CNistSTDFiles().ConvertColumnFile(output, 0), 0);
+        auto file = ReadOutput();
+        ASSERT_NE(file, nullptr);
+        const CVamasBlock& block = *file->GetBlock(0);
+        EXPECT_EQ(block.GetBlockIdentifier(), c.identifier);
+        EXPECT_EQ(Species(block), c.species);
+        std::vector<std::string> comments;
+        block.GetCommentLines(comments);
+        EXPECT_EQ(comments, (std::vector<std::string>{"s1", qx::ToLower(c.line)}));
+    }
+}
+
+TEST_F(ColumnFiles, AFolderOfDatFilesBecomesOneFileInPathOrder)
+{
+    dir.Write("run2.dat", "1 10\n2 11\n\n5 1\n6 2\n");
+    dir.Write("run10.DAT", "1 30\n2 31\n");
+    dir.Write("empty.dat", "\n");
+    dir.Write("other.txt", "1 99\n2 99\n");
+    fs::create_directory(dir.Path("sub.dat"));
+    ASSERT_NE(Convert("run2.dat", " -anode mg -energy ke"), 0);
+    EXPECT_EQ(output, dir.Path("run2.vms"));
+    auto file = ReadOutput();
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 3);
+    // empty.dat (set 1) gives no block; run10.DAT (2) before run2.dat (3).
+    const double sets[] = {2, 3, 3};
+    const char* const names[] = {"run10.DAT", "run2.dat", "run2.dat"};
+    const char* const species[] = {"1 - 2", "1 - 2", "5 - 6"};
+    for (int b = 0; b < 3; ++b) {
+        const CVamasBlock& block = *file->GetBlock(b);
+        EXPECT_DOUBLE_EQ(block.GetExperimentalVariableValueAt(0), sets[b]) << b;
+        EXPECT_EQ(block.GetBlockIdentifier(), names[b]) << b;
+        EXPECT_EQ(block.GetSampleIdentifier(), dir.Path(names[b])) << b;
+        EXPECT_EQ(Species(block), species[b]) << b;
+        EXPECT_EQ(Source(block), "Mg") << b;
+    }
+    EXPECT_EQ(file->GetRowLabel(0), dir.Path("empty.dat"));
+    EXPECT_EQ(file->GetRowLabel(1), dir.Path("run10.DAT"));
+    EXPECT_EQ(file->GetRowLabel(2), dir.Path("run2.dat"));
+
+    // xyconv reads the same regular blocks.
+    if (!convtest::HaveProgram("xyconv"))
+        GTEST_SKIP() << "xyconv missing";
+    const auto oracle = convtest::ReadWithXyconv(output, "vamas");
+    const std::vector<std::vector<double>> expected[] = {{{1, 2}, {30, 31}}, {{1, 2}, {10, 11}}, {{5, 6}, {1, 2}}};
+    ASSERT_EQ(oracle.size(), 3u);
+    for (std::size_t b = 0; b < 3; ++b) {
+        EXPECT_EQ(oracle[b].columns, expected[b]) << b;
+        EXPECT_EQ(Values(*file->GetBlock(static_cast<int>(b))), expected[b][1]) << b;
+    }
+}
+
+TEST_F(ColumnFiles, TxtThenCsvWhenNoDat)
+{
+    dir.Write("b.csv", "1,5\n2,6\n3,7\n");
+    ASSERT_NE(Convert("b.csv", "", 2 /* .irf over the folder */), 0);
+    EXPECT_EQ(output, dir.Path("b.csv.vms"));
+    dir.Write("a.txt", "1 5\n2 6\n3 7\n");
+    ASSERT_NE(Convert("x.irf", "", 2), 0);
+    auto file = ReadOutput();
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 1);
+    EXPECT_EQ(file->GetBlock(0)->GetBlockIdentifier(), "a.txt");
+}
+
+TEST_F(ColumnFiles, SelectingACapitalTsfScansTheFolder)
+{
+    dir.Write("A.TSF", "1 1\n2 2\n");
+    dir.Write("z.dat", "1 3\n2 4\n");
+    ASSERT_NE(Convert("A.TSF"), 0);
+    auto file = ReadOutput();
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 1);
+    EXPECT_EQ(file->GetBlock(0)->GetBlockIdentifier(), "z.dat");
+}
+
+TEST_F(ColumnFiles, NothingToConvertSaysSo)
+{
+    EXPECT_EQ(Convert("none.dat"), 0);
+    EXPECT_EQ((*desktop).Messages(), std::vector<std::string>{"Failed to write VAMAS file"});
+    // A path without a folder fails without a message.
+    std::string bare = "run.dat";
+    EXPECT_EQ(CNistSTDFiles().ConvertColumnFile(bare, 0), 0);
+    EXPECT_EQ((*desktop).Messages().size(), 1u);
+}
+
+TEST_F(ColumnFiles, IrfBlocksKeepTheirAbscissae)
+{
+    dir.Write("p.dat", "XPIXEL 3 YPIXEL 7\n5 1\n4.5 2\n4.7;3\n>>>>>End Processed Spectral Data<<<<<\n"
+                       "XPIXEL 4 YPIXEL 7\n1 1\n2 2\n\n"
+                       "XPIXEL 5 YPIXEL 7\n1 1\n2 2\n");
+    ASSERT_NE(Convert("p.irf", " -skip 1 -cps -sweeps 2 -energy ke", 2), 0);
+    auto file = ReadOutput();
+    ASSERT_NE(file, nullptr);
+    // The third block ends with the file after two points: no block.
+    ASSERT_EQ(file->GetNumberOfBlocks(), 2);
+    std::string label;
+    e_units units{};
+    file->GetBlock(0)->GetCorrespondingVariable(1, label, units);
+    EXPECT_EQ(label, "3 , 7 : counts");  // the VAMAS text keeps no leading blank
+    EXPECT_EQ(Values(*file->GetBlock(0), 0), (std::vector<double>{5, 4.5, 4.7}));
+    EXPECT_EQ(Values(*file->GetBlock(0), 1), (std::vector<double>{2, 4, 6}));
+    EXPECT_EQ(Values(*file->GetBlock(1), 1), (std::vector<double>{2, 4}));
+
+    const auto python = convtest::ReadWithPython(output);
+    ASSERT_EQ(python.size(), 2u);
+    ASSERT_GE(python[0].columns.size(), 3u);
+    EXPECT_EQ(python[0].columns[0], (std::vector<double>{5, 4.5, 4.7}));
+    EXPECT_EQ(python[0].columns[2], (std::vector<double>{2, 4, 6}));
+}
+
+TEST_F(ColumnFiles, ProfilesNotBuiltSaySo)
+{
+    dir.Write("a.dat", "1 1\n2 2\n");
+    EXPECT_EQ(Convert("a.irr", " -dsims", 1), 0);
+    ASSERT_EQ((*desktop).Messages().size(), 1u);
+    EXPECT_NE((*desktop).Messages()[0].find("not supported yet"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir.Path("a.irr.vms")));
+}
+
+TEST_F(ColumnFiles, TheDispatcherRunsTheColumnConverter)
+{
+    CConvertDispatcher dispatcher;
+    EXPECT_TRUE(dispatcher.HasReader("CNistSTDFiles::ConvertColumnFile"));
+    std::string path = dir.Write("s.tsf", "title\n1 1\n2 2\n3 3\n");
+    path += " -skip 1";
+    // Content recognition does not claim the ".tsf" file; its row does.
+    ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0), 1);
+    EXPECT_EQ(path, dir.Path("s.tsf.vms"));
+    EXPECT_TRUE(convtest::ReadVamas(path));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StandardFormatsFuzzSeeds, EverySeedRunsCleanly)
+{
+    CQuorXPSApp app;
+    qx::CHeadlessDesktopScope desktop;
+    int seeds = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(QUORXPS_SOURCE_DIR) / "fuzz/seeds/StandardFormats")) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_TRUE(fuzzone::RunStandardFormats(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()))
+            << entry.path();
+        ++seeds;
+    }
+    EXPECT_GT(seeds, 0);
+}
+
+TEST(StandardFormatsFuzzSeeds, ABlockStopsAtItsPointLimit)
+{
+    qx::CHeadlessDesktopScope desktop;
+    std::string text = "\n";
+    for (int i = 0; i < CNistSTDFiles::kMaxPoints + 5; ++i)
+        text += std::to_string(i) + " 1\n";
+    EXPECT_TRUE(fuzzone::RunStandardFormats(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    CNistSTDFiles reader;
+    CVamasExp header;
+    ASSERT_TRUE(reader.ReadColumnOptions("/x/a.tsf", header));
+    CColumnStream in(std::string_view(text).substr(1), '\n', CNistSTDFiles::kMaxLine);
+    CVamasBlock first, second;
+    EXPECT_EQ(reader.ReadTsfBlock(in, header, first), CNistSTDFiles::kMoreBlocks);
+    EXPECT_EQ(first.GetPointsPerOrdinate(), CNistSTDFiles::kMaxPoints);
+    EXPECT_EQ(reader.ReadTsfBlock(in, header, second), CNistSTDFiles::kFileEnded);
+    EXPECT_EQ(second.GetPointsPerOrdinate(), 5);
+}
+
+}  // namespace
