@@ -83,6 +83,10 @@ inline bool RegisterLayoutSheet(std::string name, std::function<SheetUnderTest()
 #include "pages/display/TileFmtDlg.h"
 #include "pages/display/ToFCalibTypeDlg.h"
 #include "pages/display/VerticalTextCompensation.h"
+#include "pages/elements/ELibMiscString.h"
+#include "pages/elements/ElEditor.h"
+#include "pages/elements/ElEntryPopupDlg.h"
+#include "pages/elements/PeriodicPage.h"
 
 QX_LAYOUT_SHEET(TileDisplayParameters, [] {
     test::SheetUnderTest s("Tile Display Parameters");
@@ -108,3 +112,16 @@ QX_LAYOUT_DIALOG(VerticalTextCompensation, [] { return std::make_unique<CVertica
 QX_LAYOUT_DIALOG(EditSpeciesTrans, [] { return std::make_unique<CEditSpeciesTransDlg>(); });
 QX_LAYOUT_DIALOG(EditBlockComment, [] { return std::make_unique<CEditBlockCommentDlg>(); });
 QX_LAYOUT_DIALOG(EditExpVarRow, [] { return std::make_unique<CEditExpVarRow>(); });
+QX_LAYOUT_SHEET(ElementLibrary, [] {
+    test::SheetUnderTest s("Element Library");
+    s.Add<CElEditor>();
+    s.Add<CPeriodicPage>();
+    return s;
+});
+QX_LAYOUT_SHEET(PeriodicTable, [] {
+    test::SheetUnderTest s("Element Library");
+    s.Add<CPeriodicPage>();
+    return s;
+});
+QX_LAYOUT_DIALOG(EditEntry, [] { return std::make_unique<CElEntryPopupDlg>(); });
+QX_LAYOUT_DIALOG(ElementLibraryMiscString, [] { return std::make_unique<CELibMiscString>(); });
