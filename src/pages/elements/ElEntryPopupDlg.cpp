@@ -17,7 +17,7 @@ bool IsNumber(const std::string& text, double& value)
 }
 }  // namespace
 
-CElEntryPopupDlg::CElEntryPopupDlg() : CDialog(kIdd, "Edit Entry", qx::CSize(260, 132))
+CElEntryPopupDlg::CElEntryPopupDlg() : CDialog(kIdd, "Edit Entry", qx::CSize(260, 136))
 {
     struct Field {
         int id;
@@ -39,13 +39,13 @@ CElEntryPopupDlg::CElEntryPopupDlg() : CDialog(kIdd, "Edit Entry", qx::CSize(260
     AddButton(kLineshapeButton, "Lineshape", 0, qx::CRect(7, 79, 47, 93));
     AddEdit(kLineShape, qx::CRect(50, 79, 125, 93));
     LimitText(kLineShape, 100);
-    AddGroupBox(-1, "Ionization Mechanism", qx::CRect(135, 72, 253, 100));
-    AddRadioButton(kPhoton, "Photon", qx::CRect(141, 84, 191, 96), qx::kStyleGroup);
-    AddRadioButton(kAuger, "Auger", qx::CRect(195, 84, 249, 96));
-    AddButton(qx::IDOK, "OK", qx::kStyleDefault, qx::CRect(22, 110, 72, 124));
-    AddButton(qx::IDCANCEL, "Cancel", 0, qx::CRect(80, 110, 130, 124));
-    AddButton(kCreate, "Create", 0, qx::CRect(138, 110, 188, 124));
-    AddButton(kDelete, "Delete", 0, qx::CRect(196, 110, 246, 124));
+    AddGroupBox(-1, "Ionization Mechanism", qx::CRect(135, 79, 253, 105));
+    AddRadioButton(kPhoton, "Photon", qx::CRect(141, 90, 191, 102), qx::kStyleGroup);
+    AddRadioButton(kAuger, "Auger", qx::CRect(195, 90, 249, 102));
+    AddButton(qx::IDOK, "OK", qx::kStyleDefault, qx::CRect(22, 114, 72, 128));
+    AddButton(qx::IDCANCEL, "Cancel", 0, qx::CRect(80, 114, 130, 128));
+    AddButton(kCreate, "Create", 0, qx::CRect(138, 114, 188, 128));
+    AddButton(kDelete, "Delete", 0, qx::CRect(196, 114, 246, 128));
     OnClicked(kCreate, [this] { EndIfValid(kCreate); });
     OnClicked(kDelete, [this] {
         UpdateData(true);
