@@ -86,6 +86,8 @@ inline bool RegisterLayoutSheet(std::string name, std::function<SheetUnderTest()
 #include "pages/elements/ELibMiscString.h"
 #include "pages/elements/ElEditor.h"
 #include "pages/elements/ElEntryPopupDlg.h"
+#include "pages/elements/InstrumentGeometry.h"
+#include "pages/elements/LibInput.h"
 #include "pages/elements/PeriodicPage.h"
 
 QX_LAYOUT_SHEET(TileDisplayParameters, [] {
@@ -116,6 +118,7 @@ QX_LAYOUT_SHEET(ElementLibrary, [] {
     test::SheetUnderTest s("Element Library");
     s.Add<CElEditor>();
     s.Add<CPeriodicPage>();
+    s.Add<CLibInput>();
     return s;
 });
 QX_LAYOUT_SHEET(PeriodicTable, [] {
@@ -125,3 +128,4 @@ QX_LAYOUT_SHEET(PeriodicTable, [] {
 });
 QX_LAYOUT_DIALOG(EditEntry, [] { return std::make_unique<CElEntryPopupDlg>(); });
 QX_LAYOUT_DIALOG(ElementLibraryMiscString, [] { return std::make_unique<CELibMiscString>(); });
+QX_LAYOUT_DIALOG(SaveLibFile, [] { return std::make_unique<CInstrumentGeometry>(); });
