@@ -186,10 +186,11 @@ TEST(ElementPrSh, PagesInTabOrderAndForwarding)
     Fixture f;
     test::CFakeElementTarget view;
     CElementPrSh sheet;
-    ASSERT_EQ(sheet.GetPageCount(), 3);
+    ASSERT_EQ(sheet.GetPageCount(), 4);
     EXPECT_EQ(sheet.GetPage(0)->GetCaption(), "Element Table");
     EXPECT_EQ(sheet.GetPage(1)->GetCaption(), "Periodic Table");
     EXPECT_EQ(sheet.GetPage(2)->GetCaption(), "Input File");
+    EXPECT_EQ(sheet.GetPage(3)->GetCaption(), "Exact Mass");
     EXPECT_EQ(sheet.GetTitle(), "Element Library");
     sheet.ToggleElement(26);
     EXPECT_TRUE(view.GetActiveBlock()->HasElementMarker("Fe"));

@@ -16,8 +16,6 @@
 int CElEditor::s_use_library_fwhm = 0;
 
 namespace {
-constexpr std::size_t kCellBuffer = 1024;
-
 CElementLib* MainLibrary()
 {
     CQuorXPSApp* app = GetQuorXPSApp();
@@ -90,14 +88,7 @@ std::vector<std::string> CElEditor::ColumnTitles(int technique)
 
 std::string CElEditor::CellText(int row, int column)
 {
-    const CElementLib* library = MainLibrary();
-    if (!library)
-        return qx::Format("%d , %d", row, column);
-    std::string text = " ";
-    library->GetIndexedFieldText(row, column, text);
-    if (text.size() >= kCellBuffer)
-        return qx::Format("%d , %d", row, column);
-    return text;
+    return CElListCtrl::LibraryCellText(MainLibrary(), row, column);
 }
 
 int CElEditor::ActiveTechnique() const

@@ -76,7 +76,8 @@ void CElListCtrl::SetUpColumns(int rows, const std::vector<std::string>& titles,
     const int width = m_list->GetClientSize().cx / 5;
     for (int c = 0; c < m_columns; ++c) {
         const std::string title = c < static_cast<int>(titles.size()) ? titles[static_cast<std::size_t>(c)] : "";
-        m_list->InsertColumn(c, title, qx::ListAlign::Centre, width);
+        m_list->InsertColumn(c, title, qx::ListAlign::Centre,
+                             c == 0 ? m_list->GetClientSize().cx / m_first_column_divisor : width);
     }
     m_list->SetItemCount(m_rows);
     Repaint();
@@ -92,6 +93,18 @@ int CElListCtrl::GetMarkedRow(bool keep)
     return row;
 }
 
+std::string CElListCtrl::LibraryCellText(const CElementLib* library, int row, int column)
+{
+    constexpr std::size_t kCellBuffer = 1024;
+    if (!library)
+        return qx::Format("%d , %d", row, column);
+    std::string text = " ";
+    library->GetIndexedFieldText(row, column, text);
+    if (text.size() >= kCellBuffer)
+        return qx::Format("%d , %d", row, column);
+    return text;
+}
+
 bool CElListCtrl::FitTextToWidth(qx::CDrawContext& dc, std::string& text, int width, int margin)
 {
     if (text.empty() || dc.GetTextExtent(text).cx + margin <= width)
@@ -104,7 +117,7 @@ bool CElListCtrl::FitTextToWidth(qx::CDrawContext& dc, std::string& text, int wi
             return false;
         }
     }
-    text = ".";
+    text.assign(1, '.');
     return false;
 }
 
@@ -127,7 +140,7 @@ void CElListCtrl::DrawItem(qx::CDrawContext& dc, const qx::ListDrawItem& item)
     dc.DrawText(text, text_rect, qx::DT_SINGLELINE | qx::DT_VCENTER | qx::DT_LEFT | qx::DT_NOPREFIX | qx::DT_NOCLIP);
 
     bool frame = marked;
-    if (!frame && m_marked >= 0) {
+    if (!frame && m_frame_element && m_marked >= 0) {
         const std::string element = CellText(row, kElFieldElement);
         frame = !element.empty() && element != " " && element == CellText(m_marked, kElFieldElement);
     }

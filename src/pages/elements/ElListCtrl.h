@@ -22,6 +22,7 @@ struct ListDrawItem;
 class CElListCtrl {
 public:
     CElListCtrl() = default;
+    virtual ~CElListCtrl() = default;
     CElListCtrl(const CElListCtrl&) = delete;
     CElListCtrl& operator=(const CElListCtrl&) = delete;
 
@@ -44,11 +45,14 @@ public:
 
     // Shortens `text` to fit `width` with `margin`, ending in "..." (or "."
     // when not even one character fits); false when it was shortened.
+    // The text of field `column` of index position `row`, " " outside the
+    // index; "row , column" without a library or for a text too long for a cell.
+    static std::string LibraryCellText(const CElementLib* library, int row, int column);
     static bool FitTextToWidth(qx::CDrawContext& dc, std::string& text, int width, int margin);
     void DrawItem(qx::CDrawContext& dc, const qx::ListDrawItem& item);
 
-    void OnLButtonDown(int row);
-    void OnRButtonDown(int row);
+    virtual void OnLButtonDown(int row);
+    virtual void OnRButtonDown(int row);
 
     // The owner: the text of a cell, the element toggled on the periodic
     // page (atomic number), the energy of a clicked line, the titles the
@@ -58,10 +62,17 @@ public:
     std::function<void(double energy)> show_energy;
     std::function<std::vector<std::string>()> current_titles;
 
-private:
+protected:
     static CElementLib* Library();
     std::string CellText(int row, int column) const;
     void Repaint();
+
+    // The first column's share of the list width (1 / n), and whether every
+    // line of the marked line's element is framed too.
+    int m_first_column_divisor = 5;
+    bool m_frame_element = true;
+
+private:
 
     qx::CListCtrl* m_list = nullptr;
     int m_rows = 0;

@@ -5,6 +5,7 @@ CElementPrSh::CElementPrSh(int start_page) : CPropertySheet("Element Library", s
     AddPage(m_element_table);
     AddPage(m_periodic);
     AddPage(m_input);
+    AddPage(m_exact_mass);
     m_element_table.GetListCtrl().toggle_element = [this](int z) { ToggleElement(z); };
     m_input.on_library_changed = [this] { RefreshPages(); };
 }
@@ -12,6 +13,7 @@ CElementPrSh::CElementPrSh(int start_page) : CPropertySheet("Element Library", s
 void CElementPrSh::RefreshPages()
 {
     m_element_table.RebuildIndexes();
+    m_exact_mass.RefreshList();
     if (m_periodic.HasWindow())
         for (int z = 1; z <= CPeriodicPage::kLastElement; ++z)
             m_periodic.RedrawControl(CPeriodicPage::kElementBase + z);

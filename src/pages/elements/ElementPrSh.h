@@ -1,9 +1,10 @@
 // The modeless "Element Library" sheet: the element table, the periodic
-// table and the library files pages. The main frame owns it while its window
+// table, the library files and the exact mass pages. The main frame owns it while its window
 // exists and reaches the pages through it.
 #pragma once
 
 #include "pages/elements/ElEditor.h"
+#include "pages/elements/ExactMassPropPage.h"
 #include "pages/elements/LibInput.h"
 #include "pages/elements/PeriodicPage.h"
 #include "platform/PropertySheet.h"
@@ -16,7 +17,7 @@ public:
 
     bool IsElementTablePageActive() const { return GetActivePage() == &m_element_table; }
     bool IsPeriodicPageActive() const { return GetActivePage() == &m_periodic; }
-    bool IsExactMassPageActive() const { return false; }
+    bool IsExactMassPageActive() const { return GetActivePage() == &m_exact_mass; }
 
     void ToggleElement(int atomic_number) { m_periodic.ToggleElement(atomic_number); }
     void ShowLibraryEnergy(double energy) { m_element_table.OnLibraryLineClicked(energy); }
@@ -32,4 +33,5 @@ public:
     CElEditor m_element_table;
     CPeriodicPage m_periodic;
     CLibInput m_input;
+    CExactMassPropPage m_exact_mass;
 };
