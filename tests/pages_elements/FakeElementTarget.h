@@ -9,6 +9,7 @@
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,7 +43,13 @@ public:
     }
     CVamasFile* GetActiveFile() override { return &file; }
     const CVamasFile* GetActiveFile() const override { return &file; }
-    bool GetActiveTileTransform(CBlockTransform&) const override { return false; }
+    bool GetActiveTileTransform(CBlockTransform& out) const override
+    {
+        if (!transform)
+            return false;
+        out = *transform;
+        return true;
+    }
     std::vector<int> GetActiveTileBlockIndices() override { return tile_blocks; }
     void ZoomActiveTile(double low, double high) override { zooms.emplace_back(low, high); }
     bool IsRegionsPageActive() override { return regions_page; }
@@ -57,6 +64,7 @@ public:
     void RefreshPeakLabelsPage() override { ++peak_label_refreshes; }
 
     CVamasFile file;
+    std::optional<CBlockTransform> transform;
     std::vector<int> tile_blocks;
     bool regions_page = false;
     bool components_page = false;

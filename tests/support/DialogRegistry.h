@@ -86,6 +86,8 @@ inline bool RegisterLayoutSheet(std::string name, std::function<SheetUnderTest()
 #include "pages/elements/ELibMiscString.h"
 #include "pages/elements/ElEditor.h"
 #include "pages/elements/ElEntryPopupDlg.h"
+#include "pages/elements/ExMassTransferToLibDlg.h"
+#include "pages/elements/ExactMassPropPage.h"
 #include "pages/elements/InstrumentGeometry.h"
 #include "pages/elements/LibInput.h"
 #include "pages/elements/PeriodicPage.h"
@@ -119,6 +121,7 @@ QX_LAYOUT_SHEET(ElementLibrary, [] {
     s.Add<CElEditor>();
     s.Add<CPeriodicPage>();
     s.Add<CLibInput>();
+    s.Add<CExactMassPropPage>();
     return s;
 });
 QX_LAYOUT_SHEET(PeriodicTable, [] {
@@ -129,3 +132,4 @@ QX_LAYOUT_SHEET(PeriodicTable, [] {
 QX_LAYOUT_DIALOG(EditEntry, [] { return std::make_unique<CElEntryPopupDlg>(); });
 QX_LAYOUT_DIALOG(ElementLibraryMiscString, [] { return std::make_unique<CELibMiscString>(); });
 QX_LAYOUT_DIALOG(SaveLibFile, [] { return std::make_unique<CInstrumentGeometry>(); });
+QX_LAYOUT_DIALOG(MoveToElementLibrary, [] { return std::make_unique<CExMassTransferToLibDlg>(); });

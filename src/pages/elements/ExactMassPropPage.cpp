@@ -329,6 +329,8 @@ void CExactMassPropPage::OnMoveToLib()
     block->GetAnalysisSourceLabel(source);
     CElementLib& exact = *app->GetExactMassLibrary();
     CElementLib& main = *app->GetElementLibrary();
+    // New lines take the active block's scale.
+    main.BuildIndex(std::string(), nullptr);
     for (int position = 0; position < exact.GetIndexCount(); ++position) {
         std::string formula;
         exact.GetIndexedFieldText(position, kElFieldElement, formula);
