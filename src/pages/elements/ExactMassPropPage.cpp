@@ -29,11 +29,11 @@ void RepaintActiveView()
 
 CExactMassPropPage::CExactMassPropPage() : CPropertyPage(kIdd, "Exact Mass", qx::CSize(234, 289))
 {
-    AddList(kList, qx::CRect(7, 7, 227, 150),
+    AddList(kList, qx::CRect(7, 7, 227, 128),
             qx::kStyleSingleSel | qx::kStyleShowSelAlways | qx::kStyleOwnerDrawFixed | qx::kStyleOwnerData);
-    AddEdit(kFormula, qx::CRect(7, 155, 152, 169), qx::kStyleMultiline | qx::kStyleWantReturn);
+    AddEdit(kFormula, qx::CRect(7, 134, 152, 170), qx::kStyleMultiline | qx::kStyleWantReturn);
     LimitText(kFormula, 256);
-    AddButton(kAddFormula, "Add Formula", 0, qx::CRect(159, 155, 227, 169));
+    AddButton(kAddFormula, "Add Formula", 0, qx::CRect(159, 134, 227, 148));
     struct Button {
         int id;
         const char* text;
