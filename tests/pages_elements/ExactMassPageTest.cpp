@@ -184,3 +184,48 @@ TEST(ExactMassPropPage, DeleteSaveLoadAndMove)
 }
 
 }  // namespace
+
+namespace {
+
+// From tests/tools/tof_reference.py: t = 1234.5 + 2100.25 sqrt(m), moved a
+// little, and numpy.polyfit of the masses on the times.
+const char* const kFormulae[] = {"H", "C", "Na", "K", "Fe", "Ga"};
+const double kTimes[] = {3343.25121575982,   8509.77941719307,   11304.804883484776,
+                         14344.203296283396, 16942.343788106875, 18671.1285688549};
+constexpr double kThreeTerm[3] = {2.2668766294327917e-07, -0.0005594057849922029, 0.34428402130587454};
+
+TEST(ExactMassPropPage, TimeBinsPickedInTheSpectrumCalibrateTheMassScale)
+{
+    Fixture f;
+    CVamasBlock& block = *f.view.GetActiveBlock();
+    block.SetAbscissaLabel("Time Bin");
+    block.SetNumberOfCorrespondingVariables(1);
+    block.InitialiseOrdinates(20000);
+    block.SetAbscissaStart(0.0);
+    block.SetAbscissaIncrement(1.0);
+    CExactMassPropPage page;
+    RunPage(page, *f.desktop, [&](qx::CDialogDriver& d) {
+        for (const char* formula : kFormulae) {
+            d.SetText(CExactMassPropPage::kFormula, formula);
+            d.Click(CExactMassPropPage::kAddFormula);
+        }
+        ASSERT_EQ(f.exact().GetIndexCount(), 6);
+        // Index order is mass order, as the times are.
+        for (int row = 0; row < 6; ++row) {
+            page.GetListCtrl().SetMarkedRow(row);
+            d.Click(CExactMassPropPage::kDefineTime);
+            page.SelectNearestMass(0.0, kTimes[row]);
+            EXPECT_EQ(d.Checked(CExactMassPropPage::kDefineTime), 0);
+        }
+        page.SelectNearestMass(23.1, 0.0);
+        EXPECT_EQ(page.m_selected_row, f.exact().FindIndexByEnergy(23.1));
+        d.Click(CExactMassPropPage::kThreePointCalib);
+    });
+    ASSERT_EQ(block.m_additional_values.size(), 3u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(block.m_additional_values[static_cast<std::size_t>(i)], kThreeTerm[i],
+                    std::fabs(kThreeTerm[i]) * 2e-3)
+            << i;
+}
+
+}  // namespace

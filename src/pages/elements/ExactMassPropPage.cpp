@@ -8,6 +8,7 @@
 #include "pages/elements/ExMassTransferToLibDlg.h"
 #include "platform/DataExchange.h"
 #include "platform/DesktopServices.h"
+#include "platform/ListCtrl.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
@@ -65,8 +66,12 @@ CExactMassPropPage::CExactMassPropPage() : CPropertyPage(kIdd, "Exact Mass", qx:
     OnClicked(kLoad, [this] { OnLoad(); });
     OnClicked(kMoveToLib, [this] { OnMoveToLib(); });
     OnClicked(kExactMassTable, [this] { OnCreateMassTableFromFormulae(); });
+    OnClicked(kCalibrate, [this] { OnCalibrate(false); });
+    OnClicked(kThreePointCalib, [this] { OnCalibrate(true); });
+    OnClicked(kDefineTime, [this] { UpdateData(true); });
 
     m_list.get_text = [](int row, int column) { return CellText(row, column); };
+    m_list.show_range = [this](double low, double high) { ShowMassRange(low, high); };
     m_list.show_formula = [this](const std::string& formula) {
         m_formula = formula;
         UpdateData(false);
@@ -354,4 +359,43 @@ void CExactMassPropPage::OnCreateMassTableFromFormulae()
         return;
     CElementLib converter;
     converter.ConvertFormulaList(paths->front());
+}
+
+void CExactMassPropPage::SelectNearestMass(double mass, double abscissa)
+{
+    CElementLib* library = CExactMassListCtrl::ExactMassLibrary();
+    if (!HasWindow() || !m_list.IsAttached() || !library || !GetActiveBlock())
+        return;
+    const int marked = GetMarkedRow();
+    if (marked >= 0 && m_define_time) {
+        library->SetIndexedFieldText(marked, kElFieldFwhm, qx::Format("%.15g", abscissa));
+        m_define_time = 0;
+        m_list.GetList()->Invalidate();
+        UpdateData(false);
+    }
+    const int position = library->FindIndexByEnergy(mass);
+    if (position >= 0 && position < m_list.GetRowCount()) {
+        m_selected_row = position;
+        qx::CListCtrl& list = *m_list.GetList();
+        list.Scroll(0, list.GetItemRect(position).top - list.GetClientSize().cy / 2);
+    }
+}
+
+void CExactMassPropPage::ShowMassRange(double low, double high)
+{
+    IElementPagesTarget* target = GetElementPagesTarget();
+    if (!HasWindow() || !target)
+        return;
+    UpdateData(true);
+    if (m_zoom)
+        target->ZoomActiveTile(low, high);
+}
+
+void CExactMassPropPage::OnCalibrate(bool three_term)
+{
+    CVamasBlock* block = GetActiveBlock();
+    if (!block)
+        return;
+    block->CalibrateToFMassFromLibrary(three_term ? 1 : 0);
+    RepaintActiveView();
 }

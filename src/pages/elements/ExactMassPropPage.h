@@ -61,6 +61,15 @@ public:
     void OnMoveToLib();
     void OnCreateMassTableFromFormulae();
 
+    // A click in the spectrum: with "Define Time" the marked line takes the
+    // clicked abscissa as its time bin; the line nearest the mass is selected.
+    void SelectNearestMass(double mass, double abscissa);
+    // A clicked line's range: zoomed to when "Zoom" is set.
+    void ShowMassRange(double low, double high);
+    // The block's mass calibration from the lines that carry a time bin:
+    // m = C (t - t0)^2, or with `three_term` m = a t^2 + b t + c.
+    void OnCalibrate(bool three_term);
+
     CExactMassListCtrl& GetListCtrl() { return m_list; }
 
     CExactMassListCtrl m_list;
