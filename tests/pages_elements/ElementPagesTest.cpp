@@ -20,45 +20,20 @@
 
 namespace {
 
-CElLibEntry Line(const std::string& element, const std::string& transition, double energy, double rsf)
-{
-    CElLibEntry e;
-    e.m_element = element;
-    e.m_transition = transition;
-    e.m_name = element + " " + transition;
-    e.m_energy = energy;
-    e.m_fwhm = 1.5;
-    e.m_rsf = rsf;
-    e.m_source = "Al";
-    e.m_line_shape = "GL(30)";
-    e.m_kind = 0;
-    return e;
-}
-
 // The application with a small main library: C 1s, O 1s, C KLL, Fe 2p, CH3.
 struct Library {
     Library()
     {
         CElementLib& lib = *app.GetElementLibrary();
-        lib.m_entries = {Line("O", "1s", 531.0, 2.93), Line("C", "1s", 285.0, 1.0), Line("Fe", "2p", 707.0, 16.4),
-                         Line("C", "KLL", 1223.0, 0.2), Line("CH3", "frag", 15.0, 1.0)};
+        using test::LibraryLine;
+        lib.m_entries = {LibraryLine("O", "1s", 531.0, 2.93), LibraryLine("C", "1s", 285.0, 1.0),
+                         LibraryLine("Fe", "2p", 707.0, 16.4), LibraryLine("C", "KLL", 1223.0, 0.2),
+                         LibraryLine("CH3", "frag", 15.0, 1.0)};
         lib.BuildIndex(std::string(), nullptr);
     }
     CElementLib& lib() { return *app.GetElementLibrary(); }
     CQuorXPSApp app;
 };
-
-void RunPage(qx::CPropertyPage& page, qx::CHeadlessDesktop& desktop, const std::function<void(qx::CDialogDriver&)>& script)
-{
-    qx::CPropertySheet sheet("Element Library");
-    sheet.AddPage(page);
-    desktop.QueueSheet([&](qx::CSheetDriver& s) {
-        qx::CDialogDriver d = s.Page();
-        script(d);
-        s.Cancel();
-    });
-    sheet.DoModal();
-}
 
 TEST(ElEditor, ListShowsTheIndexWithTitlesOfTheTechnique)
 {
@@ -68,7 +43,7 @@ TEST(ElEditor, ListShowsTheIndexWithTitlesOfTheTechnique)
     for (const int technique : {int{kTechniqueXPS}, int{kTechniqueSIMS}}) {
         view.GetActiveBlock()->SetTechnique(technique);
         CElEditor page;
-        RunPage(page, *desktop, [&](qx::CDialogDriver& d) {
+        test::RunPage(page, *desktop, [&](qx::CDialogDriver& d) {
             qx::CListCtrl& list = d.List(CElEditor::kList);
             ASSERT_EQ(list.GetColumnCount(), 9);
             EXPECT_EQ(list.GetColumn(1).title, technique == kTechniqueSIMS ? "Mass" : "Energy");
@@ -88,7 +63,7 @@ TEST(ElEditor, WithoutABlockTheTitlesAreThoseOfXps)
     Library library;
     test::CFakeElementTarget view(0);
     CElEditor page;
-    RunPage(page, *desktop, [&](qx::CDialogDriver& d) {
+    test::RunPage(page, *desktop, [&](qx::CDialogDriver& d) {
         qx::CListCtrl& list = d.List(CElEditor::kList);
         EXPECT_EQ(list.GetColumn(1).title, "Energy");
         EXPECT_EQ(list.GetColumn(2).title, "FWHM");
@@ -101,7 +76,7 @@ TEST(ElEditor, PickedPositionSelectsItsLineAndShowsTheText)
     Library library;
     test::CFakeElementTarget view;
     CElEditor page;
-    RunPage(page, *desktop, [&](qx::CDialogDriver& d) {
+    test::RunPage(page, *desktop, [&](qx::CDialogDriver& d) {
         page.ScrollToEnergy(530.0, 1234.5);
         EXPECT_EQ(page.m_selected_line, library.lib().FindIndexByEnergy(530.0));
         EXPECT_EQ(d.Text(CElEditor::kPosition), "530.0000 : 1234.5");
@@ -114,7 +89,7 @@ TEST(ElEditor, ClickedLineZoomsAndCreatesOnlyOnTheQuantificationPages)
     Library library;
     test::CFakeElementTarget view;
     CElEditor page;
-    RunPage(page, *desktop, [&](qx::CDialogDriver& d) {
+    test::RunPage(page, *desktop, [&](qx::CDialogDriver& d) {
         page.OnLibraryLineClicked(285.0);
         EXPECT_TRUE(view.zooms.empty());
         d.Click(CElEditor::kZoomWhenSelected);
@@ -137,7 +112,7 @@ TEST(ElListCtrl, LeftClickTogglesTheElementAndUsesUpTheMark)
     Library library;
     test::CFakeElementTarget view;
     CElEditor page;
-    RunPage(page, *desktop, [&](qx::CDialogDriver& d) {
+    test::RunPage(page, *desktop, [&](qx::CDialogDriver& d) {
         d.Click(CElEditor::kZoomWhenSelected);
         CVamasBlock& block = *view.GetActiveBlock();
         const int c1s = 3;
@@ -192,7 +167,7 @@ TEST(ElListCtrl, MarkedLineFramesEveryLineOfItsElement)
     Library library;
     test::CFakeElementTarget view;
     CElEditor page;
-    RunPage(page, *desktop, [&](qx::CDialogDriver& d) {
+    test::RunPage(page, *desktop, [&](qx::CDialogDriver& d) {
         qx::CListCtrl& list = d.List(CElEditor::kList);
         page.GetListCtrl().SetMarkedRow(3);  // C 1s
         const auto framed = [&](int row) {
@@ -223,7 +198,7 @@ TEST(ElEntryPopupDlg, EntriesAreEditedCreatedAndDeleted)
     Library library;
     test::CFakeElementTarget view;
     CElEditor page;
-    RunPage(page, *desktop, [&](qx::CDialogDriver& d) {
+    test::RunPage(page, *desktop, [&](qx::CDialogDriver& d) {
         qx::CListCtrl& list = d.List(CElEditor::kList);
         EditLine(page, *desktop, 3, [](qx::CDialogDriver& e) {
             EXPECT_EQ(e.Text(CElEntryPopupDlg::kName), "C 1s");
@@ -266,7 +241,7 @@ TEST(ElEntryPopupDlg, BadFieldsAreRefusedAndChangeNothing)
         test::CFakeElementTarget view;
         const std::vector<CElLibEntry> before = library.lib().m_entries;
         CElEditor page;
-        RunPage(page, *desktop, [&](qx::CDialogDriver&) {
+        test::RunPage(page, *desktop, [&](qx::CDialogDriver&) {
             EditLine(page, *desktop, 3, [&](qx::CDialogDriver& e) {
                 e.SetText(CElEntryPopupDlg::kEnergy, c[0]);
                 e.Click(qx::IDOK);
@@ -319,7 +294,7 @@ TEST(PeriodicPage, ElementButtonsToggleMarkersAndShowThem)
     Library library;
     test::CFakeElementTarget view(2);
     CPeriodicPage page;
-    RunPage(page, *desktop, [&](qx::CDialogDriver& d) {
+    test::RunPage(page, *desktop, [&](qx::CDialogDriver& d) {
         const int fe = CPeriodicPage::kElementBase + 26;
         const auto caption_colour = [&] {
             qx::CRecordingDrawContext dc;

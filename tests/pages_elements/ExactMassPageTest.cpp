@@ -35,23 +35,11 @@ struct Fixture {
     test::CFakeElementTarget view;
 };
 
-void RunPage(CExactMassPropPage& page, qx::CHeadlessDesktop& desktop, const std::function<void(qx::CDialogDriver&)>& script)
-{
-    qx::CPropertySheet sheet("Element Library");
-    sheet.AddPage(page);
-    desktop.QueueSheet([&](qx::CSheetDriver& s) {
-        qx::CDialogDriver d = s.Page();
-        script(d);
-        s.Cancel();
-    });
-    sheet.DoModal();
-}
-
 TEST(ExactMassPropPage, EnterAddsTheFormulaOnceWithItsMass)
 {
     Fixture f;
     CExactMassPropPage page;
-    RunPage(page, *f.desktop, [&](qx::CDialogDriver& d) {
+    test::RunPage(page, *f.desktop, [&](qx::CDialogDriver& d) {
         d.SetText(CExactMassPropPage::kFormula, "C * 2 + H * 5\n");
         EXPECT_EQ(d.Text(CExactMassPropPage::kFormula), "C * 2 + H * 5");
         ASSERT_EQ(f.exact().m_entries.size(), 1u);
@@ -89,7 +77,7 @@ TEST(ExactMassPropPage, BadFormulaeAreReportedAndAddNothing)
         SCOPED_TRACE(formula);
         Fixture f;
         CExactMassPropPage page;
-        RunPage(page, *f.desktop, [&](qx::CDialogDriver& d) {
+        test::RunPage(page, *f.desktop, [&](qx::CDialogDriver& d) {
             d.SetText(CExactMassPropPage::kFormula, formula);
             d.Click(CExactMassPropPage::kAddFormula);
         });
@@ -103,7 +91,7 @@ TEST(ExactMassPropPage, MeanZEstimateForCarbon)
     Fixture f;
     CExactMassPropPage page;
     std::string shown;
-    RunPage(page, *f.desktop, [&](qx::CDialogDriver& d) {
+    test::RunPage(page, *f.desktop, [&](qx::CDialogDriver& d) {
         f.desktop->QueueDialog([&](qx::CDialogDriver& m) {
             EXPECT_EQ(m.Text(CELibMiscString::kTitle), "C * 2");
             shown = m.Text(CELibMiscString::kMisc);
@@ -132,7 +120,7 @@ TEST(ExactMassPropPage, DeleteSaveLoadAndMove)
     qxtest::CTempDir dir;
     const std::string path = dir.Path("ExactMass.lib");
     CExactMassPropPage page;
-    RunPage(page, *f.desktop, [&](qx::CDialogDriver& d) {
+    test::RunPage(page, *f.desktop, [&](qx::CDialogDriver& d) {
         for (const char* formula : {"C * 2 + H * 5", "Au", "Si + O * 2"}) {
             d.SetText(CExactMassPropPage::kFormula, formula);
             d.Click(CExactMassPropPage::kAddFormula);
@@ -204,7 +192,7 @@ TEST(ExactMassPropPage, TimeBinsPickedInTheSpectrumCalibrateTheMassScale)
     block.SetAbscissaStart(0.0);
     block.SetAbscissaIncrement(1.0);
     CExactMassPropPage page;
-    RunPage(page, *f.desktop, [&](qx::CDialogDriver& d) {
+    test::RunPage(page, *f.desktop, [&](qx::CDialogDriver& d) {
         for (const char* formula : kFormulae) {
             d.SetText(CExactMassPropPage::kFormula, formula);
             d.Click(CExactMassPropPage::kAddFormula);

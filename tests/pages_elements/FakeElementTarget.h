@@ -4,11 +4,15 @@
 #pragma once
 
 #include "display/BlockTransform.h"
+#include "elements/ElLibEntry.h"
 #include "elements/ElActiveView.h"
 #include "pages/elements/ElementPagesTarget.h"
+#include "platform/PropertySheet.h"
+#include "platform/headless/HeadlessDesktop.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -79,5 +83,35 @@ public:
     int annotation_refreshes = 0;
     int peak_label_refreshes = 0;
 };
+
+// A line of the Al source as a library holds it.
+inline CElLibEntry LibraryLine(const std::string& element, const std::string& transition, double energy, double rsf)
+{
+    CElLibEntry e;
+    e.m_element = element;
+    e.m_transition = transition;
+    e.m_name = element + " " + transition;
+    e.m_energy = energy;
+    e.m_fwhm = 1.5;
+    e.m_rsf = rsf;
+    e.m_source = "Al";
+    e.m_line_shape = "GL(30)";
+    e.m_kind = 0;
+    return e;
+}
+
+// `page` alone in a sheet, with `script` run on it.
+inline void RunPage(qx::CPropertyPage& page, qx::CHeadlessDesktop& desktop,
+                    const std::function<void(qx::CDialogDriver&)>& script)
+{
+    qx::CPropertySheet sheet("Element Library");
+    sheet.AddPage(page);
+    desktop.QueueSheet([&](qx::CSheetDriver& s) {
+        qx::CDialogDriver d = s.Page();
+        script(d);
+        s.Cancel();
+    });
+    sheet.DoModal();
+}
 
 }  // namespace test

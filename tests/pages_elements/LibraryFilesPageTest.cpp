@@ -16,30 +16,16 @@
 
 namespace {
 
-CElLibEntry Line(const std::string& element, const std::string& transition, double energy, double rsf)
-{
-    CElLibEntry e;
-    e.m_element = element;
-    e.m_transition = transition;
-    e.m_name = element + " " + transition;
-    e.m_energy = energy;
-    e.m_fwhm = 1.5;
-    e.m_rsf = rsf;
-    e.m_source = "Al";
-    e.m_line_shape = "GL(30)";
-    return e;
-}
-
 // The application whose main library holds C 1s and O 1s, and a library
 // file with Fe 2p written by the library itself.
 struct Fixture {
     Fixture()
     {
         CElementLib other;
-        other.m_entries = {Line("Fe", "2p", 707.0, 16.4)};
+        other.m_entries = {test::LibraryLine("Fe", "2p", 707.0, 16.4)};
         fe_path = dir.Path("fe.lib");
         EXPECT_EQ(other.SaveLibrary(fe_path), 1);
-        lib().m_entries = {Line("C", "1s", 285.0, 1.0), Line("O", "1s", 531.0, 2.93)};
+        lib().m_entries = {test::LibraryLine("C", "1s", 285.0, 1.0), test::LibraryLine("O", "1s", 531.0, 2.93)};
     }
     CElementLib& lib() { return *app.GetElementLibrary(); }
     std::vector<std::string> Names()

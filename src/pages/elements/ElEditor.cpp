@@ -4,6 +4,7 @@
 #include "browser/dialogs/EditSpeciesTransDlg.h"
 #include "display/BlockTransform.h"
 #include "elements/ElementLib.h"
+#include "pages/elements/ElementPageCommands.h"
 #include "pages/elements/ElementPagesTarget.h"
 #include "platform/DataExchange.h"
 #include "platform/DesktopServices.h"
@@ -192,47 +193,18 @@ int CElEditor::GetSelectedIndex(bool keep)
 
 void CElEditor::OnFindPeaks()
 {
-    IElementPagesTarget* target = GetElementPagesTarget();
-    CVamasBlock* block = target && GetQuorXPSApp() ? target->GetActiveBlock() : nullptr;
-    if (!block)
-        return;
-    // The ToF peak search needs the threshold dialog of the SIMS pages.
-    if (block->GetTechnique() != kTechniqueSIMS) {
-        block->m_element_markers.clear();
-        block->FindPeakRegions(0);
-    }
-    target->RepaintView();
+    elpages::FindPeaksAndElements();
 }
 
 void CElEditor::OnCreateRegions(bool basic_report)
 {
-    IElementPagesTarget* target = GetElementPagesTarget();
-    CQuorXPSApp* app = GetQuorXPSApp();
-    CVamasBlock* block = target && app ? target->GetActiveBlock() : nullptr;
-    if (!block)
-        return;
-    if (block->GetNumberOfRegions() == 0 ||
-        qx::Desktop().Ask("Create Regions From Major Elements.\nExisting regions will be deleted.\nContinue?")) {
-        block->FindPeakRegions(2);
-        block->AddRegionsTableAnnotation(app->m_default_font_colour, qx::LogFont{}, basic_report ? 1 : 0);
-        target->DocumentModified(false);
-    }
-    target->UpdateQuantificationSheet();
-    target->UpdateAnnotationSheet();
-    target->RepaintView();
+    elpages::CreateRegionsFromMarkers(2, basic_report);
 }
 
 void CElEditor::OnClearAllElements()
 {
-    IElementPagesTarget* target = GetElementPagesTarget();
-    CVamasFile* file = target ? target->GetActiveFile() : nullptr;
-    if (!file)
-        return;
-    for (const int index : target->GetActiveTileBlockIndices())
-        if (CVamasBlock* block = file->GetBlock(index))
-            block->m_element_markers.clear();
-    target->RepaintView();
-    target->RefreshPeakLabelsPage();
+    if (elpages::ClearActiveTileMarkers(false))
+        GetElementPagesTarget()->RefreshPeakLabelsPage();
 }
 
 void CElEditor::OnEditSpeciesTrans()

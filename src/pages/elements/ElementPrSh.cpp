@@ -14,9 +14,7 @@ void CElementPrSh::RefreshPages()
 {
     m_element_table.RebuildIndexes();
     m_exact_mass.RefreshList();
-    if (m_periodic.HasWindow())
-        for (int z = 1; z <= CPeriodicPage::kLastElement; ++z)
-            m_periodic.RedrawControl(CPeriodicPage::kElementBase + z);
+    m_periodic.RepaintElements();
 }
 
 void CElementPrSh::OnClose()

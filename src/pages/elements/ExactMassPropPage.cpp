@@ -4,6 +4,7 @@
 #include "elements/ElementLib.h"
 #include "pages/elements/AtomicNumberCalc.h"
 #include "pages/elements/ELibMiscString.h"
+#include "pages/elements/ElementPageCommands.h"
 #include "pages/elements/ElementPagesTarget.h"
 #include "pages/elements/ExMassTransferToLibDlg.h"
 #include "platform/DataExchange.h"
@@ -257,14 +258,7 @@ void CExactMassPropPage::OnDeleteAll()
 
 void CExactMassPropPage::OnClearMarkers()
 {
-    IElementPagesTarget* target = GetElementPagesTarget();
-    CVamasFile* file = target ? target->GetActiveFile() : nullptr;
-    if (!file)
-        return;
-    for (const int index : target->GetActiveTileBlockIndices())
-        if (CVamasBlock* block = file->GetBlock(index))
-            block->m_selected_library_lines.clear();
-    target->RepaintView();
+    elpages::ClearActiveTileMarkers(true);
 }
 
 void CExactMassPropPage::OnSave()
@@ -296,19 +290,14 @@ void CExactMassPropPage::OnLoad()
     spec.title = "Load Exact Mass Library File";
     spec.filter = kLibraryFilter;
     spec.default_name = "ExactMass.lib";
-    std::optional<std::vector<std::string>> paths;
-    try {
-        paths = qx::Desktop().ChooseOpenFiles(spec);
-    } catch (const std::exception&) {
-        return;
-    }
-    if (!paths || paths->empty())
+    const std::optional<std::string> path = elpages::ChooseOneFile(spec);
+    if (!path)
         return;
     if (CVamasBlock* block = GetActiveBlock())
         block->m_selected_library_lines.clear();
     // A file that fails to read adds nothing.
     const std::vector<CElLibEntry> entries = library->m_entries;
-    if (library->LoadLibrary(paths->front()) <= 0)
+    if (library->LoadLibrary(*path) <= 0)
         library->m_entries = entries;
     RefreshList();
 }
@@ -349,16 +338,11 @@ void CExactMassPropPage::OnCreateMassTableFromFormulae()
     qx::FileDialogSpec spec;
     spec.title = "Create Mass Table from Formulae File";
     spec.filter = "All Files (*.*)|*.*||";
-    std::optional<std::vector<std::string>> paths;
-    try {
-        paths = qx::Desktop().ChooseOpenFiles(spec);
-    } catch (const std::exception&) {
-        return;
-    }
-    if (!paths || paths->empty())
+    const std::optional<std::string> path = elpages::ChooseOneFile(spec);
+    if (!path)
         return;
     CElementLib converter;
-    converter.ConvertFormulaList(paths->front());
+    converter.ConvertFormulaList(*path);
 }
 
 void CExactMassPropPage::SelectNearestMass(double mass, double abscissa)

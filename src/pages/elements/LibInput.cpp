@@ -2,6 +2,7 @@
 
 #include "app/QuorXPSApp.h"
 #include "elements/ElementLib.h"
+#include "pages/elements/ElementPageCommands.h"
 #include "pages/elements/InstrumentGeometry.h"
 #include "platform/DataExchange.h"
 #include "platform/DesktopServices.h"
@@ -85,15 +86,12 @@ void CLibInput::OnBrowse()
     qx::FileDialogSpec spec;
     spec.title = "Browser for Library Files";
     spec.filter = "Lib Files (*.lib)|*.lib|UTF-8 Files (*.txt)|*.txt|All Files (*.*)|*.*||";
-    try {
-        const auto paths = qx::Desktop().ChooseOpenFiles(spec);
-        if (!paths || paths->empty())
-            return;
-        UpdateData(true);
-        m_file_name = paths->front();
-        UpdateData(false);
-    } catch (const std::exception&) {
-    }
+    const std::optional<std::string> path = elpages::ChooseOneFile(spec);
+    if (!path)
+        return;
+    UpdateData(true);
+    m_file_name = *path;
+    UpdateData(false);
 }
 
 void CLibInput::LoadOrMerge(bool merge)

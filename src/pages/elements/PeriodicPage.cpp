@@ -2,8 +2,8 @@
 
 #include "app/QuorXPSApp.h"
 #include "elements/ElementLib.h"
+#include "pages/elements/ElementPageCommands.h"
 #include "pages/elements/ElementPagesTarget.h"
-#include "platform/DesktopServices.h"
 #include "platform/Dialog.h"
 #include "platform/DrawContext.h"
 #include "platform/SysColours.h"
@@ -160,51 +160,26 @@ void CPeriodicPage::ToggleElement(int atomic_number)
 
 void CPeriodicPage::OnClearAllElements()
 {
-    IElementPagesTarget* target = GetElementPagesTarget();
-    CVamasFile* file = target ? target->GetActiveFile() : nullptr;
-    if (!file)
+    if (!elpages::ClearActiveTileMarkers(false))
         return;
-    for (const int index : target->GetActiveTileBlockIndices())
-        if (CVamasBlock* block = file->GetBlock(index))
-            block->m_element_markers.clear();
-    target->RepaintView();
-    target->RefreshPeakLabelsPage();
-    if (HasWindow())
-        for (int z = 1; z <= kLastElement; ++z)
-            RedrawControl(kElementBase + z);
+    GetElementPagesTarget()->RefreshPeakLabelsPage();
+    RepaintElements();
 }
 
 void CPeriodicPage::OnFindPeaks()
 {
-    IElementPagesTarget* target = GetElementPagesTarget();
-    CVamasBlock* block = ActiveBlock();
-    if (!block)
-        return;
-    // The ToF peak search needs the threshold dialog of the SIMS pages.
-    if (block->GetTechnique() != kTechniqueSIMS) {
-        block->m_element_markers.clear();
-        block->FindPeakRegions(0);
-    }
-    target->RepaintView();
-    if (HasWindow())
-        for (int z = 1; z <= kLastElement; ++z)
-            RedrawControl(kElementBase + z);
+    elpages::FindPeaksAndElements();
+    RepaintElements();
 }
 
 void CPeriodicPage::CreateRegionsFromElements(bool basic_table, bool from_markers)
 {
-    IElementPagesTarget* target = GetElementPagesTarget();
-    CQuorXPSApp* app = GetQuorXPSApp();
-    CVamasBlock* block = ActiveBlock();
-    if (!block || !app)
-        return;
-    if (block->GetNumberOfRegions() == 0 ||
-        qx::Desktop().Ask("Create Regions From Major Elements.\nExisting regions will be deleted.\nContinue?")) {
-        block->FindPeakRegions(from_markers ? 3 : 2);
-        block->AddRegionsTableAnnotation(app->m_default_font_colour, qx::LogFont{}, basic_table ? 1 : 0);
-        target->DocumentModified(false);
-    }
-    target->UpdateQuantificationSheet();
-    target->UpdateAnnotationSheet();
-    target->RepaintView();
+    elpages::CreateRegionsFromMarkers(from_markers ? 3 : 2, basic_table);
+}
+
+void CPeriodicPage::RepaintElements()
+{
+    if (HasWindow())
+        for (int z = 1; z <= kLastElement; ++z)
+            RedrawControl(kElementBase + z);
 }

@@ -40,6 +40,7 @@ public:
     static bool IsElementMarked(int atomic_number);
 
     void DrawButton(qx::CDrawContext& dc, const qx::OwnerDrawItem& item);
+    void RepaintElements();
 
 private:
     void RepaintElement(int atomic_number);
