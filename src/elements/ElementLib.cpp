@@ -508,7 +508,8 @@ void CElementLib::AddEntry(const std::string& name, const std::string& element, 
         entry.SetFieldText(kElFieldElement, element, &transform);
         entry.SetFieldText(kElFieldName, name, &transform);
         entry.SetFieldText(kElFieldTransition, " ", &transform);
-        entry.SetFieldText(kElFieldEnergy, qx::Format("%lg", energy), &transform);
+        // Full precision: an exact mass loses its meaning at six digits.
+        entry.SetFieldText(kElFieldEnergy, qx::Format("%.15g", energy), &transform);
         entry.SetFieldText(kElFieldLineShape, "GL(0)", &transform);
         entry.SetFieldText(kElFieldFwhm, qx::Format("%lg", fwhm), &transform);
         entry.SetFieldText(kElFieldRsf, "100", &transform);

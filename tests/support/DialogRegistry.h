@@ -92,6 +92,14 @@ inline bool RegisterLayoutSheet(std::string name, std::function<SheetUnderTest()
 #include "pages/quant/LineShapeParamScan.h"
 #include "pages/quant/LineshapeListDlg.h"
 #include "pages/quant/RegionsPage.h"
+#include "pages/elements/ELibMiscString.h"
+#include "pages/elements/ElEditor.h"
+#include "pages/elements/ElEntryPopupDlg.h"
+#include "pages/elements/ExMassTransferToLibDlg.h"
+#include "pages/elements/ExactMassPropPage.h"
+#include "pages/elements/InstrumentGeometry.h"
+#include "pages/elements/LibInput.h"
+#include "pages/elements/PeriodicPage.h"
 
 QX_LAYOUT_SHEET(TileDisplayParameters, [] {
     test::SheetUnderTest s("Tile Display Parameters");
@@ -130,3 +138,20 @@ QX_LAYOUT_DIALOG(ComponentConstraints, [] { return std::make_unique<CConstraintA
 QX_LAYOUT_DIALOG(SetComponentConstraints, [] { return std::make_unique<CConstraintsDlg>(); });
 QX_LAYOUT_DIALOG(LineshapeList, [] { return std::make_unique<CLineshapeListDlg>(); });
 QX_LAYOUT_DIALOG(LineShapeParamScan, [] { return std::make_unique<LineShapeParamScan>(); });
+QX_LAYOUT_SHEET(ElementLibrary, [] {
+    test::SheetUnderTest s("Element Library");
+    s.Add<CElEditor>();
+    s.Add<CPeriodicPage>();
+    s.Add<CLibInput>();
+    s.Add<CExactMassPropPage>();
+    return s;
+});
+QX_LAYOUT_SHEET(PeriodicTable, [] {
+    test::SheetUnderTest s("Element Library");
+    s.Add<CPeriodicPage>();
+    return s;
+});
+QX_LAYOUT_DIALOG(EditEntry, [] { return std::make_unique<CElEntryPopupDlg>(); });
+QX_LAYOUT_DIALOG(ElementLibraryMiscString, [] { return std::make_unique<CELibMiscString>(); });
+QX_LAYOUT_DIALOG(SaveLibFile, [] { return std::make_unique<CInstrumentGeometry>(); });
+QX_LAYOUT_DIALOG(MoveToElementLibrary, [] { return std::make_unique<CExMassTransferToLibDlg>(); });

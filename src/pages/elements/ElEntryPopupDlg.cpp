@@ -1,0 +1,154 @@
+#include "pages/elements/ElEntryPopupDlg.h"
+
+#include "display/BlockTransform.h"
+#include "elements/ElLibEntry.h"
+#include "platform/DataExchange.h"
+#include "platform/DesktopServices.h"
+#include "platform/StringUtil.h"
+
+namespace {
+constexpr int kLabelLeft[2] = {7, 135};
+constexpr int kEditLeft[2] = {50, 178};
+constexpr int kEditRight[2] = {125, 253};
+
+bool IsNumber(const std::string& text, double& value)
+{
+    return qx::ParseDouble(qx::Trim(text), value);
+}
+}  // namespace
+
+CElEntryPopupDlg::CElEntryPopupDlg() : CDialog(kIdd, "Edit Entry", qx::CSize(260, 136))
+{
+    struct Field {
+        int id;
+        const char* label;
+        int column;
+        int row;
+    };
+    const Field fields[] = {
+        {kName, "Name", 0, 0},         {kElement, "Element", 1, 0}, {kEnergy, "Energy", 0, 1},
+        {kTransition, "Transition", 1, 1}, {kFwhm, "FWHM", 0, 2},  {kRsf, "R.S.F.", 1, 2},
+        {kSource, "Source", 0, 3},     {kMisc, "Misc", 1, 3},
+    };
+    for (const Field& f : fields) {
+        const int top = 7 + 18 * f.row;
+        AddStatic(-1, f.label, qx::CRect(kLabelLeft[f.column], top + 2, kEditLeft[f.column] - 3, top + 12));
+        AddEdit(f.id, qx::CRect(kEditLeft[f.column], top, kEditRight[f.column], top + 14));
+        LimitText(f.id, f.id == kElement ? 10 : 100);
+    }
+    AddButton(kLineshapeButton, "Lineshape", 0, qx::CRect(7, 79, 47, 93));
+    AddEdit(kLineShape, qx::CRect(50, 79, 125, 93));
+    LimitText(kLineShape, 100);
+    AddGroupBox(-1, "Ionization Mechanism", qx::CRect(135, 79, 253, 105));
+    AddRadioButton(kPhoton, "Photon", qx::CRect(141, 90, 191, 102), qx::kStyleGroup);
+    AddRadioButton(kAuger, "Auger", qx::CRect(195, 90, 249, 102));
+    AddButton(qx::IDOK, "OK", qx::kStyleDefault, qx::CRect(22, 114, 72, 128));
+    AddButton(qx::IDCANCEL, "Cancel", 0, qx::CRect(80, 114, 130, 128));
+    AddButton(kCreate, "Create", 0, qx::CRect(138, 114, 188, 128));
+    AddButton(kDelete, "Delete", 0, qx::CRect(196, 114, 246, 128));
+    OnClicked(kCreate, [this] { EndIfValid(kCreate); });
+    OnClicked(kDelete, [this] {
+        UpdateData(true);
+        EndDialog(kDelete);
+    });
+    OnClicked(kLineshapeButton, [this] { OnLineshape(); });
+}
+
+bool CElEntryPopupDlg::OnInitDialog()
+{
+    return CDialog::OnInitDialog();
+}
+
+void CElEntryPopupDlg::DoDataExchange(qx::CDataExchange& dx)
+{
+    qx::DDX_Text(dx, kElement, m_element);
+    qx::DDX_Text(dx, kEnergy, m_energy);
+    qx::DDX_Text(dx, kFwhm, m_fwhm);
+    qx::DDX_Text(dx, kLineShape, m_line_shape);
+    qx::DDX_Text(dx, kName, m_name);
+    qx::DDX_Text(dx, kRsf, m_rsf);
+    qx::DDX_Text(dx, kSource, m_source);
+    qx::DDX_Text(dx, kTransition, m_transition);
+    qx::DDX_Radio(dx, kPhoton, m_ionisation);
+    qx::DDX_Text(dx, kMisc, m_misc);
+}
+
+void CElEntryPopupDlg::OnOK()
+{
+    EndIfValid(qx::IDOK);
+}
+
+void CElEntryPopupDlg::EndIfValid(int result)
+{
+    if (!UpdateData(true))
+        return;
+    const std::string message = CheckFields();
+    if (!message.empty()) {
+        qx::Desktop().Message(message, qx::MsgButtons::Ok, qx::MsgIcon::Warning);
+        GotoDlgCtrl(kEnergy);
+        return;
+    }
+    EndDialog(result);
+}
+
+void CElEntryPopupDlg::OnLineshape()
+{
+    if (!UpdateData(true))
+        return;
+    if (qx::Desktop().Ask("Replace ALL lineshapes in the current library with the lineshape " + m_line_shape + " ?"))
+        EndDialog(kLineshapeButton);
+}
+
+std::string CElEntryPopupDlg::CheckFields() const
+{
+    double value = 0.0;
+    if (!IsNumber(m_energy, value) || value < 0.0)
+        return "Enter the energy as a number that is not negative.";
+    if (!IsNumber(m_fwhm, value) || value < 0.0)
+        return "Enter the FWHM as a number that is not negative.";
+    if (!IsNumber(m_rsf, value))
+        return "Enter the R.S.F. as a number.";
+    return {};
+}
+
+void CElEntryPopupDlg::FillFromEntry(const CElLibEntry& entry, const CBlockTransform* transform)
+{
+    entry.GetFieldText(kElFieldElement, m_element, transform);
+    entry.GetFieldText(kElFieldEnergy, m_energy, transform);
+    entry.GetFieldText(kElFieldFwhm, m_fwhm, transform);
+    entry.GetFieldText(kElFieldLineShape, m_line_shape, transform);
+    entry.GetFieldText(kElFieldName, m_name, transform);
+    entry.GetFieldText(kElFieldRsf, m_rsf, transform);
+    entry.GetFieldText(kElFieldSource, m_source, transform);
+    entry.GetFieldText(kElFieldTransition, m_transition, transform);
+    entry.GetFieldText(kElFieldMisc, m_misc, transform);
+    m_ionisation = entry.GetKind() == 0 || entry.GetKind() == 1 ? entry.GetKind() : -1;
+}
+
+bool CElEntryPopupDlg::WriteToEntry(CElLibEntry& entry, const CBlockTransform* transform) const
+{
+    if (!CheckFields().empty())
+        return false;
+    CElLibEntry edited = entry;
+    if (m_ionisation == 0 || m_ionisation == 1)
+        edited.SetAuger(m_ionisation);
+    const std::pair<int, const std::string*> texts[] = {
+        {kElFieldName, &m_name},          {kElFieldFwhm, &m_fwhm},     {kElFieldRsf, &m_rsf},
+        {kElFieldLineShape, &m_line_shape}, {kElFieldSource, &m_source}, {kElFieldElement, &m_element},
+        {kElFieldTransition, &m_transition}, {kElFieldMisc, &m_misc},
+    };
+    for (const auto& [code, text] : texts)
+        edited.SetFieldText(code, *text, transform);
+    if (transform) {
+        edited.SetFieldText(kElFieldEnergy, m_energy, transform);
+    } else {
+        double energy = 0.0;
+        IsNumber(m_energy, energy);
+        edited.m_energy = energy;
+    }
+    // A displayed energy may still fall below zero on the stored scale.
+    if (!(edited.m_energy >= 0.0))
+        return false;
+    entry = edited;
+    return true;
+}

@@ -1,0 +1,60 @@
+// "Edit Entry": the fields of one element library line. Create, Delete
+// and Lineshape end the dialog with their own ids.
+#pragma once
+
+#include "platform/Dialog.h"
+
+#include <string>
+
+class CElLibEntry;
+class CBlockTransform;
+
+class CElEntryPopupDlg : public qx::CDialog {
+public:
+    enum : int {
+        kIdd = 155,
+        kName = 1187,
+        kEnergy = 1188,
+        kFwhm = 1189,
+        kRsf = 1190,
+        kLineShape = 1191,
+        kSource = 1192,
+        kElement = 1193,
+        kTransition = 1194,
+        kPhoton = 1195,
+        kAuger = 1196,
+        kCreate = 1197,
+        kMisc = 1198,
+        kDelete = 1339,
+        kLineshapeButton = 1786,
+    };
+
+    CElEntryPopupDlg();
+    bool OnInitDialog() override;
+    void DoDataExchange(qx::CDataExchange& dx) override;
+    void OnOK() override;
+
+    // The fields from an entry, and back; energies on the block's scale
+    // when a transform is given. Fill fails (false) only for a null entry.
+    void FillFromEntry(const CElLibEntry& entry, const CBlockTransform* transform);
+    // False, the entry unchanged, when the fields do not make a valid line.
+    bool WriteToEntry(CElLibEntry& entry, const CBlockTransform* transform) const;
+    // The message for fields that do not make a valid line; empty when valid.
+    std::string CheckFields() const;
+
+    std::string m_element;
+    std::string m_energy;
+    std::string m_fwhm;
+    std::string m_line_shape;
+    std::string m_name;
+    std::string m_rsf;
+    std::string m_source;
+    std::string m_transition;
+    int m_ionisation = -1;
+    std::string m_misc;
+
+private:
+    // Reads and checks the controls; ends with `result` when they are valid.
+    void EndIfValid(int result);
+    void OnLineshape();
+};

@@ -1,0 +1,72 @@
+#include "pages/elements/ElementPageCommands.h"
+
+#include "app/QuorXPSApp.h"
+#include "pages/elements/ElementPagesTarget.h"
+#include "platform/DesktopServices.h"
+#include "vamas/VamasBlock.h"
+#include "vamas/VamasFile.h"
+#include "vamas/VamasVocabulary.h"
+
+#include <exception>
+#include <vector>
+
+namespace elpages {
+
+bool ClearActiveTileMarkers(bool library_lines)
+{
+    IElementPagesTarget* target = GetElementPagesTarget();
+    CVamasFile* file = target ? target->GetActiveFile() : nullptr;
+    if (!file)
+        return false;
+    for (const int index : target->GetActiveTileBlockIndices())
+        if (CVamasBlock* block = file->GetBlock(index))
+            (library_lines ? block->m_selected_library_lines : block->m_element_markers).clear();
+    target->RepaintView();
+    return true;
+}
+
+void CreateRegionsFromMarkers(int mode, bool basic_table)
+{
+    IElementPagesTarget* target = GetElementPagesTarget();
+    CQuorXPSApp* app = GetQuorXPSApp();
+    CVamasBlock* block = target && app ? target->GetActiveBlock() : nullptr;
+    if (!block)
+        return;
+    if (block->GetNumberOfRegions() == 0 ||
+        qx::Desktop().Ask("Create Regions From Major Elements.\nExisting regions will be deleted.\nContinue?")) {
+        block->FindPeakRegions(mode);
+        block->AddRegionsTableAnnotation(app->m_default_font_colour, qx::LogFont{}, basic_table ? 1 : 0);
+        target->DocumentModified(false);
+    }
+    target->UpdateQuantificationSheet();
+    target->UpdateAnnotationSheet();
+    target->RepaintView();
+}
+
+void FindPeaksAndElements()
+{
+    IElementPagesTarget* target = GetElementPagesTarget();
+    CVamasBlock* block = target && GetQuorXPSApp() ? target->GetActiveBlock() : nullptr;
+    if (!block)
+        return;
+    if (block->GetTechnique() != kTechniqueSIMS) {
+        block->m_element_markers.clear();
+        block->FindPeakRegions(0);
+    }
+    target->RepaintView();
+}
+
+std::optional<std::string> ChooseOneFile(const qx::FileDialogSpec& spec)
+{
+    std::optional<std::vector<std::string>> paths;
+    try {
+        paths = qx::Desktop().ChooseOpenFiles(spec);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    if (!paths || paths->empty() || paths->front().empty())
+        return std::nullopt;
+    return paths->front();
+}
+
+}  // namespace elpages

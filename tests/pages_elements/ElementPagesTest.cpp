@@ -1,0 +1,331 @@
+// The element table page, its line list and entry dialog, and the periodic
+// table page, driven headless against a stand-in spectrum view.
+#include "FakeElementTarget.h"
+
+#include "app/QuorXPSApp.h"
+#include "elements/ElementLib.h"
+#include "pages/elements/ELibMiscString.h"
+#include "pages/elements/ElEditor.h"
+#include "pages/elements/ElEntryPopupDlg.h"
+#include "pages/elements/PeriodicPage.h"
+#include "platform/ListCtrl.h"
+#include "platform/PropertySheet.h"
+#include "platform/headless/HeadlessDesktop.h"
+#include "platform/headless/RecordingDrawContext.h"
+#include "vamas/VamasVocabulary.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// The application with a small main library: C 1s, O 1s, C KLL, Fe 2p, CH3.
+struct Library {
+    Library()
+    {
+        CElementLib& lib = *app.GetElementLibrary();
+        using test::LibraryLine;
+        lib.m_entries = {LibraryLine("O", "1s", 531.0, 2.93), LibraryLine("C", "1s", 285.0, 1.0),
+                         LibraryLine("Fe", "2p", 707.0, 16.4), LibraryLine("C", "KLL", 1223.0, 0.2),
+                         LibraryLine("CH3", "frag", 15.0, 1.0)};
+        lib.BuildIndex(std::string(), nullptr);
+    }
+    CElementLib& lib() { return *app.GetElementLibrary(); }
+    CQuorXPSApp app;
+};
+
+TEST(ElEditor, ListShowsTheIndexWithTitlesOfTheTechnique)
+{
+    qx::CHeadlessDesktopScope desktop;
+    Library library;
+    test::CFakeElementTarget view;
+    for (const int technique : {int{kTechniqueXPS}, int{kTechniqueSIMS}}) {
+        view.GetActiveBlock()->SetTechnique(technique);
+        CElEditor page;
+        test::RunPage(page, *desktop, [&](qx::CDialogDriver& d) {
+            qx::CListCtrl& list = d.List(CElEditor::kList);
+            ASSERT_EQ(list.GetColumnCount(), 9);
+            EXPECT_EQ(list.GetColumn(1).title, technique == kTechniqueSIMS ? "Mass" : "Energy");
+            EXPECT_EQ(list.GetColumn(3).title, technique == kTechniqueSIMS ? "Rel.Abund." : "R.S.F.");
+            ASSERT_EQ(list.GetItemCount(), 5);
+            // Kinetic-energy order on the Al scale.
+            EXPECT_EQ(list.GetItemText(0, 0), "C KLL");
+            EXPECT_EQ(list.GetItemText(1, 6), "Fe");
+            EXPECT_EQ(list.GetItemText(4, 7), "frag");
+        });
+    }
+}
+
+TEST(ElEditor, WithoutABlockTheTitlesAreThoseOfXps)
+{
+    qx::CHeadlessDesktopScope desktop;
+    Library library;
+    test::CFakeElementTarget view(0);
+    CElEditor page;
+    test::RunPage(page, *desktop, [&](qx::CDialogDriver& d) {
+        qx::CListCtrl& list = d.List(CElEditor::kList);
+        EXPECT_EQ(list.GetColumn(1).title, "Energy");
+        EXPECT_EQ(list.GetColumn(2).title, "FWHM");
+    });
+}
+
+TEST(ElEditor, PickedPositionSelectsItsLineAndShowsTheText)
+{
+    qx::CHeadlessDesktopScope desktop;
+    Library library;
+    test::CFakeElementTarget view;
+    CElEditor page;
+    test::RunPage(page, *desktop, [&](qx::CDialogDriver& d) {
+        page.ScrollToEnergy(530.0, 1234.5);
+        EXPECT_EQ(page.m_selected_line, library.lib().FindIndexByEnergy(530.0));
+        EXPECT_EQ(d.Text(CElEditor::kPosition), "530.0000 : 1234.5");
+    });
+}
+
+TEST(ElEditor, ClickedLineZoomsAndCreatesOnlyOnTheQuantificationPages)
+{
+    qx::CHeadlessDesktopScope desktop;
+    Library library;
+    test::CFakeElementTarget view;
+    CElEditor page;
+    test::RunPage(page, *desktop, [&](qx::CDialogDriver& d) {
+        page.OnLibraryLineClicked(285.0);
+        EXPECT_TRUE(view.zooms.empty());
+        d.Click(CElEditor::kZoomWhenSelected);
+        d.Click(CElEditor::kCreateWhenSelected);
+        page.OnLibraryLineClicked(285.0);
+        ASSERT_EQ(view.zooms.size(), 1u);
+        EXPECT_DOUBLE_EQ(view.zooms[0].first, 260.0);
+        EXPECT_DOUBLE_EQ(view.zooms[0].second, 310.0);
+        EXPECT_TRUE(view.created_regions.empty());
+        view.regions_page = true;
+        page.OnLibraryLineClicked(285.0);
+        EXPECT_EQ(view.created_regions, std::vector<double>{285.0});
+        EXPECT_TRUE(view.created_components.empty());
+    });
+}
+
+TEST(ElListCtrl, LeftClickTogglesTheElementAndUsesUpTheMark)
+{
+    qx::CHeadlessDesktopScope desktop;
+    Library library;
+    test::CFakeElementTarget view;
+    CElEditor page;
+    test::RunPage(page, *desktop, [&](qx::CDialogDriver& d) {
+        d.Click(CElEditor::kZoomWhenSelected);
+        CVamasBlock& block = *view.GetActiveBlock();
+        const int c1s = 3;
+        double energy = 0.0;
+        ASSERT_TRUE(library.lib().GetEnergyByName("C 1s", energy));
+        page.GetListCtrl().OnLButtonDown(c1s);
+        EXPECT_TRUE(block.HasElementMarker("C"));
+        ASSERT_EQ(view.zooms.size(), 1u);
+        EXPECT_DOUBLE_EQ(view.zooms[0].first, energy - 25.0);
+        EXPECT_DOUBLE_EQ(view.zooms[0].second, energy + 25.0);
+        page.GetListCtrl().OnLButtonDown(c1s);
+        EXPECT_FALSE(block.HasElementMarker("C"));
+        // A fragment toggles no marker on XPS but still zooms; on SIMS it does.
+        page.GetListCtrl().OnLButtonDown(4);
+        EXPECT_FALSE(block.HasElementMarker("CH3"));
+        EXPECT_EQ(view.zooms.size(), 3u);
+        block.SetTechnique(kTechniqueSIMS);
+        page.GetListCtrl().OnLButtonDown(4);
+        EXPECT_TRUE(block.HasElementMarker("CH3"));
+        EXPECT_EQ(page.GetSelectedIndex(false), 4);
+        EXPECT_EQ(page.GetSelectedIndex(false), -1);
+    });
+}
+
+TEST(ElListCtrl, TextsAreFittedToTheirCells)
+{
+    qx::CRecordingDrawContext dc;
+    const int w = dc.GetTextExtent("Carbon").cx;
+    struct Case {
+        std::string text;
+        int width;
+        std::string fitted;
+        bool unchanged;
+    };
+    const int dots = dc.GetTextExtent("...").cx;
+    const Case cases[] = {
+        {"Carbon", w + 4, "Carbon", true},
+        {"", 0, "", true},
+        {"Carbonate", dc.GetTextExtent("Car").cx + dots + 4, "Car...", false},
+        {"Carbon", 2, ".", false},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.text;
+        EXPECT_EQ(CElListCtrl::FitTextToWidth(dc, text, c.width, 4), c.unchanged) << c.text;
+        EXPECT_EQ(text, c.fitted);
+    }
+}
+
+TEST(ElListCtrl, MarkedLineFramesEveryLineOfItsElement)
+{
+    qx::CHeadlessDesktopScope desktop;
+    Library library;
+    test::CFakeElementTarget view;
+    CElEditor page;
+    test::RunPage(page, *desktop, [&](qx::CDialogDriver& d) {
+        qx::CListCtrl& list = d.List(CElEditor::kList);
+        page.GetListCtrl().SetMarkedRow(3);  // C 1s
+        const auto framed = [&](int row) {
+            qx::CRecordingDrawContext dc;
+            page.GetListCtrl().DrawItem(dc, qx::ListDrawItem{row, list.GetItemRect(row), false, false});
+            const qx::CRect label = list.GetSubItemRect(row, 0);
+            for (const qx::DrawCall& call : dc.CallsOf("Rectangle"))
+                if (call.rect == label)
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE(framed(3));
+        EXPECT_TRUE(framed(0));   // C KLL
+        EXPECT_FALSE(framed(2));  // O 1s
+    });
+}
+
+// Right click on a line with the "Edit Entry" dialog answered by `script`.
+void EditLine(CElEditor& page, qx::CHeadlessDesktop& desktop, int row, const std::function<void(qx::CDialogDriver&)>& script)
+{
+    desktop.QueueDialog(script);
+    page.GetListCtrl().OnRButtonDown(row);
+}
+
+TEST(ElEntryPopupDlg, EntriesAreEditedCreatedAndDeleted)
+{
+    qx::CHeadlessDesktopScope desktop;
+    Library library;
+    test::CFakeElementTarget view;
+    CElEditor page;
+    test::RunPage(page, *desktop, [&](qx::CDialogDriver& d) {
+        qx::CListCtrl& list = d.List(CElEditor::kList);
+        EditLine(page, *desktop, 3, [](qx::CDialogDriver& e) {
+            EXPECT_EQ(e.Text(CElEntryPopupDlg::kName), "C 1s");
+            EXPECT_EQ(e.Text(CElEntryPopupDlg::kElement), "C");
+            e.SetText(CElEntryPopupDlg::kRsf, "1.25");
+            e.Click(qx::IDOK);
+        });
+        EXPECT_DOUBLE_EQ(library.lib().m_entries[1].m_rsf, 1.25);
+        EXPECT_TRUE(library.lib().IsModified());
+
+        EditLine(page, *desktop, 3, [](qx::CDialogDriver& e) {
+            e.SetText(CElEntryPopupDlg::kName, "C 1s carbide");
+            e.SetText(CElEntryPopupDlg::kEnergy, "282.9");
+            e.Click(CElEntryPopupDlg::kCreate);
+        });
+        ASSERT_EQ(library.lib().m_entries.size(), 6u);
+        EXPECT_EQ(list.GetItemCount(), 6);
+        EXPECT_EQ(library.lib().m_entries.back().m_name, "C 1s carbide");
+        EXPECT_DOUBLE_EQ(library.lib().m_entries.back().m_energy, 282.9);
+
+        desktop->QueueAnswer(qx::MsgAnswer::No);
+        EditLine(page, *desktop, 3, [](qx::CDialogDriver& e) { e.Click(CElEntryPopupDlg::kDelete); });
+        EXPECT_EQ(library.lib().m_entries.size(), 6u);
+        desktop->QueueAnswer(qx::MsgAnswer::Yes);
+        EditLine(page, *desktop, 3, [](qx::CDialogDriver& e) { e.Click(CElEntryPopupDlg::kDelete); });
+        EXPECT_EQ(library.lib().m_entries.size(), 5u);
+        EXPECT_EQ(list.GetItemCount(), 5);
+    });
+}
+
+TEST(ElEntryPopupDlg, BadFieldsAreRefusedAndChangeNothing)
+{
+    const char* const bad[][2] = {
+        {"-1", "Enter the energy as a number that is not negative."},
+        {"abc", "Enter the energy as a number that is not negative."},
+    };
+    for (const auto& c : bad) {
+        qx::CHeadlessDesktopScope desktop;
+        Library library;
+        test::CFakeElementTarget view;
+        const std::vector<CElLibEntry> before = library.lib().m_entries;
+        CElEditor page;
+        test::RunPage(page, *desktop, [&](qx::CDialogDriver&) {
+            EditLine(page, *desktop, 3, [&](qx::CDialogDriver& e) {
+                e.SetText(CElEntryPopupDlg::kEnergy, c[0]);
+                e.Click(qx::IDOK);
+                EXPECT_FALSE(e.Ended());
+                e.Click(CElEntryPopupDlg::kCreate);
+                EXPECT_FALSE(e.Ended());
+                e.Click(qx::IDCANCEL);
+            });
+        });
+        EXPECT_EQ(desktop->Messages(), (std::vector<std::string>{c[1], c[1]}));
+        EXPECT_TRUE(library.lib().m_entries == before);
+    }
+}
+
+TEST(ELibMiscString, ShowsAndEditsTheMiscText)
+{
+    qx::CHeadlessDesktopScope desktop;
+    CELibMiscString dialog;
+    dialog.m_title = "C 1s";
+    dialog.m_misc = "doublet";
+    desktop->QueueDialog([](qx::CDialogDriver& d) {
+        EXPECT_EQ(d.Text(CELibMiscString::kTitle), "C 1s");
+        d.SetText(CELibMiscString::kMisc, "singlet");
+        d.Click(qx::IDOK);
+    });
+    EXPECT_EQ(dialog.DoModal(), qx::IDOK);
+    EXPECT_EQ(dialog.m_misc, "singlet");
+}
+
+TEST(PeriodicPage, ButtonsSitOnTheGrid)
+{
+    EXPECT_EQ(CPeriodicPage::ElementPosition(1), qx::CPoint(8, 6));     // H
+    EXPECT_EQ(CPeriodicPage::ElementPosition(2), qx::CPoint(212, 6));   // He
+    EXPECT_EQ(CPeriodicPage::ElementPosition(5), qx::CPoint(152, 18));  // B
+    EXPECT_EQ(CPeriodicPage::ElementPosition(26), qx::CPoint(92, 42));  // Fe
+    EXPECT_EQ(CPeriodicPage::ElementPosition(57), qx::CPoint(32, 66));  // La
+    EXPECT_EQ(CPeriodicPage::ElementPosition(58), qx::CPoint(56, 90));  // Ce
+    EXPECT_EQ(CPeriodicPage::ElementPosition(71), qx::CPoint(212, 90)); // Lu
+    EXPECT_EQ(CPeriodicPage::ElementPosition(72), qx::CPoint(44, 66));  // Hf
+    EXPECT_EQ(CPeriodicPage::ElementPosition(89), qx::CPoint(32, 78));  // Ac
+    EXPECT_EQ(CPeriodicPage::ElementPosition(103), qx::CPoint(212, 102)); // Lr
+    CPeriodicPage page;
+    EXPECT_EQ(page.Control(CPeriodicPage::kElementBase + 26)->text, "Fe");
+    EXPECT_EQ(page.Control(CPeriodicPage::kElementBase + 103)->text, "Lr");
+}
+
+TEST(PeriodicPage, ElementButtonsToggleMarkersAndShowThem)
+{
+    qx::CHeadlessDesktopScope desktop;
+    Library library;
+    test::CFakeElementTarget view(2);
+    CPeriodicPage page;
+    test::RunPage(page, *desktop, [&](qx::CDialogDriver& d) {
+        const int fe = CPeriodicPage::kElementBase + 26;
+        const auto caption_colour = [&] {
+            qx::CRecordingDrawContext dc;
+            page.DrawButton(dc, qx::OwnerDrawItem{fe, qx::CRect(0, 0, 20, 20)});
+            return dc.CallsOf("DrawText").back().text_colour;
+        };
+        EXPECT_NE(caption_colour(), qx::RGB(255, 0, 0));
+        d.Click(fe);
+        EXPECT_TRUE(view.GetActiveBlock()->HasElementMarker("Fe"));
+        EXPECT_TRUE(CPeriodicPage::IsElementMarked(26));
+        EXPECT_EQ(caption_colour(), qx::RGB(255, 0, 0));
+        d.Click(fe);
+        EXPECT_FALSE(view.GetActiveBlock()->HasElementMarker("Fe"));
+        d.Click(CPeriodicPage::kLanthanides);  // no action
+        // Clear All Elements clears every block of the active tile.
+        d.Click(fe);
+        view.file.GetBlock(1)->AddElementMarker("O");
+        d.Click(CPeriodicPage::kClearAllElements);
+        EXPECT_EQ(view.file.GetBlock(0)->GetNumberOfElementMarkers(), 0);
+        EXPECT_EQ(view.file.GetBlock(1)->GetNumberOfElementMarkers(), 0);
+        EXPECT_GE(view.peak_label_refreshes, 4);
+    });
+}
+
+TEST(PeriodicPage, WithoutASpectrumEveryButtonIsRaised)
+{
+    qx::CHeadlessDesktopScope desktop;
+    Library library;
+    CPeriodicPage page;
+    page.ToggleElement(26);
+    EXPECT_FALSE(CPeriodicPage::IsElementMarked(26));
+}
+
+}  // namespace
