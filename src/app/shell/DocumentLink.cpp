@@ -5,7 +5,7 @@
 
 CQuorXPSDoc* CDocumentLink::Document() const
 {
-    return dynamic_cast<CQuorXPSDoc*>(m_view.GetDocument());
+    return m_view ? dynamic_cast<CQuorXPSDoc*>(m_view->GetDocument()) : nullptr;
 }
 
 CVamasFile* CDocumentLink::GetVamasFile()

@@ -14,7 +14,10 @@ class CView;
 
 class CDocumentLink : public IViewDocument, public IBrowserDocument {
 public:
-    explicit CDocumentLink(const qx::CView& view) : m_view(view) {}
+    explicit CDocumentLink(const qx::CView& view) : m_view(&view) {}
+    // A link attached later, once the hosting view exists.
+    CDocumentLink() = default;
+    void Attach(const qx::CView& view) { m_view = &view; }
 
     CQuorXPSDoc* Document() const;
 
@@ -26,5 +29,5 @@ public:
     void UpdateAllViews() override;
 
 private:
-    const qx::CView& m_view;
+    const qx::CView* m_view = nullptr;
 };
