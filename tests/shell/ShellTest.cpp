@@ -11,7 +11,10 @@
 #include "app/shell/QuorXPSDoc.h"
 #include "app/shell/QuorXPSShell.h"
 #include "app/shell/SpectrumPane.h"
+#include "pages/display/DisplayPagesTarget.h"
+#include "pages/display/FootnoteDlg.h"
 #include "pages/quant/QuantifyDlg.h"
+#include "platform/headless/SheetDriver.h"
 #include "browser/BrowserCalcResolver.h"
 #include "tiles/TileDisplay.h"
 #include "fit/LineShapeServices.h"
@@ -426,6 +429,44 @@ TEST_F(Shell, QuantifyOpensOneSheetOnTheActiveViewAndTheViewAsksItsPages)
     EXPECT_FALSE(Main().ViewSheets().IsRegionsPageActive());
     ASSERT_TRUE(Main().RouteCommand(32779));
     EXPECT_NE(Main().GetQuantificationSheet(), nullptr);
+}
+
+TEST_F(Shell, DisplayCommandsActOnTheActiveFramesSpectrumView)
+{
+    ASSERT_TRUE(Start({Example()}));
+    auto* view = dynamic_cast<CSpectrumPane*>(Main().GetActiveFrame()->GetPane(0));
+    ASSERT_TRUE(view);
+    // The browser is active: the display pages still act on the view beside it.
+    EXPECT_EQ(GetDisplayPagesTarget(), view);
+    EXPECT_EQ(GetDisplayPagesTarget()->GetPageTiles().size(), static_cast<size_t>(view->GetTileCount()));
+
+    // Page layout (F5): the preset of the page left active becomes the page format.
+    m_desktop.QueueSheet([](qx::CSheetDriver& sheet) {
+        ASSERT_TRUE(sheet.SelectTab(3));
+        ASSERT_TRUE(sheet.OK());
+    });
+    ASSERT_TRUE(Main().RouteCommand(32772));
+    EXPECT_EQ(view->m_format_index, 3);
+
+    // Tile display (F6) runs the sheet on the active tile.
+    m_desktop.QueueSheet([](qx::CSheetDriver& sheet) { ASSERT_TRUE(sheet.OK()); });
+    ASSERT_TRUE(Main().RouteCommand(32778));
+    EXPECT_TRUE(view->GetActiveTile());
+
+    // Print footnote: the text and the inverse of "print the file name" are kept.
+    m_desktop.QueueDialog([](qx::CDialogDriver& dialog) {
+        dialog.SetText(CFootnoteDlg::kFootnote, "Lab 3, instrument B");
+        if (dialog.Checked(CFootnoteDlg::kPrintFileName))
+            dialog.Click(CFootnoteDlg::kPrintFileName);
+        dialog.Click(qx::IDOK);
+    });
+    ASSERT_TRUE(Main().RouteCommand(32870));
+    EXPECT_EQ(GetQuorXPSApp()->m_print_footnote, "Lab 3, instrument B");
+    EXPECT_TRUE(GetQuorXPSApp()->m_print_file_name_off);
+
+    // Closing the window leaves no target behind.
+    Main().CloseDocument(Main().GetActiveDocument());
+    EXPECT_EQ(GetDisplayPagesTarget(), nullptr);
 }
 
 TEST_F(Shell, ConvertOpensTheResultAndOpenAndMergeJoinsFilesIntoANewDocument)

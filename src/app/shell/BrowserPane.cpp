@@ -1,6 +1,7 @@
 #include "app/shell/BrowserPane.h"
 
 #include "app/shell/MainFrame.h"
+#include "app/shell/SpectrumPane.h"
 #include "browser/BrowserCalcResolver.h"
 #include "platform/FrameWnd.h"
 #include "platform/MainWindow.h"
@@ -47,6 +48,8 @@ void CBrowserPane::OnActivateView(bool activate, qx::CView*, qx::CView*)
     if (!activate)
         return;
     CBrowserCalcResolver::Instance().SetActiveView(&GetBrowser());
+    if (auto* spectrum = dynamic_cast<CSpectrumPane*>(SpectrumView()))
+        spectrum->BecomeDisplayTarget();
     if (qx::CFrameWnd* frame = GetParentFrame())
         if (auto* main = dynamic_cast<CMainFrame*>(frame->GetMainWindow()))
             main->NoteActivation(this);

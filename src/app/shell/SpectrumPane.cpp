@@ -8,6 +8,13 @@
 CSpectrumPane::CSpectrumPane() : m_link(*this)
 {
     SetViewDocument(&m_link);
+    AddDisplayCommands();
+}
+
+CSpectrumPane::~CSpectrumPane()
+{
+    if (GetDisplayPagesTarget() == this)
+        SetDisplayPagesTarget(nullptr);
 }
 
 void CSpectrumPane::Connect()
@@ -51,6 +58,7 @@ void CSpectrumPane::OnActivateView(bool activate, qx::CView*, qx::CView*)
 {
     if (!activate)
         return;
+    BecomeDisplayTarget();
     if (qx::CFrameWnd* frame = GetParentFrame()) {
         if (auto* browser = dynamic_cast<CBrowserPane*>(frame->GetPane(1)))
             CBrowserCalcResolver::Instance().SetActiveView(&browser->Browser());
