@@ -23,6 +23,7 @@ public:
     ~CBrowserGridView() override;
 
     CBrowserView& GetBrowser() { return m_browser; }
+    const CBrowserView& GetBrowser() const { return m_browser; }
     void SetSpectrumView(IBrowserSpectrumView* spectrum) { m_spectrum = spectrum; }
     // Rebuilds the browser from the document's file and shows it.
     void OnUpdate(qx::CView* sender, long hint) override;

@@ -469,6 +469,38 @@ TEST_F(Shell, DisplayCommandsActOnTheActiveFramesSpectrumView)
     EXPECT_EQ(GetDisplayPagesTarget(), nullptr);
 }
 
+TEST_F(Shell, ExportsRunFromEitherPaneOnTheBrowserSelection)
+{
+    ASSERT_TRUE(Start({Example()}));
+    qx::CFrameWnd* frame = Main().GetActiveFrame();
+    auto* view = dynamic_cast<CSpectrumPane*>(frame->GetPane(0));
+    auto* browser = dynamic_cast<CBrowserPane*>(frame->GetPane(1));
+    ASSERT_TRUE(view && browser);
+    const std::vector<int> selected = browser->GetSelectedBlocks();
+    ASSERT_FALSE(selected.empty());
+
+    // From the browser: the selection's spectra as tab-spaced text.
+    for (const int id : CBrowserPane::ExportCommands())
+        EXPECT_TRUE(Main().UpdateCommand(id).IsEnabled()) << id;
+    ASSERT_TRUE(Main().RouteCommand(32868));
+    ASSERT_TRUE(m_desktop.ClipboardText().has_value());
+    EXPECT_NE(m_desktop.ClipboardText()->find('\t'), std::string::npos);
+
+    // From the spectrum view: the greyed exports are enabled and reach the
+    // browser; the tiles' blocks are written to the chosen file.
+    frame->SetActiveView(view);
+    ASSERT_EQ(Main().GetActiveView(), view);
+    for (const int id : {32811, 32864})
+        EXPECT_TRUE(Main().UpdateCommand(id).IsEnabled()) << id;
+    const std::string path = m_dir.Path("tiles.txt");
+    m_desktop.QueueSaveFile(path);
+    ASSERT_TRUE(Main().RouteCommand(32998));
+    std::ifstream written(path);
+    std::string first_line;
+    ASSERT_TRUE(std::getline(written, first_line));
+    EXPECT_FALSE(first_line.empty());
+}
+
 TEST_F(Shell, ConvertOpensTheResultAndOpenAndMergeJoinsFilesIntoANewDocument)
 {
     ASSERT_TRUE(Start({}));

@@ -11,6 +11,7 @@ CBrowserPane::CBrowserPane() : CBrowserGridView(&m_link)
 {
     m_link.Attach(*this);
     SetSpectrumView(this);
+    AddExportCommands();
 }
 
 CBrowserPane::~CBrowserPane()

@@ -1,11 +1,13 @@
 // The right pane of a VAMAS window: the block browser's grid view, reaching
 // its document through a document link and the spectrum view beside it
-// through the frame. Activating it makes its browser the calculator's.
+// through the frame. Activating it makes its browser the calculator's. It
+// runs the frame's export commands (Exports: BrowserPaneExports.cpp).
 #pragma once
 
 #include "app/shell/DocumentLink.h"
 #include "browser/BrowserGridView.h"
 #include "browser/BrowserSpectrumView.h"
+#include "reports/export/ExportHost.h"
 
 class CQuorXPSView;
 class CVamasFile;
@@ -15,8 +17,14 @@ struct CBrowserPaneLink {
     CDocumentLink m_link;
 };
 
-class CBrowserPane : private CBrowserPaneLink, public CBrowserGridView, private IBrowserSpectrumView {
+class CBrowserPane : private CBrowserPaneLink,
+                     public CBrowserGridView,
+                     private IBrowserSpectrumView,
+                     public IExportHost {
 public:
+    // The export commands the pane runs for its frame.
+    static const std::vector<int>& ExportCommands();
+
     CBrowserPane();
     ~CBrowserPane() override;
 
@@ -30,7 +38,23 @@ public:
     void OnUpdate(qx::CView* sender, long hint) override;
     void OnActivateView(bool activate, qx::CView* activated, qx::CView* deactivated) override;
 
+    // ISelectionSource: the orders and actions the spectrum view asks for.
+    std::vector<int> GetSelectedBlocksInSelectionOrder() const override;
+    std::vector<int> GetSelectedBlocksByRow() const override;
+    std::vector<int> GetSelectedBlocksByColumn() const override;
+    void SelectOnly(const std::vector<int>& blocks) override;
+    bool ExportDisplayedTilesTab(const std::string& path, bool binary16, const std::vector<int>& blocks) override;
+
+    // IExportHost.
+    CVamasFile* GetExportFile() override { return m_link.GetVamasFile(); }
+    std::vector<int> GetSelectedBlocks() const override { return CBrowserGridView::GetSelectedBlocks(); }
+    bool HasSpectrumView() const override { return SpectrumView() != nullptr; }
+    bool GetActiveTileTransform(CBlockTransform& transform) const override;
+    int GetActiveBlockIndex() const override;
+    CSpectrumClipboardText::TileOptions GetActiveTileOptions() const override;
+
 private:
+    void AddExportCommands();
     // The spectrum view of the frame, or null.
     CQuorXPSView* SpectrumView() const;
 

@@ -10,6 +10,8 @@
 #include "pages/display/DisplayPagesTarget.h"
 #include "view/QuorXPSView.h"
 
+class CBrowserPane;
+
 class CSpectrumPane : public CQuorXPSView, public ITileFormatView, public IDisplayPagesTarget {
 public:
     CSpectrumPane();
@@ -53,6 +55,7 @@ public:
 
 private:
     void Connect();
+    CBrowserPane* BrowserPane() const;
     void AddDisplayCommands();
     // The preset `index` becomes the page format; the tiles are laid out again.
     void UsePageFormat(int index);
