@@ -10,6 +10,7 @@
 CBrowserPane::CBrowserPane() : CBrowserGridView(&m_link)
 {
     m_link.Attach(*this);
+    m_link.on_blocks_changed = [this] { m_shown = false; };
     SetSpectrumView(this);
     AddExportCommands();
 }
@@ -27,7 +28,7 @@ void CBrowserPane::SyncWithDocument()
     m_shown = true;
     m_shown_file = file;
     SetSpectrumView(nullptr);
-    CBrowserGridView::OnUpdate(nullptr, 0);
+    RebuildView();
     SetSpectrumView(this);
 }
 

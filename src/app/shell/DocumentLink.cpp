@@ -43,3 +43,11 @@ void CDocumentLink::UpdateAllViews()
     if (CQuorXPSDoc* doc = Document())
         doc->UpdateAllViews(nullptr);
 }
+
+void CDocumentLink::BlocksChanged()
+{
+    SetModified(true);
+    if (on_blocks_changed)
+        on_blocks_changed();
+    UpdateAllViews();
+}

@@ -6,6 +6,8 @@
 #include "browser/BrowserDocument.h"
 #include "view/ViewDocument.h"
 
+#include <functional>
+
 class CQuorXPSDoc;
 
 namespace qx {
@@ -27,6 +29,12 @@ public:
     bool IsModified() const override;
     void SetModified(bool modified) override;
     void UpdateAllViews() override;
+
+    // IBrowserDocument: the browser changed the file.
+    void SetModified() override { SetModified(true); }
+    void BlocksChanged() override;
+    // Called by BlocksChanged before the views are updated.
+    std::function<void()> on_blocks_changed;
 
 private:
     const qx::CView* m_view = nullptr;
