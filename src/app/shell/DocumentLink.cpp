@@ -51,3 +51,21 @@ void CDocumentLink::BlocksChanged()
         on_blocks_changed();
     UpdateAllViews();
 }
+
+bool CDocumentLink::HasSecondVamasFile() const
+{
+    const CQuorXPSDoc* doc = Document();
+    return doc && doc->GetSecondVamasFile() != nullptr;
+}
+
+int CDocumentLink::GetFileIndex() const
+{
+    const CQuorXPSDoc* doc = Document();
+    return doc ? doc->GetFileIndex() : 0;
+}
+
+void CDocumentLink::CycleFileIndex()
+{
+    if (CQuorXPSDoc* doc = Document())
+        doc->CycleFileIndex();
+}

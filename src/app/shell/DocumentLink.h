@@ -29,6 +29,9 @@ public:
     bool IsModified() const override;
     void SetModified(bool modified) override;
     void UpdateAllViews() override;
+    bool HasSecondVamasFile() const override;
+    int GetFileIndex() const override;
+    void CycleFileIndex() override;
 
     // IBrowserDocument: the browser changed the file.
     void SetModified() override { SetModified(true); }
