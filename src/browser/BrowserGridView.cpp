@@ -20,7 +20,7 @@ CBrowserGridView::CBrowserGridView(IBrowserDocument* document) : m_browser(docum
         if (m_browser.OnEndLabelEdit(row, &text))
             qx::Desktop().Post([alive = std::weak_ptr<int>(m_alive), this] {
                 if (alive.lock())
-                    OnUpdate(nullptr, 0);
+                    RebuildView();
             });
         return false;  // the grid shows the browser's texts
     };
@@ -63,6 +63,11 @@ void CBrowserGridView::FillGrid()
 
 void CBrowserGridView::OnUpdate(qx::CView* /*sender*/, long /*hint*/)
 {
+    RebuildView();
+}
+
+void CBrowserGridView::RebuildView()
+{
     m_browser.Rebuild();
     FillGrid();
     // The spectrum view shows the new selection: a row per tile for
@@ -91,7 +96,7 @@ void CBrowserGridView::RebuildKeepingSelection(const std::function<void()>& chan
     if (m_browser.GetSelectedBlocks(selected, false) == 0)
         selected.clear();
     change();
-    OnUpdate(nullptr, 0);
+    RebuildView();
     m_browser.ClearSelection(false);
     m_browser.SelectBlocks(selected, false);
     if (m_spectrum != nullptr)

@@ -23,9 +23,12 @@ public:
     ~CBrowserGridView() override;
 
     CBrowserView& GetBrowser() { return m_browser; }
+    const CBrowserView& GetBrowser() const { return m_browser; }
     void SetSpectrumView(IBrowserSpectrumView* spectrum) { m_spectrum = spectrum; }
     // Rebuilds the browser from the document's file and shows it.
     void OnUpdate(qx::CView* sender, long hint) override;
+    // The same rebuild, also when a derived view filters document updates.
+    void RebuildView();
     void OnKeyDown(int key, qx::Modifiers modifiers) override;
     void OnKeyUp(int key, qx::Modifiers modifiers) override;
     // Runs `change`, rebuilds, and selects the blocks selected before again

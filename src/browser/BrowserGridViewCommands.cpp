@@ -42,7 +42,7 @@ void CBrowserGridView::BlocksEdited()
 {
     if (IBrowserDocument* document = m_browser.GetDocument())
         document->BlocksChanged();
-    OnUpdate(nullptr, 0);
+    RebuildView();
 }
 
 void CBrowserGridView::EditSpeciesTransition()
@@ -218,7 +218,7 @@ void CBrowserGridView::AddBrowserCommands()
     AddCommand(32911, [this] { SearchBlockComments(); });
     AddCommand(32910, [this] {
         if (m_browser.DeleteSelectedBlocks() > 0)
-            OnUpdate(nullptr, 0);
+            RebuildView();
     });
     AddCommand(32958, [this] { m_browser.SelectBlocksWithComponents(true); });
     AddCommand(32961, [this] { m_browser.SelectBlocksWithFitMarker(); });

@@ -2,6 +2,7 @@
 // without a profile, opening, modifying, saving and closing documents, the
 // child frame's split and the menus.
 #include "app/MergeVamasFiles.h"
+#include "app/QuantSettings.h"
 #include "app/QuorXPSApp.h"
 #include "app/shell/BrowserPane.h"
 #include "app/shell/ChildFrame.h"
@@ -10,6 +11,10 @@
 #include "app/shell/QuorXPSDoc.h"
 #include "app/shell/QuorXPSShell.h"
 #include "app/shell/SpectrumPane.h"
+#include "pages/display/DisplayPagesTarget.h"
+#include "pages/display/FootnoteDlg.h"
+#include "pages/quant/QuantifyDlg.h"
+#include "platform/headless/SheetDriver.h"
 #include "browser/BrowserCalcResolver.h"
 #include "tiles/TileDisplay.h"
 #include "fit/LineShapeServices.h"
@@ -330,9 +335,9 @@ TEST(ShellNames, TemplatesAreFoundByTheirExactName)
 TEST_F(Shell, PendingCommandsAreDisabledAndTheShellsOwnAreNot)
 {
     ASSERT_TRUE(Start({Example()}));
-    for (const int id : {32779, 32790, 32952, 32953, 32912, 57637, 33000})
+    for (const int id : {32790, 32952, 32953, 32912, 57637, 33000})
         EXPECT_FALSE(Main().UpdateCommand(id).IsEnabled()) << id;
-    for (const int id : {57600, 57601, 57603, 57604, 32801, 57648, 57665, 32827, 32855, 32771, 32940, 32885, 32886,
+    for (const int id : {57600, 57601, 57603, 57604, 32801, 57648, 57665, 32827, 32855, 32771, 32940, 32885, 32886, 32779,
                          static_cast<int>(CMainFrame::kSimsBar)})
         EXPECT_TRUE(Main().UpdateCommand(id).IsEnabled()) << id;
     m_desktop.QueueAnswer(qx::MsgAnswer::Ok);
@@ -359,12 +364,14 @@ TEST_F(Shell, BrowserSelectionDrivesTheSpectrumTiles)
         ASSERT_TRUE(view->GetTileBlockIndices(i, blocks));
         EXPECT_EQ(blocks, std::vector<int>{first_row[static_cast<size_t>(i)]});
     }
-    // The active tile's blocks are numbered in the grid.
-    EXPECT_EQ(browser->CellText(0, 1).rfind("1> ", 0), 0u) << browser->CellText(0, 1);
+    // The active tile's blocks are numbered in the browser.
+    CBrowserView& rows = browser->Browser();
+    const CBrowserItem* first = rows.GetRowEntry(rows.GetListRowEntry(0));
+    ASSERT_TRUE(first && first->IsCellFilled(0));
+    EXPECT_EQ(first->m_cells[0].m_mark, 1);
 
     // A click on one cell selects that block only; Display (F1) shows it alone.
-    qx::CGridCtrl& grid = browser->GetGridCtrl();
-    grid.UserSelect({0, 2, 0, 2}, false);
+    browser->GridLeftClick(0, 2, {});
     const std::vector<int> one = browser->GetSelectedBlocks();
     ASSERT_EQ(one.size(), 1u);
     ASSERT_TRUE(Main().RouteCommand(CChildFrame::kCmdDisplayOnePerTile));
@@ -374,18 +381,124 @@ TEST_F(Shell, BrowserSelectionDrivesTheSpectrumTiles)
     EXPECT_EQ(blocks, one);
 
     // A header click selects the column; Overlay (F2) puts it in the active tile.
-    grid.UserClickHeader(1);
+    browser->GetGridCtrl().UserClickHeader(1);
     const std::vector<int> column = browser->GetSelectedBlocks();
     ASSERT_FALSE(column.empty());
     ASSERT_TRUE(Main().RouteCommand(CChildFrame::kCmdOverlay));
     view->GetTileBlockIndices(0, blocks);
     EXPECT_EQ(blocks, column);
 
-    // The row label selects the whole row again; a double click displays it.
-    grid.UserSelect({0, 0, 0, 0}, false);
+    // The row label selects the whole row again; a double click displays it
+    // in the spectrum view beside the browser.
+    browser->GridLeftClick(0, 0, {});
     EXPECT_EQ(browser->GetSelectedBlocks(), first_row);
-    grid.UserDoubleClick(0, 1);
+    browser->GridLeftDoubleClick(0, 1);
     EXPECT_EQ(view->GetTileCount(), static_cast<int>(first_row.size()));
+}
+
+TEST_F(Shell, QuantifyOpensOneSheetOnTheActiveViewAndTheViewAsksItsPages)
+{
+    ASSERT_TRUE(Start({Example()}));
+    auto* view = dynamic_cast<CSpectrumPane*>(Main().GetActiveFrame()->GetPane(0));
+    ASSERT_TRUE(view);
+    EXPECT_FALSE(Main().ViewSheets().IsRegionsPageActive());
+
+    ASSERT_TRUE(Main().RouteCommand(32779));
+    CQuantifyDlg* sheet = Main().GetQuantificationSheet();
+    ASSERT_TRUE(sheet && sheet->HasWindow());
+    EXPECT_TRUE(Main().ViewSheets().IsRegionsPageActive());
+    EXPECT_FALSE(Main().ViewSheets().IsComponentsPageActive());
+    // Wide Quantify raises the same sheet and remembers the wide form.
+    ASSERT_TRUE(Main().RouteCommand(32960));
+    EXPECT_EQ(Main().GetQuantificationSheet(), sheet);
+    EXPECT_TRUE(GetQuantSettings()->m_use_quant_windows);
+    ASSERT_TRUE(Main().RouteCommand(32964));
+    EXPECT_FALSE(GetQuantSettings()->m_use_quant_windows);
+
+    // The sheet's pages see the active view's block.
+    ASSERT_TRUE(sheet->SetActivePage(&sheet->GetComponentsPage()));
+    EXPECT_TRUE(Main().ViewSheets().IsComponentsPageActive());
+    CVamasBlock* active = nullptr;
+    view->GetActiveBlock(active);
+    ASSERT_TRUE(active);
+    Main().ViewSheets().SelectQuantificationRows(-1, -1, true);
+
+    // Closing forgets the sheet; F7 opens a new one.
+    sheet->OnClose();
+    EXPECT_EQ(Main().GetQuantificationSheet(), nullptr);
+    EXPECT_FALSE(Main().ViewSheets().IsRegionsPageActive());
+    ASSERT_TRUE(Main().RouteCommand(32779));
+    EXPECT_NE(Main().GetQuantificationSheet(), nullptr);
+}
+
+TEST_F(Shell, DisplayCommandsActOnTheActiveFramesSpectrumView)
+{
+    ASSERT_TRUE(Start({Example()}));
+    auto* view = dynamic_cast<CSpectrumPane*>(Main().GetActiveFrame()->GetPane(0));
+    ASSERT_TRUE(view);
+    // The browser is active: the display pages still act on the view beside it.
+    EXPECT_EQ(GetDisplayPagesTarget(), view);
+    EXPECT_EQ(GetDisplayPagesTarget()->GetPageTiles().size(), static_cast<size_t>(view->GetTileCount()));
+
+    // Page layout (F5): the preset of the page left active becomes the page format.
+    m_desktop.QueueSheet([](qx::CSheetDriver& sheet) {
+        ASSERT_TRUE(sheet.SelectTab(3));
+        ASSERT_TRUE(sheet.OK());
+    });
+    ASSERT_TRUE(Main().RouteCommand(32772));
+    EXPECT_EQ(view->m_format_index, 3);
+
+    // Tile display (F6) runs the sheet on the active tile.
+    m_desktop.QueueSheet([](qx::CSheetDriver& sheet) { ASSERT_TRUE(sheet.OK()); });
+    ASSERT_TRUE(Main().RouteCommand(32778));
+    EXPECT_TRUE(view->GetActiveTile());
+
+    // Print footnote: the text and the inverse of "print the file name" are kept.
+    m_desktop.QueueDialog([](qx::CDialogDriver& dialog) {
+        dialog.SetText(CFootnoteDlg::kFootnote, "Lab 3, instrument B");
+        if (dialog.Checked(CFootnoteDlg::kPrintFileName))
+            dialog.Click(CFootnoteDlg::kPrintFileName);
+        dialog.Click(qx::IDOK);
+    });
+    ASSERT_TRUE(Main().RouteCommand(32870));
+    EXPECT_EQ(GetQuorXPSApp()->m_print_footnote, "Lab 3, instrument B");
+    EXPECT_TRUE(GetQuorXPSApp()->m_print_file_name_off);
+
+    // Closing the window leaves no target behind.
+    Main().CloseDocument(Main().GetActiveDocument());
+    EXPECT_EQ(GetDisplayPagesTarget(), nullptr);
+}
+
+TEST_F(Shell, ExportsRunFromEitherPaneOnTheBrowserSelection)
+{
+    ASSERT_TRUE(Start({Example()}));
+    qx::CFrameWnd* frame = Main().GetActiveFrame();
+    auto* view = dynamic_cast<CSpectrumPane*>(frame->GetPane(0));
+    auto* browser = dynamic_cast<CBrowserPane*>(frame->GetPane(1));
+    ASSERT_TRUE(view && browser);
+    const std::vector<int> selected = browser->GetSelectedBlocks();
+    ASSERT_FALSE(selected.empty());
+
+    // From the browser: the selection's spectra as tab-spaced text.
+    for (const int id : CBrowserPane::ExportCommands())
+        EXPECT_TRUE(Main().UpdateCommand(id).IsEnabled()) << id;
+    ASSERT_TRUE(Main().RouteCommand(32868));
+    ASSERT_TRUE(m_desktop.ClipboardText().has_value());
+    EXPECT_NE(m_desktop.ClipboardText()->find('\t'), std::string::npos);
+
+    // From the spectrum view: the greyed exports are enabled and reach the
+    // browser; the tiles' blocks are written to the chosen file.
+    frame->SetActiveView(view);
+    ASSERT_EQ(Main().GetActiveView(), view);
+    for (const int id : {32811, 32864})
+        EXPECT_TRUE(Main().UpdateCommand(id).IsEnabled()) << id;
+    const std::string path = m_dir.Path("tiles.txt");
+    m_desktop.QueueSaveFile(path);
+    ASSERT_TRUE(Main().RouteCommand(32998));
+    std::ifstream written(path);
+    std::string first_line;
+    ASSERT_TRUE(std::getline(written, first_line));
+    EXPECT_FALSE(first_line.empty());
 }
 
 TEST_F(Shell, ConvertOpensTheResultAndOpenAndMergeJoinsFilesIntoANewDocument)

@@ -1,65 +1,72 @@
-// The right pane of a VAMAS window: the block browser (its rows, cells and
-// selection) shown on the platform's grid. The grid's selection is copied
-// into the browser's cells, newly selected cells numbered in grid order, and
-// the browser's selection and display marks are copied back. A double click
-// shows the selection one block per tile in the spectrum view beside it.
+// The right pane of a VAMAS window: the block browser's grid view, reaching
+// its document through a document link and the spectrum view beside it
+// through the frame. Activating it makes its browser the calculator's. It
+// runs the frame's export commands (Exports: BrowserPaneExports.cpp).
 #pragma once
 
 #include "app/shell/DocumentLink.h"
-#include "browser/BrowserView.h"
-#include "platform/GridView.h"
-#include "view/SelectionSource.h"
+#include "browser/BrowserGridView.h"
+#include "browser/BrowserSpectrumView.h"
+#include "reports/export/ExportHost.h"
 
-#include <vector>
-
+class CQuorXPSView;
 class CVamasFile;
 
-class CBrowserPane : public qx::CGridView, public ISelectionSource {
+// The link is a base so that it exists before the grid view is built on it.
+struct CBrowserPaneLink {
+    CDocumentLink m_link;
+};
+
+class CBrowserPane : private CBrowserPaneLink,
+                     public CBrowserGridView,
+                     private IBrowserSpectrumView,
+                     public IExportHost {
 public:
+    // The export commands the pane runs for its frame.
+    static const std::vector<int>& ExportCommands();
+
     CBrowserPane();
     ~CBrowserPane() override;
 
-    CBrowserView& Browser() { return m_browser; }
-    const CBrowserView& Browser() const { return m_browser; }
+    CBrowserView& Browser() { return GetBrowser(); }
 
-    // Rebuilds the rows when the document's current file is not the one shown.
+    // Rebuilds the rows when the document's current file is not the one
+    // shown, leaving the spectrum view's tiles alone.
     void SyncWithDocument();
 
     void OnInitialUpdate() override;
     void OnUpdate(qx::CView* sender, long hint) override;
     void OnActivateView(bool activate, qx::CView* activated, qx::CView* deactivated) override;
-    void OnSize(int cx, int cy) override;
-    void OnKeyDown(int key, qx::Modifiers modifiers) override;
-    void OnKeyUp(int key, qx::Modifiers modifiers) override;
 
-    // ISelectionSource.
-    std::vector<int> GetSelectedBlocks() const override;
-    void MarkDisplayedBlocks(const std::vector<int>& blocks, const std::vector<qx::COLORREF>& colours, bool select,
-                             bool deselect) override;
-    void Repaint() override;
+    // ISelectionSource: the orders and actions the spectrum view asks for.
+    std::vector<int> GetSelectedBlocksInSelectionOrder() const override;
+    std::vector<int> GetSelectedBlocksByRow() const override;
+    std::vector<int> GetSelectedBlocksByColumn() const override;
+    void SelectOnly(const std::vector<int>& blocks) override;
+    bool ExportDisplayedTilesTab(const std::string& path, bool binary16, const std::vector<int>& blocks) override;
 
-    // The grid's list row of each row-array entry's row; the entry of a list row.
-    int EntryOfListRow(int row) const;
-    // The grid text of a list row and grid column (0: the row label).
-    std::string CellText(int row, int col) const;
+    // IExportHost.
+    CVamasFile* GetExportFile() override { return m_link.GetVamasFile(); }
+    std::vector<int> GetSelectedBlocks() const override { return CBrowserGridView::GetSelectedBlocks(); }
+    bool HasSpectrumView() const override { return SpectrumView() != nullptr; }
+    bool GetActiveTileTransform(CBlockTransform& transform) const override;
+    int GetActiveBlockIndex() const override;
+    CSpectrumClipboardText::TileOptions GetActiveTileOptions() const override;
 
 private:
-    void ResetGrid();
-    void FitColumns(int width);
-    void FillGrid();
-    // The grid's selection becomes the cells' selection.
-    void TakeGridSelection();
-    // The cells' selection becomes the grid's.
-    void ShowSelection();
-    void OnHeaderClick(int col);
-    // Asks the frame to show the selection one block per tile.
-    void DisplaySelection();
+    void AddExportCommands();
+    // The spectrum view of the frame, or null.
+    CQuorXPSView* SpectrumView() const;
 
-    CDocumentLink m_link;
-    CBrowserView m_browser;
+    // IBrowserSpectrumView over the frame's spectrum view.
+    void SaveTileList(int slot) override;
+    void RestoreTileList(int slot) override;
+    void DisplayOnePerTile(const std::vector<int>& blocks, bool replace) override;
+    void DisplayTilesByRow(const std::vector<int>& blocks) override;
+    void DisplayManyPerTile(const std::vector<int>& blocks, bool replace) override;
+    void RefreshAllTiles() override;
+    std::vector<int> GetActiveTileBlocks() override;
+
     const CVamasFile* m_shown_file = nullptr;
-    std::vector<int> m_entry_of_row;  // list row -> row-array entry
-    bool m_syncing = false;
-    int m_last_header = -2;
-    int m_header_clicks = 0;
+    bool m_shown = false;
 };

@@ -47,6 +47,17 @@ CChildFrame::CChildFrame()
         if (auto* view = dynamic_cast<CSpectrumPane*>(GetPane(0)))
             view->OverlaySelection();
     });
+    // The display settings of the spectrum view, also while the browser is active.
+    for (const int id : {32772, 32778, 33044, 32870, 32874})
+        AddCommand(id, [this, id] {
+            if (qx::CView* view = GetPane(0))
+                view->OnCmdMsg(id);
+        }, [this](qx::CCmdUI& ui) {
+            if (qx::CView* view = GetPane(0))
+                view->OnUpdateCmdUI(ui);
+            else
+                ui.Enable(false);
+        });
 }
 
 void CChildFrame::SetViewFactories(ViewFactory spectrum, ViewFactory browser)

@@ -5,7 +5,7 @@
 
 CQuorXPSDoc* CDocumentLink::Document() const
 {
-    return dynamic_cast<CQuorXPSDoc*>(m_view.GetDocument());
+    return m_view ? dynamic_cast<CQuorXPSDoc*>(m_view->GetDocument()) : nullptr;
 }
 
 CVamasFile* CDocumentLink::GetVamasFile()
@@ -42,4 +42,30 @@ void CDocumentLink::UpdateAllViews()
 {
     if (CQuorXPSDoc* doc = Document())
         doc->UpdateAllViews(nullptr);
+}
+
+void CDocumentLink::BlocksChanged()
+{
+    SetModified(true);
+    if (on_blocks_changed)
+        on_blocks_changed();
+    UpdateAllViews();
+}
+
+bool CDocumentLink::HasSecondVamasFile() const
+{
+    const CQuorXPSDoc* doc = Document();
+    return doc && doc->GetSecondVamasFile() != nullptr;
+}
+
+int CDocumentLink::GetFileIndex() const
+{
+    const CQuorXPSDoc* doc = Document();
+    return doc ? doc->GetFileIndex() : 0;
+}
+
+void CDocumentLink::CycleFileIndex()
+{
+    if (CQuorXPSDoc* doc = Document())
+        doc->CycleFileIndex();
 }

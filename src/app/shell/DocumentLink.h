@@ -6,6 +6,8 @@
 #include "browser/BrowserDocument.h"
 #include "view/ViewDocument.h"
 
+#include <functional>
+
 class CQuorXPSDoc;
 
 namespace qx {
@@ -14,7 +16,10 @@ class CView;
 
 class CDocumentLink : public IViewDocument, public IBrowserDocument {
 public:
-    explicit CDocumentLink(const qx::CView& view) : m_view(view) {}
+    explicit CDocumentLink(const qx::CView& view) : m_view(&view) {}
+    // A link attached later, once the hosting view exists.
+    CDocumentLink() = default;
+    void Attach(const qx::CView& view) { m_view = &view; }
 
     CQuorXPSDoc* Document() const;
 
@@ -24,7 +29,16 @@ public:
     bool IsModified() const override;
     void SetModified(bool modified) override;
     void UpdateAllViews() override;
+    bool HasSecondVamasFile() const override;
+    int GetFileIndex() const override;
+    void CycleFileIndex() override;
+
+    // IBrowserDocument: the browser changed the file.
+    void SetModified() override { SetModified(true); }
+    void BlocksChanged() override;
+    // Called by BlocksChanged before the views are updated.
+    std::function<void()> on_blocks_changed;
 
 private:
-    const qx::CView& m_view;
+    const qx::CView* m_view = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "app/shell/MainFrame.h"
 
+#include "pages/quant/QuantifyDlg.h"
+
 #include "app/QuorXPSApp.h"
 #include "app/shell/ChildFrame.h"
 #include "app/shell/QuorXPSDoc.h"
@@ -62,10 +64,12 @@ CMainFrame::CMainFrame()
                     {59139, qx::PaneKind::ScrollLock, "SCRL"}});
     AddUpdate(kFilePane, [this](qx::CCmdUI& ui) { UpdateFilePane(ui); });
     AddFrameCommands();
+    AddSheetCommands();
 }
 
 CMainFrame::~CMainFrame()
 {
+    CloseSheets();
     Destroy();
 }
 

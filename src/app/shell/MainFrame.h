@@ -9,13 +9,16 @@
 // frame's commands), MainFrameTables.cpp (command texts and tool bars).
 #pragma once
 
+#include "app/shell/QuantLink.h"
 #include "app/shell/ViewSheetsLink.h"
 #include "platform/CommandUI.h"
 #include "platform/MainWindow.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
+class CQuantifyDlg;
 class CQuorXPSDoc;
 
 namespace qx {
@@ -76,6 +79,16 @@ public:
     void NoteActivation(qx::CView* view);
     CViewSheetsLink& ViewSheets() { return m_sheets; }
 
+    // ---- Modeless sheets (MainFrameSheets.cpp).
+    // Opens the quantification sheet, or restores and raises the open one;
+    // 0, or -1 when its window could not be made.
+    int OpenQuantificationSheet();
+    // The open quantification sheet; null when none.
+    CQuantifyDlg* GetQuantificationSheet() const { return m_quantify.get(); }
+    void UpdateQuantificationSheet();
+    // Closes the open sheets (the frame is going away).
+    void CloseSheets();
+
     qx::CDocument* m_last_active_document = nullptr;
     qx::CView* m_last_active_view = nullptr;
     int m_document_changed = 0;
@@ -88,9 +101,15 @@ private:
     void OpenNewWindow();
     void RebuildMenu();
     void UpdateFilePane(qx::CCmdUI& ui);
+    void AddSheetCommands();
 
     std::vector<std::string> m_recent_files;
     bool m_document_menu = false;
     std::vector<std::string> m_window_titles;
     CViewSheetsLink m_sheets{*this};
+    CQuantLink m_quant_link{*this};
+    std::unique_ptr<CQuantifyDlg> m_quantify;
+    // Sheets closed by the user, deleted once their window code has returned.
+    std::vector<std::unique_ptr<CQuantifyDlg>> m_closed_quantify;
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);  // for tasks posted by the frame
 };

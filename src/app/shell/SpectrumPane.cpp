@@ -8,6 +8,30 @@
 CSpectrumPane::CSpectrumPane() : m_link(*this)
 {
     SetViewDocument(&m_link);
+    AddDisplayCommands();
+    // The browser beside the view runs the exports, whichever pane is active.
+    for (const int id : CBrowserPane::ExportCommands())
+        AddCommand(id, [this, id] {
+            if (CBrowserPane* browser = BrowserPane())
+                browser->OnCmdMsg(id);
+        }, [this](qx::CCmdUI& ui) {
+            if (CBrowserPane* browser = BrowserPane())
+                browser->OnUpdateCmdUI(ui);
+            else
+                ui.Enable(false);
+        });
+}
+
+CBrowserPane* CSpectrumPane::BrowserPane() const
+{
+    qx::CFrameWnd* frame = GetParentFrame();
+    return frame ? dynamic_cast<CBrowserPane*>(frame->GetPane(1)) : nullptr;
+}
+
+CSpectrumPane::~CSpectrumPane()
+{
+    if (GetDisplayPagesTarget() == this)
+        SetDisplayPagesTarget(nullptr);
 }
 
 void CSpectrumPane::Connect()
@@ -51,6 +75,7 @@ void CSpectrumPane::OnActivateView(bool activate, qx::CView*, qx::CView*)
 {
     if (!activate)
         return;
+    BecomeDisplayTarget();
     if (qx::CFrameWnd* frame = GetParentFrame()) {
         if (auto* browser = dynamic_cast<CBrowserPane*>(frame->GetPane(1)))
             CBrowserCalcResolver::Instance().SetActiveView(&browser->Browser());

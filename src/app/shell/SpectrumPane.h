@@ -7,11 +7,18 @@
 
 #include "app/shell/DocumentLink.h"
 #include "app/shell/QuorXPSDoc.h"
+#include "pages/display/DisplayPagesTarget.h"
 #include "view/QuorXPSView.h"
 
-class CSpectrumPane : public CQuorXPSView, public ITileFormatView {
+class CBrowserPane;
+
+class CSpectrumPane : public CQuorXPSView, public ITileFormatView, public IDisplayPagesTarget {
 public:
     CSpectrumPane();
+    ~CSpectrumPane() override;
+
+    // The display pages act on this view (its frame became active).
+    void BecomeDisplayTarget() { SetDisplayPagesTarget(this); }
 
     void OnInitialUpdate() override;
     void OnSize(int cx, int cy) override;
@@ -27,8 +34,31 @@ public:
     void ReadTileFormatFile(const std::string& path, int ask, int rescale, int side_file) override;
     void WriteTileFormatFile(const std::string& path) override;
 
+    // IDisplayPagesTarget (SpectrumPaneDisplay.cpp).
+    CTileDisplay* GetActiveTile() override { return CQuorXPSView::GetActiveTile(); }
+    std::vector<CTileDisplay*> GetPageTiles() override;
+    int GetActiveTileBlockCount() const override;
+    int GetScanMode() const override;
+    int GetActiveTileImageLutColours(qx::COLORREF* colours, int count) const override;
+    void TilesChanged() override;
+    void SetDefaultTileDisplay(const CTileDisplay& tile) override;
+    void StoreTileFormatPresets() override { CQuorXPSView::StoreTileFormatPresets(); }
+    void DisplayDefaultsRestored() override;
+    void ApplyTileFormatPages(CTileFormatPropSh& sheet) override;
+    void RefreshQuantificationSheet() override;
+
+    // The display commands (SpectrumPaneDisplay.cpp).
+    void EditTileDisplayParameters();
+    void EditPageTileFormat();
+    void EditPrintFootnote();
+    void EditVerticalTextCompensation();
+
 private:
     void Connect();
+    CBrowserPane* BrowserPane() const;
+    void AddDisplayCommands();
+    // The preset `index` becomes the page format; the tiles are laid out again.
+    void UsePageFormat(int index);
 
     CDocumentLink m_link;
     const CVamasFile* m_shown_file = nullptr;

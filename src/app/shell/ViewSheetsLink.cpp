@@ -1,6 +1,35 @@
 #include "app/shell/ViewSheetsLink.h"
 
 #include "app/shell/MainFrame.h"
+#include "pages/quant/QuantifyDlg.h"
+
+bool CViewSheetsLink::IsRegionsPageActive() const
+{
+    const CQuantifyDlg* sheet = m_frame.GetQuantificationSheet();
+    return sheet && sheet->IsRegionsPageActive();
+}
+
+bool CViewSheetsLink::IsComponentsPageActive() const
+{
+    const CQuantifyDlg* sheet = m_frame.GetQuantificationSheet();
+    return sheet && sheet->IsComponentsPageActive();
+}
+
+void CViewSheetsLink::SelectQuantificationRows(int region, int component, bool refresh)
+{
+    CQuantifyDlg* sheet = m_frame.GetQuantificationSheet();
+    if (!sheet)
+        return;
+    if (refresh)
+        sheet->UpdateFromActiveBlock();
+    sheet->GetRegionsPage().SelectRegion(region);
+    sheet->GetComponentsPage().SelectComponent(component);
+}
+
+void CViewSheetsLink::UpdateSheets()
+{
+    m_frame.UpdateQuantificationSheet();
+}
 
 bool CViewSheetsLink::TakeDifferentDocumentActivated()
 {

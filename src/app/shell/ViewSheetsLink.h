@@ -1,6 +1,6 @@
-// The main frame's option sheets as the spectrum view asks about them. No
-// modeless sheet is part of the program yet, so no page is ever in front;
-// the flag that a view of another document became active is the frame's.
+// The main frame's option sheets as the spectrum view asks about them: the
+// quantification sheet's pages (each false while it is not open); the flag
+// that a view of another document became active is the frame's.
 #pragma once
 
 #include "view/ViewSheets.h"
@@ -11,11 +11,11 @@ class CViewSheetsLink : public IViewSheets {
 public:
     explicit CViewSheetsLink(CMainFrame& frame) : m_frame(frame) {}
 
-    bool IsRegionsPageActive() const override { return false; }
-    bool IsComponentsPageActive() const override { return false; }
+    bool IsRegionsPageActive() const override;
+    bool IsComponentsPageActive() const override;
     bool IsAnnotationHistoryPageActive() const override { return false; }
-    void SelectQuantificationRows(int, int, bool) override {}
-    void UpdateSheets() override {}
+    void SelectQuantificationRows(int region, int component, bool refresh) override;
+    void UpdateSheets() override;
     bool TakeDifferentDocumentActivated() override;
 
 private:
