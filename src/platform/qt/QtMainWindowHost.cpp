@@ -26,6 +26,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPixmap>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -331,8 +332,12 @@ void CQtMainWindowHost::Show(bool maximized)
 {
     if (!m_main)
         return;
-    if (maximized)
+    if (maximized) {
+        // Without a window manager a maximise request is ignored: fill the screen ourselves.
+        if (const QScreen* screen = m_main->screen())
+            m_main->setGeometry(screen->availableGeometry());
         m_main->showMaximized();
+    }
     else
         m_main->show();
 }
