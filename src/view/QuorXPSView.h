@@ -100,6 +100,7 @@ public:
     static constexpr qx::MapMode kDrawingMapMode = qx::MapMode::LoMetric;
     // Misc colours of the page: background and message text.
     static constexpr qx::COLORREF kPageBackgroundColour = qx::RGB(240, 240, 240);
+    qx::COLORREF PageBackgroundColour() const;
     static constexpr qx::COLORREF kMessageTextColour = qx::RGB(0, 0, 0);
 
     CQuorXPSView();

@@ -1,5 +1,6 @@
 #include "view/QuorXPSView.h"
 
+#include "app/QuorXPSApp.h"
 #include "view/ViewDocument.h"
 #include "vamas/VamasFile.h"
 
@@ -35,10 +36,17 @@ qx::CRect CQuorXPSView::LogicalClientRect(const qx::CDrawContext& dc) const
     return rect;
 }
 
+// The user's page colour (display settings), else the default.
+qx::COLORREF CQuorXPSView::PageBackgroundColour() const
+{
+    const CQuorXPSApp* app = GetQuorXPSApp();
+    return app ? app->m_view_background_colour : kPageBackgroundColour;
+}
+
 void CQuorXPSView::OnDraw(qx::CDrawContext& dc)
 {
     const qx::CRect visible = LogicalClientRect(dc);
-    dc.FillSolidRect(visible, kPageBackgroundColour);
+    dc.FillSolidRect(visible, PageBackgroundColour());
     // A worker owns the blocks while it runs: the page background only.
     if (!m_view_document || IsWorkerRunning())
         return;
@@ -67,7 +75,7 @@ void CQuorXPSView::PaintWithoutFile(qx::CDrawContext& dc)
     if (!m_view_document)
         return;
     qx::CRect visible = LogicalClientRect(dc);
-    dc.FillSolidRect(visible, kPageBackgroundColour);
+    dc.FillSolidRect(visible, PageBackgroundColour());
     const std::string error = m_view_document->GetErrorText();
     if (error.empty())
         return;
