@@ -2,8 +2,8 @@
 // tables) into a file, against a baseline that writes the same numbers with
 // snprintf("%e") and fwrite in the same run. Bytes per second are reported;
 // the target is 200 MB/s or more for the export.
-#include "app/export/ExportStream.h"
-#include "app/export/SpectraTableWriter.h"
+#include "exports/ExportStream.h"
+#include "exports/SpectraTableWriter.h"
 #include "platform/AtomicFileWriter.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"

@@ -25,9 +25,14 @@ CBrowserView::CBrowserView(IBrowserDocument* document) : m_document(document)
         m_show_block_index = app->m_display_vb_index_in_browser;
         m_show_sample_id = app->m_display_sampleid_in_browser;
         m_column_order = app->m_browser_column_order > 0 ? app->m_browser_column_order : 1;
-        if (app->m_user_selection_colours)
-            m_colours = app->m_selection_colours;
     }
+    LoadSelectionColours();
+}
+
+void CBrowserView::LoadSelectionColours()
+{
+    if (const CQuorXPSApp* app = GetQuorXPSApp(); app && app->m_user_selection_colours)
+        m_colours = app->m_selection_colours;
 }
 
 CBrowserView::~CBrowserView()

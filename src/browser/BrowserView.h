@@ -151,6 +151,8 @@ public:
     // otherwise shortens it to a prefix and "..." (or ".") and returns false.
     static bool DrawCellText(qx::CDrawContext& dc, std::string& text, int width, int margin);
     const std::array<qx::COLORREF, 10>& GetColours() const { return m_colours; }
+    // Takes the application's ten selection colours when the user defined them.
+    void LoadSelectionColours();
 
     // --- Selection commands (BrowserViewCommands.cpp) ---------------------
     // Select (toggling) the blocks of the file with components, with

@@ -270,3 +270,23 @@ TEST(BrowserBlocks, CommentSearchSelectsTheMatchingBlocks)
     EXPECT_EQ(desktop->Messages().back(), "No matches found in Block Comments");
     EXPECT_EQ(view.GetSelectedBlocks(), (std::vector<int>{2, 3}));
 }
+
+TEST(BrowserColours, UserSelectionColoursAreLoadedOnlyWhenTheSettingIsOn)
+{
+    CQuorXPSApp app;
+    CBrowserView browser;
+    const auto defaults = browser.GetColours();
+    std::array<qx::COLORREF, 10> user{};
+    for (std::size_t i = 0; i < user.size(); ++i)
+        user[i] = qx::RGB(static_cast<int>(10 * i), 20, 30);
+    app.m_selection_colours = user;
+
+    app.m_user_selection_colours = false;
+    browser.LoadSelectionColours();
+    EXPECT_EQ(browser.GetColours(), defaults);
+
+    app.m_user_selection_colours = true;
+    browser.LoadSelectionColours();
+    EXPECT_EQ(browser.GetColours(), user);
+    EXPECT_EQ(CBrowserView().GetColours(), user) << "a new browser starts with the user's colours";
+}

@@ -3,7 +3,7 @@
 #include "exports/ExportTestSupport.h"
 #include "support/TestPaths.h"
 
-#include "app/export/SpectrumClipboardText.h"
+#include "exports/SpectrumClipboardText.h"
 #include "fit/Component.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasBlock.h"

@@ -6,9 +6,9 @@
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
 
-#include "app/export/ExportStream.h"
-#include "app/export/SeparateTableFiles.h"
-#include "app/export/SpectraTableWriter.h"
+#include "exports/ExportStream.h"
+#include "exports/SeparateTableFiles.h"
+#include "exports/SpectraTableWriter.h"
 #include "platform/headless/DialogDriver.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "reports/export/ExportHost.h"

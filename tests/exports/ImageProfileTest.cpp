@@ -1,8 +1,8 @@
 // Image matrices (text and 16-bit) and irregular profile tables, read back
 // as they are laid out.
-#include "app/export/ExportStream.h"
+#include "exports/ExportStream.h"
 #include "exports/ExportTestSupport.h"
-#include "app/export/ImageProfileWriter.h"
+#include "exports/ImageProfileWriter.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasVocabulary.h"

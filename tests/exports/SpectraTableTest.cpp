@@ -4,8 +4,8 @@
 #include "exports/ExportTestSupport.h"
 #include "support/TestPaths.h"
 
-#include "app/export/ExportStream.h"
-#include "app/export/SpectraTableWriter.h"
+#include "exports/ExportStream.h"
+#include "exports/SpectraTableWriter.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"

@@ -92,7 +92,7 @@ TEST(Workspace, WriteBackScaledVectors)
     ASSERT_TRUE(e.WriteBackScaledVectors(p, 7));
     // x_i = w_i U_i: the scaled left vectors, spanning the same space.
     const oracle::Svd ref(before);
-    Vector norms = tall.colwise().norm();
+    Vector norms = tall.colwise().norm().transpose();
     std::sort(norms.data(), norms.data() + 3, std::greater<double>());
     EXPECT_LE((norms - ref.singularValues()).cwiseAbs().maxCoeff(), 1e-12 * ref.singularValues()(0));
     EXPECT_LE(oracle::SubspaceDistance(tall, before), 1e-10);

@@ -3,6 +3,7 @@
 #include "app/QuorXPSApp.h"
 #include "app/shell/DisplayDefaultsLink.h"
 #include "app/shell/MainFrame.h"
+#include "browser/BrowserView.h"
 #include "pages/display/ClipboardImageSize.h"
 #include "pages/display/FootnoteDlg.h"
 #include "pages/display/SetAllTileFonts.h"
@@ -170,6 +171,8 @@ void CSpectrumPane::SetDefaultTileDisplay(const CTileDisplay& tile)
 
 void CSpectrumPane::DisplayDefaultsRestored()
 {
+    for (CBrowserView* browser : CBrowserView::AllBrowserViews())
+        browser->LoadSelectionColours();
     m_link.UpdateAllViews();
 }
 

@@ -1,6 +1,6 @@
 #include "reports/export/BlockFileExports.h"
 
-#include "app/export/ExportStream.h"
+#include "exports/ExportStream.h"
 #include "formats/phi/PHIBinaryFile.h"
 #include "platform/AtomicFileWriter.h"
 #include "platform/DesktopServices.h"

@@ -2,7 +2,7 @@
 // of one experiment frame. The browser view implements it for its own frame.
 #pragma once
 
-#include "app/export/SpectrumClipboardText.h"
+#include "exports/SpectrumClipboardText.h"
 #include "display/BlockTransform.h"
 
 #include <vector>

@@ -1,6 +1,6 @@
 #include "reports/export/TabSpacedExportDlg.h"
 
-#include "app/export/SeparateTableFiles.h"
+#include "exports/SeparateTableFiles.h"
 #include "platform/DataExchange.h"
 
 CTabSpacedExportDlg::CTabSpacedExportDlg() : qx::CDialog(236, "TAB SPACED ASCII Options")

@@ -1,6 +1,6 @@
-#include "app/export/ImageProfileWriter.h"
+#include "exports/ImageProfileWriter.h"
 
-#include "app/export/ExportStream.h"
+#include "exports/ExportStream.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 

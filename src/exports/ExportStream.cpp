@@ -1,4 +1,4 @@
-#include "app/export/ExportStream.h"
+#include "exports/ExportStream.h"
 
 #include "platform/AtomicFileWriter.h"
 #include "platform/StringUtil.h"

@@ -1,6 +1,6 @@
-#include "app/export/SpectraTableWriter.h"
+#include "exports/SpectraTableWriter.h"
 
-#include "app/export/ExportStream.h"
+#include "exports/ExportStream.h"
 #include "fit/Component.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasBlock.h"

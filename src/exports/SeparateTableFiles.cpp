@@ -1,7 +1,7 @@
-#include "app/export/SeparateTableFiles.h"
+#include "exports/SeparateTableFiles.h"
 
-#include "app/export/ExportStream.h"
-#include "app/export/SpectraTableWriter.h"
+#include "exports/ExportStream.h"
+#include "exports/SpectraTableWriter.h"
 #include "platform/AtomicFileWriter.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasBlock.h"

@@ -1,4 +1,4 @@
-#include "app/export/SpectrumClipboardText.h"
+#include "exports/SpectrumClipboardText.h"
 
 #include "fit/Component.h"
 #include "platform/StringUtil.h"
