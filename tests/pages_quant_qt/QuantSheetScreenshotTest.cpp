@@ -1,10 +1,14 @@
 // The quantification sheet on real widgets with regions and components on
-// the active block: every cell text reaches the owner-drawn tables, and a
-// PNG of each page goes to <build>/tests/quant_pages/ for a person to look at.
+// the active block: every cell text reaches the owner-drawn tables, no row
+// label is shortened, and a PNG of each page goes to <build>/tests/quant_pages/
+// for a person to look at.
 #include "../pages_quant/QuantPagesTestSupport.h"
 #include "../platform_qt/QtTestDesktop.h"
 
+#include "pages/quant/QuantTable.h"
 #include "pages/quant/QuantifyDlg.h"
+#include "platform/DesktopServices.h"
+#include "platform/DrawContext.h"
 #include "platform/ListCtrl.h"
 #include "platform/qt/QtSheetHost.h"
 
@@ -16,6 +20,19 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// Every row label fits its column unshortened, measured in the table's font.
+void ExpectNoLabelShortened(const qx::CListCtrl& list)
+{
+    const auto dc = qx::Desktop().CreateMeasureContext();
+    ASSERT_TRUE(dc);
+    ASSERT_GT(list.GetItemCount(), 0);
+    for (int row = 0; row < list.GetItemCount(); ++row) {
+        std::string label = list.GetItemText(row, 0);
+        EXPECT_TRUE(CQuantTable::FitTextToWidth(*dc, label, list.GetColumnWidth(0), CQuantTable::kLabelMargin))
+            << "row " << row << " shows \"" << label << "\"";
+    }
+}
 
 TEST(QuantSheetOnScreen, PagesShowTheActiveBlock)
 {
@@ -47,6 +64,7 @@ TEST(QuantSheetOnScreen, PagesShowTheActiveBlock)
     EXPECT_EQ(regions.GetColumnCount(), 3);
     EXPECT_EQ(regions.GetItemText(0, 2), "O 1s");
     EXPECT_GT(regions.GetClientSize().cx, 300) << "the list has its window's width";
+    ExpectNoLabelShortened(regions);
     window->grab().save(dir + QStringLiteral("/regions.png"));
 
     ASSERT_TRUE(sheet.SetActivePage(1));
@@ -55,6 +73,7 @@ TEST(QuantSheetOnScreen, PagesShowTheActiveBlock)
     const qx::CListCtrl& comps = sheet.GetComponentsPage().List(CComponentPage::IDC_COMPONENT_LIST);
     EXPECT_EQ(comps.GetColumnCount(), 3);
     EXPECT_EQ(comps.GetItemText(2, 1), "GL(30)");
+    ExpectNoLabelShortened(comps);
     window->grab().save(dir + QStringLiteral("/components.png"));
     sheet.DestroyWindow();
 }

@@ -61,7 +61,7 @@ void CCompList::Fill(std::string& caption)
             const CComponent* component = block->GetComponent(c - 1);
             m_list->SetItemText(row, c, CellText(component ? *component : fresh, row, transform));
         }
-    }
+    }    FitLabelColumn();
 }
 
 void CCompList::RefreshRow(int row)
@@ -366,7 +366,7 @@ void CCompList::DrawItem(qx::CDrawContext& dc, const qx::ListDrawItem& item)
     } else {
         dc.FillSolidRect(label, window);
     }
-    DrawCellText(dc, m_list->GetItemText(row, 0), label, 2, 4, false);
+    DrawRowLabel(dc, m_list->GetItemText(row, 0), label);
 
     CVamasBlock* block = GetActiveBlock();
     qx::COLORREF colours[16];

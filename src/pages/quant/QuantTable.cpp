@@ -4,9 +4,12 @@
 #include "fit/Component.h"
 #include "pages/quant/QuantContext.h"
 #include "platform/ChildEdit.h"
+#include "platform/DesktopServices.h"
 #include "platform/DrawContext.h"
 #include "platform/Keys.h"
 #include "platform/ListCtrl.h"
+
+#include <algorithm>
 
 CQuantTable::CQuantTable(int editor_id, int row_count, int editable_row_count)
     : m_full_row_count(row_count), m_full_editable_row_count(editable_row_count), m_editor_id(editor_id)
@@ -82,6 +85,22 @@ void CQuantTable::InsertColumns(const std::string& title, int items, int divisor
         else
             m_list->InsertColumn(c, ColumnCaption(c - 1), qx::ListAlign::Centre, width);
     }
+}
+
+void CQuantTable::FitLabelColumn()
+{
+    if (!m_list || m_list->GetColumnCount() == 0 || !qx::HasDesktop())
+        return;
+    const auto dc = qx::Desktop().CreateMeasureContext();
+    if (!dc)
+        return;
+    int widest = dc->GetTextExtent(m_list->GetColumn(0).title).cx;
+    for (int row = 0; row < m_list->GetItemCount(); ++row)
+        widest = std::max(widest, dc->GetTextExtent(m_list->GetItemText(row, 0)).cx);
+    // The cells' margin, and as much again for the header's padding.
+    const int width = widest + 2 * kLabelMargin;
+    if (m_list->GetColumnWidth(0) < width)
+        m_list->SetColumnWidth(0, width);
 }
 
 void CQuantTable::ScrollToLastColumn()
@@ -206,6 +225,11 @@ void CQuantTable::PaintCell(qx::CDrawContext& dc, const qx::CRect& r, unsigned f
     dc.FillSolidRect(qx::CRect(r.left, r.bottom - 1, r.right, r.bottom), frame);
     dc.FillSolidRect(qx::CRect(r.left, r.top, r.left + 1, r.bottom), frame);
     dc.FillSolidRect(qx::CRect(r.right - 1, r.top, r.right, r.bottom), frame);
+}
+
+void CQuantTable::DrawRowLabel(qx::CDrawContext& dc, const std::string& text, const qx::CRect& r)
+{
+    DrawCellText(dc, text, r, kLabelInset, kLabelMargin, false);
 }
 
 void CQuantTable::DrawCellText(qx::CDrawContext& dc, std::string text, const qx::CRect& r, int inset, int margin,

@@ -41,6 +41,9 @@ public:
     static std::string ColumnCaption(int index);
     // Shortens `text` with "..." to fit `width` less `margin`; false when shortened.
     static bool FitTextToWidth(qx::CDrawContext& dc, std::string& text, int width, int margin);
+    // The row labels' inset and margin in their cells.
+    static constexpr int kLabelInset = 2;
+    static constexpr int kLabelMargin = 4;
 
     int GetCurrentRow() const { return m_current_row; }
     int GetCurrentColumn() const { return m_current_column; }
@@ -76,6 +79,11 @@ protected:
     // Column 0 titled `title`, then one column per item; narrow widths W / `divisor`
     // (the last one and a half times as wide), wide W / (`divisor` + 2) or W / (2 `divisor`).
     void InsertColumns(const std::string& title, int items, int divisor);
+    // Widens column 0 to the widest row label (and its title) in the table's
+    // font, so no label is shortened; call once the rows are in.
+    void FitLabelColumn();
+    // A row label in its cell of column 0.
+    static void DrawRowLabel(qx::CDrawContext& dc, const std::string& text, const qx::CRect& r);
     void NewEditor(const qx::CRect& rect);
     void DeleteEditor();
     void SetEditorText(const std::string& text);

@@ -45,7 +45,7 @@ void CRegionsList::Fill(std::string& block_identifier)
             const CQuantRegion* region = block->GetRegion(k - 1);
             m_list->SetItemText(j, k, region ? CellText(*region, j, transform) : std::string());
         }
-    }
+    }    FitLabelColumn();
 }
 
 void CRegionsList::RefreshRow(int row)
@@ -174,7 +174,7 @@ void CRegionsList::DrawItem(qx::CDrawContext& dc, const qx::ListDrawItem& item)
     } else {
         dc.FillSolidRect(label, window);
     }
-    DrawCellText(dc, m_list->GetItemText(row, 0), label, 2, 4, false);
+    DrawRowLabel(dc, m_list->GetItemText(row, 0), label);
 
     qx::COLORREF colours[16];
     const bool have_colours = m_context && m_context->GetRegionLimitColours(colours, 16);
