@@ -2,7 +2,9 @@
 // program and the seed regression test of test_formats_standard. The first
 // line of the input is taken as the options of a conversion string, the
 // rest as a column file read block by block by the reader of every mode: every block kept holds as many values per variable as it says,
-// never more than a block may hold.
+// never more than a block may hold. The whole input is also read as an IGOR
+// text-wave set: the parameter file up to its second "IGOR", the wave file
+// from there on.
 #pragma once
 
 #include "formats/standard/BinaryFile.h"
@@ -55,12 +57,34 @@ inline bool RunBinaryReaders(const std::uint8_t* data, std::size_t size)
     return true;
 }
 
+inline bool RunIgorSet(std::string_view bytes)
+{
+    const std::size_t second = bytes.find("IGOR", bytes.find("IGOR") == 0 ? 1 : 0);
+    const std::string_view parameters = bytes.substr(0, second);
+    const std::string_view waves = second == std::string_view::npos ? std::string_view() : bytes.substr(second);
+    CNistSTDFiles reader;
+    CVamasExp header;
+    std::vector<CVamasBlock> blocks;
+    const int result = reader.ReadIgorSet(parameters, waves, header, blocks);
+    if (result != CNistSTDFiles::kFileEnded)
+        return result == CNistSTDFiles::kFailed || result == CNistSTDFiles::kNoBlock;
+    if (blocks.empty() || static_cast<int>(blocks.size()) > CNistSTDFiles::kMaxIgorSpectra)
+        return false;
+    for (const CVamasBlock& block : blocks)
+        if (block.GetPointsPerOrdinate() < 2 || !BlockConsistent(block) ||
+            block.GetNumberOfExperimentalVariableValues() != header.GetNumberOfExperimentalVariables())
+            return false;
+    return true;
+}
+
 // False when an invariant failed.
 inline bool RunStandardFormats(const std::uint8_t* data, std::size_t size)
 {
     if (!RunBinaryReaders(data, size))
         return false;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    if (!RunIgorSet(bytes))
+        return false;
     const std::size_t lf = bytes.find('\n');
     const std::string options(bytes.substr(0, lf == std::string_view::npos ? 0 : lf));
     const std::string_view text = lf == std::string_view::npos ? bytes : bytes.substr(lf + 1);

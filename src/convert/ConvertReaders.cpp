@@ -20,6 +20,7 @@ void RegisterFormatReaders(CConvertDispatcher& d)
                      [](CReaderCall& c) { return CPHIBinaryFile().ConvertOpDirectory(c.path, c.mode) ? 1 : 0; });
     d.RegisterReader("CNistSTDFiles::ConvertColumnFile",
                      [](CReaderCall& c) { return CNistSTDFiles().ConvertColumnFile(c.path, c.mode); });
+    d.RegisterReader("CNistSTDFiles::ConvertIgorText", [](CReaderCall& c) { return CNistSTDFiles().ConvertIgorText(c.path); });
     d.RegisterReader("CNistSTDFiles::ConvertTifStack", [](CReaderCall& c) { return CNistSTDFiles().ConvertTifStack(c.path); });
     d.RegisterReader("CNistSTDFiles::ConvertBmpStack", [](CReaderCall& c) { return CNistSTDFiles().ConvertBmpStack(c.path); });
     d.RegisterReader("CNistSTDFiles::ConvertMpiStack", [](CReaderCall& c) { return CNistSTDFiles().ConvertMpiStack(c.path); });

@@ -22,6 +22,9 @@ public:
     bool SkipRestOfLine();
     // Back to the first line.
     void Rewind() { m_lines.Seek(0); }
+    // Offset of the next line or number; Seek goes back to such an offset.
+    std::size_t Position() const { return m_lines.Position(); }
+    void Seek(std::size_t pos) { m_lines.Seek(pos); }
 
 private:
     std::string_view m_text;

@@ -5,7 +5,7 @@
 // NistSTDFilesColumns.cpp (the folder driver), NistSTDFilesPairs.cpp (the
 // two-column block readers), NistSTDFilesResample.cpp (the readers that
 // resample onto a regular grid), NistSTDFilesStack.cpp (image stacks and
-// their header files).
+// their header files), NistSTDFilesIgor.cpp (IGOR text waves).
 #pragma once
 
 #include "formats/standard/ColumnStream.h"
@@ -34,6 +34,8 @@ public:
     static constexpr int kMaxPoints = 132000;
     // Longest line the readers take (a longer one ends the file).
     static constexpr std::size_t kMaxLine = 4095;
+    // Spectra of one IGOR text-wave set.
+    static constexpr int kMaxIgorSpectra = 1999;
 
     CNistSTDFiles() = default;
     virtual ~CNistSTDFiles() = default;
@@ -92,6 +94,21 @@ public:
     // path; trailing white space removed and ".vms" appended.
     static std::string OutputName(const std::string& conversion, std::string_view extension, std::size_t path_end,
                                   bool last = true);
+
+    // IGOR text waves: the parameter file `path` ("<stem>_allx" or
+    // "<stem>_allx.dat") and its wave file ("<stem>", "<stem>.itx") as one
+    // block per spectrum; on success the path names the output.
+    int ConvertIgorText(std::string& path);
+    // First pass over a parameter file: the spectra N (one value per
+    // spectrum in the first section) and the sections S; 0 when the file is
+    // not a parameter file or holds more than kMaxIgorSpectra spectra.
+    static int ReadIgorParameterCounts(std::string_view text, int& spectra, int& sections);
+    // Reads a set held in memory into `blocks`: kFileEnded when read,
+    // kNoBlock for a set to skip silently (no parameter file, bad
+    // "X SetScale/I x" lines, fewer than two points), kFailed for a section
+    // or data section shorter than its counts.
+    int ReadIgorSet(std::string_view parameters, std::string_view waves, CVamasExp& header,
+                    std::vector<CVamasBlock>& blocks);
 
     // The line delimiter of the text readers: chosen from the first line of
     // a file each time a reader opens one.
