@@ -311,7 +311,9 @@ TEST_F(ComponentTextTest, RejectedConstraintsLeaveTheComponentAsItWas)
         EXPECT_EQ(c.GetFwhmLinkValue(), before.GetFwhmLinkValue());
         EXPECT_EQ(c.GetPositionLinkOffset(), before.GetPositionLinkOffset());
     }
-    EXPECT_FALSE(Set(4, std::string(1100, 'A') + " * 2")) << "an over-long link text";
+    std::string too_long(1100, 'A');
+    too_long += " * 2";
+    EXPECT_FALSE(Set(4, too_long)) << "an over-long link text";
     EXPECT_EQ(c.GetAreaLinkIndex(), 2);
 }
 

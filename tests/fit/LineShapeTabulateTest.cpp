@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 using namespace lineshape_test;
@@ -125,42 +126,40 @@ TEST_F(LineShapeTabulate, ProfilesOfTheFamilies)
 {
     const double ln2 = std::log(2.0);
     const std::vector<double> points = {-2.0, -0.8, -0.3, 0.0, 0.2, 0.6, 1.5, 4.0};
-    // Product and sum of Gaussian and Lorentzian.
-    ExpectProportional(Parsed("GL(30)"), [&](double t) { return std::exp(-0.7 * 4 * ln2 * t * t) / (1 + 1.2 * t * t); },
-                       points, 1e-3, "GL(30)");
-    ExpectProportional(Parsed("SGL(30)"),
-                       [&](double t) { return 0.7 * std::exp(-4 * ln2 * t * t) + 0.3 / (1 + 4 * t * t); }, points, 1e-3,
-                       "SGL(30)");
-    // Asymmetric Lorentzian: exponent 1.2 on the low side, 3 on the high side.
-    ExpectProportional(Parsed("LA(1.2,3,0)"),
-                       [&](double t) { return 1 / std::pow(1 + 4 * t * t, t <= 0 ? 1.2 : 3.0); }, points, 1e-3,
-                       "LA(1.2,3,0)");
-    // Independent widths.
-    ExpectProportional(Parsed("PGL(0.6,0.3)"),
-                       [&](double t) { return std::exp(-0.36 * 4 * ln2 * t * t) / (1 + 4 * 0.09 * t * t); }, points,
-                       1e-3, "PGL");
-    // Finite Lorentzian: the exponent rises from alpha to 3 with the distance.
-    ExpectProportional(Parsed("LF(1,1.5,2,0)"),
-                       [&](double t) {
-                           const double a = t <= 0 ? 1.0 : 1.5;
-                           const double e = 3 - (3 - a) / (1 + 4 * t * t / 4.0);
-                           return 1 / std::pow(1 + 4 * t * t, e);
-                       },
-                       points, 1e-3, "LF");
-    // Tail modifier on the low side.
-    ExpectProportional(Parsed("GL(30)T(2)"),
-                       [&](double t) {
-                           const double y = std::exp(-0.7 * 4 * ln2 * t * t) / (1 + 1.2 * t * t);
-                           return t < 0 ? y + (1 - y) * std::exp(2 * t) : y;
-                       },
-                       {-2.0, -0.8, -0.3, 0.2, 0.6, 1.5}, 1e-3, "GL(30)T(2)");
-    // Vibrational series: peaks at 0 and -1 of heights 1 and 0.5.
-    ExpectProportional(Parsed("VS(1,0.5,0,0)GL(30)"),
-                       [&](double t) {
-                           auto g = [&](double x) { return std::exp(-0.7 * 4 * ln2 * x * x) / (1 + 1.2 * x * x); };
-                           return g(t) + 0.5 * g(t + 1);
-                       },
-                       points, 1e-3, "VS");
+    const auto gl30 = [ln2](double t) { return std::exp(-0.7 * 4 * ln2 * t * t) / (1 + 1.2 * t * t); };
+    const struct {
+        const char* text;
+        std::function<double(double)> profile;
+        std::vector<double> points;
+    } cases[] = {
+        // Product and sum of Gaussian and Lorentzian.
+        {"GL(30)", gl30, points},
+        {"SGL(30)", [ln2](double t) { return 0.7 * std::exp(-4 * ln2 * t * t) + 0.3 / (1 + 4 * t * t); }, points},
+        // Asymmetric Lorentzian: exponent 1.2 on the low side, 3 on the high side.
+        {"LA(1.2,3,0)", [](double t) { return 1 / std::pow(1 + 4 * t * t, t <= 0 ? 1.2 : 3.0); }, points},
+        // Independent widths.
+        {"PGL(0.6,0.3)", [ln2](double t) { return std::exp(-0.36 * 4 * ln2 * t * t) / (1 + 4 * 0.09 * t * t); },
+         points},
+        // Finite Lorentzian: the exponent rises from alpha to 3 with the distance.
+        {"LF(1,1.5,2,0)",
+         [](double t) {
+             const double a = t <= 0 ? 1.0 : 1.5;
+             const double e = 3 - (3 - a) / (1 + 4 * t * t / 4.0);
+             return 1 / std::pow(1 + 4 * t * t, e);
+         },
+         points},
+        // Tail modifier on the low side (not read at the centre).
+        {"GL(30)T(2)",
+         [gl30](double t) {
+             const double y = gl30(t);
+             return t < 0 ? y + (1 - y) * std::exp(2 * t) : y;
+         },
+         {-2.0, -0.8, -0.3, 0.2, 0.6, 1.5}},
+        // Vibrational series: peaks at 0 and -1 of heights 1 and 0.5.
+        {"VS(1,0.5,0,0)GL(30)", [gl30](double t) { return gl30(t) + 0.5 * gl30(t + 1); }, points},
+    };
+    for (const auto& c : cases)
+        ExpectProportional(Parsed(c.text), c.profile, c.points, 1e-3, c.text);
 }
 
 TEST_F(LineShapeTabulate, UnitAreaAndWidth)

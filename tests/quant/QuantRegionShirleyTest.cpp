@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -28,6 +29,27 @@ const std::vector<double> kShirley = {
     159.869094291, 159.993671983, 159.999977279, 159.999977633, 159.999998433, 159.999999959, 159.999999995, 160, 160,
     160, 160, 160, 160,
 };
+
+// Two peaks with a dip below the straight Shirley step between them, 120
+// channels (the script's Flex Shirley data).
+std::vector<double> TwoPeaksWithDip()
+{
+    std::vector<double> y;
+    for (int i = 0; i < 120; ++i) {
+        const double x = i;
+        y.push_back(100.0 + region_test::Gaussian(x, 30.0, 6.0, 2000.0) + region_test::Gaussian(x, 85.0, 6.0, 500.0) +
+                    (x > 60.0 ? 300.0 : 0.0) - (x > 50.0 && x < 70.0 ? 250.0 : 0.0));
+    }
+    return y;
+}
+
+// Agreement with a numpy reference, relative for large values.
+void ExpectCloseToReference(const std::vector<double>& actual, const std::vector<double>& expected, const char* name)
+{
+    ASSERT_EQ(actual.size(), expected.size()) << name;
+    for (std::size_t i = 0; i < actual.size(); ++i)
+        EXPECT_NEAR(actual[i], expected[i], 1e-8 * std::max(1.0, std::fabs(expected[i]))) << name << ", channel " << i;
+}
 
 }  // namespace
 
@@ -172,13 +194,7 @@ TEST(QuantRegionShirley, ReducedShirleyAgreesWithNumpy)
 
 TEST(QuantRegionShirley, FlexShirleySplitsWhereTheBackgroundPassesTheData)
 {
-    // Two peaks with a dip below the straight Shirley step between them.
-    std::vector<double> y;
-    for (int i = 0; i < 120; ++i) {
-        const double x = i;
-        y.push_back(100.0 + region_test::Gaussian(x, 30.0, 6.0, 2000.0) + region_test::Gaussian(x, 85.0, 6.0, 500.0) +
-                    (x > 60.0 ? 300.0 : 0.0) - (x > 50.0 && x < 70.0 ? 250.0 : 0.0));
-    }
+    const std::vector<double> y = TwoPeaksWithDip();
     CQuantRegion flex = MakeRegion(CQuantRegion::BG_FLEX_SHIRLEY, 0.0, 119.0, 1);
     flex.SetCrossSection(0, 0, 0, 5.0);
     std::vector<double> b = y;
@@ -187,6 +203,71 @@ TEST(QuantRegionShirley, FlexShirleySplitsWhereTheBackgroundPassesTheData)
         EXPECT_TRUE(std::isfinite(b[i]));
     // The split lets the background follow the dip instead of passing over it.
     EXPECT_LE(b[60], y[60] + 1.0);
+}
+
+// Flex Shirley where it splits, against tests/tools/shirley_variants_reference.py:
+// both settings split once, at channel 60; the second one also averages the
+// split levels over 7 channels, raises the threshold and applies the offsets.
+TEST(QuantRegionShirley, FlexShirleyAgreesWithNumpy)
+{
+    const std::vector<double> y = TwoPeaksWithDip();
+    struct Case {
+        const char* name;
+        int shown_width;
+        double c, start_offset, end_offset;
+        std::vector<double> expected;
+    };
+    const Case cases[] = {
+        {"width 1, C 0, no offsets", 1, 0.0, 0.0, 0.0,
+         {
+          100, 99.9999999998, 99.9999999993, 99.9999999976, 99.9999999933, 99.999999984, 99.9999999653,
+          99.9999999307, 99.99999987, 99.999999769, 99.9999996072, 99.9999993572, 99.9999989819,
+          99.9999984276, 99.9999975646, 99.9999955955, 99.9999859377, 99.999918671, 99.9994684485,
+          99.9968327825, 99.9835555689, 99.9261679738, 99.7134578507, 99.0373965149, 97.1947816214,
+          92.887683542, 84.2515288605, 69.3929593276, 47.4456741827, 19.5891573242, -10.8434839527,
+          -39.5526603178, -63.0936131208, -80.1075634876, -91.2743131343, -98.3383614407, -103.068216518,
+          -106.710598609, -109.946024206, -113.074296639, -116.204415081, -119.369719457, -122.579148386,
+          -125.835144022, -129.13871188, -132.490597511, -135.89151414, -139.342179662, -142.843321812,
+          -146.395678896, -150, -150, -150, -150, -150, -150, -150, -150, -150, -150, -150, -133.647389365,
+          -118.186133182, -103.56764682, -89.7459933468, -76.6777393624, -64.3218186534, -52.6394032495,
+          -41.593781482, -31.1502426218, -7.64879176899, 14.5716360083, 35.5809123099, 55.4453565071,
+          74.2290449565, 91.9987352751, 108.84073224, 124.90860363, 140.529379422, 156.376198158,
+          173.629954245, 193.917354866, 218.777844432, 248.684377718, 282.166532441, 315.843858272,
+          345.665242412, 368.655317297, 383.991076569, 392.811972058, 397.17792323, 399.035160378,
+          399.713646402, 399.926402284, 399.983648676, 399.996863449, 399.999480541, 399.99992544,
+          399.999990537, 399.99999884, 399.99999982, 399.999999954, 399.999999984, 399.999999995,
+          399.999999998, 400, 400, 400, 400, 400, 400, 400, 400, 400, 400, 400, 400, 400, 400, 400}},
+        {"width 3, C 5, offsets 10 % and 5 %", 3, 5.0, 10.0, 5.0,
+         {
+          89.862950338, 89.7240225993, 89.5831910697, 89.4404296773, 89.2957119836, 89.1490111736,
+          89.0003000442, 88.8495509926, 88.6967360029, 88.5418266322, 88.3847939957, 88.2256087502,
+          88.0642410771, 87.9006606601, 87.7348366118, 87.5667369032, 87.3963235507, 87.2235174207,
+          87.047980806, 86.8679917733, 86.6755956489, 86.4394103492, 86.0552454759, 85.234611759,
+          83.3190544381, 79.0935398355, 70.8132900428, 56.7082030684, 35.9721066149, 9.71632541031,
+          -18.9310461309, -45.9392403457, -68.0820582681, -84.0906292784, -94.607238525, -101.271159459,
+          -105.742715772, -109.191890351, -112.257143894, -115.219674553, -118.181663099, -121.174312501,
+          -124.205935099, -127.278748151, -130.393619831, -133.551172833, -136.751997844, -139.996688199,
+          -143.285844695, -146.620076239, -150, -150, -150, -150, -150, -150, -150, -150, -150, -150, -150,
+          -137.196875013, -124.940143135, -113.206486711, -101.973583228, -91.2200628221, -80.9254676096,
+          -71.0702127498, -61.635549173, -52.6035278636, -33.2876944599, -14.7961929185, 2.90619195627,
+          19.8533728664, 36.078889169, 51.6196825934, 66.5292715356, 80.9152365587, 95.022931496,
+          109.372178478, 124.886885672, 142.850973972, 164.494672241, 190.226408038, 218.935813959,
+          248.001717596, 274.245453149, 295.293365114, 310.431289009, 320.476903223, 326.982290074,
+          331.432193366, 334.848551498, 337.78342003, 340.480355719, 343.030156847, 345.463400691,
+          347.79120645, 350.019385121, 352.152425797, 354.194425614, 356.149275286, 358.020695232,
+          359.812246566, 361.527338322, 363.169233986, 364.741057712, 366.245800274, 367.686324755,
+          369.065372004, 370.385565858, 371.649418136, 372.859333425, 374.017613662, 375.126462517,
+          376.187989591, 377.204214438, 378.177070403, 379.108408315, 380}},
+    };
+    for (const Case& c : cases) {
+        CQuantRegion flex = MakeRegion(CQuantRegion::BG_FLEX_SHIRLEY, 0.0, 119.0, c.shown_width);
+        flex.SetCrossSection(0, c.c, 0, 5.0);
+        flex.SetParameter(6, c.start_offset);
+        flex.SetParameter(7, c.end_offset);
+        std::vector<double> b = y;
+        ASSERT_TRUE(flex.FlexShirleyBackground(b.data(), y.data(), 120, y.front(), y.back(), 0, 119));
+        ExpectCloseToReference(b, c.expected, c.name);
+    }
 }
 
 TEST(QuantRegionShirley, CompressAndOffsetShirley)
@@ -289,6 +370,94 @@ TEST(QuantRegionShirley, ExtrapAndLShirley)
     lsh.GetCrossSection(pb, pc, pd, pt);
     EXPECT_EQ(pb, 100.0 - 16.0);
     EXPECT_EQ(pc, 160.0 - 16.0);
+}
+
+// Extrap and L Shirley with a step, a shift by T0 and offsets, against
+// tests/tools/shirley_variants_reference.py.
+TEST(QuantRegionShirley, ExtrapShirleyAgreesWithNumpy)
+{
+    const std::vector<double> falling(kData.rbegin(), kData.rend());
+    struct Case {
+        const char* name;
+        double b, c, t0, start_offset, end_offset;
+        double tail_start;
+        std::vector<double> expected;
+    };
+    const Case cases[] = {
+        // A line fitted over the last 3 eV; 4 passes meet the scale test.
+        {"fitted tail, shifted up", 3.0, 10.0, 0.5, 0.0, 5.0, 291.5,
+         {
+          159.999982196, 159.999942258, 159.999853417, 159.999671364, 159.999334071, 159.998761832,
+          159.997858027, 159.996517867, 159.994596567, 159.988562982, 159.915028262, 159.235985617,
+          155.731164923, 145.483212964, 128.063622935, 110.541755165, 100.068706907, 96.3490618553,
+          95.510715633, 95.3101608825, 95.1847829822, 95.062037014, 95.0000389001, 95.0000324385,
+          95.000025977, 95.0000195154, 95.0000130538, 95.0000065923, 95.0000001307, 94.9999936692,
+          94.9999872076}},
+        // Two points in the last 0.4 eV: a constant tail; shifted down.
+        {"constant tail, shifted down", 0.4, 25.0, -1.0, 10.0, 0.0, 295.0,
+         {
+          143.747082157, 143.747082157, 143.747082157, 143.747082157, 143.492126402, 143.233004001,
+          142.969533301, 142.701532654, 142.428820435, 142.151215519, 141.868542667, 141.580612839,
+          141.285159178, 140.943024218, 140.222687799, 137.758254335, 131.150629108, 120.176943491,
+          109.242554344, 102.760833515, 100.508296096, 100.056350364, 100.003932456, 100.000210143,
+          100.000011515, 100.000000634, 100.000000028, 100.000000001, 100, 100, 100}},
+    };
+    for (const Case& c : cases) {
+        CQuantRegion extrap = MakeRegion(CQuantRegion::BG_EXTRAP_SHIRLEY, 280.0, 295.0);
+        extrap.SetCrossSection(c.b, c.c, 0.0, c.t0);
+        extrap.SetParameter(6, c.start_offset);
+        extrap.SetParameter(7, c.end_offset);
+        std::vector<double> b = falling;
+        ASSERT_TRUE(extrap.ExtrapShirleyBackground(b.data(), falling.data(), 31, 160.0, 100.0, 0, 30, 280.0, 0.5));
+        ExpectCloseToReference(b, c.expected, c.name);
+        double pb, pc, pd, pt;
+        extrap.GetCrossSection(pb, pc, pd, pt);
+        EXPECT_EQ(pd, c.tail_start) << c.name;
+    }
+}
+
+TEST(QuantRegionShirley, LShirleyAgreesWithNumpy)
+{
+    const std::vector<double> falling(kData.rbegin(), kData.rend());
+    struct Case {
+        const char* name;
+        const std::vector<double>& data;
+        double y1r, y2r, d, t0, start_offset, end_offset;
+        double stored_b, stored_c;
+        std::vector<double> expected;
+    };
+    const Case cases[] = {
+        // D not 0: the step stands on the level y2r.
+        {"falling, level base", falling, 160.0, 100.0, 1.0, 0.7, 0.0, 5.0, 155.0, 95.0,
+         {
+          154.999999898, 154.999999667, 154.999999111, 154.999997946, 154.999995758, 154.999992552,
+          154.999985336, 154.99997265, 154.997435756, 154.943800772, 154.414330644, 151.569787714,
+          142.830914503, 127.072265989, 110.247438278, 99.7002912605, 95.8847899106, 95.0993879566,
+          95.0069737016, 95.0003724993, 95.0000204067, 95.0000011265, 95.0000000504, 95.0000000017, 95, 95,
+          95, 95, 95, 95, 95}},
+        // D = 0: the base is the line, the step height the start offset's share.
+        {"rising, sloping base", kData, 100.0, 160.0, 0.0, -1.2, 20.0, 0.0, 80.0, 160.0,
+         {
+          99.9999999542, 102.666666621, 105.333333288, 107.989004839, 110.626426787, 113.245724629,
+          115.847023019, 118.430445746, 120.996115739, 123.544155326, 126.074690752, 128.587935493,
+          131.085761488, 133.591864369, 136.108362167, 137.849512484, 137.556225333, 135.30364569,
+          133.238076421, 133.154761592, 134.778705795, 137.088833956, 139.554152059, 142.051605254,
+          144.567202897, 147.100327649, 149.651100011, 152.219645309, 154.806087569, 157.410551496,
+          160.033162657}},
+    };
+    for (const Case& c : cases) {
+        CQuantRegion lsh = MakeRegion(CQuantRegion::BG_L_SHIRLEY, 280.0, 295.0);
+        lsh.SetCrossSection(0.0, 0.0, c.d, c.t0);
+        lsh.SetParameter(6, c.start_offset);
+        lsh.SetParameter(7, c.end_offset);
+        std::vector<double> b = c.data;
+        ASSERT_TRUE(lsh.LShirleyBackground(b.data(), c.data.data(), 31, c.y1r, c.y2r, 0, 30, 280.0, 0.5));
+        ExpectCloseToReference(b, c.expected, c.name);
+        double pb, pc, pd, pt;
+        lsh.GetCrossSection(pb, pc, pd, pt);
+        EXPECT_NEAR(pb, c.stored_b, 1e-12) << c.name;
+        EXPECT_NEAR(pc, c.stored_c, 1e-12) << c.name;
+    }
 }
 
 TEST(QuantRegionShirley, AnalyticAndKappaStages)
