@@ -61,26 +61,23 @@ void CCompList::Fill(std::string& caption)
             const CComponent* component = block->GetComponent(c - 1);
             m_list->SetItemText(row, c, CellText(component ? *component : fresh, row, transform));
         }
-    }    FitLabelColumn();
+    }
+    FitLabelColumn();
 }
 
-void CCompList::RefreshRow(int row)
+bool CCompList::ItemCellText(const CVamasBlock& block, int column, int row, const CBlockTransform& transform,
+                             std::string& text) const
 {
-    CVamasBlock* block = GetActiveBlock();
-    if (!block || !m_list || row < 0 || row >= m_row_count)
-        return;
-    CBlockTransform transform;
-    GetActiveTransform(transform);
-    for (int c = 1; c < m_column_count; ++c) {
-        const CComponent* component = block->GetComponent(c - 1);
-        if (!component)
-            continue;
-        const std::string text = CellText(*component, row, transform);
-        m_list->SetItemText(row, c, text);
-        if (m_editor_open && row == m_current_row && c == m_current_column)
-            SetEditorText(qx::TrimLeft(text));
-    }
-    m_list->Invalidate();
+    const CComponent* component = block.GetComponent(column - 1);
+    if (!component)
+        return false;
+    text = CellText(*component, row, transform);
+    return true;
+}
+
+std::string CCompList::EditorText(const std::string& cell_text) const
+{
+    return qx::TrimLeft(cell_text);
 }
 
 void CCompList::SetCurrentComponent(int index)

@@ -34,7 +34,6 @@ public:
     void SetCurrentComponent(int index);
     void SelectComponent(int index, std::string& caption);
     int GetCurrentComponent(std::string& name, std::string& position, int& comp_index);
-    void RefreshRow(int row);
     void LoadEditorText() override;
     void ScrollToCurrentColumn();
     static bool IsConstraintRow(int row) { return row == 2 || row == 4 || row == 6 || row == 8 || row == 10; }
@@ -81,6 +80,9 @@ public:
 protected:
     void OnEditorReturn() override { CommitCell(); }
     void OnCurrentColumnChanged() override { RequestSelectComponent(-1); }
+    bool ItemCellText(const CVamasBlock& block, int column, int row, const CBlockTransform& transform,
+                      std::string& text) const override;
+    std::string EditorText(const std::string& cell_text) const override;
 
 private:
     void RequestSelectComponent(int index);

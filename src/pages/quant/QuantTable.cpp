@@ -8,6 +8,7 @@
 #include "platform/DrawContext.h"
 #include "platform/Keys.h"
 #include "platform/ListCtrl.h"
+#include "vamas/VamasBlock.h"
 
 #include <algorithm>
 
@@ -242,4 +243,21 @@ void CQuantTable::DrawCellText(qx::CDrawContext& dc, std::string text, const qx:
     dc.DrawText(text, t,
                 (fits && centre ? qx::DT_CENTER : qx::DT_LEFT) | qx::DT_SINGLELINE | qx::DT_VCENTER |
                     qx::DT_NOPREFIX | qx::DT_NOCLIP);
+}
+
+void CQuantTable::RefreshRow(int row)
+{
+    CVamasBlock* block = GetActiveBlock();
+    if (!block || !m_list || row < 0 || row >= m_row_count)
+        return;
+    CBlockTransform transform;
+    GetActiveTransform(transform);
+    std::string text;
+    for (int c = 1; c < m_column_count; ++c) {
+        if (!ItemCellText(*block, c, row, transform, text))
+            continue;
+        m_list->SetItemText(row, c, text);
+        if (m_editor_open && row == m_current_row && c == m_current_column)
+            SetEditorText(EditorText(text));
+    }
 }

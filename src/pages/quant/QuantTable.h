@@ -54,6 +54,9 @@ public:
 
     // Loads the current cell's text into the editor.
     virtual void LoadEditorText() = 0;
+    // Row `row` of every item column again from the active block, and the
+    // open editor's text when it is on that row.
+    void RefreshRow(int row);
 
 protected:
     // The list's notifications.
@@ -65,6 +68,12 @@ protected:
     virtual void OnEditorReturn() = 0;
     // The current column changed: the page refreshes with -1.
     virtual void OnCurrentColumnChanged() = 0;
+    // The text of `row` for the item of `column` (1-based) of `block`; false
+    // where the block has no such item.
+    virtual bool ItemCellText(const CVamasBlock& block, int column, int row, const CBlockTransform& transform,
+                              std::string& text) const = 0;
+    // What the editor shows of a cell's text.
+    virtual std::string EditorText(const std::string& cell_text) const { return cell_text; }
 
     // A cell filled and framed one pixel wide.
     static void PaintCell(qx::CDrawContext& dc, const qx::CRect& r, unsigned fill, unsigned frame);

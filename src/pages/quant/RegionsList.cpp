@@ -45,25 +45,18 @@ void CRegionsList::Fill(std::string& block_identifier)
             const CQuantRegion* region = block->GetRegion(k - 1);
             m_list->SetItemText(j, k, region ? CellText(*region, j, transform) : std::string());
         }
-    }    FitLabelColumn();
+    }
+    FitLabelColumn();
 }
 
-void CRegionsList::RefreshRow(int row)
+bool CRegionsList::ItemCellText(const CVamasBlock& block, int column, int row, const CBlockTransform& transform,
+                                std::string& text) const
 {
-    CVamasBlock* block = GetActiveBlock();
-    if (!block || !m_list || row < 0 || row >= m_row_count)
-        return;
-    CBlockTransform transform;
-    GetActiveTransform(transform);
-    for (int k = 1; k < m_column_count; ++k) {
-        const CQuantRegion* region = block->GetRegion(k - 1);
-        if (!region)
-            continue;
-        const std::string text = CellText(*region, row, transform);
-        m_list->SetItemText(row, k, text);
-        if (m_editor_open && row == m_current_row && k == m_current_column)
-            SetEditorText(text);
-    }
+    const CQuantRegion* region = block.GetRegion(column - 1);
+    if (!region)
+        return false;
+    text = CellText(*region, row, transform);
+    return true;
 }
 
 void CRegionsList::SetCurrentRegion(int index)

@@ -31,7 +31,6 @@ public:
 
     // ---- Table.
     void Fill(std::string& block_identifier);
-    void RefreshRow(int row);
     void SetCurrentRegion(int index);
     void RefreshConcentrationCells();
     void RefreshTagCells();
@@ -69,6 +68,8 @@ public:
 protected:
     void OnEditorReturn() override { ExchangeCurrentCell(true); }
     void OnCurrentColumnChanged() override { RequestSelectRegion(-1); }
+    bool ItemCellText(const CVamasBlock& block, int column, int row, const CBlockTransform& transform,
+                      std::string& text) const override;
 
 private:
     std::string CellText(const CQuantRegion& region, int row, const CBlockTransform& transform) const;
