@@ -161,6 +161,19 @@ CQuorXPSApp* GetQuorXPSApp()
     return g_app.load();
 }
 
+CElementLib* GetAppElementLibrary()
+{
+    CQuorXPSApp* app = GetQuorXPSApp();
+    return app ? app->GetElementLibrary() : nullptr;
+}
+
+int FindAppLibraryEntry(const std::string& name)
+{
+    int position = -1;
+    CElementLib* library = GetAppElementLibrary();
+    return library && library->FindIndexByName(name, position) ? position : -1;
+}
+
 CDisplaySettings* GetDisplaySettings() { return GetQuorXPSApp(); }
 CDecimalSettings* GetDecimalSettings() { return GetQuorXPSApp(); }
 CQuantSettings* GetQuantSettings() { return GetQuorXPSApp(); }

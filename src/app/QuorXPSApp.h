@@ -225,3 +225,7 @@ private:
 
 // The application object, or null when none exists (callers then do nothing).
 CQuorXPSApp* GetQuorXPSApp();
+// The application's main element library, or null without an application.
+CElementLib* GetAppElementLibrary();
+// The index of the main library's entry named `name`, or -1.
+int FindAppLibraryEntry(const std::string& name);

@@ -16,14 +16,6 @@
 
 int CElEditor::s_use_library_fwhm = 0;
 
-namespace {
-CElementLib* MainLibrary()
-{
-    CQuorXPSApp* app = GetQuorXPSApp();
-    return app ? app->GetElementLibrary() : nullptr;
-}
-}  // namespace
-
 CElEditor::CElEditor() : CPropertyPage(kIdd, "Element Table", qx::CSize(234, 289))
 {
     AddList(kList, qx::CRect(7, 7, 227, 170),
@@ -89,7 +81,7 @@ std::vector<std::string> CElEditor::ColumnTitles(int technique)
 
 std::string CElEditor::CellText(int row, int column)
 {
-    return CElListCtrl::LibraryCellText(MainLibrary(), row, column);
+    return CElListCtrl::LibraryCellText(GetAppElementLibrary(), row, column);
 }
 
 int CElEditor::ActiveTechnique() const
@@ -115,7 +107,7 @@ void CElEditor::FillList()
 
 bool CElEditor::MatchesLibrarySource(const std::string& text) const
 {
-    const CElementLib* library = MainLibrary();
+    const CElementLib* library = GetAppElementLibrary();
     if (!HasWindow() || !library)
         return true;
     return library->MatchesIndexSource(text);
@@ -129,7 +121,7 @@ void CElEditor::RebuildIndexes()
 
 void CElEditor::ScrollToEnergy(double x, double y)
 {
-    const CElementLib* library = MainLibrary();
+    const CElementLib* library = GetAppElementLibrary();
     if (!HasWindow() || !library)
         return;
     const int position = library->FindIndexByEnergy(x);
@@ -165,7 +157,7 @@ void CElEditor::ScrollToEnergy(double x, double y)
 void CElEditor::OnLibraryLineClicked(double energy)
 {
     IElementPagesTarget* target = GetElementPagesTarget();
-    if (!HasWindow() || !MainLibrary() || !target)
+    if (!HasWindow() || !GetAppElementLibrary() || !target)
         return;
     double low = energy - 25.0;
     double high = energy + 25.0;

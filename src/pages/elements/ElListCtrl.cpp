@@ -28,8 +28,7 @@ void ToggleMarker(CVamasBlock& block, const std::string& name)
 
 CElementLib* CElListCtrl::Library()
 {
-    CQuorXPSApp* app = GetQuorXPSApp();
-    return app ? app->GetElementLibrary() : nullptr;
+    return GetAppElementLibrary();
 }
 
 void CElListCtrl::Attach(qx::CListCtrl& list)

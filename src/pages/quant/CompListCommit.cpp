@@ -59,19 +59,6 @@ double EvaluateFactor(const std::string& expression)
     return qx::ParseDouble(qx::Trim(expression), value) ? value : 0.0;
 }
 
-CElementLib* Library()
-{
-    CQuorXPSApp* app = GetQuorXPSApp();
-    return app ? app->GetElementLibrary() : nullptr;
-}
-
-int FindEntry(const std::string& name)
-{
-    int position = -1;
-    CElementLib* library = Library();
-    return library && library->FindIndexByName(name, position) ? position : -1;
-}
-
 // The lower-case letter suffix of component i: "a".."z", "aa", "ab" ..
 std::string LowerLetters(int i)
 {
@@ -217,9 +204,9 @@ bool CCompList::PreHandle(CVamasBlock& block, int index, int row, std::string& t
     if (row == 0) {
         if (qx::StartsWith(t, "#")) {
             text = qx::Trim(t.substr(1));
-            const int entry = FindEntry(text);
+            const int entry = FindAppLibraryEntry(text);
             if (entry >= 0)
-                Library()->SetComponentFromEntry(entry, &component, false, true);
+                GetAppElementLibrary()->SetComponentFromEntry(entry, &component, false, true);
         } else if (qx::StartsWith(t, "==")) {
             text = t.substr(2);
             if (quant_pages::AskYesNo(
@@ -254,9 +241,9 @@ bool CCompList::PreHandle(CVamasBlock& block, int index, int row, std::string& t
     } else if (row == 1) {
         if (qx::StartsWith(t, "#")) {
             text = t.substr(1);
-            const int entry = FindEntry(qx::Trim(component.m_name));
+            const int entry = FindAppLibraryEntry(qx::Trim(component.m_name));
             if (entry >= 0) {
-                Library()->SetComponentFromEntry(entry, &component, false, false);
+                GetAppElementLibrary()->SetComponentFromEntry(entry, &component, false, false);
                 text = CellText(component, 1, transform);
             }
         } else if (qx::StartsWith(t, "@")) {

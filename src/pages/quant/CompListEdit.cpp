@@ -279,7 +279,7 @@ void CCompList::CreateComponents(int count, int library_flag)
             block->GetTransitionLabel(transition);
             const std::string name = qx::Trim(species + " " + transition);
             int entry = m_context->TakeElementTableSelection();
-            CElementLib* library = GetQuorXPSApp() ? GetQuorXPSApp()->GetElementLibrary() : nullptr;
+            CElementLib* library = GetAppElementLibrary();
             if (entry < 0 && library && !library->FindIndexByName(name, entry))
                 entry = -1;
             for (int i = 0; i < count; ++i) {

@@ -17,21 +17,6 @@
 
 namespace {
 
-CElementLib* Library()
-{
-    CQuorXPSApp* app = GetQuorXPSApp();
-    return app ? app->GetElementLibrary() : nullptr;
-}
-
-int FindEntry(const std::string& name)
-{
-    int position = -1;
-    CElementLib* library = Library();
-    if (!library || !library->FindIndexByName(name, position))
-        return -1;
-    return position;
-}
-
 // The checks a typed value must pass before it reaches the block: a
 // positive sensitivity factor, limits that span at least one channel of the
 // data.
@@ -93,9 +78,9 @@ void CRegionsList::CommitCurrentCell()
 
     if (row == 0 && qx::StartsWith(t, "#")) {
         v = qx::Trim(t.substr(1));
-        const int entry = FindEntry(v);
+        const int entry = FindAppLibraryEntry(v);
         if (entry >= 0)
-            Library()->SetRegionFromEntry(entry, &trial);
+            GetAppElementLibrary()->SetRegionFromEntry(entry, &trial);
     } else if (row == 0 && qx::StartsWith(t, ">")) {
         v = qx::Trim(t.substr(1));
         if (quant_pages::AskYesNo("Update with suffix to Region Name for all Regions ?\n\n Name = " + v)) {
@@ -105,16 +90,16 @@ void CRegionsList::CommitCurrentCell()
         }
     } else if (row == 1 && qx::StartsWith(t, "#")) {
         v = t.substr(1);
-        const int entry = FindEntry(qx::Trim(trial.GetName()));
+        const int entry = FindAppLibraryEntry(qx::Trim(trial.GetName()));
         if (entry >= 0) {
-            Library()->SetRegionFromEntry(entry, &trial);
+            GetAppElementLibrary()->SetRegionFromEntry(entry, &trial);
             v = CellText(trial, 1, transform);
         }
     } else if (row == 1 && qx::StartsWith(t, "@")) {
         v = t.substr(1);
-        const int entry = FindEntry(qx::Trim(trial.GetName()));
+        const int entry = FindAppLibraryEntry(qx::Trim(trial.GetName()));
         if (entry >= 0) {
-            Library()->SetRegionAtFileEnergy(entry, &trial, qx::StartsWith(t, "@-"));
+            GetAppElementLibrary()->SetRegionAtFileEnergy(entry, &trial, qx::StartsWith(t, "@-"));
             v = CellText(trial, 1, transform);
         }
     } else if (row == 9 && qx::StartsWith(t, "Mass =")) {
