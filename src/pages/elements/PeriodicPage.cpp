@@ -11,6 +11,8 @@
 #include "vamas/VamasFile.h"
 #include "vamas/VamasVocabulary.h"
 
+#include <algorithm>
+
 namespace {
 constexpr int kGrid = 12;
 constexpr int kLeft = 8;
@@ -118,9 +120,19 @@ void CPeriodicPage::DrawButton(qx::CDrawContext& dc, const qx::OwnerDrawItem& it
     const unsigned flags = qx::DT_CENTER | qx::DT_VCENTER | qx::DT_SINGLELINE | qx::DT_NOPREFIX | qx::DT_NOCLIP;
     const qx::BkMode old_mode = dc.SetBkMode(qx::BkMode::Transparent);
     qx::CRect text_rect = r;
+    // A symbol wider than the button's face (Am, Cm, Md) in a font scaled to fit.
+    const qx::LogFont old_font = dc.GetFont();
+    const qx::CSize extent = dc.GetTextExtent(caption);
+    const int room = r.Width() - 4;
+    if (extent.cx > room && room > 0) {
+        qx::LogFont narrow = old_font;
+        narrow.height = std::max(1, extent.cy * room / extent.cx);
+        dc.SelectFont(narrow);
+    }
     const int z = item.id - kElementBase;
     if (z < 1 || z > kLastElement) {
         dc.DrawText(caption, text_rect, flags);
+        dc.SelectFont(old_font);
         dc.SetBkMode(old_mode);
         return;
     }
@@ -133,6 +145,7 @@ void CPeriodicPage::DrawButton(qx::CDrawContext& dc, const qx::OwnerDrawItem& it
         dc.DrawText(caption, text_rect, flags);
         dc.DrawEdgeRaised(r);
     }
+    dc.SelectFont(old_font);
     dc.SetBkMode(old_mode);
 }
 
