@@ -14,6 +14,7 @@
 #include "elements/ElementLib.h"
 #include "elements/IsotopeMassTable.h"
 #include "platform/Colour.h"
+#include "platform/ImageBuffer.h"
 
 #include <array>
 #include <memory>
@@ -169,6 +170,21 @@ public:
     CVamasBlock* GetReferenceBlock() const { return m_reference_block.get(); }
     int GetReferenceScanMode() const { return m_reference_scan_mode; }
     void SetPrintFootnote(const std::string& text) { m_print_footnote = text; }
+    // The footnote under printed pages and pictures: the template and, unless
+    // file names are off, the last four parts of `file`'s path. `file` may be
+    // null. Also stored in `out`.
+    std::string GetPrintFootnote(std::string& out, const CVamasFile* file) const;
+
+    // --- Settings-folder pictures (QuorXPSAppPictures.cpp) --------------
+    // Without a settings folder these do nothing and return true.
+    bool LoadLogoBitmap();
+    bool LoadMessageBitmaps();
+    // The slide show's pictures: "*.bmp" of the slide-show folder, sorted,
+    // at most 2000.
+    bool BuildSlideShowList();
+    // Moves the slide index by `step` (clamped) and loads that slide; false
+    // with no slides or when a forward step passed the last one.
+    bool StepSlideShow(int step);
 
     // --- Documents and windows, answered by the shell -----------------------
     // Not owned; null while the program has no windows.
@@ -193,9 +209,16 @@ public:
     CElementLib m_exact_mass_library;
     std::unique_ptr<CVamasBlock> m_reference_block;
     int m_reference_scan_mode = 0;
+    // Pictures of the settings folder (QuorXPSAppPictures.cpp), null when
+    // their file is missing or unreadable: the logo printed on every page
+    // and its pixel copy, the picture behind the browser's rows, and the
+    // picture (or current slide) of a document without a file.
+    std::unique_ptr<qx::CImageBuffer> m_logo_bitmap;
     int m_logo_width = 0;
     int m_logo_height = 0;
     std::vector<qx::COLORREF> m_logo_pixels;
+    std::unique_ptr<qx::CImageBuffer> m_message_bitmap;
+    std::unique_ptr<qx::CImageBuffer> m_tile_message_bitmap;
     std::vector<std::string> m_slide_show_files;
     int m_slide_show_index = -1;
     std::string m_last_error_text;

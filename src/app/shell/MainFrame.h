@@ -102,6 +102,7 @@ private:
     void RebuildMenu();
     void UpdateFilePane(qx::CCmdUI& ui);
     void AddSheetCommands();
+    void AddSettingsCommands();
 
     std::vector<std::string> m_recent_files;
     bool m_document_menu = false;

@@ -114,6 +114,8 @@ bool CQuorXPSShell::InitInstance(const StartupOptions& options)
     }
     if (options.files.empty())
         OnFileNew();
+    m_app.LoadLogoBitmap();
+    m_app.LoadMessageBitmaps();
 
     if (options.show) {
         // The window paints first (its paint is queued by the showing); the
