@@ -6,10 +6,52 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QIconEngine>
+#include <QPainter>
 
 #include <map>
 
 namespace qx::qt {
+
+namespace {
+
+// A picture file read when the icon is first drawn: the tool bars hold many
+// icons, most of them on bars that are hidden, and reading the pictures at
+// start-up costs more than drawing the first window.
+class CFileIconEngine final : public QIconEngine {
+public:
+    explicit CFileIconEngine(QString path) : m_path(std::move(path)) {}
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        Icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return Icon().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return Icon().pixmap(size, scale, mode, state);
+    }
+    // Scalable pictures fill any size asked for.
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
+    bool isNull() override { return false; }
+    QIconEngine* clone() const override { return new CFileIconEngine(m_path); }
+    QString key() const override { return QStringLiteral("QuorXPSFile"); }
+
+private:
+    const QIcon& Icon()
+    {
+        if (m_icon.isNull())
+            m_icon = QIcon(m_path);
+        return m_icon;
+    }
+
+    QString m_path;
+    QIcon m_icon;
+};
+
+}  // namespace
 
 QString ProgramIconDir()
 {
@@ -41,7 +83,7 @@ QIcon LoadProgramIcon(const std::string& name)
     const QString path = dir + QLatin1Char('/') + ToQString(name) + QStringLiteral(".svg");
     if (!QFileInfo(path).isFile())
         return QIcon();
-    return QIcon(path);
+    return QIcon(new CFileIconEngine(path));
 }
 
 std::string CommandIconName(int command)
