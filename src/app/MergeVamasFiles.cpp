@@ -1,5 +1,7 @@
 #include "app/MergeVamasFiles.h"
 
+#include "app/ImportSettings.h"
+
 #include "platform/StringUtil.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
@@ -9,14 +11,6 @@
 #include <cctype>
 
 namespace {
-
-std::unique_ptr<CVamasFile> ReadSource(const std::string& path)
-{
-    auto file = std::make_unique<CVamasFile>();
-    if (!file->Read(path, 0))
-        return nullptr;
-    return file;
-}
 
 bool SameModes(const CVamasExp& a, const CVamasExp& b)
 {
@@ -90,35 +84,67 @@ void CMergeVamasFiles::SourceNames(const std::string& path, int position, std::s
 std::unique_ptr<CVamasFile> CMergeVamasFiles::MergeByOriginalIndex(const std::vector<std::string>& paths,
                                                                    bool transfer_row_labels)
 {
-    return Merge(paths, true, transfer_row_labels);
+    return MergePaths(paths, Kind::kByIndex, transfer_row_labels);
 }
 
 std::unique_ptr<CVamasFile> CMergeVamasFiles::MergeByExpVariable(const std::vector<std::string>& paths,
                                                                  bool transfer_row_labels)
 {
-    return Merge(paths, false, transfer_row_labels);
+    return MergePaths(paths, Kind::kByVariable, transfer_row_labels);
 }
 
-std::unique_ptr<CVamasFile> CMergeVamasFiles::Merge(const std::vector<std::string>& paths, bool by_index,
+std::unique_ptr<CVamasFile> CMergeVamasFiles::MergeFilesByExpVariable(const std::vector<CVamasFile*>& files,
+                                                                      bool transfer_row_labels)
+{
+    return Merge(
+        files.size(),
+        [&files](std::size_t i, std::unique_ptr<CVamasFile>&, std::string& text) {
+            CVamasFile* file = files[i];
+            text = file ? file->GetFileName() : std::string();
+            return file;
+        },
+        Kind::kInMemory, transfer_row_labels);
+}
+
+std::unique_ptr<CVamasFile> CMergeVamasFiles::MergePaths(const std::vector<std::string>& paths, Kind kind,
+                                                         bool transfer_row_labels)
+{
+    return Merge(
+        paths.size(),
+        [&paths](std::size_t i, std::unique_ptr<CVamasFile>& holder, std::string& text) -> CVamasFile* {
+            text = paths[i];
+            holder = std::make_unique<CVamasFile>();
+            if (!holder->Read(paths[i], 0)) {
+                holder.reset();
+                return nullptr;
+            }
+            return holder.get();
+        },
+        kind, transfer_row_labels);
+}
+
+std::unique_ptr<CVamasFile> CMergeVamasFiles::Merge(std::size_t count, const SourceAt& source_at, Kind kind,
                                                     bool transfer_row_labels)
 {
-    if (paths.empty())
+    if (count == 0)
         return nullptr;
+    const bool by_index = kind == Kind::kByIndex;
     auto merged = std::make_unique<CVamasFile>();
     CVamasExp& header = merged->GetExperiment();
 
     // Pass one: the header of the first source and the number of blocks.
     std::int64_t total = 0;
     bool all_have_labels = true;
-    bool first = true;
-    for (const std::string& path : paths) {
-        std::unique_ptr<CVamasFile> source = ReadSource(path);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::unique_ptr<CVamasFile> holder;
+        std::string text;
+        const CVamasFile* source = source_at(i, holder, text);
         if (!source)
             return nullptr;
         all_have_labels = all_have_labels && source->GetNumberOfRowLabels() > 0;
-        if (first) {
+        if (i == 0) {
             SetUpHeader(header, source->GetExperiment(), by_index);
-            first = false;
+            merged->SetSourceAnalyserAngle(source->GetSourceAnalyserAngle());
         }
         if (SameModes(source->GetExperiment(), header))
             total += source->GetNumberOfBlocks();
@@ -127,10 +153,16 @@ std::unique_ptr<CVamasFile> CMergeVamasFiles::Merge(const std::vector<std::strin
         return nullptr;
 
     // Pass two: the blocks, their variables, names and the row labels.
-    int count = 0;
+    const CImportSettings* settings = GetImportSettings();
+    const bool name_blocks = !(settings && settings->m_copy_vb_no_filename);
+    // A block holding fewer values than the merged file has variables.
+    const double missing_value = kind == Kind::kInMemory ? 1e-37 : 0.0;
+    int merged_count = 0;
     const int variables = header.GetNumberOfExperimentalVariables();
-    for (int i = 0; i < static_cast<int>(paths.size()); ++i) {
-        std::unique_ptr<CVamasFile> source = ReadSource(paths[static_cast<size_t>(i)]);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::unique_ptr<CVamasFile> holder;
+        std::string text;
+        CVamasFile* source = source_at(i, holder, text);
         if (!source)
             return nullptr;
         if (!SameModes(source->GetExperiment(), header))
@@ -138,34 +170,35 @@ std::unique_ptr<CVamasFile> CMergeVamasFiles::Merge(const std::vector<std::strin
         source->BuildSpectralRegionList();
         std::vector<int> region_rows(static_cast<size_t>(std::max(0, source->GetSpectralRegionCount())), 0);
         std::string data_set, comment;
-        SourceNames(paths[static_cast<size_t>(i)], i, data_set, comment);
-        for (int b = 0; b < source->GetNumberOfBlocks() && count < total; ++b) {
+        SourceNames(text, static_cast<int>(i), data_set, comment);
+        for (int b = 0; b < source->GetNumberOfBlocks() && merged_count < total; ++b) {
             int region = -1;
             std::string region_name;
             if (source->FindBlockSpectralRegion(b, &region, region_name) && region >= 0 &&
                 region < static_cast<int>(region_rows.size()))
                 ++region_rows[static_cast<size_t>(region)];
-            CVamasBlock* target = merged->GetBlock(count);
+            CVamasBlock* target = merged->GetBlock(merged_count);
             CVamasBlock* block = source->GetBlock(b);
             if (!target || !block)
                 return nullptr;
-            target->CopyFrom(*block, header, count, 0, 1, 1);
+            target->CopyFrom(*block, header, merged_count, 0, 1, 1);
             target->PropagateFrom(block, 1, 1, 1, 0, 1, 1);
             target->PropagateAnnotationsFrom(block);
             target->SetNumberOfExperimentalVariables(variables);
+            const int held = block->GetNumberOfExperimentalVariableValues();
             if (by_index) {
-                target->SetExperimentalVariableValueAt(0, i);
-                target->SetExperimentalVariableValueAt(
-                    1, block->GetNumberOfExperimentalVariableValues() > 0 ? block->GetExperimentalVariableValueAt(0) : 0.0);
+                target->SetExperimentalVariableValueAt(0, static_cast<double>(i));
+                target->SetExperimentalVariableValueAt(1, held > 0 ? block->GetExperimentalVariableValueAt(0) : 0.0);
             } else {
                 for (int v = 0; v < variables; ++v)
                     target->SetExperimentalVariableValueAt(
-                        v, v < block->GetNumberOfExperimentalVariableValues() ? block->GetExperimentalVariableValueAt(v) : 0.0);
+                        v, v < held ? block->GetExperimentalVariableValueAt(v) : held == 0 ? 0.0 : missing_value);
             }
-            target->InsertCommentLine(comment);
+            if (name_blocks)
+                target->InsertCommentLine(comment);
             if (IsNotSpecified(target->GetSampleIdentifier()))
                 target->SetSampleIdentifier(data_set);
-            ++count;
+            ++merged_count;
         }
         if (source->GetNumberOfBlocks() > 0 && transfer_row_labels && (all_have_labels || !by_index)) {
             const int rows = region_rows.empty() ? 0 : *std::max_element(region_rows.begin(), region_rows.end());

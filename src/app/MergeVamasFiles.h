@@ -6,6 +6,8 @@
 // hold one source at a time.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,10 +21,19 @@ public:
     std::unique_ptr<CVamasFile> MergeByOriginalIndex(const std::vector<std::string>& paths, bool transfer_row_labels);
     // The first source's variables, each block keeping its own values.
     std::unique_ptr<CVamasFile> MergeByExpVariable(const std::vector<std::string>& paths, bool transfer_row_labels);
+    // The same for files in memory, which stay the caller's; null when an
+    // entry is null or there is no block to merge.
+    std::unique_ptr<CVamasFile> MergeFilesByExpVariable(const std::vector<CVamasFile*>& files,
+                                                        bool transfer_row_labels);
 
     // The data-set name and the comment line of the source at `position`.
     static void SourceNames(const std::string& path, int position, std::string& data_set, std::string& comment);
 
 private:
-    std::unique_ptr<CVamasFile> Merge(const std::vector<std::string>& paths, bool by_index, bool transfer_row_labels);
+    enum class Kind { kByIndex, kByVariable, kInMemory };
+    // Source `i` and the text naming it: read from a path into `holder`, or
+    // the caller's file; null when it cannot be had.
+    using SourceAt = std::function<CVamasFile*(std::size_t i, std::unique_ptr<CVamasFile>& holder, std::string& text)>;
+    std::unique_ptr<CVamasFile> Merge(std::size_t count, const SourceAt& source, Kind kind, bool transfer_row_labels);
+    std::unique_ptr<CVamasFile> MergePaths(const std::vector<std::string>& paths, Kind kind, bool transfer_row_labels);
 };
