@@ -216,3 +216,15 @@ TEST_F(FileBrowserFixture, ApplyTemplateFindsTargetsInTheFolderOrItsSubfolders)
     EXPECT_EQ(cancelled.DoModal(), Dlg::kEndApplyNoTarget);
     EXPECT_FALSE(cancelled.m_template_file.empty());
 }
+
+TEST(FileBrowserResults, SortBySelectionNumbersRestoresTheClickOrderStably)
+{
+    std::vector<std::string> paths{"a", "b", "c", "d"};
+    std::vector<int> numbers{3, 1, 3, 2};
+    CFileInfoBrowserDlg::SortBySelectionNumbers(paths, numbers);
+    EXPECT_EQ(paths, (std::vector<std::string>{"b", "d", "a", "c"}));
+    EXPECT_EQ(numbers, (std::vector<int>{1, 2, 3, 3}));
+    std::vector<int> short_numbers{2};
+    CFileInfoBrowserDlg::SortBySelectionNumbers(paths, short_numbers);  // lengths differ: unchanged
+    EXPECT_EQ(paths, (std::vector<std::string>{"b", "d", "a", "c"}));
+}

@@ -75,6 +75,7 @@ inline bool RegisterLayoutSheet(std::string name, std::function<SheetUnderTest()
 #include "browser/dialogs/EditBlockCommentDlg.h"
 #include "browser/dialogs/EditExpVarRow.h"
 #include "browser/dialogs/EditSpeciesTransDlg.h"
+#include "browser/dialogs/FileInfoBrowserDlg.h"
 #include "pages/display/ClipboardImageSize.h"
 #include "pages/display/ColoursAndShapesDlg.h"
 #include "pages/display/DrawShapesDialog.h"
@@ -125,6 +126,7 @@ QX_LAYOUT_DIALOG(VerticalTextCompensation, [] { return std::make_unique<CVertica
 QX_LAYOUT_DIALOG(EditSpeciesTrans, [] { return std::make_unique<CEditSpeciesTransDlg>(); });
 QX_LAYOUT_DIALOG(EditBlockComment, [] { return std::make_unique<CEditBlockCommentDlg>(); });
 QX_LAYOUT_DIALOG(EditExpVarRow, [] { return std::make_unique<CEditExpVarRow>(); });
+QX_LAYOUT_DIALOG(FileInfoBrowser, [] { return std::make_unique<CFileInfoBrowserDlg>(); });
 QX_LAYOUT_DIALOG(PropagateStop, [] { return std::make_unique<CPropagateStopDlg>(nullptr, nullptr); });
 QX_LAYOUT_SHEET(Quantification, [] {
     test::SheetUnderTest s("Quantification Parameters");

@@ -357,3 +357,21 @@ int CFileInfoBrowserDlg::GetListedFiles(std::vector<std::string>& names) const
     names = m_file_names;
     return static_cast<int>(names.size());
 }
+
+void CFileInfoBrowserDlg::SortBySelectionNumbers(std::vector<std::string>& paths, std::vector<int>& numbers)
+{
+    if (paths.size() != numbers.size())
+        return;
+    std::vector<size_t> order(paths.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return numbers[a] < numbers[b]; });
+    std::vector<std::string> sorted_paths;
+    std::vector<int> sorted_numbers;
+    for (size_t i : order) {
+        sorted_paths.push_back(std::move(paths[i]));
+        sorted_numbers.push_back(numbers[i]);
+    }
+    paths = std::move(sorted_paths);
+    numbers = std::move(sorted_numbers);
+}

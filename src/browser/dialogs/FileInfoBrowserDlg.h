@@ -64,6 +64,11 @@ public:
     // the folder of `path`, one level deep, or two when one level finds
     // nothing; names are relative to that folder. Returns the count.
     int FindTemplateTargetsInSubfolders(const std::string& path, const std::string& extension);
+    // Sorts the chosen files by ascending selection number, restoring the
+    // order of the clicks; equal numbers keep row order (a stable sort, the
+    // order a neighbour-swapping bubble sort gives). Lists of different
+    // lengths stay as they are.
+    static void SortBySelectionNumbers(std::vector<std::string>& paths, std::vector<int>& numbers);
     // The mode a file of this extension (without the dot, any case) browses.
     static int ModeForExtension(const std::string& extension);
 
