@@ -13,7 +13,6 @@ namespace {
 // in the program: disabled while the browser is active.
 constexpr int kBrowserCommandsNotYetServed[] = {
     32820, 32832, 32917, 32950, 32900,                       // block editing
-    32909,                                                   // copy blocks
     32811, 32835, 32864, 32871, 32897, 32962, 32868, 32963,  // exports
 };
 // Commands the browser never serves; the spectrum view does when it is active.
@@ -216,6 +215,10 @@ void CBrowserGridView::AddBrowserCommands()
     AddCommand(32831, [this] { EditSpeciesTransition(); }, file_and_selection);
     AddCommand(32865, [this] { EditExpVariableByRow(); }, file_and_selection);
     AddCommand(32911, [this] { SearchBlockComments(); });
+    AddCommand(32909, [this] {
+        if (m_browser.CopyBlocks(false, true) > 0)
+            RebuildView();
+    });
     AddCommand(32910, [this] {
         if (m_browser.DeleteSelectedBlocks() > 0)
             RebuildView();

@@ -7,6 +7,7 @@
 // (selection changes), BrowserViewQueries.cpp (selection queries).
 #pragma once
 
+#include "app/QuorXPSApp.h"
 #include "browser/BrowserDocument.h"
 #include "browser/BrowserItem.h"
 #include "platform/Colour.h"
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+class CVamasBlock;
 class CVamasFile;
 namespace qx {
 class CDrawContext;
@@ -195,6 +197,30 @@ public:
     // 4 the blocks of the clicked row labels first in click order. Sorts are
     // stable. 1 when reordered, 0 without file or blocks.
     int ReorderBlocks(IBrowserDocument* document, int order);
+
+    // --- All open files and copies (BrowserViewAllFiles.cpp) ---------------
+    // The blocks selected in every browser that shows a file, in browser
+    // order, one entry per browser.
+    static std::vector<CQuorXPSApp::SelectedBlocks> SelectedBlocksAllFiles();
+    // Lists the selected blocks of every browser: block identifiers ("No
+    // Name" when empty) and file labels (name " : " path; the document title
+    // without path; "No File"). Without `all_files` only browsers whose scan
+    // mode is that of the first with a selection are listed. 0 when a listed
+    // block does not match `reference` by species and transition, else 1.
+    static int ListSelectedBlocks(std::vector<std::string>& names, std::vector<std::string>& file_labels,
+                                  bool all_files, const CVamasBlock* reference);
+    // The label of a file of a document titled `title`.
+    static std::string FileLabel(const CVamasFile* file, const std::string& title);
+    // After "Copy Selected VAMAS Blocks" (its "Processed Data Only" preset to
+    // `processed_only`) copies the blocks selected in all files into the
+    // document's file, or into a new file that the document takes; tells the
+    // document and, with `update_views`, updates its views. 1 when copied.
+    int CopyBlocks(bool processed_only, bool update_views);
+    // After "Append Blocks": appends copies of the selected blocks to the
+    // file, the processed data alone ("Pr:" identifiers) or with their
+    // analysis (transitions numbered with one new copy number); the number
+    // appended. Without a file it copies as CopyBlocks does.
+    int AppendSelectedBlocks();
 
     // Test and caller access to the grid.
     std::vector<std::unique_ptr<CBrowserItem>>& GetRows() { return m_rows; }

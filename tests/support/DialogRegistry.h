@@ -72,6 +72,8 @@ inline bool RegisterLayoutSheet(std::string name, std::function<SheetUnderTest()
     [[maybe_unused]] static const bool qx_layout_sheet_##Name = test::RegisterLayoutSheet(#Name, __VA_ARGS__)
 
 // ---- Registered dialogs and sheets of the program.
+#include "browser/dialogs/CopyAppendDlg.h"
+#include "browser/dialogs/CopyVamasBlocksDlg.h"
 #include "browser/dialogs/EditBlockCommentDlg.h"
 #include "browser/dialogs/EditExpVarRow.h"
 #include "browser/dialogs/EditSpeciesTransDlg.h"
@@ -127,6 +129,8 @@ QX_LAYOUT_DIALOG(EditSpeciesTrans, [] { return std::make_unique<CEditSpeciesTran
 QX_LAYOUT_DIALOG(EditBlockComment, [] { return std::make_unique<CEditBlockCommentDlg>(); });
 QX_LAYOUT_DIALOG(EditExpVarRow, [] { return std::make_unique<CEditExpVarRow>(); });
 QX_LAYOUT_DIALOG(FileInfoBrowser, [] { return std::make_unique<CFileInfoBrowserDlg>(); });
+QX_LAYOUT_DIALOG(CopyVamasBlocks, [] { return std::make_unique<CCopyVamasBlocksDlg>(); });
+QX_LAYOUT_DIALOG(CopyAppend, [] { return std::make_unique<CCopyAppendDlg>(); });
 QX_LAYOUT_DIALOG(PropagateStop, [] { return std::make_unique<CPropagateStopDlg>(nullptr, nullptr); });
 QX_LAYOUT_SHEET(Quantification, [] {
     test::SheetUnderTest s("Quantification Parameters");

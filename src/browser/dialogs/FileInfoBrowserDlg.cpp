@@ -15,7 +15,7 @@ bool g_tff_print = false;
 bool g_merge_vamas_files = false;
 bool g_tff_save_emf = true;
 
-constexpr const char* kTemplateMessage = "Please select one file as a Template.";
+constexpr const char* kFileBrowserTemplateMessage = "Please select one file as a Template.";
 
 std::string FolderOf(const std::string& path)
 {
@@ -255,7 +255,7 @@ void CFileInfoBrowserDlg::OnSelect()
 {
     const std::vector<std::string> paths = SelectedPaths();
     if (paths.size() != 1) {
-        qx::Desktop().Message(kTemplateMessage);
+        qx::Desktop().Message(kFileBrowserTemplateMessage);
         return;
     }
     m_template_file = paths.front();
@@ -269,7 +269,7 @@ void CFileInfoBrowserDlg::OnApplyTemplate(bool close_files)
         return;
     const std::vector<std::string> paths = SelectedPaths();
     if (paths.size() != 1) {
-        qx::Desktop().Message(kTemplateMessage);
+        qx::Desktop().Message(kFileBrowserTemplateMessage);
         return;
     }
     m_template_file = paths.front();
