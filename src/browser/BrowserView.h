@@ -211,6 +211,15 @@ public:
                                   bool all_files, const CVamasBlock* reference);
     // The label of a file of a document titled `title`.
     static std::string FileLabel(const CVamasFile* file, const std::string& title);
+    // Sets a field of the blocks selected in every browser: 1 block
+    // identifier (a text "%&" after trimming goes in front of each
+    // identifier instead), 2 sample identifier, 3 species, 4 transition,
+    // marking the documents modified; 0 rebuilds every file's region list
+    // and updates its document. 0 when nothing is selected anywhere.
+    static int SetIdentifierAllFiles(int kind, const std::string& text);
+    // Sets the mean-free-path exponent (kind 5) or the escape-depth type (6)
+    // of the blocks selected in every browser and recomputes their areas.
+    static int SetEscapeDepthAllFiles(int kind, double value);
     // After "Copy Selected VAMAS Blocks" (its "Processed Data Only" preset to
     // `processed_only`) copies the blocks selected in all files into the
     // document's file, or into a new file that the document takes; tells the
@@ -221,6 +230,37 @@ public:
     // analysis (transitions numbered with one new copy number); the number
     // appended. Without a file it copies as CopyBlocks does.
     int AppendSelectedBlocks();
+
+    // --- Experimental-variable operations (BrowserViewExpVariable.cpp) ------
+    // Each changes label-variable values of the current file from the grid
+    // (rows in list order, cells in column order) and returns 1, or 0
+    // without file (or as stated); the caller marks the document modified
+    // and updates its views. Units are VAMAS unit codes.
+    // A ramp over the rows: row r gets start + r (end - start) / (rows - 1);
+    // with `angle` the sines of the angles are spaced evenly.
+    int SetExpVariableLinear(const std::string& label, int units, double start, double end, bool angle);
+    // Maps the values (of selected cells only with `selected_only`) from
+    // their range onto new_min..new_max; equal values stay.
+    int RescaleExpVariable(const std::string& label, int units, double new_min, double new_max, bool selected_only);
+    // Minutes since the first timed block, from each row's first timed block on.
+    int SetElapseTimePerRow();
+    // Adds "Date Stamp (mins)" (the new label variable) and "Tilt (deg)"
+    // from the acquisition times and the "Tilt :" comment lines; 0 when a
+    // block is missing.
+    int SetTiltAndDateStamp();
+    int SetPassEnergyVariable();
+    // The mean abscissa; for XPS and UPS the mean binding energy.
+    int SetMeanEnergyVariable();
+    // The start of each row's acquisition, rows measured one after another.
+    int SetAcquisitionTimePerRow();
+    // Puts "PE = .., Step = .., Dwell(ms) = .., #Scans = .., Start = ..,
+    // #Points = .." first in every block's comment unless it is there; 0 at
+    // the first block without abscissa.
+    int AddAcquisitionComment();
+    // Kind 1 scales the selected values ("Scaled Cycle Sputter Time"), 2
+    // sums the per-row values into depths ("Depth"), any other adds "Cycle
+    // Sputter Time": each row's increase of the label variable.
+    int SetCycleSputterVariable(int kind, double factor);
 
     // Test and caller access to the grid.
     std::vector<std::unique_ptr<CBrowserItem>>& GetRows() { return m_rows; }

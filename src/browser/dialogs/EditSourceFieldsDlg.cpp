@@ -1,0 +1,51 @@
+#include "browser/dialogs/EditSourceFieldsDlg.h"
+
+#include "platform/DataExchange.h"
+
+CEditSourceFieldsDlg::CEditSourceFieldsDlg() : CDialog(kIdd, "Source and Analyzer Information", {307, 193})
+{
+    struct Field {
+        int check;
+        const char* check_text;
+        int edit;
+        const char* label;
+    };
+    for (const Field& f : {Field{kUpdateSourceLabelId, "Update Source Label", kSourceLabelId, "Source Label"},
+                           Field{kUpdateSourceEnergyId, "Update Source Energy", kSourceEnergyId, "Source Energy"},
+                           Field{kUpdateMagnificationId, "Update Magnification", kMagnificationId, "Magnification"},
+                           Field{kUpdateResolutionId, "Update Resolution", kResolutionId, "Resolution"},
+                           Field{kUpdateAbscissaStartId, "Update Abscissa Start", kAbscissaStartId, "Abscissa Start"},
+                           Field{kUpdateAbscissaIncrementId, "Update Abscssa Increment", kAbscissaIncrementId,
+                                 "Abscissa Increment"}}) {
+        BeginRow();
+        AddCheckBox(f.check, f.check_text);
+        AddStatic(-1, f.label);
+        AddEdit(f.edit);
+        EndRow();
+    }
+    AddEdit(kInfoId, {}, qx::kStyleReadOnly | qx::kStyleCentre);
+    BeginRow();
+    AddButton(qx::IDOK, "OK", qx::kStyleDefault);
+    AddButton(qx::IDCANCEL, "Cancel");
+    EndRow();
+}
+
+void CEditSourceFieldsDlg::DoDataExchange(qx::CDataExchange& dx)
+{
+    qx::DDX_Check(dx, kUpdateSourceLabelId, m_update_source_label);
+    qx::DDX_Check(dx, kUpdateSourceEnergyId, m_update_source_energy);
+    qx::DDX_Check(dx, kUpdateMagnificationId, m_update_magnification);
+    qx::DDX_Check(dx, kUpdateResolutionId, m_update_resolution);
+    qx::DDX_Check(dx, kUpdateAbscissaStartId, m_update_abscissa_start);
+    qx::DDX_Check(dx, kUpdateAbscissaIncrementId, m_update_abscissa_increment);
+    qx::DDX_Text(dx, kSourceLabelId, m_source_label);
+    qx::DDX_Text(dx, kSourceEnergyId, m_source_energy);
+    qx::DDV_MinMaxDouble(dx, m_source_energy, -1e40, 1e40);
+    qx::DDX_Text(dx, kMagnificationId, m_magnification);
+    qx::DDV_MinMaxDouble(dx, m_magnification, -1e40, 1e40);
+    qx::DDX_Text(dx, kResolutionId, m_resolution);
+    qx::DDV_MinMaxDouble(dx, m_resolution, -1e40, 1e40);
+    qx::DDX_Text(dx, kAbscissaStartId, m_abscissa_start);
+    qx::DDX_Text(dx, kAbscissaIncrementId, m_abscissa_increment);
+    qx::DDX_Text(dx, kInfoId, m_info);
+}
