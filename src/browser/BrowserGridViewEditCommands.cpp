@@ -24,14 +24,17 @@ ExpVariableDefaults g_exp_variable;
 bool g_source_switches[6] = {true, true, true, true, false, false};
 bool g_identifier_switches[4] = {true, true, true, true};
 
-// The raw abscissa's width and start; false without one.
+// The start and width of the abscissa as stored (kinetic energies for XPS);
+// false without one.
 bool RawRange(const CVamasBlock& block, double& start, double& width)
 {
-    double step = 0.0;
+    double shown_start = 0.0;
+    double shown_step = 0.0;
     int count = 0;
-    if (!block.GetAbscissa(start, step, count, 1))
+    if (!block.GetAbscissa(shown_start, shown_step, count, 1) || count < 1)
         return false;
-    width = step * (count - 1);
+    start = block.GetAbscissaStart();
+    width = block.GetAbscissaIncrement() * (count - 1);
     return true;
 }
 }  // namespace
