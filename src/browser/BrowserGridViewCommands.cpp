@@ -223,6 +223,8 @@ void CBrowserGridView::AddBrowserCommands()
         if (m_browser.DeleteSelectedBlocks() > 0)
             RebuildView();
     });
+    AddCommand(32965, [] { CBrowserView::SelectLineshapeBlocksAllFiles(); });
+    AddCommand(32990, [] { CBrowserView::DisplaySelectionAllFiles(); });
     AddCommand(32958, [this] { m_browser.SelectBlocksWithComponents(true); });
     AddCommand(32961, [this] { m_browser.SelectBlocksWithFitMarker(); });
     AddCommand(32980, [this] { m_browser.SelectBlocksWithRegions(true); });

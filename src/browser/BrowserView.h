@@ -220,6 +220,14 @@ public:
     // Sets the mean-free-path exponent (kind 5) or the escape-depth type (6)
     // of the blocks selected in every browser and recomputes their areas.
     static int SetEscapeDepthAllFiles(int kind, double value);
+    // Selects, alone in every browser, the blocks whose identifier starts
+    // with "%" or "&" and shows each browser's selection.
+    static int SelectLineshapeBlocksAllFiles();
+    // Shows the selection of every browser with a file, one block per tile.
+    static int DisplaySelectionAllFiles();
+    // Shows this browser's selection one block per tile in the spectrum view
+    // beside it; set by the window that pairs them.
+    std::function<void()> on_display_selection;
     // After "Copy Selected VAMAS Blocks" (its "Processed Data Only" preset to
     // `processed_only`) copies the blocks selected in all files into the
     // document's file, or into a new file that the document takes; tells the

@@ -151,6 +151,36 @@ int CBrowserView::SetEscapeDepthAllFiles(int kind, double value)
     return changed > 0 ? 1 : 0;
 }
 
+int CBrowserView::SelectLineshapeBlocksAllFiles()
+{
+    for (CBrowserView* view : AllBrowserViews())
+        view->ClearSelection(false);
+    for (CBrowserView* view : AllBrowserViews()) {
+        const CVamasFile* file = view->GetVamasFile();
+        if (file == nullptr)
+            continue;
+        std::vector<int> blocks;
+        for (int b = 0; b < file->GetNumberOfBlocks(); ++b) {
+            const std::string& id = file->GetBlock(b)->GetBlockIdentifier();
+            if (!id.empty() && (id.front() == '%' || id.front() == '&'))
+                blocks.push_back(b);
+        }
+        view->SelectBlocks(blocks, false);
+        view->SelectionChanged();
+        if (view->on_display_selection)
+            view->on_display_selection();
+    }
+    return 1;
+}
+
+int CBrowserView::DisplaySelectionAllFiles()
+{
+    for (CBrowserView* view : AllBrowserViews())
+        if (view->GetVamasFile() != nullptr && view->on_display_selection)
+            view->on_display_selection();
+    return 1;
+}
+
 int CBrowserView::CopyBlocks(bool processed_only, bool update_views)
 {
     CQuorXPSApp* app = GetQuorXPSApp();

@@ -333,3 +333,38 @@ TEST(BrowserEditDialogs, VamasFieldsRefuseScansAndDwellOutsideTheirRange)
     });
     EXPECT_EQ(ids.DoModal(), CEditSampleIdDlg::kReassignPhiId);
 }
+
+TEST(BrowserAllFiles, LineshapeBlocksAndTheSelectionShownInEveryFile)
+{
+    qx::CHeadlessDesktopScope desktop;
+    CQuorXPSApp app;
+    Document first, second;
+    MakeRows(first.file, {0, 1, 2});
+    MakeRows(second.file, {0, 1});
+    first.file.GetBlock(1)->SetBlockIdentifier("%GL(30)");
+    second.file.GetBlock(0)->SetBlockIdentifier("&ref");
+    second.file.GetBlock(1)->SetBlockIdentifier("C%");
+    struct Shown : FakeSpectrum {
+        std::vector<int> shown;
+        int displays = 0;
+        void DisplayOnePerTile(const std::vector<int>& blocks, bool) override
+        {
+            shown = blocks;
+            ++displays;
+        }
+    } spectrum_a, spectrum_b;
+    CBrowserGridView a(&first), b(&second);
+    a.SetSpectrumView(&spectrum_a);
+    b.SetSpectrumView(&spectrum_b);
+    a.OnUpdate(nullptr, 0);
+    b.OnUpdate(nullptr, 0);
+    const int before = spectrum_a.displays;
+    a.OnCmdMsg(32965);
+    EXPECT_EQ(spectrum_a.shown, std::vector<int>{1});
+    EXPECT_EQ(spectrum_b.shown, std::vector<int>{0});
+    b.GetBrowser().SelectBlocks({1}, false);
+    b.OnCmdMsg(32990);  // redisplays every file's selection, changing none
+    EXPECT_EQ(spectrum_a.shown, std::vector<int>{1});
+    EXPECT_EQ(spectrum_b.shown, (std::vector<int>{0, 1}));
+    EXPECT_EQ(spectrum_a.displays, before + 2);
+}
