@@ -10,6 +10,29 @@
 #include <algorithm>
 #include <memory>
 
+namespace {
+// Runs `action` on every selected block of every browser with a file; the count.
+template <class Action>
+int ForEachSelectedBlockAllFiles(Action action)
+{
+    int count = 0;
+    for (CBrowserView* view : CBrowserView::AllBrowserViews()) {
+        CVamasFile* file = view->GetVamasFile();
+        if (file == nullptr)
+            continue;
+        std::vector<int> blocks;
+        view->GetSelectedBlocks(blocks, false);
+        for (int b : blocks) {
+            if (CVamasBlock* block = file->GetBlock(b)) {
+                action(block, view->GetDocument());
+                ++count;
+            }
+        }
+    }
+    return count;
+}
+}  // namespace
+
 std::vector<CQuorXPSApp::SelectedBlocks> CBrowserView::SelectedBlocksAllFiles()
 {
     std::vector<CQuorXPSApp::SelectedBlocks> selections;
@@ -74,80 +97,57 @@ int CBrowserView::ListSelectedBlocks(std::vector<std::string>& names, std::vecto
 
 int CBrowserView::SetIdentifierAllFiles(int kind, const std::string& text)
 {
-    bool any = false;
-    for (CBrowserView* view : AllBrowserViews()) {
-        std::vector<int> blocks;
-        any = any || (view->GetVamasFile() != nullptr && view->GetSelectedBlocks(blocks, false) > 0);
-    }
-    if (!any)
+    if (ForEachSelectedBlockAllFiles([](CVamasBlock*, IBrowserDocument*) {}) == 0)
         return 0;
-    const bool prefix = qx::Trim(text) == "%&";
-    for (CBrowserView* view : AllBrowserViews()) {
-        CVamasFile* file = view->GetVamasFile();
-        IBrowserDocument* document = view->GetDocument();
-        if (file == nullptr)
-            continue;
-        if (kind == 0) {
-            file->BuildSpectralRegionList();
-            if (document != nullptr)
-                document->BlocksChanged();
-            continue;
-        }
-        if (kind >= 2 && kind <= 4 && document != nullptr)
-            document->SetReinitialiseRowLabels(true);
-        std::vector<int> blocks;
-        view->GetSelectedBlocks(blocks, false);
-        for (int b : blocks) {
-            CVamasBlock* block = file->GetBlock(b);
-            if (block == nullptr)
-                continue;
-            switch (kind) {
-            case 1:
-                block->SetBlockIdentifier(prefix ? "%&" + block->GetBlockIdentifier() : text);
-                break;
-            case 2:
-                block->SetSampleIdentifier(text);
-                break;
-            case 3:
-                block->SetSpeciesLabel(text);
-                break;
-            case 4:
-                block->SetTransitionLabel(text);
-                break;
-            default:
-                break;
+    if (kind == 0) {
+        for (CBrowserView* view : AllBrowserViews()) {
+            if (CVamasFile* file = view->GetVamasFile()) {
+                file->BuildSpectralRegionList();
+                if (IBrowserDocument* document = view->GetDocument())
+                    document->BlocksChanged();
             }
-            if (document != nullptr)
-                document->SetModified();
         }
+        return 1;
     }
+    for (CBrowserView* view : AllBrowserViews())
+        if (IBrowserDocument* document = view->GetDocument(); document != nullptr && kind >= 2 && kind <= 4)
+            document->SetReinitialiseRowLabels(true);
+    const bool prefix = qx::Trim(text) == "%&";
+    ForEachSelectedBlockAllFiles([&](CVamasBlock* block, IBrowserDocument* document) {
+        switch (kind) {
+        case 1:
+            block->SetBlockIdentifier(prefix ? "%&" + block->GetBlockIdentifier() : text);
+            break;
+        case 2:
+            block->SetSampleIdentifier(text);
+            break;
+        case 3:
+            block->SetSpeciesLabel(text);
+            break;
+        case 4:
+            block->SetTransitionLabel(text);
+            break;
+        default:
+            break;
+        }
+        if (document != nullptr)
+            document->SetModified();
+    });
     return 1;
 }
 
 int CBrowserView::SetEscapeDepthAllFiles(int kind, double value)
 {
-    int changed = 0;
-    for (CBrowserView* view : AllBrowserViews()) {
-        CVamasFile* file = view->GetVamasFile();
-        if (file == nullptr)
-            continue;
-        std::vector<int> blocks;
-        view->GetSelectedBlocks(blocks, false);
-        for (int b : blocks) {
-            CVamasBlock* block = file->GetBlock(b);
-            if (block == nullptr)
-                continue;
-            if (kind == 5)
-                block->SetMfpExponent(value, 1);
-            else
-                block->SetEscapeDepthType(static_cast<int>(std::clamp(value, -1e9, 1e9)));
-            if (view->GetDocument() != nullptr)
-                view->GetDocument()->SetModified();
-            block->CalculateRegionAreas();
-            block->CalculateComponentConcentrations();
-            ++changed;
-        }
-    }
+    const int changed = ForEachSelectedBlockAllFiles([&](CVamasBlock* block, IBrowserDocument* document) {
+        if (kind == 5)
+            block->SetMfpExponent(value, 1);
+        else
+            block->SetEscapeDepthType(static_cast<int>(std::clamp(value, -1e9, 1e9)));
+        if (document != nullptr)
+            document->SetModified();
+        block->CalculateRegionAreas();
+        block->CalculateComponentConcentrations();
+    });
     return changed > 0 ? 1 : 0;
 }
 

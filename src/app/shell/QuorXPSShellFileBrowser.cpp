@@ -21,7 +21,7 @@ namespace {
 enum : int { kCmdBrowseFiles = 32892, kCmdConvertAndMergeNoSort = 32952, kCmdOpenAndMergeNoSort = 32953 };
 
 // The VAMAS file a conversion of `path` writes: its extension replaced by ".vms".
-std::string VamasNameOf(const std::string& path)
+std::string ConvertedVamasName(const std::string& path)
 {
     const size_t dot = path.find_last_of('.');
     const size_t slash = path.find_last_of('/');
@@ -30,7 +30,21 @@ std::string VamasNameOf(const std::string& path)
     return path.substr(0, dot) + ".vms";
 }
 
-bool Exists(const std::string& path)
+// One file opens; several merge into a new document after the row-label
+// question, by experimental variable ("Combine Files") or by original index.
+void OpenOrMergeChosen(CQuorXPSShell& shell, CConversionLink& link, const std::vector<std::string>& paths,
+                 bool by_exp_variable)
+{
+    CVamasExp::ResetSourceAnalyserAnglePrompt();
+    if (paths.size() == 1) {
+        shell.OpenVamasDocument(paths.front());
+    } else if (paths.size() > 1) {
+        const bool labels = qx::Desktop().Ask("Transfer existing row labels?");
+        link.MergeIntoNewDocument(paths, by_exp_variable, labels);
+    }
+}
+
+bool PathExists(const std::string& path)
 {
     std::error_code error;
     return std::filesystem::exists(path, error);
@@ -66,13 +80,7 @@ void CQuorXPSShell::OnBrowseFiles()
     }
     for (std::string& path : paths)
         m_dispatcher->ConvertFile(path, 0, 0);
-    CVamasExp::ResetSourceAnalyserAnglePrompt();
-    if (paths.size() == 1) {
-        OpenVamasDocument(paths.front());
-    } else if (paths.size() > 1) {
-        const bool labels = qx::Desktop().Ask("Transfer existing row labels?");
-        m_conversion_link->MergeIntoNewDocument(paths, code == CFileInfoBrowserDlg::kCombineId, labels);
-    }
+    OpenOrMergeChosen(*this, *m_conversion_link, paths, code == CFileInfoBrowserDlg::kCombineId);
 }
 
 void CQuorXPSShell::ConvertAndMerge(bool convert_first)
@@ -110,7 +118,7 @@ void CQuorXPSShell::ConvertAndMerge(bool convert_first)
     if (convert_first) {
         int existing = 0;
         for (const std::string& path : paths)
-            existing += Exists(VamasNameOf(path)) ? 1 : 0;
+            existing += PathExists(ConvertedVamasName(path)) ? 1 : 0;
         const int missing = static_cast<int>(paths.size()) - existing;
         if (existing > 0) {
             const std::string question =
@@ -123,24 +131,17 @@ void CQuorXPSShell::ConvertAndMerge(bool convert_first)
                 return;
         }
         for (std::string& path : paths) {
-            const std::string vamas = VamasNameOf(path);
-            if (Exists(vamas))
+            const std::string vamas = ConvertedVamasName(path);
+            if (PathExists(vamas))
                 path = vamas;
             else
                 m_dispatcher->ConvertFile(path, 0, 1);
         }
     }
-    if (code == CFileInfoBrowserDlg::kMergeId || code == CFileInfoBrowserDlg::kCombineId) {
-        CVamasExp::ResetSourceAnalyserAnglePrompt();
-        if (paths.size() == 1) {
-            OpenVamasDocument(paths.front());
-        } else if (paths.size() > 1) {
-            const bool labels = qx::Desktop().Ask("Transfer existing row labels?");
-            m_conversion_link->MergeIntoNewDocument(paths, code == CFileInfoBrowserDlg::kCombineId, labels);
-        }
-    } else if (code == CFileInfoBrowserDlg::kAddToActiveId && !paths.empty()) {
+    if (code == CFileInfoBrowserDlg::kMergeId || code == CFileInfoBrowserDlg::kCombineId)
+        OpenOrMergeChosen(*this, *m_conversion_link, paths, code == CFileInfoBrowserDlg::kCombineId);
+    else if (code == CFileInfoBrowserDlg::kAddToActiveId && !paths.empty())
         AddToActiveFile(paths);
-    }
 }
 
 void CQuorXPSShell::AddToActiveFile(const std::vector<std::string>& paths)

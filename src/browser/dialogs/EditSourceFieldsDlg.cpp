@@ -38,14 +38,23 @@ void CEditSourceFieldsDlg::DoDataExchange(qx::CDataExchange& dx)
     qx::DDX_Check(dx, kUpdateResolutionId, m_update_resolution);
     qx::DDX_Check(dx, kUpdateAbscissaStartId, m_update_abscissa_start);
     qx::DDX_Check(dx, kUpdateAbscissaIncrementId, m_update_abscissa_increment);
-    qx::DDX_Text(dx, kSourceLabelId, m_source_label);
-    qx::DDX_Text(dx, kSourceEnergyId, m_source_energy);
-    qx::DDV_MinMaxDouble(dx, m_source_energy, -1e40, 1e40);
-    qx::DDX_Text(dx, kMagnificationId, m_magnification);
-    qx::DDV_MinMaxDouble(dx, m_magnification, -1e40, 1e40);
-    qx::DDX_Text(dx, kResolutionId, m_resolution);
-    qx::DDV_MinMaxDouble(dx, m_resolution, -1e40, 1e40);
-    qx::DDX_Text(dx, kAbscissaStartId, m_abscissa_start);
-    qx::DDX_Text(dx, kAbscissaIncrementId, m_abscissa_increment);
+    ExchangeSourceFields(dx, {kSourceLabelId, kSourceEnergyId, kMagnificationId, kResolutionId, kAbscissaStartId,
+                              kAbscissaIncrementId},
+                         m_source_label, m_source_energy, m_magnification, m_resolution, m_abscissa_start,
+                         m_abscissa_increment);
     qx::DDX_Text(dx, kInfoId, m_info);
+}
+
+void CEditSourceFieldsDlg::ExchangeSourceFields(qx::CDataExchange& dx, const int (&ids)[6], std::string& label,
+                                                double& energy, double& magnification, double& resolution,
+                                                double& start, double& increment)
+{
+    qx::DDX_Text(dx, ids[0], label);
+    double* checked[3] = {&energy, &magnification, &resolution};
+    for (int i = 0; i < 3; ++i) {
+        qx::DDX_Text(dx, ids[i + 1], *checked[i]);
+        qx::DDV_MinMaxDouble(dx, *checked[i], -1e40, 1e40);
+    }
+    qx::DDX_Text(dx, ids[4], start);
+    qx::DDX_Text(dx, ids[5], increment);
 }

@@ -29,6 +29,13 @@ public:
     CEditSourceFieldsDlg();
     void DoDataExchange(qx::CDataExchange& dx) override;
 
+    // The source and analyser fields the block edit dialogs share, in the
+    // edits `ids` (label, energy, magnification, resolution, abscissa start,
+    // abscissa increment): energy, magnification and resolution within
+    // -1e40..1e40.
+    static void ExchangeSourceFields(qx::CDataExchange& dx, const int (&ids)[6], std::string& label, double& energy,
+                                     double& magnification, double& resolution, double& start, double& increment);
+
     bool m_update_source_label = false;
     bool m_update_source_energy = false;
     bool m_update_magnification = false;

@@ -1,5 +1,6 @@
 #include "browser/dialogs/EditVamasFields.h"
 
+#include "browser/dialogs/EditSourceFieldsDlg.h"
 #include "platform/DataExchange.h"
 
 CEditVAMASFields::CEditVAMASFields() : CDialog(kIdd, "Edit VAMAS Fields", {186, 307})
@@ -29,17 +30,13 @@ void CEditVAMASFields::DoDataExchange(qx::CDataExchange& dx)
     qx::DDX_Text(dx, kExpVariableId, m_exp_variable);
     qx::DDV_MinMaxDouble(dx, m_exp_variable, -1e40, 1e40);
     qx::DDX_Text(dx, kTechniqueId, m_technique);
-    qx::DDX_Text(dx, kSourceLabelId, m_source_label);
-    qx::DDX_Text(dx, kSourceEnergyId, m_source_energy);
-    qx::DDV_MinMaxDouble(dx, m_source_energy, -1e40, 1e40);
-    qx::DDX_Text(dx, kMagnificationId, m_magnification);
-    qx::DDV_MinMaxDouble(dx, m_magnification, -1e40, 1e40);
-    qx::DDX_Text(dx, kResolutionId, m_resolution);
-    qx::DDV_MinMaxDouble(dx, m_resolution, -1e40, 1e40);
     qx::DDX_Text(dx, kScansId, m_scans);
     qx::DDV_MinMaxInt(dx, m_scans, 1, 100000000);
     qx::DDX_Text(dx, kDwellTimeId, m_dwell_time);
     qx::DDV_MinMaxDouble(dx, m_dwell_time, 1e-26, 1e10);
-    qx::DDX_Text(dx, kAbscissaStartId, m_abscissa_start);
-    qx::DDX_Text(dx, kAbscissaIncrementId, m_abscissa_increment);
+    CEditSourceFieldsDlg::ExchangeSourceFields(dx,
+                                               {kSourceLabelId, kSourceEnergyId, kMagnificationId, kResolutionId,
+                                                kAbscissaStartId, kAbscissaIncrementId},
+                                               m_source_label, m_source_energy, m_magnification, m_resolution,
+                                               m_abscissa_start, m_abscissa_increment);
 }
