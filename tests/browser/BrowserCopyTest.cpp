@@ -3,6 +3,7 @@
 // appending copies to the same file.
 #include "app/QuorXPSApp.h"
 #include "browser/BrowserView.h"
+#include "browser/dialogs/BrowserOperations.h"
 #include "browser/dialogs/CopyAppendDlg.h"
 #include "browser/dialogs/CopyVamasBlocksDlg.h"
 #include "browser/BrowserTestFiles.h"
@@ -232,4 +233,44 @@ TEST(CopyBlocks, AppendNumbersFullCopiesAndMarksProcessedOnes)
     ASSERT_EQ(source.view.AppendSelectedBlocks(), 1);
     EXPECT_EQ(file.GetBlock(9)->GetBlockIdentifier(), "Pr:C 1s");
     EXPECT_EQ(CVamasBlock::GetSequenceNumber(), number + 1);
+}
+
+TEST(BrowserOperationsDialog, ListsTheSelectionsAndTellsWhetherAllMatchTheSource)
+{
+    qx::CHeadlessDesktopScope desktop;
+    {
+        CBrowserOperations none(nullptr);
+        EXPECT_TRUE(none.m_block_ids.empty());
+        EXPECT_TRUE(none.m_all_match);
+    }
+    Source a("/data/a.vms", {0, 3});
+    Source b("/data/b.vms", {1});
+    b.document.file->GetExperiment().SetScanMode(kScanIrregular);  // listed all the same
+    a.document.file->GetBlock(3)->SetBlockIdentifier(std::string(1024, 'x'));
+    const CVamasBlock& source = *a.document.file->GetBlock(0);
+    CBrowserOperations dlg(&source);
+    EXPECT_FALSE(dlg.m_all_match);  // O 1s of b.vms
+    ASSERT_EQ(dlg.m_block_ids.size(), 3u);
+    dlg.m_source_text = "Source: C 1s";
+    CBrowserOperations::QuantificationChoice() = 0;
+    desktop->QueueDialog([](qx::CDialogDriver& d) {
+        EXPECT_EQ(d.Text(CBrowserOperations::kSourceId), "Source: C 1s");
+        EXPECT_EQ(d.Checked(CBrowserOperations::kAutoFitId), 1);
+        EXPECT_EQ(d.List(CBrowserOperations::kListId).GetItemCount(), 3);
+        d.Click(CBrowserOperations::kFirstQuantId + 1);
+        d.Click(CBrowserOperations::kProcessingId);
+        d.Click(qx::IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), qx::IDOK);
+    EXPECT_TRUE(dlg.m_processing);
+    EXPECT_EQ(CBrowserOperations::QuantificationChoice(), 1);
+    EXPECT_EQ(dlg.CellText(1, 0), " ");  // 1024 characters
+    EXPECT_EQ(dlg.CellText(2, 1), "b.vms : /data/b.vms");
+    CBrowserOperations::QuantificationChoice() = 0;
+
+    // Only matching blocks selected: all match.
+    b.view.ClearSelection(true);
+    a.view.ClearSelection(true);
+    a.view.SelectBlocks({0, 3}, false);
+    EXPECT_TRUE(CBrowserOperations(&source).m_all_match);
 }
