@@ -205,9 +205,6 @@ void CBrowserGridView::EditSampleId()
         *switches[i] = g_identifier_switches[i];
     dlg.m_info = "Apply to ALL SELECTED VAMAS Blocks ALL Files";
     const int code = dlg.DoModal();
-    if (code == qx::IDOK)
-        for (int i = 0; i < 4; ++i)
-            g_identifier_switches[i] = *switches[i];
     if (!ApplySampleIdDialog(code, dlg, blocks))
         return;
     m_browser.ClearSelection(false);
@@ -248,6 +245,7 @@ bool CBrowserGridView::ApplySampleIdDialog(int code, const CEditSampleIdDlg& dlg
                                                                {dlg.m_update_transition, &dlg.m_transition}};
         bool any = false;
         for (int kind = 1; kind <= 4; ++kind) {
+            g_identifier_switches[kind - 1] = fields[kind - 1].first;
             if (fields[kind - 1].first) {
                 CBrowserView::SetIdentifierAllFiles(kind, *fields[kind - 1].second);
                 any = true;

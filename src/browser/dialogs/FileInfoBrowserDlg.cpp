@@ -15,6 +15,7 @@ bool g_tff_print = false;
 bool g_merge_vamas_files = false;
 bool g_tff_save_emf = true;
 
+constexpr int kFileBrowserListMinWidth = 600;  // pixels
 constexpr const char* kFileBrowserTemplateMessage = "Please select one file as a Template.";
 
 std::string FolderOf(const std::string& path)
@@ -203,7 +204,9 @@ void CFileInfoBrowserDlg::FillListControl()
     qx::CListCtrl& list = List(kListId);
     list.SetItemCount(0);
     list.ClearSelection();
-    const int width = CFileInfoList::ColumnWidth(list.GetClientSize().cx, m_column_divisor);
+    // The list may not have its final size before the window is shown: at
+    // least the width the template gives it.
+    const int width = CFileInfoList::ColumnWidth(std::max(list.GetClientSize().cx, kFileBrowserListMinWidth), m_column_divisor);
     if (list.GetColumnCount() == 0)
         for (int c = 0; c < 5; ++c)
             list.InsertColumn(c, kTitles[c], qx::ListAlign::Left, width);
