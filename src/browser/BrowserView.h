@@ -23,6 +23,7 @@ class CVamasBlock;
 class CVamasFile;
 namespace qx {
 class CDrawContext;
+class CImageBuffer;
 }
 
 class CBrowserView {
@@ -155,6 +156,21 @@ public:
     const std::array<qx::COLORREF, 10>& GetColours() const { return m_colours; }
     // Takes the application's ten selection colours when the user defined them.
     void LoadSelectionColours();
+
+    // --- Background (BrowserViewDraw.cpp) ------------------------------------
+    // The pictures behind the list: the message shown while the document has
+    // no file (the settings folder's message picture) and the corner logo.
+    static void SetBackgroundPictures(qx::CImageBuffer no_file, qx::CImageBuffer logo);
+    // Where a picture of `size` goes in `client`: scaled to fit, keeping its
+    // aspect, when it is larger than the client area or `stretch` (a
+    // printer), else at its own size; centred.
+    static qx::CRect FitPicture(qx::CSize size, const qx::CRect& client, bool stretch);
+    // The browser background colour, then (unless the list is scrolling)
+    // the no-file picture and the corner logo.
+    void DrawBackground(qx::CDrawContext& dc, const qx::CRect& client) const;
+    void DrawNoFileBitmap(qx::CDrawContext& dc, const qx::CRect& client) const;
+    // The logo's lower right corner at 99 % of the client size.
+    void DrawCornerBitmap(qx::CDrawContext& dc, const qx::CRect& client) const;
 
     // --- Selection commands (BrowserViewCommands.cpp) ---------------------
     // Select (toggling) the blocks of the file with components, with
