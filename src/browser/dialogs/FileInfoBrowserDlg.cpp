@@ -194,7 +194,9 @@ bool CFileInfoBrowserDlg::OnInitDialog()
     FillFileList(mode);
     m_folder_text = m_browse_folder;
     FillListControl();
-    return CDialog::OnInitDialog();
+    CDialog::OnInitDialog();
+    GotoDlgCtrl(kListId);  // the list, not the read-only folder line, takes the focus
+    return false;
 }
 
 void CFileInfoBrowserDlg::FillListControl()
