@@ -166,6 +166,29 @@ public:
     std::string m_installed_data_directory;
     std::string m_user_data_directory;
 
+    // --- Copying selected blocks (QuorXPSAppCopyBlocks.cpp) -----------------
+    // The blocks selected in one open file, in browser order.
+    struct SelectedBlocks {
+        CVamasFile* file = nullptr;
+        std::vector<int> blocks;
+    };
+    // Appends copies of the selected blocks of the sources whose scan mode
+    // is the target's after the target's blocks: the processed data alone,
+    // or the unprocessed data with the source's processing, regions,
+    // components and annotations; with `increment_exp_variable` each source
+    // gets label values above the ones before (then ranked); with
+    // `numbered` the copy sequence number is advanced and appended to the
+    // transitions. "Copy failed due to mismatch in VAMAS file information"
+    // and 0 when no source fits; a copy that fails leaves the target as it was.
+    int CopyBlocksToFile(CVamasFile* target, const std::vector<SelectedBlocks>& sources, bool processed_only,
+                         bool increment_exp_variable, bool numbered);
+    // The same into a new, empty file, which takes the experiment and scan
+    // mode, the angle and the comment of the first source with a selection;
+    // "Copy failed: Please select regular VAMAS blocks only" and 0 when
+    // nothing fits.
+    int CopyBlocksToNewDocument(CVamasFile* target, const std::vector<SelectedBlocks>& sources, bool processed_only,
+                                bool increment_exp_variable);
+
     // --- Reference spectrum -------------------------------------------------
     CVamasBlock* GetReferenceBlock() const { return m_reference_block.get(); }
     int GetReferenceScanMode() const { return m_reference_scan_mode; }

@@ -2,6 +2,9 @@
 // told when the browser changed the number or the order of its blocks.
 #pragma once
 
+#include <memory>
+#include <string>
+
 class CVamasFile;
 
 class IBrowserDocument {
@@ -22,4 +25,10 @@ public:
     virtual void SetReinitialiseRowLabels(bool /*on*/) {}
     virtual bool GetBlockOrderChanged() const { return false; }
     virtual void SetBlockOrderChanged(bool /*on*/) {}
+    // The document's title: the name of a file built in it, and its label
+    // while the file has no path.
+    virtual std::string GetDocumentTitle() const { return {}; }
+    // Takes `file` as the document's main file (the document owns it from
+    // then on); false, leaving `file` with the caller, when it cannot.
+    virtual bool TakeMainVamasFile(std::unique_ptr<CVamasFile>& /*file*/) { return false; }
 };

@@ -25,12 +25,18 @@ CBrowserGridView::CBrowserGridView(IBrowserDocument* document) : m_browser(docum
         return false;  // the grid shows the browser's texts
     };
     m_browser.on_selection_changed = [this] { Repaint(); };
+    m_browser.on_display_selection = [this] {
+        Repaint();
+        if (m_spectrum != nullptr)
+            m_spectrum->DisplayOnePerTile(GetSelectedBlocks(), true);
+    };
     AddBrowserCommands();
 }
 
 CBrowserGridView::~CBrowserGridView()
 {
     m_browser.on_selection_changed = nullptr;
+    m_browser.on_display_selection = nullptr;
     qx::SetGridRowHandler(GetGridCtrl(), nullptr);
 }
 

@@ -60,6 +60,13 @@ private:
     void EditSpeciesTransition();
     void EditExpVariableByRow();
     void SearchBlockComments();
+    // BrowserGridViewEditCommands.cpp.
+    void AddEditCommands();
+    void AdjustExperimentalVariable();
+    void ChangeSourceFields();
+    void EditSampleId();
+    // Returns false when the command stops before its selection is restored.
+    bool ApplySampleIdDialog(int code, const class CEditSampleIdDlg& dlg, const std::vector<int>& blocks);
 
     CBrowserView m_browser;
     IBrowserSpectrumView* m_spectrum = nullptr;

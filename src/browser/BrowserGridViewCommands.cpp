@@ -12,8 +12,7 @@ namespace {
 // Commands whose work belongs to block editing, exports and dialogs not yet
 // in the program: disabled while the browser is active.
 constexpr int kBrowserCommandsNotYetServed[] = {
-    32820, 32832, 32917, 32950, 32900,                       // block editing
-    32909,                                                   // copy blocks
+    32950, 32900,                                            // regions from labels, time to mass
     32811, 32835, 32864, 32871, 32897, 32962, 32868, 32963,  // exports
 };
 // Commands the browser never serves; the spectrum view does when it is active.
@@ -216,15 +215,22 @@ void CBrowserGridView::AddBrowserCommands()
     AddCommand(32831, [this] { EditSpeciesTransition(); }, file_and_selection);
     AddCommand(32865, [this] { EditExpVariableByRow(); }, file_and_selection);
     AddCommand(32911, [this] { SearchBlockComments(); });
+    AddCommand(32909, [this] {
+        if (m_browser.CopyBlocks(false, true) > 0)
+            RebuildView();
+    });
     AddCommand(32910, [this] {
         if (m_browser.DeleteSelectedBlocks() > 0)
             RebuildView();
     });
+    AddCommand(32965, [] { CBrowserView::SelectLineshapeBlocksAllFiles(); });
+    AddCommand(32990, [] { CBrowserView::DisplaySelectionAllFiles(); });
     AddCommand(32958, [this] { m_browser.SelectBlocksWithComponents(true); });
     AddCommand(32961, [this] { m_browser.SelectBlocksWithFitMarker(); });
     AddCommand(32980, [this] { m_browser.SelectBlocksWithRegions(true); });
     AddCommand(33094, [this] { m_browser.SelectProcessedBlocks(); });
 
+    AddEditCommands();
     for (int id : kBrowserCommandsNotYetServed)
         AddUpdate(id, [](qx::CCmdUI& ui) { ui.Enable(false); });
     for (int id : kBrowserCommandsNever)

@@ -7,6 +7,7 @@
 // (selection changes), BrowserViewQueries.cpp (selection queries).
 #pragma once
 
+#include "app/QuorXPSApp.h"
 #include "browser/BrowserDocument.h"
 #include "browser/BrowserItem.h"
 #include "platform/Colour.h"
@@ -18,9 +19,11 @@
 #include <string>
 #include <vector>
 
+class CVamasBlock;
 class CVamasFile;
 namespace qx {
 class CDrawContext;
+class CImageBuffer;
 }
 
 class CBrowserView {
@@ -154,6 +157,21 @@ public:
     // Takes the application's ten selection colours when the user defined them.
     void LoadSelectionColours();
 
+    // --- Background (BrowserViewDraw.cpp) ------------------------------------
+    // The pictures behind the list: the message shown while the document has
+    // no file (the settings folder's message picture) and the corner logo.
+    static void SetBackgroundPictures(qx::CImageBuffer no_file, qx::CImageBuffer logo);
+    // Where a picture of `size` goes in `client`: scaled to fit, keeping its
+    // aspect, when it is larger than the client area or `stretch` (a
+    // printer), else at its own size; centred.
+    static qx::CRect FitPicture(qx::CSize size, const qx::CRect& client, bool stretch);
+    // The browser background colour, then (unless the list is scrolling)
+    // the no-file picture and the corner logo.
+    void DrawBackground(qx::CDrawContext& dc, const qx::CRect& client) const;
+    void DrawNoFileBitmap(qx::CDrawContext& dc, const qx::CRect& client) const;
+    // The logo's lower right corner at 99 % of the client size.
+    void DrawCornerBitmap(qx::CDrawContext& dc, const qx::CRect& client) const;
+
     // --- Selection commands (BrowserViewCommands.cpp) ---------------------
     // Select (toggling) the blocks of the file with components, with
     // components and an unconverged fit, with regions, with processing
@@ -195,6 +213,78 @@ public:
     // 4 the blocks of the clicked row labels first in click order. Sorts are
     // stable. 1 when reordered, 0 without file or blocks.
     int ReorderBlocks(IBrowserDocument* document, int order);
+
+    // --- All open files and copies (BrowserViewAllFiles.cpp) ---------------
+    // The blocks selected in every browser that shows a file, in browser
+    // order, one entry per browser.
+    static std::vector<CQuorXPSApp::SelectedBlocks> SelectedBlocksAllFiles();
+    // Lists the selected blocks of every browser: block identifiers ("No
+    // Name" when empty) and file labels (name " : " path; the document title
+    // without path; "No File"). Without `all_files` only browsers whose scan
+    // mode is that of the first with a selection are listed. 0 when a listed
+    // block does not match `reference` by species and transition, else 1.
+    static int ListSelectedBlocks(std::vector<std::string>& names, std::vector<std::string>& file_labels,
+                                  bool all_files, const CVamasBlock* reference);
+    // The label of a file of a document titled `title`.
+    static std::string FileLabel(const CVamasFile* file, const std::string& title);
+    // Sets a field of the blocks selected in every browser: 1 block
+    // identifier (a text "%&" after trimming goes in front of each
+    // identifier instead), 2 sample identifier, 3 species, 4 transition,
+    // marking the documents modified; 0 rebuilds every file's region list
+    // and updates its document. 0 when nothing is selected anywhere.
+    static int SetIdentifierAllFiles(int kind, const std::string& text);
+    // Sets the mean-free-path exponent (kind 5) or the escape-depth type (6)
+    // of the blocks selected in every browser and recomputes their areas.
+    static int SetEscapeDepthAllFiles(int kind, double value);
+    // Selects, alone in every browser, the blocks whose identifier starts
+    // with "%" or "&" and shows each browser's selection.
+    static int SelectLineshapeBlocksAllFiles();
+    // Shows the selection of every browser with a file, one block per tile.
+    static int DisplaySelectionAllFiles();
+    // Shows this browser's selection one block per tile in the spectrum view
+    // beside it; set by the window that pairs them.
+    std::function<void()> on_display_selection;
+    // After "Copy Selected VAMAS Blocks" (its "Processed Data Only" preset to
+    // `processed_only`) copies the blocks selected in all files into the
+    // document's file, or into a new file that the document takes; tells the
+    // document and, with `update_views`, updates its views. 1 when copied.
+    int CopyBlocks(bool processed_only, bool update_views);
+    // After "Append Blocks": appends copies of the selected blocks to the
+    // file, the processed data alone ("Pr:" identifiers) or with their
+    // analysis (transitions numbered with one new copy number); the number
+    // appended. Without a file it copies as CopyBlocks does.
+    int AppendSelectedBlocks();
+
+    // --- Experimental-variable operations (BrowserViewExpVariable.cpp) ------
+    // Each changes label-variable values of the current file from the grid
+    // (rows in list order, cells in column order) and returns 1, or 0
+    // without file (or as stated); the caller marks the document modified
+    // and updates its views. Units are VAMAS unit codes.
+    // A ramp over the rows: row r gets start + r (end - start) / (rows - 1);
+    // with `angle` the sines of the angles are spaced evenly.
+    int SetExpVariableLinear(const std::string& label, int units, double start, double end, bool angle);
+    // Maps the values (of selected cells only with `selected_only`) from
+    // their range onto new_min..new_max; equal values stay.
+    int RescaleExpVariable(const std::string& label, int units, double new_min, double new_max, bool selected_only);
+    // Minutes since the first timed block, from each row's first timed block on.
+    int SetElapseTimePerRow();
+    // Adds "Date Stamp (mins)" (the new label variable) and "Tilt (deg)"
+    // from the acquisition times and the "Tilt :" comment lines; 0 when a
+    // block is missing.
+    int SetTiltAndDateStamp();
+    int SetPassEnergyVariable();
+    // The mean abscissa; for XPS and UPS the mean binding energy.
+    int SetMeanEnergyVariable();
+    // The start of each row's acquisition, rows measured one after another.
+    int SetAcquisitionTimePerRow();
+    // Puts "PE = .., Step = .., Dwell(ms) = .., #Scans = .., Start = ..,
+    // #Points = .." first in every block's comment unless it is there; 0 at
+    // the first block without abscissa.
+    int AddAcquisitionComment();
+    // Kind 1 scales the selected values ("Scaled Cycle Sputter Time"), 2
+    // sums the per-row values into depths ("Depth"), any other adds "Cycle
+    // Sputter Time": each row's increase of the label variable.
+    int SetCycleSputterVariable(int kind, double factor);
 
     // Test and caller access to the grid.
     std::vector<std::unique_ptr<CBrowserItem>>& GetRows() { return m_rows; }

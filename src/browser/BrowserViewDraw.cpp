@@ -2,9 +2,11 @@
 
 #include "app/QuorXPSApp.h"
 #include "platform/DrawContext.h"
+#include "platform/ImageBuffer.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasFile.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -137,4 +139,72 @@ void CBrowserView::DrawItem(qx::CDrawContext& dc, int list_row, const qx::CRect&
         dc.FillSolidRect(label, m_colours[4]);
         DrawTextIn(dc, label_text, label_text_rect, qx::DT_LEFT, m_colours[5]);
     }
+}
+
+namespace {
+qx::CImageBuffer& NoFilePicture()
+{
+    static qx::CImageBuffer picture;
+    return picture;
+}
+qx::CImageBuffer& CornerLogo()
+{
+    static qx::CImageBuffer logo;
+    return logo;
+}
+}  // namespace
+
+void CBrowserView::SetBackgroundPictures(qx::CImageBuffer no_file, qx::CImageBuffer logo)
+{
+    NoFilePicture() = std::move(no_file);
+    CornerLogo() = std::move(logo);
+}
+
+qx::CRect CBrowserView::FitPicture(qx::CSize size, const qx::CRect& client, bool stretch)
+{
+    const int cw = client.Width();
+    const int ch = client.Height();
+    double w = size.cx;
+    double h = size.cy;
+    if ((size.cx > cw || size.cy > ch || stretch) && size.cx > 0 && size.cy > 0) {
+        const double ratio = std::min(static_cast<double>(cw) / size.cx, static_cast<double>(ch) / size.cy);
+        w *= ratio;
+        h *= ratio;
+    }
+    const int dw = static_cast<int>(std::clamp(w, 0.0, 1e9));
+    const int dh = static_cast<int>(std::clamp(h, 0.0, 1e9));
+    const int left = client.left + (cw - dw) / 2;
+    const int top = client.top + (ch - dh) / 2;
+    return qx::CRect(left, top, left + dw, top + dh);
+}
+
+void CBrowserView::DrawNoFileBitmap(qx::CDrawContext& dc, const qx::CRect& client) const
+{
+    const qx::CImageBuffer& picture = NoFilePicture();
+    if (GetVamasFile() != nullptr || picture.Width() < 1 || picture.Height() < 1)
+        return;
+    dc.StretchImage(picture, FitPicture({picture.Width(), picture.Height()}, client, dc.IsPrinting()));
+}
+
+void CBrowserView::DrawCornerBitmap(qx::CDrawContext& dc, const qx::CRect& client) const
+{
+    const qx::CImageBuffer& logo = CornerLogo();
+    if (logo.Width() < 1 || logo.Height() < 1)
+        return;
+    const qx::CRect fitted = FitPicture({logo.Width(), logo.Height()}, client, dc.IsPrinting());
+    const int left = client.left + client.Width() * 99 / 100 - fitted.Width();
+    const int top = client.top + client.Height() * 99 / 100 - fitted.Height();
+    dc.StretchImage(logo, qx::CRect(left, top, left + fitted.Width(), top + fitted.Height()));
+}
+
+void CBrowserView::DrawBackground(qx::CDrawContext& dc, const qx::CRect& client) const
+{
+    qx::COLORREF colour = qx::RGB(220, 255, 220);
+    if (const CQuorXPSApp* app = GetQuorXPSApp())
+        app->GetBrowserBackgroundColour(colour);
+    dc.FillSolidRect(client, colour);
+    if (m_scrolling)
+        return;
+    DrawNoFileBitmap(dc, client);
+    DrawCornerBitmap(dc, client);
 }

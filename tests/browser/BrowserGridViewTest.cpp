@@ -112,9 +112,9 @@ TEST_F(BrowserGridViewTest, DisplaySwitchesKeepTheSelectionInRowOrder)
 
 TEST_F(BrowserGridViewTest, UpdateHandlersEnableWhatWorks)
 {
-    for (int id : {32948, 32969, 32977, 32929, 32930, 32866, 32910})
+    for (int id : {32948, 32969, 32977, 32929, 32930, 32866, 32910, 32909, 32820, 32832, 32917})
         EXPECT_TRUE(Update(id).IsEnabled()) << id;
-    for (int id : {32829, 32830, 32907, 32909, 32811, 32820})
+    for (int id : {32829, 32830, 32907, 32811, 32950, 32900})
         EXPECT_FALSE(Update(id).IsEnabled()) << id;
     document.file = nullptr;
     EXPECT_FALSE(Update(32866).IsEnabled());

@@ -2,6 +2,7 @@
 // its rows: a click sequence and the blocks it leaves selected, in order.
 #include "app/QuorXPSApp.h"
 #include "browser/BrowserView.h"
+#include "platform/ImageBuffer.h"
 #include "platform/headless/RecordingDrawContext.h"
 #include "vamas/VamasFile.h"
 
@@ -215,4 +216,42 @@ TEST_F(BrowserInput, RowsPaintSelectionHighlightAndMarks)
     view.DrawItem(dc, 2, qx::CRect(0, 40, 292, 60), widths);
     EXPECT_EQ(fills_of(dc, qx::CRect(0, 40, 100, 60)), (std::vector<qx::COLORREF>{colours[9]}));
     EXPECT_EQ(dc.CallsOf("DrawText").front().text_colour, colours[5]);
+}
+
+TEST(BrowserBackground, NoFilePictureCentredAndScaledAndTheLogoInTheCorner)
+{
+    struct Case {
+        qx::CSize picture;
+        qx::CRect client;
+        bool stretch;
+        qx::CRect expected;
+    };
+    for (const Case& c : {Case{{100, 50}, {0, 0, 400, 300}, false, {150, 125, 250, 175}},
+                          Case{{800, 200}, {0, 0, 400, 300}, false, {0, 100, 400, 200}},
+                          Case{{100, 50}, {0, 0, 400, 300}, true, {0, 50, 400, 250}}})
+        EXPECT_EQ(CBrowserView::FitPicture(c.picture, c.client, c.stretch), c.expected);
+
+    CQuorXPSApp app;
+    CBrowserView::SetBackgroundPictures(qx::CImageBuffer(100, 50), qx::CImageBuffer(106, 122));
+    CBrowserView no_file;
+    qx::CRecordingDrawContext dc;
+    no_file.DrawBackground(dc, {0, 0, 400, 300});
+    ASSERT_EQ(dc.CallsOf("FillSolidRect").size(), 1u);
+    qx::COLORREF background = 0;
+    app.GetBrowserBackgroundColour(background);
+    EXPECT_EQ(dc.CallsOf("FillSolidRect")[0].colour, background);
+    const auto images = dc.CallsOf("StretchImage");
+    ASSERT_EQ(images.size(), 2u);
+    EXPECT_EQ(images[0].rect, qx::CRect(150, 125, 250, 175));
+    EXPECT_EQ(images[1].rect, qx::CRect(396 - 106, 297 - 122, 396, 297));
+
+    // With a file only the logo.
+    CVamasFile file;
+    browser_test::FileDocument document;
+    document.file = &file;
+    CBrowserView with_file(&document);
+    dc.ClearCalls();
+    with_file.DrawBackground(dc, {0, 0, 400, 300});
+    EXPECT_EQ(dc.CallsOf("StretchImage").size(), 1u);
+    CBrowserView::SetBackgroundPictures({}, {});
 }

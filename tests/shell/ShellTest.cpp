@@ -10,6 +10,8 @@
 #include "app/shell/MainFrame.h"
 #include "app/shell/QuorXPSDoc.h"
 #include "app/shell/QuorXPSShell.h"
+#include "browser/dialogs/FileInfoBrowserDlg.h"
+#include "platform/headless/DialogDriver.h"
 #include "app/shell/SpectrumPane.h"
 #include "pages/display/DisplayPagesTarget.h"
 #include "pages/display/FootnoteDlg.h"
@@ -335,9 +337,10 @@ TEST(ShellNames, TemplatesAreFoundByTheirExactName)
 TEST_F(Shell, PendingCommandsAreDisabledAndTheShellsOwnAreNot)
 {
     ASSERT_TRUE(Start({Example()}));
-    for (const int id : {32790, 32952, 32953, 32912, 57637, 33000})
+    for (const int id : {32790, 32912, 57637, 33000})
         EXPECT_FALSE(Main().UpdateCommand(id).IsEnabled()) << id;
     for (const int id : {57600, 57601, 57603, 57604, 32801, 57648, 57665, 32827, 32855, 32771, 32940, 32885, 32886, 32779,
+                         32952, 32953, 32892,
                          static_cast<int>(CMainFrame::kSimsBar)})
         EXPECT_TRUE(Main().UpdateCommand(id).IsEnabled()) << id;
     m_desktop.QueueAnswer(qx::MsgAnswer::Ok);
@@ -540,6 +543,55 @@ TEST_F(Shell, ConvertOpensTheResultAndOpenAndMergeJoinsFilesIntoANewDocument)
     m_desktop.QueueAnswer(qx::MsgAnswer::Yes);
     ASSERT_TRUE(Main().RouteCommand(CQuorXPSShell::kCmdOpenAndMerge));
     EXPECT_EQ(Main().GetDocuments().size(), documents);
+}
+
+TEST_F(Shell, MergeNoSortKeepsTheOrderOfTheClicksInTheFileBrowser)
+{
+    ASSERT_TRUE(Start({}));
+    std::filesystem::create_directory(m_dir.Path("data"));
+    const std::string a = CopyExample("data/a.vms"), b = CopyExample("data/b.vms");
+    m_app.m_default_directory = m_dir.Path("data");
+    CVamasFile example;
+    ASSERT_TRUE(example.Read(Example(), 0));
+    const int saved_mode = CFileInfoBrowserDlg::FileBrowserMode();
+    CFileInfoBrowserDlg::FileBrowserMode() = 1;
+    // b.vms clicked first, then a.vms added: b is data set 0.
+    m_desktop.QueueDialog([](qx::CDialogDriver& d) {
+        EXPECT_EQ(d.Dialog().GetCaption(), "Merge Files by Order of Selection");
+        d.List(CFileInfoBrowserDlg::kListId).ClickRow(1);
+        d.List(CFileInfoBrowserDlg::kListId).ClickRow(0, false, true);
+        d.Click(CFileInfoBrowserDlg::kMergeId);
+    });
+    m_desktop.QueueAnswer(qx::MsgAnswer::No);  // "Transfer existing row labels?"
+    ASSERT_TRUE(Main().RouteCommand(32953));
+    EXPECT_EQ(CFileInfoBrowserDlg::FileBrowserMode(), 1);  // the file-type mode comes back
+    CQuorXPSDoc* merged = ActiveDoc();
+    ASSERT_TRUE(merged && merged->GetVamasFile());
+    const CVamasFile& file = *merged->GetVamasFile();
+    ASSERT_EQ(file.GetNumberOfBlocks(), 2 * example.GetNumberOfBlocks());
+    std::vector<std::string> lines;
+    file.GetBlock(0)->GetCommentLines(lines);
+    bool names_b = false;
+    for (const std::string& line : lines)
+        names_b = names_b || line.find("b.vms") != std::string::npos;
+    EXPECT_TRUE(names_b);
+
+    // Convert and Merge No Sort converts only files without a VAMAS file:
+    // with all present it still asks, and No ends the command.
+    const size_t documents = Main().GetDocuments().size();
+    m_desktop.QueueDialog([](qx::CDialogDriver& d) {
+        d.List(CFileInfoBrowserDlg::kListId).ClickRow(0);
+        d.Click(CFileInfoBrowserDlg::kMergeId);
+    });
+    m_desktop.QueueAnswer(qx::MsgAnswer::No);
+    ASSERT_TRUE(Main().RouteCommand(32952));
+    ASSERT_FALSE(m_desktop.Messages().empty());
+    EXPECT_EQ(m_desktop.Messages().back().rfind("Number of Files NOT yet converted = 0.\nNumber of EXISTING VAMAS "
+                                                "Files corresponding to selected Files = 1\n\n",
+                                                0),
+              0u);
+    EXPECT_EQ(Main().GetDocuments().size(), documents);
+    CFileInfoBrowserDlg::FileBrowserMode() = saved_mode;
 }
 
 TEST(MergeVamasFiles, DataSetNamesFromThePath)

@@ -72,9 +72,17 @@ inline bool RegisterLayoutSheet(std::string name, std::function<SheetUnderTest()
     [[maybe_unused]] static const bool qx_layout_sheet_##Name = test::RegisterLayoutSheet(#Name, __VA_ARGS__)
 
 // ---- Registered dialogs and sheets of the program.
+#include "browser/dialogs/BrowserOperations.h"
+#include "browser/dialogs/CopyAppendDlg.h"
+#include "browser/dialogs/CopyVamasBlocksDlg.h"
 #include "browser/dialogs/EditBlockCommentDlg.h"
 #include "browser/dialogs/EditExpVarRow.h"
+#include "browser/dialogs/EditExpVariable.h"
+#include "browser/dialogs/EditSampleIdDlg.h"
+#include "browser/dialogs/EditSourceFieldsDlg.h"
+#include "browser/dialogs/EditVamasFields.h"
 #include "browser/dialogs/EditSpeciesTransDlg.h"
+#include "browser/dialogs/FileInfoBrowserDlg.h"
 #include "pages/display/ClipboardImageSize.h"
 #include "pages/display/ColoursAndShapesDlg.h"
 #include "pages/display/DrawShapesDialog.h"
@@ -125,6 +133,14 @@ QX_LAYOUT_DIALOG(VerticalTextCompensation, [] { return std::make_unique<CVertica
 QX_LAYOUT_DIALOG(EditSpeciesTrans, [] { return std::make_unique<CEditSpeciesTransDlg>(); });
 QX_LAYOUT_DIALOG(EditBlockComment, [] { return std::make_unique<CEditBlockCommentDlg>(); });
 QX_LAYOUT_DIALOG(EditExpVarRow, [] { return std::make_unique<CEditExpVarRow>(); });
+QX_LAYOUT_DIALOG(FileInfoBrowser, [] { return std::make_unique<CFileInfoBrowserDlg>(); });
+QX_LAYOUT_DIALOG(CopyVamasBlocks, [] { return std::make_unique<CCopyVamasBlocksDlg>(); });
+QX_LAYOUT_DIALOG(CopyAppend, [] { return std::make_unique<CCopyAppendDlg>(); });
+QX_LAYOUT_DIALOG(BrowserOperations, [] { return std::make_unique<CBrowserOperations>(nullptr); });
+QX_LAYOUT_DIALOG(EditExpVariable, [] { return std::make_unique<CEditExpVariable>(); });
+QX_LAYOUT_DIALOG(EditSampleId, [] { return std::make_unique<CEditSampleIdDlg>(); });
+QX_LAYOUT_DIALOG(EditSourceFields, [] { return std::make_unique<CEditSourceFieldsDlg>(); });
+QX_LAYOUT_DIALOG(EditVamasFields, [] { return std::make_unique<CEditVAMASFields>(); });
 QX_LAYOUT_DIALOG(PropagateStop, [] { return std::make_unique<CPropagateStopDlg>(nullptr, nullptr); });
 QX_LAYOUT_SHEET(Quantification, [] {
     test::SheetUnderTest s("Quantification Parameters");

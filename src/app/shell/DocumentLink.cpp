@@ -2,6 +2,7 @@
 
 #include "app/shell/QuorXPSDoc.h"
 #include "platform/View.h"
+#include "vamas/VamasFile.h"
 
 CQuorXPSDoc* CDocumentLink::Document() const
 {
@@ -68,4 +69,19 @@ void CDocumentLink::CycleFileIndex()
 {
     if (CQuorXPSDoc* doc = Document())
         doc->CycleFileIndex();
+}
+
+std::string CDocumentLink::GetDocumentTitle() const
+{
+    const CQuorXPSDoc* doc = Document();
+    return doc ? doc->GetTitle() : std::string();
+}
+
+bool CDocumentLink::TakeMainVamasFile(std::unique_ptr<CVamasFile>& file)
+{
+    CQuorXPSDoc* doc = Document();
+    if (!doc || !file)
+        return false;
+    doc->SetMainVamasFile(file.release());
+    return true;
 }

@@ -36,6 +36,8 @@ public:
     // IBrowserDocument: the browser changed the file.
     void SetModified() override { SetModified(true); }
     void BlocksChanged() override;
+    std::string GetDocumentTitle() const override;
+    bool TakeMainVamasFile(std::unique_ptr<CVamasFile>& file) override;
     // Called by BlocksChanged before the views are updated.
     std::function<void()> on_blocks_changed;
 

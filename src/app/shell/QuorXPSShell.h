@@ -54,8 +54,7 @@ public:
         std::function<bool()> when_shown;
     };
 
-    // The convert and merge commands of the File menu; the "No Sort" merges
-    // (32952, 32953) wait for the file browser dialog.
+    // The convert and merge commands of the File menu.
     enum : int { kCmdConvert = 32771, kCmdConvertListFile = 32940, kCmdOpenAndMerge = 32885, kCmdConvertAndMerge = 32886 };
 
     explicit CQuorXPSShell(CQuorXPSApp& app);
@@ -104,6 +103,12 @@ public:
 
 private:
     void AddCommands();
+    // Browse Files and the "No Sort" merges through the file browser dialog
+    // (QuorXPSShellFileBrowser.cpp).
+    void AddFileBrowserCommands();
+    void OnBrowseFiles();
+    void ConvertAndMerge(bool convert_first);
+    void AddToActiveFile(const std::vector<std::string>& paths);
     void DisablePendingCommands();
     void ReadProfile();
     // The element libraries, the isotope table and the start-up messages.

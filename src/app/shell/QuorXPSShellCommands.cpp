@@ -39,6 +39,7 @@ void CQuorXPSShell::AddCommands()
     AddCommand(kCmdConvertListFile, [this] { ConvertCommands().ConvertFiles(1); });
     AddCommand(kCmdConvertAndMerge, [this] { ConvertCommands().OnConvertAndMerge(); });
     AddCommand(kCmdOpenAndMerge, [this] { ConvertCommands().OnOpenAndMerge(); });
+    AddFileBrowserCommands();
     DisablePendingCommands();
 }
 

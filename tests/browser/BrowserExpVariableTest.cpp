@@ -1,0 +1,370 @@
+// Experimental-variable operations over the grid's rows, and the block
+// editing commands with their dialogs.
+#include "app/QuorXPSApp.h"
+#include "browser/BrowserGridView.h"
+#include "browser/BrowserSpectrumView.h"
+#include "browser/dialogs/CopyVamasBlocksDlg.h"
+#include "browser/dialogs/EditExpVariable.h"
+#include "browser/dialogs/EditSampleIdDlg.h"
+#include "browser/dialogs/EditSourceFieldsDlg.h"
+#include "browser/dialogs/EditVamasFields.h"
+#include "platform/headless/DialogDriver.h"
+#include "platform/headless/HeadlessDesktop.h"
+#include "vamas/VamasBlock.h"
+#include "vamas/VamasFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+struct Document : IBrowserDocument {
+    CVamasFile file;
+    int changes = 0;
+    CVamasFile* GetVamasFile() override { return &file; }
+    void BlocksChanged() override { ++changes; }
+};
+
+// `rows` rows of one C 1s block each, with the given label values.
+void MakeRows(CVamasFile& file, const std::vector<double>& values)
+{
+    file.GetExperiment().AddExperimentalVariable("Etch Time", kUnitsSecond);
+    file.SetNumberOfBlocks(static_cast<int>(values.size()));
+    for (int i = 0; i < file.GetNumberOfBlocks(); ++i) {
+        CVamasBlock& b = *file.GetBlock(i);
+        b.SetNumberOfCorrespondingVariables(1);
+        b.InitialiseOrdinates(5);
+        b.SetSpeciesLabel("C");
+        b.SetTransitionLabel("1s");
+        b.SetBlockIdentifier("C 1s");
+        b.SetExperimentalVariableValue(values[static_cast<size_t>(i)]);
+    }
+    file.BuildSpectralRegionList();
+}
+
+std::vector<double> Values(const CVamasFile& file)
+{
+    std::vector<double> values;
+    for (int i = 0; i < file.GetNumberOfBlocks(); ++i) {
+        double v = 0.0;
+        file.GetBlockLabelVariableValue(i, &v);
+        values.push_back(std::round(v * 1e9) / 1e9);
+    }
+    return values;
+}
+
+struct Grid {
+    explicit Grid(const std::vector<double>& values)
+    {
+        MakeRows(document.file, values);
+        view.Rebuild();
+    }
+    Document document;
+    CBrowserView view{&document};
+};
+
+struct FakeSpectrum : IBrowserSpectrumView {
+    std::vector<int> active{0};
+    void SaveTileList(int) override {}
+    void RestoreTileList(int) override {}
+    void DisplayOnePerTile(const std::vector<int>&, bool) override {}
+    void DisplayTilesByRow(const std::vector<int>&) override {}
+    void DisplayManyPerTile(const std::vector<int>&, bool) override {}
+    void RefreshAllTiles() override {}
+    std::vector<int> GetActiveTileBlocks() override { return active; }
+};
+}  // namespace
+
+TEST(BrowserExpVariable, RampsRescalesAndSumsOverTheRows)
+{
+    struct Case {
+        const char* what;
+        std::vector<double> values;
+        std::function<void(CBrowserView&)> run;
+        std::vector<double> expected;
+    };
+    const Case cases[] = {
+        {"linear ramp", {9, 8, 7, 6, 5},
+         [](CBrowserView& v) { v.SetExpVariableLinear("Etch Time", kUnitsSecond, 0, 100, false); },
+         {0, 25, 50, 75, 100}},
+        {"one row", {9}, [](CBrowserView& v) { v.SetExpVariableLinear("Etch Time", kUnitsSecond, 7, 100, false); }, {7}},
+        {"angle by sines", {1, 2, 3}, [](CBrowserView& v) { v.SetExpVariableLinear("Angle", kUnitsDegree, 0, 90, true); },
+         {0, 30, 90}},
+        {"rescale", {10, 20, 30}, [](CBrowserView& v) { v.RescaleExpVariable("Depth", kUnitsUm, 0, 1, false); },
+         {0, 0.5, 1}},
+        {"rescale of equal values", {4, 4, 4},
+         [](CBrowserView& v) { v.RescaleExpVariable("Depth", kUnitsUm, 0, 1, false); }, {4, 4, 4}},
+        {"depth from cycles", {2, 2, 3}, [](CBrowserView& v) { v.SetCycleSputterVariable(2, 1.0); }, {2, 4, 7}},
+        {"cycle sputter times", {10, 30, 60}, [](CBrowserView& v) { v.SetCycleSputterVariable(0, 1.0); },
+         {10, 20, 30}},
+    };
+    for (const Case& c : cases) {
+        Grid grid(c.values);
+        c.run(grid.view);
+        EXPECT_EQ(Values(grid.document.file), c.expected) << c.what;
+    }
+    // Scaling touches the selected cells only, and the label is renamed.
+    Grid grid({10, 20, 30});
+    grid.view.ClearSelection(true);
+    grid.view.SelectBlocks({1}, false);
+    ASSERT_EQ(grid.view.SetCycleSputterVariable(1, 0.5), 1);
+    EXPECT_EQ(Values(grid.document.file), (std::vector<double>{10, 10, 30}));
+    std::string label;
+    grid.document.file.GetLabelVariableName(label);
+    EXPECT_EQ(label, "Scaled Cycle Sputter Time");
+    // Without a file nothing happens.
+    CBrowserView empty;
+    EXPECT_EQ(empty.SetExpVariableLinear("x", 1, 0, 1, false), 0);
+    EXPECT_EQ(empty.SetCycleSputterVariable(0, 1.0), 0);
+}
+
+TEST(BrowserExpVariable, TimesFromTheAcquisitionDates)
+{
+    Grid grid({0, 0, 0});
+    CVamasFile& file = grid.document.file;
+    file.GetBlock(0)->SetDateTime(2020, 1, 1, 10, 0, 0);
+    file.GetBlock(2)->SetDateTime(2020, 1, 1, 10, 30, 0);
+    ASSERT_EQ(grid.view.SetElapseTimePerRow(), 1);
+    // The middle row has no time and keeps its value.
+    EXPECT_EQ(Values(file), (std::vector<double>{0, 0, 30}));
+    ASSERT_EQ(grid.view.SetTiltAndDateStamp(), 1);
+    file.GetBlock(1)->AddCommentLine("Tilt : none");
+    file.GetBlock(1)->AddCommentLine("Stage Tilt : 45.5 deg");
+    ASSERT_EQ(grid.view.SetTiltAndDateStamp(), 1);
+    std::string label;
+    file.GetLabelVariableName(label);
+    EXPECT_EQ(label, "Date Stamp (mins)");
+    EXPECT_EQ(file.GetExperiment().GetNumberOfExperimentalVariables(), 3);
+    EXPECT_EQ(file.GetBlock(1)->GetExperimentalVariableValueAt(2), 45.5);
+    EXPECT_EQ(file.GetBlock(2)->GetExperimentalVariableValueAt(1), 30.0);
+}
+
+TEST(BrowserExpVariable, AcquisitionCommentIsAddedOnce)
+{
+    Grid grid({0, 1});
+    CVamasFile& file = grid.document.file;
+    file.GetBlock(0)->SetAnalyserPassEnergy(20);
+    ASSERT_EQ(grid.view.AddAcquisitionComment(), 1);
+    ASSERT_EQ(grid.view.AddAcquisitionComment(), 1);
+    std::vector<std::string> lines;
+    file.GetBlock(0)->GetCommentLines(lines);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("PE = 20, Step = ", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find("#Points = 5"), std::string::npos);
+}
+
+TEST(BrowserEditCommands, AdjustExperimentalVariableActsByTheWayTheDialogEnded)
+{
+    qx::CHeadlessDesktopScope desktop;
+    CQuorXPSApp app;
+    Document document;
+    MakeRows(document.file, {5, 6, 7});
+    CBrowserGridView view(&document);
+    view.OnUpdate(nullptr, 0);
+    // Cancel still marks the document changed.
+    desktop->QueueDialog([](qx::CDialogDriver& d) {
+        EXPECT_EQ(d.Text(CEditExpVariable::kLabelId), "Etch Time");
+        EXPECT_EQ(d.Checked(CEditExpVariable::kFirstTypeId), 1);
+        d.Click(qx::IDCANCEL);
+    });
+    view.OnCmdMsg(32820);
+    EXPECT_EQ(document.changes, 1);
+    EXPECT_EQ(Values(document.file), (std::vector<double>{5, 6, 7}));
+    // OK with "Depth": a ramp in micrometres.
+    desktop->QueueDialog([](qx::CDialogDriver& d) {
+        d.Click(CEditExpVariable::kFirstTypeId + 1);
+        d.SetText(CEditExpVariable::kStartId, "1");
+        d.SetText(CEditExpVariable::kEndId, "3");
+        d.Click(qx::IDOK);
+    });
+    view.OnCmdMsg(32820);
+    EXPECT_EQ(Values(document.file), (std::vector<double>{1, 2, 3}));
+    std::string label;
+    document.file.GetLabelVariableName(label);
+    EXPECT_EQ(label, "Depth");
+    // "Apply VB Pass Energy" ends with its id and its label, not storing the controls.
+    CEditExpVariable dlg;
+    dlg.m_start = 4;
+    desktop->QueueDialog([](qx::CDialogDriver& d) {
+        d.SetText(CEditExpVariable::kStartId, "99");
+        d.Click(CEditExpVariable::kPassEnergyId);
+    });
+    EXPECT_EQ(dlg.DoModal(), CEditExpVariable::kPassEnergyId);
+    EXPECT_EQ(dlg.m_label, "Pass Energy (eV)");
+    EXPECT_EQ(dlg.m_start, 4);
+    // "Depth (Interpolate by Selection)" is type 5; a start out of range keeps the dialog open.
+    desktop->QueueDialog([](qx::CDialogDriver& d) {
+        d.Click(CEditExpVariable::kFirstTypeId + 5);
+        d.SetText(CEditExpVariable::kStartId, "2e9");
+        d.Click(CEditExpVariable::kApplyLabelId);
+        EXPECT_FALSE(d.Ended());
+        d.SetText(CEditExpVariable::kStartId, "2");
+        d.Click(CEditExpVariable::kApplyLabelId);
+    });
+    EXPECT_EQ(dlg.DoModal(), CEditExpVariable::kApplyLabelId);
+    EXPECT_EQ(dlg.m_type, 5);
+}
+
+TEST(BrowserEditCommands, SourceFieldsAndIdentifiersOfTheSelection)
+{
+    qx::CHeadlessDesktopScope desktop;
+    CQuorXPSApp app;
+    Document document;
+    MakeRows(document.file, {0, 1, 2});
+    CBrowserGridView view(&document);
+    FakeSpectrum spectrum;
+    view.SetSpectrumView(&spectrum);
+    view.OnUpdate(nullptr, 0);
+    view.GetBrowser().ClearSelection(true);
+    view.GetBrowser().SelectBlocks({0, 2}, false);
+
+    // X-ray anode: only the fields switched on are written.
+    desktop->QueueDialog([](qx::CDialogDriver& d) {
+        EXPECT_EQ(d.Text(CEditSourceFieldsDlg::kInfoId), "Apply changes to Browser Selection in Focus Window");
+        EXPECT_EQ(d.Checked(CEditSourceFieldsDlg::kUpdateAbscissaStartId), 0);
+        d.SetText(CEditSourceFieldsDlg::kSourceLabelId, "Mg");
+        d.SetText(CEditSourceFieldsDlg::kSourceEnergyId, "1253.6");
+        d.SetText(CEditSourceFieldsDlg::kAbscissaStartId, "17");
+        d.Click(qx::IDOK);
+    });
+    view.OnCmdMsg(32832);
+    std::string source;
+    double energy = 0.0;
+    document.file.GetBlock(2)->GetAnalysisSourceLabel(source);
+    document.file.GetBlock(2)->GetSourceEnergy(energy);
+    EXPECT_EQ(source, "Mg");
+    EXPECT_EQ(energy, 1253.6);
+    EXPECT_NE(document.file.GetBlock(2)->GetAbscissaStart(), 17.0);
+    document.file.GetBlock(1)->GetAnalysisSourceLabel(source);
+    EXPECT_NE(source, "Mg");
+
+    // Identifiers after the confirmation: "%&" goes in front of the identifiers.
+    view.GetBrowser().ClearSelection(true);
+    view.GetBrowser().SelectBlocks({0, 2}, false);
+    desktop->QueueDialog([](qx::CDialogDriver& d) {
+        EXPECT_EQ(d.Text(CEditSampleIdDlg::kInfoId), "Apply to ALL SELECTED VAMAS Blocks ALL Files");
+        d.SetText(CEditSampleIdDlg::kBlockIdId, " %& ");
+        d.SetText(CEditSampleIdDlg::kSampleIdId, "wafer");
+        d.Click(CEditSampleIdDlg::kUpdateSpeciesId);
+        d.Click(CEditSampleIdDlg::kUpdateTransitionId);
+        d.Click(qx::IDOK);
+    });
+    desktop->QueueDialog([](qx::CDialogDriver& d) {
+        EXPECT_EQ(d.Dialog().GetCaption(), "Action Applies to Listed Blocks");
+        d.Click(qx::IDOK);
+    });
+    view.OnCmdMsg(32917);
+    EXPECT_EQ(document.file.GetBlock(0)->GetBlockIdentifier(), "%&C 1s");
+    EXPECT_EQ(document.file.GetBlock(2)->GetSampleIdentifier(), "wafer");
+    EXPECT_EQ(document.file.GetBlock(1)->GetBlockIdentifier(), "C 1s");
+    std::vector<int> selected;
+    view.GetBrowser().GetSelectedBlocks(selected, false);
+    EXPECT_EQ(selected, (std::vector<int>{0, 2}));
+}
+
+TEST(BrowserEditCommands, AlignNamesBlocksByTheirBindingEnergy)
+{
+    qx::CHeadlessDesktopScope desktop;
+    CQuorXPSApp app;
+    Document document;
+    MakeRows(document.file, {0, 1});
+    for (int i = 0; i < 2; ++i) {
+        CVamasBlock& b = *document.file.GetBlock(i);
+        b.InitialiseOrdinates(21);
+        b.SetTechnique(kTechniqueXPS);
+        b.SetSourceEnergy(1486.5);
+        b.SetAbscissaStart(1190.5);
+        b.SetAbscissaIncrement(i == 0 ? 1.0 : 60.0);
+        b.SetBlockIdentifier(i == 0 ? "C 1s" : "Survey");
+    }
+    CBrowserGridView view(&document);
+    FakeSpectrum spectrum;
+    view.SetSpectrumView(&spectrum);
+    view.OnUpdate(nullptr, 0);
+    view.GetBrowser().SelectBlocks({0, 1}, false);
+    desktop->QueueDialog([](qx::CDialogDriver& d) { d.Click(CEditSampleIdDlg::kAlignId); });
+    desktop->QueueAnswer(qx::MsgAnswer::Yes);
+    view.OnCmdMsg(32917);
+    std::string species;
+    document.file.GetBlock(0)->GetSpeciesLabel(species);
+    EXPECT_EQ(species, "285");
+    EXPECT_EQ(document.file.GetBlock(0)->GetSampleIdentifier(), "C 1s");
+    document.file.GetBlock(1)->GetSpeciesLabel(species);
+    EXPECT_EQ(species, "Wide");
+
+    // Nothing selected: the message, no dialog.
+    view.GetBrowser().ClearSelection(true);
+    view.OnCmdMsg(32917);
+    EXPECT_EQ(desktop->Messages().back(), "No Block Selected in Active Browser");
+}
+
+TEST(BrowserEditDialogs, VamasFieldsRefuseScansAndDwellOutsideTheirRange)
+{
+    qx::CHeadlessDesktopScope desktop;
+    CEditVAMASFields dlg;
+    dlg.m_scans = 3;
+    dlg.m_dwell_time = 0.1;
+    desktop->QueueDialog([](qx::CDialogDriver& d) {
+        d.SetText(CEditVAMASFields::kScansId, "0");
+        d.Click(qx::IDOK);
+        EXPECT_FALSE(d.Ended());
+        d.SetText(CEditVAMASFields::kScansId, "4");
+        d.SetText(CEditVAMASFields::kDwellTimeId, "0");
+        d.Click(qx::IDOK);
+        EXPECT_FALSE(d.Ended());
+        d.SetText(CEditVAMASFields::kDwellTimeId, "0.5");
+        d.Click(qx::IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), qx::IDOK);
+    EXPECT_EQ(dlg.m_scans, 4);
+    EXPECT_EQ(dlg.m_dwell_time, 0.5);
+
+    CEditSampleIdDlg ids;
+    desktop->QueueDialog([](qx::CDialogDriver& d) {
+        // Identifiers take at most 1024 characters.
+        d.SetText(CEditSampleIdDlg::kBlockIdId, std::string(1025, 'x'));
+        EXPECT_EQ(d.Text(CEditSampleIdDlg::kBlockIdId).size(), 1024u);
+        d.SetText(CEditSampleIdDlg::kMfpExponentId, "abc");
+        d.Click(CEditSampleIdDlg::kApplyEscapeDepthId);
+        EXPECT_FALSE(d.Ended());
+        d.Click(CEditSampleIdDlg::kReassignPhiId);
+    });
+    EXPECT_EQ(ids.DoModal(), CEditSampleIdDlg::kReassignPhiId);
+}
+
+TEST(BrowserAllFiles, LineshapeBlocksAndTheSelectionShownInEveryFile)
+{
+    qx::CHeadlessDesktopScope desktop;
+    CQuorXPSApp app;
+    Document first, second;
+    MakeRows(first.file, {0, 1, 2});
+    MakeRows(second.file, {0, 1});
+    first.file.GetBlock(1)->SetBlockIdentifier("%GL(30)");
+    second.file.GetBlock(0)->SetBlockIdentifier("&ref");
+    second.file.GetBlock(1)->SetBlockIdentifier("C%");
+    struct Shown : FakeSpectrum {
+        std::vector<int> shown;
+        int displays = 0;
+        void DisplayOnePerTile(const std::vector<int>& blocks, bool) override
+        {
+            shown = blocks;
+            ++displays;
+        }
+    } spectrum_a, spectrum_b;
+    CBrowserGridView a(&first), b(&second);
+    a.SetSpectrumView(&spectrum_a);
+    b.SetSpectrumView(&spectrum_b);
+    a.OnUpdate(nullptr, 0);
+    b.OnUpdate(nullptr, 0);
+    const int before = spectrum_a.displays;
+    a.OnCmdMsg(32965);
+    EXPECT_EQ(spectrum_a.shown, std::vector<int>{1});
+    EXPECT_EQ(spectrum_b.shown, std::vector<int>{0});
+    b.GetBrowser().SelectBlocks({1}, false);
+    b.OnCmdMsg(32990);  // redisplays every file's selection, changing none
+    EXPECT_EQ(spectrum_a.shown, std::vector<int>{1});
+    EXPECT_EQ(spectrum_b.shown, (std::vector<int>{0, 1}));
+    EXPECT_EQ(spectrum_a.displays, before + 2);
+}
