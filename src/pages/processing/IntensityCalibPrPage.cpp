@@ -58,7 +58,6 @@ CIntensityCalibPrPage::CIntensityCalibPrPage() : CPropertyPage(160, "Intensity C
     AddEdit(kDegree);
     EndRow();
     AddButton(kCoefsFromRegions, "Compute Coefs from Regions in Selected VAMAS Blocks", qx::kStyleGroup);
-    AddButton(kFitPolyToTC, "Fit Poly to TC");
     EndGroup();
     EndColumns();
     AddEdit(kStatus, {}, qx::kStyleReadOnly | qx::kStyleGroup);
@@ -87,7 +86,6 @@ CIntensityCalibPrPage::CIntensityCalibPrPage() : CPropertyPage(160, "Intensity C
             sheet->UpdateBlockTransmissionFunctions();
     });
     OnClicked(kCoefsFromRegions, [this] { ComputeCoefficients(0); });
-    OnClicked(kFitPolyToTC, [this] { ComputeCoefficients(3); });
 }
 
 void CIntensityCalibPrPage::DoDataExchange(qx::CDataExchange& dx)

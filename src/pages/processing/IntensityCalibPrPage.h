@@ -33,7 +33,6 @@ public:
         kFromCalcOperand = 1443,
         kCoefsFromRegions = 1445,
         kDegree = 1447,
-        kFitPolyToTC = 1448,
         kUpdateVB = 1449,
     };
 

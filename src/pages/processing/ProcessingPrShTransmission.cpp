@@ -6,8 +6,12 @@
 #include "pages/processing/ProcessingContext.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
+#include "processing/TransmissionCurve.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
+
+#include <algorithm>
+#include <ctime>
 
 namespace {
 
@@ -153,7 +157,23 @@ bool CProcessingPrSh::ComputeTransmissionCoefficients(int mode, int degree)
 {
     m_tc_coefficients.clear();
     m_message.clear();
-    (void)mode;
-    (void)degree;
-    return false;
+    CVamasFile* file = GetCurrentFile();
+    std::vector<int> selection;
+    if (!file || !GetBrowserSelection(selection))
+        return false;
+    if (mode != 0)
+        return false;
+    CTransmissionCurve::Result result;
+    if (!CTransmissionCurve::FromRegions(*file, selection, degree, result))
+        return false;
+    m_tc_cubic_coefficients.fill(0.0);
+    m_tc_coefficients = result.coefficients;
+    if (m_tc_coefficients.size() == 4)
+        std::copy(m_tc_coefficients.begin(), m_tc_coefficients.end(), m_tc_cubic_coefficients.begin());
+    std::string model;
+    file->GetExperiment().GetInstrumentModelIdentifier(model);
+    const std::string name = CTransmissionCurve::ResultName(m_context->GetDocumentTitle(), model, result.lens_mode,
+                                                            CTransmissionCurve::TimeStamp(std::time(nullptr)));
+    result.file->SetPath(name);
+    return m_context->OpenNewDocument(std::move(result.file), name);
 }
