@@ -179,7 +179,9 @@ TEST_F(PagesFixture, CalibrationComposesTextsAndShiftsTheBlock)
         const char* measured;
         const char* truth;
         const char* status;
-    } bad[] = {{"abc", "285", "Error in measured energy field"}, {"284", "x", "Error in actual energy field"}};
+    } bad[] = {{"abc", "285", "Error in measured energy field"},
+               {"284", "x", "Error in actual energy field"},
+               {"2000 , 2010", "285", "Error: no peak between the measured energies"}};
     for (const Bad& b : bad) {
         page.m_measured = b.measured;
         page.m_true_energy = b.truth;
@@ -212,7 +214,9 @@ TEST_F(PagesFixture, CalibrationOfTheSelectionByIntervalAndItsUndo)
     page.m_measured = "2000 , 2010";
     page.UpdateData(false);
     page.ApplyToSelection();
+    EXPECT_EQ(page.m_status, "Error: no peak between the measured energies");
     EXPECT_EQ(History(Block(0)).size(), 1u);
+    EXPECT_EQ(History(Block(1)).size(), 1u);
 
     Block(0).InsertHistoryEntry(-1, "Sm SG D(2) P(5)");
     page.UpdateData(false);

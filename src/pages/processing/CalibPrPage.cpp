@@ -18,6 +18,23 @@ void Warn(const std::string& text)
     qx::Desktop().MessageBox(text, "QuorXPS", qx::MsgButtons::Ok, qx::MsgIcon::Warning);
 }
 
+// The peak between the measured energies on `block`, in the block's scale
+// (binding energy when the text carries " BE"); false when none is found.
+bool FindReferencePeak(CVamasBlock* block, double first, double second, bool binding, double& position)
+{
+    CProcessing engine;
+    if (!binding)
+        return engine.FindPeakPosition(block, first, second, position);
+    double source = 0.0;
+    block->GetSourceEnergy(source);
+    if (!engine.FindPeakPosition(block, source - first, source - second, position))
+        return false;
+    position = source - position;
+    return true;
+}
+
+constexpr const char* kNoPeak = "Error: no peak between the measured energies";
+
 }  // namespace
 
 CCalibPrPage::CCalibPrPage() : CPropertyPage(158, "Calibration")
@@ -138,7 +155,8 @@ void CCalibPrPage::Apply()
 {
     UpdateData(true);
     double first = 0.0, second = 0.0;
-    if (ReadMeasured(first, second) == 0)
+    const int values = ReadMeasured(first, second);
+    if (values == 0)
         return Fail("Error in measured energy field");
     if (!ValidTrue())
         return Fail("Error in actual energy field");
@@ -147,6 +165,12 @@ void CCalibPrPage::Apply()
     if (!sheet)
         return;
     text += Suffixes(true, true);
+    // A calibration by interval needs a peak in it: none, and nothing is applied.
+    double position = 0.0;
+    CVamasBlock* block = sheet->GetActiveBlock();
+    if (!m_shift_all && values == 2 && block &&
+        !FindReferencePeak(block, first, second, qx::Contains(text, " BE"), position))
+        return Fail(kNoPeak);
     m_status = text;
     UpdateData(false);
     sheet->ApplyToActiveBlock(text);
@@ -178,18 +202,9 @@ void CCalibPrPage::ApplyToSelection()
         if (!active)
             return;
         reference = active->GetBlockIndex();
-        CProcessing engine;
         double position = 0.0;
-        if (!qx::Contains(m_status, "BE")) {
-            if (!engine.FindPeakPosition(active, first, second, position))
-                return Fail("No peak found between the measured energies");
-        } else {
-            double source = 0.0;
-            active->GetSourceEnergy(source);
-            if (!engine.FindPeakPosition(active, source - first, source - second, position))
-                return Fail("No peak found between the measured energies");
-            position = source - position;
-        }
+        if (!FindReferencePeak(active, first, second, qx::Contains(m_status, "BE"), position))
+            return Fail(kNoPeak);
         reference_text = qx::Format("Calib M = %lg ", position) + m_status.substr(m_status.find("A ="));
     }
     for (int index : selection) {
