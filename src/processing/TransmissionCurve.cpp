@@ -49,14 +49,6 @@ void SetUpBlock(CVamasBlock& block, const std::string& label, const std::string&
     }
 }
 
-bool Fail(CTransmissionCurve::Result& result, const char* why)
-{
-    result.file.reset();
-    result.coefficients.clear();
-    result.failure = why;
-    return false;
-}
-
 std::string Cleaned(std::string text)
 {
     CVamasFile::MakeValidFileName(text);
@@ -70,20 +62,20 @@ bool CTransmissionCurve::FromRegions(const CVamasFile& source, const std::vector
 {
     result = Result();
     if (blocks.empty())
-        return Fail(result, "No blocks selected");
+        return result.Fail("No blocks selected");
     // Series by region name, in order of first appearance.
     std::vector<Series> series;
     std::vector<double> pass_energies;
     for (int index : blocks) {
         const CVamasBlock* block = source.GetBlock(index);
         if (!block)
-            return Fail(result, "A selected block is missing");
+            return result.Fail("A selected block is missing");
         if (result.lens_mode.empty())
             block->GetLensModeName(result.lens_mode);
         double pe = 0.0;
         block->GetAnalyserPassEnergy(pe);
         if (!(pe >= 1e-200))
-            return Fail(result, "A pass energy is zero or negative");
+            return result.Fail("A pass energy is zero or negative");
         pass_energies.push_back(pe);
         for (int r = 0; r < block->GetNumberOfRegions(); ++r) {
             const CQuantRegion* region = block->GetRegion(r);
@@ -100,7 +92,7 @@ bool CTransmissionCurve::FromRegions(const CVamasFile& source, const std::vector
         }
     }
     if (series.empty())
-        return Fail(result, "The selected blocks have no regions");
+        return result.Fail("The selected blocks have no regions");
 
     // The reference ratio: a fifth into the range that every series covers.
     double g_min = 0.0, g_max = 0.0, a = 0.0, b = 0.0;
@@ -124,7 +116,7 @@ bool CTransmissionCurve::FromRegions(const CVamasFile& source, const std::vector
     std::vector<double> c;
     for (std::size_t k = 0; k < series.size(); ++k) {
         if (!CTransmissionFit::Fit(degree, series[k].ratio, series[k].per_pass, c, true))
-            return Fail(result, "A region series could not be fitted");
+            return result.Fail("A region series could not be fitted");
         at_reference[k] = CTransmissionFit::Evaluate(c, reference, true);
     }
     std::vector<std::vector<double>> scaled;
@@ -142,7 +134,7 @@ bool CTransmissionCurve::FromRegions(const CVamasFile& source, const std::vector
     }
     std::vector<double> overall;
     if (!CTransmissionFit::Fit(degree, x, y, overall, true))
-        return Fail(result, "The transmission curve could not be fitted");
+        return result.Fail("The transmission curve could not be fitted");
 
     // The result file.
     auto file = std::make_unique<CVamasFile>();
@@ -220,17 +212,25 @@ bool CTransmissionCurve::FromRegions(const CVamasFile& source, const std::vector
     return true;
 }
 
-std::string CTransmissionCurve::ResultName(const std::string& title, const std::string& model, const std::string& lens,
-                                           const std::string& stamp)
+std::string CTransmissionCurve::ResultName(const std::string& title, const std::string& suffix,
+                                           const std::string& model, const std::string& lens, const std::string& stamp)
 {
     std::string name = title;
     const std::size_t dot = name.rfind('.');
     if (dot != std::string::npos && dot > 0)
         name.erase(dot);
-    if (!qx::Contains(name, "_TransCurve"))
-        name += "_TransCurve";
+    const bool curve = suffix == "_TransCurve";
+    if (curve) {
+        if (!qx::Contains(name, suffix))
+            name += suffix;
+    } else {
+        const std::size_t at = name.find(suffix);
+        if (at != std::string::npos && at > 0)
+            name.erase(at);
+        name += suffix;
+    }
     if (!model.empty() && !qx::Contains(model, "Not Specified"))
-        name += "_TF_" + Cleaned(model);
+        name += (curve ? "_TF_" : "_") + Cleaned(model);
     if (!lens.empty() && !qx::Contains(lens, "Not Specified"))
         name += "_" + Cleaned(lens);
     std::string cleaned_stamp = stamp;

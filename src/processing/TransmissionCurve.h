@@ -24,6 +24,15 @@ public:
         double reference_ratio = 0.0;
         std::string lens_mode;             // of the first block that names one
         std::string failure;               // why nothing was made
+
+        // Drops the file and coefficients and notes why; false.
+        bool Fail(const char* why)
+        {
+            file.reset();
+            coefficients.clear();
+            failure = why;
+            return false;
+        }
     };
 
     // The curve from the regions of `blocks` (file indices, in order) with a
@@ -32,12 +41,14 @@ public:
     // fit fails (too few points, a zero or negative ratio or area).
     static bool FromRegions(const CVamasFile& source, const std::vector<int>& blocks, int degree, Result& result);
 
-    // The result file's name: `title` cut before its last '.', "_TransCurve"
-    // unless present, "_TF_" and the instrument model, "_" and the lens mode
-    // (each when set and not "Not Specified", cleaned for a file name) and
-    // the time stamp.
-    static std::string ResultName(const std::string& title, const std::string& model, const std::string& lens,
-                                  const std::string& stamp);
+    // A result file's name: `title` cut before its last '.', then the
+    // suffix, the instrument model and the lens mode (each when set and not
+    // "Not Specified", cleaned for a file name, after "_") and the time
+    // stamp. The curve's suffix "_TransCurve" is appended unless present and
+    // joins the model with "_TF_"; another suffix cuts the name where it
+    // already occurs (after the first character) before it is appended.
+    static std::string ResultName(const std::string& title, const std::string& suffix, const std::string& model,
+                                  const std::string& lens, const std::string& stamp);
     // "-" month day year hours minutes seconds, as "-Mar0524142530".
     static std::string TimeStamp(std::time_t when);
 };

@@ -331,4 +331,59 @@ TEST_F(PagesFixture, TransmissionCommandsOnTheSelection)
     EXPECT_FALSE(sheet.UpdateBlockTransmissionFunctions());
 }
 
+TEST_F(PagesFixture, CoefficientCommandsOpenTheirResultAndFillTheFields)
+{
+    ASSERT_TRUE(sheet.Create());
+    CIntensityCalibPrPage& page = sheet.GetIntensityPage();
+    // Regions A and B on four blocks at four pass energies.
+    context.file = std::make_unique<CVamasFile>();
+    const double passes[] = {10.0, 20.0, 40.0, 80.0};
+    for (int k = 0; k < 4; ++k) {
+        tile_test::AddXpsBlock(*context.file, tile_test::PeakCounts(50, 100.0, 0.5, 10.0), 1000.0, 1.0, "B");
+        CVamasBlock& block = context.file->m_blocks.back();
+        block.SetAnalyserPassEnergy(passes[k]);
+        for (const auto& [name, position] : {std::pair{"A", 1200.0}, std::pair{"B", 900.0}}) {
+            CQuantRegion region(2);
+            region.SetName(name);
+            region.m_position = position;
+            region.m_rate_area = 1000.0 * std::pow(position / passes[k], -0.5) * (1.0 + 0.01 * k);
+            block.AddRegion(region);
+        }
+    }
+    context.selection = {0, 1, 2, 3};
+    page.UpdateData(false);
+    page.ComputeCoefficients(0);
+    ASSERT_TRUE(context.opened);
+    EXPECT_EQ(context.opened->GetNumberOfBlocks(), 7);
+    EXPECT_EQ(context.opened_name.rfind("scan1_TransCurve-", 0), 0u) << context.opened_name;
+    const CIntensityCalibPrPage::Shared& v = CIntensityCalibPrPage::Values();
+    double c[4];
+    sheet.GetCubicCoefficients(c[0], c[1], c[2], c[3]);
+    EXPECT_NE(c[0], 0.0);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(v.c[k], c[k]);
+    EXPECT_EQ(sheet.GetTransmissionCoefficients().size(), 4u);
+
+    // "Update VB TFs" applies the list to the selection.
+    context.selection = {0};
+    EXPECT_TRUE(sheet.UpdateBlockTransmissionFunctions());
+    EXPECT_EQ(Block(0).GetNumberOfCorrespondingVariables(), 2);
+
+    // A failed computation (three pass energies for a cubic) zeroes the fields.
+    context.opened.reset();
+    context.selection = {0, 1, 2};
+    page.ComputeCoefficients(0);
+    EXPECT_FALSE(context.opened);
+    EXPECT_EQ(v.c[0], 0.0);
+    EXPECT_TRUE(sheet.GetTransmissionCoefficients().empty());
+
+    // The transmission-function file: the degree shows in C0.
+    context.selection = {0, 1};
+    page.ComputeCoefficients(1);
+    ASSERT_TRUE(context.opened);
+    EXPECT_EQ(context.opened->GetNumberOfBlocks(), 4);
+    EXPECT_EQ(context.opened_name.rfind("scan1_TF-", 0), 0u) << context.opened_name;
+    EXPECT_EQ(v.c[0], 3.0);
+}
+
 }  // namespace

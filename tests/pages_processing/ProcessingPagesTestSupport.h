@@ -56,6 +56,13 @@ public:
         position = quant_position;
         return true;
     }
+    std::string GetDocumentTitle() override { return "scan1.vms"; }
+    bool OpenNewDocument(std::unique_ptr<CVamasFile> new_file, const std::string& name) override
+    {
+        opened = std::move(new_file);
+        opened_name = name;
+        return true;
+    }
     bool GetLibraryEnergy(const std::string& name, double& energy) override
     {
         if (name != "C 1s")
@@ -74,6 +81,8 @@ public:
     std::map<int, std::vector<int>> rows;
     std::string quant_name;
     std::string quant_position;
+    std::unique_ptr<CVamasFile> opened;
+    std::string opened_name;
     int rescales = 0;
     int repaints = 0;
     int modified = 0;

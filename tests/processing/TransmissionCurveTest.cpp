@@ -98,6 +98,22 @@ TEST(TransmissionCurve, FromRegionsAgreesWithAnIndependentComputation)
     EXPECT_EQ(lines[9], "Transmission Curve Pass Energies: 10 20 40 80");
     EXPECT_EQ(lines[10].rfind("TFCParameters: 1 , 1 , 8 , 120 , 60 ", 0), 0u) << lines[10];
     EXPECT_EQ(lines[11].rfind("TFCParameters: 1 , 1000 , 3 , 4 , 1.2021149479848", 0), 0u) << lines[11];
+
+    // Loaded into a block, the curve is its pass energy times 10^p(log10(E / PE)).
+    CVamasBlock target;
+    target.SetNumberOfCorrespondingVariables(1);
+    target.InitialiseOrdinates(5);
+    target.SetAbscissaStart(200.0);
+    target.SetAbscissaIncrement(100.0);
+    target.SetAnalyserPassEnergy(20.0);
+    ASSERT_EQ(target.ApplyTransmissionTables(lines), 1);
+    const std::vector<double> transmission = Values(target, 1);
+    ASSERT_EQ(transmission.size(), 5u);
+    for (int j = 0; j < 5; ++j) {
+        const double t = std::log10((200.0 + 100.0 * j) / 20.0);
+        const double p = kCurveCoefficients[0] + t * (kCurveCoefficients[1] + t * (kCurveCoefficients[2] + t * kCurveCoefficients[3]));
+        EXPECT_NEAR(transmission[j], 20.0 * std::pow(10.0, p), 1e-8 * transmission[j]) << j;
+    }
 }
 
 TEST(TransmissionCurve, Failures)
@@ -128,10 +144,24 @@ TEST(TransmissionCurve, Failures)
 
 TEST(TransmissionCurve, ResultName)
 {
-    EXPECT_EQ(CTransmissionCurve::ResultName("scan1.vms", "M1:x", "L2", "-Mar0524142530"),
-              "scan1_TransCurve_TF_M1_x_L2-Mar0524142530");
-    EXPECT_EQ(CTransmissionCurve::ResultName("run_TransCurve.vms", "Not Specified", "", ""), "run_TransCurve");
-    EXPECT_EQ(CTransmissionCurve::ResultName(".vms", "", "", ""), ".vms_TransCurve");
+    struct Case {
+        const char* title;
+        const char* suffix;
+        const char* model;
+        const char* lens;
+        const char* stamp;
+        const char* name;
+    } cases[] = {
+        {"scan1.vms", "_TransCurve", "M1:x", "L2", "-Mar0524142530", "scan1_TransCurve_TF_M1_x_L2-Mar0524142530"},
+        {"run_TransCurve.vms", "_TransCurve", "Not Specified", "", "", "run_TransCurve"},
+        {".vms", "_TransCurve", "", "", "", ".vms_TransCurve"},
+        {"scan1.vms", "_TF", "M1", "L2", "-Mar0524142530", "scan1_TF_M1_L2-Mar0524142530"},
+        {"run_TF_M1-Mar0524142530.vms", "_TF", "", "", "", "run_TF"},
+        {"_TF.vms", "_TF", "", "", "", "_TF_TF"},
+        {"a b.x.vms", "_RR_TF", "", "", "", "a b.x_RR_TF"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CTransmissionCurve::ResultName(c.title, c.suffix, c.model, c.lens, c.stamp), c.name) << c.title;
     const std::string stamp = CTransmissionCurve::TimeStamp(0);
     EXPECT_EQ(stamp.size(), 14u) << stamp;
     EXPECT_EQ(stamp.find(':'), std::string::npos);

@@ -58,6 +58,8 @@ CIntensityCalibPrPage::CIntensityCalibPrPage() : CPropertyPage(160, "Intensity C
     AddEdit(kDegree);
     EndRow();
     AddButton(kCoefsFromRegions, "Compute Coefs from Regions in Selected VAMAS Blocks", qx::kStyleGroup);
+    AddButton(kFunctionFile, "Create Trans. Func. File from Selected VAMAS Blocks");
+    AddButton(kFitPolyToTC, "Fit Poly to TC");
     EndGroup();
     EndColumns();
     AddEdit(kStatus, {}, qx::kStyleReadOnly | qx::kStyleGroup);
@@ -86,6 +88,8 @@ CIntensityCalibPrPage::CIntensityCalibPrPage() : CPropertyPage(160, "Intensity C
             sheet->UpdateBlockTransmissionFunctions();
     });
     OnClicked(kCoefsFromRegions, [this] { ComputeCoefficients(0); });
+    OnClicked(kFunctionFile, [this] { ComputeCoefficients(1); });
+    OnClicked(kFitPolyToTC, [this] { ComputeCoefficients(3); });
 }
 
 void CIntensityCalibPrPage::DoDataExchange(qx::CDataExchange& dx)

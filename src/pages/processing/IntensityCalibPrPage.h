@@ -32,7 +32,9 @@ public:
         kChangeVG = 1442,
         kFromCalcOperand = 1443,
         kCoefsFromRegions = 1445,
+        kFunctionFile = 1446,
         kDegree = 1447,
+        kFitPolyToTC = 1448,
         kUpdateVB = 1449,
     };
 

@@ -7,6 +7,7 @@
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "processing/TransmissionCurve.h"
+#include "processing/TransmissionFunctionFile.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
@@ -161,18 +162,35 @@ bool CProcessingPrSh::ComputeTransmissionCoefficients(int mode, int degree)
     std::vector<int> selection;
     if (!file || !GetBrowserSelection(selection))
         return false;
-    if (mode != 0)
-        return false;
     CTransmissionCurve::Result result;
-    if (!CTransmissionCurve::FromRegions(*file, selection, degree, result))
+    const char* suffix = nullptr;
+    switch (mode) {
+    case 0:
+        if (!CTransmissionCurve::FromRegions(*file, selection, degree, result))
+            return false;
+        m_tc_cubic_coefficients.fill(0.0);
+        m_tc_coefficients = result.coefficients;
+        if (m_tc_coefficients.size() == 4)
+            std::copy(m_tc_coefficients.begin(), m_tc_coefficients.end(), m_tc_cubic_coefficients.begin());
+        suffix = "_TransCurve";
+        break;
+    case 1:
+        if (!CTransmissionFunctionFile::Create(*file, selection, degree, result))
+            return false;
+        suffix = "_TF";
+        break;
+    case 3:
+        if (!CTransmissionFunctionFile::FitCurves(*file, selection, degree, result))
+            return false;
+        suffix = "_RR_TF";
+        break;
+    default:
         return false;
-    m_tc_cubic_coefficients.fill(0.0);
-    m_tc_coefficients = result.coefficients;
-    if (m_tc_coefficients.size() == 4)
-        std::copy(m_tc_coefficients.begin(), m_tc_coefficients.end(), m_tc_cubic_coefficients.begin());
+    }
     std::string model;
     file->GetExperiment().GetInstrumentModelIdentifier(model);
-    const std::string name = CTransmissionCurve::ResultName(m_context->GetDocumentTitle(), model, result.lens_mode,
+    const std::string name = CTransmissionCurve::ResultName(m_context->GetDocumentTitle(), suffix, model,
+                                                            result.lens_mode,
                                                             CTransmissionCurve::TimeStamp(std::time(nullptr)));
     result.file->SetPath(name);
     return m_context->OpenNewDocument(std::move(result.file), name);
