@@ -31,6 +31,11 @@ public:
         blocks = tile_blocks;
         return has_view;
     }
+    bool GetAllTileBlockIndices(std::vector<std::vector<int>>& list) override
+    {
+        list = tiles;
+        return has_view;
+    }
     bool GetBrowserSelection(std::vector<int>& blocks) override
     {
         blocks = selection;
@@ -78,6 +83,7 @@ public:
     bool worker_running = false;
     std::vector<int> tile_blocks{0};
     std::vector<int> selection;
+    std::vector<std::vector<int>> tiles;
     std::map<int, std::vector<int>> rows;
     std::string quant_name;
     std::string quant_position;

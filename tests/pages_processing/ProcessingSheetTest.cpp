@@ -226,4 +226,26 @@ TEST_F(SheetFixture, ChangesThroughThePagesReplayAfterSaveAndReopen)
     std::filesystem::remove(path);
 }
 
+TEST_F(SheetFixture, SplitsOpenNewDocumentsOfTheDisplayedSpectra)
+{
+    tile_test::AddXpsBlock(*context.file, std::vector<double>(9, 1.0), 100.0, 1.0, "Fourth");
+    context.tiles = {{0, 1}, {2, 3}};
+    EXPECT_EQ(sheet.SplitSpectrumInTwo(), 1);
+    ASSERT_TRUE(context.opened);
+    EXPECT_EQ(context.opened->GetNumberOfBlocks(), 8);
+    EXPECT_EQ(context.opened_name, "scan1_AbscX2");
+
+    context.opened.reset();
+    context.tiles = {{0, 1}, {}};
+    EXPECT_EQ(sheet.SplitSpectrumInTwo(), 0);
+    EXPECT_FALSE(context.opened);
+
+    context.tile_blocks = {0, 1};
+    EXPECT_EQ(sheet.SplitByOrdinate(), 1);
+    EXPECT_EQ(context.opened->GetNumberOfBlocks(), 2);
+    EXPECT_EQ(context.opened_name, "scan1_Ordx2");
+    EXPECT_EQ(sheet.SplitByAbscissa(), 1);
+    EXPECT_EQ(context.opened->GetNumberOfBlocks(), 4);
+}
+
 }  // namespace

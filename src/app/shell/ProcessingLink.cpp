@@ -58,6 +58,18 @@ bool CProcessingLink::GetActiveTileBlockIndices(std::vector<int>& blocks)
     return true;
 }
 
+bool CProcessingLink::GetAllTileBlockIndices(std::vector<std::vector<int>>& tiles)
+{
+    const CQuorXPSView* view = View();
+    if (!view)
+        return false;
+    tiles.assign(static_cast<std::size_t>(view->GetTileCount()), {});
+    for (int t = 0; t < view->GetTileCount(); ++t)
+        if (!view->GetTileBlockIndices(t, tiles[static_cast<std::size_t>(t)]))
+            return false;
+    return true;
+}
+
 bool CProcessingLink::GetBrowserSelection(std::vector<int>& blocks)
 {
     const CBrowserView* browser = Browser();

@@ -19,6 +19,7 @@ public:
     CVamasFile* GetCurrentFile() override;
     bool GetActiveTransform(CBlockTransform& transform) override;
     bool GetActiveTileBlockIndices(std::vector<int>& blocks) override;
+    bool GetAllTileBlockIndices(std::vector<std::vector<int>>& tiles) override;
     bool GetBrowserSelection(std::vector<int>& blocks) override;
     bool GetRowBlocks(int block, std::vector<int>& blocks) override;
     void SaveTileList() override;

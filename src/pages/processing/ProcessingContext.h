@@ -26,6 +26,9 @@ public:
     virtual bool GetActiveTransform(CBlockTransform& transform) = 0;
     // The file indices of the blocks of the active tile; false without a view.
     virtual bool GetActiveTileBlockIndices(std::vector<int>& blocks) = 0;
+    // The file indices of the blocks of every tile, in tile order; false
+    // without a view or when a tile's list cannot be read.
+    virtual bool GetAllTileBlockIndices(std::vector<std::vector<int>>& tiles) { return false; }
     // The blocks selected in the browser beside the view, in row order;
     // false without a browser.
     virtual bool GetBrowserSelection(std::vector<int>& blocks) = 0;

@@ -7,7 +7,8 @@
 // are pages of other parts handed in through ProvidedPages; until then
 // they show empty slot pages.
 // Definitions: ProcessingPrSh.cpp (pages, apply routines, history),
-// ProcessingPrShTransmission.cpp (transmission-function commands).
+// ProcessingPrShTransmission.cpp (transmission-function commands),
+// ProcessingPrShFiles.cpp (new documents from the displayed spectra).
 #pragma once
 
 #include "pages/processing/CalibPrPage.h"
@@ -104,6 +105,14 @@ public:
     bool ComputeTransmissionCoefficients(int mode, int degree);
     void GetCubicCoefficients(double& c0, double& c1, double& c2, double& c3) const;
     const std::vector<double>& GetTransmissionCoefficients() const { return m_tc_coefficients; }
+
+    // ---- New documents from the displayed spectra (ProcessingPrShFiles.cpp);
+    // 1 when a new document was opened, 0 otherwise.
+    // The active tile's spectra split into even and odd points (PCA page).
+    int SplitByOrdinate();
+    int SplitByAbscissa();
+    // The spectra of every tile split into even and odd points (Calculator page).
+    int SplitSpectrumInTwo();
 
     MultiBlockEngine multi_block_engine;
     // Called when the sheet closes (close box or Escape): the main frame forgets it.
