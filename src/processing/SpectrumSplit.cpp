@@ -24,6 +24,17 @@ CVamasBlock* NewBlock(const CVamasFile& source, const CVamasBlock& from, CVamasF
     return block;
 }
 
+// A new file with the source's experiment header and `blocks` blocks.
+std::unique_ptr<CVamasFile> NewFile(const CVamasFile& source, int blocks, bool file_info)
+{
+    auto file = std::make_unique<CVamasFile>();
+    file->GetExperiment() = source.GetExperiment();
+    if (file_info)
+        file->CopyFileInfo(&source);
+    file->SetNumberOfBlocks(blocks);
+    return file;
+}
+
 }  // namespace
 
 bool CSpectrumSplit::ByOrdinate(const CVamasFile& source, const std::vector<int>& blocks,
@@ -32,13 +43,10 @@ bool CSpectrumSplit::ByOrdinate(const CVamasFile& source, const std::vector<int>
     out.reset();
     if (blocks.empty())
         return false;
-    auto file = std::make_unique<CVamasFile>();
-    file->GetExperiment() = source.GetExperiment();
-    file->CopyFileInfo(&source);
+    const int count = static_cast<int>(blocks.size());
+    auto file = NewFile(source, count, true);
     file->GetExperiment().SetScanMode(kScanIrregular);
     file->GetExperiment().SetExperimentMode(kModeMAP);
-    const int count = static_cast<int>(blocks.size());
-    file->SetNumberOfBlocks(count);
     for (int i = 0; i < count; ++i) {
         const int index = blocks[static_cast<std::size_t>(i)];
         const CVamasBlock* from = source.GetBlock(index);
@@ -81,16 +89,12 @@ bool CSpectrumSplit::ByAbscissa(const CVamasFile& source, const std::vector<int>
     out.reset();
     if (blocks.empty())
         return false;
-    auto file = std::make_unique<CVamasFile>();
-    file->GetExperiment() = source.GetExperiment();
+    const int count = static_cast<int>(blocks.size());
+    auto file = NewFile(source, 2 * count, !label_time);
     if (label_time) {
         file->SetSourceAnalyserAngle(source.GetSourceAnalyserAngle());
         file->SetLabelVariableNameAndUnits("Acquisition Time (s)", kUnitsDimensionless);
-    } else {
-        file->CopyFileInfo(&source);
     }
-    const int count = static_cast<int>(blocks.size());
-    file->SetNumberOfBlocks(2 * count);
     for (int i = 0; i < count; ++i) {
         const int index = blocks[static_cast<std::size_t>(i)];
         const CVamasBlock* from = source.GetBlock(index);

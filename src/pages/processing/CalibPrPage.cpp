@@ -117,6 +117,19 @@ bool CCalibPrPage::ValidTrue() const
     return qx::Scan(m_true_energy.c_str(), "%lg", &value) == 1;
 }
 
+int CCalibPrPage::ReadFields(double& first, double& second)
+{
+    UpdateData(true);
+    const int values = ReadMeasured(first, second);
+    if (values == 0)
+        Fail("Error in measured energy field");
+    else if (!ValidTrue())
+        Fail("Error in actual energy field");
+    else
+        return values;
+    return 0;
+}
+
 void CCalibPrPage::Fail(const char* message)
 {
     m_status = message;
@@ -153,13 +166,10 @@ void CCalibPrPage::Finish()
 
 void CCalibPrPage::Apply()
 {
-    UpdateData(true);
     double first = 0.0, second = 0.0;
-    const int values = ReadMeasured(first, second);
+    const int values = ReadFields(first, second);
     if (values == 0)
-        return Fail("Error in measured energy field");
-    if (!ValidTrue())
-        return Fail("Error in actual energy field");
+        return;
     std::string text = m_shift_all ? "ShiftData M = " + m_measured + " A = " + m_true_energy : BaseText();
     CProcessingPrSh* sheet = Sheet();
     if (!sheet)
@@ -178,13 +188,10 @@ void CCalibPrPage::Apply()
 
 void CCalibPrPage::ApplyToSelection()
 {
-    UpdateData(true);
     double first = 0.0, second = 0.0;
-    const int values = ReadMeasured(first, second);
+    const int values = ReadFields(first, second);
     if (values == 0)
-        return Fail("Error in measured energy field");
-    if (!ValidTrue())
-        return Fail("Error in actual energy field");
+        return;
     CProcessingPrSh* sheet = Sheet();
     if (!sheet)
         return;
@@ -320,12 +327,8 @@ void CCalibPrPage::UndoSelection()
     Finish();
 }
 
-void CCalibPrPage::FromRegion()
+void CCalibPrPage::TakePicked(const std::string& position, const std::string& library)
 {
-    CProcessingPrSh* sheet = Sheet();
-    std::string position, library;
-    if (!sheet || !sheet->GetSelectedRegionEnergies(position, library))
-        return;
     UpdateData(true);
     if (!library.empty())
         m_true_energy = library;
@@ -333,18 +336,21 @@ void CCalibPrPage::FromRegion()
     UpdateData(false);
 }
 
+void CCalibPrPage::FromRegion()
+{
+    CProcessingPrSh* sheet = Sheet();
+    std::string position, library;
+    if (sheet && sheet->GetSelectedRegionEnergies(position, library))
+        TakePicked(position, library);
+}
+
 void CCalibPrPage::FromComponent()
 {
     CProcessingPrSh* sheet = Sheet();
     std::string position, library;
     int index = -1;
-    if (!sheet || !sheet->GetSelectedComponentEnergies(position, library, index))
-        return;
-    UpdateData(true);
-    if (!library.empty())
-        m_true_energy = library;
-    m_measured = position;
-    UpdateData(false);
+    if (sheet && sheet->GetSelectedComponentEnergies(position, library, index))
+        TakePicked(position, library);
 }
 
 void CCalibPrPage::SetFromView(double measured, double cursor, bool ask)

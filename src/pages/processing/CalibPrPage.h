@@ -62,6 +62,11 @@ private:
     // Reads the measured field: 1 or 2 numbers (0 on failure).
     int ReadMeasured(double& first, double& second) const;
     bool ValidTrue() const;
+    // Reads the controls and checks both fields: the measured values read
+    // (1 or 2), or 0 with the error in the status line.
+    int ReadFields(double& first, double& second);
+    // A picked position and library energy into the fields.
+    void TakePicked(const std::string& position, const std::string& library);
     // Sets the status line and rewrites the controls.
     void Fail(const char* message);
     std::string Suffixes(bool check_regions, bool check_components) const;
