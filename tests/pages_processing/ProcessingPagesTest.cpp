@@ -374,6 +374,7 @@ TEST_F(PagesFixture, CoefficientCommandsOpenTheirResultAndFillTheFields)
     context.selection = {0, 1, 2};
     page.ComputeCoefficients(0);
     EXPECT_FALSE(context.opened);
+    EXPECT_EQ(desktop->Calls().back().text, "A region series could not be fitted");
     EXPECT_EQ(v.c[0], 0.0);
     EXPECT_TRUE(sheet.GetTransmissionCoefficients().empty());
 

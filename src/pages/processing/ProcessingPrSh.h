@@ -132,6 +132,8 @@ public:
 
 private:
     bool IsActive(const qx::CPropertyPage* page) const;
+    // Shows why a coefficient computation made nothing; false.
+    bool CoefficientsFailed(const std::string& why);
     // Active view, file and block; false (quietly) when any is missing or a worker runs.
     bool Ready() const;
 

@@ -154,6 +154,14 @@ void CProcessingPrSh::GetCubicCoefficients(double& c0, double& c1, double& c2, d
     c3 = m_tc_cubic_coefficients[3];
 }
 
+bool CProcessingPrSh::CoefficientsFailed(const std::string& why)
+{
+    m_message = why;
+    if (!m_message.empty())
+        qx::Desktop().MessageBox(m_message, "QuorXPS", qx::MsgButtons::Ok, qx::MsgIcon::Warning);
+    return false;
+}
+
 bool CProcessingPrSh::ComputeTransmissionCoefficients(int mode, int degree)
 {
     m_tc_coefficients.clear();
@@ -167,7 +175,7 @@ bool CProcessingPrSh::ComputeTransmissionCoefficients(int mode, int degree)
     switch (mode) {
     case 0:
         if (!CTransmissionCurve::FromRegions(*file, selection, degree, result))
-            return false;
+            return CoefficientsFailed(result.failure);
         m_tc_cubic_coefficients.fill(0.0);
         m_tc_coefficients = result.coefficients;
         if (m_tc_coefficients.size() == 4)
@@ -176,12 +184,12 @@ bool CProcessingPrSh::ComputeTransmissionCoefficients(int mode, int degree)
         break;
     case 1:
         if (!CTransmissionFunctionFile::Create(*file, selection, degree, result))
-            return false;
+            return CoefficientsFailed(result.failure);
         suffix = "_TF";
         break;
     case 3:
         if (!CTransmissionFunctionFile::FitCurves(*file, selection, degree, result))
-            return false;
+            return CoefficientsFailed(result.failure);
         suffix = "_RR_TF";
         break;
     default:
