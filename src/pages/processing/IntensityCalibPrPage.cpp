@@ -218,11 +218,11 @@ void CIntensityCalibPrPage::UpdateFromCalcOperand()
 
 void CIntensityCalibPrPage::AddFromFile()
 {
-    qx::FileDialogSpec spec;
-    spec.title = "Browser for Transmission Files";
-    spec.filter = "All Files (*.*)|*.*||";
-    spec.default_ext = "txt";
-    const auto paths = qx::Desktop().ChooseOpenFiles(spec);
+    qx::FileDialogSpec dialog;
+    dialog.title = "Browser for Transmission Files";
+    dialog.filter = "All Files (*.*)|*.*||";
+    dialog.default_ext = "txt";
+    const auto paths = qx::Desktop().ChooseOpenFiles(dialog);
     if (!paths || paths->empty())
         return;
     if (CProcessingPrSh* sheet = Sheet())
