@@ -108,6 +108,7 @@ inline bool RegisterLayoutSheet(std::string name, std::function<SheetUnderTest()
 #include "pages/elements/InstrumentGeometry.h"
 #include "pages/elements/LibInput.h"
 #include "pages/elements/PeriodicPage.h"
+#include "pages/processing/ProcessingPrSh.h"
 
 QX_LAYOUT_SHEET(TileDisplayParameters, [] {
     test::SheetUnderTest s("Tile Display Parameters");
@@ -171,3 +172,13 @@ QX_LAYOUT_DIALOG(EditEntry, [] { return std::make_unique<CElEntryPopupDlg>(); })
 QX_LAYOUT_DIALOG(ElementLibraryMiscString, [] { return std::make_unique<CELibMiscString>(); });
 QX_LAYOUT_DIALOG(SaveLibFile, [] { return std::make_unique<CInstrumentGeometry>(); });
 QX_LAYOUT_DIALOG(MoveToElementLibrary, [] { return std::make_unique<CExMassTransferToLibDlg>(); });
+QX_LAYOUT_SHEET(SpectrumProcessing, [] {
+    test::SheetUnderTest s("Spectrum Processing");
+    s.Add<CProcessHist>();
+    s.Add<CCalibPrPage>();
+    s.Add<CIntensityCalibPrPage>();
+    s.Add<CSmoothPrPage>();
+    s.Add<CDiffPrPage>();
+    s.Add<CIntegratePrPage>();
+    return s;
+});

@@ -1,5 +1,6 @@
 #include "app/shell/MainFrame.h"
 
+#include "pages/processing/ProcessingPrSh.h"
 #include "pages/quant/QuantifyDlg.h"
 
 #include "app/QuorXPSApp.h"
@@ -66,11 +67,13 @@ CMainFrame::CMainFrame()
     AddFrameCommands();
     AddSheetCommands();
     AddSettingsCommands();
+    AddProcessingCommands();
 }
 
 CMainFrame::~CMainFrame()
 {
     CloseSheets();
+    CloseProcessingSheet();
     Destroy();
 }
 

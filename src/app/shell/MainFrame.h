@@ -9,6 +9,7 @@
 // frame's commands), MainFrameTables.cpp (command texts and tool bars).
 #pragma once
 
+#include "app/shell/ProcessingLink.h"
 #include "app/shell/QuantLink.h"
 #include "app/shell/ViewSheetsLink.h"
 #include "platform/CommandUI.h"
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+class CProcessingPrSh;
 class CQuantifyDlg;
 class CQuorXPSDoc;
 
@@ -89,6 +91,15 @@ public:
     // Closes the open sheets (the frame is going away).
     void CloseSheets();
 
+    // ---- The processing sheet (MainFrameProcessing.cpp).
+    // Opens it, or restores and raises the open one; 0, or -1 when its window could not be made.
+    int OpenProcessingSheet();
+    // The open processing sheet; null when none.
+    CProcessingPrSh* GetProcessingSheet() const { return m_processing.get(); }
+    // Reloads its history page for the active block.
+    void UpdateProcessingSheet();
+    void CloseProcessingSheet();
+
     qx::CDocument* m_last_active_document = nullptr;
     qx::CView* m_last_active_view = nullptr;
     int m_document_changed = 0;
@@ -103,6 +114,7 @@ private:
     void UpdateFilePane(qx::CCmdUI& ui);
     void AddSheetCommands();
     void AddSettingsCommands();
+    void AddProcessingCommands();
 
     std::vector<std::string> m_recent_files;
     bool m_document_menu = false;
@@ -112,5 +124,8 @@ private:
     std::unique_ptr<CQuantifyDlg> m_quantify;
     // Sheets closed by the user, deleted once their window code has returned.
     std::vector<std::unique_ptr<CQuantifyDlg>> m_closed_quantify;
+    CProcessingLink m_processing_link{*this};
+    std::unique_ptr<CProcessingPrSh> m_processing;
+    std::vector<std::unique_ptr<CProcessingPrSh>> m_closed_processing;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);  // for tasks posted by the frame
 };

@@ -29,6 +29,7 @@ void CViewSheetsLink::SelectQuantificationRows(int region, int component, bool r
 void CViewSheetsLink::UpdateSheets()
 {
     m_frame.UpdateQuantificationSheet();
+    m_frame.UpdateProcessingSheet();
 }
 
 bool CViewSheetsLink::TakeDifferentDocumentActivated()

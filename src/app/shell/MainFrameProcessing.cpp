@@ -1,0 +1,57 @@
+// The main frame's "Spectrum Processing" sheet: opened by the Options menu's
+// "Processing ..." command (F8), restored and raised when it is open.
+#include "app/shell/MainFrame.h"
+
+#include "pages/processing/ProcessingPrSh.h"
+#include "platform/DesktopServices.h"
+
+namespace {
+constexpr int kCmdProcessing = 32791;
+}  // namespace
+
+void CMainFrame::AddProcessingCommands()
+{
+    AddCommand(kCmdProcessing, [this] { OpenProcessingSheet(); });
+}
+
+int CMainFrame::OpenProcessingSheet()
+{
+    if (m_processing) {
+        m_processing->BringToTop();
+        return 0;
+    }
+    m_processing = std::make_unique<CProcessingPrSh>(&m_processing_link);
+    CProcessingPrSh* sheet = m_processing.get();
+    // The sheet's own window code is still running when it reports closing:
+    // it is deleted after that has returned.
+    m_processing->on_closed = [this, sheet] {
+        if (m_processing.get() != sheet)
+            return;
+        m_closed_processing.push_back(std::move(m_processing));
+        qx::Desktop().Post([this, alive = std::weak_ptr<int>(m_alive)] {
+            if (alive.lock())
+                m_closed_processing.clear();
+        });
+    };
+    if (!m_processing->Create()) {
+        m_processing.reset();
+        return -1;
+    }
+    return 0;
+}
+
+void CMainFrame::UpdateProcessingSheet()
+{
+    if (m_processing)
+        m_processing->RefreshHistoryPage();
+}
+
+void CMainFrame::CloseProcessingSheet()
+{
+    if (m_processing) {
+        m_processing->on_closed = nullptr;
+        m_processing->DestroyWindow();
+        m_processing.reset();
+    }
+    m_closed_processing.clear();
+}

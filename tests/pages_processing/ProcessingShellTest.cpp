@@ -1,0 +1,97 @@
+// The processing sheet in the application shell, headless: the Options
+// menu's "Processing ..." command (F8) opens it over the example file, its
+// pages work on the active view's block and the browser selection, and
+// closing it lets the command build a new one.
+#include "app/QuorXPSApp.h"
+#include "app/shell/BrowserPane.h"
+#include "app/shell/MainFrame.h"
+#include "app/shell/QuorXPSDoc.h"
+#include "app/shell/QuorXPSShell.h"
+#include "app/shell/SpectrumPane.h"
+#include "pages/processing/ProcessingPrSh.h"
+#include "platform/FrameWnd.h"
+#include "platform/headless/HeadlessDesktop.h"
+#include "support/TempDir.h"
+#include "vamas/VamasBlock.h"
+#include "vamas/VamasFile.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ProcessingShell : public ::testing::Test {
+protected:
+    void SetUp() override { qx::SetDesktop(&m_desktop); }
+    void TearDown() override
+    {
+        m_shell.reset();
+        qx::SetDesktop(nullptr);
+    }
+    bool Start()
+    {
+        m_shell = std::make_unique<CQuorXPSShell>(m_app);
+        CQuorXPSShell::StartupOptions options;
+        options.files = {std::string(QUORXPS_SOURCE_DIR) + "/examples/SiO2-on-Si.vms"};
+        options.profile_path = m_dir.Path("QuorXPS.ini");
+        options.show = false;
+        return m_shell->InitInstance(options);
+    }
+    CMainFrame& Main() { return *m_shell->GetMainFrame(); }
+
+    qx::CHeadlessDesktop m_desktop;
+    qxtest::CTempDir m_dir;
+    CQuorXPSApp m_app;
+    std::unique_ptr<CQuorXPSShell> m_shell;
+};
+
+TEST_F(ProcessingShell, F8OpensTheSheetOverTheActiveView)
+{
+    ASSERT_TRUE(Start());
+    auto* view = dynamic_cast<CSpectrumPane*>(Main().GetActiveFrame()->GetPane(0));
+    ASSERT_TRUE(view);
+    CVamasBlock* active = nullptr;
+    view->GetActiveBlock(active);
+    ASSERT_TRUE(active);
+    auto* doc = dynamic_cast<CQuorXPSDoc*>(Main().GetActiveDocument());
+    ASSERT_TRUE(doc);
+
+    ASSERT_TRUE(Main().RouteCommand(32791));
+    CProcessingPrSh* sheet = Main().GetProcessingSheet();
+    ASSERT_TRUE(sheet && sheet->HasWindow());
+    EXPECT_EQ(sheet->GetActiveBlock(), active);
+    ASSERT_TRUE(Main().RouteCommand(32791));
+    EXPECT_EQ(Main().GetProcessingSheet(), sheet) << "the open sheet is raised, not built again";
+
+    // Smoothing through its page, recorded on the active block; Undo rebuilds.
+    ASSERT_TRUE(sheet->SetActivePage(&sheet->GetSmoothPage()));
+    CSmoothPrPage& smooth = sheet->GetSmoothPage();
+    smooth.UserClick(CSmoothPrPage::kSGQuadratic);
+    smooth.UserSetText(CSmoothPrPage::kWidth, "9");
+    smooth.UserClick(CSmoothPrPage::kApply);
+    ASSERT_EQ(active->GetNumberOfHistoryEntries(), 1);
+    std::string line;
+    active->GetHistoryEntry(0, line);
+    EXPECT_EQ(line, "Sm SG D(2) P(9)");
+    EXPECT_TRUE(doc->IsModified());
+    ASSERT_TRUE(sheet->SetActivePage(&sheet->GetHistoryPage()));
+    EXPECT_EQ(sheet->GetHistoryPage().List(CProcessHist::kList).GetItemCount(), 1);
+    sheet->GetHistoryPage().UserClick(CProcessHist::kUndo);
+    EXPECT_EQ(active->GetNumberOfHistoryEntries(), 0);
+
+    // The browser's selection reaches the sheet.
+    auto* browser = dynamic_cast<CBrowserPane*>(Main().GetActiveFrame()->GetPane(1));
+    ASSERT_TRUE(browser);
+    CBrowserView::ClearSelectionAllBrowsers();
+    browser->Browser().SelectBlocks({1, 2}, false);
+    std::vector<int> selection;
+    ASSERT_TRUE(sheet->GetBrowserSelection(selection));
+    EXPECT_EQ(selection, (std::vector<int>{1, 2}));
+
+    // Closing forgets the sheet; F8 builds a new one.
+    sheet->OnClose();
+    EXPECT_EQ(Main().GetProcessingSheet(), nullptr);
+    ASSERT_TRUE(Main().RouteCommand(32791));
+    EXPECT_NE(Main().GetProcessingSheet(), nullptr);
+}
+
+}  // namespace
