@@ -2,6 +2,7 @@
 // table uses. A reader plugs in with one line here.
 #include "convert/ConvertDispatcher.h"
 
+#include "formats/avantage/AvantageSelectors.h"
 #include "formats/phi/PHIBinaryFile.h"
 #include "formats/phi/PHIFile_1.h"
 #include "formats/phi/PHIFile_2.h"
@@ -38,4 +39,8 @@ void RegisterFormatReaders(CConvertDispatcher& d)
         const std::string input = c.path;
         return CScientaIgor().ConvertIbw(input.c_str(), c.path);
     });
+    for (const char* name : {"CVGAvantage::ConvertFile", "CVGAvantage::ConvertFolder", "CVGAvantage::ConvertFolderFiles",
+                             "CVGAvantage::ConvertFolderFilesSummary", "CVGAvantage::ConvertFolderTree",
+                             "CVGAvantage::ConvertUtf16Tree", "CVGAvantage::ConvertVamasFolder"})
+        d.RegisterReader(name, [reader = std::string(name)](CReaderCall& c) { return avantage::RunSelector(reader, c.path, c.mode); });
 }

@@ -1,0 +1,53 @@
+#include "formats/avantage/AvantageStream.h"
+
+#include <fstream>
+#include <iterator>
+
+CAvantageStream::CAvantageStream(std::string bytes)
+    : m_text(IsUtf16(bytes) ? DecodeUtf16(bytes) : std::move(bytes))
+{
+}
+
+bool CAvantageStream::ReadFileBytes(const std::string& path, std::string& bytes)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return false;
+    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return !file.bad();
+}
+
+const std::string& CAvantageStream::Next()
+{
+    if (m_failed)
+        throw CAvantageStreamError();
+    const std::size_t end = m_text.find('\n', m_pos);
+    std::size_t length = end == std::string::npos ? std::string::npos : end - m_pos;
+    if (length != std::string::npos && length > 0 && m_text[end - 1] == '\r')
+        --length;
+    if (end == std::string::npos || length > kMaxLine) {
+        m_failed = true;
+        m_pos = m_text.size();
+        throw CAvantageStreamError();
+    }
+    m_line.assign(m_text, m_pos, length);
+    m_pos = end + 1;
+    return m_line;
+}
+
+bool CAvantageStream::IsUtf16(const std::string& bytes)
+{
+    return bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+           static_cast<unsigned char>(bytes[1]) == 0xFE;
+}
+
+std::string CAvantageStream::DecodeUtf16(const std::string& bytes)
+{
+    std::string text;
+    if (bytes.size() < 2)
+        return text;
+    text.reserve(bytes.size() / 2);
+    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
+        text.push_back(bytes[i + 1] == 0 ? bytes[i] : '?');
+    return text;
+}

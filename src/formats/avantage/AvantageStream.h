@@ -1,0 +1,45 @@
+// The text of one Avantage dump, read line by line as the dump readers
+// expect: a line ends at a line feed (a carriage return before it is
+// dropped) and holds at most 2047 characters. Reaching the end of the text,
+// a last line without its line feed, or a longer line raises
+// CAvantageStreamError, and the stream stays failed afterwards.
+#pragma once
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+
+class CAvantageStreamError : public std::runtime_error {
+public:
+    CAvantageStreamError() : std::runtime_error("File : Input format error") {}
+};
+
+class CAvantageStream {
+public:
+    // Takes the bytes of a dump; UTF-16 text with its byte-order mark is
+    // turned into 8-bit text first (DecodeUtf16).
+    explicit CAvantageStream(std::string bytes);
+
+    // False when the file cannot be read.
+    static bool ReadFileBytes(const std::string& path, std::string& bytes);
+
+    // The next line; throws at the end or for a line too long.
+    const std::string& Next();
+    bool Failed() const { return m_failed; }
+    // Bytes not read yet.
+    std::size_t Remaining() const { return m_text.size() - m_pos; }
+
+    // Whether `bytes` is little-endian UTF-16 text with its mark FF FE.
+    static bool IsUtf16(const std::string& bytes);
+    // The low byte of each UTF-16 unit after the mark; units above 255
+    // become '?'. A final odd byte is dropped.
+    static std::string DecodeUtf16(const std::string& bytes);
+
+    static constexpr std::size_t kMaxLine = 2047;
+
+private:
+    std::string m_text;
+    std::size_t m_pos = 0;
+    bool m_failed = false;
+    std::string m_line;
+};
