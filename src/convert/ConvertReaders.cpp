@@ -3,6 +3,8 @@
 #include "convert/ConvertDispatcher.h"
 
 #include "formats/avantage/AvantageSelectors.h"
+#include "formats/lab/BristolFile.h"
+#include "formats/lab/MontrealFile.h"
 #include "formats/phi/PHIBinaryFile.h"
 #include "formats/phi/PHIFile_1.h"
 #include "formats/phi/PHIFile_2.h"
@@ -39,6 +41,9 @@ void RegisterFormatReaders(CConvertDispatcher& d)
         const std::string input = c.path;
         return CScientaIgor().ConvertIbw(input.c_str(), c.path);
     });
+    d.RegisterReader("CMontrealFile::Convert", [](CReaderCall& c) { return CMontrealFile().Convert(c.path); });
+    d.RegisterReader("CBristolFile::ConvertBri", [](CReaderCall& c) { return CBristolFile().ConvertBri(c.path); });
+    d.RegisterReader("CBristolFile::ConvertSeq", [](CReaderCall& c) { return CBristolFile().ConvertSeq(c.path); });
     for (const char* name : {"CVGAvantage::ConvertFile", "CVGAvantage::ConvertFolder", "CVGAvantage::ConvertFolderFiles",
                              "CVGAvantage::ConvertFolderFilesSummary", "CVGAvantage::ConvertFolderTree",
                              "CVGAvantage::ConvertUtf16Tree", "CVGAvantage::ConvertVamasFolder"})

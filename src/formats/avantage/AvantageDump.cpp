@@ -2,7 +2,8 @@
 
 #include "app/QuorXPSApp.h"
 #include "elements/ElementLib.h"
-#include "formats/avantage/AvantageStream.h"
+#include "formats/lab/LabStream.h"
+#include "formats/lab/LabText.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
@@ -70,7 +71,7 @@ std::string ContainerName(const std::string& line)
     return inner == std::string::npos ? before : before.substr(inner + 1);
 }
 
-void ReadDataAxes(CAvantageStream& in, int count, CAvantageDump& dump)
+void ReadDataAxes(CLabStream& in, int count, CAvantageDump& dump)
 {
     dump.data_axes.assign(static_cast<std::size_t>(count), CAvantageDataAxis{});
     for (int i = 0; i < count; ++i) {
@@ -83,7 +84,7 @@ void ReadDataAxes(CAvantageStream& in, int count, CAvantageDump& dump)
     }
 }
 
-void ReadSpaceAxes(CAvantageStream& in, CAvantageDump& dump, bool image,
+void ReadSpaceAxes(CLabStream& in, CAvantageDump& dump, bool image,
                    const std::function<void(const CAvantageSpaceAxis&)>& on_axis)
 {
     char name[2048];
@@ -112,7 +113,7 @@ void ReadSpaceAxes(CAvantageStream& in, CAvantageDump& dump, bool image,
 
 }  // namespace
 
-HeaderResult ReadHeader(CAvantageStream& in, CVamasExp& exp, int dump_index, CAvantageDump& dump, bool image,
+HeaderResult ReadHeader(CLabStream& in, CVamasExp& exp, int dump_index, CAvantageDump& dump, bool image,
                         const std::function<void(const CAvantageSpaceAxis&)>& on_axis)
 {
     static const char* const kCoefficients[8] = {
@@ -218,7 +219,7 @@ HeaderResult ReadHeader(CAvantageStream& in, CVamasExp& exp, int dump_index, CAv
     }
 }
 
-std::string ReadSectionStart(CAvantageStream& in, CAvantageAxisValues& values, bool iterations)
+std::string ReadSectionStart(CLabStream& in, CAvantageAxisValues& values, bool iterations)
 {
     for (;;) {
         const std::string& line = in.Next();
@@ -265,7 +266,7 @@ long long ListLines(long long points)
     return points <= 0 ? 0 : (points + 3) / 4;
 }
 
-int ReadListLines(CAvantageStream& in, long long lines, std::vector<double>& out, bool absorb)
+int ReadListLines(CLabStream& in, long long lines, std::vector<double>& out, bool absorb)
 {
     std::size_t filled = 0;
     try {
@@ -277,7 +278,7 @@ int ReadListLines(CAvantageStream& in, long long lines, std::vector<double>& out
             for (int k = 0; k + 1 < n && filled < out.size(); ++k)
                 out[filled++] = v[k];
         }
-    } catch (const CAvantageStreamError&) {
+    } catch (const CLabStreamError&) {
         if (!absorb)
             throw;
     }
@@ -287,7 +288,7 @@ int ReadListLines(CAvantageStream& in, long long lines, std::vector<double>& out
 // A dump's data must fit what remains of it: every section but the last
 // needs all its LIST@ lines (each at least six bytes), so a count from the
 // header cannot ask for memory the file does not back.
-bool SectionsFit(const CAvantageStream& in, long long sections, long long points)
+bool SectionsFit(const CLabStream& in, long long sections, long long points)
 {
     const long long lines = ListLines(points);
     const long long remaining = static_cast<long long>(in.Remaining());
@@ -341,20 +342,10 @@ namespace {
 
 std::string SourceLabel(const CAvantageDump& dump, bool& auger)
 {
-    static const struct {
-        double energy;
-        const char* label;
-    } kSources[] = {{1486.6, "Al"}, {1253.6, "Mg"}, {21.21, "He I"}, {40.8, "He II"}, {2984.2, "Ag"}, {5946, "Cr"}};
-    std::string label = "Any";
+    const char* near = lab::SourceLabelNear(dump.source_energy);
+    std::string label = near != nullptr ? near : "Any";
     auger = false;
-    bool matched = false;
-    for (const auto& s : kSources) {
-        if (std::fabs(s.energy - dump.source_energy) < 2.0) {
-            label = s.label;
-            matched = true;
-            break;
-        }
-    }
+    const bool matched = near != nullptr;
     if (!matched && dump.lens_mode == "Auger")
         auger = true;
     const double rounded = std::floor(dump.source_energy);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-class CAvantageStream;
+class CLabStream;
 class CVamasBlock;
 class CVamasExp;
 
@@ -68,23 +68,23 @@ enum class HeaderResult { kRead, kFailed, kNoBlocks };
 // Reads the header up to and including the space axes. Each complete
 // space-axis line goes to `on_axis` with its data axis; `image` reads the
 // trailing character of image dumps.
-HeaderResult ReadHeader(CAvantageStream& in, CVamasExp& exp, int dump_index, CAvantageDump& dump, bool image,
+HeaderResult ReadHeader(CLabStream& in, CVamasExp& exp, int dump_index, CAvantageDump& dump, bool image,
                         const std::function<void(const CAvantageSpaceAxis&)>& on_axis);
 
 // Reads lines up to the one that begins with "$DATA=", which it returns,
 // taking the axis values on the way. In dumps with `iterations`, an
 // "Iteration" value fills the etch time (the later line wins).
-std::string ReadSectionStart(CAvantageStream& in, CAvantageAxisValues& values, bool iterations);
+std::string ReadSectionStart(CLabStream& in, CAvantageAxisValues& values, bool iterations);
 // The number of "LIST@" lines of `points` values.
 long long ListLines(long long points);
 // Reads `lines` LIST@ lines into `out` (its size is the point count);
 // returns the points filled.
 // With `absorb`, a stream error ends the reading quietly.
-int ReadListLines(CAvantageStream& in, long long lines, std::vector<double>& out, bool absorb);
+int ReadListLines(CLabStream& in, long long lines, std::vector<double>& out, bool absorb);
 
 // Whether `sections` sections of `points` values can still be in the dump:
 // all but the last need every LIST@ line (at least six bytes each).
-bool SectionsFit(const CAvantageStream& in, long long sections, long long points);
+bool SectionsFit(const CLabStream& in, long long sections, long long points);
 
 // Source label rule, instrument test and species naming.
 bool IsAlphaOrNexsaInstrument(const std::string& instrument);

@@ -1,7 +1,7 @@
 #include "formats/avantage/AvantageSelectors.h"
 
 #include "convert/ConvertPaths.h"
-#include "formats/avantage/AvantageFolders.h"
+#include "formats/lab/LabFolders.h"
 #include "formats/avantage/VGAvantage.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
@@ -65,7 +65,7 @@ int RunSelector(const std::string& reader, std::string& path, int kind)
         const std::size_t separator = qx::LastSeparator(path);
         if (dot != std::string::npos && separator != std::string::npos && separator > 0) {
             folder = path.substr(0, separator);
-            mask = Join(folder, "*.avg");
+            mask = lab::Join(folder, "*.avg");
         }
         const int variant = kind == 4 || kind == 5 ? 1 : 0;
         return avantage.ConvertFile(path, variant, mask, folder, kind) != 0 ? 1 : 0;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-class CAvantageStream;
+class CLabStream;
 class CVamasBlock;
 class CVamasExp;
 
@@ -50,12 +50,12 @@ public:
     // 1 when usable or unreadable, 0 when not usable; adds its blocks.
     int PrescanFile(const char* path, int& count, int variant, int kind);
     int ParseFile(CVamasExp& exp, std::vector<CVamasBlock>& blocks, int k, int& cursor, int variant, int kind);
-    int Prescan(CAvantageStream& in, int& count, int kind, int flag);
+    int Prescan(CLabStream& in, int& count, int kind, int flag);
 
     // --- Parsers, one per dump kind ---
-    int ParseSpectrumDump(CAvantageStream& in, CVamasExp& exp, std::vector<CVamasBlock>& blocks, int& cursor,
+    int ParseSpectrumDump(CLabStream& in, CVamasExp& exp, std::vector<CVamasBlock>& blocks, int& cursor,
                           int dump_index, int flag);
-    int ParseIterationDump(CAvantageStream& in, CVamasExp& exp, std::vector<CVamasBlock>& blocks, int& cursor,
+    int ParseIterationDump(CLabStream& in, CVamasExp& exp, std::vector<CVamasBlock>& blocks, int& cursor,
                            int dump_index, int flag);
 
     static bool IsAlphaOrNexsaInstrument(const std::string& instrument);

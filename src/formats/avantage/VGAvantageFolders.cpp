@@ -1,7 +1,7 @@
 // One folder of dumps into one VAMAS file; merges of sub-folders; one file
 // per sub-folder.
 #include "convert/ConvertPaths.h"
-#include "formats/avantage/AvantageFolders.h"
+#include "formats/lab/LabFolders.h"
 #include "formats/avantage/VGAvantage.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasBlock.h"
@@ -46,24 +46,24 @@ void SetAvantageHeader(CVamasExp& exp, int kind)
 
 }  // namespace
 
-static std::vector<avantage::CEntry> ListAvantageDumps(const std::string& path, const std::string& mask)
+static std::vector<lab::CEntry> ListAvantageDumps(const std::string& path, const std::string& mask)
 {
     std::string folder;
     if (!mask.empty())
         folder = qx::FolderPart(mask);
     else if (!AvantageSelectorFolder(path, folder))
         return {};
-    return avantage::Files(folder, ".avg", true, CVGAvantage::kMaxDumps);
+    return lab::Files(folder, ".avg", true, CVGAvantage::kMaxDumps);
 }
 
 int CVGAvantage::ConvertFile(std::string& path, int variant, const std::string& mask, const std::string& /*folder*/,
                              int kind)
 {
-    const std::vector<avantage::CEntry> dumps = ListAvantageDumps(path, mask);
+    const std::vector<lab::CEntry> dumps = ListAvantageDumps(path, mask);
     if (dumps.empty())
         return 0;
     int count = 0;
-    for (const avantage::CEntry& dump : dumps) {
+    for (const lab::CEntry& dump : dumps) {
         const int before = count;
         PrescanFile(dump.path.c_str(), count, variant, kind);
         if (count > before)
@@ -80,7 +80,7 @@ int CVGAvantage::ConvertFile(std::string& path, int variant, const std::string& 
             return 0;
     exp.UpdateNumberOfSpectralRegions();
     path = AvantageOutputPath(path, ".avg");
-    if (avantage::FileExists(path)) {
+    if (lab::FileExists(path)) {
         ++m_existing_count;
         return 0;
     }
@@ -94,7 +94,7 @@ int CVGAvantage::CountFolderBlocks(const std::string& path, int variant, const s
                                    const std::string& /*folder*/, int kind)
 {
     int count = 0;
-    for (const avantage::CEntry& dump : ListAvantageDumps(path, mask))
+    for (const lab::CEntry& dump : ListAvantageDumps(path, mask))
         PrescanFile(dump.path.c_str(), count, variant, kind);
     return count;
 }
@@ -105,16 +105,16 @@ int CVGAvantage::ConvertFolder(std::string& path, int variant, int kind)
     if (!AvantageSelectorFolder(path, folder))
         return 0;
     m_folder_names.clear();
-    for (const avantage::CEntry& sub : avantage::Folders(folder, kMaxDumps))
+    for (const lab::CEntry& sub : lab::Folders(folder, kMaxDumps))
         m_folder_names.push_back(sub.name);
     if (m_folder_names.empty())
         return 0;
     std::vector<int> numbers;
     m_block_files.clear();
     for (std::size_t i = 0; i < m_folder_names.size(); ++i) {
-        const std::string sub = avantage::Join(folder, m_folder_names[i]);
-        for (const avantage::CEntry& dump :
-             avantage::Files(sub, ".avg", false, kMaxDumps - m_block_files.size())) {
+        const std::string sub = lab::Join(folder, m_folder_names[i]);
+        for (const lab::CEntry& dump :
+             lab::Files(sub, ".avg", false, kMaxDumps - m_block_files.size())) {
             m_block_files.push_back(dump.path);
             numbers.push_back(static_cast<int>(i) + 1);
         }
@@ -174,10 +174,10 @@ int CVGAvantage::ConvertFolderFiles(const std::string& path, int variant, int ki
     std::string folder;
     if (!AvantageSelectorFolder(path, folder))
         return 0;
-    for (const avantage::CEntry& sub : avantage::Folders(folder, kMaxFolders)) {
+    for (const lab::CEntry& sub : lab::Folders(folder, kMaxFolders)) {
         m_block_files.clear();
         std::string target = sub.path;
-        if (ConvertFile(target, variant, avantage::Join(sub.path, "*.avg"), sub.path, kind) != 0)
+        if (ConvertFile(target, variant, lab::Join(sub.path, "*.avg"), sub.path, kind) != 0)
             ++m_created_count;
     }
     return 1;
@@ -188,11 +188,11 @@ int CVGAvantage::ConvertFolderFilesSummary(const std::string& path, int variant,
     std::string folder;
     if (!AvantageSelectorFolder(path, folder))
         return 0;
-    for (const avantage::CEntry& sub : avantage::Folders(folder, kMaxFolders)) {
-        for (const avantage::CEntry& leaf : avantage::Folders(sub.path, kMaxFolders)) {
+    for (const lab::CEntry& sub : lab::Folders(folder, kMaxFolders)) {
+        for (const lab::CEntry& leaf : lab::Folders(sub.path, kMaxFolders)) {
             m_block_files.clear();
             std::string target = leaf.path;
-            if (ConvertFile(target, variant, avantage::Join(leaf.path, "*.avg"), leaf.path, kind) != 0)
+            if (ConvertFile(target, variant, lab::Join(leaf.path, "*.avg"), leaf.path, kind) != 0)
                 ++m_created_count;
         }
     }

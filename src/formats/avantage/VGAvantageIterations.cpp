@@ -1,7 +1,7 @@
 // Dumps with iterations: every data section is one spectrum, in file order,
 // optionally over angle and etch time.
 #include "formats/avantage/AvantageDump.h"
-#include "formats/avantage/AvantageStream.h"
+#include "formats/lab/LabStream.h"
 #include "formats/avantage/VGAvantage.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasBlock.h"
@@ -19,7 +19,7 @@ struct IterationAxis {
 
 }  // namespace
 
-int CVGAvantage::ParseIterationDump(CAvantageStream& in, CVamasExp& exp, std::vector<CVamasBlock>& blocks,
+int CVGAvantage::ParseIterationDump(CLabStream& in, CVamasExp& exp, std::vector<CVamasBlock>& blocks,
                                     int& cursor, int dump_index, int /*flag*/)
 {
     CAvantageDump dump;

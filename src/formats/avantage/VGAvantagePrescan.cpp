@@ -3,7 +3,7 @@
 #include "app/QuorXPSApp.h"
 #include "formats/avantage/AvantageDump.h"
 #include "formats/avantage/AvantageSpectrumAxes.h"
-#include "formats/avantage/AvantageStream.h"
+#include "formats/lab/LabStream.h"
 #include "formats/avantage/VGAvantage.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasBlock.h"
@@ -58,7 +58,7 @@ struct PrescanRule {
 
 }  // namespace
 
-int CVGAvantage::Prescan(CAvantageStream& in, int& count, int kind, int flag)
+int CVGAvantage::Prescan(CLabStream& in, int& count, int kind, int flag)
 {
     if (kind < 1 || kind > 5)
         kind = 1;
@@ -147,9 +147,9 @@ int CVGAvantage::PrescanFile(const char* path, int& count, int /*variant*/, int 
     if (*path == 0)
         return 0;
     std::string bytes;
-    if (!CAvantageStream::ReadFileBytes(path, bytes))
+    if (!CLabStream::ReadFileBytes(path, bytes))
         return 1;
-    CAvantageStream in(std::move(bytes));
+    CLabStream in(std::move(bytes));
     const int flag = kind == 4 ? 1 : 0;
     try {
         return Prescan(in, count, kind, flag);
@@ -166,9 +166,9 @@ int CVGAvantage::ParseFile(CVamasExp& exp, std::vector<CVamasBlock>& blocks, int
     if (path.empty())
         return 0;
     std::string bytes;
-    if (!CAvantageStream::ReadFileBytes(path, bytes))
+    if (!CLabStream::ReadFileBytes(path, bytes))
         return 1;
-    CAvantageStream in(std::move(bytes));
+    CLabStream in(std::move(bytes));
     try {
         const int first = cursor;
         switch (kind) {

@@ -2,7 +2,7 @@
 // axis, one spectrum (or several "Counts" variables) per block.
 #include "formats/avantage/AvantageDump.h"
 #include "formats/avantage/AvantageSpectrumAxes.h"
-#include "formats/avantage/AvantageStream.h"
+#include "formats/lab/LabStream.h"
 #include "formats/avantage/VGAvantage.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasBlock.h"
@@ -30,7 +30,7 @@ bool CVGAvantage::IsAlphaOrNexsaInstrument(const std::string& instrument)
     return avantage::IsAlphaOrNexsaInstrument(instrument);
 }
 
-int CVGAvantage::ParseSpectrumDump(CAvantageStream& in, CVamasExp& exp, std::vector<CVamasBlock>& blocks, int& cursor,
+int CVGAvantage::ParseSpectrumDump(CLabStream& in, CVamasExp& exp, std::vector<CVamasBlock>& blocks, int& cursor,
                                    int dump_index, int /*flag*/)
 {
     CAvantageDump dump;

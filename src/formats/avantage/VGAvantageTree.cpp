@@ -3,8 +3,8 @@
 #include "app/ApplicationShell.h"
 #include "app/QuorXPSApp.h"
 #include "convert/ConvertPaths.h"
-#include "formats/avantage/AvantageFolders.h"
-#include "formats/avantage/AvantageStream.h"
+#include "formats/lab/LabFolders.h"
+#include "formats/lab/LabStream.h"
 #include "formats/avantage/VGAvantage.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasBlock.h"
@@ -19,13 +19,13 @@ int WalkAvantageTree(CVGAvantage& reader, int mode, const std::string& folder, s
              int depth)
 {
     if (depth < kMaxAvantageTreeDepth)
-        for (const avantage::CEntry& sub : avantage::Folders(folder, CVGAvantage::kMaxFolders))
+        for (const lab::CEntry& sub : lab::Folders(folder, CVGAvantage::kMaxFolders))
             WalkAvantageTree(reader, mode, sub.path, working, variant, kind, depth + 1);
-    if (avantage::Files(folder, ".avg", false, 1).empty())
+    if (lab::Files(folder, ".avg", false, 1).empty())
         return 1;
     reader.m_block_files.clear();
     working = folder;
-    const std::string mask = avantage::Join(folder, "*.avg");
+    const std::string mask = lab::Join(folder, "*.avg");
     CQuorXPSApp* app = GetQuorXPSApp();
     switch (mode) {
     case 0:
@@ -38,7 +38,7 @@ int WalkAvantageTree(CVGAvantage& reader, int mode, const std::string& folder, s
         break;
     case 1:
         working += ".vms";
-        if (avantage::FileExists(working)) {
+        if (lab::FileExists(working)) {
             ++reader.m_existing_count;
             if (app != nullptr)
                 app->OpenVamasDocument(working);
@@ -48,7 +48,7 @@ int WalkAvantageTree(CVGAvantage& reader, int mode, const std::string& folder, s
         if (reader.CountFolderBlocks(working, variant, mask, folder, kind) > 0)
             ++reader.m_created_count;
         working += ".vms";
-        if (avantage::FileExists(working))
+        if (lab::FileExists(working))
             ++reader.m_existing_count;
         break;
     }
@@ -57,17 +57,17 @@ int WalkAvantageTree(CVGAvantage& reader, int mode, const std::string& folder, s
 
 int WalkUtf16Tree(CVGAvantage& reader, const std::string& folder, int depth)
 {
-    if (avantage::Files(folder, ".avg", false, 1).empty()) {
+    if (lab::Files(folder, ".avg", false, 1).empty()) {
         if (depth < kMaxAvantageTreeDepth)
-            for (const avantage::CEntry& sub : avantage::Folders(folder, CVGAvantage::kMaxFolders))
+            for (const lab::CEntry& sub : lab::Folders(folder, CVGAvantage::kMaxFolders))
                 WalkUtf16Tree(reader, sub.path, depth + 1);
         return 1;
     }
     reader.m_block_files.clear();
-    const std::vector<avantage::CEntry> dumps = avantage::Files(folder, ".avg", true, CVGAvantage::kMaxDumps);
+    const std::vector<lab::CEntry> dumps = lab::Files(folder, ".avg", true, CVGAvantage::kMaxDumps);
     if (dumps.empty())
         return 0;
-    for (const avantage::CEntry& dump : dumps) {
+    for (const lab::CEntry& dump : dumps) {
         std::string text;
         reader.ConvertUtf16File(dump.path, text);
     }
@@ -92,9 +92,9 @@ int CVGAvantage::ConvertUtf16File(const std::string& path, std::string& text)
     if (path.empty())
         return 0;
     std::string bytes;
-    if (!CAvantageStream::ReadFileBytes(path, bytes) || bytes.size() <= 2)
+    if (!CLabStream::ReadFileBytes(path, bytes) || bytes.size() <= 2)
         return 0;
-    text = CAvantageStream::IsUtf16(bytes) ? CAvantageStream::DecodeUtf16(bytes) : std::move(bytes);
+    text = CLabStream::IsUtf16(bytes) ? CLabStream::DecodeUtf16(bytes) : std::move(bytes);
     return 1;
 }
 
@@ -109,7 +109,7 @@ int CVGAvantage::ConvertVamasFolder(const std::string& path, int flag)
         m_folder_names.push_back(folder);
         places.push_back(folder);
     } else {
-        for (const avantage::CEntry& sub : avantage::Folders(folder, kMaxDumps)) {
+        for (const lab::CEntry& sub : lab::Folders(folder, kMaxDumps)) {
             m_folder_names.push_back(sub.name);
             places.push_back(sub.path);
         }
@@ -119,7 +119,7 @@ int CVGAvantage::ConvertVamasFolder(const std::string& path, int flag)
     m_block_files.clear();
     constexpr std::size_t kMaxFiles = 4000;
     for (const std::string& place : places)
-        for (const avantage::CEntry& file : avantage::Files(place, ".vms", false, kMaxFiles - m_block_files.size()))
+        for (const lab::CEntry& file : lab::Files(place, ".vms", false, kMaxFiles - m_block_files.size()))
             m_block_files.push_back(file.path);
     CQuorXPSApp* app = GetQuorXPSApp();
     for (const std::string& file : m_block_files) {

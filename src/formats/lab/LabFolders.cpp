@@ -1,4 +1,4 @@
-#include "formats/avantage/AvantageFolders.h"
+#include "formats/lab/LabFolders.h"
 
 #include "platform/FolderListing.h"
 #include "platform/StringUtil.h"
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
-namespace avantage {
+namespace lab {
 
 namespace {
 
@@ -70,4 +70,4 @@ bool FileExists(const std::string& path)
     return std::filesystem::is_regular_file(path, error);
 }
 
-}  // namespace avantage
+}  // namespace lab

@@ -1,30 +1,37 @@
-// The text of one Avantage dump, read line by line as the dump readers
+// The text of a laboratory or Avantage file, read line by line as the readers
 // expect: a line ends at a line feed (a carriage return before it is
 // dropped) and holds at most 2047 characters. Reaching the end of the text,
 // a last line without its line feed, or a longer line raises
-// CAvantageStreamError, and the stream stays failed afterwards.
+// CLabStreamError, and the stream stays failed afterwards.
 #pragma once
 
 #include <cstddef>
 #include <stdexcept>
 #include <string>
 
-class CAvantageStreamError : public std::runtime_error {
+class CLabStreamError : public std::runtime_error {
 public:
-    CAvantageStreamError() : std::runtime_error("File : Input format error") {}
+    CLabStreamError() : std::runtime_error("File : Input format error") {}
 };
 
-class CAvantageStream {
+class CLabStream {
 public:
     // Takes the bytes of a dump; UTF-16 text with its byte-order mark is
     // turned into 8-bit text first (DecodeUtf16).
-    explicit CAvantageStream(std::string bytes);
+    explicit CLabStream(std::string bytes);
 
     // False when the file cannot be read.
     static bool ReadFileBytes(const std::string& path, std::string& bytes);
 
     // The next line; throws at the end or for a line too long.
     const std::string& Next();
+    // The same without throwing: kEnd at the end of the text (or a last line
+    // without its line feed), kTooLong for a line beyond the limit.
+    enum class Status { kLine, kEnd, kTooLong, kNotNumber };
+    Status TryNext(std::string& line);
+    // The next number, across line ends, as "%lg" reads it: kLine when read,
+    // kEnd when only white space remains, kNotNumber for anything else.
+    Status TryNumber(double& value);
     bool Failed() const { return m_failed; }
     // Bytes not read yet.
     std::size_t Remaining() const { return m_text.size() - m_pos; }

@@ -1,4 +1,4 @@
-// Folder searches of the Avantage conversions: the entries of a folder
+// Folder searches of the Avantage and laboratory conversions: the entries of a folder
 // whose names end in an extension (letter case ignored), in a fixed order
 // (names compared without regard to case).
 #pragma once
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace avantage {
+namespace lab {
 
 struct CEntry {
     std::string name;
@@ -25,4 +25,4 @@ std::vector<CEntry> Folders(const std::string& folder, std::size_t limit);
 // Whether `path` names an existing plain file.
 bool FileExists(const std::string& path);
 
-}  // namespace avantage
+}  // namespace lab

@@ -1,0 +1,39 @@
+#include "formats/lab/LabText.h"
+
+#include "platform/StringUtil.h"
+
+#include <cmath>
+
+namespace lab {
+
+bool ColonValue(const std::string& line, std::string& value)
+{
+    const std::string trimmed = qx::TrimRight(line);
+    const std::size_t colon = trimmed.find(':');
+    if (colon == std::string::npos || colon == 0)
+        return false;
+    value = trimmed.substr(colon + 1);
+    return true;
+}
+
+std::string VmsBeside(const std::string& path)
+{
+    const std::size_t dot = path.rfind('.');
+    if (dot != std::string::npos && path.size() >= 4 && dot == path.size() - 4)
+        return path.substr(0, dot) + ".vms";
+    return path + ".vms";
+}
+
+const char* SourceLabelNear(double energy)
+{
+    static const struct {
+        double energy;
+        const char* label;
+    } kSources[] = {{1486.6, "Al"}, {1253.6, "Mg"}, {21.21, "He I"}, {40.8, "He II"}, {2984.2, "Ag"}, {5946, "Cr"}};
+    for (const auto& s : kSources)
+        if (std::fabs(s.energy - energy) < 2.0)
+            return s.label;
+    return nullptr;
+}
+
+}  // namespace lab

@@ -1,0 +1,21 @@
+// Helpers of the laboratory text readers: the value after a line's first
+// colon, and output paths beside the input.
+#pragma once
+
+#include <string>
+
+namespace lab {
+
+// The text after the first colon of `line` (trailing white space of the
+// line removed first); false when there is no colon or it comes first.
+bool ColonValue(const std::string& line, std::string& value);
+// `path` with its last four characters replaced by ".vms" when its last '.'
+// is four characters from the end; else `path` + ".vms".
+std::string VmsBeside(const std::string& path);
+
+// The label of the first X-ray or UV line within 2 eV (strictly) of
+// `energy`: 1486.6 "Al", 1253.6 "Mg", 21.21 "He I", 40.8 "He II", 2984.2
+// "Ag", 5946 "Cr"; null when none is.
+const char* SourceLabelNear(double energy);
+
+}  // namespace lab
