@@ -127,6 +127,8 @@ int CBristolFile::ParseKeywordFile(CLabStream& in, CVamasExp& exp, CVamasBlock& 
         } else if (Keyword(line, "Y_AXIS_LABEL", value)) {
             block.SetNumberOfCorrespondingVariables(1);
             block.SetCorrespondingVariable(0, value, kUnitsDimensionless);
+            if (block.GetPointsPerOrdinate() > 0)
+                block.AllocateOrdinates(block.GetPointsPerOrdinate());
         } else if (Keyword(line, "Y_AXIS_UNITS", value) || Keyword(line, "PARAMETERS", value)) {
         } else if (Keyword(line, "SOURCE_E", value)) {
             if (qx::Scan(value.c_str(), " %lg ", &number) == 1) {
@@ -181,10 +183,13 @@ int CBristolFile::ParseKeywordFile(CLabStream& in, CVamasExp& exp, CVamasBlock& 
                 values.push_back(y);
                 last = x;
             }
+            // Without a "Y_AXIS_LABEL" variable the block keeps no values.
+            if (block.GetNumberOfCorrespondingVariables() < 1)
+                continue;
             block.AllocateOrdinates(static_cast<int>(values.size()));
             int count = 0;
             double* out = nullptr;
-            if (block.GetNumberOfCorrespondingVariables() > 0 && block.GetOrdinateArray(0, count, out) != 0)
+            if (block.GetOrdinateArray(0, count, out) != 0)
                 std::copy_n(values.begin(), std::min<std::size_t>(values.size(), static_cast<std::size_t>(count)), out);
         }
     }
