@@ -4,6 +4,7 @@
 
 #include "formats/avantage/AvantageSelectors.h"
 #include "formats/lab/BristolFile.h"
+#include "formats/lab/DovrentFile.h"
 #include "formats/lab/MontrealFile.h"
 #include "formats/phi/PHIBinaryFile.h"
 #include "formats/phi/PHIFile_1.h"
@@ -43,6 +44,7 @@ void RegisterFormatReaders(CConvertDispatcher& d)
     });
     d.RegisterReader("CMontrealFile::Convert", [](CReaderCall& c) { return CMontrealFile().Convert(c.path); });
     d.RegisterReader("CBristolFile::ConvertBri", [](CReaderCall& c) { return CBristolFile().ConvertBri(c.path); });
+    d.RegisterReader("CDovrentFile::Convert", [](CReaderCall& c) { return CDovrentFile().Convert(c.path); });
     d.RegisterReader("CBristolFile::ConvertSeq", [](CReaderCall& c) { return CBristolFile().ConvertSeq(c.path); });
     for (const char* name : {"CVGAvantage::ConvertFile", "CVGAvantage::ConvertFolder", "CVGAvantage::ConvertFolderFiles",
                              "CVGAvantage::ConvertFolderFilesSummary", "CVGAvantage::ConvertFolderTree",

@@ -1,7 +1,7 @@
 // Avantage dumps: the pre-scan's block counts, the header and block
 // template, spectrum, profile and iteration layouts.
 #include "formats/avantage/AvantageDump.h"
-#include "formats/avantage/AvantageStream.h"
+#include "formats/lab/LabStream.h"
 #include "formats/avantage/VGAvantage.h"
 
 #include "AvantageFixtures.h"
@@ -38,12 +38,12 @@ Parsed Parse(const std::string& text, int kind, int size = 64)
 {
     Parsed p;
     p.blocks.resize(static_cast<std::size_t>(size));
-    CAvantageStream in(text);
+    CLabStream in(text);
     CVGAvantage reader;
     try {
         p.result = kind == 2 ? reader.ParseIterationDump(in, p.exp, p.blocks, p.cursor, 0, 0)
                              : reader.ParseSpectrumDump(in, p.exp, p.blocks, p.cursor, 0, 0);
-    } catch (const CAvantageStreamError&) {
+    } catch (const CLabStreamError&) {
         p.result = -1;
     }
     return p;
@@ -51,12 +51,12 @@ Parsed Parse(const std::string& text, int kind, int size = 64)
 
 int Prescan(const std::string& text, int kind, int& count)
 {
-    CAvantageStream in(text);
+    CLabStream in(text);
     CVGAvantage reader;
     count = 0;
     try {
         return reader.Prescan(in, count, kind, kind == 4 ? 1 : 0);
-    } catch (const CAvantageStreamError&) {
+    } catch (const CLabStreamError&) {
         return -1;
     }
 }
@@ -354,9 +354,9 @@ TEST(AvantageStream, Utf16MatchesIconv)
         utf16.push_back('\0');
     }
     utf16 += "\x20\x20";  // a character above 255
-    EXPECT_TRUE(CAvantageStream::IsUtf16(utf16));
-    EXPECT_EQ(CAvantageStream::DecodeUtf16(utf16), text + "?");
-    EXPECT_FALSE(CAvantageStream::IsUtf16(text));
+    EXPECT_TRUE(CLabStream::IsUtf16(utf16));
+    EXPECT_EQ(CLabStream::DecodeUtf16(utf16), text + "?");
+    EXPECT_FALSE(CLabStream::IsUtf16(text));
 }
 
 }  // namespace

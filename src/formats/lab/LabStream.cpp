@@ -63,6 +63,14 @@ CLabStream::Status CLabStream::TryNumber(double& value)
     return Status::kLine;
 }
 
+bool CLabStream::NextChar(char& c)
+{
+    if (m_failed || m_pos >= m_text.size())
+        return false;
+    c = m_text[m_pos++];
+    return true;
+}
+
 bool CLabStream::IsUtf16(const std::string& bytes)
 {
     return bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&

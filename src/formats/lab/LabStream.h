@@ -32,6 +32,8 @@ public:
     // The next number, across line ends, as "%lg" reads it: kLine when read,
     // kEnd when only white space remains, kNotNumber for anything else.
     Status TryNumber(double& value);
+    // The next character as it stands (no white space skipped).
+    bool NextChar(char& c);
     bool Failed() const { return m_failed; }
     // Bytes not read yet.
     std::size_t Remaining() const { return m_text.size() - m_pos; }
