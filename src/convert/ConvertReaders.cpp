@@ -6,6 +6,7 @@
 #include "formats/lab/BristolFile.h"
 #include "formats/lab/DovrentFile.h"
 #include "formats/lab/MontrealFile.h"
+#include "formats/lab/QueshFile.h"
 #include "formats/phi/PHIBinaryFile.h"
 #include "formats/phi/PHIFile_1.h"
 #include "formats/phi/PHIFile_2.h"
@@ -45,6 +46,7 @@ void RegisterFormatReaders(CConvertDispatcher& d)
     d.RegisterReader("CMontrealFile::Convert", [](CReaderCall& c) { return CMontrealFile().Convert(c.path); });
     d.RegisterReader("CBristolFile::ConvertBri", [](CReaderCall& c) { return CBristolFile().ConvertBri(c.path); });
     d.RegisterReader("CDovrentFile::Convert", [](CReaderCall& c) { return CDovrentFile().Convert(c.path); });
+    d.RegisterReader("CQueshFile::Convert", [](CReaderCall& c) { return CQueshFile().Convert(c.path, c.mode); });
     d.RegisterReader("CBristolFile::ConvertSeq", [](CReaderCall& c) { return CBristolFile().ConvertSeq(c.path); });
     for (const char* name : {"CVGAvantage::ConvertFile", "CVGAvantage::ConvertFolder", "CVGAvantage::ConvertFolderFiles",
                              "CVGAvantage::ConvertFolderFilesSummary", "CVGAvantage::ConvertFolderTree",

@@ -26,16 +26,6 @@ bool Keyword(const std::string& line, const char* key, std::string& value)
     return true;
 }
 
-// The position of an option in the path text: after the first character
-// and after a blank, so that folder names such as "x-col" are not options.
-std::size_t OptionAt(const std::string& text, const char* option)
-{
-    for (std::size_t at = text.find(option); at != std::string::npos; at = text.find(option, at + 1))
-        if (at > 0 && (text[at - 1] == ' ' || text[at - 1] == '\t'))
-            return at;
-    return std::string::npos;
-}
-
 int FailWith(const char* message)
 {
     qx::Desktop().Message(message);
@@ -205,11 +195,11 @@ int CBristolFile::ConvertBri(std::string& path)
     std::size_t end = path.size();
     bool columns = false;
     for (const char* option : {"-anode", "-col", "-energy"}) {
-        const std::size_t at = OptionAt(path, option);
+        const std::size_t at = lab::OptionAt(path, option);
         if (at == std::string::npos)
             continue;
         end = std::min(end, at);
-        const std::string value = qx::TrimLeft(std::string_view(path).substr(at + std::char_traits<char>::length(option)));
+        const std::string value = lab::OptionValue(path, at, option);
         if (option[1] == 'a' && (qx::StartsWith(value, "mg") || qx::StartsWith(value, "MG"))) {
             m_source_label = "Mg";
             m_source_energy = 1253.6;

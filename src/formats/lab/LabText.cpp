@@ -24,6 +24,19 @@ std::string VmsBeside(const std::string& path)
     return path + ".vms";
 }
 
+std::size_t OptionAt(const std::string& text, const char* option)
+{
+    for (std::size_t at = text.find(option); at != std::string::npos; at = text.find(option, at + 1))
+        if (at > 0 && (text[at - 1] == ' ' || text[at - 1] == '\t'))
+            return at;
+    return std::string::npos;
+}
+
+std::string OptionValue(const std::string& text, std::size_t at, const char* option)
+{
+    return qx::TrimLeft(std::string_view(text).substr(at + std::char_traits<char>::length(option)));
+}
+
 const char* SourceLabelNear(double energy)
 {
     static const struct {

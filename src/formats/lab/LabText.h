@@ -2,6 +2,7 @@
 // colon, and output paths beside the input.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace lab {
@@ -12,6 +13,13 @@ bool ColonValue(const std::string& line, std::string& value);
 // `path` with its last four characters replaced by ".vms" when its last '.'
 // is four characters from the end; else `path` + ".vms".
 std::string VmsBeside(const std::string& path);
+
+// The position of a conversion option ("-anode", "-col", "-energy") in a
+// path text: after the first character and after a blank, so that folder
+// names such as "x-col" are not taken for options; npos when absent.
+std::size_t OptionAt(const std::string& text, const char* option);
+// The text after the option at `at`, leading white space removed.
+std::string OptionValue(const std::string& text, std::size_t at, const char* option);
 
 // The label of the first X-ray or UV line within 2 eV (strictly) of
 // `energy`: 1486.6 "Al", 1253.6 "Mg", 21.21 "He I", 40.8 "He II", 2984.2
