@@ -7,6 +7,7 @@
 #include "formats/lab/DovrentFile.h"
 #include "formats/lab/MontrealFile.h"
 #include "formats/lab/QueshFile.h"
+#include "formats/lab/UnTokyoFile.h"
 #include "formats/phi/PHIBinaryFile.h"
 #include "formats/phi/PHIFile_1.h"
 #include "formats/phi/PHIFile_2.h"
@@ -47,6 +48,8 @@ void RegisterFormatReaders(CConvertDispatcher& d)
     d.RegisterReader("CBristolFile::ConvertBri", [](CReaderCall& c) { return CBristolFile().ConvertBri(c.path); });
     d.RegisterReader("CDovrentFile::Convert", [](CReaderCall& c) { return CDovrentFile().Convert(c.path); });
     d.RegisterReader("CQueshFile::Convert", [](CReaderCall& c) { return CQueshFile().Convert(c.path, c.mode); });
+    d.RegisterReader("CUnTokyoFile::ConvertAsd", [](CReaderCall& c) { return CUnTokyoFile().ConvertAsd(c.path); });
+    d.RegisterReader("CUnTokyoFile::ConvertScp", [](CReaderCall& c) { return CUnTokyoFile().ConvertScp(c.path); });
     d.RegisterReader("CBristolFile::ConvertSeq", [](CReaderCall& c) { return CBristolFile().ConvertSeq(c.path); });
     for (const char* name : {"CVGAvantage::ConvertFile", "CVGAvantage::ConvertFolder", "CVGAvantage::ConvertFolderFiles",
                              "CVGAvantage::ConvertFolderFilesSummary", "CVGAvantage::ConvertFolderTree",

@@ -63,6 +63,23 @@ CLabStream::Status CLabStream::TryNumber(double& value)
     return Status::kLine;
 }
 
+double CLabStream::Value()
+{
+    double v = 0.0;
+    if (TryNumber(v) != Status::kLine || Remaining() == 0)
+        throw CLabStreamError();
+    return v;
+}
+
+bool CLabStream::NextBytes(std::size_t count, std::string& bytes)
+{
+    if (m_failed || count > m_text.size() - m_pos)
+        return false;
+    bytes.assign(m_text, m_pos, count);
+    m_pos += count;
+    return true;
+}
+
 bool CLabStream::NextChar(char& c)
 {
     if (m_failed || m_pos >= m_text.size())

@@ -32,6 +32,11 @@ public:
     // The next number, across line ends, as "%lg" reads it: kLine when read,
     // kEnd when only white space remains, kNotNumber for anything else.
     Status TryNumber(double& value);
+    // A number that something follows (a number that ends the text is cut
+    // short); throws CLabStreamError otherwise.
+    double Value();
+    // The next `count` bytes as they stand; false (nothing read) when fewer remain.
+    bool NextBytes(std::size_t count, std::string& bytes);
     // The next character as it stands (no white space skipped).
     bool NextChar(char& c);
     bool Failed() const { return m_failed; }

@@ -49,4 +49,23 @@ const char* SourceLabelNear(double energy)
     return nullptr;
 }
 
+void PhotonSource(double energy, std::string& label, double& source_energy)
+{
+    static const struct {
+        double energy;
+        const char* label;
+        bool own;
+    } kLines[] = {{1486.6, "Al", true}, {1253.6, "Mg", true}, {21.21, "He I", false}, {40.8, "He II", false},
+                  {2984.2, "Ag", false}};
+    const double magnitude = std::fabs(energy);
+    for (const auto& line : kLines)
+        if (std::fabs(line.energy - magnitude) < 2.0) {
+            label = line.label;
+            source_energy = line.own ? magnitude : line.energy;
+            return;
+        }
+    label = "Sync";
+    source_energy = magnitude;
+}
+
 }  // namespace lab

@@ -26,4 +26,10 @@ std::string OptionValue(const std::string& text, std::size_t at, const char* opt
 // "Ag", 5946 "Cr"; null when none is.
 const char* SourceLabelNear(double energy);
 
+// The photon-energy rule of the laboratory files: the magnitude of
+// `energy` within 2 eV (strictly) of 1486.6 gives "Al" and of 1253.6 "Mg"
+// (both keep the magnitude); 21.21 "He I", 40.8 "He II" and 2984.2 "Ag" give
+// their own energy; anything else is "Sync" at the magnitude.
+void PhotonSource(double energy, std::string& label, double& source_energy);
+
 }  // namespace lab

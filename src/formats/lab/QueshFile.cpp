@@ -54,15 +54,6 @@ bool QueshNameLine(CLabStream& in, std::string& name, bool& names)
     return true;
 }
 
-// A value; the end of the file right after it is a stream failure too.
-double QueshValue(CLabStream& in)
-{
-    double v = 0.0;
-    if (in.TryNumber(v) != Status::kLine || in.Remaining() == 0)
-        throw CLabStreamError();
-    return v;
-}
-
 // The rest of the last value's line: 2 when read, 1 at the end.
 int QueshRecordEnd(CLabStream& in)
 {
@@ -136,20 +127,9 @@ int CQueshFile::ReadSpectrumRegion(CLabStream& in, CVamasExp& exp, CVamasBlock& 
         if (iss) {
             block.SetSourceEnergy(e);
         } else {
-            static const struct {
-                double energy;
-                const char* label;
-                bool own;
-            } kLines[] = {{1486.6, "Al", true}, {1253.6, "Mg", true}, {21.21, "He I", false},
-                          {40.8, "He II", false}, {2984.2, "Ag", false}};
-            const char* label = "Sync";
-            double energy = e;
-            for (const auto& line : kLines)
-                if (std::fabs(line.energy - e) < 2.0) {
-                    label = line.label;
-                    energy = line.own ? e : line.energy;
-                    break;
-                }
+            std::string label;
+            double energy = 0.0;
+            lab::PhotonSource(e, label, energy);
             block.SetAnalysisSourceLabel(label);
             block.SetSourceEnergy(energy);
         }
@@ -176,7 +156,7 @@ int CQueshFile::ReadSpectrumRegion(CLabStream& in, CVamasExp& exp, CVamasBlock& 
     if (n > 0 && (block.GetOrdinateArray(0, count, out) == 0 || count != n))
         return 0;
     for (int i = 0; i < n; ++i)
-        out[i] = QueshValue(in);
+        out[i] = in.Value();
     return QueshRecordEnd(in);
 }
 
@@ -225,7 +205,7 @@ int CQueshFile::ReadSimsRegion(CLabStream& in, CVamasExp& exp, CVamasBlock& bloc
         if (n > 0 && (block.GetOrdinateArray(0, count, out) == 0 || count != n))
             return 0;
         for (int i = 0; i < n; ++i)
-            out[i] = QueshValue(in);
+            out[i] = in.Value();
         return QueshRecordEnd(in);
     }
     if (!(exp.GetExperimentMode() == kModeSDPSV && exp.GetScanMode() == kScanIrregular)) {
@@ -274,7 +254,7 @@ int CQueshFile::ReadSimsRegion(CLabStream& in, CVamasExp& exp, CVamasBlock& bloc
     double* counts = nullptr;
     if (c > 0 && block.GetOrdinateArray(1, count, counts) != 0)
         for (int i = 0; i < c; ++i)
-            counts[i] = QueshValue(in);
+            counts[i] = in.Value();
     return QueshRecordEnd(in);
 }
 
