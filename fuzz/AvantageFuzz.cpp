@@ -3,7 +3,7 @@
 // counted, and every block they fill is consistent. The seeds in
 // fuzz/seeds/Avantage (tests/tools/make_avantage_dumps.py) also run in
 // test_formats_avantage.
-#include "formats/avantage/AvantageStream.h"
+#include "formats/lab/LabStream.h"
 #include "formats/avantage/VGAvantage.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "vamas/VamasBlock.h"
@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CVGAvantage reader;
         int count = 0;
         try {
-            CAvantageStream in(bytes);
+            CLabStream in(bytes);
             if (reader.Prescan(in, count, kind, kind == 4 ? 1 : 0) == 0 || kind > 2)
                 continue;
         } catch (const std::exception&) {
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CVamasExp exp;
         int cursor = 0;
         try {
-            CAvantageStream in(bytes);
+            CLabStream in(bytes);
             if (kind == 2)
                 reader.ParseIterationDump(in, exp, blocks, cursor, 0, 0);
             else
