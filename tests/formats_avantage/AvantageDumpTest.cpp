@@ -41,8 +41,11 @@ Parsed Parse(const std::string& text, int kind, int size = 64)
     CLabStream in(text);
     CVGAvantage reader;
     try {
-        p.result = kind == 2 ? reader.ParseIterationDump(in, p.exp, p.blocks, p.cursor, 0, 0)
-                             : reader.ParseSpectrumDump(in, p.exp, p.blocks, p.cursor, 0, 0);
+        if (kind == 4 || kind == 5)
+            p.result = reader.ParseTwoAxisDump(in, p.exp, p.blocks, p.cursor, 0, kind == 4 ? 1 : 0);
+        else
+            p.result = kind == 2 ? reader.ParseIterationDump(in, p.exp, p.blocks, p.cursor, 0, 0)
+                                 : reader.ParseSpectrumDump(in, p.exp, p.blocks, p.cursor, 0, 0);
     } catch (const CLabStreamError&) {
         p.result = -1;
     }
@@ -343,6 +346,54 @@ TEST(AvantageDump, IterationLayout)
     p.blocks[4].GetCorrespondingVariable(0, label, units);
     EXPECT_EQ(label, "4 Counts");
     EXPECT_DOUBLE_EQ(Values(p.blocks[14])[0], 14.0);
+}
+
+TEST(AvantageDump, TwoAxisGrid)
+{
+    DumpText dump;
+    dump.data_axes = {"0 = 0 , 7, 1", "1 = 0 , 3, 1", "2 = 0 , 2, 1"};
+    dump.space_axes = {"0 = 280 , 1 , 8 , ENERGY", "1 = 0 , 10 , 4 , X", "2 = 5 , -2 , 3 , Y"};
+    dump.sections.clear();
+    for (int xi = 0; xi < 4; ++xi)
+        for (int yi = 0; yi < 3; ++yi) {
+            std::string values;
+            if (xi == 0 && yi == 1)
+                values = "$AXISVALUE=* LABEL='Position' VALUE='P1'\n$AXISVALUE=* LABEL='X' VALUE= 1.5\n"
+                         "$AXISVALUE=* LABEL='Y' VALUE= -2\n";
+            dump.sections += Section("$DATA=*," + std::to_string(xi) + "," + std::to_string(yi), 8, 100 * xi + 10 * yi,
+                                     values);
+        }
+    // Kind 5: one block per Y position, the X positions as variables.
+    Parsed p = Parse(dump.Text(), 5);
+    ASSERT_EQ(p.result, 1);
+    ASSERT_EQ(p.cursor, 3);
+    ASSERT_EQ(p.blocks[1].GetNumberOfCorrespondingVariables(), 5);
+    EXPECT_EQ(Values(p.blocks[1], 2)[0], 210.0);
+    EXPECT_EQ(Values(p.blocks[1], 4), std::vector<double>(8, 1.0));
+    double fx = 0, fy = 0;
+    p.blocks[0].GetFieldOfView(fx, fy);
+    EXPECT_DOUBLE_EQ(fx, 30.0);
+    EXPECT_DOUBLE_EQ(fy, 4.0);
+    // The point-0 section's stage positions stay for the whole row.
+    EXPECT_EQ(p.blocks[1].GetSampleIdentifier(), "P1");
+    EXPECT_DOUBLE_EQ(p.blocks[1].GetExperimentalVariableValueAt(1), 1.5);
+    EXPECT_DOUBLE_EQ(p.blocks[1].GetExperimentalVariableValueAt(2), -2.0);
+    EXPECT_DOUBLE_EQ(p.blocks[2].GetExperimentalVariableValueAt(1), 2.0);
+
+    // Kind 4: one block per X position.
+    p = Parse(dump.Text(), 4);
+    ASSERT_EQ(p.result, 1);
+    ASSERT_EQ(p.cursor, 4);
+    ASSERT_EQ(p.blocks[2].GetNumberOfCorrespondingVariables(), 4);
+    EXPECT_EQ(Values(p.blocks[2], 1)[0], 210.0);
+    p.blocks[0].GetFieldOfView(fx, fy);
+    EXPECT_DOUBLE_EQ(fx, 4.0);
+    EXPECT_DOUBLE_EQ(fy, 30.0);
+
+    // Two data axes stop the reader.
+    DumpText two;
+    two.space_axes = {"0 = 280 , 1 , 8 , ENERGY"};
+    EXPECT_EQ(Parse(two.Text(), 5).result, 0);
 }
 
 TEST(AvantageStream, Utf16MatchesIconv)

@@ -52,9 +52,15 @@ def seeds():
                       ["0 = 280 , 1 , 4 , ENERGY", "1 = 0 , 30 , 5 , ETCHTIME"],
                       "".join(section("$DATA=*,%d" % (k % 5), 4, k,
                                       "$AXISVALUE=* LABEL='Iteration1' VALUE=2\n" if k == 0 else "") for k in range(10)))
+    grid = dump(["0 = 0 , 3, 1", "1 = 0 , 1, 1", "2 = 0 , 2, 1"],
+                ["0 = 280 , 1 , 4 , ENERGY", "1 = 0 , 10 , 2 , X", "2 = 5 , -2 , 3 , Y"],
+                "".join(section("$DATA=*,%d,%d" % (x, y), 4, 10 * x + y,
+                                "$AXISVALUE=* LABEL='Position' VALUE='P'\n$AXISVALUE=* LABEL='X' VALUE= 1\n"
+                                "$AXISVALUE=* LABEL='Y' VALUE= 2\n" if y == 0 else "")
+                        for x in range(2) for y in range(3)))
     utf16 = b"\xff\xfe" + spectrum.encode("utf-16-le")
     return {"spectrum.avg": spectrum.encode(), "profile.avg": profile.encode(), "three.avg": three.encode(),
-            "four.avg": four.encode(), "iterations.avg": iterations.encode(), "utf16.avg": utf16,
+            "four.avg": four.encode(), "iterations.avg": iterations.encode(), "grid.avg": grid.encode(), "utf16.avg": utf16,
             "cut.avg": spectrum[:-12].encode()}
 
 

@@ -56,8 +56,8 @@ int RunSelector(const std::string& reader, std::string& path, int kind)
     CVGAvantage avantage;
     const std::string extension = qx::ToUpper(qx::ExtensionPart(path));
     if (reader == "CVGAvantage::ConvertFile") {
-        if (kind >= 3) {
-            qx::Desktop().Message("Avantage image and two-axis dumps are not supported yet.");
+        if (kind == 3) {
+            qx::Desktop().Message("Avantage image dumps are not supported yet.");
             return 0;
         }
         std::string mask, folder;

@@ -57,6 +57,9 @@ public:
                           int dump_index, int flag);
     int ParseIterationDump(CLabStream& in, CVamasExp& exp, std::vector<CVamasBlock>& blocks, int& cursor,
                            int dump_index, int flag);
+    // `flag` 1: one block per X position (kind 4); 0: per Y position (kind 5).
+    int ParseTwoAxisDump(CLabStream& in, CVamasExp& exp, std::vector<CVamasBlock>& blocks, int& cursor,
+                         int dump_index, int flag);
 
     static bool IsAlphaOrNexsaInstrument(const std::string& instrument);
 
