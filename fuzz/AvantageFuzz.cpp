@@ -1,5 +1,5 @@
-// libFuzzer target: the Avantage pre-scan and the spectrum, iteration and
-// two-axis parsers on any bytes. The parsers fill no more blocks than the pre-scan
+// libFuzzer target: the Avantage pre-scan and the spectrum, iteration,
+// image and two-axis parsers on any bytes. The parsers fill no more blocks than the pre-scan
 // counted, and every block they fill is consistent. The seeds in
 // fuzz/seeds/Avantage (tests/tools/make_avantage_dumps.py) also run in
 // test_formats_avantage.
@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         int count = 0;
         try {
             CLabStream in(bytes);
-            if (reader.Prescan(in, count, kind, kind == 4 ? 1 : 0) == 0 || kind == 3)
+            if (reader.Prescan(in, count, kind, kind == 4 ? 1 : 0) == 0)
                 continue;
         } catch (const std::exception&) {
             continue;
@@ -34,7 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         int cursor = 0;
         try {
             CLabStream in(bytes);
-            if (kind == 4 || kind == 5)
+            if (kind == 3)
+                reader.ParseImageDump(in, exp, blocks, cursor, 0, 0);
+            else if (kind == 4 || kind == 5)
                 reader.ParseTwoAxisDump(in, exp, blocks, cursor, 0, kind == 4 ? 1 : 0);
             else if (kind == 2)
                 reader.ParseIterationDump(in, exp, blocks, cursor, 0, 0);

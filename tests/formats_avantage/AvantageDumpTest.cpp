@@ -41,7 +41,9 @@ Parsed Parse(const std::string& text, int kind, int size = 64)
     CLabStream in(text);
     CVGAvantage reader;
     try {
-        if (kind == 4 || kind == 5)
+        if (kind == 3)
+            p.result = reader.ParseImageDump(in, p.exp, p.blocks, p.cursor, 0, 0);
+        else if (kind == 4 || kind == 5)
             p.result = reader.ParseTwoAxisDump(in, p.exp, p.blocks, p.cursor, 0, kind == 4 ? 1 : 0);
         else
             p.result = kind == 2 ? reader.ParseIterationDump(in, p.exp, p.blocks, p.cursor, 0, 0)
@@ -394,6 +396,59 @@ TEST(AvantageDump, TwoAxisGrid)
     DumpText two;
     two.space_axes = {"0 = 280 , 1 , 8 , ENERGY"};
     EXPECT_EQ(Parse(two.Text(), 5).result, 0);
+}
+
+TEST(AvantageDump, ImageLayouts)
+{
+    // Two data axes: one image, a row per section.
+    DumpText image;
+    image.properties.push_back("DS_ACPROPID_XPSIMAGE_PEAK_ENERGY=1202.6");
+    image.data_axes = {"0 = 0 , 2, 2", "1 = 0 , 1, 0"};
+    image.space_axes = {"0 = -64 , 0.5 , 3 , IMAGE X", "1 = 0 , 0.25 , 2 , IMAGE Y"};
+    image.sections = Section("$DATA=*,0", 3, 1) + Section("$DATA=*,1", 3, 4);
+    Parsed p = Parse(image.Text(), 3);
+    ASSERT_EQ(p.result, 1);
+    ASSERT_EQ(p.cursor, 1);
+    EXPECT_EQ(Values(p.blocks[0]), (std::vector<double>{1, 2, 3, 4, 5, 6}));
+    EXPECT_DOUBLE_EQ(p.blocks[0].GetAbscissaStart(), -64.0);
+    EXPECT_NEAR(p.blocks[0].GetExperimentalVariableValueAt(0), 284.0, 1e-9);
+    double fx = 0, fy = 0;
+    p.blocks[0].GetFieldOfView(fx, fy);
+    EXPECT_DOUBLE_EQ(fx, 1.5);
+    EXPECT_DOUBLE_EQ(fy, 0.5);
+    EXPECT_EQ(p.blocks[0].m_transition_label, "1s");
+    // An image axis beyond 2024 pixels stops the reader.
+    image.space_axes[0] = "0 = -64 , 0.5 , 2025 , IMAGE X";
+    EXPECT_EQ(Parse(image.Text(), 3).result, 0);
+
+    // An energy stack of 5 images, 3 x 2 pixels: a section per pixel.
+    DumpText stack;
+    stack.data_axes = {"0 = 0 , 4, 1", "1 = 0 , 2, 1", "2 = 0 , 1, 1"};
+    stack.space_axes = {"0 = 280 , 2 , 5 , ENERGY e", "1 = 0 , 1 , 3 , IMAGE X", "2 = 0 , 1 , 2 , IMAGE Y"};
+    stack.sections.clear();
+    for (int pixel = 0; pixel < 6; ++pixel)
+        stack.sections += Section("$DATA=*," + std::to_string(pixel), 5, 10 * pixel);
+    p = Parse(stack.Text(), 3);
+    ASSERT_EQ(p.result, 1);
+    ASSERT_EQ(p.cursor, 5);
+    EXPECT_NEAR(p.blocks[4].GetExperimentalVariableValueAt(0), 1198.6, 1e-9);
+    EXPECT_EQ(Values(p.blocks[2])[3], 32.0);
+
+    // A position stack: rows per image, the image number noted once.
+    DumpText position;
+    position.data_axes = {"0 = 0 , 2, 1", "1 = 0 , 1, 1", "2 = 0 , 1, 1"};
+    position.space_axes = {"0 = 0 , 1 , 2 , IMAGE X", "1 = 0 , 1 , 2 , IMAGE Y", "2 = 0 , 1 , 2 , POSITION p"};
+    position.sections = Section("$DATA=*,0,0", 2, 1) + Section("$DATA=*,0,1", 2, 3) +
+                        Section("$DATA=*,1,0", 2, 5, "$AXISVALUE=* LABEL='Image Number' VALUE='Image 2';\n") +
+                        Section("$DATA=*,1,1", 2, 7, "$AXISVALUE=* LABEL='Image Number' VALUE='Other'\n");
+    p = Parse(position.Text(), 3);
+    ASSERT_EQ(p.result, 1);
+    ASSERT_EQ(p.cursor, 2);
+    EXPECT_EQ(Values(p.blocks[1]), (std::vector<double>{5, 6, 7, 8}));
+    std::vector<std::string> comments;
+    p.blocks[1].GetCommentLines(comments);
+    EXPECT_EQ(std::count(comments.begin(), comments.end(), "Image 2"), 1);
+    EXPECT_EQ(std::count(comments.begin(), comments.end(), "Other"), 0);
 }
 
 TEST(AvantageStream, Utf16MatchesIconv)

@@ -58,9 +58,12 @@ def seeds():
                                 "$AXISVALUE=* LABEL='Position' VALUE='P'\n$AXISVALUE=* LABEL='X' VALUE= 1\n"
                                 "$AXISVALUE=* LABEL='Y' VALUE= 2\n" if y == 0 else "")
                         for x in range(2) for y in range(3)))
+    stack = dump(["0 = 0 , 2, 1", "1 = 0 , 2, 1", "2 = 0 , 1, 1"],
+                 ["0 = 280 , 2 , 3 , ENERGY e", "1 = 0 , 1 , 3 , IMAGE X", "2 = 0 , 1 , 2 , IMAGE Y"],
+                 "".join(section("$DATA=*,%d" % p, 3, 10 * p) for p in range(6)))
     utf16 = b"\xff\xfe" + spectrum.encode("utf-16-le")
     return {"spectrum.avg": spectrum.encode(), "profile.avg": profile.encode(), "three.avg": three.encode(),
-            "four.avg": four.encode(), "iterations.avg": iterations.encode(), "grid.avg": grid.encode(), "utf16.avg": utf16,
+            "four.avg": four.encode(), "iterations.avg": iterations.encode(), "grid.avg": grid.encode(), "stack.avg": stack.encode(), "utf16.avg": utf16,
             "cut.avg": spectrum[:-12].encode()}
 
 

@@ -81,6 +81,8 @@ void ReadDataAxes(CLabStream& in, int count, CAvantageDump& dump)
             index >= count)
             continue;
         dump.data_axes[static_cast<std::size_t>(index)] = {first, last, std::max(space, 0)};
+        if (i == 0)
+            dump.first_axis_length = static_cast<long long>(last) - first + 1;
     }
 }
 
@@ -88,10 +90,11 @@ void ReadSpaceAxes(CLabStream& in, CAvantageDump& dump, bool image,
                    const std::function<void(const CAvantageSpaceAxis&)>& on_axis)
 {
     char name[2048];
-    for (const CAvantageDataAxis& data : dump.data_axes) {
-        for (int i = 0; i < data.space_axes; ++i) {
+    for (std::size_t d = 0; d < dump.data_axes.size(); ++d) {
+        for (int i = 0; i < dump.data_axes[d].space_axes; ++i) {
             const std::string& line = in.Next();
             CAvantageSpaceAxis axis;
+            axis.data_axis = static_cast<int>(d);
             name[0] = 0;
             const int fields = image ? qx::Scan(line.c_str(), " %d = %lg , %lg , %d , %2047s %c", &axis.index,
                                                 &axis.start, &axis.step, &axis.count, name, &axis.trailing)
@@ -161,6 +164,8 @@ HeaderResult ReadHeader(CLabStream& in, CVamasExp& exp, int dump_index, CAvantag
             }
         } else if (qx::Contains(line, "DS_SOPROPID_ENERGY")) {
             Number(line, dump.source_energy);
+        } else if (image && qx::Contains(line, "DS_ACPROPID_XPSIMAGE_PEAK_ENERGY")) {
+            Number(line, dump.peak_energy);
         } else if (qx::Contains(line, "DS_SOPROPID_VOLTAGE")) {
             Number(line, dump.source_voltage);
         } else if (qx::Contains(line, "DS_SOPROPID_CURRENT")) {
@@ -194,8 +199,6 @@ HeaderResult ReadHeader(CLabStream& in, CVamasExp& exp, int dump_index, CAvantag
                 dump.apply_transmission = qx::Contains(qx::ToLower(text), "true");
         } else if (qx::Contains(line, "DS_ANPROPID_TXFN_COEFFS")) {
             Integer(line, dump.coefficient_count);
-        } else if (image && qx::Contains(line, "DS_GEPROPID_PEAK_ENERGY")) {
-            Number(line, dump.peak_energy);
         } else if (const auto* key = std::find_if(std::begin(kCoefficients), std::end(kCoefficients),
                                                   [&](const char* k) { return qx::Contains(line, k); });
                    key != std::end(kCoefficients)) {
@@ -308,8 +311,10 @@ std::string BlockTitle(const CAvantageDump& dump, int dump_index)
     return dump.title.empty() ? qx::Format("Region %d", dump_index) : dump.title;
 }
 
-std::string SpeciesFromTitle(const std::string& title)
+std::string SpeciesFromTitle(const std::string& title, std::string* rest_out)
 {
+    if (rest_out != nullptr)
+        rest_out->clear();
     std::string name = title;
     for (const char* word : {"Scan", "Snap"}) {
         const std::size_t at = name.find(word);
@@ -331,8 +336,11 @@ std::string SpeciesFromTitle(const std::string& title)
         symbol = qx::ToUpper(symbol.substr(0, 1)) + symbol.substr(1);
     const bool wide = qx::Contains(name, "Wide") || qx::Contains(name, "wide") || qx::Contains(name, "Survey") ||
                       qx::Contains(name, "survey");
-    if (!symbol.empty() && CElementLib::GetAtomicNumber(symbol) > 0 && !wide)
+    if (!symbol.empty() && CElementLib::GetAtomicNumber(symbol) > 0 && !wide) {
+        if (rest_out != nullptr)
+            *rest_out = rest;
         return rest.empty() ? candidate : candidate + " " + rest;
+    }
     if (qx::Contains(name, "Val") || qx::Contains(name, "val") || qx::Contains(name, "VAL"))
         return "V.B.";
     return name;
@@ -376,7 +384,7 @@ bool Transmission(const CAvantageDump& dump, double ke, double& t)
 }  // namespace
 
 void ApplyBlockTemplate(CVamasBlock& block, CVamasExp& exp, const CAvantageDump& dump, int dump_index, int ordinates,
-                        bool transmission)
+                        bool transmission, bool image)
 {
     const int variables = ordinates + (transmission ? 1 : 0);
     block.SetNumberOfCorrespondingVariables(variables);
@@ -401,9 +409,9 @@ void ApplyBlockTemplate(CVamasBlock& block, CVamasExp& exp, const CAvantageDump&
         block.AddCommentLine(qx::Format("X-ray spot-size: %lg um by %lg um", dump.spot_width, dump.spot_length));
     const CQuorXPSApp* app = GetQuorXPSApp();
     const bool alpha = IsAlphaOrNexsaInstrument(dump.instrument);
-    if (alpha && app != nullptr)
+    if (alpha && app != nullptr && !image)
         block.SetMfpExponent(app->m_kalpha_exponent, 1);
-    if (app != nullptr && app->m_thermo_escape_depth_type >= 0 && app->m_thermo_escape_depth_type <= 5)
+    if (app != nullptr && !image && app->m_thermo_escape_depth_type >= 0 && app->m_thermo_escape_depth_type <= 5)
         block.SetEscapeDepthType(app->m_thermo_escape_depth_type);
     block.SetAbscissaStart(dump.energy_start);
     block.SetAbscissaIncrement(dump.energy_step);

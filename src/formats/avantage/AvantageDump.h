@@ -20,6 +20,7 @@ struct CAvantageSpaceAxis {
     int count = 0;
     std::string name;  // commas removed
     char trailing = 0;  // image dumps: the character after the name
+    int data_axis = 0;  // the data axis the line belongs to
 };
 
 struct CAvantageDataAxis {
@@ -45,9 +46,11 @@ struct CAvantageDump {
     bool apply_transmission = false;
     int coefficient_count = 0;
     double coefficients[8] = {};
-    // Image dumps: "DS_GEPROPID_PEAK_ENERGY".
-    double peak_energy = kAvantageUnset;
+    // Image dumps: "DS_ACPROPID_XPSIMAGE_PEAK_ENERGY".
+    double peak_energy = 0.0;
     std::vector<CAvantageDataAxis> data_axes;
+    // The length (last - first + 1) of the data axis declared first.
+    long long first_axis_length = 0;
     double energy_start = 0.0, energy_step = 0.0;
     int energy_count = 0;
 };
@@ -88,16 +91,19 @@ bool SectionsFit(const CLabStream& in, long long sections, long long points);
 
 // Source label rule, instrument test and species naming.
 bool IsAlphaOrNexsaInstrument(const std::string& instrument);
-std::string SpeciesFromTitle(const std::string& title);
+// `rest`, when given, receives what follows the element ("1s" of C1s),
+// empty when the name is not an element's.
+std::string SpeciesFromTitle(const std::string& title, std::string* rest = nullptr);
 // The title, or "Region %d" with the dump index.
 std::string BlockTitle(const CAvantageDump& dump, int dump_index);
 
 // Sets the block fields shared by every parser: variables ("Counts" x
 // ordinates, then "Transmission" when asked), technique, source, analyser,
 // comments, date, names, energy axis and ordinate points, transmission
-// values; adds the region to the header.
+// values; adds the region to the header. Image blocks leave the MFP
+// exponent and escape-depth type alone.
 void ApplyBlockTemplate(CVamasBlock& block, CVamasExp& exp, const CAvantageDump& dump, int dump_index, int ordinates,
-                        bool transmission);
+                        bool transmission, bool image = false);
 // Scale of each point of a block's ordinates: acquisition time times
 // periods for storage method 1, and the transmission (over the reference)
 // when the dump asks for it to be applied.

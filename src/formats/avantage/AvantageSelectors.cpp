@@ -56,10 +56,6 @@ int RunSelector(const std::string& reader, std::string& path, int kind)
     CVGAvantage avantage;
     const std::string extension = qx::ToUpper(qx::ExtensionPart(path));
     if (reader == "CVGAvantage::ConvertFile") {
-        if (kind == 3) {
-            qx::Desktop().Message("Avantage image dumps are not supported yet.");
-            return 0;
-        }
         std::string mask, folder;
         const std::size_t dot = path.find('.', 1);
         const std::size_t separator = qx::LastSeparator(path);

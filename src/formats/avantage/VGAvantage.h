@@ -57,6 +57,8 @@ public:
                           int dump_index, int flag);
     int ParseIterationDump(CLabStream& in, CVamasExp& exp, std::vector<CVamasBlock>& blocks, int& cursor,
                            int dump_index, int flag);
+    int ParseImageDump(CLabStream& in, CVamasExp& exp, std::vector<CVamasBlock>& blocks, int& cursor,
+                       int dump_index, int flag);
     // `flag` 1: one block per X position (kind 4); 0: per Y position (kind 5).
     int ParseTwoAxisDump(CLabStream& in, CVamasExp& exp, std::vector<CVamasBlock>& blocks, int& cursor,
                          int dump_index, int flag);

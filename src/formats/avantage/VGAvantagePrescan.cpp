@@ -173,7 +173,7 @@ int CVGAvantage::ParseFile(CVamasExp& exp, std::vector<CVamasBlock>& blocks, int
         const int first = cursor;
         switch (kind) {
         case 2: ParseIterationDump(in, exp, blocks, cursor, k, variant); break;
-        case 3: return 0;  // image dumps are not read yet
+        case 3: ParseImageDump(in, exp, blocks, cursor, k, variant); break;
         case 4: ParseTwoAxisDump(in, exp, blocks, cursor, k, 1); break;
         case 5: ParseTwoAxisDump(in, exp, blocks, cursor, k, 0); break;
         default: ParseSpectrumDump(in, exp, blocks, cursor, k, variant); break;
