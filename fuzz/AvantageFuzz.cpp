@@ -4,6 +4,7 @@
 // fuzz/seeds/Avantage (tests/tools/make_avantage_dumps.py) also run in
 // test_formats_avantage.
 #include "formats/lab/LabStream.h"
+#include "LabFormatsFuzzOne.h"
 #include "formats/avantage/VGAvantage.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "vamas/VamasBlock.h"
@@ -46,14 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         if (cursor < 0 || cursor > count)
             __builtin_trap();
-        for (const CVamasBlock& block : blocks)
-            for (int v = 0; v < block.GetNumberOfCorrespondingVariables(); ++v) {
-                int n = 0;
-                const double* values = nullptr;
-                if (block.GetPointsPerOrdinate() > 0 &&
-                    (block.GetOrdinateArray(v, n, values) == 0 || n != block.GetPointsPerOrdinate()))
-                    __builtin_trap();
-            }
+        labfuzz::CheckAll(blocks);
     }
     return 0;
 }

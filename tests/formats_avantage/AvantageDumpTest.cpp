@@ -5,6 +5,7 @@
 #include "formats/avantage/VGAvantage.h"
 
 #include "AvantageFixtures.h"
+#include "formats_standard/BlockValues.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
 
@@ -18,14 +19,7 @@ namespace {
 using avtest::DumpText;
 using avtest::Section;
 
-std::vector<double> Values(const CVamasBlock& block, int variable = 0)
-{
-    int count = 0;
-    const double* values = nullptr;
-    if (block.GetOrdinateArray(variable, count, values) == 0)
-        return {};
-    return {values, values + count};
-}
+using standardtest::Values;
 
 struct Parsed {
     int result = 0;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "convert/ConvertFixtures.h"
+#include "formats_standard/BlockValues.h"
 
 #include <filesystem>
 #include <fstream>
@@ -17,14 +18,7 @@ inline std::string Bytes(const std::string& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-inline std::vector<double> Values(const CVamasBlock& block, int variable = 0)
-{
-    int count = 0;
-    const double* values = nullptr;
-    if (block.GetOrdinateArray(variable, count, values) == 0)
-        return {};
-    return {values, values + count};
-}
+using standardtest::Values;
 
 // Checks that xyconv reads the same abscissae and first-variable values.
 inline void ExpectXyconvAgrees(const std::string& path, CVamasFile& file)

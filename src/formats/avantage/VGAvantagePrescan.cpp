@@ -142,20 +142,8 @@ int CVGAvantage::Prescan(CLabStream& in, int& count, int kind, int flag)
 
 int CVGAvantage::PrescanFile(const char* path, int& count, int /*variant*/, int kind)
 {
-    if (path == nullptr)
-        return 1;
-    if (*path == 0)
-        return 0;
-    std::string bytes;
-    if (!CLabStream::ReadFileBytes(path, bytes))
-        return 1;
-    CLabStream in(std::move(bytes));
     const int flag = kind == 4 ? 1 : 0;
-    try {
-        return Prescan(in, count, kind, flag);
-    } catch (const std::exception&) {
-        return 0;
-    }
+    return lab::ReadWith(path, [&](CLabStream& in) { return Prescan(in, count, kind, flag); }, false);
 }
 
 int CVGAvantage::ParseFile(CVamasExp& exp, std::vector<CVamasBlock>& blocks, int k, int& cursor, int variant, int kind)
@@ -165,11 +153,7 @@ int CVGAvantage::ParseFile(CVamasExp& exp, std::vector<CVamasBlock>& blocks, int
     const std::string& path = m_block_files[static_cast<std::size_t>(k)];
     if (path.empty())
         return 0;
-    std::string bytes;
-    if (!CLabStream::ReadFileBytes(path, bytes))
-        return 1;
-    CLabStream in(std::move(bytes));
-    try {
+    return lab::ReadWith(path.c_str(), [&](CLabStream& in) {
         const int first = cursor;
         switch (kind) {
         case 2: ParseIterationDump(in, exp, blocks, cursor, k, variant); break;
@@ -195,7 +179,5 @@ int CVGAvantage::ParseFile(CVamasExp& exp, std::vector<CVamasBlock>& blocks, int
                                  (at == std::string::npos ? std::string("Unknown") : table.substr(at)));
         }
         return 1;
-    } catch (const std::exception&) {
-        return 0;
-    }
+    }, false);
 }

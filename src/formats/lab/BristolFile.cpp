@@ -36,21 +36,7 @@ int FailWith(const char* message)
 
 int CBristolFile::ReadKeywordFile(const char* path, CVamasExp& exp, CVamasBlock& block)
 {
-    if (path == nullptr)
-        return 1;
-    if (*path == 0)
-        return 0;
-    std::string bytes;
-    if (!CLabStream::ReadFileBytes(path, bytes))
-        return 1;
-    CLabStream in(std::move(bytes));
-    try {
-        return ParseKeywordFile(in, exp, block);
-    } catch (const CLabStreamError&) {
-        return FailWith("File : Input format error");
-    } catch (const std::exception&) {
-        return FailWith("System : Standard library error");
-    }
+    return lab::ReadWith(path, [&](CLabStream& in) { return ParseKeywordFile(in, exp, block); }, true);
 }
 
 int CBristolFile::ParseKeywordFile(CLabStream& in, CVamasExp& exp, CVamasBlock& block)
@@ -235,21 +221,9 @@ int CBristolFile::ConvertBri(std::string& path)
 
 int CBristolFile::ReadSequenceFile(const char* path, CVamasExp& exp, std::vector<CVamasBlock>& blocks)
 {
-    if (path == nullptr)
-        return 1;
-    if (*path == 0)
-        return 0;
-    std::string bytes;
-    if (!CLabStream::ReadFileBytes(path, bytes))
-        return 0;
-    if (!bytes.empty() && bytes.back() != '\n')
-        bytes.push_back('\n');
-    CLabStream in(std::move(bytes));
-    try {
-        return ParseSequence(in, exp, blocks);
-    } catch (const CLabStreamError&) {
-        return FailWith("File : Input format error");
-    }
+    // A sequence that cannot be read fails (nothing would be written).
+    return lab::ReadWith(path, [&](CLabStream& in) { return ParseSequence(in, exp, blocks); }, true,
+                         lab::OpenMissing::kFailure, true);
 }
 
 int CBristolFile::ParseSequence(CLabStream& in, CVamasExp& /*exp*/, std::vector<CVamasBlock>& blocks)

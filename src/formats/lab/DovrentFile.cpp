@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
-#include <functional>
 
 namespace {
 
@@ -22,26 +21,6 @@ int DovrentMessage(const char* message)
 {
     qx::Desktop().Message(message);
     return 0;
-}
-
-// Opens `path` and runs `parse` on it, by the readers' opening rules.
-int OpenAndParse(const char* path, const std::function<int(CLabStream&)>& parse)
-{
-    if (path == nullptr)
-        return 1;
-    if (*path == 0)
-        return 0;
-    std::string bytes;
-    if (!CLabStream::ReadFileBytes(path, bytes))
-        return 1;
-    CLabStream in(std::move(bytes));
-    try {
-        return parse(in);
-    } catch (const CLabStreamError&) {
-        return DovrentMessage("File : Input format error");
-    } catch (const std::exception&) {
-        return DovrentMessage("System : Standard library error");
-    }
 }
 
 bool After(const std::string& line, const char* key, std::string& value)
@@ -138,17 +117,17 @@ bool StartRegion(RunState& s, int region, std::vector<CVamasBlock>& blocks)
 int CDovrentFile::ReadRunFile(const char* path, CVamasExp& exp, std::vector<CVamasBlock>& blocks,
                               std::vector<int>& numbers)
 {
-    return OpenAndParse(path, [&](CLabStream& in) { return ParseRunFile(in, exp, blocks, numbers); });
+    return lab::ReadWith(path, [&](CLabStream& in) { return ParseRunFile(in, exp, blocks, numbers); }, true);
 }
 
 int CDovrentFile::ReadSp0File(const char* path, CVamasExp& exp, std::vector<CVamasBlock>& blocks)
 {
-    return OpenAndParse(path, [&](CLabStream& in) { return ParseSp0File(in, exp, blocks); });
+    return lab::ReadWith(path, [&](CLabStream& in) { return ParseSp0File(in, exp, blocks); }, true);
 }
 
 int CDovrentFile::ReadRegionDataFile(const char* path, CVamasExp& exp, CVamasBlock& block)
 {
-    return OpenAndParse(path, [&](CLabStream& in) { return ParseRegionData(in, exp, block); });
+    return lab::ReadWith(path, [&](CLabStream& in) { return ParseRegionData(in, exp, block); }, true);
 }
 
 int CDovrentFile::ParseRunFile(CLabStream& in, CVamasExp& exp, std::vector<CVamasBlock>& blocks,

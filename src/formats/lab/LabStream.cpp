@@ -1,7 +1,9 @@
 #include "formats/lab/LabStream.h"
 
+#include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 
+#include <exception>
 #include <fstream>
 #include <iterator>
 
@@ -104,3 +106,32 @@ std::string CLabStream::DecodeUtf16(const std::string& bytes)
         text.push_back(bytes[i + 1] == 0 ? bytes[i] : '?');
     return text;
 }
+
+namespace lab {
+
+int ReadWith(const char* path, const std::function<int(CLabStream&)>& parse, bool messages, OpenMissing missing,
+             bool final_line_feed)
+{
+    if (path == nullptr)
+        return 1;
+    if (*path == 0)
+        return 0;
+    std::string bytes;
+    if (!CLabStream::ReadFileBytes(path, bytes))
+        return missing == OpenMissing::kSuccess ? 1 : 0;
+    if (final_line_feed && !bytes.empty() && bytes.back() != '\n')
+        bytes.push_back('\n');
+    CLabStream in(std::move(bytes));
+    try {
+        return parse(in);
+    } catch (const CLabStreamError&) {
+        if (messages)
+            qx::Desktop().Message("File : Input format error");
+    } catch (const std::exception&) {
+        if (messages)
+            qx::Desktop().Message("System : Standard library error");
+    }
+    return 0;
+}
+
+}  // namespace lab

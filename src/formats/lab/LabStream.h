@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -57,3 +58,19 @@ private:
     bool m_failed = false;
     std::string m_line;
 };
+
+namespace lab {
+
+enum class OpenMissing { kSuccess, kFailure };
+
+// Runs `parse` on the file at `path` by the readers' opening rules: a null
+// path is success with nothing done, an empty path failure, and a file
+// that cannot be read success with nothing read (or failure, as asked).
+// With `messages`, a stream error shows "File : Input format error" and
+// another standard exception "System : Standard library error"; either
+// way the result is 0. `final_line_feed` takes a last line without its
+// line feed as a line.
+int ReadWith(const char* path, const std::function<int(CLabStream&)>& parse, bool messages,
+             OpenMissing missing = OpenMissing::kSuccess, bool final_line_feed = false);
+
+}  // namespace lab

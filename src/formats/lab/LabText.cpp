@@ -2,6 +2,7 @@
 
 #include "platform/StringUtil.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace lab {
@@ -35,6 +36,16 @@ std::size_t OptionAt(const std::string& text, const char* option)
 std::string OptionValue(const std::string& text, std::size_t at, const char* option)
 {
     return qx::TrimLeft(std::string_view(text).substr(at + std::char_traits<char>::length(option)));
+}
+
+bool KineticEnergyOption(const std::string& text, std::size_t& end)
+{
+    const std::size_t at = OptionAt(text, "-energy");
+    if (at == std::string::npos)
+        return false;
+    end = std::min(end, at);
+    const std::string value = OptionValue(text, at, "-energy");
+    return qx::StartsWith(value, "KE") || qx::StartsWith(value, "ke");
 }
 
 const char* SourceLabelNear(double energy)

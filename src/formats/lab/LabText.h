@@ -21,6 +21,10 @@ std::size_t OptionAt(const std::string& text, const char* option);
 // The text after the option at `at`, leading white space removed.
 std::string OptionValue(const std::string& text, std::size_t at, const char* option);
 
+// The "-energy" option: true when its value begins with "KE" or "ke";
+// `end` (the end of the file-name part) is lowered to the option.
+bool KineticEnergyOption(const std::string& text, std::size_t& end);
+
 // The label of the first X-ray or UV line within 2 eV (strictly) of
 // `energy`: 1486.6 "Al", 1253.6 "Mg", 21.21 "He I", 40.8 "He II", 2984.2
 // "Ag", 5946 "Cr"; null when none is.

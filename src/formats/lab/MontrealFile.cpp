@@ -62,22 +62,16 @@ int CMontrealFile::Convert(std::string& path)
 
 int CMontrealFile::ReadFile(const char* path, CVamasExp& exp, std::vector<CVamasBlock>& blocks)
 {
-    if (path == nullptr)
-        return 1;
-    if (*path == 0)
-        return 0;
-    std::string bytes;
-    if (!CLabStream::ReadFileBytes(path, bytes))
-        return 1;
-    CLabStream in(std::move(bytes));
-    try {
-        return ParseFile(in, exp, blocks);
-    } catch (const MontrealFailure&) {
-        return 0;
-    } catch (const std::exception&) {
-        qx::Desktop().Message("System : Standard library error");
-        return 0;
-    }
+    return lab::ReadWith(
+        path,
+        [&](CLabStream& in) {
+            try {
+                return ParseFile(in, exp, blocks);
+            } catch (const MontrealFailure&) {
+                return 0;
+            }
+        },
+        true);
 }
 
 int CMontrealFile::ParseFile(CLabStream& in, CVamasExp& /*exp*/, std::vector<CVamasBlock>& blocks)

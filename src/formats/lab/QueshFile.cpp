@@ -84,6 +84,23 @@ bool CountFits(const CLabStream& in, double n, double limit)
     return n >= 0 && n <= limit && n <= static_cast<double>(in.Remaining()) / 2 + 1;
 }
 
+// The record's values into the block's one variable, then the rest of the
+// last value's line: 0 for a count out of range, else as QueshRecordEnd.
+int QueshCounts(CLabStream& in, CVamasBlock& block, double header_count, double limit)
+{
+    if (!CountFits(in, std::trunc(header_count), limit))
+        return 0;
+    const int n = static_cast<int>(header_count);
+    block.AllocateOrdinates(n);
+    int count = 0;
+    double* out = nullptr;
+    if (n > 0 && (block.GetOrdinateArray(0, count, out) == 0 || count != n))
+        return 0;
+    for (int i = 0; i < n; ++i)
+        out[i] = in.Value();
+    return QueshRecordEnd(in);
+}
+
 }  // namespace
 
 int CQueshFile::GetFileNumber(const std::string& path)
@@ -147,17 +164,7 @@ int CQueshFile::ReadSpectrumRegion(CLabStream& in, CVamasExp& exp, CVamasBlock& 
         block.SetSpeciesLabel(name);
         AddRegion(exp, name);
     }
-    if (!CountFits(in, std::trunc(h.v[5]), 20000))
-        return 0;
-    const int n = static_cast<int>(h.v[5]);
-    block.AllocateOrdinates(n);
-    int count = 0;
-    double* out = nullptr;
-    if (n > 0 && (block.GetOrdinateArray(0, count, out) == 0 || count != n))
-        return 0;
-    for (int i = 0; i < n; ++i)
-        out[i] = in.Value();
-    return QueshRecordEnd(in);
+    return QueshCounts(in, block, h.v[5], 20000);
 }
 
 int CQueshFile::ReadSimsRegion(CLabStream& in, CVamasExp& exp, CVamasBlock& block, const std::string& path)
@@ -196,17 +203,7 @@ int CQueshFile::ReadSimsRegion(CLabStream& in, CVamasExp& exp, CVamasBlock& bloc
             block.SetSpeciesLabel(name);
             AddRegion(exp, name);
         }
-        if (!CountFits(in, std::trunc(h.v[5]), 2000000))
-            return 0;
-        const int n = static_cast<int>(h.v[5]);
-        block.AllocateOrdinates(n);
-        int count = 0;
-        double* out = nullptr;
-        if (n > 0 && (block.GetOrdinateArray(0, count, out) == 0 || count != n))
-            return 0;
-        for (int i = 0; i < n; ++i)
-            out[i] = in.Value();
-        return QueshRecordEnd(in);
+        return QueshCounts(in, block, h.v[5], 2000000);
     }
     if (!(exp.GetExperimentMode() == kModeSDPSV && exp.GetScanMode() == kScanIrregular)) {
         exp.SetExperimentMode(kModeSDPSV);
@@ -361,12 +358,8 @@ int CQueshFile::Convert(std::string& path, int technique)
                 break;
             }
     }
-    if (const std::size_t at = lab::OptionAt(path, "-energy"); at != std::string::npos) {
-        end = std::min(end, at);
-        const std::string value = lab::OptionValue(path, at, "-energy");
-        if (qx::StartsWith(value, "KE") || qx::StartsWith(value, "ke"))
-            m_abscissa_label = "Kinetic Energy";
-    }
+    if (lab::KineticEnergyOption(path, end))
+        m_abscissa_label = "Kinetic Energy";
     const std::string lower = qx::ToLower(path);
     const std::size_t rwf = lower.find(".rwf");
     m_files.clear();

@@ -196,12 +196,8 @@ int CUnTokyoFile::ConvertAsd(std::string& path)
             m_source_energy = 1253.6;
         }
     }
-    if (const std::size_t at = lab::OptionAt(path, "-energy"); at != std::string::npos) {
-        end = std::min(end, at);
-        const std::string value = lab::OptionValue(path, at, "-energy");
-        if (qx::StartsWith(value, "KE") || qx::StartsWith(value, "ke"))
-            m_abscissa_label = "Kinetic Energy";
-    }
+    if (lab::KineticEnergyOption(path, end))
+        m_abscissa_label = "Kinetic Energy";
     const std::string file = qx::TrimRight(path.substr(0, end));
     std::string mask, folder;
     if (!qx::GetFolderSearchMask(file, mask, folder))
