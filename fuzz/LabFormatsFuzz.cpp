@@ -1,6 +1,6 @@
 // libFuzzer target: the laboratory readers (Montreal, Bristol keyword and
 // sequence files, Dovrent run, sp0 and data files, Quesh records, ASD and
-// SP files) on any bytes. The seeds in fuzz/seeds/LabFormats
+// SP files, Eclipse data sets) on any bytes. The seeds in fuzz/seeds/LabFormats
 // (tests/tools/make_lab_fixtures.py) also run in test_formats_lab.
 #include "LabFormatsFuzzOne.h"
 

@@ -5,7 +5,9 @@
 
 #include "FuzzScratch.h"
 #include "formats/lab/BristolFile.h"
+#include "formats/ByteReader.h"
 #include "formats/lab/DovrentFile.h"
+#include "formats/lab/EclipseDir.h"
 #include "formats/lab/LabStream.h"
 #include "formats/lab/MontrealFile.h"
 #include "formats/lab/QueshFile.h"
@@ -117,6 +119,13 @@ inline void LabFormatsFuzzOne(const std::string& text)
             }
         });
     }
+    Guarded([&] {
+        qx::CByteReader bytes(reinterpret_cast<const unsigned char*>(text.data()), text.size(), false);
+        CVamasExp exp;
+        CVamasBlock block;
+        CEclipseDir().ReadDataSet(bytes, "x.dts", exp, block);
+        Check(block);
+    });
     // SP files write their VAMAS file beside themselves: a scratch file.
     const std::string path = FuzzScratchPath("lab.sp");
     if (WriteFuzzInput(path, reinterpret_cast<const std::uint8_t*>(text.data()), text.size())) {

@@ -5,6 +5,7 @@
 #include "formats/avantage/AvantageSelectors.h"
 #include "formats/lab/BristolFile.h"
 #include "formats/lab/DovrentFile.h"
+#include "formats/lab/EclipseDir.h"
 #include "formats/lab/MontrealFile.h"
 #include "formats/lab/QueshFile.h"
 #include "formats/lab/UnTokyoFile.h"
@@ -50,6 +51,13 @@ void RegisterFormatReaders(CConvertDispatcher& d)
     d.RegisterReader("CQueshFile::Convert", [](CReaderCall& c) { return CQueshFile().Convert(c.path, c.mode); });
     d.RegisterReader("CUnTokyoFile::ConvertAsd", [](CReaderCall& c) { return CUnTokyoFile().ConvertAsd(c.path); });
     d.RegisterReader("CUnTokyoFile::ConvertScp", [](CReaderCall& c) { return CUnTokyoFile().ConvertScp(c.path); });
+    // The dispatcher takes an empty path for a failed Eclipse conversion.
+    d.RegisterReader("CEclipseDir::Convert", [](CReaderCall& c) {
+        const int result = CEclipseDir().Convert(c.path);
+        if (result == 0)
+            c.path.clear();
+        return result;
+    });
     d.RegisterReader("CBristolFile::ConvertSeq", [](CReaderCall& c) { return CBristolFile().ConvertSeq(c.path); });
     for (const char* name : {"CVGAvantage::ConvertFile", "CVGAvantage::ConvertFolder", "CVGAvantage::ConvertFolderFiles",
                              "CVGAvantage::ConvertFolderFilesSummary", "CVGAvantage::ConvertFolderTree",

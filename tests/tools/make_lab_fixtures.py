@@ -2,8 +2,8 @@
 """Writes one small file of each laboratory format into fuzz/seeds/LabFormats
 (the seeds of fuzz/LabFormatsFuzz.cpp, also run by test_formats_lab):
 Montreal ".mtl", Bristol keyword ".SP_" and ".seq", Dovrent ".run", ".sp0"
-and region data, Quesh XPS and SIMS records, ASD, and SP files in both data
-layouts. The layouts are those the readers document in their headers."""
+and region data, Quesh XPS and SIMS records, ASD, SP files in both data
+layouts, and Eclipse data sets in both layouts. The layouts are those the readers document in their headers."""
 import os
 import struct
 
@@ -70,12 +70,35 @@ def sp(new):
     return t
 
 
+def eclipse(extended):
+    """An Eclipse data set: header, analyser, source, timing, variable,
+    points, abscissa, groups and labels (little-endian)."""
+    z = lambda n: b"\0" * n
+    b = z(10) + struct.pack("<h", 1) + z(4) + struct.pack("<h", 100) + z(6)
+    b += struct.pack("<i", 0x8000 if extended else 0) + z(36 if extended else 28)
+    b += z(4) + struct.pack("<hBBBBB", 2021, 3, 14, 10, 20, 30) + z(6) + struct.pack("<hfff", 0, 20, 1, 4.5)
+    b += z(16) + struct.pack("<f", 0) + z(2) + struct.pack("<i", 6) + z(4) + b"Medium"
+    b += (struct.pack("<I", 0xF000F000) if extended else b"") + z(6)
+    b += struct.pack("<hf", 1, 1486.6) + z(30) + struct.pack("<h", 5) + z(4)
+    b += (struct.pack("<h", 0) + z(4) if extended else b"") + b"Al Ka"
+    b += struct.pack("<ifh", 20, 50, 1) + z(6) + struct.pack("<i", 3)
+    b += z(60) + struct.pack("<hf", 5, 120)
+    if extended:
+        b += z(40) + struct.pack("<h", 5) + struct.pack("<8f", 0.5, 0, -1, 0, 0, 0, 0, 0)
+    b += z(4) + struct.pack("<ii", 0, 0) + z(4) + struct.pack("<i", 16) + z(4) + struct.pack("<4f", 1, 2, 3, 4)
+    b += z(56) + struct.pack("<d", 280.0) + z(18) + struct.pack("<f", 0.5) + z(8)
+    b += z(4) + struct.pack("<h", 1) + z(4) + struct.pack("<hh", 4, 4) + z(8)
+    b += z(4) + struct.pack("<h", 1) + z(4) + z(12) + struct.pack("<hh", 2, 0) + z(8) + b"ab" + b"C_1s" + b"note"
+    return b
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     seeds = {"montreal.mtl": montreal(), "bristol.sp_": bristol(),
              "bristol.seq": b"-Next in Sequence 120\nC:\\x\\a.sp_\n", "dovrent.run": dovrent_run(),
              "dovrent.sp0": dovrent_sp0(), "dovrent.1": dovrent_data(), "quesh.1": quesh_xps(),
-             "quesh.sim": quesh_sims(), "tokyo.asd": asd(), "new.sp": sp(True), "old.sp": sp(False)}
+             "quesh.sim": quesh_sims(), "tokyo.asd": asd(), "new.sp": sp(True), "old.sp": sp(False),
+             "compact.dts": eclipse(False), "extended.dts": eclipse(True)}
     for name, data in seeds.items():
         with open(os.path.join(OUT, name), "wb") as f:
             f.write(data)
