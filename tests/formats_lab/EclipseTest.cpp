@@ -12,7 +12,7 @@
 
 namespace {
 
-struct DataSetSpec {
+struct DataSetFields {
     bool extended = false;
     int type = 1;
     int technique = 100;
@@ -51,7 +51,7 @@ private:
     std::string m_text;
 };
 
-std::string DataSet(const DataSetSpec& s)
+std::string DataSet(const DataSetFields& s)
 {
     Bytes b;
     b.Zero(10).Put<std::int16_t>(static_cast<std::int16_t>(s.type)).Zero(4);
@@ -130,11 +130,11 @@ TEST_F(Eclipse, CompactDataSet)
 
 TEST_F(Eclipse, ExtendedLayoutTransmissionAndRejections)
 {
-    DataSetSpec spec;
-    spec.extended = true;
-    spec.mask = 5;
-    spec.coefficients = {0.5f, 0, -1, 0, 0, 0, 0, 0};
-    std::string path = dir.Write("1.dts", DataSet(spec));
+    DataSetFields fields;
+    fields.extended = true;
+    fields.mask = 5;
+    fields.coefficients = {0.5f, 0, -1, 0, 0, 0, 0, 0};
+    std::string path = dir.Write("1.dts", DataSet(fields));
     ASSERT_EQ(CEclipseDir().Convert(path), 1);
     auto file = convtest::ReadVamas(path);
     ASSERT_NE(file, nullptr);
@@ -144,11 +144,11 @@ TEST_F(Eclipse, ExtendedLayoutTransmissionAndRejections)
         const double x = std::log10((280.0 + 0.5 * i) / 20.0);
         EXPECT_NEAR(t[static_cast<std::size_t>(i)], std::pow(10.0, -1.0 * x + 0.5), 1e-5);
     }
-    spec.marker = 0x12345678u;
-    path = dir.Write("2.dts", DataSet(spec));
+    fields.marker = 0x12345678u;
+    path = dir.Write("2.dts", DataSet(fields));
     EXPECT_EQ(CEclipseDir().Convert(path), 0);
     EXPECT_EQ(desktop->Messages().back(), "Failed to write VAMAS file");
-    DataSetSpec image;
+    DataSetFields image;
     image.type = 3;
     image.columns = 2;
     image.rows = 3;
@@ -165,10 +165,10 @@ TEST_F(Eclipse, FolderSelectors)
 {
     std::filesystem::create_directories(dir.Path("a.mle"));
     std::filesystem::create_directories(dir.Path("b.mle"));
-    DataSetSpec spec;
+    DataSetFields fields;
     for (const char* name : {"a.mle/10.dts", "a.mle/2.dts", "a.mle/notes.dts", "b.mle/1.dts"}) {
-        spec.values = {static_cast<float>(std::atoi(std::strchr(name, '/') + 1)), 0, 0, 0};
-        dir.Write(name, DataSet(spec));
+        fields.values = {static_cast<float>(std::atoi(std::strchr(name, '/') + 1)), 0, 0, 0};
+        dir.Write(name, DataSet(fields));
     }
     std::string path = dir.Path("run.mle");
     ASSERT_EQ(CEclipseDir().Convert(path), 1);
