@@ -453,8 +453,12 @@ int CConvertDispatcher::RunRow(const Row& row, std::string& path)
         }
         return any ? 0 : Unsupported(what);
     }
-    default:
-        // The Avantage folder rules come with their reader.
-        return Unsupported("Avantage files " + row.literals.front() + " (" + row.readers.front() + ")");
+    default: {
+        // The Avantage selectors: the reader leaves the path to open.
+        CReaderCall call{path, row.mode};
+        if (!Call(row.readers.front(), call, result))
+            return Unsupported("Avantage files " + row.literals.front() + " (" + row.readers.front() + ")");
+        return result ? 1 : 0;
+    }
     }
 }

@@ -2,6 +2,13 @@
 // table uses. A reader plugs in with one line here.
 #include "convert/ConvertDispatcher.h"
 
+#include "formats/avantage/AvantageSelectors.h"
+#include "formats/lab/BristolFile.h"
+#include "formats/lab/DovrentFile.h"
+#include "formats/lab/EclipseDir.h"
+#include "formats/lab/MontrealFile.h"
+#include "formats/lab/QueshFile.h"
+#include "formats/lab/UnTokyoFile.h"
 #include "formats/phi/PHIBinaryFile.h"
 #include "formats/phi/PHIFile_1.h"
 #include "formats/phi/PHIFile_2.h"
@@ -38,4 +45,22 @@ void RegisterFormatReaders(CConvertDispatcher& d)
         const std::string input = c.path;
         return CScientaIgor().ConvertIbw(input.c_str(), c.path);
     });
+    d.RegisterReader("CMontrealFile::Convert", [](CReaderCall& c) { return CMontrealFile().Convert(c.path); });
+    d.RegisterReader("CBristolFile::ConvertBri", [](CReaderCall& c) { return CBristolFile().ConvertBri(c.path); });
+    d.RegisterReader("CDovrentFile::Convert", [](CReaderCall& c) { return CDovrentFile().Convert(c.path); });
+    d.RegisterReader("CQueshFile::Convert", [](CReaderCall& c) { return CQueshFile().Convert(c.path, c.mode); });
+    d.RegisterReader("CUnTokyoFile::ConvertAsd", [](CReaderCall& c) { return CUnTokyoFile().ConvertAsd(c.path); });
+    d.RegisterReader("CUnTokyoFile::ConvertScp", [](CReaderCall& c) { return CUnTokyoFile().ConvertScp(c.path); });
+    // The dispatcher takes an empty path for a failed Eclipse conversion.
+    d.RegisterReader("CEclipseDir::Convert", [](CReaderCall& c) {
+        const int result = CEclipseDir().Convert(c.path);
+        if (result == 0)
+            c.path.clear();
+        return result;
+    });
+    d.RegisterReader("CBristolFile::ConvertSeq", [](CReaderCall& c) { return CBristolFile().ConvertSeq(c.path); });
+    for (const char* name : {"CVGAvantage::ConvertFile", "CVGAvantage::ConvertFolder", "CVGAvantage::ConvertFolderFiles",
+                             "CVGAvantage::ConvertFolderFilesSummary", "CVGAvantage::ConvertFolderTree",
+                             "CVGAvantage::ConvertUtf16Tree", "CVGAvantage::ConvertVamasFolder"})
+        d.RegisterReader(name, [reader = std::string(name)](CReaderCall& c) { return avantage::RunSelector(reader, c.path, c.mode); });
 }

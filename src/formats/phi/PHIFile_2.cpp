@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr int kMaxPoints = 300000;
-constexpr int kMaxBlocks = 100000;
+constexpr int kMaxQuaPoints = 300000;
+constexpr int kMaxQuaBlocks = 100000;
 
 }  // namespace
 
@@ -52,7 +52,7 @@ int CPHIFile_2::ReadBlock(CPHITextReader& in, CVamasBlock& block)
     block.SetAbscissaLabel(m_abscissa_label);
     block.SetSignalCollectionTime(1.0);
     block.SetNumberOfScans(1);
-    if (!(points >= 0.0) || points > kMaxPoints || points != std::trunc(points))
+    if (!(points >= 0.0) || points > kMaxQuaPoints || points != std::trunc(points))
         return 0;
     const int n = static_cast<int>(points);
     m_source_energy = 1486.6;
@@ -82,7 +82,7 @@ bool CPHIFile_2::ReadAsciiFile(std::vector<CVamasBlock>& blocks, int position, i
     CPHITextReader in;
     if (!in.OpenInput(path))
         return false;
-    while (last_block + 1 < kMaxBlocks) {
+    while (last_block + 1 < kMaxQuaBlocks) {
         ++last_block;
         if (last_block >= static_cast<int>(blocks.size()))
             blocks.resize(static_cast<std::size_t>(last_block) + 1);

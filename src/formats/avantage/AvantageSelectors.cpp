@@ -1,0 +1,105 @@
+#include "formats/avantage/AvantageSelectors.h"
+
+#include "convert/ConvertPaths.h"
+#include "formats/lab/LabFolders.h"
+#include "formats/avantage/VGAvantage.h"
+#include "platform/DesktopServices.h"
+#include "platform/StringUtil.h"
+
+namespace avantage {
+
+namespace {
+
+bool Confirm(const std::string& text)
+{
+    return qx::Desktop().Message(text, qx::MsgButtons::YesNo) == qx::MsgAnswer::Yes;
+}
+
+int ConvertTree(const std::string& folder, int kind)
+{
+    CVGAvantage reader;
+    std::string working;
+    reader.ConvertFolderTree(2, folder, working, 0, kind);
+    if (!Confirm(qx::Format("Convert %d directories containing .avg files below the current directory:\n\n",
+                            reader.m_created_count) +
+                 folder + "\n\nContinue?"))
+        return 1;
+    reader.m_created_count = reader.m_existing_count = 0;
+    reader.ConvertFolderTree(0, folder, working, 0, kind);
+    qx::Desktop().Message(qx::Format("Number of VMS files Created = %d\n\nNumber of previously existing VMS files = %d",
+                                     reader.m_created_count, reader.m_existing_count));
+    return 1;
+}
+
+int OpenTree(const std::string& folder, int kind)
+{
+    CVGAvantage reader;
+    std::string working;
+    reader.ConvertFolderTree(2, folder, working, 0, kind);
+    const bool yes = Confirm(
+        "Open existing VAMAS files from.avg directories below the current directory:\n\n\"" + folder + "\"" +
+        qx::Format("\n\nNumber of .avg directories = %d.\n\nNumber of VAMAS files already converted corresponding to "
+                   "directories containing .avg files = %d\n\n",
+                   reader.m_created_count, reader.m_existing_count) +
+        "\n\nContinue?");
+    if (!yes || reader.m_existing_count == 0)
+        return 1;
+    reader.m_created_count = reader.m_existing_count = 0;
+    reader.ConvertFolderTree(1, folder, working, 0, kind);
+    return 1;
+}
+
+}  // namespace
+
+int RunSelector(const std::string& reader, std::string& path, int kind)
+{
+    CVGAvantage avantage;
+    const std::string extension = qx::ToUpper(qx::ExtensionPart(path));
+    if (reader == "CVGAvantage::ConvertFile") {
+        std::string mask, folder;
+        const std::size_t dot = path.find('.', 1);
+        const std::size_t separator = qx::LastSeparator(path);
+        if (dot != std::string::npos && separator != std::string::npos && separator > 0) {
+            folder = path.substr(0, separator);
+            mask = lab::Join(folder, "*.avg");
+        }
+        const int variant = kind == 4 || kind == 5 ? 1 : 0;
+        return avantage.ConvertFile(path, variant, mask, folder, kind) != 0 ? 1 : 0;
+    }
+    if (reader == "CVGAvantage::ConvertFolder")
+        return avantage.ConvertFolder(path, 0, kind) != 0 ? 1 : 0;
+    if (reader == "CVGAvantage::ConvertVamasFolder")
+        return avantage.ConvertVamasFolder(path, 0) != 0 ? 1 : 0;
+    if (reader == "CVGAvantage::ConvertFolderFiles" || reader == "CVGAvantage::ConvertFolderFilesSummary") {
+        const bool files = reader == "CVGAvantage::ConvertFolderFiles";
+        const int result = files ? avantage.ConvertFolderFiles(path, 0, kind)
+                                 : avantage.ConvertFolderFilesSummary(path, 0, kind);
+        if (result == 0)
+            return 0;
+        qx::Desktop().Message(qx::Format("Number of VMS files Created = %d\n\nNumber of existing VMS files = %d",
+                                         avantage.m_created_count, avantage.m_existing_count));
+        if ((avantage.m_created_count > 0 || avantage.m_existing_count > 0) &&
+            avantage.ConvertVamasFolder(path, files ? 1 : 0) == 0)
+            return 0;
+        path.clear();
+        return 1;
+    }
+    // The tree selectors.
+    const std::size_t separator = qx::LastSeparator(path);
+    if (separator == std::string::npos)
+        return 0;
+    const std::string folder = path.substr(0, separator);
+    path.clear();
+    if (reader == "CVGAvantage::ConvertUtf16Tree") {
+        if (!Confirm("Convert.avg UTF-16 files to ANSI ASCII Files in directories below the current directory:\n\n\"" +
+                     folder + "\"\n\nContinue?"))
+            return 1;
+        avantage.ConvertUtf16Tree(folder);
+        return ConvertTree(folder, kind);
+    }
+    if (extension.rfind(".OVG", 0) == 0 || extension.rfind(".OTH", 0) == 0)
+        return OpenTree(folder, kind);
+    return ConvertTree(folder, kind);
+}
+
+}  // namespace avantage

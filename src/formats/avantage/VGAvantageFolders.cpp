@@ -1,0 +1,200 @@
+// One folder of dumps into one VAMAS file; merges of sub-folders; one file
+// per sub-folder.
+#include "convert/ConvertPaths.h"
+#include "formats/lab/LabFolders.h"
+#include "formats/avantage/VGAvantage.h"
+#include "platform/StringUtil.h"
+#include "vamas/VamasBlock.h"
+#include "vamas/VamasExp.h"
+#include "vamas/VamasVocabulary.h"
+
+namespace {
+
+// The folder a selector names: everything before its last separator, when
+// it holds a '.' and a separator after its first character.
+bool AvantageSelectorFolder(const std::string& path, std::string& folder)
+{
+    std::string mask;
+    return qx::GetFolderSearchMask(path, mask, folder) && !folder.empty();
+}
+
+// The path with its last `extension` (letter case ignored, after the first
+// character) cut off, then ".vms".
+std::string AvantageOutputPath(const std::string& path, const char* extension)
+{
+    const std::string lower = qx::ToLower(path);
+    const std::size_t at = lower.rfind(extension);
+    return (at != std::string::npos && at > 0 ? path.substr(0, at) : path) + ".vms";
+}
+
+void SetAvantageHeader(CVamasExp& exp, int kind)
+{
+    if (kind == 3) {
+        exp.SetExperimentMode(kModeMAPSV);
+        exp.SetScanMode(kScanMapping);
+        exp.SetExperimentalVariable("Binding Energy", kUnitsEV);
+    } else if (kind == 4 || kind == 5) {
+        exp.SetExperimentMode(kModeMAP);
+        exp.SetExperimentalVariable("Pixel", kUnitsDimensionless);
+        exp.AddExperimentalVariable("Stage X", kUnitsDimensionless);
+        exp.AddExperimentalVariable("Stage Y", kUnitsDimensionless);
+    } else {
+        exp.SetExperimentalVariable("Exp Variable 1", kUnitsDimensionless);
+        exp.AddExperimentalVariable("Exp Variable 2", kUnitsDimensionless);
+    }
+}
+
+}  // namespace
+
+static std::vector<lab::CEntry> ListAvantageDumps(const std::string& path, const std::string& mask)
+{
+    std::string folder;
+    if (!mask.empty())
+        folder = qx::FolderPart(mask);
+    else if (!AvantageSelectorFolder(path, folder))
+        return {};
+    return lab::Files(folder, ".avg", true, CVGAvantage::kMaxDumps);
+}
+
+int CVGAvantage::ConvertFile(std::string& path, int variant, const std::string& mask, const std::string& /*folder*/,
+                             int kind)
+{
+    const std::vector<lab::CEntry> dumps = ListAvantageDumps(path, mask);
+    if (dumps.empty())
+        return 0;
+    int count = 0;
+    for (const lab::CEntry& dump : dumps) {
+        const int before = count;
+        PrescanFile(dump.path.c_str(), count, variant, kind);
+        if (count > before)
+            m_block_files.push_back(dump.path);
+    }
+    if (count < 1 || count > kMaxBlocks || m_block_files.empty())
+        return 0;
+    CVamasExp exp;
+    std::vector<CVamasBlock> blocks(static_cast<std::size_t>(count));
+    SetAvantageHeader(exp, kind);
+    int cursor = 0;
+    for (int k = 0; k < static_cast<int>(m_block_files.size()); ++k)
+        if (ParseFile(exp, blocks, k, cursor, variant, kind) == 0)
+            return 0;
+    exp.UpdateNumberOfSpectralRegions();
+    path = AvantageOutputPath(path, ".avg");
+    if (lab::FileExists(path)) {
+        ++m_existing_count;
+        return 0;
+    }
+    // Only the blocks the dumps filled are written.
+    if (cursor < 1)
+        return 0;
+    return CVamasExp::WriteFile(path, exp, cursor, blocks, -1);
+}
+
+int CVGAvantage::CountFolderBlocks(const std::string& path, int variant, const std::string& mask,
+                                   const std::string& /*folder*/, int kind)
+{
+    int count = 0;
+    for (const lab::CEntry& dump : ListAvantageDumps(path, mask))
+        PrescanFile(dump.path.c_str(), count, variant, kind);
+    return count;
+}
+
+int CVGAvantage::ConvertFolder(std::string& path, int variant, int kind)
+{
+    std::string folder;
+    if (!AvantageSelectorFolder(path, folder))
+        return 0;
+    m_folder_names.clear();
+    for (const lab::CEntry& sub : lab::Folders(folder, kMaxDumps))
+        m_folder_names.push_back(sub.name);
+    if (m_folder_names.empty())
+        return 0;
+    std::vector<int> numbers;
+    m_block_files.clear();
+    for (std::size_t i = 0; i < m_folder_names.size(); ++i) {
+        const std::string sub = lab::Join(folder, m_folder_names[i]);
+        for (const lab::CEntry& dump :
+             lab::Files(sub, ".avg", false, kMaxDumps - m_block_files.size())) {
+            m_block_files.push_back(dump.path);
+            numbers.push_back(static_cast<int>(i) + 1);
+        }
+    }
+    CVamasExp exp;
+    std::vector<CVamasBlock> blocks;
+    int cursor = 0;
+    if (!m_block_files.empty()) {
+        int count = 0;
+        std::vector<std::string> kept;
+        std::vector<int> kept_numbers;
+        for (std::size_t k = 0; k < m_block_files.size(); ++k) {
+            const int before = count;
+            if (PrescanFile(m_block_files[k].c_str(), count, variant, kind) == 0)
+                return 0;
+            if (count > before) {
+                kept.push_back(m_block_files[k]);
+                kept_numbers.push_back(numbers[k]);
+            }
+        }
+        m_block_files = std::move(kept);
+        numbers = std::move(kept_numbers);
+        if (count < 1 || count > kMaxBlocks)
+            return 0;
+        blocks.resize(static_cast<std::size_t>(count));
+        exp.SetExperimentalVariable("Dataset", kUnitsDimensionless);
+        exp.AddExperimentalVariable("Exp Variable 2", kUnitsDimensionless);
+        for (int k = 0; k < static_cast<int>(m_block_files.size()); ++k) {
+            const int first = cursor;
+            if (ParseFile(exp, blocks, k, cursor, variant, kind) == 0)
+                return 0;
+            const int number = numbers[static_cast<std::size_t>(k)];
+            for (int b = first; b < cursor && b < count; ++b) {
+                CVamasBlock& block = blocks[static_cast<std::size_t>(b)];
+                if (number >= 1 && number <= static_cast<int>(m_folder_names.size()) &&
+                    !m_folder_names[static_cast<std::size_t>(number - 1)].empty())
+                    block.SetSampleIdentifier(m_folder_names[static_cast<std::size_t>(number - 1)]);
+                if (block.GetNumberOfExperimentalVariableValues() < 1)
+                    block.SetNumberOfExperimentalVariables(2);
+                block.SetExperimentalVariableValueAt(0, number);
+            }
+        }
+        exp.AddCommentLine("VG Directory Names in PHI format:");
+        exp.AddCommentLine(qx::Format("NoSpatialArea: %d ", static_cast<int>(m_folder_names.size())));
+        for (std::size_t i = 0; i < m_folder_names.size(); ++i) {
+            exp.AddCommentLine(qx::Format("SpatialAreaDef: %d %s 1", static_cast<int>(i) + 1, m_folder_names[i].c_str()));
+            exp.AddCommentLine(qx::Format("SpatialAreaDesc: %d %s ", static_cast<int>(i) + 1, "n/a"));
+        }
+    }
+    exp.UpdateNumberOfSpectralRegions();
+    path = AvantageOutputPath(path, ".mvg");
+    return CVamasExp::WriteFile(path, exp, cursor, blocks, -1);
+}
+
+int CVGAvantage::ConvertFolderFiles(const std::string& path, int variant, int kind)
+{
+    std::string folder;
+    if (!AvantageSelectorFolder(path, folder))
+        return 0;
+    for (const lab::CEntry& sub : lab::Folders(folder, kMaxFolders)) {
+        m_block_files.clear();
+        std::string target = sub.path;
+        if (ConvertFile(target, variant, lab::Join(sub.path, "*.avg"), sub.path, kind) != 0)
+            ++m_created_count;
+    }
+    return 1;
+}
+
+int CVGAvantage::ConvertFolderFilesSummary(const std::string& path, int variant, int kind)
+{
+    std::string folder;
+    if (!AvantageSelectorFolder(path, folder))
+        return 0;
+    for (const lab::CEntry& sub : lab::Folders(folder, kMaxFolders)) {
+        for (const lab::CEntry& leaf : lab::Folders(sub.path, kMaxFolders)) {
+            m_block_files.clear();
+            std::string target = leaf.path;
+            if (ConvertFile(target, variant, lab::Join(leaf.path, "*.avg"), leaf.path, kind) != 0)
+                ++m_created_count;
+        }
+    }
+    return 1;
+}

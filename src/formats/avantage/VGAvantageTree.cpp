@@ -1,0 +1,147 @@
+// Folder trees of dumps, UTF-16 dumps, and the marking of VAMAS files
+// written from folders.
+#include "app/ApplicationShell.h"
+#include "app/QuorXPSApp.h"
+#include "convert/ConvertPaths.h"
+#include "formats/lab/LabFolders.h"
+#include "formats/lab/LabStream.h"
+#include "formats/avantage/VGAvantage.h"
+#include "platform/StringUtil.h"
+#include "vamas/VamasBlock.h"
+#include "vamas/VamasFile.h"
+
+namespace {
+
+// Trees deeper than this are not followed (symbolic links never are).
+constexpr int kMaxAvantageTreeDepth = 256;
+
+int WalkAvantageTree(CVGAvantage& reader, int mode, const std::string& folder, std::string& working, int variant, int kind,
+             int depth)
+{
+    if (depth < kMaxAvantageTreeDepth)
+        for (const lab::CEntry& sub : lab::Folders(folder, CVGAvantage::kMaxFolders))
+            WalkAvantageTree(reader, mode, sub.path, working, variant, kind, depth + 1);
+    if (lab::Files(folder, ".avg", false, 1).empty())
+        return 1;
+    reader.m_block_files.clear();
+    working = folder;
+    const std::string mask = lab::Join(folder, "*.avg");
+    CQuorXPSApp* app = GetQuorXPSApp();
+    switch (mode) {
+    case 0:
+        if (reader.CountFolderBlocks(working, variant, mask, folder, kind) > 0 &&
+            reader.ConvertFile(working, variant, mask, folder, kind) != 0) {
+            ++reader.m_created_count;
+            if (app != nullptr)
+                app->OpenVamasDocument(working);
+        }
+        break;
+    case 1:
+        working += ".vms";
+        if (lab::FileExists(working)) {
+            ++reader.m_existing_count;
+            if (app != nullptr)
+                app->OpenVamasDocument(working);
+        }
+        break;
+    default:
+        if (reader.CountFolderBlocks(working, variant, mask, folder, kind) > 0)
+            ++reader.m_created_count;
+        working += ".vms";
+        if (lab::FileExists(working))
+            ++reader.m_existing_count;
+        break;
+    }
+    return 1;
+}
+
+int WalkUtf16Tree(CVGAvantage& reader, const std::string& folder, int depth)
+{
+    if (lab::Files(folder, ".avg", false, 1).empty()) {
+        if (depth < kMaxAvantageTreeDepth)
+            for (const lab::CEntry& sub : lab::Folders(folder, CVGAvantage::kMaxFolders))
+                WalkUtf16Tree(reader, sub.path, depth + 1);
+        return 1;
+    }
+    reader.m_block_files.clear();
+    const std::vector<lab::CEntry> dumps = lab::Files(folder, ".avg", true, CVGAvantage::kMaxDumps);
+    if (dumps.empty())
+        return 0;
+    for (const lab::CEntry& dump : dumps) {
+        std::string text;
+        reader.ConvertUtf16File(dump.path, text);
+    }
+    return 1;
+}
+
+}  // namespace
+
+int CVGAvantage::ConvertFolderTree(int mode, const std::string& folder, std::string& working, int variant, int kind)
+{
+    return WalkAvantageTree(*this, mode, folder, working, variant, kind, 0);
+}
+
+int CVGAvantage::ConvertUtf16Tree(const std::string& folder)
+{
+    return WalkUtf16Tree(*this, folder, 0);
+}
+
+int CVGAvantage::ConvertUtf16File(const std::string& path, std::string& text)
+{
+    text.clear();
+    if (path.empty())
+        return 0;
+    std::string bytes;
+    if (!CLabStream::ReadFileBytes(path, bytes) || bytes.size() <= 2)
+        return 0;
+    text = CLabStream::IsUtf16(bytes) ? CLabStream::DecodeUtf16(bytes) : std::move(bytes);
+    return 1;
+}
+
+int CVGAvantage::ConvertVamasFolder(const std::string& path, int flag)
+{
+    std::string mask, folder;
+    if (!qx::GetFolderSearchMask(path, mask, folder) || folder.empty())
+        return 0;
+    m_folder_names.clear();
+    std::vector<std::string> places;
+    if (flag != 0) {
+        m_folder_names.push_back(folder);
+        places.push_back(folder);
+    } else {
+        for (const lab::CEntry& sub : lab::Folders(folder, kMaxDumps)) {
+            m_folder_names.push_back(sub.name);
+            places.push_back(sub.path);
+        }
+    }
+    if (m_folder_names.empty())
+        return 0;
+    m_block_files.clear();
+    constexpr std::size_t kMaxFiles = 4000;
+    for (const std::string& place : places)
+        for (const lab::CEntry& file : lab::Files(place, ".vms", false, kMaxFiles - m_block_files.size()))
+            m_block_files.push_back(file.path);
+    CQuorXPSApp* app = GetQuorXPSApp();
+    for (const std::string& file : m_block_files) {
+        if (app == nullptr || app->OpenVamasDocument(file) == nullptr || app->GetShell() == nullptr)
+            continue;
+        CVamasFile* vamas = app->GetShell()->FindOpenVamasFile(file);
+        const std::string holder = qx::FolderPart(file);
+        if (vamas == nullptr || holder.empty())
+            continue;
+        for (int b = 0; b < vamas->GetNumberOfBlocks(); ++b) {
+            CVamasBlock* block = vamas->GetBlock(b);
+            std::string species, transition;
+            block->GetSpeciesLabel(species);
+            block->GetTransitionLabel(transition);
+            if (qx::TrimLeft(species + " " + transition).empty()) {
+                block->SetSpeciesLabel("survey");
+                block->SetTransitionLabel(std::string());
+            }
+            block->InsertCommentLine(holder);
+            if (qx::ToUpper(qx::Trim(block->GetSampleIdentifier())) == "NOT SPECIFIED")
+                block->SetSampleIdentifier(holder);
+        }
+    }
+    return 1;
+}

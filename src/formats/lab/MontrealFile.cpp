@@ -1,0 +1,179 @@
+#include "formats/lab/MontrealFile.h"
+
+#include "formats/lab/LabStream.h"
+#include "formats/lab/LabText.h"
+#include "platform/DesktopServices.h"
+#include "platform/StringUtil.h"
+#include "vamas/VamasBlock.h"
+#include "vamas/VamasExp.h"
+
+#include <cmath>
+#include <exception>
+
+namespace {
+
+using Status = CLabStream::Status;
+
+// Thrown where a line is too long or a number does not read.
+struct MontrealFailure {};
+
+// The next line: false at the end of the file.
+bool MontrealLine(CLabStream& in, std::string& line)
+{
+    const Status status = in.TryNext(line);
+    if (status == Status::kTooLong)
+        throw MontrealFailure();
+    return status == Status::kLine;
+}
+
+template <typename T>
+void ReadValue(const std::string& line, const char* pattern, T& value)
+{
+    std::string text;
+    if (lab::ColonValue(line, text) && qx::Scan(text.c_str(), pattern, &value) != 1)
+        throw MontrealFailure();
+}
+
+// Finds the next line holding `key` in any letter case; false at the end.
+bool FindKey(CLabStream& in, const char* key)
+{
+    std::string line;
+    while (MontrealLine(in, line))
+        if (qx::FindNoCase(line, key) != std::string::npos)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+int CMontrealFile::Convert(std::string& path)
+{
+    CVamasExp exp;
+    exp.SetExperimentalVariable("Etch Time", kUnitsSecond);
+    std::vector<CVamasBlock> blocks;
+    if (ReadFile(path.c_str(), exp, blocks) == 0 || blocks.empty() || m_filled < 1)
+        return 0;
+    const std::string output = lab::VmsBeside(path);
+    if (CVamasExp::WriteFile(output, exp, m_filled, blocks, -1) == 0)
+        return 0;
+    path = output;
+    return 1;
+}
+
+int CMontrealFile::ReadFile(const char* path, CVamasExp& exp, std::vector<CVamasBlock>& blocks)
+{
+    return lab::ReadWith(
+        path,
+        [&](CLabStream& in) {
+            try {
+                return ParseFile(in, exp, blocks);
+            } catch (const MontrealFailure&) {
+                return 0;
+            }
+        },
+        true);
+}
+
+int CMontrealFile::ParseFile(CLabStream& in, CVamasExp& /*exp*/, std::vector<CVamasBlock>& blocks)
+{
+    m_filled = 0;
+    m_window_count = m_set_count = 0;
+    std::string line;
+    static const int kTextLines[5] = {0, 1, 2, 5, 6};
+    for (int i = 0, t = 0; i < 7; ++i) {
+        if (!MontrealLine(in, line))
+            return 1;
+        if (t < 5 && kTextLines[t] == i) {
+            lab::ColonValue(line, m_header_texts[t]);
+            ++t;
+        } else if (i == 3) {
+            ReadValue(line, " %d ", m_window_count);
+        } else if (i == 4) {
+            ReadValue(line, " %d ", m_set_count);
+        }
+    }
+    if (m_window_count < 1 || m_window_count > 1000 || m_set_count < 0)
+        return 0;
+    const std::size_t w = static_cast<std::size_t>(m_window_count);
+    m_window_names.assign(w, std::string());
+    m_window_energy_a.assign(w, 0.0);
+    m_window_energy_b.assign(w, 0.0);
+    m_window_third.assign(w, 0.0);
+    m_window_points.assign(w, 0);
+    for (std::size_t k = 0; k < w; ++k) {
+        if (!FindKey(in, "WINDOW"))
+            return 1;
+        for (int i = 0; i < 5; ++i) {
+            if (!MontrealLine(in, line))
+                return 1;
+            switch (i) {
+            case 0: lab::ColonValue(line, m_window_names[k]); break;
+            case 1: ReadValue(line, " %lg ", m_window_energy_a[k]); break;
+            case 2: ReadValue(line, " %lg ", m_window_energy_b[k]); break;
+            case 3: ReadValue(line, " %lg ", m_window_third[k]); break;
+            default: ReadValue(line, " %d ", m_window_points[k]); break;
+            }
+        }
+        if (m_window_points[k] < 1)
+            return 0;
+    }
+    // Blocks are added as their data sections are reached, so a set count
+    // larger than the file holds costs nothing.
+    const long long total = static_cast<long long>(m_set_count) * m_window_count;
+    blocks.clear();
+    std::string source = qx::ToUpper(m_header_texts[1]);
+    // "ALPHA" (as in "Mg K alpha") does not name aluminium.
+    std::string words = source;
+    qx::ReplaceAll(words, "ALPHA", " ");
+    const bool mg = !qx::Contains(words, "AL") && qx::Contains(words, "MG");
+    const char* label = mg ? "Mg" : "Al";
+    const double energy = mg ? 1253.6 : 1486.6;
+    for (long long b = 0; b < total; ++b) {
+        const std::size_t k = static_cast<std::size_t>(b % m_window_count);
+        const int j = static_cast<int>(b / m_window_count);
+        CVamasBlock& block = blocks.emplace_back();
+        if (!m_header_texts[0].empty())
+            block.AddCommentLine(m_header_texts[0]);
+        if (!source.empty() && !m_header_texts[2].empty())
+            block.AddCommentLine(source + " " + m_header_texts[2]);
+        if (!m_header_texts[3].empty() && !m_header_texts[4].empty())
+            block.AddCommentLine(m_header_texts[3] + m_header_texts[4]);
+        const double a = std::fabs(m_window_energy_a[k]), c = std::fabs(m_window_energy_b[k]);
+        const double hi = std::max(a, c), lo = std::min(a, c);
+        const int points = m_window_points[k];
+        block.SetAbscissaStart(energy - hi);
+        block.SetAbscissaIncrement(points > 1 ? (hi - lo) / (points - 1) : 1.0);
+        block.SetAnalysisSourceLabel(label);
+        block.SetSourceEnergy(energy);
+        block.SetNumberOfScans(1);
+        block.SetSignalCollectionTime(1.0);
+        block.SetSpeciesLabel(m_window_names[k]);
+        block.SetTransitionLabel(" ");
+        block.SetBlockIdentifier(m_window_names[k] + qx::Format(":%d", static_cast<int>(b + 1)));
+        if (!FindKey(in, "DATA"))
+            return 1;
+        block.SetNumberOfExperimentalVariables(1);
+        block.SetExperimentalVariableValueAt(0, j);
+        block.SetNumberOfCorrespondingVariables(1);
+        block.SetCorrespondingVariable(0, "Intensity", kUnitsDimensionless);
+        block.SetAbscissaLabel("Kinetic Energy");
+        block.SetAbscissaUnits(kUnitsEV);
+        block.AllocateOrdinates(points);
+        int count = 0;
+        double* values = nullptr;
+        if (block.GetOrdinateArray(0, count, values) == 0 || count != points)
+            return 0;
+        for (int i = 0; i < points; ++i) {
+            if (!MontrealLine(in, line))
+                return 0;
+            double x = 0.0, y = 0.0;
+            if (qx::Contains(line, "NAN"))
+                y = 0.0;
+            else if (qx::Scan(line.c_str(), " %lg %lg ", &x, &y) != 2)
+                return 0;
+            values[i] = y;
+        }
+        m_filled = static_cast<int>(b + 1);
+    }
+    return 1;
+}

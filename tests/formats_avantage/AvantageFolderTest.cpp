@@ -1,0 +1,266 @@
+// Avantage folders: one folder into one file, merges, one file per
+// sub-folder, trees of mixed-case folders, UTF-16 dumps, the dispatcher's
+// selectors, and the written files read back by our reader and xyconv.
+#include "convert/ConvertDispatcher.h"
+#include "formats/avantage/VGAvantage.h"
+
+#include "AvantageFixtures.h"
+#include "convert/ConvertFixtures.h"
+#include "platform/headless/HeadlessDesktop.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+namespace {
+
+namespace fs = std::filesystem;
+using avtest::DumpText;
+using avtest::Section;
+
+std::string Bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const std::string& path, const std::string& text)
+{
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// A one-spectrum dump titled `title` whose values start at `v0`.
+std::string Spectrum(const std::string& title, double v0, int points = 6)
+{
+    DumpText dump;
+    dump.properties[0] = "DS_EXT_SUPROPID_TITLE='" + title + "'";
+    dump.data_axes = {"0 = 0 , " + std::to_string(points - 1) + ", 1", "1 = 0 , 0, 0"};
+    dump.space_axes = {"0 = 280 , 0.5 , " + std::to_string(points) + " , ENERGY"};
+    dump.sections = Section("$DATA=*,0", points, v0);
+    return dump.Text();
+}
+
+// Every file under `root` with its bytes.
+std::map<std::string, std::string> Snapshot(const std::string& root)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        if (e.is_regular_file())
+            files[e.path().string()] = Bytes(e.path().string());
+    return files;
+}
+
+class AvantageFolders : public ::testing::Test {
+protected:
+    qxtest::CTempDir dir;
+    qx::CHeadlessDesktopScope desktop;
+};
+
+TEST_F(AvantageFolders, OneFolderRoundTrip)
+{
+    const std::string good = dir.Path("run7/b.avg");
+    WriteFile(good, Spectrum("C1s Scan", 100));
+    WriteFile(dir.Path("run7/a.avg"), "$FORMAT=4\n$DATAAXES=1\n0 = 0 , 1, 0\n");  // no property sections
+    WriteFile(dir.Path("run7/C.AVG"), Spectrum("O1s", 200));
+    WriteFile(dir.Path("run7/summary.vms.avg"), Spectrum("N1s", 300));
+    const auto before = Snapshot(dir.Path("run7"));
+    CVGAvantage reader;
+    std::string path = good;
+    ASSERT_EQ(reader.ConvertFile(path, 0, "", "", 1), 1);
+    EXPECT_EQ(path, dir.Path("run7/b.vms"));
+    EXPECT_EQ(reader.m_block_files, (std::vector<std::string>{dir.Path("run7/b.avg"), dir.Path("run7/C.AVG")}));
+    auto file = convtest::ReadVamas(path);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 2);
+    EXPECT_EQ(file->GetBlock(0)->m_species_label, "C 1s");
+    EXPECT_EQ(file->GetBlock(1)->m_species_label, "O 1s");
+    std::vector<double> x, y;
+    convtest::BlockXY(*file->GetBlock(1), x, y);
+    EXPECT_EQ(y, (std::vector<double>{200, 201, 202, 203, 204, 205}));
+    EXPECT_DOUBLE_EQ(x[1], 280.5);
+    if (convtest::HaveProgram("xyconv")) {
+        const auto oracle = convtest::ReadWithXyconv(path, "vamas");
+        ASSERT_EQ(oracle.size(), 2u);
+        ASSERT_GE(oracle[1].columns.size(), 2u);
+        EXPECT_EQ(oracle[1].columns[0], x);
+        EXPECT_EQ(oracle[1].columns[1], y);
+    }
+    // The inputs are untouched; a second conversion refuses to overwrite.
+    for (const auto& [name, bytes] : before)
+        EXPECT_EQ(Bytes(name), bytes) << name;
+    const std::string written = Bytes(dir.Path("run7/b.vms"));
+    CVGAvantage again;
+    path = good;
+    EXPECT_EQ(again.ConvertFile(path, 0, "", "", 1), 0);
+    EXPECT_EQ(again.m_existing_count, 1);
+    EXPECT_EQ(Bytes(dir.Path("run7/b.vms")), written);
+}
+
+TEST_F(AvantageFolders, EmptyOrUnusableFoldersWriteNothing)
+{
+    CVGAvantage reader;
+    std::string path = dir.Path("none/x.avg");
+    fs::create_directories(dir.Path("none"));
+    EXPECT_EQ(reader.ConvertFile(path, 0, "", "", 1), 0);
+    WriteFile(dir.Path("bad/x.avg"), "garbage\n");
+    path = dir.Path("bad/x.avg");
+    EXPECT_EQ(reader.ConvertFile(path, 0, "", "", 1), 0);
+    EXPECT_FALSE(fs::exists(dir.Path("bad/x.vms")));
+}
+
+TEST_F(AvantageFolders, MergeOfSubFolders)
+{
+    WriteFile(dir.Path("set/s1/a.avg"), Spectrum("C1s", 1));
+    WriteFile(dir.Path("set/S2/a.avg"), Spectrum("O1s", 2));
+    fs::create_directories(dir.Path("set/s3"));
+    CVGAvantage reader;
+    std::string path = dir.Path("set/set.mvg");
+    ASSERT_EQ(reader.ConvertFolder(path, 0, 1), 1);
+    EXPECT_EQ(path, dir.Path("set/set.vms"));
+    auto file = convtest::ReadVamas(path);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 2);
+    EXPECT_EQ(file->GetBlock(1)->GetSampleIdentifier(), "S2");
+    EXPECT_DOUBLE_EQ(file->GetBlock(1)->GetExperimentalVariableValueAt(0), 2.0);
+    std::vector<std::string> lines;
+    file->m_experiment.GetCommentLines(lines);
+    for (const char* line : {"VG Directory Names in PHI format:", "NoSpatialArea: 3 ", "SpatialAreaDef: 2 S2 1",
+                              "SpatialAreaDef: 3 s3 1", "SpatialAreaDesc: 3 n/a "})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+}
+
+TEST_F(AvantageFolders, TreeOfMixedCaseFolders)
+{
+    // lab/Run1 (2 dumps), lab/Run1/SUB (1 dump), lab/run2 (1 dump), lab/Empty.
+    WriteFile(dir.Path("lab/Run1/a.avg"), Spectrum("C1s", 1));
+    WriteFile(dir.Path("lab/Run1/B.Avg"), Spectrum("O1s", 2));
+    WriteFile(dir.Path("lab/Run1/SUB/c.AVG"), Spectrum("N1s", 3));
+    WriteFile(dir.Path("lab/run2/d.avg"), Spectrum("Fe2p", 4));
+    fs::create_directories(dir.Path("lab/Empty"));
+    const auto before = Snapshot(dir.Path("lab"));
+
+    CVGAvantage counting;
+    std::string working;
+    counting.ConvertFolderTree(2, dir.Path("lab"), working, 0, 1);
+    EXPECT_EQ(counting.m_created_count, 3);
+    EXPECT_EQ(counting.m_existing_count, 0);
+
+    CVGAvantage converting;
+    converting.ConvertFolderTree(0, dir.Path("lab"), working, 0, 1);
+    EXPECT_EQ(converting.m_created_count, 3);
+    const std::map<std::string, int> expected = {{"lab/Run1.vms", 2}, {"lab/Run1/SUB.vms", 1}, {"lab/run2.vms", 1}};
+    for (const auto& [name, blocks] : expected) {
+        auto file = convtest::ReadVamas(dir.Path(name));
+        ASSERT_NE(file, nullptr) << name;
+        EXPECT_EQ(file->GetNumberOfBlocks(), blocks) << name;
+    }
+    for (const auto& [name, bytes] : before)
+        EXPECT_EQ(Bytes(name), bytes) << name;
+
+    // A second run counts the files as existing and writes nothing new.
+    CVGAvantage again;
+    again.ConvertFolderTree(2, dir.Path("lab"), working, 0, 1);
+    EXPECT_EQ(again.m_created_count, 3);
+    EXPECT_EQ(again.m_existing_count, 3);
+    again.m_created_count = again.m_existing_count = 0;
+    again.ConvertFolderTree(0, dir.Path("lab"), working, 0, 1);
+    EXPECT_EQ(again.m_created_count, 0);
+    EXPECT_EQ(again.m_existing_count, 3);
+}
+
+TEST_F(AvantageFolders, Utf16DumpsAreReadWithoutRewritingThem)
+{
+    const std::string text = Spectrum("C1s caf\xe9", 7);
+    std::string utf16 = "\xff\xfe";
+    for (char c : text) {
+        utf16.push_back(c);
+        utf16.push_back('\0');
+    }
+    WriteFile(dir.Path("u/a/x.avg"), utf16);
+    WriteFile(dir.Path("u/a/b/y.avg"), utf16);
+    CVGAvantage reader;
+    EXPECT_EQ(reader.ConvertUtf16Tree(dir.Path("u")), 1);
+    EXPECT_EQ(Bytes(dir.Path("u/a/x.avg")), utf16);
+    std::string decoded;
+    ASSERT_EQ(reader.ConvertUtf16File(dir.Path("u/a/x.avg"), decoded), 1);
+    EXPECT_EQ(decoded, text);
+    if (convtest::HaveProgram("iconv")) {
+        std::string oracle;
+        ASSERT_TRUE(convtest::RunCommand("tail -c +3 '" + dir.Path("u/a/x.avg") + "' | iconv -f UTF-16LE -t LATIN1", oracle));
+        EXPECT_EQ(decoded, oracle);
+    }
+    std::string small = dir.Write("two.avg", "\xff\xfe");
+    EXPECT_EQ(reader.ConvertUtf16File(small, decoded), 0);
+
+    std::string working;
+    reader.ConvertFolderTree(0, dir.Path("u"), working, 0, 1);
+    EXPECT_EQ(reader.m_created_count, 2);
+    auto file = convtest::ReadVamas(dir.Path("u/a.vms"));
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->GetBlock(0)->GetBlockIdentifier(), "C1s caf\xe9");
+    EXPECT_EQ(Bytes(dir.Path("u/a/x.avg")), utf16);
+}
+
+TEST_F(AvantageFolders, DispatcherSelectors)
+{
+    WriteFile(dir.Path("d/s1/a.avg"), Spectrum("C1s", 1));
+    WriteFile(dir.Path("d/S2/b.avg"), Spectrum("O1s", 2));
+    CConvertDispatcher dispatcher;
+
+    std::string path = dir.Path("d/s1/a.avg");
+    ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0), 1) << dispatcher.GetLastMessage();
+    EXPECT_EQ(path, dir.Path("d/s1/a.vms"));
+    fs::remove(path);
+
+    // One file per sub-folder, then the written files are opened.
+    path = dir.Path("d/any.bvg");
+    desktop->Clear();
+    ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0), 1) << dispatcher.GetLastMessage();
+    EXPECT_TRUE(path.empty());
+    EXPECT_TRUE(fs::exists(dir.Path("d/s1.vms")));
+    EXPECT_TRUE(fs::exists(dir.Path("d/S2.vms")));
+    ASSERT_FALSE(desktop->Messages().empty());
+    EXPECT_EQ(desktop->Messages().front(), "Number of VMS files Created = 2\n\nNumber of existing VMS files = 0");
+
+    // The tree: counted, confirmed, converted; answered No, nothing happens.
+    fs::remove(dir.Path("d/s1.vms"));
+    path = dir.Path("d/x.dvg");
+    desktop->Clear();
+    desktop->QueueAnswer(qx::MsgAnswer::No);
+    ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0), 1);
+    EXPECT_FALSE(fs::exists(dir.Path("d/s1.vms")));
+    path = dir.Path("d/x.dvg");
+    desktop->Clear();
+    ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0), 1);
+    EXPECT_TRUE(fs::exists(dir.Path("d/s1.vms")));
+    const auto messages = desktop->Messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0], "Convert 2 directories containing .avg files below the current directory:\n\n" +
+                               dir.Path("d") + "\n\nContinue?");
+    EXPECT_EQ(messages[1], "Number of VMS files Created = 1\n\nNumber of previously existing VMS files = 1");
+}
+
+TEST_F(AvantageFolders, FuzzSeedsReadWithoutFault)
+{
+    const fs::path seeds = fs::path(QUORXPS_SOURCE_DIR) / "fuzz" / "seeds" / "Avantage";
+    int count = 0;
+    fs::create_directories(dir.Path("seed"));
+    for (const auto& entry : fs::directory_iterator(seeds)) {
+        const std::string bytes = Bytes(entry.path().string());
+        for (int kind = 1; kind <= 5; ++kind) {
+            CVGAvantage reader;
+            const std::string path = dir.Write("seed/x.avg", bytes);
+            std::string target = path;
+            reader.ConvertFile(target, 0, "", "", kind);
+            fs::remove(dir.Path("seed/x.vms"));
+        }
+        ++count;
+    }
+    EXPECT_GT(count, 0);
+}
+
+}  // namespace

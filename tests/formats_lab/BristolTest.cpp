@@ -1,0 +1,189 @@
+// Bristol keyword files: ".SP_" folders through a ".bri" selector with its
+// options, ".seq" sequences with etch times, the keyword table's edges.
+#include "formats/lab/BristolFile.h"
+
+#include "LabFixtures.h"
+#include "formats/lab/LabStream.h"
+#include "platform/headless/HeadlessDesktop.h"
+#include "vamas/VamasExp.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A keyword file of `points` points from 280 by 0.5 eV; `extra` lines come
+// before the data.
+std::string Keywords(const std::string& label, int points, double v0, const std::string& extra = "")
+{
+    std::string t = "SOFTWARE_VERSION 99.6\nINSTRUMENT  ESCALAB\nOPERATOR ann\nSAMPLE  wafer 3\nLABEL " + label +
+                    "\nDATE 12 / 03 / 99\nTIME 10 : 20 : 30\nCOMMENT first\nX_AXIS_LABEL Kinetic Energy\n"
+                    "MODE XPS\nX_AXIS_UNITS eV\nY_AXIS_LABEL Counts\nPARAMETERS\nDWELL_TIME 250\nPASSE_RR 20\n" +
+                    extra + "X_AXIS_MIN 280\nX_AXIS_MAX " + std::to_string(280 + 0.5 * (points - 1)) + "\nDATA_BLOCK\n";
+    for (int i = 0; i < points; ++i)
+        t += std::to_string(280 + 0.5 * i) + (i % 2 ? "\n" : "   ") + std::to_string(v0 + i) + "\n";
+    return t;
+}
+
+struct Parsed {
+    int result = 0;
+    CVamasExp exp;
+    CVamasBlock block;
+};
+
+Parsed Parse(CBristolFile& reader, const std::string& text)
+{
+    Parsed p;
+    CLabStream in(text);
+    try {
+        p.result = reader.ParseKeywordFile(in, p.exp, p.block);
+    } catch (const CLabStreamError&) {
+        p.result = -1;
+    }
+    return p;
+}
+
+class Bristol : public ::testing::Test {
+protected:
+    qxtest::CTempDir dir;
+    qx::CHeadlessDesktopScope desktop;
+};
+
+TEST_F(Bristol, KeywordFile)
+{
+    CBristolFile reader;
+    const Parsed p = Parse(reader, Keywords("C 1s", 5, 10, "SOURCE_E 1253.6\n"));
+    ASSERT_EQ(p.result, 1);
+    EXPECT_EQ(labtest::Values(p.block), (std::vector<double>{10, 11, 12, 13, 14}));
+    EXPECT_DOUBLE_EQ(p.block.GetAbscissaStart(), 280.0);
+    EXPECT_DOUBLE_EQ(p.block.GetAbscissaIncrement(), 0.5);
+    EXPECT_EQ(p.block.GetSampleIdentifier(), "wafer 3");
+    EXPECT_EQ(p.block.m_species_label, "C 1s");
+    EXPECT_EQ(p.block.m_analysis_source_label, "Mg");
+    EXPECT_DOUBLE_EQ(p.block.GetSignalCollectionTime(), 0.25);
+    EXPECT_EQ(p.block.m_year, 1999);
+    EXPECT_EQ(p.block.m_month, 3);
+    EXPECT_EQ(p.block.m_day, 12);
+    EXPECT_EQ(p.block.m_seconds, 30);
+    std::string instrument;
+    p.exp.GetInstrumentModelIdentifier(instrument);
+    EXPECT_EQ(instrument, "ESCALAB");
+}
+
+TEST_F(Bristol, KeywordEdges)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        int result;
+        std::vector<double> values;
+        const char* label;
+        int year;
+    };
+    const std::string base = Keywords("x", 4, 1);
+    std::string no_version = base.substr(base.find('\n') + 1);
+    std::string equal = base;
+    equal.replace(equal.find("280.500000"), 10, "280.000000");
+    std::string past = base + "281.500000 9\n282.000000 10\n";
+    std::string cut = base.substr(0, base.rfind("4.000000"));
+    std::string late_y = base;
+    late_y.erase(late_y.find("Y_AXIS_LABEL Counts\n"), 20);
+    late_y += "Y_AXIS_LABEL Counts\n";
+    std::string year = base;
+    year.replace(year.find("/ 99"), 4, "/ 2005");
+    std::string bad = base;
+    bad.replace(bad.find("280.500000"), 10, "abc");
+    const Case cases[] = {
+        {"plain", base, 1, {1, 2, 3, 4}, "Al", 1999},
+        {"no version", no_version, 0, {1, 2, 3, 4}, "Al", 1999},
+        {"equal abscissae", equal, 1, {}, "Al", 1999},
+        {"past the limit", past, 1, {1, 2, 3, 4}, "Al", 1999},
+        {"cut short", cut, 1, {1, 2, 3}, "Al", 1999},
+        {"y label after the data", late_y, 1, {}, "Al", 1999},
+        {"four-digit year", year, 1, {1, 2, 3, 4}, "Al", 2005},
+        {"near Al", Keywords("x", 4, 1, "SOURCE_E 1488\n"), 1, {1, 2, 3, 4}, "Al", 1999},
+        {"exactly 2 eV away", Keywords("x", 4, 1, "MODE XPS\nSOURCE_E 1488.6\n"), 1, {1, 2, 3, 4}, "Al", 1999},
+        {"Auger", Keywords("x", 4, 1, "MODE Auger\n"), 1, {1, 2, 3, 4}, "Electron Gun", 1999},
+        {"non-number in the data", bad, -1, {}, "", 1999},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CBristolFile reader;
+        const Parsed p = Parse(reader, c.text);
+        EXPECT_EQ(p.result, c.result);
+        if (p.result != 1)
+            continue;
+        EXPECT_EQ(labtest::Values(p.block), c.values);
+        EXPECT_EQ(p.block.m_analysis_source_label, c.label);
+        EXPECT_EQ(p.block.m_year, c.year);
+    }
+    // The source carries to the next file of the conversion.
+    CBristolFile reader;
+    Parse(reader, Keywords("a", 4, 1, "MODE Auger\n"));
+    const Parsed second = Parse(reader, Keywords("b", 4, 1, "MODE XPS\n"));
+    EXPECT_EQ(second.block.m_analysis_source_label, "Electron Gun");
+}
+
+TEST_F(Bristol, FolderThroughSelectorWithOptions)
+{
+    dir.Write("b.SP_", Keywords("O 1s", 4, 20));
+    dir.Write("A.sp_", Keywords("C 1s", 4, 10));
+    dir.Write("notes.txt", "x");
+    const std::string c_input = labtest::Bytes(dir.Path("A.sp_"));
+    std::string path = dir.Path("set.bri") + " -anode MG -col";
+    CBristolFile reader;
+    ASSERT_EQ(reader.ConvertBri(path), 1);
+    EXPECT_EQ(path, dir.Path("set.vms"));
+    EXPECT_EQ(labtest::Bytes(dir.Path("A.sp_")), c_input);
+    auto file = convtest::ReadVamas(path);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 2);
+    EXPECT_EQ(file->GetBlock(0)->m_species_label, "C 1s");
+    EXPECT_EQ(file->GetBlock(1)->m_analysis_source_label, "Mg");
+    EXPECT_DOUBLE_EQ(file->GetBlock(1)->GetExperimentalVariableValueAt(0), 1.0);
+    ASSERT_EQ(file->GetNumberOfRowLabels(), 2);
+    EXPECT_EQ(file->GetRowLabel(1), dir.Path("b.SP_"));
+    labtest::ExpectXyconvAgrees(path, *file);
+
+    // "Mg" keeps aluminium; a folder without data files writes no blocks.
+    path = dir.Path("set.bri") + " -anode Mg";
+    ASSERT_EQ(CBristolFile().ConvertBri(path), 1);
+    file = convtest::ReadVamas(path);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->GetBlock(0)->m_analysis_source_label, "Al");
+    std::filesystem::create_directories(dir.Path("empty"));
+    path = dir.Path("empty/x.bri");
+    EXPECT_EQ(CBristolFile().ConvertBri(path), 0);  // a VAMAS file holds at least one block
+    // A bad data file fails the conversion and leaves the earlier output.
+    const std::string earlier = labtest::Bytes(dir.Path("set.vms"));
+    dir.Write("c.sp_", "no version\n");
+    path = dir.Path("set.bri");
+    EXPECT_EQ(CBristolFile().ConvertBri(path), 0);
+    EXPECT_EQ(labtest::Bytes(dir.Path("set.vms")), earlier);
+}
+
+TEST_F(Bristol, SequenceBesideItsFiles)
+{
+    std::filesystem::create_directories(dir.Path("run"));
+    dir.Write("run/a.sp_", Keywords("C 1s", 4, 10));
+    dir.Write("run/B.SP_", Keywords("O 1s", 4, 20));
+    std::string path = dir.Write("run/depth.seq", "header\n-Next in Sequence 120\nC:\\old\\a.sp_\nD:\\x\\b.sp_\n"
+                                                  "-Next in Sequence 240\n/elsewhere/a.sp_");
+    CBristolFile reader;
+    ASSERT_EQ(reader.ConvertSeq(path), 1);
+    EXPECT_EQ(path, dir.Path("run/depth.vms"));
+    auto file = convtest::ReadVamas(path);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 3);
+    const double times[] = {120, 120, 240};
+    for (int b = 0; b < 3; ++b)
+        EXPECT_DOUBLE_EQ(file->GetBlock(b)->GetExperimentalVariableValueAt(0), times[b]);
+    EXPECT_EQ(file->GetBlock(1)->m_species_label, "O 1s");
+
+    for (const char* text : {"C:\\a.sp_\n-Next in Sequence 10\n", "-Next in Sequence x\nC:\\a.sp_\n",
+                             "-Next in Sequence 10\nC:\\missing.sp_\n"}) {
+        std::string bad = dir.Write("run/bad.seq", text);
+        EXPECT_EQ(CBristolFile().ConvertSeq(bad), 0) << text;
+    }
+}
+
+}  // namespace

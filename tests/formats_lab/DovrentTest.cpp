@@ -1,0 +1,145 @@
+// Dovrent acquisitions: ".run" and ".sp0" header files with their region
+// data files beside them.
+#include "formats/lab/DovrentFile.h"
+
+#include "LabFixtures.h"
+#include "formats/lab/LabStream.h"
+#include "platform/headless/HeadlessDesktop.h"
+#include "vamas/VamasExp.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+std::string RunText(const std::string& tech = "XPS", const std::string& source = "Al Mono", const std::string& extra = "",
+                int regions = 2)
+{
+    std::string t = "[Run]\nUserID=ann\nInstrument=Dovrent 1\nNo Groups=1\nGroup1=G\n[G]\nTech=" + tech +
+                    "\nAcqMode=Spectrum\nSource=" + source + "\nMode=CAE\nPass Energy=20\nMagn=Magn=High\nScansDone=3\n" +
+                    "No Regions=" + std::to_string(regions) + "\n" + extra;
+    for (int r = 1; r <= regions; ++r)
+        t += "Region" + std::to_string(r) + "=R" + std::to_string(r) + "\n";
+    for (int r = 1; r <= regions; ++r)
+        t += "[G R" + std::to_string(r) + "]\nRegionID=" + std::to_string(r) + "\nStart=280\nWidth=10\nStep=0.5\n"
+             "Dwell=0.1\nScale=KE\nFileExt=" + std::to_string(r) + "\nElement=C\nState=1s\n";
+    return t;
+}
+
+std::string Data(double v0, int points = 5)
+{
+    std::string t = "Energy,Counts\n";
+    for (int i = 0; i < points; ++i)
+        t += std::to_string(280 + 0.5 * i) + "," + std::to_string(v0 + i) + "\n";
+    return t;
+}
+
+class Dovrent : public ::testing::Test {
+protected:
+    qxtest::CTempDir dir;
+    qx::CHeadlessDesktopScope desktop;
+};
+
+TEST_F(Dovrent, RunFileWithRegionFiles)
+{
+    const std::string path = dir.Write("Scan.run", RunText());
+    dir.Write("scan.1", Data(10));
+    dir.Write("SCAN.2", Data(20));
+    ASSERT_EQ(CDovrentFile().Convert(path), 1);
+    auto file = convtest::ReadVamas(path + ".vms");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 2);
+    const CVamasBlock& b = *file->GetBlock(1);
+    EXPECT_EQ(b.GetBlockIdentifier(), "R2");
+    EXPECT_EQ(b.m_species_label, "C");
+    EXPECT_EQ(b.m_transition_label, "1s");
+    EXPECT_DOUBLE_EQ(b.m_source_energy, 1486.6);
+    EXPECT_EQ(b.GetNumberOfScans(), 3);
+    EXPECT_EQ(labtest::Values(b), (std::vector<double>{20, 21, 22, 23, 24}));
+    labtest::ExpectXyconvAgrees(path + ".vms", *file);
+}
+
+TEST_F(Dovrent, RunFileTable)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        int result;
+        double energy;
+    };
+    std::string before_run = RunText();
+    before_run.replace(0, 6, "");
+    before_run = "UserID=x\n[Run]\n" + before_run;
+    const Case cases[] = {
+        {"Mg", RunText("XPS", "MG"), 1, 1253.6},
+        {"He II", RunText("XPS", "He II"), 1, 40.8},
+        {"He I", RunText("XPS", "He I"), 1, 21.21},
+        {"Xe", RunText("XPS", "Xe"), 0, 0},
+        {"AES", RunText("AES"), 1, -1},
+        {"key before [Run]", before_run, 0, 0},
+        {"two groups", RunText("XPS", "Al", "No Groups=2\n"), 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDovrentFile reader;
+        CLabStream in(c.text);
+        CVamasExp exp;
+        std::vector<CVamasBlock> blocks;
+        std::vector<int> numbers;
+        EXPECT_EQ(reader.ParseRunFile(in, exp, blocks, numbers), c.result);
+        if (c.result != 1)
+            continue;
+        ASSERT_EQ(blocks.size(), 2u);
+        EXPECT_EQ(numbers, (std::vector<int>{1, 2}));
+        if (c.energy > 0) {
+            EXPECT_DOUBLE_EQ(blocks[0].m_source_energy, c.energy);
+        } else {
+            EXPECT_EQ(blocks[0].GetTechnique(), kTechniqueAESDir);
+            EXPECT_EQ(blocks[0].m_analysis_source_label, "E Gun");
+        }
+    }
+}
+
+TEST_F(Dovrent, MissingOrBadDataFiles)
+{
+    const std::string path = dir.Write("x.run", RunText());
+    dir.Write("x.1", Data(1));
+    EXPECT_EQ(CDovrentFile().Convert(path), 0);
+    EXPECT_EQ(desktop->Messages().back(), "Error : Number of files does not match the number of regions.");
+    dir.Write("x.2", "head\n1,2\n");
+    EXPECT_EQ(CDovrentFile().Convert(path), 0);
+    EXPECT_FALSE(std::filesystem::exists(path + ".vms"));
+    // Equal first abscissae: the next line starts again; a cut last number fails.
+    dir.Write("x.2", "head\n5,1\n5,2\n280,7\n281,8\n282,9\n");
+    ASSERT_EQ(CDovrentFile().Convert(path), 1);
+    auto file = convtest::ReadVamas(path + ".vms");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(labtest::Values(*file->GetBlock(1)), (std::vector<double>{7, 8, 9}));
+}
+
+TEST_F(Dovrent, Sp0Header)
+{
+    std::string t = "a\nb\nc\nd\n2 0\n";
+    for (int i = 0; i < 11; ++i)
+        t += "skip\n";
+    for (int r = 0; r < 2; ++r)
+        t += "Cu2p\nMg Ka\nx\nx\n  fat mode\n50\n comment\n4.5\n0\n0\n0\n0.2\n7\n0\n0\n1\n2\n3\n4\n5\n6\n";
+    const std::string path = dir.Write("p.sp0", t);
+    dir.Write("p.S0", Data(1));
+    dir.Write("p.s1", Data(2));
+    ASSERT_EQ(CDovrentFile().Convert(path), 1);
+    auto file = convtest::ReadVamas(path + ".vms");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 2);
+    EXPECT_EQ(file->GetBlock(1)->GetBlockIdentifier(), dir.Path("p.s1"));
+    EXPECT_DOUBLE_EQ(file->GetBlock(0)->m_source_energy, 1253.6);
+    EXPECT_EQ(file->GetBlock(0)->GetNumberOfScans(), 7);
+    EXPECT_DOUBLE_EQ(file->GetBlock(0)->GetSignalCollectionTime(), 0.2);
+    // Binding-energy blocks read back in kinetic-energy order.
+    std::vector<double> values = labtest::Values(*file->GetBlock(1));
+    std::sort(values.begin(), values.end());
+    EXPECT_EQ(values, (std::vector<double>{2, 3, 4, 5, 6}));
+}
+
+}  // namespace

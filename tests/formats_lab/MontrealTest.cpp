@@ -1,0 +1,108 @@
+// Montreal ".mtl" files: windows by sets, source from the header, the
+// written file read back.
+#include "formats/lab/MontrealFile.h"
+
+#include "LabFixtures.h"
+#include "platform/headless/HeadlessDesktop.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// W windows, N sets; window k runs from 295 to 280 over `points` points.
+std::string Montreal(int w, int n, const std::string& source = "Al K alpha", int points = 4,
+                     const std::string& data_line = "")
+{
+    std::string t = "Title: run 5\nSource: " + source + "\nAnode: 15 kV\nWindows: " + std::to_string(w) +
+                    "\nSets: " + std::to_string(n) + "\nDate: 2020-01-02\nTime: 10:00\n";
+    for (int k = 0; k < w; ++k)
+        t += "WINDOW " + std::to_string(k + 1) + "\nName: name" + std::to_string(k + 1) +
+             "\nFirst: -295\nSecond: 280\nThird: 0.1\nPoints: " + std::to_string(points) + "\n";
+    for (int j = 0; j < n; ++j)
+        for (int k = 0; k < w; ++k) {
+            t += "Data of window\n";
+            for (int i = 0; i < points; ++i)
+                t += (i == 1 && !data_line.empty()) ? data_line + "\n"
+                                                    : std::to_string(295 - i) + " " + std::to_string(100 * j + 10 * k + i) + "\n";
+        }
+    return t;
+}
+
+// `text` up to the `n`-th occurrence of `key` (counted from 1).
+std::string CutBefore(const std::string& text, const std::string& key, int n)
+{
+    std::size_t at = 0;
+    for (int i = 0; i < n && at != std::string::npos; ++i)
+        at = text.find(key, i == 0 ? 0 : at + 1);
+    return text.substr(0, at);
+}
+
+class Montreal_ : public ::testing::Test {
+protected:
+    qxtest::CTempDir dir;
+    qx::CHeadlessDesktopScope desktop;
+};
+
+TEST_F(Montreal_, WindowsBySetsRoundTrip)
+{
+    std::string path = dir.Write("run.mtl", Montreal(2, 3));
+    const std::string input = labtest::Bytes(path);
+    CMontrealFile reader;
+    ASSERT_EQ(reader.Convert(path), 1);
+    EXPECT_EQ(path, dir.Path("run.vms"));
+    EXPECT_EQ(labtest::Bytes(dir.Path("run.mtl")), input);
+    auto file = convtest::ReadVamas(path);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 6);
+    const char* ids[] = {"name1:1", "name2:2", "name1:3", "name2:4", "name1:5", "name2:6"};
+    for (int b = 0; b < 6; ++b) {
+        const CVamasBlock& block = *file->GetBlock(b);
+        EXPECT_EQ(block.GetBlockIdentifier(), ids[b]);
+        EXPECT_DOUBLE_EQ(block.GetExperimentalVariableValueAt(0), b / 2);
+        EXPECT_NEAR(block.GetAbscissaStart(), 1486.6 - 295, 1e-9);
+        EXPECT_DOUBLE_EQ(block.GetAbscissaIncrement(), 5.0);
+        // The last point keeps its own value.
+        const double base = 100 * (b / 2) + 10 * (b % 2);
+        EXPECT_EQ(labtest::Values(block), (std::vector<double>{base, base + 1, base + 2, base + 3}));
+    }
+    EXPECT_EQ(file->GetBlock(0)->m_analysis_source_label, "Al");
+    labtest::ExpectXyconvAgrees(path, *file);
+}
+
+TEST_F(Montreal_, SourcesNanAndFailures)
+{
+    struct Case {
+        std::string text;
+        int result;
+        const char* label;
+    } cases[] = {
+        {Montreal(1, 1, "Mg K alpha"), 1, "Mg"},
+        {Montreal(1, 1, "Magnesium"), 1, "Al"},
+        {Montreal(1, 1, "Al and Mg"), 1, "Al"},
+        {Montreal(1, 1, "Al", 4, "290 NAN"), 1, "Al"},
+        {Montreal(1, 1, "Al", 4, "290 x"), 0, nullptr},
+        {Montreal(0, 1), 0, nullptr},
+        {Montreal(1, 1, "Al", 0), 0, nullptr},
+        {"Title: cut\nSource: Al\n", 0, nullptr},            // ends inside the header: nothing written
+        {CutBefore(Montreal(2, 50), "Data of window", 3), 1, "Al"},  // ends early: the blocks reached
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 60));
+        std::string path = dir.Write("case.mtl", c.text);
+        CMontrealFile reader;
+        EXPECT_EQ(reader.Convert(path), c.result);
+        if (c.result == 0) {
+            EXPECT_FALSE(std::filesystem::exists(dir.Path("case.vms")));
+            continue;
+        }
+        auto file = convtest::ReadVamas(path);
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(file->GetBlock(0)->m_analysis_source_label, c.label);
+        if (c.text.find("NAN") != std::string::npos) {
+            EXPECT_EQ(labtest::Values(*file->GetBlock(0))[1], 0.0);
+        }
+        std::filesystem::remove(dir.Path("case.vms"));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+// Quesh files: numbered files of a folder, ".rwf" files, options, SIMS
+// spectra and depth profiles.
+#include "formats/lab/QueshFile.h"
+
+#include "LabFixtures.h"
+#include "platform/headless/HeadlessDesktop.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// One record: eight or seven header numbers, a name, `n` values from v0.
+std::string Record(const std::string& name, int n, double v0, const std::string& tail = " 20 1486.6")
+{
+    std::string t = "280 0 0.5 2 0.1 " + std::to_string(n) + tail + "\n" + name + "\n";
+    for (int i = 0; i < n; ++i)
+        t += std::to_string(v0 + i) + (i % 3 == 2 ? "\n" : " ");
+    return t.back() == '\n' ? t : t + "\n";
+}
+
+class Quesh : public ::testing::Test {
+protected:
+    qxtest::CTempDir dir;
+    qx::CHeadlessDesktopScope desktop;
+};
+
+TEST_F(Quesh, NumberedFilesOfAFolder)
+{
+    dir.Write("run.qsh", "not read\n");
+    dir.Write("run.10", "third\n" + Record("N 1s", 4, 30));
+    dir.Write("run.2", "second\n" + Record("O 1s", 4, 20) + Record("C 1s", 5, 25, " 20"));
+    dir.Write("RUN.1", "first\n" + Record("Fe 2p", 4, 10));
+    dir.Write("notes.txt", "x\n");
+    std::string path = dir.Path("run.qsh") + " -anode he ii";
+    CQueshFile reader;
+    ASSERT_EQ(reader.Convert(path, CQueshFile::kXPS), 1);
+    EXPECT_EQ(path, dir.Path("run.vms"));
+    auto file = convtest::ReadVamas(path);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 4);
+    const char* species[] = {"Fe 2p", "O 1s", "C 1s", "N 1s"};
+    const double sets[] = {1, 2, 2, 3};
+    const char* labels[] = {"Al", "Al", "He II", "Al"};
+    for (int b = 0; b < 4; ++b) {
+        const CVamasBlock& block = *file->GetBlock(b);
+        EXPECT_EQ(block.m_species_label, species[b]);
+        EXPECT_DOUBLE_EQ(block.GetExperimentalVariableValueAt(0), sets[b]);
+        EXPECT_EQ(block.m_analysis_source_label, labels[b]);
+    }
+    EXPECT_EQ(file->GetBlock(2)->GetBlockIdentifier(), "run.2");
+    EXPECT_DOUBLE_EQ(file->GetBlock(2)->m_source_energy, 40.8);
+
+    // A numbered path keeps its extension; a ".rwf" file is read alone.
+    path = dir.Path("run.1") + " -energy ke";
+    ASSERT_EQ(CQueshFile().Convert(path, CQueshFile::kXPS), 1);
+    EXPECT_EQ(path, dir.Path("run.1.vms"));
+    file = convtest::ReadVamas(path);
+    ASSERT_NE(file, nullptr);
+    labtest::ExpectXyconvAgrees(path, *file);
+    path = dir.Write("one.rwf", "desc\n" + Record("Si 2p", 6, 1));
+    ASSERT_EQ(CQueshFile().Convert(path, CQueshFile::kXPS), 1);
+    EXPECT_EQ(path, dir.Path("one.rwf.vms"));
+}
+
+TEST_F(Quesh, BadFilesWriteNothing)
+{
+    const std::pair<const char*, std::string> cases[] = {
+        {"blank line after the last record", "d\n" + Record("A", 3, 1) + "\n"},
+        {"header of five numbers", "d\n1 2 3 4 5\nname\n1 2\n"},
+        {"too many points", "d\n280 0 1 1 1 20001 20\nname\n1\n"},
+        {"a value that is not a number", "d\n280 0 1 1 1 3 20\nname\n1 x 3\n"},
+        {"the last value ends the file", "d\n280 0 1 1 1 3 20\nname\n1 2 3"},
+        {"only a description", "d\n"},
+    };
+    for (const auto& [name, text] : cases) {
+        SCOPED_TRACE(name);
+        std::string path = dir.Write("bad.rwf", text);
+        EXPECT_EQ(CQueshFile().Convert(path, CQueshFile::kXPS), 0);
+        EXPECT_FALSE(std::filesystem::exists(dir.Path("bad.rwf.vms")));
+    }
+}
+
+TEST_F(Quesh, SimsSpectraAndDepthProfiles)
+{
+    std::string path = dir.Write("neg.rwf", "desc\n280 0 1 4 0.5 3 -1\nSi\n1 2 3\n");
+    ASSERT_EQ(CQueshFile().Convert(path, CQueshFile::kSIMS), 1);
+    auto file = convtest::ReadVamas(path);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->GetBlock(0)->m_analysis_source_label, "SIMS -ve");
+    EXPECT_EQ(file->GetBlock(0)->m_transition_label, "-ve");
+
+    std::string profile = "depth\n";
+    for (int r = 0; r < 3; ++r)
+        profile += "28 0 0 4 0.5 90004 0\nSi" + std::to_string(r) + "\n1 2 3 4\n";
+    path = dir.Write("depth.rwf", profile);
+    CQueshFile reader;
+    ASSERT_EQ(reader.Convert(path, CQueshFile::kSIMS), 1);
+    file = convtest::ReadVamas(path);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 3);
+    for (int k = 0; k < 3; ++k) {
+        const CVamasBlock& block = *file->GetBlock(k);
+        ASSERT_EQ(block.GetNumberOfCorrespondingVariables(), 9);
+        EXPECT_EQ(labtest::Values(block, 4), std::vector<double>(4, 2.0));
+        const std::vector<double> etch = labtest::Values(block, 2);
+        ASSERT_EQ(etch.size(), 4u);
+        for (int v = 0; v < 4; ++v)
+            EXPECT_DOUBLE_EQ(etch[static_cast<std::size_t>(v)], (v * 3 + k) * 2.0);
+    }
+}
+
+}  // namespace

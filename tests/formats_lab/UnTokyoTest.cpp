@@ -1,0 +1,128 @@
+// ASD folders and SP files (newer and older data layouts).
+#include "formats/lab/UnTokyoFile.h"
+
+#include "LabFixtures.h"
+#include "platform/headless/HeadlessDesktop.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+std::string Asd(double photon, int n, double v0, double start = 280)
+{
+    std::string t = std::to_string(n) + " " + std::to_string(start) + " 0.5 0.2 3 " + std::to_string(photon) + " 20 4.5\n";
+    for (int i = 0; i < n; ++i)
+        t += "0 0 " + std::to_string(v0 + i) + "\n";
+    return t;
+}
+
+std::string Floats(const std::vector<float>& values, bool big_endian)
+{
+    std::string out;
+    for (float f : values) {
+        unsigned char b[4];
+        std::memcpy(b, &f, 4);
+        if (big_endian)
+            std::swap(b[0], b[3]), std::swap(b[1], b[2]);
+        out.append(reinterpret_cast<const char*>(b), 4);
+    }
+    return out;
+}
+
+// A region of a data section: number line, skipped line, first comment
+// line, name, 15 lines, then abscissae and values.
+std::string SpRegion(const std::string& first, const std::string& name, const std::vector<float>& x,
+                     const std::vector<float>& y, bool big_endian)
+{
+    std::string t = std::to_string(x.size()) + "\nskip\n" + first + "\n" + name + "\n";
+    for (int i = 0; i < 15; ++i)
+        t += "s\n";
+    return t + Floats(x, big_endian) + Floats(y, big_endian) + "\n";
+}
+
+class UnTokyo : public ::testing::Test {
+protected:
+    qxtest::CTempDir dir;
+    qx::CHeadlessDesktopScope desktop;
+};
+
+TEST_F(UnTokyo, AsdFolder)
+{
+    dir.Write("b.asd", Asd(1487.5, 4, 20, -290));
+    dir.Write("A.asd", Asd(-1253.6, 3, 10));
+    dir.Write("c.ASD", Asd(40.5, 5, 30));
+    std::string path = dir.Path("c.ASD") + " -anode Mg -energy KE";
+    ASSERT_EQ(CUnTokyoFile().ConvertAsd(path), 1);
+    EXPECT_EQ(path, dir.Path("c.vms"));
+    auto file = convtest::ReadVamas(path);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 3);
+    const char* labels[] = {"Mg", "Al", "He II"};
+    const double energies[] = {1253.6, 1487.5, 40.8};
+    for (int b = 0; b < 3; ++b) {
+        const CVamasBlock& block = *file->GetBlock(b);
+        EXPECT_DOUBLE_EQ(block.GetExperimentalVariableValueAt(0), b + 1);
+        EXPECT_EQ(block.m_analysis_source_label, labels[b]);
+        EXPECT_DOUBLE_EQ(block.m_source_energy, energies[b]);
+        EXPECT_EQ(block.GetAbscissaLabel(), "Kinetic Energy");
+    }
+    EXPECT_NEAR(file->GetBlock(1)->GetAbscissaStart(), 1487.5 - 290, 1e-9);
+    EXPECT_EQ(labtest::Values(*file->GetBlock(2)), (std::vector<double>{30, 31, 32, 33, 34}));
+    labtest::ExpectXyconvAgrees(path, *file);
+
+    dir.Write("d.asd", "1 2 3 4 5 6 7\n0 0 1\n");
+    path = dir.Path("c.ASD");
+    EXPECT_EQ(CUnTokyoFile().ConvertAsd(path), 0);
+    EXPECT_EQ(desktop->Messages().back(), "Failed to write VAMAS file");
+}
+
+TEST_F(UnTokyo, SpFileNewAndOldLayouts)
+{
+    const bool little = true;
+    std::string sp = "head\n### MAGICNUMBER\n" + std::string("\xCD\x40\xAB\x50", 4) + "\n";
+    const std::string comment = "Sample steel 12\n{internal}\nSite Lab 4";
+    sp += "### ESCA COMMENT\n" + std::to_string(comment.size()) + "\n" + comment + "\n";
+    sp += "### ESCA PARAMETER\n1\n0\n100\nx\n2200\n";
+    sp += "### ESCA TABLE\n1\nC 1s\n1486.6\n0\n290\n0.5\n0.05\n20\n";
+    sp += "### ESCA REGION TIMES\n1\n10\n";
+    sp += "### DATA(NEW)\n1\na\nb\nc\nd\n" + SpRegion("first line", "Region A", {0, 0, 0}, {1, 2, 3}, !little);
+    const std::string path = dir.Write("s1.SP", sp);
+    std::string old = "### DATA\n1\na\nb\nc\nd\n" + SpRegion("us line", "VB", {280, 280.5, 281}, {4, 5, 6}, true);
+    dir.Write("s2.sp", old);
+    std::string selector = dir.Path("x.scp");
+    CUnTokyoFile reader;
+    ASSERT_EQ(reader.ConvertScp(selector), 1);
+    EXPECT_EQ(selector, dir.Path("s1.vms"));
+    auto file = convtest::ReadVamas(dir.Path("s1.vms"));
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 1);
+    const CVamasBlock& a = *file->GetBlock(0);
+    EXPECT_EQ(labtest::Values(a), (std::vector<double>{10, 20, 30}));
+    EXPECT_EQ(a.GetNumberOfScans(), 200);
+    EXPECT_EQ(a.GetAnalyserMode(), 1);  // FRR
+    EXPECT_NEAR(a.GetAbscissaStart(), 1486.6 - 290, 1e-9);
+    std::vector<std::string> lines;
+    file->m_experiment.GetCommentLines(lines);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "steel 12"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Lab 4"), lines.end());
+
+    file = convtest::ReadVamas(dir.Path("s2.vms"));
+    ASSERT_NE(file, nullptr);
+    const CVamasBlock& b = *file->GetBlock(0);
+    EXPECT_EQ(b.GetTechnique(), kTechniqueUPS);
+    EXPECT_EQ(b.m_analysis_source_label, "He I");
+    EXPECT_NEAR(b.GetAbscissaStart(), 21.21 - 281, 1e-9);
+    EXPECT_EQ(labtest::Values(b), (std::vector<double>{6, 5, 4}));
+
+    // A region count of 0 writes nothing; a count past the data stops.
+    std::string zero = dir.Write("z.sp", "### DATA\n0\n");
+    CUnTokyoFile one;
+    EXPECT_EQ(one.ConvertSpFile(zero), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("z.vms")));
+    std::string huge = dir.Write("h.sp", "### DATA\n1\na\nb\nc\nd\n999999999\ns\nt\nn\n" + std::string(30, '\n'));
+    EXPECT_EQ(one.ConvertSpFile(huge), 0);
+}
+
+}  // namespace
