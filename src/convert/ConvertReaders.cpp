@@ -7,6 +7,7 @@
 #include "formats/phi/PHIFile_2.h"
 #include "formats/standard/BinaryFile.h"
 #include "formats/standard/NistSTDFiles.h"
+#include "formats/sims/TRIFTFile.h"
 #include "formats/vendor/LHFileSet.h"
 #include "formats/vendor/ScientaASCII.h"
 #include "formats/vendor/ScientaIgor.h"
@@ -38,4 +39,6 @@ void RegisterFormatReaders(CConvertDispatcher& d)
         const std::string input = c.path;
         return CScientaIgor().ConvertIbw(input.c_str(), c.path);
     });
+    d.RegisterReader("CTRIFTFile::ConvertGrd", [](CReaderCall& c) { return CTRIFTFile().ConvertGrd(c.path); });
+    d.RegisterReader("CTRIFTFile::ConvertLst", [](CReaderCall& c) { return CTRIFTFile().ConvertLst(c.path); });
 }
