@@ -1,0 +1,27 @@
+#!/usr/bin/env python3
+"""Writes the seeds of the SIMS fuzz target into fuzz/seeds/Sims: small
+IonToF and ToF SIMS list files, a cut record, and ToF spectrum texts."""
+import os
+import struct
+
+here = os.path.join(os.path.dirname(os.path.abspath(__file__)), "seeds", "Sims")
+os.makedirs(here, exist_ok=True)
+
+
+def put(name, data):
+    with open(os.path.join(here, name), "wb") as f:
+        f.write(data)
+
+
+grd = b"".join(struct.pack("<5I", s % 9, 0, s % 4, (s // 4) % 4, 1 + (s * 7) % 30) for s in range(60))
+put("grd_4x4", grd)
+put("grd_cut", grd[:-7])
+put("grd_extremes", struct.pack("<5I", 0xFFFFFFFF, 0, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF) + grd[:40])
+words = [0 if i % 5 == 0 else (i * 13) % 40 + 1 for i in range(300)] + [2000000, -1]
+header = b"Kore\n#cmline0=SIMS Map (vs 1.00): Raster code 4\n#cmline1=Cycles per pixel 2, Frames requested 1\n[DATA]\n"
+put("lst_code4", header + struct.pack("<%di" % len(words), *words))
+put("lst_code10", header.replace(b"code 4", b"code 10") + struct.pack("<%di" % len(words), *words)[:-2])
+put("lst_no_data_line", b"#cmline0=SIMS Map (vs 1.00): Raster code 2\n" + bytes(40))
+put("trf_bin_mass_counts", "".join("%d, %g, %d\n" % (i, 0.0001 * i * i + 1, (i * 37) % 11) for i in range(0, 1200, 3)).encode())
+put("trf_bin_counts_space", b"title\n" + "".join("%d %d\n" % (i, i % 7) for i in range(1, 400)).encode())
+put("mass_text", b"mass, counts\n" + "".join("%g , %d\n" % (1 + 0.01 * i, i % 5) for i in range(300)).encode())
