@@ -83,6 +83,18 @@ inline bool RunSims(const std::uint8_t* data, std::size_t size)
         std::remove(list.c_str());
     }
     SetImageLookUpRaster(nullptr);
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const std::string output = FuzzScratchPath("text.vms");
+    for (int mode : {0, 2, 4}) {
+        CVendorText in;
+        in.SetText(text);
+        CTRIFTFile reader;
+        reader.ReadTimeBinText(in, output, mode, 1.0);
+        ok = SimsFileConsistent(output) && ok;
+        in.SetText(text);
+        reader.ReadMassText(in, output, mode);
+        ok = SimsFileConsistent(output) && ok;
+    }
     return ok;
 }
 

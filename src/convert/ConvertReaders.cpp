@@ -40,5 +40,6 @@ void RegisterFormatReaders(CConvertDispatcher& d)
         return CScientaIgor().ConvertIbw(input.c_str(), c.path);
     });
     d.RegisterReader("CTRIFTFile::ConvertGrd", [](CReaderCall& c) { return CTRIFTFile().ConvertGrd(c.path); });
+    d.RegisterReader("CTRIFTFile::ConvertTrf", [](CReaderCall& c) { return CTRIFTFile().ConvertTrf(c.path, c.mode, c.mode2); });
     d.RegisterReader("CTRIFTFile::ConvertLst", [](CReaderCall& c) { return CTRIFTFile().ConvertLst(c.path); });
 }
