@@ -2,7 +2,7 @@
 // seed regression test of test_formats_sims. The input is taken as an
 // IonToF ".grd" list and a ToF SIMS ".lst" list (converted and put through
 // the four list-file operations on a 4 x 4 look-up raster) and as ToF
-// spectrum text. Every block written holds as many values per variable as
+// spectrum text and as SPC spectra. Every block written holds as many values per variable as
 // it says; nothing is written beside the scratch files.
 #pragma once
 
@@ -95,6 +95,13 @@ inline bool RunSims(const std::uint8_t* data, std::size_t size)
         reader.ReadMassText(in, output, mode);
         ok = SimsFileConsistent(output) && ok;
     }
+    CTRIFTFile spc;
+    spc.ReadSpcMap(data, size, output);
+    ok = SimsFileConsistent(output) && ok;
+    spc.ReadSpcSpectrum(data, size, output);
+    ok = SimsFileConsistent(output) && ok;
+    spc.ReadSpcTimeSpectrum(data, size, output);
+    ok = SimsFileConsistent(output) && ok;
     return ok;
 }
 

@@ -25,3 +25,14 @@ put("lst_no_data_line", b"#cmline0=SIMS Map (vs 1.00): Raster code 2\n" + bytes(
 put("trf_bin_mass_counts", "".join("%d, %g, %d\n" % (i, 0.0001 * i * i + 1, (i * 37) % 11) for i in range(0, 1200, 3)).encode())
 put("trf_bin_counts_space", b"title\n" + "".join("%d %d\n" % (i, i % 7) for i in range(1, 400)).encode())
 put("mass_text", b"mass, counts\n" + "".join("%g , %d\n" % (1 + 0.01 * i, i % 5) for i in range(300)).encode())
+header = bytearray(512)
+header[0] = 0x80
+header[3] = 16
+struct.pack_into("<i", header, 4, 4)
+struct.pack_into("<dd", header, 8, 4000.0, 400.0)
+struct.pack_into("<i", header, 24, 2)
+header[28], header[29] = 1, 2
+sub = bytearray(32)
+struct.pack_into("<ffxxxxi", sub, 4, 1.0, 2.0, 4)
+put("spc_map_x", bytes(header) + struct.pack("<4f", 1, 2, 3, 4) + (bytes(sub) + struct.pack("<4i", 65536, 2, 3, 4)) * 2)
+put("spc_time", struct.pack("<di3H", 0.1, 3, 1, 2, 65535))

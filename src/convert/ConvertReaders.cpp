@@ -41,5 +41,9 @@ void RegisterFormatReaders(CConvertDispatcher& d)
     });
     d.RegisterReader("CTRIFTFile::ConvertGrd", [](CReaderCall& c) { return CTRIFTFile().ConvertGrd(c.path); });
     d.RegisterReader("CTRIFTFile::ConvertTrf", [](CReaderCall& c) { return CTRIFTFile().ConvertTrf(c.path, c.mode, c.mode2); });
+    d.RegisterReader("CTRIFTFile::ConvertSpcMap", [](CReaderCall& c) { return CTRIFTFile().ConvertSpcMap(c.path); });
+    d.RegisterReader("CTRIFTFile::ConvertSpcSpectrum", [](CReaderCall& c) { return CTRIFTFile().ConvertSpcSpectrum(c.path); });
+    d.RegisterReader("CTRIFTFile::ConvertSpcTimeSpectrum",
+                     [](CReaderCall& c) { return CTRIFTFile().ConvertSpcTimeSpectrum(c.path); });
     d.RegisterReader("CTRIFTFile::ConvertLst", [](CReaderCall& c) { return CTRIFTFile().ConvertLst(c.path); });
 }

@@ -81,6 +81,17 @@ public:
     int KoreToProfile(std::string& path, const CVamasBlock* source, int cycles_per_layer, double etch_time);
     int KoreToLayerSpectra(std::string& path, const CVamasBlock* source);
 
+    // --- SPC spectra (output: stem + "_SPC.vms", left in `path`) ---------
+    // Galactic SPC maps and single spectra fail silently (the dispatcher
+    // tries the next reader); the ToF time-spectrum entry, tried last,
+    // reports its failure.
+    int ConvertSpcMap(std::string& path);
+    int ConvertSpcSpectrum(std::string& path);
+    int ConvertSpcTimeSpectrum(std::string& path);
+    int ReadSpcMap(const unsigned char* data, std::size_t size, const std::string& output);
+    int ReadSpcSpectrum(const unsigned char* data, std::size_t size, const std::string& output);
+    int ReadSpcTimeSpectrum(const unsigned char* data, std::size_t size, const std::string& output);
+
     // --- List-file helpers -----------------------------------------------
     // The number of look-up entries of the image look-up raster (largest
     // entry + 1, 0 for none); -1 when no raster is registered.
@@ -111,6 +122,8 @@ private:
                      const std::function<int(CVendorText&, const std::string&)>& reader);
     // Frame B for list files: output = stem + suffix, left in `path` on success.
     int RunListEntry(std::string& path, const char* suffix, const EventReader& reader);
+    int RunSpcEntry(std::string& path, bool report,
+                    int (CTRIFTFile::*reader)(const unsigned char*, std::size_t, const std::string&));
     // Releases, allocates and zeroes the accumulation buffer.
     bool ResetCountsBuffer();
 
