@@ -1,6 +1,6 @@
 // One run of the SIMS fuzz target, shared by the libFuzzer program and the
 // seed regression test of test_formats_sims. The input is taken as an
-// IonToF ".grd" list and a ToF SIMS ".lst" list (converted and put through
+// IonToF ".grd" list, a ToF SIMS ".lst" list and an INI list (converted and put through
 // the four list-file operations on a 4 x 4 look-up raster) and as ToF
 // spectrum text and as SPC spectra. Every block written holds as many values per variable as
 // it says; nothing is written beside the scratch files.
@@ -8,6 +8,7 @@
 
 #include "FuzzScratch.h"
 
+#include "formats/sims/EventStream.h"
 #include "formats/sims/ImageLookUpRaster.h"
 #include "formats/sims/TRIFTFile.h"
 #include "formats/vendor/VendorText.h"
@@ -80,6 +81,28 @@ inline bool RunSims(const std::uint8_t* data, std::size_t size)
         path = list;
         grd ? CTRIFTFile().IonToFToLayerSpectra(path, &source) : CTRIFTFile().KoreToLayerSpectra(path, &source);
         ok = SimsFileConsistent(stem + "_LayerSpectra.vms") && ok;
+        if (!grd) {
+            // The same bytes as the 24-bit records of an INI list, and as its settings.
+            const std::string ini = stem + ".ini";
+            std::rename(list.c_str(), ini.c_str());
+            CTRIFTFile settings;
+            CEventStream in;
+            if (in.Open(ini))
+                settings.ReadIniSettings(in);
+            std::rename(ini.c_str(), list.c_str());
+            path = list;
+            CTRIFTFile().IniRegionsToImages(path, &source);
+            ok = SimsFileConsistent(stem + "_image.vms") && ok;
+            path = list;
+            CTRIFTFile().IniToLutSpectra(path);
+            ok = SimsFileConsistent(stem + "_LUTSpectra.vms") && ok;
+            path = list;
+            CTRIFTFile().IniToProfile(path, &source, 3, 0.0);
+            ok = SimsFileConsistent(stem + "_profile.vms") && ok;
+            path = list;
+            CTRIFTFile().IniToLayerSpectra(path, &source);
+            ok = SimsFileConsistent(stem + "_LayerSpectra.vms") && ok;
+        }
         std::remove(list.c_str());
     }
     SetImageLookUpRaster(nullptr);

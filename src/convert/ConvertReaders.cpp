@@ -45,5 +45,6 @@ void RegisterFormatReaders(CConvertDispatcher& d)
     d.RegisterReader("CTRIFTFile::ConvertSpcSpectrum", [](CReaderCall& c) { return CTRIFTFile().ConvertSpcSpectrum(c.path); });
     d.RegisterReader("CTRIFTFile::ConvertSpcTimeSpectrum",
                      [](CReaderCall& c) { return CTRIFTFile().ConvertSpcTimeSpectrum(c.path); });
+    d.RegisterReader("CTRIFTFile::ConvertIni", [](CReaderCall& c) { return CTRIFTFile().ConvertIni(c.path); });
     d.RegisterReader("CTRIFTFile::ConvertLst", [](CReaderCall& c) { return CTRIFTFile().ConvertLst(c.path); });
 }

@@ -147,6 +147,89 @@ def lst():
         print(cxx("kLstLut%d" % e, spec))
 
 
+# --- ToF INI .lst: 24-bit records, dead time ceil(20 ns / 2 ns) = 10 bins,
+# raster code 4 (32 x 32), 2 cycles per point, 100 us cycles (10 per layer)
+INI_REGIONS = [(5.0, 60.0), (40.0, 150.0)]
+
+
+def ini_records():
+    g = Lcg(13)
+    rec = []
+    for _ in range(800):
+        v = g.next(60)
+        if v < 8:
+            rec.append(0)
+        elif v == 8:
+            rec.append(0xFFFF10)
+        elif v == 9:
+            rec.append(2000005)
+        else:
+            rec.append((v - 9) * 3)
+    return rec
+
+
+def ini():
+    dead = 10
+    side, per_point, per_layer = 32, 2, 10
+    counts = np.zeros(2000000)
+    events = []
+    previous = (-dead) % 2**32
+    r, c, p = -1, 0, 0
+    layer, lc = -1, 0
+    markers = 0
+    for v in ini_records():
+        if v == 0:
+            previous = (-dead) % 2**32
+            markers += 1
+            if c == 0:
+                r += 1
+                q = r % (side * side)
+                p = (q // side) * side + q % side
+            c = (c + 1) % per_point
+            if lc == 0:
+                layer += 1
+            lc = (lc + 1) % per_layer
+            continue
+        if v >= 0xFFFF00:
+            continue
+        accepted = (v - previous) % 2**32 > dead
+        previous = v
+        if not accepted:
+            continue
+        if v < 2000000:
+            counts[v] += 1
+        events.append((v, p, layer))
+    T = spectrum_length(counts)
+    print("// ini markers %d, accepted events %d" % (markers, len(events)))
+    print(cxx("kIniSum", counts[:T]))
+    ev = np.array(events)
+    w, pix, lay = ev[:, 0], ev[:, 1], ev[:, 2]
+    for i, (a, b) in enumerate(INI_REGIONS):
+        image = np.zeros(side * side)
+        sel = (w >= a) & (w <= b)
+        np.add.at(image, pix[sel], 1)
+        nz = np.nonzero(image)[0]
+        print("const std::vector<std::pair<int, double>> kIniImage%d = {%s};"
+              % (i, ", ".join("{%d, %g}" % (k, image[k]) for k in nz)))
+    lut = np.full(side * side, -1)
+    lut[:16] = np.arange(16) % 3
+    for e in range(3):
+        spec = np.zeros(T)
+        sel = (lut[pix] == e) & (w >= 1) & (w < T)
+        np.add.at(spec, w[sel], 1)
+        print(cxx("kIniLut%d" % e, spec))
+    layers = markers // per_layer
+    for i, (a, b) in enumerate(INI_REGIONS):
+        prof = np.zeros(layers)
+        sel = (w >= a) & (w <= b) & (lay >= 0) & (lay < layers)
+        np.add.at(prof, lay[sel], 1)
+        print(cxx("kIniProfile%d" % i, prof))
+    spec = np.zeros(T)
+    sel = (lay > 0) & (lay < 3) & (w >= 1) & (w < T)
+    np.add.at(spec, w[sel], 1)
+    print(cxx("kIniLayers03", spec))
+
+
 def interleaved(side, p):
     x = y = 0
     w = side // 2
@@ -171,4 +254,5 @@ def raster():
 if __name__ == "__main__":
     grd()
     lst()
+    ini()
     raster()

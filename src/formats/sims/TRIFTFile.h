@@ -81,6 +81,16 @@ public:
     int KoreToProfile(std::string& path, const CVamasBlock* source, int cycles_per_layer, double etch_time);
     int KoreToLayerSpectra(std::string& path, const CVamasBlock* source);
 
+    // --- ToF INI list files (".ini" settings beside a ".lst" of 24-bit
+    // big-endian records) --------------------------------------------------
+    int ConvertIni(std::string& path);
+    int IniRegionsToImages(std::string& path, const CVamasBlock* source);
+    int IniToLutSpectra(std::string& path);
+    int IniToProfile(std::string& path, const CVamasBlock* source, int cycles_per_layer, double etch_time);
+    int IniToLayerSpectra(std::string& path, const CVamasBlock* source);
+    // Reads the settings lines of an ".ini" into the members below.
+    void ReadIniSettings(CEventStream& in);
+
     // --- SPC spectra (output: stem + "_SPC.vms", left in `path`) ---------
     // Galactic SPC maps and single spectra fail silently (the dispatcher
     // tries the next reader); the ToF time-spectrum entry, tried last,
@@ -147,8 +157,33 @@ private:
     int ReadLstLayerSpectra(CEventStream& in, const std::string& output, const std::string& list,
                             const CVamasBlock& source);
 
+    int ReadIniSumSpectrum(CEventStream& in, const std::string& output, const std::string& list);
+    int ReadIniRegionImages(CEventStream& in, const std::string& output, const std::string& list,
+                            const CVamasBlock& source);
+    int ReadIniLutSpectra(CEventStream& in, const std::string& output, const std::string& list);
+    int ReadIniProfile(CEventStream& in, const std::string& output, const std::string& list,
+                       const CVamasBlock& source, int cycles_per_layer);
+    int ReadIniLayerSpectra(CEventStream& in, const std::string& output, const std::string& list,
+                            const CVamasBlock& source);
+    int RunIniOperation(std::string& path, const char* suffix, const EventReader& reader);
+    // Sums the accepted events and goes back: the number of time bins, -1
+    // when the buffer or the seek fails.
+    int IniFirstPass(CEventStream& in);
+    void InitIniBlock(CVamasBlock& block) const;
+    void InitIniFields(CVamasBlock& block) const;
+
     std::vector<double> m_counts_buffer;
     std::vector<CVamasBlock> m_block_store;
     std::vector<int> m_block_store_filled;
     std::string m_block_store_sample_id;
+
+public:
+    // ToF INI list settings (read from the ".ini").
+    int m_raster_code = -1;
+    int m_cycles_per_point = -1;
+    int m_frames = -1;
+    int m_number_of_cycles = -1;
+    int m_cycle_period_us = 1;
+    std::string m_comment;
+    int m_dead_time_bins = 80;
 };

@@ -6,7 +6,9 @@
 #include "formats/sims/EventStream.h"
 #include "formats/sims/ImageLookUpRaster.h"
 #include "formats/sims/KoreRasterInfo.h"
+#include "formats/sims/LayerWalk.h"
 #include "formats/sims/ListFileBlocks.h"
+#include "formats/sims/RasterWalk.h"
 #include "formats/sims/TRIFTFile.h"
 
 #include "platform/StringUtil.h"
@@ -29,51 +31,6 @@ inline bool LstInTimeRange(std::int32_t w)
 {
     return w >= 1 && w < CTRIFTFile::kTimeBins;
 }
-
-// The pixel index of the raster position, moved on every `per_pixel`
-// cycle markers; ions before the first marker sit at pixel 0.
-class LstRasterWalk {
-public:
-    LstRasterWalk(int code, int side, int per_pixel) : m_code(code), m_side(side), m_per_pixel(per_pixel) {}
-    // False when the raster has no pixel for the next index.
-    bool Marker()
-    {
-        if (m_cycle == 0) {
-            m_index = m_index + 1 >= m_side * m_side ? 0 : m_index + 1;
-            int x = 0, y = 0, frame = 0;
-            if (!m_raster.RasterIndexToPixel(m_code, m_index, x, y, frame))
-                return false;
-            m_pixel = y * m_side + x;
-        }
-        m_cycle = (m_cycle + 1) % m_per_pixel;
-        return true;
-    }
-    int Pixel() const { return m_pixel; }
-
-private:
-    CKoreRasterInfo m_raster;
-    int m_code, m_side, m_per_pixel;
-    int m_index = -1, m_cycle = 0, m_pixel = 0;
-};
-
-// The layer of the current cycle: every `per_layer` markers start the
-// next; ions before the first marker are in layer -1.
-class LstLayerWalk {
-public:
-    explicit LstLayerWalk(int per_layer) : m_per_layer(per_layer) {}
-    void Marker()
-    {
-        if (m_cycle == 0)
-            ++m_layer;
-        m_cycle = (m_cycle + 1) % m_per_layer;
-    }
-    long long Layer() const { return m_layer; }
-
-private:
-    int m_per_layer;
-    long long m_layer = -1;
-    int m_cycle = 0;
-};
 
 }  // namespace
 
@@ -209,7 +166,7 @@ int CTRIFTFile::ReadLstRegionImages(CEventStream& in, const std::string& output,
         block.SetImageDimensions(side, side);
         images.push_back(data);
     }
-    LstRasterWalk walk(lst.raster_code, side, lst.cycles_per_pixel);
+    CRasterWalk walk(lst.raster_code, side, lst.cycles_per_pixel);
     bool ok = true;
     const std::size_t n = regions.size();
     in.ForEachRecord(kLstWord, [&](const unsigned char* p) {
@@ -276,7 +233,7 @@ int CTRIFTFile::ReadLstLutSpectra(CEventStream& in, const std::string& output, c
     const long long pixels = std::min<long long>(static_cast<long long>(side) * side,
                                                  static_cast<long long>(raster->entries.size()));
     const int* lut = raster->entries.data();
-    LstRasterWalk walk(lst.raster_code, side, lst.cycles_per_pixel);
+    CRasterWalk walk(lst.raster_code, side, lst.cycles_per_pixel);
     bool ok = true;
     in.ForEachRecord(kLstWord, [&](const unsigned char* p) {
         const std::int32_t w = LstWord(p);
@@ -324,7 +281,7 @@ int CTRIFTFile::ReadLstProfile(CEventStream& in, const std::string& output, cons
             return 0;
         profiles.push_back(data);
     }
-    LstLayerWalk walk(cycles_per_layer);
+    CLayerWalk walk(cycles_per_layer);
     const std::size_t n = regions.size();
     in.ForEachRecord(kLstWord, [&](const unsigned char* p) {
         const std::int32_t w = LstWord(p);
@@ -380,7 +337,7 @@ int CTRIFTFile::ReadLstLayerSpectra(CEventStream& in, const std::string& output,
             return 0;
         spectra.push_back(data);
     }
-    LstLayerWalk walk(per_layer);
+    CLayerWalk walk(per_layer);
     const std::size_t n = regions.size();
     in.ForEachRecord(kLstWord, [&](const unsigned char* p) {
         const std::int32_t w = LstWord(p);

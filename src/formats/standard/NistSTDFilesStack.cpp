@@ -16,7 +16,7 @@
 
 namespace {
 
-const char* const kWriteFailed = "Failed to write VAMAS file";
+const char* const kStackWriteFailed = "Failed to write VAMAS file";
 
 // The number after a keyword's "="; false when none reads.
 bool KeywordNumber(const std::string& line, double& value)
@@ -197,7 +197,7 @@ int CNistSTDFiles::ConvertStack(std::string& conversion, StackKind kind)
     m_file_list = ListFolderFiles(folder, extension, kMaxStackImages);
     const int n = static_cast<int>(m_file_list.size());
     if (n == 0) {
-        qx::Desktop().Message(kWriteFailed);
+        qx::Desktop().Message(kStackWriteFailed);
         return 0;
     }
     header.SetExperimentMode(kModeMAPSV);
@@ -211,7 +211,7 @@ int CNistSTDFiles::ConvertStack(std::string& conversion, StackKind kind)
                           : kind == StackKind::kBmp ? images.AddBmpImageBlocks(header, blocks, m, m_file_list, bin)
                                                     : images.AddTextImageBlocks(header, blocks, m, m_file_list, bin);
         if (built == 0) {
-            qx::Desktop().Message(kWriteFailed);
+            qx::Desktop().Message(kStackWriteFailed);
             return 0;
         }
         CVamasBlock& block = blocks[static_cast<std::size_t>(m)];
