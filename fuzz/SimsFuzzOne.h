@@ -117,6 +117,8 @@ inline bool RunSims(const std::uint8_t* data, std::size_t size)
         in.SetText(text);
         reader.ReadMassText(in, output, mode);
         ok = SimsFileConsistent(output) && ok;
+        reader.ReadSpectrumTable(text, output, mode, 2.0);
+        ok = SimsFileConsistent(output) && ok;
     }
     CTRIFTFile spc;
     spc.ReadSpcMap(data, size, output);

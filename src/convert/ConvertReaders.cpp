@@ -46,5 +46,7 @@ void RegisterFormatReaders(CConvertDispatcher& d)
     d.RegisterReader("CTRIFTFile::ConvertSpcTimeSpectrum",
                      [](CReaderCall& c) { return CTRIFTFile().ConvertSpcTimeSpectrum(c.path); });
     d.RegisterReader("CTRIFTFile::ConvertIni", [](CReaderCall& c) { return CTRIFTFile().ConvertIni(c.path); });
+    d.RegisterReader("CTRIFTFile::ConvertPeakList",
+                     [](CReaderCall& c) { return CTRIFTFile().ConvertSpectrumTable(c.path, c.mode, c.mode2); });
     d.RegisterReader("CTRIFTFile::ConvertLst", [](CReaderCall& c) { return CTRIFTFile().ConvertLst(c.path); });
 }

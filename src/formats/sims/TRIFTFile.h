@@ -54,6 +54,11 @@ public:
     int ReadTimeBinText(CVendorText& in, const std::string& output, int mode, double sample_index);
     int ReadMassText(CVendorText& in, const std::string& output, int mode);
 
+    // ".ion"/".ico" (mode 0) and ".amu" (mode 2) tables: channel, mass and
+    // counts, or mass and intensity, after header lines naming the columns.
+    int ConvertSpectrumTable(const std::string& path, int mode, double sample_index);
+    int ReadSpectrumTable(const std::string& text, const std::string& output, int mode, double sample_index);
+
     // --- Unit-mass split and block store ---------------------------------
     // Cuts the first block (a calibrated time-bin spectrum) into one block
     // per nominal mass, rebinned to mass: mode 2 writes them, 3 writes and
@@ -129,7 +134,7 @@ private:
     using EventReader = std::function<int(CEventStream&, const std::string& output)>;
     // Frame A: source opened in memory, output = source + ".vms".
     int RunTextEntry(const std::string& path,
-                     const std::function<int(CVendorText&, const std::string&)>& reader);
+                     const std::function<int(const std::string& text, const std::string& output)>& reader);
     // Frame B for list files: output = stem + suffix, left in `path` on success.
     int RunListEntry(std::string& path, const char* suffix, const EventReader& reader);
     int RunSpcEntry(std::string& path, bool report,

@@ -5,11 +5,12 @@
 #include "formats/sims/TRIFTFile.h"
 
 #include "convert/ConvertPaths.h"
-#include "formats/vendor/VendorText.h"
 #include "platform/DesktopServices.h"
 
 #include <algorithm>
 #include <exception>
+#include <fstream>
+#include <iterator>
 #include <ios>
 #include <new>
 
@@ -64,17 +65,20 @@ std::string CTRIFTFile::ReplaceExtension(const std::string& path, const std::str
 }
 
 int CTRIFTFile::RunTextEntry(const std::string& path,
-                             const std::function<int(CVendorText&, const std::string&)>& reader)
+                             const std::function<int(const std::string&, const std::string&)>& reader)
 {
     if (path.empty())
         return 0;
-    CVendorText in;
-    if (!in.Open(path)) {
+    std::ifstream file(path, std::ios::binary);
+    std::string text;
+    if (file)
+        text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    if (!file || file.bad()) {
         qx::Desktop().Message("Cannot open file : " + path);
         return 0;
     }
     const std::string output = path + ".vms";
-    return TriftGuarded([&] { return reader(in, output); });
+    return TriftGuarded([&] { return reader(text, output); });
 }
 
 int CTRIFTFile::RunListEntry(std::string& path, const char* suffix, const EventReader& reader)

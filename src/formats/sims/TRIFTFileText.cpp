@@ -47,14 +47,18 @@ int CTRIFTFile::ConvertTrf(const std::string& path, int mode, double sample_inde
 {
     const CImportSettings* settings = GetImportSettings();
     const bool mass_bins = settings != nullptr && settings->m_trf_use_mass_bins;
-    return RunTextEntry(path, [&](CVendorText& in, const std::string& output) {
+    return RunTextEntry(path, [&](const std::string& text, const std::string& output) {
+        CVendorText in;
+        in.SetText(text);
         return mass_bins ? ReadMassText(in, output, mode) : ReadTimeBinText(in, output, mode, sample_index);
     });
 }
 
 int CTRIFTFile::ConvertSniffedText(std::string& path, int time_bin)
 {
-    const int result = RunTextEntry(path, [&](CVendorText& in, const std::string& output) {
+    const int result = RunTextEntry(path, [&](const std::string& text, const std::string& output) {
+        CVendorText in;
+        in.SetText(text);
         return time_bin ? ReadTimeBinText(in, output, 0, 0.0) : ReadMassText(in, output, 0);
     });
     if (result)
