@@ -2,13 +2,14 @@
 // seed regression test of test_formats_sims. The input is taken as an
 // IonToF ".grd" list, a ToF SIMS ".lst" list and an INI list (converted and put through
 // the four list-file operations on a 4 x 4 look-up raster) and as ToF
-// spectrum text and as SPC spectra. Every block written holds as many values per variable as
+// spectrum text, Hiden text and SPC spectra. Every block written holds as many values per variable as
 // it says; nothing is written beside the scratch files.
 #pragma once
 
 #include "FuzzScratch.h"
 
 #include "formats/sims/EventStream.h"
+#include "formats/sims/HiddenCSVFile.h"
 #include "formats/sims/ImageLookUpRaster.h"
 #include "formats/sims/TRIFTFile.h"
 #include "formats/vendor/VendorText.h"
@@ -120,6 +121,8 @@ inline bool RunSims(const std::uint8_t* data, std::size_t size)
         reader.ReadSpectrumTable(text, output, mode, 2.0);
         ok = SimsFileConsistent(output) && ok;
     }
+    CHiddenCSVFile().ReadCSV(text, output);
+    ok = SimsFileConsistent(output) && ok;
     CTRIFTFile spc;
     spc.ReadSpcMap(data, size, output);
     ok = SimsFileConsistent(output) && ok;

@@ -38,3 +38,5 @@ put("spc_map_x", bytes(header) + struct.pack("<4f", 1, 2, 3, 4) + (bytes(sub) + 
 put("spc_time", struct.pack("<di3H", 0.1, 3, 1, 2, 65535))
 put("table_white_space", b"Channel Mass Counts\n0 0.5 10\n1 0.6 11\n2 0.7 12\n3 0.8 13\n")
 put("table_two_columns", b"average_mass intensity\nx\n1,5 10,5\n2,5 11\n")
+put("hiden_profile", b"2\nexport\nDate, 03/04/99 , Time, 10:20:30\nInstrument,MS1,x\nScans, 2\nt\n1,2,3,4,28,28,1,100\n"
+    b"1,2,3,4,32,32,1,50\n\"Data\", 2\nCycle,Time,O2,N2,\n1, 0:0, 2000000, 5, 7,\n2, 0:0, 4000000, 6, 8,\n")

@@ -7,6 +7,7 @@
 #include "formats/phi/PHIFile_2.h"
 #include "formats/standard/BinaryFile.h"
 #include "formats/standard/NistSTDFiles.h"
+#include "formats/sims/HiddenCSVFile.h"
 #include "formats/sims/TRIFTFile.h"
 #include "formats/vendor/LHFileSet.h"
 #include "formats/vendor/ScientaASCII.h"
@@ -48,5 +49,6 @@ void RegisterFormatReaders(CConvertDispatcher& d)
     d.RegisterReader("CTRIFTFile::ConvertIni", [](CReaderCall& c) { return CTRIFTFile().ConvertIni(c.path); });
     d.RegisterReader("CTRIFTFile::ConvertPeakList",
                      [](CReaderCall& c) { return CTRIFTFile().ConvertSpectrumTable(c.path, c.mode, c.mode2); });
+    d.RegisterReader("CHiddenCSVFile::Convert", [](CReaderCall& c) { return CHiddenCSVFile().Convert(c.path); });
     d.RegisterReader("CTRIFTFile::ConvertLst", [](CReaderCall& c) { return CTRIFTFile().ConvertLst(c.path); });
 }
