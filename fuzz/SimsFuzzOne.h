@@ -2,12 +2,13 @@
 // seed regression test of test_formats_sims. The input is taken as an
 // IonToF ".grd" list, a ToF SIMS ".lst" list and an INI list (converted and put through
 // the four list-file operations on a 4 x 4 look-up raster) and as ToF
-// spectrum text, Hiden text and SPC spectra. Every block written holds as many values per variable as
+// spectrum text, Hiden, Cameca and Atomika text and SPC spectra. Every block written holds as many values per variable as
 // it says; nothing is written beside the scratch files.
 #pragma once
 
 #include "FuzzScratch.h"
 
+#include "formats/sims/CamecaASCIIFile.h"
 #include "formats/sims/EventStream.h"
 #include "formats/sims/HiddenCSVFile.h"
 #include "formats/sims/ImageLookUpRaster.h"
@@ -122,6 +123,10 @@ inline bool RunSims(const std::uint8_t* data, std::size_t size)
         ok = SimsFileConsistent(output) && ok;
     }
     CHiddenCSVFile().ReadCSV(text, output);
+    ok = SimsFileConsistent(output) && ok;
+    CCamecaASCIIFile().ReadIMSProfile(text, output);
+    ok = SimsFileConsistent(output) && ok;
+    CCamecaASCIIFile().ReadAtomikaProfile(text, output);
     ok = SimsFileConsistent(output) && ok;
     CTRIFTFile spc;
     spc.ReadSpcMap(data, size, output);

@@ -40,3 +40,8 @@ put("table_white_space", b"Channel Mass Counts\n0 0.5 10\n1 0.6 11\n2 0.7 12\n3 
 put("table_two_columns", b"average_mass intensity\nx\n1,5 10,5\n2,5 11\n")
 put("hiden_profile", b"2\nexport\nDate, 03/04/99 , Time, 10:20:30\nInstrument,MS1,x\nScans, 2\nt\n1,2,3,4,28,28,1,100\n"
     b"1,2,3,4,32,32,1,50\n\"Data\", 2\nCycle,Time,O2,N2,\n1, 0:0, 2000000, 5, 7,\n2, 0:0, 4000000, 6, 8,\n")
+put("cameca_ims", b"CAMECA IMS 6f\nSample A\nMC: MEASUREMENT CONDITIONS\nSi | silicon | x | wt 1.0 s | ct 2.0 s |\n\n"
+    b"16O | oxygen | x | wt 1.0 s | ct 0.5 s |\nAP: ANALYTICAL PARAMETERS\nprimary O2+\nELEMENT Si\n3\ntime rate\n"
+    b"2.0 10\n4.0 11 extra\n6.0 12\nELEMENT 16O\n2\ntime rate\n5.5 100\n7.5 200\n")
+put("atomika", b"ATOMIKA DEPTH PROFILE\nline two\nconditions\nELEMENT B\n2\nmin rate\n0.1 3\n0.2 4\nELEMENT 11B\n2\n"
+    b"min rate\n0.25 5\n0.35 6\n")

@@ -7,6 +7,7 @@
 #include "formats/phi/PHIFile_2.h"
 #include "formats/standard/BinaryFile.h"
 #include "formats/standard/NistSTDFiles.h"
+#include "formats/sims/CamecaASCIIFile.h"
 #include "formats/sims/HiddenCSVFile.h"
 #include "formats/sims/TRIFTFile.h"
 #include "formats/vendor/LHFileSet.h"
@@ -50,5 +51,7 @@ void RegisterFormatReaders(CConvertDispatcher& d)
     d.RegisterReader("CTRIFTFile::ConvertPeakList",
                      [](CReaderCall& c) { return CTRIFTFile().ConvertSpectrumTable(c.path, c.mode, c.mode2); });
     d.RegisterReader("CHiddenCSVFile::Convert", [](CReaderCall& c) { return CHiddenCSVFile().Convert(c.path); });
+    d.RegisterReader("CCamecaASCIIFile::Convert",
+                     [](CReaderCall& c) { return CCamecaASCIIFile().Convert(c.path, c.mode); });
     d.RegisterReader("CTRIFTFile::ConvertLst", [](CReaderCall& c) { return CTRIFTFile().ConvertLst(c.path); });
 }
