@@ -84,6 +84,16 @@ inline bool RunSims(const std::uint8_t* data, std::size_t size)
         grd ? CTRIFTFile().IonToFToLayerSpectra(path, &source) : CTRIFTFile().KoreToLayerSpectra(path, &source);
         ok = SimsFileConsistent(stem + "_LayerSpectra.vms") && ok;
         if (!grd) {
+            // The same bytes as an XYT file.
+            path = list;
+            CTRIFTFile().ConvertXyt(path);
+            ok = SimsFileConsistent(stem + ".vms") && ok;
+            path = list;
+            CTRIFTFile().XytRegionsToImages(path, &source, true);
+            ok = SimsFileConsistent(stem + "_image.vms") && ok;
+            path = list;
+            CTRIFTFile().XytToLutSpectra(path);
+            ok = SimsFileConsistent(stem + "_LUTSpectra.vms") && ok;
             // The same bytes as the 24-bit records of an INI list, and as its settings.
             const std::string ini = stem + ".ini";
             std::rename(list.c_str(), ini.c_str());

@@ -45,3 +45,8 @@ put("cameca_ims", b"CAMECA IMS 6f\nSample A\nMC: MEASUREMENT CONDITIONS\nSi | si
     b"2.0 10\n4.0 11 extra\n6.0 12\nELEMENT 16O\n2\ntime rate\n5.5 100\n7.5 200\n")
 put("atomika", b"ATOMIKA DEPTH PROFILE\nline two\nconditions\nELEMENT B\n2\nmin rate\n0.1 3\n0.2 4\nELEMENT 11B\n2\n"
     b"min rate\n0.25 5\n0.35 6\n")
+xyt = bytearray(4656)
+struct.pack_into("<i", xyt, 0, 1034)
+struct.pack_into("<i", xyt, 128, 4)
+xyt[180] = 1
+put("xyt_events", bytes(xyt) + b"".join(struct.pack("<3i", 2, p, p + 3) for p in range(16)))

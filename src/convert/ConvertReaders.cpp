@@ -53,5 +53,6 @@ void RegisterFormatReaders(CConvertDispatcher& d)
     d.RegisterReader("CHiddenCSVFile::Convert", [](CReaderCall& c) { return CHiddenCSVFile().Convert(c.path); });
     d.RegisterReader("CCamecaASCIIFile::Convert",
                      [](CReaderCall& c) { return CCamecaASCIIFile().Convert(c.path, c.mode); });
+    d.RegisterReader("CTRIFTFile::ConvertXyt", [](CReaderCall& c) { return CTRIFTFile().ConvertXyt(c.path); });
     d.RegisterReader("CTRIFTFile::ConvertLst", [](CReaderCall& c) { return CTRIFTFile().ConvertLst(c.path); });
 }

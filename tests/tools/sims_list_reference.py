@@ -230,6 +230,31 @@ def ini():
     print(cxx("kIniLayers03", spec))
 
 
+# --- XYT: 4 x 4 pixels in the event form, 0..7 ions each at bins 0..30 ---
+def xyt():
+    g = Lcg(17)
+    pixel, t = [], []
+    for p in range(16):
+        for _ in range(g.next(8)):
+            pixel.append(p)
+            t.append(g.next(31))
+    pixel, t = np.array(pixel), np.array(t)
+    counts = np.bincount(t, minlength=64).astype(float)
+    T = spectrum_length(counts)
+    print(cxx("kXytSum", counts[:T]))
+    for i, (a, b) in enumerate([(5.0, 20.0), (15.0, 30.0)]):
+        image = np.zeros(16)
+        sel = (t >= a) & (t <= b)
+        np.add.at(image, pixel[sel], 1)
+        print(cxx("kXytImage%d" % i, image))
+    M = t.max()
+    for e in range(3):
+        spec = np.zeros(M + 1)
+        sel = (LUT[pixel] == e) & (t >= 1)
+        np.add.at(spec, t[sel], 1)
+        print(cxx("kXytLut%d" % e, spec))
+
+
 def interleaved(side, p):
     x = y = 0
     w = side // 2
@@ -255,4 +280,5 @@ if __name__ == "__main__":
     grd()
     lst()
     ini()
+    xyt()
     raster()

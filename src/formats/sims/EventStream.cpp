@@ -14,6 +14,9 @@ bool CEventStream::Open(const std::string& path)
     std::error_code ec;
     if (path.empty() || !std::filesystem::is_regular_file(path, ec))
         return false;
+    m_size = std::filesystem::file_size(path, ec);
+    if (ec)
+        return false;
     m_file = std::fopen(path.c_str(), "rb");
     if (m_file == nullptr)
         return false;

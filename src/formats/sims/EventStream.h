@@ -28,6 +28,27 @@ public:
     // without a line feed) or for a line longer than `max_length`.
     bool ReadLine(std::string& line, std::size_t max_length);
 
+    // The file's size in bytes.
+    std::uint64_t Size() const { return m_size; }
+    // The next `size` bytes; false, nothing consumed, when fewer remain.
+    bool ReadBytes(void* out, std::size_t size)
+    {
+        if (m_len - m_pos < size && !Fill(size))
+            return false;
+        std::memcpy(out, m_buffer.data() + m_pos, size);
+        m_pos += size;
+        return true;
+    }
+    bool ReadInt32(std::int32_t& value)
+    {
+        unsigned char b[4];
+        if (!ReadBytes(b, 4))
+            return false;
+        value = static_cast<std::int32_t>(std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 |
+                                          std::uint32_t{b[3]} << 24);
+        return true;
+    }
+
     // Calls `f(record)` for each whole record of `size` bytes from the
     // current offset to the end of the file.
     template <class F>
@@ -56,4 +77,5 @@ private:
     std::size_t m_pos = 0;
     std::size_t m_len = 0;
     std::uint64_t m_buffer_offset = 0;
+    std::uint64_t m_size = 0;
 };

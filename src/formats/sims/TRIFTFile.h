@@ -96,6 +96,13 @@ public:
     // Reads the settings lines of an ".ini" into the members below.
     void ReadIniSettings(CEventStream& in);
 
+    // --- ToF SIMS XYT files (4656-byte header, N x N pixel records) -------
+    int ConvertXyt(std::string& path);
+    // Images of the regions' mass windows; with `use_calibration` the ions'
+    // masses come from the file's "_mass_calibrated.vms" when it reads.
+    int XytRegionsToImages(std::string& path, const CVamasBlock* source, bool use_calibration);
+    int XytToLutSpectra(std::string& path);
+
     // --- SPC spectra (output: stem + "_SPC.vms", left in `path`) ---------
     // Galactic SPC maps and single spectra fail silently (the dispatcher
     // tries the next reader); the ToF time-spectrum entry, tried last,
@@ -170,6 +177,10 @@ private:
                        const CVamasBlock& source, int cycles_per_layer);
     int ReadIniLayerSpectra(CEventStream& in, const std::string& output, const std::string& list,
                             const CVamasBlock& source);
+    int ReadXytSpectrum(CEventStream& in, const std::string& output, const std::string& input);
+    int ReadXytRegionImages(CEventStream& in, const std::string& output, const std::string& input,
+                            const CVamasBlock& source, bool use_calibration);
+    int ReadXytLutSpectra(CEventStream& in, const std::string& output, const std::string& input);
     int RunIniOperation(std::string& path, const char* suffix, const EventReader& reader);
     // Sums the accepted events and goes back: the number of time bins, -1
     // when the buffer or the seek fails.
