@@ -2,7 +2,7 @@
 // seed regression test of test_formats_sims. The input is taken as an
 // IonToF ".grd" list, a ToF SIMS ".lst" list and an INI list (converted and put through
 // the four list-file operations on a 4 x 4 look-up raster) and as ToF
-// spectrum text, Hiden, Cameca and Atomika text and SPC spectra. Every block written holds as many values per variable as
+// spectrum text, single ToF spectra, Hiden, Cameca and Atomika text and SPC spectra. Every block written holds as many values per variable as
 // it says; nothing is written beside the scratch files.
 #pragma once
 
@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <ios>
 #include <string>
 
 namespace fuzzone {
@@ -138,6 +139,15 @@ inline bool RunSims(const std::uint8_t* data, std::size_t size)
     ok = SimsFileConsistent(output) && ok;
     CCamecaASCIIFile().ReadAtomikaProfile(text, output);
     ok = SimsFileConsistent(output) && ok;
+    for (auto read : {&CTRIFTFile::ReadPak, &CTRIFTFile::ReadSur, &CTRIFTFile::ReadLif, &CTRIFTFile::ReadPrn}) {
+        CTRIFTFile single;
+        try {
+            (single.*read)(text, output);
+        } catch (const std::ios_base::failure&) {
+            // a ".pak" point count that is not an integer: reported by the entry
+        }
+        ok = SimsFileConsistent(output) && ok;
+    }
     CTRIFTFile spc;
     spc.ReadSpcMap(data, size, output);
     ok = SimsFileConsistent(output) && ok;

@@ -50,3 +50,4 @@ struct.pack_into("<i", xyt, 0, 1034)
 struct.pack_into("<i", xyt, 128, 4)
 xyt[180] = 1
 put("xyt_events", bytes(xyt) + b"".join(struct.pack("<3i", 2, p, p + 3) for p in range(16)))
+put("pak", b"Mass/Time: 1\nHeaderSize: 0\nEOFH\n3\n5 6\n7\n")

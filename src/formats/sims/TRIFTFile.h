@@ -54,6 +54,16 @@ public:
     int ReadTimeBinText(CVendorText& in, const std::string& output, int mode, double sample_index);
     int ReadMassText(CVendorText& in, const std::string& output, int mode);
 
+    // ".pak", ".sur", ".lif" and ".prn" spectra (output: source + ".vms").
+    int ConvertPak(const std::string& path);
+    int ConvertSur(const std::string& path);
+    int ConvertLif(const std::string& path);
+    int ConvertPrn(const std::string& path);
+    int ReadPak(const std::string& text, const std::string& output);
+    int ReadSur(const std::string& bytes, const std::string& output);
+    int ReadLif(const std::string& bytes, const std::string& output);
+    int ReadPrn(const std::string& text, const std::string& output);
+
     // ".ion"/".ico" (mode 0) and ".amu" (mode 2) tables: channel, mass and
     // counts, or mass and intensity, after header lines naming the columns.
     int ConvertSpectrumTable(const std::string& path, int mode, double sample_index);
