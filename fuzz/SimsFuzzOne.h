@@ -85,7 +85,10 @@ inline bool RunSims(const std::uint8_t* data, std::size_t size)
         grd ? CTRIFTFile().IonToFToLayerSpectra(path, &source) : CTRIFTFile().KoreToLayerSpectra(path, &source);
         ok = SimsFileConsistent(stem + "_LayerSpectra.vms") && ok;
         if (!grd) {
-            // The same bytes as an XYT file.
+            // The same bytes as a ToF ".dat" spectrum and as an XYT file.
+            path = list;
+            CTRIFTFile().ConvertDat(path);
+            ok = SimsFileConsistent(stem + ".vms") && ok;
             path = list;
             CTRIFTFile().ConvertXyt(path);
             ok = SimsFileConsistent(stem + ".vms") && ok;

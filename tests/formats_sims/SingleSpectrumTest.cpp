@@ -116,3 +116,57 @@ TEST_F(SingleSpectrum, RefusedFiles)
 }
 
 }  // namespace
+
+namespace {
+
+std::string DatFile(std::int32_t c, const std::string& first, const std::string& second, int counts)
+{
+    std::string out(4656, '\0');
+    out.replace(244, first.size(), first);
+    out.replace(500, second.size(), second);
+    unsigned char b[4];
+    qx::StoreUInt32(b, static_cast<std::uint32_t>(c), false);
+    out.replace(3948, 4, reinterpret_cast<const char*>(b), 4);
+    for (int i = 0; i < counts; ++i) {
+        qx::StoreUInt32(b, static_cast<std::uint32_t>(i + 1), false);
+        out.append(reinterpret_cast<const char*>(b), 4);
+    }
+    return out;
+}
+
+TEST_F(SingleSpectrum, DatFiles)
+{
+    // The list-file mode of the dispatcher sends ".dat" here.
+    std::string path = dir.Write("s.DAT", DatFile(97, "Run\r\nSample", "\r\n  Wafer \r\n", 10));
+    CConvertDispatcher dispatcher;
+    ASSERT_EQ(dispatcher.ConvertFile(path, 1, 0), 1);
+    EXPECT_EQ(path, dir.Path("s.vms"));
+    auto file = convtest::ReadVamas(path);
+    ASSERT_NE(file, nullptr);
+    CVamasBlock& block = *file->GetBlock(0);
+    const std::vector<double> v = Values(block);
+    ASSERT_EQ(v.size(), 100u);
+    EXPECT_EQ(v[9], 10.0);
+    EXPECT_EQ(v[10], 0.0);
+    EXPECT_EQ(block.GetSampleIdentifier(), "Wafer");
+    std::vector<std::string> comments;
+    block.GetCommentLines(comments);
+    comments.resize(std::min<std::size_t>(comments.size(), 5));
+    EXPECT_EQ(comments, (std::vector<std::string>{"Run", "Sample", "", "  Wafer ", ""}));
+
+    path = dir.Write("zero.dat", DatFile(0, "", "", 3));
+    ASSERT_EQ(CTRIFTFile().ConvertDat(path), 1);
+    file = convtest::ReadVamas(path);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(Values(*file->GetBlock(0)), (std::vector<double>{1, 2, 3}));
+    for (std::int32_t c : {-3, 19999998}) {
+        desktop->Clear();
+        path = dir.Write("bad.dat", DatFile(c, "", "", 0));
+        EXPECT_EQ(CTRIFTFile().ConvertDat(path), 0);
+        EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"Failed to write VAMAS file"});
+    }
+    path = dir.Write("short.dat", std::string(100, '\0'));
+    EXPECT_EQ(CTRIFTFile().ConvertDat(path), 0);
+}
+
+}  // namespace

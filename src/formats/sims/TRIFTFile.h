@@ -113,6 +113,10 @@ public:
     int XytRegionsToImages(std::string& path, const CVamasBlock* source, bool use_calibration);
     int XytToLutSpectra(std::string& path);
 
+    // ToF ".dat" spectra (list-file mode of the dispatcher): stem + ".vms".
+    int ConvertDat(std::string& path);
+    int ReadDatSpectrum(CEventStream& in, const std::string& output);
+
     // --- SPC spectra (output: stem + "_SPC.vms", left in `path`) ---------
     // Galactic SPC maps and single spectra fail silently (the dispatcher
     // tries the next reader); the ToF time-spectrum entry, tried last,
