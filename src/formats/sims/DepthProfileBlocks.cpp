@@ -1,5 +1,6 @@
 #include "formats/sims/DepthProfileBlocks.h"
 
+#include "formats/sims/ListFileBlocks.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasExp.h"
@@ -17,11 +18,8 @@ int RunProfileConversion(const std::string& path,
 {
     if (path.empty())
         return 0;
-    std::ifstream file(path, std::ios::binary);
     std::string text;
-    if (file)
-        text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    if (!file || file.bad()) {
+    if (!sims::ReadWholeFile(path, text)) {
         qx::Desktop().Message("Cannot open file : " + path);
         return 0;
     }

@@ -4,7 +4,10 @@
 #include "quant/QuantRegion.h"
 #include "vamas/VamasExp.h"
 
+#include <algorithm>
 #include <climits>
+#include <fstream>
+#include <iterator>
 #include <cmath>
 #include <new>
 
@@ -51,6 +54,52 @@ double* ZeroedData(CVamasBlock& block, long long points)
         return nullptr;
     std::fill(values, values + count, 0.0);
     return values;
+}
+
+std::vector<double*> ZeroedDataAll(std::vector<CVamasBlock>& blocks, long long points)
+{
+    std::vector<double*> data;
+    for (CVamasBlock& block : blocks) {
+        double* values = ZeroedData(block, points);
+        if (values == nullptr)
+            return {};
+        data.push_back(values);
+    }
+    return data;
+}
+
+std::vector<CVamasBlock> LutBlocks(int entries)
+{
+    std::vector<CVamasBlock> blocks(static_cast<std::size_t>(std::max(entries, 0)));
+    for (std::size_t e = 0; e < blocks.size(); ++e) {
+        CTRIFTFile::InitWideBlock(blocks[e]);
+        const std::string name = "LUT " + std::to_string(e);
+        blocks[e].SetBlockIdentifier(name);
+        blocks[e].SetSpeciesLabel(name);
+    }
+    return blocks;
+}
+
+void CalibrateFromPairs(CVamasBlock& block, const std::vector<double>& masses, const std::vector<double>& bins)
+{
+    const std::size_t s = std::min(masses.size(), bins.size()) / 5;
+    if (s < 1)
+        return;
+    std::vector<double> m, t;
+    for (std::size_t k = 0; k < 5; ++k) {
+        m.push_back(masses[k * s]);
+        t.push_back(bins[k * s]);
+    }
+    block.CalibrateToFMassFromPoints(0, 0, m, t);
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return false;
+    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return !file.bad();
 }
 
 bool FindParameter(const CVamasBlock& block, const std::string& label, double& value)

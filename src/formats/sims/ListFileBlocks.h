@@ -29,6 +29,16 @@ std::vector<CVamasBlock> RegionBlocks(const std::vector<RegionWindow>& regions);
 // Gives the block `points` zeroed points of its one variable; the data, or
 // null when they cannot be had (points below 1 gives null too).
 double* ZeroedData(CVamasBlock& block, long long points);
+// ZeroedData for every block; empty when any block's data cannot be had.
+std::vector<double*> ZeroedDataAll(std::vector<CVamasBlock>& blocks, long long points);
+// The blocks of the look-up entries 0 to entries - 1, each the wide
+// time-bin block named "LUT %d".
+std::vector<CVamasBlock> LutBlocks(int entries);
+// The mass calibration from (mass, bin) pairs in the order read: with n
+// pairs and s = n / 5 at least 1, the pairs 0, s, 2s, 3s and 4s.
+void CalibrateFromPairs(CVamasBlock& block, const std::vector<double>& masses, const std::vector<double>& bins);
+// The whole file as bytes; false when it cannot be read.
+bool ReadWholeFile(const std::string& path, std::string& bytes);
 // The first additional parameter whose label contains `label`.
 bool FindParameter(const CVamasBlock& block, const std::string& label, double& value);
 // A double truncated toward zero and clamped to the int range (NaN gives 0).

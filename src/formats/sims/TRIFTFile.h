@@ -174,6 +174,9 @@ private:
 
     struct LstHeader;
     int ReadLstHeader(CEventStream& in, LstHeader& header, std::vector<CVamasBlock>& blocks);
+    // Sums the time bins of the words and goes back: the number of time
+    // bins, -1 when the buffer or the seek fails.
+    int LstFirstPass(CEventStream& in);
     int ReadLstSumSpectrum(CEventStream& in, const std::string& output, const std::string& list);
     int ReadLstRegionImages(CEventStream& in, const std::string& output, const std::string& list,
                             const CVamasBlock& source);

@@ -2,6 +2,7 @@
 // list-file helpers.
 #include "formats/sims/EventStream.h"
 #include "formats/sims/ImageLookUpRaster.h"
+#include "formats/sims/ListFileBlocks.h"
 #include "formats/sims/TRIFTFile.h"
 
 #include "convert/ConvertPaths.h"
@@ -69,11 +70,8 @@ int CTRIFTFile::RunTextEntry(const std::string& path,
 {
     if (path.empty())
         return 0;
-    std::ifstream file(path, std::ios::binary);
     std::string text;
-    if (file)
-        text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    if (!file || file.bad()) {
+    if (!sims::ReadWholeFile(path, text)) {
         qx::Desktop().Message("Cannot open file : " + path);
         return 0;
     }

@@ -130,14 +130,11 @@ int CTRIFTFile::ReadGrdRegionImages(CEventStream& in, const std::string& output,
     if (columns < 4 || rows < 4 || columns * rows > kMaxGrdPixels)
         return 0;
     const long long pixels = columns * rows;
-    std::vector<double*> images;
-    for (CVamasBlock& block : blocks) {
-        double* data = sims::ZeroedData(block, pixels);
-        if (data == nullptr)
-            return 0;
+    const std::vector<double*> images = sims::ZeroedDataAll(blocks, pixels);
+    if (images.empty())
+        return 0;
+    for (CVamasBlock& block : blocks)
         block.SetImageDimensions(static_cast<int>(columns), static_cast<int>(rows));
-        images.push_back(data);
-    }
     in.ForEachRecord(kGrdRecord, [&](const unsigned char* p) {
         const GrdRecord r = DecodeGrd(p);
         const long long pixel = static_cast<long long>(r.y) * columns + r.x;
@@ -180,19 +177,10 @@ int CTRIFTFile::ReadGrdLutSpectra(CEventStream& in, const std::string& output, c
     if (columns != raster->width || rows != raster->height || columns < 4 || rows < 4)
         return 0;
     const long long pixels = std::min<long long>(columns * rows, static_cast<long long>(raster->entries.size()));
-    std::vector<CVamasBlock> blocks(static_cast<std::size_t>(entries));
-    std::vector<double*> spectra;
-    for (int e = 0; e < entries; ++e) {
-        CVamasBlock& block = blocks[static_cast<std::size_t>(e)];
-        InitWideBlock(block);
-        const std::string name = "LUT " + std::to_string(e);
-        block.SetBlockIdentifier(name);
-        block.SetSpeciesLabel(name);
-        double* data = sims::ZeroedData(block, bins);
-        if (data == nullptr)
-            return 0;
-        spectra.push_back(data);
-    }
+    std::vector<CVamasBlock> blocks = sims::LutBlocks(entries);
+    const std::vector<double*> spectra = sims::ZeroedDataAll(blocks, bins);
+    if (spectra.empty())
+        return 0;
     const int* lut = raster->entries.data();
     in.ForEachRecord(kGrdRecord, [&](const unsigned char* p) {
         const GrdRecord r = DecodeGrd(p);
@@ -221,15 +209,13 @@ int CTRIFTFile::ReadGrdProfile(CEventStream& in, const std::string& output, cons
     if (layers < 3)
         return 0;
     std::vector<CVamasBlock> blocks = sims::RegionBlocks(regions);
-    std::vector<double*> profiles;
     for (CVamasBlock& block : blocks) {
         sims::InitProfileBlock(block, "Layer Index");
         block.SetAdditionalParameter(kGrdScansPerLayerLabel, kUnitsDimensionless, scans_per_layer);
-        double* data = sims::ZeroedData(block, layers);
-        if (data == nullptr)
-            return 0;
-        profiles.push_back(data);
     }
+    const std::vector<double*> profiles = sims::ZeroedDataAll(blocks, layers);
+    if (profiles.empty())
+        return 0;
     const std::uint32_t per_layer = static_cast<std::uint32_t>(scans_per_layer);
     in.ForEachRecord(kGrdRecord, [&](const unsigned char* p) {
         const GrdRecord r = DecodeGrd(p);
@@ -270,13 +256,9 @@ int CTRIFTFile::ReadGrdLayerSpectra(CEventStream& in, const std::string& output,
     const std::uint32_t bins = static_cast<std::uint32_t>(CountTimeBins());
     if (!in.Seek(start))
         return 0;
-    std::vector<double*> spectra;
-    for (CVamasBlock& block : blocks) {
-        double* data = sims::ZeroedData(block, bins);
-        if (data == nullptr)
-            return 0;
-        spectra.push_back(data);
-    }
+    const std::vector<double*> spectra = sims::ZeroedDataAll(blocks, bins);
+    if (spectra.empty())
+        return 0;
     const std::uint32_t s = static_cast<std::uint32_t>(per_layer);
     in.ForEachRecord(kGrdRecord, [&](const unsigned char* p) {
         const GrdRecord r = DecodeGrd(p);

@@ -233,14 +233,12 @@ int CTRIFTFile::ReadIniRegionImages(CEventStream& in, const std::string& output,
     // A cycles-per-point of 0 cannot step the raster: refused.
     if (!CKoreRasterInfo().GetRasterSize(m_raster_code, side, height) || side < 4 || m_cycles_per_point == 0)
         return 0;
-    std::vector<double*> images;
+    const std::vector<double*> images = sims::ZeroedDataAll(blocks, static_cast<long long>(side) * side);
+    if (images.empty())
+        return 0;
     for (CVamasBlock& block : blocks) {
         InitIniFields(block);
-        double* data = sims::ZeroedData(block, static_cast<long long>(side) * side);
-        if (data == nullptr)
-            return 0;
         block.SetImageDimensions(side, side);
-        images.push_back(data);
     }
     CRasterWalk walk(m_raster_code, side, m_cycles_per_point);
     bool ok = true;
@@ -270,19 +268,12 @@ int CTRIFTFile::ReadIniLutSpectra(CEventStream& in, const std::string& output, c
     const int bins = IniFirstPass(in);
     if (bins < 0)
         return 0;
-    std::vector<CVamasBlock> blocks(static_cast<std::size_t>(entries));
-    std::vector<double*> spectra;
-    for (int e = 0; e < entries; ++e) {
-        CVamasBlock& block = blocks[static_cast<std::size_t>(e)];
-        InitIniBlock(block);
-        const std::string name = "LUT " + std::to_string(e);
-        block.SetBlockIdentifier(name);
-        block.SetSpeciesLabel(name);
-        double* data = sims::ZeroedData(block, bins);
-        if (data == nullptr)
-            return 0;
-        spectra.push_back(data);
-    }
+    std::vector<CVamasBlock> blocks = sims::LutBlocks(entries);
+    for (CVamasBlock& block : blocks)
+        InitIniFields(block);
+    const std::vector<double*> spectra = sims::ZeroedDataAll(blocks, bins);
+    if (spectra.empty())
+        return 0;
     const long long pixels = std::min<long long>(static_cast<long long>(side) * side,
                                                  static_cast<long long>(raster->entries.size()));
     const int* lut = raster->entries.data();
@@ -320,16 +311,14 @@ int CTRIFTFile::ReadIniProfile(CEventStream& in, const std::string& output, cons
     CVamasExp header;
     sims::InitListHeader(header, kIniTag, list);
     std::vector<CVamasBlock> blocks = sims::RegionBlocks(regions);
-    std::vector<double*> profiles;
     for (CVamasBlock& block : blocks) {
         InitIniFields(block);
         sims::InitProfileBlock(block, "Time (ms)");
         block.SetAdditionalParameter(kIniCyclesPerLayerLabel, kUnitsDimensionless, per_layer);
-        double* data = sims::ZeroedData(block, layers);
-        if (data == nullptr)
-            return 0;
-        profiles.push_back(data);
     }
+    const std::vector<double*> profiles = sims::ZeroedDataAll(blocks, layers);
+    if (profiles.empty())
+        return 0;
     CLayerWalk walk(per_layer);
     DecodeIni(in, m_dead_time_bins, [&] { walk.Marker(); }, [&](std::uint32_t v) {
         const long long layer = walk.Layer();
@@ -361,14 +350,12 @@ int CTRIFTFile::ReadIniLayerSpectra(CEventStream& in, const std::string& output,
     const int bins = IniFirstPass(in);
     if (bins < 0)
         return 0;
-    std::vector<double*> spectra;
     for (CVamasBlock& block : blocks) {
         InitIniFields(block);
-        double* data = sims::ZeroedData(block, bins);
-        if (data == nullptr)
-            return 0;
-        spectra.push_back(data);
     }
+    const std::vector<double*> spectra = sims::ZeroedDataAll(blocks, bins);
+    if (spectra.empty())
+        return 0;
     CLayerWalk walk(per_layer);
     DecodeIni(in, m_dead_time_bins, [&] { walk.Marker(); }, [&](std::uint32_t v) {
         if (v < 1 || v >= static_cast<std::uint32_t>(bins))

@@ -110,6 +110,21 @@ int CTRIFTFile::ReadLstHeader(CEventStream& in, LstHeader& header, std::vector<C
     }
 }
 
+int CTRIFTFile::LstFirstPass(CEventStream& in)
+{
+    const std::uint64_t start = in.Tell();
+    if (!ResetCountsBuffer())
+        return -1;
+    double* counts = m_counts_buffer.data();
+    in.ForEachRecord(kLstWord, [&](const unsigned char* p) {
+        const std::int32_t w = LstWord(p);
+        if (LstInTimeRange(w))
+            counts[w] += 1.0;
+    });
+    const int bins = CountTimeBins();
+    return in.Seek(start) ? bins : -1;
+}
+
 int CTRIFTFile::ReadLstSumSpectrum(CEventStream& in, const std::string& output, const std::string& list)
 {
     CVamasExp header;
@@ -158,14 +173,11 @@ int CTRIFTFile::ReadLstRegionImages(CEventStream& in, const std::string& output,
     int side = 0, height = 0;
     if (!CKoreRasterInfo().GetRasterSize(lst.raster_code, side, height) || side < 4)
         return 0;
-    std::vector<double*> images;
-    for (CVamasBlock& block : blocks) {
-        double* data = sims::ZeroedData(block, static_cast<long long>(side) * side);
-        if (data == nullptr)
-            return 0;
+    const std::vector<double*> images = sims::ZeroedDataAll(blocks, static_cast<long long>(side) * side);
+    if (images.empty())
+        return 0;
+    for (CVamasBlock& block : blocks)
         block.SetImageDimensions(side, side);
-        images.push_back(data);
-    }
     CRasterWalk walk(lst.raster_code, side, lst.cycles_per_pixel);
     bool ok = true;
     const std::size_t n = regions.size();
@@ -195,14 +207,7 @@ int CTRIFTFile::ReadLstLutSpectra(CEventStream& in, const std::string& output, c
         return 0;
     CVamasExp header;
     sims::InitListHeader(header, kLstTag, list);
-    std::vector<CVamasBlock> blocks(static_cast<std::size_t>(entries));
-    for (int e = 0; e < entries; ++e) {
-        CVamasBlock& block = blocks[static_cast<std::size_t>(e)];
-        InitWideBlock(block);
-        const std::string name = "LUT " + std::to_string(e);
-        block.SetBlockIdentifier(name);
-        block.SetSpeciesLabel(name);
-    }
+    std::vector<CVamasBlock> blocks = sims::LutBlocks(entries);
     LstHeader lst;
     if (!ReadLstHeader(in, lst, blocks) || lst.cycles_per_pixel < 1)
         return 0;
@@ -211,25 +216,12 @@ int CTRIFTFile::ReadLstLutSpectra(CEventStream& in, const std::string& output, c
         return 0;
     if (side != raster->width || side != raster->height || side < 4)
         return 0;
-    const std::uint64_t start = in.Tell();
-    if (!ResetCountsBuffer())
+    const int bins = LstFirstPass(in);
+    if (bins < 0)
         return 0;
-    double* counts = m_counts_buffer.data();
-    in.ForEachRecord(kLstWord, [&](const unsigned char* p) {
-        const std::int32_t w = LstWord(p);
-        if (LstInTimeRange(w))
-            counts[w] += 1.0;
-    });
-    const int bins = CountTimeBins();
-    if (!in.Seek(start))
+    const std::vector<double*> spectra = sims::ZeroedDataAll(blocks, bins);
+    if (spectra.empty())
         return 0;
-    std::vector<double*> spectra;
-    for (CVamasBlock& block : blocks) {
-        double* data = sims::ZeroedData(block, bins);
-        if (data == nullptr)
-            return 0;
-        spectra.push_back(data);
-    }
     const long long pixels = std::min<long long>(static_cast<long long>(side) * side,
                                                  static_cast<long long>(raster->entries.size()));
     const int* lut = raster->entries.data();
@@ -274,13 +266,9 @@ int CTRIFTFile::ReadLstProfile(CEventStream& in, const std::string& output, cons
     LstHeader lst;
     if (!ReadLstHeader(in, lst, blocks) || (lst.cycles_given && lst.cycles_per_pixel < 1))
         return 0;
-    std::vector<double*> profiles;
-    for (CVamasBlock& block : blocks) {
-        double* data = sims::ZeroedData(block, layers);
-        if (data == nullptr)
-            return 0;
-        profiles.push_back(data);
-    }
+    const std::vector<double*> profiles = sims::ZeroedDataAll(blocks, layers);
+    if (profiles.empty())
+        return 0;
     CLayerWalk walk(cycles_per_layer);
     const std::size_t n = regions.size();
     in.ForEachRecord(kLstWord, [&](const unsigned char* p) {
@@ -318,25 +306,12 @@ int CTRIFTFile::ReadLstLayerSpectra(CEventStream& in, const std::string& output,
     const int per_layer = sims::TruncToInt(per_layer_value);
     if (per_layer < 1)
         return 0;
-    const std::uint64_t start = in.Tell();
-    if (!ResetCountsBuffer())
+    const int bins = LstFirstPass(in);
+    if (bins < 0)
         return 0;
-    double* counts = m_counts_buffer.data();
-    in.ForEachRecord(kLstWord, [&](const unsigned char* p) {
-        const std::int32_t w = LstWord(p);
-        if (LstInTimeRange(w))
-            counts[w] += 1.0;
-    });
-    const int bins = CountTimeBins();
-    if (!in.Seek(start))
+    const std::vector<double*> spectra = sims::ZeroedDataAll(blocks, bins);
+    if (spectra.empty())
         return 0;
-    std::vector<double*> spectra;
-    for (CVamasBlock& block : blocks) {
-        double* data = sims::ZeroedData(block, bins);
-        if (data == nullptr)
-            return 0;
-        spectra.push_back(data);
-    }
     CLayerWalk walk(per_layer);
     const std::size_t n = regions.size();
     in.ForEachRecord(kLstWord, [&](const unsigned char* p) {

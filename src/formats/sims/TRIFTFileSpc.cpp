@@ -144,15 +144,6 @@ double* SetSpcInfraredData(CVamasBlock& block, const SpcHeader& h, const std::st
     return values;
 }
 
-bool ReadSpcFile(const std::string& path, std::string& bytes)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return !file.bad();
-}
-
 }  // namespace
 
 int CTRIFTFile::RunSpcEntry(std::string& path, bool report, int (CTRIFTFile::*reader)(const unsigned char*, std::size_t,
@@ -161,7 +152,7 @@ int CTRIFTFile::RunSpcEntry(std::string& path, bool report, int (CTRIFTFile::*re
     if (path.empty())
         return 0;
     std::string bytes;
-    if (!ReadSpcFile(path, bytes)) {
+    if (!sims::ReadWholeFile(path, bytes)) {
         if (report)
             qx::Desktop().Message("Cannot open file : " + path);
         return 0;

@@ -137,15 +137,7 @@ int CTRIFTFile::ReadSpectrumTable(const std::string& text, const std::string& ou
             return 0;
         std::copy(points.begin(), points.end(), data);
     }
-    const std::size_t s = pair_masses.size() / 5;
-    if (s >= 1) {
-        std::vector<double> m, t;
-        for (std::size_t k = 0; k < 5; ++k) {
-            m.push_back(pair_masses[k * s]);
-            t.push_back(pair_index[k * s]);
-        }
-        block.CalibrateToFMassFromPoints(0, 0, m, t);
-    }
+    sims::CalibrateFromPairs(block, pair_masses, pair_index);
     if (mode == 2 || mode == 3 || mode == 4)
         return SplitIntoUnitMassBlocks(output, header, spectra, blocks, mode, sample_index);
     return CVamasExp::WriteFile(output, header, spectra, blocks, -1);

@@ -117,15 +117,7 @@ int CTRIFTFile::ReadTimeBinText(CVendorText& in, const std::string& output, int 
                 return 0;
             std::copy(counts.begin(), counts.begin() + largest + 1, data);
         }
-        const std::size_t s = pair_masses.size() / 5;
-        if (s >= 1) {
-            std::vector<double> m, t;
-            for (std::size_t k = 0; k < 5; ++k) {
-                m.push_back(pair_masses[k * s]);
-                t.push_back(pair_bins[k * s]);
-            }
-            block.CalibrateToFMassFromPoints(0, 0, m, t);
-        }
+        sims::CalibrateFromPairs(block, pair_masses, pair_bins);
         break;
     }
     if (mode == 2 || mode == 3 || mode == 4)

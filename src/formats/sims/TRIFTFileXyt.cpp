@@ -81,15 +81,13 @@ void ForEachXytEntry(CEventStream& in, const XytHeader& h, F&& f)
     }
 }
 
-void InitXytBlock(CVamasBlock& block, const std::string& name, const std::string& path, bool with_path)
+void InitXytBlock(CVamasBlock& block, const std::string& name, const std::string& path)
 {
     CTRIFTFile::InitWideBlock(block);
     block.SetBlockIdentifier(name);
     block.SetSpeciesLabel(name);
-    if (with_path) {
-        block.AddCommentLine(path);
-        block.SetSampleIdentifier(qx::FileNamePart(path));
-    }
+    block.AddCommentLine(path);
+    block.SetSampleIdentifier(qx::FileNamePart(path));
 }
 
 }  // namespace
@@ -125,7 +123,7 @@ int CTRIFTFile::ReadXytSpectrum(CEventStream& in, const std::string& output, con
     CVamasExp header;
     sims::InitListHeader(header, kXytTag, input);
     std::vector<CVamasBlock> blocks(1);
-    InitXytBlock(blocks[0], "Wide", input, true);
+    InitXytBlock(blocks[0], "Wide", input);
     XytHeader h;
     if (!ReadXytHeader(in, h))
         XytShortRead();
@@ -164,7 +162,7 @@ int CTRIFTFile::ReadXytRegionImages(CEventStream& in, const std::string& output,
     header.SetScanMode(2);        // MAPPING
     std::vector<CVamasBlock> blocks(regions.size());
     for (std::size_t i = 0; i < regions.size(); ++i)
-        InitXytBlock(blocks[i], regions[i].name, input, true);
+        InitXytBlock(blocks[i], regions[i].name, input);
     XytHeader h;
     if (!ReadXytHeader(in, h))
         XytShortRead();
@@ -200,9 +198,7 @@ int CTRIFTFile::ReadXytLutSpectra(CEventStream& in, const std::string& output, c
         return 0;
     CVamasExp header;
     sims::InitListHeader(header, kXytTag, input);
-    std::vector<CVamasBlock> blocks(static_cast<std::size_t>(entries));
-    for (int e = 0; e < entries; ++e)
-        InitXytBlock(blocks[static_cast<std::size_t>(e)], "LUT " + std::to_string(e), input, false);
+    std::vector<CVamasBlock> blocks = sims::LutBlocks(entries);
     XytHeader h;
     if (!ReadXytHeader(in, h))
         XytShortRead();
@@ -218,13 +214,9 @@ int CTRIFTFile::ReadXytLutSpectra(CEventStream& in, const std::string& output, c
         return 0;
     // Points 0 to the largest time bin, that one included.
     const int points = largest + 1;
-    std::vector<double*> spectra;
-    for (CVamasBlock& block : blocks) {
-        double* data = sims::ZeroedData(block, points);
-        if (data == nullptr)
-            return 0;
-        spectra.push_back(data);
-    }
+    const std::vector<double*> spectra = sims::ZeroedDataAll(blocks, points);
+    if (spectra.empty())
+        return 0;
     const long long pixels = static_cast<long long>(raster->entries.size());
     ForEachXytEntry(in, h, [&](long long p, std::int32_t t, double weight) {
         if (p >= pixels || t < 1 || t >= points)
