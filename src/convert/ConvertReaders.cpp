@@ -14,6 +14,9 @@
 #include "formats/phi/PHIFile_2.h"
 #include "formats/standard/BinaryFile.h"
 #include "formats/standard/NistSTDFiles.h"
+#include "formats/sims/CamecaASCIIFile.h"
+#include "formats/sims/HiddenCSVFile.h"
+#include "formats/sims/TRIFTFile.h"
 #include "formats/vendor/LHFileSet.h"
 #include "formats/vendor/ScientaASCII.h"
 #include "formats/vendor/ScientaIgor.h"
@@ -63,4 +66,23 @@ void RegisterFormatReaders(CConvertDispatcher& d)
                              "CVGAvantage::ConvertFolderFilesSummary", "CVGAvantage::ConvertFolderTree",
                              "CVGAvantage::ConvertUtf16Tree", "CVGAvantage::ConvertVamasFolder"})
         d.RegisterReader(name, [reader = std::string(name)](CReaderCall& c) { return avantage::RunSelector(reader, c.path, c.mode); });
+    d.RegisterReader("CTRIFTFile::ConvertGrd", [](CReaderCall& c) { return CTRIFTFile().ConvertGrd(c.path); });
+    d.RegisterReader("CTRIFTFile::ConvertTrf", [](CReaderCall& c) { return CTRIFTFile().ConvertTrf(c.path, c.mode, c.mode2); });
+    d.RegisterReader("CTRIFTFile::ConvertSpcMap", [](CReaderCall& c) { return CTRIFTFile().ConvertSpcMap(c.path); });
+    d.RegisterReader("CTRIFTFile::ConvertSpcSpectrum", [](CReaderCall& c) { return CTRIFTFile().ConvertSpcSpectrum(c.path); });
+    d.RegisterReader("CTRIFTFile::ConvertSpcTimeSpectrum",
+                     [](CReaderCall& c) { return CTRIFTFile().ConvertSpcTimeSpectrum(c.path); });
+    d.RegisterReader("CTRIFTFile::ConvertIni", [](CReaderCall& c) { return CTRIFTFile().ConvertIni(c.path); });
+    d.RegisterReader("CTRIFTFile::ConvertPeakList",
+                     [](CReaderCall& c) { return CTRIFTFile().ConvertSpectrumTable(c.path, c.mode, c.mode2); });
+    d.RegisterReader("CHiddenCSVFile::Convert", [](CReaderCall& c) { return CHiddenCSVFile().Convert(c.path); });
+    d.RegisterReader("CCamecaASCIIFile::Convert",
+                     [](CReaderCall& c) { return CCamecaASCIIFile().Convert(c.path, c.mode); });
+    d.RegisterReader("CTRIFTFile::ConvertXyt", [](CReaderCall& c) { return CTRIFTFile().ConvertXyt(c.path); });
+    d.RegisterReader("CTRIFTFile::ConvertPak", [](CReaderCall& c) { return CTRIFTFile().ConvertPak(c.path); });
+    d.RegisterReader("CTRIFTFile::ConvertSur", [](CReaderCall& c) { return CTRIFTFile().ConvertSur(c.path); });
+    d.RegisterReader("CTRIFTFile::ConvertLif", [](CReaderCall& c) { return CTRIFTFile().ConvertLif(c.path); });
+    d.RegisterReader("CTRIFTFile::ConvertPrn", [](CReaderCall& c) { return CTRIFTFile().ConvertPrn(c.path); });
+    d.RegisterReader("CTRIFTFile::ConvertDat", [](CReaderCall& c) { return CTRIFTFile().ConvertDat(c.path); });
+    d.RegisterReader("CTRIFTFile::ConvertLst", [](CReaderCall& c) { return CTRIFTFile().ConvertLst(c.path); });
 }

@@ -1,6 +1,7 @@
 // CInputFilter: recognition of text formats by their first lines, and the
 // two convert entries that act on the recognition code.
 #include "convert/InputFilter.h"
+#include "formats/sims/TRIFTFile.h"
 
 #include "convert/TextLines.h"
 #include "platform/StringUtil.h"
@@ -328,6 +329,9 @@ int CInputFilter::ConvertSniffedTextFile(std::string& path, int allowTofText)
         return ConvertProdigyFile(path, 1);
     case 32:
         return ConvertA1SoftFile(path);
+    case 28:
+    case 29:
+        return CTRIFTFile().ConvertSniffedText(path, code == 29) ? kConverted : kNotConverted;
     default:
         if (const char* name = UnsupportedFormatName(code))
             m_unsupported_format = name;

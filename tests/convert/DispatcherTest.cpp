@@ -4,6 +4,7 @@
 
 #include "ConvertFixtures.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -64,8 +65,9 @@ TEST_F(Dispatcher, EveryLiteralFindsItsOwnRow)
 TEST_F(Dispatcher, EveryRowWithoutItsReaderSaysNotSupportedYet)
 {
     for (const auto& row : CConvertDispatcher::ExtensionTable()) {
-        if (dispatcher.HasReader(row.readers.front()))
-            continue;  // built: it reads the file itself
+        if (std::any_of(row.readers.begin(), row.readers.end(),
+                        [&](const std::string& r) { return dispatcher.HasReader(r); }))
+            continue;  // built, or tried after a reader that is: it reads the file itself
         std::string path = File("x" + row.literals.front());
         const std::string before = path;
         EXPECT_EQ(dispatcher.ConvertFile(path, 0, 0), 0) << row.number;

@@ -1,0 +1,164 @@
+// One run of the SIMS fuzz target, shared by the libFuzzer program and the
+// seed regression test of test_formats_sims. The input is taken as an
+// IonToF ".grd" list, a ToF SIMS ".lst" list and an INI list (converted and put through
+// the four list-file operations on a 4 x 4 look-up raster) and as ToF
+// spectrum text, single ToF spectra, Hiden, Cameca and Atomika text and SPC spectra. Every block written holds as many values per variable as
+// it says; nothing is written beside the scratch files.
+#pragma once
+
+#include "FuzzScratch.h"
+
+#include "formats/sims/CamecaASCIIFile.h"
+#include "formats/sims/EventStream.h"
+#include "formats/sims/HiddenCSVFile.h"
+#include "formats/sims/ImageLookUpRaster.h"
+#include "formats/sims/TRIFTFile.h"
+#include "formats/vendor/VendorText.h"
+#include "quant/QuantRegion.h"
+#include "vamas/VamasExp.h"
+#include "vamas/VamasFile.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <ios>
+#include <string>
+
+namespace fuzzone {
+
+inline bool SimsFileConsistent(const std::string& path)
+{
+    CVamasFile file;
+    if (!file.Read(path, 0))
+        return true;  // not written
+    for (int b = 0; b < file.GetNumberOfBlocks(); ++b) {
+        const CVamasBlock* block = file.GetBlock(b);
+        const int points = block->GetPointsPerOrdinate();
+        for (int v = 0; v < block->GetNumberOfCorrespondingVariables() && points > 0; ++v) {
+            int count = 0;
+            const double* values = nullptr;
+            if (block->GetOrdinateArray(v, count, values) == 0 || count != points)
+                return false;
+        }
+    }
+    std::remove(path.c_str());
+    return true;
+}
+
+inline bool RunSims(const std::uint8_t* data, std::size_t size)
+{
+    static ImageLookUpRaster raster{4, 4, {0, 1, 2, -1, 1, 1, 0, 2, 2, 0, 1, 1, -1, 2, 0, 0}};
+    SetImageLookUpRaster(&raster);
+    CVamasBlock source;
+    CTRIFTFile::InitWideBlock(source);
+    CQuantRegion region;
+    region.SetName("r");
+    region.SetParameter(2, 0);
+    region.SetParameter(3, 5e5);
+    source.AddRegion(region);
+    source.SetAdditionalParameter("IonToF LIST FILE Number of Scans", kUnitsDimensionless, 40);
+    source.SetAdditionalParameter("KORE LIST FILE Number of cycles", kUnitsDimensionless, 40);
+    source.SetAdditionalParameter("IonToF PROFILE FILE scans per layer", kUnitsDimensionless, 3);
+    source.SetAdditionalParameter("KORE PROFILE FILE cycles per layer", kUnitsDimensionless, 3);
+    CVamasExp map;
+    map.SetNumberOfDiscreteX(4);
+    map.SetNumberOfDiscreteY(4);
+    bool ok = true;
+    for (const char* ext : {".grd", ".lst"}) {
+        const std::string list = FuzzScratchPath((std::string("list") + ext).c_str());
+        if (!WriteFuzzInput(list, data, size))
+            continue;
+        const std::string stem = list.substr(0, list.size() - 4);
+        const bool grd = ext[1] == 'g';
+        std::string path = list;
+        grd ? CTRIFTFile().ConvertGrd(path) : CTRIFTFile().ConvertLst(path);
+        ok = SimsFileConsistent(stem + ".vms") && ok;
+        path = list;
+        grd ? CTRIFTFile().IonToFRegionsToImages(path, map, &source) : CTRIFTFile().KoreRegionsToImages(path, &source);
+        ok = SimsFileConsistent(stem + "_image.vms") && ok;
+        path = list;
+        grd ? CTRIFTFile().IonToFToLutSpectra(path) : CTRIFTFile().KoreToLutSpectra(path);
+        ok = SimsFileConsistent(stem + "_LUTSpectra.vms") && ok;
+        path = list;
+        grd ? CTRIFTFile().IonToFToProfile(path, &source, 3) : CTRIFTFile().KoreToProfile(path, &source, 3, 0.0);
+        ok = SimsFileConsistent(stem + "_profile.vms") && ok;
+        path = list;
+        grd ? CTRIFTFile().IonToFToLayerSpectra(path, &source) : CTRIFTFile().KoreToLayerSpectra(path, &source);
+        ok = SimsFileConsistent(stem + "_LayerSpectra.vms") && ok;
+        if (!grd) {
+            // The same bytes as a ToF ".dat" spectrum and as an XYT file.
+            path = list;
+            CTRIFTFile().ConvertDat(path);
+            ok = SimsFileConsistent(stem + ".vms") && ok;
+            path = list;
+            CTRIFTFile().ConvertXyt(path);
+            ok = SimsFileConsistent(stem + ".vms") && ok;
+            path = list;
+            CTRIFTFile().XytRegionsToImages(path, &source, true);
+            ok = SimsFileConsistent(stem + "_image.vms") && ok;
+            path = list;
+            CTRIFTFile().XytToLutSpectra(path);
+            ok = SimsFileConsistent(stem + "_LUTSpectra.vms") && ok;
+            // The same bytes as the 24-bit records of an INI list, and as its settings.
+            const std::string ini = stem + ".ini";
+            std::rename(list.c_str(), ini.c_str());
+            CTRIFTFile settings;
+            CEventStream in;
+            if (in.Open(ini))
+                settings.ReadIniSettings(in);
+            std::rename(ini.c_str(), list.c_str());
+            path = list;
+            CTRIFTFile().IniRegionsToImages(path, &source);
+            ok = SimsFileConsistent(stem + "_image.vms") && ok;
+            path = list;
+            CTRIFTFile().IniToLutSpectra(path);
+            ok = SimsFileConsistent(stem + "_LUTSpectra.vms") && ok;
+            path = list;
+            CTRIFTFile().IniToProfile(path, &source, 3, 0.0);
+            ok = SimsFileConsistent(stem + "_profile.vms") && ok;
+            path = list;
+            CTRIFTFile().IniToLayerSpectra(path, &source);
+            ok = SimsFileConsistent(stem + "_LayerSpectra.vms") && ok;
+        }
+        std::remove(list.c_str());
+    }
+    SetImageLookUpRaster(nullptr);
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const std::string output = FuzzScratchPath("text.vms");
+    for (int mode : {0, 2, 4}) {
+        CVendorText in;
+        in.SetText(text);
+        CTRIFTFile reader;
+        reader.ReadTimeBinText(in, output, mode, 1.0);
+        ok = SimsFileConsistent(output) && ok;
+        in.SetText(text);
+        reader.ReadMassText(in, output, mode);
+        ok = SimsFileConsistent(output) && ok;
+        reader.ReadSpectrumTable(text, output, mode, 2.0);
+        ok = SimsFileConsistent(output) && ok;
+    }
+    CHiddenCSVFile().ReadCSV(text, output);
+    ok = SimsFileConsistent(output) && ok;
+    CCamecaASCIIFile().ReadIMSProfile(text, output);
+    ok = SimsFileConsistent(output) && ok;
+    CCamecaASCIIFile().ReadAtomikaProfile(text, output);
+    ok = SimsFileConsistent(output) && ok;
+    for (auto read : {&CTRIFTFile::ReadPak, &CTRIFTFile::ReadSur, &CTRIFTFile::ReadLif, &CTRIFTFile::ReadPrn}) {
+        CTRIFTFile single;
+        try {
+            (single.*read)(text, output);
+        } catch (const std::ios_base::failure&) {
+            // a ".pak" point count that is not an integer: reported by the entry
+        }
+        ok = SimsFileConsistent(output) && ok;
+    }
+    CTRIFTFile spc;
+    spc.ReadSpcMap(data, size, output);
+    ok = SimsFileConsistent(output) && ok;
+    spc.ReadSpcSpectrum(data, size, output);
+    ok = SimsFileConsistent(output) && ok;
+    spc.ReadSpcTimeSpectrum(data, size, output);
+    ok = SimsFileConsistent(output) && ok;
+    return ok;
+}
+
+}  // namespace fuzzone

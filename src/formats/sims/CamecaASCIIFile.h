@@ -1,0 +1,17 @@
+// Depth profiles exported as text by Cameca IMS (".dp_ascii") and Atomika
+// (".dp_atomika") instruments: a header, then one element block per species
+// (a count line, a line not used, rows of time and count rate).
+#pragma once
+
+#include <string>
+
+class CCamecaASCIIFile {
+public:
+    virtual ~CCamecaASCIIFile() = default;
+
+    // Mode 0 Cameca IMS, 2 Atomika; source + ".vms"; 1 when written. Mode 1
+    // (sectioned Cameca profiles) is not read yet and fails with a message.
+    int Convert(const std::string& path, int mode);
+    int ReadIMSProfile(const std::string& text, const std::string& output);
+    int ReadAtomikaProfile(const std::string& text, const std::string& output);
+};

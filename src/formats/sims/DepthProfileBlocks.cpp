@@ -1,0 +1,102 @@
+#include "formats/sims/DepthProfileBlocks.h"
+
+#include "formats/sims/ListFileBlocks.h"
+#include "platform/DesktopServices.h"
+#include "platform/StringUtil.h"
+#include "vamas/VamasExp.h"
+
+#include <cctype>
+#include <exception>
+#include <fstream>
+#include <iterator>
+#include <new>
+
+namespace dsims {
+
+int RunProfileConversion(const std::string& path,
+                         const std::function<int(const std::string& text, const std::string& output)>& parser)
+{
+    if (path.empty())
+        return 0;
+    std::string text;
+    if (!sims::ReadWholeFile(path, text)) {
+        qx::Desktop().Message("Cannot open file : " + path);
+        return 0;
+    }
+    try {
+        if (parser(text, path + ".vms"))
+            return 1;
+        qx::Desktop().Message("Failed to write VAMAS file");
+    } catch (const std::exception&) {
+        qx::Desktop().Message("System : Standard library error");
+    } catch (...) {
+        qx::Desktop().Message("System : Unknown error");
+    }
+    return 0;
+}
+
+void InitProfileHeader(CVamasExp& header, const std::string& model)
+{
+    header = CVamasExp();
+    header.SetInstrumentModelIdentifier(model);
+    header.ResetForProfile(header);
+}
+
+std::vector<double*> SetupProfileBlock(CVamasBlock& block, int points, double collection_time)
+{
+    static const struct {
+        const char* label;
+        e_units units;
+    } kVariables[kProfileVariables] = {
+        {"Cycles", kUnitsDimensionless},         {"Counts", kUnitsDimensionless},
+        {"Etch Time", kUnitsSecond},             {"RSF (atoms/cc)", kUnitsDimensionless},
+        {"Cycle Etch-time (Sec)", kUnitsDimensionless}, {"Sputter Rate cm/Sec", kUnitsDimensionless},
+        {"Matrix Index", kUnitsDimensionless},   {"Interface Index", kUnitsDimensionless},
+        {"Cycle Collection-time (Sec)", kUnitsDimensionless},
+    };
+    block.SetNumberOfCorrespondingVariables(kProfileVariables);
+    for (int v = 0; v < kProfileVariables; ++v)
+        block.SetCorrespondingVariable(v, kVariables[v].label, kVariables[v].units);
+    block.SetActiveVariableIndex(kCounts);
+    block.SetAbscissaVariableIndex(kCycles);
+    block.SetTechnique(kTechniqueSIMS);
+    block.SetAnalysisSourceLabel("Ion Gun");
+    block.SetSignalCollectionTime(collection_time);
+    block.SetNumberOfScans(1);
+    std::vector<double*> arrays;
+    if (points < 1)
+        return arrays;
+    try {
+        block.AllocateOrdinates(points);
+    } catch (const std::bad_alloc&) {
+        return arrays;
+    }
+    for (int v = 0; v < kProfileVariables; ++v) {
+        int count = 0;
+        double* values = nullptr;
+        if (!block.GetOrdinateArray(v, count, values) || values == nullptr || count != points)
+            return {};
+        for (int i = 0; i < points; ++i)
+            values[i] = v == kCycles ? i : (v == kRsf || v == kSputterRate) ? 1.0 : 0.0;
+        arrays.push_back(values);
+    }
+    return arrays;
+}
+
+void ApplySpeciesLabels(CVamasBlock& block, const std::string& name, const std::string& fallback)
+{
+    const std::string trimmed = qx::Trim(name);
+    std::size_t digits = 0;
+    while (digits < trimmed.size() && std::isdigit(static_cast<unsigned char>(trimmed[digits])))
+        ++digits;
+    if (trimmed.empty() || digits > 0) {
+        block.SetTransitionLabel(trimmed.substr(0, digits));
+        block.SetSpeciesLabel(trimmed.substr(digits));
+    } else {
+        block.SetTransitionLabel(" ");
+        block.SetSpeciesLabel(fallback.empty() ? trimmed : fallback);
+    }
+    block.SetBlockIdentifier(trimmed);
+}
+
+}  // namespace dsims

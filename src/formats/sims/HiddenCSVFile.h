@@ -1,0 +1,19 @@
+// Hiden mass-spectrometer ".csv" exports: a depth profile of fixed-mass
+// scans (one depth-profile block per mass) or a series of mass or energy
+// spectra of one scan. Also read in the semicolon form with decimal commas.
+#pragma once
+
+#include <string>
+
+class CHiddenCSVFile {
+public:
+    virtual ~CHiddenCSVFile() = default;
+
+    // Converts `path` into path + ".vms"; 1 when written, 0 on failure.
+    int Convert(const std::string& path);
+    // The parser over the file's text; 1 after writing `output`.
+    int ReadCSV(const std::string& text, const std::string& output);
+
+    static constexpr int kMaxScans = 1000;
+    static constexpr int kMaxProfileRows = 1000000;
+};

@@ -1,0 +1,222 @@
+// The ToF-SIMS reader object: conversions of ToF spectra and event list
+// files into VAMAS files, the list-file operations behind the spectrum
+// view's ToF commands (region images, look-up-zone spectra, profiles,
+// layer spectra), and the unit-mass split with its block store.
+//
+// Definitions by topic: TRIFTFileFrame.cpp (entries, output names, the
+// accumulation buffer), TRIFTFileGrd.cpp (IonToF ".grd"), TRIFTFileLst.cpp
+// (ToF SIMS ".lst"), TRIFTFileText.cpp (ToF text spectra),
+// TRIFTFileUnitMass.cpp (unit-mass split and block store), TRIFTFileSpc.cpp
+// (SPC spectra).
+#pragma once
+
+#include "vamas/VamasBlock.h"
+
+#include <cstdint>
+#include <functional>
+#include <istream>
+#include <string>
+#include <vector>
+
+class CEventStream;
+class CVamasExp;
+class CVendorText;
+
+class CTRIFTFile {
+public:
+    CTRIFTFile() = default;
+    virtual ~CTRIFTFile() = default;
+    CTRIFTFile(const CTRIFTFile&) = delete;
+    CTRIFTFile& operator=(const CTRIFTFile&) = delete;
+
+    static constexpr int kTimeBins = 2000000;
+    static constexpr int kMaxStoreSlots = 9999;
+    static constexpr std::size_t kMaxLine = 2047;
+
+    // List-file tags: each is followed directly by the list file's path in
+    // the experiment identifier of every file the list readers write.
+    static constexpr const char* kLstTag = "ToF SIMS List File:";
+    static constexpr const char* kXytTag = "ToF SIMS XYT File:";
+    static constexpr const char* kGrdTag = "IonToF List File:";
+    static constexpr const char* kIniTag = "ToF INI List File:";
+    static constexpr const char* kSaiTag = "SAI List Dir:";
+
+    // --- Single spectra (frame A: output = source path + ".vms") ---------
+    // ".trf" time-bin text (mass text with the "trf format use mass bins"
+    // setting); modes 0, 2, 3, 4 as in SplitIntoUnitMassBlocks.
+    int ConvertTrf(const std::string& path, int mode, double sample_index);
+    // Paired text declared as ToF data by the input filter: time bins
+    // (flag nonzero) or uniform mass bins; on success `path` names the output.
+    int ConvertSniffedText(std::string& path, int time_bin);
+
+    // Readers over text in memory; nonzero when handed to the writer (or
+    // split), 0 when the data are refused or the writer fails.
+    int ReadTimeBinText(CVendorText& in, const std::string& output, int mode, double sample_index);
+    int ReadMassText(CVendorText& in, const std::string& output, int mode);
+
+    // ".pak", ".sur", ".lif" and ".prn" spectra (output: source + ".vms").
+    int ConvertPak(const std::string& path);
+    int ConvertSur(const std::string& path);
+    int ConvertLif(const std::string& path);
+    int ConvertPrn(const std::string& path);
+    int ReadPak(const std::string& text, const std::string& output);
+    int ReadSur(const std::string& bytes, const std::string& output);
+    int ReadLif(const std::string& bytes, const std::string& output);
+    int ReadPrn(const std::string& text, const std::string& output);
+
+    // ".ion"/".ico" (mode 0) and ".amu" (mode 2) tables: channel, mass and
+    // counts, or mass and intensity, after header lines naming the columns.
+    int ConvertSpectrumTable(const std::string& path, int mode, double sample_index);
+    int ReadSpectrumTable(const std::string& text, const std::string& output, int mode, double sample_index);
+
+    // --- Unit-mass split and block store ---------------------------------
+    // Cuts the first block (a calibrated time-bin spectrum) into one block
+    // per nominal mass, rebinned to mass: mode 2 writes them, 3 writes and
+    // stores them, 4 only stores them. 0 when refused or the write fails.
+    int SplitIntoUnitMassBlocks(const std::string& output, const CVamasExp& header, int spectra,
+                                std::vector<CVamasBlock>& blocks, int mode, double sample_index);
+    int GrowBlockStore(int slots);
+    int StoreBlock(const CVamasExp& header, const CVamasBlock& block);
+    static int AddSpectrumInto(CVamasBlock& target, const CVamasBlock& source);
+    void ResetBlockStore();
+    int GetBlockStoreSize() const { return static_cast<int>(m_block_store.size()); }
+    const CVamasBlock* GetStoredBlock(int slot) const;
+
+    // --- IonToF list files (".grd", 20-byte records) ----------------------
+    int ConvertGrd(std::string& path);
+    int IonToFRegionsToImages(std::string& path, const CVamasExp& current, const CVamasBlock* source);
+    int IonToFToLutSpectra(std::string& path);
+    int IonToFToProfile(std::string& path, const CVamasBlock* source, int scans_per_layer);
+    int IonToFToLayerSpectra(std::string& path, const CVamasBlock* source);
+
+    // --- ToF SIMS list files (".lst": text header, 32-bit words) ----------
+    int ConvertLst(std::string& path);
+    int KoreRegionsToImages(std::string& path, const CVamasBlock* source);
+    int KoreToLutSpectra(std::string& path);
+    int KoreToProfile(std::string& path, const CVamasBlock* source, int cycles_per_layer, double etch_time);
+    int KoreToLayerSpectra(std::string& path, const CVamasBlock* source);
+
+    // --- ToF INI list files (".ini" settings beside a ".lst" of 24-bit
+    // big-endian records) --------------------------------------------------
+    int ConvertIni(std::string& path);
+    int IniRegionsToImages(std::string& path, const CVamasBlock* source);
+    int IniToLutSpectra(std::string& path);
+    int IniToProfile(std::string& path, const CVamasBlock* source, int cycles_per_layer, double etch_time);
+    int IniToLayerSpectra(std::string& path, const CVamasBlock* source);
+    // Reads the settings lines of an ".ini" into the members below.
+    void ReadIniSettings(CEventStream& in);
+
+    // --- ToF SIMS XYT files (4656-byte header, N x N pixel records) -------
+    int ConvertXyt(std::string& path);
+    // Images of the regions' mass windows; with `use_calibration` the ions'
+    // masses come from the file's "_mass_calibrated.vms" when it reads.
+    int XytRegionsToImages(std::string& path, const CVamasBlock* source, bool use_calibration);
+    int XytToLutSpectra(std::string& path);
+
+    // ToF ".dat" spectra (list-file mode of the dispatcher): stem + ".vms".
+    int ConvertDat(std::string& path);
+    int ReadDatSpectrum(CEventStream& in, const std::string& output);
+
+    // --- SPC spectra (output: stem + "_SPC.vms", left in `path`) ---------
+    // Galactic SPC maps and single spectra fail silently (the dispatcher
+    // tries the next reader); the ToF time-spectrum entry, tried last,
+    // reports its failure.
+    int ConvertSpcMap(std::string& path);
+    int ConvertSpcSpectrum(std::string& path);
+    int ConvertSpcTimeSpectrum(std::string& path);
+    int ReadSpcMap(const unsigned char* data, std::size_t size, const std::string& output);
+    int ReadSpcSpectrum(const unsigned char* data, std::size_t size, const std::string& output);
+    int ReadSpcTimeSpectrum(const unsigned char* data, std::size_t size, const std::string& output);
+
+    // --- List-file helpers -----------------------------------------------
+    // The number of look-up entries of the image look-up raster (largest
+    // entry + 1, 0 for none); -1 when no raster is registered.
+    static int CountLutEntries();
+    // The first tag found in `identifier` (profile operations skip the XYT
+    // tag) and the list path after the identifier's first colon; false
+    // when the identifier holds no tag.
+    static bool FindListFile(const std::string& identifier, bool profile_operation, std::string& tag,
+                             std::string& list_path);
+    // `path` cut before the last '.' of its file name, followed by `suffix`
+    // (the suffix appended when the name has no '.' after its first
+    // character).
+    static std::string ReplaceExtension(const std::string& path, const std::string& suffix);
+    // The spectrum length: index + 1 of the last positive element of the
+    // accumulation buffer above element 0; 0 when there is none.
+    int CountTimeBins() const;
+
+    // The wide time-bin block: "Wide", SIMS, "Time Bin" from 0 in steps of 1.
+    static void InitWideBlock(CVamasBlock& block);
+
+    // Accumulation buffer of the list readers (kTimeBins doubles).
+    const std::vector<double>& GetCountsBuffer() const { return m_counts_buffer; }
+
+private:
+    using EventReader = std::function<int(CEventStream&, const std::string& output)>;
+    // Frame A: source opened in memory, output = source + ".vms".
+    int RunTextEntry(const std::string& path,
+                     const std::function<int(const std::string& text, const std::string& output)>& reader);
+    // Frame B for list files: output = stem + suffix, left in `path` on success.
+    int RunListEntry(std::string& path, const char* suffix, const EventReader& reader);
+    int RunSpcEntry(std::string& path, bool report,
+                    int (CTRIFTFile::*reader)(const unsigned char*, std::size_t, const std::string&));
+    // Releases, allocates and zeroes the accumulation buffer.
+    bool ResetCountsBuffer();
+
+    int ReadGrdSumSpectrum(CEventStream& in, const std::string& output, const std::string& list);
+    int ReadGrdRegionImages(CEventStream& in, const std::string& output, const std::string& list,
+                            const CVamasExp& current, const CVamasBlock& source);
+    int ReadGrdLutSpectra(CEventStream& in, const std::string& output, const std::string& list);
+    int ReadGrdProfile(CEventStream& in, const std::string& output, const std::string& list,
+                       const CVamasBlock& source, int scans_per_layer);
+    int ReadGrdLayerSpectra(CEventStream& in, const std::string& output, const std::string& list,
+                            const CVamasBlock& source);
+
+    struct LstHeader;
+    int ReadLstHeader(CEventStream& in, LstHeader& header, std::vector<CVamasBlock>& blocks);
+    // Sums the time bins of the words and goes back: the number of time
+    // bins, -1 when the buffer or the seek fails.
+    int LstFirstPass(CEventStream& in);
+    int ReadLstSumSpectrum(CEventStream& in, const std::string& output, const std::string& list);
+    int ReadLstRegionImages(CEventStream& in, const std::string& output, const std::string& list,
+                            const CVamasBlock& source);
+    int ReadLstLutSpectra(CEventStream& in, const std::string& output, const std::string& list);
+    int ReadLstProfile(CEventStream& in, const std::string& output, const std::string& list,
+                       const CVamasBlock& source, int cycles_per_layer);
+    int ReadLstLayerSpectra(CEventStream& in, const std::string& output, const std::string& list,
+                            const CVamasBlock& source);
+
+    int ReadIniSumSpectrum(CEventStream& in, const std::string& output, const std::string& list);
+    int ReadIniRegionImages(CEventStream& in, const std::string& output, const std::string& list,
+                            const CVamasBlock& source);
+    int ReadIniLutSpectra(CEventStream& in, const std::string& output, const std::string& list);
+    int ReadIniProfile(CEventStream& in, const std::string& output, const std::string& list,
+                       const CVamasBlock& source, int cycles_per_layer);
+    int ReadIniLayerSpectra(CEventStream& in, const std::string& output, const std::string& list,
+                            const CVamasBlock& source);
+    int ReadXytSpectrum(CEventStream& in, const std::string& output, const std::string& input);
+    int ReadXytRegionImages(CEventStream& in, const std::string& output, const std::string& input,
+                            const CVamasBlock& source, bool use_calibration);
+    int ReadXytLutSpectra(CEventStream& in, const std::string& output, const std::string& input);
+    int RunIniOperation(std::string& path, const char* suffix, const EventReader& reader);
+    // Sums the accepted events and goes back: the number of time bins, -1
+    // when the buffer or the seek fails.
+    int IniFirstPass(CEventStream& in);
+    void InitIniBlock(CVamasBlock& block) const;
+    void InitIniFields(CVamasBlock& block) const;
+
+    std::vector<double> m_counts_buffer;
+    std::vector<CVamasBlock> m_block_store;
+    std::vector<int> m_block_store_filled;
+    std::string m_block_store_sample_id;
+
+public:
+    // ToF INI list settings (read from the ".ini").
+    int m_raster_code = -1;
+    int m_cycles_per_point = -1;
+    int m_frames = -1;
+    int m_number_of_cycles = -1;
+    int m_cycle_period_us = 1;
+    std::string m_comment;
+    int m_dead_time_bins = 80;
+};

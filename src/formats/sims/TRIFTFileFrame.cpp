@@ -1,0 +1,145 @@
+// The entries' common frame, output names, the accumulation buffer and the
+// list-file helpers.
+#include "formats/sims/EventStream.h"
+#include "formats/sims/ImageLookUpRaster.h"
+#include "formats/sims/ListFileBlocks.h"
+#include "formats/sims/TRIFTFile.h"
+
+#include "convert/ConvertPaths.h"
+#include "platform/DesktopServices.h"
+
+#include <algorithm>
+#include <exception>
+#include <fstream>
+#include <iterator>
+#include <ios>
+#include <new>
+
+namespace {
+
+// Runs a reader: its refusal and anything it throws become the frame's
+// messages; 1 on success, else 0.
+template <class F>
+int TriftGuarded(F&& reader)
+{
+    try {
+        if (reader() != 0)
+            return 1;
+        qx::Desktop().Message("Failed to write VAMAS file");
+    } catch (const std::ios_base::failure&) {
+        qx::Desktop().Message("File : Input format error");
+    } catch (const std::exception&) {
+        qx::Desktop().Message("System : Standard library error");
+    } catch (...) {
+        qx::Desktop().Message("System : Unknown error");
+    }
+    return 0;
+}
+
+}  // namespace
+
+void CTRIFTFile::InitWideBlock(CVamasBlock& block)
+{
+    block.SetBlockIdentifier("Wide");
+    block.SetTechnique(kTechniqueSIMS);
+    block.SetAbscissaStart(0.0);
+    block.SetAbscissaIncrement(1.0);
+    block.SetAbscissaLabel("Time Bin");
+    block.SetAbscissaUnits(kUnitsSecond);
+    block.SetSignalCollectionTime(1.0);
+    block.SetSpeciesLabel("Wide");
+    block.SetTransitionLabel(" ");
+    block.SetAnalysisSourceLabel("Ion Gun");
+    block.SetNumberOfCorrespondingVariables(1);
+}
+
+std::string CTRIFTFile::ReplaceExtension(const std::string& path, const std::string& suffix)
+{
+    // Only the file name is cut: a '.' in a folder name never moves the
+    // output out of the list file's folder.
+    const std::size_t separator = qx::LastSeparator(path);
+    const std::size_t name_start = separator == std::string::npos ? 0 : separator + 1;
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || dot <= name_start)
+        return path + suffix;
+    return path.substr(0, dot) + suffix;
+}
+
+int CTRIFTFile::RunTextEntry(const std::string& path,
+                             const std::function<int(const std::string&, const std::string&)>& reader)
+{
+    if (path.empty())
+        return 0;
+    std::string text;
+    if (!sims::ReadWholeFile(path, text)) {
+        qx::Desktop().Message("Cannot open file : " + path);
+        return 0;
+    }
+    const std::string output = path + ".vms";
+    return TriftGuarded([&] { return reader(text, output); });
+}
+
+int CTRIFTFile::RunListEntry(std::string& path, const char* suffix, const EventReader& reader)
+{
+    if (path.empty())
+        return 0;
+    CEventStream in;
+    if (!in.Open(path)) {
+        qx::Desktop().Message("Cannot open file : " + path);
+        return 0;
+    }
+    const std::string output = ReplaceExtension(path, suffix);
+    if (!TriftGuarded([&] { return reader(in, output); }))
+        return 0;
+    path = output;
+    return 1;
+}
+
+bool CTRIFTFile::ResetCountsBuffer()
+{
+    m_counts_buffer.clear();
+    m_counts_buffer.shrink_to_fit();
+    try {
+        m_counts_buffer.assign(kTimeBins, 0.0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+int CTRIFTFile::CountTimeBins() const
+{
+    const int size = static_cast<int>(std::min<std::size_t>(m_counts_buffer.size(), kTimeBins));
+    for (int i = size - 1; i >= 1; --i)
+        if (m_counts_buffer[static_cast<std::size_t>(i)] > 0.0)
+            return i + 1;
+    return 0;
+}
+
+int CTRIFTFile::CountLutEntries()
+{
+    const ImageLookUpRaster* raster = GetImageLookUpRaster();
+    if (raster == nullptr)
+        return -1;
+    int largest = -1;
+    if (raster->width > 0 && raster->height > 0)
+        for (const int e : raster->entries)
+            largest = std::max(largest, e);
+    return largest + 1;
+}
+
+bool CTRIFTFile::FindListFile(const std::string& identifier, bool profile_operation, std::string& tag,
+                              std::string& list_path)
+{
+    const char* const tags[] = {kLstTag, kXytTag, kGrdTag, kIniTag, kSaiTag};
+    for (const char* t : tags) {
+        if (profile_operation && t == kXytTag)
+            continue;
+        if (identifier.find(t) == std::string::npos)
+            continue;
+        tag = t;
+        list_path = identifier.substr(identifier.find(':') + 1);
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,121 @@
+// Cameca IMS and Atomika depth profiles: headers, species labels, the
+// first-time differences, and refused files.
+#include "formats_sims/SimsFixtures.h"
+#include "formats/sims/CamecaASCIIFile.h"
+
+#include "convert/ConvertDispatcher.h"
+#include "platform/headless/HeadlessDesktop.h"
+#include "vamas/VamasExp.h"
+
+#include <filesystem>
+
+namespace {
+
+using simstest::Values;
+
+const std::string kIms =
+    "CAMECA IMS 6f\nSample A\nMC: MEASUREMENT CONDITIONS\n"
+    "Si | silicon | x | wt 1.0 s | ct 2.0 s |\n\n16O | oxygen | x | wt 1.0 s | ct 0.5 s |\n"
+    "AP: ANALYTICAL PARAMETERS\nprimary O2+\n"
+    "ELEMENT Si\n3\ntime rate\n2.0 10\n4.0 11 extra\n6.0 12\n"
+    "ELEMENT 16O\n2\ntime rate\n5.5 100\n7.5 200\n";
+
+const std::string kAtomika =
+    "ATOMIKA DEPTH PROFILE\nline two\nconditions\n"
+    "ELEMENT B\n2\nmin rate\n0.1 3\n0.2 4\n"
+    "ELEMENT 11B\n2\nmin rate\n0.25 5\n0.35 6\n";
+
+class Cameca : public ::testing::Test {
+protected:
+    qx::CHeadlessDesktopScope desktop;
+    qxtest::CTempDir dir;
+};
+
+TEST_F(Cameca, ImsProfile)
+{
+    std::string path = dir.Write("p.DP_ASCII", kIms);
+    CConvertDispatcher dispatcher;
+    ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0), 1);
+    auto file = convtest::ReadVamas(path);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 2);
+    std::string model, species;
+    file->GetExperiment().GetInstrumentModelIdentifier(model);
+    EXPECT_EQ(model, "IMS CAMECA");
+    std::vector<std::string> comments;
+    file->GetExperiment().GetCommentLines(comments);
+    ASSERT_GE(comments.size(), 7u);
+    EXPECT_EQ(comments[0], "Sample A");
+    EXPECT_EQ(comments[3], "");
+    EXPECT_EQ(comments[6], "primary O2+");
+    CVamasBlock& si = *file->GetBlock(0);
+    CVamasBlock& o = *file->GetBlock(1);
+    EXPECT_EQ(si.GetBlockIdentifier(), "Si");
+    si.GetSpeciesLabel(species);
+    EXPECT_EQ(species, "silicon");
+    o.GetSpeciesLabel(species);
+    EXPECT_EQ(species, "O");
+    std::string transition;
+    o.GetTransitionLabel(transition);
+    EXPECT_EQ(transition, "16");
+    EXPECT_EQ(Values(si, 1), (std::vector<double>{20, 22, 24}));
+    EXPECT_EQ(Values(si, 2), (std::vector<double>{2, 4, 6}));
+    EXPECT_EQ(Values(si, 4), (std::vector<double>{2, 2, 2}));
+    EXPECT_EQ(Values(o, 4), (std::vector<double>{3.5, 3.5}));
+    EXPECT_EQ(Values(o, 1), (std::vector<double>{50, 100}));
+    EXPECT_EQ(Values(o, 0), (std::vector<double>{0, 1}));
+    EXPECT_DOUBLE_EQ(si.GetSignalCollectionTime(), 2.0);
+
+    // Mixed-case extensions reach no depth-profile reader.
+    std::string mixed = dir.Write("p.Dp_Ascii", kIms);
+    ASSERT_EQ(dispatcher.ConvertFile(mixed, 0, 0), 1);
+    EXPECT_FALSE(std::filesystem::exists(mixed + ".vms"));
+}
+
+TEST_F(Cameca, AtomikaProfile)
+{
+    const std::string path = dir.Write("a.dp_atomika", kAtomika);
+    ASSERT_EQ(CCamecaASCIIFile().Convert(path, 2), 1);
+    auto file = convtest::ReadVamas(path + ".vms");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 2);
+    // First times 6 s and 15 s: differences 6 and 9 scale the rates.
+    EXPECT_EQ(Values(*file->GetBlock(0), 2), (std::vector<double>{6, 12}));
+    EXPECT_EQ(Values(*file->GetBlock(0), 1), (std::vector<double>{18, 24}));
+    EXPECT_EQ(Values(*file->GetBlock(1), 1), (std::vector<double>{45, 54}));
+    EXPECT_EQ(Values(*file->GetBlock(1), 8), (std::vector<double>{9, 9}));
+    std::string transition;
+    file->GetBlock(1)->GetTransitionLabel(transition);
+    EXPECT_EQ(transition, "11");
+}
+
+TEST_F(Cameca, RefusedFiles)
+{
+    const struct {
+        const char* name;
+        std::string text;
+        int mode;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"no IMS word", "CAMECA\n" + kIms.substr(kIms.find('\n') + 1), 0,
+         {"IMS header missing from ASCII File.", "Failed to write VAMAS file"}},
+        {"no DEPTH PROFILE", "ATOMIKA\nx\n", 2,
+         {"DEPTH PROFILE header missing from ASCII File.", "Failed to write VAMAS file"}},
+        {"counting time in ms", "IMS\nMC: MEASUREMENT CONDITIONS\nSi | s | x | wt 1 s | ct 500 ms |\n"
+                                "AP: ANALYTICAL PARAMETERS\nELEMENT Si\n1\nx\n1 1\n",
+         0, {"Failed to write VAMAS file"}},
+        {"ELEMENT without a name", kAtomika + "ELEMENT\n1\nx\n1 1\n", 2, {"Failed to write VAMAS file"}},
+        {"more points than the file holds", "DEPTH PROFILE\nx\nELEMENT B\n99999999\nx\n1 1\n", 2,
+         {"Failed to write VAMAS file"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        desktop->Clear();
+        const std::string path = dir.Write("bad.dp", c.text);
+        EXPECT_EQ(CCamecaASCIIFile().Convert(path, c.mode), 0);
+        EXPECT_EQ(desktop->Messages(), c.messages);
+        EXPECT_FALSE(std::filesystem::exists(path + ".vms"));
+    }
+}
+
+}  // namespace

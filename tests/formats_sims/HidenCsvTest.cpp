@@ -1,0 +1,132 @@
+// Hiden ".csv" exports: depth profiles of fixed-mass scans and series of
+// spectra, the semicolon form, and refused headers.
+#include "formats_sims/SimsFixtures.h"
+#include "formats/sims/HiddenCSVFile.h"
+
+#include "convert/ConvertDispatcher.h"
+#include "platform/headless/HeadlessDesktop.h"
+#include "platform/StringUtil.h"
+#include "vamas/VamasExp.h"
+
+#include <filesystem>
+
+namespace {
+
+using simstest::Values;
+
+std::string Header(const std::string& rows, const std::string& date, const std::string& scans,
+                   const std::vector<std::string>& scan_lines)
+{
+    std::string t = rows + "\nexport\n" + date + "\nInstrument,MS1,x\n" + scans + "\nscan table\n";
+    for (const std::string& s : scan_lines)
+        t += s + "\n";
+    return t;
+}
+
+class HidenCsv : public ::testing::Test {
+protected:
+    qx::CHeadlessDesktopScope desktop;
+    qxtest::CTempDir dir;
+};
+
+TEST_F(HidenCsv, DepthProfile)
+{
+    const std::string text =
+        Header("2", "\"Date\", 03/04/99 , \"Time\", 10:20:30", "Scans, 2", {"1,2,3,4,28,28,1,100", "1,2,3,4,32,32,1,50"}) +
+        "\"Data\", 2\n\"Cycle\",\"Time\",\"O2\",N2,\n"
+        "1, 0:0, 2000000, 5, 7,\n2, 0:0, 4000000, 6, 8,\n";
+    const std::string path = dir.Write("run.CsV", text);
+    CConvertDispatcher dispatcher;
+    std::string converted = path;
+    ASSERT_EQ(dispatcher.ConvertFile(converted, 0, 0), 1);
+    EXPECT_EQ(converted, path + ".vms");
+    auto file = convtest::ReadVamas(converted);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 2);
+    EXPECT_EQ(file->GetExperiment().GetExperimentMode(), 6);  // SDPSV
+    std::string model;
+    file->GetExperiment().GetInstrumentModelIdentifier(model);
+    EXPECT_EQ(model, "MS1");
+    CVamasBlock& o2 = *file->GetBlock(0);
+    CVamasBlock& n2 = *file->GetBlock(1);
+    EXPECT_EQ(o2.GetBlockIdentifier(), "O2");
+    EXPECT_EQ(n2.GetBlockIdentifier(), "N2");
+    std::string species;
+    n2.GetSpeciesLabel(species);
+    EXPECT_EQ(species, "Mass 32");
+    ASSERT_EQ(o2.GetNumberOfCorrespondingVariables(), 9);
+    // D = 1 s per species: counts = rate x 1, etch times 0, 1 then 2, 3.
+    EXPECT_EQ(Values(o2, 0), (std::vector<double>{0, 1}));
+    EXPECT_EQ(Values(o2, 1), (std::vector<double>{5, 6}));
+    EXPECT_EQ(Values(o2, 2), (std::vector<double>{0, 2}));
+    EXPECT_EQ(Values(n2, 2), (std::vector<double>{1, 3}));
+    EXPECT_EQ(Values(n2, 3), (std::vector<double>{1, 1}));
+    EXPECT_EQ(Values(n2, 5), (std::vector<double>{1, 1}));
+    EXPECT_DOUBLE_EQ(o2.GetSignalCollectionTime(), 0.1);
+}
+
+TEST_F(HidenCsv, SpectraAndSemicolonForm)
+{
+    std::string rows;
+    for (int i = 0; i < 75; ++i)
+        rows += qx::Format("%d, 00:00:%02d, 0, 0, %d\n", i, i % 60, i + 1);
+    const std::string text = Header("200", "Date, 03.04.05 , Time, 10:20:30", "Scans, 1", {"a,b,c,d,1,50,1,1000"}) +
+                             "Data, 1\nMass amu, Intensity c/s\n" + rows;
+    const std::string path = dir.Write("s.csv", text);
+    ASSERT_EQ(CHiddenCSVFile().Convert(path), 1);
+    auto file = convtest::ReadVamas(path + ".vms");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 4);
+    EXPECT_EQ(file->GetBlock(3)->GetBlockIdentifier(), "Spectrum 4");
+    EXPECT_EQ(file->GetBlock(0)->GetAbscissaLabel(), "Mass");
+    const std::vector<double> second = Values(*file->GetBlock(1));
+    ASSERT_EQ(second.size(), 50u);
+    EXPECT_EQ(second[0], 51.0);
+    EXPECT_EQ(second[24], 75.0);
+    EXPECT_EQ(second[25], 0.0);  // the file ends inside the second spectrum
+    EXPECT_EQ(Values(*file->GetBlock(3))[0], 0.0);
+
+    // Semicolons with decimal commas: start 28, end 28, step 1, dwell 0.1 s.
+    const std::string semi = "1;x\nexport\nDate; 03/04/99 ; Time; 10:20:30\nInstrument;MS1;x\nScans; 1\nt\n"
+                             "1;2;3;4;28,0;28,0;1,0;100\nData; 1\nCycle;Time;Ar\n1,1,1,1000000,9,\n";
+    const std::string spath = dir.Write("semi.csv", semi);
+    ASSERT_EQ(CHiddenCSVFile().Convert(spath), 1);
+    file = convtest::ReadVamas(spath + ".vms");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 1);
+    EXPECT_EQ(file->GetBlock(0)->GetBlockIdentifier(), "Mass 28");
+    EXPECT_DOUBLE_EQ(file->GetBlock(0)->GetSignalCollectionTime(), 0.1);
+    EXPECT_TRUE(desktop->Messages().empty());
+}
+
+TEST_F(HidenCsv, RefusedFiles)
+{
+    const std::string data = "Data, 1\nMass amu, Intensity c/s\n1, 0:0:0, 0, 0, 0, 0, 5\n";
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"no row count", Header("x", "Date, 1/2/03 , Time, 1:2:3", "Scans, 1", {"a,b,c,d,1,2,1,1"}) + data},
+        {"bad date", Header("2", "Date 1/2/03", "Scans, 1", {"a,b,c,d,1,2,1,1"}) + data},
+        {"no scans", Header("2", "Date, 1/2/03 , Time, 1:2:3", "Scans, 0", {}) + data},
+        {"1001 scans", Header("2", "Date, 1/2/03 , Time, 1:2:3", "Scans, 1001", {}) + data},
+        {"two scans of spectra", Header("2", "Date, 1/2/03 , Time, 1:2:3", "Scans, 2", {"a,b,c,d,1,2,1,1", "a,b,c,d,1,2,1,1"}) + data},
+        {"no c/s", Header("2", "Date, 1/2/03 , Time, 1:2:3", "Scans, 1", {"a,b,c,d,1,2,1,1"}) +
+                       "Data, 1\nMass amu, cps\n"},
+        {"no Data line", Header("2", "Date, 1/2/03 , Time, 1:2:3", "Scans, 1", {"a,b,c,d,1,2,1,1"})},
+        {"profile rows beyond the file", Header("1000000", "Date, 1/2/03 , Time, 1:2:3", "Scans, 1", {"a,b,c,d,5,5,1,1"}) +
+                                             "Data, 1\nC,T,A,\n1,1,1,1,1,\n"},
+        {"profile cut inside a row", Header("2", "Date, 1/2/03 , Time, 1:2:3", "Scans, 1", {"a,b,c,d,5,5,1,1"}) +
+                                         "Data, 1\nC,T,A,\n1,1,1,1,1,\n2,2,"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        desktop->Clear();
+        const std::string path = dir.Write("bad.csv", c.text);
+        EXPECT_EQ(CHiddenCSVFile().Convert(path), 0);
+        EXPECT_FALSE(std::filesystem::exists(path + ".vms"));
+        EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"Failed to write VAMAS file"});
+    }
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+// Single ToF spectra: ".pak", ".sur" (both byte orders), ".lif" and ".prn",
+// through the dispatcher, and refused files.
+#include "formats_sims/SimsFixtures.h"
+#include "formats/sims/TRIFTFile.h"
+
+#include "convert/ConvertDispatcher.h"
+#include "platform/headless/HeadlessDesktop.h"
+
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+using simstest::Values;
+
+std::string SurFile(bool unix, const std::vector<std::int32_t>& counts, const std::string& regdef)
+{
+    std::string head = "SpecBinSize: 1\nHeaderSize: 256\nSpectralRegDef: " + regdef + "\n";
+    if (unix)
+        head += "Platform: SUN UNIX\n";
+    head += "EOFH\n";
+    head.resize(256, ' ');
+    std::string body(12, '\x07');
+    for (std::int32_t v : counts) {
+        unsigned char b[4];
+        qx::StoreUInt32(b, static_cast<std::uint32_t>(v), unix);
+        body.append(reinterpret_cast<const char*>(b), 4);
+    }
+    return head + body;
+}
+
+std::string LifFile(double count, const std::vector<std::uint16_t>& counts, const std::string& tail)
+{
+    std::string out(62, '\0');
+    unsigned char b[8];
+    qx::StoreFloat64(b, count, true);
+    out.replace(2, 8, reinterpret_cast<const char*>(b), 8);
+    for (std::uint16_t v : counts) {
+        out += static_cast<char>(v >> 8);
+        out += static_cast<char>(v & 0xFF);
+    }
+    return out + tail;
+}
+
+class SingleSpectrum : public ::testing::Test {
+protected:
+    qx::CHeadlessDesktopScope desktop;
+    qxtest::CTempDir dir;
+};
+
+TEST_F(SingleSpectrum, FormatsThroughTheDispatcher)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::vector<double> values;
+        std::vector<std::string> comments;
+    } cases[] = {
+        {"a.pak", "Mass/Time: 1\nStartFlightTime: 0\nEOFH\n3\n5 6\n7\n", {5, 6, 7}, {"Mass/Time: 1", "StartFlightTime: 0"}},
+        {"b.PAK", "EOFH\n4\n1 2\n", {1, 2, 0, 0}, {}},
+        {"c.sur", SurFile(false, {10, -2, 3}, "1 Total 3"), {10, -2, 3},
+         {"SpecBinSize: 1", "HeaderSize: 256", "SpectralRegDef: 1 Total 3"}},
+        {"d.SUR", SurFile(true, {10, -2, 3}, "1 Total 3"), {10, -2, 3},
+         {"SpecBinSize: 1", "HeaderSize: 256", "SpectralRegDef: 1 Total 3", "Platform: SUN UNIX"}},
+        {"e.lif", LifFile(3.9, {1, 0xFFFF, 2}, std::string("first\0second\0", 13)), {1, 65535, 2}, {"first", "second"}},
+        {"f.lif", LifFile(2, {4, 5}, "no end"), {4, 5}, {}},
+        {"g.prn", "title\n10 5\n11 7\n", {5, 7}, {}},
+        {"h.PRN", "10,5\n11 , 7\nend\n", {5, 7}, {}},
+    };
+    CConvertDispatcher dispatcher;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = dir.Write(c.name, c.bytes);
+        ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0), 1);
+        EXPECT_EQ(path, dir.Path(c.name) + ".vms");
+        auto file = convtest::ReadVamas(path);
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(file->GetNumberOfBlocks(), 1);
+        EXPECT_EQ(Values(*file->GetBlock(0)), c.values);
+        std::vector<std::string> comments;
+        file->GetBlock(0)->GetCommentLines(comments);
+        comments.resize(std::min(comments.size(), c.comments.size()));
+        EXPECT_EQ(comments, c.comments);
+    }
+    EXPECT_TRUE(desktop->Messages().empty());
+}
+
+TEST_F(SingleSpectrum, RefusedFiles)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* message;
+    } cases[] = {
+        {"count.pak", "EOFH\n600001\n1\n", "Failed to write VAMAS file"},
+        {"text.pak", "EOFH\nmany\n1\n", "File : Input format error"},
+        {"total.sur", SurFile(false, {1}, "1 3"), "Failed to write VAMAS file"},
+        {"short.lif", std::string(40, '\0'), "Failed to write VAMAS file"},
+        {"zero.lif", LifFile(0.5, {}, ""), "Failed to write VAMAS file"},
+        {"cut.lif", LifFile(5, {1, 2}, ""), "Failed to write VAMAS file"},
+        {"two.prn", "title\nsecond title\n1 2\n", "Failed to write VAMAS file"},
+        {"comma.prn", "a,b\n1,2\n", "Failed to write VAMAS file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        desktop->Clear();
+        const std::string path = dir.Write(c.name, c.bytes);
+        const std::string ext = path.substr(path.rfind('.') + 1);
+        CTRIFTFile reader;
+        const int result = ext == "pak" ? reader.ConvertPak(path) : ext == "sur" ? reader.ConvertSur(path)
+                         : ext == "lif" ? reader.ConvertLif(path) : reader.ConvertPrn(path);
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(desktop->Messages(), std::vector<std::string>{c.message});
+        EXPECT_FALSE(std::filesystem::exists(path + ".vms"));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+std::string DatFile(std::int32_t c, const std::string& first, const std::string& second, int counts)
+{
+    std::string out(4656, '\0');
+    out.replace(244, first.size(), first);
+    out.replace(500, second.size(), second);
+    unsigned char b[4];
+    qx::StoreUInt32(b, static_cast<std::uint32_t>(c), false);
+    out.replace(3948, 4, reinterpret_cast<const char*>(b), 4);
+    for (int i = 0; i < counts; ++i) {
+        qx::StoreUInt32(b, static_cast<std::uint32_t>(i + 1), false);
+        out.append(reinterpret_cast<const char*>(b), 4);
+    }
+    return out;
+}
+
+TEST_F(SingleSpectrum, DatFiles)
+{
+    // The list-file mode of the dispatcher sends ".dat" here.
+    std::string path = dir.Write("s.DAT", DatFile(97, "Run\r\nSample", "\r\n  Wafer \r\n", 10));
+    CConvertDispatcher dispatcher;
+    ASSERT_EQ(dispatcher.ConvertFile(path, 1, 0), 1);
+    EXPECT_EQ(path, dir.Path("s.vms"));
+    auto file = convtest::ReadVamas(path);
+    ASSERT_NE(file, nullptr);
+    CVamasBlock& block = *file->GetBlock(0);
+    const std::vector<double> v = Values(block);
+    ASSERT_EQ(v.size(), 100u);
+    EXPECT_EQ(v[9], 10.0);
+    EXPECT_EQ(v[10], 0.0);
+    EXPECT_EQ(block.GetSampleIdentifier(), "Wafer");
+    std::vector<std::string> comments;
+    block.GetCommentLines(comments);
+    comments.resize(std::min<std::size_t>(comments.size(), 5));
+    EXPECT_EQ(comments, (std::vector<std::string>{"Run", "Sample", "", "  Wafer ", ""}));
+
+    path = dir.Write("zero.dat", DatFile(0, "", "", 3));
+    ASSERT_EQ(CTRIFTFile().ConvertDat(path), 1);
+    file = convtest::ReadVamas(path);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(Values(*file->GetBlock(0)), (std::vector<double>{1, 2, 3}));
+    for (std::int32_t c : {-3, 19999998}) {
+        desktop->Clear();
+        path = dir.Write("bad.dat", DatFile(c, "", "", 0));
+        EXPECT_EQ(CTRIFTFile().ConvertDat(path), 0);
+        EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"Failed to write VAMAS file"});
+    }
+    path = dir.Write("short.dat", std::string(100, '\0'));
+    EXPECT_EQ(CTRIFTFile().ConvertDat(path), 0);
+}
+
+}  // namespace

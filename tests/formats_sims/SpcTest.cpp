@@ -1,0 +1,268 @@
+// SPC spectra: Galactic SPC files built byte by byte from the published
+// layout (512-byte header, X array, 32-byte subfile headers, Y values as
+// floats or as 2^e v / 2^32), read as a map or one spectrum, and ToF
+// time-spectrum files.
+#include "formats_sims/SimsFixtures.h"
+#include "formats/sims/TRIFTFile.h"
+
+#include "convert/ConvertDispatcher.h"
+#include "platform/headless/HeadlessDesktop.h"
+#include "vamas/VamasExp.h"
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+using simstest::Values;
+
+struct SpcSpec {
+    std::uint8_t flags = 0;
+    std::int8_t exponent = 16;
+    int points = 4;
+    double first_x = 4000.0, last_x = 400.0;
+    int subfiles = 1;
+    std::uint8_t x_type = 1, y_type = 2;
+    std::string memo = "sample\r\nline";
+    std::string resolution = "4 cm-1";
+    std::string labels;
+};
+
+template <class T>
+void Put(std::string& out, std::size_t at, T v)
+{
+    std::memcpy(&out[at], &v, sizeof(T));  // the test hosts are little-endian
+}
+
+std::string SpcHeaderBytes(const SpcSpec& s)
+{
+    std::string h(512, '\0');
+    h[0] = static_cast<char>(s.flags);
+    h[1] = 0x4B;
+    h[3] = static_cast<char>(s.exponent);
+    Put<std::int32_t>(h, 4, s.points);
+    Put<double>(h, 8, s.first_x);
+    Put<double>(h, 16, s.last_x);
+    Put<std::int32_t>(h, 24, s.subfiles);
+    h[28] = static_cast<char>(s.x_type);
+    h[29] = static_cast<char>(s.y_type);
+    h.replace(36, s.resolution.size(), s.resolution);
+    h.replace(88, s.memo.size(), s.memo);
+    h.replace(218, s.labels.size(), s.labels);
+    return h;
+}
+
+std::string SubHeader(float z, float next_z, int points)
+{
+    std::string h(32, '\0');
+    Put<float>(h, 4, z);
+    Put<float>(h, 8, next_z);
+    Put<std::int32_t>(h, 16, points);
+    return h;
+}
+
+std::string IntY(const std::vector<std::int32_t>& v)
+{
+    std::string out(4 * v.size(), '\0');
+    for (std::size_t i = 0; i < v.size(); ++i)
+        Put<std::int32_t>(out, 4 * i, v[i]);
+    return out;
+}
+
+std::string FloatValues(const std::vector<float>& v)
+{
+    std::string out(4 * v.size(), '\0');
+    for (std::size_t i = 0; i < v.size(); ++i)
+        Put<float>(out, 4 * i, v[i]);
+    return out;
+}
+
+class Spc : public ::testing::Test {
+protected:
+    std::unique_ptr<CVamasFile> Convert(const std::string& name, const std::string& bytes,
+                                        int (CTRIFTFile::*entry)(std::string&), int expected = 1)
+    {
+        std::string path = dir.Write(name, bytes);
+        EXPECT_EQ((CTRIFTFile().*entry)(path), expected);
+        if (expected != 1)
+            return nullptr;
+        EXPECT_EQ(path, CTRIFTFile::ReplaceExtension(dir.Path(name), "_SPC.vms"));
+        return convtest::ReadVamas(path);
+    }
+    qx::CHeadlessDesktopScope desktop;
+    qxtest::CTempDir dir;
+};
+
+TEST_F(Spc, InfraredSpectrumAndYScaling)
+{
+    SpcSpec s;
+    s.points = 1001;
+    std::vector<std::int32_t> y(1001);
+    for (int i = 0; i < 1001; ++i)
+        y[static_cast<std::size_t>(i)] = 65536 * i;  // 2^16 v / 2^32 = v / 65536
+    auto file = Convert("ir.spc", SpcHeaderBytes(s) + SubHeader(0, 0, 1001) + IntY(y), &CTRIFTFile::ConvertSpcSpectrum);
+    ASSERT_NE(file, nullptr);
+    CVamasBlock& b = *file->GetBlock(0);
+    EXPECT_EQ(b.GetAbscissaLabel(), "Wave Number 1/CM");
+    EXPECT_EQ(b.GetTechnique(), kTechniqueXPS);
+    std::string source, label;
+    b.GetAnalysisSourceLabel(source);
+    EXPECT_EQ(source, "FTIR");
+    EXPECT_DOUBLE_EQ(b.GetDisplayAbscissaStart(), -4000.0);
+    EXPECT_NEAR(b.GetDisplayAbscissaStep(), 3.6, 1e-12);
+    e_units units = kUnitsSecond;
+    b.GetCorrespondingVariable(0, label, units);
+    EXPECT_EQ(label, "Absorbance");
+    EXPECT_EQ(b.GetBlockIdentifier(), "sample : line");
+    EXPECT_EQ(b.GetSampleIdentifier(), "sample : line ir_SPC");
+    const std::vector<double> v = Values(b);
+    ASSERT_EQ(v.size(), 1001u);
+    EXPECT_EQ(v[1], 1.0);
+    EXPECT_EQ(v[1000], 1000.0);
+
+    // Y scaling: int32 v with exponent e is 2^e v / 2^32; exponent -128 floats.
+    const struct {
+        std::int8_t exponent;
+        std::string y;
+        std::vector<double> expected;
+    } scalings[] = {
+        {16, IntY({65536, -3, 0, 1}), {1.0, -3.0 / 65536.0, 0.0, 1.0 / 65536.0}},
+        {32, IntY({7, -7, 2147483647, 0}), {7.0, -7.0, 2147483647.0, 0.0}},
+        {0, IntY({1 << 30, 0, 0, 0}), {0.25, 0.0, 0.0, 0.0}},
+        {-128, FloatValues({1.5f, -2.25f, 1e-3f, 3e5f}), {1.5, -2.25, static_cast<double>(1e-3f), 3e5}},
+    };
+    for (const auto& c : scalings) {
+        SCOPED_TRACE(static_cast<int>(c.exponent));
+        SpcSpec t;
+        t.exponent = c.exponent;
+        t.x_type = 0;
+        t.y_type = 0;
+        auto f = Convert("y.spc", SpcHeaderBytes(t) + SubHeader(0, 0, 4) + c.y, &CTRIFTFile::ConvertSpcSpectrum);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->GetBlock(0)->GetAbscissaLabel(), "Time Bin");
+        EXPECT_EQ(Values(*f->GetBlock(0)), c.expected);
+    }
+}
+
+TEST_F(Spc, XArrayMakesAnIrregularScan)
+{
+    SpcSpec s;
+    s.flags = 0x80;
+    s.x_type = 13;
+    s.y_type = 0;
+    const std::string bytes =
+        SpcHeaderBytes(s) + FloatValues({100, 110, 125, 150}) + SubHeader(0, 0, 4) + IntY({65536, 131072, 0, 0});
+    auto file = Convert("raman.spc", bytes, &CTRIFTFile::ConvertSpcSpectrum);
+    ASSERT_NE(file, nullptr);
+    CVamasBlock& b = *file->GetBlock(0);
+    EXPECT_EQ(file->GetExperiment().GetScanMode(), 1);
+    ASSERT_EQ(b.GetNumberOfCorrespondingVariables(), 2);
+    EXPECT_EQ(Values(b, 0), (std::vector<double>{100, 110, 125, 150}));
+    EXPECT_EQ(Values(b, 1), (std::vector<double>{1, 2, 0, 0}));
+    EXPECT_EQ(b.GetAbscissaLabel(), "Raman Shift 1/CM");
+    std::string label;
+    e_units units = kUnitsSecond;
+    b.GetCorrespondingVariable(1, label, units);
+    EXPECT_EQ(label, "Counts");
+
+    // Both axes labelled in the file's label text.
+    SpcSpec l;
+    l.x_type = 15;
+    l.y_type = 15;
+    l.labels = std::string("Field (G)\0Signal", 16);
+    file = Convert("nmr.spc", SpcHeaderBytes(l) + SubHeader(0, 0, 4) + IntY({0, 0, 0, 0}),
+                   &CTRIFTFile::ConvertSpcSpectrum);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->GetBlock(0)->GetAbscissaLabel(), "Field (G)");
+    file->GetBlock(0)->GetCorrespondingVariable(0, label, units);
+    EXPECT_EQ(label, "Signal");
+}
+
+TEST_F(Spc, MapOfThreeLines)
+{
+    SpcSpec s;
+    s.subfiles = 12;
+    std::string bytes = SpcHeaderBytes(s);
+    const float z[4] = {1.0f, 2.0f, 3.0f, 5.0f};
+    for (int line = 0; line < 3; ++line)
+        for (int p = 0; p < 4; ++p)
+            bytes += SubHeader(z[p], p == 3 ? z[0] : z[p + 1], 4) + IntY({65536 * (line * 4 + p), 0, 0, 0});
+    auto file = Convert("map.spc", bytes, &CTRIFTFile::ConvertSpcMap);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 12);
+    EXPECT_EQ(file->GetExperiment().GetExperimentMode(), 0);
+    EXPECT_EQ(file->GetBlock(0)->GetBlockIdentifier(), "0 , 0");
+    EXPECT_EQ(file->GetBlock(3)->GetBlockIdentifier(), "0 , 3");
+    EXPECT_EQ(file->GetBlock(11)->GetBlockIdentifier(), "2 , 3");
+    std::string species;
+    file->GetBlock(11)->GetSpeciesLabel(species);
+    EXPECT_EQ(species, "X: 2");
+    EXPECT_EQ(Values(*file->GetBlock(7))[0], 7.0);
+    // y = |z1 - z4| = 4, x = y * 2 / 4.
+    double fov_x = 0.0, fov_y = 0.0;
+    file->GetBlock(5)->GetFieldOfView(fov_x, fov_y);
+    EXPECT_DOUBLE_EQ(fov_y, 4.0);
+    EXPECT_DOUBLE_EQ(fov_x, 2.0);
+
+    // Subfile point counts of 0: not a map, but a spectrum from its first subfile.
+    std::string zero = SpcHeaderBytes(s);
+    for (int k = 0; k < 12; ++k)
+        zero += SubHeader(0, 0, 0) + IntY({1, 2, 3, 4});
+    Convert("zero.spc", zero, &CTRIFTFile::ConvertSpcMap, 0);
+    CConvertDispatcher dispatcher;
+    std::string path = dir.Write("zero2.spc", zero);
+    ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0), 1);
+    auto spectrum = convtest::ReadVamas(path);
+    ASSERT_NE(spectrum, nullptr);
+    EXPECT_EQ(spectrum->GetNumberOfBlocks(), 1);
+    EXPECT_EQ(spectrum->GetBlock(0)->GetBlockIdentifier(), "sample : line");
+    EXPECT_TRUE(desktop->Messages().empty());
+}
+
+TEST_F(Spc, TimeSpectraAndBadFiles)
+{
+    std::string t(12, '\0');
+    Put<double>(t, 0, 0.1);
+    Put<std::int32_t>(t, 8, 3);
+    t += std::string("\x01\x00\x02\x00\xff\xff", 6);
+    auto file = Convert("tof.cgm", t, &CTRIFTFile::ConvertSpcTimeSpectrum);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(Values(*file->GetBlock(0)), (std::vector<double>{1, 2, 65535}));
+    std::vector<std::string> comments;
+    file->GetBlock(0)->GetCommentLines(comments);
+    EXPECT_EQ(comments, std::vector<std::string>{"Time resolution 0.1"});
+    // The Galactic readers refuse it: its point count lies in the resolution's upper half.
+    Convert("tof2.spc", t, &CTRIFTFile::ConvertSpcSpectrum, 0);
+    Convert("tof3.spc", t, &CTRIFTFile::ConvertSpcMap, 0);
+    CConvertDispatcher dispatcher;
+    std::string path = dir.Write("tof4.spc", t);
+    ASSERT_EQ(dispatcher.ConvertFile(path, 1, 0), 1);
+    EXPECT_EQ(path, dir.Path("tof4_SPC.vms"));
+    EXPECT_TRUE(desktop->Messages().empty());
+
+    // Counts beyond the file, a 10-byte file, a missing file.
+    SpcSpec huge;
+    huge.points = 20000000;
+    const struct {
+        const char* name;
+        std::string bytes;
+    } bad[] = {
+        {"short.spc", std::string(10, '\x01')},
+        {"huge.spc", SpcHeaderBytes(huge) + SubHeader(0, 0, 20000000) + IntY({1, 2})},
+        {"cut.spc", SpcHeaderBytes(SpcSpec()) + SubHeader(0, 0, 4) + IntY({1, 2, 3})},
+    };
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.name);
+        desktop->Clear();
+        Convert(c.name, c.bytes, &CTRIFTFile::ConvertSpcMap, 0);
+        Convert(c.name, c.bytes, &CTRIFTFile::ConvertSpcSpectrum, 0);
+        EXPECT_TRUE(desktop->Messages().empty());
+        Convert(c.name, c.bytes, &CTRIFTFile::ConvertSpcTimeSpectrum, 0);
+        EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"Failed to write VAMAS file"});
+        EXPECT_FALSE(fs::exists(CTRIFTFile::ReplaceExtension(dir.Path(c.name), "_SPC.vms")));
+    }
+}
+
+}  // namespace
