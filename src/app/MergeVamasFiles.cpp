@@ -99,8 +99,32 @@ std::unique_ptr<CVamasFile> CMergeVamasFiles::MergeByExpVariable(const std::vect
     return Merge(paths, false, transfer_row_labels);
 }
 
+std::unique_ptr<CVamasFile> CMergeVamasFiles::MergeFilesByExpVariable(const std::vector<CVamasFile*>& files,
+                                                                      bool transfer_row_labels)
+{
+    std::vector<std::string> paths;
+    for (const CVamasFile* file : files) {
+        if (file == nullptr)
+            return nullptr;
+        paths.push_back(file->GetFileName());
+    }
+    return Merge(paths, [&files](int i, std::unique_ptr<CVamasFile>&) { return files[static_cast<size_t>(i)]; },
+                 false, transfer_row_labels);
+}
+
 std::unique_ptr<CVamasFile> CMergeVamasFiles::Merge(const std::vector<std::string>& paths, bool by_index,
                                                     bool transfer_row_labels)
+{
+    return Merge(paths,
+                 [&paths](int i, std::unique_ptr<CVamasFile>& holder) {
+                     holder = ReadSource(paths[static_cast<size_t>(i)]);
+                     return holder.get();
+                 },
+                 by_index, transfer_row_labels);
+}
+
+std::unique_ptr<CVamasFile> CMergeVamasFiles::Merge(const std::vector<std::string>& paths, const SourceReader& read,
+                                                    bool by_index, bool transfer_row_labels)
 {
     if (paths.empty())
         return nullptr;
@@ -111,8 +135,9 @@ std::unique_ptr<CVamasFile> CMergeVamasFiles::Merge(const std::vector<std::strin
     std::int64_t total = 0;
     bool all_have_labels = true;
     bool first = true;
-    for (const std::string& path : paths) {
-        std::unique_ptr<CVamasFile> source = ReadSource(path);
+    for (int i = 0; i < static_cast<int>(paths.size()); ++i) {
+        std::unique_ptr<CVamasFile> holder;
+        CVamasFile* source = read(i, holder);
         if (!source)
             return nullptr;
         all_have_labels = all_have_labels && source->GetNumberOfRowLabels() > 0;
@@ -130,7 +155,8 @@ std::unique_ptr<CVamasFile> CMergeVamasFiles::Merge(const std::vector<std::strin
     int count = 0;
     const int variables = header.GetNumberOfExperimentalVariables();
     for (int i = 0; i < static_cast<int>(paths.size()); ++i) {
-        std::unique_ptr<CVamasFile> source = ReadSource(paths[static_cast<size_t>(i)]);
+        std::unique_ptr<CVamasFile> holder;
+        CVamasFile* source = read(i, holder);
         if (!source)
             return nullptr;
         if (!SameModes(source->GetExperiment(), header))

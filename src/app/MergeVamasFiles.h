@@ -6,6 +6,7 @@
 // hold one source at a time.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,9 +21,18 @@ public:
     // The first source's variables, each block keeping its own values.
     std::unique_ptr<CVamasFile> MergeByExpVariable(const std::vector<std::string>& paths, bool transfer_row_labels);
 
+    // As MergeByExpVariable over files in memory (named by their paths),
+    // which keep their blocks; null when a file is missing.
+    std::unique_ptr<CVamasFile> MergeFilesByExpVariable(const std::vector<CVamasFile*>& files,
+                                                        bool transfer_row_labels);
+
     // The data-set name and the comment line of the source at `position`.
     static void SourceNames(const std::string& path, int position, std::string& data_set, std::string& comment);
 
 private:
+    // The source at a position: read into `holder`, or one held elsewhere.
+    using SourceReader = std::function<CVamasFile*(int index, std::unique_ptr<CVamasFile>& holder)>;
     std::unique_ptr<CVamasFile> Merge(const std::vector<std::string>& paths, bool by_index, bool transfer_row_labels);
+    std::unique_ptr<CVamasFile> Merge(const std::vector<std::string>& paths, const SourceReader& read, bool by_index,
+                                      bool transfer_row_labels);
 };

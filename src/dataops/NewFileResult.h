@@ -1,0 +1,19 @@
+// What an operation that builds a new VAMAS file hands back: the file (null
+// when nothing is to be opened), the name for its document and path, and a
+// message for the user when the input was unsuitable.
+#pragma once
+
+#include "vamas/VamasFile.h"
+
+#include <memory>
+#include <string>
+
+struct CNewFileResult {
+    std::unique_ptr<CVamasFile> file;
+    std::string name;     // the new document's title
+    std::string path;     // the file's path (no folder; nothing is written)
+    std::string message;  // shown in a message box when not empty
+    bool mark_modified = false;
+
+    explicit operator bool() const { return file != nullptr; }
+};
