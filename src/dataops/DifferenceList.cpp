@@ -171,7 +171,6 @@ CNewFileResult GenerateDifferenceSpectra(const CVamasFile& file, const std::vect
     out->SetPath(result.path);
     out->BuildSpectralRegionList();
     out->RenumberBlocks();
-    result.mark_modified = true;
     result.file = std::move(out);
     return result;
 }

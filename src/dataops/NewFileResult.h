@@ -13,7 +13,6 @@ struct CNewFileResult {
     std::string name;     // the new document's title
     std::string path;     // the file's path (no folder; nothing is written)
     std::string message;  // shown in a message box when not empty
-    bool mark_modified = false;
 
     explicit operator bool() const { return file != nullptr; }
 };

@@ -50,7 +50,6 @@ TEST(DifferenceList, BlendsTwoSpectraOnTheAbscissaOfTheFirst)
     EXPECT_EQ(result.name.substr(0, 7), "my_data");
     EXPECT_EQ(result.name.substr(result.name.size() - 13), "_interpolated");
     EXPECT_EQ(result.path, result.name + ".vms");
-    EXPECT_TRUE(result.mark_modified);
     // The source is untouched.
     EXPECT_EQ(file->GetNumberOfBlocks(), 3);
     EXPECT_EQ(Values(*file->GetBlock(2)), (std::vector<double>{2, 1, 5, 3, 8, 2, 4}));

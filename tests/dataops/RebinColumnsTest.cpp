@@ -52,7 +52,6 @@ TEST(RebinColumns, ResamplesEachColumnOntoItsReference)
     EXPECT_EQ(Values(*result.file->GetBlock(4)), (std::vector<double>{4, 4, 5}));
     EXPECT_EQ(result.name.substr(0, 16), "run_3_re-binned-");
     EXPECT_EQ(result.path, result.name + ".vms");
-    EXPECT_FALSE(result.mark_modified);
 
     // Rebinning the result again does not repeat the suffix.
     result.file->SetPath(result.path);

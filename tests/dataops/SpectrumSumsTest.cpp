@@ -127,7 +127,6 @@ TEST(SpectrumSums, SumsEverySampleOfTheFile)
     EXPECT_EQ(Values(*result.file->GetBlock(2)), (std::vector<double>{9, 4}));
     EXPECT_EQ(Values(*result.file->GetBlock(3)), (std::vector<double>{90, 40}));
     EXPECT_EQ(result.name, "my_run_B");
-    EXPECT_FALSE(result.mark_modified);
 }
 
 TEST(ResultName, CutsTitlesAndStampsTime)

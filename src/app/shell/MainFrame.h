@@ -9,6 +9,7 @@
 // frame's commands), MainFrameTables.cpp (command texts and tool bars).
 #pragma once
 
+#include "app/shell/DataOpsLink.h"
 #include "app/shell/QuantLink.h"
 #include "app/shell/ViewSheetsLink.h"
 #include "platform/CommandUI.h"
@@ -102,12 +103,14 @@ private:
     void RebuildMenu();
     void UpdateFilePane(qx::CCmdUI& ui);
     void AddSheetCommands();
+    void AddDataOpsCommands();
 
     std::vector<std::string> m_recent_files;
     bool m_document_menu = false;
     std::vector<std::string> m_window_titles;
     CViewSheetsLink m_sheets{*this};
     CQuantLink m_quant_link{*this};
+    CDataOpsLink m_dataops_link{*this};
     std::unique_ptr<CQuantifyDlg> m_quantify;
     // Sheets closed by the user, deleted once their window code has returned.
     std::vector<std::unique_ptr<CQuantifyDlg>> m_closed_quantify;
