@@ -13,6 +13,7 @@
 #include "dataops/SpectrumSums.h"
 #include "display/BlockTransform.h"
 #include "platform/DesktopServices.h"
+#include "processing/Processing.h"
 #include "vamas/VamasFile.h"
 #include "view/QuorXPSView.h"
 
@@ -102,6 +103,65 @@ bool CDataOpsLink::OpenNewDocument(std::unique_ptr<CVamasFile> file, const std::
     doc->SetMainVamasFile(file.release());
     doc->UpdateAllViews(nullptr);
     return true;
+}
+
+CVamasBlock* CDataOpsLink::GetActiveBlock()
+{
+    CVamasBlock* block = nullptr;
+    if (const CQuorXPSView* view = View())
+        view->GetActiveBlock(block);
+    return block;
+}
+
+bool CDataOpsLink::GetActiveTileBlockIndices(std::vector<int>& blocks)
+{
+    const CQuorXPSView* view = View();
+    return view && view->GetActiveTileBlockIndices(blocks);
+}
+
+std::vector<std::vector<int>> CDataOpsLink::GetTileBlockIndices()
+{
+    std::vector<std::vector<int>> tiles;
+    if (const CQuorXPSView* view = View()) {
+        for (int t = 0; t < view->GetTileCount(); ++t) {
+            std::vector<int> blocks;
+            if (!view->GetTileBlockIndices(t, blocks))
+                return {};
+            tiles.push_back(std::move(blocks));
+        }
+    }
+    return tiles;
+}
+
+const IBlockGrid* CDataOpsLink::GetGrid()
+{
+    m_grid = Grid();
+    return m_grid.get();
+}
+
+std::string CDataOpsLink::GetDocumentTitle()
+{
+    const CQuorXPSDoc* doc = Document();
+    return doc ? doc->GetTitle() : std::string();
+}
+
+bool CDataOpsLink::OpenNewDocument(CNewFileResult& result)
+{
+    return OpenNewDocument(std::move(result.file), result.name, result.path);
+}
+
+void CDataOpsLink::ApplyToActiveBlock(const std::string& text)
+{
+    CVamasBlock* block = GetActiveBlock();
+    if (block == nullptr)
+        return;
+    std::string line = text;
+    CProcessing engine;
+    engine.ApplyHistoryEntry(line, block);
+    block->InsertHistoryEntry(-1, line);
+    block->CalculateBackground();
+    block->CalculateRegionAreas();
+    Refresh(true);
 }
 
 void CDataOpsLink::Finish(CNewFileResult& result)
@@ -201,13 +261,6 @@ void CDataOpsLink::MergeIrregularSpectra(bool ask)
                                         "QuorXPS", qx::MsgButtons::YesNo,
                                         qx::MsgIcon::Question) != qx::MsgAnswer::Yes)
         return;
-    std::vector<std::vector<int>> tiles;
-    for (int t = 0; t < view->GetTileCount(); ++t) {
-        std::vector<int> blocks;
-        if (!view->GetTileBlockIndices(t, blocks))
-            return;
-        tiles.push_back(std::move(blocks));
-    }
-    CNewFileResult result = dataops::MergeIrregularSpectra(*file, tiles, Document()->GetTitle());
+    CNewFileResult result = dataops::MergeIrregularSpectra(*file, GetTileBlockIndices(), Document()->GetTitle());
     Finish(result);
 }

@@ -1,22 +1,38 @@
 // The data operations of the processing short-cut tool bar over the main
 // frame's active spectrum view, its browser and its document: each command
 // looks them up again, runs the operation, opens the new document or marks
-// and redraws the changed one, and shows the operation's message.
+// and redraws the changed one, and shows the operation's message. It also
+// serves the data-operation pages' context.
 #pragma once
+
+#include "dataops/BlockGrid.h"
+#include "pages/dataops/DataOpsContext.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class CMainFrame;
 struct CNewFileResult;
 class CQuorXPSDoc;
 class CQuorXPSView;
+class CVamasBlock;
 class CVamasFile;
-class IBlockGrid;
 
-class CDataOpsLink {
+class CDataOpsLink : public IDataOpsContext {
 public:
     explicit CDataOpsLink(CMainFrame& frame) : m_frame(frame) {}
+
+    // IDataOpsContext.
+    CVamasFile* GetCurrentFile() override { return File(); }
+    CVamasBlock* GetActiveBlock() override;
+    bool GetActiveTileBlockIndices(std::vector<int>& blocks) override;
+    std::vector<std::vector<int>> GetTileBlockIndices() override;
+    const IBlockGrid* GetGrid() override;
+    std::string GetDocumentTitle() override;
+    bool OpenNewDocument(CNewFileResult& result) override;
+    void ApplyToActiveBlock(const std::string& text) override;
+    void FileChanged(bool modified) override { Refresh(modified); }
 
     void GenerateDifferenceSpectra();
     void RebinSelectedSpectra();
@@ -39,4 +55,5 @@ private:
     void Refresh(bool modified);
 
     CMainFrame& m_frame;
+    std::unique_ptr<IBlockGrid> m_grid;  // the last grid handed to a page
 };
