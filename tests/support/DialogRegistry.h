@@ -100,6 +100,8 @@ inline bool RegisterLayoutSheet(std::string name, std::function<SheetUnderTest()
 #include "pages/elements/InstrumentGeometry.h"
 #include "pages/elements/LibInput.h"
 #include "pages/elements/PeriodicPage.h"
+#include "pages/dataops/DataEditor.h"
+#include "pages/dataops/DataEditorDlg.h"
 #include "pages/dataops/TestDataPage.h"
 
 QX_LAYOUT_SHEET(TileDisplayParameters, [] {
@@ -161,3 +163,9 @@ QX_LAYOUT_SHEET(TestData, [] {
     s.Add<CTestDataPage>();
     return s;
 });
+QX_LAYOUT_SHEET(DataEditorPage, [] {
+    test::SheetUnderTest s("Quantification");
+    s.Add<CDataEditor>();
+    return s;
+});
+QX_LAYOUT_DIALOG(DataEditor, [] { return std::make_unique<CDataEditorDlg>(); });

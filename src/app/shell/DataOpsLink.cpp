@@ -139,6 +139,12 @@ const IBlockGrid* CDataOpsLink::GetGrid()
     return m_grid.get();
 }
 
+bool CDataOpsLink::GetActiveTransform(CBlockTransform& transform)
+{
+    const CQuorXPSView* view = View();
+    return view && view->GetActiveTileTransform(transform) != 0;
+}
+
 std::string CDataOpsLink::GetDocumentTitle()
 {
     const CQuorXPSDoc* doc = Document();

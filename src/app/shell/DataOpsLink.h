@@ -33,6 +33,7 @@ public:
     bool OpenNewDocument(CNewFileResult& result) override;
     void ApplyToActiveBlock(const std::string& text) override;
     void FileChanged(bool modified) override { Refresh(modified); }
+    bool GetActiveTransform(CBlockTransform& transform) override;
 
     void GenerateDifferenceSpectra();
     void RebinSelectedSpectra();

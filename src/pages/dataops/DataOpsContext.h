@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+class CBlockTransform;
 class CVamasBlock;
 class CVamasFile;
 class IBlockGrid;
@@ -35,4 +36,7 @@ public:
     // The current file changed: rescale the tiles, redraw, and with
     // `modified` mark the document modified.
     virtual void FileChanged(bool modified) = 0;
+    // The transform of the active tile's block (binding energies shown or
+    // not); false, `transform` unchanged, without one.
+    virtual bool GetActiveTransform(CBlockTransform& transform) { return false; }
 };
