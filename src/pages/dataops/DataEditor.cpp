@@ -91,8 +91,8 @@ void CDataEditor::RefreshList()
     qx::CListCtrl& list = List(kList);
     if (!m_columns) {
         const int width = std::max(list.GetClientSize().cx, 100);
-        list.InsertColumn(0, "Abscissa", qx::ListAlign::Left, width / 5);
-        list.InsertColumn(1, "Ordinate", qx::ListAlign::Left, width * 3 / 5);
+        list.InsertColumn(0, "Abscissa", qx::ListAlign::Left, width * 2 / 5);
+        list.InsertColumn(1, "Ordinate", qx::ListAlign::Left, width / 2);
         m_columns = true;
     }
     const CVamasBlock* block = m_context ? m_context->GetActiveBlock() : nullptr;
