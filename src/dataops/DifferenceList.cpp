@@ -159,19 +159,16 @@ CNewFileResult GenerateDifferenceSpectra(const CVamasFile& file, const std::vect
     for (int i = 0; i < kDifferenceListBlocks; ++i)
         out->GetBlock(i)->AddCommentLine(comment);
 
-    if (irregular) {
-        result.name = CutExtension(title) + TimeStamp(when) + "_interpolated.vms";
-        result.path = result.name;
-    } else {
-        result.name = BaseName(title) + TimeStamp(when);
-        if (!qx::Contains(result.name, "_interpolated.vms"))
-            result.name += "_interpolated";
-        result.path = result.name + ".vms";
-    }
-    out->SetPath(result.path);
     out->BuildSpectralRegionList();
-    out->RenumberBlocks();
-    result.file = std::move(out);
+    if (irregular) {
+        const std::string name = CutExtension(title) + TimeStamp(when) + "_interpolated.vms";
+        result.Take(std::move(out), name, name);
+    } else {
+        std::string name = BaseName(title) + TimeStamp(when);
+        if (!qx::Contains(name, "_interpolated.vms"))
+            name += "_interpolated";
+        result.Take(std::move(out), name, name + ".vms");
+    }
     return result;
 }
 

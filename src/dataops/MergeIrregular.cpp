@@ -249,11 +249,8 @@ CNewFileResult MergeIrregularSpectra(const CVamasFile& file, const std::vector<s
         name = name.substr(0, slash + 1) + BlanksToUnderscores(name.substr(slash + 1));
     if (!qx::Contains(name, "_irregular"))
         name += "_irregular";
-    result.name = name + TimeStamp(when);
-    result.path = result.name + ".vms";
-    out->SetPath(result.path);
-    out->RenumberBlocks();
-    result.file = std::move(out);
+    name += TimeStamp(when);
+    result.Take(std::move(out), name, name + ".vms");
     return result;
 }
 

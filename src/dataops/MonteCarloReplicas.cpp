@@ -200,11 +200,7 @@ CNewFileResult MonteCarloReplicas(const CVamasFile& file, const CVamasBlock& act
             return result;
     }
     out->BuildSpectralRegionList();
-    result.name = CutExtension(title) + "_sim";
-    result.path = result.name;
-    out->SetPath(result.path);
-    out->RenumberBlocks();
-    result.file = std::move(out);
+    result.Take(std::move(out), CutExtension(title) + "_sim", CutExtension(title) + "_sim");
     return result;
 }
 
@@ -243,11 +239,8 @@ CNewFileResult DiffSyntheticEnvelope(const CVamasFile& file, const std::vector<i
     while (out->GetNumberOfBlocks() > filled)
         out->m_blocks.pop_back();
     out->BuildSpectralRegionList();
-    result.name = CutExtension(title) + "_envelope_diff";
-    result.path = result.name;
-    out->SetPath(result.path);
-    out->RenumberBlocks();
-    result.file = std::move(out);
+    const std::string name = CutExtension(title) + "_envelope_diff";
+    result.Take(std::move(out), name, name);
     return result;
 }
 

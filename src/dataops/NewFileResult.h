@@ -15,4 +15,14 @@ struct CNewFileResult {
     std::string message;  // shown in a message box when not empty
 
     explicit operator bool() const { return file != nullptr; }
+
+    // Takes the finished file: its path set, its blocks renumbered.
+    void Take(std::unique_ptr<CVamasFile> finished, std::string title, std::string file_path)
+    {
+        name = std::move(title);
+        path = std::move(file_path);
+        finished->SetPath(path);
+        finished->RenumberBlocks();
+        file = std::move(finished);
+    }
 };

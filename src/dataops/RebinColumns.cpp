@@ -81,6 +81,29 @@ std::unique_ptr<CVamasFile> DropSkipped(std::unique_ptr<CVamasFile> out, const s
     return out;
 }
 
+// One new block per column entry, filled by `fill` (source index, source
+// block, new block, position, header); an entry missing on either side is
+// left out, and a failing entry gives no file.
+template <typename Fill>
+std::unique_ptr<CVamasFile> FillColumn(const CVamasFile& file, const std::vector<int>& column, Fill fill)
+{
+    std::unique_ptr<CVamasFile> out = ColumnFile(file, static_cast<int>(column.size()));
+    if (!out)
+        return nullptr;
+    std::vector<int> skipped;
+    for (std::size_t i = 0; i < column.size(); ++i) {
+        const CVamasBlock* source = file.GetBlock(column[i]);
+        CVamasBlock* block = out->GetBlock(static_cast<int>(i));
+        if (source == nullptr || block == nullptr) {
+            skipped.push_back(static_cast<int>(i));
+            continue;
+        }
+        if (!fill(column[i], *source, *block, static_cast<int>(i), out->GetExperiment()))
+            return nullptr;
+    }
+    return DropSkipped(std::move(out), skipped);
+}
+
 }  // namespace
 
 std::unique_ptr<CVamasFile> RebinColumnRegular(const CVamasFile& file, const std::vector<int>& column)
@@ -99,41 +122,32 @@ std::unique_ptr<CVamasFile> RebinColumnRegular(const CVamasFile& file, const std
         return nullptr;
     const std::string reference_text = reference->GetBlockIdentifier() + qx::Format("   vb%d ", column.front());
 
-    std::unique_ptr<CVamasFile> out = ColumnFile(file, static_cast<int>(column.size()));
-    if (!out)
-        return nullptr;
-    std::vector<int> skipped;
-    for (std::size_t i = 0; i < column.size(); ++i) {
-        const CVamasBlock* source = file.GetBlock(column[i]);
-        CVamasBlock* block = out->GetBlock(static_cast<int>(i));
-        if (source == nullptr || block == nullptr) {
-            skipped.push_back(static_cast<int>(i));
-            continue;
-        }
-        block->SetNumberOfExperimentalVariables(1);
+    return FillColumn(file, column, [&](int index, const CVamasBlock& source, CVamasBlock& block, int i,
+                                        const CVamasExp& header) {
+        block.SetNumberOfExperimentalVariables(1);
         double s = 0.0, h = 0.0;
         int n = 0;
         const double* y = nullptr;
         CInterpolate table;
-        if (!ReadRegular(*source, s, h, n, y) || !table.SetRegular(s, s + (n - 1) * h, n, y))
-            return nullptr;
+        if (!ReadRegular(source, s, h, n, y) || !table.SetRegular(s, s + (n - 1) * h, n, y))
+            return false;
         try {
-            block->CopyFrom(*reference, out->GetExperiment(), static_cast<int>(i), 0, 0, 0);
+            block.CopyFrom(*reference, header, i, 0, 0, 0);
         } catch (const CVamasException&) {
-            return nullptr;
+            return false;
         }
         double start = 0.0, step = 0.0;
         int count = 0;
         double* values = nullptr;
         int nv = 0;
-        if (block->GetAbscissa(start, step, count, 0) &&
-            block->GetOrdinateArray(block->GetActiveVariableIndex(), nv, values) && values != nullptr) {
+        if (block.GetAbscissa(start, step, count, 0) &&
+            block.GetOrdinateArray(block.GetActiveVariableIndex(), nv, values) && values != nullptr) {
             for (int j = 0; j < nv; ++j)
                 values[j] = table.InterpolateClamped(start + j * step);
         }
-        TakeFromSource(file, column[i], *source, *block, reference_text, true);
-    }
-    return DropSkipped(std::move(out), skipped);
+        TakeFromSource(file, index, source, block, reference_text, true);
+        return true;
+    });
 }
 
 std::unique_ptr<CVamasFile> RebinColumnIrregular(const CVamasFile& file, const std::vector<int>& column)
@@ -147,44 +161,35 @@ std::unique_ptr<CVamasFile> RebinColumnIrregular(const CVamasFile& file, const s
     if (reference == nullptr || !ReadIrregular(*reference, x0, y0, n0))
         return nullptr;
 
-    std::unique_ptr<CVamasFile> out = ColumnFile(file, static_cast<int>(column.size()));
-    if (!out)
-        return nullptr;
-    std::vector<int> skipped;
-    for (std::size_t i = 0; i < column.size(); ++i) {
-        const CVamasBlock* source = file.GetBlock(column[i]);
-        CVamasBlock* block = out->GetBlock(static_cast<int>(i));
-        if (source == nullptr || block == nullptr) {
-            skipped.push_back(static_cast<int>(i));
-            continue;
-        }
+    return FillColumn(file, column, [&](int index, const CVamasBlock& source, CVamasBlock& block, int i,
+                                        const CVamasExp& header) {
         const double* x = nullptr;
         const double* y = nullptr;
         int n = 0;
         CInterpolate table;
-        if (!ReadIrregular(*source, x, y, n) || !table.SetIrregular(x, n, y, 0.0))
-            return nullptr;
+        if (!ReadIrregular(source, x, y, n) || !table.SetIrregular(x, n, y, 0.0))
+            return false;
         try {
-            block->CopyFrom(*reference, out->GetExperiment(), static_cast<int>(i), 0, 0, 0);
+            block.CopyFrom(*reference, header, i, 0, 0, 0);
         } catch (const CVamasException&) {
-            return nullptr;
+            return false;
         }
         double* bx = nullptr;
         double* values = nullptr;
         int nbx = 0, nv = 0;
-        if (!block->GetOrdinateArray(block->GetAbscissaVariableIndex(), nbx, bx) || bx == nullptr)
-            return nullptr;
+        if (!block.GetOrdinateArray(block.GetAbscissaVariableIndex(), nbx, bx) || bx == nullptr)
+            return false;
         const bool readable =
-            block->GetOrdinateArray(block->GetActiveVariableIndex(), nv, values) && values != nullptr;
+            block.GetOrdinateArray(block.GetActiveVariableIndex(), nv, values) && values != nullptr;
         if (readable && nv == nbx && nv == n0) {
             for (int j = 0; j < nv; ++j) {
                 bx[j] = x0[j];
                 values[j] = table.Interpolate(x0[j], 0.0, 0.0);
             }
         }
-        TakeFromSource(file, column[i], *source, *block, std::string(), readable);
-    }
-    return DropSkipped(std::move(out), skipped);
+        TakeFromSource(file, index, source, block, std::string(), readable);
+        return true;
+    });
 }
 
 CNewFileResult RebinSelectedSpectra(const CVamasFile& file, const std::vector<int>& by_column, std::time_t when)
@@ -227,12 +232,9 @@ CNewFileResult RebinSelectedSpectra(const CVamasFile& file, const std::vector<in
     const std::size_t mark = name.find("_re-binned");
     if (mark != std::string::npos && mark > 0)
         name.resize(mark);
-    result.name = name + "_re-binned" + TimeStamp(when);
-    result.path = result.name + ".vms";
-    joined->SetPath(result.path);
+    name += "_re-binned" + TimeStamp(when);
     joined->BuildSpectralRegionList();
-    joined->RenumberBlocks();
-    result.file = std::move(joined);
+    result.Take(std::move(joined), name, name + ".vms");
     return result;
 }
 

@@ -142,15 +142,12 @@ CNewFileResult SumByLine(const CVamasFile& file, const IBlockGrid& grid, int ref
     }
     out->BuildSpectralRegionList();
     if (by_column) {
-        result.name = BaseName(title) + "_" + ReferenceForName(reference, true);
-        result.path = result.name + ".vms";
+        const std::string name = BaseName(title) + "_" + ReferenceForName(reference, true);
+        result.Take(std::move(out), name, name + ".vms");
     } else {
-        result.name = CutExtension(title) + "_" + ReferenceForName(reference, false) + ".vms";
-        result.path = result.name;
+        const std::string name = CutExtension(title) + "_" + ReferenceForName(reference, false) + ".vms";
+        result.Take(std::move(out), name, name);
     }
-    out->SetPath(result.path);
-    out->RenumberBlocks();
-    result.file = std::move(out);
     return result;
 }
 
@@ -325,11 +322,8 @@ CNewFileResult SumBlocksByColumnAndSampleId(const CVamasFile& file, const IBlock
             out->RemoveBlock(static_cast<int>(k));
     }
     out->BuildSpectralRegionList();
-    result.name = BaseName(title) + "_" + ReferenceForName(last_reference, true);
-    result.path = result.name + ".vms";
-    out->SetPath(result.path);
-    out->RenumberBlocks();
-    result.file = std::move(out);
+    const std::string name = BaseName(title) + "_" + ReferenceForName(last_reference, true);
+    result.Take(std::move(out), name, name + ".vms");
     return result;
 }
 
