@@ -29,6 +29,25 @@ bool AppendSum(CVamasFile& file, CVamasBlock& work, int scans)
     return true;
 }
 
+// Adds variable `variable` of `block` into `sum` (n points of `work`) when
+// compatible, counting its scans; false when the block's abscissa or the
+// variable cannot be read.
+bool AddVariable(const CVamasBlock& work, double* sum, int n, const CVamasBlock& block, int variable, int& scans)
+{
+    bool readable = false;
+    Step(block, readable);
+    const double* y = nullptr;
+    int m = 0;
+    if (!readable || !block.GetOrdinateArray(variable, m, y) || y == nullptr)
+        return false;
+    if (!CanAddBlock(work, n, block, m))
+        return true;
+    for (int j = 0; j < n; ++j)
+        sum[j] += y[j];
+    scans += block.GetNumberOfScans();
+    return true;
+}
+
 }  // namespace
 
 bool CanAddBlock(const CVamasBlock& sum, int sum_points, const CVamasBlock& other, int other_points)
@@ -62,19 +81,8 @@ bool SumTileBlocks(CVamasFile& file, const std::vector<int>& tile_blocks)
     int scans = work.GetNumberOfScans();
     for (std::size_t i = 1; i < tile_blocks.size(); ++i) {
         const CVamasBlock* block = file.GetBlock(tile_blocks[i]);
-        if (block == nullptr)
-            continue;
-        const double* y = nullptr;
-        int m = 0;
-        bool readable = false;
-        Step(*block, readable);
-        if (!readable || !block->GetOrdinateArray(block->GetActiveVariableIndex(), m, y) || y == nullptr)
+        if (block != nullptr && !AddVariable(work, sum, n, *block, block->GetActiveVariableIndex(), scans))
             return false;
-        if (!CanAddBlock(work, n, *block, m))
-            continue;
-        for (int j = 0; j < n; ++j)
-            sum[j] += y[j];
-        scans += block->GetNumberOfScans();
     }
     return AppendSum(file, work, scans);
 }
@@ -109,20 +117,9 @@ bool SumAllTileVariables(CVamasFile& file, const std::vector<int>& tile_blocks)
         const CVamasBlock* block = file.GetBlock(index);
         if (block == nullptr)
             continue;
-        bool readable = false;
-        Step(*block, readable);
-        if (!readable)
-            return false;
         for (int v = 0; v < block->GetNumberOfCorrespondingVariables(); ++v) {
-            const double* y = nullptr;
-            int m = 0;
-            if (!block->GetOrdinateArray(v, m, y) || y == nullptr)
+            if (!AddVariable(work, sum, n, *block, v, scans))
                 return false;
-            if (!CanAddBlock(work, n, *block, m))
-                continue;
-            for (int j = 0; j < n; ++j)
-                sum[j] += y[j];
-            scans += block->GetNumberOfScans();
         }
     }
     return AppendSum(file, work, scans);
