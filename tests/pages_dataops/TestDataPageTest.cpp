@@ -91,6 +91,9 @@ TEST(TestDataPage, SumsReplicasAndExports)
     page.UserClick(CTestDataPage::kMergeIrregular);
     ASSERT_EQ(context.opened.size(), 2u);
     EXPECT_EQ(context.opened[1]->GetBlock(0)->GetNumberOfCorrespondingVariables(), 2);
+    page.UserClick(CTestDataPage::kMergeRegular);
+    ASSERT_EQ(context.file.GetNumberOfBlocks(), 4);
+    EXPECT_EQ(context.file.GetBlock(3)->GetNumberOfRegions(), 2);
 
     qxtest::CTempDir dir;
     desktop->QueueSaveFile(dir.Path("images.txt"));

@@ -2,6 +2,7 @@
 
 #include "dataops/BlockGrid.h"
 #include "dataops/MergeIrregular.h"
+#include "dataops/MergeTileSpectra.h"
 #include "dataops/MonteCarloReplicas.h"
 #include "dataops/SpectrumSums.h"
 #include "dataops/TileSums.h"
@@ -75,8 +76,8 @@ CTestDataPage::CTestDataPage(IDataOpsContext* context) : CPropertyPage(163, "Tes
     AddButton(kDiffSyntheticEnvelope, "Diff Synthetic Env.");
     AddButton(kMcAnalysis, "MC Analysis", qx::kStyleDisabled);
     NextColumn();
-    AddButton(kMerge, "Merge", qx::kStyleDisabled);
-    AddButton(kMergeRegular, "Merge Regular", qx::kStyleDisabled);
+    AddButton(kMerge, "Merge");
+    AddButton(kMergeRegular, "Merge Regular");
     AddButton(kMergeIrregular, "Merge Irregular");
     AddButton(kSum, "Sum");
     AddButton(kSumAll, "Sum All");
@@ -125,6 +126,8 @@ CTestDataPage::CTestDataPage(IDataOpsContext* context) : CPropertyPage(163, "Tes
     OnClicked(kSetValue, [this] { OnSetValue(); });
     OnClicked(kPerturb, [this] { OnPerturbPeakModel(); });
     OnClicked(kMergeIrregular, [this] { OnMergeIrregular(); });
+    OnClicked(kMerge, [this] { OnMergeTiles(0); });
+    OnClicked(kMergeRegular, [this] { OnMergeTiles(1); });
     OnClicked(kSumColumn, [this] { OnSumByLine(true, false); });
     OnClicked(kSumColumnIgnore, [this] { OnSumByLine(true, true); });
     OnClicked(kSumRow, [this] { OnSumByLine(false, false); });
@@ -330,4 +333,15 @@ void CTestDataPage::OnMergeIrregular()
     CNewFileResult result =
         dataops::MergeIrregularSpectra(*file, m_context->GetTileBlockIndices(), m_context->GetDocumentTitle());
     OpenResult(result);
+}
+
+void CTestDataPage::OnMergeTiles(int mode)
+{
+    CVamasFile* file = m_context ? m_context->GetCurrentFile() : nullptr;
+    if (file == nullptr)
+        return;
+    const dataops::CMergeTilesResult result = dataops::MergeTileSpectra(*file, m_context->GetTileBlockIndices(), mode);
+    Show(result.message);
+    if (result.appended > 0)
+        m_context->FileChanged(true);
 }

@@ -84,6 +84,7 @@ private:
     void OnWriteAscii();
     void OnSaveRegionsAsBlocks();
     void OnMergeIrregular();
+    void OnMergeTiles(int mode);
 
     IDataOpsContext* m_context;
 };
