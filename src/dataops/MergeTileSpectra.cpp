@@ -20,7 +20,7 @@ double Ratio(const CVamasBlock& block, double energy)
 }
 
 // 1 merged, 0 failed silently, -1 failed with `message`.
-int MergeTile(CVamasFile& file, const std::vector<int>& tile, int mode, std::string& message)
+int MergeTileEndToEnd(CVamasFile& file, const std::vector<int>& tile, int mode, std::string& message)
 {
     const CVamasBlock* first = file.GetBlock(tile.front());
     if (first == nullptr)
@@ -170,7 +170,7 @@ CMergeTilesResult MergeTileSpectra(CVamasFile& file, const std::vector<std::vect
     for (const std::vector<int>& tile : tiles) {
         if (tile.empty())
             continue;
-        const int merged = MergeTile(file, tile, mode, result.message);
+        const int merged = MergeTileEndToEnd(file, tile, mode, result.message);
         if (merged <= 0)
             break;
         ++result.appended;

@@ -17,7 +17,7 @@
 #include "vamas/VamasFile.h"
 #include "view/QuorXPSView.h"
 
-namespace {
+namespace data_ops_link {
 
 // The browser's grid queries as the data operations ask for them.
 class CBrowserBlockGrid : public IBlockGrid {
@@ -62,7 +62,7 @@ void ShowMessage(const std::string& text)
         qx::Desktop().MessageBox(text, "QuorXPS", qx::MsgButtons::Ok, qx::MsgIcon::Warning);
 }
 
-}  // namespace
+}  // namespace data_ops_link
 
 CQuorXPSView* CDataOpsLink::View() const
 {
@@ -86,7 +86,7 @@ std::unique_ptr<IBlockGrid> CDataOpsLink::Grid() const
     auto* browser = view ? dynamic_cast<CBrowserGridView*>(view->GetBrowserView()) : nullptr;
     if (browser == nullptr)
         return nullptr;
-    return std::make_unique<CBrowserBlockGrid>(browser->GetBrowser());
+    return std::make_unique<data_ops_link::CBrowserBlockGrid>(browser->GetBrowser());
 }
 
 bool CDataOpsLink::OpenNewDocument(std::unique_ptr<CVamasFile> file, const std::string& name, const std::string& path)
@@ -172,7 +172,7 @@ void CDataOpsLink::ApplyToActiveBlock(const std::string& text)
 
 void CDataOpsLink::Finish(CNewFileResult& result)
 {
-    ShowMessage(result.message);
+    data_ops_link::ShowMessage(result.message);
     if (result.file)
         OpenNewDocument(std::move(result.file), result.name, result.path);
 }
@@ -223,7 +223,7 @@ void CDataOpsLink::AlignEnergyScales()
     view->GetActiveTileTransform(transform);
     const dataops::CAlignResult result =
         dataops::AlignEnergyScales(*file, *grid, grid->GetSelectedBlocks(), transform.IsReversed() != 0);
-    ShowMessage(result.message);
+    data_ops_link::ShowMessage(result.message);
     if (result.changed)
         Refresh(true);
 }

@@ -15,7 +15,7 @@
 int CDataEditor::s_include_k_beta = 1;
 int CDataEditor::s_image_data = 0;
 
-namespace {
+namespace data_editor {
 
 bool Ask(const std::string& text)
 {
@@ -35,7 +35,7 @@ void ReverseArray(double* values, int count)
         std::reverse(values, values + count);
 }
 
-}  // namespace
+}  // namespace data_editor
 
 CDataEditor::CDataEditor(IDataOpsContext* context) : CPropertyPage(173, "Data Editor"), m_context(context)
 {
@@ -190,7 +190,7 @@ void CDataEditor::SetPointFromView(double x, double y, bool raw)
     values[index] = y;
     if (raw && index < nu)
         original[index] = y;
-    Recompute(*block);
+    data_editor::Recompute(*block);
     RefreshList();
     m_context->FileChanged(raw);
 }
@@ -227,7 +227,7 @@ void CDataEditor::OnListMouse(int row)
 
 void CDataEditor::OnRemoveSpikes(bool raw)
 {
-    if (raw && !Ask("You are about to overwrite original data.\n Continue Spike Removal?"))
+    if (raw && !data_editor::Ask("You are about to overwrite original data.\n Continue Spike Removal?"))
         return;
     CVamasBlock* block = m_context ? m_context->GetActiveBlock() : nullptr;
     if (block == nullptr)
@@ -247,9 +247,9 @@ void CDataEditor::OnRemoveSatellites(bool raw)
     if (block == nullptr)
         return;
     dataops::RemoveSatellites(*block, false, s_include_k_beta != 0, -1);
-    Recompute(*block);
+    data_editor::Recompute(*block);
     dataops::RemoveSatellites(*block, raw, s_include_k_beta != 0, -1);
-    Recompute(*block);
+    data_editor::Recompute(*block);
     if (raw)
         block->AddCommentLine("Satellite Subtracted data");
     RefreshList();
@@ -263,7 +263,7 @@ void CDataEditor::OnSatelliteSubtractAll()
     std::vector<int> tile;
     if (file == nullptr || !m_context->GetActiveTileBlockIndices(tile) || tile.empty())
         return;
-    const bool raw = Ask(qx::Format("Satellite Subtract %d Spectra in Active Tile.\nOverwrite Raw Data?",
+    const bool raw = data_editor::Ask(qx::Format("Satellite Subtract %d Spectra in Active Tile.\nOverwrite Raw Data?",
                                     static_cast<int>(tile.size())));
     for (int index : tile) {
         CVamasBlock* block = file->GetBlock(index);
@@ -274,9 +274,9 @@ void CDataEditor::OnSatelliteSubtractAll()
             dataops::SubtractSatellitesAll(*block, raw, s_include_k_beta != 0);
         } else {
             dataops::RemoveSatellites(*block, false, s_include_k_beta != 0, -1);
-            Recompute(*block);
+            data_editor::Recompute(*block);
             dataops::RemoveSatellites(*block, raw, s_include_k_beta != 0, -1);
-            Recompute(*block);
+            data_editor::Recompute(*block);
         }
         if (raw)
             block->AddCommentLine("Satellite Subtracted data");
@@ -293,7 +293,7 @@ void CDataEditor::OnReverse()
     if (file == nullptr || !m_context->GetActiveTileBlockIndices(tile) || tile.empty())
         return;
     // No keeps the data as they are.
-    if (!Ask(qx::Format("Reverse %d Spectra in Active Tile.\n", static_cast<int>(tile.size()))))
+    if (!data_editor::Ask(qx::Format("Reverse %d Spectra in Active Tile.\n", static_cast<int>(tile.size()))))
         return;
     for (int index : tile) {
         CVamasBlock* block = file->GetBlock(index);
@@ -303,9 +303,9 @@ void CDataEditor::OnReverse()
             double* values = nullptr;
             int n = 0;
             if (block->GetOriginalOrdinateArray(v, n, values))
-                ReverseArray(values, n);
+                data_editor::ReverseArray(values, n);
             if (block->GetOrdinateArray(v, n, values))
-                ReverseArray(values, n);
+                data_editor::ReverseArray(values, n);
         }
     }
     RefreshList();

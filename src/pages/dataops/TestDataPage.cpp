@@ -19,7 +19,7 @@ double CTestDataPage::s_m2 = 0.15;
 double CTestDataPage::s_t1 = 0.15;
 double CTestDataPage::s_t2 = 0.0;
 
-namespace {
+namespace test_data_page {
 
 void Show(const std::string& text)
 {
@@ -27,7 +27,7 @@ void Show(const std::string& text)
         qx::Desktop().MessageBox(text, "QuorXPS", qx::MsgButtons::Ok, qx::MsgIcon::Warning);
 }
 
-}  // namespace
+}  // namespace test_data_page
 
 CTestDataPage::CTestDataPage(IDataOpsContext* context) : CPropertyPage(163, "Test Data"), m_context(context)
 {
@@ -175,7 +175,7 @@ bool CTestDataPage::IrregularFile()
 
 void CTestDataPage::OpenResult(CNewFileResult& result)
 {
-    Show(result.message);
+    test_data_page::Show(result.message);
     if (result.file && m_context)
         m_context->OpenNewDocument(result);
 }
@@ -302,14 +302,14 @@ void CTestDataPage::OnWriteAscii()
     const std::optional<std::string> path = qx::Desktop().ChooseSaveFile(spec);
     if (!path || path->empty())
         return;
-    Show(dataops::WriteImageText(*file, tile, *path));
+    test_data_page::Show(dataops::WriteImageText(*file, tile, *path));
 }
 
 void CTestDataPage::OnSaveRegionsAsBlocks()
 {
     UpdateData(true);
     if (!(s_m1 >= 0.1 && s_m1 <= 3.0)) {
-        Show("Increment Scale entered in the Gain field should be between 0.1 and 3.0");
+        test_data_page::Show("Increment Scale entered in the Gain field should be between 0.1 and 3.0");
         return;
     }
     qx::FileDialogSpec spec;
@@ -341,7 +341,7 @@ void CTestDataPage::OnMergeTiles(int mode)
     if (file == nullptr)
         return;
     const dataops::CMergeTilesResult result = dataops::MergeTileSpectra(*file, m_context->GetTileBlockIndices(), mode);
-    Show(result.message);
+    test_data_page::Show(result.message);
     if (result.appended > 0)
         m_context->FileChanged(true);
 }
