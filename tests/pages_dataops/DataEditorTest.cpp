@@ -1,46 +1,21 @@
 // The data editor page over a file in memory.
 #include "pages/dataops/DataEditor.h"
 
-#include "dataops/NewFileResult.h"
+#include "PagesDataOpsTestSupport.h"
 #include "pages/dataops/DataEditorDlg.h"
-#include "pages/dataops/DataOpsContext.h"
 #include "platform/headless/DialogDriver.h"
 #include "platform/headless/HeadlessDesktop.h"
-#include "vamas/VamasFile.h"
-#include "vamas/VamasTestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class CEditorContext : public IDataOpsContext {
-public:
-    CEditorContext()
-    {
-        file.SetNumberOfBlocks(2);
-        for (int b = 0; b < 2; ++b) {
-            vamas_test::FillCounts(*file.GetBlock(b), 0.0, 1.0, {10, 11, 12, 13, 14, 500, 16, 17, 18, 19, 20});
-            file.GetBlock(b)->AddRegion(vamas_test::FitRegion(CQuantRegion::BG_LINEAR, 4.0, 8.0));
-            file.GetBlock(b)->CalculateBackground();
-        }
-    }
-    CVamasFile* GetCurrentFile() override { return &file; }
-    CVamasBlock* GetActiveBlock() override { return file.GetBlock(0); }
-    bool GetActiveTileBlockIndices(std::vector<int>& blocks) override
-    {
-        blocks = {0, 1};
-        return true;
-    }
-    std::vector<std::vector<int>> GetTileBlockIndices() override { return {{0, 1}}; }
-    const IBlockGrid* GetGrid() override { return nullptr; }
-    std::string GetDocumentTitle() override { return "t"; }
-    bool OpenNewDocument(CNewFileResult&) override { return false; }
-    void ApplyToActiveBlock(const std::string&) override {}
-    void FileChanged(bool modified) override { modified_count += modified ? 1 : 0; }
-
-    CVamasFile file;
-    int modified_count = 0;
-};
+std::unique_ptr<pages_dataops_test::CMemoryContext> SpikeContext()
+{
+    const std::vector<double> y = {10, 11, 12, 13, 14, 500, 16, 17, 18, 19, 20};
+    return std::make_unique<pages_dataops_test::CMemoryContext>(std::vector<std::vector<double>>{y, y}, 0.0, 1.0, 4.0,
+                                                                8.0);
+}
 
 std::vector<double> Values(const CVamasBlock& block, bool original = false)
 {
@@ -54,7 +29,8 @@ std::vector<double> Values(const CVamasBlock& block, bool original = false)
 TEST(DataEditor, ListsTheActiveBlockAndEditsValues)
 {
     qx::CHeadlessDesktopScope desktop;
-    CEditorContext context;
+    auto owned = SpikeContext();
+    auto& context = *owned;
     CDataEditor page(&context);
     page.RefreshList();
     qx::CListCtrl& list = page.List(CDataEditor::kList);
@@ -82,7 +58,8 @@ TEST(DataEditor, ListsTheActiveBlockAndEditsValues)
 TEST(DataEditor, SpikesAndReversal)
 {
     qx::CHeadlessDesktopScope desktop;
-    CEditorContext context;
+    auto owned = SpikeContext();
+    auto& context = *owned;
     CDataEditor page(&context);
     page.UserClick(CDataEditor::kRemoveSpikes);
     EXPECT_NEAR(Values(*context.file.GetBlock(0))[5], 15.0, 1e-9);

@@ -1,12 +1,9 @@
 // The test data page driven over a file in memory.
 #include "pages/dataops/TestDataPage.h"
 
-#include "dataops/NewFileResult.h"
-#include "pages/dataops/DataOpsContext.h"
+#include "PagesDataOpsTestSupport.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "support/TempDir.h"
-#include "vamas/VamasFile.h"
-#include "vamas/VamasTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,52 +11,20 @@
 
 namespace {
 
-class CFakeContext : public IDataOpsContext {
-public:
-    CFakeContext()
-    {
-        file.SetNumberOfBlocks(2);
-        for (int b = 0; b < 2; ++b) {
-            CVamasBlock& block = *file.GetBlock(b);
-            std::vector<double> y(40);
-            for (int j = 0; j < 40; ++j)
-                y[static_cast<std::size_t>(j)] = 100.0 + 10.0 * b + (j % 2 ? 5.0 : -5.0);
-            vamas_test::FillCounts(block, 280.0, 0.5, y);
-            block.SetSampleIdentifier("S");
-            block.AddRegion(vamas_test::FitRegion(CQuantRegion::BG_LINEAR, 280.0, 299.5));
-            block.CalculateBackground();
-        }
-    }
-    CVamasFile* GetCurrentFile() override { return &file; }
-    CVamasBlock* GetActiveBlock() override { return file.GetBlock(0); }
-    bool GetActiveTileBlockIndices(std::vector<int>& blocks) override
-    {
-        blocks = {0, 1};
-        return true;
-    }
-    std::vector<std::vector<int>> GetTileBlockIndices() override { return {{0, 1}}; }
-    const IBlockGrid* GetGrid() override { return nullptr; }
-    std::string GetDocumentTitle() override { return "run 1.vms"; }
-    bool OpenNewDocument(CNewFileResult& result) override
-    {
-        opened.push_back(std::move(result.file));
-        names.push_back(result.name);
-        return true;
-    }
-    void ApplyToActiveBlock(const std::string& text) override { applied.push_back(text); }
-    void FileChanged(bool modified) override { changes += modified ? 1 : 0; }
-
-    CVamasFile file;
-    std::vector<std::unique_ptr<CVamasFile>> opened;
-    std::vector<std::string> names;
-    std::vector<std::string> applied;
-    int changes = 0;
-};
+std::unique_ptr<pages_dataops_test::CMemoryContext> FittedContext()
+{
+    std::vector<std::vector<double>> spectra(2, std::vector<double>(40));
+    for (int b = 0; b < 2; ++b)
+        for (int j = 0; j < 40; ++j)
+            spectra[static_cast<std::size_t>(b)][static_cast<std::size_t>(j)] = 100.0 + 10.0 * b + (j % 2 ? 5.0 : -5.0);
+    return std::make_unique<pages_dataops_test::CMemoryContext>(spectra, 280.0, 0.5, 280.0, 299.5);
+}
 
 TEST(TestDataPage, HistoryLinesAndGainOffsetValues)
 {
     qx::CHeadlessDesktopScope desktop;
-    CFakeContext context;
+    auto owned = FittedContext();
+    auto& context = *owned;
     CTestDataPage page(&context);
     page.UserClick(CTestDataPage::kPmma + 5);
     page.UserClick(CTestDataPage::kAddNoise);
@@ -79,7 +44,8 @@ TEST(TestDataPage, HistoryLinesAndGainOffsetValues)
 TEST(TestDataPage, SumsReplicasAndExports)
 {
     qx::CHeadlessDesktopScope desktop;
-    CFakeContext context;
+    auto owned = FittedContext();
+    auto& context = *owned;
     CTestDataPage page(&context);
     page.UserClick(CTestDataPage::kSum);
     ASSERT_EQ(context.file.GetNumberOfBlocks(), 3);

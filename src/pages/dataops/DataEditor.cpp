@@ -29,6 +29,23 @@ void Recompute(CVamasBlock& block)
     block.CalculateRegionAreas();
 }
 
+// Satellites off the processed data, then (with `raw`) off the unprocessed
+// copy as well, the backgrounds recomputed after each pass.
+void SubtractSatellites(CVamasBlock& block, bool raw, bool k_beta, bool all_variables)
+{
+    if (all_variables) {
+        dataops::SubtractSatellitesAll(block, false, k_beta);
+        dataops::SubtractSatellitesAll(block, raw, k_beta);
+    } else {
+        dataops::RemoveSatellites(block, false, k_beta, -1);
+        Recompute(block);
+        dataops::RemoveSatellites(block, raw, k_beta, -1);
+        Recompute(block);
+    }
+    if (raw)
+        block.AddCommentLine("Satellite Subtracted data");
+}
+
 void ReverseArray(double* values, int count)
 {
     if (values != nullptr && count > 0)
@@ -246,12 +263,7 @@ void CDataEditor::OnRemoveSatellites(bool raw)
     CVamasBlock* block = m_context ? m_context->GetActiveBlock() : nullptr;
     if (block == nullptr)
         return;
-    dataops::RemoveSatellites(*block, false, s_include_k_beta != 0, -1);
-    data_editor::Recompute(*block);
-    dataops::RemoveSatellites(*block, raw, s_include_k_beta != 0, -1);
-    data_editor::Recompute(*block);
-    if (raw)
-        block->AddCommentLine("Satellite Subtracted data");
+    data_editor::SubtractSatellites(*block, raw, s_include_k_beta != 0, false);
     RefreshList();
     m_context->FileChanged(true);
 }
@@ -267,19 +279,8 @@ void CDataEditor::OnSatelliteSubtractAll()
                                     static_cast<int>(tile.size())));
     for (int index : tile) {
         CVamasBlock* block = file->GetBlock(index);
-        if (block == nullptr)
-            continue;
-        if (s_image_data) {
-            dataops::SubtractSatellitesAll(*block, false, s_include_k_beta != 0);
-            dataops::SubtractSatellitesAll(*block, raw, s_include_k_beta != 0);
-        } else {
-            dataops::RemoveSatellites(*block, false, s_include_k_beta != 0, -1);
-            data_editor::Recompute(*block);
-            dataops::RemoveSatellites(*block, raw, s_include_k_beta != 0, -1);
-            data_editor::Recompute(*block);
-        }
-        if (raw)
-            block->AddCommentLine("Satellite Subtracted data");
+        if (block != nullptr)
+            data_editor::SubtractSatellites(*block, raw, s_include_k_beta != 0, s_image_data != 0);
     }
     RefreshList();
     m_context->FileChanged(true);
