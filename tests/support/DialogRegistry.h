@@ -109,6 +109,9 @@ inline bool RegisterLayoutSheet(std::string name, std::function<SheetUnderTest()
 #include "pages/elements/LibInput.h"
 #include "pages/elements/PeriodicPage.h"
 #include "pages/processing/ProcessingPrSh.h"
+#include "pages/dataops/DataEditor.h"
+#include "pages/dataops/DataEditorDlg.h"
+#include "pages/dataops/TestDataPage.h"
 
 QX_LAYOUT_SHEET(TileDisplayParameters, [] {
     test::SheetUnderTest s("Tile Display Parameters");
@@ -182,3 +185,14 @@ QX_LAYOUT_SHEET(SpectrumProcessing, [] {
     s.Add<CIntegratePrPage>();
     return s;
 });
+QX_LAYOUT_SHEET(TestData, [] {
+    test::SheetUnderTest s("Spectrum Processing");
+    s.Add<CTestDataPage>();
+    return s;
+});
+QX_LAYOUT_SHEET(DataEditorPage, [] {
+    test::SheetUnderTest s("Quantification");
+    s.Add<CDataEditor>();
+    return s;
+});
+QX_LAYOUT_DIALOG(DataEditor, [] { return std::make_unique<CDataEditorDlg>(); });

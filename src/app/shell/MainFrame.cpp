@@ -68,6 +68,7 @@ CMainFrame::CMainFrame()
     AddSheetCommands();
     AddSettingsCommands();
     AddProcessingCommands();
+    AddDataOpsCommands();
 }
 
 CMainFrame::~CMainFrame()

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "app/shell/ProcessingLink.h"
+#include "app/shell/DataOpsLink.h"
 #include "app/shell/QuantLink.h"
 #include "app/shell/ViewSheetsLink.h"
 #include "platform/CommandUI.h"
@@ -115,12 +116,14 @@ private:
     void AddSheetCommands();
     void AddSettingsCommands();
     void AddProcessingCommands();
+    void AddDataOpsCommands();
 
     std::vector<std::string> m_recent_files;
     bool m_document_menu = false;
     std::vector<std::string> m_window_titles;
     CViewSheetsLink m_sheets{*this};
     CQuantLink m_quant_link{*this};
+    CDataOpsLink m_dataops_link{*this};
     std::unique_ptr<CQuantifyDlg> m_quantify;
     // Sheets closed by the user, deleted once their window code has returned.
     std::vector<std::unique_ptr<CQuantifyDlg>> m_closed_quantify;

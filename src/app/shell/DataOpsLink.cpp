@@ -1,0 +1,272 @@
+#include "app/shell/DataOpsLink.h"
+
+#include "app/ApplicationShell.h"
+#include "app/QuorXPSApp.h"
+#include "app/shell/MainFrame.h"
+#include "app/shell/QuorXPSDoc.h"
+#include "browser/BrowserGridView.h"
+#include "dataops/Alignment.h"
+#include "dataops/BlockGrid.h"
+#include "dataops/DifferenceList.h"
+#include "dataops/MergeIrregular.h"
+#include "dataops/RebinColumns.h"
+#include "dataops/SpectrumSums.h"
+#include "display/BlockTransform.h"
+#include "platform/DesktopServices.h"
+#include "processing/Processing.h"
+#include "vamas/VamasFile.h"
+#include "view/QuorXPSView.h"
+
+namespace data_ops_link {
+
+// The browser's grid queries as the data operations ask for them.
+class CBrowserBlockGrid : public IBlockGrid {
+public:
+    explicit CBrowserBlockGrid(const CBrowserView& browser) : m_browser(browser) {}
+    std::vector<int> GetSelectedBlocks() const override
+    {
+        std::vector<int> blocks;
+        m_browser.GetSelectedBlocks(blocks, false);
+        return blocks;
+    }
+    std::vector<int> GetSelectedBlocksByColumn() const override
+    {
+        std::vector<int> blocks;
+        m_browser.GetSelectedBlocksByColumn(blocks);
+        return blocks;
+    }
+    bool GetRowBlocks(int block, std::vector<int>& blocks) const override
+    {
+        return m_browser.GetRowBlocks(block, blocks) != 0;
+    }
+    bool GetColumnBlocks(int block, std::vector<int>& blocks) const override
+    {
+        return m_browser.GetColumnBlocks(block, blocks) != 0;
+    }
+    bool GetSelectedBlocksInRow(int block, std::vector<int>& blocks) const override
+    {
+        return m_browser.GetSelectedBlocksInRow(block, blocks) != 0;
+    }
+    bool GetSelectedBlocksInColumn(int block, std::vector<int>& blocks) const override
+    {
+        return m_browser.GetSelectedBlocksInColumn(block, blocks) != 0;
+    }
+
+private:
+    const CBrowserView& m_browser;
+};
+
+void ShowMessage(const std::string& text)
+{
+    if (!text.empty())
+        qx::Desktop().MessageBox(text, "QuorXPS", qx::MsgButtons::Ok, qx::MsgIcon::Warning);
+}
+
+}  // namespace data_ops_link
+
+CQuorXPSView* CDataOpsLink::View() const
+{
+    return dynamic_cast<CQuorXPSView*>(m_frame.GetActiveSpectrumView());
+}
+
+CQuorXPSDoc* CDataOpsLink::Document() const
+{
+    return View() ? m_frame.GetActiveVamasDocument() : nullptr;
+}
+
+CVamasFile* CDataOpsLink::File() const
+{
+    const CQuorXPSDoc* doc = Document();
+    return doc ? doc->GetVamasFile() : nullptr;
+}
+
+std::unique_ptr<IBlockGrid> CDataOpsLink::Grid() const
+{
+    const CQuorXPSView* view = View();
+    auto* browser = view ? dynamic_cast<CBrowserGridView*>(view->GetBrowserView()) : nullptr;
+    if (browser == nullptr)
+        return nullptr;
+    return std::make_unique<data_ops_link::CBrowserBlockGrid>(browser->GetBrowser());
+}
+
+bool CDataOpsLink::OpenNewDocument(std::unique_ptr<CVamasFile> file, const std::string& name, const std::string& path)
+{
+    CQuorXPSApp* app = GetQuorXPSApp();
+    IApplicationShell* shell = app ? app->GetShell() : nullptr;
+    CQuorXPSDoc* doc = (file && shell) ? shell->NewVamasDocument() : nullptr;
+    if (doc == nullptr)
+        return false;
+    file->SetPath(path);
+    doc->SetTitle(name);
+    // A result exists only in memory: closing it asks before it is lost.
+    doc->SetModifiedFlag(true);
+    doc->SetMainVamasFile(file.release());
+    doc->UpdateAllViews(nullptr);
+    return true;
+}
+
+CVamasBlock* CDataOpsLink::GetActiveBlock()
+{
+    CVamasBlock* block = nullptr;
+    if (const CQuorXPSView* view = View())
+        view->GetActiveBlock(block);
+    return block;
+}
+
+bool CDataOpsLink::GetActiveTileBlockIndices(std::vector<int>& blocks)
+{
+    const CQuorXPSView* view = View();
+    return view && view->GetActiveTileBlockIndices(blocks);
+}
+
+std::vector<std::vector<int>> CDataOpsLink::GetTileBlockIndices()
+{
+    std::vector<std::vector<int>> tiles;
+    if (const CQuorXPSView* view = View()) {
+        for (int t = 0; t < view->GetTileCount(); ++t) {
+            std::vector<int> blocks;
+            if (!view->GetTileBlockIndices(t, blocks))
+                return {};
+            tiles.push_back(std::move(blocks));
+        }
+    }
+    return tiles;
+}
+
+const IBlockGrid* CDataOpsLink::GetGrid()
+{
+    m_grid = Grid();
+    return m_grid.get();
+}
+
+bool CDataOpsLink::GetActiveTransform(CBlockTransform& transform)
+{
+    const CQuorXPSView* view = View();
+    return view && view->GetActiveTileTransform(transform) != 0;
+}
+
+std::string CDataOpsLink::GetDocumentTitle()
+{
+    const CQuorXPSDoc* doc = Document();
+    return doc ? doc->GetTitle() : std::string();
+}
+
+bool CDataOpsLink::OpenNewDocument(CNewFileResult& result)
+{
+    return OpenNewDocument(std::move(result.file), result.name, result.path);
+}
+
+void CDataOpsLink::ApplyToActiveBlock(const std::string& text)
+{
+    CVamasBlock* block = GetActiveBlock();
+    if (block == nullptr)
+        return;
+    std::string line = text;
+    CProcessing engine;
+    engine.ApplyHistoryEntry(line, block);
+    block->InsertHistoryEntry(-1, line);
+    block->CalculateBackground();
+    block->CalculateRegionAreas();
+    Refresh(true);
+}
+
+void CDataOpsLink::Finish(CNewFileResult& result)
+{
+    data_ops_link::ShowMessage(result.message);
+    if (result.file)
+        OpenNewDocument(std::move(result.file), result.name, result.path);
+}
+
+void CDataOpsLink::Refresh(bool modified)
+{
+    CQuorXPSView* view = View();
+    CQuorXPSDoc* doc = Document();
+    if (doc == nullptr || view == nullptr)
+        return;
+    if (modified)
+        doc->SetModifiedFlag(true);
+    m_frame.UpdateQuantificationSheet();
+    view->RescaleAllTiles(false);
+    view->Invalidate();
+}
+
+void CDataOpsLink::GenerateDifferenceSpectra()
+{
+    const CQuorXPSView* view = View();
+    const CVamasFile* file = File();
+    if (view == nullptr || file == nullptr)
+        return;
+    std::vector<int> tile;
+    view->GetActiveTileBlockIndices(tile);
+    CNewFileResult result = dataops::GenerateDifferenceSpectra(*file, tile, Document()->GetTitle());
+    Finish(result);
+}
+
+void CDataOpsLink::RebinSelectedSpectra()
+{
+    const CVamasFile* file = File();
+    std::unique_ptr<IBlockGrid> grid = Grid();
+    if (file == nullptr || !grid)
+        return;
+    CNewFileResult result = dataops::RebinSelectedSpectra(*file, grid->GetSelectedBlocksByColumn());
+    Finish(result);
+}
+
+void CDataOpsLink::AlignEnergyScales()
+{
+    const CQuorXPSView* view = View();
+    CVamasFile* file = File();
+    std::unique_ptr<IBlockGrid> grid = Grid();
+    if (view == nullptr || file == nullptr || !grid)
+        return;
+    CBlockTransform transform;
+    view->GetActiveTileTransform(transform);
+    const dataops::CAlignResult result =
+        dataops::AlignEnergyScales(*file, *grid, grid->GetSelectedBlocks(), transform.IsReversed() != 0);
+    data_ops_link::ShowMessage(result.message);
+    if (result.changed)
+        Refresh(true);
+}
+
+void CDataOpsLink::NormaliseTileSpectra()
+{
+    const CQuorXPSView* view = View();
+    CVamasFile* file = File();
+    if (view == nullptr || file == nullptr || !Grid())
+        return;
+    std::vector<int> tile;
+    if (!view->GetActiveTileBlockIndices(tile))
+        return;
+    dataops::NormaliseTileSpectra(*file, tile);
+    // The values changed: closing must not lose them silently.
+    Refresh(true);
+}
+
+void CDataOpsLink::SumColumnsBySampleId()
+{
+    const CVamasFile* file = File();
+    std::unique_ptr<IBlockGrid> grid = Grid();
+    if (file == nullptr || !grid)
+        return;
+    std::vector<std::string> identifiers;
+    std::vector<int> firsts;
+    if (file->GetDistinctSampleIdentifiers(identifiers, firsts) < 1)
+        return;
+    CNewFileResult result =
+        dataops::SumBlocksByColumnAndSampleId(*file, *grid, identifiers, firsts, Document()->GetTitle(), true);
+    Finish(result);
+}
+
+void CDataOpsLink::MergeIrregularSpectra(bool ask)
+{
+    const CQuorXPSView* view = View();
+    const CVamasFile* file = File();
+    if (view == nullptr || file == nullptr)
+        return;
+    if (ask && qx::Desktop().MessageBox("Merge VAMAS Blocks displayed overlaid in Scrolled-List.\n\nContinue?",
+                                        "QuorXPS", qx::MsgButtons::YesNo,
+                                        qx::MsgIcon::Question) != qx::MsgAnswer::Yes)
+        return;
+    CNewFileResult result = dataops::MergeIrregularSpectra(*file, GetTileBlockIndices(), Document()->GetTitle());
+    Finish(result);
+}

@@ -1,0 +1,60 @@
+// The data operations of the processing short-cut tool bar over the main
+// frame's active spectrum view, its browser and its document: each command
+// looks them up again, runs the operation, opens the new document or marks
+// and redraws the changed one, and shows the operation's message. It also
+// serves the data-operation pages' context.
+#pragma once
+
+#include "dataops/BlockGrid.h"
+#include "pages/dataops/DataOpsContext.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CMainFrame;
+struct CNewFileResult;
+class CQuorXPSDoc;
+class CQuorXPSView;
+class CVamasBlock;
+class CVamasFile;
+
+class CDataOpsLink : public IDataOpsContext {
+public:
+    explicit CDataOpsLink(CMainFrame& frame) : m_frame(frame) {}
+
+    // IDataOpsContext.
+    CVamasFile* GetCurrentFile() override { return File(); }
+    CVamasBlock* GetActiveBlock() override;
+    bool GetActiveTileBlockIndices(std::vector<int>& blocks) override;
+    std::vector<std::vector<int>> GetTileBlockIndices() override;
+    const IBlockGrid* GetGrid() override;
+    std::string GetDocumentTitle() override;
+    bool OpenNewDocument(CNewFileResult& result) override;
+    void ApplyToActiveBlock(const std::string& text) override;
+    void FileChanged(bool modified) override { Refresh(modified); }
+    bool GetActiveTransform(CBlockTransform& transform) override;
+
+    void GenerateDifferenceSpectra();
+    void RebinSelectedSpectra();
+    void AlignEnergyScales();
+    void NormaliseTileSpectra();
+    void SumColumnsBySampleId();
+    void MergeIrregularSpectra(bool ask);
+
+    // Opens `file` in a new document titled `name` with the path `path`,
+    // marked modified; false (the file deleted) when none can be made.
+    static bool OpenNewDocument(std::unique_ptr<CVamasFile> file, const std::string& name, const std::string& path);
+
+private:
+    CQuorXPSView* View() const;
+    CQuorXPSDoc* Document() const;
+    CVamasFile* File() const;
+    // The browser beside the active view as a grid; null without one.
+    std::unique_ptr<IBlockGrid> Grid() const;
+    void Finish(CNewFileResult& result);
+    void Refresh(bool modified);
+
+    CMainFrame& m_frame;
+    std::unique_ptr<IBlockGrid> m_grid;  // the last grid handed to a page
+};

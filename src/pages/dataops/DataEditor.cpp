@@ -1,0 +1,314 @@
+#include "pages/dataops/DataEditor.h"
+
+#include "dataops/SpikeRemoval.h"
+#include "display/BlockTransform.h"
+#include "pages/dataops/DataEditorDlg.h"
+#include "pages/dataops/DataOpsContext.h"
+#include "platform/DataExchange.h"
+#include "platform/DesktopServices.h"
+#include "platform/StringUtil.h"
+#include "vamas/VamasFile.h"
+
+#include <algorithm>
+#include <cmath>
+
+int CDataEditor::s_include_k_beta = 1;
+int CDataEditor::s_image_data = 0;
+
+namespace data_editor {
+
+bool Ask(const std::string& text)
+{
+    return qx::Desktop().MessageBox(text, "QuorXPS", qx::MsgButtons::YesNo, qx::MsgIcon::Question) ==
+           qx::MsgAnswer::Yes;
+}
+
+void Recompute(CVamasBlock& block)
+{
+    block.CalculateBackground();
+    block.CalculateRegionAreas();
+}
+
+// Satellites off the processed data, then (with `raw`) off the unprocessed
+// copy as well, the backgrounds recomputed after each pass.
+void SubtractSatellites(CVamasBlock& block, bool raw, bool k_beta, bool all_variables)
+{
+    if (all_variables) {
+        dataops::SubtractSatellitesAll(block, false, k_beta);
+        dataops::SubtractSatellitesAll(block, raw, k_beta);
+    } else {
+        dataops::RemoveSatellites(block, false, k_beta, -1);
+        Recompute(block);
+        dataops::RemoveSatellites(block, raw, k_beta, -1);
+        Recompute(block);
+    }
+    if (raw)
+        block.AddCommentLine("Satellite Subtracted data");
+}
+
+void ReverseArray(double* values, int count)
+{
+    if (values != nullptr && count > 0)
+        std::reverse(values, values + count);
+}
+
+}  // namespace data_editor
+
+CDataEditor::CDataEditor(IDataOpsContext* context) : CPropertyPage(173, "Data Editor"), m_context(context)
+{
+    s_include_k_beta = 1;
+    BeginColumns();
+    AddList(kList, qx::CRect(7, 7, 167, 220), qx::kStyleOwnerData | qx::kStyleShowSelAlways);
+    NextColumn();
+    AddButton(kRemoveSpikes, "Remove Spikes");
+    AddButton(kRemoveSpikesRaw, "Remove Spikes In Raw Data");
+    AddButton(kRemoveSatellites, "Remove Satellites");
+    AddButton(kRemoveSatellitesRaw, "Remove Satellites (Raw)");
+    AddButton(kSatelliteSubtractAll, "Satellite Subtract All");
+    AddCheckBox(kIncludeKBeta, "Include K Beta");
+    AddCheckBox(kImageData, "Image data");
+    AddButton(kReverse, "Reverse ...");
+    AddButton(kUps, "UPS", qx::kStyleDisabled);
+    BeginGroup(-1, "Mouse Spike Editing");
+    AddStatic(-1, "Shift-Click to edit counts in processed data only");
+    AddStatic(-1, "Control-Shift-Click to edit counts in raw data");
+    EndGroup();
+    EndColumns();
+
+    qx::CListCtrl& list = List(kList);
+    list.virtual_rows = true;
+    list.on_get_text = [this](int row, int column) { return CellText(row, column); };
+    list.on_mouse = [this](const qx::ListMouseEvent& event) {
+        if (event.kind == qx::ListMouse::RightDown)
+            OnListMouse(event.hit.row);
+    };
+    OnClicked(kRemoveSpikes, [this] { OnRemoveSpikes(false); });
+    OnClicked(kRemoveSpikesRaw, [this] { OnRemoveSpikes(true); });
+    OnClicked(kRemoveSatellites, [this] { OnRemoveSatellites(false); });
+    OnClicked(kRemoveSatellitesRaw, [this] { OnRemoveSatellites(true); });
+    OnClicked(kSatelliteSubtractAll, [this] { OnSatelliteSubtractAll(); });
+    OnClicked(kReverse, [this] { OnReverse(); });
+}
+
+bool CDataEditor::OnInitDialog()
+{
+    const bool focus = CPropertyPage::OnInitDialog();
+    RefreshList();
+    return focus;
+}
+
+void CDataEditor::DoDataExchange(qx::CDataExchange& dx)
+{
+    qx::DDX_Check(dx, kIncludeKBeta, s_include_k_beta);
+    qx::DDX_Check(dx, kImageData, s_image_data);
+}
+
+void CDataEditor::RefreshList()
+{
+    qx::CListCtrl& list = List(kList);
+    if (!m_columns) {
+        const int width = std::max(list.GetClientSize().cx, 100);
+        list.InsertColumn(0, "Abscissa", qx::ListAlign::Left, width * 2 / 5);
+        list.InsertColumn(1, "Ordinate", qx::ListAlign::Left, width / 2);
+        m_columns = true;
+    }
+    const CVamasBlock* block = m_context ? m_context->GetActiveBlock() : nullptr;
+    std::vector<double> x;
+    int count = 0;
+    if (block != nullptr && block->GetAbscissaValues(x))
+        count = static_cast<int>(x.size());
+    list.SetItemCount(count > kMaxListed ? 0 : count);
+}
+
+std::string CDataEditor::CellText(int row, int column)
+{
+    const CVamasBlock* block = m_context ? m_context->GetActiveBlock() : nullptr;
+    std::vector<double> x;
+    const double* y = nullptr;
+    int n = 0;
+    if (block == nullptr || !block->GetAbscissaValues(x) ||
+        !block->GetOrdinateArray(block->GetActiveVariableIndex(), n, y) || y == nullptr || row < 0 ||
+        row >= n || row >= static_cast<int>(x.size()))
+        return "Error";
+    if (column == 1)
+        return qx::Format("%lg", y[row]);
+    CBlockTransform transform;
+    double shown = x[static_cast<std::size_t>(row)];
+    if (m_context->GetActiveTransform(transform))
+        shown = transform.ToDataX(shown);
+    return qx::Format("%lg", shown);
+}
+
+int CDataEditor::IndexOf(double x, bool nearest) const
+{
+    const CVamasBlock* block = m_context ? m_context->GetActiveBlock() : nullptr;
+    const CVamasFile* file = m_context ? m_context->GetCurrentFile() : nullptr;
+    if (block == nullptr || file == nullptr)
+        return -1;
+    std::vector<double> values;
+    if (file->GetExperiment().GetScanMode() == 1) {
+        if (!block->GetAbscissaValues(values) || values.empty())
+            return -1;
+        const int n = static_cast<int>(values.size());
+        int index = 0;
+        if (nearest) {
+            // The last point below x.
+            for (int i = 0; i < n; ++i)
+                if (values[static_cast<std::size_t>(i)] < x)
+                    index = i;
+            return index;
+        }
+        const bool rising = !(values.back() < values.front());
+        for (int i = 0; i < n; ++i) {
+            const double v = values[static_cast<std::size_t>(i)];
+            if (rising ? !(v > x) : !(v < x))
+                index = i;
+        }
+        return index;
+    }
+    double s = 0.0, h = 0.0;
+    int count = 0;
+    block->GetAbscissa(s, h, count, 0);
+    if (!(std::fabs(h) > 1e-200))
+        return 0;
+    const double position = std::floor(((nearest ? x + h / 2.0 : x) - s) / h);
+    if (!(position >= 0.0 && position < count))
+        return -1;
+    return static_cast<int>(position);
+}
+
+void CDataEditor::SelectNearestPoint(double x)
+{
+    if (!HasWindow())
+        return;
+    const int index = IndexOf(x, false);
+    qx::CListCtrl& list = List(kList);
+    if (index < 0 || index >= list.GetItemCount())
+        return;
+    list.SetTopIndex(std::max(0, index - list.GetCountPerPage() / 2));
+}
+
+void CDataEditor::SetPointFromView(double x, double y, bool raw)
+{
+    if (!HasWindow() || m_context == nullptr)
+        return;
+    CVamasBlock* block = m_context->GetActiveBlock();
+    if (block == nullptr)
+        return;
+    block->SaveOriginalData();
+    const int index = IndexOf(x, true);
+    const int active = block->GetActiveVariableIndex();
+    double* values = nullptr;
+    double* original = nullptr;
+    int n = 0, nu = 0;
+    if (index < 0 || !block->GetOriginalOrdinateArray(active, nu, original) || original == nullptr ||
+        !block->GetOrdinateArray(active, n, values) || values == nullptr || index >= n)
+        return;
+    values[index] = y;
+    if (raw && index < nu)
+        original[index] = y;
+    data_editor::Recompute(*block);
+    RefreshList();
+    m_context->FileChanged(raw);
+}
+
+void CDataEditor::OnListMouse(int row)
+{
+    CVamasBlock* block = m_context ? m_context->GetActiveBlock() : nullptr;
+    if (block == nullptr || row < 0)
+        return;
+    block->SaveOriginalData();
+    const int active = block->GetActiveVariableIndex();
+    double* values = nullptr;
+    double* original = nullptr;
+    int n = 0, nu = 0;
+    double s = 0.0, h = 0.0;
+    int count = 0;
+    if (!block->GetAbscissa(s, h, count, 0) || !block->GetOrdinateArray(active, n, values) || values == nullptr ||
+        !block->GetOriginalOrdinateArray(active, nu, original) || original == nullptr || row >= n)
+        return;
+    CDataEditorDlg dialog;
+    dialog.m_ordinate = qx::Format("%lg", values[row]);
+    if (dialog.DoModal() != qx::IDOK)
+        return;
+    double value = 0.0;
+    if (!qx::ParseDouble(qx::Trim(dialog.m_ordinate), value))
+        return;
+    values[row] = value;
+    if (dialog.m_change_raw && row < nu)
+        original[row] = value;
+    RefreshList();
+    SelectNearestPoint(s + h * row);
+    m_context->FileChanged(true);
+}
+
+void CDataEditor::OnRemoveSpikes(bool raw)
+{
+    if (raw && !data_editor::Ask("You are about to overwrite original data.\n Continue Spike Removal?"))
+        return;
+    CVamasBlock* block = m_context ? m_context->GetActiveBlock() : nullptr;
+    if (block == nullptr)
+        return;
+    if (block->HasAbscissaVariable() == 1)
+        dataops::RemoveSpikesIrregular(*block, !raw);
+    else
+        dataops::RemoveSpikes(*block, !raw);
+    RefreshList();
+    m_context->FileChanged(raw);
+}
+
+void CDataEditor::OnRemoveSatellites(bool raw)
+{
+    UpdateData(true);
+    CVamasBlock* block = m_context ? m_context->GetActiveBlock() : nullptr;
+    if (block == nullptr)
+        return;
+    data_editor::SubtractSatellites(*block, raw, s_include_k_beta != 0, false);
+    RefreshList();
+    m_context->FileChanged(true);
+}
+
+void CDataEditor::OnSatelliteSubtractAll()
+{
+    UpdateData(true);
+    CVamasFile* file = m_context ? m_context->GetCurrentFile() : nullptr;
+    std::vector<int> tile;
+    if (file == nullptr || !m_context->GetActiveTileBlockIndices(tile) || tile.empty())
+        return;
+    const bool raw = data_editor::Ask(qx::Format("Satellite Subtract %d Spectra in Active Tile.\nOverwrite Raw Data?",
+                                    static_cast<int>(tile.size())));
+    for (int index : tile) {
+        CVamasBlock* block = file->GetBlock(index);
+        if (block != nullptr)
+            data_editor::SubtractSatellites(*block, raw, s_include_k_beta != 0, s_image_data != 0);
+    }
+    RefreshList();
+    m_context->FileChanged(true);
+}
+
+void CDataEditor::OnReverse()
+{
+    UpdateData(true);
+    CVamasFile* file = m_context ? m_context->GetCurrentFile() : nullptr;
+    std::vector<int> tile;
+    if (file == nullptr || !m_context->GetActiveTileBlockIndices(tile) || tile.empty())
+        return;
+    // No keeps the data as they are.
+    if (!data_editor::Ask(qx::Format("Reverse %d Spectra in Active Tile.\n", static_cast<int>(tile.size()))))
+        return;
+    for (int index : tile) {
+        CVamasBlock* block = file->GetBlock(index);
+        if (block == nullptr)
+            continue;
+        for (int v = 0; v < block->GetNumberOfCorrespondingVariables(); ++v) {
+            double* values = nullptr;
+            int n = 0;
+            if (block->GetOriginalOrdinateArray(v, n, values))
+                data_editor::ReverseArray(values, n);
+            if (block->GetOrdinateArray(v, n, values))
+                data_editor::ReverseArray(values, n);
+        }
+    }
+    RefreshList();
+    m_context->FileChanged(true);
+}

@@ -1,0 +1,48 @@
+// The spectra of each tile joined end to end into a new last block.
+#include "dataops/MergeTileSpectra.h"
+
+#include "DataOpsTestSupport.h"
+
+namespace {
+
+using dataops_test::MakeFile;
+using dataops_test::Values;
+
+TEST(MergeTileSpectra, JoinsEndToEndInCountsPerSecondOrPerBin)
+{
+    std::vector<double> a(11, 10.0), b(11, 20.0);
+    auto file = MakeFile({{a, 100, 1, "A", "C", "1s", 10, 0.1}, {b, 115, 1, "B", "O", "1s", 4, 0.5}});
+    file->GetBlock(1)->AddRegion(vamas_test::FitRegion(CQuantRegion::BG_LINEAR, 117.0, 123.0));
+    dataops::CMergeTilesResult result = dataops::MergeTileSpectra(*file, {{0, 1}}, 0);
+    EXPECT_TRUE(result.complete);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 3);
+    const CVamasBlock& merged = *file->GetBlock(2);
+    std::vector<double> expected(11, 10.0);
+    expected.insert(expected.end(), 11, 10.0);  // 20 counts over 2 s
+    EXPECT_EQ(Values(merged), expected);
+    EXPECT_EQ(merged.GetBlockIdentifier(), "Counts per Second");
+    EXPECT_EQ(merged.GetNumberOfRegions(), 0);
+    std::vector<std::string> lines;
+    merged.GetCommentLines(lines);
+    EXPECT_EQ(lines.back(), "Energy offsets:  1:5");
+    EXPECT_EQ(merged.GetSampleIdentifier(), "A B");
+
+    result = dataops::MergeTileSpectra(*file, {{0, 1}}, 1);
+    ASSERT_TRUE(result.complete);
+    const CVamasBlock& per_bin = *file->GetBlock(3);
+    EXPECT_EQ(Values(per_bin)[15], 20.0);
+    ASSERT_EQ(per_bin.GetNumberOfRegions(), 1);
+    // The region moved 5 lower onto the merged abscissa.
+    EXPECT_NEAR(per_bin.GetRegion(0)->GetStart(), 112.0, 1e-9);
+}
+
+TEST(MergeTileSpectra, RefusesDifferentSteps)
+{
+    auto file = MakeFile({{{1, 2}, 0, 0.1}, {{1, 2}, 5, 0.10000001}});
+    dataops::CMergeTilesResult result = dataops::MergeTileSpectra(*file, {{0, 1}}, 0);
+    EXPECT_FALSE(result.complete);
+    EXPECT_EQ(result.message, "Error: Spectra contain different energy steps");
+    EXPECT_EQ(file->GetNumberOfBlocks(), 2);
+}
+
+}  // namespace

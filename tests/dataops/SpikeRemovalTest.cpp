@@ -1,0 +1,108 @@
+// Spike removal under a region's straight background (numpy reference in
+// tests/tools/dataops_reference.py) and satellite subtraction.
+#include "dataops/SpikeRemoval.h"
+
+#include "DataOpsTestSupport.h"
+
+namespace {
+
+using dataops_test::Values;
+
+const std::vector<double> kSpike = {10, 11, 12, 13, 14, 500, 16, 17, 18, 19, 20};
+
+void SpikeBlock(CVamasBlock& block)
+{
+    vamas_test::FillCounts(block, 0.0, 1.0, kSpike);
+    block.AddRegion(vamas_test::FitRegion(CQuantRegion::BG_LINEAR, 4.0, 8.0));
+    block.CalculateBackground();
+}
+
+TEST(SpikeRemoval, BridgesTheSpikeWithTheRegionBackground)
+{
+    for (bool processed_only : {true, false}) {
+        SCOPED_TRACE(processed_only);
+        CVamasBlock block;
+        SpikeBlock(block);
+        dataops::RemoveSpikes(block, processed_only);
+        dataops_test::ExpectNear(Values(block), {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}, 1e-9);
+        const double* u = nullptr;
+        int n = 0;
+        ASSERT_TRUE(block.GetOriginalOrdinateArray(0, n, u));
+        EXPECT_EQ(u[5], processed_only ? 500.0 : 15.0);
+    }
+}
+
+TEST(SpikeRemoval, LeavesBlocksWithoutBackgroundOrValidRegion)
+{
+    CVamasBlock bare;
+    vamas_test::FillCounts(bare, 0.0, 1.0, kSpike);
+    dataops::RemoveSpikes(bare, false);
+    EXPECT_EQ(Values(bare), kSpike);
+
+    CVamasBlock outside;
+    vamas_test::FillCounts(outside, 0.0, 1.0, kSpike);
+    outside.AddRegion(vamas_test::FitRegion(CQuantRegion::BG_LINEAR, 40.0, 80.0));
+    outside.CalculateBackground();
+    dataops::RemoveSpikes(outside, false);
+    EXPECT_EQ(Values(outside), kSpike);
+}
+
+TEST(SatelliteRemoval, Tables)
+{
+    dataops::CSatelliteTable table;
+    ASSERT_TRUE(dataops::SatelliteTableFor(1486.7, false, "", "", "", "", table));
+    EXPECT_EQ(table.offsets.size(), 5u);
+    EXPECT_EQ(table.passes, 5);
+    EXPECT_EQ(table.extra_at, -1);
+    ASSERT_TRUE(dataops::SatelliteTableFor(1253.6, true, "", "", "", "", table));
+    EXPECT_EQ(table.offsets.size(), 6u);
+    EXPECT_EQ(table.offsets[5], 48.0);
+    EXPECT_EQ(table.extra_at, 5);
+    EXPECT_FALSE(dataops::SatelliteTableFor(1500.0, true, "", "", "", "", table));
+    ASSERT_TRUE(dataops::SatelliteTableFor(21.2, false, "", "", "He I (1, 1)", "He I (3, 1)", table));
+    EXPECT_EQ(table.intensities, (std::vector<double>{0.03, 0.01}));
+    ASSERT_TRUE(dataops::SatelliteTableFor(1486.6, true, "Al (4.0, 10, 9.0, 5)", "", "", "", table));
+    EXPECT_EQ(table.offsets, (std::vector<double>{4.0, 9.0}));
+    EXPECT_EQ(table.intensities, (std::vector<double>{0.1, 0.05}));
+    std::vector<double> o, i;
+    EXPECT_FALSE(dataops::ParseSourceLineTable("Al (4.0, 10, 9.0)", o, i));
+    EXPECT_TRUE(dataops::ParseSourceLineTable("Al ()", o, i));
+}
+
+TEST(SatelliteRemoval, SubtractsTheSatelliteImageOfTheMainLine)
+{
+    // A flat background of 100 and a main line; Mg K-alpha on a 0.5 eV step.
+    std::vector<double> y(120, 100.0);
+    y[10] = 1100.0;
+    CVamasBlock block;
+    vamas_test::FillCounts(block, 1000.0, 0.5, y);
+    block.SetSourceEnergy(1253.6);
+    block.AddRegion(vamas_test::FitRegion(CQuantRegion::BG_LINEAR, 1000.0, 1059.5));
+    block.CalculateBackground();
+    dataops::RemoveSatellites(block, false, false, -1);
+    const std::vector<double> out = Values(block);
+    ASSERT_EQ(out.size(), 120u);
+    // Nothing changes up to the first satellite's offset (4.5 eV: 10 channels).
+    for (int j = 0; j <= 10; ++j)
+        EXPECT_NEAR(out[static_cast<std::size_t>(j)], y[static_cast<std::size_t>(j)], 1e-9) << j;
+    // The strong 8.4 and 10 eV lines pull the data below the background.
+    double lowest = 1e9;
+    for (int j = 24; j < 36; ++j)
+        lowest = std::min(lowest, out[static_cast<std::size_t>(j)]);
+    EXPECT_LT(lowest, 100.0);
+    // The unprocessed copy is kept without the raw flag.
+    const double* u = nullptr;
+    int n = 0;
+    ASSERT_TRUE(block.GetOriginalOrdinateArray(0, n, u));
+    EXPECT_EQ(u[30], 100.0);
+
+    CVamasBlock other;
+    vamas_test::FillCounts(other, 1000.0, 0.5, y);
+    other.SetSourceEnergy(1500.0);
+    other.AddRegion(vamas_test::FitRegion(CQuantRegion::BG_LINEAR, 1000.0, 1059.5));
+    other.CalculateBackground();
+    dataops::RemoveSatellites(other, true, true, -1);
+    EXPECT_EQ(Values(other), y);
+}
+
+}  // namespace

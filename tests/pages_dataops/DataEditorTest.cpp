@@ -1,0 +1,87 @@
+// The data editor page over a file in memory.
+#include "pages/dataops/DataEditor.h"
+
+#include "PagesDataOpsTestSupport.h"
+#include "pages/dataops/DataEditorDlg.h"
+#include "platform/headless/DialogDriver.h"
+#include "platform/headless/HeadlessDesktop.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::unique_ptr<pages_dataops_test::CMemoryContext> SpikeContext()
+{
+    const std::vector<double> y = {10, 11, 12, 13, 14, 500, 16, 17, 18, 19, 20};
+    return std::make_unique<pages_dataops_test::CMemoryContext>(std::vector<std::vector<double>>{y, y}, 0.0, 1.0, 4.0,
+                                                                8.0);
+}
+
+std::vector<double> Values(const CVamasBlock& block, bool original = false)
+{
+    const double* y = nullptr;
+    int n = 0;
+    if (original ? !block.GetOriginalOrdinateArray(0, n, y) : !block.GetOrdinateArray(0, n, y))
+        return {};
+    return std::vector<double>(y, y + n);
+}
+
+TEST(DataEditor, ListsTheActiveBlockAndEditsValues)
+{
+    qx::CHeadlessDesktopScope desktop;
+    auto owned = SpikeContext();
+    auto& context = *owned;
+    CDataEditor page(&context);
+    page.RefreshList();
+    qx::CListCtrl& list = page.List(CDataEditor::kList);
+    ASSERT_EQ(list.GetItemCount(), 11);
+    EXPECT_EQ(list.GetItemText(5, 0), "5");
+    EXPECT_EQ(list.GetItemText(5, 1), "500");
+
+    // A right click on a row edits its value; text that is no number changes nothing.
+    desktop->QueueDialog([](qx::CDialogDriver& d) {
+        d.SetText(CDataEditorDlg::kOrdinate, "42.5");
+        d.Click(CDataEditorDlg::kChangeRawData);
+        d.Click(qx::IDOK);
+    });
+    list.Click(list.GetItemRect(3).CenterPoint(), qx::ListMouse::RightDown);
+    EXPECT_EQ(Values(*context.file.GetBlock(0))[3], 42.5);
+    EXPECT_EQ(Values(*context.file.GetBlock(0), true)[3], 42.5);
+    desktop->QueueDialog([](qx::CDialogDriver& d) {
+        d.SetText(CDataEditorDlg::kOrdinate, "abc");
+        d.Click(qx::IDOK);
+    });
+    list.Click(list.GetItemRect(2).CenterPoint(), qx::ListMouse::RightDown);
+    EXPECT_EQ(Values(*context.file.GetBlock(0))[2], 12.0);
+}
+
+TEST(DataEditor, SpikesAndReversal)
+{
+    qx::CHeadlessDesktopScope desktop;
+    auto owned = SpikeContext();
+    auto& context = *owned;
+    CDataEditor page(&context);
+    page.UserClick(CDataEditor::kRemoveSpikes);
+    EXPECT_NEAR(Values(*context.file.GetBlock(0))[5], 15.0, 1e-9);
+    EXPECT_EQ(Values(*context.file.GetBlock(0), true)[5], 500.0);
+    desktop->QueueAnswer(qx::MsgAnswer::No);
+    page.UserClick(CDataEditor::kRemoveSpikesRaw);
+    EXPECT_EQ(Values(*context.file.GetBlock(0), true)[5], 500.0);
+    desktop->QueueAnswer(qx::MsgAnswer::Yes);
+    page.UserClick(CDataEditor::kRemoveSpikesRaw);
+    EXPECT_NEAR(Values(*context.file.GetBlock(0), true)[5], 15.0, 1e-9);
+
+    // "Reverse ..." answered No changes nothing; Yes twice restores the order.
+    const std::vector<double> before = Values(*context.file.GetBlock(1));
+    desktop->QueueAnswer(qx::MsgAnswer::No);
+    page.UserClick(CDataEditor::kReverse);
+    EXPECT_EQ(Values(*context.file.GetBlock(1)), before);
+    desktop->QueueAnswer(qx::MsgAnswer::Yes);
+    page.UserClick(CDataEditor::kReverse);
+    EXPECT_EQ(Values(*context.file.GetBlock(1)).front(), before.back());
+    desktop->QueueAnswer(qx::MsgAnswer::Yes);
+    page.UserClick(CDataEditor::kReverse);
+    EXPECT_EQ(Values(*context.file.GetBlock(1)), before);
+}
+
+}  // namespace
