@@ -65,6 +65,7 @@ CMainFrame::CMainFrame()
     AddUpdate(kFilePane, [this](qx::CCmdUI& ui) { UpdateFilePane(ui); });
     AddFrameCommands();
     AddSheetCommands();
+    AddReportCommands();
 }
 
 CMainFrame::~CMainFrame()

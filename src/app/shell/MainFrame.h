@@ -10,6 +10,7 @@
 #pragma once
 
 #include "app/shell/QuantLink.h"
+#include "app/shell/ReportLink.h"
 #include "app/shell/ViewSheetsLink.h"
 #include "platform/CommandUI.h"
 #include "platform/MainWindow.h"
@@ -23,6 +24,7 @@ class CQuorXPSDoc;
 
 namespace qx {
 class CDocument;
+class CPropertyPage;
 class CView;
 }
 
@@ -102,12 +104,16 @@ private:
     void RebuildMenu();
     void UpdateFilePane(qx::CCmdUI& ui);
     void AddSheetCommands();
+    void AddReportCommands();
+    qx::CPropertyPage* NewReportSpecPage();
 
     std::vector<std::string> m_recent_files;
     bool m_document_menu = false;
     std::vector<std::string> m_window_titles;
     CViewSheetsLink m_sheets{*this};
     CQuantLink m_quant_link{*this};
+    CReportLink m_report_link{*this};
+    std::vector<std::unique_ptr<qx::CPropertyPage>> m_report_pages;  // outlive the sheets that show them
     std::unique_ptr<CQuantifyDlg> m_quantify;
     // Sheets closed by the user, deleted once their window code has returned.
     std::vector<std::unique_ptr<CQuantifyDlg>> m_closed_quantify;

@@ -1,0 +1,33 @@
+// The quantification reports' window services: the main frame's active
+// browser and spectrum views, the documents' files and the report frames
+// ("RQuant", "CQuant", "Quant", "BQuant") opened on the active document.
+#pragma once
+
+#include "reports/QuantReportHost.h"
+
+#include <memory>
+#include <string>
+
+class CMainFrame;
+
+namespace qx {
+class CFrameWnd;
+}
+
+class CReportLink : public IQuantReportHost {
+public:
+    explicit CReportLink(CMainFrame& frame) : m_frame(frame) {}
+
+    bool GetActiveSelection(QuantSelection& selection) override;
+    bool GetActiveTransform(CBlockTransform& transform) override;
+    CVamasFile* GetDocumentFile(qx::CDocument* document) override;
+    bool OpenQuantReport(int kind) override;
+    void SetActiveDocumentModified() override;
+
+    // The frame of a report template: a quantification report view for the
+    // four quantification report names, the stand-in view for the others.
+    static std::unique_ptr<qx::CFrameWnd> MakeReportFrame(const std::string& document_name);
+
+private:
+    CMainFrame& m_frame;
+};
