@@ -28,7 +28,7 @@ struct ButtonSpec {
 }  // namespace
 
 CReportSpecPage::CReportSpecPage(IQuantReportHost* host)
-    : CPropertyPage(kIdd, "Report Spec.", qx::CSize(245, 326)), m_host(host)
+    : CPropertyPage(kIdd, "Report Spec.", qx::CSize(245, 334)), m_host(host)
 {
     m_table = {{"Carbon", "Oxygen", "Aluminium"}, {"C 1s + C-O", "O 1s", "Al 2p 1/2 + Al 2p 3/2"}};
     if (const CReportSettings* settings = GetReportSettings()) {
@@ -42,35 +42,35 @@ CReportSpecPage::CReportSpecPage(IQuantReportHost* host)
     AddCheckBox(kReviewReport, "Review Report", CRect(14, 16, 80, 28));
     AddCheckBox(kUseConfigFile, "Use Config File", CRect(84, 16, 154, 28));
     AddCheckBox(kUseProfileFormat, "Use Profile Format", CRect(158, 16, 234, 28));
-    AddGroupBox(-2, "Custom Report", CRect(7, 76, 238, 320));
-    AddList(kItemNames, CRect(14, 88, 96, 192), qx::kStyleSingleSel | qx::kStyleShowSelAlways | qx::kStyleOwnerData);
-    AddList(kTable, CRect(100, 88, 231, 192), qx::kStyleSingleSel | qx::kStyleShowSelAlways | qx::kStyleOwnerData);
+    AddGroupBox(-2, "Custom Report", CRect(7, 76, 238, 328));
+    AddList(kItemNames, CRect(14, 86, 231, 154), qx::kStyleSingleSel | qx::kStyleShowSelAlways | qx::kStyleOwnerData);
+    AddList(kTable, CRect(14, 158, 231, 226), qx::kStyleSingleSel | qx::kStyleShowSelAlways | qx::kStyleOwnerData);
     const ButtonSpec buttons[] = {
         {kRegions, "Regions", CRect(14, 32, 74, 46)},
         {kComps, "Comps", CRect(78, 32, 138, 46)},
         {kRegionsAndComps, "Regions and Comps", CRect(142, 32, 234, 46)},
         {kCombinedWithTags, "Combined With Tags", CRect(14, 52, 110, 66)},
         {kUpdateEffectiveRsf, "Update Regions Effective RSF", CRect(114, 52, 234, 66)},
-        {kFillRegions, "Regions", CRect(14, 198, 56, 212)},
-        {kFillComps, "Comps", CRect(60, 198, 102, 212)},
-        {kFillAll, "All", CRect(106, 198, 140, 212)},
-        {kClear, "Clear", CRect(144, 198, 184, 212)},
-        {kStDev, "St Dev", CRect(188, 198, 231, 212)},
-        {kRatioRegion, "Ratio Region", CRect(14, 216, 72, 230)},
-        {kRatioComp, "Ratio Comp", CRect(76, 216, 134, 230)},
-        {kRatioAll, "Ratio All", CRect(138, 216, 186, 230)},
-        {kSumTagRegions, "Sum Tag Regions", CRect(14, 234, 88, 248)},
-        {kSumTagComps, "Sum Tag Comps", CRect(92, 234, 162, 248)},
-        {kSumTagAll, "Sum Tag All", CRect(166, 234, 231, 248)},
-        {kAreaReport, "Area Report", CRect(14, 256, 72, 270)},
-        {kHeightReport, "Height Report", CRect(76, 256, 140, 270)},
-        {kTagDefinedReport, "Tag Defined Report", CRect(144, 256, 231, 270)},
+        {kFillRegions, "Regions", CRect(14, 230, 56, 244)},
+        {kFillComps, "Comps", CRect(60, 230, 102, 244)},
+        {kFillAll, "All", CRect(106, 230, 140, 244)},
+        {kClear, "Clear", CRect(144, 230, 184, 244)},
+        {kStDev, "St Dev", CRect(188, 230, 231, 244)},
+        {kRatioRegion, "Ratio Region", CRect(14, 248, 72, 262)},
+        {kRatioComp, "Ratio Comp", CRect(76, 248, 134, 262)},
+        {kRatioAll, "Ratio All", CRect(138, 248, 186, 262)},
+        {kSumTagRegions, "Sum Tag Regions", CRect(14, 266, 88, 280)},
+        {kSumTagComps, "Sum Tag Comps", CRect(92, 266, 162, 280)},
+        {kSumTagAll, "Sum Tag All", CRect(166, 266, 231, 280)},
+        {kAreaReport, "Area Report", CRect(14, 286, 72, 300)},
+        {kHeightReport, "Height Report", CRect(76, 286, 140, 300)},
+        {kTagDefinedReport, "Tag Defined Report", CRect(144, 286, 231, 300)},
     };
     for (const ButtonSpec& b : buttons)
         AddButton(b.id, b.text, 0, b.rect);
-    AddEdit(kScale, CRect(190, 216, 231, 230), qx::kStyleNumber);
-    AddCheckBox(kUseAreaThreshold, "Use Area Threshold", CRect(14, 278, 100, 290));
-    AddEdit(kAreaThreshold, CRect(104, 277, 150, 291));
+    AddEdit(kScale, CRect(190, 248, 231, 262), qx::kStyleNumber);
+    AddCheckBox(kUseAreaThreshold, "Use Area Threshold", CRect(14, 308, 100, 320));
+    AddEdit(kAreaThreshold, CRect(104, 307, 150, 321));
 
     OnClicked(kRegions, [this] { OpenReport(CFullReportView::KIND_REGIONS); });
     OnClicked(kComps, [this] { OpenReport(CFullReportView::KIND_COMPONENTS); });
@@ -119,6 +119,8 @@ CReportSpecPage::CReportSpecPage(IQuantReportHost* host)
     OnClicked(kTagDefinedReport, [this] { ComputeCustomReport(CCustomReport::MODE_TAG, 0.0); });
 }
 
+CReportSpecPage::~CReportSpecPage() = default;
+
 void CReportSpecPage::DoDataExchange(qx::CDataExchange& dx)
 {
     qx::DDX_Check(dx, kUseConfigFile, m_use_config_file);
@@ -136,7 +138,7 @@ bool CReportSpecPage::OnInitDialog()
     const bool result = CPropertyPage::OnInitDialog();
     if (qx::CDialogControl* names = Control(kItemNames); names && names->list) {
         names->list->virtual_rows = true;
-        names->list->InsertColumn(0, "Quantification Item Names", qx::ListAlign::Left, 120);
+        names->list->InsertColumn(0, "Quantification Item Names", qx::ListAlign::Left, 300);
         names->list->on_get_text = [this](int row, int) {
             return row >= 0 && row < static_cast<int>(m_item_names.size()) ? m_item_names[static_cast<std::size_t>(row)]
                                                                             : std::string();
@@ -144,8 +146,8 @@ bool CReportSpecPage::OnInitDialog()
     }
     if (qx::CDialogControl* table = Control(kTable); table && table->list) {
         table->list->virtual_rows = true;
-        table->list->InsertColumn(0, "Names", qx::ListAlign::Left, 60);
-        table->list->InsertColumn(1, "Formula", qx::ListAlign::Left, 140);
+        table->list->InsertColumn(0, "Names", qx::ListAlign::Left, 80);
+        table->list->InsertColumn(1, "Formula", qx::ListAlign::Left, 240);
         table->list->on_get_text = [this](int row, int column) {
             if (row < 0 || row >= static_cast<int>(m_table.names.size()))
                 return std::string();

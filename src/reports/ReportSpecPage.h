@@ -29,6 +29,7 @@ public:
     };
 
     explicit CReportSpecPage(IQuantReportHost* host = nullptr);
+    ~CReportSpecPage() override;
 
     bool OnInitDialog() override;
     bool OnSetActive() override;

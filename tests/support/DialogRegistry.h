@@ -100,6 +100,7 @@ inline bool RegisterLayoutSheet(std::string name, std::function<SheetUnderTest()
 #include "pages/elements/InstrumentGeometry.h"
 #include "pages/elements/LibInput.h"
 #include "pages/elements/PeriodicPage.h"
+#include "reports/ReportSpecPage.h"
 
 QX_LAYOUT_SHEET(TileDisplayParameters, [] {
     test::SheetUnderTest s("Tile Display Parameters");
@@ -155,3 +156,8 @@ QX_LAYOUT_DIALOG(EditEntry, [] { return std::make_unique<CElEntryPopupDlg>(); })
 QX_LAYOUT_DIALOG(ElementLibraryMiscString, [] { return std::make_unique<CELibMiscString>(); });
 QX_LAYOUT_DIALOG(SaveLibFile, [] { return std::make_unique<CInstrumentGeometry>(); });
 QX_LAYOUT_DIALOG(MoveToElementLibrary, [] { return std::make_unique<CExMassTransferToLibDlg>(); });
+QX_LAYOUT_SHEET(ReportSpec, [] {
+    test::SheetUnderTest s("Quantification Parameters");
+    s.Add<CReportSpecPage>();
+    return s;
+});
