@@ -9,6 +9,7 @@
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -73,19 +74,12 @@ void SortQuantGroup(QuantRows& rows, std::size_t first, bool by_name)
 {
     if (!by_name && !qx::report::OrderByPosition())
         return;
-    auto greater = [by_name](const CBrowserQuantInfo& a, const CBrowserQuantInfo& b) {
-        return by_name ? a.GetName() > b.GetName() : a.GetPosition() > b.GetPosition();
+    // Stable: rows that compare equal keep the order they were made in, as
+    // an exchange sort that swaps only strictly greater neighbours leaves them.
+    auto less = [by_name](const CBrowserQuantInfo& a, const CBrowserQuantInfo& b) {
+        return by_name ? a.GetName() < b.GetName() : a.GetPosition() < b.GetPosition();
     };
-    for (std::size_t end = rows.size(); end > first + 1; --end) {
-        bool swapped = false;
-        for (std::size_t i = first; i + 1 < end; ++i)
-            if (greater(rows[i], rows[i + 1])) {
-                std::swap(rows[i], rows[i + 1]);
-                swapped = true;
-            }
-        if (!swapped)
-            break;
-    }
+    std::stable_sort(rows.begin() + static_cast<std::ptrdiff_t>(first), rows.end(), less);
 }
 
 void NormaliseQuantGroup(QuantRows& rows, std::size_t first, bool with_film, bool with_error_bars)
@@ -154,6 +148,14 @@ int CQuantRowCollector::CollectQuantRows(bool no_film, int code, const CBlockTra
         single[0].cells.push_back({single_block->GetBlockIndex(), 0, std::string()});
         lines = &single;
     }
+
+    // Rows are large: one allocation for all of them.
+    std::size_t expected = 0;
+    for (const QuantSelectionLine& line : *lines)
+        for (const QuantSelectionCell& cell : line.cells)
+            if (const CVamasBlock* block = single_block != nullptr ? single_block : file->GetBlock(cell.block))
+                expected += static_cast<std::size_t>(block->GetNumberOfRegions() + block->GetNumberOfComponents());
+    rows.reserve(expected);
 
     for (const QuantSelectionLine& line : *lines) {
         const std::size_t start = rows.size();
