@@ -85,3 +85,26 @@ void CReportLink::SetActiveDocumentModified()
         if (qx::CDocument* document = browser->GetDocument())
             document->SetModifiedFlag(true);
 }
+
+std::vector<OpenBrowser> CReportLink::GetOpenBrowsers()
+{
+    std::vector<OpenBrowser> browsers;
+    for (qx::CDocument* document : m_frame.GetDocuments()) {
+        const auto* doc = dynamic_cast<CQuorXPSDoc*>(document);
+        if (doc == nullptr || doc->GetVamasFile() == nullptr)
+            continue;
+        for (qx::CView* view : doc->GetViews()) {
+            auto* pane = dynamic_cast<CBrowserPane*>(view);
+            if (pane == nullptr)
+                continue;
+            OpenBrowser browser;
+            browser.selection = MakeQuantSelection(pane->Browser());
+            const auto* spectrum = dynamic_cast<CQuorXPSView*>(m_frame.GetSpectrumViewOf(view));
+            browser.has_spectrum_view = spectrum != nullptr;
+            if (spectrum != nullptr)
+                spectrum->GetActiveTileTransform(browser.transform);
+            browsers.push_back(std::move(browser));
+        }
+    }
+    return browsers;
+}

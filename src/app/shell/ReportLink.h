@@ -1,8 +1,10 @@
 // The quantification reports' window services: the main frame's active
 // browser and spectrum views, the documents' files and the report frames
-// ("RQuant", "CQuant", "Quant", "BQuant") opened on the active document.
+// ("RQuant", "CQuant", "Quant", "BQuant") opened on the active document,
+// and the browsers of every open VAMAS document for the reports over all files.
 #pragma once
 
+#include "quant_report/AllFilesReport.h"
 #include "reports/QuantReportHost.h"
 
 #include <memory>
@@ -14,7 +16,7 @@ namespace qx {
 class CFrameWnd;
 }
 
-class CReportLink : public IQuantReportHost {
+class CReportLink : public IQuantReportHost, public IOpenDocuments {
 public:
     explicit CReportLink(CMainFrame& frame) : m_frame(frame) {}
 
@@ -23,6 +25,7 @@ public:
     CVamasFile* GetDocumentFile(qx::CDocument* document) override;
     bool OpenQuantReport(int kind) override;
     void SetActiveDocumentModified() override;
+    std::vector<OpenBrowser> GetOpenBrowsers() override;
 
     // The frame of a report template: a quantification report view for the
     // four quantification report names, the stand-in view for the others.
