@@ -93,7 +93,10 @@ public:
     void SetPercentArea(double value, double stdev) { m_percent_area = value; m_percent_area_stdev = stdev; }
 
 private:
-    void WriteConcentration(Text which, double value);
+    // A percentage with the concentration decimals (clipped to 0..100 with
+    // the clip option); "Unknown" when not valid.
+    void WriteConcentration(Text which, bool valid, double value);
+    void ScaleText(Text which, double factor);
 
     int m_kind = 0;
     int m_colour_index = -1;

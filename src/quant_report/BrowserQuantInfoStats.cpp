@@ -26,55 +26,53 @@ std::string ErrorBarText(double percent)
 
 }  // namespace
 
-void CBrowserQuantInfo::WriteConcentration(Text which, double value)
+void CBrowserQuantInfo::WriteConcentration(Text which, bool valid, double value)
 {
+    if (!valid) {
+        m_text[which] = "Unknown";
+        return;
+    }
     if (qx::report::ClipConcentration())
         value = std::fmin(100.0, std::fmax(0.0, value));
     const int n = DecimalPlaces(Places::Concentration);
     m_text[which] = n >= 0 ? qx::report::Fixed(value, n) : qx::Format("%.4lg", value);
 }
 
+void CBrowserQuantInfo::ScaleText(Text which, double factor)
+{
+    double value = 0.0;
+    const bool valid = std::fabs(m_rsf) > kTiny && ReadNumber(m_text[which], value);
+    WriteConcentration(which, valid, factor * value);
+}
+
 void CBrowserQuantInfo::SetConcentration(double total_intensity, double scale)
 {
-    if (total_intensity > kTiny && std::fabs(m_rsf) > kTiny)
-        WriteConcentration(T_CONCENTRATION, 100.0 * scale * (m_area / m_rsf) / total_intensity);
-    else
-        m_text[T_CONCENTRATION] = "Unknown";
+    const bool valid = total_intensity > kTiny && std::fabs(m_rsf) > kTiny;
+    WriteConcentration(T_CONCENTRATION, valid, valid ? 100.0 * scale * (m_area / m_rsf) / total_intensity : 0.0);
 }
 
 void CBrowserQuantInfo::ScaleConcentration(double factor)
 {
-    double value = 0.0;
-    if (std::fabs(m_rsf) > kTiny && ReadNumber(m_text[T_CONCENTRATION], value))
-        WriteConcentration(T_CONCENTRATION, factor * value);
-    else
-        m_text[T_CONCENTRATION] = "Unknown";
+    ScaleText(T_CONCENTRATION, factor);
 }
 
 void CBrowserQuantInfo::SetMassConcentration(double total_mass_intensity, double scale)
 {
-    if (total_mass_intensity > kTiny && std::fabs(m_rsf) > kTiny && std::fabs(m_mass) > kTiny)
-        WriteConcentration(T_MASS_CONC, 100.0 * scale * (m_area * m_mass / m_rsf) / total_mass_intensity);
-    else
-        m_text[T_MASS_CONC] = "Unknown";
+    const bool valid = total_mass_intensity > kTiny && std::fabs(m_rsf) > kTiny && std::fabs(m_mass) > kTiny;
+    WriteConcentration(T_MASS_CONC, valid,
+                       valid ? 100.0 * scale * (m_area * m_mass / m_rsf) / total_mass_intensity : 0.0);
 }
 
 void CBrowserQuantInfo::ScaleMassConcentration(double factor)
 {
-    double value = 0.0;
-    if (std::fabs(m_rsf) > kTiny && ReadNumber(m_text[T_MASS_CONC], value))
-        WriteConcentration(T_MASS_CONC, factor * value);
-    else
-        m_text[T_MASS_CONC] = "Unknown";
+    ScaleText(T_MASS_CONC, factor);
 }
 
 void CBrowserQuantInfo::SetPeakToPeakConcentration(double total_peak_to_peak)
 {
     m_text[T_PEAK_TO_PEAK] = qx::report::G(m_peak_to_peak);
-    if (total_peak_to_peak > kTiny && std::fabs(m_rsf) > kTiny)
-        WriteConcentration(T_PEAK_TO_PEAK_CONC, 100.0 * (m_peak_to_peak / m_rsf) / total_peak_to_peak);
-    else
-        m_text[T_PEAK_TO_PEAK_CONC] = "Unknown";
+    const bool valid = total_peak_to_peak > kTiny && std::fabs(m_rsf) > kTiny;
+    WriteConcentration(T_PEAK_TO_PEAK_CONC, valid, valid ? 100.0 * (m_peak_to_peak / m_rsf) / total_peak_to_peak : 0.0);
 }
 
 void CBrowserQuantInfo::SetConcentrationErrorBar(double total_intensity, double summed_variance)

@@ -18,18 +18,6 @@ bool Listed(const std::vector<std::string>& list, const std::string& text)
     return std::find(list.begin(), list.end(), text) != list.end();
 }
 
-template <typename Function>
-void ForEachSelectedBlock(const CQuantRowCollector& rows, Function function)
-{
-    CVamasFile* file = rows.GetFile();
-    if (file == nullptr)
-        return;
-    for (const QuantSelectionLine& line : rows.GetSelection().lines)
-        for (const QuantSelectionCell& cell : line.cells)
-            if (CVamasBlock* block = file->GetBlock(cell.block))
-                function(*block);
-}
-
 // The tags of one block's regions (or components) appended to the names,
 // then the items carrying each listed tag appended to its formula.
 template <typename Items>
@@ -65,13 +53,13 @@ std::string CCustomReport::UnitsText(const CQuantRowCollector& rows, int mode)
     if (mode != MODE_TAG)
         return "  TAG";
     std::vector<std::string> tags;
-    ForEachSelectedBlock(rows, [&](CVamasBlock& block) {
+    for (const CVamasBlock* block : rows.SelectedBlocks()) {
         std::vector<std::string> own;
-        block.CollectTags(own);
+        block->CollectTags(own);
         for (const std::string& tag : own)
             if (!Listed(tags, tag))
                 tags.push_back(tag);
-    });
+    }
     if (tags.size() != 1)
         return " Mixed TAGs in Selection";
     if (tags[0] == "%mass")
@@ -124,20 +112,20 @@ int CCustomReport::SetTags(const CQuantRowCollector& rows, const std::string& ta
 {
     const std::string tag = tag_in.empty() ? std::string("NoTag") : tag_in;
     int changed = 0;
-    ForEachSelectedBlock(rows, [&](CVamasBlock& block) {
+    for (CVamasBlock* block : rows.SelectedBlocks()) {
         std::string block_tag = tag;
         if (tag == "element/transition") {
             std::string species, transition;
-            block.GetSpeciesLabel(species);
-            block.GetTransitionLabel(transition);
+            block->GetSpeciesLabel(species);
+            block->GetTransitionLabel(transition);
             block_tag = qx::Trim(species + " " + transition);
         }
         if (regions)
-            block.SetRegionTags(block_tag);
-        if (components && block.GetNumberOfComponents() > 0)
-            block.SetComponentTags(0, block_tag, 0);
+            block->SetRegionTags(block_tag);
+        if (components && block->GetNumberOfComponents() > 0)
+            block->SetComponentTags(0, block_tag, 0);
         ++changed;
-    });
+    }
     return changed;
 }
 

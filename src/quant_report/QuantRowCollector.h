@@ -49,6 +49,8 @@ public:
     std::string FirstSampleIdentifier() const;
     // Whether any block is selected.
     bool HasSelectedBlock() const;
+    // The selected blocks that exist, lines in order and cells in order.
+    std::vector<CVamasBlock*> SelectedBlocks() const;
 
 private:
     QuantSelection m_selection;

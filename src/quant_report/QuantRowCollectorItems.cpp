@@ -67,26 +67,28 @@ int CQuantRowCollector::CountReportRows() const
     return count;
 }
 
-bool CQuantRowCollector::HasSelectedBlock() const
+std::vector<CVamasBlock*> CQuantRowCollector::SelectedBlocks() const
 {
+    std::vector<CVamasBlock*> blocks;
     if (m_selection.file == nullptr)
-        return false;
+        return blocks;
     for (const QuantSelectionLine& line : m_selection.lines)
         for (const QuantSelectionCell& cell : line.cells)
-            if (m_selection.file->GetBlock(cell.block) != nullptr)
-                return true;
-    return false;
+            if (CVamasBlock* block = m_selection.file->GetBlock(cell.block))
+                blocks.push_back(block);
+    return blocks;
+}
+
+bool CQuantRowCollector::HasSelectedBlock() const
+{
+    return !SelectedBlocks().empty();
 }
 
 std::string CQuantRowCollector::FirstSampleIdentifier() const
 {
-    if (m_selection.file == nullptr)
-        return {};
-    for (const QuantSelectionLine& line : m_selection.lines)
-        for (const QuantSelectionCell& cell : line.cells)
-            if (const CVamasBlock* block = m_selection.file->GetBlock(cell.block))
-                if (!block->GetSampleIdentifier().empty())
-                    return block->GetSampleIdentifier();
+    for (const CVamasBlock* block : SelectedBlocks())
+        if (!block->GetSampleIdentifier().empty())
+            return block->GetSampleIdentifier();
     return {};
 }
 
@@ -96,11 +98,7 @@ int CQuantRowCollector::GetQuantItemNames(int kind, std::vector<std::string>& na
     const CVamasFile* file = m_selection.file;
     if (file == nullptr)
         return 0;
-    std::vector<const CVamasBlock*> blocks;
-    for (const QuantSelectionLine& line : m_selection.lines)
-        for (const QuantSelectionCell& cell : line.cells)
-            if (const CVamasBlock* block = file->GetBlock(cell.block))
-                blocks.push_back(block);
+    const std::vector<CVamasBlock*> blocks = SelectedBlocks();
     for (const CVamasBlock* block : blocks) {
         if (kind == 2) {
             AddComponentNames(*block, names);
