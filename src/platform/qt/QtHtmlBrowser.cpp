@@ -18,6 +18,8 @@ CQtHtmlBrowser::CQtHtmlBrowser()
 {
     m_window = new QWidget(nullptr, Qt::Window);
     m_window->setAttribute(Qt::WA_DeleteOnClose, false);
+    // An open help window does not keep the program running.
+    m_window->setAttribute(Qt::WA_QuitOnClose, false);
     m_window->installEventFilter(this);
     auto* layout = new QVBoxLayout(m_window);
     auto* buttons = new QHBoxLayout;
