@@ -11,6 +11,7 @@
 #include "formats/FormatServices.h"
 #include "platform/DesktopServices.h"
 #include "platform/qt/QtDesktop.h"
+#include "platform/qt/QtHtmlBrowser.h"
 
 #include <QApplication>
 #include <QDir>
@@ -54,6 +55,7 @@ int main(int argc, char** argv)
         return 1;
     }
     qx::RegisterFormatServices();
+    qx::qt::CQtHtmlBrowser::Install();
 
     std::vector<std::string> files;
     bool quit_when_shown = false;

@@ -343,6 +343,11 @@ TEST_F(Shell, PendingCommandsAreDisabledAndTheShellsOwnAreNot)
                          32952, 32953, 32892,
                          static_cast<int>(CMainFrame::kSimsBar)})
         EXPECT_TRUE(Main().UpdateCommand(id).IsEnabled()) << id;
+    // Help shows the help folder's start page; here there is none.
+    m_desktop.QueueAnswer(qx::MsgAnswer::Ok);
+    ASSERT_TRUE(Main().RouteCommand(32827));
+    EXPECT_EQ(m_desktop.Messages().back().rfind("The help start page cannot be opened:\n", 0), 0u);
+    m_app.m_html_help_enabled = false;
     m_desktop.QueueAnswer(qx::MsgAnswer::Ok);
     ASSERT_TRUE(Main().RouteCommand(32827));
     EXPECT_EQ(m_desktop.Messages().back().rfind("HTML Help Option is Disabled\n\nPlease see help files on web:\n", 0), 0u);

@@ -112,6 +112,7 @@ inline bool RegisterLayoutSheet(std::string name, std::function<SheetUnderTest()
 #include "pages/dataops/DataEditor.h"
 #include "pages/dataops/DataEditorDlg.h"
 #include "pages/dataops/TestDataPage.h"
+#include "reports/ReportSpecPage.h"
 
 QX_LAYOUT_SHEET(TileDisplayParameters, [] {
     test::SheetUnderTest s("Tile Display Parameters");
@@ -196,3 +197,8 @@ QX_LAYOUT_SHEET(DataEditorPage, [] {
     return s;
 });
 QX_LAYOUT_DIALOG(DataEditor, [] { return std::make_unique<CDataEditorDlg>(); });
+QX_LAYOUT_SHEET(ReportSpec, [] {
+    test::SheetUnderTest s("Quantification Parameters");
+    s.Add<CReportSpecPage>();
+    return s;
+});

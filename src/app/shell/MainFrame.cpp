@@ -69,6 +69,7 @@ CMainFrame::CMainFrame()
     AddSettingsCommands();
     AddProcessingCommands();
     AddDataOpsCommands();
+    AddReportCommands();
 }
 
 CMainFrame::~CMainFrame()

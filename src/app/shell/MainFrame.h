@@ -12,6 +12,7 @@
 #include "app/shell/ProcessingLink.h"
 #include "app/shell/DataOpsLink.h"
 #include "app/shell/QuantLink.h"
+#include "app/shell/ReportLink.h"
 #include "app/shell/ViewSheetsLink.h"
 #include "platform/CommandUI.h"
 #include "platform/MainWindow.h"
@@ -26,6 +27,7 @@ class CQuorXPSDoc;
 
 namespace qx {
 class CDocument;
+class CPropertyPage;
 class CView;
 }
 
@@ -117,6 +119,8 @@ private:
     void AddSettingsCommands();
     void AddProcessingCommands();
     void AddDataOpsCommands();
+    void AddReportCommands();
+    qx::CPropertyPage* NewReportSpecPage();
 
     std::vector<std::string> m_recent_files;
     bool m_document_menu = false;
@@ -124,6 +128,8 @@ private:
     CViewSheetsLink m_sheets{*this};
     CQuantLink m_quant_link{*this};
     CDataOpsLink m_dataops_link{*this};
+    CReportLink m_report_link{*this};
+    std::vector<std::unique_ptr<qx::CPropertyPage>> m_report_pages;  // outlive the sheets that show them
     std::unique_ptr<CQuantifyDlg> m_quantify;
     // Sheets closed by the user, deleted once their window code has returned.
     std::vector<std::unique_ptr<CQuantifyDlg>> m_closed_quantify;

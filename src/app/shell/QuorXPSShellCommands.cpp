@@ -10,6 +10,7 @@
 #include "platform/DesktopServices.h"
 #include "platform/FrameWnd.h"
 #include "vamas/VamasExp.h"
+#include "reports/HelpViewer.h"
 
 #include <algorithm>
 
@@ -136,8 +137,10 @@ void CQuorXPSShell::SaveAllModifiedVamasFiles()
 
 void CQuorXPSShell::OpenHelpDocument()
 {
-    if (FindDocTemplate("HtmDoc"))
+    if (m_app.m_html_help_enabled) {
+        CHelpViewer::Open(m_app.GetHelpPath());
         return;
+    }
     qx::Desktop().Message(std::string("HTML Help Option is Disabled\n\nPlease see help files on web:\n") + kHelpAddress,
                           qx::MsgButtons::Ok, qx::MsgIcon::Information);
 }

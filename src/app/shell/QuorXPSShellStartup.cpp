@@ -6,6 +6,7 @@
 #include "app/shell/DisplayDefaultsLink.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/PlaceholderView.h"
+#include "app/shell/ReportLink.h"
 #include "app/shell/QuorXPSDoc.h"
 #include "app/shell/VamasLineShapeFile.h"
 #include "platform/DesktopServices.h"
@@ -89,7 +90,7 @@ bool CQuorXPSShell::InitInstance(const StartupOptions& options)
     RegisterTemplate({"\nReport\nReport\nReport  Files (*.txt)\n.txt\nReport.Document\nReport Document", MakeReportFrame});
     for (const char* name : {"Quant", "RQuant", "CQuant", "BQuant"})
         RegisterTemplate({std::string("\n") + name + "\n" + name + "\nQuant Report (*.txt)\n.txt\nReport.Document\nReport Document",
-                          MakeReportFrame});
+                          [report = std::string(name)] { return CReportLink::MakeReportFrame(report); }});
 
     m_main = std::make_unique<CMainFrame>();
     m_main->SetApplicationTarget(this);

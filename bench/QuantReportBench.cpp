@@ -1,0 +1,148 @@
+// The quantification report over 100 open files of 100 blocks with 10
+// regions each: collecting the rows of every file (one browser line per ten
+// blocks) and formatting its compact report, against the bare
+// quantification (recomputing every region's background and area) of the
+// same files in the same run.
+#include "app/QuorXPSApp.h"
+#include "display/BlockTransform.h"
+#include "quant/QuantRegion.h"
+#include "quant_report/QuantRowCollector.h"
+#include "quant_report/ReportText.h"
+#include "quant_report/StandardReportColumns.h"
+#include "vamas/VamasBlock.h"
+#include "vamas/VamasFile.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kFiles = 100;
+constexpr int kBlocks = 100;
+constexpr int kRegions = 10;
+constexpr int kChannels = 400;
+
+struct OpenFiles {
+    OpenFiles()
+    {
+        app.m_order_by_position = true;
+        std::vector<double> y(kChannels);
+        for (int i = 0; i < kChannels; ++i) {
+            double value = 100.0;
+            for (int r = 0; r < kRegions; ++r) {
+                const double u = (i - (20.0 + 38.0 * r)) / 3.0;
+                value += 2000.0 * std::exp(-u * u);
+            }
+            y[static_cast<std::size_t>(i)] = value;
+        }
+        for (int f = 0; f < kFiles; ++f) {
+            auto file = std::make_unique<CVamasFile>();
+            file->SetNumberOfBlocks(kBlocks);
+            for (int k = 0; k < kBlocks; ++k) {
+                CVamasBlock* block = file->GetBlock(k);
+                block->SetNumberOfCorrespondingVariables(1);
+                block->InitialiseOrdinates(kChannels);
+                double* values = nullptr;
+                int count = 0;
+                block->GetOrdinateArray(0, count, values);
+                std::copy(y.begin(), y.end(), values);
+                block->SetAbscissaStart(1000.0);
+                block->SetAbscissaIncrement(0.1);
+                block->SetNumberOfScans(1);
+                block->SetSignalCollectionTime(0.1);
+                for (int r = 0; r < kRegions; ++r) {
+                    CQuantRegion region(CQuantRegion::BG_SHIRLEY);
+                    region.SetName("R" + std::to_string(r));
+                    region.SetParameter(1, 1.0 + 0.1 * r);
+                    region.SetParameter(2, 1000.0 + 0.1 * (8.0 + 38.0 * r));
+                    region.SetParameter(3, 1000.0 + 0.1 * (32.0 + 38.0 * r));
+                    region.SetAverageWidth(3);
+                    block->AddRegion(region);
+                }
+                block->RecalculateRegionResults();
+            }
+            file->RenumberBlocks();
+            QuantSelection selection;
+            selection.file = file.get();
+            for (int line = 0; line < kBlocks / 10; ++line) {
+                QuantSelectionLine cells;
+                for (int k = 0; k < 10; ++k)
+                    cells.cells.push_back({10 * line + k, line, std::to_string(line)});
+                selection.lines.push_back(cells);
+            }
+            selections.push_back(selection);
+            files.push_back(std::move(file));
+        }
+    }
+    CQuorXPSApp app;
+    std::vector<std::unique_ptr<CVamasFile>> files;
+    std::vector<QuantSelection> selections;
+};
+
+OpenFiles& Files()
+{
+    static OpenFiles files;
+    return files;
+}
+
+void BM_BareQuantification(benchmark::State& state)
+{
+    OpenFiles& open = Files();
+    for (auto _ : state)
+        for (auto& file : open.files)
+            for (int k = 0; k < kBlocks; ++k)
+                benchmark::DoNotOptimize(file->GetBlock(k)->RecalculateRegionResults());
+    state.SetItemsProcessed(state.iterations() * kFiles * kBlocks * kRegions);
+}
+
+void BM_ReportOverOpenFiles(benchmark::State& state)
+{
+    OpenFiles& open = Files();
+    const std::vector<ReportColumn> columns = {{"Variable", VARIABLE}, {"Name", NAME}, {"Position", POSITION},
+                                               {"Area", AREA},         {"% Conc.", CONCENTRATION}};
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        std::string text;
+        for (const QuantSelection& selection : open.selections) {
+            const CQuantRowCollector collector(selection);
+            QuantRows rows;
+            collector.CollectQuantRows(true, 1, CBlockTransform(), rows, true);
+            ReportTextSource source{selection.file->GetFileName(), "", "Etch Time", columns, &rows, REPORT_REGIONS};
+            qx::report::AppendCompactReport(text, source, true);
+        }
+        bytes = text.size();
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kFiles * kBlocks * kRegions);
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+
+}  // namespace
+
+BENCHMARK(BM_BareQuantification)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportOverOpenFiles)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// The collection alone, without formatting the text.
+void BM_CollectOverOpenFiles(benchmark::State& state)
+{
+    OpenFiles& open = Files();
+    for (auto _ : state) {
+        for (const QuantSelection& selection : open.selections) {
+            const CQuantRowCollector collector(selection);
+            QuantRows rows;
+            collector.CollectQuantRows(true, 1, CBlockTransform(), rows, true);
+            benchmark::DoNotOptimize(rows.data());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kFiles * kBlocks * kRegions);
+}
+
+}  // namespace
+
+BENCHMARK(BM_CollectOverOpenFiles)->Unit(benchmark::kMillisecond);

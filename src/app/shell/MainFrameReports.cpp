@@ -1,0 +1,15 @@
+#include "app/shell/MainFrame.h"
+
+#include "reports/FullReportView.h"
+#include "reports/ReportSpecPage.h"
+
+void CMainFrame::AddReportCommands()
+{
+    CFullReportView::SetHost(&m_report_link);
+}
+
+qx::CPropertyPage* CMainFrame::NewReportSpecPage()
+{
+    m_report_pages.push_back(std::make_unique<CReportSpecPage>(&m_report_link));
+    return m_report_pages.back().get();
+}

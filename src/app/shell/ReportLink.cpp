@@ -1,0 +1,110 @@
+#include "app/shell/ReportLink.h"
+
+#include "app/shell/BrowserPane.h"
+#include "app/shell/MainFrame.h"
+#include "app/shell/PlaceholderView.h"
+#include "app/shell/QuorXPSDoc.h"
+#include "platform/FrameWnd.h"
+#include "reports/BrowserQuantSelection.h"
+#include "reports/FullReportView.h"
+#include "view/QuorXPSView.h"
+
+namespace {
+
+class CQuantReportFrame : public qx::CFrameWnd {
+public:
+    explicit CQuantReportFrame(int kind) : m_kind(kind) {}
+    bool OnCreateClient(qx::CDocument&) override
+    {
+        if (m_kind >= 0)
+            SetView(std::make_unique<CFullReportView>(m_kind));
+        else
+            SetView(std::make_unique<CPlaceholderView>(CPlaceholderView::Role::Report));
+        SetActiveView(GetPane(0));
+        return true;
+    }
+
+private:
+    int m_kind;
+};
+
+const char* DocumentNameOfKind(int kind)
+{
+    switch (kind) {
+    case CFullReportView::KIND_REGIONS: return "RQuant";
+    case CFullReportView::KIND_COMPONENTS: return "CQuant";
+    case CFullReportView::KIND_BOTH: return "Quant";
+    case CFullReportView::KIND_TAGS: return "BQuant";
+    default: return nullptr;
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<qx::CFrameWnd> CReportLink::MakeReportFrame(const std::string& document_name)
+{
+    return std::make_unique<CQuantReportFrame>(CFullReportView::KindOfDocumentName(document_name));
+}
+
+bool CReportLink::GetActiveSelection(QuantSelection& selection)
+{
+    auto* pane = dynamic_cast<CBrowserPane*>(m_frame.GetActiveBrowserView());
+    if (pane == nullptr)
+        return false;
+    selection = MakeQuantSelection(pane->Browser());
+    return true;
+}
+
+bool CReportLink::GetActiveTransform(CBlockTransform& transform)
+{
+    const auto* view = dynamic_cast<CQuorXPSView*>(m_frame.GetActiveSpectrumView());
+    if (view == nullptr)
+        return false;
+    view->GetActiveTileTransform(transform);
+    return true;
+}
+
+CVamasFile* CReportLink::GetDocumentFile(qx::CDocument* document)
+{
+    const auto* doc = dynamic_cast<CQuorXPSDoc*>(document);
+    return doc != nullptr ? doc->GetVamasFile() : nullptr;
+}
+
+bool CReportLink::OpenQuantReport(int kind)
+{
+    qx::CView* browser = m_frame.GetActiveBrowserView();
+    const char* name = DocumentNameOfKind(kind);
+    if (browser == nullptr || browser->GetDocument() == nullptr || name == nullptr)
+        return false;
+    return m_frame.OpenFrame(MakeReportFrame(name), *browser->GetDocument()) != nullptr;
+}
+
+void CReportLink::SetActiveDocumentModified()
+{
+    if (qx::CView* browser = m_frame.GetActiveBrowserView())
+        if (qx::CDocument* document = browser->GetDocument())
+            document->SetModifiedFlag(true);
+}
+
+std::vector<OpenBrowser> CReportLink::GetOpenBrowsers()
+{
+    std::vector<OpenBrowser> browsers;
+    for (qx::CDocument* document : m_frame.GetDocuments()) {
+        const auto* doc = dynamic_cast<CQuorXPSDoc*>(document);
+        if (doc == nullptr || doc->GetVamasFile() == nullptr)
+            continue;
+        for (qx::CView* view : doc->GetViews()) {
+            auto* pane = dynamic_cast<CBrowserPane*>(view);
+            if (pane == nullptr)
+                continue;
+            OpenBrowser browser;
+            browser.selection = MakeQuantSelection(pane->Browser());
+            const auto* spectrum = dynamic_cast<CQuorXPSView*>(m_frame.GetSpectrumViewOf(view));
+            browser.has_spectrum_view = spectrum != nullptr;
+            if (spectrum != nullptr)
+                spectrum->GetActiveTileTransform(browser.transform);
+            browsers.push_back(std::move(browser));
+        }
+    }
+    return browsers;
+}

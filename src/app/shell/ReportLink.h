@@ -1,0 +1,36 @@
+// The quantification reports' window services: the main frame's active
+// browser and spectrum views, the documents' files and the report frames
+// ("RQuant", "CQuant", "Quant", "BQuant") opened on the active document,
+// and the browsers of every open VAMAS document for the reports over all files.
+#pragma once
+
+#include "quant_report/AllFilesReport.h"
+#include "reports/QuantReportHost.h"
+
+#include <memory>
+#include <string>
+
+class CMainFrame;
+
+namespace qx {
+class CFrameWnd;
+}
+
+class CReportLink : public IQuantReportHost, public IOpenDocuments {
+public:
+    explicit CReportLink(CMainFrame& frame) : m_frame(frame) {}
+
+    bool GetActiveSelection(QuantSelection& selection) override;
+    bool GetActiveTransform(CBlockTransform& transform) override;
+    CVamasFile* GetDocumentFile(qx::CDocument* document) override;
+    bool OpenQuantReport(int kind) override;
+    void SetActiveDocumentModified() override;
+    std::vector<OpenBrowser> GetOpenBrowsers() override;
+
+    // The frame of a report template: a quantification report view for the
+    // four quantification report names, the stand-in view for the others.
+    static std::unique_ptr<qx::CFrameWnd> MakeReportFrame(const std::string& document_name);
+
+private:
+    CMainFrame& m_frame;
+};

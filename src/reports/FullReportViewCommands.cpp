@@ -1,0 +1,79 @@
+// The commands of the quantification report views: copy, save, print and close.
+#include "reports/FullReportView.h"
+
+#include "platform/AtomicFileWriter.h"
+#include "platform/DesktopServices.h"
+#include "platform/FrameWnd.h"
+#include "platform/Printing.h"
+#include "reports/QuantReportHost.h"
+#include "reports/export/TabExportCommands.h"
+#include "vamas/VamasFile.h"
+
+#include <ctime>
+
+void CFullReportView::AddCommands()
+{
+    AddCommand(kCmdCopy, [this] { OnEditCopy(); });
+    AddCommand(kCmdCopyToClipboard, [this] { OnEditCopy(); });
+    AddCommand(kCmdSaveAs, [this] { OnFileSaveAs(); });
+    AddCommand(kCmdPrint, [this] { qx::Desktop().Print(*this, qx::PrintRequest{}); });
+    AddCommand(kCmdCloseReport, [this] {
+        if (qx::CFrameWnd* frame = GetParentFrame())
+            frame->Close();
+    });
+}
+
+std::string CFullReportView::BuildCopyText() const
+{
+    std::string text = qx::report::ReportDateLine(std::time(nullptr));
+    if (s_host != nullptr && s_host->GetDocumentFile(GetDocument()) != nullptr)
+        qx::report::AppendCompactReport(text, TextSource(), false);
+    return text;
+}
+
+void CFullReportView::OnEditCopy()
+{
+    CTabExportCommands::PlaceTextOnClipboard(BuildCopyText());
+}
+
+std::string CFullReportView::DefaultReportName(const std::string& path)
+{
+    if (path.empty())
+        return "report.txt";
+    const std::size_t slash = path.find_last_of("/\\");
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return name.size() > 4 ? name.substr(0, name.size() - 4) + ".txt" : std::string("report.txt");
+}
+
+void CFullReportView::OnFileSaveAs()
+{
+    CVamasFile* file = s_host != nullptr ? s_host->GetDocumentFile(GetDocument()) : nullptr;
+    if (file == nullptr)
+        return;
+    qx::FileDialogSpec spec;
+    spec.title = "Save Report";
+    spec.filter = "Text (*.TXT)|*.TXT|All Files (*.*)|*.*||";
+    spec.default_ext = "TXT";
+    spec.default_name = DefaultReportName(file->GetFileName());
+    const std::optional<std::string> path = qx::Desktop().ChooseSaveFile(spec);
+    if (path && !path->empty())
+        SaveCompactReport(*path);
+}
+
+int CFullReportView::SaveCompactReport(const std::string& path) const
+{
+    std::string text;
+    if (s_host != nullptr && s_host->GetDocumentFile(GetDocument()) != nullptr)
+        qx::report::AppendCompactReport(text, TextSource(), true);
+    qx::CAtomicFileWriter writer(path);
+    if (!writer.Open()) {
+        qx::Desktop().Message(CTabExportCommands::kOpenFailed);
+        return 0;
+    }
+    writer.Write(text);
+    if (!writer.Commit()) {
+        qx::Desktop().Message(CTabExportCommands::kWriteFailed);
+        return 0;
+    }
+    return 1;
+}

@@ -1,0 +1,331 @@
+#include "reports/ReportSpecPage.h"
+
+#include "app/QuantSettings.h"
+#include "app/ReportSettings.h"
+#include "platform/DataExchange.h"
+#include "platform/DesktopServices.h"
+#include "quant/QuantRegion.h"
+#include "quant_report/QuantRowCollector.h"
+#include "reports/FullReportView.h"
+#include "reports/QuantReportHost.h"
+#include "vamas/VamasBlock.h"
+#include "vamas/VamasFile.h"
+
+double CReportSpecPage::s_area_threshold = 1.5;
+bool CReportSpecPage::s_use_area_threshold = false;
+int CReportSpecPage::s_last_scale = 0;
+
+namespace {
+
+using qx::CRect;
+
+struct ButtonSpec {
+    int id;
+    const char* text;
+    CRect rect;
+};
+
+}  // namespace
+
+CReportSpecPage::CReportSpecPage(IQuantReportHost* host)
+    : CPropertyPage(kIdd, "Report Spec.", qx::CSize(245, 334)), m_host(host)
+{
+    m_table = {{"Carbon", "Oxygen", "Aluminium"}, {"C 1s + C-O", "O 1s", "Al 2p 1/2 + Al 2p 3/2"}};
+    if (const CReportSettings* settings = GetReportSettings()) {
+        m_use_profile_format = settings->m_report_use_profile_format;
+        m_review_report = settings->m_report_review;
+        s_area_threshold = settings->m_report_spec_threshold;
+    }
+    m_scale = s_last_scale;
+
+    AddGroupBox(-1, "Standard Reports", CRect(7, 4, 238, 72));
+    AddCheckBox(kReviewReport, "Review Report", CRect(14, 16, 80, 28));
+    AddCheckBox(kUseConfigFile, "Use Config File", CRect(84, 16, 154, 28));
+    AddCheckBox(kUseProfileFormat, "Use Profile Format", CRect(158, 16, 234, 28));
+    AddGroupBox(-2, "Custom Report", CRect(7, 76, 238, 328));
+    AddList(kItemNames, CRect(14, 86, 231, 154), qx::kStyleSingleSel | qx::kStyleShowSelAlways | qx::kStyleOwnerData);
+    AddList(kTable, CRect(14, 158, 231, 226), qx::kStyleSingleSel | qx::kStyleShowSelAlways | qx::kStyleOwnerData);
+    const ButtonSpec buttons[] = {
+        {kRegions, "Regions", CRect(14, 32, 74, 46)},
+        {kComps, "Comps", CRect(78, 32, 138, 46)},
+        {kRegionsAndComps, "Regions and Comps", CRect(142, 32, 234, 46)},
+        {kCombinedWithTags, "Combined With Tags", CRect(14, 52, 110, 66)},
+        {kUpdateEffectiveRsf, "Update Regions Effective RSF", CRect(114, 52, 234, 66)},
+        {kFillRegions, "Regions", CRect(14, 230, 56, 244)},
+        {kFillComps, "Comps", CRect(60, 230, 102, 244)},
+        {kFillAll, "All", CRect(106, 230, 140, 244)},
+        {kClear, "Clear", CRect(144, 230, 184, 244)},
+        {kStDev, "St Dev", CRect(188, 230, 231, 244)},
+        {kRatioRegion, "Ratio Region", CRect(14, 248, 72, 262)},
+        {kRatioComp, "Ratio Comp", CRect(76, 248, 134, 262)},
+        {kRatioAll, "Ratio All", CRect(138, 248, 186, 262)},
+        {kSumTagRegions, "Sum Tag Regions", CRect(14, 266, 88, 280)},
+        {kSumTagComps, "Sum Tag Comps", CRect(92, 266, 162, 280)},
+        {kSumTagAll, "Sum Tag All", CRect(166, 266, 231, 280)},
+        {kAreaReport, "Area Report", CRect(14, 286, 72, 300)},
+        {kHeightReport, "Height Report", CRect(76, 286, 140, 300)},
+        {kTagDefinedReport, "Tag Defined Report", CRect(144, 286, 231, 300)},
+    };
+    for (const ButtonSpec& b : buttons)
+        AddButton(b.id, b.text, 0, b.rect);
+    AddEdit(kScale, CRect(190, 248, 231, 262), qx::kStyleNumber);
+    AddCheckBox(kUseAreaThreshold, "Use Area Threshold", CRect(14, 308, 100, 320));
+    AddEdit(kAreaThreshold, CRect(104, 307, 150, 321));
+
+    OnClicked(kRegions, [this] { OpenReport(CFullReportView::KIND_REGIONS); });
+    OnClicked(kComps, [this] { OpenReport(CFullReportView::KIND_COMPONENTS); });
+    OnClicked(kRegionsAndComps, [this] { OpenReport(CFullReportView::KIND_BOTH); });
+    OnClicked(kCombinedWithTags, [this] { OpenReport(CFullReportView::KIND_TAGS); });
+    OnClicked(kUseProfileFormat, [this] {
+        UpdateData(true);
+        if (CReportSettings* settings = GetReportSettings())
+            settings->m_report_use_profile_format = m_use_profile_format;
+    });
+    OnClicked(kUpdateEffectiveRsf, [this] {
+        CQuantRowCollector* rows = nullptr;
+        if (!qx::Desktop().Ask("For Active File VAMAS Block Selection:\n\n Update TAGGED Regions RSF with Effective "
+                               "RSF from Components?") ||
+            !Selection(rows))
+            return;
+        CCustomReport::UpdateTaggedRegionRSFs(*rows);
+        m_host->SetActiveDocumentModified();
+    });
+    OnClicked(kFillRegions, [this] { FillNames(1); });
+    OnClicked(kFillComps, [this] { FillNames(2); });
+    OnClicked(kFillAll, [this] { FillNames(0); });
+    OnClicked(kClear, [this] {
+        m_table = {};
+        CommitTable();
+    });
+    OnClicked(kStDev, [this] {
+        CQuantRowCollector* rows = nullptr;
+        m_table = {};
+        if (!Selection(rows))
+            return;
+        std::string warning;
+        CCustomReport::BuildStDevTable(*rows, m_table, warning);
+        if (!warning.empty())
+            Tell(warning);
+        CommitTable();
+    });
+    OnClicked(kRatioRegion, [this] { Ratio(1); });
+    OnClicked(kRatioComp, [this] { Ratio(2); });
+    OnClicked(kRatioAll, [this] { Ratio(0); });
+    OnClicked(kSumTagRegions, [this] { TagSums(1); });
+    OnClicked(kSumTagComps, [this] { TagSums(2); });
+    OnClicked(kSumTagAll, [this] { TagSums(0); });
+    OnClicked(kAreaReport, [this] { OnAreaReport(); });
+    OnClicked(kHeightReport, [this] { ComputeCustomReport(CCustomReport::MODE_HEIGHT, 0.0); });
+    OnClicked(kTagDefinedReport, [this] { ComputeCustomReport(CCustomReport::MODE_TAG, 0.0); });
+}
+
+CReportSpecPage::~CReportSpecPage() = default;
+
+void CReportSpecPage::DoDataExchange(qx::CDataExchange& dx)
+{
+    qx::DDX_Check(dx, kUseConfigFile, m_use_config_file);
+    qx::DDX_Check(dx, kUseProfileFormat, m_use_profile_format);
+    qx::DDX_Text(dx, kScale, m_scale);
+    qx::DDV_MinMaxInt(dx, m_scale, 0, 1000000);
+    qx::DDX_Check(dx, kReviewReport, m_review_report);
+    qx::DDX_Text(dx, kAreaThreshold, s_area_threshold);
+    qx::DDV_MinMaxDouble(dx, s_area_threshold, 0.0, 100.0);
+    qx::DDX_Check(dx, kUseAreaThreshold, s_use_area_threshold);
+}
+
+bool CReportSpecPage::OnInitDialog()
+{
+    const bool result = CPropertyPage::OnInitDialog();
+    if (qx::CDialogControl* names = Control(kItemNames); names && names->list) {
+        names->list->virtual_rows = true;
+        names->list->InsertColumn(0, "Quantification Item Names", qx::ListAlign::Left, 300);
+        names->list->on_get_text = [this](int row, int) {
+            return row >= 0 && row < static_cast<int>(m_item_names.size()) ? m_item_names[static_cast<std::size_t>(row)]
+                                                                            : std::string();
+        };
+    }
+    if (qx::CDialogControl* table = Control(kTable); table && table->list) {
+        table->list->virtual_rows = true;
+        table->list->InsertColumn(0, "Names", qx::ListAlign::Left, 80);
+        table->list->InsertColumn(1, "Formula", qx::ListAlign::Left, 240);
+        table->list->on_get_text = [this](int row, int column) {
+            if (row < 0 || row >= static_cast<int>(m_table.names.size()))
+                return std::string();
+            const std::size_t r = static_cast<std::size_t>(row);
+            return column == 1 ? m_table.formulas[r] : m_table.names[r];
+        };
+    }
+    RefreshLists();
+    return result;
+}
+
+bool CReportSpecPage::OnSetActive()
+{
+    RefreshLists();
+    return CPropertyPage::OnSetActive();
+}
+
+bool CReportSpecPage::Selection(CQuantRowCollector*& rows)
+{
+    QuantSelection selection;
+    if (m_host == nullptr || !m_host->GetActiveSelection(selection) || selection.file == nullptr)
+        return false;
+    m_rows = std::make_unique<CQuantRowCollector>(std::move(selection));
+    rows = m_rows.get();
+    return true;
+}
+
+void CReportSpecPage::RefreshLists()
+{
+    if (const CReportSettings* settings = GetReportSettings()) {
+        m_use_config_file = settings->m_report_use_config_file;
+        m_use_profile_format = settings->m_report_use_profile_format;
+        m_review_report = settings->m_report_review;
+    }
+    CQuantRowCollector* rows = nullptr;
+    if (Selection(rows)) {
+        rows->GetQuantItemNames(5, m_item_names, nullptr);
+        ReportTable stored;
+        rows->GetFile()->GetReportSpec(stored.names, stored.formulas);
+        if (!stored.names.empty())
+            m_table = stored;
+    }
+    if (HasWindow())
+        UpdateData(false);
+    ShowLists();
+}
+
+void CReportSpecPage::ShowLists()
+{
+    if (qx::CDialogControl* names = Control(kItemNames); names && names->list) {
+        names->list->SetItemCount(static_cast<int>(m_item_names.size()));
+        names->list->Invalidate();
+    }
+    if (qx::CDialogControl* table = Control(kTable); table && table->list) {
+        table->list->SetItemCount(static_cast<int>(m_table.names.size()));
+        table->list->Invalidate();
+    }
+}
+
+void CReportSpecPage::CommitTable()
+{
+    CQuantRowCollector* rows = nullptr;
+    if (Selection(rows)) {
+        rows->GetFile()->SetReportSpec(m_table.names, m_table.formulas);
+        m_host->SetActiveDocumentModified();
+    }
+    ShowLists();
+}
+
+void CReportSpecPage::Tell(const std::string& message)
+{
+    qx::Desktop().Message(message);
+}
+
+void CReportSpecPage::OpenReport(int kind)
+{
+    if (HasWindow())
+        UpdateData(true);
+    if (CReportSettings* settings = GetReportSettings()) {
+        settings->m_report_use_config_file = m_use_config_file;
+        settings->m_report_review = m_review_report;
+    }
+    if (m_host != nullptr)
+        m_host->OpenQuantReport(kind);
+}
+
+void CReportSpecPage::FillNames(int kind)
+{
+    CQuantRowCollector* rows = nullptr;
+    if (!Selection(rows))
+        return;
+    std::string warning;
+    std::vector<std::string> names;
+    rows->GetQuantItemNames(kind, names, &warning);
+    if (!warning.empty())
+        Tell(warning);
+    m_table = {names, names};
+    CommitTable();
+}
+
+void CReportSpecPage::Ratio(int kind)
+{
+    m_table = {};
+    CQuantRowCollector* rows = nullptr;
+    if (!Selection(rows))
+        return;
+    if (HasWindow())
+        UpdateData(true);
+    s_last_scale = m_scale;
+    std::string denominator;
+    if (const qx::CDialogControl* names = Control(kItemNames); names && names->list) {
+        const int row = names->list->GetNextSelected();
+        if (row >= 0 && row < static_cast<int>(m_item_names.size()))
+            denominator = m_item_names[static_cast<std::size_t>(row)];
+    }
+    std::string message, warning;
+    CCustomReport::BuildRatioTable(*rows, kind, m_scale, denominator, m_table, message, warning);
+    if (!warning.empty())
+        Tell(warning);
+    if (!message.empty())
+        Tell(message);
+    CommitTable();
+}
+
+void CReportSpecPage::TagSums(int kind)
+{
+    m_table = {};
+    CQuantRowCollector* rows = nullptr;
+    if (!Selection(rows))
+        return;
+    std::vector<std::string> ignored;
+    std::string warning;
+    rows->GetQuantItemNames(1, ignored, &warning);
+    if (!warning.empty())
+        Tell(warning);
+    CCustomReport::BuildTagSumFormulas(*rows, kind, m_table);
+    CommitTable();
+}
+
+void CReportSpecPage::OnAreaReport()
+{
+    if (HasWindow())
+        UpdateData(true);
+    if (!s_use_area_threshold) {
+        ComputeCustomReport(CCustomReport::MODE_AREA, 0.0);
+        return;
+    }
+    CQuantRowCollector* rows = nullptr;
+    if (!Selection(rows))
+        return;
+    for (const QuantSelectionLine& line : rows->GetSelection().lines)
+        for (const QuantSelectionCell& cell : line.cells) {
+            const CVamasBlock* block = rows->GetFile()->GetBlock(cell.block);
+            for (int i = 0; block != nullptr && i < block->GetNumberOfRegions(); ++i) {
+                double area_sd = 0.0, position_sd = 0.0, fwhm_sd = 0.0;
+                block->GetRegion(i)->GetParameterErrors(area_sd, position_sd, fwhm_sd);
+                if (area_sd == 0.0) {
+                    Tell("Threshold for Regions has been enabled.\n\n Not all selected VAMAS blocks include regions "
+                         "with error bars.\nPlease use Browser Operations Dialog Window to calculate error bars for "
+                         "regions used in the profile.");
+                    return;
+                }
+            }
+        }
+    ComputeCustomReport(CCustomReport::MODE_AREA_THRESHOLD, s_area_threshold);
+}
+
+void CReportSpecPage::ComputeCustomReport(int mode, double threshold)
+{
+    CQuantRowCollector* rows = nullptr;
+    if (!Selection(rows))
+        return;
+    rows->GetQuantItemNames(5, m_item_names, nullptr);
+    std::string message;
+    CCustomReport::ComputeCustomReport(*rows, m_table, m_item_names, mode, threshold, message);
+    if (!message.empty())
+        Tell(message);
+    else
+        m_host->SetActiveDocumentModified();
+    ShowLists();
+}

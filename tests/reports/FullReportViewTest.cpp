@@ -1,0 +1,115 @@
+#include "reports/ReportViewFixture.h"
+#include "support/TempDir.h"
+
+#include "quant_report/StandardReportColumns.h"
+#include "vamas/VamasBlock.h"
+#include "quant/QuantRegion.h"
+#include "vamas/VamasVocabulary.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+using report_view_test::ExampleReport;
+
+namespace {
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+TEST(FullReportView, KindsAndColumns)
+{
+    ExampleReport example;
+    struct Case {
+        int kind;
+        std::size_t columns;
+        std::size_t rows;
+    };
+    // Regions and components: the narrow scans' regions are overlapped by
+    // their components, so the components alone are reported.
+    for (const Case& c : {Case{CFullReportView::KIND_REGIONS, 14, 3}, Case{CFullReportView::KIND_COMPONENTS, 15, 8},
+                          Case{CFullReportView::KIND_BOTH, 7, 8}, Case{CFullReportView::KIND_TAGS, 7, 0}}) {
+        CFullReportView view(c.kind);
+        view.OnUpdate(nullptr, 0);
+        EXPECT_EQ(view.GetColumns().size(), c.columns) << c.kind;
+        EXPECT_EQ(view.GetRows().size(), c.rows) << c.kind;
+        EXPECT_EQ(view.GetColumns()[0].title, "Etch Time") << c.kind;
+    }
+    EXPECT_EQ(CFullReportView::KindOfDocumentName("RQuant"), CFullReportView::KIND_REGIONS);
+    EXPECT_EQ(CFullReportView::KindOfDocumentName("BQuant"), CFullReportView::KIND_TAGS);
+    EXPECT_EQ(CFullReportView::KindOfDocumentName("Report"), -1);
+}
+
+TEST(FullReportView, SnapshotAndCellTexts)
+{
+    ExampleReport example;
+    CFullReportView view(CFullReportView::KIND_REGIONS);
+    view.OnUpdate(nullptr, 0);
+    ASSERT_EQ(view.GetRows().size(), 3u);
+    EXPECT_EQ(view.CellText(0, 1), "C 1s");
+    EXPECT_EQ(view.CellText(0, 6), "26.07");
+    EXPECT_EQ(view.CellText(0, 14), "N/A");
+    EXPECT_EQ(view.CellText(7, 1), "7 1");
+    // Later changes of the blocks do not change a report that has rows.
+    example.file.GetBlock(1)->GetRegion(0)->SetName("changed");
+    view.OnUpdate(nullptr, 0);
+    EXPECT_EQ(view.CellText(0, 1), "C 1s");
+    // Without an active browser a report gets its columns and no rows.
+    example.host.browser = false;
+    CFullReportView empty(CFullReportView::KIND_REGIONS);
+    empty.OnUpdate(nullptr, 0);
+    EXPECT_EQ(empty.GetRows().size(), 0u);
+    EXPECT_EQ(empty.GetColumns().size(), 14u);
+}
+
+TEST(FullReportView, SamplePositionIndexPutsTheBlockFirst)
+{
+    ExampleReport example;
+    example.file.GetExperiment().SetExperimentalVariable("Sample Position Index", kUnitsDimensionless);
+    CFullReportView view(CFullReportView::KIND_REGIONS);
+    view.OnUpdate(nullptr, 0);
+    ASSERT_EQ(view.GetColumns().size(), 14u);
+    EXPECT_EQ(view.GetColumns()[0].keyword, VAMAS_BLOCK_NAME);
+    EXPECT_EQ(view.GetColumns()[13].keyword, VARIABLE);
+    EXPECT_EQ(view.GetColumns()[13].title, "Sample Position Index");
+}
+
+TEST(FullReportView, ShadeAndDefaultName)
+{
+    EXPECT_EQ(CFullReportView::ShadeColour(qx::RGB(255, 255, 255)), qx::RGB(235, 235, 235));
+    EXPECT_EQ(CFullReportView::ShadeColour(qx::RGB(0, 0, 0)), qx::RGB(20, 20, 20));
+    EXPECT_EQ(CFullReportView::ShadeColour(qx::RGB(10, 200, 250)), qx::RGB(0, 180, 230));
+    EXPECT_EQ(CFullReportView::DefaultReportName("C:\\data\\sample.vms"), "sample.txt");
+    EXPECT_EQ(CFullReportView::DefaultReportName("/data/sample.vms"), "sample.txt");
+    EXPECT_EQ(CFullReportView::DefaultReportName(""), "report.txt");
+    EXPECT_EQ(CFullReportView::DefaultReportName("/data/a.vm"), "report.txt");
+}
+
+TEST(FullReportView, CopyAndSave)
+{
+    ExampleReport example;
+    CFullReportView view(CFullReportView::KIND_REGIONS);
+    view.OnUpdate(nullptr, 0);
+    const std::string copy = view.BuildCopyText();
+    EXPECT_EQ(copy.rfind("Report Copied on: ", 0), 0u);
+    EXPECT_NE(copy.find("Effective RSF"), std::string::npos);
+
+    qxtest::CTempDir dir;
+    const std::string path = dir.Path("report.txt");
+    ASSERT_EQ(view.SaveCompactReport(path), 1);
+    const std::string saved = ReadFile(path);
+    EXPECT_EQ(copy.find(saved.substr(0, 200)), copy.find("\r\n") + 2);  // the copy less its date line
+    EXPECT_NE(saved.find("Peak to Peak Results"), std::string::npos);
+    EXPECT_EQ(saved.find("Film Metric"), std::string::npos);
+    // A target that cannot be replaced keeps what it holds.
+    EXPECT_EQ(view.SaveCompactReport(dir.Path("no/such/folder/report.txt")), 0);
+    EXPECT_EQ(ReadFile(path), saved);
+}

@@ -1,0 +1,61 @@
+// A quantification report view over the example file's narrow scans, served
+// by a host that stands in for the main frame.
+#pragma once
+
+#include "support/TestPaths.h"
+
+#include "app/QuorXPSApp.h"
+#include "display/BlockTransform.h"
+#include "reports/FullReportView.h"
+#include "reports/QuantReportHost.h"
+#include "vamas/VamasFile.h"
+
+#include <string>
+#include <vector>
+
+namespace report_view_test {
+
+class CFakeReportHost : public IQuantReportHost {
+public:
+    bool GetActiveSelection(QuantSelection& out) override
+    {
+        out = selection;
+        return browser;
+    }
+    bool GetActiveTransform(CBlockTransform&) override { return browser; }
+    CVamasFile* GetDocumentFile(qx::CDocument*) override { return file; }
+    bool OpenQuantReport(int kind) override
+    {
+        opened.push_back(kind);
+        return true;
+    }
+    void SetActiveDocumentModified() override { ++modified; }
+
+    CVamasFile* file = nullptr;
+    QuantSelection selection;
+    bool browser = true;
+    std::vector<int> opened;
+    int modified = 0;
+};
+
+struct ExampleReport {
+    ExampleReport()
+    {
+        app.m_order_by_position = false;
+        file.Read(std::string(QUORXPS_SOURCE_DIR) + "/examples/SiO2-on-Si.vms", 0);
+        host.file = &file;
+        host.selection.file = &file;
+        QuantSelectionLine line;
+        for (int b : {1, 2, 3})
+            line.cells.push_back({b, 0, "0"});
+        host.selection.lines.push_back(line);
+        CFullReportView::SetHost(&host);
+    }
+    ~ExampleReport() { CFullReportView::SetHost(nullptr); }
+
+    CQuorXPSApp app;
+    CVamasFile file;
+    CFakeReportHost host;
+};
+
+}  // namespace report_view_test
