@@ -352,6 +352,9 @@ public:
     bool RefreshActiveTile();
     void RefreshAllTiles();
     void RefreshTileHeaders();
+    // A tile that draws its title from its own text stores it as its header
+    // block's title annotation; the document is marked modified when it did.
+    bool StoreTileTitle(int tile);
     void ScaleTileLineWidths(int factor);
     void SetActiveTileAbscissaRange(double x1, double x2);
     bool GetActiveTileBlockIndices(std::vector<int>& blocks) const;
@@ -443,6 +446,15 @@ private:
     // The client rectangle in logical units of `dc`, normalised.
     qx::CRect LogicalClientRect(const qx::CDrawContext& dc) const;
     void PaintWithoutFile(qx::CDrawContext& dc);
+    // The page flags of a paint from the main frame's sheets (all off
+    // without them); `regions_inactive` when both the regions page and the
+    // annotation history page are showing.
+    TileDrawSwitches PageSwitches(int* regions_inactive = nullptr) const;
+    // The document's files as the tiles' status line tells them.
+    TileStatusSource StatusSource() const;
+    // Draws a tile and its status line, as every paint, print and picture does.
+    void DrawTileWithStatus(CTileDisplay& tile, qx::CDrawContext& dc, CVamasFile* file, int active,
+                            const TileDrawSwitches& switches);
     // Page tiles take ranges from the data, inset tiles rebuild block displays.
     void RescaleTile(int index, qx::CDrawContext* dc, CVamasFile* file);
     void RefreshTile(int index, qx::CDrawContext* dc, CVamasFile* file);

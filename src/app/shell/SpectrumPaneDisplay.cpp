@@ -70,6 +70,7 @@ void CSpectrumPane::EditTileDisplayParameters()
     tile = CQuorXPSView::GetActiveTile();
     if (!tile)
         return;
+    StoreTileTitle(m_active_tile);
     tile->UpdateHeader(file);
     if (!m_tiles.empty() && tile != &m_tiles.front())
         tile->MatchFirstTileComment(m_tiles.front());
