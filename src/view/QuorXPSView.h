@@ -317,6 +317,8 @@ public:
     bool DeleteActiveTile(bool ask);
     // The number of new tiles last entered for a split.
     static int SplitTileCount;
+    // The "Split Tile" dialog, then the split into the number entered.
+    void OnSplitTile();
 
     // ---- Pasting VAMAS text (QuorXPSViewPaste.cpp) ---------------------------
     // VAMAS text on the clipboard is saved where the user chooses and opened;

@@ -155,6 +155,7 @@ void CQuorXPSView::RegisterViewCommands()
 
     // Tile list editing.
     AddCommand(kAddTile, [this] { AddTile(); }, has_active_tile);
+    AddCommand(kSplitTile, [this] { OnSplitTile(); });
     AddCommand(kDeleteTile, [this] { DeleteActiveTile(true); }, has_active_tile);
     AddCommand(kInsertTile, [this] { InsertTile(); }, [this](qx::CCmdUI& ui) {
         if (HasActiveTile())

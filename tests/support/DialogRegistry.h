@@ -84,6 +84,7 @@ inline bool RegisterLayoutSheet(std::string name, std::function<SheetUnderTest()
 #include "pages/display/ToFCalibTypeDlg.h"
 #include "pages/display/VerticalTextCompensation.h"
 #include "view/PropagateStopDlg.h"
+#include "view/SplitTileDlg.h"
 #include "pages/quant/BG_TypeDlg.h"
 #include "pages/quant/CompIndexSelectionDlg.h"
 #include "pages/quant/ComponentPage.h"
@@ -126,6 +127,7 @@ QX_LAYOUT_DIALOG(EditSpeciesTrans, [] { return std::make_unique<CEditSpeciesTran
 QX_LAYOUT_DIALOG(EditBlockComment, [] { return std::make_unique<CEditBlockCommentDlg>(); });
 QX_LAYOUT_DIALOG(EditExpVarRow, [] { return std::make_unique<CEditExpVarRow>(); });
 QX_LAYOUT_DIALOG(PropagateStop, [] { return std::make_unique<CPropagateStopDlg>(nullptr, nullptr); });
+QX_LAYOUT_DIALOG(SplitTile, [] { return std::make_unique<CSplitTileDlg>(); });
 QX_LAYOUT_SHEET(Quantification, [] {
     test::SheetUnderTest s("Quantification Parameters");
     s.Add<CRegionsPage>();
