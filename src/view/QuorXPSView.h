@@ -320,6 +320,16 @@ public:
     // The "Split Tile" dialog, then the split into the number entered.
     void OnSplitTile();
 
+    // ---- Selection and block commands (QuorXPSViewBlockCommands.cpp) -----------
+    // The browser's commands are run by the browser beside the view; its
+    // display options and the next experimental variable keep the tiles.
+    // Edits the comment lines of the active tile's first block ("Edit Block
+    // Comment"); true when they were changed.
+    bool OnEditBlockComment();
+    // Comment text split at its line ends into at most 100 lines; a final
+    // line end adds no empty line.
+    static std::vector<std::string> SplitCommentText(const std::string& text);
+
     // ---- Pasting VAMAS text (QuorXPSViewPaste.cpp) ---------------------------
     // VAMAS text on the clipboard is saved where the user chooses and opened;
     // other text goes through ClipboardTextConverter into a new document (or
@@ -500,6 +510,11 @@ private:
     static void PlacePictureOnClipboard(const std::string& svg, const qx::CImageBuffer* image);
 
     void RegisterViewCommands();
+    void RegisterBlockCommands();
+    bool ForwardToBrowser(int id);
+    void UpdateFromBrowser(qx::CCmdUI& ui);
+    // Runs a browser rebuild with the tile list kept in the temporary slot and restored.
+    void RunKeepingTiles(const std::function<void()>& rebuild);
     bool AskPropagation(PropagationChoice& choice);
     bool SelectionMatches(const CVamasBlock* source) const;
     struct SavedTileList {

@@ -128,6 +128,8 @@ void CQuorXPSView::RegisterViewCommands()
     for (int id : {kSaveSeparate, kTimeToMassSelection, kSaveTabAscii, kDeleteBlocks})
         AddUpdate(id, disabled);
 
+    RegisterBlockCommands();
+
     // Printing.
     AddCommand(kPrint, [this] { PrintView(false); });
     AddCommand(kPrintDirect, [this] { PrintView(false); });
