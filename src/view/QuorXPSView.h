@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CVamasBlock;
@@ -401,7 +402,12 @@ public:
         std::array<int, 8> options{};
         int report_mode = 0;
         bool all_match = true;
+        // The selected blocks it goes to: block identifier and file name.
+        std::vector<std::pair<std::string, std::string>> blocks;
     };
+    // Runs the "Browser Operations" dialog on `choice`; true for OK. The
+    // program sets ChoosePropagation to it.
+    static bool RunBrowserOperations(PropagationChoice& choice);
     // The "Browser Operations" dialog; true for OK. Unset: nothing is propagated.
     static std::function<bool(PropagationChoice&)> ChoosePropagation;
     static int PropagationReportMode;
@@ -517,6 +523,8 @@ private:
     void RunKeepingTiles(const std::function<void()>& rebuild);
     bool AskPropagation(PropagationChoice& choice);
     bool SelectionMatches(const CVamasBlock* source) const;
+    // The browser's selected blocks of the current file with the file's name.
+    std::vector<std::pair<std::string, std::string>> SelectedBlockNames() const;
     struct SavedTileList {
         std::vector<CTileDisplay> tiles;
         CTileFormat format{1};

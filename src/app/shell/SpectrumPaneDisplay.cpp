@@ -40,6 +40,8 @@ void CSpectrumPane::AddDisplayCommands()
 {
     if (!ChooseImageSize)
         ChooseImageSize = ChooseClipboardImageSize;
+    if (!ChoosePropagation)
+        ChoosePropagation = RunBrowserOperations;
     AddCommand(kCmdTileDisplay, [this] { EditTileDisplayParameters(); });
     AddCommand(kCmdPageTileFormat, [this] { EditPageTileFormat(); });
     AddCommand(kSetAllTileFontsCommand, [this] {
