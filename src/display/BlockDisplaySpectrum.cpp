@@ -97,31 +97,6 @@ std::pair<double, double> ColumnExtremes(const double* v, int count)
 }
 
 
-// The sum of `count` values times zero: 0 when all are finite, NaN when one
-// is a NaN or an infinity.
-double ZeroSum(const double* v, int count)
-{
-    typedef double Lanes __attribute__((vector_size(16)));
-    Lanes s0 = {0.0, 0.0}, s1 = s0, s2 = s0, s3 = s0;
-    int i = 0;
-    for (; i + 8 <= count; i += 8) {
-        Lanes a, b, c, d;
-        std::memcpy(&a, v + i, sizeof a);
-        std::memcpy(&b, v + i + 2, sizeof b);
-        std::memcpy(&c, v + i + 4, sizeof c);
-        std::memcpy(&d, v + i + 6, sizeof d);
-        s0 += a * 0.0;
-        s1 += b * 0.0;
-        s2 += c * 0.0;
-        s3 += d * 0.0;
-    }
-    s0 += s1 + s2 + s3;
-    double sum = s0[0] + s0[1];
-    for (; i < count; ++i)
-        sum += v[i] * 0.0;
-    return sum;
-}
-
 // The points of a device-pixel column a one-pixel polyline needs: the
 // column's first and last point and its extremes in device y, in their
 // order along the curve. Segments inside a column are vertical there, so the
@@ -167,7 +142,8 @@ void RunExtremes(const double* v, int first, int last, int& i_mn, int& i_mx, dou
     constexpr int kShort = 32;
     if (last - first + 1 > kShort) {
         // Long runs: the extremes in vector lanes, then where they first occur.
-        zero += ZeroSum(v + first, last - first + 1);
+        for (int i = first; i <= last; ++i)
+            zero += v[i] * 0.0;
         const auto [lo, hi] = ColumnExtremes(v + first, last - first + 1);
         i_mn = static_cast<int>(std::find(v + first, v + last + 1, lo) - v);
         i_mx = static_cast<int>(std::find(v + first, v + last + 1, hi) - v);
