@@ -134,57 +134,140 @@ std::vector<CPoint> ThinToDeviceColumns(const qx::CDrawContext& dc, const CPoint
     return out;
 }
 
-// Indices of the first smallest and first largest of v[first..last]; false
-// when a value is not finite.
-bool RunExtremes(const double* v, int first, int last, int& i_mn, int& i_mx)
+// Indices of the first smallest and first largest of v[first..last]; the
+// values times zero are added to `zero` (which a NaN or an infinity makes
+// NaN: the indices are then of no use).
+void RunExtremes(const double* v, int first, int last, int& i_mn, int& i_mx, double& zero)
 {
     constexpr int kShort = 32;
     if (last - first + 1 > kShort) {
         // Long runs: the extremes in vector lanes, then where they first occur.
-        const auto [mn, mx] = ColumnExtremes(v + first, last - first + 1);
-        if (!std::isfinite(mn) || !std::isfinite(mx))
-            return false;
         for (int i = first; i <= last; ++i)
-            if (!(v[i] - v[i] == 0.0))  // NaN (skipped by the extremes) or infinite
-                return false;
-        i_mn = static_cast<int>(std::find(v + first, v + last + 1, mn) - v);
-        i_mx = static_cast<int>(std::find(v + first, v + last + 1, mx) - v);
-        return true;
+            zero += v[i] * 0.0;
+        const auto [lo, hi] = ColumnExtremes(v + first, last - first + 1);
+        i_mn = static_cast<int>(std::find(v + first, v + last + 1, lo) - v);
+        i_mx = static_cast<int>(std::find(v + first, v + last + 1, hi) - v);
+        return;
     }
-    double mn = v[first], mx = v[first];
-    bool finite = std::isfinite(mn);
-    i_mn = i_mx = first;
-    // Selects, not branches: noisy data would mispredict every other one.
-    for (int i = first + 1; i <= last; ++i) {
-        const double a = v[i];
-        finite &= std::isfinite(a);
-        const bool below = a < mn, above = a > mx;
-        mn = below ? a : mn;
-        i_mn = below ? i : i_mn;
-        mx = above ? a : mx;
-        i_mx = above ? i : i_mx;
+    // Four chains of selects (two lanes each, two apart), not branches:
+    // noisy data would mispredict every other one. Each lane keeps its first
+    // extreme; the lanes then join, the lower index winning ties. A short
+    // tail is one more step over the last four, which only revisits values.
+    const int count = last - first + 1;
+    if (count < 4) {
+        double mn = v[first], mx = v[first];
+        i_mn = i_mx = first;
+        zero += mn * 0.0;
+        for (int i = first + 1; i <= last; ++i) {
+            const double a = v[i];
+            zero += a * 0.0;
+            const bool below = a < mn, above = a > mx;
+            mn = below ? a : mn;
+            i_mn = below ? i : i_mn;
+            mx = above ? a : mx;
+            i_mx = above ? i : i_mx;
+        }
+        return;
     }
-    return finite;
+    typedef double Values __attribute__((vector_size(16)));
+    typedef long long Indices __attribute__((vector_size(16)));
+    Values mn0, mn1;
+    std::memcpy(&mn0, v + first, sizeof mn0);
+    std::memcpy(&mn1, v + first + 2, sizeof mn1);
+    Values mx0 = mn0, mx1 = mn1;
+    Indices imn0 = {first, first + 1}, imn1 = {first + 2, first + 3}, imx0 = imn0, imx1 = imn1;
+    Values z = mn0 * 0.0 + mn1 * 0.0;
+    const auto step = [&](int i) {
+        Values a, b;
+        std::memcpy(&a, v + i, sizeof a);
+        std::memcpy(&b, v + i + 2, sizeof b);
+        z += a * 0.0 + b * 0.0;
+        const Indices ia = {i, i + 1}, ib = {i + 2, i + 3};
+        const Indices below_a = a < mn0, below_b = b < mn1, above_a = a > mx0, above_b = b > mx1;
+        mn0 = below_a ? a : mn0;
+        imn0 = below_a ? ia : imn0;
+        mn1 = below_b ? b : mn1;
+        imn1 = below_b ? ib : imn1;
+        mx0 = above_a ? a : mx0;
+        imx0 = above_a ? ia : imx0;
+        mx1 = above_b ? b : mx1;
+        imx1 = above_b ? ib : imx1;
+    };
+    int i = first + 4;
+    for (; i + 4 <= last + 1; i += 4)
+        step(i);
+    if (i <= last)
+        step(last - 3);
+    // Without branches: which lane wins is as random as the data.
+    double mn = mn0[0], mx = mx0[0];
+    long long jmn = imn0[0], jmx = imx0[0];
+    const auto join = [&](double a, long long ia, double b, long long ib) {
+        const bool lower = (a < mn) | ((a == mn) & (ia < jmn));
+        mn = lower ? a : mn;
+        jmn = lower ? ia : jmn;
+        const bool higher = (b > mx) | ((b == mx) & (ib < jmx));
+        mx = higher ? b : mx;
+        jmx = higher ? ib : jmx;
+    };
+    join(mn0[1], imn0[1], mx0[1], imx0[1]);
+    join(mn1[0], imn1[0], mx1[0], imx1[0]);
+    join(mn1[1], imn1[1], mx1[1], imx1[1]);
+    zero += z[0] + z[1];
+    i_mn = static_cast<int>(jmn);
+    i_mx = static_cast<int>(jmx);
 }
 
-// The thinned one-pixel curve of a dense spectrum on a regular abscissa
-// (x = start + i step), straight from the ordinates: the visible indices are
-// cut into the contiguous runs that share a device column, and each run gives
-// its first point, its extremes in order and its last point: the pixels the
-// whole curve covers. Only those points are transformed. False when the case needs the general path: a log
-// scale, values that are not finite or lie far outside the data rectangle,
-// or a curve no denser than the columns.
-bool ThinRegularCurve(const qx::CDrawContext& dc, const CTransform& t, const double* y, int n, double start,
-                      double step, std::vector<CPoint>& out)
+// The cut of a regular grid (x = start + i step) into the contiguous index
+// runs that share a device column, under one x mapping. It depends only on
+// the grid, the transform's x mapping and the context's x mapping, so the
+// blocks of a tile, which share all three, cut once.
+struct ColumnCut {
+    struct Key {
+        double start = 0.0, step = 0.0, data_x1 = 0.0, data_x2 = 0.0, x_scale = 0.0, dpi_x = 0.0;
+        int n = 0, client_x1 = 0, viewport_x = 0, window_x = 0;
+        qx::MapMode mode = qx::MapMode::Text;
+        bool operator==(const Key&) const = default;
+    };
+    Key key;
+    bool valid = false;     // key holds a computed cut
+    bool dense = false;     // the curve is denser than the columns
+    int first = 0, last = 0;
+    std::vector<int> ends;      // the last index of each run, in order
+    std::vector<int> client_x;  // the client x of each index from first to last
+};
+
+ColumnCut::Key CutKey(const qx::CDrawContext& dc, const CTransform& t, int n, double start, double step)
 {
-    if (t.IsLogScale() || n < 2 || !(std::fabs(step) > 0.0) || !std::isfinite(start) || !std::isfinite(step))
-        return false;
+    ColumnCut::Key key;
+    key.start = start;
+    key.step = step;
+    key.data_x1 = t.m_data1.m_x;
+    key.data_x2 = t.m_data2.m_x;
+    key.x_scale = t.m_x_scale;
+    key.dpi_x = dc.Caps().dpi_x;
+    key.n = n;
+    key.client_x1 = t.m_client1.x;
+    key.viewport_x = dc.GetViewportOrg().x;
+    key.window_x = dc.GetWindowOrg().x;
+    key.mode = dc.GetMapMode();
+    return key;
+}
+
+// Computes the cut into `cut` (its key already set); not dense when the
+// visible part of the grid is no denser than the columns.
+void ComputeColumnCut(const qx::CDrawContext& dc, const CTransform& t, ColumnCut& cut)
+{
+    const int n = cut.key.n;
+    const double start = cut.key.start, step = cut.key.step;
+    cut.valid = true;
+    cut.dense = false;
+    cut.ends.clear();
     const double width = t.GetDataXMax() - t.GetDataXMin();
     const double tolerance = std::fabs(step);
     const double wx_lo = std::min(t.GetDataXMin(), t.GetDataXMax()) - 0.05 * std::fabs(width) - tolerance;
     const double wx_hi = std::max(t.GetDataXMin(), t.GetDataXMax()) + 0.05 * std::fabs(width) + tolerance;
     if (!std::isfinite(wx_lo) || !std::isfinite(wx_hi))
-        return false;
+        return;
     const auto x_at = [&](int i) { return start + i * step; };
     const auto visible = [&](int i) {
         const double x = x_at(i);
@@ -203,7 +286,7 @@ bool ThinRegularCurve(const qx::CDrawContext& dc, const CTransform& t, const dou
     while (last < n - 1 && visible(last + 1))
         ++last;
     if (last - first + 1 < 2)
-        return false;
+        return;
 
     const auto column = [&](int i) { return dc.LPtoDP(CPoint(t.XToClient(x_at(i)), 0)).x; };
     const int c_first = column(first), c_last = column(last);
@@ -212,18 +295,15 @@ bool ThinRegularCurve(const qx::CDrawContext& dc, const CTransform& t, const dou
     // left to the polyline drawing's own spacing of points.
     const long long units = std::llabs(static_cast<long long>(t.XToClient(x_at(last))) - t.XToClient(x_at(first)));
     if (last - first + 1 <= columns || units < 2 * columns)
-        return false;
-    const double y_lo = std::min(t.GetDataYMin(), t.GetDataYMax()), y_hi = std::max(t.GetDataYMin(), t.GetDataYMax());
-    const double limit = 1000.0 * (y_hi - y_lo);
+        return;
     const int per_column = static_cast<int>((last - first + 1) / columns);
-
-    out.clear();
-    out.reserve(static_cast<std::size_t>(4 * columns));
-    const auto add = [&](int i) {
-        const CPoint p(t.XToClient(x_at(i)), t.YToClient(y[i]));
-        if (out.empty() || !(p == out.back()))
-            out.push_back(p);
-    };
+    cut.dense = true;
+    cut.first = first;
+    cut.last = last;
+    cut.client_x.resize(static_cast<std::size_t>(last - first + 1));
+    for (int i = first; i <= last; ++i)
+        cut.client_x[static_cast<std::size_t>(i - first)] = t.XToClient(x_at(i));
+    cut.ends.reserve(static_cast<std::size_t>(columns));
     int k = first, c = c_first;
     while (k <= last) {
         // The last index of column c: a guess from the mean run, then exact.
@@ -243,19 +323,68 @@ bool ThinRegularCurve(const qx::CDrawContext& dc, const CTransform& t, const dou
             j = lo;
             next = column(j + 1);
         }
-        int i_mn = k, i_mx = k;
-        if (!RunExtremes(y, k, j, i_mn, i_mx) || !(y[i_mn] >= y_lo - limit && y[i_mx] <= y_hi + limit))
-            return false;  // not finite or far outside: the general path decides
-        const int keep[4] = {k, std::min(i_mn, i_mx), std::max(i_mn, i_mx), j};
-        int previous = -1;
-        for (const int i : keep)
-            if (i != previous) {
-                add(i);
-                previous = i;
-            }
+        cut.ends.push_back(j);
         k = j + 1;
         c = next;
     }
+}
+
+// The thinned one-pixel curve of a dense spectrum on a regular abscissa
+// (x = start + i step), straight from the ordinates: the visible indices are
+// cut into the contiguous runs that share a device column, and each run gives
+// its first point, its extremes in order and its last point: the pixels the
+// whole curve covers. Only those points are transformed. False when the case
+// needs the general path: a log scale, values that are not finite or lie far
+// outside the data rectangle, or a curve no denser than the columns.
+bool ThinRegularCurve(const qx::CDrawContext& dc, const CTransform& t, const double* y, int n, double start,
+                      double step, std::vector<CPoint>& out)
+{
+    if (t.IsLogScale() || n < 2 || !(std::fabs(step) > 0.0) || !std::isfinite(start) || !std::isfinite(step))
+        return false;
+    static thread_local ColumnCut cut;  // the last grid's cut, shared by the blocks that follow on it
+    const ColumnCut::Key key = CutKey(dc, t, n, start, step);
+    if (!cut.valid || !(cut.key == key)) {
+        cut.key = key;
+        ComputeColumnCut(dc, t, cut);
+    }
+    if (!cut.dense)
+        return false;
+
+    // Values not finite or far outside the data rectangle: the general path decides.
+    const double y_lo = std::min(t.GetDataYMin(), t.GetDataYMax()), y_hi = std::max(t.GetDataYMin(), t.GetDataYMax());
+    const double limit = 1000.0 * (y_hi - y_lo);
+    // The ordinate's arithmetic on locals: the points written do not alias them.
+    const double cy = t.m_client1.y, dy = t.m_data1.m_y, sy = t.m_y_scale;
+    const int* const client_x = cut.client_x.data() - cut.first;
+    out.resize(4 * cut.ends.size() + 1);
+    CPoint* const begin = out.data();
+    CPoint* o = begin;
+    const auto point = [&](int i) { return CPoint(client_x[i], qx::display::TruncClamp(cy + (y[i] - dy) * sy)); };
+    // A repeated point (a repeated index among them) is written and not kept.
+    CPoint last = point(cut.first);
+    *o++ = last;
+    const auto add = [&](int i) {
+        const CPoint p = point(i);
+        *o = p;
+        o += ((p.x ^ last.x) | (p.y ^ last.y)) != 0;
+        last = p;
+    };
+    double y_min = y[cut.first], y_max = y_min, zero = 0.0;
+    int k = cut.first;
+    for (const int j : cut.ends) {
+        int i_mn = k, i_mx = k;
+        RunExtremes(y, k, j, i_mn, i_mx, zero);
+        y_min = y[i_mn] < y_min ? y[i_mn] : y_min;
+        y_max = y[i_mx] > y_max ? y[i_mx] : y_max;
+        add(k);
+        add(std::min(i_mn, i_mx));
+        add(std::max(i_mn, i_mx));
+        add(j);
+        k = j + 1;
+    }
+    if (zero != 0.0 || !(y_min >= y_lo - limit && y_max <= y_hi + limit))
+        return false;
+    out.resize(static_cast<std::size_t>(o - begin));
     return true;
 }
 

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CVamasBlock;
@@ -317,6 +318,18 @@ public:
     bool DeleteActiveTile(bool ask);
     // The number of new tiles last entered for a split.
     static int SplitTileCount;
+    // The "Split Tile" dialog, then the split into the number entered.
+    void OnSplitTile();
+
+    // ---- Selection and block commands (QuorXPSViewBlockCommands.cpp) -----------
+    // The browser's commands are run by the browser beside the view; its
+    // display options and the next experimental variable keep the tiles.
+    // Edits the comment lines of the active tile's first block ("Edit Block
+    // Comment"); true when they were changed.
+    bool OnEditBlockComment();
+    // Comment text split at its line ends into at most 100 lines; a final
+    // line end adds no empty line.
+    static std::vector<std::string> SplitCommentText(const std::string& text);
 
     // ---- Pasting VAMAS text (QuorXPSViewPaste.cpp) ---------------------------
     // VAMAS text on the clipboard is saved where the user chooses and opened;
@@ -352,6 +365,9 @@ public:
     bool RefreshActiveTile();
     void RefreshAllTiles();
     void RefreshTileHeaders();
+    // A tile that draws its title from its own text stores it as its header
+    // block's title annotation; the document is marked modified when it did.
+    bool StoreTileTitle(int tile);
     void ScaleTileLineWidths(int factor);
     void SetActiveTileAbscissaRange(double x1, double x2);
     bool GetActiveTileBlockIndices(std::vector<int>& blocks) const;
@@ -386,7 +402,12 @@ public:
         std::array<int, 8> options{};
         int report_mode = 0;
         bool all_match = true;
+        // The selected blocks it goes to: block identifier and file name.
+        std::vector<std::pair<std::string, std::string>> blocks;
     };
+    // Runs the "Browser Operations" dialog on `choice`; true for OK. The
+    // program sets ChoosePropagation to it.
+    static bool RunBrowserOperations(PropagationChoice& choice);
     // The "Browser Operations" dialog; true for OK. Unset: nothing is propagated.
     static std::function<bool(PropagationChoice&)> ChoosePropagation;
     static int PropagationReportMode;
@@ -443,6 +464,15 @@ private:
     // The client rectangle in logical units of `dc`, normalised.
     qx::CRect LogicalClientRect(const qx::CDrawContext& dc) const;
     void PaintWithoutFile(qx::CDrawContext& dc);
+    // The page flags of a paint from the main frame's sheets (all off
+    // without them); `regions_inactive` when both the regions page and the
+    // annotation history page are showing.
+    TileDrawSwitches PageSwitches(int* regions_inactive = nullptr) const;
+    // The document's files as the tiles' status line tells them.
+    TileStatusSource StatusSource() const;
+    // Draws a tile and its status line, as every paint, print and picture does.
+    void DrawTileWithStatus(CTileDisplay& tile, qx::CDrawContext& dc, CVamasFile* file, int active,
+                            const TileDrawSwitches& switches);
     // Page tiles take ranges from the data, inset tiles rebuild block displays.
     void RescaleTile(int index, qx::CDrawContext* dc, CVamasFile* file);
     void RefreshTile(int index, qx::CDrawContext* dc, CVamasFile* file);
@@ -486,8 +516,15 @@ private:
     static void PlacePictureOnClipboard(const std::string& svg, const qx::CImageBuffer* image);
 
     void RegisterViewCommands();
+    void RegisterBlockCommands();
+    bool ForwardToBrowser(int id);
+    void UpdateFromBrowser(qx::CCmdUI& ui);
+    // Runs a browser rebuild with the tile list kept in the temporary slot and restored.
+    void RunKeepingTiles(const std::function<void()>& rebuild);
     bool AskPropagation(PropagationChoice& choice);
     bool SelectionMatches(const CVamasBlock* source) const;
+    // The browser's selected blocks of the current file with the file's name.
+    std::vector<std::pair<std::string, std::string>> SelectedBlockNames() const;
     struct SavedTileList {
         std::vector<CTileDisplay> tiles;
         CTileFormat format{1};

@@ -128,6 +128,8 @@ void CQuorXPSView::RegisterViewCommands()
     for (int id : {kSaveSeparate, kTimeToMassSelection, kSaveTabAscii, kDeleteBlocks})
         AddUpdate(id, disabled);
 
+    RegisterBlockCommands();
+
     // Printing.
     AddCommand(kPrint, [this] { PrintView(false); });
     AddCommand(kPrintDirect, [this] { PrintView(false); });
@@ -155,6 +157,7 @@ void CQuorXPSView::RegisterViewCommands()
 
     // Tile list editing.
     AddCommand(kAddTile, [this] { AddTile(); }, has_active_tile);
+    AddCommand(kSplitTile, [this] { OnSplitTile(); });
     AddCommand(kDeleteTile, [this] { DeleteActiveTile(true); }, has_active_tile);
     AddCommand(kInsertTile, [this] { InsertTile(); }, [this](qx::CCmdUI& ui) {
         if (HasActiveTile())

@@ -4,6 +4,7 @@
 #include "platform/StringUtil.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
+#include "view/BrowserOperations.h"
 #include "view/SelectionSource.h"
 #include "view/ViewDocument.h"
 #include "view/ViewSheets.h"
@@ -84,6 +85,7 @@ void CQuorXPSView::PropagateToSelection()
     choice.options = m_propagate_options;
     choice.report_mode = PropagationReportMode;
     choice.all_match = SelectionMatches(source);
+    choice.blocks = SelectedBlockNames();
     if (!AskPropagation(choice))
         return;
     if (!choice.all_match && !m_propagate_options[kOptMatch] &&
@@ -115,6 +117,7 @@ void CQuorXPSView::PropagateAndMatch()
     choice.options[kOptMatch] = 1;
     choice.report_mode = PropagationReportMode;
     choice.all_match = SelectionMatches(active);
+    choice.blocks = SelectedBlockNames();
     if (!ChoosePropagation || !ChoosePropagation(choice))
         return;
     m_propagate_options = choice.options;
@@ -126,6 +129,30 @@ void CQuorXPSView::PropagateAndMatch()
     for (int index : sources)
         if (CVamasBlock* block = file->GetBlock(index))
             StartPropagationThread(block);
+}
+
+bool CQuorXPSView::RunBrowserOperations(PropagationChoice& choice)
+{
+    CBrowserOperations dialog(choice);
+    if (dialog.DoModal() != qx::IDOK)
+        return false;
+    choice = dialog.m_choice;
+    return true;
+}
+
+std::vector<std::pair<std::string, std::string>> CQuorXPSView::SelectedBlockNames() const
+{
+    std::vector<std::pair<std::string, std::string>> names;
+    CVamasFile* file = nullptr;
+    if (!m_browser || !GetVamasFile(file))
+        return names;
+    const std::string path = m_view_document->GetPathName();
+    const std::size_t slash = path.find_last_of("/\\");
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    for (int index : m_browser->GetSelectedBlocks())
+        if (const CVamasBlock* block = file->GetBlock(index))
+            names.emplace_back(block->GetBlockIdentifier(), name);
+    return names;
 }
 
 bool CQuorXPSView::SelectionMatches(const CVamasBlock* source) const

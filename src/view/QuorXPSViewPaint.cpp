@@ -2,6 +2,7 @@
 
 #include "app/QuorXPSApp.h"
 #include "view/ViewDocument.h"
+#include "view/ViewSheets.h"
 #include "vamas/VamasFile.h"
 
 #include <cstdint>
@@ -55,19 +56,53 @@ void CQuorXPSView::OnDraw(qx::CDrawContext& dc)
         PaintWithoutFile(dc);
         return;
     }
-    const TileDrawSwitches switches;
+    const TileDrawSwitches switches = PageSwitches();
     for (int i = 0; i < GetTileCount(); ++i) {
         qx::CRect tile_rect = m_tiles[i].m_tile_rect;
         tile_rect.NormalizeRect();
         if (tile_rect.right < visible.left || tile_rect.left > visible.right || tile_rect.bottom < visible.top ||
             tile_rect.top > visible.bottom)
             continue;
-        m_tiles[i].Draw(&dc, file, i == m_active_tile, switches);
+        DrawTileWithStatus(m_tiles[i], dc, file, i == m_active_tile, switches);
         if (i == m_active_tile) {
             DrawTileZoomBox(&dc, i);
             DrawCursorMarkers(&dc);
         }
     }
+}
+
+TileDrawSwitches CQuorXPSView::PageSwitches(int* regions_inactive) const
+{
+    TileDrawSwitches switches;
+    switches.main_frame = m_sheets ? 1 : 0;
+    const bool regions = m_sheets && m_sheets->IsRegionsPageActive();
+    const bool history = m_sheets && m_sheets->IsAnnotationHistoryPageActive();
+    switches.regions_page = regions && !history ? 1 : 0;
+    switches.annotation_page = history ? 1 : 0;
+    switches.components_page = m_sheets && m_sheets->IsComponentsPageActive() ? 1 : 0;
+    if (regions_inactive)
+        *regions_inactive = regions && history ? 1 : 0;
+    return switches;
+}
+
+TileStatusSource CQuorXPSView::StatusSource() const
+{
+    TileStatusSource source;
+    if (m_view_document) {
+        source.has_second_file = m_view_document->HasSecondVamasFile();
+        source.file_index = m_view_document->GetFileIndex() + 1;
+    }
+    return source;
+}
+
+void CQuorXPSView::DrawTileWithStatus(CTileDisplay& tile, qx::CDrawContext& dc, CVamasFile* file, int active,
+                                      const TileDrawSwitches& switches)
+{
+    tile.Draw(&dc, file, active, switches);
+    int regions_inactive = 0;
+    PageSwitches(&regions_inactive);
+    const TileStatusSource source = StatusSource();
+    tile.DrawStatusOverlay(&dc, m_view_document ? &source : nullptr, regions_inactive);
 }
 
 void CQuorXPSView::PaintWithoutFile(qx::CDrawContext& dc)

@@ -333,7 +333,7 @@ void CQuorXPSView::DrawPicturePage(qx::CDrawContext& dc, CVamasFile* file, const
     switches.main_frame = 0;
     switches.fill_background = fill_background ? 1 : 0;
     for (int index : tiles)
-        m_tiles[index].Draw(&dc, file, 0, switches);
+        DrawTileWithStatus(m_tiles[index], dc, file, 0, switches);
 }
 
 bool CQuorXPSView::SavePageMetafilesForFile(const std::string& path, bool rescale)
@@ -462,7 +462,7 @@ bool CQuorXPSView::DrawAllPagesPicture(const std::string& path, bool fill, const
     switches.main_frame = 0;
     switches.fill_background = fill ? 1 : 0;
     for (CTileDisplay& tile : m_tiles)
-        tile.Draw(&dc, file, 0, switches);
+        DrawTileWithStatus(tile, dc, file, 0, switches);
     RelayoutTiles();
     Invalidate();
     const bool finished = svg->Finish();
@@ -538,10 +538,10 @@ void CQuorXPSView::DrawActiveTilePicture(qx::CDrawContext& dc, CVamasFile* file,
     qx::CRect rect;
     if (CTileFormat(1).GetTileRectWithMargins(0, qx::CPoint(0, 0), vertical, frame.layout.cx, height, rect, 1, 1))
         LayoutPictureTile(active, dc, file, &rect);
-    m_tiles[active].Draw(&dc, file, 0, switches);
+    DrawTileWithStatus(m_tiles[active], dc, file, 0, switches);
     for (int i : over) {
         LayoutPictureTile(i, dc, file, m_tiles[i].m_parent_tile_index >= 0 ? nullptr : &m_tiles[i].m_tile_rect);
-        m_tiles[i].Draw(&dc, file, 0, switches);
+        DrawTileWithStatus(m_tiles[i], dc, file, 0, switches);
     }
 }
 
@@ -670,7 +670,7 @@ void CQuorXPSView::DrawScreenPageOfActiveTile(qx::CDrawContext& dc, CVamasFile* 
             else
                 LayoutPictureTile(i, dc, file, inset ? nullptr : &m_tiles[i].m_tile_rect);
             m_tiles[i].UpdateKeyAnnotation(file, &dc);
-            m_tiles[i].Draw(&dc, file, 0, switches);
+            DrawTileWithStatus(m_tiles[i], dc, file, 0, switches);
         }
     }
 }

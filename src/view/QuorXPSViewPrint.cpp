@@ -117,7 +117,7 @@ void CQuorXPSView::PrintPage(qx::CDrawContext& dc, const qx::CPrintInfo& info)
             tile.m_tile_rect.OffsetRect(0, -offset);
             tile.CalcLayout(&dc, file);
             tile.PrepareBlockTransforms(&dc, file);
-            tile.Draw(&dc, file, 0, switches);
+            DrawTileWithStatus(tile, dc, file, 0, switches);
             tile.m_tile_rect.OffsetRect(0, offset);
         }
     }

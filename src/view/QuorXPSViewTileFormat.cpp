@@ -87,6 +87,7 @@ bool CQuorXPSView::ReadTileFormatFile(const std::string& path, bool ask, bool re
         tile.m_tile_index = i;
         const std::vector<int> blocks = tile.GetBlockIndices();
         if (!blocks.empty()) {
+            StoreTileTitle(i);
             tile.UpdateHeaderAndAbscissaLabels(dc.get(), file, blocks);
             tile.MatchFirstTileComment(m_tiles.front());
         }

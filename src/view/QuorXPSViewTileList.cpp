@@ -1,6 +1,7 @@
 #include "view/QuorXPSView.h"
 
 #include "platform/DesktopServices.h"
+#include "view/SplitTileDlg.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
@@ -38,6 +39,16 @@ void CQuorXPSView::AddTile()
     RelayoutTiles();
     RescaleAllTiles(false);
     Invalidate();
+}
+
+void CQuorXPSView::OnSplitTile()
+{
+    CSplitTileDlg dialog;
+    dialog.m_count = SplitTileCount;
+    if (dialog.DoModal() != qx::IDOK)
+        return;
+    SplitTileCount = dialog.m_count;
+    SplitActiveTile(dialog.m_count);
 }
 
 bool CQuorXPSView::SplitActiveTile(int parts)

@@ -122,6 +122,18 @@ void CQuorXPSView::RefreshTileHeaders()
     RelayoutTiles();
 }
 
+bool CQuorXPSView::StoreTileTitle(int tile)
+{
+    CVamasFile* file = nullptr;
+    if (tile < 0 || tile >= GetTileCount() || !GetVamasFile(file))
+        return false;
+    bool stored = false;
+    m_tiles[tile].StoreTitleText(nullptr, file, m_tiles[tile].GetBlockIndices(), &stored);
+    if (stored)
+        m_view_document->SetModified(true);
+    return stored;
+}
+
 void CQuorXPSView::ScaleTileLineWidths(int factor)
 {
     CVamasFile* file = nullptr;

@@ -243,3 +243,86 @@ TEST(BlockSpectrum, DenseCurveIsThinnedToTheShapeOfEachPixelColumn)
     ASSERT_EQ(s.display.DrawSpectrum(&s.file, &wide, 0, 0, 0, 1, 0, 0, 0, 0), 1);
     EXPECT_GT(wide.CallsOf("Polyline").at(0).points.size(), 4u * 1001u);
 }
+
+namespace {
+
+// The thinned curve computed plainly: per device column, the first point,
+// the first lowest and first highest in index order, and the last point;
+// repeats dropped.
+std::vector<qx::CPoint> ReferenceThin(const qx::CDrawContext& dc, const CBlockTransform& t, const std::vector<double>& y,
+                                      double x0, double step)
+{
+    const auto column = [&](int i) { return dc.LPtoDP(qx::CPoint(t.XToClient(x0 + i * step), 0)).x; };
+    std::vector<qx::CPoint> out;
+    const auto add = [&](int i) {
+        const qx::CPoint p(t.XToClient(x0 + i * step), t.YToClient(y[static_cast<std::size_t>(i)]));
+        if (out.empty() || !(p == out.back()))
+            out.push_back(p);
+    };
+    const int n = static_cast<int>(y.size());
+    for (int k = 0; k < n;) {
+        int j = k;
+        while (j + 1 < n && column(j + 1) == column(k))
+            ++j;
+        int lo = k, hi = k;
+        for (int i = k + 1; i <= j; ++i) {
+            lo = y[static_cast<std::size_t>(i)] < y[static_cast<std::size_t>(lo)] ? i : lo;
+            hi = y[static_cast<std::size_t>(i)] > y[static_cast<std::size_t>(hi)] ? i : hi;
+        }
+        for (const int i : {k, std::min(lo, hi), std::max(lo, hi), j})
+            add(i);
+        k = j + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(BlockSpectrum, DenseCurvesOnOneGridThinExactlyInAnyOrder)
+{
+    // Noisy curves with many ties (values rounded to a few levels) on a
+    // screen in the drawing's metric mode, drawn one after another so that curves on the
+    // same grid share its cut into columns; a curve with a NaN or an infinity
+    // between them falls to the general path and leaves the cut intact.
+    struct Case {
+        int n;
+        double step, levels;
+    };
+    // About 378 device columns over the 1000 client units: runs of 2 to 3,
+    // about 4, 10 to 11, about 32 and about 106 points.
+    const Case cases[] = {{4000, 0.25, 7.0},  {4000, 0.25, 1000.0}, {1000, 0.999, 3.0}, {1500, 0.666, 9.0},
+                          {12000, 0.0833, 3.0}, {40000, 0.025, 50.0}, {4000, 0.25, 2.0}};
+    const auto curve = [](int n, double levels, int seed) {
+        std::vector<double> y;
+        for (int i = 0; i < n; ++i)
+            y.push_back(std::round(levels * (0.5 + 0.5 * std::sin(i * 0.731 + seed) * std::cos(i * 0.017 * seed))) /
+                        levels * 90.0);
+        return y;
+    };
+    for (int round = 0; round < 2; ++round) {
+        int seed = 1;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "n " << c.n << " step " << c.step << " levels " << c.levels);
+            const std::vector<double> y = curve(c.n, c.levels, seed++ + round);
+            BlockScene s(y, 0.0, c.step, CDataPoint(0, 999.0), CDataPoint(0, 100));
+            qx::CRecordingDrawContext dc;
+            dc.SetMapMode(qx::MapMode::LoMetric);
+            ASSERT_EQ(s.display.DrawSpectrum(&s.file, &dc, 0, 0, 0, 1, 0, 0, 0, 0), 1);
+            const auto lines = dc.CallsOf("Polyline");
+            ASSERT_EQ(lines.size(), 1u);
+            const std::vector<qx::CPoint> expected = ReferenceThin(dc, s.display.m_transform, y, 0.0, c.step);
+            ASSERT_LE(expected.size(), static_cast<std::size_t>(c.n));
+            EXPECT_EQ(lines[0].points, expected);
+
+            for (const double wild : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+                std::vector<double> bad = y;
+                bad[bad.size() / 3] = wild;
+                BlockScene b(bad, 0.0, c.step, CDataPoint(0, 999.0), CDataPoint(0, 100));
+                qx::CRecordingDrawContext bad_dc;
+                bad_dc.SetMapMode(qx::MapMode::LoMetric);
+                EXPECT_EQ(b.display.DrawSpectrum(&b.file, &bad_dc, 0, 0, 0, 1, 0, 0, 0, 0), 0);
+                EXPECT_TRUE(bad_dc.CallsOf("Polyline").empty());
+            }
+        }
+    }
+}

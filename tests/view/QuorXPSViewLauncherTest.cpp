@@ -7,6 +7,7 @@
 #include "platform/WorkerThread.h"
 #include "platform/headless/DialogDriver.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "view/BrowserOperations.h"
 #include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
@@ -170,3 +171,29 @@ TEST(QuorXPSViewLauncher, CtrlGFitsTheActiveBlockAfterTheConstraintQuestion)
 }
 
 }  // namespace
+
+TEST(QuorXPSViewLauncher, TheBrowserOperationsDialogChoosesWhatIsPropagated)
+{
+    PropagationFixture f;
+    CQuorXPSView::ChoosePropagation = CQuorXPSView::RunBrowserOperations;
+    f.h.view.m_propagate_options = {0, 0, 0, 0, 0, 0, 0, 1};
+    f.desktop->QueueDialog([](qx::CDialogDriver& d) {
+        EXPECT_EQ(d.Text(CBrowserOperations::kSourceId), "Source: Block 0");
+        EXPECT_EQ(d.List(CBrowserOperations::kListId).GetItemCount(), 29);
+        EXPECT_EQ(d.Checked(CBrowserOperations::kFirstOptionId + 7), 1) << "Auto Fit Comps";
+        d.Click(CBrowserOperations::kFirstOptionId + 1);  // Regions
+        d.Click(qx::IDOK);
+    });
+    f.desktop->QueueDialog([&](qx::CDialogDriver& d) { EXPECT_TRUE(d.PumpUntilEnded()); });
+    f.h.view.PropagateToSelection();
+    EXPECT_EQ(f.h.view.m_propagate_options, (std::array<int, 8>{0, 1, 0, 0, 0, 0, 0, 1}));
+    EXPECT_EQ(f.WithRegions(), 29);
+
+    // Cancel propagates nothing more and keeps the options.
+    f.desktop->QueueDialog([](qx::CDialogDriver& d) {
+        d.Click(CBrowserOperations::kFirstOptionId + 2);
+        d.Click(qx::IDCANCEL);
+    });
+    f.h.view.PropagateToSelection();
+    EXPECT_EQ(f.h.view.m_propagate_options[2], 0);
+}

@@ -6,6 +6,7 @@
 #include "view/QuorXPSView.h"
 #include "view/SelectionSource.h"
 #include "view/ViewDocument.h"
+#include "view/ViewSheets.h"
 
 #include <gtest/gtest.h>
 
@@ -242,3 +243,97 @@ TEST(QuorXPSView, ActiveTileToggles)
 }
 
 }  // namespace
+
+namespace {
+
+// A document with a second file to cycle to, and sheets with chosen pages showing.
+class CTwoFileDocument : public CTestDocument {
+public:
+    using CTestDocument::CTestDocument;
+    bool HasSecondVamasFile() const override { return second; }
+    int GetFileIndex() const override { return index; }
+    bool second = true;
+    int index = 0;
+};
+
+class CTestSheets : public IViewSheets {
+public:
+    bool IsRegionsPageActive() const override { return regions; }
+    bool IsComponentsPageActive() const override { return false; }
+    bool IsAnnotationHistoryPageActive() const override { return history; }
+    void SelectQuantificationRows(int, int, bool) override {}
+    void UpdateSheets() override {}
+    bool TakeDifferentDocumentActivated() override { return false; }
+    bool regions = false, history = false;
+};
+
+std::vector<std::string> Texts(const std::vector<qx::DrawCall>& calls, const std::string& containing)
+{
+    std::vector<std::string> found;
+    for (const qx::DrawCall& c : calls)
+        if (c.op == "TextOut" && c.text.find(containing) != std::string::npos)
+            found.push_back(c.text);
+    return found;
+}
+
+}  // namespace
+
+TEST(QuorXPSView, EveryTileWritesItsStatusLineAfterItIsPainted)
+{
+    CTwoFileDocument document(2);
+    CTestBrowser browser;
+    browser.selected = {0, 1};
+    CTestSheets sheets;
+    CQuorXPSView view;
+    view.SetViewDocument(&document);
+    view.SetSelectionSource(&browser);
+    view.SetViewSheets(&sheets);
+    qx::CHeadlessViewHost host{view};
+    view.AttachHost(&host);
+    view.OnInitialUpdate();
+    ASSERT_EQ(view.GetTileCount(), 2);
+    view.m_page_format = CTileFormat(2);  // both on the page in sight
+    view.RelayoutTiles();
+
+    // The main file of a document with a second one: the key to cycle, in every tile.
+    EXPECT_EQ(Texts(host.Paint(), "Ctrl+F8").size(), 2u);
+    EXPECT_EQ(Texts(host.Paint(), "Ctrl+F8").front(), "Ctrl+F8 SPECTRA");
+
+    // The second file, a tile drawing neither lines nor points, and both the
+    // regions and the annotation history pages showing.
+    document.index = 1;
+    view.m_tiles[1].m_draw_lines = 0;
+    view.m_tiles[1].m_draw_points = 0;
+    sheets.regions = sheets.history = true;
+    const std::vector<std::string> texts = Texts(host.Paint(), "Ctrl+F8");
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0], "Ctrl+F8 PROFILE : Region INACTIVE / Annotation History ACTIVE");
+    EXPECT_EQ(texts[1], "Ctrl+F8 PROFILE : TILE DISPLAY: NO LINES and NO POINTS : Region INACTIVE / Annotation History ACTIVE");
+
+    // A single file and nothing to say: no status line.
+    document.second = false;
+    sheets.regions = sheets.history = false;
+    view.m_tiles[1].m_draw_lines = 1;
+    EXPECT_TRUE(Texts(host.Paint(), "Ctrl+F8").empty());
+    EXPECT_TRUE(Texts(host.Paint(), "INACTIVE").empty());
+    view.AttachHost(nullptr);
+}
+
+TEST(QuorXPSView, AHeadingTypedForTheTileBecomesTheBlocksTitle)
+{
+    HostedView h(2, {0, 1});
+    CTileDisplay& tile = h.view.m_tiles[1];
+    tile.m_heading_text = "Sputtered surface";
+    EXPECT_FALSE(h.view.StoreTileTitle(1)) << "the tile does not draw its title from text";
+    EXPECT_FALSE(h.document.modified);
+
+    tile.m_draw_title_from_text = 1;
+    ASSERT_TRUE(h.view.StoreTileTitle(1));
+    EXPECT_TRUE(h.document.modified);
+    std::string title;
+    const std::vector<int> blocks = tile.GetBlockIndices();
+    ASSERT_FALSE(blocks.empty());
+    ASSERT_TRUE(h.document.file->GetBlock(blocks[static_cast<std::size_t>(tile.m_current_block)])->GetTitleAnnotation(title));
+    EXPECT_EQ(title, "Sputtered surface");
+    EXPECT_FALSE(h.view.StoreTileTitle(7));
+}

@@ -3,6 +3,7 @@
 #include "ViewTestSupport.h"
 
 #include "platform/headless/HeadlessDesktop.h"
+#include "view/SplitTileDlg.h"
 
 #include <gtest/gtest.h>
 
@@ -228,3 +229,32 @@ TEST(QuorXPSViewCommandTable, SaveAsciiFromTilesWritesEveryShownBlockOnce)
 }
 
 }  // namespace
+
+TEST(QuorXPSViewTileList, TheSplitCommandAsksForTheNumberOfNewTiles)
+{
+    qx::CHeadlessDesktopScope desktop;
+    HostedView h(1, {0});
+    CQuorXPSView::SplitTileCount = 10;
+
+    // A count outside 1..100 is refused and the dialog stays; Cancel then does nothing.
+    desktop->QueueDialog([](qx::CDialogDriver& d) {
+        EXPECT_EQ(d.Text(CSplitTileDlg::kCountId), "10");
+        d.SetText(CSplitTileDlg::kCountId, "101");
+        d.Click(qx::IDOK);
+        EXPECT_FALSE(d.Ended());
+        d.Click(qx::IDCANCEL);
+    });
+    ASSERT_TRUE(h.view.OnCmdMsg(QuorXPSViewCmd::kSplitTile));
+    EXPECT_EQ(h.view.GetTileCount(), 1);
+    EXPECT_EQ(CQuorXPSView::SplitTileCount, 10);
+
+    // OK with 3: three new tiles, and 3 is offered next time.
+    desktop->QueueDialog([](qx::CDialogDriver& d) {
+        d.SetText(CSplitTileDlg::kCountId, "3");
+        d.Click(qx::IDOK);
+    });
+    ASSERT_TRUE(h.view.OnCmdMsg(QuorXPSViewCmd::kSplitTile));
+    EXPECT_EQ(h.view.GetTileCount(), 4);
+    EXPECT_EQ(CQuorXPSView::SplitTileCount, 3);
+    CQuorXPSView::SplitTileCount = 10;
+}

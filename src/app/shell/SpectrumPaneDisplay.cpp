@@ -40,6 +40,8 @@ void CSpectrumPane::AddDisplayCommands()
 {
     if (!ChooseImageSize)
         ChooseImageSize = ChooseClipboardImageSize;
+    if (!ChoosePropagation)
+        ChoosePropagation = RunBrowserOperations;
     AddCommand(kCmdTileDisplay, [this] { EditTileDisplayParameters(); });
     AddCommand(kCmdPageTileFormat, [this] { EditPageTileFormat(); });
     AddCommand(kSetAllTileFontsCommand, [this] {
@@ -70,6 +72,7 @@ void CSpectrumPane::EditTileDisplayParameters()
     tile = CQuorXPSView::GetActiveTile();
     if (!tile)
         return;
+    StoreTileTitle(m_active_tile);
     tile->UpdateHeader(file);
     if (!m_tiles.empty() && tile != &m_tiles.front())
         tile->MatchFirstTileComment(m_tiles.front());

@@ -1,0 +1,125 @@
+// Selection, block editing and browser commands of the view: most go to the
+// browser beside it; the block comment is edited here, and the browser's
+// rebuilds keep the page of tiles as it was.
+#include "view/QuorXPSView.h"
+
+#include "browser/dialogs/EditBlockCommentDlg.h"
+#include "platform/CommandTarget.h"
+#include "view/SelectionSource.h"
+#include "view/ViewDocument.h"
+#include "vamas/VamasBlock.h"
+#include "vamas/VamasFile.h"
+
+namespace {
+
+constexpr int kMaxCommentLines = 100;
+constexpr int kEditBlockComment = 32830;
+constexpr int kNextExpVariable = 32902;
+
+// Commands the browser serves as they are: selection moves and searches,
+// the previous experimental variable, copies of blocks and spectra.
+constexpr int kBrowserCommands[] = {
+    32846, 32845, 32966, 32967, 32843, 32844,         // move the selection
+    32850, 32849, 32847, 32848,                       // extend it
+    32929, 32930, 32932, 32933, 32934, 32975, 32968,  // select matching blocks
+    32965, 32990, 32958, 32980, 32961, 33094, 32911,  // select by content, search comments
+    32903, 32909, 32868, 32963,                       // previous variable, copies
+};
+// The browser's display options: the browser rebuilds its grid.
+constexpr int kBrowserDisplayOptions[] = {32948, 32969, 32972, 32984, 32977, 32982, 32981};
+
+}  // namespace
+
+std::vector<std::string> CQuorXPSView::SplitCommentText(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t from = 0;
+    while (static_cast<int>(lines.size()) < kMaxCommentLines) {
+        const std::size_t end = text.find("\r\n", from);
+        if (end == std::string::npos) {
+            if (from < text.size())
+                lines.push_back(text.substr(from));
+            break;
+        }
+        lines.push_back(text.substr(from, end - from));
+        from = end + 2;
+    }
+    return lines;
+}
+
+bool CQuorXPSView::ForwardToBrowser(int id)
+{
+    auto* browser = dynamic_cast<qx::CCommandTarget*>(m_browser);
+    return browser && browser->OnCmdMsg(id);
+}
+
+void CQuorXPSView::UpdateFromBrowser(qx::CCmdUI& ui)
+{
+    auto* browser = dynamic_cast<qx::CCommandTarget*>(m_browser);
+    if (!browser || !browser->OnUpdateCmdUI(ui))
+        ui.Enable(false);
+}
+
+void CQuorXPSView::RegisterBlockCommands()
+{
+    const auto update = [this](qx::CCmdUI& ui) { UpdateFromBrowser(ui); };
+    for (const int id : kBrowserCommands)
+        AddCommand(id, [this, id] { ForwardToBrowser(id); }, update);
+    for (const int id : kBrowserDisplayOptions)
+        AddCommand(id, [this, id] { RunKeepingTiles([this, id] { ForwardToBrowser(id); }); }, update);
+    AddCommand(kNextExpVariable, [this] {
+        CVamasFile* file = nullptr;
+        if (!GetVamasFile(file))
+            return;
+        RunKeepingTiles([this, file] {
+            if (!ForwardToBrowser(kNextExpVariable)) {
+                file->NextLabelVariable();
+                m_view_document->UpdateAllViews();
+            }
+        });
+        RefreshAllTiles();
+    });
+    AddCommand(kEditBlockComment, [this] { OnEditBlockComment(); });
+}
+
+void CQuorXPSView::RunKeepingTiles(const std::function<void()>& rebuild)
+{
+    if (!m_view_document)
+        return;
+    SaveTileList(kTemporarySlot);
+    rebuild();
+    RestoreTileList(kTemporarySlot, -1);
+}
+
+bool CQuorXPSView::OnEditBlockComment()
+{
+    CVamasFile* file = nullptr;
+    std::vector<int> blocks;
+    if (!GetVamasFile(file) || !GetActiveTileBlockIndices(blocks) || blocks.empty())
+        return false;
+    CVamasBlock* block = file->GetBlock(blocks.front());
+    if (!block)
+        return false;
+    std::vector<std::string> lines;
+    file->GetBlockComments(blocks.front(), lines, 0);
+    CEditBlockCommentDlg dialog;
+    for (const std::string& line : lines)
+        dialog.m_text += line + "\r\n";
+    if (dialog.DoModal() != qx::IDOK)
+        return false;
+    block->ClearCommentLines();
+    for (const std::string& line : SplitCommentText(dialog.m_text))
+        block->AddCommentLine(line);
+    m_view_document->SetModified(true);
+    CTileDisplay* tile = GetActiveTile();
+    const std::vector<int> shown = tile ? tile->GetBlockIndices() : std::vector<int>{};
+    if (tile && !shown.empty()) {
+        auto dc = PreparedClientDC();
+        tile->UpdateHeaderAndAbscissaLabels(dc.get(), file, shown);
+        tile->MatchFirstTileComment(m_tiles.front());
+        tile->CalcLayout(dc.get(), file);
+        tile->PrepareBlockTransforms(dc.get(), file);
+    }
+    Invalidate();
+    return true;
+}

@@ -1,0 +1,114 @@
+// The view's selection and block commands: the browser's commands go to the
+// browser beside the view, its display options keep the tiles, and the
+// block comment is edited through its dialog.
+#include "ViewTestSupport.h"
+
+#include "browser/dialogs/EditBlockCommentDlg.h"
+#include "platform/CommandTarget.h"
+#include "platform/headless/DialogDriver.h"
+#include "platform/headless/HeadlessDesktop.h"
+#include "vamas/VamasBlock.h"
+#include "vamas/VamasFile.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using view_test::CTestBrowser;
+using view_test::HostedView;
+
+// A browser that serves commands: it records them, and its display option
+// rebuild throws the spectrum view's tiles away as a grid rebuild may.
+class CCommandBrowser : public CTestBrowser, public qx::CCommandTarget {
+public:
+    explicit CCommandBrowser(CQuorXPSView& view)
+    {
+        for (const int id : {32846, 32903, 32948})
+            AddCommand(id, [this, id] { run.push_back(id); }, [](qx::CCmdUI& ui) { ui.SetCheck(1); });
+        AddCommand(32977, [this, &view] {
+            run.push_back(32977);
+            view.m_tiles.clear();
+        });
+    }
+    std::vector<int> run;
+};
+
+TEST(QuorXPSViewBlockCommands, CommentTextSplitsIntoAtMostAHundredLines)
+{
+    using Lines = std::vector<std::string>;
+    EXPECT_EQ(CQuorXPSView::SplitCommentText("one\r\n\r\nthree"), (Lines{"one", "", "three"}));
+    EXPECT_EQ(CQuorXPSView::SplitCommentText("one\r\ntwo\r\n"), (Lines{"one", "two"}));
+    EXPECT_EQ(CQuorXPSView::SplitCommentText(""), Lines{});
+    EXPECT_EQ(CQuorXPSView::SplitCommentText("\r\n"), Lines{""});
+    std::string many;
+    for (int i = 0; i < 120; ++i)
+        many += "line " + std::to_string(i) + "\r\n";
+    const Lines kept = CQuorXPSView::SplitCommentText(many);
+    ASSERT_EQ(kept.size(), 100u);
+    EXPECT_EQ(kept.back(), "line 99");
+}
+
+TEST(QuorXPSViewBlockCommands, TheBrowsersCommandsRunInTheBrowserAndItsRebuildsKeepTheTiles)
+{
+    HostedView h(3, {0, 1, 2});
+    CCommandBrowser browser(h.view);
+    browser.selected = {0, 1, 2};
+    h.view.SetSelectionSource(&browser);
+    const int tiles = h.view.GetTileCount();
+    ASSERT_GT(tiles, 0);
+
+    EXPECT_TRUE(h.view.OnCmdMsg(32846));
+    EXPECT_TRUE(h.view.OnCmdMsg(32977));
+    EXPECT_EQ(browser.run, (std::vector<int>{32846, 32977}));
+    EXPECT_EQ(h.view.GetTileCount(), tiles) << "the tiles come back after the browser's rebuild";
+
+    // The browser's check marks show in the view; a command it does not serve is greyed.
+    qx::CCmdUI check(32948);
+    h.view.OnUpdateCmdUI(check);
+    EXPECT_EQ(check.GetCheck(), 1);
+    qx::CCmdUI unserved(32911);
+    h.view.OnUpdateCmdUI(unserved);
+    EXPECT_FALSE(unserved.IsEnabled());
+
+    // A browser without commands: nothing happens.
+    h.view.SetSelectionSource(&h.browser);
+    EXPECT_TRUE(h.view.OnCmdMsg(32846));
+    EXPECT_EQ(browser.run.size(), 2u);
+}
+
+TEST(QuorXPSViewBlockCommands, EditBlockCommentRewritesTheFirstBlocksCommentLines)
+{
+    qx::CHeadlessDesktopScope desktop;
+    HostedView h(2, {1, 0});
+    std::vector<int> blocks;
+    ASSERT_TRUE(h.view.GetActiveTileBlockIndices(blocks));
+    CVamasBlock* block = h.document.file->GetBlock(blocks.front());
+    ASSERT_NE(block, nullptr);
+    block->ClearCommentLines();
+    block->AddCommentLine("old comment");
+
+    desktop->QueueDialog([](qx::CDialogDriver& d) {
+        EXPECT_EQ(d.Text(CEditBlockCommentDlg::kTextId), "old comment\r\n");
+        d.SetText(CEditBlockCommentDlg::kTextId, "first\r\n\r\nthird");
+        d.Click(qx::IDOK);
+    });
+    ASSERT_TRUE(h.view.OnCmdMsg(32830));
+    std::vector<std::string> lines;
+    h.document.file->GetBlockComments(blocks.front(), lines, 0);
+    EXPECT_EQ(lines, (std::vector<std::string>{"first", "", "third"}));
+    EXPECT_TRUE(h.document.modified);
+
+    // Cancel changes nothing.
+    h.document.modified = false;
+    desktop->QueueDialog([](qx::CDialogDriver& d) { d.Click(qx::IDCANCEL); });
+    EXPECT_FALSE(h.view.OnEditBlockComment());
+    lines.clear();
+    h.document.file->GetBlockComments(blocks.front(), lines, 0);
+    EXPECT_EQ(lines.size(), 3u);
+    EXPECT_FALSE(h.document.modified);
+}
+
+}  // namespace
