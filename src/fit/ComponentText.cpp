@@ -39,16 +39,6 @@ std::string Letter(int index)
     return text;
 }
 
-// A finite number read as "%lg" reads it (leading blanks skipped, the rest ignored).
-bool ReadNumber(const std::string& text, double& value)
-{
-    double v = 0.0;
-    if (!qx::ParseDoublePrefix(text, v) || !std::isfinite(v))
-        return false;
-    value = v;
-    return true;
-}
-
 // "%lg , %lg": two finite numbers separated by a comma.
 bool ReadPair(const std::string& text, double& a, double& b)
 {
@@ -73,7 +63,7 @@ bool ReadHashNumber(const std::string& text, double& value)
 {
     if (text.empty() || text[0] != '#')
         return false;
-    return ReadNumber(text.substr(1), value);
+    return qx::ParseDoublePrefix(text.substr(1), value);
 }
 
 // Replaces the first `op` by a blank.
@@ -286,7 +276,7 @@ bool CComponent::SetFieldText(int row, const std::string& text, int length, cons
         SetName(text);
         return true;
     case 1:
-        if (!ReadNumber(text, x))
+        if (!qx::ParseDoublePrefix(text, x))
             return false;
         m_rsf = x;
         return true;
@@ -305,7 +295,7 @@ bool CComponent::SetFieldText(int row, const std::string& text, int length, cons
         return true;
     }
     case 3:
-        if (!ReadNumber(text, x) || std::fabs(x) < 1e-300)
+        if (!qx::ParseDoublePrefix(text, x) || std::fabs(x) < 1e-300)
             return false;
         if (m_area_link < 0)
             return SetAreaInLimits(x);
@@ -315,7 +305,7 @@ bool CComponent::SetFieldText(int row, const std::string& text, int length, cons
         m_area = x;
         return true;
     case 5:
-        if (!ReadNumber(text, x))
+        if (!qx::ParseDoublePrefix(text, x))
             return false;
         if (m_fwhm_link < 0)
             return SetFwhmInLimits(x);
@@ -330,7 +320,7 @@ bool CComponent::SetFieldText(int row, const std::string& text, int length, cons
         }
         return true;
     case 7: {
-        if (!ReadNumber(text, x))
+        if (!qx::ParseDoublePrefix(text, x))
             return false;
         const double p = transform.ToDataX(x);
         if (m_position_link < 0)

@@ -74,16 +74,6 @@ double MapAbscissa(const CQuantRegion::AbscissaMapping& mapping, double x)
     return mapping ? mapping(x) : x;
 }
 
-// One number as "%lg" reads it: finite, or the text is refused.
-bool ReadNumber(const std::string& text, double& value)
-{
-    double v = 0.0;
-    if (qx::Scan(text.c_str(), "%lg", &v) != 1 || !std::isfinite(v))
-        return false;
-    value = v;
-    return true;
-}
-
 constexpr int kSimsTechnique = 7;  // "SIMS" in the technique list
 
 // The ToF time-bin test and mass of a block with a mass calibration.
@@ -209,7 +199,7 @@ bool CQuantRegion::SetFieldText(int row, const std::string& text, const Abscissa
     switch (row) {
     case 0: m_name = MakeLineSafe(text); return true;
     case 1:
-        if (!ReadNumber(text, value))
+        if (!qx::ParseDoublePrefix(text, value))
             return false;
         m_rsf = value;
         return true;
@@ -241,7 +231,7 @@ bool CQuantRegion::SetFieldText(int row, const std::string& text, const Abscissa
         return true;
     }
     case 5: {
-        if (!ReadNumber(text, value) || value < 0.0)
+        if (!qx::ParseDoublePrefix(text, value) || value < 0.0)
             return false;
         // "%d" of w; a width beyond the largest accepted one is limited to it.
         m_average_width = static_cast<int>(std::min(std::trunc(value), static_cast<double>(kMaxAverageWidth))) + 1;
@@ -250,7 +240,7 @@ bool CQuantRegion::SetFieldText(int row, const std::string& text, const Abscissa
     case 6:
     case 7: {
         double& offset = row == 6 ? m_start_offset : m_end_offset;
-        const bool ok = ReadNumber(text, value);
+        const bool ok = qx::ParseDoublePrefix(text, value);
         if (ok)
             offset = value;
         offset = std::clamp(offset, 0.0, 100.0);

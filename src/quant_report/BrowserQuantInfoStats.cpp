@@ -11,7 +11,6 @@
 using qx::report::DecimalPlaces;
 using qx::report::kTiny;
 using qx::report::Places;
-using qx::report::ReadNumber;
 
 namespace {
 
@@ -41,7 +40,7 @@ void CBrowserQuantInfo::WriteConcentration(Text which, bool valid, double value)
 void CBrowserQuantInfo::ScaleText(Text which, double factor)
 {
     double value = 0.0;
-    const bool valid = std::fabs(m_rsf) > kTiny && ReadNumber(m_text[which], value);
+    const bool valid = std::fabs(m_rsf) > kTiny && qx::ParseDoublePrefix(m_text[which], value);
     WriteConcentration(which, valid, factor * value);
 }
 

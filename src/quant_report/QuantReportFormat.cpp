@@ -7,11 +7,6 @@
 
 namespace qx::report {
 
-bool ReadNumber(const std::string& text, double& value)
-{
-    return qx::ParseDoublePrefix(qx::TrimLeft(text), value);
-}
-
 bool HasApplication()
 {
     return GetDecimalSettings() != nullptr;

@@ -13,8 +13,6 @@ inline constexpr int kTechniqueSims = 7;
 inline constexpr int kTechniqueUps = 11;
 inline constexpr int kTechniqueXps = 12;
 
-// A text read as scanf's "%lg" reads it.
-bool ReadNumber(const std::string& text, double& value);
 
 // Whether an application object exists.
 bool HasApplication();

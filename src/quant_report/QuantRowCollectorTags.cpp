@@ -12,7 +12,6 @@
 
 #include <cmath>
 
-using qx::report::ReadNumber;
 
 namespace {
 
@@ -140,7 +139,7 @@ int CQuantRowCollector::CollectTaggedQuantRows(const CBlockTransform& transform,
                 if (region.GetText(Row::T_TRANSITION_TAG) != component.GetText(Row::T_TRANSITION_TAG))
                     continue;
                 double c = 0.0;
-                const bool have_c = ReadNumber(region.GetText(Row::T_CONCENTRATION), c);
+                const bool have_c = qx::ParseDoublePrefix(region.GetText(Row::T_CONCENTRATION), c);
                 if (have_c) {
                     component.ScaleConcentration(c / 100.0);
                     matched = true;
@@ -150,7 +149,7 @@ int CQuantRowCollector::CollectTaggedQuantRows(const CBlockTransform& transform,
                 component.GetColumnText(PERCENT_AREA, p_text);
                 component.GetColumnText(PERCENT_AREA_STDEV, s_text);
                 double e = 0.0, p = 0.0, s = 0.0;
-                if (have_c && ReadNumber(e_text, e) && ReadNumber(p_text, p) && ReadNumber(s_text, s) &&
+                if (have_c && qx::ParseDoublePrefix(e_text, e) && qx::ParseDoublePrefix(p_text, p) && qx::ParseDoublePrefix(s_text, s) &&
                     e_text != "0" && s_text != "0" && std::fabs(e) >= 1e-6 && std::fabs(s) >= 1e-6) {
                     const double pp = p / 100.0;
                     const double ss = s / 100.0;
@@ -159,7 +158,7 @@ int CQuantRowCollector::CollectTaggedQuantRows(const CBlockTransform& transform,
                     component.SetErrorBar(0.0);
                 }
                 double m = 0.0;
-                if (ReadNumber(region.GetText(Row::T_MASS_CONC), m)) {
+                if (qx::ParseDoublePrefix(region.GetText(Row::T_MASS_CONC), m)) {
                     component.ScaleMassConcentration(m / 100.0);
                     matched = true;
                 }

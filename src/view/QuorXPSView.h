@@ -398,6 +398,7 @@ public:
     // eight options, the report mode, and whether every selected block has
     // the source's species and transition.
     struct PropagationChoice {
+        const CVamasBlock* source = nullptr;
         std::string source_text;
         std::array<int, 8> options{};
         int report_mode = 0;

@@ -4,7 +4,7 @@
 #include "platform/StringUtil.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
-#include "view/BrowserOperations.h"
+#include "browser/dialogs/BrowserOperations.h"
 #include "view/SelectionSource.h"
 #include "view/ViewDocument.h"
 #include "view/ViewSheets.h"
@@ -80,6 +80,7 @@ void CQuorXPSView::PropagateToSelection()
     if (!GetActiveBlock(source) || !source || IsWorkerRunning())
         return;
     PropagationChoice choice;
+    choice.source = source;
     choice.source_text = "Source: " + (source->GetBlockIdentifier().empty() ? std::string("No Name")
                                                                             : source->GetBlockIdentifier());
     choice.options = m_propagate_options;
@@ -133,10 +134,26 @@ void CQuorXPSView::PropagateAndMatch()
 
 bool CQuorXPSView::RunBrowserOperations(PropagationChoice& choice)
 {
-    CBrowserOperations dialog(choice);
+    CBrowserOperations dialog(choice.source);
+    bool* const flags[8] = {&dialog.m_processing,        &dialog.m_regions,         &dialog.m_components,
+                            &dialog.m_region_error_bars, &dialog.m_comp_error_bars, &dialog.m_annotation,
+                            &dialog.m_match_species,     &dialog.m_auto_fit};
+    for (std::size_t k = 0; k < 8; ++k)
+        *flags[k] = choice.options[k] != 0;
+    CBrowserOperations::QuantificationChoice() = choice.report_mode;
+    dialog.m_source_text = choice.source_text;
+    // The propagation goes to the blocks the view lists.
+    dialog.m_block_ids.clear();
+    dialog.m_file_labels.clear();
+    for (const auto& [block, file] : choice.blocks) {
+        dialog.m_block_ids.push_back(block);
+        dialog.m_file_labels.push_back(file);
+    }
     if (dialog.DoModal() != qx::IDOK)
         return false;
-    choice = dialog.m_choice;
+    for (std::size_t k = 0; k < 8; ++k)
+        choice.options[k] = *flags[k] ? 1 : 0;
+    choice.report_mode = CBrowserOperations::QuantificationChoice();
     return true;
 }
 

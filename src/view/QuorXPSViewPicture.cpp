@@ -154,7 +154,11 @@ qx::COLORREF CQuorXPSView::PictureBackground() const
 std::string CQuorXPSView::PictureFootnote() const
 {
     const CQuorXPSApp* app = GetQuorXPSApp();
-    return HasActiveTile() && app ? app->m_print_footnote : std::string();
+    if (!HasActiveTile() || !app)
+        return std::string();
+    CVamasFile* file = nullptr;
+    std::string footnote;
+    return app->GetPrintFootnote(footnote, GetVamasFile(file) ? file : nullptr);
 }
 
 int CQuorXPSView::FootnoteHeight(qx::CDrawContext& dc, const std::string& footnote) const

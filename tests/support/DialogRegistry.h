@@ -91,7 +91,6 @@ inline bool RegisterLayoutSheet(std::string name, std::function<SheetUnderTest()
 #include "pages/display/TileFmtDlg.h"
 #include "pages/display/ToFCalibTypeDlg.h"
 #include "pages/display/VerticalTextCompensation.h"
-#include "view/BrowserOperations.h"
 #include "view/PropagateStopDlg.h"
 #include "view/SplitTileDlg.h"
 #include "pages/quant/BG_TypeDlg.h"
@@ -150,12 +149,6 @@ QX_LAYOUT_DIALOG(EditSourceFields, [] { return std::make_unique<CEditSourceField
 QX_LAYOUT_DIALOG(EditVamasFields, [] { return std::make_unique<CEditVAMASFields>(); });
 QX_LAYOUT_DIALOG(PropagateStop, [] { return std::make_unique<CPropagateStopDlg>(nullptr, nullptr); });
 QX_LAYOUT_DIALOG(SplitTile, [] { return std::make_unique<CSplitTileDlg>(); });
-QX_LAYOUT_DIALOG(BrowserOperations, [] {
-    CQuorXPSView::PropagationChoice choice;
-    choice.source_text = "Source: C 1s/1";
-    choice.blocks = {{"C 1s/1", "SiO2-on-Si.vms"}, {"O 1s/2", "SiO2-on-Si.vms"}};
-    return std::make_unique<CBrowserOperations>(choice);
-});
 QX_LAYOUT_SHEET(Quantification, [] {
     test::SheetUnderTest s("Quantification Parameters");
     s.Add<CRegionsPage>();

@@ -7,7 +7,7 @@
 #include "platform/WorkerThread.h"
 #include "platform/headless/DialogDriver.h"
 #include "platform/headless/HeadlessDesktop.h"
-#include "view/BrowserOperations.h"
+#include "browser/dialogs/BrowserOperations.h"
 #include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
@@ -180,8 +180,8 @@ TEST(QuorXPSViewLauncher, TheBrowserOperationsDialogChoosesWhatIsPropagated)
     f.desktop->QueueDialog([](qx::CDialogDriver& d) {
         EXPECT_EQ(d.Text(CBrowserOperations::kSourceId), "Source: Block 0");
         EXPECT_EQ(d.List(CBrowserOperations::kListId).GetItemCount(), 29);
-        EXPECT_EQ(d.Checked(CBrowserOperations::kFirstOptionId + 7), 1) << "Auto Fit Comps";
-        d.Click(CBrowserOperations::kFirstOptionId + 1);  // Regions
+        EXPECT_EQ(d.Checked(CBrowserOperations::kAutoFitId), 1) << "Auto Fit Comps";
+        d.Click(CBrowserOperations::kRegionsId);  // Regions
         d.Click(qx::IDOK);
     });
     f.desktop->QueueDialog([&](qx::CDialogDriver& d) { EXPECT_TRUE(d.PumpUntilEnded()); });
@@ -191,7 +191,7 @@ TEST(QuorXPSViewLauncher, TheBrowserOperationsDialogChoosesWhatIsPropagated)
 
     // Cancel propagates nothing more and keeps the options.
     f.desktop->QueueDialog([](qx::CDialogDriver& d) {
-        d.Click(CBrowserOperations::kFirstOptionId + 2);
+        d.Click(CBrowserOperations::kComponentsId);
         d.Click(qx::IDCANCEL);
     });
     f.h.view.PropagateToSelection();

@@ -129,7 +129,7 @@ private:
     CQuantLink m_quant_link{*this};
     CDataOpsLink m_dataops_link{*this};
     CReportLink m_report_link{*this};
-    std::vector<std::unique_ptr<qx::CPropertyPage>> m_report_pages;  // outlive the sheets that show them
+    std::vector<std::unique_ptr<qx::CPropertyPage>> m_sheet_pages;  // outlive the sheets that show them
     std::unique_ptr<CQuantifyDlg> m_quantify;
     // Sheets closed by the user, deleted once their window code has returned.
     std::vector<std::unique_ptr<CQuantifyDlg>> m_closed_quantify;

@@ -10,6 +10,6 @@ void CMainFrame::AddReportCommands()
 
 qx::CPropertyPage* CMainFrame::NewReportSpecPage()
 {
-    m_report_pages.push_back(std::make_unique<CReportSpecPage>(&m_report_link));
-    return m_report_pages.back().get();
+    m_sheet_pages.push_back(std::make_unique<CReportSpecPage>(&m_report_link));
+    return m_sheet_pages.back().get();
 }
