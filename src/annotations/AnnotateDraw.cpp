@@ -1,0 +1,52 @@
+// CAnnotate::Draw: recognises a command's kind and hands the annotation to
+// the drawer of that kind.
+#include "annotations/Annotate.h"
+
+#include "platform/StringUtil.h"
+#include "vamas/VamasBlock.h"
+
+#include <string_view>
+
+namespace {
+
+// Table kinds in the order they are tested: a kind whose text begins another
+// kind's text comes after it.
+constexpr const char* kTableKinds[] = {
+    "annot regions",         "annot ratio",         "annot auger",          "annot comps",
+    "annot rsfcomps",        "annot indexcomps",    "annot quant tag",      "annot quant basic",
+    "annot quant all",       "annot profile all",   "annot profile regions", "annot profile comps",
+    "annot quant",
+};
+
+bool Begins(std::string_view text, std::string_view kind) { return text.substr(0, kind.size()) == kind; }
+
+}  // namespace
+
+int CAnnotate::Draw(CVamasBlock* block, const CTransform& transform, qx::CDrawContext* dc,
+                    const qx::COLORREF* palette, int tables, int by_comp_index, int texts)
+{
+    const std::string_view command = qx::TrimView(m_command);
+    if (tables) {
+        for (const char* kind : kTableKinds) {
+            if (!Begins(command, kind))
+                continue;
+            if (!block && std::string_view(kind) == "annot regions")
+                return 1;
+            // Tables are not drawn yet: their rows come from the results.
+            return 0;
+        }
+    }
+    if (!texts)
+        return 0;
+    if (Begins(command, "annot text peak"))
+        return DrawPeakLabel(block, transform, dc);
+    if (Begins(command, "annot text formula"))
+        return DrawFormulaText(block, transform, dc);
+    if (Begins(command, "annot text chemformula"))
+        return DrawChemFormula(block, transform, dc, palette, by_comp_index);
+    if (Begins(command, "annot text wrap"))
+        return DrawWrappedText(block, transform, dc);
+    if (Begins(command, "annot text"))
+        return DrawPlainText(block, transform, dc);
+    return 0;
+}
