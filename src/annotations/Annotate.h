@@ -157,6 +157,13 @@ public:
     int Draw(CVamasBlock* block, const CTransform& transform, qx::CDrawContext* dc, const qx::COLORREF* palette,
              int tables, int by_comp_index, int texts);
 
+    // ---- Region tables (AnnotateRegionTables.cpp): 1 without a block or
+    // without regions, else 0 ----------------------------------------------
+    int DrawRegionsTable(const CVamasBlock* block, const CTransform& transform, qx::CDrawContext* dc) const;
+    int DrawDifferentialRegionsTable(const CVamasBlock* block, const CTransform& transform,
+                                     qx::CDrawContext* dc) const;
+    int DrawRatioTable(const CVamasBlock* block, const CTransform& transform, qx::CDrawContext* dc) const;
+
     // ---- Text kinds (AnnotateText.cpp); each returns 1 ------------------
     int DrawPlainText(const CVamasBlock* block, const CTransform& transform, qx::CDrawContext* dc) const;
     int DrawWrappedText(const CVamasBlock* block, const CTransform& transform, qx::CDrawContext* dc) const;

@@ -30,9 +30,21 @@ int CAnnotate::Draw(CVamasBlock* block, const CTransform& transform, qx::CDrawCo
         for (const char* kind : kTableKinds) {
             if (!Begins(command, kind))
                 continue;
-            if (!block && std::string_view(kind) == "annot regions")
-                return 1;
-            // Tables are not drawn yet: their rows come from the results.
+            const std::string_view k(kind);
+            if (k == "annot regions") {
+                if (!block)
+                    return 1;
+                return block->IsDifferentialSpectrum() ? DrawDifferentialRegionsTable(block, transform, dc)
+                                                       : DrawRegionsTable(block, transform, dc);
+            }
+            if (k == "annot ratio")
+                return DrawRatioTable(block, transform, dc);
+            // "annot auger" goes to the differential table, which draws
+            // only "annot regions".
+            if (k == "annot auger")
+                return DrawDifferentialRegionsTable(block, transform, dc);
+            // Component, quantification and profile tables are not drawn
+            // yet.
             return 0;
         }
     }
