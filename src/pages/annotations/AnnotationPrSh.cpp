@@ -1,0 +1,67 @@
+#include "pages/annotations/AnnotationPrSh.h"
+
+#include "pages/annotations/AnnotationContext.h"
+#include "vamas/VamasBlock.h"
+
+CAnnotationPrSh::CAnnotationPrSh(IAnnotationContext* context, int start_page)
+    : CPropertySheet("Annotation", start_page), m_context(context)
+{
+    AddPage(m_history);
+    AddPage(m_regions);
+    AddPage(m_text);
+}
+
+CAnnotationPrSh::~CAnnotationPrSh() { DestroyWindow(); }
+
+CVamasBlock* CAnnotationPrSh::GetActiveBlock() const { return m_context ? m_context->GetActiveBlock() : nullptr; }
+
+int CAnnotationPrSh::GetActiveTileTransform(CBlockTransform& transform) const
+{
+    if (!m_context || !m_context->HasView())
+        return 0;
+    m_context->GetActiveTransform(transform);
+    return 1;
+}
+
+void CAnnotationPrSh::AddAnnotation(const std::string& command, const std::string& text)
+{
+    CVamasBlock* block = GetActiveBlock();
+    if (!block)
+        return;
+    block->InsertAnnotation(-1, command, text);
+    m_history.LoadFromBlock(block);
+    if (!m_context->HasView())
+        return;
+    m_context->InvalidateView();
+    m_context->SetModified();
+}
+
+void CAnnotationPrSh::RefreshFromActiveBlock() { m_history.LoadFromBlock(GetActiveBlock()); }
+
+int CAnnotationPrSh::IsActivePage(int kind) const
+{
+    const qx::CPropertyPage* page = GetActivePage();
+    if (!page)
+        return 0;
+    switch (kind) {
+    case kRegions: return page == &m_regions;
+    case kText: return page == &m_text;
+    case kHistory: return page == &m_history;
+    default: return 0;
+    }
+}
+
+int CAnnotationPrSh::DragAnnotation(double x, double y, int press_x, int press_y, int mode)
+{
+    return m_history.DragAnnotation(x, y, press_x, press_y, mode);
+}
+
+void CAnnotationPrSh::OnClose()
+{
+    if (m_context)
+        m_context->InvalidateView();
+    auto closed = on_closed;
+    CPropertySheet::OnClose();
+    if (closed)
+        closed();
+}
