@@ -55,7 +55,8 @@ void CQuorXPSView::OnDraw(qx::CDrawContext& dc)
         PaintWithoutFile(dc);
         return;
     }
-    const TileDrawSwitches switches;
+    TileDrawSwitches switches;
+    switches.annotation_page = m_sheets && m_sheets->IsAnnotationHistoryPageActive() ? 1 : 0;
     for (int i = 0; i < GetTileCount(); ++i) {
         qx::CRect tile_rect = m_tiles[i].m_tile_rect;
         tile_rect.NormalizeRect();

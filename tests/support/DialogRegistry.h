@@ -75,6 +75,9 @@ inline bool RegisterLayoutSheet(std::string name, std::function<SheetUnderTest()
 #include "browser/dialogs/EditBlockCommentDlg.h"
 #include "browser/dialogs/EditExpVarRow.h"
 #include "browser/dialogs/EditSpeciesTransDlg.h"
+#include "pages/annotations/AnnotRegionsPage.h"
+#include "pages/annotations/AnnotTextPage.h"
+#include "pages/annotations/AnnotationHistPage.h"
 #include "pages/display/ClipboardImageSize.h"
 #include "pages/display/ColoursAndShapesDlg.h"
 #include "pages/display/DrawShapesDialog.h"
@@ -155,3 +158,10 @@ QX_LAYOUT_DIALOG(EditEntry, [] { return std::make_unique<CElEntryPopupDlg>(); })
 QX_LAYOUT_DIALOG(ElementLibraryMiscString, [] { return std::make_unique<CELibMiscString>(); });
 QX_LAYOUT_DIALOG(SaveLibFile, [] { return std::make_unique<CInstrumentGeometry>(); });
 QX_LAYOUT_DIALOG(MoveToElementLibrary, [] { return std::make_unique<CExMassTransferToLibDlg>(); });
+QX_LAYOUT_SHEET(Annotation, [] {
+    test::SheetUnderTest s("Annotation");
+    s.Add<CAnnotationHistPage>();
+    s.Add<CAnnotRegionsPage>();
+    s.Add<CAnnotTextPage>();
+    return s;
+});

@@ -1,5 +1,6 @@
 #include "app/shell/MainFrame.h"
 
+#include "pages/annotations/AnnotationPrSh.h"
 #include "pages/quant/QuantifyDlg.h"
 
 #include "app/QuorXPSApp.h"
@@ -65,11 +66,13 @@ CMainFrame::CMainFrame()
     AddUpdate(kFilePane, [this](qx::CCmdUI& ui) { UpdateFilePane(ui); });
     AddFrameCommands();
     AddSheetCommands();
+    AddAnnotationCommands();
 }
 
 CMainFrame::~CMainFrame()
 {
     CloseSheets();
+    CloseAnnotationSheet();
     Destroy();
 }
 

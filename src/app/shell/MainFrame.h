@@ -9,6 +9,7 @@
 // frame's commands), MainFrameTables.cpp (command texts and tool bars).
 #pragma once
 
+#include "app/shell/AnnotationLink.h"
 #include "app/shell/QuantLink.h"
 #include "app/shell/ViewSheetsLink.h"
 #include "platform/CommandUI.h"
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+class CAnnotationPrSh;
 class CQuantifyDlg;
 class CQuorXPSDoc;
 
@@ -89,6 +91,15 @@ public:
     // Closes the open sheets (the frame is going away).
     void CloseSheets();
 
+    // ---- The annotation sheet (MainFrameAnnotations.cpp).
+    // Opens it, or restores and raises the open one; 0, or -1 when its
+    // window could not be made.
+    int OpenAnnotationSheet();
+    // The open annotation sheet; null when none.
+    CAnnotationPrSh* GetAnnotationSheet() const { return m_annotation_sheet.get(); }
+    void RefreshAnnotationSheet();
+    void CloseAnnotationSheet();
+
     qx::CDocument* m_last_active_document = nullptr;
     qx::CView* m_last_active_view = nullptr;
     int m_document_changed = 0;
@@ -102,6 +113,7 @@ private:
     void RebuildMenu();
     void UpdateFilePane(qx::CCmdUI& ui);
     void AddSheetCommands();
+    void AddAnnotationCommands();
 
     std::vector<std::string> m_recent_files;
     bool m_document_menu = false;
@@ -111,5 +123,8 @@ private:
     std::unique_ptr<CQuantifyDlg> m_quantify;
     // Sheets closed by the user, deleted once their window code has returned.
     std::vector<std::unique_ptr<CQuantifyDlg>> m_closed_quantify;
+    CAnnotationLink m_annotation_link{*this};
+    std::unique_ptr<CAnnotationPrSh> m_annotation_sheet;
+    std::vector<std::unique_ptr<CAnnotationPrSh>> m_closed_annotation_sheets;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);  // for tasks posted by the frame
 };

@@ -43,7 +43,7 @@ int* CAnnotRegionsPage::Flags()
     return flags;
 }
 
-CAnnotRegionsPage::CAnnotRegionsPage() : CPropertyPage(164, "Regions")
+CAnnotRegionsPage::CAnnotRegionsPage() : CPropertyPage(164, "Regions", kAnnotationPageSize)
 {
     Style();
     BeginColumns();
@@ -53,6 +53,7 @@ CAnnotRegionsPage::CAnnotRegionsPage() : CPropertyPage(164, "Regions")
         AddCheckBox(kSwitchTable[i].id, kSwitchTable[i].text);
     }
     AddCheckBox(kRatio, "Ratio Uncorrected Height");
+    NextColumn();
     BeginGroup(-1, "Position");
     AddRadioButton(kDisplay, "Display", {}, qx::kStyleGroup);
     AddRadioButton(kData, "Data");

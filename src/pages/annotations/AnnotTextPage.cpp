@@ -15,7 +15,7 @@ CAnnotTextPage::Settings& CAnnotTextPage::Kept()
     return settings;
 }
 
-CAnnotTextPage::CAnnotTextPage() : CPropertyPage(167, "Text")
+CAnnotTextPage::CAnnotTextPage() : CPropertyPage(167, "Text", kAnnotationPageSize)
 {
     Kept();
     AddStatic(-1, "Text:");
@@ -28,10 +28,10 @@ CAnnotTextPage::CAnnotTextPage() : CPropertyPage(167, "Text")
     AddCheckBox(kVertical, "Vertical Text");
     AddStatic(-1, "Angle:");
     AddEdit(kAngle);
+    NextColumn();
     AddCheckBox(kCentre, "Centre Text");
     AddCheckBox(kDrawLine, "Draw Line");
     AddCheckBox(kWrap, "Word Wrap Text");
-    NextColumn();
     AddCheckBox(kFormula, "Formula");
     AddCheckBox(kLiveFormula, "Display Live Formula from Quant Table");
     BeginGroup(-1, "Formula Source");

@@ -14,34 +14,31 @@
 #include <cmath>
 
 CAnnotationHistPage::CAnnotationHistPage()
-    : CPropertyPage(165, "Annotation History"), m_style(AnnotationPageStyle::Initial()), m_ruler(RulerText())
+    : CPropertyPage(165, "Annotation History", qx::CSize(320, 245)), m_style(AnnotationPageStyle::Initial()), m_ruler(RulerText())
 {
-    AddList(kList, {}, qx::kStyleOwnerData | qx::kStyleShowSelAlways);
-    BeginColumns();
-    BeginGroup(-1, "Position");
-    AddRadioButton(kDisplay, "Display", {}, qx::kStyleGroup);
-    AddRadioButton(kData, "Data");
-    EndGroup();
-    AddCheckBox(kVertical, "Vertical Text");
-    AddStatic(-1, "Angle:");
-    AddEdit(kAngle);
-    NextColumn();
-    AddStatic(-1, "Text:");
-    AddEdit(kText);
-    AddButton(kFont, "Font");
-    AddButton(kApply, "Apply");
-    AddButton(kApplyParameters, "Apply Parameters Only");
-    NextColumn();
-    AddButton(kDuplicate, "Duplicate Annotation");
-    AddButton(kDelete, "Delete");
-    BeginGroup(-1, "Font Size Increment");
-    AddRadioButton(kSmaller, "Smaller", {}, qx::kStyleGroup);
-    AddRadioButton(kNormal, "Normal");
-    AddRadioButton(kLarger, "Larger");
-    EndGroup();
-    AddStatic(-1, "Display Tile Ruler Size:");
-    AddEdit(kRuler, {}, qx::kStyleMultiline | qx::kStyleWantReturn);
-    EndColumns();
+    // Placed by hand: the list's own preferred size would otherwise make the
+    // sheet grow when the user turns to another page.
+    using R = qx::CRect;
+    AddList(kList, R(7, 7, 313, 110), qx::kStyleOwnerData | qx::kStyleShowSelAlways);
+    AddGroupBox(-1, "Position", R(7, 115, 100, 152));
+    AddRadioButton(kDisplay, "Display", R(13, 126, 90, 137), qx::kStyleGroup);
+    AddRadioButton(kData, "Data", R(13, 139, 90, 150));
+    AddCheckBox(kVertical, "Vertical Text", R(7, 157, 100, 168));
+    AddStatic(-1, "Angle:", R(7, 175, 34, 185));
+    AddEdit(kAngle, R(36, 173, 100, 186));
+    AddStatic(-1, "Text:", R(108, 118, 132, 128));
+    AddEdit(kText, R(134, 116, 210, 129));
+    AddButton(kFont, "Font", 0, R(108, 134, 210, 148));
+    AddButton(kApply, "Apply", 0, R(108, 152, 210, 166));
+    AddButton(kApplyParameters, "Apply Parameters Only", 0, R(108, 170, 210, 184));
+    AddButton(kDuplicate, "Duplicate Annotation", 0, R(218, 115, 313, 129));
+    AddButton(kDelete, "Delete", 0, R(218, 133, 313, 147));
+    AddGroupBox(-1, "Font Size Increment", R(218, 151, 313, 198));
+    AddRadioButton(kSmaller, "Smaller", R(224, 162, 305, 172), qx::kStyleGroup);
+    AddRadioButton(kNormal, "Normal", R(224, 173, 305, 183));
+    AddRadioButton(kLarger, "Larger", R(224, 184, 305, 194));
+    AddStatic(-1, "Display Tile Ruler Size:", R(218, 203, 313, 213));
+    AddEdit(kRuler, R(218, 215, 313, 238), qx::kStyleMultiline | qx::kStyleWantReturn);
     LimitText(kRuler, 80);
 
     qx::CListCtrl& list = List(kList);

@@ -3,9 +3,13 @@
 #pragma once
 
 #include "platform/Colour.h"
+#include "platform/Geometry.h"
 #include "platform/LogFont.h"
 
 #include <string>
+
+// The size of the sheet's pages, dialog units.
+inline constexpr qx::CSize kAnnotationPageSize{320, 245};
 
 struct AnnotationPageStyle {
     qx::LogFont font;
