@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 
 namespace {
 
@@ -63,6 +64,26 @@ struct RegionCells {
     }
 };
 
+// A column of one report field, shown by its switch.
+struct FieldColumn {
+    const char* header;
+    const char* shown_by;
+    bool header_counts;
+    int code;
+};
+
+constexpr FieldColumn kPosition{"Pos.", "ExPosition", false, 13};
+constexpr FieldColumn kPositionStDev{"Pos. StDev", "InStDevPosition", true, 20};
+constexpr FieldColumn kFwhm{"FWHM", "ExFWHM", true, 12};
+constexpr FieldColumn kFwhmStDev{"FWHM StDev", "InStDevFWHM", true, 21};
+
+void Fields(CAnnotationTable& table, const RegionCells& c, std::initializer_list<FieldColumn> columns)
+{
+    for (const FieldColumn& f : columns)
+        if (table.Shows(f.shown_by))
+            table.Column(f.header, f.header_counts, c.Field(f.code));
+}
+
 CQuantRegion::AbscissaMapping Mapping(const CTransform& transform)
 {
     if (const auto* block_transform = dynamic_cast<const CBlockTransform*>(&transform))
@@ -76,125 +97,100 @@ int Decimals(int (CDecimalSettings::*get)() const)
     return app ? (app->*get)() : -1;
 }
 
+// Opens a region table of `kind` and hands it with its cells to `columns`;
+// 1 without a block or without regions, else 0.
+int RegionTable(const CVamasBlock* block, const std::string& command, const char* kind, const CTransform& transform,
+                qx::CDrawContext* dc, const std::function<void(CAnnotationTable&, const RegionCells&)>& columns)
+{
+    if (!block || block->GetNumberOfRegions() == 0)
+        return 1;
+    CAnnotationTable table(command, kind, transform, dc);
+    if (!table.IsOpen())
+        return 0;
+    const std::vector<const CQuantRegion*> rows = Rows(*block);
+    columns(table, RegionCells{*block, rows, Mapping(transform)});
+    return 0;
+}
+
 }  // namespace
 
 int CAnnotate::DrawRegionsTable(const CVamasBlock* block, const CTransform& transform, qx::CDrawContext* dc) const
 {
-    if (!block || block->GetNumberOfRegions() == 0)
-        return 1;
-    CAnnotationTable table(m_command, "annot regions", transform, dc);
-    if (!table.IsOpen())
-        return 0;
-    const std::vector<const CQuantRegion*> rows = Rows(*block);
-    const RegionCells c{*block, rows, Mapping(transform)};
-    const int n = Decimals(&CDecimalSettings::GetConcentrationDecimalPlaces);
-    table.NameColumn(c.Labels(table), !table.Has("USE_TAG_LABEL"));
-    if (table.Shows("ExPosition"))
-        table.Column("Pos.", false, c.Field(13));
-    if (table.Shows("InStDevPosition"))
-        table.Column("Pos. StDev", true, c.Field(20));
-    if (table.Shows("ExFWHM"))
-        table.Column("FWHM", true, c.Field(12));
-    if (table.Shows("InStDevFWHM"))
-        table.Column("FWHM StDev", true, c.Field(21));
-    if (table.Shows("InRSF"))
-        table.Column("RSF", false, c.Field(1));
-    if (table.Shows("InBGType"))
-        table.Column("BG Type", false, c.Background());
-    if (table.Shows("ExArea"))
-        table.Column("Area", false, c.Field(10));
-    if (table.Shows("InStDevArea"))
-        table.Column("Area StDev", true, c.Field(11));
-    if (table.Shows("InRelErrArea"))
-        table.Column("Area %Rel Err", true, c.Field(19));
-    if (table.Shows("ExConcentration"))
-        table.Column("At%", false, c.Field(14));
-    if (table.Shows("InAtomStDev"))
-        table.Column("%StDev", false, c.Of([](const CQuantRegion& r) {
-            std::string text;
-            r.GetConcentrationStdDevText(text);
-            return text;
-        }));
-    if (table.Shows("InRatio")) {
-        const double reference = !rows.empty() && rows[0] ? rows[0]->GetConcentration() : 0.0;
-        table.Column("Ratio", false, c.Of([&](const CQuantRegion& r) {
-            return reference > 1e-200 ? CAnnotationTable::Number(r.GetConcentration() / reference, n)
-                                      : std::string("N/A");
-        }));
-    }
-    auto number = [&](double (*value)(const CQuantRegion&)) {
-        return c.Of([&](const CQuantRegion& r) { return CAnnotationTable::Number(value(r), n); });
+    const auto columns = [](CAnnotationTable& table, const RegionCells& c) {
+        const int n = Decimals(&CDecimalSettings::GetConcentrationDecimalPlaces);
+        table.NameColumn(c.Labels(table), !table.Has("USE_TAG_LABEL"));
+        Fields(table, c, {kPosition, kPositionStDev, kFwhm, kFwhmStDev, {"RSF", "InRSF", false, 1}});
+        if (table.Shows("InBGType"))
+            table.Column("BG Type", false, c.Background());
+        Fields(table, c, {{"Area", "ExArea", false, 10}, {"Area StDev", "InStDevArea", true, 11},
+                          {"Area %Rel Err", "InRelErrArea", true, 19}, {"At%", "ExConcentration", false, 14}});
+        if (table.Shows("InAtomStDev"))
+            table.Column("%StDev", false, c.Of([](const CQuantRegion& r) {
+                std::string text;
+                r.GetConcentrationStdDevText(text);
+                return text;
+            }));
+        if (table.Shows("InRatio")) {
+            const double reference = !c.rows.empty() && c.rows[0] ? c.rows[0]->GetConcentration() : 0.0;
+            table.Column("Ratio", false, c.Of([&](const CQuantRegion& r) {
+                return reference > 1e-200 ? CAnnotationTable::Number(r.GetConcentration() / reference, n)
+                                          : std::string("N/A");
+            }));
+        }
+        auto number = [&](double (*value)(const CQuantRegion&)) {
+            return c.Of([&](const CQuantRegion& r) { return CAnnotationTable::Number(value(r), n); });
+        };
+        if (table.Shows("InHeightCPBIN"))
+            table.Column("Ht", false, number([](const CQuantRegion& r) { return r.m_peak_data; }));
+        if (table.Shows("InPeakHghtCPBIN"))
+            table.Column("Pk Ht", false,
+                         number([](const CQuantRegion& r) { return r.m_peak_data - r.m_peak_background; }));
+        if (table.Shows("InSignalToNoise"))
+            table.Column("S:N", false, number([](const CQuantRegion& r) { return r.GetSignalToNoise(); }));
+        if (table.Shows("InBgNoise"))
+            table.Column("Bg N", false,
+                         number([](const CQuantRegion& r) { return std::sqrt(std::max(0.0, r.m_peak_background)); }));
     };
-    if (table.Shows("InHeightCPBIN"))
-        table.Column("Ht", false, number([](const CQuantRegion& r) { return r.m_peak_data; }));
-    if (table.Shows("InPeakHghtCPBIN"))
-        table.Column("Pk Ht", false,
-                     number([](const CQuantRegion& r) { return r.m_peak_data - r.m_peak_background; }));
-    if (table.Shows("InSignalToNoise"))
-        table.Column("S:N", false, number([](const CQuantRegion& r) { return r.GetSignalToNoise(); }));
-    if (table.Shows("InBgNoise"))
-        table.Column("Bg N", false,
-                     number([](const CQuantRegion& r) { return std::sqrt(std::max(0.0, r.m_peak_background)); }));
-    return 0;
+    return RegionTable(block, m_command, "annot regions", transform, dc, columns);
 }
 
 int CAnnotate::DrawDifferentialRegionsTable(const CVamasBlock* block, const CTransform& transform,
                                             qx::CDrawContext* dc) const
 {
-    if (!block || block->GetNumberOfRegions() == 0)
-        return 1;
-    CAnnotationTable table(m_command, "annot regions", transform, dc);
-    if (!table.IsOpen())
-        return 0;
-    const std::vector<const CQuantRegion*> rows = Rows(*block);
-    const RegionCells c{*block, rows, Mapping(transform)};
-    const int n = Decimals(&CDecimalSettings::GetHeightDecimalPlaces);
-    table.NameColumn(c.Labels(table), true);
-    if (table.Shows("ExPosition"))
-        table.Column("Pos.", false, c.Field(13));
-    if (table.Shows("ExFWHM"))
-        table.Column("FWHM", true, c.Field(12));
-    if (table.Shows("ExArea"))
-        table.Column("Height", true, c.Of([n](const CQuantRegion& r) {
-            return CAnnotationTable::Number(r.GetPeakToPeakHeight(), n);
-        }));
-    if (table.Shows("ExConcentration"))
-        table.Column("P-P At%", true, c.Field(17));
-    return 0;
+    const auto columns = [](CAnnotationTable& table, const RegionCells& c) {
+        const int n = Decimals(&CDecimalSettings::GetHeightDecimalPlaces);
+        table.NameColumn(c.Labels(table), true);
+        Fields(table, c, {kPosition, kFwhm});
+        if (table.Shows("ExArea"))
+            table.Column("Height", true, c.Of([n](const CQuantRegion& r) {
+                return CAnnotationTable::Number(r.GetPeakToPeakHeight(), n);
+            }));
+        if (table.Shows("ExConcentration"))
+            table.Column("P-P At%", true, c.Field(17));
+    };
+    return RegionTable(block, m_command, "annot regions", transform, dc, columns);
 }
 
 int CAnnotate::DrawRatioTable(const CVamasBlock* block, const CTransform& transform, qx::CDrawContext* dc) const
 {
-    if (!block || block->GetNumberOfRegions() == 0)
-        return 1;
-    CAnnotationTable table(m_command, "annot ratio", transform, dc);
-    if (!table.IsOpen())
-        return 0;
-    const std::vector<const CQuantRegion*> rows = Rows(*block);
-    const RegionCells c{*block, rows, Mapping(transform)};
-    table.NameColumn(c.Labels(table), true);
-    if (table.Shows("InBGType"))
-        table.Column("BG Type", false, c.Background());
-    if (table.Shows("ExPosition"))
-        table.Column("Pos.", false, c.Field(13));
-    if (table.Shows("InStDevPosition"))
-        table.Column("Pos. StDev", true, c.Field(20));
-    if (table.Shows("ExFWHM"))
-        table.Column("FWHM", true, c.Field(12));
-    if (table.Shows("InStDevFWHM"))
-        table.Column("FWHM StDev", true, c.Field(21));
-    if (table.Shows("ExArea"))
-        table.Column("Height", false, c.Of([](const CQuantRegion& r) {
-            return CAnnotationTable::Number(r.GetPeakToPeakHeight(), 2);
-        }));
-    if (table.Shows("ExConcentration")) {
-        const CQuantRegion* first = block->GetRegion(0);
-        double reference = first ? first->GetPeakToPeakHeight() : 0.0;
-        if (!(reference >= 1e-200))
-            reference = 1.0;
-        table.Column("Ratio", false, c.Of([reference](const CQuantRegion& r) {
-            return CAnnotationTable::Number(r.GetPeakToPeakHeight() / reference, 2);
-        }));
-    }
-    return 0;
+    const auto columns = [](CAnnotationTable& table, const RegionCells& c) {
+        table.NameColumn(c.Labels(table), true);
+        if (table.Shows("InBGType"))
+            table.Column("BG Type", false, c.Background());
+        Fields(table, c, {kPosition, kPositionStDev, kFwhm, kFwhmStDev});
+        if (table.Shows("ExArea"))
+            table.Column("Height", false, c.Of([](const CQuantRegion& r) {
+                return CAnnotationTable::Number(r.GetPeakToPeakHeight(), 2);
+            }));
+        if (table.Shows("ExConcentration")) {
+            const CQuantRegion* first = c.block.GetRegion(0);
+            double reference = first ? first->GetPeakToPeakHeight() : 0.0;
+            if (!(reference >= 1e-200))
+                reference = 1.0;
+            table.Column("Ratio", false, c.Of([reference](const CQuantRegion& r) {
+                return CAnnotationTable::Number(r.GetPeakToPeakHeight() / reference, 2);
+            }));
+        }
+    };
+    return RegionTable(block, m_command, "annot ratio", transform, dc, columns);
 }

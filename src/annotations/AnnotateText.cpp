@@ -204,12 +204,14 @@ int CAnnotate::DrawPeakLabel(const CVamasBlock* block, const CTransform& transfo
     const qx::CSize extent = dc->GetTextExtent(text);
     int width = 0;
     if (s.vertical) {
-        DrawMarkupText(dc, ClampToClient(s.x - 0.5 * extent.cy), s.y + ClampToClient(0.4 * extent.cy), s.font, text, width, 0, 1);
+        const int x = ClampToClient(s.x - 0.5 * extent.cy);
+        DrawMarkupText(dc, x, s.y + ClampToClient(0.4 * extent.cy), s.font, text, width, 0, 1);
     } else {
         const double a = -extent.cx / 2.0, b = extent.cy / 2.0;
         const double c = std::cos(s.angle), n = std::sin(s.angle);
-        DrawMarkupText(dc, ClampToClient(s.x + c * a - n * b), ClampToClient(s.y + n * a + c * b + extent.cy / 2.0), s.font, text,
-                       width, 0, 0);
+        const int x = ClampToClient(s.x + c * a - n * b);
+        const int y = ClampToClient(s.y + n * a + c * b + extent.cy / 2.0);
+        DrawMarkupText(dc, x, y, s.font, text, width, 0, 0);
     }
     int lx = 0, ly = 0;
     if (LeaderEnd("LineBra", transform, lx, ly)) {

@@ -103,14 +103,6 @@ bool CAnnotRegionsPage::Compose(std::string& command) const
 
 void CAnnotRegionsPage::Apply()
 {
-    CAnnotationPrSh* sheet = dynamic_cast<CAnnotationPrSh*>(GetSheet());
-    if (!sheet)
-        return;
-    if (HasWindow())
-        UpdateData(true);
-    const bool ok = Compose(m_preview);
-    if (HasWindow())
-        UpdateData(false);
-    if (ok)
-        sheet->AddAnnotation(m_preview, "");
+    const auto compose = [this](std::string& command) { return Compose(command); };
+    CAnnotationPrSh::ApplyComposed(*this, m_preview, compose, nullptr);
 }

@@ -117,16 +117,8 @@ bool CAnnotTextPage::Compose(std::string& command) const
 
 void CAnnotTextPage::Apply()
 {
-    CAnnotationPrSh* sheet = dynamic_cast<CAnnotationPrSh*>(GetSheet());
-    if (!sheet)
-        return;
-    if (HasWindow())
-        UpdateData(true);
-    const bool ok = Compose(m_preview);
-    if (HasWindow())
-        UpdateData(false);
-    if (ok)
-        sheet->AddAnnotation(m_preview, Kept().text);
+    const auto compose = [this](std::string& command) { return Compose(command); };
+    CAnnotationPrSh::ApplyComposed(*this, m_preview, compose, &Kept().text);
 }
 
 void CAnnotTextPage::SetFormulaFromRegions()

@@ -14,7 +14,9 @@
 #include <cmath>
 
 CAnnotationHistPage::CAnnotationHistPage()
-    : CPropertyPage(165, "Annotation History", qx::CSize(320, 245)), m_style(AnnotationPageStyle::Initial()), m_ruler(RulerText())
+    : CPropertyPage(165, "Annotation History", kAnnotationPageSize),
+      m_style(AnnotationPageStyle::Initial()),
+      m_ruler(RulerText())
 {
     // Placed by hand: the list's own preferred size would otherwise make the
     // sheet grow when the user turns to another page.

@@ -2,6 +2,7 @@
 
 #include "annotations/Annotate.h"
 #include "app/QuorXPSApp.h"
+#include "pages/display/PageFont.h"
 #include "platform/DesktopServices.h"
 
 #include <cmath>
@@ -21,19 +22,7 @@ AnnotationPageStyle AnnotationPageStyle::Initial()
     return style;
 }
 
-bool AnnotationPageStyle::Choose()
-{
-    if (!qx::HasDesktop())
-        return false;
-    qx::FontChoice choice{font, colour};
-    if (!qx::Desktop().ChooseFont(choice))
-        return false;
-    if (choice.font.face.empty())
-        choice.font.face = font.face;
-    font = choice.font;
-    colour = choice.colour;
-    return true;
-}
+bool AnnotationPageStyle::Choose() { return qx::HasDesktop() && ChooseDisplayFont(font, colour); }
 
 void AnnotationPageStyle::Append(std::string& command, int vertical) const
 {

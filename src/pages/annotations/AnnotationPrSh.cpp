@@ -38,6 +38,21 @@ void CAnnotationPrSh::AddAnnotation(const std::string& command, const std::strin
     m_context->SetModified();
 }
 
+void CAnnotationPrSh::ApplyComposed(qx::CPropertyPage& page, std::string& preview,
+                                    const std::function<bool(std::string&)>& compose, const std::string* text)
+{
+    CAnnotationPrSh* sheet = dynamic_cast<CAnnotationPrSh*>(page.GetSheet());
+    if (!sheet)
+        return;
+    if (page.HasWindow())
+        page.UpdateData(true);
+    const bool ok = compose(preview);
+    if (page.HasWindow())
+        page.UpdateData(false);
+    if (ok)
+        sheet->AddAnnotation(preview, text ? *text : std::string());
+}
+
 void CAnnotationPrSh::RefreshFromActiveBlock() { m_history.LoadFromBlock(GetActiveBlock()); }
 
 int CAnnotationPrSh::IsActivePage(int kind) const

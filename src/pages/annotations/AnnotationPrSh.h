@@ -33,6 +33,11 @@ public:
     // repaints the view and marks the document modified.
     void AddAnnotation(const std::string& command, const std::string& text);
     void RefreshFromActiveBlock();
+    // A composing page's "Apply": reads the page's controls, composes into
+    // `preview`, writes the controls back and, when `compose` succeeded,
+    // adds the command with `text` (read after the controls; null: empty).
+    static void ApplyComposed(qx::CPropertyPage& page, std::string& preview,
+                              const std::function<bool(std::string&)>& compose, const std::string* text);
     int IsActivePage(int kind) const;
     // A finished drag: (x, y) the release point in data units of the active
     // tile, (press_x, press_y) the press point in its client units; mode 1
