@@ -164,6 +164,20 @@ public:
                                      qx::CDrawContext* dc) const;
     int DrawRatioTable(const CVamasBlock* block, const CTransform& transform, qx::CDrawContext* dc) const;
 
+    // ---- Component tables (AnnotateComponentTables.cpp): 1 without a block
+    // or without components, else 0 ------------------------------------------
+    int DrawCompsTable(const CVamasBlock* block, const CTransform& transform, qx::CDrawContext* dc,
+                       const qx::COLORREF* palette, int by_comp_index) const;
+    int DrawRsfCompsTable(const CVamasBlock* block, const CTransform& transform, qx::CDrawContext* dc,
+                          const qx::COLORREF* palette, int by_comp_index) const;
+    // Also 1 after the message of a block whose components have no index.
+    int DrawIndexCompsTable(const CVamasBlock* block, const CTransform& transform, qx::CDrawContext* dc,
+                            const qx::COLORREF* palette, int by_comp_index) const;
+    // The palette entry of a constraint cell (`code` 8 position, 6 FWHM,
+    // 4 area) of component `number`: that of the linked component; -1 for
+    // the annotation's own colour.
+    static int GetConstraintColourIndex(const CVamasBlock* block, int code, int number, int by_comp_index);
+
     // ---- Text kinds (AnnotateText.cpp); each returns 1 ------------------
     int DrawPlainText(const CVamasBlock* block, const CTransform& transform, qx::CDrawContext* dc) const;
     int DrawWrappedText(const CVamasBlock* block, const CTransform& transform, qx::CDrawContext* dc) const;
@@ -206,6 +220,8 @@ private:
     enum class Rotation { None, Vertical, VerticalOrAngle };
     // What a text drawer reads and selects first (AnnotateTextSetup.h).
     struct TextSetup;
+    int DrawComponentRows(const CVamasBlock* block, const CTransform& transform, qx::CDrawContext* dc,
+                          const qx::COLORREF* palette, int by_comp_index, const char* kind, bool rsf_only) const;
     int LeaderEnd(const char* bra, const CTransform& transform, int& px, int& py) const;
     static void DrawLeader(qx::CDrawContext* dc, int x, int y, int cx, int sx, int sy, int descent, int lx, int ly);
     int FormulaLeader(const TextSetup& s, const CTransform& transform) const;

@@ -43,8 +43,13 @@ int CAnnotate::Draw(CVamasBlock* block, const CTransform& transform, qx::CDrawCo
             // only "annot regions".
             if (k == "annot auger")
                 return DrawDifferentialRegionsTable(block, transform, dc);
-            // Component, quantification and profile tables are not drawn
-            // yet.
+            if (k == "annot comps")
+                return DrawCompsTable(block, transform, dc, palette, by_comp_index);
+            if (k == "annot rsfcomps")
+                return DrawRsfCompsTable(block, transform, dc, palette, by_comp_index);
+            if (k == "annot indexcomps")
+                return DrawIndexCompsTable(block, transform, dc, palette, by_comp_index);
+            // Quantification and profile tables are not drawn yet.
             return 0;
         }
     }

@@ -91,11 +91,6 @@ CQuantRegion::AbscissaMapping Mapping(const CTransform& transform)
     return {};
 }
 
-int Decimals(int (CDecimalSettings::*get)() const)
-{
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    return app ? (app->*get)() : -1;
-}
 
 // Opens a region table of `kind` and hands it with its cells to `columns`;
 // 1 without a block or without regions, else 0.
@@ -117,7 +112,7 @@ int RegionTable(const CVamasBlock* block, const std::string& command, const char
 int CAnnotate::DrawRegionsTable(const CVamasBlock* block, const CTransform& transform, qx::CDrawContext* dc) const
 {
     const auto columns = [](CAnnotationTable& table, const RegionCells& c) {
-        const int n = Decimals(&CDecimalSettings::GetConcentrationDecimalPlaces);
+        const int n = CAnnotationTable::Decimals(&CDecimalSettings::GetConcentrationDecimalPlaces);
         table.NameColumn(c.Labels(table), !table.Has("USE_TAG_LABEL"));
         Fields(table, c, {kPosition, kPositionStDev, kFwhm, kFwhmStDev, {"RSF", "InRSF", false, 1}});
         if (table.Shows("InBGType"))
@@ -158,7 +153,7 @@ int CAnnotate::DrawDifferentialRegionsTable(const CVamasBlock* block, const CTra
                                             qx::CDrawContext* dc) const
 {
     const auto columns = [](CAnnotationTable& table, const RegionCells& c) {
-        const int n = Decimals(&CDecimalSettings::GetHeightDecimalPlaces);
+        const int n = CAnnotationTable::Decimals(&CDecimalSettings::GetHeightDecimalPlaces);
         table.NameColumn(c.Labels(table), true);
         Fields(table, c, {kPosition, kFwhm});
         if (table.Shows("ExArea"))

@@ -1,6 +1,7 @@
 #include "annotations/AnnotationTable.h"
 
 #include "annotations/Annotate.h"
+#include "app/QuorXPSApp.h"
 #include "platform/StringUtil.h"
 
 #include <algorithm>
@@ -49,6 +50,12 @@ bool CAnnotationTable::Shows(const char* word) const
     return w.substr(0, 2) == "In" ? Has(word) : !Has(word);
 }
 
+int CAnnotationTable::Decimals(int (CDecimalSettings::*get)() const)
+{
+    const CQuorXPSApp* app = GetQuorXPSApp();
+    return app ? (app->*get)() : -1;
+}
+
 std::string CAnnotationTable::Number(double value, int decimals)
 {
     if (decimals >= 0 && decimals <= 8)
@@ -62,7 +69,14 @@ void CAnnotationTable::Cell(const std::string& text, int left, int width, int ro
     m_dc->DrawText(text, r, kCellFlags | align);
 }
 
-void CAnnotationTable::NameColumn(const std::vector<std::string>& labels, bool draw_header)
+void CAnnotationTable::HeaderText(const std::string& text)
+{
+    if (m_open)
+        Cell(text, m_left, m_dc->GetTextExtent(text).cx, 0, qx::DT_LEFT);
+}
+
+void CAnnotationTable::NameColumn(const std::vector<std::string>& labels, bool draw_header,
+                                  const std::vector<qx::COLORREF>* colours)
 {
     if (!m_open)
         return;
@@ -81,6 +95,8 @@ void CAnnotationTable::NameColumn(const std::vector<std::string>& labels, bool d
         if (label.empty())
             continue;
         const int row = static_cast<int>(k) + 1;
+        if (colours && k < colours->size())
+            m_dc->SetTextColor((*colours)[k]);
         if (m_markup) {
             int drawn = 0;
             CAnnotate::DrawMarkupText(m_dc, m_left, m_y - row * m_h, m_font, label, drawn, 0, 0);
@@ -89,6 +105,7 @@ void CAnnotationTable::NameColumn(const std::vector<std::string>& labels, bool d
             Cell(label, m_left, m_width, row, qx::DT_LEFT);
         }
     }
+    m_dc->SetTextColor(m_colour);
 }
 
 void CAnnotationTable::Column(const char* header, bool header_counts, const std::vector<std::string>& cells,

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class CDecimalSettings;
 class CTransform;
 
 class CAnnotationTable {
@@ -32,15 +33,23 @@ public:
 
     // The first column: row labels (an empty label leaves its band empty),
     // drawn as markup text in markup mode ("v2315").
-    void NameColumn(const std::vector<std::string>& labels, bool draw_header);
+    void NameColumn(const std::vector<std::string>& labels, bool draw_header,
+                    const std::vector<qx::COLORREF>* colours = nullptr);
+    // Draws `text` in the name column's header cell.
+    void HeaderText(const std::string& text);
     // A further column; `colours`, when given, colours each cell.
     void Column(const char* header, bool header_counts, const std::vector<std::string>& cells,
                 const std::vector<qx::COLORREF>* colours = nullptr);
 
+    // One of the application's decimal-place settings; -1 without an
+    // application.
+    static int Decimals(int (CDecimalSettings::*get)() const);
     // A number with n decimals when 0 <= n <= 8, "%.2lf" otherwise.
     static std::string Number(double value, int decimals);
 
     int RowHeight() const { return m_h; }
+    // The annotation's own text colour.
+    qx::COLORREF Colour() const { return m_colour; }
     int Left() const { return m_left; }
 
 private:
