@@ -57,7 +57,8 @@ TEST(AnnotationSheetWindow, OpensListsAddsAndCloses)
     sheet.GetTextPage().UserClick(CAnnotTextPage::kApply);
     ASSERT_EQ(context.block.GetNumberOfAnnotations(), 2);
     EXPECT_EQ(context.block.GetAnnotation(1)->GetCommand().rfind("annot text Display 0.5 0.5", 0), 0u);
-    EXPECT_EQ(sheet.GetTextPage().GetDlgItemText(CAnnotTextPage::kPreview), context.block.GetAnnotation(1)->GetCommand());
+    EXPECT_EQ(sheet.GetTextPage().GetDlgItemText(CAnnotTextPage::kPreview),
+              context.block.GetAnnotation(1)->GetCommand());
     EXPECT_EQ(list.GetItemCount(), 2);
     EXPECT_EQ(context.modified, 1);
 
