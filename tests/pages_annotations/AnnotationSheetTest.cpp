@@ -95,6 +95,23 @@ TEST_F(AnnotationSheet, PagesComposeTheirCommands)
     EXPECT_EQ(context.modified, modified);
 }
 
+TEST_F(AnnotationSheet, ComponentsPageWritesEachTableKind)
+{
+    CAnnotCompsPage::Kept() = CAnnotCompsPage::Settings();
+    CAnnotCompsPage& page = sheet.GetComponentsPage();
+    page.Add("annot comps");
+    EXPECT_EQ(Command(0), S("annot comps v2315 Display 0.05 0.2"));
+    CAnnotCompsPage::Kept().flags[0] = 1;  // Include Constraints
+    CAnnotCompsPage::Kept().flags[9] = 1;  // Include Ratio
+    page.Add("annot rsfcomps");
+    EXPECT_EQ(Command(1), S("annot rsfcomps v2315 Constr InRatio Display 0.05 0.2"));
+    CAnnotCompsPage::Kept().flags[1] = 1;  // Exclude Line Shape
+    CAnnotCompsPage::Kept().position_type = 1;
+    page.Add("annot indexcomps");
+    EXPECT_EQ(Command(2), S("annot indexcomps v2315 InFWHM InPosition InRatio Data 0.5 95"));
+    CAnnotCompsPage::Kept() = CAnnotCompsPage::Settings();
+}
+
 TEST_F(AnnotationSheet, FormulaTextFromRegions)
 {
     CQuantRegion si, o;

@@ -75,6 +75,7 @@ inline bool RegisterLayoutSheet(std::string name, std::function<SheetUnderTest()
 #include "browser/dialogs/EditBlockCommentDlg.h"
 #include "browser/dialogs/EditExpVarRow.h"
 #include "browser/dialogs/EditSpeciesTransDlg.h"
+#include "pages/annotations/AnnotCompsPage.h"
 #include "pages/annotations/AnnotRegionsPage.h"
 #include "pages/annotations/AnnotTextPage.h"
 #include "pages/annotations/AnnotationHistPage.h"
@@ -162,6 +163,7 @@ QX_LAYOUT_SHEET(Annotation, [] {
     test::SheetUnderTest s("Annotation");
     s.Add<CAnnotationHistPage>();
     s.Add<CAnnotRegionsPage>();
+    s.Add<CAnnotCompsPage>();
     s.Add<CAnnotTextPage>();
     return s;
 });

@@ -1,6 +1,5 @@
 #include "pages/annotations/AnnotRegionsPage.h"
 
-#include "display/BlockTransform.h"
 #include "pages/annotations/AnnotationPrSh.h"
 #include "platform/DataExchange.h"
 #include "platform/StringUtil.h"
@@ -77,26 +76,13 @@ void CAnnotRegionsPage::DoDataExchange(qx::CDataExchange& dx)
 
 bool CAnnotRegionsPage::Compose(std::string& command) const
 {
-    const CAnnotationPrSh* sheet = dynamic_cast<const CAnnotationPrSh*>(GetSheet());
-    CBlockTransform transform;
-    if (sheet)
-        sheet->GetActiveTileTransform(transform);
-    const double x = transform.GetDataXMin() + 0.05 * (transform.GetDataXMax() - transform.GetDataXMin());
-    const double y = transform.GetDataYMax() + 0.05 * (transform.GetDataYMin() - transform.GetDataYMax());
     command = Ratio() ? "annot ratio" : "annot regions";
     command += " v2315";
     for (int i = 0; i < kSwitches; ++i)
         if (Flags()[i])
             command += kSwitchTable[i].token;
-    if (m_position_type == 0) {
-        command += " Display 0.05 0.05";
-    } else if (m_position_type == 1) {
-        command += " Data";
-        qx::AppendFormat(command, " %lg %lg", x, y);
-    } else {
-        command = "Error in Position Type Option.";
+    if (!CAnnotationPrSh::AppendTablePosition(*this, command, m_position_type, " Display 0.05 0.05"))
         return false;
-    }
     Style().Append(command, 0);
     return true;
 }

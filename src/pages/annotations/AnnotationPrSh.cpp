@@ -1,6 +1,8 @@
 #include "pages/annotations/AnnotationPrSh.h"
 
+#include "display/BlockTransform.h"
 #include "pages/annotations/AnnotationContext.h"
+#include "platform/StringUtil.h"
 #include "vamas/VamasBlock.h"
 
 CAnnotationPrSh::CAnnotationPrSh(IAnnotationContext* context, int start_page)
@@ -10,6 +12,7 @@ CAnnotationPrSh::CAnnotationPrSh(IAnnotationContext* context, int start_page)
     m_minimize_box = true;
     AddPage(m_history);
     AddPage(m_regions);
+    AddPage(m_components);
     AddPage(m_text);
 }
 
@@ -53,6 +56,27 @@ void CAnnotationPrSh::ApplyComposed(qx::CPropertyPage& page, std::string& previe
         sheet->AddAnnotation(preview, text ? *text : std::string());
 }
 
+bool CAnnotationPrSh::AppendTablePosition(const qx::CPropertyPage& page, std::string& command, int type,
+                                          const char* display)
+{
+    if (type == 0) {
+        command += display;
+        return true;
+    }
+    if (type != 1) {
+        command = "Error in Position Type Option.";
+        return false;
+    }
+    CBlockTransform t;
+    if (const auto* sheet = dynamic_cast<const CAnnotationPrSh*>(page.GetSheet()))
+        sheet->GetActiveTileTransform(t);
+    const double x = t.GetDataXMin() + 0.05 * (t.GetDataXMax() - t.GetDataXMin());
+    const double y = t.GetDataYMax() + 0.05 * (t.GetDataYMin() - t.GetDataYMax());
+    command += " Data";
+    qx::AppendFormat(command, " %lg %lg", x, y);
+    return true;
+}
+
 void CAnnotationPrSh::RefreshFromActiveBlock() { m_history.LoadFromBlock(GetActiveBlock()); }
 
 int CAnnotationPrSh::IsActivePage(int kind) const
@@ -62,6 +86,7 @@ int CAnnotationPrSh::IsActivePage(int kind) const
         return 0;
     switch (kind) {
     case kRegions: return page == &m_regions;
+    case kComponents: return page == &m_components;
     case kText: return page == &m_text;
     case kHistory: return page == &m_history;
     default: return 0;

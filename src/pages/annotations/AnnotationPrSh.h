@@ -4,6 +4,7 @@
 // frame owns at most one.
 #pragma once
 
+#include "pages/annotations/AnnotCompsPage.h"
 #include "pages/annotations/AnnotRegionsPage.h"
 #include "pages/annotations/AnnotTextPage.h"
 #include "pages/annotations/AnnotationHistPage.h"
@@ -33,6 +34,12 @@ public:
     // repaints the view and marks the document modified.
     void AddAnnotation(const std::string& command, const std::string& text);
     void RefreshFromActiveBlock();
+    // The position of a table composed on `page`: `display` for type 0, or
+    // " Data" and the point 5 % in from the left and 5 % down from the top
+    // of the active tile for type 1; false (command replaced by the error
+    // text) for any other type.
+    static bool AppendTablePosition(const qx::CPropertyPage& page, std::string& command, int type,
+                                    const char* display);
     // A composing page's "Apply": reads the page's controls, composes into
     // `preview`, writes the controls back and, when `compose` succeeded,
     // adds the command with `text` (read after the controls; null: empty).
@@ -46,6 +53,7 @@ public:
 
     CAnnotationHistPage& GetHistoryPage() { return m_history; }
     CAnnotRegionsPage& GetRegionsPage() { return m_regions; }
+    CAnnotCompsPage& GetComponentsPage() { return m_components; }
     CAnnotTextPage& GetTextPage() { return m_text; }
 
     // Called when the sheet closes (close box or Escape): the main frame forgets it.
@@ -56,5 +64,6 @@ private:
     IAnnotationContext* m_context;
     CAnnotationHistPage m_history;
     CAnnotRegionsPage m_regions;
+    CAnnotCompsPage m_components;
     CAnnotTextPage m_text;
 };
