@@ -3,20 +3,20 @@
 #include "app/QuorXPSApp.h"
 #include "app/DisplaySettings.h"
 #include "display/Transform.h"
+#include "annotations/AnnotateTokens.h"
 #include "platform/StringUtil.h"
 
+#include <algorithm>
 #include <cmath>
 
-namespace {
+namespace annotate_tokens {
 
-// Position of `word` in `text` when it stands after the first character.
 std::size_t FindPastStart(const std::string& text, const char* word)
 {
     const std::size_t at = text.find(word);
     return (at == std::string::npos || at == 0) ? std::string::npos : at;
 }
 
-// Cuts `text` to what follows the first `word` found after position 0.
 bool CutAfterWordPastStart(std::string& text, const char* word)
 {
     const std::size_t at = FindPastStart(text, word);
@@ -35,6 +35,12 @@ int ReadTwoNumbers(std::string& text, double& x, double& y)
     y = b;
     return 1;
 }
+
+}  // namespace annotate_tokens
+
+namespace {
+
+using namespace annotate_tokens;
 
 int ParseBracketValues(std::string& text, const char* bra, double& x, double& y, int& is_data)
 {
@@ -65,8 +71,10 @@ int ClampToInt(double v)
     return static_cast<int>(v);
 }
 
-// Client coordinates are held within the range of the transform's own
-// mappings.
+}  // namespace
+
+namespace annotate_tokens {
+
 int ClampToClient(double v)
 {
     constexpr double kLimit = 327670000.0;
@@ -79,8 +87,6 @@ int ClampToClient(double v)
     return static_cast<int>(v);
 }
 
-// A point read from a command, in data units or in fractions of the plot
-// rectangle, in client coordinates.
 void MapToClient(const CTransform& t, double x, double y, int is_data, int& px, int& py)
 {
     if (is_data) {
@@ -94,8 +100,6 @@ void MapToClient(const CTransform& t, double x, double y, int is_data, int& px, 
     py = ClampToClient(y2 + (y1 - y2) * y);
 }
 
-// The inverse of MapToClient for Display points; false while the data
-// abscissa range or the client height is empty.
 bool ToDisplayFractions(const CTransform& t, double x, double y, double& fx, double& fy)
 {
     const double x1 = t.GetDataXMin();
@@ -108,10 +112,6 @@ bool ToDisplayFractions(const CTransform& t, double x, double y, double& fx, dou
     return true;
 }
 
-// Replaces the token whose word starts at `at` by `token`, keeping the text
-// before it and the command from the word `following` on. Where `following`
-// is missing, what stood after the old token's numbers is kept, so that no
-// later token is lost.
 void SpliceToken(std::string& command, std::size_t at, std::size_t word_length, const std::string& token,
                  const char* following)
 {
@@ -133,6 +133,12 @@ void SpliceToken(std::string& command, std::size_t at, std::size_t word_length, 
     }
     command = command.substr(0, at) + token + tail;
 }
+
+}  // namespace annotate_tokens
+
+namespace {
+
+using namespace annotate_tokens;
 
 int ParsePoint(std::string& text, const CTransform& transform, int& px, int& py, int& is_data,
                int (*values)(std::string&, double&, double&, int&))
@@ -377,10 +383,13 @@ int CAnnotate::ReplaceFontToken(const qx::LogFont& font, bool vertical)
     std::string token;
     FormatFont(token, font, vertical);
     result += qx::TrimLeft(token);
-    const std::size_t angle = m_command.find("Angle(");
-    if (angle != std::string::npos) {
+    // The tokens after the font are kept from the first of them on.
+    std::size_t tail = std::string::npos;
+    for (const char* word : {"Angle(", "LineBra", "BoxBra"})
+        tail = std::min(tail, m_command.find(word, at));
+    if (tail != std::string::npos) {
         result += " ";
-        result += m_command.substr(angle);
+        result += m_command.substr(tail);
     }
     m_command = result;
     return 1;

@@ -9,8 +9,10 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class CTransform;
+class CVamasBlock;
 namespace qx {
 class CDrawContext;
 struct CRect;
@@ -76,9 +78,40 @@ public:
     // the transform's abscissa range or client height is empty. Always 1.
     int SetPosition(const CTransform& transform, double x, double y);
 
+    // ---- Moving, restyling and hit testing (AnnotatePlacement.cpp) -----
+    // Points (x, y) are data coordinates of `transform`, written in the unit
+    // the command already uses; (px, py) are its client coordinates.
+    // Mode 1 moves the anchor to abscissa x, mode 2 to ordinate y.
+    int MovePositionAxis(const CTransform& transform, double x, double y, int mode);
+    // Modes 1 and 2 as above; 3 puts the anchor at (x, y) and moves the
+    // LineBra point with it; 4 puts the LineBra point at (x, y) and moves the
+    // anchor with it.
+    int MoveWithLeader(const CTransform& transform, double x, double y, int mode);
+    int SetLineBra(const CTransform& transform, double x, double y);
+    int SetBoxBra(const CTransform& transform, double x, double y);
+    int SetRGB(qx::COLORREF colour);
+    int SetFont(const qx::LogFont& font, int vertical);
+    // Rewrites an existing Angle token only.
+    int SetAngle(int tenths_of_degree);
+    // to_data 0: Data to Display; 1: Display to Data. The brackets take the
+    // unit from the position, so they are converted before it.
+    int ConvertPositionUnits(const CTransform& transform, int to_data);
+    int ConvertLineBraUnits(const CTransform& transform, int to_data);
+    int ConvertBoxBraUnits(const CTransform& transform, int to_data);
+    // Within 12 client units in both directions (36 for IsAwayFromAnchor,
+    // which reports 0 when near).
+    int HitAnchor(const CTransform& transform, int px, int py) const;
+    int IsAwayFromAnchor(const CTransform& transform, int px, int py) const;
+    int HitLineBra(const CTransform& transform, int px, int py) const;
+    int HitBoxBra(const CTransform& transform, int px, int py) const;
+    // Squares of half-side 12 and 3 around the points, in the selected pen.
+    int DrawAnchorMarks(const CTransform& transform, qx::CDrawContext* dc) const;
+    int DrawBracketMarks(const CTransform& transform, qx::CDrawContext* dc) const;
+
     // When the command holds "Font" after its first character: the command
     // becomes its text before "Font", a blank, the Font token of `font` and,
-    // when it held "Angle(", a blank and its text from "Angle(" on.
+    // when a later token follows (Angle, LineBra or BoxBra), a blank and the
+    // command from the first of them on.
     int ReplaceFontToken(const qx::LogFont& font, bool vertical);
     // A command beginning with "annot text peak" (no leading blank) with a
     // Data position: its text and anchor.
@@ -117,6 +150,79 @@ public:
     int GetPeakLabelExtent(const CTransform& transform, qx::CDrawContext* dc, int& x, int& lower_y, int& upper_y,
                            int enabled) const;
 
+    // ---- Drawing (AnnotateDraw.cpp): the one entry of the tile drawing ---
+    // Hands the annotation to the drawer of its kind when that kind's group
+    // (tables, texts) is allowed; `palette` holds the tile's 16 component
+    // colours. 0 when no allowed kind matches.
+    int Draw(CVamasBlock* block, const CTransform& transform, qx::CDrawContext* dc, const qx::COLORREF* palette,
+             int tables, int by_comp_index, int texts);
+
+    // ---- Region tables (AnnotateRegionTables.cpp): 1 without a block or
+    // without regions, else 0 ----------------------------------------------
+    int DrawRegionsTable(const CVamasBlock* block, const CTransform& transform, qx::CDrawContext* dc) const;
+    int DrawDifferentialRegionsTable(const CVamasBlock* block, const CTransform& transform,
+                                     qx::CDrawContext* dc) const;
+    int DrawRatioTable(const CVamasBlock* block, const CTransform& transform, qx::CDrawContext* dc) const;
+
+    // ---- Component tables (AnnotateComponentTables.cpp): 1 without a block
+    // or without components, else 0 ------------------------------------------
+    int DrawCompsTable(const CVamasBlock* block, const CTransform& transform, qx::CDrawContext* dc,
+                       const qx::COLORREF* palette, int by_comp_index) const;
+    int DrawRsfCompsTable(const CVamasBlock* block, const CTransform& transform, qx::CDrawContext* dc,
+                          const qx::COLORREF* palette, int by_comp_index) const;
+    // Also 1 after the message of a block whose components have no index.
+    int DrawIndexCompsTable(const CVamasBlock* block, const CTransform& transform, qx::CDrawContext* dc,
+                            const qx::COLORREF* palette, int by_comp_index) const;
+    // The palette entry of a constraint cell (`code` 8 position, 6 FWHM,
+    // 4 area) of component `number`: that of the linked component; -1 for
+    // the annotation's own colour.
+    static int GetConstraintColourIndex(const CVamasBlock* block, int code, int number, int by_comp_index);
+
+    // ---- Text kinds (AnnotateText.cpp); each returns 1 ------------------
+    int DrawPlainText(const CVamasBlock* block, const CTransform& transform, qx::CDrawContext* dc) const;
+    int DrawWrappedText(const CVamasBlock* block, const CTransform& transform, qx::CDrawContext* dc) const;
+    int DrawPeakLabel(const CVamasBlock* block, const CTransform& transform, qx::CDrawContext* dc) const;
+    // Breaks `text` into lines narrower than `wrap_width` in the selected
+    // font, every word measured with a leading blank and without markup.
+    static int WrapText(qx::CDrawContext* dc, const std::string& text, int wrap_width, std::vector<std::string>& lines);
+
+    // ---- Formula kinds (AnnotateFormula.cpp); each drawer returns 1 -----
+    int DrawFormulaText(const CVamasBlock* block, const CTransform& transform, qx::CDrawContext* dc) const;
+    // Recomputes the display text of the "useregions", "usequant" and
+    // "usetile" forms before drawing it.
+    int DrawChemFormula(const CVamasBlock* block, const CTransform& transform, qx::CDrawContext* dc,
+                        const qx::COLORREF* palette, int by_comp_index);
+    // The empirical formula of the block's regions ("Si*1O*2"), or advice.
+    static void BuildRegionFormula(const CVamasBlock* block, std::string& text);
+    // One quantification result row as the formula reads it.
+    struct QuantRow {
+        std::string variable;      // the group's variable text; empty on its later rows
+        std::string tag;           // the transition tag
+        double area = 0.0;         // area corrected for everything but the sensitivity factor
+        double sensitivity = 1.0;  // the sensitivity factor
+        bool component = false;
+        int colour_index = -1;     // the component's Comp Index
+    };
+    // The rows of the blocks selected in the active browser (`block` null)
+    // or of one block; false when there is none. The shell installs it.
+    using QuantRowSource = std::function<bool(const CTransform& transform, const CVamasBlock* block,
+                                              std::vector<QuantRow>& rows)>;
+    static void SetQuantRowSource(QuantRowSource source);
+    static void BuildQuantFormula(const CTransform& transform, const CVamasBlock* block, std::string& text,
+                                  int by_comp_index);
+    static void FormulaFromRows(const std::vector<QuantRow>& rows, bool with_block, int by_comp_index,
+                                std::string& text);
+
     std::string m_command;
     std::string m_text;
+
+private:
+    enum class Rotation { None, Vertical, VerticalOrAngle };
+    // What a text drawer reads and selects first (AnnotateTextSetup.h).
+    struct TextSetup;
+    int DrawComponentRows(const CVamasBlock* block, const CTransform& transform, qx::CDrawContext* dc,
+                          const qx::COLORREF* palette, int by_comp_index, const char* kind, bool rsf_only) const;
+    int LeaderEnd(const char* bra, const CTransform& transform, int& px, int& py) const;
+    static void DrawLeader(qx::CDrawContext* dc, int x, int y, int cx, int sx, int sy, int descent, int lx, int ly);
+    int FormulaLeader(const TextSetup& s, const CTransform& transform) const;
 };

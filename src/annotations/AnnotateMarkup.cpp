@@ -2,6 +2,7 @@
 // block and tile drawing share.
 #include "annotations/Annotate.h"
 
+#include "annotations/AnnotateTokens.h"
 #include "app/QuorXPSApp.h"
 #include "platform/DrawContext.h"
 
@@ -12,18 +13,18 @@ namespace {
 
 double FontFactor = 1.0;
 
-int VerticalEscapement(const qx::CDrawContext* dc)
-{
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    if (app && ((app->m_hp_text_compensation && dc->IsPrinting()) ||
-                (app->m_emf_copy_in_progress && app->m_emf_text_compensation)))
-        return 900;
-    return -900;
-}
-
 int Scaled(int v, double f) { return static_cast<int>(std::clamp(v * f, -1e6, 1e6)); }
 
 }  // namespace
+
+int annotate_tokens::TextEscapement(const qx::CDrawContext* dc, int tenths_of_degree)
+{
+    const CQuorXPSApp* app = GetQuorXPSApp();
+    if (app && ((app->m_hp_text_compensation && dc && dc->IsPrinting()) ||
+                (app->m_emf_copy_in_progress && app->m_emf_text_compensation)))
+        return tenths_of_degree;
+    return -tenths_of_degree;
+}
 
 double CAnnotate::GetFontFactor() { return FontFactor; }
 
@@ -38,28 +39,35 @@ void CAnnotate::CreateScaledFont(qx::LogFont& font) { font.height = Scaled(font.
 int CAnnotate::DrawMarkupText(qx::CDrawContext* dc, int x, int y, qx::LogFont font, const std::string& text,
                               int& width, int measure_only, int vertical)
 {
+    return annotate_tokens::DrawMarkup(dc, x, y, font, text, width, measure_only, vertical, nullptr);
+}
+
+int annotate_tokens::DrawMarkup(qx::CDrawContext* dc, int x, int y, qx::LogFont font, const std::string& text,
+                                int& width, int measure_only, int vertical, const MarkupSwitch* special)
+{
+    using F = CAnnotate;
     if (!dc)
         return 0;
     dc->SetBkMode(qx::BkMode::Transparent);
     if (vertical)
-        font.escapement = font.orientation = VerticalEscapement(dc);
+        font.escapement = font.orientation = TextEscapement(dc, 900);
     qx::LogFont base = font;
-    CreateScaledFont(base);
+    F::CreateScaledFont(base);
     qx::LogFont small = font;
     small.height = static_cast<int>(small.height * 0.75);
     small.width = static_cast<int>(small.width * 0.75);
-    CreateScaledFont(small);
+    F::CreateScaledFont(small);
     qx::LogFont underlined = font;
     underlined.underline = true;
-    CreateScaledFont(underlined);
+    F::CreateScaledFont(underlined);
     qx::LogFont bold = font;
     bold.weight = 700;
     bold.underline = false;
-    CreateScaledFont(bold);
+    F::CreateScaledFont(bold);
     qx::LogFont bold_underlined = font;
     bold_underlined.weight = 700;
     bold_underlined.underline = true;
-    CreateScaledFont(bold_underlined);
+    F::CreateScaledFont(bold_underlined);
 
     const qx::LogFont previous = dc->SelectFont(base);
     const int h = dc->GetTextExtent("0123456789").cy;
@@ -71,7 +79,8 @@ int CAnnotate::DrawMarkupText(qx::CDrawContext* dc, int x, int y, qx::LogFont fo
     int shift = 0;
     int advance = vertical ? y : x;
     width = 0;
-    for (const char c : text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
         if ((c >= 'A' && c <= 'Z') || c == '(' || c == '{' || c == '[' || ((c == '-' || c == '=') && depth == 0)) {
             if (run) {
                 shift = 0;
@@ -115,6 +124,8 @@ int CAnnotate::DrawMarkupText(qx::CDrawContext* dc, int x, int y, qx::LogFont fo
         default:
             break;
         }
+        if (special && (*special)(text, i))
+            continue;
         if (c == ')' || c == '}' || c == '\t' || c == ' ' || c == ']') {
             run = false;
             shift = 0;

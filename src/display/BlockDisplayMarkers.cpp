@@ -2,6 +2,7 @@
 // block's annotations.
 #include "display/BlockDisplay.h"
 
+#include "annotations/Annotate.h"
 #include "display/ClientClamp.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
@@ -132,10 +133,17 @@ void CBlockDisplay::DrawAnnotations(CVamasFile* file, qx::CDrawContext* dc, int 
     CVamasBlock* block = LookUpBlock(file);
     if (!block || !dc || block->GetNumberOfAnnotations() == 0)
         return;
-    // Drawing an annotation and its handles is the annotations' own
-    // (CAnnotate::Draw, CAnnotate::DrawPositionHandles and
-    // CAnnotate::DrawBracketHandles); until they are there this pass only
-    // selects and restores the handle pen.
+    for (int i = 0; i < block->GetNumberOfAnnotations(); ++i)
+        if (CAnnotate* annotation = block->GetAnnotation(i))
+            annotation->Draw(block, m_transform, dc, m_component_colours, draw_tables, by_comp_index, draw_texts);
+    if (!show_handles)
+        return;
     const qx::Pen old = dc->SelectPen(qx::Pen{qx::PenStyle::Solid, m_line_width, m_spectrum_colour});
+    for (int i = 0; i < block->GetNumberOfAnnotations(); ++i) {
+        if (const CAnnotate* annotation = block->GetAnnotation(i)) {
+            annotation->DrawAnchorMarks(m_transform, dc);
+            annotation->DrawBracketMarks(m_transform, dc);
+        }
+    }
     dc->SelectPen(old);
 }

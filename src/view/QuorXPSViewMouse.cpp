@@ -245,6 +245,17 @@ void CQuorXPSView::OnLButtonUp(qx::Modifiers flags, qx::CPoint point)
     DrawCursorMarkers(dc.get());
     ResetCursorMarkers();
 
+    // Annotation drag mode: the history page moves the point under the press.
+    if (has_transform && m_sheets && m_sheets->IsAnnotationHistoryPageActive()) {
+        const qx::CPoint press = dc->DPtoLP(m_band_start);
+        const int mode = flags.ctrl && flags.shift ? 3 : (flags.ctrl ? 1 : (flags.shift ? 2 : 0));
+        if (m_sheets->DragAnnotation(transform.ClientToX(logical.x), y, press.x, press.y, mode) == 0) {
+            CloseReadout();
+            Invalidate();
+            return;
+        }
+    }
+
     CTileDisplay* tile = GetActiveTile();
     CVamasFile* file = nullptr;
     GetVamasFile(file);

@@ -10,6 +10,11 @@ public:
     virtual bool IsRegionsPageActive() const = 0;
     virtual bool IsComponentsPageActive() const = 0;
     virtual bool IsAnnotationHistoryPageActive() const = 0;
+    // A finished left-button drag while the annotation history page is in
+    // front: (x, y) the release point in data units of the active tile,
+    // (press_x, press_y) the press point in its client units; mode 1 Ctrl,
+    // 2 Shift, 3 both. 0 when the drag edited an annotation.
+    virtual int DragAnnotation(double x, double y, int press_x, int press_y, int mode) { return 1; }
     // Selects a region row and a component row (-1 none); `refresh` rebuilds the pages first.
     virtual void SelectQuantificationRows(int region, int component, bool refresh) = 0;
     // Refreshes the open sheets for a new active block.

@@ -83,6 +83,10 @@ inline bool RegisterLayoutSheet(std::string name, std::function<SheetUnderTest()
 #include "browser/dialogs/EditVamasFields.h"
 #include "browser/dialogs/EditSpeciesTransDlg.h"
 #include "browser/dialogs/FileInfoBrowserDlg.h"
+#include "pages/annotations/AnnotCompsPage.h"
+#include "pages/annotations/AnnotRegionsPage.h"
+#include "pages/annotations/AnnotTextPage.h"
+#include "pages/annotations/AnnotationHistPage.h"
 #include "pages/display/ClipboardImageSize.h"
 #include "pages/display/ColoursAndShapesDlg.h"
 #include "pages/display/DrawShapesDialog.h"
@@ -202,5 +206,11 @@ QX_LAYOUT_DIALOG(DataEditor, [] { return std::make_unique<CDataEditorDlg>(); });
 QX_LAYOUT_SHEET(ReportSpec, [] {
     test::SheetUnderTest s("Quantification Parameters");
     s.Add<CReportSpecPage>();
+QX_LAYOUT_SHEET(Annotation, [] {
+    test::SheetUnderTest s("Annotation");
+    s.Add<CAnnotationHistPage>();
+    s.Add<CAnnotRegionsPage>();
+    s.Add<CAnnotCompsPage>();
+    s.Add<CAnnotTextPage>();
     return s;
 });

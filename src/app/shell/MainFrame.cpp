@@ -1,6 +1,7 @@
 #include "app/shell/MainFrame.h"
 
 #include "pages/processing/ProcessingPrSh.h"
+#include "pages/annotations/AnnotationPrSh.h"
 #include "pages/quant/QuantifyDlg.h"
 
 #include "app/QuorXPSApp.h"
@@ -70,12 +71,14 @@ CMainFrame::CMainFrame()
     AddProcessingCommands();
     AddDataOpsCommands();
     AddReportCommands();
+    AddAnnotationCommands();
 }
 
 CMainFrame::~CMainFrame()
 {
     CloseSheets();
     CloseProcessingSheet();
+    CloseAnnotationSheet();
     Destroy();
 }
 

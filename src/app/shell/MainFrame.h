@@ -11,6 +11,7 @@
 
 #include "app/shell/ProcessingLink.h"
 #include "app/shell/DataOpsLink.h"
+#include "app/shell/AnnotationLink.h"
 #include "app/shell/QuantLink.h"
 #include "app/shell/ReportLink.h"
 #include "app/shell/ViewSheetsLink.h"
@@ -22,6 +23,7 @@
 #include <vector>
 
 class CProcessingPrSh;
+class CAnnotationPrSh;
 class CQuantifyDlg;
 class CQuorXPSDoc;
 
@@ -102,6 +104,14 @@ public:
     // Reloads its history page for the active block.
     void UpdateProcessingSheet();
     void CloseProcessingSheet();
+    // ---- The annotation sheet (MainFrameAnnotations.cpp).
+    // Opens it, or restores and raises the open one; 0, or -1 when its
+    // window could not be made.
+    int OpenAnnotationSheet();
+    // The open annotation sheet; null when none.
+    CAnnotationPrSh* GetAnnotationSheet() const { return m_annotation_sheet.get(); }
+    void RefreshAnnotationSheet();
+    void CloseAnnotationSheet();
 
     qx::CDocument* m_last_active_document = nullptr;
     qx::CView* m_last_active_view = nullptr;
@@ -121,6 +131,7 @@ private:
     void AddDataOpsCommands();
     void AddReportCommands();
     qx::CPropertyPage* NewReportSpecPage();
+    void AddAnnotationCommands();
 
     std::vector<std::string> m_recent_files;
     bool m_document_menu = false;
@@ -136,5 +147,8 @@ private:
     CProcessingLink m_processing_link{*this};
     std::unique_ptr<CProcessingPrSh> m_processing;
     std::vector<std::unique_ptr<CProcessingPrSh>> m_closed_processing;
+    CAnnotationLink m_annotation_link{*this};
+    std::unique_ptr<CAnnotationPrSh> m_annotation_sheet;
+    std::vector<std::unique_ptr<CAnnotationPrSh>> m_closed_annotation_sheets;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);  // for tasks posted by the frame
 };

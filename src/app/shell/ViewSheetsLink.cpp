@@ -1,6 +1,7 @@
 #include "app/shell/ViewSheetsLink.h"
 
 #include "app/shell/MainFrame.h"
+#include "pages/annotations/AnnotationPrSh.h"
 #include "pages/quant/QuantifyDlg.h"
 
 bool CViewSheetsLink::IsRegionsPageActive() const
@@ -30,6 +31,19 @@ void CViewSheetsLink::UpdateSheets()
 {
     m_frame.UpdateQuantificationSheet();
     m_frame.UpdateProcessingSheet();
+    m_frame.RefreshAnnotationSheet();
+}
+
+bool CViewSheetsLink::IsAnnotationHistoryPageActive() const
+{
+    const CAnnotationPrSh* sheet = m_frame.GetAnnotationSheet();
+    return sheet && sheet->IsActivePage(CAnnotationPrSh::kHistory);
+}
+
+int CViewSheetsLink::DragAnnotation(double x, double y, int press_x, int press_y, int mode)
+{
+    CAnnotationPrSh* sheet = m_frame.GetAnnotationSheet();
+    return sheet ? sheet->DragAnnotation(x, y, press_x, press_y, mode) : 1;
 }
 
 bool CViewSheetsLink::TakeDifferentDocumentActivated()

@@ -13,7 +13,8 @@ public:
 
     bool IsRegionsPageActive() const override;
     bool IsComponentsPageActive() const override;
-    bool IsAnnotationHistoryPageActive() const override { return false; }
+    bool IsAnnotationHistoryPageActive() const override;
+    int DragAnnotation(double x, double y, int press_x, int press_y, int mode) override;
     void SelectQuantificationRows(int region, int component, bool refresh) override;
     void UpdateSheets() override;
     bool TakeDifferentDocumentActivated() override;

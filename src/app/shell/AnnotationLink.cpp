@@ -1,0 +1,53 @@
+#include "app/shell/AnnotationLink.h"
+
+#include "app/shell/MainFrame.h"
+#include "app/shell/QuorXPSDoc.h"
+#include "view/QuorXPSView.h"
+
+CQuorXPSView* CAnnotationLink::View() const
+{
+    return dynamic_cast<CQuorXPSView*>(m_frame.GetActiveSpectrumView());
+}
+
+CVamasBlock* CAnnotationLink::GetActiveBlock()
+{
+    CVamasBlock* block = nullptr;
+    if (const CQuorXPSView* view = View())
+        view->GetActiveBlock(block);
+    return block;
+}
+
+bool CAnnotationLink::GetActiveTransform(CBlockTransform& transform)
+{
+    const CQuorXPSView* view = View();
+    return view && view->GetActiveTileTransform(transform) != 0;
+}
+
+int CAnnotationLink::GetColourByIndex()
+{
+    const CQuorXPSView* view = View();
+    qx::COLORREF colours[16] = {};
+    qx::COLORREF background = 0;
+    int by_index = 0;
+    if (!view || !view->GetActiveTileComponentColours(colours, 16, background, by_index))
+        return 0;
+    return by_index;
+}
+
+void CAnnotationLink::InvalidateView()
+{
+    if (CQuorXPSView* view = View())
+        view->Invalidate();
+}
+
+void CAnnotationLink::SetModified()
+{
+    if (CQuorXPSDoc* doc = m_frame.GetActiveVamasDocument())
+        doc->SetModifiedFlag(true);
+}
+
+void CAnnotationLink::RefreshAllTiles()
+{
+    if (CQuorXPSView* view = View())
+        view->RefreshAllTiles();
+}
