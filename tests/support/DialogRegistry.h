@@ -206,6 +206,8 @@ QX_LAYOUT_DIALOG(DataEditor, [] { return std::make_unique<CDataEditorDlg>(); });
 QX_LAYOUT_SHEET(ReportSpec, [] {
     test::SheetUnderTest s("Quantification Parameters");
     s.Add<CReportSpecPage>();
+    return s;
+});
 QX_LAYOUT_SHEET(Annotation, [] {
     test::SheetUnderTest s("Annotation");
     s.Add<CAnnotationHistPage>();
