@@ -15,6 +15,7 @@
 #include "elements/IsotopeMassTable.h"
 #include "platform/Colour.h"
 #include "platform/ImageBuffer.h"
+#include "vamas/FileSelection.h"
 
 #include <array>
 #include <memory>
@@ -167,11 +168,7 @@ public:
     std::string m_user_data_directory;
 
     // --- Copying selected blocks (QuorXPSAppCopyBlocks.cpp) -----------------
-    // The blocks selected in one open file, in browser order.
-    struct SelectedBlocks {
-        CVamasFile* file = nullptr;
-        std::vector<int> blocks;
-    };
+    using SelectedBlocks = CFileSelection;
     // Appends copies of the selected blocks of the sources whose scan mode
     // is the target's after the target's blocks: the processed data alone,
     // or the unprocessed data with the source's processing, regions,

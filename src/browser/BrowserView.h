@@ -7,7 +7,7 @@
 // (selection changes), BrowserViewQueries.cpp (selection queries).
 #pragma once
 
-#include "app/QuorXPSApp.h"
+#include "vamas/FileSelection.h"
 #include "browser/BrowserDocument.h"
 #include "browser/BrowserItem.h"
 #include "platform/Colour.h"
@@ -217,7 +217,7 @@ public:
     // --- All open files and copies (BrowserViewAllFiles.cpp) ---------------
     // The blocks selected in every browser that shows a file, in browser
     // order, one entry per browser.
-    static std::vector<CQuorXPSApp::SelectedBlocks> SelectedBlocksAllFiles();
+    static std::vector<CFileSelection> SelectedBlocksAllFiles();
     // Lists the selected blocks of every browser: block identifiers ("No
     // Name" when empty) and file labels (name " : " path; the document title
     // without path; "No File"). Without `all_files` only browsers whose scan

@@ -1,5 +1,7 @@
 #include "browser/BrowserView.h"
 
+#include "app/QuorXPSApp.h"
+
 #include "browser/dialogs/CopyAppendDlg.h"
 #include "browser/dialogs/CopyVamasBlocksDlg.h"
 #include "vamas/VamasBlock.h"
