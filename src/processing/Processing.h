@@ -147,6 +147,20 @@ public:
     bool GetMonteCarloTable(int& completed, int& columns, int& rows, const double*& table) const;
     // The covariance matrix (dimension x dimension); false without one.
     bool GetMonteCarloDeviations(int& dimension, const double*& matrix) const;
+    // Scores of the replicas (the points of the listed blocks' active
+    // variables): their distance from the centre of the cloud in whitened
+    // principal-component space. Empty with TRUE when there are not more
+    // replicas than blocks; FALSE for an empty, oversized or ragged list.
+    static bool ComputeMonteCarloScores(CVamasFile* file, const std::vector<int>& blocks,
+                                        std::vector<double>& scores);
+    // Spread around the mean that holds 68.3 % of the values; 0 for fewer than 20.
+    static double GetSpreadFor683Percent(const double* values, int count);
+    // Result file of a table of `rows` rows of `params` parameters and
+    // `quantities` quantities: one block per column with one point per row,
+    // the scores block last, and an error comment line per column. The file
+    // goes to `out` (named "QuorXPS_MC_Analysis") when given.
+    static bool AnalyseMonteCarloTable(int value_count, const double* table, int params, int quantities, int rows,
+                                       const std::vector<std::string>& names, std::unique_ptr<CVamasFile>* out);
     void SetNumberOfSimulations(int count) { m_mc_replicas = count; }
     int GetNumberOfSimulations() const { return m_mc_replicas; }
 
