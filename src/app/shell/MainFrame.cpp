@@ -1,5 +1,6 @@
 #include "app/shell/MainFrame.h"
 
+#include "pages/elements/ElementPrSh.h"
 #include "pages/quant/QuantifyDlg.h"
 
 #include "app/QuorXPSApp.h"
@@ -65,12 +66,14 @@ CMainFrame::CMainFrame()
     AddUpdate(kFilePane, [this](qx::CCmdUI& ui) { UpdateFilePane(ui); });
     AddFrameCommands();
     AddSheetCommands();
+    AddElementCommands();
     AddSettingsCommands();
 }
 
 CMainFrame::~CMainFrame()
 {
     CloseSheets();
+    CloseElementSheet();
     Destroy();
 }
 

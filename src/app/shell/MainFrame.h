@@ -9,6 +9,7 @@
 // frame's commands), MainFrameTables.cpp (command texts and tool bars).
 #pragma once
 
+#include "app/shell/ElementLink.h"
 #include "app/shell/QuantLink.h"
 #include "app/shell/ViewSheetsLink.h"
 #include "platform/CommandUI.h"
@@ -18,6 +19,8 @@
 #include <string>
 #include <vector>
 
+class CBlockTransform;
+class CElementPrSh;
 class CQuantifyDlg;
 class CQuorXPSDoc;
 
@@ -89,6 +92,26 @@ public:
     // Closes the open sheets (the frame is going away).
     void CloseSheets();
 
+    // ---- The element library sheet (MainFrameElements.cpp). Each call
+    // does nothing (false, -1) while the sheet is closed.
+    int OpenElementLibrarySheet();
+    CElementPrSh* GetElementSheet() const { return m_element_sheet.get(); }
+    bool IsElementTablePageActive() const;
+    bool IsExactMassPageActive() const;
+    // A position picked in the view, for the element table or the exact-mass page.
+    void ScrollElementTable(double position, double value);
+    void SelectExactMass(double mass, double abscissa);
+    // True when no sheet is open or its table accepts the analysis source label.
+    bool SetElementSheetSource(const std::string& label);
+    int GetElementTableSelection(bool keep);
+    void InvalidateElementSheet();
+    // Rebuilds the library indexes; an empty species text clears the open sheet's lists.
+    void UpdateElementLibrarySheet(const std::string& species, const CBlockTransform* transform);
+    void CloseElementSheet();
+    // The active block changed: the open sheet repainted, or cleared when its
+    // library does not fit the block's analysis source.
+    void RefreshElementSheetForActiveBlock();
+
     qx::CDocument* m_last_active_document = nullptr;
     qx::CView* m_last_active_view = nullptr;
     int m_document_changed = 0;
@@ -102,6 +125,7 @@ private:
     void RebuildMenu();
     void UpdateFilePane(qx::CCmdUI& ui);
     void AddSheetCommands();
+    void AddElementCommands();
     void AddSettingsCommands();
 
     std::vector<std::string> m_recent_files;
@@ -112,5 +136,8 @@ private:
     std::unique_ptr<CQuantifyDlg> m_quantify;
     // Sheets closed by the user, deleted once their window code has returned.
     std::vector<std::unique_ptr<CQuantifyDlg>> m_closed_quantify;
+    CElementLink m_element_link{*this};
+    std::unique_ptr<CElementPrSh> m_element_sheet;
+    std::vector<std::unique_ptr<CElementPrSh>> m_closed_element_sheets;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);  // for tasks posted by the frame
 };

@@ -29,6 +29,7 @@ void CViewSheetsLink::SelectQuantificationRows(int region, int component, bool r
 void CViewSheetsLink::UpdateSheets()
 {
     m_frame.UpdateQuantificationSheet();
+    m_frame.RefreshElementSheetForActiveBlock();
 }
 
 bool CViewSheetsLink::TakeDifferentDocumentActivated()
@@ -36,4 +37,30 @@ bool CViewSheetsLink::TakeDifferentDocumentActivated()
     const bool changed = m_frame.m_document_changed != 0;
     m_frame.m_document_changed = 0;
     return changed;
+}
+
+bool CViewSheetsLink::IsElementTablePageActive() const
+{
+    return m_frame.IsElementTablePageActive();
+}
+
+bool CViewSheetsLink::IsExactMassPageActive() const
+{
+    return m_frame.IsExactMassPageActive();
+}
+
+void CViewSheetsLink::ScrollElementTable(double position, double value)
+{
+    m_frame.ScrollElementTable(position, value);
+}
+
+void CViewSheetsLink::SelectExactMass(double mass, double abscissa)
+{
+    m_frame.SelectExactMass(mass, abscissa);
+}
+
+void CViewSheetsLink::OfferElementSheetSource(const std::string& label)
+{
+    if (!m_frame.SetElementSheetSource(label))
+        m_frame.UpdateElementLibrarySheet(std::string(), nullptr);
 }
