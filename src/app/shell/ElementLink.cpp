@@ -121,3 +121,23 @@ void CElementLink::UpdateQuantificationSheet()
 {
     m_frame.UpdateQuantificationSheet();
 }
+
+const CVamasBlock* CElementLink::GetActiveBlock() const
+{
+    CVamasBlock* block = nullptr;
+    if (const CQuorXPSView* view = View())
+        view->GetActiveBlock(block);
+    return block;
+}
+
+const CVamasFile* CElementLink::GetActiveFile() const
+{
+    const CQuorXPSDoc* doc = Document();
+    return doc ? doc->GetVamasFile() : nullptr;
+}
+
+bool CElementLink::GetActiveTileTransform(CBlockTransform& transform) const
+{
+    const CQuorXPSView* view = View();
+    return view && view->GetActiveTileTransform(transform) != 0;
+}

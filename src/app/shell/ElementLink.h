@@ -1,16 +1,18 @@
-// The element library sheet's window services: the main frame's active
-// spectrum view and its document, and the quantification sheet for regions
+// The element library's and its sheet's window services: the main frame's
+// active spectrum view and its document (the block and transform the
+// library indexes are built for), and the quantification sheet for regions
 // and components made from a library line. Every call looks the view up
 // again, so the link stays right as windows open, close and activate.
 #pragma once
 
+#include "elements/ElActiveView.h"
 #include "pages/elements/ElementPagesTarget.h"
 
 class CMainFrame;
 class CQuorXPSDoc;
 class CQuorXPSView;
 
-class CElementLink : public IElementPagesTarget {
+class CElementLink : public IElementPagesTarget, public CElActiveView {
 public:
     explicit CElementLink(CMainFrame& frame) : m_frame(frame) {}
 
@@ -28,6 +30,10 @@ public:
     void UpdateQuantificationSheet() override;
     void UpdateAnnotationSheet() override {}
     void RefreshPeakLabelsPage() override {}
+
+    const CVamasBlock* GetActiveBlock() const override;
+    const CVamasFile* GetActiveFile() const override;
+    bool GetActiveTileTransform(CBlockTransform& transform) const override;
 
 private:
     CQuorXPSView* View() const;

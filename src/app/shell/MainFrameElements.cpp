@@ -13,6 +13,7 @@ constexpr int kCmdElementLibrary = 32790;
 void CMainFrame::AddElementCommands()
 {
     SetElementPagesTarget(&m_element_link);
+    CElActiveView::Set(&m_element_link);
     AddCommand(kCmdElementLibrary, [this] { OpenElementLibrarySheet(); });
 }
 
@@ -55,6 +56,8 @@ void CMainFrame::CloseElementSheet()
     m_closed_element_sheets.clear();
     if (GetElementPagesTarget() == &m_element_link)
         SetElementPagesTarget(nullptr);
+    if (CElActiveView::Get() == &m_element_link)
+        CElActiveView::Set(nullptr);
 }
 
 bool CMainFrame::IsElementTablePageActive() const
