@@ -4,6 +4,8 @@
 #include "app/shell/MainFrame.h"
 #include "app/shell/QuorXPSDoc.h"
 #include "elements/ElementLib.h"
+#include "app/shell/QuantLink.h"
+#include "pages/quant/ConstraintAdjustDlg.h"
 #include "pages/quant/QuantifyDlg.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
@@ -140,4 +142,22 @@ bool CElementLink::GetActiveTileTransform(CBlockTransform& transform) const
 {
     const CQuorXPSView* view = View();
     return view && view->GetActiveTileTransform(transform) != 0;
+}
+
+bool CElementLink::GetActiveTileAbscissaRange(double& low, double& high)
+{
+    const CQuorXPSView* view = View();
+    return view && view->GetActiveTileAbscissaRange(low, high) != 0;
+}
+
+void CElementLink::CreateNamedRegion(const std::string& name, double start, double end)
+{
+    if (CQuantifyDlg* sheet = m_frame.GetQuantificationSheet())
+        sheet->GetRegionsPage().CreateNamedRegion(name, start, end);
+}
+
+void CElementLink::AdjustPeakConstraints()
+{
+    CQuantLink context(m_frame);
+    CConstraintAdjustDlg::AdjustTileConstraints(context);
 }

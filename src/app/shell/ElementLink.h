@@ -30,6 +30,9 @@ public:
     void UpdateQuantificationSheet() override;
     void UpdateAnnotationSheet() override {}
     void RefreshPeakLabelsPage() override {}
+    bool GetActiveTileAbscissaRange(double& low, double& high) override;
+    void CreateNamedRegion(const std::string& name, double start, double end) override;
+    void AdjustPeakConstraints() override;
 
     const CVamasBlock* GetActiveBlock() const override;
     const CVamasFile* GetActiveFile() const override;

@@ -6,6 +6,7 @@
 // command does nothing.
 #pragma once
 
+#include <string>
 #include <vector>
 
 class CVamasBlock;
@@ -37,6 +38,13 @@ public:
     virtual void UpdateQuantificationSheet() = 0;
     virtual void UpdateAnnotationSheet() = 0;
     virtual void RefreshPeakLabelsPage() = 0;
+    // The displayed abscissa range of the active tile; false without one.
+    virtual bool GetActiveTileAbscissaRange(double& /*low*/, double& /*high*/) { return false; }
+    // The quantification sheet's regions page creates a region of that name
+    // over [start, end] unless the block has one of that name already.
+    virtual void CreateNamedRegion(const std::string& /*name*/, double /*start*/, double /*end*/) {}
+    // "Component Constraints" over the blocks of the active tile.
+    virtual void AdjustPeakConstraints() {}
 };
 
 // The target of the active spectrum view, or null; not owned.
