@@ -108,6 +108,7 @@ inline bool RegisterLayoutSheet(std::string name, std::function<SheetUnderTest()
 #include "pages/elements/InstrumentGeometry.h"
 #include "pages/elements/LibInput.h"
 #include "pages/elements/MSThresholdDlg.h"
+#include "pages/elements/SourceAnalyserAngleDlg.h"
 #include "pages/elements/PeriodicPage.h"
 
 QX_LAYOUT_SHEET(TileDisplayParameters, [] {
@@ -172,6 +173,7 @@ QX_LAYOUT_DIALOG(EditEntry, [] { return std::make_unique<CElEntryPopupDlg>(); })
 QX_LAYOUT_DIALOG(ElementLibraryMiscString, [] { return std::make_unique<CELibMiscString>(); });
 QX_LAYOUT_DIALOG(SaveLibFile, [] { return std::make_unique<CInstrumentGeometry>(); });
 QX_LAYOUT_DIALOG(MoveToElementLibrary, [] { return std::make_unique<CExMassTransferToLibDlg>(); });
+QX_LAYOUT_DIALOG(SourceAnalyserAngle, [] { return std::make_unique<CSourceAnalyserAngleDlg>(); });
 QX_LAYOUT_DIALOG(MSPeakThreshold, [] {
     auto d = std::make_unique<CMSThresholdDlg>();
     d->ShowNoiseFilter();

@@ -161,3 +161,11 @@ void CElementLink::AdjustPeakConstraints()
     CQuantLink context(m_frame);
     CConstraintAdjustDlg::AdjustTileConstraints(context);
 }
+
+void CElementLink::RescaleActiveTile()
+{
+    if (CQuorXPSView* view = View()) {
+        view->RescaleActiveTile();
+        view->Invalidate();
+    }
+}

@@ -33,6 +33,7 @@ public:
     bool GetActiveTileAbscissaRange(double& low, double& high) override;
     void CreateNamedRegion(const std::string& name, double start, double end) override;
     void AdjustPeakConstraints() override;
+    void RescaleActiveTile() override;
 
     const CVamasBlock* GetActiveBlock() const override;
     const CVamasFile* GetActiveFile() const override;

@@ -6,6 +6,7 @@
 #include "elements/ElementLib.h"
 #include "pages/elements/ElementPageCommands.h"
 #include "pages/elements/ElementPagesTarget.h"
+#include "pages/elements/SourceAnalyserAngleDlg.h"
 #include "platform/DataExchange.h"
 #include "platform/DesktopServices.h"
 #include "platform/ListCtrl.h"
@@ -40,6 +41,7 @@ CElEditor::CElEditor() : CPropertyPage(kIdd, "Element Table", qx::CSize(234, 289
     OnClicked(kCreateRegionsBasicReport, [this] { OnCreateRegions(true); });
     OnClicked(kClearAllElements, [this] { OnClearAllElements(); });
     OnClicked(kEditSpeciesTrans, [this] { OnEditSpeciesTrans(); });
+    OnClicked(kEditSourceAnalyserAngle, [this] { OnEditSourceAnalyserAngle(); });
     for (const int id : {int{kZoomWhenSelected}, int{kCreateWhenSelected}, int{kUseLibraryFwhm}})
         OnClicked(id, [this] { UpdateData(true); });
     OnClicked(kNextTileFormat, [] {
@@ -221,4 +223,14 @@ void CElEditor::OnEditSpeciesTrans()
     block->SetTransitionLabel(dialog.m_transition);
     file->BuildSpectralRegionList();
     target->DocumentModified(true);
+}
+
+void CElEditor::OnEditSourceAnalyserAngle()
+{
+    IElementPagesTarget* target = GetElementPagesTarget();
+    CVamasFile* file = target ? target->GetActiveFile() : nullptr;
+    if (!file || !CSourceAnalyserAngleDlg::EditFileAngle(*file))
+        return;
+    target->DocumentModified(false);
+    target->RescaleActiveTile();
 }

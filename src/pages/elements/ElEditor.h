@@ -50,6 +50,7 @@ public:
     void OnCreateRegions(bool basic_report);
     void OnClearAllElements();
     void OnEditSpeciesTrans();
+    void OnEditSourceAnalyserAngle();
 
     CElListCtrl& GetListCtrl() { return m_list; }
 

@@ -45,6 +45,8 @@ public:
     virtual void CreateNamedRegion(const std::string& /*name*/, double /*start*/, double /*end*/) {}
     // "Component Constraints" over the blocks of the active tile.
     virtual void AdjustPeakConstraints() {}
+    // The active tile rebuilt for changed data and repainted.
+    virtual void RescaleActiveTile() { RepaintView(); }
 };
 
 // The target of the active spectrum view, or null; not owned.

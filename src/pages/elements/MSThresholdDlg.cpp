@@ -60,8 +60,8 @@ void CMSThresholdDlg::OnOK()
 int CMSThresholdDlg::PeakPositionBackgroundType() const
 {
     switch (m_peak_position) {
-    case 1: return 66;
-    case 2: return 67;
-    default: return 21;
+    case 1: return kBackgroundFwhm;
+    case 2: return kBackgroundFwhmZero;
+    default: return kBackgroundZero;
     }
 }

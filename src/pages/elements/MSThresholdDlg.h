@@ -23,6 +23,11 @@ public:
         kCentroidZero = 1750,
     };
 
+    // Background type codes handed to the ToF peak search.
+    static constexpr int kBackgroundZero = 21;
+    static constexpr int kBackgroundFwhm = 66;
+    static constexpr int kBackgroundFwhmZero = 67;
+
     CMSThresholdDlg();
     bool OnInitDialog() override;
     void DoDataExchange(qx::CDataExchange& dx) override;
