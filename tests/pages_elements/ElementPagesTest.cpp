@@ -4,6 +4,7 @@
 
 #include "app/QuorXPSApp.h"
 #include "elements/ElementLib.h"
+#include "fit/Component.h"
 #include "pages/elements/ELibMiscString.h"
 #include "pages/elements/ElEditor.h"
 #include "pages/elements/ElEntryPopupDlg.h"
@@ -227,6 +228,38 @@ TEST(ElEntryPopupDlg, EntriesAreEditedCreatedAndDeleted)
         EXPECT_EQ(library.lib().m_entries.size(), 5u);
         EXPECT_EQ(list.GetItemCount(), 5);
     });
+}
+
+TEST(ElEntryPopupDlg, HashMiscWritesTheDoubletOfTheLinkedCurrentComponent)
+{
+    qx::CHeadlessDesktopScope desktop;
+    Library library;
+    test::CFakeElementTarget view;
+    CVamasBlock& block = *view.GetActiveBlock();
+    block.SetNumberOfComponents(2);
+    CComponent& partner = *block.GetComponent(1);
+    partner.SetLink(CComponent::PARAM_AREA, 0.5, 0);
+    partner.SetLink(CComponent::PARAM_FWHM, 1.0, 0);
+    struct Case {
+        int current;
+        bool position_linked;
+        const char* misc;
+    };
+    const Case cases[] = {{-1, true, "#"}, {1, false, "#"}, {1, true, "doublet(6.1,0.5,1)"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.misc);
+        view.current_component = c.current;
+        partner.SetLink(CComponent::PARAM_POSITION, -6.1, c.position_linked ? 0 : -1);
+        CElEditor page;
+        test::RunPage(page, *desktop, [&](qx::CDialogDriver&) {
+            EditLine(page, *desktop, 3, [](qx::CDialogDriver& e) {
+                EXPECT_EQ(e.Text(CElEntryPopupDlg::kName), "C 1s");
+                e.SetText(CElEntryPopupDlg::kMisc, "#");
+                e.Click(qx::IDOK);
+            });
+        });
+        EXPECT_EQ(library.lib().m_entries[1].m_misc, c.misc);
+    }
 }
 
 TEST(ElEntryPopupDlg, BadFieldsAreRefusedAndChangeNothing)

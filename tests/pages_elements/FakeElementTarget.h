@@ -66,12 +66,14 @@ public:
     void UpdateQuantificationSheet() override { ++quant_refreshes; }
     void UpdateAnnotationSheet() override { ++annotation_refreshes; }
     void RefreshPeakLabelsPage() override { ++peak_label_refreshes; }
+    int GetCurrentComponent() override { return current_component; }
 
     CVamasFile file;
     std::optional<CBlockTransform> transform;
     std::vector<int> tile_blocks;
     bool regions_page = false;
     bool components_page = false;
+    int current_component = -1;
     std::vector<std::pair<double, double>> zooms;
     std::vector<double> created_regions;
     std::vector<double> created_components;

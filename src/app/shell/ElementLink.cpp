@@ -169,3 +169,13 @@ void CElementLink::RescaleActiveTile()
         view->Invalidate();
     }
 }
+
+int CElementLink::GetCurrentComponent()
+{
+    CQuantifyDlg* sheet = m_frame.GetQuantificationSheet();
+    if (!sheet || !sheet->GetComponentsPage().HasWindow())
+        return -1;
+    std::string name, position;
+    int comp_index = 0;
+    return sheet->GetComponentsPage().GetCompList().GetCurrentComponent(name, position, comp_index);
+}

@@ -34,6 +34,7 @@ public:
     void CreateNamedRegion(const std::string& name, double start, double end) override;
     void AdjustPeakConstraints() override;
     void RescaleActiveTile() override;
+    int GetCurrentComponent() override;
 
     const CVamasBlock* GetActiveBlock() const override;
     const CVamasFile* GetActiveFile() const override;

@@ -45,6 +45,9 @@ public:
     virtual void CreateNamedRegion(const std::string& /*name*/, double /*start*/, double /*end*/) {}
     // "Component Constraints" over the blocks of the active tile.
     virtual void AdjustPeakConstraints() {}
+    // The position of the quantification sheet's current component in the
+    // active block's components; -1 when there is none.
+    virtual int GetCurrentComponent() { return -1; }
     // The active tile rebuilt for changed data and repainted.
     virtual void RescaleActiveTile() { RepaintView(); }
 };
