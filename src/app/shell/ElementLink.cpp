@@ -10,6 +10,7 @@
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 #include "view/QuorXPSView.h"
+#include "view/SelectionSource.h"
 
 #include "platform/StringUtil.h"
 
@@ -178,4 +179,27 @@ int CElementLink::GetCurrentComponent()
     std::string name, position;
     int comp_index = 0;
     return sheet->GetComponentsPage().GetCompList().GetCurrentComponent(name, position, comp_index);
+}
+
+std::vector<int> CElementLink::GetBrowserSelectedBlocks()
+{
+    const CQuorXPSView* view = View();
+    const ISelectionSource* browser = view ? view->GetBrowserView() : nullptr;
+    return browser ? browser->GetSelectedBlocks() : std::vector<int>();
+}
+
+void CElementLink::DisplayLinkedBlocks(const std::vector<int>& blocks, bool one_per_tile)
+{
+    CQuorXPSView* view = View();
+    if (!view || blocks.empty())
+        return;
+    if (one_per_tile)
+        view->DisplayBlocksOnePerTile(blocks);
+    else
+        view->DisplayBlocksInActiveTile(blocks);
+    if (ISelectionSource* browser = view->GetBrowserView()) {
+        browser->SelectOnly(blocks);
+        browser->Repaint();
+    }
+    view->Invalidate();
 }

@@ -35,6 +35,8 @@ public:
     void AdjustPeakConstraints() override;
     void RescaleActiveTile() override;
     int GetCurrentComponent() override;
+    std::vector<int> GetBrowserSelectedBlocks() override;
+    void DisplayLinkedBlocks(const std::vector<int>& blocks, bool one_per_tile) override;
 
     const CVamasBlock* GetActiveBlock() const override;
     const CVamasFile* GetActiveFile() const override;

@@ -48,6 +48,11 @@ public:
     // The position of the quantification sheet's current component in the
     // active block's components; -1 when there is none.
     virtual int GetCurrentComponent() { return -1; }
+    // The blocks selected in the view's browser, in row order.
+    virtual std::vector<int> GetBrowserSelectedBlocks() { return {}; }
+    // Shows `blocks` one per tile (`one_per_tile`) or all in the active tile,
+    // and makes them the browser's selection.
+    virtual void DisplayLinkedBlocks(const std::vector<int>& /*blocks*/, bool /*one_per_tile*/) {}
     // The active tile rebuilt for changed data and repainted.
     virtual void RescaleActiveTile() { RepaintView(); }
 };
