@@ -20,6 +20,35 @@ constexpr int kRegionEndParameter = 3;
 constexpr int kRegionStartOffsetParameter = 6;
 constexpr int kRegionEndOffsetParameter = 7;
 constexpr int kReadoutPadding = 8;
+
+// A position picked in the view goes to the element library sheet's element
+// table or exact-mass page while one of them is in front: the mass for ToF
+// time-bin and ISS spectra, the abscissa otherwise. On release the table is
+// first offered the block's analysis source.
+void SendPickToElementSheet(IViewSheets& sheets, const CVamasBlock* block, double x, bool release)
+{
+    const bool table = sheets.IsElementTablePageActive();
+    if (!block || (!table && !sheets.IsExactMassPageActive()))
+        return;
+    double position = x;
+    if (block->IsToFTimeBinSpectrum())
+        position = block->TimeBinToMass(x);
+    else if (block->IsISS())
+        position = block->ISSMassForEnergy(x);
+    if (!table) {
+        sheets.SelectExactMass(position, x);
+        return;
+    }
+    double value = block->GetOrdinateAt(x);
+    if (value == 1e37)
+        value = 0.0;
+    if (release) {
+        std::string label;
+        block->GetAnalysisSourceLabel(label);
+        sheets.OfferElementSheetSource(label);
+    }
+    sheets.ScrollElementTable(position, value);
+}
 }  // namespace
 
 void CQuorXPSView::OnMouse(const qx::MouseEvent& event)
@@ -161,6 +190,13 @@ void CQuorXPSView::OnMouseMove(qx::Modifiers flags, qx::CPoint point)
     }
     DrawBand();
     UpdateReadout(point);
+    if (m_sheets) {
+        CBlockTransform transform;
+        CVamasBlock* block = nullptr;
+        auto dc = PreparedClientDC();
+        if (dc && GetActiveTileTransform(transform) && GetActiveBlock(block))
+            SendPickToElementSheet(*m_sheets, block, transform.ClientToX(dc->DPtoLP(point).x), false);
+    }
     if (m_component_drag) {
         CBlockTransform transform;
         auto dc = PreparedClientDC();
@@ -302,6 +338,11 @@ void CQuorXPSView::OnLButtonUp(qx::Modifiers flags, qx::CPoint point)
         if (GetActiveBlock(block) && block && tile->HitTestRegion(file, region, band, kind, m_press_x) && region &&
             kind)
             m_sheets->SelectQuantificationRows(block->GetRegionIndex(region), -1, false);
+    }
+    if (has_transform && m_sheets) {
+        CVamasBlock* block = nullptr;
+        if (GetActiveBlock(block))
+            SendPickToElementSheet(*m_sheets, block, transform.ClientToX(logical.x), true);
     }
     if (tile && m_component_drag)
         CommitComponentDrag();

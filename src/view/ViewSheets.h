@@ -4,6 +4,8 @@
 // of another document has just been activated. The main frame implements it.
 #pragma once
 
+#include <string>
+
 class IViewSheets {
 public:
     virtual ~IViewSheets() = default;
@@ -21,4 +23,12 @@ public:
     virtual void UpdateSheets() = 0;
     // Reads and clears the flag set when a view of another document was activated.
     virtual bool TakeDifferentDocumentActivated() = 0;
+    // The element library sheet: a position picked in the view goes to its
+    // element table or its exact-mass page while that page is in front.
+    virtual bool IsElementTablePageActive() const { return false; }
+    virtual bool IsExactMassPageActive() const { return false; }
+    virtual void ScrollElementTable(double /*position*/, double /*value*/) {}
+    virtual void SelectExactMass(double /*mass*/, double /*abscissa*/) {}
+    // Offers the active block's analysis source label; a sheet that refuses it clears its lines.
+    virtual void OfferElementSheetSource(const std::string& /*label*/) {}
 };

@@ -4,9 +4,11 @@
 
 #include "app/QuorXPSApp.h"
 #include "elements/ElementLib.h"
+#include "fit/Component.h"
 #include "pages/elements/ELibMiscString.h"
 #include "pages/elements/ElEditor.h"
 #include "pages/elements/ElEntryPopupDlg.h"
+#include "pages/elements/MSThresholdDlg.h"
 #include "pages/elements/PeriodicPage.h"
 #include "platform/ListCtrl.h"
 #include "platform/PropertySheet.h"
@@ -227,6 +229,87 @@ TEST(ElEntryPopupDlg, EntriesAreEditedCreatedAndDeleted)
         EXPECT_EQ(library.lib().m_entries.size(), 5u);
         EXPECT_EQ(list.GetItemCount(), 5);
     });
+}
+
+TEST(ElEntryPopupDlg, HashMiscWritesTheDoubletOfTheLinkedCurrentComponent)
+{
+    qx::CHeadlessDesktopScope desktop;
+    Library library;
+    test::CFakeElementTarget view;
+    CVamasBlock& block = *view.GetActiveBlock();
+    block.SetNumberOfComponents(2);
+    CComponent& partner = *block.GetComponent(1);
+    partner.SetLink(CComponent::PARAM_AREA, 0.5, 0);
+    partner.SetLink(CComponent::PARAM_FWHM, 1.0, 0);
+    struct Case {
+        int current;
+        bool position_linked;
+        const char* misc;
+    };
+    const Case cases[] = {{-1, true, "#"}, {1, false, "#"}, {1, true, "doublet(6.1,0.5,1)"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.misc);
+        view.current_component = c.current;
+        partner.SetLink(CComponent::PARAM_POSITION, -6.1, c.position_linked ? 0 : -1);
+        CElEditor page;
+        test::RunPage(page, *desktop, [&](qx::CDialogDriver&) {
+            EditLine(page, *desktop, 3, [](qx::CDialogDriver& e) {
+                EXPECT_EQ(e.Text(CElEntryPopupDlg::kName), "C 1s");
+                e.SetText(CElEntryPopupDlg::kMisc, "#");
+                e.Click(qx::IDOK);
+            });
+        });
+        EXPECT_EQ(library.lib().m_entries[1].m_misc, c.misc);
+    }
+}
+
+TEST(ElEditor, LinkedBlocksOfTheBrowserSelectionAboveTheThreshold)
+{
+    qx::CHeadlessDesktopScope desktop;
+    Library library;
+    test::CFakeElementTarget view(4);
+    // Species "28", "12", "13", "12 x" with maxima 50, 100, 3, 80.
+    const char* species[] = {"28", "12", "13", "12 x"};
+    const double maxima[] = {50.0, 100.0, 3.0, 80.0};
+    for (int i = 0; i < 4; ++i) {
+        CVamasBlock& b = *view.file.GetBlock(i);
+        b.SetSpeciesLabel(species[i]);
+        b.SetNumberOfCorrespondingVariables(1);
+        b.InitialiseOrdinates(3);
+        int count = 0;
+        double* y = nullptr;
+        b.GetOrdinateArray(0, count, y);
+        y[0] = 1.0;
+        y[1] = maxima[i];
+        y[2] = 1.0;
+    }
+    view.browser_selection = {0, 1, 2, 3};
+    CElEditor page;
+    test::RunPage(page, *desktop, [&](qx::CDialogDriver& d) {
+        std::string caption;
+        desktop->QueueDialog([&](qx::CDialogDriver& t) {
+            caption = t.Text(CMSThresholdDlg::kCaption);
+            EXPECT_EQ(t.Text(CMSThresholdDlg::kThreshold), "0");
+            t.SetText(CMSThresholdDlg::kThreshold, "10");
+            t.Click(qx::IDOK);
+        });
+        d.Click(CElEditor::kOverlayLinked);
+        EXPECT_EQ(caption, "From Selected VAMAS Blocks");
+        // Cancel shows nothing; the threshold stays.
+        desktop->QueueDialog([](qx::CDialogDriver& t) {
+            EXPECT_EQ(t.Text(CMSThresholdDlg::kThreshold), "10");
+            t.Click(qx::IDCANCEL);
+        });
+        d.Click(CElEditor::kDisplayLinked);
+        desktop->QueueDialog([](qx::CDialogDriver& t) { t.Click(qx::IDOK); });
+        d.Click(CElEditor::kDisplayLinked);
+    });
+    // Mass order 28, 12, 13, 12: block 2 is under the cut, block 3's label is no mass.
+    ASSERT_EQ(view.displayed.size(), 2u);
+    EXPECT_EQ(view.displayed[0].first, (std::vector<int>{0, 1}));
+    EXPECT_FALSE(view.displayed[0].second);
+    EXPECT_EQ(view.displayed[1].first, (std::vector<int>{0, 1}));
+    EXPECT_TRUE(view.displayed[1].second);
 }
 
 TEST(ElEntryPopupDlg, BadFieldsAreRefusedAndChangeNothing)

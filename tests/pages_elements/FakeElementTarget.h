@@ -66,12 +66,21 @@ public:
     void UpdateQuantificationSheet() override { ++quant_refreshes; }
     void UpdateAnnotationSheet() override { ++annotation_refreshes; }
     void RefreshPeakLabelsPage() override { ++peak_label_refreshes; }
+    int GetCurrentComponent() override { return current_component; }
+    std::vector<int> GetBrowserSelectedBlocks() override { return browser_selection; }
+    void DisplayLinkedBlocks(const std::vector<int>& blocks, bool one_per_tile) override
+    {
+        displayed.emplace_back(blocks, one_per_tile);
+    }
 
     CVamasFile file;
     std::optional<CBlockTransform> transform;
     std::vector<int> tile_blocks;
     bool regions_page = false;
     bool components_page = false;
+    int current_component = -1;
+    std::vector<int> browser_selection;
+    std::vector<std::pair<std::vector<int>, bool>> displayed;
     std::vector<std::pair<double, double>> zooms;
     std::vector<double> created_regions;
     std::vector<double> created_components;

@@ -4,6 +4,7 @@
 #include "support/TempDir.h"
 
 #include "app/QuorXPSApp.h"
+#include "browser/dialogs/FileInfoBrowserDlg.h"
 #include "elements/ElementLib.h"
 #include "pages/elements/ElementPrSh.h"
 #include "pages/elements/InstrumentGeometry.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 namespace {
@@ -186,6 +188,39 @@ TEST(ElementPrSh, PagesInTabOrderAndForwarding)
     EXPECT_TRUE(sheet.IsElementTablePageActive());
     sheet.OnClose();
     EXPECT_TRUE(closed);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LibInput, LibraryChosenInTheFileBrowserBecomesTheFileName)
+{
+    qx::CHeadlessDesktopScope desktop;
+    Fixture f;
+    f.app.SetInstallDirectory(f.dir.Path(""));
+    std::filesystem::create_directory(f.dir.Path("QuorXPS.LBD"));
+    const std::string chosen = f.dir.Path("QuorXPS.LBD") + "/fe.lib";
+    std::filesystem::copy_file(f.fe_path, chosen);
+    CElementPrSh sheet;
+    RunInputPage(sheet, *desktop, [&](qx::CDialogDriver& d) {
+        d.SetText(CLibInput::kFileName, "kept.lib");
+        desktop->QueueDialog([](qx::CDialogDriver& b) {
+            EXPECT_EQ(b.Dialog().GetCaption(), "Select Library File");
+            b.Click(qx::IDCANCEL);
+        });
+        d.Click(CLibInput::kBrowseLibDir);
+        EXPECT_EQ(d.Text(CLibInput::kFileName), "kept.lib");
+        desktop->QueueDialog([](qx::CDialogDriver& b) {
+            b.List(CFileInfoBrowserDlg::kListId).ClickRow(0);
+            b.Click(CFileInfoBrowserDlg::kSelectId);
+        });
+        d.Click(CLibInput::kBrowseLibDir);
+        EXPECT_EQ(d.Text(CLibInput::kFileName), chosen);
+        d.Click(CLibInput::kLoad);
+        EXPECT_EQ(f.Names(), (std::vector<std::string>{"Fe 2p"}));
+    });
+    EXPECT_EQ(CFileInfoBrowserDlg::FileBrowserMode(), CLibInput::kLibraryBrowserMode);
 }
 
 }  // namespace

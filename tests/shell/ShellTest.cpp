@@ -15,6 +15,8 @@
 #include "app/shell/SpectrumPane.h"
 #include "pages/display/DisplayPagesTarget.h"
 #include "pages/display/FootnoteDlg.h"
+#include "elements/ElementLib.h"
+#include "pages/elements/ElementPrSh.h"
 #include "pages/quant/QuantifyDlg.h"
 #include "platform/headless/SheetDriver.h"
 #include "browser/BrowserCalcResolver.h"
@@ -337,10 +339,10 @@ TEST(ShellNames, TemplatesAreFoundByTheirExactName)
 TEST_F(Shell, PendingCommandsAreDisabledAndTheShellsOwnAreNot)
 {
     ASSERT_TRUE(Start({Example()}));
-    for (const int id : {32790, 32912, 57637, 33000})
+    for (const int id : {32912, 57637, 33000})
         EXPECT_FALSE(Main().UpdateCommand(id).IsEnabled()) << id;
     for (const int id : {57600, 57601, 57603, 57604, 32801, 57648, 57665, 32827, 32855, 32771, 32940, 32885, 32886, 32779,
-                         32952, 32953, 32892,
+                         32952, 32953, 32892, 32790,
                          static_cast<int>(CMainFrame::kSimsBar)})
         EXPECT_TRUE(Main().UpdateCommand(id).IsEnabled()) << id;
     // Help shows the help folder's start page; here there is none.
@@ -437,6 +439,48 @@ TEST_F(Shell, QuantifyOpensOneSheetOnTheActiveViewAndTheViewAsksItsPages)
     EXPECT_FALSE(Main().ViewSheets().IsRegionsPageActive());
     ASSERT_TRUE(Main().RouteCommand(32779));
     EXPECT_NE(Main().GetQuantificationSheet(), nullptr);
+}
+
+TEST_F(Shell, ElementLibraryOpensOneSheetAndViewPicksReachItsPages)
+{
+    ASSERT_TRUE(Start({Example()}, std::string(QUORXPS_SOURCE_DIR) + "/data"));
+    auto* view = dynamic_cast<CSpectrumPane*>(Main().GetActiveFrame()->GetPane(0));
+    ASSERT_TRUE(view);
+    EXPECT_FALSE(Main().ViewSheets().IsElementTablePageActive());
+    EXPECT_EQ(Main().GetElementTableSelection(true), -1);
+
+    ASSERT_TRUE(Main().RouteCommand(32790));
+    CElementPrSh* sheet = Main().GetElementSheet();
+    ASSERT_TRUE(sheet && sheet->HasWindow());
+    ASSERT_TRUE(Main().RouteCommand(32790));
+    EXPECT_EQ(Main().GetElementSheet(), sheet);
+    EXPECT_TRUE(Main().ViewSheets().IsElementTablePageActive());
+    EXPECT_FALSE(Main().ViewSheets().IsExactMassPageActive());
+
+    // The library is indexed for the active block on its displayed scale:
+    // a pick at C 1s selects a line near it and shows the position.
+    CVamasBlock* active = nullptr;
+    view->GetActiveBlock(active);
+    ASSERT_TRUE(active);
+    CElementLib& library = *m_app.GetElementLibrary();
+    ASSERT_GT(library.GetIndexCount(), 0);
+    Main().ViewSheets().ScrollElementTable(284.8, 10.0);
+    const int line = sheet->m_element_table.m_selected_line;
+    EXPECT_EQ(line, library.FindIndexByEnergy(284.8));
+    EXPECT_NEAR(library.m_index[static_cast<std::size_t>(line)].m_energy, 284.8, 5.0);
+
+    // Picks go to the exact-mass page only while it is in front.
+    ASSERT_TRUE(sheet->SetActivePage(&sheet->m_exact_mass));
+    EXPECT_TRUE(Main().ViewSheets().IsExactMassPageActive());
+    Main().ViewSheets().ScrollElementTable(530.0, 1.0);
+    EXPECT_EQ(sheet->m_element_table.m_selected_line, line);
+
+    // Closing forgets the sheet; F10 opens a new one.
+    sheet->OnClose();
+    EXPECT_EQ(Main().GetElementSheet(), nullptr);
+    EXPECT_FALSE(Main().ViewSheets().IsExactMassPageActive());
+    ASSERT_TRUE(Main().RouteCommand(32790));
+    EXPECT_NE(Main().GetElementSheet(), nullptr);
 }
 
 TEST_F(Shell, DisplayCommandsActOnTheActiveFramesSpectrumView)

@@ -112,6 +112,8 @@ inline bool RegisterLayoutSheet(std::string name, std::function<SheetUnderTest()
 #include "pages/elements/ExactMassPropPage.h"
 #include "pages/elements/InstrumentGeometry.h"
 #include "pages/elements/LibInput.h"
+#include "pages/elements/MSThresholdDlg.h"
+#include "pages/elements/SourceAnalyserAngleDlg.h"
 #include "pages/elements/PeriodicPage.h"
 #include "pages/processing/ProcessingPrSh.h"
 #include "pages/dataops/DataEditor.h"
@@ -215,4 +217,10 @@ QX_LAYOUT_SHEET(Annotation, [] {
     s.Add<CAnnotCompsPage>();
     s.Add<CAnnotTextPage>();
     return s;
+});
+QX_LAYOUT_DIALOG(SourceAnalyserAngle, [] { return std::make_unique<CSourceAnalyserAngleDlg>(); });
+QX_LAYOUT_DIALOG(MSPeakThreshold, [] {
+    auto d = std::make_unique<CMSThresholdDlg>();
+    d->ShowNoiseFilter();
+    return d;
 });

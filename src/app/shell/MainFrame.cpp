@@ -2,6 +2,7 @@
 
 #include "pages/processing/ProcessingPrSh.h"
 #include "pages/annotations/AnnotationPrSh.h"
+#include "pages/elements/ElementPrSh.h"
 #include "pages/quant/QuantifyDlg.h"
 
 #include "app/QuorXPSApp.h"
@@ -67,6 +68,7 @@ CMainFrame::CMainFrame()
     AddUpdate(kFilePane, [this](qx::CCmdUI& ui) { UpdateFilePane(ui); });
     AddFrameCommands();
     AddSheetCommands();
+    AddElementCommands();
     AddSettingsCommands();
     AddProcessingCommands();
     AddDataOpsCommands();
@@ -79,6 +81,7 @@ CMainFrame::~CMainFrame()
     CloseSheets();
     CloseProcessingSheet();
     CloseAnnotationSheet();
+    CloseElementSheet();
     Destroy();
 }
 

@@ -12,6 +12,7 @@
 #include "app/shell/ProcessingLink.h"
 #include "app/shell/DataOpsLink.h"
 #include "app/shell/AnnotationLink.h"
+#include "app/shell/ElementLink.h"
 #include "app/shell/QuantLink.h"
 #include "app/shell/ReportLink.h"
 #include "app/shell/ViewSheetsLink.h"
@@ -24,6 +25,8 @@
 
 class CProcessingPrSh;
 class CAnnotationPrSh;
+class CBlockTransform;
+class CElementPrSh;
 class CQuantifyDlg;
 class CQuorXPSDoc;
 
@@ -112,6 +115,25 @@ public:
     CAnnotationPrSh* GetAnnotationSheet() const { return m_annotation_sheet.get(); }
     void RefreshAnnotationSheet();
     void CloseAnnotationSheet();
+    // ---- The element library sheet (MainFrameElements.cpp). Each call
+    // does nothing (false, -1) while the sheet is closed.
+    int OpenElementLibrarySheet();
+    CElementPrSh* GetElementSheet() const { return m_element_sheet.get(); }
+    bool IsElementTablePageActive() const;
+    bool IsExactMassPageActive() const;
+    // A position picked in the view, for the element table or the exact-mass page.
+    void ScrollElementTable(double position, double value);
+    void SelectExactMass(double mass, double abscissa);
+    // True when no sheet is open or its table accepts the analysis source label.
+    bool SetElementSheetSource(const std::string& label);
+    int GetElementTableSelection(bool keep);
+    void InvalidateElementSheet();
+    // Rebuilds the library indexes; an empty species text clears the open sheet's lists.
+    void UpdateElementLibrarySheet(const std::string& species, const CBlockTransform* transform);
+    void CloseElementSheet();
+    // The active block changed: the open sheet repainted, or cleared when its
+    // library does not fit the block's analysis source.
+    void RefreshElementSheetForActiveBlock();
 
     qx::CDocument* m_last_active_document = nullptr;
     qx::CView* m_last_active_view = nullptr;
@@ -126,6 +148,7 @@ private:
     void RebuildMenu();
     void UpdateFilePane(qx::CCmdUI& ui);
     void AddSheetCommands();
+    void AddElementCommands();
     void AddSettingsCommands();
     void AddProcessingCommands();
     void AddDataOpsCommands();
@@ -150,5 +173,8 @@ private:
     CAnnotationLink m_annotation_link{*this};
     std::unique_ptr<CAnnotationPrSh> m_annotation_sheet;
     std::vector<std::unique_ptr<CAnnotationPrSh>> m_closed_annotation_sheets;
+    CElementLink m_element_link{*this};
+    std::unique_ptr<CElementPrSh> m_element_sheet;
+    std::vector<std::unique_ptr<CElementPrSh>> m_closed_element_sheets;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);  // for tasks posted by the frame
 };

@@ -140,3 +140,8 @@ bool CQuantLink::OpenNewDocument(std::unique_ptr<CVamasFile> file, const std::st
     doc->UpdateAllViews(nullptr);
     return true;
 }
+
+int CQuantLink::TakeElementTableSelection()
+{
+    return m_frame.IsElementTablePageActive() ? m_frame.GetElementTableSelection(false) : -1;
+}

@@ -31,6 +31,7 @@ public:
     int RunWorker(int items, const std::function<void(int item)>& step) override;
     std::string GetDocumentTitle() override;
     bool OpenNewDocument(std::unique_ptr<CVamasFile> file, const std::string& name) override;
+    int TakeElementTableSelection() override;
 
 private:
     CQuorXPSView* View() const;

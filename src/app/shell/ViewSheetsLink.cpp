@@ -32,6 +32,7 @@ void CViewSheetsLink::UpdateSheets()
     m_frame.UpdateQuantificationSheet();
     m_frame.UpdateProcessingSheet();
     m_frame.RefreshAnnotationSheet();
+    m_frame.RefreshElementSheetForActiveBlock();
 }
 
 bool CViewSheetsLink::IsAnnotationHistoryPageActive() const
@@ -51,4 +52,30 @@ bool CViewSheetsLink::TakeDifferentDocumentActivated()
     const bool changed = m_frame.m_document_changed != 0;
     m_frame.m_document_changed = 0;
     return changed;
+}
+
+bool CViewSheetsLink::IsElementTablePageActive() const
+{
+    return m_frame.IsElementTablePageActive();
+}
+
+bool CViewSheetsLink::IsExactMassPageActive() const
+{
+    return m_frame.IsExactMassPageActive();
+}
+
+void CViewSheetsLink::ScrollElementTable(double position, double value)
+{
+    m_frame.ScrollElementTable(position, value);
+}
+
+void CViewSheetsLink::SelectExactMass(double mass, double abscissa)
+{
+    m_frame.SelectExactMass(mass, abscissa);
+}
+
+void CViewSheetsLink::OfferElementSheetSource(const std::string& label)
+{
+    if (!m_frame.SetElementSheetSource(label))
+        m_frame.UpdateElementLibrarySheet(std::string(), nullptr);
 }

@@ -18,6 +18,11 @@ public:
     void SelectQuantificationRows(int region, int component, bool refresh) override;
     void UpdateSheets() override;
     bool TakeDifferentDocumentActivated() override;
+    bool IsElementTablePageActive() const override;
+    bool IsExactMassPageActive() const override;
+    void ScrollElementTable(double position, double value) override;
+    void SelectExactMass(double mass, double abscissa) override;
+    void OfferElementSheetSource(const std::string& label) override;
 
 private:
     CMainFrame& m_frame;

@@ -6,6 +6,8 @@
 #include "elements/ElementLib.h"
 #include "pages/elements/ElementPageCommands.h"
 #include "pages/elements/ElementPagesTarget.h"
+#include "pages/elements/MSThresholdDlg.h"
+#include "pages/elements/SourceAnalyserAngleDlg.h"
 #include "platform/DataExchange.h"
 #include "platform/DesktopServices.h"
 #include "platform/ListCtrl.h"
@@ -14,6 +16,10 @@
 #include "vamas/VamasFile.h"
 #include "vamas/VamasVocabulary.h"
 
+#include <algorithm>
+#include <cmath>
+
+double CElEditor::s_linked_threshold = 0.0;
 int CElEditor::s_use_library_fwhm = 0;
 
 CElEditor::CElEditor() : CPropertyPage(kIdd, "Element Table", qx::CSize(234, 289))
@@ -40,6 +46,9 @@ CElEditor::CElEditor() : CPropertyPage(kIdd, "Element Table", qx::CSize(234, 289
     OnClicked(kCreateRegionsBasicReport, [this] { OnCreateRegions(true); });
     OnClicked(kClearAllElements, [this] { OnClearAllElements(); });
     OnClicked(kEditSpeciesTrans, [this] { OnEditSpeciesTrans(); });
+    OnClicked(kEditSourceAnalyserAngle, [this] { OnEditSourceAnalyserAngle(); });
+    OnClicked(kDisplayLinked, [this] { ShowLinkedBlocks(true); });
+    OnClicked(kOverlayLinked, [this] { ShowLinkedBlocks(false); });
     for (const int id : {int{kZoomWhenSelected}, int{kCreateWhenSelected}, int{kUseLibraryFwhm}})
         OnClicked(id, [this] { UpdateData(true); });
     OnClicked(kNextTileFormat, [] {
@@ -221,4 +230,86 @@ void CElEditor::OnEditSpeciesTrans()
     block->SetTransitionLabel(dialog.m_transition);
     file->BuildSpectralRegionList();
     target->DocumentModified(true);
+}
+
+void CElEditor::OnEditSourceAnalyserAngle()
+{
+    IElementPagesTarget* target = GetElementPagesTarget();
+    CVamasFile* file = target ? target->GetActiveFile() : nullptr;
+    if (!file || !CSourceAnalyserAngleDlg::EditFileAngle(*file))
+        return;
+    target->DocumentModified(false);
+    target->RescaleActiveTile();
+}
+
+void CElEditor::ShowLinkedBlocks(bool display)
+{
+    CElementLib* library = GetAppElementLibrary();
+    IElementPagesTarget* target = GetElementPagesTarget();
+    if (!library || !target)
+        return;
+    const int line = GetSelectedIndex(false);
+    std::string transition;
+    if (line >= 0)
+        library->GetIndexedFieldText(line, kElFieldTransition, transition);
+    CMSThresholdDlg dialog;
+    dialog.m_threshold = static_cast<int>(std::clamp(s_linked_threshold, 0.0, 2147483647.0));
+    dialog.m_caption = line < 0 ? std::string("From Selected VAMAS Blocks") : transition;
+    if (dialog.DoModal() != qx::IDOK)
+        return;
+    s_linked_threshold = dialog.m_threshold;
+    CVamasFile* file = target->GetActiveFile();
+    if (!file || file->GetNumberOfBlocks() < 1)
+        return;
+    qx::WaitCursor wait;
+    std::vector<int> candidates;
+    std::vector<int> masses;
+    const auto mass_of = [](const CVamasBlock* block) {
+        std::string species;
+        int mass = 0;
+        if (block)
+            block->GetSpeciesLabel(species);
+        return block && qx::Scan(qx::Trim(species).c_str(), "%d", &mass) == 1 ? mass : 0;
+    };
+    if (line < 0) {
+        candidates = target->GetBrowserSelectedBlocks();
+        for (const int index : candidates)
+            masses.push_back(mass_of(file->GetBlock(index)));
+    } else {
+        for (int i = 0; i < file->GetNumberOfBlocks(); ++i)
+            candidates.push_back(i);
+        const std::string wanted = qx::ToLower(qx::Trim(transition));
+        for (int position = 0; position < library->GetIndexCount(); ++position) {
+            std::string text;
+            if (library->GetIndexedFieldText(position, kElFieldTransition, text) && qx::ToLower(qx::Trim(text)) == wanted)
+                masses.push_back(static_cast<int>(std::floor(
+                    std::clamp(library->m_index[static_cast<std::size_t>(position)].m_energy + 0.5, -2e9, 2e9))));
+        }
+    }
+    if (candidates.empty() || masses.empty())
+        return;
+    std::vector<double> maxima;
+    for (const int index : candidates) {
+        const CVamasBlock* block = file->GetBlock(index);
+        maxima.push_back(block ? block->GetMaximumOrdinate() : 0.0);
+    }
+    const double cut = *std::max_element(maxima.begin(), maxima.end()) * s_linked_threshold / 100.0;
+    std::vector<int> chosen;
+    for (const int mass : masses) {
+        const std::string label = qx::Format("%d", mass);
+        for (std::size_t i = 0; i < candidates.size(); ++i) {
+            const CVamasBlock* block = file->GetBlock(candidates[i]);
+            std::string species;
+            if (block)
+                block->GetSpeciesLabel(species);
+            if (block && qx::Trim(species) == label && maxima[i] >= cut &&
+                std::find(chosen.begin(), chosen.end(), candidates[i]) == chosen.end())
+                chosen.push_back(candidates[i]);
+        }
+    }
+    if (chosen.empty())
+        return;
+    if (display)
+        std::sort(chosen.begin(), chosen.end());
+    target->DisplayLinkedBlocks(chosen, display);
 }

@@ -50,6 +50,13 @@ public:
     void OnCreateRegions(bool basic_report);
     void OnClearAllElements();
     void OnEditSpeciesTrans();
+    void OnEditSourceAnalyserAngle();
+    // The file's blocks whose species labels are the whole masses of the
+    // clicked line's transition (or of the browser's selection), above a
+    // share of the largest maximum: one per tile (`display`) or overlaid.
+    void ShowLinkedBlocks(bool display);
+    // The threshold (percent) of the linked blocks, for the program's life.
+    static double s_linked_threshold;
 
     CElListCtrl& GetListCtrl() { return m_list; }
 

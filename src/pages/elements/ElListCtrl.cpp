@@ -3,6 +3,7 @@
 #include "app/QuorXPSApp.h"
 #include "display/BlockTransform.h"
 #include "elements/ElementLib.h"
+#include "fit/Component.h"
 #include "pages/elements/ElEntryPopupDlg.h"
 #include "pages/elements/ElementPagesTarget.h"
 #include "platform/DesktopServices.h"
@@ -212,6 +213,18 @@ void CElListCtrl::OnLButtonDown(int row)
     Repaint();
 }
 
+std::string CElListCtrl::DoubletFromCurrentComponent(const std::string& misc)
+{
+    IElementPagesTarget* target = GetElementPagesTarget();
+    CVamasBlock* block = target ? target->GetActiveBlock() : nullptr;
+    const int index = target ? target->GetCurrentComponent() : -1;
+    const CComponent* c = block && index >= 0 ? block->GetComponent(index) : nullptr;
+    if (!c || c->GetAreaLinkIndex() < 0 || c->GetPositionLinkIndex() < 0 || c->GetFwhmLinkIndex() < 0)
+        return misc;
+    return qx::Format("doublet(%lg,%lg,%lg)", -c->GetPositionLinkOffset(), c->GetAreaLinkFactor(),
+                      c->GetFwhmLinkValue());
+}
+
 void CElListCtrl::OnRButtonDown(int row)
 {
     m_marked = row;
@@ -229,6 +242,8 @@ void CElListCtrl::OnRButtonDown(int row)
     CElEntryPopupDlg dialog;
     dialog.FillFromEntry(library->m_entries[static_cast<std::size_t>(entry_index)], shown);
     const int result = dialog.DoModal();
+    if (dialog.m_misc == "#")
+        dialog.m_misc = DoubletFromCurrentComponent(dialog.m_misc);
 
     bool changed = false;
     if (result == qx::IDOK) {

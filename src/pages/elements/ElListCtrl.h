@@ -53,6 +53,10 @@ public:
 
     virtual void OnLButtonDown(int row);
     virtual void OnRButtonDown(int row);
+    // A misc text of "#" typed while the quantification sheet's current
+    // component is linked in area, position and FWHM becomes that doublet's
+    // "doublet(offset,ratio,width)"; otherwise `misc` is kept.
+    static std::string DoubletFromCurrentComponent(const std::string& misc);
 
     // The owner: the text of a cell, the element toggled on the periodic
     // page (atomic number), the energy of a clicked line, the titles the

@@ -2,6 +2,7 @@
 
 #include "app/QuorXPSApp.h"
 #include "pages/elements/ElementPagesTarget.h"
+#include "pages/elements/MSThresholdDlg.h"
 #include "platform/DesktopServices.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
@@ -49,7 +50,14 @@ void FindPeaksAndElements()
     CVamasBlock* block = target && GetQuorXPSApp() ? target->GetActiveBlock() : nullptr;
     if (!block)
         return;
-    if (block->GetTechnique() != kTechniqueSIMS) {
+    if (block->GetTechnique() == kTechniqueSIMS) {
+        CMSThresholdDlg dialog;
+        if (dialog.DoModal() == qx::IDOK) {
+            std::vector<int> centres, lower, upper;
+            block->FindToFPeaks(dialog.m_threshold, centres, lower, upper, 1, 1, CMSThresholdDlg::kBackgroundZero);
+            target->UpdateQuantificationSheet();
+        }
+    } else {
         block->m_element_markers.clear();
         block->FindPeakRegions(0);
     }

@@ -21,8 +21,8 @@ bool ClearActiveTileMarkers(bool library_lines);
 // region table (without area, position and FWHM for `basic_table`) and
 // refreshes the sheets and the view.
 void CreateRegionsFromMarkers(int mode, bool basic_table);
-// Clears the active block's element markers and finds peaks and elements
-// (the ToF search of SIMS blocks is left to the SIMS pages).
+// Clears the active block's element markers and finds peaks and elements;
+// on SIMS blocks the ToF peak search after "MS Peak Threshold", as regions.
 void FindPeaksAndElements();
 // One file from an open-file dialog; nothing when cancelled or when the dialog fails.
 std::optional<std::string> ChooseOneFile(const qx::FileDialogSpec& spec);

@@ -6,6 +6,7 @@
 // command does nothing.
 #pragma once
 
+#include <string>
 #include <vector>
 
 class CVamasBlock;
@@ -37,6 +38,23 @@ public:
     virtual void UpdateQuantificationSheet() = 0;
     virtual void UpdateAnnotationSheet() = 0;
     virtual void RefreshPeakLabelsPage() = 0;
+    // The displayed abscissa range of the active tile; false without one.
+    virtual bool GetActiveTileAbscissaRange(double& /*low*/, double& /*high*/) { return false; }
+    // The quantification sheet's regions page creates a region of that name
+    // over [start, end] unless the block has one of that name already.
+    virtual void CreateNamedRegion(const std::string& /*name*/, double /*start*/, double /*end*/) {}
+    // "Component Constraints" over the blocks of the active tile.
+    virtual void AdjustPeakConstraints() {}
+    // The position of the quantification sheet's current component in the
+    // active block's components; -1 when there is none.
+    virtual int GetCurrentComponent() { return -1; }
+    // The blocks selected in the view's browser, in row order.
+    virtual std::vector<int> GetBrowserSelectedBlocks() { return {}; }
+    // Shows `blocks` one per tile (`one_per_tile`) or all in the active tile,
+    // and makes them the browser's selection.
+    virtual void DisplayLinkedBlocks(const std::vector<int>& /*blocks*/, bool /*one_per_tile*/) {}
+    // The active tile rebuilt for changed data and repainted.
+    virtual void RescaleActiveTile() { RepaintView(); }
 };
 
 // The target of the active spectrum view, or null; not owned.

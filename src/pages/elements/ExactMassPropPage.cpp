@@ -7,17 +7,24 @@
 #include "pages/elements/ElementPageCommands.h"
 #include "pages/elements/ElementPagesTarget.h"
 #include "pages/elements/ExMassTransferToLibDlg.h"
+#include "pages/elements/MSThresholdDlg.h"
 #include "platform/DataExchange.h"
 #include "platform/DesktopServices.h"
 #include "platform/ListCtrl.h"
 #include "platform/StringUtil.h"
+#include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
+#include "vamas/VamasVocabulary.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
 std::string CExactMassPropPage::s_move_symbol = "C";
+double CExactMassPropPage::s_create_threshold = 1000.0;
+int CExactMassPropPage::s_create_width = 7;
+int CExactMassPropPage::s_create_depth = 6;
 
 namespace {
 constexpr const char* kLibraryFilter = "Lib. Files (*.lib)|*.lib|All Files (*.*)|*.*||";
@@ -69,6 +76,10 @@ CExactMassPropPage::CExactMassPropPage() : CPropertyPage(kIdd, "Exact Mass", qx:
     OnClicked(kExactMassTable, [this] { OnCreateMassTableFromFormulae(); });
     OnClicked(kCalibrate, [this] { OnCalibrate(false); });
     OnClicked(kThreePointCalib, [this] { OnCalibrate(true); });
+    OnClicked(kFindPeaks, [this] { OnFindPeaks(); });
+    OnClicked(kLoadRegions, [this] { OnLoadRegions(); });
+    OnClicked(kCreatePeaks, [this] { OnCreatePeaks(); });
+    OnClicked(kAdjustPeaks, [this] { OnAdjustPeaks(); });
     OnClicked(kDefineTime, [this] { UpdateData(true); });
 
     m_list.get_text = [](int row, int column) { return CellText(row, column); };
@@ -373,6 +384,30 @@ void CExactMassPropPage::ShowMassRange(double low, double high)
     UpdateData(true);
     if (m_zoom)
         target->ZoomActiveTile(low, high);
+    CVamasBlock* block = GetActiveBlock();
+    CElementLib* library = CExactMassListCtrl::ExactMassLibrary();
+    CQuorXPSApp* app = GetQuorXPSApp();
+    if (!m_create || !target->IsRegionsPageActive() || !block || !library || !app)
+        return;
+    const int marked = GetMarkedRow();
+    std::string formula;
+    double start = 0.0, end = 0.0;
+    if (marked < 0 || !library->GetIndexedFieldText(marked, kElFieldElement, formula) ||
+        !target->GetActiveTileAbscissaRange(start, end))
+        return;
+    formula = qx::Trim(formula);
+    target->CreateNamedRegion(formula, start, end);
+    const double mass = app->GetFormulaMass(formula, true);
+    if (!(mass > 0.0))
+        return;
+    for (int i = 0; i < block->GetNumberOfRegions(); ++i) {
+        CQuantRegion* region = block->GetRegion(i);
+        if (region->GetName() == formula) {
+            region->SetMass(mass);
+            region->SetTag(qx::Format("%g", mass));
+        }
+    }
+    target->UpdateQuantificationSheet();
 }
 
 void CExactMassPropPage::OnCalibrate(bool three_term)
@@ -382,4 +417,103 @@ void CExactMassPropPage::OnCalibrate(bool three_term)
         return;
     block->CalibrateToFMassFromLibrary(three_term ? 1 : 0);
     RepaintActiveView();
+}
+
+void CExactMassPropPage::OnFindPeaks()
+{
+    CVamasBlock* block = GetActiveBlock();
+    IElementPagesTarget* target = GetElementPagesTarget();
+    if (block && target && block->GetTechnique() == kTechniqueSIMS) {
+        CMSThresholdDlg dialog;
+        if (dialog.DoModal() == qx::IDOK) {
+            std::vector<int> centres, lower, upper;
+            block->FindToFPeaks(dialog.m_threshold, centres, lower, upper, 1, 1,
+                                dialog.PeakPositionBackgroundType());
+            target->UpdateQuantificationSheet();
+        }
+    }
+    RepaintActiveView();
+}
+
+void CExactMassPropPage::OnLoadRegions()
+{
+    CQuorXPSApp* app = GetQuorXPSApp();
+    CVamasBlock* block = GetActiveBlock();
+    CElementLib* library = CExactMassListCtrl::ExactMassLibrary();
+    if (!app || !block || !library || !block->IsToFTimeBinSpectrum() || !HasWindow() || !m_list.IsAttached())
+        return;
+    struct Kept {
+        std::string name;
+        double mass;
+        double time;
+    };
+    std::vector<Kept> kept;
+    bool have_previous = false;
+    double previous = 0.0;
+    int misses = 0;
+    for (int i = 0; i < block->GetNumberOfRegions() && misses < 2; ++i) {
+        const CQuantRegion& region = *block->GetRegion(i);
+        const double mass = app->GetFormulaMass(region.GetName(), true);
+        double time = 0.0, right = 0.0;
+        region.GetMarkers(time, right);
+        const bool fresh = !have_previous || mass != previous;
+        if (mass > 10.0 && std::fabs(mass - block->TimeBinToMass(time)) < 0.3 && fresh) {
+            kept.push_back({region.GetName(), mass, time});
+            misses = 0;
+        } else if (mass > 10.0 && fresh) {
+            ++misses;
+        }
+        previous = mass;
+        have_previous = true;
+    }
+    if (kept.size() < 2)
+        return;
+    if (!qx::Desktop().Ask("Replace All Entries in the Exact Mass Table with Region information?"))
+        return;
+    library->m_entries.clear();
+    library->m_index.clear();
+    block->m_selected_library_lines.clear();
+    for (const Kept& k : kept)
+        library->AddEntry(k.name, k.name, k.mass, "Any", " ", k.time);
+    RefreshList();
+    RepaintActiveView();
+}
+
+void CExactMassPropPage::OnCreatePeaks()
+{
+    IElementPagesTarget* target = GetElementPagesTarget();
+    CVamasFile* file = target ? target->GetActiveFile() : nullptr;
+    const std::vector<int> blocks = target ? target->GetActiveTileBlockIndices() : std::vector<int>();
+    if (!file || blocks.empty()) {
+        RepaintActiveView();
+        return;
+    }
+    CMSThresholdDlg dialog;
+    dialog.ShowNoiseFilter();
+    dialog.m_threshold = static_cast<int>(std::clamp(s_create_threshold, 0.0, 2147483647.0));
+    dialog.m_noise_width = s_create_width;
+    dialog.m_noise_depth = s_create_depth;
+    if (dialog.DoModal() != qx::IDOK)
+        return;
+    s_create_threshold = std::max(1.0, static_cast<double>(dialog.m_threshold));
+    s_create_width = std::min(49, dialog.m_noise_width % 2 == 0 ? dialog.m_noise_width + 1 : dialog.m_noise_width);
+    s_create_depth = dialog.m_noise_depth;
+    for (const int index : blocks) {
+        CVamasBlock* block = file->GetBlock(index);
+        if (!block || block->GetTechnique() != kTechniqueSIMS)
+            continue;
+        std::vector<int> centres, lower, upper;
+        block->CreatePeaksFromSecondDerivative(s_create_threshold, s_create_width, s_create_depth, centres, lower,
+                                               upper);
+    }
+    target->UpdateQuantificationSheet();
+    target->DocumentModified(false);
+    target->RepaintView();
+}
+
+void CExactMassPropPage::OnAdjustPeaks()
+{
+    IElementPagesTarget* target = GetElementPagesTarget();
+    if (target && !target->GetActiveTileBlockIndices().empty())
+        target->AdjustPeakConstraints();
 }

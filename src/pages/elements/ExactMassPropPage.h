@@ -69,6 +69,16 @@ public:
     // The block's mass calibration from the lines that carry a time bin:
     // m = C (t - t0)^2, or with `three_term` m = a t^2 + b t + c.
     void OnCalibrate(bool three_term);
+    // The ToF commands: peaks found as regions, regions loaded as lines,
+    // peaks created on every SIMS block of the tile, component constraints.
+    void OnFindPeaks();
+    void OnLoadRegions();
+    void OnCreatePeaks();
+    void OnAdjustPeaks();
+    // "Create Peaks" values, kept for the program's life.
+    static double s_create_threshold;
+    static int s_create_width;
+    static int s_create_depth;
 
     CExactMassListCtrl& GetListCtrl() { return m_list; }
 

@@ -1,6 +1,7 @@
 #include "pages/elements/LibInput.h"
 
 #include "app/QuorXPSApp.h"
+#include "browser/dialogs/FileInfoBrowserDlg.h"
 #include "elements/ElementLib.h"
 #include "pages/elements/ElementPageCommands.h"
 #include "pages/elements/InstrumentGeometry.h"
@@ -52,6 +53,8 @@ CLibInput::CLibInput() : CPropertyPage(kIdd, "Input File", qx::CSize(234, 289))
     AddButton(kOpenLineshapeLib, "Open Lineshape Lib", 0, qx::CRect(122, 219, 227, 233));
 
     OnClicked(kBrowse, [this] { OnBrowse(); });
+    OnClicked(kBrowseLibDir, [this] { OnBrowseLibDir(); });
+    OnClicked(kOpenLineshapeLib, [this] { OnOpenLineshapeLib(); });
     OnClicked(kLoad, [this] { OnLoad(); });
     OnClicked(kMerge, [this] { OnMerge(); });
     OnClicked(kReloadDefault, [this] { OnReloadDefaultLib(); });
@@ -92,6 +95,34 @@ void CLibInput::OnBrowse()
     UpdateData(true);
     m_file_name = *path;
     UpdateData(false);
+}
+
+std::string CLibInput::ChooseWithFileBrowser(int mode)
+{
+    CFileInfoBrowserDlg::FileBrowserMode() = mode;
+    CFileInfoBrowserDlg dialog;
+    if (dialog.DoModal() != CFileInfoBrowserDlg::kSelectId)
+        return {};
+    std::vector<std::string> paths;
+    dialog.GetSelectedFiles(paths);
+    return paths.empty() ? std::string() : paths.front();
+}
+
+void CLibInput::OnBrowseLibDir()
+{
+    const std::string path = ChooseWithFileBrowser(kLibraryBrowserMode);
+    if (path.empty())
+        return;
+    UpdateData(true);
+    m_file_name = path;
+    UpdateData(false);
+}
+
+void CLibInput::OnOpenLineshapeLib()
+{
+    const std::string path = ChooseWithFileBrowser(kLineshapeBrowserMode);
+    if (CQuorXPSApp* app = GetQuorXPSApp(); app && !path.empty())
+        app->OpenVamasDocument(path);
 }
 
 void CLibInput::LoadOrMerge(bool merge)

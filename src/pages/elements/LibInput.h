@@ -33,6 +33,10 @@ public:
     static std::string ShortName(const std::string& path);
 
     void OnBrowse();
+    // The file browser in its library mode: the chosen file becomes the name.
+    void OnBrowseLibDir();
+    // The file browser in its line-shape library mode: the chosen file is opened.
+    void OnOpenLineshapeLib();
     void OnLoad() { LoadOrMerge(false); }
     void OnMerge() { LoadOrMerge(true); }
     void OnReloadDefaultLib();
@@ -55,6 +59,12 @@ public:
     static WriteChoice s_write_choice;
     static WriteChoice s_inverse_choice;
 
+    // The file browser's modes for library and line-shape library files.
+    static constexpr int kLibraryBrowserMode = 12;
+    static constexpr int kLineshapeBrowserMode = 13;
+
 private:
     void LoadOrMerge(bool merge);
+    // The file chosen in the file browser run in `mode`; empty when none.
+    static std::string ChooseWithFileBrowser(int mode);
 };
