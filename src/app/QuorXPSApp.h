@@ -9,6 +9,7 @@
 #include "app/DisplaySettings.h"
 #include "app/FitSettings.h"
 #include "app/ImportSettings.h"
+#include "app/OpenBrowsers.h"
 #include "app/QuantSettings.h"
 #include "app/ReportSettings.h"
 #include "elements/ElementLib.h"
@@ -17,6 +18,7 @@
 #include "platform/ImageBuffer.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -189,6 +191,65 @@ public:
     int CopyBlocksToNewDocument(CVamasFile* target, const std::vector<SelectedBlocks>& sources, bool processed_only,
                                 bool increment_exp_variable);
 
+    // --- Operations on all open files (QuorXPSAppAllFiles*.cpp) ------------
+    // The open documents' browsers, answered by the shell; not owned. Without
+    // them every operation does nothing and returns 0 or null.
+    void SetOpenBrowsers(IOpenBrowsers* browsers) { m_open_browsers = browsers; }
+    IOpenBrowsers* GetOpenBrowsers() const { return m_open_browsers; }
+    // The first browser (documents in opening order) with a selection: its
+    // document index (-1 when none), its current file, the block of its
+    // first selected index (null when out of range).
+    int FindDocumentWithSelection() const;
+    CVamasFile* FindFileWithSelection() const;
+    CVamasBlock* FindFirstSelectedBlock() const;
+    // Selected blocks summed over all browsers with a file; the browsers.
+    int CountSelectedBlocks() const;
+    int CountBrowserViews() const;
+    // The selected blocks that can be copied into `target`: experiment modes
+    // both curve-like (MAP, NORM, SDP) or the same of MAPSV and SDPSV, and the
+    // same scan mode; a target of mode 8 takes the first source's modes. 0
+    // at the first incompatible source.
+    int CountCompatibleSelectedBlocks(CVamasFile* target) const;
+    int ClearSelectionAllFiles(bool reset_anchor);
+    // Match modes 0-4 add the blocks matching `reference` (every block
+    // without one) to each selection; 5 keeps the selections. Display mode 2
+    // then overlays each selection in one tile, any other non-zero one shows
+    // it one block per tile.
+    int SelectBlocksAllFiles(const CVamasBlock* reference, int display_mode, int match_mode);
+    // Documents marked `mark` are marked "Done" and all their blocks selected.
+    int SelectAllBlocksOfMarkedDocuments(const std::string& mark);
+    // Transition 2 presses the key in every browser, anything else releases it.
+    int BroadcastKeyState(int virtual_key, int transition);
+    int NextExpVarAllFiles();
+    // Every browser takes the selection colours, its spectrum view the
+    // default tile display with one block per tile; then the documents' views
+    // are updated.
+    int ApplyDisplayDefaultsAllFiles();
+    // Copies one property of the source's regions or components to every
+    // selected block of every file (codes of the copy dialog: 2 component
+    // names, 3 region names, 4 region RSFs, 5 component tags, 6 component
+    // RSFs, 7 region tags, 9 SIMS RSFs, 10 SIMS RSFs when matched, 11 sputter
+    // rates, 14 component colour indices, 15 reverse the smallest component
+    // area, 16 region limits, 17 region average widths). Per-item codes need
+    // as many items in the target as in the source. The number of blocks that
+    // took the property.
+    int CopyItemPropertyToSelection(const CVamasBlock* source, int code);
+    // Runs an expression over one document's file into `target`, the running
+    // block number shared by the documents of one call; true on success. The
+    // spectrum calculator installs it.
+    using DocumentExpressionEvaluator = std::function<bool(CVamasFile* file, const std::string& expression,
+                                                           CVamasFile* target, int& next_block)>;
+    static void SetDocumentExpressionEvaluator(DocumentExpressionEvaluator evaluator);
+    // For every browser with a spectrum view, an active block and a
+    // selection: action 8 lists the document titles ("No File" for an empty
+    // one), 13 evaluates the expression ("OK" or "ERROR" each).
+    void EvaluateExpressionAllFiles(int action, CVamasFile* target, const std::string& expression,
+                                    std::vector<std::string>& results);
+    // Number pairs of a source label such as "Al (9.8, 6.4, 11.8, 3.2)": the
+    // odd numbers into `b`, the even ones into `a`; true when both hold as
+    // many numbers.
+    static bool ParseValuePairs(const std::string& text, std::vector<double>& a, std::vector<double>& b);
+
     // --- Reference spectrum -------------------------------------------------
     CVamasBlock* GetReferenceBlock() const { return m_reference_block.get(); }
     int GetReferenceScanMode() const { return m_reference_scan_mode; }
@@ -267,6 +328,7 @@ private:
     std::string m_help_path;
     CQuorXPSApp* m_previous_app = nullptr;
     IApplicationShell* m_shell = nullptr;
+    IOpenBrowsers* m_open_browsers = nullptr;
 };
 
 // The application object, or null when none exists (callers then do nothing).
