@@ -66,6 +66,7 @@ CMainFrame::CMainFrame()
     AddFrameCommands();
     AddSheetCommands();
     AddSettingsCommands();
+    AddAllFilesCommands();
 }
 
 CMainFrame::~CMainFrame()

@@ -103,6 +103,10 @@ private:
     void UpdateFilePane(qx::CCmdUI& ui);
     void AddSheetCommands();
     void AddSettingsCommands();
+    // Commands on all open files (MainFrameAllFiles.cpp).
+    void AddAllFilesCommands();
+    // The display defaults into every open file, when a spectrum view is active.
+    void ApplyDefaultsToOpenFiles();
 
     std::vector<std::string> m_recent_files;
     bool m_document_menu = false;
