@@ -36,6 +36,8 @@ public:
     virtual int BrowserDocument(int browser) const = 0;
     // The selected block indices of the document's current file, in row order.
     virtual std::vector<int> SelectedBlocks(int browser) const = 0;
+    // The selected blocks of the browser row that holds `block`, in row order.
+    virtual std::vector<int> SelectedBlocksInRow(int browser, int block) const = 0;
     virtual void ClearSelection(int browser, bool reset_anchor) = 0;
     // Adds the blocks to the selection.
     virtual void AddToSelection(int browser, const std::vector<int>& blocks) = 0;
@@ -55,6 +57,9 @@ public:
     virtual void DisplayManyPerTile(int browser) = 0;
     // The block of the active tile, or null.
     virtual CVamasBlock* GetActiveBlock(int browser) = 0;
+    // The first block of the active tile, then the first of every other tile.
+    virtual std::vector<int> LeadBlocks(int browser) = 0;
     virtual void RepaintSpectrumView(int browser) = 0;
+    // Rescales every tile without laying the page out again.
     virtual void RescaleAllTiles(int browser) = 0;
 };

@@ -250,6 +250,34 @@ public:
     // many numbers.
     static bool ParseValuePairs(const std::string& text, std::vector<double>& a, std::vector<double>& b);
 
+    // --- Propagation and calibration across files (QuorXPSAppPropagation.cpp)
+    // Propagation options, in the order of the Browser Operations dialog.
+    enum PropagateOption {
+        kPropagateProcessing, kPropagateRegions, kPropagateComponents, kPropagateRegionErrors,
+        kPropagateComponentErrors, kPropagateAnnotation, kPropagateMatch, kPropagateAutoFit, kPropagateOptions
+    };
+    // Copies the source's processing, regions, components and annotations (as
+    // the options say) to every selected block of every open file, refits
+    // and adds region error bars. `stop` is asked after every target block;
+    // `progress` gets the number of targets done. The documents changed are
+    // marked modified. Runs on a worker: the caller keeps the user from
+    // changing documents meanwhile.
+    void PropagateToSelection(const std::function<bool()>& stop, const std::function<void(int)>& progress,
+                              CVamasBlock* source, const std::array<int, kPropagateOptions>& options);
+    // Every spectrum view of every open file rescales its tiles.
+    void RescaleAllSpectrumViews();
+    // Energy calibration of the selected blocks of every file from the block
+    // of each browser's active tile: action 8 lists the targets (block and
+    // file labels), 0 applies a range calibration (the peak between `start`
+    // and `end`), 1 a first-component calibration. `calibration` is the
+    // calibration page's text ("Calib M = .. A = .." and its flags).
+    void CalibrateAllFilesBySelection(int action, const std::string& calibration, double start, double end,
+                                      std::vector<std::string>& file_labels, std::vector<std::string>& block_labels);
+    // The same per browser row: each tile's lead block calibrates the
+    // selected blocks of its own row.
+    void CalibrateAllFilesByRow(int action, const std::string& calibration, double start, double end,
+                                std::vector<std::string>& file_labels, std::vector<std::string>& block_labels);
+
     // --- Reference spectrum -------------------------------------------------
     CVamasBlock* GetReferenceBlock() const { return m_reference_block.get(); }
     int GetReferenceScanMode() const { return m_reference_scan_mode; }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 
 namespace {
@@ -34,6 +35,8 @@ public:
         int many_per_tile = 0;
         int colours = 0;
         int view_repaints = 0;
+        int rescales = 0;
+        std::vector<int> leads;
         CVamasBlock* active = nullptr;
     };
     std::vector<Document> documents;
@@ -50,6 +53,12 @@ public:
             d.file->GetExperiment().SetScanMode(scan_mode);
             d.file->SetNumberOfBlocks(blocks);
             for (int b = 0; b < blocks; ++b) {
+                CVamasBlock& block = *d.file->GetBlock(b);
+                block.SetNumberOfCorrespondingVariables(1);
+                block.InitialiseOrdinates(8);
+                block.SetAbscissaStart(280.0);
+                block.SetAbscissaIncrement(1.0);
+                block.SetBlockIdentifier(std::string(b % 2 == 0 ? "C" : "O") + " 1s");
                 d.file->GetBlock(b)->SetSpeciesLabel(b % 2 == 0 ? "C" : "O");
                 d.file->GetBlock(b)->SetTransitionLabel("1s");
             }
@@ -79,6 +88,15 @@ public:
     int BrowserCount() const override { return static_cast<int>(browsers.size()); }
     int BrowserDocument(int i) const override { return browsers[i].document; }
     std::vector<int> SelectedBlocks(int i) const override { return browsers[i].selected; }
+    // Rows of two blocks: 0 1 | 2 3 | ...
+    std::vector<int> SelectedBlocksInRow(int i, int block) const override
+    {
+        std::vector<int> row;
+        for (int b : browsers[i].selected)
+            if (b / 2 == block / 2)
+                row.push_back(b);
+        return row;
+    }
     void ClearSelection(int i, bool) override { browsers[i].selected.clear(); }
     void AddToSelection(int i, const std::vector<int>& blocks) override
     {
@@ -95,8 +113,9 @@ public:
     void DisplayOnePerTile(int i) override { ++browsers[i].one_per_tile; }
     void DisplayManyPerTile(int i) override { ++browsers[i].many_per_tile; }
     CVamasBlock* GetActiveBlock(int i) override { return browsers[i].active; }
+    std::vector<int> LeadBlocks(int i) override { return browsers[i].leads; }
     void RepaintSpectrumView(int i) override { ++browsers[i].view_repaints; }
-    void RescaleAllTiles(int) override {}
+    void RescaleAllTiles(int i) override { ++browsers[i].rescales; }
 };
 
 struct AllFiles : ::testing::Test {
@@ -347,6 +366,106 @@ TEST_F(AllFiles, ExpressionsListAndEvaluateEachSelectedFile)
     EXPECT_EQ(results, (std::vector<std::string>{"second.vms"}));
     app.EvaluateExpressionAllFiles(3, nullptr, "", results);
     EXPECT_TRUE(results.empty());
+}
+
+TEST_F(AllFiles, PropagationTakesMatchingTargetsAndStopsBetweenBlocks)
+{
+    const int a = open.AddDocument(3);
+    const int b = open.AddDocument(2);
+    const int c = open.AddDocument(2);
+    open.AddBrowser(a, {0, 1, 2});
+    open.AddBrowser(b, {0});
+    open.AddBrowser(c, {1});
+    CVamasBlock& source = *open.Block(a, 0);
+    AddItems(source, "s", 2, 0);
+    std::array<int, CQuorXPSApp::kPropagateOptions> options{};
+    options[CQuorXPSApp::kPropagateRegions] = 1;
+    options[CQuorXPSApp::kPropagateMatch] = 1;
+    std::vector<int> progress;
+    int asked = 0;
+    // Stop is asked after every target: the third answer stops before the
+    // second document's block.
+    app.PropagateToSelection([&] { return ++asked == 3; }, [&](int done) { progress.push_back(done); }, &source,
+                             options);
+    EXPECT_EQ(progress, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(open.Block(a, 2)->GetNumberOfRegions(), 2);
+    EXPECT_EQ(open.Block(a, 2)->GetRegion(1)->GetName(), "sR1");
+    // Another element: not copied to, but its document is still changed.
+    EXPECT_EQ(open.Block(a, 1)->GetNumberOfRegions(), 0);
+    EXPECT_TRUE(open.documents[a].modified);
+    EXPECT_EQ(open.Block(b, 0)->GetNumberOfRegions(), 0);
+    EXPECT_FALSE(open.documents[b].modified);
+    EXPECT_FALSE(open.documents[c].modified);
+
+    // Components alone take the regions too unless the setting says otherwise.
+    options = {};
+    options[CQuorXPSApp::kPropagateComponents] = 1;
+    app.PropagateToSelection({}, {}, &source, options);
+    EXPECT_EQ(open.Block(b, 0)->GetNumberOfRegions(), 2);
+    EXPECT_TRUE(open.documents[c].modified);
+    app.m_propagate_components_only = true;
+    open.Block(b, 0)->RemoveRegion(0);
+    app.PropagateToSelection({}, {}, &source, options);
+    EXPECT_EQ(open.Block(b, 0)->GetNumberOfRegions(), 1);
+
+    app.RescaleAllSpectrumViews();
+    for (const CFakeBrowsers::Browser& browser : open.browsers)
+        EXPECT_EQ(browser.rescales, 1);
+}
+
+TEST_F(AllFiles, FirstComponentCalibrationOfEveryFile)
+{
+    const int a = open.AddDocument(4, 4, 0, "a.vms");
+    const int b = open.AddDocument(2, 4, 0, "");
+    const int c = open.AddDocument(2, 4, 0, "c.vms");
+    open.AddBrowser(a, {0, 1, 3});
+    open.AddBrowser(b, {0, 1});
+    open.AddBrowser(c, {0});
+    open.Block(a, 1)->SetBlockIdentifier("");
+    AddItems(*open.Block(a, 0), "a", 1, 1);
+    open.Block(a, 0)->GetComponent(0)->SetParameter(CComponent::PARAM_POSITION, 285.5, 0.0);
+    open.browsers[0].active = open.Block(a, 0);
+    open.browsers[1].active = open.Block(b, 1);  // no component: nothing changes in that file
+    open.browsers[2].active = nullptr;
+
+    std::vector<std::string> files, blocks;
+    app.CalibrateAllFilesBySelection(8, "Calib M = 285.5 A = 284.8", 0, 0, files, blocks);
+    EXPECT_EQ(blocks,
+              (std::vector<std::string>{"C 1s [Calib Source]", "No Block Id", "O 1s", "C 1s", "O 1s [Calib Source]"}));
+    EXPECT_EQ(files, (std::vector<std::string>{"a.vms", "a.vms", "a.vms", "No File", "No File"}));
+    for (const auto& d : open.documents)
+        EXPECT_FALSE(d.modified);
+
+    app.CalibrateAllFilesBySelection(1, "Calib M = 285.5 A = 284.8", 0, 0, files, blocks);
+    EXPECT_TRUE(files.empty() && blocks.empty());
+    std::string line;
+    ASSERT_EQ(open.Block(a, 0)->GetNumberOfHistoryEntries(), 1);
+    open.Block(a, 0)->GetHistoryEntry(0, line);
+    EXPECT_EQ(line, "Calib M = 285.5 A = 284.8 Regions Comps");
+    ASSERT_EQ(open.Block(a, 3)->GetNumberOfHistoryEntries(), 1);
+    open.Block(a, 3)->GetHistoryEntry(0, line);
+    EXPECT_EQ(line, "Calib M = 285.5 A = 284.8");
+    EXPECT_EQ(open.Block(a, 2)->GetNumberOfHistoryEntries(), 0);
+    EXPECT_TRUE(open.documents[a].modified);
+    EXPECT_EQ(open.browsers[0].rescales, 1);
+    EXPECT_EQ(open.Block(b, 0)->GetNumberOfHistoryEntries(), 0);
+    EXPECT_FALSE(open.documents[b].modified);
+
+    // By row: the lead blocks 0 and 1 share a row, which is calibrated twice.
+    open.browsers[0].leads = {0, 1, 9};
+    open.Block(a, 1)->InsertComponentSlot(0);
+    open.Block(a, 1)->GetComponent(0)->SetParameter(CComponent::PARAM_POSITION, 286.0, 0.0);
+    app.CalibrateAllFilesByRow(1, "Calib M = 0 A = 284.8", 0, 0, files, blocks);
+    EXPECT_EQ(open.Block(a, 0)->GetNumberOfHistoryEntries(), 3);
+    ASSERT_EQ(open.Block(a, 1)->GetNumberOfHistoryEntries(), 3);
+    // The first lead measured its own component, which the first step moved.
+    open.Block(a, 1)->GetHistoryEntry(1, line);
+    EXPECT_EQ(line, "Calib M = 284.8 A = 284.8 Comps");
+    EXPECT_EQ(open.Block(a, 3)->GetNumberOfHistoryEntries(), 1);  // another row
+
+    // A text without "A =" changes nothing.
+    app.CalibrateAllFilesBySelection(1, "Calib M = 285.5", 0, 0, files, blocks);
+    EXPECT_EQ(open.Block(a, 3)->GetNumberOfHistoryEntries(), 1);
 }
 
 TEST(ParseValuePairs, SourceLabels)

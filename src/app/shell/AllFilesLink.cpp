@@ -102,6 +102,14 @@ std::vector<int> CAllFilesLink::SelectedBlocks(int browser) const
     return blocks;
 }
 
+std::vector<int> CAllFilesLink::SelectedBlocksInRow(int browser, int block) const
+{
+    std::vector<int> blocks;
+    if (CBrowserPane* pane = Pane(browser))
+        pane->Browser().GetSelectedBlocksInRow(block, blocks);
+    return blocks;
+}
+
 void CAllFilesLink::ClearSelection(int browser, bool reset_anchor)
 {
     if (CBrowserPane* pane = Pane(browser)) {
@@ -176,6 +184,14 @@ CVamasBlock* CAllFilesLink::GetActiveBlock(int browser)
     if (CQuorXPSView* view = SpectrumView(browser))
         view->GetActiveBlock(block);
     return block;
+}
+
+std::vector<int> CAllFilesLink::LeadBlocks(int browser)
+{
+    std::vector<int> blocks;
+    if (CQuorXPSView* view = SpectrumView(browser))
+        view->GetLeadBlockIndices(blocks);
+    return blocks;
 }
 
 void CAllFilesLink::RepaintSpectrumView(int browser)

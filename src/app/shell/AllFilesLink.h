@@ -30,6 +30,7 @@ public:
     int BrowserCount() const override;
     int BrowserDocument(int browser) const override;
     std::vector<int> SelectedBlocks(int browser) const override;
+    std::vector<int> SelectedBlocksInRow(int browser, int block) const override;
     void ClearSelection(int browser, bool reset_anchor) override;
     void AddToSelection(int browser, const std::vector<int>& blocks) override;
     void KeyDown(int browser, int virtual_key) override;
@@ -41,6 +42,7 @@ public:
     void DisplayOnePerTile(int browser) override;
     void DisplayManyPerTile(int browser) override;
     CVamasBlock* GetActiveBlock(int browser) override;
+    std::vector<int> LeadBlocks(int browser) override;
     void RepaintSpectrumView(int browser) override;
     void RescaleAllTiles(int browser) override;
 
