@@ -29,6 +29,8 @@ public:
     virtual void SetDocumentBatchMark(int document, const std::string& mark) = 0;
     // Updates every view of the document.
     virtual void UpdateDocumentViews(int document) = 0;
+    // Closes the document without asking to save it.
+    virtual void CloseDocument(int document) = 0;
 
     // --- Browsers, 0 .. BrowserCount() - 1 -----------------------------------
     virtual int BrowserCount() const = 0;
@@ -62,4 +64,6 @@ public:
     virtual void RepaintSpectrumView(int browser) = 0;
     // Rescales every tile without laying the page out again.
     virtual void RescaleAllTiles(int browser) = 0;
+    // Reads a page-layout file and spreads the file's blocks over its tiles.
+    virtual void LoadPageLayout(int browser, const std::string& path) = 0;
 };

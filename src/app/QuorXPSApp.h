@@ -264,6 +264,18 @@ public:
     // changing documents meanwhile.
     void PropagateToSelection(const std::function<bool()>& stop, const std::function<void(int)>& progress,
                               CVamasBlock* source, const std::array<int, kPropagateOptions>& options);
+    // The same in three steps for a worker: the targets listed on the
+    // interface thread, each propagated on the worker, then the documents of
+    // the first `done` targets marked modified on the interface thread.
+    struct PropagationTarget {
+        int document = -1;
+        CVamasFile* file = nullptr;
+        CVamasBlock* block = nullptr;
+    };
+    std::vector<PropagationTarget> CollectPropagationTargets() const;
+    void PropagateToTarget(CVamasBlock* source, const std::array<int, kPropagateOptions>& options,
+                           const PropagationTarget& target) const;
+    void MarkPropagatedDocuments(const std::vector<PropagationTarget>& targets, int done);
     // Every spectrum view of every open file rescales its tiles.
     void RescaleAllSpectrumViews();
     // Energy calibration of the selected blocks of every file from the block
@@ -277,6 +289,18 @@ public:
     // selected blocks of its own row.
     void CalibrateAllFilesByRow(int action, const std::string& calibration, double start, double end,
                                 std::vector<std::string>& file_labels, std::vector<std::string>& block_labels);
+
+    // --- All-windows operations (QuorXPSAppAllWindows.cpp) ------------------
+    // Asks for a tile-format file ("Load Tile Format File for ALL files") and
+    // lays out every spectrum view with it; 0 when no file was chosen. The
+    // file browser's page-layout mode (`browse` 1) is not available yet: 0.
+    int LoadTileFormatAllFiles(int browse);
+    // After "Close ALL UNMODIFIED and MODIFIED (No Save) files?" closes
+    // every open document without saving.
+    void CloseAllFiles();
+    // The region areas of every block of every open file; 0 without the
+    // VAMAS template.
+    int RecalculateRegionAreasAllFiles();
 
     // --- Reference spectrum -------------------------------------------------
     CVamasBlock* GetReferenceBlock() const { return m_reference_block.get(); }

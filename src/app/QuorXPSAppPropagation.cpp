@@ -7,61 +7,88 @@
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
+#include <algorithm>
 #include <cmath>
+
+std::vector<CQuorXPSApp::PropagationTarget> CQuorXPSApp::CollectPropagationTargets() const
+{
+    std::vector<PropagationTarget> targets;
+    IOpenBrowsers* open = m_open_browsers;
+    if (open == nullptr || !open->HasVamasTemplate())
+        return targets;
+    for (int d = 0; d < open->DocumentCount(); ++d) {
+        CVamasFile* file = open->DocumentFile(d);
+        if (file == nullptr)
+            continue;
+        for (int i = 0; i < open->BrowserCount(); ++i) {
+            if (open->BrowserDocument(i) != d)
+                continue;
+            for (int index : open->SelectedBlocks(i))
+                if (CVamasBlock* block = file->GetBlock(index))
+                    targets.push_back({d, file, block});
+        }
+    }
+    return targets;
+}
+
+void CQuorXPSApp::PropagateToTarget(CVamasBlock* source, const std::array<int, kPropagateOptions>& options,
+                                    const PropagationTarget& target) const
+{
+    CVamasBlock* block = target.block;
+    if (source == nullptr || block == nullptr)
+        return;
+    if (!options[kPropagateMatch] || block->Matches(source, 0)) {
+        const int take_regions = m_propagate_components_only
+                                     ? options[kPropagateRegions]
+                                     : (options[kPropagateRegions] || options[kPropagateComponents]);
+        block->PropagateFrom(source, options[kPropagateProcessing], take_regions, options[kPropagateComponents],
+                             options[kPropagateAutoFit], 1, 1);
+        if (options[kPropagateProcessing] || options[kPropagateRegions] || options[kPropagateComponents] ||
+            options[kPropagateAutoFit]) {
+            block->CalculateBackground();
+            block->CalculateRegionAreas();
+        }
+        if (options[kPropagateAnnotation])
+            block->PropagateAnnotationsFrom(source);
+    }
+    // Error bars for every target, matched or not.
+    if (options[kPropagateRegionErrors]) {
+        CProcessing engine;
+        if (engine.MonteCarloRegions(target.file, block))
+            block->UpdateRegionTotals();
+    }
+}
+
+void CQuorXPSApp::MarkPropagatedDocuments(const std::vector<PropagationTarget>& targets, int done)
+{
+    if (m_open_browsers == nullptr)
+        return;
+    std::vector<int> marked;
+    for (int t = 0; t < done && t < static_cast<int>(targets.size()); ++t) {
+        const int d = targets[static_cast<size_t>(t)].document;
+        if (std::find(marked.begin(), marked.end(), d) == marked.end()) {
+            marked.push_back(d);
+            m_open_browsers->SetDocumentModified(d);
+        }
+    }
+}
 
 void CQuorXPSApp::PropagateToSelection(const std::function<bool()>& stop, const std::function<void(int)>& progress,
                                        CVamasBlock* source, const std::array<int, kPropagateOptions>& options)
 {
-    IOpenBrowsers* open = m_open_browsers;
-    if (open == nullptr || !open->HasVamasTemplate() || source == nullptr)
+    if (source == nullptr)
         return;
-    const int take_regions = m_propagate_components_only
-                                 ? options[kPropagateRegions]
-                                 : (options[kPropagateRegions] || options[kPropagateComponents]);
-    const bool recalculate = options[kPropagateProcessing] || options[kPropagateRegions] ||
-                             options[kPropagateComponents] || options[kPropagateAutoFit];
+    const std::vector<PropagationTarget> targets = CollectPropagationTargets();
     int done = 0;
-    bool going = true;
-    for (int d = 0; d < open->DocumentCount() && going; ++d) {
-        CVamasFile* file = open->DocumentFile(d);
-        if (file == nullptr)
-            continue;
-        bool changed = false;
-        for (int i = 0; i < open->BrowserCount() && going; ++i) {
-            if (open->BrowserDocument(i) != d)
-                continue;
-            for (int index : open->SelectedBlocks(i)) {
-                if (!going)
-                    break;
-                CVamasBlock* target = file->GetBlock(index);
-                if (target == nullptr)
-                    continue;
-                changed = true;
-                if (!options[kPropagateMatch] || target->Matches(source, 0)) {
-                    target->PropagateFrom(source, options[kPropagateProcessing], take_regions,
-                                          options[kPropagateComponents], options[kPropagateAutoFit], 1, 1);
-                    if (recalculate) {
-                        target->CalculateBackground();
-                        target->CalculateRegionAreas();
-                    }
-                    if (options[kPropagateAnnotation])
-                        target->PropagateAnnotationsFrom(source);
-                }
-                if (options[kPropagateRegionErrors]) {
-                    CProcessing engine;
-                    if (engine.MonteCarloRegions(file, target))
-                        target->UpdateRegionTotals();
-                }
-                if (stop && stop())
-                    going = false;
-                ++done;
-                if (progress)
-                    progress(done);
-            }
-        }
-        if (changed)
-            open->SetDocumentModified(d);
+    for (const PropagationTarget& target : targets) {
+        PropagateToTarget(source, options, target);
+        ++done;
+        if (progress)
+            progress(done);
+        if (stop && stop())
+            break;
     }
+    MarkPropagatedDocuments(targets, done);
 }
 
 void CQuorXPSApp::RescaleAllSpectrumViews()

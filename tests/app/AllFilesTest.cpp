@@ -4,6 +4,7 @@
 // number pairs of source labels.
 #include "app/QuorXPSApp.h"
 #include "fit/Component.h"
+#include "platform/headless/HeadlessDesktop.h"
 #include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
@@ -37,6 +38,7 @@ public:
         int view_repaints = 0;
         int rescales = 0;
         std::vector<int> leads;
+        std::string layout;
         CVamasBlock* active = nullptr;
     };
     std::vector<Document> documents;
@@ -85,6 +87,7 @@ public:
     std::string DocumentBatchMark(int d) const override { return documents[d].mark; }
     void SetDocumentBatchMark(int d, const std::string& mark) override { documents[d].mark = mark; }
     void UpdateDocumentViews(int d) override { ++documents[d].updates; }
+    void CloseDocument(int d) override { documents.erase(documents.begin() + d); }
     int BrowserCount() const override { return static_cast<int>(browsers.size()); }
     int BrowserDocument(int i) const override { return browsers[i].document; }
     std::vector<int> SelectedBlocks(int i) const override { return browsers[i].selected; }
@@ -116,6 +119,7 @@ public:
     std::vector<int> LeadBlocks(int i) override { return browsers[i].leads; }
     void RepaintSpectrumView(int i) override { ++browsers[i].view_repaints; }
     void RescaleAllTiles(int i) override { ++browsers[i].rescales; }
+    void LoadPageLayout(int i, const std::string& path) override { browsers[i].layout = path; }
 };
 
 struct AllFiles : ::testing::Test {
@@ -466,6 +470,37 @@ TEST_F(AllFiles, FirstComponentCalibrationOfEveryFile)
     // A text without "A =" changes nothing.
     app.CalibrateAllFilesBySelection(1, "Calib M = 285.5", 0, 0, files, blocks);
     EXPECT_EQ(open.Block(a, 3)->GetNumberOfHistoryEntries(), 1);
+}
+
+TEST_F(AllFiles, AllWindowsLayoutsAndClosing)
+{
+    qx::CHeadlessDesktopScope desktop;
+    const int a = open.AddDocument(2);
+    open.AddDocument(-1);
+    open.AddBrowser(a);
+    open.AddBrowser(1);
+    open.browsers[1].has_view = false;
+
+    desktop->QueueOpenFiles({});  // cancelled
+    EXPECT_EQ(app.LoadTileFormatAllFiles(0), 0);
+    desktop->QueueOpenFiles({"/tmp/page.tff"});
+    EXPECT_EQ(app.LoadTileFormatAllFiles(0), 1);
+    EXPECT_EQ(open.browsers[0].layout, "/tmp/page.tff");
+    EXPECT_EQ(open.browsers[1].layout, "");
+
+    EXPECT_EQ(app.RecalculateRegionAreasAllFiles(), 1);
+
+    desktop->QueueAnswer(qx::MsgAnswer::No);
+    app.CloseAllFiles();
+    EXPECT_EQ(open.DocumentCount(), 2);
+    open.documents[a].modified = true;
+    desktop->QueueAnswer(qx::MsgAnswer::Yes);
+    app.CloseAllFiles();
+    EXPECT_EQ(open.DocumentCount(), 0);
+    EXPECT_EQ(desktop->Messages().back(), "Close ALL UNMODIFIED and MODIFIED (No Save) files?");
+
+    open.has_template = false;
+    EXPECT_EQ(app.RecalculateRegionAreasAllFiles(), 0);
 }
 
 TEST(ParseValuePairs, SourceLabels)

@@ -10,7 +10,9 @@
 #include "platform/DesktopServices.h"
 #include "platform/FrameWnd.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "quant/QuantRegion.h"
 #include "support/TempDir.h"
+#include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"
 
@@ -125,6 +127,40 @@ TEST_F(AllFilesShell, MainFrameCommandsOnAllFiles)
     auto* spectrum = dynamic_cast<CSpectrumPane*>(doc->GetFrames().front()->GetPane(0));
     ASSERT_TRUE(spectrum);
     EXPECT_EQ(spectrum->GetTileCount(), file->GetNumberOfBlocks());
+}
+
+TEST_F(AllFilesShell, BrowserOperationsPropagateToTheSelectionOfEveryOpenFile)
+{
+    ASSERT_TRUE(Start({CopyExample("a.vms"), CopyExample("b.vms")}));
+    const std::vector<CQuorXPSDoc*> docs = m_shell->GetVamasDocuments();
+    ASSERT_EQ(docs.size(), 2u);
+    auto* spectrum = dynamic_cast<CSpectrumPane*>(docs[0]->GetFrames().front()->GetPane(0));
+    ASSERT_TRUE(spectrum);
+    CVamasBlock* source = nullptr;
+    ASSERT_TRUE(spectrum->GetActiveBlock(source) && source);
+    CQuantRegion region;
+    region.SetName("Propagated");
+    source->AddRegion(region);
+    const int regions = source->GetNumberOfRegions();
+    m_app.SelectBlocksAllFiles(nullptr, 0, 0);
+    docs[1]->SetModifiedFlag(false);
+
+    CQuorXPSView::ChoosePropagation = [](CQuorXPSView::PropagationChoice& c) {
+        c.options = {0, 1, 0, 0, 0, 0, 0, 0};  // regions only
+        c.report_mode = 0;
+        return true;
+    };
+    for (int i = 0; i < 4; ++i)
+        m_desktop.QueueAnswer(qx::MsgAnswer::Yes);  // blocks of other elements
+    spectrum->PropagateToSelection();
+    CQuorXPSView::ChoosePropagation = nullptr;
+
+    CVamasFile* other = docs[1]->GetVamasFile();
+    for (int b = 0; b < other->GetNumberOfBlocks(); ++b) {
+        ASSERT_EQ(other->GetBlock(b)->GetNumberOfRegions(), regions) << b;
+        EXPECT_EQ(other->GetBlock(b)->GetRegion(regions - 1)->GetName(), "Propagated");
+    }
+    EXPECT_TRUE(docs[1]->IsModified());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "app/shell/AllFilesLink.h"
 
 #include "app/shell/BrowserPane.h"
+#include "app/shell/MainFrame.h"
 #include "app/shell/QuorXPSDoc.h"
 #include "app/shell/QuorXPSShell.h"
 #include "platform/FrameWnd.h"
@@ -62,6 +63,16 @@ void CAllFilesLink::UpdateDocumentViews(int document)
 {
     if (CQuorXPSDoc* doc = Document(document))
         doc->UpdateAllViews(nullptr);
+}
+
+void CAllFilesLink::CloseDocument(int document)
+{
+    CQuorXPSDoc* doc = Document(document);
+    CMainFrame* main = m_shell.GetMainFrame();
+    if (doc == nullptr || main == nullptr)
+        return;
+    doc->SetModifiedFlag(false);
+    main->CloseDocument(doc);
 }
 
 std::vector<CAllFilesLink::Entry> CAllFilesLink::Browsers() const
@@ -204,6 +215,14 @@ void CAllFilesLink::RescaleAllTiles(int browser)
 {
     if (CQuorXPSView* view = SpectrumView(browser)) {
         view->RescaleAllTiles(false);
+        view->Invalidate();
+    }
+}
+
+void CAllFilesLink::LoadPageLayout(int browser, const std::string& path)
+{
+    if (CQuorXPSView* view = SpectrumView(browser)) {
+        view->LoadPageLayoutFile(path);
         view->Invalidate();
     }
 }

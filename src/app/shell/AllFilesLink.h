@@ -26,6 +26,7 @@ public:
     std::string DocumentBatchMark(int document) const override;
     void SetDocumentBatchMark(int document, const std::string& mark) override;
     void UpdateDocumentViews(int document) override;
+    void CloseDocument(int document) override;
 
     int BrowserCount() const override;
     int BrowserDocument(int browser) const override;
@@ -45,6 +46,7 @@ public:
     std::vector<int> LeadBlocks(int browser) override;
     void RepaintSpectrumView(int browser) override;
     void RescaleAllTiles(int browser) override;
+    void LoadPageLayout(int browser, const std::string& path) override;
 
 private:
     struct Entry {

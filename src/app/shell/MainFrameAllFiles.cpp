@@ -1,5 +1,6 @@
 // The main frame's commands on all open files: the next label variable in
-// every file and reloading the display defaults into every open file.
+// every file, loading a tile-format file into every window, closing every
+// file without saving and reloading the display defaults into every file.
 #include "app/QuorXPSApp.h"
 #include "app/shell/MainFrame.h"
 #include "platform/DesktopServices.h"
@@ -9,6 +10,8 @@ namespace {
 constexpr int kCmdNextExpVarAllFiles = 32973;
 constexpr int kCmdReloadDisplayAllFiles = 32987;
 constexpr int kCmdReloadAltDisplay = 32991;
+constexpr int kCmdLoadTileFormatAllFiles = 32974;
+constexpr int kCmdCloseAllFiles = 33000;
 }  // namespace
 
 void CMainFrame::ApplyDefaultsToOpenFiles()
@@ -23,6 +26,14 @@ void CMainFrame::AddAllFilesCommands()
     AddCommand(kCmdNextExpVarAllFiles, [] {
         if (CQuorXPSApp* app = GetQuorXPSApp())
             app->NextExpVarAllFiles();
+    });
+    AddCommand(kCmdLoadTileFormatAllFiles, [] {
+        if (CQuorXPSApp* app = GetQuorXPSApp())
+            app->LoadTileFormatAllFiles(0);
+    });
+    AddCommand(kCmdCloseAllFiles, [] {
+        if (CQuorXPSApp* app = GetQuorXPSApp())
+            app->CloseAllFiles();
     });
     AddCommand(kCmdReloadDisplayAllFiles, [this] {
         CQuorXPSApp* app = GetQuorXPSApp();
