@@ -9,6 +9,7 @@
 #include "app/DisplaySettings.h"
 #include "app/FitSettings.h"
 #include "app/ImportSettings.h"
+#include "app/OpenBrowsers.h"
 #include "app/QuantSettings.h"
 #include "app/ReportSettings.h"
 #include "elements/ElementLib.h"
@@ -18,6 +19,7 @@
 #include "vamas/FileSelection.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -186,6 +188,117 @@ public:
     int CopyBlocksToNewDocument(CVamasFile* target, const std::vector<SelectedBlocks>& sources, bool processed_only,
                                 bool increment_exp_variable);
 
+    // --- Operations on all open files (QuorXPSAppAllFiles*.cpp) ------------
+    // The open documents' browsers, answered by the shell; not owned. Without
+    // them every operation does nothing and returns 0 or null.
+    void SetOpenBrowsers(IOpenBrowsers* browsers) { m_open_browsers = browsers; }
+    IOpenBrowsers* GetOpenBrowsers() const { return m_open_browsers; }
+    // The first browser (documents in opening order) with a selection: its
+    // document index (-1 when none), its current file, the block of its
+    // first selected index (null when out of range).
+    int FindDocumentWithSelection() const;
+    CVamasFile* FindFileWithSelection() const;
+    CVamasBlock* FindFirstSelectedBlock() const;
+    // Selected blocks summed over all browsers with a file; the browsers.
+    int CountSelectedBlocks() const;
+    int CountBrowserViews() const;
+    // The selected blocks that can be copied into `target`: experiment modes
+    // both curve-like (MAP, NORM, SDP) or the same of MAPSV and SDPSV, and the
+    // same scan mode; a target of mode 8 takes the first source's modes. 0
+    // at the first incompatible source.
+    int CountCompatibleSelectedBlocks(CVamasFile* target) const;
+    int ClearSelectionAllFiles(bool reset_anchor);
+    // Match modes 0-4 add the blocks matching `reference` (every block
+    // without one) to each selection; 5 keeps the selections. Display mode 2
+    // then overlays each selection in one tile, any other non-zero one shows
+    // it one block per tile.
+    int SelectBlocksAllFiles(const CVamasBlock* reference, int display_mode, int match_mode);
+    // Documents marked `mark` are marked "Done" and all their blocks selected.
+    int SelectAllBlocksOfMarkedDocuments(const std::string& mark);
+    // Transition 2 presses the key in every browser, anything else releases it.
+    int BroadcastKeyState(int virtual_key, int transition);
+    int NextExpVarAllFiles();
+    // Every browser takes the selection colours, its spectrum view the
+    // default tile display with one block per tile; then the documents' views
+    // are updated.
+    int ApplyDisplayDefaultsAllFiles();
+    // Copies one property of the source's regions or components to every
+    // selected block of every file (codes of the copy dialog: 2 component
+    // names, 3 region names, 4 region RSFs, 5 component tags, 6 component
+    // RSFs, 7 region tags, 9 SIMS RSFs, 10 SIMS RSFs when matched, 11 sputter
+    // rates, 14 component colour indices, 15 reverse the smallest component
+    // area, 16 region limits, 17 region average widths). Per-item codes need
+    // as many items in the target as in the source. The number of blocks that
+    // took the property.
+    int CopyItemPropertyToSelection(const CVamasBlock* source, int code);
+    // Runs an expression over one document's file into `target`, the running
+    // block number shared by the documents of one call; true on success. The
+    // spectrum calculator installs it.
+    using DocumentExpressionEvaluator = std::function<bool(CVamasFile* file, const std::string& expression,
+                                                           CVamasFile* target, int& next_block)>;
+    static void SetDocumentExpressionEvaluator(DocumentExpressionEvaluator evaluator);
+    // For every browser with a spectrum view, an active block and a
+    // selection: action 8 lists the document titles ("No File" for an empty
+    // one), 13 evaluates the expression ("OK" or "ERROR" each).
+    void EvaluateExpressionAllFiles(int action, CVamasFile* target, const std::string& expression,
+                                    std::vector<std::string>& results);
+    // Number pairs of a source label such as "Al (9.8, 6.4, 11.8, 3.2)": the
+    // odd numbers into `b`, the even ones into `a`; true when both hold as
+    // many numbers.
+    static bool ParseValuePairs(const std::string& text, std::vector<double>& a, std::vector<double>& b);
+
+    // --- Propagation and calibration across files (QuorXPSAppPropagation.cpp)
+    // Propagation options, in the order of the Browser Operations dialog.
+    enum PropagateOption {
+        kPropagateProcessing, kPropagateRegions, kPropagateComponents, kPropagateRegionErrors,
+        kPropagateComponentErrors, kPropagateAnnotation, kPropagateMatch, kPropagateAutoFit, kPropagateOptions
+    };
+    // Copies the source's processing, regions, components and annotations (as
+    // the options say) to every selected block of every open file, refits
+    // and adds region error bars. `stop` is asked after every target block;
+    // `progress` gets the number of targets done. The documents changed are
+    // marked modified. Runs on a worker: the caller keeps the user from
+    // changing documents meanwhile.
+    void PropagateToSelection(const std::function<bool()>& stop, const std::function<void(int)>& progress,
+                              CVamasBlock* source, const std::array<int, kPropagateOptions>& options);
+    // The same in three steps for a worker: the targets listed on the
+    // interface thread, each propagated on the worker, then the documents of
+    // the first `done` targets marked modified on the interface thread.
+    struct PropagationTarget {
+        int document = -1;
+        CVamasFile* file = nullptr;
+        CVamasBlock* block = nullptr;
+    };
+    std::vector<PropagationTarget> CollectPropagationTargets() const;
+    void PropagateToTarget(CVamasBlock* source, const std::array<int, kPropagateOptions>& options,
+                           const PropagationTarget& target) const;
+    void MarkPropagatedDocuments(const std::vector<PropagationTarget>& targets, int done);
+    // Every spectrum view of every open file rescales its tiles.
+    void RescaleAllSpectrumViews();
+    // Energy calibration of the selected blocks of every file from the block
+    // of each browser's active tile: action 8 lists the targets (block and
+    // file labels), 0 applies a range calibration (the peak between `start`
+    // and `end`), 1 a first-component calibration. `calibration` is the
+    // calibration page's text ("Calib M = .. A = .." and its flags).
+    void CalibrateAllFilesBySelection(int action, const std::string& calibration, double start, double end,
+                                      std::vector<std::string>& file_labels, std::vector<std::string>& block_labels);
+    // The same per browser row: each tile's lead block calibrates the
+    // selected blocks of its own row.
+    void CalibrateAllFilesByRow(int action, const std::string& calibration, double start, double end,
+                                std::vector<std::string>& file_labels, std::vector<std::string>& block_labels);
+
+    // --- All-windows operations (QuorXPSAppAllWindows.cpp) ------------------
+    // Asks for a tile-format file ("Load Tile Format File for ALL files") and
+    // lays out every spectrum view with it; 0 when no file was chosen. The
+    // file browser's page-layout mode (`browse` 1) is not available yet: 0.
+    int LoadTileFormatAllFiles(int browse);
+    // After "Close ALL UNMODIFIED and MODIFIED (No Save) files?" closes
+    // every open document without saving.
+    void CloseAllFiles();
+    // The region areas of every block of every open file; 0 without the
+    // VAMAS template.
+    int RecalculateRegionAreasAllFiles();
+
     // --- Reference spectrum -------------------------------------------------
     CVamasBlock* GetReferenceBlock() const { return m_reference_block.get(); }
     int GetReferenceScanMode() const { return m_reference_scan_mode; }
@@ -264,6 +377,7 @@ private:
     std::string m_help_path;
     CQuorXPSApp* m_previous_app = nullptr;
     IApplicationShell* m_shell = nullptr;
+    IOpenBrowsers* m_open_browsers = nullptr;
 };
 
 // The application object, or null when none exists (callers then do nothing).

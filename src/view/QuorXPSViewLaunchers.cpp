@@ -1,5 +1,6 @@
 #include "view/QuorXPSView.h"
 
+#include "app/QuorXPSApp.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasBlock.h"
@@ -37,6 +38,22 @@ int CQuorXPSView::StartPropagationThread(CVamasBlock* source)
     CVamasFile* file = nullptr;
     if (!m_browser || !source || !GetVamasFile(file))
         return 0;
+    // With the program's windows: the selection of every open file.
+    if (CQuorXPSApp* app = GetQuorXPSApp(); app != nullptr && app->GetOpenBrowsers() != nullptr) {
+        const std::vector<CQuorXPSApp::PropagationTarget> targets = app->CollectPropagationTargets();
+        if (targets.empty())
+            return 0;
+        const std::array<int, 8> options = m_propagate_options;
+        const int done = RunWorker(static_cast<int>(targets.size()), [app, source, &targets, options](int item) {
+            app->PropagateToTarget(source, options, targets[static_cast<size_t>(item)]);
+        });
+        if (done >= 0) {
+            app->MarkPropagatedDocuments(targets, done);
+            app->RescaleAllSpectrumViews();
+        }
+        RefreshSheets();
+        return done;
+    }
     std::vector<int> targets;
     for (int index : m_browser->GetSelectedBlocks())
         if (file->GetBlock(index))

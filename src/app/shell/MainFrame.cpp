@@ -74,6 +74,7 @@ CMainFrame::CMainFrame()
     AddDataOpsCommands();
     AddReportCommands();
     AddAnnotationCommands();
+    AddAllFilesCommands();
 }
 
 CMainFrame::~CMainFrame()

@@ -155,6 +155,10 @@ private:
     void AddReportCommands();
     qx::CPropertyPage* NewReportSpecPage();
     void AddAnnotationCommands();
+    // Commands on all open files (MainFrameAllFiles.cpp).
+    void AddAllFilesCommands();
+    // The display defaults into every open file, when a spectrum view is active.
+    void ApplyDefaultsToOpenFiles();
 
     std::vector<std::string> m_recent_files;
     bool m_document_menu = false;

@@ -24,6 +24,7 @@ void CMainFrame::AddSettingsCommands()
         app->LoadMessageBitmaps();
         if (qx::CView* view = GetActiveSpectrumView())
             view->Invalidate();
+        ApplyDefaultsToOpenFiles();
     });
     auto step = [this](int by) {
         CQuorXPSApp* app = GetQuorXPSApp();

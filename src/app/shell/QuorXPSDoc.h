@@ -39,6 +39,7 @@ public:
 
     bool IsBatchMark(const std::string& text) const { return m_batch_mark == text; }
     void SetBatchMark(const std::string& text) { m_batch_mark = text; }
+    const std::string& GetBatchMark() const { return m_batch_mark; }
     const std::string& GetErrorText() const { return m_error_text; }
     void SetErrorText(const std::string& text) { m_error_text = text; }
 

@@ -1,6 +1,7 @@
 #include "app/shell/QuorXPSShell.h"
 
 #include "app/QuorXPSApp.h"
+#include "app/shell/AllFilesLink.h"
 #include "app/shell/ChildFrame.h"
 #include "app/shell/ConversionLink.h"
 #include "app/shell/DisplayDefaultsLink.h"
@@ -28,9 +29,10 @@ std::string CDocTemplate::GetDocName() const
     return doc_string.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
 }
 
-CQuorXPSShell::CQuorXPSShell(CQuorXPSApp& app) : m_app(app)
+CQuorXPSShell::CQuorXPSShell(CQuorXPSApp& app) : m_app(app), m_all_files(std::make_unique<CAllFilesLink>(*this))
 {
     m_app.SetShell(this);
+    m_app.SetOpenBrowsers(m_all_files.get());
 }
 
 CQuorXPSShell::~CQuorXPSShell()
@@ -40,6 +42,8 @@ CQuorXPSShell::~CQuorXPSShell()
         CQuorXPSApp::SetDisplayDefaultsTarget(nullptr);
     if (m_app.GetShell() == this)
         m_app.SetShell(nullptr);
+    if (m_app.GetOpenBrowsers() == m_all_files.get())
+        m_app.SetOpenBrowsers(nullptr);
 }
 
 const CDocTemplate* CQuorXPSShell::FindDocTemplate(const std::string& name) const

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+class CAllFilesLink;
 class CConversionLink;
 class CDisplayDefaultsLink;
 class CConvertCommands;
@@ -128,4 +129,5 @@ private:
     std::unique_ptr<CConvertDispatcher> m_dispatcher;
     std::unique_ptr<CConversionLink> m_conversion_link;
     std::unique_ptr<CConvertCommands> m_convert_commands;
+    std::unique_ptr<CAllFilesLink> m_all_files;
 };

@@ -1,0 +1,205 @@
+// Operations on all open files: finding, counting, clearing and selecting
+// blocks across the browsers, key states, the label variable and the
+// display defaults.
+#include "app/QuorXPSApp.h"
+#include "vamas/VamasBlock.h"
+#include "vamas/VamasFile.h"
+#include "vamas/VamasVocabulary.h"
+
+namespace {
+// The browsers of documents that have a current file, with that file.
+template <class Action>
+void ForEachBrowserWithFile(IOpenBrowsers* open, Action action)
+{
+    if (open == nullptr || !open->HasVamasTemplate())
+        return;
+    for (int i = 0; i < open->BrowserCount(); ++i)
+        if (CVamasFile* file = open->DocumentFile(open->BrowserDocument(i)))
+            action(i, file);
+}
+
+bool IsCurveLike(int mode)
+{
+    return mode == kModeMAP || mode == kModeNORM || mode == kModeSDP;
+}
+}  // namespace
+
+int CQuorXPSApp::FindDocumentWithSelection() const
+{
+    int found = -1;
+    ForEachBrowserWithFile(m_open_browsers, [&](int i, CVamasFile*) {
+        if (found < 0 && !m_open_browsers->SelectedBlocks(i).empty())
+            found = m_open_browsers->BrowserDocument(i);
+    });
+    return found;
+}
+
+CVamasFile* CQuorXPSApp::FindFileWithSelection() const
+{
+    const int document = FindDocumentWithSelection();
+    return document >= 0 ? m_open_browsers->DocumentFile(document) : nullptr;
+}
+
+CVamasBlock* CQuorXPSApp::FindFirstSelectedBlock() const
+{
+    bool found = false;
+    CVamasBlock* block = nullptr;
+    ForEachBrowserWithFile(m_open_browsers, [&](int i, CVamasFile* file) {
+        if (found)
+            return;
+        const std::vector<int> selected = m_open_browsers->SelectedBlocks(i);
+        if (selected.empty())
+            return;
+        found = true;
+        block = file->GetBlock(selected.front());
+    });
+    return block;
+}
+
+int CQuorXPSApp::CountSelectedBlocks() const
+{
+    int count = 0;
+    ForEachBrowserWithFile(m_open_browsers, [&](int i, CVamasFile*) {
+        count += static_cast<int>(m_open_browsers->SelectedBlocks(i).size());
+    });
+    return count;
+}
+
+int CQuorXPSApp::CountBrowserViews() const
+{
+    int count = 0;
+    ForEachBrowserWithFile(m_open_browsers, [&](int, CVamasFile*) { ++count; });
+    return count;
+}
+
+int CQuorXPSApp::CountCompatibleSelectedBlocks(CVamasFile* target) const
+{
+    if (target == nullptr)
+        return 0;
+    CVamasExp& experiment = target->GetExperiment();
+    int count = 0;
+    bool compatible = true;
+    ForEachBrowserWithFile(m_open_browsers, [&](int i, CVamasFile* file) {
+        if (!compatible)
+            return;
+        const std::vector<int> selected = m_open_browsers->SelectedBlocks(i);
+        if (selected.empty())
+            return;
+        const int source_mode = file->GetExperiment().GetExperimentMode();
+        const int source_scan = file->GetExperiment().GetScanMode();
+        if (experiment.GetExperimentMode() == 8) {
+            experiment.SetExperimentMode(source_mode);
+            experiment.SetScanMode(source_scan);
+        }
+        const int target_mode = experiment.GetExperimentMode();
+        const bool modes_fit = (IsCurveLike(source_mode) && IsCurveLike(target_mode)) ||
+                               ((source_mode == kModeMAPSV || source_mode == kModeSDPSV) && source_mode == target_mode);
+        if (!modes_fit || source_scan != experiment.GetScanMode()) {
+            compatible = false;
+            return;
+        }
+        count += static_cast<int>(selected.size());
+    });
+    return compatible ? count : 0;
+}
+
+int CQuorXPSApp::ClearSelectionAllFiles(bool reset_anchor)
+{
+    if (m_open_browsers == nullptr || !m_open_browsers->HasVamasTemplate())
+        return 0;
+    ForEachBrowserWithFile(m_open_browsers, [&](int i, CVamasFile*) { m_open_browsers->ClearSelection(i, reset_anchor); });
+    return 1;
+}
+
+int CQuorXPSApp::SelectBlocksAllFiles(const CVamasBlock* reference, int display_mode, int match_mode)
+{
+    if (m_open_browsers == nullptr || !m_open_browsers->HasVamasTemplate())
+        return 0;
+    ForEachBrowserWithFile(m_open_browsers, [&](int i, CVamasFile* file) {
+        if (match_mode != 5) {
+            std::vector<int> blocks;
+            for (int b = 0; b < file->GetNumberOfBlocks(); ++b)
+                if (reference == nullptr || file->GetBlock(b)->Matches(reference, match_mode))
+                    blocks.push_back(b);
+            m_open_browsers->AddToSelection(i, blocks);
+            m_open_browsers->RepaintBrowser(i);
+        }
+        if (display_mode == 0 || !m_open_browsers->HasSpectrumView(i))
+            return;
+        if (display_mode == 2)
+            m_open_browsers->DisplayManyPerTile(i);
+        else
+            m_open_browsers->DisplayOnePerTile(i);
+    });
+    return 1;
+}
+
+int CQuorXPSApp::SelectAllBlocksOfMarkedDocuments(const std::string& mark)
+{
+    IOpenBrowsers* open = m_open_browsers;
+    if (open == nullptr || !open->HasVamasTemplate())
+        return 0;
+    for (int d = 0; d < open->DocumentCount(); ++d) {
+        if (open->DocumentBatchMark(d) != mark)
+            continue;
+        open->SetDocumentBatchMark(d, "Done");
+        const CVamasFile* file = open->DocumentFile(d);
+        if (file == nullptr)
+            continue;
+        std::vector<int> all(static_cast<size_t>(file->GetNumberOfBlocks()));
+        for (size_t b = 0; b < all.size(); ++b)
+            all[b] = static_cast<int>(b);
+        for (int i = 0; i < open->BrowserCount(); ++i)
+            if (open->BrowserDocument(i) == d)
+                open->AddToSelection(i, all);
+    }
+    return 1;
+}
+
+int CQuorXPSApp::BroadcastKeyState(int virtual_key, int transition)
+{
+    IOpenBrowsers* open = m_open_browsers;
+    if (open == nullptr || !open->HasVamasTemplate())
+        return 0;
+    // Every browser, with or without a file.
+    for (int i = 0; i < open->BrowserCount(); ++i) {
+        if (transition == 2)
+            open->KeyDown(i, virtual_key);
+        else
+            open->KeyUp(i, virtual_key);
+    }
+    return 1;
+}
+
+int CQuorXPSApp::NextExpVarAllFiles()
+{
+    IOpenBrowsers* open = m_open_browsers;
+    if (open == nullptr || !open->HasVamasTemplate())
+        return 1;
+    for (int d = 0; d < open->DocumentCount(); ++d) {
+        if (CVamasFile* file = open->DocumentFile(d)) {
+            file->NextLabelVariable();
+            open->UpdateDocumentViews(d);
+        }
+    }
+    return 1;
+}
+
+int CQuorXPSApp::ApplyDisplayDefaultsAllFiles()
+{
+    IOpenBrowsers* open = m_open_browsers;
+    if (open == nullptr || !open->HasVamasTemplate())
+        return 1;
+    // Every document, with or without a file.
+    for (int d = 0; d < open->DocumentCount(); ++d) {
+        for (int i = 0; i < open->BrowserCount(); ++i) {
+            if (open->BrowserDocument(i) != d)
+                continue;
+            open->LoadSelectionColours(i);
+            if (open->HasSpectrumView(i))
+                open->DisplayOnePerTile(i);
+        }
+        open->UpdateDocumentViews(d);
+    }
+    return 1;
+}
