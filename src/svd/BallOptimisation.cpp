@@ -133,20 +133,43 @@ bool CBallOptimisation::ReorthogonaliseSmallRows()
         order[j] = i;
     }
     // Below half the largest value the errors exceed a few rounding
-    // units: one pass removes them; below 1e-3 two passes are needed.
+    // units: one pass removes them. A row that loses much of its length in
+    // a pass (cancellation) gets a second pass.
     const double one_pass = 0.5 * m_w[order[0]];
-    const double two_passes = 1e-3 * m_w[order[0]];
     auto row = [this](int i) { return m_U.data() + static_cast<std::size_t>(i) * m_L; };
-    for (std::size_t k = 1; k < order.size(); ++k) {
-        const double wk = m_w[order[k]];
-        if (wk >= one_pass)
-            continue;
-        double* u = row(order[k]);
-        const int passes = wk < two_passes ? 2 : 1;
-        for (int pass = 0; pass < passes; ++pass)
-            for (std::size_t j = 0; j < k; ++j)
-                AddScaled(u, row(order[j]), m_L, -Dot(row(order[j]), u, m_L));
-        NormaliseRow(u, m_L);
+    // The rows are taken in blocks: each finished row is read once for the
+    // whole block rather than once per row, then the block's rows are
+    // orthonormalised among themselves. Every pass repeats both steps.
+    constexpr std::size_t kBlock = 8;
+    double before[kBlock];
+    std::size_t k = 1;
+    while (k < order.size() && m_w[order[k]] >= one_pass)
+        ++k;
+    for (; k < order.size(); k += kBlock) {
+        const std::size_t end = std::min(order.size(), k + kBlock);
+        bool again = true;
+        for (int pass = 0; pass < 2 && again; ++pass) {
+            for (std::size_t b = k; b < end; ++b)
+                before[b - k] = std::sqrt(SumSquares(row(order[b]), m_L));
+            for (std::size_t j = 0; j < k; ++j) {
+                const double* x = row(order[j]);
+                std::size_t b = k;
+                for (; b + 4 <= end; b += 4)
+                    ProjectOutOfFour(x, row(order[b]), row(order[b + 1]), row(order[b + 2]), row(order[b + 3]), m_L);
+                for (; b < end; ++b) {
+                    double* u = row(order[b]);
+                    AddScaled(u, x, m_L, -Dot(x, u, m_L));
+                }
+            }
+            again = false;
+            for (std::size_t b = k; b < end; ++b) {
+                double* u = row(order[b]);
+                for (std::size_t j = k; j < b; ++j)
+                    AddScaled(u, row(order[j]), m_L, -Dot(row(order[j]), u, m_L));
+                if (!(NormaliseRow(u, m_L) > 0.5 * before[b - k]))
+                    again = true;
+            }
+        }
     }
     return true;
 }

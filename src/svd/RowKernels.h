@@ -88,6 +88,43 @@ inline void AddScaled(double* y, const double* x, int n, double f)
         y[i] += f * x[i];
 }
 
+// u_r -= (x . u_r) x for four rows, reading x once per step; each row gets
+// the same arithmetic as Dot and AddScaled.
+inline void ProjectOutOfFour(const double* x, double* u0, double* u1, double* u2, double* u3, int n)
+{
+    double* u[4] = {u0, u1, u2, u3};
+    v2d s[4][2];
+    for (auto& r : s)
+        r[0] = r[1] = Splat(0.0);
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const v2d a = Load2(x + i), b = Load2(x + i + 2);
+        for (int r = 0; r < 4; ++r) {
+            s[r][0] += a * Load2(u[r] + i);
+            s[r][1] += b * Load2(u[r] + i + 2);
+        }
+    }
+    double f[4];
+    for (int r = 0; r < 4; ++r) {
+        double d = Sum(s[r][0] + s[r][1]);
+        for (int t = i; t < n; ++t)
+            d += x[t] * u[r][t];
+        f[r] = -d;
+    }
+    const v2d f0 = Splat(f[0]), f1 = Splat(f[1]), f2 = Splat(f[2]), f3 = Splat(f[3]);
+    i = 0;
+    for (; i + 2 <= n; i += 2) {
+        const v2d a = Load2(x + i);
+        Store2(u0 + i, Load2(u0 + i) + f0 * a);
+        Store2(u1 + i, Load2(u1 + i) + f1 * a);
+        Store2(u2 + i, Load2(u2 + i) + f2 * a);
+        Store2(u3 + i, Load2(u3 + i) + f3 * a);
+    }
+    for (; i < n; ++i)
+        for (int r = 0; r < 4; ++r)
+            u[r][i] += f[r] * x[i];
+}
+
 // sqrt(a^2 + b^2) without overflow.
 inline double Hypot(double a, double b)
 {
