@@ -14,6 +14,36 @@ bool StartsWith(const std::string& text, const char* prefix)
     return text.rfind(prefix, 0) == 0;
 }
 
+// Reads the block's active ordinate; shows message (when given) and gives
+// false when it cannot be read.
+bool ReadActive(CVamasFile& file, int index, int& count, double*& values, const char* message)
+{
+    count = 0;
+    values = nullptr;
+    if (file.GetBlockActiveOrdinate(index, count, values) && (values != nullptr || count <= 0))
+        return true;
+    if (message != nullptr)
+        qx::Desktop().Message(message);
+    return false;
+}
+
+const char kCollecting[] = "Error in collecting data.";
+
+// Reads the active ordinate, saves the block's data and reads the ordinate
+// again (saving may move it); missing_block is shown for a missing block.
+bool SaveAndRead(CVamasFile& file, int index, int& count, double*& values, const char* missing_block)
+{
+    if (!ReadActive(file, index, count, values, kCollecting))
+        return false;
+    CVamasBlock* block = file.GetBlock(index);
+    if (block == nullptr) {
+        qx::Desktop().Message(missing_block);
+        return false;
+    }
+    block->SaveOriginalData();
+    return ReadActive(file, index, count, values, kCollecting);
+}
+
 }  // namespace
 
 int CSpectrumCentring::MeanCentre(CVamasFile& file, const std::vector<int>& blocks, int normalise, int by_range)
@@ -23,21 +53,8 @@ int CSpectrumCentring::MeanCentre(CVamasFile& file, const std::vector<int>& bloc
     for (int index : blocks) {
         int count = 0;
         double* values = nullptr;
-        if (!file.GetBlockActiveOrdinate(index, count, values) || (values == nullptr && count > 0)) {
-            qx::Desktop().Message("Error in collecting data.");
+        if (!SaveAndRead(file, index, count, values, "Error in calculating data for PCA."))
             return 0;
-        }
-        CVamasBlock* block = file.GetBlock(index);
-        if (block == nullptr) {
-            qx::Desktop().Message("Error in calculating data for PCA.");
-            return 0;
-        }
-        block->SaveOriginalData();
-        // Saving may move the arrays: read them again.
-        if (!file.GetBlockActiveOrdinate(index, count, values) || (values == nullptr && count > 0)) {
-            qx::Desktop().Message("Error in collecting data.");
-            return 0;
-        }
         if (count <= 0)
             continue;
         double centre = 0.0;
@@ -71,10 +88,8 @@ int CSpectrumCentring::CentreData(CVamasFile& file, const std::vector<int>& bloc
     for (int index : blocks) {
         int count = 0;
         double* values = nullptr;
-        if (!file.GetBlockActiveOrdinate(index, count, values) || (values == nullptr && count > 0)) {
-            qx::Desktop().Message("Error in collecting data.");
+        if (!ReadActive(file, index, count, values, kCollecting))
             return 0;
-        }
         CVamasBlock* block = file.GetBlock(index);
         if (block == nullptr)
             return 0;
@@ -90,7 +105,7 @@ int CSpectrumCentring::CentreData(CVamasFile& file, const std::vector<int>& bloc
     for (int index : blocks) {
         int count = 0;
         double* values = nullptr;
-        if (!file.GetBlockActiveOrdinate(index, count, values) || count != points || (values == nullptr && count > 0))
+        if (!ReadActive(file, index, count, values, nullptr) || count != points)
             return 0;
         for (int i = 0; i < points; ++i)
             mean[i] += values[i];
@@ -100,7 +115,7 @@ int CSpectrumCentring::CentreData(CVamasFile& file, const std::vector<int>& bloc
     for (int index : blocks) {
         int count = 0;
         double* values = nullptr;
-        if (!file.GetBlockActiveOrdinate(index, count, values) || count != points || (values == nullptr && count > 0))
+        if (!ReadActive(file, index, count, values, nullptr) || count != points)
             return 0;
         for (int i = 0; i < points; ++i)
             values[i] -= mean[i];
@@ -109,10 +124,8 @@ int CSpectrumCentring::CentreData(CVamasFile& file, const std::vector<int>& bloc
         for (int index : blocks) {
             int count = 0;
             double* values = nullptr;
-            if (!file.GetBlockActiveOrdinate(index, count, values) || (values == nullptr && count > 0)) {
-                qx::Desktop().Message("Error in collecting data.");
+            if (!ReadActive(file, index, count, values, kCollecting))
                 return 0;
-            }
             double ss = 0.0;
             for (int i = 0; i < count; ++i)
                 ss += values[i] * values[i];
@@ -159,17 +172,7 @@ int CSpectrumCentring::SubtractGrandMean(CVamasFile& file, const std::vector<int
     for (int index : blocks) {
         int count = 0;
         double* values = nullptr;
-        if (!file.GetBlockActiveOrdinate(index, count, values) || (values == nullptr && count > 0)) {
-            qx::Desktop().Message("Error in collecting data.");
-            return 0;
-        }
-        CVamasBlock* block = file.GetBlock(index);
-        if (block == nullptr) {
-            qx::Desktop().Message("Error in calculating centre of data.");
-            return 0;
-        }
-        block->SaveOriginalData();
-        if (!file.GetBlockActiveOrdinate(index, count, values) || (values == nullptr && count > 0))
+        if (!SaveAndRead(file, index, count, values, "Error in calculating centre of data."))
             return 0;
         if (count > 0) {
             double s = 0.0;
@@ -182,7 +185,7 @@ int CSpectrumCentring::SubtractGrandMean(CVamasFile& file, const std::vector<int
     for (int index : blocks) {
         int count = 0;
         double* values = nullptr;
-        if (!file.GetBlockActiveOrdinate(index, count, values) || (values == nullptr && count > 0))
+        if (!ReadActive(file, index, count, values, nullptr))
             return 0;
         for (int i = 0; i < count; ++i)
             values[i] -= grand;
