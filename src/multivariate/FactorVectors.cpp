@@ -349,3 +349,196 @@ void CFactorVectors::SetKeptFactors(std::vector<double> factors, int count, int 
     m_kept_factor_length = length;
     m_kept_factor_mode = mode;
 }
+
+double CFactorVectors::RotateTripleTracked(double* a, double* b, double* c, int n)
+{
+    return TrackedTriple(a, b, c, n, false);
+}
+
+double CFactorVectors::RotateTripleAfterPair(double* a, double* b, double* c, int n)
+{
+    return TrackedTriple(a, b, c, n, true);
+}
+
+double CFactorVectors::TrackedTriple(double* a, double* b, double* c, int n, bool after_pair)
+{
+    if (a == nullptr || b == nullptr || c == nullptr || n < 1)
+        return 0.0;
+    double a11 = 0.0;
+    double a22 = 0.0;
+    double a12 = 0.0;
+    if (after_pair && !m_eigenvalues_stored) {
+        if (RotatePairCopy(a, b, n) == 0.0)
+            return 0.0;
+        a11 = Dot(a, a, n);
+        a22 = Dot(b, b, n);
+    } else if (m_eigenvalues_stored) {
+        a11 = m_stored_eigenvalues[0];
+        a22 = m_stored_eigenvalues[1];
+    } else {
+        a11 = Dot(a, a, n);
+        a22 = Dot(b, b, n);
+        a12 = Dot(a, b, n);
+    }
+    const double a33 = Dot(c, c, n);
+    const double a13 = Dot(a, c, n);
+    const double a23 = Dot(b, c, n);
+
+    const double p2 = -(a11 + a22 + a33);
+    const double p1 = a11 * a22 + a11 * a33 + a22 * a33 - (a12 * a12 + a13 * a13 + a23 * a23);
+    const double det =
+        a11 * a22 * a33 + 2.0 * a12 * a13 * a23 - (a11 * a23 * a23 + a22 * a13 * a13 + a33 * a12 * a12);
+    const double p0 = -det;
+    const double Q = (3.0 * p1 - p2 * p2) / 9.0;
+    const double R = (9.0 * p2 * p1 - 27.0 * p0 - 2.0 * p2 * p2 * p2) / 54.0;
+    if (Q * Q * Q + R * R >= -1e-200) {
+        m_eigenvalues_stored = 0;
+        return 0.0;
+    }
+    const double pi = 4.0 * std::atan(1.0);
+    const double t = std::acos(std::clamp(R / std::sqrt(-Q * Q * Q), -1.0, 1.0)) / 3.0;
+    double l[3];
+    for (int k = 0; k < 3; ++k)
+        l[k] = 2.0 * std::sqrt(-Q) * std::cos(t + 2.0 * pi * k / 3.0) - p2 / 3.0;
+    std::sort(l, l + 3, [](double x, double y) { return x > y; });
+    if (after_pair) {
+        auto close = [](double x, double y) { return std::fabs(x - y) <= 1e-7 * std::max(std::fabs(x), std::fabs(y)); };
+        if (!close(l[0] + l[1] + l[2], -p2) || !close(l[0] * l[1] + l[0] * l[2] + l[1] * l[2], p1) ||
+            !close(l[0] * l[1] * l[2], -p0))
+            return 0.0;
+    }
+    if (l[1] <= 0.0 || l[2] <= 0.0) {
+        m_stop = 1;
+        return l[0];
+    }
+    double e[3][3];
+    for (int k = 0; k < 3; ++k) {
+        if (after_pair) {
+            // Cross product of the first two rows of G - lambda I.
+            const double r1[3] = {a11 - l[k], a12, a13};
+            const double r2[3] = {a12, a22 - l[k], a23};
+            e[k][0] = r1[1] * r2[2] - r1[2] * r2[1];
+            e[k][1] = r1[2] * r2[0] - r1[0] * r2[2];
+            e[k][2] = r1[0] * r2[1] - r1[1] * r2[0];
+            if (std::sqrt(e[k][0] * e[k][0] + e[k][1] * e[k][1] + e[k][2] * e[k][2]) <= 1e-200)
+                return 0.0;
+        } else if (!SolveEigenvector(a11, a22, a33, a12, a13, a23, l[k], e[k])) {
+            return 0.0;
+        }
+        NormaliseIfLong(e[k]);
+        // G e must point along e.
+        double g[3] = {a11 * e[k][0] + a12 * e[k][1] + a13 * e[k][2], a12 * e[k][0] + a22 * e[k][1] + a23 * e[k][2],
+                       a13 * e[k][0] + a23 * e[k][1] + a33 * e[k][2]};
+        NormaliseIfLong(g);
+        const double dx = g[0] - e[k][0];
+        const double dy = g[1] - e[k][1];
+        const double dz = g[2] - e[k][2];
+        if (std::sqrt(dx * dx + dy * dy + dz * dz) > 1e-6) {
+            m_stop = 1;
+            return l[0];
+        }
+    }
+    m_stop = 0;
+    if (m_eigenvalues_stored && m_check_convergence) {
+        const double d1 = e[0][0] * m_stored_vectors[0][0] + e[0][1] * m_stored_vectors[0][1] +
+                          e[0][2] * m_stored_vectors[0][2];
+        const double d2 = e[1][0] * m_stored_vectors[1][0] + e[1][1] * m_stored_vectors[1][1] +
+                          e[1][2] * m_stored_vectors[1][2];
+        if (std::fabs(l[0] - m_stored_eigenvalues[0]) < 1e-7 * std::fabs(m_stored_eigenvalues[0]) &&
+            std::fabs(l[1] - m_stored_eigenvalues[1]) < 1e-4 * std::fabs(m_stored_eigenvalues[1]) &&
+            std::fabs(d1 - 1.0) < 1e-7 && std::fabs(d2 - 1.0) < 1e-5)
+            m_stop = 1;
+    }
+    for (int k = 0; k < 3; ++k) {
+        m_stored_eigenvalues[k] = l[k];
+        for (int j = 0; j < 3; ++j)
+            m_stored_vectors[k][j] = e[k][j];
+    }
+    m_eigenvalues_stored = 1;
+    for (int i = 0; i < n; ++i) {
+        const double x = a[i];
+        const double y = b[i];
+        const double z = c[i];
+        a[i] = e[0][0] * x + e[0][1] * y + e[0][2] * z;
+        b[i] = e[1][0] * x + e[1][1] * y + e[1][2] * z;
+        c[i] = e[2][0] * x + e[2][1] * y + e[2][2] * z;
+    }
+    return l[0];
+}
+
+void CFactorVectors::SweepPairs(double* const* vectors, int m, int n, int k, int* sweeps)
+{
+    int count = 0;
+    const bool usable = vectors != nullptr && m >= 2 && n > 0 &&
+                        std::all_of(vectors, vectors + m, [](const double* v) { return v != nullptr; });
+    if (usable && m == 2) {
+        RotatePairKeepEigenvalues(vectors[0], vectors[1], n);
+        count = 1;
+    } else if (usable) {
+        for (int i = 0; i <= k - 2 && i < m - 1; ++i) {
+            if (i + 1 == m - 1) {
+                RotatePairKeepEigenvalues(vectors[m - 2], vectors[m - 1], n);
+                ++count;
+                continue;
+            }
+            double measure = 0.0;
+            double change = 1.0;
+            for (int s = 0; s < 70; ++s) {
+                double last = 0.0;
+                for (int j = m - 1; j > i; --j)
+                    last = RotatePairKeepEigenvalues(vectors[i], vectors[j], n);
+                ++count;
+                if (last > 0.0) {
+                    const double latest = std::sqrt(last);
+                    change = std::fabs(latest - measure);
+                    measure = latest;
+                }
+                if (!(change > 1e-9 * measure))
+                    break;
+            }
+        }
+    }
+    if (sweeps != nullptr)
+        *sweeps = count;
+}
+
+void CFactorVectors::SweepTriples(double* const* vectors, int m, int n, int k, int* sweeps, int keep_going)
+{
+    int count = 0;
+    const bool usable = vectors != nullptr && m >= 2 && n > 0 &&
+                        std::all_of(vectors, vectors + m, [](const double* v) { return v != nullptr; });
+    if (usable && m == 2) {
+        RotatePair(vectors[0], vectors[1], n);
+        count = 1;
+    } else if (usable) {
+        double scale = 0.0;
+        double previous = 0.0;
+        double change = 1.0;
+        for (int i = 0; i < k && i < m - 2 && (change > 1e-4 || keep_going); ++i) {
+            m_eigenvalues_stored = 0;
+            double result = 0.0;
+            for (int s = 0; s < 70; ++s) {
+                ++count;
+                m_check_convergence = 0;
+                for (int j = m - 1; j >= i + 3; --j)
+                    RotateTripleAfterPair(vectors[i], vectors[i + 1], vectors[j], n);
+                m_check_convergence = 1;
+                const double r = RotateTripleAfterPair(vectors[i], vectors[i + 1], vectors[i + 2], n);
+                m_check_convergence = 0;
+                if (m_stop) {
+                    result = r;
+                    break;
+                }
+            }
+            const double measure = std::sqrt(std::fabs(result));
+            if (scale == 0.0 && measure > 1e-200)
+                scale = 1.0 / measure;
+            const double scaled = measure * scale;
+            change = std::fabs(scaled - previous);
+            previous = scaled;
+        }
+    }
+    m_eigenvalues_stored = 0;
+    if (sweeps != nullptr)
+        *sweeps = count;
+}

@@ -39,19 +39,38 @@ public:
     // refused.
     double RotatePairKeepEigenvalues(double* a, double* b, int n);
 
+    // RotateTriple that also stores its eigenvectors, checks them against
+    // the Gram matrix and, with the convergence check asked for, sets the
+    // stop flag when nothing moved any more; the largest eigenvalue.
+    double RotateTripleTracked(double* a, double* b, double* c, int n);
+    // As RotateTripleTracked with (a, b) taken as an already rotated pair,
+    // rotating it first when no eigenvalues are stored.
+    double RotateTripleAfterPair(double* a, double* b, double* c, int n);
+    // Sweeps of pair / triple steps over m vectors of n values for the
+    // first k leading vectors; sweeps receives the number of sweeps run.
+    void SweepPairs(double* const* vectors, int m, int n, int k, int* sweeps);
+    void SweepTriples(double* const* vectors, int m, int n, int k, int* sweeps, int keep_going);
+
     // The factor set written by an ordering process: count vectors of
     // length values each, one after the other; mode is the ordering type.
     void SetKeptFactors(std::vector<double> factors, int count, int length, int mode);
 
     double StoredEigenvalue(int i) const { return m_stored_eigenvalues[i]; }
     int EigenvaluesStored() const { return m_eigenvalues_stored; }
+    int StopFlag() const { return m_stop; }
+    void SetConvergenceCheck(int check) { m_check_convergence = check; }
     int KeptFactorCount() const { return m_kept_factor_count; }
     int KeptFactorLength() const { return m_kept_factor_length; }
     int KeptFactorMode() const { return m_kept_factor_mode; }
 
 private:
+    double TrackedTriple(double* a, double* b, double* c, int n, bool after_pair);
+
     double m_stored_eigenvalues[3] = {0.0, 0.0, 0.0};
     int m_eigenvalues_stored = 0;
+    double m_stored_vectors[3][3] = {};
+    int m_check_convergence = 0;
+    int m_stop = 0;
     std::vector<double> m_kept_factors;
     int m_kept_factor_count = 0;
     int m_kept_factor_length = 0;

@@ -192,3 +192,44 @@ TEST(CFactorVectors, ProjectionOntoKeptFactors)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CFactorVectors, TrackedTripleStopsWhenNothingMoves)
+{
+    CFactorVectors ops;
+    Vec a = kA;
+    Vec b = kB;
+    Vec c = kC;
+    EXPECT_NEAR(ops.RotateTripleTracked(a.data(), b.data(), c.data(), N(a)), kTriple[0], 1e-9);
+    EXPECT_FALSE(ops.StopFlag());
+    EXPECT_NEAR(Dot(b, b), kTriple[1], 1e-8);
+    EXPECT_NEAR(Dot(a, c), 0.0, 1e-8);
+    ops.SetConvergenceCheck(1);
+    EXPECT_NEAR(ops.RotateTripleAfterPair(a.data(), b.data(), c.data(), N(a)), kTriple[0], 1e-9);
+    EXPECT_TRUE(ops.StopFlag());
+}
+
+TEST(CFactorVectors, SweepsDiagonaliseTheLeadingVector)
+{
+    for (int triples = 0; triples < 2; ++triples) {
+        SCOPED_TRACE(triples ? "triples" : "pairs");
+        CFactorVectors ops;
+        Vec a = kA;
+        Vec b = kB;
+        Vec c = kC;
+        double* set[3] = {a.data(), b.data(), c.data()};
+        int sweeps = -1;
+        if (triples)
+            ops.SweepTriples(set, 3, N(a), 1, &sweeps, 0);
+        else
+            ops.SweepPairs(set, 3, N(a), 2, &sweeps);
+        EXPECT_GT(sweeps, 0);
+        EXPECT_NEAR(Dot(a, a), kTriple[0], 1e-6);
+        EXPECT_NEAR(Dot(a, b), 0.0, 1e-6);
+        EXPECT_NEAR(Dot(a, c), 0.0, 1e-6);
+        EXPECT_FALSE(ops.EigenvaluesStored() && triples);
+    }
+}
+
+}  // namespace
