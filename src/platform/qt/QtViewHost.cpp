@@ -110,14 +110,7 @@ std::unique_ptr<CDrawContext> CQtViewHost::CreateClientDC()
 {
     if (!m_painted)
         return nullptr;
-    // Before the first render the buffer needs no picture: whatever is drawn
-    // on it is drawn over when the whole view is rendered.
-    if (m_painted->HasRendered()) {
-        m_painted->Render();
-    } else {
-        m_painted->PrepareBuffer();
-        m_painted->MarkDirty();
-    }
+    m_painted->Render();
     // A context on the back buffer; the window shows the result when the
     // context goes. XOR outlines go to the overlay instead: drawn again,
     // they go away and the picture shows exactly as it was.

@@ -51,7 +51,7 @@ double CQtViewWidget::PixelRatio() const
     return std::max(1.0, viewport()->devicePixelRatioF());
 }
 
-void CQtViewWidget::PrepareBuffer()
+void CQtViewWidget::Render()
 {
     const double ratio = PixelRatio();
     const QSize size = viewport()->size().expandedTo(QSize(1, 1));
@@ -61,13 +61,6 @@ void CQtViewWidget::PrepareBuffer()
         m_buffer.setDevicePixelRatio(ratio);
         m_dirty_all = true;
     }
-}
-
-void CQtViewWidget::Render()
-{
-    PrepareBuffer();
-    m_has_rendered = true;
-    const QSize size = viewport()->size().expandedTo(QSize(1, 1));
     if (!m_dirty_all && m_dirty.isEmpty())
         return;
     const QRect area = m_dirty_all ? QRect(QPoint(0, 0), size) : m_dirty.boundingRect().intersected(QRect(QPoint(0, 0), size));

@@ -24,9 +24,6 @@ public:
     void Detach() { m_host = nullptr; }
     // Repaints the out-of-date part of the back buffer from the view now.
     void Render();
-    // Sizes the back buffer without drawing the view into it.
-    void PrepareBuffer();
-    bool HasRendered() const { return m_has_rendered; }
     // Marks the whole picture, or a rectangle of it (view pixels), out of date.
     void MarkDirty() { m_dirty_all = true; }
     void MarkDirty(const QRect& rect) { m_dirty += rect; }
@@ -55,7 +52,6 @@ private:
     CQtViewHost* m_host;
     QImage m_buffer;
     bool m_dirty_all = true;
-    bool m_has_rendered = false;
     QRegion m_dirty;
 };
 
