@@ -116,12 +116,15 @@ std::unique_ptr<CDrawContext> CQtViewHost::CreateClientDC()
     // they go away and the picture shows exactly as it was.
     class CClientDC : public CQtImageDrawContext {
     public:
-        CClientDC(QImage& image, double dpi, QWidget* viewport, CQtViewHost& host)
-            : CQtImageDrawContext(image, dpi), m_viewport(viewport), m_host(host)
+        CClientDC(QImage& image, double dpi, CQtViewWidget* widget, CQtViewHost& host)
+            : CQtImageDrawContext(image, dpi), m_widget(widget), m_viewport(widget->viewport()), m_host(host)
         {
+            widget->ContextOpened();
         }
         ~CClientDC() override
         {
+            if (m_widget)
+                m_widget->ContextClosed();
             if (m_viewport)
                 m_viewport->update();
         }
@@ -171,10 +174,11 @@ std::unique_ptr<CDrawContext> CQtViewHost::CreateClientDC()
             }
             return true;
         }
+        QPointer<CQtViewWidget> m_widget;
         QPointer<QWidget> m_viewport;
         CQtViewHost& m_host;
     };
-    return std::make_unique<CClientDC>(m_painted->Buffer(), Caps().dpi_y, m_painted->viewport(), *this);
+    return std::make_unique<CClientDC>(m_painted->Buffer(), Caps().dpi_y, m_painted.data(), *this);
 }
 
 void CQtViewHost::OverlayChanged(const CRect& device_rect)

@@ -53,6 +53,8 @@ double CQtViewWidget::PixelRatio() const
 
 void CQtViewWidget::Render()
 {
+    if (m_open_contexts > 0)
+        return;
     const double ratio = PixelRatio();
     const QSize size = viewport()->size().expandedTo(QSize(1, 1));
     const QSize physical(static_cast<int>(std::ceil(size.width() * ratio)), static_cast<int>(std::ceil(size.height() * ratio)));

@@ -24,6 +24,10 @@ public:
     void Detach() { m_host = nullptr; }
     // Repaints the out-of-date part of the back buffer from the view now.
     void Render();
+    // Client contexts open on the back buffer: while one is, the buffer is
+    // neither reallocated nor painted over by a render.
+    void ContextOpened() { ++m_open_contexts; }
+    void ContextClosed() { --m_open_contexts; }
     // Marks the whole picture, or a rectangle of it (view pixels), out of date.
     void MarkDirty() { m_dirty_all = true; }
     void MarkDirty(const QRect& rect) { m_dirty += rect; }
@@ -52,6 +56,7 @@ private:
     CQtViewHost* m_host;
     QImage m_buffer;
     bool m_dirty_all = true;
+    int m_open_contexts = 0;
     QRegion m_dirty;
 };
 
