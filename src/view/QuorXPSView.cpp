@@ -1,6 +1,7 @@
 #include "view/QuorXPSView.h"
 
 #include "view/SelectionSource.h"
+#include "view/ViewSheets.h"
 #include "view/ViewDocument.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
@@ -75,6 +76,16 @@ void CQuorXPSView::OnInitialUpdate()
     m_active_tile = 0;
     SetPageCount(1);
     DisplayOnePerTile(true, false, false);
+    // The element library sheet marks the lines of the file's source.
+    CVamasFile* file = nullptr;
+    CBlockTransform transform;
+    if (!m_sheets || !GetVamasFile(file) || !GetActiveTileTransform(transform))
+        return;
+    if (const CVamasBlock* first = file->GetBlock(0)) {
+        std::string label;
+        first->GetAnalysisSourceLabel(label);
+        m_sheets->UpdateElementLibrarySheet(label, &transform);
+    }
 }
 
 void CQuorXPSView::OnSize(int cx, int cy)

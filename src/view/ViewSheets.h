@@ -6,6 +6,8 @@
 
 #include <string>
 
+class CBlockTransform;
+
 class IViewSheets {
 public:
     virtual ~IViewSheets() = default;
@@ -31,4 +33,6 @@ public:
     virtual void SelectExactMass(double /*mass*/, double /*abscissa*/) {}
     // Offers the active block's analysis source label; a sheet that refuses it clears its lines.
     virtual void OfferElementSheetSource(const std::string& /*label*/) {}
+    // Marks the lines of a source's species on the open element library sheet for a tile's transform.
+    virtual void UpdateElementLibrarySheet(const std::string& /*species*/, const CBlockTransform* /*transform*/) {}
 };

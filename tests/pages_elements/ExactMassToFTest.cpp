@@ -158,6 +158,41 @@ TEST(ExactMassToF, CreatePeaksKeepsItsValuesWithinTheirLimits)
     }
 }
 
+// Six blocks or more step a 20-pixel bar across the browser once per block; fewer show none.
+TEST(ExactMassToF, CreatePeaksShowsProgressFromSixBlocks)
+{
+    for (const int blocks : {5, 6, 9}) {
+        SCOPED_TRACE(blocks);
+        Fixture f;
+        f.view.tile_blocks.clear();
+        f.view.file.SetNumberOfBlocks(blocks);
+        for (int i = 0; i < blocks; ++i)
+            f.view.tile_blocks.push_back(i);
+        CExactMassPropPage page;
+        test::RunPage(page, *f.desktop, [&](qx::CDialogDriver&) {
+            f.desktop->QueueDialog([](qx::CDialogDriver& d) { d.Click(qx::IDOK); });
+            page.OnCreatePeaks();
+        });
+        int created = 0, steps = 0, destroyed = 0, upper = -1;
+        for (const qx::DesktopCall& call : f.desktop->Calls()) {
+            if (call.kind == "ProgressCreate") {
+                ++created;
+                EXPECT_EQ(call.b, 20);
+            }
+            steps += call.kind == "ProgressStepIt";
+            destroyed += call.kind == "ProgressDestroy";
+            if (call.kind == "ProgressRange")
+                upper = call.b;
+        }
+        EXPECT_EQ(created, blocks >= 6 ? 1 : 0);
+        EXPECT_EQ(destroyed, created);
+        EXPECT_EQ(steps, blocks >= 6 ? blocks : 0);
+        if (created) {
+            EXPECT_EQ(upper, blocks);
+        }
+    }
+}
+
 TEST(MSThresholdDlg, KeepsThresholdAndChoiceOnlyOnOK)
 {
     qx::CHeadlessDesktopScope desktop;

@@ -72,6 +72,12 @@ public:
     {
         displayed.emplace_back(blocks, one_per_tile);
     }
+    std::unique_ptr<qx::IProgress> CreateBrowserProgress(int height) override
+    {
+        qx::ProgressSpec spec;
+        spec.rect = qx::CRect(0, 0, 300, height);
+        return qx::Desktop().CreateProgress(spec);
+    }
 
     CVamasFile file;
     std::optional<CBlockTransform> transform;

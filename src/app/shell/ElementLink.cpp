@@ -203,3 +203,15 @@ void CElementLink::DisplayLinkedBlocks(const std::vector<int>& blocks, bool one_
     }
     view->Invalidate();
 }
+
+std::unique_ptr<qx::IProgress> CElementLink::CreateBrowserProgress(int height)
+{
+    CQuorXPSView* view = View();
+    const auto* browser = view ? dynamic_cast<const qx::CView*>(view->GetBrowserView()) : nullptr;
+    if (!browser)
+        return nullptr;
+    qx::ProgressSpec spec;
+    spec.owner = browser;
+    spec.rect = qx::CRect(0, 0, browser->GetClientRect().Width(), height);
+    return qx::Desktop().CreateProgress(spec);
+}

@@ -37,6 +37,7 @@ public:
     int GetCurrentComponent() override;
     std::vector<int> GetBrowserSelectedBlocks() override;
     void DisplayLinkedBlocks(const std::vector<int>& blocks, bool one_per_tile) override;
+    std::unique_ptr<qx::IProgress> CreateBrowserProgress(int height) override;
 
     const CVamasBlock* GetActiveBlock() const override;
     const CVamasFile* GetActiveFile() const override;

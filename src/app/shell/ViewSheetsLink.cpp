@@ -79,3 +79,8 @@ void CViewSheetsLink::OfferElementSheetSource(const std::string& label)
     if (!m_frame.SetElementSheetSource(label))
         m_frame.UpdateElementLibrarySheet(std::string(), nullptr);
 }
+
+void CViewSheetsLink::UpdateElementLibrarySheet(const std::string& species, const CBlockTransform* transform)
+{
+    m_frame.UpdateElementLibrarySheet(species, transform);
+}

@@ -23,6 +23,7 @@ public:
     void ScrollElementTable(double position, double value) override;
     void SelectExactMass(double mass, double abscissa) override;
     void OfferElementSheetSource(const std::string& label) override;
+    void UpdateElementLibrarySheet(const std::string& species, const CBlockTransform* transform) override;
 
 private:
     CMainFrame& m_frame;

@@ -6,6 +6,9 @@
 // command does nothing.
 #pragma once
 
+#include "platform/DesktopServices.h"
+
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,6 +58,8 @@ public:
     virtual void DisplayLinkedBlocks(const std::vector<int>& /*blocks*/, bool /*one_per_tile*/) {}
     // The active tile rebuilt for changed data and repainted.
     virtual void RescaleActiveTile() { RepaintView(); }
+    // A bar `height` pixels high across the top of the browser beside the active view; null without one.
+    virtual std::unique_ptr<qx::IProgress> CreateBrowserProgress(int /*height*/) { return nullptr; }
 };
 
 // The target of the active spectrum view, or null; not owned.

@@ -498,7 +498,15 @@ void CExactMassPropPage::OnCreatePeaks()
     s_create_threshold = std::max(1.0, static_cast<double>(dialog.m_threshold));
     s_create_width = std::min(49, dialog.m_noise_width % 2 == 0 ? dialog.m_noise_width + 1 : dialog.m_noise_width);
     s_create_depth = dialog.m_noise_depth;
+    // Six blocks or more show their progress across the top of the browser.
+    std::unique_ptr<qx::IProgress> progress;
+    if (blocks.size() >= 6 && (progress = target->CreateBrowserProgress(20))) {
+        progress->SetRange(0, static_cast<int>(blocks.size()));
+        progress->SetStep(1);
+    }
     for (const int index : blocks) {
+        if (progress)
+            progress->StepIt();
         CVamasBlock* block = file->GetBlock(index);
         if (!block || block->GetTechnique() != kTechniqueSIMS)
             continue;
@@ -506,6 +514,7 @@ void CExactMassPropPage::OnCreatePeaks()
         block->CreatePeaksFromSecondDerivative(s_create_threshold, s_create_width, s_create_depth, centres, lower,
                                                upper);
     }
+    progress.reset();
     target->UpdateQuantificationSheet();
     target->DocumentModified(false);
     target->RepaintView();
