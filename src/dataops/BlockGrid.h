@@ -14,6 +14,8 @@ public:
     virtual std::vector<int> GetSelectedBlocks() const = 0;
     // The selected blocks column by column, each non-empty column closed by -1.
     virtual std::vector<int> GetSelectedBlocksByColumn() const = 0;
+    // The selected blocks row by row, each non-empty row closed by -1.
+    virtual std::vector<int> GetSelectedBlocksByRow() const { return {}; }
     // The cells of the row (column) that holds `block`; false when it is in none.
     virtual bool GetRowBlocks(int block, std::vector<int>& blocks) const = 0;
     virtual bool GetColumnBlocks(int block, std::vector<int>& blocks) const = 0;

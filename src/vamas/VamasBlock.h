@@ -345,6 +345,7 @@ public:
     int FitParameterBackgrounds();
     int CalculateTaggedBackgrounds(int make_spectrum);
     int GetBackgroundArray(int& count, const double*& values) const;
+    int GetBackgroundArray(int& count, double*& values);
     double GetBackgroundAt(double x) const;
     double GetBackgroundAtIrregular(double x) const;
     double GetBackgroundAtNearestChannel(double x) const;

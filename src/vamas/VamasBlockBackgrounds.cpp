@@ -7,6 +7,7 @@
 #include "processing/SGConv.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -365,6 +366,14 @@ int CVamasBlock::GetBackgroundArray(int& count, const double*& values) const
                                                    m_background->size()));
     values = m_background->data();
     return 1;
+}
+
+int CVamasBlock::GetBackgroundArray(int& count, double*& values)
+{
+    const double* stored = nullptr;
+    const int found = std::as_const(*this).GetBackgroundArray(count, stored);
+    values = const_cast<double*>(stored);
+    return found;
 }
 
 double CVamasBlock::GetBackgroundAt(double x) const

@@ -35,6 +35,12 @@ public:
         m_browser.GetSelectedBlocksByColumn(blocks);
         return blocks;
     }
+    std::vector<int> GetSelectedBlocksByRow() const override
+    {
+        std::vector<int> blocks;
+        m_browser.GetSelectedBlocksByRow(blocks);
+        return blocks;
+    }
     bool GetRowBlocks(int block, std::vector<int>& blocks) const override
     {
         return m_browser.GetRowBlocks(block, blocks) != 0;
@@ -97,7 +103,8 @@ bool CDataOpsLink::OpenNewDocument(std::unique_ptr<CVamasFile> file, const std::
     if (doc == nullptr)
         return false;
     file->SetPath(path);
-    doc->SetTitle(name);
+    if (!name.empty())  // else the title a new document gets
+        doc->SetTitle(name);
     // A result exists only in memory: closing it asks before it is lost.
     doc->SetModifiedFlag(true);
     doc->SetMainVamasFile(file.release());
@@ -186,6 +193,7 @@ void CDataOpsLink::Refresh(bool modified)
     if (modified)
         doc->SetModifiedFlag(true);
     m_frame.UpdateQuantificationSheet();
+    m_frame.UpdateProcessingSheet();
     view->RescaleAllTiles(false);
     view->Invalidate();
 }

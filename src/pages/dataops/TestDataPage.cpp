@@ -3,13 +3,17 @@
 #include "dataops/BlockGrid.h"
 #include "dataops/MergeIrregular.h"
 #include "dataops/MergeTileSpectra.h"
+#include "dataops/MonteCarloAnalysisTable.h"
 #include "dataops/MonteCarloReplicas.h"
+#include "dataops/QuantScale.h"
+#include "dataops/SpecsLabTransmission.h"
 #include "dataops/SpectrumSums.h"
 #include "dataops/TileSums.h"
 #include "pages/dataops/DataOpsContext.h"
 #include "platform/DataExchange.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
+#include "processing/Processing.h"
 #include "vamas/VamasFile.h"
 
 #include <cmath>
@@ -74,7 +78,7 @@ CTestDataPage::CTestDataPage(IDataOpsContext* context) : CPropertyPage(163, "Tes
     AddButton(kSpecFromComps, "Cr. Spec From Comps");
     AddButton(kSetValue, "Set Value");
     AddButton(kDiffSyntheticEnvelope, "Diff Synthetic Env.");
-    AddButton(kMcAnalysis, "MC Analysis", qx::kStyleDisabled);
+    AddButton(kMcAnalysis, "MC Analysis");
     NextColumn();
     AddButton(kMerge, "Merge");
     AddButton(kMergeRegular, "Merge Regular");
@@ -83,8 +87,8 @@ CTestDataPage::CTestDataPage(IDataOpsContext* context) : CPropertyPage(163, "Tes
     AddButton(kSumAll, "Sum All");
     AddButton(kWriteAscii, "Write ASCII");
     AddButton(kRegions, "Regions");
-    AddButton(kSpecsLabTrf, "Create SPECSLAB I TRF", qx::kStyleDisabled);
-    AddButton(kQuantScale, "Quant Scale", qx::kStyleDisabled);
+    AddButton(kSpecsLabTrf, "Create SPECSLAB I TRF");
+    AddButton(kQuantScale, "Quant Scale");
     NextColumn();
     AddButton(kSumColumn, "Sum SampleId Col ACTIVE File");
     AddButton(kSumColumnIgnore, "Sum SampleId Col ACTIVE File, Ignore \"(n)\"");
@@ -140,6 +144,9 @@ CTestDataPage::CTestDataPage(IDataOpsContext* context) : CPropertyPage(163, "Tes
     OnClicked(kSumAll, [this] { OnSum(true); });
     OnClicked(kWriteAscii, [this] { OnWriteAscii(); });
     OnClicked(kRegions, [this] { OnSaveRegionsAsBlocks(); });
+    OnClicked(kMcAnalysis, [this] { MonteCarloAnalysis(true); });
+    OnClicked(kSpecsLabTrf, [this] { OnCreateSpecsLabTrf(); });
+    OnClicked(kQuantScale, [this] { OnQuantScale(); });
     OnChanged(kM1, [this] { SetModified(true); });
 }
 
@@ -344,4 +351,42 @@ void CTestDataPage::OnMergeTiles(int mode)
     test_data_page::Show(result.message);
     if (result.appended > 0)
         m_context->FileChanged(true);
+}
+
+void CTestDataPage::MonteCarloAnalysis(bool use_comp_index)
+{
+    CVamasFile* file = m_context ? m_context->GetCurrentFile() : nullptr;
+    std::vector<int> tile;
+    if (!file || !m_context->GetActiveTileBlockIndices(tile))
+        return;
+    dataops::CMonteCarloAnalysisTable table;
+    if (!dataops::BuildMonteCarloAnalysisTable(*file, tile, use_comp_index, table))
+        return;
+    std::unique_ptr<CVamasFile> analysis;
+    if (!CProcessing::AnalyseMonteCarloTable(table.allocated, table.values.data(), table.params, table.quantities,
+                                             table.rows, table.labels, &analysis) ||
+        !analysis)
+        return;
+    CNewFileResult result;
+    result.Take(std::move(analysis), "QuorXPS_MC_Analysis", "QuorXPS_MC_Analysis");
+    OpenResult(result);
+}
+
+void CTestDataPage::OnCreateSpecsLabTrf()
+{
+    CVamasFile* file = m_context ? m_context->GetCurrentFile() : nullptr;
+    if (!file)
+        return;
+    CNewFileResult result = dataops::SpecsLabTransmissionFile(*file);
+    OpenResult(result);
+}
+
+void CTestDataPage::OnQuantScale()
+{
+    CVamasFile* file = m_context ? m_context->GetCurrentFile() : nullptr;
+    const IBlockGrid* grid = m_context ? m_context->GetGrid() : nullptr;
+    if (!file || !grid)
+        return;
+    if (dataops::QuantScaleRows(*file, grid->GetSelectedBlocksByRow()))
+        m_context->FileChanged(false);
 }

@@ -70,6 +70,11 @@ public:
     static double s_t1;
     static double s_t2;
 
+    // The fitted results of the active tile's spectra to the Monte Carlo
+    // statistics, by component index when `use_comp_index` and every
+    // component has one.
+    void MonteCarloAnalysis(bool use_comp_index);
+
 private:
     void Apply(const std::string& text);
     bool IrregularFile();
@@ -85,6 +90,8 @@ private:
     void OnSaveRegionsAsBlocks();
     void OnMergeIrregular();
     void OnMergeTiles(int mode);
+    void OnCreateSpecsLabTrf();
+    void OnQuantScale();
 
     IDataOpsContext* m_context;
 };
