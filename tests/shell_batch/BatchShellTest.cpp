@@ -87,14 +87,20 @@ TEST_F(BatchShell, LeaveOpenBatchMarksDocumentsAndShowsTheReport)
     ASSERT_FALSE(messages.empty());
     EXPECT_NE(messages.back().find("You are about to process 3 files\n with the extension: 'vms'"), std::string::npos);
 
+    // Every target is opened and marked; the unreadable one shows its error.
     int marked = 0;
-    for (CQuorXPSDoc* doc : m_shell->GetVamasDocuments())
-        if (doc->IsBatchMark("BATCH PROCESS DOC")) {
-            ++marked;
-            ASSERT_NE(doc->GetVamasFile(), nullptr);
+    int with_file = 0;
+    for (CQuorXPSDoc* doc : m_shell->GetVamasDocuments()) {
+        if (!doc->IsBatchMark("BATCH PROCESS DOC"))
+            continue;
+        ++marked;
+        if (doc->GetVamasFile() != nullptr) {
+            ++with_file;
             EXPECT_GT(doc->GetVamasFile()->GetBlock(0)->GetNumberOfRegions(), 0);
         }
-    EXPECT_EQ(marked, 2);
+    }
+    EXPECT_EQ(marked, 3);
+    EXPECT_EQ(with_file, 2);
     EXPECT_NE(shown.find("a.vms\t"), std::string::npos) << shown;
     EXPECT_NE(shown.find("b.vms\t"), std::string::npos) << shown;
     EXPECT_NE(shown.find(m_dir.Path("run/missing.vms") + "\tFailed\tcannot be read"), std::string::npos) << shown;
@@ -108,9 +114,11 @@ TEST_F(BatchShell, LeaveOpenBatchMarksDocumentsAndShowsTheReport)
     std::string report;
     ASSERT_TRUE(rpt::GenerateRptReport(*browsers, m_dir.Path("template.rpt"), {}, report));
     EXPECT_NE(report.find("a.vms\t"), std::string::npos) << report;
-    for (CQuorXPSDoc* doc : m_shell->GetVamasDocuments())
-        if (doc->GetVamasFile())
+    for (CQuorXPSDoc* doc : m_shell->GetVamasDocuments()) {
+        if (doc->GetVamasFile()) {
             EXPECT_TRUE(doc->IsBatchMark("Done"));
+        }
+    }
 }
 
 TEST_F(BatchShell, ServerCommandsOnRealDocuments)
