@@ -135,5 +135,5 @@ void BM_BatchProcessFiles(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_ApplyInMemory)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_BatchProcessFiles)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ApplyInMemory)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_BatchProcessFiles)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
