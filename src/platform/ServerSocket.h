@@ -20,6 +20,7 @@ struct ServerSpec {
     int max_clients = 1;
     std::string refusal_line;             // sent to a client beyond max_clients, then it is closed
     std::size_t max_line_length = 10000;
+    int line_timeout_ms = 0;              // > 0: a line begun and not ended by then closes the connection
 };
 
 class IServerSocket {

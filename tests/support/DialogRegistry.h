@@ -118,6 +118,8 @@ inline bool RegisterLayoutSheet(std::string name, std::function<SheetUnderTest()
 #include "pages/processing/ProcessingPrSh.h"
 #include "pages/dataops/DataEditor.h"
 #include "pages/dataops/DataEditorDlg.h"
+#include "pages/rpt/BatchProcPrPage.h"
+#include "pages/rpt/RptReportDlg.h"
 #include "pages/dataops/TestDataPage.h"
 #include "reports/ReportSpecPage.h"
 
@@ -205,6 +207,14 @@ QX_LAYOUT_SHEET(DataEditorPage, [] {
     return s;
 });
 QX_LAYOUT_DIALOG(DataEditor, [] { return std::make_unique<CDataEditorDlg>(); });
+QX_LAYOUT_SHEET(RptReport, [] {
+    test::SheetUnderTest s("Quantification Parameters");
+    s.Add<CBatchProcPrPage>();
+    return s;
+});
+QX_LAYOUT_DIALOG(ClipboardSelection, [] {
+    return std::make_unique<CRptReportDlg>("Sample\tC 1s\tO 1s\t\r\nwafer 7\t285.00\t531.20\t\r\n");
+});
 QX_LAYOUT_SHEET(ReportSpec, [] {
     test::SheetUnderTest s("Quantification Parameters");
     s.Add<CReportSpecPage>();

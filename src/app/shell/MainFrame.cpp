@@ -73,6 +73,7 @@ CMainFrame::CMainFrame()
     AddProcessingCommands();
     AddDataOpsCommands();
     AddReportCommands();
+    AddBatchCommands();
     AddAnnotationCommands();
     AddAllFilesCommands();
 }

@@ -12,9 +12,11 @@
 #include "app/shell/ProcessingLink.h"
 #include "app/shell/DataOpsLink.h"
 #include "app/shell/AnnotationLink.h"
+#include "app/shell/CommandServerLink.h"
 #include "app/shell/ElementLink.h"
 #include "app/shell/QuantLink.h"
 #include "app/shell/ReportLink.h"
+#include "app/shell/RptLink.h"
 #include "app/shell/ViewSheetsLink.h"
 #include "platform/CommandUI.h"
 #include "platform/MainWindow.h"
@@ -139,6 +141,12 @@ public:
     qx::CView* m_last_active_view = nullptr;
     int m_document_changed = 0;
 
+    // Listens for command-server clients when the parameter file sets a port.
+    bool StartCommandServer();
+    // Applies a template file to the targets after asking; false when the
+    // user declines (MainFrameBatch.cpp).
+    bool RunBatch(const std::string& template_path, std::vector<std::string> targets, bool leave_open, bool merge);
+
 private:
     bool OnCreate() override;
     void DeclareBars();
@@ -153,7 +161,10 @@ private:
     void AddProcessingCommands();
     void AddDataOpsCommands();
     void AddReportCommands();
+    void AddBatchCommands();
+    void OnBatchProcess();
     qx::CPropertyPage* NewReportSpecPage();
+    qx::CPropertyPage* NewRptReportPage();
     void AddAnnotationCommands();
     // Commands on all open files (MainFrameAllFiles.cpp).
     void AddAllFilesCommands();
@@ -167,6 +178,9 @@ private:
     CQuantLink m_quant_link{*this};
     CDataOpsLink m_dataops_link{*this};
     CReportLink m_report_link{*this};
+    CRptLink m_rpt_link{*this, m_report_link};
+    std::unique_ptr<CCommandServerLink> m_command_server_link;
+    std::unique_ptr<CCommandServer> m_command_server;
     std::vector<std::unique_ptr<qx::CPropertyPage>> m_sheet_pages;  // outlive the sheets that show them
     std::unique_ptr<CQuantifyDlg> m_quantify;
     // Sheets closed by the user, deleted once their window code has returned.

@@ -36,7 +36,7 @@ int CMainFrame::OpenQuantificationSheet()
         m_quantify->BringToTop();
         return 0;
     }
-    m_quantify = std::make_unique<CQuantifyDlg>(&m_quant_link, CQuantifyDlg::ProvidedPages{nullptr, NewReportSpecPage(), nullptr});
+    m_quantify = std::make_unique<CQuantifyDlg>(&m_quant_link, CQuantifyDlg::ProvidedPages{nullptr, NewReportSpecPage(), NewRptReportPage()});
     m_quantify->m_show_buttons = false;
     m_quantify->m_minimize_box = true;
     CQuantifyDlg* sheet = m_quantify.get();

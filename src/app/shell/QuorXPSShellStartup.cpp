@@ -103,6 +103,7 @@ bool CQuorXPSShell::InitInstance(const StartupOptions& options)
         m_main.reset();
         return false;
     }
+    m_main->StartCommandServer();
 
     // A file that cannot be opened is reported and the program runs on.
     for (const std::string& path : options.files) {

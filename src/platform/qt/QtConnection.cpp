@@ -2,10 +2,20 @@
 
 namespace qx::qt {
 
-CQtConnection::CQtConnection(QTcpSocket* socket, std::size_t max_line, std::shared_ptr<int> open_count)
+CQtConnection::CQtConnection(QTcpSocket* socket, std::size_t max_line, std::shared_ptr<int> open_count,
+                             int line_timeout_ms)
     : m_socket(socket), m_assembler(max_line), m_open_count(std::move(open_count))
 {
     ++*m_open_count;
+    if (line_timeout_ms > 0) {
+        m_line_timer = new QTimer(socket);
+        m_line_timer->setSingleShot(true);
+        m_line_timer->setInterval(line_timeout_ms);
+        QObject::connect(m_line_timer, &QTimer::timeout, socket, [this, alive = std::weak_ptr<bool>(m_alive)] {
+            if (!alive.expired())
+                OnLineTimeout();
+        });
+    }
     QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, alive = std::weak_ptr<bool>(m_alive)] {
         if (!alive.expired())
             OnReadyRead();
@@ -80,6 +90,22 @@ void CQtConnection::OnReadyRead()
         auto handler = on_line;  // the handler may destroy this connection
         handler(line);
     }
+    if (alive.expired() || !m_line_timer)
+        return;
+    // The time-out runs from the first byte of a line to its end.
+    if (!m_assembler.HasPending())
+        m_line_timer->stop();
+    else if (!m_line_timer->isActive())
+        m_line_timer->start();
+}
+
+void CQtConnection::OnLineTimeout()
+{
+    if (m_failed)
+        return;
+    OnClosed();
+    if (m_socket)
+        m_socket->abort();
 }
 
 void CQtConnection::OnClosed()

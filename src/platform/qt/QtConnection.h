@@ -8,6 +8,7 @@
 
 #include <QPointer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <memory>
 
@@ -15,7 +16,9 @@ namespace qx::qt {
 
 class CQtConnection : public IClientConnection {
 public:
-    CQtConnection(QTcpSocket* socket, std::size_t max_line, std::shared_ptr<int> open_count);
+    // `line_timeout_ms` > 0: a line begun and not ended within that time
+    // closes the connection (reported as closed).
+    CQtConnection(QTcpSocket* socket, std::size_t max_line, std::shared_ptr<int> open_count, int line_timeout_ms = 0);
     ~CQtConnection() override;
     bool SendLine(const std::string& text) override;
     void Abort() override;
@@ -24,9 +27,11 @@ public:
 private:
     void OnReadyRead();
     void OnClosed();
+    void OnLineTimeout();
     void Release();
 
     QPointer<QTcpSocket> m_socket;
+    QPointer<QTimer> m_line_timer;
     CLineAssembler m_assembler;
     std::shared_ptr<int> m_open_count;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -1,0 +1,162 @@
+#include "app/shell/MainFrame.h"
+
+#include "app/DecimalSettings.h"
+#include "app/MergeVamasFiles.h"
+#include "app/QuorXPSApp.h"
+#include "app/shell/BatchProcessor.h"
+#include "app/shell/QuorXPSDoc.h"
+#include "browser/dialogs/FileInfoBrowserDlg.h"
+#include "pages/rpt/RptReportDlg.h"
+#include "platform/DesktopServices.h"
+#include "platform/StringUtil.h"
+#include "rpt/RptOpenDocuments.h"
+#include "vamas/VamasFile.h"
+#include "view/QuorXPSView.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+constexpr int kCmdBatchProcess = 32912;
+constexpr int kBrowserModeBatch = 5;
+constexpr const char* kBatchMark = "BATCH PROCESS DOC";
+
+// The dialog's "TFF Print" and "TFF Save EMF" boxes start from the last batch.
+struct BatchChoices {
+    bool print = false;
+    bool save_emf = false;
+};
+BatchChoices& LastChoices()
+{
+    static BatchChoices choices;
+    return choices;
+}
+
+CQuorXPSView* SpectrumViewOf(CQuorXPSDoc& doc)
+{
+    for (qx::CView* view : doc.GetViews())
+        if (auto* spectrum = dynamic_cast<CQuorXPSView*>(view))
+            return spectrum;
+    return nullptr;
+}
+
+} // namespace
+
+void CMainFrame::AddBatchCommands()
+{
+    AddCommand(kCmdBatchProcess, [this] { OnBatchProcess(); });
+}
+
+void CMainFrame::OnBatchProcess()
+{
+    CQuorXPSApp* app = GetQuorXPSApp();
+    if (app == nullptr)
+        return;
+    CFileInfoBrowserDlg::FileBrowserMode() = kBrowserModeBatch;
+    CFileInfoBrowserDlg dialog;
+    dialog.m_tff_print = LastChoices().print;
+    dialog.m_tff_save_emf = LastChoices().save_emf;
+    const int result = dialog.DoModal();
+    const std::string& template_path = dialog.m_template_file;
+
+    if (result == CFileInfoBrowserDlg::kSelectId) {
+        if (qx::EndsWithNoCase(template_path, ".vms") && template_path.size() > 4)
+            if (CQuorXPSDoc* doc = app->OpenVamasDocument(template_path)) {
+                CBatchProcessor probe;
+                if (probe.LoadTemplate(template_path, false) && !probe.GetTffPath().empty())
+                    if (CQuorXPSView* view = SpectrumViewOf(*doc))
+                        view->ReadTileFormatFile(probe.GetTffPath(), false, false, false);
+            }
+        return;
+    }
+    const bool leave_open = result == CFileInfoBrowserDlg::kEndApplyLeaveOpen ||
+                            result == CFileInfoBrowserDlg::kEndApplyLeaveOpenPrint;
+    const bool close_files = result == CFileInfoBrowserDlg::kEndApplyClose ||
+                             result == CFileInfoBrowserDlg::kEndApplyClosePrint;
+    if (!leave_open && !close_files)
+        return;
+    LastChoices().print = dialog.m_tff_print;
+    LastChoices().save_emf = dialog.m_tff_save_emf;
+
+    std::vector<std::string> names;
+    dialog.GetListedFiles(names);
+    std::vector<std::string> targets;
+    for (const std::string& name : names)
+        targets.push_back((std::filesystem::path(dialog.m_browse_folder) / name).string());
+    RunBatch(template_path, targets, leave_open, dialog.GetMergeVamasFiles());
+}
+
+bool CMainFrame::RunBatch(const std::string& template_path, std::vector<std::string> targets, bool leave_open,
+                          bool merge)
+{
+    CQuorXPSApp* app = GetQuorXPSApp();
+    if (app == nullptr)
+        return false;
+    namespace fs = std::filesystem;
+    std::string extension;
+    std::string merged_path;
+    std::string merged_title;
+    if (!targets.empty()) {
+        const fs::path first(targets.front());
+        extension = first.extension().string();
+        if (!extension.empty())
+            extension.erase(0, 1);
+        const std::string folder_name = first.parent_path().filename().string();
+        merged_title = folder_name + "_merged_batch_processed";
+        merged_path = folder_name.empty() ? first.parent_path().string() + "/" + merged_title + ".vms"
+                                          : (first.parent_path() / (merged_title + ".vms")).string();
+        // A merged file left by an earlier run is not processed again.
+        const auto earlier = std::find(targets.begin(), targets.end(), merged_path);
+        if (earlier != targets.end())
+            targets.erase(earlier);
+    }
+    const std::string template_name = fs::path(template_path).filename().string();
+    const std::string question =
+        qx::Format("You are about to process %d files\n with the extension: '%s'\nusing the template file: "
+                   "'%s'\n\nProceed?",
+                   static_cast<int>(targets.size()), extension.c_str(), template_name.c_str());
+    if (qx::Desktop().Message(question, qx::MsgButtons::YesNo, qx::MsgIcon::Question) != qx::MsgAnswer::Yes)
+        return false;
+
+    CBatchProcessor batch;
+    if (!batch.LoadTemplate(template_path)) {
+        qx::Desktop().Message(batch.GetError(), qx::MsgButtons::Ok, qx::MsgIcon::Warning);
+        return true;
+    }
+    batch.SetDecimals(rpt::DecimalsOf(GetDecimalSettings()));
+    qx::Desktop().BeginWaitCursor();
+    batch.ProcessFiles(targets);
+    qx::Desktop().EndWaitCursor();
+
+    if (leave_open) {
+        for (const CBatchProcessor::Outcome& outcome : batch.GetOutcomes()) {
+            CQuorXPSDoc* doc = app->OpenVamasDocument(outcome.path);
+            if (doc == nullptr)
+                continue;
+            if (CVamasFile* file = doc->GetVamasFile())
+                CBatchProcessor::EstimateRegionErrors(*file);
+            doc->SetBatchMark(kBatchMark);
+            if (!batch.GetTffPath().empty())
+                if (CQuorXPSView* view = SpectrumViewOf(*doc))
+                    view->ReadTileFormatFile(batch.GetTffPath(), false, true, false);
+            doc->UpdateAllViews(nullptr);
+        }
+    }
+
+    if (merge && !merged_path.empty()) {
+        CMergeVamasFiles merger;
+        if (std::unique_ptr<CVamasFile> merged = merger.MergeByExpVariable(targets, true)) {
+            if (merged->Write(merged_path) && leave_open)
+                app->OpenVamasDocument(merged_path);
+        }
+    }
+
+    std::string text;
+    if (batch.HasRptCompanion())
+        text = batch.GetReport() + "\r\n";
+    text += batch.SummaryReport();
+    CRptReportDlg report(text);
+    report.DoModal();
+    return true;
+}

@@ -1,0 +1,28 @@
+// The "RPT Report" page's program services: RPT reports over the open
+// documents, the quantification reports over all open files (through the
+// report link's browsers), the report dialog and the redraw of the active
+// views.
+#pragma once
+
+#include "pages/rpt/RptPageContext.h"
+
+class CMainFrame;
+class IOpenDocuments;
+
+class CRptLink : public IRptPageContext {
+public:
+    CRptLink(CMainFrame& frame, IOpenDocuments& documents) : m_frame(frame), m_documents(documents) {}
+
+    bool GenerateRptReport(const std::string& path, std::string& text) override;
+    bool ReportAllFilesRawArea(int mode, std::string& text) override;
+    bool ReportAllFilesSeparated(int mode, int column, const std::string& title, std::string& text) override;
+    bool ReportAllFilesAsBlocks(int mode, int column, const std::string& title, std::string& text) override;
+    // The consolidated reports are not built yet: nothing is produced.
+    bool BuildConsolidatedReport(int mode, std::string& text) override;
+    void ShowReport(const std::string& text) override;
+    void RedrawActiveView() override;
+
+private:
+    CMainFrame& m_frame;
+    IOpenDocuments& m_documents;
+};

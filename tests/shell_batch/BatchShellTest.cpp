@@ -1,0 +1,157 @@
+// Batch processing, RPT reports and the command server through the shell on
+// the headless desktop: documents opened and marked by a leave-open batch,
+// a report over the documents with a selection, and server commands that
+// open, copy and process real documents.
+#include "app/QuorXPSApp.h"
+#include "app/shell/MainFrame.h"
+#include "app/shell/QuorXPSDoc.h"
+#include "app/shell/QuorXPSShell.h"
+#include "platform/headless/DialogDriver.h"
+#include "platform/headless/HeadlessDesktop.h"
+#include "rpt/RptOpenDocuments.h"
+#include "support/TempDir.h"
+#include "support/TestPaths.h"
+#include "vamas/VamasFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class BatchShell : public ::testing::Test {
+protected:
+    void SetUp() override { qx::SetDesktop(&m_desktop); }
+    void TearDown() override
+    {
+        m_shell.reset();
+        qx::SetDesktop(nullptr);
+    }
+    bool Start()
+    {
+        m_shell = std::make_unique<CQuorXPSShell>(m_app);
+        CQuorXPSShell::StartupOptions options;
+        options.profile_path = m_dir.Path("QuorXPS.ini");
+        options.show = false;
+        return m_shell->InitInstance(options);
+    }
+    std::string CopyExample(const std::string& name, bool bare)
+    {
+        const std::string path = m_dir.Path(name);
+        std::unique_ptr<CVamasFile> file =
+            CVamasFile::Open(std::string(QUORXPS_SOURCE_DIR) + "/examples/SiO2-on-Si.vms", false);
+        EXPECT_TRUE(file);
+        if (bare)
+            for (int b = 0; b < file->GetNumberOfBlocks(); ++b) {
+                file->GetBlock(b)->SetNumberOfRegions(0);
+                file->GetBlock(b)->SetNumberOfComponents(0);
+            }
+        EXPECT_TRUE(file->Write(path));
+        return path;
+    }
+    CMainFrame& Main() { return *m_shell->GetMainFrame(); }
+
+    qx::CHeadlessDesktop m_desktop;
+    qxtest::CTempDir m_dir;
+    CQuorXPSApp m_app;
+    std::unique_ptr<CQuorXPSShell> m_shell;
+};
+
+TEST_F(BatchShell, LeaveOpenBatchMarksDocumentsAndShowsTheReport)
+{
+    ASSERT_TRUE(Start());
+    const std::string templ = CopyExample("template.vms", false);
+    std::ofstream(m_dir.Path("template.rpt")) << "vf;vmsfile\nvb0;sampleid\n";
+    fs::create_directory(m_dir.Path("run"));
+    const std::vector<std::string> targets = {CopyExample("run/a.vms", true), CopyExample("run/b.vms", true),
+                                              m_dir.Path("run/missing.vms")};
+    const std::size_t before = m_shell->GetVamasDocuments().size();
+
+    // Declined: nothing happens.
+    m_desktop.QueueAnswer(qx::MsgAnswer::No);
+    EXPECT_FALSE(Main().RunBatch(templ, targets, true, false));
+    EXPECT_EQ(m_shell->GetVamasDocuments().size(), before);
+
+    std::string shown;
+    m_desktop.QueueAnswer(qx::MsgAnswer::Yes);
+    m_desktop.QueueDialog([&shown](qx::CDialogDriver& d) {
+        shown = d.Text(1100);
+        d.Close();
+    });
+    EXPECT_TRUE(Main().RunBatch(templ, targets, true, false));
+    const std::vector<std::string> messages = m_desktop.Messages();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_NE(messages.back().find("You are about to process 3 files\n with the extension: 'vms'"), std::string::npos);
+
+    // Every target is opened and marked; the unreadable one shows its error.
+    int marked = 0;
+    int with_file = 0;
+    for (CQuorXPSDoc* doc : m_shell->GetVamasDocuments()) {
+        if (!doc->IsBatchMark("BATCH PROCESS DOC"))
+            continue;
+        ++marked;
+        if (doc->GetVamasFile() != nullptr) {
+            ++with_file;
+            EXPECT_GT(doc->GetVamasFile()->GetBlock(0)->GetNumberOfRegions(), 0);
+        }
+    }
+    EXPECT_EQ(marked, 3);
+    EXPECT_EQ(with_file, 2);
+    EXPECT_NE(shown.find("a.vms\t"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("b.vms\t"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(m_dir.Path("run/missing.vms") + "\tFailed\tcannot be read"), std::string::npos) << shown;
+
+    // The RPT report over the documents with a selected block: each
+    // reported document is re-marked "Done".
+    IOpenBrowsers* browsers = m_app.GetOpenBrowsers();
+    ASSERT_NE(browsers, nullptr);
+    for (int b = 0; b < browsers->BrowserCount(); ++b)
+        browsers->AddToSelection(b, {0});
+    std::string report;
+    ASSERT_TRUE(rpt::GenerateRptReport(*browsers, m_dir.Path("template.rpt"), {}, report));
+    EXPECT_NE(report.find("a.vms\t"), std::string::npos) << report;
+    for (CQuorXPSDoc* doc : m_shell->GetVamasDocuments()) {
+        if (doc->GetVamasFile()) {
+            EXPECT_TRUE(doc->IsBatchMark("Done"));
+        }
+    }
+}
+
+TEST_F(BatchShell, ServerCommandsOnRealDocuments)
+{
+    const char* old_home = std::getenv("HOME");
+    const std::string saved_home = old_home ? old_home : "";
+    ::setenv("HOME", m_dir.Path("").c_str(), 1);
+    m_app.m_server_port = 0;
+    ASSERT_TRUE(Start());
+    ::setenv("HOME", saved_home.c_str(), 1);
+    auto client = m_desktop.ConnectClient();
+    ASSERT_TRUE(client);
+    ASSERT_EQ(client->Received().size(), 1u);
+    const auto ask = [&](const std::string& line) {
+        const std::size_t n = client->Received().size();
+        client->SendLine(line);
+        m_desktop.RunPosted();
+        const auto all = client->Received();
+        return all.size() == n + 1 ? all[n] : std::string("<no reply>");
+    };
+    const std::string path = CopyExample("Sample.vms", false);
+    EXPECT_EQ(ask("OPEN_VAMASFILE " + path), "OK");
+    EXPECT_EQ(ask("SAVE_VAMASFILE " + path), "OK");
+    EXPECT_TRUE(fs::exists(m_dir.Path("Sample_copy.vms")));
+    EXPECT_EQ(ask("PROC_VAMASFILE iSVD " + path), "OK");
+    EXPECT_EQ(ask("PROC_VAMASFILE iSVD " + m_dir.Path("other.vms")), "ERROR FailedToSaveFile PROC_VAMASFILE iSVD " + m_dir.Path("other.vms"));
+    EXPECT_EQ(ask("OPEN_VAMASFILE /etc/hostname"), "ERROR PathNotAllowed OPEN_VAMASFILE /etc/hostname");
+    // A tile-format file that cannot be read is a failure, not a success.
+    EXPECT_EQ(ask("LOAD_TEMPLATE " + path), "OK");
+    EXPECT_EQ(ask("APPLY " + CopyExample("target.vms", true)), "OK");
+    std::ofstream(m_dir.Path("bad.tff")) << "not a tile format\n";
+    EXPECT_EQ(ask("LOAD_TFF " + m_dir.Path("bad.tff")), "OK");
+    EXPECT_EQ(ask("DISPLAY"), "ERROR FailedToDisplay DISPLAY");
+}
+
+} // namespace

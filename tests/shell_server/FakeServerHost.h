@@ -1,0 +1,51 @@
+// The command server's window services for tests: every call recorded; a
+// picture request writes a small file, the rest only answer.
+#pragma once
+
+#include "app/shell/CommandServer.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace server_test {
+
+class CFakeHost : public ICommandServerHost {
+public:
+    std::vector<std::string> calls;
+    bool succeed = true;
+    int closes = 0;
+
+    bool OpenVamasDocument(const std::string& path) override
+    {
+        calls.push_back("open " + path);
+        return succeed && std::filesystem::exists(path);
+    }
+    bool SaveVamasFileCopy(const std::string& path, const std::string& copy) override
+    {
+        calls.push_back("copy " + path + " " + copy);
+        return succeed;
+    }
+    bool ProcessOpenVamasFile(const std::string& path, const std::string& command) override
+    {
+        calls.push_back("proc " + command + " " + path);
+        return succeed;
+    }
+    bool ConvertFile(std::string& path) override
+    {
+        calls.push_back("convert " + path);
+        path += ".vms";
+        return succeed;
+    }
+    bool DisplayFile(int mode, const std::string& path, const std::string& tff, const std::string& picture) override
+    {
+        calls.push_back("display " + std::to_string(mode) + " " + path + " " + tff + " " + picture);
+        if (succeed && mode == 1)
+            std::ofstream(picture) << "<svg/>\n";
+        return succeed;
+    }
+    void CloseApplication() override { ++closes; }
+};
+
+} // namespace server_test

@@ -1,0 +1,216 @@
+// The command server on a real loopback socket (Qt backend): a second
+// client, an over-long line and a client that stops mid-line are refused
+// cleanly while the event loop keeps running; 1,000 commands and 50
+// connect/disconnect cycles leave no file descriptors or memory behind; and
+// the standard-library Python client runs every command.
+#include "platform_qt/QtTestDesktop.h"
+#include "shell_server/FakeServerHost.h"
+#include "support/TempDir.h"
+#include "support/TestPaths.h"
+
+#include "app/QuorXPSApp.h"
+#include "app/shell/CommandServer.h"
+#include "vamas/VamasFile.h"
+
+#include <QProcess>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Client {
+    explicit Client(int port)
+    {
+        QObject::connect(&socket, &QTcpSocket::readyRead, [this] {
+            buffer += socket.readAll();
+            int end;
+            while ((end = buffer.indexOf("\r\n")) >= 0) {
+                lines.push_back(buffer.left(end).toStdString());
+                buffer.remove(0, end + 2);
+            }
+        });
+        socket.connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(port));
+    }
+    bool WaitLines(std::size_t n) { return QTest::qWaitFor([&] { return lines.size() >= n; }, 10000); }
+    bool WaitClosed()
+    {
+        return QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::UnconnectedState; }, 10000);
+    }
+    void Send(const std::string& text)
+    {
+        socket.write(text.data(), static_cast<qint64>(text.size()));
+        socket.flush();
+    }
+    // Sends a line and waits for one reply.
+    std::string Ask(const std::string& line)
+    {
+        const std::size_t n = lines.size();
+        Send(line + "\r\n");
+        return WaitLines(n + 1) ? lines[n] : std::string("<no reply>");
+    }
+    QTcpSocket socket;
+    QByteArray buffer;
+    std::vector<std::string> lines;
+};
+
+int OpenDescriptors()
+{
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
+}
+
+long ResidentKiB()
+{
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+struct SocketFixture : ::testing::Test {
+    SocketFixture()
+    {
+        config.port = 0;  // any free port
+        config.allowed_folders = {dir.Path("")};
+        config.line_timeout_ms = 400;
+        server = std::make_unique<CCommandServer>(host, config);
+        // The "window": a timer that keeps ticking while clients talk.
+        QObject::connect(&paint_timer, &QTimer::timeout, [this] { ++paints; });
+        paint_timer.start(5);
+    }
+    test::CQtTestDesktopScope desktop;
+    CQuorXPSApp app;
+    qxtest::CTempDir dir;
+    server_test::CFakeHost host;
+    CCommandServerConfig config;
+    std::unique_ptr<CCommandServer> server;
+    QTimer paint_timer;
+    int paints = 0;
+};
+
+const std::string kVersion = std::string("OK QuorXPS ") + CVamasExp::kProgramVersion;
+
+TEST_F(SocketFixture, RefusesCleanlyAndStaysResponsive)
+{
+    ASSERT_TRUE(server->Start());
+    ASSERT_GT(server->Port(), 0);
+    Client first(server->Port());
+    ASSERT_TRUE(first.WaitLines(1));
+    EXPECT_EQ(first.lines[0], std::string("QuorXPS OK ") + CVamasExp::kProgramVersion);
+
+    Client second(server->Port());
+    ASSERT_TRUE(second.WaitLines(1));
+    EXPECT_EQ(second.lines[0], "QuorXPS BUSY");
+    EXPECT_TRUE(second.WaitClosed());
+
+    // An over-long line sent in pieces is refused once; the next is served.
+    first.Send(std::string(6000, 'x'));
+    first.Send(std::string(6000, 'y') + "\r\n");
+    EXPECT_EQ(first.Ask("VERSION"), "ERROR LineTooLong");
+    ASSERT_TRUE(first.WaitLines(3));
+    EXPECT_EQ(first.lines[2], kVersion);
+    EXPECT_EQ(first.Ask("OPEN_VAMASFILE /etc/passwd"), "ERROR PathNotAllowed OPEN_VAMASFILE /etc/passwd");
+    EXPECT_TRUE(host.calls.empty());
+
+    // A client that stops mid-line is closed after the time-out, and the
+    // server takes the next client.
+    first.Send("VERS");
+    EXPECT_TRUE(first.WaitClosed());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !server->HasClient(); }, 5000));
+    Client third(server->Port());
+    ASSERT_TRUE(third.WaitLines(1));
+    EXPECT_EQ(third.lines[0].rfind("QuorXPS OK ", 0), 0u);
+    EXPECT_EQ(third.Ask("VERSION"), kVersion);
+    EXPECT_GT(paints, 0);
+}
+
+TEST_F(SocketFixture, LoadLeavesNothingBehind)
+{
+    ASSERT_TRUE(server->Start());
+    {
+        // Warm-up: the first connection allocates what every later one reuses.
+        Client warm(server->Port());
+        ASSERT_TRUE(warm.WaitLines(1));
+        warm.Ask("VERSION");
+        warm.Send("DISCONNECT\r\n");
+        ASSERT_TRUE(warm.WaitClosed());
+    }
+    QTest::qWait(50);
+    const int fds = OpenDescriptors();
+    const long rss = ResidentKiB();
+
+    Client client(server->Port());
+    ASSERT_TRUE(client.WaitLines(1));
+    int paints_before = paints;
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(client.Ask(i % 2 ? "VERSION" : "NEW_BATCH_SET"), i % 2 ? kVersion : "OK") << i;
+    EXPECT_GT(paints, paints_before);
+    client.Send("DISCONNECT\r\n");
+    ASSERT_TRUE(client.WaitClosed());
+
+    paints_before = paints;
+    for (int i = 0; i < 50; ++i) {
+        Client c(server->Port());
+        ASSERT_TRUE(c.WaitLines(1)) << i;
+        ASSERT_EQ(c.lines[0].rfind("QuorXPS OK ", 0), 0u) << i;
+        c.Send("DISCONNECT\r\n");
+        ASSERT_TRUE(c.WaitClosed()) << i;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !server->HasClient(); }, 5000)) << i;
+    }
+    EXPECT_GT(paints, paints_before);
+    QTest::qWait(100);
+    EXPECT_LE(OpenDescriptors(), fds);
+    EXPECT_LT(ResidentKiB() - rss, 4096) << "resident memory grew";
+}
+
+TEST_F(SocketFixture, PythonClientRunsEveryCommand)
+{
+    const std::string example = std::string(QUORXPS_SOURCE_DIR) + "/examples/SiO2-on-Si.vms";
+    fs::copy_file(example, dir.Path("template.vms"));
+    {
+        std::unique_ptr<CVamasFile> file = CVamasFile::Open(example, false);
+        ASSERT_TRUE(file);
+        for (int b = 0; b < file->GetNumberOfBlocks(); ++b) {
+            file->GetBlock(b)->SetNumberOfRegions(0);
+            file->GetBlock(b)->SetNumberOfComponents(0);
+        }
+        ASSERT_TRUE(file->Write(dir.Path("target.vms")));
+    }
+    dir.Write("report.rpt", "header;File\nnewline\nvf;vmsfile\nvb0;RAW_AREA;r0\n");
+    dir.Write("page.tff", "");
+    config.token = "t0ken";
+    config.allow_quit = true;
+    server = std::make_unique<CCommandServer>(host, config);
+    ASSERT_TRUE(server->Start());
+
+    QProcess python;
+    python.setProcessChannelMode(QProcess::MergedChannels);
+    python.start(QStringLiteral("python3"),
+                 {QString::fromStdString(std::string(QUORXPS_SOURCE_DIR) + "/tests/tools/command_server_client.py"),
+                  QStringLiteral("--port"), QString::number(server->Port()), QStringLiteral("--folder"),
+                  QString::fromStdString(dir.Path("")), QStringLiteral("--token"), QStringLiteral("t0ken"),
+                  QStringLiteral("--quit"), QStringLiteral("--print")});
+    ASSERT_TRUE(python.waitForStarted(10000));
+    // The event loop runs while the client talks.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return python.state() == QProcess::NotRunning; }, 120000));
+    const std::string output = python.readAll().toStdString();
+    EXPECT_EQ(python.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(python.exitCode(), 0) << output;
+    EXPECT_TRUE(fs::exists(dir.Path("target_r.txt")));
+    EXPECT_TRUE(fs::exists(dir.Path("report.txt")));
+    QTest::qWait(20);
+    EXPECT_EQ(host.closes, 1);
+}
+
+} // namespace
