@@ -18,7 +18,9 @@
 #include "formats/sims/HiddenCSVFile.h"
 #include "formats/sims/TRIFTFile.h"
 #include "formats/vendor/LHFileSet.h"
+#include "formats/vendor/Px440File.h"
 #include "formats/vendor/ScientaASCII.h"
+#include "formats/vendor/ScientaDOS.h"
 #include "formats/vendor/ScientaIgor.h"
 
 void RegisterFormatReaders(CConvertDispatcher& d)
@@ -36,10 +38,12 @@ void RegisterFormatReaders(CConvertDispatcher& d)
     d.RegisterReader("CNistSTDFiles::ConvertMpiStack", [](CReaderCall& c) { return CNistSTDFiles().ConvertMpiStack(c.path); });
     d.RegisterReader("CBinaryFile::ConvertTdc", [](CReaderCall& c) { return CBinaryFile().ConvertTdc(c.path); });
     d.RegisterReader("CBinaryFile::ConvertBin", [](CReaderCall& c) { return CBinaryFile().ConvertBin(c.path); });
+    d.RegisterReader("CPx440File::Convert", [](CReaderCall& c) { return CPx440File().Convert(c.path); });
     d.RegisterReader("CLHFileSet::Convert", [](CReaderCall& c) { return CLHFileSet().Convert(c.path); });
     d.RegisterReader("CScientaASCII::ConvertSci", [](CReaderCall& c) { return CScientaASCII().ConvertSci(c.path); });
     d.RegisterReader("CScientaASCII::ConvertRhw", [](CReaderCall& c) { return CScientaASCII().ConvertRhw(c.path); });
     d.RegisterReader("CScientaASCII::ConvertNus", [](CReaderCall& c) { return CScientaASCII().ConvertNus(c.path); });
+    d.RegisterReader("CScientaDOS::Convert", [](CReaderCall& c) { return CScientaDOS().Convert(c.path); });
     d.RegisterReader("CScientaIgor::ConvertPxt", [](CReaderCall& c) {
         const std::string input = c.path;
         return CScientaIgor().ConvertPxt(input.c_str(), c.path);
