@@ -22,6 +22,7 @@
 #include "formats/vendor/ScientaASCII.h"
 #include "formats/vendor/ScientaDOS.h"
 #include "formats/vendor/ScientaIgor.h"
+#include "formats/vendor/SpecsLab1File.h"
 
 void RegisterFormatReaders(CConvertDispatcher& d)
 {
@@ -52,6 +53,7 @@ void RegisterFormatReaders(CConvertDispatcher& d)
         const std::string input = c.path;
         return CScientaIgor().ConvertIbw(input.c_str(), c.path);
     });
+    d.RegisterReader("CSpecsLab1File::Convert", [](CReaderCall& c) { return CSpecsLab1File().Convert(c.path); });
     d.RegisterReader("CMontrealFile::Convert", [](CReaderCall& c) { return CMontrealFile().Convert(c.path); });
     d.RegisterReader("CBristolFile::ConvertBri", [](CReaderCall& c) { return CBristolFile().ConvertBri(c.path); });
     d.RegisterReader("CDovrentFile::Convert", [](CReaderCall& c) { return CDovrentFile().Convert(c.path); });
