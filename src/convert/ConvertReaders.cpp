@@ -19,6 +19,7 @@
 #include "formats/sims/TRIFTFile.h"
 #include "formats/vendor/LHFileSet.h"
 #include "formats/vendor/Px440File.h"
+#include "formats/vendor/SSIFiles.h"
 #include "formats/vendor/ScientaASCII.h"
 #include "formats/vendor/ScientaDOS.h"
 #include "formats/vendor/ScientaIgor.h"
@@ -40,6 +41,8 @@ void RegisterFormatReaders(CConvertDispatcher& d)
     d.RegisterReader("CBinaryFile::ConvertTdc", [](CReaderCall& c) { return CBinaryFile().ConvertTdc(c.path); });
     d.RegisterReader("CBinaryFile::ConvertBin", [](CReaderCall& c) { return CBinaryFile().ConvertBin(c.path); });
     d.RegisterReader("CPx440File::Convert", [](CReaderCall& c) { return CPx440File().Convert(c.path); });
+    d.RegisterReader("CSSIFiles::ConvertSsi", [](CReaderCall& c) { return CSSIFiles().ConvertSsi(c.path); });
+    d.RegisterReader("CSSIFiles::ConvertMrs", [](CReaderCall& c) { return CSSIFiles().ConvertMrs(c.path, c.mode); });
     d.RegisterReader("CLHFileSet::Convert", [](CReaderCall& c) { return CLHFileSet().Convert(c.path); });
     d.RegisterReader("CScientaASCII::ConvertSci", [](CReaderCall& c) { return CScientaASCII().ConvertSci(c.path); });
     d.RegisterReader("CScientaASCII::ConvertRhw", [](CReaderCall& c) { return CScientaASCII().ConvertRhw(c.path); });

@@ -15,6 +15,10 @@ Scienta DOS sets: SPECIFIC/<name> holds a 717-byte experiment record,
 REGIONS/<name> 294-byte region records, RESULTS/<name> result records of
 208 + 4n bytes padded to the next multiple of 128 (a whole 128 bytes when
 already a multiple). Strings are a signed length byte and their characters.
+
+SSI region folders: <stem>.mrs holds the header lines; <stem>/N.reg holds
+key lines, a "!" line and the values in binary (little-endian; types 1-8:
+int8, int16, int32, float32, float64, uint8, uint16, uint32).
 """
 import os
 import struct
@@ -203,17 +207,69 @@ def write_dos(out):
     os.makedirs(os.path.join(out, 'truncated/RESULTS'), exist_ok=True)
 
 
+SSI_FORMATS = {1: 'b', 2: 'h', 3: 'i', 4: 'f', 5: 'd', 6: 'B', 7: 'H', 8: 'I'}
+
+
+def ssi_region(keys, kind, values):
+    text = ''.join(line + '\n' for line in keys)
+    return text.encode() + struct.pack('<%d%s' % (len(values), SSI_FORMATS[kind]), *values)
+
+
+def ssi_values(kind):
+    if kind in (1, 2, 3, 4, 5):
+        return [-1, 0, 1, 100, 120] if kind != 3 else [-70000, 0, 1, 100, 70000]
+    return [0, 1, 2, 200, 250] if kind != 8 else [0, 1, 2, 70000, 4000000000]
+
+
+def write_ssi(out):
+    def save(name, data):
+        path = os.path.join(out, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, 'wb') as f:
+            f.write(data if isinstance(data, bytes) else data.encode())
+
+    # Three regions; the second fails (version 3); the third has a "!" line
+    # before its point count, a start line indented by two blanks and a
+    # helium excitation energy.
+    save('run.mrs', 'file_version= 1\ndesc=Oxide film\noper=Ann\nfile_path=C:\\data\n'
+         'file_name=Si wafer\nregions= 3\ndesc2=Batch 7\nregions= 9\n')
+    save('run/1.reg', ssi_region(['file_version= 2', 'type= 2', 'start=Tue Mar 02 10:15:30 1999',
+                                  'region=Si 2p region', 'pass_ev= 50', 'lo_be= 280', 'up_be= 300',
+                                  'array_size= 21', 'scan_total= 4', 'det_ms= 100', 'ref_ev= 1486.6',
+                                  'fgeV= 4', 'aperture= 0', '!'], 2, list(range(21))))
+    save('run/2.reg', ssi_region(['file_version= 3', 'type= 2', 'lo_be= 1', 'up_be= 2', 'array_size= 2',
+                                  'scan_total= 1', '!'], 2, [5, 6]))
+    save('run/3.reg', ssi_region(['file_version= 2', 'type= 4', '  start=Tue Mar 02 10:15:30 1999',
+                                  'region=O 1s', 'ref_ev= 21.2', 'aperture= 2', 'lo_be= 0', 'up_be= 10', '!',
+                                  'array_size= 5', 'scan_total= 1', 'pass_ev= fast', '!'], 4, [1.5, 2.5, 3.5, 4.5, 5.5]))
+
+    # One region of each binary type.
+    save('types.mrs', 'file_version= 1\nregions= 8\n!\n')
+    for kind in range(1, 9):
+        save('types/%d.reg' % kind, ssi_region(['file_version= 2', 'type= %d' % kind, 'region=T%d' % kind,
+                                                'lo_be= 0', 'up_be= 4', 'array_size= 5', 'scan_total= 1',
+                                                'ref_ev= 1000', '!'], kind, ssi_values(kind)))
+
+    # The header file ends before the regions; a region cut inside its values.
+    save('short.mrs', 'file_version= 1\nregions= 1\n!\n')
+    save('short/1.reg', ssi_region(['file_version= 2', 'type= 3', 'lo_be= 0', 'up_be= 4', 'array_size= 5',
+                                    'scan_total= 1', '!'], 3, [1, 2, 3, 4, 5])[:-3])
+
+
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
         os.path.dirname(os.path.abspath(__file__)), '..', 'formats_vendor', 'data')
     write_px440(os.path.join(root, 'px440'))
     write_dos(os.path.join(root, 'dos'))
+    write_ssi(os.path.join(root, 'ssi'))
     # Seeds of the vendor binary fuzz target.
     seeds = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'fuzz', 'seeds', 'VendorBinary')
     os.makedirs(seeds, exist_ok=True)
-    for name in ('depth', 'title', 'regions21', 'short_counts'):
-        with open(os.path.join(root, 'px440', name + '.mpa'), 'rb') as f, \
-                open(os.path.join(seeds, 'px440_' + name), 'wb') as g:
+    for source, name in (('px440/depth.mpa', 'px440_depth'), ('px440/title.mpa', 'px440_title'),
+                         ('px440/regions21.mpa', 'px440_regions21'), ('px440/short_counts.mpa', 'px440_short_counts'),
+                         ('ssi/run/1.reg', 'ssi_region_int16'), ('ssi/run/3.reg', 'ssi_region_float'),
+                         ('ssi/types/8.reg', 'ssi_region_uint32')):
+        with open(os.path.join(root, source), 'rb') as f, open(os.path.join(seeds, name), 'wb') as g:
             g.write(f.read())
 
 
