@@ -327,6 +327,17 @@ int CSSIFiles::ParseHeader(CSsiStream& in, CVamasExp& header, std::vector<CVamas
             break;
         }
     }
+    ApplyHeaderTexts(header, file_text, description, batch, single_file);
+    for (auto& block : blocks) {
+        for (const auto& line : m_block_comments)
+            block.AddCommentLine(line);
+    }
+    return 1;
+}
+
+void CSSIFiles::ApplyHeaderTexts(CVamasExp& header, const std::string& file_text, const std::string& description,
+                                 const std::string& batch, bool single_file)
+{
     std::string identifier;
     if (!file_text.empty())
         identifier += "FILE: " + file_text + ";";
@@ -352,9 +363,173 @@ int CSSIFiles::ParseHeader(CSsiStream& in, CVamasExp& header, std::vector<CVamas
     }
     if (single_file && !file_text.empty())
         m_block_comments.push_back(file_text);
-    for (auto& block : blocks) {
-        for (const auto& line : m_block_comments)
-            block.AddCommentLine(line);
+}
+
+int CSSIFiles::ParseDepthProfileHeader(CSsiStream& in, CVamasExp& header, int& regions, int& cycles)
+{
+    cycles = -1;
+    static const struct {
+        const char* pattern;
+        const char* message;
+    } kLines[] = {{" file_version= %d", "SSI File Error: file_version"},
+                  {" type= %d", "SSI File Error: type"},
+                  {" head_count= %d", "SSI File Error: head_count"},
+                  {nullptr, nullptr},
+                  {" max_regions= %d", "SSI File Error: regions"}};
+    std::string raw;
+    for (int n = 0; n < 5; ++n) {
+        const auto status = in.Line(raw);
+        if (status == CSsiStream::Status::kEnd)
+            return 1;
+        if (kLines[n].pattern == nullptr)
+            continue;
+        int number = 0;
+        if (status == CSsiStream::Status::kTooLong || qx::Scan(raw.c_str(), kLines[n].pattern, &number) != 1) {
+            qx::Desktop().Message(kLines[n].message);
+            return 0;
+        }
+        if (n == 1 && number != 0) {
+            qx::Desktop().Message("SSI File: Unexpected Node Type");
+            return 0;
+        }
+        if (n == 4) {
+            if (number < 1 || number > kMaxRegions) {
+                qx::Desktop().Message("SSI File: Unexpected Number of Regions.");
+                return 0;
+            }
+            regions = number;
+        }
+    }
+    std::string description, batch, file_text;
+    int count = -1;
+    for (int n = 0; n < 1000; ++n) {
+        const auto status = in.Line(raw);
+        if (status == CSsiStream::Status::kEnd)
+            return 1;
+        if (status == CSsiStream::Status::kTooLong) {
+            qx::Desktop().Message("File : Input format error");
+            return 0;
+        }
+        const std::string t = qx::Trim(raw);
+        if (SsiKey(t, "desc=")) {
+            if (t.size() > 5)
+                description = SsiValue(t, "desc=");
+        } else if (SsiKey(t, "desc2=")) {
+            if (t.size() > 6)
+                batch = SsiValue(t, "desc2=");
+        } else if (SsiKey(t, "etch_cycles=")) {
+            if (qx::Scan(raw.c_str(), " etch_cycles= %d", &count) != 1) {
+                qx::Desktop().Message("SSI File Error: etch_cycles");
+                return 0;
+            }
+            if (count < 1 || count > kMaxRegions) {
+                qx::Desktop().Message("SSI File: Unexpected Number of Etch cycles.");
+                return 0;
+            }
+        } else if (SsiKey(t, "file_path=")) {
+            file_text = SsiValue(t, "file_path=");
+        } else if (SsiKey(t, "oper=")) {
+            if (t.size() > 5)
+                header.SetOperatorIdentifier(SsiValue(t, "oper="));
+        } else if (t == "!") {
+            break;
+        }
+    }
+    if (count < 0) {
+        qx::Desktop().Message("SSI File: Undefined Number of Etch cycles.");
+        return 0;
+    }
+    cycles = count;
+    ApplyHeaderTexts(header, file_text, description, batch, true);
+    return 1;
+}
+
+int CSSIFiles::ParseEtchCycleHeader(CSsiStream& in, int& regions, double& etch_time)
+{
+    std::string raw;
+    for (;;) {
+        const auto status = in.Line(raw);
+        if (status != CSsiStream::Status::kLine) {
+            qx::Desktop().Message("File : Input format error");
+            return 0;
+        }
+        if (!raw.empty() && raw[0] == '\f')
+            break;
+    }
+    if (in.Line(raw) != CSsiStream::Status::kLine)
+        return 1;
+    if (qx::StartsWith(raw, "sub_data_file="))
+        m_data_name = SsiValue(qx::Trim(raw), "sub_data_file=");
+    int number = 0;
+    if (in.Line(raw) != CSsiStream::Status::kLine)
+        return 1;
+    if (qx::Scan(raw.c_str(), " file_version= %d", &number) != 1) {
+        qx::Desktop().Message("SSI File Error: file_version");
+        return 0;
+    }
+    for (int n = 0; n < 1000; ++n) {
+        const auto status = in.Line(raw);
+        if (status == CSsiStream::Status::kEnd)
+            return 1;
+        if (status == CSsiStream::Status::kTooLong) {
+            qx::Desktop().Message("File : Input format error");
+            return 0;
+        }
+        const std::string t = qx::Trim(raw);
+        if (SsiKey(t, "etch_cycle=")) {
+            if (qx::Scan(raw.c_str(), " etch_cycle= %d", &number) != 1) {
+                qx::Desktop().Message("SSI File Error: etch_cycle");
+                return 0;
+            }
+        } else if (SsiKey(t, "etch_timer=")) {
+            if (qx::Scan(raw.c_str(), " etch_timer= %lg", &etch_time) != 1) {
+                qx::Desktop().Message("SSI File Error: etch_timer");
+                return 0;
+            }
+        } else if (SsiKey(t, "regions=")) {
+            if (qx::Scan(raw.c_str(), " regions= %d", &number) != 1) {
+                qx::Desktop().Message("SSI File Error: regions");
+                return 0;
+            }
+            if (number < 1 || number > kMaxRegions) {
+                qx::Desktop().Message("SSI File: Unexpected Number of Regions.");
+                return 0;
+            }
+            regions = number;
+        } else if (t == "!") {
+            break;
+        }
+    }
+    return 1;
+}
+
+int CSSIFiles::ReadDepthProfile(CSsiStream& in, CVamasExp& header, std::vector<CVamasBlock>& read)
+{
+    int regions = 0, cycles = -1;
+    if (ParseDepthProfileHeader(in, header, regions, cycles) == 0)
+        return 0;
+    // Blocks are made as sections are read: the header's counts allow up to
+    // four million of them.
+    const long long total = static_cast<long long>(regions) * std::max(cycles, 0);
+    long long index = 0;
+    double etch_time = 0.0;
+    int cycle_regions = regions;  // a first cycle without "regions=" reads the profile's count
+    for (int c = 0; c < cycles; ++c) {
+        if (ParseEtchCycleHeader(in, cycle_regions, etch_time) == 0)
+            return 0;
+        for (int r = 0; r < cycle_regions && index < total; ++r, ++index) {
+            CVamasBlock block;
+            for (const auto& line : m_block_comments)
+                block.AddCommentLine(line);
+            block.SetNumberOfExperimentalVariables(1);
+            block.SetExperimentalVariableValueAt(0, etch_time);
+            if (ParseRegion(in, block, true) != 0)
+                read.push_back(std::move(block));
+            if (m_line_too_long) {
+                qx::Desktop().Message("File : Input format error");
+                return 0;
+            }
+        }
     }
     return 1;
 }
@@ -601,30 +776,33 @@ int CSSIFiles::ConvertSsi(std::string& path)
 
 int CSSIFiles::ConvertMrs(std::string& path, int depth_profile)
 {
-    if (depth_profile != 0) {
-        qx::Desktop().Message("SSI depth profiles cannot be converted yet:\n\n" + path);
-        return 0;
-    }
     if (path.empty())
         return 0;
     CVamasExp header;
     header.SetInstrumentModelIdentifier(SsiInstrument());
+    if (depth_profile != 0)
+        header.SetExperimentalVariable("Etch Time", kUnitsSecond);
     std::string bytes;
     if (!SsiReadFile(path, bytes))
         return 0;
     CSsiStream in(std::move(bytes));
-    std::vector<CVamasBlock> blocks;
-    if (ParseHeader(in, header, blocks, true) == 0)
-        return 0;
-    // Sections that fail keep no block; the next section reads on from
-    // where the failed one stopped.
     std::vector<CVamasBlock> read;
-    for (auto& block : blocks) {
-        if (ParseRegion(in, block, true) != 0)
-            read.push_back(std::move(block));
-        if (m_line_too_long) {
-            qx::Desktop().Message("File : Input format error");
+    if (depth_profile != 0) {
+        if (ReadDepthProfile(in, header, read) == 0)
             return 0;
+    } else {
+        std::vector<CVamasBlock> blocks;
+        if (ParseHeader(in, header, blocks, true) == 0)
+            return 0;
+        // Sections that fail keep no block; the next section reads on from
+        // where the failed one stopped.
+        for (auto& block : blocks) {
+            if (ParseRegion(in, block, true) != 0)
+                read.push_back(std::move(block));
+            if (m_line_too_long) {
+                qx::Desktop().Message("File : Input format error");
+                return 0;
+            }
         }
     }
     if (read.empty())

@@ -21,13 +21,20 @@ public:
     // three-character extension, a header that does not read, no region
     // read, or a failed write (`path` unchanged).
     int ConvertSsi(std::string& path);
-    // Single-file layout (`depth_profile` 0); 1 with `path` replaced by the
-    // written ".vms" path, 0 on failure. Depth profiles are not read here.
+    // Single-file layout (`depth_profile` 0) or a depth profile (1, ".dpr":
+    // cycle headers, each followed by its region sections); 1 with `path`
+    // replaced by the written ".vms" path, 0 on failure (nothing written).
+    // Only blocks whose data were read are written.
     int ConvertMrs(std::string& path, int depth_profile);
 
     // Header of either layout; 1 on success (also at an early end of the
     // file), 0 after a message.
     int ParseHeader(CSsiStream& in, CVamasExp& header, std::vector<CVamasBlock>& blocks, bool single_file);
+    // The profile header; `cycles` is -1 when the file ended inside it.
+    int ParseDepthProfileHeader(CSsiStream& in, CVamasExp& header, int& regions, int& cycles);
+    // One cycle header; `regions` and `etch_time` keep their values unless
+    // the header gives them. 0 after a message.
+    int ParseEtchCycleHeader(CSsiStream& in, int& regions, double& etch_time);
     // One region file (binary values) or region section (text values) into
     // `block`; 1 when its data were read, 0 when the region failed.
     int ParseRegion(CSsiStream& in, CVamasBlock& block, bool section);
@@ -50,6 +57,11 @@ public:
     std::string m_data_name;
 
 private:
+    // Identifier and comments of the experiment header from the header's
+    // texts, and the comment lines every block gets.
+    void ApplyHeaderTexts(CVamasExp& header, const std::string& file_text, const std::string& description,
+                          const std::string& batch, bool single_file);
+    int ReadDepthProfile(CSsiStream& in, CVamasExp& header, std::vector<CVamasBlock>& read);
     // Source label and energy of an excitation energy.
     void SetSource(CVamasBlock& block, double energy, bool section) const;
 
