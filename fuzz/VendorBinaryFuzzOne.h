@@ -6,10 +6,10 @@
 #pragma once
 
 #include "FuzzScratch.h"
+#include "SimsFuzzOne.h"  // SimsFileConsistent: any written VAMAS file
 
 #include "formats/vendor/Px440File.h"
 #include "formats/vendor/SSIFiles.h"
-#include "vamas/VamasFile.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -18,25 +18,6 @@
 
 namespace fuzzone {
 
-inline bool VendorFileConsistent(const std::string& path)
-{
-    CVamasFile file;
-    if (!file.Read(path, 0))
-        return true;  // not written
-    for (int b = 0; b < file.GetNumberOfBlocks(); ++b) {
-        const CVamasBlock* block = file.GetBlock(b);
-        const int points = block->GetPointsPerOrdinate();
-        for (int v = 0; v < block->GetNumberOfCorrespondingVariables() && points > 0; ++v) {
-            int count = 0;
-            const double* values = nullptr;
-            if (block->GetOrdinateArray(v, count, values) == 0 || count != points)
-                return false;
-        }
-    }
-    std::remove(path.c_str());
-    return true;
-}
-
 inline bool RunVendorBinary(const std::uint8_t* data, std::size_t size)
 {
     const std::string input = FuzzScratchPath("input.mpa");
@@ -44,7 +25,7 @@ inline bool RunVendorBinary(const std::uint8_t* data, std::size_t size)
         return true;
     std::string path = input;
     int result = CPx440File().Convert(path);
-    bool ok = result == 0 ? path == input : VendorFileConsistent(path);
+    bool ok = result == 0 ? path == input : SimsFileConsistent(path);
     std::remove(input.c_str());
 
     const std::string stem = FuzzScratchPath("ssi");
@@ -55,10 +36,10 @@ inline bool RunVendorBinary(const std::uint8_t* data, std::size_t size)
         WriteFuzzInput(stem + "/1.reg", data, size)) {
         path = stem + ".ssi";
         result = CSSIFiles().ConvertSsi(path);
-        ok = ok && (result == 0 || VendorFileConsistent(path));
+        ok = ok && (result == 0 || SimsFileConsistent(path));
         path = stem + "/1.reg";
         result = CSSIFiles().ConvertMrs(path, 0);
-        ok = ok && (result == 0 || VendorFileConsistent(path));
+        ok = ok && (result == 0 || SimsFileConsistent(path));
     }
     std::filesystem::remove_all(stem, ignored);
     std::remove((stem + ".mrs").c_str());

@@ -12,13 +12,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> Comments(const CVamasBlock& block)
-{
-    std::vector<std::string> lines;
-    block.GetCommentLines(lines);
-    return lines;
-}
+using vendortest::Comments;
 
 TEST(Px440File, WordsAndCounts)
 {

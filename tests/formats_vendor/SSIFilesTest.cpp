@@ -15,13 +15,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> Comments(const CVamasBlock& block)
-{
-    std::vector<std::string> lines;
-    block.GetCommentLines(lines);
-    return lines;
-}
+using vendortest::Comments;
 
 void CopySsi(const qxtest::CTempDir& dir, const std::string& stem)
 {

@@ -11,18 +11,12 @@
 namespace {
 
 namespace fs = std::filesystem;
+using vendortest::Comments;
 
 // Copies fixture set `set` (its three folders) into `dir`.
 void CopySet(const qxtest::CTempDir& dir, const std::string& set)
 {
     fs::copy(vendortest::Fixture("dos/" + set), dir.Path(""), fs::copy_options::recursive);
-}
-
-std::vector<std::string> Comments(const CVamasBlock& block)
-{
-    std::vector<std::string> lines;
-    block.GetCommentLines(lines);
-    return lines;
 }
 
 TEST(ScientaDOS, DepthSetGivesABlockPerRegionAndStep)

@@ -13,6 +13,8 @@
 
 namespace {
 
+using vendortest::Comments;
+
 // A region with `sections` data sections of three values (k 20 30);
 // `settings` follow the region line.
 std::string Region(int number, const std::string& tag, int sections, const std::string& settings = "")
@@ -31,13 +33,6 @@ std::unique_ptr<CVamasFile> ConvertText(const qxtest::CTempDir& dir, const std::
     const std::string path = dir.Write(name, text);
     EXPECT_EQ(CSpecsLab1File().Convert(path), 1);
     return convtest::ReadVamas(path + ".vms");
-}
-
-std::vector<std::string> Comments(const CVamasBlock& block)
-{
-    std::vector<std::string> lines;
-    block.GetCommentLines(lines);
-    return lines;
 }
 
 struct BlockSummary {

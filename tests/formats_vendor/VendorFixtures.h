@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace vendortest {
 
@@ -25,6 +26,14 @@ inline std::string CopyFixture(const qxtest::CTempDir& dir, const std::string& n
     const std::string path = dir.Path(as);
     std::filesystem::copy_file(Fixture(name), path, std::filesystem::copy_options::overwrite_existing);
     return path;
+}
+
+// The comment lines of a block.
+inline std::vector<std::string> Comments(const CVamasBlock& block)
+{
+    std::vector<std::string> lines;
+    block.GetCommentLines(lines);
+    return lines;
 }
 
 }  // namespace vendortest
