@@ -169,6 +169,9 @@ TEST(SSIFiles, BadInput)
         {"long line", "file_version= 1\ntype= 0\nregions= 1\n!\nfile_version= 2\n" + std::string(3000, 'x') + "\n",
          "File : Input format error"},
         {"empty", "", nullptr},
+        {"huge section", "file_version= 1\ntype= 0\nregions= 1\n!\nfile_version= 2\ntype= 11\nlo_be= 0\nup_be= 1\n"
+                         "array_size= 2000000000\ndata=Data Array\n!\n1 2\n",
+         nullptr},
     };
     for (const auto& c : headers) {
         SCOPED_TRACE(c.name);

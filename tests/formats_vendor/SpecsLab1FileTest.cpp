@@ -239,6 +239,7 @@ TEST(SpecsLab1File, LineEndsAndBadInput)
         {"nodata.exp", "region: 1\n", "Failed to write VAMAS file"},
         {"short.exp", "region: 1\ndata: 4\n1 2 3\n", "File : Input format error"},
         {"token.exp", "region: 1\ndata: 2\n1 x\n", "File : Input format error"},
+        {"huge.exp", "region: 1\ndata: 2000000000\n1 2\n", "File : Input format error"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -146,6 +146,7 @@ public:
         m_pos += used;
         return true;
     }
+    std::size_t Size() const { return m_bytes.size(); }
     // `count` raw bytes, or null when fewer remain.
     const unsigned char* Bytes(std::size_t count)
     {
@@ -668,8 +669,16 @@ int CSSIFiles::ParseRegion(CSsiStream& in, CVamasBlock& block, bool section)
     const unsigned char* binary = nullptr;
     if (!section && (binary = in.Bytes(SsiValueSize(kind) * static_cast<std::size_t>(points))) == nullptr)
         return 0;
-    if (section && static_cast<std::size_t>(points) > (std::size_t{1} << 24))
-        return 0;
+    // Text values are read before anything is allocated, so a count beyond
+    // the file claims no memory; the points that do not read stay 0.
+    std::vector<double> text_values;
+    if (section && static_cast<std::size_t>(points) > in.Size())
+        return 0;  // more points than the file has characters
+    if (section) {
+        double value = 0.0;
+        while (static_cast<int>(text_values.size()) < points && in.Number(value))
+            text_values.push_back(value);
+    }
     block.AllocateOrdinates(points);
     int n0 = 0, n1 = 0;
     double* intensity = nullptr;
@@ -680,8 +689,9 @@ int CSSIFiles::ParseRegion(CSsiStream& in, CVamasBlock& block, bool section)
     const double reference = energy - 285.0;
     for (int j = 0; j < points; ++j) {
         if (section) {
-            if (!in.Number(intensity[j]))
+            if (j >= static_cast<int>(text_values.size()))
                 break;  // the rest stays 0
+            intensity[j] = text_values[static_cast<std::size_t>(j)];
         } else {
             intensity[j] = SsiBinaryValue(kind, binary + SsiValueSize(kind) * static_cast<std::size_t>(j));
         }

@@ -374,6 +374,13 @@ int CSpecsLab1File::ParseFile(CVendorText& in, const std::string& output, bool r
             block.AddCommentLine("TRF STRING1: " + aperture);
             block.AddCommentLine("TRF STRING2: " + aperture);
 
+            // The numbers are read before anything is allocated: a count
+            // beyond the file fails without claiming its memory.
+            std::vector<double> counts;
+            for (int i = 0; i < count; ++i) {
+                if (!in.Number(counts.emplace_back()))
+                    throw SpecsDataError();
+            }
             std::vector<double> transmission;
             if (!aperture.empty()) {
                 CScientaIgor igor;
@@ -413,10 +420,7 @@ int CSpecsLab1File::ParseFile(CVendorText& in, const std::string& output, bool r
             double* out = nullptr;
             if (block.GetOrdinateArray(0, size, out) == 0 || size != count)
                 return 0;
-            for (int i = 0; i < count; ++i) {
-                if (!in.Number(out[i]))
-                    throw SpecsDataError();
-            }
+            std::copy(counts.begin(), counts.end(), out);
             if (!transmission.empty()) {
                 if (block.GetOrdinateArray(1, size, out) == 0 || size != count)
                     return 0;
