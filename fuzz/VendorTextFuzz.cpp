@@ -1,15 +1,19 @@
-// libFuzzer target: the Scienta ".rhw" and ".nus" parsers and the LH block
-// reader on any text. Whatever they store is consistent: one array of
+// libFuzzer target: the Scienta ".rhw" and ".nus" parsers, the LH block
+// reader and the SpecsLab I parser on any text. Whatever they store is consistent: one array of
 // values per variable, as long as the block's point count. The seeds in
 // fuzz/seeds/VendorText also run in test_formats_vendor.
+#include "FuzzScratch.h"
+
 #include "formats/vendor/LHFileSet.h"
 #include "formats/vendor/ScientaASCII.h"
+#include "formats/vendor/SpecsLab1File.h"
 #include "formats/vendor/VendorText.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -58,6 +62,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (result != 2)
                 break;
         }
+    }
+    {
+        CVendorText in;
+        in.SetText(text);
+        const std::string output = FuzzScratchPath("specslab.vms");
+        try {
+            CSpecsLab1File().ParseFile(in, output, size % 2 == 0);
+        } catch (...) {  // a short data section
+        }
+        std::remove(output.c_str());
     }
     return 0;
 }

@@ -18,8 +18,12 @@
 #include "formats/sims/HiddenCSVFile.h"
 #include "formats/sims/TRIFTFile.h"
 #include "formats/vendor/LHFileSet.h"
+#include "formats/vendor/Px440File.h"
+#include "formats/vendor/SSIFiles.h"
 #include "formats/vendor/ScientaASCII.h"
+#include "formats/vendor/ScientaDOS.h"
 #include "formats/vendor/ScientaIgor.h"
+#include "formats/vendor/SpecsLab1File.h"
 
 void RegisterFormatReaders(CConvertDispatcher& d)
 {
@@ -36,10 +40,14 @@ void RegisterFormatReaders(CConvertDispatcher& d)
     d.RegisterReader("CNistSTDFiles::ConvertMpiStack", [](CReaderCall& c) { return CNistSTDFiles().ConvertMpiStack(c.path); });
     d.RegisterReader("CBinaryFile::ConvertTdc", [](CReaderCall& c) { return CBinaryFile().ConvertTdc(c.path); });
     d.RegisterReader("CBinaryFile::ConvertBin", [](CReaderCall& c) { return CBinaryFile().ConvertBin(c.path); });
+    d.RegisterReader("CPx440File::Convert", [](CReaderCall& c) { return CPx440File().Convert(c.path); });
+    d.RegisterReader("CSSIFiles::ConvertSsi", [](CReaderCall& c) { return CSSIFiles().ConvertSsi(c.path); });
+    d.RegisterReader("CSSIFiles::ConvertMrs", [](CReaderCall& c) { return CSSIFiles().ConvertMrs(c.path, c.mode); });
     d.RegisterReader("CLHFileSet::Convert", [](CReaderCall& c) { return CLHFileSet().Convert(c.path); });
     d.RegisterReader("CScientaASCII::ConvertSci", [](CReaderCall& c) { return CScientaASCII().ConvertSci(c.path); });
     d.RegisterReader("CScientaASCII::ConvertRhw", [](CReaderCall& c) { return CScientaASCII().ConvertRhw(c.path); });
     d.RegisterReader("CScientaASCII::ConvertNus", [](CReaderCall& c) { return CScientaASCII().ConvertNus(c.path); });
+    d.RegisterReader("CScientaDOS::Convert", [](CReaderCall& c) { return CScientaDOS().Convert(c.path); });
     d.RegisterReader("CScientaIgor::ConvertPxt", [](CReaderCall& c) {
         const std::string input = c.path;
         return CScientaIgor().ConvertPxt(input.c_str(), c.path);
@@ -48,6 +56,7 @@ void RegisterFormatReaders(CConvertDispatcher& d)
         const std::string input = c.path;
         return CScientaIgor().ConvertIbw(input.c_str(), c.path);
     });
+    d.RegisterReader("CSpecsLab1File::Convert", [](CReaderCall& c) { return CSpecsLab1File().Convert(c.path); });
     d.RegisterReader("CMontrealFile::Convert", [](CReaderCall& c) { return CMontrealFile().Convert(c.path); });
     d.RegisterReader("CBristolFile::ConvertBri", [](CReaderCall& c) { return CBristolFile().ConvertBri(c.path); });
     d.RegisterReader("CDovrentFile::Convert", [](CReaderCall& c) { return CDovrentFile().Convert(c.path); });

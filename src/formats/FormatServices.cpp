@@ -1,5 +1,7 @@
 #include "formats/FormatServices.h"
 
+#include "app/QuorXPSApp.h"
+#include "formats/vendor/SSIFiles.h"
 #include "formats/vendor/ScientaIgor.h"
 #include "vamas/VendorTransmission.h"
 
@@ -20,11 +22,20 @@ std::optional<VendorTransmission> LoadIgorTransmission(const std::string& analys
     return VendorTransmission([reader, passEnergy](double e) { return reader->EvaluateTransmission(e, passEnergy); });
 }
 
+// Vendor line tables become own library files before the library loads them.
+int ConvertVendorLibrary(int type, const std::string& path, const std::string& output)
+{
+    if (type == CQuorXPSApp::kLibSSIType1 || type == CQuorXPSApp::kLibSSIType2)
+        return CSSIFiles().ExportLibrary(type == CQuorXPSApp::kLibSSIType1 ? 0 : 1, path, output);
+    return 0;
+}
+
 }  // namespace
 
 void RegisterFormatServices()
 {
     SetVendorTransmissionLoader(LoadIgorTransmission);
+    CQuorXPSApp::SetLibraryConverter(ConvertVendorLibrary);
 }
 
 }  // namespace qx

@@ -54,3 +54,48 @@ TEST(VendorDispatch, ScientaFilesConvertByExtension)
 }
 
 }  // namespace
+
+namespace {
+
+// Px440, Scienta DOS, SSI and SpecsLab I files reach their readers through
+// the dispatcher and come back as the written VAMAS paths.
+TEST(VendorDispatch, BinaryAndSsiFilesConvertByExtension)
+{
+    CQuorXPSApp app;
+    qx::CHeadlessDesktopScope desktop;
+    qxtest::CTempDir dir;
+    CConvertDispatcher dispatcher;
+    for (const char* reader : {"CPx440File::Convert", "CScientaDOS::Convert", "CSSIFiles::ConvertSsi",
+                               "CSSIFiles::ConvertMrs", "CSpecsLab1File::Convert"})
+        EXPECT_TRUE(dispatcher.HasReader(reader)) << reader;
+    const std::string data = std::string(QUORXPS_SOURCE_DIR) + "/tests/formats_vendor/data/";
+    fs::copy_file(data + "px440/depth.mpa", dir.Path("depth.MPA"));
+    fs::copy(data + "dos/set", dir.Path("dos"), fs::copy_options::recursive);
+    fs::copy_file(data + "ssi/types.mrs", dir.Path("types.mrs"));
+    fs::copy(data + "ssi/types", dir.Path("types"), fs::copy_options::recursive);
+    dir.Write("single.mrs", "file_version= 1\ntype= 0\nregions= 1\n!\nfile_version= 2\ntype= 11\nlo_be= 0\n"
+                            "up_be= 1\narray_size= 2\ndata=Data Array\n!\n1 2\n");
+    dir.Write("run.exp", "region: 1\ndata: 2\n1 2\n");
+    struct Case {
+        std::string input, output;
+        int blocks;
+    };
+    const Case cases[] = {
+        {dir.Path("depth.MPA"), dir.Path("depth.vms"), 9},
+        {dir.Path("dos/SPECIFIC/run1"), dir.Path("dos/SPECIFIC/run1.vms"), 12},  // no extension in SPECIFIC
+        {dir.Path("types.mrs"), dir.Path("types.vms"), 8},                       // a folder beside: region files
+        {dir.Path("single.mrs"), dir.Path("single.vms"), 1},
+        {dir.Path("run.exp"), dir.Path("run.exp.vms"), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        std::string path = c.input;
+        ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0), 1);
+        EXPECT_EQ(path, c.output);
+        CVamasFile file;
+        ASSERT_NE(file.Read(path, 0), 0);
+        EXPECT_EQ(file.GetNumberOfBlocks(), c.blocks);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,277 @@
+#!/usr/bin/env python3
+"""Writes the binary fixtures of the vendor reader tests (tests/formats_vendor)
+from the record layouts the readers follow.
+
+    make_vendor_fixtures.py [OUTDIR]    (default tests/formats_vendor/data)
+
+It also writes the seeds of the vendor binary fuzz target (fuzz/seeds/VendorBinary).
+
+Px440 (.mpa): 1024-byte header, then per scan a 200-byte record and the
+scan's 16-bit count words. 32-bit fields are two little-endian 16-bit words,
+the most significant first; a count word is m * 2**e with m in bits 0-10,
+e in bits 11-14 and the sign in bit 15.
+
+Scienta DOS sets: SPECIFIC/<name> holds a 717-byte experiment record,
+REGIONS/<name> 294-byte region records, RESULTS/<name> result records of
+208 + 4n bytes padded to the next multiple of 128 (a whole 128 bytes when
+already a multiple). Strings are a signed length byte and their characters.
+
+SSI region folders: <stem>.mrs holds the header lines; <stem>/N.reg holds
+key lines, a "!" line and the values in binary (little-endian; types 1-8:
+int8, int16, int32, float32, float64, uint8, uint16, uint32).
+"""
+import os
+import struct
+import sys
+
+
+def px_int32(value):
+    raw = struct.pack('<i', value)
+    return raw[2:4] + raw[0:2]
+
+
+def px_count(value):
+    """Shortest count word for an integer value (mantissa below 2048)."""
+    sign = 0x8000 if value < 0 else 0
+    m, e = abs(value), 0
+    while m > 2047:
+        assert m % 2 == 0, value
+        m //= 2
+        e += 1
+    assert e < 16
+    return sign | (e << 11) | m
+
+
+def px_decode(word):
+    v = (word & 0x7FF) << ((word >> 11) & 0xF)
+    return -v if word & 0x8000 else v
+
+
+def px_header(date=b'05-JAN-98', title=b'', scan_counts=(1, 0, 0, 0), work_function=450,
+              regions=(), anode=b'AL', source=148660, mode=b'XPS', resolution=b'HI',
+              magnification=b'LO', region_count=None):
+    h = bytearray(1024)
+    h[0:len(date)] = date
+    h[130:130 + len(title)] = title
+    struct.pack_into('<4h', h, 222, *scan_counts)
+    struct.pack_into('<h', h, 330, work_function)
+    struct.pack_into('<h', h, 332, len(regions) if region_count is None else region_count)
+    for r, (species, start, step, time, scans, points) in enumerate(regions[:20]):
+        base = 334 + 32 * r
+        h[base + 1:base + 1 + len(species)] = species
+        struct.pack_into('<hhxxxxxxxxhh', h, base + 12, step, time, scans, points)
+        h[base + 28:base + 32] = px_int32(start)
+    h[992:994] = anode
+    h[994:998] = px_int32(source)
+    h[998:998 + len(mode)] = mode
+    h[1002:1004] = resolution
+    h[1006:1008] = magnification
+    return bytes(h)
+
+
+def px_scan(etch_time, counts):
+    record = bytearray(200)
+    record[0:4] = px_int32(etch_time)
+    return bytes(record) + b''.join(struct.pack('<H', w) for w in counts)
+
+
+# Region records: species, start x100, step x100, region time, scans, points.
+PX_REGIONS = ((b'C1s', 27800, 50, 40, 3, 4), (b'O1s', 95000, 25, 30, 0, 3), (b'Si2p', 138600, 100, 10, 2, 2))
+
+
+def px_values(scan, region, points):
+    """Counts of a region in a scan: small integers and the edge words."""
+    return [px_count(100 * scan + 10 * region + i) for i in range(points)]
+
+
+def write_px440(out):
+    os.makedirs(out, exist_ok=True)
+
+    def save(name, data):
+        with open(os.path.join(out, name), 'wb') as f:
+            f.write(data)
+
+    # Counts 2,0,1,0: three scans of three regions, XPS, no title.
+    data = px_header(scan_counts=(2, 0, 1, 0), regions=PX_REGIONS)
+    for k, etch in enumerate((0, 65538, 20)):
+        data += px_scan(etch, [w for r, reg in enumerate(PX_REGIONS) for w in px_values(k, r, reg[5])])
+    save('depth.mpa', data)
+
+    # One region, a title, FRR (AES); the middle scan is marked -1 and has
+    # no counts; the edge count words.
+    edge = [0x0801, 0x7FFF, 0x8005, 0x0000]
+    data = px_header(date=b'12-mar-03', title=b'Depth run', scan_counts=(3, 0, 0, 0), mode=b'FRR',
+                     regions=PX_REGIONS[:1], resolution=b'ME', magnification=b'HI')
+    data += px_scan(5, edge) + px_scan(-1, []) + px_scan(7, edge[::-1])
+    save('title.mpa', data)
+    assert [px_decode(w) for w in edge] == [2, 67076096, -5, 0]
+
+    # Source fields with an anode code, and dates.
+    for name, source, anode, mode, date in (
+            ('al.mpa', 148660, b'XX', b'XPS', b'05-JAN-98'), ('al1485.mpa', 148500, b'XX', b'XPS', b'01-FEB-49'),
+            ('mg.mpa', 125000, b'MG', b'XPS', b'01-DEC-50'), ('anode_al.mpa', 125000, b'AL', b'XPS', b'01-XYZ-10'),
+            ('unknown.mpa', 125000, b'XX', b'XPS', b'01-JUN-10'), ('he1.mpa', 2121, b'XX', b'XPS', b'01-JUN-10'),
+            ('he2.mpa', 4080, b'XX', b'XPS', b'01-JUN-10'), ('ag.mpa', 298420, b'XX', b'XPS', b'01-JUN-10'),
+            ('mixed.mpa', 148660, b'AL', b'Frr', b'01-JUN-10')):
+        data = px_header(date=date, source=source, anode=anode, mode=mode, regions=PX_REGIONS[2:])
+        save(name, data + px_scan(0, [1, 2]))
+
+    # Damage: counts cut short, more than 20 regions, scans beyond the file,
+    # every scan empty.
+    good = px_header(scan_counts=(1, 0, 0, 0), regions=PX_REGIONS)
+    save('short_counts.mpa', good + px_scan(0, [1, 2, 3, 4, 5])[:-1])
+    save('regions21.mpa', px_header(regions=PX_REGIONS, region_count=21) + px_scan(0, [1] * 9))
+    save('scans_beyond.mpa', px_header(scan_counts=(32767, 32767, 0, 0), regions=PX_REGIONS) + px_scan(0, [1] * 9))
+    save('no_scans.mpa', px_header(scan_counts=(0, 0, 0, 0), regions=PX_REGIONS))
+    save('all_empty.mpa', px_header(scan_counts=(2, 0, 0, 0), regions=PX_REGIONS) + px_scan(-1, []) * 2)
+    save('short_header.mpa', good[:500])
+
+
+def lps(text, size):
+    """A length byte and `size` characters."""
+    if isinstance(text, int):
+        return bytes([text]) + bytes(size)
+    return bytes([len(text)]) + text.ljust(size, b'\0')[:size]
+
+
+def dos_experiment(comments, date, names, region_count, description):
+    r = struct.pack('<h', 0) + lps(b'SES', 12)
+    r += b''.join(lps(c, 40) for c in comments)
+    r += lps(b'x', 9) + struct.pack('<5h', *date)
+    r += b''.join(lps(n, 12) for n in (list(names) + [b''] * 20)[:20])
+    r += struct.pack('<h', region_count) + lps(description, 255)
+    assert len(r) == 717
+    return r
+
+
+def dos_region(pass_energy, strength, scale, first, second, step, dwell, scans):
+    r = bytearray(294)
+    struct.pack_into('<h', r, 180, pass_energy)
+    struct.pack_into('<d', r, 226, strength)
+    struct.pack_into('<b', r, 234, scale)
+    struct.pack_into('<4d', r, 236, first, second, step, dwell)
+    struct.pack_into('<h', r, 268, scans)
+    return bytes(r)
+
+
+def dos_result(photon, counts, n=None):
+    used = 208 + 4 * len(counts)
+    r = bytearray(used + 128 - used % 128)
+    struct.pack_into('<d', r, 174, photon)
+    struct.pack_into('<h', r, 190, len(counts) if n is None else n)
+    struct.pack_into('<%di' % len(counts), r, 208, *counts)
+    return bytes(r)
+
+
+def dos_counts(region, step, n):
+    return [1000 * region + 100 * step + i - 50 for i in range(n)]
+
+
+def write_dos(out):
+    assert len(dos_result(0, [0] * 12)) == 384 and len(dos_result(0, [0] * 100)) == 640
+
+    def save(folder, name, data):
+        os.makedirs(os.path.join(out, folder), exist_ok=True)
+        with open(os.path.join(out, folder, name), 'wb') as f:
+            f.write(data)
+
+    # DEPTH 0 30 4 over three regions: binding-energy limits, kinetic limits,
+    # and a region with a bad name; photon energies pick the source labels.
+    comments = (b'Sample A', b'', b'  Note  ', 255)
+    save('set/SPECIFIC', 'run1', dos_experiment(comments, (1995, 7, 14, 9, 30), (b'C 1s', b' O 1s ', 255), 3,
+                                                b'  DEPTH 0 30 4'))
+    save('set/REGIONS', 'run1', dos_region(20, 250.0, 0, 280.0, 300.0, -0.1, 0.2, 3) +
+         dos_region(50, 1e38, 1, 100.0, 150.0, 0.5, 0.1, 1) + dos_region(10, -1.0, 1, 5.0, 6.0, 1.0, 1.0, 2))
+    photons = ((1486.6, 1486.6, 1486.6, 1486.6), (1486.0, 1252.0, 5947.5, 40.8), (21.5, 21.5, 21.5, 21.5))
+    sizes = (12, 100, 1)
+    save('set/RESULTS', 'run1', b''.join(dos_result(photons[i][j], dos_counts(i, j, sizes[i]))
+                                         for i in range(3) for j in range(4)))
+
+    # TEMPERATURE: no variable, one record per region; folders in other cases.
+    save('case/Specific', 'run2', dos_experiment((b'', b'', b'', b''), (2001, 1, 2, 3, 4), (b'Au 4f', b'Ag 3d'), 2,
+                                                 b'TEMPERATURE 20 5 3'))
+    save('case/regions', 'run2', dos_region(10, 0.0, 1, 80.0, 90.0, 0.25, 0.5, 1) * 2)
+    save('case/Results', 'run2', dos_result(1253.6, [1, 2, 3]) + dos_result(1253.6, [4, 5, 6])[:220])
+
+    # Damage: the regions file ends inside the second region; a point count
+    # of 0 in the second record; a short experiment record.
+    save('short/SPECIFIC', 'run3', dos_experiment((b'', b'', b'', b''), (2001, 1, 2, 3, 4), (b'A', b'B'), 2, b'x'))
+    save('short/REGIONS', 'run3', dos_region(10, 0.0, 1, 80.0, 90.0, 0.25, 0.5, 1) + bytes(100))
+    save('short/RESULTS', 'run3', dos_result(1486.6, [7, 8]) * 2)
+    save('badcount/SPECIFIC', 'run4', dos_experiment((b'', b'', b'', b''), (2001, 1, 2, 3, 4), (b'A',), 1,
+                                                     b'ANGLE 10 5 2'))
+    save('badcount/REGIONS', 'run4', dos_region(10, 0.0, 1, 80.0, 90.0, 0.25, 0.5, 1))
+    save('badcount/RESULTS', 'run4', dos_result(1486.6, [7, 8]) + dos_result(1486.6, [7, 8], n=0))
+    save('truncated/SPECIFIC', 'run5', dos_experiment((b'',) * 4, (2001, 1, 2, 3, 4), (b'A',), 1, b'x')[:700])
+    os.makedirs(os.path.join(out, 'truncated/REGIONS'), exist_ok=True)
+    os.makedirs(os.path.join(out, 'truncated/RESULTS'), exist_ok=True)
+
+
+SSI_FORMATS = {1: 'b', 2: 'h', 3: 'i', 4: 'f', 5: 'd', 6: 'B', 7: 'H', 8: 'I'}
+
+
+def ssi_region(keys, kind, values):
+    text = ''.join(line + '\n' for line in keys)
+    return text.encode() + struct.pack('<%d%s' % (len(values), SSI_FORMATS[kind]), *values)
+
+
+def ssi_values(kind):
+    if kind in (1, 2, 3, 4, 5):
+        return [-1, 0, 1, 100, 120] if kind != 3 else [-70000, 0, 1, 100, 70000]
+    return [0, 1, 2, 200, 250] if kind != 8 else [0, 1, 2, 70000, 4000000000]
+
+
+def write_ssi(out):
+    def save(name, data):
+        path = os.path.join(out, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, 'wb') as f:
+            f.write(data if isinstance(data, bytes) else data.encode())
+
+    # Three regions; the second fails (version 3); the third has a "!" line
+    # before its point count, a start line indented by two blanks and a
+    # helium excitation energy.
+    save('run.mrs', 'file_version= 1\ndesc=Oxide film\noper=Ann\nfile_path=C:\\data\n'
+         'file_name=Si wafer\nregions= 3\ndesc2=Batch 7\nregions= 9\n')
+    save('run/1.reg', ssi_region(['file_version= 2', 'type= 2', 'start=Tue Mar 02 10:15:30 1999',
+                                  'region=Si 2p region', 'pass_ev= 50', 'lo_be= 280', 'up_be= 300',
+                                  'array_size= 21', 'scan_total= 4', 'det_ms= 100', 'ref_ev= 1486.6',
+                                  'fgeV= 4', 'aperture= 0', '!'], 2, list(range(21))))
+    save('run/2.reg', ssi_region(['file_version= 3', 'type= 2', 'lo_be= 1', 'up_be= 2', 'array_size= 2',
+                                  'scan_total= 1', '!'], 2, [5, 6]))
+    save('run/3.reg', ssi_region(['file_version= 2', 'type= 4', '  start=Tue Mar 02 10:15:30 1999',
+                                  'region=O 1s', 'ref_ev= 21.2', 'aperture= 2', 'lo_be= 0', 'up_be= 10', '!',
+                                  'array_size= 5', 'scan_total= 1', 'pass_ev= fast', '!'], 4, [1.5, 2.5, 3.5, 4.5, 5.5]))
+
+    # One region of each binary type.
+    save('types.mrs', 'file_version= 1\nregions= 8\n!\n')
+    for kind in range(1, 9):
+        save('types/%d.reg' % kind, ssi_region(['file_version= 2', 'type= %d' % kind, 'region=T%d' % kind,
+                                                'lo_be= 0', 'up_be= 4', 'array_size= 5', 'scan_total= 1',
+                                                'ref_ev= 1000', '!'], kind, ssi_values(kind)))
+
+    # The header file ends before the regions; a region cut inside its values.
+    save('short.mrs', 'file_version= 1\nregions= 1\n!\n')
+    save('short/1.reg', ssi_region(['file_version= 2', 'type= 3', 'lo_be= 0', 'up_be= 4', 'array_size= 5',
+                                    'scan_total= 1', '!'], 3, [1, 2, 3, 4, 5])[:-3])
+
+
+def main():
+    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
+        os.path.dirname(os.path.abspath(__file__)), '..', 'formats_vendor', 'data')
+    write_px440(os.path.join(root, 'px440'))
+    write_dos(os.path.join(root, 'dos'))
+    write_ssi(os.path.join(root, 'ssi'))
+    # Seeds of the vendor binary fuzz target.
+    seeds = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'fuzz', 'seeds', 'VendorBinary')
+    os.makedirs(seeds, exist_ok=True)
+    for source, name in (('px440/depth.mpa', 'px440_depth'), ('px440/title.mpa', 'px440_title'),
+                         ('px440/regions21.mpa', 'px440_regions21'), ('px440/short_counts.mpa', 'px440_short_counts'),
+                         ('ssi/run/1.reg', 'ssi_region_int16'), ('ssi/run/3.reg', 'ssi_region_float'),
+                         ('ssi/types/8.reg', 'ssi_region_uint32')):
+        with open(os.path.join(root, source), 'rb') as f, open(os.path.join(seeds, name), 'wb') as g:
+            g.write(f.read())
+
+
+if __name__ == '__main__':
+    main()
