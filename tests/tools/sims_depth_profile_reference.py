@@ -23,7 +23,8 @@ spectrum, computed with numpy from the textbook definitions.
    dose D = 1e15 atoms/cm2, range 60 nm, straggle 15 nm, plus background
    b = 20 c/s from cycle 0. The RSF recovered from the dose:
    D M / sum((c - b) r dt) over cycles 0..99 (etch time at cycle i is
-   i + 1 s). The sputter rate recovered from a crater of depth 100 x r x 1 s.
+   i + 1 s), and as the calibration page's regions give it: from cycle 2,
+   above the mean count rate of cycles 66 to 98. The sputter rate recovered from a crater of depth 100 x r x 1 s.
 4. ToF windows: mass = 1e-7 t^2 + 1e-3 t + 0.4; for M = 5, 50, 500 the
    half-width u = min(250 dm/dt at t(M), 0.65) and the channels
    trunc(t(M -/+ u)).
@@ -98,6 +99,12 @@ def rsf_and_rate():
     integral = np.sum((counts - b) * steps)
     print("implant counts[0..3]", ", ".join("%.17g" % c for c in counts[:4]))
     print("rsf recovered %.17g planted %.17g" % (D * M / integral, F))
+    # As the calibration page measures it: a "Peak" region from cycle 2 and
+    # a mean background over the "Background" region, cycles 66 to 98.
+    mean_bg = np.mean(counts[66:99])
+    from2 = np.sum((counts[2:] - mean_bg) * steps[2:])
+    print("background over cycles 66..98 %.17g" % mean_bg)
+    print("rsf from cycle 2 above that background %.17g" % (D * M / from2))
     print("sputter rate from crater %.17g" % ((cycles * r * 1.0) / cycles))
 
 
