@@ -84,6 +84,14 @@ inline bool RegisterLayoutSheet(std::string name, std::function<SheetUnderTest()
 #include "browser/dialogs/EditSpeciesTransDlg.h"
 #include "browser/dialogs/FileInfoBrowserDlg.h"
 #include "pages/annotations/AnnotCompsPage.h"
+#include "pages/sims/DSIMSCycleCalibDlg.h"
+#include "pages/sims/DSIMSRefSignalDlg.h"
+#include "pages/sims/DSIMSSputterRateDlg.h"
+#include "pages/sims/ISSInformation.h"
+#include "pages/sims/KoreProfileParamDlg.h"
+#include "pages/sims/MSToFSplitAMUDlg.h"
+#include "pages/sims/NoMassBinsDlg.h"
+#include "pages/sims/OrderRegions.h"
 #include "pages/annotations/AnnotRegionsPage.h"
 #include "pages/annotations/AnnotTextPage.h"
 #include "pages/annotations/AnnotationHistPage.h"
@@ -224,3 +232,11 @@ QX_LAYOUT_DIALOG(MSPeakThreshold, [] {
     d->ShowNoiseFilter();
     return d;
 });
+QX_LAYOUT_DIALOG(DefineDepthByCycle, [] { return std::make_unique<CDSIMSCycleCalibDlg>(); });
+QX_LAYOUT_DIALOG(ReferenceSignal, [] { return std::make_unique<CDSIMSRefSignalDlg>(); });
+QX_LAYOUT_DIALOG(SputterRate, [] { return std::make_unique<CDSIMSSputterRateDlg>(); });
+QX_LAYOUT_DIALOG(ISSInformation, [] { return std::make_unique<CISSInformation>(); });
+QX_LAYOUT_DIALOG(KoreProfileParam, [] { return std::make_unique<CKoreProfileParamDlg>(); });
+QX_LAYOUT_DIALOG(OrderRegions, [] { return std::make_unique<COrderRegions>(); });
+QX_LAYOUT_DIALOG(NoMassBins, [] { return std::make_unique<CNoMassBinsDlg>(); });
+QX_LAYOUT_DIALOG(SplitToFToAMU, [] { return std::make_unique<CMSToFSplitAMUDlg>(); });
