@@ -85,6 +85,7 @@ inline bool RegisterLayoutSheet(std::string name, std::function<SheetUnderTest()
 #include "browser/dialogs/FileInfoBrowserDlg.h"
 #include "pages/annotations/AnnotCompsPage.h"
 #include "pages/sims/DSIMSCycleCalibDlg.h"
+#include "pages/sims/DynamicSIMSPrSh.h"
 #include "pages/sims/DSIMSRefSignalDlg.h"
 #include "pages/sims/DSIMSSputterRateDlg.h"
 #include "pages/sims/ISSInformation.h"
@@ -240,3 +241,10 @@ QX_LAYOUT_DIALOG(KoreProfileParam, [] { return std::make_unique<CKoreProfilePara
 QX_LAYOUT_DIALOG(OrderRegions, [] { return std::make_unique<COrderRegions>(); });
 QX_LAYOUT_DIALOG(NoMassBins, [] { return std::make_unique<CNoMassBinsDlg>(); });
 QX_LAYOUT_DIALOG(SplitToFToAMU, [] { return std::make_unique<CMSToFSplitAMUDlg>(); });
+QX_LAYOUT_SHEET(DynamicSims, [] {
+    test::SheetUnderTest s("Dynamic SIMS");
+    s.Add<CDynamicSIMSCalibPrPage>();
+    s.Add<CSNMSCalibration>();
+    s.Add<CDSIMSCopyRSFs>();
+    return s;
+});
