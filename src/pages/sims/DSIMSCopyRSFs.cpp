@@ -16,10 +16,10 @@ CDSIMSCopyRSFs::CDSIMSCopyRSFs(ISimsContext* context)
     AddList(kSourceList, qx::CRect(7, 59, 239, 160), qx::kStyleSingleSel | qx::kStyleShowSelAlways | qx::kStyleOwnerData);
     AddButton(kCopyRsfs, "Copy RSFs to Matching Selected VBs", 0, qx::CRect(7, 165, 239, 179));
     AddButton(kCopySputterRates, "Copy Sputter Rates to All Selected VBs", 0, qx::CRect(7, 183, 239, 197));
-    AddGroupBox(-1, "SNMS Quantification", qx::CRect(7, 203, 239, 242));
-    AddCheckBox(kNanometres, "Use Nanometres", qx::CRect(14, 215, 120, 227));
-    AddButton(kAtomicByFile, "Atomic % by File", 0, qx::CRect(14, 226, 100, 240));
-    AddButton(kMassByFile, "Mass % by File", 0, qx::CRect(110, 226, 196, 240));
+    AddGroupBox(-1, "SNMS Quantification", qx::CRect(7, 201, 239, 245));
+    AddCheckBox(kNanometres, "Use Nanometres", qx::CRect(14, 212, 120, 224));
+    AddButton(kAtomicByFile, "Atomic % by File", 0, qx::CRect(14, 227, 100, 241));
+    AddButton(kMassByFile, "Mass % by File", 0, qx::CRect(110, 227, 196, 241));
 
     OnClicked(kSelectMatching, [this] {
         if (select_matching_blocks)

@@ -42,42 +42,42 @@ void ExchangeNumber(qx::CDataExchange& dx, int id, double& value, double scale, 
 }  // namespace
 
 CDynamicSIMSCalibPrPage::CDynamicSIMSCalibPrPage(ISimsContext* context)
-    : CPropertyPage(kIdd, "Calibration", qx::CSize(278, 260)), m_context(context)
+    : CPropertyPage(kIdd, "Calibration", qx::CSize(300, 260)), m_context(context)
 {
     AddButton(kDefineInterface, "Define Interface", 0, qx::CRect(7, 7, 77, 21));
     AddButton(kDefineMatrix, "Define Matrix", 0, qx::CRect(81, 7, 151, 21));
     AddButton(kRefSignal, "Ref. Signal ...", 0, qx::CRect(155, 7, 225, 21));
-    AddEdit(kProfileLabel, qx::CRect(7, 25, 196, 39), qx::kStyleReadOnly);
-    AddButton(kDefineSurfBg, "Define Surf/BG", 0, qx::CRect(200, 25, 271, 39));
-    AddList(kCycleTable, qx::CRect(7, 43, 271, 105), qx::kStyleShowSelAlways | qx::kStyleOwnerData);
+    AddEdit(kProfileLabel, qx::CRect(7, 25, 218, 39), qx::kStyleReadOnly);
+    AddButton(kDefineSurfBg, "Define Surf/BG", 0, qx::CRect(222, 25, 293, 39));
+    AddList(kCycleTable, qx::CRect(7, 43, 293, 105), qx::kStyleShowSelAlways | qx::kStyleOwnerData);
     AddStatic(-1, "Dose (atoms/cm2):", qx::CRect(7, 112, 95, 122));
     AddEdit(kDose, qx::CRect(98, 110, 155, 124));
-    AddCheckBox(kSubtractBg, "Subtract BG", qx::CRect(160, 111, 210, 123));
-    AddCheckBox(kElementalRsf, "Elemental RSF", qx::CRect(212, 111, 276, 123));
+    AddCheckBox(kSubtractBg, "Subtract BG", qx::CRect(160, 111, 222, 123));
+    AddCheckBox(kElementalRsf, "Elemental RSF", qx::CRect(226, 111, 293, 123));
     AddStatic(-1, "Depth (nm):", qx::CRect(7, 129, 95, 139));
     AddEdit(kDepth, qx::CRect(98, 127, 155, 141));
     AddButton(kDepthByCycle, "...", 0, qx::CRect(157, 127, 171, 141));
-    AddCheckBox(kUseRefSignal, "Use Ref. Signal", qx::CRect(176, 128, 271, 140));
+    AddCheckBox(kUseRefSignal, "Use Ref. Signal", qx::CRect(176, 128, 293, 140));
     AddStatic(-1, "Bulk Doped (atoms/cm3):", qx::CRect(7, 146, 95, 156));
     AddEdit(kBulkDoped, qx::CRect(98, 144, 155, 158));
-    AddCheckBox(kUseBulkDoped, "Use Bulk Doped", qx::CRect(160, 145, 271, 157));
+    AddCheckBox(kUseBulkDoped, "Use Bulk Doped", qx::CRect(160, 145, 293, 157));
     AddButton(kComputeRsf, "Compute RSF", 0, qx::CRect(7, 161, 65, 175));
     AddButton(kComputeSputterRate, "Compute Sputter Rate", 0, qx::CRect(68, 161, 150, 175));
     AddButton(kSputterRateDialog, "...", 0, qx::CRect(153, 161, 167, 175));
-    AddCheckBox(kNormalise, "Normalise to Matrix", qx::CRect(172, 162, 271, 174));
+    AddCheckBox(kNormalise, "Normalise to Matrix", qx::CRect(172, 162, 293, 174));
     AddButton(kTakeRsf, "RSF:", 0, qx::CRect(7, 178, 35, 192));
     AddEdit(kRsf, qx::CRect(38, 178, 100, 192));
     AddButton(kTakeSputterRate, "Sputter Rate (cm/s):", 0, qx::CRect(105, 178, 190, 192));
-    AddEdit(kSputterRate, qx::CRect(193, 178, 271, 192));
-    AddGroupBox(-1, "Depth Profile Calibration", qx::CRect(7, 196, 271, 257));
-    AddButton(kApplyMatrix, "Apply RSF/SR to Matrix", 0, qx::CRect(12, 206, 95, 220));
-    AddButton(kApplyInterface, "Apply RSF/SR to Interface", 0, qx::CRect(98, 206, 183, 220));
-    AddButton(kRestore, "Restore RSF/SR", 0, qx::CRect(186, 206, 266, 220));
-    AddButton(kCalibrateProfile, "Calibrate Depth Profile", 0, qx::CRect(12, 223, 95, 237));
-    AddButton(kCalibrateAll, "Calibrate All Profiles", 0, qx::CRect(98, 223, 183, 237));
-    AddCheckBox(kNanometres, "Use Nano metres", qx::CRect(186, 224, 266, 236));
-    AddButton(kProfileStatistics, "Profile Statistics", 0, qx::CRect(12, 240, 95, 254));
-    AddButton(kInterfaceStatistics, "Interface Statistics", 0, qx::CRect(98, 240, 183, 254));
+    AddEdit(kSputterRate, qx::CRect(193, 178, 293, 192));
+    AddGroupBox(-1, "Depth Profile Calibration", qx::CRect(7, 196, 293, 257));
+    AddButton(kApplyMatrix, "Apply RSF/SR to Matrix", 0, qx::CRect(12, 206, 102, 220));
+    AddButton(kApplyInterface, "Apply RSF/SR to Interface", 0, qx::CRect(105, 206, 199, 220));
+    AddButton(kRestore, "Restore RSF/SR", 0, qx::CRect(202, 206, 288, 220));
+    AddButton(kCalibrateProfile, "Calibrate Depth Profile", 0, qx::CRect(12, 223, 102, 237));
+    AddButton(kCalibrateAll, "Calibrate All Profiles", 0, qx::CRect(105, 223, 199, 237));
+    AddCheckBox(kNanometres, "Use Nano metres", qx::CRect(202, 224, 288, 236));
+    AddButton(kProfileStatistics, "Profile Statistics", 0, qx::CRect(12, 240, 102, 254));
+    AddButton(kInterfaceStatistics, "Interface Statistics", 0, qx::CRect(105, 240, 199, 254));
 
     OnClicked(kDefineSurfBg, [this] { OnDefineSurfBg(); });
     OnClicked(kDefineMatrix, [this] { OnDefineIndex(dsims::kMatrixIndex); });

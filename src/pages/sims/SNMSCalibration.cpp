@@ -32,26 +32,28 @@ CSNMSCalibration::CSNMSCalibration(ISimsContext* context)
     AddRadioButton(kWeight, "% Weight", qx::CRect(7, 127, 60, 137), qx::kStyleGroup);
     AddRadioButton(kAtomic, "% Atomic", qx::CRect(62, 127, 115, 137));
     AddEdit(kConcentration, qx::CRect(120, 125, 190, 139));
-    AddStatic(-1, "Mass per Mole (g)", qx::CRect(7, 146, 95, 156));
-    AddEdit(kMassPerMole, qx::CRect(98, 144, 190, 158), qx::kStyleMultiline | qx::kStyleWantReturn);
-    AddStatic(-1, "Signal Isotopic Mass", qx::CRect(7, 165, 95, 175));
-    AddEdit(kSignalMass, qx::CRect(98, 163, 190, 177), qx::kStyleMultiline | qx::kStyleWantReturn);
-    AddStatic(-1, "Intensity (CPS)", qx::CRect(7, 184, 95, 194));
-    AddEdit(kIntensity, qx::CRect(98, 182, 190, 196), qx::kStyleReadOnly);
+    AddStatic(-1, "Mass per Mole (g)", qx::CRect(7, 147, 95, 157));
+    AddEdit(kMassPerMole, qx::CRect(98, 142, 190, 166), qx::kStyleMultiline);
+    AddStatic(-1, "Signal Isotopic Mass", qx::CRect(7, 176, 95, 186));
+    AddEdit(kSignalMass, qx::CRect(98, 171, 190, 195), qx::kStyleMultiline);
+    AddStatic(-1, "Intensity (CPS)", qx::CRect(7, 203, 95, 213));
+    AddEdit(kIntensity, qx::CRect(98, 201, 190, 215), qx::kStyleReadOnly);
     AddButton(kUpdate, "Update Values", 0, qx::CRect(196, 125, 271, 139));
-    AddButton(kCalculateSfs, "Calculate SFs", 0, qx::CRect(196, 144, 271, 158));
-    AddButton(kCalculateRsfs, "Calculate RSFs", 0, qx::CRect(196, 163, 271, 177));
-    AddGroupBox(-1, "SNMS Quantification", qx::CRect(7, 204, 271, 240));
-    AddButton(kAtomicPercent, "Atomic %", 0, qx::CRect(14, 218, 74, 232));
-    AddButton(kMassPercent, "Mass %", 0, qx::CRect(80, 218, 140, 232));
-    AddCheckBox(kNanometres, "Use Nano metres", qx::CRect(150, 219, 264, 231));
+    AddButton(kCalculateSfs, "Calculate SFs", 0, qx::CRect(196, 145, 271, 159));
+    AddButton(kCalculateRsfs, "Calculate RSFs", 0, qx::CRect(196, 174, 271, 188));
+    AddGroupBox(-1, "SNMS Quantification", qx::CRect(7, 220, 271, 254));
+    AddButton(kAtomicPercent, "Atomic %", 0, qx::CRect(14, 233, 74, 247));
+    AddButton(kMassPercent, "Mass %", 0, qx::CRect(80, 233, 140, 247));
+    AddCheckBox(kNanometres, "Use Nano metres", qx::CRect(150, 234, 264, 246));
 
     for (int id : {kConcentration, kWeight, kAtomic})
         OnChanged(id, [this] { EnableControl(kUpdate, true); });
     OnClicked(kWeight, [this] { EnableControl(kUpdate, true); });
     OnClicked(kAtomic, [this] { EnableControl(kUpdate, true); });
-    OnChanged(kMassPerMole, [this] { OnMassEdit(kMassPerMole, false); });
-    OnChanged(kSignalMass, [this] { OnMassEdit(kSignalMass, true); });
+    OnChanged(kMassPerMole, [this] { EnableControl(kUpdate, true); });
+    OnChanged(kSignalMass, [this] { EnableControl(kUpdate, true); });
+    On(kMassPerMole, qx::Notify::Return, [this] { OnMassEdit(kMassPerMole, false); });
+    On(kSignalMass, qx::Notify::Return, [this] { OnMassEdit(kSignalMass, true); });
     OnClicked(kUpdate, [this] { OnUpdateValues(); });
     OnClicked(kCalculateSfs, [this] { CalculateFactors(false); });
     OnClicked(kCalculateRsfs, [this] { CalculateFactors(true); });
@@ -139,8 +141,6 @@ void CSNMSCalibration::OnMassEdit(int id, bool formula)
 {
     EnableControl(kUpdate, true);
     std::string text = GetDlgItemText(id);
-    if (text.find('\n', 1) == std::string::npos)
-        return;
     text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }), text.end());
     double mass = 0.0;
     if (CQuorXPSApp* app = GetQuorXPSApp()) {
