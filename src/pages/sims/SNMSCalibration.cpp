@@ -28,23 +28,23 @@ CSNMSCalibration::CSNMSCalibration(ISimsContext* context)
 {
     m_kind = RememberedKind();
     AddEdit(kBlockName, qx::CRect(7, 7, 271, 21), qx::kStyleReadOnly);
-    AddList(kList, qx::CRect(7, 25, 271, 120), qx::kStyleSingleSel | qx::kStyleShowSelAlways | qx::kStyleOwnerData);
-    AddRadioButton(kWeight, "% Weight", qx::CRect(7, 127, 60, 137), qx::kStyleGroup);
-    AddRadioButton(kAtomic, "% Atomic", qx::CRect(62, 127, 115, 137));
-    AddEdit(kConcentration, qx::CRect(120, 125, 190, 139));
-    AddStatic(-1, "Mass per Mole (g)", qx::CRect(7, 147, 95, 157));
-    AddEdit(kMassPerMole, qx::CRect(98, 142, 190, 166), qx::kStyleMultiline);
-    AddStatic(-1, "Signal Isotopic Mass", qx::CRect(7, 176, 95, 186));
-    AddEdit(kSignalMass, qx::CRect(98, 171, 190, 195), qx::kStyleMultiline);
-    AddStatic(-1, "Intensity (CPS)", qx::CRect(7, 203, 95, 213));
-    AddEdit(kIntensity, qx::CRect(98, 201, 190, 215), qx::kStyleReadOnly);
-    AddButton(kUpdate, "Update Values", 0, qx::CRect(196, 125, 271, 139));
-    AddButton(kCalculateSfs, "Calculate SFs", 0, qx::CRect(196, 145, 271, 159));
-    AddButton(kCalculateRsfs, "Calculate RSFs", 0, qx::CRect(196, 174, 271, 188));
-    AddGroupBox(-1, "SNMS Quantification", qx::CRect(7, 220, 271, 254));
-    AddButton(kAtomicPercent, "Atomic %", 0, qx::CRect(14, 233, 74, 247));
-    AddButton(kMassPercent, "Mass %", 0, qx::CRect(80, 233, 140, 247));
-    AddCheckBox(kNanometres, "Use Nano metres", qx::CRect(150, 234, 264, 246));
+    AddList(kList, qx::CRect(7, 25, 271, 100), qx::kStyleSingleSel | qx::kStyleShowSelAlways | qx::kStyleOwnerData);
+    AddRadioButton(kWeight, "% Weight", qx::CRect(7, 107, 60, 117), qx::kStyleGroup);
+    AddRadioButton(kAtomic, "% Atomic", qx::CRect(62, 107, 115, 117));
+    AddEdit(kConcentration, qx::CRect(120, 105, 190, 119));
+    AddStatic(-1, "Mass per Mole (g)", qx::CRect(7, 127, 95, 137));
+    AddEdit(kMassPerMole, qx::CRect(98, 125, 190, 139), qx::kStyleMultiline);
+    AddStatic(-1, "Signal Isotopic Mass", qx::CRect(7, 161, 95, 171));
+    AddEdit(kSignalMass, qx::CRect(98, 159, 190, 173), qx::kStyleMultiline);
+    AddStatic(-1, "Intensity (CPS)", qx::CRect(7, 195, 95, 205));
+    AddEdit(kIntensity, qx::CRect(98, 193, 190, 207), qx::kStyleReadOnly);
+    AddButton(kUpdate, "Update Values", 0, qx::CRect(196, 105, 271, 119));
+    AddButton(kCalculateSfs, "Calculate SFs", 0, qx::CRect(196, 125, 271, 139));
+    AddButton(kCalculateRsfs, "Calculate RSFs", 0, qx::CRect(196, 159, 271, 173));
+    AddGroupBox(-1, "SNMS Quantification", qx::CRect(7, 216, 271, 252));
+    AddButton(kAtomicPercent, "Atomic %", 0, qx::CRect(14, 230, 74, 244));
+    AddButton(kMassPercent, "Mass %", 0, qx::CRect(80, 230, 140, 244));
+    AddCheckBox(kNanometres, "Use Nano metres", qx::CRect(150, 231, 264, 243));
 
     for (int id : {kConcentration, kWeight, kAtomic})
         OnChanged(id, [this] { EnableControl(kUpdate, true); });
