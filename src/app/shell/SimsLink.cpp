@@ -1,9 +1,8 @@
 #include "app/shell/SimsLink.h"
 
-#include "app/ApplicationShell.h"
-#include "app/QuorXPSApp.h"
 #include "app/shell/BrowserPane.h"
 #include "app/shell/MainFrame.h"
+#include "app/shell/QuantLink.h"
 #include "app/shell/QuorXPSDoc.h"
 #include "browser/BrowserView.h"
 #include "browser/dialogs/EditBlockCommentDlg.h"
@@ -64,18 +63,8 @@ std::string CSimsLink::GetDocumentTitle()
 
 bool CSimsLink::OpenNewDocument(std::unique_ptr<CVamasFile> file, const std::string& name)
 {
-    CQuorXPSApp* app = GetQuorXPSApp();
-    IApplicationShell* shell = app ? app->GetShell() : nullptr;
-    CQuorXPSDoc* doc = (file && shell) ? shell->NewVamasDocument() : nullptr;
-    if (!doc)
-        return false;
-    if (!name.empty())
-        doc->SetTitle(name);
-    file->SetPath(doc->GetTitle());
-    doc->SetModifiedFlag(true);
-    doc->SetMainVamasFile(file.release());
-    doc->UpdateAllViews(nullptr);
-    return true;
+    // The quantification link opens result documents the same way.
+    return CQuantLink(m_frame).OpenNewDocument(std::move(file), name);
 }
 
 void CSimsLink::SetModified()

@@ -341,13 +341,20 @@ void CDynamicSIMSCalibPrPage::OnComputeRsf()
     UpdateData(false);
 }
 
-void CDynamicSIMSCalibPrPage::OnComputeSputterRate()
+bool CDynamicSIMSCalibPrPage::BeginProfileCommand(CVamasFile*& file, int& profile)
 {
     if (!HasWindow() || !UpdateData(true))
-        return;
-    CVamasFile* file = m_context ? m_context->GetCurrentFile() : nullptr;
-    const int profile = ActiveProfile();
-    if (file == nullptr || profile < 0)
+        return false;
+    file = m_context ? m_context->GetCurrentFile() : nullptr;
+    profile = ActiveProfile();
+    return file != nullptr && profile >= 0;
+}
+
+void CDynamicSIMSCalibPrPage::OnComputeSputterRate()
+{
+    CVamasFile* file = nullptr;
+    int profile = -1;
+    if (!BeginProfileCommand(file, profile))
         return;
     if (!CDynamicSimsCalibration::ComputeSputterRate(*file, Row(profile), SDynamicSimsSettings::Shared()))
         qx::Desktop().Message("The profiles have no sputter time: the sputter rate is unchanged.");
@@ -356,11 +363,9 @@ void CDynamicSIMSCalibPrPage::OnComputeSputterRate()
 
 void CDynamicSIMSCalibPrPage::OnDepthByCycle()
 {
-    if (!HasWindow() || !UpdateData(true))
-        return;
-    CVamasFile* file = m_context ? m_context->GetCurrentFile() : nullptr;
-    const int profile = ActiveProfile();
-    if (file == nullptr || profile < 0)
+    CVamasFile* file = nullptr;
+    int profile = -1;
+    if (!BeginProfileCommand(file, profile))
         return;
     std::vector<std::string> messages;
     int cycle = -1;

@@ -83,6 +83,9 @@ public:
 
 private:
     int ActiveProfile() const;
+    // Controls into the settings, then the file and the active profile;
+    // false when a command on the profile cannot run.
+    bool BeginProfileCommand(CVamasFile*& file, int& profile);
     std::vector<int> Row(int block) const;
     std::vector<int> SelectedCycles();
     void ShowMessages(const std::vector<std::string>& messages) const;
