@@ -16,11 +16,14 @@
 #include "app/QuorXPSApp.h"
 #include "multivariate/Random.h"
 #include "vamas/VamasBlock.h"
+#include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -264,6 +267,162 @@ bool MakeSiliconOxide(const std::string& path)
     return file.Write(path) == 1;
 }
 
+// A dynamic SIMS depth profile of a boron implant in silicon: 28Si (the
+// matrix, 1e6 c/s) and 11B measured in turn, 1 s each per cycle at 1e-7
+// cm/s, 150 cycles (300 nm). The implant: dose 1e15 atoms/cm2, range 100
+// nm, straggle 25 nm, seen with an RSF of 3e22 atoms/cm3 over a background
+// of 20 c/s, with Poisson noise. The columns are those of the dynamic SIMS
+// profile readers (cycles, counts, etch time, RSF, cycle etch time, sputter
+// rate, matrix index, interface index, collection time).
+bool MakeDynamicSimsProfile(const std::string& path)
+{
+    constexpr int kCycles = 150;
+    constexpr double kRate = 1e-7, kMatrix = 1e6, kDose = 1e15, kRange = 100.0, kStraggle = 25.0, kRsf = 3e22;
+    static const struct {
+        const char* label;
+        e_units units;
+    } kColumns[9] = {
+        {"Cycles", kUnitsDimensionless},           {"Counts", kUnitsDimensionless},
+        {"Etch Time", kUnitsSecond},               {"RSF (atoms/cc)", kUnitsDimensionless},
+        {"Cycle Etch-time (Sec)", kUnitsDimensionless}, {"Sputter Rate cm/Sec", kUnitsDimensionless},
+        {"Matrix Index", kUnitsDimensionless},     {"Interface Index", kUnitsDimensionless},
+        {"Cycle Collection-time (Sec)", kUnitsDimensionless},
+    };
+    CVamasFile file;
+    CVamasExp& exp = file.GetExperiment();
+    exp.SetInstitutionIdentifier("QuorXPS example data");
+    exp.SetInstrumentModelIdentifier("Synthetic dynamic SIMS depth profile");
+    exp.SetOperatorIdentifier("QuorXPS");
+    exp.SetExperimentIdentifier("Boron implant in silicon, 1e15 atoms/cm2");
+    exp.ResetForProfile(exp);
+    exp.SetCommentLines({"Synthetic profile: Gaussian implant (range 100 nm, straggle 25 nm) with Poisson noise."});
+    file.SetNumberOfBlocks(2);
+    CPoisson poisson(1789);
+    const char* species[2] = {"Si", "B"};
+    const char* isotopes[2] = {"28", "11"};
+    for (int k = 0; k < 2; ++k) {
+        CVamasBlock& b = *file.GetBlock(k);
+        b.SetBlockIdentifier(std::string(isotopes[k]) + species[k]);
+        b.SetSampleIdentifier("Si(100) B implant");
+        b.SetSpeciesLabel(species[k]);
+        b.SetTransitionLabel(isotopes[k]);
+        b.SetTechnique(kTechniqueSIMS);
+        b.SetAnalysisSourceLabel("Ion Gun");
+        b.SetSignalCollectionTime(1.0);
+        b.SetNumberOfScans(1);
+        b.SetNumberOfCorrespondingVariables(9);
+        for (int v = 0; v < 9; ++v)
+            b.SetCorrespondingVariable(v, kColumns[v].label, kColumns[v].units);
+        b.SetActiveVariableIndex(1);
+        b.SetAbscissaVariableIndex(0);
+        b.SetAbscissaLabel("Cycles");
+        b.SetAbscissaStart(0.0);
+        b.SetAbscissaIncrement(1.0);
+        b.AllocateOrdinates(kCycles);
+        double* c[9] = {};
+        for (int v = 0; v < 9; ++v) {
+            int n = 0;
+            b.GetOrdinateArray(v, n, c[v]);
+        }
+        for (int i = 0; i < kCycles; ++i) {
+            // Si is measured first in each cycle, then B: each sits 1 nm deeper.
+            const double depth = (2.0 * i + k + 1.0) * kRate * 1e7;
+            const double density = kDose / (kStraggle * 1e-7 * std::sqrt(2.0 * M_PI)) *
+                                   std::exp(-(depth - kRange) * (depth - kRange) / (2.0 * kStraggle * kStraggle));
+            c[0][i] = i;
+            c[1][i] = poisson(k == 0 ? kMatrix : density / kRsf * kMatrix + 20.0);
+            c[2][i] = 2.0 * i + k + 1.0;
+            c[3][i] = 1.0;
+            c[4][i] = 1.0;
+            c[5][i] = kRate;
+            c[6][i] = 0.0;
+            c[7][i] = -1.0;
+            c[8][i] = 1.0;
+        }
+    }
+    file.RenumberBlocks();
+    return file.Write(path) == 1;
+}
+
+// A ToF-SIMS spectrum of 100000 time bins of a silicon wafer with
+// hydrocarbon and salt contamination: mass = 2e-8 t^2 + 1e-7 t + 1e-6, a
+// mass resolution of about 3000, peaks at the exact masses of common
+// positive secondary ions over a flat background, Poisson noise. Three
+// regions named by formula (CH3, Na, Si) let the calibration be refitted.
+bool MakeToFSpectrum(const std::string& path)
+{
+    constexpr int kBins = 100000;
+    constexpr double kAlpha = 2e-8, kBeta = 1e-7, kGamma = 1e-6;
+    static const struct {
+        const char* name;
+        double mass;
+        double height;
+    } kIons[] = {{"H", 1.00728, 800},      {"C", 12.0, 150},      {"CH", 13.00728, 200},   {"CH2", 14.01511, 400},
+                 {"CH3", 15.02293, 1500},  {"Na", 22.98922, 3000}, {"C2H3", 27.02293, 2000}, {"Si", 27.97638, 2500},
+                 {"C2H5", 29.03858, 1200}, {"K", 38.96316, 1800},  {"C3H5", 41.03858, 900},  {"C3H7", 43.05423, 700},
+                 {"SiOH", 44.97382, 600},  {"C4H7", 55.05423, 400}, {"C4H9", 57.06988, 350},  {"Si2", 55.95276, 120},
+                 {"C7H7", 91.05423, 200},  {"Si2O5H", 136.93, 80}};
+    CVamasFile file;
+    CVamasExp& exp = file.GetExperiment();
+    exp.SetInstitutionIdentifier("QuorXPS example data");
+    exp.SetInstrumentModelIdentifier("Synthetic ToF-SIMS spectrum");
+    exp.SetOperatorIdentifier("QuorXPS");
+    exp.SetExperimentIdentifier("Positive secondary ions of a contaminated silicon wafer");
+    exp.SetCommentLines({"Synthetic time-bin spectrum: exact ion masses, resolution 3000, Poisson noise."});
+    exp.SetExperimentMode(kModeNORM);
+    exp.SetScanMode(kScanRegular);
+    file.SetNumberOfBlocks(1);
+    CVamasBlock& b = *file.GetBlock(0);
+    b.SetBlockIdentifier("ToF positive ions");
+    b.SetSampleIdentifier("Si wafer");
+    b.SetSpeciesLabel("Positive");
+    b.SetTransitionLabel("Ions");
+    b.SetTechnique(kTechniqueSIMS);
+    b.SetAnalysisSourceLabel("Ion Gun");
+    b.SetSignalCollectionTime(1.0);
+    b.SetNumberOfScans(1);
+    b.SetAbscissaLabel("Time Bin");
+    b.SetAbscissaUnits(kUnitsDimensionless);
+    b.SetAbscissaStart(0.0);
+    b.SetAbscissaIncrement(1.0);
+    b.SetNumberOfCorrespondingVariables(1);
+    b.SetCorrespondingVariable(0, "Intensity", kUnitsDimensionless);
+    b.SetActiveVariableIndex(0);
+    b.AllocateOrdinates(kBins);
+    b.SetToFMassCalibration(kAlpha, kBeta, kGamma);
+    int n = 0;
+    double* y = nullptr;
+    b.GetOrdinateArray(0, n, y);
+    std::vector<double> mean(kBins, 0.5);
+    for (const auto& ion : kIons) {
+        const double centre = b.MassToTimeBin(ion.mass);
+        const double sigma = centre / (2.0 * 3000.0) / 1.1774;  // t / (2 R), R = m / FWHM
+        for (int i = std::max(0, static_cast<int>(centre - 8 * sigma));
+             i < std::min(kBins, static_cast<int>(centre + 8 * sigma) + 1); ++i)
+            mean[static_cast<std::size_t>(i)] += ion.height * std::exp(-0.5 * std::pow((i - centre) / sigma, 2));
+    }
+    CPoisson poisson(2718);
+    for (int i = 0; i < kBins; ++i)
+        y[i] = poisson(mean[static_cast<std::size_t>(i)]);
+    for (const char* name : {"CH3", "Na", "Si"}) {
+        for (const auto& ion : kIons) {
+            if (std::string(ion.name) != name)
+                continue;
+            const double centre = b.MassToTimeBin(ion.mass);
+            const double half = 4.0 * centre / (2.0 * 3000.0);
+            CQuantRegion region(0);
+            region.SetName(name);
+            region.SetParameter(2, std::floor(centre - half));
+            region.SetParameter(3, std::ceil(centre + half));
+            b.AddRegion(region);
+        }
+    }
+    b.CalculateBackground();
+    b.RecalculateRegionResults();
+    file.RenumberBlocks();
+    return file.Write(path) == 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -280,5 +439,14 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("%s\n", path.c_str());
+    for (const auto& [name, make] : {std::pair{"/B-implant-in-Si.vms", &MakeDynamicSimsProfile},
+                                     std::pair{"/ToF-SIMS-spectrum.vms", &MakeToFSpectrum}}) {
+        const std::string out = folder + name;
+        if (!make(out)) {
+            std::fprintf(stderr, "could not write %s: %s\n", out.c_str(), app.m_last_error_text.c_str());
+            return 1;
+        }
+        std::printf("%s\n", out.c_str());
+    }
     return 0;
 }

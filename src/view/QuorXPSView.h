@@ -518,6 +518,12 @@ private:
 
     void RegisterViewCommands();
     void RegisterBlockCommands();
+    // Time-of-flight mass commands (QuorXPSViewTof.cpp).
+    void RegisterToFCommands();
+    std::vector<CVamasBlock*> ActiveTileBlocks();
+    void OnCalibrateToFSpectra();
+    void OnResetMassCalibration();
+    void OnCyclesEtchTime();
     bool ForwardToBrowser(int id);
     void UpdateFromBrowser(qx::CCmdUI& ui);
     // Runs a browser rebuild with the tile list kept in the temporary slot and restored.

@@ -129,6 +129,7 @@ void CQuorXPSView::RegisterViewCommands()
         AddUpdate(id, disabled);
 
     RegisterBlockCommands();
+    RegisterToFCommands();
 
     // Printing.
     AddCommand(kPrint, [this] { PrintView(false); });

@@ -2,6 +2,7 @@
 
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
+#include "view/ViewDocument.h"
 
 #include <algorithm>
 

@@ -84,6 +84,15 @@ inline bool RegisterLayoutSheet(std::string name, std::function<SheetUnderTest()
 #include "browser/dialogs/EditSpeciesTransDlg.h"
 #include "browser/dialogs/FileInfoBrowserDlg.h"
 #include "pages/annotations/AnnotCompsPage.h"
+#include "pages/sims/DSIMSCycleCalibDlg.h"
+#include "pages/sims/DynamicSIMSPrSh.h"
+#include "pages/sims/DSIMSRefSignalDlg.h"
+#include "pages/sims/DSIMSSputterRateDlg.h"
+#include "pages/sims/ISSInformation.h"
+#include "pages/sims/KoreProfileParamDlg.h"
+#include "pages/sims/MSToFSplitAMUDlg.h"
+#include "pages/sims/NoMassBinsDlg.h"
+#include "pages/sims/OrderRegions.h"
 #include "pages/annotations/AnnotRegionsPage.h"
 #include "pages/annotations/AnnotTextPage.h"
 #include "pages/annotations/AnnotationHistPage.h"
@@ -233,4 +242,19 @@ QX_LAYOUT_DIALOG(MSPeakThreshold, [] {
     auto d = std::make_unique<CMSThresholdDlg>();
     d->ShowNoiseFilter();
     return d;
+});
+QX_LAYOUT_DIALOG(DefineDepthByCycle, [] { return std::make_unique<CDSIMSCycleCalibDlg>(); });
+QX_LAYOUT_DIALOG(ReferenceSignal, [] { return std::make_unique<CDSIMSRefSignalDlg>(); });
+QX_LAYOUT_DIALOG(SputterRate, [] { return std::make_unique<CDSIMSSputterRateDlg>(); });
+QX_LAYOUT_DIALOG(ISSInformation, [] { return std::make_unique<CISSInformation>(); });
+QX_LAYOUT_DIALOG(KoreProfileParam, [] { return std::make_unique<CKoreProfileParamDlg>(); });
+QX_LAYOUT_DIALOG(OrderRegions, [] { return std::make_unique<COrderRegions>(); });
+QX_LAYOUT_DIALOG(NoMassBins, [] { return std::make_unique<CNoMassBinsDlg>(); });
+QX_LAYOUT_DIALOG(SplitToFToAMU, [] { return std::make_unique<CMSToFSplitAMUDlg>(); });
+QX_LAYOUT_SHEET(DynamicSims, [] {
+    test::SheetUnderTest s("Dynamic SIMS");
+    s.Add<CDynamicSIMSCalibPrPage>();
+    s.Add<CSNMSCalibration>();
+    s.Add<CDSIMSCopyRSFs>();
+    return s;
 });

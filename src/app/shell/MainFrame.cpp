@@ -1,5 +1,6 @@
 #include "app/shell/MainFrame.h"
 
+#include "pages/sims/DynamicSIMSPrSh.h"
 #include "pages/processing/ProcessingPrSh.h"
 #include "pages/annotations/AnnotationPrSh.h"
 #include "pages/elements/ElementPrSh.h"
@@ -68,6 +69,7 @@ CMainFrame::CMainFrame()
     AddUpdate(kFilePane, [this](qx::CCmdUI& ui) { UpdateFilePane(ui); });
     AddFrameCommands();
     AddSheetCommands();
+    AddSimsCommands();
     AddElementCommands();
     AddSettingsCommands();
     AddProcessingCommands();
@@ -81,6 +83,7 @@ CMainFrame::CMainFrame()
 CMainFrame::~CMainFrame()
 {
     CloseSheets();
+    CloseDynamicSIMSSheet();
     CloseProcessingSheet();
     CloseAnnotationSheet();
     CloseElementSheet();

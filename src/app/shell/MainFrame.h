@@ -15,6 +15,7 @@
 #include "app/shell/CommandServerLink.h"
 #include "app/shell/ElementLink.h"
 #include "app/shell/QuantLink.h"
+#include "app/shell/SimsLink.h"
 #include "app/shell/ReportLink.h"
 #include "app/shell/RptLink.h"
 #include "app/shell/ViewSheetsLink.h"
@@ -29,6 +30,7 @@ class CProcessingPrSh;
 class CAnnotationPrSh;
 class CBlockTransform;
 class CElementPrSh;
+class CDynamicSIMSPrSh;
 class CQuantifyDlg;
 class CQuorXPSDoc;
 
@@ -100,6 +102,12 @@ public:
     void UpdateQuantificationSheet();
     // Closes the open sheets (the frame is going away).
     void CloseSheets();
+    // The dynamic SIMS sheet and the SIMS commands (MainFrameSims.cpp).
+    int OpenDynamicSIMSSheet();
+    void UpdateDynamicSIMSSheet();
+    bool IsDynamicSIMSCalibrationActive() const;
+    CDynamicSIMSPrSh* GetDynamicSIMSSheet() const { return m_dynamic_sims.get(); }
+    void CloseDynamicSIMSSheet();
 
     // ---- The processing sheet (MainFrameProcessing.cpp).
     // Opens it, or restores and raises the open one; 0, or -1 when its window could not be made.
@@ -156,6 +164,10 @@ private:
     void RebuildMenu();
     void UpdateFilePane(qx::CCmdUI& ui);
     void AddSheetCommands();
+    void AddSimsCommands();
+    void SplitIntoUnitMassSpectra();
+    void MassBinsFromTimeBins();
+    void EditIssInformation();
     void AddElementCommands();
     void AddSettingsCommands();
     void AddProcessingCommands();
@@ -194,5 +206,8 @@ private:
     CElementLink m_element_link{*this};
     std::unique_ptr<CElementPrSh> m_element_sheet;
     std::vector<std::unique_ptr<CElementPrSh>> m_closed_element_sheets;
+    CSimsLink m_sims_link{*this};
+    std::unique_ptr<CDynamicSIMSPrSh> m_dynamic_sims;
+    std::vector<std::unique_ptr<CDynamicSIMSPrSh>> m_closed_dynamic_sims;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);  // for tasks posted by the frame
 };

@@ -1,0 +1,100 @@
+// SNMS sensitivity factors from standards of known composition.
+#include "sims/SnmsCalibration.h"
+
+#include "SimsTestProfiles.h"
+
+#include <gtest/gtest.h>
+
+using sims_test::Uniform;
+
+namespace {
+
+// Two standards with a first region over all their cycles.
+std::unique_ptr<CVamasFile> Standards(double rate0, double rate1)
+{
+    auto file = sims_test::ProfileFile({Uniform(std::vector<double>(10, rate0)), Uniform(std::vector<double>(10, rate1))});
+    for (int b = 0; b < 2; ++b) {
+        CQuantRegion region;
+        region.m_spline_range = {0.0, 9.0};
+        file->GetBlock(b)->AddRegion(region);
+    }
+    return file;
+}
+
+void Store(CVamasBlock& block, double concentration, int kind, double mass_per_mole)
+{
+    SSnmsValues v;
+    v.concentration = concentration;
+    v.mass_per_mole = mass_per_mole;
+    v.signal_mass = mass_per_mole;
+    CSnmsCalibration::StoreValues(block, v, kind);
+}
+
+double Factor(CVamasBlock& block)
+{
+    e_units units = kUnitsDimensionless;
+    double value = -1.0;
+    block.GetAdditionalParameter("SNMS Sensitivity Factor", units, value);
+    return value;
+}
+
+}  // namespace
+
+TEST(SnmsCalibration, WeightAndAtomicStandards)
+{
+    auto file = Standards(100.0, 100.0);
+    Store(*file->GetBlock(0), 40.0, CSnmsCalibration::kWeight, 20.0);
+    Store(*file->GetBlock(1), 60.0, CSnmsCalibration::kWeight, 30.0);
+    CSnmsCalibration::Messages messages;
+    ASSERT_TRUE(CSnmsCalibration::CalculateFactors(*file, {0, 1}, false, -1, messages));
+    EXPECT_DOUBLE_EQ(Factor(*file->GetBlock(0)), 1.0);
+    EXPECT_DOUBLE_EQ(Factor(*file->GetBlock(1)), 1.0);
+    EXPECT_TRUE(messages.empty());
+
+    auto atomic = Standards(1.0, 3.0);
+    Store(*atomic->GetBlock(0), 25.0, CSnmsCalibration::kAtomic, 20.0);
+    Store(*atomic->GetBlock(1), 75.0, CSnmsCalibration::kAtomic, 30.0);
+    ASSERT_TRUE(CSnmsCalibration::CalculateFactors(*atomic, {0, 1}, true, 1, messages));
+    EXPECT_DOUBLE_EQ(Factor(*atomic->GetBlock(0)), 1.0);
+    EXPECT_DOUBLE_EQ(Factor(*atomic->GetBlock(1)), 1.0);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Relative SF calculated with respect to:\n\n\tP1");
+    // The RSF column takes the factor.
+    int n = 0;
+    const double* rsf = nullptr;
+    atomic->GetBlock(1)->GetOrdinateArray(3, n, rsf);
+    EXPECT_EQ(rsf[9], 1.0);
+    EXPECT_EQ(CSnmsCalibration::ListText(atomic->GetBlock(0), 0, 1), "--");
+    EXPECT_EQ(CSnmsCalibration::ListText(atomic->GetBlock(0), 0, 2), "25");
+    EXPECT_EQ(CSnmsCalibration::ListText(atomic->GetBlock(0), 0, 0), "P0");
+    EXPECT_EQ(CSnmsCalibration::ListText(atomic->GetBlock(0), 0, 7), "0 , 7");
+    EXPECT_EQ(CSnmsCalibration::ReadValues(*atomic->GetBlock(1)).concentration, 75.0);
+    EXPECT_EQ(CSnmsCalibration::ReadValues(*atomic->GetBlock(1)).intensity, 3.0);
+}
+
+TEST(SnmsCalibration, FailuresWriteNothing)
+{
+    auto file = Standards(100.0, 100.0);
+    Store(*file->GetBlock(0), 40.0, CSnmsCalibration::kWeight, 20.0);
+    Store(*file->GetBlock(1), 60.0, CSnmsCalibration::kAtomic, 30.0);
+    CSnmsCalibration::Messages messages;
+    EXPECT_FALSE(CSnmsCalibration::CalculateFactors(*file, {0, 1}, false, -1, messages));
+    EXPECT_EQ(messages.at(0), "Error due to mixed %Wt and %Atomic table.");
+    EXPECT_EQ(Factor(*file->GetBlock(0)), -1.0);
+
+    messages.clear();
+    EXPECT_FALSE(CSnmsCalibration::CalculateFactors(*file, {0, 5}, false, -1, messages));
+    EXPECT_EQ(messages.at(0), "Failed to collect calibration information for all Blocks.");
+
+    // A block without a region counts with intensity 0 and gets factor 0.
+    auto noregion = Standards(100.0, 100.0);
+    noregion->GetBlock(1)->SetNumberOfRegions(0);
+    Store(*noregion->GetBlock(0), 50.0, CSnmsCalibration::kWeight, 20.0);
+    Store(*noregion->GetBlock(1), 50.0, CSnmsCalibration::kWeight, 20.0);
+    messages.clear();
+    ASSERT_TRUE(CSnmsCalibration::CalculateFactors(*noregion, {0, 1}, true, -1, messages));
+    EXPECT_EQ(Factor(*noregion->GetBlock(1)), 0.0);
+    EXPECT_DOUBLE_EQ(Factor(*noregion->GetBlock(0)), 1.0);
+    EXPECT_EQ(messages.at(0), "Please select an entry from the scrolled-list before pressing button.\n\n"
+                              "Updating list with direct Sensitivity Factors.");
+}
