@@ -162,15 +162,23 @@ int CTileDisplay::BuildImageBitmap(CVamasFile* file, int active, qx::CImageBuffe
     double data_width = data_max - data_min;
     if (!(data_width >= 1e-200))
         data_width = 1.0;
+    // Each pixel's palette position is kept as a code (256 more for a
+    // value shown blue when below the cut), so that the pixels are table
+    // look-ups once the cuts are known.
     std::vector<long long> bins(static_cast<std::size_t>(n), 0);
-    long long total = 0;
+    static thread_local std::vector<std::uint16_t> codes;
+    codes.resize(static_cast<std::size_t>(count));
+    const bool blue_negatives = m_above_limit_eq_blue != 0;
     for (int i = 0; i < count; ++i) {
-        double b = std::floor((n - 1) * (values[i] - data_min) / data_width / 2.0) * 2.0;
-        if (!(b >= 0.0))
-            b = 0.0;
-        bins[static_cast<std::size_t>(std::min(b, static_cast<double>(n - 1)))]++;
-        ++total;
+        const double v = values[i];
+        // floor(t) * 2 limited to the bins; a truncation is the floor for t >= 0.
+        const double t = (n - 1) * (v - data_min) / data_width / 2.0;
+        const int b = t >= 0.0 ? (t < n ? std::min(static_cast<int>(t) * 2, n - 1) : n - 1) : 0;
+        bins[static_cast<std::size_t>(b)]++;
+        const int p = ScaleToPaletteIndex((v - scale_min) / scale_width);
+        codes[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(blue_negatives && v < 0.0 ? 256 + p : p);
     }
+    long long total = count;
     int fullest = 0;
     for (int i = 1; i < n; ++i)
         if (bins[i] > bins[fullest])
@@ -271,36 +279,51 @@ int CTileDisplay::BuildImageBitmap(CVamasFile* file, int active, qx::CImageBuffe
                                          : CImageZoneMap::kNotFalseColour;
     }
 
-    // Pixels.
-    const std::uint32_t frame_pixel = qx::CImageBuffer::ToPixel(frame);
-    std::array<std::uint32_t, 257> primary_pixels{}, secondary_pixels{};
-    for (std::size_t i = 0; i < 257; ++i) {
-        primary_pixels[i] = qx::CImageBuffer::ToPixel(primary[i]);
-        secondary_pixels[i] = qx::CImageBuffer::ToPixel(secondary[i]);
+    // Pixels: palette index of each code, then its colour inside and
+    // outside the zones.
+    std::array<int, 512> index_of{};
+    for (int code = 0; code < 512; ++code) {
+        const int p = code & 255;
+        if (p < lo)
+            index_of[static_cast<std::size_t>(code)] = code >= 256 ? 256 : 0;
+        else if (p > hi)
+            index_of[static_cast<std::size_t>(code)] = 255;
+        else
+            index_of[static_cast<std::size_t>(code)] = (p - lo) * 255 / (hi - lo);
     }
-    const bool record_map = record && map.Matches(w, h);
+    std::array<std::uint32_t, 512> inside{}, outside{};
+    for (std::size_t code = 0; code < 512; ++code) {
+        inside[code] = qx::CImageBuffer::ToPixel(primary[static_cast<std::size_t>(index_of[code])]);
+        outside[code] = qx::CImageBuffer::ToPixel(secondary[static_cast<std::size_t>(index_of[code])]);
+    }
     for (int y = 0; y < h; ++y) {
         std::uint32_t* row = target->Row(y);
-        const double* v = values + static_cast<std::size_t>(y) * w;
-        for (int x = 0; x < w; ++x) {
-            const int p = ScaleToPaletteIndex((v[x] - scale_min) / scale_width);
-            int index = 0;
-            if (p < lo)
-                index = (m_above_limit_eq_blue && v[x] < 0.0) ? 256 : 0;
-            else if (p > hi)
-                index = 255;
-            else
-                index = (p - lo) * 255 / (hi - lo);
-            const std::size_t at = static_cast<std::size_t>(y) * w + x;
-            const bool zoned = !has_zone || in_zone[at];
-            if (m_draw_graph_box && (x < 2 || x > w - 3 || y < 2 || y > h - 3))
-                row[x] = frame_pixel;
-            else
-                row[x] = zoned ? primary_pixels[static_cast<std::size_t>(index)]
-                               : secondary_pixels[static_cast<std::size_t>(index)];
-            if (record_map)
-                map.m_labels[at] = zoned ? band_of[static_cast<std::size_t>(index)] : -1;
+        const std::uint16_t* c = codes.data() + static_cast<std::size_t>(y) * w;
+        if (!has_zone) {
+            for (int x = 0; x < w; ++x)
+                row[x] = inside[c[x]];
+        } else {
+            const unsigned char* z = in_zone.data() + static_cast<std::size_t>(y) * w;
+            for (int x = 0; x < w; ++x)
+                row[x] = z[x] ? inside[c[x]] : outside[c[x]];
         }
+    }
+    if (m_draw_graph_box) {
+        const std::uint32_t frame_pixel = qx::CImageBuffer::ToPixel(frame);
+        for (int y = 0; y < h; ++y) {
+            std::uint32_t* row = target->Row(y);
+            if (y < 2 || y > h - 3) {
+                std::fill_n(row, w, frame_pixel);
+            } else {
+                for (int x : {0, 1, w - 2, w - 1})
+                    if (x >= 0)
+                        row[x] = frame_pixel;
+            }
+        }
+    }
+    if (record && map.Matches(w, h)) {
+        for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i)
+            map.m_labels[i] = (!has_zone || in_zone[i]) ? band_of[static_cast<std::size_t>(index_of[codes[i]])] : -1;
     }
     if (record) {
         if (map.m_record_pending)
@@ -315,7 +338,7 @@ int CTileDisplay::BuildImageBitmap(CVamasFile* file, int active, qx::CImageBuffe
     if (m_label_y_axis && draw_bar) {
         for (int y = 0; y < h; ++y) {
             const int c = std::clamp(static_cast<int>(255.0 * y / h), 0, 255);
-            std::fill_n(target->Row(y) + w + m, m, primary_pixels[static_cast<std::size_t>(255 - c)]);
+            std::fill_n(target->Row(y) + w + m, m, qx::CImageBuffer::ToPixel(primary[static_cast<std::size_t>(255 - c)]));
         }
     }
 

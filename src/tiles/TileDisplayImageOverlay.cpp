@@ -47,13 +47,17 @@ bool ScaleChannel(Channel& c, const double* v, int count, int autoscale, double&
     double dr = hi - lo;
     if (!(dr >= 1e-200))
         dr = 1.0;
+    // The histogram and each pixel's level in one pass; the stretch is a
+    // table once the cuts are known.
     std::array<long long, 256> bins{};
-    long long total = 0;
+    c.plane.resize(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
-        const double b = std::floor(255.0 * (v[i] - lo) / dr);
-        bins[static_cast<std::size_t>(b >= 0.0 ? std::min(b, 255.0) : 0.0)]++;
-        ++total;
+        const double b = 255.0 * (v[i] - lo) / dr;
+        bins[static_cast<std::size_t>(b >= 0.0 ? (b < 255.0 ? static_cast<int>(b) : 255) : 0)]++;
+        c.plane[static_cast<std::size_t>(i)] =
+            static_cast<unsigned char>(CTileDisplay::ScaleToPaletteIndex((v[i] - min) / (max - min)));
     }
+    long long total = count;
     const auto fullest = std::max_element(bins.begin(), bins.end());
     if (fullest == bins.begin()) {
         total -= bins[0];
@@ -83,9 +87,8 @@ bool ScaleChannel(Channel& c, const double* v, int count, int autoscale, double&
     }
     c.display_max = min + (max - min) * high / 255.0;
     c.display_min = min + (max - min) * low / 255.0;
-    c.plane.resize(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        const int l = CTileDisplay::ScaleToPaletteIndex((v[i] - min) / (max - min));
+    std::array<unsigned char, 256> stretch{};
+    for (int l = 0; l < 256; ++l) {
         int byte = 0;
         if (l < low)
             byte = 0;
@@ -93,8 +96,10 @@ bool ScaleChannel(Channel& c, const double* v, int count, int autoscale, double&
             byte = 255;
         else if (high > low)
             byte = (l - low) * 255 / (high - low);
-        c.plane[static_cast<std::size_t>(i)] = static_cast<unsigned char>(byte);
+        stretch[static_cast<std::size_t>(l)] = static_cast<unsigned char>(byte);
     }
+    for (unsigned char& level : c.plane)
+        level = stretch[level];
     return true;
 }
 
