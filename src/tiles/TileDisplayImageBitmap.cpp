@@ -16,19 +16,19 @@
 
 namespace {
 
-constexpr qx::COLORREF kBlue = qx::RGB(0, 0, 255);
+constexpr qx::COLORREF kNegativeBlue = qx::RGB(0, 0, 255);
 
 // A zone box of the block's lines, as read; `valid` when it lies inside
 // the image.
-struct ZoneBox {
+struct ImageZoneBox {
     qx::CPoint a, b;
     bool circular = false;
     bool valid = false;
 };
 
-std::vector<ZoneBox> ReadZones(const CVamasBlock& block, int w, int h)
+std::vector<ImageZoneBox> ReadImageZones(const CVamasBlock& block, int w, int h)
 {
-    std::vector<ZoneBox> zones;
+    std::vector<ImageZoneBox> zones;
     qx::CPoint a, b;
     CVamasBlock::ResetImageZoneIterator();
     while (block.GetNextImageZone(a, b))
@@ -41,7 +41,7 @@ std::vector<ZoneBox> ReadZones(const CVamasBlock& block, int w, int h)
 
 // Zone outlines two pixels thick inside the box, numbered in the zone's
 // colour; one counter over both kinds, invalid lines included.
-void DrawZoneOutlines(qx::CImageBuffer& image, const std::vector<ZoneBox>& zones, const qx::LogFont& font)
+void DrawZoneOutlines(qx::CImageBuffer& image, const std::vector<ImageZoneBox>& zones, const qx::LogFont& font)
 {
     std::unique_ptr<qx::CDrawContext> dc;
     if (qx::HasDesktop())
@@ -51,7 +51,7 @@ void DrawZoneOutlines(qx::CImageBuffer& image, const std::vector<ZoneBox>& zones
     if (std::abs(small.height) < 4)
         small.height = -4;
     int number = 0;
-    for (const ZoneBox& z : zones) {
+    for (const ImageZoneBox& z : zones) {
         const int n = number++;
         if (!z.valid)
             continue;
@@ -220,7 +220,7 @@ int CTileDisplay::BuildImageBitmap(CVamasFile* file, int active, qx::CImageBuffe
     secondary = primary;
     std::array<int, 257> band_of{};
     band_of.fill(-1);
-    primary[256] = secondary[256] = kBlue;
+    primary[256] = secondary[256] = kNegativeBlue;
     std::vector<unsigned char> in_zone;
     bool has_zone = false;
 
@@ -229,7 +229,7 @@ int CTileDisplay::BuildImageBitmap(CVamasFile* file, int active, qx::CImageBuffe
         lo = 0;
         hi = 255;
         in_zone.assign(static_cast<std::size_t>(count), 0);
-        for (const ZoneBox& z : ReadZones(*block, w, h)) {
+        for (const ImageZoneBox& z : ReadImageZones(*block, w, h)) {
             if (!z.valid)
                 continue;
             has_zone = true;
@@ -332,7 +332,7 @@ int CTileDisplay::BuildImageBitmap(CVamasFile* file, int active, qx::CImageBuffe
     }
 
     if (m_colour_scale_type != 4)
-        DrawZoneOutlines(*target, ReadZones(*block, w, h), m_data_area_font);
+        DrawZoneOutlines(*target, ReadImageZones(*block, w, h), m_data_area_font);
 
     // Colour bar: the top row shows the top of the scale.
     if (m_label_y_axis && draw_bar) {

@@ -20,7 +20,7 @@ namespace {
 using tile_detail::DeviceUnits;
 
 // One channel: its block's values scaled to bytes.
-struct Channel {
+struct OverlayChannel {
     const CVamasBlock* block = nullptr;
     std::vector<unsigned char> plane;
     double data_min = 0.0, data_max = 0.0;
@@ -28,7 +28,7 @@ struct Channel {
 };
 
 // Levels of one channel; false when its range is empty.
-bool ScaleChannel(Channel& c, const double* v, int count, int autoscale, double& range_min, double& range_max)
+bool ScaleChannel(OverlayChannel& c, const double* v, int count, int autoscale, double& range_min, double& range_max)
 {
     double lo = v[0], hi = v[0];
     for (int i = 1; i < count; ++i) {
@@ -109,7 +109,7 @@ int CTileDisplay::BuildOverlayBitmap(CVamasFile* file)
 {
     if (!file || m_blocks.size() < 2)
         return 0;
-    std::array<Channel, 4> ch;
+    std::array<OverlayChannel, 4> ch;
     const int channels = std::min<int>(4, static_cast<int>(m_blocks.size()));
     int W = 0, H = 0;
     std::array<double*, 4> mins = {&m_overlay_red_min, &m_overlay_green_min, &m_overlay_blue_min, &m_colour_scale_min};

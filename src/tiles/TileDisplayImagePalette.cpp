@@ -7,7 +7,7 @@
 namespace {
 
 // A channel computed in double precision: truncated toward zero, low 8 bits.
-int Channel(double v)
+int PaletteChannel(double v)
 {
     if (!std::isfinite(v))
         return 0;
@@ -15,9 +15,9 @@ int Channel(double v)
     return static_cast<int>(static_cast<long long>(v) & 0xFF);
 }
 
-qx::COLORREF Rgb(double r, double g, double b)
+qx::COLORREF PaletteRgb(double r, double g, double b)
 {
-    return qx::RGB(Channel(r), Channel(g), Channel(b));
+    return qx::RGB(PaletteChannel(r), PaletteChannel(g), PaletteChannel(b));
 }
 
 }  // namespace
@@ -44,57 +44,57 @@ void CTileDisplay::BuildImagePalette(int type, ColourScale& palette)
         case 1:
             if (i < 192) {
                 const double b = 3.0 * pi / 2.0 + (pi / 2.0) * i / 191.0;
-                c = Rgb(255.0 * std::cos(b), 255.0 * (1.0 + std::sin(b)), 0.0);
+                c = PaletteRgb(255.0 * std::cos(b), 255.0 * (1.0 + std::sin(b)), 0.0);
             } else {
-                c = Rgb(255.0, 255.0, 4.0 * (i - 192));
+                c = PaletteRgb(255.0, 255.0, 4.0 * (i - 192));
             }
             break;
-        case 2: c = Rgb(v, u, u); break;
+        case 2: c = PaletteRgb(v, u, u); break;
         case 3:
             if (i < 128) {
                 const double b = 3.0 * pi / 2.0 + (pi / 2.0) * (127 - i) / 127.0;
                 const double s = 1.0 + std::sin(b);
-                c = Rgb(0.0, 255.0 * s * s, 255.0 * std::cos(b));
+                c = PaletteRgb(0.0, 255.0 * s * s, 255.0 * std::cos(b));
             } else {
                 const double b = 3.0 * pi / 2.0 + (pi / 2.0) * (i - 128) / 127.0;
                 const double s = 1.0 + std::sin(b);
-                c = Rgb(255.0 * std::sqrt(std::fabs(std::cos(b))), 255.0 * s * s, 0.0);
+                c = PaletteRgb(255.0 * std::sqrt(std::fabs(std::cos(b))), 255.0 * s * s, 0.0);
             }
             break;
         case 4:
             if (i < 64) {
                 const double f = i / 64.0;
                 auto ch = [f](double c0, double c1) { return 0.5 * c0 + (1.2 * c1 - 0.5 * c0) * f; };
-                c = Rgb(ch(27, 52), ch(82, 165), ch(44, 86));
+                c = PaletteRgb(ch(27, 52), ch(82, 165), ch(44, 86));
             } else if (i < 128) {
-                c = Rgb(2.0 * i, i, 0.0);
+                c = PaletteRgb(2.0 * i, i, 0.0);
             } else {
-                c = Rgb(255.0, i, 2.0 * i - 255.0);
+                c = PaletteRgb(255.0, i, 2.0 * i - 255.0);
             }
             break;
         case 5: {
             const double g = i == 0 ? 0.0 : std::min(255.0, 255.0 * std::log(static_cast<double>(i)) / std::log(255.0));
-            c = Rgb(g, g, g);
+            c = PaletteRgb(g, g, g);
             break;
         }
         case 6: {
             const double s = 0.7 + 0.3 * i / 255.0;
             const double t = i < 128 ? (pi / 2.0) * i / 127.0 : (pi / 2.0) * (1.0 - (i - 128) / 127.0);
             auto ch = [s](double x) { return 255.0 * std::min(1.0, s * x); };
-            c = i < 128 ? Rgb(0.0, ch(std::sin(t)), ch(std::cos(t))) : Rgb(ch(std::cos(t)), ch(std::sin(t)), 0.0);
+            c = i < 128 ? PaletteRgb(0.0, ch(std::sin(t)), ch(std::cos(t))) : PaletteRgb(ch(std::cos(t)), ch(std::sin(t)), 0.0);
             break;
         }
         case 8: {
             const double q = static_cast<int>(i / 512.0 * 128.0 + 127.0);
-            c = Rgb(q, static_cast<int>(i / 256.0 * 255.0), q);
+            c = PaletteRgb(q, static_cast<int>(i / 256.0 * 255.0), q);
             break;
         }
-        case 9: c = Rgb(255.0, static_cast<int>(i / 256.0 * 255.0), static_cast<int>(i / 512.0 * 128.0 + 127.0)); break;
-        case 10: c = Rgb(u, u, v); break;
-        case 11: c = Rgb(u, v, u); break;
-        case 12: c = Rgb(v, v, u); break;
-        case 13: c = Rgb(v, u, v); break;
-        case 14: c = Rgb(u, v, v); break;
+        case 9: c = PaletteRgb(255.0, static_cast<int>(i / 256.0 * 255.0), static_cast<int>(i / 512.0 * 128.0 + 127.0)); break;
+        case 10: c = PaletteRgb(u, u, v); break;
+        case 11: c = PaletteRgb(u, v, u); break;
+        case 12: c = PaletteRgb(v, v, u); break;
+        case 13: c = PaletteRgb(v, u, v); break;
+        case 14: c = PaletteRgb(u, v, v); break;
         default: break;  // 0, 7 and unknown types: grey
         }
         palette[static_cast<std::size_t>(i)] = c;

@@ -78,7 +78,7 @@ namespace {
 using tile_detail::DeviceUnits;
 
 // +1 when logical y grows upward (the view's metric modes), else -1.
-int UpSign(const qx::CDrawContext* dc)
+int ImageUpSign(const qx::CDrawContext* dc)
 {
     return dc->ScaleY() < 0.0 ? 1 : -1;
 }
@@ -186,7 +186,7 @@ int CTileDisplay::DrawImageTile(qx::CDrawContext* dc, CVamasFile* file, int acti
     m_arbitrary_unit_flag = 0;
 
     // Labels in the view's logical units.
-    const int up = UpSign(dc);
+    const int up = ImageUpSign(dc);
     const qx::CPoint top_left = dc->DPtoLP(qx::CPoint(x0, y0));
     const qx::CPoint top_right = dc->DPtoLP(qx::CPoint(x0 + W, y0));
     const qx::CPoint bottom_right = dc->DPtoLP(qx::CPoint(x0 + W, y0 + H));

@@ -120,6 +120,7 @@ inline bool RegisterLayoutSheet(std::string name, std::function<SheetUnderTest()
 #include "pages/dataops/DataEditorDlg.h"
 #include "pages/dataops/TestDataPage.h"
 #include "reports/ReportSpecPage.h"
+#include "images/ui/ImageScales.h"
 
 QX_LAYOUT_SHEET(TileDisplayParameters, [] {
     test::SheetUnderTest s("Tile Display Parameters");
@@ -223,4 +224,9 @@ QX_LAYOUT_DIALOG(MSPeakThreshold, [] {
     auto d = std::make_unique<CMSThresholdDlg>();
     d->ShowNoiseFilter();
     return d;
+});
+QX_LAYOUT_SHEET(ImageProcessing, [] {
+    test::SheetUnderTest s("Image Processing");
+    s.Add<CImageScales>();
+    return s;
 });

@@ -4,6 +4,7 @@
 #include "pages/annotations/AnnotationPrSh.h"
 #include "pages/elements/ElementPrSh.h"
 #include "pages/quant/QuantifyDlg.h"
+#include "images/ui/ImagePhSheet.h"
 
 #include "app/QuorXPSApp.h"
 #include "app/shell/ChildFrame.h"
@@ -75,6 +76,7 @@ CMainFrame::CMainFrame()
     AddReportCommands();
     AddAnnotationCommands();
     AddAllFilesCommands();
+    AddImageCommands();
 }
 
 CMainFrame::~CMainFrame()
@@ -83,6 +85,7 @@ CMainFrame::~CMainFrame()
     CloseProcessingSheet();
     CloseAnnotationSheet();
     CloseElementSheet();
+    CloseImageSheet();
     Destroy();
 }
 

@@ -13,6 +13,7 @@
 #include "app/shell/DataOpsLink.h"
 #include "app/shell/AnnotationLink.h"
 #include "app/shell/ElementLink.h"
+#include "app/shell/ImageLink.h"
 #include "app/shell/QuantLink.h"
 #include "app/shell/ReportLink.h"
 #include "app/shell/ViewSheetsLink.h"
@@ -27,6 +28,7 @@ class CProcessingPrSh;
 class CAnnotationPrSh;
 class CBlockTransform;
 class CElementPrSh;
+class CImagePhSheet;
 class CQuantifyDlg;
 class CQuorXPSDoc;
 
@@ -134,6 +136,13 @@ public:
     // The active block changed: the open sheet repainted, or cleared when its
     // library does not fit the block's analysis source.
     void RefreshElementSheetForActiveBlock();
+    // ---- The image sheet (MainFrameImages.cpp).
+    // Opens it, or restores and raises the open one; 0, or -1 when its window could not be made.
+    int OpenImageProcessingSheet();
+    CImagePhSheet* GetImageSheet() const { return m_image_sheet.get(); }
+    // The view's read-out (text, x, y) for the open sheet's colour scales page.
+    void UpdateImageProcessingSheet(const std::string& text, double x, double y);
+    void CloseImageSheet();
 
     qx::CDocument* m_last_active_document = nullptr;
     qx::CView* m_last_active_view = nullptr;
@@ -157,6 +166,7 @@ private:
     void AddAnnotationCommands();
     // Commands on all open files (MainFrameAllFiles.cpp).
     void AddAllFilesCommands();
+    void AddImageCommands();
     // The display defaults into every open file, when a spectrum view is active.
     void ApplyDefaultsToOpenFiles();
 
@@ -180,5 +190,8 @@ private:
     CElementLink m_element_link{*this};
     std::unique_ptr<CElementPrSh> m_element_sheet;
     std::vector<std::unique_ptr<CElementPrSh>> m_closed_element_sheets;
+    CImageLink m_image_link{*this};
+    std::unique_ptr<CImagePhSheet> m_image_sheet;
+    std::vector<std::unique_ptr<CImagePhSheet>> m_closed_image_sheets;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);  // for tasks posted by the frame
 };
