@@ -39,25 +39,24 @@ CImageScales::CImageScales(IImageContext* context) : CPropertyPage(211, "Colour 
     EndGroup();
     NextColumn();
     BeginGroup(-1, "Limits");
-    BeginRow();
-    AddStatic(-1, "");
-    AddStatic(-1, "Max");
-    AddStatic(-1, "Min");
-    EndRow();
-    const struct {
-        const char* label;
-        int max_id, min_id;
-    } rows[] = {{"Scale:", kScaleMax, kScaleMin},
-                {"Red:", kRedMax, kRedMin},
-                {"Green:", kGreenMax, kGreenMin},
-                {"Blue:", kBlueMax, kBlueMin}};
-    for (const auto& row : rows) {
-        BeginRow();
-        AddStatic(-1, row.label);
-        AddEdit(row.max_id, {}, qx::kStyleGroup);
-        AddEdit(row.min_id, {}, qx::kStyleGroup);
-        EndRow();
+    // Maxima and minima as form rows side by side, so that the rows line up.
+    BeginColumns();
+    AddStatic(-1, "Max", {}, qx::kStyleCentre);
+    AddStatic(-1, "Scale:");
+    AddEdit(kScaleMax);
+    AddStatic(-1, "Red:");
+    AddEdit(kRedMax);
+    AddStatic(-1, "Green:");
+    AddEdit(kGreenMax);
+    AddStatic(-1, "Blue:");
+    AddEdit(kBlueMax);
+    NextColumn();
+    AddStatic(-1, "Min", {}, qx::kStyleCentre);
+    for (int id : {kScaleMin, kRedMin, kGreenMin, kBlueMin}) {
+        AddStatic(-1, "");
+        AddEdit(id);
     }
+    EndColumns();
     AddCheckBox(kAutoscale, "Autoscale Limits", {}, qx::kStyleGroup);
     AddCheckBox(kBelowBlue, "Below Threshold = Blue", {}, qx::kStyleGroup);
     EndGroup();
