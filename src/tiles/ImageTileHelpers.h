@@ -6,6 +6,8 @@
 
 #include <string>
 
+class CVamasBlock;
+
 namespace tile_detail {
 
 // Device pixels of the surface for the scope (y down, no origins); the
@@ -22,12 +24,13 @@ private:
     int m_level;
 };
 
-// The length scale bar of an image tile: half the field of view (in um, or
-// in nm when that rounds to nothing), a strip with its text above the image
-// top; `up` is +1 when logical y grows upward. A bar drawn from the left
+// The length scale bar of an image tile: half the block's field of view (in
+// um, or in nm when that rounds to nothing), a strip with its text above the
+// image top; nothing when the field of view is unset. `up` is +1 when
+// logical y grows upward. A bar drawn from the left
 // that would reach past `limit_x` moves left by the overlap and one text
 // height; `from_right` draws it ending at the image's right edge.
-void DrawScaleBar(qx::CDrawContext* dc, double field_of_view, int image_left, int image_right, int image_top, int up,
+void DrawScaleBar(qx::CDrawContext* dc, const CVamasBlock& block, int image_left, int image_right, int image_top, int up,
                   const qx::LogFont& font, qx::COLORREF colour, qx::COLORREF background, int limit_x, bool from_right);
 
 }  // namespace tile_detail

@@ -213,6 +213,8 @@ public:
     int DrawImageTile(qx::CDrawContext* dc, CVamasFile* file, int active, int erase);
     int DrawOverlayTile(qx::CDrawContext* dc, CVamasFile* file, int active, int erase);
     int DrawDefinedImage(qx::CDrawContext* dc, qx::CPoint device_position) const;
+    // The active tile's heading mark, and the zone-map preview in scale type 7.
+    void DrawActiveImageHeading(qx::CDrawContext* dc, qx::CPoint device_corner) const;
     int DrawSingleImage(qx::CDrawContext* dc, CVamasFile* file, int active, int erase);
     int DrawImages(qx::CDrawContext* dc, CVamasFile* file, int active, int erase);
     int DrawImageDescribeLines(qx::CDrawContext* dc, int erase);

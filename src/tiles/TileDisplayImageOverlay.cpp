@@ -363,17 +363,11 @@ int CTileDisplay::DrawOverlayTile(qx::CDrawContext* dc, CVamasFile* file, int ac
             dc->SelectFont(previous);
         }
     }
-    double fov_x = 1e37, fov_y = 1e37;
-    red->GetFieldOfView(fov_x, fov_y);
-    if (m_label_x_axis && fov_x > 0.0 && fov_x < 1e36 && std::isfinite(fov_x))
-        tile_detail::DrawScaleBar(dc, fov_x, top_left.x, image_right.x, top_left.y, up,
+    if (m_label_x_axis)
+        tile_detail::DrawScaleBar(dc, *red, top_left.x, image_right.x, top_left.y, up,
                                   CreateTileFont(m_horizontal_label_font, dc), m_horizontal_label_colour,
                                   m_colour_background, image_right.x, true);
-    if (active) {
-        dc->DrawEdgeRaised(m_heading_rect);
-        dc->FillSolidRect(m_heading_rect, GetHighlightColour());
-        if (m_colour_scale_type == 7)
-            DrawDefinedImage(dc, qx::CPoint(device_rect.left, device_rect.bottom));
-    }
+    if (active)
+        DrawActiveImageHeading(dc, qx::CPoint(device_rect.left, device_rect.bottom));
     return 1;
 }

@@ -28,10 +28,14 @@ DeviceUnits::~DeviceUnits()
     m_dc->RestoreDC(m_level);
 }
 
-void DrawScaleBar(qx::CDrawContext* dc, double field_of_view, int image_left, int image_right, int image_top,
+void DrawScaleBar(qx::CDrawContext* dc, const CVamasBlock& block, int image_left, int image_right, int image_top,
                   int up, const qx::LogFont& font, qx::COLORREF colour, qx::COLORREF background, int limit_x,
                   bool from_right)
 {
+    double field_of_view = 1e37, height = 1e37;
+    block.GetFieldOfView(field_of_view, height);
+    if (!(field_of_view > 0.0 && field_of_view < 1e36))
+        return;
     const int length = image_right - image_left;
     double half = std::floor(field_of_view / 2.0);
     int bar = static_cast<int>(std::clamp(half / field_of_view * length, -1e9, 1e9));
@@ -226,34 +230,32 @@ int CTileDisplay::DrawImageTile(qx::CDrawContext* dc, CVamasFile* file, int acti
     }
     dc->SetBkMode(old_mode);
 
-    double fov_x = 1e37, fov_y = 1e37;
-    block->GetFieldOfView(fov_x, fov_y);
-    if (m_label_x_axis && fov_x > 0.0 && fov_x < 1e36 && std::isfinite(fov_x))
-        tile_detail::DrawScaleBar(dc, fov_x, top_left.x, image_right.x, top_left.y, up,
+    if (m_label_x_axis)
+        tile_detail::DrawScaleBar(dc, *block, top_left.x, image_right.x, top_left.y, up,
                                   CreateTileFont(m_horizontal_label_font, dc), m_horizontal_label_colour,
                                   m_colour_background, m_label_y_axis ? max_label_x : top_left.x + 1000000, false);
-
-    if (active) {
-        dc->DrawEdgeRaised(m_heading_rect);
-        dc->FillSolidRect(m_heading_rect, GetHighlightColour());
-        if (m_colour_scale_type == 7)
-            DrawDefinedImage(dc, qx::CPoint(device_rect.left, device_rect.bottom));
-    }
+    if (active)
+        DrawActiveImageHeading(dc, qx::CPoint(device_rect.left, device_rect.bottom));
     return 1;
+}
+
+void CTileDisplay::DrawActiveImageHeading(qx::CDrawContext* dc, qx::CPoint device_corner) const
+{
+    dc->DrawEdgeRaised(m_heading_rect);
+    dc->FillSolidRect(m_heading_rect, GetHighlightColour());
+    if (m_colour_scale_type == 7)
+        DrawDefinedImage(dc, device_corner);
 }
 
 int CTileDisplay::GetImageOrigin(qx::CDrawContext* dc, CVamasFile* file, int& x, int& y)
 {
     if (!dc || m_blocks.empty())
         return 0;
-    const CVamasBlock* block = file ? file->GetBlock(m_blocks[0].GetBlockIndex()) : nullptr;
-    if (!block)
+    if (!file || !file->GetBlock(m_blocks[0].GetBlockIndex()))
         return 1;
-    int w = 0, h = 0;
-    if (!block->GetImageDimensions(w, h))
+    int W = 0, H = 0;
+    if (!GetImageDrawnSize(dc, file, W, H))
         return 0;
-    const int W = static_cast<int>(std::clamp(m_image_transform.ClientToX(w), -1e9, 1e9));
-    const int H = static_cast<int>(std::clamp(m_image_transform.ClientToY(h), -1e9, 1e9));
     qx::CRect r = dc->LPtoDP(m_tile_rect);
     r.NormalizeRect();
     x = (r.left + r.right) / 2 - W / 2;
