@@ -20,6 +20,7 @@
 #include "vamas/VamasFile.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -423,6 +424,89 @@ bool MakeToFSpectrum(const std::string& path)
     return file.Write(path) == 1;
 }
 
+// An XPS image set of three elements over a 64 x 64 pixel field of
+// 400 um: peak-area images of Si 2p, O 1s and C 1s, each pixel a Poisson
+// count of flux x atomic fraction x RSF x dwell. Three zones of known
+// composition (written as the first image's zone lines) lie on a matrix of
+// equal parts; the zone map reads them as the program does.
+bool MakeSyntheticMap(const std::string& path)
+{
+    constexpr int kSide = 64;
+    constexpr double kFlux = 2000.0;  // counts per second per unit of fraction x RSF
+    constexpr double kDwell = 1.0;
+    struct Element {
+        const char* id;
+        const char* species;
+        const char* transition;
+        double rsf;
+        double binding;
+    };
+    const Element elements[3] = {
+        {"Si 2p", "Si", "2p", 0.817, 99.4}, {"O 1s", "O", "1s", 2.93, 532.9}, {"C 1s", "C", "1s", 1.00, 284.8}};
+    // Atomic fractions (Si, O, C) in zones 0, 1, 2 and outside every zone;
+    // the rectangles are numbered before the circle.
+    const std::array<std::array<double, 3>, 4> fractions = {{
+        {0.60, 0.30, 0.10}, {0.10, 0.20, 0.70}, {0.20, 0.60, 0.20}, {0.34, 0.33, 0.33}}};
+    const char* zones[3] = {"Image ZONE ( 4 , 4 ) ( 27 , 59 )", "Image ZONE ( 32 , 38 ) ( 59 , 59 )",
+                            "Image CZONE ( 32 , 6 ) ( 58 , 32 )"};
+
+    CVamasFile file;
+    CVamasExp& exp = file.GetExperiment();
+    exp.SetInstitutionIdentifier("QuorXPS example data");
+    exp.SetInstrumentModelIdentifier("Synthetic XPS images (Al K-alpha, imaging analyser)");
+    exp.SetOperatorIdentifier("QuorXPS");
+    exp.SetExperimentIdentifier("Three phases on a mixed matrix");
+    exp.SetCommentLines({"Peak-area images: Poisson counts of 2000 c/s x atomic fraction x RSF, 1 s a pixel.",
+                         "Zone 0 Si 60 O 30 C 10 %; zone 1 Si 10 O 20 C 70 %; zone 2 (circle) Si 20 O 60 C 20 %;",
+                         "elsewhere Si 34 O 33 C 33 %."});
+    exp.SetExperimentMode(kModeMAPSV);
+    exp.SetScanMode(kScanMapping);
+    exp.AddExperimentalVariable("Binding Energy", kUnitsEV);
+    file.SetNumberOfBlocks(3);
+
+    CVamasBlock zoned;
+    for (const char* z : zones)
+        zoned.InsertHistoryEntry(-1, z);
+    CImageZoneMap map;
+    map.FitTo(kSide, kSide);
+    map.DefineFromZones(zoned);
+
+    CPoisson poisson(1742);
+    for (int k = 0; k < 3; ++k) {
+        const Element& e = elements[k];
+        CVamasBlock& b = *file.GetBlock(k);
+        Describe(b, e.id, e.species, e.transition, 80.0, 30 + k);
+        b.SetSampleIdentifier("Synthetic three-phase map");
+        b.SetExperimentalVariableValue(e.binding);
+        b.SetNumberOfCorrespondingVariables(1);
+        b.SetCorrespondingVariable(0, "Intensity", kUnitsDimensionless);
+        b.InitialiseOrdinates(kSide * kSide);
+        int count = 0;
+        double* y = nullptr;
+        b.GetOrdinateArray(0, count, y);
+        for (int i = 0; i < count; ++i) {
+            const int zone = map.m_labels[static_cast<std::size_t>(i)];
+            const double c = fractions[static_cast<std::size_t>(zone < 0 ? 3 : zone)][static_cast<std::size_t>(k)];
+            y[i] = poisson(kFlux * c * e.rsf * kDwell);
+        }
+        b.SetAbscissaLabel("Pixel");
+        b.SetAbscissaUnits(kUnitsDimensionless);
+        b.SetAbscissaStart(0.0);
+        b.SetAbscissaIncrement(1.0);
+        b.SetSignalCollectionTime(kDwell);
+        b.SetNumberOfScans(1);
+        b.SetImageDimensions(kSide, kSide);
+        b.SetFieldOfView(400.0, 400.0);
+        b.AddRegion(Region(e.id, e.rsf, e.binding - 5.0, e.binding + 5.0));
+        if (k == 0)
+            for (const char* z : zones)
+                b.InsertHistoryEntry(-1, z);
+    }
+    file.RenumberBlocks();
+    return file.Write(path) == 1;
+}
+
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -448,5 +532,11 @@ int main(int argc, char** argv)
         }
         std::printf("%s\n", out.c_str());
     }
+    const std::string map_path = folder + "/synthetic-map.vms";
+    if (!MakeSyntheticMap(map_path)) {
+        std::fprintf(stderr, "could not write %s: %s\n", map_path.c_str(), app.m_last_error_text.c_str());
+        return 1;
+    }
+    std::printf("%s\n", map_path.c_str());
     return 0;
 }

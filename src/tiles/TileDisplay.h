@@ -194,6 +194,35 @@ public:
     void BuildTileGraphColourScale(ColourScale& scale) const;
     static void BuildLutBandScale(ColourScale& scale);
 
+    // ---- Image tiles (TileDisplayImage*.cpp) -------------------------------
+    // The false-colour palette of colour-scale type 0..14 (others: grey);
+    // entry 256 is blue, for negative values shown apart.
+    static void BuildImagePalette(int type, ColourScale& palette);
+    static int ScaleToPaletteIndex(double fraction);
+    // Builds the false-colour picture of the block in `slot` into `target`
+    // (m_image_bitmap when null), with the colour bar when `draw_bar`; 1 on
+    // success. With `active` and the zone map's recording pending, records
+    // each pixel's LUT band in the application's zone map.
+    int BuildImageBitmap(CVamasFile* file, int active, qx::CImageBuffer* target, int slot, int draw_bar,
+                         int use_block_colour);
+    int BuildOverlayBitmap(CVamasFile* file);
+    // Paints the application's zone map into its bitmap with this tile's
+    // colours; 0 when the map does not fit its size.
+    int BuildDefinedImageBitmap() const;
+    void ReleaseImageCache();
+    int DrawImageTile(qx::CDrawContext* dc, CVamasFile* file, int active, int erase);
+    int DrawOverlayTile(qx::CDrawContext* dc, CVamasFile* file, int active, int erase);
+    int DrawDefinedImage(qx::CDrawContext* dc, qx::CPoint device_position) const;
+    // The active tile's heading mark, and the zone-map preview in scale type 7.
+    void DrawActiveImageHeading(qx::CDrawContext* dc, qx::CPoint device_corner) const;
+    int DrawSingleImage(qx::CDrawContext* dc, CVamasFile* file, int active, int erase);
+    int DrawImages(qx::CDrawContext* dc, CVamasFile* file, int active, int erase);
+    int DrawImageDescribeLines(qx::CDrawContext* dc, int erase);
+    // Where the drawn image lies (its top-left corner, in device pixels of
+    // the surface) and how large it is drawn.
+    int GetImageOrigin(qx::CDrawContext* dc, CVamasFile* file, int& x, int& y);
+    int GetImageDrawnSize(qx::CDrawContext* dc, CVamasFile* file, int& width, int& height);
+
     // ---- Clip regions and drag marks (TileDisplayClip.cpp) ----------------
     int ClipToTileRect(qx::CDrawContext* dc) const;
     int ClipToRect(qx::CDrawContext* dc, const qx::CRect& rect) const;

@@ -49,10 +49,14 @@ int CTileDisplay::Draw(qx::CDrawContext* dc, CVamasFile* file, int active, const
         return 0;
     m_has_been_drawn = 1;
     if (file->GetExperiment().GetScanMode() == kScanMapping && m_tile_geometry != 3) {
-        // Image tiles are drawn by the image display, which is not part of
-        // this program yet: the tile says so instead of drawing.
-        DrawUnavailableGeometry(dc, switches, "Image tiles are not available");
-        return 1;
+        if (m_blocks.empty()) {
+            ClipToTileRect(dc);
+            if (switches.fill_background)
+                dc->FillSolidRect(m_tile_rect, m_colour_background);
+            return 0;
+        }
+        return m_blocks.size() == 1 ? DrawSingleImage(dc, file, active, switches.fill_background)
+                                    : DrawImages(dc, file, active, switches.fill_background);
     }
     const int result = DrawTile(dc, file, active, switches);
     if (!m_toggle_label.empty())

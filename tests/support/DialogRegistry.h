@@ -131,6 +131,7 @@ inline bool RegisterLayoutSheet(std::string name, std::function<SheetUnderTest()
 #include "pages/rpt/RptReportDlg.h"
 #include "pages/dataops/TestDataPage.h"
 #include "reports/ReportSpecPage.h"
+#include "images/ui/ImageScales.h"
 
 QX_LAYOUT_SHEET(TileDisplayParameters, [] {
     test::SheetUnderTest s("Tile Display Parameters");
@@ -256,5 +257,10 @@ QX_LAYOUT_SHEET(DynamicSims, [] {
     s.Add<CDynamicSIMSCalibPrPage>();
     s.Add<CSNMSCalibration>();
     s.Add<CDSIMSCopyRSFs>();
+    return s;
+});
+QX_LAYOUT_SHEET(ImageProcessing, [] {
+    test::SheetUnderTest s("Image Processing");
+    s.Add<CImageScales>();
     return s;
 });

@@ -214,13 +214,15 @@ TEST(TileDraw, OtherGeometriesSayTheyAreNotDrawn)
     }
 }
 
-TEST(TileDraw, MapScanDrawsNoImage)
+TEST(TileDraw, MapScanOfNoImageDrawsNothing)
 {
+    // 21 values make no grid: the image tile draws neither image nor spectrum.
     DrawnTile d(1, 21);
     d.file->GetExperiment().SetScanMode(kScanMapping);
     d.dc.ClearCalls();
-    EXPECT_EQ(d.tile.Draw(&d.dc, d.file.get(), 0, TileDrawSwitches{}), 1);
-    EXPECT_TRUE(d.HasText("Image tiles are not available"));
+    EXPECT_EQ(d.tile.Draw(&d.dc, d.file.get(), 0, TileDrawSwitches{}), 0);
+    EXPECT_TRUE(d.dc.CallsOf("StretchImage").empty());
+    EXPECT_TRUE(d.dc.CallsOf("Polyline").empty());
 }
 
 TEST(TileDraw, NoContextOrFileDrawsNothing)

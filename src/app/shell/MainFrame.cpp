@@ -5,6 +5,7 @@
 #include "pages/annotations/AnnotationPrSh.h"
 #include "pages/elements/ElementPrSh.h"
 #include "pages/quant/QuantifyDlg.h"
+#include "images/ui/ImagePhSheet.h"
 
 #include "app/QuorXPSApp.h"
 #include "app/shell/ChildFrame.h"
@@ -78,6 +79,7 @@ CMainFrame::CMainFrame()
     AddBatchCommands();
     AddAnnotationCommands();
     AddAllFilesCommands();
+    AddImageCommands();
 }
 
 CMainFrame::~CMainFrame()
@@ -87,6 +89,7 @@ CMainFrame::~CMainFrame()
     CloseProcessingSheet();
     CloseAnnotationSheet();
     CloseElementSheet();
+    CloseImageSheet();
     Destroy();
 }
 

@@ -14,6 +14,7 @@
 #include "app/shell/AnnotationLink.h"
 #include "app/shell/CommandServerLink.h"
 #include "app/shell/ElementLink.h"
+#include "app/shell/ImageLink.h"
 #include "app/shell/QuantLink.h"
 #include "app/shell/SimsLink.h"
 #include "app/shell/ReportLink.h"
@@ -31,6 +32,7 @@ class CAnnotationPrSh;
 class CBlockTransform;
 class CElementPrSh;
 class CDynamicSIMSPrSh;
+class CImagePhSheet;
 class CQuantifyDlg;
 class CQuorXPSDoc;
 
@@ -144,6 +146,13 @@ public:
     // The active block changed: the open sheet repainted, or cleared when its
     // library does not fit the block's analysis source.
     void RefreshElementSheetForActiveBlock();
+    // ---- The image sheet (MainFrameImages.cpp).
+    // Opens it, or restores and raises the open one; 0, or -1 when its window could not be made.
+    int OpenImageProcessingSheet();
+    CImagePhSheet* GetImageSheet() const { return m_image_sheet.get(); }
+    // The view's read-out (text, x, y) for the open sheet's colour scales page.
+    void UpdateImageProcessingSheet(const std::string& text, double x, double y);
+    void CloseImageSheet();
 
     qx::CDocument* m_last_active_document = nullptr;
     qx::CView* m_last_active_view = nullptr;
@@ -180,6 +189,7 @@ private:
     void AddAnnotationCommands();
     // Commands on all open files (MainFrameAllFiles.cpp).
     void AddAllFilesCommands();
+    void AddImageCommands();
     // The display defaults into every open file, when a spectrum view is active.
     void ApplyDefaultsToOpenFiles();
 
@@ -209,5 +219,8 @@ private:
     CSimsLink m_sims_link{*this};
     std::unique_ptr<CDynamicSIMSPrSh> m_dynamic_sims;
     std::vector<std::unique_ptr<CDynamicSIMSPrSh>> m_closed_dynamic_sims;
+    CImageLink m_image_link{*this};
+    std::unique_ptr<CImagePhSheet> m_image_sheet;
+    std::vector<std::unique_ptr<CImagePhSheet>> m_closed_image_sheets;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);  // for tasks posted by the frame
 };

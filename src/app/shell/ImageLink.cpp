@@ -1,0 +1,68 @@
+#include "app/shell/ImageLink.h"
+
+#include "app/shell/MainFrame.h"
+#include "app/shell/QuorXPSDoc.h"
+#include "tiles/TileDisplay.h"
+#include "vamas/VamasFile.h"
+#include "view/QuorXPSView.h"
+
+CQuorXPSView* CImageLink::View() const
+{
+    return dynamic_cast<CQuorXPSView*>(m_frame.GetActiveSpectrumView());
+}
+
+bool CImageLink::GetActiveTileDisplay(CTileDisplay& tile)
+{
+    const CQuorXPSView* view = View();
+    const CTileDisplay* active = view ? view->GetActiveTile() : nullptr;
+    if (!active)
+        return false;
+    tile = *active;
+    return true;
+}
+
+bool CImageLink::SetActiveTileDisplay(const CTileDisplay& tile)
+{
+    CQuorXPSView* view = View();
+    CTileDisplay* active = view ? view->GetActiveTile() : nullptr;
+    if (!active)
+        return false;
+    *active = tile;
+    // The image is drawn again with the new settings.
+    active->ReleaseImageCache();
+    CQuorXPSView::SetDefaultTileDisplay(tile, false);
+    return true;
+}
+
+CVamasBlock* CImageLink::GetActiveBlock()
+{
+    CVamasBlock* block = nullptr;
+    if (const CQuorXPSView* view = View())
+        view->GetActiveBlock(block);
+    return block;
+}
+
+CVamasFile* CImageLink::GetCurrentFile()
+{
+    const CQuorXPSDoc* doc = m_frame.GetActiveVamasDocument();
+    return doc ? doc->GetVamasFile() : nullptr;
+}
+
+void CImageLink::RescaleAllTiles()
+{
+    if (CQuorXPSView* view = View()) {
+        view->RescaleAllTiles(false);
+        view->Invalidate(true);
+    }
+}
+
+void CImageLink::InvalidateView(bool erase)
+{
+    if (CQuorXPSView* view = View())
+        view->Invalidate(erase);
+}
+
+void CImageLink::UpdateProcessingSheet()
+{
+    m_frame.UpdateProcessingSheet();
+}

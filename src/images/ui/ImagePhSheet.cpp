@@ -1,0 +1,106 @@
+#include "images/ui/ImagePhSheet.h"
+
+#include "app/DisplaySettings.h"
+#include "images/ui/ImageContext.h"
+#include "platform/StringUtil.h"
+#include "tiles/TileDisplay.h"
+
+#include <vector>
+
+CImagePhSheet::CImagePhSheet(IImageContext* context)
+    : CPropertySheet("Image Processing"), m_context(context), m_scales(context)
+{
+    AddPage(m_scales);
+    m_show_buttons = false;
+    m_minimize_box = true;
+}
+
+void CImagePhSheet::OnInitDialog()
+{
+    const CDisplaySettings* settings = GetDisplaySettings();
+    const int n = settings ? settings->m_dialog_font_size : 0;
+    if (n >= 1 && n <= 200)
+        m_grow_pixels = n;
+}
+
+void CImagePhSheet::OnClose()
+{
+    if (on_closed)
+        on_closed();
+    if (m_context)
+        m_context->InvalidateView(true);
+    CPropertySheet::OnClose();
+}
+
+void CImagePhSheet::UpdateColourScalesPage(const std::string& text, double x, double y)
+{
+    if (m_scales.HasWindow())
+        m_scales.UpdateFromActiveTile(text, x, y);
+}
+
+bool CImagePhSheet::SetActiveTileMaskScale()
+{
+    CTileDisplay tile;
+    if (!m_context || !m_context->GetActiveTileDisplay(tile))
+        return false;
+    tile.m_colour_scale_type = 7;
+    return m_context->SetActiveTileDisplay(tile);
+}
+
+int CImagePhSheet::ExpandExpressionDefinitions(std::string& text)
+{
+    // Lines end at "\r"; a "\r" at the start of the rest ends the cutting.
+    std::vector<std::string> lines;
+    std::string rest = text;
+    for (;;) {
+        const std::size_t cr = rest.find('\r');
+        if (cr == std::string::npos || cr == 0)
+            break;
+        lines.push_back(rest.substr(0, cr));
+        rest = rest.substr(cr + 1);
+    }
+    lines.push_back(rest);
+    std::vector<std::string> kept;
+    for (const std::string& line : lines) {
+        const std::string trimmed = qx::Trim(line);
+        if (!trimmed.empty())
+            kept.push_back(trimmed);
+    }
+    if (kept.empty())
+        return 0;
+    const std::size_t n = kept.size();
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        std::string& line = kept[i];
+        if (qx::StartsWith(line, "//")) {
+            line.clear();
+            continue;
+        }
+        if (!qx::StartsWith(line, "<"))
+            continue;
+        const std::size_t close = line.find('>');
+        if (close != std::string::npos && close == line.size() - 1) {
+            const std::string& tag = line;
+            const std::string replacement = "(" + kept[i + 1] + ")";
+            for (std::size_t j = i + 2; j < n; ++j) {
+                std::string& target = kept[j];
+                std::size_t at = 0;
+                for (int count = 0; count < 1000; ++count) {
+                    at = target.find(tag, at);
+                    if (at == std::string::npos)
+                        break;
+                    if (target.size() - tag.size() + replacement.size() > kMaxExpandedLine)
+                        break;
+                    target.replace(at, tag.size(), replacement);
+                    at += replacement.size();
+                }
+            }
+        }
+        kept[i].clear();
+        kept[i + 1].clear();
+    }
+    text.clear();
+    for (const std::string& line : kept)
+        if (!line.empty())
+            text += line + "\r";
+    return 1;
+}

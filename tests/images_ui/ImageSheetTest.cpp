@@ -1,0 +1,133 @@
+// The image sheet: the "Colour Scales" page against a fake active tile, and
+// the definition pre-processor of calculator expressions.
+#include "images/ui/ImageContext.h"
+#include "images/ui/ImagePhSheet.h"
+#include "tiles/TileDisplay.h"
+#include "vamas/VamasBlock.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct FakeImageContext : IImageContext {
+    bool has_tile = true;
+    CTileDisplay tile;
+    CVamasBlock block;
+    int sets = 0, rescales = 0, invalidates = 0, processing = 0;
+    bool GetActiveTileDisplay(CTileDisplay& out) override
+    {
+        if (has_tile)
+            out = tile;
+        return has_tile;
+    }
+    bool SetActiveTileDisplay(const CTileDisplay& in) override
+    {
+        if (!has_tile)
+            return false;
+        tile = in;
+        ++sets;
+        return true;
+    }
+    CVamasBlock* GetActiveBlock() override { return has_tile ? &block : nullptr; }
+    CVamasFile* GetCurrentFile() override { return nullptr; }
+    void RescaleAllTiles() override { ++rescales; }
+    void InvalidateView(bool) override { ++invalidates; }
+    void UpdateProcessingSheet() override { ++processing; }
+};
+
+TEST(ImageSheet, ColourScalesPageLoadsAndAppliesTheActiveTile)
+{
+    FakeImageContext context;
+    context.tile.m_colour_scale_type = 3;
+    context.tile.m_colour_scale_max = 100.0;
+    context.tile.m_colour_scale_min = 10.0;
+    context.tile.m_overlay_green_max = 7.0;
+    context.has_tile = false;
+    CImagePhSheet sheet(&context);
+    ASSERT_TRUE(sheet.Create());
+    CImageScales& page = sheet.ScalesPage();
+    // Opened without an active view: no scale chosen.
+    EXPECT_EQ(page.m_scale_type, -1);
+    EXPECT_EQ(page.GetCheckedRadioButton(CImageScales::kScaleGrey, 1570), 0);
+    // The view's commands that are not built are disabled.
+    EXPECT_FALSE(page.IsControlEnabled(CImageScales::kAddFalseColour));
+    EXPECT_FALSE(page.IsControlEnabled(CImageScales::kCalc));
+    EXPECT_TRUE(page.IsControlEnabled(CImageScales::kOrderFalseColours));
+
+    context.has_tile = true;
+    page.UserClick(CImageScales::kRefresh);
+    EXPECT_EQ(page.m_scale_type, 3);
+    EXPECT_EQ(page.GetDlgItemText(CImageScales::kScaleMax), "100");
+    EXPECT_EQ(page.GetDlgItemText(CImageScales::kGreenMax), "7");
+
+    // A read-out with the histogram on sets the scale limits; without a text only the tile loads.
+    context.tile.m_histogram_active = 1;
+    sheet.UpdateColourScalesPage("x 3 y 4", 5.0, 2.0);
+    EXPECT_EQ(page.m_text, "x 3 y 4");
+    EXPECT_EQ(page.m_scale_max, 5.0);
+    EXPECT_EQ(page.m_scale_min, 2.0);
+    sheet.UpdateColourScalesPage("", 50.0, 20.0);
+    EXPECT_EQ(page.m_scale_max, 100.0);
+
+    // "1st" copies the scale limits to red and applies every value.
+    page.UserClick(CImageScales::kFirst);
+    EXPECT_EQ(context.tile.m_overlay_red_max, 100.0);
+    EXPECT_EQ(context.tile.m_overlay_red_min, 10.0);
+    EXPECT_EQ(context.sets, 1);
+    EXPECT_GE(context.invalidates, 1);
+
+    // Choosing "Cyan" and applying stores 14; the mask switch stores 7.
+    page.UserClick(1556 + 11);
+    page.UserClick(CImageScales::kApply);
+    EXPECT_EQ(context.tile.m_colour_scale_type, 14);
+    EXPECT_TRUE(sheet.SetActiveTileMaskScale());
+    EXPECT_EQ(context.tile.m_colour_scale_type, 7);
+
+    // A limit beyond 1e37 is refused and nothing is written.
+    const int sets = context.sets;
+    page.UserSetText(CImageScales::kRedMin, "2e37");
+    page.UserClick(CImageScales::kApply);
+    EXPECT_EQ(context.sets, sets);
+
+    // "Order False Colours" recolours the active block's LUT lines.
+    context.block.InsertHistoryEntry(-1, "Image LUT 50 , 60 RGB(1,2,3)");
+    context.block.InsertHistoryEntry(-1, "Image LUT 10 , 20 RGB(4,5,6)");
+    page.UserClick(CImageScales::kOrderFalseColours);
+    EXPECT_EQ(context.rescales, 1);
+    EXPECT_EQ(context.processing, 1);
+    sheet.DestroyWindow();
+}
+
+TEST(ImageSheet, ExpressionDefinitions)
+{
+    struct Case {
+        std::string in, out;
+        int result;
+    };
+    const Case cases[] = {
+        {"<sum>\r vb1 + vb2\r<sum> / vb3", "(vb1 + vb2) / vb3\r", 1},
+        // The line right after the header is the definition; a use above stays.
+        {"<a>\rvb1\rvb2 * <a>\r<a>", "vb2 * (vb1)\r(vb1)\r", 1},
+        {"<b> + 1\r<b>\r<b> - vb4", "<b> - vb4\r", 1},
+        {"<c\rvb9\rvb5", "vb5\r", 1},
+        {"vb1\r// a comment", "vb1\r// a comment\r", 1},
+        {"// gone\rvb2", "vb2\r", 1},
+        // Definitions may use the tags defined above them.
+        {"<x>\rvb1\r<y>\r<x>*2\r<y>+<x>", "((vb1)*2)+(vb1)\r", 1},
+        {"  \r \t \r", "  \r \t \r", 0},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.in;
+        EXPECT_EQ(CImagePhSheet::ExpandExpressionDefinitions(text), c.result) << c.in;
+        EXPECT_EQ(text, c.out) << c.in;
+    }
+    // Nested definitions grow only up to the line limit.
+    std::string text = "<t0>\rvb1+vb1";
+    for (int i = 1; i < 40; ++i)
+        text += "\r<t" + std::to_string(i) + ">\r<t" + std::to_string(i - 1) + "><t" + std::to_string(i - 1) + ">";
+    text += "\r<t39>";
+    EXPECT_EQ(CImagePhSheet::ExpandExpressionDefinitions(text), 1);
+    EXPECT_LE(text.size(), CImagePhSheet::kMaxExpandedLine + 2);
+}
+
+}  // namespace
