@@ -1,0 +1,58 @@
+// Factor analyses of a block list of one VAMAS file, in place on the blocks'
+// own arrays: principal component analysis of whole spectra and images and
+// of quantification regions, the eigenanalysis by NIPALS or the iterative
+// SVD engine, and target factor analysis. Each operation saves a block's
+// data before it changes it; on FALSE the caller restores every listed
+// block from its saved copy. At most one message is shown per call, through
+// the desktop services. Refusals found before any block is touched leave
+// the data unchanged.
+#pragma once
+
+#include <vector>
+
+class CVamasFile;
+
+class CFactorAnalysis {
+public:
+    static constexpr int kMaxRegionBlocks = 200;
+    static constexpr int kMaxImageBlocks = 2000;
+    static constexpr int kMaxTargetFactors = 2000;
+
+    // Whole active data of each block; mode 2 takes the square root of
+    // every value above 1e-100; the background flag is only recorded. Block
+    // j receives factor j (carrying its singular value) and its factor data.
+    static int PCAImage(CVamasFile& file, const std::vector<int>& blocks, int mode, int background);
+    // Region 0 of each block (exactly one region), background subtracted
+    // with the flag, resampled over all channels; mode 2 scales to unit
+    // length. Unit factors put the singular values on the loadings.
+    static int PCAFromRegions(CVamasFile& file, const std::vector<int>& blocks, int mode, int background,
+                              int unit_factors);
+    // At most `factors` leading factors of the blocks' data (NIPALS when
+    // sweeps < 0 on entry, else the engine); the factors overwrite the first
+    // blocks and, with `coefficients`, every block is rebuilt from its
+    // unprocessed data and gets a "PCA Coefs = " line. Without `raw` the
+    // square root of |x| is analysed and the rebuild squared. Returns the
+    // number of factors, 0 on failure.
+    static int PCAEigenanalysis(CVamasFile& file, const std::vector<int>& blocks, int& passes, int& sweeps,
+                                int factors, int coefficients, int keep_going, int raw);
+
+    // Fits each target's active data by least squares on the first
+    // `factors` abstract factors and replaces it by the prediction (with the
+    // background flag of the analysis: by what the factors leave). FALSE
+    // when nothing could be done.
+    static int TargetFactorAnalysis(CVamasFile& file, const std::vector<int>& factor_blocks, int factors,
+                                    const std::vector<int>& targets);
+    // As TargetFactorAnalysis, for every corresponding variable of each target.
+    static int TargetFactorAnalysisAllVariables(CVamasFile& file, const std::vector<int>& factor_blocks,
+                                                int factors, const std::vector<int>& targets);
+    // Only the term of factor `chosen` (0-based) enters the prediction.
+    static int TargetFactorComponent(CVamasFile& file, const std::vector<int>& factor_blocks, int factors,
+                                     const std::vector<int>& targets, int chosen);
+    // Angle in degrees between each target and the first factor block.
+    static int TargetFactorAngles(CVamasFile& file, const std::vector<int>& factor_blocks,
+                                  const std::vector<int>& targets, std::vector<double>& angles);
+
+private:
+    static int RunTargetFactorAnalysis(CVamasFile& file, const std::vector<int>& factor_blocks, int factors,
+                                       const std::vector<int>& targets, int all_variables, int chosen);
+};
