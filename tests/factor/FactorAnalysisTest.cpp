@@ -1,8 +1,10 @@
 // Factor analyses of block lists against numpy (tests/tools/pca_reference.py).
 #include "factor/FactorAnalysis.h"
+#include "multivariate/FactorIndicators.h"
 
 #include "PCAReferenceData.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "support/TestPaths.h"
 #include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
@@ -402,6 +404,43 @@ TEST(CFactorAnalysisTarget, RefusalsAndMessages)
     // The component form needs abstract factors.
     EXPECT_FALSE(CFactorAnalysis::TargetFactorComponent(*file, {0, 1}, 2, {2}, 0));
     EXPECT_EQ(desktop->Messages().back(), "First Block in Active Tile is not an Abstract Factor!");
+}
+
+}  // namespace
+
+namespace {
+
+// The shipped depth profile: Si 2p through a native oxide, made from three
+// chemical states. PCA of the regions, background subtracted, finds three
+// factors: the indicator function has its minimum there.
+TEST(CFactorAnalysisExample, DepthProfileHoldsThreeChemicalStates)
+{
+    qx::CHeadlessDesktopScope desktop;
+    CVamasFile file;
+    ASSERT_EQ(file.Read(std::string(QUORXPS_SOURCE_DIR) + "/examples/SiOx-depth-profile.vms", 0), 1);
+    const int blocks = file.GetNumberOfBlocks();
+    ASSERT_EQ(blocks, 12);
+    for (int j = 0; j < blocks; ++j)
+        file.GetBlock(j)->CalculateBackground();
+    ASSERT_TRUE(CFactorAnalysis::PCAFromRegions(file, Range(0, blocks), 0, 1, 0));
+    std::vector<double> eigenvalues;
+    for (int j = 0; j < blocks; ++j) {
+        double e = 0.0;
+        std::vector<int> list;
+        Vec loadings;
+        ASSERT_TRUE(file.GetBlock(j)->GetFactorLoadings(e, list, loadings));
+        eigenvalues.push_back(e);
+    }
+    int points = 0;
+    double* y = nullptr;
+    ASSERT_TRUE(file.GetBlockActiveOrdinate(0, points, y));
+    const auto rows = CFactorIndicators::Compute(eigenvalues, points, 0.0);
+    ASSERT_EQ(rows.size(), eigenvalues.size());
+    int best = 0;
+    for (int k = 1; k + 1 < blocks; ++k)
+        if (rows[k].m_indicator < rows[best].m_indicator)
+            best = k;
+    EXPECT_EQ(best + 1, 3);
 }
 
 }  // namespace
