@@ -444,3 +444,45 @@ TEST(CFactorAnalysisExample, DepthProfileHoldsThreeChemicalStates)
 }
 
 }  // namespace
+
+#include "factor/FactorCommands.h"
+
+namespace {
+
+TEST(CFactorCommands, DispatchesTextsAndRestoresOnFailure)
+{
+    struct Case {
+        const char* text;
+        int result;
+        const char* after;  // the text afterwards; null: unchanged
+        bool changed;       // block 0's data changed
+    };
+    const Case cases[] = {
+        {"  PCA 0 0 Unit AF", 0, nullptr, false},  // no regions: refused, restored
+        {"PCA Image 0 1", 1, nullptr, true},
+        {"PCA Image 1", 0, nullptr, false},
+        {"PCA Eigenanalysis 2 -3 0 1", 1, "PCA Eigenanalysis iSVD Iter = ", true},
+        {"PCA Eigenanalysis 2 3 1 1", 1, "PCA Eigenanalysis NIPALS Iter = ", true},
+        {"PCA Eigenanalysis 2 0 0 1", 0, "PCA Eigenanalysis iSVD Iter = 0 Factors = 0 ", false},
+        {"PCA Hello", 0, nullptr, false},
+        {"Mean Centre", 1, nullptr, true},
+        {"Hello", 1, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        qx::CHeadlessDesktopScope desktop;
+        auto file = MixtureFile();
+        std::string text = c.text;
+        EXPECT_EQ(CFactorCommands::CalculatePCA(text, file.get(), Range(0, pca_ref::kSpectra)), c.result);
+        if (c.after == nullptr) {
+            EXPECT_EQ(text, c.text);
+        } else {
+            EXPECT_EQ(text.rfind(c.after, 0), 0u) << text;
+        }
+        EXPECT_EQ(Values(*file, 0) != pca_ref::Spectrum(0), c.changed);
+    }
+    std::string text = "PCA Image 0 0";
+    EXPECT_EQ(CFactorCommands::CalculatePCA(text, nullptr, {0}), 0);
+}
+
+}  // namespace

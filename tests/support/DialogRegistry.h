@@ -119,6 +119,7 @@ inline bool RegisterLayoutSheet(std::string name, std::function<SheetUnderTest()
 #include "pages/dataops/DataEditor.h"
 #include "pages/dataops/DataEditorDlg.h"
 #include "pages/dataops/TestDataPage.h"
+#include "pages/multivariate/PCAPage.h"
 #include "reports/ReportSpecPage.h"
 
 QX_LAYOUT_SHEET(TileDisplayParameters, [] {
@@ -197,6 +198,11 @@ QX_LAYOUT_SHEET(SpectrumProcessing, [] {
 QX_LAYOUT_SHEET(TestData, [] {
     test::SheetUnderTest s("Spectrum Processing");
     s.Add<CTestDataPage>();
+    return s;
+});
+QX_LAYOUT_SHEET(PCA, [] {
+    test::SheetUnderTest s("Spectrum Processing");
+    s.Add<CPCAPropPage>();
     return s;
 });
 QX_LAYOUT_SHEET(DataEditorPage, [] {
