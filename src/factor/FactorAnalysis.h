@@ -52,6 +52,15 @@ public:
     static int TargetFactorAngles(CVamasFile& file, const std::vector<int>& factor_blocks,
                                   const std::vector<int>& targets, std::vector<double>& angles);
 
+    // Principal axes of the cloud whose points are the channels of the
+    // listed spectra (each shifted by its mean, or by its minimum): row k of
+    // `axes` (N x N) is axis k scaled for drawing, `axis_sum` the sum of the
+    // rows, and the N eigenvalues are appended to `eigenvalues`. The blocks
+    // are not changed. TRUE with a zero matrix when N >= the channel count.
+    static int FactorSpaceAxes(CVamasFile& file, const std::vector<int>& blocks, std::vector<double>& axes,
+                               std::vector<double>& axis_sum, std::vector<double>& eigenvalues, int centre_on_mean,
+                               int scale_by_singular_values);
+
 private:
     static int RunTargetFactorAnalysis(CVamasFile& file, const std::vector<int>& factor_blocks, int factors,
                                        const std::vector<int>& targets, int all_variables, int chosen);

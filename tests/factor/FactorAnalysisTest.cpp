@@ -486,3 +486,53 @@ TEST(CFactorCommands, DispatchesTextsAndRestoresOnFailure)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CFactorAnalysisAxes, PrincipalAxesOfTheCloudMatchNumpy)
+{
+    auto file = MixtureFile();
+    std::vector<double> axes, sum, eigenvalues;
+    ASSERT_TRUE(CFactorAnalysis::FactorSpaceAxes(*file, Range(0, 3), axes, sum, eigenvalues, 1, 1));
+    ASSERT_EQ(axes.size(), 9u);
+    ASSERT_EQ(eigenvalues.size(), 3u);
+    for (int k = 0; k < 3; ++k) {
+        ExpectRelative(eigenvalues[k], pca_ref::kAxesEigenvalues[k], 1e-9);
+        // One sign per axis, as the SVD leaves it.
+        const double sign = axes[k * 3] * pca_ref::kAxesRows[k * 3] > 0 ? 1.0 : -1.0;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(sign * axes[k * 3 + i], pca_ref::kAxesRows[k * 3 + i], 1e-8);
+    }
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(sum[i], axes[i] + axes[3 + i] + axes[6 + i], 1e-12);
+    // The blocks are read only.
+    EXPECT_EQ(Values(*file, 0), pca_ref::Spectrum(0));
+    // Appended to, never cleared.
+    ASSERT_TRUE(CFactorAnalysis::FactorSpaceAxes(*file, Range(0, 3), axes, sum, eigenvalues, 0, 0));
+    EXPECT_EQ(eigenvalues.size(), 6u);
+}
+
+TEST(CFactorAnalysisAxes, EdgeCases)
+{
+    std::vector<double> axes, sum, eigenvalues;
+    // Two spectra of one shape: the second axis has no length when scaled
+    // by singular values.
+    auto same = MakeFile({{1, 2, 4, 3}, {2, 4, 8, 6}});
+    ASSERT_TRUE(CFactorAnalysis::FactorSpaceAxes(*same, Range(0, 2), axes, sum, eigenvalues, 1, 1));
+    EXPECT_NEAR(axes[2], 0.0, 1e-7);
+    EXPECT_NEAR(axes[3], 0.0, 1e-7);
+    // More spectra than channels: a zero matrix, no sum, no eigenvalues.
+    auto wide = MakeFile({{1, 2}, {2, 1}, {3, 3}});
+    eigenvalues.clear();
+    ASSERT_TRUE(CFactorAnalysis::FactorSpaceAxes(*wide, Range(0, 3), axes, sum, eigenvalues, 1, 1));
+    EXPECT_EQ(axes, std::vector<double>(9, 0.0));
+    EXPECT_TRUE(sum.empty());
+    EXPECT_TRUE(eigenvalues.empty());
+    // Unequal lengths and an empty list are refused.
+    auto uneven = MakeFile({{1, 2, 3}, {1, 2}});
+    EXPECT_FALSE(CFactorAnalysis::FactorSpaceAxes(*uneven, Range(0, 2), axes, sum, eigenvalues, 1, 1));
+    EXPECT_FALSE(CFactorAnalysis::FactorSpaceAxes(*uneven, {}, axes, sum, eigenvalues, 1, 1));
+    EXPECT_TRUE(axes.empty());
+}
+
+}  // namespace

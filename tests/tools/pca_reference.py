@@ -102,6 +102,18 @@ def main():
     err = max(np.abs(F0 @ np.linalg.lstsq(F0, component(k), rcond=None)[0] - component(k)).max() for k in range(3))
     print(f"// clean mixtures: largest error of the recovered components {err:.3g}")
 
+    # Factor-space axes of the first three spectra, each less its mean:
+    # sqrt(e_k) R / sqrt(e_0) along right singular vector k, R the largest
+    # 5/8 of the range (with 0) of the scores of the channels on an axis.
+    C = X[:, :3] - X[:, :3].mean(axis=0)
+    Uc, sc, Vtc = np.linalg.svd(C, full_matrices=False)
+    scores = Uc * sc
+    R = max(abs(5.0 * (max(0.0, col.max()) - min(0.0, col.min())) / 8.0) for col in scores.T)
+    rows = [np.sqrt(sc[k] ** 2) * R / sc[0] * Vtc[k] for k in range(3)]
+    print("// Factor-space axes of spectra 0..2 centred on their means, scaled by singular values")
+    arr("kAxesEigenvalues", sc ** 2)
+    arr("kAxesRows", rows)
+
 
 if __name__ == "__main__":
     main()
