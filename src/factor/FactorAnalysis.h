@@ -52,6 +52,16 @@ public:
     static int TargetFactorAngles(CVamasFile& file, const std::vector<int>& factor_blocks,
                                   const std::vector<int>& targets, std::vector<double>& angles);
 
+    // Rotation of the listed spectra among themselves ("PCA Vector"): a pair
+    // turned by the angle of the first spectrum's scores after shifting
+    // (mode 1: by the mean, 0: by the minimum); three or more by sweeps of
+    // plane rotations of the leading vectors, in full mode (mode 1) followed
+    // by factors in the first `factors` blocks and, with `coefficients`,
+    // every block's projection onto them and its "PCA Coefs = " line.
+    static int RotateDataPair(CVamasFile& file, const std::vector<int>& blocks, int mode);
+    static int RotateDataVectors(CVamasFile& file, const std::vector<int>& blocks, int mode, int factors,
+                                 int coefficients);
+
     // Principal axes of the cloud whose points are the channels of the
     // listed spectra (each shifted by its mean, or by its minimum): row k of
     // `axes` (N x N) is axis k scaled for drawing, `axis_sum` the sum of the

@@ -37,6 +37,16 @@ int CFactorCommands::CalculatePCA(std::string& text, CVamasFile* file, const std
                 return 0;
             return finish(CFactorAnalysis::PCAImage(*file, blocks, a, b));
         }
+        if (qx::StartsWith(work, "PCA Vector")) {
+            if (qx::Scan(w, "PCA Vector %d %d ", &a, &b) < 2)
+                return 0;
+            const int coefficients = b < 0 ? 1 : 0;
+            if (blocks.size() < 2)
+                return 1;
+            if (blocks.size() == 2)
+                return finish(CFactorAnalysis::RotateDataPair(*file, blocks, a));
+            return finish(CFactorAnalysis::RotateDataVectors(*file, blocks, a, std::abs(b), coefficients));
+        }
         if (qx::StartsWith(work, "PCA Eigenanalysis")) {
             if (qx::Scan(w, "PCA Eigenanalysis %d %d %d %d", &a, &b, &c, &d) < 4)
                 return 0;

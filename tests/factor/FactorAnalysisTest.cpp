@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -533,6 +534,89 @@ TEST(CFactorAnalysisAxes, EdgeCases)
     EXPECT_FALSE(CFactorAnalysis::FactorSpaceAxes(*uneven, Range(0, 2), axes, sum, eigenvalues, 1, 1));
     EXPECT_FALSE(CFactorAnalysis::FactorSpaceAxes(*uneven, {}, axes, sum, eigenvalues, 1, 1));
     EXPECT_TRUE(axes.empty());
+}
+
+}  // namespace
+
+namespace {
+
+double Energy(CVamasFile& file, int blocks)
+{
+    double ss = 0.0;
+    for (int j = 0; j < blocks; ++j)
+        for (double v : Values(file, j))
+            ss += v * v;
+    return ss;
+}
+
+TEST(CFactorAnalysisRotate, PairAndVectorRotationsKeepTheEnergy)
+{
+    qx::CHeadlessDesktopScope desktop;
+    // Pair, mode 0: minima subtracted, then a plane rotation.
+    auto pair = MixtureFile();
+    std::vector<Vec> shifted;
+    double before = 0.0;
+    for (int j = 0; j < 2; ++j) {
+        Vec y = pca_ref::Spectrum(j);
+        const double low = *std::min_element(y.begin(), y.end());
+        for (double& v : y) {
+            v -= low;
+            before += v * v;
+        }
+        shifted.push_back(y);
+    }
+    std::string text = "PCA Vector 0 3";
+    ASSERT_TRUE(CFactorCommands::CalculatePCA(text, pair.get(), Range(0, 2)));
+    ExpectRelative(Energy(*pair, 2), before, 1e-12);
+    EXPECT_NE(Values(*pair, 0), shifted[0]);
+    int bg = -1, mode = -1;
+    double norm = 0.0;
+    ASSERT_TRUE(pair->GetBlock(0)->GetPCADataSettings(bg, mode, norm));
+    EXPECT_EQ(mode, 0);
+    // The first spectrum ends on the direction of the pair's first factor:
+    // its component along the second is gone.
+    const Vec a = Values(*pair, 0), b = Values(*pair, 1);
+    double ab = 0.0;
+    for (int i = 0; i < pca_ref::kChannels; ++i)
+        ab += a[i] * b[i];
+    EXPECT_NEAR(ab, 0.0, 1e-6 * before);
+
+    // Five spectra: leading vectors rotated against the later ones.
+    auto five = MixtureFile();
+    const double energy = Energy(*five, 5);
+    text = "PCA Vector 0 3";
+    ASSERT_TRUE(CFactorCommands::CalculatePCA(text, five.get(), Range(0, 5)));
+    ExpectRelative(Energy(*five, 5), energy, 1e-12);
+
+    // Full mode with coefficients: factors in blocks 0..1, every block
+    // rebuilt from them with a two-value coefficient line.
+    auto full = MixtureFile();
+    text = "PCA Vector 1 -2";
+    ASSERT_TRUE(CFactorCommands::CalculatePCA(text, full.get(), Range(0, pca_ref::kSpectra)));
+    for (int j = 0; j < pca_ref::kSpectra; ++j) {
+        std::vector<std::string> lines;
+        full->GetBlock(j)->GetCommentLines(lines);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back().rfind("PCA Coefs = ", 0), 0u);
+        EXPECT_EQ(std::count(lines.back().begin(), lines.back().end(), ','), 2);
+    }
+    EXPECT_TRUE(desktop->Messages().empty());
+}
+
+TEST(CFactorAnalysisRotate, ShortOrUnevenSpectraAreRefusedUnchanged)
+{
+    qx::CHeadlessDesktopScope desktop;
+    auto file = MakeFile({{3, 1}, {4, 2}});
+    std::string text = "PCA Vector 0 2";
+    EXPECT_FALSE(CFactorCommands::CalculatePCA(text, file.get(), Range(0, 2)));
+    EXPECT_EQ(desktop->Messages().back(), "Too many vectors for number of data channels.");
+    EXPECT_EQ(Values(*file, 0), (Vec{3, 1}));
+    auto uneven = MakeFile({{1, 2, 3}, {1, 2}, {4, 5, 6}});
+    EXPECT_FALSE(CFactorCommands::CalculatePCA(text, uneven.get(), Range(0, 3)));
+    EXPECT_EQ(desktop->Messages().back(), "Spectra must have same number of data channels.");
+    EXPECT_EQ(Values(*uneven, 0), (Vec{1, 2, 3}));
+    // One block: nothing to rotate.
+    EXPECT_TRUE(CFactorCommands::CalculatePCA(text, uneven.get(), Range(0, 1)));
 }
 
 }  // namespace

@@ -101,6 +101,7 @@ TEST(CPCAPropPage, ComposesTheCommandTexts)
         {"PCA apply, correlation, unit factors", 0, 1, 12, 1, 0, 1, 1, CPCAPropPage::kPCAApply, "PCA 2 0 Unit AF"},
         {"generate factors", 0, 0, 3, 0, 0, 1, 1, CPCAPropPage::kGenerateFactors, "PCA Eigenanalysis 2 3 0 1"},
         {"predict", 0, 0, 3, 0, 0, 0, 1, CPCAPropPage::kPredictUsingFactors, "PCA Eigenanalysis 2 -3 0 1"},
+        {"transform data", 0, 0, 4, 0, 0, 0, 1, CPCAPropPage::kTransformData, "PCA Vector 0 4"},
         {"mean centre by range", 0, 0, 3, 0, 1, 0, 1, CPCAPropPage::kMeanCentreData, "Mean Centre by Range"},
         {"centre with background", 1, 0, 3, 0, 1, 0, 1, CPCAPropPage::kMeanCentreData,
          "Centre Data (subtract background ticked)"},

@@ -43,6 +43,7 @@ CPCAPropPage::CPCAPropPage(IPCAPageContext* context) : CPropertyPage(175, "PCA")
     AddButton(kGenerateFactors, "Generate Factors");
     AddButton(kPredictUsingFactors, "Predict using Factors");
     AddButton(kMeanCentreData, "Mean Centre Data");
+    AddButton(kTransformData, "Transform Data");
     BeginGroup(-1, "Target FA");
     AddButton(kTFAApply, "TFA Apply");
     AddButton(kTFAPredict, "TFA Predict");
@@ -55,6 +56,10 @@ CPCAPropPage::CPCAPropPage(IPCAPageContext* context) : CPropertyPage(175, "PCA")
     OnClicked(kPredictUsingFactors, [this] { OnPredictUsingFactors(); });
     OnClicked(kGenerateFactors, [this] { OnGenerateFactors(); });
     OnClicked(kMeanCentreData, [this] { OnMeanCentreData(); });
+    OnClicked(kTransformData, [this] {
+        UpdateData(true);
+        ApplyText(qx::Format("PCA Vector %d %d", 0, s_factors), "PCA Rotation Data Error", false);
+    });
     OnClicked(kPCAReport, [this] { OnReport(EPCAResultsTable::PCAResults); });
     OnClicked(kPCALoadings, [this] { OnReport(EPCAResultsTable::PCALoadings); });
     OnClicked(kTFAApply, [this] { OnTFA(0); });

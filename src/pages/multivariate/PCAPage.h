@@ -33,6 +33,7 @@ public:
         kPositive = 1446,
         kPredictUsingFactors = 1734,
         kGenerateFactors = 1735,
+        kTransformData = 1738,
         kMeanCentreData = 1739,
         kSpecifiedFactors = 1798,
         kUseRMS = 1845,
