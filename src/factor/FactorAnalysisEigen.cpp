@@ -1,16 +1,14 @@
 // Eigenanalysis of a block list by NIPALS or the iterative SVD engine.
 #include "factor/FactorAnalysis.h"
 
+#include "factor/FactorBlocks.h"
 #include "multivariate/Nipals.h"
-#include "platform/DesktopServices.h"
-#include "platform/StringUtil.h"
 #include "svd/BallOptimisation.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
 #include <algorithm>
 #include <cmath>
-#include <string>
 
 int CFactorAnalysis::PCAEigenanalysis(CVamasFile& file, const std::vector<int>& blocks, int& passes, int& sweeps,
                                       int factors, int coefficients, int keep_going, int raw)
@@ -23,18 +21,9 @@ int CFactorAnalysis::PCAEigenanalysis(CVamasFile& file, const std::vector<int>& 
         return 0;
     const int a = std::min(factors, m);
     // Every block is checked before any is changed.
-    int n = -1;
-    for (int index : blocks) {
-        int count = 0;
-        double* values = nullptr;
-        if (file.GetBlock(index) == nullptr || !file.GetBlockActiveOrdinate(index, count, values))
-            return 0;
-        if (n >= 0 && (count != n || count == 0)) {
-            qx::Desktop().Message("Spectra must have same number of data channels.");
-            return 0;
-        }
-        n = count;
-    }
+    const int n = CFactorBlocks::CommonLength(file, blocks, true);
+    if (n < 0)
+        return 0;
     if (m < 2 || a < 1 || n < 1)
         return 0;
     std::vector<double*> vectors;
@@ -71,41 +60,12 @@ int CFactorAnalysis::PCAEigenanalysis(CVamasFile& file, const std::vector<int>& 
                   table.begin() + static_cast<std::ptrdiff_t>(i + 1) * n, vectors[static_cast<std::size_t>(i)]);
 
     if (coefficients) {
-        std::vector<double> w(static_cast<std::size_t>(n));
-        for (int index : blocks) {
-            CVamasBlock* block = file.GetBlock(index);
-            const int v = block->GetActiveVariableIndex();
-            int o_count = 0, x_count = 0;
-            const double* o = nullptr;
-            double* x = nullptr;
-            if (!static_cast<const CVamasBlock*>(block)->GetOriginalOrdinateArray(v, o_count, o) || o == nullptr ||
-                o_count != n || !block->GetOrdinateArray(v, x_count, x) || x == nullptr || x_count != n)
+        std::vector<const double*> factors;
+        for (int f = 0; f < k; ++f)
+            factors.push_back(table.data() + static_cast<std::size_t>(f) * static_cast<std::size_t>(n));
+        for (int index : blocks)
+            if (!CFactorBlocks::RebuildFromFactors(*file.GetBlock(index), factors, n, !raw))
                 return 0;
-            for (int j = 0; j < n; ++j)
-                w[static_cast<std::size_t>(j)] = raw ? o[j] : std::sqrt(std::fabs(o[j]));
-            std::fill(x, x + n, 0.0);
-            std::string line = "PCA Coefs = ";
-            for (int f = 0; f < k; ++f) {
-                const double* g_row = table.data() + static_cast<std::size_t>(f) * static_cast<std::size_t>(n);
-                double g = 0.0, h = 0.0;
-                for (int j = 0; j < n; ++j) {
-                    g += w[static_cast<std::size_t>(j)] * g_row[j];
-                    h += g_row[j] * g_row[j];
-                }
-                // A factor of no length (the data ran out) adds nothing.
-                if (!(h > 1e-200)) {
-                    qx::AppendFormat(line, "%lg, ", 0.0);
-                    continue;
-                }
-                for (int j = 0; j < n; ++j)
-                    x[j] += g / h * g_row[j];
-                qx::AppendFormat(line, "%lg, ", g / std::sqrt(h));
-            }
-            if (!raw)
-                for (int j = 0; j < n; ++j)
-                    x[j] *= x[j];
-            block->AddCommentLine(line);
-        }
     }
     return k;
 }

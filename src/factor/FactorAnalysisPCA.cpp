@@ -53,18 +53,9 @@ int CFactorAnalysis::PCAImage(CVamasFile& file, const std::vector<int>& blocks, 
     const int n = static_cast<int>(blocks.size());
     if (n < 1 || n > kMaxImageBlocks)
         return 0;
-    int rows = -1;
-    for (int index : blocks) {
-        int count = 0;
-        double* values = nullptr;
-        CVamasBlock* block = nullptr;
-        if (!CFactorBlocks::ReadActive(file, index, count, values, block))
-            return 0;
-        if (rows < 0)
-            rows = count;
-        else if (count != rows)
-            return CFactorBlocks::Fail(kSameChannels);
-    }
+    const int rows = CFactorBlocks::CommonLength(file, blocks, false);
+    if (rows < 0)
+        return 0;
     // Refused before anything is changed, so the data stay as they were.
     if (rows < n)
         return CFactorBlocks::Fail("Too many vectors for number of data channels.");

@@ -4,7 +4,6 @@
 #include "factor/FactorBlocks.h"
 #include "multivariate/FactorVectors.h"
 #include "multivariate/SVDecom.h"
-#include "platform/StringUtil.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
@@ -13,8 +12,6 @@
 #include <numbers>
 
 namespace {
-
-const char kRotateSameChannels[] = "Spectra must have same number of data channels.";
 
 double Dot(const double* a, const double* b, int n)
 {
@@ -30,17 +27,9 @@ int CFactorAnalysis::RotateDataPair(CVamasFile& file, const std::vector<int>& bl
 {
     if (blocks.empty() || static_cast<int>(blocks.size()) > kMaxImageBlocks)
         return 0;
-    int n = -1;
-    for (int index : blocks) {
-        int count = 0;
-        double* values = nullptr;
-        CVamasBlock* block = nullptr;
-        if (!CFactorBlocks::ReadActive(file, index, count, values, block))
-            return 0;
-        if (n >= 0 && (count != n || count == 0))
-            return CFactorBlocks::Fail(kRotateSameChannels);
-        n = count;
-    }
+    const int n = CFactorBlocks::CommonLength(file, blocks, true);
+    if (n < 0)
+        return 0;
     // Refused before anything is changed: a pair needs more than two points.
     if (blocks.size() == 2 && n <= 2)
         return CFactorBlocks::Fail("Too many vectors for number of data channels.");
@@ -103,17 +92,9 @@ int CFactorAnalysis::RotateDataVectors(CVamasFile& file, const std::vector<int>&
     const int b = std::min(factors, count);
     const bool full = mode == 1 && b >= 2 && b <= kMaxImageBlocks;
     // Every block is checked before any is changed.
-    int n = -1;
-    for (int index : blocks) {
-        int points = 0;
-        double* values = nullptr;
-        CVamasBlock* block = nullptr;
-        if (!CFactorBlocks::ReadActive(file, index, points, values, block))
-            return 0;
-        if (n >= 0 && (points != n || points == 0))
-            return CFactorBlocks::Fail(kRotateSameChannels);
-        n = points;
-    }
+    const int n = CFactorBlocks::CommonLength(file, blocks, true);
+    if (n < 0)
+        return 0;
     std::vector<double*> columns;
     for (int index : blocks) {
         file.GetBlock(index)->SaveOriginalData();
@@ -165,35 +146,16 @@ int CFactorAnalysis::RotateDataVectors(CVamasFile& file, const std::vector<int>&
         return 0;
     if (!coefficients)
         return 1;
-    std::vector<std::vector<double>> f;
+    std::vector<std::vector<double>> copies;
+    std::vector<const double*> f;
     for (const double* column : first)
-        f.emplace_back(column, column + n);
+        copies.emplace_back(column, column + n);
+    for (const auto& copy : copies)
+        f.push_back(copy.data());
     for (int index : blocks) {
         CVamasBlock* block = file.GetBlock(index);
-        if (block == nullptr)
+        if (block == nullptr || !CFactorBlocks::RebuildFromFactors(*block, f, n, false))
             return 0;
-        const int v = block->GetActiveVariableIndex();
-        int o_count = 0, x_count = 0;
-        const double* o = nullptr;
-        double* x = nullptr;
-        if (!static_cast<const CVamasBlock*>(block)->GetOriginalOrdinateArray(v, o_count, o) || o == nullptr ||
-            o_count != n || !block->GetOrdinateArray(v, x_count, x) || x == nullptr || x_count != n)
-            return 0;
-        std::fill(x, x + n, 0.0);
-        std::string line = "PCA Coefs = ";
-        for (const std::vector<double>& factor : f) {
-            const double t = Dot(o, factor.data(), n);
-            const double u = Dot(factor.data(), factor.data(), n);
-            // A factor of no length adds nothing.
-            if (!(u > 1e-200)) {
-                qx::AppendFormat(line, "%lg, ", 0.0);
-                continue;
-            }
-            for (int i = 0; i < n; ++i)
-                x[i] += t * factor[static_cast<std::size_t>(i)] / u;
-            qx::AppendFormat(line, "%lg, ", t / std::sqrt(u));
-        }
-        block->AddCommentLine(line);
     }
     return 1;
 }
