@@ -507,6 +507,61 @@ bool MakeSyntheticMap(const std::string& path)
 }
 
 
+// A sputter depth profile through the native oxide: Si 2p narrow scans at
+// 12 etch times, each a mixture of three chemical states whose shares
+// follow the profile (oxide 103.3 eV falling, suboxide 101.6 eV at the
+// interface, elemental 99.4 / 100.0 eV doublet rising). Each scan carries
+// one region on a Shirley background, ready for factor analysis.
+bool MakeDepthProfile(const std::string& path)
+{
+    const double scale = 2.0e4;
+    const std::vector<Line> oxide = {{"Si 2p SiO2", 103.3, 1.5, scale * 0.165 * 0.817, 0.010}};
+    const std::vector<Line> suboxide = {{"Si 2p SiOx", 101.6, 1.3, scale * 0.165 * 0.817, 0.010}};
+    const std::vector<Line> element = {
+        {"Si 2p3/2", 99.4, 0.55, scale * 0.165 * 0.817 * 2.0 / 3.0, 0.010},
+        {"Si 2p1/2", 100.0, 0.55, scale * 0.165 * 0.817 / 3.0, 0.010},
+    };
+    CVamasFile file;
+    CVamasExp& exp = file.GetExperiment();
+    exp.SetInstitutionIdentifier("QuorXPS example data");
+    exp.SetInstrumentModelIdentifier("Synthetic spectra (Al K-alpha, hemispherical analyser)");
+    exp.SetOperatorIdentifier("QuorXPS");
+    exp.SetExperimentIdentifier("Si 2p depth profile through a native oxide");
+    exp.SetCommentLines({"Si 2p spectra synthesised from three chemical states (SiO2, SiOx, Si) mixed in",
+                         "known shares at each etch time, with Poisson noise; made by QuorXPS."});
+    exp.SetExperimentMode(kModeSDP);
+    exp.SetScanMode(kScanRegular);
+    exp.AddExperimentalVariable("Etch Time", kUnitsSecond);
+
+    constexpr int kLevels = 12;
+    file.SetNumberOfBlocks(kLevels);
+    CPoisson poisson(1234);
+    for (int level = 0; level < kLevels; ++level) {
+        const double depth = level / (kLevels - 1.0);  // 0 surface .. 1 bulk
+        const double share_oxide = 1.0 / (1.0 + std::exp((depth - 0.35) / 0.07));
+        const double share_sub = 0.6 * std::exp(-0.5 * std::pow((depth - 0.4) / 0.1, 2.0));
+        const double share_si = 1.0 / (1.0 + std::exp((0.45 - depth) / 0.08));
+        std::vector<Line> lines;
+        for (const auto& [set, share] : {std::pair{&oxide, share_oxide}, std::pair{&suboxide, share_sub},
+                                         std::pair{&element, share_si}})
+            for (Line l : *set) {
+                l.area *= share;
+                lines.push_back(l);
+            }
+        CVamasBlock& b = *file.GetBlock(level);
+        Describe(b, "Si 2p", "Si", "2p", 20.0, level * 4);
+        b.SetSampleIdentifier("Si(100) wafer, native oxide, Ar+ etched");
+        FillSpectrum(b, lines, 94.0, 110.0, 0.1, 0.35, 40.0, 0.02, 0.1, 4, poisson);
+        b.SetExperimentalVariableValue(30.0 * level);
+        b.AddRegion(Region("Si 2p", 0.817, 95.0, 109.0));
+        b.CalculateBackground();
+        b.RecalculateRegionResults();
+    }
+    file.RenumberBlocks();
+    return file.Write(path) == 1;
+}
+
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -538,5 +593,11 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("%s\n", map_path.c_str());
+    const std::string profile = folder + "/SiOx-depth-profile.vms";
+    if (!MakeDepthProfile(profile)) {
+        std::fprintf(stderr, "could not write %s: %s\n", profile.c_str(), app.m_last_error_text.c_str());
+        return 1;
+    }
+    std::printf("%s\n", profile.c_str());
     return 0;
 }

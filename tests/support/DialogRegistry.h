@@ -130,6 +130,7 @@ inline bool RegisterLayoutSheet(std::string name, std::function<SheetUnderTest()
 #include "pages/rpt/BatchProcPrPage.h"
 #include "pages/rpt/RptReportDlg.h"
 #include "pages/dataops/TestDataPage.h"
+#include "pages/multivariate/PCAPage.h"
 #include "reports/ReportSpecPage.h"
 #include "images/ui/ImageScales.h"
 
@@ -209,6 +210,11 @@ QX_LAYOUT_SHEET(SpectrumProcessing, [] {
 QX_LAYOUT_SHEET(TestData, [] {
     test::SheetUnderTest s("Spectrum Processing");
     s.Add<CTestDataPage>();
+    return s;
+});
+QX_LAYOUT_SHEET(PCA, [] {
+    test::SheetUnderTest s("Spectrum Processing");
+    s.Add<CPCAPropPage>();
     return s;
 });
 QX_LAYOUT_SHEET(DataEditorPage, [] {

@@ -75,6 +75,7 @@ CMainFrame::CMainFrame()
     AddSettingsCommands();
     AddProcessingCommands();
     AddDataOpsCommands();
+    AddMultivariateCommands();
     AddReportCommands();
     AddBatchCommands();
     AddAnnotationCommands();

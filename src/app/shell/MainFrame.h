@@ -11,6 +11,7 @@
 
 #include "app/shell/ProcessingLink.h"
 #include "app/shell/DataOpsLink.h"
+#include "app/shell/MultivariateLink.h"
 #include "app/shell/AnnotationLink.h"
 #include "app/shell/CommandServerLink.h"
 #include "app/shell/ElementLink.h"
@@ -181,6 +182,7 @@ private:
     void AddSettingsCommands();
     void AddProcessingCommands();
     void AddDataOpsCommands();
+    void AddMultivariateCommands();
     void AddReportCommands();
     void AddBatchCommands();
     void OnBatchProcess();
@@ -208,6 +210,7 @@ private:
     // Sheets closed by the user, deleted once their window code has returned.
     std::vector<std::unique_ptr<CQuantifyDlg>> m_closed_quantify;
     CProcessingLink m_processing_link{*this};
+    CMultivariateLink m_multivariate_link{*this, m_processing_link};
     std::unique_ptr<CProcessingPrSh> m_processing;
     std::vector<std::unique_ptr<CProcessingPrSh>> m_closed_processing;
     CAnnotationLink m_annotation_link{*this};

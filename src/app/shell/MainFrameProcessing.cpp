@@ -2,7 +2,9 @@
 // "Processing ..." command (F8), restored and raised when it is open.
 #include "app/shell/MainFrame.h"
 
+#include "factor/FactorCommands.h"
 #include "pages/dataops/TestDataPage.h"
+#include "pages/multivariate/PCAPage.h"
 #include "pages/processing/ProcessingPrSh.h"
 #include "platform/DesktopServices.h"
 
@@ -24,7 +26,10 @@ int CMainFrame::OpenProcessingSheet()
     CProcessingPrSh::ProvidedPages pages;
     m_sheet_pages.push_back(std::make_unique<CTestDataPage>(&m_dataops_link));
     pages.test_data = m_sheet_pages.back().get();
+    m_sheet_pages.push_back(std::make_unique<CPCAPropPage>(&m_multivariate_link));
+    pages.pca = m_sheet_pages.back().get();
     m_processing = std::make_unique<CProcessingPrSh>(&m_processing_link, pages);
+    m_processing->multi_block_engine = &CFactorCommands::CalculatePCA;
     CProcessingPrSh* sheet = m_processing.get();
     // The sheet's own window code is still running when it reports closing:
     // it is deleted after that has returned.

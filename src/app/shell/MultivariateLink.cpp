@@ -1,0 +1,108 @@
+#include "app/shell/MultivariateLink.h"
+
+#include "app/shell/MainFrame.h"
+#include "app/shell/ProcessingLink.h"
+#include "factor/FactorCommands.h"
+#include "pages/processing/ProcessingPrSh.h"
+#include "platform/DesktopServices.h"
+#include "platform/StringUtil.h"
+#include "vamas/VamasBlock.h"
+#include "vamas/VamasFile.h"
+#include "vamas/VamasVocabulary.h"
+
+#include <algorithm>
+
+CVamasFile* CMultivariateLink::GetCurrentFile()
+{
+    return m_processing.GetCurrentFile();
+}
+
+bool CMultivariateLink::GetActiveTileBlocks(std::vector<int>& blocks)
+{
+    return m_processing.GetActiveTileBlockIndices(blocks);
+}
+
+bool CMultivariateLink::GetBrowserSelection(std::vector<int>& blocks)
+{
+    return m_processing.GetBrowserSelection(blocks) && !blocks.empty();
+}
+
+bool CMultivariateLink::ApplyToActiveTile(std::string& text)
+{
+    if (CProcessingPrSh* sheet = m_frame.GetProcessingSheet())
+        return sheet->ApplyToActiveTile(text);
+    return ApplyMultiBlockProcessing(text);
+}
+
+bool CMultivariateLink::ResetProcessing()
+{
+    CProcessingPrSh* sheet = m_frame.GetProcessingSheet();
+    return sheet != nullptr && sheet->ResetProcessing();
+}
+
+void CMultivariateLink::DataChanged()
+{
+    m_frame.UpdateProcessingSheet();
+    m_processing.RescaleAllTiles();
+    m_processing.SetModified();
+}
+
+bool CMultivariateLink::ApplyMultiBlockProcessing(std::string& text)
+{
+    if (m_frame.GetActiveSpectrumView() == nullptr || m_processing.IsWorkerRunning())
+        return false;
+    CVamasFile* file = GetCurrentFile();
+    std::vector<int> blocks;
+    if (file == nullptr || !GetActiveTileBlocks(blocks))
+        return false;
+    if (!CFactorCommands::CalculatePCA(text, file, blocks))
+        return false;
+    const bool recompute = !qx::Contains(text, "PCA");
+    for (int index : blocks)
+        if (CVamasBlock* block = file->GetBlock(index)) {
+            block->InsertHistoryEntry(-1, text);
+            if (recompute)
+                CProcessingPrSh::Recompute(*block);
+        }
+    m_frame.UpdateProcessingSheet();
+    m_processing.RescaleAllTiles();
+    return true;
+}
+
+void CMultivariateLink::ReconstructSpectraWithFactors(int n)
+{
+    if (n == 0)
+        return;
+    n = -std::abs(n);
+    qx::WaitCursor cursor;
+    CVamasFile* file = GetCurrentFile();
+    std::vector<int> blocks;
+    if (file == nullptr || !GetActiveTileBlocks(blocks))
+        return;
+    for (int index : blocks)
+        if (CVamasBlock* block = file->GetBlock(index))
+            CProcessingPrSh::ResetBlock(*block);
+    std::string text = qx::Format("PCA Eigenanalysis %d %d %d %d", 2, n, 0, 1);
+    if (!ApplyMultiBlockProcessing(text))
+        return;
+    for (int index : blocks)
+        if (CVamasBlock* block = file->GetBlock(index); block && block->GetNumberOfRegions() > 0)
+            CProcessingPrSh::Recompute(*block);
+}
+
+void CMultivariateLink::CalculateAbstractFactors()
+{
+    CVamasFile* file = GetCurrentFile();
+    std::vector<int> blocks;
+    // Image files take the ordering process, which this program does not have yet.
+    if (file == nullptr || file->GetExperiment().GetExperimentMode() == kModeMAPSV || !GetActiveTileBlocks(blocks) ||
+        blocks.size() < 2)
+        return;
+    for (int index : blocks)
+        if (CVamasBlock* block = file->GetBlock(index))
+            CProcessingPrSh::ResetBlock(*block);
+    std::string text = qx::Format("PCA Eigenanalysis %d %d %d %d", 2,
+                                  std::min(static_cast<int>(blocks.size()), 50), 0, 1);
+    qx::WaitCursor cursor;
+    ApplyMultiBlockProcessing(text);
+}

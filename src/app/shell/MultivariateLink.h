@@ -1,0 +1,40 @@
+// Factor analysis over the main frame's active spectrum view and document:
+// serves the PCA page's context and runs the main frame's multi-block
+// operations (a command text on the active tile, reconstruction of the
+// tile's spectra from n abstract factors).
+#pragma once
+
+#include "pages/multivariate/PCAPageContext.h"
+
+#include <string>
+#include <vector>
+
+class CMainFrame;
+class CProcessingLink;
+
+class CMultivariateLink : public IPCAPageContext {
+public:
+    CMultivariateLink(CMainFrame& frame, CProcessingLink& processing) : m_frame(frame), m_processing(processing) {}
+
+    // IPCAPageContext.
+    CVamasFile* GetCurrentFile() override;
+    bool GetActiveTileBlocks(std::vector<int>& blocks) override;
+    bool GetBrowserSelection(std::vector<int>& blocks) override;
+    bool ApplyToActiveTile(std::string& text) override;
+    bool ResetProcessing() override;
+    void DataChanged() override;
+    // The results tables are not part of this program yet.
+    bool OpenResultsTable(EPCAResultsTable, int, int) override { return false; }
+
+    // Runs the text on the tile blocks, records it as the dispatcher left
+    // it and, unless it names "PCA", recomputes backgrounds and areas.
+    bool ApplyMultiBlockProcessing(std::string& text);
+    // Resets the tile's blocks and rebuilds them from |n| abstract factors.
+    void ReconstructSpectraWithFactors(int n);
+    // "Do PCA": the tile's blocks reset and their leading factors found.
+    void CalculateAbstractFactors();
+
+private:
+    CMainFrame& m_frame;
+    CProcessingLink& m_processing;
+};

@@ -1,0 +1,30 @@
+#include "multivariate/PrincipalComponents.h"
+
+#include "multivariate/SVDecom.h"
+
+bool CPrincipalComponents::Analyse(std::span<double* const> columns, int rows, bool unit_factors)
+{
+    m_eigenvalues.clear();
+    m_loadings.clear();
+    const int n = static_cast<int>(columns.size());
+    if (n < 1 || rows < n)
+        return false;
+    for (double* column : columns)
+        if (column == nullptr)
+            return false;
+    CSVDecom svd(rows, n);
+    std::vector<const double*> input(columns.begin(), columns.end());
+    if (!svd.DecomposeColumns(input, 0))
+        return false;
+    std::vector<double> eigenvalues(static_cast<std::size_t>(n));
+    std::vector<std::vector<double>> loadings(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k)
+        if (!svd.GetEigenvalue(k, eigenvalues[static_cast<std::size_t>(k)]) ||
+            !svd.GetScores(k, loadings[static_cast<std::size_t>(k)], unit_factors))
+            return false;
+    if (!svd.GetSortedLeftVectors(columns, !unit_factors))
+        return false;
+    m_eigenvalues = std::move(eigenvalues);
+    m_loadings = std::move(loadings);
+    return true;
+}

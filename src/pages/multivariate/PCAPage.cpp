@@ -1,0 +1,243 @@
+#include "pages/multivariate/PCAPage.h"
+
+#include "factor/FactorAnalysis.h"
+#include "multivariate/FactorIndicators.h"
+#include "platform/DataExchange.h"
+#include "platform/DesktopServices.h"
+#include "platform/StringUtil.h"
+#include "vamas/VamasBlock.h"
+#include "vamas/VamasExp.h"
+#include "vamas/VamasFile.h"
+#include "vamas/VamasVocabulary.h"
+
+#include <memory>
+
+int CPCAPropPage::s_subtract_background = 0;
+int CPCAPropPage::s_normalisation = 0;
+int CPCAPropPage::s_factors = 12;
+int CPCAPropPage::s_normal_factors = 0;
+int CPCAPropPage::s_positive = 0;
+int CPCAPropPage::s_specified_factors = 1;
+int CPCAPropPage::s_use_rms = 1;
+
+CPCAPropPage::CPCAPropPage(IPCAPageContext* context) : CPropertyPage(175, "PCA"), m_context(context)
+{
+    BeginColumns();
+    BeginGroup(-1, "Preprocessing");
+    AddRadioButton(kCovariance, "Covar. Origin", {}, qx::kStyleGroup);
+    AddRadioButton(kCorrelation, "Correl. Origin");
+    EndGroup();
+    AddCheckBox(kSubtractBackground, "Subtract Background");
+    AddCheckBox(kNormalAFs, "Normal AFs");
+    AddCheckBox(kSpecifiedFactors, "Calc Specified Factors");
+    AddCheckBox(kUseRMS, "Use RMS");
+    BeginRow();
+    AddStatic(-1, "Factors");
+    AddEdit(kFactors, {}, qx::kStyleNumber);
+    EndRow();
+    AddButton(kPCAApply, "PCA Apply", qx::kStyleDefault);
+    AddButton(kPCAReport, "PCA Report");
+    AddButton(kPCALoadings, "PCA Loadings");
+    AddButton(kResetProcessing, "Reset Processing");
+    NextColumn();
+    AddButton(kGenerateFactors, "Generate Factors");
+    AddButton(kPredictUsingFactors, "Predict using Factors");
+    AddButton(kMeanCentreData, "Mean Centre Data");
+    AddButton(kTransformData, "Transform Data");
+    BeginGroup(-1, "Target FA");
+    AddButton(kTFAApply, "TFA Apply");
+    AddButton(kTFAPredict, "TFA Predict");
+    EndGroup();
+    AddCheckBox(kPositive, "Positive");
+    EndColumns();
+    AddEdit(kText, {}, qx::kStyleMultiline | qx::kStyleReadOnly);
+
+    OnClicked(kPCAApply, [this] { OnPCAApply(); });
+    OnClicked(kPredictUsingFactors, [this] { OnPredictUsingFactors(); });
+    OnClicked(kGenerateFactors, [this] { OnGenerateFactors(); });
+    OnClicked(kMeanCentreData, [this] { OnMeanCentreData(); });
+    OnClicked(kTransformData, [this] {
+        UpdateData(true);
+        ApplyText(qx::Format("PCA Vector %d %d", 0, s_factors), "PCA Rotation Data Error", false);
+    });
+    OnClicked(kPCAReport, [this] { OnReport(EPCAResultsTable::PCAResults); });
+    OnClicked(kPCALoadings, [this] { OnReport(EPCAResultsTable::PCALoadings); });
+    OnClicked(kTFAApply, [this] { OnTFA(0); });
+    OnClicked(kTFAPredict, [this] { OnTFA(1); });
+    OnClicked(kResetProcessing, [this] {
+        if (m_context)
+            m_context->ResetProcessing();
+    });
+}
+
+void CPCAPropPage::DoDataExchange(qx::CDataExchange& dx)
+{
+    qx::DDX_Check(dx, kSubtractBackground, s_subtract_background);
+    qx::DDX_Radio(dx, kCovariance, s_normalisation);
+    qx::DDX_Text(dx, kFactors, s_factors);
+    qx::DDV_MinMaxInt(dx, s_factors, 1, 500);
+    qx::DDX_Check(dx, kNormalAFs, s_normal_factors);
+    qx::DDX_Check(dx, kPositive, s_positive);
+    qx::DDX_Check(dx, kSpecifiedFactors, s_specified_factors);
+    qx::DDX_Check(dx, kUseRMS, s_use_rms);
+    qx::DDX_Text(dx, kText, m_text);
+}
+
+bool CPCAPropPage::IsImageFile()
+{
+    const CVamasFile* file = m_context ? m_context->GetCurrentFile() : nullptr;
+    return file != nullptr && file->GetExperiment().GetExperimentMode() == kModeMAPSV;
+}
+
+void CPCAPropPage::Show()
+{
+    if (HasWindow())
+        UpdateData(false);
+}
+
+bool CPCAPropPage::ApplyText(const std::string& text, const char* error, bool wait)
+{
+    m_text = text;
+    bool ok = false;
+    if (m_context) {
+        std::unique_ptr<qx::WaitCursor> cursor;
+        if (wait)
+            cursor = std::make_unique<qx::WaitCursor>();
+        ok = m_context->ApplyToActiveTile(m_text);
+    }
+    if (!ok)
+        m_text = error;
+    Show();
+    return ok;
+}
+
+void CPCAPropPage::OnPCAApply()
+{
+    UpdateData(true);
+    const int code = s_normalisation == 1 ? 2 : 0;
+    const bool image = IsImageFile();
+    std::string text = qx::Format(image ? "PCA Image %d %d" : "PCA %d %d", code, s_subtract_background);
+    if (s_normal_factors)
+        text += " Unit AF";
+    if (ApplyText(text, "PCA Error", false) && !image)
+        OnReport(EPCAResultsTable::PCAResults);
+}
+
+void CPCAPropPage::OnPredictUsingFactors()
+{
+    UpdateData(true);
+    if (s_factors <= 1) {
+        m_text = "Predict Data Error: Factors must be > 1";
+        Show();
+        return;
+    }
+    ApplyText(qx::Format("PCA Eigenanalysis %d %d %d %d", 2, -s_factors, s_subtract_background, s_use_rms),
+              "Predict Data Error", true);
+}
+
+void CPCAPropPage::OnGenerateFactors()
+{
+    UpdateData(true);
+    ApplyText(qx::Format("PCA Eigenanalysis %d %d %d %d", s_specified_factors ? 2 : 0, s_factors,
+                         s_subtract_background, s_use_rms),
+              "Eigen Calculation Error", true);
+}
+
+void CPCAPropPage::OnMeanCentreData()
+{
+    UpdateData(true);
+    std::string text = s_normal_factors ? "Mean Centre and Normalise" : "Mean Centre";
+    if (s_positive)
+        text += " by Range";
+    if (s_subtract_background)
+        text = s_normal_factors ? "Centre Data and Normalise(subtract background && normalise ticked)"
+                                : "Centre Data (subtract background ticked)";
+    ApplyText(text, "Mean Centre Error", false);
+}
+
+void CPCAPropPage::OnReport(EPCAResultsTable table)
+{
+    if (!m_context)
+        return;
+    if (table == EPCAResultsTable::TFAResults)
+        UpdateData(true);
+    if (m_context->OpenResultsTable(table, s_factors, 0))
+        return;
+    // No results tables in this program yet: the indicators as text.
+    CVamasFile* file = m_context->GetCurrentFile();
+    std::vector<int> blocks;
+    if (file == nullptr || !m_context->GetActiveTileBlocks(blocks) || blocks.empty())
+        return;
+    m_text = IndicatorReport(*file, blocks);
+    Show();
+}
+
+void CPCAPropPage::OnTFA(int predict)
+{
+    UpdateData(true);
+    if (!m_context)
+        return;
+    if (!predict || !IsImageFile()) {
+        if (m_context->OpenResultsTable(EPCAResultsTable::TFAResults, s_factors, predict) || !predict)
+            return;
+    }
+    // Prediction on the browser selection from the tile's abstract factors.
+    CVamasFile* file = m_context->GetCurrentFile();
+    std::vector<int> factors, targets;
+    if (file == nullptr || !m_context->GetActiveTileBlocks(factors) || !m_context->GetBrowserSelection(targets))
+        return;
+    qx::WaitCursor cursor;
+    if (CFactorAnalysis::TargetFactorAnalysis(*file, factors, s_factors, targets)) {
+        m_text = qx::Format("PCA TFA PREDICTED VECTOR: %d target(s) on %d factor(s)",
+                            static_cast<int>(targets.size()), s_factors);
+        m_context->DataChanged();
+    } else {
+        m_text = "TFA Error";
+    }
+    Show();
+}
+
+std::string CPCAPropPage::IndicatorReport(const CVamasFile& file, const std::vector<int>& blocks)
+{
+    const CVamasBlock* first = file.GetBlock(blocks.front());
+    double eigenvalue = 0.0;
+    std::vector<int> list;
+    std::vector<double> loadings;
+    if (first == nullptr || !first->GetFactorLoadings(eigenvalue, list, loadings) || list.empty())
+        return "No factor analysis on the blocks of the active tile.";
+    int rows = 0;
+    const double* values = nullptr;
+    if (!first->GetOrdinateArray(first->GetActiveVariableIndex(), rows, values))
+        return "No factor analysis on the blocks of the active tile.";
+    std::vector<double> eigenvalues;
+    double sum = 0.0;
+    int mode = 0;
+    for (int index : list) {
+        const CVamasBlock* block = file.GetBlock(index);
+        double e = -1.0, norm = 0.0;
+        int background = 0;
+        std::vector<int> ignored;
+        std::vector<double> ignored_loadings;
+        if (block != nullptr && block->GetFactorLoadings(e, ignored, ignored_loadings) &&
+            block->GetPCADataSettings(background, mode, norm))
+            sum += norm * norm;
+        eigenvalues.push_back(block != nullptr ? e : -1.0);
+    }
+    const double n2 = mode == 2 ? sum / static_cast<double>(list.size()) : 0.0;
+    const auto indicators = CFactorIndicators::Compute(eigenvalues, rows, n2);
+    std::string text = "Factors\tEigenvalue\tRE (RSD)\tIE\tIND * 1000\r\n";
+    char buffer[qx::kFormatGBuffer];
+    for (std::size_t k = 0; k < eigenvalues.size(); ++k) {
+        text += qx::Format("%d\t", static_cast<int>(k + 1));
+        text.append(buffer, qx::FormatG(buffer, eigenvalues[k], 6));
+        if (k < indicators.size() && indicators[k].m_valid) {
+            for (double v : {indicators[k].m_real_error, indicators[k].m_imbedded_error,
+                             indicators[k].m_indicator * 1000.0}) {
+                text += '\t';
+                text.append(buffer, qx::FormatG(buffer, v, 6));
+            }
+        }
+        text += "\r\n";
+    }
+    return text;
+}

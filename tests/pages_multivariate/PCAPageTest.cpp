@@ -1,0 +1,210 @@
+// The PCA page over a file in memory, its texts applied by the dispatcher.
+#include "pages/multivariate/PCAPage.h"
+
+#include "factor/FactorCommands.h"
+#include "platform/headless/HeadlessDesktop.h"
+#include "quant/QuantRegion.h"
+#include "vamas/VamasBlock.h"
+#include "vamas/VamasFile.h"
+#include "vamas/VamasTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Three-state mixtures of 40 channels with one region each; the tile holds
+// every block, the browser selection the last ones.
+class CMemoryContext : public IPCAPageContext {
+public:
+    explicit CMemoryContext(int spectra)
+    {
+        file.SetNumberOfBlocks(spectra);
+        for (int j = 0; j < spectra; ++j) {
+            std::vector<double> y(40);
+            for (int i = 0; i < 40; ++i)
+                y[i] = 100.0 * std::exp(-0.5 * std::pow((i - 10.0) / 3.0, 2.0)) / (1.0 + j) +
+                       80.0 * j * std::exp(-0.5 * std::pow((i - 22.0) / 4.0, 2.0)) +
+                       50.0 * std::sin(0.5 + j) * std::sin(0.5 + j) * std::exp(-0.5 * std::pow((i - 30.0) / 2.0, 2.0)) +
+                       10.0 + 0.3 * std::sin(1.3 * i + 0.7 * j * j);
+            vamas_test::FillCounts(*file.GetBlock(j), 100.0, 0.5, y);
+            CQuantRegion region;
+            region.SetParameter(2, 100.0);
+            region.SetParameter(3, 119.5);
+            file.GetBlock(j)->AddRegion(region);
+            tile.push_back(j);
+        }
+    }
+    CVamasFile* GetCurrentFile() override { return &file; }
+    bool GetActiveTileBlocks(std::vector<int>& blocks) override
+    {
+        blocks = tile;
+        return true;
+    }
+    bool GetBrowserSelection(std::vector<int>& blocks) override
+    {
+        blocks = selection;
+        return !blocks.empty();
+    }
+    bool ApplyToActiveTile(std::string& text) override
+    {
+        applied.push_back(text);
+        if (!CFactorCommands::CalculatePCA(text, &file, tile))
+            return false;
+        for (int index : tile)
+            file.GetBlock(index)->InsertHistoryEntry(-1, text);
+        return true;
+    }
+    bool ResetProcessing() override { return false; }
+    void DataChanged() override { ++changes; }
+    bool OpenResultsTable(EPCAResultsTable table, int, int) override
+    {
+        tables.push_back(table);
+        return with_tables;
+    }
+
+    CVamasFile file;
+    std::vector<int> tile, selection;
+    std::vector<std::string> applied;
+    std::vector<EPCAResultsTable> tables;
+    bool with_tables = false;
+    int changes = 0;
+};
+
+struct Settings {
+    Settings() { Reset(); }
+    ~Settings() { Reset(); }
+    static void Reset()
+    {
+        CPCAPropPage::s_subtract_background = 0;
+        CPCAPropPage::s_normalisation = 0;
+        CPCAPropPage::s_factors = 12;
+        CPCAPropPage::s_normal_factors = 0;
+        CPCAPropPage::s_positive = 0;
+        CPCAPropPage::s_specified_factors = 1;
+        CPCAPropPage::s_use_rms = 1;
+    }
+};
+
+TEST(CPCAPropPage, ComposesTheCommandTexts)
+{
+    struct Case {
+        const char* name;
+        int background, normalisation, factors, normal, positive, specified, rms;
+        int button;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"PCA apply, correlation, unit factors", 0, 1, 12, 1, 0, 1, 1, CPCAPropPage::kPCAApply, "PCA 2 0 Unit AF"},
+        {"generate factors", 0, 0, 3, 0, 0, 1, 1, CPCAPropPage::kGenerateFactors, "PCA Eigenanalysis 2 3 0 1"},
+        {"predict", 0, 0, 3, 0, 0, 0, 1, CPCAPropPage::kPredictUsingFactors, "PCA Eigenanalysis 2 -3 0 1"},
+        {"transform data", 0, 0, 4, 0, 0, 0, 1, CPCAPropPage::kTransformData, "PCA Vector 0 4"},
+        {"mean centre by range", 0, 0, 3, 0, 1, 0, 1, CPCAPropPage::kMeanCentreData, "Mean Centre by Range"},
+        {"centre with background", 1, 0, 3, 0, 1, 0, 1, CPCAPropPage::kMeanCentreData,
+         "Centre Data (subtract background ticked)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qx::CHeadlessDesktopScope desktop;
+        Settings settings;
+        CMemoryContext context(6);
+        CPCAPropPage::s_subtract_background = c.background;
+        CPCAPropPage::s_normalisation = c.normalisation;
+        CPCAPropPage::s_factors = c.factors;
+        CPCAPropPage::s_normal_factors = c.normal;
+        CPCAPropPage::s_positive = c.positive;
+        CPCAPropPage::s_specified_factors = c.specified;
+        CPCAPropPage::s_use_rms = c.rms;
+        CPCAPropPage page(&context);
+        page.UpdateData(false);  // as the page's first showing does
+        page.UserClick(c.button);
+        ASSERT_EQ(context.applied.size(), 1u);
+        EXPECT_EQ(context.applied[0], c.text);
+    }
+}
+
+TEST(CPCAPropPage, AnalysisReportAndPrediction)
+{
+    qx::CHeadlessDesktopScope desktop;
+    Settings settings;
+    CMemoryContext context(6);
+    CPCAPropPage page(&context);
+    page.UpdateData(false);
+    page.UserClick(CPCAPropPage::kPCAApply);
+    EXPECT_EQ(context.applied, std::vector<std::string>{"PCA 0 0"});
+    // Without results tables the page shows the indicators as text.
+    ASSERT_EQ(context.tables.size(), 1u);
+    EXPECT_EQ(page.GetText().rfind("Factors\tEigenvalue\tRE (RSD)\tIE\tIND * 1000\r\n1\t", 0), 0u);
+    EXPECT_NE(page.GetText().find("\r\n6\t"), std::string::npos);
+    EXPECT_EQ(context.file.GetBlock(0)->GetNumberOfHistoryEntries(), 1);
+
+    // The eigenanalysis report comes back in place of the text.
+    CPCAPropPage::s_factors = 3;
+    page.UpdateData(false);
+    for (int j : context.tile)
+        context.file.GetBlock(j)->RestoreOriginalData();
+    page.UserClick(CPCAPropPage::kGenerateFactors);
+    const std::string& report = page.GetText();
+    EXPECT_EQ(report.rfind("PCA Eigenanalysis iSVD Iter = ", 0), 0u);
+    EXPECT_EQ(report.substr(report.size() - 13), " Factors = 3 ");
+
+    page.UserSetText(CPCAPropPage::kFactors, "1");
+    page.UserClick(CPCAPropPage::kPredictUsingFactors);
+    EXPECT_EQ(page.GetText(), "Predict Data Error: Factors must be > 1");
+    EXPECT_EQ(context.applied.size(), 2u);
+}
+
+TEST(CPCAPropPage, ErrorsShowInTheTextAndLeaveTheData)
+{
+    qx::CHeadlessDesktopScope desktop;
+    Settings settings;
+    CMemoryContext context(3);
+    // A block of another length: the analysis is refused and nothing changes.
+    std::vector<double> shorter(30, 5.0);
+    context.file.SetNumberOfBlocks(4);
+    vamas_test::FillCounts(*context.file.GetBlock(3), 100.0, 0.5, shorter);
+    CQuantRegion region;
+    region.SetParameter(2, 100.0);
+    region.SetParameter(3, 110.0);
+    context.file.GetBlock(3)->AddRegion(region);
+    context.tile.push_back(3);
+    int n = 0;
+    double* y = nullptr;
+    context.file.GetBlockActiveOrdinate(0, n, y);
+    const std::vector<double> before(y, y + n);
+    CPCAPropPage page(&context);
+    page.UpdateData(false);
+    page.UserClick(CPCAPropPage::kPCAApply);
+    EXPECT_EQ(page.GetText(), "PCA Error");
+    EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"Spectra must have same number of data channels."});
+    context.file.GetBlockActiveOrdinate(0, n, y);
+    EXPECT_EQ(std::vector<double>(y, y + n), before);
+    EXPECT_EQ(context.file.GetBlock(0)->GetNumberOfHistoryEntries(), 0);
+}
+
+TEST(CPCAPropPage, TargetPredictionOnTheBrowserSelection)
+{
+    qx::CHeadlessDesktopScope desktop;
+    Settings settings;
+    CMemoryContext context(8);
+    // Blocks 0..5 analysed; 6 and 7 are targets.
+    context.tile = {0, 1, 2, 3, 4, 5};
+    context.selection = {6, 7};
+    CPCAPropPage page(&context);
+    page.UpdateData(false);
+    page.UserClick(CPCAPropPage::kPCAApply);
+    page.UserSetText(CPCAPropPage::kFactors, "3");
+    page.UserClick(CPCAPropPage::kTFAPredict);
+    EXPECT_EQ(page.GetText(), "PCA TFA PREDICTED VECTOR: 2 target(s) on 3 factor(s)");
+    EXPECT_EQ(context.changes, 1);
+    EXPECT_EQ(context.file.GetBlock(6)->GetNumberOfHistoryEntries(), 1);
+    // With results tables present the page opens them instead.
+    context.with_tables = true;
+    page.UserClick(CPCAPropPage::kPCAReport);
+    EXPECT_EQ(context.tables.back(), EPCAResultsTable::PCAResults);
+}
+
+}  // namespace

@@ -1,0 +1,119 @@
+#!/usr/bin/env python3
+"""Reference numbers for the factor analysis tests (tests/factor/FactorAnalysisTest.cpp
+and tests/multivariate/PrincipalComponentsTest.cpp).
+
+The data are the synthetic mixtures the tests build: three Gaussian component
+spectra mixed in n = 6 proportions on N = 40 channels, a small deterministic
+ripple standing in for noise, and a constant level. numpy's SVD gives the
+eigenvalues, factors (sign aligned by the tests) and loadings; Malinowski's
+RE, IE and IND follow from the eigenvalues; numpy.linalg.lstsq gives the
+target factor analysis predictions; numpy.interp the resampled regions.
+Run: python3 tests/tools/pca_reference.py
+"""
+import numpy as np
+
+N, n = 40, 6
+MU = (10.0, 20.0, 28.0)
+SIGMA = (3.0, 4.0, 2.5)
+AMP = (100.0, 80.0, 120.0)
+
+
+def component(k):
+    i = np.arange(N, dtype=float)
+    return AMP[k] * np.exp(-0.5 * ((i - MU[k]) / SIGMA[k]) ** 2)
+
+
+def proportions(j):
+    return (1.0 / (1.0 + j), j / (n - 1.0), np.sin(0.5 + 0.4 * j) ** 2)
+
+
+def spectrum(j, ripple=0.5):
+    i = np.arange(N, dtype=float)
+    c = proportions(j)
+    y = sum(c[k] * component(k) for k in range(3))
+    return y + ripple * np.sin(1.3 * i + 0.7 * j * j) + 10.0
+
+
+def arr(name, values):
+    body = ", ".join(repr(float(v)) for v in np.ravel(values))
+    print(f"const double {name}[] = {{{body}}};")
+
+
+def indicators(ev, r, n2=1.0):
+    c = len(ev)
+    re, ie, ind = [], [], []
+    for k in range(1, c):
+        s = ev[k:].sum()
+        e = np.sqrt(n2 * s / (r * (c - k)))
+        re.append(e)
+        ie.append(e * np.sqrt(k / c))
+        ind.append(e / (c - k) ** 2)
+    return np.array(re), np.array(ie), np.array(ind)
+
+
+def main():
+    X = np.column_stack([spectrum(j) for j in range(n)])  # N x n
+    U, s, Vt = np.linalg.svd(X, full_matrices=False)
+    ev = s ** 2
+    print("// Whole spectra (mode 0): eigenvalues, factors U*s at channels 0, 10, 20, 30, loadings V")
+    arr("kEigenvalues", ev)
+    arr("kFactorSamples", [(U[:, k] * s[k])[[0, 10, 20, 30]] for k in range(3)])
+    arr("kLoadings", Vt.T)  # row j: coordinates of spectrum j
+    re, ie, ind = indicators(ev, N)
+    arr("kRE", re)
+    arr("kIE", ie)
+    arr("kIND", ind)
+
+    # Mode 2: square root of every value above 1e-100.
+    Xs = np.sqrt(np.where(X > 1e-100, X, 0.0)) + np.where(X > 1e-100, 0.0, X)
+    s2 = np.linalg.svd(Xs, compute_uv=False)
+    print("// Whole spectra, mode 2 (square roots)")
+    arr("kSqrtEigenvalues", s2 ** 2)
+
+    # Regions: channels 5 .. 34 on abscissa 100 + 0.5 i, resampled over N points, unit length.
+    first, last = 5, 34
+    x = 100.0 + 0.5 * np.arange(N)
+    x0, x1 = x[first], x[last]
+    grid = x0 + np.arange(N) * (x1 - x0) / (N - 1)
+    R = np.column_stack([np.interp(grid, x[first:last + 1], X[first:last + 1, j]) for j in range(n)])
+    norms = np.linalg.norm(R, axis=0)
+    Rn = R / norms
+    Ur, sr, Vtr = np.linalg.svd(Rn, full_matrices=False)
+    print("// Regions 5..34, resampled, mode 2 (unit length)")
+    arr("kRegionNorms", norms)
+    arr("kRegionEigenvalues", sr ** 2)
+    arr("kRegionResampled0", R[[0, 13, 39], 0])
+    n2 = (norms ** 2).mean()
+    rre, _, _ = indicators(sr ** 2, N, n2)
+    arr("kRegionRE", rre)
+
+    # Target factor analysis on the first three factors of X: the planted components
+    # and a pure spectrum outside the span.
+    F = U[:, :3] * s[:3]
+    print("// TFA: lstsq predictions of the planted components on 3 factors, at channels 0, 10, 20, 30")
+    for k in range(3):
+        t = component(k)
+        coef, *_ = np.linalg.lstsq(F, t, rcond=None)
+        arr(f"kTarget{k}Prediction", (F @ coef)[[0, 10, 20, 30]])
+    # Without the ripple and level the components are recovered exactly.
+    X0 = np.column_stack([spectrum(j, ripple=0.0) - 10.0 for j in range(n)])
+    U0, s0, _ = np.linalg.svd(X0, full_matrices=False)
+    F0 = U0[:, :3] * s0[:3]
+    err = max(np.abs(F0 @ np.linalg.lstsq(F0, component(k), rcond=None)[0] - component(k)).max() for k in range(3))
+    print(f"// clean mixtures: largest error of the recovered components {err:.3g}")
+
+    # Factor-space axes of the first three spectra, each less its mean:
+    # sqrt(e_k) R / sqrt(e_0) along right singular vector k, R the largest
+    # 5/8 of the range (with 0) of the scores of the channels on an axis.
+    C = X[:, :3] - X[:, :3].mean(axis=0)
+    Uc, sc, Vtc = np.linalg.svd(C, full_matrices=False)
+    scores = Uc * sc
+    R = max(abs(5.0 * (max(0.0, col.max()) - min(0.0, col.min())) / 8.0) for col in scores.T)
+    rows = [np.sqrt(sc[k] ** 2) * R / sc[0] * Vtc[k] for k in range(3)]
+    print("// Factor-space axes of spectra 0..2 centred on their means, scaled by singular values")
+    arr("kAxesEigenvalues", sc ** 2)
+    arr("kAxesRows", rows)
+
+
+if __name__ == "__main__":
+    main()
