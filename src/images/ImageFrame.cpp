@@ -96,4 +96,37 @@ bool DeliverResult(const CImageSource& source, std::unique_ptr<CVamasFile> file,
     return source.documents->OpenNewDocument(std::move(file), name);
 }
 
+int BuildResultImages(const CImageSource& source, const std::vector<int>& blocks, int per_source,
+                      const std::string& suffix, const ResultPlanFn& plan, const ResultFillFn& fill, bool once)
+{
+    if (source.file == nullptr || source.documents == nullptr || blocks.empty() || per_source < 1)
+        return 0;
+    const long long total = static_cast<long long>(blocks.size()) * per_source;
+    if (total > CVamasFile::kMaxBlocks)
+        return 0;
+    auto result = NewResultFile(*source.file, static_cast<int>(total));
+    if (!result)
+        return 0;
+    int j = 0;
+    for (int index : blocks) {
+        const CVamasBlock* from = source.file->GetBlock(index);
+        CImage in;
+        if (from == nullptr || !GetImage(*from, 0, in))
+            return 0;
+        CResultPlan p;
+        if (!plan(*from, in.width, in.height, p))
+            return 0;
+        for (int k = 0; k < per_source; ++k, ++j) {
+            if (!SetUpResultImage(*result, j, *source.file, index, p.width, p.height))
+                return 0;
+            CVamasBlock& block = *result->GetBlock(j);
+            int count = 0;
+            double* out = nullptr;
+            block.GetOrdinateArray(0, count, out);
+            fill(in, block, *from, k, out, p);
+        }
+    }
+    return DeliverResult(source, std::move(result), suffix, once) ? 1 : 0;
+}
+
 }  // namespace images

@@ -5,6 +5,7 @@
 
 #include "vamas/VamasFile.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,6 +72,25 @@ bool SetUpResultImage(CVamasFile& result, int result_index, const CVamasFile& so
 // when no document opens.
 bool DeliverResult(const CImageSource& source, std::unique_ptr<CVamasFile> file, const std::string& suffix,
                    bool once = false);
+
+// The size of the result images of one source image.
+struct CResultPlan {
+    int width = 0;
+    int height = 0;
+};
+// Tests a source image (its block and grid) and sizes its result images.
+using ResultPlanFn = std::function<bool(const CVamasBlock& from, int width, int height, CResultPlan& plan)>;
+// Fills result image k of a source image: the operation's own fields of
+// `result` and its width x height values `out`.
+using ResultFillFn = std::function<void(const CImage& in, CVamasBlock& result, const CVamasBlock& from, int k,
+                                        double* out, const CResultPlan& plan)>;
+
+// The frame of operations that make `per_source` images of each source
+// image (variable 0) into a new document: a missing block, a failed plan or
+// no document fails the whole operation (0) with the source unchanged.
+int BuildResultImages(const CImageSource& source, const std::vector<int>& blocks, int per_source,
+                      const std::string& suffix, const ResultPlanFn& plan, const ResultFillFn& fill,
+                      bool once = false);
 
 // Reports for in-place operations: whether anything changed, whether the
 // views should be refreshed, and a message for the user when not empty.

@@ -3,57 +3,10 @@
 #include "platform/StringUtil.h"
 
 #include <cmath>
-#include <functional>
 
 namespace images {
 
 namespace {
-
-// The size of the result images of one source image.
-struct Plan {
-    int width = 0;
-    int height = 0;
-};
-
-// The shared frame: one pass over the sources, `per_source` result blocks
-// each. `plan` tests a source grid and gives the result size; `fill` sets
-// the operation's own fields and values of result block k.
-using PlanFn = std::function<bool(int w, int h, Plan& plan)>;
-using FillFn = std::function<void(const CImage& in, CVamasBlock& result, const CVamasBlock& from, int k,
-                                  double* out, const Plan& plan)>;
-
-int Build(const CImageSource& source, const std::vector<int>& blocks, int per_source, const std::string& suffix,
-          const PlanFn& plan, const FillFn& fill)
-{
-    if (source.file == nullptr || source.documents == nullptr || blocks.empty())
-        return 0;
-    const long long total = static_cast<long long>(blocks.size()) * per_source;
-    if (total > CVamasFile::kMaxBlocks)
-        return 0;
-    auto result = NewResultFile(*source.file, static_cast<int>(total));
-    if (!result)
-        return 0;
-    int j = 0;
-    for (int index : blocks) {
-        const CVamasBlock* from = source.file->GetBlock(index);
-        CImage in;
-        if (from == nullptr || !GetImage(*from, 0, in))
-            return 0;
-        Plan p;
-        if (!plan(in.width, in.height, p))
-            return 0;
-        for (int k = 0; k < per_source; ++k, ++j) {
-            if (!SetUpResultImage(*result, j, *source.file, index, p.width, p.height))
-                return 0;
-            CVamasBlock& block = *result->GetBlock(j);
-            int count = 0;
-            double* out = nullptr;
-            block.GetOrdinateArray(0, count, out);
-            fill(in, block, *from, k, out, p);
-        }
-    }
-    return DeliverResult(source, std::move(result), suffix) ? 1 : 0;
-}
 
 bool WithinLimit(int w, int h)
 {
@@ -85,16 +38,16 @@ void RefineByMidpoints(std::vector<double>& values, int width, int height)
 
 int ReduceImages(const CImageSource& source, const std::vector<int>& blocks)
 {
-    return Build(
+    return BuildResultImages(
         source, blocks, 1, "_compressed",
-        [](int w, int h, Plan& p) {
+        [](const CVamasBlock&, int w, int h, CResultPlan& p) {
             if (!WithinLimit(w, h) || w < 4 || h < 4)
                 return false;
             p.width = w / 2;
             p.height = h / 2;
             return true;
         },
-        [](const CImage& in, CVamasBlock& block, const CVamasBlock& from, int, double* out, const Plan& p) {
+        [](const CImage& in, CVamasBlock& block, const CVamasBlock& from, int, double* out, const CResultPlan& p) {
             // The regions travel with the reduced image.
             block.PropagateFrom(const_cast<CVamasBlock*>(&from), 0, 1, 0, 1, 0, 0);
             block.SetNumberOfScans(4 * from.GetNumberOfScans());
@@ -108,14 +61,14 @@ int ReduceImages(const CImageSource& source, const std::vector<int>& blocks)
 
 int IncreaseImages(const CImageSource& source, const std::vector<int>& blocks)
 {
-    return Build(
+    return BuildResultImages(
         source, blocks, 1, "_expand",
-        [](int w, int h, Plan& p) {
+        [](const CVamasBlock&, int w, int h, CResultPlan& p) {
             p.width = 2 * w - 1;
             p.height = 2 * h - 1;
             return p.width >= 1 && p.height >= 1 && p.width <= 640 && p.height <= 512;
         },
-        [](const CImage& in, CVamasBlock&, const CVamasBlock&, int, double* out, const Plan& p) {
+        [](const CImage& in, CVamasBlock&, const CVamasBlock&, int, double* out, const CResultPlan& p) {
             std::vector<double> work(static_cast<std::size_t>(p.width) * p.height);
             std::copy(in.values, in.values + in.Count(), work.begin());
             RefineByMidpoints(work, in.width, in.height);
@@ -125,9 +78,9 @@ int IncreaseImages(const CImageSource& source, const std::vector<int>& blocks)
 
 int ScaleUpImages(const CImageSource& source, const std::vector<int>& blocks)
 {
-    return Build(
+    return BuildResultImages(
         source, blocks, 1, "_expand",
-        [](int w, int h, Plan& p) {
+        [](const CVamasBlock&, int w, int h, CResultPlan& p) {
             if (w < 1 || h < 1)
                 return false;
             const int m = std::max(w, h);
@@ -148,7 +101,7 @@ int ScaleUpImages(const CImageSource& source, const std::vector<int>& blocks)
             p.height = static_cast<int>(h2);
             return true;
         },
-        [](const CImage& in, CVamasBlock&, const CVamasBlock&, int, double* out, const Plan& p) {
+        [](const CImage& in, CVamasBlock&, const CVamasBlock&, int, double* out, const CResultPlan& p) {
             std::vector<double> work(static_cast<std::size_t>(p.width) * p.height);
             std::copy(in.values, in.values + in.Count(), work.begin());
             int w = in.width;
@@ -164,16 +117,16 @@ int ScaleUpImages(const CImageSource& source, const std::vector<int>& blocks)
 
 int SplitImagesIntoFour(const CImageSource& source, const std::vector<int>& blocks)
 {
-    return Build(
+    return BuildResultImages(
         source, blocks, 4, "_x4",
-        [](int w, int h, Plan& p) {
+        [](const CVamasBlock&, int w, int h, CResultPlan& p) {
             if (!WithinLimit(w, h) || w < 4 || h < 4)
                 return false;
             p.width = w / 2;
             p.height = h / 2;
             return true;
         },
-        [](const CImage& in, CVamasBlock&, const CVamasBlock&, int k, double* out, const Plan& p) {
+        [](const CImage& in, CVamasBlock&, const CVamasBlock&, int k, double* out, const CResultPlan& p) {
             for (int y = 0; y < p.height; ++y)
                 for (int x = 0; x < p.width; ++x)
                     out[static_cast<std::size_t>(y) * p.width + x] = in.At(2 * x + k % 2, 2 * y + k / 2);
@@ -194,9 +147,9 @@ int ReplicateImagePixels(int factor, const CImageSource& source, const std::vect
         factor = std::min(fx, fy);
     }
     const int f = factor;
-    return Build(
+    return BuildResultImages(
         source, blocks, 1, "_expand",
-        [f](int w, int h, Plan& p) {
+        [f](const CVamasBlock&, int w, int h, CResultPlan& p) {
             const long long w2 = static_cast<long long>(f) * w;
             const long long h2 = static_cast<long long>(f) * h;
             if (w < 0 || h < 0 || w2 > 4096 || h2 > 4096 || w2 < 1 || h2 < 1)
@@ -205,7 +158,7 @@ int ReplicateImagePixels(int factor, const CImageSource& source, const std::vect
             p.height = static_cast<int>(h2);
             return true;
         },
-        [f](const CImage& in, CVamasBlock& block, const CVamasBlock& from, int, double* out, const Plan& p) {
+        [f](const CImage& in, CVamasBlock& block, const CVamasBlock& from, int, double* out, const CResultPlan& p) {
             block.SetSignalCollectionTime(from.GetSignalCollectionTime() * static_cast<double>(in.Count()) /
                                           (static_cast<double>(p.width) * p.height));
             for (int y = 0; y < p.height; ++y)
@@ -216,16 +169,16 @@ int ReplicateImagePixels(int factor, const CImageSource& source, const std::vect
 
 int SplitImagesIntoChessBoard(const CImageSource& source, const std::vector<int>& blocks)
 {
-    return Build(
+    return BuildResultImages(
         source, blocks, 16, "_x4",
-        [](int w, int h, Plan& p) {
+        [](const CVamasBlock&, int w, int h, CResultPlan& p) {
             if (w <= 0 || h <= 0 || !WithinLimit(w, h) || w / 4 < 8 || h / 4 < 8)
                 return false;
             p.width = w / 4;
             p.height = h / 4;
             return true;
         },
-        [](const CImage& in, CVamasBlock& block, const CVamasBlock& from, int k, double* out, const Plan& p) {
+        [](const CImage& in, CVamasBlock& block, const CVamasBlock& from, int k, double* out, const CResultPlan& p) {
             const int c = k % 4;
             const int r = k / 4;
             std::string label;

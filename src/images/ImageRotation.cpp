@@ -35,8 +35,6 @@ int RotateImages(const CImageSource& source, const std::vector<int>& blocks, int
 {
     if (x1 == x2 && y1 == y2)
         y2 = y1 + 10;
-    if (source.file == nullptr || source.documents == nullptr || blocks.empty())
-        return 0;
     const double dx = static_cast<double>(x2) - x1;
     const double dy = static_cast<double>(y2) - y1;
     const double length = std::sqrt(dx * dx + dy * dy);
@@ -44,64 +42,64 @@ int RotateImages(const CImageSource& source, const std::vector<int>& blocks, int
         return 0;
     const double c = dx / length;
     const double s = dy / length;
-    auto result = NewResultFile(*source.file, static_cast<int>(blocks.size()));
-    if (!result)
-        return 0;
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
-        const CVamasBlock* from = source.file->GetBlock(blocks[i]);
-        CImage in;
-        if (from == nullptr || !GetImage(*from, 0, in) || in.Count() > kMaxPixels || in.width < 4 || in.height < 4)
-            return 0;
-        const int w = in.width;
-        const int h = in.height;
-        if (expand && HasMarker(*from))
-            expand = false;
-        int w2 = w;
-        int h2 = h;
-        if (expand) {
-            w2 = h2 = static_cast<int>(std::floor(std::sqrt(static_cast<double>(w) * w + static_cast<double>(h) * h))) + 1;
-        }
-        const int j = static_cast<int>(i);
-        if (!SetUpResultImage(*result, j, *source.file, blocks[i], w2, h2))
-            return 0;
-        CVamasBlock& block = *result->GetBlock(j);
-        if (expand)
-            block.AddCommentLine(std::string(kRotatedMarker) + qx::Format(" %d %d", w, h));
-        double fx = 0.0;
-        double fy = 0.0;
-        from->GetFieldOfView(fx, fy);
-        block.SetFieldOfView(ScaleSide(fx, w2, w), ScaleSide(fy, h2, h));
-        // Grid levels from the mean of the values that are not zero.
-        double sum = 0.0;
-        long long nonzero = 0;
-        double low = in.values[0];
-        double high = in.values[0];
-        for (long long k = 0; k < in.Count(); ++k) {
-            const double v = in.values[k];
-            if (v != 0.0) {
-                sum += v;
-                ++nonzero;
+    return BuildResultImages(
+        source, blocks, 1, "_Rotated",
+        [&expand](const CVamasBlock& from, int w, int h, CResultPlan& p) {
+            if (static_cast<long long>(w) * h > kMaxPixels || w < 4 || h < 4)
+                return false;
+            // A marked image and every later one keep their size.
+            if (expand && HasMarker(from))
+                expand = false;
+            p.width = w;
+            p.height = h;
+            if (expand)
+                p.width = p.height =
+                    static_cast<int>(std::floor(std::sqrt(static_cast<double>(w) * w + static_cast<double>(h) * h))) + 1;
+            return true;
+        },
+        [&expand, c, s](const CImage& in, CVamasBlock& block, const CVamasBlock& from, int, double* out,
+                        const CResultPlan& p) {
+            const int w = in.width;
+            const int h = in.height;
+            if (expand)
+                block.AddCommentLine(std::string(kRotatedMarker) + qx::Format(" %d %d", w, h));
+            double fx = 0.0;
+            double fy = 0.0;
+            from.GetFieldOfView(fx, fy);
+            block.SetFieldOfView(ScaleSide(fx, p.width, w), ScaleSide(fy, p.height, h));
+            // Grid levels from the mean of the values that are not zero.
+            double sum = 0.0;
+            long long nonzero = 0;
+            double low = in.values[0];
+            double high = in.values[0];
+            for (long long k = 0; k < in.Count(); ++k) {
+                const double v = in.values[k];
+                if (v != 0.0) {
+                    sum += v;
+                    ++nonzero;
+                }
+                low = std::min(low, v);
+                high = std::max(high, v);
             }
-            low = std::min(low, v);
-            high = std::max(high, v);
-        }
-        const double mean = nonzero > 0 ? sum / static_cast<double>(nonzero) : 0.5 * (low + high);
-        int count = 0;
-        double* out = nullptr;
-        block.GetOrdinateArray(0, count, out);
-        for (int y = 0; y < h2; ++y)
-            for (int x = 0; x < w2; ++x) {
-                const double u = x - w2 / 2;
-                const double v = y - h2 / 2;
-                const double sx = c * u - s * v + w / 2;
-                const double sy = s * u + c * v + h / 2;
-                double value = (x % 2 == 0 || y % 2 == 0) ? 0.6 * mean : 0.4 * mean;
-                if (sx >= 0.0 && sx < w && sy >= 0.0 && sy < h)
-                    value = in.At(static_cast<int>(sx), static_cast<int>(sy));
-                out[static_cast<std::size_t>(y) * w2 + x] = value;
-            }
-    }
-    return DeliverResult(source, std::move(result), "_Rotated", true) ? 1 : 0;
+            const double mean = nonzero > 0 ? sum / static_cast<double>(nonzero) : 0.5 * (low + high);
+            for (int y = 0; y < p.height; ++y)
+                for (int x = 0; x < p.width; ++x) {
+                    const double u = x - p.width / 2;
+                    const double v = y - p.height / 2;
+                    const double sx = c * u - s * v + w / 2;
+                    const double sy = s * u + c * v + h / 2;
+                    double value = (x % 2 == 0 || y % 2 == 0) ? 0.6 * mean : 0.4 * mean;
+                    if (sx >= 0.0 && sx < w && sy >= 0.0 && sy < h)
+                        value = in.At(static_cast<int>(sx), static_cast<int>(sy));
+                    out[static_cast<std::size_t>(y) * p.width + x] = value;
+                }
+        },
+        true);
+}
+
+int RotateImagesAlongLine(const CImageSource& source, const std::vector<int>& blocks, int x1, int y1, int x2, int y2)
+{
+    return RotateImages(source, blocks, x1, y1, x2, y2, false);
 }
 
 }  // namespace images

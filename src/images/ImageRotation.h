@@ -16,5 +16,7 @@ constexpr const char* kRotatedMarker = "Rotated Image: Original Size";
 // Fails (0) for a line shorter than 4 pixels or an image narrower than 4.
 int RotateImages(const CImageSource& source, const std::vector<int>& blocks, int x1, int y1, int x2, int y2,
                  bool expand);
+// The same turn in a frame of the source's size.
+int RotateImagesAlongLine(const CImageSource& source, const std::vector<int>& blocks, int x1, int y1, int x2, int y2);
 
 }  // namespace images
