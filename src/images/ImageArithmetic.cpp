@@ -8,8 +8,6 @@ namespace images {
 
 namespace {
 
-constexpr double kGuard = 1e-200;
-
 std::string HistoryLine(int code, int a, int b, const CHillParameters& hill)
 {
     switch (code) {
@@ -36,8 +34,8 @@ std::string HistoryLine(int code, int a, int b, const CHillParameters& hill)
 double Combine(int code, double a, double b, double hill_factor)
 {
     if (code == kImageHill)
-        return (a > kGuard && b > kGuard) ? hill_factor * std::log(1.0 + a / b) : 0.0;
-    if (!(std::fabs(b) > kGuard)) {
+        return (a > kTiny && b > kTiny) ? hill_factor * std::log(1.0 + a / b) : 0.0;
+    if (!(std::fabs(b) > kTiny)) {
         // A product with a zero factor is zero; elsewhere a keeps its value.
         return (code == kImageProduct && !std::isnan(b)) ? 0.0 : a;
     }
@@ -100,7 +98,7 @@ CInPlaceResult ImageArithmetic(CVamasFile* file, const std::vector<int>& tile_bl
             return result;
         }
         for (int i = 0; i < nb && !divisor_nonzero; ++i)
-            divisor_nonzero = std::fabs(vb[i]) > kGuard;
+            divisor_nonzero = std::fabs(vb[i]) > kTiny;
         used.push_back(v);
     }
     if ((code == kImageQuotient || code == kImageRelativeDifference) && !divisor_nonzero) {
@@ -179,7 +177,7 @@ CInPlaceResult ImageProportion(CVamasFile* file, const std::vector<int>& tile_bl
                 sum += values[p];
         for (double* values : images) {
             const double v = values[p];
-            values[p] = (sum > kGuard && v > 0.0 && r[p] > 0.0) ? r[p] * v / sum : 0.0;
+            values[p] = (sum > kTiny && v > 0.0 && r[p] > 0.0) ? r[p] * v / sum : 0.0;
         }
     }
     result.changed = true;

@@ -9,38 +9,24 @@ namespace images {
 
 namespace {
 
-// Block i of the result: a copy of source image i with its regions and
-// label value; `fix` changes its values (variable `variable`, -1 active).
+// Copies of the images whose values (variable `variable`, -1 active) `fix`
+// changes, delivered with `comment` added to the file comment.
 using FixFn = std::function<void(CVamasBlock& copy, double* values, int count)>;
 
 bool CopyImages(const CImageSource& source, const std::vector<int>& blocks, const std::string& suffix,
                 const std::string& comment, int variable, bool label_by_file, const FixFn& fix)
 {
-    if (source.file == nullptr || source.documents == nullptr || blocks.empty())
-        return false;
-    auto result = NewResultFile(*source.file, static_cast<int>(blocks.size()));
+    auto result = CopyImagesToResult(source, blocks, label_by_file);
     if (!result)
         return false;
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
-        CVamasBlock* from = source.file->GetBlock(blocks[i]);
-        CVamasBlock* block = result->GetBlock(static_cast<int>(i));
-        if (from == nullptr || block == nullptr)
-            return false;
-        block->CopyFrom(*from, source.file->GetExperiment(), static_cast<int>(i), 0, 0, 0);
-        block->PropagateFrom(from, 0, 1, 0, 0, 0, 0);
-        double label = 0.0;
-        if (source.file->GetBlockLabelVariableValue(blocks[i], &label)) {
-            if (label_by_file)
-                result->SetBlockLabelVariableValue(static_cast<int>(i), label);
-            else
-                block->SetExperimentalVariableValue(label);
-        }
-        const int v = variable < 0 ? block->GetActiveVariableIndex() : variable;
+    for (int i = 0; i < result->GetNumberOfBlocks(); ++i) {
+        CVamasBlock& block = *result->GetBlock(i);
+        const int v = variable < 0 ? block.GetActiveVariableIndex() : variable;
         int count = 0;
         double* values = nullptr;
-        if (!block->GetOrdinateArray(v, count, values) || values == nullptr)
+        if (!block.GetOrdinateArray(v, count, values) || values == nullptr)
             return false;
-        fix(*block, values, count);
+        fix(block, values, count);
     }
     if (!comment.empty())
         result->GetExperiment().AddCommentLine(comment);

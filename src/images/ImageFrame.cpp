@@ -129,4 +129,30 @@ int BuildResultImages(const CImageSource& source, const std::vector<int>& blocks
     return DeliverResult(source, std::move(result), suffix, once) ? 1 : 0;
 }
 
+std::unique_ptr<CVamasFile> CopyImagesToResult(const CImageSource& source, const std::vector<int>& blocks,
+                                               bool label_by_file)
+{
+    if (source.file == nullptr || source.documents == nullptr || blocks.empty())
+        return nullptr;
+    auto result = NewResultFile(*source.file, static_cast<int>(blocks.size()));
+    if (!result)
+        return nullptr;
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        CVamasBlock* from = source.file->GetBlock(blocks[i]);
+        CVamasBlock* block = result->GetBlock(static_cast<int>(i));
+        if (from == nullptr || block == nullptr)
+            return nullptr;
+        block->CopyFrom(*from, source.file->GetExperiment(), static_cast<int>(i), 0, 0, 0);
+        block->PropagateFrom(from, 0, 1, 0, 0, 0, 0);
+        double label = 0.0;
+        if (source.file->GetBlockLabelVariableValue(blocks[i], &label)) {
+            if (label_by_file)
+                result->SetBlockLabelVariableValue(static_cast<int>(i), label);
+            else
+                block->SetExperimentalVariableValue(label);
+        }
+    }
+    return result;
+}
+
 }  // namespace images

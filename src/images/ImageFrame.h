@@ -14,6 +14,8 @@ namespace images {
 
 // Largest grid that an operation allocates.
 constexpr long long kMaxPixels = 10000000;
+// Divisors and factors at or below this size count as zero.
+constexpr double kTiny = 1e-200;
 
 // Opens new documents for results. The application's shell implements it;
 // tests record what they are given.
@@ -91,6 +93,13 @@ using ResultFillFn = std::function<void(const CImage& in, CVamasBlock& result, c
 int BuildResultImages(const CImageSource& source, const std::vector<int>& blocks, int per_source,
                       const std::string& suffix, const ResultPlanFn& plan, const ResultFillFn& fill,
                       bool once = false);
+
+// A result file of full copies of the images (data, regions and label value;
+// the label through the file's label variable or, without `label_by_file`,
+// as the block's first experimental-variable value). Null when a block is
+// missing.
+std::unique_ptr<CVamasFile> CopyImagesToResult(const CImageSource& source, const std::vector<int>& blocks,
+                                               bool label_by_file = true);
 
 // Reports for in-place operations: whether anything changed, whether the
 // views should be refreshed, and a message for the user when not empty.

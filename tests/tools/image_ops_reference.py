@@ -62,5 +62,26 @@ def main():
     show("quarter turn of image(5, 5)", np.rot90(image(5, 5), k=1))
 
 
+def overlayer():
+    """Overlayer correction of three 2 x 2 images: the overlayer (theta = 45,
+    label 500 eV) first, then images at 1000 and 1500 eV."""
+    imgs = np.array([[40.0, 10.0, 0.0, 90.0], [30.0, 60.0, 5.0, 10.0], [30.0, 30.0, -1.0, 0.0]])
+    energies = np.array([500.0, 1000.0, 1500.0])
+    pos = np.where(imgs > 0, imgs, 0)
+    pct = np.where(pos > 0, 100 * imgs / pos.sum(axis=0), 0)
+    lam = 0.016 * energies ** 0.7608
+    c = np.cos(np.radians(45.0))
+    co = pct[0]
+    depth = np.where(np.exp(-3 / c) > 1 - co / 100, 3 * lam[0], -lam[0] * c * np.log(1 - co / 100))
+    corr = pct[1:] * np.exp(depth / (lam[1:, None] * c))
+    s2 = corr.sum(axis=0)
+    out = np.where((s2 > 1e-200) & (corr > 0), 100 * corr / s2, 0)
+    show("overlayer depth (nm)", depth)
+    show("corrected 1000 eV", out[0])
+    show("corrected 1500 eV", out[1])
+    show("lambda(1000) ln 2", [0.016 * 1000 ** 0.7608 * np.log(2)])
+
+
 if __name__ == "__main__":
     main()
+    overlayer()
