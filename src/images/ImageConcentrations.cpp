@@ -237,34 +237,57 @@ bool PeakMinusBackground(const CImageSource& source, const std::vector<int>& blo
 
 }  // namespace
 
-bool PercentageImages(const CImageSource& source, const std::vector<int>& blocks)
+namespace {
+
+// Copies of the images (variable 0) with each value as its percentage of the
+// pixel's sum of positive values, 0 where not positive; null on failure.
+std::unique_ptr<CVamasFile> PercentageCopies(const CImageSource& source, const std::vector<int>& blocks,
+                                             long long& n, std::vector<double*>& images)
 {
     int w = 0;
     int h = 0;
     if (source.file == nullptr || !CheckSet(*source.file, blocks, w, h))
-        return false;
-    const long long n = static_cast<long long>(w) * h;
+        return nullptr;
+    n = static_cast<long long>(w) * h;
     if (n > kMaxPixels)
-        return false;
+        return nullptr;
     std::vector<double> sum(static_cast<std::size_t>(n), 0.0);
     for (int index : blocks) {
         const double* v = Values(*source.file->GetBlock(index), n);
         if (v == nullptr)
-            return false;
+            return nullptr;
         for (long long k = 0; k < n; ++k)
             if (v[k] > 0.0)
                 sum[static_cast<std::size_t>(k)] += v[k];
     }
     auto result = CopyImagesToResult(source, blocks);
     if (!result)
+        return nullptr;
+    images.clear();
+    for (int i = 0; i < result->GetNumberOfBlocks(); ++i) {
+        double* v = Values(*result->GetBlock(i), n);
+        if (v == nullptr)
+            return nullptr;
+        for (long long k = 0; k < n; ++k) {
+            const double s = sum[static_cast<std::size_t>(k)];
+            v[k] = (s > kTiny && v[k] > 0.0) ? 100.0 * v[k] / s : 0.0;
+        }
+        images.push_back(v);
+    }
+    return result;
+}
+
+}  // namespace
+
+bool PercentageImages(const CImageSource& source, const std::vector<int>& blocks)
+{
+    long long n = 0;
+    std::vector<double*> images;
+    auto result = PercentageCopies(source, blocks, n, images);
+    if (!result)
         return false;
     for (int i = 0; i < result->GetNumberOfBlocks(); ++i) {
         CVamasBlock& block = *result->GetBlock(i);
-        double* v = Values(block, n);
-        if (v == nullptr)
-            return false;
-        for (long long k = 0; k < n; ++k)
-            v[k] = v[k] > 0.0 ? 100.0 * v[k] / sum[static_cast<std::size_t>(k)] : 0.0;
         block.SetBlockIdentifier(block.GetBlockIdentifier() + " %At Conc");
     }
     return DeliverResult(source, std::move(result), "_AtomicConc");
@@ -274,19 +297,16 @@ bool OverlayerCorrectedPercentageImages(const CImageSource& source, const std::v
                                         std::string* message)
 {
     Tell(message, {});
-    int w = 0;
-    int h = 0;
-    if (source.file == nullptr || !CheckSet(*source.file, blocks, w, h))
-        return false;
-    const long long n = static_cast<long long>(w) * h;
-    if (n > kMaxPixels)
+    if (source.file == nullptr)
         return false;
     int overlayer = -1;
     double theta = 0.0;
     std::vector<double> energies;
     for (std::size_t i = 0; i < blocks.size(); ++i) {
-        const CVamasBlock& block = *source.file->GetBlock(blocks[i]);
-        const std::string& id = block.GetBlockIdentifier();
+        const CVamasBlock* block = source.file->GetBlock(blocks[i]);
+        if (block == nullptr)
+            return false;
+        const std::string& id = block->GetBlockIdentifier();
         if (overlayer < 0 && id.find("overlayer") != std::string::npos) {
             overlayer = static_cast<int>(i);
             const std::size_t at = id.find("theta =");
@@ -297,38 +317,20 @@ bool OverlayerCorrectedPercentageImages(const CImageSource& source, const std::v
         source.file->GetBlockLabelVariableValue(blocks[i], &e);
         energies.push_back(e);
     }
-    if (overlayer < 0)
+    long long n = 0;
+    std::vector<double*> images;
+    auto result = PercentageCopies(source, blocks, n, images);
+    if (!result || overlayer < 0)
         return false;
     for (double e : energies)
         if (!(e > 0.0)) {
             Tell(message, "Overlayer correction needs a positive energy (label value) for every image.");
             return false;
         }
-    std::vector<double> sum(static_cast<std::size_t>(n), 0.0);
-    for (int index : blocks) {
-        const double* v = Values(*source.file->GetBlock(index), n);
-        if (v == nullptr)
-            return false;
-        for (long long k = 0; k < n; ++k)
-            if (v[k] > 0.0)
-                sum[static_cast<std::size_t>(k)] += v[k];
-    }
-    auto result = CopyImagesToResult(source, blocks);
-    if (!result)
-        return false;
-    std::vector<double*> images;
     for (int i = 0; i < result->GetNumberOfBlocks(); ++i) {
         CVamasBlock& block = *result->GetBlock(i);
-        double* v = Values(block, n);
-        if (v == nullptr)
-            return false;
-        for (long long k = 0; k < n; ++k) {
-            const double s = sum[static_cast<std::size_t>(k)];
-            v[k] = (s > kTiny && v[k] > 0.0) ? 100.0 * v[k] / s : 0.0;
-        }
         block.SetBlockIdentifier(i == overlayer ? std::string("Overlayer depth (nm)")
                                                 : block.GetBlockIdentifier() + " %At Conc (Corrected)");
-        images.push_back(v);
     }
     const double c = std::cos(theta * 4.0 * std::atan(1.0) / 180.0);
     const double lo = Lambda(energies[static_cast<std::size_t>(overlayer)]);

@@ -105,7 +105,11 @@ void RelativeSpikeFilter(double* values, int width, int height, double fraction)
         }
 }
 
-void OutlierFilter(double* values, int width, int height, double fraction)
+namespace {
+
+// Outliers against the mean of the eight neighbours; with `flat` only where
+// the four side sums agree within |m| (1 - fraction).
+void Outliers(double* values, int width, int height, double fraction, bool flat)
 {
     const std::vector<double> c(values, values + static_cast<std::size_t>(width) * height);
     for (int y = 0; y < height; ++y)
@@ -114,9 +118,27 @@ void OutlierFilter(double* values, int width, int height, double fraction)
             const double low = *std::min_element(w.v, w.v + 9);
             const double m = NeighbourMean(w);
             double& v = values[At(x, y, width)];
-            if (std::fabs(v - m) > std::fabs(m - low) * fraction)
-                v = m;
+            if (!(std::fabs(v - m) > std::fabs(m - low) * fraction))
+                continue;
+            if (flat) {
+                const double t = (w.v[0] + w.v[1] + w.v[2]) * kEighth;
+                const double b = (w.v[6] + w.v[7] + w.v[8]) * kEighth;
+                const double l = (w.v[0] + w.v[3] + w.v[6]) * kEighth;
+                const double r = (w.v[2] + w.v[5] + w.v[8]) * kEighth;
+                const double limit = std::fabs(m) * (1.0 - fraction);
+                if (!(std::fabs(b - t) < limit && std::fabs(b - r) < limit && std::fabs(l - b) < limit &&
+                      std::fabs(t - r) < limit && std::fabs(l - t) < limit && std::fabs(l - r) < limit))
+                    continue;
+            }
+            v = m;
         }
+}
+
+}  // namespace
+
+void OutlierFilter(double* values, int width, int height, double fraction)
+{
+    Outliers(values, width, height, fraction, false);
 }
 
 void PositiveSpikeFilter(double* values, int width, int height, double fraction)
@@ -156,24 +178,7 @@ void PositiveSpikeFilter(double* values, int width, int height, double fraction)
 
 void FlatOutlierFilter(double* values, int width, int height, double fraction)
 {
-    const std::vector<double> c(values, values + static_cast<std::size_t>(width) * height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const Window w = Gather(c, x, y, width, height);
-            const double low = *std::min_element(w.v, w.v + 9);
-            const double m = NeighbourMean(w);
-            double& v = values[At(x, y, width)];
-            if (!(std::fabs(v - m) > std::fabs(m - low) * fraction))
-                continue;
-            const double t = (w.v[0] + w.v[1] + w.v[2]) * kEighth;
-            const double b = (w.v[6] + w.v[7] + w.v[8]) * kEighth;
-            const double l = (w.v[0] + w.v[3] + w.v[6]) * kEighth;
-            const double r = (w.v[2] + w.v[5] + w.v[8]) * kEighth;
-            const double limit = std::fabs(m) * (1.0 - fraction);
-            if (std::fabs(b - t) < limit && std::fabs(b - r) < limit && std::fabs(l - b) < limit &&
-                std::fabs(t - r) < limit && std::fabs(l - t) < limit && std::fabs(l - r) < limit)
-                v = m;
-        }
+    Outliers(values, width, height, fraction, true);
 }
 
 namespace {

@@ -13,6 +13,16 @@ bool WithinLimit(int w, int h)
     return w >= 0 && h >= 0 && static_cast<long long>(w) * h <= kMaxPixels;
 }
 
+// Half the grid, for sources of at least 4 x 4 within the size limit.
+bool HalfSize(const CVamasBlock&, int w, int h, CResultPlan& p)
+{
+    if (!WithinLimit(w, h) || w < 4 || h < 4)
+        return false;
+    p.width = w / 2;
+    p.height = h / 2;
+    return true;
+}
+
 }  // namespace
 
 void RefineByMidpoints(std::vector<double>& values, int width, int height)
@@ -40,13 +50,7 @@ int ReduceImages(const CImageSource& source, const std::vector<int>& blocks)
 {
     return BuildResultImages(
         source, blocks, 1, "_compressed",
-        [](const CVamasBlock&, int w, int h, CResultPlan& p) {
-            if (!WithinLimit(w, h) || w < 4 || h < 4)
-                return false;
-            p.width = w / 2;
-            p.height = h / 2;
-            return true;
-        },
+        HalfSize,
         [](const CImage& in, CVamasBlock& block, const CVamasBlock& from, int, double* out, const CResultPlan& p) {
             // The regions travel with the reduced image.
             block.PropagateFrom(const_cast<CVamasBlock*>(&from), 0, 1, 0, 1, 0, 0);
@@ -119,13 +123,7 @@ int SplitImagesIntoFour(const CImageSource& source, const std::vector<int>& bloc
 {
     return BuildResultImages(
         source, blocks, 4, "_x4",
-        [](const CVamasBlock&, int w, int h, CResultPlan& p) {
-            if (!WithinLimit(w, h) || w < 4 || h < 4)
-                return false;
-            p.width = w / 2;
-            p.height = h / 2;
-            return true;
-        },
+        HalfSize,
         [](const CImage& in, CVamasBlock&, const CVamasBlock&, int k, double* out, const CResultPlan& p) {
             for (int y = 0; y < p.height; ++y)
                 for (int x = 0; x < p.width; ++x)

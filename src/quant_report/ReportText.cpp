@@ -1,6 +1,7 @@
 #include "quant_report/ReportText.h"
 
 #include "platform/StringUtil.h"
+#include "quant_report/QuantReportFormat.h"
 #include "quant_report/StandardReportColumns.h"
 
 #include <cmath>

@@ -82,6 +82,19 @@ def overlayer():
     show("lambda(1000) ln 2", [0.016 * 1000 ** 0.7608 * np.log(2)])
 
 
+def statistics():
+    """Image and zone statistics (std with n - 1, negative values left out
+    of the zones) of the 4 x 3 image of tests/images/ImageStatisticsTest.cpp."""
+    vals = np.array([1, 2, 3, 4, 5, 6, -7, 8, 9, 10, 11, 12], float)
+    labels = np.array([0, 0, 1, 1, 0, 1, 1, 1, 0, 2, 2, -1])
+    print(f"// image: mean {vals.mean()!r} sd {vals.std(ddof=1)!r}")
+    for z in range(labels.max() + 1):
+        v = vals[(labels == z) & (vals >= 0)]
+        if len(v) > 2:
+            print(f"// zone {z}: n {len(v)} mean {v.mean()!r} sd {v.std(ddof=1)!r} min {v.min()} max {v.max()}")
+
+
 if __name__ == "__main__":
     main()
     overlayer()
+    statistics()
