@@ -125,6 +125,19 @@ bool BuildElements(const CVamasFile& file, const std::vector<int>& blocks, long 
     return true;
 }
 
+// The checked image set paired into elements; `n` receives the pixel count.
+bool PairImages(const CImageSource& source, const std::vector<int>& blocks, int backgrounds, long long& n,
+                std::vector<Element>& elements, std::string* message)
+{
+    Tell(message, {});
+    int w = 0;
+    int h = 0;
+    if (source.file == nullptr || source.documents == nullptr || !CheckSet(*source.file, blocks, w, h))
+        return false;
+    n = static_cast<long long>(w) * h;
+    return BuildElements(*source.file, blocks, n, backgrounds, elements, message);
+}
+
 // The copy of the element's peak image as result block i, with its regions.
 CVamasBlock* CopyPeak(const CVamasFile& source, CVamasFile& result, int i, int peak)
 {
@@ -187,14 +200,9 @@ bool ElementRates(const CVamasFile& file, const Element& e, const CVamasBlock& p
 bool PeakMinusBackground(const CImageSource& source, const std::vector<int>& blocks, bool divide_by_rsf, bool linear,
                          std::string* message)
 {
-    Tell(message, {});
-    int w = 0;
-    int h = 0;
-    if (source.file == nullptr || source.documents == nullptr || !CheckSet(*source.file, blocks, w, h))
-        return false;
-    const long long n = static_cast<long long>(w) * h;
+    long long n = 0;
     std::vector<Element> elements;
-    if (!BuildElements(*source.file, blocks, n, linear ? 2 : 1, elements, message))
+    if (!PairImages(source, blocks, linear ? 2 : 1, n, elements, message))
         return false;
     const int k = static_cast<int>(elements.size());
     auto result = NewResultFile(*source.file, k + 1);
@@ -375,15 +383,10 @@ bool PeakMinusLinearBackgroundImages(const CImageSource& source, const std::vect
 bool QuantifyImagesAtomicConc(const CImageSource& source, const std::vector<int>& blocks, int mode, double parameter,
                               std::string* message)
 {
-    Tell(message, {});
-    int w = 0;
-    int h = 0;
-    if (source.file == nullptr || source.documents == nullptr || !CheckSet(*source.file, blocks, w, h))
-        return false;
-    const long long n = static_cast<long long>(w) * h;
+    long long n = 0;
     std::vector<Element> elements;
     // Messages of the pairing come before the size limit, as the check does.
-    if (!BuildElements(*source.file, blocks, n, 1, elements, message))
+    if (!PairImages(source, blocks, 1, n, elements, message))
         return false;
     if (n > kMaxPixels)
         return false;
