@@ -125,6 +125,11 @@ public:
     // bins as it has points; 1 also for 2 points or fewer (unchanged).
     int RebinTimeToMassInPlace(CVamasBlock* block);
 
+    // --- Image series (ProcessingImageSeries.cpp) ---------------------------
+    // TRUE when at least three blocks of a "MAP" or "MAPSV" file share one
+    // grid and one dwell time and their label values step evenly.
+    static bool IsRegularImageSeries(const CVamasFile* file, const std::vector<int>& blocks);
+
     // --- Monte Carlo error analysis (ProcessingMonteCarlo.cpp) --------------
     // Replicas of the block's fitted model (components) or of its smoothed
     // data (regions) with noise added, refitted one by one; the block itself

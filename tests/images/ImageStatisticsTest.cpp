@@ -1,0 +1,68 @@
+// Image and zone statistics and the zone concentration table; references
+// from tests/tools/image_ops_reference.py (numpy, ddof = 1).
+#include "images/ImageStatistics.h"
+
+#include "ImageTestSupport.h"
+
+namespace {
+
+using namespace images_test;
+
+const std::vector<int> kLabels = {0, 0, 1, 1, 0, 1, 1, 1, 0, 2, 2, -1};
+
+TEST(ImageStatistics, MeanDeviationAndRange)
+{
+    auto file = MakeImageFile({{4, 3, {1, 2, 3, 4, 5, 6, -7, 8, 9, 10, 11, 12}}, {1, 1, {3}}});
+    images::CImageStats s;
+    ASSERT_TRUE(images::ImageStatistics(file.get(), 0, s));
+    EXPECT_NEAR(s.mean, 5.333333333333333, 1e-12);
+    EXPECT_NEAR(s.deviation, 5.29722626103568, 1e-12);
+    EXPECT_EQ(s.minimum, -7);
+    EXPECT_EQ(s.maximum, 12);
+    EXPECT_FALSE(images::ImageStatistics(file.get(), 1, s));
+    EXPECT_FALSE(images::ImageStatistics(file.get(), 5, s));
+    EXPECT_EQ(images::FormatImageStatistics({1.5, 2, -3, 4e-7}), "Mean: 1.5     St Dev: 2     Min: -3     Max 4e-07");
+}
+
+TEST(ImageStatistics, ZonesWithMoreThanTwoPixels)
+{
+    auto file = MakeImageFile({{4, 3, {1, 2, 3, 4, 5, 6, -7, 8, 9, 10, 11, 12}}});
+    std::vector<std::string> lines;
+    std::vector<double> means;
+    ASSERT_EQ(images::ZoneStatistics(file.get(), 0, kLabels, 4, 3, lines, means), 2);
+    EXPECT_EQ(lines[0], "Image 0\tLUT 0 #Pixels 4: Mean: 4.25     St Dev: 3.59398     Min: 1     Max 9");
+    EXPECT_EQ(lines[1], "Image 0\tLUT 1 #Pixels 4: Mean: 5.25     St Dev: 2.21736     Min: 3     Max 8");
+    EXPECT_EQ(means, (std::vector<double>{4.25, 5.25}));
+    EXPECT_EQ(images::ZoneStatistics(file.get(), 0, kLabels, 3, 4, lines, means), 0);
+}
+
+TEST(ImageStatistics, ConcentrationTablePerZone)
+{
+    auto file = MakeImageFile({{4, 3, std::vector<double>(12, 3.0)}, {4, 3, std::vector<double>(12, 1.0)}});
+    const std::string table = images::ZoneQuantificationTable(file.get(), {0, 1}, kLabels, 4, 3);
+    EXPECT_EQ(table,
+              "%Concentration\r\n"
+              "75\tImage 0\tLUT 0 #Pixels 4: Mean: 3     St Dev: 0     Min: 3     Max 3\r\n"
+              "25\tImage 1\tLUT 0 #Pixels 4: Mean: 1     St Dev: 0     Min: 1     Max 1\r\n\r\n"
+              "75\tImage 0\tLUT 1 #Pixels 5: Mean: 3     St Dev: 0     Min: 3     Max 3\r\n"
+              "25\tImage 1\tLUT 1 #Pixels 5: Mean: 1     St Dev: 0     Min: 1     Max 1\r\n\r\n");
+    EXPECT_TRUE(images::ZoneQuantificationTable(file.get(), {0}, kLabels, 4, 3).empty());
+}
+
+TEST(ImageStatistics, CommentFromEditedText)
+{
+    auto file = MakeImageFile({Img(2, 2)});
+    CVamasBlock& block = *file->GetBlock(0);
+    block.AddCommentLine("old");
+    images::SetCommentFromText(block, "first\r\n\r\nthird\r\n");
+    std::vector<std::string> lines;
+    block.GetCommentLines(lines);
+    EXPECT_EQ(lines, (std::vector<std::string>{"first", "", "third"}));
+    std::string many;
+    for (int i = 0; i < 120; ++i)
+        many += "x\r\n";
+    images::SetCommentFromText(block, many);
+    EXPECT_EQ(block.GetNumberOfCommentLines(), 100);
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+#!/usr/bin/python3
+"""Reference values for tests/images: filters, resizing and rotation of small
+images with numpy and scipy.ndimage. Images are row after row (y * width + x),
+the numpy array shaped (height, width). Prints C++ initialisers to paste."""
+import numpy as np
+from scipy import ndimage
+
+
+def image(width, height):
+    """The test image of tests/images/ImageTestSupport.h."""
+    y, x = np.mgrid[0:height, 0:width].astype(float)
+    return ((x * 7 + y * 13) % 11) + 0.5 * x - 0.25 * y * y
+
+
+def show(name, a):
+    flat = np.asarray(a, dtype=float).ravel()
+    print(f"// {name}")
+    print("{" + ", ".join(repr(float(v)) for v in flat) + "}")
+
+
+def main():
+    a = image(5, 4)
+    show("clamped 3x3 mean of image(5, 4)", ndimage.uniform_filter(a, size=3, mode="nearest"))
+    inner = a.copy()
+    full = ndimage.uniform_filter(image(7, 6), size=3, mode="nearest")
+    inner = image(7, 6).copy()
+    inner[2:-2, 2:-2] = full[2:-2, 2:-2]
+    show("inner 3x3 mean of image(7, 6)", inner)
+    s = a.copy()
+    for _ in range(10):
+        s = ndimage.uniform_filter1d(s, size=3, axis=1, mode="nearest")
+        s = ndimage.uniform_filter1d(s, size=3, axis=0, mode="nearest")
+    show("ten separable 3-point means of image(5, 4)", s)
+    show("3x3 median of image(6, 5)", ndimage.median_filter(image(6, 5), size=3, mode="nearest"))
+
+    # Outlier filter (code 5) with fraction 0.7 on image(5, 4) with a spike.
+    b = image(5, 4)
+    b[1, 2] = 60.0
+    b[2, 3] = -30.0
+    foot = np.ones((3, 3))
+    low = ndimage.minimum_filter(b, footprint=foot, mode="nearest")
+    ring = foot.copy()
+    ring[1, 1] = 0
+    m = ndimage.correlate(b, ring / 8.0, mode="nearest")
+    out = np.where(np.abs(b - m) > np.abs(m - low) * 0.7, m, b)
+    show("outlier filter 0.7 of spiked image(5, 4)", out)
+
+    # Sizes: sum over 2x2 blocks, pixel parity, repetition.
+    c = image(5, 7)
+    h2, w2 = 7 // 2, 5 // 2
+    show("2x2 sums of image(5, 7)", c[: 2 * h2, : 2 * w2].reshape(h2, 2, w2, 2).sum(axis=(1, 3)))
+    show("parity block 1 of image(5, 7)", c[0 : 2 * h2 : 2, 1 : 2 * w2 : 2])
+    show("parity block 2 of image(5, 7)", c[1 : 2 * h2 : 2, 0 : 2 * w2 : 2])
+    show("replicated by 3 of image(2, 3)", np.kron(image(2, 3), np.ones((3, 3))))
+    # Midpoint refinement: bilinear at the half-pixel points.
+    d = image(3, 2)
+    yy, xx = np.mgrid[0:3, 0:5] / 2.0
+    show("midpoint refinement of image(3, 2)", ndimage.map_coordinates(d, [yy.ravel(), xx.ravel()], order=1))
+
+    # A line straight down turns image(5, 5) a quarter about its centre pixel:
+    # result (x, y) takes source (2 - (y - 2), x).
+    show("quarter turn of image(5, 5)", np.rot90(image(5, 5), k=1))
+
+
+def overlayer():
+    """Overlayer correction of three 2 x 2 images: the overlayer (theta = 45,
+    label 500 eV) first, then images at 1000 and 1500 eV."""
+    imgs = np.array([[40.0, 10.0, 0.0, 90.0], [30.0, 60.0, 5.0, 10.0], [30.0, 30.0, -1.0, 0.0]])
+    energies = np.array([500.0, 1000.0, 1500.0])
+    pos = np.where(imgs > 0, imgs, 0)
+    pct = np.where(pos > 0, 100 * imgs / pos.sum(axis=0), 0)
+    lam = 0.016 * energies ** 0.7608
+    c = np.cos(np.radians(45.0))
+    co = pct[0]
+    depth = np.where(np.exp(-3 / c) > 1 - co / 100, 3 * lam[0], -lam[0] * c * np.log(1 - co / 100))
+    corr = pct[1:] * np.exp(depth / (lam[1:, None] * c))
+    s2 = corr.sum(axis=0)
+    out = np.where((s2 > 1e-200) & (corr > 0), 100 * corr / s2, 0)
+    show("overlayer depth (nm)", depth)
+    show("corrected 1000 eV", out[0])
+    show("corrected 1500 eV", out[1])
+    show("lambda(1000) ln 2", [0.016 * 1000 ** 0.7608 * np.log(2)])
+
+
+def statistics():
+    """Image and zone statistics (std with n - 1, negative values left out
+    of the zones) of the 4 x 3 image of tests/images/ImageStatisticsTest.cpp."""
+    vals = np.array([1, 2, 3, 4, 5, 6, -7, 8, 9, 10, 11, 12], float)
+    labels = np.array([0, 0, 1, 1, 0, 1, 1, 1, 0, 2, 2, -1])
+    print(f"// image: mean {vals.mean()!r} sd {vals.std(ddof=1)!r}")
+    for z in range(labels.max() + 1):
+        v = vals[(labels == z) & (vals >= 0)]
+        if len(v) > 2:
+            print(f"// zone {z}: n {len(v)} mean {v.mean()!r} sd {v.std(ddof=1)!r} min {v.min()} max {v.max()}")
+
+
+if __name__ == "__main__":
+    main()
+    overlayer()
+    statistics()
