@@ -3,6 +3,8 @@
 // and the quantification scale of browser rows.
 #include "DataOpsTestSupport.h"
 
+#include "app/QuorXPSApp.h"
+
 #include "dataops/MonteCarloAnalysisTable.h"
 #include "dataops/QuantScale.h"
 #include "dataops/SpecsLabTransmission.h"
@@ -16,6 +18,14 @@
 #include <numeric>
 
 namespace {
+
+// Line shapes and region areas read the application's settings.
+class WithApp : public ::testing::Test {
+    CQuorXPSApp m_app;
+};
+using MonteCarloAnalysisTable = WithApp;
+using SpecsLabTransmission = WithApp;
+using QuantScale = WithApp;
 
 struct Peak {
     const char* name;
@@ -50,7 +60,7 @@ std::vector<int> AllBlocks(const CVamasFile& file)
     return blocks;
 }
 
-TEST(MonteCarloAnalysisTable, ComponentTablesByIndexAndByName)
+TEST_F(MonteCarloAnalysisTable, ComponentTablesByIndexAndByName)
 {
     {
         auto file = FittedReplicas(10, {{"C 1s", 0}, {"C-O", 1}, {"C=O", 2}});
@@ -95,7 +105,7 @@ TEST(MonteCarloAnalysisTable, ComponentTablesByIndexAndByName)
     }
 }
 
-TEST(MonteCarloAnalysisTable, KindFollowsTheFirstDecidingBlock)
+TEST_F(MonteCarloAnalysisTable, KindFollowsTheFirstDecidingBlock)
 {
     // Five blocks with a single Step Up region, the first holding a component too.
     auto make = [](bool components_first) {
@@ -142,7 +152,7 @@ std::unique_ptr<CVamasFile> Pair(double processed_value, double raw_pass = 20.0)
     return file;
 }
 
-TEST(SpecsLabTransmission, PairsFillTheirRetardingRange)
+TEST_F(SpecsLabTransmission, PairsFillTheirRetardingRange)
 {
     auto file = Pair(2.0);
     CNewFileResult result = dataops::SpecsLabTransmissionFile(*file);
@@ -164,7 +174,7 @@ TEST(SpecsLabTransmission, PairsFillTheirRetardingRange)
     EXPECT_NEAR(dataops_test::Values(*file->GetBlock(1))[0], 2.0, 1e-12);
 }
 
-TEST(SpecsLabTransmission, UnusablePairsMakeNothing)
+TEST_F(SpecsLabTransmission, UnusablePairsMakeNothing)
 {
     {
         auto file = dataops_test::MakeFile({{{1, 2}}, {{1, 2}}, {{1, 2}}});
@@ -208,7 +218,7 @@ std::unique_ptr<CVamasFile> TwoPeakFile()
     return file;
 }
 
-TEST(QuantScale, RegionsBecomeTheirSharesAndTheRestZero)
+TEST_F(QuantScale, RegionsBecomeTheirSharesAndTheRestZero)
 {
     auto file = TwoPeakFile();
     CVamasBlock& block = *file->GetBlock(0);
@@ -247,7 +257,7 @@ TEST(QuantScale, RegionsBecomeTheirSharesAndTheRestZero)
     EXPECT_EQ(last, "calc quant scale spectra");
 }
 
-TEST(QuantScale, ARowWithoutAreaEndsTheOperation)
+TEST_F(QuantScale, ARowWithoutAreaEndsTheOperation)
 {
     auto file = TwoPeakFile();
     // Rows: the file's block, then a row whose only block has no region area.
