@@ -143,6 +143,8 @@ inline bool RunSims(const std::uint8_t* data, std::size_t size)
     ok = SimsFileConsistent(output) && ok;
     CCamecaASCIIFile().ReadAtomikaProfile(text, output);
     ok = SimsFileConsistent(output) && ok;
+    CCamecaASCIIFile().ReadSectionedProfile(text, output);
+    ok = SimsFileConsistent(output) && ok;
     for (auto read : {&CTRIFTFile::ReadPak, &CTRIFTFile::ReadSur, &CTRIFTFile::ReadLif, &CTRIFTFile::ReadPrn}) {
         CTRIFTFile single;
         try {

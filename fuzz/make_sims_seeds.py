@@ -55,3 +55,7 @@ velk = (b"Mode FRR\n[Ag 3d] run // Sample 2\nc\n1200\n1190\n1486.6\n0\n20\nc\n2\
         b"1200 5\n1195 6\n1190 7\n")
 put("velk_spc", velk)
 put("velk_huge_count", velk.replace(b"\n3\n1200", b"\n2000000000\n1200"))
+put("cameca_sectioned", b"*** ACQUISITION PARAMETERS\nx\n# of data point/species 2\nSputtering for waiting time : No\n"
+    b"Reference signal : Yes\nTotal sputtering time (s) 4\n\n*** MEASUREMENT CONDITIONS\na\nb\nc\n"
+    b"Si | silicon | x | y | 0.5 | 0.5 | 1 |\n16O | oxygen | x | y | 0.5 | 0.5 | 2 |\n\n"
+    b"*** REFERENCE SIGNAL RESULTS\n1\n2\n3\n4\nIntensity (c/s) 100\n*** DATA START\n1\n2\n3\n4\n0 5 1 6\n3 7 4 8\n")

@@ -301,9 +301,6 @@ int CInputFilter::ConvertEasyViewFile(std::string& path)
         double minutes = 0.0;
         if (!ReadTimeStamp(line, minutes))
             continue;
-        // A scan row ends in a line end.
-        if (in.AtEnd() && (m_text.empty() || m_text.back() != m_line_end))
-            return DropVamas(kNotConverted);
         if (l > 0)
             elapsed = minutes - start_minutes;
         const std::vector<std::string_view> fields = Fields(line);

@@ -128,8 +128,13 @@ TEST(EasyView, ScanRowsBecomeMassSpectra)
     file->GetExperiment().GetCommentLines(comments);
     EXPECT_EQ(comments[0], "\"Software version\"\t\"Nantes_Easy_View 3\"");
 
+    // A last row without a line end is read like the others.
     std::string unended = dir.Write("cut.txt", EasyViewFile(false));
-    EXPECT_EQ(CInputFilter(settings).ConvertEasyViewFile(unended), CInputFilter::kNotConverted);
+    EXPECT_EQ(CInputFilter(settings).ConvertEasyViewFile(unended), CInputFilter::kConverted);
+    std::string short_row = EasyViewFile(true);
+    short_row.replace(short_row.rfind("\t8\t15"), 6, "");
+    std::string cut = dir.Write("short.txt", short_row);
+    EXPECT_EQ(CInputFilter(settings).ConvertEasyViewFile(cut), CInputFilter::kNotConverted);
     std::string no_channels = dir.Write("none.txt", "EasyView\n[Scan Data]\nt\n\"01/02/2010 00:01:00\"\t1\t2\n");
     EXPECT_EQ(CInputFilter(settings).ConvertEasyViewFile(no_channels), CInputFilter::kNotConverted);
 }
