@@ -160,6 +160,10 @@ private:
     // sets m_num_points, m_abscissa_start and m_abscissa_step; the cursor
     // is left where it was.
     void CountIndexedRows(qx::CTextCursor& in, int first);
+    // A new m_vamas_file of one beamline block per species label, set from
+    // the members; `exp_value`, when given, is each block's variable value.
+    bool SetUpBeamlineBlocks(const std::vector<std::string>& species, int technique, int points,
+                             const double* exp_value, std::vector<double*>& arrays);
 
     CInputFilterSettings& m_settings;
 };

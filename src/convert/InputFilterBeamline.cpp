@@ -151,6 +151,42 @@ void CInputFilter::CountIndexedRows(qx::CTextCursor& in, int first)
     in.Seek(start);
 }
 
+bool CInputFilter::SetUpBeamlineBlocks(const std::vector<std::string>& species, int technique, int points,
+                                       const double* exp_value, std::vector<double*>& arrays)
+{
+    m_vamas_file = std::make_unique<CVamasFile>();
+    m_vamas_file->GetExperiment().SetExperimentalVariable("Data Set", kUnitsDimensionless);
+    const int count = static_cast<int>(species.size());
+    if (!m_vamas_file->SetNumberOfBlocks(count))
+        return false;
+    CBlockFields fields;
+    fields.source_energy = m_settings.FilterExcitationEnergy;
+    fields.abscissa_label = m_abscissa_label;
+    fields.abscissa_units = kUnitsDimensionless;
+    fields.technique = technique;
+    fields.block_id = m_block_id;
+    fields.sample_id = m_sample_id;
+    fields.abscissa_start = m_abscissa_start;
+    fields.abscissa_step = m_abscissa_step;
+    arrays.clear();
+    for (int b = 0; b < count; ++b) {
+        CVamasBlock* block = m_vamas_file->GetBlock(b);
+        std::vector<double*> array;
+        if (block == nullptr || !SetUpVariables(*block, {m_ordinate_label}, points, array))
+            return false;
+        if (exp_value != nullptr) {
+            block->SetNumberOfExperimentalVariables(1);
+            block->SetExperimentalVariableValueAt(0, *exp_value);
+        }
+        fields.species = species[static_cast<std::size_t>(b)];
+        fields.Apply(*block);
+        block->AddCommentLine(m_comment);
+        block->AddCommentLine(m_comment_date);
+        arrays.push_back(array[0]);
+    }
+    return true;
+}
+
 int CInputFilter::ConvertCatcherFile(std::string& path)
 {
     const int read = ReadText(path, SIZE_MAX);
@@ -217,31 +253,10 @@ int CInputFilter::ConvertCatcherFile(std::string& path)
         m_abscissa_start = m_settings.FilterExcitationEnergy - (m_abscissa_start + (points - 1) * m_abscissa_step);
 
     const int count = static_cast<int>(layout->sources.size());
-    m_vamas_file = std::make_unique<CVamasFile>();
-    m_vamas_file->GetExperiment().SetExperimentalVariable("Data Set", kUnitsDimensionless);
-    if (!m_vamas_file->SetNumberOfBlocks(count))
-        return DropVamas(kNoVamas);
-    CBlockFields fields;
-    fields.source_energy = m_settings.FilterExcitationEnergy;
-    fields.abscissa_label = m_abscissa_label;
-    fields.abscissa_units = kUnitsDimensionless;
-    fields.technique = layout->technique;
-    fields.block_id = m_block_id;
-    fields.sample_id = m_sample_id;
-    fields.abscissa_start = m_abscissa_start;
-    fields.abscissa_step = m_abscissa_step;
+    std::vector<std::string> species(layout->species.begin(), layout->species.end());
     std::vector<double*> arrays;
-    for (int b = 0; b < count; ++b) {
-        CVamasBlock* block = m_vamas_file->GetBlock(b);
-        std::vector<double*> array;
-        if (block == nullptr || !SetUpVariables(*block, {m_ordinate_label}, points, array))
-            return DropVamas(kNoVamas);
-        fields.species = layout->species[static_cast<std::size_t>(b)];
-        fields.Apply(*block);
-        block->AddCommentLine(m_comment);
-        block->AddCommentLine(m_comment_date);
-        arrays.push_back(array[0]);
-    }
+    if (!SetUpBeamlineBlocks(species, layout->technique, points, nullptr, arrays))
+        return DropVamas(kNoVamas);
     std::vector<double> row;
     for (int p = 0; p < points; ++p) {
         // A row that lacks a number of its layout is refused.
@@ -334,33 +349,12 @@ int CInputFilter::ConvertMdaFile(std::string& path)
     if (reversed && m_settings.FilterExcitationEnergy > 0.0)
         m_abscissa_start = m_settings.FilterExcitationEnergy - (m_abscissa_start + (points - 1) * m_abscissa_step);
 
-    m_vamas_file = std::make_unique<CVamasFile>();
-    m_vamas_file->GetExperiment().SetExperimentalVariable("Data Set", kUnitsDimensionless);
-    if (detectors < 1 || !m_vamas_file->SetNumberOfBlocks(detectors))
-        return DropVamas(kNoVamas);
-    CBlockFields fields;
-    fields.source_energy = m_settings.FilterExcitationEnergy;
-    fields.abscissa_label = m_abscissa_label;
-    fields.abscissa_units = kUnitsDimensionless;
-    fields.technique = reversed ? kTechniqueXPS : kTechniqueAESDir;
-    fields.block_id = m_block_id;
-    fields.sample_id = m_sample_id;
-    fields.abscissa_start = m_abscissa_start;
-    fields.abscissa_step = m_abscissa_step;
+    std::vector<std::string> species;
+    for (int l = 0; l < detectors; ++l)
+        species.push_back(ColumnLetters(l));
     std::vector<double*> arrays;
-    for (int l = 0; l < detectors; ++l) {
-        CVamasBlock* block = m_vamas_file->GetBlock(l);
-        std::vector<double*> array;
-        if (block == nullptr || !SetUpVariables(*block, {m_ordinate_label}, points, array))
-            return DropVamas(kNoVamas);
-        block->SetNumberOfExperimentalVariables(1);
-        block->SetExperimentalVariableValueAt(0, scan_number);
-        fields.species = ColumnLetters(l);
-        fields.Apply(*block);
-        block->AddCommentLine(m_comment);
-        block->AddCommentLine(m_comment_date);
-        arrays.push_back(array[0]);
-    }
+    if (detectors < 1 || !SetUpBeamlineBlocks(species, reversed ? kTechniqueXPS : kTechniqueAESDir, points, &scan_number, arrays))
+        return DropVamas(kNoVamas);
     std::vector<double> row;
     for (int p = 0; p < points; ++p) {
         if (!in.Line(line) || LineNumbers(line, columns, row) != columns)

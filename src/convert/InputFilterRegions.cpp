@@ -37,6 +37,13 @@ std::string AfterEquals(std::string_view line)
     return eq == std::string_view::npos ? std::string() : std::string(line.substr(eq + 1));
 }
 
+// Header keys that are recognised and take nothing.
+bool IsInertKey(std::string_view line)
+{
+    return Has(line, "Detector First X-Channel=") || Has(line, "Detector Last X-Channel=") ||
+           Has(line, "Detector First Y-Channel=") || Has(line, "Detector Last Y-Channel=") || Has(line, "Instrument=");
+}
+
 // A table of `rows` rows of `columns` numbers takes at least two characters
 // a number: false when the rest of the text cannot hold it.
 bool Fits(const qx::CTextCursor& in, long long rows, long long columns)
@@ -202,9 +209,7 @@ int CInputFilter::ConvertRegionFile(std::string& path, int variant)
                 data = true;
             } else if (Has(line, "Region Name=")) {
                 name = AfterEquals(line);
-            } else if (Has(line, "Detector First X-Channel=") || Has(line, "Detector Last X-Channel=") ||
-                       Has(line, "Detector First Y-Channel=") || Has(line, "Detector Last Y-Channel=") ||
-                       Has(line, "Instrument=")) {
+            } else if (IsInertKey(line)) {
             } else if (Has(line, "Sample=")) {
                 sample = AfterEquals(line);
             } else if (Has(line, "Comments=")) {
@@ -345,9 +350,7 @@ int CInputFilter::ConvertSweepFile(std::string& path, int threeColumns)
             data = true;
         } else if (Has(line, "Region Name=")) {
             fields.block_id = fields.species = AfterEquals(line);
-        } else if (Has(line, "Detector First X-Channel=") || Has(line, "Detector Last X-Channel=") ||
-                   Has(line, "Detector First Y-Channel=") || Has(line, "Detector Last Y-Channel=") ||
-                   Has(line, "Instrument=")) {
+        } else if (IsInertKey(line)) {
         } else if (Has(line, "Sample=")) {
             const std::string sample = qx::TrimLeft(AfterEquals(line));
             if (!sample.empty())
