@@ -63,6 +63,22 @@ inline bool RunInputFilter(const std::uint8_t* data, std::size_t size)
     run([](CInputFilter& f, std::string& p) { return f.ConvertPairedData(p, 6, 11); });
     run([](CInputFilter& f, std::string& p) { return f.ConvertPairedData(p, 7, 7); });
     run([](CInputFilter& f, std::string& p) { return f.ConvertPairedData(p, 25, 25); });
+    run([](CInputFilter& f, std::string& p) { return f.ConvertScanSummaryFile(p); });
+    run([](CInputFilter& f, std::string& p) { return f.ConvertRegionFileV122(p); });
+    run([](CInputFilter& f, std::string& p) { return f.ConvertRegionFileDetector(p); });
+    run([](CInputFilter& f, std::string& p) { return f.ConvertRegionFileV131(p); });
+    run([](CInputFilter& f, std::string& p) { return f.ConvertSweepFile(p, 1); });
+    run([](CInputFilter& f, std::string& p) { return f.ConvertSweepFile(p, 0); });
+    run([](CInputFilter& f, std::string& p) { return f.ConvertInfraredFile(p); });
+    run([](CInputFilter& f, std::string& p) { return f.ConvertCatcherFile(p); });
+    run([](CInputFilter& f, std::string& p) { return f.ConvertMdaFile(p); });
+    run([](CInputFilter& f, std::string& p) { return f.ConvertDatasetTable(p); });
+    run([](CInputFilter& f, std::string& p) { return f.ConvertFiveColumnTable(p); });
+    run([](CInputFilter& f, std::string& p) { return f.ConvertRegionTable(p); });
+    run([](CInputFilter& f, std::string& p) { return f.ConvertImageStackList(p); });
+    run([](CInputFilter& f, std::string& p) { return f.ConvertSectionFile(p); });
+    run([](CInputFilter& f, std::string& p) { return f.ConvertEasyViewFile(p); });
+    run([](CInputFilter& f, std::string& p) { return f.ConvertEclipseTextFile(p); });
     // The ASDF decoding on the first line.
     const std::string line(reinterpret_cast<const char*>(data), size < 4096 ? size : 4096);
     std::string expanded, decoded;

@@ -13,6 +13,7 @@
 #include "formats/sims/HiddenCSVFile.h"
 #include "formats/sims/ImageLookUpRaster.h"
 #include "formats/sims/TRIFTFile.h"
+#include "formats/sims/VelkFile.h"
 #include "formats/vendor/VendorText.h"
 #include "quant/QuantRegion.h"
 #include "vamas/VamasExp.h"
@@ -142,6 +143,8 @@ inline bool RunSims(const std::uint8_t* data, std::size_t size)
     ok = SimsFileConsistent(output) && ok;
     CCamecaASCIIFile().ReadAtomikaProfile(text, output);
     ok = SimsFileConsistent(output) && ok;
+    CCamecaASCIIFile().ReadSectionedProfile(text, output);
+    ok = SimsFileConsistent(output) && ok;
     for (auto read : {&CTRIFTFile::ReadPak, &CTRIFTFile::ReadSur, &CTRIFTFile::ReadLif, &CTRIFTFile::ReadPrn}) {
         CTRIFTFile single;
         try {
@@ -158,6 +161,10 @@ inline bool RunSims(const std::uint8_t* data, std::size_t size)
     ok = SimsFileConsistent(output) && ok;
     spc.ReadSpcTimeSpectrum(data, size, output);
     ok = SimsFileConsistent(output) && ok;
+    {
+        CVamasBlock velk;
+        CVelkFile().ReadBlock(text, velk);
+    }
     return ok;
 }
 

@@ -51,3 +51,11 @@ struct.pack_into("<i", xyt, 128, 4)
 xyt[180] = 1
 put("xyt_events", bytes(xyt) + b"".join(struct.pack("<3i", 2, p, p + 3) for p in range(16)))
 put("pak", b"Mass/Time: 1\nHeaderSize: 0\nEOFH\n3\n5 6\n7\n")
+velk = (b"Mode FRR\n[Ag 3d] run // Sample 2\nc\n1200\n1190\n1486.6\n0\n20\nc\n2\n50\nx\nx\nx\n\n\n\n\n\n3\n"
+        b"1200 5\n1195 6\n1190 7\n")
+put("velk_spc", velk)
+put("velk_huge_count", velk.replace(b"\n3\n1200", b"\n2000000000\n1200"))
+put("cameca_sectioned", b"*** ACQUISITION PARAMETERS\nx\n# of data point/species 2\nSputtering for waiting time : No\n"
+    b"Reference signal : Yes\nTotal sputtering time (s) 4\n\n*** MEASUREMENT CONDITIONS\na\nb\nc\n"
+    b"Si | silicon | x | y | 0.5 | 0.5 | 1 |\n16O | oxygen | x | y | 0.5 | 0.5 | 2 |\n\n"
+    b"*** REFERENCE SIGNAL RESULTS\n1\n2\n3\n4\nIntensity (c/s) 100\n*** DATA START\n1\n2\n3\n4\n0 5 1 6\n3 7 4 8\n")

@@ -270,8 +270,6 @@ int CConvertDispatcher::ConvertFile(std::string& path, int listFileOnly, int fil
     CInputFilter filter(m_filter_settings);
     if (filter.ConvertSniffedTextFile(path, filterOption) == CInputFilter::kConverted)
         return 1;
-    if (!filter.GetUnsupportedFormat().empty())
-        return Unsupported(filter.GetUnsupportedFormat() + " (recognised by content)");
 
     if (listFileOnly)
         return RunListFile(path);

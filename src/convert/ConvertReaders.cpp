@@ -17,6 +17,7 @@
 #include "formats/sims/CamecaASCIIFile.h"
 #include "formats/sims/HiddenCSVFile.h"
 #include "formats/sims/TRIFTFile.h"
+#include "formats/sims/VelkFile.h"
 #include "formats/vendor/LHFileSet.h"
 #include "formats/vendor/Px440File.h"
 #include "formats/vendor/SSIFiles.h"
@@ -93,5 +94,6 @@ void RegisterFormatReaders(CConvertDispatcher& d)
     d.RegisterReader("CTRIFTFile::ConvertLif", [](CReaderCall& c) { return CTRIFTFile().ConvertLif(c.path); });
     d.RegisterReader("CTRIFTFile::ConvertPrn", [](CReaderCall& c) { return CTRIFTFile().ConvertPrn(c.path); });
     d.RegisterReader("CTRIFTFile::ConvertDat", [](CReaderCall& c) { return CTRIFTFile().ConvertDat(c.path); });
+    d.RegisterReader("CVelkFile::Convert", [](CReaderCall& c) { return CVelkFile().Convert(c.path); });
     d.RegisterReader("CTRIFTFile::ConvertLst", [](CReaderCall& c) { return CTRIFTFile().ConvertLst(c.path); });
 }

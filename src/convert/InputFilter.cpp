@@ -2,6 +2,7 @@
 // the output.
 #include "convert/InputFilter.h"
 
+#include "convert/ConvertPaths.h"
 #include "vamas/VamasFile.h"
 
 #include <algorithm>
@@ -90,4 +91,30 @@ int CInputFilter::WriteMemberFile(std::string& path, std::string output)
         return kNoVamas;
     path = output;
     return kConverted;
+}
+
+int CInputFilter::DropVamas(int code)
+{
+    m_vamas_file.reset();
+    return code;
+}
+
+std::string CInputFilter::NameAndFolder(const std::string& path)
+{
+    const std::size_t separator = qx::LastSeparator(path);
+    if (separator == std::string::npos || separator == 0)
+        return path;
+    return path.substr(separator + 1) + " Dir:" + path.substr(0, separator + 1);
+}
+
+std::string CInputFilter::StemVmsPath(const std::string& path)
+{
+    std::string output = path;
+    const std::size_t dot = output.rfind('.');
+    if (dot != std::string::npos && dot + 4 == output.size() && qx::LastSeparator(output.substr(dot)) == std::string::npos)
+        output.resize(dot);
+    output += ".vms";
+    if (output == path)
+        output = path + ".vms";
+    return output;
 }

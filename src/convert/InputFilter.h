@@ -5,8 +5,9 @@
 // InputFilterJcamp.cpp (JCAMP-DX), InputFilterProdigy.cpp (Prodigy xy),
 // InputFilterScan.cpp (scan files), InputFilterAcquisition.cpp (acquisition-
 // header spectra), InputFilterPdos.cpp (densities of states),
-// InputFilterA1Soft.cpp (A1Soft step tables), InputFilterDialog.cpp (the
-// paired-data dialog).
+// InputFilterA1Soft.cpp (A1Soft step tables), InputFilterRegions.cpp,
+// InputFilterBeamline.cpp, InputFilterTables.cpp and InputFilterSections.cpp
+// (the other text formats), InputFilterDialog.cpp (the paired-data dialog).
 //
 // Result codes of every converter: 4 written (the path then names the
 // output), 1 not converted, 0 not this format or empty, 2 a required value
@@ -22,6 +23,9 @@
 
 class CVamasBlock;
 class CVamasFile;
+namespace qx {
+class CTextCursor;
+}
 
 class CInputFilter {
 public:
@@ -54,6 +58,30 @@ public:
     int ConvertAcquisitionFile(std::string& path);
     int ConvertProjectedDos(std::string& path);
     int ConvertA1SoftFile(std::string& path);
+    // Region files (InputFilterRegions.cpp).
+    int ConvertScanSummaryFile(std::string& path);
+    int ConvertRegionFileV122(std::string& path);
+    int ConvertRegionFileDetector(std::string& path);
+    int ConvertRegionFileV131(std::string& path);
+    int ConvertSweepFile(std::string& path, int threeColumns);
+    // Beamline and infrared files (InputFilterBeamline.cpp).
+    int ConvertInfraredFile(std::string& path);
+    int ConvertCatcherFile(std::string& path);
+    int ConvertMdaFile(std::string& path);
+    // Column and region tables, image-stack lists (InputFilterTables.cpp).
+    int ConvertDatasetTable(std::string& path);
+    int ConvertFiveColumnTable(std::string& path);
+    int ConvertRegionTable(std::string& path);
+    int ConvertImageStackList(std::string& path);
+    // Sectioned, scan-table and Eclipse texts (InputFilterSections.cpp).
+    int ConvertSectionFile(std::string& path);
+    int ConvertEasyViewFile(std::string& path);
+    int ConvertEclipseTextFile(std::string& path);
+    // Minutes from the start of 1968 (0 for day 0).
+    static double TimeStampToMinutes(int hours, int minutes, int seconds, int day, int month, int year);
+    // The species label of detector column `index`: A..Z, AA..AZ, BA.. as
+    // spreadsheet columns are named.
+    static std::string ColumnLetters(int index);
 
     // The paired-data settings dialog over the conversion settings: `value`
     // after OK, 0 after Cancel (InputFilterDialog.cpp).
@@ -62,12 +90,6 @@ public:
     // JCAMP-DX ASDF decoding: DUP expansion, then SQZ/DIF decoding.
     static int ExpandDup(std::string_view line, std::string& out);
     static int DecodeSqzDif(std::string_view line, std::string& out, int keepLast);
-
-    // The name of a format that the recognition knows by `code` but that has
-    // no converter yet; null for codes that have one or name no format.
-    static const char* UnsupportedFormatName(int code);
-    // Set by ConvertSniffedTextFile when it recognised such a format.
-    const std::string& GetUnsupportedFormat() const { return m_unsupported_format; }
 
     CInputFilterSettings& Settings() { return m_settings; }
     const std::string& GetText() const { return m_text; }
@@ -121,7 +143,27 @@ private:
     // it; on success the path takes that name and the result is kConverted,
     // else kNoVamas and the path is unchanged.
     int WriteMemberFile(std::string& path, std::string output = {});
+    // Drops m_vamas_file and returns `code`.
+    int DropVamas(int code);
+    // The file name of `path`, " Dir:" and its folder with the trailing
+    // separator; the whole path when it has no separator after its first
+    // character.
+    static std::string NameAndFolder(const std::string& path);
+    // The output beside `path`: a three-letter extension replaced by
+    // ".vms", else ".vms" appended; never the input itself.
+    static std::string StemVmsPath(const std::string& path);
+    // Region text files: 0 V122, 1 Detector, 2 V131.
+    int ConvertRegionFile(std::string& path, int variant);
+    // Kinetic and binding energy columns: the dataset table or the five-column table.
+    int ConvertEnergyColumns(std::string& path, bool dataset);
+    // The beamline scan rows from the cursor on, indexed from `first`:
+    // sets m_num_points, m_abscissa_start and m_abscissa_step; the cursor
+    // is left where it was.
+    void CountIndexedRows(qx::CTextCursor& in, int first);
+    // A new m_vamas_file of one beamline block per species label, set from
+    // the members; `exp_value`, when given, is each block's variable value.
+    bool SetUpBeamlineBlocks(const std::vector<std::string>& species, int technique, int points,
+                             const double* exp_value, std::vector<double*>& arrays);
 
     CInputFilterSettings& m_settings;
-    std::string m_unsupported_format;
 };

@@ -140,13 +140,5 @@ int CInputFilter::ConvertA1SoftFile(std::string& path)
             return kNotConverted;
         }
     }
-    // The output takes the place of a three-letter extension, never of the input.
-    std::string output = path;
-    const std::size_t dot = output.rfind('.');
-    if (dot != std::string::npos && dot + 4 == output.size() && qx::LastSeparator(output.substr(dot)) == std::string::npos)
-        output.resize(dot);
-    output += ".vms";
-    if (output == path)
-        output = path + ".vms";
-    return WriteMemberFile(path, output);
+    return WriteMemberFile(path, StemVmsPath(path));
 }

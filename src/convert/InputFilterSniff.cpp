@@ -28,26 +28,6 @@ std::string TrimRightCopy(std::string_view line)
 
 }  // namespace
 
-const char* CInputFilter::UnsupportedFormatName(int code)
-{
-    switch (code) {
-    case 2: return "Region summary files";
-    case 3: return "Infrared #HDR text files";
-    case 4: return "Beamline CATCHER plot files";
-    case 5: return "Beamline MDA text files";
-    case 9: case 15: case 23: return "[Info] region text files";
-    case 12: case 19: return "Kinetic and binding energy column files";
-    case 13: return "Eclipse standard data transfer text files";
-    case 16: return "Tab-separated region export files";
-    case 21: return "Image-stack index files";
-    case 22: return "SES sweep text files";
-    case 28: case 29: return "ToF-SIMS text files";
-    case 30: return "Sectioned KEY/VALUE spectra";
-    case 31: return "EasyView mass-scan files";
-    default: return nullptr;
-    }
-}
-
 int CInputFilter::SniffTextFormat(std::string& path, int pairsOnly, int allowTofText)
 {
     m_line_end = '\n';
@@ -296,11 +276,42 @@ int CInputFilter::SniffTextFormat(std::string& path, int pairsOnly, int allowTof
 
 int CInputFilter::ConvertSniffedTextFile(std::string& path, int allowTofText)
 {
-    m_unsupported_format.clear();
     const int code = SniffTextFormat(path, 0, allowTofText);
     switch (code) {
     case 1:
         return ConvertJcampDx(path);
+    case 2:
+        return ConvertScanSummaryFile(path);
+    case 3:
+        return ConvertInfraredFile(path);
+    case 4:
+        return ConvertCatcherFile(path);
+    case 5:
+        return ConvertMdaFile(path);
+    case 9:
+        return ConvertRegionFileV122(path);
+    case 15:
+        return ConvertRegionFileDetector(path);
+    case 23:
+        return ConvertRegionFileV131(path);
+    case 12:
+        return ConvertFiveColumnTable(path);
+    case 19:
+        return ConvertDatasetTable(path);
+    case 13:
+        return ConvertEclipseTextFile(path);
+    case 16:
+        return ConvertRegionTable(path);
+    case 21:
+        return ConvertImageStackList(path);
+    case 30:
+        return ConvertSectionFile(path);
+    case 31:
+        return ConvertEasyViewFile(path);
+    case 22: {
+        const int three = ConvertSweepFile(path, 1);
+        return three == kConverted ? three : ConvertSweepFile(path, 0);
+    }
     case 8:
         m_settings.FilterTechniqueState = kFTIR;
         return ConvertPairedData(path, 7, 7);
@@ -333,8 +344,6 @@ int CInputFilter::ConvertSniffedTextFile(std::string& path, int allowTofText)
     case 29:
         return CTRIFTFile().ConvertSniffedText(path, code == 29) ? kConverted : kNotConverted;
     default:
-        if (const char* name = UnsupportedFormatName(code))
-            m_unsupported_format = name;
         return kNotConverted;
     }
 }

@@ -45,6 +45,28 @@ inline void BlockXY(CVamasBlock& block, std::vector<double>& x, std::vector<doub
     }
 }
 
+// Text fields of a block that the block gives through an out-parameter.
+inline std::string Species(const CVamasBlock& block)
+{
+    std::string text;
+    block.GetSpeciesLabel(text);
+    return text;
+}
+
+inline std::string Transition(const CVamasBlock& block)
+{
+    std::string text;
+    block.GetTransitionLabel(text);
+    return text;
+}
+
+inline std::string SourceLabel(const CVamasBlock& block)
+{
+    std::string text;
+    block.GetAnalysisSourceLabel(text);
+    return text;
+}
+
 // One block as xyconv (xylib) reads it: columns of numbers per line.
 struct OracleBlock {
     std::vector<std::vector<double>> columns;

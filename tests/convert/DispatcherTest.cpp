@@ -221,11 +221,6 @@ TEST_F(Dispatcher, ContentComesFirst)
     EXPECT_EQ(dispatcher.ConvertFile(xy, 0, 0), 1);
     EXPECT_EQ(xy, dir.Path("export.txt.vms"));
     EXPECT_TRUE(calls.empty());
-    // A format known by content but not built stops with a message.
-    std::string scan = File("mass.spe", "Software version 2, EasyView\n");
-    EXPECT_EQ(dispatcher.ConvertFile(scan, 0, 0), 0);
-    EXPECT_NE(dispatcher.GetLastMessage().find("not supported yet"), std::string::npos);
-    EXPECT_TRUE(calls.empty());
 }
 
 TEST_F(Dispatcher, TextFilesFallBackToNumberPairs)

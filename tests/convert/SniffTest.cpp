@@ -154,14 +154,11 @@ TEST(SniffTextFormat, AKeywordDecidesBeforeSixPairsFollow)
     EXPECT_EQ(filter.ConvertSniffedPairsFile(path), CInputFilter::kNotConverted);
 }
 
-TEST(ConvertSniffedTextFile, NamesAFormatItCannotConvertYet)
+TEST(ConvertSniffedTextFile, AMissingFileIsNotConvertedAndKeepsItsPath)
 {
     qxtest::CTempDir dir;
     CInputFilterSettings settings;
     CInputFilter filter(settings);
-    std::string path = dir.Write("mass.txt", "Software version 2, EasyView\n");
-    EXPECT_EQ(filter.ConvertSniffedTextFile(path, 0), CInputFilter::kNotConverted);
-    EXPECT_NE(filter.GetUnsupportedFormat().find("EasyView"), std::string::npos);
     std::string missing = dir.Path("missing.txt");
     EXPECT_EQ(filter.ConvertSniffedTextFile(missing, 0), CInputFilter::kNotConverted);
     EXPECT_EQ(missing, dir.Path("missing.txt"));

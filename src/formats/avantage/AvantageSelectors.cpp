@@ -19,13 +19,15 @@ int ConvertTree(const std::string& folder, int kind)
 {
     CVGAvantage reader;
     std::string working;
-    reader.ConvertFolderTree(2, folder, working, 0, kind);
+    if (reader.ConvertFolderTree(2, folder, working, 0, kind) == 0)
+        return 0;
     if (!Confirm(qx::Format("Convert %d directories containing .avg files below the current directory:\n\n",
                             reader.m_created_count) +
                  folder + "\n\nContinue?"))
         return 1;
     reader.m_created_count = reader.m_existing_count = 0;
-    reader.ConvertFolderTree(0, folder, working, 0, kind);
+    if (reader.ConvertFolderTree(0, folder, working, 0, kind) == 0)
+        return 0;
     qx::Desktop().Message(qx::Format("Number of VMS files Created = %d\n\nNumber of previously existing VMS files = %d",
                                      reader.m_created_count, reader.m_existing_count));
     return 1;
@@ -35,7 +37,8 @@ int OpenTree(const std::string& folder, int kind)
 {
     CVGAvantage reader;
     std::string working;
-    reader.ConvertFolderTree(2, folder, working, 0, kind);
+    if (reader.ConvertFolderTree(2, folder, working, 0, kind) == 0)
+        return 0;
     const bool yes = Confirm(
         "Open existing VAMAS files from.avg directories below the current directory:\n\n\"" + folder + "\"" +
         qx::Format("\n\nNumber of .avg directories = %d.\n\nNumber of VAMAS files already converted corresponding to "
@@ -45,8 +48,7 @@ int OpenTree(const std::string& folder, int kind)
     if (!yes || reader.m_existing_count == 0)
         return 1;
     reader.m_created_count = reader.m_existing_count = 0;
-    reader.ConvertFolderTree(1, folder, working, 0, kind);
-    return 1;
+    return reader.ConvertFolderTree(1, folder, working, 0, kind) == 0 ? 0 : 1;
 }
 
 }  // namespace

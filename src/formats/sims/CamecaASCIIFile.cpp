@@ -114,13 +114,11 @@ int ReadCamecaElements(CamecaLines& lines, const std::vector<CamecaSpecies>& spe
 
 int CCamecaASCIIFile::Convert(const std::string& path, int mode)
 {
-    if (mode == 1) {
-        qx::Desktop().Message("Sectioned Cameca depth profiles are not supported yet.");
-        return 0;
-    }
-    if (mode != 0 && mode != 2)
+    if (mode < 0 || mode > 2)
         return 0;
     return dsims::RunProfileConversion(path, [&](const std::string& text, const std::string& output) {
+        if (mode == 1)
+            return ReadSectionedProfile(text, output);
         return mode == 0 ? ReadIMSProfile(text, output) : ReadAtomikaProfile(text, output);
     });
 }

@@ -1,6 +1,7 @@
 // Depth profiles exported as text by Cameca IMS (".dp_ascii") and Atomika
 // (".dp_atomika") instruments: a header, then one element block per species
-// (a count line, a line not used, rows of time and count rate).
+// (a count line, a line not used, rows of time and count rate); and sectioned
+// Cameca exports (".dp_rpc_asc", ".dp_asc").
 #pragma once
 
 #include <string>
@@ -9,9 +10,11 @@ class CCamecaASCIIFile {
 public:
     virtual ~CCamecaASCIIFile() = default;
 
-    // Mode 0 Cameca IMS, 2 Atomika; source + ".vms"; 1 when written. Mode 1
-    // (sectioned Cameca profiles) is not read yet and fails with a message.
+    // Mode 0 Cameca IMS, 1 sectioned Cameca profiles, 2 Atomika; source +
+    // ".vms"; 1 when written.
     int Convert(const std::string& path, int mode);
     int ReadIMSProfile(const std::string& text, const std::string& output);
     int ReadAtomikaProfile(const std::string& text, const std::string& output);
+    // Sectioned profiles ("*** " headings; CamecaASCIIFileSectioned.cpp).
+    int ReadSectionedProfile(const std::string& text, const std::string& output);
 };

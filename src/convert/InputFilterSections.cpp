@@ -1,0 +1,474 @@
+// CInputFilter: sectioned KEY/VALUE spectra, EasyView mass-scan tables and
+// Eclipse standard data transfer text.
+#include "convert/InputFilter.h"
+
+#include "convert/BlockFields.h"
+#include "convert/ConvertPaths.h"
+#include "convert/TextCursor.h"
+#include "convert/TextLines.h"
+#include "elements/ElementLib.h"
+#include "platform/StringUtil.h"
+#include "vamas/VamasFile.h"
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+using qx::Has;
+
+namespace {
+
+constexpr int kMaxSectionRegions = 30000;
+constexpr int kMaxScanRows = 30000;
+constexpr int kMaxDataSets = 5000;
+constexpr std::size_t kMaxEasyViewLine = 65535;
+
+// The value of a keyword line: the text after its first comma, trimmed.
+std::string CommaValue(std::string_view line)
+{
+    const std::size_t comma = line.find(',');
+    return comma == std::string_view::npos ? std::string() : qx::Trim(line.substr(comma + 1));
+}
+
+// The text after the line's first colon, untrimmed.
+std::string ColonValue(std::string_view line)
+{
+    const std::size_t colon = line.find(':');
+    return colon == std::string_view::npos ? std::string() : std::string(line.substr(colon + 1));
+}
+
+// "dd/mm/yyyy hh:mm:ss" in double quotes at the start of the text.
+bool ReadTimeStamp(std::string_view text, double& minutes)
+{
+    int day = 0, month = 0, year = 0, h = 0, m = 0, s = 0;
+    if (qx::Scan(std::string(text).c_str(), "\"%d/%d/%d %d:%d:%d\"", &day, &month, &year, &h, &m, &s) != 6)
+        return false;
+    minutes = CInputFilter::TimeStampToMinutes(h, m, s, day, month, year);
+    return true;
+}
+
+std::vector<std::string_view> Fields(std::string_view line)
+{
+    std::vector<std::string_view> out;
+    for (std::size_t start = 0;;) {
+        const std::size_t tab = line.find('\t', start);
+        out.push_back(line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
+        if (tab == std::string_view::npos)
+            return out;
+        start = tab + 1;
+    }
+}
+
+}  // namespace
+
+int CInputFilter::ConvertSectionFile(std::string& path)
+{
+    const int read = ReadText(path, SIZE_MAX);
+    if (read != kConverted)
+        return read;
+    m_settings.FilterExcitationEnergy = 1486.6;
+    m_settings.FilterSourceLabel = "Al";
+    qx::CTextCursor in(m_text, m_line_end, kMaxLine);
+
+    std::vector<std::string> header, elements;
+    std::vector<double> passes, times, steps, lowers, uppers;
+    std::vector<int> counts;
+    int regions = 0;
+    std::string_view line;
+    while (in.Line(line)) {
+        header.emplace_back(line);
+        const std::string value = CommaValue(line);
+        double v = 0.0;
+        int n = 0;
+        if (Has(line, "SECTION, Data"))
+            break;
+        if (Has(line, "SECTION, SpectralRegion Scalars")) {
+            if (!qx::Trim(line.substr(line.find("Scalars") + 7)).empty())
+                ++regions;
+        } else if (Has(line, "XraySource,")) {
+            char a = 0, b = 0;
+            if (qx::Scan(value.c_str(), "%c%c %lg ", &a, &b, &v) == 3) {
+                m_settings.FilterSourceLabel = std::string{a, b};
+                m_settings.FilterExcitationEnergy = v;
+            }
+        } else if (Has(line, "Element,")) {
+            std::string text = value;
+            qx::ReplaceAll(text, ",", "");
+            elements.push_back(qx::Trim(text));
+        } else if (Has(line, "PassEnergy,")) {
+            if (qx::Scan(value.c_str(), " %lg ", &v) == 1)
+                passes.push_back(v);
+        } else if (Has(line, "AcqTime,")) {
+            if (qx::Scan(value.c_str(), " %lg ", &v) == 1)
+                times.push_back(v);
+        } else if (Has(line, "EVPerStep,")) {
+            if (qx::Scan(value.c_str(), " %lg ", &v) == 1)
+                steps.push_back(v);
+        } else if (Has(line, "AcqLower,")) {
+            if (qx::Scan(value.c_str(), " %lg ", &v) == 1)
+                lowers.push_back(v);
+        } else if (Has(line, "AcqUpper,")) {
+            if (qx::Scan(value.c_str(), " %lg ", &v) == 1)
+                uppers.push_back(v);
+        } else if (Has(line, "NoDataPts,")) {
+            if (qx::Scan(value.c_str(), " %d ", &n) == 1)
+                counts.push_back(n);
+        }
+    }
+    const std::size_t r = static_cast<std::size_t>(regions);
+    if (regions < 1 || regions > kMaxSectionRegions || counts.size() != r || uppers.size() != r ||
+        lowers.size() != r || steps.size() != r || elements.size() != r || times.size() != r || passes.size() < r)
+        return kNotConverted;
+    long long total = 0;
+    for (int c : counts) {
+        if (c < 1)
+            return kNotConverted;
+        total += c;
+    }
+    // Each value takes at least two characters of the text.
+    if (total > static_cast<long long>(m_text.size() / 2) + 1)
+        return kNotConverted;
+
+    m_vamas_file = std::make_unique<CVamasFile>();
+    CVamasExp& exp = m_vamas_file->GetExperiment();
+    exp.SetExperimentalVariable("Channel", kUnitsDimensionless);
+    exp.AddExperimentalVariable("Scan", kUnitsDimensionless);
+    for (std::size_t i = 0; i + 1 < header.size(); ++i)
+        exp.AddCommentLine(header[i]);
+    if (!m_vamas_file->SetNumberOfBlocks(regions))
+        return DropVamas(kNoVamas);
+    m_collection_time = 1.0;
+    m_num_scans = 1;
+    m_comment.clear();
+
+    const double e = m_settings.FilterExcitationEnergy;
+    in.Seek(0);
+    for (int j = 0; j < regions; ++j) {
+        const std::size_t k = static_cast<std::size_t>(j);
+        bool found = false;
+        while (!found && in.Line(line))
+            found = Has(line, "Intensity,");
+        // Every region needs its values line.
+        if (!found)
+            return DropVamas(kNotConverted);
+        const int points = counts[k];
+        CVamasBlock* block = m_vamas_file->GetBlock(j);
+        std::vector<double*> arrays;
+        m_ordinate_label = "Intensity";
+        if (block == nullptr || !SetUpVariables(*block, {m_ordinate_label, "Transmission"}, points, arrays))
+            return DropVamas(kNoVamas);
+        block->SetNumberOfExperimentalVariables(2);
+        block->SetExperimentalVariableValueAt(0, 1.0);
+        block->SetExperimentalVariableValueAt(1, 2.0);
+        const std::string& element = elements[k];
+        const bool xrf = Has(element, "XRF");
+        double dwell = xrf ? 1.0 : times[k];
+        int scans = 1;
+        double factor = dwell * scans;
+        if (factor < 1e-200)
+            factor = dwell = scans = 1;
+        std::size_t pos = 9;
+        for (int p = 0; p < points; ++p) {
+            double v = 0.0;
+            if (pos >= line.size() || !qx::ScanNumber(line, ++pos, v))
+                return DropVamas(kNotConverted);  // the line holds fewer values than the region's points
+            arrays[0][p] = v * factor;
+            arrays[1][p] = 1.0;
+        }
+        CBlockFields fields;
+        fields.collection_time = dwell;
+        fields.scans = scans;
+        fields.source_label = m_settings.FilterSourceLabel;
+        fields.source_energy = e;
+        fields.set_pass_energy = true;
+        fields.pass_energy = passes[k];
+        std::string symbol, transition;
+        if (CElementLib::SplitLineName(element, symbol, transition) >= 1) {
+            fields.species = symbol;
+            fields.transition = transition;
+            fields.block_id = symbol + " " + transition + " " + std::to_string(j + 1);
+        } else {
+            fields.species = element;
+            fields.block_id = element + " " + std::to_string(j + 1);
+        }
+        fields.sample_id = m_sample_id;
+        m_abscissa_start = xrf ? e - lowers[k] : e - uppers[k];
+        m_abscissa_step = xrf ? -std::fabs(steps[k]) : std::fabs(steps[k]);
+        m_abscissa_label = "Kinetic Energy";
+        fields.abscissa_label = m_abscissa_label;
+        fields.abscissa_units = kUnitsDimensionless;
+        fields.abscissa_start = m_abscissa_start;
+        fields.abscissa_step = m_abscissa_step;
+        fields.Apply(*block);
+        block->SetAnalyserMode(0);
+        block->AddCommentLine("");
+    }
+    return WriteMemberFile(path, StemVmsPath(path));
+}
+
+double CInputFilter::TimeStampToMinutes(int hours, int minutes, int seconds, int day, int month, int year)
+{
+    if (day == 0)
+        return 0.0;
+    // Whole years from 1968 on, every fourth a leap year.
+    const long long years = year > 1968 ? static_cast<long long>(year) - 1968 : 0;
+    double days = static_cast<double>(years * 365 + (years + 3) / 4);
+    static const int kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (static_cast<long long>(year) - 1968) % 4 == 0;
+    for (int m = 1; m < month && m <= 12; ++m)
+        days += m == 2 && leap ? 29 : kMonthDays[m - 1];
+    days += day;
+    return days * 1440.0 + hours * 60.0 + minutes + seconds / 60.0;
+}
+
+int CInputFilter::ConvertEasyViewFile(std::string& path)
+{
+    const int read = ReadText(path, SIZE_MAX);
+    if (read != kConverted)
+        return read;
+    m_settings.FilterExcitationEnergy = 0.0;
+    m_settings.FilterSourceLabel = "Ion Gun";
+    qx::CTextCursor in(m_text, m_line_end, kMaxEasyViewLine);
+
+    std::vector<std::string> header, labels;
+    int channels = 0, rows = 0;
+    bool scan_data = false, have_channels = false;
+    double start_minutes = 0.0;
+    std::size_t data_at = 0;
+    std::string_view line;
+    while (in.Line(line)) {
+        if (!scan_data) {
+            std::string text(line);
+            const std::size_t at = text.find("EasyView");
+            if (at != std::string::npos && at > 0)
+                qx::ReplaceAll(text, "EasyView", "Nantes_Easy_View");
+            header.push_back(text);
+            if (Has(line, "[Scan Data")) {
+                scan_data = true;
+                data_at = in.Position();
+            } else if (!have_channels && Has(line, "Channel count")) {
+                have_channels = qx::Scan(std::string(line).c_str(), "\"Channel count\" %d ", &channels) == 1;
+            }
+            continue;
+        }
+        double minutes = 0.0;
+        if (!ReadTimeStamp(line, minutes))
+            continue;
+        if (rows++ == 0)
+            start_minutes = minutes;
+        const std::size_t tab = line.find('\t');
+        if (tab != std::string_view::npos) {
+            std::string label(line.substr(0, tab));
+            qx::ReplaceAll(label, "\"", "");
+            labels.push_back(qx::Trim(label));
+        }
+    }
+    if (!scan_data || rows < 1 || channels < 1)
+        return kNotConverted;
+    in.Seek(data_at);
+    std::string_view titles;
+    if (!in.Line(titles))
+        return kNotConverted;
+    const std::vector<std::string_view> title_fields = Fields(titles);
+    if (static_cast<std::size_t>(channels) > kMaxEasyViewLine)
+        return kNotConverted;
+    std::vector<double> masses(static_cast<std::size_t>(channels), 0.0);
+    for (int m = 0; m < channels; ++m) {
+        const std::size_t f = static_cast<std::size_t>(m) + 2;
+        if (f < title_fields.size() && qx::Scan(std::string(title_fields[f]).c_str(), "\"Mass %lg\"", &masses[f - 2]) != 1)
+            masses[f - 2] = 0.0;
+    }
+    if (rows > kMaxScanRows || rows != static_cast<int>(labels.size()))
+        return kNotConverted;
+
+    m_vamas_file = std::make_unique<CVamasFile>();
+    CVamasExp& exp = m_vamas_file->GetExperiment();
+    exp.SetScanMode(kScanIrregular);
+    exp.SetExperimentMode(kModeNORM);
+    exp.SetExperimentalVariable("Scan", kUnitsDimensionless);
+    exp.AddExperimentalVariable("Time (min)", kUnitsDimensionless);
+    for (std::size_t i = 0; i + 1 < header.size(); ++i)
+        exp.AddCommentLine(header[i]);
+    if (!m_vamas_file->SetNumberOfBlocks(rows))
+        return DropVamas(kNoVamas);
+    m_collection_time = 1.0;
+    m_num_scans = 1;
+    m_comment.clear();
+    double elapsed = 0.0;
+    for (int l = 0; l < rows;) {
+        if (!in.Line(line))
+            return DropVamas(kNotConverted);
+        double minutes = 0.0;
+        if (!ReadTimeStamp(line, minutes))
+            continue;
+        if (l > 0)
+            elapsed = minutes - start_minutes;
+        const std::vector<std::string_view> fields = Fields(line);
+        if (fields.size() < static_cast<std::size_t>(channels) + 2)
+            return DropVamas(kNotConverted);  // a row holds a number for every channel
+        CVamasBlock* block = m_vamas_file->GetBlock(l);
+        std::vector<double*> arrays;
+        if (block == nullptr || !SetUpVariables(*block, {"Mass (Daltons)", "Intensity"}, channels, arrays))
+            return DropVamas(kNoVamas);
+        block->SetAbscissaFromVariable(1);
+        block->SetNumberOfExperimentalVariables(2);
+        block->SetExperimentalVariableValueAt(0, l + 1);
+        block->SetExperimentalVariableValueAt(1, elapsed);
+        for (int m = 0; m < channels; ++m) {
+            double v = 0.0;
+            if (!qx::ParseDoublePrefix(fields[static_cast<std::size_t>(m) + 2], v))
+                return DropVamas(kNotConverted);
+            arrays[0][m] = masses[static_cast<std::size_t>(m)];
+            arrays[1][m] = v;
+        }
+        m_block_id = qx::Format("RGA %d", l + 1);
+        m_sample_id = labels[static_cast<std::size_t>(l)];
+        block->SetSignalCollectionTime(1.0);
+        block->SetNumberOfScans(1);
+        block->SetAnalysisSourceLabel(m_settings.FilterSourceLabel);
+        block->SetSourceEnergy(m_settings.FilterExcitationEnergy);
+        block->SetTechnique(kTechniqueSIMS);
+        block->SetBlockIdentifier(m_block_id);
+        block->SetSampleIdentifier(m_sample_id);
+        block->SetSpeciesLabel("Spectrum");
+        block->SetTransitionLabel(" ");
+        block->SetAbscissaStart(0.0);
+        block->SetAbscissaIncrement(1.0);
+        block->AddCommentLine("");
+        ++l;
+    }
+    return WriteMemberFile(path, StemVmsPath(path));
+}
+
+int CInputFilter::ConvertEclipseTextFile(std::string& path)
+{
+    const int read = ReadText(path, SIZE_MAX);
+    if (read != kConverted)
+        return read;
+    qx::CTextCursor in(m_text, m_line_end, kMaxLine);
+    std::string_view line;
+    if (!in.SkipLines(1) || !in.Line(line))
+        return kNotConverted;
+    const std::size_t q1 = line.find('\'');
+    const std::size_t q2 = q1 == std::string_view::npos ? q1 : line.find('\'', q1 + 1);
+    const std::size_t contains = q2 == std::string_view::npos ? q2 : line.find("contains", q2 + 1);
+    int sets = 0;
+    if (contains == std::string_view::npos ||
+        qx::Scan(std::string(line.substr(contains + 8)).c_str(), " %d ", &sets) != 1 || sets < 1 || sets > kMaxDataSets)
+        return kNotConverted;
+
+    m_vamas_file = std::make_unique<CVamasFile>();
+    m_vamas_file->GetExperiment().SetExperimentalVariable("Data Set", kUnitsDimensionless);
+    if (!m_vamas_file->SetNumberOfBlocks(sets))
+        return DropVamas(kNoVamas);
+    m_sample_id = qx::FileNamePart(path);
+    double energy = m_settings.FilterExcitationEnergy;
+    for (int i = 0; i < sets; ++i) {
+        m_abscissa_label = "Kinetic Energy";
+        int points = 0;
+        std::vector<std::string> labels;
+        auto points_from = [&](std::string_view l) {
+            int n = 0;
+            if (qx::Scan(ColonValue(l).c_str(), " %d ", &n) == 1)
+                points = n;
+        };
+        // Stage A: the name and labels, up to the analyser section.
+        for (;;) {
+            if (!in.Line(line))
+                return DropVamas(kNotConverted);
+            if (Has(line, "Name (Spectrum):"))
+                m_block_id = ColonValue(line);
+            else if (Has(line, "Label:"))
+                labels.push_back(ColonValue(line));
+            else if (Has(line, "ANALYSER:"))
+                break;
+            else if (Has(line, "Ordinate  data:")) {
+                points_from(line);
+                break;
+            }
+        }
+        // Stage B: up to the source section.
+        for (;;) {
+            if (!in.Line(line))
+                return DropVamas(kNotConverted);
+            if (Has(line, "SOURCE:"))
+                break;
+            if (Has(line, "Ordinate  data:")) {
+                points_from(line);
+                break;
+            }
+        }
+        // Stage C: the source energy, up to the signal section.
+        for (;;) {
+            if (!in.Line(line))
+                return DropVamas(kNotConverted);
+            if (Has(line, "SIGNAL:"))
+                break;
+            if (Has(line, "Ordinate  data:")) {
+                points_from(line);
+                break;
+            }
+            double v = 0.0;
+            if (Has(line, "Energy:") && qx::Scan(ColonValue(line).c_str(), " %lg ", &v) == 1)
+                energy = v;
+        }
+        // Stage D: abscissa, time and scans, up to the ordinate data line.
+        for (;;) {
+            if (!in.Line(line))
+                return DropVamas(kNotConverted);
+            if (Has(line, "Ordinate  data:")) {
+                points_from(line);
+                break;
+            }
+            const std::string value = ColonValue(line);
+            if (Has(line, "Abscissa start:"))
+                qx::Scan(value.c_str(), " %lg ", &m_abscissa_start);
+            else if (Has(line, "Abscissa increment:"))
+                qx::Scan(value.c_str(), " %lg ", &m_abscissa_step);
+            else if (Has(line, "Time:"))
+                qx::Scan(value.c_str(), " %lg ", &m_collection_time);
+            else if (Has(line, "Scans:"))
+                qx::Scan(value.c_str(), " %d ", &m_num_scans);
+        }
+        // Stage E: up to the line before the values.
+        for (;;) {
+            if (!in.Line(line))
+                return DropVamas(kNotConverted);
+            if (Has(line, "SOURCE:") || Has(line, "Ordinate minimum, maximum:"))
+                break;
+        }
+        if (points < 1 || points > static_cast<long long>(in.Remaining() / 2) + 1)
+            return DropVamas(kNotConverted);
+        if (m_ordinate_label.empty())
+            m_ordinate_label = "Intensity";
+        CVamasBlock* block = m_vamas_file->GetBlock(i);
+        std::vector<double*> arrays;
+        if (block == nullptr || !SetUpVariables(*block, {m_ordinate_label, "Transmission"}, points, arrays))
+            return DropVamas(kNoVamas);
+        m_settings.FilterExcitationEnergy = energy;
+        m_settings.FilterSourceLabel = std::fabs(energy - 1253.6) < 2.0 ? "Mg" : "Al";
+        CBlockFields fields;
+        fields.source_label = m_settings.FilterSourceLabel;
+        fields.source_energy = energy;
+        fields.abscissa_label = m_abscissa_label;
+        fields.abscissa_units = kUnitsDimensionless;
+        fields.collection_time = m_collection_time;
+        fields.scans = m_num_scans;
+        fields.block_id = fields.species = m_block_id;
+        fields.sample_id = m_sample_id;
+        fields.abscissa_start = m_abscissa_start;
+        fields.abscissa_step = m_abscissa_step;
+        fields.Apply(*block);
+        for (const std::string& label : labels)
+            block->AddCommentLine(label);
+        for (int p = 0; p < points; ++p) {
+            if (!in.Line(line))
+                return DropVamas(kNotConverted);  // fewer values than points
+            std::size_t pos = 0;
+            if (!qx::ScanNumber(line, pos, arrays[0][p]))
+                return DropVamas(kNotConverted);
+            arrays[1][p] = 1.0;
+        }
+    }
+    return WriteMemberFile(path);
+}

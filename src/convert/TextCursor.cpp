@@ -1,0 +1,90 @@
+// Line and number reading position of the stream-reading text converters.
+#include "convert/TextCursor.h"
+
+#include "convert/TextLines.h"
+#include "platform/StringUtil.h"
+
+#include <cstring>
+
+namespace qx {
+
+CTextCursor::CTextCursor(std::string_view text, char delimiter, std::size_t max_line)
+    : m_text(text), m_max_line(max_line), m_delimiter(delimiter)
+{
+}
+
+bool CTextCursor::Line(std::string_view& line)
+{
+    if (m_pos >= m_text.size())
+        return false;
+    const std::size_t rest = m_text.size() - m_pos;
+    const void* hit = std::memchr(m_text.data() + m_pos, m_delimiter, rest);
+    const std::size_t end = hit == nullptr ? m_text.size() : static_cast<std::size_t>(static_cast<const char*>(hit) - m_text.data());
+    line = m_text.substr(m_pos, end - m_pos);
+    m_pos = hit == nullptr ? end : end + 1;
+    if (line.size() > m_max_line)
+        line = line.substr(0, m_max_line);
+    if (m_delimiter == '\n' && !line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    return true;
+}
+
+bool CTextCursor::SkipLines(int count)
+{
+    std::string_view line;
+    for (int i = 0; i < count; ++i)
+        if (!Line(line))
+            return false;
+    return true;
+}
+
+bool CTextCursor::Number(double& value)
+{
+    return ScanNumber(m_text, m_pos, value);
+}
+
+bool CTextCursor::Integer(int& value)
+{
+    std::size_t i = m_pos;
+    while (i < m_text.size() && std::strchr(" \t\r\n\v\f", m_text[i]) != nullptr && m_text[i] != '\0')
+        ++i;
+    std::size_t used = 0;
+    if (i >= m_text.size() || !ParseIntPrefix(m_text.substr(i), value, &used) || used == 0)
+        return false;
+    m_pos = i + used;
+    return true;
+}
+
+bool CTextCursor::LineNumber(double& value)
+{
+    if (!Number(value))
+        return false;
+    SkipRest();
+    return true;
+}
+
+bool CTextCursor::LineInteger(int& value)
+{
+    if (!Integer(value))
+        return false;
+    SkipRest();
+    return true;
+}
+
+void CTextCursor::SkipRest()
+{
+    if (m_pos >= m_text.size())
+        return;
+    const void* hit = std::memchr(m_text.data() + m_pos, m_delimiter, m_text.size() - m_pos);
+    m_pos = hit == nullptr ? m_text.size() : static_cast<std::size_t>(static_cast<const char*>(hit) - m_text.data()) + 1;
+}
+
+bool CTextCursor::FindLineStarting(std::string_view prefix, std::string_view& line)
+{
+    while (Line(line))
+        if (StartsWith(line, prefix))
+            return true;
+    return false;
+}
+
+}  // namespace qx

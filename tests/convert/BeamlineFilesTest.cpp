@@ -1,0 +1,192 @@
+// Infrared "#HDR" text, beamline CATCHER plot files and MDA text files.
+#include "convert/InputFilter.h"
+
+#include "ConvertFixtures.h"
+
+#include <filesystem>
+
+namespace {
+
+std::string InfraredFile(int points, int data_points)
+{
+    std::string t = "PE IR\nline 2\nline 3\n12/03/2020\n10:15\nline 6\nline 7\nline 8\n  Polymer film  \n";
+    t += "#HDR\na\nb\nc\n Wavenumber \n %T \nd\ne\n4000\n-2\n" + std::to_string(points) + "\n#DATA\n";
+    for (int p = 0; p < data_points; ++p)
+        t += std::to_string(4000 - 2 * p) + " " + std::to_string(50 + p) + "\n";
+    return t;
+}
+
+TEST(InfraredText, TheDecreasingAxisIsNegatedAndTheTechniqueStays)
+{
+    CQuorXPSApp app;
+    qxtest::CTempDir dir;
+    CInputFilterSettings settings;
+    settings.FilterTechniqueState = CInputFilter::kXPS;
+    std::string path = dir.Write("ir.txt", InfraredFile(3, 3));
+    CInputFilter filter(settings);
+    ASSERT_EQ(filter.ConvertSniffedTextFile(path, 0), CInputFilter::kConverted);
+    EXPECT_EQ(settings.FilterTechniqueState, CInputFilter::kFTIR);
+    auto file = convtest::ReadVamas(path);
+    ASSERT_TRUE(file);
+    CVamasBlock& block = *file->GetBlock(0);
+    std::vector<double> x, y;
+    convtest::BlockXY(block, x, y);
+    EXPECT_EQ(x, (std::vector<double>{-4000, -3998, -3996}));
+    EXPECT_EQ(y, (std::vector<double>{50, 51, 52}));
+    EXPECT_EQ(block.GetBlockIdentifier(), "Polymer film");
+    EXPECT_EQ(block.GetAbscissaLabel(), "Wavenumber");
+    std::vector<std::string> comments;
+    block.GetCommentLines(comments);
+    ASSERT_EQ(comments.size(), 2u);
+    EXPECT_EQ(comments[1], "12/03/2020: 10:15");
+
+    std::string short_data = dir.Write("short.txt", InfraredFile(5, 3));
+    EXPECT_EQ(CInputFilter(settings).ConvertInfraredFile(short_data), CInputFilter::kNotConverted);
+    std::string none = dir.Write("none.txt", InfraredFile(0, 3));
+    EXPECT_EQ(CInputFilter(settings).ConvertInfraredFile(none), CInputFilter::kBadValue);
+    std::string no_header = dir.Write("nohdr.txt", "PE IR\n#DATA\n1 2\n");
+    EXPECT_EQ(CInputFilter(settings).ConvertInfraredFile(no_header), CInputFilter::kBadValue);
+}
+
+std::string CatcherFile(const std::string& positioner, int rows, int numbers, const std::string& extra = "")
+{
+    std::string t = "; VERSION: CATCHER_V1\n; PVNAME x\n; Comment:  gold  \n; Time Stamp: noon\n; Title: Survey 1\n"
+                    "; Y Label: Counts\n" + extra + "; SCAN Data:\nskip\nIndex " + positioner + " more\nskip\nskip\n";
+    for (int r = 0; r < rows; ++r) {
+        t += std::to_string(r) + " " + std::to_string(280.0 + 0.1 * r);
+        for (int k = 3; k <= numbers; ++k)
+            t += " " + std::to_string(k == 3 || k == 4 ? 2.0 : r + 0.001 * k);
+        t += "\n";
+    }
+    return t;
+}
+
+TEST(CatcherPlot, LayoutsRowsAndTheStep)
+{
+    CQuorXPSApp app;
+    qxtest::CTempDir dir;
+    CInputFilterSettings settings;
+    settings.FilterExcitationEnergy = 1486.6;
+    std::string path = dir.Write("plot.txt", CatcherFile("4xps:energyCalcRBV.C", 200, 15));
+    CInputFilter filter(settings);
+    ASSERT_EQ(filter.ConvertSniffedTextFile(path, 0), CInputFilter::kConverted);
+    auto file = convtest::ReadVamas(path);
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 1);
+    CVamasBlock& block = *file->GetBlock(0);
+    std::vector<double> x, y;
+    convtest::BlockXY(block, x, y);
+    ASSERT_EQ(y.size(), 200u);
+    EXPECT_NEAR(x[0], 1486.6 - 299.9, 1e-9);
+    EXPECT_NEAR(x[1] - x[0], 0.1, 1e-12);
+    EXPECT_NEAR(y[199], 0.015 * 100000, 1e-6);  // the first row lands last
+    EXPECT_EQ(block.GetSampleIdentifier(), "gold");
+    EXPECT_EQ(block.GetBlockIdentifier(), "Survey 1 plot.txt");
+    EXPECT_EQ(convtest::Species(block), "Survey");
+    if (convtest::HaveProgram("xyconv")) {
+        const auto oracle = convtest::ReadWithXyconv(path, "vamas");
+        ASSERT_EQ(oracle.size(), 1u);
+        EXPECT_NEAR(oracle[0].columns.at(1).at(199), 1500, 1e-6);
+    }
+
+    // Layout 1: four blocks normalised by the third number; a zero norm gives 0.
+    std::string triax = CatcherFile("4idc1:Triax:1:M:pos", 3, 15);
+    triax.replace(triax.rfind("\n2 "), 1, "\n");
+    std::string p1 = dir.Write("triax.txt", triax);
+    ASSERT_EQ(CInputFilter(settings).ConvertCatcherFile(p1), CInputFilter::kConverted);
+    file = convtest::ReadVamas(p1);
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 4);
+    EXPECT_EQ(convtest::Species(*file->GetBlock(3)), "R3");
+    convtest::BlockXY(*file->GetBlock(1), x, y);
+    EXPECT_NEAR(y[1], (1 + 0.013) * 100000 / 2.0, 1e-6);
+
+    std::string sgm = dir.Write("sgm.txt", CatcherFile("4idc1:SGM1:EnergyRBV", 2, 16, "; 4idc1:SGM1:EnergyRBV 700.5\n"));
+    CInputFilter f2(settings);
+    ASSERT_EQ(f2.ConvertCatcherFile(sgm), CInputFilter::kConverted);
+    EXPECT_DOUBLE_EQ(settings.FilterExcitationEnergy, 700.5);
+    file = convtest::ReadVamas(sgm);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->GetNumberOfBlocks(), 6);
+
+    // Rows 0..99 and then another 0 give 100 points; the step is rounded.
+    std::string restart = CatcherFile("4xps:energyCalcRBV.C", 100, 15) + "0 1 2 3 4 5 6 7 8 9 10 11 12 13 14\n";
+    std::string p3 = dir.Write("restart.txt", restart);
+    ASSERT_EQ(CInputFilter(settings).ConvertCatcherFile(p3), CInputFilter::kConverted);
+    file = convtest::ReadVamas(p3);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->GetBlock(0)->GetNumberOfOrdinateValues(), 100);
+
+    struct Bad {
+        const char* name;
+        std::string text;
+        int result;
+    } bad[] = {
+        {"no positioner", CatcherFile("other", 3, 15), CInputFilter::kBadValue},
+        {"no rows", CatcherFile("4xps:energyCalcRBV.C", 0, 15), CInputFilter::kBadValue},
+        {"short row", CatcherFile("4xps:energyCalcRBV.C", 3, 10), CInputFilter::kBadValue},
+        {"bad energy line", CatcherFile("4xps:energyCalcRBV.C", 3, 15, "; 4idc1:SGM1:EnergyRBV x\n"), CInputFilter::kBadValue},
+        {"no scan data", "; VERSION: CATCHER_V1\n; PVNAME\n", CInputFilter::kNotConverted},
+    };
+    for (const Bad& b : bad) {
+        std::string p = dir.Write("bad.txt", b.text);
+        EXPECT_EQ(CInputFilter(settings).ConvertCatcherFile(p), b.result) << b.name;
+        EXPECT_FALSE(std::filesystem::exists(dir.Path("bad.txt.vms"))) << b.name;
+    }
+}
+
+std::string MdaFile(const std::vector<std::string>& columns, int rows, double first = 200, double step = 0.5)
+{
+    std::string t = "# MDA File Version = 1.3\n# PV: name\n# Scan number = 17\n"
+                    "# 4idc1:userStringCalc1.AA, Comment:, \"\"\n# Column Descriptions:\n";
+    for (std::size_t c = 0; c < columns.size(); ++c)
+        t += "  #  " + std::to_string(c + 1) + "  " + columns[c] + "\n";
+    t += "\n# 1-D Scan Values\n";
+    for (int r = 0; r < rows; ++r) {
+        t += std::to_string(r + 1) + " " + std::to_string(first + step * r);
+        for (std::size_t c = 2; c < columns.size(); ++c)
+            t += " " + std::to_string(100 * c + r);
+        t += "\n";
+    }
+    return t;
+}
+
+TEST(MdaText, DetectorColumnsBecomeLetteredBlocks)
+{
+    CQuorXPSApp app;
+    qxtest::CTempDir dir;
+    CInputFilterSettings settings;
+    settings.FilterExcitationEnergy = 1486.6;
+    std::string path = dir.Write("scan.mda.txt", MdaFile({"index", "4idc1:Triax:1:M:pos", "d1", "d2", "4xps:energyCalcRBV.C"}, 101));
+    CInputFilter filter(settings);
+    ASSERT_EQ(filter.ConvertSniffedTextFile(path, 0), CInputFilter::kConverted);
+    auto file = convtest::ReadVamas(path);
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 3);
+    const char* letters[] = {"A", "B", "C"};
+    for (int b = 0; b < 3; ++b) {
+        CVamasBlock& block = *file->GetBlock(b);
+        EXPECT_EQ(convtest::Species(block), letters[b]);
+        EXPECT_DOUBLE_EQ(block.GetExperimentalVariableValueAt(0), 17.0);
+        EXPECT_EQ(block.GetSampleIdentifier(), "scan.mda.txt Dir:" + dir.Path(""));
+        std::vector<double> x, y;
+        convtest::BlockXY(block, x, y);
+        ASSERT_EQ(y.size(), 101u);
+        EXPECT_NEAR(x[0], 1236.6, 1e-9);
+        EXPECT_DOUBLE_EQ(y[100], 100.0 * (b + 2));  // layout 0: the first row lands last
+    }
+    EXPECT_EQ(CInputFilter::ColumnLetters(26), "AA");
+    EXPECT_EQ(CInputFilter::ColumnLetters(51), "AZ");
+    EXPECT_EQ(CInputFilter::ColumnLetters(52), "BA");
+
+    std::string misnumbered = MdaFile({"index", "pos", "d1"}, 3);
+    misnumbered.replace(misnumbered.find("#  3"), 4, "#  4");
+    std::string p = dir.Write("bad.txt", misnumbered);
+    EXPECT_EQ(CInputFilter(settings).ConvertMdaFile(p), CInputFilter::kBadValue);
+    std::string unindexed = MdaFile({"index", "pos", "d1"}, 3);
+    unindexed.replace(unindexed.find("Values\n1 "), 9, "Values\n5 ");
+    p = dir.Write("bad.txt", unindexed);
+    EXPECT_EQ(CInputFilter(settings).ConvertMdaFile(p), CInputFilter::kBadValue);
+}
+
+}  // namespace

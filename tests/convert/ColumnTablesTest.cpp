@@ -1,0 +1,151 @@
+// Kinetic and binding energy column files, tab-separated region exports
+// and image-stack index files.
+#include "convert/InputFilter.h"
+
+#include "ConvertFixtures.h"
+
+#include <filesystem>
+
+namespace {
+
+TEST(EnergyColumns, DatasetAndFiveColumnTables)
+{
+    CQuorXPSApp app;
+    qxtest::CTempDir dir;
+    CInputFilterSettings settings;
+    std::string dataset = dir.Write("ds.txt", "Dataset: Sample 1: 3 (Au foil)\nDwell Time (s) 0.1\nNumber of sweeps 5\n"
+                                              "KE BE I T\n1100 386.6 10 0.9\n1100.5 386.1 20 0.8\n1101 385.6 30 0.7\n");
+    CInputFilter filter(settings);
+    ASSERT_EQ(filter.ConvertSniffedTextFile(dataset, 0), CInputFilter::kConverted);
+    EXPECT_DOUBLE_EQ(settings.FilterExcitationEnergy, 1486.6);
+    auto file = convtest::ReadVamas(dataset);
+    ASSERT_TRUE(file);
+    CVamasBlock& block = *file->GetBlock(0);
+    std::vector<double> x, y;
+    convtest::BlockXY(block, x, y);
+    EXPECT_EQ(x, (std::vector<double>{1100, 1100.5, 1101}));
+    EXPECT_EQ(y, (std::vector<double>{5, 10, 15}));  // x 0.1 s x 5 sweeps
+    EXPECT_EQ(block.GetSampleIdentifier(), "Au foil");
+    EXPECT_EQ(block.GetNumberOfScans(), 5);
+    if (convtest::HaveProgram("xyconv")) {
+        const auto oracle = convtest::ReadWithXyconv(dataset, "vamas");
+        ASSERT_EQ(oracle.size(), 1u);
+        EXPECT_EQ(oracle[0].columns.at(2), (std::vector<double>{0.9, 0.8, 0.7}));
+    }
+    std::string numbers = dir.Write("ds2.txt", "Dataset: x: 3 (4)\nDwell Time (s) 1\nNumber of sweeps 1\nt\n1 2 3 4\n");
+    ASSERT_EQ(CInputFilter(settings).ConvertDatasetTable(numbers), CInputFilter::kConverted);
+    file = convtest::ReadVamas(numbers);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->GetBlock(0)->GetSampleIdentifier(), "ds2.txt");
+    std::string bad = dir.Write("bad.txt", "Dataset: x: words\nDwell Time (s) 1\n");
+    EXPECT_EQ(CInputFilter(settings).ConvertDatasetTable(bad), CInputFilter::kBadValue);
+
+    std::string five = dir.Write("five.txt", "Spectra ASCII data for data set...\ntitles\n1100.0 386.6 500 250 0.9\n"
+                                             "1100.5 386.1 600 300 0.9\n");
+    CInputFilter f5(settings);
+    ASSERT_EQ(f5.ConvertSniffedTextFile(five, 0), CInputFilter::kConverted);
+    file = convtest::ReadVamas(five);
+    ASSERT_TRUE(file);
+    EXPECT_DOUBLE_EQ(file->GetBlock(0)->GetSignalCollectionTime(), 2.0);
+    convtest::BlockXY(*file->GetBlock(0), x, y);
+    EXPECT_EQ(y, (std::vector<double>{500, 600}));
+}
+
+std::string RegionExport(const std::string& values, const std::string& data)
+{
+    return "Region\tGroup\tCAE\tCRR\tDivide by Ten\n" + values + "\na\nb\nc\n" + data;
+}
+
+// A values line: fields 1..16 and the number of scans.
+std::string Values(double start, double step, const char* mode, const char* divide, const char* name)
+{
+    return "1\t2\t3\t" + std::to_string(start) + "\t0\t" + std::to_string(step) + "\t7\t0.2\t" + mode + "\t20\tHigh\t" +
+           divide + "\t" + name + "\t14\t15\t16\t3";
+}
+
+TEST(RegionExportTable, RegionsBecomeKineticBlocks)
+{
+    CQuorXPSApp app;
+    qxtest::CTempDir dir;
+    CInputFilterSettings settings;
+    const std::string data = "1200 10\n1199.9 20\n1199.8 30\n";
+    const std::string text = RegionExport(Values(1200, -0.1, "CRR", "false", "C 1s"), data) +
+                             RegionExport(Values(1199.8, 0.1, "CAE", "TRUE", "O 1s"), data);
+    std::string path = dir.Write("Anode Mg export.txt", text);
+    CInputFilter filter(settings);
+    ASSERT_EQ(filter.ConvertSniffedTextFile(path, 0), CInputFilter::kConverted);
+    auto file = convtest::ReadVamas(path);
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 2);
+    std::vector<double> x, y;
+    convtest::BlockXY(*file->GetBlock(0), x, y);
+    EXPECT_NEAR(x[0], 1253.6 - 1200, 1e-9);
+    EXPECT_NEAR(x[1] - x[0], 0.1, 1e-9);
+    EXPECT_EQ(y, (std::vector<double>{10, 20, 30}));
+    EXPECT_EQ(file->GetBlock(0)->GetAnalyserMode(), 1);
+    EXPECT_EQ(convtest::SourceLabel(*file->GetBlock(0)), "Mg");
+    EXPECT_EQ(file->GetBlock(0)->GetNumberOfScans(), 3);
+    convtest::BlockXY(*file->GetBlock(1), x, y);
+    EXPECT_NEAR(x[0], 1253.6 - (1199.8 + 0.2), 1e-9);
+    EXPECT_EQ(y, (std::vector<double>{3, 2, 1}));  // reversed and divided by ten
+    EXPECT_EQ(file->GetBlock(1)->GetAnalyserMode(), 0);
+    EXPECT_EQ(file->GetBlock(1)->GetBlockIdentifier(), "O 1s");
+
+    std::string leading = dir.Write("lead.txt", "stray line\n" + text);
+    EXPECT_EQ(CInputFilter(settings).ConvertRegionTable(leading), CInputFilter::kNotConverted);
+    std::string empty_field = RegionExport(Values(1200, -0.1, "FRR", "false", "C 1s"), data);
+    empty_field.replace(empty_field.find("\t7\t"), 3, "\t\tx");
+    std::string p = dir.Write("empty.txt", empty_field);
+    EXPECT_EQ(CInputFilter(settings).ConvertRegionTable(p), CInputFilter::kNotConverted);
+}
+
+TEST(ImageStackList, ListedTiffsBecomeAnEnergyStack)
+{
+    CQuorXPSApp app;
+    qxtest::CTempDir dir;
+    CInputFilterSettings settings;
+    // A 2 x 2 8-bit uncompressed little-endian TIFF.
+    auto tiff = [](unsigned char v) {
+        std::string t("II*\0\x08\0\0\0", 8);
+        auto u16 = [&](int x) { t += static_cast<char>(x & 255); t += static_cast<char>(x >> 8); };
+        auto u32 = [&](unsigned x) { u16(static_cast<int>(x & 0xffff)); u16(static_cast<int>(x >> 16)); };
+        const int entries = 8;
+        u16(entries);
+        auto entry = [&](int tag, int type, unsigned count, unsigned value) { u16(tag); u16(type); u32(count); u32(value); };
+        const unsigned data = 8 + 2 + entries * 12 + 4;
+        entry(256, 3, 1, 2);
+        entry(257, 3, 1, 2);
+        entry(258, 3, 1, 8);
+        entry(259, 3, 1, 1);
+        entry(262, 3, 1, 1);
+        entry(273, 4, 1, data);
+        entry(278, 3, 1, 2);
+        entry(279, 4, 1, 4);
+        u32(0);
+        for (int i = 0; i < 4; ++i)
+            t += static_cast<char>(v + i);
+        return t;
+    };
+    dir.Write("run5_007.tif", tiff(10));
+    dir.Write("run5_1234.tif", tiff(20));
+    std::string path = dir.Write("RUN5_INFO.TXT", "ImageNum_ STV_ MOBJ_ Mesh_\nheader\n7 100.5\n1234 101.5\n");
+    std::filesystem::rename(dir.Path("RUN5_INFO.TXT"), dir.Path("run5_INFO.TXT"));
+    path = dir.Path("run5_INFO.TXT");
+    CInputFilter filter(settings);
+    const int result = filter.ConvertSniffedTextFile(path, 0);
+    ASSERT_EQ(result, CInputFilter::kConverted);
+    EXPECT_EQ(path, dir.Path("run5_INFO.vms"));
+    auto file = convtest::ReadVamas(path);
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 2);
+    EXPECT_DOUBLE_EQ(file->GetBlock(1)->GetExperimentalVariableValueAt(0), 101.5);
+    EXPECT_EQ(file->GetBlock(0)->GetSampleIdentifier(), "run5");
+
+    std::string missing = dir.Write("run5_list.txt", "ImageNum_ STV_ MOBJ_ Mesh_\n8 100\n");
+    EXPECT_EQ(CInputFilter(settings).ConvertImageStackList(missing), CInputFilter::kNotConverted);
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("run5_list.vms")));
+    std::string no_underscore = dir.Write("list.txt", "ImageNum_ STV_ MOBJ_ Mesh_\n7 100\n");
+    EXPECT_EQ(CInputFilter(settings).ConvertImageStackList(no_underscore), CInputFilter::kBadValue);
+}
+
+}  // namespace

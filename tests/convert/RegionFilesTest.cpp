@@ -1,0 +1,233 @@
+// Region summary files, "[Info]" region text files and sweep text files.
+#include "convert/InputFilter.h"
+
+#include "ConvertFixtures.h"
+
+#include <filesystem>
+
+namespace {
+
+// A region summary file: `channels` per region, each region with its own
+// "RgnInfo" section, decreasing binding energies 1200, 1199, ...
+std::string SummaryFile(int channels, int regions, int points, const char* version = "2.01")
+{
+    std::string t = std::string(";v") + version + "\n;  Scan Summary\n;  Aq. Start: 10:00\nSummary of scan\nskip\n";
+    t += std::to_string(channels) + " channels\ns\ns\ns\ns\n" + std::to_string(regions) + " regions\ns\ns\n";
+    t += "more comment\nPhiDescr line\ns\ns\ns\ns\ns\ns\n1486.6 excitation\ns\ns\n";
+    for (int r = 0; r < regions; ++r) {
+        t += "RgnInfo\n" + std::to_string(points) + "\n4\n100\nskip\n20\nskip\n";
+        for (int p = 0; p < points; ++p)
+            t += std::to_string(1200 - p) + "\n";
+        t += "data follows\n";
+        for (int p = 0; p < points; ++p) {
+            for (int c = 0; c < channels; ++c)
+                t += std::to_string(2.5 + 100 * r + 10 * c + p) + " ";
+            t += "\n";
+        }
+    }
+    return t;
+}
+
+TEST(RegionSummary, RegionsAndChannelsBecomeBlocksScaledByDwellAndScans)
+{
+    CQuorXPSApp app;
+    qxtest::CTempDir dir;
+    CInputFilterSettings settings;
+    std::string path = dir.Write("scan.txt", SummaryFile(2, 3, 4));
+    CInputFilter filter(settings);
+    ASSERT_EQ(filter.ConvertSniffedTextFile(path, 0), CInputFilter::kConverted);
+    EXPECT_EQ(path, dir.Path("scan.txt.vms"));
+    auto file = convtest::ReadVamas(path);
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 6);
+    for (int b = 0; b < 6; ++b) {
+        CVamasBlock& block = *file->GetBlock(b);
+        const int r = b / 2, c = b % 2;
+        EXPECT_EQ(convtest::Species(block), "Region" + std::to_string(r));
+        std::vector<double> x, y;
+        convtest::BlockXY(block, x, y);
+        ASSERT_EQ(y.size(), 4u);
+        EXPECT_NEAR(x[0], 1486.6 - 1200, 1e-9);
+        EXPECT_NEAR(x[1] - x[0], 1.0, 1e-9);
+        // value x dwell 0.1 s x 4 scans x 1000
+        EXPECT_NEAR(y[0], (2.5 + 100 * r + 10 * c) * 400, 1e-6);
+        EXPECT_NEAR(y[3], (2.5 + 100 * r + 10 * c + 3) * 400, 1e-6);
+        EXPECT_EQ(block.GetBlockIdentifier(), "scan.txt");
+    }
+    if (convtest::HaveProgram("xyconv")) {
+        const auto oracle = convtest::ReadWithXyconv(path, "vamas");
+        ASSERT_EQ(oracle.size(), 6u);
+        EXPECT_NEAR(oracle[5].columns.at(1).at(0), (2.5 + 200 + 10) * 400, 1e-3);
+    }
+
+    struct Bad {
+        std::string text;
+        int result;
+    } bad[] = {
+        {SummaryFile(2, 1, 3, "2.00"), CInputFilter::kNotThisFormat},
+        {SummaryFile(1, 3, 3).substr(0, SummaryFile(1, 3, 3).size() - 12), CInputFilter::kNotConverted},
+        {SummaryFile(1000, 1000, 1), CInputFilter::kBadValue},
+        {SummaryFile(1, 1, 0), CInputFilter::kBadValue},
+    };
+    for (const Bad& b : bad) {
+        std::string p = dir.Write("bad.txt", b.text);
+        CInputFilter f(settings);
+        EXPECT_EQ(f.ConvertScanSummaryFile(p), b.result);
+        EXPECT_FALSE(std::filesystem::exists(dir.Path("bad.txt.vms")));
+    }
+    // A huge point count against a short file is refused before allocating.
+    std::string huge = SummaryFile(1, 1, 2);
+    huge.replace(huge.find("RgnInfo\n2\n"), 10, "RgnInfo\n2000000000\n");
+    std::string p = dir.Write("huge.txt", huge);
+    EXPECT_EQ(CInputFilter(settings).ConvertScanSummaryFile(p), CInputFilter::kBadValue);
+}
+
+std::string RegionText(const std::string& lead, const std::string& regions)
+{
+    return "[Info]\nNumber of Regions=" + lead + regions;
+}
+
+TEST(RegionText, TheThreeLayoutsSetTheirBlocks)
+{
+    CQuorXPSApp app;
+    qxtest::CTempDir dir;
+    CInputFilterSettings settings;
+    const std::string region1 =
+        "[Region 1]\nRegion Name=C 1s\nSample=Au foil\nComments=first\nDate=today\nExcitation Energy=1486.6\n"
+        "Energy Scale=Binding\nLow Energy=280\nHigh Energy=290\nEnergy Step=0.5\nStep Time=250\nTotal Time=9\n"
+        "Number of Sweeps=3\nPass Energy= 20\nDimension 1 size=3\nDimension 1 scale=\n1200 1200.5\n1201\n"
+        "[Data 1]\n1200 10\n1200.5 11\n1201 12\n";
+    const std::string region2 = "[Region 2]\nRegion Name=O 1s\nLow Energy=500\n[Data 2]\n1 20\n2 21\n3 22\n";
+
+    std::string v122 = dir.Write("v122.txt", RegionText("2\nVersion=1.2.2\n", region1 + region2));
+    CInputFilter f122(settings);
+    ASSERT_EQ(f122.ConvertSniffedTextFile(v122, 0), CInputFilter::kConverted);
+    auto file = convtest::ReadVamas(v122);
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 2);
+    CVamasBlock& b0 = *file->GetBlock(0);
+    std::vector<double> x, y;
+    convtest::BlockXY(b0, x, y);
+    EXPECT_EQ(y, (std::vector<double>{10, 11, 12}));
+    EXPECT_DOUBLE_EQ(x[0], 280);  // V122 knows no binding scale
+    EXPECT_DOUBLE_EQ(b0.GetSignalCollectionTime(), 0.25);
+    EXPECT_EQ(b0.GetNumberOfScans(), 3);
+    EXPECT_EQ(b0.GetSampleIdentifier(), "Au foil");
+    EXPECT_EQ(b0.GetNumberOfCommentLines(), 0);
+    CVamasBlock& b1 = *file->GetBlock(1);
+    double pass = 0.0;
+    b1.GetAnalyserPassEnergy(pass);
+    EXPECT_DOUBLE_EQ(pass, 20.0);  // kept from the first region
+    EXPECT_EQ(b1.GetSampleIdentifier(), "");
+    EXPECT_EQ(b1.GetBlockIdentifier(), "O 1s");
+
+    std::string det = dir.Write("det.txt", RegionText("2\n", "Detector First X-Channel=1\n" + region1 + region2));
+    CInputFilter fdet(settings);
+    ASSERT_EQ(fdet.ConvertSniffedTextFile(det, 0), CInputFilter::kConverted);
+    file = convtest::ReadVamas(det);
+    ASSERT_TRUE(file);
+    convtest::BlockXY(*file->GetBlock(0), x, y);
+    EXPECT_NEAR(x[0], 1486.6 - 1200, 1e-9);
+    EXPECT_EQ(file->GetBlock(0)->GetNumberOfCommentLines(), 2);
+
+    const std::string v131_region =
+        "[Region 1]\nRegion Name=Map\nExcitation Energy=1486.6\nEnergy Scale=Binding\nLow Energy=280\n"
+        "Energy Step=1\nStep Time=100\nNumber of Sweeps=1\nPass Energy=50\n"
+        "Dimension 1 size=2\nDimension 1 scale=1 2\nDimension 2 size=3\nDimension 2 scale=0 1 2\n"
+        "[Data 1]\n1 5 6 7\n2 8 9 10\n";
+    std::string v131 = dir.Write("v131.txt", RegionText("1\n", "Version=1.3.1\n" + v131_region));
+    CInputFilter f131(settings);
+    ASSERT_EQ(f131.ConvertSniffedTextFile(v131, 0), CInputFilter::kConverted);
+    if (convtest::HaveProgram("python3")) {
+        const auto blocks = convtest::ReadWithPython(v131);
+        ASSERT_EQ(blocks.size(), 1u);
+        ASSERT_EQ(blocks[0].columns.size(), 4u);
+        EXPECT_EQ(blocks[0].columns[3], (std::vector<double>{7, 10}));
+        EXPECT_NEAR(blocks[0].columns[0][0], 1486.6 - 280, 1e-9);
+    }
+    std::string kinetic = dir.Write(
+        "kin.txt", RegionText("1\n", "Version=1.3.1\n" + std::string(v131_region).insert(v131_region.find("Low"),
+                                                                                              "Energy Unit=Kinetic\n")));
+    ASSERT_EQ(CInputFilter(settings).ConvertRegionFileV131(kinetic), CInputFilter::kConverted);
+    file = convtest::ReadVamas(kinetic);
+    ASSERT_TRUE(file);
+    convtest::BlockXY(*file->GetBlock(0), x, y);
+    EXPECT_DOUBLE_EQ(x[0], 280);
+
+    struct Bad {
+        const char* name;
+        std::string text;
+        int result;
+    } bad[] = {
+        {"version 1.2.3", RegionText("1\nVersion=1.2.3\n", region1), CInputFilter::kNotThisFormat},
+        {"more regions than present", RegionText("3\nVersion=1.2.2\n", region1 + region2), CInputFilter::kNotConverted},
+        {"blank before a key", RegionText("1\nVersion=1.2.2\n", "  Low Energy=280\n" + region1), CInputFilter::kNotConverted},
+        {"step time without number", RegionText("1\nVersion=1.2.2\n", "Step Time=\n" + region1), CInputFilter::kNotConverted},
+        {"region count", RegionText("300000\nVersion=1.2.2\n", region1), CInputFilter::kBadValue},
+        {"no points", RegionText("1\nVersion=1.2.2\n", "[Data 1]\n1 2\n"), CInputFilter::kBadValue},
+        {"short rows", RegionText("1\nVersion=1.2.2\n", region1.substr(0, region1.size() - 8)), CInputFilter::kNotConverted},
+    };
+    for (const Bad& b : bad) {
+        std::string p = dir.Write("bad.txt", b.text);
+        EXPECT_EQ(CInputFilter(settings).ConvertRegionFileV122(p), b.result) << b.name;
+        EXPECT_FALSE(std::filesystem::exists(dir.Path("bad.txt.vms"))) << b.name;
+    }
+}
+
+std::string SweepFile(int sweeps, int sections, int columns)
+{
+    std::string t = "[Region 1]\nSES Wrapper Version=2.3.2\nRegion Name=Fermi\nSample=  \nExcitation Energy=21.2\n"
+                     "Low Energy (eV)=15\nHigh Energy (eV)=16\nEnergy Step (eV)=0.5\nDwell Time (ms)=100\n"
+                     "Number of Sweeps=" + std::to_string(sweeps) + "\nPass Energy (eV)=5\nNumber of Data Points=3\n";
+    for (int s = 0; s < sections; ++s) {
+        t += "[DATA " + std::to_string(s) + "]\n";
+        for (int p = 0; p < 3; ++p)
+            t += std::to_string(15 + 0.5 * p) + (columns == 3 ? " 0 " : " ") + std::to_string(100 * s + p) + "\n";
+        t += "between sections\n";
+    }
+    return t;
+}
+
+TEST(SweepText, TheLayoutDecidesTheBlocksAndTheirVariable)
+{
+    CQuorXPSApp app;
+    qxtest::CTempDir dir;
+    CInputFilterSettings settings;
+    struct Case {
+        int sections, columns;
+        int blocks;
+        double first_value;
+        std::vector<int> scans;
+    } cases[] = {
+        {5, 2, 5, 0.0, {4, 1, 1, 1, 1}},
+        {4, 3, 4, 1.0, {1, 2, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        std::string path = dir.Write("sweep.txt", SweepFile(4, c.sections, c.columns));
+        CInputFilter filter(settings);
+        ASSERT_EQ(filter.ConvertSniffedTextFile(path, 0), CInputFilter::kConverted) << c.columns;
+        auto file = convtest::ReadVamas(path);
+        ASSERT_TRUE(file);
+        ASSERT_EQ(file->GetNumberOfBlocks(), c.blocks);
+        for (int b = 0; b < c.blocks; ++b) {
+            CVamasBlock& block = *file->GetBlock(b);
+            EXPECT_DOUBLE_EQ(block.GetExperimentalVariableValueAt(0), c.first_value + b);
+            EXPECT_EQ(block.GetNumberOfScans(), c.scans[static_cast<std::size_t>(b)]);
+            std::vector<double> x, y;
+            convtest::BlockXY(block, x, y);
+            EXPECT_EQ(y, (std::vector<double>{100.0 * b, 100.0 * b + 1, 100.0 * b + 2}));
+            EXPECT_EQ(x, (std::vector<double>{15, 15.5, 16}));
+            EXPECT_DOUBLE_EQ(block.GetSignalCollectionTime(), 0.1);
+            EXPECT_EQ(block.GetBlockIdentifier(), "Fermi");
+            EXPECT_EQ(block.GetSampleIdentifier(), "sweep.txt Dir:" + dir.Path(""));
+        }
+        std::filesystem::remove(path + ".vms");
+    }
+    for (int sweeps : {0, 10001}) {
+        std::string p = dir.Write("bad.txt", SweepFile(sweeps, 2, 2));
+        EXPECT_EQ(CInputFilter(settings).ConvertSweepFile(p, 1), CInputFilter::kNotConverted);
+        EXPECT_EQ(CInputFilter(settings).ConvertSweepFile(p, 0), CInputFilter::kNotConverted);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,196 @@
+// Sectioned KEY/VALUE spectra, EasyView mass scans and Eclipse standard
+// data transfer text.
+#include "convert/InputFilter.h"
+
+#include "ConvertFixtures.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+std::string SectionFile(const std::string& element2, const std::string& source, const std::string& extra = "")
+{
+    return "KEY, VALUE\n" + source +
+           "SECTION, SpectralRegion Scalars 1\nElement, C1s\nPassEnergy, 20\nAcqTime, 0.05\nEVPerStep, -0.1\n"
+           "AcqLower, 280\nAcqUpper, 290\nNoDataPts, 3\n"
+           "SECTION, SpectralRegion Scalars 2\nElement, " + element2 + "\nPassEnergy, 50\nAcqTime, 0\nEVPerStep, 0.1\n"
+           "AcqLower, 280\nAcqUpper, 290\nNoDataPts, 2\n" + extra + "SECTION, Data\nIntensity,10,20,30\nIntensity,1,2\n";
+}
+
+TEST(SectionedSpectra, RegionsNamesAndScaling)
+{
+    CQuorXPSApp app;
+    qxtest::CTempDir dir;
+    CInputFilterSettings settings;
+    std::string path = dir.Write("data.csv", SectionFile("XRF", "XraySource, Mg 1253.6\n"));
+    CInputFilter filter(settings);
+    ASSERT_EQ(filter.ConvertSniffedTextFile(path, 0), CInputFilter::kConverted);
+    EXPECT_EQ(path, dir.Path("data.vms"));
+    auto file = convtest::ReadVamas(path);
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 2);
+    CVamasBlock& c1s = *file->GetBlock(0);
+    std::vector<double> x, y;
+    convtest::BlockXY(c1s, x, y);
+    EXPECT_NEAR(x[0], 1253.6 - 290, 1e-9);
+    EXPECT_NEAR(x[1] - x[0], 0.1, 1e-9);
+    EXPECT_NEAR(y[2], 30 * 0.05, 1e-12);
+    EXPECT_EQ(convtest::Species(c1s), "C");
+    EXPECT_EQ(convtest::Transition(c1s), "1s");
+    EXPECT_EQ(c1s.GetBlockIdentifier(), "C 1s 1");
+    EXPECT_EQ(convtest::SourceLabel(c1s), "Mg");
+    CVamasBlock& xrf = *file->GetBlock(1);
+    convtest::BlockXY(xrf, x, y);
+    // Stored from 973.6 down by 0.1; read back in increasing order.
+    EXPECT_NEAR(x[1], 1253.6 - 280, 1e-9);
+    EXPECT_NEAR(x[1] - x[0], 0.1, 1e-9);
+    EXPECT_EQ(y, (std::vector<double>{2, 1}));
+    EXPECT_EQ(xrf.GetBlockIdentifier(), "XRF 2");
+    std::vector<std::string> comments;
+    file->GetExperiment().GetCommentLines(comments);
+    EXPECT_NE(std::find(comments.begin(), comments.end(), "NoDataPts, 2"), comments.end());
+    EXPECT_EQ(std::find(comments.begin(), comments.end(), "SECTION, Data"), comments.end());
+
+    std::string survey = dir.Write("s.csv", SectionFile("Survey", "XraySource, Mg\n"));
+    ASSERT_EQ(CInputFilter(settings).ConvertSectionFile(survey), CInputFilter::kConverted);
+    file = convtest::ReadVamas(survey);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(convtest::Species(*file->GetBlock(1)), "Survey");
+    EXPECT_DOUBLE_EQ(file->GetBlock(1)->GetSignalCollectionTime(), 1.0);
+    double energy = 0.0;
+    file->GetBlock(0)->GetSourceEnergy(energy);
+    EXPECT_DOUBLE_EQ(energy, 1486.6);
+
+    const std::string bad[] = {
+        SectionFile("Survey", "", "AcqTime, 1\n"),
+        "KEY, VALUE\nSECTION, Data\n",
+        SectionFile("Survey", "").substr(0, SectionFile("Survey", "").size() - 12),  // one values line
+        SectionFile("Survey", "").replace(SectionFile("Survey", "").find("NoDataPts, 3"), 12, "NoDataPts, 900000000"),
+    };
+    for (const std::string& text : bad) {
+        std::string p = dir.Write("bad.csv", text);
+        EXPECT_EQ(CInputFilter(settings).ConvertSectionFile(p), CInputFilter::kNotConverted) << text;
+        EXPECT_FALSE(std::filesystem::exists(dir.Path("bad.vms")));
+    }
+}
+
+TEST(EasyView, TimeStampMinutes)
+{
+    auto minutes = [](const char* stamp) {
+        int d = 0, mo = 0, y = 0, h = 0, mi = 0, s = 0;
+        std::sscanf(stamp, "%d/%d/%d %d:%d:%d", &d, &mo, &y, &h, &mi, &s);
+        return CInputFilter::TimeStampToMinutes(h, mi, s, d, mo, y);
+    };
+    // Differences checked against Python datetime.
+    EXPECT_DOUBLE_EQ(minutes("01/02/2010 00:01:00") - minutes("31/01/2010 23:59:00"), 2.0);
+    EXPECT_DOUBLE_EQ(minutes("01/01/2010 00:01:00") - minutes("31/12/2009 23:59:00"), 2.0);
+    EXPECT_DOUBLE_EQ(minutes("01/03/2012 12:00:00") - minutes("29/02/2012 12:00:00"), 1440.0);
+    EXPECT_DOUBLE_EQ(minutes("00/03/2012 12:00:00"), 0.0);
+    // 1970-01-01 00:00 is 731 days after 1968-01-01; day 1 counts as one day.
+    EXPECT_DOUBLE_EQ(minutes("01/01/1970 00:00:30"), (731 + 1) * 1440.0 + 0.5);
+    // A huge year is computed, not iterated.
+    EXPECT_GT(minutes("01/01/2000000000 00:00:00"), 0.0);
+}
+
+std::string EasyViewFile(bool final_line_end)
+{
+    std::string t = "\"Software version\"\t\"EasyView 3\"\n\"Channel count\" 2\n[Scan Data]\n"
+                    "\"Time\"\t\"Cycle\"\t\"Mass 18\"\t\"Mass 28.5\"\t\"Total\"\n"
+                    "\"31/01/2010 23:59:00\"\t1\t5\t6\t11\n"
+                    "\"01/02/2010 00:01:00\"\t2\t7\t8\t15";
+    return final_line_end ? t + "\n" : t;
+}
+
+TEST(EasyView, ScanRowsBecomeMassSpectra)
+{
+    CQuorXPSApp app;
+    qxtest::CTempDir dir;
+    CInputFilterSettings settings;
+    std::string path = dir.Write("rga.txt", EasyViewFile(true));
+    CInputFilter filter(settings);
+    ASSERT_EQ(filter.ConvertSniffedTextFile(path, 0), CInputFilter::kConverted);
+    EXPECT_EQ(path, dir.Path("rga.vms"));
+    EXPECT_EQ(settings.FilterSourceLabel, "Ion Gun");
+    if (convtest::HaveProgram("python3")) {
+        const auto blocks = convtest::ReadWithPython(path);
+        ASSERT_EQ(blocks.size(), 2u);
+        EXPECT_EQ(blocks[1].columns.at(0), (std::vector<double>{18, 28.5}));
+        EXPECT_EQ(blocks[1].columns.at(1), (std::vector<double>{18, 28.5}));
+        EXPECT_EQ(blocks[1].columns.at(2), (std::vector<double>{7, 8}));
+    }
+    auto file = convtest::ReadVamas(path);
+    ASSERT_TRUE(file);
+    EXPECT_DOUBLE_EQ(file->GetBlock(1)->GetExperimentalVariableValueAt(1), 2.0);
+    EXPECT_EQ(file->GetBlock(1)->GetBlockIdentifier(), "RGA 2");
+    EXPECT_EQ(file->GetBlock(1)->GetSampleIdentifier(), "01/02/2010 00:01:00");
+    std::vector<std::string> comments;
+    file->GetExperiment().GetCommentLines(comments);
+    EXPECT_EQ(comments[0], "\"Software version\"\t\"Nantes_Easy_View 3\"");
+
+    // A last row without a line end is read like the others.
+    std::string unended = dir.Write("cut.txt", EasyViewFile(false));
+    EXPECT_EQ(CInputFilter(settings).ConvertEasyViewFile(unended), CInputFilter::kConverted);
+    std::string short_row = EasyViewFile(true);
+    short_row.replace(short_row.rfind("\t8\t15"), 6, "");
+    std::string cut = dir.Write("short.txt", short_row);
+    EXPECT_EQ(CInputFilter(settings).ConvertEasyViewFile(cut), CInputFilter::kNotConverted);
+    std::string no_channels = dir.Write("none.txt", "EasyView\n[Scan Data]\nt\n\"01/02/2010 00:01:00\"\t1\t2\n");
+    EXPECT_EQ(CInputFilter(settings).ConvertEasyViewFile(no_channels), CInputFilter::kNotConverted);
+}
+
+std::string EclipseSet(const std::string& name, int points, const std::string& energy = "1253.6")
+{
+    std::string t;
+    if (!name.empty())
+        t += "Name (Spectrum): " + name + "\n";
+    t += "Label: first label\nANALYSER:\nLabel: ignored\nSOURCE:\nEnergy: " + energy +
+         "\nSIGNAL:\nAbscissa start: 100\nAbscissa increment: 0.5\nTime: 0.2\nScans: 3\nOrdinate  data: " +
+         std::to_string(points) + "\nOrdinate minimum, maximum: 1 9\n";
+    for (int p = 0; p < points; ++p)
+        t += std::to_string(p + 1) + " extra\n";
+    return t;
+}
+
+TEST(EclipseText, DataSetsBecomeBlocks)
+{
+    CQuorXPSApp app;
+    qxtest::CTempDir dir;
+    CInputFilterSettings settings;
+    const std::string head = "Eclipse Standard Data Transfer Format\nFile 'run' contains 2 data sets\n";
+    std::string path = dir.Write("e.txt", head + EclipseSet("C 1s", 3) + EclipseSet("", 2, "1486.6"));
+    CInputFilter filter(settings);
+    ASSERT_EQ(filter.ConvertSniffedTextFile(path, 0), CInputFilter::kConverted);
+    EXPECT_EQ(path, dir.Path("e.txt.vms"));
+    auto file = convtest::ReadVamas(path);
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 2);
+    CVamasBlock& b0 = *file->GetBlock(0);
+    EXPECT_EQ(b0.GetBlockIdentifier(), "C 1s");  // the blank after the colon is not written
+    EXPECT_EQ(convtest::SourceLabel(b0), "Mg");
+    EXPECT_EQ(b0.GetNumberOfCommentLines(), 1);
+    EXPECT_EQ(b0.GetNumberOfScans(), 3);
+    std::vector<double> x, y;
+    convtest::BlockXY(b0, x, y);
+    EXPECT_EQ(x, (std::vector<double>{100, 100.5, 101}));
+    EXPECT_EQ(y, (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(file->GetBlock(1)->GetBlockIdentifier(), "C 1s");
+    EXPECT_EQ(convtest::SourceLabel(*file->GetBlock(1)), "Al");
+    if (convtest::HaveProgram("xyconv")) {
+        const auto oracle = convtest::ReadWithXyconv(path, "vamas");
+        ASSERT_EQ(oracle.size(), 2u);
+        EXPECT_EQ(oracle[1].columns.at(1), (std::vector<double>{1, 2}));
+    }
+    const std::string bad[] = {
+        "Eclipse Standard Data Transfer Format\nFile 'run' contains 5001 data sets\n" + EclipseSet("a", 1),
+        head + EclipseSet("a", 1) + "Name (Spectrum): b\nANALYSER:\n",
+        head + EclipseSet("a", 1) + EclipseSet("b", 0),
+    };
+    for (const std::string& text : bad) {
+        std::string p = dir.Write("bad.txt", text);
+        EXPECT_EQ(CInputFilter(settings).ConvertEclipseTextFile(p), CInputFilter::kNotConverted);
+        EXPECT_FALSE(std::filesystem::exists(dir.Path("bad.txt.vms")));
+    }
+}
+
+}  // namespace

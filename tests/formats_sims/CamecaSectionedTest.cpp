@@ -1,0 +1,102 @@
+// Sectioned Cameca depth profiles: species tables, the etch-time axis
+// rebuilt from the counting and waiting times, the beam-blanking warning.
+#include "formats_sims/SimsFixtures.h"
+#include "formats/sims/CamecaASCIIFile.h"
+
+#include "convert/ConvertDispatcher.h"
+#include "platform/StringUtil.h"
+#include "platform/headless/HeadlessDesktop.h"
+
+#include <filesystem>
+
+namespace {
+
+using simstest::Values;
+
+std::string Sectioned(const char* waiting, double second_time, const std::string& reference = "Reference signal : Yes")
+{
+    std::string t = "*** ACQUISITION PARAMETERS\nunused\n# of data point/species 3\nSputtering for waiting time : ";
+    t += waiting;
+    t += "\n" + reference + "\nTotal sputtering time (s) 42\n\n*** MEASUREMENT CONDITIONS\na\nb\nc\n"
+         "Si | silicon | x | y | 0.5 | 0.5 | 1 |\n 16O | oxygen | x | y | 0.5 | 0.5 | 2 |\nC | carbon | x | y | 0.5 | 0.5 | 3 |\n\n"
+         "*** REFERENCE SIGNAL RESULTS\n1\n2\n3\n4\nIntensity (c/s) 1e6\n*** DATA START\nh1\nh2\nh3\nh4\n";
+    for (int k = 0; k < 3; ++k)
+        t += qx::Format("%g 10 %g 20 %g 30\n", k * second_time, k * second_time + 1, k * second_time + 2);
+    return t;
+}
+
+class CamecaSectioned : public ::testing::Test {
+protected:
+    qx::CHeadlessDesktopScope desktop;
+    qxtest::CTempDir dir;
+};
+
+TEST_F(CamecaSectioned, EtchTimesFollowTheCountingAndWaitingTimes)
+{
+    struct Case {
+        const char* name;
+        const char* waiting;
+        double second_time;
+        bool warning;
+        double cycle;
+        std::vector<double> offsets;
+    } cases[] = {
+        {"counting only, times agree", "No", 6, false, 6, {0, 1, 3}},
+        {"counting only, times disagree", "No", 9, true, 9, {0, 2, 5}},
+        {"waiting times sputtered", "Yes", 0, false, 9, {0, 2, 5}},
+    };
+    for (const Case& c : cases) {
+        std::string path = dir.Write("p.dp_rpc_asc", Sectioned(c.waiting, c.second_time));
+        desktop->Clear();
+        CConvertDispatcher dispatcher;
+        ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0), 1) << c.name;
+        EXPECT_EQ(path, dir.Path("p.dp_rpc_asc.vms")) << c.name;
+        EXPECT_EQ(!desktop->Messages().empty() && desktop->Messages().front() == "Check beam blanking field!", c.warning)
+            << c.name;
+        auto file = convtest::ReadVamas(path);
+        ASSERT_NE(file, nullptr) << c.name;
+        ASSERT_EQ(file->GetNumberOfBlocks(), 3);
+        for (int j = 0; j < 3; ++j) {
+            CVamasBlock& block = *file->GetBlock(j);
+            const double t0 = c.offsets[static_cast<std::size_t>(j)];
+            EXPECT_EQ(Values(block, 2), (std::vector<double>{t0, t0 + c.cycle, t0 + 2 * c.cycle})) << c.name << j;
+            EXPECT_EQ(Values(block, 1), std::vector<double>(3, 10.0 * (j + 1) * (j + 1))) << c.name << j;
+            e_units units = kUnitsDimensionless;
+            double value = 0.0;
+            ASSERT_TRUE(block.GetAdditionalParameter("CAMECA Total Sputter Time", units, value));
+            EXPECT_DOUBLE_EQ(value, 42.0);
+            ASSERT_TRUE(block.GetAdditionalParameter("CAMECA Reference Signal", units, value));
+            EXPECT_DOUBLE_EQ(value, 1e6);
+        }
+        EXPECT_EQ(convtest::Species(*file->GetBlock(1)), "O");
+        EXPECT_EQ(convtest::Species(*file->GetBlock(0)), "silicon");
+        std::filesystem::remove(path);
+    }
+}
+
+TEST_F(CamecaSectioned, RefusedFiles)
+{
+    std::string six_bars = Sectioned("No", 6);
+    six_bars.replace(six_bars.find("| 1 |"), 5, " 1 |");
+    std::string unended = Sectioned("No", 6);
+    unended.resize(unended.size() - 5);
+    std::string many_points = Sectioned("No", 6);
+    many_points.replace(many_points.find("species 3"), 9, "species 900000000");
+    for (const std::string& text : {six_bars, unended, many_points}) {
+        std::string path = dir.Write("bad.dp_asc", text);
+        CConvertDispatcher dispatcher;
+        EXPECT_EQ(dispatcher.ConvertFile(path, 0, 0), 0);
+        EXPECT_FALSE(std::filesystem::exists(dir.Path("bad.dp_asc.vms")));
+    }
+    // Without "Yes" there is no reference parameter.
+    std::string path = dir.Write("n.dp_asc", Sectioned("No", 6, "Reference signal : No"));
+    CConvertDispatcher dispatcher;
+    ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0), 1);
+    auto file = convtest::ReadVamas(path);
+    ASSERT_NE(file, nullptr);
+    e_units units = kUnitsDimensionless;
+    double value = 0.0;
+    EXPECT_FALSE(file->GetBlock(0)->GetAdditionalParameter("CAMECA Reference Signal", units, value));
+}
+
+}  // namespace
