@@ -20,9 +20,9 @@ bool ActiveValues(const CVamasBlock& block, int variable, const double*& values,
     return block.GetOrdinateArray(variable, count, values) && values != nullptr && count > 0;
 }
 
-// The interpolation table of a block: regular over its displayed abscissa,
-// or irregular over its abscissa variable.
-bool LoadTable(const CVamasBlock& block, bool irregular, int abscissa, int active, CInterpolate& table)
+}  // namespace
+
+bool LoadSpectrumTable(const CVamasBlock& block, bool irregular, int abscissa, int active, CInterpolate& table)
 {
     const double* y = nullptr;
     int n = 0;
@@ -39,8 +39,6 @@ bool LoadTable(const CVamasBlock& block, bool irregular, int abscissa, int activ
         return false;
     return table.SetRegular(s, s + (count - 1) * h, std::min(n, count), y);
 }
-
-}  // namespace
 
 bool VectorAngleDegrees(const double* u, const double* w, int count, double& degrees)
 {
@@ -86,7 +84,8 @@ CNewFileResult GenerateDifferenceSpectra(const CVamasFile& file, const std::vect
     if (irregular && (abscissa < 0 || active < 0))
         return result;
     CInterpolate table_b, table_a;
-    if (!LoadTable(*b, irregular, abscissa, active, table_b) || !LoadTable(*a, irregular, abscissa, active, table_a))
+    if (!LoadSpectrumTable(*b, irregular, abscissa, active, table_b) ||
+        !LoadSpectrumTable(*a, irregular, abscissa, active, table_a))
         return result;
     const double* ax = nullptr;
     int anx = 0;

@@ -10,11 +10,19 @@
 #include <string>
 #include <vector>
 
+class CInterpolate;
+class CVamasBlock;
 class CVamasFile;
 
 namespace dataops {
 
 inline constexpr int kDifferenceListBlocks = 1001;
+
+// The interpolation table of a block: regular over its displayed abscissa
+// and active values, or (irregular) the values of variable `active` over
+// those of variable `abscissa`, sorted by abscissa. False when a variable
+// cannot be read or the table refuses the values.
+bool LoadSpectrumTable(const CVamasBlock& block, bool irregular, int abscissa, int active, CInterpolate& table);
 
 // The angle in degrees between two vectors of `count` values; false when
 // either has no length (sum of squares not above 1e-200). The cosine is
