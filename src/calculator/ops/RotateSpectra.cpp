@@ -15,7 +15,6 @@ namespace calculator {
 
 namespace {
 
-constexpr const char* kThreeSpectra = "Error: Please load three spectra into the active tile.";
 constexpr const char* kAngles = "Error: Please enter angles (degrees) in the interval [-360,360] and [-180,180].";
 
 std::string TwoDigits(int v)
@@ -60,7 +59,7 @@ CNewFileResult RotateThreeSpectra(const CVamasFile& file, const std::vector<int>
         return result;
     const bool irregular = source_header.GetScanMode() == kScanIrregular;
     if (tile_blocks.size() != 3) {
-        result.message = kThreeSpectra;
+        result.message = kThreeSpectraMessage;
         return result;
     }
     const int ia = tile_blocks[0], ib = tile_blocks[1], ic = tile_blocks[2];

@@ -15,6 +15,8 @@ class CVamasFile;
 
 namespace calculator {
 
+inline constexpr const char* kThreeSpectraMessage = "Error: Please load three spectra into the active tile.";
+
 // Row-major Rz(alpha) Ry(beta) for angles in degrees: row r gives new
 // spectrum r from (a, b, c).
 std::array<double, 9> RotationMatrix(double alpha_degrees, double beta_degrees);
