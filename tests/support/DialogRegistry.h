@@ -119,6 +119,8 @@ inline bool RegisterLayoutSheet(std::string name, std::function<SheetUnderTest()
 #include "pages/dataops/DataEditor.h"
 #include "pages/dataops/DataEditorDlg.h"
 #include "pages/dataops/TestDataPage.h"
+#include "pages/calculator/CalcExpression.h"
+#include "pages/calculator/CalcSpectra.h"
 #include "reports/ReportSpecPage.h"
 
 QX_LAYOUT_SHEET(TileDisplayParameters, [] {
@@ -192,6 +194,12 @@ QX_LAYOUT_SHEET(SpectrumProcessing, [] {
     s.Add<CSmoothPrPage>();
     s.Add<CDiffPrPage>();
     s.Add<CIntegratePrPage>();
+    return s;
+});
+QX_LAYOUT_DIALOG(CalcExpression, [] { return std::make_unique<CCalcExpression>(); });
+QX_LAYOUT_SHEET(Calculator, [] {
+    test::SheetUnderTest s("Spectrum Processing");
+    s.Add<CCalcSpectra>();
     return s;
 });
 QX_LAYOUT_SHEET(TestData, [] {

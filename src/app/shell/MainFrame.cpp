@@ -72,6 +72,7 @@ CMainFrame::CMainFrame()
     AddSettingsCommands();
     AddProcessingCommands();
     AddDataOpsCommands();
+    AddCalculatorCommands();
     AddReportCommands();
     AddAnnotationCommands();
     AddAllFilesCommands();

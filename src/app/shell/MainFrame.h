@@ -10,6 +10,7 @@
 #pragma once
 
 #include "app/shell/ProcessingLink.h"
+#include "app/shell/CalculatorLink.h"
 #include "app/shell/DataOpsLink.h"
 #include "app/shell/AnnotationLink.h"
 #include "app/shell/ElementLink.h"
@@ -152,6 +153,7 @@ private:
     void AddSettingsCommands();
     void AddProcessingCommands();
     void AddDataOpsCommands();
+    void AddCalculatorCommands();
     void AddReportCommands();
     qx::CPropertyPage* NewReportSpecPage();
     void AddAnnotationCommands();
@@ -166,6 +168,7 @@ private:
     CViewSheetsLink m_sheets{*this};
     CQuantLink m_quant_link{*this};
     CDataOpsLink m_dataops_link{*this};
+    CCalculatorLink m_calculator_link{m_dataops_link};
     CReportLink m_report_link{*this};
     std::vector<std::unique_ptr<qx::CPropertyPage>> m_sheet_pages;  // outlive the sheets that show them
     std::unique_ptr<CQuantifyDlg> m_quantify;

@@ -2,6 +2,7 @@
 // "Processing ..." command (F8), restored and raised when it is open.
 #include "app/shell/MainFrame.h"
 
+#include "pages/calculator/CalcSpectra.h"
 #include "pages/dataops/TestDataPage.h"
 #include "pages/processing/ProcessingPrSh.h"
 #include "platform/DesktopServices.h"
@@ -24,6 +25,8 @@ int CMainFrame::OpenProcessingSheet()
     CProcessingPrSh::ProvidedPages pages;
     m_sheet_pages.push_back(std::make_unique<CTestDataPage>(&m_dataops_link));
     pages.test_data = m_sheet_pages.back().get();
+    m_sheet_pages.push_back(std::make_unique<CCalcSpectra>(&m_calculator_link));
+    pages.calculator = m_sheet_pages.back().get();
     m_processing = std::make_unique<CProcessingPrSh>(&m_processing_link, pages);
     CProcessingPrSh* sheet = m_processing.get();
     // The sheet's own window code is still running when it reports closing:
