@@ -70,6 +70,41 @@ void TakeFromSource(const CVamasFile& file, int index, const CVamasBlock& source
         block.SetExperimentalVariableValue(label);
 }
 
+// `block` (position `i` of a file with `header`) made a copy of `reference`
+// holding the values of `source` at its points, interpolated linearly and
+// held at the ends: over the abscissa, or (`from_starts`) with both measured
+// from their own starts. False when the source's values cannot be read.
+bool ResampleRegular(const CVamasBlock& source, const CVamasBlock& reference, CVamasBlock& block, int i,
+                     const CVamasExp& header, bool from_starts)
+{
+    block.SetNumberOfExperimentalVariables(1);
+    double s = 0.0, h = 0.0;
+    int n = 0;
+    const double* y = nullptr;
+    CInterpolate table;
+    if (!ReadRegular(source, s, h, n, y))
+        return false;
+    const double origin = from_starts ? 0.0 : s;
+    if (!table.SetRegular(origin, origin + (n - 1) * h, n, y))
+        return false;
+    try {
+        block.CopyFrom(reference, header, i, 0, 0, 0);
+    } catch (const CVamasException&) {
+        return false;
+    }
+    double start = 0.0, step = 0.0;
+    int count = 0;
+    double* values = nullptr;
+    int nv = 0;
+    if (block.GetAbscissa(start, step, count, 0) &&
+        block.GetOrdinateArray(block.GetActiveVariableIndex(), nv, values) && values != nullptr) {
+        const double first = from_starts ? 0.0 : start;
+        for (int j = 0; j < nv; ++j)
+            values[j] = table.InterpolateClamped(first + j * step);
+    }
+    return true;
+}
+
 // A block passed over leaves no empty block in the column file.
 std::unique_ptr<CVamasFile> DropSkipped(std::unique_ptr<CVamasFile> out, const std::vector<int>& skipped)
 {
@@ -124,27 +159,8 @@ std::unique_ptr<CVamasFile> RebinColumnRegular(const CVamasFile& file, const std
 
     return FillColumn(file, column, [&](int index, const CVamasBlock& source, CVamasBlock& block, int i,
                                         const CVamasExp& header) {
-        block.SetNumberOfExperimentalVariables(1);
-        double s = 0.0, h = 0.0;
-        int n = 0;
-        const double* y = nullptr;
-        CInterpolate table;
-        if (!ReadRegular(source, s, h, n, y) || !table.SetRegular(s, s + (n - 1) * h, n, y))
+        if (!ResampleRegular(source, *reference, block, i, header, false))
             return false;
-        try {
-            block.CopyFrom(*reference, header, i, 0, 0, 0);
-        } catch (const CVamasException&) {
-            return false;
-        }
-        double start = 0.0, step = 0.0;
-        int count = 0;
-        double* values = nullptr;
-        int nv = 0;
-        if (block.GetAbscissa(start, step, count, 0) &&
-            block.GetOrdinateArray(block.GetActiveVariableIndex(), nv, values) && values != nullptr) {
-            for (int j = 0; j < nv; ++j)
-                values[j] = table.InterpolateClamped(start + j * step);
-        }
         TakeFromSource(file, index, source, block, reference_text, true);
         return true;
     });
@@ -223,27 +239,8 @@ std::unique_ptr<CVamasFile> RebinColumnToFewestPoints(const CVamasFile& file, co
 
     return FillColumn(file, column, [&](int index, const CVamasBlock& source, CVamasBlock& block, int i,
                                         const CVamasExp& header) {
-        block.SetNumberOfExperimentalVariables(1);
-        double s = 0.0, h = 0.0;
-        int n = 0;
-        const double* y = nullptr;
-        CInterpolate table;
-        if (!ReadRegular(source, s, h, n, y) || !table.SetRegular(0.0, (n - 1) * h, n, y))
+        if (!ResampleRegular(source, *reference, block, i, header, true))
             return false;
-        try {
-            block.CopyFrom(*reference, header, i, 0, 0, 0);
-        } catch (const CVamasException&) {
-            return false;
-        }
-        double start = 0.0, step = 0.0;
-        int count = 0;
-        double* values = nullptr;
-        int nv = 0;
-        if (block.GetAbscissa(start, step, count, 0) &&
-            block.GetOrdinateArray(block.GetActiveVariableIndex(), nv, values) && values != nullptr) {
-            for (int j = 0; j < nv; ++j)
-                values[j] = table.InterpolateClamped(j * step);
-        }
         // The source's stored start: its displayed start would add the
         // calibration shift a second time.
         block.SetAbscissaStart(source.GetAbscissaStart());

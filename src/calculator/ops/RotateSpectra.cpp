@@ -40,6 +40,25 @@ std::string LongTimeStamp(std::time_t when)
            TwoDigits(local.tm_sec);
 }
 
+bool ThreeTileBlocks(const CVamasFile& file, const std::vector<int>& tile_blocks,
+                     std::array<const CVamasBlock*, 3>& blocks, bool blank_first, std::string& triple,
+                     std::string& message)
+{
+    if (tile_blocks.size() != 3) {
+        message = kThreeSpectraMessage;
+        return false;
+    }
+    for (std::size_t k = 0; k < 3; ++k) {
+        blocks[k] = file.GetBlock(tile_blocks[k]);
+        if (blocks[k] == nullptr)
+            return false;
+    }
+    triple = blocks[0]->GetBlockIdentifier() + "   " + blocks[1]->GetBlockIdentifier() + "   " +
+             blocks[2]->GetBlockIdentifier() + qx::Format(blank_first ? "   (vb %d, vb%d and vb%d)" : "   (vb%d, vb%d and vb%d)", tile_blocks[0],
+                        tile_blocks[1], tile_blocks[2]);
+    return true;
+}
+
 std::array<double, 9> RotationMatrix(double alpha_degrees, double beta_degrees)
 {
     const double radians = std::atan(1.0) / 45.0;
@@ -58,20 +77,13 @@ CNewFileResult RotateThreeSpectra(const CVamasFile& file, const std::vector<int>
     if (source_header.GetExperimentMode() == kModeMAPSV)
         return result;
     const bool irregular = source_header.GetScanMode() == kScanIrregular;
-    if (tile_blocks.size() != 3) {
-        result.message = kThreeSpectraMessage;
+    std::array<const CVamasBlock*, 3> abc{};
+    std::string triple;
+    if (!ThreeTileBlocks(file, tile_blocks, abc, !irregular, triple, result.message))
         return result;
-    }
-    const int ia = tile_blocks[0], ib = tile_blocks[1], ic = tile_blocks[2];
-    const CVamasBlock* a = file.GetBlock(ia);
-    const CVamasBlock* b = file.GetBlock(ib);
-    const CVamasBlock* c = file.GetBlock(ic);
-    if (a == nullptr || b == nullptr || c == nullptr)
-        return result;
-    const std::string triple =
-        a->GetBlockIdentifier() + "   " + b->GetBlockIdentifier() + "   " + c->GetBlockIdentifier() +
-        (irregular ? qx::Format("   (vb%d, vb%d and vb%d)", ia, ib, ic)
-                   : qx::Format("   (vb %d, vb%d and vb%d)", ia, ib, ic));
+    const CVamasBlock* a = abc[0];
+    const CVamasBlock* b = abc[1];
+    const CVamasBlock* c = abc[2];
 
     // The irregular form takes both variable indices from B.
     const int abscissa = irregular ? b->GetAbscissaVariableIndex() : -1;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+class CVamasBlock;
 class CVamasFile;
 
 namespace calculator {
@@ -30,6 +31,15 @@ std::array<double, 9> RotationMatrix(double alpha_degrees, double beta_degrees);
 // `when` is the time of the name's stamp (0: now).
 CNewFileResult RotateThreeSpectra(const CVamasFile& file, const std::vector<int>& tile_blocks, double alpha,
                                   double beta, const std::string& title, std::time_t when = 0);
+
+// The blocks A, B and C of a tile of exactly three and their comment line:
+// the three block identifiers separated by three blanks and
+// "   (vb%d, vb%d and vb%d)" of their file indices ("   (vb %d, .." with
+// `blank_first`). False with `message` set for a tile of
+// another size, false without a message when a block is not in the file.
+bool ThreeTileBlocks(const CVamasFile& file, const std::vector<int>& tile_blocks,
+                     std::array<const CVamasBlock*, 3>& blocks, bool blank_first, std::string& triple,
+                     std::string& message);
 
 // "-%B%d%Y%X" in the C locale with every ":" removed, e.g.
 // "-March052024143015"; `when` 0 takes the current local time.

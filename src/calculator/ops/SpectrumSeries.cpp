@@ -146,18 +146,13 @@ CNewFileResult MixThreeSpectra(const CVamasFile& file, const std::vector<int>& t
         result.message = kConstantStep;
         return result;
     }
-    if (tile_blocks.size() != 3) {
-        result.message = kThreeSpectraMessage;
+    std::array<const CVamasBlock*, 3> abc{};
+    std::string triple;
+    if (!ThreeTileBlocks(file, tile_blocks, abc, false, triple, result.message))
         return result;
-    }
-    const int ia = tile_blocks[0], ib = tile_blocks[1], ic = tile_blocks[2];
-    const CVamasBlock* a = file.GetBlock(ia);
-    const CVamasBlock* b = file.GetBlock(ib);
-    const CVamasBlock* c = file.GetBlock(ic);
-    if (a == nullptr || b == nullptr || c == nullptr)
-        return result;
-    const std::string triple = a->GetBlockIdentifier() + "   " + b->GetBlockIdentifier() + "   " +
-                               c->GetBlockIdentifier() + qx::Format("   (vb%d, vb%d and vb%d)", ia, ib, ic);
+    const CVamasBlock* a = abc[0];
+    const CVamasBlock* b = abc[1];
+    const CVamasBlock* c = abc[2];
     CInterpolate table_a, table_b, table_c;
     if (!dataops::LoadSpectrumTable(*c, false, -1, -1, table_c) ||
         !dataops::LoadSpectrumTable(*b, false, -1, -1, table_b) ||

@@ -106,13 +106,21 @@ void CCalcSpectra::OnInterpolateSpectra()
     Finish(result);
 }
 
-void CCalcSpectra::OnDifferenceSpectra()
+CVamasFile* CCalcSpectra::TileAndFields(std::vector<int>& tile)
 {
     CVamasFile* file = m_context ? m_context->GetCurrentFile() : nullptr;
-    std::vector<int> tile;
     if (file == nullptr || !m_context->GetActiveTileBlockIndices(tile))
-        return;
+        return nullptr;
     if (HasWindow() && !UpdateData(true))
+        return nullptr;
+    return file;
+}
+
+void CCalcSpectra::OnDifferenceSpectra()
+{
+    std::vector<int> tile;
+    CVamasFile* file = TileAndFields(tile);
+    if (file == nullptr)
         return;
     CNewFileResult result =
         calculator::MixTwoSpectra(*file, tile, m_increment, true, false, m_context->GetDocumentTitle());
@@ -121,11 +129,9 @@ void CCalcSpectra::OnDifferenceSpectra()
 
 void CCalcSpectra::OnRotateSpectra()
 {
-    CVamasFile* file = m_context ? m_context->GetCurrentFile() : nullptr;
     std::vector<int> tile;
-    if (file == nullptr || !m_context->GetActiveTileBlockIndices(tile))
-        return;
-    if (HasWindow() && !UpdateData(true))
+    CVamasFile* file = TileAndFields(tile);
+    if (file == nullptr)
         return;
     CNewFileResult result =
         calculator::RotateThreeSpectra(*file, tile, m_angle_1, m_angle_2, m_context->GetDocumentTitle());

@@ -9,7 +9,9 @@
 #include "platform/PropertyPage.h"
 
 #include <string>
+#include <vector>
 
+class CVamasFile;
 class ICalculatorContext;
 struct CNewFileResult;
 
@@ -53,6 +55,9 @@ private:
     // file; true when a document opened.
     bool Finish(CNewFileResult& result);
     void SetStatus(const std::string& text);
+    // The current file and the active tile's blocks, after the fields were
+    // read; null when either is missing or a field is out of range.
+    CVamasFile* TileAndFields(std::vector<int>& tile);
 
     ICalculatorContext* m_context;
 };
