@@ -4,20 +4,14 @@
 
 #include "calculator/ops/RotateSpectra.h"
 
-#include "../dataops/DataOpsTestSupport.h"
+#include "BlockTestSupport.h"
 
 namespace {
 
 using dataops_test::MakeFile;
 using dataops_test::Spectrum;
+using calc_test::Comments;
 using dataops_test::Values;
-
-std::vector<std::string> Comments(const CVamasBlock& block)
-{
-    std::vector<std::string> lines;
-    block.GetCommentLines(lines);
-    return lines;
-}
 
 std::unique_ptr<CVamasFile> FourBlocks()
 {

@@ -2,21 +2,15 @@
 // comment lines and the failures that build nothing.
 #include "calculator/ops/LinearRegression.h"
 
-#include "../dataops/DataOpsTestSupport.h"
+#include "BlockTestSupport.h"
 
 #include <cmath>
 
 namespace {
 
 using dataops_test::MakeFile;
+using calc_test::Comments;
 using dataops_test::Values;
-
-std::vector<std::string> Comments(const CVamasBlock& block)
-{
-    std::vector<std::string> lines;
-    block.GetCommentLines(lines);
-    return lines;
-}
 
 TEST(LinearRegression, RecoversPlantedCoefficientsWithTheResultLayout)
 {

@@ -3,21 +3,15 @@
 #include "calculator/ops/RotateSpectra.h"
 #include "calculator/ops/SpectrumHistograms.h"
 
-#include "../dataops/DataOpsTestSupport.h"
+#include "BlockTestSupport.h"
 
 #include <cmath>
 
 namespace {
 
 using dataops_test::MakeFile;
+using calc_test::Comments;
 using dataops_test::Values;
-
-std::vector<std::string> Comments(const CVamasBlock& block)
-{
-    std::vector<std::string> lines;
-    block.GetCommentLines(lines);
-    return lines;
-}
 
 TEST(SpectrumHistograms, BinsThreePointsEachAndBoxPlotLines)
 {
