@@ -70,6 +70,41 @@ void TakeFromSource(const CVamasFile& file, int index, const CVamasBlock& source
         block.SetExperimentalVariableValue(label);
 }
 
+// `block` (position `i` of a file with `header`) made a copy of `reference`
+// holding the values of `source` at its points, interpolated linearly and
+// held at the ends: over the abscissa, or (`from_starts`) with both measured
+// from their own starts. False when the source's values cannot be read.
+bool ResampleRegular(const CVamasBlock& source, const CVamasBlock& reference, CVamasBlock& block, int i,
+                     const CVamasExp& header, bool from_starts)
+{
+    block.SetNumberOfExperimentalVariables(1);
+    double s = 0.0, h = 0.0;
+    int n = 0;
+    const double* y = nullptr;
+    CInterpolate table;
+    if (!ReadRegular(source, s, h, n, y))
+        return false;
+    const double origin = from_starts ? 0.0 : s;
+    if (!table.SetRegular(origin, origin + (n - 1) * h, n, y))
+        return false;
+    try {
+        block.CopyFrom(reference, header, i, 0, 0, 0);
+    } catch (const CVamasException&) {
+        return false;
+    }
+    double start = 0.0, step = 0.0;
+    int count = 0;
+    double* values = nullptr;
+    int nv = 0;
+    if (block.GetAbscissa(start, step, count, 0) &&
+        block.GetOrdinateArray(block.GetActiveVariableIndex(), nv, values) && values != nullptr) {
+        const double first = from_starts ? 0.0 : start;
+        for (int j = 0; j < nv; ++j)
+            values[j] = table.InterpolateClamped(first + j * step);
+    }
+    return true;
+}
+
 // A block passed over leaves no empty block in the column file.
 std::unique_ptr<CVamasFile> DropSkipped(std::unique_ptr<CVamasFile> out, const std::vector<int>& skipped)
 {
@@ -124,27 +159,8 @@ std::unique_ptr<CVamasFile> RebinColumnRegular(const CVamasFile& file, const std
 
     return FillColumn(file, column, [&](int index, const CVamasBlock& source, CVamasBlock& block, int i,
                                         const CVamasExp& header) {
-        block.SetNumberOfExperimentalVariables(1);
-        double s = 0.0, h = 0.0;
-        int n = 0;
-        const double* y = nullptr;
-        CInterpolate table;
-        if (!ReadRegular(source, s, h, n, y) || !table.SetRegular(s, s + (n - 1) * h, n, y))
+        if (!ResampleRegular(source, *reference, block, i, header, false))
             return false;
-        try {
-            block.CopyFrom(*reference, header, i, 0, 0, 0);
-        } catch (const CVamasException&) {
-            return false;
-        }
-        double start = 0.0, step = 0.0;
-        int count = 0;
-        double* values = nullptr;
-        int nv = 0;
-        if (block.GetAbscissa(start, step, count, 0) &&
-            block.GetOrdinateArray(block.GetActiveVariableIndex(), nv, values) && values != nullptr) {
-            for (int j = 0; j < nv; ++j)
-                values[j] = table.InterpolateClamped(start + j * step);
-        }
         TakeFromSource(file, index, source, block, reference_text, true);
         return true;
     });
@@ -192,10 +208,53 @@ std::unique_ptr<CVamasFile> RebinColumnIrregular(const CVamasFile& file, const s
     });
 }
 
-CNewFileResult RebinSelectedSpectra(const CVamasFile& file, const std::vector<int>& by_column, std::time_t when)
+std::unique_ptr<CVamasFile> RebinColumnToFewestPoints(const CVamasFile& file, const std::vector<int>& column)
+{
+    const CVamasExp& header = file.GetExperiment();
+    if (header.GetExperimentMode() == 2 || header.GetScanMode() == 1 || column.size() < 2)
+        return nullptr;
+    int reference_index = -1;
+    int fewest = 0;
+    for (int index : column) {
+        const CVamasBlock* block = file.GetBlock(index);
+        double s = 0.0, h = 0.0;
+        int n = 0;
+        if (block == nullptr)
+            continue;
+        if (!block->GetAbscissa(s, h, n, 0))
+            return nullptr;
+        if (reference_index < 0 || n < fewest) {
+            reference_index = index;
+            fewest = n;
+        }
+    }
+    const CVamasBlock* reference = file.GetBlock(reference_index);
+    double s0 = 0.0, h0 = 0.0;
+    int n0 = 0;
+    const double* y0 = nullptr;
+    CInterpolate check;
+    if (reference == nullptr || !ReadRegular(*reference, s0, h0, n0, y0) || !check.SetRegular(0.0, (n0 - 1) * h0, n0, y0))
+        return nullptr;
+    const std::string reference_text = reference->GetBlockIdentifier() + qx::Format("   vb%d ", reference_index);
+
+    return FillColumn(file, column, [&](int index, const CVamasBlock& source, CVamasBlock& block, int i,
+                                        const CVamasExp& header) {
+        if (!ResampleRegular(source, *reference, block, i, header, true))
+            return false;
+        // The source's stored start: its displayed start would add the
+        // calibration shift a second time.
+        block.SetAbscissaStart(source.GetAbscissaStart());
+        TakeFromSource(file, index, source, block, reference_text, true);
+        return true;
+    });
+}
+
+CNewFileResult RebinSelectedSpectra(const CVamasFile& file, const std::vector<int>& by_column, std::time_t when,
+                                    RebinReference reference, std::string* status)
 {
     CNewFileResult result;
-    if (file.GetExperiment().GetExperimentMode() == 2)
+    const bool fewest = reference == RebinReference::kFewestPoints;
+    if (file.GetExperiment().GetExperimentMode() == 2 || (fewest && file.GetExperiment().GetScanMode() == 1))
         return result;
     std::vector<std::vector<int>> columns(1);
     for (int index : by_column) {
@@ -215,7 +274,11 @@ CNewFileResult RebinSelectedSpectra(const CVamasFile& file, const std::vector<in
     const bool irregular = file.GetExperiment().GetScanMode() == 1;
     std::vector<std::unique_ptr<CVamasFile>> kept;
     for (const std::vector<int>& column : columns) {
-        std::unique_ptr<CVamasFile> part = irregular ? RebinColumnIrregular(file, column) : RebinColumnRegular(file, column);
+        if (column.size() < 2 && status != nullptr)
+            *status = kRebinShortColumn;
+        std::unique_ptr<CVamasFile> part = fewest      ? RebinColumnToFewestPoints(file, column)
+                                           : irregular ? RebinColumnIrregular(file, column)
+                                                       : RebinColumnRegular(file, column);
         if (part)
             kept.push_back(std::move(part));
     }
@@ -228,11 +291,12 @@ CNewFileResult RebinSelectedSpectra(const CVamasFile& file, const std::vector<in
     if (!joined)
         return result;
 
+    const std::string suffix = fewest ? "_no_nodes" : "_re-binned";
     std::string name = BaseName(file.GetFileName());
-    const std::size_t mark = name.find("_re-binned");
+    const std::size_t mark = name.find(suffix);
     if (mark != std::string::npos && mark > 0)
         name.resize(mark);
-    name += "_re-binned" + TimeStamp(when);
+    name += suffix + TimeStamp(when);
     joined->BuildSpectralRegionList();
     result.Take(std::move(joined), name, name + ".vms");
     return result;

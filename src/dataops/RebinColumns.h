@@ -20,9 +20,24 @@ namespace dataops {
 std::unique_ptr<CVamasFile> RebinColumnRegular(const CVamasFile& file, const std::vector<int>& column);
 std::unique_ptr<CVamasFile> RebinColumnIrregular(const CVamasFile& file, const std::vector<int>& column);
 
+// One regular column resampled onto the step and number of points of its
+// shortest block (the first of several), each block keeping its own start;
+// a longer block is cut, a shorter span holds its last value.
+std::unique_ptr<CVamasFile> RebinColumnToFewestPoints(const CVamasFile& file, const std::vector<int>& column);
+
+// The reference of a column: its first block, or its block of fewest points.
+enum class RebinReference { kFirstBlock, kFewestPoints };
+
+// The status text of a column of fewer than two blocks.
+inline constexpr const char* kRebinShortColumn = "Error: Please load more than one spectrum into the active tile.";
+
 // All columns of `by_column` (each closed by -1) joined; a message when no
 // block is selected. The name is the source path's stem with "_re-binned"
-// and the time stamp of `when` (0: now).
-CNewFileResult RebinSelectedSpectra(const CVamasFile& file, const std::vector<int>& by_column, std::time_t when = 0);
+// ("_no_nodes" for the fewest points) and the time stamp of `when` (0: now).
+// The fewest points take no irregular file. `status`, when given, receives
+// kRebinShortColumn when a column holds fewer than two blocks.
+CNewFileResult RebinSelectedSpectra(const CVamasFile& file, const std::vector<int>& by_column, std::time_t when = 0,
+                                    RebinReference reference = RebinReference::kFirstBlock,
+                                    std::string* status = nullptr);
 
 }  // namespace dataops

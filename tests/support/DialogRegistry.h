@@ -131,6 +131,9 @@ inline bool RegisterLayoutSheet(std::string name, std::function<SheetUnderTest()
 #include "pages/rpt/RptReportDlg.h"
 #include "pages/dataops/TestDataPage.h"
 #include "pages/multivariate/PCAPage.h"
+#include "pages/calculator/CalcExpression.h"
+#include "pages/calculator/CalcSpectra.h"
+#include "pages/calculator/ResultsTableDlg.h"
 #include "reports/ReportSpecPage.h"
 #include "images/ui/ImageScales.h"
 
@@ -205,6 +208,20 @@ QX_LAYOUT_SHEET(SpectrumProcessing, [] {
     s.Add<CSmoothPrPage>();
     s.Add<CDiffPrPage>();
     s.Add<CIntegratePrPage>();
+    return s;
+});
+QX_LAYOUT_DIALOG(CalcExpression, [] { return std::make_unique<CCalcExpression>(); });
+QX_LAYOUT_DIALOG(ResultsTable, [] {
+    auto d = std::make_unique<CResultsTableDlg>();
+    d->m_table.m_titles = {"Factor", "Eigenvalue", "RE", "IND"};
+    d->m_table.m_row_labels = {"1", "2", "3"};
+    d->m_table.m_values = {{9.5, 1.25, 0.01}, {0.2, 0.05, 0.04}, {0.003, 0.001, 0.002}};
+    d->Fill();
+    return d;
+});
+QX_LAYOUT_SHEET(Calculator, [] {
+    test::SheetUnderTest s("Spectrum Processing");
+    s.Add<CCalcSpectra>();
     return s;
 });
 QX_LAYOUT_SHEET(TestData, [] {

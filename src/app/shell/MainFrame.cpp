@@ -76,6 +76,7 @@ CMainFrame::CMainFrame()
     AddProcessingCommands();
     AddDataOpsCommands();
     AddMultivariateCommands();
+    AddCalculatorCommands();
     AddReportCommands();
     AddBatchCommands();
     AddAnnotationCommands();

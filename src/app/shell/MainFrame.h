@@ -10,6 +10,7 @@
 #pragma once
 
 #include "app/shell/ProcessingLink.h"
+#include "app/shell/CalculatorLink.h"
 #include "app/shell/DataOpsLink.h"
 #include "app/shell/MultivariateLink.h"
 #include "app/shell/AnnotationLink.h"
@@ -183,6 +184,7 @@ private:
     void AddProcessingCommands();
     void AddDataOpsCommands();
     void AddMultivariateCommands();
+    void AddCalculatorCommands();
     void AddReportCommands();
     void AddBatchCommands();
     void OnBatchProcess();
@@ -201,6 +203,7 @@ private:
     CViewSheetsLink m_sheets{*this};
     CQuantLink m_quant_link{*this};
     CDataOpsLink m_dataops_link{*this};
+    CCalculatorLink m_calculator_link{m_dataops_link};
     CReportLink m_report_link{*this};
     CRptLink m_rpt_link{*this, m_report_link};
     std::unique_ptr<CCommandServerLink> m_command_server_link;

@@ -3,6 +3,7 @@
 #include "app/shell/MainFrame.h"
 
 #include "factor/FactorCommands.h"
+#include "pages/calculator/CalcSpectra.h"
 #include "pages/dataops/TestDataPage.h"
 #include "pages/multivariate/PCAPage.h"
 #include "pages/processing/ProcessingPrSh.h"
@@ -28,6 +29,8 @@ int CMainFrame::OpenProcessingSheet()
     pages.test_data = m_sheet_pages.back().get();
     m_sheet_pages.push_back(std::make_unique<CPCAPropPage>(&m_multivariate_link));
     pages.pca = m_sheet_pages.back().get();
+    m_sheet_pages.push_back(std::make_unique<CCalcSpectra>(&m_calculator_link));
+    pages.calculator = m_sheet_pages.back().get();
     m_processing = std::make_unique<CProcessingPrSh>(&m_processing_link, pages);
     m_processing->multi_block_engine = &CFactorCommands::CalculatePCA;
     CProcessingPrSh* sheet = m_processing.get();

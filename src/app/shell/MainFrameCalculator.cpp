@@ -1,0 +1,12 @@
+// The main frame's calculator commands: the linear analysis of the browser
+// selection against the spectra of the active tile.
+#include "app/shell/MainFrame.h"
+
+namespace {
+constexpr int kCmdLinearAnalysis = 33036;
+}  // namespace
+
+void CMainFrame::AddCalculatorCommands()
+{
+    AddCommand(kCmdLinearAnalysis, [this] { m_calculator_link.LinearAnalysis(); });
+}

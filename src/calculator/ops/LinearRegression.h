@@ -1,0 +1,41 @@
+// Linear analysis of spectra: every target spectrum explained as a
+// non-negative combination of basis spectra, fitted on a common grid. The
+// result file holds per target a copy of the target, the fitted curve
+// "LLS Curve" and every basis spectrum scaled by its coefficient.
+#pragma once
+
+#include "dataops/NewFileResult.h"
+
+#include <span>
+#include <string>
+#include <vector>
+
+class CVamasBlock;
+class CVamasFile;
+
+class CLinearRegression {
+public:
+    static constexpr int kMaxBasis = 200;
+    static constexpr int kMaxBlocks = 16384;
+
+    virtual ~CLinearRegression() = default;
+
+    // Fits the blocks `targets` of `file` to the blocks `basis` (both file
+    // indices) and builds the "_LREGR" file named after `title`. No file on
+    // failure; a message when the basis is rank deficient or the lists are
+    // out of bounds. `keep_negative` false sets negative coefficients to 0.
+    // The basis and target blocks are only read.
+    CNewFileResult FitTargetsToBasis(CVamasFile& file, const std::vector<int>& basis,
+                                     const std::vector<int>& targets, bool keep_negative, const std::string& title);
+
+    // The non-negative least squares of the basis columns (see
+    // calculator::NonNegativeLeastSquares).
+    static bool NonNegativeLeastSquares(std::span<const double* const> basis_columns,
+                                        std::span<double* const> work_columns, const double* target,
+                                        double* coefficients, int points);
+
+private:
+    // The common abscissa: the first basis block's, replaced by any later
+    // block whose extremes do not lie at its ends. False below 2 points.
+    static bool BuildGrid(const CVamasFile& file, const std::vector<int>& basis, std::vector<double>& grid);
+};

@@ -1,0 +1,35 @@
+#include "pages/calculator/CalcExpression.h"
+
+// Sized to fit a 1024 x 768 screen.
+CCalcExpression::CCalcExpression() : CDialog(kIdd, "VAMAS Block Expression", {540, 280})
+{
+    AddStatic(-1, "Example: vb0 * 2.3 + (vb3 - vb2) / 2", {17, 12, 270, 20});
+    AddEdit(kEditId, {7, 26, 533, 250}, qx::kStyleMultiline | qx::kStyleWantReturn | qx::kStyleVScroll);
+    AddButton(qx::IDOK, "OK", qx::kStyleDefault | qx::kStyleGroup, {7, 259, 57, 273});
+    AddButton(qx::IDCANCEL, "Cancel", 0, {483, 259, 533, 273});
+}
+
+bool CCalcExpression::OnInitDialog()
+{
+    if (!m_caption.empty())
+        SetCaption(m_caption);
+    const bool result = CDialog::OnInitDialog();
+    if (!m_expression_text.empty())
+        SetDlgItemText(kEditId, m_expression_text);
+    return result;
+}
+
+void CCalcExpression::OnDestroy()
+{
+    // Lines come back ended by carriage return and line feed.
+    const std::string text = GetDlgItemText(kEditId);
+    m_expression_text.clear();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue;
+        if (text[i] == '\n' || text[i] == '\r')
+            m_expression_text += "\r\n";
+        else
+            m_expression_text += text[i];
+    }
+}

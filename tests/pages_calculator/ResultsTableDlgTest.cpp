@@ -1,0 +1,61 @@
+// The results table window: its list, the report file and the copy.
+#include "pages/calculator/ResultsTableDlg.h"
+
+#include "platform/headless/HeadlessDesktop.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(ResultsTableDlg, ListsSavesAndCopiesTheTable)
+{
+    qx::CHeadlessDesktopScope desktop;
+    CResultsTableDlg dialog;
+    dialog.m_table.m_titles = {"Row", "Value"};
+    dialog.m_table.m_row_labels = {"a", "b"};
+    dialog.m_table.m_values = {{1.5, 2.0}};
+    dialog.Fill();
+    qx::CListCtrl& list = dialog.List(CResultsTableDlg::kList);
+    ASSERT_EQ(list.GetColumnCount(), 2);
+    EXPECT_EQ(list.GetItemText(1, 0), "2:b");
+    EXPECT_EQ(list.GetItemText(0, 1), "1.5");
+
+    const std::string path = (std::filesystem::temp_directory_path() / "quorxps_results_table.txt").string();
+    std::filesystem::remove(path);
+    // Without a current file nothing is asked or saved.
+    dialog.UserClick(CResultsTableDlg::kSaveReportFile);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    dialog.current_file_path = [] { return std::optional<std::string>("/data/run7.vms"); };
+    desktop->QueueSaveFile(path);
+    dialog.UserClick(CResultsTableDlg::kSaveReportFile);
+    EXPECT_EQ(ReadFile(path), "\tRow\tValue\n\ta\t1.500000e+00\n\tb\t2.000000e+00\n");
+
+    dialog.UserClick(CResultsTableDlg::kSaveToClipboard);
+    ASSERT_TRUE(desktop->ClipboardText().has_value());
+    EXPECT_EQ(*desktop->ClipboardText(), "\tRow\tValue\r\n\ta\t1.5\r\n\tb\t2\r\n");
+
+    // An inconsistent table leaves the saved file as it was.
+    dialog.m_table.m_titles.push_back("extra");
+    EXPECT_FALSE(dialog.WriteReportFile(path));
+    EXPECT_EQ(ReadFile(path), "\tRow\tValue\n\ta\t1.500000e+00\n\tb\t2.000000e+00\n");
+    // A folder that cannot be written: the message, nothing written.
+    dialog.m_table.m_titles.pop_back();
+    EXPECT_FALSE(dialog.WriteReportFile("/nonexistent-folder/x.txt"));
+    ASSERT_FALSE(desktop->Messages().empty());
+    EXPECT_EQ(desktop->Messages().back(), "Failed to Open File. Data Not Saved.");
+    std::filesystem::remove(path);
+}
+
+}  // namespace
