@@ -14,6 +14,7 @@
 // 1.00, O 1s 2.93, Si 2p 0.817, Si 2s 0.955, O 2s 0.140); O KLL at 510 eV
 // kinetic energy.
 #include "app/QuorXPSApp.h"
+#include "images/ImageZoneMap.h"
 #include "multivariate/Random.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"

@@ -1,18 +1,9 @@
 #include "multivariate/Nipals.h"
 
+#include "svd/RowKernels.h"
+
 #include <cmath>
 
-namespace {
-
-double Dot(const double* a, const double* b, int n)
-{
-    double s = 0.0;
-    for (int j = 0; j < n; ++j)
-        s += a[j] * b[j];
-    return s;
-}
-
-}  // namespace
 
 int CNipals::Run(std::span<double* const> vectors, int n, int factors, bool keep_going, std::vector<double>& table,
                  int& passes)
@@ -44,7 +35,7 @@ int CNipals::Run(std::span<double* const> vectors, int n, int factors, bool keep
             ++count;
             double ss = 0.0;
             for (int i = 0; i < m; ++i) {
-                s[static_cast<std::size_t>(i)] = Dot(p.data(), vectors[static_cast<std::size_t>(i)], n);
+                s[static_cast<std::size_t>(i)] = svdrows::Dot(p.data(), vectors[static_cast<std::size_t>(i)], n);
                 ss += s[static_cast<std::size_t>(i)] * s[static_cast<std::size_t>(i)];
             }
             const double s_length = std::sqrt(ss);
@@ -59,7 +50,7 @@ int CNipals::Run(std::span<double* const> vectors, int n, int factors, bool keep
                 for (int j = 0; j < n; ++j)
                     p[static_cast<std::size_t>(j)] += si * x[j];
             }
-            const double length = std::sqrt(Dot(p.data(), p.data(), n));
+            const double length = std::sqrt(svdrows::Dot(p.data(), p.data(), n));
             if (length > 1e-200) {
                 for (double& v : p)
                     v /= length;
@@ -92,7 +83,7 @@ int CNipals::Run(std::span<double* const> vectors, int n, int factors, bool keep
             row[j] = p[static_cast<std::size_t>(j)] * sigma;
         for (int i = 0; i < m; ++i) {
             double* x = vectors[static_cast<std::size_t>(i)];
-            const double t = Dot(p.data(), x, n);
+            const double t = svdrows::Dot(p.data(), x, n);
             for (int j = 0; j < n; ++j)
                 x[j] -= t * p[static_cast<std::size_t>(j)];
         }
