@@ -94,7 +94,21 @@ def statistics():
             print(f"// zone {z}: n {len(v)} mean {v.mean()!r} sd {v.std(ddof=1)!r} min {v.min()} max {v.max()}")
 
 
+def line_scans():
+    """Column sums over the rows of three zones of image(64, 64) and of the
+    same image turned half round (a[::-1, ::-1]); columns past the right
+    edge add nothing."""
+    a = image(64, 64)
+    for name, img in (("image", a), ("turned image", a[::-1, ::-1])):
+        for x1, y1, x2, y2 in ((10, 0, 19, 4), (60, 2, 66, 3), (0, 63, 2, 63)):
+            out = np.zeros(x2 - x1 + 1)
+            inside = img[y1 : y2 + 1, x1 : min(x2 + 1, 64)].sum(axis=0)
+            out[: len(inside)] = inside
+            show(f"line scan of {name} ({x1},{y1})-({x2},{y2})", out)
+
+
 if __name__ == "__main__":
     main()
     overlayer()
+    line_scans()
     statistics()
