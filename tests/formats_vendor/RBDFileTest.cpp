@@ -229,6 +229,9 @@ TEST(RBDFile, ClipboardText)
     EXPECT_EQ(CRBDFile().ConvertClipboard(shorter.c_str(), "Mg", h2, b2), 0);
     EXPECT_TRUE(b2.empty());
     EXPECT_EQ(CRBDFile().ConvertClipboard(nullptr, "", h2, b2), 0);
+    const std::string table = labtest::Bytes(vendortest::Fixture("rbd/dynamic_badnumber.txt"));
+    EXPECT_EQ(CRBDFile().ConvertClipboard(table.c_str(), "", h2, b2), 0);
+    EXPECT_TRUE(b2.empty());
 }
 
 TEST(RBDFile, FuzzSeedsRead)

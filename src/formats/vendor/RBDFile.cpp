@@ -263,7 +263,7 @@ int CRBDFile::ConvertClipboard(const char* text, const std::string& anode, CVama
             blocks.clear();
             return 0;
         }
-    } catch (const std::exception&) {
+    } catch (...) {  // a table number that does not read
         blocks.clear();
         return 0;
     }
