@@ -1,10 +1,11 @@
 // libFuzzer target: the Scienta ".rhw" and ".nus" parsers, the LH block
-// reader and the SpecsLab I parser on any text. Whatever they store is consistent: one array of
+// reader, the RBD export parser and the SpecsLab I parser on any text. Whatever they store is consistent: one array of
 // values per variable, as long as the block's point count. The seeds in
 // fuzz/seeds/VendorText also run in test_formats_vendor.
 #include "FuzzScratch.h"
 
 #include "formats/vendor/LHFileSet.h"
+#include "formats/vendor/RBDFile.h"
 #include "formats/vendor/ScientaASCII.h"
 #include "formats/vendor/SpecsLab1File.h"
 #include "formats/vendor/VendorText.h"
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -62,6 +64,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (result != 2)
                 break;
         }
+    }
+    {
+        CVamasExp header;
+        std::vector<CVamasBlock> blocks;
+        CRBDFile().ConvertClipboard(text.c_str(), "", header, blocks);
+        for (const CVamasBlock& block : blocks)
+            Check(block);
     }
     {
         CVendorText in;

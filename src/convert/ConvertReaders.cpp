@@ -20,6 +20,7 @@
 #include "formats/sims/VelkFile.h"
 #include "formats/vendor/LHFileSet.h"
 #include "formats/vendor/Px440File.h"
+#include "formats/vendor/RBDFile.h"
 #include "formats/vendor/SSIFiles.h"
 #include "formats/vendor/ScientaASCII.h"
 #include "formats/vendor/ScientaDOS.h"
@@ -41,6 +42,8 @@ void RegisterFormatReaders(CConvertDispatcher& d)
     d.RegisterReader("CNistSTDFiles::ConvertMpiStack", [](CReaderCall& c) { return CNistSTDFiles().ConvertMpiStack(c.path); });
     d.RegisterReader("CBinaryFile::ConvertTdc", [](CReaderCall& c) { return CBinaryFile().ConvertTdc(c.path); });
     d.RegisterReader("CBinaryFile::ConvertBin", [](CReaderCall& c) { return CBinaryFile().ConvertBin(c.path); });
+    d.RegisterReader("CRBDFile::ConvertRbd", [](CReaderCall& c) { return CRBDFile().ConvertRbd(c.path); });
+    d.RegisterReader("CRBDFile::ConvertTxt", [](CReaderCall& c) { return CRBDFile().ConvertTxt(c.path); });
     d.RegisterReader("CPx440File::Convert", [](CReaderCall& c) { return CPx440File().Convert(c.path); });
     d.RegisterReader("CSSIFiles::ConvertSsi", [](CReaderCall& c) { return CSSIFiles().ConvertSsi(c.path); });
     d.RegisterReader("CSSIFiles::ConvertMrs", [](CReaderCall& c) { return CSSIFiles().ConvertMrs(c.path, c.mode); });

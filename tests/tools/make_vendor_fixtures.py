@@ -256,12 +256,76 @@ def write_ssi(out):
                                     'scan_total= 1', '!'], 3, [1, 2, 3, 4, 5])[:-3])
 
 
+def rbd_record(element, region, regions, cycle, cycles, kind, xs, ys, extra='', meta=()):
+    lines = ['Element %s ; Region %d of %d ; Depth Cycle %d of %d ; Time Per Step 100; Sweeps 2 ; %s%s'
+             % (element, region, regions, cycle, cycles, kind, extra)]
+    lines += list(meta)
+    lines += ['%g\t%g' % (x, y) for x, y in zip(xs, ys)]
+    return '\n'.join(lines) + '\n\n'
+
+
+def write_rbd(out):
+    """RBD text exports: a depth profile of XPS spectra, Auger and SIMS
+    records, an export short of records, a dynamic SIMS table and a folder."""
+    def save(name, text):
+        path = os.path.join(out, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, 'w', newline='\n') as f:
+            f.write(text)
+
+    # 3 cycles of 2 regions: binding energies fall into kinetic energies,
+    # kinetic energies stay; cycles 1, 2, 3 carry 0, 0 and 30 s.
+    text = 'Depth Cycles 3 ; Regions 2 ; SputterTime Interval 30 ; \nRun 12\n'
+    for cycle in (1, 2, 3):
+        meta = ('Sample Properties V1:', '  Wafer 7  ') if cycle == 1 else ()
+        text += rbd_record('C 1s', 1, 2, cycle, 3, 'XPS ;', [1000, 999.5, 999], [10 * cycle, 11, 12], meta=meta)
+        text += rbd_record('', 2, 2, cycle, 3, 'XPS ;', [100, 100.5, 101, 101.5], [1, 2, 3, cycle])
+    save('xps.txt', text)
+    # Photon energy on a record line, Auger direct and differentiated, SIMS.
+    text = 'Cycles 1 ; Regions 4 ; \nSample Properties V1:\nSteel\n'
+    text += rbd_record('Mg', 1, 4, 1, 1, 'XPS ;', [10, 11, 12], [5, 6, 7], ' Photon Energy 1253.6 ;')
+    text += rbd_record('Fe', 2, 4, 1, 1, 'AES ;', [700, 701, 702, 703], [100, 100, 100, 100])
+    text += rbd_record('Fe', 3, 4, 1, 1, 'AES ;', [700, 701, 702, 703, 704, 705], [0, 0, 5, -5, 10, -10])
+    text += rbd_record('Si', 4, 4, 1, 1, 'SIMS ;', [27, 28, 29], [7, 8, 9], meta=('positive ions',))
+    save('kinds.txt', text)
+    # Two records of 2 x 2 positions, one outside the positions.
+    text = 'Element O 1s ; Region 1 of 2 ; Depth Cycle 1 of 2 ; Time Per Step 50; Sweeps 1 ; XPS ;\n1\t2\n2\t3\n\n'
+    text += rbd_record('N 1s', 5, 2, 1, 2, 'XPS ;', [1, 2], [4, 5])
+    text += rbd_record('N 1s', 2, 2, 2, 2, 'XPS ;', [1, 2], [6, 7])
+    save('short.txt', text)
+    save('notrbd.txt', 'Energy\tCounts\n1\t2\n')
+    save('badsize.txt', 'Element O ; Region 1 of 100000 ; Depth Cycle 1 of 100000 ; Time Per Step 1; Sweeps 1 ;\n')
+    # Dynamic SIMS: 2 cycles, 2 masses, 40 s of sputtering in all.
+    table = ('Depth Cycles 2 ; Regions 2 ; SputterTime Interval 10 ; SIMS;\n  Profile 3  \n'
+             'Sample Properties V1:\nWafer 9\nGun Properties V1:\n1\n2\n3\n4\n5\n'
+             'Cycle\tSi\tO\n1\t100\t200\n2\t110\n210\n'
+             'Time Per Step 100; Sweeps 5\nskip\n3 4\nnext\n'
+             'Time Per Step 200; Sweeps 5\nskip\n5 6\n')
+    save('dynamic.txt', table)
+    save('dynamic_badnumber.txt', table.replace('110', 'x110'))
+    # A folder: files in name order, hidden files passed over.
+    save('folder/run.rbd', '')
+    save('folder/b.txt', rbd_record('O 1s', 1, 1, 1, 1, 'XPS ;', [530, 531, 532], [4, 5, 6]))
+    save('folder/A.txt', 'Depth Cycles 2 ; Regions 1 ; SputterTime Continuous 50 ; \n' +
+         rbd_record('C 1s', 1, 1, 1, 2, 'XPS ;', [280, 281], [1, 2]) +
+         rbd_record('C 1s', 1, 1, 2, 2, 'XPS ;', [280, 281], [3, 4])[:-1])
+    save('folder/.hidden.txt', 'garbage\n')
+    save('badfolder/run.rbd', '')
+    save('badfolder/a.txt', rbd_record('O 1s', 1, 1, 1, 1, 'XPS ;', [1, 2], [4, 5]) + '\n')
+
+
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
         os.path.dirname(os.path.abspath(__file__)), '..', 'formats_vendor', 'data')
     write_px440(os.path.join(root, 'px440'))
     write_dos(os.path.join(root, 'dos'))
     write_ssi(os.path.join(root, 'ssi'))
+    write_rbd(os.path.join(root, 'rbd'))
+    text_seeds = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'fuzz', 'seeds', 'VendorText')
+    for source, name in (('rbd/xps.txt', 'rbd_xps.txt'), ('rbd/kinds.txt', 'rbd_kinds.txt'),
+                         ('rbd/dynamic.txt', 'rbd_dynamic.txt')):
+        with open(os.path.join(root, 'rbd', source[4:]), 'rb') as f, open(os.path.join(text_seeds, name), 'wb') as g:
+            g.write(f.read())
     # Seeds of the vendor binary fuzz target.
     seeds = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'fuzz', 'seeds', 'VendorBinary')
     os.makedirs(seeds, exist_ok=True)

@@ -1,0 +1,248 @@
+// RBD text exports (fixtures from tests/tools/make_vendor_fixtures.py):
+// spectra per region and cycle, the kinds of record, dynamic SIMS tables,
+// folder conversions, clipboard text and damaged exports.
+#include "formats/vendor/RBDFile.h"
+
+#include "VendorFixtures.h"
+#include "formats/vendor/VendorText.h"
+#include "platform/headless/HeadlessDesktop.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using vendortest::Comments;
+
+std::vector<double> Column(const CVamasBlock& block, int v)
+{
+    int n = 0;
+    const double* values = nullptr;
+    if (block.GetOrdinateArray(v, n, values) == 0)
+        return {};
+    return {values, values + n};
+}
+
+TEST(RBDFile, DepthProfileOfXpsSpectra)
+{
+    qxtest::CTempDir dir;
+    qx::CHeadlessDesktopScope desktop;
+    std::string path = vendortest::CopyFixture(dir, "rbd/xps.txt");
+    ASSERT_NE(CRBDFile().ConvertTxt(path), 0);
+    EXPECT_EQ(path, dir.Path("xps.vms"));
+    const auto file = convtest::ReadVamas(path);
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 6);
+    const double etch[] = {0, 0, 30};
+    for (int b = 0; b < 6; ++b) {
+        SCOPED_TRACE(b);
+        const CVamasBlock& block = *file->GetBlock(b);
+        const int cycle = b / 2 + 1;
+        EXPECT_EQ(block.m_technique, kTechniqueXPS);
+        EXPECT_EQ(block.m_analysis_source_label, "Al");
+        EXPECT_DOUBLE_EQ(block.GetExperimentalVariableValueAt(0), etch[b / 2]);
+        EXPECT_EQ(block.m_block_identifier, (b % 2 ? "Wide[" : "C 1s[") + std::to_string(cycle) + "]");
+        EXPECT_DOUBLE_EQ(block.GetSignalCollectionTime(), 0.1);
+        EXPECT_EQ(block.GetNumberOfScans(), 2);
+        EXPECT_DOUBLE_EQ(block.GetAbscissaStart(), b % 2 ? 100.0 : 486.6);
+        EXPECT_DOUBLE_EQ(block.GetAbscissaIncrement(), 0.5);
+        EXPECT_EQ(block.GetNumberOfCorrespondingVariables(), 2);
+        EXPECT_EQ(Column(block, 1), std::vector<double>(b % 2 ? 4 : 3, 1.0));
+        EXPECT_EQ(Column(block, 0).back(), b % 2 ? cycle : 12.0);
+        EXPECT_EQ(block.m_sample_identifier, "Wafer 7");
+    }
+    labtest::ExpectXyconvAgrees(path, *file);
+}
+
+TEST(RBDFile, KindsOfRecord)
+{
+    qxtest::CTempDir dir;
+    qx::CHeadlessDesktopScope desktop;
+    std::string path = vendortest::CopyFixture(dir, "rbd/kinds.txt");
+    ASSERT_NE(CRBDFile().ConvertTxt(path), 0);
+    const auto file = convtest::ReadVamas(path);
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 4);
+    const struct {
+        int technique;
+        const char* source;
+        double energy;
+        int variables;
+        double start;
+    } expected[] = {{kTechniqueXPS, "Al", 1253.6, 2, 10},
+                    {kTechniqueAESDir, "Electron Gun", 3000, 1, 700},
+                    {kTechniqueAESDiff, "Electron Gun", 3000, 1, 700},
+                    {kTechniqueSIMS, "Ion Gun", 0, 1, 27}};
+    for (int b = 0; b < 4; ++b) {
+        SCOPED_TRACE(b);
+        const CVamasBlock& block = *file->GetBlock(b);
+        EXPECT_EQ(block.m_technique, expected[b].technique);
+        EXPECT_EQ(block.m_analysis_source_label, expected[b].source);
+        EXPECT_DOUBLE_EQ(block.m_source_energy, expected[b].energy);
+        EXPECT_EQ(block.GetNumberOfCorrespondingVariables(), expected[b].variables);
+        EXPECT_DOUBLE_EQ(block.GetAbscissaStart(), expected[b].start);
+        EXPECT_EQ(block.m_sample_identifier, "Steel");
+    }
+    EXPECT_EQ(file->GetBlock(3)->m_abscissa_label, "Mass");
+    EXPECT_EQ(Comments(*file->GetBlock(3)).front(), "positive ions");
+    labtest::ExpectXyconvAgrees(path, *file);
+}
+
+TEST(RBDFile, ShortAndDamagedExports)
+{
+    qxtest::CTempDir dir;
+    qx::CHeadlessDesktopScope desktop;
+    // Two of four positions filled (one record lies outside).
+    CVendorText in;
+    in.SetText(labtest::Bytes(vendortest::Fixture("rbd/short.txt")));
+    CVamasExp header;
+    std::vector<CVamasBlock> blocks;
+    EXPECT_EQ(CRBDFile().ParseTxtExport(in, header, blocks), 2);
+    ASSERT_EQ(blocks.size(), 4u);
+    EXPECT_EQ(blocks[0].m_species_label, "O 1s");
+    EXPECT_EQ(blocks[1].GetPointsPerOrdinate(), 0);
+    EXPECT_EQ(blocks[3].m_species_label, "N 1s");
+    for (const char* name : {"rbd/notrbd.txt", "rbd/badsize.txt"}) {
+        SCOPED_TRACE(name);
+        std::string bad = vendortest::CopyFixture(dir, name);
+        EXPECT_EQ(CRBDFile().ConvertTxt(bad), 0);
+        EXPECT_FALSE(std::filesystem::exists(bad));
+    }
+}
+
+TEST(RBDFile, DynamicSimsCycles)
+{
+    qxtest::CTempDir dir;
+    qx::CHeadlessDesktopScope desktop;
+    std::string path = vendortest::CopyFixture(dir, "rbd/dynamic.txt");
+    ASSERT_NE(CRBDFile().ConvertTxt(path), 0);
+    const auto file = convtest::ReadVamas(path);
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 2);
+    const struct {
+        const char* name;
+        std::vector<double> counts, etch, cycle_etch, collection;
+    } expected[] = {{"Si", {100, 110}, {9.75, 29.75}, {9.75, 9.75}, {0.5, 0.5}},
+                    {"Mass 2", {200, 210}, {20, 40}, {10.25, 10.25}, {1, 1}}};
+    for (int b = 0; b < 2; ++b) {
+        SCOPED_TRACE(b);
+        const CVamasBlock& block = *file->GetBlock(b);
+        EXPECT_EQ(block.m_species_label, expected[b].name);
+        EXPECT_EQ(block.m_technique, kTechniqueSIMS);
+        ASSERT_EQ(block.GetNumberOfCorrespondingVariables(), 9);
+        EXPECT_EQ(Column(block, 0), (std::vector<double>{0, 1}));
+        EXPECT_EQ(Column(block, 1), expected[b].counts);
+        const auto etch = Column(block, 2), cycle_etch = Column(block, 4), collection = Column(block, 8);
+        for (int j = 0; j < 2; ++j) {
+            EXPECT_DOUBLE_EQ(etch[j], expected[b].etch[j]);
+            EXPECT_DOUBLE_EQ(cycle_etch[j], expected[b].cycle_etch[j]);
+            EXPECT_DOUBLE_EQ(collection[j], expected[b].collection[j]);
+        }
+    }
+    std::vector<std::string> comments;
+    file->GetExperiment().GetCommentLines(comments);
+    ASSERT_GE(comments.size(), 3u);
+    comments.resize(3);
+    EXPECT_EQ(comments, (std::vector<std::string>{"Conversion string = " + dir.Path("dynamic.txt"), "Profile 3", "Wafer 9"}));
+    // A number that does not read: the blocks made so far are written.
+    std::string bad = vendortest::CopyFixture(dir, "rbd/dynamic_badnumber.txt");
+    EXPECT_NE(CRBDFile().ConvertTxt(bad), 0);
+}
+
+TEST(RBDFile, HeaderColumnsAndRegionCounts)
+{
+    const struct {
+        const char* columns;
+        int regions;
+        int result;
+        const char* last;
+    } cases[] = {{"Cycle\tSi\tO\tC", 3, 1, "Mass 3"}, {"Cycle\tSi\tO\tC\t", 3, 1, "C"},
+                 {"Cycles\tSi\t", 1, 0, ""},      {" Cycle\tSi\t", 1, 0, ""},
+                 {"Cycle\tSi\t", 0, 0, ""},       {"Cycle\tSi\t", 1001, 0, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.columns);
+        std::string text = std::string("title\n") + c.columns + "\n";
+        for (int r = 0; r < c.regions && r < 5; ++r) {
+            text += "1 ";
+        }
+        text += "0\n";
+        for (int r = 0; r < c.regions && r < 5; ++r)
+            text += std::string(r > 0 ? "x\n" : "") + "Time Per Step 100; Sweeps 1\nx\n1 2\n";
+        CVendorText in;
+        in.SetText(text);
+        CVamasExp header;
+        std::vector<CVamasBlock> blocks;
+        EXPECT_EQ(CRBDFile().ReadDynamicSIMSCycles(in, header, blocks, 1, c.regions), c.result);
+        if (c.result == 1) {
+            EXPECT_EQ(blocks.back().m_species_label, c.last);
+        }
+    }
+    std::string line = "\tA  \tB";
+    EXPECT_EQ(CRBDFile::NextTabField(line), "");
+    EXPECT_EQ(CRBDFile::NextTabField(line), "A");
+    EXPECT_EQ(CRBDFile::NextTabField(line), "");
+    EXPECT_EQ(line, "B");
+}
+
+TEST(RBDFile, FolderConversion)
+{
+    qxtest::CTempDir dir;
+    qx::CHeadlessDesktopScope desktop;
+    for (const char* name : {"run.rbd", "b.txt", "A.txt", ".hidden.txt"})
+        vendortest::CopyFixture(dir, std::string("rbd/folder/") + name);
+    std::string path = dir.Path("run.rbd");
+    ASSERT_NE(CRBDFile().ConvertRbd(path), 0);
+    EXPECT_EQ(path, dir.Path("run.vms"));
+    const auto file = convtest::ReadVamas(path);
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 3);
+    EXPECT_EQ(file->GetBlock(0)->m_block_identifier, "C 1s[1]");
+    EXPECT_EQ(file->GetBlock(1)->m_block_identifier, "C 1s[2]");
+    EXPECT_DOUBLE_EQ(file->GetBlock(1)->GetExperimentalVariableValueAt(0), 0.0);
+    EXPECT_EQ(file->GetBlock(2)->m_species_label, "O 1s");
+    labtest::ExpectXyconvAgrees(path, *file);
+
+    // Two blank lines after the last record fail; so does a folder without exports.
+    qxtest::CTempDir bad;
+    vendortest::CopyFixture(bad, "rbd/badfolder/run.rbd");
+    vendortest::CopyFixture(bad, "rbd/badfolder/a.txt");
+    std::string bad_path = bad.Path("run.rbd");
+    EXPECT_EQ(CRBDFile().ConvertRbd(bad_path), 0);
+    qxtest::CTempDir empty;
+    vendortest::CopyFixture(empty, "rbd/badfolder/run.rbd");
+    std::string empty_path = empty.Path("run.rbd");
+    EXPECT_EQ(CRBDFile().ConvertRbd(empty_path), 0);
+}
+
+TEST(RBDFile, ClipboardText)
+{
+    const std::string text = labtest::Bytes(vendortest::Fixture("rbd/kinds.txt"));
+    CVamasExp header;
+    std::vector<CVamasBlock> blocks;
+    CRBDFile reader;
+    EXPECT_EQ(reader.ConvertClipboard(text.c_str(), " ", header, blocks), 1);
+    ASSERT_EQ(blocks.size(), 4u);
+    EXPECT_EQ(blocks[2].m_technique, kTechniqueAESDir);  // no differentiated test
+    // Fewer records than positions: nothing.
+    const std::string shorter = labtest::Bytes(vendortest::Fixture("rbd/short.txt"));
+    CVamasExp h2;
+    std::vector<CVamasBlock> b2;
+    EXPECT_EQ(CRBDFile().ConvertClipboard(shorter.c_str(), "Mg", h2, b2), 0);
+    EXPECT_TRUE(b2.empty());
+    EXPECT_EQ(CRBDFile().ConvertClipboard(nullptr, "", h2, b2), 0);
+    const std::string table = labtest::Bytes(vendortest::Fixture("rbd/dynamic_badnumber.txt"));
+    EXPECT_EQ(CRBDFile().ConvertClipboard(table.c_str(), "", h2, b2), 0);
+    EXPECT_TRUE(b2.empty());
+}
+
+TEST(RBDFile, FuzzSeedsRead)
+{
+    qx::CHeadlessDesktopScope desktop;
+    for (const char* name : {"rbd_xps.txt", "rbd_kinds.txt", "rbd_dynamic.txt"}) {
+        const std::string text = labtest::Bytes(std::string(QUORXPS_SOURCE_DIR) + "/fuzz/seeds/VendorText/" + name);
+        CVamasExp header;
+        std::vector<CVamasBlock> blocks;
+        EXPECT_EQ(CRBDFile().ConvertClipboard(text.c_str(), "", header, blocks), 1) << name;
+    }
+}
+
+}  // namespace
