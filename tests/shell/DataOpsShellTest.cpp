@@ -86,6 +86,11 @@ TEST_F(DataOpsShell, CreateLineShapeCopiesTheSelectionAsMarkedBlocks)
     ASSERT_TRUE(Main().RouteCommand(kCmdCreateLineShape));
     ASSERT_EQ(file->GetNumberOfBlocks(), before + 1);
     EXPECT_EQ(file->GetBlock(before)->GetBlockIdentifier(), "%&<>" + identifier);
+    EXPECT_EQ(browser->GetSelectedBlocks(), std::vector<int>{before});
+    ASSERT_EQ(view->GetTileCount(), 1);
+    std::vector<int> blocks;
+    view->GetTileBlockIndices(0, blocks);
+    EXPECT_EQ(blocks, std::vector<int>{before});
     EXPECT_TRUE(m_shell->GetVamasDocuments().front()->IsModified());
 }
 

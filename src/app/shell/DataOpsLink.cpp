@@ -304,7 +304,11 @@ void CDataOpsLink::CreateLineShapeBlocks()
             Refresh(true);
         return;
     }
-    doc->UpdateAllViews(nullptr);
+    // The browser rebuilds its grid for the new blocks before they are selected.
+    if (IBrowserDocument* blocks = browser.GetDocument())
+        blocks->BlocksChanged();
+    else
+        doc->UpdateAllViews(nullptr);
     browser.ClearSelection(false);
     browser.SelectBlocks(created, false);
     view->DisplayOnePerTile(true, false, false);
