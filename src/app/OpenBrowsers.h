@@ -5,6 +5,9 @@
 // browser views; tests answer with a fake.
 #pragma once
 
+#include "dataops/BlockGrid.h"
+
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -66,4 +69,13 @@ public:
     virtual void RescaleAllTiles(int browser) = 0;
     // Reads a page-layout file and spreads the file's blocks over its tiles.
     virtual void LoadPageLayout(int browser, const std::string& path) = 0;
+    // The first block of the active tile, -1 when that tile shows none.
+    virtual int ActiveTileFirstBlock(int) { return -1; }
+
+    // --- Data operations -----------------------------------------------------
+    // The browser's grid of blocks; null when there is none.
+    virtual std::unique_ptr<IBlockGrid> BlockGrid(int) { return nullptr; }
+    // Opens `file` (its path set) in a new document titled `title`; false, the
+    // file deleted, when no document can be made.
+    virtual bool OpenNewDocument(std::unique_ptr<CVamasFile>, const std::string&) { return false; }
 };

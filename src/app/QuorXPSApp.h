@@ -218,6 +218,11 @@ public:
     // Transition 2 presses the key in every browser, anything else releases it.
     int BroadcastKeyState(int virtual_key, int transition);
     int NextExpVarAllFiles();
+    // Sums of the selected spectra of every browser by sample identifier,
+    // by column (`by_column`) or by row (QuorXPSAppSums.cpp): one new file per
+    // browser with a result, each opened as a new document titled with its
+    // path. False without a VAMAS document template.
+    bool SumSampleIdAllFiles(bool by_column);
     // Every browser takes the selection colours, its spectrum view the
     // default tile display with one block per tile; then the documents' views
     // are updated.

@@ -20,7 +20,8 @@ double Ratio(const CVamasBlock& block, double energy)
 }
 
 // 1 merged, 0 failed silently, -1 failed with `message`.
-int MergeTileEndToEnd(CVamasFile& file, const std::vector<int>& tile, int mode, std::string& message)
+int MergeTileEndToEnd(CVamasFile& file, const std::vector<int>& tile, int mode, qx::COLORREF colour,
+                      const qx::LogFont& font, std::string& message)
 {
     const CVamasBlock* first = file.GetBlock(tile.front());
     if (first == nullptr)
@@ -82,6 +83,8 @@ int MergeTileEndToEnd(CVamasFile& file, const std::vector<int>& tile, int mode, 
     work.SetSignalCollectionTime(1.0);
 
     std::string species, sample;
+    // Each source's largest merged value of variable 0, for its annotation.
+    std::vector<int> maxima(blocks.size(), t / 2);
     for (int k = 0; k < v; ++k) {
         double* into = nullptr;
         int n = 0;
@@ -90,7 +93,8 @@ int MergeTileEndToEnd(CVamasFile& file, const std::vector<int>& tile, int mode, 
         // Positions no source fills hold 0.
         std::fill(into, into + t, 0.0);
         int position = 0;
-        for (const CVamasBlock* block : blocks) {
+        for (std::size_t j = 0; j < blocks.size(); ++j) {
+            const CVamasBlock* block = blocks[j];
             const double* y = nullptr;
             int m = 0;
             double dwell = 1.0;
@@ -99,6 +103,7 @@ int MergeTileEndToEnd(CVamasFile& file, const std::vector<int>& tile, int mode, 
             if (dwell < 1e-200)
                 dwell = 1.0;
             const bool transmission = k == block->GetTransmissionVariableIndex();
+            double largest = -1e200;
             const double s = block->GetDisplayAbscissaStart();
             const double step = block->GetDisplayAbscissaStep();
             for (int i = 0; i < m && position < t; ++i, ++position) {
@@ -108,14 +113,20 @@ int MergeTileEndToEnd(CVamasFile& file, const std::vector<int>& tile, int mode, 
                 } else {
                     into[position] = mode == 0 ? y[i] / dwell : y[i];
                 }
+                if (k == 0 && into[position] > largest) {
+                    largest = into[position];
+                    maxima[j] = position;
+                }
             }
         }
     }
+    std::vector<std::string> labels;
     for (const CVamasBlock* block : blocks) {
         std::string s, tr;
         block->GetSpeciesLabel(s);
         block->GetTransitionLabel(tr);
-        species += (species.empty() ? "" : "-") + s + " " + tr;
+        labels.push_back(s + " " + tr);
+        species += (species.empty() ? "" : "-") + labels.back();
         sample += (sample.empty() ? "" : " ") + block->GetSampleIdentifier();
     }
     std::string offsets_text = "Energy offsets: ";
@@ -157,20 +168,24 @@ int MergeTileEndToEnd(CVamasFile& file, const std::vector<int>& tile, int mode, 
     } catch (const CVamasException&) {
         return 0;
     }
-    if (file.GetNumberOfBlocks() > 1)
-        file.GetBlock(file.GetNumberOfBlocks() - 1)->SetExperimentalVariableValue(label);
+    if (file.GetNumberOfBlocks() > 1) {
+        CVamasBlock* merged = file.GetBlock(file.GetNumberOfBlocks() - 1);
+        merged->SetExperimentalVariableValue(label);
+        merged->AddPeakLabels(colour, font, maxima, labels);
+    }
     return 1;
 }
 
 }  // namespace
 
-CMergeTilesResult MergeTileSpectra(CVamasFile& file, const std::vector<std::vector<int>>& tiles, int mode)
+CMergeTilesResult MergeTileSpectra(CVamasFile& file, const std::vector<std::vector<int>>& tiles, int mode,
+                                   qx::COLORREF colour, const qx::LogFont& font)
 {
     CMergeTilesResult result;
     for (const std::vector<int>& tile : tiles) {
         if (tile.empty())
             continue;
-        const int merged = MergeTileEndToEnd(file, tile, mode, result.message);
+        const int merged = MergeTileEndToEnd(file, tile, mode, colour, font, result.message);
         if (merged <= 0)
             break;
         ++result.appended;

@@ -26,6 +26,16 @@ TEST(MergeTileSpectra, JoinsEndToEndInCountsPerSecondOrPerBin)
     merged.GetCommentLines(lines);
     EXPECT_EQ(lines.back(), "Energy offsets:  1:5");
     EXPECT_EQ(merged.GetSampleIdentifier(), "A B");
+    // Each source named at its first largest merged value.
+    ASSERT_EQ(merged.GetNumberOfAnnotations(), 2);
+    const char* const texts[] = {"C 1s", "O 1s"};
+    const char* const places[] = {"annot text peak Data 100 10", "annot text peak Data 111 10"};
+    for (int i = 0; i < 2; ++i) {
+        std::string command, text;
+        ASSERT_TRUE(merged.GetAnnotationText(i, command, text));
+        EXPECT_EQ(text, texts[i]);
+        EXPECT_EQ(command.rfind(places[i], 0), 0u) << command;
+    }
 
     result = dataops::MergeTileSpectra(*file, {{0, 1}}, 1);
     ASSERT_TRUE(result.complete);

@@ -1,10 +1,12 @@
 #include "app/shell/AllFilesLink.h"
 
 #include "app/shell/BrowserPane.h"
+#include "app/shell/DataOpsLink.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/QuorXPSDoc.h"
 #include "app/shell/QuorXPSShell.h"
 #include "platform/FrameWnd.h"
+#include "vamas/VamasFile.h"
 #include "view/QuorXPSView.h"
 
 bool CAllFilesLink::HasVamasTemplate() const
@@ -225,4 +227,27 @@ void CAllFilesLink::LoadPageLayout(int browser, const std::string& path)
         view->LoadPageLayoutFile(path);
         view->Invalidate();
     }
+}
+
+int CAllFilesLink::ActiveTileFirstBlock(int browser)
+{
+    std::vector<int> blocks;
+    CQuorXPSView* view = SpectrumView(browser);
+    if (view == nullptr || !view->GetActiveTileBlockIndices(blocks) || blocks.empty())
+        return -1;
+    return blocks.front();
+}
+
+std::unique_ptr<IBlockGrid> CAllFilesLink::BlockGrid(int browser)
+{
+    CBrowserPane* pane = Pane(browser);
+    return pane ? CDataOpsLink::MakeGrid(pane->Browser()) : nullptr;
+}
+
+bool CAllFilesLink::OpenNewDocument(std::unique_ptr<CVamasFile> file, const std::string& title)
+{
+    if (!file)
+        return false;
+    const std::string path = file->GetFileName();
+    return CDataOpsLink::OpenNewDocument(std::move(file), title, path);
 }

@@ -47,6 +47,9 @@ public:
     void RepaintSpectrumView(int browser) override;
     void RescaleAllTiles(int browser) override;
     void LoadPageLayout(int browser, const std::string& path) override;
+    int ActiveTileFirstBlock(int browser) override;
+    std::unique_ptr<IBlockGrid> BlockGrid(int browser) override;
+    bool OpenNewDocument(std::unique_ptr<CVamasFile> file, const std::string& title) override;
 
 private:
     struct Entry {

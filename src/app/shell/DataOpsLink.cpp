@@ -8,6 +8,7 @@
 #include "dataops/Alignment.h"
 #include "dataops/BlockGrid.h"
 #include "dataops/DifferenceList.h"
+#include "dataops/LineShapeBlocks.h"
 #include "dataops/MergeIrregular.h"
 #include "dataops/RebinColumns.h"
 #include "dataops/SpectrumSums.h"
@@ -92,7 +93,12 @@ std::unique_ptr<IBlockGrid> CDataOpsLink::Grid() const
     auto* browser = view ? dynamic_cast<CBrowserGridView*>(view->GetBrowserView()) : nullptr;
     if (browser == nullptr)
         return nullptr;
-    return std::make_unique<data_ops_link::CBrowserBlockGrid>(browser->GetBrowser());
+    return MakeGrid(browser->GetBrowser());
+}
+
+std::unique_ptr<IBlockGrid> CDataOpsLink::MakeGrid(const CBrowserView& browser)
+{
+    return std::make_unique<data_ops_link::CBrowserBlockGrid>(browser);
 }
 
 bool CDataOpsLink::OpenNewDocument(std::unique_ptr<CVamasFile> file, const std::string& name, const std::string& path)
@@ -277,4 +283,34 @@ void CDataOpsLink::MergeIrregularSpectra(bool ask)
         return;
     CNewFileResult result = dataops::MergeIrregularSpectra(*file, GetTileBlockIndices(), Document()->GetTitle());
     Finish(result);
+}
+
+void CDataOpsLink::CreateLineShapeBlocks()
+{
+    CQuorXPSView* view = View();
+    CQuorXPSDoc* doc = Document();
+    CVamasFile* file = File();
+    auto* grid = view ? dynamic_cast<CBrowserGridView*>(view->GetBrowserView()) : nullptr;
+    if (file == nullptr || grid == nullptr)
+        return;
+    CBrowserView& browser = grid->GetBrowser();
+    std::vector<int> selected;
+    browser.GetSelectedBlocks(selected, false);
+    const std::vector<int> created = dataops::CreateLineShapeBlocks(
+        *file, selected, [&browser](CVamasFile&) { return browser.CopyBlocks(true, false) > 0; });
+    if (created.empty()) {
+        // The background subtraction stays even when nothing was copied.
+        if (!selected.empty())
+            Refresh(true);
+        return;
+    }
+    // The browser rebuilds its grid for the new blocks before they are selected.
+    if (IBrowserDocument* blocks = browser.GetDocument())
+        blocks->BlocksChanged();
+    else
+        doc->UpdateAllViews(nullptr);
+    browser.ClearSelection(false);
+    browser.SelectBlocks(created, false);
+    view->DisplayOnePerTile(true, false, false);
+    Refresh(true);
 }

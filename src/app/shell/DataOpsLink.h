@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class CBrowserView;
 class CMainFrame;
 struct CNewFileResult;
 class CQuorXPSDoc;
@@ -41,10 +42,15 @@ public:
     void NormaliseTileSpectra();
     void SumColumnsBySampleId();
     void MergeIrregularSpectra(bool ask);
+    // Background-subtracts the selected blocks, lets the user copy them within
+    // the file, marks the copies as line shapes and shows them one per tile.
+    void CreateLineShapeBlocks();
 
     // Opens `file` in a new document titled `name` with the path `path`,
     // marked modified; false (the file deleted) when none can be made.
     static bool OpenNewDocument(std::unique_ptr<CVamasFile> file, const std::string& name, const std::string& path);
+    // The browser's grid queries as the data operations ask for them.
+    static std::unique_ptr<IBlockGrid> MakeGrid(const CBrowserView& browser);
 
 private:
     CQuorXPSView* View() const;

@@ -7,6 +7,7 @@ constexpr int kCmdEuclideanNorm = 33055;
 constexpr int kCmdSumColumns = 33060;
 constexpr int kCmdMergeIrregular = 33061;
 constexpr int kCmdAlignEnergy = 33092;
+constexpr int kCmdCreateLineShape = 33189;
 }  // namespace
 
 void CMainFrame::AddDataOpsCommands()
@@ -17,4 +18,5 @@ void CMainFrame::AddDataOpsCommands()
     AddCommand(kCmdSumColumns, [this] { m_dataops_link.SumColumnsBySampleId(); });
     AddCommand(kCmdMergeIrregular, [this] { m_dataops_link.MergeIrregularSpectra(true); });
     AddCommand(kCmdAlignEnergy, [this] { m_dataops_link.AlignEnergyScales(); });
+    AddCommand(kCmdCreateLineShape, [this] { m_dataops_link.CreateLineShapeBlocks(); });
 }

@@ -1,5 +1,6 @@
 #include "pages/dataops/TestDataPage.h"
 
+#include "app/QuorXPSApp.h"
 #include "dataops/BlockGrid.h"
 #include "dataops/MergeIrregular.h"
 #include "dataops/MergeTileSpectra.h"
@@ -94,8 +95,8 @@ CTestDataPage::CTestDataPage(IDataOpsContext* context) : CPropertyPage(163, "Tes
     AddButton(kSumColumnIgnore, "Sum SampleId Col ACTIVE File, Ignore \"(n)\"");
     AddButton(kSumRow, "Sum SampleId Row ACTIVE File");
     AddButton(kSumRowIgnore, "Sum SampleId Row ACTIVE File, Ignore \"(n)\"");
-    AddButton(kSumColumnAllFiles, "Sum Selected SampleId Col ALL Files", qx::kStyleDisabled);
-    AddButton(kSumRowAllFiles, "Sum Selected SampleId Row ALL Files", qx::kStyleDisabled);
+    AddButton(kSumColumnAllFiles, "Sum Selected SampleId Col ALL Files");
+    AddButton(kSumRowAllFiles, "Sum Selected SampleId Row ALL Files");
     EndColumns();
 
     OnClicked(kReplaceByEnvelope, [this] { Apply(IrregularFile() ? "Replace by Irregular" : "Replace"); });
@@ -136,6 +137,14 @@ CTestDataPage::CTestDataPage(IDataOpsContext* context) : CPropertyPage(163, "Tes
     OnClicked(kSumColumnIgnore, [this] { OnSumByLine(true, true); });
     OnClicked(kSumRow, [this] { OnSumByLine(false, false); });
     OnClicked(kSumRowIgnore, [this] { OnSumByLine(false, true); });
+    OnClicked(kSumColumnAllFiles, [] {
+        if (CQuorXPSApp* app = GetQuorXPSApp())
+            app->SumSampleIdAllFiles(true);
+    });
+    OnClicked(kSumRowAllFiles, [] {
+        if (CQuorXPSApp* app = GetQuorXPSApp())
+            app->SumSampleIdAllFiles(false);
+    });
     OnClicked(kMcSim, [this] { OnReplicas(0); });
     OnClicked(kMcData, [this] { OnReplicas(1); });
     OnClicked(kMcPoissonData, [this] { OnReplicas(2); });
@@ -347,7 +356,9 @@ void CTestDataPage::OnMergeTiles(int mode)
     CVamasFile* file = m_context ? m_context->GetCurrentFile() : nullptr;
     if (file == nullptr)
         return;
-    const dataops::CMergeTilesResult result = dataops::MergeTileSpectra(*file, m_context->GetTileBlockIndices(), mode);
+    const CQuorXPSApp* app = GetQuorXPSApp();
+    const dataops::CMergeTilesResult result = dataops::MergeTileSpectra(
+        *file, m_context->GetTileBlockIndices(), mode, app ? app->m_default_font_colour : 0, qx::LogFont{});
     test_data_page::Show(result.message);
     if (result.appended > 0)
         m_context->FileChanged(true);

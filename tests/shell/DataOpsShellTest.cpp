@@ -1,0 +1,138 @@
+// The data-operation commands of the processing short-cut bar, run through
+// the main frame on the example file on the headless desktop.
+#include "app/QuorXPSApp.h"
+#include "app/shell/BrowserPane.h"
+#include "app/shell/MainFrame.h"
+#include "app/shell/QuorXPSDoc.h"
+#include "app/shell/QuorXPSShell.h"
+#include "app/shell/SpectrumPane.h"
+#include "platform/DesktopServices.h"
+#include "platform/DialogTemplate.h"
+#include "platform/headless/DialogDriver.h"
+#include "platform/FrameWnd.h"
+#include "platform/headless/HeadlessDesktop.h"
+#include "support/TempDir.h"
+#include "vamas/VamasBlock.h"
+#include "vamas/VamasFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+constexpr int kCmdCreateLineShape = 33189;
+
+class DataOpsShell : public ::testing::Test {
+protected:
+    void SetUp() override { qx::SetDesktop(&m_desktop); }
+    void TearDown() override
+    {
+        m_shell.reset();
+        qx::SetDesktop(nullptr);
+    }
+    // Starts the shell on `count` copies of the example.
+    bool StartOnExample(int count = 1)
+    {
+        m_shell = std::make_unique<CQuorXPSShell>(m_app);
+        CQuorXPSShell::StartupOptions options;
+        for (int i = 0; i < count; ++i) {
+            const std::string path = m_dir.Path(std::string(1, static_cast<char>('a' + i)) + ".vms");
+            std::filesystem::copy_file(std::string(QUORXPS_SOURCE_DIR) + "/examples/SiO2-on-Si.vms", path);
+            options.files.push_back(path);
+        }
+        options.profile_path = m_dir.Path("QuorXPS.ini");
+        options.show = false;
+        return m_shell->InitInstance(options);
+    }
+    CMainFrame& Main() { return *m_shell->GetMainFrame(); }
+
+    qx::CHeadlessDesktop m_desktop;
+    qxtest::CTempDir m_dir;
+    CQuorXPSApp m_app;
+    std::unique_ptr<CQuorXPSShell> m_shell;
+};
+
+TEST_F(DataOpsShell, CreateLineShapeCopiesTheSelectionAsMarkedBlocks)
+{
+    ASSERT_TRUE(StartOnExample());
+    qx::CFrameWnd* frame = Main().GetActiveFrame();
+    ASSERT_TRUE(frame);
+    auto* view = dynamic_cast<CSpectrumPane*>(frame->GetPane(0));
+    auto* browser = dynamic_cast<CBrowserPane*>(frame->GetPane(1));
+    ASSERT_TRUE(view && browser);
+    CVamasFile* file = m_shell->GetVamasDocuments().front()->GetVamasFile();
+    ASSERT_TRUE(file);
+    const int before = file->GetNumberOfBlocks();
+
+    browser->GridLeftClick(0, 1, {});
+    const std::vector<int> one = browser->GetSelectedBlocks();
+    ASSERT_EQ(one.size(), 1u);
+    CVamasBlock* source = file->GetBlock(one[0]);
+    const std::string identifier = source->GetBlockIdentifier();
+    const bool has_regions = source->GetNumberOfRegions() > 0;
+
+    // Cancelled: nothing is added; a block with regions keeps its subtraction.
+    m_desktop.QueueDialog([](qx::CDialogDriver& d) { d.Click(qx::IDCANCEL); });
+    ASSERT_TRUE(Main().RouteCommand(kCmdCreateLineShape));
+    EXPECT_EQ(file->GetNumberOfBlocks(), before);
+    std::string line;
+    EXPECT_EQ(source->GetHistoryEntry(0, line), has_regions);
+    if (has_regions) {
+        EXPECT_EQ(line, "BackgroundSubtract");
+    }
+
+    m_desktop.QueueDialog([](qx::CDialogDriver& d) { d.Click(qx::IDOK); });
+    ASSERT_TRUE(Main().RouteCommand(kCmdCreateLineShape));
+    ASSERT_EQ(file->GetNumberOfBlocks(), before + 1);
+    EXPECT_EQ(file->GetBlock(before)->GetBlockIdentifier(), "%&<>" + identifier);
+    EXPECT_EQ(browser->GetSelectedBlocks(), std::vector<int>{before});
+    ASSERT_EQ(view->GetTileCount(), 1);
+    std::vector<int> blocks;
+    view->GetTileBlockIndices(0, blocks);
+    EXPECT_EQ(blocks, std::vector<int>{before});
+    EXPECT_TRUE(m_shell->GetVamasDocuments().front()->IsModified());
+}
+
+TEST_F(DataOpsShell, SumsOfSelectedSampleIdsOpenOneDocumentPerBrowser)
+{
+    ASSERT_TRUE(StartOnExample(2));
+    const std::vector<CQuorXPSDoc*> docs = m_shell->GetVamasDocuments();
+    ASSERT_EQ(docs.size(), 2u);
+    // Opening selects the first row and shows it one per tile: every column
+    // of that row sums its one selected block.
+    std::vector<int> row;
+    for (qx::CFrameWnd* frame : {docs[0]->GetFrames().front(), docs[1]->GetFrames().front()}) {
+        auto* browser = dynamic_cast<CBrowserPane*>(frame->GetPane(1));
+        ASSERT_TRUE(browser);
+        row = browser->GetSelectedBlocks();
+        ASSERT_FALSE(row.empty());
+    }
+    ASSERT_TRUE(m_app.SumSampleIdAllFiles(true));
+    const std::vector<CQuorXPSDoc*> after = m_shell->GetVamasDocuments();
+    ASSERT_EQ(after.size(), 4u);
+    for (size_t d = 2; d < 4; ++d) {
+        const CVamasFile* sums = after[d]->GetVamasFile();
+        ASSERT_TRUE(sums);
+        EXPECT_EQ(after[d]->GetTitle(), sums->GetFileName());
+        EXPECT_EQ(sums->GetFileName().substr(0, 2), d == 2 ? "a_" : "b_");
+        ASSERT_EQ(sums->GetNumberOfBlocks(), static_cast<int>(row.size()));
+        const CVamasFile* source = docs[d - 2]->GetVamasFile();
+        for (int b = 0; b < sums->GetNumberOfBlocks(); ++b) {
+            std::vector<std::string> comments;
+            sums->GetBlock(b)->GetCommentLines(comments);
+            ASSERT_FALSE(comments.empty());
+            EXPECT_EQ(comments.back().rfind("Sum of 1 spectra in column containing ", 0), 0u) << comments.back();
+            EXPECT_EQ(sums->GetBlock(b)->GetBlockIdentifier(),
+                      source->GetBlock(row[static_cast<size_t>(b)])->GetBlockIdentifier());
+        }
+    }
+    EXPECT_TRUE(after[2]->IsModified());
+
+    // Without selections nothing is summed.
+    m_app.ClearSelectionAllFiles(false);
+    ASSERT_TRUE(m_app.SumSampleIdAllFiles(false));
+    EXPECT_EQ(m_shell->GetVamasDocuments().size(), 4u);
+}
+
+}  // namespace
