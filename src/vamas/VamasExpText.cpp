@@ -433,3 +433,8 @@ void CVamasExp::ResetSourceAnalyserAnglePrompt()
     g_angle_question_armed = true;
     g_angle_last_answer_yes = false;
 }
+
+void CVamasExp::SuppressSourceAnalyserAnglePrompt()
+{
+    g_angle_question_armed = false;
+}

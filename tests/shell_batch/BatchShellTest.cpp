@@ -6,15 +6,19 @@
 #include "app/shell/MainFrame.h"
 #include "app/shell/QuorXPSDoc.h"
 #include "app/shell/QuorXPSShell.h"
+#include "platform/FrameWnd.h"
 #include "platform/headless/DialogDriver.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "rpt/RptOpenDocuments.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
+#include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"
+#include "view/QuorXPSView.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -54,6 +58,40 @@ protected:
         return path;
     }
     CMainFrame& Main() { return *m_shell->GetMainFrame(); }
+    static CQuorXPSView* SpectrumView(CQuorXPSDoc& doc)
+    {
+        for (qx::CView* view : doc.GetViews())
+            if (auto* spectrum = dynamic_cast<CQuorXPSView*>(view))
+                return spectrum;
+        return nullptr;
+    }
+    // The page of `vms` as a tile-format file at `tff`; the document closes again.
+    bool WriteTileFormat(const std::string& vms, const std::string& tff)
+    {
+        CQuorXPSDoc* doc = m_shell->OpenVamasDocument(vms);
+        CQuorXPSView* view = doc ? SpectrumView(*doc) : nullptr;
+        const bool ok = view != nullptr && view->WriteTileFormatFile(tff);
+        if (doc)
+            Main().CloseDocument(doc);
+        return ok;
+    }
+    std::vector<qx::DesktopCall> CallsOf(const std::string& kind) const
+    {
+        std::vector<qx::DesktopCall> calls;
+        for (const qx::DesktopCall& call : m_desktop.Calls())
+            if (call.kind == kind)
+                calls.push_back(call);
+        return calls;
+    }
+    std::vector<qx::DesktopCall> PrintJobs() const { return CallsOf("Print"); }
+    // The paths of the pictures drawn.
+    std::vector<std::string> Pictures() const
+    {
+        std::vector<std::string> paths;
+        for (const qx::DesktopCall& call : CallsOf("Picture"))
+            paths.push_back(call.text);
+        return paths;
+    }
 
     qx::CHeadlessDesktop m_desktop;
     qxtest::CTempDir m_dir;
@@ -121,6 +159,66 @@ TEST_F(BatchShell, LeaveOpenBatchMarksDocumentsAndShowsTheReport)
     }
 }
 
+TEST_F(BatchShell, CloseFilesBatchPrintsAndWritesPicturesWithoutQuestions)
+{
+    ASSERT_TRUE(Start());
+    const std::string templ = CopyExample("template.vms", false);
+    fs::create_directory(m_dir.Path("run"));
+    // Byte copies: the example names no source-analyser angle.
+    std::vector<std::string> targets;
+    for (const char* name : {"run/a.vms", "run/b.vms"}) {
+        targets.push_back(m_dir.Path(name));
+        fs::copy_file(std::string(QUORXPS_SOURCE_DIR) + "/examples/SiO2-on-Si.vms", targets.back());
+    }
+    const std::size_t before = m_shell->GetVamasDocuments().size();
+    m_app.m_batch_print = true;
+    m_app.m_batch_save_emf = true;
+
+    // With a default angle set the reader would ask about the targets, but
+    // a batch never stops for that question.
+    CVamasExp::ResetSourceAnalyserAnglePrompt();
+    m_app.m_default_source_analyser_angle = 45.0;
+    // Without a tile-format companion nothing is printed or drawn.
+    m_desktop.QueueAnswer(qx::MsgAnswer::Yes);
+    EXPECT_TRUE(Main().RunBatch(templ, targets, false, false));
+    for (const std::string& message : m_desktop.Messages())
+        EXPECT_EQ(message.find("SourceAnalyserAngle"), std::string::npos) << message;
+    EXPECT_TRUE(PrintJobs().empty());
+    EXPECT_TRUE(Pictures().empty());
+
+    ASSERT_TRUE(WriteTileFormat(templ, m_dir.Path("template.tff")));
+    m_desktop.Clear();
+    m_desktop.QueueAnswer(qx::MsgAnswer::Yes);
+    EXPECT_TRUE(Main().RunBatch(templ, targets, false, false));
+
+    // One direct print job and one picture per page for every target, next
+    // to it; the documents are closed again.
+    const std::vector<qx::DesktopCall> jobs = PrintJobs();
+    ASSERT_EQ(jobs.size(), targets.size());
+    for (const qx::DesktopCall& job : jobs) {
+        EXPECT_EQ(job.b, 1) << "print dialog shown";
+        EXPECT_GT(job.a, 0);
+    }
+    const std::vector<std::string> pictures = Pictures();
+    for (const std::string& target : targets) {
+        const std::string prefix = target + "_Page001-of-";
+        EXPECT_EQ(std::count_if(pictures.begin(), pictures.end(),
+                                [&prefix](const std::string& p) { return p.rfind(prefix, 0) == 0 && p.size() > 4 && p.substr(p.size() - 4) == ".svg"; }),
+                  1)
+            << target;
+    }
+    EXPECT_EQ(m_shell->GetVamasDocuments().size(), before);
+
+    // Switched off: no print job, no new picture.
+    m_app.m_batch_print = false;
+    m_app.m_batch_save_emf = false;
+    m_desktop.Clear();
+    m_desktop.QueueAnswer(qx::MsgAnswer::Yes);
+    EXPECT_TRUE(Main().RunBatch(templ, targets, false, false));
+    EXPECT_TRUE(PrintJobs().empty());
+    EXPECT_TRUE(Pictures().empty());
+}
+
 TEST_F(BatchShell, ServerCommandsOnRealDocuments)
 {
     const char* old_home = std::getenv("HOME");
@@ -152,6 +250,28 @@ TEST_F(BatchShell, ServerCommandsOnRealDocuments)
     std::ofstream(m_dir.Path("bad.tff")) << "not a tile format\n";
     EXPECT_EQ(ask("LOAD_TFF " + m_dir.Path("bad.tff")), "OK");
     EXPECT_EQ(ask("DISPLAY"), "ERROR FailedToDisplay DISPLAY");
+
+    // With a page: DISPLAY leaves the document open and minimised; PRINT
+    // goes straight to the printer and FPRINT draws a picture, and both
+    // close their document again.
+    ASSERT_TRUE(WriteTileFormat(path, m_dir.Path("good.tff")));
+    EXPECT_EQ(ask("LOAD_TFF " + m_dir.Path("good.tff")), "OK");
+    const std::size_t before = m_shell->GetVamasDocuments().size();
+    EXPECT_EQ(ask("DISPLAY"), "OK");
+    ASSERT_EQ(m_shell->GetVamasDocuments().size(), before + 1);
+    CQuorXPSDoc* shown = m_shell->GetVamasDocuments().back();
+    ASSERT_NE(SpectrumView(*shown), nullptr);
+    ASSERT_NE(SpectrumView(*shown)->GetParentFrame(), nullptr);
+    EXPECT_EQ(SpectrumView(*shown)->GetParentFrame()->GetShowState(), qx::FrameShow::Minimized);
+
+    m_desktop.Clear();
+    EXPECT_EQ(ask("PRINT"), "OK");
+    ASSERT_EQ(PrintJobs().size(), 1u);
+    EXPECT_EQ(PrintJobs().front().b, 1) << "print dialog shown";
+    const std::string picture = m_dir.Path("target_page.svg");
+    EXPECT_EQ(ask("FPRINT " + picture), "OK");
+    EXPECT_EQ(Pictures(), std::vector<std::string>{picture});
+    EXPECT_EQ(m_shell->GetVamasDocuments().size(), before + 1);
 }
 
 } // namespace

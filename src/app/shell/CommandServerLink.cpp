@@ -5,6 +5,7 @@
 #include "app/shell/MainFrame.h"
 #include "app/shell/QuorXPSDoc.h"
 #include "convert/ConvertDispatcher.h"
+#include "platform/FrameWnd.h"
 #include "view/QuorXPSView.h"
 #include "vamas/VamasFile.h"
 
@@ -78,11 +79,23 @@ bool CCommandServerLink::DisplayFile(int mode, const std::string& path, const st
     for (qx::CView* candidate : doc->GetViews())
         if ((view = dynamic_cast<CQuorXPSView*>(candidate)) != nullptr)
             break;
+    if (qx::CFrameWnd* frame = view ? view->GetParentFrame() : nullptr) {
+        // A display stays open as an icon; a picture or print job is drawn out of sight.
+        if (mode == 0) {
+            frame->Show(qx::FrameShow::Minimized);
+        } else {
+            frame->Show(qx::FrameShow::Maximized);
+            frame->Show(qx::FrameShow::Hidden);
+        }
+    }
     bool ok = view != nullptr && view->ReadTileFormatFile(tff, false, false, false);
-    if (ok && mode == 1)
+    if (ok && mode == 1) {
         ok = view->SaveAllPagesMetafile(picture);
-    else if (ok && mode == 2)
+    } else if (ok && mode == 2) {
+        // Straight to the default printer: no dialog waits for an answer.
+        view->m_print_direct = 1;
         ok = view->PrintView(false) > 0;
+    }
     if (mode != 0)
         m_frame.CloseDocument(doc);
     return ok;

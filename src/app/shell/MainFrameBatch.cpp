@@ -10,6 +10,7 @@
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "rpt/RptOpenDocuments.h"
+#include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"
 #include "view/QuorXPSView.h"
 
@@ -22,23 +23,27 @@ constexpr int kCmdBatchProcess = 32912;
 constexpr int kBrowserModeBatch = 5;
 constexpr const char* kBatchMark = "BATCH PROCESS DOC";
 
-// The dialog's "TFF Print" and "TFF Save EMF" boxes start from the last batch.
-struct BatchChoices {
-    bool print = false;
-    bool save_emf = false;
-};
-BatchChoices& LastChoices()
-{
-    static BatchChoices choices;
-    return choices;
-}
-
 CQuorXPSView* SpectrumViewOf(CQuorXPSDoc& doc)
 {
     for (qx::CView* view : doc.GetViews())
         if (auto* spectrum = dynamic_cast<CQuorXPSView*>(view))
             return spectrum;
     return nullptr;
+}
+
+// Applies the tile-format companion, then writes the pages as pictures next
+// to the target ("<name>_Page001-of-002.svg") and prints them to the default
+// printer, as the batch settings ask.
+void LayOutBatchPages(CQuorXPSView& view, const std::string& tff, const std::string& target, const CQuorXPSApp& app)
+{
+    if (!view.ReadTileFormatFile(tff, false, true, false))
+        return;
+    if (app.m_batch_save_emf)
+        view.SavePageMetafilesForFile(target, true);
+    if (app.m_batch_print) {
+        view.m_print_direct = 1;
+        view.PrintView(false);
+    }
 }
 
 } // namespace
@@ -53,10 +58,12 @@ void CMainFrame::OnBatchProcess()
     CQuorXPSApp* app = GetQuorXPSApp();
     if (app == nullptr)
         return;
+    // Files read for the batch take the last answer to the default-angle question.
+    CVamasExp::SuppressSourceAnalyserAnglePrompt();
     CFileInfoBrowserDlg::FileBrowserMode() = kBrowserModeBatch;
     CFileInfoBrowserDlg dialog;
-    dialog.m_tff_print = LastChoices().print;
-    dialog.m_tff_save_emf = LastChoices().save_emf;
+    dialog.m_tff_print = app->m_batch_print;
+    dialog.m_tff_save_emf = app->m_batch_save_emf;
     const int result = dialog.DoModal();
     const std::string& template_path = dialog.m_template_file;
 
@@ -76,8 +83,8 @@ void CMainFrame::OnBatchProcess()
                              result == CFileInfoBrowserDlg::kEndApplyClosePrint;
     if (!leave_open && !close_files)
         return;
-    LastChoices().print = dialog.m_tff_print;
-    LastChoices().save_emf = dialog.m_tff_save_emf;
+    app->m_batch_print = dialog.m_tff_print;
+    app->m_batch_save_emf = dialog.m_tff_save_emf;
 
     std::vector<std::string> names;
     dialog.GetListedFiles(names);
@@ -119,6 +126,7 @@ bool CMainFrame::RunBatch(const std::string& template_path, std::vector<std::str
     if (qx::Desktop().Message(question, qx::MsgButtons::YesNo, qx::MsgIcon::Question) != qx::MsgAnswer::Yes)
         return false;
 
+    CVamasExp::SuppressSourceAnalyserAnglePrompt();
     CBatchProcessor batch;
     if (!batch.LoadTemplate(template_path)) {
         qx::Desktop().Message(batch.GetError(), qx::MsgButtons::Ok, qx::MsgIcon::Warning);
@@ -129,7 +137,9 @@ bool CMainFrame::RunBatch(const std::string& template_path, std::vector<std::str
     batch.ProcessFiles(targets);
     qx::Desktop().EndWaitCursor();
 
-    if (leave_open) {
+    // Printing and pictures need the page of the tile-format companion.
+    const bool pages = !batch.GetTffPath().empty() && (app->m_batch_print || app->m_batch_save_emf);
+    if (leave_open || pages) {
         for (const CBatchProcessor::Outcome& outcome : batch.GetOutcomes()) {
             CQuorXPSDoc* doc = app->OpenVamasDocument(outcome.path);
             if (doc == nullptr)
@@ -139,8 +149,13 @@ bool CMainFrame::RunBatch(const std::string& template_path, std::vector<std::str
             doc->SetBatchMark(kBatchMark);
             if (!batch.GetTffPath().empty())
                 if (CQuorXPSView* view = SpectrumViewOf(*doc))
-                    view->ReadTileFormatFile(batch.GetTffPath(), false, true, false);
+                    LayOutBatchPages(*view, batch.GetTffPath(), outcome.path, *app);
             doc->UpdateAllViews(nullptr);
+            if (!leave_open) {
+                // Saved already: the Monte Carlo estimates are not worth a question.
+                doc->SetModifiedFlag(false);
+                CloseDocument(doc);
+            }
         }
     }
 
