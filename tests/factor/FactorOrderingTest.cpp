@@ -105,7 +105,8 @@ TEST(CFactorOrdering, FactorCopiesCarryTheSingularValues)
 TEST(CFactorOrdering, AllFactorsRebuildTheDataAndResidualsVanish)
 {
     qx::CHeadlessDesktopScope desktop;
-    for (const char* text_in : {"PCA data NIPALS 1 6 6 NPL", "PCA data NIPALS 13 6 6 NPL", "PCA data NIPALS 12 6 6"}) {
+    for (const char* text_in : {"PCA data NIPALS 1 6 6 NPL", "PCA data NIPALS 13 6 6 NPL", "PCA data NIPALS 12 6 6",
+                                "PCA data NIPALS 1 6 6 SVD"}) {
         SCOPED_TRACE(text_in);
         auto file = MixtureFile();
         std::string text = text_in;
