@@ -1,6 +1,7 @@
 #include "factor/FactorCommands.h"
 
 #include "factor/FactorAnalysis.h"
+#include "factor/FactorOrdering.h"
 #include "factor/SpectrumCentring.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasBlock.h"
@@ -61,8 +62,45 @@ int CFactorCommands::CalculatePCA(std::string& text, CVamasFile* file, const std
                           : qx::Format("PCA Eigenanalysis iSVD Iter = %d Factors = %d ", sweeps, found);
             return finish(found);
         }
-        // Rotations, ordering processes and subspace passes are not served
-        // by this dispatcher.
+        if (qx::StartsWith(work, "PCA data ORTHOSORT")) {
+            if (qx::Scan(w, "PCA data ORTHOSORT %d %d %d ", &a, &b, &c) < 3)
+                return 0;
+            CFactorOrdering ordering;
+            return finish(ordering.OrderingProcessOrthoSort(*file, blocks, a, b, c));
+        }
+        if (qx::StartsWith(work, "PCA CV=0 NIPALS")) {
+            if (qx::Scan(w, "PCA CV=0 NIPALS %d %d %d ", &a, &b, &c) < 3)
+                return 1;
+            CFactorOrdering ordering;
+            return finish(ordering.OrderingProcessFirstVariable(*file, blocks, a, b, c));
+        }
+        if (qx::StartsWith(work, "PCA data NIPALS")) {
+            if (qx::Scan(w, "PCA data NIPALS %d %d %d ", &a, &b, &c) < 3)
+                return 0;
+            const int engine = work.find("SVD", 1) != std::string::npos ? 1 : 0;
+            // Types 12 to 14 weight a second pass, from restored data, by the
+            // factors the first pass kept.
+            CFactorOrdering ordering;
+            int first[3] = {a, b, c};
+            int second[3] = {-1, 0, 0};
+            if (a == 12) {
+                first[0] = 3;
+                second[0] = 12, second[1] = b, second[2] = c;
+            } else if (a == 13) {
+                first[0] = 1, first[2] = b;
+                second[0] = 12, second[1] = c, second[2] = c;
+            } else if (a == 14) {
+                first[0] = 1, first[2] = b;
+                second[0] = 14, second[1] = c, second[2] = b;
+            }
+            if (!ordering.OrderingProcess(*file, blocks, first[0], first[1], first[2], engine))
+                return finish(0);
+            if (second[0] < 0)
+                return 1;
+            RestoreBlocks(*file, blocks);
+            return finish(ordering.OrderingProcess(*file, blocks, second[0], second[1], second[2], engine));
+        }
+        // Rotations and subspace passes are not served by this dispatcher.
         return 0;
     }
     if (qx::StartsWith(work, "Centre Data") || qx::StartsWith(work, "Mean Centre") ||

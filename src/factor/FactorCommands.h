@@ -1,6 +1,8 @@
 // The multi-block command language of factor analysis: one text applied to
 // a list of blocks at once ("PCA %d %d ", "PCA Image %d %d ", "PCA
-// Eigenanalysis %d %d %d %d", "Centre Data", "Mean Centre", "divsqrt").
+// Eigenanalysis %d %d %d %d", the ordering processes "PCA data NIPALS",
+// "PCA CV=0 NIPALS" and "PCA data ORTHOSORT", "Centre Data", "Mean Centre",
+// "divsqrt").
 // The dispatcher runs the operation the text names, restores every listed
 // block from its saved copy when that operation fails, and replaces the
 // text by a report where the language says so. Texts beginning "calc" and

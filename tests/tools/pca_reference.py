@@ -114,6 +114,27 @@ def main():
     arr("kAxesEigenvalues", sc ** 2)
     arr("kAxesRows", rows)
 
+    # Ordering processes on the six spectra as vectors: the rebuild from c
+    # factors is the rank-c projection of the (scaled) spectra.
+    def rebuild(Y, c):
+        Uy = np.linalg.svd(Y, full_matrices=False)[0][:, :c]
+        return Uy @ (Uy.T @ Y)
+
+    ch = [0, 10, 20, 30]
+    print("// Ordering: rebuilds with 2 factors of spectra 0 and 5 at channels 0, 10, 20, 30 (types 1, 3, 4)")
+    R1 = rebuild(X, 2)
+    arr("kOrderRebuild1", np.concatenate([R1[ch, 0], R1[ch, 5]]))
+    Ys = np.sign(X) * np.sqrt(np.abs(X))
+    R3 = rebuild(Ys, 2)
+    R3 = R3 * np.abs(R3)
+    arr("kOrderRebuild3", np.concatenate([R3[ch, 0], R3[ch, 5]]))
+    D = np.sqrt(np.abs(X.sum(axis=1)) / n)
+    D[D < 1e-200] = 1.0
+    R4 = rebuild(X / D[:, None], 2) * D[:, None]
+    arr("kOrderRebuild4", np.concatenate([R4[ch, 0], R4[ch, 5]]))
+    print("// Ordering type 5: lengths of the first three factors (singular values of the scaled spectra)")
+    arr("kOrderFactorLengths5", np.linalg.svd(X / D[:, None], compute_uv=False)[:3])
+
 
 if __name__ == "__main__":
     main()

@@ -1,0 +1,247 @@
+// Ordering processes on block lists, through the command dispatcher and
+// directly; rebuilds against numpy (tests/tools/pca_reference.py).
+#include "factor/FactorCommands.h"
+#include "factor/FactorOrdering.h"
+
+#include "PCAReferenceData.h"
+#include "platform/headless/HeadlessDesktop.h"
+#include "vamas/VamasBlock.h"
+#include "vamas/VamasFile.h"
+#include "vamas/VamasTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Vec = std::vector<double>;
+
+// Ordering: rebuilds with 2 factors of spectra 0 and 5 at channels 0, 10,
+// 20, 30 (types 1, 3, 4), and the singular values of the type 4 scaling.
+const double kOrderRebuild1[] = {10.635555459230646, 108.37015811024494, 2.267599245417358, 38.05898740103577,
+                                 8.348078590988244,  23.887074655868613, 60.296623435828636, 70.5137474535227};
+const double kOrderRebuild3[] = {10.533162925431725, 108.43224960216627, 7.996348128802674, 37.54627704177876,
+                                 8.750311254831642,  27.05840410673549,  65.28645108929942, 72.24531726826193};
+const double kOrderRebuild4[] = {10.796888880693741, 108.31605226908688, 3.050831919199945, 40.59697072494815,
+                                 9.031725695046152,  25.337252416526624, 66.75533127122648, 75.46748864720118};
+const double kOrderFactorLengths5[] = {98.38218252397569, 32.92004192142346, 17.151947612861253};
+
+std::unique_ptr<CVamasFile> MakeFile(const std::vector<Vec>& spectra)
+{
+    auto file = std::make_unique<CVamasFile>();
+    file->SetNumberOfBlocks(static_cast<int>(spectra.size()));
+    for (std::size_t i = 0; i < spectra.size(); ++i)
+        vamas_test::FillCounts(*file->GetBlock(static_cast<int>(i)), 100.0, 0.5, spectra[i]);
+    return file;
+}
+
+std::unique_ptr<CVamasFile> MixtureFile()
+{
+    std::vector<Vec> spectra;
+    for (int j = 0; j < pca_ref::kSpectra; ++j)
+        spectra.push_back(pca_ref::Spectrum(j));
+    return MakeFile(spectra);
+}
+
+const std::vector<int> kAll = {0, 1, 2, 3, 4, 5};
+
+Vec Values(CVamasFile& file, int block)
+{
+    int n = 0;
+    double* y = nullptr;
+    if (!file.GetBlockActiveOrdinate(block, n, y) || y == nullptr)
+        return {};
+    return Vec(y, y + n);
+}
+
+TEST(CFactorOrdering, NipalsRebuildsMatchNumpy)
+{
+    struct Case {
+        const char* text;
+        const double* expected;
+    };
+    const Case cases[] = {{"PCA data NIPALS 1 2 2 NPL", kOrderRebuild1},
+                          {"PCA data NIPALS 3 2 2 NPL", kOrderRebuild3},
+                          {"  PCA data NIPALS 4 3 2 NPL", kOrderRebuild4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        qx::CHeadlessDesktopScope desktop;
+        auto file = MixtureFile();
+        std::string text = c.text;
+        ASSERT_TRUE(CFactorCommands::CalculatePCA(text, file.get(), kAll));
+        EXPECT_EQ(text, c.text);
+        const int channels[] = {0, 10, 20, 30};
+        for (int k = 0; k < 8; ++k) {
+            const Vec y = Values(*file, k < 4 ? 0 : 5);
+            // NIPALS stops on a norm test, so its later factors are close to,
+            // not exactly, the singular directions.
+            EXPECT_NEAR(y[static_cast<std::size_t>(channels[k % 4])], c.expected[k], 0.6);
+        }
+        EXPECT_TRUE(desktop->Messages().empty());
+    }
+}
+
+TEST(CFactorOrdering, FactorCopiesCarryTheSingularValues)
+{
+    qx::CHeadlessDesktopScope desktop;
+    auto file = MixtureFile();
+    CFactorOrdering ordering;
+    ASSERT_TRUE(ordering.OrderingProcess(*file, kAll, 5, 3, 0, 0));
+    for (int f = 0; f < 3; ++f) {
+        const Vec y = Values(*file, f);
+        double ss = 0.0;
+        for (double v : y)
+            ss += v * v;
+        EXPECT_NEAR(std::sqrt(ss), kOrderFactorLengths5[f], 1e-3 * kOrderFactorLengths5[f]) << f;
+    }
+    // The later vectors keep their residuals, which are small.
+    EXPECT_EQ(ordering.Process().Scores().size(), 3u * 6u);
+}
+
+TEST(CFactorOrdering, AllFactorsRebuildTheDataAndResidualsVanish)
+{
+    qx::CHeadlessDesktopScope desktop;
+    for (const char* text_in : {"PCA data NIPALS 1 6 6 NPL", "PCA data NIPALS 13 6 6 NPL", "PCA data NIPALS 12 6 6",
+                                "PCA data NIPALS 1 6 6 SVD"}) {
+        SCOPED_TRACE(text_in);
+        auto file = MixtureFile();
+        std::string text = text_in;
+        ASSERT_TRUE(CFactorCommands::CalculatePCA(text, file.get(), kAll));
+        for (int j = 0; j < 6; ++j) {
+            const Vec expected = pca_ref::Spectrum(j);
+            const Vec y = Values(*file, j);
+            for (std::size_t i = 0; i < y.size(); ++i)
+                EXPECT_NEAR(y[i], expected[i], 0.5);  // within 0.5 % of the peaks
+        }
+    }
+    // Type 2 keeps the residuals: nothing is left after every factor.
+    auto file = MixtureFile();
+    CFactorOrdering ordering;
+    ASSERT_TRUE(ordering.OrderingProcess(*file, kAll, 2, 6, 0, 0));
+    for (int j = 0; j < 6; ++j)
+        for (double v : Values(*file, j))
+            EXPECT_NEAR(v, 0.0, 1e-8);
+}
+
+TEST(CFactorOrdering, CountsKeptSetAndEdgeCases)
+{
+    qx::CHeadlessDesktopScope desktop;
+    {
+        // One vector: b becomes 1 and type 1 writes the data back.
+        auto file = MakeFile({pca_ref::Spectrum(2)});
+        CFactorOrdering ordering;
+        ASSERT_TRUE(ordering.OrderingProcess(*file, {0}, 1, 4, 1, 0));
+        const Vec expected = pca_ref::Spectrum(2);
+        const Vec y = Values(*file, 0);
+        for (std::size_t i = 0; i < y.size(); ++i)
+            EXPECT_NEAR(y[i], expected[i], 1e-9 * expected[i]);
+        EXPECT_EQ(ordering.KeptSet().KeptFactorCount(), 1);
+        EXPECT_EQ(ordering.KeptSet().KeptFactorMode(), 1);
+    }
+    {
+        // c = 0 zeros every vector; b = 2, c = 5 on 6 vectors makes b 5.
+        auto file = MixtureFile();
+        CFactorOrdering ordering;
+        ASSERT_TRUE(ordering.OrderingProcess(*file, kAll, 1, 2, 0, 0));
+        for (double v : Values(*file, 3))
+            EXPECT_EQ(v, 0.0);
+        auto second = MixtureFile();
+        ASSERT_TRUE(ordering.OrderingProcess(*second, kAll, 7, 2, 5, 0));
+        EXPECT_EQ(ordering.Process().Factors().size(), 5u * 40u);
+        EXPECT_EQ(ordering.KeptSet().KeptFactorCount(), 0);  // type 7 keeps nothing
+    }
+    {
+        // Types 12 and 14 need a kept set; the first variable needs two blocks.
+        auto file = MixtureFile();
+        CFactorOrdering ordering;
+        EXPECT_FALSE(ordering.OrderingProcess(*file, kAll, 12, 2, 2, 0));
+        EXPECT_FALSE(ordering.OrderingProcess(*file, kAll, 14, 2, 2, 0));
+        EXPECT_FALSE(ordering.OrderingProcessFirstVariable(*file, {0}, 1, 2, 2));
+        EXPECT_TRUE(ordering.OrderingProcessFirstVariable(*file, {0, 1}, 1, 2, 2));
+        EXPECT_FALSE(ordering.OrderingProcessBasic(*file, {0}, 1, 2, 2));
+    }
+    {
+        // Negative values go through the signed square root and back.
+        auto file = MakeFile({{-4.0, 1.0, 9.0, 2.0}, {3.0, -1.0, 0.5, 7.0}});
+        CFactorOrdering ordering;
+        ASSERT_TRUE(ordering.OrderingProcessOrthoSort(*file, {0, 1}, 3, 2, 2));
+        EXPECT_NEAR(Values(*file, 0)[0], -4.0, 1e-9);
+        EXPECT_NEAR(Values(*file, 1)[1], -1.0, 1e-9);
+    }
+}
+
+TEST(CFactorOrdering, BadListsGiveTheirMessagesAndLeaveTheData)
+{
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"PCA data NIPALS 1 2 2 NPL", "Vectors must have same number of data channels."},
+        {"PCA data ORTHOSORT 1 2 2", "Vectors must have same number of data channels."},
+        {"PCA CV=0 NIPALS 1 2 2", "Vectors must have same number of data channels."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        qx::CHeadlessDesktopScope desktop;
+        Vec longer = pca_ref::Spectrum(1);
+        longer.push_back(5.0);
+        auto file = MakeFile({pca_ref::Spectrum(0), longer});
+        std::string text = c.text;
+        EXPECT_FALSE(CFactorCommands::CalculatePCA(text, file.get(), {0, 1}));
+        ASSERT_EQ(desktop->Messages().size(), 1u);
+        EXPECT_NE(desktop->Messages()[0].find(c.message), std::string::npos);
+        EXPECT_EQ(Values(*file, 0), pca_ref::Spectrum(0));
+        EXPECT_EQ(Values(*file, 1), longer);
+    }
+    {
+        qx::CHeadlessDesktopScope desktop;
+        auto file = MixtureFile();
+        file->GetBlock(1)->AddTransmissionVariable(1.0);
+        CFactorOrdering ordering;
+        EXPECT_FALSE(ordering.OrderingProcess(*file, {0, 1}, 1, 2, 2, 0));
+        ASSERT_EQ(desktop->Messages().size(), 1u);
+        EXPECT_NE(desktop->Messages()[0].find("VAMAS blocks must have same number of corresponding variables."),
+                  std::string::npos);
+        EXPECT_EQ(Values(*file, 0), pca_ref::Spectrum(0));
+    }
+    {
+        // Texts short of numbers.
+        qx::CHeadlessDesktopScope desktop;
+        auto file = MixtureFile();
+        std::string text = "PCA data NIPALS 1 2";
+        EXPECT_FALSE(CFactorCommands::CalculatePCA(text, file.get(), kAll));
+        text = "PCA CV=0 NIPALS 1";
+        EXPECT_TRUE(CFactorCommands::CalculatePCA(text, file.get(), kAll));
+        EXPECT_EQ(Values(*file, 0), pca_ref::Spectrum(0));
+    }
+}
+
+TEST(CFactorOrdering, OrthoSortRebuildsAndFindsTheLeadingFactor)
+{
+    qx::CHeadlessDesktopScope desktop;
+    auto file = MixtureFile();
+    std::string text = "PCA data ORTHOSORT 1 6 6";
+    ASSERT_TRUE(CFactorCommands::CalculatePCA(text, file.get(), kAll));
+    for (int j = 0; j < 6; ++j) {
+        const Vec expected = pca_ref::Spectrum(j);
+        const Vec y = Values(*file, j);
+        for (std::size_t i = 0; i < y.size(); ++i)
+            EXPECT_NEAR(y[i], expected[i], 1e-6 * (1.0 + std::fabs(expected[i])));
+    }
+    // Factor copies: the first factor is the leading singular direction.
+    auto copies = MixtureFile();
+    CFactorOrdering ordering;
+    ASSERT_TRUE(ordering.OrderingProcessOrthoSort(*copies, kAll, 0, 0, 3));
+    EXPECT_EQ(ordering.Process().Factors().size(), 3u * 40u);
+    double ss = 0.0;
+    for (double v : Values(*copies, 0))
+        ss += v * v;
+    EXPECT_NEAR(ss, pca_ref::kEigenvalues[0], 1e-3 * pca_ref::kEigenvalues[0]);
+}
+
+}  // namespace
