@@ -3,6 +3,7 @@
 #include "convert/InputFilter.h"
 
 #include "convert/ConvertPaths.h"
+#include "platform/MemoryAdvice.h"
 #include "vamas/VamasFile.h"
 
 #include <algorithm>
@@ -46,6 +47,10 @@ int CInputFilter::ReadLeadingLines(const std::string& path, std::size_t lines, s
     // The whole text at once, or chunks until enough lines have come.
     const std::size_t chunk = lines == SIZE_MAX ? size : std::min<std::size_t>(size, 256 * 1024);
     std::size_t lf = 0, cr = 0;
+    if (lines == SIZE_MAX && size >= qx::kLargeBufferBytes) {
+        m_text.reserve(size);
+        qx::AdviseLargeBuffer(m_text.data(), size);
+    }
     while (m_text.size() < size && lf <= lines && cr <= lines) {
         const std::size_t old = m_text.size();
         const std::size_t want = std::min(chunk, size - old);

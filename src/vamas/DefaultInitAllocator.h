@@ -3,6 +3,8 @@
 // every value, without first writing zeros.
 #pragma once
 
+#include "platform/MemoryAdvice.h"
+
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -16,6 +18,19 @@ public:
     template <typename U>
     CDefaultInitAllocator(const CDefaultInitAllocator<U>&) noexcept
     {
+    }
+
+    template <typename U>
+    struct rebind {
+        using other = CDefaultInitAllocator<U>;
+    };
+
+    // Large arrays ask for huge pages before they are first written.
+    T* allocate(std::size_t n)
+    {
+        T* p = std::allocator<T>::allocate(n);
+        qx::AdviseLargeBuffer(p, n * sizeof(T));
+        return p;
     }
 
     template <typename U>

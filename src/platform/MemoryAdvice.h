@@ -1,0 +1,16 @@
+// Hints to the operating system about large buffers.
+#pragma once
+
+#include <cstddef>
+
+namespace qx {
+
+// Buffers at least this large are backed by huge pages where the system
+// allows it on request: filling them then costs far fewer page faults.
+inline constexpr std::size_t kLargeBufferBytes = std::size_t{4} << 20;
+
+// Asks for huge pages behind [data, data + bytes) when the range is large;
+// a hint only, ignored where unsupported. Call before first touching it.
+void AdviseLargeBuffer(void* data, std::size_t bytes) noexcept;
+
+}  // namespace qx
