@@ -327,6 +327,7 @@ public:
     // Edits the comment lines of the active tile's first block ("Edit Block
     // Comment"); true when they were changed.
     bool OnEditBlockComment();
+    bool OnEditBlockInfo();
     // Comment text split at its line ends into at most 100 lines; a final
     // line end adds no empty line.
     static std::vector<std::string> SplitCommentText(const std::string& text);

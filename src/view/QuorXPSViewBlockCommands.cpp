@@ -4,6 +4,7 @@
 #include "view/QuorXPSView.h"
 
 #include "browser/dialogs/EditBlockCommentDlg.h"
+#include "browser/dialogs/EditVamasFields.h"
 #include "platform/CommandTarget.h"
 #include "view/SelectionSource.h"
 #include "view/ViewDocument.h"
@@ -14,6 +15,7 @@ namespace {
 
 constexpr int kMaxCommentLines = 100;
 constexpr int kEditBlockComment = 32830;
+constexpr int kEditBlockInfo = 32829;
 constexpr int kNextExpVariable = 32902;
 
 // Commands the browser serves as they are: selection moves and searches,
@@ -80,6 +82,7 @@ void CQuorXPSView::RegisterBlockCommands()
         RefreshAllTiles();
     });
     AddCommand(kEditBlockComment, [this] { OnEditBlockComment(); });
+    AddCommand(kEditBlockInfo, [this] { OnEditBlockInfo(); });
 }
 
 void CQuorXPSView::RunKeepingTiles(const std::function<void()>& rebuild)
@@ -121,5 +124,50 @@ bool CQuorXPSView::OnEditBlockComment()
         tile->PrepareBlockTransforms(dc.get(), file);
     }
     Invalidate();
+    return true;
+}
+
+bool CQuorXPSView::OnEditBlockInfo()
+{
+    CVamasFile* file = nullptr;
+    std::vector<int> blocks;
+    if (!GetVamasFile(file) || !GetActiveTileBlockIndices(blocks) || blocks.empty())
+        return false;
+    const int index = blocks.front();
+    CVamasBlock* block = file->GetBlock(index);
+    if (!block)
+        return false;
+    CEditVAMASFields dialog;
+    dialog.m_block_id = block->GetBlockIdentifier();
+    block->GetSpeciesLabel(dialog.m_species);
+    block->GetTransitionLabel(dialog.m_transition);
+    block->GetTechniqueName(dialog.m_technique);
+    file->GetBlockLabelVariableValue(index, &dialog.m_exp_variable);
+    block->GetAnalysisSourceLabel(dialog.m_source_label);
+    block->GetSourceEnergy(dialog.m_source_energy);
+    block->GetAnalyserPassEnergy(dialog.m_resolution);
+    block->GetMagnification(dialog.m_magnification);
+    dialog.m_scans = block->GetNumberOfScans();
+    dialog.m_dwell_time = block->GetSignalCollectionTime();
+    dialog.m_abscissa_start = block->GetAbscissaStart();
+    dialog.m_abscissa_increment = block->GetAbscissaIncrement();
+    if (dialog.DoModal() != qx::IDOK)
+        return false;
+    block->SetBlockIdentifier(dialog.m_block_id);
+    block->SetSpeciesLabel(dialog.m_species);
+    block->SetTransitionLabel(dialog.m_transition);
+    block->SetTechniqueByName(dialog.m_technique);
+    file->SetBlockLabelVariableValue(index, dialog.m_exp_variable);
+    block->SetAnalysisSourceLabel(dialog.m_source_label);
+    block->SetSourceEnergy(dialog.m_source_energy);
+    block->SetAnalyserPassEnergy(dialog.m_resolution);
+    block->SetMagnification(dialog.m_magnification);
+    block->SetNumberOfScans(dialog.m_scans);
+    block->SetSignalCollectionTime(dialog.m_dwell_time);
+    block->SetAbscissaStart(dialog.m_abscissa_start);
+    block->SetAbscissaIncrement(dialog.m_abscissa_increment);
+    file->BuildSpectralRegionList();
+    m_view_document->SetModified(true);
+    m_view_document->UpdateAllViews();
     return true;
 }

@@ -346,4 +346,32 @@ TEST_F(CompListFixture, NothingChangesWhileAWorkerFits)
     EXPECT_EQ(context.modified, modified);
 }
 
+// The cell editor's keys: Escape neither commits nor types, Ctrl+A selects
+// the whole text, Tab in the last column wraps to the first editable one.
+TEST_F(CompListFixture, CellEditorKeys)
+{
+    ClickCell(3, 0);
+    qx::CChildEdit* editor = comps.GetEditor();
+    ASSERT_NE(editor, nullptr);
+    const double area = Comp(0).GetArea();
+    editor->UserSetText("1234567890123456");
+    EXPECT_TRUE(editor->UserKey(qx::VK_ESCAPE, {}));
+    EXPECT_EQ(editor->GetText(), "1234567890123456");
+    EXPECT_DOUBLE_EQ(Comp(0).GetArea(), area);
+
+    qx::Modifiers ctrl;
+    ctrl.ctrl = true;
+    EXPECT_TRUE(editor->UserKey('A', ctrl));
+    EXPECT_EQ(editor->SelStart(), 0);
+    EXPECT_EQ(editor->SelEnd(), static_cast<int>(editor->GetText().size()));
+
+    for (int column = comps.GetCurrentColumn() + 1; column < comps.GetColumnCount(); ++column) {
+        comps.GetEditor()->UserKey(qx::VK_TAB, {});
+        EXPECT_EQ(comps.GetCurrentColumn(), column);
+    }
+    comps.GetEditor()->UserKey(qx::VK_TAB, {});
+    EXPECT_EQ(comps.GetCurrentColumn(), 1);
+    EXPECT_EQ(comps.GetCurrentRow(), 3);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include "ViewTestSupport.h"
 
 #include "browser/dialogs/EditBlockCommentDlg.h"
+#include "browser/dialogs/EditVamasFields.h"
 #include "platform/CommandTarget.h"
 #include "platform/headless/DialogDriver.h"
 #include "platform/headless/HeadlessDesktop.h"
@@ -108,6 +109,50 @@ TEST(QuorXPSViewBlockCommands, EditBlockCommentRewritesTheFirstBlocksCommentLine
     lines.clear();
     h.document.file->GetBlockComments(blocks.front(), lines, 0);
     EXPECT_EQ(lines.size(), 3u);
+    EXPECT_FALSE(h.document.modified);
+}
+
+TEST(QuorXPSViewBlockCommands, EditBlockInfoWritesTheFieldsBackToTheFirstBlock)
+{
+    qx::CHeadlessDesktopScope desktop;
+    HostedView h(2, {1, 0});
+    std::vector<int> blocks;
+    ASSERT_TRUE(h.view.GetActiveTileBlockIndices(blocks));
+    CVamasBlock* block = h.document.file->GetBlock(blocks.front());
+    ASSERT_NE(block, nullptr);
+    block->SetSpeciesLabel("C");
+    block->SetNumberOfScans(4);
+    block->SetAbscissaStart(1000.0);
+    std::string technique;
+    block->GetTechniqueName(technique);
+
+    desktop->QueueDialog([](qx::CDialogDriver& d) {
+        EXPECT_EQ(d.Text(CEditVAMASFields::kSpeciesId), "C");
+        EXPECT_EQ(d.Text(CEditVAMASFields::kScansId), "4");
+        d.SetText(CEditVAMASFields::kSpeciesId, "O");
+        d.SetText(CEditVAMASFields::kScansId, "12");
+        d.SetText(CEditVAMASFields::kAbscissaStartId, "1200.5");
+        d.SetText(CEditVAMASFields::kTechniqueId, "no such technique");
+        d.Click(qx::IDOK);
+    });
+    ASSERT_TRUE(h.view.OnCmdMsg(32829));
+    std::string species, after;
+    block->GetSpeciesLabel(species);
+    block->GetTechniqueName(after);
+    EXPECT_EQ(species, "O");
+    EXPECT_EQ(block->GetNumberOfScans(), 12);
+    EXPECT_DOUBLE_EQ(block->GetAbscissaStart(), 1200.5);
+    EXPECT_EQ(after, technique) << "an unknown technique name leaves the technique";
+    EXPECT_TRUE(h.document.modified);
+
+    h.document.modified = false;
+    desktop->QueueDialog([](qx::CDialogDriver& d) {
+        d.SetText(CEditVAMASFields::kSpeciesId, "N");
+        d.Click(qx::IDCANCEL);
+    });
+    EXPECT_FALSE(h.view.OnEditBlockInfo());
+    block->GetSpeciesLabel(species);
+    EXPECT_EQ(species, "O");
     EXPECT_FALSE(h.document.modified);
 }
 

@@ -23,7 +23,7 @@ public:
     static constexpr int kRowCount = 13;
     static constexpr int kEditableRowCount = 11;
 
-    CCompList() : CQuantTable(kEditorId, kRowCount, kEditableRowCount) {}
+    CCompList() : CQuantTable(kEditorId, CEditFloat::kComponentTable, kRowCount, kEditableRowCount) {}
 
     // Where RequestSelectComponent and RequestRefresh go (the Components page).
     std::function<void(int component)> on_select_component;

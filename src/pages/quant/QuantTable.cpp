@@ -12,8 +12,9 @@
 
 #include <algorithm>
 
-CQuantTable::CQuantTable(int editor_id, int row_count, int editable_row_count)
-    : m_full_row_count(row_count), m_full_editable_row_count(editable_row_count), m_editor_id(editor_id)
+CQuantTable::CQuantTable(int editor_id, int owner_kind, int row_count, int editable_row_count)
+    : m_full_row_count(row_count), m_full_editable_row_count(editable_row_count), m_editor_id(editor_id),
+      m_edit_float(owner_kind, this)
 {
 }
 
@@ -125,7 +126,7 @@ void CQuantTable::NewEditor(const qx::CRect& rect)
 {
     DeleteEditor();
     qx::CChildEdit& edit = m_list->CreateEdit(m_editor_id, rect, true);
-    edit.on_key = [this](int key, qx::Modifiers modifiers) { return OnEditorKey(key, modifiers); };
+    m_edit_float.Attach(edit);
     edit.SetFocus();
     m_editor_open = true;
 }
@@ -145,23 +146,15 @@ void CQuantTable::SetEditorText(const std::string& text)
     }
 }
 
-bool CQuantTable::OnEditorKey(int key, const qx::Modifiers& modifiers)
+void CQuantTable::StoreEditorText()
 {
-    if (key == qx::VK_RETURN) {
-        if (m_editor_open && !Blocked())
-            OnEditorReturn();
-        return true;
-    }
-    if (key == qx::VK_TAB) {
-        MoveEditorToNextColumn();
-        return true;
-    }
-    if (key == 'A' && modifiers.ctrl) {
-        if (qx::CChildEdit* edit = GetEditor())
-            edit->SetSel(0, -1);
-        return true;
-    }
-    return false;
+    if (m_editor_open && !Blocked())
+        OnEditorReturn();
+}
+
+void CQuantTable::MoveToNextColumn()
+{
+    MoveEditorToNextColumn();
 }
 
 qx::CRect CQuantTable::CellRect(int row, int column) const

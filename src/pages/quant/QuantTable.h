@@ -5,6 +5,7 @@
 // IQuantContext on every operation.
 #pragma once
 
+#include "pages/quant/EditFloat.h"
 #include "platform/Geometry.h"
 
 #include <string>
@@ -21,10 +22,11 @@ class CBlockTransform;
 class CVamasBlock;
 class IQuantContext;
 
-class CQuantTable {
+class CQuantTable : private CEditFloat::IOwner {
 public:
-    CQuantTable(int editor_id, int row_count, int editable_row_count);
-    virtual ~CQuantTable() = default;
+    // `owner_kind`: the CEditFloat owner kind of this table.
+    CQuantTable(int editor_id, int owner_kind, int row_count, int editable_row_count);
+    ~CQuantTable() override = default;
     CQuantTable(const CQuantTable&) = delete;
     CQuantTable& operator=(const CQuantTable&) = delete;
 
@@ -113,10 +115,12 @@ protected:
     const int m_full_editable_row_count;
 
 private:
-    bool OnEditorKey(int key, const qx::Modifiers& modifiers);
+    void StoreEditorText() override;
+    void MoveToNextColumn() override;
     void MoveEditor(bool next_row);
 
     const int m_editor_id;
+    CEditFloat m_edit_float;
     bool m_wide = false;
     int m_width_increase = 0;
 };

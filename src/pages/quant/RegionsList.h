@@ -24,7 +24,7 @@ public:
     static constexpr int kEditableRowCount = 10;
     static constexpr int kSecondResultRow = 15;
 
-    CRegionsList() : CQuantTable(kEditorId, kRowCount, kEditableRowCount) {}
+    CRegionsList() : CQuantTable(kEditorId, CEditFloat::kRegionsTable, kRowCount, kEditableRowCount) {}
 
     // Where RequestSelectRegion goes (the Regions page's light refresh).
     std::function<void(int region)> on_select_region;
