@@ -3,7 +3,8 @@
 #   make tools-deps  install the packages of the data and reference scripts
 #   make test        deps, tools-deps, the release build (program, desktop tests,
 #                    benchmarks) and its tests, then the unit tests, built once
-#                    under ASan+UBSan at -O1 without debug information
+#                    under ASan+UBSan without debug information (the libraries at
+#                    -O1, the test sources at -O0)
 #   make bench       build and run the benchmarks, and time the start-up (hyperfine)
 #   make build       configure and build the release (with debug info)
 #   make run         deps, build the program and open it on examples/SiO2-on-Si.vms
@@ -64,7 +65,8 @@ $(BUILD)/build.ninja:
 
 $(ASAN)/build.ninja:
 	cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORXPS_SANITIZE=ON \
-	      -DQUORXPS_BUILD_BENCH=OFF -DQUORXPS_DESKTOP=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O1" $(CMAKE_FLAGS)
+	      -DQUORXPS_BUILD_BENCH=OFF -DQUORXPS_DESKTOP=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O1" \
+	      -DQUORXPS_TEST_SOURCE_OPTIONS=-O0 $(CMAKE_FLAGS)
 
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
