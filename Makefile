@@ -58,10 +58,13 @@ deps:
 	  $(SUDO) locale-gen >/dev/null || exit 1; \
 	fi
 
-# The release build makes the program, the desktop tests and the benchmarks;
+# The release build makes the program, the desktop tests and the benchmarks,
+# with line tables and function names as debug information (backtraces and
+# profiles, a quarter of the full information's size to write and link);
 # the unit tests are built once, by the sanitizer build.
 $(BUILD)/build.ninja:
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORXPS_UNIT_TESTS=OFF $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORXPS_UNIT_TESTS=OFF \
+	      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" $(CMAKE_FLAGS)
 
 $(ASAN)/build.ninja:
 	cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORXPS_SANITIZE=ON \
