@@ -524,6 +524,15 @@ private:
     void OnCalibrateToFSpectra();
     void OnResetMassCalibration();
     void OnCyclesEtchTime();
+    // Mass windows and list-file commands (QuorXPSViewToFMass.cpp).
+    enum class ListFileOperation { Images, LutSpectra, Profile, LayerSpectra };
+    void RegisterToFMassCommands();
+    static double NextMassIntervalWidth();
+    void OnSetMassInterval();
+    void StepActiveTileMass(double step);
+    void OnListFileCommand(ListFileOperation operation);
+    static int RunListFileOperation(ListFileOperation operation, const std::string& tag, std::string& path,
+                                    const CVamasExp& header, const CVamasBlock* source);
     bool ForwardToBrowser(int id);
     void UpdateFromBrowser(qx::CCmdUI& ui);
     // Runs a browser rebuild with the tile list kept in the temporary slot and restored.
