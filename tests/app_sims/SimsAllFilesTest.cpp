@@ -4,28 +4,19 @@
 // files, concentration profiles of every file with a selection, selecting
 // matching blocks, and one print job and one picture set per window.
 #include "../sims/SimsTestProfiles.h"
+#include "ShellFixture.h"
 
-#include "app/QuorXPSApp.h"
-#include "app/shell/BrowserPane.h"
-#include "app/shell/MainFrame.h"
-#include "app/shell/QuorXPSDoc.h"
-#include "app/shell/QuorXPSShell.h"
 #include "app/shell/SimsLink.h"
-#include "browser/BrowserView.h"
 #include "browser/dialogs/CopyVamasBlocksDlg.h"
+#include "browser/dialogs/EditSpeciesTransDlg.h"
 #include "pages/sims/DSIMSCopyRSFs.h"
 #include "pages/sims/SNMSCalibration.h"
-#include "platform/FrameWnd.h"
 #include "platform/ListCtrl.h"
 #include "platform/headless/DialogDriver.h"
-#include "platform/headless/HeadlessDesktop.h"
-#include "browser/dialogs/EditSpeciesTransDlg.h"
-#include "support/TempDir.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
 #include <gtest/gtest.h>
-
 
 namespace {
 
@@ -37,14 +28,8 @@ std::vector<double> Column(CVamasBlock& block, int column)
     return values ? std::vector<double>(values, values + count) : std::vector<double>();
 }
 
-class SimsAllFiles : public ::testing::Test {
+class SimsAllFiles : public app_sims_test::ShellFixture {
 protected:
-    void SetUp() override { qx::SetDesktop(&m_desktop); }
-    void TearDown() override
-    {
-        m_shell.reset();
-        qx::SetDesktop(nullptr);
-    }
     // Two profiles, P0 and P1, of `cycles` cycles with RSF `rsf` and sputter rate `rate`.
     std::string WriteProfiles(const std::string& name, int cycles, double rsf, double rate)
     {
@@ -57,35 +42,6 @@ protected:
         EXPECT_NE(file->Write(path), 0);
         return path;
     }
-    bool Start(std::vector<std::string> files)
-    {
-        m_shell = std::make_unique<CQuorXPSShell>(m_app);
-        CQuorXPSShell::StartupOptions options;
-        options.files = std::move(files);
-        options.profile_path = m_dir.Path("QuorXPS.ini");
-        options.show = false;
-        return m_shell->InitInstance(options);
-    }
-    CMainFrame& Main() { return *m_shell->GetMainFrame(); }
-    CQuorXPSDoc* Doc(int i) { return m_shell->GetVamasDocuments()[static_cast<size_t>(i)]; }
-    CBrowserView& Browser(int doc)
-    {
-        return dynamic_cast<CBrowserPane*>(Doc(doc)->GetFrames().front()->GetPane(1))->Browser();
-    }
-    void Activate(int doc) { Doc(doc)->GetFrames().front()->Activate(); }
-    std::vector<qx::DesktopCall> CallsOf(const std::string& kind) const
-    {
-        std::vector<qx::DesktopCall> calls;
-        for (const qx::DesktopCall& call : m_desktop.Calls())
-            if (call.kind == kind)
-                calls.push_back(call);
-        return calls;
-    }
-
-    qx::CHeadlessDesktop m_desktop;
-    qxtest::CTempDir m_dir;
-    CQuorXPSApp m_app;
-    std::unique_ptr<CQuorXPSShell> m_shell;
 };
 
 TEST_F(SimsAllFiles, RsfsToMatchingSelectedBlocksAndSputterRatesToAll)
@@ -147,7 +103,7 @@ TEST_F(SimsAllFiles, ConcentrationProfilesOfEveryFileWithASelection)
     const std::size_t calls = m_desktop.Calls().size();
     page.OnProfilesByFile(false);
     EXPECT_EQ(m_desktop.Calls().size(), calls);
-    EXPECT_EQ(m_shell->GetVamasDocuments().size(), 2u);
+    EXPECT_EQ(DocumentCount(), 2);
 
     Browser(0).SelectAll(true);
     Browser(1).SelectAll(true);
@@ -157,7 +113,7 @@ TEST_F(SimsAllFiles, ConcentrationProfilesOfEveryFileWithASelection)
         d.Click(qx::IDOK);
     });
     page.OnProfilesByFile(false);
-    ASSERT_EQ(m_shell->GetVamasDocuments().size(), 4u);
+    ASSERT_EQ(DocumentCount(), 4);
     EXPECT_EQ(Doc(2)->GetTitle(), "a_%AtConc.vms");
     EXPECT_EQ(Doc(3)->GetTitle(), "b_%AtConc.vms");
     CVamasFile& made = *Doc(3)->GetVamasFile();

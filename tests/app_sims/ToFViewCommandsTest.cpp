@@ -2,23 +2,19 @@
 // shell on the headless desktop: the mass interval widths in turn, steps
 // of one mass unit, and list files turned into images and profiles that
 // open as new documents.
-#include "app/QuorXPSApp.h"
-#include "app/shell/MainFrame.h"
-#include "app/shell/QuorXPSDoc.h"
-#include "app/shell/QuorXPSShell.h"
+#include "ShellFixture.h"
 #include "formats/sims/TRIFTFile.h"
 #include "formats_sims/SimsFixtures.h"
+#include "pages/elements/MSThresholdDlg.h"
 #include "pages/sims/KoreProfileParamDlg.h"
 #include "platform/DesktopServices.h"
-#include "platform/FrameWnd.h"
 #include "platform/headless/DialogDriver.h"
-#include "platform/headless/HeadlessDesktop.h"
-#include "support/TempDir.h"
 #include "tiles/TileDisplay.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"
 #include "view/QuorXPSView.h"
+#include "view/ToFProfileReaders.h"
 
 #include <gtest/gtest.h>
 
@@ -51,35 +47,17 @@ void WriteToFSpectrum(const std::string& path, int n)
     ASSERT_TRUE(file.Write(path) != 0);
 }
 
-class ToFViewCommands : public ::testing::Test {
+class ToFViewCommands : public app_sims_test::ShellFixture {
 protected:
-    void SetUp() override { qx::SetDesktop(&m_desktop); }
-    void TearDown() override
-    {
-        m_shell.reset();
-        qx::SetDesktop(nullptr);
-    }
     bool Start(const std::string& path)
     {
-        m_shell = std::make_unique<CQuorXPSShell>(m_app);
-        CQuorXPSShell::StartupOptions options;
-        options.files = {path};
-        options.profile_path = m_dir.Path("QuorXPS.ini");
-        options.show = false;
-        if (!m_shell->InitInstance(options))
+        if (!ShellFixture::Start({path}))
             return false;
         FocusSpectrumView();
         return true;
     }
-    // The spectrum view of the active frame takes the commands.
-    void FocusSpectrumView()
-    {
-        qx::CFrameWnd* frame = Main().GetActiveFrame();
-        frame->SetActiveView(frame->GetPane(0));
-    }
-    CMainFrame& Main() { return *m_shell->GetMainFrame(); }
     CQuorXPSView* View() { return dynamic_cast<CQuorXPSView*>(Main().GetActiveSpectrumView()); }
-    CVamasFile* ActiveFile() { return m_shell->GetVamasDocuments().back()->GetVamasFile(); }
+    CVamasFile* ActiveFile() { return Doc(DocumentCount() - 1)->GetVamasFile(); }
     // The active tile's abscissa window in mass units.
     void MassWindow(double& m1, double& m2)
     {
@@ -89,11 +67,6 @@ protected:
         m1 = b.TimeBinToMass(t1);
         m2 = b.TimeBinToMass(t2);
     }
-
-    qx::CHeadlessDesktop m_desktop;
-    qxtest::CTempDir m_dir;
-    CQuorXPSApp m_app;
-    std::unique_ptr<CQuorXPSShell> m_shell;
 };
 
 TEST_F(ToFViewCommands, MassIntervalWidthsInTurnAndStepsOfOneMassUnit)
@@ -147,19 +120,19 @@ TEST_F(ToFViewCommands, ListFileImagesAndProfileOpenAsNewDocuments)
         ASSERT_TRUE(sum.Write(converted) != 0);
     }
     ASSERT_TRUE(Start(converted));
-    ASSERT_EQ(m_shell->GetVamasDocuments().size(), 1u);
+    ASSERT_EQ(DocumentCount(), 1);
 
     ASSERT_TRUE(Main().RouteCommand(32936));
-    ASSERT_EQ(m_shell->GetVamasDocuments().size(), 2u);
+    ASSERT_EQ(DocumentCount(), 2);
     CVamasFile* images = ActiveFile();
     ASSERT_EQ(images->GetNumberOfBlocks(), 2);
     EXPECT_EQ(images->GetBlock(0)->GetBlockIdentifier(), "A");
 
     // Back in the sum spectrum: the IonToF profile takes no dialog.
-    m_shell->GetVamasDocuments().front()->GetFrames().front()->Activate();
+    Activate(0);
     FocusSpectrumView();
     ASSERT_TRUE(Main().RouteCommand(32938));
-    EXPECT_EQ(m_shell->GetVamasDocuments().size(), 3u);
+    EXPECT_EQ(DocumentCount(), 3);
     EXPECT_EQ(m_desktop.WaitCursorDepth(), 0);
 }
 
@@ -171,7 +144,7 @@ TEST_F(ToFViewCommands, ListFileCommandsWithoutSourceOrWithFailingReaderOpenNoth
     ASSERT_TRUE(Start(path));
     for (int id : {32936, 32937, 32938, 32939}) {
         ASSERT_TRUE(Main().RouteCommand(id));
-        EXPECT_EQ(m_shell->GetVamasDocuments().size(), 1u) << id;
+        EXPECT_EQ(DocumentCount(), 1) << id;
     }
     // A ToF SIMS list file that is not there: the profile dialog is asked
     // for first, its Cancel keeps the remembered values, OK remembers them;
@@ -191,9 +164,95 @@ TEST_F(ToFViewCommands, ListFileCommandsWithoutSourceOrWithFailingReaderOpenNoth
     });
     ASSERT_TRUE(Main().RouteCommand(32938));
     EXPECT_EQ(CKoreProfileParamDlg::RememberedCyclesPerLayer(), 77);
-    EXPECT_EQ(m_shell->GetVamasDocuments().size(), 1u);
+    EXPECT_EQ(DocumentCount(), 1);
     EXPECT_EQ(m_desktop.WaitCursorDepth(), 0);
     CKoreProfileParamDlg::RememberedCyclesPerLayer() = cycles;
+}
+
+// Records the reader calls; the n-th call "writes" the file results[n].
+class CFakeProfileReaders : public IToFProfileReaders {
+public:
+    int Record(const std::string& call, std::string& path)
+    {
+        calls.push_back(call + " " + path);
+        path = results.at(calls.size() - 1);
+        return 1;
+    }
+    int ProfileFromFiles(std::string& path, const CVamasBlock*, double threshold) override
+    {
+        return Record("spc " + std::to_string(static_cast<int>(threshold)), path);
+    }
+    int ProfileFromXytFiles(std::string& path, const CVamasBlock*, double threshold, int open) override
+    {
+        return Record("xyt " + std::to_string(static_cast<int>(threshold)) + " " + std::to_string(open), path);
+    }
+    int ProfileReportFromFiles(std::string& path, CVamasFile*) override { return Record("report", path); }
+    int ProfileReportFromTrfFiles(std::string& path, CVamasFile*) override { return Record("trf", path); }
+    int ProfileReportFromSums(std::string& path, CVamasFile*) override { return Record("sums", path); }
+    int ProfileReportFromComponents(std::string& path) override { return Record("components", path); }
+    int ConvertFolderToLutSpectra(std::string& path) override { return Record("lut", path); }
+    int ConvertFolderToImage(std::string& path, const CVamasBlock*) override { return Record("image", path); }
+    std::vector<std::string> calls;
+    std::vector<std::string> results;
+};
+
+TEST_F(ToFViewCommands, ProfileFromFilesAndFolderCommandsByExtension)
+{
+    const std::string path = m_dir.Path("tof.vms");
+    WriteToFSpectrum(path, 2000);
+    ASSERT_TRUE(Start(path));
+    // Without the readers the commands are disabled.
+    for (int id : {32941, 32943, 32944})
+        EXPECT_FALSE(Main().UpdateCommand(id).IsEnabled()) << id;
+    CFakeProfileReaders readers;
+    for (int i = 0; i < 5; ++i) {
+        readers.results.push_back(m_dir.Path("made" + std::to_string(i) + ".vms"));
+        WriteToFSpectrum(readers.results.back(), 100);
+    }
+    CQuorXPSView::ToFProfileReaders = &readers;
+    EXPECT_TRUE(Main().UpdateCommand(32941).IsEnabled());
+
+    // Opened results take the focus: every command runs in the first window.
+    const auto Route = [this](int id) {
+        Activate(0);
+        FocusSpectrumView();
+        return Main().RouteCommand(id);
+    };
+    // SPC in capitals asks for the threshold and opens the result.
+    m_desktop.QueueOpenFiles({"/data/series.SPC"});
+    m_desktop.QueueDialog([](qx::CDialogDriver& d) {
+        d.SetText(CMSThresholdDlg::kThreshold, "9");
+        d.Click(qx::IDOK);
+    });
+    ASSERT_TRUE(Route(32941));
+    // A threshold dialog cancelled, a name without a dot, an unknown
+    // extension: nothing is read.
+    m_desktop.QueueOpenFiles({"/data/run.xyt"});
+    m_desktop.QueueDialog([](qx::CDialogDriver& d) { d.Close(); });
+    ASSERT_TRUE(Route(32941));
+    m_desktop.QueueOpenFiles({"/data/series"});
+    ASSERT_TRUE(Route(32941));
+    m_desktop.QueueOpenFiles({"/data/series.abc"});
+    ASSERT_TRUE(Route(32941));
+    // ".wmc" needs no dialog and opens nothing; ".fit" opens its report.
+    m_desktop.QueueOpenFiles({"/data/series.wmc"});
+    ASSERT_TRUE(Route(32941));
+    m_desktop.QueueOpenFiles({"/data/series.fit"});
+    ASSERT_TRUE(Route(32941));
+    // The folder commands act on ".xyt" only.
+    m_desktop.QueueOpenFiles({"/data/run.lst"});
+    ASSERT_TRUE(Route(32943));
+    m_desktop.QueueOpenFiles({"/data/run.xyt"});
+    ASSERT_TRUE(Route(32943));
+    m_desktop.QueueOpenFiles({"/data/run.XYT"});
+    ASSERT_TRUE(Route(32944));
+    CQuorXPSView::ToFProfileReaders = nullptr;
+
+    EXPECT_EQ(readers.calls, std::vector<std::string>({"spc 9 /data/series.SPC", "xyt 0 0 /data/series.wmc",
+                                                       "sums /data/series.fit", "lut /data/run.xyt",
+                                                       "image /data/run.XYT"}));
+    EXPECT_EQ(DocumentCount(), 3);
+    EXPECT_EQ(m_desktop.WaitCursorDepth(), 0);
 }
 
 }  // namespace
