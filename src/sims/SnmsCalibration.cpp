@@ -6,6 +6,7 @@
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -155,4 +156,31 @@ std::string CSnmsCalibration::ListText(const CVamasBlock* block, int row, int co
     default:
         return qx::Format("%d , %d", row, column);
     }
+}
+
+bool CSnmsCalibration::AddMissingElement(CVamasFile& file, const std::string& text, double formula_mass,
+                                         double average_mass)
+{
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (file.GetNumberOfBlocks() < 1 || first == std::string::npos)
+        return false;
+    const std::string name = text.substr(first);
+    CVamasBlock block;
+    block.CopyFrom(*file.GetBlock(0), file.GetExperiment(), file.GetNumberOfBlocks(), 0, 0, 1);
+    block.SetBlockIdentifier(name);
+    if (formula_mass > 0.0 && std::isfinite(formula_mass)) {
+        block.SetAdditionalParameter(kSnmsSignalMass, kUnitsU, formula_mass);
+        block.SetSpeciesLabel(qx::Format("Mass %d", static_cast<int>(std::floor(std::min(formula_mass, 1e9) + 0.5))));
+    } else {
+        block.SetSpeciesLabel(name);
+    }
+    block.SetAdditionalParameter(kSnmsMassPerMole, kUnitsU, average_mass > 0.0 ? average_mass : 0.0);
+    block.SetAdditionalParameter(kSnmsWeight, kUnitsDimensionless, 0.0);
+    int count = 0;
+    double* counts = nullptr;
+    if (block.GetNumberOfCorrespondingVariables() > 1 && block.GetOrdinateArray(1, count, counts) && counts != nullptr)
+        std::fill(counts, counts + count, 0.0);
+    file.AppendBlockCopy(block, 0);
+    file.BuildSpectralRegionList();
+    return true;
 }

@@ -35,6 +35,15 @@ public:
     static bool CalculateFactors(CVamasFile& file, const std::vector<int>& blocks, bool relative, int selected_row,
                                  Messages& messages);
 
+    // "Add Missing Element": appends a copy of the file's first block
+    // (without regions and components, counts zeroed) named after `text`
+    // (leading blanks removed) with its formula mass as signal mass and
+    // species "Mass n" when that mass is positive (else the text as
+    // species), its average atomic mass as mass per mole, and 0 % weight.
+    // False, the file unchanged, for an empty text or a file without blocks.
+    static bool AddMissingElement(CVamasFile& file, const std::string& text, double formula_mass,
+                                  double average_mass);
+
     // Text of a list cell: "Name", "% Wt", "% Atomic", "Mass per Mole",
     // "SF", "Isotope".
     static std::string ListText(const CVamasBlock* block, int row, int column);

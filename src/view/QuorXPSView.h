@@ -26,6 +26,7 @@ class CVamasFile;
 class IViewDocument;
 class ISelectionSource;
 class IViewSheets;
+class IToFProfileReaders;
 class CPropagateStopDlg;
 class CComponent;
 class CTileFormatFile;
@@ -413,6 +414,9 @@ public:
     // The "Browser Operations" dialog; true for OK. Unset: nothing is propagated.
     static std::function<bool(PropagationChoice&)> ChoosePropagation;
     static int PropagationReportMode;
+    // The reader operations of "Profile from Files" and the folder
+    // conversions; null (the commands disabled) until the readers exist.
+    static IToFProfileReaders* ToFProfileReaders;
     // From the active block to the selected blocks (after the dialog and its questions).
     void PropagateToSelection();
     // From the first block of each label of the active tile, one run each.
@@ -525,6 +529,21 @@ private:
     void OnCalibrateToFSpectra();
     void OnResetMassCalibration();
     void OnCyclesEtchTime();
+    // Mass windows and list-file commands (QuorXPSViewToFMass.cpp).
+    enum class ListFileOperation { Images, LutSpectra, Profile, LayerSpectra };
+    void RegisterToFMassCommands();
+    static double NextMassIntervalWidth();
+    // Runs `action` on the active tile (when there is one) and repaints the view.
+    void WithActiveTileMass(const std::function<void(CTileDisplay&, CVamasFile*, qx::CDrawContext*)>& action);
+    void OnSetMassInterval();
+    void StepActiveTileMass(double step);
+    void OnListFileCommand(ListFileOperation operation);
+    static int RunListFileOperation(ListFileOperation operation, const std::string& tag, std::string& path,
+                                    const CVamasExp& header, const CVamasBlock* source);
+    // The chosen file of a series; empty on Cancel or without an extension.
+    static std::string ChooseSeriesFile(const std::string& title);
+    void OnProfileFromFiles();
+    void OnDirectoryCommand(bool image);
     bool ForwardToBrowser(int id);
     void UpdateFromBrowser(qx::CCmdUI& ui);
     // Runs a browser rebuild with the tile list kept in the temporary slot and restored.

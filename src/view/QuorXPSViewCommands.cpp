@@ -130,6 +130,7 @@ void CQuorXPSView::RegisterViewCommands()
 
     RegisterBlockCommands();
     RegisterToFCommands();
+    RegisterToFMassCommands();
 
     // Printing.
     AddCommand(kPrint, [this] { PrintView(false); });

@@ -339,7 +339,7 @@ TEST(ShellNames, TemplatesAreFoundByTheirExactName)
 TEST_F(Shell, PendingCommandsAreDisabledAndTheShellsOwnAreNot)
 {
     ASSERT_TRUE(Start({Example()}));
-    for (const int id : {57637, 32927})
+    for (const int id : {57637, 32900})
         EXPECT_FALSE(Main().UpdateCommand(id).IsEnabled()) << id;
     for (const int id : {57600, 57601, 57603, 57604, 32801, 57648, 57665, 32827, 32855, 32771, 32940, 32885, 32886, 32779,
                          32952, 32953, 32892, 32790, 33000, 32912,

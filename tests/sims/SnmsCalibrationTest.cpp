@@ -98,3 +98,46 @@ TEST(SnmsCalibration, FailuresWriteNothing)
     EXPECT_EQ(messages.at(0), "Please select an entry from the scrolled-list before pressing button.\n\n"
                               "Updating list with direct Sensitivity Factors.");
 }
+
+TEST(SnmsCalibration, MissingElementIsAPlaceholderCopyOfTheFirstBlock)
+{
+    auto file = Standards(100.0, 300.0);
+    Store(*file->GetBlock(0), 40.0, CSnmsCalibration::kWeight, 20.0);
+    const auto parameter = [](CVamasBlock& block, const char* label) {
+        e_units units = kUnitsDimensionless;
+        double value = -99.0;
+        block.GetAdditionalParameter(label, units, value);
+        return value;
+    };
+    // A formula mass names the species by its nearest whole mass.
+    ASSERT_TRUE(CSnmsCalibration::AddMissingElement(*file, "  56Fe", 55.5, 55.845));
+    ASSERT_EQ(file->GetNumberOfBlocks(), 3);
+    CVamasBlock& added = *file->GetBlock(2);
+    EXPECT_EQ(added.GetBlockIdentifier(), "56Fe");
+    std::string species;
+    added.GetSpeciesLabel(species);
+    EXPECT_EQ(species, "Mass 56");
+    EXPECT_EQ(added.GetNumberOfRegions(), 0);
+    EXPECT_DOUBLE_EQ(parameter(added, "SNMS Signal Mass"), 55.5);
+    EXPECT_DOUBLE_EQ(parameter(added, "SNMS Mass per Mole"), 55.845);
+    EXPECT_DOUBLE_EQ(parameter(added, "SNMS % Weight"), 0.0);
+    int count = 0;
+    const double* counts = nullptr;
+    const CVamasBlock& constant = added;
+    ASSERT_TRUE(constant.GetOrdinateArray(1, count, counts));
+    EXPECT_EQ(std::vector<double>(counts, counts + count), std::vector<double>(10, 0.0));
+    // The source keeps its counts.
+    const CVamasBlock& first = *file->GetBlock(0);
+    ASSERT_TRUE(first.GetOrdinateArray(1, count, counts));
+    EXPECT_EQ(counts[0], 100.0);
+
+    // No formula mass: the text is the species; an unknown element has no mass per mole.
+    ASSERT_TRUE(CSnmsCalibration::AddMissingElement(*file, "Xx", 0.0, -1.0));
+    file->GetBlock(3)->GetSpeciesLabel(species);
+    EXPECT_EQ(species, "Xx");
+    EXPECT_DOUBLE_EQ(parameter(*file->GetBlock(3), "SNMS Mass per Mole"), 0.0);
+
+    // Blank text: nothing is added.
+    EXPECT_FALSE(CSnmsCalibration::AddMissingElement(*file, "  ", 1.0, 1.0));
+    EXPECT_EQ(file->GetNumberOfBlocks(), 4);
+}

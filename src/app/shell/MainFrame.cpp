@@ -81,6 +81,7 @@ CMainFrame::CMainFrame()
     AddBatchCommands();
     AddAnnotationCommands();
     AddAllFilesCommands();
+    AddAllWindowsCommands();
     AddImageCommands();
 }
 

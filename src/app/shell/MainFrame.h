@@ -193,6 +193,11 @@ private:
     void AddAnnotationCommands();
     // Commands on all open files (MainFrameAllFiles.cpp).
     void AddAllFilesCommands();
+    // Printing, pictures and page layouts of every window (MainFrameAllFilesWindows.cpp).
+    void AddAllWindowsCommands();
+    int PrintAllWindows();
+    int SaveEMFAllWindows();
+    int LoadPageLayoutAllWindows();
     void AddImageCommands();
     // The display defaults into every open file, when a spectrum view is active.
     void ApplyDefaultsToOpenFiles();

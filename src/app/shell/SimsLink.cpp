@@ -1,11 +1,14 @@
 #include "app/shell/SimsLink.h"
 
+#include "app/OpenBrowsers.h"
+#include "app/QuorXPSApp.h"
 #include "app/shell/BrowserPane.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/QuantLink.h"
 #include "app/shell/QuorXPSDoc.h"
 #include "browser/BrowserView.h"
 #include "browser/dialogs/EditBlockCommentDlg.h"
+#include "platform/DesktopServices.h"
 #include "vamas/VamasFile.h"
 #include "view/QuorXPSView.h"
 
@@ -93,4 +96,31 @@ bool CSimsLink::EditComment(std::string& text)
         return false;
     text = dialog.m_text;
     return true;
+}
+
+void CSimsLink::SelectMatchingBlocks(bool display)
+{
+    CBrowserView* browser = Browser();
+    if (browser == nullptr)
+        return;
+    if (!browser->SelectMatchingBlocksAllFiles(0)) {
+        qx::Desktop().Message("Too many selected blocks!", qx::MsgButtons::Ok, qx::MsgIcon::Warning);
+        return;
+    }
+    CQuorXPSApp* app = GetQuorXPSApp();
+    IOpenBrowsers* open = app ? app->GetOpenBrowsers() : nullptr;
+    if (!display || open == nullptr)
+        return;
+    for (int i = 0; i < open->BrowserCount(); ++i)
+        if (open->HasSpectrumView(i))
+            open->DisplayManyPerTile(i);
+}
+
+void CSimsLink::UpdateDocumentViews()
+{
+    CBrowserView* browser = Browser();
+    if (IBrowserDocument* blocks = browser ? browser->GetDocument() : nullptr)
+        blocks->BlocksChanged();
+    else if (CQuorXPSDoc* doc = Document())
+        doc->UpdateAllViews(nullptr);
 }

@@ -25,6 +25,8 @@ public:
     void InvalidateView() override;
     void RefreshTiles() override;
     bool EditComment(std::string& text) override;
+    void SelectMatchingBlocks(bool display) override;
+    void UpdateDocumentViews() override;
 
 private:
     CQuorXPSView* View() const;

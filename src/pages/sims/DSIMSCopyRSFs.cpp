@@ -1,6 +1,10 @@
 #include "pages/sims/DSIMSCopyRSFs.h"
 
+#include "app/QuorXPSApp.h"
+#include "browser/dialogs/CopyVamasBlocksDlg.h"
+#include "pages/sims/SimsAllFilesProfiles.h"
 #include "pages/sims/SimsContext.h"
+#include "pages/sims/SimsSelectionCopy.h"
 #include "platform/DataExchange.h"
 #include "platform/ListCtrl.h"
 #include "platform/StringUtil.h"
@@ -22,30 +26,17 @@ CDSIMSCopyRSFs::CDSIMSCopyRSFs(ISimsContext* context)
     AddButton(kMassByFile, "Mass % by File", 0, qx::CRect(110, 227, 196, 241));
 
     OnClicked(kSelectMatching, [this] {
-        if (select_matching_blocks)
-            select_matching_blocks(false);
+        if (m_context != nullptr)
+            m_context->SelectMatchingBlocks(false);
     });
     OnClicked(kSelectAndDisplay, [this] {
-        if (select_matching_blocks)
-            select_matching_blocks(true);
+        if (m_context != nullptr)
+            m_context->SelectMatchingBlocks(true);
     });
-    OnClicked(kCopyRsfs, [this] {
-        if (copy_to_selection)
-            copy_to_selection(true);
-    });
-    OnClicked(kCopySputterRates, [this] {
-        if (copy_to_selection)
-            copy_to_selection(false);
-    });
-    for (int id : {kAtomicByFile, kMassByFile}) {
-        OnClicked(id, [this, id] {
-            if (!UpdateData(true))
-                return;
-            SharedNanometres() = m_nanometres;
-            if (profiles_by_file)
-                profiles_by_file(id == kMassByFile, m_nanometres != 0);
-        });
-    }
+    OnClicked(kCopyRsfs, [this] { OnCopyToSelection(true); });
+    OnClicked(kCopySputterRates, [this] { OnCopyToSelection(false); });
+    OnClicked(kAtomicByFile, [this] { OnProfilesByFile(false); });
+    OnClicked(kMassByFile, [this] { OnProfilesByFile(true); });
     qx::CListCtrl& list = List(kSourceList);
     list.virtual_rows = true;
     list.single_select = true;
@@ -110,4 +101,45 @@ std::string CDSIMSCopyRSFs::SourceText(int row, int column) const
     if (column > 1 || text.size() >= 1024)
         text = qx::Format("%d , %d", row, column);
     return text;
+}
+
+void CDSIMSCopyRSFs::OnCopyToSelection(bool rsf)
+{
+    CVamasFile* file = m_context ? m_context->GetCurrentFile() : nullptr;
+    std::vector<int> blocks;
+    if (file == nullptr || !m_context->GetActiveTileBlockIndices(blocks) || blocks.empty())
+        return;
+    const CVamasBlock* active = file->GetBlock(blocks[0]);
+    if (active == nullptr)
+        return;
+    std::vector<const CVamasBlock*> sources;
+    if (rsf) {
+        for (int index : blocks)
+            if (const CVamasBlock* block = file->GetBlock(index))
+                sources.push_back(block);
+    } else {
+        sources.push_back(active);
+    }
+    if (CSimsSelectionCopy::Run(*active, sources,
+                                rsf ? CSimsSelectionCopy::kRsfWhenMatched : CSimsSelectionCopy::kSputterRate) > 0)
+        m_context->InvalidateView();
+}
+
+void CDSIMSCopyRSFs::OnProfilesByFile(bool mass_percent)
+{
+    if (!UpdateData(true))
+        return;
+    SharedNanometres() = m_nanometres;
+    CQuorXPSApp* app = GetQuorXPSApp();
+    IOpenBrowsers* open = app ? app->GetOpenBrowsers() : nullptr;
+    if (open == nullptr)
+        return;
+    std::vector<std::string> labels, ids;
+    CSimsAllFilesProfiles::ListSources(*open, labels, ids);
+    if (labels.empty())
+        return;
+    CCopyVamasBlocksDlg dialog(std::move(labels), std::move(ids), kQuantifyProfilesAction);
+    if (dialog.DoModal() != qx::IDOK)
+        return;
+    CSimsAllFilesProfiles::Create(*open, mass_percent, m_nanometres != 0);
 }

@@ -5,7 +5,7 @@
 
 #include "platform/PropertyPage.h"
 
-#include <functional>
+#include <string>
 
 class ISimsContext;
 
@@ -22,6 +22,8 @@ public:
         kMassByFile = 1711,
         kNanometres = 1712,
     };
+    // The copy dialog's action code for the quantification of SNMS profiles.
+    static constexpr int kQuantifyProfilesAction = 12;
 
     explicit CDSIMSCopyRSFs(ISimsContext* context = nullptr);
 
@@ -34,10 +36,15 @@ public:
 
     // The "Use Nanometres" setting shared while the program runs (on at start).
     static int& SharedNanometres();
-    // The buttons' services (unset: the button does nothing).
-    std::function<void(bool display)> select_matching_blocks;
-    std::function<void(bool rsf)> copy_to_selection;
-    std::function<void(bool mass_percent, bool nanometres)> profiles_by_file;
+
+    // The buttons, also for the tests.
+    // "Copy RSFs to Matching Selected VBs" (each block of the active tile to
+    // the selected blocks of the same species and transition) and "Copy
+    // Sputter Rates to All Selected VBs" (the active block's).
+    void OnCopyToSelection(bool rsf);
+    // "Atomic % by File" and "Mass % by File": the profiles of every open
+    // file with a selection, after the list of their sources is confirmed.
+    void OnProfilesByFile(bool mass_percent);
 
     int m_nanometres = 1;
 

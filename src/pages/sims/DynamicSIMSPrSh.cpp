@@ -16,7 +16,6 @@ CDynamicSIMSPrSh::CDynamicSIMSPrSh(ISimsContext* context, int start_page)
     AddPage(m_snms);
     AddPage(m_prepare);
     m_snms.make_concentration_profiles = [this](bool mass, bool nm) { MakeConcentrationProfiles(mass, nm); };
-    m_prepare.profiles_by_file = [this](bool mass, bool nm) { MakeConcentrationProfiles(mass, nm); };
 }
 
 CDynamicSIMSPrSh::~CDynamicSIMSPrSh() = default;

@@ -1,8 +1,10 @@
 #include "pages/sims/SNMSCalibration.h"
 
 #include "app/QuorXPSApp.h"
+#include "browser/dialogs/EditSpeciesTransDlg.h"
 #include "elements/ElementLib.h"
 #include "pages/sims/SimsContext.h"
+#include "pages/sims/SimsSelectionCopy.h"
 #include "platform/DataExchange.h"
 #include "platform/DesktopServices.h"
 #include "platform/ListCtrl.h"
@@ -31,16 +33,18 @@ CSNMSCalibration::CSNMSCalibration(ISimsContext* context)
     AddList(kList, qx::CRect(7, 25, 271, 100), qx::kStyleSingleSel | qx::kStyleShowSelAlways | qx::kStyleOwnerData);
     AddRadioButton(kWeight, "% Weight", qx::CRect(7, 107, 60, 117), qx::kStyleGroup);
     AddRadioButton(kAtomic, "% Atomic", qx::CRect(62, 107, 115, 117));
-    AddEdit(kConcentration, qx::CRect(120, 105, 190, 119));
+    AddEdit(kConcentration, qx::CRect(120, 105, 168, 119));
     AddStatic(-1, "Mass per Mole (g)", qx::CRect(7, 127, 95, 137));
-    AddEdit(kMassPerMole, qx::CRect(98, 125, 190, 139), qx::kStyleMultiline);
+    AddEdit(kMassPerMole, qx::CRect(98, 125, 168, 139), qx::kStyleMultiline);
     AddStatic(-1, "Signal Isotopic Mass", qx::CRect(7, 161, 95, 171));
-    AddEdit(kSignalMass, qx::CRect(98, 159, 190, 173), qx::kStyleMultiline);
+    AddEdit(kSignalMass, qx::CRect(98, 159, 168, 173), qx::kStyleMultiline);
     AddStatic(-1, "Intensity (CPS)", qx::CRect(7, 195, 95, 205));
-    AddEdit(kIntensity, qx::CRect(98, 193, 190, 207), qx::kStyleReadOnly);
-    AddButton(kUpdate, "Update Values", 0, qx::CRect(196, 105, 271, 119));
-    AddButton(kCalculateSfs, "Calculate SFs", 0, qx::CRect(196, 125, 271, 139));
-    AddButton(kCalculateRsfs, "Calculate RSFs", 0, qx::CRect(196, 159, 271, 173));
+    AddEdit(kIntensity, qx::CRect(98, 193, 168, 207), qx::kStyleReadOnly);
+    AddButton(kUpdate, "Update Values", 0, qx::CRect(174, 105, 271, 119));
+    AddButton(kCalculateSfs, "Calculate SFs", 0, qx::CRect(174, 123, 271, 137));
+    AddButton(kCalculateRsfs, "Calculate RSFs", 0, qx::CRect(174, 141, 271, 155));
+    AddButton(kAddMissing, "Add Missing Element", 0, qx::CRect(174, 159, 271, 173));
+    AddButton(kCopyRsf, "Copy RSF to Selected VBs", 0, qx::CRect(174, 193, 271, 207));
     AddGroupBox(-1, "SNMS Quantification", qx::CRect(7, 216, 271, 252));
     AddButton(kAtomicPercent, "Atomic %", 0, qx::CRect(14, 230, 74, 244));
     AddButton(kMassPercent, "Mass %", 0, qx::CRect(80, 230, 140, 244));
@@ -57,6 +61,8 @@ CSNMSCalibration::CSNMSCalibration(ISimsContext* context)
     OnClicked(kUpdate, [this] { OnUpdateValues(); });
     OnClicked(kCalculateSfs, [this] { CalculateFactors(false); });
     OnClicked(kCalculateRsfs, [this] { CalculateFactors(true); });
+    OnClicked(kAddMissing, [this] { OnAddMissingElement(); });
+    OnClicked(kCopyRsf, [this] { OnCopyRsfToSelection(); });
     for (int id : {kAtomicPercent, kMassPercent}) {
         OnClicked(id, [this, id] {
             if (!UpdateData(true))
@@ -188,4 +194,36 @@ int CSNMSCalibration::GetSelectedRow()
         return -1;
     const std::vector<int> rows = List(kList).GetSelectedRows();
     return rows.empty() ? -1 : rows.front();
+}
+
+void CSNMSCalibration::OnAddMissingElement()
+{
+    CVamasFile* file = m_context ? m_context->GetCurrentFile() : nullptr;
+    if (file == nullptr || file->GetNumberOfBlocks() < 1)
+        return;
+    CEditSpeciesTransDlg dialog;
+    dialog.m_show_transition = false;
+    if (dialog.DoModal() != qx::IDOK)
+        return;
+    const std::size_t first = dialog.m_species.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return;
+    const std::string text = dialog.m_species.substr(first);
+    CQuorXPSApp* app = GetQuorXPSApp();
+    const double formula_mass = app ? app->m_isotope_mass_table.GetFormulaMass(text, true) : 0.0;
+    if (!CSnmsCalibration::AddMissingElement(*file, text, formula_mass, CElementLib::GetAverageAtomicMass(text)))
+        return;
+    m_context->SetModified();
+    m_context->UpdateDocumentViews();
+}
+
+void CSNMSCalibration::OnCopyRsfToSelection()
+{
+    CVamasFile* file = m_context ? m_context->GetCurrentFile() : nullptr;
+    const std::vector<int> blocks = TileBlocks();
+    const CVamasBlock* active = file && !blocks.empty() ? file->GetBlock(blocks[0]) : nullptr;
+    if (active == nullptr)
+        return;
+    if (CSimsSelectionCopy::Run(*active, {active}, CSimsSelectionCopy::kRsf) > 0)
+        m_context->InvalidateView();
 }

@@ -28,6 +28,8 @@ public:
         kAtomicPercent = 1731,
         kMassPercent = 1732,
         kNanometres = 1733,
+        kAddMissing = 1734,
+        kCopyRsf = 1735,
     };
 
     explicit CSNMSCalibration(ISimsContext* context = nullptr);
@@ -39,6 +41,12 @@ public:
     void Refresh();
     void OnUpdateValues();
     void CalculateFactors(bool relative);
+    // "Add Missing Element": a placeholder profile for an element of the
+    // standard that was not measured, after asking for the element.
+    void OnAddMissingElement();
+    // "Copy RSF to Selected VBs": the active block's RSF column to the
+    // selected blocks of every open file.
+    void OnCopyRsfToSelection();
     // The first selected list row; -1 when none.
     int GetSelectedRow();
     // The "Atomic %" and "Mass %" buttons: the sheet makes the profiles.

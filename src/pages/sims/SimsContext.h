@@ -30,8 +30,14 @@ public:
     virtual bool OpenNewDocument(std::unique_ptr<CVamasFile> file, const std::string& name) = 0;
     virtual void SetModified() = 0;
     virtual void InvalidateView() = 0;
+    // Rebuilds the browser rows and updates every view of the active document.
+    virtual void UpdateDocumentViews() { RefreshTiles(); }
     // Re-lays out the view's tiles for their current blocks.
     virtual void RefreshTiles() { InvalidateView(); }
+    // Selects, in every open file, the blocks of the same species and
+    // transition as a block selected in the active browser; with `display`
+    // every spectrum view then overlays its selection in one tile.
+    virtual void SelectMatchingBlocks(bool display) {}
     // The block comment editor ("Edit VAMAS Block Comment Preview"); false on Cancel.
     virtual bool EditComment(std::string& text) { return false; }
 };

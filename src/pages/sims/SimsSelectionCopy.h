@@ -1,0 +1,19 @@
+// Copies of SIMS columns to the blocks selected in every open file: the
+// selected blocks are listed in "Copy Selected VAMAS Blocks" under the
+// action, and on OK each source block's column goes to the selection.
+#pragma once
+
+#include <vector>
+
+class CVamasBlock;
+
+class CSimsSelectionCopy {
+public:
+    // Action codes of the copy: RSF column, RSF column of matching blocks,
+    // sputter-rate column.
+    enum : int { kRsf = 9, kRsfWhenMatched = 10, kSputterRate = 11 };
+
+    // Lists the selection against `reference` and, on OK, copies each source
+    // in turn; the number of blocks that took a column, -1 on Cancel.
+    static int Run(const CVamasBlock& reference, const std::vector<const CVamasBlock*>& sources, int action);
+};
