@@ -1,5 +1,5 @@
-// Text tables: SIMS depth-profile tables (.dt) and beamline column tables
-// (.arx, .tbl), on the fixtures of tests/tools/make_table_fixtures.py and
+// Text tables: SIMS depth-profile tables (.dt), beamline column tables
+// (.arx, .tbl) and dynamic SIMS exports (.dit), on the fixtures of tests/tools/make_table_fixtures.py and
 // on small tables built here, read back by our reader and xyconv.
 #include "formats/standard/ASCIIColumnsFile.h"
 
@@ -375,6 +375,114 @@ TEST_F(ColumnTables, TblFieldsThatAreNoNumberGiveZero)
     EXPECT_EQ(Values(*file->GetBlock(1)), (std::vector<double>{0, 5, 0}));
 }
 
+TEST_F(ColumnTables, DitExportGivesPlotsAndProfileFiles)
+{
+    std::string path = Copy("run1.DIT");
+    ASSERT_EQ(CASCIIColumnsFile().ConvertDit(path), 1);
+    EXPECT_EQ(path, dir.Path("run1_dsims.vms"));
+    auto plots = Read(dir.Path("run1_plots.vms"));
+    auto profiles = Read(path);
+    ASSERT_TRUE(plots && profiles);
+    EXPECT_EQ(plots->GetExperiment().GetScanMode(), kScanIrregular);
+    EXPECT_EQ(profiles->GetExperiment().GetExperimentMode(), kModeSDPSV);
+    ASSERT_EQ(plots->GetNumberOfBlocks(), 3);
+    ASSERT_EQ(profiles->GetNumberOfBlocks(), 3);
+    const char* names[] = {"Total", "Si", "O"};
+    const char* masses[] = {"Mass 0", "Mass 28", "Mass 16"};
+    const double base[] = {1000, 200, 300};
+    for (int i = 0; i < 3; ++i) {
+        const CVamasBlock& plot = *plots->GetBlock(i);
+        EXPECT_EQ(plot.GetBlockIdentifier(), names[i]);
+        EXPECT_EQ(plot.GetSampleIdentifier(), masses[i]);
+        ASSERT_EQ(plot.GetNumberOfCorrespondingVariables(), 4);
+        std::vector<double> time, signal, depth, point, cycles, ones, zeros;
+        for (int j = 0; j < 5; ++j) {
+            time.push_back(2.5 * j);
+            signal.push_back(base[i] + j);
+            depth.push_back(j / 10.0);
+            point.push_back(j);
+            ones.push_back(1);
+            zeros.push_back(0);
+        }
+        std::string label;
+        e_units units{};
+        const char* labels[] = {"Sputter Time", names[i], "Depth", "Data Point"};
+        for (int v = 0; v < 4; ++v) {
+            plot.GetCorrespondingVariable(v, label, units);
+            EXPECT_EQ(label, labels[v]) << i << " " << v;
+        }
+        EXPECT_EQ(Values(plot, 0), time);
+        EXPECT_EQ(Values(plot, 1), signal);
+        EXPECT_EQ(Values(plot, 2), depth);
+        EXPECT_EQ(Values(plot, 3), point);
+
+        const CVamasBlock& profile = *profiles->GetBlock(i);
+        EXPECT_EQ(profile.GetBlockIdentifier(), names[i]);
+        EXPECT_EQ(convtest::Species(profile), names[i]);
+        EXPECT_EQ(profile.GetActiveVariableIndex(), 1);
+        ASSERT_EQ(profile.GetNumberOfCorrespondingVariables(), 9);
+        const std::vector<double> expected[9] = {point, signal, time, ones, time, ones, zeros, zeros, time};
+        for (int v = 0; v < 9; ++v)
+            EXPECT_EQ(Values(profile, v), expected[v]) << names[i] << " variable " << v;
+    }
+    const auto python = convtest::ReadWithPython(dir.Path("run1_plots.vms"));
+    ASSERT_EQ(python.size(), 3u);
+    EXPECT_EQ(python[1].columns.back(), (std::vector<double>{0, 1, 2, 3, 4}));
+}
+
+TEST_F(ColumnTables, DitEdges)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        int result;
+        std::vector<std::string> samples;      // per species
+        std::vector<std::vector<double>> signals;  // per species
+    };
+    const std::string head = "Si\tO\n28\t16\nSputter Time\tSi\tO\n";
+    const Case cases[] = {
+        {"plain", head + "0\t1\t2\n1\t3\t4\n", 1, {"Mass 28", "Mass 16"}, {{1, 3}, {2, 4}}},
+        {"empty field between tabs", head + "0\t1\t\t2\n1\t3\t4\n", 1, {"Mass 28", "Mass 16"}, {{1, 3}, {2, 4}}},
+        {"short row", head + "0\t1\n1\t3\t4\n", 1, {"Mass 28", "Mass 16"}, {{1, 3}, {0, 4}}},
+        {"total column last", "Si\tO\ttotal\n28\t16\nSputter Time\tSi\tO\tT\n0\t1\t2\t3\n1\t4\t5\t6\n", 1,
+         {"Mass 28", "Mass 16", "Mass 0"}, {{1, 4}, {2, 5}, {3, 6}}},
+        {"one data row", head + "0\t1\t2\n", 0, {}, {}},
+        {"masses separated by blanks", "Si\tO\n28 16\nSputter Time\tSi\tO\n0\t1\t2\n1\t3\t4\n", 0, {}, {}},
+        {"no abscissa heading", "Si\tO\n28\t16\nTime\tSi\tO\n0\t1\t2\n1\t3\t4\n", 0, {}, {}},
+        {"first row no number", head + "x\t1\t2\n1\t3\t4\n", 0, {}, {}},
+        {"too few headings", "Si\tO\n28\t16\nSputter Time\tSi\n0\t1\t2\n1\t3\t4\n", 0, {}, {}},
+        {"empty", "", 0, {}, {}},
+    };
+    for (const Case& c : cases) {
+        std::string path = dir.Write("e.dit", c.text);
+        const std::string before = path;
+        EXPECT_EQ(CASCIIColumnsFile().ConvertDit(path), c.result) << c.name;
+        if (c.result == 0) {
+            EXPECT_EQ(path, before) << c.name;
+            EXPECT_FALSE(fs::exists(dir.Path("e_plots.vms")) || fs::exists(dir.Path("e_dsims.vms"))) << c.name;
+            continue;
+        }
+        auto plots = Read(dir.Path("e_plots.vms"));
+        ASSERT_TRUE(plots) << c.name;
+        ASSERT_EQ(plots->GetNumberOfBlocks(), static_cast<int>(c.samples.size())) << c.name;
+        for (std::size_t i = 0; i < c.samples.size(); ++i) {
+            EXPECT_EQ(plots->GetBlock(static_cast<int>(i))->GetSampleIdentifier(), c.samples[i]) << c.name;
+            EXPECT_EQ(Values(*plots->GetBlock(static_cast<int>(i)), 1), c.signals[i]) << c.name;
+        }
+        fs::remove(dir.Path("e_plots.vms"));
+        fs::remove(dir.Path("e_dsims.vms"));
+    }
+}
+
+TEST_F(ColumnTables, DitOutputsAreNamedFromTheLastExtension)
+{
+    fs::create_directories(dir.Path("x.dit.old"));
+    std::string path = dir.Write("x.dit.old/run1.dit", "Si\n28\nDepth\tSi\n0\t1\n1\t2\n");
+    ASSERT_EQ(CASCIIColumnsFile().ConvertDit(path), 1);
+    EXPECT_EQ(path, dir.Path("x.dit.old/run1_dsims.vms"));
+    EXPECT_TRUE(fs::exists(dir.Path("x.dit.old/run1_plots.vms")));
+}
+
 TEST(ColumnTableLines, DelimiterProbeAndFields)
 {
     EXPECT_EQ(CASCIIColumnsFile::ProbeDelimiter("a\r\nb\r\n", 100), '\n');
@@ -398,7 +506,7 @@ TEST(ColumnTableDispatch, TheDispatcherRunsTheTableConverters)
 {
     CConvertDispatcher dispatcher;
     for (const char* reader : {"CASCIIColumnsFile::ConvertDt", "CASCIIColumnsFile::ConvertArx",
-                               "CASCIIColumnsFile::ConvertTbl"})
+                               "CASCIIColumnsFile::ConvertTbl", "CASCIIColumnsFile::ConvertDit"})
         EXPECT_TRUE(dispatcher.HasReader(reader)) << reader;
 }
 

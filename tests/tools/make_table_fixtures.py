@@ -8,6 +8,7 @@ Values follow a formula the tests check point by point:
   .dt   etch time t_j = 0.5 * j, count of channel i in row j = 100 * (i + 1) + j
   .arx  value of column k in row j = 1000 * (file + 1) + 10 * k + j, abscissa 280 + 0.25 * j
   .tbl  value i of row j = 1000 * (file + 1) + 10 * j + i
+  .dit  see the comment above its rows
 """
 import os
 import sys
@@ -51,3 +52,11 @@ for f in range(2):
         body.append('\t'.join(['0'] + [g(1000 * (f + 1) + 10 * j + i) for i in range(5)]))
     write('tbl/%s.txt' % 'ab'[f], '\n'.join(body) + '\n')
 write('tbl/rows.tbl', '')
+
+# A dynamic SIMS export: a total column first, three abscissa columns.
+#   plots variable 0 sputter time 2.5 * j, 2 depth 0.1 * j, 3 data point j;
+#   signal of species i in row j: (1000, 200, 300)[i] + j
+rows = ['Total\tSi\tO', '28\t16', 'Data Point\tSputter Time\tDepth\tTotal\tSi\tO']
+for j in range(5):
+    rows.append('\t'.join([g(j), g(2.5 * j), g(0.1 * j), g(1000 + j), g(200 + j), g(300 + j)]))
+write('run1.DIT', '\n'.join(rows) + '\n')

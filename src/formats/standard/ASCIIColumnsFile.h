@@ -1,8 +1,9 @@
 // Text tables of beamline and laboratory instruments: SIMS depth-profile
 // tables (".dt") and beamline column tables (".arx", ".tbl": every ".txt"
-// file of the selected file's folder). Definitions by topic:
-// ASCIIColumnsFile.cpp (line reading, fields, folder scan, guard),
-// ASCIIColumnsFileDt.cpp, ASCIIColumnsFileTables.cpp.
+// file of the selected file's folder), dynamic SIMS exports (".dit").
+// Definitions by topic: ASCIIColumnsFile.cpp (line reading, fields, folder
+// scan, guard), ASCIIColumnsFileDt.cpp, ASCIIColumnsFileTables.cpp,
+// ASCIIColumnsFileDit.cpp.
 #pragma once
 
 #include "convert/TextLines.h"
@@ -42,12 +43,22 @@ public:
     int ConvertDt(std::string& conversion);
     int ConvertArx(std::string& conversion);
     int ConvertTbl(std::string& conversion);
+    // Writes "<base>_dsims.vms" and "<base>_plots.vms"; the string names the first.
+    int ConvertDit(std::string& conversion);
 
     // ".dt": counts of a table held in memory, then its profiles into
     // exactly m_column_count blocks (1 success, 0 failure).
     void ScanDtTable(std::string_view text);
     int ReadDtProfiles(std::string_view text, const std::string& path, CVamasExp& header,
                        std::vector<CVamasBlock>& blocks);
+
+    // ".dit": names, masses and headings into the members (false for a
+    // file that is not such an export), the plots blocks (exactly
+    // m_column_count), and the profile blocks made from them.
+    bool ScanDitFile(std::string_view text);
+    int ReadDitFile(std::string_view text, CVamasExp& header, std::vector<CVamasBlock>& blocks);
+    static int MakeDitProfileBlocks(int count, const std::vector<CVamasBlock>& plots, CVamasExp& header,
+                                    std::vector<CVamasBlock>& profiles);
 
     // ".arx"/".tbl": the options of the conversion string (after the defaults).
     void ReadTableOptions(const std::string& conversion, bool tbl);
@@ -112,6 +123,13 @@ public:
     std::string m_variable_label = "Angle";
     e_units m_variable_units = kUnitsDegree;
     char m_line_delimiter = '\n';
+    // Of a ".dit" export: its names, masses (a 0 for each total column as
+    // its name is met, then the masses line), and column headings.
+    std::vector<std::string> m_species_names;
+    std::vector<double> m_species_masses;
+    std::vector<std::string> m_abscissa_headings;
+    std::vector<std::string> m_species_headings;
+    int m_abscissa_column_count = 0;
 
 private:
     // Position of the earliest option found in the conversion string.
