@@ -165,6 +165,29 @@ inline bool RunStandardFormats(const std::uint8_t* data, std::size_t size)
                 break;
         }
     }
+    {
+        // "-dsims" runs, with the cycle times of the blocks they give.
+        CNistSTDFiles reader;
+        CVamasExp header;
+        if (!reader.ReadColumnOptions("/fuzz/a.dat -dsims -cps", header))
+            return false;
+        CColumnStream in(text, CNistSTDFiles::ChooseLineDelimiter(text), CNistSTDFiles::kMaxLine);
+        std::vector<CVamasBlock> blocks;
+        for (std::size_t calls = 0; calls <= text.size() + 1 && calls < 4096; ++calls) {
+            blocks.emplace_back();
+            const int result = reader.ReadDsimsProfileBlock(in, header, blocks.back(), calls == 0);
+            if (result == CNistSTDFiles::kFailed || result == CNistSTDFiles::kNoBlock) {
+                blocks.pop_back();
+                break;
+            }
+            if (blocks.back().GetPointsPerOrdinate() < 2 || !BlockConsistent(blocks.back()))
+                return false;
+            if (result != CNistSTDFiles::kMoreBlocks)
+                break;
+        }
+        if (reader.SetDsimsCycleTimes(header, blocks, 0, static_cast<int>(blocks.size()) - 1) != 1)
+            return false;
+    }
     return true;
 }
 
