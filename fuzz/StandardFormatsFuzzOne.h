@@ -4,8 +4,8 @@
 // rest as a column file read block by block by the reader of every mode: every block kept holds as many values per variable as it says,
 // never more than a block may hold. The whole input is also read as an IGOR
 // text-wave set: the parameter file up to its second "IGOR", the wave file
-// from there on; and as a depth-profile table, a beamline column table and a
-// dynamic SIMS export.
+// from there on; and as a depth-profile table, a beamline column table, a
+// dynamic SIMS export and a dynamic SIMS table.
 #pragma once
 
 #include "formats/standard/ASCIIColumnsFile.h"
@@ -109,6 +109,21 @@ inline bool RunColumnTables(std::string_view text)
                     if (!BlockConsistent(block))
                         return false;
             }
+        }
+    }
+    {
+        CASCIIColumnsFile reader;
+        reader.m_line_delimiter = CASCIIColumnsFile::ProbeDelimiter(text, CASCIIColumnsFile::kMaxTableLine);
+        reader.ScanNdpFile(text);
+        CVamasExp header;
+        std::vector<CVamasBlock> blocks;
+        int filled = 0;
+        if (reader.ReadNdpProfiles(text, 0, header, blocks, filled) != 0) {
+            if (filled != reader.m_column_count || filled > static_cast<int>(blocks.size()))
+                return false;
+            for (const CVamasBlock& block : blocks)
+                if (block.GetPointsPerOrdinate() != reader.m_row_count || !BlockConsistent(block))
+                    return false;
         }
     }
     for (const bool tbl : {false, true}) {

@@ -46,6 +46,7 @@ void RegisterFormatReaders(CConvertDispatcher& d)
     d.RegisterReader("CASCIIColumnsFile::ConvertDt", [](CReaderCall& c) { return CASCIIColumnsFile().ConvertDt(c.path); });
     d.RegisterReader("CASCIIColumnsFile::ConvertArx", [](CReaderCall& c) { return CASCIIColumnsFile().ConvertArx(c.path); });
     d.RegisterReader("CASCIIColumnsFile::ConvertDit", [](CReaderCall& c) { return CASCIIColumnsFile().ConvertDit(c.path); });
+    d.RegisterReader("CASCIIColumnsFile::ConvertNdp", [](CReaderCall& c) { return CASCIIColumnsFile().ConvertNdp(c.path); });
     d.RegisterReader("CASCIIColumnsFile::ConvertTbl", [](CReaderCall& c) { return CASCIIColumnsFile().ConvertTbl(c.path); });
     d.RegisterReader("CRBDFile::ConvertRbd", [](CReaderCall& c) { return CRBDFile().ConvertRbd(c.path); });
     d.RegisterReader("CRBDFile::ConvertTxt", [](CReaderCall& c) { return CRBDFile().ConvertTxt(c.path); });

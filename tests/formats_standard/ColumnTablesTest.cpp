@@ -1,5 +1,5 @@
 // Text tables: SIMS depth-profile tables (.dt), beamline column tables
-// (.arx, .tbl) and dynamic SIMS exports (.dit), on the fixtures of tests/tools/make_table_fixtures.py and
+// (.arx, .tbl), dynamic SIMS exports (.dit) and table folders (.ndp), on the fixtures of tests/tools/make_table_fixtures.py and
 // on small tables built here, read back by our reader and xyconv.
 #include "formats/standard/ASCIIColumnsFile.h"
 
@@ -483,6 +483,70 @@ TEST_F(ColumnTables, DitOutputsAreNamedFromTheLastExtension)
     EXPECT_TRUE(fs::exists(dir.Path("x.dit.old/run1_plots.vms")));
 }
 
+TEST_F(ColumnTables, NdpFolderGivesOneProfilePerSpeciesOfEachTable)
+{
+    fs::create_directories(dir.Path("depth"));
+    const std::string head = "  Sample\t7  \nsecond\tline\nthird\n";
+    dir.Write("depth/a.txt", head + "Si\t  \tO\nheadings\n0\t1\t2\t3\n5\t\t4\t5\n10\t7\t8\n\n");
+    dir.Write("depth/b.txt", head + "Si\tO\tC\nh\n1\t1\t2\t3\n2\t4\t5\t6\n");
+    std::string path = dir.Path("depth/run.NDP");
+    ASSERT_EQ(CASCIIColumnsFile().ConvertNdp(path), 1);
+    EXPECT_EQ(path, dir.Path("depth/run.vms"));
+    auto file = Read(path);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->GetExperiment().GetExperimentMode(), kModeSDPSV);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 6);
+    struct Expected {
+        const char* name;
+        double table;
+        std::vector<double> counts, etch;
+    };
+    const Expected expected[] = {
+        {"Si", 0, {1, 4, 7}, {0, 5, 10}},
+        // A blank name is named by its place; a short row leaves counts 0 and etch time j.
+        {"Species 2", 0, {2, 5, 8}, {0, 5, 10}},
+        {"O", 0, {3, 0, 0}, {0, 1, 2}},
+        {"Si", 1, {1, 4}, {1, 2}},
+        {"O", 1, {2, 5}, {1, 2}},
+        {"C", 1, {3, 6}, {1, 2}},
+    };
+    for (int b = 0; b < 6; ++b) {
+        const CVamasBlock& block = *file->GetBlock(b);
+        const Expected& e = expected[b];
+        EXPECT_EQ(block.GetBlockIdentifier(), e.name);
+        EXPECT_EQ(block.GetSampleIdentifier(), "Sample\t7");
+        EXPECT_EQ(Comments(block), (std::vector<std::string>{"Sample   7", "second   line", "third"}));
+        EXPECT_EQ(block.GetExperimentalVariableValueAt(0), e.table);
+        ASSERT_EQ(block.GetNumberOfCorrespondingVariables(), 9);
+        EXPECT_EQ(Values(block, 1), e.counts) << b;
+        EXPECT_EQ(Values(block, 2), e.etch) << b;
+        EXPECT_EQ(Values(block, 4), std::vector<double>(e.counts.size(), 1.0)) << b;
+    }
+}
+
+TEST_F(ColumnTables, NdpFailuresWriteNothing)
+{
+    const std::string head = "s\nc2\nc3\nSi\tO\nh\n";
+    const std::pair<const char*, std::string> cases[] = {
+        {"one data row", head + "0\t1\t2\n"},
+        {"four header lines", "s\nc2\nc3\nSi\tO\n"},
+        {"no species", "s\nc2\nc3\n\t\nh\n0\t1\n1\t2\n"},
+        {"no tables", ""},
+    };
+    for (const auto& [name, text] : cases) {
+        fs::remove_all(dir.Path("n"));
+        fs::create_directories(dir.Path("n"));
+        if (!text.empty())
+            dir.Write("n/a.txt", text);
+        (*desktop).Clear();
+        std::string path = dir.Path("n/x.ndp");
+        EXPECT_EQ(CASCIIColumnsFile().ConvertNdp(path), 0) << name;
+        EXPECT_EQ(path, dir.Path("n/x.ndp")) << name;
+        EXPECT_FALSE(fs::exists(dir.Path("n/x.vms"))) << name;
+        EXPECT_EQ(Messages(), (std::vector<std::string>{"Failed to write VAMAS file"})) << name;
+    }
+}
+
 TEST(ColumnTableLines, DelimiterProbeAndFields)
 {
     EXPECT_EQ(CASCIIColumnsFile::ProbeDelimiter("a\r\nb\r\n", 100), '\n');
@@ -506,7 +570,8 @@ TEST(ColumnTableDispatch, TheDispatcherRunsTheTableConverters)
 {
     CConvertDispatcher dispatcher;
     for (const char* reader : {"CASCIIColumnsFile::ConvertDt", "CASCIIColumnsFile::ConvertArx",
-                               "CASCIIColumnsFile::ConvertTbl", "CASCIIColumnsFile::ConvertDit"})
+                               "CASCIIColumnsFile::ConvertTbl", "CASCIIColumnsFile::ConvertDit",
+                               "CASCIIColumnsFile::ConvertNdp"})
         EXPECT_TRUE(dispatcher.HasReader(reader)) << reader;
 }
 

@@ -1,9 +1,10 @@
 // Text tables of beamline and laboratory instruments: SIMS depth-profile
 // tables (".dt") and beamline column tables (".arx", ".tbl": every ".txt"
-// file of the selected file's folder), dynamic SIMS exports (".dit").
-// Definitions by topic: ASCIIColumnsFile.cpp (line reading, fields, folder
-// scan, guard), ASCIIColumnsFileDt.cpp, ASCIIColumnsFileTables.cpp,
-// ASCIIColumnsFileDit.cpp.
+// file of the selected file's folder), dynamic SIMS exports (".dit") and
+// folders of dynamic SIMS tables (".ndp"). Definitions by topic:
+// ASCIIColumnsFile.cpp (line reading, fields, folder scan, guard),
+// ASCIIColumnsFileDt.cpp, ASCIIColumnsFileTables.cpp,
+// ASCIIColumnsFileDit.cpp, ASCIIColumnsFileNdp.cpp.
 #pragma once
 
 #include "convert/TextLines.h"
@@ -45,6 +46,7 @@ public:
     int ConvertTbl(std::string& conversion);
     // Writes "<base>_dsims.vms" and "<base>_plots.vms"; the string names the first.
     int ConvertDit(std::string& conversion);
+    int ConvertNdp(std::string& conversion);
 
     // ".dt": counts of a table held in memory, then its profiles into
     // exactly m_column_count blocks (1 success, 0 failure).
@@ -59,6 +61,13 @@ public:
     int ReadDitFile(std::string_view text, CVamasExp& header, std::vector<CVamasBlock>& blocks);
     static int MakeDitProfileBlocks(int count, const std::vector<CVamasBlock>& plots, CVamasExp& header,
                                     std::vector<CVamasBlock>& profiles);
+
+    // ".ndp": one table of m_file_list (counting pass, then its profiles
+    // from block `filled` on).
+    int ReadNdpFile(CVamasExp& header, std::vector<CVamasBlock>& blocks, int index, int& filled);
+    int ScanNdpFile(std::string_view text);
+    int ReadNdpProfiles(std::string_view text, int index, CVamasExp& header, std::vector<CVamasBlock>& blocks,
+                        int& filled);
 
     // ".arx"/".tbl": the options of the conversion string (after the defaults).
     void ReadTableOptions(const std::string& conversion, bool tbl);
