@@ -76,6 +76,29 @@ char CASCIIColumnsFile::ProbeDelimiter(std::string_view text, std::size_t max_li
     return first.find('\r') == std::string_view::npos ? '\n' : '\r';
 }
 
+bool CASCIIColumnsFile::FirstLine(qx::CTextLines& lines, std::string_view& line)
+{
+    do {
+        if (!lines.Next(line))
+            return false;
+    } while (line.empty());
+    return true;
+}
+
+bool CASCIIColumnsFile::ReadInput(const std::string& path, std::string& text)
+{
+    return !path.empty() && CNistSTDFiles::ReadWholeFile(path, text);
+}
+
+bool CASCIIColumnsFile::LoadTable(int index, std::string& text)
+{
+    if (index < 0 || index >= static_cast<int>(m_file_list.size()) ||
+        !ReadInput(m_file_list[static_cast<std::size_t>(index)], text))
+        return false;
+    m_line_delimiter = ProbeDelimiter(text, kMaxTableLine);
+    return true;
+}
+
 bool CASCIIColumnsFile::ScanFolder(const std::string& conversion)
 {
     std::string mask, folder;

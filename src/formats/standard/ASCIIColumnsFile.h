@@ -88,6 +88,12 @@ public:
     // The ".txt" files of the conversion string's folder into m_file_list,
     // sorted byte-wise by lower-cased path; false when the string names no folder.
     bool ScanFolder(const std::string& conversion);
+    // The first line that is not empty; false when the text ends first.
+    static bool FirstLine(qx::CTextLines& lines, std::string_view& line);
+    // Reads the file a conversion string names; false for none or an unreadable one.
+    static bool ReadInput(const std::string& path, std::string& text);
+    // Reads table `index` of m_file_list and probes its line delimiter.
+    bool LoadTable(int index, std::string& text);
     // Runs a reading pass; an escaping failure becomes its message and 0.
     static int Guarded(const std::function<int()>& pass);
 
@@ -147,6 +153,8 @@ private:
     // character; the text behind it, leading white space removed.
     bool Option(const std::string& conversion, const char* option, std::string* value);
     int ConvertTable(std::string& conversion, bool tbl);
+    // The fields every ".arx" and ".tbl" block takes from the reader.
+    void SetUpCountsBlock(CVamasBlock& block) const;
     // The lines of a table file past its empty lines and optional "Lines"
     // header: false when the file ends first.
     bool SkipToTable(qx::CTextLines& lines, std::string_view& line, bool read_keywords, bool& had_header);

@@ -4,7 +4,6 @@
 #include "formats/standard/ASCIIColumnsFile.h"
 
 #include "formats/sims/DepthProfileBlocks.h"
-#include "formats/standard/NistSTDFiles.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasExp.h"
 
@@ -84,10 +83,8 @@ bool CASCIIColumnsFile::ScanDitFile(std::string_view text)
     m_row_count = 0;
     qx::CTextLines lines(text, '\n', kMaxLine);
     std::string_view line;
-    do {
-        if (!lines.Next(line))
-            return true;
-    } while (line.empty());
+    if (!FirstLine(lines, line))
+        return true;
     std::vector<bool> total;
     for (std::string& name : dit_file::SplitFields(line)) {
         total.push_back(dit_file::ContainsAny(name, {"total"}));
@@ -165,10 +162,8 @@ int CASCIIColumnsFile::ReadDitFile(std::string_view text, CVamasExp& header, std
         return 0;
     qx::CTextLines lines(text, '\n', kMaxLine);
     std::string_view line;
-    do {
-        if (!lines.Next(line))
-            return 0;
-    } while (line.empty());
+    if (!FirstLine(lines, line))
+        return 0;
     for (int skip = 0; skip < 3; ++skip)
         if (!lines.Next(line))
             return 0;
@@ -260,10 +255,8 @@ int CASCIIColumnsFile::MakeDitProfileBlocks(int count, const std::vector<CVamasB
 
 int CASCIIColumnsFile::ConvertDit(std::string& conversion)
 {
-    if (conversion.empty())
-        return 0;
     std::string text;
-    if (!CNistSTDFiles::ReadWholeFile(conversion, text))
+    if (!ReadInput(conversion, text))
         return 0;
     if (Guarded([&] { return ScanDitFile(text) ? 1 : 0; }) == 0 || m_column_count < 1)
         return 0;

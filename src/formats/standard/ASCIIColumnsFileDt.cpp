@@ -3,7 +3,6 @@
 #include "formats/standard/ASCIIColumnsFile.h"
 
 #include "convert/ConvertPaths.h"
-#include "formats/standard/NistSTDFiles.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasExp.h"
@@ -68,10 +67,8 @@ int CASCIIColumnsFile::ReadDtProfiles(std::string_view text, const std::string& 
         return 0;
     qx::CTextLines lines(text, '\n', kMaxLine);
     std::string_view line;
-    do {
-        if (!lines.Next(line))
-            return 0;
-    } while (line.empty());
+    if (!FirstLine(lines, line))
+        return 0;
 
     const std::string name = dt_table::ProfileName(path);
     std::vector<double*> times(static_cast<std::size_t>(n)), counts(static_cast<std::size_t>(n));
@@ -114,10 +111,8 @@ int CASCIIColumnsFile::ReadDtProfiles(std::string_view text, const std::string& 
 
 int CASCIIColumnsFile::ConvertDt(std::string& conversion)
 {
-    if (conversion.empty())
-        return 0;
     std::string text;
-    if (!CNistSTDFiles::ReadWholeFile(conversion, text))
+    if (!ReadInput(conversion, text))
         return 0;
     Guarded([&] {
         ScanDtTable(text);

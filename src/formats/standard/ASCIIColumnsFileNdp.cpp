@@ -4,7 +4,6 @@
 #include "formats/standard/ASCIIColumnsFile.h"
 
 #include "formats/sims/DepthProfileBlocks.h"
-#include "formats/standard/NistSTDFiles.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasExp.h"
@@ -51,10 +50,8 @@ int CASCIIColumnsFile::ScanNdpFile(std::string_view text)
     m_row_count = 0;
     qx::CTextLines lines(text, m_line_delimiter, kMaxTableLine);
     std::string_view line;
-    do {
-        if (!lines.Next(line))
-            return 1;
-    } while (line.empty());
+    if (!FirstLine(lines, line))
+        return 1;
     for (int n = 2; n <= 4; ++n)
         if (!lines.Next(line))
             return 1;
@@ -157,12 +154,9 @@ int CASCIIColumnsFile::ReadNdpProfiles(std::string_view text, int index, CVamasE
 
 int CASCIIColumnsFile::ReadNdpFile(CVamasExp& header, std::vector<CVamasBlock>& blocks, int index, int& filled)
 {
-    if (index < 0 || index >= static_cast<int>(m_file_list.size()) || m_file_list[static_cast<std::size_t>(index)].empty())
-        return 0;
     std::string text;
-    if (!CNistSTDFiles::ReadWholeFile(m_file_list[static_cast<std::size_t>(index)], text))
+    if (!LoadTable(index, text))
         return 0;
-    m_line_delimiter = ProbeDelimiter(text, kMaxTableLine);
     if (Guarded([&] { return ScanNdpFile(text); }) == 0)
         return 0;
     return Guarded([&] { return ReadNdpProfiles(text, index, header, blocks, filled); });

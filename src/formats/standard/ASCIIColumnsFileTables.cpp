@@ -139,6 +139,21 @@ int CASCIIColumnsFile::ConvertTable(std::string& conversion, bool tbl)
     return CVamasExp::WriteFile(conversion, header, filled, blocks, -1);
 }
 
+void CASCIIColumnsFile::SetUpCountsBlock(CVamasBlock& block) const
+{
+    block.SetTransitionLabel("");
+    block.SetNumberOfCorrespondingVariables(1);
+    block.SetCorrespondingVariable(0, "Counts", kUnitsDimensionless);
+    block.SetTechnique(kTechniqueXPS);
+    block.SetAnalyserMode(0);
+    block.SetSignalCollectionTime(m_dwell_time);
+    block.SetNumberOfScans(m_number_of_scans);
+    block.SetAbscissaLabel(m_abscissa_label);
+    block.SetAbscissaUnits(kUnitsEV);
+    block.SetAbscissaStart(m_abscissa_start);
+    block.SetAbscissaIncrement(m_abscissa_increment);
+}
+
 bool CASCIIColumnsFile::SkipToTable(qx::CTextLines& lines, std::string_view& line, bool read_keywords,
                                     bool& had_header)
 {
@@ -223,12 +238,9 @@ void CASCIIColumnsFile::ScanArxTable(std::string_view text)
 
 int CASCIIColumnsFile::ReadArxFile(CVamasExp& header, std::vector<CVamasBlock>& blocks, int index, int& filled)
 {
-    if (index < 0 || index >= static_cast<int>(m_file_list.size()) || m_file_list[static_cast<std::size_t>(index)].empty())
-        return 0;
     std::string text;
-    if (!CNistSTDFiles::ReadWholeFile(m_file_list[static_cast<std::size_t>(index)], text))
+    if (!LoadTable(index, text))
         return 0;
-    m_line_delimiter = ProbeDelimiter(text, kMaxTableLine);
     Guarded([&] {
         ScanArxTable(text);
         return 1;
@@ -238,12 +250,9 @@ int CASCIIColumnsFile::ReadArxFile(CVamasExp& header, std::vector<CVamasBlock>& 
 
 int CASCIIColumnsFile::ReadTblFile(CVamasExp& header, std::vector<CVamasBlock>& blocks, int index, int& filled)
 {
-    if (index < 0 || index >= static_cast<int>(m_file_list.size()) || m_file_list[static_cast<std::size_t>(index)].empty())
-        return 0;
     std::string text;
-    if (!CNistSTDFiles::ReadWholeFile(m_file_list[static_cast<std::size_t>(index)], text))
+    if (!LoadTable(index, text))
         return 0;
-    m_line_delimiter = ProbeDelimiter(text, kMaxTableLine);
     Guarded([&] {
         ScanArxTable(text);
         return 1;
@@ -264,10 +273,8 @@ int CASCIIColumnsFile::ReadArxColumns(std::string_view text, int index, CVamasEx
         return 0;
     qx::CTextLines lines(text, m_line_delimiter, kMaxTableLine);
     std::string_view line;
-    do {
-        if (!lines.Next(line))
-            return 0;
-    } while (line.empty());
+    if (!FirstLine(lines, line))
+        return 0;
     m_comment_lines.clear();
     if (beamline_table::IsLinesLine(line)) {
         m_source_label = "Sync";
@@ -294,17 +301,7 @@ int CASCIIColumnsFile::ReadArxColumns(std::string_view text, int index, CVamasEx
         if (!m_region_name.empty())
             block.SetSampleIdentifier(m_region_name);
         block.SetSpeciesLabel(m_region_number.empty() ? stem : m_region_number);
-        block.SetTransitionLabel("");
-        block.SetNumberOfCorrespondingVariables(1);
-        block.SetCorrespondingVariable(0, "Counts", kUnitsDimensionless);
-        block.SetTechnique(kTechniqueXPS);
-        block.SetAnalyserMode(0);
-        block.SetSignalCollectionTime(m_dwell_time);
-        block.SetNumberOfScans(m_number_of_scans);
-        block.SetAbscissaLabel(m_abscissa_label);
-        block.SetAbscissaUnits(kUnitsEV);
-        block.SetAbscissaStart(m_abscissa_start);
-        block.SetAbscissaIncrement(m_abscissa_increment);
+        SetUpCountsBlock(block);
         if (nixsw) {
             block.SetAnalysisSourceLabel("Sync");
             block.SetSourceEnergy(1000.0 * value);
@@ -345,10 +342,8 @@ int CASCIIColumnsFile::ReadTblRows(std::string_view text, int index, CVamasExp& 
         return 0;
     qx::CTextLines lines(text, m_line_delimiter, kMaxTableLine);
     std::string_view line;
-    do {
-        if (!lines.Next(line))
-            return 0;
-    } while (line.empty());
+    if (!FirstLine(lines, line))
+        return 0;
     bool had_header = false;
     if (!SkipToTable(lines, line, false, had_header))
         return 1;
@@ -361,17 +356,7 @@ int CASCIIColumnsFile::ReadTblRows(std::string_view text, int index, CVamasExp& 
         block.SetExperimentalVariableValue(j);
         block.SetBlockIdentifier(qx::Format("Row %d", j + 1));
         block.SetSpeciesLabel(stem);
-        block.SetTransitionLabel("");
-        block.SetNumberOfCorrespondingVariables(1);
-        block.SetCorrespondingVariable(0, "Counts", kUnitsDimensionless);
-        block.SetTechnique(kTechniqueXPS);
-        block.SetAnalyserMode(0);
-        block.SetSignalCollectionTime(m_dwell_time);
-        block.SetNumberOfScans(m_number_of_scans);
-        block.SetAbscissaLabel(m_abscissa_label);
-        block.SetAbscissaUnits(kUnitsEV);
-        block.SetAbscissaStart(m_abscissa_start);
-        block.SetAbscissaIncrement(m_abscissa_increment);
+        SetUpCountsBlock(block);
         block.SetAnalysisSourceLabel(m_source_label);
         block.SetSourceEnergy(m_source_energy);
         block.AllocateOrdinates(n);
