@@ -4,9 +4,11 @@
 // rest as a column file read block by block by the reader of every mode: every block kept holds as many values per variable as it says,
 // never more than a block may hold. The whole input is also read as an IGOR
 // text-wave set: the parameter file up to its second "IGOR", the wave file
-// from there on.
+// from there on; and as a depth-profile table, a beamline column table, a
+// dynamic SIMS export and a dynamic SIMS table.
 #pragma once
 
+#include "formats/standard/ASCIIColumnsFile.h"
 #include "formats/standard/BinaryFile.h"
 #include "formats/standard/NistSTDFiles.h"
 #include "vamas/VamasExp.h"
@@ -77,13 +79,82 @@ inline bool RunIgorSet(std::string_view bytes)
     return true;
 }
 
+inline bool RunColumnTables(std::string_view text)
+{
+    {
+        CASCIIColumnsFile reader;
+        reader.ScanDtTable(text);
+        const long long n = reader.m_column_count, r = reader.m_row_count;
+        if (n >= 1 && r >= 2 && n * r <= CASCIIColumnsFile::kMaxTableValues) {
+            CVamasExp header;
+            std::vector<CVamasBlock> blocks(static_cast<std::size_t>(n));
+            if (reader.ReadDtProfiles(text, "/fuzz/a.dt", header, blocks) != 0)
+                for (const CVamasBlock& block : blocks)
+                    if (block.GetPointsPerOrdinate() != r || !BlockConsistent(block))
+                        return false;
+        }
+    }
+    {
+        CASCIIColumnsFile reader;
+        if (reader.ScanDitFile(text) && reader.m_column_count >= 1 && reader.m_column_count <= 1000) {
+            CVamasExp header, profile_header;
+            std::vector<CVamasBlock> plots(static_cast<std::size_t>(reader.m_column_count)), profiles;
+            if (reader.ReadDitFile(text, header, plots) != 0) {
+                for (const CVamasBlock& block : plots)
+                    if (block.GetPointsPerOrdinate() != reader.m_row_count || !BlockConsistent(block))
+                        return false;
+                if (CASCIIColumnsFile::MakeDitProfileBlocks(reader.m_column_count, plots, profile_header, profiles) == 0)
+                    return false;
+                for (const CVamasBlock& block : profiles)
+                    if (!BlockConsistent(block))
+                        return false;
+            }
+        }
+    }
+    {
+        CASCIIColumnsFile reader;
+        reader.m_line_delimiter = CASCIIColumnsFile::ProbeDelimiter(text, CASCIIColumnsFile::kMaxTableLine);
+        reader.ScanNdpFile(text);
+        CVamasExp header;
+        std::vector<CVamasBlock> blocks;
+        int filled = 0;
+        if (reader.ReadNdpProfiles(text, 0, header, blocks, filled) != 0) {
+            if (filled != reader.m_column_count || filled > static_cast<int>(blocks.size()))
+                return false;
+            for (const CVamasBlock& block : blocks)
+                if (block.GetPointsPerOrdinate() != reader.m_row_count || !BlockConsistent(block))
+                    return false;
+        }
+    }
+    for (const bool tbl : {false, true}) {
+        CASCIIColumnsFile reader;
+        reader.ReadTableOptions("/fuzz/a.arx", tbl);
+        reader.m_file_list = {"/fuzz/a.txt"};
+        reader.m_line_delimiter = CASCIIColumnsFile::ProbeDelimiter(text, CASCIIColumnsFile::kMaxTableLine);
+        reader.ScanArxTable(text);
+        CVamasExp header;
+        std::vector<CVamasBlock> blocks;
+        int filled = 0;
+        const int result = tbl ? reader.ReadTblRows(text, 0, header, blocks, filled)
+                               : reader.ReadArxColumns(text, 0, header, blocks, filled);
+        if (result == 0)
+            continue;
+        if (filled < 0 || filled > static_cast<int>(blocks.size()) || filled >= CASCIIColumnsFile::kMaxTableBlocks)
+            return false;
+        for (int b = 0; b < filled; ++b)
+            if (!BlockConsistent(blocks[static_cast<std::size_t>(b)]))
+                return false;
+    }
+    return true;
+}
+
 // False when an invariant failed.
 inline bool RunStandardFormats(const std::uint8_t* data, std::size_t size)
 {
     if (!RunBinaryReaders(data, size))
         return false;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    if (!RunIgorSet(bytes))
+    if (!RunIgorSet(bytes) || !RunColumnTables(bytes))
         return false;
     const std::size_t lf = bytes.find('\n');
     const std::string options(bytes.substr(0, lf == std::string_view::npos ? 0 : lf));
@@ -108,6 +179,29 @@ inline bool RunStandardFormats(const std::uint8_t* data, std::size_t size)
             if (result != CNistSTDFiles::kMoreBlocks)
                 break;
         }
+    }
+    {
+        // "-dsims" runs, with the cycle times of the blocks they give.
+        CNistSTDFiles reader;
+        CVamasExp header;
+        if (!reader.ReadColumnOptions("/fuzz/a.dat -dsims -cps", header))
+            return false;
+        CColumnStream in(text, CNistSTDFiles::ChooseLineDelimiter(text), CNistSTDFiles::kMaxLine);
+        std::vector<CVamasBlock> blocks;
+        for (std::size_t calls = 0; calls <= text.size() + 1 && calls < 4096; ++calls) {
+            blocks.emplace_back();
+            const int result = reader.ReadDsimsProfileBlock(in, header, blocks.back(), calls == 0);
+            if (result == CNistSTDFiles::kFailed || result == CNistSTDFiles::kNoBlock) {
+                blocks.pop_back();
+                break;
+            }
+            if (blocks.back().GetPointsPerOrdinate() < 2 || !BlockConsistent(blocks.back()))
+                return false;
+            if (result != CNistSTDFiles::kMoreBlocks)
+                break;
+        }
+        if (reader.SetDsimsCycleTimes(header, blocks, 0, static_cast<int>(blocks.size()) - 1) != 1)
+            return false;
     }
     return true;
 }

@@ -437,13 +437,94 @@ TEST_F(ColumnFiles, IrfBlocksKeepTheirAbscissae)
     EXPECT_EQ(python[0].columns[2], (std::vector<double>{2, 4, 6}));
 }
 
-TEST_F(ColumnFiles, ProfilesNotBuiltSaySo)
+TEST_F(ColumnFiles, DynamicSimsRunsBecomeProfileBlocksWithCycleTimes)
 {
-    dir.Write("a.dat", "1 1\n2 2\n");
-    EXPECT_EQ(Convert("a.irr", " -dsims", 1), 0);
-    ASSERT_EQ((*desktop).Messages().size(), 1u);
-    EXPECT_NE((*desktop).Messages()[0].find("not supported yet"), std::string::npos);
-    EXPECT_FALSE(fs::exists(dir.Path("a.irr.vms")));
+    // Three masses cycled: runs start at etch times 0, 2 and 5, the cycle is 10 s.
+    std::string text;
+    for (int cycle = 0; cycle < 4; ++cycle)
+        text += qx::Format("%d %d\n", 10 * cycle, 100 + cycle);
+    for (int cycle = 0; cycle < 3; ++cycle)
+        text += qx::Format(cycle == 2 ? "%d , %d\n" : "%d %d\n", 2 + 10 * cycle, 200 + cycle);
+    text += "\n";
+    for (int cycle = 0; cycle < 3; ++cycle)
+        text += qx::Format("%d %d\n", 5 + 10 * cycle, 300 + cycle);
+    dir.Write("p.dat", text);
+    dir.Write("q.dat", "0 7\n10 8\n20 9\n");
+    ASSERT_EQ(Convert("p.dat", " -dsims -cps"), 1);
+    EXPECT_EQ(output, dir.Path("p.vms"));
+    auto file = ReadOutput();
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->GetExperiment().GetExperimentMode(), kModeSDPSV);
+    std::vector<std::string> comments;
+    file->GetExperiment().GetCommentLines(comments);
+    // Written first again after the profile header's reset (our reader takes
+    // the row-label lines out).
+    ASSERT_FALSE(comments.empty());
+    EXPECT_EQ(comments[0], "Conversion string = " + dir.Path("p.dat") + " -dsims -cps");
+    ASSERT_EQ(file->GetNumberOfBlocks(), 4);
+    struct Expected {
+        const char* id;
+        std::vector<double> etch, counts;
+        double cycle;
+    };
+    const Expected expected[] = {
+        {"Mass1 p.dat", {0, 10, 20, 30}, {200, 202, 204, 206}, 2},
+        {"Mass2 p.dat", {2, 12, 22}, {600, 603, 606}, 3},
+        {"Mass3 p.dat", {5, 15, 25}, {1500, 1505, 1510}, 5},
+        // One mass: its own second etch time less its first; nothing carried over.
+        {"Mass1 q.dat", {0, 10, 20}, {70, 80, 90}, 10},
+    };
+    for (int b = 0; b < 4; ++b) {
+        const CVamasBlock& block = *file->GetBlock(b);
+        const Expected& e = expected[b];
+        EXPECT_EQ(block.GetBlockIdentifier(), e.id);
+        EXPECT_EQ(block.GetTechnique(), kTechniqueSIMS);
+        ASSERT_EQ(block.GetNumberOfCorrespondingVariables(), 9) << e.id;
+        std::vector<double> cycles, times;
+        for (std::size_t j = 0; j < e.etch.size(); ++j) {
+            cycles.push_back(static_cast<double>(j));
+            times.push_back(e.cycle);
+        }
+        EXPECT_EQ(Values(block, 0), cycles) << e.id;
+        EXPECT_EQ(Values(block, 1), e.counts) << e.id;
+        EXPECT_EQ(Values(block, 2), e.etch) << e.id;
+        EXPECT_EQ(Values(block, 4), times) << e.id;
+        EXPECT_EQ(Values(block, 8), times) << e.id;
+        EXPECT_EQ(Values(block, 3), std::vector<double>(e.etch.size(), 1.0)) << e.id;
+    }
+}
+
+TEST_F(ColumnFiles, DynamicSimsEdges)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        int result;
+        std::vector<std::vector<double>> etch;  // per block
+    };
+    const Case cases[] = {
+        {"comma between the first two points", "0,1\n10,2\n20,3\n", 0, {}},
+        {"comma on later lines", "0 1\n10 2\n20,3\n", 1, {{0, 10, 20}}},
+        {"a bad line inside a run", "0 1\n10 2\nx y\n", 0, {}},
+        {"repeated first etch time", "0 1\n0 2\n5 3\n10 4\n", 1, {{5, 10}}},
+        {"run ended by a short line", "0 1\n1 2\n\n7 1\n9 2\n", 1, {{0, 1}, {7, 9}}},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(dir.Path("d"));
+        fs::create_directories(dir.Path("d"));
+        dir.Write("d/a.dat", c.text);
+        output = dir.Path("d/a.dat") + " -dsims";
+        EXPECT_EQ(CNistSTDFiles().ConvertColumnFile(output, 0), c.result) << c.name;
+        if (c.result == 0) {
+            EXPECT_FALSE(fs::exists(dir.Path("d/a.vms"))) << c.name;
+            continue;
+        }
+        auto file = ReadOutput();
+        ASSERT_TRUE(file) << c.name;
+        ASSERT_EQ(file->GetNumberOfBlocks(), static_cast<int>(c.etch.size())) << c.name;
+        for (std::size_t b = 0; b < c.etch.size(); ++b)
+            EXPECT_EQ(Values(*file->GetBlock(static_cast<int>(b)), 2), c.etch[b]) << c.name;
+    }
 }
 
 TEST_F(ColumnFiles, TheDispatcherRunsTheColumnConverter)

@@ -5,7 +5,8 @@
 // NistSTDFilesColumns.cpp (the folder driver), NistSTDFilesPairs.cpp (the
 // two-column block readers), NistSTDFilesResample.cpp (the readers that
 // resample onto a regular grid), NistSTDFilesStack.cpp (image stacks and
-// their header files), NistSTDFilesIgor.cpp (IGOR text waves).
+// their header files), NistSTDFilesIgor.cpp (IGOR text waves),
+// NistSTDFilesDsims.cpp (dynamic SIMS profiles, "-dsims").
 #pragma once
 
 #include "formats/standard/ColumnStream.h"
@@ -67,6 +68,15 @@ public:
     int ReadIrsBlock(CColumnStream& in, CVamasExp& header, CVamasBlock& block);
     // `pass` selects the value column (1 for the first).
     int ReadIrlBlock(CColumnStream& in, CVamasExp& header, CVamasBlock& block, int pass);
+
+    // "-dsims": one run of (etch time, count) lines as a nine-variable
+    // profile block. A run ends at a short line, at an etch time off the
+    // run's spacing (carried to the next run of the file) or at the end.
+    int ReadDsimsProfileBlock(CColumnStream& in, CVamasExp& header, CVamasBlock& block, bool first_of_file);
+    // The cycle time of each block of one file (slots first..last) from the
+    // etch times of its neighbours, into its cycle-time variables (and its
+    // counts times that time with "-cps"); 0 for a negative first slot.
+    int SetDsimsCycleTimes(CVamasExp& header, std::vector<CVamasBlock>& blocks, int first, int last) const;
 
     // Linear interpolation in n >= 2 points (xs ascending) at x, along the
     // pair of the leading run of abscissae not above x; beyond either end
@@ -170,4 +180,8 @@ private:
 
     std::size_t m_path_end = 0;
     char m_line_delimiter = '\n';
+    // The point that ended the last "-dsims" run of the file, when pending.
+    double m_carried_time = 0.0;
+    double m_carried_count = 0.0;
+    bool m_carried_pending = false;
 };

@@ -17,11 +17,6 @@ namespace {
 
 const char* const kWriteFailed = "Failed to write VAMAS file";
 
-const char* UnbuiltMode(int dsims)
-{
-    return dsims ? "Dynamic SIMS column profiles (-dsims)" : nullptr;
-}
-
 }  // namespace
 
 std::vector<std::string> CNistSTDFiles::ListFolderFiles(const std::string& folder, std::string_view extension,
@@ -49,10 +44,6 @@ int CNistSTDFiles::ConvertColumnFile(std::string& conversion, int mode)
     CVamasExp header;
     if (!ReadColumnOptions(conversion, header))
         return 0;
-    if (const char* what = UnbuiltMode(m_dsims)) {
-        qx::Desktop().Message(std::string(what) + " are not supported yet.");
-        return 0;
-    }
     std::string mask, folder;
     if (!qx::GetFolderSearchMask(conversion, mask, folder))
         return 0;
@@ -117,6 +108,7 @@ int CNistSTDFiles::ReadColumnFile(CVamasExp& header, std::vector<CVamasBlock>& b
         for (int h = 0; h < m_header_lines; ++h)
             if (!in.Line(line))
                 return kFileEnded;
+        const int first_slot = last + 1;
         int count = 1;
         int pass = 1;
         do {
@@ -131,8 +123,16 @@ int CNistSTDFiles::ReadColumnFile(CVamasExp& header, std::vector<CVamasBlock>& b
             block.SetSampleIdentifier(path);
             block.SetSpeciesLabel(qx::Format("%d", count));
             block.SetTransitionLabel(" ");
-            result = ReadBlock(in, header, block, mode, pass);
-            if (mode == kModeIrl) {
+            if (m_dsims) {
+                block.SetBlockIdentifier(qx::Format("Mass%d ", count) + name);
+                block.SetSampleIdentifier(name);
+                block.AddCommentLine(name);
+                block.AddCommentLine(path);
+                result = ReadDsimsProfileBlock(in, header, block, count == 1);
+            } else {
+                result = ReadBlock(in, header, block, mode, pass);
+            }
+            if (mode == kModeIrl && !m_dsims) {
                 // Each pass reads the next value column from the first line on.
                 in.Rewind();
                 ++pass;
@@ -145,6 +145,8 @@ int CNistSTDFiles::ReadColumnFile(CVamasExp& header, std::vector<CVamasBlock>& b
                 ++count;
             }
         } while (result == kMoreBlocks);
+        if (m_dsims && result != kFailed)
+            SetDsimsCycleTimes(header, blocks, first_slot, last);
     } catch (const std::exception&) {
         qx::Desktop().Message("System : Standard library error");
         return kFailed;

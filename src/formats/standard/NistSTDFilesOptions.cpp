@@ -99,6 +99,8 @@ bool CNistSTDFiles::ReadColumnOptions(const std::string& conversion, CVamasExp& 
     if (given("-dsims", nullptr)) {
         header.ResetForProfile(header);
         header.SetExperimentalVariable("Data Set", kUnitsDimensionless);
+        // The conversion string stays the first comment line of the profile header.
+        header.AddCommentLine("Conversion string = " + conversion);
         m_technique = kTechniqueSIMS;
         m_dsims = 1;
     }

@@ -1,0 +1,135 @@
+// What every text-table reader shares: fields of a line, the line-delimiter
+// probe, the folder scan and the guard around a reading pass.
+#include "formats/standard/ASCIIColumnsFile.h"
+
+#include "convert/ConvertPaths.h"
+#include "formats/standard/NistSTDFiles.h"
+#include "platform/DesktopServices.h"
+#include "platform/StringUtil.h"
+
+#include <exception>
+#include <ios>
+
+namespace column_fields {
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+}  // namespace column_fields
+
+bool CASCIIColumnsFile::CFields::Read(double& value) const
+{
+    if (m_ended)
+        return false;
+    std::size_t pos = 0;
+    return qx::ScanNumber(m_rest, pos, value);
+}
+
+bool CASCIIColumnsFile::CFields::Next()
+{
+    if (m_ended)
+        return false;
+    std::size_t start = 0;
+    while (start < m_rest.size() && column_fields::IsBlank(m_rest[start]))
+        ++start;
+    m_rest.remove_prefix(start);
+    const std::size_t at = m_rest.size() > 1 ? m_rest.find(m_separator, 1) : std::string_view::npos;
+    if (at == std::string_view::npos) {
+        m_ended = true;
+        return false;
+    }
+    m_rest.remove_prefix(at + 1);
+    return true;
+}
+
+bool CASCIIColumnsFile::CFields::Take(double& value)
+{
+    if (!Read(value)) {
+        m_ended = true;
+        return false;
+    }
+    Next();
+    return true;
+}
+
+int CASCIIColumnsFile::CFields::Count(int limit)
+{
+    int count = 0;
+    double value = 0.0;
+    while (count < limit && Take(value))
+        ++count;
+    return count;
+}
+
+char CASCIIColumnsFile::ProbeDelimiter(std::string_view text, std::size_t max_line)
+{
+    const std::size_t window = text.size() < max_line + 1 ? text.size() : max_line + 1;
+    const std::size_t lf = text.substr(0, window).find('\n');
+    if (lf == std::string_view::npos)
+        return '\r';
+    std::string_view first = text.substr(0, lf);
+    // Read as text: CR LF is one line feed.
+    if (!first.empty() && first.back() == '\r')
+        first.remove_suffix(1);
+    return first.find('\r') == std::string_view::npos ? '\n' : '\r';
+}
+
+bool CASCIIColumnsFile::FirstLine(qx::CTextLines& lines, std::string_view& line)
+{
+    do {
+        if (!lines.Next(line))
+            return false;
+    } while (line.empty());
+    return true;
+}
+
+bool CASCIIColumnsFile::ReadInput(const std::string& path, std::string& text)
+{
+    return !path.empty() && CNistSTDFiles::ReadWholeFile(path, text);
+}
+
+bool CASCIIColumnsFile::LoadTable(int index, std::string& text)
+{
+    if (index < 0 || index >= static_cast<int>(m_file_list.size()) ||
+        !ReadInput(m_file_list[static_cast<std::size_t>(index)], text))
+        return false;
+    m_line_delimiter = ProbeDelimiter(text, kMaxTableLine);
+    return true;
+}
+
+bool CASCIIColumnsFile::ScanFolder(const std::string& conversion)
+{
+    std::string mask, folder;
+    if (!qx::GetFolderSearchMask(conversion, mask, folder))
+        return false;
+    m_file_list = CNistSTDFiles::ListFolderFiles(folder, ".txt", kMaxFiles);
+    return true;
+}
+
+int CASCIIColumnsFile::Guarded(const std::function<int()>& pass)
+{
+    try {
+        return pass();
+    } catch (const std::ios_base::failure&) {
+        qx::Desktop().Message("File : Input format error");
+    } catch (const std::exception&) {
+        qx::Desktop().Message("System : Standard library error");
+    } catch (...) {
+        qx::Desktop().Message("System : Unknown error");
+    }
+    return 0;
+}
+
+bool CASCIIColumnsFile::Option(const std::string& conversion, const char* option, std::string* value)
+{
+    const std::size_t at = conversion.find(option);
+    if (at == std::string::npos || at == 0)
+        return false;
+    if (at < m_path_end)
+        m_path_end = at;
+    if (value != nullptr)
+        *value = qx::TrimLeft(std::string_view(conversion).substr(at + std::char_traits<char>::length(option)));
+    return true;
+}
