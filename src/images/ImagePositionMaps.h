@@ -1,0 +1,43 @@
+// Maps from spectra measured at stage positions: the position of each
+// spectrum is read from its comment lines in one of five instrument
+// layouts, a pixel grid is laid over the points, and each distinct region
+// or component name gets a map whose pixel nearest each point holds that
+// point's quantity (intensity, position, FWHM or block index). The maps
+// open as a new document "_image"; the source is only read.
+#pragma once
+
+#include "images/ImageFrame.h"
+
+namespace images {
+
+enum class PositionLayout { StageRadiusAngle, StageXY, BracketXY, PositionText, FoVPosition };
+
+// A spectrum's place in map coordinates (millimetres for the layouts that
+// give metres or micrometres); for the position-text layout also the pixel
+// column and row (when the line gave them) and the scan-type marker.
+struct CStagePoint {
+    double x = 0.0;
+    double y = 0.0;
+    bool has_pixel = false;
+    int column = 0;
+    int row = 0;
+    bool marker = false;
+};
+
+// The layout of a caller's mode: 2 radius-angle, 3 stage x y, 4 bracketed
+// x y, 5 position text, 6..8 field-of-view position; false otherwise.
+bool LayoutOfMode(int mode, PositionLayout& layout);
+
+// The block's position in the layout; false when no comment line gives one.
+bool ReadStagePosition(const CVamasBlock& block, PositionLayout layout, CStagePoint& point);
+
+// The maps of the listed spectra by the caller's mode and default quantity
+// (0 intensity, 1 position, 2 FWHM; a region or component may ask for
+// another by its tag "position", "fwhm" or "block", an "SP2SP3" region for
+// its FWHM). False with nothing opened when no position or no name is
+// found, the grid is empty or above the size limit; `message` is set when a
+// position is not a number or two spectra share one position.
+bool CreatePositionMaps(int mode, int quantity, const CImageSource& source, const std::vector<int>& blocks,
+                        std::string& message);
+
+}  // namespace images
