@@ -229,6 +229,53 @@ bool ReadStagePosition(const CVamasBlock& block, PositionLayout layout, CStagePo
     return false;
 }
 
+double* SetUpMapBlock(CVamasBlock& map, const CVamasBlock& tpl, int nx, int ny, double fov_x, double fov_y,
+                      const std::string& comment, const std::string& title)
+{
+    double source_energy = 0.0;
+    if (!tpl.GetSourceEnergy(source_energy))
+        source_energy = 0.0;
+    std::string source_label;
+    tpl.GetAnalysisSourceLabel(source_label);
+    map.SetImageDimensions(nx, ny);
+    map.SetFieldOfView(fov_x, fov_y);
+    map.SetNumberOfExperimentalVariables(1);
+    map.SetExperimentalVariableValueAt(0, 0.0);
+    map.InsertCommentLine(comment);
+    map.SetSampleIdentifier(title);
+    map.SetNumberOfCorrespondingVariables(1);
+    map.SetCorrespondingVariable(0, "Intensity", kUnitsDimensionless);
+    map.SetTechnique(tpl.GetTechnique());
+    map.SetAnalyserMode(tpl.GetAnalyserMode());
+    map.AllocateOrdinates(nx * ny);
+    map.SetImageDimensions(nx, ny);
+    map.SetAnalysisSourceLabel(source_label);
+    map.SetSourceEnergy(source_energy);
+    map.SetAbscissaLabel("Kinetic Energy");
+    map.SetSignalCollectionTime(1.0);
+    map.SetNumberOfScans(1);
+    int count = 0;
+    double* values = nullptr;
+    if (!map.GetOrdinateArray(0, count, values) || count != nx * ny)
+        return nullptr;
+    return values;
+}
+
+bool AddStagePoint(std::vector<CStagePoint>& points, const CStagePoint& p, int block, std::string& message)
+{
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
+        message = qx::Format("The stage position of block %d is not a number.", block);
+        return false;
+    }
+    for (const CStagePoint& q : points)
+        if (q.x == p.x && q.y == p.y) {
+            message = qx::Format("Block %d repeats the stage position ( %g , %g ) of another block.", block, p.x, p.y);
+            return false;
+        }
+    points.push_back(p);
+    return true;
+}
+
 bool CreatePositionMaps(int mode, int quantity, const CImageSource& source, const std::vector<int>& blocks,
                         std::string& message)
 {
@@ -259,16 +306,8 @@ bool CreatePositionMaps(int mode, int quantity, const CImageSource& source, cons
         CStagePoint p;
         if (block == nullptr || !ReadStagePosition(*block, layout, p))
             continue;
-        if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
-            message = qx::Format("The stage position of block %d is not a number.", index);
+        if (!AddStagePoint(points, p, index, message))
             return false;
-        }
-        for (const CStagePoint& q : points)
-            if (q.x == p.x && q.y == p.y) {
-                message = qx::Format("Two spectra share the stage position ( %g , %g ).", p.x, p.y);
-                return false;
-            }
-        points.push_back(p);
         xmin = std::min(xmin, p.x);
         xmax = std::max(xmax, p.x);
         ymin = std::min(ymin, p.y);
@@ -352,39 +391,18 @@ bool CreatePositionMaps(int mode, int quantity, const CImageSource& source, cons
     result->GetExperiment().SetScanMode(2);
     if (!result->SetNumberOfBlocks(static_cast<int>(names.size())))
         return false;
-    double source_energy = 0.0;
-    if (!first->GetSourceEnergy(source_energy))
-        source_energy = 0.0;
-    std::string source_label;
-    first->GetAnalysisSourceLabel(source_label);
     const double xc = xmin + (xmax - xmin) * 0.5;
     const double yc = ymin + (ymax - ymin) * 0.5;
+    const std::string comment = qx::Format("( %g m , %g m , 0 m ) Angle: 0", -xc / 1000.0, -yc / 1000.0);
     std::vector<double*> maps(names.size());
     for (std::size_t k = 0; k < names.size(); ++k) {
         CVamasBlock& map = *result->GetBlock(static_cast<int>(k));
-        map.SetImageDimensions(g.nx, g.ny);
-        map.SetFieldOfView(width * 1000.0, height * 1000.0);
-        map.SetNumberOfExperimentalVariables(1);
-        map.SetExperimentalVariableValueAt(0, 0.0);
-        map.InsertCommentLine(qx::Format("( %g m , %g m , 0 m ) Angle: 0", -xc / 1000.0, -yc / 1000.0));
-        map.SetSampleIdentifier(source.title);
+        maps[k] = SetUpMapBlock(map, *first, g.nx, g.ny, width * 1000.0, height * 1000.0, comment, source.title);
+        if (maps[k] == nullptr)
+            return false;
         map.SetBlockIdentifier(names[k]);
-        map.SetNumberOfCorrespondingVariables(1);
-        map.SetCorrespondingVariable(0, "Intensity", kUnitsDimensionless);
-        map.SetTechnique(first->GetTechnique());
-        map.SetAnalyserMode(first->GetAnalyserMode());
-        map.AllocateOrdinates(g.nx * g.ny);
-        map.SetImageDimensions(g.nx, g.ny);
-        map.SetAnalysisSourceLabel(source_label);
-        map.SetSourceEnergy(source_energy);
         map.SetSpeciesLabel(names[k]);
         map.SetTransitionLabel(" ");
-        map.SetAbscissaLabel("Kinetic Energy");
-        map.SetSignalCollectionTime(1.0);
-        map.SetNumberOfScans(1);
-        int count = 0;
-        if (!map.GetOrdinateArray(0, count, maps[k]) || count != g.nx * g.ny)
-            return false;
     }
     for (int index : blocks) {
         const CVamasBlock* block = file.GetBlock(index);

@@ -31,6 +31,17 @@ bool LayoutOfMode(int mode, PositionLayout& layout);
 // The block's position in the layout; false when no comment line gives one.
 bool ReadStagePosition(const CVamasBlock& block, PositionLayout layout, CStagePoint& point);
 
+// A map block of nx x ny zero values (one variable "Intensity") from the
+// template's source, technique and analyser mode: field of view (fov_x,
+// fov_y), `comment` as its first comment line, the title as its sample
+// identifier, 1 scan of 1 s. Null when its values cannot be had.
+double* SetUpMapBlock(CVamasBlock& map, const CVamasBlock& tpl, int nx, int ny, double fov_x, double fov_y,
+                      const std::string& comment, const std::string& title);
+
+// Refuses a point that is not a number or that repeats one of `points`
+// (then `message` names the block); appends it otherwise.
+bool AddStagePoint(std::vector<CStagePoint>& points, const CStagePoint& p, int block, std::string& message);
+
 // The maps of the listed spectra by the caller's mode and default quantity
 // (0 intensity, 1 position, 2 FWHM; a region or component may ask for
 // another by its tag "position", "fwhm" or "block", an "SP2SP3" region for
