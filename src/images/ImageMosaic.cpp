@@ -51,7 +51,7 @@ bool ReadMosaicPosition(const CVamasBlock& block, CStagePoint& point)
     return false;
 }
 
-void PasteImageIntoMosaic(double* mosaic, const CMosaicGrid& g, const CVamasBlock& image, double degrees)
+void PasteImageIntoMosaic(double* mosaic, const CMapGrid& g, const CVamasBlock& image, double degrees)
 {
     CStagePoint p;
     double fx = 0.0;
@@ -108,7 +108,7 @@ bool CreateImageMosaic(double degrees, const CImageSource& source, const std::ve
     if (source.file == nullptr || source.documents == nullptr || blocks.empty() || !std::isfinite(degrees))
         return false;
     const CVamasFile& file = *source.file;
-    double xmin = 1e100, xmax = -1e100, ymin = 1e100, ymax = -1e100;
+    CMapRange range;
     std::vector<CStagePoint> points;
     for (int index : blocks) {
         const CVamasBlock* block = file.GetBlock(index);
@@ -125,24 +125,13 @@ bool CreateImageMosaic(double degrees, const CImageSource& source, const std::ve
             continue;
         if (!AddStagePoint(points, p, index, message))
             return false;
-        xmin = std::min(xmin, p.x - fx / 2000.0);
-        xmax = std::max(xmax, p.x + fx / 2000.0);
-        ymin = std::min(ymin, p.y - fy / 2000.0);
-        ymax = std::max(ymax, p.y + fy / 2000.0);
+        range.Add(p.x - fx / 2000.0, p.x + fx / 2000.0, p.y - fy / 2000.0, p.y + fy / 2000.0);
     }
-    if (xmax == -1e100 || xmin == 1e100 || ymax == -1e100 || ymin == 1e100)
+    if (!range.Widen(false))
         return false;
-    double width = std::fabs(xmax - xmin);
-    double height = std::fabs(ymax - ymin);
-    if (width < kTiny && height < kTiny)
-        return false;
-    xmin -= 0.05 * width;
-    xmax += 0.05 * width;
-    ymin -= 0.05 * height;
-    ymax += 0.05 * height;
-    width = std::fabs(xmax - xmin);
-    height = std::fabs(ymax - ymin);
-    CMosaicGrid g{1024, 1024, xmin, ymin, width, height};
+    const double xmin = range.xmin, xmax = range.xmax, ymin = range.ymin, ymax = range.ymax;
+    const double width = range.width, height = range.height;
+    CMapGrid g{1024, 1024, xmin, ymin, width, height};
     // The shorter side, sized in floating point, raised to the multiple of 4
     // above it.
     int& side = height > width ? g.nx : g.ny;

@@ -13,20 +13,11 @@ namespace images {
 // the block's comment: X0 = -1000 x, Y0 = 1000 y (millimetres).
 bool ReadMosaicPosition(const CVamasBlock& block, CStagePoint& point);
 
-struct CMosaicGrid {
-    int nx = 0;
-    int ny = 0;
-    double xmin = 0.0;
-    double ymin = 0.0;
-    double width = 0.0;
-    double height = 0.0;
-};
-
 // Pastes one image (nearest pixel, turned by `degrees` about its centre)
 // into `mosaic` (nx x ny values); images without a position, of fewer than
 // two columns or rows or of a field of view that is not positive paste
 // nothing.
-void PasteImageIntoMosaic(double* mosaic, const CMosaicGrid& grid, const CVamasBlock& image, double degrees);
+void PasteImageIntoMosaic(double* mosaic, const CMapGrid& grid, const CVamasBlock& image, double degrees);
 
 // False, with nothing opened, when an image's field of view is unset or
 // not positive, no image has a position, or a position is not a number or

@@ -52,15 +52,6 @@ int ReadPositionLine(const std::string& line, CStagePoint& p, bool& is_parenthes
     return -1;
 }
 
-struct CMapGrid {
-    int nx = 0;
-    int ny = 0;
-    double xmin = 0.0;
-    double ymin = 0.0;
-    double width = 0.0;
-    double height = 0.0;
-};
-
 // Paints one value at the point of `block` into `map` by the painter rules
 // of the layout.
 void PaintPoint(const CVamasBlock& block, PositionLayout layout, const CMapGrid& g, double* map, bool accumulate,
@@ -145,6 +136,46 @@ int NameIndex(std::vector<std::string>& names, const std::string& name)
 }
 
 }  // namespace
+
+void CMapRange::Add(double x0, double x1, double y0, double y1)
+{
+    xmin = std::min(xmin, x0);
+    xmax = std::max(xmax, x1);
+    ymin = std::min(ymin, y0);
+    ymax = std::max(ymax, y1);
+}
+
+bool CMapRange::Widen(bool centre_thin)
+{
+    if (xmax == -1e100 || xmin == 1e100 || ymax == -1e100 || ymin == 1e100)
+        return false;
+    width = std::fabs(xmax - xmin);
+    height = std::fabs(ymax - ymin);
+    if (width < kTiny && height < kTiny)
+        return false;
+    xmin -= 0.05 * width;
+    xmax += 0.05 * width;
+    ymin -= 0.05 * height;
+    ymax += 0.05 * height;
+    width = std::fabs(xmax - xmin);
+    height = std::fabs(ymax - ymin);
+    if (!centre_thin)
+        return true;
+    // A side of no extent around its common value.
+    if (width < kTiny) {
+        const double centre = xmin;
+        xmin = centre - 0.05 * height;
+        xmax = centre + 0.05 * height;
+        width = std::fabs(xmax - xmin);
+    }
+    if (height < kTiny) {
+        const double centre = ymin;
+        ymin = centre - 0.05 * width;
+        ymax = centre + 0.05 * width;
+        height = std::fabs(ymax - ymin);
+    }
+    return true;
+}
 
 bool LayoutOfMode(int mode, PositionLayout& layout)
 {
@@ -294,7 +325,7 @@ bool CreatePositionMaps(int mode, int quantity, const CImageSource& source, cons
                 NameIndex(names, block->GetComponent(i)->GetName());
         }
     // The points, their range, distinct positions and pixel indices.
-    double xmin = 1e100, xmax = -1e100, ymin = 1e100, ymax = -1e100;
+    CMapRange range;
     std::vector<double> distinct_x;
     std::vector<double> distinct_y;
     std::vector<CStagePoint> points;
@@ -308,10 +339,7 @@ bool CreatePositionMaps(int mode, int quantity, const CImageSource& source, cons
             continue;
         if (!AddStagePoint(points, p, index, message))
             return false;
-        xmin = std::min(xmin, p.x);
-        xmax = std::max(xmax, p.x);
-        ymin = std::min(ymin, p.y);
-        ymax = std::max(ymax, p.y);
+        range.Add(p.x, p.x, p.y, p.y);
         if (layout != PositionLayout::PositionText)
             continue;
         marker = p.marker;
@@ -332,32 +360,10 @@ bool CreatePositionMaps(int mode, int quantity, const CImageSource& source, cons
             max_row = std::max(max_row, p.row);
         }
     }
-    if (xmax == -1e100 || xmin == 1e100 || ymax == -1e100 || ymin == 1e100)
+    if (!range.Widen(true))
         return false;
-    double width = std::fabs(xmax - xmin);
-    double height = std::fabs(ymax - ymin);
-    if (width < kTiny && height < kTiny)
-        return false;
-    xmin -= 0.05 * width;
-    xmax += 0.05 * width;
-    ymin -= 0.05 * height;
-    ymax += 0.05 * height;
-    width = std::fabs(xmax - xmin);
-    height = std::fabs(ymax - ymin);
-    if (width < kTiny) {
-        const double centre = xmin;
-        width = 0.1 * height;
-        xmin = centre - 0.5 * width;
-        xmax = centre + 0.5 * width;
-        width = std::fabs(xmax - xmin);
-    }
-    if (height < kTiny) {
-        const double centre = ymin;
-        height = 0.1 * width;
-        ymin = centre - 0.5 * height;
-        ymax = centre + 0.5 * height;
-        height = std::fabs(ymax - ymin);
-    }
+    const double xmin = range.xmin, xmax = range.xmax, ymin = range.ymin, ymax = range.ymax;
+    const double width = range.width, height = range.height;
     // The grid, sized in floating point and checked before it is allocated.
     double fx = 0.0;
     double fy = 0.0;

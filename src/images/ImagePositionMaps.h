@@ -24,6 +24,31 @@ struct CStagePoint {
     bool marker = false;
 };
 
+// A pixel grid of nx x ny over [xmin, xmin + width] x [ymin, ymin + height].
+struct CMapGrid {
+    int nx = 0;
+    int ny = 0;
+    double xmin = 0.0;
+    double ymin = 0.0;
+    double width = 0.0;
+    double height = 0.0;
+};
+
+// The range of the points of a map or mosaic: empty at first, grown by Add.
+struct CMapRange {
+    double xmin = 1e100;
+    double xmax = -1e100;
+    double ymin = 1e100;
+    double ymax = -1e100;
+    double width = 0.0;
+    double height = 0.0;
+    void Add(double x0, double x1, double y0, double y1);
+    // Widens each side by 5 % of the extent; with `centre_thin` an extent of
+    // zero becomes a tenth of the other, centred. False when the range is
+    // empty or has no extent either way.
+    bool Widen(bool centre_thin);
+};
+
 // The layout of a caller's mode: 2 radius-angle, 3 stage x y, 4 bracketed
 // x y, 5 position text, 6..8 field-of-view position; false otherwise.
 bool LayoutOfMode(int mode, PositionLayout& layout);
