@@ -154,7 +154,20 @@ def test_spectra():
     show("(k, j, l) = (5, 40, 50) set 4", [value(5, 40, 10.0, 0.8, 160)])
 
 
+def bitmap_holder():
+    """The 8-bit bitmap of image(5, 3): 255 (v - min) / (max - min)
+    truncated, rows padded to 8 bytes; and the kind 1 ramp at entries 239,
+    200, 100 and 47 (counters from 767, 511, 255 falling by 4 per entry)."""
+    a = image(5, 3)
+    b = np.floor(255 * (a - a.min()) / (a.max() - a.min())).astype(int)
+    show("bitmap of image(5, 3)", np.pad(b, ((0, 0), (0, 3))))
+    for e in (239, 200, 100, 47):
+        k = 239 - e
+        print(f"// entry {e}: " + ", ".join(str(max(min(c - 4 * k, 255), 0)) for c in (767, 511, 255)))
+
+
 if __name__ == "__main__":
+    bitmap_holder()
     main()
     test_spectra()
     profile_statistics()
