@@ -1,5 +1,7 @@
 #include "images/ImageFrame.h"
 
+#include <chrono>
+
 namespace images {
 
 namespace {
@@ -23,6 +25,17 @@ bool ReadImage(Block& block, int variable, CImage& image)
 }
 
 }  // namespace
+
+bool WithinPixelLimit(int width, int height)
+{
+    return width >= 0 && height >= 0 && static_cast<long long>(width) * height <= kMaxPixels;
+}
+
+long long NowSeconds()
+{
+    using namespace std::chrono;
+    return duration_cast<seconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 bool GetImage(CVamasBlock& block, int variable, CImage& image)
 {

@@ -44,6 +44,12 @@ struct CImage {
     double& At(int x, int y) const { return values[static_cast<long long>(y) * width + x]; }
 };
 
+// Width and height not negative and their product within kMaxPixels.
+bool WithinPixelLimit(int width, int height);
+
+// Steady clock seconds, for the elapsed times that operations report.
+long long NowSeconds();
+
 // The block's image in `variable` (-1: the active variable); false when the
 // values are missing, empty or do not fill the grid.
 bool GetImage(CVamasBlock& block, int variable, CImage& image);

@@ -107,8 +107,72 @@ def line_scans():
             show(f"line scan of {name} ({x1},{y1})-({x2},{y2})", out)
 
 
+def maf():
+    """3 x 3 neighbourhood noise reduction: rows are the windows, column 0
+    (the top-left pixel) is projected on the dominant left singular vector
+    and written to the window's centre."""
+    offsets = [(0, 0), (1, 0), (0, 1), (1, 1), (2, 0), (2, 1), (2, 2), (0, 2), (1, 2)]
+    for w, h in ((7, 6), (6, 8)):
+        a = image(w, h)
+        cols = np.stack([a[dy : dy + h - 2, dx : dx + w - 2].ravel() for dx, dy in offsets], axis=1)
+        u, s, vt = np.linalg.svd(cols, full_matrices=False)
+        u1 = u[:, 0] * s[0]
+        out = a.copy()
+        out[1:-1, 1:-1] = ((cols[:, 0] @ u1) / (u1 @ u1) * u1).reshape(h - 2, w - 2)
+        show(f"MAF noise reduction of image({w}, {h})", out)
+
+
+def factor_svd():
+    """Singular values of the 12 x 3 matrix whose columns are image(4, 3),
+    image(3, 4) and image(6, 2) (the norms of the vectors that the iterative
+    SVD leaves orthogonal)."""
+    m = np.stack([image(4, 3).ravel(), image(3, 4).ravel(), image(6, 2).ravel()], axis=1)
+    show("singular values of image(4, 3), image(3, 4), image(6, 2)", np.linalg.svd(m, compute_uv=False))
+
+
+def profile_statistics():
+    """Mean, standard deviation (n - 1), minimum and maximum of image(4, 3)
+    and image(5, 2): the statistics profile of two images."""
+    for w, h in ((4, 3), (5, 2)):
+        a = image(w, h)
+        show(f"mean, sd, min, max of image({w}, {h})", [a.mean(), a.std(ddof=1), a.min(), a.max()])
+
+
+def test_spectra():
+    """Noise-free synthetic image spectra: pixel (k, j), x = 0.2 l, with
+    gain 0.1 and offset 20 (set 0) and 0.8, 160 (set 4)."""
+    def value(k, j, x, g, o):
+        tk, tj = 15.71 * k / 96, 15.71 * j / 96
+        a = [80 + 40 * np.sin(tk) + 40 * np.sin(tj), 70 + 35 * np.sin(tk) + 20 * np.cos(tj),
+             60 + 20 * np.cos(tk) + 30 * np.sin(tj), 200 + 70 * np.cos(tk) + 60 * np.cos(0.7855 + tj),
+             80 + 10 * np.cos(tk) + 60 * np.cos(tj)]
+        c = np.array([17, 14.3, 11.3, 7.48, 3.7])
+        return g * np.sum(np.array(a) * np.exp(-(x - c) ** 2)) + o
+    show("(k, j, l) = (0, 0, 85), (0, 0, 37), (5, 40, 50), (95, 95, 0) set 0",
+         [value(0, 0, 17.0, 0.1, 20), value(0, 0, 0.2 * 37, 0.1, 20), value(5, 40, 10.0, 0.1, 20),
+          value(95, 95, 0.0, 0.1, 20)])
+    show("(k, j, l) = (5, 40, 50) set 4", [value(5, 40, 10.0, 0.8, 160)])
+
+
+def bitmap_holder():
+    """The 8-bit bitmap of image(5, 3): 255 (v - min) / (max - min)
+    truncated, rows padded to 8 bytes; and the kind 1 ramp at entries 239,
+    200, 100 and 47 (counters from 767, 511, 255 falling by 4 per entry)."""
+    a = image(5, 3)
+    b = np.floor(255 * (a - a.min()) / (a.max() - a.min())).astype(int)
+    show("bitmap of image(5, 3)", np.pad(b, ((0, 0), (0, 3))))
+    for e in (239, 200, 100, 47):
+        k = 239 - e
+        print(f"// entry {e}: " + ", ".join(str(max(min(c - 4 * k, 255), 0)) for c in (767, 511, 255)))
+
+
 if __name__ == "__main__":
+    bitmap_holder()
     main()
+    test_spectra()
+    profile_statistics()
+    factor_svd()
+    maf()
     overlayer()
     line_scans()
     statistics()

@@ -1,0 +1,109 @@
+// Image mosaics from stage positions: grid sizes and placement worked by
+// hand from the position lines and fields of view.
+#include "images/ImageMosaic.h"
+
+#include "ImageTestSupport.h"
+
+namespace {
+
+using namespace images_test;
+
+std::unique_ptr<CVamasFile> Tiles(const std::vector<std::string>& positions, int side, double fov)
+{
+    std::vector<Grid> grids;
+    for (std::size_t i = 0; i < positions.size(); ++i)
+        grids.push_back({side, side, std::vector<double>(static_cast<std::size_t>(side) * side, i + 1.0)});
+    auto file = MakeImageFile(grids);
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        CVamasBlock& block = *file->GetBlock(static_cast<int>(i));
+        block.SetFieldOfView(fov, fov);
+        block.AddCommentLine("Acquired");
+        block.AddCommentLine(positions[i]);
+    }
+    return file;
+}
+
+TEST(ImageMosaic, TwoImagesSideBySide)
+{
+    auto file = Tiles({"( 0 m , 0 m , 0 m )  Angle: 0 degrees", "( 0.001 m , 0 m , 0 m )  Angle: 0 degrees"}, 256,
+                      400.0);
+    file->GetBlock(0)->SetBlockIdentifier("Si 2p");
+    Documents docs;
+    std::string message;
+    ASSERT_TRUE(images::CreateImageMosaic(0.0, Source(*file, docs), {0, 1}, message));
+    EXPECT_EQ(docs.titles, std::vector<std::string>{"sample_image"});
+    const CVamasBlock& mosaic = *docs.Last().GetBlock(0);
+    ExpectSize(mosaic, 1024, 296);
+    EXPECT_EQ(mosaic.GetBlockIdentifier(), "Si 2p");
+    double fx = 0.0;
+    double fy = 0.0;
+    mosaic.GetFieldOfView(fx, fy);
+    EXPECT_NEAR(fx, 1540.0, 1e-9);
+    EXPECT_NEAR(fy, 440.0, 1e-9);
+    // X from -1.27 to 0.27 mm: the image at x = 0.001 m (X0 = -1 mm) lies at
+    // the left, the gap between the two stays 0.
+    const std::vector<double> v = Values(mosaic);
+    auto at = [&](double x, int row) {
+        return v[static_cast<std::size_t>(row) * 1024 + static_cast<std::size_t>(1024 * (x + 1.27) / 1.54)];
+    };
+    EXPECT_EQ(at(-1.0, 148), 2.0);
+    EXPECT_EQ(at(0.0, 148), 1.0);
+    EXPECT_EQ(at(-0.5, 148), 0.0);
+    EXPECT_EQ(at(0.0, 2), 0.0);
+}
+
+TEST(ImageMosaic, OneSquareImageAndOverlaps)
+{
+    auto file = Tiles({"( 0 m , 0 m , 0 m )  Angle: 0 degrees", "( 0.00005 m , 0 m , 0 m )  Angle: 0 degrees"}, 16,
+                      100.0);
+    Documents docs;
+    std::string message;
+    ASSERT_TRUE(images::CreateImageMosaic(0.0, Source(*file, docs), {0}, message));
+    ExpectSize(*docs.Last().GetBlock(0), 1024, 1028);
+    // The later image wins where they overlap; turned by 90 degrees a
+    // constant image covers the same footprint.
+    for (double degrees : {0.0, 90.0}) {
+        ASSERT_TRUE(images::CreateImageMosaic(degrees, Source(*file, docs), {0, 1}, message));
+        const std::vector<double> v = Values(*docs.Last().GetBlock(0));
+        int w = 0;
+        int h = 0;
+        docs.Last().GetBlock(0)->GetImageDimensions(w, h);
+        EXPECT_EQ(v[static_cast<std::size_t>(h / 2) * w + w / 2], 2.0) << degrees;
+        EXPECT_EQ(v[static_cast<std::size_t>(h / 2) * w + w - w / 8], 1.0) << degrees;
+    }
+}
+
+TEST(ImageMosaic, Refusals)
+{
+    std::string message;
+    Documents docs;
+    // An image without a field of view, even without a position.
+    auto file = Tiles({"( 0 m , 0 m , 0 m )  Angle: 0 degrees", "no position"}, 8, 100.0);
+    file->GetBlock(1)->SetFieldOfView(1e37, 100.0);
+    EXPECT_FALSE(images::CreateImageMosaic(0.0, Source(*file, docs), {0, 1}, message));
+    EXPECT_FALSE(message.empty());
+    // A field of view of 0.
+    file->GetBlock(1)->SetFieldOfView(0.0, 100.0);
+    EXPECT_FALSE(images::CreateImageMosaic(0.0, Source(*file, docs), {0, 1}, message));
+    // A repeated or non-numeric position.
+    file = Tiles({"( 0 m , 0 m , 0 m )  Angle: 0 degrees", "( 0 m , 0 m , 0 m )  Angle: 0 degrees"}, 8, 100.0);
+    message.clear();
+    EXPECT_FALSE(images::CreateImageMosaic(0.0, Source(*file, docs), {0, 1}, message));
+    EXPECT_FALSE(message.empty());
+    file = Tiles({"( nan m , 0 m , 0 m )  Angle: 0 degrees"}, 8, 100.0);
+    message.clear();
+    EXPECT_FALSE(images::CreateImageMosaic(0.0, Source(*file, docs), {0}, message));
+    EXPECT_FALSE(message.empty());
+    // No position at all.
+    file = Tiles({"nothing"}, 8, 100.0);
+    EXPECT_FALSE(images::CreateImageMosaic(0.0, Source(*file, docs), {0}, message));
+    EXPECT_TRUE(docs.files.empty());
+
+    // An image without a position is left out of the others' mosaic.
+    file = Tiles({"( 0 m , 0 m , 0 m )  Angle: 0 degrees", "no position"}, 8, 100.0);
+    ASSERT_TRUE(images::CreateImageMosaic(0.0, Source(*file, docs), {0, 1}, message));
+    for (double v : Values(*docs.Last().GetBlock(0)))
+        EXPECT_NE(v, 2.0);
+}
+
+}  // namespace

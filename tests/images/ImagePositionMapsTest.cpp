@@ -1,0 +1,190 @@
+// Maps from spectra at stage positions: position layouts, grid sizing and
+// painting (the grid rules worked by hand: floor(n (X - min) / extent + 0.5)).
+#include "images/ImagePositionMaps.h"
+
+#include "fit/Component.h"
+#include "platform/StringUtil.h"
+#include "quant/QuantRegion.h"
+
+#include "ImageTestSupport.h"
+
+namespace {
+
+using namespace images_test;
+using images::PositionLayout;
+
+std::unique_ptr<CVamasFile> Spectra(const std::vector<std::vector<std::string>>& comments)
+{
+    auto file = std::make_unique<CVamasFile>();
+    file->GetExperiment().SetExperimentMode(0);
+    file->SetNumberOfBlocks(static_cast<int>(comments.size()));
+    for (std::size_t i = 0; i < comments.size(); ++i) {
+        CVamasBlock& block = *file->GetBlock(static_cast<int>(i));
+        vamas_test::FillCounts(block, 280.0, 0.5, std::vector<double>(8, 10.0));
+        for (const std::string& line : comments[i])
+            block.AddCommentLine(line);
+    }
+    return file;
+}
+
+// A region named `name` tagged "block": its block index is painted.
+void AddRegion(CVamasBlock& block, const std::string& name)
+{
+    CQuantRegion region;
+    region.SetName(name);
+    region.SetTag("block");
+    block.AddRegion(region);
+}
+
+TEST(ImagePositionMaps, PositionLayouts)
+{
+    struct Case {
+        PositionLayout layout;
+        std::string line;
+        bool found;
+        double x;
+        double y;
+    };
+    const Case cases[] = {
+        {PositionLayout::StageRadiusAngle, "Stage coordinates:x=3,y=4,z=1,r=90", true, 0.0, -5.0},
+        {PositionLayout::StageRadiusAngle, "Stage coordinates:x=0,y=5,z=1,r=0", true, 5.0, 0.0},
+        {PositionLayout::StageXY, "Stage coordinates:x=3,y=4,z=1,r=90", true, 3.0, -4.0},
+        {PositionLayout::StageXY, "Stage coordinates:x=3,y=4", false, 0, 0},
+        {PositionLayout::FoVPosition, "FoV Position [ 1500 ,-250 ] um", true, 1.5, -0.25},
+        {PositionLayout::FoVPosition, "Stage FoV Position [ 1500 ,-250 ] um", false, 0, 0},
+        {PositionLayout::BracketXY, "Stage X Y [ 200 , 300 ]", true, 0.2, 0.3},
+        {PositionLayout::BracketXY, "Point [ 200 , 300 ]", true, 0.2, 0.3},
+        {PositionLayout::PositionText, "( 0.001 m , 0.002 m , 0 m )  Angle: 0", true, 1.0, -2.0},
+        {PositionLayout::PositionText, "Description : ( 4 , 5 , 6 )", true, 4.0, -5.0},
+        {PositionLayout::PositionText, "( 0.001 m )  Angle: 0", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        auto file = Spectra({{"other", c.line}});
+        images::CStagePoint p;
+        ASSERT_EQ(images::ReadStagePosition(*file->GetBlock(0), c.layout, p), c.found) << c.line;
+        if (c.found) {
+            EXPECT_NEAR(p.x, c.x, 1e-12) << c.line;
+            EXPECT_NEAR(p.y, c.y, 1e-12) << c.line;
+        }
+    }
+}
+
+TEST(ImagePositionMaps, GridAndPainting)
+{
+    // Nine spectra over 2 mm in X and 1 mm in Y: base 32, 32 x 16.
+    std::vector<std::vector<std::string>> comments;
+    for (int i = 0; i < 9; ++i)
+        comments.push_back({qx::Format("FoV Position [ %d ,%d ] um", 250 * (i % 3) * 4, 500 * (i / 3))});
+    auto file = Spectra(comments);
+    for (int i = 0; i < 9; ++i)
+        AddRegion(*file->GetBlock(i), i == 4 ? "O 1s" : "C 1s");
+    // A component of the same name shares the map.
+    CComponent c;
+    c.SetName("C 1s");
+    c.SetTag("block");
+    file->GetBlock(8)->GetComponents().push_back(c);
+    Documents docs;
+    std::string message;
+    ASSERT_TRUE(images::CreatePositionMaps(6, 0, Source(*file, docs), {0, 1, 2, 3, 4, 5, 6, 7, 8}, message));
+    EXPECT_EQ(docs.titles, std::vector<std::string>{"sample_image"});
+    const CVamasFile& out = docs.Last();
+    ASSERT_EQ(out.GetNumberOfBlocks(), 2);
+    EXPECT_EQ(out.GetBlock(0)->GetBlockIdentifier(), "C 1s");
+    EXPECT_EQ(out.GetBlock(1)->GetBlockIdentifier(), "O 1s");
+    ExpectSize(*out.GetBlock(0), 32, 16);
+    // X from -0.1 to 2.1, Y from -0.05 to 1.05.
+    auto pixel = [](double x, double y) {
+        const int c = static_cast<int>(std::floor(32 * (x + 0.1) / 2.2 + 0.5));
+        const int r = static_cast<int>(std::floor(16 * (y + 0.05) / 1.1 + 0.5));
+        return r * 32 + c;
+    };
+    const std::vector<double> carbon = Values(*out.GetBlock(0));
+    const std::vector<double> oxygen = Values(*out.GetBlock(1));
+    EXPECT_EQ(carbon[pixel(1.0, 0.5)], 0.0);
+    EXPECT_EQ(oxygen[pixel(1.0, 0.5)], 4.0);
+    EXPECT_EQ(carbon[pixel(2.0, 0.0)], 2.0);
+    EXPECT_EQ(carbon[pixel(2.0, 1.0)], 8.0);
+    double total = 0.0;
+    for (double v : carbon)
+        total += v;
+    EXPECT_EQ(total, 1 + 2 + 3 + 5 + 6 + 7 + 8);
+    std::vector<std::string> lines;
+    out.GetBlock(0)->GetCommentLines(lines);
+    EXPECT_EQ(lines.front(), "( -0.001 m , -0.0005 m , 0 m ) Angle: 0");
+}
+
+TEST(ImagePositionMaps, PixelIndicesAndOneLine)
+{
+    // Pixel columns 0..9 and rows 0..4 give a 10 x 5 map; column 3, row 1
+    // lands at row 3.
+    std::vector<std::vector<std::string>> comments;
+    for (int i = 0; i < 4; ++i) {
+        const int column = i == 0 ? 9 : i == 1 ? 0 : 3;
+        const int row = i == 0 ? 4 : i == 1 ? 0 : 1;
+        comments.push_back({qx::Format("( %g m , %g m , 0 m )  Angle: 0 Pixel ( %d , %d )", 0.001 * (i + 1),
+                                       0.0005 * (i * i), column, row)});
+    }
+    comments.pop_back();
+    auto file = Spectra(comments);
+    for (int i = 0; i < 3; ++i)
+        AddRegion(*file->GetBlock(i), "Si 2p");
+    Documents docs;
+    std::string message;
+    ASSERT_TRUE(images::CreatePositionMaps(5, 0, Source(*file, docs), {0, 1, 2}, message));
+    ExpectSize(*docs.Last().GetBlock(0), 10, 5);
+    EXPECT_EQ(Values(*docs.Last().GetBlock(0))[3 * 10 + 3], 2.0);
+
+    // Ten spectra along one line in Y: 3 columns and 32 rows, all in column 2.
+    comments.clear();
+    for (int i = 0; i < 10; ++i)
+        comments.push_back({qx::Format("Stage coordinates:x=1,y=%d,z=0,r=0", i)});
+    file = Spectra(comments);
+    for (int i = 0; i < 10; ++i)
+        AddRegion(*file->GetBlock(i), "Fe 2p");
+    std::vector<int> all = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    ASSERT_TRUE(images::CreatePositionMaps(3, 0, Source(*file, docs), all, message));
+    ExpectSize(*docs.Last().GetBlock(0), 3, 32);
+    const std::vector<double> v = Values(*docs.Last().GetBlock(0));
+    int painted = 0;
+    for (std::size_t i = 0; i < v.size(); ++i)
+        if (v[i] > 0) {
+            EXPECT_EQ(i % 3, 2u);
+            ++painted;
+        }
+    EXPECT_EQ(painted, 9);  // block 0 paints 0, which never lands
+}
+
+TEST(ImagePositionMaps, Refusals)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::vector<std::string>> comments;
+        bool regions;
+        int mode;
+        bool message;
+    };
+    const Case cases[] = {
+        {"a position that is not a number", {{"Stage coordinates:x=nan,y=1,z=0,r=0"}, {"Stage coordinates:x=1,y=2,z=0,r=0"}}, true, 3, true},
+        {"two spectra at one position", {{"Stage coordinates:x=1,y=1,z=0,r=0"}, {"Stage coordinates:x=1,y=1,z=0,r=0"}, {"Stage coordinates:x=2,y=1,z=0,r=0"}}, true, 3, true},
+        {"no region or component", {{"Stage coordinates:x=1,y=1,z=0,r=0"}, {"Stage coordinates:x=2,y=1,z=0,r=0"}}, false, 3, false},
+        {"no readable position", {{"nothing"}, {"nothing"}}, true, 3, false},
+        {"an unknown mode", {{"Stage coordinates:x=1,y=1,z=0,r=0"}, {"Stage coordinates:x=2,y=1,z=0,r=0"}}, true, 9, false},
+        {"a band too thin for one row", {{"Stage coordinates:x=0,y=0,z=0,r=0"}, {"Stage coordinates:x=100,y=0.5,z=0,r=0"}}, true, 3, false},
+    };
+    for (const Case& c : cases) {
+        auto file = Spectra(c.comments);
+        std::vector<int> blocks;
+        for (int i = 0; i < file->GetNumberOfBlocks(); ++i) {
+            blocks.push_back(i);
+            if (c.regions)
+                AddRegion(*file->GetBlock(i), "C 1s");
+        }
+        Documents docs;
+        std::string message;
+        EXPECT_FALSE(images::CreatePositionMaps(c.mode, 0, Source(*file, docs), blocks, message)) << c.what;
+        EXPECT_TRUE(docs.files.empty()) << c.what;
+        EXPECT_EQ(!message.empty(), c.message) << c.what << ": " << message;
+    }
+}
+
+}  // namespace
