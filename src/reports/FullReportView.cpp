@@ -113,6 +113,8 @@ void CFullReportView::Build()
         }
     }
     SetDefaultColumns(label_name);
+    if (settings != nullptr && settings->m_report_review)
+        ChooseColumns();
     FillList();
 }
 

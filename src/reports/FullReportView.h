@@ -18,7 +18,7 @@ public:
     enum Kind { KIND_BOTH = 0, KIND_REGIONS = 1, KIND_COMPONENTS = 2, KIND_TAGS = 4 };
     enum : int {
         kCmdPrint = 57607, kCmdSaveAs = 57604, kCmdCopy = 57634, kCmdCopyToClipboard = 32992,
-        kCmdCloseReport = 32951
+        kCmdCloseReport = 32951, kCmdSaveTabSpaced = 32811, kCmdCopySpectra = 32868, kCmdAddProfile = 32947
     };
 
     explicit CFullReportView(int kind = KIND_REGIONS);
@@ -41,6 +41,12 @@ public:
     ReportTextSource TextSource() const;
 
     // ---- Commands (FullReportViewCommands.cpp).
+    // The column chooser: on OK a list of fewer than 100 keywords becomes
+    // the column set, titled by the standard (components view: component)
+    // titles. True when the columns changed.
+    bool ChooseColumns();
+    // Keywords as the column set, titled by the view's kind.
+    void SetColumnKeywords(const std::vector<int>& keywords);
     // The date line and the compact report.
     std::string BuildCopyText() const;
     void OnEditCopy();
@@ -49,6 +55,23 @@ public:
     int SaveCompactReport(const std::string& path) const;
     // "report.txt", or the file's name with ".txt" in place of its extension.
     static std::string DefaultReportName(const std::string& path);
+
+    // ---- Exports and the tag profile (FullReportViewExports.cpp).
+    // The report head of the document's current file; 0 without one.
+    int AppendReportHead(std::string& text) const;
+    // The date line and the head below the chosen columns, then the
+    // browser's own TAB/CSV save.
+    void OnSaveTabSpacedAscii();
+    // The date line, the head and the spectrum tables of the active tile's
+    // blocks on the clipboard. The text composed, or empty after a
+    // failure (shown) or without a spectrum view.
+    std::string OnCopySpectraToClipboard();
+    // The tag profile of concentrations, then the report frame closes.
+    void OnAddProfile();
+    // The tag rows' table for `keyword` stored as the active file's report
+    // values and its profile file given to the document. 1 when a table
+    // was stored.
+    static int CreateTagProfile(int keyword);
 
     // ---- Printing (FullReportViewPrint.cpp).
     bool OnPreparePrinting(qx::CPrintInfo& info) override;

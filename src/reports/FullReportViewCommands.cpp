@@ -5,7 +5,9 @@
 #include "platform/DesktopServices.h"
 #include "platform/FrameWnd.h"
 #include "platform/Printing.h"
+#include "quant_report/StandardReportColumns.h"
 #include "reports/QuantReportHost.h"
+#include "reports/StdReportTABSpacedASCII.h"
 #include "reports/export/TabExportCommands.h"
 #include "vamas/VamasFile.h"
 
@@ -17,10 +19,33 @@ void CFullReportView::AddCommands()
     AddCommand(kCmdCopyToClipboard, [this] { OnEditCopy(); });
     AddCommand(kCmdSaveAs, [this] { OnFileSaveAs(); });
     AddCommand(kCmdPrint, [this] { qx::Desktop().Print(*this, qx::PrintRequest{}); });
+    AddCommand(kCmdSaveTabSpaced, [this] { OnSaveTabSpacedAscii(); });
+    AddCommand(kCmdCopySpectra, [this] { OnCopySpectraToClipboard(); });
+    AddCommand(kCmdAddProfile, [this] { OnAddProfile(); });
     AddCommand(kCmdCloseReport, [this] {
         if (qx::CFrameWnd* frame = GetParentFrame())
             frame->Close();
     });
+}
+
+bool CFullReportView::ChooseColumns()
+{
+    std::vector<int> keywords;
+    for (const ReportColumn& column : m_columns)
+        keywords.push_back(column.keyword);
+    if (!CStdReportTABSpacedASCII::ReviewColumns(keywords))
+        return false;
+    SetColumnKeywords(keywords);
+    return true;
+}
+
+void CFullReportView::SetColumnKeywords(const std::vector<int>& keywords)
+{
+    m_columns.clear();
+    for (int keyword : keywords)
+        m_columns.push_back({m_view_kind == KIND_COMPONENTS ? ComponentReportTitles(keyword)
+                                                            : StandardReportTitles(keyword),
+                             keyword});
 }
 
 std::string CFullReportView::BuildCopyText() const

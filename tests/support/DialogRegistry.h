@@ -135,6 +135,7 @@ inline bool RegisterLayoutSheet(std::string name, std::function<SheetUnderTest()
 #include "pages/calculator/CalcSpectra.h"
 #include "pages/calculator/ResultsTableDlg.h"
 #include "reports/ReportSpecPage.h"
+#include "reports/StdReportTABSpacedASCII.h"
 #include "images/ui/ImageScales.h"
 
 QX_LAYOUT_SHEET(TileDisplayParameters, [] {
@@ -247,6 +248,11 @@ QX_LAYOUT_SHEET(RptReport, [] {
 });
 QX_LAYOUT_DIALOG(ClipboardSelection, [] {
     return std::make_unique<CRptReportDlg>("Sample\tC 1s\tO 1s\t\r\nwafer 7\t285.00\t531.20\t\r\n");
+});
+QX_LAYOUT_DIALOG(ReportColumns, [] {
+    auto dialog = std::make_unique<CStdReportTABSpacedASCII>();
+    dialog->SetConfiguration({0, 1, 2, 3, 4, 5, 6}, 7);
+    return dialog;
 });
 QX_LAYOUT_SHEET(ReportSpec, [] {
     test::SheetUnderTest s("Quantification Parameters");
