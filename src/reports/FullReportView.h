@@ -87,6 +87,8 @@ public:
 private:
     void Build();
     void SetDefaultColumns(const std::string& label_name);
+    // The layout-file kind of the view: 0 regions, 1 components, 2 both, 3 tags.
+    int LayoutKind() const;
     void FillList();
     void DrawRow(qx::CDrawContext& dc, const qx::ListDrawItem& item);
     void AddCommands();

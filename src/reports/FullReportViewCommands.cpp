@@ -5,7 +5,9 @@
 #include "platform/DesktopServices.h"
 #include "platform/FrameWnd.h"
 #include "platform/Printing.h"
+#include "quant_report/ProfileReportText.h"
 #include "quant_report/StandardReportColumns.h"
+#include "reports/ReportClipBoardSelection.h"
 #include "reports/QuantReportHost.h"
 #include "reports/StdReportTABSpacedASCII.h"
 #include "reports/export/TabExportCommands.h"
@@ -51,14 +53,20 @@ void CFullReportView::SetColumnKeywords(const std::vector<int>& keywords)
 std::string CFullReportView::BuildCopyText() const
 {
     std::string text = qx::report::ReportDateLine(std::time(nullptr));
-    if (s_host != nullptr && s_host->GetDocumentFile(GetDocument()) != nullptr)
+    if (s_host == nullptr || s_host->GetDocumentFile(GetDocument()) == nullptr)
+        return text;
+    if (!m_profile_format)
         qx::report::AppendCompactReport(text, TextSource(), false);
+    else if (m_view_kind == KIND_TAGS)
+        qx::report::AppendTagProfileReport(text, TextSource());
+    else
+        qx::report::AppendProfileReport(text, TextSource());
     return text;
 }
 
 void CFullReportView::OnEditCopy()
 {
-    CTabExportCommands::PlaceTextOnClipboard(BuildCopyText());
+    CReportClipBoardSelection::Show(BuildCopyText());
 }
 
 std::string CFullReportView::DefaultReportName(const std::string& path)

@@ -3,11 +3,11 @@
 #include "app/DecimalSettings.h"
 #include "app/QuorXPSApp.h"
 #include "app/shell/MainFrame.h"
-#include "pages/rpt/RptReportDlg.h"
 #include "platform/Document.h"
 #include "platform/View.h"
 #include "quant_report/AllFilesReport.h"
 #include "quant_report/ConsolidatedReport.h"
+#include "reports/ReportClipBoardSelection.h"
 #include "rpt/RptOpenDocuments.h"
 
 #include <ctime>
@@ -43,8 +43,7 @@ bool CRptLink::BuildConsolidatedReport(int mode, std::string& text)
 
 void CRptLink::ShowReport(const std::string& text)
 {
-    CRptReportDlg dialog(text);
-    dialog.DoModal();
+    CReportClipBoardSelection::Show(text);
 }
 
 void CRptLink::RedrawActiveView()
