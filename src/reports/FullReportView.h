@@ -18,7 +18,8 @@ public:
     enum Kind { KIND_BOTH = 0, KIND_REGIONS = 1, KIND_COMPONENTS = 2, KIND_TAGS = 4 };
     enum : int {
         kCmdPrint = 57607, kCmdSaveAs = 57604, kCmdCopy = 57634, kCmdCopyToClipboard = 32992,
-        kCmdCloseReport = 32951, kCmdSaveTabSpaced = 32811, kCmdCopySpectra = 32868, kCmdAddProfile = 32947
+        kCmdCloseReport = 32951, kCmdSaveTabSpaced = 32811, kCmdCopySpectra = 32868, kCmdAddProfile = 32947,
+        kCmdRegionsFont = 32856, kCmdComponentsFont = 32857
     };
 
     explicit CFullReportView(int kind = KIND_REGIONS);
@@ -80,6 +81,8 @@ public:
     // The class-wide print fonts of the regions and components reports.
     static qx::LogFont& RegionsFont();
     static qx::LogFont& ComponentsFont();
+    // The font chooser on a class-wide print font; OK replaces it. True when it changed.
+    static bool ChooseReportFont(qx::LogFont& font);
 
     // The shade of the even rows: 20 per channel toward the middle of the scale.
     static qx::COLORREF ShadeColour(qx::COLORREF window);

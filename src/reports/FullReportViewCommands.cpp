@@ -24,6 +24,8 @@ void CFullReportView::AddCommands()
     AddCommand(kCmdSaveTabSpaced, [this] { OnSaveTabSpacedAscii(); });
     AddCommand(kCmdCopySpectra, [this] { OnCopySpectraToClipboard(); });
     AddCommand(kCmdAddProfile, [this] { OnAddProfile(); });
+    AddCommand(kCmdRegionsFont, [] { ChooseReportFont(RegionsFont()); });
+    AddCommand(kCmdComponentsFont, [] { ChooseReportFont(ComponentsFont()); });
     AddCommand(kCmdCloseReport, [this] {
         if (qx::CFrameWnd* frame = GetParentFrame())
             frame->Close();

@@ -92,3 +92,21 @@ TEST(FullReportViewExports, TagProfileNeedsTwoCycles)
     example.file.GetReportValues(values);
     EXPECT_TRUE(values.empty());
 }
+
+TEST(FullReportViewExports, ReportFontChooser)
+{
+    qx::CHeadlessDesktopScope desktop;
+    const qx::LogFont before = CFullReportView::ComponentsFont();
+    EXPECT_EQ(before.face, "Courier New");
+    desktop->QueueFont(std::nullopt);  // cancelled
+    EXPECT_FALSE(CFullReportView::ChooseReportFont(CFullReportView::ComponentsFont()));
+    EXPECT_EQ(CFullReportView::ComponentsFont().height, before.height);
+    qx::FontChoice choice;
+    choice.font = before;
+    choice.font.height = -40;
+    desktop->QueueFont(choice);
+    EXPECT_TRUE(CFullReportView::ChooseReportFont(CFullReportView::ComponentsFont()));
+    EXPECT_EQ(CFullReportView::ComponentsFont().height, -40);
+    EXPECT_EQ(CFullReportView::RegionsFont().height, -25);
+    CFullReportView::ComponentsFont() = before;
+}
