@@ -28,8 +28,31 @@ PARAMETER_FILE = [
 ]
 
 
+# Default quantification-table layouts: the columns each report view shows,
+# one standard-report keyword a line, in column order.
+REGION_COLUMNS = ["VARIABLE", "NAME", "POSITION", "FWHM", "RSF", "AREA", "CONCENTRATION", "ERROR_BAR",
+                  "START", "END", "CENTROID", "PEAK_TO_PEAK", "PEAK_TO_PEAK_CONC", "VAMAS_BLOCK_NAME"]
+COMPONENT_COLUMNS = ["VARIABLE", "NAME", "POSITION", "FWHM", "LINE_SHAPE", "RSF", "AREA", "CONCENTRATION",
+                     "POSITION_CONST", "FWHM_CONST", "AREA_CONST", "COLUMN_LABEL", "VAMAS_BLOCK_NAME",
+                     "GOODNESS_OF_FIT", "DEGREES_OF_FREEDOM"]
+SHORT_COLUMNS = REGION_COLUMNS[:7]
+LAYOUTS = {
+    "RegionQuantTable.txt": REGION_COLUMNS,
+    "ComponentQuantTable.txt": COMPONENT_COLUMNS,
+    "RegionComponentQuantTable.txt": SHORT_COLUMNS,
+    "CombineWithTagsQuantTable.txt": SHORT_COLUMNS,
+}
+
+
+def lines(items):
+    return "".join(line + "\r\n" for line in items)
+
+
 def files():
-    return {"ParameterFile.txt": "".join(line + "\r\n" for line in PARAMETER_FILE)}
+    result = {"ParameterFile.txt": lines(PARAMETER_FILE)}
+    for name, keywords in LAYOUTS.items():
+        result[name] = lines(keywords)
+    return result
 
 
 def main():

@@ -648,3 +648,12 @@ void CDialog::InitDialog()
 }
 
 }  // namespace qx
+
+namespace qx {
+
+bool CDialog::CopyEditSelection(int id)
+{
+    return m_host != nullptr && m_host->CopyEditSelection(id);
+}
+
+}  // namespace qx

@@ -171,6 +171,9 @@ public:
     void GotoDlgCtrl(int id);
     int GetFocusId() const { return m_focus; }
     void RedrawControl(int id);
+    // The user's selection in edit `id` to the clipboard (the edit's copy
+    // command); false without a window.
+    bool CopyEditSelection(int id);
     // Combo boxes and list boxes.
     int AddString(int id, std::string text);  // the index, or -1
     void ResetContent(int id);

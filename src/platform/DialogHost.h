@@ -33,6 +33,13 @@ public:
     virtual void Show(bool visible) = 0;
     // Restores a minimised window and raises it.
     virtual void BringToTop() = 0;
+    // Puts the selected text of edit `id` on the clipboard; false when the
+    // host has no such edit.
+    virtual bool CopyEditSelection(int id)
+    {
+        (void)id;
+        return false;
+    }
 };
 
 }  // namespace qx

@@ -153,7 +153,7 @@ void AppendCompactReport(std::string& text, const ReportTextSource& source, bool
     Grouped(text, s, {{"", EffectiveOrRsf}});
 }
 
-std::string ReportDateLine(std::time_t when)
+std::string FormatLocalDate(std::time_t when, std::string_view pattern)
 {
     static const char* const kDays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
     static const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
@@ -162,9 +162,28 @@ std::string ReportDateLine(std::time_t when)
     if (localtime_r(&when, &local) == nullptr || local.tm_wday < 0 || local.tm_wday > 6 || local.tm_mon < 0 ||
         local.tm_mon > 11)
         return {};
-    return qx::Format("Report Copied on: %s, %s %02d, %d, %02d:%02d:%02d\t\r\n", kDays[local.tm_wday],
-                      kMonths[local.tm_mon], local.tm_mday, local.tm_year + 1900, local.tm_hour, local.tm_min,
-                      local.tm_sec);
+    std::string text;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] != '%' || i + 1 == pattern.size()) {
+            text += pattern[i];
+            continue;
+        }
+        switch (pattern[++i]) {
+        case 'A': text += kDays[local.tm_wday]; break;
+        case 'B': text += kMonths[local.tm_mon]; break;
+        case 'd': text += qx::Format("%02d", local.tm_mday); break;
+        case 'Y': text += qx::Format("%d", local.tm_year + 1900); break;
+        case 'X': text += qx::Format("%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec); break;
+        default: text += '%'; text += pattern[i]; break;
+        }
+    }
+    return text;
+}
+
+std::string ReportDateLine(std::time_t when)
+{
+    const std::string date = FormatLocalDate(when, "%A, %B %d, %Y, %X");
+    return date.empty() ? std::string() : "Report Copied on: " + date + "\t\r\n";
 }
 
 }  // namespace qx::report

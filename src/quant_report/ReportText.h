@@ -8,6 +8,7 @@
 
 #include <ctime>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // What the report views show: 0 regions and components, 1 regions, 2
@@ -38,5 +39,8 @@ void AppendReportHead(std::string& text, const ReportTextSource& source);
 void AppendCompactReport(std::string& text, const ReportTextSource& source, bool file_form);
 // "Report Copied on: <day, month dd, yyyy, hh:mm:ss>" TAB CR LF, in the C locale.
 std::string ReportDateLine(std::time_t when);
+// The local time by `pattern` in the C locale: %A weekday, %B month, %d
+// day (two digits), %Y year, %X hh:mm:ss. Empty when the time is invalid.
+std::string FormatLocalDate(std::time_t when, std::string_view pattern);
 
 }  // namespace qx::report

@@ -8,6 +8,7 @@
 #include "platform/SysColours.h"
 #include "quant_report/StandardReportColumns.h"
 #include "reports/QuantReportHost.h"
+#include "reports/QuantTableLayout.h"
 #include "vamas/VamasFile.h"
 
 IQuantReportHost* CFullReportView::s_host = nullptr;
@@ -113,7 +114,23 @@ void CFullReportView::Build()
         }
     }
     SetDefaultColumns(label_name);
+    std::vector<int> codes;
+    if (settings != nullptr && settings->m_report_use_config_file && CQuantTableLayout::Load(codes, LayoutKind()) &&
+        codes.size() <= static_cast<std::size_t>(CQuantTableLayout::kMaxLines))
+        SetColumnKeywords(codes);
+    if (settings != nullptr && settings->m_report_review)
+        ChooseColumns();
     FillList();
+}
+
+int CFullReportView::LayoutKind() const
+{
+    switch (m_view_kind) {
+    case KIND_COMPONENTS: return 1;
+    case KIND_BOTH: return 2;
+    case KIND_TAGS: return 3;
+    default: return 0;
+    }
 }
 
 void CFullReportView::FillList()

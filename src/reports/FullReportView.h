@@ -18,7 +18,8 @@ public:
     enum Kind { KIND_BOTH = 0, KIND_REGIONS = 1, KIND_COMPONENTS = 2, KIND_TAGS = 4 };
     enum : int {
         kCmdPrint = 57607, kCmdSaveAs = 57604, kCmdCopy = 57634, kCmdCopyToClipboard = 32992,
-        kCmdCloseReport = 32951
+        kCmdCloseReport = 32951, kCmdSaveTabSpaced = 32811, kCmdCopySpectra = 32868, kCmdAddProfile = 32947,
+        kCmdRegionsFont = 32856, kCmdComponentsFont = 32857
     };
 
     explicit CFullReportView(int kind = KIND_REGIONS);
@@ -41,6 +42,12 @@ public:
     ReportTextSource TextSource() const;
 
     // ---- Commands (FullReportViewCommands.cpp).
+    // The column chooser: on OK a list of fewer than 100 keywords becomes
+    // the column set, titled by the standard (components view: component)
+    // titles. True when the columns changed.
+    bool ChooseColumns();
+    // Keywords as the column set, titled by the view's kind.
+    void SetColumnKeywords(const std::vector<int>& keywords);
     // The date line and the compact report.
     std::string BuildCopyText() const;
     void OnEditCopy();
@@ -50,6 +57,23 @@ public:
     // "report.txt", or the file's name with ".txt" in place of its extension.
     static std::string DefaultReportName(const std::string& path);
 
+    // ---- Exports and the tag profile (FullReportViewExports.cpp).
+    // The report head of the document's current file; 0 without one.
+    int AppendReportHead(std::string& text) const;
+    // The date line and the head below the chosen columns, then the
+    // browser's own TAB/CSV save.
+    void OnSaveTabSpacedAscii();
+    // The date line, the head and the spectrum tables of the active tile's
+    // blocks on the clipboard. The text composed, or empty after a
+    // failure (shown) or without a spectrum view.
+    std::string OnCopySpectraToClipboard();
+    // The tag profile of concentrations, then the report frame closes.
+    void OnAddProfile();
+    // The tag rows' table for `keyword` stored as the active file's report
+    // values and its profile file given to the document. 1 when a table
+    // was stored.
+    static int CreateTagProfile(int keyword);
+
     // ---- Printing (FullReportViewPrint.cpp).
     bool OnPreparePrinting(qx::CPrintInfo& info) override;
     void OnBeginPrinting(qx::CDrawContext& dc, qx::CPrintInfo& info) override;
@@ -57,6 +81,8 @@ public:
     // The class-wide print fonts of the regions and components reports.
     static qx::LogFont& RegionsFont();
     static qx::LogFont& ComponentsFont();
+    // The font chooser on a class-wide print font; OK replaces it. True when it changed.
+    static bool ChooseReportFont(qx::LogFont& font);
 
     // The shade of the even rows: 20 per channel toward the middle of the scale.
     static qx::COLORREF ShadeColour(qx::COLORREF window);
@@ -64,6 +90,8 @@ public:
 private:
     void Build();
     void SetDefaultColumns(const std::string& label_name);
+    // The layout-file kind of the view: 0 regions, 1 components, 2 both, 3 tags.
+    int LayoutKind() const;
     void FillList();
     void DrawRow(qx::CDrawContext& dc, const qx::ListDrawItem& item);
     void AddCommands();

@@ -5,7 +5,11 @@
 #include "platform/DesktopServices.h"
 #include "platform/FrameWnd.h"
 #include "platform/Printing.h"
+#include "quant_report/ProfileReportText.h"
+#include "quant_report/StandardReportColumns.h"
+#include "reports/ReportClipBoardSelection.h"
 #include "reports/QuantReportHost.h"
+#include "reports/StdReportTABSpacedASCII.h"
 #include "reports/export/TabExportCommands.h"
 #include "vamas/VamasFile.h"
 
@@ -17,23 +21,54 @@ void CFullReportView::AddCommands()
     AddCommand(kCmdCopyToClipboard, [this] { OnEditCopy(); });
     AddCommand(kCmdSaveAs, [this] { OnFileSaveAs(); });
     AddCommand(kCmdPrint, [this] { qx::Desktop().Print(*this, qx::PrintRequest{}); });
+    AddCommand(kCmdSaveTabSpaced, [this] { OnSaveTabSpacedAscii(); });
+    AddCommand(kCmdCopySpectra, [this] { OnCopySpectraToClipboard(); });
+    AddCommand(kCmdAddProfile, [this] { OnAddProfile(); });
+    AddCommand(kCmdRegionsFont, [] { ChooseReportFont(RegionsFont()); });
+    AddCommand(kCmdComponentsFont, [] { ChooseReportFont(ComponentsFont()); });
     AddCommand(kCmdCloseReport, [this] {
         if (qx::CFrameWnd* frame = GetParentFrame())
             frame->Close();
     });
 }
 
+bool CFullReportView::ChooseColumns()
+{
+    std::vector<int> keywords;
+    for (const ReportColumn& column : m_columns)
+        keywords.push_back(column.keyword);
+    if (!CStdReportTABSpacedASCII::ReviewColumns(keywords))
+        return false;
+    SetColumnKeywords(keywords);
+    return true;
+}
+
+void CFullReportView::SetColumnKeywords(const std::vector<int>& keywords)
+{
+    m_columns.clear();
+    for (int keyword : keywords)
+        m_columns.push_back({m_view_kind == KIND_COMPONENTS ? ComponentReportTitles(keyword)
+                                                            : StandardReportTitles(keyword),
+                             keyword});
+}
+
 std::string CFullReportView::BuildCopyText() const
 {
     std::string text = qx::report::ReportDateLine(std::time(nullptr));
-    if (s_host != nullptr && s_host->GetDocumentFile(GetDocument()) != nullptr)
+    if (s_host == nullptr || s_host->GetDocumentFile(GetDocument()) == nullptr)
+        return text;
+    if (!m_profile_format)
         qx::report::AppendCompactReport(text, TextSource(), false);
+    else if (m_view_kind == KIND_TAGS)
+        qx::report::AppendTagProfileReport(text, TextSource());
+    else
+        qx::report::AppendProfileReport(text, TextSource());
     return text;
 }
 
 void CFullReportView::OnEditCopy()
 {
-    CTabExportCommands::PlaceTextOnClipboard(BuildCopyText());
+    CReportClipBoardSelection::Show(BuildCopyText());
 }
 
 std::string CFullReportView::DefaultReportName(const std::string& path)

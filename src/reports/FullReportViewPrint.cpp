@@ -2,6 +2,7 @@
 // the column titles and as many rows as fit, in a fixed-pitch font.
 #include "reports/FullReportView.h"
 
+#include "platform/DesktopServices.h"
 #include "platform/DrawContext.h"
 #include "platform/StringUtil.h"
 #include "platform/SysColours.h"
@@ -32,6 +33,16 @@ qx::LogFont& CFullReportView::RegionsFont()
 {
     static qx::LogFont font = MakeReportFont(-25);  // -10 x 2.54, tenths of a millimetre
     return font;
+}
+
+bool CFullReportView::ChooseReportFont(qx::LogFont& font)
+{
+    qx::FontChoice choice;
+    choice.font = font;
+    if (!qx::Desktop().ChooseFont(choice))
+        return false;
+    font = choice.font;
+    return true;
 }
 
 qx::LogFont& CFullReportView::ComponentsFont()

@@ -3,10 +3,15 @@
 // transform, a document's current file and the report frames. The shell implements it (ReportLink).
 #pragma once
 
+#include "exports/SpectrumClipboardText.h"
 #include "quant_report/QuantSelection.h"
+
+#include <memory>
+#include <vector>
 
 class CBlockTransform;
 class CVamasFile;
+class IExportHost;
 
 namespace qx {
 class CDocument;
@@ -28,4 +33,21 @@ public:
     virtual bool OpenQuantReport(int kind) = 0;
     // The active browser's document changed.
     virtual void SetActiveDocumentModified() = 0;
+
+    // The active browser view's exports; null without one.
+    virtual IExportHost* GetActiveExportHost() { return nullptr; }
+    // The blocks of the active spectrum view's active tile, in tile order,
+    // and its options; false without an active spectrum view. `has_browser`:
+    // whether the spectrum view's frame has a browser view.
+    virtual bool GetActiveTileBlocks(std::vector<int>&, CSpectrumClipboardText::TileOptions&, bool& has_browser)
+    {
+        has_browser = false;
+        return false;
+    }
+    // The active browser's document's current and main files; null without.
+    virtual CVamasFile* GetActiveFile() { return nullptr; }
+    virtual CVamasFile* GetActiveMainFile() { return nullptr; }
+    // Gives `file` to the active browser's document as its second file,
+    // marks it modified and updates its views; false without a document.
+    virtual bool SetActiveSecondFile(std::unique_ptr<CVamasFile>) { return false; }
 };

@@ -88,6 +88,10 @@ public:
     void SetNumberOfRowLabels(int count);
     void AddRowLabel(const std::string& text) { m_row_labels.push_back(text); }
     std::string GetRowLabel(int index) const;
+    // Whether the browser's rows are labelled by their row labels (set from
+    // the import settings when the file is made).
+    int GetRowLabelMode() const { return m_row_label_mode; }
+    void SetRowLabelMode(int mode) { m_row_label_mode = mode != 0 ? 1 : 0; }
     int SetRowLabel(int index, const std::string& text);
     void CopyFileInfo(const CVamasFile* other);
     static void MakeValidFileName(std::string& text) { CVamasBlock::MakeValidFileName(text); }

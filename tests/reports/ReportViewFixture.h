@@ -10,6 +10,7 @@
 #include "reports/QuantReportHost.h"
 #include "vamas/VamasFile.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,12 +31,29 @@ public:
         return true;
     }
     void SetActiveDocumentModified() override { ++modified; }
+    bool GetActiveTileBlocks(std::vector<int>& blocks, CSpectrumClipboardText::TileOptions&,
+                             bool& has_browser) override
+    {
+        blocks = tile_blocks;
+        has_browser = true;
+        return spectrum_view;
+    }
+    CVamasFile* GetActiveFile() override { return file; }
+    CVamasFile* GetActiveMainFile() override { return file; }
+    bool SetActiveSecondFile(std::unique_ptr<CVamasFile> profile) override
+    {
+        second = std::move(profile);
+        return true;
+    }
 
     CVamasFile* file = nullptr;
     QuantSelection selection;
     bool browser = true;
     std::vector<int> opened;
     int modified = 0;
+    bool spectrum_view = true;
+    std::vector<int> tile_blocks;
+    std::unique_ptr<CVamasFile> second;
 };
 
 struct ExampleReport {

@@ -9,6 +9,7 @@
 #include "platform/FrameWnd.h"
 #include "platform/headless/DialogDriver.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "reports/ReportClipBoardSelection.h"
 #include "rpt/RptOpenDocuments.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
@@ -117,7 +118,7 @@ TEST_F(BatchShell, LeaveOpenBatchMarksDocumentsAndShowsTheReport)
     std::string shown;
     m_desktop.QueueAnswer(qx::MsgAnswer::Yes);
     m_desktop.QueueDialog([&shown](qx::CDialogDriver& d) {
-        shown = d.Text(1100);
+        shown = d.Text(CReportClipBoardSelection::kText);
         d.Close();
     });
     EXPECT_TRUE(Main().RunBatch(templ, targets, true, false));

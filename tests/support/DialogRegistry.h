@@ -128,13 +128,14 @@ inline bool RegisterLayoutSheet(std::string name, std::function<SheetUnderTest()
 #include "pages/dataops/DataEditor.h"
 #include "pages/dataops/DataEditorDlg.h"
 #include "pages/rpt/BatchProcPrPage.h"
-#include "pages/rpt/RptReportDlg.h"
 #include "pages/dataops/TestDataPage.h"
 #include "pages/multivariate/PCAPage.h"
 #include "pages/calculator/CalcExpression.h"
 #include "pages/calculator/CalcSpectra.h"
 #include "pages/calculator/ResultsTableDlg.h"
+#include "reports/ReportClipBoardSelection.h"
 #include "reports/ReportSpecPage.h"
+#include "reports/StdReportTABSpacedASCII.h"
 #include "images/ui/ImageScales.h"
 
 QX_LAYOUT_SHEET(TileDisplayParameters, [] {
@@ -246,7 +247,14 @@ QX_LAYOUT_SHEET(RptReport, [] {
     return s;
 });
 QX_LAYOUT_DIALOG(ClipboardSelection, [] {
-    return std::make_unique<CRptReportDlg>("Sample\tC 1s\tO 1s\t\r\nwafer 7\t285.00\t531.20\t\r\n");
+    auto dialog = std::make_unique<CReportClipBoardSelection>();
+    dialog->m_text = "Sample\tC 1s\tO 1s\t\r\nwafer 7\t285.00\t531.20\t\r\n";
+    return dialog;
+});
+QX_LAYOUT_DIALOG(ReportColumns, [] {
+    auto dialog = std::make_unique<CStdReportTABSpacedASCII>();
+    dialog->SetConfiguration({0, 1, 2, 3, 4, 5, 6}, 7);
+    return dialog;
 });
 QX_LAYOUT_SHEET(ReportSpec, [] {
     test::SheetUnderTest s("Quantification Parameters");

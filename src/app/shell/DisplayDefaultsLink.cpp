@@ -2,6 +2,7 @@
 
 #include "app/shell/FontDefaultsFile.h"
 #include "app/shell/PageFormatFile.h"
+#include "reports/FullReportView.h"
 #include "tiles/TileDisplay.h"
 #include "view/QuorXPSView.h"
 
@@ -45,6 +46,12 @@ void CDisplayDefaultsLink::ReadSettingsFiles(const std::string& directory)
 {
     CTileSettingsFile::Read(InFolder(directory, "Settings.txt"), DefaultTile(), ClipboardPicture());
     CFontDefaultsFile::Read(InFolder(directory, "Font.txt"), DefaultTile(), CFontDefaultsFile::ClassFonts());
+    // The report views print with the fonts the file gave.
+    const CFontDefaultsFile::TableFonts& fonts = CFontDefaultsFile::ClassFonts();
+    if (!fonts[CFontDefaultsFile::kRegionReport].font.face.empty())
+        CFullReportView::RegionsFont() = fonts[CFontDefaultsFile::kRegionReport].font;
+    if (!fonts[CFontDefaultsFile::kComponentReport].font.face.empty())
+        CFullReportView::ComponentsFont() = fonts[CFontDefaultsFile::kComponentReport].font;
     CPageFormatFile::Read(InFolder(directory, "PageTileFormat.txt"), PageFormats());
 }
 
@@ -55,6 +62,8 @@ void CDisplayDefaultsLink::WriteSettingsFile(const std::string& directory)
 
 void CDisplayDefaultsLink::WriteFontFile(const std::string& directory)
 {
+    CFontDefaultsFile::ClassFonts()[CFontDefaultsFile::kRegionReport].font = CFullReportView::RegionsFont();
+    CFontDefaultsFile::ClassFonts()[CFontDefaultsFile::kComponentReport].font = CFullReportView::ComponentsFont();
     CFontDefaultsFile::Write(InFolder(directory, "Font.txt"), DefaultTile(), CFontDefaultsFile::ClassFonts());
 }
 

@@ -6,7 +6,7 @@
 #include "app/shell/BatchProcessor.h"
 #include "app/shell/QuorXPSDoc.h"
 #include "browser/dialogs/FileInfoBrowserDlg.h"
-#include "pages/rpt/RptReportDlg.h"
+#include "reports/ReportClipBoardSelection.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "rpt/RptOpenDocuments.h"
@@ -171,7 +171,6 @@ bool CMainFrame::RunBatch(const std::string& template_path, std::vector<std::str
     if (batch.HasRptCompanion())
         text = batch.GetReport() + "\r\n";
     text += batch.SummaryReport();
-    CRptReportDlg report(text);
-    report.DoModal();
+    CReportClipBoardSelection::Show(text);
     return true;
 }

@@ -108,3 +108,52 @@ std::vector<OpenBrowser> CReportLink::GetOpenBrowsers()
     }
     return browsers;
 }
+
+IExportHost* CReportLink::GetActiveExportHost()
+{
+    return dynamic_cast<CBrowserPane*>(m_frame.GetActiveBrowserView());
+}
+
+bool CReportLink::GetActiveTileBlocks(std::vector<int>& blocks, CSpectrumClipboardText::TileOptions& options,
+                                      bool& has_browser)
+{
+    has_browser = false;
+    const auto* view = dynamic_cast<CQuorXPSView*>(m_frame.GetActiveSpectrumView());
+    if (view == nullptr)
+        return false;
+    blocks.clear();
+    view->GetActiveTileBlockIndices(blocks);
+    has_browser = view->GetBrowserView() != nullptr;
+    if (const auto* pane = dynamic_cast<CBrowserPane*>(m_frame.GetActiveBrowserView()))
+        options = pane->GetActiveTileOptions();
+    return true;
+}
+
+CQuorXPSDoc* CReportLink::ActiveDocument() const
+{
+    qx::CView* browser = m_frame.GetActiveBrowserView();
+    return browser != nullptr ? dynamic_cast<CQuorXPSDoc*>(browser->GetDocument()) : nullptr;
+}
+
+CVamasFile* CReportLink::GetActiveFile()
+{
+    CQuorXPSDoc* document = ActiveDocument();
+    return document != nullptr ? document->GetVamasFile() : nullptr;
+}
+
+CVamasFile* CReportLink::GetActiveMainFile()
+{
+    CQuorXPSDoc* document = ActiveDocument();
+    return document != nullptr ? document->GetMainVamasFile() : nullptr;
+}
+
+bool CReportLink::SetActiveSecondFile(std::unique_ptr<CVamasFile> file)
+{
+    CQuorXPSDoc* document = ActiveDocument();
+    if (document == nullptr)
+        return false;
+    document->SetModifiedFlag(true);
+    document->SetSecondVamasFile(file.release());
+    document->UpdateAllViews(nullptr);
+    return true;
+}

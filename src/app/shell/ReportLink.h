@@ -11,6 +11,7 @@
 #include <string>
 
 class CMainFrame;
+class CQuorXPSDoc;
 
 namespace qx {
 class CFrameWnd;
@@ -25,6 +26,12 @@ public:
     CVamasFile* GetDocumentFile(qx::CDocument* document) override;
     bool OpenQuantReport(int kind) override;
     void SetActiveDocumentModified() override;
+    IExportHost* GetActiveExportHost() override;
+    bool GetActiveTileBlocks(std::vector<int>& blocks, CSpectrumClipboardText::TileOptions& options,
+                             bool& has_browser) override;
+    CVamasFile* GetActiveFile() override;
+    CVamasFile* GetActiveMainFile() override;
+    bool SetActiveSecondFile(std::unique_ptr<CVamasFile> file) override;
     std::vector<OpenBrowser> GetOpenBrowsers() override;
 
     // The frame of a report template: a quantification report view for the
@@ -32,5 +39,7 @@ public:
     static std::unique_ptr<qx::CFrameWnd> MakeReportFrame(const std::string& document_name);
 
 private:
+    CQuorXPSDoc* ActiveDocument() const;
+
     CMainFrame& m_frame;
 };

@@ -3,10 +3,11 @@
 #include "app/DecimalSettings.h"
 #include "app/QuorXPSApp.h"
 #include "app/shell/MainFrame.h"
-#include "pages/rpt/RptReportDlg.h"
 #include "platform/Document.h"
 #include "platform/View.h"
 #include "quant_report/AllFilesReport.h"
+#include "quant_report/ConsolidatedReport.h"
+#include "reports/ReportClipBoardSelection.h"
 #include "rpt/RptOpenDocuments.h"
 
 #include <ctime>
@@ -35,15 +36,14 @@ bool CRptLink::ReportAllFilesAsBlocks(int mode, int column, const std::string& t
     return CAllFilesReport::AsBlocks(m_documents.GetOpenBrowsers(), mode, column, title, text);
 }
 
-bool CRptLink::BuildConsolidatedReport(int, std::string&)
+bool CRptLink::BuildConsolidatedReport(int mode, std::string& text)
 {
-    return false;
+    return CConsolidatedReport::Build(m_documents.GetOpenBrowsers(), mode, text);
 }
 
 void CRptLink::ShowReport(const std::string& text)
 {
-    CRptReportDlg dialog(text);
-    dialog.DoModal();
+    CReportClipBoardSelection::Show(text);
 }
 
 void CRptLink::RedrawActiveView()

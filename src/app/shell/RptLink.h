@@ -17,7 +17,6 @@ public:
     bool ReportAllFilesRawArea(int mode, std::string& text) override;
     bool ReportAllFilesSeparated(int mode, int column, const std::string& title, std::string& text) override;
     bool ReportAllFilesAsBlocks(int mode, int column, const std::string& title, std::string& text) override;
-    // The consolidated reports are not built yet: nothing is produced.
     bool BuildConsolidatedReport(int mode, std::string& text) override;
     void ShowReport(const std::string& text) override;
     void RedrawActiveView() override;

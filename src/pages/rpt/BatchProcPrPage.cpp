@@ -88,10 +88,9 @@ CBatchProcPrPage::CBatchProcPrPage(IRptPageContext* context) : CPropertyPage(228
     AddButton(kAllReports, "All Reports", qx::kStyleGroup);
     AddButton(kAllReportsSeparated, "All Reports Separated", qx::kStyleGroup);
     AddButton(kAllReportsBlocks, "All Reports VAMAS Blocks", qx::kStyleGroup);
-    // Disabled until the application builds consolidated reports.
-    AddButton(kConsolidatedRegions, "Consolidated Regions", qx::kStyleGroup | qx::kStyleDisabled);
-    AddButton(kConsolidatedComps, "Consolidated Comps", qx::kStyleGroup | qx::kStyleDisabled);
-    AddButton(kConsolidatedBoth, "Consolidated Both", qx::kStyleGroup | qx::kStyleDisabled);
+    AddButton(kConsolidatedRegions, "Consolidated Regions", qx::kStyleGroup);
+    AddButton(kConsolidatedComps, "Consolidated Comps", qx::kStyleGroup);
+    AddButton(kConsolidatedBoth, "Consolidated Both", qx::kStyleGroup);
     EndGroup();
     EndColumns();
 

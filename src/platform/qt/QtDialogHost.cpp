@@ -1,5 +1,8 @@
 #include "platform/qt/QtDialogHost.h"
 
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
 #include "platform/Dialog.h"
 #include "platform/qt/QtControlSet.h"
 #include "platform/qt/QtConvert.h"
@@ -26,6 +29,20 @@ CQtDialogHost* CQtDialogHost::Of(const CDialog& dialog)
 QDialog* CQtDialogHost::Window() const
 {
     return m_window.data();
+}
+
+bool CQtDialogHost::CopyEditSelection(int id)
+{
+    QWidget* widget = ControlWidget(id);
+    if (auto* multi = qobject_cast<QPlainTextEdit*>(widget)) {
+        multi->copy();
+        return true;
+    }
+    if (auto* line = qobject_cast<QLineEdit*>(widget)) {
+        line->copy();
+        return true;
+    }
+    return false;
 }
 
 QWidget* CQtDialogHost::ControlWidget(int id) const

@@ -34,6 +34,7 @@ public:
     void SetFocus(int id) override;
     void Show(bool visible) override;
     void BringToTop() override;
+    bool CopyEditSelection(int id) override;
 
     // The window, for tests and for parenting.
     QDialog* Window() const;
