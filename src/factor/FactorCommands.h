@@ -1,8 +1,9 @@
 // The multi-block command language of factor analysis: one text applied to
 // a list of blocks at once ("PCA %d %d ", "PCA Image %d %d ", "PCA
 // Eigenanalysis %d %d %d %d", the ordering processes "PCA data NIPALS",
-// "PCA CV=0 NIPALS" and "PCA data ORTHOSORT", "Centre Data", "Mean Centre",
-// "divsqrt").
+// "PCA CV=0 NIPALS" and "PCA data ORTHOSORT", the windowed "PCA Order", the
+// group rotations "PCA 2x2", "PCA data 2x2" and "PCA full 2x2", "PCA data
+// TEST CODE", "Centre Data", "Mean Centre", "divsqrt").
 // The dispatcher runs the operation the text names, restores every listed
 // block from its saved copy when that operation fails, and replaces the
 // text by a report where the language says so. Texts beginning "calc" and

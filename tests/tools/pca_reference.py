@@ -135,6 +135,146 @@ def main():
     print("// Ordering type 5: lengths of the first three factors (singular values of the scaled spectra)")
     arr("kOrderFactorLengths5", np.linalg.svd(X / D[:, None], compute_uv=False)[:3])
 
+    windowed_passes()
+    deflation()
+
+
+def window_step(Y, cols):
+    """Overwrites the window's columns by U * s, largest first."""
+    U, s, _ = np.linalg.svd(Y[:, cols], full_matrices=False)
+    Y[:, cols] = U * s
+
+
+def sliding_starts(count, w):
+    starts, s = [], count - w
+    while s >= 0:
+        starts.append(s)
+        s -= w // 2
+    return starts + [0]
+
+
+def windowed_passes():
+    """Windowed subspace passes; vector norms, which do not depend on signs."""
+    X = np.column_stack([spectrum(j) for j in range(n)])
+    # PCA Order with a = 3: vectors 0, 1 fixed, one sliding.
+    Y, a = X.copy(), 3
+    s0 = s1 = d0 = d1 = 1e200
+    p0 = p1 = 0.0
+    m = 0
+    while m < 10 and d0 > s0 * 1e-6 and d1 > s1 * 1e-6:
+        for t in range(n - 1, a - 2, -1):
+            cols = [0, 1, t]
+            window_step(Y, cols)
+            sv = np.linalg.svd(Y[:, cols], compute_uv=False)
+        s0, s1 = sv[0], sv[1]
+        d0, p0 = abs(s0 - p0), s0
+        d1, p1 = abs(s1 - p1), s1
+        m += 1
+    print("// Windowed passes: vector norms after PCA Order 3 on the six spectra")
+    arr("kOrderNorms", np.linalg.norm(Y, axis=0))
+    # PCA windowed SVD on 25 spectra (N = 40 > 25): windows of 10, two passes.
+    B = 25
+    Z = np.column_stack([spectrum(j) for j in range(B)])
+    for _ in range(2):
+        for s in sliding_starts(B, 10):
+            window_step(Z, list(range(s, s + 10)))
+    print("// PCA windowed SVD of 25 spectra: vector norms")
+    arr("kWindowedNorms25", np.linalg.norm(Z, axis=0))
+    # Sum and difference, one pass of pairs.
+    Z = np.column_stack([spectrum(j) for j in range(n)])
+    for s in sliding_starts(n, 2):
+        a_, b_ = Z[:, s].copy(), Z[:, s + 1].copy()
+        S, D = a_ + b_, a_ - b_
+        Z[:, s], Z[:, s + 1] = S, D - (S @ D) / (S @ S) * S
+    print("// Windowed sum and difference of the six spectra: channels 0, 10, 20, 30 of vectors 0 and 5")
+    arr("kSumDifference", np.concatenate([Z[[0, 10, 20, 30], 0], Z[[0, 10, 20, 30], 5]]))
+    # Group sort on 13 spectra, square-root mode 2.
+    B = 13
+    Z = np.column_stack([spectrum(j) for j in range(B)])
+    Z = np.where(Z > 1e-100, np.sqrt(np.abs(Z)), Z)
+    order, score, g = list(range(B)), [1e200] * B, 6
+    for cycle in range(6):
+        for q in range(B // g - cycle):
+            cols = order[q * g:(q + 1) * g]
+            sv = np.linalg.svd(Z[:, cols], compute_uv=False)
+            window_step(Z, cols)
+            for c in range(g):
+                score[cols[c]] = sv[c] ** 2 / sv[g - 1] ** 2
+        for _ in range(B):
+            for p in range(B - 1):
+                if score[order[p + 1]] > score[order[p]]:
+                    order[p], order[p + 1] = order[p + 1], order[p]
+    for _ in range(B):
+        for p in range(B - 1):
+            if score[p + 1] > score[p]:
+                score[p], score[p + 1] = score[p + 1], score[p]
+                Z[:, [p, p + 1]] = Z[:, [p + 1, p]]
+    window_step(Z, list(range(min(2 * g, B))))
+    print("// PCA group sort of 13 spectra (square roots): vector norms")
+    arr("kGroupSortNorms", np.linalg.norm(Z, axis=0))
+
+
+def deflation():
+    X = np.column_stack([spectrum(j) for j in range(n)])
+    ch = [0, 10, 20, 30]
+    # Gram-Schmidt deflation by the first two targets: numpy.linalg.qr.
+    Q, R = np.linalg.qr(X[:, :2])
+    Q = Q * np.sign(np.diag(R))
+    rest = X[:, 2:] - Q @ (Q.T @ X[:, 2:])
+    print("// Deflation by 2 targets (Gram-Schmidt): target 1 and vector 4 at channels 0, 10, 20, 30")
+    arr("kDeflateGS", np.concatenate([Q[ch, 1], rest[ch, 2]]))
+    # Summed Gram-Schmidt with a = 2.
+    Y = X.copy()
+    for p in range(2):
+        Y[:, p] = Y[:, p:].sum(axis=1)
+        for q in range(p + 1, n):
+            Y[:, q] -= (Y[:, p] @ Y[:, q]) / (Y[:, p] @ Y[:, p]) * Y[:, p]
+    print("// Summed Gram-Schmidt, a = 2: vectors 0, 1 and 5 at channels 0, 10, 20, 30")
+    arr("kSummedGS", np.concatenate([Y[ch, 0], Y[ch, 1], Y[ch, 5]]))
+    # Summed vector deflation, 3 factors.
+    def svd_deflation(Y, F):
+        Y = Y.copy()
+        factors = []
+        for k in range(F):
+            for l in range(1, Y.shape[1]):
+                f, g = np.linalg.norm(Y[:, 0]), np.linalg.norm(Y[:, l])
+                Y[:, 0] += Y[:, l]
+                h = np.linalg.norm(Y[:, 0])
+                if h > 1e-200:
+                    Y[:, 0] *= (f + g) / h
+            fac = Y[:, 0] / np.linalg.norm(Y[:, 0])
+            sc = Y.T @ fac
+            Y -= np.outer(fac, sc)
+            factors.append(fac * np.sqrt(sc @ sc))
+        return Y, np.array(factors)
+    res, F = svd_deflation(X, 3)
+    print("// Summed vector deflation, 3 factors: factors 0 and 2, residual 5 at channels 0, 10, 20, 30")
+    arr("kSVDFactors", np.concatenate([F[0, ch], F[2, ch], res[ch, 5]]))
+    Fn = F / np.linalg.norm(F, axis=1)[:, None]
+    rebuild = Fn[:2].T @ (Fn[:2] @ X)
+    print("// Summed vector deflation, rebuild from 2 of 3 factors: spectrum 5 at channels 0, 10, 20, 30")
+    arr("kSVDRebuild", rebuild[ch, 5])
+    # Cyclic rotation of the first four spectra.
+    V = [X[:, j].copy() for j in range(4)]
+    N4 = 4
+    out = []
+    for k in range(N4):
+        w = V[k].copy()
+        x = V[(k + 1) % N4]
+        A, B, C = w @ w, w @ x, x @ x
+        for l in range(1, N4):
+            x = V[(k + l) % N4]
+            phi = np.arctan(abs(2 * B / (C - A))) if abs(C - A) > 1e-200 else np.pi / 2
+            theta = -(np.pi - phi / 2) if B < 0 else -phi / 2
+            w = w * np.cos(theta) - x * np.sin(theta)
+            A = w @ w
+            if l < N4 - 1:
+                y = V[(k + l + 1) % N4]
+                B, C = y @ w, y @ y
+        out.append(w)
+    print("// Cyclic rotation of spectra 0..3: rows 0 and 3 at channels 0, 10, 20, 30")
+    arr("kCyclic", np.concatenate([out[0][ch], out[3][ch]]))
+
 
 if __name__ == "__main__":
     main()
