@@ -137,6 +137,8 @@ def main():
 
     windowed_passes()
     deflation()
+    micro_factor_analysis()
+    deconvolution()
 
 
 def window_step(Y, cols):
@@ -274,6 +276,118 @@ def deflation():
         out.append(w)
     print("// Cyclic rotation of spectra 0..3: rows 0 and 3 at channels 0, 10, 20, 30")
     arr("kCyclic", np.concatenate([out[0][ch], out[3][ch]]))
+
+
+
+def mfa_window(x, minimum, mode):
+    """Rebuilds of three spectra from one or two factors of their 3 x 3 Gram matrix."""
+    o = np.array([v.min() if minimum else v.mean() for v in x])
+    y = [v - oo for v, oo in zip(x, o)]
+    G = np.array([[a @ b for b in y] for a in y])
+    ev, E = np.linalg.eigh(G)
+    S, M, L = ev
+    two = mode == 2 if mode in (1, 2) else not (20000 * (M + L) > ((M + L) - (S + L)) * (S + M))
+    tL = sum(E[a, 2] * y[a] for a in range(3))
+    tM = sum(E[a, 1] * y[a] for a in range(3))
+    out = []
+    for a in range(3):
+        z = o[a] + (y[a] @ tL) / (tL @ tL) * tL
+        if two:
+            z = z + (y[a] @ tM) / (tM @ tM) * tM
+        out.append(z)
+    return out
+
+
+def mfa_image(r, i):
+    """Pixel i of image r of the test stack."""
+    return 10.0 + 5.0 * np.sin(0.3 * i + 0.7 * r) + 2.0 * np.cos(0.11 * i * (r + 1)) + 0.5 * r
+
+
+def micro_factor_analysis():
+    X = [spectrum(j) for j in range(5)]
+    ch = [0, 10, 20, 30]
+    print("// Micro FA of spectra 0..4: outputs 0, 2 and 4 at channels 0, 10, 20, 30 for modes 2, 4 and 3")
+    for mode in (2, 4, 3):
+        minimum = mode > 3
+        m = mode - 3 if minimum else mode
+        out = [v.copy() for v in X]
+        for k in range(1, 4):
+            w = mfa_window(X[k - 1:k + 2], minimum, m)
+            out[k] = w[1]
+            if k == 1:
+                out[0] = w[0]
+            if k == 3:
+                out[4] = w[2]
+        arr(f"kMicroFA{mode}", np.concatenate([out[0][ch], out[2][ch], out[4][ch]]))
+    # Image stack: 9 images of D1 = 4 by D2 = 5 pixels, pixel (p, q) at q * D1 + p.
+    D1, D2, n_img = 4, 5, 9
+    for centring, image_pass in ((0, 1), (1, 0)):
+        I = np.array([[mfa_image(r, i) for i in range(D1 * D2)] for r in range(n_img)])
+        mean = I.mean(axis=0)
+        if centring == 0:
+            I -= mean
+        at = lambda p, q: q * D1 + p
+        for i in range(1, D1 - 1):
+            for j in range(1, D2 - 1):
+                cols = np.column_stack([I[:, at(i - 1 + t % 3, j - 1 + t // 3)] for t in range(9)])
+                u1 = np.linalg.svd(cols, full_matrices=False)[0][:, 0]
+                if i == 1 and j == 1:
+                    e = (i - 1, j - 1)
+                elif i == 1 and j == D2 - 2:
+                    e = (i - 1, j + 1)
+                elif i == D1 - 2 and j == 1:
+                    e = (i + 1, j - 1)
+                elif i == D1 - 2 and j == D2 - 2:
+                    e = (i + 1, j + 1)
+                elif i == 1:
+                    e = (i - 1, j)
+                elif i == D1 - 2:
+                    e = (i + 1, j)
+                elif j == 1:
+                    e = (i, j - 1)
+                elif j == D2 - 2:
+                    e = (i, j + 1)
+                else:
+                    e = None
+                I[:, at(i, j)] = (cols[:, 4] @ u1) * u1
+                if e is not None:
+                    edge = cols[:, (e[0] - i + 1) + 3 * (e[1] - j + 1)]
+                    I[:, at(*e)] = (edge @ u1) * u1
+        if image_pass:
+            for k in range(1, n_img - 1):
+                u1 = np.linalg.svd(I[k - 1:k + 2].T, full_matrices=False)[0][:, 0]
+                I[k] = (u1 @ I[k]) * u1
+                if k == 1:
+                    I[0] = (u1 @ I[0]) * u1
+                if k == n_img - 2:
+                    I[n_img - 1] = (u1 @ I[n_img - 1]) * u1
+        if centring == 0:
+            I += mean
+        print(f"// Micro FA of 9 images of 4 x 5 pixels, centring {centring}, image pass {image_pass}: images 0 and 8")
+        arr(f"kMicroFAImages{centring}", np.concatenate([I[0], I[8]]))
+
+
+def deconvolution():
+    """Gaussian SVD deconvolution, a = 3: element 2a + 1 of the least-squares solutions."""
+    a, n_pts = 3, 40
+    e, w = 4 * a + 1, 2 * a + 1
+    x = (np.arange(w) - a) / (a / 3.0)
+    g = np.exp(-x * x)
+    g /= g.sum()
+    K = np.zeros((e, e))
+    for m in range(a, 3 * a + 1):
+        K[m, m - a:m - a + w] = g
+    row = np.linalg.pinv(K, rcond=1e-9)[2 * a + 1]
+    i_ = np.arange(n_pts, dtype=float)
+    y = 50 * np.exp(-0.5 * ((i_ - 15) / 2.0) ** 2) + 30 * np.exp(-0.5 * ((i_ - 24) / 3.0) ** 2) + 5
+    res = y.copy()
+    for i in range(a, n_pts - a):
+        idx = np.minimum(np.arange(i - a, i - a + e), n_pts - 1)
+        res[i + a] = row @ y[idx]
+    out = y.copy()
+    out[2 * a + 1:n_pts - 2 * a - 1] = res[2 * a + 1:n_pts - 2 * a - 1]
+    print("// Gaussian SVD deconvolution, a = 3, of 40 samples: the whole result")
+    arr("kDeconvolved", out)
 
 
 if __name__ == "__main__":
