@@ -150,7 +150,13 @@ int CFactorCommands::CalculatePCA(std::string& text, CVamasFile* file, const std
     if (qx::StartsWith(work, "Centre Data") || qx::StartsWith(work, "Mean Centre") ||
         qx::StartsWith(work, "divsqrt"))
         return finish(CSpectrumCentring::RunCommand(*file, blocks, work));
-    if (qx::StartsWith(work, "calc") || qx::StartsWith(work, "Transmission Raw Data"))
-        return 0;
+    if (qx::StartsWith(work, "calc scale"))
+        return RunScale(work, *file, blocks, false);
+    if (qx::StartsWith(work, "calc areascale"))
+        return RunScale(work, *file, blocks, true);
+    if (qx::StartsWith(work, "calc"))
+        return RunBlockArithmetic(text, work, *file, blocks);
+    if (qx::StartsWith(work, "Transmission Raw Data"))
+        return RunTransmission(*file, blocks);
     return 1;
 }
