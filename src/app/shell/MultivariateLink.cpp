@@ -1,7 +1,11 @@
 #include "app/shell/MultivariateLink.h"
 
+#include "app/shell/BrowserPane.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/ProcessingLink.h"
+#include "browser/BrowserView.h"
+#include "calculator/ops/LinearRegression.h"
+#include "dataops/NewFileResult.h"
 #include "factor/FactorCommands.h"
 #include "pages/processing/ProcessingPrSh.h"
 #include "platform/DesktopServices.h"
@@ -105,4 +109,40 @@ void CMultivariateLink::CalculateAbstractFactors()
                                   std::min(static_cast<int>(blocks.size()), 50), 0, 1);
     qx::WaitCursor cursor;
     ApplyMultiBlockProcessing(text);
+}
+
+bool CMultivariateLink::OpenNewDocument(std::unique_ptr<CVamasFile> file, const std::string& title)
+{
+    return m_processing.OpenNewDocument(std::move(file), title);
+}
+
+std::string CMultivariateLink::GetDocumentTitle()
+{
+    return m_processing.GetDocumentTitle();
+}
+
+bool CMultivariateLink::GenerateSpectra(const std::vector<int>& basis, const std::vector<int>& targets)
+{
+    CVamasFile* file = GetCurrentFile();
+    if (file == nullptr)
+        return false;
+    CLinearRegression regression;
+    CNewFileResult result = regression.FitTargetsToBasis(*file, basis, targets, false, GetDocumentTitle());
+    if (!result.message.empty())
+        qx::Desktop().MessageBox(result.message, "QuorXPS", qx::MsgButtons::Ok, qx::MsgIcon::Warning);
+    return result.file && OpenNewDocument(std::move(result.file), result.name);
+}
+
+bool CMultivariateLink::SplitActiveTile(bool by_abscissa)
+{
+    CProcessingPrSh* sheet = m_frame.GetProcessingSheet();
+    if (sheet == nullptr)
+        return false;
+    return (by_abscissa ? sheet->SplitByAbscissa() : sheet->SplitByOrdinate()) != 0;
+}
+
+bool CMultivariateLink::SaveProcessedCopy()
+{
+    auto* pane = dynamic_cast<CBrowserPane*>(m_frame.GetActiveBrowserView());
+    return pane != nullptr && pane->Browser().CopyBlocks(true, true) > 0;
 }

@@ -25,6 +25,11 @@ public:
     void DataChanged() override;
     // The results tables are not part of this program yet.
     bool OpenResultsTable(EPCAResultsTable, int, int) override { return false; }
+    bool OpenNewDocument(std::unique_ptr<CVamasFile> file, const std::string& title) override;
+    std::string GetDocumentTitle() override;
+    bool GenerateSpectra(const std::vector<int>& basis, const std::vector<int>& targets) override;
+    bool SplitActiveTile(bool by_abscissa) override;
+    bool SaveProcessedCopy() override;
 
     // Runs the text on the tile blocks, records it as the dispatcher left
     // it and, unless it names "PCA", recomputes backgrounds and areas.
