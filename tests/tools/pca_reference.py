@@ -86,6 +86,17 @@ def main():
     n2 = (norms ** 2).mean()
     rre, _, _ = indicators(sr ** 2, N, n2)
     arr("kRegionRE", rre)
+    # Results table: each spectrum rebuilt from m factors (times its norm)
+    # against its resampled data.
+    rms, chi = [], []
+    for m in range(1, n + 1):
+        Rm = (Ur[:, :m] * sr[:m]) @ Vtr[:m] * norms
+        d2 = (R - Rm) ** 2
+        rms.append(np.sqrt(d2.sum() / (N * n)))
+        chi.append((d2 / np.abs(R)).sum())
+    print("// Results table of the region analysis: RMS and chi-square for 1 .. 6 factors")
+    arr("kRegionRMS", rms)
+    arr("kRegionChi", chi)
 
     # Target factor analysis on the first three factors of X: the planted components
     # and a pure spectrum outside the span.

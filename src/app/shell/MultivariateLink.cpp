@@ -7,6 +7,8 @@
 #include "calculator/ops/LinearRegression.h"
 #include "dataops/NewFileResult.h"
 #include "factor/FactorCommands.h"
+#include "pages/calculator/PCALoadingsDlg.h"
+#include "pages/calculator/PCAResultsDlg.h"
 #include "pages/processing/ProcessingPrSh.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
@@ -15,6 +17,7 @@
 #include "vamas/VamasVocabulary.h"
 
 #include <algorithm>
+#include <optional>
 
 CVamasFile* CMultivariateLink::GetCurrentFile()
 {
@@ -145,4 +148,43 @@ bool CMultivariateLink::SaveProcessedCopy()
 {
     auto* pane = dynamic_cast<CBrowserPane*>(m_frame.GetActiveBrowserView());
     return pane != nullptr && pane->Browser().CopyBlocks(true, true) > 0;
+}
+
+CMultivariateLink::~CMultivariateLink()
+{
+    for (auto& table : m_tables)
+        if (table)
+            table->DestroyWindow();
+}
+
+bool CMultivariateLink::OpenResultsTable(EPCAResultsTable table, int, int)
+{
+    if (table == EPCAResultsTable::TFAResults)
+        return false;
+    auto& slot = m_tables[table == EPCAResultsTable::PCAResults ? 0 : 1];
+    if (slot) {
+        slot->DestroyWindow();
+        slot.reset();
+    }
+    const auto source = [this](CVamasFile*& file, const CVamasBlock*& block) {
+        file = GetCurrentFile();
+        block = m_processing.GetActiveBlock();
+        return file != nullptr && block != nullptr;
+    };
+    if (table == EPCAResultsTable::PCAResults)
+        slot = std::make_unique<CPCAResultsDlg>(source);
+    else
+        slot = std::make_unique<CPCALoadingsDlg>(source);
+    slot->current_file_path = [this]() -> std::optional<std::string> {
+        const CVamasFile* file = GetCurrentFile();
+        if (file == nullptr)
+            return std::nullopt;
+        return file->GetFileName();
+    };
+    if (!slot->Create()) {
+        slot.reset();
+        return false;
+    }
+    slot->ShowWindow(true);
+    return true;
 }
