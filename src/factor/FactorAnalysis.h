@@ -8,6 +8,7 @@
 // the data unchanged.
 #pragma once
 
+#include <string>
 #include <vector>
 
 class CVamasFile;
@@ -70,6 +71,63 @@ public:
     static int FactorSpaceAxes(CVamasFile& file, const std::vector<int>& blocks, std::vector<double>& axes,
                                std::vector<double>& axis_sum, std::vector<double>& eigenvalues, int centre_on_mean,
                                int scale_by_singular_values);
+
+    // The blocks' active data handed, as one vector set, to the iterative
+    // SVD engine's schedule `type` with `pivot_limit` pivots; every block
+    // gets the timing comment line. `sweeps` receives the engine's count.
+    static int IterativeSVD(CVamasFile& file, const std::vector<int>& blocks, int type, int pivot_limit,
+                            int& sweeps);
+    static std::string IterativeSVDCommentLine(int type, int gram_seconds, int seconds, int pivot_limit,
+                                               int count, int length);
+    // As IterativeSVD on the active data scaled as by PCAImage (mode 2:
+    // square roots), three-vector sweeps for mode 0, else four-vector.
+    static int PCAGroupRotation(CVamasFile& file, const std::vector<int>& blocks, int mode, int pivot_limit,
+                                int& sweeps);
+    // Every corresponding variable of every block (variable major) rotated
+    // by three-vector sweeps (flag 0) or four-vector sweeps.
+    static int PCADataGroupRotation(CVamasFile& file, const std::vector<int>& blocks, int flag, int pivot_limit,
+                                    int& sweeps);
+
+    // Windowed passes (the blocks' arrays overwritten by each window's
+    // scaled left singular vectors, largest first). PCAOrder: every
+    // variable of every block, a - 1 fixed vectors and one sliding over the
+    // rest, until the two largest singular values settle (at most 10
+    // cycles). OrderWindowedSVD: every variable, windows of 2a (2..20)
+    // sliding from the end, two passes. PCAWindowedSVD: the active data
+    // scaled as by PCAImage, windows of 10, two passes;
+    // PCAWindowedSumAndDifference: pairs combined into sum and difference,
+    // one pass; PCAGroupSort: groups of 6 ranked by their eigenvalue ratios,
+    // the vectors sorted by rank and the first 12 decomposed.
+    static int PCAOrder(CVamasFile& file, const std::vector<int>& blocks, int a);
+    static int OrderWindowedSVD(CVamasFile& file, const std::vector<int>& blocks, int a);
+    static int PCAWindowedSVD(CVamasFile& file, const std::vector<int>& blocks, int mode);
+    static int PCAWindowedSumAndDifference(CVamasFile& file, const std::vector<int>& blocks, int mode);
+    static int PCAGroupSort(CVamasFile& file, const std::vector<int>& blocks, int mode);
+    // Window starts of one sliding pass over `count` vectors: count - w down
+    // by w / 2 while not negative, then 0 once more. Empty when w < 2 or
+    // count < w.
+    static std::vector<int> SlidingWindowStarts(int count, int w);
+
+    // The first `targets` vectors normalised one by one, each removed from
+    // every later vector (Gram-Schmidt) or, with `gram_schmidt` 0, every
+    // later vector replaced by its projection onto it, its old values going
+    // to the block's background array. FALSE at a target of no length.
+    static int DeflateByTargets(CVamasFile& file, const std::vector<int>& blocks, int targets, int gram_schmidt);
+    // Each of the first a vectors replaced by the sum of itself and all
+    // later vectors, which are then made orthogonal to it.
+    static int SummedGramSchmidt(CVamasFile& file, const std::vector<int>& blocks, int a);
+    // Factors of every variable of every block by summing, normalising and
+    // deflating; output 0 factors, 1 rebuild from `rebuild` factors, 2
+    // residuals, 3 rebuild of signed square roots.
+    static int SummedVectorDeflation(CVamasFile& file, const std::vector<int>& blocks, int output, int factors,
+                                     int rebuild);
+    // Pair rotations of the first `columns` channel columns with every
+    // later column (over the rows from the column's index on), of adjacent
+    // vectors from the last pair back, and half-angle turns of each vector
+    // towards every other one in cyclic order.
+    static int RotateChannelPairs(CVamasFile& file, const std::vector<int>& blocks, int columns);
+    static int RotateAdjacentPairs(CVamasFile& file, const std::vector<int>& blocks);
+    static int CyclicRotation(CVamasFile& file, const std::vector<int>& blocks);
 
 private:
     static int RunTargetFactorAnalysis(CVamasFile& file, const std::vector<int>& factor_blocks, int factors,

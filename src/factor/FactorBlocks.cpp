@@ -3,11 +3,16 @@
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasBlock.h"
+#include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
+
+namespace {
+constexpr const char* kGatherError = "Error in calculating data for Ordering Process.";
+}
 
 int CFactorBlocks::Fail(const char* message)
 {
@@ -32,7 +37,8 @@ bool CFactorBlocks::ReadActive(CVamasFile& file, int index, int& count, double*&
     return block != nullptr && file.GetBlockActiveOrdinate(index, count, values) && (values != nullptr || count == 0);
 }
 
-int CFactorBlocks::CommonLength(CVamasFile& file, const std::vector<int>& blocks, bool refuse_empty)
+int CFactorBlocks::CommonLength(CVamasFile& file, const std::vector<int>& blocks, bool refuse_empty,
+                                const char* message)
 {
     int n = -1;
     for (int index : blocks) {
@@ -42,7 +48,7 @@ int CFactorBlocks::CommonLength(CVamasFile& file, const std::vector<int>& blocks
         if (!ReadActive(file, index, count, values, block))
             return -1;
         if (n >= 0 && (count != n || (refuse_empty && count == 0))) {
-            Fail("Spectra must have same number of data channels.");
+            Fail(message);
             return -2;
         }
         n = count;
@@ -85,5 +91,97 @@ bool CFactorBlocks::RebuildFromFactors(CVamasBlock& block, const std::vector<con
         for (int j = 0; j < n; ++j)
             x[j] *= x[j];
     block.AddCommentLine(line);
+    return true;
+}
+
+bool CFactorBlocks::GatherVariables(CVamasFile& file, const std::vector<int>& blocks, bool irregular_check,
+                                    bool first_variable, std::vector<double*>& vectors,
+                                    std::vector<const double*>& unprocessed, int& n, const char* length_message)
+{
+    vectors.clear();
+    unprocessed.clear();
+    n = 0;
+    int variables = 0;
+    bool first = true;
+    for (int index : blocks) {
+        int count = 0;
+        double* values = nullptr;
+        CVamasBlock* block = nullptr;
+        if (!ReadActive(file, index, count, values, block))
+            return false;
+        const int v = block->GetNumberOfCorrespondingVariables();
+        if (!first && count != n)
+            return Fail(length_message);
+        if (!first && v != variables)
+            return Fail("VAMAS blocks must have same number of corresponding variables.");
+        n = count;
+        variables = v;
+        first = false;
+    }
+    if (irregular_check && file.GetExperiment().GetScanMode() == 1) {
+        for (int index : blocks)
+            if (file.GetBlock(index)->GetAbscissaVariableIndex() != variables - 1)
+                return false;
+        --variables;
+    }
+    if (n <= 0 || variables <= 0)
+        return false;
+    if (first_variable)
+        variables = 1;
+    for (int index : blocks) {
+        CVamasBlock* block = file.GetBlock(index);
+        if (block == nullptr)
+            return Fail(kGatherError);
+        block->SaveOriginalData();
+    }
+    for (int v = 0; v < variables; ++v) {
+        for (int index : blocks) {
+            CVamasBlock* block = file.GetBlock(index);
+            if (block == nullptr)
+                return Fail(kGatherError);
+            int count = 0;
+            double* values = nullptr;
+            // Every variable of a block has its point count; anything else
+            // would be read past its end.
+            if (!block->GetOrdinateArray(v, count, values) || values == nullptr || count != n)
+                return Fail(kGatherError);
+            int o_count = 0;
+            const double* original = nullptr;
+            if (!static_cast<const CVamasBlock*>(block)->GetOriginalOrdinateArray(v, o_count, original) ||
+                o_count != n)
+                original = nullptr;
+            vectors.push_back(values);
+            unprocessed.push_back(original);
+        }
+    }
+    return true;
+}
+
+
+bool CFactorBlocks::PrepareScaled(CVamasFile& file, const std::vector<int>& blocks, int n, int mode,
+                                  std::vector<double*>& vectors, bool factor_abscissa)
+{
+    vectors.clear();
+    vectors.reserve(blocks.size());
+    for (int index : blocks) {
+        int count = 0;
+        double* values = nullptr;
+        CVamasBlock* block = nullptr;
+        if (!ReadActive(file, index, count, values, block) || count != n || values == nullptr)
+            return Fail("Error in calculating data for PCA.");
+        block->SaveOriginalData();
+        // Saving may have moved nothing, but read the array again to be sure.
+        if (!ReadActive(file, index, count, values, block) || count != n || values == nullptr)
+            return Fail("Error in calculating data for PCA.");
+        const double norm = Norm(values, n);
+        if (mode == 2)
+            for (int i = 0; i < n; ++i)
+                if (values[i] > 1e-100)
+                    values[i] = std::sqrt(values[i]);
+        block->SetPCADataSettings(0, mode, norm);
+        if (factor_abscissa)
+            block->SetPCAAbscissa(0.0, 1.0);
+        vectors.push_back(values);
+    }
     return true;
 }

@@ -8,6 +8,7 @@
 #include "vamas/VamasFile.h"
 
 #include <cstdlib>
+#include <ctime>
 
 void CFactorCommands::RestoreBlocks(CVamasFile& file, const std::vector<int>& blocks)
 {
@@ -26,6 +27,20 @@ int CFactorCommands::CalculatePCA(std::string& text, CVamasFile* file, const std
         if (!ok)
             RestoreBlocks(*file, blocks);
         return ok ? 1 : 0;
+    };
+    // The group rotations report their schedule, pivots, sweeps and whole
+    // seconds in place of the text.
+    const auto timed = [&](int four, int pivots, auto run) {
+        int sweeps = 0;
+        const std::time_t t0 = std::time(nullptr);
+        if (!run(sweeps))
+            return finish(0);
+        const int seconds = static_cast<int>(std::time(nullptr) - t0);
+        text = four != 0 ? qx::Format("PCA 4x4 %d Factors = %d 4x4 Iterations = %d [%d Secs]", four, pivots, sweeps,
+                                      seconds)
+                         : qx::Format("PCA 3x3 %d Factors = %d 3x3 Iterations = %d [%d Secs]", four, pivots, sweeps,
+                                      seconds);
+        return 1;
     };
     if (qx::StartsWith(work, "PCA")) {
         int a = 0, b = 0, c = 0, d = 0;
@@ -61,6 +76,21 @@ int CFactorCommands::CalculatePCA(std::string& text, CVamasFile* file, const std
             text = c != 0 ? qx::Format("PCA Eigenanalysis NIPALS Iter = %d  Factors = %d ", passes, found)
                           : qx::Format("PCA Eigenanalysis iSVD Iter = %d Factors = %d ", sweeps, found);
             return finish(found);
+        }
+        if (qx::StartsWith(work, "PCA Order")) {
+            if (qx::Scan(w, "PCA Order %d %d ", &a, &b) < 2)
+                return 0;
+            return finish(CFactorAnalysis::PCAOrder(*file, blocks, a));
+        }
+        if (qx::StartsWith(work, "PCA 2x2")) {
+            if (qx::Scan(w, "PCA 2x2 %d %d ", &a, &b) < 2)
+                return 0;
+            return timed(a, b, [&](int& sweeps) { return CFactorAnalysis::PCAGroupRotation(*file, blocks, a, b, sweeps); });
+        }
+        if (qx::StartsWith(work, "PCA data TEST CODE")) {
+            if (qx::Scan(w, "PCA data TEST CODE %d ", &a) == 1)
+                CFactorAnalysis::SummedGramSchmidt(*file, blocks, a);
+            return 1;
         }
         if (qx::StartsWith(work, "PCA data ORTHOSORT")) {
             if (qx::Scan(w, "PCA data ORTHOSORT %d %d %d ", &a, &b, &c) < 3)
@@ -100,13 +130,33 @@ int CFactorCommands::CalculatePCA(std::string& text, CVamasFile* file, const std
             RestoreBlocks(*file, blocks);
             return finish(ordering.OrderingProcess(*file, blocks, second[0], second[1], second[2], engine));
         }
-        // Rotations and subspace passes are not served by this dispatcher.
+        if (qx::StartsWith(work, "PCA data 2x2")) {
+            if (qx::Scan(w, "PCA data 2x2 %d %d ", &a, &b) < 2)
+                return 0;
+            return timed(a, b,
+                         [&](int& sweeps) { return CFactorAnalysis::PCADataGroupRotation(*file, blocks, a, b, sweeps); });
+        }
+        if (qx::StartsWith(work, "PCA full 2x2")) {
+            if (qx::Scan(w, "PCA full 2x2 %d %d ", &a, &b) < 2)
+                return 0;
+            int sweeps = 0;
+            if (!CFactorAnalysis::PCAGroupRotation(*file, blocks, a, 1, sweeps))
+                return finish(0);
+            text = qx::Format("PCA full 3x3 %d %d ", a, sweeps);
+            return 1;
+        }
         return 0;
     }
     if (qx::StartsWith(work, "Centre Data") || qx::StartsWith(work, "Mean Centre") ||
         qx::StartsWith(work, "divsqrt"))
         return finish(CSpectrumCentring::RunCommand(*file, blocks, work));
-    if (qx::StartsWith(work, "calc") || qx::StartsWith(work, "Transmission Raw Data"))
-        return 0;
+    if (qx::StartsWith(work, "calc scale"))
+        return RunScale(work, *file, blocks, false);
+    if (qx::StartsWith(work, "calc areascale"))
+        return RunScale(work, *file, blocks, true);
+    if (qx::StartsWith(work, "calc"))
+        return RunBlockArithmetic(text, work, *file, blocks);
+    if (qx::StartsWith(work, "Transmission Raw Data"))
+        return RunTransmission(*file, blocks);
     return 1;
 }

@@ -1,15 +1,18 @@
 // The multi-block command language of factor analysis: one text applied to
 // a list of blocks at once ("PCA %d %d ", "PCA Image %d %d ", "PCA
 // Eigenanalysis %d %d %d %d", the ordering processes "PCA data NIPALS",
-// "PCA CV=0 NIPALS" and "PCA data ORTHOSORT", "Centre Data", "Mean Centre",
-// "divsqrt").
+// "PCA CV=0 NIPALS" and "PCA data ORTHOSORT", the windowed "PCA Order", the
+// group rotations "PCA 2x2", "PCA data 2x2" and "PCA full 2x2", "PCA data
+// TEST CODE", "Centre Data", "Mean Centre", "divsqrt").
 // The dispatcher runs the operation the text names, restores every listed
 // block from its saved copy when that operation fails, and replaces the
-// text by a report where the language says so. Texts beginning "calc" and
-// "Transmission Raw Data" belong to the calculator's engine and give FALSE
-// here.
+// text by a report where the language says so. The calculator texts ("calc
+// scale", "calc areascale", "calc %c vb%d ..." and "Transmission Raw Data")
+// are not restored on failure: blocks done before the failing one keep
+// their new data.
 #pragma once
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -22,4 +25,12 @@ public:
     static int CalculatePCA(std::string& text, CVamasFile* file, const std::vector<int>& blocks);
     // RestoreOriginalData on every listed block that exists.
     static void RestoreBlocks(CVamasFile& file, const std::vector<int>& blocks);
+    // "[ Saturday December 12 2026 18h02m38s ]" for the local time given.
+    static std::string TransmissionStamp(const std::tm& time);
+
+private:
+    static int RunScale(const std::string& work, CVamasFile& file, const std::vector<int>& blocks, bool area);
+    static int RunBlockArithmetic(const std::string& text, const std::string& work, CVamasFile& file,
+                                  const std::vector<int>& blocks);
+    static int RunTransmission(CVamasFile& file, const std::vector<int>& blocks);
 };

@@ -37,11 +37,6 @@ public:
     const COrderingProcess& Process() const { return m_process; }
 
 private:
-    // Checks, saves and gathers; false (after any message) when the list
-    // cannot be analysed.
-    bool Gather(CVamasFile& file, const std::vector<int>& blocks, bool irregular_check, bool first_variable,
-                std::vector<double*>& vectors, std::vector<const double*>& unprocessed, int& n);
-
     CFactorVectors m_kept;
     COrderingProcess m_process;
 };

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,18 @@ public:
         tables.push_back(table);
         return with_tables;
     }
+    bool OpenNewDocument(std::unique_ptr<CVamasFile> opened, const std::string& title) override
+    {
+        documents.push_back(std::move(opened));
+        titles.push_back(title);
+        return true;
+    }
+    std::string GetDocumentTitle() override { return "depth.vms"; }
+    bool GenerateSpectra(const std::vector<int>& basis, const std::vector<int>& targets) override
+    {
+        generated.push_back({basis, targets});
+        return true;
+    }
 
     CVamasFile file;
     std::vector<int> tile, selection;
@@ -72,6 +86,9 @@ public:
     std::vector<EPCAResultsTable> tables;
     bool with_tables = false;
     int changes = 0;
+    std::vector<std::unique_ptr<CVamasFile>> documents;
+    std::vector<std::string> titles;
+    std::vector<std::pair<std::vector<int>, std::vector<int>>> generated;
 };
 
 struct Settings {
@@ -205,6 +222,121 @@ TEST(CPCAPropPage, TargetPredictionOnTheBrowserSelection)
     context.with_tables = true;
     page.UserClick(CPCAPropPage::kPCAReport);
     EXPECT_EQ(context.tables.back(), EPCAResultsTable::PCAResults);
+}
+
+TEST(CPCAPropPage, RegionProcessingWaitsForEveryRegion)
+{
+    qx::CHeadlessDesktopScope desktop;
+    Settings settings;
+    CMemoryContext context(3);
+    context.file.GetBlock(1)->SetBlockIdentifier("Si 2p");
+    context.file.GetBlock(1)->RemoveRegion(0);
+    int n = 0;
+    double* y = nullptr;
+    context.file.GetBlockActiveOrdinate(0, n, y);
+    const std::vector<double> before(y, y + n);
+    CPCAPropPage page(&context);
+    page.UpdateData(false);
+    page.UserClick(CPCAPropPage::kBGSubtract);
+    EXPECT_EQ(desktop->Messages(),
+              std::vector<std::string>{"Warning: No Region found.\nPlease define a Region on Si 2p and try again."});
+    context.file.GetBlockActiveOrdinate(0, n, y);
+    EXPECT_EQ(std::vector<double>(y, y + n), before);
+    EXPECT_EQ(context.file.GetBlock(0)->GetNumberOfHistoryEntries(), 0);
+    // With regions everywhere each block is normalised and records the text.
+    CMemoryContext regions(3);
+    CPCAPropPage second(&regions);
+    second.UpdateData(false);
+    second.UserClick(CPCAPropPage::kNormaliseCPS);
+    std::string text;
+    regions.file.GetBlock(2)->GetHistoryEntry(0, text);
+    EXPECT_EQ(text, "calc areascale 1.0 0.0");
+    EXPECT_EQ(regions.changes, 1);
+}
+
+TEST(CPCAPropPage, AverageReflectDeflateAndLinearAnalysis)
+{
+    qx::CHeadlessDesktopScope desktop;
+    Settings settings;
+    CMemoryContext context(3);
+    // Block 2 on another step is left out of the average.
+    std::vector<double> other(40, 1.0);
+    vamas_test::FillCounts(*context.file.GetBlock(2), 100.0, 0.25, other);
+    CPCAPropPage page(&context);
+    page.UpdateData(false);
+    page.UserClick(CPCAPropPage::kAverage);
+    ASSERT_EQ(context.file.GetNumberOfBlocks(), 4);
+    const CVamasBlock& average = *context.file.GetBlock(3);
+    EXPECT_EQ(average.GetBlockIdentifier().rfind("Pr:", 0), 0u);
+    int n = 0;
+    const double* a = nullptr;
+    const double* b0 = nullptr;
+    const double* b1 = nullptr;
+    ASSERT_TRUE(average.GetOrdinateArray(0, n, a));
+    context.file.GetBlock(0)->GetOrdinateArray(0, n, b0);
+    context.file.GetBlock(1)->GetOrdinateArray(0, n, b1);
+    for (int i = 0; i < n; ++i)
+        EXPECT_DOUBLE_EQ(a[i], 0.5 * (b0[i] + b1[i]));
+
+    // Reflect records its text on every tile block.
+    context.tile = {0, 1};
+    page.UserClick(CPCAPropPage::kReflect);
+    std::string text;
+    context.file.GetBlock(1)->GetHistoryEntry(0, text);
+    EXPECT_EQ(text, "calc reflect data");
+
+    // Deflation: the tile's first block is the target; with the background
+    // option the question decides for projection.
+    CMemoryContext deflate(3);
+    deflate.tile = {0};
+    deflate.selection = {1, 2};
+    CPCAPropPage::s_subtract_background = 1;
+    CPCAPropPage third(&deflate);
+    third.UpdateData(false);
+    desktop->QueueAnswer(qx::MsgAnswer::No);
+    third.UserClick(CPCAPropPage::kDeflateVectors);
+    EXPECT_EQ(third.GetText(), "Calc GS");
+    const double* t = nullptr;
+    const double* q = nullptr;
+    deflate.file.GetBlock(0)->GetOrdinateArray(0, n, t);
+    deflate.file.GetBlock(2)->GetOrdinateArray(0, n, q);
+    double tt = 0.0, tq = 0.0;
+    for (int i = 0; i < n; ++i)
+        tt += t[i] * t[i], tq += t[i] * q[i];
+    EXPECT_NEAR(tt, 1.0, 1e-12);
+    EXPECT_NEAR(tq, 0.0, 1e-9);
+
+    // Linear analysis asks first; No runs nothing.
+    context.selection = {2};
+    desktop->QueueAnswer(qx::MsgAnswer::No);
+    page.UserClick(CPCAPropPage::kGenerateSpectra);
+    EXPECT_TRUE(context.generated.empty());
+    desktop->QueueAnswer(qx::MsgAnswer::Yes);
+    page.UserClick(CPCAPropPage::kGenerateSpectra);
+    ASSERT_EQ(context.generated.size(), 1u);
+    EXPECT_EQ(context.generated[0].first, (std::vector<int>{0, 1}));
+    EXPECT_EQ(context.generated[0].second, std::vector<int>{2});
+    const auto messages = desktop->Messages();
+    ASSERT_GE(messages.size(), 2u);
+    EXPECT_EQ(messages.back(), "Number of Basis Spectra = 2\nNumber of Target Spectra = 1\n\nContinue LLS Analysis?");
+}
+
+TEST(CPCAPropPage, MicroFAOpensTheFilteredSpectra)
+{
+    qx::CHeadlessDesktopScope desktop;
+    Settings settings;
+    CMemoryContext context(5);
+    CPCAPropPage::s_factors = 2;
+    CPCAPropPage page(&context);
+    page.UpdateData(false);
+    page.UserClick(CPCAPropPage::kMicroFA);
+    ASSERT_EQ(context.titles, std::vector<std::string>{"depth_x4"});
+    EXPECT_EQ(context.documents[0]->GetNumberOfBlocks(), 5);
+    // The NIPALS entry records its text on the tile's blocks.
+    ASSERT_TRUE(page.ApplyNIPALS(1));
+    std::string text;
+    context.file.GetBlock(0)->GetHistoryEntry(0, text);
+    EXPECT_EQ(text, "PCA CV=0 NIPALS 1 2 2");
 }
 
 }  // namespace

@@ -134,6 +134,9 @@ inline bool RegisterLayoutSheet(std::string name, std::function<SheetUnderTest()
 #include "pages/calculator/CalcSpectra.h"
 #include "pages/calculator/ResultsTableDlg.h"
 #include "reports/ReportClipBoardSelection.h"
+#include "pages/calculator/PCAResultsDlg.h"
+#include "pages/calculator/PCALoadingsDlg.h"
+#include "support/PCAResultsFixture.h"
 #include "reports/ReportSpecPage.h"
 #include "reports/StdReportTABSpacedASCII.h"
 #include "images/ui/ImageScales.h"
@@ -220,6 +223,8 @@ QX_LAYOUT_DIALOG(ResultsTable, [] {
     d->Fill();
     return d;
 });
+QX_LAYOUT_DIALOG(PCAResults, [] { return std::make_unique<CPCAResultsDlg>(test::PCAResultsSource()); });
+QX_LAYOUT_DIALOG(PCALoadings, [] { return std::make_unique<CPCALoadingsDlg>(test::PCAResultsSource()); });
 QX_LAYOUT_SHEET(Calculator, [] {
     test::SheetUnderTest s("Spectrum Processing");
     s.Add<CCalcSpectra>();

@@ -86,6 +86,17 @@ def main():
     n2 = (norms ** 2).mean()
     rre, _, _ = indicators(sr ** 2, N, n2)
     arr("kRegionRE", rre)
+    # Results table: each spectrum rebuilt from m factors (times its norm)
+    # against its resampled data.
+    rms, chi = [], []
+    for m in range(1, n + 1):
+        Rm = (Ur[:, :m] * sr[:m]) @ Vtr[:m] * norms
+        d2 = (R - Rm) ** 2
+        rms.append(np.sqrt(d2.sum() / (N * n)))
+        chi.append((d2 / np.abs(R)).sum())
+    print("// Results table of the region analysis: RMS and chi-square for 1 .. 6 factors")
+    arr("kRegionRMS", rms)
+    arr("kRegionChi", chi)
 
     # Target factor analysis on the first three factors of X: the planted components
     # and a pure spectrum outside the span.
@@ -134,6 +145,260 @@ def main():
     arr("kOrderRebuild4", np.concatenate([R4[ch, 0], R4[ch, 5]]))
     print("// Ordering type 5: lengths of the first three factors (singular values of the scaled spectra)")
     arr("kOrderFactorLengths5", np.linalg.svd(X / D[:, None], compute_uv=False)[:3])
+
+    windowed_passes()
+    deflation()
+    micro_factor_analysis()
+    deconvolution()
+
+
+def window_step(Y, cols):
+    """Overwrites the window's columns by U * s, largest first."""
+    U, s, _ = np.linalg.svd(Y[:, cols], full_matrices=False)
+    Y[:, cols] = U * s
+
+
+def sliding_starts(count, w):
+    starts, s = [], count - w
+    while s >= 0:
+        starts.append(s)
+        s -= w // 2
+    return starts + [0]
+
+
+def windowed_passes():
+    """Windowed subspace passes; vector norms, which do not depend on signs."""
+    X = np.column_stack([spectrum(j) for j in range(n)])
+    # PCA Order with a = 3: vectors 0, 1 fixed, one sliding.
+    Y, a = X.copy(), 3
+    s0 = s1 = d0 = d1 = 1e200
+    p0 = p1 = 0.0
+    m = 0
+    while m < 10 and d0 > s0 * 1e-6 and d1 > s1 * 1e-6:
+        for t in range(n - 1, a - 2, -1):
+            cols = [0, 1, t]
+            window_step(Y, cols)
+            sv = np.linalg.svd(Y[:, cols], compute_uv=False)
+        s0, s1 = sv[0], sv[1]
+        d0, p0 = abs(s0 - p0), s0
+        d1, p1 = abs(s1 - p1), s1
+        m += 1
+    print("// Windowed passes: vector norms after PCA Order 3 on the six spectra")
+    arr("kOrderNorms", np.linalg.norm(Y, axis=0))
+    # PCA windowed SVD on 25 spectra (N = 40 > 25): windows of 10, two passes.
+    B = 25
+    Z = np.column_stack([spectrum(j) for j in range(B)])
+    for _ in range(2):
+        for s in sliding_starts(B, 10):
+            window_step(Z, list(range(s, s + 10)))
+    print("// PCA windowed SVD of 25 spectra: vector norms")
+    arr("kWindowedNorms25", np.linalg.norm(Z, axis=0))
+    # Sum and difference, one pass of pairs.
+    Z = np.column_stack([spectrum(j) for j in range(n)])
+    for s in sliding_starts(n, 2):
+        a_, b_ = Z[:, s].copy(), Z[:, s + 1].copy()
+        S, D = a_ + b_, a_ - b_
+        Z[:, s], Z[:, s + 1] = S, D - (S @ D) / (S @ S) * S
+    print("// Windowed sum and difference of the six spectra: channels 0, 10, 20, 30 of vectors 0 and 5")
+    arr("kSumDifference", np.concatenate([Z[[0, 10, 20, 30], 0], Z[[0, 10, 20, 30], 5]]))
+    # Group sort on 13 spectra, square-root mode 2.
+    B = 13
+    Z = np.column_stack([spectrum(j) for j in range(B)])
+    Z = np.where(Z > 1e-100, np.sqrt(np.abs(Z)), Z)
+    order, score, g = list(range(B)), [1e200] * B, 6
+    for cycle in range(6):
+        for q in range(B // g - cycle):
+            cols = order[q * g:(q + 1) * g]
+            sv = np.linalg.svd(Z[:, cols], compute_uv=False)
+            window_step(Z, cols)
+            for c in range(g):
+                score[cols[c]] = sv[c] ** 2 / sv[g - 1] ** 2
+        for _ in range(B):
+            for p in range(B - 1):
+                if score[order[p + 1]] > score[order[p]]:
+                    order[p], order[p + 1] = order[p + 1], order[p]
+    for _ in range(B):
+        for p in range(B - 1):
+            if score[p + 1] > score[p]:
+                score[p], score[p + 1] = score[p + 1], score[p]
+                Z[:, [p, p + 1]] = Z[:, [p + 1, p]]
+    window_step(Z, list(range(min(2 * g, B))))
+    print("// PCA group sort of 13 spectra (square roots): vector norms")
+    arr("kGroupSortNorms", np.linalg.norm(Z, axis=0))
+
+
+def deflation():
+    X = np.column_stack([spectrum(j) for j in range(n)])
+    ch = [0, 10, 20, 30]
+    # Gram-Schmidt deflation by the first two targets: numpy.linalg.qr.
+    Q, R = np.linalg.qr(X[:, :2])
+    Q = Q * np.sign(np.diag(R))
+    rest = X[:, 2:] - Q @ (Q.T @ X[:, 2:])
+    print("// Deflation by 2 targets (Gram-Schmidt): target 1 and vector 4 at channels 0, 10, 20, 30")
+    arr("kDeflateGS", np.concatenate([Q[ch, 1], rest[ch, 2]]))
+    # Summed Gram-Schmidt with a = 2.
+    Y = X.copy()
+    for p in range(2):
+        Y[:, p] = Y[:, p:].sum(axis=1)
+        for q in range(p + 1, n):
+            Y[:, q] -= (Y[:, p] @ Y[:, q]) / (Y[:, p] @ Y[:, p]) * Y[:, p]
+    print("// Summed Gram-Schmidt, a = 2: vectors 0, 1 and 5 at channels 0, 10, 20, 30")
+    arr("kSummedGS", np.concatenate([Y[ch, 0], Y[ch, 1], Y[ch, 5]]))
+    # Summed vector deflation, 3 factors.
+    def svd_deflation(Y, F):
+        Y = Y.copy()
+        factors = []
+        for k in range(F):
+            for l in range(1, Y.shape[1]):
+                f, g = np.linalg.norm(Y[:, 0]), np.linalg.norm(Y[:, l])
+                Y[:, 0] += Y[:, l]
+                h = np.linalg.norm(Y[:, 0])
+                if h > 1e-200:
+                    Y[:, 0] *= (f + g) / h
+            fac = Y[:, 0] / np.linalg.norm(Y[:, 0])
+            sc = Y.T @ fac
+            Y -= np.outer(fac, sc)
+            factors.append(fac * np.sqrt(sc @ sc))
+        return Y, np.array(factors)
+    res, F = svd_deflation(X, 3)
+    print("// Summed vector deflation, 3 factors: factors 0 and 2, residual 5 at channels 0, 10, 20, 30")
+    arr("kSVDFactors", np.concatenate([F[0, ch], F[2, ch], res[ch, 5]]))
+    Fn = F / np.linalg.norm(F, axis=1)[:, None]
+    rebuild = Fn[:2].T @ (Fn[:2] @ X)
+    print("// Summed vector deflation, rebuild from 2 of 3 factors: spectrum 5 at channels 0, 10, 20, 30")
+    arr("kSVDRebuild", rebuild[ch, 5])
+    # Cyclic rotation of the first four spectra.
+    V = [X[:, j].copy() for j in range(4)]
+    N4 = 4
+    out = []
+    for k in range(N4):
+        w = V[k].copy()
+        x = V[(k + 1) % N4]
+        A, B, C = w @ w, w @ x, x @ x
+        for l in range(1, N4):
+            x = V[(k + l) % N4]
+            phi = np.arctan(abs(2 * B / (C - A))) if abs(C - A) > 1e-200 else np.pi / 2
+            theta = -(np.pi - phi / 2) if B < 0 else -phi / 2
+            w = w * np.cos(theta) - x * np.sin(theta)
+            A = w @ w
+            if l < N4 - 1:
+                y = V[(k + l + 1) % N4]
+                B, C = y @ w, y @ y
+        out.append(w)
+    print("// Cyclic rotation of spectra 0..3: rows 0 and 3 at channels 0, 10, 20, 30")
+    arr("kCyclic", np.concatenate([out[0][ch], out[3][ch]]))
+
+
+
+def mfa_window(x, minimum, mode):
+    """Rebuilds of three spectra from one or two factors of their 3 x 3 Gram matrix."""
+    o = np.array([v.min() if minimum else v.mean() for v in x])
+    y = [v - oo for v, oo in zip(x, o)]
+    G = np.array([[a @ b for b in y] for a in y])
+    ev, E = np.linalg.eigh(G)
+    S, M, L = ev
+    two = mode == 2 if mode in (1, 2) else not (20000 * (M + L) > ((M + L) - (S + L)) * (S + M))
+    tL = sum(E[a, 2] * y[a] for a in range(3))
+    tM = sum(E[a, 1] * y[a] for a in range(3))
+    out = []
+    for a in range(3):
+        z = o[a] + (y[a] @ tL) / (tL @ tL) * tL
+        if two:
+            z = z + (y[a] @ tM) / (tM @ tM) * tM
+        out.append(z)
+    return out
+
+
+def mfa_image(r, i):
+    """Pixel i of image r of the test stack."""
+    return 10.0 + 5.0 * np.sin(0.3 * i + 0.7 * r) + 2.0 * np.cos(0.11 * i * (r + 1)) + 0.5 * r
+
+
+def micro_factor_analysis():
+    X = [spectrum(j) for j in range(5)]
+    ch = [0, 10, 20, 30]
+    print("// Micro FA of spectra 0..4: outputs 0, 2 and 4 at channels 0, 10, 20, 30 for modes 2, 4 and 3")
+    for mode in (2, 4, 3):
+        minimum = mode > 3
+        m = mode - 3 if minimum else mode
+        out = [v.copy() for v in X]
+        for k in range(1, 4):
+            w = mfa_window(X[k - 1:k + 2], minimum, m)
+            out[k] = w[1]
+            if k == 1:
+                out[0] = w[0]
+            if k == 3:
+                out[4] = w[2]
+        arr(f"kMicroFA{mode}", np.concatenate([out[0][ch], out[2][ch], out[4][ch]]))
+    # Image stack: 9 images of D1 = 4 by D2 = 5 pixels, pixel (p, q) at q * D1 + p.
+    D1, D2, n_img = 4, 5, 9
+    for centring, image_pass in ((0, 1), (1, 0)):
+        I = np.array([[mfa_image(r, i) for i in range(D1 * D2)] for r in range(n_img)])
+        mean = I.mean(axis=0)
+        if centring == 0:
+            I -= mean
+        at = lambda p, q: q * D1 + p
+        for i in range(1, D1 - 1):
+            for j in range(1, D2 - 1):
+                cols = np.column_stack([I[:, at(i - 1 + t % 3, j - 1 + t // 3)] for t in range(9)])
+                u1 = np.linalg.svd(cols, full_matrices=False)[0][:, 0]
+                if i == 1 and j == 1:
+                    e = (i - 1, j - 1)
+                elif i == 1 and j == D2 - 2:
+                    e = (i - 1, j + 1)
+                elif i == D1 - 2 and j == 1:
+                    e = (i + 1, j - 1)
+                elif i == D1 - 2 and j == D2 - 2:
+                    e = (i + 1, j + 1)
+                elif i == 1:
+                    e = (i - 1, j)
+                elif i == D1 - 2:
+                    e = (i + 1, j)
+                elif j == 1:
+                    e = (i, j - 1)
+                elif j == D2 - 2:
+                    e = (i, j + 1)
+                else:
+                    e = None
+                I[:, at(i, j)] = (cols[:, 4] @ u1) * u1
+                if e is not None:
+                    edge = cols[:, (e[0] - i + 1) + 3 * (e[1] - j + 1)]
+                    I[:, at(*e)] = (edge @ u1) * u1
+        if image_pass:
+            for k in range(1, n_img - 1):
+                u1 = np.linalg.svd(I[k - 1:k + 2].T, full_matrices=False)[0][:, 0]
+                I[k] = (u1 @ I[k]) * u1
+                if k == 1:
+                    I[0] = (u1 @ I[0]) * u1
+                if k == n_img - 2:
+                    I[n_img - 1] = (u1 @ I[n_img - 1]) * u1
+        if centring == 0:
+            I += mean
+        print(f"// Micro FA of 9 images of 4 x 5 pixels, centring {centring}, image pass {image_pass}: images 0 and 8")
+        arr(f"kMicroFAImages{centring}", np.concatenate([I[0], I[8]]))
+
+
+def deconvolution():
+    """Gaussian SVD deconvolution, a = 3: element 2a + 1 of the least-squares solutions."""
+    a, n_pts = 3, 40
+    e, w = 4 * a + 1, 2 * a + 1
+    x = (np.arange(w) - a) / (a / 3.0)
+    g = np.exp(-x * x)
+    g /= g.sum()
+    K = np.zeros((e, e))
+    for m in range(a, 3 * a + 1):
+        K[m, m - a:m - a + w] = g
+    row = np.linalg.pinv(K, rcond=1e-9)[2 * a + 1]
+    i_ = np.arange(n_pts, dtype=float)
+    y = 50 * np.exp(-0.5 * ((i_ - 15) / 2.0) ** 2) + 30 * np.exp(-0.5 * ((i_ - 24) / 3.0) ** 2) + 5
+    res = y.copy()
+    for i in range(a, n_pts - a):
+        idx = np.minimum(np.arange(i - a, i - a + e), n_pts - 1)
+        res[i + a] = row @ y[idx]
+    out = y.copy()
+    out[2 * a + 1:n_pts - 2 * a - 1] = res[2 * a + 1:n_pts - 2 * a - 1]
+    print("// Gaussian SVD deconvolution, a = 3, of 40 samples: the whole result")
+    arr("kDeconvolved", out)
 
 
 if __name__ == "__main__":

@@ -4,8 +4,10 @@
 // tile's spectra from n abstract factors).
 #pragma once
 
+#include "pages/calculator/ResultsTableDlg.h"
 #include "pages/multivariate/PCAPageContext.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,8 +25,15 @@ public:
     bool ApplyToActiveTile(std::string& text) override;
     bool ResetProcessing() override;
     void DataChanged() override;
-    // The results tables are not part of this program yet.
-    bool OpenResultsTable(EPCAResultsTable, int, int) override { return false; }
+    // The PCA results and loadings tables (one of each, replaced on
+    // re-opening); the target factor analysis report is not part of this
+    // program yet.
+    bool OpenResultsTable(EPCAResultsTable table, int factors, int predict) override;
+    bool OpenNewDocument(std::unique_ptr<CVamasFile> file, const std::string& title) override;
+    std::string GetDocumentTitle() override;
+    bool GenerateSpectra(const std::vector<int>& basis, const std::vector<int>& targets) override;
+    bool SplitActiveTile(bool by_abscissa) override;
+    bool SaveProcessedCopy() override;
 
     // Runs the text on the tile blocks, records it as the dispatcher left
     // it and, unless it names "PCA", recomputes backgrounds and areas.
@@ -34,7 +43,12 @@ public:
     // "Do PCA": the tile's blocks reset and their leading factors found.
     void CalculateAbstractFactors();
 
+    ~CMultivariateLink() override;
+    CMultivariateLink(const CMultivariateLink&) = delete;
+    CMultivariateLink& operator=(const CMultivariateLink&) = delete;
+
 private:
     CMainFrame& m_frame;
     CProcessingLink& m_processing;
+    std::unique_ptr<CResultsTableDlg> m_tables[2];
 };

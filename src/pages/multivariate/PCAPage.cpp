@@ -1,15 +1,19 @@
 #include "pages/multivariate/PCAPage.h"
 
 #include "factor/FactorAnalysis.h"
+#include "factor/FactorCommands.h"
+#include "factor/MicroFactorAnalysis.h"
 #include "multivariate/FactorIndicators.h"
 #include "platform/DataExchange.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
+#include "processing/Processing.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasVocabulary.h"
 
+#include <algorithm>
 #include <memory>
 
 int CPCAPropPage::s_subtract_background = 0;
@@ -39,16 +43,33 @@ CPCAPropPage::CPCAPropPage(IPCAPageContext* context) : CPropertyPage(175, "PCA")
     AddButton(kPCAReport, "PCA Report");
     AddButton(kPCALoadings, "PCA Loadings");
     AddButton(kResetProcessing, "Reset Processing");
+    AddButton(kSaveProcessedCopy, "Save Processed Copy");
     NextColumn();
     AddButton(kGenerateFactors, "Generate Factors");
     AddButton(kPredictUsingFactors, "Predict using Factors");
     AddButton(kMeanCentreData, "Mean Centre Data");
     AddButton(kTransformData, "Transform Data");
+    AddButton(kDeflateVectors, "Deflate Vectors");
+    AddButton(kMicroFA, "Micro FA");
+    AddButton(kReflect, "Reflect");
+    AddButton(kSplitByOrdinate, "Split by Ordinate");
+    AddButton(kSplitByAbscissa, "Split by Abscissa");
+    NextColumn();
     BeginGroup(-1, "Target FA");
     AddButton(kTFAApply, "TFA Apply");
     AddButton(kTFAPredict, "TFA Predict");
     EndGroup();
+    BeginGroup(-1, "Regression");
+    AddButton(kLinearReg, "Linear Reg.");
+    AddButton(kLRegPredict, "L. Reg. Predict");
     AddCheckBox(kPositive, "Positive");
+    EndGroup();
+    BeginGroup(-1, "Linear Analysis");
+    AddButton(kBGSubtract, "BG Subtract");
+    AddButton(kNormaliseCPS, "Normalise CPS");
+    AddButton(kGenerateSpectra, "Generate Spectra");
+    AddButton(kAverage, "Average");
+    EndGroup();
     EndColumns();
     AddEdit(kText, {}, qx::kStyleMultiline | qx::kStyleReadOnly);
 
@@ -67,6 +88,27 @@ CPCAPropPage::CPCAPropPage(IPCAPageContext* context) : CPropertyPage(175, "PCA")
     OnClicked(kResetProcessing, [this] {
         if (m_context)
             m_context->ResetProcessing();
+    });
+    OnClicked(kLinearReg, [this] { OnRegression(0); });
+    OnClicked(kLRegPredict, [this] { OnRegression(1); });
+    OnClicked(kBGSubtract, [this] { OnRegionProcessing("BackgroundSubtract"); });
+    OnClicked(kNormaliseCPS, [this] { OnRegionProcessing("calc areascale 1.0 0.0"); });
+    OnClicked(kGenerateSpectra, [this] { OnGenerateSpectra(); });
+    OnClicked(kAverage, [this] { OnAverage(); });
+    OnClicked(kDeflateVectors, [this] { OnDeflateVectors(); });
+    OnClicked(kMicroFA, [this] { OnMicroFA(); });
+    OnClicked(kReflect, [this] { OnReflect(); });
+    OnClicked(kSplitByOrdinate, [this] {
+        if (m_context)
+            m_context->SplitActiveTile(false);
+    });
+    OnClicked(kSplitByAbscissa, [this] {
+        if (m_context)
+            m_context->SplitActiveTile(true);
+    });
+    OnClicked(kSaveProcessedCopy, [this] {
+        if (m_context)
+            m_context->SaveProcessedCopy();
     });
 }
 
@@ -240,4 +282,190 @@ std::string CPCAPropPage::IndicatorReport(const CVamasFile& file, const std::vec
         text += "\r\n";
     }
     return text;
+}
+
+bool CPCAPropPage::ApplyNIPALS(int type)
+{
+    UpdateData(true);
+    std::string text = qx::Format("PCA CV=0 NIPALS %d %d %d", type, s_factors, s_factors);
+    CVamasFile* file = m_context ? m_context->GetCurrentFile() : nullptr;
+    std::vector<int> blocks;
+    if (file == nullptr || !m_context->GetActiveTileBlocks(blocks))
+        return false;
+    qx::WaitCursor cursor;
+    if (!CFactorCommands::CalculatePCA(text, file, blocks))
+        return false;
+    for (int index : blocks)
+        if (CVamasBlock* block = file->GetBlock(index))
+            block->InsertHistoryEntry(-1, text);
+    m_context->DataChanged();
+    return true;
+}
+
+void CPCAPropPage::OnRegression(int predict)
+{
+    UpdateData(true);
+    if (m_context)
+        m_context->OpenRegressionTable(s_normalisation, s_subtract_background, predict, s_positive);
+}
+
+void CPCAPropPage::OnRegionProcessing(const std::string& text)
+{
+    CVamasFile* file = m_context ? m_context->GetCurrentFile() : nullptr;
+    std::vector<int> blocks;
+    if (file == nullptr || !m_context->GetActiveTileBlocks(blocks) || blocks.empty())
+        return;
+    // Every block is checked before any is changed.
+    for (int index : blocks)
+        if (const CVamasBlock* block = file->GetBlock(index); block && block->GetNumberOfRegions() < 1) {
+            qx::Desktop().Message(qx::Format("Warning: No Region found.\nPlease define a Region on %s and try again.",
+                                             block->GetBlockIdentifier().c_str()));
+            return;
+        }
+    CProcessing processing;
+    for (int index : blocks) {
+        CVamasBlock* block = file->GetBlock(index);
+        if (block == nullptr)
+            continue;
+        std::string entry = text;
+        processing.ApplyHistoryEntry(entry, block);
+        block->InsertHistoryEntry(-1, text);
+        block->CalculateBackground(0);
+        block->CalculateRegionAreas();
+    }
+    m_context->DataChanged();
+}
+
+void CPCAPropPage::OnGenerateSpectra()
+{
+    CVamasFile* file = m_context ? m_context->GetCurrentFile() : nullptr;
+    std::vector<int> basis, targets;
+    if (file == nullptr || !m_context->GetBrowserSelection(targets) || targets.empty() ||
+        !m_context->GetActiveTileBlocks(basis))
+        return;
+    const std::string question =
+        qx::Format("Number of Basis Spectra = %d\nNumber of Target Spectra = %d\n\nContinue LLS Analysis?",
+                   static_cast<int>(basis.size()), static_cast<int>(targets.size()));
+    if (qx::Desktop().Message(question, qx::MsgButtons::YesNo) != qx::MsgAnswer::Yes)
+        return;
+    qx::WaitCursor cursor;
+    m_context->GenerateSpectra(basis, targets);
+}
+
+void CPCAPropPage::OnAverage()
+{
+    CVamasFile* file = m_context ? m_context->GetCurrentFile() : nullptr;
+    std::vector<int> blocks;
+    if (file == nullptr || !m_context->GetActiveTileBlocks(blocks) || blocks.empty())
+        return;
+    const CVamasBlock* first = file->GetBlock(blocks.front());
+    if (first == nullptr)
+        return;
+    CVamasBlock average;
+    average.CopyFrom(*first, file->GetExperiment(), 0, 0, 0, 1);
+    double start = 0.0, step = 0.0;
+    int count = 0, points = 0;
+    double* sum = nullptr;
+    if (!average.GetAbscissa(start, step, count, 0) ||
+        !average.GetOrdinateArray(average.GetActiveVariableIndex(), points, sum) || sum == nullptr ||
+        points != count)
+        return;
+    int n = 1;
+    for (std::size_t k = 1; k < blocks.size(); ++k) {
+        const CVamasBlock* block = file->GetBlock(blocks[k]);
+        if (block == nullptr)
+            continue;
+        double s = 0.0, h = 0.0;
+        int c = 0, m = 0;
+        const double* y = nullptr;
+        if (!block->GetAbscissa(s, h, c, 0) || !block->GetOrdinateArray(block->GetActiveVariableIndex(), m, y) ||
+            y == nullptr)
+            return;
+        // Spectra on another grid are left out; the starts are not compared.
+        if (h != step || c != count || m != count)
+            continue;
+        for (int i = 0; i < count; ++i)
+            sum[i] += y[i];
+        ++n;
+    }
+    for (int i = 0; i < count; ++i)
+        sum[i] /= n;
+    average.SetNumberOfScans(1);
+    average.SetSignalCollectionTime(1.0);
+    file->AppendBlockCopy(average, 1);
+    file->BuildSpectralRegionList();
+    m_context->DataChanged();
+}
+
+void CPCAPropPage::OnDeflateVectors()
+{
+    UpdateData(true);
+    bool projection = false;
+    if (s_subtract_background)
+        projection = qx::Desktop().Message("Subtract Background option is active.\n\n Set Processed data to projected "
+                                           "data?",
+                                           qx::MsgButtons::YesNo) == qx::MsgAnswer::Yes;
+    m_text = projection ? "Calc LLS" : "Calc GS";
+    CVamasFile* file = m_context ? m_context->GetCurrentFile() : nullptr;
+    std::vector<int> targets, selection;
+    if (file == nullptr || !m_context->GetActiveTileBlocks(targets) || targets.empty())
+        return;
+    // The tile's blocks are the targets; the browser's other blocks follow.
+    std::vector<int> blocks = targets;
+    if (m_context->GetBrowserSelection(selection))
+        for (int index : selection)
+            if (std::find(targets.begin(), targets.end(), index) == targets.end())
+                blocks.push_back(index);
+    qx::WaitCursor cursor;
+    if (CFactorAnalysis::DeflateByTargets(*file, blocks, static_cast<int>(targets.size()),
+                                          qx::Contains(m_text, "GS") ? 1 : 0)) {
+        for (int index : blocks)
+            if (CVamasBlock* block = file->GetBlock(index))
+                block->InsertHistoryEntry(-1, m_text);
+    } else {
+        m_text += " Error";
+    }
+    m_context->DataChanged();
+    Show();
+}
+
+void CPCAPropPage::OnMicroFA()
+{
+    UpdateData(true);
+    CVamasFile* file = m_context ? m_context->GetCurrentFile() : nullptr;
+    std::vector<int> blocks;
+    if (file == nullptr || !m_context->GetActiveTileBlocks(blocks) || blocks.empty())
+        return;
+    qx::WaitCursor cursor;
+    if (!IsImageFile()) {
+        CMicroFactorAnalysis::MicroFactorAnalysis(s_factors, {file, m_context->GetDocumentTitle(), m_context},
+                                                  blocks);
+        return;
+    }
+    for (int step = 0; step < std::min(s_factors, 10); ++step) {
+        const int ok = s_normal_factors
+                           ? CMicroFactorAnalysis::MicroFactorAnalysisImagesOnly(s_normalisation, *file, blocks)
+                           : CMicroFactorAnalysis::MicroFactorAnalysisImages(s_normalisation, s_subtract_background,
+                                                                             *file, blocks);
+        if (!ok)
+            return;
+    }
+    m_context->DataChanged();
+}
+
+void CPCAPropPage::OnReflect()
+{
+    CVamasFile* file = m_context ? m_context->GetCurrentFile() : nullptr;
+    std::vector<int> blocks;
+    if (file == nullptr || !m_context->GetActiveTileBlocks(blocks) || blocks.empty())
+        return;
+    CProcessing processing;
+    const int mode = file->GetExperiment().GetExperimentMode();
+    for (int index : blocks)
+        if (CVamasBlock* block = file->GetBlock(index)) {
+            processing.ReflectValues(block, mode);
+            block->InsertHistoryEntry(-1, "calc reflect data");
+        }
+    // Marked modified, so that closing asks before the reflection is lost.
+    m_context->DataChanged();
 }

@@ -31,10 +31,22 @@ public:
         kPCALoadings = 1326,
         kNormalAFs = 1445,
         kPositive = 1446,
+        kLinearReg = 1309,
+        kLRegPredict = 1312,
+        kBGSubtract = 1490,
+        kNormaliseCPS = 1491,
+        kGenerateSpectra = 1492,
+        kAverage = 1493,
+        kDeflateVectors = 1684,
+        kSplitByOrdinate = 1685,
+        kSplitByAbscissa = 1686,
         kPredictUsingFactors = 1734,
         kGenerateFactors = 1735,
+        kSaveProcessedCopy = 1736,
+        kMicroFA = 1737,
         kTransformData = 1738,
         kMeanCentreData = 1739,
+        kReflect = 1740,
         kSpecifiedFactors = 1798,
         kUseRMS = 1845,
     };
@@ -43,6 +55,10 @@ public:
     void DoDataExchange(qx::CDataExchange& dx) override;
 
     const std::string& GetText() const { return m_text; }
+
+    // "PCA CV=0 NIPALS" of ordering type `type` with the factor count on the
+    // tile's blocks; recorded in their histories on success.
+    bool ApplyNIPALS(int type);
 
     // Settings shared by every page object for the whole run.
     static int s_subtract_background;
@@ -67,6 +83,15 @@ private:
     void OnMeanCentreData();
     void OnReport(EPCAResultsTable table);
     void OnTFA(int predict);
+    void OnRegression(int predict);
+    // "BackgroundSubtract" or "calc areascale 1.0 0.0" on every tile block,
+    // once every block has a region.
+    void OnRegionProcessing(const std::string& text);
+    void OnGenerateSpectra();
+    void OnAverage();
+    void OnDeflateVectors();
+    void OnMicroFA();
+    void OnReflect();
     void Show();
 
     IPCAPageContext* m_context;

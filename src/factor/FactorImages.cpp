@@ -1,0 +1,158 @@
+#include "factor/FactorImages.h"
+
+#include "images/ImagesFromSpectra.h"
+#include "multivariate/SVDecom.h"
+#include "platform/StringUtil.h"
+#include "svd/RowKernels.h"
+#include "vamas/VamasBlock.h"
+#include "vamas/VamasFile.h"
+#include "vamas/VamasVocabulary.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+std::atomic<int> g_factor_documents{1};
+
+constexpr int kMaxKernelMatrix = 200;
+
+}  // namespace
+
+int CFactorImages::NextFactorDocumentNumber() { return g_factor_documents.load(); }
+
+int CFactorImages::SpectraToChannelImages(const images::CImageSource& source, const std::vector<int>& blocks)
+{
+    if (source.file == nullptr || source.documents == nullptr || blocks.empty())
+        return 0;
+    const int columns = static_cast<int>(blocks.size());
+    int rows = -1;
+    for (int index : blocks) {
+        const CVamasBlock* block = source.file->GetBlock(index);
+        if (block == nullptr)
+            return 0;
+        const int r = block->GetNumberOfCorrespondingVariables();
+        if (r <= 2 || columns <= 2 || (rows >= 0 && r != rows))
+            return 0;
+        rows = r;
+    }
+    // The image builder of selected spectra lays pixel (variable v, block
+    // j) at j x rows + v, with the header fields of the first block.
+    return images::ImagesFromSelectedSpectra(source, blocks) ? 1 : 0;
+}
+
+int CFactorImages::CreateAbstractFactorImages(const CVamasFile& file, const double* vectors, int a, int b, int rows,
+                                              int columns, images::IImageDocuments* documents)
+{
+    if (vectors == nullptr || a <= 0 || b <= 0 || file.GetNumberOfBlocks() < 1 || file.GetBlock(0) == nullptr)
+        return 0;
+    const CVamasExp& header = file.GetExperiment();
+    if (header.GetScanMode() == 2 && header.GetExperimentMode() == 2)
+        return 1;
+    if (rows <= 2 || columns <= 2 || static_cast<long long>(rows) * columns != b || b > images::kMaxPixels ||
+        a > CVamasFile::kMaxBlocks || documents == nullptr)
+        return 0;
+    const CVamasBlock& reference = *file.GetBlock(0);
+    auto result = std::make_unique<CVamasFile>();
+    result->GetExperiment().SetExperimentMode(2);
+    result->GetExperiment().SetScanMode(2);
+    if (!result->SetNumberOfBlocks(a))
+        return 0;
+    std::string source_label, species, transition;
+    reference.GetAnalysisSourceLabel(source_label);
+    reference.GetSpeciesLabel(species);
+    reference.GetTransitionLabel(transition);
+    double energy = 0.0;
+    if (!reference.GetSourceEnergy(energy))
+        energy = 0.0;
+    double dwell = reference.GetNumberOfScans() * reference.GetSignalCollectionTime();
+    if (!(reference.GetNumberOfScans() > 0 && reference.GetSignalCollectionTime() > 1e-20))
+        dwell = 1.0;
+    for (int i = 0; i < a; ++i) {
+        CVamasBlock& block = *result->GetBlock(i);
+        block.SetImageDimensions(rows, columns);
+        block.SetExperimentalVariableValue(0.0);
+        block.SetBlockIdentifier(reference.GetBlockIdentifier());
+        block.SetTechnique(reference.GetTechnique());
+        block.SetAnalyserMode(reference.GetAnalyserMode());
+        block.SetAnalysisSourceLabel(source_label);
+        block.SetSourceEnergy(energy);
+        block.SetSpeciesLabel(species);
+        block.SetTransitionLabel(transition);
+        block.SetAbscissaLabel("Kinetic Energy");
+        block.SetSignalCollectionTime(dwell);
+        block.SetNumberOfScans(1);
+        block.SetNumberOfCorrespondingVariables(1);
+        block.AllocateOrdinates(b);
+        block.SetImageDimensions(rows, columns);
+        int count = 0;
+        double* out = nullptr;
+        if (!block.GetOrdinateArray(0, count, out) || out == nullptr || count != b)
+            return 0;
+        const double* v = vectors + static_cast<std::size_t>(i) * static_cast<std::size_t>(b);
+        for (int k = 0; k < columns; ++k)
+            for (int l = 0; l < rows; ++l)
+                out[k * rows + l] = v[l * columns + k];
+    }
+    const std::string title = qx::Format("Abstract Factors %d", g_factor_documents.fetch_add(1));
+    images::CImageSource target;
+    target.title = title;
+    target.documents = documents;
+    return images::DeliverResult(target, std::move(result), "_image") ? 1 : 0;
+}
+
+int CFactorImages::SvdDeconvolveGaussian(CVamasBlock* block, int a)
+{
+    if (a <= 1 || block == nullptr)
+        return 0;
+    block->SaveOriginalData();
+    int n = 0;
+    double* y = nullptr;
+    if (!block->GetOrdinateArray(block->GetActiveVariableIndex(), n, y) || y == nullptr)
+        return 0;
+    const int e = 4 * a + 1;
+    if (n < e || e > kMaxKernelMatrix)
+        return 0;
+    const int w = 2 * a + 1;
+    std::vector<double> g(static_cast<std::size_t>(w));
+    double sum = 0.0;
+    for (int t = 0; t < w; ++t) {
+        const double x = (t - a) / (a / 3.0);
+        g[static_cast<std::size_t>(t)] = std::exp(-x * x);
+        sum += g[static_cast<std::size_t>(t)];
+    }
+    for (double& v : g)
+        v /= sum;
+    // K column-major: row m (a .. 3a) holds the kernel centred on column m.
+    const std::size_t size = static_cast<std::size_t>(e);
+    std::vector<double> K(size * size, 0.0);
+    for (int m = a; m <= 3 * a; ++m)
+        for (int t = 0; t < w; ++t)
+            K[static_cast<std::size_t>(m - a + t) * size + static_cast<std::size_t>(m)] = g[static_cast<std::size_t>(t)];
+    std::vector<const double*> columns;
+    for (int c = 0; c < e; ++c)
+        columns.push_back(K.data() + static_cast<std::size_t>(c) * size);
+    CSVDecom svd(e, e);
+    if (!svd.DecomposeColumns(columns, 0))
+        return 0;
+    // Only element 2a + 1 of each solution is kept: one row of the
+    // pseudo-inverse, with singular values below 1e-9 of the largest left
+    // out (K has only 2a + 1 non-zero rows, so half its singular values are
+    // zero and must not be divided by).
+    std::vector<double> row(size);
+    if (!svd.GetPseudoInverseRow(2 * a + 1, e, row.data(), false))
+        return 0;
+    std::vector<double> result(y, y + n);
+    for (int i = a; i <= n - a - 1; ++i) {
+        // The window from sample i - a, its end held at the last sample.
+        double s = 0.0;
+        for (int t = 0; t < e; ++t)
+            s += row[static_cast<std::size_t>(t)] * y[std::min(i - a + t, n - 1)];
+        result[static_cast<std::size_t>(i + a)] = s;
+    }
+    if (n - 2 * a - 1 > 2 * a + 1)
+        std::copy(result.begin() + 2 * a + 1, result.begin() + (n - 2 * a - 1), y + 2 * a + 1);
+    return 1;
+}

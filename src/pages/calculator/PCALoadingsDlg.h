@@ -1,0 +1,23 @@
+// The PCA loadings table: the coordinates of every spectrum of the analysis
+// on every factor. Filled when the window opens from the analysis of
+// the active block of the active view (what `source` finds).
+#pragma once
+
+#include "pages/calculator/ResultsTableDlg.h"
+
+#include <functional>
+
+class CVamasBlock;
+class CVamasFile;
+
+class CPCALoadingsDlg : public CResultsTableDlg {
+public:
+    // The current file and its active block; false when either is missing.
+    using Source = std::function<bool(CVamasFile*& file, const CVamasBlock*& block)>;
+
+    explicit CPCALoadingsDlg(Source source = {}) : m_source(std::move(source)) {}
+    bool OnInitDialog() override;
+
+private:
+    Source m_source;
+};
