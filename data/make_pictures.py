@@ -13,8 +13,7 @@ import os
 import struct
 import sys
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-FOLDER = os.path.join(HERE, "QuorXPS.DEF")
+from make_settings_files import write_files
 
 # Palette indices.
 WHITE, BLACK, GREY, LIGHT, RED, GREEN, BLUE, FILL, NAVY = range(9)
@@ -187,26 +186,7 @@ def pictures():
 
 
 def main():
-    check = "--check" in sys.argv[1:]
-    differ = []
-    for name, canvas in pictures().items():
-        path = os.path.join(FOLDER, name)
-        data = canvas.bmp()
-        if check:
-            try:
-                with open(path, "rb") as f:
-                    if f.read() != data:
-                        differ.append(name)
-            except OSError:
-                differ.append(name)
-            continue
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "wb") as f:
-            f.write(data)
-    if differ:
-        print("differ: " + ", ".join(differ))
-        return 1
-    return 0
+    return write_files({name: canvas.bmp() for name, canvas in pictures().items()}, "--check" in sys.argv[1:])
 
 
 if __name__ == "__main__":

@@ -88,10 +88,11 @@ void CTileDisplay::Draw3D(qx::CDrawContext* dc, CVamasFile* file, const TileDraw
                 block_layers::DrawEnvelope(b, file, dc, m_draw_bg_subtracted, 1, work);
             }
             if (m_draw_background && !m_draw_bg_subtracted) {
-                block_layers::DrawBackgrounds(b, file, dc, 0, 0, m_translucent);
+                const int fill = m_fill_2d_graphs && m_draw_lines;
+                block_layers::DrawBackgrounds(b, file, dc, fill, 0, m_translucent);
                 block_layers::DrawRegionPositionMarkers(b, file, dc, m_mark_component_position, m_draw_fwhm_marker);
                 if (block_layers::HasLimitOfDetectionRegion(b, file))
-                    block_layers::DrawBackgrounds(b, file, dc, 0, 1, m_translucent);
+                    block_layers::DrawBackgrounds(b, file, dc, fill, 1, m_translucent);
             }
             if ((m_exp_variable_left || m_exp_variable_right) && ((i % s == 0 && i < n - s) || i == n - 1)) {
                 ClipToTileRect(dc);
