@@ -619,8 +619,14 @@ private:
     void DrawAnnotationTableGeometry(qx::CDrawContext* dc, CVamasFile* file, const TileDrawSwitches& switches);
     void DrawSlideShowGeometry(qx::CDrawContext* dc);
     void DrawSlidePicture(qx::CDrawContext* dc, const qx::CImageBuffer* picture, int slide);
-    // The axis title and axis of block k under the factor-space and scatter cubes.
+    // The axis title and axis of block k under the factor-space and scatter
+    // cubes, with the data-area font and pen.
     void DrawCubeAbscissa(qx::CDrawContext* dc, CVamasFile* file);
+    // The inset blocks of the cube: planes, rectangles, ordinate ranges and axis colours.
+    void PlaceCubeBlocks(CVamasFile* file, const CDataPoint ranges[3]);
+    // The point list of the first displayed block's factor loadings; 0 when
+    // the tile does not show one to three blocks or the loadings are unusable.
+    int ReadFactorHeader(const CVamasFile* file, std::vector<int>& list) const;
     std::vector<int> DisplayedBlockIndices(int count) const;
     void DrawBlockLabels(qx::CDrawContext* dc, CVamasFile* file, CBlockDisplay& block);
     void DrawKey(qx::CDrawContext* dc, CVamasFile* file);

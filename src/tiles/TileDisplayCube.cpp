@@ -69,9 +69,9 @@ int CTileDisplay::GetBlockOrdinateMeans(const CVamasFile* file, double& m0, doub
     return 1;
 }
 
-int CTileDisplay::GetFactorLoadingRange(const CVamasFile* file, CDataPoint& range) const
+int CTileDisplay::ReadFactorHeader(const CVamasFile* file, std::vector<int>& list) const
 {
-    range = CDataPoint(0.0, 1.0);
+    list.clear();
     const int n = static_cast<int>(m_blocks.size());
     if (!file || n < 1 || n > 3)
         return 0;
@@ -79,11 +79,18 @@ int CTileDisplay::GetFactorLoadingRange(const CVamasFile* file, CDataPoint& rang
     if (!header)
         return 0;
     double eigenvalue = 0.0;
-    std::vector<int> list;
     std::vector<double> values;
     header->GetFactorLoadings(eigenvalue, list, values);
-    if (values.size() != list.size() || static_cast<int>(list.size()) < n)
+    return values.size() == list.size() && static_cast<int>(list.size()) >= n;
+}
+
+int CTileDisplay::GetFactorLoadingRange(const CVamasFile* file, CDataPoint& range) const
+{
+    range = CDataPoint(0.0, 1.0);
+    std::vector<int> list;
+    if (!ReadFactorHeader(file, list))
         return 0;
+    double eigenvalue = 0.0;
     double lo = 1e300, hi = -1e300;
     for (int index : list) {
         const CVamasBlock* point = file->GetBlock(index);
@@ -130,15 +137,22 @@ int CTileDisplay::SetupFactorSpaceTransform(qx::CDrawContext*, CVamasFile* file,
     m_3d_transform.ShiftClientX(static_cast<int>(static_cast<long long>(w) * m_scatter_offset_x / 200));
     m_3d_transform.ShiftClientY(static_cast<int>(static_cast<long long>(h) * m_scatter_offset_y / 200));
     m_graph_position = m_graph_position.ScaleAboutCentre(0.33).Offset(qx::CPoint(Trunc(w / 3.7), Trunc(-h / 3.4)));
+    PlaceCubeBlocks(file, r);
+    return 1;
+}
+
+void CTileDisplay::PlaceCubeBlocks(CVamasFile* file, const CDataPoint ranges[3])
+{
+    const int n = std::min(static_cast<int>(m_blocks.size()), 3);
     CalcPlanes(file, m_graph_position.m_corner1, m_graph_position.m_corner2);
-    for (int k = 0; k < std::min(n, 3); ++k) {
+    for (int k = 0; k < n; ++k) {
         const CWinPosition p = GetBlockPosition(file, m_blocks[static_cast<std::size_t>(k)], k);
         m_blocks[static_cast<std::size_t>(k)].SetClientRect(p.m_corner1, p.m_corner2);
     }
-    for (int k = 0; k < std::min(n, 3); ++k) {
+    for (int k = 0; k < n; ++k) {
         CBlockDisplay& b = m_blocks[static_cast<std::size_t>(k)];
         if (file)
-            b.SetOrdinateRange(r[k]);
+            b.SetOrdinateRange(ranges[k]);
         int colour = 0;
         if (k == 0)
             m_3d_transform.ProjectXMax(&colour);
@@ -148,7 +162,6 @@ int CTileDisplay::SetupFactorSpaceTransform(qx::CDrawContext*, CVamasFile* file,
             m_3d_transform.ProjectZMax(&colour);
         b.SetSymbolStyle(AsColour(colour), 0, 0);
     }
-    return 1;
 }
 
 int CTileDisplay::SetupScatterTransform(qx::CDrawContext*, CVamasFile* file, qx::CPoint c1, qx::CPoint c2)
@@ -206,25 +219,8 @@ int CTileDisplay::SetupScatterTransform(qx::CDrawContext*, CVamasFile* file, qx:
                            .ScaleYAboutCentre(0.75)
                            .Offset(qx::CPoint(Trunc(w / 2.7), Trunc(h / 30.0)))
                            .MoveLeftEdge(dx);
-    CalcPlanes(file, m_graph_position.m_corner1, m_graph_position.m_corner2);
-    for (int k = 0; k < std::min(n, 3); ++k) {
-        const CWinPosition p = GetBlockPosition(file, m_blocks[static_cast<std::size_t>(k)], k);
-        m_blocks[static_cast<std::size_t>(k)].SetClientRect(p.m_corner1, p.m_corner2);
-    }
     const CDataPoint r[3] = {m_3d_transform.GetXRange(), m_3d_transform.GetYRange(), m_3d_transform.GetZRange()};
-    for (int k = 0; k < std::min(n, 3); ++k) {
-        CBlockDisplay& b = m_blocks[static_cast<std::size_t>(k)];
-        if (file)
-            b.SetOrdinateRange(r[k]);
-        int colour = 0;
-        if (k == 0)
-            m_3d_transform.ProjectXMax(&colour);
-        else if (k == 1)
-            m_3d_transform.ProjectYMax(&colour);
-        else
-            m_3d_transform.ProjectZMax(&colour);
-        b.SetSymbolStyle(AsColour(colour), 0, 0);
-    }
+    PlaceCubeBlocks(file, r);
     return 1;
 }
 
@@ -394,6 +390,9 @@ void CTileDisplay::DrawCubeAbscissa(qx::CDrawContext* dc, CVamasFile* file)
     if (n <= 0 || m_current_block < 0 || m_current_block >= n || !m_label_x_axis)
         return;
     CBlockDisplay& k = m_blocks[static_cast<std::size_t>(m_reverse_flag ? n - 1 : 0)];
+    const qx::LogFont old_font = dc->SelectFont(CreateTileFont(m_data_area_font, dc));
+    const qx::COLORREF old_text = dc->SetTextColor(m_data_area_colour);
+    const qx::Pen old_pen = dc->SelectPen(FramePen());
     try {
         if (m_display_string_on_x_axis)
             k.DrawAbscissaLabel(dc, m_horizontal_label_font, m_data_area_font, m_horizontal_label_colour,
@@ -402,4 +401,7 @@ void CTileDisplay::DrawCubeAbscissa(qx::CDrawContext* dc, CVamasFile* file)
         k.DrawAbscissaAxis(file, dc, m_graph_position, GetXTickStyle(), nullptr, nullptr, nullptr);
     } catch (...) {
     }
+    dc->SelectPen(old_pen);
+    dc->SetTextColor(old_text);
+    dc->SelectFont(old_font);
 }

@@ -24,18 +24,11 @@ int CTileDisplay::DrawFactorCoordinateLine(qx::CDrawContext* dc, int x, int& y, 
 
 int CTileDisplay::DrawFactorSpace(qx::CDrawContext* dc, CVamasFile* file)
 {
-    const int n = static_cast<int>(m_blocks.size());
-    if (!dc || !file || n < 1 || n > 3)
-        return 0;
-    const CVamasBlock* header = file->GetBlock(m_blocks[0].GetBlockIndex());
-    if (!header)
-        return 0;
-    double eigenvalue = 0.0;
     std::vector<int> list;
-    std::vector<double> values;
-    header->GetFactorLoadings(eigenvalue, list, values);
-    if (values.size() != list.size() || static_cast<int>(list.size()) < n)
+    if (!dc || !ReadFactorHeader(file, list))
         return 0;
+    const int n = static_cast<int>(m_blocks.size());
+    double eigenvalue = 0.0;
     const std::size_t m = list.size();
     double c[3] = {m_3d_transform.GetXCentre(), m_3d_transform.GetYCentre(), m_3d_transform.GetZCentre()};
     const int x0 = std::min(m_heading_rect.left, m_heading_rect.right);
@@ -81,14 +74,8 @@ void CTileDisplay::DrawFactorSpaceGeometry(qx::CDrawContext* dc, CVamasFile* fil
     const int n = static_cast<int>(m_blocks.size());
     if (n <= 0 || m_current_block < 0 || m_current_block >= n)
         return;
-    const qx::LogFont old_font = dc->SelectFont(CreateTileFont(m_data_area_font, dc));
-    const qx::COLORREF old_text = dc->SetTextColor(m_data_area_colour);
-    const qx::Pen old_pen = dc->SelectPen(FramePen());
     DrawCubeAbscissa(dc, file);
     std::vector<double> unused;
     Guarded([&] { Draw3DAxes(dc, file, unused); });
-    dc->SelectPen(old_pen);
-    dc->SetTextColor(old_text);
-    dc->SelectFont(old_font);
     ClipToTileRect(dc);
 }

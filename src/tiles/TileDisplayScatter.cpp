@@ -116,13 +116,5 @@ void CTileDisplay::DrawScatterGeometry(qx::CDrawContext* dc, CVamasFile* file, c
         return;
     ClipToTileRect(dc);
     DrawFrameLines(dc, 0);
-    if (n <= 0 || m_current_block < 0 || m_current_block >= n)
-        return;
-    const qx::LogFont old_font = dc->SelectFont(CreateTileFont(m_data_area_font, dc));
-    const qx::COLORREF old_text = dc->SetTextColor(m_data_area_colour);
-    const qx::Pen old_pen = dc->SelectPen(FramePen());
     DrawCubeAbscissa(dc, file);
-    dc->SelectPen(old_pen);
-    dc->SetTextColor(old_text);
-    dc->SelectFont(old_font);
 }
