@@ -55,12 +55,12 @@ def files():
     return result
 
 
-def main():
-    check = "--check" in sys.argv[1:]
+def write_files(contents, check):
+    """Writes each name (relative to FOLDER) with its bytes, or with `check`
+    compares only; the exit status (1 when a file differs)."""
     differ = []
-    for name, text in files().items():
+    for name, data in contents.items():
         path = os.path.join(FOLDER, name)
-        data = text.encode("ascii")
         if check:
             try:
                 with open(path, "rb") as f:
@@ -69,13 +69,17 @@ def main():
             except OSError:
                 differ.append(name)
         else:
-            os.makedirs(FOLDER, exist_ok=True)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
             with open(path, "wb") as f:
                 f.write(data)
     if differ:
         print("differs: " + ", ".join(differ))
         return 1
     return 0
+
+
+def main():
+    return write_files({name: text.encode("ascii") for name, text in files().items()}, "--check" in sys.argv[1:])
 
 
 if __name__ == "__main__":

@@ -101,6 +101,9 @@ std::pair<double, double> ColumnExtremes(const double* v, int count)
 // column's first and last point and its extremes in device y, in their
 // order along the curve. Segments inside a column are vertical there, so the
 // thinned curve covers the same pixels as the whole one.
+// Points of one strip of a long filled outline.
+constexpr std::size_t kFillStrip = 64;
+
 std::vector<CPoint> ThinToDeviceColumns(const qx::CDrawContext& dc, const CPoint* pts, int count)
 {
     std::vector<CPoint> out;
@@ -524,14 +527,46 @@ int CBlockDisplay::DrawSpectrum(CVamasFile* file, qx::CDrawContext* dc, int colo
     }
     curve[static_cast<std::size_t>(count) + 2] = curve[0];
 
+    // Device pixel columns the curve spans: a denser curve is thinned to the
+    // points that shape each column.
+    const int columns = std::abs(dc->LPtoDP(CPoint(t.GetClientX2(), 0)).x - dc->LPtoDP(CPoint(t.GetClientX1(), 0)).x) + 1;
     if (fill && lines && count >= 2) {
         const qx::Brush old = dc->SelectBrush(qx::SolidBrush(m_fill_colour));
         const qx::Pen old_pen = dc->SelectPen(qx::kNullPen);
         const qx::RasterOp old_rop = translucent ? dc->SetROP2(qx::RasterOp::NotXorPen) : dc->GetROP2();
-        dc->BeginPath();
-        DrawPolyline(dc, curve.data(), count + 3);
-        dc->EndPath();
-        dc->FillPath();
+        const std::vector<CPoint> thin =
+            count > columns ? ThinToDeviceColumns(*dc, curve.data() + 1, count) : std::vector<CPoint>();
+        if (thin.size() > kFillStrip) {
+            // A long outline is filled as strips down to the base line: a
+            // rasteriser handles many short outlines far faster than one long one.
+            const int base = t.GetClientY1();
+            std::vector<CPoint> strip;
+            for (std::size_t a = 0; a + 1 < thin.size(); a += kFillStrip) {
+                const std::size_t b = std::min(a + kFillStrip, thin.size() - 1);
+                strip.assign(thin.begin() + static_cast<std::ptrdiff_t>(a),
+                             thin.begin() + static_cast<std::ptrdiff_t>(b) + 1);
+                strip.insert(strip.begin(), CPoint(thin[a].x, base));
+                strip.push_back(CPoint(thin[b].x, base));
+                strip.push_back(strip.front());
+                dc->BeginPath();
+                dc->Polyline(strip);
+                dc->EndPath();
+                dc->FillPath();
+            }
+        } else {
+            dc->BeginPath();
+            if (!thin.empty()) {
+                std::vector<CPoint> outline = thin;
+                outline.insert(outline.begin(), curve[0]);
+                outline.push_back(curve[static_cast<std::size_t>(count) + 1]);
+                outline.push_back(curve[0]);
+                dc->Polyline(outline);
+            } else {
+                DrawPolyline(dc, curve.data(), count + 3);
+            }
+            dc->EndPath();
+            dc->FillPath();
+        }
         dc->SetROP2(old_rop);
         dc->SelectPen(old_pen);
         dc->SelectBrush(old);
@@ -546,7 +581,6 @@ int CBlockDisplay::DrawSpectrum(CVamasFile* file, qx::CDrawContext* dc, int colo
     if (lines) {
         // A one-pixel solid curve denser than the device's pixel columns is
         // drawn through the points that shape each column.
-        const int columns = std::abs(dc->LPtoDP(CPoint(t.GetClientX2(), 0)).x - dc->LPtoDP(CPoint(t.GetClientX1(), 0)).x) + 1;
         if (pen.style == qx::PenStyle::Solid && pen.width <= 1 && count > columns) {
             const std::vector<CPoint> taken = TakeSpacedPoints(pts, count);
             const std::vector<CPoint> thin = ThinToDeviceColumns(*dc, taken.data(), static_cast<int>(taken.size()));

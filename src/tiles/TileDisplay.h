@@ -114,10 +114,16 @@ public:
     int CalcPlanes(CVamasFile* file, qx::CPoint c1, qx::CPoint c2);
     CWinPosition GetBlockPosition(const CVamasFile* file, const CBlockDisplay& block, int position) const;
     int PrepareBlockTransforms(qx::CDrawContext* dc, CVamasFile* file);
-    // The transforms of the factor-space (geometry 2) and scatter-plot
-    // (geometry 3) tiles over the data area c1..c2; those geometries are not
-    // drawn yet, so nothing is prepared for any geometry. Always 1.
+    // The cube of the factor-space (geometry 2) and scatter-plot (geometry
+    // 3) tiles over the data area c1..c2, the inset that data area shrinks
+    // to, and the inset blocks' rectangles, ranges and axis colours
+    // (TileDisplayCube.cpp). Always 1; transform errors pass through.
     int Setup3DTransform(qx::CDrawContext* dc, CVamasFile* file, qx::CPoint c1, qx::CPoint c2);
+    int SetupFactorSpaceTransform(qx::CDrawContext* dc, CVamasFile* file, qx::CPoint c1, qx::CPoint c2);
+    int SetupScatterTransform(qx::CDrawContext* dc, CVamasFile* file, qx::CPoint c1, qx::CPoint c2);
+    int GetBlockDataRanges(CVamasFile* file, CDataPoint& r0, CDataPoint& r1, CDataPoint& r2) const;
+    int GetBlockOrdinateMeans(const CVamasFile* file, double& m0, double& m1, double& m2) const;
+    int GetFactorLoadingRange(const CVamasFile* file, CDataPoint& range) const;
     static qx::LogFont CreateTileFont(const qx::LogFont& font, const qx::CDrawContext* dc);
     void CalcLayout(qx::CDrawContext* dc, CVamasFile* file = nullptr);
     int SetRectInParent(const qx::CRect& parent);
@@ -281,6 +287,36 @@ public:
     // A tile font: "Times New Roman", height `points` times the font scale
     // factor (negative: character height), turned when `vertical`.
     static qx::LogFont DefaultFont(int points, bool vertical);
+
+    // ---- The 3D geometry (TileDisplay3D.cpp) --------------------------------
+    // The back wall (unless `floor_only`) and the floor between the planes.
+    void Draw3DPlanes(qx::CDrawContext* dc, int floor_only);
+
+    // ---- Factor space and scatter plots (TileDisplayCube*.cpp, TileDisplayScatter*.cpp)
+    // Numbered loading points with their coordinate list; 1 when every point was drawn.
+    int DrawFactorSpace(qx::CDrawContext* dc, CVamasFile* file);
+    static int DrawFactorCoordinateLine(qx::CDrawContext* dc, int x, int& y, unsigned number, const double c[3]);
+    // The cube's edges, plane edges and axes with their labels.
+    int Draw3DAxes(qx::CDrawContext* dc, CVamasFile* file, std::vector<double>& unused);
+    // Angle in radians between the value vectors of the two displayed blocks; 0 when it cannot be computed.
+    int GetBlockVectorAngle(CVamasFile* file, double& angle) const;
+    int DrawScatterPlot(qx::CDrawContext* dc, CVamasFile* file, std::vector<double>& work);
+    void DrawScatterPrincipalAxes(qx::CDrawContext* dc, CVamasFile* file, int ellipses_only,
+                                  std::vector<double>& eigenvalues);
+    void DrawScatterEllipses(qx::CDrawContext* dc, const std::vector<double>& axes);
+    void DrawScatterOriginCurves(qx::CDrawContext* dc, CVamasFile* file);
+    void DrawOriginCurves2D(qx::CDrawContext* dc, CVamasFile* file, const std::vector<double>& axes);
+
+    // ---- Slide show (TileDisplaySlideShow.cpp) --------------------------------
+    // The application's current slide (geometry 5 only) or its logo, centred
+    // in the tile and shrunk to fit.
+    void DrawSlideShowBitmap(qx::CDrawContext* dc);
+    void DrawLogoBitmap(qx::CDrawContext* dc);
+    // Where a picture of bw x bh pixels is drawn in a tile of w x h device
+    // pixels centred on `centre`: the picture's size k times (k of 1..6
+    // when `scale_factor` is set), shrunk to fit keeping its aspect ratio
+    // when larger than the tile or when `stretch`.
+    static qx::CRect FitPicture(qx::CPoint centre, int w, int h, int bw, int bh, int stretch, int scale_factor);
 
     // ---- Display toggles (TileDisplayToggles.cpp) -----------------------------
     // Captions the tile as toggle `index` (switching it first with
@@ -574,6 +610,24 @@ private:
     void DrawOffsetAxes(qx::CDrawContext* dc, int grid, int axis, int scale);
     void Draw2D(qx::CDrawContext* dc, CVamasFile* file, const TileDrawSwitches& switches);
     void Draw2DFrame(qx::CDrawContext* dc, CVamasFile* file);
+    // The graph box, or the axis lines (the ordinate line only with `ordinate_line`).
+    void DrawFrameLines(qx::CDrawContext* dc, int ordinate_line);
+    void Draw3D(qx::CDrawContext* dc, CVamasFile* file, const TileDrawSwitches& switches);
+    void Draw3DFrame(qx::CDrawContext* dc, CVamasFile* file);
+    void DrawFactorSpaceGeometry(qx::CDrawContext* dc, CVamasFile* file);
+    void DrawScatterGeometry(qx::CDrawContext* dc, CVamasFile* file, const TileDrawSwitches& switches);
+    void DrawAnnotationTableGeometry(qx::CDrawContext* dc, CVamasFile* file, const TileDrawSwitches& switches);
+    void DrawSlideShowGeometry(qx::CDrawContext* dc);
+    void DrawSlidePicture(qx::CDrawContext* dc, const qx::CImageBuffer* picture, int slide);
+    // The axis title and axis of block k under the factor-space and scatter
+    // cubes, with the data-area font and pen.
+    void DrawCubeAbscissa(qx::CDrawContext* dc, CVamasFile* file);
+    // The inset blocks of the cube: planes, rectangles, ordinate ranges and axis colours.
+    void PlaceCubeBlocks(CVamasFile* file, const CDataPoint ranges[3]);
+    // The point list of the first displayed block's factor loadings; 0 when
+    // the tile does not show one to three blocks or the loadings are unusable.
+    int ReadFactorHeader(const CVamasFile* file, std::vector<int>& list) const;
+    std::vector<int> DisplayedBlockIndices(int count) const;
     void DrawBlockLabels(qx::CDrawContext* dc, CVamasFile* file, CBlockDisplay& block);
     void DrawKey(qx::CDrawContext* dc, CVamasFile* file);
     std::vector<CComponent>* PrimaryComponents(CVamasFile* file, int least_blocks);

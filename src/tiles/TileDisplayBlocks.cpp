@@ -461,6 +461,10 @@ int CTileDisplay::BuildBlockTransforms(qx::CDrawContext* dc, CVamasFile* file, c
         if (m_use_log_scale && m_min_ordinate < 0.0)
             m_zero_baseline = 1;
     }
+    try {
+        Setup3DTransform(dc, file, c1, c2);
+    } catch (const CTransformException&) {
+    }
     UpdateKeyAnnotation(file, dc);
     return 1;
 }

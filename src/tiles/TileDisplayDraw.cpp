@@ -156,19 +156,24 @@ int CTileDisplay::DrawTile(qx::CDrawContext* dc, CVamasFile* file, int active, c
 
     const qx::LogFont old_font = dc->SelectFont(CreateTileFont(m_data_area_font, dc));
     const qx::COLORREF old_text = dc->SetTextColor(m_data_area_colour);
-    if (m_tile_geometry == 0) {
-        Draw2D(dc, file, switches);
+    switch (m_tile_geometry) {
+    case 0: Draw2D(dc, file, switches); break;
+    case 1: Draw3D(dc, file, switches); break;
+    case 2: DrawFactorSpaceGeometry(dc, file); break;
+    case 3: DrawScatterGeometry(dc, file, switches); break;
+    case 4: DrawAnnotationTableGeometry(dc, file, switches); break;
+    case 5: DrawSlideShowGeometry(dc); break;
+    default: break;
     }
     dc->SelectFont(old_font);
     dc->SetTextColor(old_text);
     ClipToTileRect(dc);
-    if (m_tile_geometry == 0) {
+    if (m_tile_geometry == 0)
         Draw2DFrame(dc, file);
-    } else {
-        // The 3D, factor-space, scatter, table and slide-show geometries are
-        // not part of this program yet.
+    else if (m_tile_geometry == 1)
+        Draw3DFrame(dc, file);
+    else if (m_tile_geometry < 0 || m_tile_geometry > 5)
         DrawDescribeBox(dc, std::string(GeometryName(m_tile_geometry)) + " tiles are not available");
-    }
     return 1;
 }
 
@@ -545,16 +550,21 @@ void CTileDisplay::DrawKey(qx::CDrawContext* dc, CVamasFile* file)
     (void)file;
 }
 
-void CTileDisplay::Draw2DFrame(qx::CDrawContext* dc, CVamasFile* file)
+void CTileDisplay::DrawFrameLines(qx::CDrawContext* dc, int ordinate_line)
 {
     if (m_draw_graph_box) {
         DrawGraphBox(dc, m_arbitrary_unit_flag);
     } else {
         if (!m_label_x_axis && !m_remove_x_axis_line)
             DrawAbscissaLine(dc);
-        if (m_label_y_axis && m_arbitrary_unit_flag)
+        if (ordinate_line && m_label_y_axis && m_arbitrary_unit_flag)
             DrawOrdinateLine(dc, m_arbitrary_unit_flag);
     }
+}
+
+void CTileDisplay::Draw2DFrame(qx::CDrawContext* dc, CVamasFile* file)
+{
+    DrawFrameLines(dc, 1);
     CBlockDisplay* k = AxisBlock();
     if (!k || m_draw_count <= 0)
         return;

@@ -260,11 +260,6 @@ int CTileDisplay::PrepareBlockTransforms(qx::CDrawContext* dc, CVamasFile* file)
     return 1;
 }
 
-int CTileDisplay::Setup3DTransform(qx::CDrawContext*, CVamasFile*, qx::CPoint, qx::CPoint)
-{
-    return 1;  // geometries 2 and 3 draw only their describe box so far
-}
-
 int CTileDisplay::UpdateHeaderAndAbscissaLabels(qx::CDrawContext* dc, CVamasFile* file,
                                                 const std::vector<int>& blocks)
 {

@@ -198,9 +198,9 @@ TEST(TileDraw, KeyEntriesSitInsideTheDataArea)
     }
 }
 
-TEST(TileDraw, OtherGeometriesSayTheyAreNotDrawn)
+TEST(TileDraw, UnknownGeometriesSayTheyAreNotDrawn)
 {
-    for (int geometry = 1; geometry <= 5; ++geometry) {
+    for (int geometry : {-1, 6}) {
         DrawnTile d(2, 21);
         d.tile.m_tile_geometry = geometry;
         d.dc.ClearCalls();

@@ -9,6 +9,7 @@
 // QUORXPS_TILE_PICTURES=<folder> every picture drawn here is also written
 // there.
 #include "../tiles/TileTestSupport.h"
+#include "TileGoldenSupport.h"
 
 #include "app/QuorXPSApp.h"
 #include "platform/Picture.h"
@@ -74,31 +75,9 @@ QImage Render(Scene& scene, int width, int height)
     return image;
 }
 
-void Keep(const QImage& image, const std::string& name)
-{
-    const char* folder = std::getenv("QUORXPS_TILE_PICTURES");
-    if (folder && *folder)
-        image.save(QDir(folder).filePath(QString::fromStdString(name)));
-}
-
-std::string GoldenPath(const std::string& name) { return std::string(QUORXPS_SOURCE_DIR) + "/tests/tiles/golden/" + name; }
-
-// Share of pixels whose channels differ by more than 48 from the golden.
-double DifferingShare(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size())
-        return 1.0;
-    long long differ = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            if (std::abs(qRed(p) - qRed(q)) > 48 || std::abs(qGreen(p) - qGreen(q)) > 48 ||
-                std::abs(qBlue(p) - qBlue(q)) > 48)
-                ++differ;
-        }
-    }
-    return static_cast<double>(differ) / (static_cast<double>(a.width()) * a.height());
-}
+using tile_golden::DifferingShare;
+using tile_golden::GoldenPath;
+using tile_golden::Keep;
 
 TEST(TileRender, PngOfOneTenAndHundredBlocks)
 {
@@ -198,7 +177,7 @@ TEST(TileGolden, SmallPicturesMatch)
         int blocks;
         int geometry;
     };
-    const Case cases[] = {{"tile-2d.png", 10, 0}, {"tile-unavailable-geometry.png", 3, 1}};
+    const Case cases[] = {{"tile-2d.png", 10, 0}, {"tile-unavailable-geometry.png", 3, 6}};
     const bool regenerate = std::getenv("QUORXPS_REGENERATE_GOLDEN") != nullptr;
     for (const Case& c : cases) {
         Scene scene(c.blocks);
