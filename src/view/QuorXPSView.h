@@ -261,6 +261,16 @@ public:
     bool RegionCentresToSpectrum();
     // The current file's images corrected by `reference`; false when none opened.
     bool CorrectImagesForTransmission(const CVamasBlock& reference);
+    // Look-up ranges for the active tile's first image from the "Image Lookup
+    // Table Range" dialog, proposed from the dragged line (on the colour bar:
+    // its heights; with the histogram or line scan shown: the page's limits;
+    // else the values at its ends). The steps, equalisation and scale are
+    // kept for the run.
+    void AddImageLutRanges(double page_minimum, double page_maximum);
+    // A rectangle (or ellipse) zone of the dragged line on the active tile's
+    // first image; its corners in pixels. A click takes the last zone's size
+    // (10 x 10 at first). False when nothing was written.
+    bool DefineImageZone(qx::CPoint& corner1, qx::CPoint& corner2, bool circular);
 
     // ---- Command table (QuorXPSViewCommands.cpp) ----------------------------
     // The prompts and tool tips of the view's commands, for the status bar.

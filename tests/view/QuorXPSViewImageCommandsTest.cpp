@@ -4,6 +4,10 @@
 #include "ViewTestSupport.h"
 #include "images/ImageShift.h"
 #include "images/ImageTestSupport.h"
+#include "images/ui/LUTRangeDlg.h"
+#include "platform/StringUtil.h"
+#include "platform/headless/DialogDriver.h"
+#include "platform/headless/HeadlessDesktop.h"
 
 #include <gtest/gtest.h>
 
@@ -163,6 +167,45 @@ TEST(QuorXPSViewImageCommands, CopiesAndReferenceSpectra)
     EXPECT_FALSE(v.view.RegionCentresToSpectrum());
     v.view.SetImageDocuments(nullptr);
     EXPECT_FALSE(v.view.CopyFileToNormDocument());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(QuorXPSViewImageCommands, ZonesAndLookupRangesFromTheDrag)
+{
+    qx::CHeadlessDesktopScope desktop;
+    ImageView v(Map(), {0});
+    v.Drag({2, 1}, {6, 4});
+    qx::CPoint c1, c2;
+    ASSERT_TRUE(v.view.DefineImageZone(c1, c2, false));
+    EXPECT_EQ(c1, qx::CPoint(2, 1));
+    EXPECT_EQ(c2, qx::CPoint(6, 4));
+    CVamasBlock& image = *v.document.file->GetBlock(0);
+    EXPECT_EQ(images_test::History(image).back(), "Image ZONE (2,1) (6,4)");
+
+    // The dialog proposes the values at the ends of the drag.
+    const auto values = Values(image, 0);
+    desktop->QueueDialog([&](qx::CDialogDriver& d) {
+        EXPECT_EQ(d.Text(CLUTRangeDlg::kIntensity1), qx::Format("%lg", values[1 * 12 + 2]));
+        EXPECT_EQ(d.Text(CLUTRangeDlg::kIntensity2), qx::Format("%lg", values[4 * 12 + 6]));
+        d.SetText(CLUTRangeDlg::kIntensity1, "1");
+        d.SetText(CLUTRangeDlg::kIntensity2, "3");
+        d.SetText(CLUTRangeDlg::kSteps, "2");
+        d.Click(CLUTRangeDlg::kBiColour + 2);
+        d.Click(qx::IDOK);
+    });
+    v.view.AddImageLutRanges(0.0, 1.0);
+    const auto lines = images_test::History(image);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2].substr(0, 19), "Image LUT 1 , 2 RGB");
+    EXPECT_EQ(lines.back().substr(0, 19), "Image LUT 2 , 3 RGB");
+
+    // Cancel writes nothing.
+    desktop->QueueDialog([](qx::CDialogDriver& d) { d.Click(qx::IDCANCEL); });
+    v.view.AddImageLutRanges(0.0, 1.0);
+    EXPECT_EQ(images_test::History(image).size(), lines.size());
 }
 
 }  // namespace
