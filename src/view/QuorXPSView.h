@@ -271,6 +271,10 @@ public:
     // first image; its corners in pixels. A click takes the last zone's size
     // (10 x 10 at first). False when nothing was written.
     bool DefineImageZone(qx::CPoint& corner1, qx::CPoint& corner2, bool circular);
+    // Stores the dragged line as the active tile's line-scan line: a click
+    // gives the row across the whole image; with `shift` the previous line
+    // moves to start at the drag's start, keeping its length and direction.
+    bool PlaceImageLineScan(bool shift);
 
     // ---- Command table (QuorXPSViewCommands.cpp) ----------------------------
     // The prompts and tool tips of the view's commands, for the status bar.

@@ -166,3 +166,30 @@ bool CQuorXPSView::CorrectImagesForTransmission(const CVamasBlock& reference)
     images::CImageSource source;
     return GetImageSource(source) && images::CorrectImagesForTransmission(reference, source);
 }
+
+bool CQuorXPSView::PlaceImageLineScan(bool shift)
+{
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    CVamasFile* file = nullptr;
+    std::vector<int> blocks;
+    if (!GetDraggedImagePoints(x1, y1, x2, y2) || !GetVamasFile(file) || !GetActiveTileBlockIndices(blocks) ||
+        blocks.empty())
+        return false;
+    CTileDisplay& tile = *GetActiveTile();
+    const CVamasBlock* block = file->GetBlock(blocks[0]);
+    int columns = 0, rows = 0;
+    if (!shift && x1 == x2 && y1 == y2 && block && block->GetImageDimensions(columns, rows)) {
+        // A click: the row across the whole drawn image.
+        x1 = 0;
+        x2 = columns;
+    }
+    if (shift) {
+        x2 = x1 + (tile.m_line_scan_end.x - tile.m_line_scan_start.x);
+        y2 = y1 + (tile.m_line_scan_end.y - tile.m_line_scan_start.y);
+    }
+    tile.m_line_scan_start = qx::CPoint(x1, y1);
+    tile.m_line_scan_end = qx::CPoint(x2, y2);
+    tile.ReleaseImageCache();
+    Invalidate();
+    return true;
+}

@@ -209,3 +209,26 @@ TEST(QuorXPSViewImageCommands, ZonesAndLookupRangesFromTheDrag)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(QuorXPSViewImageCommands, LineScanLinePlacement)
+{
+    ImageView v(Map(), {0});
+    CTileDisplay& tile = *v.view.GetActiveTile();
+    // A click: the row across the whole image.
+    v.Drag({5, 3}, {5, 3});
+    ASSERT_TRUE(v.view.PlaceImageLineScan(false));
+    EXPECT_EQ(tile.m_line_scan_start, qx::CPoint(0, 3));
+    EXPECT_EQ(tile.m_line_scan_end, qx::CPoint(12, 3));
+    // A line from (1, 1) to (5, 3), then shifted to start at (0, 4).
+    v.Drag({1, 1}, {5, 3});
+    ASSERT_TRUE(v.view.PlaceImageLineScan(false));
+    EXPECT_EQ(tile.m_line_scan_end, qx::CPoint(5, 3));
+    v.Drag({0, 4}, {0, 4});
+    ASSERT_TRUE(v.view.PlaceImageLineScan(true));
+    EXPECT_EQ(tile.m_line_scan_start, qx::CPoint(0, 4));
+    EXPECT_EQ(tile.m_line_scan_end, qx::CPoint(4, 6));
+}
+
+}  // namespace

@@ -86,3 +86,22 @@ bool CImageLink::OpenNewDocument(std::unique_ptr<CVamasFile> file, const std::st
     doc->UpdateAllViews(nullptr);
     return true;
 }
+
+void CImageLink::AddImageLutRanges(double page_minimum, double page_maximum)
+{
+    if (CQuorXPSView* view = View())
+        view->AddImageLutRanges(page_minimum, page_maximum);
+}
+
+bool CImageLink::DefineImageZone(bool circular)
+{
+    CQuorXPSView* view = View();
+    qx::CPoint c1, c2;
+    return view && view->DefineImageZone(c1, c2, circular);
+}
+
+bool CImageLink::PlaceImageLineScan(bool shift)
+{
+    CQuorXPSView* view = View();
+    return view && view->PlaceImageLineScan(shift);
+}

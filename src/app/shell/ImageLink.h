@@ -21,6 +21,9 @@ public:
     void RescaleAllTiles() override;
     void InvalidateView(bool erase) override;
     void UpdateProcessingSheet() override;
+    void AddImageLutRanges(double page_minimum, double page_maximum) override;
+    bool DefineImageZone(bool circular) override;
+    bool PlaceImageLineScan(bool shift) override;
 
     // A new document of the application titled `title`, marked modified (a
     // result lives only in memory until saved), which owns `file`; its path
