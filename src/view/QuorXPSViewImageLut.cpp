@@ -12,6 +12,16 @@
 
 namespace {
 
+// Drops the tile's picture so that it is drawn again with the new history
+// lines; the extremes it last drew stay until then.
+void RedrawImage(CTileDisplay& tile)
+{
+    const double maximum = tile.m_image_max, minimum = tile.m_image_min;
+    tile.ReleaseImageCache();
+    tile.m_image_max = maximum;
+    tile.m_image_min = minimum;
+}
+
 // Kept for the run of the program.
 int g_lut_steps = 1;
 bool g_lut_equalise = true;
@@ -85,7 +95,7 @@ void CQuorXPSView::AddImageLutRanges(double page_minimum, double page_maximum)
     CTileDisplay::ColourScale bicolour{};
     CTileDisplay::BuildImagePalette(3, bicolour);
     if (images::AddImageLutRanges(*block, request, bicolour) > 0) {
-        GetActiveTile()->ReleaseImageCache();
+        RedrawImage(*GetActiveTile());
         Invalidate();
     }
     if (m_sheets)
@@ -109,7 +119,7 @@ bool CQuorXPSView::DefineImageZone(qx::CPoint& corner1, qx::CPoint& corner2, boo
         return false;
     corner1 = qx::CPoint(x1, y1);
     corner2 = qx::CPoint(x2, y2);
-    GetActiveTile()->ReleaseImageCache();
+    RedrawImage(*GetActiveTile());
     if (m_sheets)
         m_sheets->UpdateSheets();
     return true;

@@ -196,7 +196,12 @@ TEST(QuorXPSViewImageCommands, ZonesAndLookupRangesFromTheDrag)
         d.Click(CLUTRangeDlg::kBiColour + 2);
         d.Click(qx::IDOK);
     });
+    // The extremes of the last drawing stay for the page until the next one.
+    v.view.GetActiveTile()->m_image_max = 40.0;
+    v.view.GetActiveTile()->m_image_min = -5.0;
     v.view.AddImageLutRanges(0.0, 1.0);
+    EXPECT_EQ(v.view.GetActiveTile()->m_image_max, 40.0);
+    EXPECT_EQ(v.view.GetActiveTile()->m_image_min, -5.0);
     const auto lines = images_test::History(image);
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[lines.size() - 2].substr(0, 19), "Image LUT 1 , 2 RGB");

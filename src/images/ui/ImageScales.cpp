@@ -237,9 +237,12 @@ void CImageScales::OnAddFalseColour()
     CTileDisplay tile;
     if (!m_context->GetActiveTileDisplay(tile))
         return;
-    tile.m_colour_scale_max = tile.m_image_max;
-    tile.m_colour_scale_min = tile.m_image_min;
-    m_context->SetActiveTileDisplay(tile);
+    // A tile not drawn yet has no extremes: its scale stays.
+    if (tile.m_image_max > tile.m_image_min) {
+        tile.m_colour_scale_max = tile.m_image_max;
+        tile.m_colour_scale_min = tile.m_image_min;
+        m_context->SetActiveTileDisplay(tile);
+    }
     CopyFrom(tile);
     UpdateData(false);
     m_context->RescaleAllTiles();
