@@ -146,4 +146,122 @@ bool DefineImageZone(CVamasBlock& block, int columns, int rows, bool circular, i
     return true;
 }
 
+bool CalculateLutStatistics(const CVamasBlock& block, std::vector<std::string>& texts,
+                            std::vector<qx::COLORREF>& colours)
+{
+    texts.clear();
+    colours.clear();
+    int count = 0;
+    const double* values = nullptr;
+    int columns = 0, rows = 0;
+    if (!block.GetOrdinateArray(block.GetActiveVariableIndex(), count, values) || values == nullptr || count < 2 ||
+        !block.GetImageDimensions(columns, rows) || static_cast<long long>(columns) * rows != count)
+        return false;
+    double vmin = 1e200, vmax = -1e200;
+    for (int k = 0; k < count; ++k) {
+        vmin = std::min(vmin, values[k]);
+        vmax = std::max(vmax, values[k]);
+    }
+    auto level = [&](double v) {
+        if (!(vmax - vmin > 0.0))
+            return 0;
+        return static_cast<int>(std::clamp(std::trunc(255.0 * (v - vmin) / (vmax - vmin)), 0.0, 255.0));
+    };
+
+    // Zone mask.
+    std::vector<char> mask(static_cast<std::size_t>(count), 0);
+    bool zoned = false;
+    auto valid = [&](const qx::CPoint& a, const qx::CPoint& b) {
+        return a.x >= 0 && a.x <= b.x && b.x < columns && a.y >= 0 && a.y <= b.y && b.y < rows;
+    };
+    qx::CPoint a, b;
+    CVamasBlock::ResetImageZoneIterator();
+    while (block.GetNextImageZone(a, b)) {
+        if (!valid(a, b))
+            continue;
+        zoned = true;
+        for (int y = a.y; y <= b.y; ++y)
+            for (int x = a.x; x <= b.x; ++x)
+                mask[static_cast<std::size_t>(y) * columns + x] = 1;
+    }
+    CVamasBlock::ResetImageZoneIterator();
+    while (block.GetNextImageCZone(a, b)) {
+        if (!valid(a, b))
+            continue;
+        zoned = true;
+        const int cx = (a.x + b.x) / 2, cy = (a.y + b.y) / 2;
+        const int hx = (b.x - a.x + 1) / 2, hy = (b.y - a.y + 1) / 2;
+        for (int y = a.y; y <= b.y; ++y) {
+            // A zone one row high takes its whole row.
+            int from = a.x, to = b.x;
+            if (hy > 0) {
+                const double f = static_cast<double>(y - cy) / hy;
+                const double g = hx * std::sqrt(std::fabs(1.0 - f * f));
+                from = std::max(a.x, static_cast<int>(std::trunc(cx - g)));
+                to = std::min(b.x, static_cast<int>(std::trunc(cx + g)));
+            }
+            for (int x = from; x <= to; ++x)
+                mask[static_cast<std::size_t>(y) * columns + x] = 1;
+        }
+    }
+    CVamasBlock::ResetImageZoneIterator();
+
+    // Level table from the look-up lines; later lines win.
+    std::array<int, 256> index{};
+    std::array<qx::COLORREF, 256> colour{};
+    for (int l = 0; l < 256; ++l) {
+        index[static_cast<std::size_t>(l)] = -1;
+        colour[static_cast<std::size_t>(l)] = qx::RGB(l, l, l);
+    }
+    int luts = 0;
+    double lower = 0.0, upper = 0.0;
+    qx::COLORREF c = 0;
+    CVamasBlock::ResetImageLutIterator();
+    while (block.GetNextImageLut(lower, upper, c)) {
+        int l1 = level(lower), l2 = level(upper);
+        if (l1 > l2)
+            std::swap(l1, l2);
+        for (int l = l1; l <= l2; ++l) {
+            index[static_cast<std::size_t>(l)] = luts;
+            colour[static_cast<std::size_t>(l)] = c;
+        }
+        ++luts;
+    }
+    CVamasBlock::ResetImageLutIterator();
+
+    std::vector<int> pixel_index(static_cast<std::size_t>(count), -1);
+    colours.resize(static_cast<std::size_t>(count));
+    for (int k = 0; k < count; ++k) {
+        const int l = level(values[k]);
+        const auto i = static_cast<std::size_t>(k);
+        if (!zoned || mask[i]) {
+            pixel_index[i] = index[static_cast<std::size_t>(l)];
+            colours[i] = colour[static_cast<std::size_t>(l)];
+        } else {
+            colours[i] = qx::RGB(l, l, l);
+        }
+    }
+    for (int t = 0; t < luts; ++t) {
+        long long n = 0;
+        double sum = 0.0, lo = 1e200, hi = -1e200;
+        for (int k = 0; k < count; ++k)
+            if (pixel_index[static_cast<std::size_t>(k)] == t) {
+                ++n;
+                sum += values[k];
+                lo = std::min(lo, values[k]);
+                hi = std::max(hi, values[k]);
+            }
+        if (n <= 2)
+            continue;
+        const double mean = sum / n;
+        double squares = 0.0;
+        for (int k = 0; k < count; ++k)
+            if (pixel_index[static_cast<std::size_t>(k)] == t)
+                squares += (values[k] - mean) * (values[k] - mean);
+        texts.push_back(qx::Format("LUT %d #Pixels %lld: Mean: %lg     St Dev: %lg     Min: %lg     Max %lg", t, n,
+                                   mean, std::sqrt(squares / (n - 1)), lo, hi));
+    }
+    return true;
+}
+
 }  // namespace images

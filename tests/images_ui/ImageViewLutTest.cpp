@@ -103,3 +103,80 @@ TEST(ImageZones, ClicksDragsAndOutsideDrags)
 }
 
 }  // namespace
+
+namespace {
+
+using namespace images_test;
+
+void AddLine(CVamasBlock& block, const std::string& line)
+{
+    block.InsertHistoryEntry(block.GetNumberOfHistoryEntries(), line);
+}
+
+TEST(ImageLutStatistics, ColoursIndicesAndTexts)
+{
+    // 4 x 2: values 0..255 spread so that levels equal values.
+    auto file = MakeImageFile({{4, 2, {0, 10, 20, 30, 200, 210, 220, 255}}});
+    CVamasBlock& block = *file->GetBlock(0);
+    std::vector<std::string> texts;
+    std::vector<qx::COLORREF> colours;
+    ASSERT_TRUE(images::CalculateLutStatistics(block, texts, colours));
+    EXPECT_TRUE(texts.empty());
+    ASSERT_EQ(colours.size(), 8u);
+    EXPECT_EQ(colours[1], qx::RGB(10, 10, 10));
+
+    // Range 0 (two pixels: no text), range 1 (three pixels), range 2 over
+    // range 1's top: the overlap is range 2's.
+    AddLine(block, "Image LUT 0 , 15 RGB(1,0,0)");
+    AddLine(block, "Image LUT 190 , 230 RGB(2,0,0)");
+    AddLine(block, "Image LUT 220 , 255 RGB(3,0,0)");
+    ASSERT_TRUE(images::CalculateLutStatistics(block, texts, colours));
+    EXPECT_EQ(colours[0], qx::RGB(1, 0, 0));
+    EXPECT_EQ(colours[2], qx::RGB(20, 20, 20));
+    EXPECT_EQ(colours[5], qx::RGB(2, 0, 0));
+    EXPECT_EQ(colours[6], qx::RGB(3, 0, 0));
+    EXPECT_TRUE(texts.empty());  // every range holds two pixels or fewer
+    AddLine(block, "Image LUT 195 , 256 RGB(4,0,0)");
+    ASSERT_TRUE(images::CalculateLutStatistics(block, texts, colours));
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], "LUT 3 #Pixels 4: Mean: 221.25     St Dev: 23.9357     Min: 200     Max 255");
+
+    // A zone: the pixels outside it stay grey.
+    AddLine(block, "Image ZONE (0,1) (1,1)");
+    ASSERT_TRUE(images::CalculateLutStatistics(block, texts, colours));
+    EXPECT_EQ(colours[4], qx::RGB(4, 0, 0));
+    EXPECT_EQ(colours[6], qx::RGB(220, 220, 220));
+    EXPECT_EQ(colours[0], qx::RGB(0, 0, 0));
+    EXPECT_TRUE(texts.empty());
+}
+
+TEST(ImageLutStatistics, NegativeRangesAndBadImages)
+{
+    auto file = MakeImageFile({{3, 1, {-9, -5, -4}}});
+    CVamasBlock& block = *file->GetBlock(0);
+    AddLine(block, "Image LUT -10 , -1 RGB(1,2,3)");
+    std::vector<std::string> texts;
+    std::vector<qx::COLORREF> colours;
+    ASSERT_TRUE(images::CalculateLutStatistics(block, texts, colours));
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find("Min: -9     Max -4"), std::string::npos);
+
+    // An ellipse zone: its corners stay outside.
+    std::vector<double> ramp;
+    for (int i = 0; i < 25; ++i)
+        ramp.push_back(i);
+    auto disc = MakeImageFile({{5, 5, ramp}});
+    AddLine(*disc->GetBlock(0), "Image LUT -1 , 30 RGB(7,7,7)");
+    AddLine(*disc->GetBlock(0), "Image CZONE (4,4) (0,0)");
+    ASSERT_TRUE(images::CalculateLutStatistics(*disc->GetBlock(0), texts, colours));
+    EXPECT_EQ(colours[0], qx::RGB(0, 0, 0));
+    EXPECT_EQ(colours[2], qx::RGB(7, 7, 7));
+    EXPECT_EQ(colours[10], qx::RGB(7, 7, 7));
+    EXPECT_NE(colours[24], qx::RGB(7, 7, 7));
+
+    block.SetImageDimensions(2, 2);  // 4 pixels for 3 values
+    EXPECT_FALSE(images::CalculateLutStatistics(block, texts, colours));
+    EXPECT_TRUE(colours.empty());
+}
+
+}  // namespace
