@@ -36,6 +36,10 @@ class CQuorXPSDoc;
 namespace qx {
 class CImageBuffer;
 }
+namespace images {
+class IImageDocuments;
+struct CImageSource;
+}  // namespace images
 
 // Command numbers of the view's own commands (the zoom and toggle commands
 // are numbered in QuorXPSViewZoom.cpp).
@@ -231,6 +235,47 @@ public:
     // The image-size dialog (the display text, the scale text): true for
     // "Use Image Size", false for "Use Tile Display Size". Unset: the client size.
     static std::function<bool(const std::string&, const std::string&)> ChooseImageSize;
+
+    // ---- Image commands (QuorXPSViewImage*.cpp) -------------------------------
+    // Where the results of image operations open; null: none open.
+    void SetImageDocuments(images::IImageDocuments* documents) { m_image_documents = documents; }
+    // The current file, the document's title and where results open; false without a file.
+    bool GetImageSource(images::CImageSource& source) const;
+    // The last drag on the active image tile in pixels of its first image
+    // (P1 where it began); false without an active tile, a drawn image or a
+    // "MAPSV" file.
+    bool GetDraggedImagePoints(int& x1, int& y1, int& x2, int& y2);
+    // The blocks of each tile become the variables of one block, one new
+    // document per tile; stops at a tile without blocks or at a failure.
+    void ConvertBlocksToVariables();
+    // The images of the active tile turned (0) or shifted (1) by the dragged
+    // line, or (2, two tile blocks) the browser's selection shifted in
+    // proportion to its label values between those of the two.
+    void RotateOrShiftImages(int mode);
+    // Zone line scans of the active tile's images; the number of zones of
+    // its first image (0: none made).
+    int LineScanFromZones();
+    // A "_Norm" working copy of the current file; false when none opened.
+    bool CopyFileToNormDocument();
+    // The reference spectrum of the region centres of the active tile's
+    // first block; false when none opened.
+    bool RegionCentresToSpectrum();
+    // The current file's images corrected by `reference`; false when none opened.
+    bool CorrectImagesForTransmission(const CVamasBlock& reference);
+    // Look-up ranges for the active tile's first image from the "Image Lookup
+    // Table Range" dialog, proposed from the dragged line (on the colour bar:
+    // its heights; with the histogram or line scan shown: the page's limits;
+    // else the values at its ends). The steps, equalisation and scale are
+    // kept for the run.
+    void AddImageLutRanges(double page_minimum, double page_maximum);
+    // A rectangle (or ellipse) zone of the dragged line on the active tile's
+    // first image; its corners in pixels. A click takes the last zone's size
+    // (10 x 10 at first). False when nothing was written.
+    bool DefineImageZone(qx::CPoint& corner1, qx::CPoint& corner2, bool circular);
+    // Stores the dragged line as the active tile's line-scan line: a click
+    // gives the row across the whole image; with `shift` the previous line
+    // moves to start at the drag's start, keeping its length and direction.
+    bool PlaceImageLineScan(bool shift);
 
     // ---- Command table (QuorXPSViewCommands.cpp) ----------------------------
     // The prompts and tool tips of the view's commands, for the status bar.
@@ -591,6 +636,7 @@ private:
 
     IViewDocument* m_view_document = nullptr;
     IViewSheets* m_sheets = nullptr;
+    images::IImageDocuments* m_image_documents = nullptr;
     std::string m_readout_text;
     ISelectionSource* m_browser = nullptr;
     CPropagateStopDlg* m_stop_dialog = nullptr;

@@ -33,6 +33,19 @@ struct FakeImageContext : IImageContext {
     void RescaleAllTiles() override { ++rescales; }
     void InvalidateView(bool) override { ++invalidates; }
     void UpdateProcessingSheet() override { ++processing; }
+    void AddImageLutRanges(double minimum, double maximum) override { lut_limits = {minimum, maximum}; }
+    bool DefineImageZone(bool circular) override
+    {
+        zones.push_back(circular);
+        return true;
+    }
+    bool PlaceImageLineScan(bool shift) override
+    {
+        lines.push_back(shift);
+        return true;
+    }
+    std::pair<double, double> lut_limits{-1.0, -1.0};
+    std::vector<bool> zones, lines;
 };
 
 TEST(ImageSheet, ColourScalesPageLoadsAndAppliesTheActiveTile)
@@ -49,8 +62,8 @@ TEST(ImageSheet, ColourScalesPageLoadsAndAppliesTheActiveTile)
     // Opened without an active view: no scale chosen.
     EXPECT_EQ(page.m_scale_type, -1);
     EXPECT_EQ(page.GetCheckedRadioButton(CImageScales::kScaleGrey, 1570), 0);
-    // The view's commands that are not built are disabled.
-    EXPECT_FALSE(page.IsControlEnabled(CImageScales::kAddFalseColour));
+    // The image calculator is not built: disabled.
+    EXPECT_TRUE(page.IsControlEnabled(CImageScales::kAddFalseColour));
     EXPECT_FALSE(page.IsControlEnabled(CImageScales::kCalc));
     EXPECT_TRUE(page.IsControlEnabled(CImageScales::kOrderFalseColours));
 
@@ -95,6 +108,27 @@ TEST(ImageSheet, ColourScalesPageLoadsAndAppliesTheActiveTile)
     page.UserClick(CImageScales::kOrderFalseColours);
     EXPECT_EQ(context.rescales, 1);
     EXPECT_EQ(context.processing, 1);
+
+    // "Add False Colour" passes the page's stored limits, then the tile's
+    // scale becomes its image's extremes.
+    context.tile.m_image_max = 900.0;
+    context.tile.m_image_min = 3.0;
+    page.UserClick(CImageScales::kRefresh);
+    page.UserSetText(CImageScales::kScaleMax, "555");  // typed, not read
+    page.UserClick(CImageScales::kAddFalseColour);
+    EXPECT_EQ(context.lut_limits, std::make_pair(10.0, 100.0));
+    EXPECT_EQ(context.tile.m_colour_scale_max, 900.0);
+    EXPECT_EQ(context.tile.m_colour_scale_min, 3.0);
+    EXPECT_EQ(page.GetDlgItemText(CImageScales::kScaleMax), "900");
+
+    // The zone and the line-scan line go to the view.
+    const int rescales = context.rescales;
+    page.UserClick(CImageScales::kDefineZone);
+    EXPECT_EQ(context.zones, std::vector<bool>{false});
+    EXPECT_EQ(context.rescales, rescales + 1);
+    page.UserClick(CImageScales::kSetPosition);
+    page.UserClick(CImageScales::kShiftPosition);
+    EXPECT_EQ(context.lines, (std::vector<bool>{false, true}));
     sheet.DestroyWindow();
 }
 

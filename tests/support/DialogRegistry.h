@@ -140,6 +140,13 @@ inline bool RegisterLayoutSheet(std::string name, std::function<SheetUnderTest()
 #include "reports/ReportSpecPage.h"
 #include "reports/StdReportTABSpacedASCII.h"
 #include "images/ui/ImageScales.h"
+#include "images/ui/ChangeImageSize.h"
+#include "images/ui/ChemStatePeakModel.h"
+#include "images/ui/HillEquationDlg.h"
+#include "images/ui/ImageThresholdLimit.h"
+#include "images/ui/LUTRangeDlg.h"
+#include "images/ui/PixelRangeDlg.h"
+#include "images/ui/SelectFalseColourTemplate.h"
 
 QX_LAYOUT_SHEET(TileDisplayParameters, [] {
     test::SheetUnderTest s("Tile Display Parameters");
@@ -300,3 +307,10 @@ QX_LAYOUT_SHEET(ImageProcessing, [] {
     s.Add<CImageScales>();
     return s;
 });
+QX_LAYOUT_DIALOG(ChangeImageSize, [] { return std::make_unique<CChangeImageSize>(); });
+QX_LAYOUT_DIALOG(ChemStatePeakModel, [] { return std::make_unique<CChemStatePeakModel>(); });
+QX_LAYOUT_DIALOG(HillEquation, [] { return std::make_unique<CHillEquationDlg>(); });
+QX_LAYOUT_DIALOG(ImageThresholdLimit, [] { return std::make_unique<CImageThresholdLimit>(); });
+QX_LAYOUT_DIALOG(LUTRange, [] { return std::make_unique<CLUTRangeDlg>(); });
+QX_LAYOUT_DIALOG(PixelRange, [] { return std::make_unique<CPixelRangeDlg>(); });
+QX_LAYOUT_DIALOG(SelectFalseColourTemplate, [] { return std::make_unique<CSelectFalseColourTemplate>(); });

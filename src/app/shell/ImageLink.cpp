@@ -1,5 +1,7 @@
 #include "app/shell/ImageLink.h"
 
+#include "app/ApplicationShell.h"
+#include "app/QuorXPSApp.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/QuorXPSDoc.h"
 #include "tiles/TileDisplay.h"
@@ -65,4 +67,41 @@ void CImageLink::InvalidateView(bool erase)
 void CImageLink::UpdateProcessingSheet()
 {
     m_frame.UpdateProcessingSheet();
+}
+
+bool CImageLink::OpenNewDocument(std::unique_ptr<CVamasFile> file, const std::string& title)
+{
+    CQuorXPSApp* app = GetQuorXPSApp();
+    IApplicationShell* shell = app ? app->GetShell() : nullptr;
+    CQuorXPSDoc* doc = (file && shell) ? shell->NewVamasDocument() : nullptr;
+    if (doc == nullptr)
+        return false;
+    if (!title.empty())
+        doc->SetTitle(title);
+    if (file->GetFileName().empty())
+        file->SetPath(doc->GetTitle());
+    app->SetCurrentFilePath(file->GetFileName());
+    doc->SetModifiedFlag(true);
+    doc->SetMainVamasFile(file.release());
+    doc->UpdateAllViews(nullptr);
+    return true;
+}
+
+void CImageLink::AddImageLutRanges(double page_minimum, double page_maximum)
+{
+    if (CQuorXPSView* view = View())
+        view->AddImageLutRanges(page_minimum, page_maximum);
+}
+
+bool CImageLink::DefineImageZone(bool circular)
+{
+    CQuorXPSView* view = View();
+    qx::CPoint c1, c2;
+    return view && view->DefineImageZone(c1, c2, circular);
+}
+
+bool CImageLink::PlaceImageLineScan(bool shift)
+{
+    CQuorXPSView* view = View();
+    return view && view->PlaceImageLineScan(shift);
 }

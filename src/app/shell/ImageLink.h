@@ -1,14 +1,16 @@
 // The image sheet's window services: the main frame's active spectrum view,
-// its active tile and its document. Every call looks the view up again.
+// its active tile and its document. Every call looks the view up again. It
+// also opens the results of image operations as new documents.
 #pragma once
 
+#include "images/ImageFrame.h"
 #include "images/ui/ImageContext.h"
 
 class CMainFrame;
 class CQuorXPSDoc;
 class CQuorXPSView;
 
-class CImageLink : public IImageContext {
+class CImageLink : public IImageContext, public images::IImageDocuments {
 public:
     explicit CImageLink(CMainFrame& frame) : m_frame(frame) {}
 
@@ -19,6 +21,14 @@ public:
     void RescaleAllTiles() override;
     void InvalidateView(bool erase) override;
     void UpdateProcessingSheet() override;
+    void AddImageLutRanges(double page_minimum, double page_maximum) override;
+    bool DefineImageZone(bool circular) override;
+    bool PlaceImageLineScan(bool shift) override;
+
+    // A new document of the application titled `title`, marked modified (a
+    // result lives only in memory until saved), which owns `file`; its path
+    // becomes the application's current file path.
+    bool OpenNewDocument(std::unique_ptr<CVamasFile> file, const std::string& title) override;
 
 private:
     CQuorXPSView* View() const;

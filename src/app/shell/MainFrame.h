@@ -96,6 +96,7 @@ public:
     // than the last one sets the document-changed flag.
     void NoteActivation(qx::CView* view);
     CViewSheetsLink& ViewSheets() { return m_sheets; }
+    CImageLink& ImageLink() { return m_image_link; }
 
     // ---- Modeless sheets (MainFrameSheets.cpp).
     // Opens the quantification sheet, or restores and raises the open one;

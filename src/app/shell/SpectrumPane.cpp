@@ -44,8 +44,10 @@ void CSpectrumPane::Connect()
         SetSelectionSource(browser);
         browser->SyncWithDocument();  // its rows first: the tiles come from its selection
     }
-    if (auto* main = dynamic_cast<CMainFrame*>(frame->GetMainWindow()))
+    if (auto* main = dynamic_cast<CMainFrame*>(frame->GetMainWindow())) {
         SetViewSheets(&main->ViewSheets());
+        SetImageDocuments(&main->ImageLink());
+    }
 }
 
 void CSpectrumPane::OnSize(int cx, int cy)

@@ -23,4 +23,13 @@ public:
     virtual void RescaleAllTiles() = 0;
     virtual void InvalidateView(bool erase) = 0;
     virtual void UpdateProcessingSheet() = 0;
+
+    // The active view's image commands on the last drag over the active
+    // image tile.
+    // Look-up ranges through the range dialog, proposing the page's limits.
+    virtual void AddImageLutRanges(double page_minimum, double page_maximum) = 0;
+    // A zone (an ellipse when `circular`); false when none was written.
+    virtual bool DefineImageZone(bool circular) = 0;
+    // The tile's line-scan line (moved, keeping its vector, with `shift`).
+    virtual bool PlaceImageLineScan(bool shift) = 0;
 };

@@ -94,6 +94,13 @@ CImageScales::CImageScales(IImageContext* context) : CPropertyPage(211, "Colour 
     OnClicked(kSecond, [this] { OnChannel(1); });
     OnClicked(kThird, [this] { OnChannel(2); });
     OnClicked(kOrderFalseColours, [this] { OnOrderFalseColours(); });
+    OnClicked(kAddFalseColour, [this] { OnAddFalseColour(); });
+    OnClicked(kDefineZone, [this] {
+        if (m_context && m_context->DefineImageZone(false))
+            m_context->RescaleAllTiles();
+    });
+    OnClicked(kSetPosition, [this] { OnPlaceLine(false); });
+    OnClicked(kShiftPosition, [this] { OnPlaceLine(true); });
 }
 
 void CImageScales::DoDataExchange(qx::CDataExchange& dx)
@@ -124,10 +131,8 @@ void CImageScales::DoDataExchange(qx::CDataExchange& dx)
 bool CImageScales::OnInitDialog()
 {
     const bool result = CPropertyPage::OnInitDialog();
-    // The view's false-colour, zone and line-scan commands and the image
-    // calculator are not part of this program yet.
-    for (int id : {kAddFalseColour, kDefineZone, kSetPosition, kShiftPosition, kCalc})
-        EnableControl(id, false);
+    // The image calculator is not part of this program yet.
+    EnableControl(kCalc, false);
     UpdateFromActiveTile("", 0.0, 0.0);
     return result;
 }
@@ -221,4 +226,30 @@ void CImageScales::OnOrderFalseColours()
     block->RecolourImageLuts();
     m_context->RescaleAllTiles();
     m_context->UpdateProcessingSheet();
+}
+
+void CImageScales::OnAddFalseColour()
+{
+    if (!m_context)
+        return;
+    // The page's stored limits; the controls are not read first.
+    m_context->AddImageLutRanges(m_scale_min, m_scale_max);
+    CTileDisplay tile;
+    if (!m_context->GetActiveTileDisplay(tile))
+        return;
+    // A tile not drawn yet has no extremes: its scale stays.
+    if (tile.m_image_max > tile.m_image_min) {
+        tile.m_colour_scale_max = tile.m_image_max;
+        tile.m_colour_scale_min = tile.m_image_min;
+        m_context->SetActiveTileDisplay(tile);
+    }
+    CopyFrom(tile);
+    UpdateData(false);
+    m_context->RescaleAllTiles();
+}
+
+void CImageScales::OnPlaceLine(bool shift)
+{
+    if (m_context && m_context->PlaceImageLineScan(shift))
+        m_context->InvalidateView(true);
 }

@@ -60,6 +60,11 @@ public:
     // "1st", "2nd", "3rd": the scale limits become channel 0, 1 or 2's.
     void OnChannel(int channel);
     void OnOrderFalseColours();
+    // "Add False Colour": look-up ranges from the page's limits, then the
+    // tile's scale limits become its image's extremes.
+    void OnAddFalseColour();
+    // "Set Position" and "Shift Position".
+    void OnPlaceLine(bool shift);
 
     // The page values, in exchange order.
     int m_autoscale = 0;

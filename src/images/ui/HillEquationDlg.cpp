@@ -1,0 +1,32 @@
+#include "images/ui/HillEquationDlg.h"
+
+#include "platform/DataExchange.h"
+
+images::CHillParameters CHillEquationDlg::s_parameters{1.0, 0.0};
+
+CHillEquationDlg::CHillEquationDlg()
+    : CDialog(218, "Hill Equation Parameters"), m_length(s_parameters.length), m_angle(s_parameters.angle_degrees)
+{
+    AddStatic(-1, "Attenuation Length:");
+    AddEdit(kLength);
+    AddStatic(-1, "Emission Angle (Degrees):");
+    AddEdit(kAngle);
+    BeginRow();
+    AddButton(qx::IDOK, "OK", qx::kStyleDefault);
+    AddButton(qx::IDCANCEL, "Cancel");
+    EndRow();
+}
+
+void CHillEquationDlg::DoDataExchange(qx::CDataExchange& dx)
+{
+    qx::DDX_Text(dx, kLength, m_length);
+    qx::DDX_Text(dx, kAngle, m_angle);
+}
+
+void CHillEquationDlg::OnOK()
+{
+    if (!UpdateData(true))
+        return;
+    s_parameters = {m_length, m_angle};
+    EndDialog(qx::IDOK);
+}

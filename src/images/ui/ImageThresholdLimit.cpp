@@ -1,0 +1,32 @@
+#include "images/ui/ImageThresholdLimit.h"
+
+#include "platform/DataExchange.h"
+
+double CImageThresholdLimit::s_threshold_percent = 0.0;
+
+CImageThresholdLimit::CImageThresholdLimit()
+    : CDialog(222, "Define Threshold for Image Quantification"), m_threshold(s_threshold_percent)
+{
+    AddStatic(-1, "Enter percentage of the maximum intensity in each image,");
+    AddStatic(-1, "below which pixels should be assign an intensity of minus one.");
+    AddStatic(-1, "Threshold Limit %");
+    AddEdit(kThreshold);
+    BeginRow();
+    AddButton(qx::IDOK, "OK", qx::kStyleDefault);
+    AddButton(qx::IDCANCEL, "Cancel");
+    EndRow();
+}
+
+void CImageThresholdLimit::DoDataExchange(qx::CDataExchange& dx)
+{
+    qx::DDX_Text(dx, kThreshold, m_threshold);
+    qx::DDV_MinMaxDouble(dx, m_threshold, 0.0, 100.0);
+}
+
+void CImageThresholdLimit::OnOK()
+{
+    if (!UpdateData(true))
+        return;
+    s_threshold_percent = m_threshold;
+    EndDialog(qx::IDOK);
+}

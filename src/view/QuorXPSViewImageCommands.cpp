@@ -1,0 +1,195 @@
+// The spectrum view's image commands that the image pages call: the dragged
+// line in image pixels, rotations and shifts by it, zone line scans, the
+// joining of each tile's blocks and the conversions into new documents.
+#include "view/QuorXPSView.h"
+
+#include "images/ImageFrame.h"
+#include "images/ImageLineScans.h"
+#include "images/ImageRotation.h"
+#include "images/ImageShift.h"
+#include "images/ImageViewConversions.h"
+#include "platform/DesktopServices.h"
+#include "platform/DrawContext.h"
+#include "view/SelectionSource.h"
+#include "view/ViewDocument.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The file-name part of a path (after its last "/" or "\").
+std::string FileNamePart(const std::string& path)
+{
+    const std::size_t at = path.find_last_of("/\\");
+    return at == std::string::npos ? path : path.substr(at + 1);
+}
+
+bool IsImageFile(const CVamasFile* file)
+{
+    return file != nullptr && file->GetExperiment().GetExperimentMode() == kModeMAPSV;
+}
+
+// Device offset `d` into the drawn image of `drawn` device units showing
+// `pixels` pixels, as a pixel index (truncated toward zero).
+int DeviceToPixel(int d, int drawn, int pixels)
+{
+    const double p = static_cast<double>(d) * pixels / drawn;
+    return static_cast<int>(std::clamp(std::trunc(p), -1e9, 1e9));
+}
+
+}  // namespace
+
+bool CQuorXPSView::GetImageSource(images::CImageSource& source) const
+{
+    CVamasFile* file = nullptr;
+    if (!m_view_document || !GetVamasFile(file) || !file)
+        return false;
+    source.file = file;
+    std::string path = m_view_document->GetPathName();
+    if (path.empty())
+        path = file->GetFileName();
+    source.title = FileNamePart(path);
+    source.documents = m_image_documents;
+    return true;
+}
+
+bool CQuorXPSView::GetDraggedImagePoints(int& x1, int& y1, int& x2, int& y2)
+{
+    CVamasFile* file = nullptr;
+    CTileDisplay* tile = GetActiveTile();
+    if (!m_view_document || !GetVamasFile(file) || !IsImageFile(file) || !tile)
+        return false;
+    std::vector<int> blocks;
+    if (!GetActiveTileBlockIndices(blocks) || blocks.empty())
+        return false;
+    const CVamasBlock* block = file->GetBlock(blocks[0]);
+    int columns = 0, rows = 0;
+    if (!block || !block->GetImageDimensions(columns, rows) || columns <= 0 || rows <= 0)
+        return false;
+    auto dc = PreparedClientDC();
+    int ox = 0, oy = 0, drawn_w = 0, drawn_h = 0;
+    if (!dc || !tile->GetImageOrigin(dc.get(), file, ox, oy) || !tile->GetImageDrawnSize(dc.get(), file, drawn_w, drawn_h) ||
+        drawn_w <= 0 || drawn_h <= 0)
+        return false;
+    CTransform transform;
+    tile->GetTileTransform(transform);
+    qx::CPoint p1, p2;
+    transform.GetLinePoints(p1, p2);
+    const qx::CPoint d1 = dc->LPtoDP(p1), d2 = dc->LPtoDP(p2);
+    x1 = DeviceToPixel(d1.x - ox, drawn_w, columns);
+    y1 = DeviceToPixel(d1.y - oy, drawn_h, rows);
+    x2 = DeviceToPixel(d2.x - ox, drawn_w, columns);
+    y2 = DeviceToPixel(d2.y - oy, drawn_h, rows);
+    return true;
+}
+
+void CQuorXPSView::ConvertBlocksToVariables()
+{
+    images::CImageSource source;
+    if (!GetImageSource(source) || source.file->GetExperiment().GetScanMode() == kScanIrregular)
+        return;
+    for (int t = 0; t < GetTileCount(); ++t) {
+        std::vector<int> blocks;
+        if (!GetTileBlockIndices(t, blocks) || blocks.empty())
+            return;
+        std::string message;
+        const bool done = images::BlocksToCorrespondingVariables(source, blocks, &message);
+        if (!message.empty() && qx::HasDesktop())
+            qx::Desktop().MessageBox(message, qx::kProgramName, qx::MsgButtons::Ok, qx::MsgIcon::Warning);
+        if (!done)
+            return;
+    }
+}
+
+void CQuorXPSView::RotateOrShiftImages(int mode)
+{
+    images::CImageSource source;
+    std::vector<int> blocks;
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    if (!GetImageSource(source) || !GetDraggedImagePoints(x1, y1, x2, y2) || !GetActiveTileBlockIndices(blocks) ||
+        blocks.empty())
+        return;
+    if (mode == 0) {
+        images::RotateImages(source, blocks, x1, y1, x2, y2, true);
+    } else if (mode == 1) {
+        images::ShiftImages(false, source, blocks, x1, y1, x2, y2, 0.0, 0.0);
+    } else if (mode == 2 && blocks.size() == 2) {
+        double a = 0.0, b = 0.0;
+        source.file->GetBlockLabelVariableValue(blocks[0], &a);
+        source.file->GetBlockLabelVariableValue(blocks[1], &b);
+        if (m_browser) {
+            blocks = m_browser->GetSelectedBlocks();
+            if (blocks.empty())
+                return;
+        }
+        images::ShiftImages(true, source, blocks, x1, y1, x2, y2, a, b);
+    }
+}
+
+int CQuorXPSView::LineScanFromZones()
+{
+    images::CImageSource source;
+    std::vector<int> blocks;
+    if (!GetActiveTile() || !GetImageSource(source) || !IsImageFile(source.file) || !GetActiveTileBlockIndices(blocks) ||
+        blocks.empty())
+        return 0;
+    const CVamasBlock* first = source.file->GetBlock(blocks[0]);
+    if (!first)
+        return 0;
+    int zones = 0;
+    std::string line;
+    for (int i = 0; first->GetHistoryEntry(i, line); ++i)
+        if (line.rfind("Image ZONE", 0) == 0)
+            ++zones;
+    if (zones > 0)
+        images::CreateLineScans(source, blocks);
+    return zones;
+}
+
+bool CQuorXPSView::CopyFileToNormDocument()
+{
+    images::CImageSource source;
+    return GetImageSource(source) && images::CopyFileToNormDocument(source);
+}
+
+bool CQuorXPSView::RegionCentresToSpectrum()
+{
+    images::CImageSource source;
+    std::vector<int> blocks;
+    return GetImageSource(source) && GetActiveTileBlockIndices(blocks) && !blocks.empty() &&
+           images::RegionCentresToSpectrum(source, blocks[0]);
+}
+
+bool CQuorXPSView::CorrectImagesForTransmission(const CVamasBlock& reference)
+{
+    images::CImageSource source;
+    return GetImageSource(source) && images::CorrectImagesForTransmission(reference, source);
+}
+
+bool CQuorXPSView::PlaceImageLineScan(bool shift)
+{
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    CVamasFile* file = nullptr;
+    std::vector<int> blocks;
+    if (!GetDraggedImagePoints(x1, y1, x2, y2) || !GetVamasFile(file) || !GetActiveTileBlockIndices(blocks) ||
+        blocks.empty())
+        return false;
+    CTileDisplay& tile = *GetActiveTile();
+    const CVamasBlock* block = file->GetBlock(blocks[0]);
+    int columns = 0, rows = 0;
+    if (!shift && x1 == x2 && y1 == y2 && block && block->GetImageDimensions(columns, rows)) {
+        // A click: the row across the whole drawn image.
+        x1 = 0;
+        x2 = columns;
+    }
+    if (shift) {
+        x2 = x1 + (tile.m_line_scan_end.x - tile.m_line_scan_start.x);
+        y2 = y1 + (tile.m_line_scan_end.y - tile.m_line_scan_start.y);
+    }
+    tile.m_line_scan_start = qx::CPoint(x1, y1);
+    tile.m_line_scan_end = qx::CPoint(x2, y2);
+    tile.ReleaseImageCache();
+    Invalidate();
+    return true;
+}
