@@ -19,6 +19,7 @@
 #include "formats/sims/TRIFTFile.h"
 #include "formats/sims/VelkFile.h"
 #include "formats/vendor/LHFileSet.h"
+#include "formats/vendor/PlinexFile.h"
 #include "formats/vendor/Px440File.h"
 #include "formats/vendor/RBDFile.h"
 #include "formats/vendor/SSIFiles.h"
@@ -44,6 +45,20 @@ void RegisterFormatReaders(CConvertDispatcher& d)
     d.RegisterReader("CBinaryFile::ConvertBin", [](CReaderCall& c) { return CBinaryFile().ConvertBin(c.path); });
     d.RegisterReader("CRBDFile::ConvertRbd", [](CReaderCall& c) { return CRBDFile().ConvertRbd(c.path); });
     d.RegisterReader("CRBDFile::ConvertTxt", [](CReaderCall& c) { return CRBDFile().ConvertTxt(c.path); });
+    d.RegisterReader("CPlinexFile::ConvertDataset", [](CReaderCall& c) {
+        CPlinexFile reader;
+        if (c.calibration)
+            reader.SetCalibrationMode();
+        const int result = reader.ConvertDataset(c.path, c.mode, c.count);
+        c.output = reader.m_vamas_file_name;
+        return result;
+    });
+    d.RegisterReader("CPlinexFile::ConvertDescribe", [](CReaderCall& c) {
+        CPlinexFile reader;
+        const int result = reader.ConvertDescribe(c.path);
+        c.output = reader.m_vamas_file_name;
+        return result;
+    });
     d.RegisterReader("CPx440File::Convert", [](CReaderCall& c) { return CPx440File().Convert(c.path); });
     d.RegisterReader("CSSIFiles::ConvertSsi", [](CReaderCall& c) { return CSSIFiles().ConvertSsi(c.path); });
     d.RegisterReader("CSSIFiles::ConvertMrs", [](CReaderCall& c) { return CSSIFiles().ConvertMrs(c.path, c.mode); });
