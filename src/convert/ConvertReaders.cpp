@@ -106,6 +106,7 @@ void RegisterFormatReaders(CConvertDispatcher& d)
     d.RegisterReader("CHiddenCSVFile::Convert", [](CReaderCall& c) { return CHiddenCSVFile().Convert(c.path); });
     d.RegisterReader("CCamecaASCIIFile::Convert",
                      [](CReaderCall& c) { return CCamecaASCIIFile().Convert(c.path, c.mode); });
+    d.RegisterReader("CTRIFTFile::ConvertXtp", [](CReaderCall& c) { return CTRIFTFile().ConvertXtp(c.path); });
     d.RegisterReader("CTRIFTFile::ConvertXyt", [](CReaderCall& c) { return CTRIFTFile().ConvertXyt(c.path); });
     d.RegisterReader("CTRIFTFile::ConvertPak", [](CReaderCall& c) { return CTRIFTFile().ConvertPak(c.path); });
     d.RegisterReader("CTRIFTFile::ConvertSur", [](CReaderCall& c) { return CTRIFTFile().ConvertSur(c.path); });
