@@ -5,7 +5,9 @@
 #include "formats_sims/SimsFixtures.h"
 
 #include "convert/ConvertDispatcher.h"
+#include "formats/sims/ImageLookUpRaster.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "quant/QuantRegion.h"
 
 #include <filesystem>
 #include <fstream>
@@ -169,6 +171,105 @@ TEST(SaiList, DamagedFilesAndEdges)
         EXPECT_FALSE(fs::exists(path));
         EXPECT_EQ(desktop->Messages().back(), "Failed to write VAMAS file");
     }
+}
+
+// The chain of the four list operations on 3 depth folders of 4 x 4 pixels;
+// sums from tests/tools/sai_list_reference.py (numpy add.at and bincount).
+void AddRegions(CVamasBlock& block, const std::vector<std::pair<double, double>>& windows)
+{
+    for (const auto& [start, end] : windows) {
+        CQuantRegion region;
+        region.SetName("R" + std::to_string(block.GetNumberOfRegions()));
+        region.SetParameter(2, start);
+        region.SetParameter(3, end);
+        block.AddRegion(region);
+    }
+}
+
+TEST(SaiList, ListOperationsChain)
+{
+    qxtest::CTempDir dir;
+    qx::CHeadlessDesktopScope desktop;
+    for (int d = 0; d < 3; ++d)
+        for (int r = 0; r < 4; ++r) {
+            std::vector<std::vector<Event>> pixels;
+            for (int j = 0; j < 4; ++j)
+                pixels.push_back({{(d + r + j) % 6, static_cast<std::uint16_t>(1 + j)}, {3, static_cast<std::uint16_t>(d + 1)}});
+            Save(dir.Path("Depth" + std::to_string(d) + "/Image" + std::to_string(r + 1) + ".xtspc"), Xtspc(pixels));
+        }
+    std::string path = dir.Write("run.xtp", "");
+    ASSERT_EQ(CTRIFTFile().ConvertXtp(path), 1);
+    auto sum = convtest::ReadVamas(path);
+    ASSERT_TRUE(sum);
+    CVamasBlock& wide = *sum->GetBlock(0);
+    EXPECT_EQ(Values(wide), (std::vector<double>{21, 15, 14, 115, 25, 26}));
+    const std::string identifier = sum->GetExperiment().m_experiment_identifier;
+    const std::string folder = identifier.substr(identifier.find(':') + 1);
+    AddRegions(wide, {{1, 2}, {2, 4}});
+
+    std::string images = folder;
+    ASSERT_EQ(CTRIFTFile().SaiRegionsToImages(images, sum->GetExperiment(), &wide), 1);
+    EXPECT_EQ(images, folder + "/Wide_image.vms");
+    auto image_file = convtest::ReadVamas(images);
+    ASSERT_TRUE(image_file);
+    ASSERT_EQ(image_file->GetNumberOfBlocks(), 2);
+    EXPECT_EQ(image_file->GetExperiment().m_experiment_identifier, identifier);
+    EXPECT_EQ(Values(*image_file->GetBlock(0)), (std::vector<double>{2, 4, 3, 0, 2, 2, 0, 0, 1, 0, 0, 4, 0, 0, 3, 8}));
+    EXPECT_EQ(Values(*image_file->GetBlock(1)),
+              (std::vector<double>{7, 10, 15, 14, 8, 12, 12, 10, 9, 10, 9, 6, 8, 8, 6, 10}));
+
+    const ImageLookUpRaster raster{4, 4, {0, 1, 2, -1, 1, 1, 0, 2, 2, 0, 1, 1, -1, 2, 0, 0}};
+    SetImageLookUpRaster(&raster);
+    std::string lut = folder;
+    ASSERT_EQ(CTRIFTFile().SaiToLutSpectra(lut, image_file->GetBlock(0)), 1);
+    SetImageLookUpRaster(nullptr);
+    EXPECT_EQ(lut, folder + "/R0_LUTSpectra.vms");
+    auto lut_file = convtest::ReadVamas(lut);
+    ASSERT_TRUE(lut_file);
+    ASSERT_EQ(lut_file->GetNumberOfBlocks(), 3);
+    EXPECT_EQ(Values(*lut_file->GetBlock(0)), (std::vector<double>{8, 8, 5, 35, 5, 8}));
+    EXPECT_EQ(Values(*lut_file->GetBlock(1)), (std::vector<double>{7, 7, 5, 35, 5, 7}));
+    EXPECT_EQ(Values(*lut_file->GetBlock(2)), (std::vector<double>{6, 0, 4, 28, 10, 6}));
+
+    std::string profile = folder;
+    ASSERT_EQ(CTRIFTFile().SaiToProfile(profile, &wide), 1);
+    EXPECT_EQ(profile, folder + "/Wide_profile.vms");
+    auto profile_file = convtest::ReadVamas(profile);
+    ASSERT_TRUE(profile_file);
+    EXPECT_EQ(Values(*profile_file->GetBlock(0)), (std::vector<double>{9, 8, 12}));
+    EXPECT_EQ(Values(*profile_file->GetBlock(1)), (std::vector<double>{41, 51, 62}));
+    EXPECT_EQ(profile_file->GetBlock(0)->GetAbscissaLabel(), "Depth Index");
+
+    CVamasBlock& depth_profile = *profile_file->GetBlock(0);
+    depth_profile.SetBlockIdentifier("C.12");
+    AddRegions(depth_profile, {{0, 1}, {1.5, 2}});
+    std::string layers = folder;
+    ASSERT_EQ(CTRIFTFile().SaiToLayerSpectra(layers, &depth_profile), 1);
+    EXPECT_EQ(layers, folder + "/C_LayerSpectra.vms");
+    auto layer_file = convtest::ReadVamas(layers);
+    ASSERT_TRUE(layer_file);
+    EXPECT_EQ(Values(*layer_file->GetBlock(0)), (std::vector<double>{12, 8, 9, 64, 19, 16}));
+    EXPECT_EQ(Values(*layer_file->GetBlock(1)), (std::vector<double>{9, 7, 5, 51, 6, 10}));
+    EXPECT_TRUE(desktop->Messages().empty());
+
+    // Failed checks: nothing written, the message said.
+    CVamasExp small = sum->GetExperiment();
+    small.SetNumberOfDiscreteX(3);
+    std::string bad = folder;
+    EXPECT_EQ(CTRIFTFile().SaiRegionsToImages(bad, small, &wide), 0);
+    EXPECT_EQ(desktop->Messages().back(), "Failed to write VAMAS file");
+    wide.SetAdditionalParameter("SAI LIST DIR Number of Scans", kUnitsDimensionless, 2);
+    EXPECT_EQ(CTRIFTFile().SaiToProfile(bad, &wide), 0);
+    EXPECT_EQ(CTRIFTFile().SaiToLutSpectra(bad, image_file->GetBlock(0)), 0);  // no raster
+    // Names from identifiers stay inside the directory; a missing directory is refused.
+    wide.SetBlockIdentifier("up/../a");
+    wide.SetAdditionalParameter("SAI LIST DIR Number of Scans", kUnitsDimensionless, 3);
+    std::string inside = folder;
+    ASSERT_EQ(CTRIFTFile().SaiToProfile(inside, &wide), 1);
+    EXPECT_EQ(inside, folder + "/up_._profile.vms");
+    std::string missing = folder + "/nowhere";
+    EXPECT_EQ(CTRIFTFile().SaiToProfile(missing, &wide), 0);
+    EXPECT_EQ(CTRIFTFile().SaiToProfile(inside, nullptr), 0);
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 // accumulation buffer), TRIFTFileGrd.cpp (IonToF ".grd"), TRIFTFileLst.cpp
 // (ToF SIMS ".lst"), TRIFTFileText.cpp (ToF text spectra),
 // TRIFTFileUnitMass.cpp (unit-mass split and block store), TRIFTFileSpc.cpp
-// (SPC spectra), TRIFTFileXtp.cpp (SAI list directories).
+// (SPC spectra), TRIFTFileXtp.cpp (SAI list directories), TRIFTFileSai.cpp
+// (SAI list operations).
 #pragma once
 
 #include "vamas/VamasBlock.h"
@@ -127,6 +128,20 @@ public:
     int SumXtspcFile(const std::string& path, int& pixels);
     int WriteSaiSumSpectrum(const std::vector<std::string>& list, const std::string& output, const std::string& folder,
                             int highest, int depths);
+    // Every event of one ".xtspc" file: pixel entry, time bin, count. 1 when
+    // read or when it cannot be opened; 0 for a bad pixel count or a read
+    // error ("File : Input format error"), after the events before it.
+    using XtspcEventSink = std::function<void(std::size_t pixel, std::int32_t bin, double count)>;
+    static int ReadXtspcEvents(const std::string& path, int& pixels, const XtspcEventSink& add);
+    // The list operations on the directory `folder` (the text after the
+    // tag): region images, LUT spectra, profiles and layer spectra. The
+    // output goes into that directory, named from the source block's
+    // identifier without separators; `folder` becomes its path. 0 (with
+    // "Failed to write VAMAS file" after a failed check) otherwise.
+    int SaiRegionsToImages(std::string& folder, const CVamasExp& current, const CVamasBlock* source);
+    int SaiToLutSpectra(std::string& folder, const CVamasBlock* source);
+    int SaiToProfile(std::string& folder, const CVamasBlock* source);
+    int SaiToLayerSpectra(std::string& folder, const CVamasBlock* source);
 
     // ToF ".dat" spectra (list-file mode of the dispatcher): stem + ".vms".
     int ConvertDat(std::string& path);

@@ -85,7 +85,7 @@ int CTRIFTFile::FindSaiListFiles(std::vector<std::string>& list, std::string& fo
     return 1;
 }
 
-int CTRIFTFile::SumXtspcFile(const std::string& path, int& pixels)
+int CTRIFTFile::ReadXtspcEvents(const std::string& path, int& pixels, const XtspcEventSink& add)
 {
     pixels = 0;
     CEventStream in;
@@ -117,13 +117,9 @@ int CTRIFTFile::SumXtspcFile(const std::string& path, int& pixels)
                     complete = false;
                     break;
                 }
-                if (!m_counts_buffer.empty()) {
-                    for (long long r = 0; r < run; ++r) {
-                        const unsigned char* p = records.data() + 6 * r;
-                        const std::int32_t bin = static_cast<std::int32_t>(qx::LoadUInt32(p, false));
-                        if (bin >= 0 && bin < kTimeBins)
-                            m_counts_buffer[static_cast<std::size_t>(bin)] += qx::LoadUInt16(p + 4, false);
-                    }
+                for (long long r = 0; r < run; ++r) {
+                    const unsigned char* p = records.data() + 6 * r;
+                    add(j, static_cast<std::int32_t>(qx::LoadUInt32(p, false)), qx::LoadUInt16(p + 4, false));
                 }
                 k -= run;
             }
@@ -133,6 +129,15 @@ int CTRIFTFile::SumXtspcFile(const std::string& path, int& pixels)
         return 1;
     qx::Desktop().Message("File : Input format error");
     return 0;
+}
+
+int CTRIFTFile::SumXtspcFile(const std::string& path, int& pixels)
+{
+    double* counts = m_counts_buffer.size() >= static_cast<std::size_t>(kTimeBins) ? m_counts_buffer.data() : nullptr;
+    return ReadXtspcEvents(path, pixels, [counts](std::size_t, std::int32_t bin, double count) {
+        if (counts != nullptr && bin >= 0 && bin < kTimeBins)
+            counts[bin] += count;
+    });
 }
 
 int CTRIFTFile::WriteSaiSumSpectrum(const std::vector<std::string>& list, const std::string& output,
