@@ -18,16 +18,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using vendortest::Column;
 using vendortest::Comments;
 
-std::vector<double> Column(const CVamasBlock& block, int v)
-{
-    int n = 0;
-    const double* values = nullptr;
-    if (block.GetOrdinateArray(v, n, values) == 0)
-        return {};
-    return {values, values + n};
-}
 
 TEST(PlinexFile, InterpolatesTransmissionTables)
 {

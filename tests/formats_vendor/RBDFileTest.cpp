@@ -12,16 +12,9 @@
 
 namespace {
 
+using vendortest::Column;
 using vendortest::Comments;
 
-std::vector<double> Column(const CVamasBlock& block, int v)
-{
-    int n = 0;
-    const double* values = nullptr;
-    if (block.GetOrdinateArray(v, n, values) == 0)
-        return {};
-    return {values, values + n};
-}
 
 TEST(RBDFile, DepthProfileOfXpsSpectra)
 {

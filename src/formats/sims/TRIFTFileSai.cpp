@@ -9,6 +9,7 @@
 #include "platform/StringUtil.h"
 #include "vamas/VamasExp.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -85,6 +86,32 @@ std::string EntryPath(const std::string& found, const std::string& entry)
     return found.empty() ? entry : found + "/" + entry;
 }
 
+using EventAdder = std::function<void(int depth, int image, std::size_t pixel, std::int32_t bin, double count)>;
+
+// The events of every list entry that names its depth and image numbers and
+// that `wanted` takes.
+void ForEachSaiEvent(const std::vector<std::string>& list, const std::string& found,
+                     const std::function<bool(int depth, int image)>& wanted, const EventAdder& add)
+{
+    for (const std::string& entry : list) {
+        int depth = 0, image = 0, pixels = 0;
+        if (!EntryNumbers(entry, depth, image) || !wanted(depth, image))
+            continue;
+        CTRIFTFile::ReadXtspcEvents(EntryPath(found, entry), pixels, [&](std::size_t j, std::int32_t bin, double count) {
+            add(depth, image, j, bin, count);
+        });
+    }
+}
+
+// Adds `count` at `point` of every region's array whose window holds `x`.
+void AddInRegions(const std::vector<sims::RegionWindow>& regions, const std::vector<double*>& arrays, double x,
+                  long long point, double count)
+{
+    for (std::size_t l = 0; l < regions.size(); ++l)
+        if (regions[l].start <= x && x <= regions[l].end)
+            arrays[l][point] += count;
+}
+
 }  // namespace
 
 int CTRIFTFile::SaiRegionsToImages(std::string& folder, const CVamasExp& current, const CVamasBlock* source)
@@ -115,19 +142,13 @@ int CTRIFTFile::SaiRegionsToImages(std::string& folder, const CVamasExp& current
             block.SetAdditionalParameter("SAI LIST DIR Number of TimeBins", kUnitsDimensionless, bins);
             block.SetImageDimensions(static_cast<int>(columns), static_cast<int>(rows));
         }
-        for (const std::string& entry : list) {
-            int depth = 0, image = 0, widths = 0;
-            if (!EntryNumbers(entry, depth, image) || image < 1)
-                continue;
-            ReadXtspcEvents(EntryPath(found, entry), widths, [&](std::size_t j, std::int32_t bin, double count) {
+        ForEachSaiEvent(
+            list, found, [](int, int image) { return image >= 1; },
+            [&](int, int image, std::size_t j, std::int32_t bin, double count) {
                 const long long p = (image - 1LL) * columns + static_cast<long long>(j);
-                if (p < 0 || p >= pixels)
-                    return;
-                for (std::size_t l = 0; l < regions.size(); ++l)
-                    if (regions[l].start <= bin && bin <= regions[l].end)
-                        images[l][p] += count;
+                if (p >= 0 && p < pixels)
+                    AddInRegions(regions, images, bin, p, count);
             });
-        }
         return CVamasExp::WriteFile(output, header, static_cast<int>(blocks.size()), blocks, -1);
     });
 }
@@ -157,11 +178,9 @@ int CTRIFTFile::SaiToLutSpectra(std::string& folder, const CVamasBlock* source)
         if (spectra.empty())
             return 0;
         const long long pixels = static_cast<long long>(columns) * rows;
-        for (const std::string& entry : list) {
-            int depth = 0, image = 0, widths = 0;
-            if (!EntryNumbers(entry, depth, image) || image < 1)
-                continue;
-            ReadXtspcEvents(EntryPath(found, entry), widths, [&](std::size_t j, std::int32_t bin, double count) {
+        ForEachSaiEvent(
+            list, found, [](int, int image) { return image >= 1; },
+            [&](int, int image, std::size_t j, std::int32_t bin, double count) {
                 const long long p = (image - 1LL) * columns + static_cast<long long>(j);
                 if (p < 0 || p >= pixels)
                     return;
@@ -169,7 +188,6 @@ int CTRIFTFile::SaiToLutSpectra(std::string& folder, const CVamasBlock* source)
                 if (e >= 0 && e < entries && bin >= 0 && bin < bins)
                     spectra[static_cast<std::size_t>(e)][bin] += count;
             });
-        }
         return CVamasExp::WriteFile(output, header, static_cast<int>(blocks.size()), blocks, -1);
     });
 }
@@ -199,16 +217,11 @@ int CTRIFTFile::SaiToProfile(std::string& folder, const CVamasBlock* source)
         const std::vector<double*> profiles = sims::ZeroedDataAll(blocks, layers);
         if (profiles.empty())
             return 0;
-        for (const std::string& entry : list) {
-            int depth = 0, image = 0, widths = 0;
-            if (!EntryNumbers(entry, depth, image) || depth < 0 || depth >= layers)
-                continue;
-            ReadXtspcEvents(EntryPath(found, entry), widths, [&](std::size_t, std::int32_t bin, double count) {
-                for (std::size_t l = 0; l < regions.size(); ++l)
-                    if (regions[l].start <= bin && bin <= regions[l].end)
-                        profiles[l][depth] += count;
+        ForEachSaiEvent(
+            list, found, [layers](int depth, int) { return depth >= 0 && depth < layers; },
+            [&](int depth, int, std::size_t, std::int32_t bin, double count) {
+                AddInRegions(regions, profiles, bin, depth, count);
             });
-        }
         return CVamasExp::WriteFile(output, header, static_cast<int>(blocks.size()), blocks, -1);
     });
 }
@@ -231,24 +244,17 @@ int CTRIFTFile::SaiToLayerSpectra(std::string& folder, const CVamasBlock* source
         const std::vector<double*> spectra = sims::ZeroedDataAll(blocks, bins);
         if (spectra.empty())
             return 0;
-        for (const std::string& entry : list) {
-            int depth = 0, image = 0, widths = 0;
-            if (!EntryNumbers(entry, depth, image) || depth < 0)
-                continue;
-            // The file is read once; its events go to every region holding its depth.
-            std::vector<std::size_t> layers;
-            for (std::size_t l = 0; l < regions.size(); ++l)
-                if (regions[l].start <= depth && depth <= regions[l].end)
-                    layers.push_back(l);
-            if (layers.empty())
-                continue;
-            ReadXtspcEvents(EntryPath(found, entry), widths, [&](std::size_t, std::int32_t bin, double count) {
-                if (bin < 0 || bin >= bins)
-                    return;
-                for (std::size_t l : layers)
-                    spectra[l][bin] += count;
+        // A file is read once; its events go to every region holding its depth.
+        auto holds = [&regions](int depth) {
+            return std::any_of(regions.begin(), regions.end(),
+                               [depth](const sims::RegionWindow& r) { return r.start <= depth && depth <= r.end; });
+        };
+        ForEachSaiEvent(
+            list, found, [&holds](int depth, int) { return depth >= 0 && holds(depth); },
+            [&](int depth, int, std::size_t, std::int32_t bin, double count) {
+                if (bin >= 0 && bin < bins)
+                    AddInRegions(regions, spectra, depth, bin, count);
             });
-        }
         return CVamasExp::WriteFile(output, header, static_cast<int>(blocks.size()), blocks, -1);
     });
 }
