@@ -2,7 +2,8 @@
 // seed regression test of test_formats_sims. The input is taken as an
 // IonToF ".grd" list, a ToF SIMS ".lst" list and an INI list (converted and put through
 // the four list-file operations on a 4 x 4 look-up raster) and as ToF
-// spectrum text, single ToF spectra, Hiden, Cameca and Atomika text and SPC spectra. Every block written holds as many values per variable as
+// spectrum text, single ToF spectra, Hiden, Cameca and Atomika text, SPC spectra and an SAI
+// ".xtspc" event list. Every block written holds as many values per variable as
 // it says; nothing is written beside the scratch files.
 #pragma once
 
@@ -21,8 +22,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <ios>
 #include <string>
+#include <system_error>
 
 namespace fuzzone {
 
@@ -164,6 +167,18 @@ inline bool RunSims(const std::uint8_t* data, std::size_t size)
     {
         CVamasBlock velk;
         CVelkFile().ReadBlock(text, velk);
+    }
+    {
+        const std::string list = FuzzScratchPath("Depth1/Image1.xtspc");
+        const std::string handle = FuzzScratchPath("list.xtp");
+        std::error_code ec;
+        std::filesystem::create_directories(std::filesystem::path(list).parent_path(), ec);
+        if (WriteFuzzInput(list, data, size) && WriteFuzzInput(handle, data, 0)) {
+            std::string path = handle;
+            CTRIFTFile().ConvertXtp(path);
+            ok = SimsFileConsistent(path) && ok;
+        }
+        std::remove(list.c_str());
     }
     return ok;
 }

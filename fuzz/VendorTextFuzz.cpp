@@ -1,10 +1,13 @@
 // libFuzzer target: the Scienta ".rhw" and ".nus" parsers, the LH block
-// reader, the RBD export parser and the SpecsLab I parser on any text. Whatever they store is consistent: one array of
+// reader, the RBD export parser, the SpecsLab I parser and the Plinex dump,
+// describe and library readers on any text. Whatever they store is consistent: one array of
 // values per variable, as long as the block's point count. The seeds in
 // fuzz/seeds/VendorText also run in test_formats_vendor.
 #include "FuzzScratch.h"
 
 #include "formats/vendor/LHFileSet.h"
+#include "formats/vendor/PlinexFile.h"
+#include "formats/vendor/PlinexStream.h"
 #include "formats/vendor/RBDFile.h"
 #include "formats/vendor/ScientaASCII.h"
 #include "formats/vendor/SpecsLab1File.h"
@@ -81,6 +84,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } catch (...) {  // a short data section
         }
         std::remove(output.c_str());
+    }
+    {
+        CPlinexStream in;
+        in.SetText(text);
+        in.SetTerminator(in.DetectTerminator());
+        int count = 0;
+        try {
+            CPlinexFile().ReadDatasetDump(in, "", 1 + static_cast<int>(size % 3), count);
+        } catch (const CPlinexStream::Failure&) {
+        }
+        in.SetText(text);
+        const std::string output = FuzzScratchPath("plinex.vms");
+        try {
+            CPlinexFile().ReadDescribeFile(in, output);
+        } catch (const CPlinexStream::Failure&) {
+        }
+        std::remove(output.c_str());
+        in.SetText(text);
+        std::string library;
+        try {
+            CPlinexFile().WriteLibraryEntries(in, library);
+        } catch (const CPlinexStream::Failure&) {
+        }
     }
     return 0;
 }

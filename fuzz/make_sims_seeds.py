@@ -59,3 +59,9 @@ put("cameca_sectioned", b"*** ACQUISITION PARAMETERS\nx\n# of data point/species
     b"Reference signal : Yes\nTotal sputtering time (s) 4\n\n*** MEASUREMENT CONDITIONS\na\nb\nc\n"
     b"Si | silicon | x | y | 0.5 | 0.5 | 1 |\n16O | oxygen | x | y | 0.5 | 0.5 | 2 |\n\n"
     b"*** REFERENCE SIGNAL RESULTS\n1\n2\n3\n4\nIntensity (c/s) 100\n*** DATA START\n1\n2\n3\n4\n0 5 1 6\n3 7 4 8\n")
+# SAI ".xtspc": 12 header words (word 10: pixel count), 16-byte pixel
+# entries (int64 offset, int64 length), 6-byte records (int32 bin, uint16 count).
+records = [struct.pack("<iH", (7 * i) % 50, 1 + i % 3) for i in range(12)]
+table = b"".join(struct.pack("<qq", 48 + 32 + 36 * p, 36 + p) for p in range(2))
+put("xtspc_two_pixels", struct.pack("<i3f5if2i", 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0) + table + b"".join(records) + b"\0")
+put("xtspc_cut", struct.pack("<i3f5if2i", 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0) + table + b"".join(records)[:40])

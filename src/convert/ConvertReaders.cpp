@@ -20,6 +20,7 @@
 #include "formats/sims/TRIFTFile.h"
 #include "formats/sims/VelkFile.h"
 #include "formats/vendor/LHFileSet.h"
+#include "formats/vendor/PlinexFile.h"
 #include "formats/vendor/Px440File.h"
 #include "formats/vendor/RBDFile.h"
 #include "formats/vendor/SSIFiles.h"
@@ -50,6 +51,20 @@ void RegisterFormatReaders(CConvertDispatcher& d)
     d.RegisterReader("CASCIIColumnsFile::ConvertTbl", [](CReaderCall& c) { return CASCIIColumnsFile().ConvertTbl(c.path); });
     d.RegisterReader("CRBDFile::ConvertRbd", [](CReaderCall& c) { return CRBDFile().ConvertRbd(c.path); });
     d.RegisterReader("CRBDFile::ConvertTxt", [](CReaderCall& c) { return CRBDFile().ConvertTxt(c.path); });
+    d.RegisterReader("CPlinexFile::ConvertDataset", [](CReaderCall& c) {
+        CPlinexFile reader;
+        if (c.calibration)
+            reader.SetCalibrationMode();
+        const int result = reader.ConvertDataset(c.path, c.mode, c.count);
+        c.output = reader.m_vamas_file_name;
+        return result;
+    });
+    d.RegisterReader("CPlinexFile::ConvertDescribe", [](CReaderCall& c) {
+        CPlinexFile reader;
+        const int result = reader.ConvertDescribe(c.path);
+        c.output = reader.m_vamas_file_name;
+        return result;
+    });
     d.RegisterReader("CPx440File::Convert", [](CReaderCall& c) { return CPx440File().Convert(c.path); });
     d.RegisterReader("CSSIFiles::ConvertSsi", [](CReaderCall& c) { return CSSIFiles().ConvertSsi(c.path); });
     d.RegisterReader("CSSIFiles::ConvertMrs", [](CReaderCall& c) { return CSSIFiles().ConvertMrs(c.path, c.mode); });
@@ -97,6 +112,7 @@ void RegisterFormatReaders(CConvertDispatcher& d)
     d.RegisterReader("CHiddenCSVFile::Convert", [](CReaderCall& c) { return CHiddenCSVFile().Convert(c.path); });
     d.RegisterReader("CCamecaASCIIFile::Convert",
                      [](CReaderCall& c) { return CCamecaASCIIFile().Convert(c.path, c.mode); });
+    d.RegisterReader("CTRIFTFile::ConvertXtp", [](CReaderCall& c) { return CTRIFTFile().ConvertXtp(c.path); });
     d.RegisterReader("CTRIFTFile::ConvertXyt", [](CReaderCall& c) { return CTRIFTFile().ConvertXyt(c.path); });
     d.RegisterReader("CTRIFTFile::ConvertPak", [](CReaderCall& c) { return CTRIFTFile().ConvertPak(c.path); });
     d.RegisterReader("CTRIFTFile::ConvertSur", [](CReaderCall& c) { return CTRIFTFile().ConvertSur(c.path); });

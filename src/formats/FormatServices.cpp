@@ -1,6 +1,7 @@
 #include "formats/FormatServices.h"
 
 #include "app/QuorXPSApp.h"
+#include "formats/vendor/PlinexFile.h"
 #include "formats/vendor/SSIFiles.h"
 #include "formats/vendor/ScientaIgor.h"
 #include "vamas/VendorTransmission.h"
@@ -27,6 +28,8 @@ int ConvertVendorLibrary(int type, const std::string& path, const std::string& o
 {
     if (type == CQuorXPSApp::kLibSSIType1 || type == CQuorXPSApp::kLibSSIType2)
         return CSSIFiles().ExportLibrary(type == CQuorXPSApp::kLibSSIType1 ? 0 : 1, path, output);
+    if (type == CQuorXPSApp::kLibPZR)
+        return CPlinexFile().ExportLibrary(path, output);
     return 0;
 }
 

@@ -75,7 +75,7 @@ TEST_F(ConvertCommands, ConvertedFilesOpenUnderTheirOutputName)
 
 TEST_F(ConvertCommands, AnUnsupportedFormatIsSaidSoAndNotOpened)
 {
-    desktop.QueueOpenFiles({dir.Write("m.des", "text"), dir.Write("ok.vms", "x")});
+    desktop.QueueOpenFiles({dir.Write("m.arx", "text"), dir.Write("ok.vms", "x")});
     commands.ConvertFiles(0);
     EXPECT_EQ(Names(host.opened), (std::vector<std::string>{"ok.vms"}));
     const qx::DesktopCall* box = FindCall("MessageBox");

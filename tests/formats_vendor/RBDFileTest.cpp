@@ -5,22 +5,16 @@
 
 #include "VendorFixtures.h"
 #include "formats/vendor/VendorText.h"
+#include "platform/StringUtil.h"
 #include "platform/headless/HeadlessDesktop.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
+using vendortest::Column;
 using vendortest::Comments;
 
-std::vector<double> Column(const CVamasBlock& block, int v)
-{
-    int n = 0;
-    const double* values = nullptr;
-    if (block.GetOrdinateArray(v, n, values) == 0)
-        return {};
-    return {values, values + n};
-}
 
 TEST(RBDFile, DepthProfileOfXpsSpectra)
 {
@@ -101,6 +95,19 @@ TEST(RBDFile, ShortAndDamagedExports)
     EXPECT_EQ(blocks[0].m_species_label, "O 1s");
     EXPECT_EQ(blocks[1].GetPointsPerOrdinate(), 0);
     EXPECT_EQ(blocks[3].m_species_label, "N 1s");
+    // Converted, the empty positions are default blocks of one zero value.
+    std::string path = vendortest::CopyFixture(dir, "rbd/short.txt");
+    ASSERT_NE(CRBDFile().ConvertTxt(path), 0);
+    const auto file = convtest::ReadVamas(path);
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 4);
+    EXPECT_EQ(Column(*file->GetBlock(0), 0), (std::vector<double>{2, 3}));
+    for (int b : {1, 2}) {
+        EXPECT_EQ(Column(*file->GetBlock(b), 0), std::vector<double>{0.0}) << b;
+        EXPECT_EQ(file->GetBlock(b)->m_species_label, CVamasBlock().m_species_label) << b;
+    }
+    EXPECT_EQ(Column(*file->GetBlock(3), 0), (std::vector<double>{6, 7}));
+    labtest::ExpectXyconvAgrees(path, *file);
     for (const char* name : {"rbd/notrbd.txt", "rbd/badsize.txt"}) {
         SCOPED_TRACE(name);
         std::string bad = vendortest::CopyFixture(dir, name);
@@ -199,6 +206,11 @@ TEST(RBDFile, FolderConversion)
     EXPECT_EQ(file->GetBlock(1)->m_block_identifier, "C 1s[2]");
     EXPECT_DOUBLE_EQ(file->GetBlock(1)->GetExperimentalVariableValueAt(0), 0.0);
     EXPECT_EQ(file->GetBlock(2)->m_species_label, "O 1s");
+    // One row label per export read, its path in lower case; none for the hidden file.
+    std::vector<std::string> labels;
+    for (int i = 0; i < file->GetNumberOfRowLabels(); ++i)
+        labels.push_back(file->GetRowLabel(i));
+    EXPECT_EQ(labels, (std::vector<std::string>{qx::ToLower(dir.Path("A.txt")), qx::ToLower(dir.Path("b.txt"))}));
     labtest::ExpectXyconvAgrees(path, *file);
 
     // Two blank lines after the last record fail; so does a folder without exports.

@@ -28,6 +28,16 @@ inline std::string CopyFixture(const qxtest::CTempDir& dir, const std::string& n
     return path;
 }
 
+// The values of variable `v` of a block; empty when it has none.
+inline std::vector<double> Column(const CVamasBlock& block, int v)
+{
+    int n = 0;
+    const double* values = nullptr;
+    if (block.GetOrdinateArray(v, n, values) == 0)
+        return {};
+    return {values, values + n};
+}
+
 // The comment lines of a block.
 inline std::vector<std::string> Comments(const CVamasBlock& block)
 {

@@ -16,6 +16,10 @@ REGIONS/<name> 294-byte region records, RESULTS/<name> result records of
 208 + 4n bytes padded to the next multiple of 128 (a whole 128 bytes when
 already a multiple). Strings are a signed length byte and their characters.
 
+Plinex dataset dumps (.pzr .cal .sal .mal .svd), describe files (.des) and
+library dumps are text: numbered "key = value" entries (lists in braces,
+blocks of lines in braces), written here from the entry tables.
+
 SSI region folders: <stem>.mrs holds the header lines; <stem>/N.reg holds
 key lines, a "!" line and the values in binary (little-endian; types 1-8:
 int8, int16, int32, float32, float64, uint8, uint16, uint32).
@@ -314,6 +318,96 @@ def write_rbd(out):
     save('badfolder/a.txt', rbd_record('O 1s', 1, 1, 1, 1, 'XPS ;', [1, 2], [4, 5]) + '\n')
 
 
+def plinex_object(name, technique, kind, entries):
+    return 'Object name = %s\n1 = %s\n2 = %s\n' % (name, technique, kind) + ''.join(e + '\n' for e in entries)
+
+
+def plinex_list(values):
+    return '{' + ', '.join('%g' % v for v in values) + '}'
+
+
+def plinex_spectrum():
+    """21 points of kinetic energy 1196.6 + 0.5 i: a peak on a flat base."""
+    import math
+    return [round(10 + 100 * math.exp(-((i - 10) / 3.0) ** 2)) for i in range(21)]
+
+
+PLINEX_REGIONS = [
+    '75 = {', '  {', '  region_name = C 1s', '  region_id = 1', '  start = 1196.6', '  end = 1206.6',
+    '  qfactor = 0.278', '  bg_type = B_Linear', '  bg_average = 5', '  technique = XPS', '  }',
+    '  {', '  region_name = bad', '  bg_average = -1', '  }', '}']
+PLINEX_COMPONENTS = [
+    '76 = {', '  {', '  comp_name = C-C', '  model_name = gaussian', '  comp_id = 3', '  raw_area = 100',
+    '  { arg', '  current = 1201.6', '  minimum = 1200', '  maximum = 1203', '  }',
+    '  {', '  current = 10', '  }',
+    '  {', '  current = 1.5', '  minimum = 0.5', '  maximum = 3', '  }', '  }',
+    '  {', '  comp_name = C-O', '  model_name = Lorentzian', '  comp_id = 7',
+    '  { arg', '  current = 1200', '  }',
+    '  {', '  constraint_type = F_CONSTR_LINK', '  link_param = 0.5', '  link = 3', '  current = 5', '  }',
+    '  {', '  current = 1.5', '  }', '  }',
+    '  {', '  comp_name = GL mix', '  model_name = GL(30)', '  comp_id = 9',
+    '  { arg', '  current = 1199', '  }', '  {', '  current = 2', '  }', '  {', '  current = 1', '  }', '  }',
+    '}']
+
+
+def write_plinex(out):
+    """Plinex dumps: spectra, a line scan and a map in one dataset; maps only;
+    describe files with each kind of line end; a library dump."""
+    def save(name, text, newline='\n'):
+        path = os.path.join(out, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, 'w', newline=newline) as f:
+            f.write(text)
+
+    header = ('Dataset filename = C:\\data\\run7.pzr\nDataset Comment = Wafer 3\n'
+              '113 = Model 9 Instrument\n150 = Jane\n')
+    spectrum = plinex_object('Obj1', 'XPS', 'SPECTRUM', [
+        '3 = 1196.6', '4 = 0.5', '5 = Binding Energy', '6 = eV', '7 = 0.1 s', '99 = 3', '21 = Al Ka',
+        '3053 = F_MONO_ANODE', '3080 = F_REFER_TO_XRAY_AL', '22 = 1486.6', '42 = 20', '41 = FAT mode',
+        '37 = C 1s', '151 = 2024/01/22 10:11:12', '3087 = Spot A', '3088 = 1.0', '3089 = 2.0', '3090 = 3.0',
+        '3091 = 0.5235987755982988', '31 = 12.5', '3203 = 4000', '3056 = 2', '3221 = 1', '3222 = 0.5',
+        '12 = ' + plinex_list(plinex_spectrum()), '80 = 0.0'] + PLINEX_REGIONS + PLINEX_COMPONENTS + [
+        '114 = {', '  {', '  ke = 1190', '  trans = 1', '  }', '  {', '  ke = 1210', '  trans = 3', '  }', '}',
+        '3050 = Hybrid ', '9999 = {skipped', 'over lines}'])
+    map_object = plinex_object('Map1', 'XPS', 'MAPPING', [
+        '22 = 1486.6', '3105 = 1201.6', '3005 = 0.25', '3006 = 0.5', '12 = ' + plinex_list(range(1, 10)),
+        '25 = 3', '26 = 3'])
+    line_scan = plinex_object('Line1', 'AES', 'LINESCAN', [
+        '3001 = 0.1', '3002 = 0.2', '3003 = 0.03', '3004 = 0.04', '3005 = 0.5', '3006 = 0.5', '3011 = 4',
+        '37 = Survey', '151 = Mon Jan 22 10:11:12 2024', '12 = {5, 6, 7, 8}'])
+    unknown = plinex_object('Odd', 'ISS', 'SPECTRUM', ['37 = Junk', '12 = {1, 2}'])
+    position = ('38 = NEW POSITION\n59 = 1\n85 = {\n  98 Position Values = 0 0\n  97 Position Name = first\n'
+                '  98 Position Values = 5, 6 \n  97 Position Name = second \n}\n')
+    last = plinex_object('Obj2', 'XPS', 'SPECTRUM', [
+        '3 = 1000', '4 = 1', '3080 = F_REFER_TO_UV_HE_II', '37 = XPS Sp O 1s/2', '5587 = {',
+        '5615 = {995, 1005}', '5616 = {2, 4}', '}', '12 = {1, 2, 3}'])
+    save('run7.pzr', header + spectrum + map_object + line_scan + unknown + position + last)
+    save('maps.pzr', header + map_object)
+    save('crlf.pzr', header + spectrum, '\r\n')
+
+    describe = '\n'.join([
+        'Dataset: run 12', 'Object name: Obj 4', 'Technique = XPS', 'Position Name = Point 3',
+        'Comment = a comment', 'Date Acquired 22/01/2024', 'Object name = C 1s', 'Instrument: Lumtra bench',
+        'Cumulative etch time = 30 s', 'Abscissa start = 1196.6', 'Abscissa increment = 0.5',
+        'Collection time = 0.2', 'Scans Completed = 4', '# ordinate values = 5',
+        'Transmission Function = {', '  {', '  ke = 1190', '  trans = 1', '  }', '  {', '  ke = 1200', '  trans = 2',
+        '  }', '}', 'Pass energy = 20 eV', 'Excitation energy = 1486.6 eV', 'Kinetic Energy Intensity', 'eV counts',
+        '1196.6 10', '1197.1 11', '1197.6 12', '1198.1 13', '1198.6 14', ''])
+    save('lf.des', describe)
+    save('crlf.des', describe, '\r\n')
+    save('cr.des', describe, '\r')
+
+    library = '\n'.join([
+        'Dataset filename = lib.pzr', '1 = XPS', '37 = C 1s', '242 = 1', '251 = 284.8', '241 = 1234567',
+        '3080 = F_REFER_TO_XRAY_AL', '247 = {', '3113 = C ', '3114 = 1s', '}',
+        '1 = AES', '37 = O KLL', '242 = 2', '251 = 1486.69', '241 = 0.5', '3080 = F_REFER_TO_NONE', '247 = {',
+        '3113 = O', '3114 = KLL', '}',
+        '1 = SIMS', '37 = Si+', '3080 = F_REFER_TO_XRAY_MG', '247 = {', '3113 = Si', '3114 = 28', '}',
+        '1 = XPS', '37 = N 1s', '3080 = F_REFER_TO_UV_HE_II', '247 = {', '3113 = N', '3114 = 1s', 'lost line',
+        '1 = XPS', '37 = S 2p', '3080 = F_REFER_TO_MARS', '247 = {', '3113 = S', '3114 = 2p', '}', ''])
+    save('library.txt', library)
+
+
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
         os.path.dirname(os.path.abspath(__file__)), '..', 'formats_vendor', 'data')
@@ -321,10 +415,12 @@ def main():
     write_dos(os.path.join(root, 'dos'))
     write_ssi(os.path.join(root, 'ssi'))
     write_rbd(os.path.join(root, 'rbd'))
+    write_plinex(os.path.join(root, 'plinex'))
     text_seeds = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'fuzz', 'seeds', 'VendorText')
     for source, name in (('rbd/xps.txt', 'rbd_xps.txt'), ('rbd/kinds.txt', 'rbd_kinds.txt'),
-                         ('rbd/dynamic.txt', 'rbd_dynamic.txt')):
-        with open(os.path.join(root, 'rbd', source[4:]), 'rb') as f, open(os.path.join(text_seeds, name), 'wb') as g:
+                         ('rbd/dynamic.txt', 'rbd_dynamic.txt'), ('plinex/run7.pzr', 'plinex_run7.pzr'),
+                         ('plinex/lf.des', 'plinex_lf.des'), ('plinex/library.txt', 'plinex_library.txt')):
+        with open(os.path.join(root, source), 'rb') as f, open(os.path.join(text_seeds, name), 'wb') as g:
             g.write(f.read())
     # Seeds of the vendor binary fuzz target.
     seeds = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'fuzz', 'seeds', 'VendorBinary')

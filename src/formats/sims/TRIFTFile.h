@@ -7,7 +7,8 @@
 // accumulation buffer), TRIFTFileGrd.cpp (IonToF ".grd"), TRIFTFileLst.cpp
 // (ToF SIMS ".lst"), TRIFTFileText.cpp (ToF text spectra),
 // TRIFTFileUnitMass.cpp (unit-mass split and block store), TRIFTFileSpc.cpp
-// (SPC spectra).
+// (SPC spectra), TRIFTFileXtp.cpp (SAI list directories), TRIFTFileSai.cpp
+// (SAI list operations).
 #pragma once
 
 #include "vamas/VamasBlock.h"
@@ -112,6 +113,35 @@ public:
     // masses come from the file's "_mass_calibrated.vms" when it reads.
     int XytRegionsToImages(std::string& path, const CVamasBlock* source, bool use_calibration);
     int XytToLutSpectra(std::string& path);
+
+    // --- SAI list directories ("Depth<n>/Image<m>.xtspc") -------------------
+    // The directory of the chosen ".xtp" file summed into one spectrum;
+    // `path` becomes path + ".vms". 0 (with a message) when nothing is written.
+    int ConvertXtp(std::string& path);
+    // The image files of the directory `folder` (empty: the current folder),
+    // depth folders by depth number, images by image number, as real-case
+    // paths relative to it; `folder` becomes the directory's absolute path
+    // (empty without depth folders). `highest` gets the largest image number.
+    int FindSaiListFiles(std::vector<std::string>& list, std::string& folder, int& highest, int& depths);
+    // Adds the events of one ".xtspc" file to the accumulation buffer; 1 when
+    // done or when it cannot be opened, 0 for a bad pixel count or a short file.
+    int SumXtspcFile(const std::string& path, int& pixels);
+    int WriteSaiSumSpectrum(const std::vector<std::string>& list, const std::string& output, const std::string& folder,
+                            int highest, int depths);
+    // Every event of one ".xtspc" file: pixel entry, time bin, count. 1 when
+    // read or when it cannot be opened; 0 for a bad pixel count or a read
+    // error ("File : Input format error"), after the events before it.
+    using XtspcEventSink = std::function<void(std::size_t pixel, std::int32_t bin, double count)>;
+    static int ReadXtspcEvents(const std::string& path, int& pixels, const XtspcEventSink& add);
+    // The list operations on the directory `folder` (the text after the
+    // tag): region images, LUT spectra, profiles and layer spectra. The
+    // output goes into that directory, named from the source block's
+    // identifier without separators; `folder` becomes its path. 0 (with
+    // "Failed to write VAMAS file" after a failed check) otherwise.
+    int SaiRegionsToImages(std::string& folder, const CVamasExp& current, const CVamasBlock* source);
+    int SaiToLutSpectra(std::string& folder, const CVamasBlock* source);
+    int SaiToProfile(std::string& folder, const CVamasBlock* source);
+    int SaiToLayerSpectra(std::string& folder, const CVamasBlock* source);
 
     // ToF ".dat" spectra (list-file mode of the dispatcher): stem + ".vms".
     int ConvertDat(std::string& path);

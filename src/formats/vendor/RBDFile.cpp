@@ -239,6 +239,14 @@ int CRBDFile::ConvertTxt(std::string& path)
     }
     if (blocks.empty())
         return 0;
+    // Positions no record filled stay default blocks; VAMAS needs at least
+    // one value per block, so each gets a single zero.
+    for (CVamasBlock& block : blocks) {
+        if (block.GetPointsPerOrdinate() > 0)
+            continue;
+        block.SetNumberOfCorrespondingVariables(1);
+        block.AllocateOrdinates(1);
+    }
     return CVamasExp::WriteFile(path, header, static_cast<int>(blocks.size()), blocks, -1);
 }
 

@@ -1,0 +1,260 @@
+// SAI list operations: the events of a list directory read again and sorted
+// by the regions or the look-up raster of a displayed block into region
+// images, LUT spectra, depth profiles and layer spectra.
+#include "formats/sims/TRIFTFile.h"
+
+#include "formats/sims/ImageLookUpRaster.h"
+#include "formats/sims/ListFileBlocks.h"
+#include "platform/DesktopServices.h"
+#include "platform/StringUtil.h"
+#include "vamas/VamasExp.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+constexpr long long kMaxSaiPixels = 2097152;
+constexpr int kMaxSaiTimeBins = 2097152;
+
+// Depth and image numbers of a list entry "Depth<d>/Image<m>.xtspc".
+bool EntryNumbers(const std::string& entry, int& depth, int& image)
+{
+    const std::string lower = qx::ToLower(entry);
+    const std::size_t slash = lower.find('/');
+    return slash != std::string::npos && qx::Scan(lower.c_str(), "depth%d", &depth) == 1 &&
+           qx::Scan(lower.c_str() + slash + 1, "image%d", &image) == 1;
+}
+
+// A name from a block identifier, without folder separators.
+std::string SafeName(std::string name)
+{
+    for (char& c : name)
+        if (c == '/' || c == '\\')
+            c = '_';
+    return name;
+}
+
+// The identifier up to its last '.', or all of it when it holds none after
+// its first character.
+std::string Stem(const std::string& identifier)
+{
+    const std::size_t dot = identifier.rfind('.');
+    return dot == std::string::npos || dot == 0 ? identifier : identifier.substr(0, dot);
+}
+
+}  // namespace
+
+namespace {
+
+using Builder = std::function<int(const std::vector<std::string>& list, const std::string& output, const std::string& found)>;
+
+// The frame of the four operations: enumerate, name, build, report.
+int RunSaiOperation(CTRIFTFile& reader, std::string& folder, const CVamasBlock* source, const std::string& name,
+                    const Builder& build)
+{
+    if (source == nullptr)
+        return 0;
+    // Only an existing directory is read and written into.
+    std::error_code ec;
+    if (folder.empty() || !std::filesystem::is_directory(folder, ec))
+        return 0;
+    std::string found = folder;
+    std::vector<std::string> list;
+    int highest = 0, depths = 0;
+    reader.FindSaiListFiles(list, found, highest, depths);
+    if (source->GetBlockIdentifier().empty())
+        return 0;
+    const std::string output = folder + "/" + SafeName(name);
+    try {
+        if (build(list, output, found) == 0) {
+            qx::Desktop().Message("Failed to write VAMAS file");
+            return 0;
+        }
+    } catch (const std::exception&) {
+        qx::Desktop().Message("System : Unknown error");
+        return 0;
+    }
+    folder = output;
+    return 1;
+}
+
+// The path of a list entry inside the directory found.
+std::string EntryPath(const std::string& found, const std::string& entry)
+{
+    return found.empty() ? entry : found + "/" + entry;
+}
+
+using EventAdder = std::function<void(int depth, int image, std::size_t pixel, std::int32_t bin, double count)>;
+
+// The events of every list entry that names its depth and image numbers and
+// that `wanted` takes.
+void ForEachSaiEvent(const std::vector<std::string>& list, const std::string& found,
+                     const std::function<bool(int depth, int image)>& wanted, const EventAdder& add)
+{
+    for (const std::string& entry : list) {
+        int depth = 0, image = 0, pixels = 0;
+        if (!EntryNumbers(entry, depth, image) || !wanted(depth, image))
+            continue;
+        CTRIFTFile::ReadXtspcEvents(EntryPath(found, entry), pixels, [&](std::size_t j, std::int32_t bin, double count) {
+            add(depth, image, j, bin, count);
+        });
+    }
+}
+
+// Adds `count` at `point` of every region's array whose window holds `x`.
+void AddInRegions(const std::vector<sims::RegionWindow>& regions, const std::vector<double*>& arrays, double x,
+                  long long point, double count)
+{
+    for (std::size_t l = 0; l < regions.size(); ++l)
+        if (regions[l].start <= x && x <= regions[l].end)
+            arrays[l][point] += count;
+}
+
+}  // namespace
+
+int CTRIFTFile::SaiRegionsToImages(std::string& folder, const CVamasExp& current, const CVamasBlock* source)
+{
+    const std::string name = source ? source->GetBlockIdentifier() + "_image.vms" : std::string();
+    return RunSaiOperation(*this, folder, source, name, [&](const std::vector<std::string>& list, const std::string& output,
+                                                            const std::string& found) {
+        const std::vector<sims::RegionWindow> regions = sims::RegionWindows(*source);
+        if (regions.empty())
+            return 0;
+        CVamasExp header;
+        sims::InitListHeader(header, kSaiTag, found);
+        header.SetExperimentMode(kModeMAPSV);
+        header.SetScanMode(kScanMapping);
+        int bins = 0;
+        const double* data = nullptr;
+        if (source->GetOrdinateArray(0, bins, data) == 0)
+            return 0;
+        std::vector<CVamasBlock> blocks = sims::RegionBlocks(regions);
+        const long long columns = current.GetNumberOfDiscreteX(), rows = current.GetNumberOfDiscreteY();
+        if (columns < 4 || rows < 4 || columns * rows > kMaxSaiPixels)
+            return 0;
+        const long long pixels = columns * rows;
+        const std::vector<double*> images = sims::ZeroedDataAll(blocks, pixels);
+        if (images.empty())
+            return 0;
+        for (CVamasBlock& block : blocks) {
+            block.SetAdditionalParameter("SAI LIST DIR Number of TimeBins", kUnitsDimensionless, bins);
+            block.SetImageDimensions(static_cast<int>(columns), static_cast<int>(rows));
+        }
+        ForEachSaiEvent(
+            list, found, [](int, int image) { return image >= 1; },
+            [&](int, int image, std::size_t j, std::int32_t bin, double count) {
+                const long long p = (image - 1LL) * columns + static_cast<long long>(j);
+                if (p >= 0 && p < pixels)
+                    AddInRegions(regions, images, bin, p, count);
+            });
+        return CVamasExp::WriteFile(output, header, static_cast<int>(blocks.size()), blocks, -1);
+    });
+}
+
+int CTRIFTFile::SaiToLutSpectra(std::string& folder, const CVamasBlock* source)
+{
+    const std::string name = source ? Stem(source->GetBlockIdentifier()) + "_LUTSpectra.vms" : std::string();
+    return RunSaiOperation(*this, folder, source, name, [&](const std::vector<std::string>& list, const std::string& output,
+                                                            const std::string& found) {
+        const ImageLookUpRaster* raster = GetImageLookUpRaster();
+        const int entries = CountLutEntries();
+        if (raster == nullptr || entries <= 0)
+            return 0;
+        CVamasExp header;
+        sims::InitListHeader(header, kSaiTag, found);
+        std::vector<CVamasBlock> blocks = sims::LutBlocks(entries);
+        int columns = 0, rows = 0;
+        source->GetImageDimensions(columns, rows);
+        double value = 0.0;
+        if (!sims::FindParameter(*source, "SAI LIST DIR Number of TimeBins", value))
+            return 0;
+        const int bins = sims::TruncToInt(value);
+        if (bins < 1 || bins > kMaxSaiTimeBins || columns != raster->width || rows != raster->height || columns < 4 ||
+            rows < 4 || raster->entries.size() < static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows))
+            return 0;
+        const std::vector<double*> spectra = sims::ZeroedDataAll(blocks, bins);
+        if (spectra.empty())
+            return 0;
+        const long long pixels = static_cast<long long>(columns) * rows;
+        ForEachSaiEvent(
+            list, found, [](int, int image) { return image >= 1; },
+            [&](int, int image, std::size_t j, std::int32_t bin, double count) {
+                const long long p = (image - 1LL) * columns + static_cast<long long>(j);
+                if (p < 0 || p >= pixels)
+                    return;
+                const int e = raster->entries[static_cast<std::size_t>(p)];
+                if (e >= 0 && e < entries && bin >= 0 && bin < bins)
+                    spectra[static_cast<std::size_t>(e)][bin] += count;
+            });
+        return CVamasExp::WriteFile(output, header, static_cast<int>(blocks.size()), blocks, -1);
+    });
+}
+
+int CTRIFTFile::SaiToProfile(std::string& folder, const CVamasBlock* source)
+{
+    const std::string name = source ? Stem(source->GetBlockIdentifier()) + "_profile.vms" : std::string();
+    return RunSaiOperation(*this, folder, source, name, [&](const std::vector<std::string>& list, const std::string& output,
+                                                            const std::string& found) {
+        double value = 0.0;
+        const std::vector<sims::RegionWindow> regions = sims::RegionWindows(*source);
+        int bins = 0;
+        const double* data = nullptr;
+        if (!sims::FindParameter(*source, "SAI LIST DIR Number of Scans", value) || regions.empty() ||
+            source->GetOrdinateArray(0, bins, data) == 0)
+            return 0;
+        const int layers = sims::TruncToInt(value);
+        if (layers < 3)
+            return 0;
+        CVamasExp header;
+        sims::InitListHeader(header, kSaiTag, found);
+        std::vector<CVamasBlock> blocks = sims::RegionBlocks(regions);
+        for (CVamasBlock& block : blocks) {
+            sims::InitProfileBlock(block, "Depth Index");
+            block.SetAdditionalParameter("SAI LIST DIR Number of TimeBins", kUnitsDimensionless, bins);
+        }
+        const std::vector<double*> profiles = sims::ZeroedDataAll(blocks, layers);
+        if (profiles.empty())
+            return 0;
+        ForEachSaiEvent(
+            list, found, [layers](int depth, int) { return depth >= 0 && depth < layers; },
+            [&](int depth, int, std::size_t, std::int32_t bin, double count) {
+                AddInRegions(regions, profiles, bin, depth, count);
+            });
+        return CVamasExp::WriteFile(output, header, static_cast<int>(blocks.size()), blocks, -1);
+    });
+}
+
+int CTRIFTFile::SaiToLayerSpectra(std::string& folder, const CVamasBlock* source)
+{
+    const std::string name = source ? Stem(source->GetBlockIdentifier()) + "_LayerSpectra.vms" : std::string();
+    return RunSaiOperation(*this, folder, source, name, [&](const std::vector<std::string>& list, const std::string& output,
+                                                            const std::string& found) {
+        double value = 0.0;
+        const std::vector<sims::RegionWindow> regions = sims::RegionWindows(*source);
+        if (regions.empty() || !sims::FindParameter(*source, "SAI LIST DIR Number of TimeBins", value))
+            return 0;
+        const int bins = sims::TruncToInt(value);
+        if (bins < 1 || bins > kMaxSaiTimeBins)
+            return 0;
+        CVamasExp header;
+        sims::InitListHeader(header, kSaiTag, found);
+        std::vector<CVamasBlock> blocks = sims::RegionBlocks(regions);
+        const std::vector<double*> spectra = sims::ZeroedDataAll(blocks, bins);
+        if (spectra.empty())
+            return 0;
+        // A file is read once; its events go to every region holding its depth.
+        auto holds = [&regions](int depth) {
+            return std::any_of(regions.begin(), regions.end(),
+                               [depth](const sims::RegionWindow& r) { return r.start <= depth && depth <= r.end; });
+        };
+        ForEachSaiEvent(
+            list, found, [&holds](int depth, int) { return depth >= 0 && holds(depth); },
+            [&](int depth, int, std::size_t, std::int32_t bin, double count) {
+                if (bin >= 0 && bin < bins)
+                    AddInRegions(regions, spectra, depth, bin, count);
+            });
+        return CVamasExp::WriteFile(output, header, static_cast<int>(blocks.size()), blocks, -1);
+    });
+}

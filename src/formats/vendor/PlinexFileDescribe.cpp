@@ -1,0 +1,234 @@
+// Plinex describe files: settings lines, an optional transmission-function
+// section and a table of kinetic energies and intensities, one spectrum.
+#include "formats/vendor/PlinexFile.h"
+
+#include "app/ImportSettings.h"
+#include "formats/vendor/PlinexStream.h"
+#include "platform/DesktopServices.h"
+#include "platform/StringUtil.h"
+
+#include <cmath>
+
+namespace {
+
+// The source label of an excitation energy.
+const char* SourceLabel(double energy)
+{
+    const struct {
+        double energy;
+        const char* label;
+    } table[] = {{1486.6, "Al"}, {1253.6, "Mg"}, {21.21, "He I"}, {40.8, "He II"}, {2984.2, "Ag"}};
+    for (const auto& row : table)
+        if (std::fabs(energy - row.energy) < 2.0)
+            return row.label;
+    return "?";
+}
+
+enum class Separator { kNone, kColon, kEquals };
+
+// Row 15: " ke = " and " trans = " lines up to the brace closing the
+// section; variable 1 becomes the interpolated transmission.
+bool ReadTransmissionSection(CPlinexStream& in, CVamasBlock& block)
+{
+    std::vector<double> energies(1, 0.0), values;
+    int depth = 1;
+    while (depth > 0) {
+        const std::string line = in.Text();
+        double v = 0.0;
+        if (qx::Contains(line, "{")) {
+            ++depth;
+        } else if (qx::Contains(line, "}")) {
+            --depth;
+        } else if (qx::Scan(line.c_str(), " ke = %lg ", &v) == 1) {
+            energies.back() = v;
+        } else if (qx::Scan(line.c_str(), " trans = %lg ", &v) == 1) {
+            values.push_back(v);
+            if (values.size() > CPlinexFile::kMaxTransmissionPairs)
+                return false;
+            energies.push_back(0.0);
+        }
+    }
+    if (block.GetNumberOfCorrespondingVariables() < 2)
+        return true;
+    block.SetCorrespondingVariable(1, "Transmission", kUnitsDimensionless);
+    int n = 0;
+    double* out = nullptr;
+    if (block.GetOrdinateArray(1, n, out) == 0 || out == nullptr)
+        return true;
+    double start = 0.0, step = 0.0;
+    int points = 0;
+    block.GetAbscissa(start, step, points, 0);
+    for (int k = 0; k < n; ++k)
+        out[k] = CPlinexFile::InterpolateTransmission(energies.data(), values.data(), static_cast<int>(values.size()),
+                                                      start + k * step);
+    return true;
+}
+
+}  // namespace
+
+int CPlinexFile::ConvertDescribe(const std::string& path)
+{
+    if (path.empty())
+        return 0;
+    CPlinexStream in;
+    if (!in.Open(path)) {
+        qx::Desktop().Message("File : Input format error");
+        return 0;
+    }
+    in.SetTerminator(in.DetectTerminator());
+    const std::size_t at = qx::ToLower(path).rfind(".des");
+    m_vamas_file_name = (at != std::string::npos && at > 0 ? path.substr(0, at) : path) + ".vms";
+    int result = 0;
+    try {
+        result = ReadDescribeFile(in, m_vamas_file_name);
+    } catch (const CPlinexStream::Failure&) {
+        qx::Desktop().Message("File : Input format error");
+        return 0;
+    } catch (const std::exception&) {
+        qx::Desktop().Message("System : Standard library error");
+        return 0;
+    }
+    if (result == 0)
+        qx::Desktop().Message("Failed to write VAMAS file");
+    return result;
+}
+
+int CPlinexFile::ReadDescribeFile(CPlinexStream& in, const std::string& output)
+{
+    const CImportSettings* settings = GetImportSettings();
+    const bool position_index = settings != nullptr && settings->m_pzr_include_position_index;
+    CVamasExp header;
+    header.SetExperimentalVariable("Etch Time", kUnitsSecond);
+    header.AddCommentLine("Data Converted from Lumtra 1 Describe ASCII file");
+    std::vector<CVamasBlock> blocks(1);
+    CVamasBlock& block = blocks.front();
+    const struct {
+        const char* name;
+        Separator separator;
+    } rows[] = {{"Dataset:", Separator::kColon},
+                {"Object name:", Separator::kColon},
+                {"Technique", Separator::kEquals},
+                {"Position Name", Separator::kEquals},
+                {"Comment", Separator::kEquals},
+                {"Date Acquired", Separator::kNone},
+                {"Object name", Separator::kEquals},
+                {"Instrument:", Separator::kColon},
+                {"Cumulative etch time", Separator::kEquals},
+                {"Abscissa start", Separator::kEquals},
+                {"Abscissa increment", Separator::kEquals},
+                {"Collection time", Separator::kEquals},
+                {"Scans Completed", Separator::kEquals},
+                {"# ordinate values", Separator::kEquals},
+                {"Transmission Function", Separator::kNone},
+                {"Pass energy", Separator::kEquals},
+                {"Excitation energy", Separator::kEquals},
+                {"Kinetic Energy Intensity", Separator::kNone}};
+    for (;;) {
+        std::string line;
+        try {
+            line = in.Text();
+        } catch (const CPlinexStream::Failure&) {
+            return 0;
+        }
+        int row = 0;
+        while (row < 18 && !qx::Contains(line, rows[row].name) && !(row == 5 && qx::Contains(line, "Magnification")))
+            ++row;
+        if (row == 18)
+            continue;
+        std::string value;
+        if (rows[row].separator != Separator::kNone) {
+            const std::size_t at = line.find(rows[row].separator == Separator::kColon ? ':' : '=');
+            if (at == std::string::npos)
+                continue;
+            value = qx::Trim(line.substr(at + 1));
+        }
+        double number = 0.0;
+        int integer = 0;
+        const bool reads = qx::Scan(value.c_str(), "%lg", &number) == 1;
+        switch (row + 1) {
+        case 1:
+        case 5: block.AddCommentLine(value); break;
+        case 2: block.SetBlockIdentifier(value); break;
+        case 3:
+            if (qx::Contains(value, "XPS") || qx::Contains(value, "AES")) {
+                block.SetTechnique(qx::Contains(value, "XPS") ? kTechniqueXPS : kTechniqueAESDir);
+                block.SetNumberOfExperimentalVariables(1);
+            }
+            break;
+        case 4: block.SetSampleIdentifier(position_index ? value + "[0]" : value); break;
+        case 6: block.AddCommentLine(line); break;
+        case 7: SetSpeciesFromName(block, value); break;
+        case 8: header.SetInstrumentModelIdentifier(value); break;
+        case 9:
+            if (reads)
+                block.SetExperimentalVariableValue(number);
+            break;
+        case 10:
+            if (reads)
+                block.SetAbscissaStart(number);
+            break;
+        case 11:
+            if (reads)
+                block.SetAbscissaIncrement(number);
+            break;
+        case 12:
+            if (reads)
+                block.SetSignalCollectionTime(number);
+            break;
+        case 13:
+            if (qx::Scan(value.c_str(), "%d", &integer) == 1)
+                block.SetNumberOfScans(integer);
+            break;
+        case 14: {
+            // Each point needs two numbers of the rest of the file.
+            if (qx::Scan(value.c_str(), "%d", &integer) != 1 || integer < 0 ||
+                static_cast<std::size_t>(integer) > in.Remaining() / 2)
+                return 0;
+            block.SetNumberOfCorrespondingVariables(2);
+            block.SetCorrespondingVariable(0, "Intensity", kUnitsDimensionless);
+            block.SetCorrespondingVariable(1, "Intensity", kUnitsDimensionless);
+            block.AllocateOrdinates(integer);
+            int n = 0;
+            double* values = nullptr;
+            if (integer > 0 && block.GetOrdinateArray(1, n, values))
+                std::fill(values, values + n, 1.0);
+            break;
+        }
+        case 15:
+            try {
+                if (!ReadTransmissionSection(in, block))
+                    return 0;
+            } catch (const CPlinexStream::Failure&) {
+                return 0;
+            }
+            break;
+        case 16:
+            if (reads)
+                block.SetAnalyserPassEnergy(number);
+            break;
+        case 17:
+            if (reads) {
+                block.SetSourceEnergy(number);
+                block.SetAnalysisSourceLabel(SourceLabel(number));
+            }
+            break;
+        case 18: {
+            int n = 0;
+            double* values = nullptr;
+            if (block.GetNumberOfCorrespondingVariables() < 1)
+                return 0;
+            block.GetOrdinateArray(0, n, values);
+            try {
+                in.Text();
+                for (int i = 0; i < n; ++i) {
+                    in.Number();
+                    values[i] = in.Number();
+                }
+            } catch (const CPlinexStream::Failure&) {
+                return 0;
+            }
+            return WriteVamasFile(output, header, 1, blocks);
+        }
+        }
+    }
+}

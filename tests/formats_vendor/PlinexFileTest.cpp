@@ -1,0 +1,563 @@
+// Plinex dataset dumps, describe files and library dumps (fixtures from
+// tests/tools/make_vendor_fixtures.py; damaged inputs built here).
+#include "formats/vendor/PlinexFile.h"
+
+#include "VendorFixtures.h"
+#include "app/QuorXPSApp.h"
+#include "convert/ConvertDispatcher.h"
+#include "formats/FormatServices.h"
+#include "formats/vendor/PlinexStream.h"
+#include "platform/StringUtil.h"
+#include "platform/headless/HeadlessDesktop.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+namespace fs = std::filesystem;
+using vendortest::Column;
+using vendortest::Comments;
+
+
+TEST(PlinexFile, InterpolatesTransmissionTables)
+{
+    const double e[] = {10, 20, 30}, t[] = {1, 2, 3}, flat[] = {10, 20, 20};
+    const struct {
+        const double* energies;
+        int n;
+        double at, expected;
+    } cases[] = {{e, 3, 15, 1.5}, {e, 3, 5, 0.5}, {e, 3, 35, 3.5}, {e, 3, 20, 2.0}, {flat, 3, 25, 1.0},
+                 {e, 1, 15, 1.0}, {e, 0, 15, 1.0}};
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(CPlinexFile::InterpolateTransmission(c.energies, t, c.n, c.at), c.expected) << c.at << " " << c.n;
+}
+
+TEST(PlinexFile, SpeciesAndTransitionFromObjectNames)
+{
+    const struct {
+        const char* name;
+        const char* species;
+        const char* transition;
+    } cases[] = {{"C 1s", "C", " 1s"},           {"Cl2p", "Cl", "2p"},        {"XPS Sp O 1s/2", "O", "1s"},
+                 {"XPS Sp C 1s/Al", "C", "1s"},  {"XPS Sp Si", "Si", " "},    {"XPS Sp", "XPS Sp", " "},
+                 {"Survey", "Survey", " "},      {"Wide scan", "Wide scan", " "}, {"Valence band", "V.B.", " "},
+                 {"Ox", "Ox", " "},              {"Fe 2p wide", "Fe 2p wide", " "}};
+    for (const auto& c : cases) {
+        CVamasBlock block;
+        CPlinexFile::SetSpeciesFromName(block, c.name);
+        EXPECT_EQ(block.m_species_label, c.species) << c.name;
+        EXPECT_EQ(block.m_transition_label, c.transition) << c.name;
+    }
+}
+
+TEST(PlinexFile, StreamSkipsValuesAndReadsLists)
+{
+    CPlinexStream in;
+    in.SetText("1 = 2.5 rest }\nline {x\nnext\n12 = x{1, 2;3}\n");
+    std::string key;
+    ASSERT_TRUE(in.Key(key));
+    EXPECT_DOUBLE_EQ(in.Number(), 2.5);
+    // A "}" before any "{" keeps the skip going past its line end.
+    EXPECT_TRUE(in.SkipToLineEnd());
+    EXPECT_EQ(in.Text(), "next");
+    ASSERT_TRUE(in.Key(key));
+    std::vector<double> values;
+    in.List(values, 10);
+    EXPECT_EQ(values, (std::vector<double>{1, 2, 3}));
+    EXPECT_FALSE(in.Key(key));
+    // Carriage returns alone end the lines of such a file.
+    CPlinexStream cr;
+    cr.SetText("a\rb\r");
+    EXPECT_EQ(cr.DetectTerminator(), '\r');
+    cr.SetTerminator('\r');
+    EXPECT_EQ(cr.Text(), "a");
+    cr.SetText("a\r\nb\r\n");
+    EXPECT_EQ(cr.DetectTerminator(), '\n');
+    cr.SetText(std::string(3000, 'x') + "\n");
+    EXPECT_EQ(cr.DetectTerminator(), '\r');
+}
+
+bool HasComment(const CVamasBlock& block, const std::string& line)
+{
+    const auto lines = Comments(block);
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+TEST(PlinexFile, DatasetSpectraPass)
+{
+    CQuorXPSApp app;  // line shapes are read with the application's fit settings
+    qxtest::CTempDir dir;
+    qx::CHeadlessDesktopScope desktop;
+    const std::string input = vendortest::CopyFixture(dir, "plinex/run7.pzr");
+    CPlinexFile reader;
+    int count = -1;
+    ASSERT_EQ(reader.ConvertDataset(input, 1, count), 1);
+    EXPECT_EQ(count, 1);  // the map
+    EXPECT_EQ(reader.m_vamas_file_name, dir.Path("run7.vms"));
+    auto file = convtest::ReadVamas(reader.m_vamas_file_name);
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 3);
+    const CVamasExp& header = file->GetExperiment();
+    EXPECT_EQ(header.m_experiment_identifier, "C:\\data\\run7.pzr");
+    EXPECT_EQ(header.m_instrument_model_identifier, "Model 9 Instrument");
+    EXPECT_EQ(header.m_operator_identifier, "Jane");
+    std::vector<std::string> comments;
+    header.GetCommentLines(comments);
+    ASSERT_GE(comments.size(), 2u);
+    EXPECT_EQ(comments[0], "Data Converted from kavrent_export ASCII file");
+    EXPECT_EQ(comments[1], "Wafer 3");
+
+    CVamasBlock& c1s = *file->GetBlock(0);
+    EXPECT_EQ(c1s.m_block_identifier, "C 1s");
+    EXPECT_EQ(c1s.m_species_label, "C");
+    EXPECT_EQ(c1s.m_technique, kTechniqueXPS);
+    EXPECT_EQ(c1s.m_analysis_source_label, "Al mono");
+    EXPECT_DOUBLE_EQ(c1s.m_source_energy, 1486.6);
+    EXPECT_DOUBLE_EQ(c1s.m_analyser_pass_energy, 20);
+    EXPECT_EQ(c1s.m_analyser_mode, 0);
+    EXPECT_EQ(c1s.GetNumberOfScans(), 3);
+    EXPECT_DOUBLE_EQ(c1s.GetSignalCollectionTime(), 0.1);
+    EXPECT_EQ(c1s.m_sample_identifier, "Spot A");
+    EXPECT_EQ(c1s.m_year, 2024);
+    EXPECT_EQ(c1s.m_hours, 10);
+    const double variables[] = {0, 0, 30, 0, 1};
+    for (int v = 0; v < 5; ++v)
+        EXPECT_NEAR(c1s.GetExperimentalVariableValueAt(v), variables[v], 1e-9) << v;
+    EXPECT_EQ(Comments(c1s), (std::vector<std::string>{"Wafer 3", "Spot A", "(1.0, 2.0, 3.0)  Angle: 30 degrees",
+                                                       "Ion Gun: Beam Energy 4000, Zoom Factor 2, X Scale 1, Y Scale 0.5",
+                                                       "MHSA Lens Mode: Hybrid"}));
+    // Transmission from the (1190, 1)-(1210, 3) pairs at each kinetic energy;
+    // shown in binding energy, the highest kinetic energy comes first.
+    const auto transmission = Column(c1s, 1);
+    ASSERT_EQ(transmission.size(), 21u);
+    for (int i = 0; i < 21; ++i)
+        EXPECT_NEAR(transmission[static_cast<std::size_t>(i)], 1.0 + (1206.6 - 0.5 * i - 1190.0) / 10.0, 1e-9) << i;
+    // One region of 280..290 eV binding energy; the bad one is dropped.
+    ASSERT_EQ(c1s.GetNumberOfRegions(), 1);
+    const CQuantRegion& region = *c1s.GetRegion(0);
+    EXPECT_EQ(region.GetName(), "C 1s");
+    EXPECT_NEAR(region.GetStart(), 280.0, 1e-9);
+    EXPECT_NEAR(region.GetEnd(), 290.0, 1e-9);
+    EXPECT_EQ(region.GetBackgroundType(), 1);  // Linear
+    EXPECT_EQ(region.GetAverageWidth(), 3);    // width 2, stored plus one
+    // Components: shapes, binding-energy positions, the comp_id link turned
+    // into an index with the areas' ratio; areas scaled to the region's.
+    ASSERT_EQ(c1s.GetNumberOfComponents(), 3);
+    const CComponent &cc = *c1s.GetComponent(0), &co = *c1s.GetComponent(1), &gl = *c1s.GetComponent(2);
+    EXPECT_EQ(cc.GetLineShapeText(), "GL(0)");
+    EXPECT_EQ(co.GetLineShapeText(), "GL(100)");
+    EXPECT_EQ(gl.GetLineShapeText(), "GL(30)");
+    EXPECT_NEAR(cc.GetPosition(), 285.0, 1e-9);
+    EXPECT_NEAR(co.GetPosition(), 286.6, 1e-9);
+    EXPECT_NEAR(cc.GetPositionMin(), 283.6, 1e-9);
+    EXPECT_NEAR(cc.GetPositionMax(), 286.6, 1e-9);
+    EXPECT_EQ(co.GetAreaLinkIndex(), 0);
+    EXPECT_NEAR(co.GetAreaLinkFactor(), 0.5, 1e-9);
+    // Scaled from 15 : 7.5 : 2 to the region's area, ratios kept.
+    EXPECT_NEAR(co.GetArea() / cc.GetArea(), 0.5, 1e-6);
+    EXPECT_NEAR(gl.GetArea() / cc.GetArea(), 2.0 / 15.0, 1e-6);
+    EXPECT_GT(cc.GetArea(), 15.0 * 10);
+
+    const CVamasBlock& line = *file->GetBlock(1);
+    EXPECT_EQ(line.m_technique, kTechniqueAESDir);
+    EXPECT_EQ(line.m_species_label, "Survey");
+    EXPECT_DOUBLE_EQ(line.GetAbscissaStart(), 0.0);
+    EXPECT_NEAR(line.GetAbscissaIncrement(), std::hypot(1000 * 0.03, 1000 * 0.04), 1e-9);
+    EXPECT_EQ(line.m_month, 1);
+    EXPECT_EQ(line.m_day, 22);
+    EXPECT_TRUE(HasComment(line, "Start [100,200] , End [220,360]"));
+    EXPECT_NEAR(line.GetExperimentalVariableValueAt(0), 12.5, 1e-9);
+
+    // After the unknown technique and a new position: position 1 named "second".
+    const CVamasBlock& last = *file->GetBlock(2);
+    EXPECT_EQ(last.m_species_label, "O");
+    EXPECT_EQ(last.m_transition_label, "1s");
+    EXPECT_EQ(last.m_analysis_source_label, "He II");
+    EXPECT_DOUBLE_EQ(last.m_source_energy, 40.8);
+    EXPECT_EQ(last.m_sample_identifier, "second");
+    EXPECT_EQ(last.GetExperimentalVariableValueAt(1), 1);
+    // The ion-gun settings hold until the next etch step.
+    EXPECT_EQ(Comments(last), (std::vector<std::string>{"Wafer 3", "second", "5, 6",
+                                                        "Ion Gun: Beam Energy 4000, Zoom Factor 2, X Scale 1, Y Scale 0.5"}));
+    EXPECT_EQ(Column(last, 0), (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(Column(last, 1), (std::vector<double>{1, 1, 1}));  // 5587 came before the data
+    // xyconv reads the stored kinetic energies and values; a block shown in
+    // binding energy holds them the other way round.
+    if (convtest::HaveProgram("xyconv")) {
+        const auto oracle = convtest::ReadWithXyconv(reader.m_vamas_file_name, "vamas");
+        ASSERT_EQ(oracle.size(), 3u);
+        for (int b = 0; b < 3; ++b) {
+            const CVamasBlock& block = *file->GetBlock(b);
+            auto y = Column(block, 0);
+            if (block.IsBindingEnergyAbscissa())
+                std::reverse(y.begin(), y.end());
+            ASSERT_GE(oracle[static_cast<std::size_t>(b)].columns.size(), 2u);
+            EXPECT_EQ(oracle[static_cast<std::size_t>(b)].columns[1], y) << b;
+            const auto& x = oracle[static_cast<std::size_t>(b)].columns[0];
+            const double start = block.GetAbscissaStart(), end = start + (y.size() - 1.0) * block.GetAbscissaIncrement();
+            EXPECT_NEAR(*std::min_element(x.begin(), x.end()), std::min(start, end), 1e-9) << b;
+        }
+    }
+}
+
+// Component areas scaled so that those inside a region add up to its area.
+TEST(PlinexFile, ScalesComponentAreasToRegions)
+{
+    CQuorXPSApp app;
+    std::vector<CVamasBlock> blocks(2);
+    CVamasBlock& block = blocks[0];
+    block.SetTechnique(kTechniqueXPS);
+    block.SetNumberOfCorrespondingVariables(1);
+    block.AllocateOrdinates(11);
+    int n = 0;
+    double* values = nullptr;
+    ASSERT_TRUE(block.GetOrdinateArray(0, n, values));
+    for (int i = 0; i < n; ++i)
+        values[i] = 10.0 + (i == 5 ? 50.0 : 0.0);
+    block.SetAbscissaStart(100);
+    block.SetAbscissaIncrement(1);
+    block.SetSignalCollectionTime(1);
+    block.SetNumberOfScans(1);
+    CQuantRegion region;
+    region.SetParameter(2, 101);
+    region.SetParameter(3, 109);
+    ASSERT_TRUE(block.InsertRegionSlot(0));
+    *block.GetRegion(0) = region;
+    const double positions[] = {104, 105, 120}, areas[] = {1, 3, 7};
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_TRUE(block.InsertComponentSlot(k));
+        CComponent& c = *block.GetComponent(k);
+        c.SetParameter(CComponent::PARAM_POSITION, positions[k], 0.0);
+        c.SetParameter(CComponent::PARAM_AREA, areas[k], 0.0);
+    }
+    EXPECT_TRUE(CPlinexFile::ScaleComponentAreas(blocks, 2));
+    const double area = block.GetRegion(0)->GetArea();
+    EXPECT_GT(area, 1.0);
+    EXPECT_NEAR(block.GetComponent(0)->GetArea(), area / 4.0, 1e-9 * area);
+    EXPECT_NEAR(block.GetComponent(1)->GetArea(), 3.0 * area / 4.0, 1e-9 * area);
+    EXPECT_DOUBLE_EQ(block.GetComponent(2)->GetArea(), 7.0);  // outside the region
+}
+
+TEST(PlinexFile, DatasetMapsPassAndBinning)
+{
+    qxtest::CTempDir dir;
+    qx::CHeadlessDesktopScope desktop;
+    const std::string input = vendortest::CopyFixture(dir, "plinex/run7.pzr");
+    CPlinexFile reader;
+    int count = -1;
+    ASSERT_EQ(reader.ConvertDataset(input, 2, count), 1);
+    EXPECT_EQ(count, 4);  // every spectrum-like object, the unknown technique too
+    EXPECT_EQ(reader.m_vamas_file_name, dir.Path("run7_map.vms"));
+    auto file = convtest::ReadVamas(reader.m_vamas_file_name);
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 1);
+    const CVamasBlock& map = *file->GetBlock(0);
+    EXPECT_EQ(Column(map, 0), (std::vector<double>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_NEAR(map.GetExperimentalVariableValueAt(0), 285.0, 1e-9);
+    double fx = 0, fy = 0;
+    map.GetFieldOfView(fx, fy);
+    EXPECT_DOUBLE_EQ(fx, 500);
+    EXPECT_DOUBLE_EQ(fy, 1000);
+    EXPECT_EQ(file->GetExperiment().m_experiment_mode, kModeMAPSV);
+
+    const struct {
+        int nx, ny, mode, e;
+    } binning[] = {{2048, 2048, 2, 4}, {1024, 1024, 2, 1}, {256, 256, 2, 1}, {256, 256, 3, 2}, {16384, 256, 2, 4},
+                   {65536, 65536, 2, 4096}};
+    for (const auto& b : binning)
+        EXPECT_EQ(CPlinexFile::ImageBinning(b.nx, b.ny, b.mode), b.e) << b.nx << "x" << b.ny;
+
+    // Mode 3: 256 x 256 ones become 128 x 128 fours.
+    std::string ones = "Object name = M\n1 = XPS\n2 = MAPPING\n12 = {1";
+    for (int i = 1; i < 256 * 256; ++i)
+        ones += ",1";
+    ones += "}\n25 = 256\n26 = 256\n";
+    const std::string svd = dir.Write("big.svd", ones);
+    ASSERT_EQ(reader.ConvertDataset(svd, 3, count), 1);
+    EXPECT_EQ(reader.m_vamas_file_name, dir.Path("big_svd.vms"));
+    file = convtest::ReadVamas(reader.m_vamas_file_name);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(Column(*file->GetBlock(0), 0), std::vector<double>(128 * 128, 4.0));
+
+    // Entries 25 and 26 before the data: no image, so nothing to write.
+    const std::string late = dir.Write("late.mal", "1 = XPS\n2 = MAPPING\n25 = 3\n26 = 3\n12 = {1,2,3}\n");
+    EXPECT_EQ(reader.ConvertDataset(late, 2, count), 0);
+    // Sizes beyond the values the list holds give no image either.
+    const std::string huge = dir.Write("huge.mal", "1 = XPS\n2 = MAPPING\n12 = {1,2,3}\n25 = 1073741824\n26 = 128\n");
+    EXPECT_EQ(reader.ConvertDataset(huge, 2, count), 0);
+}
+
+TEST(PlinexFile, OutputNamesAndCalibrationMode)
+{
+    qxtest::CTempDir dir;
+    qx::CHeadlessDesktopScope desktop;
+    const std::string dump = labtest::Bytes(vendortest::Fixture("plinex/run7.pzr"));
+    const struct {
+        const char* name;
+        int mode;
+        const char* output;
+    } cases[] = {{"a.sal", 1, "a.sal.vms"}, {"b.mal", 2, "b.mal_map.vms"}, {"c.svd", 3, "c_svd.vms"}, {"D.CAL", 1, "D.vms"}};
+    for (const auto& c : cases) {
+        CPlinexFile reader;
+        if (std::string(c.name) == "D.CAL")
+            reader.SetCalibrationMode();
+        int count = 0;
+        ASSERT_EQ(reader.ConvertDataset(dir.Write(c.name, dump), c.mode, count), 1) << c.name;
+        EXPECT_EQ(reader.m_vamas_file_name, dir.Path(c.output));
+        EXPECT_TRUE(fs::exists(dir.Path(c.output))) << c.output;
+    }
+    auto file = convtest::ReadVamas(dir.Path("D.vms"));
+    ASSERT_TRUE(file);
+    const CVamasExp& header = file->GetExperiment();
+    std::string label;
+    e_units units{};
+    ASSERT_TRUE(header.GetExperimentalVariable(0, label, units));
+    EXPECT_EQ(label, "Position Index");
+    ASSERT_TRUE(header.GetExperimentalVariable(1, label, units));
+    EXPECT_EQ(label, "Etch Time");
+    EXPECT_EQ(file->GetBlock(0)->GetNumberOfRegions(), 0);
+    EXPECT_EQ(file->GetBlock(0)->GetNumberOfComponents(), 3);
+    // Carriage-return line-feed ends read like line feeds.
+    CPlinexFile crlf;
+    int count = 0;
+    ASSERT_EQ(crlf.ConvertDataset(vendortest::CopyFixture(dir, "plinex/crlf.pzr"), 1, count), 1);
+    file = convtest::ReadVamas(crlf.m_vamas_file_name);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->GetBlock(0)->m_block_identifier, "C 1s");
+    EXPECT_EQ(Comments(*file->GetBlock(0)).back(), "MHSA Lens Mode: Hybrid");
+}
+
+TEST(PlinexFile, DispatcherRunsTheSecondPass)
+{
+    CQuorXPSApp app;
+    qxtest::CTempDir dir;
+    qx::CHeadlessDesktopScope desktop;
+    CConvertDispatcher dispatcher;
+    std::string path = vendortest::CopyFixture(dir, "plinex/run7.pzr");
+    ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0), 1);
+    EXPECT_EQ(path, dir.Path("run7.vms"));
+    EXPECT_TRUE(fs::exists(dir.Path("run7_map.vms")));
+    // Maps only: the second pass's file is opened, without a message.
+    path = vendortest::CopyFixture(dir, "plinex/maps.pzr");
+    ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0), 1);
+    EXPECT_EQ(path, dir.Path("maps_map.vms"));
+    EXPECT_FALSE(fs::exists(dir.Path("maps.vms")));
+    EXPECT_TRUE(desktop->Messages().empty());
+    path = vendortest::CopyFixture(dir, "plinex/lf.des");
+    ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0), 1);
+    EXPECT_EQ(path, dir.Path("lf.vms"));
+}
+
+TEST(PlinexFile, DamagedDumps)
+{
+    const std::string spectrum = "1 = XPS\n2 = SPECTRUM\n12 = {1, 2}\n";
+    std::string many;
+    for (int i = 0; i < 10000; ++i)
+        many += "1 = XPS\n";
+    std::string pairs = spectrum + "114 = {\n";
+    for (int i = 0; i < 10000; ++i)
+        pairs += "ke = " + std::to_string(i) + "\ntrans = 1\n";
+    pairs += "}\n";
+    const struct {
+        const char* name;
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {"letters key", spectrum + "abc = 1\n", "Failed to write VAMAS file"},
+        {"ends inside a number", spectrum + "3 = 12", "File : Input format error"},
+        {"ends inside a text", spectrum + "5 = Kinetic", "File : Input format error"},
+        {"named text at the end", spectrum + "Dataset Comment = x", "Failed to write VAMAS file"},
+        {"empty list", "1 = XPS\n2 = SPECTRUM\n12 = {}\n", "Failed to write VAMAS file"},
+        {"list without brace", "1 = XPS\n2 = SPECTRUM\n12 = 1, 2\n", "Failed to write VAMAS file"},
+        {"10000 blocks", many, "Failed to write VAMAS file"},
+        {"10000 pairs", pairs, "Failed to write VAMAS file"},
+        {"wrong 5587 list", spectrum + "5587 = {\n5616 = {1}\n}\n", "Failed to write VAMAS file"},
+        {"nothing kept", "1 = XPS\n2 = MAPPING\n", "Failed to write VAMAS file"},
+        {"region block cut", spectrum + "75 = {\n{\nstart = 1\n", "File : Input format error"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qxtest::CTempDir dir;
+        qx::CHeadlessDesktopScope desktop;
+        const std::string output = dir.Write("bad.vms", "earlier output");
+        int count = 0;
+        EXPECT_EQ(CPlinexFile().ConvertDataset(dir.Write("bad.sal", c.text), 1, count), 0);
+        EXPECT_EQ(desktop->Messages(), std::vector<std::string>{c.message});
+        EXPECT_EQ(labtest::Bytes(dir.Path("bad.sal.vms")), "");
+        EXPECT_EQ(labtest::Bytes(output), "earlier output");
+    }
+    // A dump that ends right after a list converts; so does one whose
+    // skipped value runs to the end.
+    for (const std::string& text : {spectrum.substr(0, spectrum.size() - 1), spectrum + "9999 = {open"}) {
+        qxtest::CTempDir dir;
+        qx::CHeadlessDesktopScope desktop;
+        int count = 0;
+        EXPECT_EQ(CPlinexFile().ConvertDataset(dir.Write("ok.sal", text), 1, count), 1);
+    }
+    // 9999 objects convert: a skipped object gives its slot back.
+    qx::CHeadlessDesktopScope desktop;
+    qxtest::CTempDir dir;
+    std::string skipped = "1 = XPS\n2 = MAPPING\n";
+    for (int i = 0; i < 9999; ++i)
+        skipped += "1 = XPS\n2 = MAPPING\n";
+    skipped += spectrum;
+    int count = 0;
+    EXPECT_EQ(CPlinexFile().ConvertDataset(dir.Write("slots.sal", skipped), 1, count), 1);
+    EXPECT_EQ(count, 10000);
+    EXPECT_EQ(CPlinexFile().ConvertDataset(dir.Path("missing.sal"), 1, count), 0);
+}
+
+TEST(PlinexFile, DescribeFiles)
+{
+    qxtest::CTempDir dir;
+    qx::CHeadlessDesktopScope desktop;
+    for (const char* name : {"lf.des", "crlf.des", "cr.des"}) {
+        SCOPED_TRACE(name);
+        CPlinexFile reader;
+        ASSERT_EQ(reader.ConvertDescribe(vendortest::CopyFixture(dir, std::string("plinex/") + name)), 1);
+        EXPECT_EQ(reader.m_vamas_file_name, dir.Path(std::string(name).substr(0, std::string(name).size() - 4) + ".vms"));
+        auto file = convtest::ReadVamas(reader.m_vamas_file_name);
+        ASSERT_TRUE(file);
+        ASSERT_EQ(file->GetNumberOfBlocks(), 1);
+        const CVamasBlock& block = *file->GetBlock(0);
+        EXPECT_EQ(block.m_block_identifier, "Obj 4");
+        EXPECT_EQ(block.m_technique, kTechniqueXPS);
+        EXPECT_EQ(block.m_sample_identifier, "Point 3");
+        EXPECT_EQ(block.m_species_label, "C");
+        EXPECT_EQ(qx::Trim(block.m_transition_label), "1s");
+        EXPECT_EQ(file->GetExperiment().m_instrument_model_identifier, "Lumtra bench");
+        EXPECT_DOUBLE_EQ(block.GetExperimentalVariableValueAt(0), 30);
+        EXPECT_DOUBLE_EQ(block.GetAbscissaStart(), 1196.6);
+        EXPECT_DOUBLE_EQ(block.GetSignalCollectionTime(), 0.2);
+        EXPECT_EQ(block.GetNumberOfScans(), 4);
+        EXPECT_DOUBLE_EQ(block.m_analyser_pass_energy, 20);
+        EXPECT_EQ(block.m_analysis_source_label, "Al");
+        EXPECT_EQ(Comments(block), (std::vector<std::string>{"run 12", "a comment", "Date Acquired 22/01/2024"}));
+        EXPECT_EQ(Column(block, 0), (std::vector<double>{10, 11, 12, 13, 14}));
+        const auto t = Column(block, 1);
+        ASSERT_EQ(t.size(), 5u);
+        for (int k = 0; k < 5; ++k)
+            EXPECT_NEAR(t[static_cast<std::size_t>(k)], 1.0 + (1196.6 + 0.5 * k - 1190.0) / 10.0, 1e-9);
+        labtest::ExpectXyconvAgrees(reader.m_vamas_file_name, *file);
+    }
+    const std::string good = labtest::Bytes(vendortest::Fixture("plinex/lf.des"));
+    auto edit = [&good](const std::string& from, const std::string& to) {
+        std::string text = good;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    // Source labels by energy, the position-index setting, the section's place.
+    {
+        CQuorXPSApp app;
+        app.m_pzr_include_position_index = true;
+        const struct {
+            std::string text;
+            const char* source;
+            const char* sample;
+            double first_transmission;
+        } cases[] = {{edit("1486.6 eV", "1488.5"), "Al", "Point 3[0]", 1.66},
+                     {edit("1486.6 eV", "1488.7"), "?", "Point 3[0]", 1.66},
+                     {edit("1486.6 eV", "21.2 eV"), "He I", "Point 3[0]", 1.66},
+                     {edit("Transmission Function = {", "Transmission Function = {\n}\n# ordinate values = 5\nx = {"),
+                      "Al", "Point 3[0]", 1.0}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.source);
+            CPlinexFile reader;
+            ASSERT_EQ(reader.ConvertDescribe(dir.Write("SAMPLE.DES", c.text)), 1);
+            EXPECT_EQ(reader.m_vamas_file_name, dir.Path("SAMPLE.vms"));
+            auto file = convtest::ReadVamas(reader.m_vamas_file_name);
+            ASSERT_TRUE(file);
+            EXPECT_EQ(file->GetBlock(0)->m_analysis_source_label, c.source);
+            EXPECT_EQ(file->GetBlock(0)->m_sample_identifier, c.sample);
+            EXPECT_NEAR(Column(*file->GetBlock(0), 1).front(), c.first_transmission, 1e-9);
+        }
+    }
+    std::string pairs;
+    for (int i = 0; i < 10000; ++i)
+        pairs += "ke = " + std::to_string(i) + "\ntrans = 1\n";
+    const struct {
+        const char* name;
+        std::string text;
+        const char* message;
+    } bad[] = {
+        {"no data line", good.substr(0, good.find("Kinetic Energy Intensity")), "Failed to write VAMAS file"},
+        {"last number cut", good.substr(0, good.size() - 1), "Failed to write VAMAS file"},
+        {"too few points", edit("1198.6 14\n", ""), "Failed to write VAMAS file"},
+        {"count does not read", edit("# ordinate values = 5", "# ordinate values = five"), "Failed to write VAMAS file"},
+        {"count beyond the file", edit("# ordinate values = 5", "# ordinate values = 2000000000"),
+         "Failed to write VAMAS file"},
+        {"10000 pairs", edit("  ke = 1190", pairs), "Failed to write VAMAS file"},
+        {"brace line of its own", edit("Transmission Function = {", "Transmission Function\n{"),
+         "Failed to write VAMAS file"},
+        {"data before the count", "Kinetic Energy Intensity\nx\n1 2\n", "Failed to write VAMAS file"},
+    };
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.name);
+        qx::CHeadlessDesktopScope quiet;
+        EXPECT_EQ(CPlinexFile().ConvertDescribe(dir.Write("bad.des", c.text)), 0);
+        EXPECT_EQ(quiet->Messages(), std::vector<std::string>{c.message});
+        EXPECT_FALSE(fs::exists(dir.Path("bad.vms")));
+    }
+}
+
+TEST(PlinexFile, LibraryExport)
+{
+    qxtest::CTempDir dir;
+    qx::CHeadlessDesktopScope desktop;
+    const std::string output = dir.Path("QuorPZR.lib");
+    ASSERT_EQ(CPlinexFile().ExportLibrary(vendortest::Fixture("plinex/library.txt"), output), 1);
+    // The SIMS line, the line after a written one without its own technique
+    // and the unknown source are not written; the group without "}" is.
+    EXPECT_EQ(labtest::Bytes(output), "0\n"
+                                      "C\n1s\nC 1s\n1\nBE\n284.8\n1\nGL(30)\n1.23457e+06\nAl\n"
+                                      "O\nKLL\nO KLL\n2\nKE\n1486.69\n1\nGL(30)\n0.5\nAny\n"
+                                      "N\n1s\nN 1s\n2\nBE\n1486.69\n1\nGL(30)\n0.5\nHe II\n");
+    EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"Error in Object 247"});
+
+    EXPECT_EQ(CPlinexFile().ExportLibrary(dir.Write("empty.txt", ""), dir.Path("empty.lib")), 1);
+    EXPECT_EQ(labtest::Bytes(dir.Path("empty.lib")), "0\n");
+    // Failures leave the earlier library file as it was.
+    const struct {
+        const char* name;
+        std::string text;
+        const char* message;
+    } bad[] = {{"letters key", "x = 1\n", "Failed to write library file"},
+               {"no closing line end", "1 = XPS\n247 = {\n3113 = C\n3114 = 1s\n}", "File : Input format error"},
+               {"number", "241 = abc\n", "File : Input format error"}};
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.name);
+        qx::CHeadlessDesktopScope quiet;
+        const std::string lib = dir.Write("old.lib", "old");
+        EXPECT_EQ(CPlinexFile().ExportLibrary(dir.Write("bad.txt", c.text), lib), 0);
+        EXPECT_EQ(quiet->Messages(), std::vector<std::string>{c.message});
+        EXPECT_EQ(labtest::Bytes(lib), "old");
+    }
+    // The element library loads the export through the format services.
+    qx::RegisterFormatServices();
+    CQuorXPSApp app;
+    ASSERT_EQ(app.LoadElementLibrary(vendortest::Fixture("plinex/library.txt"), CQuorXPSApp::kLibPZR), 1);
+    EXPECT_EQ(app.LoadElementLibrary(dir.Path("missing.txt"), CQuorXPSApp::kLibPZR), 0);
+}
+
+// The text fuzz target's Plinex seeds read without a fault.
+TEST(PlinexFile, FuzzSeeds)
+{
+    qx::CHeadlessDesktopScope desktop;
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(QUORXPS_SOURCE_DIR) / "fuzz" / "seeds" / "VendorText")) {
+        CPlinexStream in;
+        ASSERT_TRUE(in.Open(entry.path().string()));
+        int count = 0;
+        try {
+            CPlinexFile().ReadDatasetDump(in, "", 1 + files % 3, count);
+        } catch (const CPlinexStream::Failure&) {
+        }
+        ++files;
+    }
+    EXPECT_GT(files, 0);
+}
+
+}  // namespace
