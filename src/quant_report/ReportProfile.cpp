@@ -25,7 +25,7 @@ std::string Trimmed(const std::string& text)
     return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-std::unique_ptr<CVamasFile> NewProfileFile(const CVamasFile& main, int blocks)
+std::unique_ptr<CVamasFile> NewReportProfileFile(const CVamasFile& main, int blocks)
 {
     auto file = std::make_unique<CVamasFile>();
     file->GetExperiment().ResetForProfile(main.GetExperiment());
@@ -134,7 +134,7 @@ std::unique_ptr<CVamasFile> CReportProfile::FromCustomReport(const CVamasFile& m
     const int c = static_cast<int>(table.size());
     if (n == 0 || c == 0)
         return nullptr;
-    auto file = NewProfileFile(main, c - 1);
+    auto file = NewReportProfileFile(main, c - 1);
     if (!file)
         return nullptr;
     file->SetFileDescription(main.GetFileDescription());
@@ -213,7 +213,7 @@ std::unique_ptr<CVamasFile> CReportProfile::FromTagTable(const CVamasFile& main,
     const int c = static_cast<int>(table.size());
     if (c <= 1 || table[0].GetArray().empty())
         return nullptr;
-    auto file = NewProfileFile(main, c - 1);
+    auto file = NewReportProfileFile(main, c - 1);
     if (!file)
         return nullptr;
     const int points = static_cast<int>(table[0].GetArray().size());
