@@ -18,30 +18,6 @@ void Tell(std::string* message, const std::string& text)
         *message = text;
 }
 
-// Every image of one grid in a "MAP" or "MAPSV" file; false otherwise.
-bool CheckSet(const CVamasFile& file, const std::vector<int>& blocks, int& width, int& height)
-{
-    if (blocks.size() < 2)
-        return false;
-    const int mode = file.GetExperiment().GetExperimentMode();
-    if (mode != 0 && mode != 2)
-        return false;
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
-        const CVamasBlock* block = file.GetBlock(blocks[i]);
-        int w = 0;
-        int h = 0;
-        if (block == nullptr || !block->GetImageDimensions(w, h))
-            return false;
-        if (i == 0) {
-            width = w;
-            height = h;
-        } else if (w != width || h != height) {
-            return false;
-        }
-    }
-    return width > 1 && height > 1;
-}
-
 // Variable 0 of a block holding exactly `n` values, or null.
 double* Values(CVamasBlock& block, long long n)
 {
@@ -132,7 +108,7 @@ bool PairImages(const CImageSource& source, const std::vector<int>& blocks, int 
     Tell(message, {});
     int w = 0;
     int h = 0;
-    if (source.file == nullptr || source.documents == nullptr || !CheckSet(*source.file, blocks, w, h))
+    if (source.file == nullptr || source.documents == nullptr || !SameGridImages(*source.file, blocks, w, h))
         return false;
     n = static_cast<long long>(w) * h;
     return BuildElements(*source.file, blocks, n, backgrounds, elements, message);
@@ -254,7 +230,7 @@ std::unique_ptr<CVamasFile> PercentageCopies(const CImageSource& source, const s
 {
     int w = 0;
     int h = 0;
-    if (source.file == nullptr || !CheckSet(*source.file, blocks, w, h))
+    if (source.file == nullptr || !SameGridImages(*source.file, blocks, w, h))
         return nullptr;
     n = static_cast<long long>(w) * h;
     if (n > kMaxPixels)

@@ -1,5 +1,7 @@
 #include "images/ImageFrame.h"
 
+#include "vamas/VamasVocabulary.h"
+
 #include <chrono>
 
 namespace images {
@@ -29,6 +31,29 @@ bool ReadImage(Block& block, int variable, CImage& image)
 bool WithinPixelLimit(int width, int height)
 {
     return width >= 0 && height >= 0 && static_cast<long long>(width) * height <= kMaxPixels;
+}
+
+bool SameGridImages(const CVamasFile& file, const std::vector<int>& blocks, int& width, int& height)
+{
+    if (blocks.size() < 2)
+        return false;
+    const int mode = file.GetExperiment().GetExperimentMode();
+    if (mode != kModeMAP && mode != kModeMAPSV)
+        return false;
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        const CVamasBlock* block = file.GetBlock(blocks[i]);
+        int w = 0;
+        int h = 0;
+        if (block == nullptr || !block->GetImageDimensions(w, h))
+            return false;
+        if (i == 0) {
+            width = w;
+            height = h;
+        } else if (w != width || h != height) {
+            return false;
+        }
+    }
+    return width > 1 && height > 1;
 }
 
 long long NowSeconds()

@@ -47,6 +47,10 @@ struct CImage {
 // Width and height not negative and their product within kMaxPixels.
 bool WithinPixelLimit(int width, int height);
 
+// At least two images of one grid, each more than one pixel each way, in a
+// "MAP" or "MAPSV" file: their width and height; false otherwise.
+bool SameGridImages(const CVamasFile& file, const std::vector<int>& blocks, int& width, int& height);
+
 // Steady clock seconds, for the elapsed times that operations report.
 long long NowSeconds();
 

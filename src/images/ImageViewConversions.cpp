@@ -193,23 +193,11 @@ bool CorrectImagesForTransmission(const CVamasBlock& reference, const CImageSour
     if (!reference.GetOrdinateArray(0, count_t, transmission) || !reference.GetOrdinateArray(1, count_e, energies) ||
         transmission == nullptr || energies == nullptr || count_t != n || count_e != n)
         return false;
-    const int mode = file.GetExperiment().GetExperimentMode();
-    if (mode != kModeMAP && mode != kModeMAPSV)
-        return false;
+    std::vector<int> all(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        all[static_cast<std::size_t>(i)] = i;
     int width = 0, height = 0;
-    for (int i = 0; i < n; ++i) {
-        const CVamasBlock* block = file.GetBlock(i);
-        int w = 0, h = 0;
-        if (block == nullptr || !block->GetImageDimensions(w, h))
-            return false;
-        if (i == 0) {
-            width = w;
-            height = h;
-        } else if (w != width || h != height) {
-            return false;
-        }
-    }
-    if (width < 2 || height < 2 || static_cast<long long>(width) * height > kMaxPixels)
+    if (!SameGridImages(file, all, width, height) || !WithinPixelLimit(width, height))
         return false;
 
     auto result = NewResultFile(file, n);
