@@ -498,8 +498,14 @@ void CQtDrawContext::FillPath()
     m_in_path = false;
     Apply();
     m_path.setFillRule(GetPolyFillMode() == FillMode::Winding ? Qt::WindingFill : Qt::OddEvenFill);
-    if (m_brush_drawn)
+    if (m_brush_drawn) {
+        const bool sharp = !GetFillSmoothing() && m_painter.testRenderHint(QPainter::Antialiasing);
+        if (sharp)
+            m_painter.setRenderHint(QPainter::Antialiasing, false);
         m_painter.fillPath(m_path, m_painter.brush());
+        if (sharp)
+            m_painter.setRenderHint(QPainter::Antialiasing, true);
+    }
     m_path = QPainterPath();
 }
 
