@@ -538,7 +538,10 @@ int CBlockDisplay::DrawSpectrum(CVamasFile* file, qx::CDrawContext* dc, int colo
         const std::vector<CPoint> thin =
             count > columns ? ThinToDeviceColumns(*dc, curve.data() + 1, count) : std::vector<CPoint>();
         const std::size_t strip_points = dc->GetFillSmoothing() ? kFillStrip : kSharpFillStrip;
-        if (thin.size() > strip_points) {
+        if (thin.size() > strip_points && !translucent &&
+            dc->FillColumnsDownTo(thin.data(), static_cast<int>(thin.size()), t.GetClientY1())) {
+            // Filled straight into the surface's pixels.
+        } else if (thin.size() > strip_points) {
             // A long outline is filled as strips down to the base line: a
             // rasteriser handles many short outlines far faster than one long one.
             const int base = t.GetClientY1();

@@ -242,6 +242,10 @@ public:
     // RGB image stretched into `dest` (logical) without smoothing.
     virtual void StretchImage(const CImageBuffer& image, const CRect& dest) = 0;
     virtual void SetPixel(CPoint p, COLORREF colour) = 0;
+    // Fills with the brush between a curve running along x and the line
+    // y = base (logical units), straight into the pixels where a surface can;
+    // false leaves the fill to the caller.
+    virtual bool FillColumnsDownTo(const CPoint* /*curve*/, int /*count*/, int /*base*/) { return false; }
 
     // A raised three-dimensional edge inside `r` (two device pixels each side).
     virtual void DrawEdgeRaised(const CRect& r);
