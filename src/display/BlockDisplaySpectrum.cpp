@@ -101,8 +101,9 @@ std::pair<double, double> ColumnExtremes(const double* v, int count)
 // column's first and last point and its extremes in device y, in their
 // order along the curve. Segments inside a column are vertical there, so the
 // thinned curve covers the same pixels as the whole one.
-// Points of one strip of a long filled outline.
+// Points of one strip of a long filled outline, with and without smoothed edges.
 constexpr std::size_t kFillStrip = 64;
+constexpr std::size_t kSharpFillStrip = 16;
 
 std::vector<CPoint> ThinToDeviceColumns(const qx::CDrawContext& dc, const CPoint* pts, int count)
 {
@@ -536,13 +537,17 @@ int CBlockDisplay::DrawSpectrum(CVamasFile* file, qx::CDrawContext* dc, int colo
         const qx::RasterOp old_rop = translucent ? dc->SetROP2(qx::RasterOp::NotXorPen) : dc->GetROP2();
         const std::vector<CPoint> thin =
             count > columns ? ThinToDeviceColumns(*dc, curve.data() + 1, count) : std::vector<CPoint>();
-        if (thin.size() > kFillStrip) {
+        const std::size_t strip_points = dc->GetFillSmoothing() ? kFillStrip : kSharpFillStrip;
+        if (thin.size() > strip_points && !translucent &&
+            dc->FillColumnsDownTo(thin.data(), static_cast<int>(thin.size()), t.GetClientY1())) {
+            // Filled straight into the surface's pixels.
+        } else if (thin.size() > strip_points) {
             // A long outline is filled as strips down to the base line: a
             // rasteriser handles many short outlines far faster than one long one.
             const int base = t.GetClientY1();
             std::vector<CPoint> strip;
-            for (std::size_t a = 0; a + 1 < thin.size(); a += kFillStrip) {
-                const std::size_t b = std::min(a + kFillStrip, thin.size() - 1);
+            for (std::size_t a = 0; a + 1 < thin.size(); a += strip_points) {
+                const std::size_t b = std::min(a + strip_points, thin.size() - 1);
                 strip.assign(thin.begin() + static_cast<std::ptrdiff_t>(a),
                              thin.begin() + static_cast<std::ptrdiff_t>(b) + 1);
                 strip.insert(strip.begin(), CPoint(thin[a].x, base));

@@ -150,6 +150,16 @@ public:
     BkMode GetBkMode() const { return m_state.bk_mode; }
     RasterOp GetROP2() const { return m_state.rop; }
     FillMode GetPolyFillMode() const { return m_state.fill_mode; }
+    // Smoothed edges of filled areas (lines and text are always smoothed).
+    // Stacks of large opaque fills, each hiding the one behind, drop it for
+    // speed; the curve drawn over a fill's edge hides the difference.
+    bool SetFillSmoothing(bool smooth)
+    {
+        const bool old = m_smooth_fills;
+        m_smooth_fills = smooth;
+        return old;
+    }
+    bool GetFillSmoothing() const { return m_smooth_fills; }
 
     // ---- Mapping between logical and device units.
     MapMode SetMapMode(MapMode mode);
@@ -232,6 +242,10 @@ public:
     // RGB image stretched into `dest` (logical) without smoothing.
     virtual void StretchImage(const CImageBuffer& image, const CRect& dest) = 0;
     virtual void SetPixel(CPoint p, COLORREF colour) = 0;
+    // Fills with the brush between a curve running along x and the line
+    // y = base (logical units), straight into the pixels where a surface can;
+    // false leaves the fill to the caller.
+    virtual bool FillColumnsDownTo(const CPoint* /*curve*/, int /*count*/, int /*base*/) { return false; }
 
     // A raised three-dimensional edge inside `r` (two device pixels each side).
     virtual void DrawEdgeRaised(const CRect& r);
@@ -287,6 +301,7 @@ private:
 
     DeviceCaps m_caps;
     State m_state;
+    bool m_smooth_fills = true;
     std::vector<State> m_saved;
     // device = logical * scale + offset, x then y; also in fixed point
     static constexpr int kFixBits = 30;

@@ -45,6 +45,7 @@ void CTileDisplay::Draw3D(qx::CDrawContext* dc, CVamasFile* file, const TileDraw
     Draw3DPlanes(dc, !m_draw_3D_planes);
     std::vector<CComponent> work;
     const int s = std::max(n / 8, 1);
+    const bool smooth_fills = dc->GetFillSmoothing();
     for (int v = n - 1; v >= 0; --v) {
         const int i = m_reverse_flag ? n - 1 - v : v;
         Guarded([&] {
@@ -53,8 +54,12 @@ void CTileDisplay::Draw3D(qx::CDrawContext* dc, CVamasFile* file, const TileDraw
                 return;
             work.clear();
             b.ClipToClient(dc);
+            // The fills hide one another and their edges lie under the curves:
+            // unsmoothed, they cost a fraction of the time.
+            dc->SetFillSmoothing(false);
             b.DrawSpectrum(file, dc, m_draw_points && !m_draw_lines, m_draw_bg_subtracted, 1, m_draw_lines,
                            m_draw_points, m_draw_points_step_factor, 0, m_translucent);
+            dc->SetFillSmoothing(smooth_fills);
             if (m_normalise_display)
                 block_layers::DrawNormaliseMarker(b, file, dc, m_normalise_marker_energy, m_current_source_energy,
                                                   m_normalise_marker_intensity, m_always_display_markers);
@@ -122,6 +127,7 @@ void CTileDisplay::Draw3D(qx::CDrawContext* dc, CVamasFile* file, const TileDraw
             }
         });
     }
+    dc->SetFillSmoothing(smooth_fills);
     ClipToDataArea(dc);
     DrawKey(dc, file);
 }

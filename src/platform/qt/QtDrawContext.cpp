@@ -391,6 +391,51 @@ bool CQtDrawContext::DrawColumnRuns(const CPoint* points, int count)
     return true;
 }
 
+bool CQtDrawContext::FillColumnsDownTo(const CPoint* curve, int count, int base)
+{
+    // Unsmoothed opaque fills only: each pixel column from the curve's top
+    // down to the line, as a polygon rasteriser fills it.
+    if (!curve || count < 2 || GetFillSmoothing() || GetROP2() != RasterOp::CopyPen ||
+        GetBrush().style != BrushStyle::Solid || !Caps().raster || Caps().printing || Caps().picture ||
+        m_pixel_ratio != 1.0 || !m_painter.worldTransform().isIdentity())
+        return false;
+    Apply();
+    const int base_y = LPtoDP(CPoint(0, base)).y;
+    static thread_local std::vector<CPoint> device;
+    device.resize(static_cast<std::size_t>(count));
+    int min_x = 0, max_x = 0;
+    for (int i = 0; i < count; ++i) {
+        const CPoint d = LPtoDP(curve[i]);
+        device[static_cast<std::size_t>(i)] = d;
+        min_x = i == 0 ? d.x : std::min(min_x, d.x);
+        max_x = i == 0 ? d.x : std::max(max_x, d.x);
+    }
+    // The pixel columns between the outline's left and right edges.
+    static thread_local std::vector<int> top;
+    top.assign(static_cast<std::size_t>(max_x - min_x) + 1, base_y);
+    for (int i = 0; i < count; ++i) {
+        const CPoint a = device[static_cast<std::size_t>(i)];
+        int& t = top[static_cast<std::size_t>(a.x - min_x)];
+        t = std::min(t, a.y);
+        if (i + 1 < count) {
+            // A step between columns reaches into the column on its left.
+            const CPoint b = device[static_cast<std::size_t>(i) + 1];
+            if (b.x != a.x) {
+                int& l = top[static_cast<std::size_t>(std::min(a.x, b.x) - min_x)];
+                l = std::min(l, std::min(a.y, b.y));
+            }
+        }
+    }
+    static thread_local std::vector<QRect> runs;
+    runs.clear();
+    for (int x = min_x; x < max_x; ++x) {
+        const int t = top[static_cast<std::size_t>(x - min_x)];
+        if (t < base_y)
+            runs.emplace_back(x, t, 1, base_y - t);
+    }
+    return WriteColumnRuns(runs, m_painter.brush().color());
+}
+
 void CQtDrawContext::Polygon(const CPoint* points, int count)
 {
     if (!points || count < 2)
@@ -498,8 +543,14 @@ void CQtDrawContext::FillPath()
     m_in_path = false;
     Apply();
     m_path.setFillRule(GetPolyFillMode() == FillMode::Winding ? Qt::WindingFill : Qt::OddEvenFill);
-    if (m_brush_drawn)
+    if (m_brush_drawn) {
+        const bool sharp = !GetFillSmoothing() && m_painter.testRenderHint(QPainter::Antialiasing);
+        if (sharp)
+            m_painter.setRenderHint(QPainter::Antialiasing, false);
         m_painter.fillPath(m_path, m_painter.brush());
+        if (sharp)
+            m_painter.setRenderHint(QPainter::Antialiasing, true);
+    }
     m_path = QPainterPath();
 }
 

@@ -66,6 +66,7 @@ public:
     TextMetrics GetTextMetrics() override;
     void StretchImage(const CImageBuffer& image, const CRect& dest) override;
     void SetPixel(CPoint p, COLORREF colour) override;
+    bool FillColumnsDownTo(const CPoint* curve, int count, int base) override;
 
 protected:
     void DoMove(CPoint to) override;
