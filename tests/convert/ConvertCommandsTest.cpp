@@ -6,6 +6,8 @@
 #include "convert/ConvertDispatcher.h"
 #include "platform/headless/HeadlessDesktop.h"
 
+#include <algorithm>
+
 namespace {
 
 struct RecordingHost : IConversionHost {
@@ -73,9 +75,23 @@ TEST_F(ConvertCommands, ConvertedFilesOpenUnderTheirOutputName)
     EXPECT_EQ(Names(host.opened), (std::vector<std::string>{"run.txt.vms"}));
 }
 
+// The extension of a format that no reader converts yet, or "".
+std::string UnsupportedExtension()
+{
+    const CConvertDispatcher dispatcher;
+    for (const auto& row : CConvertDispatcher::ExtensionTable())
+        if (std::none_of(row.readers.begin(), row.readers.end(),
+                         [&](const std::string& r) { return dispatcher.HasReader(r); }))
+            return row.literals.front();
+    return {};
+}
+
 TEST_F(ConvertCommands, AnUnsupportedFormatIsSaidSoAndNotOpened)
 {
-    desktop.QueueOpenFiles({dir.Write("m.arx", "text"), dir.Write("ok.vms", "x")});
+    const std::string extension = UnsupportedExtension();
+    if (extension.empty())
+        GTEST_SKIP() << "every format converts";
+    desktop.QueueOpenFiles({dir.Write("m" + extension, "text"), dir.Write("ok.vms", "x")});
     commands.ConvertFiles(0);
     EXPECT_EQ(Names(host.opened), (std::vector<std::string>{"ok.vms"}));
     const qx::DesktopCall* box = FindCall("MessageBox");
