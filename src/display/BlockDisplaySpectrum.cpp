@@ -96,15 +96,14 @@ std::pair<double, double> ColumnExtremes(const double* v, int count)
     return {mn, mx};
 }
 
+// Points of one strip of a long filled outline, with and without smoothed edges.
+constexpr std::size_t kFillStrip = 64;
+constexpr std::size_t kSharpFillStrip = 16;
 
 // The points of a device-pixel column a one-pixel polyline needs: the
 // column's first and last point and its extremes in device y, in their
 // order along the curve. Segments inside a column are vertical there, so the
 // thinned curve covers the same pixels as the whole one.
-// Points of one strip of a long filled outline, with and without smoothed edges.
-constexpr std::size_t kFillStrip = 64;
-constexpr std::size_t kSharpFillStrip = 16;
-
 std::vector<CPoint> ThinToDeviceColumns(const qx::CDrawContext& dc, const CPoint* pts, int count)
 {
     std::vector<CPoint> out;

@@ -320,6 +320,12 @@ bool CQtDrawContext::WriteColumnRuns(const std::vector<QRect>& runs, const QColo
     return true;
 }
 
+bool CQtDrawContext::DrawsPlainRaster() const
+{
+    return GetROP2() == RasterOp::CopyPen && Caps().raster && !Caps().printing && !Caps().picture &&
+           m_pixel_ratio == 1.0 && m_painter.worldTransform().isIdentity();
+}
+
 bool CQtDrawContext::DrawColumnRuns(const CPoint* points, int count)
 {
     // Hundreds of thousands of antialiased segments, most of them vertical
@@ -327,9 +333,7 @@ bool CQtDrawContext::DrawColumnRuns(const CPoint* points, int count)
     // pixels as rectangles; antialiasing would only grey the column joins.
     constexpr int kMinPoints = 64;
     const Pen& pen = GetPen();
-    if (count < kMinPoints || pen.style != PenStyle::Solid || GetROP2() != RasterOp::CopyPen || !Caps().raster ||
-        Caps().printing || Caps().picture || DevicePenWidth(pen.width) > 1 || m_pixel_ratio != 1.0 ||
-        !m_painter.worldTransform().isIdentity())
+    if (count < kMinPoints || pen.style != PenStyle::Solid || DevicePenWidth(pen.width) > 1 || !DrawsPlainRaster())
         return false;
     static thread_local std::vector<CPoint> device;
     device.resize(static_cast<std::size_t>(count));
@@ -395,9 +399,7 @@ bool CQtDrawContext::FillColumnsDownTo(const CPoint* curve, int count, int base)
 {
     // Unsmoothed opaque fills only: each pixel column from the curve's top
     // down to the line, as a polygon rasteriser fills it.
-    if (!curve || count < 2 || GetFillSmoothing() || GetROP2() != RasterOp::CopyPen ||
-        GetBrush().style != BrushStyle::Solid || !Caps().raster || Caps().printing || Caps().picture ||
-        m_pixel_ratio != 1.0 || !m_painter.worldTransform().isIdentity())
+    if (!curve || count < 2 || GetFillSmoothing() || GetBrush().style != BrushStyle::Solid || !DrawsPlainRaster())
         return false;
     Apply();
     const int base_y = LPtoDP(CPoint(0, base)).y;

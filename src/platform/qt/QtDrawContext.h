@@ -97,6 +97,9 @@ private:
     // The runs written straight into the painter's 32-bit image when nothing
     // but a single clip rectangle stands between; false otherwise.
     bool WriteColumnRuns(const std::vector<QRect>& runs, const QColor& colour);
+    // Copy-mode drawing onto an unscaled raster surface: pixel runs may
+    // stand in for what the painter would draw.
+    bool DrawsPlainRaster() const;
     QColor DrawColour(COLORREF c) const;
     const FontEntry& Font();
     // Logical to device points moved by the stroke offset, in a buffer reused
