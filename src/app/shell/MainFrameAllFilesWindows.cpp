@@ -15,6 +15,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -76,20 +77,19 @@ int CMainFrame::SaveEMFAllWindows()
 {
     // Views whose file has a folder; the tallest client area is the picture
     // of every view, and views sharing a file are numbered.
-    std::vector<CQuorXPSView*> views;
+    std::vector<std::pair<CQuorXPSView*, std::string>> views;
     std::map<std::string, int> per_path;
     qx::CRect picture;
     for (CQuorXPSView* view : SpectrumViewsWithFiles()) {
-        const std::string path = ViewPath(*view);
-        const std::size_t slash = path.find_last_of('/');
-        if (slash == std::string::npos)
+        std::string path = ViewPath(*view);
+        if (path.find_last_of('/') == std::string::npos)
             continue;
-        views.push_back(view);
         qx::CRect client;
         view->GetNormalizedClientRect(client);
         if (client.Height() > picture.Height())
             picture = client;
         ++per_path[path];
+        views.emplace_back(view, std::move(path));
     }
     if (views.empty() ||
         qx::Desktop().Message(qx::Format("Create EMFs for %d Windows?", static_cast<int>(views.size())),
@@ -97,8 +97,7 @@ int CMainFrame::SaveEMFAllWindows()
         return 0;
     CQuorXPSApp* app = GetQuorXPSApp();
     std::map<std::string, int> counters = per_path;
-    for (CQuorXPSView* view : views) {
-        const std::string path = ViewPath(*view);
+    for (const auto& [view, path] : views) {
         const std::size_t slash = path.find_last_of('/');
         const std::string folder = path.substr(0, slash);
         std::string name = path.substr(slash + 1);
