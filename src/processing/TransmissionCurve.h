@@ -41,6 +41,23 @@ public:
     // fit fails (too few points, a zero or negative ratio or area).
     static bool FromRegions(const CVamasFile& source, const std::vector<int>& blocks, int degree, Result& result);
 
+    // The curve from the regions of block `reference` placed on copies of
+    // `blocks`; each series is scaled by its region's area relative to the
+    // reference block's strongest region, and the table has no reference
+    // ratio. False when the reference block has no region of positive area,
+    // a copy does not carry its regions, or as FromRegions.
+    static bool FromReferenceRegions(const CVamasFile& source, int reference, const std::vector<int>& blocks,
+                                     int degree, Result& result);
+
+    // The curve from spectra on identical energy bins recorded at several
+    // pass energies: per bin, intensity / dwell / PE against E / PE, each bin
+    // normalised at a reference ratio (through ten segments for 20 bins or
+    // more) and one log-log polynomial through all points. The result file
+    // holds the bins, the curve (and the segments) and the coefficient
+    // table. `failure` is set only for bins that differ or a missing pass
+    // energy; every other failure is silent.
+    static bool FromSpectra(const CVamasFile& source, const std::vector<int>& blocks, int degree, Result& result);
+
     // A result file's name: `title` cut before its last '.', then the
     // suffix, the instrument model and the lens mode (each when set and not
     // "Not Specified", cleaned for a file name, after "_") and the time
@@ -49,6 +66,15 @@ public:
     // already occurs (after the first character) before it is appended.
     static std::string ResultName(const std::string& title, const std::string& suffix, const std::string& model,
                                   const std::string& lens, const std::string& stamp);
+    // The curve-from-spectra file's name: `title` cut before its last '.'
+    // and at "_vb_regions", "_re-binned" and "_Intensity_PE", then
+    // "_Intensity_PE", "_TF_" and the model, the lens mode and the stamp.
+    static std::string SpectraResultName(const std::string& title, const std::string& model,
+                                         const std::string& lens, const std::string& stamp);
     // "-" month day year hours minutes seconds, as "-Mar0524142530".
     static std::string TimeStamp(std::time_t when);
+
+private:
+    static std::string AppendModelLensStamp(std::string name, const char* model_joiner, const std::string& model,
+                                            const std::string& lens, const std::string& stamp);
 };

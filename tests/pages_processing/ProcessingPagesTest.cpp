@@ -385,6 +385,33 @@ TEST_F(PagesFixture, CoefficientCommandsOpenTheirResultAndFillTheFields)
     EXPECT_EQ(context.opened->GetNumberOfBlocks(), 4);
     EXPECT_EQ(context.opened_name.rfind("scan1_TF-", 0), 0u) << context.opened_name;
     EXPECT_EQ(v.c[0], 3.0);
+
+    // The curve from spectra: the blocks hold their bins whatever their regions.
+    context.opened.reset();
+    context.selection = {0, 1, 2, 3};
+    page.ComputeCoefficients(2);
+    ASSERT_TRUE(context.opened);
+    EXPECT_EQ(context.opened->GetNumberOfBlocks(), 50 + 11);
+    EXPECT_EQ(context.opened_name.rfind("scan1_Intensity_PE-", 0), 0u) << context.opened_name;
+    EXPECT_EQ(sheet.GetTransmissionCoefficients().size(), 4u);
+    // Bins that differ bring the message, and nothing opens.
+    context.opened.reset();
+    Block(2).SetAbscissaStart(1000.5);
+    page.ComputeCoefficients(2);
+    EXPECT_FALSE(context.opened);
+    EXPECT_EQ(desktop->Calls().back().text, "Data must correspond to identical energy bins.\n\nPlease rebin data.");
+
+    // The reference regions need an active tile; a degree out of range runs nothing.
+    context.tile_blocks.clear();
+    page.ComputeCoefficients(4);
+    EXPECT_FALSE(context.opened);
+    const std::size_t calls = desktop->Calls().size();
+    EXPECT_FALSE(sheet.ComputeTransmissionCoefficients(2, 15));
+    EXPECT_EQ(desktop->Calls().size(), calls);
+    // An unknown mode writes the transmission-function file.
+    context.selection = {0, 1};
+    EXPECT_TRUE(sheet.ComputeTransmissionCoefficients(7, 3));
+    EXPECT_EQ(context.opened_name.rfind("scan1_TF-", 0), 0u) << context.opened_name;
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
-// The transmission curve from region areas: the series, their scaling at
-// the reference ratio and the overall fit against an independent numpy
-// computation (tests/tools/transmission_fit_reference.py), the result file's
-// layout and comment lines, its naming, and the failures.
+// The transmission curves from region areas, from a reference block's regions
+// and from spectra: series and bins, their scaling and the overall fit against
+// an independent numpy computation (tests/tools/transmission_fit_reference.py),
+// the result files' layout and comment lines, their naming, and the failures.
 #include "processing/TransmissionCurve.h"
 
+#include "app/QuorXPSApp.h"
 #include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
+#include "vamas/VamasTestSupport.h"
+#include "vamas/VamasVocabulary.h"
 
 #include <gtest/gtest.h>
 
@@ -165,6 +168,191 @@ TEST(TransmissionCurve, ResultName)
     const std::string stamp = CTransmissionCurve::TimeStamp(0);
     EXPECT_EQ(stamp.size(), 14u) << stamp;
     EXPECT_EQ(stamp.find(':'), std::string::npos);
+}
+
+// Blocks at pass energies 10 .. 160 on `n` bins from 500 eV by 7 eV with a
+// dwell of 2 x 0.5 s: intensity = D * PE * T(E / PE) * S(E), as in
+// tests/tools/transmission_fit_reference.py.
+std::unique_ptr<CVamasFile> MakeSpectra(int n)
+{
+    auto owned = std::make_unique<CVamasFile>();
+    const double passes[] = {10.0, 20.0, 40.0, 80.0, 160.0};
+    for (int k = 0; k < 5; ++k) {
+        owned->m_blocks.emplace_back();
+        CVamasBlock& block = owned->m_blocks.back();
+        block.SetSampleIdentifier("S");
+        block.SetAnalyserPassEnergy(passes[k]);
+        block.SetNumberOfScans(2);
+        block.SetSignalCollectionTime(0.5);
+        block.SetNumberOfCorrespondingVariables(1);
+        block.InitialiseOrdinates(n);
+        block.SetAbscissaStart(500.0);
+        block.SetAbscissaIncrement(7.0);
+        int count = 0;
+        double* y = nullptr;
+        block.GetOrdinateArray(0, count, y);
+        for (int i = 0; i < n; ++i) {
+            const double e = 500.0 + 7.0 * i, rr = e / passes[k];
+            const double t = 3.0 * std::pow(rr, -0.7) * (1.0 + 0.02 * std::pow(std::log10(rr), 2));
+            const double shape = 1000.0 + 300.0 * std::exp(-std::pow((e - 560.0) / 30.0, 2)) + 5.0 * k;
+            y[i] = passes[k] * t * shape;
+        }
+    }
+    owned->GetExperiment().AddCommentLine("source line");
+    return owned;
+}
+
+TEST(TransmissionCurve, FromSpectraAgreesWithAnIndependentComputation)
+{
+    const double kSpectra12[] = {0.86544691230825543, -0.70736593202160791, 0.0098338532957715098,
+                                 -0.00049881749225395529};
+    const double kSpectra25[] = {0.87260722155899129, -0.70684258989535698, 0.0093353529819605614,
+                                 -0.00043953651991370635};
+    struct Case {
+        int bins;
+        const double* coefficients;
+        int blocks;
+        const char* bin_species;
+    } cases[] = {{12, kSpectra12, 13, "Intensity : PE"}, {25, kSpectra25, 36, "Partial Norm"}};
+    for (const Case& c : cases) {
+        const auto owned = MakeSpectra(c.bins);
+        CTransmissionCurve::Result result;
+        ASSERT_TRUE(CTransmissionCurve::FromSpectra(*owned, {0, 1, 2, 3, 4}, 3, result)) << result.failure;
+        ASSERT_EQ(result.coefficients.size(), 4u);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_NEAR(result.coefficients[k], c.coefficients[k], 1e-9 * std::fabs(c.coefficients[k]))
+                << c.bins << " " << k;
+        const CVamasFile& file = *result.file;
+        ASSERT_EQ(file.GetNumberOfBlocks(), c.blocks);
+        std::string species;
+        file.GetBlock(3)->GetSpeciesLabel(species);
+        EXPECT_EQ(species, c.bin_species);
+        EXPECT_EQ(file.GetBlock(3)->GetBlockIdentifier(), "S 3");
+        EXPECT_EQ(file.GetBlock(3)->GetExperimentalVariableValueAt(0), 521.0);
+        EXPECT_EQ(Values(*file.GetBlock(3), 0), (std::vector<double>{52.1, 26.05, 13.025, 6.5125, 3.25625}));
+        EXPECT_EQ(file.GetBlock(c.bins)->GetBlockIdentifier(), "STrans. Curve");
+        EXPECT_EQ(Values(*file.GetBlock(c.bins), 0).size(), 250u);
+        if (c.bins == 25) {
+            // Ten segments of two bins, the last holding the remaining seven.
+            EXPECT_EQ(Values(*file.GetBlock(26), 1).size(), 10u);
+            EXPECT_EQ(Values(*file.GetBlock(35), 1).size(), 35u);
+            std::string transition;
+            file.GetBlock(35)->GetTransitionLabel(transition);
+            EXPECT_EQ(transition, "All");
+        }
+        std::vector<std::string> lines;
+        file.GetExperiment().GetCommentLines(lines);
+        ASSERT_GE(lines.size(), 10u);
+        EXPECT_EQ(lines[0], "source line");
+        EXPECT_EQ(lines[1], "Transmission Curve Pass Energies: 10 20 40 80 160");
+        EXPECT_EQ(lines[2].rfind("TC Coefficients (Retardation Ratio Reference = ", 0), 0u);
+        EXPECT_EQ(lines[3], "3");
+        EXPECT_EQ(lines[4], "4");
+        EXPECT_EQ(lines[9], "End of TC Coefficients");
+        EXPECT_EQ(lines[10].rfind("Transmission Curve Mean Relative Error = ", 0), 0u);
+    }
+}
+
+TEST(TransmissionCurve, FromSpectraFailures)
+{
+    struct Case {
+        const char* what;
+        std::function<void(CVamasFile&)> change;
+        std::vector<int> blocks;
+        const char* message;
+    } cases[] = {
+        {"another energy step", [](CVamasFile& f) { f.GetBlock(2)->SetAbscissaIncrement(7.01); }, {0, 1, 2, 3, 4},
+         "Data must correspond to identical energy bins.\n\nPlease rebin data."},
+        {"within the tolerance", [](CVamasFile& f) { f.GetBlock(2)->SetAbscissaStart(500.0002); }, {0, 1, 2, 3, 4},
+         nullptr},
+        {"three blocks for a cubic", [](CVamasFile&) {}, {0, 1, 2}, ""},
+        {"no scans", [](CVamasFile& f) { f.GetBlock(1)->SetNumberOfScans(0); }, {0, 1, 2, 3, 4}, ""},
+        {"zero pass energy", [](CVamasFile& f) { f.GetBlock(1)->SetAnalyserPassEnergy(0.0); }, {0, 1, 2, 3, 4},
+         "A selected block has no pass energy."},
+        {"negative intensity", [](CVamasFile& f) {
+             int count = 0;
+             double* y = nullptr;
+             f.GetBlock(4)->GetOrdinateArray(0, count, y);
+             y[3] = -1.0;
+         }, {0, 1, 2, 3, 4}, ""},
+    };
+    for (const Case& c : cases) {
+        const auto owned = MakeSpectra(25);
+        c.change(*owned);
+        CTransmissionCurve::Result result;
+        const bool ok = CTransmissionCurve::FromSpectra(*owned, c.blocks, 3, result);
+        EXPECT_EQ(ok, c.message == nullptr) << c.what;
+        if (c.message) {
+            EXPECT_EQ(result.failure, c.message) << c.what;
+            EXPECT_FALSE(result.file) << c.what;
+        }
+    }
+    EXPECT_EQ(CTransmissionCurve::SpectraResultName("run_re-binned.vms", "M/1", "Not Specified", "-Mar0524142530"),
+              "run_Intensity_PE_TF_M_1-Mar0524142530");
+    EXPECT_EQ(CTransmissionCurve::SpectraResultName("_vb_regions_x", "", "L", ""), "_vb_regions_x_Intensity_PE_L");
+}
+
+// A block on 800..1300 eV by 1 eV with triangles of half-width 10 at 1200
+// and 900 whose areas are `area_a` and `area_b`, and regions over both.
+void TriangleBlock(CVamasBlock& block, double pe, double area_a, double area_b, bool regions)
+{
+    std::vector<double> counts;
+    for (int i = 0; i <= 500; ++i) {
+        const double e = 800.0 + i;
+        counts.push_back(std::max(0.0, 1.0 - std::fabs(e - 1200.0) / 10.0) * area_a / 10.0 +
+                         std::max(0.0, 1.0 - std::fabs(e - 900.0) / 10.0) * area_b / 10.0);
+    }
+    vamas_test::FillCounts(block, 800.0, 1.0, counts);
+    block.SetTechnique(kTechniqueAESDir);
+    block.SetAnalyserPassEnergy(pe);
+    if (!regions)
+        return;
+    CQuantRegion a = vamas_test::FitRegion(CQuantRegion::BG_LINEAR, 1185.0, 1215.0),
+                 b = vamas_test::FitRegion(CQuantRegion::BG_LINEAR, 885.0, 915.0);
+    a.SetName("A");
+    b.SetName("B");
+    block.AddRegion(a);
+    block.AddRegion(b);
+    block.CalculateBackground();
+    block.CalculateRegionAreas();
+}
+
+TEST(TransmissionCurve, FromReferenceRegionsScalesByTheReferenceAreas)
+{
+    const double kReferenceRegions[] = {1.4893805401988549, -0.38896437102022691, -0.25028218598772595,
+                                        0.048596286810117635};
+    CQuorXPSApp app;  // region areas follow the application's settings
+    CVamasFile file;
+    const double passes[] = {10.0, 20.0, 40.0};
+    for (int k = 0; k < 3; ++k) {
+        file.m_blocks.emplace_back();
+        const double pe = passes[k];
+        const auto area = [&](double position, double relative) {
+            return pe * 50.0 * std::pow(position / pe, -0.8) * relative * (1.0 + 0.01 * k);
+        };
+        TriangleBlock(file.m_blocks.back(), pe, area(1200.0, 1.0), area(900.0, 0.5), false);
+    }
+    file.m_blocks.emplace_back();
+    TriangleBlock(file.m_blocks.back(), 20.0, 400.0, 200.0, true);
+
+    CTransmissionCurve::Result result;
+    ASSERT_TRUE(CTransmissionCurve::FromReferenceRegions(file, 3, {0, 1, 2}, 3, result)) << result.failure;
+    ASSERT_EQ(result.coefficients.size(), 4u);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_NEAR(result.coefficients[k], kReferenceRegions[k], 1e-9 * std::fabs(kReferenceRegions[k])) << k;
+    ASSERT_EQ(result.file->GetNumberOfBlocks(), 7);
+    std::vector<std::string> lines;
+    result.file->GetExperiment().GetCommentLines(lines);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "TC Coefficients ");
+    // The selected blocks themselves keep no regions.
+    EXPECT_EQ(file.GetBlock(0)->GetNumberOfRegions(), 0);
+
+    // A reference block without regions, or whose names repeat, fails.
+    EXPECT_FALSE(CTransmissionCurve::FromReferenceRegions(file, 0, {0, 1, 2}, 3, result));
+    file.GetBlock(3)->GetRegion(1)->SetName("A");
+    EXPECT_FALSE(CTransmissionCurve::FromReferenceRegions(file, 3, {0, 1, 2}, 3, result));
+    EXPECT_FALSE(result.file);
 }
 
 }  // namespace

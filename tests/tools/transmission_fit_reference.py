@@ -54,6 +54,81 @@ def curve():
     show("kCurveCoefficients", c)
 
 
+def spectra_source(n):
+    """Blocks at pass energies 10, 20, 40, 80 and 160 on n bins from 500 eV
+    by 7 eV, dwell 2 * 0.5 s: intensity = D * PE * T(E / PE) * S(E)."""
+    passes = [10.0, 20.0, 40.0, 80.0, 160.0]
+    e = 500.0 + 7.0 * np.arange(n)
+    blocks = []
+    for k, pe in enumerate(passes):
+        rr = e / pe
+        t = 3.0 * rr ** -0.7 * (1.0 + 0.02 * np.log10(rr) ** 2)
+        s = 1000.0 + 300.0 * np.exp(-((e - 560.0) / 30.0) ** 2) + 5.0 * k
+        blocks.append((pe, e, 1.0 * pe * t * s))
+    return blocks
+
+
+def reference_ratio(curves):
+    lo = max(min(c[0]) for c in curves)
+    hi = min(max(c[0]) for c in curves)
+    return lo + 3.0 * (hi - lo) / 10.0
+
+
+def value_at(curve, degree, r):
+    c = loglog(np.array(curve[0]), np.array(curve[1]), degree)
+    return 10 ** np.polyval(c[::-1], np.log10(r))
+
+
+def spectra(n, degree):
+    """The curve from spectra: bins normalised per segment (n >= 20) or over
+    all bins, segments brought to a common reference, one final fit."""
+    blocks = spectra_source(n)
+    bins = [([e[i] / pe for pe, e, _ in blocks], [y[i] / 1.0 / pe for pe, e, y in blocks]) for i in range(n)]
+    w = n // 10
+    if w >= 2:
+        segments = []
+        for k in range(10):
+            members = bins[k * w: n if k == 9 else (k + 1) * w]
+            r = reference_ratio(members)
+            seg = ([], [])
+            for b in members:
+                v = value_at(b, degree, r)
+                seg[0].extend(b[0])
+                seg[1].extend([y / v for y in b[1]])
+            segments.append(seg)
+        r = reference_ratio(segments)
+        final = ([], [])
+        for seg in segments:
+            v = value_at(seg, degree, r)
+            final[0].extend(seg[0])
+            final[1].extend([y / v for y in seg[1]])
+    else:
+        r = reference_ratio(bins)
+        final = ([], [])
+        for b in bins:
+            v = value_at(b, degree, r)
+            final[0].extend(b[0])
+            final[1].extend([y / v for y in b[1]])
+    c = loglog(np.array(final[0]), np.array(final[1]), degree)
+    print(f"// spectra n={n} degree={degree}: reference ratio {r:.17g}")
+    show(f"kSpectra{n}", c)
+
+
+def reference_regions():
+    """The curve from a reference block's regions: the region-curve points
+    scaled by each region's area relative to the strongest, one overall fit."""
+    passes = [10.0, 20.0, 40.0]
+    pos = {"A": 1200.0, "B": 900.0}
+    relative = {"A": 1.0, "B": 0.5}
+    xs, ys = [], []
+    for name in ("A", "B"):
+        for k, pe in enumerate(passes):
+            area = pe * 50.0 * (pos[name] / pe) ** -0.8 * relative[name] * (1.0 + 0.01 * k)
+            xs.append(pos[name] / pe)
+            ys.append(area / pe / relative[name])
+    show("kReferenceRegions", loglog(np.array(xs), np.array(ys), 3))
+
+
 if __name__ == "__main__":
     x, y = points()
     c, (s, ce, rg) = normalised(x, y, 3)
@@ -62,3 +137,6 @@ if __name__ == "__main__":
     show("kNormalisedDegree7", normalised(x, y, 7)[0])
     show("kLogLogCubic", loglog(x, y, 3))
     curve()
+    spectra(12, 3)
+    spectra(25, 3)
+    reference_regions()

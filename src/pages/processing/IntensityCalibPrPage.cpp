@@ -58,6 +58,8 @@ CIntensityCalibPrPage::CIntensityCalibPrPage() : CPropertyPage(160, "Intensity C
     AddEdit(kDegree);
     EndRow();
     AddButton(kCoefsFromRegions, "Compute Coefs from Regions in Selected VAMAS Blocks", qx::kStyleGroup);
+    AddButton(kCoefsFromReferenceRegions, "Compute Coefs from Ref. Spec Regions using Selected VBs");
+    AddButton(kCoefsFileFromSpectra, "Compute Coefs File from Selected VAMAS Blocks");
     AddButton(kFunctionFile, "Create Trans. Func. File from Selected VAMAS Blocks");
     AddButton(kFitPolyToTC, "Fit Poly to TC");
     EndGroup();
@@ -89,6 +91,8 @@ CIntensityCalibPrPage::CIntensityCalibPrPage() : CPropertyPage(160, "Intensity C
     });
     OnClicked(kCoefsFromRegions, [this] { ComputeCoefficients(0); });
     OnClicked(kFunctionFile, [this] { ComputeCoefficients(1); });
+    OnClicked(kCoefsFileFromSpectra, [this] { ComputeCoefficients(2); });
+    OnClicked(kCoefsFromReferenceRegions, [this] { ComputeCoefficients(4); });
     OnClicked(kFitPolyToTC, [this] { ComputeCoefficients(3); });
 }
 

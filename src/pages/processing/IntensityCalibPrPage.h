@@ -31,11 +31,13 @@ public:
         kC3 = 1441,
         kChangeVG = 1442,
         kFromCalcOperand = 1443,
+        kCoefsFileFromSpectra = 1444,
         kCoefsFromRegions = 1445,
         kFunctionFile = 1446,
         kDegree = 1447,
         kFitPolyToTC = 1448,
         kUpdateVB = 1449,
+        kCoefsFromReferenceRegions = 1450,
     };
 
     // Values kept for the program run, shared by every page.

@@ -164,42 +164,60 @@ bool CProcessingPrSh::CoefficientsFailed(const std::string& why)
 
 bool CProcessingPrSh::ComputeTransmissionCoefficients(int mode, int degree)
 {
-    m_tc_coefficients.clear();
-    m_message.clear();
     CVamasFile* file = GetCurrentFile();
     std::vector<int> selection;
     if (!file || !GetBrowserSelection(selection))
         return false;
+    m_tc_coefficients.clear();
+    m_message.clear();
+    if (mode != 0 && mode != 2 && mode != 3 && mode != 4)
+        mode = 1;
+    if (mode != 1 && (degree < 3 || degree > 14))
+        return false;
+    std::vector<int> tile;
+    if (mode == 4 && (!GetActiveTileBlocks(tile) || tile.empty()))
+        return false;
     CTransmissionCurve::Result result;
     const char* suffix = nullptr;
+    bool curve = true;  // a transmission curve: its coefficients are kept
+    bool ok = false;
     switch (mode) {
     case 0:
-        if (!CTransmissionCurve::FromRegions(*file, selection, degree, result))
-            return CoefficientsFailed(result.failure);
+        ok = CTransmissionCurve::FromRegions(*file, selection, degree, result);
+        suffix = "_TransCurve";
+        break;
+    case 2:
+        ok = CTransmissionCurve::FromSpectra(*file, selection, degree, result);
+        break;
+    case 3:
+        ok = CTransmissionFunctionFile::FitCurves(*file, selection, degree, result);
+        suffix = "_RR_TF";
+        curve = false;
+        break;
+    case 4:
+        ok = CTransmissionCurve::FromReferenceRegions(*file, tile.front(), selection, degree, result);
+        suffix = "_TransCurve";
+        break;
+    default:
+        ok = CTransmissionFunctionFile::Create(*file, selection, degree, result);
+        suffix = "_TF";
+        curve = false;
+        break;
+    }
+    if (!ok)
+        return CoefficientsFailed(result.failure);
+    if (curve) {
         m_tc_cubic_coefficients.fill(0.0);
         m_tc_coefficients = result.coefficients;
         if (m_tc_coefficients.size() == 4)
             std::copy(m_tc_coefficients.begin(), m_tc_coefficients.end(), m_tc_cubic_coefficients.begin());
-        suffix = "_TransCurve";
-        break;
-    case 1:
-        if (!CTransmissionFunctionFile::Create(*file, selection, degree, result))
-            return CoefficientsFailed(result.failure);
-        suffix = "_TF";
-        break;
-    case 3:
-        if (!CTransmissionFunctionFile::FitCurves(*file, selection, degree, result))
-            return CoefficientsFailed(result.failure);
-        suffix = "_RR_TF";
-        break;
-    default:
-        return false;
     }
     std::string model;
     file->GetExperiment().GetInstrumentModelIdentifier(model);
-    const std::string name = CTransmissionCurve::ResultName(m_context->GetDocumentTitle(), suffix, model,
-                                                            result.lens_mode,
-                                                            CTransmissionCurve::TimeStamp(std::time(nullptr)));
+    const std::string stamp = CTransmissionCurve::TimeStamp(std::time(nullptr));
+    const std::string title = m_context->GetDocumentTitle();
+    const std::string name = mode == 2 ? CTransmissionCurve::SpectraResultName(title, model, result.lens_mode, stamp)
+                                       : CTransmissionCurve::ResultName(title, suffix, model, result.lens_mode, stamp);
     result.file->SetPath(name);
     return m_context->OpenNewDocument(std::move(result.file), name);
 }
