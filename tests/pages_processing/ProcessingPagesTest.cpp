@@ -414,4 +414,41 @@ TEST_F(PagesFixture, CoefficientCommandsOpenTheirResultAndFillTheFields)
     EXPECT_EQ(context.opened_name.rfind("scan1_TF-", 0), 0u) << context.opened_name;
 }
 
+TEST_F(PagesFixture, CalculatorOperationsReachTheDisplayedBlocks)
+{
+    ASSERT_TRUE(sheet.Create());
+    context.title = "my data.vms";
+    context.tiles = {{0, 1}, {2}};
+    EXPECT_EQ(sheet.CombineTwoSpectra(0), "calc Spec Processing: vb0 - vb1");
+    EXPECT_EQ(LastLine(0), "calc Spec Processing: vb0 - vb1");
+    EXPECT_EQ(sheet.CumulativeSpectra(), 1);
+    EXPECT_EQ(context.opened_name, "my_data_cumulative");
+    EXPECT_EQ(context.opened->GetNumberOfBlocks(), 3);
+    context.tile_blocks = {0, 1};
+    EXPECT_EQ(sheet.PercentageSpectra(), 1);
+    EXPECT_EQ(context.opened_name, "my data_Percent");
+
+    // The operand comes from the application; without one nothing changes.
+    context.selection = {1};
+    std::string message;
+    EXPECT_FALSE(sheet.ApplyCalculatorOperation(5, message));
+    EXPECT_EQ(Block(1).GetNumberOfHistoryEntries(), 0);
+    context.reference = &Block(2);
+    EXPECT_TRUE(sheet.ApplyCalculatorOperation(5, message));
+    EXPECT_EQ(message, "calc Spec Processing: add operand to vb1");
+    message = "Factor = 2";
+    EXPECT_TRUE(sheet.ApplyCalculatorOperation(4, message));
+    EXPECT_EQ(message.rfind("calc Spec Processing: norm vb1 = ", 0), 0u) << message;
+
+    // Snapshots: the document is prepared and marked reordered even when
+    // a tile holds a single snapshot.
+    context.opened.reset();
+    EXPECT_EQ(sheet.Snapshot(), 0);
+    EXPECT_EQ(context.snapshot_preparations, 1);
+    EXPECT_EQ(context.order_changes, 1);
+    context.tiles = {{0, 1, 2}};
+    EXPECT_EQ(sheet.Snapshot(), 1);
+    EXPECT_EQ(context.opened_name.rfind("my_data_Snapshot-", 0), 0u) << context.opened_name;
+}
+
 }  // namespace

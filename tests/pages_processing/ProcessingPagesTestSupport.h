@@ -61,7 +61,10 @@ public:
         position = quant_position;
         return true;
     }
-    std::string GetDocumentTitle() override { return "scan1.vms"; }
+    std::string GetDocumentTitle() override { return title; }
+    const CVamasBlock* GetReferenceBlock() override { return reference; }
+    bool PrepareSnapshot() override { return ++snapshot_preparations, true; }
+    void BlockOrderChanged() override { ++order_changes; }
     bool OpenNewDocument(std::unique_ptr<CVamasFile> new_file, const std::string& name) override
     {
         opened = std::move(new_file);
@@ -77,6 +80,10 @@ public:
     }
 
     std::unique_ptr<CVamasFile> file;
+    std::string title = "scan1.vms";
+    const CVamasBlock* reference = nullptr;
+    int snapshot_preparations = 0;
+    int order_changes = 0;
     int active = 0;
     bool has_view = true;
     bool binding = false;

@@ -7,7 +7,9 @@
 #include "app/shell/QuantLink.h"
 #include "app/shell/QuorXPSDoc.h"
 #include "pages/quant/QuantifyDlg.h"
+#include "browser/BrowserView.h"
 #include "vamas/VamasFile.h"
+#include "vamas/VamasVocabulary.h"
 #include "view/QuorXPSView.h"
 
 CQuorXPSView* CProcessingLink::View() const
@@ -192,4 +194,38 @@ double CProcessingLink::GetDefaultReferenceEnergy()
 {
     const CFitSettings* settings = GetFitSettings();
     return settings ? settings->m_default_charge_reference_be : 285.0;
+}
+
+const CVamasBlock* CProcessingLink::GetReferenceBlock()
+{
+    const CQuorXPSApp* app = GetQuorXPSApp();
+    return app ? app->GetReferenceBlock() : nullptr;
+}
+
+bool CProcessingLink::PrepareSnapshot()
+{
+    CQuorXPSView* view = View();
+    CBrowserView* browser = Browser();
+    CVamasFile* file = GetCurrentFile();
+    if (!view || !browser || !file || file->GetNumberOfBlocks() < 1)
+        return false;
+    view->SaveTileList(2);
+    browser->SetMeanEnergyVariable();
+    file->SetLabelVariableNameAndUnits("Mean BE", kUnitsDimensionless);
+    browser->ClearSelection(false);
+    browser->SelectBlocks({0}, true);
+    browser->ReorderBlocks(browser->GetDocument(), 2);
+    view->RestoreTileList(2, -1);
+    return true;
+}
+
+void CProcessingLink::BlockOrderChanged()
+{
+    CQuorXPSDoc* doc = Document();
+    if (!doc)
+        return;
+    doc->SetModifiedFlag(true);
+    if (CBrowserView* browser = Browser(); browser && browser->GetDocument())
+        browser->GetDocument()->BlocksChanged();
+    doc->UpdateAllViews(nullptr);
 }

@@ -37,6 +37,9 @@ public:
     std::string GetDocumentTitle() override;
     bool OpenNewDocument(std::unique_ptr<CVamasFile> file, const std::string& name) override;
     double GetDefaultReferenceEnergy() override;
+    const CVamasBlock* GetReferenceBlock() override;
+    bool PrepareSnapshot() override;
+    void BlockOrderChanged() override;
 
 private:
     CQuorXPSView* View() const;

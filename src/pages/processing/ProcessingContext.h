@@ -60,6 +60,16 @@ public:
     virtual std::string GetDocumentTitle() { return {}; }
     // Opens `file` as a new document named `name`; false when none could be made.
     virtual bool OpenNewDocument(std::unique_ptr<CVamasFile> file, const std::string& name) { return false; }
+    // The application's reference block (the calculator's operand); null when none.
+    virtual const CVamasBlock* GetReferenceBlock() { return nullptr; }
+    // Gets the active document's snapshots ready: every block labelled by
+    // its mean energy (binding energy for XPS and UPS) under "Mean BE", the
+    // blocks ordered by descending label, block 0 selected, and the tiles
+    // as they were. False without a view, browser or blocks.
+    virtual bool PrepareSnapshot() { return false; }
+    // The active document's block order changed: modified, its browser rows
+    // relabelled and its views updated.
+    virtual void BlockOrderChanged() {}
     // The application's default charge reference binding energy.
     virtual double GetDefaultReferenceEnergy() { return 285.0; }
 };

@@ -114,6 +114,22 @@ public:
     // The spectra of every tile split into even and odd points (Calculator page).
     int SplitSpectrumInTwo();
 
+    // ---- The spectrum calculator's operations (ProcessingPrShCalculator.cpp).
+    // In place on the tiles' block pairs (codes of CCalculatorSpectra); the
+    // text of the last pair done, or empty.
+    std::string CombineTwoSpectra(int code);
+    // In place on the active tile (norm) or the browser selection, the
+    // operand being the application's reference block; `message` carries
+    // "Factor = %lg" in and the last history line or the error out.
+    bool ApplyCalculatorOperation(int code, std::string& message);
+    // New documents; 1 when one opened.
+    int CumulativeSpectra();
+    int SimulateSpectra(int copies, double factor);
+    int PercentageSpectra();
+    // Snapshots per tile turned into one spectrum per detector channel. The
+    // active document is relabelled and reordered first, and stays so.
+    int Snapshot();
+
     MultiBlockEngine multi_block_engine;
     // Called when the sheet closes (close box or Escape): the main frame forgets it.
     std::function<void()> on_closed;
