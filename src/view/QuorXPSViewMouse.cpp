@@ -49,6 +49,26 @@ void SendPickToElementSheet(IViewSheets& sheets, const CVamasBlock* block, doubl
     }
     sheets.ScrollElementTable(position, value);
 }
+
+// A release while a page of the processing sheet that takes positions is in
+// front: `x`, `y` the release and `press_x`, `press_y` the press in data
+// units; `plain_pick` when no region or component was dragged and at most
+// one region was hit.
+void SendPickToProcessingSheet(IViewSheets& sheets, qx::Modifiers flags, double x, double y, double press_x,
+                               double press_y, bool plain_pick)
+{
+    if (sheets.IsCalibrationPageActive()) {
+        sheets.SetCalibrationFromView(x, press_x, flags.shift && plain_pick);
+    } else if (sheets.IsTestDataPageActive() && (flags.shift || flags.ctrl)) {
+        if (qx::HasDesktop() &&
+            qx::Desktop().MessageBox("Spectrum Processing -> Test Data Property Page is ACTIVE.\n\nUpdate Gain/Offset "
+                                     "Values?",
+                                     "QuorXPS", qx::MsgButtons::YesNo, qx::MsgIcon::Question) == qx::MsgAnswer::Yes)
+            sheets.SetTestDataFromView(x, press_x, flags.shift ? 1 : 0);
+    } else if (sheets.IsCalculatorPageActive() && flags.shift) {
+        sheets.SetCalculatorFromView(press_x, x, press_y, y);
+    }
+}
 }  // namespace
 
 void CQuorXPSView::OnMouse(const qx::MouseEvent& event)
@@ -343,6 +363,9 @@ void CQuorXPSView::OnLButtonUp(qx::Modifiers flags, qx::CPoint point)
         CVamasBlock* block = nullptr;
         if (GetActiveBlock(block))
             SendPickToElementSheet(*m_sheets, block, transform.ClientToX(logical.x), true);
+        if (m_press_x != kUnsetMarker)
+            SendPickToProcessingSheet(*m_sheets, flags, transform.ClientToX(logical.x), y, m_press_x, m_press_y,
+                                      !m_region_drag && !m_component_drag && m_regions_hit <= 1);
     }
     if (tile && m_component_drag)
         CommitComponentDrag();

@@ -31,6 +31,17 @@ public:
     virtual bool IsExactMassPageActive() const { return false; }
     virtual void ScrollElementTable(double /*position*/, double /*value*/) {}
     virtual void SelectExactMass(double /*mass*/, double /*abscissa*/) {}
+    // The processing sheet's pages that take positions picked in the view:
+    // the calibration page (measured and cursor energies, and whether to
+    // ask before the cursor energy becomes the true energy), the test-data
+    // page (a pair of abscissae, flag 1 the first pair) and the calculator
+    // page (a dragged box).
+    virtual bool IsCalibrationPageActive() const { return false; }
+    virtual bool IsTestDataPageActive() const { return false; }
+    virtual bool IsCalculatorPageActive() const { return false; }
+    virtual void SetCalibrationFromView(double /*measured*/, double /*cursor*/, bool /*ask*/) {}
+    virtual void SetTestDataFromView(double /*value*/, double /*second*/, int /*flag*/) {}
+    virtual void SetCalculatorFromView(double /*x1*/, double /*x2*/, double /*y1*/, double /*y2*/) {}
     // Offers the active block's analysis source label; a sheet that refuses it clears its lines.
     virtual void OfferElementSheetSource(const std::string& /*label*/) {}
     // Marks the lines of a source's species on the open element library sheet for a tile's transform.

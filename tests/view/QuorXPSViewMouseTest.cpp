@@ -33,6 +33,17 @@ public:
     }
     void UpdateSheets() override { ++updates; }
     bool TakeDifferentDocumentActivated() override { return false; }
+    bool IsCalibrationPageActive() const override { return page == 1; }
+    bool IsTestDataPageActive() const override { return page == 2; }
+    bool IsCalculatorPageActive() const override { return page == 3; }
+    void SetCalibrationFromView(double measured, double cursor, bool ask) override
+    {
+        picks.push_back({measured, cursor, ask ? 1.0 : 0.0});
+    }
+    void SetTestDataFromView(double value, double second, int flag) override { picks.push_back({value, second, 1.0 * flag}); }
+    void SetCalculatorFromView(double x1, double x2, double y1, double y2) override { picks.push_back({x1, x2, y1, y2}); }
+    int page = 0;  // processing sheet page in front: 1 calibration, 2 test data, 3 calculator
+    std::vector<std::vector<double>> picks;
     bool regions = false;
     bool components = false;
     int selected_region = -2;
@@ -144,6 +155,49 @@ TEST(QuorXPSViewMouse, AFirstPressOnAnotherTileOnlyActivatesIt)
     ASSERT_EQ(m.view.ChildEdits().size(), 1u);
     EXPECT_FALSE(m.view.GetReadoutText().empty());
     m.Mouse(qx::MouseKind::LeftUp, p);
+}
+
+TEST(QuorXPSViewMouse, PicksReachTheProcessingSheetsPageInFront)
+{
+    qx::CHeadlessDesktopScope desktop;
+    MouseView m;
+    const CTileDisplay& tile = m.view.m_tiles[0];
+    const double x0 = tile.m_min_abscissa, x1 = tile.m_max_abscissa;
+    const double y = tile.m_min_ordinate + 0.5 * (tile.m_max_ordinate - tile.m_min_ordinate);
+    const double a = x0 + 0.3 * (x1 - x0), b = x0 + 0.6 * (x1 - x0);
+    const double step = 0.01 * (x1 - x0);
+
+    m.Drag(m.At(a, y), m.At(b, y));
+    EXPECT_TRUE(m.sheets.picks.empty()) << "no page in front";
+
+    // Calibration: the release is the measured energy, the press the cursor's;
+    // Shift asks before the cursor energy becomes the true energy.
+    m.sheets.page = 1;
+    m.Drag(m.At(a, y), m.At(b, y), true);
+    ASSERT_EQ(m.sheets.picks.size(), 1u);
+    EXPECT_NEAR(m.sheets.picks[0][0], b, step);
+    EXPECT_NEAR(m.sheets.picks[0][1], a, step);
+    EXPECT_EQ(m.sheets.picks[0][2], 1.0);
+
+    // Test data: only with Shift or Ctrl, and only after Yes.
+    m.sheets.page = 2;
+    m.sheets.picks.clear();
+    m.Drag(m.At(a, y), m.At(b, y));
+    desktop->QueueAnswer(qx::MsgAnswer::No);
+    m.Drag(m.At(a, y), m.At(b, y), true);
+    EXPECT_TRUE(m.sheets.picks.empty());
+    desktop->QueueAnswer(qx::MsgAnswer::Yes);
+    m.Drag(m.At(a, y), m.At(b, y), true);
+    ASSERT_EQ(m.sheets.picks.size(), 1u);
+    EXPECT_EQ(m.sheets.picks[0][2], 1.0);
+
+    // Calculator: a Shift drag hands over the box.
+    m.sheets.page = 3;
+    m.sheets.picks.clear();
+    m.Drag(m.At(a, y), m.At(b, y), true);
+    ASSERT_EQ(m.sheets.picks.size(), 1u);
+    EXPECT_NEAR(m.sheets.picks[0][0], a, step);
+    EXPECT_NEAR(m.sheets.picks[0][1], b, step);
 }
 
 TEST(QuorXPSViewMouse, RegionDragsMoveTheRegionAndStopItsLimitsAtTheData)

@@ -2,6 +2,7 @@
 
 #include "app/shell/MainFrame.h"
 #include "pages/annotations/AnnotationPrSh.h"
+#include "pages/processing/ProcessingPrSh.h"
 #include "pages/quant/QuantifyDlg.h"
 
 bool CViewSheetsLink::IsRegionsPageActive() const
@@ -83,4 +84,40 @@ void CViewSheetsLink::OfferElementSheetSource(const std::string& label)
 void CViewSheetsLink::UpdateElementLibrarySheet(const std::string& species, const CBlockTransform* transform)
 {
     m_frame.UpdateElementLibrarySheet(species, transform);
+}
+
+bool CViewSheetsLink::IsCalibrationPageActive() const
+{
+    const CProcessingPrSh* sheet = m_frame.GetProcessingSheet();
+    return sheet && sheet->IsCalibrationPageActive();
+}
+
+bool CViewSheetsLink::IsTestDataPageActive() const
+{
+    const CProcessingPrSh* sheet = m_frame.GetProcessingSheet();
+    return sheet && sheet->IsTestDataPageActive();
+}
+
+bool CViewSheetsLink::IsCalculatorPageActive() const
+{
+    const CProcessingPrSh* sheet = m_frame.GetProcessingSheet();
+    return sheet && sheet->IsCalculatorPageActive();
+}
+
+void CViewSheetsLink::SetCalibrationFromView(double measured, double cursor, bool ask)
+{
+    if (CProcessingPrSh* sheet = m_frame.GetProcessingSheet())
+        sheet->SetCalibrationFromView(measured, cursor, ask);
+}
+
+void CViewSheetsLink::SetTestDataFromView(double value, double second, int flag)
+{
+    if (CProcessingPrSh* sheet = m_frame.GetProcessingSheet())
+        sheet->SetTestDataFromView(value, second, flag);
+}
+
+void CViewSheetsLink::SetCalculatorFromView(double x1, double x2, double y1, double y2)
+{
+    if (CProcessingPrSh* sheet = m_frame.GetProcessingSheet())
+        sheet->SetCalculatorFromView(x1, x2, y1, y2);
 }

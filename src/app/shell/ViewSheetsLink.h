@@ -23,6 +23,12 @@ public:
     void ScrollElementTable(double position, double value) override;
     void SelectExactMass(double mass, double abscissa) override;
     void OfferElementSheetSource(const std::string& label) override;
+    bool IsCalibrationPageActive() const override;
+    bool IsTestDataPageActive() const override;
+    bool IsCalculatorPageActive() const override;
+    void SetCalibrationFromView(double measured, double cursor, bool ask) override;
+    void SetTestDataFromView(double value, double second, int flag) override;
+    void SetCalculatorFromView(double x1, double x2, double y1, double y2) override;
     void UpdateElementLibrarySheet(const std::string& species, const CBlockTransform* transform) override;
 
 private:
