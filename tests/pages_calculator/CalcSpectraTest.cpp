@@ -12,6 +12,8 @@
 #include "pages/calculator/CalculatorContext.h"
 #include "platform/headless/DialogDriver.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "quant/QuantRegion.h"
+#include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasTestSupport.h"
 
@@ -219,6 +221,68 @@ TEST(CalcSpectra, OperandIsTheReferenceSpectrumOfTheCalculator)
     page.UserClick(CCalcSpectra::kSaveOperand);
     ASSERT_EQ(context.file.GetNumberOfBlocks(), 4);
     EXPECT_EQ(context.file.GetBlock(3)->GetBlockIdentifier().rfind("Pr:", 0), 0u);
+}
+
+TEST(CalcSpectra, ShiftClickAndDragPlaceTheOperand)
+{
+    qx::CHeadlessDesktopScope desktop;
+    CQuorXPSApp app;
+    CMemoryContext context;
+    CCalcSpectra page(&context);
+    context.tile = {0};
+    page.UserClick(CCalcSpectra::kSetOperand);
+    // A click at x 11 (point 1) and height 5 moves the operand through it.
+    page.SetOperandFromView(11.0, 11.0, 5.0, 5.0);
+    int n = 0;
+    const double* y = nullptr;
+    ASSERT_TRUE(app.GetReferenceBlock()->GetOrdinateArray(0, n, y));
+    EXPECT_EQ(std::vector<double>(y, y + n), (std::vector<double>{4, 5, 6, 7}));
+    // A drag from height 7 to 9 doubles it about 5 and shifts it by 1.
+    page.SetOperandFromView(11.0, 12.0, 7.0, 9.0);
+    EXPECT_EQ(std::vector<double>(y, y + n), (std::vector<double>{3, 5, 7, 9}));
+    EXPECT_EQ(app.GetReferenceBlock()->GetCalibrationShift(), 1.0);
+    // A drag starting below the base level repeats the last one.
+    page.SetOperandFromView(11.0, 12.0, 4.0, 9.0);
+    EXPECT_EQ(std::vector<double>(y, y + n), (std::vector<double>{1, 5, 9, 13}));
+    EXPECT_EQ(app.GetReferenceBlock()->GetCalibrationShift(), 2.0);
+}
+
+TEST(CalcSpectra, PoissonAdjustScalesCopiesOfTheSelection)
+{
+    qx::CHeadlessDesktopScope desktop;
+    CMemoryContext context;
+    CCalcSpectra page(&context);
+    context.tile = {2};
+    context.selected = {0, 1};
+    // No "Regression" region on the measured block: nothing is created.
+    page.UserClick(CCalcSpectra::kPoissonAdjust);
+    EXPECT_TRUE(context.opened.empty());
+
+    std::vector<double> noisy(40);
+    for (int i = 0; i < 40; ++i)
+        noisy[static_cast<std::size_t>(i)] = 100.0 + ((i * 7) % 5 - 2) * 3.0;
+    vamas_test::FillCounts(*context.file.GetBlock(2), 10.0, 1.0, noisy, 1);
+    CQuantRegion region;
+    region.SetParameter(2, 10.0);
+    region.SetParameter(3, 49.0);
+    region.SetBackgroundType(CQuantRegion::BG_REGRESSION);
+    context.file.GetBlock(2)->AddRegion(region);
+    context.file.GetBlock(2)->CalculateBackground(0);
+    std::string text;
+    const double chi = context.file.GetBlock(2)->CalculatePoissonScaleFactor(text, 0);
+    ASSERT_GT(chi, 0.0);
+    page.UserClick(CCalcSpectra::kPoissonAdjust);
+    ASSERT_EQ(context.opened.size(), 1u);
+    EXPECT_EQ(context.names.back(), "run1_poisson_adjusted");
+    const CVamasFile& result = *context.opened.back();
+    ASSERT_EQ(result.GetNumberOfBlocks(), 2);
+    int n = 0;
+    const double* y = nullptr;
+    ASSERT_TRUE(result.GetBlock(1)->GetOrdinateArray(0, n, y));
+    const double factor = 1.0 / (chi * chi);
+    // The factor goes through its "%lg" text: six significant digits.
+    EXPECT_NEAR(y[0], 4.0 * factor, 1e-5 * factor);
+    EXPECT_NEAR(y[3], 1.0 * factor, 1e-5 * factor);
 }
 
 TEST(CalcSpectra, ExpressionOverSelectedFilesGathersEveryFileOrNothing)

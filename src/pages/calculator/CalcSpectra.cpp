@@ -2,6 +2,7 @@
 
 #include "browser/dialogs/CopyVamasBlocksDlg.h"
 #include "calculator/ops/BlockCalculator.h"
+#include "calculator/ops/PoissonAdjust.h"
 #include "calculator/ops/RotateSpectra.h"
 #include "calculator/ops/SpectrumHistograms.h"
 #include "calculator/ops/SpectrumSeries.h"
@@ -48,6 +49,7 @@ CCalcSpectra::CCalcSpectra(ICalculatorContext* context) : CPropertyPage(kIdd, "C
     AddButton(kRebinSelected, "Re-bin Selected VBs");
     AddButton(kNoBinsSelected, "No. Bins Selected VBs");
     AddButton(kHistogram, "Histogram");
+    AddButton(kPoissonAdjust, "Poisson Adjust Selection");
     EndGroup();
     BeginGroup(-1, "Block Calculator");
     AddButton(kExpression, "Expression");
@@ -80,6 +82,7 @@ CCalcSpectra::CCalcSpectra(ICalculatorContext* context) : CPropertyPage(kIdd, "C
     OnClicked(kExpression, [this] { OnExpression(); });
     OnClicked(kExpressionSelectedFiles, [this] { OnExpressionSelectedFiles(); });
     OnClicked(kApplyToSelection, [this] { OnApplyToBrowserSelection(); });
+    OnClicked(kPoissonAdjust, [this] { OnPoissonAdjustSelection(); });
     OnClicked(kSetOperand, [this] { OnSetOperand(); });
     OnClicked(kResetOperand, [this] { OnResetOperand(); });
     OnClicked(kCpsAdjust, [this] { OnCpsAdjust(); });
@@ -426,4 +429,65 @@ void CCalcSpectra::OnExpressionSelectedFiles()
     CBlockCalculator::FinishResult(result, std::move(out), m_context->GetDocumentTitle(), text);
     result.file->CopyFileInfo(file);
     m_context->OpenNewDocument(result);
+}
+
+void CCalcSpectra::OnPoissonAdjustSelection()
+{
+    CVamasFile* file = m_context ? m_context->GetCurrentFile() : nullptr;
+    CVamasBlock* measured = m_context ? m_context->GetActiveBlock() : nullptr;
+    if (file == nullptr || measured == nullptr)
+        return;
+    CNewFileResult result = calculator::PoissonAdjustSelection(*file, *measured, m_context->GetSelectedBlocks(),
+                                                               m_context->GetDocumentTitle());
+    if (result.file)
+        m_context->OpenNewDocument(result);
+}
+
+void CCalcSpectra::SetOperandFromView(double x_down, double x_up, double y_down, double y_up)
+{
+    if (HasWindow())
+        UpdateData(true);
+    const bool click = std::fabs(x_up - x_down) <= 1e-10 && std::fabs(y_up - y_down) <= 1e-10;
+    if (click) {
+        m_operand_base = y_down;
+        m_norm_position = x_down;
+    } else if (y_down - m_operand_base > 1e-20) {
+        m_operand_factor = (y_up - m_operand_base) / (y_down - m_operand_base);
+        m_operand_shift = x_up - x_down;
+    }
+    SetStatus(m_status);
+    CVamasBlock* operand = m_context ? m_context->GetOperand() : nullptr;
+    double start = 0.0, step = 0.0;
+    int points = 0, m = 0;
+    double* values = OperandValues(m);
+    if (operand == nullptr || values == nullptr || !operand->GetAbscissa(start, step, points, 0))
+        return;
+    if (click) {
+        int i = -1;
+        const int mode = m_context->GetOperandScanMode();
+        if (mode == 0 && std::fabs(step) > 1e-20) {
+            const double t = (m_norm_position - start) / step;
+            if (std::fabs(t) < 1e9)
+                i = static_cast<int>(t);
+        } else if (mode == 1) {
+            // The last point whose abscissa is not above the click.
+            const double x = m_norm_position - operand->GetCalibrationShift();
+            int count = 0;
+            const double* abscissa = nullptr;
+            i = 0;
+            if (operand->GetAbscissaVariable(count, abscissa) && abscissa != nullptr)
+                for (int k = 0; k < std::min(count, m) && abscissa[k] <= x; ++k)
+                    i = k;
+        }
+        if (i >= 0 && i < m) {
+            const double level = values[i];
+            for (int k = 0; k < m; ++k)
+                values[k] = values[k] - level + m_operand_base;
+        }
+    } else {
+        for (int k = 0; k < m; ++k)
+            values[k] = (values[k] - m_operand_base) * m_operand_factor + m_operand_base;
+        operand->SetCalibrationShift(operand->GetCalibrationShift() + m_operand_shift, 0, 0, 0);
+    }
+    m_context->FileChanged(false);
 }

@@ -27,6 +27,7 @@ public:
         kInterpolateSpectra = 1476,
         kExpression = 1478,
         kExpressionSelectedFiles = 1479,
+        kPoissonAdjust = 1477,
         kDifferenceSpectra = 1481,
         kRebinSelected = 1483,
         kHistogram = 1489,
@@ -68,6 +69,14 @@ public:
     void OnSaveOperand();
     // "calc <op> vb-1 * 1 + 0" on the browser selection.
     void OnApplyToBrowserSelection();
+    // Copies of the browser selection scaled for Poisson statistics by the
+    // factor measured on the active block, in a new document.
+    void OnPoissonAdjustSelection();
+    // A Shift+click (press and release within 1e-10) or Shift+drag in the
+    // view, in data coordinates: a click sets the base level and moves the
+    // operand through the clicked point; a drag scales the operand about
+    // the base level by the ratio of the heights and shifts it sideways.
+    void SetOperandFromView(double x_down, double x_up, double y_down, double y_up);
 
     int m_operation = 0;  // 0 "+", 1 "-", 2 "*", 3 "/"
     double m_norm_position = -1.0;

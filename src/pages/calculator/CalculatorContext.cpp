@@ -23,3 +23,9 @@ bool ICalculatorContext::SetOperand(const CVamasBlock& block, const CVamasExp& h
     CQuorXPSApp* app = GetQuorXPSApp();
     return app != nullptr && app->SetReferenceBlock(block, header);
 }
+
+int ICalculatorContext::GetOperandScanMode()
+{
+    const CQuorXPSApp* app = GetQuorXPSApp();
+    return app != nullptr ? app->GetReferenceScanMode() : 0;
+}

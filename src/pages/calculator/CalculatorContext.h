@@ -37,6 +37,8 @@ public:
     // Replaces the operand by a copy of `block` (calibration shift
     // applied); false when it cannot be replaced.
     virtual bool SetOperand(const CVamasBlock& block, const CVamasExp& header);
+    // The scan mode of the file the operand came from (0 regular, 1 irregular).
+    virtual int GetOperandScanMode();
     // Applies a multi-block text to the browser selection, recording it in
     // each block's history; 0 on failure.
     virtual int ApplyToBrowserSelection(std::string& /*text*/) { return 0; }
