@@ -25,6 +25,7 @@
 #include <vector>
 
 class CVamasBlock;
+class CVamasExp;
 class CVamasFile;
 
 class CQuorXPSApp : public CDisplaySettings,
@@ -306,6 +307,10 @@ public:
 
     // --- Reference spectrum -------------------------------------------------
     CVamasBlock* GetReferenceBlock() const { return m_reference_block.get(); }
+    // Replaces the reference spectrum (the calculator's operand, "vb-1") by
+    // a copy of `block` with its calibration shift applied, keeping the scan
+    // mode of `header`; false (the old one kept) when the copy fails.
+    bool SetReferenceBlock(const CVamasBlock& block, const CVamasExp& header);
     int GetReferenceScanMode() const { return m_reference_scan_mode; }
     void SetPrintFootnote(const std::string& text) { m_print_footnote = text; }
     // The footnote under printed pages and pictures: the template and, unless

@@ -4,6 +4,7 @@
 #include "factor/FactorBlocks.h"
 #include "multivariate/FactorVectors.h"
 #include "multivariate/SVDecom.h"
+#include "svd/RowKernels.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
@@ -11,17 +12,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace {
-
-double Dot(const double* a, const double* b, int n)
-{
-    double s = 0.0;
-    for (int i = 0; i < n; ++i)
-        s += a[i] * b[i];
-    return s;
-}
-
-}  // namespace
+using svdrows::Dot;
 
 int CFactorAnalysis::RotateDataPair(CVamasFile& file, const std::vector<int>& blocks, int mode)
 {

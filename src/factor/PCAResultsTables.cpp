@@ -1,6 +1,7 @@
 #include "factor/PCAResultsTables.h"
 
 #include "factor/FactorBlocks.h"
+#include "factor/FactorReports.h"
 #include "processing/Interpolate.h"
 #include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"
@@ -10,15 +11,6 @@
 #include <string>
 
 namespace {
-
-std::string RowLabel(CVamasFile& file, int index)
-{
-    int region = 0;
-    std::string text;
-    if (!file.FindBlockSpectralRegion(index, &region, text))
-        text.clear();
-    return text;
-}
 
 bool Loadings(const CVamasBlock& block, double& eigenvalue, std::vector<int>& list, std::vector<double>& coords)
 {
@@ -89,7 +81,7 @@ bool CPCAResultsTables::FillResults(CResultsTable& table, CVamasFile& file, cons
     if (!(c > 0 && c < r))
         return false;
     for (int i = 0; i < c; ++i)
-        table.m_row_labels[static_cast<std::size_t>(i)] = RowLabel(file, list[static_cast<std::size_t>(i)]);
+        table.m_row_labels[static_cast<std::size_t>(i)] = CFactorReports::BlockName(file, list[static_cast<std::size_t>(i)]);
     std::vector<double> eigenvalues;
     const std::vector<double> re = RealErrors(file, list, r, &eigenvalues);
     if (re.empty())
@@ -195,7 +187,7 @@ bool CPCAResultsTables::FillLoadings(CResultsTable& table, CVamasFile& file, con
     for (int l = 1; l <= c; ++l)
         titles.push_back(std::to_string(l));
     for (int k = 0; k < c; ++k) {
-        labels.push_back(RowLabel(file, list[static_cast<std::size_t>(k)]));
+        labels.push_back(CFactorReports::BlockName(file, list[static_cast<std::size_t>(k)]));
         const CVamasBlock* block = file.GetBlock(list[static_cast<std::size_t>(k)]);
         std::vector<int> own;
         std::vector<double> t;

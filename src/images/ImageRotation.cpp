@@ -8,8 +8,6 @@ namespace images {
 
 namespace {
 
-constexpr double kUnsetFieldOfView = 1e37;
-
 bool HasMarker(const CVamasBlock& block)
 {
     std::vector<std::string> lines;
@@ -23,7 +21,7 @@ bool HasMarker(const CVamasBlock& block)
 // A field-of-view side scaled to the new grid; an unset side stays unset.
 double ScaleSide(double side, int to, int from)
 {
-    if (side >= kUnsetFieldOfView)
+    if (side >= CVamasBlock::kUnset)
         return side;
     return side * to / from;
 }

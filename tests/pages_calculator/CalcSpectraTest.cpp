@@ -3,11 +3,17 @@
 // calculator from the expression dialog.
 #include "pages/calculator/CalcSpectra.h"
 
+#include "app/QuorXPSApp.h"
+#include "browser/dialogs/CopyVamasBlocksDlg.h"
+#include "calculator/ops/BlockCalculator.h"
 #include "dataops/NewFileResult.h"
+#include "factor/FactorCommands.h"
 #include "pages/calculator/CalcExpression.h"
 #include "pages/calculator/CalculatorContext.h"
 #include "platform/headless/DialogDriver.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "quant/QuantRegion.h"
+#include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasTestSupport.h"
 
@@ -41,8 +47,32 @@ public:
         names.push_back(result.name);
         return true;
     }
+    int ApplyToBrowserSelection(std::string& text) override
+    {
+        return CFactorCommands::CalculatePCA(text, &file, selected);
+    }
+    // Two open files with selections: this one and `other`; the second
+    // fails when `other_fails`.
+    bool ExpressionForSelectedFiles(int action, CVamasFile* target, const std::string& text,
+                                    std::vector<std::string>& results) override
+    {
+        results.clear();
+        int next = 0;
+        for (CVamasFile* f : {&file, &other}) {
+            if (action == 8) {
+                results.push_back(f == &file ? "run1.vms" : "run2.vms");
+            } else {
+                CBlockCalculator engine;
+                const bool ok = !(f == &other && other_fails) && engine.CalculateExpressionListInto(*f, text, *target, next);
+                results.push_back(ok ? "OK" : "ERROR");
+            }
+        }
+        return true;
+    }
 
     CVamasFile file;
+    CVamasFile other;
+    bool other_fails = false;
     std::vector<int> tile;
     std::vector<int> selected;
     std::vector<int> by_column;
@@ -140,6 +170,162 @@ TEST(CalcSpectra, ExpressionRunsTheBlockCalculatorAndKeepsTheText)
     EXPECT_NE(desktop->Messages().back().find("An Error occured whilst calculating expression.\nvb0 / vb7"),
               std::string::npos);
     EXPECT_EQ(context.file.GetNumberOfBlocks(), 3);
+}
+
+TEST(CalcSpectra, OperandIsTheReferenceSpectrumOfTheCalculator)
+{
+    qx::CHeadlessDesktopScope desktop;
+    CQuorXPSApp app;
+    CMemoryContext context;
+    CCalcSpectra page(&context);
+
+    // No operand yet: "vb-1" names nothing, the selection is unchanged.
+    context.tile = {0};
+    context.selected = {1};
+    page.m_operation = 3;
+    page.UserClick(CCalcSpectra::kApplyToSelection);
+    EXPECT_EQ(page.m_status, "Calculator Error");
+    // Without an active block the operand cannot be set.
+    context.tile.clear();
+    page.UserClick(CCalcSpectra::kSetOperand);
+    EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"Failed to update Reference Spectrum"});
+    EXPECT_EQ(app.GetReferenceBlock(), nullptr);
+
+    context.tile = {0};
+    page.UserClick(CCalcSpectra::kSetOperand);
+    ASSERT_NE(app.GetReferenceBlock(), nullptr);
+    page.UserClick(CCalcSpectra::kApplyToSelection);
+    EXPECT_EQ(page.m_status, "calc / vb-1 * 1 + 0");
+    int n = 0;
+    double* y = nullptr;
+    ASSERT_TRUE(context.file.GetBlockActiveOrdinate(1, n, y));
+    const std::vector<double> quotient = {4.0, 1.5, 2.0 / 3.0, 0.25};
+    ASSERT_EQ(n, 4);
+    for (int i = 0; i < n; ++i)
+        EXPECT_NEAR(y[i], quotient[static_cast<std::size_t>(i)], 1e-12);
+
+    // The operand spans the active block's range, or has a maximum of 0, or a mean of 1.
+    context.tile = {2};
+    page.UserClick(CCalcSpectra::kResetOperand);
+    const double* operand = nullptr;
+    ASSERT_TRUE(app.GetReferenceBlock()->GetOrdinateArray(0, n, operand));
+    const std::vector<double> spanned = {1.0, 4.0 / 3.0, 5.0 / 3.0, 2.0};
+    ASSERT_EQ(n, 4);
+    for (int i = 0; i < n; ++i)
+        EXPECT_NEAR(operand[i], spanned[static_cast<std::size_t>(i)], 1e-12);
+    page.UserClick(CCalcSpectra::kOffsetAdjust);
+    EXPECT_EQ(operand[3], 0.0);
+    page.UserClick(CCalcSpectra::kNormaliseOperand);
+    EXPECT_NEAR(operand[0] + operand[1] + operand[2] + operand[3], 4.0, 1e-12);
+
+    page.UserClick(CCalcSpectra::kSaveOperand);
+    ASSERT_EQ(context.file.GetNumberOfBlocks(), 4);
+    EXPECT_EQ(context.file.GetBlock(3)->GetBlockIdentifier().rfind("Pr:", 0), 0u);
+}
+
+TEST(CalcSpectra, ShiftClickAndDragPlaceTheOperand)
+{
+    qx::CHeadlessDesktopScope desktop;
+    CQuorXPSApp app;
+    CMemoryContext context;
+    CCalcSpectra page(&context);
+    context.tile = {0};
+    page.UserClick(CCalcSpectra::kSetOperand);
+    // A click at x 11 (point 1) and height 5 moves the operand through it.
+    page.SetOperandFromView(11.0, 11.0, 5.0, 5.0);
+    int n = 0;
+    const double* y = nullptr;
+    ASSERT_TRUE(app.GetReferenceBlock()->GetOrdinateArray(0, n, y));
+    EXPECT_EQ(std::vector<double>(y, y + n), (std::vector<double>{4, 5, 6, 7}));
+    // A drag from height 7 to 9 doubles it about 5 and shifts it by 1.
+    page.SetOperandFromView(11.0, 12.0, 7.0, 9.0);
+    EXPECT_EQ(std::vector<double>(y, y + n), (std::vector<double>{3, 5, 7, 9}));
+    EXPECT_EQ(app.GetReferenceBlock()->GetCalibrationShift(), 1.0);
+    // A drag starting below the base level repeats the last one.
+    page.SetOperandFromView(11.0, 12.0, 4.0, 9.0);
+    EXPECT_EQ(std::vector<double>(y, y + n), (std::vector<double>{1, 5, 9, 13}));
+    EXPECT_EQ(app.GetReferenceBlock()->GetCalibrationShift(), 2.0);
+}
+
+TEST(CalcSpectra, PoissonAdjustScalesCopiesOfTheSelection)
+{
+    qx::CHeadlessDesktopScope desktop;
+    CMemoryContext context;
+    CCalcSpectra page(&context);
+    context.tile = {2};
+    context.selected = {0, 1};
+    // No "Regression" region on the measured block: nothing is created.
+    page.UserClick(CCalcSpectra::kPoissonAdjust);
+    EXPECT_TRUE(context.opened.empty());
+
+    std::vector<double> noisy(40);
+    for (int i = 0; i < 40; ++i)
+        noisy[static_cast<std::size_t>(i)] = 100.0 + ((i * 7) % 5 - 2) * 3.0;
+    vamas_test::FillCounts(*context.file.GetBlock(2), 10.0, 1.0, noisy, 1);
+    CQuantRegion region;
+    region.SetParameter(2, 10.0);
+    region.SetParameter(3, 49.0);
+    region.SetBackgroundType(CQuantRegion::BG_REGRESSION);
+    context.file.GetBlock(2)->AddRegion(region);
+    context.file.GetBlock(2)->CalculateBackground(0);
+    std::string text;
+    const double chi = context.file.GetBlock(2)->CalculatePoissonScaleFactor(text, 0);
+    ASSERT_GT(chi, 0.0);
+    page.UserClick(CCalcSpectra::kPoissonAdjust);
+    ASSERT_EQ(context.opened.size(), 1u);
+    EXPECT_EQ(context.names.back(), "run1_poisson_adjusted");
+    const CVamasFile& result = *context.opened.back();
+    ASSERT_EQ(result.GetNumberOfBlocks(), 2);
+    int n = 0;
+    const double* y = nullptr;
+    ASSERT_TRUE(result.GetBlock(1)->GetOrdinateArray(0, n, y));
+    const double factor = 1.0 / (chi * chi);
+    // The factor goes through its "%lg" text: six significant digits.
+    EXPECT_NEAR(y[0], 4.0 * factor, 1e-5 * factor);
+    EXPECT_NEAR(y[3], 1.0 * factor, 1e-5 * factor);
+}
+
+TEST(CalcSpectra, ExpressionOverSelectedFilesGathersEveryFileOrNothing)
+{
+    qx::CHeadlessDesktopScope desktop;
+    CMemoryContext context;
+    context.other.GetExperiment().SetExperimentalVariable("Exp Variable", kUnitsDimensionless);
+    context.other.SetNumberOfBlocks(2);
+    vamas_test::FillCounts(*context.other.GetBlock(0), 10.0, 1.0, {5, 6, 7, 8}, 1);
+    vamas_test::FillCounts(*context.other.GetBlock(1), 10.0, 1.0, {1, 1, 1, 1}, 1);
+    CCalcSpectra page(&context);
+    const auto run = [&](bool confirm) {
+        desktop->QueueDialog([](qx::CDialogDriver& d) {
+            d.SetText(CCalcExpression::kEditId, "  vb0 + vb1\nvb1 * 2\nvb0");
+            d.Click(qx::IDOK);
+        });
+        desktop->QueueDialog([confirm](qx::CDialogDriver& d) {
+            EXPECT_EQ(d.Dialog().GetCaption(), "Copy VAMAS blocks using Expression List");
+            d.Click(confirm ? qx::IDOK : qx::IDCANCEL);
+        });
+        page.UserClick(CCalcSpectra::kExpressionSelectedFiles);
+    };
+    run(false);
+    EXPECT_TRUE(context.opened.empty());
+    EXPECT_EQ(CCalcSpectra::s_expression_files, "vb0 + vb1\r\nvb1 * 2\r\nvb0");
+
+    run(true);
+    ASSERT_EQ(context.opened.size(), 1u);
+    const CVamasFile& result = *context.opened.back();
+    ASSERT_EQ(result.GetNumberOfBlocks(), 6);
+    int n = 0;
+    const double* y = nullptr;
+    ASSERT_TRUE(result.GetBlock(3)->GetOrdinateArray(0, n, y));
+    EXPECT_EQ(std::vector<double>(y, y + n), (std::vector<double>{6, 7, 8, 9}));
+    EXPECT_EQ(context.names.back().substr(context.names.back().size() - 5), "_CALC");
+
+    // One file fails: its status is shown and nothing opens.
+    context.other_fails = true;
+    desktop->QueueDialog([](qx::CDialogDriver& d) { d.Click(qx::IDOK); });
+    desktop->QueueDialog([](qx::CDialogDriver& d) { d.Click(qx::IDOK); });
+    desktop->QueueDialog([](qx::CDialogDriver& d) { d.Click(qx::IDOK); });
+    page.UserClick(CCalcSpectra::kExpressionSelectedFiles);
+    EXPECT_EQ(context.opened.size(), 1u);
 }
 
 TEST(CalcExpression, CaptionAndTextComeBackWithCrLf)

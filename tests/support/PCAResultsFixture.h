@@ -3,6 +3,7 @@
 #pragma once
 
 #include "factor/FactorAnalysis.h"
+#include "factor/FactorReports.h"
 #include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
@@ -53,6 +54,40 @@ inline auto PCAResultsSource()
         block = file->GetBlock(0);
         return block != nullptr;
     };
+}
+
+// The targets of the reports: the analysis's blocks 1 .. 4 against the
+// factors shown in a tile of blocks 0 and 1.
+inline auto FactorReportSource()
+{
+    return [] {
+        CFactorReportSource source;
+        source.file = &PCAResultsFile();
+        source.active = source.file->GetBlock(0);
+        source.targets = std::vector<int>{1, 2, 3, 4};
+        source.tile = std::vector<int>{0, 1};
+        return source;
+    };
+}
+
+// A block with one component and the values of four simulations of six
+// columns (also a 3 x 3 covariance matrix).
+struct MonteCarloData {
+    CVamasBlock block;
+    std::vector<double> values;
+};
+
+inline const MonteCarloData& MonteCarloFixture()
+{
+    static MonteCarloData data = [] {
+        MonteCarloData d;
+        d.block.SetNumberOfComponents(1);
+        d.block.GetComponent(0)->SetName("C 1s");
+        for (int k = 0; k < 24; ++k)
+            d.values.push_back(1000.0 / (k + 1) + 0.125 * k);
+        return d;
+    }();
+    return data;
 }
 
 }  // namespace test

@@ -4,8 +4,13 @@
 #include "app/QuorXPSApp.h"
 #include "app/shell/DataOpsLink.h"
 #include "app/shell/QuorXPSDoc.h"
+#include "calculator/ops/BlockCalculator.h"
 #include "calculator/ops/LinearRegression.h"
 #include "dataops/BlockGrid.h"
+#include "factor/FactorCommands.h"
+#include "pages/processing/ProcessingPrSh.h"
+#include "vamas/VamasBlock.h"
+#include "vamas/VamasFile.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 
@@ -69,4 +74,47 @@ void CCalculatorLink::LinearAnalysis()
         qx::Desktop().MessageBox(result.message, "QuorXPS", qx::MsgButtons::Ok, qx::MsgIcon::Warning);
     if (result.file)
         OpenNewDocument(result);
+}
+
+CVamasBlock* CCalculatorLink::GetActiveBlock() { return m_data.GetActiveBlock(); }
+
+int CCalculatorLink::ApplyToBrowserSelection(std::string& text)
+{
+    CVamasFile* file = GetCurrentFile();
+    const std::vector<int> blocks = GetSelectedBlocks();
+    if (file == nullptr || blocks.empty())
+        return 0;
+    const int result = CFactorCommands::CalculatePCA(text, file, blocks);
+    if (result == 0)
+        return 0;
+    for (int index : blocks)
+        if (CVamasBlock* block = file->GetBlock(index)) {
+            block->InsertHistoryEntry(-1, text);
+            CProcessingPrSh::Recompute(*block);
+        }
+    FileChanged(true);
+    return result;
+}
+
+void CCalculatorLink::FileChanged(bool modified) { m_data.FileChanged(modified); }
+
+bool CCalculatorLink::ExpressionForSelectedFiles(int action, CVamasFile* target, const std::string& text,
+                                                 std::vector<std::string>& results)
+{
+    results.clear();
+    CQuorXPSApp* app = GetQuorXPSApp();
+    if (app == nullptr)
+        return false;
+    app->EvaluateExpressionAllFiles(action, target, text, results);
+    return true;
+}
+
+void CCalculatorLink::InstallExpressionEvaluator()
+{
+    CQuorXPSApp::SetDocumentExpressionEvaluator(
+        [](CVamasFile* file, const std::string& expression, CVamasFile* target, int& next_block) {
+            CBlockCalculator engine;
+            return file != nullptr && target != nullptr &&
+                   engine.CalculateExpressionListInto(*file, expression, *target, next_block);
+        });
 }

@@ -17,6 +17,16 @@ public:
     std::vector<int> GetSelectedBlocksByColumn() override;
     std::string GetDocumentTitle() override;
     bool OpenNewDocument(CNewFileResult& result) override;
+    CVamasBlock* GetActiveBlock() override;
+    // The multi-block engine on the selection; each block records the text
+    // and is recomputed.
+    int ApplyToBrowserSelection(std::string& text) override;
+    void FileChanged(bool modified) override;
+    bool ExpressionForSelectedFiles(int action, CVamasFile* target, const std::string& text,
+                                    std::vector<std::string>& results) override;
+    // Installs the block calculator as the application's evaluator of one
+    // document's expression text.
+    static void InstallExpressionEvaluator();
 
     // The targets selected in the browser fitted to the spectra of the
     // active tile, after the user confirms the counts.

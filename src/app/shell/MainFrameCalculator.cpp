@@ -1,5 +1,6 @@
 // The main frame's calculator commands: the linear analysis of the browser
-// selection against the spectra of the active tile.
+// selection against the spectra of the active tile; the block calculator as
+// the evaluator of expressions over several open files.
 #include "app/shell/MainFrame.h"
 
 namespace {
@@ -9,4 +10,5 @@ constexpr int kCmdLinearAnalysis = 33036;
 void CMainFrame::AddCalculatorCommands()
 {
     AddCommand(kCmdLinearAnalysis, [this] { m_calculator_link.LinearAnalysis(); });
+    CCalculatorLink::InstallExpressionEvaluator();
 }

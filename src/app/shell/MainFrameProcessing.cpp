@@ -29,9 +29,14 @@ int CMainFrame::OpenProcessingSheet()
     pages.test_data = m_sheet_pages.back().get();
     m_sheet_pages.push_back(std::make_unique<CPCAPropPage>(&m_multivariate_link));
     pages.pca = m_sheet_pages.back().get();
-    m_sheet_pages.push_back(std::make_unique<CCalcSpectra>(&m_calculator_link));
+    auto calculator = std::make_unique<CCalcSpectra>(&m_calculator_link);
+    CCalcSpectra* calculator_page = calculator.get();
+    m_sheet_pages.push_back(std::move(calculator));
     pages.calculator = m_sheet_pages.back().get();
     m_processing = std::make_unique<CProcessingPrSh>(&m_processing_link, pages);
+    m_processing->on_calculator_from_view = [calculator_page](double x1, double x2, double y1, double y2) {
+        calculator_page->SetOperandFromView(x1, x2, y1, y2);
+    };
     m_processing->multi_block_engine = &CFactorCommands::CalculatePCA;
     CProcessingPrSh* sheet = m_processing.get();
     // The sheet's own window code is still running when it reports closing:

@@ -7,8 +7,14 @@
 #include "calculator/ops/LinearRegression.h"
 #include "dataops/NewFileResult.h"
 #include "factor/FactorCommands.h"
+#include "images/ImageFactorAnalysis.h"
+#include "pages/calculator/LRegResultsDlg.h"
+#include "pages/calculator/MCErrorMatrixDlg.h"
+#include "pages/calculator/MonteCarloDlg.h"
 #include "pages/calculator/PCALoadingsDlg.h"
 #include "pages/calculator/PCAResultsDlg.h"
+#include "pages/calculator/TFAResultsDlg.h"
+#include "processing/Processing.h"
 #include "pages/processing/ProcessingPrSh.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
@@ -100,10 +106,12 @@ void CMultivariateLink::ReconstructSpectraWithFactors(int n)
 void CMultivariateLink::CalculateAbstractFactors()
 {
     CVamasFile* file = GetCurrentFile();
+    if (file != nullptr && file->GetExperiment().GetExperimentMode() == kModeMAPSV) {
+        RunOrderingProcess(-6, 1);
+        return;
+    }
     std::vector<int> blocks;
-    // Image files take the ordering process, which this program does not have yet.
-    if (file == nullptr || file->GetExperiment().GetExperimentMode() == kModeMAPSV || !GetActiveTileBlocks(blocks) ||
-        blocks.size() < 2)
+    if (file == nullptr || !GetActiveTileBlocks(blocks) || blocks.size() < 2)
         return;
     for (int index : blocks)
         if (CVamasBlock* block = file->GetBlock(index))
@@ -112,6 +120,33 @@ void CMultivariateLink::CalculateAbstractFactors()
                                   std::min(static_cast<int>(blocks.size()), 50), 0, 1);
     qx::WaitCursor cursor;
     ApplyMultiBlockProcessing(text);
+}
+
+void CMultivariateLink::RunOrderingProcess(int type, int kept)
+{
+    CVamasFile* file = m_frame.GetActiveSpectrumView() != nullptr ? GetCurrentFile() : nullptr;
+    if (file == nullptr)
+        return;
+    const bool image = file->GetExperiment().GetExperimentMode() == kModeMAPSV;
+    std::vector<int> blocks;
+    GetActiveTileBlocks(blocks);
+    if (blocks.empty())
+        return;
+    images::CFactorSettings settings;
+    settings.scans = kept > 30 ? kept : 30;
+    settings.factors = kept;
+    settings.use_svd = false;
+    bool done = false;
+    {
+        qx::WaitCursor cursor;
+        done = images::FactorAnalyseBlocks(file, blocks, type, settings);
+    }
+    if (!done)
+        return;
+    m_frame.UpdateProcessingSheet();
+    m_processing.RescaleAllTiles();
+    if (image)
+        m_processing.InvalidateView(true);
 }
 
 bool CMultivariateLink::OpenNewDocument(std::unique_ptr<CVamasFile> file, const std::string& title)
@@ -157,34 +192,97 @@ CMultivariateLink::~CMultivariateLink()
             table->DestroyWindow();
 }
 
-bool CMultivariateLink::OpenResultsTable(EPCAResultsTable table, int, int)
+CFactorReportSource CMultivariateLink::ReportSource()
 {
-    if (table == EPCAResultsTable::TFAResults)
-        return false;
-    auto& slot = m_tables[table == EPCAResultsTable::PCAResults ? 0 : 1];
-    if (slot) {
-        slot->DestroyWindow();
-        slot.reset();
+    CFactorReportSource source;
+    if (m_frame.GetActiveSpectrumView() == nullptr)
+        return source;
+    source.file = GetCurrentFile();
+    source.active = m_processing.GetActiveBlock();
+    std::vector<int> blocks;
+    if (m_frame.GetActiveBrowserView() != nullptr && m_processing.GetBrowserSelection(blocks))
+        source.targets = blocks;
+    if (GetActiveTileBlocks(blocks))
+        source.tile = blocks;
+    return source;
+}
+
+bool CMultivariateLink::ShowTable(int slot, std::unique_ptr<CResultsTableDlg> table)
+{
+    auto& held = m_tables[slot];
+    if (held) {
+        held->DestroyWindow();
+        held.reset();
     }
-    const auto source = [this](CVamasFile*& file, const CVamasBlock*& block) {
-        file = GetCurrentFile();
-        block = m_processing.GetActiveBlock();
-        return file != nullptr && block != nullptr;
-    };
-    if (table == EPCAResultsTable::PCAResults)
-        slot = std::make_unique<CPCAResultsDlg>(source);
-    else
-        slot = std::make_unique<CPCALoadingsDlg>(source);
-    slot->current_file_path = [this]() -> std::optional<std::string> {
+    held = std::move(table);
+    held->current_file_path = [this]() -> std::optional<std::string> {
         const CVamasFile* file = GetCurrentFile();
         if (file == nullptr)
             return std::nullopt;
         return file->GetFileName();
     };
-    if (!slot->Create()) {
-        slot.reset();
+    if (!held->Create()) {
+        held.reset();
         return false;
     }
-    slot->ShowWindow(true);
+    held->ShowWindow(true);
     return true;
+}
+
+bool CMultivariateLink::OpenResultsTable(EPCAResultsTable table, int factors, int predict)
+{
+    const auto source = [this](CVamasFile*& file, const CVamasBlock*& block) {
+        file = GetCurrentFile();
+        block = m_processing.GetActiveBlock();
+        return file != nullptr && block != nullptr;
+    };
+    switch (table) {
+    case EPCAResultsTable::PCAResults:
+        return ShowTable(kPCAResults, std::make_unique<CPCAResultsDlg>(source));
+    case EPCAResultsTable::PCALoadings:
+        return ShowTable(kPCALoadings, std::make_unique<CPCALoadingsDlg>(source));
+    case EPCAResultsTable::TFAResults: {
+        auto dialog = std::make_unique<CTFAResultsDlg>(factors, predict, [this] { return ReportSource(); });
+        dialog->on_computed = [this] { DataChanged(); };
+        return ShowTable(kTFAResults, std::move(dialog));
+    }
+    }
+    return false;
+}
+
+bool CMultivariateLink::OpenRegressionTable(int normalisation, int subtract_background, int predict, int positive)
+{
+    auto dialog = std::make_unique<CLRegResultsDlg>(normalisation, subtract_background, predict, positive,
+                                                    [this] { return ReportSource(); });
+    dialog->on_computed = [this, predict] {
+        if (predict)
+            DataChanged();
+        else
+            m_processing.RescaleAllTiles();
+    };
+    return ShowTable(kRegression, std::move(dialog));
+}
+
+void CMultivariateLink::ShowMonteCarlo(const CProcessing& engine, const CVamasBlock& block, bool modal)
+{
+    int dimension = 0, completed = 0, columns = 0, rows = 0;
+    const double* matrix = nullptr;
+    const double* values = nullptr;
+    auto errors = engine.GetMonteCarloDeviations(dimension, matrix)
+                      ? std::make_unique<CMCErrorMatrixDlg>(&block, dimension, matrix)
+                      : nullptr;
+    auto simulations = engine.GetMonteCarloTable(completed, columns, rows, values)
+                           ? std::make_unique<CMonteCarloDlg>(&block, columns, completed, values)
+                           : nullptr;
+    if (modal) {
+        if (errors)
+            errors->DoModal();
+        if (simulations)
+            simulations->DoModal();
+        return;
+    }
+    if (simulations)
+        ShowTable(kMonteCarlo, std::move(simulations));
+    if (errors)
+        ShowTable(kErrorMatrix, std::move(errors));
 }

@@ -12,7 +12,10 @@
 #include <vector>
 
 class CMainFrame;
+class CProcessing;
 class CProcessingLink;
+class CVamasBlock;
+struct CFactorReportSource;
 
 class CMultivariateLink : public IPCAPageContext {
 public:
@@ -25,10 +28,13 @@ public:
     bool ApplyToActiveTile(std::string& text) override;
     bool ResetProcessing() override;
     void DataChanged() override;
-    // The PCA results and loadings tables (one of each, replaced on
-    // re-opening); the target factor analysis report is not part of this
-    // program yet.
+    // The PCA results, loadings and target factor analysis tables and the
+    // linear regression report (one of each, replaced on re-opening).
     bool OpenResultsTable(EPCAResultsTable table, int factors, int predict) override;
+    bool OpenRegressionTable(int normalisation, int subtract_background, int predict, int positive) override;
+    // The Monte Carlo tables of an error analysis of the block: the error
+    // matrix and the simulations, modal (one after the other) or kept open.
+    void ShowMonteCarlo(const CProcessing& engine, const CVamasBlock& block, bool modal);
     bool OpenNewDocument(std::unique_ptr<CVamasFile> file, const std::string& title) override;
     std::string GetDocumentTitle() override;
     bool GenerateSpectra(const std::vector<int>& basis, const std::vector<int>& targets) override;
@@ -40,8 +46,13 @@ public:
     bool ApplyMultiBlockProcessing(std::string& text);
     // Resets the tile's blocks and rebuilds them from |n| abstract factors.
     void ReconstructSpectraWithFactors(int n);
-    // "Do PCA": the tile's blocks reset and their leading factors found.
+    // "Do PCA": the tile's blocks reset and their leading factors found; on
+    // an image file the ordering process of type 5 by NIPALS instead.
     void CalculateAbstractFactors();
+    // The ordering process of `type` (below 0: NIPALS of type -type - 1;
+    // else the sliding orthogonal sort) on the tile's blocks, at least 30
+    // factors and `kept` kept; recorded in their histories.
+    void RunOrderingProcess(int type, int kept);
 
     ~CMultivariateLink() override;
     CMultivariateLink(const CMultivariateLink&) = delete;
@@ -50,5 +61,9 @@ public:
 private:
     CMainFrame& m_frame;
     CProcessingLink& m_processing;
-    std::unique_ptr<CResultsTableDlg> m_tables[2];
+    enum { kPCAResults, kPCALoadings, kTFAResults, kRegression, kMonteCarlo, kErrorMatrix, kTableKinds };
+    // Shows the table in its slot, destroying the one held there.
+    bool ShowTable(int slot, std::unique_ptr<CResultsTableDlg> table);
+    CFactorReportSource ReportSource();
+    std::unique_ptr<CResultsTableDlg> m_tables[kTableKinds];
 };

@@ -117,7 +117,9 @@ public:
     bool m_unresolved = false;
 };
 
-std::unique_ptr<CVamasFile> ResultFile(const CVamasFile& file, int blocks)
+}  // namespace
+
+std::unique_ptr<CVamasFile> CBlockCalculator::NewResultFile(const CVamasFile& file, int blocks)
 {
     auto out = std::make_unique<CVamasFile>();
     out->GetExperiment() = file.GetExperiment();
@@ -128,7 +130,14 @@ std::unique_ptr<CVamasFile> ResultFile(const CVamasFile& file, int blocks)
     return out;
 }
 
-}  // namespace
+void CBlockCalculator::FinishResult(CNewFileResult& result, std::unique_ptr<CVamasFile> out, const std::string& title,
+                                   const std::string& text, std::time_t when)
+{
+    const std::string name = dataops::CutExtension(title) + calculator::LongTimeStamp(when) + "_CALC";
+    out->GetExperiment().AddCommentLine("Calculated File = " + ReplaceAll(text, "\r\n", "; "));
+    out->BuildSpectralRegionList();
+    result.Take(std::move(out), name, name);
+}
 
 int CBlockCalculator::SplitExpressionLines(const std::string& text, std::vector<std::string>& lines, int limit)
 {
@@ -414,17 +423,14 @@ CNewFileResult CBlockCalculator::CalculateExpressionList(CVamasFile& file, const
         std::vector<int> generated_from;
         if (!ExpandInterpolateLines(file, lines, generated_from))
             return result;
-        std::unique_ptr<CVamasFile> out = ResultFile(file, static_cast<int>(lines.size()));
+        std::unique_ptr<CVamasFile> out = NewResultFile(file, static_cast<int>(lines.size()));
         if (!out)
             return result;
         for (std::size_t m = 0; m < lines.size(); ++m) {
             if (EvaluateDataLine(file, lines[m], generated_from[m], *out, static_cast<int>(m)) < 0)
                 return result;
         }
-        const std::string name = dataops::CutExtension(title) + calculator::LongTimeStamp(when) + "_CALC";
-        out->GetExperiment().AddCommentLine("Calculated File = " + ReplaceAll(text, "\r\n", "; "));
-        out->BuildSpectralRegionList();
-        result.Take(std::move(out), name, name);
+        FinishResult(result, std::move(out), title, text, when);
     } catch (const std::bad_alloc&) {
         return CNewFileResult();
     }
@@ -466,7 +472,7 @@ CNewFileResult CBlockCalculator::CalculateImageExpression(CVamasFile& file, cons
     if (lines.empty() || file.GetNumberOfBlocks() < 1)
         return result;
     try {
-        std::unique_ptr<CVamasFile> out = ResultFile(file, static_cast<int>(lines.size()));
+        std::unique_ptr<CVamasFile> out = NewResultFile(file, static_cast<int>(lines.size()));
         if (!out)
             return result;
         std::vector<std::string> names;

@@ -9,6 +9,7 @@
 #include "dataops/NewFileResult.h"
 
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,13 @@ public:
     // `title`; no file on failure (see GetErrorText).
     CNewFileResult CalculateExpressionList(CVamasFile& file, const std::string& title, const std::string& text,
                                            std::time_t when = 0);
+    // An empty result file of `blocks` blocks with the header of `file` and
+    // one experimental variable "Exp Variable"; null when it cannot be made.
+    static std::unique_ptr<CVamasFile> NewResultFile(const CVamasFile& file, int blocks);
+    // Names a finished result after `title` ("_CALC" and the time `when`),
+    // notes the text in its experiment comment and lists its regions.
+    static void FinishResult(CNewFileResult& result, std::unique_ptr<CVamasFile> out, const std::string& title,
+                             const std::string& text, std::time_t when = 0);
     // The lines of `text` written into the blocks of `out` from `next` on
     // (advanced for every block written); `out` takes the source header.
     bool CalculateExpressionListInto(CVamasFile& file, const std::string& text, CVamasFile& out, int& next);

@@ -1,6 +1,8 @@
 #include "pages/calculator/CalcSpectra.h"
 
+#include "browser/dialogs/CopyVamasBlocksDlg.h"
 #include "calculator/ops/BlockCalculator.h"
+#include "calculator/ops/PoissonAdjust.h"
 #include "calculator/ops/RotateSpectra.h"
 #include "calculator/ops/SpectrumHistograms.h"
 #include "calculator/ops/SpectrumSeries.h"
@@ -9,12 +11,18 @@
 #include "pages/calculator/CalculatorContext.h"
 #include "platform/DataExchange.h"
 #include "platform/DesktopServices.h"
+#include "platform/StringUtil.h"
+#include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
+
+#include <algorithm>
+#include <cmath>
 
 double CCalcSpectra::m_increment = 0.1;
 double CCalcSpectra::m_angle_1 = 45.0;
 double CCalcSpectra::m_angle_2 = 45.0;
 std::string CCalcSpectra::s_expression;
+std::string CCalcSpectra::s_expression_files;
 
 CCalcSpectra::CCalcSpectra(ICalculatorContext* context) : CPropertyPage(kIdd, "Calculator"), m_context(context)
 {
@@ -41,9 +49,27 @@ CCalcSpectra::CCalcSpectra(ICalculatorContext* context) : CPropertyPage(kIdd, "C
     AddButton(kRebinSelected, "Re-bin Selected VBs");
     AddButton(kNoBinsSelected, "No. Bins Selected VBs");
     AddButton(kHistogram, "Histogram");
+    AddButton(kPoissonAdjust, "Poisson Adjust Selection");
     EndGroup();
     BeginGroup(-1, "Block Calculator");
     AddButton(kExpression, "Expression");
+    AddButton(kExpressionSelectedFiles, "Expression: Selected Files");
+    EndGroup();
+    NextColumn();
+    BeginGroup(-1, "Calculator");
+    AddRadioButton(kAdd, "Add", {}, qx::kStyleGroup);
+    AddRadioButton(kSubtract, "Subtract");
+    AddRadioButton(kMultiply, "Multiply");
+    AddRadioButton(kDivide, "Divide");
+    AddButton(kApplyToSelection, "Apply to Browser Selection");
+    EndGroup();
+    BeginGroup(-1, "Operand");
+    AddButton(kSetOperand, "Set Operand");
+    AddButton(kResetOperand, "Reset Operand");
+    AddButton(kCpsAdjust, "CPS Adjust");
+    AddButton(kOffsetAdjust, "Offset Adjust");
+    AddButton(kNormaliseOperand, "Normalise");
+    AddButton(kSaveOperand, "Save Operand");
     EndGroup();
     EndColumns();
 
@@ -54,10 +80,20 @@ CCalcSpectra::CCalcSpectra(ICalculatorContext* context) : CPropertyPage(kIdd, "C
     OnClicked(kRebinSelected, [this] { OnRebin(false); });
     OnClicked(kNoBinsSelected, [this] { OnRebin(true); });
     OnClicked(kExpression, [this] { OnExpression(); });
+    OnClicked(kExpressionSelectedFiles, [this] { OnExpressionSelectedFiles(); });
+    OnClicked(kApplyToSelection, [this] { OnApplyToBrowserSelection(); });
+    OnClicked(kPoissonAdjust, [this] { OnPoissonAdjustSelection(); });
+    OnClicked(kSetOperand, [this] { OnSetOperand(); });
+    OnClicked(kResetOperand, [this] { OnResetOperand(); });
+    OnClicked(kCpsAdjust, [this] { OnCpsAdjust(); });
+    OnClicked(kOffsetAdjust, [this] { OnOffsetAdjust(); });
+    OnClicked(kNormaliseOperand, [this] { OnNormaliseOperand(); });
+    OnClicked(kSaveOperand, [this] { OnSaveOperand(); });
 }
 
 void CCalcSpectra::DoDataExchange(qx::CDataExchange& dx)
 {
+    qx::DDX_Radio(dx, kAdd, m_operation);
     qx::DDX_Text(dx, kStatus, m_status);
     qx::DDX_Text(dx, kIncrement, m_increment);
     qx::DDV_MinMaxDouble(dx, m_increment, 0.05, 100.0);
@@ -184,4 +220,274 @@ void CCalcSpectra::OnExpression()
         return;
     }
     m_context->OpenNewDocument(result);
+}
+
+namespace {
+const char kOperandFailed[] = "Failed to update Reference Spectrum";
+
+void OperandMessage()
+{
+    qx::Desktop().MessageBox(kOperandFailed, "QuorXPS", qx::MsgButtons::Ok, qx::MsgIcon::Warning);
+}
+}  // namespace
+
+bool CCalcSpectra::OperandAndBlock(CVamasBlock*& block, CVamasBlock*& operand)
+{
+    block = m_context ? m_context->GetActiveBlock() : nullptr;
+    operand = m_context ? m_context->GetOperand() : nullptr;
+    if (block == nullptr || operand == nullptr || m_context->GetCurrentFile() == nullptr) {
+        OperandMessage();
+        return false;
+    }
+    return true;
+}
+
+double* CCalcSpectra::OperandValues(int& count)
+{
+    CVamasBlock* operand = m_context ? m_context->GetOperand() : nullptr;
+    double* values = nullptr;
+    count = 0;
+    if (operand == nullptr || !operand->GetOrdinateArray(operand->GetActiveVariableIndex(), count, values) ||
+        values == nullptr || count < 1)
+        return nullptr;
+    return values;
+}
+
+void CCalcSpectra::OnSetOperand()
+{
+    CVamasFile* file = m_context ? m_context->GetCurrentFile() : nullptr;
+    CVamasBlock* block = m_context ? m_context->GetActiveBlock() : nullptr;
+    if (file == nullptr || block == nullptr || !m_context->SetOperand(*block, file->GetExperiment()))
+        OperandMessage();
+    m_operand_factor = 1.0;
+    m_operand_base = 0.0;
+    m_norm_position = -1.0;
+    m_operand_shift = 0.0;
+    if (m_context)
+        m_context->FileChanged(false);
+}
+
+void CCalcSpectra::OnResetOperand()
+{
+    CVamasBlock* block = nullptr;
+    CVamasBlock* operand = nullptr;
+    if (!OperandAndBlock(block, operand))
+        return;
+    int n = 0, m = 0;
+    const double* y = nullptr;
+    double* values = OperandValues(m);
+    if (!block->GetOrdinateArray(block->GetActiveVariableIndex(), n, y) || y == nullptr || n < 1 || values == nullptr)
+        return;
+    const auto [a, b] = std::minmax_element(y, y + n);
+    const auto [c, d] = std::minmax_element(values, values + m);
+    const double low = *c, range = *d - *c;
+    if (!(std::fabs(range) > 1e-200))
+        return;
+    m_operand_factor = (*b - *a) / range;
+    m_operand_base = *a;
+    m_norm_position = -1.0;
+    m_operand_shift = 0.0;
+    for (int i = 0; i < m; ++i)
+        values[i] = (values[i] - low) * m_operand_factor + *a;
+    operand->SetCalibrationShift(0.0, 0, 0, 0);
+    m_context->FileChanged(false);
+}
+
+void CCalcSpectra::OnCpsAdjust()
+{
+    CVamasBlock* block = nullptr;
+    CVamasBlock* operand = nullptr;
+    if (!OperandAndBlock(block, operand))
+        return;
+    double ta = 0.0, to = 0.0;
+    if (!block->GetTotalDwellTime(ta) || !operand->GetTotalDwellTime(to) || ta < 1e-200 || to < 1e-200)
+        return;
+    const double x = ta / to;
+    m_operand_factor = x;
+    m_operand_base = 0.0;
+    m_norm_position = -1.0;
+    m_operand_shift = 0.0;
+    operand->SetSignalCollectionTime(1.0 / x);
+    operand->SetNumberOfScans(1);
+    int m = 0;
+    if (double* values = OperandValues(m))
+        for (int i = 0; i < m; ++i)
+            values[i] *= x;
+    operand->SetCalibrationShift(0.0, 0, 0, 0);
+    m_context->FileChanged(false);
+}
+
+void CCalcSpectra::OnOffsetAdjust()
+{
+    CVamasBlock* block = nullptr;
+    CVamasBlock* operand = nullptr;
+    if (!OperandAndBlock(block, operand))
+        return;
+    int m = 0;
+    if (double* values = OperandValues(m)) {
+        const double top = std::max(-1e300, *std::max_element(values, values + m));
+        for (int i = 0; i < m; ++i)
+            values[i] -= top;
+    }
+    m_context->FileChanged(false);
+}
+
+void CCalcSpectra::OnNormaliseOperand()
+{
+    CVamasBlock* block = nullptr;
+    CVamasBlock* operand = nullptr;
+    if (!OperandAndBlock(block, operand))
+        return;
+    int m = 0;
+    if (double* values = OperandValues(m)) {
+        double mean = 0.0;
+        for (int i = 0; i < m; ++i)
+            mean += values[i];
+        mean /= m;
+        if (std::fabs(mean) > 1e-200)
+            for (int i = 0; i < m; ++i)
+                values[i] /= mean;
+    }
+    m_context->FileChanged(false);
+}
+
+void CCalcSpectra::OnSaveOperand()
+{
+    CVamasFile* file = m_context ? m_context->GetCurrentFile() : nullptr;
+    const CVamasBlock* operand = m_context ? m_context->GetOperand() : nullptr;
+    if (file == nullptr || operand == nullptr)
+        return;
+    CVamasBlock copy;
+    copy.CopyFrom(*operand, file->GetExperiment(), 0, 0, 0, 1);
+    copy.SetBlockIdentifier("Pr:" + operand->GetBlockIdentifier());
+    file->AppendBlockCopy(copy, 0);
+    file->BuildSpectralRegionList();
+    m_context->FileChanged(true);
+}
+
+void CCalcSpectra::OnApplyToBrowserSelection()
+{
+    if (HasWindow() && !UpdateData(true))
+        return;
+    static const char* const kOperators[] = {"+", "-", "*", "/"};
+    const char* op = m_operation >= 0 && m_operation < 4 ? kOperators[m_operation] : "+";
+    if (m_context == nullptr || m_context->GetActiveBlock() == nullptr) {
+        SetStatus("Calculator Error");
+        return;
+    }
+    std::string text = qx::Format("calc %s vb%d * %lg + %lg", op, -1, 1.0, 0.0);
+    m_status = text;
+    if (!m_context->ApplyToBrowserSelection(text))
+        m_status = "Calculator Error";
+    SetStatus(m_status);
+}
+
+void CCalcSpectra::OnExpressionSelectedFiles()
+{
+    constexpr int kExpressionListAction = 13;
+    CVamasFile* file = m_context ? m_context->GetCurrentFile() : nullptr;
+    if (file == nullptr)
+        return;
+    CCalcExpression dialog;
+    dialog.m_expression_text = s_expression_files;
+    const int answer = dialog.DoModal();
+    s_expression_files = dialog.m_expression_text;
+    if (answer != qx::IDOK)
+        return;
+    s_expression_files.erase(0, s_expression_files.find_first_not_of(" \t\r\n"));
+    if (s_expression_files.empty())
+        return;
+    const std::string text = s_expression_files;
+    std::vector<std::string> files;
+    if (!m_context->ExpressionForSelectedFiles(8, nullptr, text, files) || files.empty())
+        return;
+    std::vector<std::string> lines;
+    CBlockCalculator::SplitExpressionLines(text, lines);
+    CBlockCalculator::ExpandExpressionMacros(lines);
+    if (lines.empty())
+        return;
+    std::vector<std::string> statuses(files.size(), "Selected");
+    CCopyVamasBlocksDlg confirm(files, statuses, kExpressionListAction);
+    if (confirm.DoModal() != qx::IDOK)
+        return;
+    std::unique_ptr<CVamasFile> out =
+        CBlockCalculator::NewResultFile(*file, static_cast<int>(files.size() * lines.size()));
+    if (!out)
+        return;
+    {
+        qx::WaitCursor wait;
+        m_context->ExpressionForSelectedFiles(kExpressionListAction, out.get(), text, statuses);
+    }
+    if (statuses.size() != files.size())
+        return;
+    if (std::find(statuses.begin(), statuses.end(), "ERROR") != statuses.end()) {
+        CCopyVamasBlocksDlg report(files, statuses, kExpressionListAction);
+        report.DoModal();
+        return;
+    }
+    CNewFileResult result;
+    CBlockCalculator::FinishResult(result, std::move(out), m_context->GetDocumentTitle(), text);
+    result.file->CopyFileInfo(file);
+    m_context->OpenNewDocument(result);
+}
+
+void CCalcSpectra::OnPoissonAdjustSelection()
+{
+    CVamasFile* file = m_context ? m_context->GetCurrentFile() : nullptr;
+    CVamasBlock* measured = m_context ? m_context->GetActiveBlock() : nullptr;
+    if (file == nullptr || measured == nullptr)
+        return;
+    CNewFileResult result = calculator::PoissonAdjustSelection(*file, *measured, m_context->GetSelectedBlocks(),
+                                                               m_context->GetDocumentTitle());
+    if (result.file)
+        m_context->OpenNewDocument(result);
+}
+
+void CCalcSpectra::SetOperandFromView(double x_down, double x_up, double y_down, double y_up)
+{
+    if (HasWindow())
+        UpdateData(true);
+    const bool click = std::fabs(x_up - x_down) <= 1e-10 && std::fabs(y_up - y_down) <= 1e-10;
+    if (click) {
+        m_operand_base = y_down;
+        m_norm_position = x_down;
+    } else if (y_down - m_operand_base > 1e-20) {
+        m_operand_factor = (y_up - m_operand_base) / (y_down - m_operand_base);
+        m_operand_shift = x_up - x_down;
+    }
+    SetStatus(m_status);
+    CVamasBlock* operand = m_context ? m_context->GetOperand() : nullptr;
+    double start = 0.0, step = 0.0;
+    int points = 0, m = 0;
+    double* values = OperandValues(m);
+    if (operand == nullptr || values == nullptr || !operand->GetAbscissa(start, step, points, 0))
+        return;
+    if (click) {
+        int i = -1;
+        const int mode = m_context->GetOperandScanMode();
+        if (mode == 0 && std::fabs(step) > 1e-20) {
+            const double t = (m_norm_position - start) / step;
+            if (std::fabs(t) < 1e9)
+                i = static_cast<int>(t);
+        } else if (mode == 1) {
+            // The last point whose abscissa is not above the click.
+            const double x = m_norm_position - operand->GetCalibrationShift();
+            int count = 0;
+            const double* abscissa = nullptr;
+            i = 0;
+            if (operand->GetAbscissaVariable(count, abscissa) && abscissa != nullptr)
+                for (int k = 0; k < std::min(count, m) && abscissa[k] <= x; ++k)
+                    i = k;
+        }
+        if (i >= 0 && i < m) {
+            const double level = values[i];
+            for (int k = 0; k < m; ++k)
+                values[k] = values[k] - level + m_operand_base;
+        }
+    } else {
+        for (int k = 0; k < m; ++k)
+            values[k] = (values[k] - m_operand_base) * m_operand_factor + m_operand_base;
+        operand->SetCalibrationShift(operand->GetCalibrationShift() + m_operand_shift, 0, 0, 0);
+    }
+    m_context->FileChanged(false);
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+class CVamasBlock;
 class CVamasFile;
 class ICalculatorContext;
 struct CNewFileResult;
@@ -25,11 +26,24 @@ public:
         kAngle2 = 1401,
         kInterpolateSpectra = 1476,
         kExpression = 1478,
+        kExpressionSelectedFiles = 1479,
+        kPoissonAdjust = 1477,
         kDifferenceSpectra = 1481,
         kRebinSelected = 1483,
         kHistogram = 1489,
         kRotateSpectra = 1490,
         kNoBinsSelected = 1492,
+        kAdd = 1344,  // radio group 1344 .. 1347
+        kSubtract = 1345,
+        kMultiply = 1346,
+        kDivide = 1347,
+        kApplyToSelection = 1349,
+        kSetOperand = 1429,
+        kResetOperand = 1430,
+        kCpsAdjust = 1431,
+        kOffsetAdjust = 1432,
+        kSaveOperand = 1434,
+        kNormaliseOperand = 1438,
     };
 
     explicit CCalcSpectra(ICalculatorContext* context = nullptr);
@@ -41,6 +55,34 @@ public:
     void OnHistogram();
     void OnRebin(bool fewest_points);
     void OnExpression();
+    // One expression text over every open file with a browser selection,
+    // all results in one new "_CALC" document; nothing when any file fails.
+    void OnExpressionSelectedFiles();
+    // The operand: the active block copied in; scaled onto the active
+    // block's range, to its dwell time, to a maximum of 0 or a mean of 1;
+    // saved as a new block of the current file.
+    void OnSetOperand();
+    void OnResetOperand();
+    void OnCpsAdjust();
+    void OnOffsetAdjust();
+    void OnNormaliseOperand();
+    void OnSaveOperand();
+    // "calc <op> vb-1 * 1 + 0" on the browser selection.
+    void OnApplyToBrowserSelection();
+    // Copies of the browser selection scaled for Poisson statistics by the
+    // factor measured on the active block, in a new document.
+    void OnPoissonAdjustSelection();
+    // A Shift+click (press and release within 1e-10) or Shift+drag in the
+    // view, in data coordinates: a click sets the base level and moves the
+    // operand through the clicked point; a drag scales the operand about
+    // the base level by the ratio of the heights and shifts it sideways.
+    void SetOperandFromView(double x_down, double x_up, double y_down, double y_up);
+
+    int m_operation = 0;  // 0 "+", 1 "-", 2 "*", 3 "/"
+    double m_norm_position = -1.0;
+    double m_operand_shift = 0.0;
+    double m_operand_factor = 1.0;
+    double m_operand_base = 0.0;
 
     std::string m_status;
     // Kept for the whole run, shared by every page.
@@ -49,6 +91,8 @@ public:
     static double m_angle_2;
     // The text of the last "Expression", offered again by the next.
     static std::string s_expression;
+    // The text of the last "Expression: Selected Files".
+    static std::string s_expression_files;
 
 private:
     // Sets the status line when `message` is not empty, opens the result's
@@ -58,6 +102,11 @@ private:
     // The current file and the active tile's blocks, after the fields were
     // read; null when either is missing or a field is out of range.
     CVamasFile* TileAndFields(std::vector<int>& tile);
+    // The active block and the operand; false, after the message, when
+    // either or the current file is missing.
+    bool OperandAndBlock(CVamasBlock*& block, CVamasBlock*& operand);
+    // The operand's active values; null without an operand or values.
+    double* OperandValues(int& count);
 
     ICalculatorContext* m_context;
 };

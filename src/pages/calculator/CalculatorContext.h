@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+class CVamasBlock;
+class CVamasExp;
 class CVamasFile;
 struct CNewFileResult;
 
@@ -26,4 +28,30 @@ public:
     // Opens the result's file in a new document (the default title when the
     // result has no name); false (file deleted) when none opens.
     virtual bool OpenNewDocument(CNewFileResult& result) = 0;
+
+    // The first block of the active tile; null without one.
+    virtual CVamasBlock* GetActiveBlock();
+    // The operand: the application's reference spectrum ("vb-1"); null
+    // when none is set or there is no application.
+    virtual CVamasBlock* GetOperand();
+    // Replaces the operand by a copy of `block` (calibration shift
+    // applied); false when it cannot be replaced.
+    virtual bool SetOperand(const CVamasBlock& block, const CVamasExp& header);
+    // The scan mode of the file the operand came from (0 regular, 1 irregular).
+    virtual int GetOperandScanMode();
+    // Applies a multi-block text to the browser selection, recording it in
+    // each block's history; 0 on failure.
+    virtual int ApplyToBrowserSelection(std::string& /*text*/) { return 0; }
+    // The current document's data changed (`modified`: and it is marked so);
+    // its views are redrawn.
+    virtual void FileChanged(bool /*modified*/) {}
+    // Over every open document with an active block and a browser
+    // selection: action 8 lists their titles, 13 evaluates the expression
+    // text into `target` ("OK" or "ERROR" for each). False without them.
+    virtual bool ExpressionForSelectedFiles(int /*action*/, CVamasFile* /*target*/, const std::string& /*text*/,
+                                            std::vector<std::string>& results)
+    {
+        results.clear();
+        return false;
+    }
 };
