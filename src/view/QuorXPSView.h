@@ -387,8 +387,11 @@ public:
     void PasteVamasFileFromClipboard();
     // Begins with the VAMAS identifier line (case-sensitive).
     static bool IsVamasText(const std::string& text);
-    // Converts instrument column text into a file; unset: none is converted.
+    // Converts instrument column text into a file (RBD export text unless
+    // replaced); unset: none is converted.
     static std::function<std::unique_ptr<CVamasFile>(const std::string&)> ClipboardTextConverter;
+    // RBD export text as a new file; null when it gives no block.
+    static std::unique_ptr<CVamasFile> ConvertRbdClipboardText(const std::string& text);
 
     // ---- Tile-format files (QuorXPSViewTileFormat.cpp) ----------------------
     // Writes the page (picture size, VAMAS path, tiles, page format)
@@ -501,6 +504,11 @@ public:
     double m_press_area = 0.0;
     double m_press_fwhm = 0.0;
     double m_press_background = 0.0;
+    // A region background picked on the components page, and its handle
+    // height at the press.
+    int m_background_drag = 0;
+    CQuantRegion* m_background_region = nullptr;
+    double m_press_handle = 0.0;
     CComponent* m_drag_component = nullptr;
     CQuantRegion* m_drag_region = nullptr;
     std::array<int, 8> m_propagate_options{0, 0, 0, 0, 0, 0, 0, 1};
@@ -531,11 +539,15 @@ private:
     // The band of the mouse drag in device units, normalised.
     qx::CRect BandRect() const;
     void DrawBand();
-    // Component drags (QuorXPSViewDrag.cpp): the pick on the components
-    // page, the live move or width change, and the commit at the release.
+    // Component and background drags (QuorXPSViewDrag.cpp): the pick on
+    // the components page (a background when no component is hit), the live
+    // move, width or background change, and the commit at the release.
     void BeginComponentPick(CTileDisplay& tile, CVamasFile* file, qx::Modifiers flags);
     void DragComponent(qx::Modifiers flags, double x, double y);
     void CommitComponentDrag();
+    void BeginBackgroundPick(CTileDisplay& tile, CVamasFile* file);
+    void DragBackground(double y);
+    void CommitBackgroundDrag();
     // Commits a region drag: the band's edges, clamped to the data, become the limits.
     void CommitRegionDrag(qx::Modifiers flags, const qx::CRect& logical_band, double release_y);
 

@@ -129,10 +129,11 @@ void CQuorXPSView::OnLButtonDown(qx::Modifiers flags, qx::CPoint point)
 
 void CQuorXPSView::BeginDrag(qx::Modifiers flags, qx::CPoint point)
 {
-    m_region_drag = m_component_drag = m_regions_hit = 0;
+    m_region_drag = m_component_drag = m_regions_hit = m_background_drag = 0;
     m_component_block = m_picked_block = -1;
     m_drag_region = nullptr;
     m_drag_component = nullptr;
+    m_background_region = nullptr;
     CBlockTransform transform;
     CVamasFile* file = nullptr;
     CTileDisplay* tile = GetActiveTile();
@@ -197,12 +198,15 @@ void CQuorXPSView::OnMouseMove(qx::Modifiers flags, qx::CPoint point)
         if (dc && GetActiveTileTransform(transform) && GetActiveBlock(block))
             SendPickToElementSheet(*m_sheets, block, transform.ClientToX(dc->DPtoLP(point).x), false);
     }
-    if (m_component_drag) {
+    if (m_component_drag || m_background_drag) {
         CBlockTransform transform;
         auto dc = PreparedClientDC();
         if (dc && GetActiveTileTransform(transform)) {
             const qx::CPoint logical = dc->DPtoLP(point);
-            DragComponent(flags, transform.ClientToX(logical.x), transform.ClientToY(logical.y));
+            if (m_component_drag)
+                DragComponent(flags, transform.ClientToX(logical.x), transform.ClientToY(logical.y));
+            else
+                DragBackground(transform.ClientToY(logical.y));
         }
     }
 }
@@ -307,7 +311,7 @@ void CQuorXPSView::OnLButtonUp(qx::Modifiers flags, qx::CPoint point)
     } else if (tile && !click) {
         DrawTileZoomBox(dc.get(), m_active_tile);
         tile->m_zoomed = 0;
-        if (!m_region_drag && !m_component_drag) {
+        if (!m_region_drag && !m_component_drag && !m_background_drag) {
             qx::CRect box = logical_band;
             box.NormalizeRect();
             if (tile->SetZoomBox(box, box.TopLeft(), box.BottomRight()))
@@ -316,7 +320,7 @@ void CQuorXPSView::OnLButtonUp(qx::Modifiers flags, qx::CPoint point)
             logical_band.NormalizeRect();
             CommitRegionDrag(flags, logical_band, y);
         }
-    } else if (tile && !m_component_drag) {
+    } else if (tile && !m_component_drag && !m_background_drag) {
         if (tile->m_zoomed && tile->IsInZoomBox(logical) && file) {
             DrawTileZoomBox(dc.get(), m_active_tile);
             if (tile->SetRangesFromTransform(file, dc.get())) {
@@ -330,7 +334,7 @@ void CQuorXPSView::OnLButtonUp(qx::Modifiers flags, qx::CPoint point)
             tile->m_zoomed = 0;
         }
     }
-    if (tile && !m_region_drag && !m_component_drag && m_sheets && file) {
+    if (tile && !m_region_drag && !m_component_drag && !m_background_drag && m_sheets && file) {
         CQuantRegion* region = nullptr;
         qx::CRect band;
         int kind = 0;
@@ -346,8 +350,12 @@ void CQuorXPSView::OnLButtonUp(qx::Modifiers flags, qx::CPoint point)
     }
     if (tile && m_component_drag)
         CommitComponentDrag();
+    if (tile && m_background_drag)
+        CommitBackgroundDrag();
     m_drag_region = nullptr;
     m_drag_component = nullptr;
+    m_background_region = nullptr;
+    m_background_drag = 0;
     CloseReadout();
     if (m_regions_hit > 1 && qx::HasDesktop())
         qx::Desktop().MessageBox("Warning: More than one region hit.", "QuorXPS", qx::MsgButtons::Ok,

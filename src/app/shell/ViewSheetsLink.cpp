@@ -30,9 +30,11 @@ void CViewSheetsLink::SelectQuantificationRows(int region, int component, bool r
 void CViewSheetsLink::UpdateSheets()
 {
     m_frame.UpdateQuantificationSheet();
+    m_frame.RefreshElementSheetForActiveBlock();
     m_frame.UpdateProcessingSheet();
     m_frame.RefreshAnnotationSheet();
-    m_frame.RefreshElementSheetForActiveBlock();
+    m_frame.UpdateImageProcessingSheet("", 0.0, 0.0);
+    m_frame.UpdateDynamicSIMSSheet();
 }
 
 bool CViewSheetsLink::IsAnnotationHistoryPageActive() const
