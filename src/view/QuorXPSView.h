@@ -17,6 +17,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -137,6 +138,10 @@ public:
     void ShowReadout(qx::CPoint point);
     void UpdateReadout(qx::CPoint point);
     void CloseReadout();
+    // The read-out text of an image tile at `device`: the spectrum index, and
+    // the intensity (with `with_pixel`, then the pixel too) inside the image;
+    // false when the active tile shows no image.
+    bool ImageReadoutText(qx::CPoint device, bool with_pixel, std::string& text);
     // The read-out texts: at the press, and while moving with the distance from the press.
     static std::string FormatReadout(double x, double y);
     static std::string FormatReadoutWithDelta(double x, double y, double dx, double dy);
@@ -245,6 +250,10 @@ public:
     // (P1 where it began); false without an active tile, a drawn image or a
     // "MAPSV" file.
     bool GetDraggedImagePoints(int& x1, int& y1, int& x2, int& y2);
+    // The pixel of the active image tile's first image under device point
+    // `device` (it may lie outside the image); its value when it lies inside.
+    // False as GetDraggedImagePoints.
+    bool GetImagePixelAt(qx::CPoint device, int& column, int& row, std::optional<double>& value);
     // The blocks of each tile become the variables of one block, one new
     // document per tile; stops at a tile without blocks or at a failure.
     void ConvertBlocksToVariables();

@@ -408,17 +408,36 @@ std::string CQuorXPSView::FormatReadoutWithDelta(double x, double y, double dx, 
     return qx::Format("%.4f, %.6g [%.4f, %.6g]", x, y, dx, dy);
 }
 
+bool CQuorXPSView::ImageReadoutText(qx::CPoint device, bool with_pixel, std::string& text)
+{
+    int column = 0, row = 0;
+    std::optional<double> value;
+    if (!GetImagePixelAt(device, column, row, value))
+        return false;
+    text = qx::Format(" Spectrum Index [vb%.0f,%.0f]", static_cast<double>(row), static_cast<double>(column));
+    if (value) {
+        text += qx::Format(" Intensity = %g", *value);
+        if (with_pixel)
+            text += qx::Format(" {%g,%g}", static_cast<double>(column), static_cast<double>(row));
+    }
+    return true;
+}
+
 void CQuorXPSView::ShowReadout(qx::CPoint point)
 {
     CBlockTransform transform;
     auto dc = PreparedClientDC();
-    if (!dc || !GetActiveTileTransform(transform))
+    std::string image_text;
+    const bool image = dc && ImageReadoutText(point, false, image_text);
+    if (!dc || (!image && !GetActiveTileTransform(transform)))
         return;
     const qx::CPoint logical = dc->DPtoLP(point);
     const double x = transform.ToDataX(transform.ClientToX(logical.x));
     const double y = transform.ToDataY(transform.ClientToY(logical.y));
     CloseReadout();
-    m_readout_text = FormatReadout(x, y);
+    m_readout_text = image ? image_text : FormatReadout(x, y);
+    if (image && m_sheets)
+        m_sheets->UpdateImageProcessingSheet(m_readout_text, 0.0, 0.0);
     const qx::CSize extent = dc->GetTextExtent(m_readout_text);
     const qx::CPoint corner = dc->LPtoDP(qx::CPoint(transform.GetClientX2(), transform.GetClientY2()));
     const int width = std::abs(dc->LPtoDP(qx::CSize(extent.cx, 0)).cx) + kReadoutPadding;
@@ -433,6 +452,13 @@ void CQuorXPSView::UpdateReadout(qx::CPoint point)
     qx::CChildEdit* box = GetChildEdit(kReadoutEditId);
     CBlockTransform transform;
     auto dc = PreparedClientDC();
+    if (box && dc && ImageReadoutText(point, true, m_readout_text)) {
+        // The tiles keep no profile transform: the sheet gets no profile positions.
+        box->SetText(m_readout_text);
+        if (m_sheets)
+            m_sheets->UpdateImageProcessingSheet(m_readout_text, 0.0, 0.0);
+        return;
+    }
     if (!box || !dc || !GetActiveTileTransform(transform) || m_press_x == kUnsetMarker)
         return;
     const qx::CPoint logical = dc->DPtoLP(point);

@@ -37,6 +37,11 @@ void CViewSheetsLink::UpdateSheets()
     m_frame.UpdateDynamicSIMSSheet();
 }
 
+void CViewSheetsLink::UpdateImageProcessingSheet(const std::string& text, double x, double y)
+{
+    m_frame.UpdateImageProcessingSheet(text, x, y);
+}
+
 bool CViewSheetsLink::IsAnnotationHistoryPageActive() const
 {
     const CAnnotationPrSh* sheet = m_frame.GetAnnotationSheet();
