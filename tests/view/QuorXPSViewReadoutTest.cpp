@@ -27,22 +27,15 @@ public:
 TEST(QuorXPSViewReadout, ImageTilesReadTheSpectrumIndexAndIntensity)
 {
     qx::CHeadlessDesktopScope desktop;
-    view_test::CTestDocument document{0};
-    document.file = images_test::MakeImageFile({images_test::Img(12, 8)});
-    document.path = "/data/map.vms";
-    view_test::CTestBrowser browser;
-    browser.selected = {0};
     CImageSheets sheets;
-    CQuorXPSView view;
-    qx::CHeadlessViewHost host{view};
-    view.SetViewDocument(&document);
-    view.SetSelectionSource(&browser);
+    view_test::HostedView hosted(0, {0});
+    view_test::CTestDocument& document = hosted.document;
+    CQuorXPSView& view = hosted.view;
+    document.file = images_test::MakeImageFile({images_test::Img(12, 8)});
     view.SetViewSheets(&sheets);
-    view.AttachHost(&host);
-    host.Resize(qx::CSize(800, 600));
-    view.OnInitialUpdate();
+    hosted.host.Resize(qx::CSize(800, 600));
     view.DisplayBlocksInActiveTile({0});
-    host.Paint();
+    hosted.host.Paint();
 
     // The device point at the centre of pixel (column, row).
     auto dc = view.GetClientDC();
@@ -75,5 +68,4 @@ TEST(QuorXPSViewReadout, ImageTilesReadTheSpectrumIndexAndIntensity)
     ASSERT_EQ(sheets.texts.size(), 3u);
     EXPECT_EQ(sheets.texts[2].find("Intensity"), std::string::npos) << sheets.texts[2];
     mouse(qx::MouseKind::LeftUp, at(7, 5));
-    view.AttachHost(nullptr);
 }
