@@ -131,6 +131,17 @@ void CBrowserGridView::GridLeftDoubleClick(int row, int col)
         GetGridCtrl().UserEndEdit({}, false);
 }
 
+void CBrowserGridView::GridRightClick(int, int, qx::Modifiers)
+{
+    if (m_browser.AppendSelectedBlocks() > 0)
+        RebuildView();
+}
+
+void CBrowserGridView::DrawGridBackground(qx::CDrawContext& dc, const qx::CRect& client)
+{
+    m_browser.DrawBackground(dc, client);
+}
+
 bool CBrowserGridView::HasSelection() const
 {
     std::vector<int> blocks;

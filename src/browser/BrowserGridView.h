@@ -39,6 +39,10 @@ public:
     void DrawGridRow(qx::CDrawContext& dc, int row, const qx::CRect& row_rect, const std::vector<int>& widths) override;
     void GridLeftClick(int row, int col, qx::Modifiers modifiers) override;
     void GridLeftDoubleClick(int row, int col) override;
+    // Appends copies of the selected blocks (copies them into a new file
+    // when the document has none).
+    void GridRightClick(int row, int col, qx::Modifiers modifiers) override;
+    void DrawGridBackground(qx::CDrawContext& dc, const qx::CRect& client) override;
 
     // ISelectionSource.
     std::vector<int> GetSelectedBlocks() const override;

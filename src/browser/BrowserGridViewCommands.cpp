@@ -9,9 +9,9 @@
 #include "vamas/VamasFile.h"
 
 namespace {
-// Commands whose work belongs to block editing, exports and dialogs not yet
-// in the program: disabled while the browser is active.
-constexpr int kBrowserCommandsNotYetServed[] = {
+// Commands the shell's browser pane serves (they open documents or files
+// through the frame): disabled in a grid view without it.
+constexpr int kBrowserCommandsOfThePane[] = {
     32950, 32900,                                            // regions from labels, time to mass
     32811, 32835, 32864, 32871, 32897, 32962, 32868, 32963,  // exports
 };
@@ -231,7 +231,7 @@ void CBrowserGridView::AddBrowserCommands()
     AddCommand(33094, [this] { m_browser.SelectProcessedBlocks(); });
 
     AddEditCommands();
-    for (int id : kBrowserCommandsNotYetServed)
+    for (int id : kBrowserCommandsOfThePane)
         AddUpdate(id, [](qx::CCmdUI& ui) { ui.Enable(false); });
     for (int id : kBrowserCommandsNever)
         AddUpdate(id, [](qx::CCmdUI& ui) { ui.Enable(false); });

@@ -180,10 +180,15 @@ qx::CRect CBrowserView::FitPicture(qx::CSize size, const qx::CRect& client, bool
 
 void CBrowserView::DrawNoFileBitmap(qx::CDrawContext& dc, const qx::CRect& client) const
 {
-    const qx::CImageBuffer& picture = NoFilePicture();
-    if (GetVamasFile() != nullptr || picture.Width() < 1 || picture.Height() < 1)
+    // The picture given, else the application's message picture.
+    const qx::CImageBuffer* picture = &NoFilePicture();
+    if (picture->Width() < 1 || picture->Height() < 1) {
+        const CQuorXPSApp* app = GetQuorXPSApp();
+        picture = app != nullptr ? app->m_message_bitmap.get() : nullptr;
+    }
+    if (GetVamasFile() != nullptr || picture == nullptr || picture->Width() < 1 || picture->Height() < 1)
         return;
-    dc.StretchImage(picture, FitPicture({picture.Width(), picture.Height()}, client, dc.IsPrinting()));
+    dc.StretchImage(*picture, FitPicture({picture->Width(), picture->Height()}, client, dc.IsPrinting()));
 }
 
 void CBrowserView::DrawCornerBitmap(qx::CDrawContext& dc, const qx::CRect& client) const

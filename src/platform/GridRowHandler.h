@@ -1,7 +1,8 @@
 // Owner-drawn rows and raw clicks of a grid (the block browser keeps its own
 // cell selection): a grid with a row handler has every row painted by the
-// handler and reports left clicks with their modifiers to it instead of
-// changing the grid's own selection. Column headers keep working through
+// handler and reports left and right clicks with their modifiers to it
+// instead of changing the grid's own selection; it also paints the area
+// behind the rows. Column headers keep working through
 // the grid's notifications.
 #pragma once
 
@@ -26,6 +27,10 @@ public:
     virtual void GridLeftClick(int row, int col, Modifiers modifiers) = 0;
     // A left double click, as GridLeftClick.
     virtual void GridLeftDoubleClick(int row, int col) { (void)row, (void)col; }
+    // A right click, as GridLeftClick.
+    virtual void GridRightClick(int row, int col, Modifiers modifiers) { (void)row, (void)col, (void)modifiers; }
+    // Paints the area behind the rows (client pixels) before any row.
+    virtual void DrawGridBackground(CDrawContext& dc, const CRect& client) { (void)dc, (void)client; }
 };
 
 // Registers `handler` for `grid` (null removes it); the handler must outlive

@@ -318,6 +318,9 @@ void CTileDisplay::Draw2D(qx::CDrawContext* dc, CVamasFile* file, const TileDraw
 {
     const int n = m_draw_count;
     const bool residual_box = m_draw_residual != 0;
+    // A block is marked as current only while the regions page is showing:
+    // otherwise its limit and position lines would cover the spectrum.
+    const auto is_current = [&](int i) { return i == m_current_block && sw.regions_page ? 1 : 0; };
     ClipToDataArea(dc);
 
     // Region bands under everything.
@@ -328,7 +331,7 @@ void CTileDisplay::Draw2D(qx::CDrawContext* dc, CVamasFile* file, const TileDraw
                                         m_residual_position, 1, sw.fill_background);
             ClipToDataArea(dc);
         } else {
-            block_layers::DrawRegionBands(m_blocks[i], file, dc, m_draw_regions, i == m_current_block, m_draw_last_region_marker,
+            block_layers::DrawRegionBands(m_blocks[i], file, dc, m_draw_regions, is_current(i), m_draw_last_region_marker,
                                         residual_box, m_residual_position, 0, sw.fill_background);
         }
     };
@@ -379,7 +382,7 @@ void CTileDisplay::Draw2D(qx::CDrawContext* dc, CVamasFile* file, const TileDraw
                     ClipToDataArea(dc);
                 } else {
                     block_layers::DrawRegionMarkers(m_blocks[i], file, dc, m_data_area_font, m_draw_regions, m_draw_bg_subtracted,
-                                                  i == m_current_block, sw.components_page, residual_box,
+                                                  is_current(i), sw.components_page, residual_box,
                                                   m_draw_last_region_marker, m_residual_position, 0);
                 }
             };

@@ -17,6 +17,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -137,6 +138,10 @@ public:
     void ShowReadout(qx::CPoint point);
     void UpdateReadout(qx::CPoint point);
     void CloseReadout();
+    // The read-out text of an image tile at `device`: the spectrum index, and
+    // the intensity (with `with_pixel`, then the pixel too) inside the image;
+    // false when the active tile shows no image.
+    bool ImageReadoutText(qx::CPoint device, bool with_pixel, std::string& text);
     // The read-out texts: at the press, and while moving with the distance from the press.
     static std::string FormatReadout(double x, double y);
     static std::string FormatReadoutWithDelta(double x, double y, double dx, double dy);
@@ -245,6 +250,10 @@ public:
     // (P1 where it began); false without an active tile, a drawn image or a
     // "MAPSV" file.
     bool GetDraggedImagePoints(int& x1, int& y1, int& x2, int& y2);
+    // The pixel of the active image tile's first image under device point
+    // `device` (it may lie outside the image); its value when it lies inside.
+    // False as GetDraggedImagePoints.
+    bool GetImagePixelAt(qx::CPoint device, int& column, int& row, std::optional<double>& value);
     // The blocks of each tile become the variables of one block, one new
     // document per tile; stops at a tile without blocks or at a failure.
     void ConvertBlocksToVariables();
@@ -387,8 +396,11 @@ public:
     void PasteVamasFileFromClipboard();
     // Begins with the VAMAS identifier line (case-sensitive).
     static bool IsVamasText(const std::string& text);
-    // Converts instrument column text into a file; unset: none is converted.
+    // Converts instrument column text into a file (RBD export text unless
+    // replaced); unset: none is converted.
     static std::function<std::unique_ptr<CVamasFile>(const std::string&)> ClipboardTextConverter;
+    // RBD export text as a new file; null when it gives no block.
+    static std::unique_ptr<CVamasFile> ConvertRbdClipboardText(const std::string& text);
 
     // ---- Tile-format files (QuorXPSViewTileFormat.cpp) ----------------------
     // Writes the page (picture size, VAMAS path, tiles, page format)
@@ -501,6 +513,11 @@ public:
     double m_press_area = 0.0;
     double m_press_fwhm = 0.0;
     double m_press_background = 0.0;
+    // A region background picked on the components page, and its handle
+    // height at the press.
+    int m_background_drag = 0;
+    CQuantRegion* m_background_region = nullptr;
+    double m_press_handle = 0.0;
     CComponent* m_drag_component = nullptr;
     CQuantRegion* m_drag_region = nullptr;
     std::array<int, 8> m_propagate_options{0, 0, 0, 0, 0, 0, 0, 1};
@@ -531,11 +548,15 @@ private:
     // The band of the mouse drag in device units, normalised.
     qx::CRect BandRect() const;
     void DrawBand();
-    // Component drags (QuorXPSViewDrag.cpp): the pick on the components
-    // page, the live move or width change, and the commit at the release.
+    // Component and background drags (QuorXPSViewDrag.cpp): the pick on
+    // the components page (a background when no component is hit), the live
+    // move, width or background change, and the commit at the release.
     void BeginComponentPick(CTileDisplay& tile, CVamasFile* file, qx::Modifiers flags);
     void DragComponent(qx::Modifiers flags, double x, double y);
     void CommitComponentDrag();
+    void BeginBackgroundPick(CTileDisplay& tile, CVamasFile* file);
+    void DragBackground(double y);
+    void CommitBackgroundDrag();
     // Commits a region drag: the band's edges, clamped to the data, become the limits.
     void CommitRegionDrag(qx::Modifiers flags, const qx::CRect& logical_band, double release_y);
 

@@ -1,6 +1,7 @@
 #include "view/QuorXPSView.h"
 
 #include "fit/Component.h"
+#include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 #include "view/ViewDocument.h"
@@ -19,8 +20,10 @@ void CQuorXPSView::BeginComponentPick(CTileDisplay& tile, CVamasFile* file, qx::
     CComponent* component = nullptr;
     int hit = 0, block_index = -1;
     tile.HitTestComponent(file, component, hit, block_index, m_press_x, m_press_y, flags.ctrl ? 1 : 0);
-    if (!component || (hit != kComponentMove && hit != kComponentWidth))
+    if (!component || (hit != kComponentMove && hit != kComponentWidth)) {
+        BeginBackgroundPick(tile, file);
         return;
+    }
     m_drag_component = component;
     m_component_drag = hit;
     m_component_block = block_index;
@@ -86,4 +89,67 @@ void CQuorXPSView::CommitComponentDrag()
     block->CalculateComponentConcentrations();
     if (m_sheets)
         m_sheets->SelectQuantificationRows(-1, index, true);
+}
+
+namespace {
+constexpr int kBackgroundMax = 18;
+
+// The "Max" background's handle: its end offset right of the region's
+// middle, its start offset left of it, as a height in the region's maximum.
+bool MaxHandleAtEnd(const CQuantRegion& region, double x) { return x > 0.5 * (region.GetStart() + region.GetEnd()); }
+}  // namespace
+
+void CQuorXPSView::BeginBackgroundPick(CTileDisplay& tile, CVamasFile* file)
+{
+    CQuantRegion* region = nullptr;
+    int hit = 0;
+    tile.HitTestBackground(file, region, hit, m_press_x, m_press_y);
+    m_background_region = hit ? region : nullptr;
+    m_background_drag = m_background_region != nullptr ? 1 : 0;
+    CVamasBlock* block = nullptr;
+    if (!m_background_drag || !GetActiveBlock(block) || !block)
+        return;
+    m_press_handle = 0.0;
+    if (region->GetBackgroundType() == kBackgroundMax) {
+        const double h = region->GetMaxData();
+        const double offset = MaxHandleAtEnd(*region, m_press_x) ? region->GetEndOffset() : region->GetStartOffset();
+        m_press_handle = -offset * h / 100.0;
+    } else {
+        block->GetRegionHandleValue(region, m_press_handle, m_press_x);
+    }
+}
+
+void CQuorXPSView::DragBackground(double y)
+{
+    CVamasBlock* block = nullptr;
+    CQuantRegion* region = m_background_region;
+    if (!region || !GetActiveBlock(block) || !block || block->GetRegionIndex(region) < 0)
+        return;
+    const double dy = y - m_press_y;
+    if (region->GetBackgroundType() == kBackgroundMax) {
+        const double h = region->GetMaxData();
+        const bool at_end = MaxHandleAtEnd(*region, m_press_x);
+        const double t = std::fabs(h) <= 1e-200 ? 0.0 : -(m_press_handle + (at_end ? dy : 0.5 * dy)) / h;
+        if (t >= 0.0 && t <= 1.0)
+            region->SetParameter(at_end ? 7 : 6, 100.0 * t);
+    } else {
+        block->SetRegionHandleValue(region, m_press_handle + dy, m_press_x);
+    }
+    block->CalculateBackground();
+    block->CalculateRegionAreas();
+    Invalidate();
+}
+
+void CQuorXPSView::CommitBackgroundDrag()
+{
+    CVamasBlock* block = nullptr;
+    if (!m_background_drag || !GetActiveBlock(block) || !block)
+        return;
+    const int index = block->GetRegionIndex(m_background_region);
+    Invalidate();
+    if (m_view_document)
+        m_view_document->SetModified(true);
+    block->CalculateRegionAreas();
+    if (m_sheets)
+        m_sheets->SelectQuantificationRows(index, -1, false);
 }

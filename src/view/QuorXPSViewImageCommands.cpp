@@ -54,33 +54,67 @@ bool CQuorXPSView::GetImageSource(images::CImageSource& source) const
     return true;
 }
 
+namespace {
+// The active image tile's first image: its block, pixel counts, drawn
+// origin and size on `dc`.
+struct DrawnImage {
+    const CVamasBlock* block = nullptr;
+    int columns = 0, rows = 0, ox = 0, oy = 0, drawn_w = 0, drawn_h = 0;
+};
+
+bool FindDrawnImage(CTileDisplay* tile, CVamasFile* file, const std::vector<int>& blocks, qx::CDrawContext* dc,
+                    DrawnImage& image)
+{
+    if (!tile || !IsImageFile(file) || blocks.empty() || !dc)
+        return false;
+    image.block = file->GetBlock(blocks[0]);
+    return image.block && image.block->GetImageDimensions(image.columns, image.rows) && image.columns > 0 &&
+           image.rows > 0 && tile->GetImageOrigin(dc, file, image.ox, image.oy) &&
+           tile->GetImageDrawnSize(dc, file, image.drawn_w, image.drawn_h) && image.drawn_w > 0 && image.drawn_h > 0;
+}
+}  // namespace
+
 bool CQuorXPSView::GetDraggedImagePoints(int& x1, int& y1, int& x2, int& y2)
 {
     CVamasFile* file = nullptr;
     CTileDisplay* tile = GetActiveTile();
-    if (!m_view_document || !GetVamasFile(file) || !IsImageFile(file) || !tile)
-        return false;
     std::vector<int> blocks;
-    if (!GetActiveTileBlockIndices(blocks) || blocks.empty())
-        return false;
-    const CVamasBlock* block = file->GetBlock(blocks[0]);
-    int columns = 0, rows = 0;
-    if (!block || !block->GetImageDimensions(columns, rows) || columns <= 0 || rows <= 0)
-        return false;
     auto dc = PreparedClientDC();
-    int ox = 0, oy = 0, drawn_w = 0, drawn_h = 0;
-    if (!dc || !tile->GetImageOrigin(dc.get(), file, ox, oy) || !tile->GetImageDrawnSize(dc.get(), file, drawn_w, drawn_h) ||
-        drawn_w <= 0 || drawn_h <= 0)
+    DrawnImage image;
+    if (!m_view_document || !GetVamasFile(file) || !GetActiveTileBlockIndices(blocks) ||
+        !FindDrawnImage(tile, file, blocks, dc.get(), image))
         return false;
     CTransform transform;
     tile->GetTileTransform(transform);
     qx::CPoint p1, p2;
     transform.GetLinePoints(p1, p2);
     const qx::CPoint d1 = dc->LPtoDP(p1), d2 = dc->LPtoDP(p2);
-    x1 = DeviceToPixel(d1.x - ox, drawn_w, columns);
-    y1 = DeviceToPixel(d1.y - oy, drawn_h, rows);
-    x2 = DeviceToPixel(d2.x - ox, drawn_w, columns);
-    y2 = DeviceToPixel(d2.y - oy, drawn_h, rows);
+    x1 = DeviceToPixel(d1.x - image.ox, image.drawn_w, image.columns);
+    y1 = DeviceToPixel(d1.y - image.oy, image.drawn_h, image.rows);
+    x2 = DeviceToPixel(d2.x - image.ox, image.drawn_w, image.columns);
+    y2 = DeviceToPixel(d2.y - image.oy, image.drawn_h, image.rows);
+    return true;
+}
+
+bool CQuorXPSView::GetImagePixelAt(qx::CPoint device, int& column, int& row, std::optional<double>& value)
+{
+    CVamasFile* file = nullptr;
+    CTileDisplay* tile = GetActiveTile();
+    std::vector<int> blocks;
+    auto dc = PreparedClientDC();
+    DrawnImage image;
+    value.reset();
+    if (!m_view_document || !GetVamasFile(file) || !GetActiveTileBlockIndices(blocks) ||
+        !FindDrawnImage(tile, file, blocks, dc.get(), image))
+        return false;
+    column = DeviceToPixel(device.x - image.ox, image.drawn_w, image.columns);
+    row = DeviceToPixel(device.y - image.oy, image.drawn_h, image.rows);
+    int n = 0;
+    double* values = nullptr;
+    const long long index = static_cast<long long>(row) * image.columns + column;
+    if (column >= 0 && column < image.columns && row >= 0 && row < image.rows &&
+        file->GetBlockActiveOrdinate(blocks[0], n, values) && values && index < n)
+        value = values[index];
     return true;
 }
 

@@ -149,10 +149,11 @@ void CQuorXPSView::OnLButtonDown(qx::Modifiers flags, qx::CPoint point)
 
 void CQuorXPSView::BeginDrag(qx::Modifiers flags, qx::CPoint point)
 {
-    m_region_drag = m_component_drag = m_regions_hit = 0;
+    m_region_drag = m_component_drag = m_regions_hit = m_background_drag = 0;
     m_component_block = m_picked_block = -1;
     m_drag_region = nullptr;
     m_drag_component = nullptr;
+    m_background_region = nullptr;
     CBlockTransform transform;
     CVamasFile* file = nullptr;
     CTileDisplay* tile = GetActiveTile();
@@ -217,12 +218,15 @@ void CQuorXPSView::OnMouseMove(qx::Modifiers flags, qx::CPoint point)
         if (dc && GetActiveTileTransform(transform) && GetActiveBlock(block))
             SendPickToElementSheet(*m_sheets, block, transform.ClientToX(dc->DPtoLP(point).x), false);
     }
-    if (m_component_drag) {
+    if (m_component_drag || m_background_drag) {
         CBlockTransform transform;
         auto dc = PreparedClientDC();
         if (dc && GetActiveTileTransform(transform)) {
             const qx::CPoint logical = dc->DPtoLP(point);
-            DragComponent(flags, transform.ClientToX(logical.x), transform.ClientToY(logical.y));
+            if (m_component_drag)
+                DragComponent(flags, transform.ClientToX(logical.x), transform.ClientToY(logical.y));
+            else
+                DragBackground(transform.ClientToY(logical.y));
         }
     }
 }
@@ -327,7 +331,7 @@ void CQuorXPSView::OnLButtonUp(qx::Modifiers flags, qx::CPoint point)
     } else if (tile && !click) {
         DrawTileZoomBox(dc.get(), m_active_tile);
         tile->m_zoomed = 0;
-        if (!m_region_drag && !m_component_drag) {
+        if (!m_region_drag && !m_component_drag && !m_background_drag) {
             qx::CRect box = logical_band;
             box.NormalizeRect();
             if (tile->SetZoomBox(box, box.TopLeft(), box.BottomRight()))
@@ -336,7 +340,7 @@ void CQuorXPSView::OnLButtonUp(qx::Modifiers flags, qx::CPoint point)
             logical_band.NormalizeRect();
             CommitRegionDrag(flags, logical_band, y);
         }
-    } else if (tile && !m_component_drag) {
+    } else if (tile && !m_component_drag && !m_background_drag) {
         if (tile->m_zoomed && tile->IsInZoomBox(logical) && file) {
             DrawTileZoomBox(dc.get(), m_active_tile);
             if (tile->SetRangesFromTransform(file, dc.get())) {
@@ -350,7 +354,7 @@ void CQuorXPSView::OnLButtonUp(qx::Modifiers flags, qx::CPoint point)
             tile->m_zoomed = 0;
         }
     }
-    if (tile && !m_region_drag && !m_component_drag && m_sheets && file) {
+    if (tile && !m_region_drag && !m_component_drag && !m_background_drag && m_sheets && file) {
         CQuantRegion* region = nullptr;
         qx::CRect band;
         int kind = 0;
@@ -369,8 +373,12 @@ void CQuorXPSView::OnLButtonUp(qx::Modifiers flags, qx::CPoint point)
     }
     if (tile && m_component_drag)
         CommitComponentDrag();
+    if (tile && m_background_drag)
+        CommitBackgroundDrag();
     m_drag_region = nullptr;
     m_drag_component = nullptr;
+    m_background_region = nullptr;
+    m_background_drag = 0;
     CloseReadout();
     if (m_regions_hit > 1 && qx::HasDesktop())
         qx::Desktop().MessageBox("Warning: More than one region hit.", "QuorXPS", qx::MsgButtons::Ok,
@@ -423,17 +431,36 @@ std::string CQuorXPSView::FormatReadoutWithDelta(double x, double y, double dx, 
     return qx::Format("%.4f, %.6g [%.4f, %.6g]", x, y, dx, dy);
 }
 
+bool CQuorXPSView::ImageReadoutText(qx::CPoint device, bool with_pixel, std::string& text)
+{
+    int column = 0, row = 0;
+    std::optional<double> value;
+    if (!GetImagePixelAt(device, column, row, value))
+        return false;
+    text = qx::Format(" Spectrum Index [vb%.0f,%.0f]", static_cast<double>(row), static_cast<double>(column));
+    if (value) {
+        text += qx::Format(" Intensity = %g", *value);
+        if (with_pixel)
+            text += qx::Format(" {%g,%g}", static_cast<double>(column), static_cast<double>(row));
+    }
+    return true;
+}
+
 void CQuorXPSView::ShowReadout(qx::CPoint point)
 {
     CBlockTransform transform;
     auto dc = PreparedClientDC();
-    if (!dc || !GetActiveTileTransform(transform))
+    std::string image_text;
+    const bool image = dc && ImageReadoutText(point, false, image_text);
+    if (!dc || (!image && !GetActiveTileTransform(transform)))
         return;
     const qx::CPoint logical = dc->DPtoLP(point);
     const double x = transform.ToDataX(transform.ClientToX(logical.x));
     const double y = transform.ToDataY(transform.ClientToY(logical.y));
     CloseReadout();
-    m_readout_text = FormatReadout(x, y);
+    m_readout_text = image ? image_text : FormatReadout(x, y);
+    if (image && m_sheets)
+        m_sheets->UpdateImageProcessingSheet(m_readout_text, 0.0, 0.0);
     const qx::CSize extent = dc->GetTextExtent(m_readout_text);
     const qx::CPoint corner = dc->LPtoDP(qx::CPoint(transform.GetClientX2(), transform.GetClientY2()));
     const int width = std::abs(dc->LPtoDP(qx::CSize(extent.cx, 0)).cx) + kReadoutPadding;
@@ -448,6 +475,13 @@ void CQuorXPSView::UpdateReadout(qx::CPoint point)
     qx::CChildEdit* box = GetChildEdit(kReadoutEditId);
     CBlockTransform transform;
     auto dc = PreparedClientDC();
+    if (box && dc && ImageReadoutText(point, true, m_readout_text)) {
+        // The tiles keep no profile transform: the sheet gets no profile positions.
+        box->SetText(m_readout_text);
+        if (m_sheets)
+            m_sheets->UpdateImageProcessingSheet(m_readout_text, 0.0, 0.0);
+        return;
+    }
     if (!box || !dc || !GetActiveTileTransform(transform) || m_press_x == kUnsetMarker)
         return;
     const qx::CPoint logical = dc->DPtoLP(point);

@@ -2,6 +2,7 @@
 
 #include "app/QuorXPSApp.h"
 #include "app/shell/QuorXPSDoc.h"
+#include "formats/vendor/RBDFile.h"
 #include "platform/AtomicFileWriter.h"
 #include "platform/DesktopServices.h"
 #include "vamas/VamasExp.h"
@@ -9,7 +10,23 @@
 
 #include <cctype>
 
-std::function<std::unique_ptr<CVamasFile>(const std::string&)> CQuorXPSView::ClipboardTextConverter;
+std::function<std::unique_ptr<CVamasFile>(const std::string&)> CQuorXPSView::ClipboardTextConverter =
+    CQuorXPSView::ConvertRbdClipboardText;
+
+std::unique_ptr<CVamasFile> CQuorXPSView::ConvertRbdClipboardText(const std::string& text)
+{
+    // The blank anode keeps the converter's Al source.
+    CVamasExp header;
+    std::vector<CVamasBlock> blocks;
+    if (CRBDFile().ConvertClipboard(text.c_str(), " ", header, blocks) == 0 || blocks.empty())
+        return nullptr;
+    auto file = std::make_unique<CVamasFile>();
+    file->GetExperiment() = header;
+    file->SetNumberOfBlocks(static_cast<int>(blocks.size()));
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+        file->GetBlock(static_cast<int>(i))->CopyFrom(blocks[i], header, static_cast<int>(i), 0, 1, 1);
+    return file;
+}
 
 namespace {
 const char* const kVamasIdentifier = "VAMAS Surface Chemical Analysis Standard Data Transfer Format 1988 May 4";

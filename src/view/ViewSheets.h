@@ -23,6 +23,9 @@ public:
     virtual void SelectQuantificationRows(int region, int component, bool refresh) = 0;
     // Refreshes the open sheets for a new active block.
     virtual void UpdateSheets() = 0;
+    // The read-out text of an image tile and two profile positions for the
+    // image-processing sheet, when it is open.
+    virtual void UpdateImageProcessingSheet(const std::string& /*text*/, double /*x*/, double /*y*/) {}
     // Reads and clears the flag set when a view of another document was activated.
     virtual bool TakeDifferentDocumentActivated() = 0;
     // The element library sheet: a position picked in the view goes to its

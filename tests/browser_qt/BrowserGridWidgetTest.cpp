@@ -106,3 +106,21 @@ TEST(BrowserGridWidget, PaintsTheBrowsersRowsAndTakesClicksWithModifiers)
     // The marked cell shows its red band at the left of the cell.
     EXPECT_EQ(h.PixelNear(image, 4, 3, -h.widget->columnWidth(3) / 2 + 3), 0xFF0000u);
 }
+
+TEST(BrowserGridWidget, PaintsTheBrowserBackgroundBelowTheRows)
+{
+    test::CQtTestDesktopScope desktop;
+    HostedBrowser h;
+    ASSERT_TRUE(h.widget);
+    h.app.m_browser_background_colour = qx::RGB(10, 200, 30);
+    h.document.file.SetNumberOfBlocks(4);
+    h.hosted.view.OnUpdate(nullptr, 0);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&h.hosted.top));
+    ASSERT_EQ(h.widget->model()->rowCount(), 1);
+    h.widget->viewport()->update();
+    QApplication::processEvents();
+    const QImage image = h.hosted.top.grab().toImage();
+    const QWidget* viewport = h.widget->viewport();
+    const QPoint below = viewport->mapTo(&h.hosted.top, QPoint(viewport->width() / 2, viewport->height() - 5));
+    EXPECT_EQ(image.pixel(below) & 0xFFFFFF, qRgb(10, 200, 30) & 0xFFFFFF);
+}

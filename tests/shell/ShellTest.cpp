@@ -339,10 +339,9 @@ TEST(ShellNames, TemplatesAreFoundByTheirExactName)
 TEST_F(Shell, PendingCommandsAreDisabledAndTheShellsOwnAreNot)
 {
     ASSERT_TRUE(Start({Example()}));
-    for (const int id : {57637, 32900})
-        EXPECT_FALSE(Main().UpdateCommand(id).IsEnabled()) << id;
+    EXPECT_FALSE(Main().UpdateCommand(57637).IsEnabled());
     for (const int id : {57600, 57601, 57603, 57604, 32801, 57648, 57665, 32827, 32855, 32771, 32940, 32885, 32886, 32779,
-                         32952, 32953, 32892, 32790, 33000, 32912,
+                         32952, 32953, 32892, 32790, 33000, 32912, 32900,
                          static_cast<int>(CMainFrame::kSimsBar)})
         EXPECT_TRUE(Main().UpdateCommand(id).IsEnabled()) << id;
     // Help shows the help folder's start page; here there is none.

@@ -1,6 +1,6 @@
 // Mouse sequences driven through the headless view host (the zoom box, the
-// region drags, the read-out box), the zoom and toggle commands and the
-// tile-format files of the spectrum view.
+// region, component and background drags, the read-out box), the zoom and
+// toggle commands and the tile-format files of the spectrum view.
 #include "../support/TempDir.h"
 #include "ViewTestSupport.h"
 #include "platform/headless/HeadlessDesktop.h"
@@ -403,6 +403,47 @@ TEST(QuorXPSViewMouse, ComponentDragsMoveThePeakAndChangeItsWidth)
     EXPECT_GT(c.GetFwhm(), 1.6 * fwhm);
     EXPECT_LT(c.GetFwhm(), 2.4 * fwhm);
     EXPECT_DOUBLE_EQ(c.GetPosition(), p) << "a width drag keeps the position";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(QuorXPSViewMouse, BackgroundDragsPullTheRegionsEndDown)
+{
+    CQuorXPSApp app;
+    MouseView m;
+    m.sheets.components = true;
+    CVamasBlock* block = m.document.file->GetBlock(0);
+    CTileDisplay& tile = m.view.m_tiles[0];
+    const double x0 = tile.m_min_abscissa, w = tile.m_max_abscissa - x0;
+    block->AddRegion(vamas_test::FitRegion(CQuantRegion::BG_LINEAR, x0 + 0.05 * w, x0 + 0.95 * w));
+    block->CalculateBackground();
+    block->CalculateRegionAreas();
+    m.view.RescaleAllTiles(true);
+    const CQuantRegion& region = *block->GetRegion(0);
+    const double area = region.GetArea();
+
+    // Pressed on the background near the region's start, pulled down by a
+    // fifth of the intensity there: the start offset becomes about 20 %.
+    const double x = x0 + 0.07 * w;
+    const double b = block->GetBackgroundAt(x);
+    const double intensity = block->GetDataAtNearestChannel(region.GetStart());
+    m.Drag(m.At(x, b), m.At(x, b - 0.2 * intensity));
+    EXPECT_NEAR(region.GetStartOffset(), 20.0, 2.0);
+    EXPECT_DOUBLE_EQ(region.GetEndOffset(), 0.0);
+    EXPECT_LT(block->GetBackgroundAt(x), b - 0.1 * intensity) << "the background follows";
+    EXPECT_GT(block->GetRegion(0)->GetArea(), area) << "the area is recomputed";
+    EXPECT_EQ(tile.m_zoomed, 0) << "a background drag leaves no zoom box";
+    EXPECT_EQ(m.sheets.selected_region, 0);
+    EXPECT_TRUE(m.document.modified);
+
+    // A press away from the background is a zoom box and changes nothing.
+    const double offset = region.GetStartOffset();
+    const double top = tile.m_max_ordinate;
+    m.Drag(m.At(x, 0.9 * top), m.At(x + 0.1 * w, 0.7 * top));
+    EXPECT_DOUBLE_EQ(region.GetStartOffset(), offset);
+    EXPECT_EQ(tile.m_zoomed, 1);
 }
 
 }  // namespace

@@ -105,13 +105,14 @@ TEST(QuorXPSViewPaste, TextThatIsNotVamasGivesAMessageAndChangesNothing)
 TEST(QuorXPSViewPaste, ConvertedColumnTextBecomesTheTargetDocumentsFile)
 {
     PasteFixture f;
+    const auto installed = CQuorXPSView::ClipboardTextConverter;
     CQuorXPSView::ClipboardTextConverter = [](const std::string& text) {
         return text == "1\t2\n" ? tile_test::MakeXpsFile(2) : nullptr;
     };
     CQuorXPSDoc document;
     f.desktop->SetClipboardText("1\t2\n");
     f.h.view.PasteVamasFromClipboard(&document);
-    CQuorXPSView::ClipboardTextConverter = nullptr;
+    CQuorXPSView::ClipboardTextConverter = installed;
     ASSERT_NE(document.GetMainVamasFile(), nullptr);
     EXPECT_EQ(document.GetMainVamasFile()->GetNumberOfBlocks(), 2);
     EXPECT_TRUE(document.IsModified());

@@ -13,6 +13,7 @@ CBrowserPane::CBrowserPane() : CBrowserGridView(&m_link)
     m_link.on_blocks_changed = [this] { m_shown = false; };
     SetSpectrumView(this);
     AddExportCommands();
+    AddBlockOperationCommands();
 }
 
 CBrowserPane::~CBrowserPane()

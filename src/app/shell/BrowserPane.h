@@ -1,7 +1,8 @@
 // The right pane of a VAMAS window: the block browser's grid view, reaching
 // its document through a document link and the spectrum view beside it
 // through the frame. Activating it makes its browser the calculator's. It
-// runs the frame's export commands (Exports: BrowserPaneExports.cpp).
+// runs the frame's export commands (Exports: BrowserPaneExports.cpp) and
+// the block operations that need the frame (BrowserPaneBlockOps.cpp).
 #pragma once
 
 #include "app/shell/DocumentLink.h"
@@ -24,6 +25,8 @@ class CBrowserPane : private CBrowserPaneLink,
 public:
     // The export commands the pane runs for its frame.
     static const std::vector<int>& ExportCommands();
+    // The block operations it runs for its frame (BrowserPaneBlockOps.cpp).
+    static const std::vector<int>& BlockOperationCommands();
 
     CBrowserPane();
     ~CBrowserPane() override;
@@ -55,6 +58,14 @@ public:
 
 private:
     void AddExportCommands();
+    // The selected blocks, in row order, as R text.
+    void SaveRFormat();
+    void AddBlockOperationCommands();
+    // Regions from the species and transition labels of the selected blocks.
+    void AddRegionsFromLabels();
+    // The mass spectra of the selected time-bin spectra, as a new document.
+    void MassSpectraFromSelection();
+    class CMainFrame* MainFrame() const;
     // The spectrum view of the frame, or null.
     CQuorXPSView* SpectrumView() const;
 

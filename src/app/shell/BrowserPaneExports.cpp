@@ -1,8 +1,10 @@
 #include "app/shell/BrowserPane.h"
 
+#include "platform/DesktopServices.h"
 #include "reports/export/BlockFileExports.h"
 #include "reports/export/TabExportCommands.h"
 #include "tiles/TileDisplay.h"
+#include "vamas/VamasFile.h"
 #include "view/QuorXPSView.h"
 
 namespace {
@@ -13,12 +15,14 @@ constexpr int kSaveMultiPak = 32835;
 constexpr int kSaveSeparateVamas = 32864;
 constexpr int kSaveSimpleVamas = 32871;
 constexpr int kSaveQuases = 32897;
+constexpr int kSaveRFormat = 32962;
 }  // namespace
 
 const std::vector<int>& CBrowserPane::ExportCommands()
 {
     static const std::vector<int> ids = {kSaveTabAscii,      kCopySpectra,     kCopyPeakModel, kSaveMultiPak,
-                                         kSaveSeparateVamas, kSaveSimpleVamas, kSaveQuases};
+                                         kSaveSeparateVamas, kSaveSimpleVamas, kSaveQuases,
+                                         kSaveRFormat};
     return ids;
 }
 
@@ -32,6 +36,25 @@ void CBrowserPane::AddExportCommands()
     AddCommand(kSaveSeparateVamas, [this] { CBlockFileExports::SaveIndividualVamasFiles(*this, 0); }, has_file);
     AddCommand(kSaveSimpleVamas, [this] { CBlockFileExports::SaveIndividualVamasFiles(*this, 1); }, has_file);
     AddCommand(kSaveQuases, [this] { CBlockFileExports::SaveQuasesFiles(*this); }, has_file);
+    AddCommand(kSaveRFormat, [this] { SaveRFormat(); }, has_file);
+}
+
+void CBrowserPane::SaveRFormat()
+{
+    const CVamasFile* file = m_link.GetVamasFile();
+    const std::vector<int> blocks = GetSelectedBlocksByRow();
+    if (file == nullptr || blocks.empty())
+        return;
+    qx::FileDialogSpec spec;
+    spec.title = "Save R ASCII Format";
+    spec.filter = "Text (*.TXT)|*.TXT|All Files (*.*)|*.*||";
+    spec.default_ext = "TXT";
+    const std::optional<std::string> path = qx::Desktop().ChooseSaveFile(spec);
+    if (!path || path->empty())
+        return;
+    if (!file->WriteR(*path, blocks))
+        qx::Desktop().Message("Failed to write the R format file\n" + *path, qx::MsgButtons::Ok,
+                              qx::MsgIcon::Warning);
 }
 
 std::vector<int> CBrowserPane::GetSelectedBlocksInSelectionOrder() const

@@ -31,9 +31,16 @@ void CViewSheetsLink::SelectQuantificationRows(int region, int component, bool r
 void CViewSheetsLink::UpdateSheets()
 {
     m_frame.UpdateQuantificationSheet();
+    m_frame.RefreshElementSheetForActiveBlock();
     m_frame.UpdateProcessingSheet();
     m_frame.RefreshAnnotationSheet();
-    m_frame.RefreshElementSheetForActiveBlock();
+    m_frame.UpdateImageProcessingSheet("", 0.0, 0.0);
+    m_frame.UpdateDynamicSIMSSheet();
+}
+
+void CViewSheetsLink::UpdateImageProcessingSheet(const std::string& text, double x, double y)
+{
+    m_frame.UpdateImageProcessingSheet(text, x, y);
 }
 
 bool CViewSheetsLink::IsAnnotationHistoryPageActive() const

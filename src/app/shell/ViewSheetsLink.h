@@ -17,6 +17,7 @@ public:
     int DragAnnotation(double x, double y, int press_x, int press_y, int mode) override;
     void SelectQuantificationRows(int region, int component, bool refresh) override;
     void UpdateSheets() override;
+    void UpdateImageProcessingSheet(const std::string& text, double x, double y) override;
     bool TakeDifferentDocumentActivated() override;
     bool IsElementTablePageActive() const override;
     bool IsExactMassPageActive() const override;

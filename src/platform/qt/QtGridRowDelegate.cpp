@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QTableView>
 
 namespace qx::qt {
@@ -73,28 +74,45 @@ bool CQtGridRowDelegate::DrawCell(QPainter* painter, const QStyleOptionViewItem&
 
 bool CQtGridRowDelegate::eventFilter(QObject* watched, QEvent* event)
 {
+    IGridRowHandler* handler = m_grid != nullptr ? GetGridRowHandler(*m_grid) : nullptr;
+    if (handler == nullptr || watched != m_table->viewport())
+        return QStyledItemDelegate::eventFilter(watched, event);
+    if (event->type() == QEvent::Paint) {
+        // The background first; the table paints its rows over it.
+        QPainter painter(m_table->viewport());
+        DeviceCaps caps;
+        caps.size = CSize(m_table->viewport()->width(), m_table->viewport()->height());
+        CQtDrawContext dc(painter, caps);
+        handler->DrawGridBackground(dc, CRect(0, 0, caps.size.cx, caps.size.cy));
+        return false;
+    }
     const bool press = event->type() == QEvent::MouseButtonPress;
     const bool double_click = event->type() == QEvent::MouseButtonDblClick;
-    IGridRowHandler* handler = m_grid != nullptr ? GetGridRowHandler(*m_grid) : nullptr;
-    if (handler == nullptr || watched != m_table->viewport() || !(press || double_click))
+    if (!(press || double_click))
         return QStyledItemDelegate::eventFilter(watched, event);
     const auto* mouse = static_cast<QMouseEvent*>(event);
-    if (mouse->button() != Qt::LeftButton)
+    const bool right = press && mouse->button() == Qt::RightButton;
+    if (mouse->button() != Qt::LeftButton && !right)
         return QStyledItemDelegate::eventFilter(watched, event);
     const QPoint at = mouse->position().toPoint();
     const int row = m_table->rowAt(at.y());
     const int col = m_table->columnAt(at.x());
-    if (double_click) {
+    Modifiers modifiers;
+    modifiers.shift = (mouse->modifiers() & Qt::ShiftModifier) != 0;
+    modifiers.ctrl = (mouse->modifiers() & Qt::ControlModifier) != 0;
+    modifiers.alt = (mouse->modifiers() & Qt::AltModifier) != 0;
+    // Kept across a handler that may run a dialog and close the grid.
+    const QPointer<QTableView> table(m_table);
+    if (double_click)
         handler->GridLeftDoubleClick(row, col);
-    } else {
-        Modifiers modifiers;
-        modifiers.shift = (mouse->modifiers() & Qt::ShiftModifier) != 0;
-        modifiers.ctrl = (mouse->modifiers() & Qt::ControlModifier) != 0;
-        modifiers.alt = (mouse->modifiers() & Qt::AltModifier) != 0;
+    else if (right)
+        handler->GridRightClick(row, col, modifiers);
+    else
         handler->GridLeftClick(row, col, modifiers);
+    if (table) {
+        table->viewport()->update();
+        table->setFocus();
     }
-    m_table->viewport()->update();
-    m_table->setFocus();
     return true;
 }
 

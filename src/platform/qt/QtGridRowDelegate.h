@@ -1,7 +1,8 @@
 // Owner-drawn rows and raw clicks for a grid widget whose grid has a row
 // handler (platform/GridRowHandler.h): paints each cell by letting the
-// handler paint the whole row clipped to the cell, and passes left clicks on
-// the cells to the handler instead of the table's own selection. Without a
+// handler paint the whole row clipped to the cell, and passes left and right
+// clicks on the cells to the handler instead of the table's own selection; the
+// handler paints the viewport's background before the rows. Without a
 // handler, cells the grid's owner draws (`on_draw_cell`) go through a drawing
 // context clipped to the cell and the others are drawn as usual.
 #pragma once

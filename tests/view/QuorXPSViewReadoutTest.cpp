@@ -1,0 +1,71 @@
+// The read-out box over an image tile: the spectrum index (row, column) and
+// the intensity under the cursor, passed on to the image-processing sheet.
+#include "ViewTestSupport.h"
+#include "images/ImageTestSupport.h"
+#include "platform/StringUtil.h"
+#include "platform/headless/HeadlessDesktop.h"
+#include "view/ViewSheets.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CImageSheets : public IViewSheets {
+public:
+    bool IsRegionsPageActive() const override { return false; }
+    bool IsComponentsPageActive() const override { return false; }
+    bool IsAnnotationHistoryPageActive() const override { return false; }
+    void SelectQuantificationRows(int, int, bool) override {}
+    void UpdateSheets() override {}
+    bool TakeDifferentDocumentActivated() override { return false; }
+    void UpdateImageProcessingSheet(const std::string& text, double, double) override { texts.push_back(text); }
+    std::vector<std::string> texts;
+};
+
+}  // namespace
+
+TEST(QuorXPSViewReadout, ImageTilesReadTheSpectrumIndexAndIntensity)
+{
+    qx::CHeadlessDesktopScope desktop;
+    CImageSheets sheets;
+    view_test::HostedView hosted(0, {0});
+    view_test::CTestDocument& document = hosted.document;
+    CQuorXPSView& view = hosted.view;
+    document.file = images_test::MakeImageFile({images_test::Img(12, 8)});
+    view.SetViewSheets(&sheets);
+    hosted.host.Resize(qx::CSize(800, 600));
+    view.DisplayBlocksInActiveTile({0});
+    hosted.host.Paint();
+
+    // The device point at the centre of pixel (column, row).
+    auto dc = view.GetClientDC();
+    view.OnPrepareDC(*dc, nullptr);
+    CTileDisplay* tile = view.GetActiveTile();
+    ASSERT_NE(tile, nullptr);
+    int ox = 0, oy = 0, w = 0, h = 0;
+    ASSERT_TRUE(tile->GetImageOrigin(dc.get(), document.file.get(), ox, oy));
+    ASSERT_TRUE(tile->GetImageDrawnSize(dc.get(), document.file.get(), w, h));
+    const auto at = [&](int column, int row) {
+        return qx::CPoint(ox + static_cast<int>((column + 0.5) * w / 12), oy + static_cast<int>((row + 0.5) * h / 8));
+    };
+    const std::vector<double> values = images_test::Values(*document.file->GetBlock(0));
+    const auto mouse = [&](qx::MouseKind kind, qx::CPoint p) {
+        qx::MouseEvent e;
+        e.kind = kind;
+        e.point = p;
+        e.left_down = kind != qx::MouseKind::LeftUp;
+        view.OnMouse(e);
+    };
+
+    mouse(qx::MouseKind::LeftDown, at(3, 2));
+    ASSERT_EQ(sheets.texts.size(), 1u);
+    EXPECT_EQ(sheets.texts[0], qx::Format(" Spectrum Index [vb2,3] Intensity = %g", values[2 * 12 + 3]));
+    mouse(qx::MouseKind::Move, at(7, 5));
+    ASSERT_EQ(sheets.texts.size(), 2u);
+    EXPECT_EQ(sheets.texts[1], qx::Format(" Spectrum Index [vb5,7] Intensity = %g {7,5}", values[5 * 12 + 7]));
+    // Outside the image: the index alone.
+    mouse(qx::MouseKind::Move, qx::CPoint(ox - w / 2, oy + h / 2));
+    ASSERT_EQ(sheets.texts.size(), 3u);
+    EXPECT_EQ(sheets.texts[2].find("Intensity"), std::string::npos) << sheets.texts[2];
+    mouse(qx::MouseKind::LeftUp, at(7, 5));
+}
