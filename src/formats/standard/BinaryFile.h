@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CVamasExp;
@@ -38,6 +39,23 @@ public:
                                 CVamasExp& header, CVamasBlock& block);
     // The offset of the .tdc data section, or -1 when none passes the test.
     static std::int64_t FindTdcDataSection(const unsigned char* bytes, std::size_t size);
+
+    // ".ric": a stack of up to 500 images of 32-bit float pixels behind a
+    // 96-byte header; ".pgm": a text image (a title, two counts, six header
+    // lines and integer pixels). One VAMAS file of image blocks each,
+    // named by ExtensionOutputName; nonzero when written.
+    int ConvertRic(std::string& conversion);
+    int ReadRicFile(const unsigned char* bytes, std::size_t size, std::string& conversion);
+    int ConvertPgm(std::string& conversion);
+    // The images of a .ric file into a header and its blocks: 1 read, 0 for
+    // an image count outside 1..500, -1 for dimensions the file cannot hold.
+    static int ReadRicStack(const unsigned char* bytes, std::size_t size, CVamasExp& header,
+                            std::vector<CVamasBlock>& blocks);
+    // The image of a .pgm text: 1 read, 0 for a pixel count outside
+    // 5..20,971,520, -1 for pixels missing or not integers.
+    static int ReadPgmImage(std::string_view text, CVamasExp& header, CVamasBlock& block);
+    // A three-character extension replaced by ".vms", else ".vms" appended.
+    static std::string ExtensionOutputName(const std::string& conversion);
 
     // Image-block builders: block `index` of `blocks` from file `index` of
     // `paths`, binned by `bin`. 1 on success, also when the file cannot be

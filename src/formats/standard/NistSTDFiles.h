@@ -105,6 +105,18 @@ public:
     static std::string OutputName(const std::string& conversion, std::string_view extension, std::size_t path_end,
                                   bool last = true);
 
+    // Image folders: every ".dat" (else ".txt") text image of the selected
+    // ".aif" file's folder, binned 2 x 2, or every ".sai" 16-bit image of
+    // the folder (after asking when there are several), one image block
+    // each. Nonzero when written; 0 also when the user declines.
+    int ConvertAif(std::string& conversion);
+    int ConvertSaiFolder(std::string& conversion);
+    // Block `index` from file `index` of m_file_list: 1 when filled (an SAI
+    // file of another kind leaves it as it was), 0 when the file cannot be
+    // read or does not hold the image.
+    int AddAifImageBlock(CVamasExp& header, std::vector<CVamasBlock>& blocks, int index, int rows, int columns);
+    int AddSaiImageBlock(CVamasExp& header, std::vector<CVamasBlock>& blocks, int index);
+
     // IGOR text waves: the parameter file `path` ("<stem>_allx" or
     // "<stem>_allx.dat") and its wave file ("<stem>", "<stem>.itx") as one
     // block per spectrum; on success the path names the output.
@@ -159,6 +171,10 @@ public:
 private:
     enum class StackKind { kTif, kBmp, kMpi };
     int ConvertStack(std::string& conversion, StackKind kind);
+    // Start values and options of the image-folder entries, and their header.
+    void ReadImageFolderOptions(const std::string& conversion, bool aif, CVamasExp& header);
+    // Sets up an image block of `first` x `second` points named by `index`.
+    static void SetUpFolderImageBlock(CVamasBlock& block, int index, int first, int second);
     // Whether `option` is given in the conversion string (first occurrence,
     // at position 1 or later); its value behind it. Moves the end of the path.
     bool GivenOption(const std::string& conversion, const char* option, std::string* value);
