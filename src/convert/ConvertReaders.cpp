@@ -44,10 +44,17 @@ void RegisterFormatReaders(CConvertDispatcher& d)
     d.RegisterReader("CNistSTDFiles::ConvertMpiStack", [](CReaderCall& c) { return CNistSTDFiles().ConvertMpiStack(c.path); });
     d.RegisterReader("CNistSTDFiles::ConvertAif", [](CReaderCall& c) { return CNistSTDFiles().ConvertAif(c.path); });
     d.RegisterReader("CNistSTDFiles::ConvertSaiFolder", [](CReaderCall& c) { return CNistSTDFiles().ConvertSaiFolder(c.path); });
+    d.RegisterReader("CNistSTDFiles::ConvertRamanMap",
+                     [](CReaderCall& c) { return CNistSTDFiles().ConvertRamanMap(c.path) ? 1 : 0; });
+    d.RegisterReader("CNistSTDFiles::ConvertRamanXml",
+                     [](CReaderCall& c) { return CNistSTDFiles().ConvertRamanXml(c.path, c.mode); });
+    d.RegisterReader("CNistSTDFiles::ConvertAgt", [](CReaderCall& c) { return CNistSTDFiles().ConvertAgt(c.path); });
+    d.RegisterReader("CNistSTDFiles::ConvertStb", [](CReaderCall& c) { return CNistSTDFiles().ConvertStb(c.path); });
     d.RegisterReader("CBinaryFile::ConvertTdc", [](CReaderCall& c) { return CBinaryFile().ConvertTdc(c.path); });
     d.RegisterReader("CBinaryFile::ConvertBin", [](CReaderCall& c) { return CBinaryFile().ConvertBin(c.path); });
     d.RegisterReader("CBinaryFile::ConvertRic", [](CReaderCall& c) { return CBinaryFile().ConvertRic(c.path); });
     d.RegisterReader("CBinaryFile::ConvertPgm", [](CReaderCall& c) { return CBinaryFile().ConvertPgm(c.path); });
+    d.RegisterReader("CBinaryFile::ConvertJeolImageFolder", [](CReaderCall& c) { return CBinaryFile().ConvertApFolders(c.path); });
     d.RegisterReader("CASCIIColumnsFile::ConvertDt", [](CReaderCall& c) { return CASCIIColumnsFile().ConvertDt(c.path); });
     d.RegisterReader("CASCIIColumnsFile::ConvertArx", [](CReaderCall& c) { return CASCIIColumnsFile().ConvertArx(c.path); });
     d.RegisterReader("CASCIIColumnsFile::ConvertDit", [](CReaderCall& c) { return CASCIIColumnsFile().ConvertDit(c.path); });

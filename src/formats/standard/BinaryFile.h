@@ -57,6 +57,26 @@ public:
     // A three-character extension replaced by ".vms", else ".vms" appended.
     static std::string ExtensionOutputName(const std::string& conversion);
 
+    // Run folders: every subfolder of the selected ".jal", ".jmg" or ".jeg"
+    // file's folder that holds "data" goes into one VAMAS file of spectra
+    // (the selected path + ".vms"), every one that holds "data.peak" into a
+    // depth-profile file of its own. 1 when the folder has subfolders.
+    int ConvertApFolders(std::string& conversion);
+    // Appends the blocks of one run folder (a path ending in a separator)
+    // in spectra mode (0: "para", "data") or depth-profile mode (1:
+    // "para.peak", "data.peak", "sput.dat" or "sput"); 1 when read.
+    int ReadApFolder(const std::string& folder, std::vector<CVamasBlock>& blocks, int mode, double& primary_energy);
+    // The same over files held in memory (`etch` null when there is none).
+    static int ReadApParameters(std::string_view parameters, const unsigned char* data, std::size_t data_size,
+                                const unsigned char* etch, std::size_t etch_size, std::vector<CVamasBlock>& blocks,
+                                double& primary_energy);
+    // A 32-bit integer stored most significant byte first.
+    static double GetSwappedInt32(const unsigned char* bytes);
+    // The line delimiter of a text read through a 4,096-character line
+    // buffer: a carriage return when no line feed ends its first 4,095
+    // characters, else a line feed.
+    static char ProbeTextDelimiter(std::string_view text);
+
     // Image-block builders: block `index` of `blocks` from file `index` of
     // `paths`, binned by `bin`. 1 on success, also when the file cannot be
     // opened (the block is left as it was); 0 on bad arguments or an

@@ -107,6 +107,13 @@ private:
 
 }  // namespace ric_file
 
+char CBinaryFile::ProbeTextDelimiter(std::string_view text)
+{
+    const std::size_t lf = text.substr(0, ric_file::kMaxLine + 1).find('\n');
+    return (lf == std::string_view::npos || lf >= ric_file::kMaxLine) && text.size() >= ric_file::kMaxLine ? '\r'
+                                                                                                           : '\n';
+}
+
 std::string CBinaryFile::ExtensionOutputName(const std::string& conversion)
 {
     const std::size_t dot = conversion.rfind('.');
@@ -182,13 +189,7 @@ int CBinaryFile::ConvertRic(std::string& conversion)
 int CBinaryFile::ReadPgmImage(std::string_view text, CVamasExp& header, CVamasBlock& block)
 {
     using namespace ric_file;
-    // Carriage returns split the lines only when no line feed ends the
-    // first 4,095 characters and a carriage return stands among them.
-    const std::string_view probe = text.substr(0, kMaxLine + 1);
-    const std::size_t lf = probe.find('\n');
-    const bool cr = (lf == std::string_view::npos || lf >= kMaxLine) &&
-                    text.substr(0, kMaxLine).find('\r') != std::string_view::npos && text.size() >= kMaxLine;
-    CTextCursor in(text, cr ? '\r' : '\n');
+    CTextCursor in(text, ProbeTextDelimiter(text));
 
     std::string title;
     int first = 0, second = 0;

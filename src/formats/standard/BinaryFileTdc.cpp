@@ -69,21 +69,48 @@ std::int64_t CBinaryFile::FindTdcDataSection(const unsigned char* bytes, std::si
     if (size < kDataSearchFrom + probe)
         return -1;
     const std::int64_t length = static_cast<std::int64_t>(size);
-    for (std::size_t p = kDataSearchFrom; p + probe <= size; ++p) {
+    const std::size_t last = size - probe;
+    // The first test, |word - length| < 2 p, asks for a word above
+    // T = length - 2 p: while T is 2^24 or more, the word's top byte must lie
+    // between T >> 24 and 127. Eight candidates at a time are passed over
+    // when none of their top bytes does (against the bound of the last of
+    // them, which is the loosest).
+    constexpr std::uint64_t kLow = 0x7F7F7F7F7F7F7F7FULL, kHigh = 0x8080808080808080ULL, kOnes = 0x0101010101010101ULL;
+    std::size_t p = kDataSearchFrom;
+    while (p <= last) {
+        const std::int64_t bound = length - 2 * static_cast<std::int64_t>(p + 7);
+        if (bound >= (std::int64_t{1} << 31)) {
+            // No 32-bit word lies above the bound: skip to where one may.
+            p = static_cast<std::size_t>((length - (std::int64_t{1} << 31)) / 2 + 1) - 7;
+            continue;
+        }
+        if (bound >= (std::int64_t{1} << 24) && p + 7 <= last) {
+            std::uint64_t top = 0;
+            // The top bytes of the words at p .. p + 7 are bytes p + 3 .. p + 10.
+            std::memcpy(&top, bytes + p + 3, 8);
+            const std::uint64_t threshold = static_cast<std::uint64_t>(bound >> 24);
+            const std::uint64_t hits = ((top & kLow) + (128 - threshold) * kOnes) & ~top & kHigh;
+            if (hits == 0) {
+                p += 8;
+                continue;
+            }
+            p += static_cast<std::size_t>(__builtin_ctzll(hits) / 8);
+        }
         const unsigned char* w = bytes + p;
         const std::int64_t first = Word(w);
         const std::int64_t distance = first > length ? first - length : length - first;
-        if (distance >= 2 * static_cast<std::int64_t>(p))
-            continue;
-        bool increasing = true;
-        std::int32_t previous = Word(w + 4);
-        for (std::size_t i = 3; i < kProbeWords && increasing; i += 2) {
-            const std::int32_t bin = Word(w + 4 * i);
-            increasing = previous < bin;
-            previous = bin;
+        if (distance < 2 * static_cast<std::int64_t>(p)) {
+            bool increasing = true;
+            std::int32_t previous = Word(w + 4);
+            for (std::size_t i = 3; i < kProbeWords && increasing; i += 2) {
+                const std::int32_t bin = Word(w + 4 * i);
+                increasing = previous < bin;
+                previous = bin;
+            }
+            if (increasing)
+                return static_cast<std::int64_t>(p);
         }
-        if (increasing)
-            return static_cast<std::int64_t>(p);
+        ++p;
     }
     return -1;
 }
