@@ -8,7 +8,6 @@
 #include "platform/headless/HeadlessDesktop.h"
 #include "vamas/VamasExp.h"
 
-#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -196,10 +195,8 @@ TEST_F(Raman, XmlFolderGivesOneBlockPerSpectrum)
     ASSERT_TRUE(file);
     const CVamasExp& header = file->GetExperiment();
     EXPECT_EQ(header.GetScanMode(), kScanIrregular);
-    std::vector<std::string> comments;
-    header.GetCommentLines(comments);
-    EXPECT_NE(std::find(comments.begin(), comments.end(), "QuorRowLabel:" + qx::ToLower(dir.Path("a.xml"))), comments.end());
-    EXPECT_NE(std::find(comments.begin(), comments.end(), "QuorRowLabel:" + qx::ToLower(dir.Path("b.xml"))), comments.end());
+    EXPECT_EQ(file->GetRowLabel(0), qx::ToLower(dir.Path("a.xml")));
+    EXPECT_EQ(file->GetRowLabel(1), qx::ToLower(dir.Path("b.xml")));
     ASSERT_EQ(file->GetNumberOfBlocks(), 4);
     const double sets[] = {1, 1, 2, 2};
     const char* species[] = {"1", "2", "1", "2"};
