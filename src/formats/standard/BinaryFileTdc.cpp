@@ -70,26 +70,36 @@ std::int64_t CBinaryFile::FindTdcDataSection(const unsigned char* bytes, std::si
         return -1;
     const std::int64_t length = static_cast<std::int64_t>(size);
     const std::size_t last = size - probe;
-    // The first test, |word - length| < 2 p, asks for a word above
-    // T = length - 2 p: while T is 2^24 or more, the word's top byte must lie
-    // between T >> 24 and 127. Eight candidates at a time are passed over
-    // when none of their top bytes does (against the bound of the last of
-    // them, which is the loosest).
-    constexpr std::uint64_t kLow = 0x7F7F7F7F7F7F7F7FULL, kHigh = 0x8080808080808080ULL, kOnes = 0x0101010101010101ULL;
+    // The first test, |word - length| < 2 p, asks for a word strictly
+    // between length - 2 p and length + 2 p, so the word's top byte (read as
+    // signed) lies between those bounds shifted right by 24. Eight
+    // candidates at a time are passed over when none of their top bytes
+    // does, against the bounds of the last of them, which are the loosest.
+    constexpr std::uint64_t kSign = 0x8080808080808080ULL, kLanes = 0x00FF00FF00FF00FFULL,
+                            kOnes = 0x0001000100010001ULL, kCarry = 0x0100010001000100ULL;
     std::size_t p = kDataSearchFrom;
     while (p <= last) {
-        const std::int64_t bound = length - 2 * static_cast<std::int64_t>(p + 7);
-        if (bound >= (std::int64_t{1} << 31)) {
-            // No 32-bit word lies above the bound: skip to where one may.
+        const std::int64_t q = static_cast<std::int64_t>(p) + 7;
+        const std::int64_t lower = length - 2 * q, upper = length + 2 * q;
+        if (lower >= (std::int64_t{1} << 31)) {
+            // No 32-bit word lies above the lower bound: on to where one may.
             p = static_cast<std::size_t>((length - (std::int64_t{1} << 31)) / 2 + 1) - 7;
             continue;
         }
-        if (bound >= (std::int64_t{1} << 24) && p + 7 <= last) {
+        const std::int64_t low_top = lower < -(std::int64_t{1} << 31) ? -128 : lower >> 24;
+        const std::int64_t high_top = upper - 1 >= (std::int64_t{1} << 31) ? 127 : (upper - 1) >> 24;
+        if ((low_top > -128 || high_top < 127) && static_cast<std::size_t>(q) <= last) {
+            // The top bytes of the words at p .. p + 7 are bytes p + 3 .. p + 10,
+            // compared as unsigned bytes (sign bit flipped) in 16-bit lanes.
             std::uint64_t top = 0;
-            // The top bytes of the words at p .. p + 7 are bytes p + 3 .. p + 10.
             std::memcpy(&top, bytes + p + 3, 8);
-            const std::uint64_t threshold = static_cast<std::uint64_t>(bound >> 24);
-            const std::uint64_t hits = ((top & kLow) + (128 - threshold) * kOnes) & ~top & kHigh;
+            top ^= kSign;
+            const std::uint64_t from = static_cast<std::uint64_t>(0x100 - (low_top + 128)) * kOnes;
+            const std::uint64_t beyond = static_cast<std::uint64_t>(0xFF - (high_top + 128)) * kOnes;
+            const std::uint64_t even = top & kLanes, odd = (top >> 8) & kLanes;
+            const std::uint64_t in_even = (even + from) & ~(even + beyond) & kCarry;
+            const std::uint64_t in_odd = (odd + from) & ~(odd + beyond) & kCarry;
+            const std::uint64_t hits = (in_even >> 1) | (in_odd << 7);
             if (hits == 0) {
                 p += 8;
                 continue;
@@ -204,7 +214,7 @@ bool CBinaryFile::ReadTdcSpectrum(const unsigned char* bytes, std::size_t size, 
     if (top <= 0)
         return false;
     block.SetNumberOfCorrespondingVariables(1);
-    block.AllocateOrdinates(top + 1);
+    block.AllocateOrdinatesToFill(top + 1);
     int n = 0;
     double* values = nullptr;
     if (block.GetOrdinateArray(0, n, values) == 0 || values == nullptr || n != top + 1)
