@@ -175,6 +175,14 @@ public:
 private:
     // The selected file, else the same name with the extension ".txt".
     static bool ReadFileOrTxtTwin(const std::string& conversion, std::string& text);
+    using BlocksReader = bool (CASCIIColumnsFile::*)(std::string_view, const std::string&, CVamasExp&,
+                                                     std::vector<CVamasBlock>&);
+    // Reads a text into blocks and writes them to DotOutputName, which the
+    // conversion string then names; 0 when nothing was written.
+    int WriteBlocksBeside(std::string_view text, std::string& conversion, BlocksReader read);
+    // Reads the selected file (or its ".txt" twin) and runs `read_file` on
+    // it; an escaping failure gives 0 without a message.
+    int OpenFileOrTxtTwin(std::string& conversion, int (CASCIIColumnsFile::*read_file)(std::string_view, std::string&));
     // The conversion string cut before its last '.' (past the first
     // character; else right-trimmed), with ".vms" appended.
     static std::string DotOutputName(const std::string& conversion);

@@ -165,21 +165,35 @@ bool CASCIIColumnsFile::ReadBblBlocks(std::string_view text, const std::string& 
 
 int CASCIIColumnsFile::ReadBblScan(std::string_view text, std::string& conversion)
 {
-    CVamasExp header;
-    std::vector<CVamasBlock> blocks;
-    if (!ReadBblBlocks(text, conversion, header, blocks))
-        return 0;
-    conversion = DotOutputName(conversion);
-    return CVamasExp::WriteFile(conversion, header, 3, blocks, -1);
+    return WriteBlocksBeside(text, conversion, &CASCIIColumnsFile::ReadBblBlocks);
 }
 
 int CASCIIColumnsFile::OpenBblFile(std::string& conversion)
 {
+    return OpenFileOrTxtTwin(conversion, &CASCIIColumnsFile::ReadBblScan);
+}
+
+int CASCIIColumnsFile::WriteBlocksBeside(std::string_view text, std::string& conversion, BlocksReader read)
+{
+    CVamasExp header;
+    std::vector<CVamasBlock> blocks;
+    if (!(this->*read)(text, conversion, header, blocks))
+        return 0;
+    const std::string output = DotOutputName(conversion);
+    if (CVamasExp::WriteFile(output, header, static_cast<int>(blocks.size()), blocks, -1) == 0)
+        return 0;
+    conversion = output;
+    return 1;
+}
+
+int CASCIIColumnsFile::OpenFileOrTxtTwin(std::string& conversion,
+                                         int (CASCIIColumnsFile::*read_file)(std::string_view, std::string&))
+{
     std::string text;
-    if (!ReadFileOrTxtTwin(conversion, text))
+    if (conversion.empty() || !ReadFileOrTxtTwin(conversion, text))
         return 0;
     try {
-        return ReadBblScan(text, conversion);
+        return (this->*read_file)(text, conversion);
     } catch (...) {
         return 0;
     }

@@ -218,27 +218,12 @@ bool CASCIIColumnsFile::ReadCeaBlocks(std::string_view input, const std::string&
 
 int CASCIIColumnsFile::ReadCeaFile(std::string_view text, std::string& conversion)
 {
-    CVamasExp header;
-    std::vector<CVamasBlock> blocks;
-    if (!ReadCeaBlocks(text, conversion, header, blocks))
-        return 0;
-    const std::string output = DotOutputName(conversion);
-    if (CVamasExp::WriteFile(output, header, static_cast<int>(blocks.size()), blocks, -1) == 0)
-        return 0;
-    conversion = output;
-    return 1;
+    return WriteBlocksBeside(text, conversion, &CASCIIColumnsFile::ReadCeaBlocks);
 }
 
 int CASCIIColumnsFile::OpenCeaFile(std::string& conversion)
 {
-    std::string text;
-    if (conversion.empty() || !ReadFileOrTxtTwin(conversion, text))
-        return 0;
-    try {
-        return ReadCeaFile(text, conversion);
-    } catch (...) {
-        return 0;
-    }
+    return OpenFileOrTxtTwin(conversion, &CASCIIColumnsFile::ReadCeaFile);
 }
 
 int CASCIIColumnsFile::ConvertCea(std::string& conversion)

@@ -200,27 +200,12 @@ bool CASCIIColumnsFile::ReadSfbBlocks(std::string_view text, const std::string& 
 
 int CASCIIColumnsFile::ReadSfbFile(std::string_view text, std::string& conversion)
 {
-    CVamasExp header;
-    std::vector<CVamasBlock> blocks;
-    if (!ReadSfbBlocks(text, conversion, header, blocks))
-        return 0;
-    const std::string output = DotOutputName(conversion);
-    if (CVamasExp::WriteFile(output, header, static_cast<int>(blocks.size()), blocks, -1) == 0)
-        return 0;
-    conversion = output;
-    return 1;
+    return WriteBlocksBeside(text, conversion, &CASCIIColumnsFile::ReadSfbBlocks);
 }
 
 int CASCIIColumnsFile::OpenSfbFile(std::string& conversion)
 {
-    std::string text;
-    if (conversion.empty() || !ReadFileOrTxtTwin(conversion, text))
-        return 0;
-    try {
-        return ReadSfbFile(text, conversion);
-    } catch (...) {
-        return 0;
-    }
+    return OpenFileOrTxtTwin(conversion, &CASCIIColumnsFile::ReadSfbFile);
 }
 
 int CASCIIColumnsFile::ConvertSfb(std::string& conversion)

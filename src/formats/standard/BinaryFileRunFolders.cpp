@@ -5,6 +5,7 @@
 #include "formats/standard/BinaryFile.h"
 
 #include "convert/ConvertPaths.h"
+#include "formats/standard/BlockLists.h"
 #include "platform/DesktopServices.h"
 #include "platform/FolderListing.h"
 #include "platform/StringUtil.h"
@@ -373,14 +374,6 @@ std::string WithoutSeparators(const std::string& path)
     return out;
 }
 
-// Blocks without values (regions a list did not get to) cannot be written.
-void DropEmptyBlocks(std::vector<CVamasBlock>& blocks)
-{
-    blocks.erase(std::remove_if(blocks.begin(), blocks.end(),
-                                [](const CVamasBlock& b) { return b.GetPointsPerOrdinate() <= 0; }),
-                 blocks.end());
-}
-
 bool HoldsText(const std::string& path)
 {
     std::unique_ptr<unsigned char[]> bytes;
@@ -482,7 +475,7 @@ int CBinaryFile::ConvertApFolders(std::string& conversion)
             block.SetSourceEnergy(technique == kTechniqueXPS ? source_energy : primary);
             block.SetTechnique(technique);
         }
-        DropEmptyBlocks(blocks);
+        standard_formats::DropBlocksWithoutValues(blocks);
     };
     auto header = [] {
         CVamasExp h;

@@ -4,6 +4,8 @@
 #include "formats/standard/NistSTDFiles.h"
 
 #include "convert/ConvertPaths.h"
+#include "formats/standard/ASCIIColumnsFile.h"
+#include "formats/standard/BlockLists.h"
 #include "convert/TextLines.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
@@ -11,8 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
-#include <ios>
 
 namespace agt_file {
 
@@ -49,30 +49,6 @@ private:
 int Truncated(double value)
 {
     return static_cast<int>(std::fmax(-2e9, std::fmin(value, 2e9)));
-}
-
-// Runs a file's reading pass; an escaping failure becomes its message and 0.
-template <typename Pass>
-int Guarded(Pass pass)
-{
-    try {
-        return pass();
-    } catch (const std::ios_base::failure&) {
-        qx::Desktop().Message("File : Input format error");
-    } catch (const std::exception&) {
-        qx::Desktop().Message("System : Standard library error");
-    } catch (...) {
-        qx::Desktop().Message("System : Unknown error");
-    }
-    return 0;
-}
-
-// Blocks without values (a file passed over, a step of zero) cannot be written.
-void DropEmptyBlocks(std::vector<CVamasBlock>& blocks)
-{
-    blocks.erase(std::remove_if(blocks.begin(), blocks.end(),
-                                [](const CVamasBlock& b) { return b.GetPointsPerOrdinate() <= 0; }),
-                 blocks.end());
 }
 
 }  // namespace agt_file
@@ -264,12 +240,12 @@ int CNistSTDFiles::ConvertAgt(std::string& conversion)
         block.SetSampleIdentifier(path);
         block.SetSpeciesLabel(path);
         block.SetTransitionLabel(" ");
-        if (agt_file::Guarded([&] { return ReadAgtSpectrum(text, header, block); }) == 0) {
+        if (CASCIIColumnsFile::Guarded([&] { return ReadAgtSpectrum(text, header, block); }) == 0) {
             qx::Desktop().Message("Failed to write VAMAS file");
             return 0;
         }
     }
-    agt_file::DropEmptyBlocks(blocks);
+    standard_formats::DropBlocksWithoutValues(blocks);
     if (blocks.empty()) {
         qx::Desktop().Message("Failed to write VAMAS file");
         return 0;
@@ -386,7 +362,7 @@ int CNistSTDFiles::ConvertStb(std::string& conversion)
         // A file that cannot be read is passed over.
         if (!ReadWholeFile(m_file_list[i], text))
             continue;
-        const int read = agt_file::Guarded([&] {
+        const int read = CASCIIColumnsFile::Guarded([&] {
             return blocks.size() < capacity ? ReadStbRegions(text, static_cast<int>(i), header, blocks) : 0;
         });
         if (read == 0 || blocks.size() > capacity) {

@@ -4,12 +4,12 @@
 #include "formats/standard/NistSTDFiles.h"
 
 #include "convert/ConvertPaths.h"
+#include "formats/standard/BlockLists.h"
 #include "formats/standard/BinaryFile.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasExp.h"
 
-#include <algorithm>
 #include <memory>
 
 namespace image_folder {
@@ -213,9 +213,7 @@ int CNistSTDFiles::ConvertSaiFolder(std::string& conversion)
         }
     // A file of another kind leaves its block without data, which no VAMAS
     // file can hold: it is left out.
-    blocks.erase(std::remove_if(blocks.begin(), blocks.end(),
-                                [](const CVamasBlock& b) { return b.GetNumberOfCorrespondingVariables() == 0; }),
-                 blocks.end());
+    standard_formats::DropBlocksWithoutValues(blocks);
     if (blocks.empty()) {
         qx::Desktop().Message("Failed to write VAMAS file");
         return 0;

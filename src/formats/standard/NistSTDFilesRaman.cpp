@@ -5,14 +5,13 @@
 
 #include "convert/ConvertPaths.h"
 #include "convert/TextLines.h"
+#include "formats/standard/ASCIIColumnsFile.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasExp.h"
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
-#include <ios>
 
 namespace raman_map {
 
@@ -358,16 +357,7 @@ int CNistSTDFiles::ReadRamanXmlFile(CVamasExp& header, std::vector<CVamasBlock>&
     if (index < 0 || index >= static_cast<int>(m_file_list.size()) ||
         !ReadWholeFile(m_file_list[static_cast<std::size_t>(index)], text))
         return 1;
-    try {
-        return ReadRamanXmlText(text, header, blocks, index);
-    } catch (const std::ios_base::failure&) {
-        qx::Desktop().Message("File : Input format error");
-    } catch (const std::exception&) {
-        qx::Desktop().Message("System : Standard library error");
-    } catch (...) {
-        qx::Desktop().Message("System : Unknown error");
-    }
-    return 0;
+    return CASCIIColumnsFile::Guarded([&] { return ReadRamanXmlText(text, header, blocks, index); });
 }
 
 int CNistSTDFiles::ConvertRamanXml(std::string& conversion, int mode)
