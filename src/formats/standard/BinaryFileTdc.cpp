@@ -72,39 +72,38 @@ std::int64_t CBinaryFile::FindTdcDataSection(const unsigned char* bytes, std::si
     const std::size_t last = size - probe;
     // The first test, |word - length| < 2 p, asks for a word strictly
     // between length - 2 p and length + 2 p, so the word's top byte (read as
-    // signed) lies between those bounds shifted right by 24. Eight
-    // candidates at a time are passed over when none of their top bytes
-    // does, against the bounds of the last of them, which are the loosest.
-    constexpr std::uint64_t kSign = 0x8080808080808080ULL, kLanes = 0x00FF00FF00FF00FFULL,
-                            kOnes = 0x0001000100010001ULL, kCarry = 0x0100010001000100ULL;
+    // signed) lies between those bounds shifted right by 24. A block of
+    // candidates is passed over when none of their top bytes does, against
+    // the bounds of the last of them, which are the loosest; the test over a
+    // block is one the compiler turns into vector code.
+    constexpr std::size_t kBlock = 64;
     std::size_t p = kDataSearchFrom;
+    std::size_t checked_to = p;  // candidates below this take the full test
     while (p <= last) {
-        const std::int64_t q = static_cast<std::int64_t>(p) + 7;
-        const std::int64_t lower = length - 2 * q, upper = length + 2 * q;
-        if (lower >= (std::int64_t{1} << 31)) {
-            // No 32-bit word lies above the lower bound: on to where one may.
-            p = static_cast<std::size_t>((length - (std::int64_t{1} << 31)) / 2 + 1) - 7;
-            continue;
-        }
-        const std::int64_t low_top = lower < -(std::int64_t{1} << 31) ? -128 : lower >> 24;
-        const std::int64_t high_top = upper - 1 >= (std::int64_t{1} << 31) ? 127 : (upper - 1) >> 24;
-        if ((low_top > -128 || high_top < 127) && static_cast<std::size_t>(q) <= last) {
-            // The top bytes of the words at p .. p + 7 are bytes p + 3 .. p + 10,
-            // compared as unsigned bytes (sign bit flipped) in 16-bit lanes.
-            std::uint64_t top = 0;
-            std::memcpy(&top, bytes + p + 3, 8);
-            top ^= kSign;
-            const std::uint64_t from = static_cast<std::uint64_t>(0x100 - (low_top + 128)) * kOnes;
-            const std::uint64_t beyond = static_cast<std::uint64_t>(0xFF - (high_top + 128)) * kOnes;
-            const std::uint64_t even = top & kLanes, odd = (top >> 8) & kLanes;
-            const std::uint64_t in_even = (even + from) & ~(even + beyond) & kCarry;
-            const std::uint64_t in_odd = (odd + from) & ~(odd + beyond) & kCarry;
-            const std::uint64_t hits = (in_even >> 1) | (in_odd << 7);
-            if (hits == 0) {
-                p += 8;
+        if (p >= checked_to && p + kBlock - 1 <= last) {
+            const std::int64_t q = static_cast<std::int64_t>(p + kBlock - 1);
+            const std::int64_t lower = length - 2 * q, upper = length + 2 * q;
+            if (lower >= (std::int64_t{1} << 31)) {
+                // No 32-bit word lies above the lower bound: on to where one may.
+                p = static_cast<std::size_t>((length - (std::int64_t{1} << 31)) / 2 + 1) - (kBlock - 1);
                 continue;
             }
-            p += static_cast<std::size_t>(__builtin_ctzll(hits) / 8);
+            const std::int64_t low_top = lower < -(std::int64_t{1} << 31) ? -128 : lower >> 24;
+            const std::int64_t high_top = upper - 1 >= (std::int64_t{1} << 31) ? 127 : (upper - 1) >> 24;
+            if (low_top > -128 || high_top < 127) {
+                // Top bytes as unsigned (sign bit flipped) within [from, from + span].
+                const auto from = static_cast<unsigned char>(low_top + 128);
+                const auto span = static_cast<unsigned char>(high_top - low_top);
+                const unsigned char* top = bytes + p + 3;
+                unsigned char any = 0;
+                for (std::size_t k = 0; k < kBlock; ++k)
+                    any |= static_cast<unsigned char>(static_cast<unsigned char>((top[k] ^ 0x80) - from) <= span);
+                if (any == 0) {
+                    p += kBlock;
+                    continue;
+                }
+            }
+            checked_to = p + kBlock;
         }
         const unsigned char* w = bytes + p;
         const std::int64_t first = Word(w);
