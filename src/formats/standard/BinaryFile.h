@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,12 +32,18 @@ public:
     int ConvertTdc(std::string& conversion);
     // ".bin": not converted (0).
     int ConvertBin(std::string& conversion);
-    // Reads a .tdc file held in `bytes` and writes path + ".vms".
-    int ReadTdcFile(const unsigned char* bytes, std::size_t size, std::string& conversion);
     // The spectrum of a .tdc file into a header and one block; false when
     // the file holds none.
     static bool ReadTdcSpectrum(const unsigned char* bytes, std::size_t size, const std::string& conversion,
                                 CVamasExp& header, CVamasBlock& block);
+    // The spectrum of the .tdc file at `path`, read a chunk at a time.
+    static bool ReadTdcSpectrumFromFile(const std::string& path, CVamasExp& header, CVamasBlock& block);
+    // The same over a file of `size` bytes read through `fetch`, which
+    // gives `length` bytes from `offset` on (valid until its next call) or
+    // null when the file does not hold them.
+    static bool ReadTdcSpectrum(std::size_t size,
+                                const std::function<const unsigned char*(std::size_t offset, std::size_t length)>& fetch,
+                                const std::string& conversion, CVamasExp& header, CVamasBlock& block);
     // The offset of the .tdc data section, or -1 when none passes the test.
     static std::int64_t FindTdcDataSection(const unsigned char* bytes, std::size_t size);
 
