@@ -3,6 +3,7 @@
 // and the regions' (energy, intensity) pairs side by side below them.
 #include "formats/standard/ASCIIColumnsFile.h"
 
+#include "formats/standard/TextScan.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasExp.h"
 
@@ -10,11 +11,6 @@
 #include <cmath>
 
 namespace cea_table {
-
-bool IsSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
 
 // The table as a text stream reads it: cells ended by tabs, numbers after
 // white space, the rest of a line. Every read that runs out of text fails.
@@ -56,13 +52,7 @@ public:
     }
     bool Integer(int& value)
     {
-        while (m_pos < m_text.size() && IsSpace(m_text[m_pos]))
-            ++m_pos;
-        std::size_t used = 0;
-        if (m_pos >= m_text.size() || !qx::ParseIntPrefix(m_text.substr(m_pos), value, &used) || used == 0)
-            return false;
-        m_pos += used;
-        return m_pos < m_text.size();
+        return standard_formats::ScanInteger(m_text, m_pos, value) && m_pos < m_text.size();
     }
     std::size_t Remaining() const { return m_text.size() - m_pos; }
 

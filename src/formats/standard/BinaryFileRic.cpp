@@ -3,7 +3,7 @@
 // image blocks.
 #include "formats/standard/BinaryFile.h"
 
-#include "convert/TextLines.h"
+#include "formats/standard/TextScan.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasExp.h"
@@ -56,11 +56,6 @@ void SetUpImageBlock(CVamasBlock& block, int index, int first, int second, doubl
     block.SetTransitionLabel(" ");
 }
 
-bool IsSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-
 // A text stream over the file: lines end at one delimiter, integers after white space.
 class CTextCursor {
 public:
@@ -87,16 +82,7 @@ public:
         const std::size_t end = m_text.find(m_delimiter, m_pos);
         m_pos = end == std::string_view::npos ? m_text.size() : end + 1;
     }
-    bool Integer(int& value)
-    {
-        while (m_pos < m_text.size() && IsSpace(m_text[m_pos]))
-            ++m_pos;
-        std::size_t used = 0;
-        if (m_pos >= m_text.size() || !qx::ParseIntPrefix(m_text.substr(m_pos), value, &used) || used == 0)
-            return false;
-        m_pos += used;
-        return true;
-    }
+    bool Integer(int& value) { return standard_formats::ScanInteger(m_text, m_pos, value); }
     std::size_t Remaining() const { return m_text.size() - m_pos; }
 
 private:

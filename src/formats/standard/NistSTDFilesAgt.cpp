@@ -6,6 +6,7 @@
 #include "convert/ConvertPaths.h"
 #include "formats/standard/ASCIIColumnsFile.h"
 #include "formats/standard/BlockLists.h"
+#include "formats/standard/TextScan.h"
 #include "convert/TextLines.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
@@ -23,16 +24,11 @@ constexpr std::size_t kMaxFreeText = 4095;
 // Lines that count only when their delimiter ends them, leading white space removed.
 class CLines {
 public:
-    CLines(std::string_view text, char delimiter)
-        : m_lines(text, delimiter, CNistSTDFiles::kMaxLine), m_text(text), m_delimiter(delimiter)
-    {
-    }
+    CLines(std::string_view text, char delimiter) : m_lines(text, delimiter, CNistSTDFiles::kMaxLine) {}
     bool Next(std::string& line)
     {
         std::string_view raw;
-        if (!m_lines.Next(raw) || m_lines.LastWasCut())
-            return false;
-        if (m_lines.Position() >= m_text.size() && m_text.back() != m_delimiter)
+        if (!m_lines.Next(raw))
             return false;
         line = qx::TrimLeft(raw);
         return true;
@@ -40,9 +36,7 @@ public:
     std::size_t Position() const { return m_lines.Position(); }
 
 private:
-    qx::CTextLines m_lines;
-    std::string_view m_text;
-    char m_delimiter;
+    standard_formats::CEndedLines m_lines;
 };
 
 // A truncated integer of a double, clamped in floating point first.

@@ -6,6 +6,7 @@
 #include "convert/ConvertPaths.h"
 #include "convert/TextLines.h"
 #include "formats/standard/ASCIIColumnsFile.h"
+#include "formats/standard/TextScan.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasExp.h"
@@ -27,27 +28,6 @@ bool ParseRow(std::string_view line, Row& row)
            qx::ScanNumber(line, pos, row.shift) && qx::ScanNumber(line, pos, row.intensity);
 }
 
-// Lines that count only when their delimiter ends them.
-class CEndedLines {
-public:
-    CEndedLines(std::string_view text, char delimiter)
-        : m_lines(text, delimiter, CNistSTDFiles::kMaxLine), m_text(text), m_delimiter(delimiter)
-    {
-    }
-    bool Next(std::string_view& line)
-    {
-        if (!m_lines.Next(line) || m_lines.LastWasCut())
-            return false;
-        // The last line of a text without a final delimiter is met with the end of the file.
-        return !(m_lines.Position() >= m_text.size() && m_text.back() != m_delimiter);
-    }
-
-private:
-    qx::CTextLines m_lines;
-    std::string_view m_text;
-    char m_delimiter;
-};
-
 }  // namespace raman_map
 
 bool CNistSTDFiles::ReadRamanMap(std::string_view text, CVamasExp& header, std::vector<CVamasBlock>& blocks)
@@ -64,7 +44,7 @@ bool CNistSTDFiles::ReadRamanMap(std::string_view text, CVamasExp& header, std::
     m_source_label = "Raman";
 
     m_line_delimiter = ChooseLineDelimiter(text);
-    raman_map::CEndedLines lines(text, m_line_delimiter);
+    standard_formats::CEndedLines lines(text, m_line_delimiter, kMaxLine);
     std::string_view line;
     Row row;
     // At most one title line before the first row.
@@ -209,7 +189,7 @@ int CNistSTDFiles::ReadRamanXmlText(std::string_view text, CVamasExp& header, st
                                     int index)
 {
     using namespace raman_xml;
-    raman_map::CEndedLines lines(text, ChooseLineDelimiter(text));
+    standard_formats::CEndedLines lines(text, ChooseLineDelimiter(text), kMaxLine);
     std::string_view raw;
     auto next = [&](std::string& line) {
         if (!lines.Next(raw))
