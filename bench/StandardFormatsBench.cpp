@@ -2,8 +2,9 @@
 // 256 TIFF images of 512 x 512 x 16 bits into VAMAS files, in MB/s of input
 // and as a ratio ("x_sum") to one pass summing the same bytes held in
 // memory, timed in the same iterations. For the time spectrum "read_MB_per_s"
-// is the binary path alone (file loaded, data section found, records
-// summed into the block), without the VAMAS text written from it. "peak_x_data" is the most heap the
+// is the binary path alone (file read a chunk at a time, data section
+// found, records summed into the block), without the VAMAS text written
+// from it, and "read_x_sum" its time over the sum's. "peak_x_data" is the most heap the
 // conversion held at once (beyond what the benchmark holds), over the
 // bytes of the input it converts.
 #include "formats/standard/BinaryFile.h"
@@ -162,20 +163,20 @@ void BM_TdcTimeSpectrum(benchmark::State& state)
     const std::string folder = ScratchFolder("tdc");
     const std::string input = folder + "/run.tdc";
     WriteFile(input, bytes);
-    double convert_seconds = 0.0, sum_seconds = 0.0, read_seconds = 0.0;
+    double convert_seconds = 0.0, sum_seconds = 0.0, read_seconds = 0.0, read_sum_seconds = 0.0;
     long long peak = 0;
     for (auto _ : state) {
         const auto r0 = std::chrono::steady_clock::now();
         {
-            std::unique_ptr<unsigned char[]> loaded;
-            std::size_t size = 0;
             CVamasExp header;
             CVamasBlock block;
-            if (!CBinaryFile::LoadFile(input, loaded, size) ||
-                !CBinaryFile::ReadTdcSpectrum(loaded.get(), size, input, header, block))
+            if (!CBinaryFile::ReadTdcSpectrumFromFile(input, header, block))
                 state.SkipWithError("not read");
         }
-        read_seconds += Seconds(r0, std::chrono::steady_clock::now());
+        const auto r1 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(SumBytes(bytes));
+        read_seconds += Seconds(r0, r1);
+        read_sum_seconds += Seconds(r1, std::chrono::steady_clock::now());
         std::string path = input;
         const long long base = g_heap.load();
         g_peak.store(base);
@@ -192,6 +193,8 @@ void BM_TdcTimeSpectrum(benchmark::State& state)
     Report(state, static_cast<double>(bytes.size()), convert_seconds, sum_seconds, peak);
     state.counters["read_MB_per_s"] =
         static_cast<double>(bytes.size()) / 1e6 * static_cast<double>(state.iterations()) / read_seconds;
+    // The binary path over the sum of the same bytes timed right after it.
+    state.counters["read_x_sum"] = read_seconds / read_sum_seconds;
     fs::remove_all(folder);
 }
 BENCHMARK(BM_TdcTimeSpectrum)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -5,7 +5,10 @@
 // never more than a block may hold. The whole input is also read as an IGOR
 // text-wave set: the parameter file up to its second "IGOR", the wave file
 // from there on; and as a depth-profile table, a beamline column table, a
-// dynamic SIMS export and a dynamic SIMS table.
+// dynamic SIMS export and a dynamic SIMS table; and as each of the
+// single-file formats: beamline scan, region table, keyword file, float
+// image stack, text image, run-folder parameters (with the input as counts
+// and etch times too), Raman map and XML spectra, AGT and STB files.
 #pragma once
 
 #include "formats/standard/ASCIIColumnsFile.h"
@@ -148,13 +151,74 @@ inline bool RunColumnTables(std::string_view text)
     return true;
 }
 
+inline bool AllConsistent(const std::vector<CVamasBlock>& blocks)
+{
+    for (const CVamasBlock& block : blocks)
+        if (!BlockConsistent(block))
+            return false;
+    return true;
+}
+
+inline bool RunSingleFileFormats(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    using Reader = bool (CASCIIColumnsFile::*)(std::string_view, const std::string&, CVamasExp&,
+                                               std::vector<CVamasBlock>&);
+    for (Reader read : {Reader(&CASCIIColumnsFile::ReadBblBlocks), Reader(&CASCIIColumnsFile::ReadCeaBlocks),
+                        Reader(&CASCIIColumnsFile::ReadSfbBlocks)}) {
+        CASCIIColumnsFile reader;
+        CVamasExp header;
+        std::vector<CVamasBlock> blocks;
+        if ((reader.*read)(text, "/fuzz/a.x", header, blocks) && !AllConsistent(blocks))
+            return false;
+    }
+    {
+        CVamasExp header;
+        std::vector<CVamasBlock> blocks;
+        if (CBinaryFile::ReadRicStack(data, size, header, blocks) == 1 && (blocks.empty() || !AllConsistent(blocks)))
+            return false;
+        std::vector<CVamasBlock> image(1);
+        if (CBinaryFile::ReadPgmImage(text, header, image[0]) == 1 && !AllConsistent(image))
+            return false;
+    }
+    {
+        CVamasExp header;
+        std::vector<CVamasBlock> blocks;
+        double primary = 0.0;
+        CBinaryFile::ReadApParameters(text, data, size, data, size, blocks, primary);
+        if (blocks.size() > 10000 || !AllConsistent(blocks))
+            return false;
+    }
+    {
+        CNistSTDFiles reader;
+        reader.m_file_list = {"/fuzz/a.xml"};
+        CVamasExp header;
+        std::vector<CVamasBlock> blocks;
+        if (reader.ReadRamanMap(text, header, blocks) &&
+            (static_cast<int>(blocks.size()) > CNistSTDFiles::kMaxMapSpectra || !AllConsistent(blocks)))
+            return false;
+        blocks.clear();
+        reader.ReadRamanXmlText(text, header, blocks, 0);
+        for (const CVamasBlock& block : blocks)
+            if (block.GetPointsPerOrdinate() < 1 || !BlockConsistent(block))
+                return false;
+        blocks = std::vector<CVamasBlock>(1);
+        if (reader.ReadAgtSpectrum(text, header, blocks[0]) == 1 && !AllConsistent(blocks))
+            return false;
+        blocks.clear();
+        if (reader.ReadStbRegions(text, 0, header, blocks) == 1 && (blocks.empty() || !AllConsistent(blocks)))
+            return false;
+    }
+    return true;
+}
+
 // False when an invariant failed.
 inline bool RunStandardFormats(const std::uint8_t* data, std::size_t size)
 {
     if (!RunBinaryReaders(data, size))
         return false;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    if (!RunIgorSet(bytes) || !RunColumnTables(bytes))
+    if (!RunIgorSet(bytes) || !RunColumnTables(bytes) || !RunSingleFileFormats(data, size))
         return false;
     const std::size_t lf = bytes.find('\n');
     const std::string options(bytes.substr(0, lf == std::string_view::npos ? 0 : lf));

@@ -42,13 +42,28 @@ void RegisterFormatReaders(CConvertDispatcher& d)
     d.RegisterReader("CNistSTDFiles::ConvertTifStack", [](CReaderCall& c) { return CNistSTDFiles().ConvertTifStack(c.path); });
     d.RegisterReader("CNistSTDFiles::ConvertBmpStack", [](CReaderCall& c) { return CNistSTDFiles().ConvertBmpStack(c.path); });
     d.RegisterReader("CNistSTDFiles::ConvertMpiStack", [](CReaderCall& c) { return CNistSTDFiles().ConvertMpiStack(c.path); });
+    d.RegisterReader("CNistSTDFiles::ConvertAif", [](CReaderCall& c) { return CNistSTDFiles().ConvertAif(c.path); });
+    d.RegisterReader("CNistSTDFiles::ConvertSaiFolder", [](CReaderCall& c) { return CNistSTDFiles().ConvertSaiFolder(c.path); });
+    d.RegisterReader("CNistSTDFiles::ConvertRamanMap",
+                     [](CReaderCall& c) { return CNistSTDFiles().ConvertRamanMap(c.path) ? 1 : 0; });
+    d.RegisterReader("CNistSTDFiles::ConvertRamanXml",
+                     [](CReaderCall& c) { return CNistSTDFiles().ConvertRamanXml(c.path, c.mode); });
+    d.RegisterReader("CNistSTDFiles::ConvertAgt", [](CReaderCall& c) { return CNistSTDFiles().ConvertAgt(c.path); });
+    d.RegisterReader("CNistSTDFiles::ConvertStb", [](CReaderCall& c) { return CNistSTDFiles().ConvertStb(c.path); });
     d.RegisterReader("CBinaryFile::ConvertTdc", [](CReaderCall& c) { return CBinaryFile().ConvertTdc(c.path); });
     d.RegisterReader("CBinaryFile::ConvertBin", [](CReaderCall& c) { return CBinaryFile().ConvertBin(c.path); });
+    d.RegisterReader("CBinaryFile::ConvertRic", [](CReaderCall& c) { return CBinaryFile().ConvertRic(c.path); });
+    d.RegisterReader("CBinaryFile::ConvertPgm", [](CReaderCall& c) { return CBinaryFile().ConvertPgm(c.path); });
+    d.RegisterReader("CBinaryFile::ConvertJeolImageFolder", [](CReaderCall& c) { return CBinaryFile().ConvertApFolders(c.path); });
     d.RegisterReader("CASCIIColumnsFile::ConvertDt", [](CReaderCall& c) { return CASCIIColumnsFile().ConvertDt(c.path); });
     d.RegisterReader("CASCIIColumnsFile::ConvertArx", [](CReaderCall& c) { return CASCIIColumnsFile().ConvertArx(c.path); });
     d.RegisterReader("CASCIIColumnsFile::ConvertDit", [](CReaderCall& c) { return CASCIIColumnsFile().ConvertDit(c.path); });
     d.RegisterReader("CASCIIColumnsFile::ConvertNdp", [](CReaderCall& c) { return CASCIIColumnsFile().ConvertNdp(c.path); });
     d.RegisterReader("CASCIIColumnsFile::ConvertTbl", [](CReaderCall& c) { return CASCIIColumnsFile().ConvertTbl(c.path); });
+    d.RegisterReader("CASCIIColumnsFile::ConvertBbl", [](CReaderCall& c) { return CASCIIColumnsFile().ConvertBbl(c.path); });
+    d.RegisterReader("CASCIIColumnsFile::ConvertDbb", [](CReaderCall& c) { return CASCIIColumnsFile().ConvertDbb(c.path); });
+    d.RegisterReader("CASCIIColumnsFile::ConvertCea", [](CReaderCall& c) { return CASCIIColumnsFile().ConvertCea(c.path); });
+    d.RegisterReader("CASCIIColumnsFile::ConvertSfb", [](CReaderCall& c) { return CASCIIColumnsFile().ConvertSfb(c.path); });
     d.RegisterReader("CRBDFile::ConvertRbd", [](CReaderCall& c) { return CRBDFile().ConvertRbd(c.path); });
     d.RegisterReader("CRBDFile::ConvertTxt", [](CReaderCall& c) { return CRBDFile().ConvertTxt(c.path); });
     d.RegisterReader("CPlinexFile::ConvertDataset", [](CReaderCall& c) {

@@ -47,6 +47,32 @@ public:
     // Writes "<base>_dsims.vms" and "<base>_plots.vms"; the string names the first.
     int ConvertDit(std::string& conversion);
     int ConvertNdp(std::string& conversion);
+    // ".bbl": one beamline scan (or its ".txt" twin) into a VAMAS file of
+    // the same name; ".dbb": every ".txt" scan of the folder, one VAMAS
+    // file each (0 when none converted).
+    int ConvertBbl(std::string& conversion);
+    int ConvertDbb(std::string& conversion);
+    int OpenBblFile(std::string& conversion);
+    // Reads one scan held in memory, resamples it and writes it.
+    int ReadBblScan(std::string_view text, std::string& conversion);
+    // The three signal blocks of a scan on a regular grid; false for a text
+    // that is not such a scan (or gives no grid).
+    bool ReadBblBlocks(std::string_view text, const std::string& conversion, CVamasExp& header,
+                       std::vector<CVamasBlock>& blocks);
+    // Linear interpolation in an ascending abscissa list at x.
+    static double InterpolateBblColumn(const std::vector<double>& xs, const std::vector<double>& ys, double x);
+    // ".cea": one region table into one block per region.
+    int ConvertCea(std::string& conversion);
+    int OpenCeaFile(std::string& conversion);
+    int ReadCeaFile(std::string_view text, std::string& conversion);
+    bool ReadCeaBlocks(std::string_view text, const std::string& conversion, CVamasExp& header,
+                       std::vector<CVamasBlock>& blocks);
+    // ".sfb": one keyword file of photon-energy scans into four blocks per data set.
+    int ConvertSfb(std::string& conversion);
+    int OpenSfbFile(std::string& conversion);
+    int ReadSfbFile(std::string_view text, std::string& conversion);
+    bool ReadSfbBlocks(std::string_view text, const std::string& conversion, CVamasExp& header,
+                       std::vector<CVamasBlock>& blocks);
 
     // ".dt": counts of a table held in memory, then its profiles into
     // exactly m_column_count blocks (1 success, 0 failure).
@@ -147,6 +173,21 @@ public:
     int m_abscissa_column_count = 0;
 
 private:
+    // The selected file, else the same name with the extension ".txt".
+    static bool ReadFileOrTxtTwin(const std::string& conversion, std::string& text);
+    using BlocksReader = bool (CASCIIColumnsFile::*)(std::string_view, const std::string&, CVamasExp&,
+                                                     std::vector<CVamasBlock>&);
+    // Reads a text into blocks and writes them to DotOutputName, which the
+    // conversion string then names; 0 when nothing was written.
+    int WriteBlocksBeside(std::string_view text, std::string& conversion, BlocksReader read);
+    // Reads the selected file (or its ".txt" twin) and runs `read_file` on
+    // it; an escaping failure gives 0 without a message.
+    int OpenFileOrTxtTwin(std::string& conversion, int (CASCIIColumnsFile::*read_file)(std::string_view, std::string&));
+    // The conversion string cut before its last '.' (past the first
+    // character; else right-trimmed), with ".vms" appended.
+    static std::string DotOutputName(const std::string& conversion);
+    // The conversion string from its last folder separator on (the whole string without one).
+    static std::string FromLastSeparator(const std::string& conversion);
     // Position of the earliest option found in the conversion string.
     std::size_t m_path_end = 0;
     // Whether `option` stands in the conversion string after its first

@@ -8,8 +8,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CVamasExp;
@@ -30,14 +32,57 @@ public:
     int ConvertTdc(std::string& conversion);
     // ".bin": not converted (0).
     int ConvertBin(std::string& conversion);
-    // Reads a .tdc file held in `bytes` and writes path + ".vms".
-    int ReadTdcFile(const unsigned char* bytes, std::size_t size, std::string& conversion);
     // The spectrum of a .tdc file into a header and one block; false when
     // the file holds none.
     static bool ReadTdcSpectrum(const unsigned char* bytes, std::size_t size, const std::string& conversion,
                                 CVamasExp& header, CVamasBlock& block);
+    // The spectrum of the .tdc file at `path`, read a chunk at a time.
+    static bool ReadTdcSpectrumFromFile(const std::string& path, CVamasExp& header, CVamasBlock& block);
+    // The same over a file of `size` bytes read through `fetch`, which
+    // gives `length` bytes from `offset` on (valid until its next call) or
+    // null when the file does not hold them.
+    static bool ReadTdcSpectrum(std::size_t size,
+                                const std::function<const unsigned char*(std::size_t offset, std::size_t length)>& fetch,
+                                const std::string& conversion, CVamasExp& header, CVamasBlock& block);
     // The offset of the .tdc data section, or -1 when none passes the test.
     static std::int64_t FindTdcDataSection(const unsigned char* bytes, std::size_t size);
+
+    // ".ric": a stack of up to 500 images of 32-bit float pixels behind a
+    // 96-byte header; ".pgm": a text image (a title, two counts, six header
+    // lines and integer pixels). One VAMAS file of image blocks each,
+    // named by ExtensionOutputName; nonzero when written.
+    int ConvertRic(std::string& conversion);
+    int ReadRicFile(const unsigned char* bytes, std::size_t size, std::string& conversion);
+    int ConvertPgm(std::string& conversion);
+    // The images of a .ric file into a header and its blocks: 1 read, 0 for
+    // an image count outside 1..500, -1 for dimensions the file cannot hold.
+    static int ReadRicStack(const unsigned char* bytes, std::size_t size, CVamasExp& header,
+                            std::vector<CVamasBlock>& blocks);
+    // The image of a .pgm text: 1 read, 0 for a pixel count outside
+    // 5..20,971,520, -1 for pixels missing or not integers.
+    static int ReadPgmImage(std::string_view text, CVamasExp& header, CVamasBlock& block);
+    // A three-character extension replaced by ".vms", else ".vms" appended.
+    static std::string ExtensionOutputName(const std::string& conversion);
+
+    // Run folders: every subfolder of the selected ".jal", ".jmg" or ".jeg"
+    // file's folder that holds "data" goes into one VAMAS file of spectra
+    // (the selected path + ".vms"), every one that holds "data.peak" into a
+    // depth-profile file of its own. 1 when the folder has subfolders.
+    int ConvertApFolders(std::string& conversion);
+    // Appends the blocks of one run folder (a path ending in a separator)
+    // in spectra mode (0: "para", "data") or depth-profile mode (1:
+    // "para.peak", "data.peak", "sput.dat" or "sput"); 1 when read.
+    int ReadApFolder(const std::string& folder, std::vector<CVamasBlock>& blocks, int mode, double& primary_energy);
+    // The same over files held in memory (`etch` null when there is none).
+    static int ReadApParameters(std::string_view parameters, const unsigned char* data, std::size_t data_size,
+                                const unsigned char* etch, std::size_t etch_size, std::vector<CVamasBlock>& blocks,
+                                double& primary_energy);
+    // A 32-bit integer stored most significant byte first.
+    static double GetSwappedInt32(const unsigned char* bytes);
+    // The line delimiter of a text read through a 4,096-character line
+    // buffer: a carriage return when no line feed ends its first 4,095
+    // characters, else a line feed.
+    static char ProbeTextDelimiter(std::string_view text);
 
     // Image-block builders: block `index` of `blocks` from file `index` of
     // `paths`, binned by `bin`. 1 on success, also when the file cannot be

@@ -105,6 +105,46 @@ public:
     static std::string OutputName(const std::string& conversion, std::string_view extension, std::size_t path_end,
                                   bool last = true);
 
+    // Image folders: every ".dat" (else ".txt") text image of the selected
+    // ".aif" file's folder, binned 2 x 2, or every ".sai" 16-bit image of
+    // the folder (after asking when there are several), one image block
+    // each. Nonzero when written; 0 also when the user declines.
+    int ConvertAif(std::string& conversion);
+    int ConvertSaiFolder(std::string& conversion);
+    // Block `index` from file `index` of m_file_list: 1 when filled (an SAI
+    // file of another kind leaves it as it was), 0 when the file cannot be
+    // read or does not hold the image.
+    int AddAifImageBlock(CVamasExp& header, std::vector<CVamasBlock>& blocks, int index, int rows, int columns);
+    int AddSaiImageBlock(CVamasExp& header, std::vector<CVamasBlock>& blocks, int index);
+
+    // ".ren": a Raman map text of (stage X, stage Y, shift, intensity)
+    // rows, one block per stage position; true when written.
+    bool ConvertRamanMap(std::string& conversion);
+    // The map of a text held in memory into `blocks` (at most
+    // kMaxMapSpectra); false when neither of its first two lines is a row.
+    bool ReadRamanMap(std::string_view text, CVamasExp& header, std::vector<CVamasBlock>& blocks);
+    static constexpr int kMaxMapSpectra = 16384;
+    static constexpr int kMaxMapPoints = 64000;
+    // ".xml": every Raman XML export of the selected file's folder, one
+    // block per spectrum; nonzero when written.
+    int ConvertRamanXml(std::string& conversion, int mode);
+    // The spectra of file `index` of m_file_list appended to `blocks` (at
+    // most kMaxBlocks): the code of its last spectrum, 0 on failure.
+    int ReadRamanXmlFile(CVamasExp& header, std::vector<CVamasBlock>& blocks, int index, int mode);
+    // The same over a text held in memory.
+    int ReadRamanXmlText(std::string_view text, CVamasExp& header, std::vector<CVamasBlock>& blocks, int index);
+
+    // ".agt": every AGT spectrum file of the selected file's folder, one
+    // block each; ".stb": every STB region file, one block per region (at
+    // most two per file on average). Nonzero when written.
+    int ConvertAgt(std::string& conversion);
+    int ConvertStb(std::string& conversion);
+    // One AGT spectrum held in memory into `block` (1 read, 0 failed).
+    int ReadAgtSpectrum(std::string_view text, CVamasExp& header, CVamasBlock& block);
+    // The regions of one STB file held in memory appended to `blocks`,
+    // file `index` of m_file_list naming them; 0 when the file fails.
+    int ReadStbRegions(std::string_view text, int index, CVamasExp& header, std::vector<CVamasBlock>& blocks);
+
     // IGOR text waves: the parameter file `path` ("<stem>_allx" or
     // "<stem>_allx.dat") and its wave file ("<stem>", "<stem>.itx") as one
     // block per spectrum; on success the path names the output.
@@ -159,6 +199,15 @@ public:
 private:
     enum class StackKind { kTif, kBmp, kMpi };
     int ConvertStack(std::string& conversion, StackKind kind);
+    // Start values and options of the image-folder entries, and their header.
+    void ReadImageFolderOptions(const std::string& conversion, bool aif, CVamasExp& header);
+    // Start values and options of the AGT and STB entries, and their header.
+    void ReadAgtOptions(const std::string& conversion, CVamasExp& header);
+    // The files of the conversion string's folder with `extension` into
+    // m_file_list; false (with the message when the folder has none) on failure.
+    bool ListAgtFolder(const std::string& conversion, std::string_view extension);
+    // Sets up an image block of `first` x `second` points named by `index`.
+    static void SetUpFolderImageBlock(CVamasBlock& block, int index, int first, int second);
     // Whether `option` is given in the conversion string (first occurrence,
     // at position 1 or later); its value behind it. Moves the end of the path.
     bool GivenOption(const std::string& conversion, const char* option, std::string* value);
@@ -180,6 +229,10 @@ private:
 
     std::size_t m_path_end = 0;
     char m_line_delimiter = '\n';
+    // The site line and stage position of the last Raman XML spectrum
+    // that had properties, for the spectra after it that have none.
+    std::string m_raman_site_line;
+    std::string m_raman_position;
     // The point that ended the last "-dsims" run of the file, when pending.
     double m_carried_time = 0.0;
     double m_carried_count = 0.0;

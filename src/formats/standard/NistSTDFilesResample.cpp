@@ -3,6 +3,7 @@
 // multi-column tables (".irl"), each stored on a regular grid.
 #include "formats/standard/NistSTDFiles.h"
 
+#include "formats/standard/AscendingInterpolator.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasExp.h"
 
@@ -12,35 +13,7 @@
 
 namespace {
 
-// Interpolation at ascending abscissae: the leading run of table abscissae
-// not above x only grows as x grows, so one cursor serves the whole grid
-// and gives what InterpolateLinear gives at each point.
-class CAscendingInterpolator {
-public:
-    CAscendingInterpolator(const double* xs, const double* ys, int n) : m_xs(xs), m_ys(ys), m_n(n) {}
-
-    double At(double x)
-    {
-        if (m_n < 2)
-            return 1.0;
-        while (m_run < m_n && m_xs[m_run] <= x)
-            ++m_run;
-        const int b = m_run > 0 ? m_run - 1 : 0;
-        const int lo = b >= m_n - 1 ? m_n - 2 : b;
-        const int hi = lo + 1;
-        const double d = m_xs[hi] - m_xs[lo];
-        if (d > 1e-40)
-            return m_ys[lo] + (x - m_xs[lo]) / d * (m_ys[hi] - m_ys[lo]);
-        // A pair of no width gives its own value, not a made-up one.
-        return m_ys[lo];
-    }
-
-private:
-    const double* m_xs;
-    const double* m_ys;
-    int m_n;
-    int m_run = 0;
-};
+using standard_formats::CAscendingInterpolator;
 
 // A whole grid index of a double, or -1 when it lies outside [0, limit).
 long long GridIndex(double value, long long limit)
