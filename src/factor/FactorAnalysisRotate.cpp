@@ -13,7 +13,9 @@
 
 namespace {
 
-double Dot(const double* a, const double* b, int n)
+// Summed in index order; named apart from the row kernels' Dot, which
+// shares a unity source with this file.
+double SerialDot(const double* a, const double* b, int n)
 {
     double s = 0.0;
     for (int i = 0; i < n; ++i)
@@ -117,7 +119,7 @@ int CFactorAnalysis::RotateDataVectors(CVamasFile& file, const std::vector<int>&
                 pairs.RotatePair(columns[static_cast<std::size_t>(c)], columns[static_cast<std::size_t>(c + 1)], n);
         double* v = columns[static_cast<std::size_t>(j)];
         double* p = columns[static_cast<std::size_t>(j + 1)];
-        double s11 = Dot(v, v, n), s12 = Dot(v, p, n), s22 = Dot(p, p, n);
+        double s11 = SerialDot(v, v, n), s12 = SerialDot(v, p, n), s22 = SerialDot(p, p, n);
         for (int k = j + 1; k < m; ++k) {
             p = columns[static_cast<std::size_t>(k)];
             const double theta =
@@ -131,9 +133,9 @@ int CFactorAnalysis::RotateDataVectors(CVamasFile& file, const std::vector<int>&
             }
             if (k + 1 < m) {
                 const double* q = columns[static_cast<std::size_t>(k + 1)];
-                s11 = Dot(v, v, n);
-                s12 = Dot(q, v, n);
-                s22 = Dot(q, q, n);
+                s11 = SerialDot(v, v, n);
+                s12 = SerialDot(q, v, n);
+                s22 = SerialDot(q, q, n);
             }
         }
     }

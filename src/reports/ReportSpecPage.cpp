@@ -6,6 +6,7 @@
 #include "platform/DesktopServices.h"
 #include "quant/QuantRegion.h"
 #include "quant_report/QuantRowCollector.h"
+#include "quant_report/StandardReportColumns.h"
 #include "reports/FullReportView.h"
 #include "reports/QuantReportHost.h"
 #include "vamas/VamasBlock.h"
@@ -38,19 +39,20 @@ CReportSpecPage::CReportSpecPage(IQuantReportHost* host)
     }
     m_scale = s_last_scale;
 
-    AddGroupBox(-1, "Standard Reports", CRect(7, 4, 238, 72));
+    AddGroupBox(-1, "Standard Reports", CRect(7, 4, 238, 90));
     AddCheckBox(kReviewReport, "Review Report", CRect(14, 16, 80, 28));
     AddCheckBox(kUseConfigFile, "Use Config File", CRect(84, 16, 154, 28));
     AddCheckBox(kUseProfileFormat, "Use Profile Format", CRect(158, 16, 234, 28));
-    AddGroupBox(-2, "Custom Report", CRect(7, 76, 238, 328));
-    AddList(kItemNames, CRect(14, 86, 231, 154), qx::kStyleSingleSel | qx::kStyleShowSelAlways | qx::kStyleOwnerData);
-    AddList(kTable, CRect(14, 158, 231, 226), qx::kStyleSingleSel | qx::kStyleShowSelAlways | qx::kStyleOwnerData);
+    AddGroupBox(-2, "Custom Report", CRect(7, 94, 238, 328));
+    AddList(kItemNames, CRect(14, 104, 231, 163), qx::kStyleSingleSel | qx::kStyleShowSelAlways | qx::kStyleOwnerData);
+    AddList(kTable, CRect(14, 167, 231, 226), qx::kStyleSingleSel | qx::kStyleShowSelAlways | qx::kStyleOwnerData);
     const ButtonSpec buttons[] = {
         {kRegions, "Regions", CRect(14, 32, 74, 46)},
         {kComps, "Comps", CRect(78, 32, 138, 46)},
         {kRegionsAndComps, "Regions and Comps", CRect(142, 32, 234, 46)},
         {kCombinedWithTags, "Combined With Tags", CRect(14, 52, 110, 66)},
         {kUpdateEffectiveRsf, "Update Regions Effective RSF", CRect(114, 52, 234, 66)},
+        {kCreateTagProfile, "Create Profile from Tags", CRect(14, 70, 110, 84)},
         {kFillRegions, "Regions", CRect(14, 230, 56, 244)},
         {kFillComps, "Comps", CRect(60, 230, 102, 244)},
         {kFillAll, "All", CRect(106, 230, 140, 244)},
@@ -89,6 +91,12 @@ CReportSpecPage::CReportSpecPage(IQuantReportHost* host)
             return;
         CCustomReport::UpdateTaggedRegionRSFs(*rows);
         m_host->SetActiveDocumentModified();
+    });
+    OnClicked(kCreateTagProfile, [this] {
+        if (m_host == nullptr)
+            return;
+        CFullReportView::CreateTagProfile(CONCENTRATION);
+        m_host->RepaintActiveSpectrumView();
     });
     OnClicked(kFillRegions, [this] { FillNames(1); });
     OnClicked(kFillComps, [this] { FillNames(2); });
@@ -322,10 +330,12 @@ void CReportSpecPage::ComputeCustomReport(int mode, double threshold)
         return;
     rows->GetQuantItemNames(5, m_item_names, nullptr);
     std::string message;
-    CCustomReport::ComputeCustomReport(*rows, m_table, m_item_names, mode, threshold, message);
+    const bool computed = CCustomReport::ComputeCustomReport(*rows, m_table, m_item_names, mode, threshold, message);
     if (!message.empty())
         Tell(message);
     else
         m_host->SetActiveDocumentModified();
     ShowLists();
+    if (computed)
+        m_host->OpenCustomReport();
 }
