@@ -80,6 +80,23 @@ struct Example {
     qx::CRecordingDrawContext dc;
 };
 
+// Markup text is drawn a character at a time: the drawn texts joined.
+std::string Joined(const std::vector<std::string>& texts)
+{
+    std::string joined;
+    for (const std::string& text : texts)
+        joined += text;
+    return joined;
+}
+
+std::size_t Count(const std::string& text, const std::string& word)
+{
+    std::size_t n = 0;
+    for (std::size_t at = 0; (at = text.find(word, at)) != std::string::npos; at += word.size())
+        ++n;
+    return n;
+}
+
 bool Contains(const std::vector<std::string>& texts, const std::string& text)
 {
     return std::find(texts.begin(), texts.end(), text) != texts.end();
@@ -195,21 +212,17 @@ TEST(AnnotateProfileTable, LinesTitlesAndQuantities)
                           Case{" InFWHM InFWHMStDev", "Regions: FWHM St Dev"},
                           Case{" InRSF InLibRSF", "Regions: Relative Sensitivity Factor"},
                           Case{" InTransTAG", "Regions: TAG String"}}) {
-        const std::vector<std::string> texts = example.Draw("annot profile regions" + c.switches);
-        ASSERT_FALSE(texts.empty()) << c.switches;
-        EXPECT_EQ(texts.front(), c.title) << c.switches;
+        const std::string text = Joined(example.Draw("annot profile regions" + c.switches));
+        EXPECT_EQ(text.rfind(c.title + "Etch Time", 0), 0u) << c.switches << ": " << text;
     }
-    const std::vector<std::string> texts = example.Draw("annot profile regions");
-    // Title; then per group a header line (title of the variable, name) and a data line.
-    EXPECT_EQ(texts, (std::vector<std::string>{"Regions: % Atomic Concentration", "Etch Time", "C 1s", "0", "100.00",
-                                               "Etch Time", "O 1s", "0", "100.00", "Etch Time", "Si 2p", "0",
-                                               "100.00"}));
-    EXPECT_EQ(example.Draw("annot profile comps").front(), "Components: % Atomic Concentration");
-    EXPECT_EQ(example.Draw("annot profile all").front(), "% Atomic Concentration");
+    // Title; then per group a header line (the variable title, the name) and a data line.
+    EXPECT_EQ(Joined(example.Draw("annot profile regions")),
+              "Regions: % Atomic ConcentrationEtch TimeC 1s0100Etch TimeO 1s0100Etch TimeSi 2p0100");
+    EXPECT_EQ(Joined(example.Draw("annot profile comps")).rfind("Components: % Atomic Concentration", 0), 0u);
+    EXPECT_EQ(Joined(example.Draw("annot profile all")).rfind("% Atomic ConcentrationEtch Time", 0), 0u);
     // Not the active block: nothing; "active": its own group.
     EXPECT_TRUE(example.Draw("annot profile regions", 2).empty());
-    const std::vector<std::string> own = example.Draw("annot profile regions active", 2);
-    EXPECT_EQ(std::count(own.begin(), own.end(), std::string("Etch Time")), 1);
+    EXPECT_EQ(Count(Joined(example.Draw("annot profile regions active", 2)), "Etch Time"), 1u);
 }
 
 TEST(AnnotateProfileTable, StopsAtTheFoot)
@@ -222,16 +235,17 @@ TEST(AnnotateProfileTable, StopsAtTheFoot)
         example.source.selection.lines.push_back(line);
     }
     // Same names every row: one header line, then three data lines.
-    std::vector<std::string> texts = example.Draw("annot profile regions");
-    EXPECT_EQ(std::count(texts.begin(), texts.end(), std::string("C 1s")), 1);
-    EXPECT_EQ(std::count(texts.begin(), texts.end(), std::string("100.00")), 3);
+    const std::string text = Joined(example.Draw("annot profile regions"));
+    EXPECT_EQ(Count(text, "C 1s"), 1u) << text;
+    EXPECT_EQ(Count(text, "0100"), 3u) << text;
     // Anchored just above the plot's foot: the title and the first lines only.
     CAnnotate a;
     a.Set("annot profile regions Data 0.1 0.002 RGB(1,2,3) Font(9,0,400,0,Arial)", "");
     example.dc.ClearCalls();
     a.Draw(example.file.GetBlock(1), example.transform, &example.dc, nullptr, 1, 0, 1);
-    int drawn = 0;
+    std::string drawn;
     for (const qx::DrawCall& c : example.dc.Calls())
-        drawn += c.text == "100.00" ? 1 : 0;
-    EXPECT_LT(drawn, 3);
+        drawn += c.text;
+    EXPECT_EQ(drawn.rfind("Regions: % Atomic Concentration", 0), 0u);
+    EXPECT_LT(Count(drawn, "0100"), 3u) << drawn;
 }

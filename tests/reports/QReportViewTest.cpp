@@ -4,6 +4,7 @@
 #include "support/TempDir.h"
 
 #include "platform/Document.h"
+#include "platform/StringUtil.h"
 #include "platform/headless/DialogDriver.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "platform/headless/RecordingDrawContext.h"
@@ -196,7 +197,7 @@ TEST(QReportView, FitTextToWidth)
         bool fits;
     };
     for (const Case& c : {Case{"abcdef", 6 * one + 12, "abcdef", true}, Case{"", 0, "", true},
-                          Case{"abcdef", 3 * one + 12 + dots, "abc...", false},
+                          Case{"abcdefgh", 3 * one + 12 + dots, "abc...", false},
                           Case{"abcdef", one + 12 + dots - 1, ".", false}, Case{"a", 0, ".", false}}) {
         std::string text = c.text;
         EXPECT_EQ(CQReportView::FitTextToWidth(dc, text, c.width, 12), c.fits) << c.text << " " << c.width;
@@ -249,7 +250,7 @@ TEST(QReportView, PrintsPagesOfRows)
     qx::CHeadlessDesktopScope desktop;
     CustomReport report;
     const qx::LogFont saved = CQReportView::GetCustomReportFont();
-    // 25 mm lines: 11 lines on an A4 page, 5 of them rows.
+    // A font of 25 mm: four rows on an A4 page beside the six head lines.
     qx::LogFont big = saved;
     big.height = -250;
     CQReportView::SetCustomReportFont(big);
@@ -261,21 +262,25 @@ TEST(QReportView, PrintsPagesOfRows)
     columns[2] = {50};
     report.Store(0, "", columns);
     EXPECT_EQ(qx::Desktop().Print(report.view, qx::PrintRequest{}), 3);
-    EXPECT_EQ(report.view.GetRowsPerPage(), 5);
+    EXPECT_EQ(report.view.GetRowsPerPage(), 4);
     const auto& pages = desktop->PrintedPages();
     ASSERT_EQ(pages.size(), 3u);
     std::vector<std::string> last_page;
     for (const qx::DrawCall& call : pages[2])
         if (call.op == "DrawText")
             last_page.push_back(call.text);
-    // Path, page line, 2N + 1 headings, two rows of five cells.
-    const std::vector<std::string> expected{"/data/run12.vms", "Page 3 of 3", "Etch Time", "Carbon CPSeV",
-                                            "Oxygen CPSeV", "Carbon %", "Oxygen %", "100", "10", "N/A", "N/A",
-                                            "N/A", "110", "11", "N/A", "N/A", "N/A"};
+    // Path, page line, 2N + 1 headings, rows 8 to 11 of five cells.
+    std::vector<std::string> expected{"/data/run12.vms", "Page 3 of 3", "Etch Time", "Carbon CPSeV",
+                                      "Oxygen CPSeV",    "Carbon %",    "Oxygen %"};
+    for (int r = 8; r < 12; ++r)
+        for (const std::string& cell : {qx::Format("%d", r * 10), qx::Format("%d", r), std::string("N/A"),
+                                        std::string("N/A"), std::string("N/A")})
+            expected.push_back(cell);
     EXPECT_EQ(last_page, expected);
     for (const qx::DrawCall& call : pages[0]) {
-        if (call.op == "DrawText")
+        if (call.op == "DrawText") {
             EXPECT_EQ(call.map_mode, qx::MapMode::LoMetric);
+        }
     }
 
     // One page: no page line. No rows: one page of headings.
@@ -292,8 +297,9 @@ TEST(QReportView, PrintsPagesOfRows)
     report.Store(0, "", {{1}, {2}});
     EXPECT_EQ(qx::Desktop().Print(report.view, qx::PrintRequest{}), 1);
     for (const qx::DrawCall& call : desktop->PrintedPages()[0]) {
-        if (call.op == "DrawText")
+        if (call.op == "DrawText") {
             EXPECT_EQ(call.map_mode, qx::MapMode::LoEnglish);
+        }
     }
 }
 
