@@ -79,6 +79,8 @@ void CAnnotPeakLabelsPage::LoadFromBlock(const CVamasBlock* block)
                  ? static_cast<int>(names.size())
                  : 0;
     if (qx::CDialogControl* list = Control(kList); list && list->list && HasWindow()) {
+        if (const int width = list->list->GetClientSize().cx; width > 0 && list->list->GetColumnCount() > 0)
+            list->list->SetColumnWidth(0, static_cast<int>(0.9 * width));
         list->list->SetItemCount(m_rows);
         list->list->Invalidate();
     }
