@@ -13,6 +13,7 @@
 
 class CTransform;
 class CVamasBlock;
+class IAnnotationQuantSource;
 namespace qx {
 class CDrawContext;
 struct CRect;
@@ -213,10 +214,28 @@ public:
     static void FormulaFromRows(const std::vector<QuantRow>& rows, bool with_block, int by_comp_index,
                                 std::string& text);
 
+    // ---- Quantification and profile tables (AnnotateQuantTables.cpp,
+    // AnnotateProfileTable.cpp): rows of the active browser's selection; each
+    // returns 1 when drawn, 0 otherwise.
+    static void SetQuantTableSource(IAnnotationQuantSource* source);
+    int DrawQuantTable(CVamasBlock* block, const CTransform& transform, qx::CDrawContext* dc,
+                       const qx::COLORREF* palette, int by_comp_index) const;
+    int DrawQuantBasicTable(CVamasBlock* block, const CTransform& transform, qx::CDrawContext* dc) const;
+    int DrawQuantAllTable(CVamasBlock* block, const CTransform& transform, qx::CDrawContext* dc,
+                          const qx::COLORREF* palette, int by_comp_index) const;
+    int DrawQuantTagTable(CVamasBlock* block, const CTransform& transform, qx::CDrawContext* dc) const;
+    // Rows of type 0 (all), 1 (regions) or 2 (components); `column` the
+    // default quantity (the concentration).
+    int DrawProfileTable(int type, int column, CVamasBlock* block, const CTransform& transform, qx::CDrawContext* dc,
+                         const qx::COLORREF* palette, int by_comp_index) const;
+
     std::string m_command;
     std::string m_text;
 
 private:
+    enum class QuantKind { Comps, Basic, All, TagRegions, TagComps };
+    int DrawQuantKind(QuantKind kind, CVamasBlock* block, const CTransform& transform, qx::CDrawContext* dc,
+                      const qx::COLORREF* palette, int by_comp_index) const;
     enum class Rotation { None, Vertical, VerticalOrAngle };
     // What a text drawer reads and selects first (AnnotateTextSetup.h).
     struct TextSetup;

@@ -49,13 +49,6 @@ struct CompCells {
     }
 };
 
-CBlockTransform AsBlockTransform(const CTransform& transform)
-{
-    if (const auto* block_transform = dynamic_cast<const CBlockTransform*>(&transform))
-        return *block_transform;
-    return CBlockTransform();
-}
-
 }  // namespace
 
 int CAnnotate::GetConstraintColourIndex(const CVamasBlock* block, int code, int number, int by_comp_index)
@@ -101,7 +94,7 @@ int CAnnotate::DrawComponentRows(const CVamasBlock* block, const CTransform& tra
         if (!rsf_only || (c && c->GetRsf() > 0.0))
             rows.push_back(number);
     }
-    const CBlockTransform bt = AsBlockTransform(transform);
+    const CBlockTransform bt = CAnnotationTable::AsBlockTransform(transform);
     const CompCells cells{*block, rows, bt};
     const bool tags = table.Has("USE_TAG_LABEL");
 
@@ -233,7 +226,7 @@ int CAnnotate::DrawIndexCompsTable(const CVamasBlock* block, const CTransform& t
         table.HeaderText("Table for Comp Indices >= 0");
         return 1;
     }
-    const CBlockTransform bt = AsBlockTransform(transform);
+    const CBlockTransform bt = CAnnotationTable::AsBlockTransform(transform);
     const CompCells cells{*block, rows, bt};
     const bool tags = table.Has("USE_TAG_LABEL");
     std::vector<qx::COLORREF> colours;

@@ -18,6 +18,9 @@ constexpr const char* kTableKinds[] = {
     "annot quant",
 };
 
+// The concentration column of the quantification rows.
+constexpr int kProfileDefaultColumn = 6;
+
 bool Begins(std::string_view text, std::string_view kind) { return text.substr(0, kind.size()) == kind; }
 
 }  // namespace
@@ -49,8 +52,19 @@ int CAnnotate::Draw(CVamasBlock* block, const CTransform& transform, qx::CDrawCo
                 return DrawRsfCompsTable(block, transform, dc, palette, by_comp_index);
             if (k == "annot indexcomps")
                 return DrawIndexCompsTable(block, transform, dc, palette, by_comp_index);
-            // Quantification and profile tables are not drawn yet.
-            return 0;
+            if (k == "annot quant tag")
+                return DrawQuantTagTable(block, transform, dc);
+            if (k == "annot quant basic")
+                return DrawQuantBasicTable(block, transform, dc);
+            if (k == "annot quant all")
+                return DrawQuantAllTable(block, transform, dc, palette, by_comp_index);
+            if (k == "annot profile all")
+                return DrawProfileTable(0, kProfileDefaultColumn, block, transform, dc, palette, by_comp_index);
+            if (k == "annot profile regions")
+                return DrawProfileTable(1, kProfileDefaultColumn, block, transform, dc, palette, by_comp_index);
+            if (k == "annot profile comps")
+                return DrawProfileTable(2, kProfileDefaultColumn, block, transform, dc, palette, by_comp_index);
+            return DrawQuantTable(block, transform, dc, palette, by_comp_index);
         }
     }
     if (!texts)

@@ -2,6 +2,7 @@
 
 #include "annotations/Annotate.h"
 #include "app/QuorXPSApp.h"
+#include "display/BlockTransform.h"
 #include "platform/StringUtil.h"
 
 #include <algorithm>
@@ -78,18 +79,27 @@ void CAnnotationTable::HeaderText(const std::string& text)
 void CAnnotationTable::NameColumn(const std::vector<std::string>& labels, bool draw_header,
                                   const std::vector<qx::COLORREF>* colours)
 {
+    TextColumn(draw_header ? "Name" : "", "Name", labels, colours, false, true);
+}
+
+void CAnnotationTable::TextColumn(const std::string& header, const std::string& counted,
+                                  const std::vector<std::string>& labels, const std::vector<qx::COLORREF>* colours,
+                                  bool after, bool markup)
+{
     if (!m_open)
         return;
-    m_width = m_dc->GetTextExtent("Name").cx;
+    const bool as_markup = markup && m_markup;
+    m_left = after ? m_left + m_width + m_h : m_x;
+    m_width = m_dc->GetTextExtent(counted).cx;
     for (const std::string& label : labels) {
         std::string measured = label;
-        if (m_markup)
+        if (as_markup)
             CAnnotate::StripMarkup(measured);
         if (!label.empty())
             m_width = std::max(m_width, m_dc->GetTextExtent(measured).cx);
     }
-    if (draw_header)
-        Cell("Name", m_left, m_width, 0, qx::DT_LEFT);
+    if (!header.empty())
+        Cell(header, m_left, m_width, 0, qx::DT_LEFT);
     for (std::size_t k = 0; k < labels.size(); ++k) {
         const std::string& label = labels[k];
         if (label.empty())
@@ -97,7 +107,7 @@ void CAnnotationTable::NameColumn(const std::vector<std::string>& labels, bool d
         const int row = static_cast<int>(k) + 1;
         if (colours && k < colours->size())
             m_dc->SetTextColor((*colours)[k]);
-        if (m_markup) {
+        if (as_markup) {
             int drawn = 0;
             CAnnotate::DrawMarkupText(m_dc, m_left, m_y - row * m_h, m_font, label, drawn, 0, 0);
             m_dc->SetBkMode(qx::BkMode::Transparent);
@@ -111,13 +121,21 @@ void CAnnotationTable::NameColumn(const std::vector<std::string>& labels, bool d
 void CAnnotationTable::Column(const char* header, bool header_counts, const std::vector<std::string>& cells,
                               const std::vector<qx::COLORREF>* colours)
 {
+    Column(header, header_counts ? header : nullptr, cells, colours, true);
+}
+
+void CAnnotationTable::Column(const char* header, const char* counted, const std::vector<std::string>& cells,
+                              const std::vector<qx::COLORREF>* colours, bool draw)
+{
     if (!m_open)
         return;
     m_left += m_width + m_h;
-    m_width = header_counts ? m_dc->GetTextExtent(header).cx : 0;
+    m_width = counted ? m_dc->GetTextExtent(counted).cx : 0;
     for (const std::string& cell : cells)
         if (!cell.empty())
             m_width = std::max(m_width, m_dc->GetTextExtent(cell).cx);
+    if (!draw)
+        return;
     Cell(header, m_left, m_width, 0, qx::DT_CENTER);
     if (m_width < 1)
         return;
@@ -130,4 +148,11 @@ void CAnnotationTable::Column(const char* header, bool header_counts, const std:
         if (coloured)
             m_dc->SetTextColor(old);
     }
+}
+
+CBlockTransform CAnnotationTable::AsBlockTransform(const CTransform& transform)
+{
+    if (const auto* block_transform = dynamic_cast<const CBlockTransform*>(&transform))
+        return *block_transform;
+    return CBlockTransform();
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class CBlockTransform;
 class CDecimalSettings;
 class CTransform;
 
@@ -40,6 +41,20 @@ public:
     // A further column; `colours`, when given, colours each cell.
     void Column(const char* header, bool header_counts, const std::vector<std::string>& cells,
                 const std::vector<qx::COLORREF>* colours = nullptr);
+    // A further column whose width starts at the extent of `counted` (0
+    // when null); header and cells are drawn only when `draw`, the width
+    // counts either way.
+    void Column(const char* header, const char* counted, const std::vector<std::string>& cells,
+                const std::vector<qx::COLORREF>* colours, bool draw);
+    // A left-aligned column of plain or (in markup mode, `markup`) markup
+    // labels whose header counts by the extent of `counted`; `after` puts it
+    // one character height right of the previous column, else at the anchor.
+    // The header is not drawn when empty.
+    void TextColumn(const std::string& header, const std::string& counted, const std::vector<std::string>& labels,
+                    const std::vector<qx::COLORREF>* colours, bool after, bool markup);
+
+    // The block transform behind `transform`, or a default one.
+    static CBlockTransform AsBlockTransform(const CTransform& transform);
 
     // One of the application's decimal-place settings; -1 without an
     // application.
@@ -48,6 +63,10 @@ public:
     static std::string Number(double value, int decimals);
 
     int RowHeight() const { return m_h; }
+    // The anchor and the annotation's own (unscaled) font.
+    int X() const { return m_x; }
+    int Y() const { return m_y; }
+    const qx::LogFont& Font() const { return m_font; }
     // The annotation's own text colour.
     qx::COLORREF Colour() const { return m_colour; }
     int Left() const { return m_left; }

@@ -53,25 +53,26 @@ void PrepareBlock(CVamasBlock& block, int points, const CVamasFile& main)
         block.AddCommentLine(main.GetFileName());
 }
 
-void FillBlock(CVamasBlock& block, const CVamasFile& main, const ColumnFields& fields, const CDoubleArray& rows,
-               const CDoubleArray* column)
+void LabelVariable(const CVamasFile& main, std::string& label, e_units& units)
 {
-    std::string label;
     if (!main.GetLabelVariableName(label))
         label.clear();
-    e_units units = kUnitsDimensionless;
     if (!main.GetLabelVariableUnits(units))
         units = kUnitsDimensionless;
+}
+
+// The fields of a column's block and its points: column 0 against the column,
+// 0 where the column is missing or shorter.
+void FillColumn(CVamasBlock& block, const ColumnFields& fields, const std::string& label, e_units units,
+                const CDoubleArray& rows, const CDoubleArray* column)
+{
     block.SetSignalCollectionTime(1.0);
     block.SetNumberOfScans(1);
-    block.SetExperimentalVariableValue(fields.variable_value);
     block.SetCorrespondingVariable(0, label, units);
     block.SetCorrespondingVariable(1, fields.label, fields.units);
     block.SetBlockIdentifier(fields.identifier);
     block.SetSpeciesLabel(fields.species);
     block.SetTransitionLabel(" ");
-    block.SetAbscissaLabel(label);
-    block.SetAbscissaUnits(units);
 
     const std::vector<double>& x = rows.GetArray();
     const int points = static_cast<int>(x.size());
@@ -81,12 +82,72 @@ void FillBlock(CVamasBlock& block, const CVamasFile& main, const ColumnFields& f
     if (!block.GetOrdinateArray(0, n0, v0) || !block.GetOrdinateArray(1, n1, v1) || v0 == nullptr ||
         v1 == nullptr || n0 < points || n1 < points)
         return;
+    const std::vector<double>* y = column != nullptr ? &column->GetArray() : nullptr;
     for (int l = 0; l < points; ++l) {
         v0[l] = x[static_cast<std::size_t>(l)];
-        const std::vector<double>* y = column != nullptr ? &column->GetArray() : nullptr;
         v1[l] = y != nullptr && static_cast<std::size_t>(l) < y->size() ? (*y)[static_cast<std::size_t>(l)] : 0.0;
     }
 }
+
+void FillBlock(CVamasBlock& block, const CVamasFile& main, const ColumnFields& fields, const CDoubleArray& rows,
+               const CDoubleArray* column)
+{
+    std::string label;
+    e_units units = kUnitsDimensionless;
+    LabelVariable(main, label, units);
+    block.SetExperimentalVariableValue(fields.variable_value);
+    block.SetAbscissaLabel(label);
+    block.SetAbscissaUnits(units);
+    FillColumn(block, fields, label, units, rows, column);
+}
+
+// The fields of value column k of a custom report of `names.size()` names.
+ColumnFields CustomColumnFields(int k, const std::vector<std::string>& names, int mode, const std::string& units_text)
+{
+    const int n = static_cast<int>(names.size());
+    const std::string& name = names[static_cast<std::size_t>((k - 1) % n)];
+    if (k > n)
+        return {1.0, "Atomic Concentration (%)", kUnitsDimensionless, name + " %", name};
+    if (mode == 1)
+        return {2.0, "Height", kUnitsCountsPerSecond, name + " CPS", name};
+    if (mode == 2) {
+        std::string label = units_text;
+        label.erase(std::remove_if(label.begin(), label.end(), [](char ch) { return ch == '[' || ch == ']'; }),
+                    label.end());
+        return {2.0, label.empty() ? std::string("Value") : label, kUnitsDimensionless, name + units_text, name};
+    }
+    return {2.0, "Area", kUnitsCPSeV, name + " CPSeV", name};
+}
+
+}  // namespace
+
+void CReportProfile::SavedReportBlocks(const CVamasFile& main, const std::vector<std::string>& names, int mode,
+                                       const std::string& units_text, const std::vector<CDoubleArray>& table,
+                                       CVamasExp& header, std::vector<CVamasBlock>& blocks)
+{
+    header.ResetForProfile(main.GetExperiment());
+    blocks.clear();
+    const int c = static_cast<int>(table.size());
+    if (c < 1)
+        return;
+    blocks.resize(static_cast<std::size_t>(c - 1));
+    const int points = static_cast<int>(table[0].GetArray().size());
+    std::string label;
+    e_units units = kUnitsDimensionless;
+    LabelVariable(main, label, units);
+    for (int k = 1; k < c; ++k) {
+        CVamasBlock& block = blocks[static_cast<std::size_t>(k - 1)];
+        if (points >= 1) {
+            block.SetNumberOfCorrespondingVariables(2);
+            block.AllocateOrdinates(points);
+        }
+        if (!names.empty())
+            FillColumn(block, CustomColumnFields(k, names, mode, units_text), label, units, table[0],
+                       &table[static_cast<std::size_t>(k)]);
+    }
+}
+
+namespace {
 
 void Finish(CVamasFile& file, const std::string& name)
 {
@@ -143,29 +204,11 @@ std::unique_ptr<CVamasFile> CReportProfile::FromCustomReport(const CVamasFile& m
     const int half = blocks / 2;
     for (int b = 0; b < blocks; ++b)
         PrepareBlock(*file->GetBlock(b), points, main);
-    std::string units_label = units_text;
-    units_label.erase(std::remove_if(units_label.begin(), units_label.end(),
-                                     [](char ch) { return ch == '[' || ch == ']'; }),
-                      units_label.end());
-    if (units_label.empty())
-        units_label = "Value";
     for (int k = 1; k < c; ++k) {
         const int index = c == n + 1 ? k - 1 : (k <= n ? half + k - 1 : k - 1 - half);
-        if (index < 0 || index >= blocks)
-            continue;
-        const std::string& name = names[static_cast<std::size_t>((k - 1) % n)];
-        ColumnFields fields;
-        fields.species = name;
-        if (k > n) {
-            fields = {1.0, "Atomic Concentration (%)", kUnitsDimensionless, name + " %", name};
-        } else if (mode == 1) {
-            fields = {2.0, "Height", kUnitsCountsPerSecond, name + " CPS", name};
-        } else if (mode == 2) {
-            fields = {2.0, units_label, kUnitsDimensionless, name + units_text, name};
-        } else {
-            fields = {2.0, "Area", kUnitsCPSeV, name + " CPSeV", name};
-        }
-        FillBlock(*file->GetBlock(index), main, fields, table[0], &table[static_cast<std::size_t>(k)]);
+        if (index >= 0 && index < blocks)
+            FillBlock(*file->GetBlock(index), main, CustomColumnFields(k, names, mode, units_text), table[0],
+                      &table[static_cast<std::size_t>(k)]);
     }
     Finish(*file, ProfileName(main.GetFileName(), now, "profile"));
     return file;

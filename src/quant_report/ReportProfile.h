@@ -12,6 +12,8 @@
 #include "quant_report/QuantRowCollector.h"
 
 class CDoubleArray;
+class CVamasBlock;
+class CVamasExp;
 class CVamasFile;
 
 class CReportProfile {
@@ -28,6 +30,13 @@ public:
     static std::unique_ptr<CVamasFile> FromCustomReport(const CVamasFile& main, const std::vector<std::string>& names,
                                                         int mode, const std::string& units_text,
                                                         const std::vector<CDoubleArray>& table, std::time_t now);
+
+    // The custom report saved as VAMAS: `header` reset from `main` with no
+    // experimental variable, one block per value column in column order
+    // with the column's variables, identifier, labels and points.
+    static void SavedReportBlocks(const CVamasFile& main, const std::vector<std::string>& names, int mode,
+                                  const std::string& units_text, const std::vector<CDoubleArray>& table,
+                                  CVamasExp& header, std::vector<CVamasBlock>& blocks);
 
     // The value table of tag rows for standard column `keyword`: one line
     // per cycle (a region row that starts a group begins one), column 0 the

@@ -8,6 +8,7 @@
 #include "platform/SysColours.h"
 #include "quant_report/StandardReportColumns.h"
 #include "reports/QuantReportHost.h"
+#include "reports/QReportView.h"
 #include "reports/QuantTableLayout.h"
 #include "vamas/VamasFile.h"
 
@@ -177,15 +178,7 @@ void CFullReportView::DrawRow(qx::CDrawContext& dc, const qx::ListDrawItem& item
         std::string text = CellText(item.row, c);
         if (text.empty())
             continue;
-        const int margin = c == 0 ? 4 : 12;
-        const bool fits = dc.GetTextExtent(text).cx + margin <= cell.Width();
-        if (!fits) {
-            const int dots = dc.GetTextExtent("...").cx;
-            std::size_t k = text.size();
-            while (k > 0 && margin + dc.GetTextExtent(std::string_view(text).substr(0, k)).cx + dots > cell.Width())
-                --k;
-            text = k > 0 ? text.substr(0, k) + "..." : std::string(".");
-        }
+        const bool fits = CQReportView::FitTextToWidth(dc, text, cell.Width(), c == 0 ? 4 : 12);
         cell.left += 2;
         cell.right -= 2;
         unsigned flags = qx::DT_VCENTER | qx::DT_SINGLELINE | qx::DT_NOCLIP | qx::DT_NOPREFIX;

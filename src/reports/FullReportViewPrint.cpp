@@ -7,6 +7,7 @@
 #include "platform/StringUtil.h"
 #include "platform/SysColours.h"
 #include "reports/QuantReportHost.h"
+#include "reports/ReportPrintSettings.h"
 #include "vamas/VamasFile.h"
 
 #include <algorithm>
@@ -14,24 +15,13 @@
 
 namespace {
 
-qx::LogFont MakeReportFont(int height)
-{
-    qx::LogFont font;
-    font.face = "Courier New";
-    font.out_precision = 4;
-    font.quality = 2;
-    font.pitch_and_family = 0x30;
-    font.height = height;
-    return font;
-}
-
 constexpr unsigned kLineFlags = qx::DT_VCENTER | qx::DT_SINGLELINE | qx::DT_NOCLIP | qx::DT_NOPREFIX;
 
 }  // namespace
 
 qx::LogFont& CFullReportView::RegionsFont()
 {
-    static qx::LogFont font = MakeReportFont(-25);  // -10 x 2.54, tenths of a millimetre
+    static qx::LogFont font = CReportPrintSettings::MakeReportFont(-10);
     return font;
 }
 
@@ -47,7 +37,7 @@ bool CFullReportView::ChooseReportFont(qx::LogFont& font)
 
 qx::LogFont& CFullReportView::ComponentsFont()
 {
-    static qx::LogFont font = MakeReportFont(-20);
+    static qx::LogFont font = CReportPrintSettings::MakeReportFont(-8);
     return font;
 }
 
@@ -60,15 +50,11 @@ bool CFullReportView::OnPreparePrinting(qx::CPrintInfo& info)
 void CFullReportView::OnBeginPrinting(qx::CDrawContext& dc, qx::CPrintInfo& info)
 {
     qx::CSaveDC saved(dc);
-    dc.SetMapMode(qx::MapMode::LoMetric);
-    dc.SelectFont(m_view_kind == KIND_COMPONENTS ? ComponentsFont() : RegionsFont());
+    const qx::MapMode mode = CReportPrintSettings::PrintMappingMode();
+    dc.SetMapMode(mode);
+    dc.SelectFont(CReportPrintSettings::ScaledFont(m_view_kind == KIND_COMPONENTS ? ComponentsFont() : RegionsFont()));
     const int h = std::abs(dc.GetTextMetrics().height);
-    const double line_mm = h / 10.0;  // tenths of a millimetre
-    const double page_mm = dc.Caps().size.cy / dc.Caps().dpi_y * 25.4;
-    if (line_mm > 0.0001) {
-        const double lines = std::floor(page_mm / line_mm) - 6.0;
-        m_lines_per_page = lines >= 1.0 ? static_cast<int>(std::min(lines, 100000.0)) : m_lines_per_page;
-    }
+    m_lines_per_page = CReportPrintSettings::RowsPerPage(dc, mode, h, m_lines_per_page);
     m_line_height = std::max(1, h);
     const int rows = static_cast<int>(m_rows.size());
     const int pages = rows / m_lines_per_page + (rows % m_lines_per_page != 0 ? 1 : 0);
@@ -78,11 +64,11 @@ void CFullReportView::OnBeginPrinting(qx::CDrawContext& dc, qx::CPrintInfo& info
 void CFullReportView::OnPrint(qx::CDrawContext& dc, qx::CPrintInfo& info)
 {
     qx::CSaveDC saved(dc);
-    dc.SetMapMode(qx::MapMode::LoMetric);
+    dc.SetMapMode(CReportPrintSettings::PrintMappingMode());
     CVamasFile* file = s_host != nullptr ? s_host->GetDocumentFile(GetDocument()) : nullptr;
     if (file == nullptr || m_columns.empty())
         return;
-    dc.SelectFont(m_view_kind == KIND_COMPONENTS ? ComponentsFont() : RegionsFont());
+    dc.SelectFont(CReportPrintSettings::ScaledFont(m_view_kind == KIND_COMPONENTS ? ComponentsFont() : RegionsFont()));
     dc.SetTextColor(qx::RGB(0, 0, 0));
     dc.SetBkMode(qx::BkMode::Transparent);
     const int h = std::max(1, std::abs(dc.GetTextMetrics().height));

@@ -50,4 +50,17 @@ public:
     // Gives `file` to the active browser's document as its second file,
     // marks it modified and updates its views; false without a document.
     virtual bool SetActiveSecondFile(std::unique_ptr<CVamasFile>) { return false; }
+
+    // ---- The custom report frames.
+    // The document's main file; null without one.
+    virtual CVamasFile* GetDocumentMainFile(qx::CDocument* document) { return GetDocumentFile(document); }
+    // Opens a custom report frame on the active browser's document; false without one.
+    virtual bool OpenCustomReport() { return false; }
+    // A new, empty VAMAS document in a new experiment frame; null when none was made.
+    virtual qx::CDocument* NewVamasDocument() { return nullptr; }
+    // Gives `file` to `document` as its main (or second) file; false when
+    // the document takes no file.
+    virtual bool SetDocumentFile(qx::CDocument*, std::unique_ptr<CVamasFile>, bool /*second*/) { return false; }
+    // Repaints the active browser's spectrum view.
+    virtual void RepaintActiveSpectrumView() {}
 };

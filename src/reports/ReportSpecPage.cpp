@@ -6,6 +6,7 @@
 #include "platform/DesktopServices.h"
 #include "quant/QuantRegion.h"
 #include "quant_report/QuantRowCollector.h"
+#include "quant_report/StandardReportColumns.h"
 #include "reports/FullReportView.h"
 #include "reports/QuantReportHost.h"
 #include "vamas/VamasBlock.h"
@@ -28,7 +29,7 @@ struct ButtonSpec {
 }  // namespace
 
 CReportSpecPage::CReportSpecPage(IQuantReportHost* host)
-    : CPropertyPage(kIdd, "Report Spec.", qx::CSize(245, 334)), m_host(host)
+    : CPropertyPage(kIdd, "Report Spec.", qx::CSize(245, 340)), m_host(host)
 {
     m_table = {{"Carbon", "Oxygen", "Aluminium"}, {"C 1s + C-O", "O 1s", "Al 2p 1/2 + Al 2p 3/2"}};
     if (const CReportSettings* settings = GetReportSettings()) {
@@ -38,39 +39,40 @@ CReportSpecPage::CReportSpecPage(IQuantReportHost* host)
     }
     m_scale = s_last_scale;
 
-    AddGroupBox(-1, "Standard Reports", CRect(7, 4, 238, 72));
-    AddCheckBox(kReviewReport, "Review Report", CRect(14, 16, 80, 28));
-    AddCheckBox(kUseConfigFile, "Use Config File", CRect(84, 16, 154, 28));
-    AddCheckBox(kUseProfileFormat, "Use Profile Format", CRect(158, 16, 234, 28));
-    AddGroupBox(-2, "Custom Report", CRect(7, 76, 238, 328));
-    AddList(kItemNames, CRect(14, 86, 231, 154), qx::kStyleSingleSel | qx::kStyleShowSelAlways | qx::kStyleOwnerData);
-    AddList(kTable, CRect(14, 158, 231, 226), qx::kStyleSingleSel | qx::kStyleShowSelAlways | qx::kStyleOwnerData);
+    AddGroupBox(-1, "Standard Reports", CRect(7, 4, 238, 80));
+    AddCheckBox(kReviewReport, "Review Report", CRect(14, 14, 80, 26));
+    AddCheckBox(kUseConfigFile, "Use Config File", CRect(84, 14, 154, 26));
+    AddCheckBox(kUseProfileFormat, "Use Profile Format", CRect(158, 14, 234, 26));
+    AddGroupBox(-2, "Custom Report", CRect(7, 82, 238, 334));
+    AddList(kItemNames, CRect(14, 92, 231, 160), qx::kStyleSingleSel | qx::kStyleShowSelAlways | qx::kStyleOwnerData);
+    AddList(kTable, CRect(14, 164, 231, 232), qx::kStyleSingleSel | qx::kStyleShowSelAlways | qx::kStyleOwnerData);
     const ButtonSpec buttons[] = {
-        {kRegions, "Regions", CRect(14, 32, 74, 46)},
-        {kComps, "Comps", CRect(78, 32, 138, 46)},
-        {kRegionsAndComps, "Regions and Comps", CRect(142, 32, 234, 46)},
-        {kCombinedWithTags, "Combined With Tags", CRect(14, 52, 110, 66)},
-        {kUpdateEffectiveRsf, "Update Regions Effective RSF", CRect(114, 52, 234, 66)},
-        {kFillRegions, "Regions", CRect(14, 230, 56, 244)},
-        {kFillComps, "Comps", CRect(60, 230, 102, 244)},
-        {kFillAll, "All", CRect(106, 230, 140, 244)},
-        {kClear, "Clear", CRect(144, 230, 184, 244)},
-        {kStDev, "St Dev", CRect(188, 230, 231, 244)},
-        {kRatioRegion, "Ratio Region", CRect(14, 248, 72, 262)},
-        {kRatioComp, "Ratio Comp", CRect(76, 248, 134, 262)},
-        {kRatioAll, "Ratio All", CRect(138, 248, 186, 262)},
-        {kSumTagRegions, "Sum Tag Regions", CRect(14, 266, 88, 280)},
-        {kSumTagComps, "Sum Tag Comps", CRect(92, 266, 162, 280)},
-        {kSumTagAll, "Sum Tag All", CRect(166, 266, 231, 280)},
-        {kAreaReport, "Area Report", CRect(14, 286, 72, 300)},
-        {kHeightReport, "Height Report", CRect(76, 286, 140, 300)},
-        {kTagDefinedReport, "Tag Defined Report", CRect(144, 286, 231, 300)},
+        {kRegions, "Regions", CRect(14, 30, 74, 44)},
+        {kComps, "Comps", CRect(78, 30, 138, 44)},
+        {kRegionsAndComps, "Regions and Comps", CRect(142, 30, 234, 44)},
+        {kCombinedWithTags, "Combined With Tags", CRect(14, 46, 110, 60)},
+        {kUpdateEffectiveRsf, "Update Regions Effective RSF", CRect(114, 46, 234, 60)},
+        {kCreateTagProfile, "Create Profile from Tags", CRect(14, 62, 110, 76)},
+        {kFillRegions, "Regions", CRect(14, 236, 56, 250)},
+        {kFillComps, "Comps", CRect(60, 236, 102, 250)},
+        {kFillAll, "All", CRect(106, 236, 140, 250)},
+        {kClear, "Clear", CRect(144, 236, 184, 250)},
+        {kStDev, "St Dev", CRect(188, 236, 231, 250)},
+        {kRatioRegion, "Ratio Region", CRect(14, 254, 72, 268)},
+        {kRatioComp, "Ratio Comp", CRect(76, 254, 134, 268)},
+        {kRatioAll, "Ratio All", CRect(138, 254, 186, 268)},
+        {kSumTagRegions, "Sum Tag Regions", CRect(14, 272, 88, 286)},
+        {kSumTagComps, "Sum Tag Comps", CRect(92, 272, 162, 286)},
+        {kSumTagAll, "Sum Tag All", CRect(166, 272, 231, 286)},
+        {kAreaReport, "Area Report", CRect(14, 292, 72, 306)},
+        {kHeightReport, "Height Report", CRect(76, 292, 140, 306)},
+        {kTagDefinedReport, "Tag Defined Report", CRect(144, 292, 231, 306)},
     };
     for (const ButtonSpec& b : buttons)
         AddButton(b.id, b.text, 0, b.rect);
-    AddEdit(kScale, CRect(190, 248, 231, 262), qx::kStyleNumber);
-    AddCheckBox(kUseAreaThreshold, "Use Area Threshold", CRect(14, 308, 100, 320));
-    AddEdit(kAreaThreshold, CRect(104, 307, 150, 321));
+    AddEdit(kScale, CRect(190, 254, 231, 268), qx::kStyleNumber);
+    AddCheckBox(kUseAreaThreshold, "Use Area Threshold", CRect(14, 314, 100, 326));
+    AddEdit(kAreaThreshold, CRect(104, 313, 150, 327));
 
     OnClicked(kRegions, [this] { OpenReport(CFullReportView::KIND_REGIONS); });
     OnClicked(kComps, [this] { OpenReport(CFullReportView::KIND_COMPONENTS); });
@@ -89,6 +91,12 @@ CReportSpecPage::CReportSpecPage(IQuantReportHost* host)
             return;
         CCustomReport::UpdateTaggedRegionRSFs(*rows);
         m_host->SetActiveDocumentModified();
+    });
+    OnClicked(kCreateTagProfile, [this] {
+        if (m_host == nullptr)
+            return;
+        CFullReportView::CreateTagProfile(CONCENTRATION);
+        m_host->RepaintActiveSpectrumView();
     });
     OnClicked(kFillRegions, [this] { FillNames(1); });
     OnClicked(kFillComps, [this] { FillNames(2); });
@@ -322,10 +330,12 @@ void CReportSpecPage::ComputeCustomReport(int mode, double threshold)
         return;
     rows->GetQuantItemNames(5, m_item_names, nullptr);
     std::string message;
-    CCustomReport::ComputeCustomReport(*rows, m_table, m_item_names, mode, threshold, message);
+    const bool computed = CCustomReport::ComputeCustomReport(*rows, m_table, m_item_names, mode, threshold, message);
     if (!message.empty())
         Tell(message);
     else
         m_host->SetActiveDocumentModified();
     ShowLists();
+    if (computed)
+        m_host->OpenCustomReport();
 }

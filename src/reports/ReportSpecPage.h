@@ -20,7 +20,7 @@ public:
         kIdd = 161,
         kItemNames = 1227, kTable = 1228, kUseConfigFile = 1479, kUseProfileFormat = 1480, kReviewReport = 1481,
         kRegions = 1235, kComps = 1236, kRegionsAndComps = 1395, kCombinedWithTags = 1237,
-        kUpdateEffectiveRsf = 1238,
+        kUpdateEffectiveRsf = 1238, kCreateTagProfile = 1239,
         kFillRegions = 1230, kFillComps = 1393, kFillAll = 1394, kClear = 1637, kStDev = 1638,
         kRatioRegion = 1432, kRatioComp = 1433, kRatioAll = 1434, kScale = 1765,
         kSumTagRegions = 1435, kSumTagComps = 1436, kSumTagAll = 1437,

@@ -1,9 +1,11 @@
 #include "annotations/Annotate.h"
 #include "app/QuorXPSApp.h"
+#include "elements/ElementLib.h"
 #include "display/BlockTransform.h"
 #include "pages/annotations/AnnotationContext.h"
 #include "pages/annotations/AnnotationPrSh.h"
 #include "platform/ListCtrl.h"
+#include "platform/headless/HeadlessDesktop.h"
 #include "platform/StringUtil.h"
 #include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"
@@ -32,6 +34,13 @@ struct FakeContext : IAnnotationContext {
     void InvalidateView() override { ++invalidated; }
     void SetModified() override { ++modified; }
     void RefreshAllTiles() override { ++relaid; }
+    int CollectComponentLabels(std::vector<std::string>& commands, std::vector<std::string>& texts) override
+    {
+        commands = component_commands;
+        texts = component_texts;
+        return 1;
+    }
+    std::vector<std::string> component_commands, component_texts;
 };
 
 // `head`, the pages' default style tokens, then `tail`.
@@ -110,6 +119,116 @@ TEST_F(AnnotationSheet, ComponentsPageWritesEachTableKind)
     page.Add("annot indexcomps");
     EXPECT_EQ(Command(2), S("annot indexcomps v2315 InFWHM InPosition InRatio Data 0.5 95"));
     CAnnotCompsPage::Kept() = CAnnotCompsPage::Settings();
+}
+
+TEST_F(AnnotationSheet, QuantificationPageKindsTagsAndSwitches)
+{
+    CAnnotQuantPage::Kept() = CAnnotQuantPage::Settings();
+    CAnnotQuantPage& page = sheet.GetQuantificationPage();
+    // Table types in radio order; an unknown type acts as "Comps".
+    const char* kinds[] = {"annot quant basic",      "annot quant",         "annot quant all",
+                           "annot quant all active", "annot profile regions", "annot profile comps",
+                           "annot profile all",      "annot profile all active", "annot quant"};
+    for (int type = 0; type < 9; ++type) {
+        CAnnotQuantPage::Kept().table_type = type;
+        page.Add();
+        EXPECT_EQ(Command(type), S((std::string(kinds[type]) + " v2315 Display 0.05 0.05").c_str())) << type;
+    }
+    const int before = context.block->GetNumberOfAnnotations();
+
+    // Tags with "Comps" drop "Exclude Conc."; with "Regions" they keep it.
+    CAnnotQuantPage::Kept().use_tags = 1;
+    CAnnotQuantPage::Kept().flags[20] = 1;  // Exclude Conc.
+    CAnnotQuantPage::Kept().table_type = 1;
+    page.Add();
+    EXPECT_EQ(Command(before), S("annot quant tagc v2315 Display 0.05 0.05"));
+    CAnnotQuantPage::Kept().table_type = 0;
+    page.Add();
+    EXPECT_EQ(Command(before + 1), S("annot quant tagr v2315 ExConcentration Display 0.05 0.05"));
+
+    // Tags with "Both" or a profile: the message, the tag flag cleared, the table added without tags.
+    struct Case {
+        int type;
+        const char* message;
+        const char* kind;
+    };
+    int added = before + 2;
+    for (const Case& c : {Case{2, CAnnotQuantPage::kTagsBoth, "annot quant all"},
+                          Case{5, CAnnotQuantPage::kTagsProfile, "annot profile comps"},
+                          Case{7, CAnnotQuantPage::kTagsBoth, "annot profile all active"}}) {
+        qx::CHeadlessDesktopScope desktop;
+        CAnnotQuantPage::Kept().use_tags = 1;
+        CAnnotQuantPage::Kept().table_type = c.type;
+        page.Add();
+        ASSERT_EQ(desktop->Messages().size(), 1u) << c.type;
+        EXPECT_EQ(desktop->Messages()[0], c.message);
+        EXPECT_EQ(CAnnotQuantPage::Kept().use_tags, 0);
+        EXPECT_EQ(Command(added++), S((std::string(c.kind) + " v2315 ExConcentration Display 0.05 0.05").c_str()));
+        page.Add();  // no second message
+        EXPECT_EQ(desktop->Messages().size(), 1u);
+        ++added;
+    }
+
+    // Every switch in command order, the per-page deviations included; a Data position.
+    CAnnotQuantPage::Kept() = CAnnotQuantPage::Settings();
+    for (int i = 0; i < CAnnotQuantPage::kSwitches; ++i)
+        CAnnotQuantPage::Kept().flags[i] = 1;
+    page.m_position_stdev = 1;
+    page.m_fwhm_stdev = 1;
+    CAnnotQuantPage::Kept().position_type = 1;
+    page.Add();
+    EXPECT_EQ(Command(added),
+              S("annot quant basic v2315 ExVariable ExArea InProfileArea ExPosition ExLineShape InBGType InFWHM "
+                "InRSF InMassConc InPkHeight InPkToPk InConcPkToPk InAvMass USE_TAG_LABEL InAreaStDev "
+                "InPositionStDev InFWHMStDev InProfilePosition InLibRSF InTransTAG ExConcentration Data 0.5 95"));
+    // A new page starts with the deviations clear; the kept switches stay.
+    CAnnotQuantPage fresh;
+    EXPECT_EQ(fresh.m_position_stdev, 0);
+    EXPECT_EQ(CAnnotQuantPage::Kept().flags[0], 1);
+    CAnnotQuantPage::Kept().position_type = 3;
+    page.Add();
+    EXPECT_EQ(page.m_preview, "Error in Position Type Option.");
+    CAnnotQuantPage::Kept() = CAnnotQuantPage::Settings();
+    EXPECT_EQ(sheet.IsActivePage(CAnnotationPrSh::kQuantification), 0);
+}
+
+TEST_F(AnnotationSheet, PeakLabelsPage)
+{
+    CElementLib& lib = *app.GetElementLibrary();
+    CElLibEntry carbon;
+    carbon.m_element = "C";
+    carbon.m_transition = "1s";
+    carbon.m_name = "C 1s";
+    carbon.m_energy = 2.5;
+    carbon.m_rsf = 1.0;
+    carbon.m_source = "Al";
+    lib.m_entries = {carbon};
+    lib.BuildIndex("Al", nullptr);
+    context.block->AddElementMarker("C");
+    CAnnotPeakLabelsPage& page = sheet.GetPeakLabelsPage();
+    page.LoadFromBlock(context.block.get());
+    ASSERT_EQ(page.GetRowCount(), 1);
+    EXPECT_EQ(page.RowText(0).rfind("C 1s [", 0), 0u) << page.RowText(0);
+    EXPECT_EQ(page.RowText(1), " ");
+    EXPECT_EQ(page.m_position_type, 1);
+    EXPECT_EQ(CAnnotPeakLabelsPage::Kept().vertical, 1);
+
+    // Nothing selected, or Data without a file to read: nothing added.
+    page.Apply();
+    EXPECT_EQ(context.block->GetNumberOfAnnotations(), 0);
+
+    // Components: one label per pair the tile collects, with the page's style.
+    context.component_commands = {"annot text peak Data 1 2", "annot text peak Data 3 4"};
+    context.component_texts = {"A", "B"};
+    page.LabelComponents();
+    ASSERT_EQ(context.block->GetNumberOfAnnotations(), 2);
+    EXPECT_EQ(Command(1).rfind("annot text peak Data 3 4 RGB(0,0,0) Font(", 0), 0u) << Command(1);
+    EXPECT_EQ(Command(1).substr(Command(1).size() - 9), " Angle(0)");
+    EXPECT_EQ(context.block->GetAnnotation(1)->GetText(), "B");
+    context.component_texts = {"A"};
+    page.LabelComponents();
+    EXPECT_EQ(context.block->GetNumberOfAnnotations(), 2) << "mismatched lists add nothing";
+    EXPECT_EQ(sheet.IsActivePage(CAnnotationPrSh::kPeakLabels), 0);
 }
 
 TEST_F(AnnotationSheet, FormulaTextFromRegions)

@@ -4,7 +4,10 @@
 #include "../reports/ReportViewFixture.h"
 
 #include "platform/DesktopServices.h"
+#include "platform/Document.h"
+#include "reports/QReportView.h"
 #include "platform/Printing.h"
+#include "platform/StringUtil.h"
 #include "platform/qt/QtDesktop.h"
 
 #include <QTemporaryDir>
@@ -69,6 +72,50 @@ TEST(ReportPdf, RegionsAndComponentsReportsPrintTheirRows)
             if (const char* out = std::getenv("QUORXPS_REPORT_PDF_PNG"); out && HaveTool("pdftoppm"))
                 RunCommand("pdftoppm -r 60 -png '" + pdf + "' '" + std::string(out) + "/" + c.name + "'");
         }
+    }
+    qx::SetDesktop(nullptr);
+}
+
+TEST(ReportPdf, CustomReportPrintsPagesOfItsColumns)
+{
+    if (!HaveTool("pdftotext"))
+        GTEST_SKIP() << "poppler-utils is not installed";
+    qx::qt::CQtDesktop desktop;
+    qx::SetDesktop(&desktop);
+    {
+        report_view_test::ExampleReport example;
+        example.file.SetPath("/data/SiO2-on-Si.vms");
+        example.file.SetReportSpec({"Carbon", "Oxygen"}, {"C 1s", "O 1s"});
+        example.file.SetReportMode(0);
+        std::vector<CDoubleArray> table(5);
+        for (int r = 0; r < 150; ++r) {
+            table[0].GetArray().push_back(30.0 * r);
+            table[1].GetArray().push_back(1000.0 + r);
+            table[2].GetArray().push_back(2000.0 + r);
+            table[3].GetArray().push_back(33.25);
+            table[4].GetArray().push_back(66.75);
+        }
+        example.file.SetReportValues(table);
+        CQReportView::SetHost(&example.host);
+        qx::CDocument document;
+        CQReportView view;
+        document.AddView(&view);
+        view.OnUpdate(nullptr, 0);
+        QTemporaryDir dir;
+        const std::string pdf = dir.path().toStdString() + "/custom.pdf";
+        qx::PrintRequest request;
+        request.pdf_path = pdf;
+        const int pages = qx::Desktop().Print(view, request);
+        EXPECT_GE(pages, 2);
+        const std::string text = RunCommand("pdftotext -layout '" + pdf + "' -");
+        for (const std::string& word : {std::string("/data/SiO2-on-Si.vms"), std::string("Etch Time"),
+                                        std::string("Carbon CPSeV"), std::string("Oxygen %"), std::string("1149"),
+                                        std::string("4470"), qx::Format("Page 1 of %d", pages)})
+            EXPECT_NE(text.find(word), std::string::npos) << word << "\n" << text.substr(0, 2000);
+        if (const char* out = std::getenv("QUORXPS_REPORT_PDF_PNG"); out && HaveTool("pdftoppm"))
+            RunCommand("pdftoppm -r 60 -png '" + pdf + "' '" + std::string(out) + "/custom'");
+        document.RemoveView(&view);
+        CQReportView::SetHost(nullptr);
     }
     qx::SetDesktop(nullptr);
 }

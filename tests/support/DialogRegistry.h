@@ -84,6 +84,8 @@ inline bool RegisterLayoutSheet(std::string name, std::function<SheetUnderTest()
 #include "browser/dialogs/EditSpeciesTransDlg.h"
 #include "browser/dialogs/FileInfoBrowserDlg.h"
 #include "pages/annotations/AnnotCompsPage.h"
+#include "pages/annotations/AnnotPeakLabelsPage.h"
+#include "pages/annotations/AnnotQuantPage.h"
 #include "pages/sims/DSIMSCycleCalibDlg.h"
 #include "pages/sims/DynamicSIMSPrSh.h"
 #include "pages/sims/DSIMSRefSignalDlg.h"
@@ -294,6 +296,8 @@ QX_LAYOUT_SHEET(Annotation, [] {
     s.Add<CAnnotationHistPage>();
     s.Add<CAnnotRegionsPage>();
     s.Add<CAnnotCompsPage>();
+    s.Add<CAnnotQuantPage>();
+    s.Add<CAnnotPeakLabelsPage>();
     s.Add<CAnnotTextPage>();
     return s;
 });

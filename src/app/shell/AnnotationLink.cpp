@@ -1,5 +1,9 @@
 #include "app/shell/AnnotationLink.h"
 
+#include "annotations/Annotate.h"
+#include "app/shell/BrowserPane.h"
+#include "reports/BrowserQuantSelection.h"
+
 #include "app/shell/MainFrame.h"
 #include "app/shell/QuorXPSDoc.h"
 #include "view/QuorXPSView.h"
@@ -50,4 +54,35 @@ void CAnnotationLink::RefreshAllTiles()
 {
     if (CQuorXPSView* view = View())
         view->RefreshAllTiles();
+}
+
+CAnnotationLink::~CAnnotationLink()
+{
+    CAnnotate::SetQuantTableSource(nullptr);
+}
+
+bool CAnnotationLink::GetBrowserSelection(QuantSelection& selection)
+{
+    auto* pane = dynamic_cast<CBrowserPane*>(m_frame.GetActiveBrowserView());
+    if (pane == nullptr)
+        return false;
+    selection = MakeQuantSelection(pane->Browser());
+    return selection.file != nullptr;
+}
+
+bool CAnnotationLink::GetBrowserActiveBlock(const CVamasBlock*& block)
+{
+    const auto* view = dynamic_cast<CQuorXPSView*>(m_frame.GetSpectrumViewOf(m_frame.GetActiveBrowserView()));
+    if (view == nullptr)
+        return false;
+    CVamasBlock* active = nullptr;
+    view->GetActiveBlock(active);
+    block = active;
+    return true;
+}
+
+CVamasFile* CAnnotationLink::GetActiveFile()
+{
+    CQuorXPSDoc* doc = m_frame.GetActiveVamasDocument();
+    return doc != nullptr ? doc->GetVamasFile() : nullptr;
 }

@@ -3,6 +3,7 @@
 #include "app/shell/FontDefaultsFile.h"
 #include "app/shell/PageFormatFile.h"
 #include "reports/FullReportView.h"
+#include "reports/QReportView.h"
 #include "tiles/TileDisplay.h"
 #include "view/QuorXPSView.h"
 
@@ -52,6 +53,8 @@ void CDisplayDefaultsLink::ReadSettingsFiles(const std::string& directory)
         CFullReportView::RegionsFont() = fonts[CFontDefaultsFile::kRegionReport].font;
     if (!fonts[CFontDefaultsFile::kComponentReport].font.face.empty())
         CFullReportView::ComponentsFont() = fonts[CFontDefaultsFile::kComponentReport].font;
+    if (!fonts[CFontDefaultsFile::kCustomReport].font.face.empty())
+        CQReportView::SetCustomReportFont(fonts[CFontDefaultsFile::kCustomReport].font);
     CPageFormatFile::Read(InFolder(directory, "PageTileFormat.txt"), PageFormats());
 }
 
@@ -64,6 +67,7 @@ void CDisplayDefaultsLink::WriteFontFile(const std::string& directory)
 {
     CFontDefaultsFile::ClassFonts()[CFontDefaultsFile::kRegionReport].font = CFullReportView::RegionsFont();
     CFontDefaultsFile::ClassFonts()[CFontDefaultsFile::kComponentReport].font = CFullReportView::ComponentsFont();
+    CFontDefaultsFile::ClassFonts()[CFontDefaultsFile::kCustomReport].font = CQReportView::GetCustomReportFont();
     CFontDefaultsFile::Write(InFolder(directory, "Font.txt"), DefaultTile(), CFontDefaultsFile::ClassFonts());
 }
 

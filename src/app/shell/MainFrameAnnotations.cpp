@@ -2,6 +2,7 @@
 // Options menu (F9), at most one, deleted once its window has closed.
 #include "app/shell/MainFrame.h"
 
+#include "annotations/Annotate.h"
 #include "pages/annotations/AnnotationPrSh.h"
 #include "platform/DesktopServices.h"
 
@@ -12,6 +13,7 @@ constexpr int kCmdAnnotation = 32796;
 void CMainFrame::AddAnnotationCommands()
 {
     AddCommand(kCmdAnnotation, [this] { OpenAnnotationSheet(); });
+    CAnnotate::SetQuantTableSource(&m_annotation_link);
 }
 
 int CMainFrame::OpenAnnotationSheet()

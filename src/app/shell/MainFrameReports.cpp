@@ -1,11 +1,13 @@
 #include "app/shell/MainFrame.h"
 
 #include "reports/FullReportView.h"
+#include "reports/QReportView.h"
 #include "reports/ReportSpecPage.h"
 
 void CMainFrame::AddReportCommands()
 {
     CFullReportView::SetHost(&m_report_link);
+    CQReportView::SetHost(&m_report_link);
 }
 
 qx::CPropertyPage* CMainFrame::NewReportSpecPage()

@@ -5,7 +5,6 @@
 #include "app/shell/ChildFrame.h"
 #include "app/shell/DisplayDefaultsLink.h"
 #include "app/shell/MainFrame.h"
-#include "app/shell/PlaceholderView.h"
 #include "app/shell/ReportLink.h"
 #include "app/shell/QuorXPSDoc.h"
 #include "app/shell/VamasLineShapeFile.h"
@@ -34,22 +33,6 @@ const FlagEntry kFlags[] = {
     {"QuorXPS 48 Display Toolbar", &CQuorXPSApp::m_show_large_options_bar},
     {"QuorXPS 48 SIMS", &CQuorXPSApp::m_show_large_sims_bar},
 };
-
-// The report windows: a plain frame with one view of the document.
-class CReportFrame : public qx::CFrameWnd {
-public:
-    bool OnCreateClient(qx::CDocument&) override
-    {
-        SetView(std::make_unique<CPlaceholderView>(CPlaceholderView::Role::Report));
-        SetActiveView(GetPane(0));
-        return true;
-    }
-};
-
-std::unique_ptr<qx::CFrameWnd> MakeReportFrame()
-{
-    return std::make_unique<CReportFrame>();
-}
 
 }  // namespace
 
@@ -87,7 +70,8 @@ bool CQuorXPSShell::InitInstance(const StartupOptions& options)
 
     RegisterTemplate({"\nQuorXP\nQuorXP\nQuorXP Files (*.vms)\n.vms\nQuorXPS.Document\nQuorXP Document",
                       [] { return std::make_unique<CChildFrame>(); }});
-    RegisterTemplate({"\nReport\nReport\nReport  Files (*.txt)\n.txt\nReport.Document\nReport Document", MakeReportFrame});
+    RegisterTemplate({"\nReport\nReport\nReport  Files (*.txt)\n.txt\nReport.Document\nReport Document",
+                      [] { return CReportLink::MakeReportFrame("Report"); }});
     for (const char* name : {"Quant", "RQuant", "CQuant", "BQuant"})
         RegisterTemplate({std::string("\n") + name + "\n" + name + "\nQuant Report (*.txt)\n.txt\nReport.Document\nReport Document",
                           [report = std::string(name)] { return CReportLink::MakeReportFrame(report); }});

@@ -7,17 +7,21 @@
 #include "platform/FrameWnd.h"
 #include "reports/BrowserQuantSelection.h"
 #include "reports/FullReportView.h"
+#include "reports/QReportView.h"
+#include "app/QuorXPSApp.h"
 #include "view/QuorXPSView.h"
 
 namespace {
 
 class CQuantReportFrame : public qx::CFrameWnd {
 public:
-    explicit CQuantReportFrame(int kind) : m_kind(kind) {}
+    explicit CQuantReportFrame(int kind, bool custom) : m_kind(kind), m_custom(custom) {}
     bool OnCreateClient(qx::CDocument&) override
     {
         if (m_kind >= 0)
             SetView(std::make_unique<CFullReportView>(m_kind));
+        else if (m_custom)
+            SetView(std::make_unique<CQReportView>());
         else
             SetView(std::make_unique<CPlaceholderView>(CPlaceholderView::Role::Report));
         SetActiveView(GetPane(0));
@@ -26,6 +30,7 @@ public:
 
 private:
     int m_kind;
+    bool m_custom;
 };
 
 const char* DocumentNameOfKind(int kind)
@@ -43,7 +48,8 @@ const char* DocumentNameOfKind(int kind)
 
 std::unique_ptr<qx::CFrameWnd> CReportLink::MakeReportFrame(const std::string& document_name)
 {
-    return std::make_unique<CQuantReportFrame>(CFullReportView::KindOfDocumentName(document_name));
+    return std::make_unique<CQuantReportFrame>(CFullReportView::KindOfDocumentName(document_name),
+                                               document_name == "Report");
 }
 
 bool CReportLink::GetActiveSelection(QuantSelection& selection)
@@ -156,4 +162,42 @@ bool CReportLink::SetActiveSecondFile(std::unique_ptr<CVamasFile> file)
     document->SetSecondVamasFile(file.release());
     document->UpdateAllViews(nullptr);
     return true;
+}
+
+CVamasFile* CReportLink::GetDocumentMainFile(qx::CDocument* document)
+{
+    const auto* doc = dynamic_cast<CQuorXPSDoc*>(document);
+    return doc != nullptr ? doc->GetMainVamasFile() : nullptr;
+}
+
+bool CReportLink::OpenCustomReport()
+{
+    qx::CView* browser = m_frame.GetActiveBrowserView();
+    if (browser == nullptr || browser->GetDocument() == nullptr)
+        return false;
+    return m_frame.OpenFrame(MakeReportFrame("Report"), *browser->GetDocument()) != nullptr;
+}
+
+qx::CDocument* CReportLink::NewVamasDocument()
+{
+    CQuorXPSApp* app = GetQuorXPSApp();
+    return app != nullptr ? app->NewVamasDocument() : nullptr;
+}
+
+bool CReportLink::SetDocumentFile(qx::CDocument* document, std::unique_ptr<CVamasFile> file, bool second)
+{
+    auto* doc = dynamic_cast<CQuorXPSDoc*>(document);
+    if (doc == nullptr)
+        return false;
+    if (second)
+        doc->SetSecondVamasFile(file.release());
+    else
+        doc->SetMainVamasFile(file.release());
+    return true;
+}
+
+void CReportLink::RepaintActiveSpectrumView()
+{
+    if (qx::CView* view = m_frame.GetActiveSpectrumView())
+        view->Invalidate();
 }

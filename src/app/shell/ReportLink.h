@@ -33,9 +33,14 @@ public:
     CVamasFile* GetActiveMainFile() override;
     bool SetActiveSecondFile(std::unique_ptr<CVamasFile> file) override;
     std::vector<OpenBrowser> GetOpenBrowsers() override;
+    CVamasFile* GetDocumentMainFile(qx::CDocument* document) override;
+    bool OpenCustomReport() override;
+    qx::CDocument* NewVamasDocument() override;
+    bool SetDocumentFile(qx::CDocument* document, std::unique_ptr<CVamasFile> file, bool second) override;
+    void RepaintActiveSpectrumView() override;
 
     // The frame of a report template: a quantification report view for the
-    // four quantification report names, the stand-in view for the others.
+    // four quantification report names, the custom report view for "Report".
     static std::unique_ptr<qx::CFrameWnd> MakeReportFrame(const std::string& document_name);
 
 private:

@@ -13,6 +13,8 @@ CAnnotationPrSh::CAnnotationPrSh(IAnnotationContext* context, int start_page)
     AddPage(m_history);
     AddPage(m_regions);
     AddPage(m_components);
+    AddPage(m_quant);
+    AddPage(m_peak_labels);
     AddPage(m_text);
 }
 
@@ -77,7 +79,13 @@ bool CAnnotationPrSh::AppendTablePosition(const qx::CPropertyPage& page, std::st
     return true;
 }
 
-void CAnnotationPrSh::RefreshFromActiveBlock() { m_history.LoadFromBlock(GetActiveBlock()); }
+void CAnnotationPrSh::RefreshFromActiveBlock()
+{
+    m_history.LoadFromBlock(GetActiveBlock());
+    RefreshPeakLabelsPage();
+}
+
+void CAnnotationPrSh::RefreshPeakLabelsPage() { m_peak_labels.LoadFromBlock(GetActiveBlock()); }
 
 int CAnnotationPrSh::IsActivePage(int kind) const
 {
@@ -87,6 +95,8 @@ int CAnnotationPrSh::IsActivePage(int kind) const
     switch (kind) {
     case kRegions: return page == &m_regions;
     case kComponents: return page == &m_components;
+    case kQuantification: return page == &m_quant;
+    case kPeakLabels: return page == &m_peak_labels;
     case kText: return page == &m_text;
     case kHistory: return page == &m_history;
     default: return 0;

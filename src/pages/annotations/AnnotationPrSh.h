@@ -5,6 +5,8 @@
 #pragma once
 
 #include "pages/annotations/AnnotCompsPage.h"
+#include "pages/annotations/AnnotPeakLabelsPage.h"
+#include "pages/annotations/AnnotQuantPage.h"
 #include "pages/annotations/AnnotRegionsPage.h"
 #include "pages/annotations/AnnotTextPage.h"
 #include "pages/annotations/AnnotationHistPage.h"
@@ -33,7 +35,9 @@ public:
     // Appends (command, text) to the active block, reloads the history list,
     // repaints the view and marks the document modified.
     void AddAnnotation(const std::string& command, const std::string& text);
+    // Reloads the history and peak labels lists from the active block.
     void RefreshFromActiveBlock();
+    void RefreshPeakLabelsPage();
     // The position of a table composed on `page`: `display` for type 0, or
     // " Data" and the point 5 % in from the left and 5 % down from the top
     // of the active tile for type 1; false (command replaced by the error
@@ -54,6 +58,8 @@ public:
     CAnnotationHistPage& GetHistoryPage() { return m_history; }
     CAnnotRegionsPage& GetRegionsPage() { return m_regions; }
     CAnnotCompsPage& GetComponentsPage() { return m_components; }
+    CAnnotQuantPage& GetQuantificationPage() { return m_quant; }
+    CAnnotPeakLabelsPage& GetPeakLabelsPage() { return m_peak_labels; }
     CAnnotTextPage& GetTextPage() { return m_text; }
 
     // Called when the sheet closes (close box or Escape): the main frame forgets it.
@@ -65,5 +71,7 @@ private:
     CAnnotationHistPage m_history;
     CAnnotRegionsPage m_regions;
     CAnnotCompsPage m_components;
+    CAnnotQuantPage m_quant;
+    CAnnotPeakLabelsPage m_peak_labels;
     CAnnotTextPage m_text;
 };
