@@ -4,6 +4,7 @@
 #include "ProcessingPagesTestSupport.h"
 
 #include "app/QuorXPSApp.h"
+#include "pages/calculator/CalcSpectra.h"
 #include "pages/processing/ProcessingPrSh.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "platform/StringUtil.h"
@@ -449,6 +450,47 @@ TEST_F(PagesFixture, CalculatorOperationsReachTheDisplayedBlocks)
     context.tiles = {{0, 1, 2}};
     EXPECT_EQ(sheet.Snapshot(), 1);
     EXPECT_EQ(context.opened_name.rfind("my_data_Snapshot-", 0), 0u) << context.opened_name;
+}
+
+TEST(CalcSpectraInSheet, TileButtonsRunTheSheetsOperations)
+{
+    qx::CHeadlessDesktopScope desktop;
+    CQuorXPSApp app;
+    CFakeProcessingContext context;
+    CCalcSpectra page;
+    CProcessingPrSh::ProvidedPages pages;
+    pages.calculator = &page;
+    CProcessingPrSh sheet(&context, pages);
+    ASSERT_TRUE(sheet.Create());
+
+    // Tiles of one block: nothing changes and the status says what was asked.
+    context.tiles = {{0}, {1}};
+    page.OnCombineTwo(false);
+    EXPECT_EQ(page.m_status, "Subtract VAMAS blocks overlaid in display scrolled list.");
+    context.tiles = {{0, 1}};
+    page.OnCombineTwo(false);
+    EXPECT_EQ(page.m_status, "calc Spec Processing: vb0 - vb1");
+
+    // Direct operations: without an operand the sheet's error text shows.
+    context.selection = {1};
+    page.OnDirectOperation(5);
+    EXPECT_EQ(page.m_status, "An error occurred during computation of results");
+
+    // Simulations: the increment bounds the count; the question names it.
+    CCalcSpectra::m_increment = 0.04;
+    page.OnSimulate();
+    EXPECT_EQ(page.m_status, "Error: Please enter scale in the interval (0.05,100].");
+    CCalcSpectra::m_increment = 30.0;
+    page.UpdateData(false);
+    desktop->QueueAnswer(qx::MsgAnswer::No);
+    page.OnSimulate();
+    ASSERT_FALSE(desktop->Calls().empty());
+    EXPECT_EQ(desktop->Calls().back().text.rfind("Number of Simulations = 4\n", 0), 0u) << desktop->Calls().back().text;
+
+    // A tile of a single snapshot: the failure text.
+    context.tiles = {{0}, {1, 2}};
+    page.OnSnapshot();
+    EXPECT_EQ(page.m_status, "Error: Please load more snapshot spectra into each tile.");
 }
 
 }  // namespace

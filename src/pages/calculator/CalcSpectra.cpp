@@ -9,9 +9,12 @@
 #include "dataops/RebinColumns.h"
 #include "pages/calculator/CalcExpression.h"
 #include "pages/calculator/CalculatorContext.h"
+#include "pages/processing/ProcessingContext.h"
+#include "pages/processing/ProcessingPrSh.h"
 #include "platform/DataExchange.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
+#include "app/QuantSettings.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
@@ -19,6 +22,7 @@
 #include <cmath>
 
 double CCalcSpectra::m_increment = 0.1;
+double CCalcSpectra::m_factor = 1.0;
 double CCalcSpectra::m_angle_1 = 45.0;
 double CCalcSpectra::m_angle_2 = 45.0;
 std::string CCalcSpectra::s_expression;
@@ -71,6 +75,37 @@ CCalcSpectra::CCalcSpectra(ICalculatorContext* context) : CPropertyPage(kIdd, "C
     AddButton(kNormaliseOperand, "Normalise");
     AddButton(kSaveOperand, "Save Operand");
     EndGroup();
+    BeginGroup(-1, "Direct Operation");
+    BeginRow();
+    AddButton(kAddOperand, "+", qx::kStyleGroup);
+    AddButton(kSubtractOperand, "-");
+    AddButton(kMultiplyByOperand, "*");
+    AddButton(kDivideByOperand, "/");
+    EndRow();
+    EndGroup();
+    NextColumn();
+    BeginGroup(-1, "Active Tile");
+    BeginRow();
+    AddStatic(-1, "Factor");
+    AddEdit(kFactor);
+    EndRow();
+    BeginRow();
+    AddButton(kNorm, "Norm", qx::kStyleGroup);
+    AddButton(kTotalIonNorm, "Total Ion Norm");
+    EndRow();
+    BeginRow();
+    AddButton(kSp1MinusSp2, "sp1 - sp2", qx::kStyleGroup);
+    AddCheckBox(kAtPoint, "At Point");
+    EndRow();
+    AddButton(kAngle, "Angle");
+    EndGroup();
+    BeginGroup(-1, "New Spectra");
+    AddButton(kCumulative, "Cummulative Spectra");
+    AddButton(kSimulate, "Simulate Spectra");
+    AddButton(kSplitInTwo, "Split Spec in Two");
+    AddButton(kPercentage, "Perecentage");
+    AddButton(kSnapshot, "Snapshot");
+    EndGroup();
     EndColumns();
 
     OnClicked(kInterpolateSpectra, [this] { OnInterpolateSpectra(); });
@@ -89,12 +124,32 @@ CCalcSpectra::CCalcSpectra(ICalculatorContext* context) : CPropertyPage(kIdd, "C
     OnClicked(kOffsetAdjust, [this] { OnOffsetAdjust(); });
     OnClicked(kNormaliseOperand, [this] { OnNormaliseOperand(); });
     OnClicked(kSaveOperand, [this] { OnSaveOperand(); });
+    OnClicked(kSp1MinusSp2, [this] { OnCombineTwo(false); });
+    OnClicked(kAngle, [this] { OnCombineTwo(true); });
+    OnClicked(kAddOperand, [this] { OnDirectOperation(5); });
+    OnClicked(kSubtractOperand, [this] { OnDirectOperation(6); });
+    OnClicked(kMultiplyByOperand, [this] { OnDirectOperation(7); });
+    OnClicked(kDivideByOperand, [this] { OnDirectOperation(8); });
+    OnClicked(kNorm, [this] { OnDirectOperation(4); });
+    OnClicked(kTotalIonNorm, [this] { OnDirectOperation(9); });
+    OnClicked(kAtPoint, [this] {
+        UpdateData(true);
+        SetStatus(m_at_point ? "Shift Left-Click to define Normalization Energy" : "Normalize at maximum");
+    });
+    OnClicked(kCumulative, [this] { OnCumulative(); });
+    OnClicked(kSimulate, [this] { OnSimulate(); });
+    OnClicked(kSplitInTwo, [this] { OnSplitInTwo(); });
+    OnClicked(kPercentage, [this] { OnPercentage(); });
+    OnClicked(kSnapshot, [this] { OnSnapshot(); });
 }
 
 void CCalcSpectra::DoDataExchange(qx::CDataExchange& dx)
 {
     qx::DDX_Radio(dx, kAdd, m_operation);
     qx::DDX_Text(dx, kStatus, m_status);
+    qx::DDX_Text(dx, kFactor, m_factor);
+    qx::DDV_MinMaxDouble(dx, m_factor, -9999999999.0, 9999999999.0);
+    qx::DDX_Check(dx, kAtPoint, m_at_point);
     qx::DDX_Text(dx, kIncrement, m_increment);
     qx::DDV_MinMaxDouble(dx, m_increment, 0.05, 100.0);
     qx::DDX_Text(dx, kAngle1, m_angle_1);
@@ -490,4 +545,105 @@ void CCalcSpectra::SetOperandFromView(double x_down, double x_up, double y_down,
         operand->SetCalibrationShift(operand->GetCalibrationShift() + m_operand_shift, 0, 0, 0);
     }
     m_context->FileChanged(false);
+}
+
+namespace {
+
+CProcessingPrSh* SheetOf(const qx::CPropertyPage& page)
+{
+    return dynamic_cast<CProcessingPrSh*>(page.GetSheet());
+}
+
+}  // namespace
+
+void CCalcSpectra::OnCombineTwo(bool angle)
+{
+    CProcessingPrSh* sheet = SheetOf(*this);
+    if (!sheet)
+        return;
+    if (HasWindow())
+        UpdateData(true);
+    int mode = 3;
+    m_status = "Angle between VAMAS blocks in Active tile";
+    if (!angle) {
+        mode = m_at_point ? 10 : 0;
+        m_status = m_at_point ? "Subtract and Normalise VAMAS blocks overlaid in display scrolled list."
+                              : "Subtract VAMAS blocks overlaid in display scrolled list.";
+    }
+    const std::string text = sheet->CombineTwoSpectra(mode);
+    SetStatus(text.empty() ? m_status : text);
+    if (m_context)
+        m_context->FileChanged(false);
+    sheet->RefreshHistoryPage();
+}
+
+void CCalcSpectra::OnDirectOperation(int mode)
+{
+    CProcessingPrSh* sheet = SheetOf(*this);
+    if (!sheet)
+        return;
+    if (HasWindow())
+        UpdateData(true);
+    static const char* const kFirst[] = {
+        "Norm for VAMAS blocks in Active Tile.",         "ADD Operand to Selected VAMAS blocks.",
+        "SUBTRACT Operand from Selected VAMAS blocks.",  "MULTIPLY Operand with Selected VAMAS blocks.",
+        "Selected VAMAS blocks DIVIDED by Operand.",     "Norm for VAMAS blocks in Active Tile."};
+    m_status = kFirst[std::clamp(mode - 4, 0, 5)];
+    std::string buffer = mode == 4 || mode == 9 ? qx::Format("Factor = %lg", m_factor) : std::string();
+    sheet->ApplyCalculatorOperation(mode, buffer);
+    SetStatus(buffer.empty() ? m_status : buffer);
+    sheet->Context()->RefreshActiveTile();
+    sheet->Context()->RescaleAllTiles();
+    sheet->RefreshHistoryPage();
+}
+
+void CCalcSpectra::OnCumulative()
+{
+    if (CProcessingPrSh* sheet = SheetOf(*this))
+        sheet->CumulativeSpectra();
+}
+
+void CCalcSpectra::OnSimulate()
+{
+    CProcessingPrSh* sheet = SheetOf(*this);
+    if (!sheet)
+        return;
+    const CQuantSettings* settings = GetQuantSettings();
+    const double noise = settings && settings->m_poisson_factor > 0.0 ? settings->m_poisson_factor : 1.0;
+    if (HasWindow() && !UpdateData(true))
+        return;
+    if (m_increment < 0.05 || m_increment > 100.0) {
+        SetStatus("Error: Please enter scale in the interval (0.05,100].");
+        return;
+    }
+    const int copies = static_cast<int>(std::floor(100.0 / m_increment)) + 1;
+    const std::string question =
+        qx::Format("Number of Simulations = %d\nLower Intensity and Dwell Time by Factor = %lg\n", copies, m_factor) +
+        qx::Format("Multiple Data Streams Scale Factor = %lg\n\n\nContinue with simulation?", noise);
+    if (qx::Desktop().MessageBox(question, "QuorXPS", qx::MsgButtons::YesNo, qx::MsgIcon::Question) ==
+        qx::MsgAnswer::Yes)
+        sheet->SimulateSpectra(copies, m_factor);
+}
+
+void CCalcSpectra::OnSplitInTwo()
+{
+    if (CProcessingPrSh* sheet = SheetOf(*this))
+        sheet->SplitSpectrumInTwo();
+}
+
+void CCalcSpectra::OnPercentage()
+{
+    CProcessingPrSh* sheet = SheetOf(*this);
+    std::vector<int> tile;
+    if (sheet && sheet->GetCurrentFile() && sheet->GetActiveTileBlocks(tile) && tile.size() > 1)
+        sheet->PercentageSpectra();
+}
+
+void CCalcSpectra::OnSnapshot()
+{
+    CProcessingPrSh* sheet = SheetOf(*this);
+    if (!sheet || !sheet->GetCurrentFile())
+        return;
+    SetStatus(sheet->Snapshot() ? "Spectra for each detector channel created."
+                                : "Error: Please load more snapshot spectra into each tile.");
 }

@@ -44,6 +44,21 @@ public:
         kOffsetAdjust = 1432,
         kSaveOperand = 1434,
         kNormaliseOperand = 1438,
+        kFactor = 1397,
+        kAtPoint = 1441,
+        kSp1MinusSp2 = 1475,
+        kAngle = 1480,
+        kNorm = 1482,
+        kTotalIonNorm = 1484,
+        kCumulative = 1485,
+        kSimulate = 1486,
+        kSplitInTwo = 1487,
+        kPercentage = 1488,
+        kSnapshot = 1491,
+        kDivideByOperand = 1781,
+        kAddOperand = 1782,
+        kSubtractOperand = 1783,
+        kMultiplyByOperand = 1784,
     };
 
     explicit CCalcSpectra(ICalculatorContext* context = nullptr);
@@ -69,6 +84,20 @@ public:
     void OnSaveOperand();
     // "calc <op> vb-1 * 1 + 0" on the browser selection.
     void OnApplyToBrowserSelection();
+    // The processing sheet's operations on the tiles' spectra: the two
+    // blocks of each tile (difference, relative difference "At Point",
+    // angle), the direct operand and norm operations (`mode` of
+    // CProcessingPrSh::ApplyCalculatorOperation) and new documents.
+    void OnCombineTwo(bool angle);
+    void OnDirectOperation(int mode);
+    void OnCumulative();
+    void OnSimulate();
+    void OnSplitInTwo();
+    void OnPercentage();
+    void OnSnapshot();
+
+    int m_at_point = 0;
+    static double m_factor;
     // Copies of the browser selection scaled for Poisson statistics by the
     // factor measured on the active block, in a new document.
     void OnPoissonAdjustSelection();
