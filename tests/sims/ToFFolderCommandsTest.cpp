@@ -110,13 +110,18 @@ TEST_F(ToFFolderCommands, ProfileLutSpectraAndImagesOfAnXytFolder)
 // images and the profile read the directory named in the identifier again.
 TEST_F(ToFFolderCommands, SaiListDirectoryImagesAndProfile)
 {
-    std::vector<std::vector<simstest::Event>> pixels(16);
-    for (int p = 0; p < 16; ++p)
-        pixels[static_cast<std::size_t>(p)] = {{3, static_cast<std::uint16_t>(p + 1)}, {5, 1}};
-    for (int d = 1; d <= 3; ++d) {
+    // Depths 0 to 2 of four images (rows) of four pixels; pixel p has
+    // p + 1 ions at time bin 3 and one at time bin 5.
+    for (int d = 0; d < 3; ++d) {
         fs::create_directories(m_dir.Path("scan/Depth" + std::to_string(d)));
-        std::ofstream(m_dir.Path("scan/Depth" + std::to_string(d) + "/Image1.xtspc"), std::ios::binary)
-            << simstest::Xtspc(pixels);
+        for (int row = 0; row < 4; ++row) {
+            std::vector<std::vector<simstest::Event>> pixels(4);
+            for (int c = 0; c < 4; ++c)
+                pixels[static_cast<std::size_t>(c)] = {{3, static_cast<std::uint16_t>(4 * row + c + 1)}, {5, 1}};
+            std::ofstream(m_dir.Path("scan/Depth" + std::to_string(d) + "/Image" + std::to_string(row + 1) + ".xtspc"),
+                          std::ios::binary)
+                << simstest::Xtspc(pixels);
+        }
     }
     std::string path = m_dir.Write("scan/run.xtp", "");
     ASSERT_EQ(CTRIFTFile().ConvertXtp(path), 1);

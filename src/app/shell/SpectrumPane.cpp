@@ -10,7 +10,8 @@ CSpectrumPane::CSpectrumPane() : m_link(*this)
 {
     SetViewDocument(&m_link);
     AddDisplayCommands();
-    ToFProfileReaders = &CTriftProfileReaders::Instance();
+    if (ToFProfileReaders == nullptr)
+        ToFProfileReaders = &CTriftProfileReaders::Instance();
     // The browser beside the view runs the exports, whichever pane is active.
     for (const int id : CBrowserPane::ExportCommands())
         AddCommand(id, [this, id] {
