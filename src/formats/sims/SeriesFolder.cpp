@@ -1,6 +1,7 @@
 #include "formats/sims/SeriesFolder.h"
 
 #include "convert/ConvertPaths.h"
+#include "platform/DesktopServices.h"
 #include "platform/FolderListing.h"
 #include "platform/StringUtil.h"
 
@@ -29,6 +30,21 @@ bool ListSeriesFiles(const std::string& chosen, const std::string& extension, st
         return a.key != b.key ? a.key < b.key : a.path < b.path;
     });
     return true;
+}
+
+bool ListSpectrumTables(const std::string& chosen, std::vector<SeriesFile>& files)
+{
+    if (!ListSeriesFiles(chosen, ".txt", kMaxSeriesFiles, files))
+        return false;
+    if (files.empty())
+        ListSeriesFiles(chosen, ".ion", kMaxSeriesFiles, files);
+    return true;
+}
+
+bool ConfirmSeries(std::size_t count)
+{
+    return qx::Desktop().Message(qx::Format("Process %d Files\nContinue?", static_cast<int>(count)),
+                                 qx::MsgButtons::YesNo) == qx::MsgAnswer::Yes;
 }
 
 std::string ProfileOutputPath(const std::string& path, const std::string& cut)

@@ -10,6 +10,9 @@
 
 namespace sims {
 
+// The most files a folder operation takes.
+constexpr std::size_t kMaxSeriesFiles = 20000;
+
 struct SeriesFile {
     std::string key;   // the full path, lower-cased: the sort key and the name used in reports
     std::string path;  // the full path as on disk
@@ -21,6 +24,13 @@ struct SeriesFile {
 // separator after its first character).
 bool ListSeriesFiles(const std::string& chosen, const std::string& extension, std::size_t limit,
                      std::vector<SeriesFile>& files);
+
+// The spectrum tables of the folder: ".txt" files, or ".ion" files when
+// there is none.
+bool ListSpectrumTables(const std::string& chosen, std::vector<SeriesFile>& files);
+
+// Asks "Process %d Files\nContinue?"; true for Yes.
+bool ConfirmSeries(std::size_t count);
 
 // `path` cut before the last occurrence of `cut` (case-blind, inside the
 // file name and after its first character; the whole path without one),

@@ -15,27 +15,21 @@
 
 namespace {
 
-constexpr std::size_t kFolderMaxFiles = 20000;
-
-bool ConfirmSeries(std::size_t count)
-{
-    return qx::Desktop().Message(qx::Format("Process %d Files\nContinue?", static_cast<int>(count)),
-                                 qx::MsgButtons::YesNo) == qx::MsgAnswer::Yes;
-}
-
 void ReportFailedConversions(int failed)
 {
     qx::Desktop().Message(qx::Format("Conversion failed for %d files.", failed));
 }
 
-// Spectrum tables (".txt", else ".ion") of the chosen file's folder.
-bool ListTableFiles(const std::string& chosen, std::vector<sims::SeriesFile>& files)
+// A converter that writes source + ".vms": the entry becomes that path.
+template <class F>
+auto WrittenBeside(F convert)
 {
-    if (!sims::ListSeriesFiles(chosen, ".txt", kFolderMaxFiles, files))
-        return false;
-    if (files.empty())
-        sims::ListSeriesFiles(chosen, ".ion", kFolderMaxFiles, files);
-    return true;
+    return [convert](std::string& file, int index) {
+        if (!convert(file, index))
+            return 0;
+        file += ".vms";
+        return 1;
+    };
 }
 
 }  // namespace
@@ -61,11 +55,11 @@ int CTRIFTFile::ConvertFolderFiles(std::string& path, const char* extension, boo
                                    const MergedDocumentHost& host)
 {
     std::vector<sims::SeriesFile> files;
-    const bool listed = extension != nullptr ? sims::ListSeriesFiles(path, extension, kFolderMaxFiles, files)
-                                             : ListTableFiles(path, files);
+    const bool listed = extension != nullptr ? sims::ListSeriesFiles(path, extension, sims::kMaxSeriesFiles, files)
+                                             : sims::ListSpectrumTables(path, files);
     if (!listed)
         return 0;
-    if (confirm && !ConfirmSeries(files.size()))
+    if (confirm && !sims::ConfirmSeries(files.size()))
         return 0;
     if (files.empty())
         return 1;
@@ -105,41 +99,31 @@ int CTRIFTFile::ConvertMergeXytFolder(std::string& path, const MergedDocumentHos
 
 int CTRIFTFile::ConvertMergeIonFolder(std::string& path, int mode, const MergedDocumentHost& host)
 {
-    return ConvertFolderFiles(
-        path, nullptr, true, "_spectra.vms",
-        [&](std::string& file, int index) {
-            if (!ConvertSpectrumTable(file, mode, index))
-                return 0;
-            file += ".vms";
-            return 1;
-        },
-        host);
+    return ConvertFolderFiles(path, nullptr, true, "_spectra.vms", WrittenBeside([&](const std::string& file, int index) {
+                                  return ConvertSpectrumTable(file, mode, index);
+                              }),
+                              host);
 }
 
 int CTRIFTFile::ConvertMergeTrfFolder(std::string& path, int mode, const MergedDocumentHost& host)
 {
-    return ConvertFolderFiles(
-        path, ".trf", true, "_spectra.vms",
-        [&](std::string& file, int index) {
-            if (!ConvertTrf(file, mode, index))
-                return 0;
-            file += ".vms";
-            return 1;
-        },
-        host);
+    return ConvertFolderFiles(path, ".trf", true, "_spectra.vms", WrittenBeside([&](const std::string& file, int index) {
+                                  return ConvertTrf(file, mode, index);
+                              }),
+                              host);
 }
 
 int CTRIFTFile::ConvertMergeFolderLogged(std::string& path)
 {
     std::vector<sims::SeriesFile> files;
-    if (!ListTableFiles(path, files))
+    if (!sims::ListSpectrumTables(path, files))
         return 0;
     if (!files.empty() && m_block_store_sample_id.empty()) {
         const std::string folder = qx::FolderPart(files.front().path);
         const std::size_t separator = qx::LastSeparator(folder);
         m_block_store_sample_id = separator == std::string::npos ? folder : folder.substr(separator);
     }
-    if (!ConfirmSeries(files.size()))
+    if (!sims::ConfirmSeries(files.size()))
         return 0;
     if (files.empty())
         return 1;

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr std::size_t kProfileMaxFiles = 20000;
-
 // The source block's regions name at least three ions of known mass.
 bool CheckCalibrationRegions(const CVamasBlock& source)
 {
@@ -70,7 +68,7 @@ int CTRIFTFile::ProfileFromSeries(std::string& path, const CVamasBlock* source, 
     }
     header.AddCommentLine("Conversion string = " + path);
     std::vector<sims::SeriesFile> files;
-    if (!sims::ListSeriesFiles(path, xyt ? ".xyt" : ".SPC", kProfileMaxFiles, files))
+    if (!sims::ListSeriesFiles(path, xyt ? ".xyt" : ".SPC", sims::kMaxSeriesFiles, files))
         return 0;
     if (!CheckCalibrationRegions(*source) || files.empty())
         return 0;
@@ -113,11 +111,7 @@ int CTRIFTFile::ProfileFromSeries(std::string& path, const CVamasBlock* source, 
     std::vector<double*> values;
     for (std::size_t n = 0; n < names.size(); ++n) {
         CVamasBlock& block = profiles[n];
-        InitWideBlock(block);
-        block.SetBlockIdentifier(names[n]);
-        block.SetSpeciesLabel(names[n]);
-        block.SetAbscissaLabel("File Index");
-        block.SetAbscissaUnits(kUnitsDimensionless);
+        sims::InitFileIndexBlock(block, names[n]);
         double* data = sims::ZeroedData(block, static_cast<long long>(files.size()));
         if (data == nullptr)
             return 0;

@@ -2,6 +2,7 @@
 // peak model put on every file of the series (or each file's own fitted
 // components), one profile block per component over the file index with
 // its counts, mass and goodness of fit, and four tab-separated reports.
+#include "formats/sims/ListFileBlocks.h"
 #include "formats/sims/SeriesFolder.h"
 #include "formats/sims/TRIFTFile.h"
 
@@ -18,8 +19,6 @@
 #include <memory>
 
 namespace {
-
-constexpr std::size_t kReportMaxFiles = 20000;
 
 enum class ReportKind { kTables, kTrf, kRefitted, kComponents };
 
@@ -41,13 +40,13 @@ double GoodnessOfFit(const CVamasBlock& block)
 // ".vms" files of the folder other than ".sum.vms" ones.
 bool ListVamasSeries(const std::string& chosen, std::vector<sims::SeriesFile>& files)
 {
-    if (!sims::ListSeriesFiles(chosen, ".vms", kReportMaxFiles, files))
+    if (!sims::ListSeriesFiles(chosen, ".vms", sims::kMaxSeriesFiles, files))
         return false;
     std::erase_if(files, [](const sims::SeriesFile& f) { return f.key.find(".sum.vms") != std::string::npos; });
     return true;
 }
 
-std::string ShortName(const std::string& key)
+std::string ReportShortName(const std::string& key)
 {
     const std::size_t separator = qx::LastSeparator(key);
     return separator == std::string::npos ? key : key.substr(separator);
@@ -99,18 +98,15 @@ int CTRIFTFile::ProfileReport(std::string& path, CVamasFile* source_file, int me
     std::vector<sims::SeriesFile> files;
     bool listed = false;
     if (kind == ReportKind::kTables) {
-        listed = sims::ListSeriesFiles(path, ".txt", kReportMaxFiles, files);
-        if (listed && files.empty())
-            sims::ListSeriesFiles(path, ".ion", kReportMaxFiles, files);
+        listed = sims::ListSpectrumTables(path, files);
     } else if (kind == ReportKind::kTrf) {
-        listed = sims::ListSeriesFiles(path, ".trf", kReportMaxFiles, files);
+        listed = sims::ListSeriesFiles(path, ".trf", sims::kMaxSeriesFiles, files);
     } else {
         listed = ListVamasSeries(path, files);
     }
     if (!listed || (kind == ReportKind::kComponents && files.empty()))
         return 0;
-    if (qx::Desktop().Message(qx::Format("Process %d Files\nContinue?", static_cast<int>(files.size())),
-                              qx::MsgButtons::YesNo) != qx::MsgAnswer::Yes)
+    if (!sims::ConfirmSeries(files.size()))
         return 0;
 
     std::unique_ptr<CVamasFile> reference;
@@ -146,11 +142,7 @@ int CTRIFTFile::ProfileReport(std::string& path, CVamasFile* source_file, int me
         }
         CVamasBlock& block = profiles[static_cast<std::size_t>(k)];
         const std::string name = component != nullptr ? component->GetName() : std::string();
-        InitWideBlock(block);
-        block.SetBlockIdentifier(name);
-        block.SetSpeciesLabel(name);
-        block.SetAbscissaLabel("File Index");
-        block.SetAbscissaUnits(kUnitsDimensionless);
+        sims::InitFileIndexBlock(block, name);
         block.SetNumberOfCorrespondingVariables(3);
         block.AllocateOrdinates(file_count);
         std::array<double*, 3> v{};
@@ -252,10 +244,10 @@ int CTRIFTFile::ProfileReport(std::string& path, CVamasFile* source_file, int me
                                                        : "Report Generated Using Source File:\n";
     text += source_name + "\n\nColumn Headings\n===============\n";
     for (const sims::SeriesFile& file : files)
-        text += ShortName(file.key) + ":Mass\t" + ShortName(file.key) + ":Intensity\t";
+        text += ReportShortName(file.key) + ":Mass\t" + ReportShortName(file.key) + ":Intensity\t";
     text += "\n\nPeak Assignments\tGoodness of Fit\n================\t===============\n\t";
     for (const sims::SeriesFile& file : files)
-        text += ShortName(file.key) + "\t";
+        text += ReportShortName(file.key) + "\t";
     text += "\n\n";
     std::string report, intensity, norm;
     for (int k = 0; k < components; ++k) {
