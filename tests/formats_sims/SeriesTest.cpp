@@ -1,7 +1,8 @@
 // Folder operations over series of ToF spectra: KGC sets of SPC files,
 // mass-calibrated profiles and calibration-only runs over ".xyt" folders,
 // and the folder LUT-spectra and image documents. Folders hold mixed-case
-// names: files are opened and named by their real paths.
+// names: files are opened and named by their real paths. The same files
+// and the expected sums: tests/tools/sims_series_reference.py.
 #include "formats_sims/SimsFixtures.h"
 #include "formats_sims/SpcFixtures.h"
 #include "formats/sims/ImageLookUpRaster.h"
@@ -71,8 +72,8 @@ TEST_F(Series, KgcSetOfSpcFiles)
     std::vector<std::string> comments;
     a.GetCommentLines(comments);
     EXPECT_EQ(comments, (std::vector<std::string>{std::string(129, 'm'), "12345678"}));
-    EXPECT_LT(Values(b)[0], 0.5);
-    EXPECT_GT(Values(b)[0], 0.4999);
+    // tests/tools/sims_series_reference.py: 2^e v / 2^32 with e = 0.
+    EXPECT_DOUBLE_EQ(Values(b)[0], 0.49999999976716936);
     EXPECT_EQ(Values(c), (std::vector<double>{7, 8}));
     EXPECT_EQ(b.GetExperimentalVariableValueAt(0), 1.0);
     EXPECT_EQ(b.GetExperimentalVariableValueAt(1), 20.0);

@@ -1,6 +1,8 @@
 // The view's "Profile from Files" and folder commands in the running shell
 // with the shell's own readers: a folder of ".xyt" files turned into a peak
-// profile, a merged LUT-spectra document and a merged image document.
+// profile, a merged LUT-spectra document and a merged image document; and
+// the list-file commands on an SAI list directory. The same files and the
+// expected sums: tests/tools/sims_series_reference.py.
 #include "app_sims/ShellFixture.h"
 #include "formats/sims/ImageLookUpRaster.h"
 #include "formats/sims/TRIFTFile.h"
