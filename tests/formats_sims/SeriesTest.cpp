@@ -263,6 +263,17 @@ TEST_F(Series, XytCalibrationRunFeedsFolderImages)
     ASSERT_EQ(merged->GetNumberOfBlocks(), 6);
     EXPECT_EQ(Values(*merged->GetBlock(2))[346], 8 * 2 * 3.0);
 
+    // The sum spectra of the folder, merged without a prompt.
+    merged.reset();
+    desktop->Clear();
+    path = dir.Path("b.xyt");
+    ASSERT_EQ(CTRIFTFile().ConvertMergeXytFolder(path, host), 1);
+    EXPECT_EQ(path, dir.Path("b.xyt_spectra.vms"));
+    ASSERT_NE(merged, nullptr);
+    ASSERT_EQ(merged->GetNumberOfBlocks(), 3);
+    EXPECT_EQ(Values(*merged->GetBlock(1))[346], 16 * 2 * 3.0);
+    EXPECT_TRUE(desktop->Messages().empty());
+
     // Without a document the merged file is dropped.
     path = dir.Path("b.xyt");
     EXPECT_EQ(CTRIFTFile().ConvertFolderToImage(path, source->GetBlock(0), {}), 0);
