@@ -165,6 +165,16 @@ inline bool RunSims(const std::uint8_t* data, std::size_t size)
     spc.ReadSpcTimeSpectrum(data, size, output);
     ok = SimsFileConsistent(output) && ok;
     {
+        // One SPC file of a KGC set or a profile series.
+        std::vector<CVamasBlock> blocks(1);
+        if (spc.ReadSpcBlock(data, size, blocks, 0)) {
+            int count = 0;
+            const double* values = nullptr;
+            const int points = blocks[0].GetPointsPerOrdinate();
+            ok = blocks[0].GetOrdinateArray(0, count, values) != 0 && count == points && ok;
+        }
+    }
+    {
         CVamasBlock velk;
         CVelkFile().ReadBlock(text, velk);
     }

@@ -129,6 +129,7 @@ void RegisterFormatReaders(CConvertDispatcher& d)
                      [](CReaderCall& c) { return CCamecaASCIIFile().Convert(c.path, c.mode); });
     d.RegisterReader("CTRIFTFile::ConvertXtp", [](CReaderCall& c) { return CTRIFTFile().ConvertXtp(c.path); });
     d.RegisterReader("CTRIFTFile::ConvertXyt", [](CReaderCall& c) { return CTRIFTFile().ConvertXyt(c.path); });
+    d.RegisterReader("CTRIFTFile::ConvertKgc", [](CReaderCall& c) { return CTRIFTFile().ConvertKgc(c.path); });
     d.RegisterReader("CTRIFTFile::ConvertPak", [](CReaderCall& c) { return CTRIFTFile().ConvertPak(c.path); });
     d.RegisterReader("CTRIFTFile::ConvertSur", [](CReaderCall& c) { return CTRIFTFile().ConvertSur(c.path); });
     d.RegisterReader("CTRIFTFile::ConvertLif", [](CReaderCall& c) { return CTRIFTFile().ConvertLif(c.path); });

@@ -218,8 +218,14 @@ int CQuorXPSView::RunListFileOperation(ListFileOperation operation, const std::s
         case ListFileOperation::Profile: return reader.IniToProfile(path, source, cycles, etch_seconds);
         case ListFileOperation::LayerSpectra: return reader.IniToLayerSpectra(path, source);
         }
+    } else if (tag == CTRIFTFile::kSaiTag) {
+        switch (operation) {
+        case ListFileOperation::Images: return reader.SaiRegionsToImages(path, header, source);
+        case ListFileOperation::LutSpectra: return reader.SaiToLutSpectra(path, source);
+        case ListFileOperation::Profile: return reader.SaiToProfile(path, source);
+        case ListFileOperation::LayerSpectra: return reader.SaiToLayerSpectra(path, source);
+        }
     }
-    // "SAI List Dir:" folders have no list reader yet.
     return 0;
 }
 

@@ -201,7 +201,10 @@ TEST_F(ToFViewCommands, ProfileFromFilesAndFolderCommandsByExtension)
     const std::string path = m_dir.Path("tof.vms");
     WriteToFSpectrum(path, 2000);
     ASSERT_TRUE(Start(path));
-    // Without the readers the commands are disabled.
+    // The shell installs its readers; without them the commands are disabled.
+    IToFProfileReaders* const installed = CQuorXPSView::ToFProfileReaders;
+    EXPECT_NE(installed, nullptr);
+    CQuorXPSView::ToFProfileReaders = nullptr;
     for (int id : {32941, 32943, 32944})
         EXPECT_FALSE(Main().UpdateCommand(id).IsEnabled()) << id;
     CFakeProfileReaders readers;
@@ -246,7 +249,7 @@ TEST_F(ToFViewCommands, ProfileFromFilesAndFolderCommandsByExtension)
     ASSERT_TRUE(Route(32943));
     m_desktop.QueueOpenFiles({"/data/run.XYT"});
     ASSERT_TRUE(Route(32944));
-    CQuorXPSView::ToFProfileReaders = nullptr;
+    CQuorXPSView::ToFProfileReaders = installed;
 
     EXPECT_EQ(readers.calls, std::vector<std::string>({"spc 9 /data/series.SPC", "xyt 0 0 /data/series.wmc",
                                                        "sums /data/series.fit", "lut /data/run.xyt",

@@ -17,37 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 using simstest::PutU32;
 
-struct Event {
-    std::int32_t bin;
-    std::uint16_t count;
-};
-
-// An ".xtspc" file: 12 header words, N pixel entries (int64 offset, int64
-// length), then each pixel's 6-byte records; `extra` bytes follow a pixel's
-// records inside its length.
-std::string Xtspc(const std::vector<std::vector<Event>>& pixels, int extra = 0, int count = -1)
-{
-    std::string header;
-    for (int w = 0; w < 12; ++w)
-        PutU32(header, w == 10 ? static_cast<std::uint32_t>(count < 0 ? static_cast<int>(pixels.size()) : count) : 7u);
-    std::string table, records;
-    const std::size_t start = 48 + 16 * pixels.size();
-    for (const auto& events : pixels) {
-        const std::size_t offset = start + records.size();
-        for (const Event& e : events) {
-            PutU32(records, static_cast<std::uint32_t>(e.bin));
-            records.push_back(static_cast<char>(e.count & 0xFF));
-            records.push_back(static_cast<char>(e.count >> 8));
-        }
-        records.append(static_cast<std::size_t>(extra), '\0');
-        const std::size_t length = events.size() * 6 + static_cast<std::size_t>(extra);
-        PutU32(table, static_cast<std::uint32_t>(offset));
-        PutU32(table, 0xFFFF0000u);  // high words are not used
-        PutU32(table, static_cast<std::uint32_t>(length));
-        PutU32(table, 0u);
-    }
-    return header + table + records;
-}
+using simstest::Event;
+using simstest::Xtspc;
 
 void Save(const std::string& path, const std::string& bytes)
 {

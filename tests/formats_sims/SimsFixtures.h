@@ -72,6 +72,51 @@ inline std::string LstFixtureWords()
     return out;
 }
 
+// The 4656-byte XYT header: record type, raster side, event flag.
+inline std::string XytHeader(std::int32_t type, std::int32_t side, bool events)
+{
+    std::string h(4656, '\0');
+    unsigned char b[4];
+    qx::StoreUInt32(b, static_cast<std::uint32_t>(type), false);
+    h.replace(0, 4, reinterpret_cast<const char*>(b), 4);
+    qx::StoreUInt32(b, static_cast<std::uint32_t>(side), false);
+    h.replace(128, 4, reinterpret_cast<const char*>(b), 4);
+    h[180] = events ? 1 : 0;
+    return h;
+}
+
+struct Event {
+    std::int32_t bin;
+    std::uint16_t count;
+};
+
+// An ".xtspc" file: 12 header words, N pixel entries (int64 offset, int64
+// length), then each pixel's 6-byte records; `extra` bytes follow a pixel's
+// records inside its length.
+inline std::string Xtspc(const std::vector<std::vector<Event>>& pixels, int extra = 0, int count = -1)
+{
+    std::string header;
+    for (int w = 0; w < 12; ++w)
+        PutU32(header, w == 10 ? static_cast<std::uint32_t>(count < 0 ? static_cast<int>(pixels.size()) : count) : 7u);
+    std::string table, records;
+    const std::size_t start = 48 + 16 * pixels.size();
+    for (const auto& events : pixels) {
+        const std::size_t offset = start + records.size();
+        for (const Event& e : events) {
+            PutU32(records, static_cast<std::uint32_t>(e.bin));
+            records.push_back(static_cast<char>(e.count & 0xFF));
+            records.push_back(static_cast<char>(e.count >> 8));
+        }
+        records.append(static_cast<std::size_t>(extra), '\0');
+        const std::size_t length = events.size() * 6 + static_cast<std::size_t>(extra);
+        PutU32(table, static_cast<std::uint32_t>(offset));
+        PutU32(table, 0xFFFF0000u);  // high words are not used
+        PutU32(table, static_cast<std::uint32_t>(length));
+        PutU32(table, 0u);
+    }
+    return header + table + records;
+}
+
 inline std::vector<double> Values(const CVamasBlock& block, int variable = 0)
 {
     int count = 0;

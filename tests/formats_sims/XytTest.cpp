@@ -14,6 +14,7 @@ namespace {
 
 using simstest::PutU32;
 using simstest::Values;
+using simstest::XytHeader;
 
 // tests/tools/sims_list_reference.py
 const std::vector<double> kXytSum = {0, 0, 3, 1, 1, 0, 3, 0, 3, 2, 3, 0, 0, 0, 1, 1, 2, 1, 2, 3, 3, 2, 2, 1, 3, 1, 2, 1, 1, 0, 3};
@@ -23,18 +24,6 @@ const std::vector<double> kXytLut0 = {0, 0, 1, 0, 0, 0, 2, 0, 2, 2, 2, 0, 0, 0, 
 const std::vector<double> kXytLut1 = {0, 0, 2, 1, 1, 0, 1, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 0, 1, 1, 0, 1, 1, 0, 1, 1, 1, 0, 1, 0, 1};
 const std::vector<double> kXytLut2 = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 2, 0, 0, 1, 1, 0, 0, 0, 0, 0, 1, 1, 0, 0, 2};
 
-
-std::string XytHeader(std::int32_t type, std::int32_t side, bool events)
-{
-    std::string h(4656, '\0');
-    unsigned char b[4];
-    qx::StoreUInt32(b, static_cast<std::uint32_t>(type), false);
-    h.replace(0, 4, reinterpret_cast<const char*>(b), 4);
-    qx::StoreUInt32(b, static_cast<std::uint32_t>(side), false);
-    h.replace(128, 4, reinterpret_cast<const char*>(b), 4);
-    h[180] = events ? 1 : 0;
-    return h;
-}
 
 std::string XytEventFixture()
 {

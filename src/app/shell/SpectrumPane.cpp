@@ -2,6 +2,7 @@
 
 #include "app/shell/BrowserPane.h"
 #include "app/shell/MainFrame.h"
+#include "app/shell/TriftProfileReaders.h"
 #include "browser/BrowserCalcResolver.h"
 #include "platform/FrameWnd.h"
 
@@ -9,6 +10,8 @@ CSpectrumPane::CSpectrumPane() : m_link(*this)
 {
     SetViewDocument(&m_link);
     AddDisplayCommands();
+    if (ToFProfileReaders == nullptr)
+        ToFProfileReaders = &CTriftProfileReaders::Instance();
     // The browser beside the view runs the exports, whichever pane is active.
     for (const int id : CBrowserPane::ExportCommands())
         AddCommand(id, [this, id] {

@@ -134,4 +134,13 @@ void InitProfileBlock(CVamasBlock& block, const std::string& axis)
     block.SetNumberOfScans(1);
 }
 
+void InitFileIndexBlock(CVamasBlock& block, const std::string& name)
+{
+    CTRIFTFile::InitWideBlock(block);
+    block.SetBlockIdentifier(name);
+    block.SetSpeciesLabel(name);
+    block.SetAbscissaLabel("File Index");
+    block.SetAbscissaUnits(kUnitsDimensionless);
+}
+
 }  // namespace sims

@@ -47,4 +47,8 @@ int TruncToInt(double value);
 // "Counts", one scan.
 void InitProfileBlock(CVamasBlock& block, const std::string& axis);
 
+// A profile block over the files of a series: the wide block named
+// `name`, abscissa "File Index" ("d").
+void InitFileIndexBlock(CVamasBlock& block, const std::string& name);
+
 }  // namespace sims

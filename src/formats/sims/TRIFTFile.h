@@ -7,8 +7,10 @@
 // accumulation buffer), TRIFTFileGrd.cpp (IonToF ".grd"), TRIFTFileLst.cpp
 // (ToF SIMS ".lst"), TRIFTFileText.cpp (ToF text spectra),
 // TRIFTFileUnitMass.cpp (unit-mass split and block store), TRIFTFileSpc.cpp
-// (SPC spectra), TRIFTFileXtp.cpp (SAI list directories), TRIFTFileSai.cpp
-// (SAI list operations).
+// (SPC spectra and KGC sets), TRIFTFileXtp.cpp (SAI list directories),
+// TRIFTFileSai.cpp (SAI list operations), TRIFTFileProfile.cpp
+// (mass-calibrated profiles of a folder), TRIFTFileReport.cpp (profile
+// reports of a folder), TRIFTFileFolders.cpp (folders converted and merged).
 #pragma once
 
 #include "vamas/VamasBlock.h"
@@ -16,11 +18,13 @@
 #include <cstdint>
 #include <functional>
 #include <istream>
+#include <memory>
 #include <string>
 #include <vector>
 
 class CEventStream;
 class CVamasExp;
+class CVamasFile;
 class CVendorText;
 
 class CTRIFTFile {
@@ -158,6 +162,66 @@ public:
     int ReadSpcSpectrum(const unsigned char* data, std::size_t size, const std::string& output);
     int ReadSpcTimeSpectrum(const unsigned char* data, std::size_t size, const std::string& output);
 
+    // --- KGC sets: every ".SPC" file of the ".kgc" file's folder, one block
+    // per file (data set, date stamp); output: path cut at ".kgc" + ".vms" --
+    int ConvertKgc(std::string& path);
+    // One SPC time spectrum into blocks[index] (the header is not used);
+    // 0, after a message, when the file cannot be opened or read.
+    int LoadSpcBlock(const std::string& path, CVamasExp& header, std::vector<CVamasBlock>& blocks, int index);
+    int ReadSpcBlock(const unsigned char* data, std::size_t size, std::vector<CVamasBlock>& blocks, int index);
+
+    // --- Profiles from a folder of spectra -------------------------------
+    // Every ".SPC" (or ".xyt") file of the chosen file's folder is given the
+    // source block's formula-named regions, mass-calibrated from them, its
+    // peaks found above `threshold` and written as file + ".vms"; the peak
+    // areas become one profile block per peak name over the file index.
+    // `path` becomes the profile file on success (1).
+    int ProfileFromFiles(std::string& path, const CVamasBlock* source, double threshold);
+    // With `profile` 0 only the mass-calibrated copies (file +
+    // "_mass_calibrated.vms") are written; 1 after the folder.
+    int ProfileFromXytFiles(std::string& path, const CVamasBlock* source, double threshold, int profile);
+    // The sum spectrum of one ".xyt" file into blocks[index]; the header's
+    // identifier names the file. `path` becomes stem + ".vms" (not written).
+    int LoadXytBlock(std::string& path, CVamasExp& header, std::vector<CVamasBlock>& blocks, int index);
+    int ReadXytBlock(CEventStream& in, CVamasExp& header, std::vector<CVamasBlock>& blocks, int index,
+                     const std::string& path);
+
+    // --- Profile reports from a folder of unit-mass spectra ---------------
+    // The source file's peak model propagated to and refitted on each file
+    // of the chosen file's folder (spectrum tables ".txt", else ".ion";
+    // ".trf" spectra; ".vms" files other than ".sum.vms", refitted in place
+    // once all are fitted), or each ".vms" file's own components with the
+    // first file as reference. One profile block per component (counts,
+    // mass, goodness of fit over the file index) and the reports chosen
+    // path + "_report.tab", "_header.tab", "_intensity.tab", "_norm.tab".
+    // `path` becomes the profile file on success (nonzero).
+    int ProfileReportFromFiles(std::string& path, CVamasFile* source);
+    int ProfileReportFromTrfFiles(std::string& path, CVamasFile* source);
+    int ProfileReportFromRefittedFiles(std::string& path, CVamasFile* source);
+    int ProfileReportFromComponents(std::string& path);
+
+    // --- Folder conversions merged into a new document -------------------
+    // Takes a merged file as a new document saved at `path`; false when no
+    // document can be had (the file is then dropped).
+    using MergedDocumentHost = std::function<bool(std::unique_ptr<CVamasFile> file, const std::string& path)>;
+    // LUT spectra of every ".xyt" file of the chosen file's folder, or the
+    // images of the source block's regions (mass-calibrated copies used
+    // where present), merged into the document chosen path + ".vms".
+    int ConvertFolderToLutSpectra(std::string& path, const MergedDocumentHost& host);
+    int ConvertFolderToImage(std::string& path, const CVamasBlock* source, const MergedDocumentHost& host);
+    // Every ".xyt" (sum spectra), ".txt" or else ".ion" (spectrum tables in
+    // `mode`), or ".trf" file of the folder converted beside itself and the
+    // outputs merged into the document chosen path + "_spectra.vms". 0 when
+    // refused at the prompt or a file failed ("Conversion failed for %d
+    // files."), 1 otherwise (also for nothing to merge).
+    int ConvertMergeXytFolder(std::string& path, const MergedDocumentHost& host);
+    int ConvertMergeIonFolder(std::string& path, int mode, const MergedDocumentHost& host);
+    int ConvertMergeTrfFolder(std::string& path, int mode, const MergedDocumentHost& host);
+    // The folder's spectrum tables split by nominal mass and summed in the
+    // block store, written to path + ".vms" (left in `path`); the files that
+    // failed are listed in path + ".log".
+    int ConvertMergeFolderLogged(std::string& path);
+
     // --- List-file helpers -----------------------------------------------
     // The number of look-up entries of the image look-up raster (largest
     // entry + 1, 0 for none); -1 when no raster is registered.
@@ -225,6 +289,21 @@ private:
     int ReadIniLayerSpectra(CEventStream& in, const std::string& output, const std::string& list,
                             const CVamasBlock& source);
     int ReadXytSpectrum(CEventStream& in, const std::string& output, const std::string& input);
+    // Sums one file's ions into the accumulation buffer and gives the block
+    // the spectrum (no points when no time bin above 0 counts); 0 when the
+    // buffer or the block's data cannot be had.
+    int SumXytFile(CEventStream& in, CVamasBlock& block);
+    // The folder's files (`extension`, or spectrum tables when null), each
+    // run through `convert` (path in, output out; index in the sorted list),
+    // then merged into a new document at path + `suffix`.
+    int ConvertFolderFiles(std::string& path, const char* extension, bool confirm, const char* suffix,
+                           const std::function<int(std::string&, int)>& convert, const MergedDocumentHost& host);
+    int MergeIntoDocument(const std::vector<std::string>& outputs, std::string& path, const char* suffix,
+                          const MergedDocumentHost& host);
+    // The four profile reports: 0 tables, 1 ".trf", 2 refitted, 3 components.
+    int ProfileReport(std::string& path, CVamasFile* source_file, int member);
+    // The mass-calibrated profile runs over the folder's ".SPC" or ".xyt" files.
+    int ProfileFromSeries(std::string& path, const CVamasBlock* source, double threshold, bool xyt, bool profile);
     int ReadXytRegionImages(CEventStream& in, const std::string& output, const std::string& input,
                             const CVamasBlock& source, bool use_calibration);
     int ReadXytLutSpectra(CEventStream& in, const std::string& output, const std::string& input);

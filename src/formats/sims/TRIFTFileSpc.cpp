@@ -4,6 +4,7 @@
 // count, 16-bit counts). No magic number: each reader's checks decide.
 #include "formats/ByteReader.h"
 #include "formats/sims/ListFileBlocks.h"
+#include "formats/sims/SeriesFolder.h"
 #include "formats/sims/TRIFTFile.h"
 
 #include "convert/ConvertPaths.h"
@@ -21,6 +22,7 @@ constexpr int kSpcMaxPoints = 20000000;
 constexpr int kSpcMaxSubfiles = 4194304;
 constexpr std::size_t kSpcHeader = 512;
 constexpr std::size_t kSpcSubHeader = 32;
+constexpr std::size_t kKgcMaxFiles = 2000;
 
 struct SpcHeader {
     std::uint8_t flags = 0;
@@ -28,6 +30,7 @@ struct SpcHeader {
     int points = 0;
     double first_x = 0.0, last_x = 0.0;
     int subfiles = 0;
+    std::uint32_t date_stamp = 0;
     int x_type = 0, y_type = 0;
     std::string memo, resolution, x_label, y_label;
     std::vector<double> x;
@@ -59,6 +62,7 @@ bool ReadSpcHeader(qx::CByteReader& in, SpcHeader& h)
     bits = qx::LoadUInt64(b + 16, false);
     std::memcpy(&h.last_x, &bits, 8);
     h.subfiles = static_cast<std::int32_t>(qx::LoadUInt32(b + 24, false));
+    h.date_stamp = qx::LoadUInt32(b + 32, false);
     h.x_type = b[28];
     h.y_type = b[29];
     h.resolution = SpcText(b + 36, 8);
@@ -324,4 +328,64 @@ int CTRIFTFile::ReadSpcTimeSpectrum(const unsigned char* data, std::size_t size,
         y[i] = qx::LoadUInt16(p + 2 * i, false);
     block.AddCommentLine(qx::Format("Time resolution %lg", resolution));
     return CVamasExp::WriteFile(output, header, 1, blocks, -1);
+}
+
+int CTRIFTFile::ConvertKgc(std::string& path)
+{
+    CVamasExp header;
+    header.SetExperimentalVariable("Data Set", kUnitsDimensionless);
+    header.AddExperimentalVariable("Date Stamp", kUnitsDimensionless);
+    header.AddCommentLine("Conversion string = " + path);
+    std::vector<sims::SeriesFile> files;
+    if (!sims::ListSeriesFiles(path, ".SPC", kKgcMaxFiles, files) || files.empty())
+        return 0;
+    std::vector<CVamasBlock> blocks(files.size());
+    for (std::size_t l = 0; l < files.size(); ++l) {
+        if (!LoadSpcBlock(files[l].path, header, blocks, static_cast<int>(l))) {
+            qx::Desktop().Message("Failed to write VAMAS file");
+            return 0;
+        }
+    }
+    path = sims::ProfileOutputPath(path, ".kgc");
+    return CVamasExp::WriteFile(path, header, static_cast<int>(blocks.size()), blocks, -1);
+}
+
+int CTRIFTFile::LoadSpcBlock(const std::string& path, CVamasExp&, std::vector<CVamasBlock>& blocks, int index)
+{
+    std::string bytes;
+    if (path.empty() || !sims::ReadWholeFile(path, bytes)) {
+        qx::Desktop().Message("Cannot open file : " + path);
+        return 0;
+    }
+    int result = 0;
+    try {
+        result = ReadSpcBlock(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), blocks, index);
+    } catch (const std::exception&) {
+        qx::Desktop().Message("System : Standard library error");
+        return 0;
+    }
+    if (!result)
+        qx::Desktop().Message("Failed to write VAMAS file");
+    return result;
+}
+
+int CTRIFTFile::ReadSpcBlock(const unsigned char* data, std::size_t size, std::vector<CVamasBlock>& blocks, int index)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= blocks.size())
+        return 0;
+    qx::CByteReader in(data, size);
+    SpcHeader h;
+    if (!ReadSpcHeader(in, h) || !in.Skip(kSpcSubHeader))
+        return 0;
+    CVamasBlock& block = blocks[static_cast<std::size_t>(index)];
+    InitWideBlock(block);
+    block.SetNumberOfExperimentalVariables(2);
+    block.SetExperimentalVariableValueAt(0, index);
+    block.SetExperimentalVariableValueAt(1, h.date_stamp);
+    double* y = sims::ZeroedData(block, h.points);
+    if (y == nullptr || !ReadSpcY(in, h, y))
+        return 0;
+    block.AddCommentLine(h.memo);
+    block.AddCommentLine(h.resolution);
+    return 1;
 }

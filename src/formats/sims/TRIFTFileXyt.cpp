@@ -124,6 +124,13 @@ int CTRIFTFile::ReadXytSpectrum(CEventStream& in, const std::string& output, con
     sims::InitListHeader(header, kXytTag, input);
     std::vector<CVamasBlock> blocks(1);
     InitXytBlock(blocks[0], "Wide", input);
+    if (!SumXytFile(in, blocks[0]))
+        return 0;
+    return CVamasExp::WriteFile(output, header, 1, blocks, -1);
+}
+
+int CTRIFTFile::SumXytFile(CEventStream& in, CVamasBlock& block)
+{
     XytHeader h;
     if (!ReadXytHeader(in, h))
         XytShortRead();
@@ -136,12 +143,31 @@ int CTRIFTFile::ReadXytSpectrum(CEventStream& in, const std::string& output, con
     });
     const int bins = CountTimeBins();
     if (bins > 0) {
-        double* data = sims::ZeroedData(blocks[0], bins);
+        double* data = sims::ZeroedData(block, bins);
         if (data == nullptr)
             return 0;
         std::copy(counts, counts + bins, data);
     }
-    return CVamasExp::WriteFile(output, header, 1, blocks, -1);
+    return 1;
+}
+
+int CTRIFTFile::LoadXytBlock(std::string& path, CVamasExp& header, std::vector<CVamasBlock>& blocks, int index)
+{
+    const std::string input = path;
+    return RunListEntry(path, ".vms", [&](CEventStream& in, const std::string&) {
+        return ReadXytBlock(in, header, blocks, index, input);
+    });
+}
+
+int CTRIFTFile::ReadXytBlock(CEventStream& in, CVamasExp& header, std::vector<CVamasBlock>& blocks, int index,
+                             const std::string& path)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= blocks.size())
+        return 0;
+    CVamasBlock& block = blocks[static_cast<std::size_t>(index)];
+    InitWideBlock(block);
+    header.SetExperimentIdentifier(std::string(kXytTag) + path);
+    return SumXytFile(in, block);
 }
 
 int CTRIFTFile::ReadXytRegionImages(CEventStream& in, const std::string& output, const std::string& input,

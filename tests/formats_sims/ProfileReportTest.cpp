@@ -1,0 +1,266 @@
+// Profile reports over a folder of spectrum tables: the source file's
+// peak model refitted on every file, the profiles and the four reports;
+// the same from the files' own components and refitted in place; and the
+// folder merges and the logged sum of spectrum tables.
+#include "formats_sims/SimsFixtures.h"
+#include "formats/sims/TRIFTFile.h"
+
+#include "app/QuorXPSApp.h"
+#include "convert/ConvertPaths.h"
+#include "platform/StringUtil.h"
+#include "platform/headless/HeadlessDesktop.h"
+#include "vamas/VamasFile.h"
+#include "vamas/VamasTestSupport.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using simstest::Values;
+
+// "mass channel intensity" rows, masses 1e-4 (i + 10)^2: Gaussian peaks
+// at 12 and 27 u of height 1000 `scale` on a background of 2.
+std::string PeakTable(double scale)
+{
+    std::string text = "mass channel intensity\n";
+    for (int i = 0; i < 600; ++i) {
+        const double m = 1e-4 * (i + 10) * (i + 10);
+        double y = 2.0;
+        for (double centre : {12.0, 27.0})
+            y += 1000.0 * scale * std::exp(-0.5 * (m - centre) * (m - centre) / (0.08 * 0.08));
+        text += qx::Format("%.6f %d %.3f\n", m, i, y);
+    }
+    return text;
+}
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+std::vector<std::vector<std::string>> TabRows(const std::string& text)
+{
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        EXPECT_TRUE(!line.empty() && line.back() == '\t') << line;
+        std::vector<std::string> row;
+        std::istringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, '\t');)
+            row.push_back(cell);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+class ProfileReport : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::create_directory(dir.Path("src"));
+        const std::string ref = dir.Write("src/ref.txt", PeakTable(1.0));
+        ASSERT_EQ(CTRIFTFile().ConvertSpectrumTable(ref, 2, 0.0), 1);
+        source = convtest::ReadVamas(ref + ".vms");
+        ASSERT_NE(source, nullptr);
+        for (int b = 0; b < source->GetNumberOfBlocks(); ++b) {
+            CVamasBlock& block = *source->GetBlock(b);
+            for (auto [mass, name] : {std::pair{12.0, "C"}, std::pair{27.0, "C2H3"}}) {
+                if (block.GetBlockIdentifier() != qx::Format("%d", static_cast<int>(mass)))
+                    continue;
+                block.AddRegion(vamas_test::FitRegion(CQuantRegion::BG_LINEAR, mass - 0.5, mass + 0.5));
+                CComponent c = vamas_test::FitPeak(100.0, mass + 0.02, 0.15, 0.2);
+                c.SetName(name);
+                block.AppendComponents({c});
+            }
+        }
+        source->SetPath(ref + ".vms");
+        fs::create_directory(dir.Path("s"));
+        dir.Write("s/run1.txt", PeakTable(1.0));
+        dir.Write("s/run10.txt", PeakTable(3.0));
+        dir.Write("s/Run2.TXT", PeakTable(2.0));
+        dir.Write("s/other.ion", "not read: the folder has tables");
+    }
+    CQuorXPSApp app;  // line shapes and fit settings
+    qx::CHeadlessDesktopScope desktop;
+    qxtest::CTempDir dir;
+    std::unique_ptr<CVamasFile> source;
+};
+
+TEST_F(ProfileReport, FromTablesThenComponentsAndRefitted)
+{
+    std::string path = dir.Path("s/run.amu");
+    ASSERT_NE(CTRIFTFile().ProfileReportFromFiles(path, source.get()), 0);
+    EXPECT_EQ(path, dir.Path("s/run.vms"));
+    EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"Process 3 Files\nContinue?"});
+    EXPECT_TRUE(fs::exists(dir.Path("s/Run2.TXT.vms")));
+    auto profile = convtest::ReadVamas(path);
+    ASSERT_NE(profile, nullptr);
+    ASSERT_EQ(profile->GetNumberOfBlocks(), 2);
+    std::vector<std::vector<double>> counts;
+    for (int k = 0; k < 2; ++k) {
+        const CVamasBlock& block = *profile->GetBlock(k);
+        EXPECT_EQ(block.GetBlockIdentifier(), k == 0 ? "C" : "C2H3");
+        EXPECT_EQ(block.GetAbscissaLabel(), "File Index");
+        counts.push_back(Values(block, 0));
+        const std::vector<double> mass = Values(block, 1);
+        ASSERT_EQ(counts.back().size(), 3u);
+        ASSERT_EQ(mass.size(), 3u);
+        // Files in the order run1, run10, Run2: scales 1, 3, 2.
+        EXPECT_NEAR(counts[k][1] / counts[k][0], 3.0, 0.1);
+        EXPECT_NEAR(counts[k][2] / counts[k][0], 2.0, 0.1);
+        for (double m : mass)
+            EXPECT_NEAR(m, k == 0 ? 12.0 : 27.0, 0.05);
+        for (double fit : Values(block, 2))
+            EXPECT_GT(fit, 0.0);
+    }
+
+    const std::string header = ReadText(dir.Path("s/run.amu_header.tab"));
+    const std::string expected_start = "Report Generated Using Source File:\n" + source->GetFileName() +
+                                       "\n\nColumn Headings\n===============\n/run1.txt:Mass\t/run1.txt:Intensity\t"
+                                       "/run10.txt:Mass\t/run10.txt:Intensity\t/run2.txt:Mass\t/run2.txt:Intensity\t\n\n"
+                                       "Peak Assignments\tGoodness of Fit\n================\t===============\n"
+                                       "\t/run1.txt\t/run10.txt\t/run2.txt\t\n\nC\t";
+    EXPECT_EQ(header.substr(0, expected_start.size()), expected_start);
+    const auto intensity = TabRows(ReadText(dir.Path("s/run.amu_intensity.tab")));
+    const auto report = TabRows(ReadText(dir.Path("s/run.amu_report.tab")));
+    const auto norm = TabRows(ReadText(dir.Path("s/run.amu_norm.tab")));
+    ASSERT_EQ(intensity.size(), 2u);
+    ASSERT_EQ(report.size(), 2u);
+    ASSERT_EQ(norm.size(), 2u);
+    for (std::size_t k = 0; k < 2; ++k) {
+        ASSERT_EQ(intensity[k].size(), 3u);
+        ASSERT_EQ(report[k].size(), 6u);
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(intensity[k][i], qx::Format("%.6e", counts[k][i]));
+            EXPECT_EQ(report[k][2 * i + 1], intensity[k][i]);
+            // Normalised by the file's total counts: the same total for both rows.
+            const double total_0 = counts[0][i] / std::stod(norm[0][i]);
+            EXPECT_NEAR(counts[k][i] / std::stod(norm[k][i]), total_0, 1e-5 * total_0);
+        }
+    }
+
+    // The files' own components, from copies of the per-file outputs.
+    fs::create_directory(dir.Path("t"));
+    for (const char* name : {"run1.txt.vms", "run10.txt.vms", "Run2.TXT.vms"})
+        fs::copy_file(dir.Path(std::string("s/") + name), dir.Path(std::string("t/") + name));
+    fs::copy_file(dir.Path("t/run1.txt.vms"), dir.Path("t/keep.sum.vms"));
+    desktop->Clear();
+    path = dir.Path("t/run.vfc");
+    ASSERT_NE(CTRIFTFile().ProfileReportFromComponents(path), 0);
+    EXPECT_EQ(path, dir.Path("t/run.vms"));
+    auto own = convtest::ReadVamas(path);
+    ASSERT_NE(own, nullptr);
+    ASSERT_EQ(own->GetNumberOfBlocks(), 2);
+    for (int k = 0; k < 2; ++k) {
+        const std::vector<double> v = Values(*own->GetBlock(k), 0);
+        ASSERT_EQ(v.size(), 3u);
+        for (std::size_t i = 0; i < 3; ++i)
+            EXPECT_NEAR(v[i], counts[static_cast<std::size_t>(k)][i], 1e-6 * counts[static_cast<std::size_t>(k)][i]);
+    }
+    EXPECT_EQ(ReadText(dir.Path("t/run.vfc_header.tab")).rfind("Report Generated based on Components in File:\n" +
+                                                                   qx::ToLower(dir.Path("t/run1.txt.vms")) + "\n",
+                                                               0),
+              0u);
+
+    // Refitted in place: the profile's name is taken by no file it rewrote.
+    desktop->Clear();
+    fs::remove(dir.Path("t/run.vms"));
+    path = dir.Path("t/run.fit");
+    ASSERT_NE(CTRIFTFile().ProfileReportFromRefittedFiles(path, source.get()), 0);
+    EXPECT_EQ(path, dir.Path("t/run.vms"));
+    auto refitted = convtest::ReadVamas(path);
+    ASSERT_NE(refitted, nullptr);
+    EXPECT_NEAR(Values(*refitted->GetBlock(1), 0)[1], counts[1][1], 0.02 * counts[1][1]);
+}
+
+TEST_F(ProfileReport, RefusalsLeaveNoFiles)
+{
+    // No at the prompt: nothing written, no report emptied.
+    dir.Write("s/run.amu_report.tab", "old");
+    desktop->QueueAnswer(qx::MsgAnswer::No);
+    std::string path = dir.Path("s/run.amu");
+    EXPECT_EQ(CTRIFTFile().ProfileReportFromFiles(path, source.get()), 0);
+    EXPECT_EQ(path, dir.Path("s/run.amu"));
+    EXPECT_EQ(ReadText(dir.Path("s/run.amu_report.tab")), "old");
+    EXPECT_FALSE(fs::exists(dir.Path("s/run.vms")));
+    EXPECT_FALSE(fs::exists(dir.Path("s/run1.txt.vms")));
+
+    // A file whose unit masses differ from the source's fails the pairing.
+    dir.Write("s/run3.txt", "mass channel intensity\n40.1 0 5\n40.2 1 6\n40.3 2 7\n40.4 3 8\n40.5 4 9\n");
+    path = dir.Path("s/run.amu");
+    EXPECT_EQ(CTRIFTFile().ProfileReportFromFiles(path, source.get()), 0);
+    EXPECT_FALSE(fs::exists(dir.Path("s/run.vms")));
+
+    // An empty folder: the components run asks nothing.
+    fs::create_directory(dir.Path("e"));
+    desktop->Clear();
+    path = dir.Path("e/run.vfc");
+    EXPECT_EQ(CTRIFTFile().ProfileReportFromComponents(path), 0);
+    EXPECT_TRUE(desktop->Messages().empty());
+}
+
+TEST_F(ProfileReport, FolderMergesAndLoggedSum)
+{
+    std::unique_ptr<CVamasFile> merged;
+    std::string merged_path;
+    const CTRIFTFile::MergedDocumentHost host = [&](std::unique_ptr<CVamasFile> file, const std::string& p) {
+        merged = std::move(file);
+        merged_path = p;
+        return true;
+    };
+    std::string path = dir.Path("s/b.ion");
+    ASSERT_EQ(CTRIFTFile().ConvertMergeIonFolder(path, 0, host), 1);
+    EXPECT_EQ(path, dir.Path("s/b.ion_spectra.vms"));
+    EXPECT_EQ(merged_path, path);
+    ASSERT_NE(merged, nullptr);
+    EXPECT_EQ(merged->GetNumberOfBlocks(), 3);
+    EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"Process 3 Files\nContinue?"});
+
+    // The logged sum: one bad table is logged, the others summed by mass.
+    dir.Write("s/zbad.txt", "channel,mass,counts\n0,0.5,10\n");
+    desktop->Clear();
+    path = dir.Path("s/x.sum");
+    ASSERT_EQ(CTRIFTFile().ConvertMergeFolderLogged(path), 1);
+    EXPECT_EQ(path, dir.Path("s/x.sum.vms"));
+    EXPECT_EQ(desktop->Messages(), (std::vector<std::string>{"Process 4 Files\nContinue?", "Failed to write VAMAS file",
+                                                             "Conversion failed for 1 files."}));
+    EXPECT_EQ(ReadText(dir.Path("s/x.sum.log")),
+              "Log of Files that Failed during Conversion\n==========================================\n\nzbad.txt.vms\n");
+    auto sum = convtest::ReadVamas(path);
+    ASSERT_NE(sum, nullptr);
+    // Each mass the sum of that mass's blocks of the three good files.
+    std::vector<double> expected;
+    int blocks = -1;
+    for (const char* name : {"s/run1.txt.vms", "s/run10.txt.vms", "s/Run2.TXT.vms"}) {
+        auto one = convtest::ReadVamas(dir.Path(name));
+        ASSERT_NE(one, nullptr);
+        blocks = one->GetNumberOfBlocks();
+        const std::vector<double> v = Values(*one->GetBlock(11));
+        expected.resize(v.size(), 0.0);
+        for (std::size_t i = 0; i < v.size(); ++i)
+            expected[i] += v[i];
+    }
+    ASSERT_EQ(sum->GetNumberOfBlocks(), blocks);
+    const std::vector<double> total = Values(*sum->GetBlock(11));
+    ASSERT_EQ(total.size(), expected.size());
+    for (std::size_t i = 0; i < total.size(); ++i)
+        EXPECT_NEAR(total[i], expected[i], 1e-9 * std::fabs(expected[i]) + 1e-9) << i;
+    EXPECT_EQ(sum->GetBlock(0)->GetSampleIdentifier(), "/s");
+
+    // A failing file stops a merge: message, no document.
+    merged.reset();
+    desktop->Clear();
+    path = dir.Path("s/b.ion");
+    EXPECT_EQ(CTRIFTFile().ConvertMergeIonFolder(path, 0, host), 0);
+    EXPECT_EQ(merged, nullptr);
+    EXPECT_EQ(desktop->Messages().back(), "Conversion failed for 1 files.");
+}
+
+}  // namespace

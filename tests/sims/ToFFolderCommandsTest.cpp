@@ -1,0 +1,151 @@
+// The view's "Profile from Files" and folder commands in the running shell
+// with the shell's own readers: a folder of ".xyt" files turned into a peak
+// profile, a merged LUT-spectra document and a merged image document; and
+// the list-file commands on an SAI list directory. The same files and the
+// expected sums: tests/tools/sims_series_reference.py.
+#include "app_sims/ShellFixture.h"
+#include "formats/sims/ImageLookUpRaster.h"
+#include "formats/sims/TRIFTFile.h"
+#include "formats_sims/SimsFixtures.h"
+#include "pages/elements/MSThresholdDlg.h"
+#include "platform/headless/DialogDriver.h"
+#include "vamas/VamasFile.h"
+#include "view/QuorXPSView.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// 5 ions per pixel and peak (t - 1, t, t + 1 as 1, 3, 1) at C, O and Si
+// (time bins 100 sqrt(m)), `scale` times.
+std::string SeriesXyt(int scale)
+{
+    std::string out = simstest::XytHeader(1034, 4, true);
+    for (int p = 0; p < 16; ++p) {
+        std::vector<std::uint32_t> ions;
+        for (int t : {346, 400, 529})
+            for (int k = 0; k < scale; ++k)
+                for (int d : {-1, 0, 0, 0, 1})
+                    ions.push_back(static_cast<std::uint32_t>(t + d));
+        simstest::PutU32(out, static_cast<std::uint32_t>(ions.size()));
+        for (std::uint32_t t : ions)
+            simstest::PutU32(out, t);
+    }
+    return out;
+}
+
+class ToFFolderCommands : public app_sims_test::ShellFixture {
+protected:
+    bool Route(int id)
+    {
+        Activate(0);
+        FocusSpectrumView();
+        return Main().RouteCommand(id);
+    }
+    CVamasFile* LastFile() { return Doc(DocumentCount() - 1)->GetVamasFile(); }
+};
+
+TEST_F(ToFFolderCommands, ProfileLutSpectraAndImagesOfAnXytFolder)
+{
+    fs::create_directory(m_dir.Path("series"));
+    for (int i = 1; i <= 3; ++i)
+        m_dir.Write("series/Run" + std::to_string(i) + ".xyt", SeriesXyt(i));
+    // The source: the sum spectrum of a series file with calibration regions.
+    std::string source = m_dir.Write("source.xyt", SeriesXyt(1));
+    ASSERT_EQ(CTRIFTFile().ConvertXyt(source), 1);
+    {
+        CVamasFile file;
+        ASSERT_NE(file.Read(source, 0), 0);
+        CVamasBlock& block = *file.GetBlock(0);
+        simstest::AddRegion(block, "C", 340, 352);
+        simstest::AddRegion(block, "O", 394, 406);
+        simstest::AddRegion(block, "Si", 523, 535);
+        ASSERT_NE(file.Write(source), 0);
+    }
+    ASSERT_TRUE(Start({source}));
+    FocusSpectrumView();
+    for (int id : {32941, 32943, 32944})
+        EXPECT_TRUE(Main().UpdateCommand(id).IsEnabled()) << id;
+
+    m_desktop.QueueOpenFiles({m_dir.Path("series/Run2.xyt")});
+    m_desktop.QueueDialog([](qx::CDialogDriver& d) {
+        d.SetText(CMSThresholdDlg::kThreshold, "10");
+        d.Click(qx::IDOK);
+    });
+    ASSERT_TRUE(Route(32941));
+    ASSERT_EQ(DocumentCount(), 2);
+    EXPECT_EQ(LastFile()->GetFileName(), m_dir.Path("series/Run2.xyt_profile.vms"));
+    ASSERT_EQ(LastFile()->GetNumberOfBlocks(), 3);
+    const std::vector<double> c = simstest::Values(*LastFile()->GetBlock(0));
+    ASSERT_EQ(c.size(), 3u);
+    EXPECT_NEAR(c[1] / c[0], 2.0, 0.2);
+    EXPECT_NEAR(c[2] / c[0], 3.0, 0.3);
+
+    ImageLookUpRaster raster{4, 4, std::vector<int>(16, 0)};
+    SetImageLookUpRaster(&raster);
+    m_desktop.QueueOpenFiles({m_dir.Path("series/Run1.xyt")});
+    ASSERT_TRUE(Route(32943));
+    SetImageLookUpRaster(nullptr);
+    ASSERT_EQ(DocumentCount(), 3);
+    EXPECT_EQ(LastFile()->GetFileName(), m_dir.Path("series/Run1.xyt.vms"));
+    EXPECT_EQ(Doc(2)->GetPathName(), m_dir.Path("series/Run1.xyt.vms"));
+    ASSERT_EQ(LastFile()->GetNumberOfBlocks(), 3);
+    EXPECT_EQ(simstest::Values(*LastFile()->GetBlock(2))[346], 16 * 3 * 3.0);
+    EXPECT_TRUE(fs::exists(m_dir.Path("series/Run1.xyt.vms")));
+
+    m_desktop.QueueOpenFiles({m_dir.Path("series/Run3.xyt")});
+    ASSERT_TRUE(Route(32944));
+    ASSERT_EQ(DocumentCount(), 4);
+    EXPECT_EQ(LastFile()->GetFileName(), m_dir.Path("series/Run3.xyt.vms"));
+    // Three regions per file; image "O" of Run2: 2 x 5 ions a pixel.
+    ASSERT_EQ(LastFile()->GetNumberOfBlocks(), 9);
+    EXPECT_EQ(simstest::Values(*LastFile()->GetBlock(4)), std::vector<double>(16, 10.0));
+    EXPECT_EQ(m_desktop.WaitCursorDepth(), 0);
+}
+
+// The view's list-file commands on a converted SAI list directory: the
+// images and the profile read the directory named in the identifier again.
+TEST_F(ToFFolderCommands, SaiListDirectoryImagesAndProfile)
+{
+    // Depths 0 to 2 of four images (rows) of four pixels; pixel p has
+    // p + 1 ions at time bin 3 and one at time bin 5.
+    for (int d = 0; d < 3; ++d) {
+        fs::create_directories(m_dir.Path("scan/Depth" + std::to_string(d)));
+        for (int row = 0; row < 4; ++row) {
+            std::vector<std::vector<simstest::Event>> pixels(4);
+            for (int c = 0; c < 4; ++c)
+                pixels[static_cast<std::size_t>(c)] = {{3, static_cast<std::uint16_t>(4 * row + c + 1)}, {5, 1}};
+            std::ofstream(m_dir.Path("scan/Depth" + std::to_string(d) + "/Image" + std::to_string(row + 1) + ".xtspc"),
+                          std::ios::binary)
+                << simstest::Xtspc(pixels);
+        }
+    }
+    std::string path = m_dir.Write("scan/run.xtp", "");
+    ASSERT_EQ(CTRIFTFile().ConvertXtp(path), 1);
+    {
+        CVamasFile file;
+        ASSERT_NE(file.Read(path, 0), 0);
+        simstest::AddRegion(*file.GetBlock(0), "low", 2, 4);
+        ASSERT_NE(file.Write(path), 0);
+    }
+    ASSERT_TRUE(Start({path}));
+    ASSERT_TRUE(Route(32936));
+    ASSERT_EQ(DocumentCount(), 2);
+    EXPECT_EQ(LastFile()->GetFileName(), m_dir.Path("scan/Wide_image.vms"));
+    std::vector<double> image(16);
+    for (int p = 0; p < 16; ++p)
+        image[static_cast<std::size_t>(p)] = 3.0 * (p + 1);
+    EXPECT_EQ(simstest::Values(*LastFile()->GetBlock(0)), image);
+
+    ASSERT_TRUE(Route(32938));
+    ASSERT_EQ(DocumentCount(), 3);
+    const std::vector<double> profile = simstest::Values(*LastFile()->GetBlock(0));
+    EXPECT_EQ(profile, std::vector<double>(3, 136.0));
+}
+
+}  // namespace
