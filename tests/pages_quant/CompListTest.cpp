@@ -276,6 +276,44 @@ TEST_F(CompListFixture, NameAndLineShapeRows)
         EXPECT_EQ(Comp(i).GetLineShapeText(), Comp(0).GetLineShapeText()) << i;
 }
 
+TEST_F(CompListFixture, RightButtonSwitchesHowTheTileShowsComponents)
+{
+    CTileDisplay& tile = context.tile;
+    const auto right_click = [this](int row) {
+        const qx::CRect r = list.GetSubItemRect(row, 0);
+        list.Click(r.CenterPoint(), qx::ListMouse::RightDown);
+    };
+    const auto flags = [&tile] {
+        return std::vector<int>{tile.m_colour_with_comp_index, tile.m_combine_components, tile.m_fill_combined_components};
+    };
+    right_click(0);
+    EXPECT_EQ(flags(), (std::vector<int>{1, 1, 1})) << "Name: all on";
+    right_click(0);
+    EXPECT_EQ(flags(), (std::vector<int>{0, 0, 0})) << "Name: all off";
+    right_click(10);
+    EXPECT_EQ(flags(), (std::vector<int>{1, 0, 0})) << "Comp Index: colour by index";
+    tile.m_combine_components = 1;
+    right_click(10);
+    EXPECT_EQ(flags(), (std::vector<int>{0, 0, 0})) << "clearing the colouring clears the combining";
+    const int repaints = context.repaints;
+    right_click(3);
+    EXPECT_EQ(flags(), (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(context.repaints, repaints) << "other rows change nothing";
+
+    // A left click on the Name label asks to label every component.
+    tile.m_draw_comp_labels = 0;
+    desktop->QueueAnswer(qx::MsgAnswer::No);
+    list.Click(list.GetSubItemRect(0, 0).CenterPoint(), qx::ListMouse::LeftDown);
+    EXPECT_EQ(desktop->Messages().back(), "Display ALL Component Name Labels?");
+    EXPECT_EQ(Comp(0).IsMarked(), 0);
+    desktop->QueueAnswer(qx::MsgAnswer::Yes);
+    list.Click(list.GetSubItemRect(0, 0).CenterPoint(), qx::ListMouse::LeftDown);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(Comp(i).IsMarked(), 1);
+    EXPECT_EQ(tile.m_draw_comp_labels, 1);
+    EXPECT_EQ(context.defaults_taken, 1);
+}
+
 TEST_F(CompListFixture, CopyCurrentTakesItsDependants)
 {
     Commit(8, 2, "B + 1");

@@ -2,6 +2,8 @@
 // the worker, the background fits, paste replace and the Monte Carlo command.
 #include "QuantPagesTestSupport.h"
 
+#include "browser/dialogs/CopyVamasBlocksDlg.h"
+#include "pages/quant/MCErrorMatrixDlg.h"
 #include "pages/quant/QuantifyDlg.h"
 #include "platform/ListCtrl.h"
 #include "processing/Processing.h"
@@ -113,19 +115,47 @@ TEST_F(ComponentPageFixture, CopyAndFitRefitsTheOtherBlocksOfTheTile)
     }
 }
 
-TEST_F(ComponentPageFixture, MonteCarloRunsReplicaByReplicaOnTheWorker)
+TEST_F(ComponentPageFixture, CopiesToListedBlocksShowTheirPurpose)
 {
-    int shown = 0;
-    Page().GetServices().show_monte_carlo = [&shown](CProcessing& engine, CVamasBlock&) {
-        int dimension = 0;
-        const double* matrix = nullptr;
-        EXPECT_TRUE(engine.GetMonteCarloDeviations(dimension, matrix));
-        EXPECT_EQ(dimension, 3);
-        ++shown;
-    };
+    for (const auto& [button, purpose] :
+         {std::pair{int(CComponentPage::IDC_COPY_NAMES), "Copy Component Names to Listed Blocks"},
+          std::pair{int(CComponentPage::IDC_COPY_TAGS), "Copy Region and Component TAGs to Listed Blocks"},
+          std::pair{int(CComponentPage::IDC_COPY_RSFS), "Copy Component RSFs to Listed Blocks"}}) {
+        std::string shown;
+        desktop->QueueDialog([&shown](qx::CDialogDriver& d) {
+            shown = CCopyVamasBlocksDlg::ActionCaption(static_cast<CCopyVamasBlocksDlg&>(d.Dialog()).m_action_row);
+            d.Click(qx::IDOK);
+        });
+        Page().UserClick(button);
+        EXPECT_EQ(shown, purpose);
+    }
+}
+
+TEST_F(ComponentPageFixture, MonteCarloOpensTheResultsDocumentAndBothTables)
+{
+    Block().SetBlockIdentifier("Cu2p.dat");
     Page().UserClick(CComponentPage::IDC_MONTE_CARLO);
     EXPECT_EQ(context.worker_items, 200);
-    EXPECT_EQ(shown, 1);
+    ASSERT_TRUE(context.opened);
+    EXPECT_EQ(context.opened_name, "Cu2p_MC_Simulations");
+    EXPECT_EQ(context.opened->GetNumberOfBlocks(), 1 + 3 + 3 + 1);
+    EXPECT_EQ(Block().GetComponent(0)->GetPercentConcStdev(), 0.0) << "one component holds all of it";
+    double area_sd = 0.0, position_sd = 0.0, fwhm_sd = 0.0;
+    Block().GetComponent(0)->GetParameterErrors(area_sd, position_sd, fwhm_sd);
+    EXPECT_GT(area_sd, 0.0);
+    EXPECT_GT(position_sd, 0.0);
+
+    CMonteCarloDlg* table = Page().GetMonteCarloWindow();
+    CMCErrorMatrixDlg* matrix = Page().GetErrorMatrixWindow();
+    ASSERT_TRUE(table && matrix);
+    EXPECT_TRUE(table->HasWindow());
+    EXPECT_EQ(table->GetCaption(), "Monte Carlo Simulation Results");
+    EXPECT_EQ(table->m_table.GetRowCount(), 200);
+    EXPECT_EQ(matrix->GetCaption(), "Monte Carlo Error Matrix");
+    EXPECT_EQ(matrix->m_table.GetRowCount(), 3);
+
+    Page().UserClick(CComponentPage::IDC_MONTE_CARLO);
+    EXPECT_NE(Page().GetMonteCarloWindow(), nullptr) << "a second run replaces the windows";
 }
 
 }  // namespace

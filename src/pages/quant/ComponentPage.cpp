@@ -1,7 +1,9 @@
 #include "pages/quant/ComponentPage.h"
 
+#include "pages/quant/MCErrorMatrixDlg.h"
 #include "pages/quant/QuantContext.h"
 #include "pages/quant/QuantPrompts.h"
+#include "pages/sims/SimsSelectionCopy.h"
 #include "processing/Processing.h"
 #include "platform/DataExchange.h"
 #include "platform/DesktopServices.h"
@@ -76,19 +78,16 @@ CComponentPage::CComponentPage(IQuantContext* context) : CPropertyPage(143, "Com
     struct CopyCommand {
         int id;
         int action;
-        const char* purpose;
     };
     static const CopyCommand kCopies[] = {
-        {IDC_COPY_NAMES, 2, "Copy Component Names to Listed Blocks"},
-        {IDC_COPY_TAGS, 5, "Copy Region and Component TAGs to Listed Blocks"},
-        {IDC_COPY_RSFS, 6, "Copy Component RSFs to Listed Blocks"},
+        {IDC_COPY_NAMES, 2},
+        {IDC_COPY_TAGS, 5},
+        {IDC_COPY_RSFS, 6},
     };
     for (const CopyCommand& copy : kCopies) {
-        OnClicked(copy.id, block_command([this, copy](CVamasBlock&) {
-                      if (m_services.copy_to_selection) {
-                          m_services.copy_to_selection(copy.action, copy.purpose);
-                          m_context->SetModified();
-                      }
+        OnClicked(copy.id, block_command([this, copy](CVamasBlock& block) {
+                      if (CSimsSelectionCopy::Run(block, {&block}, copy.action) > 0)
+                          m_context->InvalidateView(true);
                   }));
     }
     OnClicked(IDC_STORE, block_command([this](CVamasBlock& block) {
@@ -328,9 +327,41 @@ void CComponentPage::OnMonteCarlo()
         return;
     m_context->RunWorker(engine.GetNumberOfSimulations(), [&engine](int) { engine.MonteCarloReplica(); });
     engine.EndMonteCarlo(nullptr);
-    int dimension = 0;
+    int completed = 0, columns = 0, rows = 0, dimension = 0;
+    const double* table = nullptr;
     const double* matrix = nullptr;
-    if (engine.GetMonteCarloDeviations(dimension, matrix) && m_services.show_monte_carlo)
-        m_services.show_monte_carlo(engine, *block);
+    if (engine.GetMonteCarloTable(completed, columns, rows, table) &&
+        engine.GetMonteCarloDeviations(dimension, matrix)) {
+        std::unique_ptr<CVamasFile> results;
+        if (CProcessing::AnalyseMonteCarloComponents(columns, completed, table, block, &results) && results) {
+            m_context->OpenNewDocument(std::move(results),
+                                       CProcessing::MonteCarloDocumentName(block->GetBlockIdentifier()));
+        }
+        m_context->SetModified();
+        CloseMonteCarloWindows();
+        m_monte_carlo_window = std::make_unique<CMonteCarloDlg>(block, columns, completed, table);
+        if (!m_monte_carlo_window->Create()) {
+            m_monte_carlo_window.reset();
+        } else {
+            m_error_matrix_window = std::make_unique<CMCErrorMatrixDlg>(block, dimension, matrix);
+            if (!m_error_matrix_window->Create())
+                m_error_matrix_window.reset();
+        }
+    }
     RefreshFromActiveBlock();
+}
+
+void CComponentPage::CloseMonteCarloWindows()
+{
+    for (CResultsTableDlg* window :
+         {static_cast<CResultsTableDlg*>(m_monte_carlo_window.get()), static_cast<CResultsTableDlg*>(m_error_matrix_window.get())})
+        if (window && window->HasWindow())
+            window->DestroyWindow();
+    m_monte_carlo_window.reset();
+    m_error_matrix_window.reset();
+}
+
+CComponentPage::~CComponentPage()
+{
+    CloseMonteCarloWindows();
 }
