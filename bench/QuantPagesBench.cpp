@@ -11,6 +11,7 @@
 #include "pages/quant/ComponentPage.h"
 #include "pages/quant/QuantContext.h"
 #include "display/BlockTransform.h"
+#include "platform/headless/HeadlessDesktop.h"
 #include "processing/Processing.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
@@ -173,6 +174,7 @@ BENCHMARK(BM_BareFits)->Unit(benchmark::kSecond)->Iterations(2);
 void BM_PageCopyAndFit(benchmark::State& state)
 {
     App();
+    qx::CHeadlessDesktopScope desktop;  // answers "Continue with the Fit?" with Yes
     auto file = MakeFile(kBlocks);
     CBenchContext context(file.get());
     CComponentPage page(&context);

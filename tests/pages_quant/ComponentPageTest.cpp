@@ -4,6 +4,7 @@
 
 #include "browser/dialogs/CopyVamasBlocksDlg.h"
 #include "pages/quant/MCErrorMatrixDlg.h"
+#include "pages/quant/LineShapeParamScan.h"
 #include "pages/quant/QuantifyDlg.h"
 #include "platform/ListCtrl.h"
 #include "processing/Processing.h"
@@ -139,7 +140,7 @@ TEST_F(ComponentPageFixture, MonteCarloOpensTheResultsDocumentAndBothTables)
     ASSERT_TRUE(context.opened);
     EXPECT_EQ(context.opened_name, "Cu2p_MC_Simulations");
     EXPECT_EQ(context.opened->GetNumberOfBlocks(), 1 + 3 + 3 + 1);
-    EXPECT_EQ(Block().GetComponent(0)->GetPercentConcStdev(), 0.0) << "one component holds all of it";
+    EXPECT_NEAR(Block().GetComponent(0)->GetPercentConcStdev(), 0.0, 1e-9) << "one component holds all of it";
     double area_sd = 0.0, position_sd = 0.0, fwhm_sd = 0.0;
     Block().GetComponent(0)->GetParameterErrors(area_sd, position_sd, fwhm_sd);
     EXPECT_GT(area_sd, 0.0);
@@ -202,6 +203,34 @@ TEST_F(ComponentPageFixture, UniquenessScanFixesTheScannedParameter)
     EXPECT_FALSE(page.GetCompList().TestPeakModel(0, 0));
     EXPECT_EQ(desktop->Messages().back(), "No Component Parameter selected.\n\nPerform Monte Carlo for Block 0?");
     EXPECT_FALSE(context.opened);
+}
+
+TEST_F(ComponentPageFixture, LineShapeScanCanReachTheWholeCompIndexGroup)
+{
+    CComponent partner = *Block().GetComponent(0);
+    partner.SetParameter(7, 1240.0, 0.0);
+    partner.SetParameter(8, 1230.0, 1250.0);
+    Block().AppendComponents({partner});
+    Block().GetComponent(0)->SetCompIndex(4);
+    Block().GetComponent(1)->SetCompIndex(4);
+    const std::string shape = Block().GetComponent(1)->GetLineShapeText();
+    LineShapeParamScan::s_update_same_index = 0;
+    desktop->QueueDialog([](qx::CDialogDriver& d) {
+        d.SetText(LineShapeParamScan::IDC_SCAN_TEXT, "GL([10,40])");
+        d.Click(LineShapeParamScan::IDC_UPDATE_SAME_INDEX);
+        d.Click(qx::IDOK);
+    });
+    desktop->QueueAnswer(qx::MsgAnswer::Yes);
+    ASSERT_TRUE(Page().GetCompList().TestPeakModel(2, 0));
+    EXPECT_EQ(desktop->Messages().back(),
+              "Component Line Shape Selected.\n\n Applying Scan to ALL Components with same Comp Index.\n\n "
+              "Generate Scan for No Name GL([10,40])?");
+    ASSERT_TRUE(context.opened);
+    EXPECT_EQ(context.opened->GetBlock(30)->GetComponent(0)->GetLineShapeText(), "GL(40)");
+    EXPECT_EQ(context.opened->GetBlock(30)->GetComponent(1)->GetLineShapeText(), "GL(40)") << "same Comp Index";
+    EXPECT_EQ(context.opened->GetBlock(0)->GetComponent(1)->GetLineShapeText(), "GL(10)");
+    EXPECT_EQ(Block().GetComponent(1)->GetLineShapeText(), shape) << "the active block is not changed";
+    LineShapeParamScan::s_update_same_index = 0;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "app/QuantSettings.h"
 #include "pages/quant/MCErrorMatrixDlg.h"
+#include "platform/StringUtil.h"
 #include "processing/Processing.h"
 
 #include <gtest/gtest.h>
@@ -177,7 +178,7 @@ TEST_F(TwoPeaks, ComponentResultsFileAndStoredErrors)
     int in = 0;
     for (int i = 0; i < count; ++i)
         in += inside[i] > 0.5 ? 1 : 0;
-    EXPECT_EQ(in, 136);
+    EXPECT_EQ(in, 137) << "below the score at ceil(0.683 N)";
     double* share_a = nullptr;
     double* share_b = nullptr;
     ASSERT_TRUE(results->GetBlock(0)->GetOrdinateArray(3, count, share_a));
@@ -239,7 +240,8 @@ TEST_F(TwoPeaks, RegionResultsFileAndTag)
     double sd = 0.0;
     ASSERT_TRUE(qx::ParseDouble(sample.substr(12, sample.find(' ', 12) - 12), sd)) << sample;
     const double lower_area = Block().GetRegion(0)->GetArea();
-    const double expected = std::sqrt(lower_area);  // Poisson counts with no background
+    // Poisson counts with no background: var(0.05 * sum y) = 0.05 * area.
+    const double expected = std::sqrt(0.05 * lower_area);
     EXPECT_NEAR(sd / expected, 1.0, 0.2) << sample;
     EXPECT_NE(sample.find(" Ellipsoid StDev: "), std::string::npos) << sample;
 

@@ -45,6 +45,32 @@ double FigureOfMerit(const CVamasBlock& block, int kind)
     return dof > 1e-200 ? std::sqrt(chi / dof) : chi;
 }
 
+// The scanned line shape for every other component of the scanned one's
+// Comp Index; a two-part ("SB"/"TB") shape keeps its first part when the
+// scanned text has none.
+void ShareScannedLineShape(CVamasBlock& copy, int scanned, const std::string& text)
+{
+    const CComponent* source = copy.GetComponent(scanned);
+    if (!source)
+        return;
+    const int group = source->GetCompIndex();
+    const bool two_part = text.find("SB") != std::string::npos || text.find("TB") != std::string::npos;
+    CBlockTransform transform;
+    for (int k = 0; k < copy.GetNumberOfComponents(); ++k) {
+        CComponent* other = copy.GetComponent(k);
+        if (k == scanned || other->GetCompIndex() != group)
+            continue;
+        const std::string own = other->GetLineShapeText();
+        std::string shared = text;
+        if (!two_part && (own.find("SB") != std::string::npos || own.find("TB") != std::string::npos)) {
+            const std::size_t close = own.find(')');
+            if (close != std::string::npos)
+                shared = own.substr(0, close + 1) + text;
+        }
+        other->SetFieldText(2, shared, 0, transform, false);
+    }
+}
+
 }  // namespace
 
 bool CCompList::TestCurrentCell()
@@ -80,6 +106,7 @@ bool CCompList::TestPeakModel(int row, int component_index)
     }
 
     TestMode mode = ModeOfRow(row);
+    bool update_all = false;
     std::string parameter = "Unknown", name = "Unknown", scan_text, prefix, suffix;
     double lower = 0.0, upper = 0.0;
     const CComponent* component = block->GetComponent(component_index);
@@ -98,6 +125,7 @@ bool CCompList::TestPeakModel(int row, int component_index)
             prefix = scan_text.substr(0, scan_text.find('['));
             suffix = scan_text.substr(scan_text.find(']') + 1);
             parameter = scan_text;
+            update_all = LineShapeParamScan::s_update_same_index != 0;
             break;
         }
         case TestMode::Area:
@@ -126,8 +154,10 @@ bool CCompList::TestPeakModel(int row, int component_index)
     if (mode == TestMode::MonteCarlo)
         question = "No Component Parameter selected.\n\nPerform Monte Carlo for " + name + "?";
     else if (mode == TestMode::LineShape)
-        question = "Component Line Shape Selected.\n\n Scan Selected Line Shape ONLY.\n\n Generate Scan for " + name +
-                   " " + scan_text + "?";
+        question = std::string("Component Line Shape Selected.") +
+                   (update_all ? "\n\n Applying Scan to ALL Components with same Comp Index."
+                               : "\n\n Scan Selected Line Shape ONLY.") +
+                   "\n\n Generate Scan for " + name + " " + scan_text + "?";
     else
         question = "Component Parameter Selected. \n\nGenerate Uniqueness Plot for " + name + " " + parameter + "?";
     if (!quant_pages::AskYesNo(question))
@@ -185,7 +215,18 @@ bool CCompList::TestPeakModel(int row, int component_index)
                 c->SetFieldText(2, last_good, 0, transform, false);
                 copy.SetBlockIdentifier("Invalid Lineshape:" + scan_text);
             }
+            if (update_all)
+                ShareScannedLineShape(copy, component_index, last_good);
             copy.SetSampleIdentifier(scan_text);
+            if (copy.GetNumberOfComponents() == 1 && c->m_area_min == c->m_area_max &&
+                c->m_fwhm_min == c->m_fwhm_max && c->m_position_min == c->m_position_max) {
+                // A fixed lone component: the copy's data become the line shape itself.
+                std::string step_text = irregular ? "Replace by Irregular" : "Replace";
+                engine.ApplyHistoryEntry(step_text, &copy);
+                copy.SetBlockIdentifier(text);
+                copy.SetSpeciesLabel(scan_text);
+                copy.SetTransitionLabel("");
+            }
         } else if (c) {
             // The scanned parameter is fixed at the value and follows no other component.
             const int code = mode == TestMode::Area ? 3 : mode == TestMode::Fwhm ? 5 : 7;

@@ -3,6 +3,7 @@
 #include "pages/quant/MCErrorMatrixDlg.h"
 #include "pages/quant/QuantContext.h"
 #include "pages/quant/QuantPrompts.h"
+#include "platform/StringUtil.h"
 #include "pages/sims/SimsSelectionCopy.h"
 #include "processing/Processing.h"
 #include "platform/DataExchange.h"
@@ -302,16 +303,34 @@ void CComponentPage::OnCopyAndFit()
     std::vector<CVamasBlock*> targets;
     for (int index : blocks) {
         CVamasBlock* target = file->GetBlock(index);
-        if (target && target != source)
+        if (!target)
+            return;
+        if (target->GetNumberOfRegions() < 1) {
+            qx::Desktop().MessageBox("Please ensure regions are defined for ALL VAMAS blocks in Tile List.", "QuorXPS",
+                                     qx::MsgButtons::Ok, qx::MsgIcon::Warning);
+            return;
+        }
+        if (target != source)
             targets.push_back(target);
     }
-    if (targets.empty())
+    if (targets.empty() ||
+        !quant_pages::AskYesNo(qx::Format("You are about to Paste and Fit %d tiles.\n", static_cast<int>(targets.size())) +
+                               "Continue with the Fit?"))
         return;
     int failing = -1;
     source->FlattenComponentLinks(failing);
-    m_context->RunWorker(static_cast<int>(targets.size()), [source, &targets](int item) {
-        targets[static_cast<std::size_t>(item)]->PropagateFrom(source, 0, 1, 1, 1, 0, 1);
+    const std::vector<CComponent>& model = source->GetComponents();
+    m_context->RunWorker(static_cast<int>(targets.size()), [&model, &targets](int item) {
+        CVamasBlock& target = *targets[static_cast<std::size_t>(item)];
+        int target_failing = -1;
+        target.SetComponentValues(model);
+        target.FlattenComponentLinks(target_failing);
+        target.FitComponents(1, nullptr, 0, 1);
+        target.CalculateBackground(0);
+        target.CalculateRegionAreas();
+        target.CalculateComponentConcentrations();
     });
+    m_context->SetModified();
     Repaint();
     RefreshFromActiveBlock();
 }
