@@ -56,6 +56,31 @@ double* ResultVariable(CVamasBlock* block, int index, int points)
 }
 
 
+// A new result file of `blocks` blocks: experiment mode 4 ("NORM"), scan
+// mode 0; null when the blocks cannot be had.
+std::unique_ptr<CVamasFile> NewMonteCarloResultFile(int blocks)
+{
+    auto file = std::make_unique<CVamasFile>();
+    file->GetExperiment().SetExperimentMode(4);
+    file->GetExperiment().SetScanMode(0);
+    if (file->SetNumberOfBlocks(blocks) == 0)
+        return nullptr;
+    return file;
+}
+
+// The finished result file to `out`, when asked for, named `name`.
+bool HandOverMonteCarloResults(std::unique_ptr<CVamasFile> file, const std::string& name,
+                               std::unique_ptr<CVamasFile>* out)
+{
+    if (out == nullptr)
+        return true;
+    file->BuildSpectralRegionList();
+    file->SetPath(name);
+    file->RenumberBlocks();
+    *out = std::move(file);
+    return true;
+}
+
 // Flags of the replicas inside the 68.3 % region of `scores` into `flags`.
 void MarkInside(const std::vector<double>& scores, double* flags, int rows)
 {
@@ -158,10 +183,8 @@ bool CProcessing::AnalyseMonteCarloComponents(int columns, int completed, const 
     block->GetSpeciesLabel(species);
     block->GetTransitionLabel(transition);
 
-    auto file = std::make_unique<CVamasFile>();
-    file->GetExperiment().SetExperimentMode(4);
-    file->GetExperiment().SetScanMode(0);
-    if (file->SetNumberOfBlocks(c_count + params + 1) == 0)
+    std::unique_ptr<CVamasFile> file = NewMonteCarloResultFile(c_count + params + 1);
+    if (!file)
         return false;
     auto at = [table, columns](int row, int column) {
         return table[static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(column)];
@@ -273,14 +296,7 @@ bool CProcessing::AnalyseMonteCarloComponents(int columns, int completed, const 
             component->SetPercentConcStdev(best < 0 ? 0.0 : std::fabs(deviation[best]));
         }
     }
-    if (out == nullptr)
-        return true;
-    const std::string name = MonteCarloDocumentName(block->GetBlockIdentifier());
-    file->BuildSpectralRegionList();
-    file->SetPath(name);
-    file->RenumberBlocks();
-    *out = std::move(file);
-    return true;
+    return HandOverMonteCarloResults(std::move(file), MonteCarloDocumentName(block->GetBlockIdentifier()), out);
 }
 
 bool CProcessing::AnalyseMonteCarloRegions(int columns, int completed, const double* table, int dimension,
@@ -297,10 +313,8 @@ bool CProcessing::AnalyseMonteCarloRegions(int columns, int completed, const dou
     block->GetSpeciesLabel(species);
     block->GetTransitionLabel(transition);
 
-    auto file = std::make_unique<CVamasFile>();
-    file->GetExperiment().SetExperimentMode(4);
-    file->GetExperiment().SetScanMode(0);
-    if (file->SetNumberOfBlocks(2 * r_count + 1) == 0)
+    std::unique_ptr<CVamasFile> file = NewMonteCarloResultFile(2 * r_count + 1);
+    if (!file)
         return false;
     // S: the replica's area of each region over its RSF.
     std::vector<std::vector<double>> s(static_cast<size_t>(r_count), std::vector<double>(static_cast<size_t>(rows)));
@@ -422,14 +436,7 @@ bool CProcessing::AnalyseMonteCarloRegions(int columns, int completed, const dou
             block->GetRegion(r)->SetTag(qx::Format("%cStDev = %lg", '%', spread));
         }
     }
-    if (out == nullptr)
-        return true;
-    const std::string name = MonteCarloDocumentName(block->GetBlockIdentifier());
-    file->BuildSpectralRegionList();
-    file->SetPath(name);
-    file->RenumberBlocks();
-    *out = std::move(file);
-    return true;
+    return HandOverMonteCarloResults(std::move(file), MonteCarloDocumentName(block->GetBlockIdentifier()), out);
 }
 
 bool CProcessing::ComputeMonteCarloScores(CVamasFile* file, const std::vector<int>& blocks,
@@ -521,10 +528,8 @@ bool CProcessing::AnalyseMonteCarloTable(int value_count, const double* table, i
     if (static_cast<long long>(rows) * width > value_count || width > 100000)
         return false;
     const int columns = static_cast<int>(width);
-    auto file = std::make_unique<CVamasFile>();
-    file->GetExperiment().SetExperimentMode(4);
-    file->GetExperiment().SetScanMode(0);
-    if (file->SetNumberOfBlocks(columns + 1) == 0)
+    std::unique_ptr<CVamasFile> file = NewMonteCarloResultFile(columns + 1);
+    if (!file)
         return false;
     const bool named = static_cast<int>(names.size()) == columns;
     std::vector<double*> relative(static_cast<size_t>(columns));
@@ -580,20 +585,10 @@ bool CProcessing::AnalyseMonteCarloTable(int value_count, const double* table, i
     ComputeMonteCarloScores(file.get(), scored, scores);
     const bool have_scores = static_cast<int>(scores.size()) == rows;
     if (have_scores) {
-        if (!SetUpMonteCarloResultBlock(score_block, rows,
-                              {"Sorted Scores for Fitting Parameters", "Scores for Fitting Parameters"}))
+        if (!FillScoresBlock(score_block, scores, rows))
             return false;
-        double* sorted = ResultVariable(score_block, 0, rows);
-        double* ordered = ResultVariable(score_block, 1, rows);
-        if (sorted == nullptr || ordered == nullptr)
-            return false;
-        std::copy(scores.begin(), scores.end(), ordered);
-        std::copy(scores.begin(), scores.end(), sorted);
-        std::sort(sorted, sorted + rows);
-        const double threshold = MonteCarloInsideThreshold(scores);
         for (int k = 0; k < columns; ++k)
-            for (int i = 0; i < rows; ++i)
-                inside[static_cast<size_t>(k)][i] = scores[static_cast<size_t>(i)] < threshold ? 1.0 : 0.0;
+            MarkInside(scores, inside[static_cast<size_t>(k)], rows);
         for (int k = 0; k < columns; ++k) {
             int best = -1;
             for (int i = 0; i < rows; ++i)
@@ -606,11 +601,5 @@ bool CProcessing::AnalyseMonteCarloTable(int value_count, const double* table, i
                 qx::Format("Error in Parameter = %lg (68.3 Percent Criterion)", error));
         }
     }
-    if (out == nullptr)
-        return true;
-    file->BuildSpectralRegionList();
-    file->SetPath("QuorXPS_MC_Analysis");
-    file->RenumberBlocks();
-    *out = std::move(file);
-    return true;
+    return HandOverMonteCarloResults(std::move(file), "QuorXPS_MC_Analysis", out);
 }
