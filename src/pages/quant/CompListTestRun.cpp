@@ -167,8 +167,11 @@ bool CCompList::TestPeakModel(int row, int component_index)
     const double step = (upper - lower) / (n - 1);
     CVamasBlock& results = copies->m_blocks[n];
     const bool monte_carlo = mode == TestMode::MonteCarlo;
-    results.SetNumberOfCorrespondingVariables(1);
+    // On an irregular abscissa the scanned values go into a variable of their own.
+    const bool abscissa_variable = results.HasAbscissaVariable() != 0;
+    results.SetNumberOfCorrespondingVariables(abscissa_variable ? 2 : 1);
     results.InitialiseOrdinates(n);
+    results.SetActiveVariableIndex(0);
     results.SetAbscissaStart(monte_carlo ? 0.0 : lower);
     results.SetAbscissaIncrement(monte_carlo ? 1.0 : step);
     results.SetNumberOfScans(1);
@@ -184,9 +187,16 @@ bool CCompList::TestPeakModel(int row, int component_index)
     results.SetExperimentalVariableValueAt(1, 0.0);
     results.SetCorrespondingVariable(0, kind == 1 ? "RMS" : "Chi Square", kUnitsDimensionless);
     double* merit = nullptr;
+    double* scanned = nullptr;
     int points = 0;
     if (!results.GetOrdinateArray(0, points, merit) || points != n)
         return false;
+    if (abscissa_variable) {
+        results.SetAbscissaVariableIndex(1);
+        results.SetCorrespondingVariable(1, parameter, kUnitsDimensionless);
+        if (!results.GetOrdinateArray(1, points, scanned) || points != n)
+            return false;
+    }
 
     const bool envelope_noise = block->FindMonteCarloEnvelopeVariable() > 0;
     const bool irregular = file->GetExperiment().GetScanMode() == 1;
@@ -245,6 +255,8 @@ bool CCompList::TestPeakModel(int row, int component_index)
         copy.SetExperimentalVariableValueAt(0, value);
         copy.SetExperimentalVariableValueAt(1, fom);
         merit[j] = fom;
+        if (scanned)
+            scanned[j] = value;
     });
 
     std::string title = m_context->GetDocumentTitle();
