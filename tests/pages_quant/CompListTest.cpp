@@ -3,6 +3,9 @@
 // copy buffer and component creation.
 #include "QuantPagesTestSupport.h"
 
+#include "elements/ElActiveView.h"
+#include "elements/ElementLib.h"
+
 #include "pages/quant/CompList.h"
 #include "pages/quant/ComponentPage.h"
 #include "platform/ChildEdit.h"
@@ -312,6 +315,44 @@ TEST_F(CompListFixture, RightButtonSwitchesHowTheTileShowsComponents)
         EXPECT_EQ(Comp(i).IsMarked(), 1);
     EXPECT_EQ(tile.m_draw_comp_labels, 1);
     EXPECT_EQ(context.defaults_taken, 1);
+}
+
+// The spectrum view as the element library sees it: the context's file.
+struct LibraryView : CElActiveView {
+    explicit LibraryView(CVamasFile& f) : file(f) { CElActiveView::Set(this); }
+    ~LibraryView() override { CElActiveView::Set(nullptr); }
+    const CVamasBlock* GetActiveBlock() const override { return file.GetBlock(0); }
+    const CVamasFile* GetActiveFile() const override { return &file; }
+    bool GetActiveTileTransform(CBlockTransform&) const override { return false; }
+    CVamasFile& file;
+};
+
+TEST_F(CompListFixture, AtTakesOneDoubletPartnersShareOfTheLibraryRsf)
+{
+    LibraryView view(*context.file);
+    context.file->SetSourceAnalyserAngle(1e37);  // no angular correction
+    CElLibEntry line;
+    line.m_element = "Fe";
+    line.m_transition = "2p";
+    line.m_name = "Fe 2p";
+    line.m_energy = 707.0;
+    line.m_rsf = 16.5;
+    line.m_source = "Al";
+    line.m_kind = 0;
+    CElementLib& library = *app.GetElementLibrary();
+    library.m_entries = {line};
+    library.BuildIndex(std::string(), nullptr);
+    Comp(0).SetName("Fe 2p");
+    // p levels share 2 : 1; "@" gives the smaller partner's share, "@-" the larger's.
+    EXPECT_EQ(Commit(1, 0, "@"), "");
+    EXPECT_NEAR(Comp(0).m_rsf, 5.5, 1e-9);
+    EXPECT_NEAR(Comp(0).GetUncorrectedRsf(), 5.5, 1e-9);
+    EXPECT_EQ(Commit(1, 0, "@-"), "");
+    EXPECT_NEAR(Comp(0).m_rsf, 11.0, 1e-9);
+    // A name the library does not hold: the number after the prefix.
+    Comp(1).SetName("Xx 9z");
+    EXPECT_EQ(Commit(1, 1, "@2.5"), "");
+    EXPECT_NEAR(Comp(1).m_rsf, 2.5, 1e-12);
 }
 
 TEST_F(CompListFixture, CopyCurrentTakesItsDependants)
