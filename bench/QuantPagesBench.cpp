@@ -6,6 +6,8 @@
 // Blocks: 5,000 points from 0 by 0.004, ten GL(30) peaks 1.5 apart with
 // Poisson-sized noise from a fixed seed, one linear region over the peaks;
 // every fit starts from areas 15 % off, positions 0.1 and widths 10 % off.
+// The fits are compared by process CPU time (the page fits on a thread of
+// its own), which a loaded machine disturbs less than wall time.
 #include "app/QuorXPSApp.h"
 #include "fit/Component.h"
 #include "pages/quant/ComponentPage.h"
@@ -167,7 +169,7 @@ void BM_BareFits(benchmark::State& state)
     }
     state.counters["blocks"] = kBlocks - 1;
 }
-BENCHMARK(BM_BareFits)->Unit(benchmark::kSecond)->Iterations(2);
+BENCHMARK(BM_BareFits)->Unit(benchmark::kSecond)->Iterations(2)->MeasureProcessCPUTime();
 
 // The page's "Copy and Fit": block 0's model to the other 99 blocks of the
 // tile, each refitted on the worker.
@@ -182,7 +184,7 @@ void BM_PageCopyAndFit(benchmark::State& state)
         page.UserClick(CComponentPage::IDC_COPY_AND_FIT);
     state.counters["blocks"] = kBlocks - 1;
 }
-BENCHMARK(BM_PageCopyAndFit)->Unit(benchmark::kSecond)->Iterations(2);
+BENCHMARK(BM_PageCopyAndFit)->Unit(benchmark::kSecond)->Iterations(2)->MeasureProcessCPUTime();
 
 // 200 replicas of the 10-component fit of one block.
 void BM_MonteCarlo200(benchmark::State& state)
