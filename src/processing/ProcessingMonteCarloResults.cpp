@@ -11,6 +11,7 @@
 #include "vamas/VamasFile.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -55,6 +56,15 @@ double* ResultVariable(CVamasBlock* block, int index, int points)
     return values;
 }
 
+
+// The four variables of a result block; false when one cannot be had.
+bool ResultVariables(CVamasBlock* block, int points, std::array<double*, 4>& variables)
+{
+    for (int v = 0; v < 4; ++v)
+        if ((variables[static_cast<size_t>(v)] = ResultVariable(block, v, points)) == nullptr)
+            return false;
+    return true;
+}
 
 // A new result file of `blocks` blocks: experiment mode 4 ("NORM"), scan
 // mode 0; null when the blocks cannot be had.
@@ -213,12 +223,10 @@ bool CProcessing::AnalyseMonteCarloComponents(int columns, int completed, const 
             result->SetTransitionLabel(transition + " Region");
             result->SetExperimentalVariableValue(c_count > 0 ? k % (3 * c_count) : k);
         }
-        double* rel = ResultVariable(result, 0, rows);
-        double* abs = ResultVariable(result, 1, rows);
-        double* inside = ResultVariable(result, 2, rows);
-        double* norm = ResultVariable(result, 3, rows);
-        if (rel == nullptr || abs == nullptr || inside == nullptr || norm == nullptr)
+        std::array<double*, 4> variables{};
+        if (!ResultVariables(result, rows, variables))
             return false;
+        auto [rel, abs, inside, norm] = variables;
         double v = 1.0;
         double weight = 0.0;  // 1 / (RSF x correction) of an area column
         if (component_column) {
@@ -335,12 +343,10 @@ bool CProcessing::AnalyseMonteCarloRegions(int columns, int completed, const dou
         if (!SetUpMonteCarloResultBlock(result, rows,
                                         {"Absolute Change", "Relative Change", "Inside 68.3%", "Normalised Area"}))
             return false;
-        double* abs = ResultVariable(result, 0, rows);
-        double* rel = ResultVariable(result, 1, rows);
-        double* inside = ResultVariable(result, 2, rows);
-        double* norm = ResultVariable(result, 3, rows);
-        if (rel == nullptr || abs == nullptr || inside == nullptr || norm == nullptr)
+        std::array<double*, 4> variables{};
+        if (!ResultVariables(result, rows, variables))
             return false;
+        auto [abs, rel, inside, norm] = variables;
         const std::vector<double>& values = s[static_cast<size_t>(r)];
         const double m = s_mean[static_cast<size_t>(r)];
         double ss = 0.0;
@@ -543,12 +549,10 @@ bool CProcessing::AnalyseMonteCarloTable(int value_count, const double* table, i
         block->SetSpeciesLabel("MC");
         block->SetTransitionLabel(k < params ? "Param" : "Quantity");
         block->SetExperimentalVariableValue(k);
-        double* rel = ResultVariable(block, 0, rows);
-        double* abs = ResultVariable(block, 1, rows);
-        double* flags = ResultVariable(block, 2, rows);
-        double* value = ResultVariable(block, 3, rows);
-        if (rel == nullptr || abs == nullptr || flags == nullptr || value == nullptr)
+        std::array<double*, 4> variables{};
+        if (!ResultVariables(block, rows, variables))
             return false;
+        auto [rel, abs, flags, value] = variables;
         double mean = 0.0;
         for (int i = 0; i < rows; ++i)
             mean += table[static_cast<size_t>(i) * columns + k];
