@@ -233,4 +233,39 @@ TEST_F(ComponentPageFixture, LineShapeScanCanReachTheWholeCompIndexGroup)
     LineShapeParamScan::s_update_same_index = 0;
 }
 
+TEST_F(ComponentPageFixture, LineShapeScanOfAFixedLoneComponentGivesTheShapeItself)
+{
+    CComponent& lone = *Block().GetComponent(0);
+    lone.SetParameter(4, lone.GetArea(), lone.GetArea());
+    lone.SetParameter(6, lone.GetFwhm(), lone.GetFwhm());
+    lone.SetParameter(8, lone.GetPosition(), lone.GetPosition());
+    LineShapeParamScan::s_update_same_index = 0;
+    desktop->QueueDialog([](qx::CDialogDriver& d) {
+        d.SetText(LineShapeParamScan::IDC_SCAN_TEXT, "GL([10,40])");
+        d.Click(qx::IDOK);
+    });
+    desktop->QueueAnswer(qx::MsgAnswer::Yes);
+    ASSERT_TRUE(Page().GetCompList().TestPeakModel(2, 0));
+    ASSERT_TRUE(context.opened);
+    const CVamasBlock& copy = *context.opened->GetBlock(30);
+    EXPECT_EQ(copy.GetBlockIdentifier(), "GL(40)");
+    std::string species, transition;
+    copy.GetSpeciesLabel(species);
+    copy.GetTransitionLabel(transition);
+    EXPECT_EQ(species, "GL([10,40])");
+    EXPECT_EQ(transition, "");
+    // The data are the component itself, so they follow the scanned shape.
+    const auto data = [](const CVamasBlock& block) {
+        const double* y = nullptr;
+        int n = 0;
+        block.GetOrdinateArray(0, n, y);
+        return std::vector<double>(y, y + n);
+    };
+    const std::vector<double> first = data(*context.opened->GetBlock(0));
+    const std::vector<double> last = data(copy);
+    ASSERT_EQ(first.size(), last.size());
+    EXPECT_NE(first, last);
+    EXPECT_NE(first, data(Block()));
+}
+
 }  // namespace
