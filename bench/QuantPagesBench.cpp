@@ -6,11 +6,14 @@
 // Blocks: 5,000 points from 0 by 0.004, ten GL(30) peaks 1.5 apart with
 // Poisson-sized noise from a fixed seed, one linear region over the peaks;
 // every fit starts from areas 15 % off, positions 0.1 and widths 10 % off.
+// The fits are compared by process CPU time (the page fits on a thread of
+// its own), which a loaded machine disturbs less than wall time.
 #include "app/QuorXPSApp.h"
 #include "fit/Component.h"
 #include "pages/quant/ComponentPage.h"
 #include "pages/quant/QuantContext.h"
 #include "display/BlockTransform.h"
+#include "platform/headless/HeadlessDesktop.h"
 #include "processing/Processing.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
@@ -166,13 +169,14 @@ void BM_BareFits(benchmark::State& state)
     }
     state.counters["blocks"] = kBlocks - 1;
 }
-BENCHMARK(BM_BareFits)->Unit(benchmark::kSecond)->Iterations(2);
+BENCHMARK(BM_BareFits)->Unit(benchmark::kSecond)->Iterations(2)->MeasureProcessCPUTime();
 
 // The page's "Copy and Fit": block 0's model to the other 99 blocks of the
 // tile, each refitted on the worker.
 void BM_PageCopyAndFit(benchmark::State& state)
 {
     App();
+    qx::CHeadlessDesktopScope desktop;  // answers "Continue with the Fit?" with Yes
     auto file = MakeFile(kBlocks);
     CBenchContext context(file.get());
     CComponentPage page(&context);
@@ -180,7 +184,7 @@ void BM_PageCopyAndFit(benchmark::State& state)
         page.UserClick(CComponentPage::IDC_COPY_AND_FIT);
     state.counters["blocks"] = kBlocks - 1;
 }
-BENCHMARK(BM_PageCopyAndFit)->Unit(benchmark::kSecond)->Iterations(2);
+BENCHMARK(BM_PageCopyAndFit)->Unit(benchmark::kSecond)->Iterations(2)->MeasureProcessCPUTime();
 
 // 200 replicas of the 10-component fit of one block.
 void BM_MonteCarlo200(benchmark::State& state)

@@ -166,6 +166,20 @@ public:
     // goes to `out` (named "QuorXPS_MC_Analysis") when given.
     static bool AnalyseMonteCarloTable(int value_count, const double* table, int params, int quantities, int rows,
                                        const std::vector<std::string>& names, std::unique_ptr<CVamasFile>* out);
+    // Result file of a components run (`completed` rows of `columns`
+    // values, component columns as ratios to their means): per component
+    // and region column a block of the replicas' changes, the scores, and
+    // per component a block of its percentage; the errors of the 68.3 %
+    // region go into the block's components. Needs a region in the block.
+    static bool AnalyseMonteCarloComponents(int columns, int completed, const double* table, CVamasBlock* block,
+                                            std::unique_ptr<CVamasFile>* out);
+    // Result file of a regions run: per region a block of its RSF-corrected
+    // area and one of its percentage, and the scores; the percentage's
+    // spread goes into the region's tag. Needs the covariance matrix.
+    static bool AnalyseMonteCarloRegions(int columns, int completed, const double* table, int dimension,
+                                         const double* matrix, CVamasBlock* block, std::unique_ptr<CVamasFile>* out);
+    // "<identifier without its last extension>_MC_Simulations".
+    static std::string MonteCarloDocumentName(const std::string& block_identifier);
     void SetNumberOfSimulations(int count) { m_mc_replicas = count; }
     int GetNumberOfSimulations() const { return m_mc_replicas; }
 

@@ -92,12 +92,16 @@ int CVamasBlock::PropagateFrom(CVamasBlock* source, int apply_processing, int ta
         SetEscapeDepthType(source->GetEscapeDepthType());
         SetMfpExponent(source->GetMfpExponent(), 1);
     }
+    // The taken regions and components are assigned over the present ones
+    // below, reusing their storage; only a processing run needs them gone.
     if (take_regions) {
-        m_regions.clear();
+        if (apply_processing)
+            m_regions.clear();
         CutMarks(m_history, "Regions", " Regions");
     }
     if (take_components) {
-        m_components.clear();
+        if (apply_processing)
+            m_components.clear();
         CutMarks(m_history, "Comps", " Comps");
     }
     if (apply_processing) {

@@ -3,6 +3,9 @@
 // copy buffer and component creation.
 #include "QuantPagesTestSupport.h"
 
+#include "elements/ElActiveView.h"
+#include "elements/ElementLib.h"
+
 #include "pages/quant/CompList.h"
 #include "pages/quant/ComponentPage.h"
 #include "platform/ChildEdit.h"
@@ -274,6 +277,82 @@ TEST_F(CompListFixture, NameAndLineShapeRows)
     EXPECT_EQ(Commit(2, 0, "GL(50)="), "Update Lineshape in ALL components?");
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(Comp(i).GetLineShapeText(), Comp(0).GetLineShapeText()) << i;
+}
+
+TEST_F(CompListFixture, RightButtonSwitchesHowTheTileShowsComponents)
+{
+    CTileDisplay& tile = context.tile;
+    const auto right_click = [this](int row) {
+        const qx::CRect r = list.GetSubItemRect(row, 0);
+        list.Click(r.CenterPoint(), qx::ListMouse::RightDown);
+    };
+    const auto flags = [&tile] {
+        return std::vector<int>{tile.m_colour_with_comp_index, tile.m_combine_components, tile.m_fill_combined_components};
+    };
+    right_click(0);
+    EXPECT_EQ(flags(), (std::vector<int>{1, 1, 1})) << "Name: all on";
+    right_click(0);
+    EXPECT_EQ(flags(), (std::vector<int>{0, 0, 0})) << "Name: all off";
+    right_click(10);
+    EXPECT_EQ(flags(), (std::vector<int>{1, 0, 0})) << "Comp Index: colour by index";
+    tile.m_combine_components = 1;
+    right_click(10);
+    EXPECT_EQ(flags(), (std::vector<int>{0, 0, 0})) << "clearing the colouring clears the combining";
+    const int repaints = context.repaints;
+    right_click(3);
+    EXPECT_EQ(flags(), (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(context.repaints, repaints) << "other rows change nothing";
+
+    // A left click on the Name label asks to label every component.
+    tile.m_draw_comp_labels = 0;
+    desktop->QueueAnswer(qx::MsgAnswer::No);
+    list.Click(list.GetSubItemRect(0, 0).CenterPoint(), qx::ListMouse::LeftDown);
+    EXPECT_EQ(desktop->Messages().back(), "Display ALL Component Name Labels?");
+    EXPECT_EQ(Comp(0).IsMarked(), 0);
+    desktop->QueueAnswer(qx::MsgAnswer::Yes);
+    list.Click(list.GetSubItemRect(0, 0).CenterPoint(), qx::ListMouse::LeftDown);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(Comp(i).IsMarked(), 1);
+    EXPECT_EQ(tile.m_draw_comp_labels, 1);
+    EXPECT_EQ(context.defaults_taken, 1);
+}
+
+// The spectrum view as the element library sees it: the context's file.
+struct LibraryView : CElActiveView {
+    explicit LibraryView(CVamasFile& f) : file(f) { CElActiveView::Set(this); }
+    ~LibraryView() override { CElActiveView::Set(nullptr); }
+    const CVamasBlock* GetActiveBlock() const override { return file.GetBlock(0); }
+    const CVamasFile* GetActiveFile() const override { return &file; }
+    bool GetActiveTileTransform(CBlockTransform&) const override { return false; }
+    CVamasFile& file;
+};
+
+TEST_F(CompListFixture, AtTakesOneDoubletPartnersShareOfTheLibraryRsf)
+{
+    LibraryView view(*context.file);
+    context.file->SetSourceAnalyserAngle(1e37);  // no angular correction
+    CElLibEntry line;
+    line.m_element = "Fe";
+    line.m_transition = "2p";
+    line.m_name = "Fe 2p";
+    line.m_energy = 707.0;
+    line.m_rsf = 16.5;
+    line.m_source = "Al";
+    line.m_kind = 0;
+    CElementLib& library = *app.GetElementLibrary();
+    library.m_entries = {line};
+    library.BuildIndex(std::string(), nullptr);
+    Comp(0).SetName("Fe 2p");
+    // p levels share 2 : 1; "@" gives the smaller partner's share, "@-" the larger's.
+    EXPECT_EQ(Commit(1, 0, "@"), "");
+    EXPECT_NEAR(Comp(0).m_rsf, 5.5, 1e-9);
+    EXPECT_NEAR(Comp(0).GetUncorrectedRsf(), 5.5, 1e-9);
+    EXPECT_EQ(Commit(1, 0, "@-"), "");
+    EXPECT_NEAR(Comp(0).m_rsf, 11.0, 1e-9);
+    // A name the library does not hold: the number after the prefix.
+    Comp(1).SetName("Xx 9z");
+    EXPECT_EQ(Commit(1, 1, "@2.5"), "");
+    EXPECT_NEAR(Comp(1).m_rsf, 2.5, 1e-12);
 }
 
 TEST_F(CompListFixture, CopyCurrentTakesItsDependants)

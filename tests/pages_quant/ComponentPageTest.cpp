@@ -2,6 +2,9 @@
 // the worker, the background fits, paste replace and the Monte Carlo command.
 #include "QuantPagesTestSupport.h"
 
+#include "browser/dialogs/CopyVamasBlocksDlg.h"
+#include "pages/quant/MCErrorMatrixDlg.h"
+#include "pages/quant/LineShapeParamScan.h"
 #include "pages/quant/QuantifyDlg.h"
 #include "platform/ListCtrl.h"
 #include "processing/Processing.h"
@@ -113,19 +116,47 @@ TEST_F(ComponentPageFixture, CopyAndFitRefitsTheOtherBlocksOfTheTile)
     }
 }
 
-TEST_F(ComponentPageFixture, MonteCarloRunsReplicaByReplicaOnTheWorker)
+TEST_F(ComponentPageFixture, CopiesToListedBlocksShowTheirPurpose)
 {
-    int shown = 0;
-    Page().GetServices().show_monte_carlo = [&shown](CProcessing& engine, CVamasBlock&) {
-        int dimension = 0;
-        const double* matrix = nullptr;
-        EXPECT_TRUE(engine.GetMonteCarloDeviations(dimension, matrix));
-        EXPECT_EQ(dimension, 3);
-        ++shown;
-    };
+    for (const auto& [button, purpose] :
+         {std::pair{int(CComponentPage::IDC_COPY_NAMES), "Copy Component Names to Listed Blocks"},
+          std::pair{int(CComponentPage::IDC_COPY_TAGS), "Copy Region and Component TAGs to Listed Blocks"},
+          std::pair{int(CComponentPage::IDC_COPY_RSFS), "Copy Component RSFs to Listed Blocks"}}) {
+        std::string shown;
+        desktop->QueueDialog([&shown](qx::CDialogDriver& d) {
+            shown = CCopyVamasBlocksDlg::ActionCaption(static_cast<CCopyVamasBlocksDlg&>(d.Dialog()).m_action_row);
+            d.Click(qx::IDOK);
+        });
+        Page().UserClick(button);
+        EXPECT_EQ(shown, purpose);
+    }
+}
+
+TEST_F(ComponentPageFixture, MonteCarloOpensTheResultsDocumentAndBothTables)
+{
+    Block().SetBlockIdentifier("Cu2p.dat");
     Page().UserClick(CComponentPage::IDC_MONTE_CARLO);
     EXPECT_EQ(context.worker_items, 200);
-    EXPECT_EQ(shown, 1);
+    ASSERT_TRUE(context.opened);
+    EXPECT_EQ(context.opened_name, "Cu2p_MC_Simulations");
+    EXPECT_EQ(context.opened->GetNumberOfBlocks(), 1 + 3 + 3 + 1);
+    EXPECT_NEAR(Block().GetComponent(0)->GetPercentConcStdev(), 0.0, 1e-9) << "one component holds all of it";
+    double area_sd = 0.0, position_sd = 0.0, fwhm_sd = 0.0;
+    Block().GetComponent(0)->GetParameterErrors(area_sd, position_sd, fwhm_sd);
+    EXPECT_GT(area_sd, 0.0);
+    EXPECT_GT(position_sd, 0.0);
+
+    CMonteCarloDlg* table = Page().GetMonteCarloWindow();
+    CMCErrorMatrixDlg* matrix = Page().GetErrorMatrixWindow();
+    ASSERT_TRUE(table && matrix);
+    EXPECT_TRUE(table->HasWindow());
+    EXPECT_EQ(table->GetCaption(), "Monte Carlo Simulation Results");
+    EXPECT_EQ(table->m_table.GetRowCount(), 200);
+    EXPECT_EQ(matrix->GetCaption(), "Monte Carlo Error Matrix");
+    EXPECT_EQ(matrix->m_table.GetRowCount(), 3);
+
+    Page().UserClick(CComponentPage::IDC_MONTE_CARLO);
+    EXPECT_NE(Page().GetMonteCarloWindow(), nullptr) << "a second run replaces the windows";
 }
 
 }  // namespace
@@ -172,6 +203,69 @@ TEST_F(ComponentPageFixture, UniquenessScanFixesTheScannedParameter)
     EXPECT_FALSE(page.GetCompList().TestPeakModel(0, 0));
     EXPECT_EQ(desktop->Messages().back(), "No Component Parameter selected.\n\nPerform Monte Carlo for Block 0?");
     EXPECT_FALSE(context.opened);
+}
+
+TEST_F(ComponentPageFixture, LineShapeScanCanReachTheWholeCompIndexGroup)
+{
+    CComponent partner = *Block().GetComponent(0);
+    partner.SetParameter(7, 1240.0, 0.0);
+    partner.SetParameter(8, 1230.0, 1250.0);
+    Block().AppendComponents({partner});
+    Block().GetComponent(0)->SetCompIndex(4);
+    Block().GetComponent(1)->SetCompIndex(4);
+    const std::string shape = Block().GetComponent(1)->GetLineShapeText();
+    LineShapeParamScan::s_update_same_index = 0;
+    desktop->QueueDialog([](qx::CDialogDriver& d) {
+        d.SetText(LineShapeParamScan::IDC_SCAN_TEXT, "GL([10,40])");
+        d.Click(LineShapeParamScan::IDC_UPDATE_SAME_INDEX);
+        d.Click(qx::IDOK);
+    });
+    desktop->QueueAnswer(qx::MsgAnswer::Yes);
+    ASSERT_TRUE(Page().GetCompList().TestPeakModel(2, 0));
+    EXPECT_EQ(desktop->Messages().back(),
+              "Component Line Shape Selected.\n\n Applying Scan to ALL Components with same Comp Index.\n\n "
+              "Generate Scan for No Name GL([10,40])?");
+    ASSERT_TRUE(context.opened);
+    EXPECT_EQ(context.opened->GetBlock(30)->GetComponent(0)->GetLineShapeText(), "GL(40)");
+    EXPECT_EQ(context.opened->GetBlock(30)->GetComponent(1)->GetLineShapeText(), "GL(40)") << "same Comp Index";
+    EXPECT_EQ(context.opened->GetBlock(0)->GetComponent(1)->GetLineShapeText(), "GL(10)");
+    EXPECT_EQ(Block().GetComponent(1)->GetLineShapeText(), shape) << "the active block is not changed";
+    LineShapeParamScan::s_update_same_index = 0;
+}
+
+TEST_F(ComponentPageFixture, LineShapeScanOfAFixedLoneComponentGivesTheShapeItself)
+{
+    CComponent& lone = *Block().GetComponent(0);
+    lone.SetParameter(4, lone.GetArea(), lone.GetArea());
+    lone.SetParameter(6, lone.GetFwhm(), lone.GetFwhm());
+    lone.SetParameter(8, lone.GetPosition(), lone.GetPosition());
+    LineShapeParamScan::s_update_same_index = 0;
+    desktop->QueueDialog([](qx::CDialogDriver& d) {
+        d.SetText(LineShapeParamScan::IDC_SCAN_TEXT, "GL([10,40])");
+        d.Click(qx::IDOK);
+    });
+    desktop->QueueAnswer(qx::MsgAnswer::Yes);
+    ASSERT_TRUE(Page().GetCompList().TestPeakModel(2, 0));
+    ASSERT_TRUE(context.opened);
+    const CVamasBlock& copy = *context.opened->GetBlock(30);
+    EXPECT_EQ(copy.GetBlockIdentifier(), "GL(40)");
+    std::string species, transition;
+    copy.GetSpeciesLabel(species);
+    copy.GetTransitionLabel(transition);
+    EXPECT_EQ(species, "GL([10,40])");
+    EXPECT_EQ(transition, "");
+    // The data are the component itself, so they follow the scanned shape.
+    const auto data = [](const CVamasBlock& block) {
+        const double* y = nullptr;
+        int n = 0;
+        block.GetOrdinateArray(0, n, y);
+        return std::vector<double>(y, y + n);
+    };
+    const std::vector<double> first = data(*context.opened->GetBlock(0));
+    const std::vector<double> last = data(copy);
+    ASSERT_EQ(first.size(), last.size());
+    EXPECT_NE(first, last);
+    EXPECT_NE(first, data(Block()));
 }
 
 }  // namespace

@@ -3,11 +3,15 @@
 // refitted by scipy's curve_fit) on two Gaussian peaks.
 #include "QuantPagesTestSupport.h"
 
+#include "app/QuantSettings.h"
+#include "pages/quant/MCErrorMatrixDlg.h"
+#include "platform/StringUtil.h"
 #include "processing/Processing.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -144,6 +148,160 @@ TEST_F(TwoPeaks, StoppedEarlyOrWithoutComponents)
     CProcessing none;
     EXPECT_FALSE(none.MonteCarloComponents(&file, &Block()));
     EXPECT_FALSE(none.GetMonteCarloTable(completed, columns, rows, table));
+}
+
+TEST_F(TwoPeaks, ComponentResultsFileAndStoredErrors)
+{
+    Block().GetComponent(0)->SetName("Si 2p");
+    Block().GetComponent(1)->SetName("SiO2");
+    Block().SetBlockIdentifier("Si2p.vms");
+    CProcessing engine;
+    ASSERT_TRUE(engine.MonteCarloComponents(&file, &Block()));
+    int completed = 0, columns = 0, rows = 0;
+    const double* table = nullptr;
+    ASSERT_TRUE(engine.GetMonteCarloTable(completed, columns, rows, table));
+    std::unique_ptr<CVamasFile> results;
+    ASSERT_TRUE(CProcessing::AnalyseMonteCarloComponents(columns, completed, table, &Block(), &results));
+    ASSERT_TRUE(results);
+    // 3C component blocks, 3R region blocks, the scores, C percentage blocks.
+    ASSERT_EQ(results->GetNumberOfBlocks(), 6 + 3 + 1 + 2);
+    EXPECT_EQ(results->GetBlock(0)->GetBlockIdentifier(), "Si 2p: Area");
+    EXPECT_EQ(results->GetBlock(4)->GetBlockIdentifier(), "SiO2: Position");
+    EXPECT_EQ(results->GetBlock(9)->GetBlockIdentifier(), "Si2p.vms Scores");
+    EXPECT_EQ(results->GetBlock(11)->GetBlockIdentifier(), "SiO2: Area %StDev");
+
+    // About 68.3 % of the replicas inside; the area shares are percentages.
+    int count = 0;
+    double* inside = nullptr;
+    ASSERT_TRUE(results->GetBlock(0)->GetOrdinateArray(2, count, inside));
+    ASSERT_EQ(count, 200);
+    int in = 0;
+    for (int i = 0; i < count; ++i)
+        in += inside[i] > 0.5 ? 1 : 0;
+    EXPECT_EQ(in, 137) << "below the score at ceil(0.683 N)";
+    double* share_a = nullptr;
+    double* share_b = nullptr;
+    ASSERT_TRUE(results->GetBlock(0)->GetOrdinateArray(3, count, share_a));
+    ASSERT_TRUE(results->GetBlock(3)->GetOrdinateArray(3, count, share_b));
+    EXPECT_NEAR(share_a[7] + share_b[7], 100.0, 1e-9);
+    EXPECT_NEAR(share_a[7], 200.0 / 3.0, 1.0);
+
+    // The errors are the largest changes inside the 68.3 % region: beyond
+    // one standard deviation, well within four.
+    for (int c = 0; c < 2; ++c) {
+        SCOPED_TRACE(c);
+        const CComponent& fitted = *Block().GetComponent(c);
+        double area_sd = 0.0, position_sd = 0.0, fwhm_sd = 0.0;
+        fitted.GetParameterErrors(area_sd, position_sd, fwhm_sd);
+        EXPECT_GT(area_sd / fitted.GetArea(), kAreaRelativeSd[c]);
+        EXPECT_LT(area_sd / fitted.GetArea(), 4.0 * kAreaRelativeSd[c]);
+        EXPECT_GT(position_sd, kPositionSd[c]);
+        EXPECT_LT(position_sd, 4.0 * kPositionSd[c]);
+        EXPECT_GT(fitted.GetPercentConcStdev(), 0.0);
+    }
+    EXPECT_NEAR(Block().GetComponent(0)->GetPercentConcStdev(), Block().GetComponent(1)->GetPercentConcStdev(), 1e-9)
+        << "two shares move together";
+
+    // Without a document request only the stored errors remain.
+    EXPECT_TRUE(CProcessing::AnalyseMonteCarloComponents(columns, completed, table, &Block(), nullptr));
+    Block().RemoveRegion(0);
+    EXPECT_FALSE(CProcessing::AnalyseMonteCarloComponents(columns, completed, table, &Block(), nullptr))
+        << "needs a region";
+}
+
+TEST_F(TwoPeaks, RegionResultsFileAndTag)
+{
+    GetQuantSettings()->m_region_page_display_tables = true;
+    CQuantRegion second = quant_pages_test::MakeRegion("Upper", 280.0, 288.0);
+    second.SetBackgroundType(21);
+    second.SetAverageWidth(1);
+    Block().GetRegion(0)->SetParameter(3, 280.0);
+    Block().AddRegion(second);
+    Block().CalculateBackground();
+    Block().CalculateRegionAreas();
+    CProcessing engine;
+    ASSERT_TRUE(engine.MonteCarloRegions(&file, &Block()));
+    GetQuantSettings()->m_region_page_display_tables = false;
+    int completed = 0, columns = 0, rows = 0, dimension = 0;
+    const double* table = nullptr;
+    const double* matrix = nullptr;
+    ASSERT_TRUE(engine.GetMonteCarloTable(completed, columns, rows, table));
+    ASSERT_TRUE(engine.GetMonteCarloDeviations(dimension, matrix));
+    EXPECT_EQ(dimension, 6);
+    std::unique_ptr<CVamasFile> results;
+    ASSERT_TRUE(CProcessing::AnalyseMonteCarloRegions(columns, completed, table, dimension, matrix, &Block(), &results));
+    ASSERT_EQ(results->GetNumberOfBlocks(), 5);
+    EXPECT_EQ(results->GetBlock(0)->GetBlockIdentifier(), "Peaks: Area StDev");
+    EXPECT_EQ(results->GetBlock(4)->GetBlockIdentifier(), "Upper: Area %StDev");
+
+    // The population spread of the area in the sample identifier follows the counting statistics.
+    const std::string sample = results->GetBlock(0)->GetSampleIdentifier();
+    ASSERT_EQ(sample.rfind("Area StDev: ", 0), 0u) << sample;
+    double sd = 0.0;
+    ASSERT_TRUE(qx::ParseDouble(sample.substr(12, sample.find(' ', 12) - 12), sd)) << sample;
+    const double lower_area = Block().GetRegion(0)->GetArea();
+    // Poisson counts with no background: var(0.05 * sum y) = 0.05 * area.
+    const double expected = std::sqrt(0.05 * lower_area);
+    EXPECT_NEAR(sd / expected, 1.0, 0.2) << sample;
+    EXPECT_NE(sample.find(" Ellipsoid StDev: "), std::string::npos) << sample;
+
+    // The percentage spread goes into both regions' tags; two shares move together.
+    const std::string tag = Block().GetRegion(0)->GetTag();
+    ASSERT_EQ(tag.rfind("%StDev = ", 0), 0u) << tag;
+    EXPECT_EQ(tag, Block().GetRegion(1)->GetTag());
+    double flags_minus = 0.0;
+    int count = 0;
+    double* flags = nullptr;
+    ASSERT_TRUE(results->GetBlock(0)->GetOrdinateArray(2, count, flags));
+    for (int i = 0; i < count; ++i)
+        flags_minus += flags[i] < 0.0 ? 1.0 : 0.0;
+    EXPECT_GE(flags_minus, 1.0);
+    EXPECT_LE(flags_minus, 2.0) << "one extreme replica per region";
+
+    EXPECT_FALSE(CProcessing::AnalyseMonteCarloRegions(columns, completed, table, 0, nullptr, &Block(), &results))
+        << "needs the matrix";
+}
+
+TEST(MonteCarloResults, DocumentNames)
+{
+    const struct {
+        const char* identifier;
+        const char* name;
+    } kCases[] = {
+        {"C1s.vms", "C1s_MC_Simulations"},
+        {".hidden", ".hidden_MC_Simulations"},
+        {"Cu 2p", "Cu 2p_MC_Simulations"},
+        {"a.b.c", "a.b_MC_Simulations"},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(CProcessing::MonteCarloDocumentName(c.identifier), c.name) << c.identifier;
+}
+
+TEST(MonteCarloTables, TitlesRowsAndStandardDeviationColumn)
+{
+    CVamasBlock block;
+    CComponent c1;
+    c1.SetName("C 1s");
+    block.AppendComponents({c1});
+    const double values[2 * 6] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    CMonteCarloDlg table(&block, 6, 2, values);
+    const std::vector<std::string> titles = {"Simulation", "1:Area:C 1s", "1:Pos.:C 1s", "1:FWHM:C 1s",
+                                             "Comp. Sum", "Chi-sq Start", "Chi-sq End"};
+    EXPECT_EQ(table.m_table.m_titles, titles);
+    EXPECT_EQ(table.m_table.m_row_labels, (std::vector<std::string>{" Sim 1", " Sim 2"}));
+    EXPECT_EQ(table.m_table.m_values[4], (std::vector<double>{5, 11}));
+
+    const double matrix[4 * 4] = {4, 0, 0, 0, 0, 9, 0, 0, 0, 0, 16, 0, 0, 0, 0, 25};
+    CMCErrorMatrixDlg errors(&block, 4, matrix);
+    EXPECT_EQ(errors.m_table.m_titles.back(), "2:Area");
+    EXPECT_EQ(errors.m_table.m_row_labels[1], "1:Pos.:C 1s");
+    std::string text;
+    ASSERT_TRUE(errors.m_table.BuildClipboardText(text));
+    EXPECT_NE(text.find("STD DEV"), std::string::npos);
+    EXPECT_NE(text.find("\t\t5\r\n"), std::string::npos) << text;
+
+    CMonteCarloDlg none(nullptr, 6, 2, values);
+    EXPECT_TRUE(none.m_table.m_titles.empty());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "display/BlockTransform.h"
 #include "pages/quant/QuantContext.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "tiles/TileDisplay.h"
 
 #include <memory>
 #include <vector>
@@ -84,6 +85,8 @@ public:
         opened_name = name;
         return true;
     }
+    CTileDisplay* GetActiveTileDisplay() override { return has_view ? &tile : nullptr; }
+    void MakeActiveTileDisplayTheDefault() override { ++defaults_taken; }
     // As the view's worker: the items run while IsWorkerRunning holds.
     int RunWorker(int items, const std::function<void(int item)>& step) override
     {
@@ -116,6 +119,8 @@ public:
     int worker_runs = 0;
     int worker_items = 0;
     int modified = 0;
+    CTileDisplay tile;
+    int defaults_taken = 0;
 };
 
 // A region of the block from start to end through the default template.

@@ -3,7 +3,9 @@
 #include "QuantPagesTestSupport.h"
 
 #include "app/QuantSettings.h"
+#include "browser/dialogs/CopyVamasBlocksDlg.h"
 #include "pages/quant/QuantifyDlg.h"
+#include "pages/sims/OrderRegions.h"
 #include "platform/ListCtrl.h"
 
 #include <gtest/gtest.h>
@@ -104,19 +106,44 @@ TEST_F(QuantifySheetFixture, RegionsPageCommands)
     page.UserClick(CRegionsPage::IDC_RCL);
     EXPECT_EQ(Block().GetNumberOfRegions(), 3);
 
-    // Order through the order dialog's service; Cancel keeps the remembered choice.
+    // Order through the order dialog, preset to the remembered choice; Cancel keeps it.
     Block().GetRegion(0)->SetName("b");
     Block().GetRegion(1)->SetName("C");
     Block().GetRegion(2)->SetName("a");
-    page.GetServices().choose_order = [](int preset) { return preset == 2 ? -1 : 0; };
+    bool preset = false;
+    desktop->QueueDialog([&preset](qx::CDialogDriver& d) {
+        preset = d.Checked(COrderRegions::kByConcentration) == 1;
+        d.Click(COrderRegions::kByName);
+        d.Click(qx::IDCANCEL);
+    });
     page.UserClick(CRegionsPage::IDC_ORDER);
-    EXPECT_EQ(CRegionsPage::s_last_order_choice, 2);
-    page.GetServices().choose_order = [](int) { return 3; };
+    EXPECT_TRUE(preset);
+    EXPECT_EQ(COrderRegions::RememberedOrder(), 2);
+    EXPECT_EQ(Block().GetRegion(0)->GetName(), "b");
+    desktop->QueueDialog([](qx::CDialogDriver& d) {
+        d.Click(COrderRegions::kByName);
+        d.Click(qx::IDOK);
+    });
     page.UserClick(CRegionsPage::IDC_ORDER);
-    EXPECT_EQ(CRegionsPage::s_last_order_choice, 3);
+    EXPECT_EQ(COrderRegions::RememberedOrder(), 3);
     EXPECT_EQ(Block().GetRegion(0)->GetName(), "a");
     EXPECT_EQ(Block().GetRegion(2)->GetName(), "C");
-    CRegionsPage::s_last_order_choice = 2;
+    COrderRegions::RememberedOrder() = 2;
+
+    // The copies to listed blocks show the selection under their purpose.
+    for (const auto& [button, purpose] :
+         {std::pair{int(CRegionsPage::IDC_COPY_NAMES), "Copy Region Names to Listed Blocks"},
+          std::pair{int(CRegionsPage::IDC_COPY_RSF), "Copy Region RSFs to Listed Blocks"},
+          std::pair{int(CRegionsPage::IDC_COPY_START_END), "Copy Region Start and End to Listed Blocks"},
+          std::pair{int(CRegionsPage::IDC_COPY_AV_WIDTH), "Copy Region Av Width to Listed Blocks"}}) {
+        std::string shown;
+        desktop->QueueDialog([&shown](qx::CDialogDriver& d) {
+            shown = CCopyVamasBlocksDlg::ActionCaption(static_cast<CCopyVamasBlocksDlg&>(d.Dialog()).m_action_row);
+            d.Click(qx::IDCANCEL);
+        });
+        page.UserClick(button);
+        EXPECT_EQ(shown, purpose);
+    }
 }
 
 TEST_F(QuantifySheetFixture, UpdateValidatesTheExponentAndSetsTheCalibration)

@@ -115,6 +115,9 @@ inline bool RegisterLayoutSheet(std::string name, std::function<SheetUnderTest()
 #include "pages/quant/ConstraintsDlg.h"
 #include "pages/quant/LineShapeParamScan.h"
 #include "pages/quant/LineshapeListDlg.h"
+#include "pages/quant/MCErrorMatrixDlg.h"
+#include "fit/Component.h"
+#include "vamas/VamasBlock.h"
 #include "pages/quant/RegionsPage.h"
 #include "pages/elements/ELibMiscString.h"
 #include "pages/elements/ElEditor.h"
@@ -200,6 +203,23 @@ QX_LAYOUT_DIALOG(ComponentConstraints, [] { return std::make_unique<CConstraintA
 QX_LAYOUT_DIALOG(SetComponentConstraints, [] { return std::make_unique<CConstraintsDlg>(); });
 QX_LAYOUT_DIALOG(LineshapeList, [] { return std::make_unique<CLineshapeListDlg>(); });
 QX_LAYOUT_DIALOG(LineShapeParamScan, [] { return std::make_unique<LineShapeParamScan>(); });
+QX_LAYOUT_DIALOG(MonteCarloResults, [] {
+    CVamasBlock block;
+    CComponent c;
+    c.SetName("C 1s");
+    block.AppendComponents({c, c});
+    const double values[] = {1.01, 285.02, 1.2, 0.99, 286.5, 1.3, 1.0, 120.5, 118.2,
+                             0.98, 284.99, 1.21, 1.02, 286.48, 1.31, 1.0, 119.8, 117.9};
+    return std::make_unique<CMonteCarloDlg>(&block, 9, 2, values);
+});
+QX_LAYOUT_DIALOG(MonteCarloErrorMatrix, [] {
+    CVamasBlock block;
+    CComponent c;
+    c.SetName("C 1s");
+    block.AppendComponents({c});
+    const double matrix[] = {4.0, 0.1, 0.2, 0.1, 0.01, 0.001, 0.2, 0.001, 0.02};
+    return std::make_unique<CMCErrorMatrixDlg>(&block, 3, matrix);
+});
 QX_LAYOUT_SHEET(ElementLibrary, [] {
     test::SheetUnderTest s("Element Library");
     s.Add<CElEditor>();

@@ -74,6 +74,18 @@ void CQuantLink::SetActiveTileAvWidthMarkers(int flag)
         view->SetActiveTileAvWidthMarkers(flag);
 }
 
+CTileDisplay* CQuantLink::GetActiveTileDisplay()
+{
+    CQuorXPSView* view = View();
+    return view ? view->GetActiveTile() : nullptr;
+}
+
+void CQuantLink::MakeActiveTileDisplayTheDefault()
+{
+    if (const CTileDisplay* tile = GetActiveTileDisplay())
+        CQuorXPSView::SetDefaultTileDisplay(*tile, true);
+}
+
 void CQuantLink::SetActiveTileRange(double x1, double x2)
 {
     if (CQuorXPSView* view = View()) {

@@ -32,6 +32,8 @@ public:
     std::string GetDocumentTitle() override;
     bool OpenNewDocument(std::unique_ptr<CVamasFile> file, const std::string& name) override;
     int TakeElementTableSelection() override;
+    CTileDisplay* GetActiveTileDisplay() override;
+    void MakeActiveTileDisplayTheDefault() override;
 
 private:
     CQuorXPSView* View() const;

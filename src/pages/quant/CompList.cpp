@@ -5,11 +5,13 @@
 #include "pages/quant/ConstraintsDlg.h"
 #include "pages/quant/LineshapeListDlg.h"
 #include "pages/quant/QuantContext.h"
+#include "pages/quant/QuantPrompts.h"
 #include "platform/ChildEdit.h"
 #include "platform/DrawContext.h"
 #include "platform/ListCtrl.h"
 #include "platform/StringUtil.h"
 #include "platform/SysColours.h"
+#include "tiles/TileDisplay.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
@@ -208,6 +210,10 @@ void CCompList::OnLButtonDown(qx::CPoint point, bool ctrl, bool shift)
     const bool cell = hit.row >= 0 && SelectCellAt(hit.row, point, true);
     CVamasBlock* block = GetActiveBlock();
     const bool label = !cell && m_current_column >= 1 && m_editor_open;
+    if (block && !cell && m_current_column < 1 && hit.row == 0) {
+        ShowAllNameLabels(*block);
+        return;
+    }
     if (!block || block->GetNumberOfComponents() == 0)
         return;
     LoadEditorText();
@@ -235,8 +241,42 @@ void CCompList::OnLButtonDown(qx::CPoint point, bool ctrl, bool shift)
 
 void CCompList::OnRButtonDown(qx::CPoint point, bool shift)
 {
-    if (shift && !Blocked())
+    if (Blocked())
+        return;
+    if (shift) {
         NudgePositionAndRefit(point, 0.01);
+        return;
+    }
+    const qx::ListHit hit = m_list->HitTest(point);
+    CTileDisplay* tile = m_context ? m_context->GetActiveTileDisplay() : nullptr;
+    if (hit.on_header || !tile || (hit.row != 0 && hit.row != 10))
+        return;
+    if (hit.row == 0) {
+        // Name: colour by Comp Index, combined and filled, or none of it.
+        const int on = tile->m_combine_components == 0 && tile->m_fill_combined_components == 0 ? 1 : 0;
+        tile->m_colour_with_comp_index = tile->m_combine_components = tile->m_fill_combined_components = on;
+    } else {
+        tile->m_colour_with_comp_index = tile->m_colour_with_comp_index == 0 ? 1 : 0;
+        if (tile->m_colour_with_comp_index == 0)
+            tile->m_combine_components = 0;
+    }
+    RequestSelectComponent(-1);
+    m_context->InvalidateView(true);
+}
+
+void CCompList::ShowAllNameLabels(CVamasBlock& block)
+{
+    if (!quant_pages::AskYesNo("Display ALL Component Name Labels?"))
+        return;
+    block.SetComponentNameLabels(1);
+    if (CTileDisplay* tile = m_context ? m_context->GetActiveTileDisplay() : nullptr) {
+        tile->m_draw_components = 1;
+        tile->m_draw_comp_labels = 1;
+        tile->m_draw_envelope = 1;
+        m_context->MakeActiveTileDisplayTheDefault();
+    }
+    if (m_context)
+        m_context->InvalidateView(true);
 }
 
 void CCompList::OnColumnClick(int column)

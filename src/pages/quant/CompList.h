@@ -72,7 +72,10 @@ public:
 
     void DrawItem(qx::CDrawContext& dc, const qx::ListDrawItem& item) override;
     void OnLButtonDown(qx::CPoint point, bool ctrl, bool shift) override;
+    // Right button on the Name or Comp Index row: how the active tile colours and combines components.
     void OnRButtonDown(qx::CPoint point, bool shift) override;
+    // Asks, then labels every component of `block` with its name in the active tile.
+    void ShowAllNameLabels(CVamasBlock& block);
     // The "Set Component Constraints" dialog for constraint row `row` of the current component.
     void SetComponentConstraints(int row);
     void OnColumnClick(int column) override;

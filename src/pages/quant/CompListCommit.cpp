@@ -247,7 +247,12 @@ bool CCompList::PreHandle(CVamasBlock& block, int index, int row, std::string& t
                 text = CellText(component, 1, transform);
             }
         } else if (qx::StartsWith(t, "@")) {
-            text = t.substr(qx::StartsWith(t, "@-") ? 2 : 1);
+            // "@-" takes the larger spin-orbit partner's share, any other "@" the smaller's.
+            const bool larger = qx::StartsWith(t, "@-");
+            text = t.substr(larger ? 2 : 1);
+            const int entry = FindAppLibraryEntry(qx::Trim(component.m_name));
+            if (entry >= 0 && GetAppElementLibrary()->SetComponentAtFileEnergy(entry, &component, !larger))
+                text = CellText(component, 1, transform);
         } else if (qx::StartsWith(t, "==")) {
             text = t.substr(2);
             double rsf = 0.0;

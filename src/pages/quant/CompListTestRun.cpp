@@ -45,6 +45,32 @@ double FigureOfMerit(const CVamasBlock& block, int kind)
     return dof > 1e-200 ? std::sqrt(chi / dof) : chi;
 }
 
+// The scanned line shape for every other component of the scanned one's
+// Comp Index; a two-part ("SB"/"TB") shape keeps its first part when the
+// scanned text has none.
+void ShareScannedLineShape(CVamasBlock& copy, int scanned, const std::string& text)
+{
+    const CComponent* source = copy.GetComponent(scanned);
+    if (!source)
+        return;
+    const int group = source->GetCompIndex();
+    const bool two_part = text.find("SB") != std::string::npos || text.find("TB") != std::string::npos;
+    CBlockTransform transform;
+    for (int k = 0; k < copy.GetNumberOfComponents(); ++k) {
+        CComponent* other = copy.GetComponent(k);
+        if (k == scanned || other->GetCompIndex() != group)
+            continue;
+        const std::string own = other->GetLineShapeText();
+        std::string shared = text;
+        if (!two_part && (own.find("SB") != std::string::npos || own.find("TB") != std::string::npos)) {
+            const std::size_t close = own.find(')');
+            if (close != std::string::npos)
+                shared = own.substr(0, close + 1) + text;
+        }
+        other->SetFieldText(2, shared, 0, transform, false);
+    }
+}
+
 }  // namespace
 
 bool CCompList::TestCurrentCell()
@@ -80,6 +106,7 @@ bool CCompList::TestPeakModel(int row, int component_index)
     }
 
     TestMode mode = ModeOfRow(row);
+    bool update_all = false;
     std::string parameter = "Unknown", name = "Unknown", scan_text, prefix, suffix;
     double lower = 0.0, upper = 0.0;
     const CComponent* component = block->GetComponent(component_index);
@@ -98,6 +125,7 @@ bool CCompList::TestPeakModel(int row, int component_index)
             prefix = scan_text.substr(0, scan_text.find('['));
             suffix = scan_text.substr(scan_text.find(']') + 1);
             parameter = scan_text;
+            update_all = LineShapeParamScan::s_update_same_index != 0;
             break;
         }
         case TestMode::Area:
@@ -126,8 +154,10 @@ bool CCompList::TestPeakModel(int row, int component_index)
     if (mode == TestMode::MonteCarlo)
         question = "No Component Parameter selected.\n\nPerform Monte Carlo for " + name + "?";
     else if (mode == TestMode::LineShape)
-        question = "Component Line Shape Selected.\n\n Scan Selected Line Shape ONLY.\n\n Generate Scan for " + name +
-                   " " + scan_text + "?";
+        question = std::string("Component Line Shape Selected.") +
+                   (update_all ? "\n\n Applying Scan to ALL Components with same Comp Index."
+                               : "\n\n Scan Selected Line Shape ONLY.") +
+                   "\n\n Generate Scan for " + name + " " + scan_text + "?";
     else
         question = "Component Parameter Selected. \n\nGenerate Uniqueness Plot for " + name + " " + parameter + "?";
     if (!quant_pages::AskYesNo(question))
@@ -137,8 +167,11 @@ bool CCompList::TestPeakModel(int row, int component_index)
     const double step = (upper - lower) / (n - 1);
     CVamasBlock& results = copies->m_blocks[n];
     const bool monte_carlo = mode == TestMode::MonteCarlo;
-    results.SetNumberOfCorrespondingVariables(1);
+    // On an irregular abscissa the scanned values go into a variable of their own.
+    const bool abscissa_variable = results.HasAbscissaVariable() != 0;
+    results.SetNumberOfCorrespondingVariables(abscissa_variable ? 2 : 1);
     results.InitialiseOrdinates(n);
+    results.SetActiveVariableIndex(0);
     results.SetAbscissaStart(monte_carlo ? 0.0 : lower);
     results.SetAbscissaIncrement(monte_carlo ? 1.0 : step);
     results.SetNumberOfScans(1);
@@ -154,9 +187,16 @@ bool CCompList::TestPeakModel(int row, int component_index)
     results.SetExperimentalVariableValueAt(1, 0.0);
     results.SetCorrespondingVariable(0, kind == 1 ? "RMS" : "Chi Square", kUnitsDimensionless);
     double* merit = nullptr;
+    double* scanned = nullptr;
     int points = 0;
     if (!results.GetOrdinateArray(0, points, merit) || points != n)
         return false;
+    if (abscissa_variable) {
+        results.SetAbscissaVariableIndex(1);
+        results.SetCorrespondingVariable(1, parameter, kUnitsDimensionless);
+        if (!results.GetOrdinateArray(1, points, scanned) || points != n)
+            return false;
+    }
 
     const bool envelope_noise = block->FindMonteCarloEnvelopeVariable() > 0;
     const bool irregular = file->GetExperiment().GetScanMode() == 1;
@@ -185,7 +225,18 @@ bool CCompList::TestPeakModel(int row, int component_index)
                 c->SetFieldText(2, last_good, 0, transform, false);
                 copy.SetBlockIdentifier("Invalid Lineshape:" + scan_text);
             }
+            if (update_all)
+                ShareScannedLineShape(copy, component_index, last_good);
             copy.SetSampleIdentifier(scan_text);
+            if (copy.GetNumberOfComponents() == 1 && c->m_area_min == c->m_area_max &&
+                c->m_fwhm_min == c->m_fwhm_max && c->m_position_min == c->m_position_max) {
+                // A fixed lone component: the copy's data become the line shape itself.
+                std::string step_text = irregular ? "Replace by Irregular" : "Replace";
+                engine.ApplyHistoryEntry(step_text, &copy);
+                copy.SetBlockIdentifier(text);
+                copy.SetSpeciesLabel(scan_text);
+                copy.SetTransitionLabel("");
+            }
         } else if (c) {
             // The scanned parameter is fixed at the value and follows no other component.
             const int code = mode == TestMode::Area ? 3 : mode == TestMode::Fwhm ? 5 : 7;
@@ -204,6 +255,8 @@ bool CCompList::TestPeakModel(int row, int component_index)
         copy.SetExperimentalVariableValueAt(0, value);
         copy.SetExperimentalVariableValueAt(1, fom);
         merit[j] = fom;
+        if (scanned)
+            scanned[j] = value;
     });
 
     std::string title = m_context->GetDocumentTitle();

@@ -1,7 +1,10 @@
 #include "pages/quant/ComponentPage.h"
 
+#include "pages/quant/MCErrorMatrixDlg.h"
 #include "pages/quant/QuantContext.h"
 #include "pages/quant/QuantPrompts.h"
+#include "platform/StringUtil.h"
+#include "pages/sims/SimsSelectionCopy.h"
 #include "processing/Processing.h"
 #include "platform/DataExchange.h"
 #include "platform/DesktopServices.h"
@@ -76,19 +79,16 @@ CComponentPage::CComponentPage(IQuantContext* context) : CPropertyPage(143, "Com
     struct CopyCommand {
         int id;
         int action;
-        const char* purpose;
     };
     static const CopyCommand kCopies[] = {
-        {IDC_COPY_NAMES, 2, "Copy Component Names to Listed Blocks"},
-        {IDC_COPY_TAGS, 5, "Copy Region and Component TAGs to Listed Blocks"},
-        {IDC_COPY_RSFS, 6, "Copy Component RSFs to Listed Blocks"},
+        {IDC_COPY_NAMES, 2},
+        {IDC_COPY_TAGS, 5},
+        {IDC_COPY_RSFS, 6},
     };
     for (const CopyCommand& copy : kCopies) {
-        OnClicked(copy.id, block_command([this, copy](CVamasBlock&) {
-                      if (m_services.copy_to_selection) {
-                          m_services.copy_to_selection(copy.action, copy.purpose);
-                          m_context->SetModified();
-                      }
+        OnClicked(copy.id, block_command([this, copy](CVamasBlock& block) {
+                      if (CSimsSelectionCopy::Run(block, {&block}, copy.action) > 0)
+                          m_context->InvalidateView(true);
                   }));
     }
     OnClicked(IDC_STORE, block_command([this](CVamasBlock& block) {
@@ -303,16 +303,34 @@ void CComponentPage::OnCopyAndFit()
     std::vector<CVamasBlock*> targets;
     for (int index : blocks) {
         CVamasBlock* target = file->GetBlock(index);
-        if (target && target != source)
+        if (!target)
+            return;
+        if (target->GetNumberOfRegions() < 1) {
+            qx::Desktop().MessageBox("Please ensure regions are defined for ALL VAMAS blocks in Tile List.", "QuorXPS",
+                                     qx::MsgButtons::Ok, qx::MsgIcon::Warning);
+            return;
+        }
+        if (target != source)
             targets.push_back(target);
     }
-    if (targets.empty())
+    if (targets.empty() ||
+        !quant_pages::AskYesNo(qx::Format("You are about to Paste and Fit %d tiles.\n", static_cast<int>(targets.size())) +
+                               "Continue with the Fit?"))
         return;
     int failing = -1;
     source->FlattenComponentLinks(failing);
-    m_context->RunWorker(static_cast<int>(targets.size()), [source, &targets](int item) {
-        targets[static_cast<std::size_t>(item)]->PropagateFrom(source, 0, 1, 1, 1, 0, 1);
+    const std::vector<CComponent>& model = source->GetComponents();
+    m_context->RunWorker(static_cast<int>(targets.size()), [&model, &targets](int item) {
+        CVamasBlock& target = *targets[static_cast<std::size_t>(item)];
+        int target_failing = -1;
+        target.SetComponentValues(model);
+        target.FlattenComponentLinks(target_failing);
+        target.FitComponents(1, nullptr, 0, 1);
+        target.CalculateBackground(0);
+        target.CalculateRegionAreas();
+        target.CalculateComponentConcentrations();
     });
+    m_context->SetModified();
     Repaint();
     RefreshFromActiveBlock();
 }
@@ -328,9 +346,41 @@ void CComponentPage::OnMonteCarlo()
         return;
     m_context->RunWorker(engine.GetNumberOfSimulations(), [&engine](int) { engine.MonteCarloReplica(); });
     engine.EndMonteCarlo(nullptr);
-    int dimension = 0;
+    int completed = 0, columns = 0, rows = 0, dimension = 0;
+    const double* table = nullptr;
     const double* matrix = nullptr;
-    if (engine.GetMonteCarloDeviations(dimension, matrix) && m_services.show_monte_carlo)
-        m_services.show_monte_carlo(engine, *block);
+    if (engine.GetMonteCarloTable(completed, columns, rows, table) &&
+        engine.GetMonteCarloDeviations(dimension, matrix)) {
+        std::unique_ptr<CVamasFile> results;
+        if (CProcessing::AnalyseMonteCarloComponents(columns, completed, table, block, &results) && results) {
+            m_context->OpenNewDocument(std::move(results),
+                                       CProcessing::MonteCarloDocumentName(block->GetBlockIdentifier()));
+        }
+        m_context->SetModified();
+        CloseMonteCarloWindows();
+        m_monte_carlo_window = std::make_unique<CMonteCarloDlg>(block, columns, completed, table);
+        if (!m_monte_carlo_window->Create()) {
+            m_monte_carlo_window.reset();
+        } else {
+            m_error_matrix_window = std::make_unique<CMCErrorMatrixDlg>(block, dimension, matrix);
+            if (!m_error_matrix_window->Create())
+                m_error_matrix_window.reset();
+        }
+    }
     RefreshFromActiveBlock();
+}
+
+void CComponentPage::CloseMonteCarloWindows()
+{
+    for (CResultsTableDlg* window :
+         {static_cast<CResultsTableDlg*>(m_monte_carlo_window.get()), static_cast<CResultsTableDlg*>(m_error_matrix_window.get())})
+        if (window && window->HasWindow())
+            window->DestroyWindow();
+    m_monte_carlo_window.reset();
+    m_error_matrix_window.reset();
+}
+
+CComponentPage::~CComponentPage()
+{
+    CloseMonteCarloWindows();
 }

@@ -7,9 +7,11 @@
 #include "platform/PropertyPage.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
-class CProcessing;
+class CMCErrorMatrixDlg;
+class CMonteCarloDlg;
 class IQuantContext;
 
 class CComponentPage : public qx::CPropertyPage {
@@ -42,19 +44,10 @@ public:
         IDC_COPY_RSFS = 1651,
     };
 
-    // Services of other areas the page calls; unset ones do nothing.
-    struct Services {
-        // The Monte Carlo results of the active block (the result builders and
-        // tables): the engine holds the table and the covariance matrix.
-        std::function<void(CProcessing& engine, CVamasBlock& block)> show_monte_carlo;
-        // Copies component properties (action 2, 5 or 6) to the selected blocks the user confirms.
-        std::function<void(int action, const std::string& purpose)> copy_to_selection;
-    };
-
     explicit CComponentPage(IQuantContext* context = nullptr);
+    ~CComponentPage() override;
 
     void SetContext(IQuantContext* context);
-    Services& GetServices() { return m_services; }
     CCompList& GetCompList() { return m_comp_list; }
     // Where a region selection goes after a background fit (the Regions page).
     std::function<void(int region)> on_select_region;
@@ -62,6 +55,9 @@ public:
     void RefreshFromActiveBlock();
     void SelectComponent(int index);
     void ScrollToCurrentComponent() { m_comp_list.ScrollToCurrentColumn(); }
+    // The results windows of the last Monte Carlo run; null when none.
+    CMonteCarloDlg* GetMonteCarloWindow() const { return m_monte_carlo_window.get(); }
+    CMCErrorMatrixDlg* GetErrorMatrixWindow() const { return m_error_matrix_window.get(); }
 
     bool OnInitDialog() override;
     bool OnSetActive() override;
@@ -81,8 +77,10 @@ private:
     void OnFitStepBackground();
     void OnCopyAndFit();
     void OnMonteCarlo();
+    void CloseMonteCarloWindows();
 
     CCompList m_comp_list;
     IQuantContext* m_context = nullptr;
-    Services m_services;
+    std::unique_ptr<CMonteCarloDlg> m_monte_carlo_window;
+    std::unique_ptr<CMCErrorMatrixDlg> m_error_matrix_window;
 };

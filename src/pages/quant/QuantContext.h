@@ -14,6 +14,7 @@
 #include <string>
 
 class CBlockTransform;
+class CTileDisplay;
 class CVamasBlock;
 class CVamasFile;
 
@@ -68,4 +69,9 @@ public:
     virtual int TakeElementTableSelection() { return -1; }
     // The region limits changed: the dynamic SIMS sheet follows.
     virtual void NotifyLimitsChanged() {}
+    // The display settings of the active tile; null without one.
+    virtual CTileDisplay* GetActiveTileDisplay() { return nullptr; }
+    // The application's default tile display takes over the active tile's
+    // settings, keeping its own annotation-tables flag.
+    virtual void MakeActiveTileDisplayTheDefault() {}
 };

@@ -4,8 +4,11 @@
 #include "app/QuorXPSApp.h"
 #include "display/BlockTransform.h"
 #include "elements/ElementLib.h"
+#include "pages/quant/MCErrorMatrixDlg.h"
 #include "pages/quant/QuantContext.h"
 #include "pages/quant/QuantPrompts.h"
+#include "pages/sims/OrderRegions.h"
+#include "pages/sims/SimsSelectionCopy.h"
 #include "platform/DataExchange.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
@@ -13,7 +16,6 @@
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
-int CRegionsPage::s_last_order_choice = 2;
 
 CRegionsPage::CRegionsPage(IQuantContext* context) : CPropertyPage(140, "Regions", qx::CSize(245, 326))
 {
@@ -104,22 +106,20 @@ CRegionsPage::CRegionsPage(IQuantContext* context) : CPropertyPage(140, "Regions
     struct CopyCommand {
         int id;
         int code;
-        const char* purpose;
     };
     static const CopyCommand kCopies[] = {
-        {IDC_COPY_NAMES, 3, "Copy Region Names to Listed Blocks"},
-        {IDC_COPY_RSF, 4, "Copy Region RSFs to Listed Blocks"},
-        {IDC_COPY_START_END, 16, "Copy Region Start and End to Listed Blocks"},
-        {IDC_COPY_AV_WIDTH, 17, "Copy Region Av Width to Listed Blocks"},
+        {IDC_COPY_NAMES, 3},
+        {IDC_COPY_RSF, 4},
+        {IDC_COPY_START_END, 16},
+        {IDC_COPY_AV_WIDTH, 17},
     };
     for (const CopyCommand& copy : kCopies) {
         OnClicked(copy.id, [this, copy] {
-            if (!m_regions_list.GetActiveBlock() || m_context->IsWorkerRunning() ||
-                !m_services.copy_property_to_selection)
+            CVamasBlock* block = m_regions_list.GetActiveBlock();
+            if (!block || m_context->IsWorkerRunning())
                 return;
-            m_services.copy_property_to_selection(copy.code, copy.purpose);
-            m_context->SetModified();
-            m_context->InvalidateView(true);
+            if (CSimsSelectionCopy::Run(*block, {block}, copy.code) > 0)
+                m_context->InvalidateView(true);
         });
     }
 }
@@ -236,19 +236,15 @@ void CRegionsPage::Changed(bool mark_modified)
 void CRegionsPage::OnOrder()
 {
     CVamasBlock* block = m_regions_list.GetActiveBlock();
-    if (!block || m_context->IsWorkerRunning() || !m_services.choose_order)
+    if (!block || m_context->IsWorkerRunning())
         return;
-    const int choice = m_services.choose_order(s_last_order_choice);
-    if (choice < 0 || choice > 3)
+    COrderRegions dlg;
+    dlg.m_order = COrderRegions::RememberedOrder();
+    if (dlg.DoModal() != qx::IDOK || dlg.m_order < 0)
         return;
-    s_last_order_choice = choice;
-    switch (choice) {
-    case 0: block->OrderRegionsByMass(); break;
-    case 1: block->OrderRegionsByPosition(); break;
-    case 2: block->OrderRegionsByConcentration(); break;
-    default: block->OrderRegionsByName(); break;
-    }
-    Changed(true);
+    COrderRegions::RememberedOrder() = dlg.m_order;
+    if (COrderRegions::Apply(*block, dlg.m_order))
+        Changed(true);
 }
 
 void CRegionsPage::OnSaveRegions()
@@ -317,8 +313,8 @@ void CRegionsPage::OnCalcMax()
         return;
     if (CQuantSettings* settings = GetQuantSettings())
         settings->m_interpolated_max_peak_position = m_calc_max != 0;
-    if (m_services.recalculate_all_region_areas)
-        m_services.recalculate_all_region_areas();
+    if (CQuorXPSApp* app = GetQuorXPSApp())
+        app->RecalculateRegionAreasAllFiles();
     else if (CVamasBlock* block = m_regions_list.GetActiveBlock())
         block->CalculateRegionAreas();
     SelectRegion(-1);
@@ -340,11 +336,23 @@ void CRegionsPage::OnErrorBars()
     }
     m_regions_list.Fill(m_block_identifier);
     const CQuantSettings* settings = GetQuantSettings();
-    int dimension = 0;
+    int completed = 0, columns = 0, rows = 0, dimension = 0;
+    const double* table = nullptr;
     const double* matrix = nullptr;
-    if (settings && settings->m_region_page_display_tables && m_services.show_monte_carlo &&
-        engine.GetMonteCarloDeviations(dimension, matrix))
-        m_services.show_monte_carlo(engine, *block);
+    if (settings && settings->m_region_page_display_tables && engine.GetMonteCarloDeviations(dimension, matrix)) {
+        CMCErrorMatrixDlg matrix_table(block, dimension, matrix);
+        matrix_table.DoModal();
+        if (engine.GetMonteCarloTable(completed, columns, rows, table)) {
+            CMonteCarloDlg results_table(block, columns, completed, table);
+            results_table.DoModal();
+            std::unique_ptr<CVamasFile> results;
+            if (CProcessing::AnalyseMonteCarloRegions(columns, completed, table, dimension, matrix, block, &results) &&
+                results)
+                m_context->OpenNewDocument(std::move(results),
+                                           CProcessing::MonteCarloDocumentName(block->GetBlockIdentifier()));
+            m_regions_list.Fill(m_block_identifier);
+        }
+    }
     if (IsCreated())
         UpdateData(false);
 }

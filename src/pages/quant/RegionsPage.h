@@ -6,11 +6,9 @@
 #include "pages/quant/RegionsList.h"
 #include "platform/PropertyPage.h"
 
-#include <functional>
 #include <string>
 #include <vector>
 
-class CProcessing;
 class CVamasBlock;
 class IQuantContext;
 
@@ -44,23 +42,9 @@ public:
         IDC_CALIBRATION_LABEL = 1778,
     };
 
-    // Services of other areas the page calls; unset ones do nothing.
-    struct Services {
-        // The "Order Quantification Regions" dialog: the choice, or -1 on Cancel.
-        std::function<int(int preset)> choose_order;
-        // The Monte Carlo results of the active block (tables and report).
-        std::function<void(CProcessing& engine, CVamasBlock& block)> show_monte_carlo;
-        // Copies a region property (code 3, 4, 16 or 17) from the active block
-        // to the selected blocks the user confirms.
-        std::function<void(int code, const std::string& purpose)> copy_property_to_selection;
-        // Every block of every open document recomputes its region areas.
-        std::function<void()> recalculate_all_region_areas;
-    };
-
     explicit CRegionsPage(IQuantContext* context = nullptr);
 
     void SetContext(IQuantContext* context);
-    Services& GetServices() { return m_services; }
     CRegionsList& GetRegionsList() { return m_regions_list; }
 
     void RefreshFromActiveBlock();
@@ -71,9 +55,6 @@ public:
     bool OnSetActive() override;
     bool OnKillActive() override;
     void DoDataExchange(qx::CDataExchange& dx) override;
-
-    // The last choice of the order dialog, for the whole run.
-    static int s_last_order_choice;
 
     std::string m_block_identifier;
     int m_automatic_transmission = 0;
@@ -93,5 +74,4 @@ private:
 
     CRegionsList m_regions_list;
     IQuantContext* m_context = nullptr;
-    Services m_services;
 };
