@@ -205,10 +205,9 @@ bool ReadRegularSeries(const CVamasFile& file, const std::vector<int>& blocks, b
     return ReadSeries(file, blocks, true, images, width, height, check_step, check_dwell);
 }
 
-}  // namespace
-
-bool ImagesToRegularSpectra(const CImageSource& source, const std::vector<int>& blocks, int ke_flag,
-                            std::unique_ptr<CVamasFile>* out, std::string* message)
+// The regular conversion, with the step rules unless `any_step`.
+bool RegularSpectra(const CImageSource& source, const std::vector<int>& blocks, bool any_step, int ke_flag,
+                    std::unique_ptr<CVamasFile>* out, std::string* message)
 {
     if (out != nullptr)
         out->reset();
@@ -218,7 +217,7 @@ bool ImagesToRegularSpectra(const CImageSource& source, const std::vector<int>& 
         return false;
     std::vector<SeriesImage> images;
     int width = 0, height = 0;
-    if (!ReadRegularSeries(*source.file, blocks, false, images, width, height, message))
+    if (!ReadRegularSeries(*source.file, blocks, any_step, images, width, height, message))
         return false;
     SpectraAxis axis;
     axis.label = "Kinetic Energy";
@@ -233,6 +232,14 @@ bool ImagesToRegularSpectra(const CImageSource& source, const std::vector<int>& 
         axis.step = images[0].label - images[1].label;
     }
     return DeliverSpectra(source, BuildSpectraFile(*source.file, images, width, height, axis), out);
+}
+
+}  // namespace
+
+bool ImagesToRegularSpectra(const CImageSource& source, const std::vector<int>& blocks, int ke_flag,
+                            std::unique_ptr<CVamasFile>* out, std::string* message)
+{
+    return RegularSpectra(source, blocks, false, ke_flag, out, message);
 }
 
 bool ImagesToIrregularSpectra(const CImageSource& source, std::vector<int>& blocks, int ke_flag,
@@ -272,20 +279,7 @@ bool ImagesToIrregularSpectra(const CImageSource& source, std::vector<int>& bloc
 
 bool CreateRegularSpectraFromImages(const CImageSource& source, const std::vector<int>& blocks, std::string* message)
 {
-    if (message != nullptr)
-        message->clear();
-    if (source.file == nullptr || source.documents == nullptr)
-        return false;
-    std::vector<SeriesImage> images;
-    int width = 0, height = 0;
-    if (!ReadRegularSeries(*source.file, blocks, true, images, width, height, message))
-        return false;
-    SpectraAxis axis;
-    axis.label = "Kinetic Energy";
-    axis.dwell = images.front().dwell;
-    axis.start = images[0].label;
-    axis.step = images[1].label - images[0].label;
-    return DeliverSpectra(source, BuildSpectraFile(*source.file, images, width, height, axis), nullptr);
+    return RegularSpectra(source, blocks, true, 1, nullptr, message);
 }
 
 }  // namespace images
