@@ -127,6 +127,13 @@ public:
     int GetMaxChannel() const { return m_max_channel; }
     double GetMaxData() const { return m_max_data; }
     double GetMinData() const { return m_min_data; }
+    // The stored data range in other units, for optimisers that work on
+    // scaled data.
+    void SetDataRange(double min_data, double max_data)
+    {
+        m_min_data = min_data;
+        m_max_data = max_data;
+    }
     void GetMarkers(double& left, double& right) const { left = m_left_marker; right = m_right_marker; }
     double GetWindowHalfWidth() const { return m_window_half_width; }
     void GetSplineRange(double& start, double& end) const { start = m_spline_range[0]; end = m_spline_range[1]; }

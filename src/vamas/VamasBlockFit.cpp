@@ -272,6 +272,11 @@ int CVamasBlock::OptimiseRegionBackgrounds(int limit, int initialise)
         if (!IsAdjustableStepType(m_regions[r].GetBackgroundType()))
             continue;
         std::vector<CQuantRegion> copy{m_regions[r]};
+        // The step check compares B with the stored data range: both in the
+        // scaled units while the simplex runs.
+        const double min_data = copy[0].GetMinData();
+        const double max_data = copy[0].GetMaxData();
+        copy[0].SetDataRange(min_data * s, max_data * s);
         std::vector<double> parameters(6, 0.0);
         if (!scaled[r] && copy[0].GetBackgroundParameters(parameters) && parameters.size() == 6) {
             parameters[1] *= s;
@@ -299,6 +304,7 @@ int CVamasBlock::OptimiseRegionBackgrounds(int limit, int initialise)
             parameters[4] *= largest;
             copy[0].SetBackgroundParameters(parameters);
         }
+        copy[0].SetDataRange(min_data, max_data);
         m_regions[r] = copy[0];
         CalculateBackground(0);
         FitComponents(0, nullptr, 0, 1);
