@@ -114,7 +114,7 @@ TEST(ImageProcessingPage, SquareRootAndSquareInPlaceOverEveryVariable)
     block.RestoreOriginalData();
     EXPECT_EQ(Values(block, 0), (std::vector<double>{4.0, 1e-201, -9.0}));
     // Operations not in this program are disabled.
-    for (int id : {CImageProcessing::kConvertImagesToSpectra, CImageProcessing::kRegionsByColumns})
+    for (int id : {CImageProcessing::kConvertRegionsToImages, CImageProcessing::kRegionsByColumns})
         EXPECT_FALSE(page.IsControlEnabled(id)) << id;
 }
 
@@ -300,7 +300,7 @@ TEST(VamasInfoPage, FieldOfViewTransposeAndSpread)
     page.UserClick(CImageVAMASFieldsPrPage::kTranspose);
     images_test::ExpectSize(*context.file->GetBlock(1), 5, 4);
 
-    // Spread Intensities against tests/tools/image_spread_reference.py.
+    // Spread Intensities against tests/tools/image_view_reference.py.
     context.tile = {0};
     page.UserClick(CImageVAMASFieldsPrPage::kSpreadIntensities);
     images_test::ExpectNear(Values(*context.file->GetBlock(0)),

@@ -268,3 +268,27 @@ void CImageLink::ConvertBlocksToVariables()
     if (CQuorXPSView* view = View())
         view->ConvertBlocksToVariables();
 }
+
+void CImageLink::CreateImagesFromSpectra(int mode, double angle)
+{
+    if (CQuorXPSView* view = View())
+        view->CreateImagesFromSpectra(mode, angle);
+}
+
+void CImageLink::ConvertVariablesToBlocks()
+{
+    if (CQuorXPSView* view = View())
+        view->ConvertVariablesToBlocks();
+}
+
+bool CImageLink::LineScanFromDrawnBox()
+{
+    CQuorXPSView* view = View();
+    return view && view->LineScanFromDrawnBand();
+}
+
+bool CImageLink::CalculateFieldOfView(double length, double& x, double& y)
+{
+    CQuorXPSView* view = View();
+    return view && view->CalculateFieldOfView(length, x, y);
+}

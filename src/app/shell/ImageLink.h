@@ -42,6 +42,10 @@ public:
     void RecordZoneMapFromActiveTile() override;
     void RefreshZoneMapBitmap() override;
     void ConvertBlocksToVariables() override;
+    void CreateImagesFromSpectra(int mode, double angle) override;
+    void ConvertVariablesToBlocks() override;
+    bool LineScanFromDrawnBox() override;
+    bool CalculateFieldOfView(double length, double& x, double& y) override;
 
     // A new document of the application titled `title`, marked modified (a
     // result lives only in memory until saved), which owns `file`; its path

@@ -29,10 +29,6 @@ CImageProcessing::CImageProcessing(IImageContext* context)
     AddButton(kSumSpectraByColour, "Sum Spectra Using Colours", qx::kStyleGroup);
     AddButton(kSaveLutImage, "Save LUT Image", qx::kStyleGroup);
     EndGroup();
-    BeginGroup(-1, "Quantification");
-    AddButton(kQuantifyImages, "Quantify Images", qx::kStyleGroup);
-    AddButton(kQuantifyPeakMinusBg, "Quantify Peak - BG", qx::kStyleGroup);
-    EndGroup();
     NextColumn();
     BeginGroup(-1, "Arithmetic");
     BeginRow();
@@ -56,11 +52,17 @@ CImageProcessing::CImageProcessing(IImageContext* context)
     AddButton(kCreateLineScan, "Create Line Scan", qx::kStyleGroup);
     AddButton(kOrderImages, "Order Images n x n", qx::kStyleGroup);
     EndGroup();
+    BeginGroup(-1, "Quantification");
+    AddButton(kQuantifyImages, "Quantify Images", qx::kStyleGroup);
+    AddButton(kQuantifyPeakMinusBg, "Quantify Peak - BG", qx::kStyleGroup);
+    EndGroup();
     NextColumn();
     BeginGroup(-1, "Factor Analysis");
     BeginRow();
     AddStatic(-1, "No AFs:");
     AddEdit(kFactors, {}, qx::kStyleGroup);
+    EndRow();
+    BeginRow();
     AddStatic(-1, "No Scans:");
     AddEdit(kScans, {}, qx::kStyleGroup);
     EndRow();
@@ -112,6 +114,8 @@ CImageProcessing::CImageProcessing(IImageContext* context)
     OnClicked(kSquare, [this] { OnRootOrSquare(true); });
     OnClicked(kSmooth, [this] { FilterImages(2); });
     OnClicked(kPixelSpectraByColour, [this] { OnPixelSpectraByColour(); });
+    OnClicked(kConvertImagesToSpectra, [this] { OnConvertImagesToSpectra(); });
+    OnClicked(kSumSpectraByColour, [this] { OnSumSpectraByColour(); });
     OnClicked(kDefineFromFalseColour, [this] { OnDefineFromFalseColour(); });
     OnClicked(kSaveLutImage, [this] { OnSaveLutImage(); });
     const std::pair<int, int> factor_codes[] = {{kNipals, -1},         {kPredictMS, -5},   {kMS, -6},
@@ -137,8 +141,7 @@ bool CImageProcessing::OnInitDialog()
 {
     const bool result = CPropertyPage::OnInitDialog();
     // Operations this program does not have yet.
-    for (int id : {kConvertImagesToSpectra, kConvertRegionsToImages, kConvertComponentsToImages, kRegionsByColumns,
-                   kSumSpectraByColour})
+    for (int id : {kConvertRegionsToImages, kConvertComponentsToImages, kRegionsByColumns})
         EnableControl(id, false);
     return result;
 }

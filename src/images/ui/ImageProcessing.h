@@ -95,6 +95,9 @@ public:
     // SQRT(a) (square false) or axa, in place over every variable.
     void OnRootOrSquare(bool square);
     void OnPixelSpectraByColour();
+    void OnConvertImagesToSpectra();
+    // The summed pixel spectra of each false-colour class of the zone map.
+    void OnSumSpectraByColour();
     void OnDefineFromFalseColour();
     void OnSaveLutImage();
 

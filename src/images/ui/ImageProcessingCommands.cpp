@@ -5,6 +5,8 @@
 #include "images/ImageResize.h"
 #include "images/ImageShiftedSets.h"
 #include "images/ImageZoneMap.h"
+#include "images/ImageViewLutSpectra.h"
+#include "images/ImageViewPixelSpectra.h"
 #include "images/ImagesFromSpectra.h"
 #include "images/PixelSpectraByColour.h"
 #include "images/ui/ChangeImageSize.h"
@@ -338,4 +340,49 @@ void CImageProcessing::OnSaveLutImage()
     m_context->RescaleAllTiles();
     m_context->InvalidateView(true);
     ShowLutDescription();
+}
+
+void CImageProcessing::OnConvertImagesToSpectra()
+{
+    images::CImageSource source;
+    std::vector<int> blocks;
+    if (!Input(source, blocks) || blocks.size() < 2)
+        return;
+    ReadPage();
+    s_ke = m_ke;
+    std::string message;
+    images::ImagesToSpectra(source, blocks, m_ke, &message);
+    CImagePhSheet::ShowMessage(message);
+}
+
+void CImageProcessing::OnSumSpectraByColour()
+{
+    images::CImageSource source;
+    if (!m_context || !m_context->GetImageSource(source) || !source.file)
+        return;
+    const CImageZoneMap& map = CImageZoneMap::Instance();
+    std::string message;
+    bool done = false;
+    if (IsImageFile(source.file)) {
+        std::vector<int> blocks;
+        if (!m_context->GetActiveTileBlockIndices(blocks) || blocks.size() < 2)
+            return;
+        ReadPage();
+        s_ke = m_ke;
+        std::unique_ptr<CVamasFile> spectra;
+        if (!images::ImagesToSpectra(source, blocks, m_ke, &message, &spectra)) {
+            CImagePhSheet::ShowMessage(message);
+            return;
+        }
+        images::CImageSource from = source;
+        from.file = spectra.get();
+        done = images::SumSpectraByFalseColour(from, map.m_labels, map.m_width, map.m_height, map.m_lut_description,
+                                               &message);
+    } else {
+        done = images::SumSpectraByFalseColour(source, map.m_labels, map.m_width, map.m_height,
+                                               map.m_lut_description, &message);
+    }
+    CImagePhSheet::ShowMessage(message);
+    if (done)
+        ShowLutDescription();
 }

@@ -8,6 +8,7 @@
 #include "images/ImageStatistics.h"
 #include "images/ImageStatisticsFile.h"
 #include "images/ImageTransmission.h"
+#include "images/ImageViewPixelSpectra.h"
 #include "images/ImageViewConversions.h"
 #include "images/ImageZoneMap.h"
 #include "images/ui/ImageContext.h"
@@ -106,6 +107,15 @@ CImageTransCorrection::CImageTransCorrection(IImageContext* context)
             return;
         if (const CVamasBlock* reference = m_context->FindFirstSelectedBlock())
             images::CorrectImagesForTransmission(*reference, source);
+    });
+    OnClicked(kCreateRegularSpectra, [this] {
+        images::CImageSource source;
+        std::vector<int> blocks;
+        if (!Input(source, blocks, 2))
+            return;
+        std::string message;
+        images::ImageSetToPixelSpectra(source, blocks, message);
+        CImagePhSheet::ShowMessage(message);
     });
     OnClicked(kApplyTransmissionFile, [this] { OnApplyTransmissionFile(); });
     OnClicked(kChargeCorrect, [this] { OnChargeCorrectImages(); });
@@ -222,8 +232,6 @@ void CImageTransCorrection::DoDataExchange(qx::CDataExchange& dx)
 bool CImageTransCorrection::OnInitDialog()
 {
     const bool result = CPropertyPage::OnInitDialog();
-    // Operations this program does not have yet.
-    EnableControl(kCreateRegularSpectra, false);
     return result;
 }
 

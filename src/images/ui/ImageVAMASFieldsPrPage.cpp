@@ -232,8 +232,7 @@ bool CImageVAMASFieldsPrPage::OnInitDialog()
 {
     CPropertyPage::OnInitDialog();
     // Operations this program does not have yet.
-    for (int id : {kCalculateFov, kSpectraToImages, kIgorSpectraToImages, kSpectraToImageSeries, kCovarianceImage,
-                   kAngleImage, kVariablesToBlocks, kOrderByFocus})
+    for (int id : {kSpectraToImageSeries, kOrderByFocus})
         EnableControl(id, false);
     RefreshFieldOfView();
     return true;

@@ -1,0 +1,124 @@
+// The view's conversions of spectra into images, of variables into blocks,
+// its band line scan and field of view from the dragged box or line, on a
+// small document hosted headless.
+#include "ViewTestSupport.h"
+#include "images/ImageTestSupport.h"
+#include "platform/headless/HeadlessDesktop.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct SpectraView {
+    SpectraView(std::unique_ptr<CVamasFile> file, std::vector<int> shown, std::vector<int> selected)
+    {
+        document.file = std::move(file);
+        document.path = "/data/scan.vms";
+        browser.selected = std::move(selected);
+        view.SetViewDocument(&document);
+        view.SetSelectionSource(&browser);
+        view.SetImageDocuments(&documents);
+        view.AttachHost(&host);
+        host.Resize(qx::CSize(800, 600));
+        view.OnInitialUpdate();
+        view.DisplayBlocksInActiveTile(shown);
+        host.Paint();
+    }
+    ~SpectraView() { view.AttachHost(nullptr); }
+
+    // The drag from the centre of pixel a to that of pixel b on the active image.
+    void Drag(qx::CPoint a, qx::CPoint b)
+    {
+        auto dc = view.GetClientDC();
+        view.OnPrepareDC(*dc, nullptr);
+        CTileDisplay* tile = view.GetActiveTile();
+        int ox = 0, oy = 0, w = 0, h = 0, columns = 0, rows = 0;
+        ASSERT_TRUE(tile->GetImageOrigin(dc.get(), document.file.get(), ox, oy));
+        ASSERT_TRUE(tile->GetImageDrawnSize(dc.get(), document.file.get(), w, h));
+        ASSERT_TRUE(document.file->GetBlock(0)->GetImageDimensions(columns, rows));
+        auto at = [&](qx::CPoint p) {
+            return dc->DPtoLP(qx::CPoint(ox + static_cast<int>((p.x + 0.5) * w / columns),
+                                         oy + static_cast<int>((p.y + 0.5) * h / rows)));
+        };
+        tile->SetZoomBoxOriginalRect(at(a), at(b));
+    }
+
+    view_test::CTestDocument document{0};
+    view_test::CTestBrowser browser;
+    images_test::Documents documents;
+    CQuorXPSView view;
+    qx::CHeadlessViewHost host{view};
+};
+
+// Three spectra of 4 points in 3 variables: block b, variable v, point k is
+// b + k + 1 + 100 v.
+std::unique_ptr<CVamasFile> Spectra()
+{
+    auto file = std::make_unique<CVamasFile>();
+    file->SetNumberOfBlocks(3);
+    for (int b = 0; b < 3; ++b) {
+        CVamasBlock& block = *file->GetBlock(b);
+        block.SetNumberOfCorrespondingVariables(3);
+        block.AllocateOrdinates(4);
+        for (int v = 0; v < 3; ++v) {
+            double* y = nullptr;
+            int n = 0;
+            block.GetOrdinateArray(v, n, y);
+            for (int k = 0; k < n; ++k)
+                y[k] = b + k + 1 + 100.0 * v;
+        }
+    }
+    return file;
+}
+
+TEST(QuorXPSViewImageSpectra, TheAnswerChoosesSelectionOrTile)
+{
+    qx::CHeadlessDesktopScope desktop;
+    SpectraView v(Spectra(), {0, 1, 2}, {2, 1, 0});
+    // Yes: the browser selection, stacked in its order (block 0 the first row).
+    desktop->QueueAnswer(qx::MsgAnswer::Yes);
+    v.view.CreateImagesFromSpectra(1, 0.0);
+    ASSERT_EQ(v.documents.titles, std::vector<std::string>{"scan_image"});
+    EXPECT_EQ(images_test::Values(*v.documents.Last().GetBlock(0))[0], 1.0);
+    // No: the displayed spectra, one image of rows per block.
+    desktop->QueueAnswer(qx::MsgAnswer::No);
+    v.view.CreateImagesFromSpectra(0, 0.0);
+    ASSERT_EQ(v.documents.files.size(), 2u);
+    EXPECT_EQ(v.documents.Last().GetNumberOfBlocks(), 3);
+    // An empty selection does nothing.
+    v.browser.selected.clear();
+    desktop->QueueAnswer(qx::MsgAnswer::Yes);
+    v.view.CreateImagesFromSpectra(10, 0.0);
+    EXPECT_EQ(v.documents.files.size(), 2u);
+
+    // Each variable of the displayed blocks becomes a block.
+    v.view.ConvertVariablesToBlocks();
+    ASSERT_EQ(v.documents.files.size(), 3u);
+    EXPECT_EQ(v.documents.titles.back(), "scan_CV");
+    EXPECT_EQ(v.documents.Last().GetNumberOfBlocks(), 9);
+}
+
+TEST(QuorXPSViewImageSpectra, BandScanAndFieldOfViewFromTheDrag)
+{
+    qx::CHeadlessDesktopScope desktop;
+    SpectraView v(images_test::MakeImageFile({images_test::Img(12, 8)}), {0}, {});
+    v.Drag({9, 6}, {2, 2});
+    ASSERT_TRUE(v.view.LineScanFromDrawnBand());
+    ASSERT_EQ(v.documents.titles, std::vector<std::string>{"scan_LineScan"});
+    const CVamasBlock& band = *v.documents.Last().GetBlock(0);
+    std::vector<std::string> comments;
+    band.GetCommentLines(comments);
+    // The left corner first; 8 columns of 5 rows.
+    EXPECT_EQ(comments.at(0), "Line Scan from (2,2) to (9,6)");
+    EXPECT_EQ(images_test::Values(band).size(), 8u);
+    EXPECT_EQ(band.GetNumberOfScans(), 5);
+
+    // A horizontal drag of 6 pixels as 30 um on a 12-column image: 60 um.
+    v.Drag({2, 3}, {8, 3});
+    double x = 0, y = 0;
+    ASSERT_TRUE(v.view.CalculateFieldOfView(30.0, x, y));
+    EXPECT_EQ(x, 60.0);
+    EXPECT_EQ(y, 60.0);
+}
+
+}  // namespace
