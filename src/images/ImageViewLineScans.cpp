@@ -1,5 +1,6 @@
 #include "images/ImageViewLineScans.h"
 
+#include "images/ImageViewCommon.h"
 #include "platform/StringUtil.h"
 
 #include <cmath>
@@ -13,22 +14,9 @@ constexpr double kUnset = 1e37;
 // The images, one grid, in a "MAPSV" file; the first's grid.
 bool CheckImages(const CVamasFile& file, const std::vector<int>& blocks, int& width, int& height)
 {
-    if (blocks.empty() || file.GetExperiment().GetExperimentMode() != kModeMAPSV ||
-        static_cast<long long>(blocks.size()) > CVamasFile::kMaxBlocks)
-        return false;
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
-        const CVamasBlock* block = file.GetBlock(blocks[i]);
-        int w = 0, h = 0;
-        if (!block || !block->GetImageDimensions(w, h))
-            return false;
-        if (i == 0) {
-            width = w;
-            height = h;
-        } else if (w != width || h != height) {
-            return false;
-        }
-    }
-    return width >= 1 && height >= 1;
+    return file.GetExperiment().GetExperimentMode() == kModeMAPSV &&
+           static_cast<long long>(blocks.size()) <= CVamasFile::kMaxBlocks &&
+           OneGridImages(file, blocks, width, height);
 }
 
 // A line-scan block of `points` values from image `from`; its values.
@@ -36,7 +24,7 @@ double* SetUpScan(CVamasBlock& block, const CVamasBlock& from, int j, int points
                   const std::string& comment)
 {
     block.SetExperimentalVariableValue(j);
-    block.SetBlockIdentifier(from.GetBlockIdentifier());
+    CopySpectrumHeader(from, block);
     block.SetTechnique(kTechniqueXPS);
     block.SetAnalyserMode(0);
     block.SetNumberOfCorrespondingVariables(1);
@@ -46,17 +34,6 @@ double* SetUpScan(CVamasBlock& block, const CVamasBlock& from, int j, int points
     block.SetAbscissaUnits(kUnitsDimensionless);
     block.SetAbscissaStart(start);
     block.SetAbscissaIncrement(step);
-    std::string text;
-    from.GetAnalysisSourceLabel(text);
-    block.SetAnalysisSourceLabel(text);
-    double energy = 0.0;
-    if (!from.GetSourceEnergy(energy))
-        energy = 0.0;
-    block.SetSourceEnergy(energy);
-    from.GetSpeciesLabel(text);
-    block.SetSpeciesLabel(text);
-    from.GetTransitionLabel(text);
-    block.SetTransitionLabel(text);
     block.SetSampleIdentifier(from.GetSampleIdentifier());
     double dwell = 1.0;
     from.GetTotalDwellTime(dwell);

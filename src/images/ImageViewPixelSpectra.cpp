@@ -1,5 +1,6 @@
 #include "images/ImageViewPixelSpectra.h"
 
+#include "images/ImageViewCommon.h"
 #include "processing/Processing.h"
 #include "platform/StringUtil.h"
 
@@ -26,20 +27,7 @@ enum class EAxis { Energy, Variable, ImageNumber };
 // identifier, pass energy, comments and field of view.
 void CopyFirstImageFields(const CVamasBlock& first, CVamasBlock& block, bool full)
 {
-    block.SetBlockIdentifier(first.GetBlockIdentifier());
-    block.SetTechnique(first.GetTechnique());
-    block.SetAnalyserMode(first.GetAnalyserMode());
-    std::string text;
-    first.GetAnalysisSourceLabel(text);
-    block.SetAnalysisSourceLabel(text);
-    double energy = 0.0;
-    if (!first.GetSourceEnergy(energy))
-        energy = 0.0;
-    block.SetSourceEnergy(energy);
-    first.GetSpeciesLabel(text);
-    block.SetSpeciesLabel(text);
-    first.GetTransitionLabel(text);
-    block.SetTransitionLabel(text);
+    CopySpectrumHeader(first, block);
     if (!full)
         return;
     block.SetSampleIdentifier(first.GetSampleIdentifier());
@@ -121,25 +109,16 @@ bool ReadSeries(const CVamasFile& file, const std::vector<int>& images, bool map
     const int mode = file.GetExperiment().GetExperimentMode();
     if (images.size() < 3 || !(mode == kModeMAPSV || (!mapsv_only && mode == kModeMAP)))
         return false;
+    if (!OneGridImages(file, images, series.width, series.height))
+        return false;
     for (int index : images) {
-        const CVamasBlock* block = file.GetBlock(index);
-        int w = 0, h = 0;
-        if (!block || !block->GetImageDimensions(w, h))
-            return false;
-        if (series.blocks.empty()) {
-            series.width = w;
-            series.height = h;
-            block->GetTotalDwellTime(series.dwell);
-        } else if (w != series.width || h != series.height) {
-            return false;
-        }
         double label = 0.0;
         file.GetBlockLabelVariableValue(index, &label);
-        series.blocks.push_back(block);
+        series.blocks.push_back(file.GetBlock(index));
         series.labels.push_back(label);
     }
-    return series.width >= 1 && series.height >= 1 && WithinPixelLimit(series.width, series.height) &&
-           series.height <= CVamasFile::kMaxBlocks;
+    series.blocks[0]->GetTotalDwellTime(series.dwell);
+    return WithinPixelLimit(series.width, series.height) && series.height <= CVamasFile::kMaxBlocks;
 }
 
 std::unique_ptr<CVamasFile> NewPixelFile(int rows)

@@ -1,5 +1,7 @@
 #include "images/ImageViewSpectraImages.h"
 
+#include "images/ImageViewCommon.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -23,20 +25,7 @@ double* SetUpImage(CVamasBlock& block, const CVamasBlock& from, int width, int h
 {
     if (!WithinPixelLimit(width, height))
         return nullptr;
-    block.SetBlockIdentifier(from.GetBlockIdentifier());
-    block.SetTechnique(from.GetTechnique());
-    block.SetAnalyserMode(from.GetAnalyserMode());
-    std::string text;
-    from.GetAnalysisSourceLabel(text);
-    block.SetAnalysisSourceLabel(text);
-    double energy = 0.0;
-    if (!from.GetSourceEnergy(energy))
-        energy = 0.0;
-    block.SetSourceEnergy(energy);
-    from.GetSpeciesLabel(text);
-    block.SetSpeciesLabel(text);
-    from.GetTransitionLabel(text);
-    block.SetTransitionLabel(text);
+    CopySpectrumHeader(from, block);
     double dwell = 1.0;
     from.GetTotalDwellTime(dwell);
     block.SetSignalCollectionTime(dwell);

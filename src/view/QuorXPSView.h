@@ -255,6 +255,9 @@ public:
     void CreateImagesFromSpectra(int mode, double angle);
     // Each variable of the active tile's blocks as a block of a new document.
     void ConvertVariablesToBlocks();
+    // One block per quantification region of each active-tile block, merged
+    // into a new "_vb_regions" document.
+    void CreateSpectraFromRegions();
     // A band line scan across the box dragged on the active image tile
     // (QuorXPSViewImageLineScans.cpp); false when none opened.
     bool LineScanFromDrawnBand();
@@ -583,6 +586,8 @@ private:
     void RegisterBlockCommands();
     // Time-of-flight mass commands (QuorXPSViewTof.cpp).
     void RegisterToFCommands();
+    // "Spectra from Regions" (QuorXPSViewImageRegions.cpp).
+    void RegisterImageCommands();
     std::vector<CVamasBlock*> ActiveTileBlocks();
     void OnCalibrateToFSpectra();
     void OnResetMassCalibration();

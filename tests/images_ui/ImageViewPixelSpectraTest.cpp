@@ -4,10 +4,12 @@
 #include "images/ImageViewLutSpectra.h"
 #include "images/ImageViewLineScans.h"
 #include "images/ImageViewPixelSpectra.h"
+#include "images/ImageViewRegionSpectra.h"
 #include "images/ImageViewSpectraImages.h"
 #include "images/ImageViewVariablesToBlocks.h"
 #include "platform/StringUtil.h"
 #include "processing/Processing.h"
+#include "quant/QuantRegion.h"
 
 #include <gtest/gtest.h>
 
@@ -312,6 +314,46 @@ TEST(ImageLineScans, TwoPointBandAndFieldOfView)
     EXPECT_EQ(x, 128.0);
     EXPECT_EQ(y, 128.0);
     EXPECT_FALSE(images::FieldOfViewFromLine(*wide->GetBlock(0), 3, 3, 3, 3, 50.0, x, y));
+}
+
+}  // namespace
+
+namespace {
+
+void AddRegionTo(CVamasBlock& block, const std::string& name, double start, double end)
+{
+    CQuantRegion region;
+    region.SetName(name);
+    region.SetParameter(2, start);
+    region.SetParameter(3, end);
+    block.AddRegion(region);
+}
+
+TEST(RegionSpectra, OneBlockPerRegionOverItsChannels)
+{
+    auto file = std::make_unique<CVamasFile>();
+    file->SetNumberOfBlocks(1);
+    CVamasBlock& block = *file->GetBlock(0);
+    std::vector<double> counts;
+    for (int i = 0; i < 20; ++i)
+        counts.push_back(i);
+    vamas_test::FillCounts(block, 100.0, 1.0, counts);
+    block.SetTechnique(kTechniqueAESDir);
+    EXPECT_FALSE(images::RegionsToRegularSpectra(*file, block));
+    AddRegionTo(block, "A", 105.0, 110.0);
+    AddRegionTo(block, "B", 112.0, 116.0);
+    auto result = images::RegionsToRegularSpectra(*file, block);
+    ASSERT_TRUE(result);
+    ASSERT_EQ(result->GetNumberOfBlocks(), 2);
+    const CVamasBlock& a = *result->GetBlock(0);
+    EXPECT_EQ(a.GetBlockIdentifier(), "A");
+    EXPECT_EQ(Values(a), (std::vector<double>{5, 6, 7, 8, 9, 10}));
+    EXPECT_EQ(a.GetAbscissaStart(), 105.0);
+    EXPECT_EQ(a.GetAbscissaIncrement(), 1.0);
+    EXPECT_EQ(Values(*result->GetBlock(1)).front(), 12.0);
+    // A region beyond the data fails the whole block.
+    AddRegionTo(block, "C", 115.0, 130.0);
+    EXPECT_FALSE(images::RegionsToRegularSpectra(*file, block));
 }
 
 }  // namespace

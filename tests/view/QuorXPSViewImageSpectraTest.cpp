@@ -4,6 +4,7 @@
 #include "ViewTestSupport.h"
 #include "images/ImageTestSupport.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "quant/QuantRegion.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,32 @@ TEST(QuorXPSViewImageSpectra, BandScanAndFieldOfViewFromTheDrag)
     ASSERT_TRUE(v.view.CalculateFieldOfView(30.0, x, y));
     EXPECT_EQ(x, 60.0);
     EXPECT_EQ(y, 60.0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(QuorXPSViewImageSpectra, SpectraFromRegionsMergeIntoOneDocument)
+{
+    qx::CHeadlessDesktopScope desktop;
+    auto file = std::make_unique<CVamasFile>();
+    file->SetNumberOfBlocks(2);
+    for (int b = 0; b < 2; ++b) {
+        CVamasBlock& block = *file->GetBlock(b);
+        vamas_test::FillCounts(block, 100.0, 1.0, std::vector<double>(20, b + 1.0));
+        block.SetTechnique(kTechniqueAESDir);
+        CQuantRegion region;
+        region.SetName("R");
+        region.SetParameter(2, 104.0);
+        region.SetParameter(3, 110.0);
+        block.AddRegion(region);
+    }
+    SpectraView v(std::move(file), {0, 1}, {});
+    v.view.CreateSpectraFromRegions();
+    ASSERT_EQ(v.documents.files.size(), 1u);
+    EXPECT_EQ(v.documents.titles[0].rfind("scan_vb_regions-", 0), 0u);
+    EXPECT_EQ(v.documents.Last().GetNumberOfBlocks(), 2);
 }
 
 }  // namespace

@@ -173,9 +173,7 @@ CImageVAMASFieldsPrPage::CImageVAMASFieldsPrPage(IImageContext* context)
     OnClicked(kPeakMinusBg, [this] {
         images::CImageSource source;
         std::vector<int> blocks;
-        if (!m_context || !m_context->GetImageSource(source) || !source.file ||
-            !m_context->GetActiveTileBlockIndices(blocks) || blocks.size() < 2 ||
-            source.file->GetExperiment().GetExperimentMode() != kModeMAPSV)
+        if (!TileInput(source, blocks, 2, true))
             return;
         std::string message;
         images::PeakMinusBackgroundImages(source, blocks, false, &message);
@@ -185,9 +183,7 @@ CImageVAMASFieldsPrPage::CImageVAMASFieldsPrPage(IImageContext* context)
         UpdateData(true);
         images::CImageSource source;
         std::vector<int> blocks;
-        if (!m_context || !m_context->GetImageSource(source) || !source.file ||
-            !m_context->GetActiveTileBlockIndices(blocks) || blocks.size() < 2 ||
-            source.file->GetExperiment().GetExperimentMode() != kModeMAPSV)
+        if (!TileInput(source, blocks, 2, true))
             return;
         std::string message;
         images::QuantifyImagesAtomicConc(source, blocks, 1, m_threshold_limit, &message);
@@ -202,8 +198,7 @@ CImageVAMASFieldsPrPage::CImageVAMASFieldsPrPage(IImageContext* context)
         OnClicked(id, [this, random_u = random_u] {
             images::CImageSource source;
             std::vector<int> blocks;
-            if (!m_context || !m_context->GetImageSource(source) || !source.file ||
-                !m_context->GetActiveTileBlockIndices(blocks) || blocks.empty())
+            if (!TileInput(source, blocks, 1, false))
                 return;
             qx::WaitCursor wait;
             if (random_u)
@@ -296,9 +291,7 @@ void CImageVAMASFieldsPrPage::OnTranspose()
 {
     images::CImageSource source;
     std::vector<int> blocks;
-    if (!m_context || !m_context->GetImageSource(source) || !source.file ||
-        !m_context->GetActiveTileBlockIndices(blocks) || blocks.empty() ||
-        source.file->GetExperiment().GetExperimentMode() != kModeMAPSV)
+    if (!TileInput(source, blocks, 1, true))
         return;
     for (int index : blocks) {
         CVamasBlock* block = source.file->GetBlock(index);
@@ -342,8 +335,7 @@ void CImageVAMASFieldsPrPage::SpreadIntensities()
 {
     images::CImageSource source;
     std::vector<int> blocks;
-    if (!m_context || !m_context->GetImageSource(source) || !source.file ||
-        !m_context->GetActiveTileBlockIndices(blocks))
+    if (!TileInput(source, blocks, 0, false))
         return;
     for (int index : blocks) {
         CVamasBlock* block = source.file->GetBlock(index);
@@ -367,8 +359,7 @@ void CImageVAMASFieldsPrPage::OnIterativeSVD(bool subspace)
 {
     images::CImageSource source;
     std::vector<int> blocks;
-    if (!m_context || !m_context->GetImageSource(source) || !source.file ||
-        !m_context->GetActiveTileBlockIndices(blocks) || blocks.empty())
+    if (!TileInput(source, blocks, 1, false))
         return;
     UpdateData(true);
     s_last_factors = m_factors;
@@ -377,4 +368,13 @@ void CImageVAMASFieldsPrPage::OnIterativeSVD(bool subspace)
         images::SubspaceIterativeSVDImages(source, blocks, m_factors);
     else
         images::RandomisedIterativeSVDImages(source, blocks, m_factors);
+}
+
+bool CImageVAMASFieldsPrPage::TileInput(images::CImageSource& source, std::vector<int>& blocks, std::size_t minimum,
+                                        bool mapsv)
+{
+    if (!m_context || !m_context->GetImageSource(source) || !source.file ||
+        !m_context->GetActiveTileBlockIndices(blocks) || blocks.size() < minimum)
+        return false;
+    return !mapsv || source.file->GetExperiment().GetExperimentMode() == kModeMAPSV;
 }

@@ -8,8 +8,12 @@
 #include "platform/PropertyPage.h"
 
 #include <string>
+#include <vector>
 
 class IImageContext;
+namespace images {
+struct CImageSource;
+}  // namespace images
 
 class CImageVAMASFieldsPrPage : public qx::CPropertyPage {
 public:
@@ -85,5 +89,9 @@ public:
     int m_factors;
 
 private:
+    // The active view's source and tile blocks: at least `minimum` of them
+    // and, with `mapsv`, an image file.
+    bool TileInput(images::CImageSource& source, std::vector<int>& blocks, std::size_t minimum, bool mapsv);
+
     IImageContext* m_context = nullptr;
 };
