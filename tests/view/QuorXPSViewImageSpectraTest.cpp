@@ -130,6 +130,7 @@ TEST(QuorXPSViewImageSpectra, SpectraFromRegionsMergeIntoOneDocument)
 {
     qx::CHeadlessDesktopScope desktop;
     auto file = std::make_unique<CVamasFile>();
+    file->SetPath("/data/scan 2.vms");
     file->SetNumberOfBlocks(2);
     for (int b = 0; b < 2; ++b) {
         CVamasBlock& block = *file->GetBlock(b);
@@ -144,7 +145,8 @@ TEST(QuorXPSViewImageSpectra, SpectraFromRegionsMergeIntoOneDocument)
     SpectraView v(std::move(file), {0, 1}, {});
     v.view.CreateSpectraFromRegions();
     ASSERT_EQ(v.documents.files.size(), 1u);
-    EXPECT_EQ(v.documents.titles[0].rfind("scan_vb_regions-", 0), 0u);
+    // Named after the file: blanks become "_", then the suffix and the time.
+    EXPECT_EQ(v.documents.titles[0].rfind("scan_2_vb_regions-", 0), 0u) << v.documents.titles[0];
     EXPECT_EQ(v.documents.Last().GetNumberOfBlocks(), 2);
 }
 
