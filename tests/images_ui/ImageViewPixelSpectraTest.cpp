@@ -1,6 +1,7 @@
 // Image series as pixel spectra (regular, irregular and numbered by image)
 // and the sums of pixel spectra per false-colour class.
 #include "images/ImageTestSupport.h"
+#include "images_ui/ImageViewTestSupport.h"
 #include "images/ImageViewLutSpectra.h"
 #include "images/ImageViewLineScans.h"
 #include "images/ImageViewPixelSpectra.h"
@@ -169,32 +170,9 @@ TEST(SumSpectraByFalseColour, ClassesSumTheirPixels)
 
 namespace {
 
-// Spectra of `points` channels: block b holds b + k + 1 at channel k in every
-// one of its `variables` variables.
-std::unique_ptr<CVamasFile> Spectra(int count, int points, int variables = 1)
-{
-    auto file = std::make_unique<CVamasFile>();
-    file->SetNumberOfBlocks(count);
-    for (int b = 0; b < count; ++b) {
-        CVamasBlock& block = *file->GetBlock(b);
-        block.SetNumberOfCorrespondingVariables(variables);
-        block.AllocateOrdinates(points);
-        block.SetAbscissaStart(100.0);
-        block.SetAbscissaIncrement(0.5);
-        for (int v = 0; v < variables; ++v) {
-            double* y = nullptr;
-            int n = 0;
-            block.GetOrdinateArray(v, n, y);
-            for (int k = 0; k < n; ++k)
-                y[k] = b + k + 1 + 100.0 * v;
-        }
-    }
-    return file;
-}
-
 TEST(SpectraToImages, RowsStacksAndCovariance)
 {
-    auto file = Spectra(3, 4, 3);
+    auto file = images_ui_test::Spectra(3, 4, 3);
     images_test::Documents documents;
     const images::CImageSource source = images_test::Source(*file, documents, "scan.vms");
     ASSERT_TRUE(images::SpectraToImages(source, {1}));
@@ -202,7 +180,7 @@ TEST(SpectraToImages, RowsStacksAndCovariance)
     images_test::ExpectSize(*documents.Last().GetBlock(0), 4, 3);
     EXPECT_EQ(Values(*documents.Last().GetBlock(0))[4], 102.0);
     // Two variables are too few for the whole selection.
-    auto two = Spectra(2, 4, 2);
+    auto two = images_ui_test::Spectra(2, 4, 2);
     EXPECT_FALSE(images::SpectraToImages(images_test::Source(*two, documents), {0, 1}));
 
     // Stacked: the last selected spectrum is the first row.
@@ -230,7 +208,7 @@ namespace {
 
 TEST(VariablesToBlocks, StagePositionsFromTheFieldOfView)
 {
-    auto file = Spectra(8, 3, 4);
+    auto file = images_ui_test::Spectra(8, 3, 4);
     CVamasBlock& block = *file->GetBlock(7);
     block.AddCommentLine("( 0.001 m , 0.002 m , 0 m )  Angle: 0 degrees");
     block.SetFieldOfView(100.0, 50.0);

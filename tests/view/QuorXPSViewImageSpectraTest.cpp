@@ -3,6 +3,7 @@
 // small document hosted headless.
 #include "ViewTestSupport.h"
 #include "images/ImageTestSupport.h"
+#include "images_ui/ImageViewTestSupport.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "quant/QuantRegion.h"
 
@@ -51,31 +52,10 @@ struct SpectraView {
     qx::CHeadlessViewHost host{view};
 };
 
-// Three spectra of 4 points in 3 variables: block b, variable v, point k is
-// b + k + 1 + 100 v.
-std::unique_ptr<CVamasFile> Spectra()
-{
-    auto file = std::make_unique<CVamasFile>();
-    file->SetNumberOfBlocks(3);
-    for (int b = 0; b < 3; ++b) {
-        CVamasBlock& block = *file->GetBlock(b);
-        block.SetNumberOfCorrespondingVariables(3);
-        block.AllocateOrdinates(4);
-        for (int v = 0; v < 3; ++v) {
-            double* y = nullptr;
-            int n = 0;
-            block.GetOrdinateArray(v, n, y);
-            for (int k = 0; k < n; ++k)
-                y[k] = b + k + 1 + 100.0 * v;
-        }
-    }
-    return file;
-}
-
 TEST(QuorXPSViewImageSpectra, TheAnswerChoosesSelectionOrTile)
 {
     qx::CHeadlessDesktopScope desktop;
-    SpectraView v(Spectra(), {0, 1, 2}, {2, 1, 0});
+    SpectraView v(images_ui_test::Spectra(3, 4, 3), {0, 1, 2}, {2, 1, 0});
     // Yes: the browser selection, stacked in its order (block 0 the first row).
     desktop->QueueAnswer(qx::MsgAnswer::Yes);
     v.view.CreateImagesFromSpectra(1, 0.0);
