@@ -257,6 +257,22 @@ public:
     // The blocks of each tile become the variables of one block, one new
     // document per tile; stops at a tile without blocks or at a failure.
     void ConvertBlocksToVariables();
+    // Spectra to images in layout `mode` (0 rows of variables, 1 stacked
+    // spectra, 2..8 stage maps or, in a "MAPSV" file, a mosaic turned by
+    // `angle` degrees, 10 covariance and 12 angle image) over the browser
+    // selection or the active tile, as the user answers (QuorXPSViewImageSpectra.cpp).
+    void CreateImagesFromSpectra(int mode, double angle);
+    // Each variable of the active tile's blocks as a block of a new document.
+    void ConvertVariablesToBlocks();
+    // One block per quantification region of each active-tile block, merged
+    // into a new "_vb_regions" document.
+    void CreateSpectraFromRegions();
+    // A band line scan across the box dragged on the active image tile
+    // (QuorXPSViewImageLineScans.cpp); false when none opened.
+    bool LineScanFromDrawnBand();
+    // The field of view that makes the dragged line `length` long, for the
+    // one image of the active tile; false without it or a line.
+    bool CalculateFieldOfView(double length, double& x, double& y);
     // The images of the active tile turned (0) or shifted (1) by the dragged
     // line, or (2, two tile blocks) the browser's selection shifted in
     // proportion to its label values between those of the two.
@@ -591,6 +607,8 @@ private:
     void RegisterBlockCommands();
     // Time-of-flight mass commands (QuorXPSViewTof.cpp).
     void RegisterToFCommands();
+    // "Spectra from Regions" (QuorXPSViewImageRegions.cpp).
+    void RegisterImageCommands();
     std::vector<CVamasBlock*> ActiveTileBlocks();
     void OnCalibrateToFSpectra();
     void OnResetMassCalibration();

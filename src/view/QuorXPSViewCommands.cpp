@@ -131,6 +131,7 @@ void CQuorXPSView::RegisterViewCommands()
     RegisterBlockCommands();
     RegisterToFCommands();
     RegisterToFMassCommands();
+    RegisterImageCommands();
 
     // Printing.
     AddCommand(kPrint, [this] { PrintView(false); });

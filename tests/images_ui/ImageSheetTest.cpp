@@ -59,12 +59,12 @@ TEST(ImageSheet, ColourScalesPageLoadsAndAppliesTheActiveTile)
     CImagePhSheet sheet(&context);
     ASSERT_TRUE(sheet.Create());
     CImageScales& page = sheet.ScalesPage();
+    ASSERT_TRUE(sheet.SetActivePage(&page));
     // Opened without an active view: no scale chosen.
     EXPECT_EQ(page.m_scale_type, -1);
     EXPECT_EQ(page.GetCheckedRadioButton(CImageScales::kScaleGrey, 1570), 0);
-    // The image calculator is not built: disabled.
     EXPECT_TRUE(page.IsControlEnabled(CImageScales::kAddFalseColour));
-    EXPECT_FALSE(page.IsControlEnabled(CImageScales::kCalc));
+    EXPECT_TRUE(page.IsControlEnabled(CImageScales::kCalc));
     EXPECT_TRUE(page.IsControlEnabled(CImageScales::kOrderFalseColours));
 
     context.has_tile = true;

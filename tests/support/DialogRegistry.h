@@ -148,7 +148,10 @@ inline bool RegisterLayoutSheet(std::string name, std::function<SheetUnderTest()
 #include "support/PCAResultsFixture.h"
 #include "reports/ReportSpecPage.h"
 #include "reports/StdReportTABSpacedASCII.h"
+#include "images/ui/ImageProcessing.h"
 #include "images/ui/ImageScales.h"
+#include "images/ui/ImageTransCorrection.h"
+#include "images/ui/ImageVAMASFieldsPrPage.h"
 #include "images/ui/ChangeImageSize.h"
 #include "images/ui/ChemStatePeakModel.h"
 #include "images/ui/HillEquationDlg.h"
@@ -344,7 +347,10 @@ QX_LAYOUT_SHEET(DynamicSims, [] {
 });
 QX_LAYOUT_SHEET(ImageProcessing, [] {
     test::SheetUnderTest s("Image Processing");
+    s.Add<CImageProcessing>();
     s.Add<CImageScales>();
+    s.Add<CImageTransCorrection>();
+    s.Add<CImageVAMASFieldsPrPage>();
     return s;
 });
 QX_LAYOUT_DIALOG(ChangeImageSize, [] { return std::make_unique<CChangeImageSize>(); });

@@ -3,7 +3,11 @@
 #include "app/ApplicationShell.h"
 #include "app/QuorXPSApp.h"
 #include "app/shell/MainFrame.h"
+#include "app/OpenBrowsers.h"
 #include "app/shell/QuorXPSDoc.h"
+#include "browser/BrowserGridView.h"
+#include "images/ImageZoneMap.h"
+#include "view/SelectionSource.h"
 #include "tiles/TileDisplay.h"
 #include "vamas/VamasFile.h"
 #include "view/QuorXPSView.h"
@@ -104,4 +108,187 @@ bool CImageLink::PlaceImageLineScan(bool shift)
 {
     CQuorXPSView* view = View();
     return view && view->PlaceImageLineScan(shift);
+}
+
+namespace {
+
+CBrowserView* BrowserOf(const CQuorXPSView* view)
+{
+    auto* grid = view ? dynamic_cast<CBrowserGridView*>(view->GetBrowserView()) : nullptr;
+    return grid ? &grid->GetBrowser() : nullptr;
+}
+
+}  // namespace
+
+bool CImageLink::GetImageSource(images::CImageSource& source)
+{
+    const CQuorXPSView* view = View();
+    return view && view->GetImageSource(source);
+}
+
+bool CImageLink::GetActiveTileBlockIndices(std::vector<int>& blocks)
+{
+    const CQuorXPSView* view = View();
+    blocks.clear();
+    return view && view->GetActiveTile() && view->GetActiveTileBlockIndices(blocks);
+}
+
+bool CImageLink::HasBrowser()
+{
+    const CQuorXPSView* view = View();
+    return view && view->GetBrowserView();
+}
+
+std::vector<int> CImageLink::GetSelectedBlocks()
+{
+    const CQuorXPSView* view = View();
+    const ISelectionSource* browser = view ? view->GetBrowserView() : nullptr;
+    return browser ? browser->GetSelectedBlocks() : std::vector<int>{};
+}
+
+std::vector<std::vector<int>> CImageLink::GetSelectedBlocksByColumn()
+{
+    const CQuorXPSView* view = View();
+    const ISelectionSource* browser = view ? view->GetBrowserView() : nullptr;
+    std::vector<std::vector<int>> columns;
+    if (!browser)
+        return columns;
+    std::vector<int> column;
+    for (int block : browser->GetSelectedBlocksByColumn()) {
+        if (block >= 0) {
+            column.push_back(block);
+        } else if (!column.empty()) {
+            columns.push_back(std::move(column));
+            column.clear();
+        }
+    }
+    if (!column.empty())
+        columns.push_back(std::move(column));
+    return columns;
+}
+
+void CImageLink::SetDocumentModified()
+{
+    if (CQuorXPSDoc* doc = m_frame.GetActiveVamasDocument())
+        doc->SetModifiedFlag(true);
+}
+
+void CImageLink::UpdateAllViews()
+{
+    if (CQuorXPSDoc* doc = m_frame.GetActiveVamasDocument())
+        doc->UpdateAllViews(nullptr);
+}
+
+void CImageLink::ToggleBrowserBlockIndex()
+{
+    CQuorXPSView* view = View();
+    CBrowserView* browser = BrowserOf(view);
+    CQuorXPSDoc* doc = m_frame.GetActiveVamasDocument();
+    if (!browser || !doc)
+        return;
+    view->SaveTileList(2);
+    std::vector<int> selected;
+    browser->GetSelectedBlocks(selected, false);
+    browser->ToggleShowBlockIndex();
+    doc->UpdateAllViews(nullptr);
+    browser->ClearSelection(false);
+    browser->SelectBlocks(selected, false);
+    view->RestoreTileList(2, -1);
+}
+
+void CImageLink::CopySelectedBlocks()
+{
+    if (CBrowserView* browser = BrowserOf(View()))
+        browser->CopyBlocks(true, true);
+}
+
+CVamasFile* CImageLink::FindFileWithSelection(std::string& path)
+{
+    const CQuorXPSApp* app = GetQuorXPSApp();
+    IOpenBrowsers* browsers = app ? app->GetOpenBrowsers() : nullptr;
+    const int document = app ? app->FindDocumentWithSelection() : -1;
+    CVamasFile* file = document >= 0 && browsers ? browsers->DocumentFile(document) : nullptr;
+    if (file)
+        path = file->GetFileName();
+    return file;
+}
+
+CVamasBlock* CImageLink::FindFirstSelectedBlock()
+{
+    const CQuorXPSApp* app = GetQuorXPSApp();
+    return app ? app->FindFirstSelectedBlock() : nullptr;
+}
+
+void CImageLink::CommitDocumentWithSelection()
+{
+    const CQuorXPSApp* app = GetQuorXPSApp();
+    IOpenBrowsers* browsers = app ? app->GetOpenBrowsers() : nullptr;
+    const int document = app ? app->FindDocumentWithSelection() : -1;
+    if (!browsers || document < 0)
+        return;
+    browsers->SetDocumentModified(document);
+    browsers->UpdateDocumentViews(document);
+}
+
+void CImageLink::RotateOrShiftImages(int mode)
+{
+    if (CQuorXPSView* view = View())
+        view->RotateOrShiftImages(mode);
+}
+
+int CImageLink::LineScanFromZones()
+{
+    CQuorXPSView* view = View();
+    return view ? view->LineScanFromZones() : 0;
+}
+
+void CImageLink::RecordZoneMapFromActiveTile()
+{
+    CQuorXPSView* view = View();
+    CTileDisplay* tile = view ? view->GetActiveTile() : nullptr;
+    if (!tile)
+        return;
+    CImageZoneMap::Instance().m_record_pending = 1;
+    tile->ReleaseImageCache();
+    view->Invalidate(true);
+    view->UpdateWindow();
+    // A tile that did not draw an image records nothing.
+    CImageZoneMap::Instance().m_record_pending = 0;
+}
+
+void CImageLink::RefreshZoneMapBitmap()
+{
+    CQuorXPSView* view = View();
+    if (const CTileDisplay* tile = view ? view->GetActiveTile() : nullptr)
+        tile->BuildDefinedImageBitmap();
+}
+
+void CImageLink::ConvertBlocksToVariables()
+{
+    if (CQuorXPSView* view = View())
+        view->ConvertBlocksToVariables();
+}
+
+void CImageLink::CreateImagesFromSpectra(int mode, double angle)
+{
+    if (CQuorXPSView* view = View())
+        view->CreateImagesFromSpectra(mode, angle);
+}
+
+void CImageLink::ConvertVariablesToBlocks()
+{
+    if (CQuorXPSView* view = View())
+        view->ConvertVariablesToBlocks();
+}
+
+bool CImageLink::LineScanFromDrawnBox()
+{
+    CQuorXPSView* view = View();
+    return view && view->LineScanFromDrawnBand();
+}
+
+bool CImageLink::CalculateFieldOfView(double length, double& x, double& y)
+{
+    CQuorXPSView* view = View();
+    return view && view->CalculateFieldOfView(length, x, y);
 }

@@ -25,6 +25,28 @@ public:
     bool DefineImageZone(bool circular) override;
     bool PlaceImageLineScan(bool shift) override;
 
+    bool GetImageSource(images::CImageSource& source) override;
+    bool GetActiveTileBlockIndices(std::vector<int>& blocks) override;
+    bool HasBrowser() override;
+    std::vector<int> GetSelectedBlocks() override;
+    std::vector<std::vector<int>> GetSelectedBlocksByColumn() override;
+    void SetDocumentModified() override;
+    void UpdateAllViews() override;
+    void ToggleBrowserBlockIndex() override;
+    void CopySelectedBlocks() override;
+    CVamasFile* FindFileWithSelection(std::string& path) override;
+    CVamasBlock* FindFirstSelectedBlock() override;
+    void CommitDocumentWithSelection() override;
+    void RotateOrShiftImages(int mode) override;
+    int LineScanFromZones() override;
+    void RecordZoneMapFromActiveTile() override;
+    void RefreshZoneMapBitmap() override;
+    void ConvertBlocksToVariables() override;
+    void CreateImagesFromSpectra(int mode, double angle) override;
+    void ConvertVariablesToBlocks() override;
+    bool LineScanFromDrawnBox() override;
+    bool CalculateFieldOfView(double length, double& x, double& y) override;
+
     // A new document of the application titled `title`, marked modified (a
     // result lives only in memory until saved), which owns `file`; its path
     // becomes the application's current file path.

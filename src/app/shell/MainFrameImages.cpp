@@ -43,8 +43,11 @@ int CMainFrame::OpenImageProcessingSheet()
 
 void CMainFrame::UpdateImageProcessingSheet(const std::string& text, double x, double y)
 {
-    if (m_image_sheet)
-        m_image_sheet->UpdateColourScalesPage(text, x, y);
+    if (!m_image_sheet)
+        return;
+    m_image_sheet->UpdateColourScalesPage(text, x, y);
+    if (text.empty())
+        m_image_sheet->UpdateVamasInfoPage();
 }
 
 void CMainFrame::CloseImageSheet()

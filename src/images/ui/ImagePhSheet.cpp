@@ -1,16 +1,28 @@
 #include "images/ui/ImagePhSheet.h"
 
 #include "app/DisplaySettings.h"
+#include "calculator/ops/BlockCalculator.h"
+#include "images/ImageFrame.h"
 #include "images/ui/ImageContext.h"
+#include "pages/calculator/CalcExpression.h"
+#include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "tiles/TileDisplay.h"
 
 #include <vector>
 
 CImagePhSheet::CImagePhSheet(IImageContext* context)
-    : CPropertySheet("Image Processing"), m_context(context), m_scales(context)
+    : CPropertySheet("Image Processing"),
+      m_context(context),
+      m_processing(context),
+      m_scales(context),
+      m_quantification(context),
+      m_vamas_info(context)
 {
+    AddPage(m_processing);
     AddPage(m_scales);
+    AddPage(m_quantification);
+    AddPage(m_vamas_info);
     m_show_buttons = false;
     m_minimize_box = true;
 }
@@ -38,13 +50,18 @@ void CImagePhSheet::UpdateColourScalesPage(const std::string& text, double x, do
         m_scales.UpdateFromActiveTile(text, x, y);
 }
 
-bool CImagePhSheet::SetActiveTileMaskScale()
+void CImagePhSheet::UpdateVamasInfoPage()
+{
+    m_vamas_info.RefreshFieldOfView();
+}
+
+bool CImagePhSheet::SetTileMaskScale(IImageContext* context)
 {
     CTileDisplay tile;
-    if (!m_context || !m_context->GetActiveTileDisplay(tile))
+    if (!context || !context->GetActiveTileDisplay(tile))
         return false;
     tile.m_colour_scale_type = 7;
-    return m_context->SetActiveTileDisplay(tile);
+    return context->SetActiveTileDisplay(tile);
 }
 
 int CImagePhSheet::ExpandExpressionDefinitions(std::string& text)
@@ -103,4 +120,58 @@ int CImagePhSheet::ExpandExpressionDefinitions(std::string& text)
         if (!line.empty())
             text += line + "\r";
     return 1;
+}
+
+bool CImagePhSheet::ResetSelectedBlocks(IImageContext* context)
+{
+    CVamasFile* file = context && context->HasBrowser() ? context->GetCurrentFile() : nullptr;
+    if (!file)
+        return false;
+    const std::vector<int> selected = context->GetSelectedBlocks();
+    if (selected.empty())
+        return false;
+    for (int index : selected) {
+        CVamasBlock* block = file->GetBlock(index);
+        if (!block)
+            continue;
+        block->RestoreOriginalData();
+        block->UpdateTransmissionVariableIndex();
+        block->SetCalibrationShift(0.0, 1, 1, 0);
+        block->ClearProcessingHistory();
+        block->CalculateBackground();
+        block->CalculateRegionAreas();
+    }
+    context->UpdateProcessingSheet();
+    context->RescaleAllTiles();
+    return true;
+}
+
+void CImagePhSheet::RunImageCalculator(IImageContext* context, std::string& text)
+{
+    images::CImageSource source;
+    if (!context || !context->GetImageSource(source) || !source.file)
+        return;
+    CCalcExpression dialog;
+    dialog.m_caption = "Image Calculator";
+    dialog.m_expression_text = text;
+    const int answer = dialog.DoModal();
+    text = dialog.m_expression_text;
+    if (answer != qx::IDOK || text.empty())
+        return;
+    std::string expanded = text;
+    if (!ExpandExpressionDefinitions(expanded))
+        expanded = text;
+    CBlockCalculator calculator;
+    CNewFileResult result = calculator.CalculateImageExpression(*source.file, expanded);
+    if (result && source.documents && source.documents->OpenNewDocument(std::move(result.file), result.name))
+        return;
+    if (qx::HasDesktop())
+        qx::Desktop().MessageBox(calculator.GetErrorText(), qx::kProgramName, qx::MsgButtons::Ok,
+                                 qx::MsgIcon::Error);
+}
+
+void CImagePhSheet::ShowMessage(const std::string& text)
+{
+    if (!text.empty() && qx::HasDesktop())
+        qx::Desktop().MessageBox(text, qx::kProgramName, qx::MsgButtons::Ok, qx::MsgIcon::Warning);
 }

@@ -2,7 +2,10 @@
 // spectrum view, and the routines the pages share.
 #pragma once
 
+#include "images/ui/ImageProcessing.h"
 #include "images/ui/ImageScales.h"
+#include "images/ui/ImageTransCorrection.h"
+#include "images/ui/ImageVAMASFieldsPrPage.h"
 #include "platform/PropertySheet.h"
 
 #include <functional>
@@ -20,9 +23,12 @@ public:
 
     // The main frame's read-outs (text, x, y) for the "Colour Scales" page.
     void UpdateColourScalesPage(const std::string& text, double x, double y);
+    // The "VAMAS Info" page reloads the active block's field of view.
+    void UpdateVamasInfoPage();
     // Switches the active tile to colour scale 7, "Mask Buffer"; false
     // without an active tile.
-    bool SetActiveTileMaskScale();
+    bool SetActiveTileMaskScale() { return SetTileMaskScale(m_context); }
+    static bool SetTileMaskScale(IImageContext* context);
 
     // The definition pre-processor of calculator expressions: lines "<tag>"
     // followed by a definition line name a sub-expression for the lines
@@ -30,7 +36,22 @@ public:
     // when the text has no non-blank line.
     static int ExpandExpressionDefinitions(std::string& text);
 
+    // Returns the browser's selected blocks to their unprocessed state; false
+    // without a browser, file or selection.
+    static bool ResetSelectedBlocks(IImageContext* context);
+    // The "Image Calculator" expression dialog over the active view's current
+    // file, starting from `text` (which keeps what the dialog was left with).
+    // Each line evaluated becomes an image of a new document; a failure is
+    // reported with the line that failed.
+    static void RunImageCalculator(IImageContext* context, std::string& text);
+
+    // A warning box with `text` when it is not empty.
+    static void ShowMessage(const std::string& text);
+
+    CImageProcessing& ProcessingPage() { return m_processing; }
     CImageScales& ScalesPage() { return m_scales; }
+    CImageTransCorrection& QuantificationPage() { return m_quantification; }
+    CImageVAMASFieldsPrPage& VamasInfoPage() { return m_vamas_info; }
 
     // Called when the sheet closes (close box or Escape): the main frame forgets it.
     std::function<void()> on_closed;
@@ -40,5 +61,8 @@ public:
 
 private:
     IImageContext* m_context;
+    CImageProcessing m_processing;
     CImageScales m_scales;
+    CImageTransCorrection m_quantification;
+    CImageVAMASFieldsPrPage m_vamas_info;
 };

@@ -1,6 +1,8 @@
 #include "images/ui/ImageScales.h"
 
 #include "images/ui/ImageContext.h"
+#include "images/ui/ImagePhSheet.h"
+#include "platform/StringUtil.h"
 #include "platform/DataExchange.h"
 #include "tiles/TileDisplay.h"
 #include "vamas/VamasBlock.h"
@@ -99,6 +101,7 @@ CImageScales::CImageScales(IImageContext* context) : CPropertyPage(211, "Colour 
         if (m_context && m_context->DefineImageZone(false))
             m_context->RescaleAllTiles();
     });
+    OnClicked(kCalc, [this] { OnCalc(); });
     OnClicked(kSetPosition, [this] { OnPlaceLine(false); });
     OnClicked(kShiftPosition, [this] { OnPlaceLine(true); });
 }
@@ -128,11 +131,11 @@ void CImageScales::DoDataExchange(qx::CDataExchange& dx)
     qx::DDX_Check(dx, kFlipDirection, m_flip_direction);
 }
 
+std::string CImageScales::s_calc_expression;
+
 bool CImageScales::OnInitDialog()
 {
     const bool result = CPropertyPage::OnInitDialog();
-    // The image calculator is not part of this program yet.
-    EnableControl(kCalc, false);
     UpdateFromActiveTile("", 0.0, 0.0);
     return result;
 }
@@ -252,4 +255,16 @@ void CImageScales::OnPlaceLine(bool shift)
 {
     if (m_context && m_context->PlaceImageLineScan(shift))
         m_context->InvalidateView(true);
+}
+
+void CImageScales::OnCalc()
+{
+    UpdateData(true);
+    const CVamasBlock* block = m_context ? m_context->GetActiveBlock() : nullptr;
+    if (!block || !m_context->GetCurrentFile())
+        return;
+    s_calc_expression = qx::Format("(vb%d CLIP_BELOW %lg) CLIP_ABOVE %lg", block->GetBlockIndex(), m_scale_min,
+                                   m_scale_max) +
+                        "\r\n" + s_calc_expression;
+    CImagePhSheet::RunImageCalculator(m_context, s_calc_expression);
 }

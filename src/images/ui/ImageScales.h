@@ -63,6 +63,11 @@ public:
     // "Add False Colour": look-up ranges from the page's limits, then the
     // tile's scale limits become its image's extremes.
     void OnAddFalseColour();
+    // "Calc": a clip line of the active block between the page's limits in
+    // front of the program's expression text, then the image calculator.
+    void OnCalc();
+    // The expression text of the "Calc" button, kept for the program's run.
+    static std::string s_calc_expression;
     // "Set Position" and "Shift Position".
     void OnPlaceLine(bool shift);
 

@@ -1,0 +1,176 @@
+#include "images/ImageViewLineScans.h"
+
+#include "images/ImageViewCommon.h"
+#include "platform/StringUtil.h"
+
+#include <cmath>
+
+namespace images {
+
+namespace {
+
+constexpr double kUnset = 1e37;
+
+// The images, one grid, in a "MAPSV" file; the first's grid.
+bool CheckImages(const CVamasFile& file, const std::vector<int>& blocks, int& width, int& height)
+{
+    return file.GetExperiment().GetExperimentMode() == kModeMAPSV &&
+           static_cast<long long>(blocks.size()) <= CVamasFile::kMaxBlocks &&
+           OneGridImages(file, blocks, width, height);
+}
+
+// A line-scan block of `points` values from image `from`; its values.
+double* SetUpScan(CVamasBlock& block, const CVamasBlock& from, int j, int points, double start, double step,
+                  const std::string& comment)
+{
+    block.SetExperimentalVariableValue(j);
+    CopySpectrumHeader(from, block);
+    block.SetTechnique(kTechniqueXPS);
+    block.SetAnalyserMode(0);
+    block.SetNumberOfCorrespondingVariables(1);
+    block.SetCorrespondingVariable(0, "counts", kUnitsDimensionless);
+    block.AllocateOrdinates(points);
+    block.SetAbscissaLabel("Distance");
+    block.SetAbscissaUnits(kUnitsDimensionless);
+    block.SetAbscissaStart(start);
+    block.SetAbscissaIncrement(step);
+    block.SetSampleIdentifier(from.GetSampleIdentifier());
+    double dwell = 1.0;
+    from.GetTotalDwellTime(dwell);
+    block.SetSignalCollectionTime(dwell);
+    block.SetNumberOfScans(1);
+    block.AddCommentLine(comment);
+    int count = 0;
+    double* values = nullptr;
+    return block.GetOrdinateArray(0, count, values) && count == points ? values : nullptr;
+}
+
+// Pixel (c, r) of an image of width x height holding `count` values, or null.
+const double* Pixel(const double* values, int count, int width, int height, long long c, long long r)
+{
+    if (c < 0 || r < 0 || c >= width || r >= height || r * width + c >= count)
+        return nullptr;
+    return values + r * width + c;
+}
+
+std::unique_ptr<CVamasFile> NewScanFile(std::size_t blocks)
+{
+    auto result = std::make_unique<CVamasFile>();
+    result->GetExperiment().SetExperimentalVariable("Line Scan", kUnitsDimensionless);
+    if (!result->SetNumberOfBlocks(static_cast<int>(blocks)))
+        return nullptr;
+    return result;
+}
+
+}  // namespace
+
+bool MakeLineScan(const CImageSource& source, const std::vector<int>& blocks, int x1, int y1, int x2, int y2)
+{
+    int width = 0, height = 0;
+    if (!source.file || !CheckImages(*source.file, blocks, width, height))
+        return false;
+    double fx = kUnset, fy = kUnset;
+    source.file->GetBlock(blocks[0])->GetFieldOfView(fx, fy);
+    double dx = static_cast<double>(x2) - x1, dy = static_cast<double>(y2) - y1;
+    if (fx != kUnset && fy != kUnset) {
+        dx = dx * fx / width;
+        dy = dy * fy / height;
+    }
+    const double length = std::sqrt(dx * dx + dy * dy);
+    constexpr int n = kLineScanPoints;
+    const double step = (length > kTiny ? length : 100.0) / (n - 1);
+    auto result = NewScanFile(blocks.size());
+    if (!result)
+        return false;
+    const std::string comment = qx::Format("Line Scan from (%d,%d) to (%d,%d)", x1, y1, x2, y2);
+    for (std::size_t j = 0; j < blocks.size(); ++j) {
+        const CVamasBlock& from = *source.file->GetBlock(blocks[j]);
+        int count = 0;
+        const double* image = nullptr;
+        double* out = SetUpScan(*result->GetBlock(static_cast<int>(j)), from, static_cast<int>(j), n, 0.0, step,
+                                comment);
+        if (!out || !from.GetOrdinateArray(0, count, image) || !image)
+            return false;
+        for (int k = 0; k < n; ++k) {
+            const double x = x1 + (static_cast<double>(x2) - x1) * k / (n - 1);
+            const double y = y1 + (static_cast<double>(y2) - y1) * k / (n - 1);
+            const double* p = Pixel(image, count, width, height, static_cast<long long>(std::floor(x + 0.5)),
+                                    static_cast<long long>(std::floor(y + 0.5)));
+            out[k] = p ? *p : 0.0;
+        }
+    }
+    return DeliverResult(source, std::move(result), "_LineScan");
+}
+
+bool MakeBandLineScan(const CImageSource& source, const std::vector<int>& blocks, int x1, int y1, int x2, int y2)
+{
+    int width = 0, height = 0;
+    if (!source.file || !CheckImages(*source.file, blocks, width, height))
+        return false;
+    const long long span = std::llabs(static_cast<long long>(x2) - x1);
+    const int n = span > 3 ? static_cast<int>(std::min<long long>(std::llabs(static_cast<long long>(x2) - x1 + 1),
+                                                                  kMaxPixels))
+                           : kLineScanPoints;
+    double fx = kUnset, fy = kUnset;
+    source.file->GetBlock(blocks[0])->GetFieldOfView(fx, fy);
+    double start = 0.0, step = 1.0;
+    if (fx != kUnset && fy != kUnset) {
+        start = x1 * fx / width;
+        step = x2 != x1 ? fx / width : 1.0;
+    }
+    auto result = NewScanFile(blocks.size());
+    if (!result)
+        return false;
+    for (std::size_t j = 0; j < blocks.size(); ++j) {
+        const CVamasBlock& from = *source.file->GetBlock(blocks[j]);
+        CVamasBlock& block = *result->GetBlock(static_cast<int>(j));
+        double* out = SetUpScan(block, from, static_cast<int>(j), n, start, step,
+                                qx::Format("Line Scan from (%d,%d) to (%d,%d)", x1, y1, x2, y2));
+        int count = 0;
+        const double* image = nullptr;
+        if (!out || !from.GetOrdinateArray(0, count, image) || !image)
+            return false;
+        std::fill(out, out + n, 0.0);
+        // The rows in ascending order, from here on for every image.
+        if (y2 < y1)
+            std::swap(y1, y2);
+        if (y2 - y1 + 1 > 1)
+            block.SetNumberOfScans(y2 - y1 + 1);
+        for (long long r = std::max(y1, 0); r <= y2 && r < height; ++r)
+            for (int m = 0; m < n; ++m)
+                if (const double* p = Pixel(image, count, width, height, static_cast<long long>(x1) + m, r))
+                    out[m] += *p;
+    }
+    return DeliverResult(source, std::move(result), "_LineScan");
+}
+
+bool FieldOfViewFromLine(const CVamasBlock& block, int x1, int y1, int x2, int y2, double length, double& x,
+                         double& y)
+{
+    int width = 0, height = 0;
+    if (!block.GetImageDimensions(width, height))
+        width = height = 0;
+    const double dx = std::fabs(static_cast<double>(x1) - x2), dy = std::fabs(static_cast<double>(y1) - y2);
+    const double s = std::sqrt(dx * dx + dy * dy);
+    if (s < kTiny)
+        return false;
+    x = y = kUnset;
+    if (dx >= 1.0)
+        x = length * (dx / s) * width / dx;
+    if (dy >= 1.0)
+        y = length * (dy / s) * height / dy;
+    const double pi = 4.0 * std::atan(1.0);
+    const double angle = std::asin(dy / s);
+    if (angle < pi / 16)
+        x = y = length * width / dx;
+    else if (angle > pi / 2 - pi / 16)
+        x = y = length * height / dy;
+    // An unset side stays exactly unset.
+    if (x != kUnset)
+        x = std::floor(x * 1000.0) / 1000.0;
+    if (y != kUnset)
+        y = std::floor(y * 1000.0) / 1000.0;
+    return true;
+}
+
+}  // namespace images

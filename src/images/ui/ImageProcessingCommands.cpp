@@ -1,0 +1,388 @@
+// The button handlers of the "Image Processing" page.
+#include "images/ImageArithmetic.h"
+#include "images/ImageConcentrations.h"
+#include "images/ImageFilters.h"
+#include "images/ImageResize.h"
+#include "images/ImageShiftedSets.h"
+#include "images/ImageZoneMap.h"
+#include "images/ImageViewLutSpectra.h"
+#include "images/ImageViewPixelSpectra.h"
+#include "images/ImagesFromSpectra.h"
+#include "images/PixelSpectraByColour.h"
+#include "images/ui/ChangeImageSize.h"
+#include "images/ui/HillEquationDlg.h"
+#include "images/ui/ImageContext.h"
+#include "images/ui/ImagePhSheet.h"
+#include "images/ui/ImageProcessing.h"
+#include "images/ui/ImageThresholdLimit.h"
+#include "factor/FactorAnalysis.h"
+#include "factor/FactorCommands.h"
+#include "platform/DesktopServices.h"
+#include "platform/StringUtil.h"
+#include "vamas/VamasFile.h"
+
+#include <algorithm>
+#include <cmath>
+
+void CImageProcessing::FactorAnalyseImageSet(int code)
+{
+    images::CImageSource source;
+    std::vector<int> blocks;
+    if (!Input(source, blocks))
+        return;
+    ReadPage();
+    bool refresh = false;
+    {
+        qx::WaitCursor wait;
+        refresh = images::FactorAnalyseBlocks(source.file, blocks, code, s_factors);
+    }
+    if (refresh)
+        Refresh(true);
+}
+
+void CImageProcessing::ImageArithmetic(int code)
+{
+    images::CImageSource source;
+    std::vector<int> blocks;
+    if (!Input(source, blocks))
+        return;
+    if (code == images::kImageHill) {
+        CHillEquationDlg dialog;
+        if (dialog.DoModal() != qx::IDOK)
+            return;
+    }
+    Finish(images::ImageArithmetic(source.file, blocks, code, CHillEquationDlg::s_parameters));
+}
+
+void CImageProcessing::FilterImages(int code)
+{
+    images::CImageSource source;
+    std::vector<int> blocks;
+    if (!Input(source, blocks))
+        return;
+    qx::WaitCursor wait;
+    Finish(images::FilterImages(source.file, blocks, code));
+}
+
+void CImageProcessing::OnQuantifyImages()
+{
+    images::CImageSource source;
+    std::vector<int> blocks;
+    if (!Input(source, blocks) || blocks.size() < 2 || !IsImageFile(source.file))
+        return;
+    if (!images::PercentageImages(source, blocks))
+        return;
+    std::string message;
+    images::OverlayerCorrectedPercentageImages(source, blocks, &message);
+    CImagePhSheet::ShowMessage(message);
+}
+
+void CImageProcessing::OnQuantifyPeakMinusBg()
+{
+    images::CImageSource source;
+    std::vector<int> blocks;
+    if (!Input(source, blocks) || blocks.size() < 2 || !IsImageFile(source.file))
+        return;
+    CImageThresholdLimit dialog;
+    if (dialog.DoModal() != qx::IDOK)
+        return;
+    std::string message;
+    images::QuantifyImagesAtomicConc(source, blocks, 0, CImageThresholdLimit::s_threshold_percent / 100.0, &message);
+    CImagePhSheet::ShowMessage(message);
+}
+
+void CImageProcessing::OnChangeSize()
+{
+    images::CImageSource source;
+    std::vector<int> blocks;
+    if (!Input(source, blocks) || blocks.empty() || !IsImageFile(source.file))
+        return;
+    CChangeImageSize dialog;
+    dialog.m_size_choice = s_size_choice;
+    if (dialog.DoModal() != qx::IDOK)
+        return;
+    s_size_choice = std::clamp(dialog.m_size_choice, 0, CChangeImageSize::kChoices - 1);
+    int done = 0;
+    switch (s_size_choice) {
+    case 0: done = images::ReduceImages(source, blocks); break;
+    case 1: done = images::IncreaseImages(source, blocks); break;
+    case 2: done = images::ScaleUpImages(source, blocks); break;
+    case 3: done = images::SplitImagesIntoFour(source, blocks); break;
+    case 4: done = images::ReplicateImagePixels(2, source, blocks); break;
+    case 5: done = images::SplitImagesIntoChessBoard(source, blocks); break;
+    case 6: done = images::MAFShiftImages(source, blocks); break;
+    default: {
+        qx::WaitCursor wait;
+        ReadPage();
+        const int k = std::min(static_cast<int>(blocks.size()), s_factors.scans);
+        done = images::MAFShiftFactorImages(source, blocks, k, std::min(k, s_factors.factors));
+        break;
+    }
+    }
+    if (!done)
+        return;
+    // The zone map no longer fits the images.
+    CImageZoneMap::Instance().Forget();
+    m_context->RefreshZoneMapBitmap();
+}
+
+void CImageProcessing::OnPcaText(bool order)
+{
+    if (!order)
+        ReadPage();
+    images::CImageSource source;
+    std::vector<int> blocks;
+    if (!Input(source, blocks) || blocks.size() < (order ? 2u : 1u))
+        return;
+    if (order)
+        ReadPage();
+    const bool image = IsImageFile(source.file);
+    std::string text;
+    if (order)
+        text = qx::Format("PCA Order %d 0", s_factors.scans);
+    else
+        text = qx::Format(image ? "PCA 2x2 %d %d" : "PCA data 2x2 %d %d", s_factors.use_svd ? 1 : 0, s_factors.scans);
+    const std::string history = text;
+    {
+        qx::WaitCursor wait;
+        if (!CFactorCommands::CalculatePCA(text, source.file, blocks))
+            return;
+    }
+    for (int index : blocks)
+        if (CVamasBlock* block = source.file->GetBlock(index))
+            block->InsertHistoryEntry(-1, history);
+    Refresh(image);
+}
+
+void CImageProcessing::OnPca()
+{
+    images::CImageSource source;
+    std::vector<int> blocks;
+    if (!Input(source, blocks) || !m_context->HasBrowser())
+        return;
+    const long long start = images::NowSeconds();
+    {
+        qx::WaitCursor wait;
+        if (!CFactorAnalysis::PCAImage(*source.file, blocks, 0, 0)) {
+            CFactorCommands::RestoreBlocks(*source.file, blocks);
+            return;
+        }
+    }
+    const long long seconds = images::NowSeconds() - start;
+    const std::string line =
+        qx::Format("PCA Image Set [%d Mins] [%d Secs]", static_cast<int>(seconds / 60), static_cast<int>(seconds));
+    for (int index : blocks)
+        if (CVamasBlock* block = source.file->GetBlock(index))
+            block->InsertHistoryEntry(-1, line);
+    Refresh(false);
+}
+
+void CImageProcessing::OnPredict()
+{
+    images::CImageSource source;
+    std::vector<int> blocks;
+    if (!Input(source, blocks) || !m_context->HasBrowser())
+        return;
+    const std::vector<int> targets = m_context->GetSelectedBlocks();
+    if (targets.empty())
+        return;
+    ReadPage();
+    qx::WaitCursor wait;
+    if (!CFactorAnalysis::TargetFactorAnalysis(*source.file, blocks, s_factors.factors, targets))
+        CFactorCommands::RestoreBlocks(*source.file, targets);
+}
+
+void CImageProcessing::OnPredictOpSByColumn()
+{
+    images::CImageSource source;
+    std::vector<int> blocks;
+    if (!Input(source, blocks) || !m_context->HasBrowser() || blocks.empty() || !source.file->GetBlock(blocks[0]))
+        return;
+    ReadPage();
+    std::vector<std::vector<int>> columns = m_context->GetSelectedBlocksByColumn();
+    columns.erase(std::remove_if(columns.begin(), columns.end(), [](const auto& c) { return c.empty(); }),
+                  columns.end());
+    if (columns.empty())
+        return;
+    const std::string question =
+        qx::Format("Predict Optimum Scale PCA applied to: %d\n Columns of VAMAS blocks.\n\n",
+                   static_cast<int>(columns.size())) +
+        qx::Format("Calculate %d Abstract Factors.\n\nPredict Using %d of the Calculated Abstract Factors.\n\n\n"
+                   "Continue?",
+                   s_factors.scans, s_factors.factors);
+    if (qx::HasDesktop() && qx::Desktop().MessageBox(question, qx::kProgramName, qx::MsgButtons::YesNo,
+                                                     qx::MsgIcon::Question) == qx::MsgAnswer::No)
+        return;
+    bool refresh = false;
+    for (const std::vector<int>& column : columns) {
+        qx::WaitCursor wait;
+        refresh = images::FactorAnalyseBlocks(source.file, column, -9, s_factors) || refresh;
+    }
+    if (refresh)
+        Refresh(true);
+}
+
+void CImageProcessing::OnQuickSvdSort()
+{
+    images::CImageSource source;
+    std::vector<int> blocks;
+    if (!Input(source, blocks))
+        return;
+    ReadPage();
+    std::string message;
+    bool refresh = false;
+    {
+        qx::WaitCursor wait;
+        refresh = images::QuickSVDSort(source.file, blocks, s_factors, message);
+    }
+    CImagePhSheet::ShowMessage(message);
+    if (refresh)
+        Refresh(true);
+}
+
+void CImageProcessing::OnImagesFromPixelSpectra()
+{
+    images::CImageSource source;
+    if (!m_context || !m_context->GetImageSource(source) || !source.file)
+        return;
+    {
+        qx::WaitCursor wait;
+        ReadPage();
+        if (images::ImagesFromLUTPixelSpectra(source))
+            return;
+    }
+    if (!qx::HasDesktop() ||
+        qx::Desktop().MessageBox("LUT pixel information not found.\nCreate images from selected spectra?",
+                                 qx::kProgramName, qx::MsgButtons::YesNo, qx::MsgIcon::Question) != qx::MsgAnswer::Yes)
+        return;
+    const std::vector<int> selected = m_context->GetSelectedBlocks();
+    if (!selected.empty())
+        images::ImagesFromSelectedSpectra(source, selected);
+}
+
+void CImageProcessing::OnRootOrSquare(bool square)
+{
+    images::CImageSource source;
+    std::vector<int> blocks;
+    if (!Input(source, blocks))
+        return;
+    for (int index : blocks) {
+        CVamasBlock* block = source.file->GetBlock(index);
+        if (!block)
+            break;
+        images::BeginInPlace(*block, square ? qx::Format("calc Image Processing: vb%d * vb%d", index, index)
+                                            : qx::Format("calc Image Processing: SQRT(vb%d)", index));
+        for (int v = 0; v < block->GetNumberOfCorrespondingVariables(); ++v) {
+            int count = 0;
+            double* values = nullptr;
+            if (!block->GetOrdinateArray(v, count, values) || !values)
+                continue;
+            for (int i = 0; i < count; ++i)
+                values[i] = square ? values[i] * values[i] : (values[i] > images::kTiny ? std::sqrt(values[i]) : 0.0);
+        }
+    }
+    Refresh(true);
+}
+
+void CImageProcessing::ShowLutDescription()
+{
+    m_text = CImageZoneMap::Instance().m_lut_description;
+    if (HasWindow())
+        SetDlgItemText(kText, m_text);
+}
+
+void CImageProcessing::OnPixelSpectraByColour()
+{
+    images::CImageSource source;
+    if (!m_context || !m_context->GetImageSource(source) || !source.file)
+        return;
+    const CImageZoneMap& map = CImageZoneMap::Instance();
+    if (images::PixelSpectraByLUTColour(source, map.m_labels, map.m_width, map.m_height, map.m_lut_description))
+        ShowLutDescription();
+}
+
+void CImageProcessing::OnDefineFromFalseColour()
+{
+    images::CImageSource source;
+    if (!m_context || !m_context->GetImageSource(source))
+        return;
+    m_context->RecordZoneMapFromActiveTile();
+    ShowLutDescription();
+    CImagePhSheet::SetTileMaskScale(m_context);
+    m_context->RescaleAllTiles();
+    m_context->InvalidateView(true);
+}
+
+void CImageProcessing::OnSaveLutImage()
+{
+    images::CImageSource source;
+    std::vector<int> blocks;
+    if (!Input(source, blocks) || blocks.size() != 1 || !IsImageFile(source.file))
+        return;
+    CVamasBlock* block = source.file->GetBlock(blocks[0]);
+    int width = 0, height = 0;
+    if (!block || !block->GetImageDimensions(width, height))
+        return;
+    const CImageZoneMap& map = CImageZoneMap::Instance();
+    if (width != map.m_width || height != map.m_height) {
+        CImagePhSheet::ShowMessage("False colour template image is inconsistent with image sizes found in Active Tile.");
+        return;
+    }
+    int count = 0;
+    double* values = nullptr;
+    const long long pixels = static_cast<long long>(map.m_width) * map.m_height;
+    if (!block->GetOrdinateArray(block->GetActiveVariableIndex(), count, values) || !values || count != pixels ||
+        static_cast<long long>(map.m_labels.size()) < pixels)
+        return;
+    block->SaveOriginalData();
+    for (int i = 0; i < count; ++i)
+        values[i] = map.m_labels[static_cast<std::size_t>(i)] < 0 ? 0.0 : map.m_labels[static_cast<std::size_t>(i)] + 1.0;
+    m_context->RescaleAllTiles();
+    m_context->InvalidateView(true);
+    ShowLutDescription();
+}
+
+void CImageProcessing::OnConvertImagesToSpectra()
+{
+    images::CImageSource source;
+    std::vector<int> blocks;
+    if (!Input(source, blocks) || blocks.size() < 2)
+        return;
+    ReadPage();
+    s_ke = m_ke;
+    std::string message;
+    images::ImagesToSpectra(source, blocks, m_ke, &message);
+    CImagePhSheet::ShowMessage(message);
+}
+
+void CImageProcessing::OnSumSpectraByColour()
+{
+    images::CImageSource source;
+    if (!m_context || !m_context->GetImageSource(source) || !source.file)
+        return;
+    const CImageZoneMap& map = CImageZoneMap::Instance();
+    std::string message;
+    bool done = false;
+    if (IsImageFile(source.file)) {
+        std::vector<int> blocks;
+        if (!m_context->GetActiveTileBlockIndices(blocks) || blocks.size() < 2)
+            return;
+        ReadPage();
+        s_ke = m_ke;
+        std::unique_ptr<CVamasFile> spectra;
+        if (!images::ImagesToSpectra(source, blocks, m_ke, &message, &spectra)) {
+            CImagePhSheet::ShowMessage(message);
+            return;
+        }
+        images::CImageSource from = source;
+        from.file = spectra.get();
+        done = images::SumSpectraByFalseColour(from, map.m_labels, map.m_width, map.m_height, map.m_lut_description,
+                                               &message);
+    } else {
+        done = images::SumSpectraByFalseColour(source, map.m_labels, map.m_width, map.m_height,
+                                               map.m_lut_description, &message);
+    }
+    CImagePhSheet::ShowMessage(message);
+    if (done)
+        ShowLutDescription();
+}
