@@ -143,8 +143,6 @@ inline bool RegisterLayoutSheet(std::string name, std::function<SheetUnderTest()
 #include "pages/calculator/PCALoadingsDlg.h"
 #include "pages/calculator/TFAResultsDlg.h"
 #include "pages/calculator/LRegResultsDlg.h"
-#include "pages/calculator/MonteCarloDlg.h"
-#include "pages/calculator/MCErrorMatrixDlg.h"
 #include "support/PCAResultsFixture.h"
 #include "reports/ReportSpecPage.h"
 #include "reports/StdReportTABSpacedASCII.h"
@@ -264,14 +262,6 @@ QX_LAYOUT_DIALOG(PCALoadings, [] { return std::make_unique<CPCALoadingsDlg>(test
 QX_LAYOUT_DIALOG(TFAResults, [] { return std::make_unique<CTFAResultsDlg>(2, 0, test::FactorReportSource()); });
 QX_LAYOUT_DIALOG(LRegResults, [] {
     return std::make_unique<CLRegResultsDlg>(0, 0, 0, 0, test::FactorReportSource());
-});
-QX_LAYOUT_DIALOG(MonteCarlo, [] {
-    const auto& m = test::MonteCarloFixture();
-    return std::make_unique<CMonteCarloDlg>(&m.block, 6, 4, m.values.data());
-});
-QX_LAYOUT_DIALOG(MCErrorMatrix, [] {
-    const auto& m = test::MonteCarloFixture();
-    return std::make_unique<CMCErrorMatrixDlg>(&m.block, 3, m.values.data());
 });
 QX_LAYOUT_SHEET(Calculator, [] {
     test::SheetUnderTest s("Spectrum Processing");

@@ -70,24 +70,4 @@ inline auto FactorReportSource()
     };
 }
 
-// A block with one component and the values of four simulations of six
-// columns (also a 3 x 3 covariance matrix).
-struct MonteCarloData {
-    CVamasBlock block;
-    std::vector<double> values;
-};
-
-inline const MonteCarloData& MonteCarloFixture()
-{
-    static MonteCarloData data = [] {
-        MonteCarloData d;
-        d.block.SetNumberOfComponents(1);
-        d.block.GetComponent(0)->SetName("C 1s");
-        for (int k = 0; k < 24; ++k)
-            d.values.push_back(1000.0 / (k + 1) + 0.125 * k);
-        return d;
-    }();
-    return data;
-}
-
 }  // namespace test

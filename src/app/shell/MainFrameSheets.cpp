@@ -39,12 +39,6 @@ int CMainFrame::OpenQuantificationSheet()
     m_quantify = std::make_unique<CQuantifyDlg>(&m_quant_link, CQuantifyDlg::ProvidedPages{nullptr, NewReportSpecPage(), NewRptReportPage()});
     m_quantify->m_show_buttons = false;
     m_quantify->m_minimize_box = true;
-    m_quantify->GetComponentsPage().GetServices().show_monte_carlo = [this](CProcessing& engine, CVamasBlock& block) {
-        m_multivariate_link.ShowMonteCarlo(engine, block, false);
-    };
-    m_quantify->GetRegionsPage().GetServices().show_monte_carlo = [this](CProcessing& engine, CVamasBlock& block) {
-        m_multivariate_link.ShowMonteCarlo(engine, block, true);
-    };
     CQuantifyDlg* sheet = m_quantify.get();
     // The sheet's own window code is still running when it reports closing:
     // it is deleted after that has returned.

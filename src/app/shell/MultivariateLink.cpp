@@ -9,8 +9,6 @@
 #include "factor/FactorCommands.h"
 #include "images/ImageFactorAnalysis.h"
 #include "pages/calculator/LRegResultsDlg.h"
-#include "pages/calculator/MCErrorMatrixDlg.h"
-#include "pages/calculator/MonteCarloDlg.h"
 #include "pages/calculator/PCALoadingsDlg.h"
 #include "pages/calculator/PCAResultsDlg.h"
 #include "pages/calculator/TFAResultsDlg.h"
@@ -263,26 +261,3 @@ bool CMultivariateLink::OpenRegressionTable(int normalisation, int subtract_back
     return ShowTable(kRegression, std::move(dialog));
 }
 
-void CMultivariateLink::ShowMonteCarlo(const CProcessing& engine, const CVamasBlock& block, bool modal)
-{
-    int dimension = 0, completed = 0, columns = 0, rows = 0;
-    const double* matrix = nullptr;
-    const double* values = nullptr;
-    auto errors = engine.GetMonteCarloDeviations(dimension, matrix)
-                      ? std::make_unique<CMCErrorMatrixDlg>(&block, dimension, matrix)
-                      : nullptr;
-    auto simulations = engine.GetMonteCarloTable(completed, columns, rows, values)
-                           ? std::make_unique<CMonteCarloDlg>(&block, columns, completed, values)
-                           : nullptr;
-    if (modal) {
-        if (errors)
-            errors->DoModal();
-        if (simulations)
-            simulations->DoModal();
-        return;
-    }
-    if (simulations)
-        ShowTable(kMonteCarlo, std::move(simulations));
-    if (errors)
-        ShowTable(kErrorMatrix, std::move(errors));
-}

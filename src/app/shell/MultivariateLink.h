@@ -32,9 +32,6 @@ public:
     // linear regression report (one of each, replaced on re-opening).
     bool OpenResultsTable(EPCAResultsTable table, int factors, int predict) override;
     bool OpenRegressionTable(int normalisation, int subtract_background, int predict, int positive) override;
-    // The Monte Carlo tables of an error analysis of the block: the error
-    // matrix and the simulations, modal (one after the other) or kept open.
-    void ShowMonteCarlo(const CProcessing& engine, const CVamasBlock& block, bool modal);
     bool OpenNewDocument(std::unique_ptr<CVamasFile> file, const std::string& title) override;
     std::string GetDocumentTitle() override;
     bool GenerateSpectra(const std::vector<int>& basis, const std::vector<int>& targets) override;
@@ -61,7 +58,7 @@ public:
 private:
     CMainFrame& m_frame;
     CProcessingLink& m_processing;
-    enum { kPCAResults, kPCALoadings, kTFAResults, kRegression, kMonteCarlo, kErrorMatrix, kTableKinds };
+    enum { kPCAResults, kPCALoadings, kTFAResults, kRegression, kTableKinds };
     // Shows the table in its slot, destroying the one held there.
     bool ShowTable(int slot, std::unique_ptr<CResultsTableDlg> table);
     CFactorReportSource ReportSource();
