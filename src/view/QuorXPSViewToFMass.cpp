@@ -34,6 +34,7 @@ constexpr int kListFileToLayerSpectra = 32939;
 constexpr int kProfileFromFiles = 32941;
 constexpr int kDirectoryToLutSpectra = 32943;
 constexpr int kDirectoryToImageFile = 32944;
+constexpr int kConvertMergeDirectory = 32945;
 
 // Kept for the run of the program, shared by all views.
 int g_mass_interval_step = 0;
@@ -53,6 +54,13 @@ void CQuorXPSView::RegisterToFMassCommands()
     AddCommand(kProfileFromFiles, [this] { OnProfileFromFiles(); }, with_readers);
     AddCommand(kDirectoryToLutSpectra, [this] { OnDirectoryCommand(false); }, with_readers);
     AddCommand(kDirectoryToImageFile, [this] { OnDirectoryCommand(true); }, with_readers);
+    AddCommand(kConvertMergeDirectory, [] {
+        std::string path = ChooseSeriesFile("Convert and Merge Directory of Spectra");
+        if (path.empty() || ToFProfileReaders == nullptr)
+            return;
+        qx::WaitCursor wait;
+        ToFProfileReaders->ConvertMergeFolder(path);
+    }, with_readers);
 }
 
 IToFProfileReaders* CQuorXPSView::ToFProfileReaders = nullptr;

@@ -26,4 +26,8 @@ public:
     // The folder of the chosen ".xyt" file.
     virtual int ConvertFolderToLutSpectra(std::string& path) = 0;
     virtual int ConvertFolderToImage(std::string& path, const CVamasBlock* block) = 0;
+    // Every spectrum file of the chosen file's type ("xyt", "ion", "amu",
+    // "trf", or "sum" for the summed tables) in its folder, merged into one
+    // new document; 0 for another type.
+    virtual int ConvertMergeFolder(std::string& /*path*/) { return 0; }
 };

@@ -50,7 +50,7 @@ TEST(AnnotationSheetWindow, OpensListsAddsAndCloses)
     ASSERT_EQ(list.GetItemCount(), 1);
     EXPECT_EQ(list.on_get_text(0, 1), "Title");
 
-    ASSERT_TRUE(sheet.SetActivePage(3));
+    ASSERT_TRUE(sheet.SetActivePage(5));  // the Text page
     QApplication::processEvents();
     EXPECT_EQ(sheet.IsActivePage(CAnnotationPrSh::kText), 1);
     EXPECT_EQ(sheet.IsActivePage(CAnnotationPrSh::kHistory), 0);

@@ -6,6 +6,7 @@
 #include "app/QuorXPSApp.h"
 #include "pages/calculator/CalcSpectra.h"
 #include "pages/processing/ProcessingPrSh.h"
+#include "platform/headless/DialogDriver.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "platform/StringUtil.h"
 #include "quant/QuantRegion.h"
@@ -251,6 +252,31 @@ TEST_F(PagesFixture, CalibrationByRowUsesEachRowsFirstRegion)
     EXPECT_EQ(Block(2).GetNumberOfHistoryEntries(), 0);
     ASSERT_FALSE(desktop->Calls().empty());
     EXPECT_EQ(desktop->Calls().back().text, "Warning: At least one calibration failed");
+}
+
+TEST_F(PagesFixture, CalibrationOfAllFilesAsksForTheListedBlocks)
+{
+    ASSERT_TRUE(sheet.Create());
+    CCalibPrPage& page = sheet.GetCalibrationPage();
+    page.m_measured = "1200";
+    page.m_true_energy = "1201";
+    page.UpdateData(false);
+    // A range calibration needs the interval.
+    page.ApplyToAllFiles(0, false);
+    EXPECT_EQ(page.m_status, "Error in measured energy field");
+    // The first-component form switches both adjust flags on and composes the text;
+    // the listed blocks are confirmed first (cancelled here: nothing applied).
+    bool listed = false;
+    desktop->QueueDialog([&](qx::CDialogDriver& d) {
+        listed = true;
+        d.Close();
+    });
+    page.ApplyToAllFiles(1, true);
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(page.m_regions, 1);
+    EXPECT_EQ(page.m_components, 1);
+    EXPECT_EQ(page.m_status, "Calib M = 1200 A = 1201 Regions Comps ADD");
+    EXPECT_EQ(Block(0).GetNumberOfHistoryEntries(), 0);
 }
 
 TEST_F(PagesFixture, CalibrationFromTheView)

@@ -105,6 +105,16 @@ TEST_F(ToFFolderCommands, ProfileLutSpectraAndImagesOfAnXytFolder)
     // Three regions per file; image "O" of Run2: 2 x 5 ions a pixel.
     ASSERT_EQ(LastFile()->GetNumberOfBlocks(), 9);
     EXPECT_EQ(simstest::Values(*LastFile()->GetBlock(4)), std::vector<double>(16, 10.0));
+
+    // Convert and merge: the folder's three series files in one document;
+    // a type without a merge does nothing.
+    m_desktop.QueueOpenFiles({m_dir.Path("series/Run1.xyt")});
+    ASSERT_TRUE(Route(32945));
+    ASSERT_EQ(DocumentCount(), 5);
+    EXPECT_EQ(LastFile()->GetNumberOfBlocks(), 3);
+    m_desktop.QueueOpenFiles({m_dir.Path("source.xyt.vms")});
+    ASSERT_TRUE(Route(32945));
+    EXPECT_EQ(DocumentCount(), 5);
     EXPECT_EQ(m_desktop.WaitCursorDepth(), 0);
 }
 

@@ -3,6 +3,7 @@
 #include "app/QuorXPSApp.h"
 #include "app/shell/QuorXPSDoc.h"
 #include "formats/sims/TRIFTFile.h"
+#include "platform/StringUtil.h"
 #include "vamas/VamasFile.h"
 
 namespace {
@@ -72,4 +73,23 @@ int CTriftProfileReaders::ConvertFolderToLutSpectra(std::string& path)
 int CTriftProfileReaders::ConvertFolderToImage(std::string& path, const CVamasBlock* block)
 {
     return CTRIFTFile().ConvertFolderToImage(path, block, OpenMergedDocument);
+}
+
+int CTriftProfileReaders::ConvertMergeFolder(std::string& path)
+{
+    const std::size_t dot = path.find_last_of('.');
+    const std::string type = dot == std::string::npos ? std::string() : qx::ToLower(path.substr(dot + 1));
+    if (type == "xyt")
+        return CTRIFTFile().ConvertMergeXytFolder(path, OpenMergedDocument);
+    if (type == "ion" || type == "amu")
+        return CTRIFTFile().ConvertMergeIonFolder(path, type == "ion" ? 0 : 2, OpenMergedDocument);
+    if (type == "trf")
+        return CTRIFTFile().ConvertMergeTrfFolder(path, 0, OpenMergedDocument);
+    if (type != "sum")
+        return 0;
+    const int result = CTRIFTFile().ConvertMergeFolderLogged(path);
+    // The summed file is opened whatever the result.
+    if (CQuorXPSApp* app = GetQuorXPSApp())
+        app->OpenVamasDocument(path);
+    return result;
 }

@@ -17,4 +17,5 @@ public:
     int ProfileReportFromComponents(std::string& path) override;
     int ConvertFolderToLutSpectra(std::string& path) override;
     int ConvertFolderToImage(std::string& path, const CVamasBlock* block) override;
+    int ConvertMergeFolder(std::string& path) override;
 };

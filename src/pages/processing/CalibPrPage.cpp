@@ -1,5 +1,7 @@
 #include "pages/processing/CalibPrPage.h"
 
+#include "app/QuorXPSApp.h"
+#include "browser/dialogs/CopyVamasBlocksDlg.h"
 #include "pages/processing/ProcessingContext.h"
 #include "pages/processing/ProcessingPrSh.h"
 #include "platform/DataExchange.h"
@@ -61,6 +63,10 @@ CCalibPrPage::CCalibPrPage() : CPropertyPage(158, "Calibration")
     AddButton(kByRowRegion, "Apply by Row (1st Region)");
     AddButton(kByRowComponent, "Apply by Row ( 1st Comp)");
     EndRow();
+    AddButton(kRangeAllFiles, "Apply Range Calibration to All Files");
+    AddButton(kComponentAllFiles, "Apply 1st Comp Calibration to All Files");
+    AddButton(kRangeAllFilesByRow, "Apply Range Calib All Files by Row");
+    AddButton(kComponentAllFilesByRow, "Apply 1st Comp Calib All Files by Row");
     EndGroup();
     BeginGroup(-1, "Adjust");
     BeginRow();
@@ -76,6 +82,10 @@ CCalibPrPage::CCalibPrPage() : CPropertyPage(158, "Calibration")
     OnClicked(kUndoSelection, [this] { UndoSelection(); });
     OnClicked(kByRowRegion, [this] { ApplyByRow(true); });
     OnClicked(kByRowComponent, [this] { ApplyByRow(false); });
+    OnClicked(kRangeAllFiles, [this] { ApplyToAllFiles(0, false); });
+    OnClicked(kComponentAllFiles, [this] { ApplyToAllFiles(1, false); });
+    OnClicked(kRangeAllFilesByRow, [this] { ApplyToAllFiles(0, true); });
+    OnClicked(kComponentAllFilesByRow, [this] { ApplyToAllFiles(1, true); });
     OnClicked(kRegion, [this] { FromRegion(); });
     OnClicked(kComponent, [this] { FromComponent(); });
 }
@@ -285,6 +295,41 @@ void CCalibPrPage::ApplyByRow(bool first_region)
     Finish();
     if (failures > 0)
         Warn("Warning: At least one calibration failed");
+}
+
+void CCalibPrPage::ApplyToAllFiles(int action, bool by_row)
+{
+    double start = 0.0, end = 1.0;
+    UpdateData(true);
+    if (action == 1) {
+        m_regions = m_components = 1;
+    } else if (ReadMeasured(start, end) != 2) {
+        return Fail("Error in measured energy field");
+    }
+    if (!ValidTrue())
+        return Fail("Error in actual energy field");
+    CProcessingPrSh* sheet = Sheet();
+    CQuorXPSApp* app = GetQuorXPSApp();
+    if (!sheet || !app)
+        return Fail("Unexpected Error");
+    m_status = BaseText() + Suffixes(false, false);
+    UpdateData(false);
+    const auto calibrate = [&](int code, std::vector<std::string>& files, std::vector<std::string>& blocks) {
+        if (by_row)
+            app->CalibrateAllFilesByRow(code, m_status, start, end, files, blocks);
+        else
+            app->CalibrateAllFilesBySelection(code, m_status, start, end, files, blocks);
+    };
+    std::vector<std::string> files, blocks;
+    calibrate(8, files, blocks);
+    if (files.size() != blocks.size())
+        return;
+    CCopyVamasBlocksDlg confirm(files, blocks, action);
+    if (confirm.DoModal() != qx::IDOK)
+        return;
+    calibrate(action, files, blocks);
+    sheet->RefreshHistoryPage();
+    sheet->RefreshQuantificationSheet();
 }
 
 void CCalibPrPage::UndoSelection()

@@ -29,6 +29,10 @@ public:
         kUndoSelection = 1337,
         kByRowRegion = 1424,
         kByRowComponent = 1425,
+        kRangeAllFiles = 1624,
+        kComponentAllFiles = 1625,
+        kRangeAllFilesByRow = 1626,
+        kComponentAllFilesByRow = 1627,
     };
 
     CCalibPrPage();
@@ -38,6 +42,11 @@ public:
     void Apply();
     void ApplyToSelection();
     void ApplyByRow(bool first_region);
+    // Calibrates the selected blocks of every open file from each file's
+    // active block (by row: each tile's lead block its own row), action 0 by
+    // the peak in the measured interval, 1 by the first component, after the
+    // listed blocks are confirmed.
+    void ApplyToAllFiles(int action, bool by_row);
     void UndoSelection();
     void FromRegion();
     void FromComponent();
