@@ -107,6 +107,7 @@ public:
     double GetAbscissaIncrement() const { return m_abscissa_increment; }
     void SetAbscissaIncrement(double v) { m_abscissa_increment = v; }
     int GetSignalMode() const { return m_signal_mode; }
+    void SetSignalMode(int code) { m_signal_mode = code; }  // 0 analogue, 1 pulse counting, ...
     double GetSignalCollectionTime() const { return m_signal_collection_time; }
     void SetSignalCollectionTime(double v) { m_signal_collection_time = v; }
     int GetNumberOfScans() const { return m_number_of_scans; }

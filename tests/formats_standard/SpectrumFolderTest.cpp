@@ -208,6 +208,8 @@ TEST_F(SpectrumFolders, StbFolderGivesOneBlockPerRegion)
     e_units units{};
     file->GetBlock(2)->GetCorrespondingVariable(0, label, units);
     EXPECT_EQ(label, "Signal");
+    EXPECT_EQ(file->GetBlock(2)->GetSignalMode(), 0) << "lock-in: analogue";
+    EXPECT_EQ(file->GetBlock(0)->GetSignalMode(), 1);
     std::vector<std::string> comments;
     file->GetBlock(0)->GetCommentLines(comments);
     EXPECT_EQ(comments, (std::vector<std::string>{"", "run A"}));

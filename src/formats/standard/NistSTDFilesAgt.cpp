@@ -302,9 +302,7 @@ int CNistSTDFiles::ReadStbRegions(std::string_view text, int index, CVamasExp& /
         block.SetNumberOfCorrespondingVariables(1);
         block.SetCorrespondingVariable(0, analogue ? "Signal" : "Counts", kUnitsDimensionless);
         block.SetTechnique(technique);
-        // The analogue signal mode of a lock-in file needs a signal-mode
-        // setter in the block model; until it has one the block keeps
-        // pulse counting, and the variable label says "Signal".
+        block.SetSignalMode(analogue ? 0 : 1);
         block.SetAnalyserMode(0);
         block.SetAbscissaStart(real[9]);
         block.SetAbscissaIncrement(real[11]);
