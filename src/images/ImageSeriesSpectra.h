@@ -1,6 +1,7 @@
-// Image series to pixel spectra: one block per image row, one spectrum per
-// pixel of the row, one point per image. The source file is never changed;
-// a failure leaves no file and opens no document.
+// Image series to pixel spectra over a source's documents (the conversions
+// themselves are those of ImageViewPixelSpectra.h): one block per image row,
+// one spectrum per pixel of the row, one point per image. The source file is
+// never changed; a failure leaves no file and opens no document.
 #pragma once
 
 #include "images/ImageFrame.h"

@@ -144,15 +144,15 @@ bool DwellDiffers(const CSeries& series)
 }  // namespace
 
 std::unique_ptr<CVamasFile> ImagesToRegularSpectra(const CVamasFile& file, const std::vector<int>& images,
-                                                   bool kinetic, std::string& message)
+                                                   bool kinetic, std::string& message, bool any_step)
 {
     CSeries series;
     if (!ReadSeries(file, images, false, series))
         return nullptr;
     const std::vector<double>& v = series.labels;
     const double d = v[1] - v[0];
-    bool even = std::fabs(d) >= 1e-6;
-    for (std::size_t i = 2; even && i < v.size(); ++i)
+    bool even = any_step || std::fabs(d) >= 1e-6;
+    for (std::size_t i = 2; even && !any_step && i < v.size(); ++i)
         even = std::fabs(v[i] - (v[0] + static_cast<double>(i) * d)) <= 0.001 * std::fabs(d);
     if (!even) {
         message = "Non-sequential KE values found.\nPlease adjust Experimental Variable.";
