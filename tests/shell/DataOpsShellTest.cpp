@@ -1,6 +1,8 @@
 // The data-operation commands of the processing short-cut bar, run through
-// the main frame on the example file on the headless desktop.
+// the main frame on the example file on the headless desktop, and the block
+// and component labels the annotation sheet asks of the active tile.
 #include "app/QuorXPSApp.h"
+#include "app/shell/AnnotationLink.h"
 #include "app/shell/BrowserPane.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/QuorXPSDoc.h"
@@ -12,6 +14,7 @@
 #include "platform/FrameWnd.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "support/TempDir.h"
+#include "vamas/VamasTestSupport.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
@@ -133,6 +136,33 @@ TEST_F(DataOpsShell, SumsOfSelectedSampleIdsOpenOneDocumentPerBrowser)
     m_app.ClearSelectionAllFiles(false);
     ASSERT_TRUE(m_app.SumSampleIdAllFiles(false));
     EXPECT_EQ(m_shell->GetVamasDocuments().size(), 4u);
+}
+
+TEST_F(DataOpsShell, AnnotationLabelsOfTheActiveTile)
+{
+    ASSERT_TRUE(StartOnExample());
+    CAnnotationLink link(Main());
+    CVamasBlock* block = link.GetActiveBlock();
+    ASSERT_TRUE(block);
+    const int before = block->GetNumberOfAnnotations();
+    qx::LogFont font;
+    font.height = 35;
+    EXPECT_NE(link.AddBlockLabels(1, font, 1), 0);
+    EXPECT_GT(block->GetNumberOfAnnotations(), before);
+
+    // One label per component inside the data, at its peak above the background.
+    std::vector<double> x;
+    ASSERT_TRUE(block->GetAbscissaValues(x));
+    const double inside = 0.5 * (x.front() + x.back());
+    CComponent peak = vamas_test::FitPeak(1000.0, inside, 1.5, 2.0);
+    peak.SetName("Peak A");
+    CComponent outside = vamas_test::FitPeak(1000.0, std::max(x.front(), x.back()) + 100.0, 1.5, 2.0);
+    block->AppendComponents({peak, outside});
+    std::vector<std::string> commands, texts;
+    EXPECT_EQ(link.CollectComponentLabels(commands, texts), 1);
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(texts, std::vector<std::string>{"Peak A"});
+    EXPECT_EQ(commands[0].rfind("annot text peak Data ", 0), 0u) << commands[0];
 }
 
 }  // namespace

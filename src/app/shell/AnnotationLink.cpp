@@ -6,7 +6,14 @@
 
 #include "app/shell/MainFrame.h"
 #include "app/shell/QuorXPSDoc.h"
+#include "fit/Component.h"
+#include "platform/StringUtil.h"
+#include "tiles/TileDisplay.h"
+#include "vamas/VamasBlock.h"
+#include "vamas/VamasFile.h"
 #include "view/QuorXPSView.h"
+
+#include <algorithm>
 
 CQuorXPSView* CAnnotationLink::View() const
 {
@@ -85,4 +92,41 @@ CVamasFile* CAnnotationLink::GetActiveFile()
 {
     CQuorXPSDoc* doc = m_frame.GetActiveVamasDocument();
     return doc != nullptr ? doc->GetVamasFile() : nullptr;
+}
+
+int CAnnotationLink::AddBlockLabels(int active_only, const qx::LogFont& font, int /*formula_kind*/)
+{
+    CQuorXPSView* view = View();
+    CTileDisplay* tile = view ? view->GetActiveTile() : nullptr;
+    CVamasFile* file = GetActiveFile();
+    return tile && file ? tile->InsertTextAnnotations(file, active_only, font) : 0;
+}
+
+int CAnnotationLink::CollectComponentLabels(std::vector<std::string>& commands, std::vector<std::string>& texts)
+{
+    commands.clear();
+    texts.clear();
+    CQuorXPSView* view = View();
+    const CTileDisplay* tile = view ? view->GetActiveTile() : nullptr;
+    CVamasFile* file = GetActiveFile();
+    if (!tile || !file)
+        return 0;
+    const std::vector<int> blocks = tile->GetBlockIndices();
+    const CVamasBlock* block = blocks.empty() ? nullptr : file->GetBlock(blocks.front());
+    if (!block)
+        return 0;
+    // On a regular scan a component outside the data is left out.
+    std::vector<double> x;
+    const bool regular = block->HasAbscissaVariable() != 1 && block->GetAbscissaValues(x) && !x.empty();
+    const auto [lo, hi] = regular ? std::minmax_element(x.begin(), x.end()) : std::make_pair(x.end(), x.end());
+    for (int c = 0; c < block->GetNumberOfComponents(); ++c) {
+        const CComponent* component = block->GetComponent(c);
+        const double p = component->GetPosition();
+        if (regular && (p < *lo || p > *hi))
+            continue;
+        commands.push_back(
+            qx::Format("annot text peak Data %lg %lg", p, component->GetHeight() + block->GetBackgroundAt(p)));
+        texts.push_back(component->GetName());
+    }
+    return 1;
 }

@@ -23,6 +23,8 @@ public:
     void SetModified() override;
     void RefreshAllTiles() override;
     CVamasFile* GetActiveFile() override;
+    int AddBlockLabels(int active_only, const qx::LogFont& font, int formula_kind) override;
+    int CollectComponentLabels(std::vector<std::string>& commands, std::vector<std::string>& texts) override;
     bool GetBrowserSelection(QuantSelection& selection) override;
     bool GetBrowserActiveBlock(const CVamasBlock*& block) override;
 
