@@ -517,6 +517,34 @@ TEST(CalcSpectraInSheet, TileButtonsRunTheSheetsOperations)
     context.tiles = {{0}, {1, 2}};
     page.OnSnapshot();
     EXPECT_EQ(page.m_status, "Error: Please load more snapshot spectra into each tile.");
+
+    // Normalisation at a point picked in kinetic energy, asked for in binding energy.
+    context.binding = true;
+    page.m_at_point = 1;
+    page.m_be = 1;
+    page.m_norm_peak_model = 1;
+    page.m_norm_position = 1202.0;
+    page.UpdateData(false);
+    page.OnNorm(false);
+    EXPECT_EQ(page.m_status, "Normalise BE = 284.6 Scale Peak Model");
+    page.m_be = 0;
+    page.m_norm_peak_model = 0;
+    page.UpdateData(false);
+    page.OnNorm(true);
+    EXPECT_EQ(page.m_status, "Normalise Comp KE = 1202");
+
+    // Scales: by factor and offset, and by the first region's area (needs a region).
+    CCalcSpectra::m_factor = 2.0;
+    CCalcSpectra::m_offset = 0.5;
+    page.UpdateData(false);
+    page.OnScale(false, false);
+    EXPECT_EQ(page.m_status, "calc scale 2 0.5 ");
+    page.OnScale(true, false);
+    EXPECT_EQ(page.m_status, "Error: No Regions Defined on Spectrum");
+    page.OnCalculateNoise();
+    EXPECT_EQ(page.m_status, "calc signaltonoise");
+    CCalcSpectra::m_factor = 1.0;
+    CCalcSpectra::m_offset = 0.0;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "dataops/RebinColumns.h"
 #include "pages/calculator/CalcExpression.h"
 #include "pages/calculator/CalculatorContext.h"
+#include "display/BlockTransform.h"
 #include "pages/processing/ProcessingContext.h"
 #include "pages/processing/ProcessingPrSh.h"
 #include "platform/DataExchange.h"
@@ -17,12 +18,14 @@
 #include "app/QuantSettings.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
+#include "vamas/VamasVocabulary.h"
 
 #include <algorithm>
 #include <cmath>
 
 double CCalcSpectra::m_increment = 0.1;
 double CCalcSpectra::m_factor = 1.0;
+double CCalcSpectra::m_offset = 0.0;
 double CCalcSpectra::m_angle_1 = 45.0;
 double CCalcSpectra::m_angle_2 = 45.0;
 std::string CCalcSpectra::s_expression;
@@ -52,11 +55,24 @@ CCalcSpectra::CCalcSpectra(ICalculatorContext* context) : CPropertyPage(kIdd, "C
     BeginRow();
     AddStatic(-1, "Factor");
     AddEdit(kFactor);
+    AddStatic(-1, "Offset");
+    AddEdit(kOffset);
     EndRow();
     BeginRow();
     AddButton(kNorm, "Norm", qx::kStyleGroup);
     AddButton(kTotalIonNorm, "Total Ion Norm");
     EndRow();
+    BeginRow();
+    AddButton(kNormCps, "Norm (CPS)", qx::kStyleGroup);
+    AddButton(kNormCounts, "Norm (Counts)");
+    AddCheckBox(kBindingEnergy, "BE");
+    EndRow();
+    BeginRow();
+    AddButton(kScale, "Scale", qx::kStyleGroup);
+    AddButton(kCpsScale, "CPS Scale");
+    AddCheckBox(kNormPeakModel, "Norm PkMdl");
+    EndRow();
+    AddButton(kCalculateNoise, "Calculate Noise");
     BeginRow();
     AddButton(kSp1MinusSp2, "sp1 - sp2", qx::kStyleGroup);
     AddCheckBox(kAtPoint, "At Point");
@@ -69,6 +85,10 @@ CCalcSpectra::CCalcSpectra(ICalculatorContext* context) : CPropertyPage(kIdd, "C
     AddButton(kNoBinsSelected, "No. Bins Selected VBs");
     AddButton(kHistogram, "Histogram");
     AddButton(kPoissonAdjust, "Poisson Adjust Selection");
+    BeginRow();
+    AddButton(kScaleSelection, "Scale Selection", qx::kStyleGroup);
+    AddButton(kCpsScaleSelection, "CPS Sc. Selection");
+    EndRow();
     EndGroup();
     BeginGroup(-1, "Block Calculator");
     AddButton(kExpression, "Expression");
@@ -135,6 +155,17 @@ CCalcSpectra::CCalcSpectra(ICalculatorContext* context) : CPropertyPage(kIdd, "C
         UpdateData(true);
         SetStatus(m_at_point ? "Shift Left-Click to define Normalization Energy" : "Normalize at maximum");
     });
+    OnClicked(kNormCps, [this] { OnNorm(false); });
+    OnClicked(kNormCounts, [this] { OnNorm(true); });
+    OnClicked(kScale, [this] { OnScale(false, false); });
+    OnClicked(kScaleSelection, [this] { OnScale(false, true); });
+    OnClicked(kCpsScale, [this] { OnScale(true, false); });
+    OnClicked(kCpsScaleSelection, [this] { OnScale(true, true); });
+    OnClicked(kCalculateNoise, [this] { OnCalculateNoise(); });
+    OnClicked(kNormPeakModel, [this] {
+        UpdateData(true);
+        SetStatus(m_norm_peak_model ? "Components in any Peak Model will be Scaled" : "Data Only will be Normalised.");
+    });
     OnClicked(kCumulative, [this] { OnCumulative(); });
     OnClicked(kSimulate, [this] { OnSimulate(); });
     OnClicked(kSplitInTwo, [this] { OnSplitInTwo(); });
@@ -146,9 +177,13 @@ void CCalcSpectra::DoDataExchange(qx::CDataExchange& dx)
 {
     qx::DDX_Radio(dx, kAdd, m_operation);
     qx::DDX_Text(dx, kStatus, m_status);
+    qx::DDX_Check(dx, kBindingEnergy, m_be);
     qx::DDX_Text(dx, kFactor, m_factor);
     qx::DDV_MinMaxDouble(dx, m_factor, -9999999999.0, 9999999999.0);
+    qx::DDX_Text(dx, kOffset, m_offset);
+    qx::DDV_MinMaxDouble(dx, m_offset, -9999999999.0, 9999999999.0);
     qx::DDX_Check(dx, kAtPoint, m_at_point);
+    qx::DDX_Check(dx, kNormPeakModel, m_norm_peak_model);
     qx::DDX_Text(dx, kIncrement, m_increment);
     qx::DDV_MinMaxDouble(dx, m_increment, 0.05, 100.0);
     qx::DDX_Text(dx, kAngle1, m_angle_1);
@@ -645,4 +680,68 @@ void CCalcSpectra::OnSnapshot()
         return;
     SetStatus(sheet->Snapshot() ? "Spectra for each detector channel created."
                                 : "Error: Please load more snapshot spectra into each tile.");
+}
+
+void CCalcSpectra::OnNorm(bool counts)
+{
+    CProcessingPrSh* sheet = SheetOf(*this);
+    if (!sheet)
+        return;
+    if (HasWindow())
+        UpdateData(true);
+    std::string text = counts ? "Normalise Comp" : "Normalise";
+    if (m_at_point) {
+        double x = m_norm_position;
+        CBlockTransform transform;
+        if (m_be && sheet->GetActiveTransform(transform) && transform.IsReversed())
+            x = transform.ReverseX(x);
+        text += qx::Format(m_be ? " BE = %lg" : " KE = %lg", x);
+    }
+    if (m_norm_peak_model)
+        text += " Scale Peak Model";
+    SetStatus(text);
+    sheet->ApplyToActiveBlock(text);
+}
+
+void CCalcSpectra::OnScale(bool area, bool selection)
+{
+    CProcessingPrSh* sheet = SheetOf(*this);
+    if (!sheet)
+        return;
+    if (HasWindow())
+        UpdateData(true);
+    const CVamasFile* file = sheet->GetCurrentFile();
+    const CVamasBlock* block = sheet->GetActiveBlock();
+    if (!file || (!selection && !block)) {
+        if (!selection)
+            SetStatus("Error");
+        return;
+    }
+    if (area && !selection && block->GetNumberOfRegions() < 1) {
+        SetStatus("Error: No Regions Defined on Spectrum");
+        return;
+    }
+    std::string text;
+    if (!area && file->GetExperiment().GetScanMode() == kScanMapping) {
+        text = "calc scale" + qx::Format(" %lg %lg image", m_factor, m_offset);
+    } else {
+        text = (area ? "calc areascale" : "calc scale") + qx::Format(" %lg %lg ", m_factor, m_offset);
+        if (m_norm_peak_model)
+            text += " Scale Peak Model";
+    }
+    SetStatus(text);
+    if (!selection)
+        sheet->ApplyToActiveBlock(text);
+    else if (sheet->ApplyToBrowserSelection(text) == 0)
+        SetStatus("Scale Data Error");
+}
+
+void CCalcSpectra::OnCalculateNoise()
+{
+    CProcessingPrSh* sheet = SheetOf(*this);
+    if (!sheet)
+        return;
+    std::string text = "calc signaltonoise";
+    SetStatus(text);
+    sheet->ApplyToActiveBlock(text);
 }

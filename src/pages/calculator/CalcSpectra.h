@@ -45,6 +45,16 @@ public:
         kSaveOperand = 1434,
         kNormaliseOperand = 1438,
         kFactor = 1397,
+        kOffset = 1398,
+        kNormCps = 1368,
+        kNormCounts = 1369,
+        kScale = 1433,
+        kCpsScale = 1435,
+        kScaleSelection = 1436,
+        kCpsScaleSelection = 1437,
+        kNormPeakModel = 1442,
+        kBindingEnergy = 1443,
+        kCalculateNoise = 1474,
         kAtPoint = 1441,
         kSp1MinusSp2 = 1475,
         kAngle = 1480,
@@ -95,9 +105,19 @@ public:
     void OnSplitInTwo();
     void OnPercentage();
     void OnSnapshot();
+    // Steps on the active block (or, with `selection`, the browser
+    // selection): the normalisation of its range to 0..1 in counts per second
+    // or in counts, the scale by factor and offset (of the data, or "CPS" of
+    // its first region's area) and the noise residuals.
+    void OnNorm(bool counts);
+    void OnScale(bool area, bool selection);
+    void OnCalculateNoise();
 
     int m_at_point = 0;
+    int m_norm_peak_model = 0;
+    int m_be = 0;
     static double m_factor;
+    static double m_offset;
     // Copies of the browser selection scaled for Poisson statistics by the
     // factor measured on the active block, in a new document.
     void OnPoissonAdjustSelection();
