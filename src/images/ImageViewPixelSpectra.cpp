@@ -151,16 +151,21 @@ std::unique_ptr<CVamasFile> ImagesToRegularSpectra(const CVamasFile& file, const
         return nullptr;
     const std::vector<double>& v = series.labels;
     const double d = v[1] - v[0];
-    bool even = any_step || std::fabs(d) >= 1e-6;
-    for (std::size_t i = 2; even && !any_step && i < v.size(); ++i)
-        even = std::fabs(v[i] - (v[0] + static_cast<double>(i) * d)) <= 0.001 * std::fabs(d);
-    if (!even) {
-        message = "Non-sequential KE values found.\nPlease adjust Experimental Variable.";
-        return nullptr;
-    }
-    if (DwellDiffers(series)) {
-        message = kDwellMessage;
-        return nullptr;
+    // Image by image: its step from the first, then its dwell time.
+    for (std::size_t i = 1; i < v.size(); ++i) {
+        const bool even = any_step || (i == 1 ? std::fabs(d) >= 1e-6
+                                              : std::fabs(v[i] - (v[0] + static_cast<double>(i) * d)) <=
+                                                    0.001 * std::fabs(d));
+        if (!even) {
+            message = "Non-sequential KE values found.\nPlease adjust Experimental Variable.";
+            return nullptr;
+        }
+        double dwell = 1.0;
+        series.blocks[i]->GetTotalDwellTime(dwell);
+        if (dwell != series.dwell) {
+            message = kDwellMessage;
+            return nullptr;
+        }
     }
     if (series.dwell < kTiny)
         return nullptr;
