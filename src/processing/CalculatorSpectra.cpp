@@ -8,25 +8,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace {
 
 // The active variable's values; null when the block has none.
-double* ActiveValues(CVamasBlock* block, int& count)
+// The active variable's values of a block, const or not; null when there are none.
+template <typename Block>
+auto* ActiveValues(Block* block, int& count)
 {
-    double* values = nullptr;
+    std::conditional_t<std::is_const_v<Block>, const double*, double*> values = nullptr;
     count = 0;
     if (!block || !block->GetOrdinateArray(block->GetActiveVariableIndex(), count, values))
-        return nullptr;
-    return values;
-}
-
-const double* ActiveValues(const CVamasBlock* block, int& count)
-{
-    const double* values = nullptr;
-    count = 0;
-    if (!block || !block->GetOrdinateArray(block->GetActiveVariableIndex(), count, values))
-        return nullptr;
+        values = nullptr;
     return values;
 }
 

@@ -21,6 +21,17 @@ struct Series {
     std::vector<double> area;
 };
 
+void StorePoints(CVamasBlock& block, const std::vector<double>& x, const std::vector<double>& y)
+{
+    const std::vector<double>* columns[] = {&x, &y};
+    for (int v = 0; v < 2; ++v) {
+        int count = 0;
+        double* values = nullptr;
+        block.GetOrdinateArray(v, count, values);
+        std::copy(columns[v]->begin(), columns[v]->begin() + std::min<std::size_t>(count, columns[v]->size()), values);
+    }
+}
+
 void SetUpBlock(CVamasBlock& block, const std::string& label, const std::string& name, const std::string& sample,
                 const std::string& species, const std::vector<double>& x, const std::vector<double>& y)
 {
@@ -40,13 +51,7 @@ void SetUpBlock(CVamasBlock& block, const std::string& label, const std::string&
     block.SetSampleIdentifier(sample);
     block.SetSpeciesLabel(species);
     block.AllocateOrdinates(static_cast<int>(x.size()));
-    const std::vector<double>* columns[] = {&x, &y};
-    for (int v = 0; v < 2; ++v) {
-        int count = 0;
-        double* values = nullptr;
-        block.GetOrdinateArray(v, count, values);
-        std::copy(columns[v]->begin(), columns[v]->begin() + std::min<std::size_t>(count, columns[v]->size()), values);
-    }
+    StorePoints(block, x, y);
 }
 
 std::string Cleaned(std::string text)
@@ -367,17 +372,6 @@ void SetUpSpectraBlock(CVamasBlock& block, const std::string& identifier, const 
     block.SetNumberOfExperimentalVariables(1);
     block.SetExperimentalVariableValueAt(0, 0.0);
     block.AllocateOrdinates(points);
-}
-
-void StorePoints(CVamasBlock& block, const std::vector<double>& x, const std::vector<double>& y)
-{
-    const std::vector<double>* columns[] = {&x, &y};
-    for (int v = 0; v < 2; ++v) {
-        int count = 0;
-        double* values = nullptr;
-        block.GetOrdinateArray(v, count, values);
-        std::copy(columns[v]->begin(), columns[v]->begin() + std::min<std::size_t>(count, columns[v]->size()), values);
-    }
 }
 
 struct Curve {

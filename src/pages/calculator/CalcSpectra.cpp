@@ -590,15 +590,22 @@ CProcessingPrSh* SheetOf(const qx::CPropertyPage& page)
     return dynamic_cast<CProcessingPrSh*>(page.GetSheet());
 }
 
+// The sheet, with the page's fields read back first; null without a sheet.
+CProcessingPrSh* SheetWithFields(qx::CPropertyPage& page)
+{
+    CProcessingPrSh* sheet = SheetOf(page);
+    if (sheet && page.HasWindow())
+        page.UpdateData(true);
+    return sheet;
+}
+
 }  // namespace
 
 void CCalcSpectra::OnCombineTwo(bool angle)
 {
-    CProcessingPrSh* sheet = SheetOf(*this);
+    CProcessingPrSh* sheet = SheetWithFields(*this);
     if (!sheet)
         return;
-    if (HasWindow())
-        UpdateData(true);
     int mode = 3;
     m_status = "Angle between VAMAS blocks in Active tile";
     if (!angle) {
@@ -615,11 +622,9 @@ void CCalcSpectra::OnCombineTwo(bool angle)
 
 void CCalcSpectra::OnDirectOperation(int mode)
 {
-    CProcessingPrSh* sheet = SheetOf(*this);
+    CProcessingPrSh* sheet = SheetWithFields(*this);
     if (!sheet)
         return;
-    if (HasWindow())
-        UpdateData(true);
     static const char* const kFirst[] = {
         "Norm for VAMAS blocks in Active Tile.",         "ADD Operand to Selected VAMAS blocks.",
         "SUBTRACT Operand from Selected VAMAS blocks.",  "MULTIPLY Operand with Selected VAMAS blocks.",
@@ -686,11 +691,9 @@ void CCalcSpectra::OnSnapshot()
 
 void CCalcSpectra::OnNorm(bool counts)
 {
-    CProcessingPrSh* sheet = SheetOf(*this);
+    CProcessingPrSh* sheet = SheetWithFields(*this);
     if (!sheet)
         return;
-    if (HasWindow())
-        UpdateData(true);
     std::string text = counts ? "Normalise Comp" : "Normalise";
     if (m_at_point) {
         double x = m_norm_position;
@@ -707,11 +710,9 @@ void CCalcSpectra::OnNorm(bool counts)
 
 void CCalcSpectra::OnScale(bool area, bool selection)
 {
-    CProcessingPrSh* sheet = SheetOf(*this);
+    CProcessingPrSh* sheet = SheetWithFields(*this);
     if (!sheet)
         return;
-    if (HasWindow())
-        UpdateData(true);
     const CVamasFile* file = sheet->GetCurrentFile();
     const CVamasBlock* block = sheet->GetActiveBlock();
     if (!file || (!selection && !block)) {
