@@ -79,6 +79,9 @@ int main(int argc, char** argv)
     options.profile_path = CSettingsDirectory::ProfilePath();
     if (quit_when_shown)  // start-up timing: leave once the first window is painted
         options.when_shown = [] {
+            // The showing only queues the window's expose and paint: run them
+            // first, as the minimal window of the timing does.
+            QApplication::processEvents();
             QApplication::quit();
             return false;
         };

@@ -163,6 +163,37 @@ TEST(QtOutput, AtScaleTwoTheViewImageHasTwiceThePixels)
     EXPECT_NE(image.pixelColor(100, 41), QColor(0, 0, 0));
 }
 
+TEST(QtOutput, AShrunkViewRendersOnItsOldPixelsUnlessACopyHoldsThem)
+{
+    test::CQtTestDesktopScope desktop;
+    HostedView hosted;
+    hosted.widget->Render();
+    const QImage kept = hosted.widget->Buffer();  // shares the picture
+    const QImage snapshot = kept.copy();
+    hosted.widget->setGeometry(QRect(0, 0, 180, 90));
+    hosted.widget->Render();
+    EXPECT_EQ(kept, snapshot) << "a copy of the old picture is never drawn over";
+    const QImage& smaller = hosted.widget->Buffer();
+    const double r = smaller.devicePixelRatio();
+    EXPECT_EQ(smaller.width(), int(std::ceil(hosted.widget->viewport()->width() * r)));
+    EXPECT_EQ(smaller.pixelColor(int(100 * r), int(20 * r)), QColor(0, 0, 0)) << "the view drawn at the new size";
+    const uchar* pixels = smaller.constBits();
+
+    hosted.widget->setGeometry(QRect(0, 0, 170, 80));
+    hosted.widget->Render();
+    const QImage& reused = hosted.widget->Buffer();
+    EXPECT_EQ(reused.constBits(), pixels) << "no copy holds them: the pixels serve the new size";
+    EXPECT_EQ(reused.height(), int(std::ceil(hosted.widget->viewport()->height() * r)));
+    EXPECT_EQ(reused.pixelColor(int(100 * r), int(20 * r)), QColor(0, 0, 0));
+    EXPECT_NE(reused.pixelColor(int(100 * r), int(40 * r)), QColor(0, 0, 0));
+
+    hosted.widget->setGeometry(QRect(0, 0, 260, 140));
+    hosted.widget->Render();
+    EXPECT_EQ(hosted.widget->Buffer().width(), int(std::ceil(hosted.widget->viewport()->width() * r)))
+        << "a larger view gets larger pixels";
+    EXPECT_EQ(hosted.widget->Buffer().pixelColor(int(100 * r), int(20 * r)), QColor(0, 0, 0));
+}
+
 TEST(QtOutput, AnInvalidatedRectangleRepaintsAloneWithItsClip)
 {
     test::CQtTestDesktopScope desktop;

@@ -128,6 +128,28 @@ TEST_F(ShellWindow, OpensMaximisedOnTheExampleWithTheDocumentMenu)
     EXPECT_TRUE(host->ToolBar(CMainFrame::kOptionsBar)->isVisible());
     EXPECT_FALSE(host->ToolBar(CMainFrame::kSimsBar)->isVisible());
     EXPECT_EQ(host->ToolBar(CMainFrame::kMainToolBar)->actions().size(), 41);
+
+    // A bar that starts hidden gets its buttons when it first shows, through
+    // the program or through the tool-bar area's own menu.
+    const auto declared = [main](int id) {
+        for (const qx::ToolBarSpec& spec : main->GetToolBars())
+            if (spec.id == id)
+                return static_cast<qsizetype>(spec.buttons.size());
+        return qsizetype{-1};
+    };
+    QToolBar* sims = host->ToolBar(CMainFrame::kSimsBar);
+    main->ShowToolBar(CMainFrame::kSimsBar, true);
+    EXPECT_TRUE(sims->isVisible());
+    EXPECT_GT(sims->actions().size(), 0);
+    EXPECT_EQ(sims->actions().size(), declared(CMainFrame::kSimsBar));
+    QToolBar* shortcuts = host->ToolBar(CMainFrame::kShortcutBar);
+    ASSERT_FALSE(shortcuts->isVisible());
+    shortcuts->toggleViewAction()->trigger();
+    EXPECT_TRUE(shortcuts->isVisible());
+    EXPECT_EQ(shortcuts->actions().size(), declared(CMainFrame::kShortcutBar));
+    main->ShowToolBar(CMainFrame::kSimsBar, false);
+    main->ShowToolBar(CMainFrame::kSimsBar, true);
+    EXPECT_EQ(sims->actions().size(), declared(CMainFrame::kSimsBar)) << "the buttons are made once";
 }
 
 TEST_F(ShellWindow, FrameMenuAndAcceleratorTable)

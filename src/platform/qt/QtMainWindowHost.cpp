@@ -257,9 +257,10 @@ bool CQtMainWindowHost::Create()
         bar->setFloatable(false);
         bar->setIconSize(QSize(24, 24));
         std::size_t icon = 0;
+        std::vector<QAction*>& buttons = m_unfilled_bars[bar];
         for (int id : spec.buttons) {
             if (id == 0) {
-                bar->addSeparator();
+                buttons.push_back(nullptr);
                 continue;
             }
             QAction* action = CommandAction(id, CommandTip(id), bar);
@@ -278,10 +279,19 @@ bool CQtMainWindowHost::Create()
                 action->setIcon(MakeIcon(CommandTip(id), id));
             }
             ++icon;
-            bar->addAction(action);
+            buttons.push_back(action);
             m_tool_actions.push_back(action);
         }
         m_main->addToolBar(Qt::TopToolBarArea, bar);
+        // Most bars start hidden: their buttons are made when they first show
+        // (through the program or the tool-bar area's own menu).
+        if (spec.visible)
+            FillToolBar(bar);
+        else
+            connect(bar, &QToolBar::visibilityChanged, this, [this, bar](bool visible) {
+                if (visible)
+                    FillToolBar(bar);
+            });
         bar->setVisible(spec.visible);
         m_tool_bars[spec.id] = bar;
     }
@@ -362,10 +372,30 @@ void CQtMainWindowHost::MenuChanged()
         BuildMenu();
 }
 
+void CQtMainWindowHost::FillToolBar(QToolBar* bar)
+{
+    const auto it = m_unfilled_bars.find(bar);
+    if (it == m_unfilled_bars.end())
+        return;
+    const std::vector<QAction*> buttons = std::move(it->second);
+    m_unfilled_bars.erase(it);
+    for (QAction* action : buttons) {
+        if (action)
+            bar->addAction(action);
+        else
+            bar->addSeparator();
+    }
+}
+
 void CQtMainWindowHost::ToolBarVisibilityChanged(int id)
 {
-    if (QToolBar* bar = ToolBar(id); bar && m_window)
-        bar->setVisible(m_window->IsToolBarVisible(id));
+    QToolBar* bar = ToolBar(id);
+    if (!bar || !m_window)
+        return;
+    const bool visible = m_window->IsToolBarVisible(id);
+    if (visible)
+        FillToolBar(bar);
+    bar->setVisible(visible);
 }
 
 void CQtMainWindowHost::PaneChanged(int id)

@@ -70,6 +70,7 @@ private:
     void AddMenuItems(QMenu* menu, const std::vector<MenuItem>& items);
     void UpdateMenu(QMenu* menu);
     QAction* CommandAction(int id, const std::string& caption, QObject* parent);
+    void FillToolBar(QToolBar* bar);
 
     CMainWindow* m_window;
     QPointer<CQtMainWidget> m_main;
@@ -78,6 +79,8 @@ private:
     std::map<int, QToolBar*> m_tool_bars;
     std::map<int, QLabel*> m_panes;
     std::vector<QAction*> m_tool_actions;
+    // The buttons of bars not yet shown (null: a separator); made when the bar first shows.
+    std::map<QToolBar*, std::vector<QAction*>> m_unfilled_bars;
     std::vector<CQtFrameHost*> m_frames;
     QTimer* m_idle = nullptr;
     const void* m_last_key_event = nullptr;

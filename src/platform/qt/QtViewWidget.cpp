@@ -51,6 +51,28 @@ double CQtViewWidget::PixelRatio() const
     return std::max(1.0, viewport()->devicePixelRatioF());
 }
 
+void CQtViewWidget::ResizeBuffer(const QSize& physical)
+{
+    const qsizetype line = static_cast<qsizetype>(physical.width()) * 4;
+    const std::size_t bytes = static_cast<std::size_t>(line) * static_cast<std::size_t>(physical.height());
+    // The old picture goes first: its pixels are free to reuse when no copy shares them.
+    const bool shared = !m_buffer.isNull() && !m_buffer.isDetached();
+    m_buffer = QImage();
+    if (!m_pixels || shared || bytes > m_pixel_bytes) {
+        m_pixels.reset(new (std::nothrow) uchar[bytes]);
+        m_pixel_bytes = m_pixels ? bytes : 0;
+        if (!m_pixels) {
+            m_buffer = QImage(physical, QImage::Format_RGB32);
+            return;
+        }
+    }
+    // Every image on the pixels keeps them alive.
+    auto* keep = new std::shared_ptr<uchar[]>(m_pixels);
+    m_buffer = QImage(
+        m_pixels.get(), physical.width(), physical.height(), line, QImage::Format_RGB32,
+        [](void* info) { delete static_cast<std::shared_ptr<uchar[]>*>(info); }, keep);
+}
+
 void CQtViewWidget::Render()
 {
     if (m_open_contexts > 0)
@@ -59,7 +81,7 @@ void CQtViewWidget::Render()
     const QSize size = viewport()->size().expandedTo(QSize(1, 1));
     const QSize physical(static_cast<int>(std::ceil(size.width() * ratio)), static_cast<int>(std::ceil(size.height() * ratio)));
     if (m_buffer.size() != physical || m_buffer.devicePixelRatio() != ratio) {
-        m_buffer = QImage(physical, QImage::Format_RGB32);
+        ResizeBuffer(physical);
         m_buffer.setDevicePixelRatio(ratio);
         m_dirty_all = true;
     }

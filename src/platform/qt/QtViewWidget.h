@@ -10,6 +10,9 @@
 #include <QImage>
 #include <QRegion>
 
+#include <cstddef>
+#include <memory>
+
 namespace qx {
 class COverlay;
 }
@@ -53,8 +56,15 @@ protected:
     bool viewportEvent(QEvent* event) override;
 
 private:
+    // A back buffer of the size, on the pixels of the last one when they are
+    // large enough and no copy of the picture holds them: a window settling
+    // its layout resizes the view several times before it first shows.
+    void ResizeBuffer(const QSize& physical);
+
     CQtViewHost* m_host;
     QImage m_buffer;
+    std::shared_ptr<uchar[]> m_pixels;
+    std::size_t m_pixel_bytes = 0;
     bool m_dirty_all = true;
     int m_open_contexts = 0;
     QRegion m_dirty;
