@@ -66,8 +66,7 @@ bool MakeMassAxis(const CVamasBlock& block, int n, double t0, double dt, int bin
     return std::isfinite(axis.m0) && std::isfinite(axis.dm) && axis.dm != 0.0;
 }
 
-// The bins of channels, nearest to their masses, -1 off the axis, two
-// channels at a time.
+// The bins of channels, nearest to their masses, -1 off the axis.
 class ChannelBins {
 public:
     ChannelBins(const CVamasBlock& block, double t0, double dt, const MassAxis& axis)
@@ -79,31 +78,42 @@ public:
         m_b = (2.0 * m_alpha * t0 + m_beta) * dt * m_scale;
         m_c = ((m_alpha * t0 + m_beta) * t0 + m_gamma - m_m0) * m_scale + 0.5;
     }
-    // Bins of the channels c and c + 1.
-    void Pair(int c, int& k0, int& k1) const
+    // Calls add(c, bin of c) for the channels c = 0..n-1 in order.
+    template <typename Add>
+    void ForEach(int n, Add&& add) const
     {
+        int c = 0;
 #if defined(__SSE2__)
-        // The value u of a channel lies in bin floor(u). Here u is a
-        // quadratic in the channel number, whose rounding differs from the
-        // block's own formula by far less than m_near: a value off the axis
-        // or within m_near of a boundary between two bins is done again by
-        // Bin. Off the axis (or NaN) the conversion gives INT_MIN.
-        const __m128d channel = _mm_set_pd(c + 1.0, c);
-        const __m128d u = _mm_add_pd(
-            _mm_mul_pd(_mm_add_pd(_mm_mul_pd(_mm_set1_pd(m_a), channel), _mm_set1_pd(m_b)), channel),
-            _mm_set1_pd(m_c));
-        const __m128i w = _mm_cvttpd_epi32(u);
-        const __m128d f = _mm_sub_pd(u, _mm_cvtepi32_pd(w));
-        const __m128d off = _mm_or_pd(_mm_cmpnge_pd(u, _mm_setzero_pd()), _mm_cmpnlt_pd(u, _mm_set1_pd(m_bins)));
-        const __m128d near = _mm_or_pd(_mm_cmplt_pd(f, _mm_set1_pd(m_near)), _mm_cmpgt_pd(f, _mm_set1_pd(1.0 - m_near)));
-        if (_mm_movemask_pd(_mm_or_pd(near, off)) == 0) {
-            k0 = _mm_cvtsi128_si32(w);
-            k1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(w, 1));
-            return;
+        // Two channels at a time. The value u of a channel lies in bin
+        // floor(u). Here u is a quadratic in the channel number, whose
+        // rounding differs from the block's own formula by far less than
+        // m_near: a value off the axis or within m_near of a boundary
+        // between two bins is done again by Bin. Off the axis (or NaN) the
+        // conversion gives INT_MIN. The constants stay in registers.
+        const __m128d a = _mm_set1_pd(m_a), b = _mm_set1_pd(m_b), c0 = _mm_set1_pd(m_c);
+        const __m128d top = _mm_set1_pd(m_bins), low = _mm_set1_pd(m_near), high = _mm_set1_pd(1.0 - m_near);
+        const __m128d two = _mm_set1_pd(2.0);
+        __m128d channel = _mm_set_pd(1.0, 0.0);
+        for (; c + 1 < n; c += 2, channel = _mm_add_pd(channel, two)) {
+            const __m128d u = _mm_add_pd(_mm_mul_pd(_mm_add_pd(_mm_mul_pd(a, channel), b), channel), c0);
+            const __m128i w = _mm_cvttpd_epi32(u);
+            const __m128d f = _mm_sub_pd(u, _mm_cvtepi32_pd(w));
+            const __m128d off = _mm_or_pd(_mm_cmpnge_pd(u, _mm_setzero_pd()), _mm_cmpnlt_pd(u, top));
+            const __m128d near = _mm_or_pd(_mm_cmplt_pd(f, low), _mm_cmpgt_pd(f, high));
+            int k0, k1;
+            if (_mm_movemask_pd(_mm_or_pd(near, off)) == 0) [[likely]] {
+                k0 = _mm_cvtsi128_si32(w);
+                k1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(w, 1));
+            } else {
+                k0 = Bin(c);
+                k1 = Bin(c + 1);
+            }
+            add(c, k0);
+            add(c + 1, k1);
         }
 #endif
-        k0 = Bin(c);
-        k1 = Bin(c + 1);
+        for (; c < n; ++c)
+            add(c, Bin(c));
     }
 
 private:
@@ -128,24 +138,6 @@ private:
     double m_alpha, m_beta, m_gamma, m_t0, m_dt, m_m0, m_dm, m_scale, m_bins, m_near;
     double m_a = 0.0, m_b = 0.0, m_c = 0.0;
 };
-
-// Calls add(channel, bin) for every channel in order.
-template <typename Add>
-void ForEachChannelBin(const ChannelBins& bins_of, int n, Add&& add)
-{
-    int c = 0;
-    for (; c + 1 < n; c += 2) {
-        int k0 = 0, k1 = 0;
-        bins_of.Pair(c, k0, k1);
-        add(c, k0);
-        add(c + 1, k1);
-    }
-    if (c < n) {
-        int k0 = 0, k1 = 0;
-        bins_of.Pair(c, k0, k1);
-        add(c, k0);
-    }
-}
 
 // The running sums of the bins, written as the channels arrive: a run of
 // channels in one bin keeps its sum in a register and stores it on every
@@ -186,7 +178,7 @@ void SumIntoBins(const CVamasBlock& block, const double* y, int n, double t0, do
 {
     std::fill(out, out + axis.bins, 0.0);
     BinSums sums(out);
-    ForEachChannelBin(ChannelBins(block, t0, dt, axis), n, [&](int c, int k) { sums.Add(k, y[c]); });
+    ChannelBins(block, t0, dt, axis).ForEach(n, [&](int c, int k) { sums.Add(k, y[c]); });
 }
 
 // The same with as many bins as channels, over the channels themselves.
@@ -199,7 +191,7 @@ bool SumIntoOwnBins(const CVamasBlock& block, double* y, int n, double t0, doubl
         // Each channel is read and cleared before any bin at or after it is
         // written, so a bin not yet written holds 0.
         BinSums sums(y);
-        ForEachChannelBin(ChannelBins(block, t0, dt, axis), n, [&](int c, int k) {
+        ChannelBins(block, t0, dt, axis).ForEach(n, [&](int c, int k) {
             const double value = y[c];
             y[c] = 0.0;
             sums.Add(std::min(k, c), value);  // k <= c up to rounding

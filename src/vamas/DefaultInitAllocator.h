@@ -1,10 +1,13 @@
 // An allocator whose construction without a value leaves trivial types
 // uninitialised, so that a vector can be sized for callers that then fill
-// every value, without first writing zeros.
+// every value, without first writing zeros. Its memory comes from the
+// thread's open ordinate arena where one is open.
 #pragma once
 
 #include "platform/MemoryAdvice.h"
+#include "vamas/OrdinateArena.h"
 
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -28,10 +31,14 @@ public:
     // Large arrays ask for huge pages before they are first written.
     T* allocate(std::size_t n)
     {
-        T* p = std::allocator<T>::allocate(n);
+        static_assert(alignof(T) <= COrdinateArena::kHeader);
+        if (n > SIZE_MAX / 2 / sizeof(T))
+            throw std::bad_array_new_length();
+        T* p = static_cast<T*>(COrdinateArena::Allocate(n * sizeof(T)));
         qx::AdviseLargeBuffer(p, n * sizeof(T));
         return p;
     }
+    void deallocate(T* p, std::size_t) noexcept { COrdinateArena::Free(p); }
 
     template <typename U>
     void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>)

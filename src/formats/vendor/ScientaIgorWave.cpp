@@ -6,6 +6,7 @@
 #include "formats/vendor/ScientaSource.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
+#include "vamas/OrdinateArena.h"
 
 #include <algorithm>
 #include <cmath>
@@ -452,6 +453,10 @@ int CScientaIgor::ParseSesNote()
     if (slices > kMaxBlocks - m_block_count)
         return 0;  // more slices than one VAMAS file holds
     m_blocks.reserve(static_cast<std::size_t>(m_block_count + slices));
+    // The wave's arrays taken together from one piece of memory.
+    const std::size_t variables = static_cast<std::size_t>(layer_count + (transmission_column ? 1 : 0));
+    const COrdinateArena arena(static_cast<std::size_t>(slices) * variables *
+                               COrdinateArena::Footprint(static_cast<std::size_t>(points) * sizeof(double)));
     for (std::int64_t k = 0; k < slices; ++k) {
         if (static_cast<int>(m_blocks.size()) <= m_block_count)
             m_blocks.emplace_back();
@@ -485,8 +490,7 @@ int CScientaIgor::ParseSesNote()
         block.SetAbscissaIncrement(increment);
         block.SetNumberOfScans(scans);
         block.SetSignalCollectionTime(note.step_time);
-        const int variables = layer_count + (transmission_column ? 1 : 0);
-        block.SetNumberOfCorrespondingVariables(variables);
+        block.SetNumberOfCorrespondingVariables(static_cast<int>(variables));
         for (int l = 0; l < layer_count; ++l)
             block.SetCorrespondingVariable(l, "Intensity", kUnitsDimensionless);
         if (transmission_column)
