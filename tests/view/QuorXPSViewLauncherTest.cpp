@@ -12,10 +12,13 @@
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 #include "view/PropagateStopDlg.h"
+#include "view/ViewSheets.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -76,6 +79,62 @@ TEST(QuorXPSViewLauncher, PropagationCopiesTheRegionsToEverySelectedBlock)
     EXPECT_EQ(f.h.view.m_propagate_options[1], 1) << "the choice is kept";
     EXPECT_FALSE(qx::IsWorkerBusy());
     EXPECT_TRUE(f.h.view.HasSavedTileList(CQuorXPSView::kLastUsedSlot));
+}
+
+// Sheets that hand out a report text and keep what is shown.
+class CLauncherTestReportSheets : public IViewSheets {
+public:
+    bool IsRegionsPageActive() const override { return false; }
+    bool IsComponentsPageActive() const override { return false; }
+    bool IsAnnotationHistoryPageActive() const override { return false; }
+    void SelectQuantificationRows(int, int, bool) override {}
+    void UpdateSheets() override {}
+    bool TakeDifferentDocumentActivated() override { return false; }
+    bool ReportAllFilesConcentration(int kind, std::string& text) override
+    {
+        kinds.push_back(kind);
+        text = report;
+        return !report.empty();
+    }
+    void ShowReport(const std::string& text) override { shown.push_back(text); }
+    std::string report = "Atomic Concentration [%]";
+    std::vector<int> kinds;
+    std::vector<std::string> shown;
+};
+
+TEST(QuorXPSViewLauncher, TheReportChoiceFollowsThePropagationWithTheConcentrationReport)
+{
+    // Choice 1 regions, 2 components, 3 both (kind 0); 0 none.
+    const std::vector<std::pair<int, std::vector<int>>> cases = {{0, {}}, {1, {1}}, {2, {2}}, {3, {0}}};
+    for (const auto& [choice, kinds] : cases) {
+        PropagationFixture f;
+        CLauncherTestReportSheets sheets;
+        f.h.view.SetViewSheets(&sheets);
+        CQuorXPSView::ChoosePropagation = [choice = choice](CQuorXPSView::PropagationChoice& c) {
+            c.options = {0, 0, 0, 0, 0, 0, 0, 1};  // no content option: no question
+            c.report_mode = choice;
+            return true;
+        };
+        f.h.view.PropagateToSelection();
+        EXPECT_EQ(sheets.kinds, kinds) << choice;
+        EXPECT_EQ(sheets.shown.size(), kinds.size()) << choice;
+        f.h.view.SetViewSheets(nullptr);
+    }
+
+    // Propagate and Match reports once after all its runs; no text, nothing shown.
+    PropagationFixture f;
+    CLauncherTestReportSheets sheets;
+    sheets.report.clear();
+    f.h.view.SetViewSheets(&sheets);
+    CQuorXPSView::ChoosePropagation = [](CQuorXPSView::PropagationChoice& c) {
+        c.options = {0, 0, 0, 0, 0, 0, 1, 1};
+        c.report_mode = 2;
+        return true;
+    };
+    f.h.view.PropagateAndMatch();
+    EXPECT_EQ(sheets.kinds, std::vector<int>{2});
+    EXPECT_TRUE(sheets.shown.empty());
+    f.h.view.SetViewSheets(nullptr);
 }
 
 TEST(QuorXPSViewLauncher, StopMidwayKeepsTheBlocksDoneAndLeavesNoThread)
