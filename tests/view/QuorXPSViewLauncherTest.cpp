@@ -81,34 +81,13 @@ TEST(QuorXPSViewLauncher, PropagationCopiesTheRegionsToEverySelectedBlock)
     EXPECT_TRUE(f.h.view.HasSavedTileList(CQuorXPSView::kLastUsedSlot));
 }
 
-// Sheets that hand out a report text and keep what is shown.
-class CLauncherTestReportSheets : public IViewSheets {
-public:
-    bool IsRegionsPageActive() const override { return false; }
-    bool IsComponentsPageActive() const override { return false; }
-    bool IsAnnotationHistoryPageActive() const override { return false; }
-    void SelectQuantificationRows(int, int, bool) override {}
-    void UpdateSheets() override {}
-    bool TakeDifferentDocumentActivated() override { return false; }
-    bool ReportAllFilesConcentration(int kind, std::string& text) override
-    {
-        kinds.push_back(kind);
-        text = report;
-        return !report.empty();
-    }
-    void ShowReport(const std::string& text) override { shown.push_back(text); }
-    std::string report = "Atomic Concentration [%]";
-    std::vector<int> kinds;
-    std::vector<std::string> shown;
-};
-
 TEST(QuorXPSViewLauncher, TheReportChoiceFollowsThePropagationWithTheConcentrationReport)
 {
     // Choice 1 regions, 2 components, 3 both (kind 0); 0 none.
     const std::vector<std::pair<int, std::vector<int>>> cases = {{0, {}}, {1, {1}}, {2, {2}}, {3, {0}}};
     for (const auto& [choice, kinds] : cases) {
         PropagationFixture f;
-        CLauncherTestReportSheets sheets;
+        view_test::CTestSheets sheets;
         f.h.view.SetViewSheets(&sheets);
         CQuorXPSView::ChoosePropagation = [choice = choice](CQuorXPSView::PropagationChoice& c) {
             c.options = {0, 0, 0, 0, 0, 0, 0, 1};  // no content option: no question
@@ -116,14 +95,14 @@ TEST(QuorXPSViewLauncher, TheReportChoiceFollowsThePropagationWithTheConcentrati
             return true;
         };
         f.h.view.PropagateToSelection();
-        EXPECT_EQ(sheets.kinds, kinds) << choice;
-        EXPECT_EQ(sheets.shown.size(), kinds.size()) << choice;
+        EXPECT_EQ(sheets.report_kinds, kinds) << choice;
+        EXPECT_EQ(sheets.shown_reports.size(), kinds.size()) << choice;
         f.h.view.SetViewSheets(nullptr);
     }
 
     // Propagate and Match reports once after all its runs; no text, nothing shown.
     PropagationFixture f;
-    CLauncherTestReportSheets sheets;
+    view_test::CTestSheets sheets;
     sheets.report.clear();
     f.h.view.SetViewSheets(&sheets);
     CQuorXPSView::ChoosePropagation = [](CQuorXPSView::PropagationChoice& c) {
@@ -132,8 +111,8 @@ TEST(QuorXPSViewLauncher, TheReportChoiceFollowsThePropagationWithTheConcentrati
         return true;
     };
     f.h.view.PropagateAndMatch();
-    EXPECT_EQ(sheets.kinds, std::vector<int>{2});
-    EXPECT_TRUE(sheets.shown.empty());
+    EXPECT_EQ(sheets.report_kinds, std::vector<int>{2});
+    EXPECT_TRUE(sheets.shown_reports.empty());
     f.h.view.SetViewSheets(nullptr);
 }
 

@@ -260,17 +260,6 @@ public:
     int index = 0;
 };
 
-class CTestSheets : public IViewSheets {
-public:
-    bool IsRegionsPageActive() const override { return regions; }
-    bool IsComponentsPageActive() const override { return false; }
-    bool IsAnnotationHistoryPageActive() const override { return history; }
-    bool IsCalculatorPageActive() const override { return calculator; }
-    void SelectQuantificationRows(int, int, bool) override {}
-    void UpdateSheets() override {}
-    bool TakeDifferentDocumentActivated() override { return false; }
-    bool regions = false, history = false, calculator = false;
-};
 
 std::vector<std::string> Texts(const std::vector<qx::DrawCall>& calls, const std::string& containing)
 {
@@ -288,7 +277,7 @@ TEST(QuorXPSView, EveryTileWritesItsStatusLineAfterItIsPainted)
     CTwoFileDocument document(2);
     CTestBrowser browser;
     browser.selected = {0, 1};
-    CTestSheets sheets;
+    view_test::CTestSheets sheets;
     CQuorXPSView view;
     view.SetViewDocument(&document);
     view.SetSelectionSource(&browser);
@@ -347,7 +336,7 @@ TEST(QuorXPSView, TheCalculatorPageShowsTheOperandOnTopOfEveryTile)
 {
     CQuorXPSApp app;
     view_test::HostedView h(3, {0, 1});
-    CTestSheets sheets;
+    view_test::CTestSheets sheets;
     h.view.SetViewSheets(&sheets);
     h.view.m_page_format = CTileFormat(2);  // both tiles on the page in sight
     h.view.RelayoutTiles();
