@@ -40,6 +40,7 @@ class CDrawContext;
 struct TileDrawSwitches {
     int regions_page = 0;      // the regions page of the quantification sheet is showing
     int annotation_page = 0;   // the annotation history page is showing
+    int calculator_page = 0;   // the processing sheet's calculator page is showing: the operand is drawn
     int processing_page = 0;   // a processing page is showing
     int components_page = 0;   // the components page is showing
     int main_frame = 1;        // a main frame exists (pictures and prints of the program)

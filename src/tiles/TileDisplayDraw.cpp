@@ -505,6 +505,12 @@ void CTileDisplay::Draw2D(qx::CDrawContext* dc, CVamasFile* file, const TileDraw
     }
     if (drawn == 0 && n > 0)
         Guarded([&] { block_layers::DrawRescaleNotice(m_blocks[0], dc); });
+    // The calculator's operand, on top, through the first block's transform.
+    if (n > 0 && sw.calculator_page)
+        Guarded([&] {
+            m_blocks[0].DrawSpectrum(file, dc, 0, m_draw_bg_subtracted, m_fill_2d_graphs, m_draw_lines,
+                                     m_draw_points || m_fill_2d_graphs, m_draw_points_step_factor, 1, m_translucent);
+        });
 }
 
 void CTileDisplay::DrawBlockLabels(qx::CDrawContext* dc, CVamasFile* file, CBlockDisplay& b)

@@ -492,6 +492,8 @@ public:
     static IToFProfileReaders* ToFProfileReaders;
     // From the active block to the selected blocks (after the dialog and its questions).
     void PropagateToSelection();
+    // The concentration report over every open file that the report choice asks for, shown.
+    void ReportAfterPropagation();
     // From the first block of each label of the active tile, one run each.
     void PropagateAndMatch();
     // Runs the propagation from `source` to the browser's selected blocks on

@@ -115,6 +115,18 @@ void CQuorXPSView::PropagateToSelection()
     for (CTileDisplay& tile : m_tiles)
         tile.ClearToggleLabel();
     StartPropagationThread(source);
+    ReportAfterPropagation();
+}
+
+void CQuorXPSView::ReportAfterPropagation()
+{
+    // Report choice 1 regions, 2 components, 3 both (report kind 0).
+    if (!m_sheets || PropagationReportMode < 1 || PropagationReportMode > 3)
+        return;
+    const int kind = PropagationReportMode == 3 ? 0 : PropagationReportMode;
+    std::string text;
+    if (m_sheets->ReportAllFilesConcentration(kind, text) && !text.empty())
+        m_sheets->ShowReport(text);
 }
 
 void CQuorXPSView::PropagateAndMatch()
@@ -147,6 +159,7 @@ void CQuorXPSView::PropagateAndMatch()
     for (int index : sources)
         if (CVamasBlock* block = file->GetBlock(index))
             StartPropagationThread(block);
+    ReportAfterPropagation();
 }
 
 bool CQuorXPSView::RunBrowserOperations(PropagationChoice& choice)

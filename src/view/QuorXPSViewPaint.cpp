@@ -80,6 +80,7 @@ TileDrawSwitches CQuorXPSView::PageSwitches(int* regions_inactive) const
     switches.regions_page = regions && !history ? 1 : 0;
     switches.annotation_page = history ? 1 : 0;
     switches.components_page = m_sheets && m_sheets->IsComponentsPageActive() ? 1 : 0;
+    switches.calculator_page = m_sheets && m_sheets->IsCalculatorPageActive() ? 1 : 0;
     if (regions_inactive)
         *regions_inactive = regions && history ? 1 : 0;
     return switches;

@@ -49,4 +49,9 @@ public:
     virtual void OfferElementSheetSource(const std::string& /*label*/) {}
     // Marks the lines of a source's species on the open element library sheet for a tile's transform.
     virtual void UpdateElementLibrarySheet(const std::string& /*species*/, const CBlockTransform* /*transform*/) {}
+    // The concentration report over the selection of every open file (kind 0
+    // regions and components, 1 regions, 2 components); false when there is none.
+    virtual bool ReportAllFilesConcentration(int /*kind*/, std::string& /*text*/) { return false; }
+    // Shows a report text for the user to copy or save.
+    virtual void ShowReport(const std::string& /*text*/) {}
 };

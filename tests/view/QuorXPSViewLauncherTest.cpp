@@ -12,10 +12,13 @@
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 #include "view/PropagateStopDlg.h"
+#include "view/ViewSheets.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -76,6 +79,41 @@ TEST(QuorXPSViewLauncher, PropagationCopiesTheRegionsToEverySelectedBlock)
     EXPECT_EQ(f.h.view.m_propagate_options[1], 1) << "the choice is kept";
     EXPECT_FALSE(qx::IsWorkerBusy());
     EXPECT_TRUE(f.h.view.HasSavedTileList(CQuorXPSView::kLastUsedSlot));
+}
+
+TEST(QuorXPSViewLauncher, TheReportChoiceFollowsThePropagationWithTheConcentrationReport)
+{
+    // Choice 1 regions, 2 components, 3 both (kind 0); 0 none.
+    const std::vector<std::pair<int, std::vector<int>>> cases = {{0, {}}, {1, {1}}, {2, {2}}, {3, {0}}};
+    for (const auto& [choice, kinds] : cases) {
+        PropagationFixture f;
+        view_test::CTestSheets sheets;
+        f.h.view.SetViewSheets(&sheets);
+        CQuorXPSView::ChoosePropagation = [choice = choice](CQuorXPSView::PropagationChoice& c) {
+            c.options = {0, 0, 0, 0, 0, 0, 0, 1};  // no content option: no question
+            c.report_mode = choice;
+            return true;
+        };
+        f.h.view.PropagateToSelection();
+        EXPECT_EQ(sheets.report_kinds, kinds) << choice;
+        EXPECT_EQ(sheets.shown_reports.size(), kinds.size()) << choice;
+        f.h.view.SetViewSheets(nullptr);
+    }
+
+    // Propagate and Match reports once after all its runs; no text, nothing shown.
+    PropagationFixture f;
+    view_test::CTestSheets sheets;
+    sheets.report.clear();
+    f.h.view.SetViewSheets(&sheets);
+    CQuorXPSView::ChoosePropagation = [](CQuorXPSView::PropagationChoice& c) {
+        c.options = {0, 0, 0, 0, 0, 0, 1, 1};
+        c.report_mode = 2;
+        return true;
+    };
+    f.h.view.PropagateAndMatch();
+    EXPECT_EQ(sheets.report_kinds, std::vector<int>{2});
+    EXPECT_TRUE(sheets.shown_reports.empty());
+    f.h.view.SetViewSheets(nullptr);
 }
 
 TEST(QuorXPSViewLauncher, StopMidwayKeepsTheBlocksDoneAndLeavesNoThread)

@@ -10,17 +10,7 @@
 
 namespace {
 
-class CImageSheets : public IViewSheets {
-public:
-    bool IsRegionsPageActive() const override { return false; }
-    bool IsComponentsPageActive() const override { return false; }
-    bool IsAnnotationHistoryPageActive() const override { return false; }
-    void SelectQuantificationRows(int, int, bool) override {}
-    void UpdateSheets() override {}
-    bool TakeDifferentDocumentActivated() override { return false; }
-    void UpdateImageProcessingSheet(const std::string& text, double, double) override { texts.push_back(text); }
-    std::vector<std::string> texts;
-};
+using CImageSheets = view_test::CTestSheets;
 
 }  // namespace
 

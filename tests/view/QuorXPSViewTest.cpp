@@ -2,11 +2,15 @@
 // the active-tile services, the browser marks, the cursor markers and the
 // tile refresh and block-index services.
 #include "ViewTestSupport.h"
+#include "app/QuorXPSApp.h"
 #include "platform/headless/HeadlessViewHost.h"
 #include "view/QuorXPSView.h"
 #include "view/SelectionSource.h"
 #include "view/ViewDocument.h"
 #include "view/ViewSheets.h"
+#include "tiles/TileFormat.h"
+#include "vamas/VamasBlock.h"
+#include "vamas/VamasFile.h"
 
 #include <gtest/gtest.h>
 
@@ -256,16 +260,6 @@ public:
     int index = 0;
 };
 
-class CTestSheets : public IViewSheets {
-public:
-    bool IsRegionsPageActive() const override { return regions; }
-    bool IsComponentsPageActive() const override { return false; }
-    bool IsAnnotationHistoryPageActive() const override { return history; }
-    void SelectQuantificationRows(int, int, bool) override {}
-    void UpdateSheets() override {}
-    bool TakeDifferentDocumentActivated() override { return false; }
-    bool regions = false, history = false;
-};
 
 std::vector<std::string> Texts(const std::vector<qx::DrawCall>& calls, const std::string& containing)
 {
@@ -283,7 +277,7 @@ TEST(QuorXPSView, EveryTileWritesItsStatusLineAfterItIsPainted)
     CTwoFileDocument document(2);
     CTestBrowser browser;
     browser.selected = {0, 1};
-    CTestSheets sheets;
+    view_test::CTestSheets sheets;
     CQuorXPSView view;
     view.SetViewDocument(&document);
     view.SetSelectionSource(&browser);
@@ -336,4 +330,56 @@ TEST(QuorXPSView, AHeadingTypedForTheTileBecomesTheBlocksTitle)
     ASSERT_TRUE(h.document.file->GetBlock(blocks[static_cast<std::size_t>(tile.m_current_block)])->GetTitleAnnotation(title));
     EXPECT_EQ(title, "Sputtered surface");
     EXPECT_FALSE(h.view.StoreTileTitle(7));
+}
+
+TEST(QuorXPSView, TheCalculatorPageShowsTheOperandOnTopOfEveryTile)
+{
+    CQuorXPSApp app;
+    view_test::HostedView h(3, {0, 1});
+    view_test::CTestSheets sheets;
+    h.view.SetViewSheets(&sheets);
+    h.view.m_page_format = CTileFormat(2);  // both tiles on the page in sight
+    h.view.RelayoutTiles();
+    const qx::COLORREF operand_colour = qx::RGB(196, 128, 0);
+    const auto operand_curves = [&](const std::vector<qx::DrawCall>& calls) {
+        std::vector<std::size_t> at;
+        for (std::size_t i = 0; i < calls.size(); ++i)
+            if (calls[i].op == "Polyline" && calls[i].pen.colour == operand_colour)
+                at.push_back(i);
+        return at;
+    };
+
+    // The page without an operand, and with one while the page is hidden: no operand curve.
+    sheets.calculator = true;
+    const std::vector<qx::DrawCall> plain = h.host.Paint();
+    EXPECT_TRUE(operand_curves(plain).empty());
+    ASSERT_TRUE(app.SetReferenceBlock(*h.document.file->GetBlock(2), h.document.file->GetExperiment()));
+    sheets.calculator = false;
+    EXPECT_TRUE(operand_curves(h.host.Paint()).empty());
+
+    // Showing: one curve per tile, after the tile's own spectra, through its first block's transform.
+    sheets.calculator = true;
+    const std::vector<qx::DrawCall> calls = h.host.Paint();
+    const std::vector<std::size_t> at = operand_curves(calls);
+    ASSERT_EQ(at.size(), 2u);
+    for (int tile = 0; tile < 2; ++tile) {
+        const CBlockTransform& t = h.view.m_tiles[static_cast<std::size_t>(tile)].m_blocks[0].GetTransform();
+        const qx::DrawCall& curve = calls[at[static_cast<std::size_t>(tile)]];
+        ASSERT_GE(curve.points.size(), 2u);
+        for (const qx::CPoint& p : curve.points) {
+            EXPECT_GE(p.x, std::min(t.GetClientX1(), t.GetClientX2()));
+            EXPECT_LE(p.x, std::max(t.GetClientX1(), t.GetClientX2()));
+        }
+        const qx::COLORREF own = h.view.m_tiles[static_cast<std::size_t>(tile)].m_blocks[0].m_spectrum_colour;
+        // The tile's own spectrum comes before it (and after the previous tile's operand).
+        const std::size_t from = tile == 0 ? 0 : at[0] + 1;
+        const auto spectrum = std::find_if(calls.begin() + static_cast<std::ptrdiff_t>(from),
+                                           calls.begin() + static_cast<std::ptrdiff_t>(at[static_cast<std::size_t>(tile)]),
+                                           [&](const qx::DrawCall& c) {
+                                               return c.op == "Polyline" && c.pen.colour == own && c.points.size() > 20;
+                                           });
+        ASSERT_NE(spectrum, calls.begin() + static_cast<std::ptrdiff_t>(at[static_cast<std::size_t>(tile)]));
+        EXPECT_NE(spectrum->points, curve.points) << "the operand is block 2, not the tile's block";
+    }
+    h.view.SetViewSheets(nullptr);
 }

@@ -8,6 +8,7 @@
 #include "view/QuorXPSView.h"
 #include "view/SelectionSource.h"
 #include "view/ViewDocument.h"
+#include "view/ViewSheets.h"
 
 #include <memory>
 #include <string>
@@ -62,6 +63,32 @@ public:
     std::vector<int> marked;
     std::vector<qx::COLORREF> marked_colours;
     int repaints = 0;
+};
+
+// The main frame's sheets as the tests set them: which pages are in front,
+// a report text to hand out, and what the view sent to them.
+class CTestSheets : public IViewSheets {
+public:
+    bool IsRegionsPageActive() const override { return regions; }
+    bool IsComponentsPageActive() const override { return false; }
+    bool IsAnnotationHistoryPageActive() const override { return history; }
+    bool IsCalculatorPageActive() const override { return calculator; }
+    void SelectQuantificationRows(int, int, bool) override {}
+    void UpdateSheets() override {}
+    bool TakeDifferentDocumentActivated() override { return false; }
+    void UpdateImageProcessingSheet(const std::string& text, double, double) override { texts.push_back(text); }
+    bool ReportAllFilesConcentration(int kind, std::string& text) override
+    {
+        report_kinds.push_back(kind);
+        text = report;
+        return !report.empty();
+    }
+    void ShowReport(const std::string& text) override { shown_reports.push_back(text); }
+    bool regions = false, history = false, calculator = false;
+    std::vector<std::string> texts;  // image-processing read-outs
+    std::string report = "Atomic Concentration [%]";
+    std::vector<int> report_kinds;
+    std::vector<std::string> shown_reports;
 };
 
 struct HostedView {

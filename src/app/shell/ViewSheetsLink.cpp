@@ -4,6 +4,9 @@
 #include "pages/annotations/AnnotationPrSh.h"
 #include "pages/processing/ProcessingPrSh.h"
 #include "pages/quant/QuantifyDlg.h"
+#include "app/shell/ReportLink.h"
+#include "quant_report/AllFilesReport.h"
+#include "reports/ReportClipBoardSelection.h"
 
 bool CViewSheetsLink::IsRegionsPageActive() const
 {
@@ -127,4 +130,15 @@ void CViewSheetsLink::SetCalculatorFromView(double x1, double x2, double y1, dou
 {
     if (CProcessingPrSh* sheet = m_frame.GetProcessingSheet())
         sheet->SetCalculatorFromView(x1, x2, y1, y2);
+}
+
+bool CViewSheetsLink::ReportAllFilesConcentration(int kind, std::string& text)
+{
+    CReportLink documents(m_frame);
+    return CAllFilesReport::Concentration(documents.GetOpenBrowsers(), kind, text);
+}
+
+void CViewSheetsLink::ShowReport(const std::string& text)
+{
+    CReportClipBoardSelection::Show(text);
 }

@@ -31,6 +31,8 @@ public:
     void SetTestDataFromView(double value, double second, int flag) override;
     void SetCalculatorFromView(double x1, double x2, double y1, double y2) override;
     void UpdateElementLibrarySheet(const std::string& species, const CBlockTransform* transform) override;
+    bool ReportAllFilesConcentration(int kind, std::string& text) override;
+    void ShowReport(const std::string& text) override;
 
 private:
     CMainFrame& m_frame;
