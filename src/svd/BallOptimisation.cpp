@@ -19,6 +19,11 @@ namespace {
 // values.
 constexpr double kLeftDiagonalLimit = 1e-12;
 
+// From this many vectors on, sets that the triangular factor would not
+// shrink (fewer than twice as many points as vectors), and the factor of
+// taller ones, are decomposed by bidiagonalisation rather than by sweeps.
+constexpr int kDenseMinimum = 32;
+
 bool AnyNull(CBallOptimisation::ConstVectorSet vectors)
 {
     return std::any_of(vectors.begin(), vectors.end(), [](const double* p) { return p == nullptr; });
@@ -249,13 +254,15 @@ bool CBallOptimisation::DecomposeTall(ConstVectorSet vectors, int m)
     }
     for (int j = 0; j < n; ++j)
         cols[j] = R.data() + static_cast<std::size_t>(j) * n;
-    std::copy(R.begin(), R.end(), m_U.begin());
     m_n = m_m = m_k = m_L = n;
-    if (!IterateRectangular(cols.data(), n, n)) {
-        ReleaseWorkspace();
-        return false;
+    if (n < kDenseMinimum || !DecomposeDense(cols.data(), n, n)) {
+        std::copy(R.begin(), R.end(), m_U.begin());
+        if (!IterateRectangular(cols.data(), n, n)) {
+            ReleaseWorkspace();
+            return false;
+        }
+        FinishRowsByW();
     }
-    FinishRowsByW();
 
     // The rows of U over R are done with: U is formed anew, n rows of m.
     std::vector<double>& coef = m_work_products;
@@ -281,6 +288,11 @@ bool CBallOptimisation::DecomposeTall(ConstVectorSet vectors, int m)
     return true;
 }
 
+bool CBallOptimisation::DecomposeDense(const double* const* vectors, int n, int m)
+{
+    return m_bidiagonal.Decompose(vectors, n, m, m_U.data(), m_V.data(), m_w.data());
+}
+
 bool CBallOptimisation::Decompose(ConstVectorSet vectors, int m, int symmetric)
 {
     const int n = static_cast<int>(vectors.size());
@@ -288,6 +300,15 @@ bool CBallOptimisation::Decompose(ConstVectorSet vectors, int m, int symmetric)
         return false;
     if (HoldsResults())
         return false;
+    if (n >= kDenseMinimum && n <= m && m < 2 * n && !(n == m && symmetric)) {
+        if (!AllocateWorkspace(std::size_t(n) * m, std::size_t(n) * n, n))
+            return false;
+        m_n = m_k = n;
+        m_m = m_L = m;
+        if (DecomposeDense(vectors.data(), n, m))
+            return true;
+        ReleaseWorkspace();
+    }
     if (n == m)
         return symmetric ? DecomposeSquareSymmetric(vectors, n) : DecomposeSquare(vectors, n);
     if (m >= 2 * n)
