@@ -8,7 +8,6 @@
 #include <cmath>
 #include <limits>
 #include <new>
-#include <stdexcept>
 
 namespace {
 
@@ -80,20 +79,6 @@ double BidiagReflector(double& alpha, double* x, std::ptrdiff_t stride, int coun
     alpha = beta;
     return tau;
 }
-
-template <typename T>
-bool BidiagAllocate(std::vector<T>& a, std::size_t count)
-{
-    try {
-        a.resize(count);
-        return true;
-    } catch (const std::bad_alloc&) {
-    } catch (const std::length_error&) {
-    }
-    std::vector<T>().swap(a);
-    return false;
-}
-
 
 // Four doubles, unaligned, read and written through double arrays.
 typedef double v4d __attribute__((vector_size(32), aligned(8), may_alias));
@@ -485,8 +470,9 @@ bool CBidiagonalSVD::Decompose(const double* const* columns, int n, int m, doubl
         return false;
     const auto M = static_cast<std::size_t>(m);
     const auto N = static_cast<std::size_t>(n);
-    if (!BidiagAllocate(m_a, M * N) || !BidiagAllocate(m_tau_l, N) || !BidiagAllocate(m_tau_r, N) ||
-        !BidiagAllocate(m_y, M) || !BidiagAllocate(m_z, M) || !BidiagAllocate(m_d, N) || !BidiagAllocate(m_e, N))
+    using svdrows::Allocate;
+    if (!Allocate(m_a, M * N) || !Allocate(m_tau_l, N) || !Allocate(m_tau_r, N) || !Allocate(m_y, M) ||
+        !Allocate(m_z, M) || !Allocate(m_d, N) || !Allocate(m_e, N))
         return false;
     try {
         m_left.clear();
