@@ -137,20 +137,17 @@ bool CBallOptimisation::ReorthogonaliseSmallRows()
             order[j] = order[j - 1];
         order[j] = i;
     }
-    // Below half the largest value the errors exceed a few rounding
-    // units: one pass removes them. A row that loses much of its length in
-    // a pass (cancellation) gets a second pass.
-    const double one_pass = 0.5 * m_w[order[0]];
+    // Every row after the first gets one pass: the left vectors formed from
+    // the right ones carry the right vectors' departure from orthogonality
+    // times w_max / w_i. A row that loses much of its length in a pass
+    // (cancellation) gets a second pass.
     auto row = [this](int i) { return m_U.data() + static_cast<std::size_t>(i) * m_L; };
     // The rows are taken in blocks: each finished row is read once for the
     // whole block rather than once per row, then the block's rows are
     // orthonormalised among themselves. Every pass repeats both steps.
     constexpr std::size_t kBlock = 8;
     double before[kBlock];
-    std::size_t k = 1;
-    while (k < order.size() && m_w[order[k]] >= one_pass)
-        ++k;
-    for (; k < order.size(); k += kBlock) {
+    for (std::size_t k = 1; k < order.size(); k += kBlock) {
         const std::size_t end = std::min(order.size(), k + kBlock);
         bool again = true;
         for (int pass = 0; pass < 2 && again; ++pass) {
