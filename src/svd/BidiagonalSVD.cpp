@@ -81,7 +81,7 @@ double BidiagReflector(double& alpha, double* x, std::ptrdiff_t stride, int coun
 }
 
 // Four doubles, unaligned, read and written through double arrays.
-typedef double v4d __attribute__((vector_size(32), aligned(8), may_alias));
+typedef double BidiagV4 __attribute__((vector_size(32), aligned(8), may_alias));
 
 using BidiagRotationList = const CBidiagonalSVD::Rotation*;
 
@@ -95,42 +95,42 @@ inline __attribute__((always_inline)) void BidiagRotateBody(BidiagRotationList l
     int p = 0;
     for (; p + 8 <= length; p += 8) {
         int held = -1;
-        v4d h0 = {0, 0, 0, 0}, h1 = h0;
+        BidiagV4 h0 = {0, 0, 0, 0}, h1 = h0;
         for (std::size_t k = 0; k < count; ++k) {
             const CBidiagonalSVD::Rotation& r = list[k];
             double* pa = rows + r.a * L + p;
             double* pb = rows + r.b * L + p;
-            v4d x0, x1, y0, y1;
+            BidiagV4 x0, x1, y0, y1;
             if (r.a == held) {
                 x0 = h0;
                 x1 = h1;
-                y0 = *reinterpret_cast<const v4d*>(pb);
-                y1 = *reinterpret_cast<const v4d*>(pb + 4);
+                y0 = *reinterpret_cast<const BidiagV4*>(pb);
+                y1 = *reinterpret_cast<const BidiagV4*>(pb + 4);
             } else if (r.b == held) {
-                x0 = *reinterpret_cast<const v4d*>(pa);
-                x1 = *reinterpret_cast<const v4d*>(pa + 4);
+                x0 = *reinterpret_cast<const BidiagV4*>(pa);
+                x1 = *reinterpret_cast<const BidiagV4*>(pa + 4);
                 y0 = h0;
                 y1 = h1;
             } else {
                 if (held >= 0) {
-                    *reinterpret_cast<v4d*>(rows + held * L + p) = h0;
-                    *reinterpret_cast<v4d*>(rows + held * L + p + 4) = h1;
+                    *reinterpret_cast<BidiagV4*>(rows + held * L + p) = h0;
+                    *reinterpret_cast<BidiagV4*>(rows + held * L + p + 4) = h1;
                 }
-                x0 = *reinterpret_cast<const v4d*>(pa);
-                x1 = *reinterpret_cast<const v4d*>(pa + 4);
-                y0 = *reinterpret_cast<const v4d*>(pb);
-                y1 = *reinterpret_cast<const v4d*>(pb + 4);
+                x0 = *reinterpret_cast<const BidiagV4*>(pa);
+                x1 = *reinterpret_cast<const BidiagV4*>(pa + 4);
+                y0 = *reinterpret_cast<const BidiagV4*>(pb);
+                y1 = *reinterpret_cast<const BidiagV4*>(pb + 4);
             }
-            const v4d c = {r.c, r.c, r.c, r.c}, s = {r.s, r.s, r.s, r.s};
-            *reinterpret_cast<v4d*>(pa) = c * x0 + s * y0;
-            *reinterpret_cast<v4d*>(pa + 4) = c * x1 + s * y1;
+            const BidiagV4 c = {r.c, r.c, r.c, r.c}, s = {r.s, r.s, r.s, r.s};
+            *reinterpret_cast<BidiagV4*>(pa) = c * x0 + s * y0;
+            *reinterpret_cast<BidiagV4*>(pa + 4) = c * x1 + s * y1;
             h0 = c * y0 - s * x0;
             h1 = c * y1 - s * x1;
             held = r.b;
         }
         if (held >= 0) {
-            *reinterpret_cast<v4d*>(rows + held * L + p) = h0;
-            *reinterpret_cast<v4d*>(rows + held * L + p + 4) = h1;
+            *reinterpret_cast<BidiagV4*>(rows + held * L + p) = h0;
+            *reinterpret_cast<BidiagV4*>(rows + held * L + p + 4) = h1;
         }
     }
     if (p < length) {
