@@ -87,6 +87,7 @@ TEST(BidiagonalSVD, RefusesWiderThanTallAndMissingArrays)
     EXPECT_FALSE(svd.Decompose(oracle::Columns(a).data(), 6, 4, U.data(), V.data(), w.data()));
     EXPECT_FALSE(svd.Decompose(oracle::Columns(a).data(), 0, 4, U.data(), V.data(), w.data()));
     EXPECT_FALSE(svd.Decompose(nullptr, 3, 4, U.data(), V.data(), w.data()));
-    std::vector<const double*> missing = {a.col(0).data(), nullptr};
+    const std::vector<const double*> columns = oracle::Columns(a);
+    const std::vector<const double*> missing = {columns[0], nullptr};
     EXPECT_FALSE(svd.Decompose(missing.data(), 2, 4, U.data(), V.data(), w.data()));
 }
