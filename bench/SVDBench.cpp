@@ -3,8 +3,10 @@
 // ones and ill-conditioned ones (singular values spread evenly in log from 1
 // to 1e-12). BM_SVDecomAgainstBDCSVD alternates ours and BDCSVD on one core
 // and reports the ratio of the medians of 5 ("ours_over_bdcsvd"; goal: at
-// most 2) and the orthogonality of U, max |U^T U - I| ("orth_ours",
-// "orth_bdcsvd"; goal: ours at most twice BDCSVD's).
+// most 2), the orthogonality of U, max |U^T U - I| ("orth_ours",
+// "orth_bdcsvd"; goal: ours at most twice BDCSVD's), that of V
+// ("orth_v_ours", "orth_v_bdcsvd") and the largest singular-value difference
+// from BDCSVD relative to the largest value ("sv_err_rel").
 #include "multivariate/SVDecom.h"
 
 #include <benchmark/benchmark.h>
@@ -103,7 +105,7 @@ void BM_SVDecomAgainstBDCSVD(benchmark::State& state)
         Eigen::BDCSVD<Eigen::MatrixXd> bdc(a, Eigen::ComputeThinU | Eigen::ComputeThinV);
     }
     std::vector<double> ours, theirs;
-    double orth_ours = 0.0, orth_theirs = 0.0;
+    double orth_ours = 0.0, orth_theirs = 0.0, orth_v_ours = 0.0, orth_v_theirs = 0.0, sv_error = 0.0;
     for (auto _ : state) {
         CSVDecom svd(rows, cols);
         Eigen::BDCSVD<Eigen::MatrixXd> bdc;
@@ -112,19 +114,34 @@ void BM_SVDecomAgainstBDCSVD(benchmark::State& state)
         ours.push_back(t0);
         theirs.push_back(t1);
         state.SetIterationTime(t0 + t1);
-        Eigen::MatrixXd u(rows, cols);
+        Eigen::MatrixXd u(rows, cols), v(cols, cols);
         std::vector<double*> columns(static_cast<std::size_t>(cols));
         for (int j = 0; j < cols; ++j)
             columns[static_cast<std::size_t>(j)] = u.col(j).data();
         svd.GetSortedLeftVectors(columns, false);
+        std::vector<double> vk;
+        sv_error = 0.0;
+        for (int k = 0; k < cols; ++k) {
+            svd.GetSortedRightVector(k, vk, false);
+            v.col(k) = Eigen::Map<const Eigen::VectorXd>(vk.data(), cols);
+            double e = 0.0;
+            svd.GetEigenvalue(k, e);
+            sv_error = std::max(sv_error, std::fabs(std::sqrt(e) - bdc.singularValues()(k)));
+        }
+        sv_error /= bdc.singularValues()(0);
         orth_ours = Orthogonality(u);
         orth_theirs = Orthogonality(bdc.matrixU());
+        orth_v_ours = Orthogonality(v);
+        orth_v_theirs = Orthogonality(bdc.matrixV());
     }
     state.counters["ours_ms"] = 1e3 * Median(ours);
     state.counters["bdcsvd_ms"] = 1e3 * Median(theirs);
     state.counters["ours_over_bdcsvd"] = Median(ours) / Median(theirs);
     state.counters["orth_ours"] = orth_ours;
     state.counters["orth_bdcsvd"] = orth_theirs;
+    state.counters["orth_v_ours"] = orth_v_ours;
+    state.counters["orth_v_bdcsvd"] = orth_v_theirs;
+    state.counters["sv_err_rel"] = sv_error;
 }
 
 void Shapes(benchmark::internal::Benchmark* b)
@@ -135,9 +152,20 @@ void Shapes(benchmark::internal::Benchmark* b)
     b->Unit(benchmark::kMillisecond);
 }
 
+// Square sets, which the triangular factor does not shrink; beside BDCSVD
+// only (Jacobi takes minutes there).
+void SquareShapes(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"rows", "cols", "illcond"});
+    for (int kind : {0, 1})
+        b->Args({200, 200, kind})->Args({1000, 1000, kind});
+    b->Unit(benchmark::kMillisecond);
+}
+
 }  // namespace
 
 BENCHMARK(BM_SVDecomAgainstBDCSVD)->Apply(Shapes)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_SVDecomAgainstBDCSVD)->Apply(SquareShapes)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_SVDecom)->Apply(Shapes);
 BENCHMARK(BM_EigenJacobiSVD)->Apply(Shapes);
 BENCHMARK(BM_EigenBDCSVD)->Apply(Shapes);

@@ -5,7 +5,9 @@
 // energies (50 blocks of 65,536 points). The data are mixtures of three
 // Gaussian component spectra with random proportions and noise.
 // BM_PCAAgainstBDCSVD alternates the two on one core and reports the ratio
-// of the medians ("pca_over_bdcsvd"; goal: at most 2).
+// of the medians ("pca_over_bdcsvd"; goal: at most 2), with the largest
+// singular-value difference from BDCSVD relative to the largest value and the
+// orthogonality of the factors and loadings beside BDCSVD's U and V.
 #include "factor/FactorAnalysis.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "vamas/VamasBlock.h"
@@ -85,7 +87,7 @@ void BM_PCAAgainstBDCSVD(benchmark::State& state)
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
     std::vector<double> ours, theirs;
-    double eigen_gap = 0.0;
+    double eigen_gap = 0.0, sv_error = 0.0, orth_u = 0.0, orth_v = 0.0, orth_u_bdc = 0.0, orth_v_bdc = 0.0;
     for (auto _ : state) {
         for (int j : blocks)
             file->GetBlock(j)->RestoreOriginalData();
@@ -100,20 +102,46 @@ void BM_PCAAgainstBDCSVD(benchmark::State& state)
         ours.push_back(t0);
         theirs.push_back(t1);
         state.SetIterationTime(t0 + t1);
-        // Largest relative difference of the leading eigenvalues.
-        for (int k = 0; k < 3; ++k) {
+        // Largest relative difference of the leading eigenvalues; the
+        // largest singular-value difference relative to the largest value;
+        // orthogonality of the unit factors (block data over the singular
+        // value) and of the loadings.
+        Eigen::MatrixXd u(rows, cols), v(cols, cols);
+        sv_error = 0.0;
+        for (int k = 0; k < cols; ++k) {
             double e = 0.0;
             std::vector<int> list;
             std::vector<double> loadings;
             file->GetBlock(k)->GetFactorLoadings(e, list, loadings);
             const double s = bdc.singularValues()(k);
-            eigen_gap = std::max(eigen_gap, std::fabs(e - s * s) / (s * s));
+            if (k < 3)
+                eigen_gap = std::max(eigen_gap, std::fabs(e - s * s) / (s * s));
+            sv_error = std::max(sv_error, std::fabs(std::sqrt(e) - s) / bdc.singularValues()(0));
+            int count = 0;
+            double* y = nullptr;
+            file->GetBlockActiveOrdinate(k, count, y);
+            if (count == rows && y != nullptr && e > 0.0)
+                u.col(k) = Eigen::Map<const Eigen::VectorXd>(y, rows) / std::sqrt(e);
+            if (static_cast<int>(loadings.size()) == cols)
+                v.row(k) = Eigen::Map<const Eigen::RowVectorXd>(loadings.data(), cols);
         }
+        const auto orthogonality = [](const Eigen::MatrixXd& q) {
+            return (q.transpose() * q - Eigen::MatrixXd::Identity(q.cols(), q.cols())).cwiseAbs().maxCoeff();
+        };
+        orth_u = orthogonality(u);
+        orth_v = orthogonality(v);
+        orth_u_bdc = orthogonality(bdc.matrixU());
+        orth_v_bdc = orthogonality(bdc.matrixV());
     }
     state.counters["pca_ms"] = 1e3 * Median(ours);
     state.counters["bdcsvd_ms"] = 1e3 * Median(theirs);
     state.counters["pca_over_bdcsvd"] = Median(ours) / Median(theirs);
     state.counters["eigenvalue_rel_diff"] = eigen_gap;
+    state.counters["sv_err_rel"] = sv_error;
+    state.counters["orth_u_ours"] = orth_u;
+    state.counters["orth_u_bdcsvd"] = orth_u_bdc;
+    state.counters["orth_v_ours"] = orth_v;
+    state.counters["orth_v_bdcsvd"] = orth_v_bdc;
 }
 
 }  // namespace
@@ -125,4 +153,4 @@ BENCHMARK(BM_PCAAgainstBDCSVD)
     ->Args({65536, 50})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(3);
+    ->Iterations(5);

@@ -19,6 +19,11 @@ namespace {
 // values.
 constexpr double kLeftDiagonalLimit = 1e-12;
 
+// From this many vectors on, sets that the triangular factor would not
+// shrink (fewer than twice as many points as vectors), and the factor of
+// taller ones, are decomposed by bidiagonalisation rather than by sweeps.
+constexpr int kDenseMinimum = 32;
+
 bool AnyNull(CBallOptimisation::ConstVectorSet vectors)
 {
     return std::any_of(vectors.begin(), vectors.end(), [](const double* p) { return p == nullptr; });
@@ -132,20 +137,17 @@ bool CBallOptimisation::ReorthogonaliseSmallRows()
             order[j] = order[j - 1];
         order[j] = i;
     }
-    // Below half the largest value the errors exceed a few rounding
-    // units: one pass removes them. A row that loses much of its length in
-    // a pass (cancellation) gets a second pass.
-    const double one_pass = 0.5 * m_w[order[0]];
+    // Every row after the first gets one pass: the left vectors formed from
+    // the right ones carry the right vectors' departure from orthogonality
+    // times w_max / w_i. A row that loses much of its length in a pass
+    // (cancellation) gets a second pass.
     auto row = [this](int i) { return m_U.data() + static_cast<std::size_t>(i) * m_L; };
     // The rows are taken in blocks: each finished row is read once for the
     // whole block rather than once per row, then the block's rows are
     // orthonormalised among themselves. Every pass repeats both steps.
     constexpr std::size_t kBlock = 8;
     double before[kBlock];
-    std::size_t k = 1;
-    while (k < order.size() && m_w[order[k]] >= one_pass)
-        ++k;
-    for (; k < order.size(); k += kBlock) {
+    for (std::size_t k = 1; k < order.size(); k += kBlock) {
         const std::size_t end = std::min(order.size(), k + kBlock);
         bool again = true;
         for (int pass = 0; pass < 2 && again; ++pass) {
@@ -249,13 +251,15 @@ bool CBallOptimisation::DecomposeTall(ConstVectorSet vectors, int m)
     }
     for (int j = 0; j < n; ++j)
         cols[j] = R.data() + static_cast<std::size_t>(j) * n;
-    std::copy(R.begin(), R.end(), m_U.begin());
     m_n = m_m = m_k = m_L = n;
-    if (!IterateRectangular(cols.data(), n, n)) {
-        ReleaseWorkspace();
-        return false;
+    if (n < kDenseMinimum || !DecomposeDense(cols.data(), n, n)) {
+        std::copy(R.begin(), R.end(), m_U.begin());
+        if (!IterateRectangular(cols.data(), n, n)) {
+            ReleaseWorkspace();
+            return false;
+        }
+        FinishRowsByW();
     }
-    FinishRowsByW();
 
     // The rows of U over R are done with: U is formed anew, n rows of m.
     std::vector<double>& coef = m_work_products;
@@ -281,6 +285,11 @@ bool CBallOptimisation::DecomposeTall(ConstVectorSet vectors, int m)
     return true;
 }
 
+bool CBallOptimisation::DecomposeDense(const double* const* vectors, int n, int m)
+{
+    return m_bidiagonal.Decompose(vectors, n, m, m_U.data(), m_V.data(), m_w.data());
+}
+
 bool CBallOptimisation::Decompose(ConstVectorSet vectors, int m, int symmetric)
 {
     const int n = static_cast<int>(vectors.size());
@@ -288,6 +297,15 @@ bool CBallOptimisation::Decompose(ConstVectorSet vectors, int m, int symmetric)
         return false;
     if (HoldsResults())
         return false;
+    if (n >= kDenseMinimum && n <= m && m < 2 * n && !(n == m && symmetric)) {
+        if (!AllocateWorkspace(std::size_t(n) * m, std::size_t(n) * n, n))
+            return false;
+        m_n = m_k = n;
+        m_m = m_L = m;
+        if (DecomposeDense(vectors.data(), n, m))
+            return true;
+        ReleaseWorkspace();
+    }
     if (n == m)
         return symmetric ? DecomposeSquareSymmetric(vectors, n) : DecomposeSquare(vectors, n);
     if (m >= 2 * n)

@@ -5,6 +5,8 @@
 // job; one thread at a time.
 #pragma once
 
+#include "svd/BidiagonalSVD.h"
+
 #include <cstddef>
 #include <span>
 #include <vector>
@@ -149,6 +151,9 @@ private:
     // input vectors x; leaves the rotated rows and the singular values.
     bool IterateRectangular(const double* const* x, int n, int length);
     bool DecomposeTall(ConstVectorSet vectors, int m);
+    // n vectors of m >= n values through bidiagonalisation into the result
+    // arrays (rows in descending order of singular value).
+    bool DecomposeDense(const double* const* vectors, int n, int m);
     // The 2 to 5 vectors at x rotated as one group, from a cold start.
     void RotateAsOneGroup(double* const* x, int count, int length);
     void FinishRowsByW();
@@ -217,6 +222,7 @@ private:
     std::vector<double> m_work_factor_rows;
     std::vector<const double*> m_work_columns;
     std::vector<int> m_work_order;  // rows by descending singular value
+    CBidiagonalSVD m_bidiagonal;    // dense road of larger square-ish sets
     int m_n;
     int m_m;
     int m_k;

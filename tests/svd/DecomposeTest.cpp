@@ -75,6 +75,16 @@ const std::vector<double> kEqual = {3, 3, 3, 3, 2, 2, 2, 1, 1, 1};
 const std::vector<double> kRankFive = {5, 4, 3, 2, 1};
 const std::vector<double> kGraded = {1, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7, 1e-8, 1e-9};
 
+// count values from 1 down to `smallest`, evenly in log, repeated `times`.
+std::vector<double> DecomposeTestGraded(int count, double smallest, int times = 1)
+{
+    std::vector<double> sigma;
+    for (int k = 0; k < count; ++k)
+        for (int r = 0; r < times; ++r)
+            sigma.push_back(std::pow(smallest, static_cast<double>(k) / (count - 1)));
+    return sigma;
+}
+
 // Singular values agree with Eigen to 1e-12 of the largest in every case;
 // the vectors to the case's tolerance.
 const DecomposeCase kCases[] = {
@@ -93,6 +103,14 @@ const DecomposeCase kCases[] = {
     {"rank five of ten, tall", 100, 10, kRankFive, false, 0, 1e-12},
     {"rank five of ten, barely tall", 15, 10, kRankFive, false, 0, 1e-12},
     {"graded values", 40, 10, kGraded, false, 0, 1e-12},
+    // From 32 vectors on: bidiagonalisation of the set (fewer than twice as
+    // many points as vectors) or of the triangular factor of a taller set.
+    {"square random, bidiagonal", 120, 120, {}, false, 0, 1e-11},
+    {"barely tall random, bidiagonal", 90, 60, {}, false, 0, 1e-11},
+    {"tall random, bidiagonal factor", 700, 40, {}, false, 0, 1e-12},
+    {"square graded to 1e-12, bidiagonal", 48, 48, DecomposeTestGraded(48, 1e-12), false, 0, 1e-12},
+    {"square rank 20 of 64, bidiagonal", 64, 64, DecomposeTestGraded(20, 1e-3), false, 0, 1e-12},
+    {"equal values in threes, bidiagonal", 50, 45, DecomposeTestGraded(15, 1e-2, 3), false, 0, 1e-11},
 };
 
 class DecomposeOracle : public ::testing::TestWithParam<DecomposeCase> {};
