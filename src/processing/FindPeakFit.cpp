@@ -283,7 +283,8 @@ bool CFindPeak::FitPeaks(int simplex, const CVamasFile* file, const std::vector<
     }
     if (largest < 1e-200 || !iterate)
         largest = 1.0;
-    const FindPeakFitWorkLease lease;
-    return RunLevenbergMarquardt((*lease).fit, components, 1.0, data, abscissa_all, deviations, iterate, uniform,
-                                 largest, objective, degrees_of_freedom, covariance, size);
+    // One large fit over many blocks: its work is not kept for the next.
+    CLMautofit fit;
+    return RunLevenbergMarquardt(fit, components, 1.0, data, abscissa_all, deviations, iterate, uniform, largest,
+                                 objective, degrees_of_freedom, covariance, size);
 }
