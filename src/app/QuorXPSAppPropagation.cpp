@@ -8,30 +8,6 @@
 #include "vamas/VamasFile.h"
 
 #include <algorithm>
-#include <cmath>
-
-namespace {
-
-// The Monte Carlo standard deviations of the components (the diagonal of
-// the covariance of their area, position and FWHM) stored on them, and
-// their concentration errors.
-void StoreComponentErrors(CVamasBlock& block, int dimension, const double* covariance)
-{
-    // Three parameters per component: area, position and FWHM.
-    const auto deviation = [dimension, covariance](int k) {
-        return std::sqrt(std::max(0.0, covariance[static_cast<size_t>(k) * static_cast<size_t>(dimension) +
-                                                  static_cast<size_t>(k)]));
-    };
-    for (int c = 0; c < block.GetNumberOfComponents() && 3 * c + 2 < dimension; ++c) {
-        CComponent* component = block.GetComponent(c);
-        component->SetAreaStdev(deviation(3 * c));
-        component->SetPositionStdev(deviation(3 * c + 1));
-        component->SetFwhmStdev(deviation(3 * c + 2));
-    }
-    block.CalculateComponentConcentrationErrors();
-}
-
-}  // namespace
 
 std::vector<CQuorXPSApp::PropagationTarget> CQuorXPSApp::CollectPropagationTargets() const
 {
@@ -88,10 +64,12 @@ void CQuorXPSApp::PropagateToTarget(CVamasBlock* source, const std::array<int, k
         int completed = 0, columns = 0, rows = 0, dimension = 0;
         const double* table = nullptr;
         const double* matrix = nullptr;
+        // The components' errors from the 68.3 % region of the replicas, as
+        // the page's Monte Carlo stores them, with no result document.
         if (engine.MonteCarloComponents(target.file, block) &&
             engine.GetMonteCarloTable(completed, columns, rows, table) &&
             engine.GetMonteCarloDeviations(dimension, matrix))
-            StoreComponentErrors(*block, dimension, matrix);
+            CProcessing::AnalyseMonteCarloComponents(columns, completed, table, block, nullptr);
     }
 }
 

@@ -61,9 +61,13 @@ namespace {
 template <typename Edges>
 bool GraphHasCycle(int n, Edges edges)
 {
-    std::vector<int> state(static_cast<std::size_t>(n), 0);  // 0 new, 1 on the path, 2 done
-    std::vector<std::pair<int, int>> stack;                   // node, next successor to look at
-    std::vector<int> successors;
+    // Kept by the thread from one search to the next: a refit allocates nothing.
+    thread_local std::vector<int> state;                    // 0 new, 1 on the path, 2 done
+    thread_local std::vector<std::pair<int, int>> stack;    // node, next successor to look at
+    thread_local std::vector<int> successors;
+    state.assign(static_cast<std::size_t>(n), 0);
+    stack.clear();
+    successors.clear();
     for (int root = 0; root < n; ++root) {
         if (state[static_cast<std::size_t>(root)] != 0)
             continue;
@@ -134,12 +138,13 @@ bool CLMautofit::Initialise(const std::vector<CComponent>& components, double di
     const int n = static_cast<int>(components.size());
     const int big_n = 3 * n;
     try {
-        m_components.clear();
-        m_components.reserve(static_cast<std::size_t>(n));
-        for (const CComponent& c : components) {
-            m_components.push_back(c);
-            m_components.back().CopyValues(c, false);
-        }
+        // Copies assigned over those of an earlier fit reuse their storage.
+        if (m_components.size() != components.size())
+            m_components = components;
+        else
+            std::copy(components.begin(), components.end(), m_components.begin());
+        for (std::size_t i = 0; i < components.size(); ++i)
+            m_components[i].CopyValues(components[i], false);
         const auto um = static_cast<std::size_t>(m);
         const auto nn = static_cast<std::size_t>(big_n) * static_cast<std::size_t>(big_n);
         const auto un = static_cast<std::size_t>(big_n);
@@ -161,7 +166,12 @@ bool CLMautofit::Initialise(const std::vector<CComponent>& components, double di
         m_row.assign(un, 0.0);
         m_scaling.assign(un, 1.0);
         m_rhs.assign(un, 0.0);
-        m_svd = std::make_unique<CSVDecom>(big_n, big_n);
+        if (!m_svd || m_svd_size != big_n) {
+            m_svd = std::make_unique<CSVDecom>(big_n, big_n);
+            m_svd_size = big_n;
+        }
+        m_link_offsets.assign(static_cast<std::size_t>(n), 0.0);
+        m_link_windows.assign(static_cast<std::size_t>(n), 0);
     } catch (const std::bad_alloc&) {
         m_components.clear();
         return false;
@@ -537,8 +547,8 @@ bool CLMautofit::ApplyBest(std::vector<CComponent>& components, double& chi_squa
         return false;
     chi_square = m_best_chi_square * m_scale * m_scale;
     // Offsets of the position links with a window before the fit.
-    std::vector<double> offsets(static_cast<std::size_t>(m_n), 0.0);
-    std::vector<char> windows(static_cast<std::size_t>(m_n), 0);
+    std::vector<double>& offsets = m_link_offsets;
+    std::vector<char>& windows = m_link_windows;
     for (int i = 0; i < m_n; ++i) {
         const CComponent& c = components[static_cast<std::size_t>(i)];
         offsets[static_cast<std::size_t>(i)] = c.GetPositionLinkOffset();

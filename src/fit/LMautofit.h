@@ -31,6 +31,10 @@ public:
     // parameter fixed, or links that run in a circle.
     bool Initialise(const std::vector<CComponent>& components, double divisor, int m, const double* y, const double* x,
                     const double* s, int independent_mode, int weight_mode, double scale);
+    // Lets Initialise run again for a new fit. The work arrays, the
+    // component copies and the decomposition are kept, so a fit of the same
+    // size as the last one allocates nothing.
+    void Reset() { m_initialised = false; }
     // One iteration; returns the Marquardt factor (1e10 before Initialise).
     double Iterate(int& converged);
     // Best chi-square, degrees of freedom and, for 0 < k <= 3n and a
@@ -93,6 +97,8 @@ private:
     std::vector<double> m_row;
     std::vector<double> m_scaling;
     std::vector<double> m_rhs;
+    std::vector<double> m_link_offsets;  // ApplyBest: position-link offsets before the fit
+    std::vector<char> m_link_windows;    // ApplyBest: which of those links have a window
     double m_lambda = 0.001;
     double m_chi_square = 0.0;
     double m_initial_chi_square = 0.0;
@@ -100,6 +106,7 @@ private:
     int m_small_change_count = 0;
     double m_f = 0.0;
     std::unique_ptr<CSVDecom> m_svd;
+    int m_svd_size = 0;  // the parameter count m_svd was made for
     int m_independent = 0;
     double m_scale = 1.0;
     bool m_initialised = false;

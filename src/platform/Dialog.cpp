@@ -408,6 +408,15 @@ void CDialog::RedrawControl(int id)
     Changed(id);
 }
 
+void CDialog::MoveControl(int id, const CRect& rect)
+{
+    CDialogControl* c = Control(id);
+    if (!c || c->decl.rect == rect)
+        return;
+    c->decl.rect = rect;
+    Changed(id);
+}
+
 int CDialog::AddString(int id, std::string text)
 {
     CDialogControl* c = Control(id);
@@ -629,6 +638,14 @@ void CDialog::UserReturn(int id)
 void CDialog::UserClose()
 {
     OnClose();
+}
+
+void CDialog::UserResize(CSize client)
+{
+    if (client.cx <= 0 || client.cy <= 0 || client == m_client_size)
+        return;
+    m_client_size = client;
+    OnSize(client);
 }
 
 void CDialog::InitDialog()

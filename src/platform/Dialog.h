@@ -151,6 +151,9 @@ public:
     virtual void PostNcDestroy() {}  // the last call on a closed window (a self-deleting modeless dialog deletes itself here)
     // Dispatches a control notification; IDOK and IDCANCEL clicks go to OnOK and OnCancel.
     virtual void OnCommand(int id, Notify code);
+    // The window holding the dialog (or page) has a new client size, in
+    // dialog units; a dialog that lays out its controls again moves them here.
+    virtual void OnSize(CSize client) {}
 
     // ---- Controls (any time, with or without a window).
     CDialogControl* Control(int id);
@@ -171,6 +174,10 @@ public:
     void GotoDlgCtrl(int id);
     int GetFocusId() const { return m_focus; }
     void RedrawControl(int id);
+    // Moves control `id` to `rect` (dialog units).
+    void MoveControl(int id, const CRect& rect);
+    // The client size last reported by UserResize; the declared size before.
+    CSize GetClientSize() const { return m_client_size.cx > 0 ? m_client_size : m_template.size; }
     // The user's selection in edit `id` to the clipboard (the edit's copy
     // command); false without a window.
     bool CopyEditSelection(int id);
@@ -199,6 +206,7 @@ public:
     void UserReturn(int id);          // Enter in a multi-line edit without kStyleWantReturn: its handler,
                                       // or else the default button
     void UserClose();                 // close box / Escape
+    void UserResize(CSize client);    // the window's client area, in dialog units: OnSize
 
     // ---- For backends.
     void InitDialog();                // the window exists: OnInitDialog and focus
@@ -225,6 +233,7 @@ private:
     bool m_ended = false;
     int m_result = IDCANCEL;
     int m_focus = 0;
+    CSize m_client_size;
 };
 
 }  // namespace qx

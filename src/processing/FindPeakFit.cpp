@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <new>
 
 namespace {
@@ -36,14 +37,47 @@ double PoissonDeviation(double value, int uniform)
     return uniform == 1 ? 1.0 : std::max(1.0, std::sqrt(std::fabs(value)));
 }
 
+// The work of one block fit kept by each thread from one fit to the next,
+// so that refitting a block of the same size (Monte Carlo replicas, a run
+// of blocks) allocates nothing. A fit started while the thread's work is
+// in use takes work of its own.
+struct FindPeakFitWork {
+    std::vector<double> xs, ys, bs, data, deviations;
+    CLMautofit fit;
+    bool busy = false;
+};
+
+class FindPeakFitWorkLease {
+public:
+    FindPeakFitWorkLease()
+    {
+        thread_local FindPeakFitWork work;
+        if (work.busy) {
+            m_own = std::make_unique<FindPeakFitWork>();
+            m_work = m_own.get();
+        } else {
+            m_work = &work;
+        }
+        m_work->busy = true;
+        m_work->fit.Reset();
+    }
+    ~FindPeakFitWorkLease() { m_work->busy = false; }
+    FindPeakFitWorkLease(const FindPeakFitWorkLease&) = delete;
+    FindPeakFitWorkLease& operator=(const FindPeakFitWorkLease&) = delete;
+    FindPeakFitWork& operator*() const { return *m_work; }
+
+private:
+    std::unique_ptr<FindPeakFitWork> m_own;
+    FindPeakFitWork* m_work = nullptr;
+};
+
 // Runs the Levenberg-Marquardt fit, or reads chi-square, degrees of freedom
 // and covariance, of data already divided as `divisor` says.
-bool RunLevenbergMarquardt(std::vector<CComponent>& components, double divisor, const std::vector<double>& data,
-                           const std::vector<double>& abscissa, const std::vector<double>& deviations, int iterate,
-                           int uniform, double scale, double& objective, double& degrees_of_freedom,
-                           double* covariance, int size)
+bool RunLevenbergMarquardt(CLMautofit& fit, std::vector<CComponent>& components, double divisor,
+                           const std::vector<double>& data, const std::vector<double>& abscissa,
+                           const std::vector<double>& deviations, int iterate, int uniform, double scale,
+                           double& objective, double& degrees_of_freedom, double* covariance, int size)
 {
-    CLMautofit fit;
     if (!fit.Initialise(components, divisor, static_cast<int>(data.size()), data.data(), abscissa.data(),
                         deviations.data(), iterate ? 0 : 1, uniform, scale))
         // Links that run in a circle have no solution: refused, not fitted.
@@ -73,10 +107,14 @@ bool CFindPeak::FindPeaksInBlock(const CVamasBlock* block, std::vector<double>& 
     const double* background = nullptr;
     if (!block->GetBackgroundArray(nb, background) || background == nullptr || nb <= 1)
         return false;
-    std::vector<char> marks(static_cast<std::size_t>(nb), 0);
+    // Kept by the thread from one call to the next: a refit allocates nothing.
+    thread_local std::vector<char> marks;
+    thread_local std::vector<std::pair<int, int>> ranges;
+    thread_local std::vector<double> abscissa;
+    marks.assign(static_cast<std::size_t>(nb), 0);
+    ranges.clear();
 
     // Regions that hold a component (or a step background) and their ranges.
-    std::vector<std::pair<int, int>> ranges;
     int m = 0;
     for (int r = 0; r < block->GetNumberOfRegions(); ++r) {
         const CQuantRegion* region = block->GetRegion(r);
@@ -100,7 +138,6 @@ bool CFindPeak::FindPeaksInBlock(const CVamasBlock* block, std::vector<double>& 
     const double* values = nullptr;
     if (!block->GetOrdinateArray(block->GetActiveVariableIndex(), ny, values) || values == nullptr || ny < m)
         return false;
-    std::vector<double> abscissa;
     if (!block->GetAbscissaValues(abscissa))
         return false;
     if (block->HasAbscissaVariable() != 1 && static_cast<int>(abscissa.size()) != ny)
@@ -132,14 +169,21 @@ bool CFindPeak::FindPeaksInBlock(const CVamasBlock* block, std::vector<double>& 
 bool CFindPeak::FindAndFit(const CVamasBlock* block, int iterate, std::vector<CComponent>& components,
                            double& objective, double& degrees_of_freedom, int uniform, double* covariance, int size)
 {
-    std::vector<double> xs, ys, bs;
+    const FindPeakFitWorkLease lease;
+    FindPeakFitWork& work = *lease;
+    std::vector<double>& xs = work.xs;
+    std::vector<double>& ys = work.ys;
+    std::vector<double>& bs = work.bs;
     if (block == nullptr || !FindPeaksInBlock(block, xs, ys, bs) || xs.size() != ys.size() ||
         xs.size() != bs.size() || xs.size() < 2)
         return false;
     double dwell = 0.0;
     if (!block->GetTotalDwellTime(dwell) || !(dwell > 0.0))
         return false;
-    std::vector<double> data(ys.size()), deviations(ys.size());
+    std::vector<double>& data = work.data;
+    std::vector<double>& deviations = work.deviations;
+    data.resize(ys.size());
+    deviations.resize(ys.size());
     double largest = 0.0;
     for (std::size_t k = 0; k < ys.size(); ++k) {
         deviations[k] = PoissonDeviation(ys[k], uniform);
@@ -150,8 +194,8 @@ bool CFindPeak::FindAndFit(const CVamasBlock* block, int iterate, std::vector<CC
         largest /= dwell;
     if (largest < 1e-200 || !iterate)
         largest = 1.0;
-    return RunLevenbergMarquardt(components, dwell, data, xs, deviations, iterate, uniform, largest, objective,
-                                 degrees_of_freedom, covariance, size);
+    return RunLevenbergMarquardt(work.fit, components, dwell, data, xs, deviations, iterate, uniform, largest,
+                                 objective, degrees_of_freedom, covariance, size);
 }
 
 bool CFindPeak::FitPeaks(int simplex, const CVamasFile* file, const std::vector<int>& block_indices, int iterate,
@@ -239,6 +283,8 @@ bool CFindPeak::FitPeaks(int simplex, const CVamasFile* file, const std::vector<
     }
     if (largest < 1e-200 || !iterate)
         largest = 1.0;
-    return RunLevenbergMarquardt(components, 1.0, data, abscissa_all, deviations, iterate, uniform, largest,
+    // One large fit over many blocks: its work is not kept for the next.
+    CLMautofit fit;
+    return RunLevenbergMarquardt(fit, components, 1.0, data, abscissa_all, deviations, iterate, uniform, largest,
                                  objective, degrees_of_freedom, covariance, size);
 }

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <memory>
 #include <new>
 
 namespace {
@@ -323,13 +322,15 @@ bool CSGConv::Apply(int row_type, double* values, int count) const
     const auto n = static_cast<std::size_t>(count);
     const auto w = static_cast<std::size_t>(m_width);
     const std::size_t h = w / 2;
-    std::unique_ptr<double[]> buffer;
+    // The padded copy, kept by the thread from one call to the next.
+    thread_local std::vector<double> buffer;
     try {
-        buffer = std::make_unique_for_overwrite<double[]>(n + 2 * h);
+        if (buffer.size() < n + 2 * h)
+            buffer.resize(n + 2 * h);
     } catch (const std::bad_alloc&) {
         return false;
     }
-    double* padded = buffer.get();
+    double* padded = buffer.data();
     std::fill(padded, padded + h, values[0]);
     std::copy(values, values + n, padded + h);
     std::fill(padded + h + n, padded + n + 2 * h, values[n - 1]);

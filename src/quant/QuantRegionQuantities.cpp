@@ -303,8 +303,9 @@ bool CQuantRegion::QuantitiesRegular(const double* y, int n, double a0, double s
     const int type = m_background_type;
 
     // Net signal over every channel, so that any neighbour of the region a
-    // half-maximum interpolation reads holds a defined value.
-    std::vector<double> d;
+    // half-maximum interpolation reads holds a defined value. Kept by the
+    // thread, as the rates below, so that a recomputation allocates nothing.
+    thread_local std::vector<double> d;
     if (!NetSignal(y, b, n, d))
         return false;
 
@@ -354,10 +355,11 @@ bool CQuantRegion::QuantitiesRegular(const double* y, int n, double a0, double s
         m_t0 = r.background_sum * t / k_total;
     }
     if (k_total > 20) {
-        std::vector<double> rates(At(k_total));
+        thread_local std::vector<double> rates;
+        rates.resize(At(k_total));
         for (int i = 0; i < k_total; ++i)
             rates[At(i)] = d[At(first + i)] / t;
-        const CSGConv filter(5, 2);
+        static const CSGConv filter(5, 2);
         double integral = 0.0;
         if (filter.IntegrateTotal(rates.data(), k_total, s, integral) &&
             std::fabs(integral - m_area) < 0.001 * m_area)

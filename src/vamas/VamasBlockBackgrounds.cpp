@@ -218,7 +218,8 @@ int CVamasBlock::FitParameterBackgrounds()
             return 0;
     }
     double* b = m_background->data();
-    std::vector<double> peak;
+    // Kept by the thread: a recomputation allocates nothing.
+    thread_local std::vector<double> peak;
     try {
         peak.assign(At(n), 0.0);
     } catch (const std::bad_alloc&) {

@@ -200,7 +200,8 @@ void CVamasBlock::SetEscapeDepthType(int type)
 {
     m_escape_depth_type = (type >= 0 && type <= 6) ? type : 1;
     const int saved = m_mfp_parameter_index;
-    SetAdditionalParameter("ESCAPE DEPTH TYPE", kUnitsDimensionless, m_escape_depth_type);
+    static const std::string label = "ESCAPE DEPTH TYPE";
+    SetAdditionalParameter(label, kUnitsDimensionless, m_escape_depth_type);
     m_mfp_parameter_index = saved;
 }
 

@@ -14,7 +14,12 @@
 
 namespace {
 
-constexpr const char* kConvergedLabel = "PROPAGATION_CONVERGED";
+// The label made once, so that setting the parameter allocates nothing.
+const std::string& FitConvergedLabel()
+{
+    static const std::string label = "PROPAGATION_CONVERGED";
+    return label;
+}
 
 // Simplex parameter groups held in a pass.
 constexpr int kPositionsOnly = 3;
@@ -132,7 +137,7 @@ int CVamasBlock::FitComponents(int fit, double* covariance, int dimension, int p
 {
     if (fit) {
         m_propagation_converged = 1;
-        SetAdditionalParameter(kConvergedLabel, kUnitsDimensionless, 1.0);
+        SetAdditionalParameter(FitConvergedLabel(), kUnitsDimensionless, 1.0);
         if (HasDataLineShape(m_components)) {
             SimplexFit(400);
             return 1;
@@ -180,7 +185,7 @@ int CVamasBlock::SimplexPrefit(int limit)
 int CVamasBlock::SimplexFit(int limit)
 {
     m_propagation_converged = 1;
-    SetAdditionalParameter(kConvergedLabel, kUnitsDimensionless, 1.0);
+    SetAdditionalParameter(FitConvergedLabel(), kUnitsDimensionless, 1.0);
     FitComponents(0, nullptr, 0, 1);
     ComponentFitData data;
     if (!GatherComponentFitData(*this, data))
@@ -226,13 +231,17 @@ int CVamasBlock::OptimiseRegionBackgrounds(int limit, int initialise)
     FitComponents(0, nullptr, 0, 1);
     CalculateBackground(1);
     CalculateRegionAreas();
-    std::vector<double> x;
+    // Kept by the thread: a recomputation without adjustable backgrounds allocates nothing.
+    thread_local std::vector<double> x;
     const double* y = nullptr;
     const double* b = nullptr;
     int n = 0;
     double dwell = 0.0;
     if (!GatherWholeData(*this, x, y, b, n, dwell))
         return 0;
+    if (std::none_of(m_regions.begin(), m_regions.end(),
+                     [](const CQuantRegion& region) { return IsAdjustableStepType(region.GetBackgroundType()); }))
+        return 1;
     double largest = 0.0;
     for (int k = 0; k < n; ++k)
         largest = std::max(largest, std::fabs(y[k]));
@@ -321,7 +330,7 @@ int CVamasBlock::GetPropagationConverged()
     }
     m_propagation_converged = 1;
     for (std::size_t i = 0; i < m_additional_labels.size(); ++i) {
-        if (m_additional_labels[i].find(kConvergedLabel) == std::string::npos)
+        if (m_additional_labels[i].find(FitConvergedLabel()) == std::string::npos)
             continue;
         const double v = m_additional_values[i];
         if (std::isnan(v))

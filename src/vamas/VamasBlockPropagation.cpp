@@ -168,7 +168,8 @@ int CVamasBlock::PropagateFrom(CVamasBlock* source, int apply_processing, int ta
             }
             m_propagation_converged = converged ? 1 : 0;
         }
-        SetAdditionalParameter("PROPAGATION_CONVERGED", kUnitsDimensionless, m_propagation_converged);
+        static const std::string converged_label = "PROPAGATION_CONVERGED";
+        SetAdditionalParameter(converged_label, kUnitsDimensionless, m_propagation_converged);
         CalculateComponentConcentrations();
     }
     return 1;

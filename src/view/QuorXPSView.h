@@ -461,6 +461,10 @@ public:
     // hand. Returns the number of items done; -1 when another worker is
     // running (nothing started). The view repaints afterwards.
     int RunWorker(int items, const std::function<void(int item)>& step);
+    // A Yes/No question from a step of RunWorker: shown on the user interface
+    // thread over the stop dialog while the worker waits for the answer.
+    // Without a worker it is asked at once.
+    bool AskFromWorker(const std::string& question);
     // The worker's messages, on the interface thread.
     void OnStopDialogProgress(int done);
     void OnStopDialogClose();

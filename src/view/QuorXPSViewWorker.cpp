@@ -1,5 +1,6 @@
 #include "view/QuorXPSView.h"
 
+#include "platform/DesktopServices.h"
 #include "platform/Event.h"
 #include "platform/WorkerThread.h"
 #include "view/PropagateStopDlg.h"
@@ -13,6 +14,9 @@ namespace {
 struct WorkerRunLink {
     CQuorXPSView* view = nullptr;
 };
+
+// True on the thread that runs a view's worker steps.
+thread_local bool t_view_worker_thread = false;
 }  // namespace
 
 int CQuorXPSView::RunWorker(int items, const std::function<void(int item)>& step)
@@ -30,6 +34,7 @@ int CQuorXPSView::RunWorker(int items, const std::function<void(int item)>& step
     m_stop_dialog = &dialog;
     qx::CWorkerThread worker;
     worker.Start([&, link] {
+        t_view_worker_thread = true;
         start_event.Wait();
         bool stopped = false;
         for (int i = 0; i < items && !stopped; ++i) {
@@ -66,4 +71,23 @@ void CQuorXPSView::OnStopDialogClose()
 {
     if (m_stop_dialog)
         m_stop_dialog->EndDialog(qx::IDCANCEL);
+}
+
+bool CQuorXPSView::AskFromWorker(const std::string& question)
+{
+    const auto ask = [&question] {
+        return qx::Desktop().MessageBox(question, "QuorXPS", qx::MsgButtons::YesNo, qx::MsgIcon::Question) ==
+               qx::MsgAnswer::Yes;
+    };
+    if (!t_view_worker_thread || !m_stop_dialog)
+        return ask();
+    // The stop dialog's modal loop runs the question; the step waits for it.
+    qx::CEvent answered;
+    bool yes = false;
+    qx::PostToUiThread([&] {
+        yes = ask();
+        answered.Set();
+    });
+    answered.Wait();
+    return yes;
 }

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 
 using quant_pages_test::CFakeQuantContext;
 using quant_pages_test::MakeRegion;
@@ -203,6 +204,40 @@ TEST_F(ComponentPageFixture, UniquenessScanFixesTheScannedParameter)
     EXPECT_FALSE(page.GetCompList().TestPeakModel(0, 0));
     EXPECT_EQ(desktop->Messages().back(), "No Component Parameter selected.\n\nPerform Monte Carlo for Block 0?");
     EXPECT_FALSE(context.opened);
+}
+
+TEST_F(ComponentPageFixture, TestPeakModelAsksToContinueEveryTwoMinutes)
+{
+    // Every reading of the clock is one minute later than the one before.
+    auto now = std::chrono::steady_clock::time_point();
+    Page().GetCompList().test_clock = [&now] { return now += std::chrono::minutes(1); };
+    desktop->QueueAnswer(qx::MsgAnswer::Yes);  // perform the Monte Carlo run
+    desktop->QueueAnswer(qx::MsgAnswer::Yes);  // after the second copy: go on
+    desktop->QueueAnswer(qx::MsgAnswer::No);   // after the fourth: stop
+    ASSERT_TRUE(Page().GetCompList().TestPeakModel(0, 0));
+    const std::vector<std::string> messages = desktop->Messages();
+    ASSERT_GE(messages.size(), 2u);
+    EXPECT_EQ(messages[messages.size() - 2], "2 of 31 VAMAS blocks processed.\n\n Would you like to continue analysis?");
+    EXPECT_EQ(messages.back(), "4 of 31 VAMAS blocks processed.\n\n Would you like to continue analysis?");
+    ASSERT_TRUE(context.opened);
+    const double* merit = nullptr;
+    int n = 0;
+    ASSERT_TRUE(context.opened->GetBlock(31)->GetOrdinateArray(0, n, merit));
+    ASSERT_EQ(n, 31);
+    for (int j = 0; j < 31; ++j) {
+        SCOPED_TRACE(j);
+        const CVamasBlock& copy = *context.opened->GetBlock(j);
+        if (j < 4) {
+            EXPECT_EQ(copy.GetNumberOfComponents(), 1);
+            EXPECT_DOUBLE_EQ(copy.GetExperimentalVariableValueAt(0), j);
+            EXPECT_GT(merit[j], 0.0);
+        } else {
+            EXPECT_EQ(copy.GetNumberOfComponents(), 0) << "not fitted after No";
+            EXPECT_DOUBLE_EQ(copy.GetExperimentalVariableValueAt(0), -1.0);
+            EXPECT_DOUBLE_EQ(copy.GetExperimentalVariableValueAt(1), -1.0);
+            EXPECT_EQ(merit[j], 0.0);
+        }
+    }
 }
 
 TEST_F(ComponentPageFixture, LineShapeScanCanReachTheWholeCompIndexGroup)

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -207,6 +208,30 @@ TEST_F(TwoPeaks, ComponentResultsFileAndStoredErrors)
     Block().RemoveRegion(0);
     EXPECT_FALSE(CProcessing::AnalyseMonteCarloComponents(columns, completed, table, &Block(), nullptr))
         << "needs a region";
+}
+
+TEST_F(TwoPeaks, PropagationStoresTheErrorsOfTheResultBuilder)
+{
+    std::array<int, CQuorXPSApp::kPropagateOptions> options{};
+    options[CQuorXPSApp::kPropagateComponentErrors] = 1;
+    app.PropagateToTarget(&Block(), options, {0, &file, &Block()});
+    // The largest changes inside the 68.3 % region, as the page stores them:
+    // well beyond one standard deviation (the diagonal of the covariance).
+    for (int c = 0; c < 2; ++c) {
+        SCOPED_TRACE(c);
+        const CComponent& fitted = *Block().GetComponent(c);
+        double area_sd = 0.0, position_sd = 0.0, fwhm_sd = 0.0;
+        fitted.GetParameterErrors(area_sd, position_sd, fwhm_sd);
+        EXPECT_GT(area_sd / fitted.GetArea(), 1.3 * kAreaRelativeSd[c]);
+        EXPECT_LT(area_sd / fitted.GetArea(), 4.0 * kAreaRelativeSd[c]);
+        EXPECT_GT(position_sd, 1.3 * kPositionSd[c]);
+        EXPECT_LT(position_sd, 4.0 * kPositionSd[c]);
+        EXPECT_GT(fwhm_sd, 1.3 * kFwhmSd[c]);
+        EXPECT_LT(fwhm_sd, 4.0 * kFwhmSd[c]);
+    }
+    EXPECT_GT(Block().GetComponent(0)->GetPercentConcStdev(), 0.0);
+    EXPECT_NEAR(Block().GetComponent(0)->GetPercentConcStdev(), Block().GetComponent(1)->GetPercentConcStdev(), 1e-9)
+        << "the shares' spread of the result builder";
 }
 
 TEST_F(TwoPeaks, RegionResultsFileAndTag)

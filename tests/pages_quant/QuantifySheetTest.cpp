@@ -7,6 +7,7 @@
 #include "pages/quant/QuantifyDlg.h"
 #include "pages/sims/OrderRegions.h"
 #include "platform/ListCtrl.h"
+#include "platform/headless/HeadlessSheetHost.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,26 @@ TEST_F(QuantifySheetFixture, FivePagesInTabOrderAndPageQueries)
     EXPECT_EQ(closed, 1);
     EXPECT_GT(context.repaints, repaints);
     EXPECT_FALSE(sheet.HasWindow());
+}
+
+TEST_F(QuantifySheetFixture, TheRegionsListFollowsTheRightEdgeOfAResizedPage)
+{
+    Block().AddRegion(MakeRegion("C 1s", 1200.0, 1230.0));
+    CQuantifyDlg sheet(&context);
+    ASSERT_TRUE(sheet.Create());
+    auto* host = dynamic_cast<qx::CHeadlessSheetHost*>(sheet.Host());
+    ASSERT_NE(host, nullptr);
+    CRegionsPage& page = sheet.GetRegionsPage();
+    const qx::CRect declared = page.Control(CRegionsPage::IDC_REGIONS_LIST)->decl.rect;
+    for (const qx::CSize size : {qx::CSize(345, 426), qx::CSize(200, 300)}) {
+        SCOPED_TRACE(size.cx);
+        page.List(CRegionsPage::IDC_REGIONS_LIST).DeleteAllItems();
+        host->Resize(size);
+        const qx::CRect rect = page.Control(CRegionsPage::IDC_REGIONS_LIST)->decl.rect;
+        EXPECT_EQ(rect, qx::CRect(declared.left, declared.top, size.cx - 7, declared.bottom))
+            << "left, top and bottom kept; the right edge 7 units inside the page";
+        EXPECT_GT(page.List(CRegionsPage::IDC_REGIONS_LIST).GetItemCount(), 0) << "the list was filled again";
+    }
 }
 
 TEST(QuantifySheetGrowth, WideAndNarrowSettings)

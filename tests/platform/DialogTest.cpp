@@ -3,8 +3,11 @@
 #include "platform/PropertyPage.h"
 #include "platform/PropertySheet.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "platform/headless/HeadlessSheetHost.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "support/DialogFixtures.h"
 
@@ -179,6 +182,40 @@ TEST(Dialog, ModelessDialogsLiveUntilDestroyed)
     EXPECT_TRUE(dlg->HasWindow());
     dlg->UserClose();  // the close box
     EXPECT_TRUE(deleted);
+}
+
+TEST(Dialog, ResizeReportsEachNewSizeOnceAndMovedControlsKeepTheirRectangle)
+{
+    // A page that keeps its edit's right edge 7 units inside its own.
+    struct DialogTestResizingPage : qx::CPropertyPage {
+        DialogTestResizingPage() : CPropertyPage(1, "Resizing", qx::CSize(100, 60))
+        {
+            AddEdit(10, qx::CRect(7, 7, 93, 21));
+        }
+        void OnSize(qx::CSize client) override
+        {
+            sizes.push_back(client);
+            qx::CRect rect = Control(10)->decl.rect;
+            rect.right = client.cx - 7;
+            MoveControl(10, rect);
+        }
+        std::vector<qx::CSize> sizes;
+    };
+    qx::CHeadlessDesktopScope desktop;
+    DialogTestResizingPage page;
+    qx::CPropertySheet sheet("Sheet");
+    sheet.AddPage(page);
+    EXPECT_EQ(page.GetClientSize(), qx::CSize(100, 60)) << "the declared size before any resize";
+    ASSERT_TRUE(sheet.Create());
+    auto* host = dynamic_cast<qx::CHeadlessSheetHost*>(sheet.Host());
+    ASSERT_NE(host, nullptr);
+    host->Resize(qx::CSize(150, 80));
+    host->Resize(qx::CSize(150, 80));  // unchanged: not reported again
+    host->Resize(qx::CSize(0, 80));    // an empty window: ignored
+    EXPECT_EQ(page.sizes, (std::vector<qx::CSize>{qx::CSize(150, 80)}));
+    EXPECT_EQ(page.GetClientSize(), qx::CSize(150, 80));
+    EXPECT_EQ(page.Control(10)->decl.rect, qx::CRect(7, 7, 143, 21));
+    sheet.DestroyWindow();
 }
 
 TEST(PropertySheet, PagesNeverShownExchangeNothing)

@@ -10,6 +10,7 @@
 #include "fit/Component.h"
 #include "pages/quant/QuantTable.h"
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -68,6 +69,11 @@ public:
     // uniqueness scan of the component's area, FWHM or position.
     static constexpr int kTestCopies = 31;
     bool TestPeakModel(int row, int component);
+    // The clock of the run's "continue?" question, asked once two whole
+    // minutes have passed since the start or the last answer.
+    std::function<std::chrono::steady_clock::time_point()> test_clock = [] {
+        return std::chrono::steady_clock::now();
+    };
     bool TestCurrentCell();
 
     void DrawItem(qx::CDrawContext& dc, const qx::ListDrawItem& item) override;

@@ -201,7 +201,14 @@ bool CCompList::TestPeakModel(int row, int component_index)
     const bool envelope_noise = block->FindMonteCarloEnvelopeVariable() > 0;
     const bool irregular = file->GetExperiment().GetScanMode() == 1;
     std::string last_good = component ? component->GetLineShapeText() : std::string();
+    // After each copy, once two whole minutes have passed, the user may stop
+    // the run; the copies left then stay unfitted.
+    auto asked_at = test_clock();
+    bool declined = false;
+    int fitted = 0;
     m_context->RunWorker(n, [&](int j) {
+        if (declined)
+            return;
         CVamasBlock& copy = copies->m_blocks[static_cast<std::size_t>(j)];
         const double value = monte_carlo ? j : lower + j * step;
         CComponent* c = copy.GetComponent(component_index);
@@ -257,7 +264,25 @@ bool CCompList::TestPeakModel(int row, int component_index)
         merit[j] = fom;
         if (scanned)
             scanned[j] = value;
+        fitted = j + 1;
+        const auto now = test_clock();
+        if (std::chrono::duration_cast<std::chrono::minutes>(now - asked_at).count() >= 2) {
+            const std::string question =
+                qx::Format("%d of %d VAMAS blocks processed.\n\n Would you like to continue analysis?", j + 1, n);
+            if (m_context->AskFromWorker(question))
+                asked_at = test_clock();
+            else
+                declined = true;
+        }
     });
+    // Copies left by a No (or the stop dialog) lose their components and show -1, -1.
+    for (int j = fitted; j < n; ++j) {
+        CVamasBlock& copy = copies->m_blocks[static_cast<std::size_t>(j)];
+        copy.ClearComponents();
+        copy.SetNumberOfExperimentalVariables(2);
+        copy.SetExperimentalVariableValueAt(0, -1.0);
+        copy.SetExperimentalVariableValueAt(1, -1.0);
+    }
 
     std::string title = m_context->GetDocumentTitle();
     if (const std::size_t dot = title.rfind('.'); dot != std::string::npos && dot > 0)

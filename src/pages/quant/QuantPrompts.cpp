@@ -1,5 +1,6 @@
 #include "pages/quant/QuantPrompts.h"
 
+#include "pages/quant/QuantContext.h"
 #include "platform/DesktopServices.h"
 
 #include <algorithm>
@@ -24,3 +25,8 @@ std::string Without(std::string text, char c)
 }
 
 }  // namespace quant_pages
+
+bool IQuantContext::AskFromWorker(const std::string& question)
+{
+    return quant_pages::AskYesNo(question);
+}

@@ -16,6 +16,7 @@
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
+#include <algorithm>
 
 CRegionsPage::CRegionsPage(IQuantContext* context) : CPropertyPage(140, "Regions", qx::CSize(245, 326))
 {
@@ -173,6 +174,19 @@ bool CRegionsPage::OnKillActive()
     if (m_context)
         m_context->InvalidateView(true);
     return CPropertyPage::OnKillActive();
+}
+
+void CRegionsPage::OnSize(qx::CSize client)
+{
+    // The margin right of the list as the page declares it.
+    constexpr int kListRightMargin = 245 - 238;
+    const qx::CDialogControl* list = Control(IDC_REGIONS_LIST);
+    if (!list || !IsCreated())
+        return;
+    qx::CRect rect = list->decl.rect;
+    rect.right = std::max(rect.left + 1, client.cx - kListRightMargin);
+    MoveControl(IDC_REGIONS_LIST, rect);
+    RefreshFromActiveBlock();
 }
 
 void CRegionsPage::ReadBlockSettings(bool full_refresh)

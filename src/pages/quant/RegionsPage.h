@@ -54,6 +54,8 @@ public:
     bool OnInitDialog() override;
     bool OnSetActive() override;
     bool OnKillActive() override;
+    // The list keeps its left, top and bottom edges and follows the page's right edge.
+    void OnSize(qx::CSize client) override;
     void DoDataExchange(qx::CDataExchange& dx) override;
 
     std::string m_block_identifier;

@@ -38,4 +38,11 @@ IDialogHost* CHeadlessSheetHost::CreatePageHost(CPropertyPage& page, int)
     return new CHeadlessDialogHost(page, m_desktop, true);
 }
 
+void CHeadlessSheetHost::Resize(CSize page_client)
+{
+    for (int i = 0; i < m_sheet->GetPageCount(); ++i)
+        if (CPropertyPage* page = m_sheet->GetPage(i); page && page->HasWindow())
+            page->UserResize(page_client);
+}
+
 }  // namespace qx

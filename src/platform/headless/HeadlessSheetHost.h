@@ -3,6 +3,7 @@
 // page hosts are headless dialog hosts.
 #pragma once
 
+#include "platform/Geometry.h"
 #include "platform/SheetHost.h"
 
 namespace qx {
@@ -25,6 +26,9 @@ public:
     void BringToTop() override {}
     int ShownPage() const { return m_shown; }
     bool ApplyEnabled() const { return m_apply_enabled; }
+    // The sheet's window is resized: every page with a window gets the new
+    // page area (dialog units), as the tabs of a real window do.
+    void Resize(CSize page_client);
 
 private:
     CPropertySheet* m_sheet;

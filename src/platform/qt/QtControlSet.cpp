@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QSlider>
@@ -456,7 +457,13 @@ QSize CQtControlSet::Build()
     });
     for (auto& [control, widget] : m_order)
         Apply(*control, widget);
-    return absolute ? LayoutAbsolute() : LayoutForm();
+    m_absolute = absolute;
+    if (!absolute)
+        return LayoutForm();
+    // A resized container tells the dialog its new size, which may move controls.
+    if (!m_measuring)
+        m_container->installEventFilter(this);
+    return LayoutAbsolute();
 }
 
 QSize CQtControlSet::Measure(CDialog& dialog, const QFont& font)
@@ -495,9 +502,11 @@ QSize CQtControlSet::LayoutAbsolute()
                      static_cast<int>(std::lround(r.bottom * unit.height())) - top);
     };
     const DialogTemplate& t = m_dialog->Template();
+    m_placed.assign(m_order.size(), CRect());
     for (std::size_t i = 0; i < m_order.size(); ++i) {
         CDialogControl* control = m_order[i].first;
         QWidget* widget = m_order[i].second;
+        m_placed[i] = control->decl.rect;
         if (!widget || IsSpinBuddy(t, i))
             continue;
         QRect r = px(control->decl.rect);
@@ -639,6 +648,14 @@ void CQtControlSet::Update(int id)
     QWidget* w = Widget(id);
     if (c && w)
         Apply(*c, w);
+    // A control the dialog moved is placed again.
+    if (m_absolute && c) {
+        for (std::size_t i = 0; i < m_order.size() && i < m_placed.size(); ++i)
+            if (m_order[i].first == c && m_placed[i] != c->decl.rect) {
+                LayoutAbsolute();
+                break;
+            }
+    }
 }
 
 void CQtControlSet::Focus(int id)
@@ -657,6 +674,13 @@ bool CQtControlSet::eventFilter(QObject* watched, QEvent* event)
 {
     if (!m_dialog || m_updating)
         return false;
+    if (watched == m_container && event->type() == QEvent::Resize) {
+        const QSizeF unit = DialogUnit(m_container->font());
+        const QSize size = static_cast<QResizeEvent*>(event)->size();
+        m_dialog->UserResize(CSize(static_cast<int>(size.width() / unit.width()),
+                                   static_cast<int>(size.height() / unit.height())));
+        return false;
+    }
     switch (event->type()) {
     case QEvent::FocusIn: {
         const int id = IdOf(watched);

@@ -17,6 +17,8 @@
 class QGridLayout;
 class QLayout;
 
+#include "platform/Geometry.h"
+
 namespace qx {
 class CDialog;
 struct CDialogControl;
@@ -65,6 +67,8 @@ private:
     std::vector<std::pair<CDialogControl*, QPointer<QWidget>>> m_order;
     bool m_updating = false;
     bool m_measuring = false;  // scratch widgets: list controls are placeholders
+    bool m_absolute = false;   // placed by dialog-unit rectangles
+    std::vector<CRect> m_placed;  // the rectangles the widgets were placed at, in m_order
 };
 
 }  // namespace qx::qt
