@@ -113,9 +113,10 @@ TEST(ImageProcessingPage, SquareRootAndSquareInPlaceOverEveryVariable)
     // The values from before the first step come back.
     block.RestoreOriginalData();
     EXPECT_EQ(Values(block, 0), (std::vector<double>{4.0, 1e-201, -9.0}));
-    // Operations not in this program are disabled.
-    for (int id : {CImageProcessing::kConvertRegionsToImages, CImageProcessing::kRegionsByColumns})
-        EXPECT_FALSE(page.IsControlEnabled(id)) << id;
+    // The peak-model and column commands are available.
+    for (int id : {CImageProcessing::kConvertRegionsToImages, CImageProcessing::kConvertComponentsToImages,
+                   CImageProcessing::kRegionsByColumns})
+        EXPECT_TRUE(page.IsControlEnabled(id)) << id;
 }
 
 TEST(ImageProcessingPage, SaveLutImageWritesZoneLabels)

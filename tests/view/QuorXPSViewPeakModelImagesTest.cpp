@@ -30,8 +30,8 @@ struct PeakImagesViewFixture {
     PeakImagesViewFixture() : h(3)
     {
         h.view.SetImageDocuments(&documents);
-        h.view.SetTileBlockIndices(0, {0, 1, 2});
-        h.view.SetActiveTile(0, 0, 0);
+        h.host.Resize(qx::CSize(800, 600));
+        h.view.DisplayBlocksInActiveTile({0, 1, 2});
     }
     void AddRegion(int type)
     {
