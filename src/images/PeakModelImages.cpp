@@ -213,6 +213,15 @@ double FitFigureOfMerit(const CVamasBlock& block)
     return statistic > 0.0 ? std::sqrt(statistic) : 0.0;
 }
 
+bool CPeakModelImages::AllocateValues()
+{
+    const long long total = m_pixels * m_images;
+    if (total <= 0 || total > kPeakModelMaxValues || m_images > CVamasFile::kMaxBlocks || m_pixels > kMaxPixels)
+        return false;
+    m_values.assign(static_cast<std::size_t>(total), 0.0);
+    return true;
+}
+
 bool CPeakModelImages::Begin(CVamasBlock& reference, CVamasFile& file, const std::vector<int>& lines, int mode)
 {
     m_reference = &reference;
@@ -228,11 +237,7 @@ bool CPeakModelImages::Begin(CVamasBlock& reference, CVamasFile& file, const std
     case kPeakModelFermiEdge: m_images = 3 * reference.GetNumberOfRegions(); break;
     default: m_images = 0; break;
     }
-    const long long total = m_pixels * m_images;
-    if (total <= 0 || total > kPeakModelMaxValues || m_images > CVamasFile::kMaxBlocks || m_pixels > kMaxPixels)
-        return false;
-    m_values.assign(static_cast<std::size_t>(total), 0.0);
-    return true;
+    return AllocateValues();
 }
 
 bool CPeakModelImages::BeginFalseColour(CVamasBlock& reference, CVamasFile& file, const std::vector<int>& lines,
@@ -288,11 +293,7 @@ bool CPeakModelImages::BeginFalseColour(CVamasBlock& reference, CVamasFile& file
     }
     m_images = model->GetNumberOfComponents() + 1;
     m_pixels = static_cast<long long>(Rows()) * m_per_row;
-    const long long total = m_pixels * m_images;
-    if (total <= 0 || total > kPeakModelMaxValues || m_images > CVamasFile::kMaxBlocks || m_pixels > kMaxPixels)
-        return false;
-    m_values.assign(static_cast<std::size_t>(total), 0.0);
-    return true;
+    return AllocateValues();
 }
 
 void CPeakModelImages::RecordComponents(const CVamasBlock& block, const CVamasBlock& energy_source, long long n)

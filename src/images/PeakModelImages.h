@@ -73,6 +73,8 @@ public:
     double Value(int q, long long n) const { return m_values[static_cast<std::size_t>(q * m_pixels + n)]; }
 
 private:
+    // The value table, Q x N zeros; false when empty or too large.
+    bool AllocateValues();
     void RecordComponents(const CVamasBlock& block, const CVamasBlock& energy_source, long long n);
     void ProcessPixel(CVamasBlock& block, long long n);
 
