@@ -247,7 +247,8 @@ bool CPeakModelImages::BeginFalseColour(CVamasBlock& reference, CVamasFile& file
     m_reference = &reference;
     m_file = &file;
     m_spectra = &spectra;
-    m_classes = classes;
+    m_class_width = classes.width;
+    m_class_labels.clear();
     m_lines = lines;
     m_mode = kPeakModelFalseColour;
     if (m_lines.empty())
@@ -291,6 +292,8 @@ bool CPeakModelImages::BeginFalseColour(CVamasBlock& reference, CVamasFile& file
             return false;
         }
     }
+    // The run keeps its own copy: the classes may change while it runs.
+    m_class_labels.assign(classes.labels->begin(), classes.labels->begin() + static_cast<std::ptrdiff_t>(cells));
     m_images = model->GetNumberOfComponents() + 1;
     m_pixels = static_cast<long long>(Rows()) * m_per_row;
     return AllocateValues();
@@ -357,13 +360,12 @@ bool CPeakModelImages::ProcessRow(int row, const std::function<bool()>& stopped)
     for (int k = 0; k < m_per_row; ++k) {
         const long long n = static_cast<long long>(row) * m_per_row + k;
         if (m_mode == kPeakModelFalseColour) {
-            const long long o = static_cast<long long>(row) * m_classes.width + k;
-            if (o < 0 || o >= m_pixels || m_classes.labels == nullptr ||
-                o >= static_cast<long long>(m_classes.labels->size())) {
+            const long long o = static_cast<long long>(row) * m_class_width + k;
+            if (o < 0 || o >= m_pixels || o >= static_cast<long long>(m_class_labels.size())) {
                 ok = false;
                 break;
             }
-            CVamasBlock* model = m_spectra->GetBlock((*m_classes.labels)[static_cast<std::size_t>(o)]);
+            CVamasBlock* model = m_spectra->GetBlock(m_class_labels[static_cast<std::size_t>(o)]);
             if (model == nullptr)
                 model = m_spectra->GetBlock(0);
             if (model == nullptr || model0 == nullptr) {

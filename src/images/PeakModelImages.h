@@ -81,7 +81,8 @@ private:
     CVamasBlock* m_reference = nullptr;
     CVamasFile* m_file = nullptr;
     CVamasFile* m_spectra = nullptr;
-    CFalseColourClasses m_classes;
+    int m_class_width = 0;
+    std::vector<int> m_class_labels;
     std::vector<int> m_lines;
     int m_mode = kPeakModelRegions;
     int m_per_row = 0;
