@@ -463,6 +463,9 @@ public:
     // hand. Returns the number of items done; -1 when another worker is
     // running (nothing started). The view repaints afterwards.
     int RunWorker(int items, const std::function<void(int item)>& step);
+    // As above for items that ask `stopped` within their work and end early
+    // when it answers true; the run then ends after that item.
+    int RunWorker(int items, const std::function<void(int item, const std::function<bool()>& stopped)>& step);
     // The worker's messages, on the interface thread.
     void OnStopDialogProgress(int done);
     void OnStopDialogClose();

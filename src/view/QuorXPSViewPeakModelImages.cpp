@@ -59,11 +59,12 @@ int CQuorXPSView::StartPeakModelImageThread(int mode, CVamasFile* false_colour_s
         return 0;
     }
 
-    // A row that cannot be processed ends the run without images.
+    // A row that cannot be processed, or a stop within a row, ends the run
+    // without images; Stop is asked after every pixel.
     bool failed = false;
     const int rows = run.Rows();
-    const int done = RunWorker(rows, [&run, &failed](int row) {
-        if (!failed && !run.ProcessRow(row))
+    const int done = RunWorker(rows, [&run, &failed](int row, const std::function<bool()>& stopped) {
+        if (!failed && !run.ProcessRow(row, stopped))
             failed = true;
     });
     if (done <= 0)
