@@ -3,6 +3,7 @@
 #include "images/ImageViewCommon.h"
 #include "platform/StringUtil.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace images {
@@ -39,7 +40,8 @@ double* SetUpScan(CVamasBlock& block, const CVamasBlock& from, int j, int points
     from.GetTotalDwellTime(dwell);
     block.SetSignalCollectionTime(dwell);
     block.SetNumberOfScans(1);
-    block.AddCommentLine(comment);
+    if (!comment.empty())
+        block.AddCommentLine(comment);
     int count = 0;
     double* values = nullptr;
     return block.GetOrdinateArray(0, count, values) && count == points ? values : nullptr;
@@ -142,6 +144,138 @@ bool MakeBandLineScan(const CImageSource& source, const std::vector<int>& blocks
                     out[m] += *p;
     }
     return DeliverResult(source, std::move(result), "_LineScan");
+}
+
+namespace {
+
+// Row scans (by_rows) or column scans of every image.
+bool MakeGridLineScans(const CImageSource& source, const std::vector<int>& blocks, bool by_rows)
+{
+    int width = 0, height = 0;
+    if (!source.file || !CheckImages(*source.file, blocks, width, height) || height < 1 || width < 3)
+        return false;
+    const int scans = by_rows ? height : width;
+    const int n = by_rows ? width : height;
+    const long long total = static_cast<long long>(blocks.size()) * scans;
+    if (total > CVamasFile::kMaxBlocks)
+        return false;
+    double fx = kUnset, fy = kUnset;
+    source.file->GetBlock(blocks[0])->GetFieldOfView(fx, fy);
+    double step = 1.0;
+    if (by_rows)
+        step = fx != kUnset ? fx / (width - 1) : 100.0 / (width - 1);
+    else if (height > 1)  // a single row gets unit steps
+        step = fy != kUnset ? fy / (height - 1) : 100.0 / (height - 1);
+    auto result = NewScanFile(static_cast<std::size_t>(total));
+    if (!result)
+        return false;
+    for (std::size_t j = 0; j < blocks.size(); ++j) {
+        const CVamasBlock* from = source.file->GetBlock(blocks[j]);
+        int count = 0;
+        const double* image = nullptr;
+        if (!from || !from->GetOrdinateArray(0, count, image) || !image)
+            return false;
+        const double display_start = from->GetDisplayAbscissaStart();
+        for (int k = 0; k < scans; ++k) {
+            CVamasBlock& block = *result->GetBlock(static_cast<int>(j) * scans + k);
+            double* out = SetUpScan(block, *from, k, n, 0.0, step, std::string());
+            if (!out)
+                return false;
+            if (by_rows && display_start != 0.0) {
+                block.SetAbscissaLabel("Kinetic Energy");
+                block.SetAbscissaUnits(kUnitsEV);
+                block.SetAbscissaStart(display_start);
+                block.SetAbscissaIncrement(from->GetDisplayAbscissaStep());
+            }
+            for (int i = 0; i < n; ++i) {
+                const double* p = by_rows ? Pixel(image, count, width, height, i, height - 1 - k)
+                                          : Pixel(image, count, width, height, width - 1 - k, i);
+                out[i] = p ? *p : 0.0;
+            }
+        }
+    }
+    return DeliverResult(source, std::move(result), by_rows ? "_LineScanByRows" : "_LineScanByColumns");
+}
+
+}  // namespace
+
+bool MakeLineScansByRows(const CImageSource& source, const std::vector<int>& blocks)
+{
+    return MakeGridLineScans(source, blocks, true);
+}
+
+bool MakeLineScansByColumns(const CImageSource& source, const std::vector<int>& blocks)
+{
+    return MakeGridLineScans(source, blocks, false);
+}
+
+bool SampleImageLine(const CVamasFile& file, int block, int x1, int y1, int x2, int y2, std::vector<double>& values,
+                     std::vector<int>& columns, std::vector<int>& rows)
+{
+    values.clear();
+    columns.clear();
+    rows.clear();
+    const CVamasBlock* image = file.GetBlock(block);
+    int width = 0, height = 0;
+    if (!image || file.GetExperiment().GetExperimentMode() != kModeMAPSV || !image->GetImageDimensions(width, height) ||
+        width < 1 || height < 1)
+        return false;
+    constexpr int n = kLineScanPoints;
+    values.assign(n, 0.0);
+    columns.assign(n, -1);
+    rows.assign(n, -1);
+    int count = 0;
+    const double* data = nullptr;
+    if (!image->GetOrdinateArray(0, count, data) || !data)
+        return false;
+    for (int k = 0; k < n; ++k) {
+        const double x = x1 + (static_cast<double>(x2) - x1) * k / (n - 1);
+        const double y = y1 + (static_cast<double>(y2) - y1) * k / (n - 1);
+        const long long c = static_cast<long long>(std::floor(x + 0.5));
+        const long long r = static_cast<long long>(std::floor(y + 0.5));
+        if (const double* p = Pixel(data, count, width, height, c, r)) {
+            values[k] = *p;
+            columns[k] = static_cast<int>(c);
+            rows[k] = static_cast<int>(r);
+        }
+    }
+    return true;
+}
+
+bool SumImageSetRectangle(const CVamasFile& file, const std::vector<int>& images, int x1, int y1, int x2, int y2,
+                          std::vector<double>& sums, std::vector<double>& labels)
+{
+    sums.clear();
+    labels.clear();
+    if (images.size() < 3)
+        return false;
+    const CVamasBlock* first = file.GetBlock(images[0]);
+    int width = 0, height = 0;
+    if (!first || file.GetExperiment().GetExperimentMode() != kModeMAPSV || !first->GetImageDimensions(width, height) ||
+        width < 1 || height < 1)
+        return false;
+    sums.assign(images.size(), 0.0);
+    labels.assign(images.size(), 0.0);
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        const CVamasBlock* image = file.GetBlock(images[i]);
+        int count = 0;
+        const double* data = nullptr;
+        if (!image || !image->GetOrdinateArray(0, count, data) || !data)
+            return false;
+        file.GetBlockLabelVariableValue(images[i], &labels[i]);
+        int w = 0, h = 0;
+        if (!image->GetImageDimensions(w, h))
+            w = h = 0;
+        double sum = 0.0;
+        for (long long r = std::max(y1, 0); r <= y2 && r < h; ++r)
+            for (long long c = std::max(x1, 0); c <= x2 && c < w; ++c)
+                if (const double* p = Pixel(data, count, w, h, c, r))
+                    sum += *p;
+        double dwell = 0.0;
+        image->GetTotalDwellTime(dwell);
+        sums[i] = dwell > kTiny ? sum / dwell : sum;
+    }
+    return true;
 }
 
 bool FieldOfViewFromLine(const CVamasBlock& block, int x1, int y1, int x2, int y2, double length, double& x,

@@ -300,7 +300,9 @@ public:
     // Stores the dragged line as the active tile's line-scan line: a click
     // gives the row across the whole image; with `shift` the previous line
     // moves to start at the drag's start, keeping its length and direction.
-    bool PlaceImageLineScan(bool shift);
+    // With `create` the images are scanned along the line, or across every
+    // row and column when the drag spans at most 3 pixels each way.
+    bool PlaceImageLineScan(bool shift, bool create = false);
 
     // ---- Command table (QuorXPSViewCommands.cpp) ----------------------------
     // The prompts and tool tips of the view's commands, for the status bar.
@@ -461,6 +463,9 @@ public:
     // hand. Returns the number of items done; -1 when another worker is
     // running (nothing started). The view repaints afterwards.
     int RunWorker(int items, const std::function<void(int item)>& step);
+    // As above for items that ask `stopped` within their work and end early
+    // when it answers true; the run then ends after that item.
+    int RunWorker(int items, const std::function<void(int item, const std::function<bool()>& stopped)>& step);
     // A Yes/No question from a step of RunWorker: shown on the user interface
     // thread over the stop dialog while the worker waits for the answer.
     // Without a worker it is asked at once.
@@ -508,6 +513,13 @@ public:
     int StartPasteAndFitThread(int mode);
     // Ctrl+G: fits the active block's components and recomputes its areas and concentrations.
     void FitActiveBlockComponents();
+    // Images of the peak models of the active tile's pixel spectra, made on a
+    // worker row by row (mode 0 components, 1 regions, which may become 3
+    // Fermi edge, 2 components by false-colour class with the blocks of
+    // `false_colour_spectra` as the class models). The images open as a new
+    // document after the run; a stopped run makes none. Returns the rows
+    // done, 0 when nothing started.
+    int StartPeakModelImageThread(int mode, CVamasFile* false_colour_spectra = nullptr);
 
     int m_page_count = 1;
     std::vector<CTileDisplay> m_tiles;

@@ -8,6 +8,7 @@
 #include "images/ImageRotation.h"
 #include "images/ImageShift.h"
 #include "images/ImageViewConversions.h"
+#include "images/ImageViewLineScans.h"
 #include "platform/DesktopServices.h"
 #include "platform/DrawContext.h"
 #include "view/SelectionSource.h"
@@ -201,7 +202,7 @@ bool CQuorXPSView::CorrectImagesForTransmission(const CVamasBlock& reference)
     return GetImageSource(source) && images::CorrectImagesForTransmission(reference, source);
 }
 
-bool CQuorXPSView::PlaceImageLineScan(bool shift)
+bool CQuorXPSView::PlaceImageLineScan(bool shift, bool create)
 {
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     CVamasFile* file = nullptr;
@@ -225,5 +226,13 @@ bool CQuorXPSView::PlaceImageLineScan(bool shift)
     tile.m_line_scan_end = qx::CPoint(x2, y2);
     tile.ReleaseImageCache();
     Invalidate();
+    images::CImageSource source;
+    if (create && GetImageSource(source)) {
+        // A short drag scans every row and then every column.
+        if (std::abs(x1 - x2) > 3 || std::abs(y1 - y2) > 3)
+            images::MakeLineScan(source, blocks, x1, y1, x2, y2);
+        else if (images::MakeLineScansByRows(source, blocks))
+            images::MakeLineScansByColumns(source, blocks);
+    }
     return true;
 }

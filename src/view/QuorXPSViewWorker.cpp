@@ -21,6 +21,11 @@ thread_local bool t_view_worker_thread = false;
 
 int CQuorXPSView::RunWorker(int items, const std::function<void(int item)>& step)
 {
+    return RunWorker(items, [&step](int item, const std::function<bool()>&) { step(item); });
+}
+
+int CQuorXPSView::RunWorker(int items, const std::function<void(int item, const std::function<bool()>& stopped)>& step)
+{
     // One worker at a time, over all views.
     if (qx::IsWorkerBusy() || m_stop_dialog)
         return -1;
@@ -36,15 +41,21 @@ int CQuorXPSView::RunWorker(int items, const std::function<void(int item)>& step
     worker.Start([&, link] {
         t_view_worker_thread = true;
         start_event.Wait();
+        // The event resets when polled: the request is kept here.
         bool stopped = false;
+        const std::function<bool()> poll = [&stopped, &stop_event] {
+            if (!stopped && stop_event.Poll())
+                stopped = true;
+            return stopped;
+        };
         for (int i = 0; i < items && !stopped; ++i) {
-            step(i);
+            step(i, poll);
             done_items = i + 1;
             qx::PostToUiThread([link, n = i + 1] {
                 if (link->view)
                     link->view->OnStopDialogProgress(n);
             });
-            stopped = stop_event.Poll();
+            poll();
         }
         qx::PostToUiThread([link] {
             if (link->view)

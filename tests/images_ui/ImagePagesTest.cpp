@@ -4,7 +4,10 @@
 #include "images/ImageZoneMap.h"
 #include "images/ui/ImageContext.h"
 #include "images/ui/ImagePhSheet.h"
+#include "images/ui/ChemStatePeakModel.h"
 #include "images/ui/ImageThresholdLimit.h"
+#include "images/ui/ImageVAMASFieldsPrPage.h"
+#include "app/QuorXPSApp.h"
 #include "platform/headless/DialogDriver.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "tiles/TileDisplay.h"
@@ -59,6 +62,14 @@ struct PagesContext : IImageContext {
     void UpdateAllViews() override { ++updates; }
     void ToggleBrowserBlockIndex() override { ++toggles; }
     void RefreshZoneMapBitmap() override { ++zone_bitmaps; }
+    int StartPeakModelImages(int mode) override
+    {
+        peak_modes.push_back(mode);
+        return 1;
+    }
+    void DisplayBlocksOnePerTile(const std::vector<int>& blocks) override { one_per_tile = blocks; }
+    std::vector<int> peak_modes;
+    std::vector<int> one_per_tile;
 };
 
 // A "MAPSV" file of `count` images of width x height, shown in one tile.
@@ -113,9 +124,10 @@ TEST(ImageProcessingPage, SquareRootAndSquareInPlaceOverEveryVariable)
     // The values from before the first step come back.
     block.RestoreOriginalData();
     EXPECT_EQ(Values(block, 0), (std::vector<double>{4.0, 1e-201, -9.0}));
-    // Operations not in this program are disabled.
-    for (int id : {CImageProcessing::kConvertRegionsToImages, CImageProcessing::kRegionsByColumns})
-        EXPECT_FALSE(page.IsControlEnabled(id)) << id;
+    // The peak-model and column commands are available.
+    for (int id : {CImageProcessing::kConvertRegionsToImages, CImageProcessing::kConvertComponentsToImages,
+                   CImageProcessing::kRegionsByColumns})
+        EXPECT_TRUE(page.IsControlEnabled(id)) << id;
 }
 
 TEST(ImageProcessingPage, SaveLutImageWritesZoneLabels)
@@ -321,6 +333,58 @@ TEST(VamasInfoPage, SpreadKeepsCornersAndSmallImages)
     std::vector<double> square = {1, 2, 3, 4};
     CImageVAMASFieldsPrPage::SpreadImage(square.data(), 2, 2);
     EXPECT_EQ(square, (std::vector<double>{1, 2, 3, 4}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ImageProcessingPage, PeakModelCommandsStartTheViewsImages)
+{
+    qx::CHeadlessDesktopScope desktop;
+    PagesContext context = MakeContext(2, 3, 2);
+    SheetOn on(context, 0);
+    CImageProcessing& page = on.sheet.ProcessingPage();
+    CImageProcessing::s_use_peak_models = true;
+    page.UserClick(CImageProcessing::kConvertRegionsToImages);
+    EXPECT_EQ(context.peak_modes, std::vector<int>{1});
+    desktop->QueueDialog([](qx::CDialogDriver& d) {
+        EXPECT_EQ(d.Text(CChemStatePeakModel::kMessage), "You are about to Paste and Fit 2 Spectral Blocks.");
+        EXPECT_EQ(d.Checked(CChemStatePeakModel::kUsePeakModels), 1);
+        d.Click(qx::IDCANCEL);
+    });
+    page.UserClick(CImageProcessing::kConvertComponentsToImages);
+    EXPECT_EQ(context.peak_modes, std::vector<int>{1}) << "Cancel starts nothing";
+    desktop->QueueDialog([](qx::CDialogDriver& d) {
+        d.Click(CChemStatePeakModel::kUsePeakModels);
+        d.Click(qx::IDOK);
+    });
+    page.UserClick(CImageProcessing::kConvertComponentsToImages);
+    EXPECT_EQ(context.peak_modes, (std::vector<int>{1, 0}));
+    EXPECT_FALSE(CImageProcessing::s_use_peak_models) << "the choice is remembered";
+    desktop->QueueDialog([](qx::CDialogDriver& d) {
+        EXPECT_EQ(d.Checked(CChemStatePeakModel::kUsePeakModels), 0);
+        d.Click(CChemStatePeakModel::kUsePeakModels);
+        d.Click(qx::IDOK);
+    });
+    page.UserClick(CImageProcessing::kConvertComponentsToImages);
+    EXPECT_EQ(context.peak_modes, (std::vector<int>{1, 0, 2}));
+    CImageProcessing::s_use_peak_models = true;
+}
+
+TEST(VamasInfoPage, OrderApertureImagesByFocusShowsTheSelectionInOrder)
+{
+    qx::CHeadlessDesktopScope desktop;
+    CQuorXPSApp app;
+    PagesContext context = MakeContext(3, 12, 10);
+    SheetOn on(context, 3);
+    CImageVAMASFieldsPrPage& page = on.sheet.VamasInfoPage();
+    page.UserClick(CImageVAMASFieldsPrPage::kOrderByFocus);
+    EXPECT_TRUE(context.one_per_tile.empty()) << "nothing selected";
+    context.selected = {0, 1, 2};
+    page.UserClick(CImageVAMASFieldsPrPage::kOrderByFocus);
+    ASSERT_EQ(context.one_per_tile.size(), 3u);
+    EXPECT_EQ(context.modified, 1);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "app/shell/QuorXPSDoc.h"
 #include "browser/BrowserGridView.h"
 #include "images/ImageZoneMap.h"
+#include "images/PeakModelImages.h"
 #include "view/SelectionSource.h"
 #include "tiles/TileDisplay.h"
 #include "vamas/VamasFile.h"
@@ -291,4 +292,26 @@ bool CImageLink::CalculateFieldOfView(double length, double& x, double& y)
 {
     CQuorXPSView* view = View();
     return view && view->CalculateFieldOfView(length, x, y);
+}
+
+int CImageLink::StartPeakModelImages(int mode)
+{
+    CQuorXPSView* view = View();
+    if (view == nullptr)
+        return 0;
+    std::string path;
+    CVamasFile* spectra = mode == images::kPeakModelFalseColour ? FindFileWithSelection(path) : nullptr;
+    return view->StartPeakModelImageThread(mode, spectra);
+}
+
+void CImageLink::DisplayBlocksOnePerTile(const std::vector<int>& blocks)
+{
+    if (CQuorXPSView* view = View())
+        view->DisplayBlocksOnePerTile(blocks);
+}
+
+bool CImageLink::CreateImageLineScan()
+{
+    CQuorXPSView* view = View();
+    return view && view->PlaceImageLineScan(false, true);
 }

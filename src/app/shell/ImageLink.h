@@ -24,6 +24,7 @@ public:
     void AddImageLutRanges(double page_minimum, double page_maximum) override;
     bool DefineImageZone(bool circular) override;
     bool PlaceImageLineScan(bool shift) override;
+    bool CreateImageLineScan() override;
 
     bool GetImageSource(images::CImageSource& source) override;
     bool GetActiveTileBlockIndices(std::vector<int>& blocks) override;
@@ -46,6 +47,8 @@ public:
     void ConvertVariablesToBlocks() override;
     bool LineScanFromDrawnBox() override;
     bool CalculateFieldOfView(double length, double& x, double& y) override;
+    int StartPeakModelImages(int mode) override;
+    void DisplayBlocksOnePerTile(const std::vector<int>& blocks) override;
 
     // A new document of the application titled `title`, marked modified (a
     // result lives only in memory until saved), which owns `file`; its path

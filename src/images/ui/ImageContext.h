@@ -55,6 +55,14 @@ public:
     // into the active document's file, after its dialog.
     virtual void CopySelectedBlocks() {}
 
+    // The view's images of peak models on a worker (mode 0 components, 1
+    // regions, 2 components with the peak models of the false-colour spectra,
+    // the blocks of the first document with a browser selection); the rows
+    // done, 0 when nothing started.
+    virtual int StartPeakModelImages(int mode) { return 0; }
+    // Shows `blocks` one per tile, re-laying the tiles out.
+    virtual void DisplayBlocksOnePerTile(const std::vector<int>& blocks) {}
+
     // ---- The first document (in opening order) whose browser has a
     // selection: its current file and path, its first selected block.
     virtual CVamasFile* FindFileWithSelection(std::string& path) { return nullptr; }
@@ -70,6 +78,9 @@ public:
     virtual bool DefineImageZone(bool circular) = 0;
     // The tile's line-scan line (moved, keeping its vector, with `shift`).
     virtual bool PlaceImageLineScan(bool shift) = 0;
+    // The line placed as above, then line scans along it (across every row
+    // and column of the images for a drag of at most 3 pixels each way).
+    virtual bool CreateImageLineScan() { return false; }
     // Rotation (0), shift (1) or linear shift of the selection (2).
     virtual void RotateOrShiftImages(int mode) {}
     // Line scans through the zones of the active tile's first image; the

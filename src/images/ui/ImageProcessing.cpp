@@ -1,6 +1,7 @@
 #include "images/ui/ImageProcessing.h"
 
 #include "images/ui/ImageContext.h"
+#include "images/PeakModelImages.h"
 #include "images/ui/ImagePhSheet.h"
 #include "platform/DataExchange.h"
 #include "platform/DesktopServices.h"
@@ -94,7 +95,7 @@ CImageProcessing::CImageProcessing(IImageContext* context)
     OnClicked(kSvdSort, [this] { OnPcaText(false); });
     OnClicked(kOrderImages, [this] { OnPcaText(true); });
     OnClicked(kCreateLineScan, [this] {
-        if (m_context && m_context->PlaceImageLineScan(false))
+        if (m_context && m_context->CreateImageLineScan())
             m_context->InvalidateView(true);
     });
     OnClicked(kImagesFromPixelSpectra, [this] { OnImagesFromPixelSpectra(); });
@@ -118,6 +119,12 @@ CImageProcessing::CImageProcessing(IImageContext* context)
     OnClicked(kSumSpectraByColour, [this] { OnSumSpectraByColour(); });
     OnClicked(kDefineFromFalseColour, [this] { OnDefineFromFalseColour(); });
     OnClicked(kSaveLutImage, [this] { OnSaveLutImage(); });
+    OnClicked(kConvertRegionsToImages, [this] {
+        if (m_context)
+            m_context->StartPeakModelImages(images::kPeakModelRegions);
+    });
+    OnClicked(kConvertComponentsToImages, [this] { OnConvertComponentsToImages(); });
+    OnClicked(kRegionsByColumns, [this] { OnRegionsByColumns(); });
     const std::pair<int, int> factor_codes[] = {{kNipals, -1},         {kPredictMS, -5},   {kMS, -6},
                                                 {kPredictMC, -7},      {kMC, -8},          {kPredictOpS, -9},
                                                 {kOpS, -10},           {kPredictOrMS, -11}, {kOrMS, -12},
@@ -139,11 +146,7 @@ void CImageProcessing::DoDataExchange(qx::CDataExchange& dx)
 
 bool CImageProcessing::OnInitDialog()
 {
-    const bool result = CPropertyPage::OnInitDialog();
-    // Operations this program does not have yet.
-    for (int id : {kConvertRegionsToImages, kConvertComponentsToImages, kRegionsByColumns})
-        EnableControl(id, false);
-    return result;
+    return CPropertyPage::OnInitDialog();
 }
 
 bool CImageProcessing::IsImageFile(const CVamasFile* file)

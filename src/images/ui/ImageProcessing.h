@@ -100,6 +100,8 @@ public:
     void OnSumSpectraByColour();
     void OnDefineFromFalseColour();
     void OnSaveLutImage();
+    void OnConvertComponentsToImages();
+    void OnRegionsByColumns();
 
     // The page text (the LUT description after the false-colour commands).
     std::string m_text;

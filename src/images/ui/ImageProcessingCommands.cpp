@@ -8,7 +8,10 @@
 #include "images/ImageViewLutSpectra.h"
 #include "images/ImageViewPixelSpectra.h"
 #include "images/ImagesFromSpectra.h"
+#include "images/PeakModelImages.h"
 #include "images/PixelSpectraByColour.h"
+#include "images/RegionImagesByColumn.h"
+#include "images/ui/ChemStatePeakModel.h"
 #include "images/ui/ChangeImageSize.h"
 #include "images/ui/HillEquationDlg.h"
 #include "images/ui/ImageContext.h"
@@ -385,4 +388,46 @@ void CImageProcessing::OnSumSpectraByColour()
     CImagePhSheet::ShowMessage(message);
     if (done)
         ShowLutDescription();
+}
+
+void CImageProcessing::OnConvertComponentsToImages()
+{
+    images::CImageSource source;
+    std::vector<int> blocks;
+    if (!Input(source, blocks) || blocks.empty())
+        return;
+    CChemStatePeakModel dialog;
+    dialog.m_message =
+        qx::Format("You are about to Paste and Fit %d Spectral Blocks.", static_cast<int>(blocks.size()));
+    dialog.m_use_peak_models = s_use_peak_models;
+    if (dialog.DoModal() != qx::IDOK)
+        return;
+    s_use_peak_models = dialog.m_use_peak_models;
+    m_context->StartPeakModelImages(s_use_peak_models ? images::kPeakModelFalseColour
+                                                      : images::kPeakModelComponents);
+}
+
+void CImageProcessing::OnRegionsByColumns()
+{
+    images::CRegionImagesRequest request;
+    if (!Input(request.source, request.tile_blocks) || !m_context->HasBrowser())
+        return;
+    ReadPage();
+    s_ke = m_ke;
+    request.columns = m_context->GetSelectedBlocksByColumn();
+    request.ke_flag = m_ke ? 1 : 0;
+    images::CPeakModelRegionImageMaker maker;
+    request.maker = &maker;
+    request.keep_spectra = [](int spectra_files) {
+        return qx::HasDesktop() &&
+               qx::Desktop().MessageBox(qx::Format(images::kKeepSpectraQuestion, spectra_files), qx::kProgramName,
+                                        qx::MsgButtons::YesNo, qx::MsgIcon::Question) == qx::MsgAnswer::Yes;
+    };
+    if (IsImageFile(request.source.file)) {
+        std::string message;
+        images::ImageSetRegionsToImagesByColumn(request, &message);
+        CImagePhSheet::ShowMessage(message);
+    } else {
+        images::PixelSpectraRegionsToImagesByColumn(request);
+    }
 }

@@ -1,6 +1,7 @@
 #include "images/ui/ImageVAMASFieldsPrPage.h"
 
 #include "images/ImageConcentrations.h"
+#include "images/ImageFocusAnalysis.h"
 #include "images/ImageFrame.h"
 #include "images/ImageRandomMixes.h"
 #include "images/ImageSubspaceSVD.h"
@@ -208,6 +209,26 @@ CImageVAMASFieldsPrPage::CImageVAMASFieldsPrPage(IImageContext* context)
         });
     OnClicked(kRandomSVD, [this] { OnIterativeSVD(false); });
     OnClicked(kSubspaceSVD, [this] { OnIterativeSVD(true); });
+    OnClicked(kOrderByFocus, [this] { OrderImagesByFocus(); });
+}
+
+void CImageVAMASFieldsPrPage::OrderImagesByFocus()
+{
+    CVamasFile* file = m_context ? m_context->GetCurrentFile() : nullptr;
+    if (!file || !m_context->HasBrowser())
+        return;
+    const std::vector<int> selected = m_context->GetSelectedBlocks();
+    if (selected.empty())
+        return;
+    std::vector<int> order;
+    {
+        qx::WaitCursor wait;
+        images::OrderImagesByFocus(file, selected, order);
+    }
+    // The analysed images carry new comment lines, also after a failure midway.
+    m_context->SetDocumentModified();
+    if (!order.empty())
+        m_context->DisplayBlocksOnePerTile(order);
 }
 
 void CImageVAMASFieldsPrPage::DoDataExchange(qx::CDataExchange& dx)
@@ -227,8 +248,7 @@ bool CImageVAMASFieldsPrPage::OnInitDialog()
 {
     CPropertyPage::OnInitDialog();
     // Operations this program does not have yet.
-    for (int id : {kSpectraToImageSeries, kOrderByFocus})
-        EnableControl(id, false);
+    EnableControl(kSpectraToImageSeries, false);
     RefreshFieldOfView();
     return true;
 }

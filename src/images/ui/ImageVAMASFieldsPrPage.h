@@ -78,6 +78,9 @@ public:
     void SpreadIntensities();
     // rSVD (subspace false) and dSVD.
     void OnIterativeSVD(bool subspace);
+    // The selected aperture images analysed for focus and shown one per
+    // tile, the sharpest first.
+    void OrderImagesByFocus();
 
     // 20 passes of a three-point mean along every row, then every column,
     // of the interior pixels.
