@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using standardtest::Values;
 
-const fs::path kFixtures = fs::path(QUORXPS_SOURCE_DIR) / "tests/formats_standard/data/tables";
+const fs::path kColumnTablesFixtures = fs::path(QUORXPS_SOURCE_DIR) / "tests/formats_standard/data/tables";
 
 std::string Source(const CVamasBlock& block, double& energy)
 {
@@ -38,7 +38,7 @@ std::vector<double> Written(const CVamasBlock& block)
     return values;
 }
 
-std::vector<std::string> Comments(const CVamasBlock& block)
+std::vector<std::string> ColumnTablesComments(const CVamasBlock& block)
 {
     std::vector<std::string> lines;
     block.GetCommentLines(lines);
@@ -50,7 +50,7 @@ protected:
     // Copies fixture `name` (a file or a folder) into the temporary folder.
     std::string Copy(const std::string& name)
     {
-        fs::copy(kFixtures / name, dir.Path(name), fs::copy_options::recursive);
+        fs::copy(kColumnTablesFixtures / name, dir.Path(name), fs::copy_options::recursive);
         return dir.Path(name);
     }
     std::unique_ptr<CVamasFile> Read(const std::string& path)
@@ -191,7 +191,7 @@ TEST_F(ColumnTables, ArxFolderGivesOneBlockPerColumnWithItsHeader)
         EXPECT_EQ(block.GetAbscissaLabel(), "Binding Energy");
         EXPECT_EQ(block.GetAbscissaStart(), 281.0) << b;
         EXPECT_EQ(block.GetAbscissaIncrement(), -0.25) << b;
-        EXPECT_EQ(Comments(block), f == 0 ? comments : std::vector<std::string>{}) << b;
+        EXPECT_EQ(ColumnTablesComments(block), f == 0 ? comments : std::vector<std::string>{}) << b;
         std::vector<double> expected;
         for (int j = 0; j < 5; ++j)
             expected.push_back(1000 * (f + 1) + 10 * k + j);
@@ -515,7 +515,7 @@ TEST_F(ColumnTables, NdpFolderGivesOneProfilePerSpeciesOfEachTable)
         const Expected& e = expected[b];
         EXPECT_EQ(block.GetBlockIdentifier(), e.name);
         EXPECT_EQ(block.GetSampleIdentifier(), "Sample\t7");
-        EXPECT_EQ(Comments(block), (std::vector<std::string>{"Sample   7", "second   line", "third"}));
+        EXPECT_EQ(ColumnTablesComments(block), (std::vector<std::string>{"Sample   7", "second   line", "third"}));
         EXPECT_EQ(block.GetExperimentalVariableValueAt(0), e.table);
         ASSERT_EQ(block.GetNumberOfCorrespondingVariables(), 9);
         EXPECT_EQ(Values(block, 1), e.counts) << b;
