@@ -20,7 +20,7 @@ using standardtest::Values;
 
 const fs::path kColumnTablesFixtures = fs::path(QUORXPS_SOURCE_DIR) / "tests/formats_standard/data/tables";
 
-std::string Source(const CVamasBlock& block, double& energy)
+std::string ColumnTablesSource(const CVamasBlock& block, double& energy)
 {
     std::string text;
     block.GetAnalysisSourceLabel(text);
@@ -83,7 +83,7 @@ TEST_F(ColumnTables, DepthProfileTableGivesOneProfilePerMassChannel)
         EXPECT_EQ(convtest::Species(block), mass);
         EXPECT_EQ(block.GetTechnique(), kTechniqueSIMS);
         double energy = 1.0;
-        EXPECT_EQ(Source(block, energy), "Ion Gun");
+        EXPECT_EQ(ColumnTablesSource(block, energy), "Ion Gun");
         EXPECT_EQ(energy, 0.0);
         std::string label;
         e_units units{};
@@ -182,7 +182,7 @@ TEST_F(ColumnTables, ArxFolderGivesOneBlockPerColumnWithItsHeader)
         EXPECT_EQ(block.GetSampleIdentifier(), "C 1s") << b;
         EXPECT_EQ(block.GetExperimentalVariableValueAt(0), 10.0 * (b + 1)) << b;
         double energy = 1.0, pass = 0.0;
-        EXPECT_EQ(Source(block, energy), "Sync") << b;
+        EXPECT_EQ(ColumnTablesSource(block, energy), "Sync") << b;
         EXPECT_EQ(energy, 0.0) << b;
         block.GetAnalyserPassEnergy(pass);
         EXPECT_EQ(pass, 20.0) << b;
@@ -249,7 +249,7 @@ TEST_F(ColumnTables, ArxOptionsChooseSourceScaleAndVariable)
             const CVamasBlock& block = *file->GetBlock(k);
             double energy = 0.0;
             EXPECT_EQ(block.GetExperimentalVariableValueAt(0), c.values[static_cast<std::size_t>(k)]) << c.options;
-            EXPECT_EQ(Source(block, energy), c.source) << c.options;
+            EXPECT_EQ(ColumnTablesSource(block, energy), c.source) << c.options;
             EXPECT_DOUBLE_EQ(energy, c.energies[static_cast<std::size_t>(k)]) << c.options;
             EXPECT_EQ(block.GetAbscissaLabel(), c.abscissa) << c.options;
             EXPECT_DOUBLE_EQ(block.GetSignalCollectionTime(), c.dwell) << c.options;
