@@ -1,5 +1,6 @@
 // Decomposition of tall matrices: the iterative engine through the SVD
-// wrapper beside Eigen's JacobiSVD and BDCSVD on the same matrices, random
+// wrapper beside Eigen's JacobiSVD and BDCSVD (through the tests' oracle,
+// which alone compiles Eigen) on the same matrices, random
 // ones and ill-conditioned ones (singular values spread evenly in log from 1
 // to 1e-12). BM_SVDecomAgainstBDCSVD alternates ours and BDCSVD on one core
 // and reports the ratio of the medians of 5 ("ours_over_bdcsvd"; goal: at
@@ -9,53 +10,41 @@
 // from BDCSVD relative to the largest value ("sv_err_rel").
 #include "multivariate/SVDecom.h"
 
+#include "EigenOracle.h"
+
 #include <benchmark/benchmark.h>
-#include <eigen3/Eigen/Dense>
-#include <eigen3/Eigen/SVD>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <random>
+#include <optional>
 #include <vector>
 
 namespace {
 
-Eigen::MatrixXd RandomMatrix(int rows, int cols, std::mt19937_64& gen)
-{
-    std::uniform_real_distribution<double> dist(-1.0, 1.0);
-    Eigen::MatrixXd a(rows, cols);
-    for (int j = 0; j < cols; ++j)
-        for (int i = 0; i < rows; ++i)
-            a(i, j) = dist(gen);
-    return a;
-}
+using oracle::Matrix;
 
 // Shape kind 0: uniform random entries; 1: singular values 1 .. 1e-12.
-Eigen::MatrixXd TestMatrix(int rows, int cols, int kind)
+Matrix TestMatrix(int rows, int cols, int kind)
 {
-    std::mt19937_64 gen(12345);
     if (kind == 0)
-        return RandomMatrix(rows, cols, gen);
-    const Eigen::MatrixXd u = Eigen::HouseholderQR<Eigen::MatrixXd>(RandomMatrix(rows, cols, gen)).householderQ() *
-                              Eigen::MatrixXd::Identity(rows, cols);
-    const Eigen::MatrixXd v = Eigen::HouseholderQR<Eigen::MatrixXd>(RandomMatrix(cols, cols, gen)).householderQ();
-    Eigen::VectorXd s(cols);
+        return oracle::RandomMatrix(rows, cols, 12345);
+    std::vector<double> s(static_cast<std::size_t>(cols));
     for (int k = 0; k < cols; ++k)
-        s(k) = std::pow(10.0, -12.0 * k / std::max(cols - 1, 1));
-    return u * s.asDiagonal() * v.transpose();
+        s[static_cast<std::size_t>(k)] = std::pow(10.0, -12.0 * k / std::max(cols - 1, 1));
+    return oracle::WithSingularValues(rows, cols, s, 12345);
 }
 
-double Orthogonality(const Eigen::MatrixXd& u)
+double Orthogonality(const Matrix& u)
 {
-    const Eigen::MatrixXd g = u.transpose() * u - Eigen::MatrixXd::Identity(u.cols(), u.cols());
+    const Matrix g = u.transpose() * u - Matrix::Identity(u.cols(), u.cols());
     return g.cwiseAbs().maxCoeff();
 }
 
 void BM_SVDecom(benchmark::State& state)
 {
     const int rows = static_cast<int>(state.range(0)), cols = static_cast<int>(state.range(1));
-    const Eigen::MatrixXd a = TestMatrix(rows, cols, static_cast<int>(state.range(2)));
+    const Matrix a = TestMatrix(rows, cols, static_cast<int>(state.range(2)));
     for (auto _ : state) {
         CSVDecom svd(rows, cols);
         const bool ok = svd.Decompose(a.data(), 0);
@@ -66,9 +55,9 @@ void BM_SVDecom(benchmark::State& state)
 void BM_EigenJacobiSVD(benchmark::State& state)
 {
     const int rows = static_cast<int>(state.range(0)), cols = static_cast<int>(state.range(1));
-    const Eigen::MatrixXd a = TestMatrix(rows, cols, static_cast<int>(state.range(2)));
+    const Matrix a = TestMatrix(rows, cols, static_cast<int>(state.range(2)));
     for (auto _ : state) {
-        Eigen::JacobiSVD<Eigen::MatrixXd> svd(a, Eigen::ComputeThinU | Eigen::ComputeThinV);
+        const oracle::Svd svd(a, oracle::Svd::kJacobi);
         benchmark::DoNotOptimize(svd.singularValues().data());
     }
 }
@@ -76,9 +65,9 @@ void BM_EigenJacobiSVD(benchmark::State& state)
 void BM_EigenBDCSVD(benchmark::State& state)
 {
     const int rows = static_cast<int>(state.range(0)), cols = static_cast<int>(state.range(1));
-    const Eigen::MatrixXd a = TestMatrix(rows, cols, static_cast<int>(state.range(2)));
+    const Matrix a = TestMatrix(rows, cols, static_cast<int>(state.range(2)));
     for (auto _ : state) {
-        Eigen::BDCSVD<Eigen::MatrixXd> svd(a, Eigen::ComputeThinU | Eigen::ComputeThinV);
+        const oracle::Svd svd(a, oracle::Svd::kDivideAndConquer);
         benchmark::DoNotOptimize(svd.singularValues().data());
     }
 }
@@ -92,7 +81,7 @@ double Median(std::vector<double> v)
 void BM_SVDecomAgainstBDCSVD(benchmark::State& state)
 {
     const int rows = static_cast<int>(state.range(0)), cols = static_cast<int>(state.range(1));
-    const Eigen::MatrixXd a = TestMatrix(rows, cols, static_cast<int>(state.range(2)));
+    const Matrix a = TestMatrix(rows, cols, static_cast<int>(state.range(2)));
     const auto seconds = [](auto&& run) {
         const auto start = std::chrono::steady_clock::now();
         run();
@@ -102,37 +91,36 @@ void BM_SVDecomAgainstBDCSVD(benchmark::State& state)
     {
         CSVDecom warm(rows, cols);
         warm.Decompose(a.data(), 0);
-        Eigen::BDCSVD<Eigen::MatrixXd> bdc(a, Eigen::ComputeThinU | Eigen::ComputeThinV);
+        const oracle::Svd bdc(a, oracle::Svd::kDivideAndConquer);
     }
     std::vector<double> ours, theirs;
     double orth_ours = 0.0, orth_theirs = 0.0, orth_v_ours = 0.0, orth_v_theirs = 0.0, sv_error = 0.0;
     for (auto _ : state) {
         CSVDecom svd(rows, cols);
-        Eigen::BDCSVD<Eigen::MatrixXd> bdc;
+        std::optional<oracle::Svd> bdc;
         const double t0 = seconds([&] { benchmark::DoNotOptimize(svd.Decompose(a.data(), 0)); });
-        const double t1 = seconds([&] { bdc.compute(a, Eigen::ComputeThinU | Eigen::ComputeThinV); });
+        const double t1 = seconds([&] { bdc.emplace(a, oracle::Svd::kDivideAndConquer); });
         ours.push_back(t0);
         theirs.push_back(t1);
         state.SetIterationTime(t0 + t1);
-        Eigen::MatrixXd u(rows, cols), v(cols, cols);
-        std::vector<double*> columns(static_cast<std::size_t>(cols));
-        for (int j = 0; j < cols; ++j)
-            columns[static_cast<std::size_t>(j)] = u.col(j).data();
+        Matrix u(rows, cols), v(cols, cols);
+        std::vector<double*> columns = oracle::Columns(u);
         svd.GetSortedLeftVectors(columns, false);
         std::vector<double> vk;
         sv_error = 0.0;
         for (int k = 0; k < cols; ++k) {
             svd.GetSortedRightVector(k, vk, false);
-            v.col(k) = Eigen::Map<const Eigen::VectorXd>(vk.data(), cols);
+            for (int i = 0; i < cols && i < static_cast<int>(vk.size()); ++i)
+                v(i, k) = vk[static_cast<std::size_t>(i)];
             double e = 0.0;
             svd.GetEigenvalue(k, e);
-            sv_error = std::max(sv_error, std::fabs(std::sqrt(e) - bdc.singularValues()(k)));
+            sv_error = std::max(sv_error, std::fabs(std::sqrt(e) - bdc->singularValues()(k)));
         }
-        sv_error /= bdc.singularValues()(0);
+        sv_error /= bdc->singularValues()(0);
         orth_ours = Orthogonality(u);
-        orth_theirs = Orthogonality(bdc.matrixU());
+        orth_theirs = Orthogonality(bdc->matrixU());
         orth_v_ours = Orthogonality(v);
-        orth_v_theirs = Orthogonality(bdc.matrixV());
+        orth_v_theirs = Orthogonality(bdc->matrixV());
     }
     state.counters["ours_ms"] = 1e3 * Median(ours);
     state.counters["bdcsvd_ms"] = 1e3 * Median(theirs);

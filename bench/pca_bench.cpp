@@ -1,54 +1,55 @@
 // Principal component analysis of block lists through the whole road
 // (CFactorAnalysis::PCAImage: save, decompose, factors and loadings into
-// the blocks) beside Eigen's BDCSVD of the same matrix in the same run:
+// the blocks) beside Eigen's BDCSVD (through the tests' oracle, which alone
+// compiles Eigen) of the same matrix in the same run:
 // 1,000 spectra of 1,000 points, and an image set of 256 x 256 pixels at 50
 // energies (50 blocks of 65,536 points). The data are mixtures of three
 // Gaussian component spectra with random proportions and noise.
 // BM_PCAAgainstBDCSVD alternates the two on one core and reports the ratio
-// of the medians ("pca_over_bdcsvd"; goal: at most 2), with the largest
-// singular-value difference from BDCSVD relative to the largest value and the
-// orthogonality of the factors and loadings beside BDCSVD's U and V.
+// of the medians ("pca_over_bdcsvd"; goal: at most 2).
 #include "factor/FactorAnalysis.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
+#include "EigenOracle.h"
 
 #include <benchmark/benchmark.h>
-#include <eigen3/Eigen/Dense>
-#include <eigen3/Eigen/SVD>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <random>
 #include <vector>
 
 namespace {
 
 // rows points per spectrum (or pixels per image), cols spectra (or images).
-Eigen::MatrixXd Mixtures(int rows, int cols)
+using oracle::Matrix;
+
+Matrix Mixtures(int rows, int cols)
 {
     std::mt19937_64 gen(2024);
     std::uniform_real_distribution<double> share(0.0, 1.0);
     std::normal_distribution<double> noise(0.0, 1.0);
-    Eigen::MatrixXd components(rows, 3);
+    Matrix components(rows, 3);
     for (int k = 0; k < 3; ++k)
         for (int i = 0; i < rows; ++i) {
             const double t = (i - rows * (0.3 + 0.2 * k)) / (0.05 * rows);
             components(i, k) = 1000.0 * std::exp(-0.5 * t * t);
         }
-    Eigen::MatrixXd a(rows, cols);
+    Matrix a(rows, cols);
     for (int j = 0; j < cols; ++j) {
-        const Eigen::Vector3d c(share(gen), share(gen), share(gen));
-        a.col(j) = components * c;
+        const double c0 = share(gen), c1 = share(gen), c2 = share(gen);
+        a.col(j) = components * Matrix{c0, c1, c2};
         for (int i = 0; i < rows; ++i)
             a(i, j) += 50.0 + 3.0 * noise(gen);
     }
     return a;
 }
 
-std::unique_ptr<CVamasFile> MakeFile(const Eigen::MatrixXd& a)
+std::unique_ptr<CVamasFile> MakeFile(const Matrix& a)
 {
     auto file = std::make_unique<CVamasFile>();
     file->SetNumberOfBlocks(static_cast<int>(a.cols()));
@@ -59,7 +60,8 @@ std::unique_ptr<CVamasFile> MakeFile(const Eigen::MatrixXd& a)
         int n = 0;
         double* y = nullptr;
         block.GetOrdinateArray(0, n, y);
-        std::copy(a.col(j).data(), a.col(j).data() + n, y);
+        const double* column = a.data() + static_cast<std::ptrdiff_t>(j) * a.rows();
+        std::copy(column, column + n, y);
         block.SetAbscissaStart(0.0);
         block.SetAbscissaIncrement(1.0);
     }
@@ -75,7 +77,7 @@ double Median(std::vector<double> v)
 void BM_PCAAgainstBDCSVD(benchmark::State& state)
 {
     const int rows = static_cast<int>(state.range(0)), cols = static_cast<int>(state.range(1));
-    const Eigen::MatrixXd a = Mixtures(rows, cols);
+    const Matrix a = Mixtures(rows, cols);
     qx::CHeadlessDesktopScope desktop;
     auto file = MakeFile(a);
     std::vector<int> blocks(static_cast<std::size_t>(cols));
@@ -91,10 +93,10 @@ void BM_PCAAgainstBDCSVD(benchmark::State& state)
     for (auto _ : state) {
         for (int j : blocks)
             file->GetBlock(j)->RestoreOriginalData();
-        Eigen::BDCSVD<Eigen::MatrixXd> bdc;
+        std::optional<oracle::Svd> bdc;
         int ok = 0;
         const double t0 = seconds([&] { ok = CFactorAnalysis::PCAImage(*file, blocks, 0, 0); });
-        const double t1 = seconds([&] { bdc.compute(a, Eigen::ComputeThinU | Eigen::ComputeThinV); });
+        const double t1 = seconds([&] { bdc.emplace(a, oracle::Svd::kDivideAndConquer); });
         if (!ok) {
             state.SkipWithError("PCA failed");
             return;
@@ -106,32 +108,34 @@ void BM_PCAAgainstBDCSVD(benchmark::State& state)
         // largest singular-value difference relative to the largest value;
         // orthogonality of the unit factors (block data over the singular
         // value) and of the loadings.
-        Eigen::MatrixXd u(rows, cols), v(cols, cols);
+        Matrix u(rows, cols), v(cols, cols);
         sv_error = 0.0;
         for (int k = 0; k < cols; ++k) {
             double e = 0.0;
             std::vector<int> list;
             std::vector<double> loadings;
             file->GetBlock(k)->GetFactorLoadings(e, list, loadings);
-            const double s = bdc.singularValues()(k);
+            const double s = bdc->singularValues()(k);
             if (k < 3)
                 eigen_gap = std::max(eigen_gap, std::fabs(e - s * s) / (s * s));
-            sv_error = std::max(sv_error, std::fabs(std::sqrt(e) - s) / bdc.singularValues()(0));
+            sv_error = std::max(sv_error, std::fabs(std::sqrt(e) - s) / bdc->singularValues()(0));
             int count = 0;
             double* y = nullptr;
             file->GetBlockActiveOrdinate(k, count, y);
             if (count == rows && y != nullptr && e > 0.0)
-                u.col(k) = Eigen::Map<const Eigen::VectorXd>(y, rows) / std::sqrt(e);
+                for (int i = 0; i < rows; ++i)
+                    u(i, k) = y[i] / std::sqrt(e);
             if (static_cast<int>(loadings.size()) == cols)
-                v.row(k) = Eigen::Map<const Eigen::RowVectorXd>(loadings.data(), cols);
+                for (int j = 0; j < cols; ++j)
+                    v(k, j) = loadings[static_cast<std::size_t>(j)];
         }
-        const auto orthogonality = [](const Eigen::MatrixXd& q) {
-            return (q.transpose() * q - Eigen::MatrixXd::Identity(q.cols(), q.cols())).cwiseAbs().maxCoeff();
+        const auto orthogonality = [](const Matrix& q) {
+            return (q.transpose() * q - Matrix::Identity(q.cols(), q.cols())).cwiseAbs().maxCoeff();
         };
         orth_u = orthogonality(u);
         orth_v = orthogonality(v);
-        orth_u_bdc = orthogonality(bdc.matrixU());
-        orth_v_bdc = orthogonality(bdc.matrixV());
+        orth_u_bdc = orthogonality(bdc->matrixU());
+        orth_v_bdc = orthogonality(bdc->matrixV());
     }
     state.counters["pca_ms"] = 1e3 * Median(ours);
     state.counters["bdcsvd_ms"] = 1e3 * Median(theirs);

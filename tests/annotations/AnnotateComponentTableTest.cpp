@@ -12,12 +12,12 @@
 
 namespace {
 
-CTransform Plot()
+CTransform AnnotateComponentTablePlot()
 {
     return CTransform(qx::CPoint(0, 0), qx::CPoint(1000, 1000), CDataPoint(0.0, 0.0), CDataPoint(1000.0, 1000.0));
 }
 
-std::string Table(const char* head) { return qx::Format("%s Data 100 900 RGB(1,2,3) Font(9,0,400,0,Arial)", head); }
+std::string AnnotateComponentTableTable(const char* head) { return qx::Format("%s Data 100 900 RGB(1,2,3) Font(9,0,400,0,Arial)", head); }
 
 // Components A (index 3, 20 %), B (index 1, 30 %), C (index 3, 50 %).
 void AddComponents(CVamasBlock& block)
@@ -40,18 +40,18 @@ void AddComponents(CVamasBlock& block)
     }
 }
 
-struct Drawn {
+struct AnnotateComponentTableDrawn {
     std::vector<std::string> texts;
     std::map<std::string, qx::COLORREF> colours;
 };
 
-Drawn Draw(const std::string& command, CVamasBlock& block, const qx::COLORREF* palette, int by_index = 0)
+AnnotateComponentTableDrawn AnnotateComponentTableDraw(const std::string& command, CVamasBlock& block, const qx::COLORREF* palette, int by_index = 0)
 {
     CAnnotate a;
     a.Set(command, "");
     qx::CRecordingDrawContext dc;
-    a.Draw(&block, Plot(), &dc, palette, 1, by_index, 1);
-    Drawn d;
+    a.Draw(&block, AnnotateComponentTablePlot(), &dc, palette, 1, by_index, 1);
+    AnnotateComponentTableDrawn d;
     for (const qx::DrawCall& c : dc.Calls())
         if (c.op == "DrawText" || c.op == "TextOut") {
             d.texts.push_back(c.text);
@@ -75,25 +75,25 @@ TEST(AnnotateComponentTable, RowsColumnsAndColours)
     CVamasBlock block;
     AddComponents(block);
     const Palette p;
-    Drawn d = Draw(Table("annot comps ExPosition ExFWHM ExLineShape ExArea"), block, p.c);
+    AnnotateComponentTableDrawn d = AnnotateComponentTableDraw(AnnotateComponentTableTable("annot comps ExPosition ExFWHM ExLineShape ExArea"), block, p.c);
     EXPECT_EQ(d.texts, (std::vector<std::string>{"Name", "A", "B", "C", "%Area", "20.00", "30.00", "50.00"}));
     EXPECT_EQ(d.colours["B"], p.c[1]) << "name cells by component number";
     EXPECT_EQ(d.colours["%Area"], qx::RGB(1, 2, 3));
-    d = Draw(Table("annot comps ExPosition ExFWHM ExLineShape ExArea"), block, p.c, 1);
+    d = AnnotateComponentTableDraw(AnnotateComponentTableTable("annot comps ExPosition ExFWHM ExLineShape ExArea"), block, p.c, 1);
     EXPECT_EQ(d.colours["A"], p.c[3]) << "by Comp Index";
 
     // InRatio regroups by Comp Index: B (1), then A and C (3).
-    d = Draw(Table("annot comps InRatio ExPosition ExFWHM ExLineShape ExArea ExConcentration"), block, p.c);
+    d = AnnotateComponentTableDraw(AnnotateComponentTableTable("annot comps InRatio ExPosition ExFWHM ExLineShape ExArea ExConcentration"), block, p.c);
     EXPECT_EQ(d.texts, (std::vector<std::string>{"Name", "B", "A", "C", "Ratio", "1.00", "0.67", "1.67"}));
 
     // The sensitivity-factor table leaves C (factor 0) out.
-    d = Draw(Table("annot rsfcomps ExPosition ExFWHM ExLineShape ExArea"), block, p.c);
+    d = AnnotateComponentTableDraw(AnnotateComponentTableTable("annot rsfcomps ExPosition ExFWHM ExLineShape ExArea"), block, p.c);
     EXPECT_EQ(d.texts, (std::vector<std::string>{"Name", "A", "B", "%Area", "20.00", "30.00"}));
     CVamasBlock empty;
     CAnnotate a;
-    a.Set(Table("annot comps"), "");
+    a.Set(AnnotateComponentTableTable("annot comps"), "");
     qx::CRecordingDrawContext dc;
-    EXPECT_EQ(a.Draw(&empty, Plot(), &dc, p.c, 1, 0, 1), 1);
+    EXPECT_EQ(a.Draw(&empty, AnnotateComponentTablePlot(), &dc, p.c, 1, 0, 1), 1);
     EXPECT_TRUE(dc.Calls().empty());
 }
 
@@ -104,21 +104,21 @@ TEST(AnnotateComponentTable, IndexTableSumsItsGroups)
     AddComponents(block);
     const Palette p;
     // Decimal places not set: the numeric columns show their headers only.
-    Drawn d = Draw(Table("annot indexcomps InRatio"), block, p.c);
+    AnnotateComponentTableDrawn d = AnnotateComponentTableDraw(AnnotateComponentTableTable("annot indexcomps InRatio"), block, p.c);
     EXPECT_EQ(d.texts, (std::vector<std::string>{"Name", "[3]A", "[1]B", "%Area", "Ratio"}));
     app.SetConcentrationDecimalPlaces(2);
-    d = Draw(Table("annot indexcomps InRatio"), block, p.c);
+    d = AnnotateComponentTableDraw(AnnotateComponentTableTable("annot indexcomps InRatio"), block, p.c);
     EXPECT_EQ(d.texts,
               (std::vector<std::string>{"Name", "[3]A", "[1]B", "%Area", "70.00", "30.00", "Ratio", "2.33", "1.00"}));
     EXPECT_EQ(d.colours["[3]A"], p.c[3]);
     EXPECT_EQ(d.colours["70.00"], p.c[3]);
     EXPECT_EQ(d.colours["%Area"], qx::RGB(1, 2, 3));
-    d = Draw(Table("annot indexcomps USE_TAG_LABEL"), block, p.c);
+    d = AnnotateComponentTableDraw(AnnotateComponentTableTable("annot indexcomps USE_TAG_LABEL"), block, p.c);
     EXPECT_EQ(d.texts.front(), "NoTag") << "tags alone, no Name header";
 
     for (CComponent& c : block.GetComponents())
         c.SetCompIndex(-1);
-    d = Draw(Table("annot indexcomps"), block, p.c);
+    d = AnnotateComponentTableDraw(AnnotateComponentTableTable("annot indexcomps"), block, p.c);
     EXPECT_EQ(d.texts, (std::vector<std::string>{"Table for Comp Indices >= 0"}));
 }
 

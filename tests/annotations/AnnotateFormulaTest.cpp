@@ -9,13 +9,13 @@
 
 namespace {
 
-CTransform Plot()
+CTransform AnnotateFormulaPlot()
 {
     return CTransform(qx::CPoint(0, 0), qx::CPoint(1000, 1000), CDataPoint(0.0, 0.0), CDataPoint(1000.0, 1000.0));
 }
 
 // Regions with the given tags and atomic % concentrations.
-void AddRegions(CVamasBlock& block, const std::vector<std::pair<std::string, double>>& regions)
+void AnnotateFormulaAddRegions(CVamasBlock& block, const std::vector<std::pair<std::string, double>>& regions)
 {
     for (const auto& [tag, percent] : regions) {
         CQuantRegion r;
@@ -44,7 +44,7 @@ TEST(AnnotateFormula, RegionFormulaIsNormalisedToTheTaggedReference)
     };
     for (const Case& c : cases) {
         CVamasBlock block;
-        AddRegions(block, c.regions);
+        AnnotateFormulaAddRegions(block, c.regions);
         std::string text;
         CAnnotate::BuildRegionFormula(&block, text);
         EXPECT_EQ(text, c.formula);
@@ -74,38 +74,38 @@ TEST(AnnotateFormula, QuantFormulaTakesTheFirstGroupAndColourNumbers)
     EXPECT_EQ(text, "Please select one or more VAMAS blocks.");
 
     // No row source installed: advice.
-    CAnnotate::BuildQuantFormula(Plot(), nullptr, text, 0);
+    CAnnotate::BuildQuantFormula(AnnotateFormulaPlot(), nullptr, text, 0);
     EXPECT_EQ(text, "Please select one or more VAMAS blocks.");
     CAnnotate::SetQuantRowSource([&rows](const CTransform&, const CVamasBlock* block, std::vector<Row>& out) {
         out = rows;
         return block == nullptr;
     });
-    CAnnotate::BuildQuantFormula(Plot(), nullptr, text, 0);
+    CAnnotate::BuildQuantFormula(AnnotateFormulaPlot(), nullptr, text, 0);
     EXPECT_EQ(text, "10 s: $-1O*2$ 0Si*1$ 1Si ox*1");
     CAnnotate::SetQuantRowSource(nullptr);
 }
 
-struct Drawn {
+struct AnnotateFormulaDrawn {
     std::string text;
     qx::CPoint at;
     int height;
     qx::COLORREF colour;
 };
 
-std::vector<Drawn> DrawnText(CAnnotate& a, CVamasBlock* block, const qx::COLORREF* palette = nullptr)
+std::vector<AnnotateFormulaDrawn> DrawnText(CAnnotate& a, CVamasBlock* block, const qx::COLORREF* palette = nullptr)
 {
     qx::CRecordingDrawContext dc;
-    a.Draw(block, Plot(), &dc, palette, 1, 0, 1);
-    std::vector<Drawn> out;
+    a.Draw(block, AnnotateFormulaPlot(), &dc, palette, 1, 0, 1);
+    std::vector<AnnotateFormulaDrawn> out;
     for (const qx::DrawCall& c : dc.CallsOf("TextOut"))
         out.push_back({c.text, c.points[0], c.font.height, c.text_colour});
     return out;
 }
 
-std::string Joined(const std::vector<Drawn>& drawn)
+std::string AnnotateFormulaJoined(const std::vector<AnnotateFormulaDrawn>& drawn)
 {
     std::string s;
-    for (const Drawn& d : drawn)
+    for (const AnnotateFormulaDrawn& d : drawn)
         s += d.text;
     return s;
 }
@@ -116,7 +116,7 @@ TEST(AnnotateFormula, FormulaTextKeepsItsSubscriptUntilAPlusOrACloser)
     CAnnotate a;
     a.Set("annot text formula Data 100 200 RGB(0,0,0) Font(20,0,400,0,Arial)", "C*6H*12");
     auto drawn = DrawnText(a, &block);
-    ASSERT_EQ(Joined(drawn), "C6H12");
+    ASSERT_EQ(AnnotateFormulaJoined(drawn), "C6H12");
     EXPECT_EQ(drawn[0].height, -20);
     for (std::size_t i = 1; i < drawn.size(); ++i) {
         EXPECT_EQ(drawn[i].height, -15) << drawn[i].text;
@@ -124,12 +124,12 @@ TEST(AnnotateFormula, FormulaTextKeepsItsSubscriptUntilAPlusOrACloser)
     }
     a.Set("annot text formula Data 100 200 RGB(0,0,0) Font(20,0,400,0,Arial)", "C*6+H*12");
     drawn = DrawnText(a, &block);
-    ASSERT_EQ(Joined(drawn), "C6H12");
+    ASSERT_EQ(AnnotateFormulaJoined(drawn), "C6H12");
     EXPECT_EQ(drawn[2].height, -20);
     EXPECT_EQ(drawn[2].at.y, 200);
     a.Set("annot text formula Data 100 200 RGB(0,0,0) Font(20,0,400,0,Arial)", "Fe<3+>");
     drawn = DrawnText(a, &block);
-    ASSERT_EQ(Joined(drawn), "Fe3+");
+    ASSERT_EQ(AnnotateFormulaJoined(drawn), "Fe3+");
     EXPECT_GT(drawn[2].at.y, 200);
     EXPECT_EQ(drawn[3].height, -15);
 }
@@ -144,7 +144,7 @@ TEST(AnnotateFormula, ChemicalFormulaColourSwitches)
     CAnnotate a;
     a.Set("annot text chemformula Data 100 200 RGB(200,100,50) Font(20,0,400,0,Arial)", "$ 3A#B|C|D$-1E$abF");
     const auto drawn = DrawnText(a, &block, palette);
-    ASSERT_EQ(Joined(drawn), "ABCDEF");
+    ASSERT_EQ(AnnotateFormulaJoined(drawn), "ABCDEF");
     const qx::COLORREF expected[] = {palette[3], own, palette[0], palette[1], own, own};
     for (std::size_t i = 0; i < drawn.size(); ++i)
         EXPECT_EQ(drawn[i].colour, expected[i]) << drawn[i].text;
@@ -156,12 +156,12 @@ TEST(AnnotateFormula, ChemicalFormulaColourSwitches)
 TEST(AnnotateFormula, ChemicalFormulaFromRegionsIsKeptInTheAnnotation)
 {
     CVamasBlock block;
-    AddRegions(block, {{"Si * 1", 20.0}, {"O", 40.0}});
+    AnnotateFormulaAddRegions(block, {{"Si * 1", 20.0}, {"O", 40.0}});
     CAnnotate a;
     a.Set("annot text chemformula useregions Data 100 200 RGB(0,0,0) Font(20,0,400,0,Arial)", "old");
     const auto drawn = DrawnText(a, &block);
     EXPECT_EQ(a.GetText(), "Si*1O*2");
-    EXPECT_EQ(Joined(drawn), "Si1O2");
+    EXPECT_EQ(AnnotateFormulaJoined(drawn), "Si1O2");
     // Unreadable style: nothing drawn, the new text is kept all the same.
     CVamasBlock none;
     a.Set("annot text chemformula useregions Data 100 RGB(0,0,0) Font(20,0,400,0,Arial)", "old");

@@ -9,7 +9,7 @@ namespace {
 
 // Ten client units per data unit on both axes: client (0, 0)-(100, 1000),
 // data (0, 0)-(10, 100).
-CTransform Plot()
+CTransform AnnotatePlacementPlot()
 {
     return CTransform(qx::CPoint(0, 0), qx::CPoint(100, 1000), CDataPoint(0.0, 0.0), CDataPoint(10.0, 100.0));
 }
@@ -42,7 +42,7 @@ void Leader(const CAnnotate& a, double& x, double& y)
 
 TEST(AnnotatePlacement, MovingKeepsTheUnitOfThePosition)
 {
-    const CTransform t = Plot();
+    const CTransform t = AnnotatePlacementPlot();
     CAnnotate display = Make(Styled("annot text Display 0.05 0.05"));
     EXPECT_EQ(display.SetPosition(t, 5.0, 50.0), 1);
     EXPECT_EQ(display.GetCommand(), std::string("annot text Display 0.5 0.5 RGB(0,0,0) Font(10,0,400,0,Arial)"));
@@ -70,7 +70,7 @@ TEST(AnnotatePlacement, MovingKeepsTheUnitOfThePosition)
 
 TEST(AnnotatePlacement, MovingWithTheLeader)
 {
-    const CTransform t = Plot();
+    const CTransform t = AnnotatePlacementPlot();
     const std::string command = Styled("annot text Data 2 20", " Angle(0) LineBra 4 40 LineKet");
     struct Case {
         int mode;
@@ -134,7 +134,7 @@ TEST(AnnotatePlacement, RestylingKeepsTheTokensAfter)
 
 TEST(AnnotatePlacement, UnitConversionsRoundTrip)
 {
-    const CTransform t = Plot();
+    const CTransform t = AnnotatePlacementPlot();
     const std::string command =
         Styled("annot text Data 2 20", " Angle(0) LineBra 4 40 LineKet BoxBra 6 60 BoxKet");
     CAnnotate a = Make(command);
@@ -174,7 +174,7 @@ TEST(AnnotatePlacement, UnitConversionsRoundTrip)
 
 TEST(AnnotatePlacement, HitTestsAndMarks)
 {
-    const CTransform t = Plot();
+    const CTransform t = AnnotatePlacementPlot();
     // Anchor at client (50, 500); leader end at (40, 400).
     const CAnnotate a = Make(Styled("annot text Data 5 50", " LineBra 4 40 LineKet"));
     struct Case {

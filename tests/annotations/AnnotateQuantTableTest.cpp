@@ -81,7 +81,7 @@ struct Example {
 };
 
 // Markup text is drawn a character at a time: the drawn texts joined.
-std::string Joined(const std::vector<std::string>& texts)
+std::string AnnotateQuantTableJoined(const std::vector<std::string>& texts)
 {
     std::string joined;
     for (const std::string& text : texts)
@@ -212,17 +212,17 @@ TEST(AnnotateProfileTable, LinesTitlesAndQuantities)
                           Case{" InFWHM InFWHMStDev", "Regions: FWHM St Dev"},
                           Case{" InRSF InLibRSF", "Regions: Relative Sensitivity Factor"},
                           Case{" InTransTAG", "Regions: TAG String"}}) {
-        const std::string text = Joined(example.Draw("annot profile regions" + c.switches));
+        const std::string text = AnnotateQuantTableJoined(example.Draw("annot profile regions" + c.switches));
         EXPECT_EQ(text.rfind(c.title + "Etch Time", 0), 0u) << c.switches << ": " << text;
     }
     // Title; then per group a header line (the variable title, the name) and a data line.
-    EXPECT_EQ(Joined(example.Draw("annot profile regions")),
+    EXPECT_EQ(AnnotateQuantTableJoined(example.Draw("annot profile regions")),
               "Regions: % Atomic ConcentrationEtch TimeC 1s0100Etch TimeO 1s0100Etch TimeSi 2p0100");
-    EXPECT_EQ(Joined(example.Draw("annot profile comps")).rfind("Components: % Atomic Concentration", 0), 0u);
-    EXPECT_EQ(Joined(example.Draw("annot profile all")).rfind("% Atomic ConcentrationEtch Time", 0), 0u);
+    EXPECT_EQ(AnnotateQuantTableJoined(example.Draw("annot profile comps")).rfind("Components: % Atomic Concentration", 0), 0u);
+    EXPECT_EQ(AnnotateQuantTableJoined(example.Draw("annot profile all")).rfind("% Atomic ConcentrationEtch Time", 0), 0u);
     // Not the active block: nothing; "active": its own group.
     EXPECT_TRUE(example.Draw("annot profile regions", 2).empty());
-    EXPECT_EQ(Count(Joined(example.Draw("annot profile regions active", 2)), "Etch Time"), 1u);
+    EXPECT_EQ(Count(AnnotateQuantTableJoined(example.Draw("annot profile regions active", 2)), "Etch Time"), 1u);
 }
 
 TEST(AnnotateProfileTable, StopsAtTheFoot)
@@ -235,7 +235,7 @@ TEST(AnnotateProfileTable, StopsAtTheFoot)
         example.source.selection.lines.push_back(line);
     }
     // Same names every row: one header line, then three data lines.
-    const std::string text = Joined(example.Draw("annot profile regions"));
+    const std::string text = AnnotateQuantTableJoined(example.Draw("annot profile regions"));
     EXPECT_EQ(Count(text, "C 1s"), 1u) << text;
     EXPECT_EQ(Count(text, "0100"), 3u) << text;
     // Anchored just above the plot's foot: the title and the first lines only.

@@ -13,14 +13,14 @@
 
 namespace {
 
-CTransform Plot()
+CTransform AnnotateRegionTablePlot()
 {
     return CTransform(qx::CPoint(0, 0), qx::CPoint(1000, 1000), CDataPoint(0.0, 0.0), CDataPoint(1000.0, 1000.0));
 }
 
 // Two regions whose areas over sensitivity factors are 20 and 40: 33.33 and
 // 66.67 atomic %; peak-to-peak heights 5 and 15.
-void AddRegions(CVamasBlock& block)
+void AnnotateRegionTableAddRegions(CVamasBlock& block)
 {
     const struct {
         const char* name;
@@ -66,19 +66,19 @@ std::vector<qx::DrawCall> DrawTable(const std::string& command, CVamasBlock& blo
     CAnnotate a;
     a.Set(command, "");
     qx::CRecordingDrawContext dc;
-    a.Draw(&block, Plot(), &dc, nullptr, 1, 0, 1);
+    a.Draw(&block, AnnotateRegionTablePlot(), &dc, nullptr, 1, 0, 1);
     return dc.Calls();
 }
 
 // A table command: kind and switches, then the style.
-std::string Table(const char* head) { return qx::Format("%s Data 100 900 RGB(0,0,0) Font(9,0,400,0,Arial)", head); }
+std::string AnnotateRegionTableTable(const char* head) { return qx::Format("%s Data 100 900 RGB(0,0,0) Font(9,0,400,0,Arial)", head); }
 
 TEST(AnnotateRegionTable, RegionsTableHoldsTheQuantification)
 {
     CQuorXPSApp app;
     CVamasBlock block;
-    AddRegions(block);
-    auto cols = Columns(DrawTable(Table("annot regions v2315 InRatio InRSF ExPosition ExFWHM"), block), 900);
+    AnnotateRegionTableAddRegions(block);
+    auto cols = Columns(DrawTable(AnnotateRegionTableTable("annot regions v2315 InRatio InRSF ExPosition ExFWHM"), block), 900);
     EXPECT_EQ(cols["At%"], (std::vector<std::string>{"33.33", "66.67"}));
     EXPECT_EQ(cols["Ratio"], (std::vector<std::string>{"1.00", "2.00"}));
     EXPECT_EQ(cols.count("Pos."), 0u);
@@ -89,13 +89,13 @@ TEST(AnnotateRegionTable, RegionsTableHoldsTheQuantification)
     EXPECT_EQ(cols["RSF"][1], rsf);
 
     app.SetConcentrationDecimalPlaces(3);
-    cols = Columns(DrawTable(Table("annot regions InRatio"), block), 900);
+    cols = Columns(DrawTable(AnnotateRegionTableTable("annot regions InRatio"), block), 900);
     EXPECT_EQ(cols["Ratio"], (std::vector<std::string>{"1.000", "2.000"}));
     EXPECT_EQ(cols["Name"], (std::vector<std::string>{"Si 2p", "O 1s"})) << "plain names without v2315";
 
     // The switches' order does not matter.
-    const auto a = DrawTable(Table("annot regions InRSF InBGType ExArea"), block);
-    const auto b = DrawTable(Table("annot regions ExArea InBGType InRSF"), block);
+    const auto a = DrawTable(AnnotateRegionTableTable("annot regions InRSF InBGType ExArea"), block);
+    const auto b = DrawTable(AnnotateRegionTableTable("annot regions ExArea InBGType InRSF"), block);
     ASSERT_EQ(a.size(), b.size());
     for (std::size_t i = 0; i < a.size(); ++i) {
         EXPECT_EQ(a[i].text, b[i].text);
@@ -106,28 +106,28 @@ TEST(AnnotateRegionTable, RegionsTableHoldsTheQuantification)
 TEST(AnnotateRegionTable, RatioTableDividesByTheFirstStoredHeight)
 {
     CVamasBlock block;
-    AddRegions(block);
-    auto cols = Columns(DrawTable(Table("annot ratio height USE_TAG_LABEL"), block), 900);
+    AnnotateRegionTableAddRegions(block);
+    auto cols = Columns(DrawTable(AnnotateRegionTableTable("annot ratio height USE_TAG_LABEL"), block), 900);
     EXPECT_EQ(cols["Height"], (std::vector<std::string>{"5.00", "15.00"}));
     EXPECT_EQ(cols["Ratio"], (std::vector<std::string>{"1.00", "3.00"}));
     EXPECT_EQ(cols["Name"], (std::vector<std::string>{"Si", "O*"})) << "tag labels under a Name header";
     // With a first height of 0 the heights themselves.
     block.GetRegion(0)->m_max_height = 1.0;
-    cols = Columns(DrawTable(Table("annot ratio"), block), 900);
+    cols = Columns(DrawTable(AnnotateRegionTableTable("annot ratio"), block), 900);
     EXPECT_EQ(cols["Ratio"], (std::vector<std::string>{"0.00", "15.00"}));
 }
 
 TEST(AnnotateRegionTable, LayoutAndBadInput)
 {
     CVamasBlock block;
-    AddRegions(block);
+    AnnotateRegionTableAddRegions(block);
     // USE_TAG_LABEL drops the regions table's Name header.
-    auto calls = DrawTable(Table("annot regions USE_TAG_LABEL"), block);
+    auto calls = DrawTable(AnnotateRegionTableTable("annot regions USE_TAG_LABEL"), block);
     for (const qx::DrawCall& c : calls)
         EXPECT_NE(c.text, "Name");
     // Rows step down one cell height (10) from the anchor; columns one
     // height apart.
-    calls = DrawTable(Table("annot regions ExPosition ExFWHM ExConcentration"), block);
+    calls = DrawTable(AnnotateRegionTableTable("annot regions ExPosition ExFWHM ExConcentration"), block);
     std::vector<qx::DrawCall> texts;
     for (const qx::DrawCall& c : calls)
         if (c.op == "DrawText")
@@ -145,9 +145,9 @@ TEST(AnnotateRegionTable, LayoutAndBadInput)
     EXPECT_TRUE(DrawTable("annot regions Data 100 900 RGB(0,0,0)", block).empty()) << "no font";
     CVamasBlock empty;
     CAnnotate a;
-    a.Set(Table("annot regions"), "");
+    a.Set(AnnotateRegionTableTable("annot regions"), "");
     qx::CRecordingDrawContext dc;
-    EXPECT_EQ(a.Draw(&empty, Plot(), &dc, nullptr, 1, 0, 1), 1);
+    EXPECT_EQ(a.Draw(&empty, AnnotateRegionTablePlot(), &dc, nullptr, 1, 0, 1), 1);
     EXPECT_TRUE(dc.Calls().empty()) << "no regions: not even the header";
     EXPECT_EQ(CAnnotationTable::Number(2.0 / 3.0, -1), "0.67");
     EXPECT_EQ(CAnnotationTable::Number(2.0 / 3.0, 0), "1");

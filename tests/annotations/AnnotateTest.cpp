@@ -9,7 +9,7 @@ namespace {
 
 // Plot rectangle 101 x 1000 client units with its lower left at (0, 0);
 // data 0..10 on the abscissa, 0..100 on the ordinate.
-CTransform Plot()
+CTransform AnnotatePlot()
 {
     return CTransform(qx::CPoint(0, 0), qx::CPoint(101, 1000), CDataPoint(0.0, 0.0), CDataPoint(10.0, 100.0));
 }
@@ -215,7 +215,7 @@ TEST(Annotate, GettersPeakLabelsAndFontReplacement)
 
 TEST(Annotate, PointsMapToClientCoordinates)
 {
-    const CTransform t = Plot();
+    const CTransform t = AnnotatePlot();
     struct Case {
         const char* command;
         int (*read)(std::string&, const CTransform&, int&, int&, int&);
@@ -260,7 +260,7 @@ TEST(Annotate, PointsMapToClientCoordinates)
 
 TEST(Annotate, StyleNeedsPositionColourAndFontInOrder)
 {
-    const CTransform t = Plot();
+    const CTransform t = AnnotatePlot();
     struct Case {
         const char* command;
         int ok;
@@ -293,7 +293,7 @@ TEST(Annotate, StyleNeedsPositionColourAndFontInOrder)
 
 TEST(Annotate, SetPositionRewritesTheAnchorInItsOwnUnit)
 {
-    const CTransform t = Plot();
+    const CTransform t = AnnotatePlot();
     struct Case {
         const char* before;
         double x, y;

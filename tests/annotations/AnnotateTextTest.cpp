@@ -10,7 +10,7 @@
 namespace {
 
 // Client coordinates equal to data coordinates.
-CTransform Plot()
+CTransform AnnotateTextPlot()
 {
     return CTransform(qx::CPoint(0, 0), qx::CPoint(1000, 1000), CDataPoint(0.0, 0.0), CDataPoint(1000.0, 1000.0));
 }
@@ -24,7 +24,7 @@ std::string Command(const char* kind, const char* tail = "")
 
 struct Scene {
     CVamasBlock block;
-    CTransform transform = Plot();
+    CTransform transform = AnnotateTextPlot();
     qx::CRecordingDrawContext dc;
 
     std::vector<qx::DrawCall> Draw(const std::string& command, const std::string& text)

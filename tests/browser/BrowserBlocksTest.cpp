@@ -14,7 +14,7 @@
 
 namespace {
 
-struct FileDocument : IBrowserDocument {
+struct BrowserBlocksFileDocument : IBrowserDocument {
     CVamasFile file;
     int changes = 0;
     CVamasFile* GetVamasFile() override { return &file; }
@@ -50,7 +50,7 @@ TEST(BrowserBlocks, DeleteAsksRemovesFromTheTopAndKeepsTheLastBlock)
 {
     qx::CHeadlessDesktopScope desktop;
     CQuorXPSApp app;
-    FileDocument document;
+    BrowserBlocksFileDocument document;
     MakeFile(document.file, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
     CBrowserGridView view(&document);
     view.OnUpdate(nullptr, 0);
@@ -90,7 +90,7 @@ TEST(BrowserBlocks, ReorderingIsStableAndFollowsRowLabelClicks)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.order);
-        FileDocument document;
+        BrowserBlocksFileDocument document;
         MakeFile(document.file, {30, 10, 30, 20, 10, 20}, {"B", "B", "A", "B", "B", "A"});
         CBrowserView view(&document);
         EXPECT_EQ(view.ReorderBlocks(&document, c.order), 1);
@@ -99,7 +99,7 @@ TEST(BrowserBlocks, ReorderingIsStableAndFollowsRowLabelClicks)
 
     // Row-label clicks on list rows 2 then 0 (the two rows of value 30, as
     // both blocks are C 1s): their blocks first, the rest in block order.
-    FileDocument document;
+    BrowserBlocksFileDocument document;
     MakeFile(document.file, {30, 10, 30, 20, 10, 20});
     CBrowserView view(&document);
     view.Rebuild();
@@ -109,7 +109,7 @@ TEST(BrowserBlocks, ReorderingIsStableAndFollowsRowLabelClicks)
     EXPECT_EQ(view.ReorderBlocks(&document, 4), 1);
     EXPECT_EQ(Identifiers(document.file), (std::vector<std::string>{"b2", "b0", "b1", "b3", "b4", "b5"}));
 
-    FileDocument empty;
+    BrowserBlocksFileDocument empty;
     EXPECT_EQ(view.ReorderBlocks(&empty, 1), 0);
     EXPECT_EQ(view.ReorderBlocks(nullptr, 1), 0);
 }
@@ -118,7 +118,7 @@ TEST(BrowserBlocks, EditDialogsChangeTheSelectedBlocksAndRefuseBadNumbers)
 {
     qx::CHeadlessDesktopScope desktop;
     CQuorXPSApp app;
-    FileDocument document;
+    BrowserBlocksFileDocument document;
     MakeFile(document.file, {0, 10, 20, 30, 40, 50});
     CBrowserGridView view(&document);
     view.OnUpdate(nullptr, 0);
@@ -177,7 +177,7 @@ TEST(BrowserBlocks, EditDialogsChangeTheSelectedBlocksAndRefuseBadNumbers)
 }
 
 namespace {
-struct FlagDocument : FileDocument {
+struct FlagDocument : BrowserBlocksFileDocument {
     bool reinitialise = false;
     bool order_changed = false;
     bool GetReinitialiseRowLabels() const override { return reinitialise; }
@@ -243,7 +243,7 @@ TEST(BrowserBlocks, CommentSearchSelectsTheMatchingBlocks)
 {
     qx::CHeadlessDesktopScope desktop;
     CQuorXPSApp app;
-    FileDocument document;
+    BrowserBlocksFileDocument document;
     MakeFile(document.file, {0, 10, 20, 30}, {"S", "S", "argon", "S"});
     document.file.GetBlock(3)->AddCommentLine("after anneal");
     CBrowserGridView view(&document);

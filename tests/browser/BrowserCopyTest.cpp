@@ -20,7 +20,7 @@
 #include <vector>
 
 namespace {
-struct Document : IBrowserDocument {
+struct BrowserCopyDocument : IBrowserDocument {
     std::unique_ptr<CVamasFile> file;
     std::string title = "Untitled1";
     int changes = 0;
@@ -50,7 +50,7 @@ struct Source {
         view.ClearSelection(true);
         view.SelectBlocks(blocks, false);
     }
-    Document document;
+    BrowserCopyDocument document;
     CBrowserView view{&document};
 };
 
@@ -183,7 +183,7 @@ TEST(CopyBlocks, IntoADocumentWithoutFileTakesTheSourcesVariable)
     CQuorXPSApp app;
     Source source("/data/s.vms", {0, 3, 2});
     source.document.file->GetExperiment().SetExperimentMode(4);
-    Document empty;
+    BrowserCopyDocument empty;
     CBrowserView view(&empty);
     desktop->QueueDialog([](qx::CDialogDriver& d) { d.Click(qx::IDOK); });
     ASSERT_EQ(view.CopyBlocks(false, true), 1);
@@ -198,7 +198,7 @@ TEST(CopyBlocks, IntoADocumentWithoutFileTakesTheSourcesVariable)
     EXPECT_EQ(file.GetBlock(1)->GetBlockIndex(), 1);
 
     // No selection anywhere: the document keeps having no file.
-    Document none;
+    BrowserCopyDocument none;
     CBrowserView other(&none);
     source.view.ClearSelection(true);
     desktop->QueueDialog([](qx::CDialogDriver& d) { d.Click(qx::IDOK); });

@@ -20,7 +20,7 @@
 #include <vector>
 
 namespace {
-struct Document : IBrowserDocument {
+struct BrowserExpVariableDocument : IBrowserDocument {
     CVamasFile file;
     int changes = 0;
     CVamasFile* GetVamasFile() override { return &file; }
@@ -61,7 +61,7 @@ struct Grid {
         MakeRows(document.file, values);
         view.Rebuild();
     }
-    Document document;
+    BrowserExpVariableDocument document;
     CBrowserView view{&document};
 };
 
@@ -159,7 +159,7 @@ TEST(BrowserEditCommands, AdjustExperimentalVariableActsByTheWayTheDialogEnded)
 {
     qx::CHeadlessDesktopScope desktop;
     CQuorXPSApp app;
-    Document document;
+    BrowserExpVariableDocument document;
     MakeRows(document.file, {5, 6, 7});
     CBrowserGridView view(&document);
     view.OnUpdate(nullptr, 0);
@@ -211,7 +211,7 @@ TEST(BrowserEditCommands, SourceFieldsAndIdentifiersOfTheSelection)
 {
     qx::CHeadlessDesktopScope desktop;
     CQuorXPSApp app;
-    Document document;
+    BrowserExpVariableDocument document;
     MakeRows(document.file, {0, 1, 2});
     CBrowserGridView view(&document);
     FakeSpectrum spectrum;
@@ -268,7 +268,7 @@ TEST(BrowserEditCommands, AlignNamesBlocksByTheirBindingEnergy)
 {
     qx::CHeadlessDesktopScope desktop;
     CQuorXPSApp app;
-    Document document;
+    BrowserExpVariableDocument document;
     MakeRows(document.file, {0, 1});
     for (int i = 0; i < 2; ++i) {
         CVamasBlock& b = *document.file.GetBlock(i);
@@ -338,7 +338,7 @@ TEST(BrowserAllFiles, LineshapeBlocksAndTheSelectionShownInEveryFile)
 {
     qx::CHeadlessDesktopScope desktop;
     CQuorXPSApp app;
-    Document first, second;
+    BrowserExpVariableDocument first, second;
     MakeRows(first.file, {0, 1, 2});
     MakeRows(second.file, {0, 1});
     first.file.GetBlock(1)->SetBlockIdentifier("%GL(30)");

@@ -18,13 +18,13 @@ namespace {
 
 using browser_test::FileDocument;
 
-void MakeGridFile(CVamasFile& file) { browser_test::MakeGridFile(file, 18); }
+void BrowserGridViewMakeGridFile(CVamasFile& file) { browser_test::MakeGridFile(file, 18); }
 
 class BrowserGridViewTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        MakeGridFile(file);
+        BrowserGridViewMakeGridFile(file);
         document.file = &file;
         view.OnUpdate(nullptr, 0);
     }
@@ -133,7 +133,7 @@ TEST_F(BrowserGridViewTest, SelectionCommandsByPropertyAndMatch)
 
     // Matching species in every browser.
     CVamasFile other_file;
-    MakeGridFile(other_file);
+    BrowserGridViewMakeGridFile(other_file);
     FileDocument other_document;
     other_document.file = &other_file;
     CBrowserGridView other(&other_document);

@@ -106,7 +106,7 @@ private:
 using calc_test::Evaluated;
 
 // Values equal to within rounding; an empty expectation asks for no values.
-::testing::AssertionResult Near(const std::optional<std::vector<double>>& actual, const std::vector<double>& expected)
+::testing::AssertionResult CalcDialectsNear(const std::optional<std::vector<double>>& actual, const std::vector<double>& expected)
 {
     if (!actual)
         return ::testing::AssertionFailure() << "evaluation failed";
@@ -168,14 +168,14 @@ TEST_F(CalcDataTest, BlocksMeetOnTheCommonGrid)
     // first interval not interpolated, its last value up to one step beyond.
     const std::vector<double> vb0 = {0, 10, 10, 20, 30, 0, 0, 0, 0, 0, 0};
     const std::vector<double> vb1 = {0, 0, 0, 0, 1, 1, 1, 1, 2, 2.5, 3};
-    EXPECT_TRUE(Near(Eval("vb0"), vb0));
-    EXPECT_TRUE(Near(Eval("vb 0"), vb0));
-    EXPECT_TRUE(Near(Eval("vb1"), vb1));
+    EXPECT_TRUE(CalcDialectsNear(Eval("vb0"), vb0));
+    EXPECT_TRUE(CalcDialectsNear(Eval("vb 0"), vb0));
+    EXPECT_TRUE(CalcDialectsNear(Eval("vb1"), vb1));
     // Outside a block's range its values are 0, so the sum is the other block.
-    EXPECT_TRUE(Near(Eval("vb0 + vb1"), {0, 10, 10, 20, 31, 1, 1, 1, 2, 2.5, 3}));
-    EXPECT_TRUE(Near(Eval("vb$0"), {0, 2, 2, 3, 4, 0, 0, 0, 0, 0, 0}));
-    EXPECT_TRUE(Near(Eval("vb#0"), {0, 1, 1, 2, 3, 0, 0, 0, 0, 0, 0}));
-    EXPECT_TRUE(Near(Eval("vb-1"), {0, 0, 0, 0, 0, 50, 60, 70, 80, 90, 100}));
+    EXPECT_TRUE(CalcDialectsNear(Eval("vb0 + vb1"), {0, 10, 10, 20, 31, 1, 1, 1, 2, 2.5, 3}));
+    EXPECT_TRUE(CalcDialectsNear(Eval("vb$0"), {0, 2, 2, 3, 4, 0, 0, 0, 0, 0, 0}));
+    EXPECT_TRUE(CalcDialectsNear(Eval("vb#0"), {0, 1, 1, 2, 3, 0, 0, 0, 0, 0, 0}));
+    EXPECT_TRUE(CalcDialectsNear(Eval("vb-1"), {0, 0, 0, 0, 0, 50, 60, 70, 80, 90, 100}));
 }
 
 TEST_F(CalcDataTest, NamesResolveByPattern)
@@ -202,29 +202,29 @@ TEST_F(CalcDataTest, NamesResolveByPattern)
 
 TEST_F(CalcDataTest, DwellTimeDividesTheDataOnly)
 {
-    EXPECT_TRUE(Near(Eval("vb0", true), {0, 5, 5, 10, 15, 0, 0, 0, 0, 0, 0}));
-    EXPECT_TRUE(Near(Eval("vb$0", true), {0, 2, 2, 3, 4, 0, 0, 0, 0, 0, 0}));
-    EXPECT_TRUE(Near(Eval("vb#0", true), {0, 1, 1, 2, 3, 0, 0, 0, 0, 0, 0}));
-    EXPECT_TRUE(Near(Eval("vb3", true), {})) << "no dwell time: nothing";
-    EXPECT_TRUE(Near(Eval("vb0 + vb3", true), {0, 5, 5, 10, 15, 0, 0, 0, 0, 0, 0}));
-    EXPECT_TRUE(Near(Eval("vb3", false), {0, 5, 5, 5, 5, 0, 0, 0, 0, 0, 0}));
+    EXPECT_TRUE(CalcDialectsNear(Eval("vb0", true), {0, 5, 5, 10, 15, 0, 0, 0, 0, 0, 0}));
+    EXPECT_TRUE(CalcDialectsNear(Eval("vb$0", true), {0, 2, 2, 3, 4, 0, 0, 0, 0, 0, 0}));
+    EXPECT_TRUE(CalcDialectsNear(Eval("vb#0", true), {0, 1, 1, 2, 3, 0, 0, 0, 0, 0, 0}));
+    EXPECT_TRUE(CalcDialectsNear(Eval("vb3", true), {})) << "no dwell time: nothing";
+    EXPECT_TRUE(CalcDialectsNear(Eval("vb0 + vb3", true), {0, 5, 5, 10, 15, 0, 0, 0, 0, 0, 0}));
+    EXPECT_TRUE(CalcDialectsNear(Eval("vb3", false), {0, 5, 5, 5, 5, 0, 0, 0, 0, 0, 0}));
 }
 
 TEST_F(CalcDataTest, ASingleValueIsNoTableAndLeavesAGridOperandAlone)
 {
-    EXPECT_TRUE(Near(Eval("vb2 * 2"), {14}));
-    EXPECT_TRUE(Near(Eval("vb0 + vb2"), {0, 10, 10, 20, 30, 0, 0, 0, 0, 0, 0}));
-    EXPECT_TRUE(Near(Eval("vb2 + vb0"), {7}));
+    EXPECT_TRUE(CalcDialectsNear(Eval("vb2 * 2"), {14}));
+    EXPECT_TRUE(CalcDialectsNear(Eval("vb0 + vb2"), {0, 10, 10, 20, 30, 0, 0, 0, 0, 0, 0}));
+    EXPECT_TRUE(CalcDialectsNear(Eval("vb2 + vb0"), {7}));
 }
 
 TEST_F(CalcDataTest, NothingResolvesWithoutFileBlockOrSource)
 {
     m_source.m_available = false;
-    EXPECT_TRUE(Near(Eval("vb0"), {}));
+    EXPECT_TRUE(CalcDialectsNear(Eval("vb0"), {}));
     m_source.m_available = true;
-    EXPECT_TRUE(Near(Eval("vb0 + 1"), {1, 11, 11, 21, 31, 1, 1, 1, 1, 1, 1}));
+    EXPECT_TRUE(CalcDialectsNear(Eval("vb0 + 1"), {1, 11, 11, 21, 31, 1, 1, 1, 1, 1, 1}));
     m_source.m_blocks.erase(-1);
-    EXPECT_TRUE(Near(Eval("vb-1"), {})) << "no reference block";
+    EXPECT_TRUE(CalcDialectsNear(Eval("vb-1"), {})) << "no reference block";
 
     CCalcData unconnected("vb0 * 2", 12, false, nullptr);
     ASSERT_TRUE(unconnected.Evaluate(kBlockNames));
@@ -243,8 +243,8 @@ TEST_F(CalcDataTest, IrregularBlocksInterpolateOntoTheGridThemselves)
     calc.m_grid_step = 0.5;
     calc.m_grid_start = 3.0;
     calc.m_divide_by_dwell = true;
-    EXPECT_TRUE(Near(Evaluated(calc, "vb1", kBlockNames), {25, 25.25, 25.5, 25.75, 26}));
-    EXPECT_TRUE(Near(Evaluated(calc, "vb$1", kBlockNames), {200, 201, 202, 203, 204}));
+    EXPECT_TRUE(CalcDialectsNear(Evaluated(calc, "vb1", kBlockNames), {25, 25.25, 25.5, 25.75, 26}));
+    EXPECT_TRUE(CalcDialectsNear(Evaluated(calc, "vb$1", kBlockNames), {200, 201, 202, 203, 204}));
     ASSERT_EQ(m_source.m_grid_calls.size(), 2u);
     EXPECT_EQ(m_source.m_grid_calls[0], (std::vector<double>{3.0, 0.5, 5.0}));
 }
@@ -257,7 +257,7 @@ TEST_F(CalcDataTest, SourceEnergyAlignmentMovesTheAbscissa)
     calc.m_grid_step = 1.0;
     calc.m_align_source_energy = true;
     calc.m_reference_energy = 1002.0;  // start 2 becomes 4
-    EXPECT_TRUE(Near(Evaluated(calc, "vb0", kBlockNames), {0, 0, 0, 10, 10, 20, 30, 0, 0, 0, 0}));
+    EXPECT_TRUE(CalcDialectsNear(Evaluated(calc, "vb0", kBlockNames), {0, 0, 0, 10, 10, 20, 30, 0, 0, 0, 0}));
 }
 
 TEST_F(CalcDataTest, CalibrationShiftMovesValuesThatMakeNoTable)
@@ -277,7 +277,7 @@ TEST_F(CalcDataTest, CalibrationShiftMovesValuesThatMakeNoTable)
         m_source.m_blocks[2].data = {1, 2, 3, 4};
         m_source.m_blocks[2].step = 1e-13;
         m_source.m_blocks[2].calibration_shift = c.shift;
-        EXPECT_TRUE(Near(Eval("vb2"), c.expected)) << c.shift;
+        EXPECT_TRUE(CalcDialectsNear(Eval("vb2"), c.expected)) << c.shift;
     }
 }
 
@@ -346,27 +346,27 @@ TEST_F(CalcImageTest, TheFirstImageFixesTheSize)
 {
     const std::vector<std::string> names = {"vb0", "vb1", "vb2", "vb3", "vb-1"};
     CCalcImage calc("", &m_source);
-    EXPECT_TRUE(Near(Evaluated(calc, "vb1 - vb0", names), {9, 18, 27, 36, 45, 54}));
+    EXPECT_TRUE(CalcDialectsNear(Evaluated(calc, "vb1 - vb0", names), {9, 18, 27, 36, 45, 54}));
     EXPECT_EQ(calc.m_image_count, 6.0);
     EXPECT_EQ(calc.m_image_lines, 3.0);
     EXPECT_EQ(calc.m_image_pixels, 2.0);
-    EXPECT_TRUE(Near(Evaluated(calc, "vb0 + vb2", names), {1, 2, 3, 4, 5, 6})) << "another shape passes";
-    EXPECT_TRUE(Near(Evaluated(calc, "vb2", names), {})) << "the size stays fixed for the object's life";
-    EXPECT_TRUE(Near(Evaluated(calc, "vb0 + vb3", names), {1, 2, 3, 4, 5, 6})) << "no dimensions";
-    EXPECT_TRUE(Near(Evaluated(calc, "vb0 + vb-1", names), {1, 2, 3, 4, 5, 6})) << "no reference image";
+    EXPECT_TRUE(CalcDialectsNear(Evaluated(calc, "vb0 + vb2", names), {1, 2, 3, 4, 5, 6})) << "another shape passes";
+    EXPECT_TRUE(CalcDialectsNear(Evaluated(calc, "vb2", names), {})) << "the size stays fixed for the object's life";
+    EXPECT_TRUE(CalcDialectsNear(Evaluated(calc, "vb0 + vb3", names), {1, 2, 3, 4, 5, 6})) << "no dimensions";
+    EXPECT_TRUE(CalcDialectsNear(Evaluated(calc, "vb0 + vb-1", names), {1, 2, 3, 4, 5, 6})) << "no reference image";
 
     CCalcImage other("", &m_source);
-    EXPECT_TRUE(Near(Evaluated(other, "vb2 * 2", names), {14, 14, 14, 14, 14, 14}));
+    EXPECT_TRUE(CalcDialectsNear(Evaluated(other, "vb2 * 2", names), {14, 14, 14, 14, 14, 14}));
 }
 
 TEST_F(CalcImageTest, OnlyMapsvFilesResolve)
 {
     m_source.m_mode = 0;
     CCalcImage calc("", &m_source);
-    EXPECT_TRUE(Near(Evaluated(calc, "vb0", {"vb0"}), {}));
+    EXPECT_TRUE(CalcDialectsNear(Evaluated(calc, "vb0", {"vb0"}), {}));
     EXPECT_EQ(calc.m_image_count, 0.0);
     CCalcImage unconnected("vb0", nullptr);
-    EXPECT_TRUE(Near(Evaluated(unconnected, "vb0", {"vb0"}), {}));
+    EXPECT_TRUE(CalcDialectsNear(Evaluated(unconnected, "vb0", {"vb0"}), {}));
 }
 
 TEST(FormulaCalc, NumberNamesStandForTheirNumber)

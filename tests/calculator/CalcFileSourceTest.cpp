@@ -42,7 +42,7 @@ std::vector<double> Data(CVamasBlock& block)
     return std::vector<double>(values, values + count);
 }
 
-::testing::AssertionResult Near(const std::optional<std::vector<double>>& actual, const std::vector<double>& expected)
+::testing::AssertionResult CalcFileSourceNear(const std::optional<std::vector<double>>& actual, const std::vector<double>& expected)
 {
     if (!actual)
         return ::testing::AssertionFailure() << "evaluation failed";
@@ -109,8 +109,8 @@ TEST_F(CalcFileSourceTest, BlockDataAndAbscissaOnTheGrid)
             abscissa.push_back(start + i * step);
         const std::string index = std::to_string(b);
         auto calc = MidpointCalc(b);
-        EXPECT_TRUE(Near(Evaluated(*calc, "vb" + index, m_names), AtMidpoints(Data(Block(b))))) << b;
-        EXPECT_TRUE(Near(Evaluated(*calc, "vb$" + index, m_names), AtMidpoints(abscissa))) << b;
+        EXPECT_TRUE(CalcFileSourceNear(Evaluated(*calc, "vb" + index, m_names), AtMidpoints(Data(Block(b))))) << b;
+        EXPECT_TRUE(CalcFileSourceNear(Evaluated(*calc, "vb$" + index, m_names), AtMidpoints(abscissa))) << b;
     }
     // The first values of the file's first and last blocks.
     auto calc = MidpointCalc(0);
@@ -130,8 +130,8 @@ TEST_F(CalcFileSourceTest, BlocksOfOtherRangesAndStepsMeetOnOneGrid)
     std::vector<double> sum;
     for (std::size_t i = 0; i < vb5.size(); ++i)
         sum.push_back(vb5[i] + 2.0 * vb7[i]);
-    EXPECT_TRUE(Near(Evaluated(*calc, "vb5 + 2 * vb7", m_names), sum));
-    EXPECT_TRUE(Near(Evaluated(*calc, "vb5 + vb2", m_names), vb5)) << "block 2 is 0 here";
+    EXPECT_TRUE(CalcFileSourceNear(Evaluated(*calc, "vb5 + 2 * vb7", m_names), sum));
+    EXPECT_TRUE(CalcFileSourceNear(Evaluated(*calc, "vb5 + vb2", m_names), vb5)) << "block 2 is 0 here";
 
     // Block 0 at the grid point 1312.64 + 10 * 0.1 = 1313.64: between its
     // points 926 (1312.69) and 927 (1313.69), 95 % of the way.
@@ -163,19 +163,19 @@ TEST_F(CalcFileSourceTest, DwellTimeDividesTheDataOnly)
     std::vector<double> divided = AtMidpoints(Data(Block(2)));
     for (double& v : divided)
         v /= dwell;
-    EXPECT_TRUE(Near(Evaluated(*calc, "vb2", m_names), divided));
+    EXPECT_TRUE(CalcFileSourceNear(Evaluated(*calc, "vb2", m_names), divided));
     const auto abscissa = Evaluated(*calc, "vb$2", m_names);
     ASSERT_TRUE(abscissa.has_value());
     EXPECT_NEAR(abscissa->back(), 971.69, 1e-9);
 
     Block(2).SetNumberOfScans(0);
-    EXPECT_TRUE(Near(Evaluated(*calc, "vb2", m_names), {})) << "no dwell time: nothing";
+    EXPECT_TRUE(CalcFileSourceNear(Evaluated(*calc, "vb2", m_names), {})) << "no dwell time: nothing";
 }
 
 TEST_F(CalcFileSourceTest, BackgroundOnceComputed)
 {
     auto calc = MidpointCalc(3);
-    EXPECT_TRUE(Near(Evaluated(*calc, "vb#3", m_names), {})) << "no background yet";
+    EXPECT_TRUE(CalcFileSourceNear(Evaluated(*calc, "vb#3", m_names), {})) << "no background yet";
     // A linear background under a region over the whole block.
     CQuantRegion region(CQuantRegion::BG_LINEAR);
     region.SetParameter(2, 1076.69);
@@ -187,10 +187,10 @@ TEST_F(CalcFileSourceTest, BackgroundOnceComputed)
     const double* background = nullptr;
     ASSERT_TRUE(Block(3).GetBackgroundArray(count, background));
     const std::vector<double> expected = AtMidpoints(std::vector<double>(background, background + count));
-    EXPECT_TRUE(Near(Evaluated(*calc, "vb#3", m_names), expected));
+    EXPECT_TRUE(CalcFileSourceNear(Evaluated(*calc, "vb#3", m_names), expected));
     EXPECT_NE(expected.front(), expected.back()) << "a sloping line, not a constant";
     calc->m_divide_by_dwell = true;
-    EXPECT_TRUE(Near(Evaluated(*calc, "vb#3", m_names), expected)) << "not divided by the dwell time";
+    EXPECT_TRUE(CalcFileSourceNear(Evaluated(*calc, "vb#3", m_names), expected)) << "not divided by the dwell time";
 }
 
 TEST_F(CalcFileSourceTest, CalibrationShiftAndSourceEnergyMoveTheBlock)
@@ -215,14 +215,14 @@ TEST_F(CalcFileSourceTest, CalibrationShiftAndSourceEnergyMoveTheBlock)
 TEST_F(CalcFileSourceTest, ReferenceBlockIsTheApplications)
 {
     auto calc = MidpointCalc(6);
-    EXPECT_TRUE(Near(Evaluated(*calc, "vb-1", m_names), {})) << "no application";
+    EXPECT_TRUE(CalcFileSourceNear(Evaluated(*calc, "vb-1", m_names), {})) << "no application";
     CQuorXPSApp app;
-    EXPECT_TRUE(Near(Evaluated(*calc, "vb-1", m_names), {})) << "no reference block";
+    EXPECT_TRUE(CalcFileSourceNear(Evaluated(*calc, "vb-1", m_names), {})) << "no reference block";
     app.m_reference_block = std::make_unique<CVamasBlock>();
     app.m_reference_block->CopyFrom(Block(6), m_file.GetExperiment(), 0, 0, 0, 1);
     const std::vector<double> vb6 = AtMidpoints(Data(Block(6)));
-    EXPECT_TRUE(Near(Evaluated(*calc, "vb-1", m_names), vb6));
-    EXPECT_TRUE(Near(Evaluated(*calc, "vb6 - vb-1", m_names), std::vector<double>(vb6.size(), 0.0)));
+    EXPECT_TRUE(CalcFileSourceNear(Evaluated(*calc, "vb-1", m_names), vb6));
+    EXPECT_TRUE(CalcFileSourceNear(Evaluated(*calc, "vb6 - vb-1", m_names), std::vector<double>(vb6.size(), 0.0)));
 }
 
 TEST_F(CalcFileSourceTest, NamesThatResolveToNothing)
@@ -272,10 +272,10 @@ TEST(CalcFileSource, IrregularBlockInterpolatesItself)
     calc.m_grid_start = 1.0;
     calc.m_grid_step = 1.0;
     calc.m_grid_count = 8;
-    EXPECT_TRUE(Near(Evaluated(calc, "vb0", {"vb0", "vb$0"}), {10, 20, 30, 40, 50, 60, 70, 80}));
-    EXPECT_TRUE(Near(Evaluated(calc, "vb$0", {"vb0", "vb$0"}), {1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_TRUE(CalcFileSourceNear(Evaluated(calc, "vb0", {"vb0", "vb$0"}), {10, 20, 30, 40, 50, 60, 70, 80}));
+    EXPECT_TRUE(CalcFileSourceNear(Evaluated(calc, "vb$0", {"vb0", "vb$0"}), {1, 2, 3, 4, 5, 6, 7, 8}));
     calc.m_divide_by_dwell = true;
-    EXPECT_TRUE(Near(Evaluated(calc, "vb0 - vb$0", {"vb0", "vb$0"}), {9, 18, 27, 36, 45, 54, 63, 72}));
+    EXPECT_TRUE(CalcFileSourceNear(Evaluated(calc, "vb0 - vb$0", {"vb0", "vb$0"}), {9, 18, 27, 36, 45, 54, 63, 72}));
 }
 
 // Images of 3 columns by 2 rows and one of 2 by 2 in a "MAPSV" file.
@@ -305,15 +305,15 @@ TEST(CalcFileSource, ImagesOfTheFile)
     CCalcFileSource source(&file);
     CCalcImage calc("", &source);
     const std::vector<std::string> names = {"vb0", "vb1", "vb2", "vb-1"};
-    EXPECT_TRUE(Near(Evaluated(calc, "vb1 - vb0 * 2", names), {8, 16, 24, 32, 40, 48}));
+    EXPECT_TRUE(CalcFileSourceNear(Evaluated(calc, "vb1 - vb0 * 2", names), {8, 16, 24, 32, 40, 48}));
     EXPECT_EQ(calc.m_image_count, 6.0);
     EXPECT_EQ(calc.m_image_lines, first);
     EXPECT_EQ(calc.m_image_pixels, second);
-    EXPECT_TRUE(Near(Evaluated(calc, "vb0 + vb2", names), {1, 2, 3, 4, 5, 6})) << "another size passes";
-    EXPECT_TRUE(Near(Evaluated(calc, "vb0 + vb-1", names), {1, 2, 3, 4, 5, 6})) << "no reference image";
+    EXPECT_TRUE(CalcFileSourceNear(Evaluated(calc, "vb0 + vb2", names), {1, 2, 3, 4, 5, 6})) << "another size passes";
+    EXPECT_TRUE(CalcFileSourceNear(Evaluated(calc, "vb0 + vb-1", names), {1, 2, 3, 4, 5, 6})) << "no reference image";
 
     CCalcImage square("", &source);
-    EXPECT_TRUE(Near(Evaluated(square, "vb2 * 2", names), {14, 14, 14, 14}));
+    EXPECT_TRUE(CalcFileSourceNear(Evaluated(square, "vb2 * 2", names), {14, 14, 14, 14}));
 }
 
 }  // namespace

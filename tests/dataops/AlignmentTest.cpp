@@ -37,7 +37,7 @@ TEST(EuclideanNorm, ZeroFirstSpectrumAndMissingBlocks)
     EXPECT_EQ(Values(*file->GetBlock(0)), (std::vector<double>{0, 0}));
 }
 
-CComponent Peak(double position)
+CComponent AlignmentPeak(double position)
 {
     CComponent c;
     c.SetParameter(7, position, 0.0);
@@ -55,7 +55,7 @@ TEST(EnergyAlignment, MovesEachRowOntoTheFirstPeak)
     auto file = MakeFile(s);
     const double peaks[] = {285.0, 285.4, 284.7};
     for (int r = 0; r < 3; ++r)
-        file->GetBlock(2 * r)->GetComponents().push_back(Peak(peaks[r]));
+        file->GetBlock(2 * r)->GetComponents().push_back(AlignmentPeak(peaks[r]));
     dataops_test::GridTable grid({{0, 1}, {2, 3}, {4, 5}}, {0, 2, 4});
     dataops::CAlignResult result = dataops::AlignEnergyScales(*file, grid, {0, 2, 4}, false);
     EXPECT_TRUE(result.message.empty());
@@ -77,8 +77,8 @@ TEST(EnergyAlignment, RefusesMixedColumnsAndMissingModels)
     auto file = MakeFile({{std::vector<double>(10, 1.0), 280, 1, "S", "C", "1s"},
                           {std::vector<double>(10, 1.0), 520, 1, "S", "O", "1s"},
                           {std::vector<double>(10, 1.0), 280, 1, "S", "C", "1s"}});
-    file->GetBlock(0)->GetComponents().push_back(Peak(285));
-    file->GetBlock(1)->GetComponents().push_back(Peak(530));
+    file->GetBlock(0)->GetComponents().push_back(AlignmentPeak(285));
+    file->GetBlock(1)->GetComponents().push_back(AlignmentPeak(530));
     dataops_test::GridTable grid({{0, 1}, {2, -1}}, {0, 1, 2});
     dataops::CAlignResult mixed = dataops::AlignEnergyScales(*file, grid, {0, 1}, false);
     EXPECT_FALSE(mixed.changed);

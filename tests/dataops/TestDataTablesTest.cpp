@@ -27,14 +27,14 @@ using MonteCarloAnalysisTable = WithApp;
 using SpecsLabTransmission = WithApp;
 using QuantScale = WithApp;
 
-struct Peak {
+struct TestDataTablesPeak {
     const char* name;
     int comp_index;
 };
 
 // `blocks` XPS blocks (Al Ka) each fitted with the listed components at
 // kinetic energies 1201.6, 1211.6, ...
-std::unique_ptr<CVamasFile> FittedReplicas(int blocks, const std::vector<Peak>& peaks)
+std::unique_ptr<CVamasFile> FittedReplicas(int blocks, const std::vector<TestDataTablesPeak>& peaks)
 {
     std::vector<dataops_test::Spectrum> spectra(static_cast<size_t>(blocks),
                                                 dataops_test::Spectrum(std::vector<double>(50, 10.0), 1190.0, 1.0));

@@ -8,7 +8,7 @@
 
 namespace {
 
-CElLibEntry Line(const std::string& element, const std::string& transition, int kind, double energy,
+CElLibEntry ElLibEntryLine(const std::string& element, const std::string& transition, int kind, double energy,
                  const std::string& source = "Al")
 {
     CElLibEntry entry;
@@ -65,7 +65,7 @@ TEST(ElLibEntry, EnergyTextFollowsTheBlockScale)
         {1, 1000.0, &reversed, "486.6"}, {1, 1000.0, &kinetic, "1000"},
     };
     for (const Case& c : cases) {
-        CElLibEntry entry = Line("C", "1s", c.kind, c.stored);
+        CElLibEntry entry = ElLibEntryLine("C", "1s", c.kind, c.stored);
         std::string text;
         entry.GetFieldText(kElFieldEnergy, text, c.scale);
         EXPECT_EQ(text, c.shown) << c.kind << " " << c.stored;
@@ -76,7 +76,7 @@ TEST(ElLibEntry, EnergyTextFollowsTheBlockScale)
         EXPECT_NEAR(entry.m_energy, c.stored, 1e-9) << "the shown text stores the energy again";
     }
 
-    CElLibEntry entry = Line("C", "1s", 0, 284.8);
+    CElLibEntry entry = ElLibEntryLine("C", "1s", 0, 284.8);
     entry.SetFieldText(kElFieldEnergy, "300", nullptr);
     EXPECT_EQ(entry.m_energy, 284.8) << "without a transform the energy is not taken";
     entry.SetFieldText(kElFieldEnergy, "eV 300", &reversed);
@@ -89,7 +89,7 @@ TEST(ElLibEntry, EnergyTextFollowsTheBlockScale)
 
 TEST(ElLibEntry, FieldTextsOfTheOtherCodes)
 {
-    CElLibEntry entry = Line("Si", "2p", 0, 99.3);
+    CElLibEntry entry = ElLibEntryLine("Si", "2p", 0, 99.3);
     entry.SetFieldText(kElFieldFwhm, "  1.25 eV", nullptr);
     entry.SetFieldText(kElFieldRsf, "x", nullptr);
     entry.SetFieldText(kElFieldName, " Si 2p ", nullptr);
@@ -122,7 +122,7 @@ TEST(ElLibEntry, FieldTextsOfTheOtherCodes)
 
 TEST(ElLibEntry, NamesSourcesAndScales)
 {
-    CElLibEntry entry = Line("Si", "2p", 0, 99.3);
+    CElLibEntry entry = ElLibEntryLine("Si", "2p", 0, 99.3);
     entry.m_name = "Si 2p:oxide";
     EXPECT_EQ(entry.GetNameBeforeColon(), "Si 2p");
     entry.m_name = ":oxide";
@@ -158,14 +158,14 @@ TEST(ElLibEntry, AsymmetryParameterFromTheTables)
         {"4F7/2", "1486.6", 79, 1.032},   // Al 4f row, Z 75 to 80
     };
     for (const Case& c : cases) {
-        const CElLibEntry entry = Line("X", c.transition, 0, 100.0, c.source);
+        const CElLibEntry entry = ElLibEntryLine("X", c.transition, 0, 100.0, c.source);
         EXPECT_NEAR(entry.GetAsymmetryBeta(c.z), c.beta, 1e-12) << c.transition << " " << c.source;
     }
 }
 
 TEST_F(AngularTest, FactorIsOneAtTheMagicAngleInEveryMode)
 {
-    const CElLibEntry si = Line("Si", "2p3/2", 0, 99.3, "Al");
+    const CElLibEntry si = ElLibEntryLine("Si", "2p3/2", 0, 99.3, "Al");
     const double magic = std::acos(1.0 / std::sqrt(3.0));
     for (int mode = 0; mode < 4; ++mode) {
         SetMode(mode == 1 || mode == 3, mode == 2, mode == 3);
@@ -176,7 +176,7 @@ TEST_F(AngularTest, FactorIsOneAtTheMagicAngleInEveryMode)
 
 TEST_F(AngularTest, CorrectionAndTableModesAreReciprocal)
 {
-    const CElLibEntry si = Line("Si", "2p3/2", 0, 99.3, "Al");
+    const CElLibEntry si = ElLibEntryLine("Si", "2p3/2", 0, 99.3, "Al");
     const double beta = 1.01;
     const double ninety = Radians(90.0);  // P = -1
 
@@ -188,9 +188,9 @@ TEST_F(AngularTest, CorrectionAndTableModesAreReciprocal)
     EXPECT_NEAR(si.AngularAsymmetryFactor(ninety), 1.5 / (1.0 + beta / 4.0), 1e-12);
     SetMode(1, 0, 1);
     EXPECT_NEAR(si.AngularAsymmetryFactor(ninety), 1.25, 1e-12) << "fixed beta: 1 - P/4";
-    EXPECT_NEAR(Line("Ti", "2p3/2", 0, 454.0, "Ti").AngularAsymmetryFactor(ninety), 1.25, 1e-12);
+    EXPECT_NEAR(ElLibEntryLine("Ti", "2p3/2", 0, 454.0, "Ti").AngularAsymmetryFactor(ninety), 1.25, 1e-12);
 
-    const CElLibEntry untabulated = Line("Si", "2p3/2", 0, 99.3, "Ti");
+    const CElLibEntry untabulated = ElLibEntryLine("Si", "2p3/2", 0, 99.3, "Ti");
     SetMode(1, 0, 0);
     EXPECT_EQ(untabulated.AngularAsymmetryFactor(ninety), 1.0);
     SetMode(0, 1, 0);
@@ -204,12 +204,12 @@ TEST_F(AngularTest, CorrectionAndTableModesAreReciprocal)
 
 TEST(ElLibEntry, AngularFactorIsOneWithoutApplication)
 {
-    EXPECT_EQ(Line("Si", "2p3/2", 0, 99.3, "Al").AngularAsymmetryFactor(Radians(90.0)), 1.0);
+    EXPECT_EQ(ElLibEntryLine("Si", "2p3/2", 0, 99.3, "Al").AngularAsymmetryFactor(Radians(90.0)), 1.0);
 }
 
 TEST(ElLibEntry, DoubletDefinitionsAndShares)
 {
-    CElLibEntry entry = Line("Si", "2p", 0, 99.3);
+    CElLibEntry entry = ElLibEntryLine("Si", "2p", 0, 99.3);
     struct Case {
         const char* misc;
         bool complete;

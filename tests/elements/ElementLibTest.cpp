@@ -8,7 +8,7 @@ namespace {
 
 using eltest::FakeView;
 
-CElLibEntry Line(const std::string& name, int kind, double energy, const std::string& source,
+CElLibEntry ElementLibLine(const std::string& name, int kind, double energy, const std::string& source,
                  const std::string& transition = "1s")
 {
     CElLibEntry entry;
@@ -25,13 +25,13 @@ CElementLib SourcesLibrary()
 {
     CElementLib lib;
     lib.m_entries = {
-        Line("C 1s", 0, 284.8, "Al"),
-        Line("C 1s", 0, 284.8, "Mg"),
-        Line("O 1s", 0, 531.0, "Al"),
-        Line("O KLL", 1, 510.0, "Any", "KLL"),
-        Line("Ag 3d5/2", 0, 368.2, "Ag", "3d5/2"),
-        Line("Cu LMM", 1, 918.0, "S(5)", "LMM"),
-        Line("C KVV", 1, 263.0, "gun", "KVV"),
+        ElementLibLine("C 1s", 0, 284.8, "Al"),
+        ElementLibLine("C 1s", 0, 284.8, "Mg"),
+        ElementLibLine("O 1s", 0, 531.0, "Al"),
+        ElementLibLine("O KLL", 1, 510.0, "Any", "KLL"),
+        ElementLibLine("Ag 3d5/2", 0, 368.2, "Ag", "3d5/2"),
+        ElementLibLine("Cu LMM", 1, 918.0, "S(5)", "LMM"),
+        ElementLibLine("C KVV", 1, 263.0, "gun", "KVV"),
     };
     return lib;
 }
@@ -111,7 +111,7 @@ TEST(ElementLib, IndexForANamedSourceSortsOnItsScale)
     lib.BuildIndex("Unknown", &scale);
     EXPECT_EQ(IndexedNames(lib), (std::vector<std::string>{"O KLL@510"}));
 
-    lib.m_entries.push_back(Line("N KLL", 1, 380.0, "", "KLL"));
+    lib.m_entries.push_back(ElementLibLine("N KLL", 1, 380.0, "", "KLL"));
     lib.BuildIndex("Al", nullptr);
     EXPECT_EQ(lib.GetIndexCount(), 5) << "a kinetic line of every source is indexed twice";
 }
@@ -165,7 +165,7 @@ TEST(ElementLib, FindByEnergyBisects)
 {
     CElementLib lib;
     for (double e : {10.0, 20.0, 30.0, 40.0, 50.0})
-        lib.m_entries.push_back(Line("C 1s", 1, e, "Any"));
+        lib.m_entries.push_back(ElementLibLine("C 1s", 1, e, "Any"));
     lib.BuildIndex("Al", nullptr);
     const struct {
         double energy;
@@ -175,7 +175,7 @@ TEST(ElementLib, FindByEnergyBisects)
         EXPECT_EQ(lib.FindIndexByEnergy(c.energy), c.position) << c.energy;
 
     CElementLib one;
-    one.m_entries.push_back(Line("C 1s", 1, 10.0, "Any"));
+    one.m_entries.push_back(ElementLibLine("C 1s", 1, 10.0, "Any"));
     one.BuildIndex("Al", nullptr);
     EXPECT_EQ(one.FindIndexByEnergy(10.0), -1);
 }
@@ -183,8 +183,8 @@ TEST(ElementLib, FindByEnergyBisects)
 TEST(ElementLib, FindByNameExactThenFuzzy)
 {
     CElementLib lib;
-    lib.m_entries = {Line("Si 2p:oxide", 1, 100.0, "Any"), Line("Si 2p1/2", 1, 101.0, "Any"),
-                     Line("Si 2s", 1, 150.0, "Any"), Line("si2s", 1, 151.0, "Any")};
+    lib.m_entries = {ElementLibLine("Si 2p:oxide", 1, 100.0, "Any"), ElementLibLine("Si 2p1/2", 1, 101.0, "Any"),
+                     ElementLibLine("Si 2s", 1, 150.0, "Any"), ElementLibLine("si2s", 1, 151.0, "Any")};
     lib.BuildIndex("Al", nullptr);
     int position = -2;
     EXPECT_TRUE(lib.FindIndexByName("SI 2S", position));
@@ -210,8 +210,8 @@ TEST(ElementLib, FindByNameExactThenFuzzy)
 TEST(ElementLib, CollectionsFollowTheIndex)
 {
     CElementLib lib;
-    lib.m_entries = {Line("Fe 2p3/2", 0, 706.7, "Al", "2p3/2"), Line("Fe LMM", 1, 703.0, "Any", "LMM"),
-                     Line("Fe 3p", 0, 52.7, "Al", "3p"), Line("O 1s", 0, 531.0, "Al")};
+    lib.m_entries = {ElementLibLine("Fe 2p3/2", 0, 706.7, "Al", "2p3/2"), ElementLibLine("Fe LMM", 1, 703.0, "Any", "LMM"),
+                     ElementLibLine("Fe 3p", 0, 52.7, "Al", "3p"), ElementLibLine("O 1s", 0, 531.0, "Al")};
     lib.m_entries[0].m_rsf = 16.4;
     lib.m_entries[0].m_fwhm = -1.0;
     lib.BuildIndex("Al", nullptr);

@@ -22,7 +22,7 @@ namespace {
 
 using Vec = std::vector<double>;
 
-std::unique_ptr<CVamasFile> MakeFile(const std::vector<Vec>& spectra, double x0 = 100.0, double step = 0.5)
+std::unique_ptr<CVamasFile> FactorAnalysisMakeFile(const std::vector<Vec>& spectra, double x0 = 100.0, double step = 0.5)
 {
     auto file = std::make_unique<CVamasFile>();
     file->SetNumberOfBlocks(static_cast<int>(spectra.size()));
@@ -31,15 +31,15 @@ std::unique_ptr<CVamasFile> MakeFile(const std::vector<Vec>& spectra, double x0 
     return file;
 }
 
-std::unique_ptr<CVamasFile> MixtureFile(double ripple = 0.5, double level = 10.0)
+std::unique_ptr<CVamasFile> FactorAnalysisMixtureFile(double ripple = 0.5, double level = 10.0)
 {
     std::vector<Vec> spectra;
     for (int j = 0; j < pca_ref::kSpectra; ++j)
         spectra.push_back(pca_ref::Spectrum(j, ripple, level));
-    return MakeFile(spectra);
+    return FactorAnalysisMakeFile(spectra);
 }
 
-std::vector<int> Range(int first, int count)
+std::vector<int> FactorAnalysisRange(int first, int count)
 {
     std::vector<int> list;
     for (int i = 0; i < count; ++i)
@@ -47,7 +47,7 @@ std::vector<int> Range(int first, int count)
     return list;
 }
 
-Vec Values(CVamasFile& file, int block)
+Vec FactorAnalysisValues(CVamasFile& file, int block)
 {
     int n = 0;
     double* y = nullptr;
@@ -56,7 +56,7 @@ Vec Values(CVamasFile& file, int block)
     return Vec(y, y + n);
 }
 
-void ExpectRelative(double actual, double expected, double tolerance)
+void FactorAnalysisExpectRelative(double actual, double expected, double tolerance)
 {
     EXPECT_NEAR(actual, expected, tolerance * std::max(1.0, std::fabs(expected)));
 }
@@ -72,8 +72,8 @@ void AddRegion(CVamasBlock& block, double start, double end)
 TEST(CFactorAnalysisPCAImage, FactorBlocksMatchNumpy)
 {
     qx::CHeadlessDesktopScope desktop;
-    auto file = MixtureFile();
-    const auto blocks = Range(0, pca_ref::kSpectra);
+    auto file = FactorAnalysisMixtureFile();
+    const auto blocks = FactorAnalysisRange(0, pca_ref::kSpectra);
     ASSERT_TRUE(CFactorAnalysis::PCAImage(*file, blocks, 0, 1));
     EXPECT_TRUE(desktop->Messages().empty());
     for (int j = 0; j < pca_ref::kSpectra; ++j) {
@@ -82,7 +82,7 @@ TEST(CFactorAnalysisPCAImage, FactorBlocksMatchNumpy)
         std::vector<int> list;
         Vec loadings;
         ASSERT_TRUE(block.GetFactorLoadings(eigenvalue, list, loadings));
-        ExpectRelative(eigenvalue, pca_ref::kEigenvalues[j], 1e-9);
+        FactorAnalysisExpectRelative(eigenvalue, pca_ref::kEigenvalues[j], 1e-9);
         EXPECT_EQ(list, blocks);
         ASSERT_EQ(loadings.size(), static_cast<std::size_t>(pca_ref::kSpectra));
         int bg = -1, mode = -1;
@@ -94,7 +94,7 @@ TEST(CFactorAnalysisPCAImage, FactorBlocksMatchNumpy)
         double ss = 0.0;
         for (double v : raw)
             ss += v * v;
-        ExpectRelative(norm, std::sqrt(ss), 1e-12);
+        FactorAnalysisExpectRelative(norm, std::sqrt(ss), 1e-12);
         // Its own abscissa is kept.
         double start = 0.0, step = 0.0;
         int count = 0;
@@ -105,11 +105,11 @@ TEST(CFactorAnalysisPCAImage, FactorBlocksMatchNumpy)
     // Factors up to one sign per factor; loading signs follow, so the
     // blocks' factors times each block's loadings rebuild its spectrum.
     for (int k = 0; k < 3; ++k) {
-        const Vec f = Values(*file, k);
+        const Vec f = FactorAnalysisValues(*file, k);
         const double sign = f[20] * pca_ref::kFactorSamples[k * 4 + 2] > 0 ? 1.0 : -1.0;
         const int channels[] = {0, 10, 20, 30};
         for (int c = 0; c < 4; ++c)
-            ExpectRelative(sign * f[channels[c]], pca_ref::kFactorSamples[k * 4 + c], 1e-8);
+            FactorAnalysisExpectRelative(sign * f[channels[c]], pca_ref::kFactorSamples[k * 4 + c], 1e-8);
     }
     for (int j = 0; j < pca_ref::kSpectra; ++j) {
         double eigenvalue = 0.0;
@@ -120,27 +120,27 @@ TEST(CFactorAnalysisPCAImage, FactorBlocksMatchNumpy)
         for (int i = 0; i < pca_ref::kChannels; ++i) {
             double y = 0.0;
             for (int k = 0; k < pca_ref::kSpectra; ++k)
-                y += Values(*file, k)[i] * loadings[k];
+                y += FactorAnalysisValues(*file, k)[i] * loadings[k];
             EXPECT_NEAR(y, raw[i], 1e-9);
         }
     }
     // The dispatcher's way back.
     for (int j : blocks)
         file->GetBlock(j)->RestoreOriginalData();
-    EXPECT_EQ(Values(*file, 2), pca_ref::Spectrum(2));
+    EXPECT_EQ(FactorAnalysisValues(*file, 2), pca_ref::Spectrum(2));
 }
 
 TEST(CFactorAnalysisPCAImage, SquareRootModeMatchesNumpy)
 {
     qx::CHeadlessDesktopScope desktop;
-    auto file = MixtureFile();
-    ASSERT_TRUE(CFactorAnalysis::PCAImage(*file, Range(0, pca_ref::kSpectra), 2, 0));
+    auto file = FactorAnalysisMixtureFile();
+    ASSERT_TRUE(CFactorAnalysis::PCAImage(*file, FactorAnalysisRange(0, pca_ref::kSpectra), 2, 0));
     for (int j = 0; j < pca_ref::kSpectra; ++j) {
         double eigenvalue = 0.0;
         std::vector<int> list;
         Vec loadings;
         ASSERT_TRUE(file->GetBlock(j)->GetFactorLoadings(eigenvalue, list, loadings));
-        ExpectRelative(eigenvalue, pca_ref::kSqrtEigenvalues[j], 1e-9);
+        FactorAnalysisExpectRelative(eigenvalue, pca_ref::kSqrtEigenvalues[j], 1e-9);
     }
 }
 
@@ -158,29 +158,29 @@ TEST(CFactorAnalysisPCAImage, BadInputShowsMessageAndChangesNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         qx::CHeadlessDesktopScope desktop;
-        auto file = MakeFile(c.spectra);
-        const auto blocks = Range(0, static_cast<int>(c.spectra.size()));
+        auto file = FactorAnalysisMakeFile(c.spectra);
+        const auto blocks = FactorAnalysisRange(0, static_cast<int>(c.spectra.size()));
         EXPECT_FALSE(CFactorAnalysis::PCAImage(*file, blocks, 2, 0));
         EXPECT_EQ(desktop->Messages(), std::vector<std::string>{c.message});
         for (int j : blocks) {
-            EXPECT_EQ(Values(*file, j), c.spectra[j]);
+            EXPECT_EQ(FactorAnalysisValues(*file, j), c.spectra[j]);
             EXPECT_FALSE(file->GetBlock(j)->HasPCAAbscissa());
         }
     }
     // As many points as spectra is analysed.
     qx::CHeadlessDesktopScope desktop;
-    auto square = MakeFile({{1, 2}, {3, 5}});
-    EXPECT_TRUE(CFactorAnalysis::PCAImage(*square, Range(0, 2), 0, 0));
+    auto square = FactorAnalysisMakeFile({{1, 2}, {3, 5}});
+    EXPECT_TRUE(CFactorAnalysis::PCAImage(*square, FactorAnalysisRange(0, 2), 0, 0));
     EXPECT_TRUE(desktop->Messages().empty());
 }
 
 TEST(CFactorAnalysisRegions, ResampledUnitLengthRegionsMatchNumpy)
 {
     qx::CHeadlessDesktopScope desktop;
-    auto file = MixtureFile();
+    auto file = FactorAnalysisMixtureFile();
     for (int j = 0; j < pca_ref::kSpectra; ++j)
         AddRegion(*file->GetBlock(j), 102.49, 117.01);  // channels 5 .. 34
-    ASSERT_TRUE(CFactorAnalysis::PCAFromRegions(*file, Range(0, pca_ref::kSpectra), 2, 0, 0));
+    ASSERT_TRUE(CFactorAnalysis::PCAFromRegions(*file, FactorAnalysisRange(0, pca_ref::kSpectra), 2, 0, 0));
     EXPECT_TRUE(desktop->Messages().empty());
     for (int j = 0; j < pca_ref::kSpectra; ++j) {
         const CVamasBlock& block = *file->GetBlock(j);
@@ -188,11 +188,11 @@ TEST(CFactorAnalysisRegions, ResampledUnitLengthRegionsMatchNumpy)
         std::vector<int> list;
         Vec loadings;
         ASSERT_TRUE(block.GetFactorLoadings(eigenvalue, list, loadings));
-        ExpectRelative(eigenvalue, pca_ref::kRegionEigenvalues[j], 1e-8);
+        FactorAnalysisExpectRelative(eigenvalue, pca_ref::kRegionEigenvalues[j], 1e-8);
         int bg = -1, mode = -1;
         double norm = 0.0;
         ASSERT_TRUE(block.GetPCADataSettings(bg, mode, norm));
-        ExpectRelative(norm, pca_ref::kRegionNorms[j], 1e-12);
+        FactorAnalysisExpectRelative(norm, pca_ref::kRegionNorms[j], 1e-12);
         double start = 0.0, step = 0.0;
         int count = 0;
         ASSERT_TRUE(block.GetAbscissa(start, step, count, 0));
@@ -202,15 +202,15 @@ TEST(CFactorAnalysisRegions, ResampledUnitLengthRegionsMatchNumpy)
     // The saved copy is the data from before; the resampled spectrum is
     // what numpy.interp gives.
     file->GetBlock(0)->RestoreOriginalData();
-    EXPECT_EQ(Values(*file, 0), pca_ref::Spectrum(0));
+    EXPECT_EQ(FactorAnalysisValues(*file, 0), pca_ref::Spectrum(0));
     qx::CHeadlessDesktopScope again;
-    ASSERT_TRUE(CFactorAnalysis::PCAFromRegions(*file, Range(0, 1), 0, 0, 0));
+    ASSERT_TRUE(CFactorAnalysis::PCAFromRegions(*file, FactorAnalysisRange(0, 1), 0, 0, 0));
     // One spectrum: its single factor carries the whole resampled spectrum.
-    const Vec f = Values(*file, 0);
+    const Vec f = FactorAnalysisValues(*file, 0);
     const double sign = f[13] * pca_ref::kRegionResampled0[1] > 0 ? 1.0 : -1.0;
-    ExpectRelative(sign * f[0], pca_ref::kRegionResampled0[0], 1e-12);
-    ExpectRelative(sign * f[13], pca_ref::kRegionResampled0[1], 1e-12);
-    ExpectRelative(sign * f[39], pca_ref::kRegionResampled0[2], 1e-12);
+    FactorAnalysisExpectRelative(sign * f[0], pca_ref::kRegionResampled0[0], 1e-12);
+    FactorAnalysisExpectRelative(sign * f[13], pca_ref::kRegionResampled0[1], 1e-12);
+    FactorAnalysisExpectRelative(sign * f[39], pca_ref::kRegionResampled0[2], 1e-12);
 }
 
 TEST(CFactorAnalysisRegions, RefusalsLeaveTheDataAsTheyWere)
@@ -238,20 +238,20 @@ TEST(CFactorAnalysisRegions, RefusalsLeaveTheDataAsTheyWere)
             s.resize(c.name == std::string("lengths differ") && j != 1 ? 40 : c.channels);
             spectra.push_back(s);
         }
-        auto file = MakeFile(spectra);
+        auto file = FactorAnalysisMakeFile(spectra);
         for (int j = 0; j < 3; ++j) {
             const int regions = j == 1 ? c.regions : 1;
             for (int r = 0; r < regions; ++r)
                 AddRegion(*file->GetBlock(j), 100.0, 101.0);
         }
-        EXPECT_FALSE(CFactorAnalysis::PCAFromRegions(*file, Range(0, 3), 2, c.background, 0));
+        EXPECT_FALSE(CFactorAnalysis::PCAFromRegions(*file, FactorAnalysisRange(0, 3), 2, c.background, 0));
         EXPECT_EQ(desktop->Messages(), std::vector<std::string>{c.message});
         for (int j = 0; j < 3; ++j)
-            EXPECT_EQ(Values(*file, j), spectra[j]);
+            EXPECT_EQ(FactorAnalysisValues(*file, j), spectra[j]);
     }
     qx::CHeadlessDesktopScope desktop;
-    auto file = MixtureFile();
-    EXPECT_FALSE(CFactorAnalysis::PCAFromRegions(*file, Range(0, 201), 0, 0, 0));
+    auto file = FactorAnalysisMixtureFile();
+    EXPECT_FALSE(CFactorAnalysis::PCAFromRegions(*file, FactorAnalysisRange(0, 201), 0, 0, 0));
     EXPECT_TRUE(desktop->Messages().empty());
 }
 
@@ -260,26 +260,26 @@ TEST(CFactorAnalysisEigen, EngineAndNipalsGiveTheLeadingFactors)
     for (int nipals : {0, 1}) {
         SCOPED_TRACE(nipals ? "NIPALS" : "engine");
         qx::CHeadlessDesktopScope desktop;
-        auto file = MixtureFile();
+        auto file = FactorAnalysisMixtureFile();
         int passes = 0;
         int sweeps = nipals ? -1 : 0;
-        ASSERT_EQ(CFactorAnalysis::PCAEigenanalysis(*file, Range(0, pca_ref::kSpectra), passes, sweeps, 3, 0, 1, 1), 3);
+        ASSERT_EQ(CFactorAnalysis::PCAEigenanalysis(*file, FactorAnalysisRange(0, pca_ref::kSpectra), passes, sweeps, 3, 0, 1, 1), 3);
         EXPECT_EQ(nipals != 0, passes > 0);
         for (int f = 0; f < 3; ++f) {
-            const Vec factor = Values(*file, f);
+            const Vec factor = FactorAnalysisValues(*file, f);
             double ss = 0.0;
             for (double v : factor)
                 ss += v * v;
-            ExpectRelative(ss, pca_ref::kEigenvalues[f], 1e-6);
+            FactorAnalysisExpectRelative(ss, pca_ref::kEigenvalues[f], 1e-6);
         }
         for (int j = 0; j < pca_ref::kSpectra; ++j)
             file->GetBlock(j)->RestoreOriginalData();
         sweeps = nipals ? -1 : 0;
-        ASSERT_EQ(CFactorAnalysis::PCAEigenanalysis(*file, Range(0, pca_ref::kSpectra), passes, sweeps, 3, 1, 1, 1), 3);
+        ASSERT_EQ(CFactorAnalysis::PCAEigenanalysis(*file, FactorAnalysisRange(0, pca_ref::kSpectra), passes, sweeps, 3, 1, 1, 1), 3);
         // Every block rebuilt from three factors: close to its data, off
         // by what the last three eigenvalues hold.
         for (int j = 0; j < pca_ref::kSpectra; ++j) {
-            const Vec rebuilt = Values(*file, j);
+            const Vec rebuilt = FactorAnalysisValues(*file, j);
             const Vec raw = pca_ref::Spectrum(j);
             double ss = 0.0;
             for (int i = 0; i < pca_ref::kChannels; ++i)
@@ -299,18 +299,18 @@ TEST(CFactorAnalysisEigen, SquareRootFormAndBadInput)
 {
     qx::CHeadlessDesktopScope desktop;
     // Raw flag clear: -9 is analysed as 3 and comes back squared.
-    auto file = MakeFile({{-9, 4, 1}, {-16, 1, 4}});
+    auto file = FactorAnalysisMakeFile({{-9, 4, 1}, {-16, 1, 4}});
     int passes = 0, sweeps = -1;
-    ASSERT_EQ(CFactorAnalysis::PCAEigenanalysis(*file, Range(0, 2), passes, sweeps, 5, 1, 1, 0), 2);
-    const Vec rebuilt = Values(*file, 0);
+    ASSERT_EQ(CFactorAnalysis::PCAEigenanalysis(*file, FactorAnalysisRange(0, 2), passes, sweeps, 5, 1, 1, 0), 2);
+    const Vec rebuilt = FactorAnalysisValues(*file, 0);
     ASSERT_EQ(rebuilt.size(), 3u);
     EXPECT_NEAR(rebuilt[0], 9.0, 1e-9);
     EXPECT_NEAR(rebuilt[1], 4.0, 1e-9);
 
-    auto uneven = MakeFile({{1, 2, 3}, {1, 2}});
-    EXPECT_EQ(CFactorAnalysis::PCAEigenanalysis(*uneven, Range(0, 2), passes, sweeps, 2, 0, 0, 1), 0);
+    auto uneven = FactorAnalysisMakeFile({{1, 2, 3}, {1, 2}});
+    EXPECT_EQ(CFactorAnalysis::PCAEigenanalysis(*uneven, FactorAnalysisRange(0, 2), passes, sweeps, 2, 0, 0, 1), 0);
     EXPECT_EQ(desktop->Messages().back(), "Spectra must have same number of data channels.");
-    EXPECT_EQ(Values(*uneven, 0), (Vec{1, 2, 3}));
+    EXPECT_EQ(FactorAnalysisValues(*uneven, 0), (Vec{1, 2, 3}));
 }
 
 TEST(CFactorAnalysisTarget, RecoversPlantedComponents)
@@ -322,13 +322,13 @@ TEST(CFactorAnalysisTarget, RecoversPlantedComponents)
         spectra.push_back(pca_ref::Spectrum(j, 0.0, 0.0));
     for (int k = 0; k < 3; ++k)
         spectra.push_back(pca_ref::Component(k));
-    auto file = MakeFile(spectra);
-    ASSERT_TRUE(CFactorAnalysis::PCAImage(*file, Range(0, pca_ref::kSpectra), 0, 0));
+    auto file = FactorAnalysisMakeFile(spectra);
+    ASSERT_TRUE(CFactorAnalysis::PCAImage(*file, FactorAnalysisRange(0, pca_ref::kSpectra), 0, 0));
     // A target off the span: replaced by its projection; then the planted ones.
-    ASSERT_TRUE(CFactorAnalysis::TargetFactorAnalysis(*file, Range(0, pca_ref::kSpectra), 3, Range(6, 3)));
+    ASSERT_TRUE(CFactorAnalysis::TargetFactorAnalysis(*file, FactorAnalysisRange(0, pca_ref::kSpectra), 3, FactorAnalysisRange(6, 3)));
     EXPECT_TRUE(desktop->Messages().empty());
     for (int k = 0; k < 3; ++k) {
-        const Vec predicted = Values(*file, 6 + k);
+        const Vec predicted = FactorAnalysisValues(*file, 6 + k);
         const Vec planted = pca_ref::Component(k);
         for (int i = 0; i < pca_ref::kChannels; ++i)
             EXPECT_NEAR(predicted[i], planted[i], 1e-9);
@@ -345,20 +345,20 @@ TEST(CFactorAnalysisTarget, PredictionsOfNoisyMixturesMatchNumpyLstsq)
         spectra.push_back(pca_ref::Spectrum(j));
     for (int k = 0; k < 3; ++k)
         spectra.push_back(pca_ref::Component(k));
-    auto file = MakeFile(spectra);
-    ASSERT_TRUE(CFactorAnalysis::PCAImage(*file, Range(0, pca_ref::kSpectra), 0, 0));
-    ASSERT_TRUE(CFactorAnalysis::TargetFactorAnalysis(*file, Range(0, pca_ref::kSpectra), 3, Range(6, 3)));
+    auto file = FactorAnalysisMakeFile(spectra);
+    ASSERT_TRUE(CFactorAnalysis::PCAImage(*file, FactorAnalysisRange(0, pca_ref::kSpectra), 0, 0));
+    ASSERT_TRUE(CFactorAnalysis::TargetFactorAnalysis(*file, FactorAnalysisRange(0, pca_ref::kSpectra), 3, FactorAnalysisRange(6, 3)));
     const double* expected[] = {pca_ref::kTarget0Prediction, pca_ref::kTarget1Prediction,
                                 pca_ref::kTarget2Prediction};
     for (int k = 0; k < 3; ++k) {
-        const Vec predicted = Values(*file, 6 + k);
+        const Vec predicted = FactorAnalysisValues(*file, 6 + k);
         const int channels[] = {0, 10, 20, 30};
         for (int c = 0; c < 4; ++c)
             EXPECT_NEAR(predicted[channels[c]], expected[k][c], 1e-8);
     }
     // The angle to the first factor: a target equal to it is at 0 degrees.
     std::vector<double> angles;
-    ASSERT_TRUE(CFactorAnalysis::TargetFactorAngles(*file, Range(0, 1), Range(0, 2), angles));
+    ASSERT_TRUE(CFactorAnalysis::TargetFactorAngles(*file, FactorAnalysisRange(0, 1), FactorAnalysisRange(0, 2), angles));
     ASSERT_EQ(angles.size(), 2u);
     EXPECT_NEAR(angles[0], 0.0, 1e-6);
     EXPECT_NEAR(angles[1], 90.0, 1e-6);
@@ -384,21 +384,21 @@ TEST(CFactorAnalysisTarget, RefusalsAndMessages)
         SCOPED_TRACE(c.name);
         qx::CHeadlessDesktopScope desktop;
         // Ordinary spectra of 3 channels: not abstract factors.
-        auto file = MakeFile({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {4, 5, 6}});
+        auto file = FactorAnalysisMakeFile({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {4, 5, 6}});
         EXPECT_FALSE(CFactorAnalysis::TargetFactorAnalysis(*file, c.factors, c.count, c.targets));
         if (c.message != nullptr) {
             EXPECT_EQ(desktop->Messages(), std::vector<std::string>{c.message});
         }
-        EXPECT_EQ(Values(*file, 3), (Vec{4, 5, 6}));
+        EXPECT_EQ(FactorAnalysisValues(*file, 3), (Vec{4, 5, 6}));
     }
     // Ordinary spectra as factors: the two-line notice, then the fit.
     qx::CHeadlessDesktopScope desktop;
-    auto file = MakeFile({{1, 0, 0}, {0, 1, 0}, {4, 5, 6}});
+    auto file = FactorAnalysisMakeFile({{1, 0, 0}, {0, 1, 0}, {4, 5, 6}});
     EXPECT_TRUE(CFactorAnalysis::TargetFactorAnalysis(*file, {0, 1}, 5, {2}));
     EXPECT_EQ(desktop->Messages(),
               std::vector<std::string>{
                   "First Block in Active Tile is not an PCA Abstract Factor\nContinuing with Blocks in the Active Tile."});
-    const Vec predicted = Values(*file, 2);
+    const Vec predicted = FactorAnalysisValues(*file, 2);
     EXPECT_NEAR(predicted[0], 4.0, 1e-12);
     EXPECT_NEAR(predicted[1], 5.0, 1e-12);
     EXPECT_NEAR(predicted[2], 0.0, 1e-12);
@@ -423,7 +423,7 @@ TEST(CFactorAnalysisExample, DepthProfileHoldsThreeChemicalStates)
     ASSERT_EQ(blocks, 12);
     for (int j = 0; j < blocks; ++j)
         file.GetBlock(j)->CalculateBackground();
-    ASSERT_TRUE(CFactorAnalysis::PCAFromRegions(file, Range(0, blocks), 0, 1, 0));
+    ASSERT_TRUE(CFactorAnalysis::PCAFromRegions(file, FactorAnalysisRange(0, blocks), 0, 1, 0));
     std::vector<double> eigenvalues;
     for (int j = 0; j < blocks; ++j) {
         double e = 0.0;
@@ -472,15 +472,15 @@ TEST(CFactorCommands, DispatchesTextsAndRestoresOnFailure)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         qx::CHeadlessDesktopScope desktop;
-        auto file = MixtureFile();
+        auto file = FactorAnalysisMixtureFile();
         std::string text = c.text;
-        EXPECT_EQ(CFactorCommands::CalculatePCA(text, file.get(), Range(0, pca_ref::kSpectra)), c.result);
+        EXPECT_EQ(CFactorCommands::CalculatePCA(text, file.get(), FactorAnalysisRange(0, pca_ref::kSpectra)), c.result);
         if (c.after == nullptr) {
             EXPECT_EQ(text, c.text);
         } else {
             EXPECT_EQ(text.rfind(c.after, 0), 0u) << text;
         }
-        EXPECT_EQ(Values(*file, 0) != pca_ref::Spectrum(0), c.changed);
+        EXPECT_EQ(FactorAnalysisValues(*file, 0) != pca_ref::Spectrum(0), c.changed);
     }
     std::string text = "PCA Image 0 0";
     EXPECT_EQ(CFactorCommands::CalculatePCA(text, nullptr, {0}), 0);
@@ -492,13 +492,13 @@ namespace {
 
 TEST(CFactorAnalysisAxes, PrincipalAxesOfTheCloudMatchNumpy)
 {
-    auto file = MixtureFile();
+    auto file = FactorAnalysisMixtureFile();
     std::vector<double> axes, sum, eigenvalues;
-    ASSERT_TRUE(CFactorAnalysis::FactorSpaceAxes(*file, Range(0, 3), axes, sum, eigenvalues, 1, 1));
+    ASSERT_TRUE(CFactorAnalysis::FactorSpaceAxes(*file, FactorAnalysisRange(0, 3), axes, sum, eigenvalues, 1, 1));
     ASSERT_EQ(axes.size(), 9u);
     ASSERT_EQ(eigenvalues.size(), 3u);
     for (int k = 0; k < 3; ++k) {
-        ExpectRelative(eigenvalues[k], pca_ref::kAxesEigenvalues[k], 1e-9);
+        FactorAnalysisExpectRelative(eigenvalues[k], pca_ref::kAxesEigenvalues[k], 1e-9);
         // One sign per axis, as the SVD leaves it.
         const double sign = axes[k * 3] * pca_ref::kAxesRows[k * 3] > 0 ? 1.0 : -1.0;
         for (int i = 0; i < 3; ++i)
@@ -507,9 +507,9 @@ TEST(CFactorAnalysisAxes, PrincipalAxesOfTheCloudMatchNumpy)
     for (int i = 0; i < 3; ++i)
         EXPECT_NEAR(sum[i], axes[i] + axes[3 + i] + axes[6 + i], 1e-12);
     // The blocks are read only.
-    EXPECT_EQ(Values(*file, 0), pca_ref::Spectrum(0));
+    EXPECT_EQ(FactorAnalysisValues(*file, 0), pca_ref::Spectrum(0));
     // Appended to, never cleared.
-    ASSERT_TRUE(CFactorAnalysis::FactorSpaceAxes(*file, Range(0, 3), axes, sum, eigenvalues, 0, 0));
+    ASSERT_TRUE(CFactorAnalysis::FactorSpaceAxes(*file, FactorAnalysisRange(0, 3), axes, sum, eigenvalues, 0, 0));
     EXPECT_EQ(eigenvalues.size(), 6u);
 }
 
@@ -518,20 +518,20 @@ TEST(CFactorAnalysisAxes, EdgeCases)
     std::vector<double> axes, sum, eigenvalues;
     // Two spectra of one shape: the second axis has no length when scaled
     // by singular values.
-    auto same = MakeFile({{1, 2, 4, 3}, {2, 4, 8, 6}});
-    ASSERT_TRUE(CFactorAnalysis::FactorSpaceAxes(*same, Range(0, 2), axes, sum, eigenvalues, 1, 1));
+    auto same = FactorAnalysisMakeFile({{1, 2, 4, 3}, {2, 4, 8, 6}});
+    ASSERT_TRUE(CFactorAnalysis::FactorSpaceAxes(*same, FactorAnalysisRange(0, 2), axes, sum, eigenvalues, 1, 1));
     EXPECT_NEAR(axes[2], 0.0, 1e-7);
     EXPECT_NEAR(axes[3], 0.0, 1e-7);
     // More spectra than channels: a zero matrix, no sum, no eigenvalues.
-    auto wide = MakeFile({{1, 2}, {2, 1}, {3, 3}});
+    auto wide = FactorAnalysisMakeFile({{1, 2}, {2, 1}, {3, 3}});
     eigenvalues.clear();
-    ASSERT_TRUE(CFactorAnalysis::FactorSpaceAxes(*wide, Range(0, 3), axes, sum, eigenvalues, 1, 1));
+    ASSERT_TRUE(CFactorAnalysis::FactorSpaceAxes(*wide, FactorAnalysisRange(0, 3), axes, sum, eigenvalues, 1, 1));
     EXPECT_EQ(axes, std::vector<double>(9, 0.0));
     EXPECT_TRUE(sum.empty());
     EXPECT_TRUE(eigenvalues.empty());
     // Unequal lengths and an empty list are refused.
-    auto uneven = MakeFile({{1, 2, 3}, {1, 2}});
-    EXPECT_FALSE(CFactorAnalysis::FactorSpaceAxes(*uneven, Range(0, 2), axes, sum, eigenvalues, 1, 1));
+    auto uneven = FactorAnalysisMakeFile({{1, 2, 3}, {1, 2}});
+    EXPECT_FALSE(CFactorAnalysis::FactorSpaceAxes(*uneven, FactorAnalysisRange(0, 2), axes, sum, eigenvalues, 1, 1));
     EXPECT_FALSE(CFactorAnalysis::FactorSpaceAxes(*uneven, {}, axes, sum, eigenvalues, 1, 1));
     EXPECT_TRUE(axes.empty());
 }
@@ -544,7 +544,7 @@ double Energy(CVamasFile& file, int blocks)
 {
     double ss = 0.0;
     for (int j = 0; j < blocks; ++j)
-        for (double v : Values(file, j))
+        for (double v : FactorAnalysisValues(file, j))
             ss += v * v;
     return ss;
 }
@@ -553,7 +553,7 @@ TEST(CFactorAnalysisRotate, PairAndVectorRotationsKeepTheEnergy)
 {
     qx::CHeadlessDesktopScope desktop;
     // Pair, mode 0: minima subtracted, then a plane rotation.
-    auto pair = MixtureFile();
+    auto pair = FactorAnalysisMixtureFile();
     std::vector<Vec> shifted;
     double before = 0.0;
     for (int j = 0; j < 2; ++j) {
@@ -566,33 +566,33 @@ TEST(CFactorAnalysisRotate, PairAndVectorRotationsKeepTheEnergy)
         shifted.push_back(y);
     }
     std::string text = "PCA Vector 0 3";
-    ASSERT_TRUE(CFactorCommands::CalculatePCA(text, pair.get(), Range(0, 2)));
-    ExpectRelative(Energy(*pair, 2), before, 1e-12);
-    EXPECT_NE(Values(*pair, 0), shifted[0]);
+    ASSERT_TRUE(CFactorCommands::CalculatePCA(text, pair.get(), FactorAnalysisRange(0, 2)));
+    FactorAnalysisExpectRelative(Energy(*pair, 2), before, 1e-12);
+    EXPECT_NE(FactorAnalysisValues(*pair, 0), shifted[0]);
     int bg = -1, mode = -1;
     double norm = 0.0;
     ASSERT_TRUE(pair->GetBlock(0)->GetPCADataSettings(bg, mode, norm));
     EXPECT_EQ(mode, 0);
     // The first spectrum ends on the direction of the pair's first factor:
     // its component along the second is gone.
-    const Vec a = Values(*pair, 0), b = Values(*pair, 1);
+    const Vec a = FactorAnalysisValues(*pair, 0), b = FactorAnalysisValues(*pair, 1);
     double ab = 0.0;
     for (int i = 0; i < pca_ref::kChannels; ++i)
         ab += a[i] * b[i];
     EXPECT_NEAR(ab, 0.0, 1e-6 * before);
 
     // Five spectra: leading vectors rotated against the later ones.
-    auto five = MixtureFile();
+    auto five = FactorAnalysisMixtureFile();
     const double energy = Energy(*five, 5);
     text = "PCA Vector 0 3";
-    ASSERT_TRUE(CFactorCommands::CalculatePCA(text, five.get(), Range(0, 5)));
-    ExpectRelative(Energy(*five, 5), energy, 1e-12);
+    ASSERT_TRUE(CFactorCommands::CalculatePCA(text, five.get(), FactorAnalysisRange(0, 5)));
+    FactorAnalysisExpectRelative(Energy(*five, 5), energy, 1e-12);
 
     // Full mode with coefficients: factors in blocks 0..1, every block
     // rebuilt from them with a two-value coefficient line.
-    auto full = MixtureFile();
+    auto full = FactorAnalysisMixtureFile();
     text = "PCA Vector 1 -2";
-    ASSERT_TRUE(CFactorCommands::CalculatePCA(text, full.get(), Range(0, pca_ref::kSpectra)));
+    ASSERT_TRUE(CFactorCommands::CalculatePCA(text, full.get(), FactorAnalysisRange(0, pca_ref::kSpectra)));
     for (int j = 0; j < pca_ref::kSpectra; ++j) {
         std::vector<std::string> lines;
         full->GetBlock(j)->GetCommentLines(lines);
@@ -606,17 +606,17 @@ TEST(CFactorAnalysisRotate, PairAndVectorRotationsKeepTheEnergy)
 TEST(CFactorAnalysisRotate, ShortOrUnevenSpectraAreRefusedUnchanged)
 {
     qx::CHeadlessDesktopScope desktop;
-    auto file = MakeFile({{3, 1}, {4, 2}});
+    auto file = FactorAnalysisMakeFile({{3, 1}, {4, 2}});
     std::string text = "PCA Vector 0 2";
-    EXPECT_FALSE(CFactorCommands::CalculatePCA(text, file.get(), Range(0, 2)));
+    EXPECT_FALSE(CFactorCommands::CalculatePCA(text, file.get(), FactorAnalysisRange(0, 2)));
     EXPECT_EQ(desktop->Messages().back(), "Too many vectors for number of data channels.");
-    EXPECT_EQ(Values(*file, 0), (Vec{3, 1}));
-    auto uneven = MakeFile({{1, 2, 3}, {1, 2}, {4, 5, 6}});
-    EXPECT_FALSE(CFactorCommands::CalculatePCA(text, uneven.get(), Range(0, 3)));
+    EXPECT_EQ(FactorAnalysisValues(*file, 0), (Vec{3, 1}));
+    auto uneven = FactorAnalysisMakeFile({{1, 2, 3}, {1, 2}, {4, 5, 6}});
+    EXPECT_FALSE(CFactorCommands::CalculatePCA(text, uneven.get(), FactorAnalysisRange(0, 3)));
     EXPECT_EQ(desktop->Messages().back(), "Spectra must have same number of data channels.");
-    EXPECT_EQ(Values(*uneven, 0), (Vec{1, 2, 3}));
+    EXPECT_EQ(FactorAnalysisValues(*uneven, 0), (Vec{1, 2, 3}));
     // One block: nothing to rotate.
-    EXPECT_TRUE(CFactorCommands::CalculatePCA(text, uneven.get(), Range(0, 1)));
+    EXPECT_TRUE(CFactorCommands::CalculatePCA(text, uneven.get(), FactorAnalysisRange(0, 1)));
 }
 
 }  // namespace

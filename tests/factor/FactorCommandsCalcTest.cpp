@@ -27,7 +27,7 @@ Vec Spectrum(int j)
     return y;
 }
 
-std::unique_ptr<CVamasFile> MakeFile(int count, double x0 = 100.0, double step = 0.5)
+std::unique_ptr<CVamasFile> FactorCommandsCalcMakeFile(int count, double x0 = 100.0, double step = 0.5)
 {
     auto file = std::make_unique<CVamasFile>();
     file->SetNumberOfBlocks(count);
@@ -36,7 +36,7 @@ std::unique_ptr<CVamasFile> MakeFile(int count, double x0 = 100.0, double step =
     return file;
 }
 
-Vec Values(CVamasFile& file, int block)
+Vec FactorCommandsCalcValues(CVamasFile& file, int block)
 {
     int n = 0;
     double* y = nullptr;
@@ -70,34 +70,34 @@ TEST(CFactorCommandsCalc, BlockArithmeticWithAnOperandBlock)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        auto file = MakeFile(4);
+        auto file = FactorCommandsCalcMakeFile(4);
         std::string text = c.text;
         ASSERT_TRUE(CFactorCommands::CalculatePCA(text, file.get(), {0, 1, 2, 3}));
         const Vec operand = Spectrum(2);
         for (int j : {0, 1, 3}) {
-            const Vec y = Values(*file, j), x = Spectrum(j);
+            const Vec y = FactorCommandsCalcValues(*file, j), x = Spectrum(j);
             ASSERT_EQ(y.size(), x.size());
             for (std::size_t i = 0; i < x.size(); ++i)
                 EXPECT_NEAR(y[i], c.expected(x[i], operand[i]), 1e-9 * std::fabs(y[i]) + 1e-9) << j << " " << i;
             EXPECT_EQ(History(*file, j), std::vector<std::string>{c.text});
             file->GetBlock(j)->RestoreOriginalData();
-            EXPECT_EQ(Values(*file, j), x);
+            EXPECT_EQ(FactorCommandsCalcValues(*file, j), x);
         }
         // The operand itself is left alone.
-        EXPECT_EQ(Values(*file, 2), operand);
+        EXPECT_EQ(FactorCommandsCalcValues(*file, 2), operand);
         EXPECT_TRUE(History(*file, 2).empty());
     }
 }
 
 TEST(CFactorCommandsCalc, BadArithmeticChangesNothing)
 {
-    auto file = MakeFile(3);
+    auto file = FactorCommandsCalcMakeFile(3);
     for (const char* bad : {"calc vb 2", "calc * vb 7", "calc * vbx"}) {
         SCOPED_TRACE(bad);
         std::string text = bad;
         EXPECT_FALSE(CFactorCommands::CalculatePCA(text, file.get(), {0, 1, 2}));
         for (int j = 0; j < 3; ++j) {
-            EXPECT_EQ(Values(*file, j), Spectrum(j));
+            EXPECT_EQ(FactorCommandsCalcValues(*file, j), Spectrum(j));
             EXPECT_TRUE(History(*file, j).empty());
         }
     }
@@ -105,31 +105,31 @@ TEST(CFactorCommandsCalc, BadArithmeticChangesNothing)
 
 TEST(CFactorCommandsCalc, Scaling)
 {
-    auto file = MakeFile(2);
+    auto file = FactorCommandsCalcMakeFile(2);
     std::string text = "calc scale 2";
     EXPECT_TRUE(CFactorCommands::CalculatePCA(text, file.get(), {0, 1}));
-    EXPECT_EQ(Values(*file, 0), Spectrum(0));
+    EXPECT_EQ(FactorCommandsCalcValues(*file, 0), Spectrum(0));
     EXPECT_TRUE(History(*file, 0).empty());
     text = "calc scale 2 3 image";
     ASSERT_TRUE(CFactorCommands::CalculatePCA(text, file.get(), {0, 1}));
     for (int j = 0; j < 2; ++j) {
-        const Vec y = Values(*file, j), x = Spectrum(j);
+        const Vec y = FactorCommandsCalcValues(*file, j), x = Spectrum(j);
         for (std::size_t i = 0; i < x.size(); ++i)
             EXPECT_DOUBLE_EQ(y[i], 2.0 * x[i] + 3.0);
         EXPECT_EQ(History(*file, j), std::vector<std::string>{"calc scale 2 3 image"});
     }
     // A missing block stops the scaling there; earlier blocks stay scaled.
-    file = MakeFile(2);
+    file = FactorCommandsCalcMakeFile(2);
     text = "calc scale 2 0 image";
     EXPECT_FALSE(CFactorCommands::CalculatePCA(text, file.get(), {0, 9, 1}));
-    EXPECT_NE(Values(*file, 0), Spectrum(0));
-    EXPECT_EQ(Values(*file, 1), Spectrum(1));
+    EXPECT_NE(FactorCommandsCalcValues(*file, 0), Spectrum(0));
+    EXPECT_EQ(FactorCommandsCalcValues(*file, 1), Spectrum(1));
 }
 
 TEST(CFactorCommandsCalc, TransmissionNeedsTheReferenceSpectrum)
 {
     // Without an application there is no reference spectrum: nothing changes.
-    auto file = MakeFile(2);
+    auto file = FactorCommandsCalcMakeFile(2);
     std::string text = "Transmission Raw Data";
     EXPECT_FALSE(CFactorCommands::CalculatePCA(text, file.get(), {0, 1}));
     EXPECT_EQ(file->GetBlock(0)->GetNumberOfCorrespondingVariables(), 1);

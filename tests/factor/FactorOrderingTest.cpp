@@ -30,7 +30,7 @@ const double kOrderRebuild4[] = {10.796888880693741, 108.31605226908688, 3.05083
                                  9.031725695046152,  25.337252416526624, 66.75533127122648, 75.46748864720118};
 const double kOrderFactorLengths5[] = {98.38218252397569, 32.92004192142346, 17.151947612861253};
 
-std::unique_ptr<CVamasFile> MakeFile(const std::vector<Vec>& spectra)
+std::unique_ptr<CVamasFile> FactorOrderingMakeFile(const std::vector<Vec>& spectra)
 {
     auto file = std::make_unique<CVamasFile>();
     file->SetNumberOfBlocks(static_cast<int>(spectra.size()));
@@ -39,17 +39,17 @@ std::unique_ptr<CVamasFile> MakeFile(const std::vector<Vec>& spectra)
     return file;
 }
 
-std::unique_ptr<CVamasFile> MixtureFile()
+std::unique_ptr<CVamasFile> FactorOrderingMixtureFile()
 {
     std::vector<Vec> spectra;
     for (int j = 0; j < pca_ref::kSpectra; ++j)
         spectra.push_back(pca_ref::Spectrum(j));
-    return MakeFile(spectra);
+    return FactorOrderingMakeFile(spectra);
 }
 
 const std::vector<int> kAll = {0, 1, 2, 3, 4, 5};
 
-Vec Values(CVamasFile& file, int block)
+Vec FactorOrderingValues(CVamasFile& file, int block)
 {
     int n = 0;
     double* y = nullptr;
@@ -70,13 +70,13 @@ TEST(CFactorOrdering, NipalsRebuildsMatchNumpy)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         qx::CHeadlessDesktopScope desktop;
-        auto file = MixtureFile();
+        auto file = FactorOrderingMixtureFile();
         std::string text = c.text;
         ASSERT_TRUE(CFactorCommands::CalculatePCA(text, file.get(), kAll));
         EXPECT_EQ(text, c.text);
         const int channels[] = {0, 10, 20, 30};
         for (int k = 0; k < 8; ++k) {
-            const Vec y = Values(*file, k < 4 ? 0 : 5);
+            const Vec y = FactorOrderingValues(*file, k < 4 ? 0 : 5);
             // NIPALS stops on a norm test, so its later factors are close to,
             // not exactly, the singular directions.
             EXPECT_NEAR(y[static_cast<std::size_t>(channels[k % 4])], c.expected[k], 0.6);
@@ -88,11 +88,11 @@ TEST(CFactorOrdering, NipalsRebuildsMatchNumpy)
 TEST(CFactorOrdering, FactorCopiesCarryTheSingularValues)
 {
     qx::CHeadlessDesktopScope desktop;
-    auto file = MixtureFile();
+    auto file = FactorOrderingMixtureFile();
     CFactorOrdering ordering;
     ASSERT_TRUE(ordering.OrderingProcess(*file, kAll, 5, 3, 0, 0));
     for (int f = 0; f < 3; ++f) {
-        const Vec y = Values(*file, f);
+        const Vec y = FactorOrderingValues(*file, f);
         double ss = 0.0;
         for (double v : y)
             ss += v * v;
@@ -108,22 +108,22 @@ TEST(CFactorOrdering, AllFactorsRebuildTheDataAndResidualsVanish)
     for (const char* text_in : {"PCA data NIPALS 1 6 6 NPL", "PCA data NIPALS 13 6 6 NPL", "PCA data NIPALS 12 6 6",
                                 "PCA data NIPALS 1 6 6 SVD"}) {
         SCOPED_TRACE(text_in);
-        auto file = MixtureFile();
+        auto file = FactorOrderingMixtureFile();
         std::string text = text_in;
         ASSERT_TRUE(CFactorCommands::CalculatePCA(text, file.get(), kAll));
         for (int j = 0; j < 6; ++j) {
             const Vec expected = pca_ref::Spectrum(j);
-            const Vec y = Values(*file, j);
+            const Vec y = FactorOrderingValues(*file, j);
             for (std::size_t i = 0; i < y.size(); ++i)
                 EXPECT_NEAR(y[i], expected[i], 0.5);  // within 0.5 % of the peaks
         }
     }
     // Type 2 keeps the residuals: nothing is left after every factor.
-    auto file = MixtureFile();
+    auto file = FactorOrderingMixtureFile();
     CFactorOrdering ordering;
     ASSERT_TRUE(ordering.OrderingProcess(*file, kAll, 2, 6, 0, 0));
     for (int j = 0; j < 6; ++j)
-        for (double v : Values(*file, j))
+        for (double v : FactorOrderingValues(*file, j))
             EXPECT_NEAR(v, 0.0, 1e-8);
 }
 
@@ -132,11 +132,11 @@ TEST(CFactorOrdering, CountsKeptSetAndEdgeCases)
     qx::CHeadlessDesktopScope desktop;
     {
         // One vector: b becomes 1 and type 1 writes the data back.
-        auto file = MakeFile({pca_ref::Spectrum(2)});
+        auto file = FactorOrderingMakeFile({pca_ref::Spectrum(2)});
         CFactorOrdering ordering;
         ASSERT_TRUE(ordering.OrderingProcess(*file, {0}, 1, 4, 1, 0));
         const Vec expected = pca_ref::Spectrum(2);
-        const Vec y = Values(*file, 0);
+        const Vec y = FactorOrderingValues(*file, 0);
         for (std::size_t i = 0; i < y.size(); ++i)
             EXPECT_NEAR(y[i], expected[i], 1e-9 * expected[i]);
         EXPECT_EQ(ordering.KeptSet().KeptFactorCount(), 1);
@@ -144,19 +144,19 @@ TEST(CFactorOrdering, CountsKeptSetAndEdgeCases)
     }
     {
         // c = 0 zeros every vector; b = 2, c = 5 on 6 vectors makes b 5.
-        auto file = MixtureFile();
+        auto file = FactorOrderingMixtureFile();
         CFactorOrdering ordering;
         ASSERT_TRUE(ordering.OrderingProcess(*file, kAll, 1, 2, 0, 0));
-        for (double v : Values(*file, 3))
+        for (double v : FactorOrderingValues(*file, 3))
             EXPECT_EQ(v, 0.0);
-        auto second = MixtureFile();
+        auto second = FactorOrderingMixtureFile();
         ASSERT_TRUE(ordering.OrderingProcess(*second, kAll, 7, 2, 5, 0));
         EXPECT_EQ(ordering.Process().Factors().size(), 5u * 40u);
         EXPECT_EQ(ordering.KeptSet().KeptFactorCount(), 0);  // type 7 keeps nothing
     }
     {
         // Types 12 and 14 need a kept set; the first variable needs two blocks.
-        auto file = MixtureFile();
+        auto file = FactorOrderingMixtureFile();
         CFactorOrdering ordering;
         EXPECT_FALSE(ordering.OrderingProcess(*file, kAll, 12, 2, 2, 0));
         EXPECT_FALSE(ordering.OrderingProcess(*file, kAll, 14, 2, 2, 0));
@@ -166,11 +166,11 @@ TEST(CFactorOrdering, CountsKeptSetAndEdgeCases)
     }
     {
         // Negative values go through the signed square root and back.
-        auto file = MakeFile({{-4.0, 1.0, 9.0, 2.0}, {3.0, -1.0, 0.5, 7.0}});
+        auto file = FactorOrderingMakeFile({{-4.0, 1.0, 9.0, 2.0}, {3.0, -1.0, 0.5, 7.0}});
         CFactorOrdering ordering;
         ASSERT_TRUE(ordering.OrderingProcessOrthoSort(*file, {0, 1}, 3, 2, 2));
-        EXPECT_NEAR(Values(*file, 0)[0], -4.0, 1e-9);
-        EXPECT_NEAR(Values(*file, 1)[1], -1.0, 1e-9);
+        EXPECT_NEAR(FactorOrderingValues(*file, 0)[0], -4.0, 1e-9);
+        EXPECT_NEAR(FactorOrderingValues(*file, 1)[1], -1.0, 1e-9);
     }
 }
 
@@ -190,56 +190,56 @@ TEST(CFactorOrdering, BadListsGiveTheirMessagesAndLeaveTheData)
         qx::CHeadlessDesktopScope desktop;
         Vec longer = pca_ref::Spectrum(1);
         longer.push_back(5.0);
-        auto file = MakeFile({pca_ref::Spectrum(0), longer});
+        auto file = FactorOrderingMakeFile({pca_ref::Spectrum(0), longer});
         std::string text = c.text;
         EXPECT_FALSE(CFactorCommands::CalculatePCA(text, file.get(), {0, 1}));
         ASSERT_EQ(desktop->Messages().size(), 1u);
         EXPECT_NE(desktop->Messages()[0].find(c.message), std::string::npos);
-        EXPECT_EQ(Values(*file, 0), pca_ref::Spectrum(0));
-        EXPECT_EQ(Values(*file, 1), longer);
+        EXPECT_EQ(FactorOrderingValues(*file, 0), pca_ref::Spectrum(0));
+        EXPECT_EQ(FactorOrderingValues(*file, 1), longer);
     }
     {
         qx::CHeadlessDesktopScope desktop;
-        auto file = MixtureFile();
+        auto file = FactorOrderingMixtureFile();
         file->GetBlock(1)->AddTransmissionVariable(1.0);
         CFactorOrdering ordering;
         EXPECT_FALSE(ordering.OrderingProcess(*file, {0, 1}, 1, 2, 2, 0));
         ASSERT_EQ(desktop->Messages().size(), 1u);
         EXPECT_NE(desktop->Messages()[0].find("VAMAS blocks must have same number of corresponding variables."),
                   std::string::npos);
-        EXPECT_EQ(Values(*file, 0), pca_ref::Spectrum(0));
+        EXPECT_EQ(FactorOrderingValues(*file, 0), pca_ref::Spectrum(0));
     }
     {
         // Texts short of numbers.
         qx::CHeadlessDesktopScope desktop;
-        auto file = MixtureFile();
+        auto file = FactorOrderingMixtureFile();
         std::string text = "PCA data NIPALS 1 2";
         EXPECT_FALSE(CFactorCommands::CalculatePCA(text, file.get(), kAll));
         text = "PCA CV=0 NIPALS 1";
         EXPECT_TRUE(CFactorCommands::CalculatePCA(text, file.get(), kAll));
-        EXPECT_EQ(Values(*file, 0), pca_ref::Spectrum(0));
+        EXPECT_EQ(FactorOrderingValues(*file, 0), pca_ref::Spectrum(0));
     }
 }
 
 TEST(CFactorOrdering, OrthoSortRebuildsAndFindsTheLeadingFactor)
 {
     qx::CHeadlessDesktopScope desktop;
-    auto file = MixtureFile();
+    auto file = FactorOrderingMixtureFile();
     std::string text = "PCA data ORTHOSORT 1 6 6";
     ASSERT_TRUE(CFactorCommands::CalculatePCA(text, file.get(), kAll));
     for (int j = 0; j < 6; ++j) {
         const Vec expected = pca_ref::Spectrum(j);
-        const Vec y = Values(*file, j);
+        const Vec y = FactorOrderingValues(*file, j);
         for (std::size_t i = 0; i < y.size(); ++i)
             EXPECT_NEAR(y[i], expected[i], 1e-6 * (1.0 + std::fabs(expected[i])));
     }
     // Factor copies: the first factor is the leading singular direction.
-    auto copies = MixtureFile();
+    auto copies = FactorOrderingMixtureFile();
     CFactorOrdering ordering;
     ASSERT_TRUE(ordering.OrderingProcessOrthoSort(*copies, kAll, 0, 0, 3));
     EXPECT_EQ(ordering.Process().Factors().size(), 3u * 40u);
     double ss = 0.0;
-    for (double v : Values(*copies, 0))
+    for (double v : FactorOrderingValues(*copies, 0))
         ss += v * v;
     EXPECT_NEAR(ss, pca_ref::kEigenvalues[0], 1e-3 * pca_ref::kEigenvalues[0]);
 }

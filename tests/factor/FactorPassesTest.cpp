@@ -22,7 +22,7 @@ namespace {
 
 using Vec = std::vector<double>;
 
-std::unique_ptr<CVamasFile> MakeFile(const std::vector<Vec>& spectra)
+std::unique_ptr<CVamasFile> FactorPassesMakeFile(const std::vector<Vec>& spectra)
 {
     auto file = std::make_unique<CVamasFile>();
     file->SetNumberOfBlocks(static_cast<int>(spectra.size()));
@@ -31,15 +31,15 @@ std::unique_ptr<CVamasFile> MakeFile(const std::vector<Vec>& spectra)
     return file;
 }
 
-std::unique_ptr<CVamasFile> MixtureFile(int count = pca_ref::kSpectra)
+std::unique_ptr<CVamasFile> FactorPassesMixtureFile(int count = pca_ref::kSpectra)
 {
     std::vector<Vec> spectra;
     for (int j = 0; j < count; ++j)
         spectra.push_back(pca_ref::Spectrum(j));
-    return MakeFile(spectra);
+    return FactorPassesMakeFile(spectra);
 }
 
-std::vector<int> Range(int count)
+std::vector<int> FactorPassesRange(int count)
 {
     std::vector<int> list;
     for (int i = 0; i < count; ++i)
@@ -47,7 +47,7 @@ std::vector<int> Range(int count)
     return list;
 }
 
-Vec Values(CVamasFile& file, int block)
+Vec FactorPassesValues(CVamasFile& file, int block)
 {
     int n = 0;
     double* y = nullptr;
@@ -64,7 +64,7 @@ double Dot(const Vec& a, const Vec& b)
     return s;
 }
 
-void ExpectRelative(double actual, double expected, double tolerance)
+void FactorPassesExpectRelative(double actual, double expected, double tolerance)
 {
     EXPECT_NEAR(actual, expected, tolerance * std::max(1.0, std::fabs(expected))) << "expected " << expected;
 }
@@ -75,7 +75,7 @@ void ExpectChannels(const Vec& values, const double* expected, double tolerance)
     ASSERT_EQ(values.size(), static_cast<std::size_t>(pca_ref::kChannels));
     const double sign = values[20] * expected[2] >= 0.0 ? 1.0 : -1.0;
     for (int c = 0; c < 4; ++c)
-        ExpectRelative(sign * values[static_cast<std::size_t>(c * 10)], expected[c], tolerance);
+        FactorPassesExpectRelative(sign * values[static_cast<std::size_t>(c * 10)], expected[c], tolerance);
 }
 
 // The first `count` blocks hold mutually orthogonal vectors whose squared
@@ -83,10 +83,10 @@ void ExpectChannels(const Vec& values, const double* expected, double tolerance)
 void ExpectFactors(CVamasFile& file, int count, const double* eigenvalues, double tolerance)
 {
     for (int k = 0; k < count; ++k) {
-        const Vec a = Values(file, k);
-        ExpectRelative(Dot(a, a), eigenvalues[k], tolerance);
+        const Vec a = FactorPassesValues(file, k);
+        FactorPassesExpectRelative(Dot(a, a), eigenvalues[k], tolerance);
         for (int l = k + 1; l < count; ++l) {
-            const Vec b = Values(file, l);
+            const Vec b = FactorPassesValues(file, l);
             EXPECT_LT(std::fabs(Dot(a, b)), 1e-6 * std::sqrt(Dot(a, a) * Dot(b, b)));
         }
     }
@@ -95,7 +95,7 @@ void ExpectFactors(CVamasFile& file, int count, const double* eigenvalues, doubl
 bool Unchanged(CVamasFile& file, int count)
 {
     for (int j = 0; j < count; ++j)
-        if (Values(file, j) != pca_ref::Spectrum(j))
+        if (FactorPassesValues(file, j) != pca_ref::Spectrum(j))
             return false;
     return true;
 }
@@ -103,9 +103,9 @@ bool Unchanged(CVamasFile& file, int count)
 TEST(CFactorAnalysisIterative, EngineGivesTheLeadingFactorsAndATimingLine)
 {
     qx::CHeadlessDesktopScope desktop;
-    auto file = MixtureFile();
+    auto file = FactorPassesMixtureFile();
     int sweeps = -1;
-    ASSERT_TRUE(CFactorAnalysis::IterativeSVD(*file, Range(6), 3, 3, sweeps));
+    ASSERT_TRUE(CFactorAnalysis::IterativeSVD(*file, FactorPassesRange(6), 3, 3, sweeps));
     EXPECT_GT(sweeps, 0);
     ExpectFactors(*file, 3, pca_ref::kEigenvalues, 1e-8);
     for (int j = 0; j < 6; ++j) {
@@ -118,7 +118,7 @@ TEST(CFactorAnalysisIterative, EngineGivesTheLeadingFactorsAndATimingLine)
         EXPECT_NE(line.find(" s ## AF = 3 of 6 x 40"), std::string::npos) << line;
     }
     file->GetBlock(2)->RestoreOriginalData();
-    EXPECT_EQ(Values(*file, 2), pca_ref::Spectrum(2));
+    EXPECT_EQ(FactorPassesValues(*file, 2), pca_ref::Spectrum(2));
     EXPECT_TRUE(desktop->Messages().empty());
 }
 
@@ -134,17 +134,17 @@ TEST(CFactorAnalysisIterative, RefusalsLeaveTheDataAlone)
 {
     qx::CHeadlessDesktopScope desktop;
     int sweeps = 0;
-    auto file = MixtureFile();
+    auto file = FactorPassesMixtureFile();
     EXPECT_FALSE(CFactorAnalysis::IterativeSVD(*file, {0}, 3, 1, sweeps));
     EXPECT_FALSE(CFactorAnalysis::PCAGroupRotation(*file, {0}, 0, 1, sweeps));
     vamas_test::FillCounts(*file->GetBlock(5), 100.0, 0.5, Vec(12, 1.0));
-    EXPECT_FALSE(CFactorAnalysis::IterativeSVD(*file, Range(6), 3, 1, sweeps));
-    EXPECT_FALSE(CFactorAnalysis::PCAGroupRotation(*file, Range(6), 0, 1, sweeps));
+    EXPECT_FALSE(CFactorAnalysis::IterativeSVD(*file, FactorPassesRange(6), 3, 1, sweeps));
+    EXPECT_FALSE(CFactorAnalysis::PCAGroupRotation(*file, FactorPassesRange(6), 0, 1, sweeps));
     EXPECT_EQ(desktop->Messages(), (std::vector<std::string>{"More than one data vector is required to perform iSVD.",
                                                              "Data must have same number of data channels.",
                                                              "Spectra must have same number of data channels."}));
     EXPECT_TRUE(Unchanged(*file, 5));
-    auto ones = MakeFile({Vec{1.0}, Vec{2.0}});
+    auto ones = FactorPassesMakeFile({Vec{1.0}, Vec{2.0}});
     EXPECT_FALSE(CFactorAnalysis::IterativeSVD(*ones, {0, 1}, 3, 1, sweeps));
     EXPECT_FALSE(CFactorAnalysis::PCAGroupRotation(*ones, {0, 1}, 0, 1, sweeps));
     EXPECT_EQ(desktop->Messages().size(), 3u);
@@ -167,9 +167,9 @@ TEST(CFactorCommandsGroupRotation, ReportsReplaceTheTexts)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        auto file = MixtureFile();
+        auto file = FactorPassesMixtureFile();
         std::string text = c.text;
-        ASSERT_TRUE(CFactorCommands::CalculatePCA(text, file.get(), Range(6)));
+        ASSERT_TRUE(CFactorCommands::CalculatePCA(text, file.get(), FactorPassesRange(6)));
         EXPECT_EQ(text.rfind(c.report, 0), 0u) << text;
         EXPECT_NE(text.find(" Secs]"), std::string::npos) << text;
         ExpectFactors(*file, 3, c.eigenvalues, 1e-8);
@@ -181,16 +181,16 @@ TEST(CFactorCommandsGroupRotation, ReportsReplaceTheTexts)
         }
     }
     // Pivot limit 1 for the full form; its report is no command.
-    auto file = MixtureFile();
+    auto file = FactorPassesMixtureFile();
     std::string text = "PCA full 2x2 5 9";
-    ASSERT_TRUE(CFactorCommands::CalculatePCA(text, file.get(), Range(6)));
+    ASSERT_TRUE(CFactorCommands::CalculatePCA(text, file.get(), FactorPassesRange(6)));
     EXPECT_EQ(text.rfind("PCA full 3x3 5 ", 0), 0u) << text;
     ExpectFactors(*file, 1, pca_ref::kEigenvalues, 1e-8);
-    EXPECT_FALSE(CFactorCommands::CalculatePCA(text, file.get(), Range(6)));
+    EXPECT_FALSE(CFactorCommands::CalculatePCA(text, file.get(), FactorPassesRange(6)));
     // A pivot limit of 0 is 1.
-    file = MixtureFile();
+    file = FactorPassesMixtureFile();
     text = "PCA data 2x2 1 0";
-    ASSERT_TRUE(CFactorCommands::CalculatePCA(text, file.get(), Range(6)));
+    ASSERT_TRUE(CFactorCommands::CalculatePCA(text, file.get(), FactorPassesRange(6)));
     EXPECT_EQ(text.rfind("PCA 4x4 1 Factors = 0 4x4 Iterations = ", 0), 0u) << text;
     ExpectFactors(*file, 1, pca_ref::kEigenvalues, 1e-8);
     // Too few blocks: restored and refused, the text kept.
@@ -231,15 +231,15 @@ TEST(CFactorCommandsGroupRotation, AllVariablesOfEveryBlock)
             for (int i = 0; i < n; ++i)
                 s += y[i] * y[i];
             if (v == 0)
-                ExpectRelative(s, pca_ref::kEigenvalues[b], 1e-8);
+                FactorPassesExpectRelative(s, pca_ref::kEigenvalues[b], 1e-8);
             ss += s;
         }
     double total = 0.0;
     for (double e : pca_ref::kEigenvalues)
         total += e;
-    ExpectRelative(ss, total, 1e-10);
+    FactorPassesExpectRelative(ss, total, 1e-10);
     // Unequal variable counts: the message, nothing saved or changed.
-    auto mixed = MixtureFile(3);
+    auto mixed = FactorPassesMixtureFile(3);
     mixed->GetBlock(2)->SetNumberOfCorrespondingVariables(2);
     mixed->GetBlock(2)->InitialiseOrdinates(pca_ref::kChannels);
     EXPECT_FALSE(CFactorAnalysis::PCADataGroupRotation(*mixed, {0, 1, 2}, 0, 3, sweeps));
@@ -261,17 +261,17 @@ TEST(CFactorAnalysisWindows, SlidingWindowStarts)
 TEST(CFactorAnalysisWindows, PCAOrderMatchesNumpy)
 {
     qx::CHeadlessDesktopScope desktop;
-    auto file = MixtureFile();
+    auto file = FactorPassesMixtureFile();
     std::string text = "  PCA Order 3 0";
-    ASSERT_TRUE(CFactorCommands::CalculatePCA(text, file.get(), Range(6)));
+    ASSERT_TRUE(CFactorCommands::CalculatePCA(text, file.get(), FactorPassesRange(6)));
     for (int j = 0; j < 6; ++j)
-        ExpectRelative(std::sqrt(Dot(Values(*file, j), Values(*file, j))), pca_ref::kOrderNorms[j], 1e-7);
+        FactorPassesExpectRelative(std::sqrt(Dot(FactorPassesValues(*file, j), FactorPassesValues(*file, j))), pca_ref::kOrderNorms[j], 1e-7);
     // A window above 200 is refused after the saves; the dispatcher restores.
     text = "PCA Order 201 0";
-    EXPECT_FALSE(CFactorCommands::CalculatePCA(text, file.get(), Range(6)));
+    EXPECT_FALSE(CFactorCommands::CalculatePCA(text, file.get(), FactorPassesRange(6)));
     EXPECT_TRUE(Unchanged(*file, 6));
     text = "PCA Order 7";
-    EXPECT_FALSE(CFactorCommands::CalculatePCA(text, file.get(), Range(6)));
+    EXPECT_FALSE(CFactorCommands::CalculatePCA(text, file.get(), FactorPassesRange(6)));
     EXPECT_TRUE(desktop->Messages().empty());
 }
 
@@ -279,39 +279,39 @@ TEST(CFactorAnalysisWindows, WindowedDecompositionsMatchNumpy)
 {
     qx::CHeadlessDesktopScope desktop;
     // 25 spectra: windows of 10 from 15, 10, 5, 0 and 0, twice.
-    auto file = MixtureFile(25);
-    ASSERT_TRUE(CFactorAnalysis::PCAWindowedSVD(*file, Range(25), 0));
+    auto file = FactorPassesMixtureFile(25);
+    ASSERT_TRUE(CFactorAnalysis::PCAWindowedSVD(*file, FactorPassesRange(25), 0));
     for (int j = 0; j < 6; ++j)
-        ExpectRelative(std::sqrt(Dot(Values(*file, j), Values(*file, j))), pca_ref::kWindowedNorms25[j], 1e-8);
+        FactorPassesExpectRelative(std::sqrt(Dot(FactorPassesValues(*file, j), FactorPassesValues(*file, j))), pca_ref::kWindowedNorms25[j], 1e-8);
     for (int j = 6; j < 25; ++j)
-        EXPECT_LT(std::sqrt(Dot(Values(*file, j), Values(*file, j))), 1e-8);
+        EXPECT_LT(std::sqrt(Dot(FactorPassesValues(*file, j), FactorPassesValues(*file, j))), 1e-8);
     int bg = -1, mode = -1;
     double norm = 0.0;
     file->GetBlock(24)->GetPCADataSettings(bg, mode, norm);
     EXPECT_EQ(bg, 0);
-    ExpectRelative(norm, std::sqrt(Dot(pca_ref::Spectrum(24), pca_ref::Spectrum(24))), 1e-12);
+    FactorPassesExpectRelative(norm, std::sqrt(Dot(pca_ref::Spectrum(24), pca_ref::Spectrum(24))), 1e-12);
     // Fewer vectors than a window: one window over all, the exact factors.
-    file = MixtureFile();
-    ASSERT_TRUE(CFactorAnalysis::PCAWindowedSVD(*file, Range(6), 0));
+    file = FactorPassesMixtureFile();
+    ASSERT_TRUE(CFactorAnalysis::PCAWindowedSVD(*file, FactorPassesRange(6), 0));
     ExpectFactors(*file, 6, pca_ref::kEigenvalues, 1e-8);
-    file = MixtureFile();
-    ASSERT_TRUE(CFactorAnalysis::OrderWindowedSVD(*file, Range(6), 15));
+    file = FactorPassesMixtureFile();
+    ASSERT_TRUE(CFactorAnalysis::OrderWindowedSVD(*file, FactorPassesRange(6), 15));
     ExpectFactors(*file, 6, pca_ref::kEigenvalues, 1e-8);
-    file = MixtureFile();
-    ASSERT_TRUE(CFactorAnalysis::PCAWindowedSumAndDifference(*file, Range(6), 0));
-    ExpectChannels(Values(*file, 0), pca_ref::kSumDifference, 1e-10);
-    ExpectChannels(Values(*file, 5), pca_ref::kSumDifference + 4, 1e-9);
+    file = FactorPassesMixtureFile();
+    ASSERT_TRUE(CFactorAnalysis::PCAWindowedSumAndDifference(*file, FactorPassesRange(6), 0));
+    ExpectChannels(FactorPassesValues(*file, 0), pca_ref::kSumDifference, 1e-10);
+    ExpectChannels(FactorPassesValues(*file, 5), pca_ref::kSumDifference + 4, 1e-9);
     EXPECT_TRUE(desktop->Messages().empty());
 }
 
 TEST(CFactorAnalysisWindows, GroupSortMatchesNumpy)
 {
     qx::CHeadlessDesktopScope desktop;
-    auto file = MixtureFile(13);
-    ASSERT_TRUE(CFactorAnalysis::PCAGroupSort(*file, Range(13), 2));
+    auto file = FactorPassesMixtureFile(13);
+    ASSERT_TRUE(CFactorAnalysis::PCAGroupSort(*file, FactorPassesRange(13), 2));
     for (int j = 0; j < 13; ++j) {
         SCOPED_TRACE(j);
-        ExpectRelative(std::sqrt(Dot(Values(*file, j), Values(*file, j))), pca_ref::kGroupSortNorms[j], 1e-6);
+        FactorPassesExpectRelative(std::sqrt(Dot(FactorPassesValues(*file, j), FactorPassesValues(*file, j))), pca_ref::kGroupSortNorms[j], 1e-6);
         EXPECT_TRUE(file->GetBlock(j)->HasPCAAbscissa());
     }
     EXPECT_TRUE(desktop->Messages().empty());
@@ -327,15 +327,15 @@ TEST(CFactorAnalysisWindows, TooFewChannelsOrVectorsChangeNothing)
             s[static_cast<std::size_t>(i)] = 1.0 + i * j;
         spectra.push_back(s);
     }
-    auto file = MakeFile(spectra);
-    EXPECT_FALSE(CFactorAnalysis::PCAWindowedSVD(*file, Range(12), 2));
-    EXPECT_FALSE(CFactorAnalysis::PCAGroupSort(*file, Range(12), 2));
+    auto file = FactorPassesMakeFile(spectra);
+    EXPECT_FALSE(CFactorAnalysis::PCAWindowedSVD(*file, FactorPassesRange(12), 2));
+    EXPECT_FALSE(CFactorAnalysis::PCAGroupSort(*file, FactorPassesRange(12), 2));
     EXPECT_FALSE(CFactorAnalysis::PCAWindowedSumAndDifference(*file, {0}, 0));
     EXPECT_FALSE(CFactorAnalysis::OrderWindowedSVD(*file, {0}, 2));
     EXPECT_EQ(desktop->Messages(), (std::vector<std::string>{"Too many vectors for number of data channels.",
                                                              "Too many vectors for number of data channels."}));
     for (int j = 0; j < 12; ++j)
-        EXPECT_EQ(Values(*file, j), spectra[static_cast<std::size_t>(j)]);
+        EXPECT_EQ(FactorPassesValues(*file, j), spectra[static_cast<std::size_t>(j)]);
     int bg = 0, mode = 0;
     double norm = 0.0;
     file->GetBlock(0)->GetPCADataSettings(bg, mode, norm);
@@ -345,24 +345,24 @@ TEST(CFactorAnalysisWindows, TooFewChannelsOrVectorsChangeNothing)
 TEST(CFactorAnalysisDeflate, GramSchmidtByTargetsMatchesQR)
 {
     qx::CHeadlessDesktopScope desktop;
-    auto file = MixtureFile();
-    ASSERT_TRUE(CFactorAnalysis::DeflateByTargets(*file, Range(6), 2, 1));
-    ExpectRelative(Dot(Values(*file, 0), Values(*file, 0)), 1.0, 1e-12);
-    ExpectChannels(Values(*file, 1), pca_ref::kDeflateGS, 1e-9);
-    ExpectChannels(Values(*file, 4), pca_ref::kDeflateGS + 4, 1e-9);
+    auto file = FactorPassesMixtureFile();
+    ASSERT_TRUE(CFactorAnalysis::DeflateByTargets(*file, FactorPassesRange(6), 2, 1));
+    FactorPassesExpectRelative(Dot(FactorPassesValues(*file, 0), FactorPassesValues(*file, 0)), 1.0, 1e-12);
+    ExpectChannels(FactorPassesValues(*file, 1), pca_ref::kDeflateGS, 1e-9);
+    ExpectChannels(FactorPassesValues(*file, 4), pca_ref::kDeflateGS + 4, 1e-9);
     // No targets: only the saves.
-    file = MixtureFile();
-    ASSERT_TRUE(CFactorAnalysis::DeflateByTargets(*file, Range(6), 0, 1));
+    file = FactorPassesMixtureFile();
+    ASSERT_TRUE(CFactorAnalysis::DeflateByTargets(*file, FactorPassesRange(6), 0, 1));
     EXPECT_TRUE(Unchanged(*file, 6));
     // A target of no length stops the deflation.
-    auto zero = MakeFile({pca_ref::Spectrum(0), Vec(pca_ref::kChannels, 0.0), pca_ref::Spectrum(2)});
+    auto zero = FactorPassesMakeFile({pca_ref::Spectrum(0), Vec(pca_ref::kChannels, 0.0), pca_ref::Spectrum(2)});
     EXPECT_FALSE(CFactorAnalysis::DeflateByTargets(*zero, {0, 1, 2}, 2, 1));
     // Projection: a later block without a background becomes its
     // projection onto the unit target.
-    file = MixtureFile(3);
+    file = FactorPassesMixtureFile(3);
     ASSERT_TRUE(CFactorAnalysis::DeflateByTargets(*file, {0, 1, 2}, 1, 0));
-    const Vec t = Values(*file, 0);
-    const Vec p = Values(*file, 2);
+    const Vec t = FactorPassesValues(*file, 0);
+    const Vec p = FactorPassesValues(*file, 2);
     const double f = Dot(t, pca_ref::Spectrum(2));
     for (std::size_t i = 0; i < t.size(); ++i)
         EXPECT_NEAR(p[i], f * t[i], 1e-9);
@@ -372,91 +372,91 @@ TEST(CFactorAnalysisDeflate, GramSchmidtByTargetsMatchesQR)
 TEST(CFactorAnalysisDeflate, SummedGramSchmidtThroughTheTestCode)
 {
     qx::CHeadlessDesktopScope desktop;
-    auto file = MixtureFile();
+    auto file = FactorPassesMixtureFile();
     std::string text = "PCA data TEST CODE 2 ";
-    ASSERT_TRUE(CFactorCommands::CalculatePCA(text, file.get(), Range(6)));
-    ExpectChannels(Values(*file, 0), pca_ref::kSummedGS, 1e-10);
-    ExpectChannels(Values(*file, 1), pca_ref::kSummedGS + 4, 1e-9);
-    ExpectChannels(Values(*file, 5), pca_ref::kSummedGS + 8, 1e-9);
+    ASSERT_TRUE(CFactorCommands::CalculatePCA(text, file.get(), FactorPassesRange(6)));
+    ExpectChannels(FactorPassesValues(*file, 0), pca_ref::kSummedGS, 1e-10);
+    ExpectChannels(FactorPassesValues(*file, 1), pca_ref::kSummedGS + 4, 1e-9);
+    ExpectChannels(FactorPassesValues(*file, 5), pca_ref::kSummedGS + 8, 1e-9);
     // No number: nothing done, still TRUE.
-    file = MixtureFile();
+    file = FactorPassesMixtureFile();
     text = "PCA data TEST CODE";
-    EXPECT_TRUE(CFactorCommands::CalculatePCA(text, file.get(), Range(6)));
+    EXPECT_TRUE(CFactorCommands::CalculatePCA(text, file.get(), FactorPassesRange(6)));
     EXPECT_TRUE(Unchanged(*file, 6));
 }
 
 TEST(CFactorAnalysisDeflate, SummedVectorDeflationMatchesNumpy)
 {
     qx::CHeadlessDesktopScope desktop;
-    auto file = MixtureFile();
-    ASSERT_TRUE(CFactorAnalysis::SummedVectorDeflation(*file, Range(6), 0, 3, 0));
-    ExpectChannels(Values(*file, 0), pca_ref::kSVDFactors, 1e-9);
-    ExpectChannels(Values(*file, 2), pca_ref::kSVDFactors + 4, 1e-8);
-    ExpectChannels(Values(*file, 5), pca_ref::kSVDFactors + 8, 1e-7);
-    file = MixtureFile();
-    ASSERT_TRUE(CFactorAnalysis::SummedVectorDeflation(*file, Range(6), 2, 3, 0));
-    ExpectChannels(Values(*file, 5), pca_ref::kSVDFactors + 8, 1e-7);
-    file = MixtureFile();
-    ASSERT_TRUE(CFactorAnalysis::SummedVectorDeflation(*file, Range(6), 1, 3, 2));
-    ExpectChannels(Values(*file, 5), pca_ref::kSVDRebuild, 1e-9);
+    auto file = FactorPassesMixtureFile();
+    ASSERT_TRUE(CFactorAnalysis::SummedVectorDeflation(*file, FactorPassesRange(6), 0, 3, 0));
+    ExpectChannels(FactorPassesValues(*file, 0), pca_ref::kSVDFactors, 1e-9);
+    ExpectChannels(FactorPassesValues(*file, 2), pca_ref::kSVDFactors + 4, 1e-8);
+    ExpectChannels(FactorPassesValues(*file, 5), pca_ref::kSVDFactors + 8, 1e-7);
+    file = FactorPassesMixtureFile();
+    ASSERT_TRUE(CFactorAnalysis::SummedVectorDeflation(*file, FactorPassesRange(6), 2, 3, 0));
+    ExpectChannels(FactorPassesValues(*file, 5), pca_ref::kSVDFactors + 8, 1e-7);
+    file = FactorPassesMixtureFile();
+    ASSERT_TRUE(CFactorAnalysis::SummedVectorDeflation(*file, FactorPassesRange(6), 1, 3, 2));
+    ExpectChannels(FactorPassesValues(*file, 5), pca_ref::kSVDRebuild, 1e-9);
     // F = 0 with r = 2 extracts two factors: vector 1 is a factor, vector 2
     // a residual.
-    auto two = MixtureFile();
-    ASSERT_TRUE(CFactorAnalysis::SummedVectorDeflation(*two, Range(6), 0, 0, 2));
-    auto three = MixtureFile();
-    ASSERT_TRUE(CFactorAnalysis::SummedVectorDeflation(*three, Range(6), 0, 3, 0));
+    auto two = FactorPassesMixtureFile();
+    ASSERT_TRUE(CFactorAnalysis::SummedVectorDeflation(*two, FactorPassesRange(6), 0, 0, 2));
+    auto three = FactorPassesMixtureFile();
+    ASSERT_TRUE(CFactorAnalysis::SummedVectorDeflation(*three, FactorPassesRange(6), 0, 3, 0));
     for (int i = 0; i < pca_ref::kChannels; ++i)
-        EXPECT_NEAR(Values(*two, 1)[static_cast<std::size_t>(i)], Values(*three, 1)[static_cast<std::size_t>(i)],
+        EXPECT_NEAR(FactorPassesValues(*two, 1)[static_cast<std::size_t>(i)], FactorPassesValues(*three, 1)[static_cast<std::size_t>(i)],
                     1e-9);
-    EXPECT_GT(std::fabs(Values(*two, 2)[20] - Values(*three, 2)[20]), 1.0);
+    EXPECT_GT(std::fabs(FactorPassesValues(*two, 2)[20] - FactorPassesValues(*three, 2)[20]), 1.0);
 }
 
 TEST(CFactorAnalysisDeflate, PairRotations)
 {
     qx::CHeadlessDesktopScope desktop;
-    auto file = MixtureFile(4);
-    ASSERT_TRUE(CFactorAnalysis::CyclicRotation(*file, Range(4)));
-    ExpectChannels(Values(*file, 0), pca_ref::kCyclic, 1e-10);
-    ExpectChannels(Values(*file, 3), pca_ref::kCyclic + 4, 1e-10);
+    auto file = FactorPassesMixtureFile(4);
+    ASSERT_TRUE(CFactorAnalysis::CyclicRotation(*file, FactorPassesRange(4)));
+    ExpectChannels(FactorPassesValues(*file, 0), pca_ref::kCyclic, 1e-10);
+    ExpectChannels(FactorPassesValues(*file, 3), pca_ref::kCyclic + 4, 1e-10);
     file->GetBlock(3)->RestoreOriginalData();
-    EXPECT_EQ(Values(*file, 3), pca_ref::Spectrum(3));
+    EXPECT_EQ(FactorPassesValues(*file, 3), pca_ref::Spectrum(3));
     // Two blocks: saved, not rotated.
-    file = MixtureFile(2);
-    ASSERT_TRUE(CFactorAnalysis::CyclicRotation(*file, Range(2)));
+    file = FactorPassesMixtureFile(2);
+    ASSERT_TRUE(CFactorAnalysis::CyclicRotation(*file, FactorPassesRange(2)));
     EXPECT_TRUE(Unchanged(*file, 2));
 
     // Adjacent pairs from the last back: the pair (0, 1) is turned last and
     // ends orthogonal; the total length is kept.
-    file = MixtureFile(3);
-    ASSERT_TRUE(CFactorAnalysis::RotateAdjacentPairs(*file, Range(3)));
+    file = FactorPassesMixtureFile(3);
+    ASSERT_TRUE(CFactorAnalysis::RotateAdjacentPairs(*file, FactorPassesRange(3)));
     double before = 0.0, after = 0.0;
     for (int j = 0; j < 3; ++j) {
         before += Dot(pca_ref::Spectrum(j), pca_ref::Spectrum(j));
-        after += Dot(Values(*file, j), Values(*file, j));
+        after += Dot(FactorPassesValues(*file, j), FactorPassesValues(*file, j));
     }
-    ExpectRelative(after, before, 1e-12);
-    EXPECT_LT(std::fabs(Dot(Values(*file, 0), Values(*file, 1))), 1e-8 * before);
-    EXPECT_GT(std::fabs(Dot(Values(*file, 1), Values(*file, 2))), 1e-3 * before);
+    FactorPassesExpectRelative(after, before, 1e-12);
+    EXPECT_LT(std::fabs(Dot(FactorPassesValues(*file, 0), FactorPassesValues(*file, 1))), 1e-8 * before);
+    EXPECT_GT(std::fabs(Dot(FactorPassesValues(*file, 1), FactorPassesValues(*file, 2))), 1e-3 * before);
 
     // Channel columns: column 0 is turned against every later column over
     // all rows and ends orthogonal to the last; the total length is kept,
     // also when a column count past the channels is lowered.
     for (int columns : {1, 1000}) {
-        file = MixtureFile(3);
-        ASSERT_TRUE(CFactorAnalysis::RotateChannelPairs(*file, Range(3), columns));
+        file = FactorPassesMixtureFile(3);
+        ASSERT_TRUE(CFactorAnalysis::RotateChannelPairs(*file, FactorPassesRange(3), columns));
         after = 0.0;
         double cross = 0.0;
         for (int j = 0; j < 3; ++j) {
-            const Vec v = Values(*file, j);
+            const Vec v = FactorPassesValues(*file, j);
             after += Dot(v, v);
             cross += v[0] * v[39];
         }
-        ExpectRelative(after, before, 1e-12);
+        FactorPassesExpectRelative(after, before, 1e-12);
         if (columns == 1) {
             EXPECT_LT(std::fabs(cross), 1e-8 * before);
         }
     }
-    auto uneven = MakeFile({Vec(5, 1.0), Vec(6, 1.0)});
+    auto uneven = FactorPassesMakeFile({Vec(5, 1.0), Vec(6, 1.0)});
     EXPECT_FALSE(CFactorAnalysis::RotateAdjacentPairs(*uneven, {0, 1}));
     EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"Spectra must have same number of data channels."});
 }

@@ -52,7 +52,7 @@ void AddBlock(CVamasFile& file, const std::vector<double>& y, const std::string&
 
 // Five noisy mixtures of two states analysed as blocks 0 .. 4; blocks 5 ..
 // are targets: a new mixture of the two states and one with a third state.
-std::unique_ptr<CVamasFile> AnalysedFile()
+std::unique_ptr<CVamasFile> FactorReportsAnalysedFile()
 {
     auto file = std::make_unique<CVamasFile>();
     const double fractions[5][2] = {{1.0, 0.0}, {0.8, 0.3}, {0.5, 0.5}, {0.3, 0.9}, {0.1, 1.0}};
@@ -78,7 +78,7 @@ CFactorReportSource Source(CVamasFile& file, std::vector<int> targets, std::vect
 TEST(CFactorReports, TargetFactorReportSeparatesTargetsInAndOutOfTheFactorSpace)
 {
     qx::CHeadlessDesktopScope desktop;
-    auto file = AnalysedFile();
+    auto file = FactorReportsAnalysedFile();
     CResultsTable table;
     // Three factors span the baseline and the two states.
     ASSERT_TRUE(CFactorReports::FillTargetFactorReport(table, Source(*file, {5, 6}, {0, 1, 2, 3, 4}), 3, 0));
@@ -113,7 +113,7 @@ TEST(CFactorReports, TargetFactorReportSeparatesTargetsInAndOutOfTheFactorSpace)
 TEST(CFactorReports, TargetFactorPredictionReplacesTheTargetByItsProjection)
 {
     qx::CHeadlessDesktopScope desktop;
-    auto file = AnalysedFile();
+    auto file = FactorReportsAnalysedFile();
     CResultsTable table;
     ASSERT_TRUE(CFactorReports::FillTargetFactorReport(table, Source(*file, {6}, {0}), 2, 1));
     CVamasBlock& target = *file->GetBlock(6);
@@ -151,7 +151,7 @@ TEST(CFactorReports, TargetFactorReportRefusals)
     };
     for (const Case& c : cases) {
         qx::CHeadlessDesktopScope desktop;
-        auto file = AnalysedFile();
+        auto file = FactorReportsAnalysedFile();
         CResultsTable table;
         EXPECT_FALSE(CFactorReports::FillTargetFactorReport(table, Source(*file, c.targets, c.tile), c.factors, 1));
         EXPECT_EQ(desktop->Messages(), c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
@@ -160,7 +160,7 @@ TEST(CFactorReports, TargetFactorReportRefusals)
     }
     // A target without a region: the message, earlier targets keep their prediction.
     qx::CHeadlessDesktopScope desktop;
-    auto file = AnalysedFile();
+    auto file = FactorReportsAnalysedFile();
     file->GetBlock(6)->RemoveRegion(0);
     CResultsTable table;
     EXPECT_FALSE(CFactorReports::FillTargetFactorReport(table, Source(*file, {5, 6}, {0}), 2, 1));

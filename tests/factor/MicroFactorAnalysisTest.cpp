@@ -36,7 +36,7 @@ public:
     std::vector<std::string> titles;
 };
 
-Vec Values(const CVamasFile& file, int block, int variable = 0)
+Vec MicroFactorAnalysisValues(const CVamasFile& file, int block, int variable = 0)
 {
     int n = 0;
     const double* y = nullptr;
@@ -78,7 +78,7 @@ std::unique_ptr<CVamasFile> ImageFile(int count, int d1 = 4, int d2 = 5)
     return file;
 }
 
-std::vector<int> Range(int count)
+std::vector<int> MicroFactorAnalysisRange(int count)
 {
     std::vector<int> list;
     for (int i = 0; i < count; ++i)
@@ -107,21 +107,21 @@ TEST(CMicroFactorAnalysis, SpectraMatchNumpyInANewDocument)
         auto file = SpectraFile(5);
         Documents documents;
         ASSERT_TRUE(CMicroFactorAnalysis::MicroFactorAnalysis(c.mode, {file.get(), "sample.vms", &documents},
-                                                              Range(5)));
+                                                              MicroFactorAnalysisRange(5)));
         ASSERT_EQ(documents.files.size(), 1u);
         EXPECT_EQ(documents.titles[0], "sample_x4");
         const CVamasFile& out = *documents.files[0];
         ASSERT_EQ(out.GetNumberOfBlocks(), 5);
         const int outputs[] = {0, 2, 4};
         for (int o = 0; o < 3; ++o) {
-            const Vec v = Values(out, outputs[o]);
+            const Vec v = MicroFactorAnalysisValues(out, outputs[o]);
             ASSERT_EQ(v.size(), static_cast<std::size_t>(pca_ref::kChannels));
             for (int ch = 0; ch < 4; ++ch)
                 EXPECT_NEAR(v[static_cast<std::size_t>(ch * 10)], c.expected[o * 4 + ch], 1e-8);
         }
         // The source stays as it was.
         for (int j = 0; j < 5; ++j)
-            EXPECT_EQ(Values(*file, j), pca_ref::Spectrum(j));
+            EXPECT_EQ(MicroFactorAnalysisValues(*file, j), pca_ref::Spectrum(j));
     }
     EXPECT_TRUE(desktop->Messages().empty());
 }
@@ -130,17 +130,17 @@ TEST(CMicroFactorAnalysis, SpectraRefusals)
 {
     auto file = SpectraFile(4);
     Documents documents;
-    EXPECT_FALSE(CMicroFactorAnalysis::MicroFactorAnalysis(2, {file.get(), "data", &documents}, Range(3)));
+    EXPECT_FALSE(CMicroFactorAnalysis::MicroFactorAnalysis(2, {file.get(), "data", &documents}, MicroFactorAnalysisRange(3)));
     // Unequal lengths fail with nothing opened.
     vamas_test::FillCounts(*file->GetBlock(3), 100.0, 0.5, Vec(12, 1.0));
-    EXPECT_FALSE(CMicroFactorAnalysis::MicroFactorAnalysis(2, {file.get(), "data", &documents}, Range(4)));
+    EXPECT_FALSE(CMicroFactorAnalysis::MicroFactorAnalysis(2, {file.get(), "data", &documents}, MicroFactorAnalysisRange(4)));
     EXPECT_TRUE(documents.files.empty());
     file = SpectraFile(4);
-    ASSERT_TRUE(CMicroFactorAnalysis::MicroFactorAnalysis(1, {file.get(), "data", &documents}, Range(4)));
-    ASSERT_TRUE(CMicroFactorAnalysis::MicroFactorAnalysis(1, {file.get(), ".vms", &documents}, Range(4)));
+    ASSERT_TRUE(CMicroFactorAnalysis::MicroFactorAnalysis(1, {file.get(), "data", &documents}, MicroFactorAnalysisRange(4)));
+    ASSERT_TRUE(CMicroFactorAnalysis::MicroFactorAnalysis(1, {file.get(), ".vms", &documents}, MicroFactorAnalysisRange(4)));
     EXPECT_EQ(documents.titles, (std::vector<std::string>{"data_x4", ".vms_x4"}));
     documents.refuse = true;
-    EXPECT_FALSE(CMicroFactorAnalysis::MicroFactorAnalysis(1, {file.get(), "data", &documents}, Range(4)));
+    EXPECT_FALSE(CMicroFactorAnalysis::MicroFactorAnalysis(1, {file.get(), "data", &documents}, MicroFactorAnalysisRange(4)));
 }
 
 TEST(CMicroFactorAnalysis, ImageStacksMatchNumpy)
@@ -159,8 +159,8 @@ TEST(CMicroFactorAnalysis, ImageStacksMatchNumpy)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.history);
         auto file = ImageFile(9);
-        ASSERT_TRUE(CMicroFactorAnalysis::MicroFactorAnalysisImages(c.centring, c.image_pass, *file, Range(9)));
-        const Vec first = Values(*file, 0), last = Values(*file, 8);
+        ASSERT_TRUE(CMicroFactorAnalysis::MicroFactorAnalysisImages(c.centring, c.image_pass, *file, MicroFactorAnalysisRange(9)));
+        const Vec first = MicroFactorAnalysisValues(*file, 0), last = MicroFactorAnalysisValues(*file, 8);
         ASSERT_EQ(first.size(), 20u);
         for (int i = 0; i < 20; ++i) {
             EXPECT_NEAR(first[static_cast<std::size_t>(i)], c.expected[i], 1e-9) << i;
@@ -168,7 +168,7 @@ TEST(CMicroFactorAnalysis, ImageStacksMatchNumpy)
         }
         EXPECT_EQ(LastHistory(*file, 4), c.history);
         file->GetBlock(0)->RestoreOriginalData();
-        EXPECT_NEAR(Values(*file, 0)[7], ImagePixel(0, 7), 1e-12);
+        EXPECT_NEAR(MicroFactorAnalysisValues(*file, 0)[7], ImagePixel(0, 7), 1e-12);
     }
     EXPECT_TRUE(desktop->Messages().empty());
 }
@@ -177,9 +177,9 @@ TEST(CMicroFactorAnalysis, ImageStackEdges)
 {
     // 3 x 3 images: one window, which rebuilds the centre and the corner.
     auto file = ImageFile(9, 3, 3);
-    ASSERT_TRUE(CMicroFactorAnalysis::MicroFactorAnalysisImages(1, 0, *file, Range(9)));
+    ASSERT_TRUE(CMicroFactorAnalysis::MicroFactorAnalysisImages(1, 0, *file, MicroFactorAnalysisRange(9)));
     for (int r = 0; r < 9; ++r) {
-        const Vec v = Values(*file, r);
+        const Vec v = MicroFactorAnalysisValues(*file, r);
         for (int i = 0; i < 9; ++i) {
             const bool rebuilt = i == 0 || i == 4;
             EXPECT_EQ(v[static_cast<std::size_t>(i)] == ImagePixel(r, i), !rebuilt) << r << " " << i;
@@ -187,20 +187,20 @@ TEST(CMicroFactorAnalysis, ImageStackEdges)
     }
     // Too few images, an image of other dimensions, or a file that is not
     // an image set: refused with the data unchanged.
-    EXPECT_FALSE(CMicroFactorAnalysis::MicroFactorAnalysisImages(1, 0, *file, Range(8)));
-    EXPECT_FALSE(CMicroFactorAnalysis::MicroFactorAnalysisImagesOnly(1, *file, Range(2)));
+    EXPECT_FALSE(CMicroFactorAnalysis::MicroFactorAnalysisImages(1, 0, *file, MicroFactorAnalysisRange(8)));
+    EXPECT_FALSE(CMicroFactorAnalysis::MicroFactorAnalysisImagesOnly(1, *file, MicroFactorAnalysisRange(2)));
     file = ImageFile(9);
     file->GetBlock(3)->SetImageDimensions(5, 4);
-    EXPECT_FALSE(CMicroFactorAnalysis::MicroFactorAnalysisImages(1, 0, *file, Range(9)));
+    EXPECT_FALSE(CMicroFactorAnalysis::MicroFactorAnalysisImages(1, 0, *file, MicroFactorAnalysisRange(9)));
     file = ImageFile(9);
     file->GetExperiment().SetExperimentMode(0);
-    EXPECT_FALSE(CMicroFactorAnalysis::MicroFactorAnalysisImagesOnly(1, *file, Range(9)));
-    EXPECT_EQ(Values(*file, 2)[3], ImagePixel(2, 3));
+    EXPECT_FALSE(CMicroFactorAnalysis::MicroFactorAnalysisImagesOnly(1, *file, MicroFactorAnalysisRange(9)));
+    EXPECT_EQ(MicroFactorAnalysisValues(*file, 2)[3], ImagePixel(2, 3));
     EXPECT_EQ(file->GetBlock(0)->GetNumberOfHistoryEntries(), 0);
     // Twice: two lines; the triple pass alone names itself.
     file = ImageFile(3, 2, 2);
-    ASSERT_TRUE(CMicroFactorAnalysis::MicroFactorAnalysisImagesOnly(0, *file, Range(3)));
-    ASSERT_TRUE(CMicroFactorAnalysis::MicroFactorAnalysisImagesOnly(1, *file, Range(3)));
+    ASSERT_TRUE(CMicroFactorAnalysis::MicroFactorAnalysisImagesOnly(0, *file, MicroFactorAnalysisRange(3)));
+    ASSERT_TRUE(CMicroFactorAnalysis::MicroFactorAnalysisImagesOnly(1, *file, MicroFactorAnalysisRange(3)));
     EXPECT_EQ(file->GetBlock(1)->GetNumberOfHistoryEntries(), 2);
     EXPECT_EQ(LastHistory(*file, 1), "calc 3D MFA Images only");
 }
@@ -232,7 +232,7 @@ TEST(CFactorImages, AbstractFactorImagesAreNumberedDocuments)
     EXPECT_EQ(out.GetExperiment().GetExperimentMode(), 2);
     EXPECT_EQ(out.GetExperiment().GetScanMode(), 2);
     ASSERT_EQ(out.GetNumberOfBlocks(), 2);
-    const Vec image = Values(out, 1);
+    const Vec image = MicroFactorAnalysisValues(out, 1);
     ASSERT_EQ(image.size(), 12u);
     // Pixel (row l, column k) at k x 3 + l.
     EXPECT_EQ(image[2 * 3 + 1], 100.0 + 10.0 + 2.0);
@@ -263,18 +263,18 @@ TEST(CFactorImages, ChannelImagesOfSpectraWithThreeVariables)
         }
     }
     Documents documents;
-    ASSERT_TRUE(CFactorImages::SpectraToChannelImages({file.get(), "set.vms", &documents}, Range(3)));
+    ASSERT_TRUE(CFactorImages::SpectraToChannelImages({file.get(), "set.vms", &documents}, MicroFactorAnalysisRange(3)));
     ASSERT_EQ(documents.titles, std::vector<std::string>{"set_image"});
     const CVamasFile& out = *documents.files[0];
     ASSERT_EQ(out.GetNumberOfBlocks(), 100);
-    const Vec image = Values(out, 57);
+    const Vec image = MicroFactorAnalysisValues(out, 57);
     ASSERT_EQ(image.size(), 9u);
     for (int j = 0; j < 3; ++j)
         for (int v = 0; v < 3; ++v)
             EXPECT_EQ(image[static_cast<std::size_t>(3 * j + v)], 57000.0 + 10.0 * v + j);
-    EXPECT_FALSE(CFactorImages::SpectraToChannelImages({file.get(), "set.vms", &documents}, Range(2)));
+    EXPECT_FALSE(CFactorImages::SpectraToChannelImages({file.get(), "set.vms", &documents}, MicroFactorAnalysisRange(2)));
     file->GetBlock(2)->SetNumberOfCorrespondingVariables(2);
-    EXPECT_FALSE(CFactorImages::SpectraToChannelImages({file.get(), "set.vms", &documents}, Range(3)));
+    EXPECT_FALSE(CFactorImages::SpectraToChannelImages({file.get(), "set.vms", &documents}, MicroFactorAnalysisRange(3)));
 }
 
 TEST(CFactorImages, GaussianDeconvolutionMatchesNumpy)

@@ -19,7 +19,7 @@
 
 namespace {
 
-std::unique_ptr<CVamasFile> AnalysedFile()
+std::unique_ptr<CVamasFile> PCAResultsTablesAnalysedFile()
 {
     auto file = std::make_unique<CVamasFile>();
     file->SetNumberOfBlocks(pca_ref::kSpectra);
@@ -40,7 +40,7 @@ std::unique_ptr<CVamasFile> AnalysedFile()
     return file;
 }
 
-void ExpectRelative(double actual, double expected, double tolerance)
+void PCAResultsTablesExpectRelative(double actual, double expected, double tolerance)
 {
     EXPECT_NEAR(actual, expected, tolerance * std::max(1.0, std::fabs(expected))) << "expected " << expected;
 }
@@ -48,7 +48,7 @@ void ExpectRelative(double actual, double expected, double tolerance)
 TEST(CPCAResultsTables, ResultsOfARegionAnalysisMatchNumpy)
 {
     qx::CHeadlessDesktopScope desktop;
-    auto file = AnalysedFile();
+    auto file = PCAResultsTablesAnalysedFile();
     CResultsTable table;
     ASSERT_TRUE(CPCAResultsTables::FillResults(table, *file, *file->GetBlock(2)));
     EXPECT_TRUE(desktop->Messages().empty());
@@ -57,17 +57,17 @@ TEST(CPCAResultsTables, ResultsOfARegionAnalysisMatchNumpy)
     EXPECT_EQ(table.m_titles[3], "RE (RSD)");
     for (int k = 0; k < 6; ++k) {
         SCOPED_TRACE(k);
-        ExpectRelative(table.m_values[0][k], pca_ref::kRegionEigenvalues[k], 1e-8);
-        ExpectRelative(table.m_values[1][k], pca_ref::kRegionRMS[k], 1e-6);
+        PCAResultsTablesExpectRelative(table.m_values[0][k], pca_ref::kRegionEigenvalues[k], 1e-8);
+        PCAResultsTablesExpectRelative(table.m_values[1][k], pca_ref::kRegionRMS[k], 1e-6);
         if (k < 5) {
-            ExpectRelative(table.m_values[2][k], pca_ref::kRegionRE[k], 1e-6);
-            ExpectRelative(table.m_values[3][k], pca_ref::kRegionRE[k] * std::sqrt((k + 1) / 6.0), 1e-6);
-            ExpectRelative(table.m_values[4][k], pca_ref::kRegionRE[k] * 1000.0 / ((5 - k) * (5 - k)), 1e-6);
+            PCAResultsTablesExpectRelative(table.m_values[2][k], pca_ref::kRegionRE[k], 1e-6);
+            PCAResultsTablesExpectRelative(table.m_values[3][k], pca_ref::kRegionRE[k] * std::sqrt((k + 1) / 6.0), 1e-6);
+            PCAResultsTablesExpectRelative(table.m_values[4][k], pca_ref::kRegionRE[k] * 1000.0 / ((5 - k) * (5 - k)), 1e-6);
         } else {
             EXPECT_EQ(table.m_values[2][k], 0.0);
             EXPECT_EQ(table.m_values[4][k], 0.0);
         }
-        ExpectRelative(table.m_values[5][k], pca_ref::kRegionChi[k], 1e-6);
+        PCAResultsTablesExpectRelative(table.m_values[5][k], pca_ref::kRegionChi[k], 1e-6);
         EXPECT_EQ(table.m_values[6][k], (40.0 - (k + 1)) * (6 - (k + 1)));
     }
     EXPECT_EQ(table.CellText(0, 0).rfind("1:", 0), 0u) << table.CellText(0, 0);
@@ -78,7 +78,7 @@ TEST(CPCAResultsTables, ResultsOfARegionAnalysisMatchNumpy)
 
 TEST(CPCAResultsTables, LoadingsAreTheSpectraOnTheFactors)
 {
-    auto file = AnalysedFile();
+    auto file = PCAResultsTablesAnalysedFile();
     CResultsTable table;
     ASSERT_TRUE(CPCAResultsTables::FillLoadings(table, *file, *file->GetBlock(0)));
     ASSERT_TRUE(table.IsConsistent());
@@ -107,7 +107,7 @@ TEST(CPCAResultsTables, NoAnalysisGivesTitlesAndNoRows)
     CPCAResultsTables::FillLoadings(loadings, file, *file.GetBlock(0));
     EXPECT_EQ(loadings.GetRowCount(), 0);
     // A spectrum of the analysis without its region: the message.
-    auto analysed = AnalysedFile();
+    auto analysed = PCAResultsTablesAnalysedFile();
     analysed->GetBlock(4)->RemoveRegion(0);
     EXPECT_FALSE(CPCAResultsTables::FillResults(results, *analysed, *analysed->GetBlock(0)));
     EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"A Region MUST be defined for each spectrum."});

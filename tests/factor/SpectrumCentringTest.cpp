@@ -17,7 +17,7 @@ namespace {
 
 using Vec = std::vector<double>;
 
-std::unique_ptr<CVamasFile> MakeFile(const std::vector<Vec>& spectra)
+std::unique_ptr<CVamasFile> SpectrumCentringMakeFile(const std::vector<Vec>& spectra)
 {
     auto file = std::make_unique<CVamasFile>();
     file->SetNumberOfBlocks(static_cast<int>(spectra.size()));
@@ -26,7 +26,7 @@ std::unique_ptr<CVamasFile> MakeFile(const std::vector<Vec>& spectra)
     return file;
 }
 
-Vec Values(CVamasFile& file, int block)
+Vec SpectrumCentringValues(CVamasFile& file, int block)
 {
     int n = 0;
     double* y = nullptr;
@@ -66,34 +66,34 @@ TEST(CSpectrumCentring, CommandsCentreAndScale)
     for (const CommandCase& c : cases) {
         SCOPED_TRACE(c.command);
         qx::CHeadlessDesktopScope desktop;
-        auto file = MakeFile(c.input);
+        auto file = SpectrumCentringMakeFile(c.input);
         std::vector<int> blocks;
         for (int i = 0; i < static_cast<int>(c.input.size()); ++i)
             blocks.push_back(i);
         ASSERT_TRUE(CSpectrumCentring::RunCommand(*file, blocks, c.command));
         for (int i = 0; i < static_cast<int>(c.expected.size()); ++i)
-            ExpectNear(Values(*file, i), c.expected[i]);
+            ExpectNear(SpectrumCentringValues(*file, i), c.expected[i]);
         EXPECT_TRUE(desktop->Messages().empty());
         // The data were saved first, so the caller can restore them.
         file->GetBlock(0)->RestoreOriginalData();
-        ExpectNear(Values(*file, 0), c.input[0]);
+        ExpectNear(SpectrumCentringValues(*file, 0), c.input[0]);
     }
 }
 
 TEST(CSpectrumCentring, GrandMean)
 {
-    auto file = MakeFile({{1, 3}, {5, 7}});
+    auto file = SpectrumCentringMakeFile({{1, 3}, {5, 7}});
     ASSERT_TRUE(CSpectrumCentring::SubtractGrandMean(*file, {0, 1}));
-    ExpectNear(Values(*file, 0), {-3, -1});
-    ExpectNear(Values(*file, 1), {1, 3});
+    ExpectNear(SpectrumCentringValues(*file, 0), {-3, -1});
+    ExpectNear(SpectrumCentringValues(*file, 1), {1, 3});
 }
 
 TEST(CSpectrumCentring, DivideBySquareRootUsesTheSavedCopy)
 {
-    auto file = MakeFile({{10, 10, 9}});
+    auto file = SpectrumCentringMakeFile({{10, 10, 9}});
     // Never saved: nothing changes.
     ASSERT_TRUE(CSpectrumCentring::RunCommand(*file, {0}, "divsqrt"));
-    ExpectNear(Values(*file, 0), {10, 10, 9});
+    ExpectNear(SpectrumCentringValues(*file, 0), {10, 10, 9});
 
     file->GetBlock(0)->SaveOriginalData();
     int n = 0;
@@ -103,20 +103,20 @@ TEST(CSpectrumCentring, DivideBySquareRootUsesTheSavedCopy)
     y[1] = 0.5;
     y[2] = 1.0;
     ASSERT_TRUE(CSpectrumCentring::DivideBySquareRoot(*file, {0}));
-    ExpectNear(Values(*file, 0), {5, 0, 9});
+    ExpectNear(SpectrumCentringValues(*file, 0), {5, 0, 9});
 }
 
 TEST(CSpectrumCentring, BadInputIsRefused)
 {
     qx::CHeadlessDesktopScope desktop;
-    auto file = MakeFile({{1, 2, 3}, {1, 2}});
+    auto file = SpectrumCentringMakeFile({{1, 2, 3}, {1, 2}});
     EXPECT_FALSE(CSpectrumCentring::RunCommand(*file, {}, "Mean Centre"));
     EXPECT_FALSE(CSpectrumCentring::RunCommand(*file, {0}, "Rotate"));
     EXPECT_TRUE(desktop->Messages().empty());
 
     EXPECT_FALSE(CSpectrumCentring::CentreData(*file, {0, 1}, 0));
     EXPECT_EQ(desktop->Messages(), (std::vector<std::string>{"All data must have the same number of coordinates."}));
-    ExpectNear(Values(*file, 0), {1, 2, 3});
+    ExpectNear(SpectrumCentringValues(*file, 0), {1, 2, 3});
 
     EXPECT_FALSE(CSpectrumCentring::MeanCentre(*file, {5}, 0, 0));
     EXPECT_EQ(desktop->Messages().back(), "Error in collecting data.");

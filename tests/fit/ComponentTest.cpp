@@ -45,7 +45,7 @@ protected:
     CLineShapeServices m_saved;
 };
 
-double Gaussian(double x, double position, double fwhm, double area)
+double ComponentGaussian(double x, double position, double fwhm, double area)
 {
     const double ln2 = std::log(2.0);
     const double u = (x - position) / fwhm;
@@ -69,7 +69,7 @@ TEST_F(ComponentTest, EvaluationAgreesWithTheAnalyticGaussianAndHasTheArea)
 {
     const CComponent c = Peak(250.0, 285.0, 1.4);
     for (double x : {285.0, 285.3, 284.1, 287.0}) {
-        EXPECT_NEAR(c.GetPeakValue(x), Gaussian(x, 285.0, 1.4, 250.0), 2e-3 * Gaussian(285.0, 285.0, 1.4, 250.0))
+        EXPECT_NEAR(c.GetPeakValue(x), ComponentGaussian(x, 285.0, 1.4, 250.0), 2e-3 * ComponentGaussian(285.0, 285.0, 1.4, 250.0))
             << x;
     }
     double sum = 0.0;
@@ -77,11 +77,11 @@ TEST_F(ComponentTest, EvaluationAgreesWithTheAnalyticGaussianAndHasTheArea)
     for (double x = 275.0; x <= 295.0; x += h)
         sum += c.GetPeakValue(x) * h;
     EXPECT_NEAR(sum, 250.0, 0.25);
-    EXPECT_NEAR(c.GetCentreHeight(), Gaussian(285.0, 285.0, 1.4, 250.0), 0.2);
+    EXPECT_NEAR(c.GetCentreHeight(), ComponentGaussian(285.0, 285.0, 1.4, 250.0), 0.2);
     EXPECT_NEAR(c.GetHeight(), c.GetCentreHeight(), 0.2);
     // The slope against the analytic derivative of the Gaussian.
     const double u = 0.5 / 1.4;
-    const double slope = -Gaussian(285.5, 285.0, 1.4, 250.0) * 8.0 * std::log(2.0) * u / 1.4;
+    const double slope = -ComponentGaussian(285.5, 285.0, 1.4, 250.0) * 8.0 * std::log(2.0) * u / 1.4;
     EXPECT_NEAR(c.GetPeakDerivative(285.5), slope, 0.02 * std::fabs(slope));
     EXPECT_NEAR(c.GetWidthAtFraction(0.5), 1.0, 0.01) << "in units of the FWHM";
 }

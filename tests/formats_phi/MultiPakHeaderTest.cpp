@@ -17,13 +17,13 @@ using phitest::Build;
 using phitest::Entry;
 using phitest::Region;
 
-struct Result {
+struct MultiPakHeaderResult {
     int result = 0;
     CVamasExp header;
     std::vector<CVamasBlock> blocks;
 };
 
-Result ReadLines(const std::vector<std::string>& lines, const std::string& name = "h.spe")
+MultiPakHeaderResult ReadLines(const std::vector<std::string>& lines, const std::string& name = "h.spe")
 {
     qx::CHeadlessDesktopScope desktop;
     qxtest::CTempDir dir;
@@ -32,7 +32,7 @@ Result ReadLines(const std::vector<std::string>& lines, const std::string& name 
     all.push_back(Region("C1s", 2, -1, 290, 289, 0, 20));
     const std::string path = dir.Write(name, Build(all, {Entry{1, 1, 2, 1, 1, "f8", {1, 2}}}));
     CPHIBinaryFile reader;
-    Result r;
+    MultiPakHeaderResult r;
     r.result = reader.ReadMultiPak(path, r.header, r.blocks);
     return r;
 }
@@ -71,12 +71,12 @@ TEST(MultiPakHeader, ValuesGivenToBlocksAndExperiment)
 {
     CQuorXPSApp app;
     {
-        const Result r = ReadLines({"Technique: UPS"});
+        const MultiPakHeaderResult r = ReadLines({"Technique: UPS"});
         ASSERT_EQ(r.result, 1);
         EXPECT_EQ(r.blocks[0].GetTechnique(), 1);
     }
     {
-        const Result r = ReadLines({"XraySource: 1486.6"});
+        const MultiPakHeaderResult r = ReadLines({"XraySource: 1486.6"});
         ASSERT_EQ(r.result, 1);
         std::string label;
         r.blocks[0].GetAnalysisSourceLabel(label);
@@ -86,7 +86,7 @@ TEST(MultiPakHeader, ValuesGivenToBlocksAndExperiment)
         EXPECT_EQ(energy, 1486.6);
     }
     {
-        const Result r = ReadLines({"Technique: AES", "EBeamEnergy: 10 keV"});
+        const MultiPakHeaderResult r = ReadLines({"Technique: AES", "EBeamEnergy: 10 keV"});
         ASSERT_EQ(r.result, 1);
         double energy = 0;
         r.blocks[0].GetSourceEnergy(energy);
@@ -94,12 +94,12 @@ TEST(MultiPakHeader, ValuesGivenToBlocksAndExperiment)
         std::string label;
         r.blocks[0].GetAnalysisSourceLabel(label);
         EXPECT_EQ(label, "ElectronGunDummy");
-        const Result x = ReadLines({"Technique: XPS", "EBeamEnergy: 10 keV"});
+        const MultiPakHeaderResult x = ReadLines({"Technique: XPS", "EBeamEnergy: 10 keV"});
         x.blocks[0].GetSourceEnergy(energy);
         EXPECT_EQ(energy, 1486.6);
     }
     {
-        const Result r = ReadLines({"StagePosition: 100 200 300 45 0", "SputterRaster: 0 0 um", "PlatenID: P7",
+        const MultiPakHeaderResult r = ReadLines({"StagePosition: 100 200 300 45 0", "SputterRaster: 0 0 um", "PlatenID: P7",
                                     "AcqFilename: C:\\acq\\x.pdt", "ExperimentID: B7", "FileDesc: test"});
         ASSERT_EQ(r.result, 1);
         const auto comments = Comments(r.blocks[0]);
@@ -114,7 +114,7 @@ TEST(MultiPakHeader, ValuesGivenToBlocksAndExperiment)
         EXPECT_EQ(r.blocks[0].GetSignalCollectionTime(), 1.0);  // a dwell time of 0 becomes 1
     }
     {
-        const Result r = ReadLines({});
+        const MultiPakHeaderResult r = ReadLines({});
         std::string id;
         r.header.GetExperimentIdentifier(id);
         EXPECT_NE(id.find(" : "), std::string::npos);  // "h.spe : <folder>"
@@ -125,7 +125,7 @@ TEST(MultiPakHeader, ValuesGivenToBlocksAndExperiment)
 TEST(MultiPakHeader, FrrInXpsIsReportedOrAdjusted)
 {
     CQuorXPSApp app;
-    Result r = ReadLines({"Technique: XPS", "AnalyserMode: FRR"});
+    MultiPakHeaderResult r = ReadLines({"Technique: XPS", "AnalyserMode: FRR"});
     ASSERT_EQ(r.result, 1);
     EXPECT_EQ(r.blocks[0].GetAnalyserMode(), 1);
     std::vector<std::string> lines;
@@ -141,7 +141,7 @@ TEST(MultiPakHeader, FrrInXpsIsReportedOrAdjusted)
 TEST(MultiPakHeader, TabulatedTransmissionPointsGiveFourCoefficients)
 {
     CQuorXPSApp app;
-    const Result r = ReadLines({"TFCParameters: 1 , 2 , 6 , 1 , 2 , 3 , 4 , 5 , 6 , 1 , 0.9 , 0.8 , 0.7 , 0.6 , 0.5"});
+    const MultiPakHeaderResult r = ReadLines({"TFCParameters: 1 , 2 , 6 , 1 , 2 , 3 , 4 , 5 , 6 , 1 , 0.9 , 0.8 , 0.7 , 0.6 , 0.5"});
     ASSERT_EQ(r.result, 1);
     std::vector<std::string> lines;
     r.header.GetCommentLines(lines);

@@ -18,24 +18,24 @@ using phitest::Build;
 using phitest::Entry;
 using phitest::Region;
 
-struct Result {
+struct MultiPakLineScanResult {
     int result = 0;
     CVamasExp header;
     std::vector<CVamasBlock> blocks;
 };
 
-Result ReadLine(const std::vector<std::string>& lines, const std::vector<Entry>& entries, bool counts = false)
+MultiPakLineScanResult ReadLine(const std::vector<std::string>& lines, const std::vector<Entry>& entries, bool counts = false)
 {
     qx::CHeadlessDesktopScope desktop;
     qxtest::CTempDir dir;
     CPHIBinaryFile reader;
     reader.m_counts_option = counts ? 1 : 0;
-    Result r;
+    MultiPakLineScanResult r;
     r.result = reader.ReadMultiPakLineScan(dir.Write("l.lin", Build(lines, entries)), r.header, r.blocks);
     return r;
 }
 
-double Value(const CVamasBlock& block, int variable, int index)
+double MultiPakLineScanValue(const CVamasBlock& block, int variable, int index)
 {
     int n = 0;
     const double* v = nullptr;
@@ -67,18 +67,18 @@ TEST(MultiPakLineScan, PositionsAlongTheLine)
         {"a step that is no number", {"FileType: LINEPRO", "EBeamScanIncXY: x y"}, 2.0},
     };
     for (const Case& c : cases) {
-        const Result r = ReadLine(TwoRegions(c.lines), {spectra});
+        const MultiPakLineScanResult r = ReadLine(TwoRegions(c.lines), {spectra});
         ASSERT_EQ(r.result, 1) << c.name;
         ASSERT_EQ(r.blocks.size(), 3u) << c.name;
         EXPECT_DOUBLE_EQ(r.blocks[2].GetExperimentalVariableValueAt(0), c.third) << c.name;
-        EXPECT_EQ(Value(r.blocks[0], 0, 0), 5.0) << c.name;  // 100 × 0.05 s
+        EXPECT_EQ(MultiPakLineScanValue(r.blocks[0], 0, 0), 5.0) << c.name;  // 100 × 0.05 s
         EXPECT_EQ(r.blocks[0].GetNumberOfCorrespondingVariables(), 2) << c.name;
     }
-    const Result counts = ReadLine(TwoRegions({}), {spectra}, true);
-    EXPECT_EQ(Value(counts.blocks[0], 0, 0), 100.0);
+    const MultiPakLineScanResult counts = ReadLine(TwoRegions({}), {spectra}, true);
+    EXPECT_EQ(MultiPakLineScanValue(counts.blocks[0], 0, 0), 100.0);
     // The position table gives the second region's blocks its values 3, 4 and 5.
     const Entry table{8, 0, 3, 2, 0, "f8", {0, 1, 2, 3, 4, 5}};
-    const Result r = ReadLine(TwoRegions({}), {table, spectra, Entry{1, 2, 2, 3, 1, "f8", six}});
+    const MultiPakLineScanResult r = ReadLine(TwoRegions({}), {table, spectra, Entry{1, 2, 2, 3, 1, "f8", six}});
     ASSERT_EQ(r.result, 1);
     ASSERT_EQ(r.blocks.size(), 6u);
     for (int i = 0; i < 3; ++i)
@@ -90,7 +90,7 @@ TEST(MultiPakLineScan, LineProfilesInTwoPointMode)
     CQuorXPSApp app;
     const Entry profile{2, 1, 2, 3, 2, "f4", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}};
     // XpsScanMode alone does not switch the mode on: the profile entry is skipped.
-    Result r = ReadLine(TwoRegions({"FileType: LINEPRO", "XpsScanMode: 2point"}),
+    MultiPakLineScanResult r = ReadLine(TwoRegions({"FileType: LINEPRO", "XpsScanMode: 2point"}),
                         {Entry{1, 1, 2, 1, 1, "f8", {1, 1}}, profile});
     ASSERT_EQ(r.result, 1);
     EXPECT_EQ(r.blocks.size(), 1u);
@@ -104,7 +104,7 @@ TEST(MultiPakLineScan, LineProfilesInTwoPointMode)
         EXPECT_EQ(block.GetAbscissaLabel(), "Distance");
         EXPECT_EQ(block.GetNumberOfCorrespondingVariables(), 2);  // C intensities, no transmission
     }
-    EXPECT_DOUBLE_EQ(Value(r.blocks[1], 1, 1), 4 * 0.05);
+    EXPECT_DOUBLE_EQ(MultiPakLineScanValue(r.blocks[1], 1, 1), 4 * 0.05);
     // Another file type drops the profile entries.
     r = ReadLine(TwoRegions({"FileType: LINE", "ScanMode: 3point"}), {Entry{1, 1, 2, 1, 1, "f8", {1, 1}}, profile});
     EXPECT_EQ(r.blocks.size(), 1u);
@@ -116,12 +116,12 @@ TEST(MultiPakLineScan, LineProfilesInTwoPointMode)
 TEST(MultiPakLineScan, TransmissionAndEntryCounts)
 {
     CQuorXPSApp app;
-    const Result r = ReadLine({"IntensityCalCoeff: 38.627 0.239", "NoSpectralReg: 1",
+    const MultiPakLineScanResult r = ReadLine({"IntensityCalCoeff: 38.627 0.239", "NoSpectralReg: 1",
                                Region("C1s", 1, -1, 286.6, 286.6, 1, 23.5)},
                               {Entry{1, 1, 1, 1, 0, "f8", {1}}});
     ASSERT_EQ(r.result, 1);
     ASSERT_EQ(r.blocks[0].GetNumberOfCorrespondingVariables(), 2);
-    EXPECT_NEAR(Value(r.blocks[0], 1, 0), 18.4568, 5e-5);
+    EXPECT_NEAR(MultiPakLineScanValue(r.blocks[0], 1, 0), 18.4568, 5e-5);
     // A big-endian directory that says three entries.
     qx::CHeadlessDesktopScope desktop;
     qxtest::CTempDir dir;
@@ -133,7 +133,7 @@ TEST(MultiPakLineScan, TransmissionAndEntryCounts)
                        {Entry{1, 1, 1, 1, 1, "f8", {7}}, Entry{9, 0, 1, 1, 1, "u1", {1}}, Entry{9, 0, 1, 1, 1, "u1", {1}}},
                        true));
     ASSERT_EQ(reader.ReadMultiPakLineScan(path, header, blocks), 1);
-    EXPECT_EQ(Value(blocks[0], 0, 0), 7.0);
+    EXPECT_EQ(MultiPakLineScanValue(blocks[0], 0, 0), 7.0);
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ Read ReadContent(const std::string& content, const std::string& name = "a.spe", 
     return r;
 }
 
-double Value(const CVamasBlock& block, int variable, int index)
+double MultiPakSpectraValue(const CVamasBlock& block, int variable, int index)
 {
     int n = 0;
     const double* values = nullptr;
@@ -87,8 +87,8 @@ TEST(MultiPakSpectra, ProfileTakesExperimentalVariableValuesFromTheValueTable)
             EXPECT_DOUBLE_EQ(ExpVar(r.blocks[static_cast<std::size_t>(b)]), 10.5 * b) << table_first << " block " << b;
         // Identifiers number the blocks across regions; values are scaled by the dwell time.
         EXPECT_EQ(r.blocks[5].GetBlockIdentifier(), "O1s 6");
-        EXPECT_DOUBLE_EQ(Value(r.blocks[0], 0, 0), 0.5);
-        EXPECT_DOUBLE_EQ(Value(r.blocks[9], 0, 2), 0.5 * 114);
+        EXPECT_DOUBLE_EQ(MultiPakSpectraValue(r.blocks[0], 0, 0), 0.5);
+        EXPECT_DOUBLE_EQ(MultiPakSpectraValue(r.blocks[9], 0, 2), 0.5 * 114);
     }
     // Without a table the values stay the block indices.
     const Read r = ReadContent(Build(header, {c1s, o1s}), "p.pro");
@@ -150,8 +150,8 @@ TEST(MultiPakSpectra, AbscissaIntensityAndTransmission)
         const CVamasBlock& block = r.blocks[0];
         EXPECT_NEAR(block.GetAbscissaStart(), c.start, 1e-9) << c.name;
         EXPECT_NEAR(block.GetAbscissaIncrement(), c.increment, 1e-12) << c.name;
-        EXPECT_NEAR(Value(block, 0, 0), c.intensity0, 1e-9) << c.name;
-        EXPECT_NEAR(Value(block, 1, 0), c.transmission0, 5e-4) << c.name;
+        EXPECT_NEAR(MultiPakSpectraValue(block, 0, 0), c.intensity0, 1e-9) << c.name;
+        EXPECT_NEAR(MultiPakSpectraValue(block, 1, 0), c.transmission0, 5e-4) << c.name;
     }
 }
 
@@ -169,9 +169,9 @@ TEST(MultiPakSpectra, BigEndianFileWithSkippedBytes)
     const Read r = ReadContent(Build(header, {first, second, table}, true, 0));
     ASSERT_EQ(r.result, 1);
     ASSERT_EQ(r.blocks.size(), 2u);
-    EXPECT_DOUBLE_EQ(Value(r.blocks[0], 0, 1), 2.5);
-    EXPECT_DOUBLE_EQ(Value(r.blocks[1], 0, 0), 3.5);
-    EXPECT_DOUBLE_EQ(Value(r.blocks[1], 0, 1), 4.5);
+    EXPECT_DOUBLE_EQ(MultiPakSpectraValue(r.blocks[0], 0, 1), 2.5);
+    EXPECT_DOUBLE_EQ(MultiPakSpectraValue(r.blocks[1], 0, 0), 3.5);
+    EXPECT_DOUBLE_EQ(MultiPakSpectraValue(r.blocks[1], 0, 1), 4.5);
 }
 
 // Input that does not fit: the conversion fails, says so where the file is

@@ -42,7 +42,7 @@ void MakeBlock(CVamasBlock& block, int technique, const std::vector<double>& val
     std::copy(values.begin(), values.end(), v);
 }
 
-std::string Contents(const std::string& path)
+std::string MultiPakWriterContents(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -59,7 +59,7 @@ TEST(MultiPakWriter, LayoutOfTheWrittenFile)
     MakeBlock(block, 12, values);
     CPHIBinaryFile writer;
     ASSERT_TRUE(writer.WriteMultiPak(dir.Path("w.spe"), header, block));
-    const std::string text = Contents(dir.Path("w.spe"));
+    const std::string text = MultiPakWriterContents(dir.Path("w.spe"));
     const std::size_t eofh = text.find("EOFH\n");
     ASSERT_NE(eofh, std::string::npos);
     const std::size_t binary = eofh + 5;
@@ -136,7 +136,7 @@ TEST(MultiPakWriter, BlockWithoutDwellOrValuesWritesNothing)
     const std::string path = dir.Write("keep.spe", "old");
     EXPECT_FALSE(writer.WriteMultiPak(path, header, no_dwell));
     EXPECT_FALSE(writer.WriteMultiPak(path, header, no_values));
-    EXPECT_EQ(Contents(path), "old");
+    EXPECT_EQ(MultiPakWriterContents(path), "old");
 }
 
 TEST(MultiPakWriter, ExportNamesFilesByBlockNumber)

@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Region {
+struct PHIAsciiRegion {
     std::string name;
     double scans, step, start, end, time;
     std::vector<double> counts;
@@ -26,7 +26,7 @@ struct Region {
 
 // A region file: header, region names, the 14-row table, one ignored array
 // per region and the data arrays.
-std::string RegionFile(const std::vector<Region>& regions, const std::vector<std::string>& header = {"AnalTech = XPS"},
+std::string RegionFile(const std::vector<PHIAsciiRegion>& regions, const std::vector<std::string>& header = {"AnalTech = XPS"},
                        const std::string& file_name = "spot1")
 {
     const std::size_t n = regions.size();
@@ -34,11 +34,11 @@ std::string RegionFile(const std::vector<Region>& regions, const std::vector<std
     for (const std::string& line : header)
         text += line + "\n";
     text += "NoRegions = " + std::to_string(n) + "\nRegionName[ " + std::to_string(n) + " ][ 1 ]\n";
-    for (const Region& r : regions)
+    for (const PHIAsciiRegion& r : regions)
         text += r.name + "\n";
     text += "RegionTable[ 14 ][ " + std::to_string(n) + " ]\n";
     for (int row = 1; row <= 14; ++row) {
-        for (const Region& r : regions) {
+        for (const PHIAsciiRegion& r : regions) {
             double v = 0;
             switch (row) {
             case 6: v = r.scans; break;
@@ -54,7 +54,7 @@ std::string RegionFile(const std::vector<Region>& regions, const std::vector<std
     }
     for (std::size_t i = 0; i < n; ++i)
         text += "Ignored[ 1 ][ 1 ]\n7\n";
-    for (const Region& r : regions) {
+    for (const PHIAsciiRegion& r : regions) {
         text += "Counts[ " + std::to_string(r.counts.size()) + " ][ 1 ]\n";
         for (double c : r.counts)
             text += std::to_string(c) + " extra\n";
@@ -72,9 +72,9 @@ TEST(PHIAscii, FolderOfRegionFilesBecomesOneVamasFile)
     CQuorXPSApp app;
     qx::CHeadlessDesktopScope desktop;
     qxtest::CTempDir dir;
-    const Region c1s{"C1s", 2.9, 0.1, 300, 280, 0.1, {1, 2, 3}};
+    const PHIAsciiRegion c1s{"C1s", 2.9, 0.1, 300, 280, 0.1, {1, 2, 3}};
     dir.Write("a.asc", RegionFile({c1s}));
-    dir.Write("B.ASC", RegionFile({c1s, Region{"", 0, 1, 100, 200, 0, {4}}}, {"AnalTech = AES", "AnalType = SURVEY"}, ""));
+    dir.Write("B.ASC", RegionFile({c1s, PHIAsciiRegion{"", 0, 1, 100, 200, 0, {4}}}, {"AnalTech = AES", "AnalType = SURVEY"}, ""));
     dir.Write(".h.asc", RegionFile({c1s}));
     fs::create_directory(dir.Path("x.asc"));
     std::string path = dir.Path("run.phi");
@@ -113,7 +113,7 @@ TEST(PHIAscii, SourceEnergyAndOptions)
     CQuorXPSApp app;
     qx::CHeadlessDesktopScope desktop;
     qxtest::CTempDir dir;
-    const Region c1s{"C1s", 1, 0.1, 280, 300, 0.1, {1}};
+    const PHIAsciiRegion c1s{"C1s", 1, 0.1, 280, 300, 0.1, {1}};
     struct Case {
         std::vector<std::string> header;
         std::string options;
@@ -149,7 +149,7 @@ TEST(PHIAscii, SourceEnergyAndOptions)
 TEST(PHIAscii, MalformedFilesFailWithTheirMessages)
 {
     CQuorXPSApp app;
-    const Region c1s{"C1s", 1, 0.1, 280, 300, 0.1, {1, 2}};
+    const PHIAsciiRegion c1s{"C1s", 1, 0.1, 280, 300, 0.1, {1, 2}};
     std::string no_lf = RegionFile({c1s});
     no_lf.pop_back();
     no_lf.erase(no_lf.rfind(" extra"));
@@ -164,7 +164,7 @@ TEST(PHIAscii, MalformedFilesFailWithTheirMessages)
          {"Unknown Region Table", "Failed to write VAMAS file"}},
         {"names without a heading", "NoRegions = 1\nRegionName\n", {"Error reading Region Table", "Failed to write VAMAS file"}},
         {"no region table", "NoRegions = 1\n", {"Failed to write VAMAS file"}},
-        {"empty data array", RegionFile({Region{"C1s", 1, 0.1, 280, 300, 0.1, {}}}), {"Failed to write VAMAS file"}},
+        {"empty data array", RegionFile({PHIAsciiRegion{"C1s", 1, 0.1, 280, 300, 0.1, {}}}), {"Failed to write VAMAS file"}},
         {"last value without a line feed", no_lf, {"File : Input format error", "Failed to write VAMAS file"}},
     };
     for (const Case& c : cases) {

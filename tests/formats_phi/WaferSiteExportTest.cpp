@@ -20,7 +20,7 @@ using phitest::Build;
 using phitest::Entry;
 using phitest::Region;
 
-std::string Contents(const std::string& path)
+std::string WaferSiteExportContents(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -63,7 +63,7 @@ TEST(WaferSiteExport, FolderTablesInTextOrder)
     Wafer w;
     CPHIBinaryFile phi;
     ASSERT_TRUE(phi.ConvertOpDirectory(w.op, 2));
-    EXPECT_EQ(Contents(w.dir.Path("lot/W2.csv")),
+    EXPECT_EQ(WaferSiteExportContents(w.dir.Path("lot/W2.csv")),
               "Filename: W2.csv,\r\n\r\n"
               ",Site#,a,,b,,\r\n"
               ",Positon[mm],\"1,2\",Positon[mm],\"3,2\",\r\n"
@@ -80,7 +80,7 @@ TEST(WaferSiteExport, FolderTablesInTextOrder)
     EXPECT_FALSE(fs::exists(w.dir.Path("lot/link.csv")));
 
     ASSERT_TRUE(phi.ConvertOpDirectory(w.op, 3));
-    const std::string combined = Contents(w.dir.Path("lot/lot.csv"));
+    const std::string combined = WaferSiteExportContents(w.dir.Path("lot/lot.csv"));
     EXPECT_EQ(combined.rfind("Filename: lot.csv\r\n\r\nFilename: W10.csv,\r\n", 0), 0u);
     EXPECT_NE(combined.find("Filename: W2.csv,"), std::string::npos);
 }
@@ -92,13 +92,13 @@ TEST(WaferSiteExport, SiteTablesAndMergedTables)
     Wafer w;
     CPHIBinaryFile phi;
     ASSERT_TRUE(phi.ConvertOpDirectory(w.op, 1));
-    EXPECT_EQ(Contents(w.dir.Path("lot/W2/b.csv")),
+    EXPECT_EQ(WaferSiteExportContents(w.dir.Path("lot/W2/b.csv")),
               "Filename: b.csv,\r\n\r\n,Site#,site3,,\r\n,Positon[mm],\"3,2\",\r\nSpecies,BE[eV],int[cps],\r\n"
               "C1s ,290,500,\r\nC1s ,289,600,\r\n\r\n");
     // Mode 4 fails at the sub-folder without spectrum files ("empty", after W10 and W2 in text order),
     // keeping the tables written before it.
     EXPECT_FALSE(phi.ConvertOpDirectory(w.op, 4));
-    EXPECT_EQ(Contents(w.dir.Path("lot/W2.csv")),
+    EXPECT_EQ(WaferSiteExportContents(w.dir.Path("lot/W2.csv")),
               "Filename: W2.csv,\r\n\r\n"
               ",Site#,a,,b,,\r\n"
               ",Positon[mm],\"1,2\",Positon[mm],\"3,2\",\r\n"
@@ -119,7 +119,7 @@ TEST(WaferSiteExport, EmptyParentFolder)
     const std::string op = dir.Write("x.op3", "");
     CPHIBinaryFile phi;
     EXPECT_TRUE(phi.ConvertOpDirectory(op, 3));
-    EXPECT_EQ(Contents(dir.Path("all_file.csv")), "Filename: all_file.csv\r\n\r\n");
+    EXPECT_EQ(WaferSiteExportContents(dir.Path("all_file.csv")), "Filename: all_file.csv\r\n\r\n");
     EXPECT_TRUE(phi.ConvertOpDirectory(op, 4));
 }
 

@@ -50,7 +50,7 @@ std::string IniFixtureRecords()
     return Records(values);
 }
 
-std::vector<double> Sparse(const std::vector<std::pair<int, double>>& entries, std::size_t size)
+std::vector<double> IniListSparse(const std::vector<std::pair<int, double>>& entries, std::size_t size)
 {
     std::vector<double> out(size, 0.0);
     for (const auto& [k, v] : entries)
@@ -151,8 +151,8 @@ TEST_F(IniList, ChainOfTheFourOperations)
     EXPECT_EQ(path, dir.Path("run_image.vms"));
     auto images = convtest::ReadVamas(path);
     ASSERT_NE(images, nullptr);
-    EXPECT_EQ(Values(*images->GetBlock(0)), Sparse(kIniImage0, 32 * 32));
-    EXPECT_EQ(Values(*images->GetBlock(1)), Sparse(kIniImage1, 32 * 32));
+    EXPECT_EQ(Values(*images->GetBlock(0)), IniListSparse(kIniImage0, 32 * 32));
+    EXPECT_EQ(Values(*images->GetBlock(1)), IniListSparse(kIniImage1, 32 * 32));
     std::vector<std::string> comments;
     images->GetBlock(0)->GetCommentLines(comments);
     EXPECT_EQ(comments, std::vector<std::string>{"run A"});

@@ -37,7 +37,7 @@ const std::vector<double> kLstLut0 = {0, 0, 2, 1, 1, 5, 3, 3, 3, 3, 2, 2, 2, 0, 
 const std::vector<double> kLstLut1 = {0, 2, 0, 3, 3, 1, 2, 1, 0, 1, 3, 3, 0, 1, 3, 0, 1, 3, 1, 1, 2, 0, 2, 1, 4, 1, 1, 2, 0, 1, 0, 1, 2, 0, 3, 0, 1, 0, 2, 0, 2};
 const std::vector<double> kLstLut2 = {0, 1, 2, 1, 3, 1, 2, 3, 2, 6, 2, 3, 2, 1, 5, 5, 1, 2, 2, 1, 4, 1, 0, 0, 0, 1, 0, 1, 2, 2, 3, 1, 0, 1, 4, 2, 0, 0, 1, 2, 5};
 
-std::vector<double> Sparse(const std::vector<std::pair<int, double>>& entries, std::size_t size)
+std::vector<double> ListFileSparse(const std::vector<std::pair<int, double>>& entries, std::size_t size)
 {
     std::vector<double> out(size, 0.0);
     for (const auto& [k, v] : entries)
@@ -166,8 +166,8 @@ TEST_F(ListFiles, LstChainOfTheFourOperations)
     ASSERT_EQ(CTRIFTFile().KoreRegionsToImages(path, &sum), 1);
     auto images = ReadBack(path);
     ASSERT_NE(images, nullptr);
-    EXPECT_EQ(Values(*images->GetBlock(0)), Sparse(kLstImage0, 32 * 32));
-    EXPECT_EQ(Values(*images->GetBlock(1)), Sparse(kLstImage1, 32 * 32));
+    EXPECT_EQ(Values(*images->GetBlock(0)), ListFileSparse(kLstImage0, 32 * 32));
+    EXPECT_EQ(Values(*images->GetBlock(1)), ListFileSparse(kLstImage1, 32 * 32));
 
     {
         std::vector<int> entries(32 * 32, -1);

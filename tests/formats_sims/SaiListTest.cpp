@@ -26,7 +26,7 @@ void Save(const std::string& path, const std::string& bytes)
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-std::vector<double> Values(const CVamasBlock& block)
+std::vector<double> SaiListValues(const CVamasBlock& block)
 {
     int n = 0;
     const double* v = nullptr;
@@ -74,7 +74,7 @@ TEST(SaiList, DirectoryEnumeratedAndSummed)
     EXPECT_EQ(block.m_block_identifier, "Wide");
     EXPECT_EQ(block.m_technique, kTechniqueSIMS);
     EXPECT_EQ(block.GetAbscissaLabel(), "Time Bin");
-    EXPECT_EQ(Values(block), (std::vector<double>{0, 0, 0, 4, 0, 5, 0, 2, 0, 0, 5}));
+    EXPECT_EQ(SaiListValues(block), (std::vector<double>{0, 0, 0, 4, 0, 5, 0, 2, 0, 0, 5}));
     double scans = 0.0;
     e_units units{};
     ASSERT_TRUE(block.GetAdditionalParameter("SAI LIST DIR Number of Scans", units, scans));
@@ -115,7 +115,7 @@ TEST(SaiList, DamagedFilesAndEdges)
         ASSERT_EQ(CTRIFTFile().ConvertXtp(path), 1);
         const auto file = convtest::ReadVamas(path);
         ASSERT_TRUE(file);
-        EXPECT_EQ(Values(*file->GetBlock(0)), expected);
+        EXPECT_EQ(SaiListValues(*file->GetBlock(0)), expected);
         EXPECT_EQ(static_cast<int>(desktop->Messages().size()), c.messages);
     }
     // 2048 pixels read; the last time bin counts.
@@ -173,7 +173,7 @@ TEST(SaiList, ListOperationsChain)
     auto sum = convtest::ReadVamas(path);
     ASSERT_TRUE(sum);
     CVamasBlock& wide = *sum->GetBlock(0);
-    EXPECT_EQ(Values(wide), (std::vector<double>{21, 15, 14, 115, 25, 26}));
+    EXPECT_EQ(SaiListValues(wide), (std::vector<double>{21, 15, 14, 115, 25, 26}));
     const std::string identifier = sum->GetExperiment().m_experiment_identifier;
     const std::string folder = identifier.substr(identifier.find(':') + 1);
     AddRegions(wide, {{1, 2}, {2, 4}});
@@ -185,8 +185,8 @@ TEST(SaiList, ListOperationsChain)
     ASSERT_TRUE(image_file);
     ASSERT_EQ(image_file->GetNumberOfBlocks(), 2);
     EXPECT_EQ(image_file->GetExperiment().m_experiment_identifier, identifier);
-    EXPECT_EQ(Values(*image_file->GetBlock(0)), (std::vector<double>{2, 4, 3, 0, 2, 2, 0, 0, 1, 0, 0, 4, 0, 0, 3, 8}));
-    EXPECT_EQ(Values(*image_file->GetBlock(1)),
+    EXPECT_EQ(SaiListValues(*image_file->GetBlock(0)), (std::vector<double>{2, 4, 3, 0, 2, 2, 0, 0, 1, 0, 0, 4, 0, 0, 3, 8}));
+    EXPECT_EQ(SaiListValues(*image_file->GetBlock(1)),
               (std::vector<double>{7, 10, 15, 14, 8, 12, 12, 10, 9, 10, 9, 6, 8, 8, 6, 10}));
 
     const ImageLookUpRaster raster{4, 4, {0, 1, 2, -1, 1, 1, 0, 2, 2, 0, 1, 1, -1, 2, 0, 0}};
@@ -198,17 +198,17 @@ TEST(SaiList, ListOperationsChain)
     auto lut_file = convtest::ReadVamas(lut);
     ASSERT_TRUE(lut_file);
     ASSERT_EQ(lut_file->GetNumberOfBlocks(), 3);
-    EXPECT_EQ(Values(*lut_file->GetBlock(0)), (std::vector<double>{8, 8, 5, 35, 5, 8}));
-    EXPECT_EQ(Values(*lut_file->GetBlock(1)), (std::vector<double>{7, 7, 5, 35, 5, 7}));
-    EXPECT_EQ(Values(*lut_file->GetBlock(2)), (std::vector<double>{6, 0, 4, 28, 10, 6}));
+    EXPECT_EQ(SaiListValues(*lut_file->GetBlock(0)), (std::vector<double>{8, 8, 5, 35, 5, 8}));
+    EXPECT_EQ(SaiListValues(*lut_file->GetBlock(1)), (std::vector<double>{7, 7, 5, 35, 5, 7}));
+    EXPECT_EQ(SaiListValues(*lut_file->GetBlock(2)), (std::vector<double>{6, 0, 4, 28, 10, 6}));
 
     std::string profile = folder;
     ASSERT_EQ(CTRIFTFile().SaiToProfile(profile, &wide), 1);
     EXPECT_EQ(profile, folder + "/Wide_profile.vms");
     auto profile_file = convtest::ReadVamas(profile);
     ASSERT_TRUE(profile_file);
-    EXPECT_EQ(Values(*profile_file->GetBlock(0)), (std::vector<double>{9, 8, 12}));
-    EXPECT_EQ(Values(*profile_file->GetBlock(1)), (std::vector<double>{41, 51, 62}));
+    EXPECT_EQ(SaiListValues(*profile_file->GetBlock(0)), (std::vector<double>{9, 8, 12}));
+    EXPECT_EQ(SaiListValues(*profile_file->GetBlock(1)), (std::vector<double>{41, 51, 62}));
     EXPECT_EQ(profile_file->GetBlock(0)->GetAbscissaLabel(), "Depth Index");
 
     CVamasBlock& depth_profile = *profile_file->GetBlock(0);
@@ -219,8 +219,8 @@ TEST(SaiList, ListOperationsChain)
     EXPECT_EQ(layers, folder + "/C_LayerSpectra.vms");
     auto layer_file = convtest::ReadVamas(layers);
     ASSERT_TRUE(layer_file);
-    EXPECT_EQ(Values(*layer_file->GetBlock(0)), (std::vector<double>{12, 8, 9, 64, 19, 16}));
-    EXPECT_EQ(Values(*layer_file->GetBlock(1)), (std::vector<double>{9, 7, 5, 51, 6, 10}));
+    EXPECT_EQ(SaiListValues(*layer_file->GetBlock(0)), (std::vector<double>{12, 8, 9, 64, 19, 16}));
+    EXPECT_EQ(SaiListValues(*layer_file->GetBlock(1)), (std::vector<double>{9, 7, 5, 51, 6, 10}));
     EXPECT_TRUE(desktop->Messages().empty());
 
     // Failed checks: nothing written, the message said.

@@ -17,7 +17,7 @@ using Records = std::vector<std::pair<std::int32_t, std::int32_t>>;
 
 using standardtest::Values;
 
-std::string WriteBytes(const qxtest::CTempDir& dir, const std::string& name, const std::vector<unsigned char>& bytes)
+std::string BinaryFileWriteBytes(const qxtest::CTempDir& dir, const std::string& name, const std::vector<unsigned char>& bytes)
 {
     return dir.Write(name, std::string(bytes.begin(), bytes.end()));
 }
@@ -74,7 +74,7 @@ TEST_F(TimeSpectra, RecordsSumIntoTheirBins)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string path = WriteBytes(dir, "run.tdc", imagefix::Tdc("first text", "", c.pad, c.word, c.records));
+        std::string path = BinaryFileWriteBytes(dir, "run.tdc", imagefix::Tdc("first text", "", c.pad, c.word, c.records));
         const std::string input = path;
         ASSERT_EQ(CBinaryFile().ConvertTdc(path), 1);
         EXPECT_EQ(path, input + ".vms");
@@ -94,7 +94,7 @@ TEST_F(TimeSpectra, RecordsSumIntoTheirBins)
 
 TEST_F(TimeSpectra, CommentsAndTheOracle)
 {
-    std::string path = WriteBytes(dir, "a.tdc", imagefix::Tdc("one\nline", "two", 200, 20,
+    std::string path = BinaryFileWriteBytes(dir, "a.tdc", imagefix::Tdc("one\nline", "two", 200, 20,
                                                                  WithTail({{1, 1}, {2, 5}, {3, 2}, {4, 0}, {5, 0}}, 9)));
     ASSERT_EQ(CBinaryFile().ConvertTdc(path), 1);
     auto file = convtest::ReadVamas(path);
@@ -125,7 +125,7 @@ TEST_F(TimeSpectra, BadFilesWriteNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string path = WriteBytes(dir, "bad.tdc", c.bytes);
+        std::string path = BinaryFileWriteBytes(dir, "bad.tdc", c.bytes);
         EXPECT_EQ(CBinaryFile().ConvertTdc(path), 0);
         EXPECT_EQ(path, dir.Path("bad.tdc"));
         EXPECT_FALSE(fs::exists(path + ".vms"));
@@ -141,7 +141,7 @@ TEST_F(TimeSpectra, BadFilesWriteNothing)
 TEST_F(TimeSpectra, TheDispatcherRunsTdcAndRefusesBin)
 {
     CConvertDispatcher dispatcher;
-    std::string path = WriteBytes(dir, "s.tdc", imagefix::Tdc("", "", 200, 20, WithTail({{1, 1}, {2, 1}}, 5)));
+    std::string path = BinaryFileWriteBytes(dir, "s.tdc", imagefix::Tdc("", "", 200, 20, WithTail({{1, 1}, {2, 1}}, 5)));
     ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0), 1);
     EXPECT_EQ(path, dir.Path("s.tdc.vms"));
     std::string bin = dir.Write("x.bin", "data");
@@ -313,8 +313,8 @@ TEST(ImageBlocks, BuildersBinIntoBlocks)
             text += std::to_string(stored[static_cast<std::size_t>(y * width + x)]) + (x + 1 < width ? "\t" : "\n");
     text.pop_back();
     const std::vector<std::string> paths = {
-        WriteBytes(dir, "a.tif", imagefix::Tiff({true, 16, 1, width, height, 7}, stored)),
-        WriteBytes(dir, "b.bmp", imagefix::Bmp(24, width, height, blue, false)),
+        BinaryFileWriteBytes(dir, "a.tif", imagefix::Tiff({true, 16, 1, width, height, 7}, stored)),
+        BinaryFileWriteBytes(dir, "b.bmp", imagefix::Bmp(24, width, height, blue, false)),
         dir.Write("c.txt", text),
     };
     std::vector<std::int64_t> blue64(blue.begin(), blue.end());

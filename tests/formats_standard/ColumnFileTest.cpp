@@ -25,7 +25,7 @@ std::string Species(const CVamasBlock& block)
     return text;
 }
 
-std::string Source(const CVamasBlock& block)
+std::string ColumnFileSource(const CVamasBlock& block)
 {
     std::string text;
     block.GetAnalysisSourceLabel(text);
@@ -302,7 +302,7 @@ TEST_F(ColumnFiles, TsfBlockFieldsFollowTheTechnique)
         EXPECT_EQ(block.GetTechnique(), c.technique);
         EXPECT_EQ(block.GetAbscissaLabel(), c.abscissa);
         EXPECT_EQ(block.GetAbscissaUnits(), c.units);
-        EXPECT_EQ(Source(block), c.source);
+        EXPECT_EQ(ColumnFileSource(block), c.source);
         if (c.technique == 6) {
             EXPECT_DOUBLE_EQ(block.GetSourcePolarAngle(), c.polar);
             EXPECT_EQ(block.GetSputteringIonAtomicNumber(), 2);
@@ -360,7 +360,7 @@ TEST_F(ColumnFiles, AFolderOfDatFilesBecomesOneFileInPathOrder)
         EXPECT_EQ(block.GetBlockIdentifier(), names[b]) << b;
         EXPECT_EQ(block.GetSampleIdentifier(), dir.Path(names[b])) << b;
         EXPECT_EQ(Species(block), species[b]) << b;
-        EXPECT_EQ(Source(block), "Mg") << b;
+        EXPECT_EQ(ColumnFileSource(block), "Mg") << b;
     }
     EXPECT_EQ(file->GetRowLabel(0), dir.Path("empty.dat"));
     EXPECT_EQ(file->GetRowLabel(1), dir.Path("run10.DAT"));

@@ -18,9 +18,9 @@ namespace {
 namespace fs = std::filesystem;
 using standardtest::Values;
 
-const fs::path kFixtures = fs::path(QUORXPS_SOURCE_DIR) / "tests/formats_standard/data/tables";
+const fs::path kColumnTablesFixtures = fs::path(QUORXPS_SOURCE_DIR) / "tests/formats_standard/data/tables";
 
-std::string Source(const CVamasBlock& block, double& energy)
+std::string ColumnTablesSource(const CVamasBlock& block, double& energy)
 {
     std::string text;
     block.GetAnalysisSourceLabel(text);
@@ -38,7 +38,7 @@ std::vector<double> Written(const CVamasBlock& block)
     return values;
 }
 
-std::vector<std::string> Comments(const CVamasBlock& block)
+std::vector<std::string> ColumnTablesComments(const CVamasBlock& block)
 {
     std::vector<std::string> lines;
     block.GetCommentLines(lines);
@@ -50,7 +50,7 @@ protected:
     // Copies fixture `name` (a file or a folder) into the temporary folder.
     std::string Copy(const std::string& name)
     {
-        fs::copy(kFixtures / name, dir.Path(name), fs::copy_options::recursive);
+        fs::copy(kColumnTablesFixtures / name, dir.Path(name), fs::copy_options::recursive);
         return dir.Path(name);
     }
     std::unique_ptr<CVamasFile> Read(const std::string& path)
@@ -83,7 +83,7 @@ TEST_F(ColumnTables, DepthProfileTableGivesOneProfilePerMassChannel)
         EXPECT_EQ(convtest::Species(block), mass);
         EXPECT_EQ(block.GetTechnique(), kTechniqueSIMS);
         double energy = 1.0;
-        EXPECT_EQ(Source(block, energy), "Ion Gun");
+        EXPECT_EQ(ColumnTablesSource(block, energy), "Ion Gun");
         EXPECT_EQ(energy, 0.0);
         std::string label;
         e_units units{};
@@ -182,7 +182,7 @@ TEST_F(ColumnTables, ArxFolderGivesOneBlockPerColumnWithItsHeader)
         EXPECT_EQ(block.GetSampleIdentifier(), "C 1s") << b;
         EXPECT_EQ(block.GetExperimentalVariableValueAt(0), 10.0 * (b + 1)) << b;
         double energy = 1.0, pass = 0.0;
-        EXPECT_EQ(Source(block, energy), "Sync") << b;
+        EXPECT_EQ(ColumnTablesSource(block, energy), "Sync") << b;
         EXPECT_EQ(energy, 0.0) << b;
         block.GetAnalyserPassEnergy(pass);
         EXPECT_EQ(pass, 20.0) << b;
@@ -191,7 +191,7 @@ TEST_F(ColumnTables, ArxFolderGivesOneBlockPerColumnWithItsHeader)
         EXPECT_EQ(block.GetAbscissaLabel(), "Binding Energy");
         EXPECT_EQ(block.GetAbscissaStart(), 281.0) << b;
         EXPECT_EQ(block.GetAbscissaIncrement(), -0.25) << b;
-        EXPECT_EQ(Comments(block), f == 0 ? comments : std::vector<std::string>{}) << b;
+        EXPECT_EQ(ColumnTablesComments(block), f == 0 ? comments : std::vector<std::string>{}) << b;
         std::vector<double> expected;
         for (int j = 0; j < 5; ++j)
             expected.push_back(1000 * (f + 1) + 10 * k + j);
@@ -249,7 +249,7 @@ TEST_F(ColumnTables, ArxOptionsChooseSourceScaleAndVariable)
             const CVamasBlock& block = *file->GetBlock(k);
             double energy = 0.0;
             EXPECT_EQ(block.GetExperimentalVariableValueAt(0), c.values[static_cast<std::size_t>(k)]) << c.options;
-            EXPECT_EQ(Source(block, energy), c.source) << c.options;
+            EXPECT_EQ(ColumnTablesSource(block, energy), c.source) << c.options;
             EXPECT_DOUBLE_EQ(energy, c.energies[static_cast<std::size_t>(k)]) << c.options;
             EXPECT_EQ(block.GetAbscissaLabel(), c.abscissa) << c.options;
             EXPECT_DOUBLE_EQ(block.GetSignalCollectionTime(), c.dwell) << c.options;
@@ -515,7 +515,7 @@ TEST_F(ColumnTables, NdpFolderGivesOneProfilePerSpeciesOfEachTable)
         const Expected& e = expected[b];
         EXPECT_EQ(block.GetBlockIdentifier(), e.name);
         EXPECT_EQ(block.GetSampleIdentifier(), "Sample\t7");
-        EXPECT_EQ(Comments(block), (std::vector<std::string>{"Sample   7", "second   line", "third"}));
+        EXPECT_EQ(ColumnTablesComments(block), (std::vector<std::string>{"Sample   7", "second   line", "third"}));
         EXPECT_EQ(block.GetExperimentalVariableValueAt(0), e.table);
         ASSERT_EQ(block.GetNumberOfCorrespondingVariables(), 9);
         EXPECT_EQ(Values(block, 1), e.counts) << b;

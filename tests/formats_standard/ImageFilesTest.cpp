@@ -44,7 +44,7 @@ std::string Ric(int first, int second, int images, int dwell, std::int64_t store
     return bytes;
 }
 
-std::vector<std::string> Comments(const CVamasBlock& block)
+std::vector<std::string> ImageFilesComments(const CVamasBlock& block)
 {
     std::vector<std::string> lines;
     block.GetCommentLines(lines);
@@ -166,7 +166,7 @@ TEST_F(ImageFiles, PgmTextImageReadsPixelsInTextOrder)
     block.GetFieldOfView(x, y);
     EXPECT_EQ(x, 250.0);
     EXPECT_EQ(y, 125.5);
-    EXPECT_EQ(Comments(block), (std::vector<std::string>{"#A", "#B", "#SizeX: 250", "#SizeY: 125.5", "#E", "#F"}));
+    EXPECT_EQ(ImageFilesComments(block), (std::vector<std::string>{"#A", "#B", "#SizeX: 250", "#SizeY: 125.5", "#E", "#F"}));
     EXPECT_EQ(Values(block), (std::vector<double>{1, 2, 3, 40000, -5, 6}));
 }
 

@@ -25,7 +25,7 @@ std::string Transition(const CVamasBlock& block)
     return text;
 }
 
-std::string WriteBytes(const qxtest::CTempDir& dir, const std::string& name, const std::vector<unsigned char>& bytes)
+std::string ImageStackWriteBytes(const qxtest::CTempDir& dir, const std::string& name, const std::vector<unsigned char>& bytes)
 {
     return dir.Write(name, std::string(bytes.begin(), bytes.end()));
 }
@@ -112,7 +112,7 @@ protected:
 TEST_F(ImageStacks, BinsMatchTheNumpyReference)
 {
     for (int k = 0; k < 3; ++k)
-        WriteBytes(dir, "stack_" + std::to_string(k + 1) + ".tif",
+        ImageStackWriteBytes(dir, "stack_" + std::to_string(k + 1) + ".tif",
                    imagefix::Tiff({k % 2 == 1, 16, 1, 24, 24, 5}, StackImage(k)));
     const struct {
         int bin;
@@ -144,7 +144,7 @@ TEST_F(ImageStacks, BinsMatchTheNumpyReference)
 TEST_F(ImageStacks, AHeaderOrdersTheImagesByEnergy)
 {
     for (int k = 1; k <= 12; ++k)
-        WriteBytes(dir, "stack_" + std::to_string(k) + ".tif", imagefix::Tiff({false, 8, 1, 4, 4}, StackImage(k, 4)));
+        ImageStackWriteBytes(dir, "stack_" + std::to_string(k) + ".tif", imagefix::Tiff({false, 8, 1, 4, 4}, StackImage(k, 4)));
     // Without a header: path order, identifiers from the builder.
     auto plain = Convert("stack_1.tif");
     ASSERT_NE(plain, nullptr);
@@ -177,7 +177,7 @@ TEST_F(ImageStacks, AHeaderOrdersTheImagesByEnergy)
 TEST_F(ImageStacks, BitmapAndTextNamesGiveNumbers)
 {
     std::vector<int> blue(16, 5);
-    WriteBytes(dir, "img_3_7.bmp", imagefix::Bmp(24, 4, 4, blue, false));
+    ImageStackWriteBytes(dir, "img_3_7.bmp", imagefix::Bmp(24, 4, 4, blue, false));
     auto bmp = Convert("img_3_7.bmp");
     ASSERT_NE(bmp, nullptr);
     const CVamasBlock& block = *bmp->GetBlock(0);
@@ -202,7 +202,7 @@ TEST_F(ImageStacks, FailuresWriteNothing)
 {
     // No image, then an image that does not read: a message and no file.
     EXPECT_EQ(Convert("x.tif"), nullptr);
-    WriteBytes(dir, "a_1.tif", imagefix::Tiff({false, 8, 1, 4, 4}, StackImage(1, 4)));
+    ImageStackWriteBytes(dir, "a_1.tif", imagefix::Tiff({false, 8, 1, 4, 4}, StackImage(1, 4)));
     dir.Write("a_2.tif", "not a tiff");
     EXPECT_EQ(Convert("a_1.tif"), nullptr);
     EXPECT_FALSE(fs::exists(dir.Path("a_1.vms")));
@@ -216,7 +216,7 @@ TEST_F(ImageStacks, TheDefaultBinGrowsWithTheStack)
 {
     // 251 images of 12 x 12 pixels are binned by 6.
     for (int k = 0; k < 251; ++k)
-        WriteBytes(dir, "s_" + std::to_string(k) + ".tif", imagefix::Tiff({false, 8, 1, 12, 12}, StackImage(k, 12)));
+        ImageStackWriteBytes(dir, "s_" + std::to_string(k) + ".tif", imagefix::Tiff({false, 8, 1, 12, 12}, StackImage(k, 12)));
     auto file = Convert("s_0.tif");
     ASSERT_NE(file, nullptr);
     ASSERT_EQ(file->GetNumberOfBlocks(), 251);
@@ -226,7 +226,7 @@ TEST_F(ImageStacks, TheDefaultBinGrowsWithTheStack)
 TEST_F(ImageStacks, TheDispatcherRunsTheStacks)
 {
     CConvertDispatcher dispatcher;
-    WriteBytes(dir, "m_1.tif", imagefix::Tiff({true, 16, 1, 8, 8}, StackImage(1, 8)));
+    ImageStackWriteBytes(dir, "m_1.tif", imagefix::Tiff({true, 16, 1, 8, 8}, StackImage(1, 8)));
     std::string path = dir.Path("m_1.tif");
     ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0), 1);
     EXPECT_EQ(path, dir.Path("m_1.vms"));

@@ -16,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using standardtest::Values;
 
-const fs::path kFixtures = fs::path(QUORXPS_SOURCE_DIR) / "tests/formats_standard/data/runs";
+const fs::path kRunFolderFixtures = fs::path(QUORXPS_SOURCE_DIR) / "tests/formats_standard/data/runs";
 
 std::string Counts(const std::vector<int>& values)
 {
@@ -27,7 +27,7 @@ std::string Counts(const std::vector<int>& values)
     return bytes;
 }
 
-std::vector<std::string> Comments(const CVamasBlock& block)
+std::vector<std::string> RunFolderComments(const CVamasBlock& block)
 {
     std::vector<std::string> lines;
     block.GetCommentLines(lines);
@@ -38,7 +38,7 @@ class RunFolders : public ::testing::Test {
 protected:
     std::string CopyRuns(const std::string& selected)
     {
-        fs::copy(kFixtures, dir.Path("runs"), fs::copy_options::recursive);
+        fs::copy(kRunFolderFixtures, dir.Path("runs"), fs::copy_options::recursive);
         fs::rename(dir.Path("runs/pick.jeg"), dir.Path("runs/" + selected));
         return dir.Path("runs/" + selected);
     }
@@ -120,7 +120,7 @@ TEST_F(RunFolders, ElectronGunSelectionConvertsSpectraAndDepthProfiles)
     double pass = 0.0;
     file->GetBlock(0)->GetAnalyserPassEnergy(pass);
     EXPECT_EQ(pass, 50.0);
-    EXPECT_EQ(Comments(*file->GetBlock(0)), (std::vector<std::string>{"first line second line"}));
+    EXPECT_EQ(RunFolderComments(*file->GetBlock(0)), (std::vector<std::string>{"first line second line"}));
 
     auto profile = Read(ProfileName());
     ASSERT_TRUE(profile);

@@ -16,9 +16,9 @@ namespace {
 namespace fs = std::filesystem;
 using standardtest::Values;
 
-const fs::path kFixtures = fs::path(QUORXPS_SOURCE_DIR) / "tests/formats_standard/data/scans";
+const fs::path kScanFilesFixtures = fs::path(QUORXPS_SOURCE_DIR) / "tests/formats_standard/data/scans";
 
-std::vector<std::string> Comments(const CVamasBlock& block)
+std::vector<std::string> ScanFilesComments(const CVamasBlock& block)
 {
     std::vector<std::string> lines;
     block.GetCommentLines(lines);
@@ -34,7 +34,7 @@ class ScanFiles : public ::testing::Test {
 protected:
     std::string Copy(const std::string& name)
     {
-        fs::copy(kFixtures / name, dir.Path(name), fs::copy_options::recursive);
+        fs::copy(kScanFilesFixtures / name, dir.Path(name), fs::copy_options::recursive);
         return dir.Path(name);
     }
     std::unique_ptr<CVamasFile> Read(const std::string& path)
@@ -362,7 +362,7 @@ TEST_F(ScanFiles, KeywordFileGivesFourBlocksPerDataSet)
             double pass = 0.0;
             block.GetAnalyserPassEnergy(pass);
             EXPECT_EQ(pass, 20.0);
-            EXPECT_EQ(Comments(block), (std::vector<std::string>{"goldfoil", "10:001.1.2020"}));
+            EXPECT_EQ(ScanFilesComments(block), (std::vector<std::string>{"goldfoil", "10:001.1.2020"}));
             const double base = 100.0 * (d + 1) + 10 * c;
             EXPECT_EQ(Values(block), (std::vector<double>{base, base + 1, base + 2}));
         }

@@ -62,7 +62,7 @@ std::vector<double> Ordinates(const CVamasBlock& block, int variable)
     return {values, values + count};
 }
 
-std::vector<std::string> Comments(const CVamasBlock& block)
+std::vector<std::string> IgorWaveComments(const CVamasBlock& block)
 {
     std::vector<std::string> lines;
     block.GetCommentLines(lines);
@@ -155,7 +155,7 @@ TEST(IgorWave, NoteFieldsReachHeaderAndBlocks)
     EXPECT_EQ(b.m_transition_label, " ");
     EXPECT_DOUBLE_EQ(b.m_analyser_pass_energy, 20.0);
     // A "ScanSize:" line among the comments stays a comment.
-    EXPECT_EQ(Comments(b), (std::vector<std::string>{"first", "second line", "ScanSize: 3", "Lens Mode = Transmission"}));
+    EXPECT_EQ(IgorWaveComments(b), (std::vector<std::string>{"first", "second line", "ScanSize: 3", "Lens Mode = Transmission"}));
 
     CScientaIgor angular;
     ASSERT_EQ(ReadAll(angular, Bytes(Fixture("v5_le_2d.ibw")), false), 1);

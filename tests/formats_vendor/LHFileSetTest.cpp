@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<double> Values(const CVamasBlock& block)
+std::vector<double> LHFileSetValues(const CVamasBlock& block)
 {
     int count = 0;
     const double* values = nullptr;
@@ -25,7 +25,7 @@ std::vector<double> Values(const CVamasBlock& block)
     return {values, values + count};
 }
 
-std::unique_ptr<CVamasFile> ReadBack(const std::string& path)
+std::unique_ptr<CVamasFile> LHFileSetReadBack(const std::string& path)
 {
     auto file = std::make_unique<CVamasFile>();
     EXPECT_NE(file->Read(path, 0), 0) << path;
@@ -48,7 +48,7 @@ TEST(LHFileSet, DescriptionFilesListTheMembers)
     CLHFileSet set;
     ASSERT_EQ(set.Convert(path), 1);
     EXPECT_EQ(path, dir.Path("set.vms"));
-    const auto file = ReadBack(path);
+    const auto file = LHFileSetReadBack(path);
     ASSERT_EQ(file->GetNumberOfBlocks(), 4);
     const double data_set[] = {0, 0, 0, 1};
     const char* species[] = {"C", "C", "C", "O"};
@@ -66,10 +66,10 @@ TEST(LHFileSet, DescriptionFilesListTheMembers)
     std::vector<std::string> comments;
     file->GetBlock(0)->GetCommentLines(comments);
     EXPECT_EQ(comments, std::vector<std::string>{"Survey"});
-    EXPECT_EQ(Values(*file->GetBlock(0)), (std::vector<double>{0.5, 1.0, 1.5}));  // x 0.5 for -cps
+    EXPECT_EQ(LHFileSetValues(*file->GetBlock(0)), (std::vector<double>{0.5, 1.0, 1.5}));  // x 0.5 for -cps
     EXPECT_DOUBLE_EQ(file->GetBlock(0)->GetAbscissaStart(), 100.0);
     EXPECT_DOUBLE_EQ(file->GetBlock(0)->GetAbscissaIncrement(), 0.5);
-    EXPECT_EQ(Values(*file->GetBlock(1)), (std::vector<double>{2.0, 2.5, 1000.0}));  // comma pair
+    EXPECT_EQ(LHFileSetValues(*file->GetBlock(1)), (std::vector<double>{2.0, 2.5, 1000.0}));  // comma pair
     EXPECT_DOUBLE_EQ(file->GetBlock(2)->GetAbscissaIncrement(), 2.0);
 }
 
@@ -96,7 +96,7 @@ TEST(LHFileSet, TextMembersWithoutDescriptionAndOptions)
         CLHFileSet set;
         ASSERT_EQ(set.Convert(path), 1);
         EXPECT_EQ(path, dir.Path("set.vms"));
-        const auto file = ReadBack(path);
+        const auto file = LHFileSetReadBack(path);
         ASSERT_EQ(file->GetNumberOfBlocks(), 2);
         const CVamasBlock& block = *file->GetBlock(0);
         EXPECT_EQ(block.m_block_identifier, "c 1s.txt");
@@ -108,7 +108,7 @@ TEST(LHFileSet, TextMembersWithoutDescriptionAndOptions)
         EXPECT_EQ(block.GetNumberOfScans(), c.scans);
         // A binding-energy block is stored from its highest kinetic energy on.
         const bool kinetic = std::string(c.abscissa) == "Kinetic Energy";
-        EXPECT_EQ(Values(*file->GetBlock(1)), kinetic ? (std::vector<double>{1, 2, 3}) : (std::vector<double>{3, 2, 1}));
+        EXPECT_EQ(LHFileSetValues(*file->GetBlock(1)), kinetic ? (std::vector<double>{1, 2, 3}) : (std::vector<double>{3, 2, 1}));
     }
 }
 

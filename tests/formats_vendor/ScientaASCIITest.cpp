@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<double> Values(const CVamasBlock& block, int variable = 0)
+std::vector<double> ScientaASCIIValues(const CVamasBlock& block, int variable = 0)
 {
     int count = 0;
     const double* values = nullptr;
@@ -42,7 +42,7 @@ std::string SciRegion(const std::string& file, const std::string& region, double
     return text;
 }
 
-std::unique_ptr<CVamasFile> ReadBack(const std::string& path)
+std::unique_ptr<CVamasFile> ScientaASCIIReadBack(const std::string& path)
 {
     auto file = std::make_unique<CVamasFile>();
     EXPECT_NE(file->Read(path, 0), 0) << path;
@@ -57,7 +57,7 @@ TEST(ScientaASCII, SciRegionsAndBatches)
                                    SciRegion("b.dat", "N 1s", 41.5, 30, 3));
     CScientaASCII reader;
     ASSERT_EQ(reader.ConvertSci(path), 1);
-    const auto owner = ReadBack(path + ".vms");
+    const auto owner = ScientaASCIIReadBack(path + ".vms");
     CVamasFile& file = *owner;
     ASSERT_EQ(file.GetNumberOfBlocks(), 3);
     const double batch[] = {1, 1, 2};
@@ -78,7 +78,7 @@ TEST(ScientaASCII, SciRegionsAndBatches)
         EXPECT_EQ(block.GetNumberOfScans(), 3);
         EXPECT_EQ(block.m_year, 2005);
         EXPECT_EQ(block.m_hours, 13);
-        const auto v = Values(block);
+        const auto v = ScientaASCIIValues(block);
         ASSERT_EQ(v.size(), points[b]);
         EXPECT_EQ(v.front(), 100.0);
         EXPECT_EQ(v.back(), 100.0 + static_cast<double>(points[b] - 1));
@@ -96,7 +96,7 @@ TEST(ScientaASCII, SciLowLimitReferenceAndFailures)
         const std::string path = dir.Write("low.sci", text);
         CScientaASCII reader;
         ASSERT_EQ(reader.ConvertSci(path), 1);
-        EXPECT_EQ(Values(*ReadBack(path + ".vms")->GetBlock(0)).size(), 21u);
+        EXPECT_EQ(ScientaASCIIValues(*ScientaASCIIReadBack(path + ".vms")->GetBlock(0)).size(), 21u);
     }
     struct Case {
         const char* name;
@@ -112,7 +112,7 @@ TEST(ScientaASCII, SciLowLimitReferenceAndFailures)
         const std::string path = dir.Write(c.name, SciRegion("a", "Mg", 1253.6, 700, 4, 0.5, " ", c.extra));
         CScientaASCII reader;
         ASSERT_EQ(reader.ConvertSci(path), 1);
-        EXPECT_NEAR(ReadBack(path + ".vms")->GetBlock(0)->GetAbscissaStart(), c.start, 1e-9);
+        EXPECT_NEAR(ScientaASCIIReadBack(path + ".vms")->GetBlock(0)->GetAbscissaStart(), c.start, 1e-9);
     }
     // A file without a data section, or with a first data line that does
     // not read, fails with the message and writes nothing.
@@ -131,11 +131,11 @@ TEST(ScientaASCII, SciLowLimitReferenceAndFailures)
                                                        SciRegion("a", "N", 1486.6, 400, 3, 0.5));
     CScientaASCII again;
     ASSERT_EQ(again.ConvertSci(path), 1);
-    const auto owner = ReadBack(path + ".vms");
+    const auto owner = ScientaASCIIReadBack(path + ".vms");
     ASSERT_EQ(owner->GetNumberOfBlocks(), 2);
     EXPECT_EQ(owner->GetBlock(0)->m_species_label, "C");
     EXPECT_EQ(owner->GetBlock(1)->m_species_label, "N");
-    EXPECT_EQ(Values(*owner->GetBlock(1)).size(), 3u);
+    EXPECT_EQ(ScientaASCIIValues(*owner->GetBlock(1)).size(), 3u);
     CScientaASCII none;
     EXPECT_EQ(none.ConvertSci(dir.Path("absent.sci")), 0);
 }
@@ -161,14 +161,14 @@ TEST(ScientaASCII, RhwFolderGroupsByStem)
         CScientaASCII reader;
         ASSERT_EQ(reader.ConvertRhw(path), 1);
         EXPECT_EQ(path, dir.Path(chosen) + ".vms");
-        const auto owner = ReadBack(path);
+        const auto owner = ScientaASCIIReadBack(path);
         CVamasFile& file = *owner;
         ASSERT_EQ(file.GetNumberOfBlocks(), 3);  // the first run's VAMAS file is not read
         const double group[] = {0, 0, 1};
         const std::size_t points[] = {4, 3, 5};
         for (int b = 0; b < 3; ++b) {
             EXPECT_DOUBLE_EQ(file.GetBlock(b)->GetExperimentalVariableValueAt(0), group[b]);
-            EXPECT_EQ(Values(*file.GetBlock(b)).size(), points[b]);
+            EXPECT_EQ(ScientaASCIIValues(*file.GetBlock(b)).size(), points[b]);
         }
         EXPECT_NEAR(file.GetBlock(0)->GetAbscissaStart(), 1486.6 - 290, 1e-9);
         EXPECT_EQ(file.GetBlock(1)->m_analysis_source_label, "Al");  // 1300 eV names no source: the default stays
@@ -214,7 +214,7 @@ TEST(ScientaASCII, NusSpectrumAndFlux)
         std::string path = dir.Path("s1.nus");
         CScientaASCII reader;
         ASSERT_EQ(reader.ConvertNus(path), 1);
-        const auto owner = ReadBack(path);
+        const auto owner = ScientaASCIIReadBack(path);
         CVamasFile& file = *owner;
         ASSERT_EQ(file.GetNumberOfBlocks(), 2);
         const CVamasBlock& s = *file.GetBlock(0);
@@ -226,9 +226,9 @@ TEST(ScientaASCII, NusSpectrumAndFlux)
         EXPECT_EQ(s.GetTechnique(), flux ? kTechniqueXPS : kTechniqueAESDir);
         EXPECT_NEAR(s.GetAbscissaStart(), flux ? 800.0 : 900.0, 1e-9);
         EXPECT_NEAR(s.GetAbscissaIncrement(), 0.1, 1e-9);
-        EXPECT_EQ(Values(s), (std::vector<double>{5, 10, 15, 20, 25, 30}));
+        EXPECT_EQ(ScientaASCIIValues(s), (std::vector<double>{5, 10, 15, 20, 25, 30}));
         const double base = flux ? 1000 : 2000;
-        EXPECT_EQ(Values(f), (std::vector<double>{base, base + 1, base + 2, base + 3, base + 4, base + 5}));
+        EXPECT_EQ(ScientaASCIIValues(f), (std::vector<double>{base, base + 1, base + 2, base + 3, base + 4, base + 5}));
     }
     // A spectrum that runs to the end of the file fails.
     qxtest::CTempDir dir;

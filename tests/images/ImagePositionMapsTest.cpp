@@ -28,7 +28,7 @@ std::unique_ptr<CVamasFile> Spectra(const std::vector<std::vector<std::string>>&
 }
 
 // A region named `name` tagged "block": its block index is painted.
-void AddRegion(CVamasBlock& block, const std::string& name)
+void ImagePositionMapsAddRegion(CVamasBlock& block, const std::string& name)
 {
     CQuantRegion region;
     region.SetName(name);
@@ -77,7 +77,7 @@ TEST(ImagePositionMaps, GridAndPainting)
         comments.push_back({qx::Format("FoV Position [ %d ,%d ] um", 250 * (i % 3) * 4, 500 * (i / 3))});
     auto file = Spectra(comments);
     for (int i = 0; i < 9; ++i)
-        AddRegion(*file->GetBlock(i), i == 4 ? "O 1s" : "C 1s");
+        ImagePositionMapsAddRegion(*file->GetBlock(i), i == 4 ? "O 1s" : "C 1s");
     // A component of the same name shares the map.
     CComponent c;
     c.SetName("C 1s");
@@ -127,7 +127,7 @@ TEST(ImagePositionMaps, PixelIndicesAndOneLine)
     comments.pop_back();
     auto file = Spectra(comments);
     for (int i = 0; i < 3; ++i)
-        AddRegion(*file->GetBlock(i), "Si 2p");
+        ImagePositionMapsAddRegion(*file->GetBlock(i), "Si 2p");
     Documents docs;
     std::string message;
     ASSERT_TRUE(images::CreatePositionMaps(5, 0, Source(*file, docs), {0, 1, 2}, message));
@@ -140,7 +140,7 @@ TEST(ImagePositionMaps, PixelIndicesAndOneLine)
         comments.push_back({qx::Format("Stage coordinates:x=1,y=%d,z=0,r=0", i)});
     file = Spectra(comments);
     for (int i = 0; i < 10; ++i)
-        AddRegion(*file->GetBlock(i), "Fe 2p");
+        ImagePositionMapsAddRegion(*file->GetBlock(i), "Fe 2p");
     std::vector<int> all = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
     ASSERT_TRUE(images::CreatePositionMaps(3, 0, Source(*file, docs), all, message));
     ExpectSize(*docs.Last().GetBlock(0), 3, 32);
@@ -177,7 +177,7 @@ TEST(ImagePositionMaps, Refusals)
         for (int i = 0; i < file->GetNumberOfBlocks(); ++i) {
             blocks.push_back(i);
             if (c.regions)
-                AddRegion(*file->GetBlock(i), "C 1s");
+                ImagePositionMapsAddRegion(*file->GetBlock(i), "C 1s");
         }
         Documents docs;
         std::string message;

@@ -34,7 +34,7 @@ public:
     std::vector<int> regions_on_last;
 };
 
-void AddRegion(CVamasBlock& block, double start, double end)
+void RegionImagesByColumnAddRegion(CVamasBlock& block, double start, double end)
 {
     CQuantRegion region;
     region.SetParameter(2, start);
@@ -73,9 +73,9 @@ TEST(RegionImagesByColumn, ColumnsAndTitles)
 TEST(RegionImagesByColumn, ImageSetColumnsMergeIntoOneDocument)
 {
     auto file = ImageSet();
-    AddRegion(*file->GetBlock(0), 10.5, 12.0);
-    AddRegion(*file->GetBlock(3), 13.0, 14.5);
-    AddRegion(*file->GetBlock(3), 14.0, 15.0);
+    RegionImagesByColumnAddRegion(*file->GetBlock(0), 10.5, 12.0);
+    RegionImagesByColumnAddRegion(*file->GetBlock(3), 13.0, 14.5);
+    RegionImagesByColumnAddRegion(*file->GetBlock(3), 14.0, 15.0);
     file->GetBlock(1)->AddCommentLine("reference note");
     file->GetBlock(1)->SetFieldOfView(250.0, 125.0);
     Documents docs;
@@ -131,7 +131,7 @@ TEST(RegionImagesByColumn, NoRegionsAsksToKeepTheSpectra)
 TEST(RegionImagesByColumn, RefusedConversionEndsEverything)
 {
     auto file = ImageSet();
-    AddRegion(*file->GetBlock(0), 10.5, 12.0);
+    RegionImagesByColumnAddRegion(*file->GetBlock(0), 10.5, 12.0);
     Documents docs;
     Maker maker;
     bool asked = false;
@@ -157,7 +157,7 @@ TEST(RegionImagesByColumn, PixelSpectraRoute)
 {
     auto file = ImageSet();
     file->GetExperiment().SetExperimentMode(4);
-    AddRegion(*file->GetBlock(2), 0.0, 2.0);
+    RegionImagesByColumnAddRegion(*file->GetBlock(2), 0.0, 2.0);
     Documents docs;
     Maker maker;
     images::CRegionImagesRequest request{Source(*file, docs), {5}, {{2, 0}, {4, 5}}, 0, &maker, {}};

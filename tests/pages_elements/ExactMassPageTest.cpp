@@ -20,8 +20,8 @@
 
 namespace {
 
-struct Fixture {
-    Fixture()
+struct ExactMassPageFixture {
+    ExactMassPageFixture()
     {
         // A mass axis shown as it is stored.
         view.transform.emplace();
@@ -37,7 +37,7 @@ struct Fixture {
 
 TEST(ExactMassPropPage, EnterAddsTheFormulaOnceWithItsMass)
 {
-    Fixture f;
+    ExactMassPageFixture f;
     CExactMassPropPage page;
     test::RunPage(page, *f.desktop, [&](qx::CDialogDriver& d) {
         d.SetText(CExactMassPropPage::kFormula, "C * 2 + H * 5\n");
@@ -75,7 +75,7 @@ TEST(ExactMassPropPage, BadFormulaeAreReportedAndAddNothing)
 {
     for (const char* formula : {"Xx * 3", "H - - ", "(C * 2 + H", "C * "}) {
         SCOPED_TRACE(formula);
-        Fixture f;
+        ExactMassPageFixture f;
         CExactMassPropPage page;
         test::RunPage(page, *f.desktop, [&](qx::CDialogDriver& d) {
             d.SetText(CExactMassPropPage::kFormula, formula);
@@ -88,7 +88,7 @@ TEST(ExactMassPropPage, BadFormulaeAreReportedAndAddNothing)
 
 TEST(ExactMassPropPage, MeanZEstimateForCarbon)
 {
-    Fixture f;
+    ExactMassPageFixture f;
     CExactMassPropPage page;
     std::string shown;
     test::RunPage(page, *f.desktop, [&](qx::CDialogDriver& d) {
@@ -116,7 +116,7 @@ TEST(ExactMassPropPage, MeanZEstimateForCarbon)
 
 TEST(ExactMassPropPage, DeleteSaveLoadAndMove)
 {
-    Fixture f;
+    ExactMassPageFixture f;
     qxtest::CTempDir dir;
     const std::string path = dir.Path("ExactMass.lib");
     CExactMassPropPage page;
@@ -184,7 +184,7 @@ constexpr double kThreeTerm[3] = {2.2668766294327917e-07, -0.0005594057849922029
 
 TEST(ExactMassPropPage, TimeBinsPickedInTheSpectrumCalibrateTheMassScale)
 {
-    Fixture f;
+    ExactMassPageFixture f;
     CVamasBlock& block = *f.view.GetActiveBlock();
     block.SetAbscissaLabel("Time Bin");
     block.SetNumberOfCorrespondingVariables(1);

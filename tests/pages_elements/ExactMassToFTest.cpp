@@ -27,8 +27,8 @@ struct Peak {
 };
 constexpr Peak kPeaks[] = {{"C", 12.0}, {"O", 15.994915}, {"Si", 27.976927}};
 
-struct Fixture {
-    Fixture()
+struct ExactMassToFFixture {
+    ExactMassToFFixture()
     {
         view.transform.emplace();
         view.transform->SetDataMapping(0, 0.0, 0, 1.0);
@@ -80,7 +80,7 @@ struct Fixture {
 
 TEST(ExactMassToF, FoundPeaksBecomeLinesWithTheirTimeBins)
 {
-    Fixture f;
+    ExactMassToFFixture f;
     CExactMassPropPage page;
     test::RunPage(page, *f.desktop, [&](qx::CDialogDriver&) {
         f.FindAndNamePeaks(page);
@@ -100,7 +100,7 @@ TEST(ExactMassToF, FoundPeaksBecomeLinesWithTheirTimeBins)
 
 TEST(ExactMassToF, LoadRegionsStopsAfterTwoMissesAndNoChangesOnNo)
 {
-    Fixture f;
+    ExactMassToFFixture f;
     CExactMassPropPage page;
     test::RunPage(page, *f.desktop, [&](qx::CDialogDriver&) {
         f.FindAndNamePeaks(page);
@@ -137,7 +137,7 @@ TEST(ExactMassToF, CreatePeaksKeepsItsValuesWithinTheirLimits)
     const Case cases[] = {{"0", "8", 1.0, 9}, {"250", "21", 250.0, 21}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width);
-        Fixture f;
+        ExactMassToFFixture f;
         CExactMassPropPage page;
         bool noise_shown = false;
         test::RunPage(page, *f.desktop, [&](qx::CDialogDriver&) {
@@ -163,7 +163,7 @@ TEST(ExactMassToF, CreatePeaksShowsProgressFromSixBlocks)
 {
     for (const int blocks : {5, 6, 9}) {
         SCOPED_TRACE(blocks);
-        Fixture f;
+        ExactMassToFFixture f;
         f.view.tile_blocks.clear();
         f.view.file.SetNumberOfBlocks(blocks);
         for (int i = 0; i < blocks; ++i)

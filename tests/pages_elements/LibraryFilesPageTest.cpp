@@ -20,8 +20,8 @@ namespace {
 
 // The application whose main library holds C 1s and O 1s, and a library
 // file with Fe 2p written by the library itself.
-struct Fixture {
-    Fixture()
+struct LibraryFilesPageFixture {
+    LibraryFilesPageFixture()
     {
         CElementLib other;
         other.m_entries = {test::LibraryLine("Fe", "2p", 707.0, 16.4)};
@@ -57,7 +57,7 @@ void RunInputPage(CElementPrSh& sheet, qx::CHeadlessDesktop& desktop, const std:
 TEST(LibInput, LoadAndMergeReplaceOrExtendTheMainLibrary)
 {
     qx::CHeadlessDesktopScope desktop;
-    Fixture f;
+    LibraryFilesPageFixture f;
     CElementPrSh sheet;
     RunInputPage(sheet, *desktop, [&](qx::CDialogDriver& d) {
         d.SetText(CLibInput::kFileName, f.fe_path);
@@ -90,7 +90,7 @@ TEST(LibInput, UnreadableFilesLeaveTheLibraryAsItWas)
         for (const int merge : {0, 1}) {
             SCOPED_TRACE(std::string(c.name) + (merge ? " merged" : " loaded"));
             qx::CHeadlessDesktopScope desktop;
-            Fixture f;
+            LibraryFilesPageFixture f;
             const std::string path = c.text.empty() ? f.dir.Path(c.name) : f.dir.Write(c.name, c.text);
             const std::vector<CElLibEntry> before = f.lib().m_entries;
             CElementPrSh sheet;
@@ -108,7 +108,7 @@ TEST(LibInput, UnreadableFilesLeaveTheLibraryAsItWas)
 TEST(LibInput, SavedLibraryLoadsBackUnchanged)
 {
     qx::CHeadlessDesktopScope desktop;
-    Fixture f;
+    LibraryFilesPageFixture f;
     const std::string path = f.dir.Path("round.lib");
     ASSERT_EQ(f.lib().SaveLibrary(path), 1);
     const std::vector<CElLibEntry> saved = f.lib().m_entries;
@@ -135,7 +135,7 @@ TEST(LibInput, ShortNameIsTheLastPathPart)
 TEST(LibInput, WriteCommandsRememberTheirChoices)
 {
     qx::CHeadlessDesktopScope desktop;
-    Fixture f;
+    LibraryFilesPageFixture f;
     const std::string path = f.dir.Path("adc.lib");
     CElementPrSh sheet;
     RunInputPage(sheet, *desktop, [&](qx::CDialogDriver&) {
@@ -171,7 +171,7 @@ TEST(LibInput, WriteCommandsRememberTheirChoices)
 TEST(ElementPrSh, PagesInTabOrderAndForwarding)
 {
     qx::CHeadlessDesktopScope desktop;
-    Fixture f;
+    LibraryFilesPageFixture f;
     test::CFakeElementTarget view;
     CElementPrSh sheet;
     ASSERT_EQ(sheet.GetPageCount(), 4);
@@ -197,7 +197,7 @@ namespace {
 TEST(LibInput, LibraryChosenInTheFileBrowserBecomesTheFileName)
 {
     qx::CHeadlessDesktopScope desktop;
-    Fixture f;
+    LibraryFilesPageFixture f;
     f.app.SetInstallDirectory(f.dir.Path(""));
     std::filesystem::create_directory(f.dir.Path("QuorXPS.LBD"));
     const std::string chosen = f.dir.Path("QuorXPS.LBD") + "/fe.lib";

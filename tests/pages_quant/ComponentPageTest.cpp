@@ -90,7 +90,7 @@ TEST_F(ComponentPageFixture, FitWithoutComponentsCreatesOne)
 
 TEST_F(ComponentPageFixture, BackgroundFitsAndPasteReplace)
 {
-    Block().GetRegion(0)->SetBackgroundType(61);
+    Block().GetRegion(0)->SetBackgroundType(CQuantRegion::BG_HV_FUNCTION);
     Page().UserClick(CComponentPage::IDC_FIT_SPLINE_BG);
     EXPECT_EQ(desktop->Messages().back(), "Cannot optimise Erfc background using Spline option.");
 

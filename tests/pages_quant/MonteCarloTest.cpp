@@ -53,7 +53,7 @@ struct TwoPeaks : ::testing::Test {
         tile_test::AddXpsBlock(file, counts, 270.0, 0.05, "Two peaks");
         CVamasBlock& b = Block();
         CQuantRegion region = quant_pages_test::MakeRegion("Peaks", 272.0, 288.0);
-        region.SetBackgroundType(21);  // Zero
+        region.SetBackgroundType(CQuantRegion::BG_ZERO);
         region.SetAverageWidth(1);
         b.AddRegion(region);
         b.AppendComponents({Peak(1900.0, 278.1, 1.4), Peak(950.0, 282.1, 1.6)});
@@ -238,7 +238,7 @@ TEST_F(TwoPeaks, RegionResultsFileAndTag)
 {
     GetQuantSettings()->m_region_page_display_tables = true;
     CQuantRegion second = quant_pages_test::MakeRegion("Upper", 280.0, 288.0);
-    second.SetBackgroundType(21);
+    second.SetBackgroundType(CQuantRegion::BG_ZERO);
     second.SetAverageWidth(1);
     Block().GetRegion(0)->SetParameter(3, 280.0);
     Block().AddRegion(second);

@@ -12,7 +12,7 @@
 
 namespace {
 
-std::string Printf(double value, int precision)
+std::string FormatEPrintf(double value, int precision)
 {
     char buffer[128];
     std::snprintf(buffer, sizeof buffer, "%.*e", precision, value);
@@ -33,7 +33,7 @@ TEST(FormatE, MatchesPrintf)
                               std::numeric_limits<double>::max(), std::numeric_limits<double>::min()};
     for (double value : awkward)
         for (int precision : {0, 1, 3, 6, 10, 14, 17})
-            EXPECT_EQ(Ours(value, precision), Printf(value, precision)) << value << " " << precision;
+            EXPECT_EQ(Ours(value, precision), FormatEPrintf(value, precision)) << value << " " << precision;
     std::mt19937_64 random(31);
     std::uniform_real_distribution<double> mantissa(1.0, 10.0);
     std::uniform_int_distribution<int> exponent(-40, 40);
@@ -42,7 +42,7 @@ TEST(FormatE, MatchesPrintf)
         if (i % 3 == 0)  // values near decimal midpoints
             value = std::round(value * 1e6) / 1e6 + 5e-7;
         const int precision = i % 2 == 0 ? 6 : static_cast<int>(i % 15);
-        ASSERT_EQ(Ours(value, precision), Printf(value, precision)) << value << " " << precision;
+        ASSERT_EQ(Ours(value, precision), FormatEPrintf(value, precision)) << value << " " << precision;
     }
     EXPECT_EQ(Ours(std::numeric_limits<double>::infinity(), 6), "inf");
     EXPECT_EQ(Ours(-std::numeric_limits<double>::infinity(), 6), "-inf");

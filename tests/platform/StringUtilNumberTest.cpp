@@ -13,7 +13,7 @@
 
 namespace {
 
-std::string Printf(double v, int precision)
+std::string StringUtilNumberPrintf(double v, int precision)
 {
     char buffer[128];
     std::snprintf(buffer, sizeof buffer, "%.*g", precision, v);
@@ -24,7 +24,7 @@ void ExpectSameAsPrintf(double v, int precision)
 {
     std::string out;
     qx::AppendG(out, v, precision);
-    ASSERT_EQ(out, Printf(v, precision)) << std::hexfloat << v << " precision " << precision;
+    ASSERT_EQ(out, StringUtilNumberPrintf(v, precision)) << std::hexfloat << v << " precision " << precision;
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ std::unique_ptr<CVamasFile> File(const std::vector<std::vector<double>>& spectra
     return owned;
 }
 
-std::vector<double> Values(const CVamasFile& file, int block)
+std::vector<double> CalculatorSpectraValues(const CVamasFile& file, int block)
 {
     int count = 0;
     const double* y = nullptr;
@@ -58,10 +58,10 @@ TEST(CalculatorSpectra, CombinesTheTwoBlocksOfEachTile)
     // Tiles of one and three blocks are passed over; the message names the last pair.
     const std::string text = CCalculatorSpectra::CombineTwo(file, {{0, 1}, {2}, {3, 4, 5}, {6, 7}}, 0);
     EXPECT_EQ(text, "calc Spec Processing: vb6 - vb7");
-    EXPECT_EQ(Values(file, 0), (std::vector<double>{-2, 1, 2})) << "sum -1: signs reversed";
-    EXPECT_EQ(Values(file, 6), (std::vector<double>{1, -1, 0})) << "sum 0: signs kept";
-    EXPECT_EQ(Values(file, 2), (std::vector<double>{5, 5, 5}));
-    EXPECT_EQ(Values(file, 3), (std::vector<double>{1, 1, 1}));
+    EXPECT_EQ(CalculatorSpectraValues(file, 0), (std::vector<double>{-2, 1, 2})) << "sum -1: signs reversed";
+    EXPECT_EQ(CalculatorSpectraValues(file, 6), (std::vector<double>{1, -1, 0})) << "sum 0: signs kept";
+    EXPECT_EQ(CalculatorSpectraValues(file, 2), (std::vector<double>{5, 5, 5}));
+    EXPECT_EQ(CalculatorSpectraValues(file, 3), (std::vector<double>{1, 1, 1}));
     EXPECT_EQ(LastHistory(file, 0), "calc Spec Processing: vb0 - vb1");
 
     const auto angles_owned = File({{1, 0}, {2, 0}, {1, 0}, {0, 3}, {0, 0}, {1, 1}});
@@ -69,14 +69,14 @@ TEST(CalculatorSpectra, CombinesTheTwoBlocksOfEachTile)
     EXPECT_EQ(CCalculatorSpectra::CombineTwo(angles, {{0, 1}}, 3), "Angle between: vb0 and vb1 = 0");
     EXPECT_EQ(CCalculatorSpectra::CombineTwo(angles, {{2, 3}}, 3), "Angle between: vb2 and vb3 = 90");
     EXPECT_EQ(CCalculatorSpectra::CombineTwo(angles, {{4, 5}}, 3), "");
-    EXPECT_EQ(Values(angles, 0), (std::vector<double>{1, 0})) << "an angle leaves the data";
+    EXPECT_EQ(CalculatorSpectraValues(angles, 0), (std::vector<double>{1, 0})) << "an angle leaves the data";
     EXPECT_EQ(angles.GetBlock(0)->GetNumberOfHistoryEntries(), 0);
 
     const auto relative_owned = File({{3, 0, 1}, {1, 0, -1}});
     CVamasFile& relative = *relative_owned;
     EXPECT_EQ(CCalculatorSpectra::CombineTwo(relative, {{0, 1}}, 10),
               "calc Spec Processing: (vb0 - vb1) / ((vb0 + vb1)/2)");
-    EXPECT_EQ(Values(relative, 0), (std::vector<double>{1, 0, 2}));
+    EXPECT_EQ(CalculatorSpectraValues(relative, 0), (std::vector<double>{1, 0, 2}));
 }
 
 TEST(CalculatorSpectra, NormalisesAndAppliesTheOperand)
@@ -106,7 +106,7 @@ TEST(CalculatorSpectra, NormalisesAndAppliesTheOperand)
         EXPECT_TRUE(CCalculatorSpectra::ApplyOperation(file, {0}, c.code, &operand, message)) << c.line;
         EXPECT_EQ(message, c.line);
         EXPECT_EQ(LastHistory(file, 0), c.line);
-        const std::vector<double> y = Values(file, 0);
+        const std::vector<double> y = CalculatorSpectraValues(file, 0);
         for (std::size_t i = 0; i < y.size(); ++i)
             EXPECT_NEAR(y[i], c.after[i], 1e-12) << c.line << " " << i;
     }
@@ -116,11 +116,11 @@ TEST(CalculatorSpectra, NormalisesAndAppliesTheOperand)
     std::string message;
     EXPECT_FALSE(CCalculatorSpectra::ApplyOperation(file, {0, 1, 2, 9}, 5, &operand, message));
     EXPECT_EQ(message, "Error occurred when calculating result for vb9.");
-    EXPECT_EQ(Values(file, 0), (std::vector<double>{3, 1, 5}));
-    EXPECT_EQ(Values(file, 1), (std::vector<double>{1, 1}));
-    EXPECT_EQ(Values(file, 2), (std::vector<double>{2, 0, 4}));
+    EXPECT_EQ(CalculatorSpectraValues(file, 0), (std::vector<double>{3, 1, 5}));
+    EXPECT_EQ(CalculatorSpectraValues(file, 1), (std::vector<double>{1, 1}));
+    EXPECT_EQ(CalculatorSpectraValues(file, 2), (std::vector<double>{2, 0, 4}));
     EXPECT_FALSE(CCalculatorSpectra::ApplyOperation(file, {0}, 5, nullptr, message));
-    EXPECT_EQ(Values(file, 0), (std::vector<double>{3, 1, 5}));
+    EXPECT_EQ(CalculatorSpectraValues(file, 0), (std::vector<double>{3, 1, 5}));
 }
 
 TEST(CalculatorSpectra, NewFilesOfRunningSumsAndPercentages)
@@ -134,8 +134,8 @@ TEST(CalculatorSpectra, NewFilesOfRunningSumsAndPercentages)
     std::unique_ptr<CVamasFile> sums;
     ASSERT_TRUE(CCalculatorSpectra::Cumulative(file, {{0, 1, 2}, {3, 4}}, sums));
     ASSERT_EQ(sums->GetNumberOfBlocks(), 5);
-    EXPECT_EQ(Values(*sums, 2), (std::vector<double>{9, 12}));
-    EXPECT_EQ(Values(*sums, 4), (std::vector<double>{4, -1}));
+    EXPECT_EQ(CalculatorSpectraValues(*sums, 2), (std::vector<double>{9, 12}));
+    EXPECT_EQ(CalculatorSpectraValues(*sums, 4), (std::vector<double>{4, -1}));
     const double times[] = {1, 3, 4, 1, 2};
     for (int b = 0; b < 5; ++b) {
         double label = 0.0, dwell = 0.0;
@@ -151,8 +151,8 @@ TEST(CalculatorSpectra, NewFilesOfRunningSumsAndPercentages)
     CVamasFile& shares = *shares_owned;
     std::unique_ptr<CVamasFile> percent;
     ASSERT_TRUE(CCalculatorSpectra::Percentage(shares, {0, 1}, percent));
-    EXPECT_EQ(Values(*percent, 0), (std::vector<double>{50, 0, 75}));
-    EXPECT_EQ(Values(*percent, 1), (std::vector<double>{50, 0, 25}));
+    EXPECT_EQ(CalculatorSpectraValues(*percent, 0), (std::vector<double>{50, 0, 75}));
+    EXPECT_EQ(CalculatorSpectraValues(*percent, 1), (std::vector<double>{50, 0, 25}));
     EXPECT_FALSE(CCalculatorSpectra::Percentage(shares, {0}, percent));
     const auto uneven_owned = File({{2, 0, 3}, {2, 0}});
     CVamasFile& uneven = *uneven_owned;
@@ -198,7 +198,7 @@ TEST(CalculatorSpectra, SnapshotsTurnedIntoChannels)
     ASSERT_TRUE(CCalculatorSpectra::Snapshot(file, {{0, 1, 2, 3}, {4, 5, 6, 7}, {8, 9, 10, 11}}, out));
     ASSERT_EQ(out->GetNumberOfBlocks(), 300);
     // Tile 1, channel 7: point c is channel 7 of snapshot c of the tile.
-    EXPECT_EQ(Values(*out, 107), (std::vector<double>{4007, 5007, 6007, 7007}));
+    EXPECT_EQ(CalculatorSpectraValues(*out, 107), (std::vector<double>{4007, 5007, 6007, 7007}));
     double pass = 0.0;
     out->GetBlock(107)->GetAnalyserPassEnergy(pass);
     EXPECT_DOUBLE_EQ(pass, 20.0 - 0.5 * 99 / 2.0 + 7 * 0.5);

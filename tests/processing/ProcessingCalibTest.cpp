@@ -28,13 +28,13 @@ void MakeCarbon(CVamasBlock& block, double peak_be)
     block.SetSourceEnergy(1486.6);
 }
 
-double Apply(CVamasBlock& block, std::string text)
+double ProcessingCalibApply(CVamasBlock& block, std::string text)
 {
     CProcessing().ApplyHistoryEntry(text, &block);
     return block.GetCalibrationShift();
 }
 
-CQuantRegion Region(double start, double end)
+CQuantRegion ProcessingCalibRegion(double start, double end)
 {
     CQuantRegion region(1);
     region.SetParameter(2, start);
@@ -59,7 +59,7 @@ TEST(ProcessingCalib, DirectShifts)
         MakeCarbon(block, 285.0);
         double shift = 0.0;
         for (const char* text : c.texts)
-            shift = Apply(block, text);
+            shift = ProcessingCalibApply(block, text);
         EXPECT_DOUBLE_EQ(shift, c.shift) << c.texts[0];
     }
 }
@@ -68,16 +68,16 @@ TEST(ProcessingCalib, RegionsMoveOnlyWithTheirMark)
 {
     CVamasBlock block;
     MakeCarbon(block, 285.0);
-    block.AddRegion(Region(1200.0, 1205.0));
-    Apply(block, "Calib M = 290 A = 285");
+    block.AddRegion(ProcessingCalibRegion(1200.0, 1205.0));
+    ProcessingCalibApply(block, "Calib M = 290 A = 285");
     EXPECT_DOUBLE_EQ(block.GetRegion(0)->GetStart(), 1200.0);
-    Apply(block, "Calib M = 290 A = 285 Regions");
+    ProcessingCalibApply(block, "Calib M = 290 A = 285 Regions");
     EXPECT_DOUBLE_EQ(block.GetRegion(0)->GetStart(), 1195.0);
     EXPECT_DOUBLE_EQ(block.GetRegion(0)->GetShift(), -5.0);
     // An absolute calibration first takes the old one back.
-    Apply(block, "Calib M = 290 A = 287 Regions");
+    ProcessingCalibApply(block, "Calib M = 290 A = 287 Regions");
     EXPECT_DOUBLE_EQ(block.GetRegion(0)->GetStart(), 1197.0);
-    Apply(block, "Calib M = 290 A = 289 Regions ADD");
+    ProcessingCalibApply(block, "Calib M = 290 A = 289 Regions ADD");
     EXPECT_DOUBLE_EQ(block.GetRegion(0)->GetStart(), 1196.0);
     EXPECT_DOUBLE_EQ(block.GetCalibrationShift(), -4.0);
 }
@@ -136,7 +136,7 @@ TEST(ProcessingReplay, CalibrationMarksAndRebase)
     // Regions saved at their calibrated place keep it; they record the shift.
     CVamasBlock block;
     MakeCarbon(block, 285.0);
-    block.AddRegion(Region(1200.0, 1205.0));
+    block.AddRegion(ProcessingCalibRegion(1200.0, 1205.0));
     block.InsertHistoryEntry(-1, "Calib M = 284.5 A = 285");
     block.InsertHistoryEntry(-1, "Calib M = 284.5 A = 285");
     std::vector<CLineShape> line_shapes;
@@ -159,7 +159,7 @@ TEST(ProcessingReplay, CalibrationMarksAndRebase)
     // With components too; a line that has its mark already is left alone.
     CVamasBlock both;
     MakeCarbon(both, 285.0);
-    both.AddRegion(Region(1200.0, 1205.0));
+    both.AddRegion(ProcessingCalibRegion(1200.0, 1205.0));
     both.SetNumberOfComponents(1);
     both.InsertHistoryEntry(-1, "Calib M = 284.5 A = 285");
     both.InsertHistoryEntry(-1, "Calib M = 284.5 A = 285 Regions Comps");
@@ -178,7 +178,7 @@ TEST(ProcessingReplay, CalibrationMarksAndRebase)
     bare.ReplayHistory(line_shapes);
     bare.GetHistoryEntry(0, line);
     EXPECT_EQ(line, "Calib M = 284.5 A = 285");
-    bare.AddRegion(Region(1.0, 2.0));
+    bare.AddRegion(ProcessingCalibRegion(1.0, 2.0));
     bare.RebaseOnCalibrationShift(1, 1);
     bare.GetHistoryEntry(0, line);
     EXPECT_EQ(line, "Calib M = 284.5 A = 285 Regions");

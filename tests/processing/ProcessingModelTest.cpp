@@ -17,7 +17,7 @@ using processing_test::Values;
 
 namespace {
 
-std::string Apply(CVamasBlock& block, const char* text)
+std::string ProcessingModelApply(CVamasBlock& block, const char* text)
 {
     std::string copy = text;
     CProcessing().ApplyHistoryEntry(copy, &block);
@@ -52,12 +52,12 @@ TEST(ProcessingModel, BackgroundSubtraction)
     CVamasBlock block;
     MakeBlock(block, {10, 10, 12, 8, 10, 10, 10});
     block.AddRegion(Linear(0, 6));
-    Apply(block, "(Data-BG)/BG");
+    ProcessingModelApply(block, "(Data-BG)/BG");
     EXPECT_EQ(Values(block), (std::vector<double>{0, 0, 200000, 0, 0, 0, 0}));
     CVamasBlock minus;
     MakeBlock(minus, {10, 10, 12, 8, 10, 10, 10});
     minus.AddRegion(Linear(0, 6));
-    Apply(minus, "BackgroundSubtract");
+    ProcessingModelApply(minus, "BackgroundSubtract");
     EXPECT_EQ(Values(minus), (std::vector<double>{0, 0, 2, -2, 0, 0, 0}));
     // Without a region the background is the data themselves.
     CVamasBlock none;
@@ -70,7 +70,7 @@ TEST(ProcessingModel, BackgroundSubtraction)
     CVamasBlock comps;
     MakeBlock(comps, {10, 12, 9});
     comps.m_background = std::make_unique<std::vector<double>>(std::vector<double>{10, 10, 10});
-    Apply(comps, "BG Comps Subtract");
+    ProcessingModelApply(comps, "BG Comps Subtract");
     EXPECT_EQ(Values(comps), (std::vector<double>{0, 2, 0}));
 }
 
@@ -108,7 +108,7 @@ TEST(ProcessingModel, ComponentReplacements)
     for (const Case& c : cases) {
         CVamasBlock block;
         make(block);
-        Apply(block, c.text);
+        ProcessingModelApply(block, c.text);
         const std::vector<double> want = expected(block, c.first, c.second, c.derivative);
         const std::vector<double> got = Values(block);
         for (int j = 0; j < 201; ++j)
@@ -120,19 +120,19 @@ TEST(ProcessingModel, ComponentReplacements)
     model.m_background = std::make_unique<std::vector<double>>(zeros);
     for (double& b : *model.m_background)
         b = 7.0;
-    Apply(model, "Replace");
+    ProcessingModelApply(model, "Replace");
     const std::vector<double> want = expected(model, true, true, false);
     EXPECT_NEAR(Values(model)[50], 7.0 + want[50], 1e-9);
     // Without a background, or without dwell time, nothing changes.
     CVamasBlock bare;
     make(bare);
-    Apply(bare, "Replace");
+    ProcessingModelApply(bare, "Replace");
     EXPECT_EQ(Values(bare), zeros);
     CVamasBlock timeless;
     make(timeless);
     timeless.m_background = std::make_unique<std::vector<double>>(zeros);
     timeless.SetSignalCollectionTime(0.0);
-    Apply(timeless, "Replace");
+    ProcessingModelApply(timeless, "Replace");
     EXPECT_EQ(Values(timeless), zeros);
 }
 
@@ -142,8 +142,8 @@ TEST(ProcessingModel, SubtractComponentBackgroundStartsFromTheRawData)
     CVamasBlock block;
     MakeBlock(block, data, 280.0, 0.1);
     block.m_components = {Component(285.0, 1.0, 10.0, -1), Component(284.0, 1.0, 10.0, 3)};
-    Apply(block, "Sm SG D(2) P(5)");
-    Apply(block, "Subtract BG Comps");
+    ProcessingModelApply(block, "Sm SG D(2) P(5)");
+    ProcessingModelApply(block, "Subtract BG Comps");
     const std::vector<double> got = Values(block);
     for (int j = 0; j < 101; ++j) {
         const double x = 280.0 + 0.1 * j;
@@ -163,7 +163,7 @@ TEST(ProcessingModel, ScalingByRegionArea)
     block.CalculateRegionAreas();
     const double raw = block.GetRegion(0)->GetRawArea();
     ASSERT_GT(raw, 1.0);
-    Apply(block, "calc areascale 1.0 0.0");
+    ProcessingModelApply(block, "calc areascale 1.0 0.0");
     const std::vector<double> got = Values(block);
     EXPECT_NEAR(got[3], 5.0 * 2.0 / raw, 1e-12);
     EXPECT_NEAR(got[0], 0.0, 1e-12);
@@ -174,7 +174,7 @@ TEST(ProcessingModel, NormaliseCanScaleThePeakModel)
     CVamasBlock block;
     MakeBlock(block, {10, 20, 30});
     block.m_components = {Component(1.0, 1.0, 40.0, -1)};
-    Apply(block, "Normalise Comp Scale Peak Model");
+    ProcessingModelApply(block, "Normalise Comp Scale Peak Model");
     EXPECT_EQ(Values(block), (std::vector<double>{0, 0.5, 1}));
     EXPECT_NEAR(block.GetComponent(0)->GetArea(), 40.0 / 20.0, 1e-12);
 }
@@ -205,9 +205,9 @@ TEST(ProcessingModel, PoissonScaleFactor)
 
     CVamasBlock scaled;
     make(scaled, four);
-    EXPECT_EQ(Apply(scaled, "poissonfactor").rfind("calc Poisson Scale Factor = 0.2", 0), 0u);
+    EXPECT_EQ(ProcessingModelApply(scaled, "poissonfactor").rfind("calc Poisson Scale Factor = 0.2", 0), 0u);
     EXPECT_EQ(Values(scaled), four);
-    Apply(scaled, "poissonadjust");
+    ProcessingModelApply(scaled, "poissonadjust");
     EXPECT_NEAR(Values(scaled)[200] / four[200], 0.25, 0.03);
     EXPECT_EQ(Originals(scaled), four);
 
@@ -215,7 +215,7 @@ TEST(ProcessingModel, PoissonScaleFactor)
     CVamasBlock two;
     make(two, counts);
     two.AddRegion(Linear(0, 100));
-    EXPECT_EQ(Apply(two, "poissonfactor"), "poissonfactor");
+    EXPECT_EQ(ProcessingModelApply(two, "poissonfactor"), "poissonfactor");
     CVamasBlock other;
     MakeBlock(other, counts, 0.0, 1.0);
     other.AddRegion(Linear(0, 399));

@@ -27,13 +27,13 @@ const std::vector<double> kSpectrum = {
     121.78794411714424,     105.90133154060661, 91.217652402211627, 96.831563888873418, 97.432023947409405,
     102.08159878350722,     110.01234098040867, 110.00149453385248, 124.00014492788871, 130.00001125351747};
 
-void Apply(CVamasBlock& block, const char* text)
+void ProcessingOperationsApply(CVamasBlock& block, const char* text)
 {
     std::string copy = text;
     CProcessing().ApplyHistoryEntry(copy, &block);
 }
 
-void ExpectNear(const std::vector<double>& got, const std::vector<double>& want, double tolerance,
+void ProcessingOperationsExpectNear(const std::vector<double>& got, const std::vector<double>& want, double tolerance,
                 const std::string& what)
 {
     ASSERT_EQ(got.size(), want.size()) << what;
@@ -81,8 +81,8 @@ TEST(ProcessingFilters, SmoothingAndDerivativesMatchScipy)
     for (const Case& c : cases) {
         CVamasBlock block;
         MakeBlock(block, kSpectrum, 100.0, 0.5);
-        Apply(block, c.text);
-        ExpectNear(Values(block), c.scipy, 1e-9, c.text);
+        ProcessingOperationsApply(block, c.text);
+        ProcessingOperationsExpectNear(Values(block), c.scipy, 1e-9, c.text);
         EXPECT_EQ(Originals(block), kSpectrum) << c.text;
     }
 }
@@ -104,8 +104,8 @@ TEST(ProcessingFilters, SpecialSmoothers)
     for (const Case& c : cases) {
         CVamasBlock block;
         MakeBlock(block, c.in);
-        Apply(block, c.text);
-        ExpectNear(Values(block), c.out, 1e-12, c.text);
+        ProcessingOperationsApply(block, c.text);
+        ProcessingOperationsExpectNear(Values(block), c.out, 1e-12, c.text);
     }
 }
 
@@ -119,8 +119,8 @@ TEST(ProcessingFilters, PolynomialSmoothingIsTheLeastSquaresPolynomial)
         58.008817498291364, 59.815652768284963, 61.588539530645448, 63.327477785373276, 65.0324675324689};
     CVamasBlock block;
     MakeBlock(block, y, 100.0, 0.5);
-    Apply(block, "Sm Poly D (2) ");
-    ExpectNear(Values(block), quadratic, 1e-10, "numpy.polyfit degree 2");
+    ProcessingOperationsApply(block, "Sm Poly D (2) ");
+    ProcessingOperationsExpectNear(Values(block), quadratic, 1e-10, "numpy.polyfit degree 2");
     EXPECT_EQ(Originals(block), y);
 
     // An abscissa held in a variable, with the calibration shift: a cubic is
@@ -138,14 +138,14 @@ TEST(ProcessingFilters, PolynomialSmoothingIsTheLeastSquaresPolynomial)
     irregular.SetAbscissaVariableIndex(1);
     irregular.SetCalibrationShift(0.5, 0, 0, 0);
     SetValues(irregular, 0, cubic);
-    Apply(irregular, "Sm Poly D(3)");
-    ExpectNear(Values(irregular, 0), cubic, 1e-10, "cubic on an irregular abscissa");
+    ProcessingOperationsApply(irregular, "Sm Poly D(3)");
+    ProcessingOperationsExpectNear(Values(irregular, 0), cubic, 1e-10, "cubic on an irregular abscissa");
 
     // Too many terms for the points, or 36 terms and more, change nothing.
     for (const char* text : {"Sm Poly D (18)", "Sm Poly D (35)", "Sm Poly D (-1)"}) {
         CVamasBlock refused;
         MakeBlock(refused, y, 100.0, 0.5);
-        Apply(refused, text);
+        ProcessingOperationsApply(refused, text);
         EXPECT_EQ(Values(refused), y) << text;
     }
 }
@@ -155,8 +155,8 @@ TEST(ProcessingFilters, SmoothingNeedsAsManyPointsAsTheWindow)
     CVamasBlock short_block, long_block;
     MakeBlock(short_block, {1, 9, 2, 8, 3, 7});
     MakeBlock(long_block, {1, 9, 2, 8, 3, 7, 4, 6});
-    Apply(short_block, "Sm SG D ( 2 ) P ( 7 ) I ( 3 )");
-    Apply(long_block, "Sm SG D ( 2 ) P ( 7 ) I ( 3 )");
+    ProcessingOperationsApply(short_block, "Sm SG D ( 2 ) P ( 7 ) I ( 3 )");
+    ProcessingOperationsApply(long_block, "Sm SG D ( 2 ) P ( 7 ) I ( 3 )");
     EXPECT_EQ(Values(short_block), (std::vector<double>{1, 9, 2, 8, 3, 7}));
     EXPECT_NE(Values(long_block), (std::vector<double>{1, 9, 2, 8, 3, 7, 4, 6}));
     // No pass changes nothing but keeps the original copy.
@@ -170,11 +170,11 @@ TEST(ProcessingFilters, IntegralAndAllVariableForms)
 {
     CVamasBlock block;
     MakeBlock(block, std::vector<double>(8, 1.0), 0.0, 0.5);
-    Apply(block, "Int");
-    ExpectNear(Values(block), {0, 0.5, 1.0, 1.5, 2.0, 2.5, 3.0, 3.5}, 1e-12, "Int");
+    ProcessingOperationsApply(block, "Int");
+    ProcessingOperationsExpectNear(Values(block), {0, 0.5, 1.0, 1.5, 2.0, 2.5, 3.0, 3.5}, 1e-12, "Int");
     CVamasBlock four;
     MakeBlock(four, {1, 1, 1, 1});
-    Apply(four, "Int");
+    ProcessingOperationsApply(four, "Int");
     EXPECT_EQ(Values(four), (std::vector<double>{1, 1, 1, 1}));
 
     // The all-variable forms leave the transmission variable alone; on an
@@ -187,7 +187,7 @@ TEST(ProcessingFilters, IntegralAndAllVariableForms)
     two.SetCorrespondingVariable(1, "Transmission", kUnitsDimensionless);
     two.UpdateTransmissionVariableIndex();
     two.SetAbscissaIncrement(0.5);
-    Apply(two, "DiffAll SG D ( 2 ) P ( 5 )");
+    ProcessingOperationsApply(two, "DiffAll SG D ( 2 ) P ( 5 )");
     EXPECT_EQ(Values(two, 1), std::vector<double>(25, 3.0));
     EXPECT_NEAR(Values(two, 0)[12], 11.200000000000124, 1e-9);
 
@@ -201,10 +201,10 @@ TEST(ProcessingFilters, IntegralAndAllVariableForms)
     SetValues(irregular, 1, x);
     irregular.SetAbscissaFromVariable(1);
     irregular.SetAbscissaVariableIndex(1);
-    Apply(irregular, "DiffAll SG D ( 2 ) P ( 5 )");
+    ProcessingOperationsApply(irregular, "DiffAll SG D ( 2 ) P ( 5 )");
     EXPECT_EQ(Values(irregular, 1), x);
     EXPECT_NEAR(Values(irregular, 0)[12], 11.200000000000124 * 0.5, 1e-9);  // per point
-    Apply(irregular, "AllCVSm SG D(2) P(5)");
+    ProcessingOperationsApply(irregular, "AllCVSm SG D(2) P(5)");
     EXPECT_EQ(Values(irregular, 1), x);
 }
 
@@ -225,8 +225,8 @@ TEST(ProcessingRebin, ResamplesFromTheOriginalChannels)
     for (const Case& c : cases) {
         CVamasBlock block;
         MakeBlock(block, peak, 0.0, 1.0);
-        Apply(block, "Sm SG D(2) P(5)");  // replaced by the rebinned original
-        Apply(block, c.text);
+        ProcessingOperationsApply(block, "Sm SG D(2) P(5)");  // replaced by the rebinned original
+        ProcessingOperationsApply(block, c.text);
         const std::vector<double> got = Values(block);
         const double sum = std::accumulate(got.begin(), got.end(), 0.0);
         if (c.channel_sum >= 0.0) {
@@ -244,7 +244,7 @@ TEST(ProcessingRebin, ResamplesFromTheOriginalChannels)
     // |m2 - m1| of 0 does nothing.
     CVamasBlock block;
     MakeBlock(block, peak);
-    Apply(block, "rebin 100 200 100 300");
+    ProcessingOperationsApply(block, "rebin 100 200 100 300");
     EXPECT_EQ(Values(block), peak);
     // An abscissa held in a variable is mapped, the data stay.
     CVamasBlock irregular;
@@ -254,8 +254,8 @@ TEST(ProcessingRebin, ResamplesFromTheOriginalChannels)
     SetValues(irregular, 1, {100, 150, 200});
     irregular.SetAbscissaFromVariable(1);
     irregular.SetAbscissaVariableIndex(1);
-    Apply(irregular, "rebin 100 101 200 202");
-    ExpectNear(Values(irregular, 1), {101, 151.5, 202}, 1e-12, "irregular rebin");
+    ProcessingOperationsApply(irregular, "rebin 100 101 200 202");
+    ProcessingOperationsExpectNear(Values(irregular, 1), {101, 151.5, 202}, 1e-12, "irregular rebin");
     EXPECT_EQ(Values(irregular, 0), (std::vector<double>{5, 6, 7}));
 }
 
@@ -291,15 +291,15 @@ TEST(ProcessingIntensity, CorrectionsByEnergyAndTransmission)
     block.UpdateTransmissionVariableIndex();
     block.SetAbscissaStart(100.0);
     block.SetAbscissaIncrement(100.0);  // 100, 200, 300
-    Apply(block, "InCalib 0.5 -2");
-    ExpectNear(Values(block, 0), {10.0 / 2 * 10, 20.0 / 4 * std::sqrt(200.0), 40.0 * std::sqrt(300.0)}, 1e-12,
+    ProcessingOperationsApply(block, "InCalib 0.5 -2");
+    ProcessingOperationsExpectNear(Values(block, 0), {10.0 / 2 * 10, 20.0 / 4 * std::sqrt(200.0), 40.0 * std::sqrt(300.0)}, 1e-12,
                "InCalib");  // a transmission of 0 is skipped
     EXPECT_EQ(Values(block, 1), (std::vector<double>{2, 4, 0}));
 
     // Dividing by the active variable itself does nothing; exponent 0 multiplies by 1.
     CVamasBlock same;
     MakeBlock(same, {3, 4, 5}, 100.0, 100.0);
-    Apply(same, "InCalib 0 0");
+    ProcessingOperationsApply(same, "InCalib 0 0");
     EXPECT_EQ(Values(same), (std::vector<double>{3, 4, 5}));
 
     // "KECalib" scales every variable but the transmission variable.
@@ -313,7 +313,7 @@ TEST(ProcessingIntensity, CorrectionsByEnergyAndTransmission)
     ke.UpdateTransmissionVariableIndex();
     ke.SetAbscissaStart(4.0);
     ke.SetAbscissaIncrement(5.0);  // 4, 9
-    Apply(ke, "KECalib 0.5 ");
+    ProcessingOperationsApply(ke, "KECalib 0.5 ");
     EXPECT_EQ(Values(ke, 0), (std::vector<double>{2, 3}));
     EXPECT_EQ(Values(ke, 1), (std::vector<double>{4, 6}));
     EXPECT_EQ(Values(ke, 2), (std::vector<double>{7, 7}));
@@ -328,7 +328,7 @@ TEST(ProcessingIntensity, CorrectionsByEnergyAndTransmission)
     eal.UpdateTransmissionVariableIndex();
     eal.SetEscapeDepthType(0);
     eal.SetAbscissaStart(500.0);
-    Apply(eal, "EALInCalib");
+    ProcessingOperationsApply(eal, "EALInCalib");
     EXPECT_EQ(Values(eal, 0), (std::vector<double>{3, 2}));
     // "KECalib 0" applies only the escape depth: type 1 with exponent 0.5 and
     // reference energy 1 multiplies by sqrt(E).
@@ -336,8 +336,8 @@ TEST(ProcessingIntensity, CorrectionsByEnergyAndTransmission)
     MakeBlock(escape, {1, 1}, 100.0, 300.0);
     escape.SetEscapeDepthType(1);
     escape.SetMfpExponent(0.5, 1);
-    Apply(escape, "KECalib 0 ");
-    ExpectNear(Values(escape), {10.0, 20.0}, 1e-12, "KECalib 0");
+    ProcessingOperationsApply(escape, "KECalib 0 ");
+    ProcessingOperationsExpectNear(Values(escape), {10.0, 20.0}, 1e-12, "KECalib 0");
 }
 
 TEST(ProcessingIntensity, EscapeDepthRatioAndOverlayerThickness)
@@ -387,16 +387,16 @@ TEST(ProcessingIntensity, TransmissionSetAndLabel)
     CVamasBlock block;
     block.SetNumberOfCorrespondingVariables(3);
     block.InitialiseOrdinates(2);
-    Apply(block, "TransmissionSet 1.0 2");
+    ProcessingOperationsApply(block, "TransmissionSet 1.0 2");
     EXPECT_EQ(Values(block, 2), (std::vector<double>{1.0, 1.0}));
     EXPECT_EQ(block.GetTransmissionVariableIndex(), -1);
-    Apply(block, "TransmissionLabel 1");  // not the last variable: labelled only
+    ProcessingOperationsApply(block, "TransmissionLabel 1");  // not the last variable: labelled only
     std::string label;
     e_units units = kUnitsCountsPerSecond;
     block.GetCorrespondingVariable(1, label, units);
     EXPECT_EQ(label, "transmission");
     EXPECT_EQ(block.GetTransmissionVariableIndex(), -1);
-    Apply(block, "TransmissionSet 0 2");
+    ProcessingOperationsApply(block, "TransmissionSet 0 2");
     EXPECT_EQ(block.GetTransmissionVariableIndex(), 2);
 }
 
@@ -414,7 +414,7 @@ TEST(ProcessingReplace, TestSpectra)
     };
     CVamasBlock pmma;
     MakeBlock(pmma, zeros, 0.0, 0.05);
-    Apply(pmma, "Test 0");
+    ProcessingOperationsApply(pmma, "Test 0");
     const std::vector<double> v = Values(pmma);
     EXPECT_EQ(v.front(), 0.0);
     EXPECT_EQ(v.back(), 0.0);
@@ -433,7 +433,7 @@ TEST(ProcessingReplace, TestSpectra)
     // With the step background: 10 at the last point, a little above 20 at the first.
     CVamasBlock shirley;
     MakeBlock(shirley, zeros, 0.0, 0.05);
-    Apply(shirley, "Test 4");
+    ProcessingOperationsApply(shirley, "Test 4");
     const std::vector<double> w = Values(shirley);
     EXPECT_DOUBLE_EQ(w.back(), 10.0);
     EXPECT_GT(w.front(), 20.0);
@@ -442,8 +442,8 @@ TEST(ProcessingReplace, TestSpectra)
     CVamasBlock other, pvc;
     MakeBlock(other, zeros, 0.0, 0.05);
     MakeBlock(pvc, zeros, 0.0, 0.05);
-    Apply(other, "Test 9");
-    Apply(pvc, "Test 2");
+    ProcessingOperationsApply(other, "Test 9");
+    ProcessingOperationsApply(pvc, "Test 2");
     EXPECT_EQ(Values(other), v);
     EXPECT_EQ(peaks(Values(pvc)).size(), 2u);
 }
@@ -461,7 +461,7 @@ TEST(ProcessingReplace, PositiveAndReflectedCopies)
     for (const Case& c : cases) {
         CVamasBlock block;
         MakeBlock(block, c.in);
-        Apply(block, c.text);
+        ProcessingOperationsApply(block, c.text);
         EXPECT_EQ(Values(block), c.out) << c.text;
     }
     // Reflection about the background of a block with regions; mode 2 negates.
@@ -481,7 +481,7 @@ TEST(ProcessingScale, StandardizeAndScale)
     MakeBlock(block, {4, 8});
     block.SetNumberOfScans(4);
     block.SetSignalCollectionTime(0.5);
-    Apply(block, "calc standardize 2 10");
+    ProcessingOperationsApply(block, "calc standardize 2 10");
     EXPECT_EQ(Values(block), (std::vector<double>{10, 20}));
     EXPECT_EQ(Originals(block), (std::vector<double>{10, 20}));
     EXPECT_EQ(block.GetNumberOfScans(), 1);
@@ -490,18 +490,18 @@ TEST(ProcessingScale, StandardizeAndScale)
     CVamasBlock scaled;
     MakeBlock(scaled, {15, 15});
     scaled.m_background = std::make_unique<std::vector<double>>(std::vector<double>{10, 10});
-    Apply(scaled, "calc scale 2 1");
+    ProcessingOperationsApply(scaled, "calc scale 2 1");
     EXPECT_EQ(Values(scaled), (std::vector<double>{21, 21}));
     CVamasBlock image;
     MakeBlock(image, {15, 15});
     image.m_background = std::make_unique<std::vector<double>>(std::vector<double>{10, 10});
-    Apply(image, "calc scale 2 1 image");
+    ProcessingOperationsApply(image, "calc scale 2 1 image");
     EXPECT_EQ(Values(image), (std::vector<double>{31, 31}));
     // SIMS: divided by the sum of the data without a region.
     CVamasBlock sims;
     MakeBlock(sims, {1, 3});
     sims.SetTechnique(7);
-    Apply(sims, "calc scale 2 0");
+    ProcessingOperationsApply(sims, "calc scale 2 0");
     EXPECT_EQ(Values(sims), (std::vector<double>{0.5, 1.5}));
 }
 
@@ -522,8 +522,8 @@ TEST(ProcessingScale, Normalise)
         MakeBlock(block, {10, 20, 30});
         block.SetSignalCollectionTime(2.0);
         block.SetTechnique(c.technique);
-        Apply(block, c.text);
-        ExpectNear(Values(block), c.out, 1e-12, c.text);
+        ProcessingOperationsApply(block, c.text);
+        ProcessingOperationsExpectNear(Values(block), c.out, 1e-12, c.text);
     }
 }
 
@@ -581,7 +581,7 @@ TEST(ProcessingNoise, PoissonAndEnvelopeNoise)
     };
     CVamasBlock block;
     MakeBlock(block, std::vector<double>(20000, 10000.0));
-    Apply(block, "Random Noise");
+    ProcessingOperationsApply(block, "Random Noise");
     const std::vector<double> first = Values(block);
     EXPECT_NEAR(variance(first, 10000.0), 10000.0, 500.0);
     EXPECT_EQ(Originals(block), std::vector<double>(20000, 10000.0));
@@ -589,13 +589,13 @@ TEST(ProcessingNoise, PoissonAndEnvelopeNoise)
     CVamasBlock again;
     MakeBlock(again, std::vector<double>(20000, 10000.0));
     app.m_poisson_factor = 2.0;
-    Apply(again, "Random Noise");
+    ProcessingOperationsApply(again, "Random Noise");
     EXPECT_NE(Values(again), first);
     EXPECT_NEAR(variance(Values(again), 10000.0), 40000.0, 2000.0);
     // Zero has no noise.
     CVamasBlock zero;
     MakeBlock(zero, {0.0, 0.0});
-    Apply(zero, "Random Noise");
+    ProcessingOperationsApply(zero, "Random Noise");
     EXPECT_EQ(Values(zero), (std::vector<double>{0.0, 0.0}));
 
     // With the Monte Carlo variables: the envelope plus the noise estimate
@@ -606,7 +606,7 @@ TEST(ProcessingNoise, PoissonAndEnvelopeNoise)
     const int noise = mc.AddMonteCarloNoiseVariable();
     SetValues(mc, envelope, std::vector<double>(20000, 500.0));
     SetValues(mc, noise, std::vector<double>(20000, 3.0));
-    Apply(mc, "Random Noise");
+    ProcessingOperationsApply(mc, "Random Noise");
     const std::vector<double> drawn = Values(mc);
     double mean = 0.0;
     for (double v : drawn)

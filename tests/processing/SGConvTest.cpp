@@ -26,7 +26,7 @@ std::vector<double> RowOf(const CSGConv& filter, int row_type)
     return row;
 }
 
-void ExpectNear(const std::vector<double>& actual, const std::vector<double>& expected, double tolerance,
+void SGConvExpectNear(const std::vector<double>& actual, const std::vector<double>& expected, double tolerance,
                 const std::string& what)
 {
     ASSERT_EQ(actual.size(), expected.size()) << what;
@@ -105,16 +105,16 @@ TEST(SGConvSavitzkyGolay, RowsMatchScipy)
         const std::string what = "width " + std::to_string(r.width) + " degree " + std::to_string(r.degree);
         ASSERT_EQ(filter.m_width, r.width) << what;
         EXPECT_EQ(filter.m_degree, r.degree) << what;
-        ExpectNear(RowOf(filter, CSGConv::ROW_SMOOTH), r.smooth, 1e-9, what + " smooth");
-        ExpectNear(RowOf(filter, CSGConv::ROW_FIRST_DERIVATIVE), r.first, 1e-9, what + " first derivative");
-        ExpectNear(RowOf(filter, CSGConv::ROW_SECOND_DERIVATIVE), r.second, 1e-9, what + " second derivative");
-        ExpectNear(RowOf(filter, CSGConv::ROW_INTEGRAL), r.integral, 1e-9, what + " integral");
+        SGConvExpectNear(RowOf(filter, CSGConv::ROW_SMOOTH), r.smooth, 1e-9, what + " smooth");
+        SGConvExpectNear(RowOf(filter, CSGConv::ROW_FIRST_DERIVATIVE), r.first, 1e-9, what + " first derivative");
+        SGConvExpectNear(RowOf(filter, CSGConv::ROW_SECOND_DERIVATIVE), r.second, 1e-9, what + " second derivative");
+        SGConvExpectNear(RowOf(filter, CSGConv::ROW_INTEGRAL), r.integral, 1e-9, what + " integral");
     }
     // Degree 1 has no second-derivative row; an unknown row type means smoothing.
     const CSGConv linear(5, 1);
     EXPECT_TRUE(RowOf(linear, CSGConv::ROW_SECOND_DERIVATIVE).empty());
     EXPECT_TRUE(RowOf(linear, CSGConv::ROW_KERNEL).empty());
-    ExpectNear(RowOf(linear, 17), {0.2, 0.2, 0.2, 0.2, 0.2}, 1e-15, "unknown row type");
+    SGConvExpectNear(RowOf(linear, 17), {0.2, 0.2, 0.2, 0.2, 0.2}, 1e-15, "unknown row type");
 }
 
 TEST(SGConvSavitzkyGolay, FilteredArraysMatchScipyWithRepeatedEnds)
@@ -143,13 +143,13 @@ TEST(SGConvSavitzkyGolay, FilteredArraysMatchScipyWithRepeatedEnds)
     const CSGConv filter(7, 3);
     std::vector<double> v = y;
     ASSERT_TRUE(filter.Smooth(v.data(), 20));
-    ExpectNear(v, smooth, 1e-10, "smooth");
+    SGConvExpectNear(v, smooth, 1e-10, "smooth");
     v = y;
     ASSERT_TRUE(filter.Differentiate(v.data(), 20, 0.5));
-    ExpectNear(v, first, 1e-10, "first derivative");
+    SGConvExpectNear(v, first, 1e-10, "first derivative");
     v = y;
     ASSERT_TRUE(filter.SecondDifferentiate(v.data(), 20, 0.5));
-    ExpectNear(v, second, 1e-9, "second derivative");
+    SGConvExpectNear(v, second, 1e-9, "second derivative");
 }
 
 TEST(SGConvSavitzkyGolay, ReproducesPolynomialsOfItsDegreeAwayFromTheEnds)
@@ -282,7 +282,7 @@ TEST(SGConvKernels, NamedKernelRows)
             for (double& x : expected)
                 x /= sum;
         }
-        ExpectNear(RowOf(filter, CSGConv::ROW_KERNEL), expected, 1e-15, c.text);
+        SGConvExpectNear(RowOf(filter, CSGConv::ROW_KERNEL), expected, 1e-15, c.text);
         EXPECT_EQ(filter.m_spike_mode, 0) << c.text;
     }
 
@@ -302,7 +302,7 @@ TEST(SGConvKernels, NamedKernelRows)
     // Moving average of width 5 on 1..7, ends padded with 1 and 7.
     std::vector<double> v = {1, 2, 3, 4, 5, 6, 7};
     ASSERT_TRUE(CSGConv("Moving Average", 5).Convolve(v.data(), 7));
-    ExpectNear(v, {1.6, 2.2, 3, 4, 5, 5.8, 6.4}, 1e-14, "moving average");
+    SGConvExpectNear(v, {1.6, 2.2, 3, 4, 5, 5.8, 6.4}, 1e-14, "moving average");
 }
 
 TEST(SGConvKernels, RejectedKernelsAreEmpty)

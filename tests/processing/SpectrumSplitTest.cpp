@@ -10,7 +10,7 @@
 
 namespace {
 
-std::vector<double> Values(const CVamasBlock& block, int variable)
+std::vector<double> SpectrumSplitValues(const CVamasBlock& block, int variable)
 {
     int count = 0;
     const double* values = nullptr;
@@ -26,12 +26,12 @@ TEST(SpectrumSplit, ByAbscissaGivesEvenAndOddHalves)
     std::unique_ptr<CVamasFile> out;
     ASSERT_TRUE(CSpectrumSplit::ByAbscissa(source, {0, 1}, false, out));
     ASSERT_EQ(out->GetNumberOfBlocks(), 4);
-    EXPECT_EQ(Values(*out->GetBlock(0), 0), (std::vector<double>{0, 2, 4}));
-    EXPECT_EQ(Values(*out->GetBlock(1), 0), (std::vector<double>{1, 3, 5}));
+    EXPECT_EQ(SpectrumSplitValues(*out->GetBlock(0), 0), (std::vector<double>{0, 2, 4}));
+    EXPECT_EQ(SpectrumSplitValues(*out->GetBlock(1), 0), (std::vector<double>{1, 3, 5}));
     EXPECT_DOUBLE_EQ(out->GetBlock(0)->GetDisplayAbscissaStart(), 100.0);
     EXPECT_DOUBLE_EQ(out->GetBlock(1)->GetDisplayAbscissaStart(), 100.5);
     EXPECT_DOUBLE_EQ(out->GetBlock(1)->GetDisplayAbscissaStep(), 1.0);
-    EXPECT_EQ(Values(*out->GetBlock(3), 0), (std::vector<double>{11, 13}));
+    EXPECT_EQ(SpectrumSplitValues(*out->GetBlock(3), 0), (std::vector<double>{11, 13}));
     EXPECT_EQ(out->GetBlock(2)->GetBlockIdentifier(), "Four");
 
     EXPECT_FALSE(CSpectrumSplit::ByAbscissa(source, {0, 5}, false, out));
@@ -46,8 +46,8 @@ TEST(SpectrumSplit, ByOrdinatePairsConsecutiveValues)
     std::unique_ptr<CVamasFile> out;
     ASSERT_TRUE(CSpectrumSplit::ByOrdinate(source, {0}, out));
     ASSERT_EQ(out->GetNumberOfBlocks(), 1);
-    EXPECT_EQ(Values(*out->GetBlock(0), 0), (std::vector<double>{1, 3}));
-    EXPECT_EQ(Values(*out->GetBlock(0), 1), (std::vector<double>{2, 4}));
+    EXPECT_EQ(SpectrumSplitValues(*out->GetBlock(0), 0), (std::vector<double>{1, 3}));
+    EXPECT_EQ(SpectrumSplitValues(*out->GetBlock(0), 1), (std::vector<double>{2, 4}));
     EXPECT_EQ(out->GetBlock(0)->GetActiveVariableIndex(), 1);
 }
 

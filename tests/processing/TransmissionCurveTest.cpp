@@ -20,7 +20,7 @@
 
 namespace {
 
-CQuantRegion Region(const std::string& name, double position, double rate_area)
+CQuantRegion TransmissionCurveRegion(const std::string& name, double position, double rate_area)
 {
     CQuantRegion region(2);
     region.SetName(name);
@@ -31,7 +31,7 @@ CQuantRegion Region(const std::string& name, double position, double rate_area)
 
 // Four blocks at pass energies 10, 20, 40 and 80, each with regions A at
 // 1200 and B at 900 whose areas follow a power law of the retardation ratio.
-std::unique_ptr<CVamasFile> MakeSource()
+std::unique_ptr<CVamasFile> TransmissionCurveMakeSource()
 {
     auto owned = std::make_unique<CVamasFile>();
     CVamasFile& file = *owned;
@@ -42,13 +42,13 @@ std::unique_ptr<CVamasFile> MakeSource()
         const double pe = passes[k];
         block.SetAnalyserPassEnergy(pe);
         for (const auto& [name, position, factor] : {std::tuple{"A", 1200.0, 1.0}, std::tuple{"B", 900.0, 1.3}})
-            block.AddRegion(Region(name, position, pe * 50.0 * std::pow(position / pe, -0.8) * factor * (1.0 + 0.01 * k)));
+            block.AddRegion(TransmissionCurveRegion(name, position, pe * 50.0 * std::pow(position / pe, -0.8) * factor * (1.0 + 0.01 * k)));
     }
     file.GetExperiment().SetInstrumentModelIdentifier("M1:x");
     return owned;
 }
 
-std::vector<double> Values(const CVamasBlock& block, int variable)
+std::vector<double> TransmissionCurveValues(const CVamasBlock& block, int variable)
 {
     int count = 0;
     const double* values = nullptr;
@@ -60,7 +60,7 @@ TEST(TransmissionCurve, FromRegionsAgreesWithAnIndependentComputation)
 {
     const double kCurveCoefficients[] = {1.2021149479848567, -0.81339742408153659, -0.00033377819005374495,
                                          3.0320124269103703e-05};
-    const auto owned = MakeSource();
+    const auto owned = TransmissionCurveMakeSource();
     const CVamasFile& source = *owned;
     CTransmissionCurve::Result result;
     ASSERT_TRUE(CTransmissionCurve::FromRegions(source, {0, 1, 2, 3}, 3, result)) << result.failure;
@@ -81,11 +81,11 @@ TEST(TransmissionCurve, FromRegionsAgreesWithAnIndependentComputation)
         EXPECT_EQ(species, labels[b]);
     }
     EXPECT_EQ(file.GetBlock(6)->GetSampleIdentifier(), "A B");
-    EXPECT_EQ(Values(*file.GetBlock(0), 0), (std::vector<double>{120.0, 60.0, 30.0, 15.0}));
-    EXPECT_EQ(Values(*file.GetBlock(2), 1)[1], source.GetBlock(1)->GetRegion(0)->GetRateArea() / 20.0);
-    EXPECT_EQ(Values(*file.GetBlock(4), 1)[1], source.GetBlock(1)->GetRegion(0)->GetRateArea());
+    EXPECT_EQ(TransmissionCurveValues(*file.GetBlock(0), 0), (std::vector<double>{120.0, 60.0, 30.0, 15.0}));
+    EXPECT_EQ(TransmissionCurveValues(*file.GetBlock(2), 1)[1], source.GetBlock(1)->GetRegion(0)->GetRateArea() / 20.0);
+    EXPECT_EQ(TransmissionCurveValues(*file.GetBlock(4), 1)[1], source.GetBlock(1)->GetRegion(0)->GetRateArea());
     // The curve: 250 points from the smallest ratio to twice the largest minus it.
-    const std::vector<double> grid = Values(*file.GetBlock(6), 0);
+    const std::vector<double> grid = TransmissionCurveValues(*file.GetBlock(6), 0);
     ASSERT_EQ(grid.size(), 250u);
     EXPECT_DOUBLE_EQ(grid.front(), 11.25);
     EXPECT_DOUBLE_EQ(grid.back(), 2 * 120.0 - 11.25);
@@ -110,7 +110,7 @@ TEST(TransmissionCurve, FromRegionsAgreesWithAnIndependentComputation)
     target.SetAbscissaIncrement(100.0);
     target.SetAnalyserPassEnergy(20.0);
     ASSERT_EQ(target.ApplyTransmissionTables(lines), 1);
-    const std::vector<double> transmission = Values(target, 1);
+    const std::vector<double> transmission = TransmissionCurveValues(target, 1);
     ASSERT_EQ(transmission.size(), 5u);
     for (int j = 0; j < 5; ++j) {
         const double t = std::log10((200.0 + 100.0 * j) / 20.0);
@@ -132,10 +132,10 @@ TEST(TransmissionCurve, Failures)
         {"zero pass energy", [](CVamasFile& f) { f.GetBlock(1)->SetAnalyserPassEnergy(0.0); }, {0, 1, 2, 3}},
         {"negative area", [](CVamasFile& f) { f.GetBlock(2)->GetRegion(1)->m_rate_area = -1.0; }, {0, 1, 2, 3}},
         {"a name in one block only",
-         [](CVamasFile& f) { f.GetBlock(3)->AddRegion(Region("C", 500.0, 10.0)); }, {0, 1, 2, 3}},
+         [](CVamasFile& f) { f.GetBlock(3)->AddRegion(TransmissionCurveRegion("C", 500.0, 10.0)); }, {0, 1, 2, 3}},
     };
     for (const Case& c : cases) {
-        const auto owned = MakeSource();
+        const auto owned = TransmissionCurveMakeSource();
         CVamasFile& source = *owned;
         c.change(source);
         CTransmissionCurve::Result result;
@@ -229,13 +229,13 @@ TEST(TransmissionCurve, FromSpectraAgreesWithAnIndependentComputation)
         EXPECT_EQ(species, c.bin_species);
         EXPECT_EQ(file.GetBlock(3)->GetBlockIdentifier(), "S 3");
         EXPECT_EQ(file.GetBlock(3)->GetExperimentalVariableValueAt(0), 521.0);
-        EXPECT_EQ(Values(*file.GetBlock(3), 0), (std::vector<double>{52.1, 26.05, 13.025, 6.5125, 3.25625}));
+        EXPECT_EQ(TransmissionCurveValues(*file.GetBlock(3), 0), (std::vector<double>{52.1, 26.05, 13.025, 6.5125, 3.25625}));
         EXPECT_EQ(file.GetBlock(c.bins)->GetBlockIdentifier(), "STrans. Curve");
-        EXPECT_EQ(Values(*file.GetBlock(c.bins), 0).size(), 250u);
+        EXPECT_EQ(TransmissionCurveValues(*file.GetBlock(c.bins), 0).size(), 250u);
         if (c.bins == 25) {
             // Ten segments of two bins, the last holding the remaining seven.
-            EXPECT_EQ(Values(*file.GetBlock(26), 1).size(), 10u);
-            EXPECT_EQ(Values(*file.GetBlock(35), 1).size(), 35u);
+            EXPECT_EQ(TransmissionCurveValues(*file.GetBlock(26), 1).size(), 10u);
+            EXPECT_EQ(TransmissionCurveValues(*file.GetBlock(35), 1).size(), 35u);
             std::string transition;
             file.GetBlock(35)->GetTransitionLabel(transition);
             EXPECT_EQ(transition, "All");

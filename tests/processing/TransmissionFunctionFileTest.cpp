@@ -17,7 +17,7 @@ namespace {
 
 // Spectra of 41 channels from kinetic energy 100 by 10, a smooth
 // transmission-like intensity, at the given pass energies, 2 scans of 0.5 s.
-std::unique_ptr<CVamasFile> MakeSource(std::initializer_list<double> passes)
+std::unique_ptr<CVamasFile> TransmissionFunctionFileMakeSource(std::initializer_list<double> passes)
 {
     auto file = std::make_unique<CVamasFile>();
     int b = 0;
@@ -35,7 +35,7 @@ std::unique_ptr<CVamasFile> MakeSource(std::initializer_list<double> passes)
     return file;
 }
 
-std::vector<double> Values(const CVamasBlock& block)
+std::vector<double> TransmissionFunctionFileValues(const CVamasBlock& block)
 {
     int count = 0;
     const double* values = nullptr;
@@ -52,7 +52,7 @@ std::vector<std::string> Comments(const CVamasFile& file)
 
 TEST(TransmissionFunctionFile, FitAndDataBlocksPerPassEnergy)
 {
-    const auto source = MakeSource({20.0, 40.0, 80.0});
+    const auto source = TransmissionFunctionFileMakeSource({20.0, 40.0, 80.0});
     CTransmissionFunctionFile::Result result;
     ASSERT_TRUE(CTransmissionFunctionFile::Create(*source, {0, 1, 2}, 3, result)) << result.failure;
     const CVamasFile& file = *result.file;
@@ -63,7 +63,7 @@ TEST(TransmissionFunctionFile, FitAndDataBlocksPerPassEnergy)
     EXPECT_EQ(file.GetBlock(0)->GetSampleIdentifier().rfind("Sample TF Coefficients: ", 0), 0u);
 
     // The data block: counts per eV of pass energy per second.
-    const std::vector<double> raw = Values(*source->GetBlock(0)), data = Values(*file.GetBlock(3));
+    const std::vector<double> raw = TransmissionFunctionFileValues(*source->GetBlock(0)), data = TransmissionFunctionFileValues(*file.GetBlock(3));
     ASSERT_EQ(data.size(), raw.size());
     EXPECT_DOUBLE_EQ(data[5], raw[5] / (20.0 * 1.0));
 
@@ -78,7 +78,7 @@ TEST(TransmissionFunctionFile, FitAndDataBlocksPerPassEnergy)
     EXPECT_NE(lines.back().find(" , PE 40 , 4 , 4 "), std::string::npos);
 
     // The fit block follows the data block within the fit's scatter.
-    const std::vector<double> fitted = Values(*file.GetBlock(0));
+    const std::vector<double> fitted = TransmissionFunctionFileValues(*file.GetBlock(0));
     for (std::size_t j = 0; j < fitted.size(); ++j)
         EXPECT_NEAR(fitted[j], data[j], 0.1 * data[j]) << j;
 
@@ -90,7 +90,7 @@ TEST(TransmissionFunctionFile, FitAndDataBlocksPerPassEnergy)
     int count = 0;
     const double* transmission = nullptr;
     ASSERT_TRUE(target.GetOrdinateArray(1, count, transmission));
-    const std::vector<double> fitted40 = Values(*file.GetBlock(1));
+    const std::vector<double> fitted40 = TransmissionFunctionFileValues(*file.GetBlock(1));
     for (int j = 0; j < count; j += 10)
         EXPECT_NEAR(transmission[j], 40.0 * fitted40[static_cast<std::size_t>(j)], 1e-9 * transmission[j]) << j;
 }
@@ -98,7 +98,7 @@ TEST(TransmissionFunctionFile, FitAndDataBlocksPerPassEnergy)
 TEST(TransmissionFunctionFile, SkippedBlocksDegreesAndFailures)
 {
     // A degree outside 3..14 is 4: five coefficients.
-    auto source = MakeSource({20.0, 40.0});
+    auto source = TransmissionFunctionFileMakeSource({20.0, 40.0});
     source->GetBlock(1)->SetSignalCollectionTime(0.0);
     CTransmissionFunctionFile::Result result;
     ASSERT_TRUE(CTransmissionFunctionFile::Create(*source, {0, 1}, 20, result));
@@ -122,14 +122,14 @@ TEST(TransmissionFunctionFile, SkippedBlocksDegreesAndFailures)
 
 TEST(TransmissionFunctionFile, FitCurvesAsTheyStand)
 {
-    const auto source = MakeSource({20.0});
+    const auto source = TransmissionFunctionFileMakeSource({20.0});
     CTransmissionFunctionFile::Result result;
     ASSERT_TRUE(CTransmissionFunctionFile::FitCurves(*source, {0}, 3, result));
     const std::vector<std::string> lines = Comments(*result.file);
     EXPECT_EQ(lines[1], "TF Coefficients for Region Block 0");
     EXPECT_EQ(lines[8], "End of TF Coefficients for Region Block 0");
     EXPECT_EQ(lines.back(), "End of TF Coefficients for Region Block 0") << "no parameter line";
-    EXPECT_EQ(Values(*result.file->GetBlock(1)), Values(*source->GetBlock(0)));
+    EXPECT_EQ(TransmissionFunctionFileValues(*result.file->GetBlock(1)), TransmissionFunctionFileValues(*source->GetBlock(0)));
 }
 
 }  // namespace

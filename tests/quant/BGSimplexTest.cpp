@@ -11,7 +11,7 @@
 
 namespace {
 
-CQuantRegion Region(int type, double start, double end)
+CQuantRegion BGSimplexRegion(int type, double start, double end)
 {
     CQuantRegion r(type);
     r.SetParameter(2, start);
@@ -53,15 +53,15 @@ TEST(BGSimplex, SetUpRefusals)
         x[static_cast<std::size_t>(i)] = i;
     CBGSimplex simplex;
     // No adjustable region and no free component: nothing to vary.
-    EXPECT_FALSE(simplex.Initialise({}, {Region(CQuantRegion::BG_LINEAR, 2, 10)}, 1.0, 20, y.data(), x.data(), w.data()));
+    EXPECT_FALSE(simplex.Initialise({}, {BGSimplexRegion(CQuantRegion::BG_LINEAR, 2, 10)}, 1.0, 20, y.data(), x.data(), w.data()));
     EXPECT_FALSE(simplex.Initialise({}, {}, 1.0, 20, y.data(), x.data(), w.data()));
-    EXPECT_FALSE(simplex.InitialiseRegion({Region(CQuantRegion::BG_STEP_UP, 2, 10)}, 0.0, 20, y.data(), x.data(), w.data()));
-    EXPECT_FALSE(simplex.InitialiseRegion({Region(CQuantRegion::BG_STEP_UP, 2, 10), Region(CQuantRegion::BG_STEP_UP, 2, 10)}, 1.0, 20, y.data(), x.data(),
+    EXPECT_FALSE(simplex.InitialiseRegion({BGSimplexRegion(CQuantRegion::BG_STEP_UP, 2, 10)}, 0.0, 20, y.data(), x.data(), w.data()));
+    EXPECT_FALSE(simplex.InitialiseRegion({BGSimplexRegion(CQuantRegion::BG_STEP_UP, 2, 10), BGSimplexRegion(CQuantRegion::BG_STEP_UP, 2, 10)}, 1.0, 20, y.data(), x.data(),
                                           w.data()));
     EXPECT_EQ(simplex.GetSpread(), 0.0);
     // A one-region range of 4 points is accepted, of 3 points refused.
-    CQuantRegion four = Region(CQuantRegion::BG_SPLINE_NONE, 1.5, 5.5);
-    CQuantRegion three = Region(CQuantRegion::BG_SPLINE_NONE, 1.5, 4.5);
+    CQuantRegion four = BGSimplexRegion(CQuantRegion::BG_SPLINE_NONE, 1.5, 5.5);
+    CQuantRegion three = BGSimplexRegion(CQuantRegion::BG_SPLINE_NONE, 1.5, 4.5);
     EXPECT_TRUE(simplex.InitialiseRegion({four}, 1.0, 20, y.data(), x.data(), w.data()));
     EXPECT_FALSE(simplex.InitialiseRegion({three}, 1.0, 20, y.data(), x.data(), w.data()));
     std::vector<CComponent> none;
@@ -74,7 +74,7 @@ TEST(BGSimplex, FitsAStepToNoiseFreeData)
 {
     CQuorXPSApp app;
     // A smooth step of height 100 at 285 eV, width 1, on a level of 50.
-    CQuantRegion truth = Region(CQuantRegion::BG_STEP_UP, 270.0, 300.0);
+    CQuantRegion truth = BGSimplexRegion(CQuantRegion::BG_STEP_UP, 270.0, 300.0);
     truth.SetCrossSection(100.0, 285.0, 1.0, 50.0);
     std::vector<double> x, y, w;
     for (int i = 0; i <= 300; ++i) {
@@ -82,7 +82,7 @@ TEST(BGSimplex, FitsAStepToNoiseFreeData)
         y.push_back(truth.StepUpValue(x.back(), false));
         w.push_back(1.0);
     }
-    CQuantRegion start = Region(CQuantRegion::BG_STEP_UP, 270.0, 300.0);
+    CQuantRegion start = BGSimplexRegion(CQuantRegion::BG_STEP_UP, 270.0, 300.0);
     start.SetCrossSection(80.0, 283.5, 2.0, 40.0);
     start.SetTag("full");
     start.m_max_data = 150.0;
@@ -102,7 +102,7 @@ TEST(BGSimplex, FitsAStepToNoiseFreeData)
 
 TEST(BGSimplex, FermiEdgeTemperatureFromTheTag)
 {
-    CQuantRegion truth = Region(CQuantRegion::BG_FERMI, -1.0, 1.0);
+    CQuantRegion truth = BGSimplexRegion(CQuantRegion::BG_FERMI, -1.0, 1.0);
     truth.SetCrossSection(1000.0, 0.2, 0.0, 0.0);
     std::vector<double> x, y, w;
     for (int i = 0; i <= 200; ++i) {
@@ -110,7 +110,7 @@ TEST(BGSimplex, FermiEdgeTemperatureFromTheTag)
         y.push_back(truth.FermiValue(x.back(), 0.0, 300.0));
         w.push_back(1.0);
     }
-    CQuantRegion start = Region(CQuantRegion::BG_FERMI, -1.0, 1.0);
+    CQuantRegion start = BGSimplexRegion(CQuantRegion::BG_FERMI, -1.0, 1.0);
     start.SetCrossSection(900.0, 0.1, 0.0, 0.0);
     start.SetTag("t = 300");
     std::vector<CQuantRegion> regions = {start};
@@ -143,7 +143,7 @@ TEST(BGSimplex, ComponentOnASplineCorrectedBackground)
         y.push_back(3000.0 / 1.5 * peak.m_lineshape.Evaluate((x.back() - 285.0) / 1.5));
         w.push_back(1.0);
     }
-    CQuantRegion spline = Region(CQuantRegion::BG_SPLINE_LINEAR, 276.0, 294.0);
+    CQuantRegion spline = BGSimplexRegion(CQuantRegion::BG_SPLINE_LINEAR, 276.0, 294.0);
     spline.m_spline_range = {276.0, 294.0};
     spline.SetCrossSection(0.0, 0.0, 0.0, 0.0);
     std::vector<CComponent> components = {peak};

@@ -16,7 +16,7 @@ using region_test::MakeRegion;
 namespace {
 
 // A peak on a rising step, 280 .. 295 eV, step 0.5 (the script's data).
-const std::vector<double> kData = {
+const std::vector<double> kQuantRegionShirleyData = {
     100, 100, 100, 100, 100.000000003, 100.000000114, 100.000003423, 100.000075044, 100.001335719, 100.024415592,
     100.458156689, 106.339380715, 152.312996152, 340.463592795, 704.564490619, 930, 731.223103202, 386.148023036,
     207.687003848, 165.234053188, 160.26518293, 159.999998471, 159.999109276, 159.999929336, 159.9999966,
@@ -55,18 +55,18 @@ void ExpectCloseToReference(const std::vector<double>& actual, const std::vector
 
 TEST(QuantRegionShirley, MatchesTheTextbookIteration)
 {
-    std::vector<double> b = kData;
-    ASSERT_TRUE(CQuantRegion::ShirleyBackground(b.data(), kData.data(), kData.front(), kData.back(), 0, 30));
+    std::vector<double> b = kQuantRegionShirleyData;
+    ASSERT_TRUE(CQuantRegion::ShirleyBackground(b.data(), kQuantRegionShirleyData.data(), kQuantRegionShirleyData.front(), kQuantRegionShirleyData.back(), 0, 30));
     for (std::size_t i = 0; i < b.size(); ++i)
         EXPECT_NEAR(b[i], kShirley[i], 1e-6) << i;
-    EXPECT_EQ(b.back(), kData.back()) << "the last channel holds y2 exactly";
+    EXPECT_EQ(b.back(), kQuantRegionShirleyData.back()) << "the last channel holds y2 exactly";
     // Through the dispatcher, with the region over the whole scan.
     CQuantRegion r = MakeRegion(CQuantRegion::BG_SHIRLEY, 280.0, 295.0);
-    std::vector<double> via = kData;
-    ASSERT_TRUE(r.CalculateBackground(kData.data(), 31, 280.0, 0.5, via.data(), false, false));
+    std::vector<double> via = kQuantRegionShirleyData;
+    ASSERT_TRUE(r.CalculateBackground(kQuantRegionShirleyData.data(), 31, 280.0, 0.5, via.data(), false, false));
     for (std::size_t i = 0; i < b.size(); ++i)
         EXPECT_EQ(via[i], b[i]);
-    EXPECT_FALSE(CQuantRegion::ShirleyBackground(b.data(), kData.data(), 1.0, 2.0, 5, 4));
+    EXPECT_FALSE(CQuantRegion::ShirleyBackground(b.data(), kQuantRegionShirleyData.data(), 1.0, 2.0, 5, 4));
 }
 
 TEST(QuantRegionShirley, IteratedShirleyPassCounts)
@@ -78,8 +78,8 @@ TEST(QuantRegionShirley, IteratedShirleyPassCounts)
     for (const Case& c : cases) {
         CQuantRegion r = MakeRegion(CQuantRegion::BG_ITERATED_SHIRLEY, 280.0, 295.0);
         r.SetCrossSection(0, 0, 0, c.t0);
-        std::vector<double> b = kData;
-        ASSERT_TRUE(r.IteratedShirleyBackground(b.data(), kData.data(), kData.front(), kData.back(), 0, 30));
+        std::vector<double> b = kQuantRegionShirleyData;
+        ASSERT_TRUE(r.IteratedShirleyBackground(b.data(), kQuantRegionShirleyData.data(), kQuantRegionShirleyData.front(), kQuantRegionShirleyData.back(), 0, 30));
         double pb, pc, pd, pt;
         r.GetCrossSection(pb, pc, pd, pt);
         if (c.passes >= 0.0) {
@@ -95,14 +95,14 @@ TEST(QuantRegionShirley, IteratedShirleyPassCounts)
 
 TEST(QuantRegionShirley, ClaesPakAndIrregularShirley)
 {
-    std::vector<double> b = kData;
+    std::vector<double> b = kQuantRegionShirleyData;
     // Rising ends: the straight line is the result.
-    ASSERT_TRUE(CQuantRegion::ClaesPakBackground(b.data(), kData.data(), 100.0, 160.0, 0, 30));
+    ASSERT_TRUE(CQuantRegion::ClaesPakBackground(b.data(), kQuantRegionShirleyData.data(), 100.0, 160.0, 0, 30));
     for (int i = 0; i <= 30; ++i)
         EXPECT_NEAR(b[static_cast<std::size_t>(i)], 100.0 + 2.0 * i, 1e-12);
     // Falling ends: the scaled running sum meets y2 at the high end and the
     // low end within the scale's tolerance.
-    std::vector<double> falling(kData.rbegin(), kData.rend());
+    std::vector<double> falling(kQuantRegionShirleyData.rbegin(), kQuantRegionShirleyData.rend());
     ASSERT_TRUE(CQuantRegion::ClaesPakBackground(b.data(), falling.data(), 160.0, 100.0, 0, 30));
     EXPECT_EQ(b[30], 100.0);
     EXPECT_NEAR(b[0], 160.0, 0.5);
@@ -120,8 +120,8 @@ TEST(QuantRegionShirley, ClaesPakAndIrregularShirley)
         x.push_back(280.0 + 0.5 * i);
         c.push_back(i);
     }
-    std::vector<double> irregular = kData;
-    ASSERT_TRUE(CQuantRegion::ShirleyBackgroundIrregular(irregular.data(), kData.data(), 31, 100.0, 160.0, x, c));
+    std::vector<double> irregular = kQuantRegionShirleyData;
+    ASSERT_TRUE(CQuantRegion::ShirleyBackgroundIrregular(irregular.data(), kQuantRegionShirleyData.data(), 31, 100.0, 160.0, x, c));
     EXPECT_EQ(irregular[0], 100.0);
     EXPECT_EQ(irregular[30], 160.0);
     for (std::size_t i = 1; i < 30; ++i)
@@ -135,26 +135,26 @@ TEST(QuantRegionShirley, ReducedAndFlexShirley)
 {
     CQuantRegion reduced = MakeRegion(CQuantRegion::BG_REDUCED_SHIRLEY, 280.0, 295.0);
     reduced.SetCrossSection(0, 0, 0, 0.0);
-    std::vector<double> b = kData;
-    ASSERT_TRUE(reduced.ReducedShirleyBackground(b.data(), kData.data(), 100.0, 160.0, 0, 30, 280.0, 0.5));
+    std::vector<double> b = kQuantRegionShirleyData;
+    ASSERT_TRUE(reduced.ReducedShirleyBackground(b.data(), kQuantRegionShirleyData.data(), 100.0, 160.0, 0, 30, 280.0, 0.5));
     for (std::size_t i = 0; i < b.size(); ++i)
         EXPECT_NEAR(b[i], kShirley[i], 1e-6) << "power 0 is the plain Shirley";
     // A power with no real value leaves the region as it was.
     reduced.SetCrossSection(0, 0, 0, 0.5);
-    std::vector<double> kept = kData;
-    EXPECT_FALSE(reduced.ReducedShirleyBackground(kept.data(), kData.data(), 100.0, 160.0, 0, 30, -10.0, 0.5));
-    EXPECT_EQ(kept, kData);
+    std::vector<double> kept = kQuantRegionShirleyData;
+    EXPECT_FALSE(reduced.ReducedShirleyBackground(kept.data(), kQuantRegionShirleyData.data(), 100.0, 160.0, 0, 30, -10.0, 0.5));
+    EXPECT_EQ(kept, kQuantRegionShirleyData);
 
     // Flex Shirley on a region shorter than w + 2 channels changes nothing.
     CQuantRegion flex = MakeRegion(CQuantRegion::BG_FLEX_SHIRLEY, 280.0, 295.0, 3);
-    std::vector<double> short_region = kData;
-    ASSERT_TRUE(flex.FlexShirleyBackground(short_region.data(), kData.data(), 31, 100.0, 160.0, 10, 14));
-    EXPECT_EQ(short_region, kData);
+    std::vector<double> short_region = kQuantRegionShirleyData;
+    ASSERT_TRUE(flex.FlexShirleyBackground(short_region.data(), kQuantRegionShirleyData.data(), 31, 100.0, 160.0, 10, 14));
+    EXPECT_EQ(short_region, kQuantRegionShirleyData);
     // The Shirley step passes the data only by about 1e-3 on the flat high
     // side; the splits there leave the background all but unchanged.
     flex.SetCrossSection(0, 0, 0, 5.0);
-    std::vector<double> whole = kData;
-    ASSERT_TRUE(flex.FlexShirleyBackground(whole.data(), kData.data(), 31, 100.0, 160.0, 0, 30));
+    std::vector<double> whole = kQuantRegionShirleyData;
+    ASSERT_TRUE(flex.FlexShirleyBackground(whole.data(), kQuantRegionShirleyData.data(), 31, 100.0, 160.0, 0, 30));
     for (std::size_t i = 0; i < whole.size(); ++i)
         EXPECT_NEAR(whole[i], kShirley[i], 2e-3);
 }
@@ -185,8 +185,8 @@ TEST(QuantRegionShirley, ReducedShirleyAgreesWithNumpy)
     for (const Case& c : cases) {
         CQuantRegion reduced = MakeRegion(CQuantRegion::BG_REDUCED_SHIRLEY, 280.0, 295.0);
         reduced.SetCrossSection(0, 0, 0, c.t0);
-        std::vector<double> b = kData;
-        ASSERT_TRUE(reduced.ReducedShirleyBackground(b.data(), kData.data(), 100.0, 160.0, 0, 30, 280.0, 0.5));
+        std::vector<double> b = kQuantRegionShirleyData;
+        ASSERT_TRUE(reduced.ReducedShirleyBackground(b.data(), kQuantRegionShirleyData.data(), 100.0, 160.0, 0, 30, 280.0, 0.5));
         for (std::size_t i = 0; i < b.size(); ++i)
             EXPECT_NEAR(b[i], c.expected[i], 1e-8 * c.expected[i]) << "T0 " << c.t0 << ", channel " << i;
     }
@@ -276,13 +276,13 @@ TEST(QuantRegionShirley, CompressAndOffsetShirley)
     // T0 = 0: the identity map; the Shirley step from the line, unshaped.
     CQuantRegion compress = MakeRegion(CQuantRegion::BG_COMPRESS_SHIRLEY, 280.0, 295.0);
     compress.SetCrossSection(0, 0, 0, 0);
-    std::vector<double> b = kData;
-    ASSERT_TRUE(compress.CompressOffsetShirleyBackground(b.data(), kData.data(), 100.0, 160.0, f, l, l, 1));
+    std::vector<double> b = kQuantRegionShirleyData;
+    ASSERT_TRUE(compress.CompressOffsetShirleyBackground(b.data(), kQuantRegionShirleyData.data(), 100.0, 160.0, f, l, l, 1));
     EXPECT_NEAR(b[15], 2.0 * 130.0 - kShirley[15], 0.5) << "a rising step is mirrored below the line";
     EXPECT_EQ(b[0], 100.0);
     EXPECT_NEAR(b[30], 160.0, 1e-9);
     // Offset by 10 channels on a falling step: the last 10 channels hold b(k).
-    const std::vector<double> falling(kData.rbegin(), kData.rend());
+    const std::vector<double> falling(kQuantRegionShirleyData.rbegin(), kQuantRegionShirleyData.rend());
     CQuantRegion offset = MakeRegion(CQuantRegion::BG_OFFSET_SHIRLEY, 280.0, 295.0);
     offset.SetCrossSection(0, 0, 0, 5.0);
     std::vector<double> o = falling;
@@ -297,14 +297,14 @@ TEST(QuantRegionShirley, CompressAndOffsetShirley)
     EXPECT_EQ(pd, 1.0);
     for (int j = f; j <= l; ++j)
         EXPECT_NEAR(o[static_cast<std::size_t>(j)], 160.0 - 2.0 * j, 1e-9);
-    EXPECT_FALSE(offset.CompressOffsetShirleyBackground(o.data(), kData.data(), 100.0, 160.0, f, l, f, 2));
+    EXPECT_FALSE(offset.CompressOffsetShirleyBackground(o.data(), kQuantRegionShirleyData.data(), 100.0, 160.0, f, l, f, 2));
 }
 
 // Compress and Offset Shirley with shaping and mixing, where they differ from
 // the plain Shirley, against tests/tools/shirley_variants_reference.py.
 TEST(QuantRegionShirley, CompressAndOffsetShirleyAgreeWithNumpy)
 {
-    const std::vector<double> falling(kData.rbegin(), kData.rend());
+    const std::vector<double> falling(kQuantRegionShirleyData.rbegin(), kQuantRegionShirleyData.rend());
     struct Case {
         const char* name;
         int type;
@@ -319,7 +319,7 @@ TEST(QuantRegionShirley, CompressAndOffsetShirleyAgreeWithNumpy)
           155.161686493, 148.280343394, 137.751811474, 115.199833173, 111.037242567, 109.673843813, 109.206782191,
           108.223133204, 107.547350757, 106.748262291, 106.164957375, 105.550826229, 105.06, 104.6, 104.14, 103.68,
           103.22, 102.76, 102.3, 101.84, 101.38, 100.92, 100.46, 100}},
-        {"compress, rising", CQuantRegion::BG_COMPRESS_SHIRLEY, kData, 100.0, 160.0, 22, 1,
+        {"compress, rising", CQuantRegion::BG_COMPRESS_SHIRLEY, kQuantRegionShirleyData, 100.0, 160.0, 22, 1,
          {99.9999998938, 103.679995312, 107.359810504, 111.038404268, 114.713936158, 118.3417168, 121.894811173,
           125.189742335, 127.844781058, 127.839740655, 120.455525855, 98.9959617086, 98.3210633715, 100.866224385,
           104.400401227, 107.940401198, 111.220289456, 114.537349656, 117.891566439, 121.171469932, 124.637156644,
@@ -346,8 +346,8 @@ TEST(QuantRegionShirley, ExtrapAndLShirley)
     CQuantRegion extrap = MakeRegion(CQuantRegion::BG_EXTRAP_SHIRLEY, 280.0, 295.0);
     extrap.SetCrossSection(3.0, 0.0, 0.0, 0.0);
     extrap.SetParameter(7, 50.0);
-    std::vector<double> b = kData;
-    ASSERT_TRUE(extrap.ExtrapShirleyBackground(b.data(), kData.data(), 31, 100.0, 160.0, 0, 30, 280.0, 0.5));
+    std::vector<double> b = kQuantRegionShirleyData;
+    ASSERT_TRUE(extrap.ExtrapShirleyBackground(b.data(), kQuantRegionShirleyData.data(), 31, 100.0, 160.0, 0, 30, 280.0, 0.5));
     for (std::size_t i = 0; i < b.size(); ++i)
         EXPECT_NEAR(b[i], 80.0, 1e-3) << "the fitted flat tail lowered by g = 80";
     double pb, pc, pd, pt;
@@ -355,7 +355,7 @@ TEST(QuantRegionShirley, ExtrapAndLShirley)
     EXPECT_EQ(pd, 291.5) << "D is the abscissa where the tail begins";
     // C is limited to 0 .. 25.
     extrap.SetCrossSection(3.0, 40.0, 0.0, 0.0);
-    extrap.ExtrapShirleyBackground(b.data(), kData.data(), 31, 100.0, 160.0, 0, 30, 280.0, 0.5);
+    extrap.ExtrapShirleyBackground(b.data(), kQuantRegionShirleyData.data(), 31, 100.0, 160.0, 0, 30, 280.0, 0.5);
     extrap.GetCrossSection(pb, pc, pd, pt);
     EXPECT_EQ(pc, 25.0);
 
@@ -363,8 +363,8 @@ TEST(QuantRegionShirley, ExtrapAndLShirley)
     CQuantRegion lsh = MakeRegion(CQuantRegion::BG_L_SHIRLEY, 280.0, 295.0);
     lsh.SetCrossSection(0, 0, 0, 0);
     lsh.SetParameter(7, 10.0);
-    std::vector<double> l = kData;
-    ASSERT_TRUE(lsh.LShirleyBackground(l.data(), kData.data(), 31, 100.0, 160.0, 0, 30, 280.0, 0.5));
+    std::vector<double> l = kQuantRegionShirleyData;
+    ASSERT_TRUE(lsh.LShirleyBackground(l.data(), kQuantRegionShirleyData.data(), 31, 100.0, 160.0, 0, 30, 280.0, 0.5));
     for (int i = 0; i <= 30; ++i)
         EXPECT_NEAR(l[static_cast<std::size_t>(i)], 100.0 + 2.0 * i - 16.0, 1e-9);
     lsh.GetCrossSection(pb, pc, pd, pt);
@@ -376,7 +376,7 @@ TEST(QuantRegionShirley, ExtrapAndLShirley)
 // tests/tools/shirley_variants_reference.py.
 TEST(QuantRegionShirley, ExtrapShirleyAgreesWithNumpy)
 {
-    const std::vector<double> falling(kData.rbegin(), kData.rend());
+    const std::vector<double> falling(kQuantRegionShirleyData.rbegin(), kQuantRegionShirleyData.rend());
     struct Case {
         const char* name;
         double b, c, t0, start_offset, end_offset;
@@ -418,7 +418,7 @@ TEST(QuantRegionShirley, ExtrapShirleyAgreesWithNumpy)
 
 TEST(QuantRegionShirley, LShirleyAgreesWithNumpy)
 {
-    const std::vector<double> falling(kData.rbegin(), kData.rend());
+    const std::vector<double> falling(kQuantRegionShirleyData.rbegin(), kQuantRegionShirleyData.rend());
     struct Case {
         const char* name;
         const std::vector<double>& data;
@@ -436,7 +436,7 @@ TEST(QuantRegionShirley, LShirleyAgreesWithNumpy)
           95.0069737016, 95.0003724993, 95.0000204067, 95.0000011265, 95.0000000504, 95.0000000017, 95, 95,
           95, 95, 95, 95, 95}},
         // D = 0: the base is the line, the step height the start offset's share.
-        {"rising, sloping base", kData, 100.0, 160.0, 0.0, -1.2, 20.0, 0.0, 80.0, 160.0,
+        {"rising, sloping base", kQuantRegionShirleyData, 100.0, 160.0, 0.0, -1.2, 20.0, 0.0, 80.0, 160.0,
          {
           99.9999999542, 102.666666621, 105.333333288, 107.989004839, 110.626426787, 113.245724629,
           115.847023019, 118.430445746, 120.996115739, 123.544155326, 126.074690752, 128.587935493,
@@ -467,28 +467,28 @@ TEST(QuantRegionShirley, AnalyticAndKappaStages)
     for (double step : {0.5, 2.0}) {
         CQuantRegion r = MakeRegion(CQuantRegion::BG_ANALYTIC_SHIRLEY, 0.0, 1.0);
         r.SetCrossSection(0, 0, 0, 0);
-        std::vector<double> b(kData.size(), 100.0);
-        ASSERT_TRUE(r.AnalyticShirleyStage(b.data(), kData.data(), step, 100.0, 160.0, 0, 30));
+        std::vector<double> b(kQuantRegionShirleyData.size(), 100.0);
+        ASSERT_TRUE(r.AnalyticShirleyStage(b.data(), kQuantRegionShirleyData.data(), step, 100.0, 160.0, 0, 30));
         EXPECT_EQ(b[30], 160.0);
         EXPECT_EQ(b[0], 100.0) << "the first channel keeps the first stage";
         for (std::size_t i = 1; i < b.size(); ++i)
             EXPECT_TRUE(std::isfinite(b[i]));
         if (step == 0.5) {
-            std::vector<double> other(kData.size(), 100.0);
+            std::vector<double> other(kQuantRegionShirleyData.size(), 100.0);
             CQuantRegion twin = r;
-            twin.AnalyticShirleyStage(other.data(), kData.data(), 2.0, 100.0, 160.0, 0, 30);
+            twin.AnalyticShirleyStage(other.data(), kQuantRegionShirleyData.data(), 2.0, 100.0, 160.0, 0, 30);
             for (std::size_t i = 0; i < b.size(); ++i)
                 EXPECT_NEAR(other[i], b[i], 1e-9);
         }
     }
     // No net area: the stage fails.
     CQuantRegion r = MakeRegion(CQuantRegion::BG_KAPPA_SHIRLEY, 0.0, 1.0);
-    std::vector<double> flat = kData;
-    EXPECT_FALSE(r.KappaShirleyStage(flat.data(), kData.data(), 0.5, 100.0, 160.0, 0, 30));
+    std::vector<double> flat = kQuantRegionShirleyData;
+    EXPECT_FALSE(r.KappaShirleyStage(flat.data(), kQuantRegionShirleyData.data(), 0.5, 100.0, 160.0, 0, 30));
     // The kappa stage writes T0 = B (y1 - y2) / A.
     r.SetCrossSection(1.0, 0.0, 0.0, 0.0);
-    std::vector<double> b(kData.size(), 100.0);
-    ASSERT_TRUE(r.KappaShirleyStage(b.data(), kData.data(), 0.5, 100.0, 160.0, 0, 30));
+    std::vector<double> b(kQuantRegionShirleyData.size(), 100.0);
+    ASSERT_TRUE(r.KappaShirleyStage(b.data(), kQuantRegionShirleyData.data(), 0.5, 100.0, 160.0, 0, 30));
     EXPECT_LT(r.GetT0(), 0.0);
     EXPECT_EQ(b[0], b[1]);
 }

@@ -18,7 +18,7 @@ using region_test::MakeRegion;
 namespace {
 
 // 960 .. 1000 eV kinetic energy, step 1: a peak at 990 eV with its own loss tail.
-const std::vector<double> kData = {
+const std::vector<double> kQuantRegionTougaardData = {
     48.2911853198, 48.6608509688, 48.9856444975, 49.2595516235, 49.4762689726, 49.6292458722, 49.7117380361,
     49.7168740811, 49.6377355851, 49.4674510784, 49.1993039501, 48.8268537435, 48.3440697162, 47.7454748608,
     47.026297841,  46.1826295255, 45.2115800383, 44.1114315336, 42.8817813063, 41.5236694191, 40.0396848326,
@@ -57,21 +57,21 @@ TEST(QuantRegionTougaard, UniversalCrossSectionOnASyntheticStep)
     // U 4 Tougaard with the universal parameters, through the dispatcher.
     CQuantRegion u4 = MakeRegion(CQuantRegion::BG_U4_TOUGAARD, 960.0, 1000.0);
     u4.SetCrossSection(2866.0, -1643.0, 0.0, 0.0);
-    std::vector<double> b = kData;
-    ASSERT_TRUE(u4.CalculateBackground(kData.data(), 41, 960.0, 1.0, b.data(), false, false));
+    std::vector<double> b = kQuantRegionTougaardData;
+    ASSERT_TRUE(u4.CalculateBackground(kQuantRegionTougaardData.data(), 41, 960.0, 1.0, b.data(), false, false));
     ExpectTable(b, kUniversal, 1e-7);
     // W Tougaard: the same cross section scaled to meet the low-energy end.
     CQuantRegion w = MakeRegion(CQuantRegion::BG_W_TOUGAARD, 960.0, 1000.0);
-    std::vector<double> scaled = kData;
-    ASSERT_TRUE(w.CalculateBackground(kData.data(), 41, 960.0, 1.0, scaled.data(), false, false));
+    std::vector<double> scaled = kQuantRegionTougaardData;
+    ASSERT_TRUE(w.CalculateBackground(kQuantRegionTougaardData.data(), 41, 960.0, 1.0, scaled.data(), false, false));
     ExpectTable(scaled, kScaled, 1e-7);
     // The irregular form of U 4 Tougaard integrates between points (the point
     // itself does not count, the spacing weights each term) and comes close.
     std::vector<double> x;
     for (int i = 0; i < 41; ++i)
         x.push_back(960.0 + i);
-    std::vector<double> irregular = kData;
-    ASSERT_TRUE(u4.CalculateBackgroundIrregular(kData.data(), x.data(), 0.0, 41, irregular.data(), false));
+    std::vector<double> irregular = kQuantRegionTougaardData;
+    ASSERT_TRUE(u4.CalculateBackgroundIrregular(kQuantRegionTougaardData.data(), x.data(), 0.0, 41, irregular.data(), false));
     for (std::size_t i = 0; i < irregular.size(); ++i)
         EXPECT_NEAR(irregular[i], kUniversal[i], 0.05 * (kUniversal[i] - 20.0) + 1e-6) << i;
 }
@@ -80,13 +80,13 @@ TEST(QuantRegionTougaard, FittedScaleAndDefaultScale)
 {
     // Type 4 with y1 below the base level falls back to the scale 3035.
     CQuantRegion w = MakeRegion(CQuantRegion::BG_W_TOUGAARD, 960.0, 1000.0);
-    std::vector<double> b = kData;
-    ASSERT_TRUE(w.TougaardBackground(b.data(), kData.data(), 960.0, 1.0, 0, 40, false, 10.0, 20.0, 4));
+    std::vector<double> b = kQuantRegionTougaardData;
+    ASSERT_TRUE(w.TougaardBackground(b.data(), kQuantRegionTougaardData.data(), 960.0, 1.0, 0, 40, false, 10.0, 20.0, 4));
     std::vector<double> unit(41, 0.0);
     for (int k = 0; k <= 40; ++k) {
         for (int l = k; l <= 40; ++l) {
             const double t = l - k;
-            unit[static_cast<std::size_t>(k)] += std::max(kData[static_cast<std::size_t>(l)] - 20.0, 0.0) * t /
+            unit[static_cast<std::size_t>(k)] += std::max(kQuantRegionTougaardData[static_cast<std::size_t>(l)] - 20.0, 0.0) * t /
                                                  ((1643.0 + t * t) * (1643.0 + t * t));
         }
     }
@@ -95,13 +95,13 @@ TEST(QuantRegionTougaard, FittedScaleAndDefaultScale)
     // Type 3 fits: the scale only falls from the low end, and where it falls
     // the background touches the data.
     CQuantRegion t = MakeRegion(CQuantRegion::BG_TOUGAARD, 960.0, 1000.0);
-    std::vector<double> fitted = kData;
-    ASSERT_TRUE(t.CalculateBackground(kData.data(), 41, 960.0, 1.0, fitted.data(), false, false));
+    std::vector<double> fitted = kQuantRegionTougaardData;
+    ASSERT_TRUE(t.CalculateBackground(kQuantRegionTougaardData.data(), 41, 960.0, 1.0, fitted.data(), false, false));
     for (std::size_t i = 0; i < fitted.size(); ++i)
-        EXPECT_LE(fitted[i], kData[i] + 1e-9) << i;
-    EXPECT_NEAR(fitted[0], kData[0], 1e-9);
+        EXPECT_LE(fitted[i], kQuantRegionTougaardData[i] + 1e-9) << i;
+    EXPECT_NEAR(fitted[0], kQuantRegionTougaardData[0], 1e-9);
     // y2 below zero: the base is the smallest data value of the region.
-    std::vector<double> shifted = kData;
+    std::vector<double> shifted = kQuantRegionTougaardData;
     for (double& v : shifted)
         v -= 30.0;
     std::vector<double> base = shifted;
@@ -119,8 +119,8 @@ TEST(QuantRegionTougaard, ParametersWrittenBack)
     for (const Case& c : sets) {
         CQuantRegion r = MakeRegion(c.type, 960.0, 1000.0);
         r.SetCrossSection(1, 2, 3, 4);
-        std::vector<double> b = kData;
-        ASSERT_TRUE(r.CalculateBackground(kData.data(), 41, 960.0, 1.0, b.data(), false, false));
+        std::vector<double> b = kQuantRegionTougaardData;
+        ASSERT_TRUE(r.CalculateBackground(kQuantRegionTougaardData.data(), 41, 960.0, 1.0, b.data(), false, false));
         double pb, pc, pd, pt;
         r.GetCrossSection(pb, pc, pd, pt);
         EXPECT_EQ(pb, c.b);
@@ -130,8 +130,8 @@ TEST(QuantRegionTougaard, ParametersWrittenBack)
     }
     // Briggs and Grant: C -355, D and T0 zero, B the fitted scale.
     CQuantRegion bg = MakeRegion(CQuantRegion::BG_BRIGGS_GRANT, 960.0, 1000.0);
-    std::vector<double> b = kData;
-    bg.CalculateBackground(kData.data(), 41, 960.0, 1.0, b.data(), false, false);
+    std::vector<double> b = kQuantRegionTougaardData;
+    bg.CalculateBackground(kQuantRegionTougaardData.data(), 41, 960.0, 1.0, b.data(), false, false);
     double pb, pc, pd, pt;
     bg.GetCrossSection(pb, pc, pd, pt);
     EXPECT_EQ(pc, -355.0);
@@ -141,25 +141,25 @@ TEST(QuantRegionTougaard, ParametersWrittenBack)
     for (double c : {-800.0, 200.0}) {
         CQuantRegion u2 = MakeRegion(CQuantRegion::BG_U2_TOUGAARD, 960.0, 1000.0);
         u2.SetCrossSection(1, c, 5, 5);
-        std::vector<double> out = kData;
-        u2.CalculateBackground(kData.data(), 41, 960.0, 1.0, out.data(), false, false);
+        std::vector<double> out = kQuantRegionTougaardData;
+        u2.CalculateBackground(kQuantRegionTougaardData.data(), 41, 960.0, 1.0, out.data(), false, false);
         u2.GetCrossSection(pb, pc, pd, pt);
         EXPECT_EQ(pc, c);
         EXPECT_EQ(pd + pt, 0.0);
-        EXPECT_NEAR(out[0], kData[0], 1e-9) << "scaled to meet y1";
+        EXPECT_NEAR(out[0], kQuantRegionTougaardData[0], 1e-9) << "scaled to meet y1";
     }
     // U 3A over a plain copy of the data adds nothing and stores B = 0.
     CQuantRegion u3a = MakeRegion(CQuantRegion::BG_U3A_TOUGAARD, 960.0, 1000.0);
-    std::vector<double> copy = kData;
-    u3a.CalculateBackground(kData.data(), 41, 960.0, 1.0, copy.data(), false, false);
-    EXPECT_EQ(copy, kData);
+    std::vector<double> copy = kQuantRegionTougaardData;
+    u3a.CalculateBackground(kQuantRegionTougaardData.data(), 41, 960.0, 1.0, copy.data(), false, false);
+    EXPECT_EQ(copy, kQuantRegionTougaardData);
     u3a.GetCrossSection(pb, pc, pd, pt);
     EXPECT_EQ(pb, 0.0);
     // U 3 Tougaard with D = 0 and T^2 = C: no division by zero.
     CQuantRegion u3 = MakeRegion(CQuantRegion::BG_U3_TOUGAARD, 960.0, 1000.0);
     u3.SetCrossSection(1, 4.0, 0.0, 0.0);
-    std::vector<double> guarded = kData;
-    u3.CalculateBackground(kData.data(), 41, 960.0, 1.0, guarded.data(), false, false);
+    std::vector<double> guarded = kQuantRegionTougaardData;
+    u3.CalculateBackground(kQuantRegionTougaardData.data(), 41, 960.0, 1.0, guarded.data(), false, false);
     for (double v : guarded)
         EXPECT_TRUE(std::isfinite(v));
 }
@@ -171,10 +171,10 @@ TEST(QuantRegionTougaard, LThreeTougaardBaseLine)
     CQuantRegion l3 = MakeRegion(CQuantRegion::BG_L3_TOUGAARD, 960.0, 1000.0);
     l3.SetParameter(7, 50.0);
     l3.SetCrossSection(1, 1643.0, 0.0, 0.0);
-    std::vector<double> b = kData;
-    ASSERT_TRUE(l3.TougaardBackground(b.data(), kData.data(), 960.0, 1.0, 0, 40, false, kData[0], 20.0, 77));
+    std::vector<double> b = kQuantRegionTougaardData;
+    ASSERT_TRUE(l3.TougaardBackground(b.data(), kQuantRegionTougaardData.data(), 960.0, 1.0, 0, 40, false, kQuantRegionTougaardData[0], 20.0, 77));
     EXPECT_NEAR(b[40], 10.0, 1e-12);
-    EXPECT_NEAR(b[0], 0.5 * kData[0], 1e-9);
+    EXPECT_NEAR(b[0], 0.5 * kQuantRegionTougaardData[0], 1e-9);
 }
 
 TEST(QuantRegionCrossSection, UserDefinedLossFunctions)
@@ -183,22 +183,22 @@ TEST(QuantRegionCrossSection, UserDefinedLossFunctions)
     // U 4 with B = 0: the base y2 everywhere.
     CQuantRegion zero = MakeRegion(CQuantRegion::BG_U4_TOUGAARD, 960.0, 1000.0);
     zero.SetCrossSection(0.0, -1643.0, 0.0, 0.0);
-    std::vector<double> b = kData;
-    ASSERT_TRUE(zero.CalculateBackground(kData.data(), 41, 960.0, 1.0, b.data(), false, false));
+    std::vector<double> b = kQuantRegionTougaardData;
+    ASSERT_TRUE(zero.CalculateBackground(kQuantRegionTougaardData.data(), 41, 960.0, 1.0, b.data(), false, false));
     for (double v : b)
         EXPECT_EQ(v, 20.0);
     // E Tougaard with D = -1 meets y1 and y2, and recomputing keeps both the
     // background and B.
     CQuantRegion e = MakeRegion(CQuantRegion::BG_E_TOUGAARD, 960.0, 1000.0);
     e.SetCrossSection(1.0, 20.0, -1.0, 30.0);
-    std::vector<double> first = kData, second = kData;
-    e.CalculateBackground(kData.data(), 41, 960.0, 1.0, first.data(), false, false);
+    std::vector<double> first = kQuantRegionTougaardData, second = kQuantRegionTougaardData;
+    e.CalculateBackground(kQuantRegionTougaardData.data(), 41, 960.0, 1.0, first.data(), false, false);
     double b1, c, d, t0;
     e.GetCrossSection(b1, c, d, t0);
-    e.CalculateBackground(kData.data(), 41, 960.0, 1.0, second.data(), false, false);
+    e.CalculateBackground(kQuantRegionTougaardData.data(), 41, 960.0, 1.0, second.data(), false, false);
     double b2;
     e.GetCrossSection(b2, c, d, t0);
-    EXPECT_NEAR(first[0], kData[0], 1e-9);
+    EXPECT_NEAR(first[0], kQuantRegionTougaardData[0], 1e-9);
     EXPECT_EQ(first[40], 20.0);
     EXPECT_EQ(b1, b2) << "B does not alternate between computations";
     for (std::size_t i = 0; i < first.size(); ++i)
@@ -208,15 +208,15 @@ TEST(QuantRegionCrossSection, UserDefinedLossFunctions)
     CQuantRegion v = MakeRegion(CQuantRegion::BG_V_TOUGAARD, 960.0, 1000.0);
     v.SetCrossSection(1.0, 20.0, 0.0, 30.0);
     v.SetTag("gl(30)");
-    std::vector<double> out = kData;
-    v.CalculateBackground(kData.data(), 41, 960.0, 1.0, out.data(), false, false);
+    std::vector<double> out = kQuantRegionTougaardData;
+    v.CalculateBackground(kQuantRegionTougaardData.data(), 41, 960.0, 1.0, out.data(), false, false);
     EXPECT_EQ(v.GetTag(), "GL(30)");
     EXPECT_EQ(v.m_line_shape_valid, 1);
-    EXPECT_NEAR(out[0], kData[0], 1e-9) << "rescaled on a falling region";
+    EXPECT_NEAR(out[0], kQuantRegionTougaardData[0], 1e-9) << "rescaled on a falling region";
     v.SetTag("NoTag");
-    v.CalculateBackground(kData.data(), 41, 960.0, 1.0, out.data(), false, false);
+    v.CalculateBackground(kQuantRegionTougaardData.data(), 41, 960.0, 1.0, out.data(), false, false);
     EXPECT_EQ(v.GetTag(), "~NOTAG");
-    v.CalculateBackground(kData.data(), 41, 960.0, 1.0, out.data(), false, false);
+    v.CalculateBackground(kQuantRegionTougaardData.data(), 41, 960.0, 1.0, out.data(), false, false);
     EXPECT_EQ(v.GetTag(), "~NOTAG");
 }
 
@@ -252,8 +252,8 @@ TEST(QuantRegionCrossSection, AddedTougaardInTheSecondPass)
     // on top of the copied data.
     CQuantRegion plus = MakeRegion(CQuantRegion::BG_U_PLUS_TOUGAARD, 960.0, 1000.0);
     plus.SetCrossSection(2866.0, -1643.0, 0.0, 0.0);
-    std::vector<double> b = kData;
-    ASSERT_TRUE(plus.CalculateBackgroundSecondPass(kData.data(), 41, 960.0, 1.0, b.data()));
+    std::vector<double> b = kQuantRegionTougaardData;
+    ASSERT_TRUE(plus.CalculateBackgroundSecondPass(kQuantRegionTougaardData.data(), 41, 960.0, 1.0, b.data()));
     for (std::size_t i = 0; i < b.size(); ++i)
-        EXPECT_NEAR(b[i], kData[i] + kUniversal[i] - 20.0, 1e-6) << i;
+        EXPECT_NEAR(b[i], kQuantRegionTougaardData[i] + kUniversal[i] - 20.0, 1e-6) << i;
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-std::string ReadFile(const std::string& path)
+std::string ClipBoardSelectionReadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
@@ -37,7 +37,7 @@ TEST(ClipBoardSelection, CopyAllAndSave)
     desktop->QueueSaveFile(path);
     CReportClipBoardSelection::Show("a\tb\t\r\nlone\rc\t\r\n");
     EXPECT_EQ(desktop->ClipboardText().value_or(""), "a\tb\t\r\nlone\rc\t\r\n");
-    EXPECT_EQ(ReadFile(path), "a\tb\t\r\nlonec\t\r\n");
+    EXPECT_EQ(ClipBoardSelectionReadFile(path), "a\tb\t\r\nlonec\t\r\n");
 }
 
 TEST(ClipBoardSelection, SaveFailuresKeepTheOldFile)
@@ -46,7 +46,7 @@ TEST(ClipBoardSelection, SaveFailuresKeepTheOldFile)
     qxtest::CTempDir dir;
     CReportClipBoardSelection dialog;
     EXPECT_EQ(dialog.SaveTextFile(dir.Path("empty.txt")), 1);
-    EXPECT_EQ(ReadFile(dir.Path("empty.txt")), "");
+    EXPECT_EQ(ClipBoardSelectionReadFile(dir.Path("empty.txt")), "");
     dialog.m_text = "x";
     EXPECT_EQ(dialog.SaveTextFile(dir.Path("missing/dir/r.txt")), 0);
     ASSERT_FALSE(desktop->Messages().empty());

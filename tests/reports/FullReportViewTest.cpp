@@ -15,7 +15,7 @@ using report_view_test::ExampleReport;
 
 namespace {
 
-std::string ReadFile(const std::string& path)
+std::string FullReportViewReadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
@@ -105,11 +105,11 @@ TEST(FullReportView, CopyAndSave)
     qxtest::CTempDir dir;
     const std::string path = dir.Path("report.txt");
     ASSERT_EQ(view.SaveCompactReport(path), 1);
-    const std::string saved = ReadFile(path);
+    const std::string saved = FullReportViewReadFile(path);
     EXPECT_EQ(copy.find(saved.substr(0, 200)), copy.find("\r\n") + 2);  // the copy less its date line
     EXPECT_NE(saved.find("Peak to Peak Results"), std::string::npos);
     EXPECT_EQ(saved.find("Film Metric"), std::string::npos);
     // A target that cannot be replaced keeps what it holds.
     EXPECT_EQ(view.SaveCompactReport(dir.Path("no/such/folder/report.txt")), 0);
-    EXPECT_EQ(ReadFile(path), saved);
+    EXPECT_EQ(FullReportViewReadFile(path), saved);
 }

@@ -13,7 +13,7 @@ namespace {
 
 // A row of `kind` (1 region, 2 component) named `name`, its VARIABLE and
 // COLUMN_LABEL texts given; `start` marks it.
-CBrowserQuantInfo Row(int kind, const std::string& name, const std::string& variable, const std::string& value,
+CBrowserQuantInfo ProfileReportTextRow(int kind, const std::string& name, const std::string& variable, const std::string& value,
                       bool start = false)
 {
     CBrowserQuantInfo row;
@@ -37,11 +37,11 @@ CBrowserQuantInfo Row(int kind, const std::string& name, const std::string& vari
 
 TEST(ProfileReportText, HeadersFollowTheNames)
 {
-    const QuantRows rows = {Row(1, "Early", "x", "0"),           // above the first cycle
-                            Row(1, "C", "0", "1", true),  Row(1, "O", "0", "2"),
-                            Row(1, "C", "10", "3", true), Row(1, "O", "10", "4"),
-                            Row(1, "O", "20", "5", true), Row(1, "C", "20", "6"),
-                            Row(1, "O", "30", "7", true)};
+    const QuantRows rows = {ProfileReportTextRow(1, "Early", "x", "0"),           // above the first cycle
+                            ProfileReportTextRow(1, "C", "0", "1", true),  ProfileReportTextRow(1, "O", "0", "2"),
+                            ProfileReportTextRow(1, "C", "10", "3", true), ProfileReportTextRow(1, "O", "10", "4"),
+                            ProfileReportTextRow(1, "O", "20", "5", true), ProfileReportTextRow(1, "C", "20", "6"),
+                            ProfileReportTextRow(1, "O", "30", "7", true)};
     std::string text;
     AppendCycleTable(text, rows, COLUMN_LABEL);
     EXPECT_EQ(text,
@@ -70,9 +70,9 @@ TEST(ProfileReportText, HeadersFollowTheNames)
 
 TEST(ProfileReportText, TagCyclesBeginAtRegions)
 {
-    const QuantRows rows = {Row(2, "Loose", "x", "9", true),  // a component before the first region
-                            Row(1, "Ti", "0", "1", true), Row(2, "TiO2", "0", "2", true),
-                            Row(1, "Ti", "30", "3", true), Row(2, "TiO2", "30", "4")};
+    const QuantRows rows = {ProfileReportTextRow(2, "Loose", "x", "9", true),  // a component before the first region
+                            ProfileReportTextRow(1, "Ti", "0", "1", true), ProfileReportTextRow(2, "TiO2", "0", "2", true),
+                            ProfileReportTextRow(1, "Ti", "30", "3", true), ProfileReportTextRow(2, "TiO2", "30", "4")};
     std::string text;
     AppendCycleTable(text, rows, COLUMN_LABEL, true);
     EXPECT_EQ(text, "\r\n\r\nCycle\tVariable\tTi\tTiO2\t\r\n1\t0\t1\t2\t\r\n2\t30\t3\t4\t\r\n");

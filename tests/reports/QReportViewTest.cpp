@@ -20,7 +20,7 @@
 
 namespace {
 
-std::string ReadFile(const std::string& path)
+std::string QReportViewReadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
@@ -28,7 +28,7 @@ std::string ReadFile(const std::string& path)
     return text.str();
 }
 
-std::vector<CDoubleArray> Table(const std::vector<std::vector<double>>& columns)
+std::vector<CDoubleArray> QReportViewTable(const std::vector<std::vector<double>>& columns)
 {
     std::vector<CDoubleArray> table;
     for (const auto& column : columns)
@@ -59,7 +59,7 @@ struct CustomReport {
         file.GetExperiment().SetExperimentalVariable("Etch Time", kUnitsSecond);
         file.SetReportSpec({"Carbon", "Oxygen"}, {"C 1s", "O 1s"});
         file.SetReportMode(0);
-        file.SetReportValues(Table({{0, 60, 120}, {1234.5, 0, -0.25}, {10, 20}, {25, 50, 75}, {75, 50, 25}}));
+        file.SetReportValues(QReportViewTable({{0, 60, 120}, {1234.5, 0, -0.25}, {10, 20}, {25, 50, 75}, {75, 50, 25}}));
         host.file = &file;
         CQReportView::SetHost(&host);
         document.AddView(&view);
@@ -74,7 +74,7 @@ struct CustomReport {
     {
         file.SetReportMode(mode);
         file.SetReportUnitsText(units);
-        file.SetReportValues(Table(columns));
+        file.SetReportValues(QReportViewTable(columns));
         view.OnUpdate(nullptr, 0);
     }
 
@@ -310,7 +310,7 @@ TEST(QReportView, SavedTextFile)
     qxtest::CTempDir dir;
     report.app.SetExpVarDecimalPlaces(2);  // not used in the file
     ASSERT_TRUE(report.view.SaveReportText(dir.Path("r.txt")));
-    EXPECT_EQ(ReadFile(dir.Path("r.txt")),
+    EXPECT_EQ(QReportViewReadFile(dir.Path("r.txt")),
               "/data/run12.vms\twafer 3\r\n\r\n"
               "Etch Time\tCarbon CPSeV\tOxygen CPSeV\tCarbon %\tOxygen %\t\r\n"
               "0.000000e+00\t1.234500e+03\t1.000000e+01\t2.500000e+01\t7.500000e+01\t\r\n"
@@ -389,12 +389,12 @@ TEST(QReportView, SaveAsChoosesTheWriterByName)
 
     desktop->QueueSaveFile(dir.Path("out.txt"));
     report.view.OnFileSaveAs();
-    EXPECT_EQ(ReadFile(dir.Path("out.txt")).rfind("/data/run12.vms\twafer 3\r\n", 0), 0u);
+    EXPECT_EQ(QReportViewReadFile(dir.Path("out.txt")).rfind("/data/run12.vms\twafer 3\r\n", 0), 0u);
 
     // An empty report writes no VAMAS file.
     report.Store(0, "", {});
     EXPECT_FALSE(report.view.SaveReportVamas(dir.Path("empty.vms")));
-    EXPECT_TRUE(ReadFile(dir.Path("empty.vms")).empty());
+    EXPECT_TRUE(QReportViewReadFile(dir.Path("empty.vms")).empty());
 }
 
 TEST(QReportView, CopiedTables)

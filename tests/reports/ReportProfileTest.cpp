@@ -14,7 +14,7 @@
 
 namespace {
 
-std::vector<CDoubleArray> Table(const std::vector<std::vector<double>>& columns)
+std::vector<CDoubleArray> ReportProfileTable(const std::vector<std::vector<double>>& columns)
 {
     std::vector<CDoubleArray> table;
     for (const auto& column : columns)
@@ -45,7 +45,7 @@ std::time_t Saturday()
     return std::mktime(&local);
 }
 
-CBrowserQuantInfo Row(int kind, const std::string& name, const std::string& variable, const std::string& value)
+CBrowserQuantInfo ReportProfileRow(int kind, const std::string& name, const std::string& variable, const std::string& value)
 {
     CBrowserQuantInfo row;
     if (kind == 1) {
@@ -85,7 +85,7 @@ TEST(ReportProfile, CustomReportBlocks)
     CVamasFile main;
     main.SetPath("/data/etch.vms");
     main.SetFileDescription("  wafer 3 ");
-    const auto table = Table({{0, 60, 120}, {10, 20, 30}, {30, 20}, {25, 50, 75}, {75, 50, 25}});
+    const auto table = ReportProfileTable({{0, 60, 120}, {10, 20, 30}, {30, 20}, {25, 50, 75}, {75, 50, 25}});
     auto file = CReportProfile::FromCustomReport(main, {"Carbon", "Oxygen"}, 0, " [CPSeV]", table, Saturday());
     ASSERT_TRUE(file);
     EXPECT_EQ(file->GetNumberOfBlocks(), 4);
@@ -129,7 +129,7 @@ TEST(ReportProfile, CustomReportBlocks)
     auto height = CReportProfile::FromCustomReport(main, {"Carbon", "Oxygen"}, 1, "", table, Saturday());
     EXPECT_EQ(height->GetBlock(2)->GetBlockIdentifier(), "Carbon CPS");
     auto tagged = CReportProfile::FromCustomReport(main, {"C"}, 2, " [Energy (Binding eV)]",
-                                                   Table({{1, 2}, {5, 6}}), Saturday());
+                                                   ReportProfileTable({{1, 2}, {5, 6}}), Saturday());
     ASSERT_EQ(tagged->GetNumberOfBlocks(), 1);
     std::string variable;
     e_units variable_units = kUnitsEV;
@@ -143,8 +143,8 @@ TEST(ReportProfile, TagTableByCycles)
 {
     // Three browser lines of Ti and O; the third has its items swapped and
     // a non-number variable, the second lacks O.
-    QuantRows rows = {Row(1, "Ti", "0", "40"),   Row(2, "O", "0", "60"),    Row(1, "Ti", "30", "45"),
-                      Row(1, "O", "60", "50"),   Row(1, "Ti", "left", "x"), Row(2, "Extra", "", "9")};
+    QuantRows rows = {ReportProfileRow(1, "Ti", "0", "40"),   ReportProfileRow(2, "O", "0", "60"),    ReportProfileRow(1, "Ti", "30", "45"),
+                      ReportProfileRow(1, "O", "60", "50"),   ReportProfileRow(1, "Ti", "left", "x"), ReportProfileRow(2, "Extra", "", "9")};
     rows[0].MarkGroupStart();
     rows[2].MarkGroupStart();
     rows[3].MarkGroupStart();
@@ -175,6 +175,6 @@ TEST(ReportProfile, TagTableByCycles)
     EXPECT_EQ(Values(*file->GetBlock(1), 1), (std::vector<double>{60, 0, 3}));
     const std::string path = file->GetFileName();
     EXPECT_EQ(path.substr(path.size() - 15), "profile_tag.vms");
-    EXPECT_FALSE(CReportProfile::FromTagTable(main, {"Variable"}, Table({{1, 2}}), Saturday()));
-    EXPECT_FALSE(CReportProfile::FromTagTable(main, names, Table({{}, {1}}), Saturday()));
+    EXPECT_FALSE(CReportProfile::FromTagTable(main, {"Variable"}, ReportProfileTable({{1, 2}}), Saturday()));
+    EXPECT_FALSE(CReportProfile::FromTagTable(main, names, ReportProfileTable({{}, {1}}), Saturday()));
 }

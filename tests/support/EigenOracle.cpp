@@ -1,7 +1,6 @@
-#include "EigenOracle.h"
+#include "EigenOracleEigen.h"
 
 #include <eigen3/Eigen/Dense>
-#include <eigen3/Eigen/SVD>
 
 #include <algorithm>
 #include <cmath>
@@ -9,21 +8,10 @@
 
 namespace oracle {
 
-namespace {
-
-using EigenMap = Eigen::Map<Eigen::MatrixXd>;
-using ConstEigenMap = Eigen::Map<const Eigen::MatrixXd>;
-
-ConstEigenMap View(const Matrix& m) { return ConstEigenMap(m.data(), m.rows(), m.cols()); }
-
-Matrix FromEigen(const Eigen::MatrixXd& e)
-{
-    Matrix m(static_cast<int>(e.rows()), static_cast<int>(e.cols()));
-    EigenMap(m.data(), m.rows(), m.cols()) = e;
-    return m;
-}
-
-}  // namespace
+using detail::ConstEigenMap;
+using detail::EigenMap;
+using detail::FromEigen;
+using detail::View;
 
 LineRef& LineRef::operator=(const Matrix& values)
 {
@@ -193,18 +181,10 @@ Vector LeastSquares(const Matrix& a, const Vector& b) { return FromEigen(View(a)
 
 Svd::Svd(const Matrix& a, Method method)
 {
-    const auto options = Eigen::ComputeThinU | Eigen::ComputeThinV;
-    if (method == kDivideAndConquer) {
-        const Eigen::BDCSVD<Eigen::MatrixXd> svd(View(a), options);
-        m_values = FromEigen(svd.singularValues());
-        m_u = FromEigen(svd.matrixU());
-        m_v = FromEigen(svd.matrixV());
-    } else {
-        const Eigen::JacobiSVD<Eigen::MatrixXd> svd(View(a), options);
-        m_values = FromEigen(svd.singularValues());
-        m_u = FromEigen(svd.matrixU());
-        m_v = FromEigen(svd.matrixV());
-    }
+    if (method == kDivideAndConquer)
+        detail::DivideAndConquerThin(a, m_values, m_u, m_v);
+    else
+        detail::JacobiThin(a, m_values, m_u, m_v);
 }
 
 SymmetricEigen::SymmetricEigen(const Matrix& a)
@@ -257,32 +237,6 @@ std::vector<double*> Columns(Matrix& a)
     for (int j = 0; j < a.cols(); ++j)
         c[static_cast<std::size_t>(j)] = a.data() + static_cast<std::ptrdiff_t>(j) * a.rows();
     return c;
-}
-
-Vector SingularValues(const Matrix& a)
-{
-    const Eigen::JacobiSVD<Eigen::MatrixXd> svd(View(a));
-    return FromEigen(svd.singularValues());
-}
-
-Matrix OrthonormalBasis(const Matrix& basis)
-{
-    const Eigen::JacobiSVD<Eigen::MatrixXd> svd(View(basis), Eigen::ComputeThinU);
-    const Eigen::VectorXd s = svd.singularValues();
-    int rank = 0;
-    for (int i = 0; i < s.size(); ++i)
-        if (s(i) > 1e-8 * s(0))
-            ++rank;
-    return FromEigen(svd.matrixU().leftCols(rank));
-}
-
-double SubspaceDistance(const Matrix& a, const Matrix& b)
-{
-    const Matrix qa = OrthonormalBasis(a), qb = OrthonormalBasis(b);
-    if (qa.cols() != qb.cols())
-        return 1.0;
-    const Eigen::MatrixXd residual = View(qb) - View(qa) * (View(qa).transpose() * View(qb));
-    return Eigen::JacobiSVD<Eigen::MatrixXd>(residual).singularValues()(0);
 }
 
 std::vector<std::pair<int, int>> Clusters(const Vector& sorted, double gap)

@@ -6,7 +6,7 @@
 
 namespace {
 
-void Fill(CVamasBlock& b, int variables, int points)
+void VamasBlockAbscissaFill(CVamasBlock& b, int variables, int points)
 {
     b.SetNumberOfCorrespondingVariables(variables);
     b.InitialiseOrdinates(points);
@@ -32,7 +32,7 @@ TEST(VamasBlockAbscissa, BindingEnergyScaleFromStoredKineticEnergy)
     };
     for (const Case& c : cases) {
         CVamasBlock b;
-        Fill(b, 1, 101);
+        VamasBlockAbscissaFill(b, 1, 101);
         b.SetSourceEnergy(1486.6);
         b.SetAbscissaStart(1486.6 - 1200.0);
         b.SetAbscissaIncrement(c.increment);
@@ -60,7 +60,7 @@ TEST(VamasBlockAbscissa, BindingEnergyScaleFromStoredKineticEnergy)
 TEST(VamasBlockAbscissa, CalibrationShiftResamplingAndUnsetSource)
 {
     CVamasBlock b;
-    Fill(b, 1, 11);
+    VamasBlockAbscissaFill(b, 1, 11);
     b.SetAbscissaStart(100.0);
     b.SetAbscissaIncrement(0.5);
     b.m_calibration_shift = 0.5;
@@ -79,7 +79,7 @@ TEST(VamasBlockAbscissa, CalibrationShiftResamplingAndUnsetSource)
     EXPECT_DOUBLE_EQ(start, 100.5) << "raw flag: stored abscissa plus shift";
 
     CVamasBlock be;
-    Fill(be, 1, 3);
+    VamasBlockAbscissaFill(be, 1, 3);
     be.SetBindingEnergyDisplay(1);
     be.SetAbscissaIncrement(-1.0);
     be.GetAbscissa(start, step, count, 0);
@@ -111,7 +111,7 @@ TEST(VamasBlockAbscissa, FindInSortedValues)
 TEST(VamasBlockAbscissa, AbscissaToIndexOnRegularAndIrregularScans)
 {
     CVamasBlock b;
-    Fill(b, 2, 10);
+    VamasBlockAbscissaFill(b, 2, 10);
     b.SetAbscissaStart(100.0);
     b.SetAbscissaIncrement(1.0);
     EXPECT_EQ(b.AbscissaToIndex(102.4), 2);
@@ -159,7 +159,7 @@ TEST(VamasBlockAbscissa, FindIndexRangeCoversPointsStrictlyInside)
 TEST(VamasBlockAbscissa, OrdinateAndTransmissionInterpolation)
 {
     CVamasBlock b;
-    Fill(b, 2, 5);
+    VamasBlockAbscissaFill(b, 2, 5);
     b.SetAbscissaStart(10.0);
     b.SetAbscissaIncrement(2.0);
     double* y = Array(b, 0);
@@ -186,7 +186,7 @@ TEST(VamasBlockAbscissa, OrdinateAndTransmissionInterpolation)
 TEST(VamasBlockAbscissa, InterpolateOntoGridAndArray)
 {
     CVamasBlock b;
-    Fill(b, 2, 4);
+    VamasBlockAbscissaFill(b, 2, 4);
     double* y = Array(b, 0);
     double* w = Array(b, 1);
     const double xs[] = {3, 1, 2, 4};
@@ -211,7 +211,7 @@ TEST(VamasBlockAbscissa, InterpolateOntoGridAndArray)
     EXPECT_DOUBLE_EQ(values[1], 3.0);
 
     CVamasBlock r;
-    Fill(r, 1, 3);
+    VamasBlockAbscissaFill(r, 1, 3);
     r.SetAbscissaStart(0.0);
     r.SetAbscissaIncrement(10.0);
     r.m_calibration_shift = 5.0;
@@ -231,7 +231,7 @@ TEST(VamasBlockAbscissa, InterpolateOntoGridAndArray)
 TEST(VamasBlockAbscissa, AbscissaSegments)
 {
     CVamasBlock b;
-    Fill(b, 1, 5);
+    VamasBlockAbscissaFill(b, 1, 5);
     double* w = Array(b, 0);
     const double xs[] = {1, 2, 3, 10, 11};
     std::copy(xs, xs + 5, w);
@@ -250,7 +250,7 @@ TEST(VamasBlockAbscissa, ImageDimensions)
     } cases[] = {{12, 0, 1, 3, 4}, {12, 1, 1, 4, 3}, {16, 0, 1, 4, 4}, {15, 0, 0, 0, 0}};
     for (const Case& c : cases) {
         CVamasBlock b;
-        Fill(b, 1, c.points);
+        VamasBlockAbscissaFill(b, 1, c.points);
         b.m_first_linescan_start_x = 1;
         b.m_first_linescan_finish_x = 4;  // 4 across
         b.m_first_linescan_start_y = 1;

@@ -17,14 +17,14 @@
 
 namespace {
 
-CComponent Peak(double area, double position, double fwhm)
+CComponent VamasBlockFitPeak(double area, double position, double fwhm)
 {
     return vamas_test::FitPeak(area, position, fwhm, 1.5);
 }
 
 using vamas_test::FitRegion;
 
-void Fill(CVamasBlock& block, double x0, double step, const std::vector<double>& y)
+void VamasBlockFitFill(CVamasBlock& block, double x0, double step, const std::vector<double>& y)
 {
     vamas_test::FillCounts(block, x0, step, y);
 }
@@ -33,11 +33,11 @@ void Fill(CVamasBlock& block, double x0, double step, const std::vector<double>&
 // components at the spectrum's start point and Poisson weights.
 void SyntheticBlock(CVamasBlock& block, const SyntheticSpectrum& s)
 {
-    Fill(block, s.start, s.step, std::vector<double>(s.counts, s.counts + s.count));
+    VamasBlockFitFill(block, s.start, s.step, std::vector<double>(s.counts, s.counts + s.count));
     block.AddRegion(FitRegion(CQuantRegion::BG_SHIRLEY, s.start + s.step, s.start + (s.count - 2) * s.step));
     block.m_weighting_mode = 0;
     for (int i = 0; i < s.peaks; ++i)
-        block.m_components.push_back(Peak(s.start_point[3 * i], s.start_point[3 * i + 1], s.start_point[3 * i + 2]));
+        block.m_components.push_back(VamasBlockFitPeak(s.start_point[3 * i], s.start_point[3 * i + 1], s.start_point[3 * i + 2]));
     ASSERT_TRUE(block.CalculateBackground());
 }
 
@@ -141,15 +141,15 @@ TEST_F(VamasBlockFitTest, PrefitThenMarquardt)
 // displaces it once more (200 -> 300), which here is exact.
 TEST_F(VamasBlockFitTest, SimplexPassesAcceptWithoutSteps)
 {
-    const CComponent truth = Peak(300.0, 10.0, 1.2);
+    const CComponent truth = VamasBlockFitPeak(300.0, 10.0, 1.2);
     std::vector<double> y;
     for (int k = 0; k <= 200; ++k)
         y.push_back(10.0 + truth.GetPeakValue(k * 0.1));
     for (int fit : {0, 1}) {
         CVamasBlock block;
-        Fill(block, 0.0, 0.1, y);
+        VamasBlockFitFill(block, 0.0, 0.1, y);
         block.AddRegion(FitRegion(CQuantRegion::BG_LINEAR, 4.0, 16.0));
-        CComponent c = Peak(100.0, 10.0, 1.2);
+        CComponent c = VamasBlockFitPeak(100.0, 10.0, 1.2);
         c.SetParameter(4, 0.0, 1000.0);
         c.SetParameter(6, 1.2, 1.2);
         c.SetParameter(8, 10.0, 10.0);
@@ -252,7 +252,7 @@ TEST_F(VamasBlockFitTest, SplineBackgroundFollowsTheData)
         y.push_back(100.0 + 40.0 * std::exp(-(x - 10.0) * (x - 10.0) / 18.0));
     }
     CVamasBlock block;
-    Fill(block, 0.0, 0.1, y);
+    VamasBlockFitFill(block, 0.0, 0.1, y);
     CQuantRegion region = FitRegion(CQuantRegion::BG_SPLINE_LINEAR, 1.0, 19.0);
     region.SetCrossSection(0.0, 0.0, 0.0, 0.0);
     block.AddRegion(region);
@@ -282,7 +282,7 @@ TEST_F(VamasBlockFitTest, StepBackgroundInDataUnits)
     }
     for (int initialise : {1, 0}) {
         CVamasBlock block;
-        Fill(block, 0.0, 0.1, y);
+        VamasBlockFitFill(block, 0.0, 0.1, y);
         block.AddRegion(FitRegion(CQuantRegion::BG_STEP_UP, 2.0, 18.0));
         ASSERT_TRUE(block.CalculateBackground());
         ASSERT_EQ(block.OptimiseRegionBackgrounds(200, 1), 1);
@@ -306,7 +306,7 @@ TEST_F(VamasBlockFitTest, FixedIntensityParametersSurviveRuns)
         y.push_back(200.0 + 300.0 / (1.0 + std::exp(-(x - 10.0) / 0.5)));
     }
     CVamasBlock block;
-    Fill(block, 0.0, 0.1, y);
+    VamasBlockFitFill(block, 0.0, 0.1, y);
     block.AddRegion(FitRegion(CQuantRegion::BG_HV_FUNCTION, 2.0, 18.0));
     ASSERT_TRUE(block.CalculateBackground());
     ASSERT_TRUE(block.CalculateRegionAreas());

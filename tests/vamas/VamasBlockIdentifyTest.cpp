@@ -14,7 +14,7 @@ namespace {
 
 constexpr double kAl = 1486.6;
 
-struct Peak {
+struct VamasBlockIdentifyPeak {
     double binding;  // eV
     double height;
 };
@@ -37,7 +37,7 @@ protected:
 
     // Peaks in the data; peak regions only for those listed in `found`
     // (all of them when empty).
-    void MakeSurvey(const std::vector<Peak>& peaks, const std::vector<double>& found = {})
+    void MakeSurvey(const std::vector<VamasBlockIdentifyPeak>& peaks, const std::vector<double>& found = {})
     {
         const int n = 2201;
         m_block.SetSourceEnergy(kAl);
@@ -53,12 +53,12 @@ protected:
         for (int i = 0; i < n; ++i) {
             const double ke = kAl - 1100.0 + 0.5 * i;
             y[i] = 100.0;
-            for (const Peak& p : peaks)
+            for (const VamasBlockIdentifyPeak& p : peaks)
                 y[i] += p.height * std::exp(-0.5 * std::pow((ke - (kAl - p.binding)) / sigma, 2));
         }
         m_block.m_background = std::make_unique<std::vector<double>>(n, 100.0);
         m_peaks.clear();
-        for (const Peak& p : peaks) {
+        for (const VamasBlockIdentifyPeak& p : peaks) {
             if (!found.empty() && std::find(found.begin(), found.end(), p.binding) == found.end())
                 continue;
             CQuantRegion region(22);
@@ -89,13 +89,13 @@ TEST_F(SurveyTest, CarbonAndOxygenOnly)
 TEST_F(SurveyTest, StrongLinesOutsideThePeaksRejectAnElement)
 {
     // Silver: 3d5/2 368.3... with the six strong lines of the library.
-    const std::vector<Peak> silver = {{366.7, 3000.0}, {372.8, 2100.0}, {571.4, 2300.0}, {602.4, 1200.0},
+    const std::vector<VamasBlockIdentifyPeak> silver = {{366.7, 3000.0}, {372.8, 2100.0}, {571.4, 2300.0}, {602.4, 1200.0},
                                       {55.9, 400.0}};
     MakeSurvey(silver);
     ASSERT_EQ(m_block.IdentifyElements(0, m_peaks), 1);
     EXPECT_TRUE(m_block.HasElementMarker("Ag")) << "3s, the first line in index order, may lie outside the peaks";
 
-    std::vector<Peak> without_partner = silver;
+    std::vector<VamasBlockIdentifyPeak> without_partner = silver;
     without_partner.erase(without_partner.begin() + 1);
     m_block.m_element_markers.clear();
     MakeSurvey(without_partner);
@@ -107,7 +107,7 @@ TEST_F(SurveyTest, LargePeaksLeftUnexplainedGetTheirCandidatesTested)
 {
     // Copper's 2p3/2 found by the peak search, its 2p1/2, 2s and 3p not:
     // rejected at first, marked by the presence of its lines in the data.
-    const std::vector<Peak> copper = {{931.1, 3000.0}, {951.0, 1550.0}, {1096.1, 1000.0}, {73.6, 400.0}};
+    const std::vector<VamasBlockIdentifyPeak> copper = {{931.1, 3000.0}, {951.0, 1550.0}, {1096.1, 1000.0}, {73.6, 400.0}};
     MakeSurvey(copper, {931.1});
     ASSERT_EQ(m_block.IdentifyElements(0, m_peaks), 1);
     EXPECT_EQ(m_block.m_element_markers, (std::vector<std::string>{"Cu"}));
@@ -121,7 +121,7 @@ TEST_F(SurveyTest, LargePeaksLeftUnexplainedGetTheirCandidatesTested)
 
 TEST_F(SurveyTest, PresenceOfAnElementsLines)
 {
-    const std::vector<Peak> copper = {{931.1, 3000.0}, {951.0, 1550.0}, {1096.1, 1000.0}, {73.6, 400.0}};
+    const std::vector<VamasBlockIdentifyPeak> copper = {{931.1, 3000.0}, {951.0, 1550.0}, {1096.1, 1000.0}, {73.6, 400.0}};
     MakeSurvey(copper, {931.1});
     EXPECT_EQ(m_block.ElementLinesPresent("Cu", m_peaks, 0), 1);
     MakeSurvey({{931.1, 3000.0}});

@@ -12,7 +12,7 @@ namespace {
 
 using vamas_test::FillBlock;
 
-std::vector<double> Values(const CVamasBlock& block)
+std::vector<double> VamasBlockNoiseValues(const CVamasBlock& block)
 {
     const double* y = nullptr;
     int n = 0;
@@ -55,9 +55,9 @@ TEST(VamasBlockNoise, SignalToNoiseOfCountingData)
     // Residuals of Poisson data about a smooth curve are about one deviation.
     EXPECT_GT(noise, 0.6);
     EXPECT_LT(noise, 1.4);
-    EXPECT_EQ(Values(block), data);
+    EXPECT_EQ(VamasBlockNoiseValues(block), data);
     ASSERT_EQ(block.CalculateSignalToNoise(noise, 1), 1);
-    const std::vector<double> residuals = Values(block);
+    const std::vector<double> residuals = VamasBlockNoiseValues(block);
     const double mean = std::accumulate(residuals.begin(), residuals.end(), 0.0) / 400.0;
     EXPECT_LT(std::fabs(mean), 0.3);
     CVamasBlock one;
@@ -81,7 +81,7 @@ TEST(VamasBlockNoise, HistogramOfIntensities)
         block.GetCommentLines(comments);
         ASSERT_EQ(comments.size(), 1u);
         EXPECT_EQ(comments[0], "StDev: Mean Average = 15, StDev = 8.3666");
-        const std::vector<double> sorted = Values(block);
+        const std::vector<double> sorted = VamasBlockNoiseValues(block);
         EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end()));
     }
     {
@@ -99,7 +99,7 @@ TEST(VamasBlockNoise, HistogramOfIntensities)
         // three times.
         const std::vector<double> bins = {4, 4, 4, 3, 3, 3, 3, 3, 3, 3, 3, 3, 4, 4, 4,
                                           3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 1, 1, 1};
-        EXPECT_EQ(Values(block), bins);
+        EXPECT_EQ(VamasBlockNoiseValues(block), bins);
         EXPECT_DOUBLE_EQ(block.GetAbscissaStart(), 1.0);
         EXPECT_DOUBLE_EQ(block.GetAbscissaIncrement(), 1.0);
         EXPECT_EQ(block.GetAbscissaLabel(), "Intensity");
@@ -112,7 +112,7 @@ TEST(VamasBlockNoise, HistogramOfIntensities)
         CVamasBlock block;
         FillBlock(block, ramp(31));
         EXPECT_EQ(block.ConvertToHistogram(0), 1);
-        EXPECT_EQ(Values(block).back(), 0.0);
+        EXPECT_EQ(VamasBlockNoiseValues(block).back(), 0.0);
     }
     CVamasBlock constant;
     FillBlock(constant, std::vector<double>(40, 2.0));

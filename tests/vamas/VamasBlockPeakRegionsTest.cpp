@@ -21,12 +21,12 @@ std::vector<double> PeakOnFlat(int n = 500)
     return y;
 }
 
-void MakeBlock(CVamasBlock& block, const std::vector<double>& values, double step = 0.1)
+void VamasBlockPeakRegionsMakeBlock(CVamasBlock& block, const std::vector<double>& values, double step = 0.1)
 {
     vamas_test::FillBlock(block, values, 500.0, step);
 }
 
-std::vector<double> Background(const CVamasBlock& block)
+std::vector<double> VamasBlockPeakRegionsBackground(const CVamasBlock& block)
 {
     return block.m_background ? *block.m_background : std::vector<double>();
 }
@@ -34,14 +34,14 @@ std::vector<double> Background(const CVamasBlock& block)
 TEST(VamasBlockPeakRegions, BackgroundEstimate)
 {
     CVamasBlock copy;
-    MakeBlock(copy, PeakOnFlat(1000));
+    VamasBlockPeakRegionsMakeBlock(copy, PeakOnFlat(1000));
     EXPECT_EQ(copy.FindPeakRegions(99), 1);
-    EXPECT_EQ(Background(copy), PeakOnFlat(1000));
+    EXPECT_EQ(VamasBlockPeakRegionsBackground(copy), PeakOnFlat(1000));
 
     CVamasBlock block;
-    MakeBlock(block, PeakOnFlat());
+    VamasBlockPeakRegionsMakeBlock(block, PeakOnFlat());
     EXPECT_EQ(block.FindPeakRegions(1), 1);
-    const std::vector<double> b = Background(block);
+    const std::vector<double> b = VamasBlockPeakRegionsBackground(block);
     ASSERT_EQ(b.size(), 500u);
     // Under the peak the estimate stays near the flat level; away from it, it
     // follows the data.
@@ -58,12 +58,12 @@ TEST(VamasBlockPeakRegions, BackgroundEstimate)
 TEST(VamasBlockPeakRegions, ModesKeepOrReplaceTheRegions)
 {
     CVamasBlock keep;
-    MakeBlock(keep, PeakOnFlat());
+    VamasBlockPeakRegionsMakeBlock(keep, PeakOnFlat());
     keep.AddRegion(CQuantRegion(1));
     EXPECT_EQ(keep.FindPeakRegions(0), 1);
     EXPECT_EQ(keep.GetNumberOfRegions(), 1);
     CVamasBlock replace;
-    MakeBlock(replace, PeakOnFlat());
+    VamasBlockPeakRegionsMakeBlock(replace, PeakOnFlat());
     replace.AddRegion(CQuantRegion(1));
     EXPECT_EQ(replace.FindPeakRegions(2), 1);  // no element markers: no regions
     EXPECT_EQ(replace.GetNumberOfRegions(), 0);
@@ -72,16 +72,16 @@ TEST(VamasBlockPeakRegions, ModesKeepOrReplaceTheRegions)
 TEST(VamasBlockPeakRegions, RefusesWhatItCannotEstimate)
 {
     CVamasBlock one;
-    MakeBlock(one, {5.0});
+    VamasBlockPeakRegionsMakeBlock(one, {5.0});
     EXPECT_EQ(one.FindPeakRegions(0), 0);
     EXPECT_FALSE(one.m_background);
     // Fifteen points: no window fits, the estimate is the smoothed data.
     std::vector<double> small(15, 100.0);
     small[7] = 400.0;
     CVamasBlock block;
-    MakeBlock(block, small, 1.0);
+    VamasBlockPeakRegionsMakeBlock(block, small, 1.0);
     EXPECT_EQ(block.FindPeakRegions(1), 1);
-    EXPECT_EQ(Background(block).size(), 15u);
+    EXPECT_EQ(VamasBlockPeakRegionsBackground(block).size(), 15u);
 }
 
 }  // namespace

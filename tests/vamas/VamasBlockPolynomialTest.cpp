@@ -11,7 +11,7 @@ namespace {
 
 // A block of `n` points from 10 in steps of 0.5 holding f(x).
 template <typename F>
-void MakeBlock(CVamasBlock& b, int n, F f)
+void VamasBlockPolynomialMakeBlock(CVamasBlock& b, int n, F f)
 {
     b.SetNumberOfCorrespondingVariables(1);
     b.InitialiseOrdinates(n);
@@ -32,7 +32,7 @@ std::vector<double> Abscissa(int n)
     return x;
 }
 
-std::vector<double> Values(const CVamasBlock& b)
+std::vector<double> VamasBlockPolynomialValues(const CVamasBlock& b)
 {
     int n = 0;
     const double* y = nullptr;
@@ -46,33 +46,33 @@ TEST(VamasBlockPolynomial, FitsLinesAndMeansAndRefusesTooFewPoints)
 {
     CQuorXPSApp app;
     CVamasBlock line;
-    MakeBlock(line, 100, [](double x) { return 2 * x + 1; });
-    const std::vector<double> y = Values(line);
+    VamasBlockPolynomialMakeBlock(line, 100, [](double x) { return 2 * x + 1; });
+    const std::vector<double> y = VamasBlockPolynomialValues(line);
     ASSERT_EQ(line.FitPolynomialToActiveVariable(2, Abscissa(100), y), 1);
     for (int i = 0; i < 100; ++i)
-        EXPECT_NEAR(Values(line)[static_cast<std::size_t>(i)], y[static_cast<std::size_t>(i)], 1e-9);
+        EXPECT_NEAR(VamasBlockPolynomialValues(line)[static_cast<std::size_t>(i)], y[static_cast<std::size_t>(i)], 1e-9);
     ASSERT_EQ(line.FitPolynomialToActiveVariable(1, Abscissa(100), y), 1);
-    EXPECT_NEAR(Values(line).front(), 2 * (10.0 + 0.5 * 99 / 2) + 1, 1e-9) << "one term: the mean";
-    EXPECT_NEAR(Values(line).back(), Values(line).front(), 1e-12);
+    EXPECT_NEAR(VamasBlockPolynomialValues(line).front(), 2 * (10.0 + 0.5 * 99 / 2) + 1, 1e-9) << "one term: the mean";
+    EXPECT_NEAR(VamasBlockPolynomialValues(line).back(), VamasBlockPolynomialValues(line).front(), 1e-12);
 
     struct Case {
         int terms, points, result;
     } cases[] = {{36, 100, 0}, {35, 36, 0}, {35, 37, 1}, {0, 10, 0}};
     for (const Case& c : cases) {
         CVamasBlock b;
-        MakeBlock(b, c.points, [](double x) { return std::sin(x); });
-        EXPECT_EQ(b.FitPolynomialToActiveVariable(c.terms, Abscissa(c.points), Values(b)), c.result) << c.terms;
+        VamasBlockPolynomialMakeBlock(b, c.points, [](double x) { return std::sin(x); });
+        EXPECT_EQ(b.FitPolynomialToActiveVariable(c.terms, Abscissa(c.points), VamasBlockPolynomialValues(b)), c.result) << c.terms;
     }
 
     CVamasBlock zeros;
-    MakeBlock(zeros, 20, [](double) { return 0.0; });
-    ASSERT_EQ(zeros.FitPolynomialToActiveVariable(3, Abscissa(20), Values(zeros)), 1);
-    EXPECT_EQ(Values(zeros), std::vector<double>(20, 0.0));
+    VamasBlockPolynomialMakeBlock(zeros, 20, [](double) { return 0.0; });
+    ASSERT_EQ(zeros.FitPolynomialToActiveVariable(3, Abscissa(20), VamasBlockPolynomialValues(zeros)), 1);
+    EXPECT_EQ(VamasBlockPolynomialValues(zeros), std::vector<double>(20, 0.0));
 
     CVamasBlock flat;
-    MakeBlock(flat, 20, [](double x) { return x; });
-    EXPECT_EQ(flat.FitPolynomialToActiveVariable(2, std::vector<double>(20, 3.0), Values(flat)), 0);
-    EXPECT_EQ(Values(flat).front(), 10.0) << "a failed fit leaves the data";
+    VamasBlockPolynomialMakeBlock(flat, 20, [](double x) { return x; });
+    EXPECT_EQ(flat.FitPolynomialToActiveVariable(2, std::vector<double>(20, 3.0), VamasBlockPolynomialValues(flat)), 0);
+    EXPECT_EQ(VamasBlockPolynomialValues(flat).front(), 10.0) << "a failed fit leaves the data";
 }
 
 TEST(VamasFileIterativeSVD, RotatesEqualBlocksOnlyAndKeepsTheirEnergy)
@@ -81,26 +81,26 @@ TEST(VamasFileIterativeSVD, RotatesEqualBlocksOnlyAndKeepsTheirEnergy)
     CVamasFile file;
     file.SetNumberOfBlocks(3);
     for (int i = 0; i < 3; ++i)
-        MakeBlock(*file.GetBlock(i), 50, [i](double x) { return std::sin(x * (i + 1)) + i; });
+        VamasBlockPolynomialMakeBlock(*file.GetBlock(i), 50, [i](double x) { return std::sin(x * (i + 1)) + i; });
     auto energy = [&] {
         double sum = 0.0;
         for (int i = 0; i < 3; ++i)
-            for (double v : Values(*file.GetBlock(i)))
+            for (double v : VamasBlockPolynomialValues(*file.GetBlock(i)))
                 sum += v * v;
         return sum;
     };
     const double before = energy();
-    const std::vector<double> first = Values(*file.GetBlock(0));
+    const std::vector<double> first = VamasBlockPolynomialValues(*file.GetBlock(0));
     EXPECT_EQ(file.ApplyCommandOptions("isvd"), 1);
-    EXPECT_EQ(Values(*file.GetBlock(0)), first) << "the word is case-sensitive";
+    EXPECT_EQ(VamasBlockPolynomialValues(*file.GetBlock(0)), first) << "the word is case-sensitive";
     EXPECT_EQ(file.ApplyCommandOptions("PROC iSVD"), 1);
-    EXPECT_NE(Values(*file.GetBlock(0)), first);
+    EXPECT_NE(VamasBlockPolynomialValues(*file.GetBlock(0)), first);
     EXPECT_NEAR(energy(), before, 1e-9 * before);
 
-    MakeBlock(*file.GetBlock(2), 51, [](double x) { return x; });
-    const std::vector<double> kept = Values(*file.GetBlock(0));
+    VamasBlockPolynomialMakeBlock(*file.GetBlock(2), 51, [](double x) { return x; });
+    const std::vector<double> kept = VamasBlockPolynomialValues(*file.GetBlock(0));
     EXPECT_EQ(file.CalculateIterativeSVD(10), 0);
-    EXPECT_EQ(Values(*file.GetBlock(0)), kept);
+    EXPECT_EQ(VamasBlockPolynomialValues(*file.GetBlock(0)), kept);
     file.SetNumberOfBlocks(1);
     EXPECT_EQ(file.CalculateIterativeSVD(10), 0);
 }

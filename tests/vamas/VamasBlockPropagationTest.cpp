@@ -22,7 +22,7 @@ std::vector<double> TwoPeaks()
 
 using vamas_test::FillBlock;
 
-std::vector<double> Values(const CVamasBlock& block, int variable = 0)
+std::vector<double> VamasBlockPropagationValues(const CVamasBlock& block, int variable = 0)
 {
     const double* y = nullptr;
     int n = 0;
@@ -153,7 +153,7 @@ TEST(VamasBlockPropagation, ShiftDataMovesEachMaximum)
     block.SetAbscissaIncrement(1.0);
     EXPECT_EQ(block.ShiftData("ShiftData M = 50 , 70 A = 65 Regions Comps"), 1);
     for (int v = 0; v < 2; ++v) {
-        const std::vector<double> shifted = Values(block, v);
+        const std::vector<double> shifted = VamasBlockPropagationValues(block, v);
         EXPECT_EQ(std::max_element(shifted.begin(), shifted.end()) - shifted.begin(), 65) << v;
     }
     // The binding-energy form converts all three numbers.
@@ -161,13 +161,13 @@ TEST(VamasBlockPropagation, ShiftDataMovesEachMaximum)
     FillBlock(be, peaks, 0.0, 1.0);
     be.SetSourceEnergy(100.0);
     EXPECT_EQ(be.ShiftData("ShiftData M = 50 , 30 A = 35 BE"), 1);
-    const std::vector<double> shifted = Values(be);
+    const std::vector<double> shifted = VamasBlockPropagationValues(be);
     EXPECT_EQ(std::max_element(shifted.begin(), shifted.end()) - shifted.begin(), 65);
     // Fewer than three numbers move nothing; one point fails.
     CVamasBlock unread;
     FillBlock(unread, peaks, 0.0, 1.0);
     EXPECT_EQ(unread.ShiftData("ShiftData M = 50 A = 65"), 0);
-    EXPECT_EQ(Values(unread), peaks);
+    EXPECT_EQ(VamasBlockPropagationValues(unread), peaks);
     CVamasBlock single;
     FillBlock(single, {5.0}, 0.0, 1.0);
     EXPECT_EQ(single.ShiftData("ShiftData M = 0 , 1 A = 0.5"), 0);
@@ -212,7 +212,7 @@ TEST(VamasBlockPropagationFrom, ProcessingIsCopiedExceptLinesThatStayBehind)
     EXPECT_EQ(line, "Calib M = 286 A = 285 Regions");  // marked for the target's region
     std::string smooth = "Sm SG D(2) P(5)";
     CProcessing().ApplyHistoryEntry(smooth, &expected);
-    EXPECT_EQ(Values(target), Values(expected));
+    EXPECT_EQ(VamasBlockPropagationValues(target), VamasBlockPropagationValues(expected));
     EXPECT_DOUBLE_EQ(target.GetCalibrationShift(), -1.0);
     EXPECT_DOUBLE_EQ(target.GetRegion(0)->GetStart(), 9.0);  // moved with the calibration
     EXPECT_TRUE(target.IsModified());

@@ -7,7 +7,7 @@
 
 namespace {
 
-CQuantRegion Region(const std::string& name, double rsf, double area, double area_sd,
+CQuantRegion VamasBlockQuantitiesRegion(const std::string& name, double rsf, double area, double area_sd,
                     const std::string& tag = "NoTag")
 {
     CQuantRegion r;
@@ -65,10 +65,10 @@ TEST(NamedQuantities, BlockValues)
 TEST(NamedQuantities, SumsOverRegionsAndComponents)
 {
     CVamasBlock b;
-    b.AddRegion(Region("C 1s", 1.0, 100.0, 40.0));
-    b.AddRegion(Region("C 1s", 2.0, 130.0, 40.0));
-    b.AddRegion(Region("C 1s", 0.0, 500.0, 1.0));  // RSF 0: adds nothing
-    b.AddRegion(Region("O 1s", 2.0, 50.0, 1.0));
+    b.AddRegion(VamasBlockQuantitiesRegion("C 1s", 1.0, 100.0, 40.0));
+    b.AddRegion(VamasBlockQuantitiesRegion("C 1s", 2.0, 130.0, 40.0));
+    b.AddRegion(VamasBlockQuantitiesRegion("C 1s", 0.0, 500.0, 1.0));  // RSF 0: adds nothing
+    b.AddRegion(VamasBlockQuantitiesRegion("O 1s", 2.0, 50.0, 1.0));
     b.m_components = {Component("C 1s", 1.0, 30.0, 3.0, 2.0), Component("C 1s", 0.0, 30.0, 3.0)};
 
     const struct {
@@ -113,12 +113,12 @@ TEST(NamedQuantities, QuantityChosenByTheTag)
         {"cross_section_b of the loss", 299.0}, {"anything else", 25.0},
     };
     for (const auto& c : regions) {
-        b.m_regions = {Region("P", 2.0, 100.0, 4.0, c.tag)};
+        b.m_regions = {VamasBlockQuantitiesRegion("P", 2.0, 100.0, 4.0, c.tag)};
         EXPECT_NEAR(b.GetQuantityByName("P", 1, 2, 0.0), c.expected, 1e-9) << c.tag;
     }
-    b.m_regions = {Region("P", 0.0, 100.0, 4.0, "plus")};
+    b.m_regions = {VamasBlockQuantitiesRegion("P", 0.0, 100.0, 4.0, "plus")};
     EXPECT_EQ(b.GetQuantityByName("P", 1, 2, 0.0), 0.0) << "RSF 0 adds nothing, whatever the tag";
-    CQuantRegion formula = Region("height", 2.0, 100.0, 4.0, "plus");
+    CQuantRegion formula = VamasBlockQuantitiesRegion("height", 2.0, 100.0, 4.0, "plus");
     formula.SetBackgroundType(CQuantRegion::BG_V_TOUGAARD);
     b.m_regions = {formula};
     EXPECT_EQ(b.GetQuantityByName("height", 1, 2, 0.0), 20.0) << "its name stands for the tag";

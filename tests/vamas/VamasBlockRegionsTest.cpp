@@ -27,12 +27,12 @@ double Gauss(double x, double centre, double sigma, double height)
 }
 
 // A regular block of n channels from x0 with the given values, dwell time 1.
-void Fill(CVamasBlock& block, double x0, double step, const std::vector<double>& y)
+void VamasBlockRegionsFill(CVamasBlock& block, double x0, double step, const std::vector<double>& y)
 {
     vamas_test::FillCounts(block, x0, step, y);
 }
 
-CQuantRegion Region(int type, double start, double end, double rsf = 1.0)
+CQuantRegion VamasBlockRegionsRegion(int type, double start, double end, double rsf = 1.0)
 {
     CQuantRegion r(type);
     r.SetParameter(2, start);
@@ -42,7 +42,7 @@ CQuantRegion Region(int type, double start, double end, double rsf = 1.0)
     return r;
 }
 
-std::vector<double> Background(const CVamasBlock& block)
+std::vector<double> VamasBlockRegionsBackground(const CVamasBlock& block)
 {
     int n = 0;
     const double* b = nullptr;
@@ -69,9 +69,9 @@ TEST(VamasBlockBackgrounds, WithoutRegionsTheBackgroundIsTheData)
 {
     CVamasBlock block;
     const std::vector<double> y = ThreePeaks();
-    Fill(block, 500.0, 0.05, y);
+    VamasBlockRegionsFill(block, 500.0, 0.05, y);
     EXPECT_EQ(block.CalculateBackground(), 1);
-    EXPECT_EQ(Background(block), y);
+    EXPECT_EQ(VamasBlockRegionsBackground(block), y);
     // An irregular block too.
     CVamasBlock irregular;
     irregular.SetNumberOfCorrespondingVariables(2);
@@ -88,21 +88,21 @@ TEST(VamasBlockBackgrounds, WithoutRegionsTheBackgroundIsTheData)
     irregular.SetActiveVariableIndex(1);
     irregular.SetAbscissaFromVariable(1);
     EXPECT_EQ(irregular.CalculateBackground(), 1);
-    EXPECT_EQ(Background(irregular), (std::vector<double>{3, 4, 5, 6, 7}));
+    EXPECT_EQ(VamasBlockRegionsBackground(irregular), (std::vector<double>{3, 4, 5, 6, 7}));
 }
 
 TEST(VamasBlockBackgrounds, LockKeepsTheStoredBackground)
 {
     CVamasBlock block;
     const std::vector<double> y = ThreePeaks();
-    Fill(block, 500.0, 0.05, y);
-    block.AddRegion(Region(74, 510.0, 520.0));
+    VamasBlockRegionsFill(block, 500.0, 0.05, y);
+    block.AddRegion(VamasBlockRegionsRegion(74, 510.0, 520.0));
     ASSERT_EQ(block.CalculateBackground(), 1);
-    EXPECT_EQ(Background(block), y) << "every region Lock and no array: a copy of the data";
-    block.AddRegion(Region(1, 525.0, 535.0));
+    EXPECT_EQ(VamasBlockRegionsBackground(block), y) << "every region Lock and no array: a copy of the data";
+    block.AddRegion(VamasBlockRegionsRegion(1, 525.0, 535.0));
     block.m_background->assign(y.size(), 7.0);
     ASSERT_EQ(block.CalculateBackground(), 1);
-    EXPECT_EQ(Background(block), std::vector<double>(y.size(), 7.0));
+    EXPECT_EQ(VamasBlockRegionsBackground(block), std::vector<double>(y.size(), 7.0));
 }
 
 TEST(VamasBlockBackgrounds, DefaultRegionClipsPeaksAndRestoresOutsideRegions)
@@ -111,10 +111,10 @@ TEST(VamasBlockBackgrounds, DefaultRegionClipsPeaksAndRestoresOutsideRegions)
     std::vector<double> y;
     for (int i = 0; i < 400; ++i)
         y.push_back(1000.0 + Gauss(i, 200.0, 3.0, 20000.0) + Gauss(i, 330.0, 3.0, 20000.0));
-    Fill(block, 0.0, 1.0, y);
-    block.AddRegion(Region(16, 150.0, 250.0));
+    VamasBlockRegionsFill(block, 0.0, 1.0, y);
+    block.AddRegion(VamasBlockRegionsRegion(16, 150.0, 250.0));
     ASSERT_EQ(block.CalculateBackground(), 1);
-    const std::vector<double> b = Background(block);
+    const std::vector<double> b = VamasBlockRegionsBackground(block);
     EXPECT_LT(b[200], 1500.0) << "the peak inside the region is clipped away";
     EXPECT_EQ(b[330], y[330]) << "channels outside every region keep the data";
     EXPECT_EQ(b[100], y[100]);
@@ -126,16 +126,16 @@ TEST(VamasBlockBackgrounds, SmoothRegionTakesThePeakRegionEstimate)
     for (int i = 0; i < 400; ++i)
         y.push_back(1000.0 + Gauss(i, 200.0, 3.0, 20000.0) + Gauss(i, 330.0, 3.0, 20000.0));
     CVamasBlock reference;
-    Fill(reference, 0.0, 1.0, y);
+    VamasBlockRegionsFill(reference, 0.0, 1.0, y);
     ASSERT_EQ(reference.FindPeakRegions(1), 1);
-    const std::vector<double> estimate = Background(reference);
+    const std::vector<double> estimate = VamasBlockRegionsBackground(reference);
     ASSERT_LT(estimate[330], 2000.0);
 
     CVamasBlock block;
-    Fill(block, 0.0, 1.0, y);
-    block.AddRegion(Region(22, 150.0, 250.0));
+    VamasBlockRegionsFill(block, 0.0, 1.0, y);
+    block.AddRegion(VamasBlockRegionsRegion(22, 150.0, 250.0));
     ASSERT_EQ(block.CalculateBackground(), 1);
-    EXPECT_EQ(Background(block), estimate) << "without an automatic region the estimate covers every channel";
+    EXPECT_EQ(VamasBlockRegionsBackground(block), estimate) << "without an automatic region the estimate covers every channel";
     EXPECT_EQ(block.GetRegion(0)->GetBackgroundType(), CQuantRegion::BG_SMOOTH);
     double* values = nullptr;
     int n = 0;
@@ -143,18 +143,18 @@ TEST(VamasBlockBackgrounds, SmoothRegionTakesThePeakRegionEstimate)
     EXPECT_EQ(std::vector<double>(values, values + n), y) << "the data stay as they were";
 
     // A "Default" region after it: the estimate inside, the data outside.
-    block.AddRegion(Region(16, 300.0, 310.0));
+    block.AddRegion(VamasBlockRegionsRegion(16, 300.0, 310.0));
     ASSERT_EQ(block.CalculateBackground(), 1);
-    std::vector<double> b = Background(block);
+    std::vector<double> b = VamasBlockRegionsBackground(block);
     EXPECT_EQ(b[200], estimate[200]);
     EXPECT_EQ(b[330], y[330]);
     // A "Default" region first selects the clipping filter instead.
     CVamasBlock clipped;
-    Fill(clipped, 0.0, 1.0, y);
-    clipped.AddRegion(Region(16, 300.0, 310.0));
-    clipped.AddRegion(Region(22, 150.0, 250.0));
+    VamasBlockRegionsFill(clipped, 0.0, 1.0, y);
+    clipped.AddRegion(VamasBlockRegionsRegion(16, 300.0, 310.0));
+    clipped.AddRegion(VamasBlockRegionsRegion(22, 150.0, 250.0));
     ASSERT_EQ(clipped.CalculateBackground(), 1);
-    b = Background(clipped);
+    b = VamasBlockRegionsBackground(clipped);
     EXPECT_NE(b[200], estimate[200]);
     EXPECT_LT(b[200], 1500.0);
 }
@@ -183,17 +183,17 @@ TEST(VamasBlockBackgrounds, BackgroundPerCycleTimeAtTheEndOfTheSecondRegion)
     };
     CVamasBlock block = profile(5);
     EXPECT_EQ(block.GetBackgroundPerCycleTime(), 0.0) << "no background yet";
-    block.AddRegion(Region(1, 2.0, 6.0));
+    block.AddRegion(VamasBlockRegionsRegion(1, 2.0, 6.0));
     block.CalculateBackground();
     EXPECT_EQ(block.GetBackgroundPerCycleTime(), -1.0) << "one region";
-    block.AddRegion(Region(1, 10.0, 15.0));
+    block.AddRegion(VamasBlockRegionsRegion(1, 10.0, 15.0));
     block.CalculateBackground();
     EXPECT_EQ(block.GetRegion(1)->GetEndIndex(), 15.0);
     EXPECT_DOUBLE_EQ(block.GetBackgroundPerCycleTime(), 115.0 / 2.0);
 
     CVamasBlock collected = profile(9);
-    collected.AddRegion(Region(1, 2.0, 6.0));
-    collected.AddRegion(Region(1, 10.0, 15.0));
+    collected.AddRegion(VamasBlockRegionsRegion(1, 2.0, 6.0));
+    collected.AddRegion(VamasBlockRegionsRegion(1, 10.0, 15.0));
     collected.CalculateBackground();
     EXPECT_DOUBLE_EQ(collected.GetBackgroundPerCycleTime(), 115.0 / 5.0) << "collection time before etch time";
     double* v = nullptr;
@@ -203,8 +203,8 @@ TEST(VamasBlockBackgrounds, BackgroundPerCycleTimeAtTheEndOfTheSecondRegion)
     EXPECT_EQ(collected.GetBackgroundPerCycleTime(), -1.0) << "no division by a zero cycle time";
 
     CVamasBlock plain = profile(4);
-    plain.AddRegion(Region(1, 2.0, 6.0));
-    plain.AddRegion(Region(1, 10.0, 15.0));
+    plain.AddRegion(VamasBlockRegionsRegion(1, 2.0, 6.0));
+    plain.AddRegion(VamasBlockRegionsRegion(1, 10.0, 15.0));
     plain.CalculateBackground();
     const double* cycle = nullptr;
     EXPECT_EQ(plain.GetCycleTimeArray(n, cycle), 0);
@@ -216,12 +216,12 @@ TEST(VamasBlockBackgrounds, RegionPassesAndFailures)
 {
     CVamasBlock block;
     const std::vector<double> y = ThreePeaks();
-    Fill(block, 500.0, 0.05, y);
-    block.AddRegion(Region(1, 510.0, 520.0));
-    block.AddRegion(Region(1, 700.0, 720.0));  // beyond the data: this region fails
-    block.AddRegion(Region(2, 525.0, 535.0));
+    VamasBlockRegionsFill(block, 500.0, 0.05, y);
+    block.AddRegion(VamasBlockRegionsRegion(1, 510.0, 520.0));
+    block.AddRegion(VamasBlockRegionsRegion(1, 700.0, 720.0));  // beyond the data: this region fails
+    block.AddRegion(VamasBlockRegionsRegion(2, 525.0, 535.0));
     EXPECT_EQ(block.CalculateBackground(), 0);
-    const std::vector<double> b = Background(block);
+    const std::vector<double> b = VamasBlockRegionsBackground(block);
     EXPECT_NE(b[At(300)], y[300]) << "the regions after a failing one are still computed";
     EXPECT_NEAR(b[At(300)], 200.0 + 0.5 * 15.0, 0.5);
     EXPECT_LT(b[At(600)], y[600]);
@@ -230,33 +230,33 @@ TEST(VamasBlockBackgrounds, RegionPassesAndFailures)
 TEST(VamasBlockBackgrounds, LookUps)
 {
     CVamasBlock block;
-    Fill(block, 10.0, 2.0, {1, 3, 5, 7, 9});
+    VamasBlockRegionsFill(block, 10.0, 2.0, {1, 3, 5, 7, 9});
     ASSERT_EQ(block.CalculateBackground(), 1);
     EXPECT_DOUBLE_EQ(block.GetBackgroundAt(13.0), 4.0);
     EXPECT_DOUBLE_EQ(block.GetBackgroundAt(20.0), 11.0) << "extrapolated from the last pair";
     EXPECT_EQ(block.GetBackgroundAtNearestChannel(13.9), 5.0);
     EXPECT_EQ(block.GetBackgroundAtNearestChannel(100.0), 0.0);
     CVamasBlock single;
-    Fill(single, 10.0, 2.0, {4});
+    VamasBlockRegionsFill(single, 10.0, 2.0, {4});
     single.CalculateBackground();
     EXPECT_EQ(single.GetBackgroundAt(30.0), 4.0);
     // Tagged backgrounds of untagged regions: the data minimum everywhere.
-    block.AddRegion(Region(2, 11.0, 17.0));
+    block.AddRegion(VamasBlockRegionsRegion(2, 11.0, 17.0));
     EXPECT_EQ(block.CalculateTaggedBackgrounds(0), 1);
-    EXPECT_EQ(Background(block), std::vector<double>(5, 1.0));
+    EXPECT_EQ(VamasBlockRegionsBackground(block), std::vector<double>(5, 1.0));
 }
 
 TEST(VamasBlockQuantification, PercentConcentrations)
 {
     CQuorXPSApp app;
     CVamasBlock block;
-    Fill(block, 500.0, 0.05, ThreePeaks());
+    VamasBlockRegionsFill(block, 500.0, 0.05, ThreePeaks());
     struct Case {
         double start, end, rsf, height;
     } cases[] = {{509.0, 521.0, 1.0, 1000.0}, {524.0, 536.0, 2.93, 2000.0}, {539.0, 551.0, 0.78, 600.0}};
     double total = 0.0;
     for (const Case& c : cases) {
-        block.AddRegion(Region(1, c.start, c.end, c.rsf));
+        block.AddRegion(VamasBlockRegionsRegion(1, c.start, c.end, c.rsf));
         total += c.height * std::sqrt(2.0 * kPi) / c.rsf;
     }
     ASSERT_EQ(block.RecalculateRegionResults(), 1);
@@ -281,9 +281,9 @@ TEST(VamasBlockQuantification, ClippingTransmissionAndDwell)
     CQuorXPSApp app;
     CVamasBlock block;
     std::vector<double> y = ThreePeaks();
-    Fill(block, 500.0, 0.05, y);
-    block.AddRegion(Region(1, 509.0, 521.0));
-    block.AddRegion(Region(18, 552.0, 558.0));  // Max: a level above the rising line, a negative area
+    VamasBlockRegionsFill(block, 500.0, 0.05, y);
+    block.AddRegion(VamasBlockRegionsRegion(1, 509.0, 521.0));
+    block.AddRegion(VamasBlockRegionsRegion(18, 552.0, 558.0));  // Max: a level above the rising line, a negative area
     ASSERT_EQ(block.RecalculateRegionResults(), 1);
     const CQuantRegion* positive = block.GetRegion(0);
     const CQuantRegion* negative = block.GetRegion(1);
@@ -299,7 +299,7 @@ TEST(VamasBlockQuantification, ClippingTransmissionAndDwell)
     // A transmission variable in last place divides the areas, unless the
     // history says the data are already intensity-calibrated.
     CVamasBlock withtr;
-    Fill(withtr, 500.0, 0.05, y);
+    VamasBlockRegionsFill(withtr, 500.0, 0.05, y);
     withtr.SetNumberOfCorrespondingVariables(2);
     withtr.InitialiseOrdinates(static_cast<int>(y.size()));
     double* v = nullptr;
@@ -309,7 +309,7 @@ TEST(VamasBlockQuantification, ClippingTransmissionAndDwell)
     withtr.GetOrdinateArray(1, n, v);
     std::fill(v, v + n, 4.0);
     withtr.SetTransmissionIndex(1);
-    withtr.AddRegion(Region(1, 509.0, 521.0));
+    withtr.AddRegion(VamasBlockRegionsRegion(1, 509.0, 521.0));
     withtr.RecalculateRegionResults();
     const double corrected = withtr.GetRegion(0)->GetArea();
     withtr.InsertHistoryEntry(0, "InCalib 0 -1");
@@ -333,7 +333,7 @@ TEST(VamasBlockQuantification, ClippingTransmissionAndDwell)
     sims.SetAbscissaUnits(kUnitsNm);
     sims.SetNumberOfScans(1);
     sims.SetSignalCollectionTime(1.0);
-    sims.AddRegion(Region(1, 5.0, 45.0));
+    sims.AddRegion(VamasBlockRegionsRegion(1, 5.0, 45.0));
     ASSERT_EQ(sims.RecalculateRegionResults(), 1);
     EXPECT_NEAR(sims.GetRegion(0)->GetArea(), 3.0 * std::sqrt(2.0 * kPi), 1e-3);
 }
@@ -343,7 +343,7 @@ TEST(VamasBlockQuantification, RegionOperations)
     CQuorXPSApp app;
     CVamasBlock block;
     std::vector<double> y(10, 100.0);
-    Fill(block, 0.0, 1.0, y);
+    VamasBlockRegionsFill(block, 0.0, 1.0, y);
     // The single whole-spectrum region, computed at once.
     ASSERT_EQ(block.SetSingleRegion("5, 5, 0, 0"), 1);
     ASSERT_EQ(block.GetNumberOfRegions(), 1);
@@ -352,7 +352,7 @@ TEST(VamasBlockQuantification, RegionOperations)
     EXPECT_EQ(single->GetBackgroundType(), CQuantRegion::BG_CURVED);
     EXPECT_EQ(single->GetStart(), 1.0);
     EXPECT_EQ(single->GetEnd(), 8.0);
-    EXPECT_FALSE(Background(block).empty()) << "the backgrounds were recomputed with the change";
+    EXPECT_FALSE(VamasBlockRegionsBackground(block).empty()) << "the backgrounds were recomputed with the change";
 
     // Components and regions.
     CComponent c;
@@ -360,14 +360,14 @@ TEST(VamasBlockQuantification, RegionOperations)
     c.SetParameter(5, 1.5, 0.0);
     c.SetParameter(8, 0.0, 20.0);
     block.GetComponents().push_back(c);
-    const CQuantRegion clear = Region(1, 2.0, 10.0);
+    const CQuantRegion clear = VamasBlockRegionsRegion(1, 2.0, 10.0);
     EXPECT_EQ(block.IsRegionFreeOfComponents(&clear, 0, 1), 0) << "1 eV outside but a FWHM of 1.5 overlaps";
-    const CQuantRegion far = Region(1, 0.0, 5.0);
+    const CQuantRegion far = VamasBlockRegionsRegion(1, 0.0, 5.0);
     EXPECT_EQ(block.IsRegionFreeOfComponents(&far, 0, 1), 1);
-    const CQuantRegion step = Region(36, 0.0, 5.0);
+    const CQuantRegion step = VamasBlockRegionsRegion(36, 0.0, 5.0);
     EXPECT_EQ(block.IsRegionFreeOfComponents(&step, 0, 0), 0);
     EXPECT_EQ(block.IsRegionFreeOfComponents(&step, 0, 1), 1);
-    const CQuantRegion around = Region(1, 8.0, 14.0);
+    const CQuantRegion around = VamasBlockRegionsRegion(1, 8.0, 14.0);
     EXPECT_EQ(block.ConstrainComponentsToRegion(&around, 1), 0);
     EXPECT_EQ(block.GetComponent(0)->GetPositionMax(), 20.0) << "check only";
     EXPECT_EQ(block.ConstrainComponentsToRegion(&around, 0), 0);
@@ -386,7 +386,7 @@ TEST(VamasBlockQuantification, RegionOperations)
 
     // Counts over a region's channels; tags set on every region, and recomputed.
     v[3] = 100.0;
-    const CQuantRegion counted = Region(1, 2.0, 6.0);
+    const CQuantRegion counted = VamasBlockRegionsRegion(1, 2.0, 6.0);
     EXPECT_EQ(block.GetRegionCounts(&counted), 500.0);
     block.SetRegionTags("S:N");
     EXPECT_EQ(block.GetRegion(0)->GetTag(), "S:N");
@@ -397,27 +397,27 @@ TEST(VamasBlockQuantification, DragHandlesThroughTheBlock)
 {
     CQuorXPSApp app;
     CVamasBlock block;
-    Fill(block, 0.0, 1.0, std::vector<double>(60, 200.0));
-    block.AddRegion(Region(1, 10.0, 40.0));
+    VamasBlockRegionsFill(block, 0.0, 1.0, std::vector<double>(60, 200.0));
+    block.AddRegion(VamasBlockRegionsRegion(1, 10.0, 40.0));
     CQuantRegion* r = block.GetRegion(0);
     ASSERT_EQ(block.SetRegionHandleValue(r, -50.0, 10.4), 1);
     EXPECT_DOUBLE_EQ(r->GetStartOffset(), 25.0);
     double value = 0.0;
     ASSERT_EQ(block.GetRegionHandleValue(r, value, 10.0), 1);
     EXPECT_DOUBLE_EQ(value, -50.0);
-    EXPECT_NEAR(Background(block)[10], 150.0, 1e-9) << "recomputed with the drag";
+    EXPECT_NEAR(VamasBlockRegionsBackground(block)[10], 150.0, 1e-9) << "recomputed with the drag";
 }
 
 TEST(VamasBlockQuantification, PerturbedLimitsStayWithinTheAmplitude)
 {
     CQuorXPSApp app;
     CVamasBlock block;
-    Fill(block, 0.0, 1.0, std::vector<double>(60, 200.0));
-    block.AddRegion(Region(1, 10.0, 40.0));
-    block.AddRegion(Region(1, 42.0, 55.0));
-    ASSERT_TRUE(Background(block).empty());
+    VamasBlockRegionsFill(block, 0.0, 1.0, std::vector<double>(60, 200.0));
+    block.AddRegion(VamasBlockRegionsRegion(1, 10.0, 40.0));
+    block.AddRegion(VamasBlockRegionsRegion(1, 42.0, 55.0));
+    ASSERT_TRUE(VamasBlockRegionsBackground(block).empty());
     EXPECT_EQ(block.PerturbRegionLimits(2, 2.0), 2);
-    EXPECT_EQ(Background(block).size(), 60u) << "recomputed with the move";
+    EXPECT_EQ(VamasBlockRegionsBackground(block).size(), 60u) << "recomputed with the move";
     EXPECT_NEAR(block.GetRegion(0)->GetStart(), 10.0, 2.0);
     EXPECT_NEAR(block.GetRegion(0)->GetEnd(), 40.0, 2.0);
     EXPECT_NE(block.GetRegion(0)->GetStart(), 10.0);
@@ -431,7 +431,7 @@ namespace {
 
 // A component of area `area` and FWHM 1.5 at `position` with the given
 // line-shape text (the shape itself a Gaussian) and tag.
-CComponent Peak(double position, double area, const std::string& text, const std::string& tag)
+CComponent VamasBlockRegionsPeak(double position, double area, const std::string& text, const std::string& tag)
 {
     CComponent c;
     c.m_lineshape.SetFromText("GL(0)", true, false);
@@ -453,16 +453,16 @@ TEST(VamasBlockBackgrounds, KappaStepsOnRegionsTaggedKappa)
         y.push_back(100.0 + Gauss(i * 0.1 + 280.0, 290.0, 0.64, 1000.0));
     CVamasBlock plain, kappa;
     for (CVamasBlock* block : {&plain, &kappa}) {
-        Fill(*block, 280.0, 0.1, y);
-        CQuantRegion r = Region(1, 282.0, 298.0);
+        VamasBlockRegionsFill(*block, 280.0, 0.1, y);
+        CQuantRegion r = VamasBlockRegionsRegion(1, 282.0, 298.0);
         r.SetTag("kappa");
         block->AddRegion(r);
     }
-    plain.GetComponents().push_back(Peak(290.0, 1600.0, "GL(0)", "NoTag"));
-    kappa.GetComponents().push_back(Peak(290.0, 1600.0, "GL(0)K(0.1,0,0)", "NoTag"));
+    plain.GetComponents().push_back(VamasBlockRegionsPeak(290.0, 1600.0, "GL(0)", "NoTag"));
+    kappa.GetComponents().push_back(VamasBlockRegionsPeak(290.0, 1600.0, "GL(0)K(0.1,0,0)", "NoTag"));
     ASSERT_EQ(plain.CalculateBackground(), 1);
     ASSERT_EQ(kappa.CalculateBackground(), 1);
-    const std::vector<double> without = Background(plain), with = Background(kappa);
+    const std::vector<double> without = VamasBlockRegionsBackground(plain), with = VamasBlockRegionsBackground(kappa);
     EXPECT_EQ(with[170], without[170]) << "no step above the peak";
     EXPECT_GT(with[40], without[40] + 1.0) << "the step below the peak";
     EXPECT_EQ(with[10], without[10]) << "outside the region";
@@ -472,22 +472,22 @@ TEST(VamasBlockBackgrounds, TaggedComponentsMakeBackgroundsAndSpectra)
 {
     CQuorXPSApp app;
     CVamasBlock block;
-    Fill(block, 280.0, 0.1, std::vector<double>(200, 50.0));
+    VamasBlockRegionsFill(block, 280.0, 0.1, std::vector<double>(200, 50.0));
     // U 4 Tougaard with the universal cross section: an unscaled loss tail.
-    CQuantRegion r = Region(10, 281.0, 298.0);
+    CQuantRegion r = VamasBlockRegionsRegion(10, 281.0, 298.0);
     r.SetCrossSection(2866.0, -1643.0, 0.0, 0.0);
     r.SetTag("O 1s");
     block.AddRegion(r);
-    block.GetComponents().push_back(Peak(292.0, 500.0, "GL(0)", "O 1s"));
+    block.GetComponents().push_back(VamasBlockRegionsPeak(292.0, 500.0, "GL(0)", "O 1s"));
     ASSERT_EQ(block.CalculateTaggedBackgrounds(1), 1);
     double* values = nullptr;
     int n = 0;
     block.GetOrdinateArray(0, n, values);
     const CComponent& c = block.GetComponents().front();
     // The spectrum holds the component on its own loss tail above the minimum.
-    EXPECT_NEAR(values[120] - 50.0, c.GetPeakValue(292.0) + (Background(block)[120] - 50.0), 1e-9);
-    EXPECT_GT(Background(block)[60], 50.0 + 1.0) << "a tail below the peak";
-    EXPECT_NEAR(Background(block)[190], 50.0, 1e-6);
+    EXPECT_NEAR(values[120] - 50.0, c.GetPeakValue(292.0) + (VamasBlockRegionsBackground(block)[120] - 50.0), 1e-9);
+    EXPECT_GT(VamasBlockRegionsBackground(block)[60], 50.0 + 1.0) << "a tail below the peak";
+    EXPECT_NEAR(VamasBlockRegionsBackground(block)[190], 50.0, 1e-6);
 }
 
 TEST(VamasBlockBackgrounds, BValueFromTaggedComponents)
@@ -497,20 +497,20 @@ TEST(VamasBlockBackgrounds, BValueFromTaggedComponents)
     for (int i = 0; i < 400; ++i)
         y.push_back(80.0 + Gauss(i * 0.1 + 260.0, 290.0, 0.64, 1000.0) + (i < 300 ? 40.0 : 0.0));
     CVamasBlock block;
-    Fill(block, 260.0, 0.1, y);
-    CQuantRegion r = Region(51, 262.0, 298.0);
+    VamasBlockRegionsFill(block, 260.0, 0.1, y);
+    CQuantRegion r = VamasBlockRegionsRegion(51, 262.0, 298.0);
     r.SetTag("C 1s");
     r.SetCrossSection(5.0, 400.0, 100.0, 0.0);  // B point 5 eV below the end
     block.AddRegion(r);
-    block.GetComponents().push_back(Peak(290.0, 1600.0, "GL(0)", "C 1s"));
+    block.GetComponents().push_back(VamasBlockRegionsPeak(290.0, 1600.0, "GL(0)", "C 1s"));
     ASSERT_EQ(block.RecalculateRegionResults(), 1);
     const CQuantRegion* region = block.GetRegion(0);
     EXPECT_GT(region->GetLossSeriesAmplitude(), 0.0);
     EXPECT_TRUE(std::isfinite(region->GetArea()));
-    for (double v : Background(block))
+    for (double v : VamasBlockRegionsBackground(block))
         EXPECT_TRUE(std::isfinite(v));
     // Tagged "NoTag", the region keeps what the other passes left.
     block.GetRegion(0)->SetTag("NoTag");
     block.RecalculateRegionResults();
-    EXPECT_EQ(Background(block), y);
+    EXPECT_EQ(VamasBlockRegionsBackground(block), y);
 }

@@ -21,7 +21,7 @@ std::vector<double> Current(const CVamasBlock& block)
 
 // Integer counts of a C 1s-like peak on a sloping background, so that the
 // saved text holds them exactly.
-void MakeBlock(CVamasBlock& block, double centre)
+void VamasBlockReplayMakeBlock(CVamasBlock& block, double centre)
 {
     block.SetNumberOfCorrespondingVariables(1);
     block.InitialiseOrdinates(120);
@@ -58,8 +58,8 @@ TEST(VamasBlockReplay, SavedHistoryReopensToTheSameProcessedData)
     file.SetNumberOfBlocks(2);
     CVamasBlock& first = *file.GetBlock(0);
     CVamasBlock& second = *file.GetBlock(1);
-    MakeBlock(first, 1191.0);
-    MakeBlock(second, 1193.0);
+    VamasBlockReplayMakeBlock(first, 1191.0);
+    VamasBlockReplayMakeBlock(second, 1193.0);
     const std::vector<double> raw = Current(first);
     const std::vector<double> raw_second = Current(second);
     for (const char* line : {"Sm SG D(2) P(7) I(2)", "Calib M = 1191 A = 1191.8", "Sm MA P(5)", "Diff SG D(3) P(9)",
@@ -112,7 +112,7 @@ TEST(VamasBlockReplay, ReopenedComponentsHaveTheirConcentrations)
     CVamasFile file;
     file.SetNumberOfBlocks(1);
     CVamasBlock& block = *file.GetBlock(0);
-    MakeBlock(block, 1191.0);
+    VamasBlockReplayMakeBlock(block, 1191.0);
     block.SetNumberOfComponents(2);
     const double areas[2] = {300.0, 100.0};
     for (int i = 0; i < 2; ++i) {

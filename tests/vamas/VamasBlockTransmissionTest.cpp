@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 // A FAT XPS block of `points` channels from `start` in steps of `step` with
 // one intensity variable and a transmission variable of 1.
-void MakeBlock(CVamasBlock& block, int points, double start, double step, double pass = 20.0)
+void VamasBlockTransmissionMakeBlock(CVamasBlock& block, int points, double start, double step, double pass = 20.0)
 {
     block.SetNumberOfCorrespondingVariables(1);
     block.InitialiseOrdinates(points);
@@ -97,7 +97,7 @@ TEST(VamasBlockTransmission, AnalyticForms)
     // Kinetic energies 0, 500, 1000, 1500 and a pass energy of 20.
     {
         CVamasBlock block;
-        MakeBlock(block, 4, 0.0, 500.0);
+        VamasBlockTransmissionMakeBlock(block, 4, 0.0, 500.0);
         const double zero[] = {0.0}, forty[] = {40.0}, slope[] = {0.0, 0.1};
         EXPECT_EQ(block.SetLogPolynomialTransmission(zero, 1), 1);
         EXPECT_EQ(Transmission(block), std::vector<double>(4, 20.0));
@@ -110,7 +110,7 @@ TEST(VamasBlockTransmission, AnalyticForms)
     }
     {
         CVamasBlock block;
-        MakeBlock(block, 4, 0.0, 500.0);
+        VamasBlockTransmissionMakeBlock(block, 4, 0.0, 500.0);
         const double c[] = {1.0, 2.0};
         EXPECT_EQ(block.SetScaledPolynomialTransmission(c, 2, 0.0, 0.0, 1.0), 0);
         EXPECT_EQ(Transmission(block), std::vector<double>(4, 1.0));
@@ -121,10 +121,10 @@ TEST(VamasBlockTransmission, AnalyticForms)
     {
         // PHI form: FAT P (a^2 / (a^2 + (E/P)^2))^b; FRR (E/R) (a^2/(a^2+R^2))^b.
         CVamasBlock fat, frr, other;
-        MakeBlock(fat, 4, 0.0, 500.0);
-        MakeBlock(frr, 4, 0.0, 500.0, 4.0);
+        VamasBlockTransmissionMakeBlock(fat, 4, 0.0, 500.0);
+        VamasBlockTransmissionMakeBlock(frr, 4, 0.0, 500.0, 4.0);
         frr.SetAnalyserMode(1);
-        MakeBlock(other, 4, 0.0, 500.0);
+        VamasBlockTransmissionMakeBlock(other, 4, 0.0, 500.0);
         other.SetAnalyserMode(2);
         EXPECT_EQ(fat.SetPhiTransmission(30.0, 0.5), 1);
         EXPECT_NEAR(Transmission(fat)[3], 20.0 * std::sqrt(900.0 / (900.0 + 75.0 * 75.0)), 1e-12);
@@ -136,14 +136,14 @@ TEST(VamasBlockTransmission, AnalyticForms)
         EXPECT_EQ(Label(other, 1), "Transmission");
         // A zero pass energy has no such transmission.
         CVamasBlock zero;
-        MakeBlock(zero, 4, 0.0, 500.0, 0.0);
+        VamasBlockTransmissionMakeBlock(zero, 4, 0.0, 500.0, 0.0);
         EXPECT_EQ(zero.SetPhiTransmission(30.0, 0.5), 0);
     }
     {
         // NPL form at E = 1000 gives a0 (g = 0); FRR divides by E.
         CVamasBlock fat, frr;
-        MakeBlock(fat, 3, 500.0, 500.0);
-        MakeBlock(frr, 3, 500.0, 500.0);
+        VamasBlockTransmissionMakeBlock(fat, 3, 500.0, 500.0);
+        VamasBlockTransmissionMakeBlock(frr, 3, 500.0, 500.0);
         frr.SetAnalyserMode(1);
         EXPECT_EQ(fat.SetNPLTransmission(7, 1, 1, 1, 1, 1, 1, 1, 1), 1);
         EXPECT_DOUBLE_EQ(Transmission(fat)[1], 7.0);
@@ -154,7 +154,7 @@ TEST(VamasBlockTransmission, AnalyticForms)
         // Power law on FAT: the largest value becomes exactly a; the saved
         // original of the same length is written too.
         CVamasBlock block;
-        MakeBlock(block, 50, 100.0, 30.0);
+        VamasBlockTransmissionMakeBlock(block, 50, 100.0, 30.0);
         block.SaveOriginalData();
         EXPECT_EQ(block.SetPowerLawTransmission(2.0, -0.7), 1);
         const std::vector<double> t = Transmission(block);
@@ -179,7 +179,7 @@ TEST(VamasBlockTransmissionFiles, NumberedTextFiles)
     TempDir dir;
     // Type 1: a table interpolated and extrapolated at every point.
     CVamasBlock block;
-    MakeBlock(block, 500, 50.0, 1.0);
+    VamasBlockTransmissionMakeBlock(block, 500, 50.0, 1.0);
     ASSERT_EQ(block.LoadTransmissionFunction(dir.Write("tf.txt", "A table\n1\n3\n100 1\n200 2\n300 4")), 1);
     const std::vector<double> t = Transmission(block);
     EXPECT_DOUBLE_EQ(t[0], 0.5);
@@ -215,7 +215,7 @@ TEST(VamasBlockTransmissionFiles, NumberedTextFiles)
     for (const Case& c : cases) {
         desktop->Clear();
         CVamasBlock target;
-        MakeBlock(target, 10, 100.0, 10.0);
+        VamasBlockTransmissionMakeBlock(target, 10, 100.0, 10.0);
         EXPECT_EQ(target.LoadTransmissionFunction(dir.Write(c.name, c.content)), c.result) << c.name;
         if (c.message == nullptr) {
             EXPECT_TRUE(desktop->Messages().empty()) << c.name;
@@ -226,7 +226,7 @@ TEST(VamasBlockTransmissionFiles, NumberedTextFiles)
     // A file that cannot be opened is not reported as loaded.
     desktop->Clear();
     CVamasBlock missing;
-    MakeBlock(missing, 10, 100.0, 10.0);
+    VamasBlockTransmissionMakeBlock(missing, 10, 100.0, 10.0);
     EXPECT_EQ(missing.LoadTransmissionFunction(dir.Path("no_such_file.txt")), 0);
     EXPECT_EQ(missing.LoadTransmissionFunction(""), 0);
     EXPECT_EQ(Transmission(missing), std::vector<double>(10, 1.0));
@@ -244,23 +244,23 @@ TEST(VamasBlockTransmissionFiles, ResponseFunctionAndPairFiles)
         "response function parameter b1 0\nresponse function parameter b2 0\nresponse function parameter b3 0\n"
         "response function parameter b4 0\n";
     CVamasBlock block;
-    MakeBlock(block, 3, 500.0, 500.0);
+    VamasBlockTransmissionMakeBlock(block, 3, 500.0, 500.0);
     EXPECT_EQ(block.LoadNPLTransmission(dir.Write("npl.txt", npl)), 1);
     EXPECT_EQ(Transmission(block), std::vector<double>(3, 7.0));
     // A ".vms" file without coefficient tables falls back to the response function.
     CVamasBlock vms;
-    MakeBlock(vms, 3, 500.0, 500.0);
+    VamasBlockTransmissionMakeBlock(vms, 3, 500.0, 500.0);
     EXPECT_EQ(vms.LoadTransmissionFunction(dir.Write("npl.vms", npl)), 1);
     EXPECT_EQ(Transmission(vms), std::vector<double>(3, 7.0));
     // Truncated before the ninth parameter.
     CVamasBlock cut;
-    MakeBlock(cut, 3, 500.0, 500.0);
+    VamasBlockTransmissionMakeBlock(cut, 3, 500.0, 500.0);
     EXPECT_EQ(cut.LoadNPLTransmission(dir.Write("cut.txt", npl.substr(0, npl.find("b4")))), 0);
     EXPECT_EQ(cut.LoadNPLTransmission(dir.Path("absent.txt")), 0);
     EXPECT_TRUE(desktop->Messages().empty());
 
     CVamasBlock pair;
-    MakeBlock(pair, 3, 500.0, 500.0);
+    VamasBlockTransmissionMakeBlock(pair, 3, 500.0, 500.0);
     double a = 0.0, b = 0.0;
     EXPECT_EQ(pair.LoadOmicronTransmission(dir.Write("pair.txt", "30 0.5 anything"), a, b), 1);
     EXPECT_EQ(a, 30.0);
@@ -273,7 +273,7 @@ TEST(VamasBlockTransmissionFiles, SpecsStringsAreNeeded)
 {
     qx::CHeadlessDesktopScope desktop;
     CVamasBlock block;
-    MakeBlock(block, 3, 500.0, 500.0);
+    VamasBlockTransmissionMakeBlock(block, 3, 500.0, 500.0);
     block.AddCommentLine("TRF STRING1: PHOIBOS 150");
     EXPECT_EQ(block.LoadTransmissionFunction("/nowhere/lens.TRF"), 0);
     EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"VAMAS file does not contain Transmission Strings"});
@@ -285,7 +285,7 @@ TEST(VamasBlockTransmissionFiles, SpecsStringsSelectTheTrfParameters)
     TempDir dir;
     const std::string path = dir.Write("lens.trf", "[Medium Area PE20 Slit 2]\nfunctiontype 5 2 1\n");
     CVamasBlock block;
-    MakeBlock(block, 3, 500.0, 500.0);
+    VamasBlockTransmissionMakeBlock(block, 3, 500.0, 500.0);
     block.AddCommentLine("TRF STRING1: Medium Area");
     block.AddCommentLine("TRF STRING2: Slit 2");
     EXPECT_EQ(block.LoadTransmissionFunction(path), 1);
@@ -294,7 +294,7 @@ TEST(VamasBlockTransmissionFiles, SpecsStringsSelectTheTrfParameters)
 
     // No matching set: still 1, the values stay.
     CVamasBlock other;
-    MakeBlock(other, 3, 500.0, 500.0);
+    VamasBlockTransmissionMakeBlock(other, 3, 500.0, 500.0);
     other.AddCommentLine("TRF STRING1: Wide Angle");
     other.AddCommentLine("TRF STRING2: Slit 2");
     EXPECT_EQ(other.LoadTransmissionFunction(path), 1);
@@ -306,7 +306,7 @@ TEST(VamasBlockTransmissionFiles, CoefficientTablesOfAnExperimentComment)
 {
     const std::vector<std::string> tc = {"TC Coefficients", "3", "2", "0", "0.5", "trailing"};
     CVamasBlock log_block;
-    MakeBlock(log_block, 3, 500.0, 500.0);
+    VamasBlockTransmissionMakeBlock(log_block, 3, 500.0, 500.0);
     EXPECT_EQ(log_block.ApplyTransmissionTables(tc), 1);
     EXPECT_NEAR(Transmission(log_block)[1], 20.0 * std::pow(10.0, 0.5 * std::log10(1000.0 / 20.0)), 1e-9);
 
@@ -328,11 +328,11 @@ TEST(VamasBlockTransmissionFiles, CoefficientTablesOfAnExperimentComment)
     };
     for (const Case& c : cases) {
         CVamasBlock block;
-        MakeBlock(block, 3, 500.0, 500.0, c.pass);
+        VamasBlockTransmissionMakeBlock(block, 3, 500.0, 500.0, c.pass);
         EXPECT_EQ(block.ApplyTransmissionTables(c.lines), c.result) << c.lines[0] << " " << c.pass;
     }
     CVamasBlock scaled;
-    MakeBlock(scaled, 3, 500.0, 500.0);
+    VamasBlockTransmissionMakeBlock(scaled, 3, 500.0, 500.0);
     ASSERT_EQ(scaled.ApplyTransmissionTables(tf), 1);
     EXPECT_DOUBLE_EQ(Transmission(scaled)[0], 1.0 * 20.0 / 2.0);
 }
@@ -345,7 +345,7 @@ TEST(VamasBlockTransmissionFiles, TablesInAVamasFile)
     for (const char* line : {"Transmission of the lens", "TF Coefficients for Pass Energy 20", "4", "2 2 0 1", "1", "0"})
         source.GetExperiment().AddCommentLine(line);
     source.SetNumberOfBlocks(1);
-    MakeBlock(*source.GetBlock(0), 3, 500.0, 500.0);
+    VamasBlockTransmissionMakeBlock(*source.GetBlock(0), 3, 500.0, 500.0);
     const std::string path = dir.Path("TF_lens.vms");
     ASSERT_EQ(source.Write(path), 1) << app.m_last_error_text;
     app.SetCurrentFilePath("/data/open.vms");
@@ -353,7 +353,7 @@ TEST(VamasBlockTransmissionFiles, TablesInAVamasFile)
 
     for (const auto& [pass, result] : {std::pair{20.0, 1}, std::pair{50.0, 2}}) {
         CVamasBlock block;
-        MakeBlock(block, 3, 500.0, 500.0, pass);
+        VamasBlockTransmissionMakeBlock(block, 3, 500.0, 500.0, pass);
         EXPECT_EQ(block.LoadTransmissionFromVamas(path), result) << pass;
         EXPECT_EQ(block.LoadTransmissionFunction(path), result) << pass;
         if (result == 1) {
@@ -369,7 +369,7 @@ TEST(VamasBlockTransmissionFiles, TablesInAVamasFile)
     const std::string junk = dir.Write("junk.vms", "not a VAMAS file\n");
     for (const std::string& bad : {std::string(), dir.Path("missing.vms"), junk}) {
         CVamasBlock block;
-        MakeBlock(block, 3, 500.0, 500.0);
+        VamasBlockTransmissionMakeBlock(block, 3, 500.0, 500.0);
         EXPECT_EQ(block.LoadTransmissionFromVamas(bad), 0) << bad;
         EXPECT_EQ(Transmission(block), (std::vector<double>{1, 1, 1}));
     }

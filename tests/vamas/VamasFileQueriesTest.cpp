@@ -13,7 +13,7 @@ namespace {
 
 // A file of `count` XPS blocks with an "Etch Time" variable and 21 points
 // from 280 eV in steps of 0.5, values 0..20.
-void MakeFile(CVamasFile& file, int count)
+void VamasFileQueriesMakeFile(CVamasFile& file, int count)
 {
     file.GetExperiment().AddExperimentalVariable("Etch Time", kUnitsSecond);
     file.SetNumberOfBlocks(count);
@@ -38,7 +38,7 @@ TEST(VamasFileQueries, LabelVariable)
 {
     CQuorXPSApp app;
     CVamasFile file;
-    MakeFile(file, 4);
+    VamasFileQueriesMakeFile(file, 4);
     CVamasExp& e = file.GetExperiment();
     e.AddExperimentalVariable("Angle", kUnitsDegree);
     e.AddExperimentalVariable("Dose", kUnitsDimensionless);
@@ -86,7 +86,7 @@ TEST(VamasFileQueries, DateStampTakesTheFirstVariableSoNamed)
 {
     CQuorXPSApp app;
     CVamasFile file;
-    MakeFile(file, 2);
+    VamasFileQueriesMakeFile(file, 2);
     std::string text = "old";
     EXPECT_EQ(file.FormatBlockDateStamp(0, nullptr, text), 0);
     EXPECT_EQ(text, "");
@@ -107,7 +107,7 @@ TEST(VamasFileQueries, TextsUnitsAndTimes)
 {
     CQuorXPSApp app;
     CVamasFile file;
-    MakeFile(file, 4);
+    VamasFileQueriesMakeFile(file, 4);
     const char* ids[] = {"A", "B", "A", "C"};
     for (int i = 0; i < 4; ++i)
         file.GetBlock(i)->SetSampleIdentifier(ids[i]);
@@ -153,7 +153,7 @@ TEST(VamasFileQueries, SpectralRegionList)
 {
     CQuorXPSApp app;
     CVamasFile file;
-    MakeFile(file, 3);
+    VamasFileQueriesMakeFile(file, 3);
     const char* species[] = {"C", "O", "C"};
     for (int i = 0; i < 3; ++i) {
         file.GetBlock(i)->SetSpeciesLabel(species[i]);
@@ -178,7 +178,7 @@ TEST(VamasFileData, AbscissaBufferAndDataRange)
 {
     CQuorXPSApp app;
     CVamasFile file;
-    MakeFile(file, 2);
+    VamasFileQueriesMakeFile(file, 2);
     int n = 0;
     double* x = nullptr;
     ASSERT_EQ(file.GetBlockAbscissaValues(0, n, x), 1);
@@ -263,7 +263,7 @@ TEST(VamasFileQueries, SensitivityFactorsComeFromTheElementLibrary)
     library.BuildIndex("Al", &*view.transform);
 
     CVamasFile file;
-    MakeFile(file, 1);
+    VamasFileQueriesMakeFile(file, 1);
     CVamasBlock& b = *file.GetBlock(0);
     for (const char* name : {" si 2p ", "Unknown"}) {
         CQuantRegion r(1);

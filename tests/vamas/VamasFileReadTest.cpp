@@ -13,7 +13,7 @@ using namespace vamas_test;
 
 namespace {
 
-std::string Minimal()
+std::string VamasFileReadMinimal()
 {
     return ReadText(Fixture("vamas/minimal.vms"));
 }
@@ -37,7 +37,7 @@ ReadResult ReadInto(CVamasFile& file, const std::string& text, int header_only =
     return r;
 }
 
-std::vector<double> Values(const CVamasBlock& block, int variable = 0)
+std::vector<double> VamasFileReadValues(const CVamasBlock& block, int variable = 0)
 {
     int count = 0;
     const double* values = nullptr;
@@ -83,9 +83,9 @@ TEST(VamasFileRead, EachReadStartsFromAnEmptyFileObject)
     CQuorXPSApp app;
     CVamasFile twice;
     ASSERT_EQ(ReadInto(twice, ReadText(Fixture("kratos-axis-mjr9_59c.vms"))).ok, 1);
-    ASSERT_EQ(ReadInto(twice, Minimal()).ok, 1);
+    ASSERT_EQ(ReadInto(twice, VamasFileReadMinimal()).ok, 1);
     CVamasFile fresh;
-    ASSERT_EQ(ReadInto(fresh, Minimal()).ok, 1);
+    ASSERT_EQ(ReadInto(fresh, VamasFileReadMinimal()).ok, 1);
     EXPECT_EQ(twice.GetNumberOfBlocks(), 2);
     EXPECT_EQ(Written(twice), Written(fresh));
     EXPECT_EQ(twice.GetExperiment().GetSpectralRegionNames(), fresh.GetExperiment().GetSpectralRegionNames());
@@ -96,7 +96,7 @@ TEST(VamasFileRead, HeaderOnlyStopsAfterTheBlockCount)
     CQuorXPSApp app;
     for (const char* eol : {"\n", "\r"}) {
         CVamasFile file;
-        const ReadResult r = ReadInto(file, WithLineEnds(Minimal(), eol), 1);
+        const ReadResult r = ReadInto(file, WithLineEnds(VamasFileReadMinimal(), eol), 1);
         ASSERT_EQ(r.ok, 1);
         EXPECT_EQ(file.GetNumberOfBlocksInFile(), 2);
         EXPECT_EQ(file.GetNumberOfBlocks(), 0);
@@ -125,7 +125,7 @@ TEST(VamasFileRead, BlockCounts)
     // Nothing before "end of experiment": nothing to open.
     {
         CVamasFile file;
-        std::string text = Minimal();
+        std::string text = VamasFileReadMinimal();
         text = text.substr(0, text.find("Block A")) + "end of experiment\n";
         const ReadResult r = ReadInto(file, text);
         EXPECT_EQ(r.ok, 0);
@@ -133,7 +133,7 @@ TEST(VamasFileRead, BlockCounts)
     }
     for (const Case& c : cases) {
         CVamasFile file;
-        const ReadResult r = ReadInto(file, Replace(Minimal(), "\n2\nBlock A", std::string("\n") + c.count + "\nBlock A"));
+        const ReadResult r = ReadInto(file, Replace(VamasFileReadMinimal(), "\n2\nBlock A", std::string("\n") + c.count + "\nBlock A"));
         EXPECT_EQ(r.ok, c.ok) << c.count;
         EXPECT_EQ(r.error, c.error) << c.count;
         if (c.ok) {
@@ -146,7 +146,7 @@ TEST(VamasFileRead, MinimalFileItems)
 {
     CQuorXPSApp app;
     CVamasFile file;
-    ASSERT_EQ(ReadInto(file, Minimal()).ok, 1);
+    ASSERT_EQ(ReadInto(file, VamasFileReadMinimal()).ok, 1);
     const CVamasBlock& b = *file.GetBlock(1);
     EXPECT_EQ(b.GetBlockIdentifier(), "Block B");
     EXPECT_EQ(b.GetBlockIndex(), 1);
@@ -161,7 +161,7 @@ TEST(VamasFileRead, MinimalFileItems)
     EXPECT_EQ(b.m_analysis_width_x, 1e37);
     EXPECT_EQ(b.m_abscissa_start, 1200.0);
     EXPECT_EQ(b.m_abscissa_increment, 0.5);
-    EXPECT_EQ(Values(b), (std::vector<double>{40, 50, 60}));
+    EXPECT_EQ(VamasFileReadValues(b), (std::vector<double>{40, 50, 60}));
     EXPECT_EQ(file.GetExperiment().GetSpectralRegionNames(), (std::vector<std::string>{"C 1s", "O 1s"}));
 }
 
@@ -208,7 +208,7 @@ TEST(VamasFileRead, CodeLookupsAndTolerantItems)
     for (const Case& c : cases) {
         SCOPED_TRACE(qx::Format("case %d", static_cast<int>(&c - cases)));
         CVamasFile file;
-        const ReadResult r = ReadInto(file, Replace(Minimal(), c.from, c.to));
+        const ReadResult r = ReadInto(file, Replace(VamasFileReadMinimal(), c.from, c.to));
         if (c.error != nullptr) {
             EXPECT_EQ(r.ok, 0);
             EXPECT_EQ(r.error, c.error);
@@ -236,14 +236,14 @@ TEST(VamasFileRead, StoredDataRunWithAscendingKineticEnergyOrDescendingBindingEn
     };
     for (const Case& c : cases) {
         CVamasFile file;
-        std::string text = Replace(Minimal(), "Kinetic Energy\neV\n1200\n0.5\n",
+        std::string text = Replace(VamasFileReadMinimal(), "Kinetic Energy\neV\n1200\n0.5\n",
                                    std::string(c.label) + "\neV\n1200\n" + c.increment + "\n");
         ASSERT_EQ(ReadInto(file, text).ok, 1);
         const CVamasBlock& b = *file.GetBlock(0);
         EXPECT_EQ(b.IsBindingEnergyAbscissa(), c.binding) << c.label << c.increment;
         EXPECT_EQ(b.m_abscissa_start, c.start) << c.label << c.increment;
         EXPECT_EQ(b.m_abscissa_increment, c.step) << c.label << c.increment;
-        EXPECT_EQ(Values(b), c.values) << c.label << c.increment;
+        EXPECT_EQ(VamasFileReadValues(b), c.values) << c.label << c.increment;
     }
 }
 
@@ -252,7 +252,7 @@ TEST(VamasFileRead, CountRatesBecomeCounts)
     CQuorXPSApp app;
     for (const char* time : {"0.1", "0"}) {
         CVamasFile file;
-        std::string text = Replace(Minimal(), "\nIntensity\nd\npulse counting\n0.1\n2\n",
+        std::string text = Replace(VamasFileReadMinimal(), "\nIntensity\nd\npulse counting\n0.1\n2\n",
                                    std::string("\nRate\nc/s\npulse counting\n") + time + "\n2\n");
         ASSERT_EQ(ReadInto(file, text).ok, 1);
         const CVamasBlock& b = *file.GetBlock(0);
@@ -262,7 +262,7 @@ TEST(VamasFileRead, CountRatesBecomeCounts)
         EXPECT_EQ(label, "Intensity");
         EXPECT_EQ(units, kUnitsDimensionless);
         const double f = std::string(time) == "0" ? 1.0 : 0.2;
-        EXPECT_EQ(Values(b), (std::vector<double>{10 * f, 20 * f, 30 * f}));
+        EXPECT_EQ(VamasFileReadValues(b), (std::vector<double>{10 * f, 20 * f, 30 * f}));
     }
 }
 
@@ -270,7 +270,7 @@ TEST(VamasFileRead, InclusionListLeavesParametersToTheFirstBlock)
 {
     CQuorXPSApp app;
     // Only parameter 9 (technique) is carried by the second block.
-    std::string text = Replace(Minimal(), "\ns\n0\n0\n0\n0\n2\n", "\ns\n1\n9\n0\n0\n0\n2\n");
+    std::string text = Replace(VamasFileReadMinimal(), "\ns\n0\n0\n0\n0\n2\n", "\ns\n1\n9\n0\n0\n0\n2\n");
     const std::size_t second = text.find("Block B");
     const std::size_t technique = text.find("\nXPS\n", second);
     const std::size_t ordinates = text.find("\n3\n40\n60\n", second);
@@ -290,7 +290,7 @@ TEST(VamasFileRead, InclusionListLeavesParametersToTheFirstBlock)
     EXPECT_EQ(b.m_species_label, "C");
     EXPECT_EQ(b.m_abscissa_start, 1200.0);
     EXPECT_EQ(b.m_exp_var_values, a.m_exp_var_values);
-    EXPECT_EQ(Values(b), (std::vector<double>{40, 50, 60}));
+    EXPECT_EQ(VamasFileReadValues(b), (std::vector<double>{40, 50, 60}));
 }
 
 TEST(VamasFileRead, LocationIdentifiersJoinTheSampleIdentifier)
@@ -298,7 +298,7 @@ TEST(VamasFileRead, LocationIdentifiersJoinTheSampleIdentifier)
     CQuorXPSApp app;
     app.m_update_sample_id_with_location = true;
     CVamasFile file;
-    std::string text = Replace(Minimal(), "\n1\nplain comment\n",
+    std::string text = Replace(VamasFileReadMinimal(), "\n1\nplain comment\n",
                                "\n4\nLocation ID : first line stays\nLocation ID : spot 7\nother\nLocation ID : spot 7\n");
     ASSERT_EQ(ReadInto(file, text).ok, 1);
     EXPECT_EQ(file.GetBlock(0)->GetSampleIdentifier(), "Sample 1[spot 7]");
@@ -309,7 +309,7 @@ TEST(VamasFileRead, SsiFilesWarnAndTakeTheirMfpExponent)
     CQuorXPSApp app;
     qx::CHeadlessDesktopScope desktop;
     CVamasFile file;
-    ASSERT_EQ(ReadInto(file, Replace(Minimal(), "\nEtch Time\ns\n", "\nSENFACTOREXP \nd\n")).ok, 1);
+    ASSERT_EQ(ReadInto(file, Replace(VamasFileReadMinimal(), "\nEtch Time\ns\n", "\nSENFACTOREXP \nd\n")).ok, 1);
     EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"Warning: SSI quantification correction NOT referenced to C 1s "
                                                             "energy.\nPlease adjust ParameterFile.txt to include: mfp use c 1s"});
     EXPECT_EQ(file.GetBlock(0)->GetMfpExponent(), -10.0);
@@ -318,7 +318,7 @@ TEST(VamasFileRead, SsiFilesWarnAndTakeTheirMfpExponent)
 TEST(VamasFileRead, LargeImagesAreBinnedWhileRead)
 {
     CQuorXPSApp app;
-    std::string text = Replace(Minimal(), "\nNORM\nREGULAR\n1\n", "\nMAPSV\nREGULAR\n");
+    std::string text = Replace(VamasFileReadMinimal(), "\nNORM\nREGULAR\n1\n", "\nMAPSV\nREGULAR\n");
     text = Replace(text, "\n2\nBlock A", "\n1\nBlock A");
     text = text.substr(0, text.find("Block B"));
     // Field of view and linescans follow the beam widths in a MAPSV block.
@@ -334,7 +334,7 @@ TEST(VamasFileRead, LargeImagesAreBinnedWhileRead)
         const ReadResult r = ReadInto(file, text);
         ASSERT_EQ(r.ok, 1) << r.error;
         const CVamasBlock& b = *file.GetBlock(0);
-        const std::vector<double> v = Values(b);
+        const std::vector<double> v = VamasFileReadValues(b);
         const int side = compress ? 200 : 600;
         ASSERT_EQ(static_cast<int>(v.size()), side * side);
         EXPECT_EQ(b.m_first_linescan_finish_x, compress ? 200 : 599);

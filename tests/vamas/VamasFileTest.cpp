@@ -7,7 +7,7 @@
 
 namespace {
 
-void MakeBlock(CVamasBlock& b, const char* id, int points)
+void VamasFileMakeBlock(CVamasBlock& b, const char* id, int points)
 {
     b.SetBlockIdentifier(id);
     b.SetNumberOfCorrespondingVariables(1);
@@ -53,7 +53,7 @@ TEST(VamasFile, AppendRemoveAndMap)
 {
     CVamasFile file;
     file.SetNumberOfBlocks(1);
-    MakeBlock(*file.GetBlock(0), "first", 50);
+    VamasFileMakeBlock(*file.GetBlock(0), "first", 50);
     file.GetBlock(0)->AddRegion(CQuantRegion(1));
     file.GetBlock(0)->m_calibration_shift = 0.25;
     for (int i = 0; i < 20; ++i)  // the array grows and moves while copying from itself
@@ -106,7 +106,7 @@ TEST(VamasFile, AppendWithAnalysisReplaysOnTheRawData)
     CVamasFile file;
     file.SetNumberOfBlocks(1);
     CVamasBlock& source = *file.GetBlock(0);
-    MakeBlock(source, "raw", 40);
+    VamasFileMakeBlock(source, "raw", 40);
     {
         double* y = nullptr;
         int n = 0;

@@ -31,7 +31,7 @@ std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
-std::vector<double> Values(const CVamasBlock& block, int variable)
+std::vector<double> VamasFileWriteValues(const CVamasBlock& block, int variable)
 {
     int count = 0;
     const double* values = nullptr;
@@ -48,7 +48,7 @@ std::size_t FilesIn(const CScratchDir& dir)
 }
 
 // A one-block file in memory with `points` ordinate values of one variable.
-void MakeFile(CVamasFile& file, const std::vector<double>& values)
+void VamasFileWriteMakeFile(CVamasFile& file, const std::vector<double>& values)
 {
     file.GetExperiment().AddExperimentalVariable("Etch Time", kUnitsSecond);
     file.SetNumberOfBlocks(1);
@@ -85,7 +85,7 @@ TEST(VamasFileWrite, ReadWriteReadGivesTheSameFile)
         EXPECT_EQ(a.m_source_energy, b.m_source_energy);
         EXPECT_EQ(a.m_exp_var_values, b.m_exp_var_values);
         for (int k = 0; k < a.GetNumberOfCorrespondingVariables(); ++k)
-            EXPECT_EQ(Values(a, k), Values(b, k)) << "block " << i << " variable " << k;
+            EXPECT_EQ(VamasFileWriteValues(a, k), VamasFileWriteValues(b, k)) << "block " << i << " variable " << k;
     }
     EXPECT_EQ(second.GetExperiment().m_comment_lines, first.GetExperiment().m_comment_lines);
 }
@@ -96,7 +96,7 @@ TEST(VamasFileWrite, NumberFormats)
     CScratchDir dir;
     CVamasFile file;
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    MakeFile(file, {1e-301, -2e-300, 12345678.0, 1486.6, nan, -0.0, 0.1234567890123});
+    VamasFileWriteMakeFile(file, {1e-301, -2e-300, 12345678.0, 1486.6, nan, -0.0, 0.1234567890123});
     CVamasBlock& b = *file.GetBlock(0);
     b.SetAbscissaStart(1486.12345678);
     b.SetAbscissaIncrement(-0.1);
@@ -123,7 +123,7 @@ TEST(VamasFileWrite, AProcessedBlockIsSavedWithItsUnprocessedData)
     CQuorXPSApp app;
     CScratchDir dir;
     CVamasFile file;
-    MakeFile(file, {1, 2, 3});
+    VamasFileWriteMakeFile(file, {1, 2, 3});
     CVamasBlock& b = *file.GetBlock(0);
     b.SaveOriginalData();
     int count = 0;
@@ -133,7 +133,7 @@ TEST(VamasFileWrite, AProcessedBlockIsSavedWithItsUnprocessedData)
     ASSERT_EQ(file.Write(dir / "p.vms"), 1);
     CVamasFile back;
     ASSERT_EQ(back.Read(dir / "p.vms", 0), 1);
-    EXPECT_EQ(Values(*back.GetBlock(0), 0), (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(VamasFileWriteValues(*back.GetBlock(0), 0), (std::vector<double>{1, 2, 3}));
 }
 
 TEST(VamasFileWrite, AFailedSaveLeavesTheOldFileAsItWas)
@@ -159,7 +159,7 @@ TEST(VamasFileWrite, AFailedSaveLeavesTheOldFileAsItWas)
         const std::string good = ReadText(Fixture("vamas/minimal.vms"));
         WriteText(path, good);
         CVamasFile file;
-        MakeFile(file, {1, 2, 3});
+        VamasFileWriteMakeFile(file, {1, 2, 3});
         c.spoil(file);
         EXPECT_EQ(file.Write(path), 0) << c.what;
         EXPECT_EQ(app.m_last_error_text, c.error) << c.what;
@@ -168,7 +168,7 @@ TEST(VamasFileWrite, AFailedSaveLeavesTheOldFileAsItWas)
     }
     CQuorXPSApp app;
     CVamasFile file;
-    MakeFile(file, {1, 2, 3});
+    VamasFileWriteMakeFile(file, {1, 2, 3});
     EXPECT_EQ(file.Write(""), 0);
 }
 
@@ -177,7 +177,7 @@ TEST(VamasFileWrite, SavesThatCannotStartSayWhy)
     CQuorXPSApp app;
     CScratchDir dir;
     CVamasFile file;
-    MakeFile(file, {1, 2, 3});
+    VamasFileWriteMakeFile(file, {1, 2, 3});
     app.SetErrorText(std::string("an older message"));
     EXPECT_EQ(file.Write(dir / "missing/x.vms"), 0);
     EXPECT_EQ(app.m_last_error_text,
@@ -199,13 +199,13 @@ TEST(VamasFileWrite, EverySputteringModeWritesAReadableFile)
         CScratchDir dir;
         CVamasFile file;
         file.GetExperiment().SetExperimentMode(kModeSDP);
-        MakeFile(file, {1, 2, 3});
+        VamasFileWriteMakeFile(file, {1, 2, 3});
         file.GetBlock(0)->m_sputter_mode = mode;
         ASSERT_EQ(file.Write(dir / "s.vms"), 1);
         CVamasFile back;
         ASSERT_EQ(back.Read(dir / "s.vms", 0), 1) << mode << " " << app.m_last_error_text;
         EXPECT_EQ(back.GetBlock(0)->m_sputter_mode, mode == 0 ? 0 : 1);
-        EXPECT_EQ(Values(*back.GetBlock(0), 0), (std::vector<double>{1, 2, 3}));
+        EXPECT_EQ(VamasFileWriteValues(*back.GetBlock(0), 0), (std::vector<double>{1, 2, 3}));
     }
 }
 
@@ -215,7 +215,7 @@ TEST(VamasFileWrite, ABlockNamedLikeTheEndMarkerKeepsTheBlocksAfterIt)
     for (const char* name : {"end of experiment", "  end of experiment "}) {
         CScratchDir dir;
         CVamasFile file;
-        MakeFile(file, {1, 2, 3});
+        VamasFileWriteMakeFile(file, {1, 2, 3});
         file.SetNumberOfBlocks(2);
         file.GetBlock(1)->CopyFrom(*file.GetBlock(0), file.GetExperiment(), 0, 0, 0, 1);
         file.GetBlock(0)->SetBlockIdentifier(name);
@@ -228,7 +228,7 @@ TEST(VamasFileWrite, ABlockNamedLikeTheEndMarkerKeepsTheBlocksAfterIt)
         ASSERT_EQ(back.GetNumberOfBlocks(), 2) << name;
         EXPECT_EQ(back.GetBlock(0)->GetBlockIdentifier(), "End of experiment");
         EXPECT_EQ(back.GetBlock(1)->GetBlockIdentifier(), "after");
-        EXPECT_EQ(Values(*back.GetBlock(1), 0), (std::vector<double>{1, 2, 3}));
+        EXPECT_EQ(VamasFileWriteValues(*back.GetBlock(1), 0), (std::vector<double>{1, 2, 3}));
     }
 }
 
@@ -284,7 +284,7 @@ TEST(VamasFileWrite, DataValuesReadBackExactly)
     CScratchDir dir;
     CVamasFile file;
     const std::vector<double> values = {1.0 / 3.0, 2e6 / 7.0, 3.14159265358979e-7, -123456789.25, 987654321.0, 4.5e15};
-    MakeFile(file, values);
+    VamasFileWriteMakeFile(file, values);
     ASSERT_EQ(file.Write(dir / "exact.vms"), 1) << app.m_last_error_text;
     CVamasFile back;
     ASSERT_EQ(back.Read(dir / "exact.vms", 0), 1) << app.m_last_error_text;

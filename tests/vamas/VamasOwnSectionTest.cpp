@@ -29,7 +29,7 @@ std::vector<std::string> WrittenComment(CVamasBlock& block, int& count)
     return std::vector<std::string>(lines.begin() + 10, lines.begin() + 10 + count);
 }
 
-CQuantRegion Region(const char* name, double start, double end)
+CQuantRegion VamasOwnSectionRegion(const char* name, double start, double end)
 {
     CQuantRegion r(2);
     r.SetName(name);
@@ -67,7 +67,7 @@ TEST(VamasOwnSection, HistoryIsSavedWithoutCalculationsAndCalibrationMarks)
     for (const char* line : {"Sm SG (5) ", "calc signaltonoise", "PCA Factors", "Calib M = 284.5 A = 285 BE Regions Comps",
                              "Note Regions kept"})
         block.InsertHistoryEntry(-1, line);
-    block.AddRegion(Region("C 1s", 280, 290));
+    block.AddRegion(VamasOwnSectionRegion("C 1s", 280, 290));
     block.m_element_markers = {"C", "O"};
     EXPECT_EQ(block.CountOwnCommentLines(), 5 + 3 + 1);
     int count = 0;
@@ -95,8 +95,8 @@ TEST(VamasOwnSection, TheWholeAnalysisSurvivesSaveAndReopen)
     b.InsertHistoryEntry(-1, "Calib M = 1200 A = 1201 Regions Comps");
     b.InsertAnnotation(-1, "annot text Display 0.1 0.9", "First");
     b.InsertAnnotation(-1, "annot title", "");
-    b.AddRegion(Region("O 1s", 1200, 1201));
-    b.AddRegion(Region("O*) odd", 1200.25, 1200.75));
+    b.AddRegion(VamasOwnSectionRegion("O 1s", 1200, 1201));
+    b.AddRegion(VamasOwnSectionRegion("O*) odd", 1200.25, 1200.75));
     b.SetNumberOfComponents(2);
     b.GetComponent(0)->m_name = "O-C";
     b.GetComponent(0)->m_position = 1200.5;

@@ -10,7 +10,7 @@ using namespace vamas_test;
 
 namespace {
 
-std::string Minimal()
+std::string VamasReadWarningMinimal()
 {
     return ReadText(Fixture("vamas/minimal.vms"));
 }
@@ -35,7 +35,7 @@ std::vector<double> LastBlockValues(CVamasFile& file)
 
 TEST(VamasReadWarning, EachSilentFaultIsNamedWithItsLine)
 {
-    const std::string good = Minimal();
+    const std::string good = VamasReadWarningMinimal();
     const std::string tail = "\n50\n60\nend of experiment";
     const int last_value_line = LineAfter(good, tail) + 1;
     struct Case {
@@ -87,7 +87,7 @@ TEST(VamasReadWarning, FailedReadIsMarkedRefusesToSaveAndIsNotHandedOut)
     CQuorXPSApp app;
     CScratchDir dir;
     // The second block breaks inside its items.
-    std::string text = Minimal();
+    std::string text = VamasReadWarningMinimal();
     text.replace(text.rfind("\nKinetic Energy\neV\n1200"), 24, "\nKinetic Energy\neV\nabc");
     WriteText(dir / "bad.vms", text);
     WriteText(dir / "target.vms", "old content");
@@ -107,7 +107,7 @@ TEST(VamasReadWarning, FailedReadIsMarkedRefusesToSaveAndIsNotHandedOut)
     EXPECT_EQ(CVamasFile::Open(dir / "missing.vms"), nullptr);
 
     // A later good read clears the mark.
-    WriteText(dir / "good.vms", Minimal());
+    WriteText(dir / "good.vms", VamasReadWarningMinimal());
     ASSERT_EQ(file.Read(dir / "good.vms", 0), 1);
     EXPECT_FALSE(file.IsReadFailed());
     EXPECT_EQ(file.Write(dir / "target.vms"), 1);

@@ -11,7 +11,7 @@ namespace {
 
 // Block 0: 100 points from 100 eV in steps of 0.1, values 0..99, with the
 // regions given; block 1: the same without regions.
-void MakeFile(CVamasFile& file, const std::vector<std::pair<double, double>>& regions)
+void VamasRegionBlocksMakeFile(CVamasFile& file, const std::vector<std::pair<double, double>>& regions)
 {
     file.GetExperiment().AddExperimentalVariable("Etch Time", kUnitsSecond);
     file.SetNumberOfBlocks(2);
@@ -43,7 +43,7 @@ void MakeFile(CVamasFile& file, const std::vector<std::pair<double, double>>& re
     }
 }
 
-std::vector<double> Values(const CVamasBlock& b, int k)
+std::vector<double> VamasRegionBlocksValues(const CVamasBlock& b, int k)
 {
     int n = 0;
     const double* y = nullptr;
@@ -65,7 +65,7 @@ TEST(VamasRegionBlocks, EachRegionBecomesABlockOfItsData)
     } cases[] = {{1.0, 40, 0.1, 10, 49}, {0.5, 79, 0.05, 10, 49}, {3.0, 14, 0.3, 10, 49}};
     for (const Case& c : cases) {
         CVamasFile file;
-        MakeFile(file, {{100.95, 104.95}, {102.05, 103.55}, {100.0, 100.55}});
+        VamasRegionBlocksMakeFile(file, {{100.95, 104.95}, {102.05, 103.55}, {100.0, 100.55}});
         ASSERT_EQ(file.SaveRegionsAsBlocks(dir / "regions.vms", c.scale), 1) << app.m_last_error_text;
         CVamasFile back;
         ASSERT_EQ(back.Read(dir / "regions.vms", 0), 1) << app.m_last_error_text;
@@ -79,11 +79,11 @@ TEST(VamasRegionBlocks, EachRegionBecomesABlockOfItsData)
         EXPECT_EQ(b.GetNumberOfCorrespondingVariables(), 2);
         EXPECT_EQ(b.GetMinimumOrdinateValue(1), 0.0);
         EXPECT_EQ(b.GetMaximumOrdinateValue(1), 1.0);
-        const std::vector<double> v = Values(b, 0);
+        const std::vector<double> v = VamasRegionBlocksValues(b, 0);
         ASSERT_EQ(static_cast<int>(v.size()), c.points) << c.scale;
         EXPECT_DOUBLE_EQ(v.front(), c.first);
         EXPECT_NEAR(v.back(), c.scale == 3.0 ? 49.0 : c.last, 1e-9) << c.scale;
-        EXPECT_NEAR(Values(b, 1).front(), 1010.0, 1e-9);
+        EXPECT_NEAR(VamasRegionBlocksValues(b, 1).front(), 1010.0, 1e-9);
         if (c.scale == 0.5) {
             EXPECT_NEAR(v[1], 10.5, 1e-9);
             EXPECT_NEAR(v[2], 11.0, 1e-9);
@@ -97,7 +97,7 @@ TEST(VamasRegionBlocks, BindingEnergyBlocksStartAtTheRegionsLowestBindingEnergy)
     CQuorXPSApp app;
     CScratchDir dir;
     CVamasFile file;
-    MakeFile(file, {});
+    VamasRegionBlocksMakeFile(file, {});
     CVamasBlock& b = *file.GetBlock(0);
     b.SetBindingEnergyDisplay(1);
     b.SetAbscissaStart(1386.6);  // stored KE descending from here: BE 100 .. 109.9
@@ -129,7 +129,7 @@ TEST(VamasRegionBlocks, FailuresLeaveNoFileBehind)
         CScratchDir dir;
         WriteText(dir / "regions.vms", "old");
         CVamasFile file;
-        MakeFile(file, c.regions);
+        VamasRegionBlocksMakeFile(file, c.regions);
         EXPECT_EQ(file.SaveRegionsAsBlocks(dir / "regions.vms", c.scale), 0);
         EXPECT_EQ(app.m_last_error_text, c.error);
         EXPECT_EQ(ReadText(dir / "regions.vms"), "old");

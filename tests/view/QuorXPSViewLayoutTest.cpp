@@ -206,9 +206,9 @@ TEST(QuorXPSViewSavedTiles, FormatStepsWrapAndAShortPageLendsNoFormat)
 }
 
 // A document with a main and a second file; the browser selects as told.
-class CTwoFileDocument : public view_test::CTestDocument {
+class CLayoutTwoFileDocument : public view_test::CTestDocument {
 public:
-    CTwoFileDocument() : CTestDocument(6), second(tile_test::MakeXpsFile(2)) {}
+    CLayoutTwoFileDocument() : CTestDocument(6), second(tile_test::MakeXpsFile(2)) {}
     CVamasFile* GetVamasFile() override { return index == 0 ? file.get() : second.get(); }
     bool HasSecondVamasFile() const override { return true; }
     int GetFileIndex() const override { return index; }
@@ -224,7 +224,7 @@ public:
 
 TEST(QuorXPSViewLayout, CyclingTheFileCarriesTheLabelRangeBack)
 {
-    CTwoFileDocument document;
+    CLayoutTwoFileDocument document;
     CSelectingBrowser browser;
     CQuorXPSView view;
     qx::CHeadlessViewHost host{view};

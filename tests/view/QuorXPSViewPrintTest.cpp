@@ -18,7 +18,7 @@ namespace {
 
 using view_test::HostedView;
 
-std::vector<std::string> Texts(const std::vector<qx::DrawCall>& calls)
+std::vector<std::string> QuorXPSViewPrintTexts(const std::vector<qx::DrawCall>& calls)
 {
     std::vector<std::string> texts;
     for (const qx::DrawCall& c : calls)
@@ -29,7 +29,7 @@ std::vector<std::string> Texts(const std::vector<qx::DrawCall>& calls)
 
 bool HasText(const std::vector<qx::DrawCall>& calls, const std::string& text)
 {
-    const std::vector<std::string> texts = Texts(calls);
+    const std::vector<std::string> texts = QuorXPSViewPrintTexts(calls);
     return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
 
@@ -115,7 +115,7 @@ TEST(QuorXPSViewPrint, HeaderRulesOneJobPageFileNameOffLogoAndNoFileName)
         PrintFixture f;
         f.h.document.file->SetPath("");
         ASSERT_EQ(f.h.view.PrintView(false), 3);
-        EXPECT_TRUE(Texts(f.desktop->PrintedPages()[0]).size() < 30u);
+        EXPECT_TRUE(QuorXPSViewPrintTexts(f.desktop->PrintedPages()[0]).size() < 30u);
         EXPECT_EQ(FindText(f.desktop->PrintedPages()[0], "Sample footnote"), nullptr) << "no footnote without a file name";
     }
 }

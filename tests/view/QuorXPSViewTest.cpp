@@ -251,7 +251,7 @@ TEST(QuorXPSView, ActiveTileToggles)
 namespace {
 
 // A document with a second file to cycle to, and sheets with chosen pages showing.
-class CTwoFileDocument : public CTestDocument {
+class CViewTwoFileDocument : public CTestDocument {
 public:
     using CTestDocument::CTestDocument;
     bool HasSecondVamasFile() const override { return second; }
@@ -261,7 +261,7 @@ public:
 };
 
 
-std::vector<std::string> Texts(const std::vector<qx::DrawCall>& calls, const std::string& containing)
+std::vector<std::string> QuorXPSViewTexts(const std::vector<qx::DrawCall>& calls, const std::string& containing)
 {
     std::vector<std::string> found;
     for (const qx::DrawCall& c : calls)
@@ -274,7 +274,7 @@ std::vector<std::string> Texts(const std::vector<qx::DrawCall>& calls, const std
 
 TEST(QuorXPSView, EveryTileWritesItsStatusLineAfterItIsPainted)
 {
-    CTwoFileDocument document(2);
+    CViewTwoFileDocument document(2);
     CTestBrowser browser;
     browser.selected = {0, 1};
     view_test::CTestSheets sheets;
@@ -290,8 +290,8 @@ TEST(QuorXPSView, EveryTileWritesItsStatusLineAfterItIsPainted)
     view.RelayoutTiles();
 
     // The main file of a document with a second one: the key to cycle, in every tile.
-    EXPECT_EQ(Texts(host.Paint(), "Ctrl+F8").size(), 2u);
-    EXPECT_EQ(Texts(host.Paint(), "Ctrl+F8").front(), "Ctrl+F8 SPECTRA");
+    EXPECT_EQ(QuorXPSViewTexts(host.Paint(), "Ctrl+F8").size(), 2u);
+    EXPECT_EQ(QuorXPSViewTexts(host.Paint(), "Ctrl+F8").front(), "Ctrl+F8 SPECTRA");
 
     // The second file, a tile drawing neither lines nor points, and both the
     // regions and the annotation history pages showing.
@@ -299,7 +299,7 @@ TEST(QuorXPSView, EveryTileWritesItsStatusLineAfterItIsPainted)
     view.m_tiles[1].m_draw_lines = 0;
     view.m_tiles[1].m_draw_points = 0;
     sheets.regions = sheets.history = true;
-    const std::vector<std::string> texts = Texts(host.Paint(), "Ctrl+F8");
+    const std::vector<std::string> texts = QuorXPSViewTexts(host.Paint(), "Ctrl+F8");
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[0], "Ctrl+F8 PROFILE : Region INACTIVE / Annotation History ACTIVE");
     EXPECT_EQ(texts[1], "Ctrl+F8 PROFILE : TILE DISPLAY: NO LINES and NO POINTS : Region INACTIVE / Annotation History ACTIVE");
@@ -308,8 +308,8 @@ TEST(QuorXPSView, EveryTileWritesItsStatusLineAfterItIsPainted)
     document.second = false;
     sheets.regions = sheets.history = false;
     view.m_tiles[1].m_draw_lines = 1;
-    EXPECT_TRUE(Texts(host.Paint(), "Ctrl+F8").empty());
-    EXPECT_TRUE(Texts(host.Paint(), "INACTIVE").empty());
+    EXPECT_TRUE(QuorXPSViewTexts(host.Paint(), "Ctrl+F8").empty());
+    EXPECT_TRUE(QuorXPSViewTexts(host.Paint(), "INACTIVE").empty());
     view.AttachHost(nullptr);
 }
 

@@ -1,4 +1,5 @@
-// Desktop tests run on Qt's offscreen platform: no display is needed.
+// The desktop test programs' main: tests run on Qt's offscreen platform, so no
+// display is needed. Compiled once for all of them.
 #include <QApplication>
 
 #include <gtest/gtest.h>
