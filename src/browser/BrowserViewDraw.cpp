@@ -11,6 +11,7 @@
 
 namespace {
 constexpr unsigned kBrowserTextFlags = qx::DT_SINGLELINE | qx::DT_VCENTER | qx::DT_NOPREFIX | qx::DT_NOCLIP;
+constexpr int kBrowserClipMargin = 32;
 
 // A one-pixel frame inside `r`.
 void FrameCell(qx::CDrawContext& dc, const qx::CRect& r, qx::COLORREF colour)
@@ -92,16 +93,37 @@ void CBrowserView::DrawItem(qx::CDrawContext& dc, int list_row, const qx::CRect&
     const bool edit_mode = file != nullptr && file->m_row_label_mode != 0;
     if (edit_mode)
         dc.FillSolidRect(label, m_colours[9]);
-    std::string label_text = GetListText(list_row, 0);
-    DrawCellText(dc, label_text, label.Width(), 4);
+    // Cells outside the clip are neither measured nor drawn (a grid widget
+    // paints a row once for each of its cells, clipped to the cell). Texts
+    // stay inside their cells, but "." in a cell too narrow for it may reach
+    // a little past: hence the margin.
+    qx::CRect reach = dc.GetClipBox();
+    reach.left -= kBrowserClipMargin;
+    reach.right += kBrowserClipMargin;
+    const auto shown = [&reach](const qx::CRect& r) { return r.right > reach.left && r.left < reach.right; };
+    const bool label_shown = shown(label);
+    std::string label_text;
     const qx::CRect label_text_rect(label.left + 2, label.top, label.right - 2, label.bottom);
-    DrawTextIn(dc, label_text, label_text_rect, qx::DT_LEFT, edit_mode ? m_colours[5] : m_colours[1]);
+    if (label_shown) {
+        label_text = GetListText(list_row, 0);
+        DrawCellText(dc, label_text, label.Width(), 4);
+        DrawTextIn(dc, label_text, label_text_rect, qx::DT_LEFT, edit_mode ? m_colours[5] : m_colours[1]);
+    }
 
     bool highlighted = false;
     int left = label.right;
     for (size_t c = 1; c < widths.size(); ++c) {
         const qx::CRect column(left, row_rect.top, left + widths[c], row_rect.bottom);
         left = column.right;
+        if (!shown(column)) {
+            // The label is still shown highlighted for a highlighted cell out of sight.
+            const int k = static_cast<int>(c) - 1;
+            if (row != nullptr && row->IsCellFilled(k)) {
+                const CBrowserColumn& cell = row->m_cells[static_cast<size_t>(k)];
+                highlighted = highlighted || (cell.m_row == list_row && cell.m_row_highlight);
+            }
+            continue;
+        }
         std::string text = GetListText(list_row, static_cast<int>(c));
         if (text.empty())
             continue;
@@ -135,7 +157,7 @@ void CBrowserView::DrawItem(qx::CDrawContext& dc, int list_row, const qx::CRect&
         if (cell.m_mark != 0)
             FrameCell(dc, column, m_colours[6]);
     }
-    if (highlighted) {
+    if (highlighted && label_shown) {
         dc.FillSolidRect(label, m_colours[4]);
         DrawTextIn(dc, label_text, label_text_rect, qx::DT_LEFT, m_colours[5]);
     }

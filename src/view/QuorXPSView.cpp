@@ -1,5 +1,8 @@
 #include "view/QuorXPSView.h"
 
+#include "platform/DesktopServices.h"
+#include "platform/ImageBuffer.h"
+
 #include "view/SelectionSource.h"
 #include "view/ViewSheets.h"
 #include "view/ViewDocument.h"
@@ -66,6 +69,18 @@ std::unique_ptr<qx::CDrawContext> CQuorXPSView::PreparedClientDC()
     auto dc = GetClientDC();
     if (dc)
         OnPrepareDC(*dc, nullptr);
+    return dc;
+}
+
+std::unique_ptr<qx::CDrawContext> CQuorXPSView::PreparedMappingDC(qx::CImageBuffer& scratch)
+{
+    if (!HasWindow())
+        return nullptr;
+    const qx::DeviceCaps caps = GetCaps();
+    auto dc = caps.dpi_x == caps.dpi_y && qx::HasDesktop() ? qx::Desktop().CreateImageContext(scratch, caps.dpi_y) : nullptr;
+    if (!dc)
+        return PreparedClientDC();
+    OnPrepareDC(*dc, nullptr);
     return dc;
 }
 

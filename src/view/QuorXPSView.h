@@ -563,6 +563,10 @@ public:
 private:
     // A client context prepared for the view's mapping; null without a window.
     std::unique_ptr<qx::CDrawContext> PreparedClientDC();
+    // A context with the window's mapping and resolution on `scratch`, for
+    // measuring and mapping only: the window's picture is not brought up to
+    // date for it, as it is for a client context.
+    std::unique_ptr<qx::CDrawContext> PreparedMappingDC(qx::CImageBuffer& scratch);
     // The client rectangle in logical units of `dc`, normalised.
     qx::CRect LogicalClientRect(const qx::CDrawContext& dc) const;
     void PaintWithoutFile(qx::CDrawContext& dc);

@@ -2,6 +2,7 @@
 
 #include "app/QuorXPSApp.h"
 #include "platform/DesktopServices.h"
+#include "platform/ImageBuffer.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
@@ -223,7 +224,9 @@ void CQuorXPSView::LayOutOnePerTile(std::vector<int> blocks, bool replace, bool 
                  blocks.end());
     if (prepare_first)
         PreparePage();
-    auto dc = PreparedClientDC();
+    // The tiles are measured and placed only: the whole view is painted after.
+    qx::CImageBuffer scratch(1, 1);
+    auto dc = PreparedMappingDC(scratch);
     const int n = static_cast<int>(blocks.size());
     if (n > 0) {
         SetPageCount(PageCountFor(n));

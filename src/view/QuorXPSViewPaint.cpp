@@ -1,6 +1,7 @@
 #include "view/QuorXPSView.h"
 
 #include "app/QuorXPSApp.h"
+#include "platform/ImageBuffer.h"
 #include "view/ViewDocument.h"
 #include "view/ViewSheets.h"
 #include "vamas/VamasFile.h"
@@ -145,7 +146,8 @@ int CQuorXPSView::SetPageCount(int pages)
     if (pages <= 0)
         pages = 1;
     int result = 1;
-    auto dc = PreparedClientDC();
+    qx::CImageBuffer scratch(1, 1);
+    auto dc = PreparedMappingDC(scratch);
     if (!dc)
         return 0;
     const qx::CRect client = LogicalClientRect(*dc);

@@ -1,5 +1,7 @@
 #include "view/QuorXPSView.h"
 
+#include "platform/ImageBuffer.h"
+
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 #include "view/ViewDocument.h"
@@ -9,7 +11,9 @@
 bool CQuorXPSView::RelayoutTiles()
 {
     CVamasFile* file = nullptr;
-    auto dc = PreparedClientDC();
+    // Layout measures only: the window's picture need not be brought up to date for it.
+    qx::CImageBuffer scratch(1, 1);
+    auto dc = PreparedMappingDC(scratch);
     if (!m_view_document || !dc)
         return false;
     GetVamasFile(file);

@@ -43,6 +43,8 @@ void CQtGridRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         caps.size = CSize(m_table->viewport()->width(), m_table->viewport()->height());
         CQtDrawContext dc(*painter, caps);
         dc.SetBaseClip(option.rect);
+        // Also as the logical clip, so that the handler can skip the cells outside it.
+        dc.SelectClipRect(FromQRect(option.rect));
         handler->DrawGridRow(dc, index.row(), row_rect, widths);
     }
     painter->restore();
