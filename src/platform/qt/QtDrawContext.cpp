@@ -339,18 +339,19 @@ bool CQtDrawContext::DrawColumnRuns(const CPoint* points, int count)
         return false;
     static thread_local std::vector<CPoint> device;
     device.resize(static_cast<std::size_t>(count));
-    int direction = 0;
-    for (int i = 0; i < count; ++i) {
-        device[static_cast<std::size_t>(i)] = LPtoDP(points[i]);
-        if (i == 0)
-            continue;
-        const int dx = device[static_cast<std::size_t>(i)].x - device[static_cast<std::size_t>(i) - 1].x;
-        if (dx == 0)
-            continue;
-        if ((dx != 1 && dx != -1) || (direction != 0 && dx != direction))
-            return false;
-        direction = dx;
+    // Steps of at most one column, all the same way: flags, not branches.
+    CPoint* const d = device.data();
+    d[0] = LPtoDP(points[0]);
+    unsigned wide = 0, left = 0, right = 0;
+    for (int i = 1; i < count; ++i) {
+        d[i] = LPtoDP(points[i]);
+        const int dx = d[i].x - d[i - 1].x;
+        wide |= static_cast<unsigned>(dx) + 1u > 2u;
+        left |= dx < 0;
+        right |= dx > 0;
     }
+    if (wide || (left && right))
+        return false;
     const long long columns = std::llabs(static_cast<long long>(device.back().x) - device.front().x) + 1;
     if (count < 2 * columns)
         return false;
@@ -364,7 +365,6 @@ bool CQtDrawContext::DrawColumnRuns(const CPoint* points, int count)
         return true;
     static thread_local std::vector<QRect> runs;
     runs.clear();
-    const CPoint* d = device.data();
     int top = d[0].y, bottom = d[0].y;
     for (int i = 1; i <= count; ++i) {
         if (i < count && d[i].x == d[i - 1].x) {
