@@ -362,7 +362,16 @@ bool ThinRegularCurve(const qx::CDrawContext& dc, const CTransform& t, const dou
     out.resize(4 * cut.ends.size() + 1);
     CPoint* const begin = out.data();
     CPoint* o = begin;
-    const auto point = [&](int i) { return CPoint(client_x[i], qx::display::TruncClamp(cy + (y[i] - dy) * sy)); };
+    // As TruncClamp, but with selects for the limits (maxsd/minsd, no
+    // branches); a NaN gives the lower limit, and a NaN ordinate sends the
+    // curve to the general path anyway.
+    constexpr double kLimit = qx::display::kClientLimit;
+    const auto point = [&](int i) {
+        double v = cy + (y[i] - dy) * sy;
+        v = v > -kLimit ? v : -kLimit;
+        v = v < kLimit ? v : kLimit;
+        return CPoint(client_x[i], static_cast<int>(v));
+    };
     // A repeated point (a repeated index among them) is written and not kept.
     CPoint last = point(cut.first);
     *o++ = last;

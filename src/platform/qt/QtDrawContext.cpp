@@ -283,7 +283,7 @@ void CQtDrawContext::Polyline(const CPoint* points, int count)
         m_painter.drawPolyline(Map(points, count), count);
 }
 
-bool CQtDrawContext::WriteColumnRuns(const std::vector<QRect>& runs, const QColor& colour)
+bool CQtDrawContext::FindImageTarget(const QColor& colour, ImageTarget& target)
 {
     // Straight into a 32-bit image the painter draws on, inside a clip of at most one rectangle.
     QPaintDevice* device = m_painter.device();
@@ -302,21 +302,23 @@ bool CQtDrawContext::WriteColumnRuns(const std::vector<QRect>& runs, const QColo
         bounds &= ToQRect(clip.rects.front());
     if (!m_base_clip.isEmpty())
         bounds &= m_base_clip;
-    if (bounds.isEmpty())
-        return true;
-    const quint32 pixel = colour.rgba();
+    target.bounds = bounds;
+    target.pixel = colour.rgba();
     // The painter's own pixels: constBits() does not detach them from the engine.
-    uchar* bits = const_cast<uchar*>(image->constBits());
-    const qsizetype stride = image->bytesPerLine();
-    for (const QRect& r : runs) {
-        const int x = r.left();
-        if (x < bounds.left() || x > bounds.right())
-            continue;
-        const int y0 = std::max(r.top(), bounds.top()), y1 = std::min(r.bottom(), bounds.bottom());
-        uchar* p = bits + static_cast<qsizetype>(y0) * stride + static_cast<qsizetype>(x) * 4;
-        for (int y = y0; y <= y1; ++y, p += stride)
-            *reinterpret_cast<quint32*>(p) = pixel;
-    }
+    target.bits = const_cast<uchar*>(image->constBits());
+    target.stride = image->bytesPerLine();
+    return true;
+}
+
+bool CQtDrawContext::WriteColumnRuns(const std::vector<QRect>& runs, const QColor& colour)
+{
+    ImageTarget target;
+    if (!FindImageTarget(colour, target))
+        return false;
+    if (target.bounds.isEmpty())
+        return true;
+    for (const QRect& r : runs)
+        WriteRun(target, r.left(), r.top(), r.bottom());
     return true;
 }
 
@@ -337,48 +339,57 @@ bool CQtDrawContext::DrawColumnRuns(const CPoint* points, int count)
         return false;
     static thread_local std::vector<CPoint> device;
     device.resize(static_cast<std::size_t>(count));
-    int direction = 0;
-    for (int i = 0; i < count; ++i) {
-        device[static_cast<std::size_t>(i)] = LPtoDP(points[i]);
-        if (i == 0)
-            continue;
-        const int dx = device[static_cast<std::size_t>(i)].x - device[static_cast<std::size_t>(i) - 1].x;
-        if (dx == 0)
-            continue;
-        if ((dx != 1 && dx != -1) || (direction != 0 && dx != direction))
-            return false;
-        direction = dx;
+    // Steps of at most one column, all the same way: flags, not branches.
+    CPoint* const d = device.data();
+    d[0] = LPtoDP(points[0]);
+    unsigned wide = 0, left = 0, right = 0;
+    for (int i = 1; i < count; ++i) {
+        d[i] = LPtoDP(points[i]);
+        const int dx = d[i].x - d[i - 1].x;
+        wide |= static_cast<unsigned>(dx) + 1u > 2u;
+        left |= dx < 0;
+        right |= dx > 0;
     }
+    if (wide || (left && right))
+        return false;
     const long long columns = std::llabs(static_cast<long long>(device.back().x) - device.front().x) + 1;
     if (count < 2 * columns)
         return false;
 
     // One run per column: its points' extent, joined to the next column's
     // first point half way, as a one-pixel line steps across the boundary.
+    // Written straight into the image where it can be, else gathered as rectangles.
+    ImageTarget target;
+    const bool direct = FindImageTarget(m_painter.pen().color(), target);
+    if (direct && target.bounds.isEmpty())
+        return true;
     static thread_local std::vector<QRect> runs;
     runs.clear();
-    int top = device[0].y, bottom = device[0].y;
+    int top = d[0].y, bottom = d[0].y;
     for (int i = 1; i <= count; ++i) {
-        if (i < count && device[static_cast<std::size_t>(i)].x == device[static_cast<std::size_t>(i) - 1].x) {
-            top = std::min(top, device[static_cast<std::size_t>(i)].y);
-            bottom = std::max(bottom, device[static_cast<std::size_t>(i)].y);
+        if (i < count && d[i].x == d[i - 1].x) {
+            top = std::min(top, d[i].y);
+            bottom = std::max(bottom, d[i].y);
             continue;
         }
         int next_top = 0, next_bottom = 0;
         if (i < count) {
-            const int from = device[static_cast<std::size_t>(i) - 1].y, to = device[static_cast<std::size_t>(i)].y;
-            const int d = to - from, half = from + d / 2;
+            const int from = d[i - 1].y, to = d[i].y;
+            const int step = to - from, half = from + step / 2;
             top = std::min(top, half);
             bottom = std::max(bottom, half);
-            const int joined = d == 0 ? to : half + (d > 0 ? 1 : -1);
+            const int joined = step == 0 ? to : half + (step > 0 ? 1 : -1);
             next_top = std::min(to, joined);
             next_bottom = std::max(to, joined);
         }
-        runs.emplace_back(device[static_cast<std::size_t>(i) - 1].x, top, 1, bottom - top + 1);
+        if (direct)
+            WriteRun(target, d[i - 1].x, top, bottom);
+        else
+            runs.emplace_back(d[i - 1].x, top, 1, bottom - top + 1);
         top = next_top;
         bottom = next_bottom;
     }
-    if (WriteColumnRuns(runs, m_painter.pen().color()))
+    if (direct)
         return true;
     const QPen stroke = m_painter.pen();
     const QBrush brush = m_painter.brush();
