@@ -55,6 +55,29 @@ void SortByCentre(std::vector<Triple>& t)
     std::stable_sort(t.begin(), t.end(), [](const Triple& a, const Triple& b) { return a.centre < b.centre; });
 }
 
+// The first index of largest value in first..last (first <= last), as
+// std::max_element finds it: NaN values are passed over, and a NaN at
+// `first` is the answer.
+int FirstMaximum(const double* v, int first, int last)
+{
+    double m0 = v[first], m1 = v[first], m2 = v[first], m3 = v[first];
+    int j = first;
+    for (; j + 4 <= last + 1; j += 4) {
+        m0 = std::max(m0, v[j]);
+        m1 = std::max(m1, v[j + 1]);
+        m2 = std::max(m2, v[j + 2]);
+        m3 = std::max(m3, v[j + 3]);
+    }
+    for (; j <= last; ++j)
+        m0 = std::max(m0, v[j]);
+    const double top = std::max(std::max(m0, m1), std::max(m2, m3));
+    for (j = first; j <= last; ++j) {
+        if (v[j] == top)
+            return j;
+    }
+    return first;  // NaN values only
+}
+
 // Splits the bins at their highest peaks, appending one triple per peak.
 void ExtractPeaks(std::vector<double>& bins, double threshold, double r, int total, std::vector<Triple>& peaks)
 {
@@ -65,7 +88,7 @@ void ExtractPeaks(std::vector<double>& bins, double threshold, double r, int tot
     while (!stack.empty() && static_cast<int>(stack.size()) < n) {
         const auto [lo, hi] = stack.back();
         stack.pop_back();
-        const int p = static_cast<int>(std::max_element(bins.begin() + lo, bins.begin() + hi + 1) - bins.begin());
+        const int p = FirstMaximum(bins.data(), lo, hi);
         const double h = bins[static_cast<std::size_t>(p)];
         if (!(h > 2.0 * threshold))
             continue;
@@ -121,27 +144,6 @@ void BinChannels(const double* v, int total, double r, std::vector<double>& bins
         }
         i = end;
     }
-}
-
-// The first channel of largest value in first..last (first <= last).
-int FirstMaximum(const double* v, int first, int last)
-{
-    double m0 = v[first], m1 = v[first], m2 = v[first], m3 = v[first];
-    int j = first;
-    for (; j + 4 <= last + 1; j += 4) {
-        m0 = std::max(m0, v[j]);
-        m1 = std::max(m1, v[j + 1]);
-        m2 = std::max(m2, v[j + 2]);
-        m3 = std::max(m3, v[j + 3]);
-    }
-    for (; j <= last; ++j)
-        m0 = std::max(m0, v[j]);
-    const double top = std::max(std::max(m0, m1), std::max(m2, m3));
-    for (j = first; j <= last; ++j) {
-        if (v[j] == top)
-            return j;
-    }
-    return first;  // NaN values only
 }
 
 // Centre on the largest channel within the limits, limits at half of it.
