@@ -78,60 +78,42 @@ public:
         m_b = (2.0 * m_alpha * t0 + m_beta) * dt * m_scale;
         m_c = ((m_alpha * t0 + m_beta) * t0 + m_gamma - m_m0) * m_scale + 0.5;
     }
-    static constexpr int kChunk = 256;  // even, so that channels pair up as from 0
-
-    // Calls run(c0, count, bins) for consecutive chunks of the channels
-    // 0..n-1, bins[i] being the bin of channel c0 + i.
-    template <typename Run>
-    void ForEachChunk(int n, Run&& run) const
+    // Calls add(c, bin of c) for the channels c = 0..n-1 in order.
+    template <typename Add>
+    void ForEach(int n, Add&& add) const
     {
-        int bins[kChunk];
+        int c = 0;
 #if defined(__SSE2__)
+        // Two channels at a time. The value u of a channel lies in bin
+        // floor(u). Here u is a quadratic in the channel number, whose
+        // rounding differs from the block's own formula by far less than
+        // m_near: a value off the axis or within m_near of a boundary
+        // between two bins is done again by Bin. Off the axis (or NaN) the
+        // conversion gives INT_MIN. The constants stay in registers.
         const __m128d a = _mm_set1_pd(m_a), b = _mm_set1_pd(m_b), c0 = _mm_set1_pd(m_c);
         const __m128d top = _mm_set1_pd(m_bins), low = _mm_set1_pd(m_near), high = _mm_set1_pd(1.0 - m_near);
         const __m128d two = _mm_set1_pd(2.0);
-#endif
-        for (int first = 0; first < n; first += kChunk) {
-            const int count = std::min(kChunk, n - first);
-            int i = 0;
-#if defined(__SSE2__)
-            // Two channels at a time. The value u of a channel lies in bin
-            // floor(u). Here u is a quadratic in the channel number, whose
-            // rounding differs from the block's own formula by far less
-            // than m_near: a value off the axis or within m_near of a
-            // boundary between two bins is done again by Bin. Off the axis
-            // (or NaN) the conversion gives INT_MIN. A chunk is converted
-            // without a branch, and one holding such a value again a pair at
-            // a time.
-            const auto convert = [&](auto&& store) {
-                __m128d channel = _mm_set_pd(first + 1.0, first);
-                for (i = 0; i + 1 < count; i += 2, channel = _mm_add_pd(channel, two)) {
-                    const __m128d u = _mm_add_pd(_mm_mul_pd(_mm_add_pd(_mm_mul_pd(a, channel), b), channel), c0);
-                    const __m128i w = _mm_cvttpd_epi32(u);
-                    const __m128d f = _mm_sub_pd(u, _mm_cvtepi32_pd(w));
-                    const __m128d off = _mm_or_pd(_mm_cmpnge_pd(u, _mm_setzero_pd()), _mm_cmpnlt_pd(u, top));
-                    const __m128d near = _mm_or_pd(_mm_cmplt_pd(f, low), _mm_cmpgt_pd(f, high));
-                    store(w, _mm_or_pd(near, off));
-                }
-            };
-            __m128d redo = _mm_setzero_pd();
-            convert([&](__m128i w, __m128d flags) {
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(bins + i), w);
-                redo = _mm_or_pd(redo, flags);
-            });
-            if (_mm_movemask_pd(redo) != 0) [[unlikely]] {
-                convert([&](__m128i, __m128d flags) {
-                    if (_mm_movemask_pd(flags) != 0) {
-                        bins[i] = Bin(first + i);
-                        bins[i + 1] = Bin(first + i + 1);
-                    }
-                });
+        __m128d channel = _mm_set_pd(1.0, 0.0);
+        for (; c + 1 < n; c += 2, channel = _mm_add_pd(channel, two)) {
+            const __m128d u = _mm_add_pd(_mm_mul_pd(_mm_add_pd(_mm_mul_pd(a, channel), b), channel), c0);
+            const __m128i w = _mm_cvttpd_epi32(u);
+            const __m128d f = _mm_sub_pd(u, _mm_cvtepi32_pd(w));
+            const __m128d off = _mm_or_pd(_mm_cmpnge_pd(u, _mm_setzero_pd()), _mm_cmpnlt_pd(u, top));
+            const __m128d near = _mm_or_pd(_mm_cmplt_pd(f, low), _mm_cmpgt_pd(f, high));
+            int k0, k1;
+            if (_mm_movemask_pd(_mm_or_pd(near, off)) == 0) [[likely]] {
+                k0 = _mm_cvtsi128_si32(w);
+                k1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(w, 1));
+            } else {
+                k0 = Bin(c);
+                k1 = Bin(c + 1);
             }
-#endif
-            for (; i < count; ++i)
-                bins[i] = Bin(first + i);
-            run(first, count, static_cast<const int*>(bins));
+            add(c, k0);
+            add(c + 1, k1);
         }
+#endif
+        for (; c < n; ++c)
+            add(c, Bin(c));
     }
 
 private:
@@ -157,55 +139,37 @@ private:
     double m_a = 0.0, m_b = 0.0, m_c = 0.0;
 };
 
-// Adds the channels first..first+count-1 to their bins, out[bin] += y[c]
-// in channel order, so that each bin sums from 0 its channels in order.
-// In place (out == y, bin <= c) each channel is cleared as it is read, so a
-// bin not yet reached holds 0 when its first channel arrives. Where the
-// chunk's channels fall in few bins, a run of one bin is summed in a
-// register (a predictable branch per channel); elsewhere each channel adds
-// through memory, so that the bins' sums do not wait on one another.
-template <bool kInPlace>
-void AddChunk(const double* y, int first, int count, const int* bins, double* out)
-{
-    const int span = bins[count - 1] - bins[0];
-    if (span >= 0 && 4 * span < count) {
-        int target = -1;
-        double run = 0.0;
-        for (int i = 0; i < count; ++i) {
-            const int c = first + i;
-            const double value = y[c];
-            int k = bins[i];
-            if constexpr (kInPlace) {
-                out[c] = 0.0;
-                k = std::min(k, c);  // k <= c up to rounding
-            }
-            if (k < 0)
-                continue;
-            if (k != target) {
-                if (target >= 0)
-                    out[target] = run;
-                target = k;
-                run = out[k] + value;
-            } else {
-                run += value;
-            }
+// The running sums of the bins, written as the channels arrive: a run of
+// channels in one bin keeps its sum in a register and stores it on every
+// channel (no load, no data-dependent branch while the bins rise); a bin
+// met again after others adds to what it holds.
+class BinSums {
+public:
+    explicit BinSums(double* out) : m_out(out) {}
+    // `out` holds 0 at `bin` unless an earlier run of `bin` has ended.
+    void Add(int bin, double value)
+    {
+        if (bin != m_target && bin <= m_highest) [[unlikely]] {
+            // A bin met again, or a channel off the axis.
+            if (bin < 0)
+                return;
+            m_run = m_out[bin] + value;
+            m_out[bin] = m_run;
+            m_target = bin;
+            return;
         }
-        if (target >= 0)
-            out[target] = run;
-        return;
+        m_run = (bin == m_target ? m_run : 0.0) + value;
+        m_out[bin] = m_run;
+        m_target = bin;
+        m_highest = bin > m_highest ? bin : m_highest;
     }
-    for (int i = 0; i < count; ++i) {
-        const int c = first + i;
-        const double value = y[c];
-        int k = bins[i];
-        if constexpr (kInPlace) {
-            out[c] = 0.0;
-            k = std::min(k, c);
-        }
-        if (k >= 0) [[likely]]
-            out[k] += value;
-    }
-}
+
+private:
+    double* m_out;
+    double m_run = 0.0;
+    int m_target = -2;  // no bin yet
+    int m_highest = -1;
+};
 
 // Every channel's value added to the bin nearest its mass; channels off
 // the axis are dropped.
@@ -213,9 +177,8 @@ void SumIntoBins(const CVamasBlock& block, const double* y, int n, double t0, do
                  double* out)
 {
     std::fill(out, out + axis.bins, 0.0);
-    ChannelBins(block, t0, dt, axis).ForEachChunk(n, [&](int first, int count, const int* bins) {
-        AddChunk<false>(y, first, count, bins, out);
-    });
+    BinSums sums(out);
+    ChannelBins(block, t0, dt, axis).ForEach(n, [&](int c, int k) { sums.Add(k, y[c]); });
 }
 
 // The same with as many bins as channels, over the channels themselves.
@@ -227,8 +190,12 @@ bool SumIntoOwnBins(const CVamasBlock& block, double* y, int n, double t0, doubl
     if (block.m_tof_alpha >= 0.0 && axis.dm > 0.0 && dt > 0.0) {
         // Each channel is read and cleared before any bin at or after it is
         // written, so a bin not yet written holds 0.
-        ChannelBins(block, t0, dt, axis).ForEachChunk(
-            n, [&](int first, int count, const int* bins) { AddChunk<true>(y, first, count, bins, y); });
+        BinSums sums(y);
+        ChannelBins(block, t0, dt, axis).ForEach(n, [&](int c, int k) {
+            const double value = y[c];
+            y[c] = 0.0;
+            sums.Add(std::min(k, c), value);  // k <= c up to rounding
+        });
         return true;
     }
     std::vector<double> summed;
