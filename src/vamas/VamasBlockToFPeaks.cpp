@@ -55,6 +55,99 @@ void SortByCentre(std::vector<Triple>& t)
     std::stable_sort(t.begin(), t.end(), [](const Triple& a, const Triple& b) { return a.centre < b.centre; });
 }
 
+// The first index of largest value in first..last (first <= last), as
+// std::max_element finds it: NaN values are passed over, and a NaN at
+// `first` is the answer.
+int FirstMaximum(const double* v, int first, int last)
+{
+    double m0 = v[first], m1 = v[first], m2 = v[first], m3 = v[first];
+    int j = first;
+    for (; j + 4 <= last + 1; j += 4) {
+        m0 = std::max(m0, v[j]);
+        m1 = std::max(m1, v[j + 1]);
+        m2 = std::max(m2, v[j + 2]);
+        m3 = std::max(m3, v[j + 3]);
+    }
+    for (; j <= last; ++j)
+        m0 = std::max(m0, v[j]);
+    const double top = std::max(std::max(m0, m1), std::max(m2, m3));
+    for (j = first; j <= last; ++j) {
+        if (v[j] == top)
+            return j;
+    }
+    return first;  // NaN values only
+}
+
+// The first index of largest value in ranges of bins, as FirstMaximum
+// finds it, from the maxima of blocks of bins kept beside them, so that a
+// large range is not read again for each peak taken out of it.
+class RangeMaximum {
+public:
+    explicit RangeMaximum(const std::vector<double>& bins)
+        : m_v(bins.data()), m_n(static_cast<int>(bins.size())),
+          m_block_max(static_cast<std::size_t>((m_n + kBlock - 1) / kBlock))
+    {
+        Refresh(0, m_n - 1);
+    }
+    // Takes in changes of the bins first..last.
+    void Refresh(int first, int last)
+    {
+        for (int b = first / kBlock; b <= last / kBlock && b < static_cast<int>(m_block_max.size()); ++b)
+            m_block_max[static_cast<std::size_t>(b)] = Max(b * kBlock, std::min(m_n, (b + 1) * kBlock) - 1, -HUGE_VAL);
+    }
+    int First(int lo, int hi) const
+    {
+        const int blo = lo / kBlock, bhi = hi / kBlock;
+        if (bhi - blo < 3 || std::isnan(m_v[lo]))
+            return FirstMaximum(m_v, lo, hi);
+        const int head_end = (blo + 1) * kBlock - 1, tail_start = bhi * kBlock;
+        double top = Max(lo, head_end, m_v[lo]);
+        for (int b = blo + 1; b < bhi; ++b)
+            top = Greater(m_block_max[static_cast<std::size_t>(b)], top);
+        top = Max(tail_start, hi, top);
+        if (const int j = Find(lo, head_end, top); j >= 0)
+            return j;
+        for (int b = blo + 1; b < bhi; ++b) {
+            if (m_block_max[static_cast<std::size_t>(b)] == top) {
+                if (const int j = Find(b * kBlock, (b + 1) * kBlock - 1, top); j >= 0)
+                    return j;
+            }
+        }
+        const int j = Find(tail_start, hi, top);
+        return j >= 0 ? j : lo;
+    }
+
+private:
+    static constexpr int kBlock = 64;
+    // The larger of two values, `kept` when `v` is NaN.
+    static double Greater(double v, double kept) { return v > kept ? v : kept; }
+    // The largest value of first..last other than NaN, at least `start`.
+    double Max(int first, int last, double start) const
+    {
+        double m0 = start, m1 = start;
+        int j = first;
+        for (; j + 2 <= last + 1; j += 2) {
+            m0 = Greater(m_v[j], m0);
+            m1 = Greater(m_v[j + 1], m1);
+        }
+        for (; j <= last; ++j)
+            m0 = Greater(m_v[j], m0);
+        return Greater(m1, m0);
+    }
+    int Find(int first, int last, double top) const
+    {
+        for (int j = first; j <= last; ++j) {
+            if (m_v[j] == top)
+                return j;
+        }
+        return -1;
+    }
+
+    const double* m_v;
+    int m_n;
+    std::vector<double> m_block_max;
+};
+
 // Splits the bins at their highest peaks, appending one triple per peak.
 void ExtractPeaks(std::vector<double>& bins, double threshold, double r, int total, std::vector<Triple>& peaks)
 {
@@ -62,10 +155,11 @@ void ExtractPeaks(std::vector<double>& bins, double threshold, double r, int tot
     std::vector<std::pair<int, int>> stack;
     stack.reserve(static_cast<std::size_t>(n));
     stack.emplace_back(0, n - 1);
+    RangeMaximum highest(bins);
     while (!stack.empty() && static_cast<int>(stack.size()) < n) {
         const auto [lo, hi] = stack.back();
         stack.pop_back();
-        const int p = static_cast<int>(std::max_element(bins.begin() + lo, bins.begin() + hi + 1) - bins.begin());
+        const int p = highest.First(lo, hi);
         const double h = bins[static_cast<std::size_t>(p)];
         if (!(h > 2.0 * threshold))
             continue;
@@ -84,6 +178,8 @@ void ExtractPeaks(std::vector<double>& bins, double threshold, double r, int tot
             }
         }
         std::fill(bins.begin() + left, bins.begin() + std::max(left, right), 0.0);
+        if (left < right)
+            highest.Refresh(left, right - 1);
         peaks.push_back({vamas_rounding::TruncWithin(p / r, 0, total - 1), vamas_rounding::TruncWithin((left - 0.5) / r, 0, total - 1),
                          vamas_rounding::TruncWithin((right + 0.5) / r, 0, total - 1)});
         if (lo < left - 1)
@@ -121,27 +217,6 @@ void BinChannels(const double* v, int total, double r, std::vector<double>& bins
         }
         i = end;
     }
-}
-
-// The first channel of largest value in first..last (first <= last).
-int FirstMaximum(const double* v, int first, int last)
-{
-    double m0 = v[first], m1 = v[first], m2 = v[first], m3 = v[first];
-    int j = first;
-    for (; j + 4 <= last + 1; j += 4) {
-        m0 = std::max(m0, v[j]);
-        m1 = std::max(m1, v[j + 1]);
-        m2 = std::max(m2, v[j + 2]);
-        m3 = std::max(m3, v[j + 3]);
-    }
-    for (; j <= last; ++j)
-        m0 = std::max(m0, v[j]);
-    const double top = std::max(std::max(m0, m1), std::max(m2, m3));
-    for (j = first; j <= last; ++j) {
-        if (v[j] == top)
-            return j;
-    }
-    return first;  // NaN values only
 }
 
 // Centre on the largest channel within the limits, limits at half of it.
