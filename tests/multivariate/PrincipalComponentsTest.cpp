@@ -13,17 +13,17 @@
 
 namespace {
 
-using Matrix = std::vector<std::vector<double>>;
+using PrincipalComponentsMatrix = std::vector<std::vector<double>>;
 
-Matrix Mixtures()
+PrincipalComponentsMatrix Mixtures()
 {
-    Matrix x;
+    PrincipalComponentsMatrix x;
     for (int j = 0; j < pca_ref::kSpectra; ++j)
         x.push_back(pca_ref::Spectrum(j));
     return x;
 }
 
-std::vector<double*> Pointers(Matrix& x)
+std::vector<double*> Pointers(PrincipalComponentsMatrix& x)
 {
     std::vector<double*> p;
     for (auto& column : x)
@@ -40,8 +40,8 @@ TEST(CPrincipalComponents, MatchesNumpySvdAndRebuildsTheData)
 {
     for (bool unit : {false, true}) {
         SCOPED_TRACE(unit ? "unit factors" : "scaled factors");
-        const Matrix original = Mixtures();
-        Matrix x = original;
+        const PrincipalComponentsMatrix original = Mixtures();
+        PrincipalComponentsMatrix x = original;
         CPrincipalComponents pca;
         ASSERT_TRUE(pca.Analyse(Pointers(x), pca_ref::kChannels, unit));
         ASSERT_EQ(pca.GetFactorCount(), pca_ref::kSpectra);
@@ -72,10 +72,10 @@ TEST(CPrincipalComponents, MatchesNumpySvdAndRebuildsTheData)
 
 TEST(CPrincipalComponents, RefusesWiderThanTallAndNullColumns)
 {
-    Matrix x = Mixtures();
+    PrincipalComponentsMatrix x = Mixtures();
     for (auto& c : x)
         c.resize(5);
-    const Matrix before = x;
+    const PrincipalComponentsMatrix before = x;
     CPrincipalComponents pca;
     EXPECT_FALSE(pca.Analyse(Pointers(x), 5, false));
     EXPECT_EQ(x, before);
@@ -116,7 +116,7 @@ TEST(CFactorIndicators, MalinowskiFunctionsMatchNumpy)
 
 TEST(CNipals, FindsTheSingularValuesOfTheSvd)
 {
-    Matrix x = Mixtures();
+    PrincipalComponentsMatrix x = Mixtures();
     std::vector<double> table;
     int passes = 0;
     const int found = CNipals::Run(Pointers(x), pca_ref::kChannels, 4, true, table, passes);
@@ -130,7 +130,7 @@ TEST(CNipals, FindsTheSingularValuesOfTheSvd)
     }
     // Without keep-going the stop rules end the search; the first two
     // factors always run.
-    Matrix y = Mixtures();
+    PrincipalComponentsMatrix y = Mixtures();
     const int stopped = CNipals::Run(Pointers(y), pca_ref::kChannels, 6, false, table, passes);
     EXPECT_GE(stopped, 2);
     EXPECT_LE(stopped, 6);
