@@ -77,7 +77,7 @@ struct RefuseAllocations {
 };
 
 // Column-major m x n with entries from a fixed recurrence, shifted by `seed`.
-std::vector<double> Matrix(int m, int n, int seed)
+std::vector<double> ReuseTestMatrix(int m, int n, int seed)
 {
     std::vector<double> a(static_cast<std::size_t>(m) * n);
     unsigned state = 12345u + 977u * static_cast<unsigned>(seed);
@@ -123,8 +123,8 @@ std::vector<double> Results(CSVDecom& svd, int m, int n)
 TEST(SVDecomReuse, RepeatedDecompositionsAllocateNothingAndMatchAFreshObject)
 {
     for (const Shape& s : kShapes) {
-        const std::vector<double> a = Matrix(s.m, s.n, 1);
-        const std::vector<double> b = Matrix(s.m, s.n, 2);
+        const std::vector<double> a = ReuseTestMatrix(s.m, s.n, 1);
+        const std::vector<double> b = ReuseTestMatrix(s.m, s.n, 2);
         std::vector<double> x(static_cast<std::size_t>(s.n));
         std::vector<double> rhs(static_cast<std::size_t>(s.m), 1.0);
         CSVDecom reused(s.m, s.n);
@@ -149,7 +149,7 @@ TEST(SVDecomReuse, RepeatedDecompositionsAllocateNothingAndMatchAFreshObject)
 TEST(SVDecomReuse, AllocationFailureIsReported)
 {
     for (const Shape& s : kShapes) {
-        const std::vector<double> a = Matrix(s.m, s.n, 3);
+        const std::vector<double> a = ReuseTestMatrix(s.m, s.n, 3);
         std::vector<double> x(static_cast<std::size_t>(s.n), -7.0);
         std::vector<double> rhs(static_cast<std::size_t>(s.m), 1.0);
         CSVDecom svd(s.m, s.n);
