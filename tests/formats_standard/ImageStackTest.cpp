@@ -174,6 +174,19 @@ TEST_F(ImageStacks, AHeaderOrdersTheImagesByEnergy)
     EXPECT_EQ(model, "NanoESCA");
 }
 
+TEST_F(ImageStacks, OnlyTheFileNameNumbersTheImage)
+{
+    // A folder name with "_<number>" is not a scan number.
+    fs::create_directories(dir.Path("run_5"));
+    ImageStackWriteBytes(dir, "run_5/img_7.bmp", imagefix::Bmp(24, 4, 4, std::vector<int>(16, 5), false));
+    auto bmp = Convert("run_5/img_7.bmp");
+    ASSERT_NE(bmp, nullptr);
+    const CVamasBlock& block = *bmp->GetBlock(0);
+    EXPECT_DOUBLE_EQ(block.GetExperimentalVariableValueAt(0), 7);
+    EXPECT_EQ(block.GetBlockIdentifier(), "BMP 7");
+    EXPECT_NE(Transition(block), "Scan 5");
+}
+
 TEST_F(ImageStacks, BitmapAndTextNamesGiveNumbers)
 {
     std::vector<int> blue(16, 5);

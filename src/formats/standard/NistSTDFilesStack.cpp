@@ -215,7 +215,10 @@ int CNistSTDFiles::ConvertStack(std::string& conversion, StackKind kind)
             return 0;
         }
         CVamasBlock& block = blocks[static_cast<std::size_t>(m)];
-        const std::string& path = m_file_list[static_cast<std::size_t>(m)];
+        // The numbers come from the file's own name, never from its folders.
+        const std::string& full = m_file_list[static_cast<std::size_t>(m)];
+        const std::size_t slash = full.find_last_of('/');
+        const std::string path = slash == std::string::npos ? full : full.substr(slash + 1);
         const std::size_t last = path.rfind('_');
         if (last != std::string::npos && last > 0) {
             int file_number = 0, scan = -1;
