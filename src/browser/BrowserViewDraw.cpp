@@ -28,6 +28,15 @@ void DrawTextIn(qx::CDrawContext& dc, const std::string& text, qx::CRect r, unsi
     dc.DrawText(text, r, kBrowserTextFlags | align);
     dc.SetTextColor(old);
 }
+
+// Cell k of a browser row when it is filled and shown on `list_row`; null otherwise.
+const CBrowserColumn* CellOnRow(const CBrowserItem* row, int k, int list_row)
+{
+    if (row == nullptr || !row->IsCellFilled(k))
+        return nullptr;
+    const CBrowserColumn& cell = row->m_cells[static_cast<size_t>(k)];
+    return cell.m_row == list_row ? &cell : nullptr;
+}
 }  // namespace
 
 std::string CBrowserView::GetListText(int list_row, int list_column) const
@@ -117,11 +126,8 @@ void CBrowserView::DrawItem(qx::CDrawContext& dc, int list_row, const qx::CRect&
         left = column.right;
         if (!shown(column)) {
             // The label is still shown highlighted for a highlighted cell out of sight.
-            const int k = static_cast<int>(c) - 1;
-            if (row != nullptr && row->IsCellFilled(k)) {
-                const CBrowserColumn& cell = row->m_cells[static_cast<size_t>(k)];
-                highlighted = highlighted || (cell.m_row == list_row && cell.m_row_highlight);
-            }
+            if (const CBrowserColumn* cell = CellOnRow(row, static_cast<int>(c) - 1, list_row))
+                highlighted = highlighted || cell->m_row_highlight;
             continue;
         }
         std::string text = GetListText(list_row, static_cast<int>(c));
@@ -131,12 +137,12 @@ void CBrowserView::DrawItem(qx::CDrawContext& dc, int list_row, const qx::CRect&
         dc.FillSolidRect(column, m_colours[0]);
         FrameCell(dc, column, m_colours[2]);
         const qx::CRect text_rect(column.left + 6, column.top, column.right - 6, column.bottom);
-        const int k = static_cast<int>(c) - 1;
-        if (row == nullptr || !row->IsCellFilled(k) || row->m_cells[static_cast<size_t>(k)].m_row != list_row) {
+        const CBrowserColumn* own = CellOnRow(row, static_cast<int>(c) - 1, list_row);
+        if (own == nullptr) {
             DrawTextIn(dc, text, text_rect, align, dc.GetTextColor());
             continue;
         }
-        const CBrowserColumn& cell = row->m_cells[static_cast<size_t>(k)];
+        const CBrowserColumn& cell = *own;
         if (cell.m_row_highlight) {
             highlighted = true;
             dc.FillSolidRect(column, m_colours[4]);
