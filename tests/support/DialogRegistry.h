@@ -344,7 +344,11 @@ QX_LAYOUT_SHEET(ImageProcessing, [] {
     return s;
 });
 QX_LAYOUT_DIALOG(ChangeImageSize, [] { return std::make_unique<CChangeImageSize>(); });
-QX_LAYOUT_DIALOG(ChemStatePeakModel, [] { return std::make_unique<CChemStatePeakModel>(); });
+QX_LAYOUT_DIALOG(ChemStatePeakModel, [] {
+    auto d = std::make_unique<CChemStatePeakModel>();
+    d->m_message = "You are about to Paste and Fit 1000 Spectral Blocks.";
+    return d;
+});
 QX_LAYOUT_DIALOG(HillEquation, [] { return std::make_unique<CHillEquationDlg>(); });
 QX_LAYOUT_DIALOG(ImageThresholdLimit, [] { return std::make_unique<CImageThresholdLimit>(); });
 QX_LAYOUT_DIALOG(LUTRange, [] { return std::make_unique<CLUTRangeDlg>(); });
