@@ -42,6 +42,9 @@ void CQtSheetHost::Build()
     m_window->setWindowTitle(ToQString(m_sheet->GetTitle()));
     auto* layout = new QVBoxLayout(m_window);
     m_tabs = new QTabWidget(m_window);
+    // Every tab shows: the window is as wide as the row of tabs needs.
+    m_tabs->setUsesScrollButtons(false);
+    m_tabs->setElideMode(Qt::ElideNone);
     // Every page is as large as the largest, measured before any is shown,
     // so that the window keeps its size when the user turns the pages.
     QSize largest;
@@ -147,13 +150,8 @@ IDialogHost* CQtSheetHost::CreatePageHost(CPropertyPage& page, int index)
 {
     if (!m_tabs || index < 0 || index >= m_tabs->count())
         return nullptr;
-    auto* host = new CQtPageHost(page, m_tabs->widget(index));
-    // Pages were measured in advance: the window grows only where a page
-    // asks for more than its declaration showed.
-    const QSize hint = m_window->sizeHint();
-    if (hint.width() > m_window->width() || hint.height() > m_window->height())
-        m_window->resize(m_window->size().expandedTo(hint));
-    return host;
+    m_page_created = true;
+    return new CQtPageHost(page, m_tabs->widget(index));
 }
 
 void CQtSheetHost::ShowPage(int index)
@@ -163,6 +161,11 @@ void CQtSheetHost::ShowPage(int index)
     m_switching = true;
     m_tabs->setCurrentIndex(index);
     m_switching = false;
+    // Pages were measured in advance: the window grows only where a page,
+    // filled in when first shown, asks for more than its declaration showed.
+    if (m_page_created)
+        m_window->GrowToLayout();
+    m_page_created = false;
 }
 
 void CQtSheetHost::ApplyEnabledChanged(bool enabled)
