@@ -147,7 +147,7 @@ public:
         const int chrome = hint.width() - fm.horizontalAdvance(QLatin1Char('x')) * 17;
         const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
         const int cap = s ? s->availableGeometry().width() * 2 / 3 : 800;
-        hint.setWidth(std::max(hint.width(), std::min(cap, fm.horizontalAdvance(m_full) + chrome + 2)));
+        hint.setWidth(std::max(hint.width(), std::min(cap, fm.horizontalAdvance(m_full) + chrome + fm.averageCharWidth())));
         return hint;
     }
 

@@ -8,8 +8,11 @@
 #include "platform/qt/QtModelWindow.h"
 #include "platform/qt/QtPageHost.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -55,6 +58,10 @@ void CQtSheetHost::Build()
         page->setMinimumSize(largest);
         m_tabs->addTab(page, ToQString(m_sheet->GetPage(i)->GetCaption()));
     }
+    // A row of tabs wider than most of the screen scrolls instead.
+    const QScreen* screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
+    if (screen && m_tabs->tabBar()->sizeHint().width() > screen->availableGeometry().width() * 4 / 5)
+        m_tabs->setUsesScrollButtons(true);
     layout->addWidget(m_tabs);
     QObject::connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
         if (m_switching || !m_sheet)
