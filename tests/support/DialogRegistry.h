@@ -187,7 +187,7 @@ QX_LAYOUT_DIALOG(VerticalTextCompensation, [] { return std::make_unique<CVertica
 QX_LAYOUT_DIALOG(EditSpeciesTrans, [] { return std::make_unique<CEditSpeciesTransDlg>(); });
 QX_LAYOUT_DIALOG(EditBlockComment, [] {
     auto d = std::make_unique<CEditBlockCommentDlg>("Edit VAMAS Block Comment Preview");
-    d->m_text = "Casa Info Follows\r\nSiO2 on Si, native oxide, as received\r\nSi 2p narrow scan, pass energy 20 eV";
+    d->m_text = "SiO2 on Si, native oxide, as received\r\nSi 2p narrow scan, pass energy 20 eV\r\nCharge referenced to C 1s at 285.0 eV";
     return d;
 });
 QX_LAYOUT_DIALOG(EditExpVarRow, [] { return std::make_unique<CEditExpVarRow>(); });
