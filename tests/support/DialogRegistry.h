@@ -184,7 +184,12 @@ QX_LAYOUT_DIALOG(ClipboardImageSize, [] {
 QX_LAYOUT_DIALOG(Footnote, [] { return std::make_unique<CFootnoteDlg>(); });
 QX_LAYOUT_DIALOG(ToFCalibType, [] { return std::make_unique<CToFCalibTypeDlg>(); });
 QX_LAYOUT_DIALOG(VerticalTextCompensation, [] { return std::make_unique<CVerticalTextCompensation>(); });
-QX_LAYOUT_DIALOG(EditSpeciesTrans, [] { return std::make_unique<CEditSpeciesTransDlg>(); });
+QX_LAYOUT_DIALOG(EditSpeciesTrans, [] {
+    auto d = std::make_unique<CEditSpeciesTransDlg>();
+    d->m_species = "Si";
+    d->m_transition = "2p";
+    return d;
+});
 QX_LAYOUT_DIALOG(EditBlockComment, [] {
     auto d = std::make_unique<CEditBlockCommentDlg>("Edit VAMAS Block Comment Preview");
     d->m_text = "SiO2 on Si, native oxide, as received\r\nSi 2p narrow scan, pass energy 20 eV\r\nCharge referenced to C 1s at 285.0 eV";
@@ -215,7 +220,21 @@ QX_LAYOUT_DIALOG(EditSourceFields, [] {
     d->m_abscissa_increment = -0.5;
     return d;
 });
-QX_LAYOUT_DIALOG(EditVamasFields, [] { return std::make_unique<CEditVAMASFields>(); });
+QX_LAYOUT_DIALOG(EditVamasFields, [] {
+    auto d = std::make_unique<CEditVAMASFields>();
+    d->m_block_id = "Si 2p";
+    d->m_species = "Si";
+    d->m_transition = "2p";
+    d->m_technique = "XPS";
+    d->m_source_label = "Al";
+    d->m_source_energy = 1486.6;
+    d->m_resolution = 20;
+    d->m_scans = 8;
+    d->m_dwell_time = 0.1;
+    d->m_abscissa_start = 110;
+    d->m_abscissa_increment = -0.05;
+    return d;
+});
 QX_LAYOUT_DIALOG(PropagateStop, [] { return std::make_unique<CPropagateStopDlg>(nullptr, nullptr); });
 QX_LAYOUT_DIALOG(SplitTile, [] { return std::make_unique<CSplitTileDlg>(); });
 QX_LAYOUT_SHEET(Quantification, [] {
@@ -268,7 +287,11 @@ QX_LAYOUT_DIALOG(ElementLibraryMiscString, [] {
     return d;
 });
 QX_LAYOUT_DIALOG(SaveLibFile, [] { return std::make_unique<CInstrumentGeometry>(); });
-QX_LAYOUT_DIALOG(MoveToElementLibrary, [] { return std::make_unique<CExMassTransferToLibDlg>(); });
+QX_LAYOUT_DIALOG(MoveToElementLibrary, [] {
+    auto d = std::make_unique<CExMassTransferToLibDlg>();
+    d->m_element = "C";
+    return d;
+});
 QX_LAYOUT_SHEET(SpectrumProcessing, [] {
     test::SheetUnderTest s("Spectrum Processing");
     s.Add<CProcessHist>();
