@@ -367,6 +367,12 @@ void CQuorXPSView::OnLButtonUp(qx::Modifiers flags, qx::CPoint point)
         CVamasBlock* block = nullptr;
         if (GetActiveBlock(block))
             SendPickToElementSheet(*m_sheets, block, transform.ClientToX(logical.x), true);
+        if (m_sheets->IsDataEditorPageActive()) {
+            const double x = transform.ClientToX(logical.x);
+            if (flags.shift)
+                m_sheets->SetDataEditorPoint(x, y, flags.ctrl);
+            m_sheets->SelectDataEditorPoint(x);
+        }
         if (m_press_x != kUnsetMarker)
             SendPickToProcessingSheet(*m_sheets, flags, transform.ClientToX(logical.x), y, m_press_x, m_press_y,
                                       !m_region_drag && !m_component_drag && m_regions_hit <= 1);

@@ -45,6 +45,12 @@ public:
     virtual void SetCalibrationFromView(double /*measured*/, double /*cursor*/, bool /*ask*/) {}
     virtual void SetTestDataFromView(double /*value*/, double /*second*/, int /*flag*/) {}
     virtual void SetCalculatorFromView(double /*x1*/, double /*x2*/, double /*y1*/, double /*y2*/) {}
+    // The quantification sheet's Data Editor page while it is in front: a
+    // value set at the point nearest x (raw: the unprocessed copy too), and
+    // the list row nearest x brought into view.
+    virtual bool IsDataEditorPageActive() const { return false; }
+    virtual void SetDataEditorPoint(double /*x*/, double /*y*/, bool /*raw*/) {}
+    virtual void SelectDataEditorPoint(double /*x*/) {}
     // Offers the active block's analysis source label; a sheet that refuses it clears its lines.
     virtual void OfferElementSheetSource(const std::string& /*label*/) {}
     // Marks the lines of a source's species on the open element library sheet for a tile's transform.

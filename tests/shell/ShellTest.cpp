@@ -432,6 +432,18 @@ TEST_F(Shell, QuantifyOpensOneSheetOnTheActiveViewAndTheViewAsksItsPages)
     ASSERT_TRUE(active);
     Main().ViewSheets().SelectQuantificationRows(-1, -1, true);
 
+    // The Data Editor page takes values picked in the view while it is in front.
+    EXPECT_FALSE(Main().ViewSheets().IsDataEditorPageActive());
+    ASSERT_TRUE(sheet->SetActivePage(sheet->GetDataEditorPage()));
+    EXPECT_TRUE(Main().ViewSheets().IsDataEditorPageActive());
+    double start = 0.0, step = 0.0;
+    int count = 0;
+    ASSERT_TRUE(active->GetAbscissa(start, step, count, 0));
+    ASSERT_GT(count, 10);
+    const double x = start + 10 * step;
+    Main().ViewSheets().SetDataEditorPoint(x, 12345.0, false);
+    EXPECT_EQ(active->GetOrdinateAt(x), 12345.0);
+
     // Closing forgets the sheet; F7 opens a new one.
     sheet->OnClose();
     EXPECT_EQ(Main().GetQuantificationSheet(), nullptr);

@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -42,7 +43,10 @@ public:
     }
     void SetTestDataFromView(double value, double second, int flag) override { picks.push_back({value, second, 1.0 * flag}); }
     void SetCalculatorFromView(double x1, double x2, double y1, double y2) override { picks.push_back({x1, x2, y1, y2}); }
-    int page = 0;  // processing sheet page in front: 1 calibration, 2 test data, 3 calculator
+    bool IsDataEditorPageActive() const override { return page == 4; }
+    void SetDataEditorPoint(double x, double y, bool raw) override { picks.push_back({x, y, raw ? 1.0 : 0.0}); }
+    void SelectDataEditorPoint(double x) override { picks.push_back({x}); }
+    int page = 0;  // page in front: 1 calibration, 2 test data, 3 calculator, 4 data editor
     std::vector<std::vector<double>> picks;
     bool regions = false;
     bool components = false;
@@ -198,6 +202,22 @@ TEST(QuorXPSViewMouse, PicksReachTheProcessingSheetsPageInFront)
     ASSERT_EQ(m.sheets.picks.size(), 1u);
     EXPECT_NEAR(m.sheets.picks[0][0], a, step);
     EXPECT_NEAR(m.sheets.picks[0][1], b, step);
+
+    // Data editor: every release selects the nearest point; Shift sets the
+    // value there, Shift and Ctrl the unprocessed copy too.
+    m.sheets.page = 4;
+    m.sheets.picks.clear();
+    const qx::CPoint at = m.At(b, y);
+    for (const auto& [shift, ctrl] : {std::pair{false, false}, std::pair{true, false}, std::pair{true, true}}) {
+        m.Mouse(qx::MouseKind::LeftDown, at, shift, ctrl);
+        m.Mouse(qx::MouseKind::LeftUp, at, shift, ctrl);
+    }
+    ASSERT_EQ(m.sheets.picks.size(), 5u);
+    EXPECT_EQ(m.sheets.picks[0].size(), 1u);
+    EXPECT_NEAR(m.sheets.picks[0][0], b, step);
+    EXPECT_NEAR(m.sheets.picks[1][1], y, 0.01 * (tile.m_max_ordinate - tile.m_min_ordinate));
+    EXPECT_EQ(m.sheets.picks[1][2], 0.0);
+    EXPECT_EQ(m.sheets.picks[3][2], 1.0);
 }
 
 TEST(QuorXPSViewMouse, RegionDragsMoveTheRegionAndStopItsLimitsAtTheData)

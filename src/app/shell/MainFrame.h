@@ -35,6 +35,7 @@ class CBlockTransform;
 class CElementPrSh;
 class CDynamicSIMSPrSh;
 class CImagePhSheet;
+class CDataEditor;
 class CQuantifyDlg;
 class CQuorXPSDoc;
 
@@ -104,6 +105,8 @@ public:
     int OpenQuantificationSheet();
     // The open quantification sheet; null when none.
     CQuantifyDlg* GetQuantificationSheet() const { return m_quantify.get(); }
+    // The open quantification sheet's Data Editor page while it is in front, else null.
+    CDataEditor* GetActiveDataEditor() const;
     void UpdateQuantificationSheet();
     // Closes the open sheets (the frame is going away).
     void CloseSheets();
@@ -191,6 +194,7 @@ private:
     void OnBatchProcess();
     qx::CPropertyPage* NewReportSpecPage();
     qx::CPropertyPage* NewRptReportPage();
+    qx::CPropertyPage* NewDataEditorPage();
     void AddAnnotationCommands();
     // Commands on all open files (MainFrameAllFiles.cpp).
     void AddAllFilesCommands();
@@ -214,6 +218,7 @@ private:
     std::unique_ptr<CCommandServerLink> m_command_server_link;
     std::unique_ptr<CCommandServer> m_command_server;
     std::vector<std::unique_ptr<qx::CPropertyPage>> m_sheet_pages;  // outlive the sheets that show them
+    CDataEditor* m_data_editor = nullptr;                            // the open sheet's, in m_sheet_pages
     std::unique_ptr<CQuantifyDlg> m_quantify;
     // Sheets closed by the user, deleted once their window code has returned.
     std::vector<std::unique_ptr<CQuantifyDlg>> m_closed_quantify;

@@ -1,5 +1,8 @@
 #include "app/shell/MainFrame.h"
 
+#include "pages/dataops/DataEditor.h"
+#include "pages/quant/QuantifyDlg.h"
+
 namespace {
 constexpr int kCmdDifferenceList = 33039;
 constexpr int kCmdRebinSpectra = 33042;
@@ -19,4 +22,17 @@ void CMainFrame::AddDataOpsCommands()
     AddCommand(kCmdMergeIrregular, [this] { m_dataops_link.MergeIrregularSpectra(true); });
     AddCommand(kCmdAlignEnergy, [this] { m_dataops_link.AlignEnergyScales(); });
     AddCommand(kCmdCreateLineShape, [this] { m_dataops_link.CreateLineShapeBlocks(); });
+}
+
+qx::CPropertyPage* CMainFrame::NewDataEditorPage()
+{
+    auto page = std::make_unique<CDataEditor>(&m_dataops_link);
+    m_data_editor = page.get();
+    m_sheet_pages.push_back(std::move(page));
+    return m_data_editor;
+}
+
+CDataEditor* CMainFrame::GetActiveDataEditor() const
+{
+    return m_quantify && m_quantify->IsDataEditorPageActive() ? m_data_editor : nullptr;
 }

@@ -1,6 +1,7 @@
 #include "app/shell/MainFrame.h"
 
 #include "app/QuantSettings.h"
+#include "pages/dataops/DataEditor.h"
 #include "pages/quant/QuantifyDlg.h"
 #include "platform/DesktopServices.h"
 
@@ -36,7 +37,7 @@ int CMainFrame::OpenQuantificationSheet()
         m_quantify->BringToTop();
         return 0;
     }
-    m_quantify = std::make_unique<CQuantifyDlg>(&m_quant_link, CQuantifyDlg::ProvidedPages{nullptr, NewReportSpecPage(), NewRptReportPage()});
+    m_quantify = std::make_unique<CQuantifyDlg>(&m_quant_link, CQuantifyDlg::ProvidedPages{NewDataEditorPage(), NewReportSpecPage(), NewRptReportPage()});
     m_quantify->m_show_buttons = false;
     m_quantify->m_minimize_box = true;
     CQuantifyDlg* sheet = m_quantify.get();
@@ -60,8 +61,11 @@ int CMainFrame::OpenQuantificationSheet()
 
 void CMainFrame::UpdateQuantificationSheet()
 {
-    if (m_quantify)
-        m_quantify->UpdateFromActiveBlock();
+    if (!m_quantify)
+        return;
+    m_quantify->UpdateFromActiveBlock();
+    if (m_data_editor)
+        m_data_editor->RefreshList();
 }
 
 void CMainFrame::CloseSheets()

@@ -2,6 +2,7 @@
 
 #include "app/shell/MainFrame.h"
 #include "pages/annotations/AnnotationPrSh.h"
+#include "pages/dataops/DataEditor.h"
 #include "pages/processing/ProcessingPrSh.h"
 #include "pages/quant/QuantifyDlg.h"
 #include "app/shell/ReportLink.h"
@@ -18,6 +19,23 @@ bool CViewSheetsLink::IsComponentsPageActive() const
 {
     const CQuantifyDlg* sheet = m_frame.GetQuantificationSheet();
     return sheet && sheet->IsComponentsPageActive();
+}
+
+bool CViewSheetsLink::IsDataEditorPageActive() const
+{
+    return m_frame.GetActiveDataEditor() != nullptr;
+}
+
+void CViewSheetsLink::SetDataEditorPoint(double x, double y, bool raw)
+{
+    if (CDataEditor* page = m_frame.GetActiveDataEditor())
+        page->SetPointFromView(x, y, raw);
+}
+
+void CViewSheetsLink::SelectDataEditorPoint(double x)
+{
+    if (CDataEditor* page = m_frame.GetActiveDataEditor())
+        page->SelectNearestPoint(x);
 }
 
 void CViewSheetsLink::SelectQuantificationRows(int region, int component, bool refresh)

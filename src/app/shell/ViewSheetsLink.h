@@ -20,6 +20,9 @@ public:
     void UpdateImageProcessingSheet(const std::string& text, double x, double y) override;
     bool TakeDifferentDocumentActivated() override;
     bool IsElementTablePageActive() const override;
+    bool IsDataEditorPageActive() const override;
+    void SetDataEditorPoint(double x, double y, bool raw) override;
+    void SelectDataEditorPoint(double x) override;
     bool IsExactMassPageActive() const override;
     void ScrollElementTable(double position, double value) override;
     void SelectExactMass(double mass, double abscissa) override;

@@ -33,6 +33,7 @@ public:
 
     CRegionsPage& GetRegionsPage() { return m_regions_page; }
     CComponentPage& GetComponentsPage() { return m_components_page; }
+    qx::CPropertyPage* GetDataEditorPage() const { return m_data_editor_page; }
 
     // Refreshes the pages for a new active block (the main frame's UpdateQuantificationSheet).
     void UpdateFromActiveBlock();
