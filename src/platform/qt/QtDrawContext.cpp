@@ -12,8 +12,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace qx::qt {
+
+// The painter's own 32-bit pixels, clipped once, for runs of one colour.
+struct ColumnSpanTarget {
+    uchar* bits = nullptr;
+    qsizetype stride = 0;
+    int left = 0, top = 0, right = -1, bottom = -1;  // device pixels that may be written, inclusive
+    quint32 pixel = 0;
+};
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -30,6 +40,83 @@ QVector<qreal> DashPattern(PenStyle style)
     case PenStyle::Null: break;
     }
     return {};
+}
+
+// Pixel columns x_min .. x_min + columns - 1, each filled from top[c] to
+// bottom[c] (rows, inclusive) with one 32-bit pixel, inside the target's bounds. Runs
+// of neighbouring columns overlap in rows, so groups of as many columns as a
+// vector holds are written a row at a time: one load, a select and one store
+// in place of a store per pixel.
+inline void QtColumnSpanRun(const ColumnSpanTarget& s, int x, int y0, int y1)
+{
+    if (x < s.left || x > s.right)
+        return;
+    y0 = std::max(y0, s.top);
+    y1 = std::min(y1, s.bottom);
+    uchar* p = s.bits + static_cast<qsizetype>(y0) * s.stride + static_cast<qsizetype>(x) * 4;
+    for (int y = y0; y <= y1; ++y, p += s.stride)
+        *reinterpret_cast<quint32*>(p) = s.pixel;
+}
+
+typedef int QtPixelLanes4 __attribute__((vector_size(16)));
+typedef int QtPixelLanes8 __attribute__((vector_size(32)));
+
+template <class Lanes>
+[[gnu::always_inline]] inline void QtWriteColumnSpansIn(const ColumnSpanTarget& s, int x_min, const int* tops,
+                                                        const int* bottoms, int columns)
+{
+    constexpr int kWidth = static_cast<int>(sizeof(Lanes) / sizeof(int));
+    const Lanes pixel = Lanes{} + static_cast<int>(s.pixel);
+    int c = 0;
+    while (c < columns) {
+        const int x = x_min + c;
+        if (c + kWidth > columns || x < s.left || x + kWidth - 1 > s.right) {
+            QtColumnSpanRun(s, x, tops[c], bottoms[c]);
+            ++c;
+            continue;
+        }
+        Lanes t, b;
+        std::memcpy(&t, tops + c, sizeof t);
+        std::memcpy(&b, bottoms + c, sizeof b);
+        int y0 = t[0], y1 = b[0];
+        for (int k = 1; k < kWidth; ++k) {
+            y0 = std::min(y0, t[k]);
+            y1 = std::max(y1, b[k]);
+        }
+        y0 = std::max(y0, s.top);
+        y1 = std::min(y1, s.bottom);
+        uchar* p = s.bits + static_cast<qsizetype>(y0) * s.stride + static_cast<qsizetype>(x) * 4;
+        for (int y = y0; y <= y1; ++y, p += s.stride) {
+            Lanes old;
+            std::memcpy(&old, p, sizeof old);
+            const Lanes row = Lanes{} + y;
+            const Lanes v = (t <= row) & (b >= row) ? pixel : old;
+            std::memcpy(p, &v, sizeof v);
+        }
+        c += kWidth;
+    }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+[[gnu::target("avx2")]] void QtWriteColumnSpansWide(const ColumnSpanTarget& s, int x_min, const int* tops,
+                                                   const int* bottoms, int columns)
+{
+    QtWriteColumnSpansIn<QtPixelLanes8>(s, x_min, tops, bottoms, columns);
+}
+#endif
+
+void QtWriteColumnSpans(const ColumnSpanTarget& s, int x_min, const int* tops, const int* bottoms, int columns)
+{
+    if (s.left > s.right || s.top > s.bottom)
+        return;
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide) {
+        QtWriteColumnSpansWide(s, x_min, tops, bottoms, columns);
+        return;
+    }
+#endif
+    QtWriteColumnSpansIn<QtPixelLanes4>(s, x_min, tops, bottoms, columns);
 }
 
 // Angle of a device point about a centre, counter-clockwise on the screen, in degrees.
@@ -283,7 +370,7 @@ void CQtDrawContext::Polyline(const CPoint* points, int count)
         m_painter.drawPolyline(Map(points, count), count);
 }
 
-bool CQtDrawContext::FindImageTarget(const QColor& colour, ImageTarget& target)
+bool CQtDrawContext::FindImageTarget(const QColor& colour, ColumnSpanTarget& target)
 {
     // Straight into a 32-bit image the painter draws on, inside a clip of at most one rectangle.
     QPaintDevice* device = m_painter.device();
@@ -302,7 +389,10 @@ bool CQtDrawContext::FindImageTarget(const QColor& colour, ImageTarget& target)
         bounds &= ToQRect(clip.rects.front());
     if (!m_base_clip.isEmpty())
         bounds &= m_base_clip;
-    target.bounds = bounds;
+    target.left = bounds.left();
+    target.top = bounds.top();
+    target.right = bounds.right();
+    target.bottom = bounds.bottom();
     target.pixel = colour.rgba();
     // The painter's own pixels: constBits() does not detach them from the engine.
     target.bits = const_cast<uchar*>(image->constBits());
@@ -312,13 +402,13 @@ bool CQtDrawContext::FindImageTarget(const QColor& colour, ImageTarget& target)
 
 bool CQtDrawContext::WriteColumnRuns(const std::vector<QRect>& runs, const QColor& colour)
 {
-    ImageTarget target;
+    ColumnSpanTarget target;
     if (!FindImageTarget(colour, target))
         return false;
-    if (target.bounds.isEmpty())
+    if (target.left > target.right || target.top > target.bottom)
         return true;
     for (const QRect& r : runs)
-        WriteRun(target, r.left(), r.top(), r.bottom());
+        QtColumnSpanRun(target, r.left(), r.top(), r.bottom());
     return true;
 }
 
@@ -359,12 +449,19 @@ bool CQtDrawContext::DrawColumnRuns(const CPoint* points, int count)
     // One run per column: its points' extent, joined to the next column's
     // first point half way, as a one-pixel line steps across the boundary.
     // Written straight into the image where it can be, else gathered as rectangles.
-    ImageTarget target;
+    ColumnSpanTarget target;
     const bool direct = FindImageTarget(m_painter.pen().color(), target);
-    if (direct && target.bounds.isEmpty())
+    if (direct && (target.left > target.right || target.top > target.bottom))
         return true;
     static thread_local std::vector<QRect> runs;
     runs.clear();
+    // Direct runs gather by column, left to right, and are written at the end.
+    static thread_local std::vector<int> run_top, run_bottom;
+    const int x_min = std::min(d[0].x, d[count - 1].x);
+    if (direct) {
+        run_top.resize(static_cast<std::size_t>(columns));
+        run_bottom.resize(static_cast<std::size_t>(columns));
+    }
     int top = d[0].y, bottom = d[0].y;
     for (int i = 1; i <= count; ++i) {
         if (i < count && d[i].x == d[i - 1].x) {
@@ -382,15 +479,20 @@ bool CQtDrawContext::DrawColumnRuns(const CPoint* points, int count)
             next_top = std::min(to, joined);
             next_bottom = std::max(to, joined);
         }
-        if (direct)
-            WriteRun(target, d[i - 1].x, top, bottom);
-        else
+        if (direct) {
+            const auto c = static_cast<std::size_t>(d[i - 1].x - x_min);
+            run_top[c] = top;
+            run_bottom[c] = bottom;
+        } else {
             runs.emplace_back(d[i - 1].x, top, 1, bottom - top + 1);
+        }
         top = next_top;
         bottom = next_bottom;
     }
-    if (direct)
+    if (direct) {
+        QtWriteColumnSpans(target, x_min, run_top.data(), run_bottom.data(), static_cast<int>(columns));
         return true;
+    }
     const QPen stroke = m_painter.pen();
     const QBrush brush = m_painter.brush();
     const bool smooth = m_painter.testRenderHint(QPainter::Antialiasing);
