@@ -199,6 +199,69 @@ template <class Lanes>
     return bits;
 }
 
+// Every lane of n set to the smallest of its lanes, of x to the largest.
+template <class Lanes>
+[[gnu::always_inline]] inline void SpectrumSpreadExtremes(Lanes& n, Lanes& x)
+{
+    typedef long long Select2 __attribute__((vector_size(16)));
+    typedef long long Select4 __attribute__((vector_size(32)));
+    const auto spread = [&](const auto& order) {
+        const Lanes sn = __builtin_shuffle(n, order), sx = __builtin_shuffle(x, order);
+        n = sn < n ? sn : n;
+        x = sx > x ? sx : x;
+    };
+    if constexpr (sizeof(Lanes) == 4 * sizeof(double)) {
+        spread(Select4{2, 3, 0, 1});
+        spread(Select4{1, 0, 3, 2});
+    } else {
+        spread(Select2{1, 0});
+    }
+}
+
+// Runs of one to four vectors of values: four loads (the later ones moved
+// back to end with the run, so that some values are seen twice, which
+// changes neither extreme), a tree of min and max, and the first position of
+// each extreme as the least of the positions where it occurs. No loop and
+// no branch on the data.
+template <class Lanes>
+[[gnu::always_inline]] inline void ShortRunExtremesIn(const double* r, int count, int& at_lo, int& at_hi, double& zero)
+{
+    constexpr int kWidth = static_cast<int>(sizeof(Lanes) / sizeof(double));
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    const int o3 = count - kWidth, o1 = std::min(kWidth, o3), o2 = std::min(2 * kWidth, o3);
+    Lanes a0, a1, a2, a3;
+    std::memcpy(&a0, r, sizeof a0);
+    std::memcpy(&a1, r + o1, sizeof a1);
+    std::memcpy(&a2, r + o2, sizeof a2);
+    std::memcpy(&a3, r + o3, sizeof a3);
+    const Lanes n01 = a1 < a0 ? a1 : a0, n23 = a3 < a2 ? a3 : a2;
+    const Lanes x01 = a1 > a0 ? a1 : a0, x23 = a3 > a2 ? a3 : a2;
+    Lanes n = n23 < n01 ? n23 : n01, x = x23 > x01 ? x23 : x01;
+    const Lanes z = (a0 * 0.0 + a1 * 0.0) + (a2 * 0.0 + a3 * 0.0);
+    for (int k = 0; k < kWidth; ++k)
+        zero += z[k];
+    SpectrumSpreadExtremes(n, x);
+    Lanes lane{};
+    for (int k = 0; k < kWidth; ++k)
+        lane[k] = k;
+    const Lanes none = Lanes{} + kInf;
+    const Lanes p0 = lane, p1 = lane + o1, p2 = lane + o2, p3 = lane + o3;
+    const Lanes lo0 = a0 == n ? p0 : none, lo1 = a1 == n ? p1 : none, lo2 = a2 == n ? p2 : none,
+                lo3 = a3 == n ? p3 : none;
+    const Lanes hi0 = a0 == x ? p0 : none, hi1 = a1 == x ? p1 : none, hi2 = a2 == x ? p2 : none,
+                hi3 = a3 == x ? p3 : none;
+    const Lanes lo01 = lo1 < lo0 ? lo1 : lo0, lo23 = lo3 < lo2 ? lo3 : lo2;
+    const Lanes hi01 = hi1 < hi0 ? hi1 : hi0, hi23 = hi3 < hi2 ? hi3 : hi2;
+    Lanes lo = lo23 < lo01 ? lo23 : lo01, hi = hi23 < hi01 ? hi23 : hi01;
+    Lanes spare = Lanes{} - kInf;
+    SpectrumSpreadExtremes(lo, spare);
+    spare = Lanes{} - kInf;
+    SpectrumSpreadExtremes(hi, spare);
+    // No position only when the run holds a NaN, which `zero` reports.
+    at_lo = lo[0] < kInf ? static_cast<int>(lo[0]) : 0;
+    at_hi = hi[0] < kInf ? static_cast<int>(hi[0]) : 0;
+}
+
 // Indices of the first smallest and first largest of v[first..last]; the
 // values times zero are added to `zero` (which a NaN or an infinity makes
 // NaN: the indices are then of no use). The extremes come from one pass in
@@ -221,6 +284,13 @@ template <class Lanes>
         };
         i_mn = at(lo);
         i_mx = at(hi);
+        return;
+    }
+    if (count <= 4 * kWidth) {
+        int at_lo = 0, at_hi = 0;
+        ShortRunExtremesIn<Lanes>(r, count, at_lo, at_hi, zero);
+        i_mn = first + at_lo;
+        i_mx = first + at_hi;
         return;
     }
     // Whole vectors, the last one moved back to end with the run: values

@@ -427,72 +427,66 @@ bool CQtDrawContext::DrawColumnRuns(const CPoint* points, int count)
     const Pen& pen = GetPen();
     if (count < kMinPoints || pen.style != PenStyle::Solid || DevicePenWidth(pen.width) > 1 || !DrawsPlainRaster())
         return false;
-    static thread_local std::vector<CPoint> device;
-    device.resize(static_cast<std::size_t>(count));
-    // Steps of at most one column, all the same way: flags, not branches.
-    CPoint* const d = device.data();
-    d[0] = LPtoDP(points[0]);
+
+    // One pass: one run per column, in the curve's order, its points'
+    // extent joined to the next column's first point half way, as a
+    // one-pixel line steps across the boundary. The runs stand only if the
+    // curve steps at most one column at a time, all the same way (flags,
+    // not branches).
+    static thread_local std::vector<int> run_top, run_bottom;  // grow only
+    if (run_top.size() < static_cast<std::size_t>(count)) {
+        run_top.resize(static_cast<std::size_t>(count));
+        run_bottom.resize(static_cast<std::size_t>(count));
+    }
+    int* const tops = run_top.data();
+    int* const bottoms = run_bottom.data();
+    CPoint previous = LPtoDP(points[0]);
+    const int x_first = previous.x;
+    int top = previous.y, bottom = previous.y, columns = 0;
     unsigned wide = 0, left = 0, right = 0;
     for (int i = 1; i < count; ++i) {
-        d[i] = LPtoDP(points[i]);
-        const int dx = d[i].x - d[i - 1].x;
+        const CPoint d = LPtoDP(points[i]);
+        const int dx = d.x - previous.x;
         wide |= static_cast<unsigned>(dx) + 1u > 2u;
         left |= dx < 0;
         right |= dx > 0;
+        if (dx == 0) {
+            top = std::min(top, d.y);
+            bottom = std::max(bottom, d.y);
+        } else {
+            const int from = previous.y, to = d.y;
+            const int step = to - from, half = from + step / 2;
+            tops[columns] = std::min(top, half);
+            bottoms[columns] = std::max(bottom, half);
+            ++columns;
+            const int joined = step == 0 ? to : half + (step > 0 ? 1 : -1);
+            top = std::min(to, joined);
+            bottom = std::max(to, joined);
+        }
+        previous = d;
     }
-    if (wide || (left && right))
-        return false;
-    const long long columns = std::llabs(static_cast<long long>(device.back().x) - device.front().x) + 1;
-    if (count < 2 * columns)
+    tops[columns] = top;
+    bottoms[columns] = bottom;
+    ++columns;
+    if (wide || (left && right) || count < 2 * columns)
         return false;
 
-    // One run per column: its points' extent, joined to the next column's
-    // first point half way, as a one-pixel line steps across the boundary.
-    // Written straight into the image where it can be, else gathered as rectangles.
+    // Left to right from here on.
+    if (left) {
+        std::reverse(tops, tops + columns);
+        std::reverse(bottoms, bottoms + columns);
+    }
+    const int x_min = left ? x_first - (columns - 1) : x_first;
+    // Written straight into the image where it can be, else painted as rectangles.
     ColumnSpanTarget target;
-    const bool direct = FindImageTarget(m_painter.pen().color(), target);
-    if (direct && (target.left > target.right || target.top > target.bottom))
+    if (FindImageTarget(m_painter.pen().color(), target)) {
+        QtWriteColumnSpans(target, x_min, tops, bottoms, columns);
         return true;
+    }
     static thread_local std::vector<QRect> runs;
     runs.clear();
-    // Direct runs gather by column, left to right, and are written at the end.
-    static thread_local std::vector<int> run_top, run_bottom;
-    const int x_min = std::min(d[0].x, d[count - 1].x);
-    if (direct) {
-        run_top.resize(static_cast<std::size_t>(columns));
-        run_bottom.resize(static_cast<std::size_t>(columns));
-    }
-    int top = d[0].y, bottom = d[0].y;
-    for (int i = 1; i <= count; ++i) {
-        if (i < count && d[i].x == d[i - 1].x) {
-            top = std::min(top, d[i].y);
-            bottom = std::max(bottom, d[i].y);
-            continue;
-        }
-        int next_top = 0, next_bottom = 0;
-        if (i < count) {
-            const int from = d[i - 1].y, to = d[i].y;
-            const int step = to - from, half = from + step / 2;
-            top = std::min(top, half);
-            bottom = std::max(bottom, half);
-            const int joined = step == 0 ? to : half + (step > 0 ? 1 : -1);
-            next_top = std::min(to, joined);
-            next_bottom = std::max(to, joined);
-        }
-        if (direct) {
-            const auto c = static_cast<std::size_t>(d[i - 1].x - x_min);
-            run_top[c] = top;
-            run_bottom[c] = bottom;
-        } else {
-            runs.emplace_back(d[i - 1].x, top, 1, bottom - top + 1);
-        }
-        top = next_top;
-        bottom = next_bottom;
-    }
-    if (direct) {
-        QtWriteColumnSpans(target, x_min, run_top.data(), run_bottom.data(), static_cast<int>(columns));
-        return true;
-    }
+    for (int c = 0; c < columns; ++c)
+        runs.emplace_back(x_min + c, tops[c], 1, bottoms[c] - tops[c] + 1);
     const QPen stroke = m_painter.pen();
     const QBrush brush = m_painter.brush();
     const bool smooth = m_painter.testRenderHint(QPainter::Antialiasing);
