@@ -6,6 +6,7 @@
 #include "app/QuorXPSApp.h"
 #include "display/ClientClamp.h"
 #include "platform/DrawContext.h"
+#include "platform/VectorLanes.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasVocabulary.h"
@@ -50,11 +51,6 @@ typedef double SpectrumLanes4 __attribute__((vector_size(32)));
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define QX_SPECTRUM_WIDE_LANES 1
-bool SpectrumWideLanes()
-{
-    static const bool wide = __builtin_cpu_supports("avx2");
-    return wide;
-}
 #endif
 
 // Smallest and largest of `count` values, NaN skipped (it compares false);
@@ -132,7 +128,7 @@ template <class Lanes, bool kCheck>
 std::pair<double, double> ColumnExtremes(const double* v, int count)
 {
 #ifdef QX_SPECTRUM_WIDE_LANES
-    if (SpectrumWideLanes())
+    if (qx::WideVectorLanes())
         return SpectrumExtremesWide(v, count);
 #endif
     double zero = 0.0;
@@ -519,7 +515,7 @@ template <class Lanes>
 int SpectrumThinColumns(SpectrumThinPass& pass)
 {
 #ifdef QX_SPECTRUM_WIDE_LANES
-    if (SpectrumWideLanes())
+    if (qx::WideVectorLanes())
         return SpectrumThinColumnsWide(pass);
 #endif
     return SpectrumThinColumnsIn<SpectrumLanes2>(pass);

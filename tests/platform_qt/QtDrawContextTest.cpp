@@ -2,6 +2,7 @@
 #include "platform/ImageBuffer.h"
 #include "platform/Picture.h"
 #include "platform/Printing.h"
+#include "platform/VectorLanes.h"
 #include "platform/qt/QtDrawContext.h"
 
 #include "QtTestDesktop.h"
@@ -332,42 +333,51 @@ TEST_F(QtDrawing, DenseCurveWrittenIntoTheImageMatchesThePaintedRectangles)
         {"cut on all sides", CRect(50, 70, 180, 140)},
         {"outside the curve", CRect(225, 0, 240, 200)},
     };
+    // Wide lanes allowed again however the test ends.
+    struct QtDrawingLanesReset {
+        ~QtDrawingLanesReset() { qx::AllowWideVectorLanes(true); }
+    } lanes_reset;
     for (const Case& c : cases) {
         for (const std::vector<CPoint>* points : {&curve, &leftwards}) {
-            SCOPED_TRACE(testing::Message() << c.name << (points == &curve ? "" : ", leftwards"));
-            const auto draw = [&](bool split) {
-                qx::CImageBuffer image(240, 200, kWhite);
-                auto dc = Context(image);
-                const int middle = (c.clip.top + c.clip.bottom) / 2;
-                if (split) {
-                    dc->SelectClipRect(CRect(c.clip.left, c.clip.top, c.clip.right, middle));
-                    dc->AddClipRect(CRect(c.clip.left, middle, c.clip.right, c.clip.bottom));
-                } else {
-                    dc->SelectClipRect(c.clip);
+            for (const bool wide : {true, false}) {
+                // The runs written with 256-bit lanes where the processor has them, and with 128-bit.
+                qx::AllowWideVectorLanes(wide);
+                SCOPED_TRACE(testing::Message() << c.name << (points == &curve ? "" : ", leftwards")
+                                                << (wide ? "" : ", narrow lanes"));
+                const auto draw = [&](bool split) {
+                    qx::CImageBuffer image(240, 200, kWhite);
+                    auto dc = Context(image);
+                    const int middle = (c.clip.top + c.clip.bottom) / 2;
+                    if (split) {
+                        dc->SelectClipRect(CRect(c.clip.left, c.clip.top, c.clip.right, middle));
+                        dc->AddClipRect(CRect(c.clip.left, middle, c.clip.right, c.clip.bottom));
+                    } else {
+                        dc->SelectClipRect(c.clip);
+                    }
+                    dc->SelectPen(qx::Pen{qx::PenStyle::Solid, 0, RGB(200, 30, 40)});
+                    dc->Polyline(points->data(), static_cast<int>(points->size()));
+                    dc.reset();
+                    return image;
+                };
+                const qx::CImageBuffer direct = draw(false), painted = draw(true);
+                EXPECT_EQ(direct, painted);
+                const Box ink = InkBox(direct);
+                if (c.clip.left > 219) {
+                    EXPECT_TRUE(ink.Empty());
+                    continue;
                 }
-                dc->SelectPen(qx::Pen{qx::PenStyle::Solid, 0, RGB(200, 30, 40)});
-                dc->Polyline(points->data(), static_cast<int>(points->size()));
-                dc.reset();
-                return image;
-            };
-            const qx::CImageBuffer direct = draw(false), painted = draw(true);
-            EXPECT_EQ(direct, painted);
-            const Box ink = InkBox(direct);
-            if (c.clip.left > 219) {
-                EXPECT_TRUE(ink.Empty());
-                continue;
-            }
-            ASSERT_FALSE(ink.Empty());
-            EXPECT_GE(ink.left, std::max(20, c.clip.left));
-            EXPECT_LE(ink.right, std::min(219, c.clip.right - 1));
-            EXPECT_GE(ink.top, c.clip.top);
-            EXPECT_LE(ink.bottom, c.clip.bottom - 1);
-            // Uncut, every column of the curve is inked: no gaps between the runs.
-            for (int x = ink.left; c.clip.top == 0 && x <= ink.right; ++x) {
-                bool inked = false;
-                for (int y = 0; y < 200 && !inked; ++y)
-                    inked = direct.GetPixel(x, y) != kWhite;
-                EXPECT_TRUE(inked) << "column " << x;
+                ASSERT_FALSE(ink.Empty());
+                EXPECT_GE(ink.left, std::max(20, c.clip.left));
+                EXPECT_LE(ink.right, std::min(219, c.clip.right - 1));
+                EXPECT_GE(ink.top, c.clip.top);
+                EXPECT_LE(ink.bottom, c.clip.bottom - 1);
+                // Uncut, every column of the curve is inked: no gaps between the runs.
+                for (int x = ink.left; c.clip.top == 0 && x <= ink.right; ++x) {
+                    bool inked = false;
+                    for (int y = 0; y < 200 && !inked; ++y)
+                        inked = direct.GetPixel(x, y) != kWhite;
+                    EXPECT_TRUE(inked) << "column " << x;
+                }
             }
         }
     }

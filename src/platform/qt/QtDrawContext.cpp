@@ -3,6 +3,7 @@
 #include "platform/FontFaces.h"
 #include "platform/ImageBuffer.h"
 #include "platform/StringUtil.h"
+#include "platform/VectorLanes.h"
 #include "platform/qt/QtConvert.h"
 
 #include <QImage>
@@ -110,8 +111,7 @@ void QtWriteColumnSpans(const ColumnSpanTarget& s, int x_min, const int* tops, c
     if (s.left > s.right || s.top > s.bottom)
         return;
 #if defined(__x86_64__) && defined(__GNUC__)
-    static const bool wide = __builtin_cpu_supports("avx2");
-    if (wide) {
+    if (WideVectorLanes()) {
         QtWriteColumnSpansWide(s, x_min, tops, bottoms, columns);
         return;
     }
