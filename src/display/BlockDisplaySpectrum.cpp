@@ -260,9 +260,11 @@ template <class Lanes>
 
 // Indices of the first smallest and first largest of v[first..last]; the
 // values times zero are added to `zero` (which a NaN or an infinity makes
-// NaN: the indices are then of no use). The extremes come from one pass in
-// vector lanes; a short run then marks where they occur as bits (no branch
-// to mispredict on noisy data), a long run is searched from the front.
+// NaN: the indices are then of no use). Runs of up to four vectors take a
+// fixed sequence of vector steps; longer runs up to 64 values find the
+// extremes in one pass and then mark where they occur as bits (no branch to
+// mispredict on noisy data); the longest, and those shorter than a vector,
+// are searched from the front.
 template <class Lanes>
 [[gnu::always_inline]] inline void RunExtremesIn(const double* v, int first, int last, int& i_mn, int& i_mx,
                                                  double& zero)

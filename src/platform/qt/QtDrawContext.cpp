@@ -43,11 +43,7 @@ QVector<qreal> DashPattern(PenStyle style)
     return {};
 }
 
-// Pixel columns x_min .. x_min + columns - 1, each filled from top[c] to
-// bottom[c] (rows, inclusive) with one 32-bit pixel, inside the target's bounds. Runs
-// of neighbouring columns overlap in rows, so groups of as many columns as a
-// vector holds are written a row at a time: one load, a select and one store
-// in place of a store per pixel.
+// One column's pixels from row y0 to y1 (inclusive), inside the target's bounds.
 inline void QtColumnSpanRun(const ColumnSpanTarget& s, int x, int y0, int y1)
 {
     if (x < s.left || x > s.right)
@@ -62,6 +58,11 @@ inline void QtColumnSpanRun(const ColumnSpanTarget& s, int x, int y0, int y1)
 typedef int QtPixelLanes4 __attribute__((vector_size(16)));
 typedef int QtPixelLanes8 __attribute__((vector_size(32)));
 
+// Pixel columns x_min .. x_min + columns - 1, each filled from tops[c] to
+// bottoms[c] (rows, inclusive), inside the target's bounds. Runs of
+// neighbouring columns overlap in rows, so groups of as many columns as a
+// vector holds are written a row at a time: one load, a select and one store
+// in place of a store per pixel. The same pixels either way.
 template <class Lanes>
 [[gnu::always_inline]] inline void QtWriteColumnSpansIn(const ColumnSpanTarget& s, int x_min, const int* tops,
                                                         const int* bottoms, int columns)
