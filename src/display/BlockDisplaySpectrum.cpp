@@ -6,12 +6,15 @@
 #include "app/QuorXPSApp.h"
 #include "display/ClientClamp.h"
 #include "platform/DrawContext.h"
+#include "platform/VectorLanes.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasVocabulary.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -40,33 +43,35 @@ int ClampedIndex(double f, int lo, int hi)
     return static_cast<int>(f);
 }
 
+// Vector lanes of doubles: two on any x86-64, four where the processor has
+// 256-bit vectors (the same code, compiled for both; min and max are exact,
+// so both give the same results).
+typedef double SpectrumLanes2 __attribute__((vector_size(16)));
+typedef double SpectrumLanes4 __attribute__((vector_size(32)));
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define QX_SPECTRUM_WIDE_LANES 1
+#endif
+
 // Smallest and largest of `count` values, NaN skipped (it compares false);
-// the one pass runs in vector lanes near memory speed.
-std::pair<double, double> ColumnExtremes(const double* v, int count)
+// the one pass runs in vector lanes near memory speed. With `kCheck`, the
+// values times zero are added to `zero` (a NaN or an infinity makes it NaN).
+template <class Lanes, bool kCheck>
+[[gnu::always_inline]] inline std::pair<double, double> SpectrumExtremesIn(const double* v, int count, double& zero)
 {
+    constexpr int kWidth = static_cast<int>(sizeof(Lanes) / sizeof(double));
     constexpr double kInf = std::numeric_limits<double>::infinity();
-    // Pairs of lanes, so that the compiler keeps them in vector registers.
-    typedef double Lanes __attribute__((vector_size(16)));
-    // Four chains for each extreme hide the latency of the compare.
-    Lanes n0 = {kInf, kInf}, n1 = n0, n2 = n0, n3 = n0, x0 = {-kInf, -kInf}, x1 = x0, x2 = x0, x3 = x0;
+    // Four chains for each extreme hide the latency of the compare; a < n ?
+    // a : n is the processor's min, which keeps n when a is NaN.
+    Lanes n0 = Lanes{} + kInf, n1 = n0, n2 = n0, n3 = n0, x0 = Lanes{} - kInf, x1 = x0, x2 = x0, x3 = x0;
+    Lanes z0 = Lanes{}, z1 = z0;
     int i = 0;
-    for (; i + 8 <= count; i += 8) {
+    for (; i + 4 * kWidth <= count; i += 4 * kWidth) {
         Lanes a, b, c, d;
         std::memcpy(&a, v + i, sizeof a);
-        std::memcpy(&b, v + i + 2, sizeof b);
-        std::memcpy(&c, v + i + 4, sizeof c);
-        std::memcpy(&d, v + i + 6, sizeof d);
-#if defined(__SSE2__)
-        // minpd/maxpd keep their second operand when the first is NaN.
-        n0 = __builtin_ia32_minpd(a, n0);
-        n1 = __builtin_ia32_minpd(b, n1);
-        n2 = __builtin_ia32_minpd(c, n2);
-        n3 = __builtin_ia32_minpd(d, n3);
-        x0 = __builtin_ia32_maxpd(a, x0);
-        x1 = __builtin_ia32_maxpd(b, x1);
-        x2 = __builtin_ia32_maxpd(c, x2);
-        x3 = __builtin_ia32_maxpd(d, x3);
-#else
+        std::memcpy(&b, v + i + kWidth, sizeof b);
+        std::memcpy(&c, v + i + 2 * kWidth, sizeof c);
+        std::memcpy(&d, v + i + 3 * kWidth, sizeof d);
         n0 = a < n0 ? a : n0;
         n1 = b < n1 ? b : n1;
         n2 = c < n2 ? c : n2;
@@ -75,25 +80,59 @@ std::pair<double, double> ColumnExtremes(const double* v, int count)
         x1 = b > x1 ? b : x1;
         x2 = c > x2 ? c : x2;
         x3 = d > x3 ? d : x3;
-#endif
+        if constexpr (kCheck) {
+            z0 += a * 0.0 + b * 0.0;
+            z1 += c * 0.0 + d * 0.0;
+        }
     }
-    for (; i + 2 <= count; i += 2) {
+    for (; i + kWidth <= count; i += kWidth) {
         Lanes a;
         std::memcpy(&a, v + i, sizeof a);
         n0 = a < n0 ? a : n0;
         x0 = a > x0 ? a : x0;
+        if constexpr (kCheck)
+            z0 += a * 0.0;
     }
     n0 = n2 < n0 ? n2 : n0;
     n1 = n3 < n1 ? n3 : n1;
+    n0 = n1 < n0 ? n1 : n0;
     x0 = x2 > x0 ? x2 : x0;
     x1 = x3 > x1 ? x3 : x1;
-    double mn = std::min(std::min(n0[0], n0[1]), std::min(n1[0], n1[1]));
-    double mx = std::max(std::max(x0[0], x0[1]), std::max(x1[0], x1[1]));
+    x0 = x1 > x0 ? x1 : x0;
+    z0 += z1;
+    double mn = n0[0], mx = x0[0], z = z0[0];
+    for (int k = 1; k < kWidth; ++k) {
+        mn = n0[k] < mn ? n0[k] : mn;
+        mx = x0[k] > mx ? x0[k] : mx;
+        z += z0[k];
+    }
     for (; i < count; ++i) {
         mn = v[i] < mn ? v[i] : mn;
         mx = v[i] > mx ? v[i] : mx;
+        if constexpr (kCheck)
+            z += v[i] * 0.0;
     }
+    if constexpr (kCheck)
+        zero += z;
     return {mn, mx};
+}
+
+#ifdef QX_SPECTRUM_WIDE_LANES
+[[gnu::target("avx2")]] std::pair<double, double> SpectrumExtremesWide(const double* v, int count)
+{
+    double zero = 0.0;
+    return SpectrumExtremesIn<SpectrumLanes4, false>(v, count, zero);
+}
+#endif
+
+std::pair<double, double> ColumnExtremes(const double* v, int count)
+{
+#ifdef QX_SPECTRUM_WIDE_LANES
+    if (qx::WideVectorLanes())
+        return SpectrumExtremesWide(v, count);
+#endif
+    double zero = 0.0;
+    return SpectrumExtremesIn<SpectrumLanes2, false>(v, count, zero);
 }
 
 // Points of one strip of a long filled outline, with and without smoothed edges.
@@ -137,87 +176,162 @@ std::vector<CPoint> ThinToDeviceColumns(const qx::CDrawContext& dc, const CPoint
     return out;
 }
 
+// The sign bits of the lanes (compare results) as the low bits of an integer.
+template <class Lanes>
+[[gnu::always_inline]] inline unsigned SpectrumLaneBits(const Lanes& m)
+{
+    constexpr int kWidth = static_cast<int>(sizeof(Lanes) / sizeof(double));
+    unsigned bits = 0;
+#if defined(__SSE2__)
+    for (int h = 0; h < kWidth / 2; ++h) {
+        SpectrumLanes2 half;
+        std::memcpy(&half, reinterpret_cast<const char*>(&m) + h * sizeof half, sizeof half);
+        bits |= static_cast<unsigned>(__builtin_ia32_movmskpd(half)) << (2 * h);
+    }
+#else
+    for (int k = 0; k < kWidth; ++k)
+        bits |= std::signbit(m[k]) ? 1u << k : 0u;
+#endif
+    return bits;
+}
+
+// Every lane of n set to the smallest of its lanes, of x to the largest.
+template <class Lanes>
+[[gnu::always_inline]] inline void SpectrumSpreadExtremes(Lanes& n, Lanes& x)
+{
+    typedef long long Select2 __attribute__((vector_size(16)));
+    typedef long long Select4 __attribute__((vector_size(32)));
+    const auto spread = [&](const auto& order) {
+        const Lanes sn = __builtin_shuffle(n, order), sx = __builtin_shuffle(x, order);
+        n = sn < n ? sn : n;
+        x = sx > x ? sx : x;
+    };
+    if constexpr (sizeof(Lanes) == 4 * sizeof(double)) {
+        spread(Select4{2, 3, 0, 1});
+        spread(Select4{1, 0, 3, 2});
+    } else {
+        spread(Select2{1, 0});
+    }
+}
+
+// Runs of one to four vectors of values: four loads (the later ones moved
+// back to end with the run, so that some values are seen twice, which
+// changes neither extreme), a tree of min and max, and the first position of
+// each extreme as the least of the positions where it occurs. No loop and
+// no branch on the data.
+template <class Lanes>
+[[gnu::always_inline]] inline void ShortRunExtremesIn(const double* r, int count, int& at_lo, int& at_hi, double& zero)
+{
+    constexpr int kWidth = static_cast<int>(sizeof(Lanes) / sizeof(double));
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    const int o3 = count - kWidth, o1 = std::min(kWidth, o3), o2 = std::min(2 * kWidth, o3);
+    Lanes a0, a1, a2, a3;
+    std::memcpy(&a0, r, sizeof a0);
+    std::memcpy(&a1, r + o1, sizeof a1);
+    std::memcpy(&a2, r + o2, sizeof a2);
+    std::memcpy(&a3, r + o3, sizeof a3);
+    const Lanes n01 = a1 < a0 ? a1 : a0, n23 = a3 < a2 ? a3 : a2;
+    const Lanes x01 = a1 > a0 ? a1 : a0, x23 = a3 > a2 ? a3 : a2;
+    Lanes n = n23 < n01 ? n23 : n01, x = x23 > x01 ? x23 : x01;
+    const Lanes z = (a0 * 0.0 + a1 * 0.0) + (a2 * 0.0 + a3 * 0.0);
+    for (int k = 0; k < kWidth; ++k)
+        zero += z[k];
+    SpectrumSpreadExtremes(n, x);
+    Lanes lane{};
+    for (int k = 0; k < kWidth; ++k)
+        lane[k] = k;
+    const Lanes none = Lanes{} + kInf;
+    const Lanes p0 = lane, p1 = lane + o1, p2 = lane + o2, p3 = lane + o3;
+    const Lanes lo0 = a0 == n ? p0 : none, lo1 = a1 == n ? p1 : none, lo2 = a2 == n ? p2 : none,
+                lo3 = a3 == n ? p3 : none;
+    const Lanes hi0 = a0 == x ? p0 : none, hi1 = a1 == x ? p1 : none, hi2 = a2 == x ? p2 : none,
+                hi3 = a3 == x ? p3 : none;
+    const Lanes lo01 = lo1 < lo0 ? lo1 : lo0, lo23 = lo3 < lo2 ? lo3 : lo2;
+    const Lanes hi01 = hi1 < hi0 ? hi1 : hi0, hi23 = hi3 < hi2 ? hi3 : hi2;
+    Lanes lo = lo23 < lo01 ? lo23 : lo01, hi = hi23 < hi01 ? hi23 : hi01;
+    Lanes spare = Lanes{} - kInf;
+    SpectrumSpreadExtremes(lo, spare);
+    spare = Lanes{} - kInf;
+    SpectrumSpreadExtremes(hi, spare);
+    // No position only when the run holds a NaN, which `zero` reports.
+    at_lo = lo[0] < kInf ? static_cast<int>(lo[0]) : 0;
+    at_hi = hi[0] < kInf ? static_cast<int>(hi[0]) : 0;
+}
+
 // Indices of the first smallest and first largest of v[first..last]; the
 // values times zero are added to `zero` (which a NaN or an infinity makes
-// NaN: the indices are then of no use).
-void RunExtremes(const double* v, int first, int last, int& i_mn, int& i_mx, double& zero)
+// NaN: the indices are then of no use). Runs of up to four vectors take a
+// fixed sequence of vector steps; longer runs up to 64 values find the
+// extremes in one pass and then mark where they occur as bits (no branch to
+// mispredict on noisy data); the longest, and those shorter than a vector,
+// are searched from the front.
+template <class Lanes>
+[[gnu::always_inline]] inline void RunExtremesIn(const double* v, int first, int last, int& i_mn, int& i_mx,
+                                                 double& zero)
 {
-    constexpr int kShort = 32;
-    if (last - first + 1 > kShort) {
-        // Long runs: the extremes in vector lanes, then where they first occur.
-        for (int i = first; i <= last; ++i)
-            zero += v[i] * 0.0;
-        const auto [lo, hi] = ColumnExtremes(v + first, last - first + 1);
-        i_mn = static_cast<int>(std::find(v + first, v + last + 1, lo) - v);
-        i_mx = static_cast<int>(std::find(v + first, v + last + 1, hi) - v);
-        return;
-    }
-    // Four chains of selects (two lanes each, two apart), not branches:
-    // noisy data would mispredict every other one. Each lane keeps its first
-    // extreme; the lanes then join, the lower index winning ties. A short
-    // tail is one more step over the last four, which only revisits values.
+    constexpr int kWidth = static_cast<int>(sizeof(Lanes) / sizeof(double));
+    constexpr int kShort = 64;
     const int count = last - first + 1;
-    if (count < 4) {
-        double mn = v[first], mx = v[first];
-        i_mn = i_mx = first;
-        zero += mn * 0.0;
-        for (int i = first + 1; i <= last; ++i) {
-            const double a = v[i];
-            zero += a * 0.0;
-            const bool below = a < mn, above = a > mx;
-            mn = below ? a : mn;
-            i_mn = below ? i : i_mn;
-            mx = above ? a : mx;
-            i_mx = above ? i : i_mx;
-        }
+    const double* const r = v + first;
+    if (count > kShort || count < kWidth) {
+        const auto [lo, hi] = SpectrumExtremesIn<Lanes, true>(r, count, zero);
+        // Not found only when the run is all NaN, which `zero` reports.
+        const auto at = [&](double value) {
+            const double* p = std::find(r, r + count, value);
+            return first + (p == r + count ? 0 : static_cast<int>(p - r));
+        };
+        i_mn = at(lo);
+        i_mx = at(hi);
         return;
     }
-    typedef double Values __attribute__((vector_size(16)));
-    typedef long long Indices __attribute__((vector_size(16)));
-    Values mn0, mn1;
-    std::memcpy(&mn0, v + first, sizeof mn0);
-    std::memcpy(&mn1, v + first + 2, sizeof mn1);
-    Values mx0 = mn0, mx1 = mn1;
-    Indices imn0 = {first, first + 1}, imn1 = {first + 2, first + 3}, imx0 = imn0, imx1 = imn1;
-    Values z = mn0 * 0.0 + mn1 * 0.0;
-    const auto step = [&](int i) {
-        Values a, b;
-        std::memcpy(&a, v + i, sizeof a);
-        std::memcpy(&b, v + i + 2, sizeof b);
-        z += a * 0.0 + b * 0.0;
-        const Indices ia = {i, i + 1}, ib = {i + 2, i + 3};
-        const Indices below_a = a < mn0, below_b = b < mn1, above_a = a > mx0, above_b = b > mx1;
-        mn0 = below_a ? a : mn0;
-        imn0 = below_a ? ia : imn0;
-        mn1 = below_b ? b : mn1;
-        imn1 = below_b ? ib : imn1;
-        mx0 = above_a ? a : mx0;
-        imx0 = above_a ? ia : imx0;
-        mx1 = above_b ? b : mx1;
-        imx1 = above_b ? ib : imx1;
+    if (count <= 4 * kWidth) {
+        int at_lo = 0, at_hi = 0;
+        ShortRunExtremesIn<Lanes>(r, count, at_lo, at_hi, zero);
+        i_mn = first + at_lo;
+        i_mx = first + at_hi;
+        return;
+    }
+    // Whole vectors, the last one moved back to end with the run: values
+    // seen twice change neither the extremes nor the marks.
+    Lanes a;
+    std::memcpy(&a, r, sizeof a);
+    Lanes n = a, x = a, z = a * 0.0;
+    int i = kWidth;
+    for (; i + kWidth <= count; i += kWidth) {
+        std::memcpy(&a, r + i, sizeof a);
+        n = a < n ? a : n;
+        x = a > x ? a : x;
+        z += a * 0.0;
+    }
+    if (i < count) {
+        std::memcpy(&a, r + count - kWidth, sizeof a);
+        n = a < n ? a : n;
+        x = a > x ? a : x;
+    }
+    double lo = n[0], hi = x[0], zs = z[0];
+    for (int k = 1; k < kWidth; ++k) {
+        lo = n[k] < lo ? n[k] : lo;
+        hi = x[k] > hi ? x[k] : hi;
+        zs += z[k];
+    }
+    if (i < count)
+        for (int k = i; k < count; ++k)
+            zs += r[k] * 0.0;
+    zero += zs;
+    const Lanes lo_lanes = Lanes{} + lo, hi_lanes = Lanes{} + hi;
+    std::uint64_t at_lo = 0, at_hi = 0;
+    const auto mark = [&](int from) {
+        std::memcpy(&a, r + from, sizeof a);
+        at_lo |= static_cast<std::uint64_t>(SpectrumLaneBits((Lanes)(a == lo_lanes))) << from;
+        at_hi |= static_cast<std::uint64_t>(SpectrumLaneBits((Lanes)(a == hi_lanes))) << from;
     };
-    int i = first + 4;
-    for (; i + 4 <= last + 1; i += 4)
-        step(i);
-    if (i <= last)
-        step(last - 3);
-    // Without branches: which lane wins is as random as the data.
-    double mn = mn0[0], mx = mx0[0];
-    long long jmn = imn0[0], jmx = imx0[0];
-    const auto join = [&](double a, long long ia, double b, long long ib) {
-        const bool lower = (a < mn) | ((a == mn) & (ia < jmn));
-        mn = lower ? a : mn;
-        jmn = lower ? ia : jmn;
-        const bool higher = (b > mx) | ((b == mx) & (ib < jmx));
-        mx = higher ? b : mx;
-        jmx = higher ? ib : jmx;
-    };
-    join(mn0[1], imn0[1], mx0[1], imx0[1]);
-    join(mn1[0], imn1[0], mx1[0], imx1[0]);
-    join(mn1[1], imn1[1], mx1[1], imx1[1]);
-    zero += z[0] + z[1];
-    i_mn = static_cast<int>(jmn);
-    i_mx = static_cast<int>(jmx);
+    for (i = 0; i + kWidth <= count; i += kWidth)
+        mark(i);
+    if (i < count)
+        mark(count - kWidth);
+    // No mark only when the run holds a NaN, which `zero` reports.
+    i_mn = first + (at_lo ? std::countr_zero(at_lo) : 0);
+    i_mx = first + (at_hi ? std::countr_zero(at_hi) : 0);
 }
 
 // The cut of a regular grid (x = start + i step) into the contiguous index
@@ -332,36 +446,27 @@ void ComputeColumnCut(const qx::CDrawContext& dc, const CTransform& t, ColumnCut
     }
 }
 
-// The thinned one-pixel curve of a dense spectrum on a regular abscissa
-// (x = start + i step), straight from the ordinates: the visible indices are
-// cut into the contiguous runs that share a device column, and each run gives
-// its first point, its extremes in order and its last point: the pixels the
-// whole curve covers. Only those points are transformed. False when the case
-// needs the general path: a log scale, values that are not finite or lie far
-// outside the data rectangle, or a curve no denser than the columns.
-bool ThinRegularCurve(const qx::CDrawContext& dc, const CTransform& t, const double* y, int n, double start,
-                      double step, std::vector<CPoint>& out)
-{
-    if (t.IsLogScale() || n < 2 || !(std::fabs(step) > 0.0) || !std::isfinite(start) || !std::isfinite(step))
-        return false;
-    static thread_local ColumnCut cut;  // the last grid's cut, shared by the blocks that follow on it
-    const ColumnCut::Key key = CutKey(dc, t, n, start, step);
-    if (!cut.valid || !(cut.key == key)) {
-        cut.key = key;
-        ComputeColumnCut(dc, t, cut);
-    }
-    if (!cut.dense)
-        return false;
+// One pass over the runs of a column cut: each run's first point, its
+// extremes in order and its last point, written to `out`.
+struct SpectrumThinPass {
+    const double* y = nullptr;
+    const int* client_x = nullptr;  // the client x of each index
+    const int* ends = nullptr;      // the last index of each run
+    int runs = 0;
+    int first = 0;                  // the first index of the first run
+    double cy = 0.0, dy = 0.0, sy = 0.0;  // the ordinate's mapping
+    CPoint* out = nullptr;
+    // Results: the smallest and largest ordinate, and the ordinates times zero.
+    double y_min = 0.0, y_max = 0.0, zero = 0.0;
+};
 
-    // Values not finite or far outside the data rectangle: the general path decides.
-    const double y_lo = std::min(t.GetDataYMin(), t.GetDataYMax()), y_hi = std::max(t.GetDataYMin(), t.GetDataYMax());
-    const double limit = 1000.0 * (y_hi - y_lo);
-    // The ordinate's arithmetic on locals: the points written do not alias them.
-    const double cy = t.m_client1.y, dy = t.m_data1.m_y, sy = t.m_y_scale;
-    const int* const client_x = cut.client_x.data() - cut.first;
-    out.resize(4 * cut.ends.size() + 1);
-    CPoint* const begin = out.data();
-    CPoint* o = begin;
+// The number of points written.
+template <class Lanes>
+[[gnu::always_inline]] inline int SpectrumThinColumnsIn(SpectrumThinPass& pass)
+{
+    const double* const y = pass.y;
+    const int* const client_x = pass.client_x;
+    const double cy = pass.cy, dy = pass.dy, sy = pass.sy;
     // As TruncClamp, but with selects for the limits (maxsd/minsd, no
     // branches); a NaN gives the lower limit, and a NaN ordinate sends the
     // curve to the general path anyway.
@@ -373,7 +478,8 @@ bool ThinRegularCurve(const qx::CDrawContext& dc, const CTransform& t, const dou
         return CPoint(client_x[i], static_cast<int>(v));
     };
     // A repeated point (a repeated index among them) is written and not kept.
-    CPoint last = point(cut.first);
+    CPoint* o = pass.out;
+    CPoint last = point(pass.first);
     *o++ = last;
     const auto add = [&](int i) {
         const CPoint p = point(i);
@@ -381,11 +487,12 @@ bool ThinRegularCurve(const qx::CDrawContext& dc, const CTransform& t, const dou
         o += ((p.x ^ last.x) | (p.y ^ last.y)) != 0;
         last = p;
     };
-    double y_min = y[cut.first], y_max = y_min, zero = 0.0;
-    int k = cut.first;
-    for (const int j : cut.ends) {
+    double y_min = y[pass.first], y_max = y_min, zero = 0.0;
+    int k = pass.first;
+    for (int r = 0; r < pass.runs; ++r) {
+        const int j = pass.ends[r];
         int i_mn = k, i_mx = k;
-        RunExtremes(y, k, j, i_mn, i_mx, zero);
+        RunExtremesIn<Lanes>(y, k, j, i_mn, i_mx, zero);
         y_min = y[i_mn] < y_min ? y[i_mn] : y_min;
         y_max = y[i_mx] > y_max ? y[i_mx] : y_max;
         add(k);
@@ -394,9 +501,71 @@ bool ThinRegularCurve(const qx::CDrawContext& dc, const CTransform& t, const dou
         add(j);
         k = j + 1;
     }
-    if (zero != 0.0 || !(y_min >= y_lo - limit && y_max <= y_hi + limit))
+    pass.y_min = y_min;
+    pass.y_max = y_max;
+    pass.zero = zero;
+    return static_cast<int>(o - pass.out);
+}
+
+#ifdef QX_SPECTRUM_WIDE_LANES
+[[gnu::target("avx2")]] int SpectrumThinColumnsWide(SpectrumThinPass& pass)
+{
+    return SpectrumThinColumnsIn<SpectrumLanes4>(pass);
+}
+#endif
+
+int SpectrumThinColumns(SpectrumThinPass& pass)
+{
+#ifdef QX_SPECTRUM_WIDE_LANES
+    if (qx::WideVectorLanes())
+        return SpectrumThinColumnsWide(pass);
+#endif
+    return SpectrumThinColumnsIn<SpectrumLanes2>(pass);
+}
+
+// The thinned one-pixel curve of a dense spectrum on a regular abscissa
+// (x = start + i step), straight from the ordinates: the visible indices are
+// cut into the contiguous runs that share a device column, and each run gives
+// its first point, its extremes in order and its last point: the pixels the
+// whole curve covers. Only those points are transformed. The points are the
+// first `count` of `out`, which only grows. False when the case needs the
+// general path: a log scale, values that are not finite or lie far outside
+// the data rectangle, or a curve no denser than the columns.
+bool ThinRegularCurve(const qx::CDrawContext& dc, const CTransform& t, const double* y, int n, double start,
+                      double step, std::vector<CPoint>& out, int& count)
+{
+    count = 0;
+    if (t.IsLogScale() || n < 2 || !(std::fabs(step) > 0.0) || !std::isfinite(start) || !std::isfinite(step))
         return false;
-    out.resize(static_cast<std::size_t>(o - begin));
+    static thread_local ColumnCut cut;  // the last grid's cut, shared by the blocks that follow on it
+    const ColumnCut::Key key = CutKey(dc, t, n, start, step);
+    if (!cut.valid || !(cut.key == key)) {
+        cut.key = key;
+        ComputeColumnCut(dc, t, cut);
+    }
+    if (!cut.dense)
+        return false;
+
+    const std::size_t most = 4 * cut.ends.size() + 1;
+    if (out.size() < most)
+        out.resize(most);
+    SpectrumThinPass pass;
+    pass.y = y;
+    pass.client_x = cut.client_x.data() - cut.first;
+    pass.ends = cut.ends.data();
+    pass.runs = static_cast<int>(cut.ends.size());
+    pass.first = cut.first;
+    pass.cy = t.m_client1.y;
+    pass.dy = t.m_data1.m_y;
+    pass.sy = t.m_y_scale;
+    pass.out = out.data();
+    const int written = SpectrumThinColumns(pass);
+    // Values not finite or far outside the data rectangle: the general path decides.
+    const double y_lo = std::min(t.GetDataYMin(), t.GetDataYMax()), y_hi = std::max(t.GetDataYMin(), t.GetDataYMax());
+    const double limit = 1000.0 * (y_hi - y_lo);
+    if (pass.zero != 0.0 || !(pass.y_min >= y_lo - limit && pass.y_max <= y_hi + limit))
+        return false;
+    count = written;
     return true;
 }
 
@@ -472,11 +641,12 @@ int CBlockDisplay::DrawSpectrum(CVamasFile* file, qx::CDrawContext* dc, int colo
         double start = 0.0, step = 0.0;
         int count = 0;
         static thread_local std::vector<CPoint> thin;  // grows once, reused by every block
+        int thin_count = 0;
         if (pen.style == qx::PenStyle::Solid && pen.width <= 1 && block->GetAbscissa(start, step, count, 0) &&
-            count == n && ThinRegularCurve(*dc, m_transform, y, n, start, step, thin)) {
-            if (thin.size() >= 2) {
+            count == n && ThinRegularCurve(*dc, m_transform, y, n, start, step, thin, thin_count)) {
+            if (thin_count >= 2) {
                 const qx::Pen old_pen = dc->SelectPen(pen);
-                dc->Polyline(thin);
+                dc->Polyline(thin.data(), thin_count);
                 dc->SelectPen(old_pen);
             }
             return 1;

@@ -1,6 +1,7 @@
 // Spectrum drawing, thinning, decimation and the symbol shapes.
 #include "BlockDisplayTestSupport.h"
 
+#include "platform/VectorLanes.h"
 #include "platform/headless/RecordingDrawContext.h"
 
 #include <gtest/gtest.h>
@@ -276,9 +277,8 @@ std::vector<qx::CPoint> ReferenceThin(const qx::CDrawContext& dc, const CBlockTr
     return out;
 }
 
-}  // namespace
-
-TEST(BlockSpectrum, DenseCurvesOnOneGridThinExactlyInAnyOrder)
+// The body of the test below, run with each width of vector lanes.
+void BlockSpectrumThinsExactly()
 {
     // Noisy curves with many ties (values rounded to a few levels) on a
     // screen in the drawing's metric mode, drawn one after another so that curves on the
@@ -324,5 +324,18 @@ TEST(BlockSpectrum, DenseCurvesOnOneGridThinExactlyInAnyOrder)
                 EXPECT_TRUE(bad_dc.CallsOf("Polyline").empty());
             }
         }
+    }
+}
+
+}  // namespace
+
+TEST(BlockSpectrum, DenseCurvesOnOneGridThinExactlyInAnyOrder)
+{
+    // Both forms of the vector code: 256-bit lanes where the processor has them, and 128-bit.
+    for (const bool wide : {true, false}) {
+        SCOPED_TRACE(wide ? "wide lanes" : "narrow lanes");
+        const bool allowed = qx::AllowWideVectorLanes(wide);
+        BlockSpectrumThinsExactly();
+        qx::AllowWideVectorLanes(allowed);
     }
 }

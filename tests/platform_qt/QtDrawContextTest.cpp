@@ -2,6 +2,7 @@
 #include "platform/ImageBuffer.h"
 #include "platform/Picture.h"
 #include "platform/Printing.h"
+#include "platform/VectorLanes.h"
 #include "platform/qt/QtDrawContext.h"
 
 #include "QtTestDesktop.h"
@@ -316,11 +317,13 @@ TEST_F(QtDrawing, DenseCurveWrittenIntoTheImageMatchesThePaintedRectangles)
     // A one-pixel curve of about six points per pixel column, rising and
     // falling, reaches the image as column runs: written straight into the
     // pixels under a single clip rectangle, painted as rectangles under a
-    // clip of two. The same region both ways must give the same bytes.
+    // clip of two. The same region both ways must give the same bytes,
+    // whichever way the curve runs.
     std::vector<CPoint> curve;
     for (int i = 0; i < 1200; ++i)
         curve.emplace_back(20 + i / 6, 100 + static_cast<int>(std::lround(60.0 * std::sin(i * 0.05) +
                                                                           15.0 * std::sin(i * 1.7))));
+    std::vector<CPoint> leftwards(curve.rbegin(), curve.rend());
     struct Case {
         const char* name;
         CRect clip;  // split into its top and bottom halves for the painted path
@@ -330,41 +333,52 @@ TEST_F(QtDrawing, DenseCurveWrittenIntoTheImageMatchesThePaintedRectangles)
         {"cut on all sides", CRect(50, 70, 180, 140)},
         {"outside the curve", CRect(225, 0, 240, 200)},
     };
+    // Wide lanes allowed again however the test ends.
+    struct QtDrawingLanesReset {
+        ~QtDrawingLanesReset() { qx::AllowWideVectorLanes(true); }
+    } lanes_reset;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto draw = [&](bool split) {
-            qx::CImageBuffer image(240, 200, kWhite);
-            auto dc = Context(image);
-            const int middle = (c.clip.top + c.clip.bottom) / 2;
-            if (split) {
-                dc->SelectClipRect(CRect(c.clip.left, c.clip.top, c.clip.right, middle));
-                dc->AddClipRect(CRect(c.clip.left, middle, c.clip.right, c.clip.bottom));
-            } else {
-                dc->SelectClipRect(c.clip);
+        for (const std::vector<CPoint>* points : {&curve, &leftwards}) {
+            for (const bool wide : {true, false}) {
+                // The runs written with 256-bit lanes where the processor has them, and with 128-bit.
+                qx::AllowWideVectorLanes(wide);
+                SCOPED_TRACE(testing::Message() << c.name << (points == &curve ? "" : ", leftwards")
+                                                << (wide ? "" : ", narrow lanes"));
+                const auto draw = [&](bool split) {
+                    qx::CImageBuffer image(240, 200, kWhite);
+                    auto dc = Context(image);
+                    const int middle = (c.clip.top + c.clip.bottom) / 2;
+                    if (split) {
+                        dc->SelectClipRect(CRect(c.clip.left, c.clip.top, c.clip.right, middle));
+                        dc->AddClipRect(CRect(c.clip.left, middle, c.clip.right, c.clip.bottom));
+                    } else {
+                        dc->SelectClipRect(c.clip);
+                    }
+                    dc->SelectPen(qx::Pen{qx::PenStyle::Solid, 0, RGB(200, 30, 40)});
+                    dc->Polyline(points->data(), static_cast<int>(points->size()));
+                    dc.reset();
+                    return image;
+                };
+                const qx::CImageBuffer direct = draw(false), painted = draw(true);
+                EXPECT_EQ(direct, painted);
+                const Box ink = InkBox(direct);
+                if (c.clip.left > 219) {
+                    EXPECT_TRUE(ink.Empty());
+                    continue;
+                }
+                ASSERT_FALSE(ink.Empty());
+                EXPECT_GE(ink.left, std::max(20, c.clip.left));
+                EXPECT_LE(ink.right, std::min(219, c.clip.right - 1));
+                EXPECT_GE(ink.top, c.clip.top);
+                EXPECT_LE(ink.bottom, c.clip.bottom - 1);
+                // Uncut, every column of the curve is inked: no gaps between the runs.
+                for (int x = ink.left; c.clip.top == 0 && x <= ink.right; ++x) {
+                    bool inked = false;
+                    for (int y = 0; y < 200 && !inked; ++y)
+                        inked = direct.GetPixel(x, y) != kWhite;
+                    EXPECT_TRUE(inked) << "column " << x;
+                }
             }
-            dc->SelectPen(qx::Pen{qx::PenStyle::Solid, 0, RGB(200, 30, 40)});
-            dc->Polyline(curve.data(), static_cast<int>(curve.size()));
-            dc.reset();
-            return image;
-        };
-        const qx::CImageBuffer direct = draw(false), painted = draw(true);
-        EXPECT_EQ(direct, painted);
-        const Box ink = InkBox(direct);
-        if (c.clip.left > 219) {
-            EXPECT_TRUE(ink.Empty());
-            continue;
-        }
-        ASSERT_FALSE(ink.Empty());
-        EXPECT_GE(ink.left, std::max(20, c.clip.left));
-        EXPECT_LE(ink.right, std::min(219, c.clip.right - 1));
-        EXPECT_GE(ink.top, c.clip.top);
-        EXPECT_LE(ink.bottom, c.clip.bottom - 1);
-        // Uncut, every column of the curve is inked: no gaps between the runs.
-        for (int x = ink.left; c.clip.top == 0 && x <= ink.right; ++x) {
-            bool inked = false;
-            for (int y = 0; y < 200 && !inked; ++y)
-                inked = direct.GetPixel(x, y) != kWhite;
-            EXPECT_TRUE(inked) << "column " << x;
         }
     }
 }

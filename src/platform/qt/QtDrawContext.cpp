@@ -3,6 +3,7 @@
 #include "platform/FontFaces.h"
 #include "platform/ImageBuffer.h"
 #include "platform/StringUtil.h"
+#include "platform/VectorLanes.h"
 #include "platform/qt/QtConvert.h"
 
 #include <QImage>
@@ -12,8 +13,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace qx::qt {
+
+// The painter's own 32-bit pixels, clipped once, for runs of one colour.
+struct ColumnSpanTarget {
+    uchar* bits = nullptr;
+    qsizetype stride = 0;
+    int left = 0, top = 0, right = -1, bottom = -1;  // device pixels that may be written, inclusive
+    quint32 pixel = 0;
+};
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -30,6 +41,83 @@ QVector<qreal> DashPattern(PenStyle style)
     case PenStyle::Null: break;
     }
     return {};
+}
+
+// One column's pixels from row y0 to y1 (inclusive), inside the target's bounds.
+inline void QtColumnSpanRun(const ColumnSpanTarget& s, int x, int y0, int y1)
+{
+    if (x < s.left || x > s.right)
+        return;
+    y0 = std::max(y0, s.top);
+    y1 = std::min(y1, s.bottom);
+    uchar* p = s.bits + static_cast<qsizetype>(y0) * s.stride + static_cast<qsizetype>(x) * 4;
+    for (int y = y0; y <= y1; ++y, p += s.stride)
+        *reinterpret_cast<quint32*>(p) = s.pixel;
+}
+
+typedef int QtPixelLanes4 __attribute__((vector_size(16)));
+typedef int QtPixelLanes8 __attribute__((vector_size(32)));
+
+// Pixel columns x_min .. x_min + columns - 1, each filled from tops[c] to
+// bottoms[c] (rows, inclusive), inside the target's bounds. Runs of
+// neighbouring columns overlap in rows, so groups of as many columns as a
+// vector holds are written a row at a time: one load, a select and one store
+// in place of a store per pixel. The same pixels either way.
+template <class Lanes>
+[[gnu::always_inline]] inline void QtWriteColumnSpansIn(const ColumnSpanTarget& s, int x_min, const int* tops,
+                                                        const int* bottoms, int columns)
+{
+    constexpr int kWidth = static_cast<int>(sizeof(Lanes) / sizeof(int));
+    const Lanes pixel = Lanes{} + static_cast<int>(s.pixel);
+    int c = 0;
+    while (c < columns) {
+        const int x = x_min + c;
+        if (c + kWidth > columns || x < s.left || x + kWidth - 1 > s.right) {
+            QtColumnSpanRun(s, x, tops[c], bottoms[c]);
+            ++c;
+            continue;
+        }
+        Lanes t, b;
+        std::memcpy(&t, tops + c, sizeof t);
+        std::memcpy(&b, bottoms + c, sizeof b);
+        int y0 = t[0], y1 = b[0];
+        for (int k = 1; k < kWidth; ++k) {
+            y0 = std::min(y0, t[k]);
+            y1 = std::max(y1, b[k]);
+        }
+        y0 = std::max(y0, s.top);
+        y1 = std::min(y1, s.bottom);
+        uchar* p = s.bits + static_cast<qsizetype>(y0) * s.stride + static_cast<qsizetype>(x) * 4;
+        for (int y = y0; y <= y1; ++y, p += s.stride) {
+            Lanes old;
+            std::memcpy(&old, p, sizeof old);
+            const Lanes row = Lanes{} + y;
+            const Lanes v = (t <= row) & (b >= row) ? pixel : old;
+            std::memcpy(p, &v, sizeof v);
+        }
+        c += kWidth;
+    }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+[[gnu::target("avx2")]] void QtWriteColumnSpansWide(const ColumnSpanTarget& s, int x_min, const int* tops,
+                                                   const int* bottoms, int columns)
+{
+    QtWriteColumnSpansIn<QtPixelLanes8>(s, x_min, tops, bottoms, columns);
+}
+#endif
+
+void QtWriteColumnSpans(const ColumnSpanTarget& s, int x_min, const int* tops, const int* bottoms, int columns)
+{
+    if (s.left > s.right || s.top > s.bottom)
+        return;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (WideVectorLanes()) {
+        QtWriteColumnSpansWide(s, x_min, tops, bottoms, columns);
+        return;
+    }
+#endif
+    QtWriteColumnSpansIn<QtPixelLanes4>(s, x_min, tops, bottoms, columns);
 }
 
 // Angle of a device point about a centre, counter-clockwise on the screen, in degrees.
@@ -283,7 +371,7 @@ void CQtDrawContext::Polyline(const CPoint* points, int count)
         m_painter.drawPolyline(Map(points, count), count);
 }
 
-bool CQtDrawContext::FindImageTarget(const QColor& colour, ImageTarget& target)
+bool CQtDrawContext::FindImageTarget(const QColor& colour, ColumnSpanTarget& target)
 {
     // Straight into a 32-bit image the painter draws on, inside a clip of at most one rectangle.
     QPaintDevice* device = m_painter.device();
@@ -302,7 +390,10 @@ bool CQtDrawContext::FindImageTarget(const QColor& colour, ImageTarget& target)
         bounds &= ToQRect(clip.rects.front());
     if (!m_base_clip.isEmpty())
         bounds &= m_base_clip;
-    target.bounds = bounds;
+    target.left = bounds.left();
+    target.top = bounds.top();
+    target.right = bounds.right();
+    target.bottom = bounds.bottom();
     target.pixel = colour.rgba();
     // The painter's own pixels: constBits() does not detach them from the engine.
     target.bits = const_cast<uchar*>(image->constBits());
@@ -312,13 +403,13 @@ bool CQtDrawContext::FindImageTarget(const QColor& colour, ImageTarget& target)
 
 bool CQtDrawContext::WriteColumnRuns(const std::vector<QRect>& runs, const QColor& colour)
 {
-    ImageTarget target;
+    ColumnSpanTarget target;
     if (!FindImageTarget(colour, target))
         return false;
-    if (target.bounds.isEmpty())
+    if (target.left > target.right || target.top > target.bottom)
         return true;
     for (const QRect& r : runs)
-        WriteRun(target, r.left(), r.top(), r.bottom());
+        QtColumnSpanRun(target, r.left(), r.top(), r.bottom());
     return true;
 }
 
@@ -337,60 +428,66 @@ bool CQtDrawContext::DrawColumnRuns(const CPoint* points, int count)
     const Pen& pen = GetPen();
     if (count < kMinPoints || pen.style != PenStyle::Solid || DevicePenWidth(pen.width) > 1 || !DrawsPlainRaster())
         return false;
-    static thread_local std::vector<CPoint> device;
-    device.resize(static_cast<std::size_t>(count));
-    // Steps of at most one column, all the same way: flags, not branches.
-    CPoint* const d = device.data();
-    d[0] = LPtoDP(points[0]);
+
+    // One pass: one run per column, in the curve's order, its points'
+    // extent joined to the next column's first point half way, as a
+    // one-pixel line steps across the boundary. The runs stand only if the
+    // curve steps at most one column at a time, all the same way (flags,
+    // not branches).
+    static thread_local std::vector<int> run_top, run_bottom;  // grow only
+    if (run_top.size() < static_cast<std::size_t>(count)) {
+        run_top.resize(static_cast<std::size_t>(count));
+        run_bottom.resize(static_cast<std::size_t>(count));
+    }
+    int* const tops = run_top.data();
+    int* const bottoms = run_bottom.data();
+    CPoint previous = LPtoDP(points[0]);
+    const int x_first = previous.x;
+    int top = previous.y, bottom = previous.y, columns = 0;
     unsigned wide = 0, left = 0, right = 0;
     for (int i = 1; i < count; ++i) {
-        d[i] = LPtoDP(points[i]);
-        const int dx = d[i].x - d[i - 1].x;
+        const CPoint d = LPtoDP(points[i]);
+        const int dx = d.x - previous.x;
         wide |= static_cast<unsigned>(dx) + 1u > 2u;
         left |= dx < 0;
         right |= dx > 0;
+        if (dx == 0) {
+            top = std::min(top, d.y);
+            bottom = std::max(bottom, d.y);
+        } else {
+            const int from = previous.y, to = d.y;
+            const int step = to - from, half = from + step / 2;
+            tops[columns] = std::min(top, half);
+            bottoms[columns] = std::max(bottom, half);
+            ++columns;
+            const int joined = step == 0 ? to : half + (step > 0 ? 1 : -1);
+            top = std::min(to, joined);
+            bottom = std::max(to, joined);
+        }
+        previous = d;
     }
-    if (wide || (left && right))
-        return false;
-    const long long columns = std::llabs(static_cast<long long>(device.back().x) - device.front().x) + 1;
-    if (count < 2 * columns)
+    tops[columns] = top;
+    bottoms[columns] = bottom;
+    ++columns;
+    if (wide || (left && right) || count < 2 * columns)
         return false;
 
-    // One run per column: its points' extent, joined to the next column's
-    // first point half way, as a one-pixel line steps across the boundary.
-    // Written straight into the image where it can be, else gathered as rectangles.
-    ImageTarget target;
-    const bool direct = FindImageTarget(m_painter.pen().color(), target);
-    if (direct && target.bounds.isEmpty())
+    // Left to right from here on.
+    if (left) {
+        std::reverse(tops, tops + columns);
+        std::reverse(bottoms, bottoms + columns);
+    }
+    const int x_min = left ? x_first - (columns - 1) : x_first;
+    // Written straight into the image where it can be, else painted as rectangles.
+    ColumnSpanTarget target;
+    if (FindImageTarget(m_painter.pen().color(), target)) {
+        QtWriteColumnSpans(target, x_min, tops, bottoms, columns);
         return true;
+    }
     static thread_local std::vector<QRect> runs;
     runs.clear();
-    int top = d[0].y, bottom = d[0].y;
-    for (int i = 1; i <= count; ++i) {
-        if (i < count && d[i].x == d[i - 1].x) {
-            top = std::min(top, d[i].y);
-            bottom = std::max(bottom, d[i].y);
-            continue;
-        }
-        int next_top = 0, next_bottom = 0;
-        if (i < count) {
-            const int from = d[i - 1].y, to = d[i].y;
-            const int step = to - from, half = from + step / 2;
-            top = std::min(top, half);
-            bottom = std::max(bottom, half);
-            const int joined = step == 0 ? to : half + (step > 0 ? 1 : -1);
-            next_top = std::min(to, joined);
-            next_bottom = std::max(to, joined);
-        }
-        if (direct)
-            WriteRun(target, d[i - 1].x, top, bottom);
-        else
-            runs.emplace_back(d[i - 1].x, top, 1, bottom - top + 1);
-        top = next_top;
-        bottom = next_bottom;
-    }
-    if (direct)
-        return true;
+    for (int c = 0; c < columns; ++c)
+        runs.emplace_back(x_min + c, tops[c], 1, bottoms[c] - tops[c] + 1);
     const QPen stroke = m_painter.pen();
     const QBrush brush = m_painter.brush();
     const bool smooth = m_painter.testRenderHint(QPainter::Antialiasing);

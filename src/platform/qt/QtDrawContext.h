@@ -29,6 +29,8 @@ class QImage;
 
 namespace qx::qt {
 
+struct ColumnSpanTarget;
+
 class CQtDrawContext : public CDrawContext {
 public:
     // The painter must be active on its device for the life of the context.
@@ -98,27 +100,9 @@ private:
     // The runs written straight into the painter's 32-bit image when nothing
     // but a single clip rectangle stands between; false otherwise.
     bool WriteColumnRuns(const std::vector<QRect>& runs, const QColor& colour);
-    // The painter's own 32-bit pixels, clipped once, for runs of one colour.
-    struct ImageTarget {
-        uchar* bits = nullptr;
-        qsizetype stride = 0;
-        QRect bounds;  // device pixels that may be written (empty: none)
-        quint32 pixel = 0;
-    };
     // False when the painter's device, its format, the colour or the clip
     // keep runs from being written straight into the image.
-    bool FindImageTarget(const QColor& colour, ImageTarget& target);
-    // One column's pixels from row y0 to y1 (inclusive), inside the target's bounds.
-    static void WriteRun(const ImageTarget& target, int x, int y0, int y1)
-    {
-        if (x < target.bounds.left() || x > target.bounds.right())
-            return;
-        y0 = std::max(y0, target.bounds.top());
-        y1 = std::min(y1, target.bounds.bottom());
-        uchar* p = target.bits + static_cast<qsizetype>(y0) * target.stride + static_cast<qsizetype>(x) * 4;
-        for (int y = y0; y <= y1; ++y, p += target.stride)
-            *reinterpret_cast<quint32*>(p) = target.pixel;
-    }
+    bool FindImageTarget(const QColor& colour, ColumnSpanTarget& target);
     // Copy-mode drawing onto an unscaled raster surface: pixel runs may
     // stand in for what the painter would draw.
     bool DrawsPlainRaster() const;

@@ -1,0 +1,13 @@
+// Whether drawing code may use the processor's 256-bit vector lanes. Code
+// with a wide and a narrow form of one loop asks this; the two give the same
+// results, and tests switch the wide form off to compare them.
+#pragma once
+
+namespace qx {
+
+// True where the processor has 256-bit lanes and they are allowed.
+bool WideVectorLanes();
+// Allows (the default) or forbids the wide lanes; returns the old setting.
+bool AllowWideVectorLanes(bool allow);
+
+}  // namespace qx
