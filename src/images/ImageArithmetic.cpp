@@ -1,6 +1,7 @@
 #include "images/ImageArithmetic.h"
 
 #include "platform/StringUtil.h"
+#include "vamas/VamasVocabulary.h"
 
 #include <cmath>
 
@@ -100,6 +101,13 @@ CInPlaceResult ImageArithmetic(CVamasFile* file, const std::vector<int>& tile_bl
         for (int i = 0; i < nb && !divisor_nonzero; ++i)
             divisor_nonzero = std::fabs(vb[i]) > kTiny;
         used.push_back(v);
+    }
+    // Equal pixel counts in other shapes would pair unrelated pixels.
+    int wa = 0, ha = 0, wb = 0, hb = 0;
+    if (file->GetExperiment().GetExperimentMode() == kModeMAPSV && a->GetImageDimensions(wa, ha) &&
+        b->GetImageDimensions(wb, hb) && (wa != wb || ha != hb)) {
+        result.message = "Images must have the same width and height.";
+        return result;
     }
     if ((code == kImageQuotient || code == kImageRelativeDifference) && !divisor_nonzero) {
         result.message = "Division by an image whose values are all zero: the image is unchanged.";

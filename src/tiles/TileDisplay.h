@@ -225,6 +225,16 @@ public:
     int DrawSingleImage(qx::CDrawContext* dc, CVamasFile* file, int active, int erase);
     int DrawImages(qx::CDrawContext* dc, CVamasFile* file, int active, int erase);
     int DrawImageDescribeLines(qx::CDrawContext* dc, int erase);
+    // Over an image drawn at (x0, y0), W x H device pixels, s per image pixel:
+    // with "Display Linescan" the profile of `block` along the tile's line,
+    // with "Display Line" the line itself (TileDisplayImageLineScan.cpp).
+    int DrawLineScanOverlay(qx::CDrawContext* dc, CVamasFile* file, int block, int x0, int y0, int W, int H,
+                            double s);
+    // The spectrum of the zone between the line's end points through three
+    // or more images, with the zone's outline.
+    int DrawZoneSpectrum(qx::CDrawContext* dc, CVamasFile* file, const std::vector<int>& blocks, int x0, int y0, int W,
+                         int H, double s);
+    int OverlayPenWidth(double s) const;
     // Where the drawn image lies (its top-left corner, in device pixels of
     // the surface) and how large it is drawn.
     int GetImageOrigin(qx::CDrawContext* dc, CVamasFile* file, int& x, int& y);

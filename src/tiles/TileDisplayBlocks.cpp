@@ -327,8 +327,9 @@ int CTileDisplay::SetBlocks(int tile_index, qx::CDrawContext* dc, CVamasFile* fi
         const int technique = first->GetTechnique();
         if (technique == kTechniqueXPS || technique == kTechniqueUPS) {
             m_zero_baseline = 0;
+            // A length axis (line scans) is drawn as stored, not as binding energy.
             const int units = first->GetAbscissaUnits();
-            if (units == 6 || units == 15 || units == 16)
+            if (units == 6 || units == 15 || units == 16 || first->GetAbscissaLabel() == "Distance")
                 m_abscissa_type = 1;
         } else {
             m_abscissa_type = 1;

@@ -367,6 +367,13 @@ int CTileDisplay::DrawOverlayTile(qx::CDrawContext* dc, CVamasFile* file, int ac
         tile_detail::DrawScaleBar(dc, *red, top_left.x, image_right.x, top_left.y, up,
                                   CreateTileFont(m_horizontal_label_font, dc), m_horizontal_label_colour,
                                   m_colour_background, image_right.x, true);
+    DrawLineScanOverlay(dc, file, m_blocks[0].GetBlockIndex(), x0, y0, Wd, static_cast<int>(s * H), s);
+    if (m_display_spectrum) {
+        std::vector<int> indices;
+        for (const CBlockDisplay& shown : m_blocks)
+            indices.push_back(shown.GetBlockIndex());
+        DrawZoneSpectrum(dc, file, indices, x0, y0, Wd, static_cast<int>(s * H), s);
+    }
     if (active)
         DrawActiveImageHeading(dc, qx::CPoint(device_rect.left, device_rect.bottom));
     return 1;

@@ -78,6 +78,10 @@ TEST(ImageArithmetic, RefusalsChangeNothing)
     // Mismatched sizes, division by a zero image.
     r = images::ImageArithmetic(file.get(), {0, 3}, 0);
     EXPECT_EQ(r.message, "Images must have the same number of pixels.");
+    auto shapes = MakeImageFile({Img(4, 2), Img(2, 4)});
+    r = images::ImageArithmetic(shapes.get(), {0, 1}, 0);
+    EXPECT_EQ(r.message, "Images must have the same width and height.");
+    EXPECT_EQ(Values(*shapes->GetBlock(0)), TestImage(4, 2));
     auto zero = MakeImageFile({{2, 2, {1, 2, 3, 4}}, {2, 2, {0, 0, 0, 0}}});
     for (int code : {3, 4}) {
         r = images::ImageArithmetic(zero.get(), {0, 1}, code);

@@ -1,7 +1,11 @@
 // The synthetic map example of examples/: its zone lines define the zone
 // map, and each zone's RSF-weighted counts give back the planted atomic
 // fractions within their Poisson error.
+#include "images/ImageConcentrations.h"
+#include "images/ImageStatistics.h"
+#include "images/ImageTestSupport.h"
 #include "images/ImageZoneMap.h"
+#include "platform/StringUtil.h"
 #include "support/TestPaths.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
@@ -10,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
+#include <vector>
 
 TEST(SyntheticMap, ZonesRecoverThePlantedConcentrations)
 {
@@ -50,4 +56,40 @@ TEST(SyntheticMap, ZonesRecoverThePlantedConcentrations)
             EXPECT_NEAR(fraction, planted[zone][k], 4.0 * sigma + 1e-3) << "zone " << zone << " element " << k;
         }
     }
+}
+
+// The program's own route: (P - Bg)/RSF images, the zone map from the first
+// image's zone lines and the defined-image quantification table.
+TEST(SyntheticMap, ZoneQuantificationTableRecoversThePlantedConcentrations)
+{
+    CVamasFile file;
+    ASSERT_EQ(file.Read(std::string(QUORXPS_SOURCE_DIR) + "/examples/synthetic-map.vms", 0), 1);
+    images_test::Documents documents;
+    std::string message;
+    ASSERT_TRUE(images::PeakMinusBackgroundImages(images_test::Source(file, documents, "synthetic-map.vms"), {0, 1, 2},
+                                                  true, &message))
+        << message;
+    ASSERT_EQ(documents.files.size(), 1u);
+    EXPECT_EQ(documents.titles[0], "synthetic-map_Peak_Minus_Bg");
+
+    CImageZoneMap map;
+    map.FitTo(64, 64);
+    ASSERT_EQ(map.DefineFromZones(*file.GetBlock(0)), 3);
+    const std::string table =
+        images::ZoneQuantificationTable(documents.files[0].get(), {0, 1, 2}, map.m_labels, map.m_width, map.m_height);
+    // Percent per line, zone after zone, Si, O and C in each.
+    std::vector<double> percent;
+    std::istringstream lines(table);
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line, "%Concentration\r");
+    while (std::getline(lines, line))
+        if (line.size() > 1)
+            percent.push_back(qx::ToDouble(line.substr(0, line.find('\t'))));
+    const double planted[9] = {60, 30, 10, 10, 20, 70, 20, 60, 20};
+    // Three standard deviations of the Poisson counts of the smallest zone
+    // come to about 0.13 %.
+    ASSERT_EQ(percent.size(), 9u) << table;
+    for (int i = 0; i < 9; ++i)
+        EXPECT_NEAR(percent[static_cast<std::size_t>(i)], planted[i], 0.13) << "zone " << i / 3 << " element " << i % 3;
 }

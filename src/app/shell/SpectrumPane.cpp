@@ -109,6 +109,7 @@ void CSpectrumPane::OverlaySelection()
         RelayoutTiles();
     }
     SetTileBlockIndices(m_active_tile, blocks);
+    RefreshActiveTile();  // heading and describe lines of the new blocks
     RescaleActiveTile();
     SetActiveTile(m_active_tile, 0, 0);
     Invalidate();
