@@ -357,11 +357,10 @@ __attribute__((target("avx512f"))) void ChannelBins::SumOwnEight(double* y, int 
 #endif
 
 // Every channel's value added to the bin nearest its mass; channels off
-// the axis are dropped.
+// the axis are dropped. `out` holds axis.bins zeros (a new array).
 void SumIntoBins(const CVamasBlock& block, const double* y, int n, double t0, double dt, const MassAxis& axis,
                  double* out)
 {
-    std::fill(out, out + axis.bins, 0.0);
     BinSums sums(out);
     ChannelBins(block, t0, dt, axis).ForEach(n, [y, sums](int c, int k) mutable { sums.Add(k, y[c]); });
 }
