@@ -130,12 +130,6 @@ public:
     template <typename Add>
     void ForEach(int n, Add add) const
     {
-#if defined(QX_REBIN_WIDE)
-        if (RebinHasAvx2()) {
-            ForEachFour(n, std::move(add));
-            return;
-        }
-#endif
         int c = 0;
 #if defined(__SSE2__)
         // Two channels at a time. The value u of a channel lies in bin
@@ -180,43 +174,6 @@ public:
 #endif
 
 private:
-#if defined(QX_REBIN_WIDE)
-    static bool RebinHasAvx2()
-    {
-        static const bool has = __builtin_cpu_supports("avx2");
-        return has;
-    }
-    // ForEach four channels at a time, each lane computed as in the two-lane
-    // form (no fused multiply-add), so the bins are the same.
-    template <typename Add>
-    __attribute__((target("avx2"))) void ForEachFour(int n, Add add) const
-    {
-        int c = 0;
-        const __m256d a = _mm256_set1_pd(m_a), b = _mm256_set1_pd(m_b), c0 = _mm256_set1_pd(m_c);
-        const __m256d top = _mm256_set1_pd(m_bins), low = _mm256_set1_pd(m_near), high = _mm256_set1_pd(1.0 - m_near);
-        const __m256d four = _mm256_set1_pd(4.0);
-        __m256d channel = _mm256_set_pd(3.0, 2.0, 1.0, 0.0);
-        for (; c + 3 < n; c += 4, channel = _mm256_add_pd(channel, four)) {
-            const __m256d u = _mm256_add_pd(_mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(a, channel), b), channel), c0);
-            const __m128i w = _mm256_cvttpd_epi32(u);
-            const __m256d f = _mm256_sub_pd(u, _mm256_cvtepi32_pd(w));
-            const __m256d off = _mm256_or_pd(_mm256_cmp_pd(u, _mm256_setzero_pd(), _CMP_NGE_UQ),
-                                             _mm256_cmp_pd(u, top, _CMP_NLT_UQ));
-            const __m256d near = _mm256_or_pd(_mm256_cmp_pd(f, low, _CMP_LT_OQ), _mm256_cmp_pd(f, high, _CMP_GT_OQ));
-            if (_mm256_movemask_pd(_mm256_or_pd(near, off)) == 0) [[likely]] {
-                add(c, _mm_cvtsi128_si32(w));
-                add(c + 1, _mm_extract_epi32(w, 1));
-                add(c + 2, _mm_extract_epi32(w, 2));
-                add(c + 3, _mm_extract_epi32(w, 3));
-            } else {
-                for (int i = 0; i < 4; ++i)
-                    add(c + i, Bin(c + i));
-            }
-        }
-        for (; c < n; ++c)
-            add(c, Bin(c));
-    }
-#endif
     // The bin of a channel, dividing near a boundary between two bins, where
     // the product may round the other way than the quotient that defines
     // the bin.
@@ -243,7 +200,9 @@ private:
 // GCC 12's AVX-512 intrinsics start from undefined vectors, which it
 // reports as maybe uninitialised once inlined.
 #pragma GCC diagnostic push
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 // Adds to each lane of `s` the value `Back` channels before it when that
 // channel lies in the lane's bin `k` (the bins and values of the group are
