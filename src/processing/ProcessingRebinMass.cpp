@@ -12,9 +12,14 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define QX_REBIN_WIDE 1
 #endif
 
 namespace {
@@ -66,6 +71,48 @@ bool MakeMassAxis(const CVamasBlock& block, int n, double t0, double dt, int bin
     return std::isfinite(axis.m0) && std::isfinite(axis.dm) && axis.dm != 0.0;
 }
 
+// The running sums of the bins, written as the channels arrive: a run of
+// channels in one bin keeps its sum in a register and stores it on every
+// channel (no load, no data-dependent branch while the bins rise); a bin
+// met again after others adds to what it holds.
+class BinSums {
+public:
+    explicit BinSums(double* out) : m_out(out) {}
+    // `out` holds 0 at `bin` unless an earlier run of `bin` has ended.
+    void Add(int bin, double value)
+    {
+        if (bin != m_target && bin <= m_highest) [[unlikely]] {
+            // A bin met again, or a channel off the axis.
+            if (bin < 0)
+                return;
+            m_run = m_out[bin] + value;
+            m_out[bin] = m_run;
+            m_target = bin;
+            return;
+        }
+        m_run = (bin == m_target ? m_run : 0.0) + value;
+        m_out[bin] = m_run;
+        m_target = bin;
+        m_highest = bin > m_highest ? bin : m_highest;
+    }
+
+    int Highest() const { return m_highest; }
+    // Goes on after channels summed elsewhere: `bin` holds `run`, and
+    // `highest` is the highest bin met.
+    void Resume(int bin, double run, int highest)
+    {
+        m_target = bin;
+        m_run = run;
+        m_highest = highest;
+    }
+
+private:
+    double* m_out;
+    double m_run = 0.0;
+    int m_target = -2;  // no bin yet
+    int m_highest = -1;
+};
+
 // The bins of channels, nearest to their masses, -1 off the axis.
 class ChannelBins {
 public:
@@ -78,9 +125,10 @@ public:
         m_b = (2.0 * m_alpha * t0 + m_beta) * dt * m_scale;
         m_c = ((m_alpha * t0 + m_beta) * t0 + m_gamma - m_m0) * m_scale + 0.5;
     }
-    // Calls add(c, bin of c) for the channels c = 0..n-1 in order.
+    // Calls add(c, bin of c) for the channels c = 0..n-1 in order. `add`
+    // is taken by value, so that the state it carries stays in registers.
     template <typename Add>
-    void ForEach(int n, Add&& add) const
+    void ForEach(int n, Add add) const
     {
         int c = 0;
 #if defined(__SSE2__)
@@ -116,6 +164,15 @@ public:
             add(c, Bin(c));
     }
 
+#if defined(QX_REBIN_WIDE)
+    static bool HasAvx512()
+    {
+        static const bool has = __builtin_cpu_supports("avx512f");
+        return has;
+    }
+    void SumOwnEight(double* y, int n) const;
+#endif
+
 private:
     // The bin of a channel, dividing near a boundary between two bins, where
     // the product may round the other way than the quotient that defines
@@ -139,46 +196,132 @@ private:
     double m_a = 0.0, m_b = 0.0, m_c = 0.0;
 };
 
-// The running sums of the bins, written as the channels arrive: a run of
-// channels in one bin keeps its sum in a register and stores it on every
-// channel (no load, no data-dependent branch while the bins rise); a bin
-// met again after others adds to what it holds.
-class BinSums {
-public:
-    explicit BinSums(double* out) : m_out(out) {}
-    // `out` holds 0 at `bin` unless an earlier run of `bin` has ended.
-    void Add(int bin, double value)
-    {
-        if (bin != m_target && bin <= m_highest) [[unlikely]] {
-            // A bin met again, or a channel off the axis.
-            if (bin < 0)
-                return;
-            m_run = m_out[bin] + value;
-            m_out[bin] = m_run;
-            m_target = bin;
-            return;
-        }
-        m_run = (bin == m_target ? m_run : 0.0) + value;
-        m_out[bin] = m_run;
-        m_target = bin;
-        m_highest = bin > m_highest ? bin : m_highest;
-    }
+#if defined(QX_REBIN_WIDE)
+// GCC 12's AVX-512 intrinsics start from undefined vectors, which it
+// reports as maybe uninitialised once inlined.
+#pragma GCC diagnostic push
+#if !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
-private:
-    double* m_out;
-    double m_run = 0.0;
-    int m_target = -2;  // no bin yet
-    int m_highest = -1;
-};
+// Adds to each lane of `s` the value `Back` channels before it when that
+// channel lies in the lane's bin `k` (the bins and values of the group are
+// `ki`, `vi`, those of the previous group `kb`, `vb`).
+template <int Back>
+__attribute__((target("avx512f"), always_inline)) inline __m512d AddChannelsBack(__m512d s, __m512d k, __m512i ki,
+                                                                                __m512i kb, __m512i vi, __m512i vb)
+{
+    const __m512d kd = _mm512_castsi512_pd(_mm512_alignr_epi64(ki, kb, 8 - Back));
+    const __m512d vd = _mm512_castsi512_pd(_mm512_alignr_epi64(vi, vb, 8 - Back));
+    return _mm512_mask_add_pd(s, _mm512_cmp_pd_mask(kd, k, _CMP_EQ_OQ), s, vd);
+}
+
+// The in-place sums of SumIntoOwnBins (bins never beyond their channels)
+// eight channels at a time. Each channel's value becomes the sum, in
+// channel order from 0.0, of the channels of its bin among itself and the
+// seven before it, and is stored at its bin, so the last channel of a bin
+// leaves the bin's sum: the same additions in the same order as BinSums.
+// That holds while the bins of a group rise from the previous one, no bin
+// of the group runs over more than eight channels, and no channel before
+// the previous group shares a bin with this one; other groups go through
+// BinSums with the exact bins.
+__attribute__((target("avx512f"))) void ChannelBins::SumOwnEight(double* y, int n) const
+{
+    BinSums sums(y);
+    const __m512d a = _mm512_set1_pd(m_a), b = _mm512_set1_pd(m_b), c0 = _mm512_set1_pd(m_c);
+    const __m512d top = _mm512_set1_pd(m_bins), low = _mm512_set1_pd(m_near), high = _mm512_set1_pd(1.0 - m_near);
+    const __m512d zero = _mm512_setzero_pd();
+    __m512d channel = _mm512_set_pd(7.0, 6.0, 5.0, 4.0, 3.0, 2.0, 1.0, 0.0);
+    __m512d bins_before = _mm512_set1_pd(-1.0), values_before = zero, sums_last = zero;
+    int highest = -1, highest_before = -1;  // highest bin so far, and before the previous group
+    bool summed_wide = false;               // the previous group went the wide way
+    alignas(64) double values[8];
+    alignas(32) int bins[8];
+    int c = 0;
+    for (; c + 7 < n; c += 8, channel = _mm512_add_pd(channel, _mm512_set1_pd(8.0))) {
+        // The bins as in ForEach, capped at the channel (a capped channel is
+        // exact-checked, as its fraction is 0).
+        const __m512d u =
+            _mm512_min_pd(_mm512_add_pd(_mm512_mul_pd(_mm512_add_pd(_mm512_mul_pd(a, channel), b), channel), c0), channel);
+        const __m256i w = _mm512_cvttpd_epi32(u);
+        const __m512d k = _mm512_cvtepi32_pd(w);
+        const __m512d f = _mm512_sub_pd(u, k);
+        const __m512d v = _mm512_loadu_pd(y + c);
+        const __mmask8 inexact = _mm512_cmp_pd_mask(u, zero, _CMP_NGE_UQ) | _mm512_cmp_pd_mask(u, top, _CMP_NLT_UQ) |
+                                 _mm512_cmp_pd_mask(f, low, _CMP_LT_OQ) | _mm512_cmp_pd_mask(f, high, _CMP_GT_OQ);
+        const __m512i ki = _mm512_castpd_si512(k), kb = _mm512_castpd_si512(bins_before);
+        const __m512i vi = _mm512_castpd_si512(v), vb = _mm512_castpd_si512(values_before);
+        const __m512d k1 = _mm512_castsi512_pd(_mm512_alignr_epi64(ki, kb, 7));  // bins one channel back
+        const __mmask8 refused = inexact | _mm512_cmp_pd_mask(k, k1, _CMP_LT_OQ) |
+                                 _mm512_cmp_pd_mask(k, bins_before, _CMP_EQ_OQ);
+        const int first = _mm256_cvtsi256_si32(w);
+        const int prior = highest_before;
+        highest_before = highest;
+        if (refused == 0 && first > prior) [[likely]] {
+            // Runs of one channel (the upper half of the spectrum), of at
+            // most two, or longer.
+            __m512d s = zero;
+            const __mmask8 run2 = _mm512_cmp_pd_mask(k1, k, _CMP_EQ_OQ);
+            if (run2 != 0) {
+                if (_mm512_cmp_pd_mask(_mm512_castsi512_pd(_mm512_alignr_epi64(ki, kb, 6)), k, _CMP_EQ_OQ) != 0) {
+                    s = AddChannelsBack<7>(s, k, ki, kb, vi, vb);
+                    s = AddChannelsBack<6>(s, k, ki, kb, vi, vb);
+                    s = AddChannelsBack<5>(s, k, ki, kb, vi, vb);
+                    s = AddChannelsBack<4>(s, k, ki, kb, vi, vb);
+                    s = AddChannelsBack<3>(s, k, ki, kb, vi, vb);
+                    s = AddChannelsBack<2>(s, k, ki, kb, vi, vb);
+                }
+                s = _mm512_mask_add_pd(s, run2, s, _mm512_castsi512_pd(_mm512_alignr_epi64(vi, vb, 7)));
+            }
+            s = _mm512_add_pd(s, v);
+            _mm512_storeu_pd(y + c, zero);  // bins left empty hold 0
+            _mm512_store_pd(values, s);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(bins), w);
+            for (int j = 0; j < 8; ++j)
+                y[bins[j]] = values[j];
+            highest = std::max(highest, bins[7]);
+            sums_last = s;
+            summed_wide = true;
+            bins_before = k;
+        } else {
+            if (summed_wide) {
+                _mm512_store_pd(values, sums_last);
+                sums.Resume(bins[7], values[7], highest);
+                summed_wide = false;
+            }
+            _mm512_store_pd(values, v);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(bins), w);
+            for (int j = 0; j < 8; ++j) {
+                if (inexact != 0)
+                    bins[j] = std::min(Bin(c + j), c + j);
+                y[c + j] = 0.0;
+                sums.Add(bins[j], values[j]);
+            }
+            highest = sums.Highest();
+            bins_before = _mm512_cvtepi32_pd(_mm256_load_si256(reinterpret_cast<const __m256i*>(bins)));
+        }
+        values_before = v;
+    }
+    if (summed_wide) {
+        _mm512_store_pd(values, sums_last);
+        sums.Resume(bins[7], values[7], highest);
+    }
+    for (; c < n; ++c) {
+        const double value = y[c];
+        y[c] = 0.0;
+        sums.Add(std::min(Bin(c), c), value);
+    }
+}
+#pragma GCC diagnostic pop
+#endif
 
 // Every channel's value added to the bin nearest its mass; channels off
-// the axis are dropped.
+// the axis are dropped. `out` holds axis.bins zeros (a new array).
 void SumIntoBins(const CVamasBlock& block, const double* y, int n, double t0, double dt, const MassAxis& axis,
                  double* out)
 {
-    std::fill(out, out + axis.bins, 0.0);
     BinSums sums(out);
-    ChannelBins(block, t0, dt, axis).ForEach(n, [&](int c, int k) { sums.Add(k, y[c]); });
+    ChannelBins(block, t0, dt, axis).ForEach(n, [y, sums](int c, int k) mutable { sums.Add(k, y[c]); });
 }
 
 // The same with as many bins as channels, over the channels themselves.
@@ -190,8 +333,15 @@ bool SumIntoOwnBins(const CVamasBlock& block, double* y, int n, double t0, doubl
     if (block.m_tof_alpha >= 0.0 && axis.dm > 0.0 && dt > 0.0) {
         // Each channel is read and cleared before any bin at or after it is
         // written, so a bin not yet written holds 0.
+        const ChannelBins bins(block, t0, dt, axis);
+#if defined(QX_REBIN_WIDE)
+        if (ChannelBins::HasAvx512()) {
+            bins.SumOwnEight(y, n);
+            return true;
+        }
+#endif
         BinSums sums(y);
-        ChannelBins(block, t0, dt, axis).ForEach(n, [&](int c, int k) {
+        bins.ForEach(n, [y, sums](int c, int k) mutable {
             const double value = y[c];
             y[c] = 0.0;
             sums.Add(std::min(k, c), value);  // k <= c up to rounding
