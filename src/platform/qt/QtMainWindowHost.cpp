@@ -215,6 +215,7 @@ void CQtMainWindowHost::BuildMenu()
 {
     QMenuBar* bar = m_main->menuBar();
     bar->clear();
+    m_unfilled_menus.clear();
     for (const MenuItem& top : m_window->GetMenu()) {
         if (top.separator)
             continue;
@@ -223,9 +224,47 @@ void CQtMainWindowHost::BuildMenu()
             continue;
         }
         QMenu* menu = bar->addMenu(ToQString(top.caption));
-        AddMenuItems(menu, top.items);
-        connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenu(menu); });
+        m_unfilled_menus.emplace_back(menu, top.items);
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+            FillMenu(menu);
+            UpdateMenu(menu);
+        });
     }
+    if (m_painted)
+        FillMenus();
+}
+
+void CQtMainWindowHost::FillMenu(QMenu* menu)
+{
+    for (auto it = m_unfilled_menus.begin(); it != m_unfilled_menus.end(); ++it)
+        if (it->first == menu) {
+            const std::vector<MenuItem> items = std::move(it->second);
+            m_unfilled_menus.erase(it);
+            AddMenuItems(menu, items);
+            return;
+        }
+}
+
+void CQtMainWindowHost::FillMenus()
+{
+    while (!m_unfilled_menus.empty()) {
+        const QPointer<QMenu> menu = m_unfilled_menus.front().first;
+        if (menu)
+            FillMenu(menu);
+        else
+            m_unfilled_menus.erase(m_unfilled_menus.begin());
+    }
+}
+
+void CQtMainWindowHost::ScheduleMenuFill()
+{
+    if (m_unfilled_menus.empty() || m_fill_posted)
+        return;
+    m_fill_posted = true;
+    QTimer::singleShot(0, this, [this] {
+        m_fill_posted = false;
+        FillMenus();
+    });
 }
 
 bool CQtMainWindowHost::Create()
@@ -533,6 +572,10 @@ void CQtMainWindowHost::ReadKeyLocks(const QKeyEvent& key)
 
 bool CQtMainWindowHost::eventFilter(QObject* watched, QEvent* event)
 {
+    if (!m_painted && event->type() == QEvent::Paint && m_main && watched == m_main.data()) {
+        m_painted = true;
+        ScheduleMenuFill();
+    }
     if (!m_window || !m_main || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
         return false;
     if (!static_cast<QKeyEvent*>(event)->isAutoRepeat())
