@@ -217,6 +217,41 @@ TEST_F(QtWindows, ClosingAsksToSaveModifiedDocuments)
 
 namespace {
 
+// The commands of the menu of the bar titled `title` (null menu: none).
+std::vector<int> QtWindowsTestMenuCommands(QMainWindow* window, const QString& title)
+{
+    std::vector<int> ids;
+    for (QAction* a : window->menuBar()->actions())
+        if (a->menu() && a->text() == title)
+            for (QAction* item : a->menu()->actions())
+                if (const QVariant id = item->property("qx_command"); id.isValid())
+                    ids.push_back(id.toInt());
+    return ids;
+}
+
+TEST_F(QtWindows, MenusMadeBeforeTheFirstPaintGetTheirItemsRightAfterItOrWhenOpened)
+{
+    QTest::qWait(20);  // the round of events after the first paint
+    EXPECT_EQ(QtWindowsTestMenuCommands(Host()->Window(), "&File"),
+              (std::vector<int>{test::kCmdDoc, test::kCmdView}));
+    // Menus set once the window is up have their items at once.
+    m_main->SetMenu({qx::MenuItem::Popup("&Edit", {qx::MenuItem::Command("&Zoom In", test::kCmdView)})});
+    EXPECT_EQ(QtWindowsTestMenuCommands(Host()->Window(), "&Edit"), std::vector<int>{test::kCmdView});
+
+    // A window not yet painted fills a menu when it opens.
+    test::CTestMain unpainted(m_log);
+    unpainted.SetMenu({qx::MenuItem::Popup("&View", {qx::MenuItem::Command("&Zoom In", test::kCmdView)})});
+    ASSERT_TRUE(unpainted.Create());
+    QMainWindow* window = dynamic_cast<CQtMainWindowHost*>(unpainted.Host())->Window();
+    QMenu* view = nullptr;
+    for (QAction* a : window->menuBar()->actions())
+        if (a->menu() && a->text() == "&View")
+            view = a->menu();
+    ASSERT_TRUE(view);
+    emit view->aboutToShow();
+    EXPECT_EQ(QtWindowsTestMenuCommands(window, "&View"), std::vector<int>{test::kCmdView});
+}
+
 TEST_F(QtWindows, TheWindowMenuListsTheFramesAndTilesThem)
 {
     m_main->SetMenu({qx::MenuItem::Popup("&Window", {qx::MenuItem::Command("&Cascade", 57650)})});
