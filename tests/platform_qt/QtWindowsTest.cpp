@@ -5,6 +5,7 @@
 #include "platform/qt/QtViewWidget.h"
 
 #include "QtTestDesktop.h"
+#include "support/TempDir.h"
 #include "support/WindowFixtures.h"
 
 #include <QAction>
@@ -315,6 +316,28 @@ TEST_F(QtWindows, LockPanesShowTheReportedStateAndTheWindowHasTheProgramIcon)
     EXPECT_FALSE(Host()->Window()->windowIcon().isNull());
     EXPECT_FALSE(qx::qt::LoadProgramIcon("quorxps").isNull());
     EXPECT_TRUE(qx::qt::LoadProgramIcon("../quorxps").isNull()) << "names stay inside the icon folder";
+}
+
+TEST_F(QtWindows, ProgramIconsAreDrawnOnceIntoTheUsersIconCache)
+{
+    const QByteArray saved = qgetenv("XDG_CACHE_HOME");
+    qxtest::CTempDir cache;
+    qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(cache.Path("")));
+    const QDir icons(QString::fromStdString(cache.Path("QuorXPS/icons")));
+    const QPixmap first = qx::qt::LoadProgramIcon("open").pixmap(QSize(24, 24), 2.0);
+    const QImage drawn = first.toImage();
+    ASSERT_FALSE(drawn.isNull());
+    EXPECT_EQ(icons.entryList(QDir::Files).size(), 1);
+    const QPixmap read = qx::qt::LoadProgramIcon("open").pixmap(QSize(24, 24), 2.0);
+    EXPECT_EQ(read.devicePixelRatio(), first.devicePixelRatio());
+    EXPECT_EQ(read.toImage().convertToFormat(drawn.format()), drawn) << "the cached picture is the drawn one";
+    // Other modes are drawn from the SVG each time.
+    EXPECT_FALSE(qx::qt::LoadProgramIcon("open").pixmap(QSize(24, 24), QIcon::Disabled).isNull());
+    EXPECT_EQ(icons.entryList(QDir::Files).size(), 1);
+    if (saved.isNull())
+        qunsetenv("XDG_CACHE_HOME");
+    else
+        qputenv("XDG_CACHE_HOME", saved);
 }
 
 TEST_F(QtWindows, ProgressDialogsShowTextAndCancel)
