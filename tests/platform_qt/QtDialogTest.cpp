@@ -1,3 +1,4 @@
+#include "platform/DataExchange.h"
 #include "platform/DrawContext.h"
 #include "platform/PropertySheet.h"
 #include "platform/qt/QtDialogHost.h"
@@ -14,6 +15,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -215,6 +218,75 @@ TEST(QtDialog, ListControlPaintsRowsAndTakesClicks)
         QTest::mouseClick(CQtDialogHost::Of(dlg)->ControlWidget(qx::IDOK), Qt::LeftButton);
     });
     EXPECT_EQ(dlg.DoModal(), qx::IDOK);
+}
+
+// A form dialog whose read-only message field its caller fills in.
+class QtDialogTestMessageDlg : public qx::CDialog {
+public:
+    enum : int { kMessage = 1001, kOption = 1002 };
+    QtDialogTestMessageDlg() : CDialog(0, "Chemical State Images")
+    {
+        AddEdit(kMessage, {}, qx::kStyleReadOnly);
+        AddCheckBox(kOption, "Use Peak Models");
+        BeginRow();
+        AddButton(qx::IDOK, "OK", qx::kStyleDefault);
+        AddButton(qx::IDCANCEL, "Cancel");
+        EndRow();
+    }
+    void DoDataExchange(qx::CDataExchange& dx) override { qx::DDX_Text(dx, kMessage, m_message); }
+    std::string m_message;
+};
+
+TEST(QtDialog, ReadOnlyMessageFieldsGrowTheDialogToShowTheirText)
+{
+    test::CQtTestDesktopScope desktop;
+    QtDialogTestMessageDlg dialog;
+    dialog.m_message = "You are about to Paste and Fit 1000 Spectral Blocks.";
+    ASSERT_TRUE(dialog.Create());
+    QApplication::processEvents();
+    auto* edit = Widget<QLineEdit>(dialog, QtDialogTestMessageDlg::kMessage);
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(edit->text().toStdString(), dialog.m_message);
+    EXPECT_GE(edit->width(), edit->fontMetrics().horizontalAdvance(edit->text()) + 4);
+    EXPECT_TRUE(edit->toolTip().isEmpty());
+    dialog.DestroyWindow();
+
+    // A message longer than the screen's width ends in an ellipsis, whole in its tool tip.
+    QtDialogTestMessageDlg long_dialog;
+    for (int i = 0; i < 40; ++i)
+        long_dialog.m_message += "Spectral Blocks ";
+    ASSERT_TRUE(long_dialog.Create());
+    QApplication::processEvents();
+    edit = Widget<QLineEdit>(long_dialog, QtDialogTestMessageDlg::kMessage);
+    ASSERT_TRUE(edit);
+    const int screen = edit->screen()->availableGeometry().width();
+    EXPECT_LE(edit->width(), screen * 2 / 3);
+    EXPECT_TRUE(edit->text().endsWith(QChar(0x2026)));
+    EXPECT_EQ(edit->toolTip().toStdString(), long_dialog.m_message);
+    // Editable again, it holds the whole text.
+    long_dialog.SetReadOnly(QtDialogTestMessageDlg::kMessage, false);
+    EXPECT_EQ(edit->text().toStdString(), long_dialog.m_message);
+    long_dialog.DestroyWindow();
+}
+
+TEST(QtDialog, PropertySheetShowsEveryTab)
+{
+    test::CQtTestDesktopScope desktop;
+    std::vector<std::unique_ptr<test::CPageA>> pages(6);
+    qx::CPropertySheet sheet("Spectrum Processing");
+    for (auto& page : pages) {
+        page = std::make_unique<test::CPageA>();
+        sheet.AddPage(*page);
+    }
+    ASSERT_TRUE(sheet.Create());
+    QApplication::processEvents();
+    auto* host = dynamic_cast<CQtSheetHost*>(sheet.Host());
+    ASSERT_TRUE(host);
+    const QTabBar* bar = host->Tabs()->tabBar();
+    EXPECT_GE(bar->tabRect(bar->count() - 1).right(), bar->tabRect(0).left());
+    EXPECT_LE(bar->tabRect(bar->count() - 1).right(), bar->width()) << "the last tab lies inside the bar";
+    EXPECT_GE(host->Window()->width(), bar->sizeHint().width());
+    sheet.DestroyWindow();
 }
 
 }  // namespace

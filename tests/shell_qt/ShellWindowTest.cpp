@@ -190,4 +190,35 @@ TEST_F(ShellWindow, KeysReachTheirCommandsAndTheBarTogglesCheck)
     EXPECT_EQ(main->UpdateCommand(CMainFrame::kSimsBar).GetCheck(), 1);
 }
 
+// The Window menu lists each document window once, however often it opens.
+TEST_F(ShellWindow, TheWindowMenuListsEachFrameOnce)
+{
+    CMainFrame* main = m_shell->GetMainFrame();
+    auto listed = [this] {
+        QMenu* menu = nullptr;
+        for (QAction* action : Window()->menuBar()->actions())
+            if (action->text().remove('&') == "Window")
+                menu = action->menu();
+        std::vector<std::string> texts;
+        if (!menu)
+            return texts;
+        emit menu->aboutToShow();
+        for (QAction* action : menu->actions()) {
+            const int id = action->property("qx_command").toInt();
+            if (id >= qx::CMainWindow::kFirstWindowCommand && id < qx::CMainWindow::kFirstWindowCommand + 0x100)
+                texts.push_back(action->text().toStdString());
+        }
+        return texts;
+    };
+    ASSERT_EQ(main->GetFrames().size(), 1u);
+    EXPECT_EQ(listed(), std::vector<std::string>{"&1 SiO2-on-Si.vms"});
+    EXPECT_EQ(listed().size(), 1u) << "opening the menu again does not add to it";
+    main->RouteCommand(57648);  // New Window
+    ASSERT_EQ(main->GetFrames().size(), 2u);
+    const std::vector<std::string> two = listed();
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_EQ(two[0].substr(0, 3), "&1 ");
+    EXPECT_EQ(two[1].substr(0, 3), "&2 ");
+}
+
 }  // namespace

@@ -175,21 +175,66 @@ QX_LAYOUT_SHEET(PageTileFormat, [] {
 });
 QX_LAYOUT_DIALOG(DrawShapes, [] { return std::make_unique<CDrawShapesDialog>(); });
 QX_LAYOUT_DIALOG(ColoursAndShapes, [] { return std::make_unique<CColoursAndShapesDlg>(); });
-QX_LAYOUT_DIALOG(ClipboardImageSize, [] { return std::make_unique<CClipboardImageSize>(); });
+QX_LAYOUT_DIALOG(ClipboardImageSize, [] {
+    auto d = std::make_unique<CClipboardImageSize>();
+    d->m_display_text = "Display Pixel Size = 842 x 604\r\n\r\nBitmap Scale Factor = 2, Size: 1684 x 1208";
+    d->m_scale_text = "Bitmap Scale Factor = 2";
+    return d;
+});
 QX_LAYOUT_DIALOG(Footnote, [] { return std::make_unique<CFootnoteDlg>(); });
 QX_LAYOUT_DIALOG(ToFCalibType, [] { return std::make_unique<CToFCalibTypeDlg>(); });
 QX_LAYOUT_DIALOG(VerticalTextCompensation, [] { return std::make_unique<CVerticalTextCompensation>(); });
-QX_LAYOUT_DIALOG(EditSpeciesTrans, [] { return std::make_unique<CEditSpeciesTransDlg>(); });
-QX_LAYOUT_DIALOG(EditBlockComment, [] { return std::make_unique<CEditBlockCommentDlg>(); });
+QX_LAYOUT_DIALOG(EditSpeciesTrans, [] {
+    auto d = std::make_unique<CEditSpeciesTransDlg>();
+    d->m_species = "Si";
+    d->m_transition = "2p";
+    return d;
+});
+QX_LAYOUT_DIALOG(EditBlockComment, [] {
+    auto d = std::make_unique<CEditBlockCommentDlg>("Edit VAMAS Block Comment Preview");
+    d->m_text = "SiO2 on Si, native oxide, as received\r\nSi 2p narrow scan, pass energy 20 eV\r\nCharge referenced to C 1s at 285.0 eV";
+    return d;
+});
 QX_LAYOUT_DIALOG(EditExpVarRow, [] { return std::make_unique<CEditExpVarRow>(); });
 QX_LAYOUT_DIALOG(FileInfoBrowser, [] { return std::make_unique<CFileInfoBrowserDlg>(); });
 QX_LAYOUT_DIALOG(CopyVamasBlocks, [] { return std::make_unique<CCopyVamasBlocksDlg>(); });
 QX_LAYOUT_DIALOG(CopyAppend, [] { return std::make_unique<CCopyAppendDlg>(); });
 QX_LAYOUT_DIALOG(BrowserOperations, [] { return std::make_unique<CBrowserOperations>(nullptr); });
 QX_LAYOUT_DIALOG(EditExpVariable, [] { return std::make_unique<CEditExpVariable>(); });
-QX_LAYOUT_DIALOG(EditSampleId, [] { return std::make_unique<CEditSampleIdDlg>(); });
-QX_LAYOUT_DIALOG(EditSourceFields, [] { return std::make_unique<CEditSourceFieldsDlg>(); });
-QX_LAYOUT_DIALOG(EditVamasFields, [] { return std::make_unique<CEditVAMASFields>(); });
+QX_LAYOUT_DIALOG(EditSampleId, [] {
+    auto d = std::make_unique<CEditSampleIdDlg>();
+    d->m_info = "Apply to ALL SELECTED VAMAS Blocks ALL Files";
+    d->m_block_id = "Si 2p";
+    d->m_sample_id = "SiO2 on Si wafer 7";
+    d->m_species = "Si";
+    d->m_transition = "2p";
+    return d;
+});
+QX_LAYOUT_DIALOG(EditSourceFields, [] {
+    auto d = std::make_unique<CEditSourceFieldsDlg>();
+    d->m_info = "Apply changes to Browser Selection in Focus Window";
+    d->m_source_label = "Al";
+    d->m_source_energy = 1486.6;
+    d->m_resolution = 20;
+    d->m_abscissa_start = 1100;
+    d->m_abscissa_increment = -0.5;
+    return d;
+});
+QX_LAYOUT_DIALOG(EditVamasFields, [] {
+    auto d = std::make_unique<CEditVAMASFields>();
+    d->m_block_id = "Si 2p";
+    d->m_species = "Si";
+    d->m_transition = "2p";
+    d->m_technique = "XPS";
+    d->m_source_label = "Al";
+    d->m_source_energy = 1486.6;
+    d->m_resolution = 20;
+    d->m_scans = 8;
+    d->m_dwell_time = 0.1;
+    d->m_abscissa_start = 110;
+    d->m_abscissa_increment = -0.05;
+    return d;
+});
 QX_LAYOUT_DIALOG(PropagateStop, [] { return std::make_unique<CPropagateStopDlg>(nullptr, nullptr); });
 QX_LAYOUT_DIALOG(SplitTile, [] { return std::make_unique<CSplitTileDlg>(); });
 QX_LAYOUT_SHEET(Quantification, [] {
@@ -235,9 +280,18 @@ QX_LAYOUT_SHEET(PeriodicTable, [] {
     return s;
 });
 QX_LAYOUT_DIALOG(EditEntry, [] { return std::make_unique<CElEntryPopupDlg>(); });
-QX_LAYOUT_DIALOG(ElementLibraryMiscString, [] { return std::make_unique<CELibMiscString>(); });
+QX_LAYOUT_DIALOG(ElementLibraryMiscString, [] {
+    auto d = std::make_unique<CELibMiscString>();
+    d->m_title = "C2H3O+";
+    d->m_misc = "acetyl fragment, PMMA reference";
+    return d;
+});
 QX_LAYOUT_DIALOG(SaveLibFile, [] { return std::make_unique<CInstrumentGeometry>(); });
-QX_LAYOUT_DIALOG(MoveToElementLibrary, [] { return std::make_unique<CExMassTransferToLibDlg>(); });
+QX_LAYOUT_DIALOG(MoveToElementLibrary, [] {
+    auto d = std::make_unique<CExMassTransferToLibDlg>();
+    d->m_element = "C";
+    return d;
+});
 QX_LAYOUT_SHEET(SpectrumProcessing, [] {
     test::SheetUnderTest s("Spectrum Processing");
     s.Add<CProcessHist>();

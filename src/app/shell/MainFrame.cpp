@@ -154,33 +154,17 @@ void CMainFrame::SetRecentFiles(std::vector<std::string> paths)
 
 void CMainFrame::RebuildMenu()
 {
-    if (!m_document_menu) {
-        SetMenu(FrameMenu(m_recent_files));
-        return;
-    }
-    std::vector<qx::MenuItem> menu = DocumentMenu(m_recent_files);
-    // The Window menu ends with the list of document windows.
-    for (qx::MenuItem& popup : menu)
-        if (popup.caption == "&Window") {
-            std::vector<qx::MenuItem> list = WindowListItems();
-            if (!list.empty())
-                popup.items.push_back(qx::MenuItem::Separator());
-            for (qx::MenuItem& item : list)
-                popup.items.push_back(std::move(item));
-        }
-    SetMenu(std::move(menu));
+    // The desktop ends the Window menu with the list of document windows
+    // each time the menu opens (CMainWindow::WindowListItems).
+    SetMenu(m_document_menu ? DocumentMenu(m_recent_files) : FrameMenu(m_recent_files));
 }
 
 void CMainFrame::SyncMenu()
 {
     const bool any = !GetFrames().empty();
-    std::vector<std::string> titles;
-    for (const qx::MenuItem& item : WindowListItems())
-        titles.push_back(item.caption);
-    if (any == m_document_menu && titles == m_window_titles)
+    if (any == m_document_menu)
         return;
     m_document_menu = any;
-    m_window_titles = std::move(titles);
     RebuildMenu();
 }
 

@@ -205,7 +205,6 @@ private:
 
     std::vector<std::string> m_recent_files;
     bool m_document_menu = false;
-    std::vector<std::string> m_window_titles;
     CViewSheetsLink m_sheets{*this};
     CQuantLink m_quant_link{*this};
     CDataOpsLink m_dataops_link{*this};

@@ -120,9 +120,10 @@ void CPeriodicPage::DrawButton(qx::CDrawContext& dc, const qx::OwnerDrawItem& it
     const unsigned flags = qx::DT_CENTER | qx::DT_VCENTER | qx::DT_SINGLELINE | qx::DT_NOPREFIX | qx::DT_NOCLIP;
     const qx::BkMode old_mode = dc.SetBkMode(qx::BkMode::Transparent);
     qx::CRect text_rect = r;
-    // A symbol wider than the button's face (Am, Cm, Md) in a font scaled to fit.
+    // Where the widest symbols (Mg, Md, Am, ...) would not fit the button's
+    // face, every symbol takes one font scaled to fit them, so that the sizes match.
     const qx::LogFont old_font = dc.GetFont();
-    const qx::CSize extent = dc.GetTextExtent(caption);
+    const qx::CSize extent = dc.GetTextExtent("Mm");
     const int room = r.Width() - 4;
     if (extent.cx > room && room > 0) {
         qx::LogFont narrow = old_font;

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -24,6 +25,7 @@
 #include <QResizeEvent>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScreen>
 #include <QSlider>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -105,6 +107,70 @@ public:
 
 protected:
     StepEnabled stepEnabled() const override { return StepUpEnabled | StepDownEnabled; }
+};
+
+// A single-line edit. Read-only, it shows a message: its size hint fits the
+// whole text (up to two thirds of the screen's width) so that layouts grow to
+// show it, and text beyond its width ends in an ellipsis, whole in the tool tip.
+class CQtLineEdit : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+    void SetContents(const QString& text, bool read_only)
+    {
+        if (read_only) {
+            const bool changed = !isReadOnly() || text != m_full;
+            m_full = text;
+            setReadOnly(true);
+            if (changed) {
+                Elide();
+                updateGeometry();
+            }
+            return;
+        }
+        if (isReadOnly()) {
+            setReadOnly(false);
+            setToolTip({});
+            updateGeometry();
+            setText(m_full);
+        }
+        if (this->text() != text)
+            setText(text);
+        m_full = text;
+    }
+    QSize sizeHint() const override
+    {
+        QSize hint = QLineEdit::sizeHint();
+        if (!isReadOnly() || m_full.isEmpty())
+            return hint;
+        // The base hint is 17 'x' wide plus the frame and margins.
+        const QFontMetrics fm(font());
+        const int chrome = hint.width() - fm.horizontalAdvance(QLatin1Char('x')) * 17;
+        const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+        const int cap = s ? s->availableGeometry().width() * 2 / 3 : 800;
+        hint.setWidth(std::max(hint.width(), std::min(cap, fm.horizontalAdvance(m_full) + chrome + fm.averageCharWidth())));
+        return hint;
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QLineEdit::resizeEvent(e);
+        if (isReadOnly())
+            Elide();
+    }
+
+private:
+    void Elide()
+    {
+        const int room = contentsRect().width() - textMargins().left() - textMargins().right() - 6;
+        const QString shown = fontMetrics().elidedText(m_full, Qt::ElideRight, std::max(0, room));
+        setToolTip(shown == m_full ? QString() : m_full);
+        if (text() != shown)
+            setText(shown);
+        setCursorPosition(0);
+    }
+
+    QString m_full;
 };
 
 // A widget with the preferred size its dialog gives it (lists and multi-line
@@ -203,7 +269,7 @@ QWidget* CQtControlSet::Create(CDialogControl& control, std::size_t index)
             });
             widget = spin;
         } else {
-            auto* edit = new QLineEdit(parent);
+            auto* edit = new CQtLineEdit(parent);
             if (control.decl.Has(kStyleNumber))
                 edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
             if (control.decl.Has(kStyleCentre))
@@ -345,10 +411,8 @@ void CQtControlSet::Apply(CDialogControl& c, QWidget* widget)
         static_cast<QGroupBox*>(widget)->setTitle(text);
         break;
     case ControlKind::Edit:
-        if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
-            if (edit->text() != text)
-                edit->setText(text);
-            edit->setReadOnly(c.read_only);
+        if (auto* edit = dynamic_cast<CQtLineEdit*>(widget)) {
+            edit->SetContents(text, c.read_only);
             edit->setMaxLength(c.limit_text > 0 ? c.limit_text : 32767);
         } else if (auto* multi = qobject_cast<QPlainTextEdit*>(widget)) {
             if (multi->toPlainText() != text)

@@ -28,6 +28,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QImage>
 #include <QImageReader>
 #include <QLabel>
@@ -44,6 +46,7 @@
 #include <QSaveFile>
 #include <QScreen>
 #include <QSvgGenerator>
+#include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -95,6 +98,21 @@ int RunJob(IPrintable& printable, CPrintInfo& info, QPrinter& printer)
     return pages;
 }
 
+
+// Qt's own file dialog opens small, with its type and date columns cut: it
+// opens large enough to show them whole.
+void FitFileDialog(QFileDialog& dlg)
+{
+    const QFontMetrics fm(dlg.font());
+    if (auto* tree = dlg.findChild<QTreeView*>()) {
+        tree->header()->resizeSection(2, fm.horizontalAdvance(QStringLiteral("Markdown document  ")));
+        tree->header()->resizeSection(3, fm.horizontalAdvance(QStringLiteral("31 Dec 2026 23:59:59    ")));
+    }
+    QSize size = dlg.sizeHint().expandedTo(QSize(fm.averageCharWidth() * 140, fm.lineSpacing() * 30));
+    if (const QScreen* screen = dlg.screen() ? dlg.screen() : QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
+    dlg.resize(size);
+}
 }  // namespace
 
 CQtDesktop::CQtDesktop() = default;
@@ -226,6 +244,7 @@ std::optional<std::vector<std::string>> CQtDesktop::ChooseOpenFiles(const FileDi
     dlg.setOption(QFileDialog::DontUseNativeDialog);
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setFileMode(spec.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    FitFileDialog(dlg);
     if (!spec.default_name.empty())
         dlg.selectFile(ToQString(spec.default_name));
     if (dlg.exec() != QDialog::Accepted)
@@ -244,6 +263,7 @@ std::optional<std::string> CQtDesktop::ChooseSaveFile(const FileDialogSpec& spec
     dlg.setOption(QFileDialog::DontUseNativeDialog);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setFileMode(QFileDialog::AnyFile);
+    FitFileDialog(dlg);
     std::string ext = spec.default_ext;
     if (!ext.empty() && ext.front() == '.')
         ext.erase(0, 1);
@@ -262,6 +282,7 @@ std::optional<std::string> CQtDesktop::ChooseFolder(const std::string& title, co
     dlg.setOption(QFileDialog::DontUseNativeDialog);
     dlg.setFileMode(QFileDialog::Directory);
     dlg.setOption(QFileDialog::ShowDirsOnly);
+    FitFileDialog(dlg);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return std::nullopt;
     return FromQString(dlg.selectedFiles().front());

@@ -72,6 +72,7 @@ int CQtDialogHost::RunModal()
 {
     Build();
     m_dialog->InitDialog();
+    m_window->GrowToLayout();
     if (!m_dialog->IsEnded()) {
         m_in_exec = true;
         m_window->exec();
@@ -86,6 +87,7 @@ bool CQtDialogHost::CreateModeless()
     m_window->setModal(false);
     m_window->show();
     m_dialog->InitDialog();
+    m_window->GrowToLayout();
     return true;
 }
 

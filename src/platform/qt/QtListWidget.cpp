@@ -97,8 +97,11 @@ void CQtListWidget::SyncColumns()
         const QString title = ToQString(column.title);
         if (m_header_model->headerData(c, Qt::Horizontal).toString() != title)
             m_header_model->setHeaderData(c, Qt::Horizontal, title);
-        m_header_model->setHeaderData(c, Qt::Horizontal, static_cast<int>(ToAlignment(column.align)),
-                                      Qt::TextAlignmentRole);
+        // A title wider than its column shows its start, and whole in a tool tip.
+        const bool fits = m_header->fontMetrics().horizontalAdvance(title) + 8 <= column.width;
+        const Qt::Alignment align = fits ? ToAlignment(column.align) : (Qt::AlignLeft | Qt::AlignVCenter);
+        m_header_model->setHeaderData(c, Qt::Horizontal, static_cast<int>(align), Qt::TextAlignmentRole);
+        m_header_model->setHeaderData(c, Qt::Horizontal, fits ? QString() : title, Qt::ToolTipRole);
         if (m_header->sectionSize(c) != column.width)
             m_header->resizeSection(c, column.width);
     }

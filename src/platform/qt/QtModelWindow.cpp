@@ -1,6 +1,7 @@
 #include "platform/qt/QtModelWindow.h"
 
 #include <QCloseEvent>
+#include <QLayout>
 
 namespace qx::qt {
 
@@ -42,6 +43,19 @@ void CQtModelWindow::closeEvent(QCloseEvent* event)
     event->ignore();
     if (m_on_close)
         m_on_close();
+}
+
+void CQtModelWindow::GrowToLayout()
+{
+    QLayout* grid = layout();
+    if (!grid)
+        return;
+    // Activating again asks every nested layout anew for its size.
+    grid->invalidate();
+    grid->activate();
+    const QSize hint = sizeHint();
+    if (hint.width() > width() || hint.height() > height())
+        resize(size().expandedTo(hint));
 }
 
 }  // namespace qx::qt

@@ -21,6 +21,9 @@ public:
     // Detached, hidden and deleted when control returns to the event loop.
     void Release();
     void BringToTop();
+    // Grows to what its layout asks now: texts filled in after the window was
+    // laid out may need more room. A window without a layout keeps its size.
+    void GrowToLayout();
 
     void accept() override {}  // buttons act through the model
     void reject() override;

@@ -8,8 +8,11 @@
 #include "platform/qt/QtModelWindow.h"
 #include "platform/qt/QtPageHost.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -42,6 +45,9 @@ void CQtSheetHost::Build()
     m_window->setWindowTitle(ToQString(m_sheet->GetTitle()));
     auto* layout = new QVBoxLayout(m_window);
     m_tabs = new QTabWidget(m_window);
+    // Every tab shows: the window is as wide as the row of tabs needs.
+    m_tabs->setUsesScrollButtons(false);
+    m_tabs->setElideMode(Qt::ElideNone);
     // Every page is as large as the largest, measured before any is shown,
     // so that the window keeps its size when the user turns the pages.
     QSize largest;
@@ -52,6 +58,10 @@ void CQtSheetHost::Build()
         page->setMinimumSize(largest);
         m_tabs->addTab(page, ToQString(m_sheet->GetPage(i)->GetCaption()));
     }
+    // A row of tabs wider than most of the screen scrolls instead.
+    const QScreen* screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
+    if (screen && m_tabs->tabBar()->sizeHint().width() > screen->availableGeometry().width() * 4 / 5)
+        m_tabs->setUsesScrollButtons(true);
     layout->addWidget(m_tabs);
     QObject::connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
         if (m_switching || !m_sheet)
@@ -147,13 +157,8 @@ IDialogHost* CQtSheetHost::CreatePageHost(CPropertyPage& page, int index)
 {
     if (!m_tabs || index < 0 || index >= m_tabs->count())
         return nullptr;
-    auto* host = new CQtPageHost(page, m_tabs->widget(index));
-    // Pages were measured in advance: the window grows only where a page
-    // asks for more than its declaration showed.
-    const QSize hint = m_window->sizeHint();
-    if (hint.width() > m_window->width() || hint.height() > m_window->height())
-        m_window->resize(m_window->size().expandedTo(hint));
-    return host;
+    m_page_created = true;
+    return new CQtPageHost(page, m_tabs->widget(index));
 }
 
 void CQtSheetHost::ShowPage(int index)
@@ -163,6 +168,11 @@ void CQtSheetHost::ShowPage(int index)
     m_switching = true;
     m_tabs->setCurrentIndex(index);
     m_switching = false;
+    // Pages were measured in advance: the window grows only where a page,
+    // filled in when first shown, asks for more than its declaration showed.
+    if (m_page_created)
+        m_window->GrowToLayout();
+    m_page_created = false;
 }
 
 void CQtSheetHost::ApplyEnabledChanged(bool enabled)

@@ -53,6 +53,7 @@ private:
     QPushButton* m_cancel = nullptr;
     QPushButton* m_apply = nullptr;
     bool m_switching = false;
+    bool m_page_created = false;  // a page was made since the last one shown
     bool m_in_exec = false;
 };
 
