@@ -230,9 +230,9 @@ std::vector<int> QtWindowsTestMenuCommands(QMainWindow* window, const QString& t
     return ids;
 }
 
-TEST_F(QtWindows, MenusMadeBeforeTheFirstPaintGetTheirItemsRightAfterItOrWhenOpened)
+TEST_F(QtWindows, MenusMadeBeforeTheFirstPaintGetTheirItemsAtItOrWhenOpened)
 {
-    QTest::qWait(20);  // the round of events after the first paint
+    // The window has painted (the fixture waits for it).
     EXPECT_EQ(QtWindowsTestMenuCommands(Host()->Window(), "&File"),
               (std::vector<int>{test::kCmdDoc, test::kCmdView}));
     // Menus set once the window is up have their items at once.

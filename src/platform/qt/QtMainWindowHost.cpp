@@ -185,17 +185,38 @@ void CQtMainWindowHost::UpdateMenu(QMenu* menu)
     QString title = menu->title();
     title.remove(QLatin1Char('&'));
     if (title == QStringLiteral("Window")) {
+        QAction* separator = nullptr;
+        std::vector<QAction*> entries;
         for (QAction* action : menu->actions())
-            if (action->property("qx_window_list").toBool())
-                delete action;
-        const std::vector<MenuItem> list = m_window->WindowListItems();
-        if (!list.empty()) {
-            menu->addSeparator()->setProperty("qx_window_list", true);
-            for (const MenuItem& item : list) {
-                QAction* action = CommandAction(item.id, item.caption, menu);
-                action->setProperty("qx_window_list", true);
-                menu->addAction(action);
+            if (action->property("qx_window_list").toBool()) {
+                if (action->isSeparator())
+                    separator = action;
+                else
+                    entries.push_back(action);
             }
+        const std::vector<MenuItem> list = m_window->WindowListItems();
+        // An entry keeps its action while its command stays (a held entry stays valid).
+        std::size_t kept = 0;
+        while (kept < entries.size() && kept < list.size() &&
+               entries[kept]->property("qx_command").toInt() == list[kept].id)
+            ++kept;
+        for (std::size_t i = kept; i < entries.size(); ++i)
+            delete entries[i];
+        if (list.empty()) {
+            delete separator;
+        } else if (!separator) {
+            menu->addSeparator()->setProperty("qx_window_list", true);
+        }
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (i < kept) {
+                entries[i]->setText(ToQString(list[i].caption));
+                if (CommandTip(list[i].id).empty())
+                    entries[i]->setToolTip(ToQString(list[i].caption));
+                continue;
+            }
+            QAction* action = CommandAction(list[i].id, list[i].caption, menu);
+            action->setProperty("qx_window_list", true);
+            menu->addAction(action);
         }
     }
     for (QAction* action : menu->actions()) {
@@ -254,17 +275,6 @@ void CQtMainWindowHost::FillMenus()
         else
             m_unfilled_menus.erase(m_unfilled_menus.begin());
     }
-}
-
-void CQtMainWindowHost::ScheduleMenuFill()
-{
-    if (m_unfilled_menus.empty() || m_fill_posted)
-        return;
-    m_fill_posted = true;
-    QTimer::singleShot(0, this, [this] {
-        m_fill_posted = false;
-        FillMenus();
-    });
 }
 
 bool CQtMainWindowHost::Create()
@@ -574,7 +584,7 @@ bool CQtMainWindowHost::eventFilter(QObject* watched, QEvent* event)
 {
     if (!m_painted && event->type() == QEvent::Paint && m_main && watched == m_main.data()) {
         m_painted = true;
-        ScheduleMenuFill();
+        FillMenus();
     }
     if (!m_window || !m_main || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
         return false;

@@ -70,11 +70,11 @@ private:
     void BuildMenu();
     void AddMenuItems(QMenu* menu, const std::vector<MenuItem>& items);
     // The items of a menu of the bar. Menus made before the window's first
-    // paint get them when they first open or right after that paint,
-    // whichever comes first (the window shows sooner); later menus at once.
+    // paint get them at that paint or when they first open, whichever comes
+    // first (menus replaced before the window shows are never filled); later
+    // menus at once.
     void FillMenu(QMenu* menu);
     void FillMenus();
-    void ScheduleMenuFill();
     void UpdateMenu(QMenu* menu);
     QAction* CommandAction(int id, const std::string& caption, QObject* parent);
     void FillToolBar(QToolBar* bar);
@@ -90,7 +90,6 @@ private:
     std::map<QToolBar*, std::vector<QAction*>> m_unfilled_bars;
     std::vector<std::pair<QPointer<QMenu>, std::vector<MenuItem>>> m_unfilled_menus;
     bool m_painted = false;
-    bool m_fill_posted = false;
     std::vector<CQtFrameHost*> m_frames;
     QTimer* m_idle = nullptr;
     const void* m_last_key_event = nullptr;
