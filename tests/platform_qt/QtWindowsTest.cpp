@@ -5,6 +5,7 @@
 #include "platform/qt/QtViewWidget.h"
 
 #include "QtTestDesktop.h"
+#include "support/TempDir.h"
 #include "support/WindowFixtures.h"
 
 #include <QAction>
@@ -217,6 +218,41 @@ TEST_F(QtWindows, ClosingAsksToSaveModifiedDocuments)
 
 namespace {
 
+// The commands of the menu of the bar titled `title` (null menu: none).
+std::vector<int> QtWindowsTestMenuCommands(QMainWindow* window, const QString& title)
+{
+    std::vector<int> ids;
+    for (QAction* a : window->menuBar()->actions())
+        if (a->menu() && a->text() == title)
+            for (QAction* item : a->menu()->actions())
+                if (const QVariant id = item->property("qx_command"); id.isValid())
+                    ids.push_back(id.toInt());
+    return ids;
+}
+
+TEST_F(QtWindows, MenusMadeBeforeTheFirstPaintGetTheirItemsAtItOrWhenOpened)
+{
+    // The window has painted (the fixture waits for it).
+    EXPECT_EQ(QtWindowsTestMenuCommands(Host()->Window(), "&File"),
+              (std::vector<int>{test::kCmdDoc, test::kCmdView}));
+    // Menus set once the window is up have their items at once.
+    m_main->SetMenu({qx::MenuItem::Popup("&Edit", {qx::MenuItem::Command("&Zoom In", test::kCmdView)})});
+    EXPECT_EQ(QtWindowsTestMenuCommands(Host()->Window(), "&Edit"), std::vector<int>{test::kCmdView});
+
+    // A window not yet painted fills a menu when it opens.
+    test::CTestMain unpainted(m_log);
+    unpainted.SetMenu({qx::MenuItem::Popup("&View", {qx::MenuItem::Command("&Zoom In", test::kCmdView)})});
+    ASSERT_TRUE(unpainted.Create());
+    QMainWindow* window = dynamic_cast<CQtMainWindowHost*>(unpainted.Host())->Window();
+    QMenu* view = nullptr;
+    for (QAction* a : window->menuBar()->actions())
+        if (a->menu() && a->text() == "&View")
+            view = a->menu();
+    ASSERT_TRUE(view);
+    emit view->aboutToShow();
+    EXPECT_EQ(QtWindowsTestMenuCommands(window, "&View"), std::vector<int>{test::kCmdView});
+}
+
 TEST_F(QtWindows, TheWindowMenuListsTheFramesAndTilesThem)
 {
     m_main->SetMenu({qx::MenuItem::Popup("&Window", {qx::MenuItem::Command("&Cascade", 57650)})});
@@ -280,6 +316,28 @@ TEST_F(QtWindows, LockPanesShowTheReportedStateAndTheWindowHasTheProgramIcon)
     EXPECT_FALSE(Host()->Window()->windowIcon().isNull());
     EXPECT_FALSE(qx::qt::LoadProgramIcon("quorxps").isNull());
     EXPECT_TRUE(qx::qt::LoadProgramIcon("../quorxps").isNull()) << "names stay inside the icon folder";
+}
+
+TEST_F(QtWindows, ProgramIconsAreDrawnOnceIntoTheUsersIconCache)
+{
+    const QByteArray saved = qgetenv("XDG_CACHE_HOME");
+    qxtest::CTempDir cache;
+    qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(cache.Path("")));
+    const QDir icons(QString::fromStdString(cache.Path("QuorXPS/icons")));
+    const QPixmap first = qx::qt::LoadProgramIcon("open").pixmap(QSize(24, 24), 2.0);
+    const QImage drawn = first.toImage();
+    ASSERT_FALSE(drawn.isNull());
+    EXPECT_EQ(icons.entryList(QDir::Files).size(), 1);
+    const QPixmap read = qx::qt::LoadProgramIcon("open").pixmap(QSize(24, 24), 2.0);
+    EXPECT_EQ(read.devicePixelRatio(), first.devicePixelRatio());
+    EXPECT_EQ(read.toImage().convertToFormat(drawn.format()), drawn) << "the cached picture is the drawn one";
+    // Other modes are drawn from the SVG each time.
+    EXPECT_FALSE(qx::qt::LoadProgramIcon("open").pixmap(QSize(24, 24), QIcon::Disabled).isNull());
+    EXPECT_EQ(icons.entryList(QDir::Files).size(), 1);
+    if (saved.isNull())
+        qunsetenv("XDG_CACHE_HOME");
+    else
+        qputenv("XDG_CACHE_HOME", saved);
 }
 
 TEST_F(QtWindows, ProgressDialogsShowTextAndCancel)

@@ -169,6 +169,31 @@ TEST_F(Shell, OpensTheExampleAndRecordsItAsRecent)
     EXPECT_EQ(Main().GetDocuments().size(), 1u);
 }
 
+TEST_F(Shell, RecentFilesReachTheProfileOnceAfterTheOpensAndAtTheLatestWhenTheShellGoes)
+{
+    ASSERT_TRUE(Start({}));
+    const std::string a = CopyExample("a.vms");
+    const std::string b = CopyExample("b.vms");
+    const auto recorded = [this](const char* entry) {
+        qx::CProfile profile(m_dir.Path("QuorXPS.ini"));
+        profile.Load();
+        return profile.GetString("Recent File List", entry);
+    };
+    ASSERT_TRUE(m_shell->OpenDocumentFile(a));
+    ASSERT_TRUE(m_shell->OpenDocumentFile(b));
+    EXPECT_EQ(m_shell->GetProfile().GetString("Recent File List", "File1"), b);
+    m_desktop.RunPosted();
+    EXPECT_EQ(recorded("File1"), b);
+    EXPECT_EQ(recorded("File2"), a);
+
+    // A write still waiting when the shell goes is not lost.
+    const std::string c = CopyExample("c.vms");
+    ASSERT_TRUE(m_shell->OpenDocumentFile(c));
+    m_shell.reset();
+    EXPECT_EQ(recorded("File1"), c);
+    m_desktop.RunPosted();  // the shell's task is dropped
+}
+
 TEST_F(Shell, FailedOpensKeepTheProgramRunning)
 {
     const std::string text = m_dir.Write("notes.vms", "this is not a VAMAS file\n");

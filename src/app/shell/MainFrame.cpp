@@ -146,6 +146,8 @@ bool CMainFrame::OnCreate()
 
 void CMainFrame::SetRecentFiles(std::vector<std::string> paths)
 {
+    if (paths == m_recent_files && !GetMenu().empty())  // the menu already lists them
+        return;
     m_recent_files = std::move(paths);
     RebuildMenu();
 }

@@ -9,6 +9,7 @@
 #include "app/shell/QuorXPSDoc.h"
 #include "convert/ConvertCommands.h"
 #include "convert/ConvertDispatcher.h"
+#include "platform/DesktopServices.h"
 #include "platform/Document.h"
 #include "platform/FrameWnd.h"
 #include "platform/View.h"
@@ -35,8 +36,17 @@ CQuorXPSShell::CQuorXPSShell(CQuorXPSApp& app) : m_app(app), m_all_files(std::ma
     m_app.SetOpenBrowsers(m_all_files.get());
 }
 
+void CQuorXPSShell::FlushProfile()
+{
+    if (!m_profile_write_pending)
+        return;
+    m_profile_write_pending = false;
+    m_profile.Save();
+}
+
 CQuorXPSShell::~CQuorXPSShell()
 {
+    FlushProfile();
     m_main.reset();
     if (m_display_defaults)
         CQuorXPSApp::SetDisplayDefaultsTarget(nullptr);
@@ -173,9 +183,25 @@ void CQuorXPSShell::AddToRecentFileList(const std::string& path)
     if (at == std::string::npos || at + 4 != lower.size())
         return;
     m_recent.Add(path);
-    m_recent.WriteList(m_profile);
     if (const std::size_t slash = path.find_last_of('/'); slash != std::string::npos)
         m_app.m_default_directory = path.substr(0, slash);
+    RecentListChanged();
+}
+
+void CQuorXPSShell::RecentListChanged()
+{
+    // The profile file is written once after the current work, for one open
+    // or for a batch of them (and at the latest when the shell goes).
+    m_profile.SetWriteThrough(false);
+    m_recent.WriteList(m_profile);
+    m_profile.SetWriteThrough(true);
+    if (!m_profile_write_pending) {
+        m_profile_write_pending = true;
+        qx::Desktop().Post([this, alive = std::weak_ptr<int>(m_alive)] {
+            if (!alive.expired())
+                FlushProfile();
+        });
+    }
     if (m_main) {
         std::vector<std::string> paths;
         for (int i = 0; i < m_recent.GetCount(); ++i)

@@ -114,6 +114,12 @@ private:
     void ReadProfile();
     // The element libraries, the isotope table and the start-up messages.
     void FinishStartup();
+    // The settings-folder pictures, once (they wait for the first paint when no document shows them).
+    void LoadPictures();
+    // The recent-file list to the profile (soon after) and the File menu.
+    void RecentListChanged();
+    // Writes the profile when a change waits for it.
+    void FlushProfile();
     // The error text of a document whose file could not be read.
     void SetOpenErrorText(CQuorXPSDoc& doc) const;
     void OpenRecentFile(int index);
@@ -125,6 +131,10 @@ private:
     qx::CRecentFileList m_recent{8};
     std::vector<std::string> m_notes;
     int m_untitled = 0;
+    bool m_pictures_pending = false;
+    bool m_profile_write_pending = false;
+    // Tasks posted by the shell run only while this lives.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     std::unique_ptr<CDisplayDefaultsLink> m_display_defaults;
     std::unique_ptr<CConvertDispatcher> m_dispatcher;
     std::unique_ptr<CConversionLink> m_conversion_link;

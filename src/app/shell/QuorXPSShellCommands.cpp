@@ -115,12 +115,7 @@ void CQuorXPSShell::OpenRecentFile(int index)
         qx::Desktop().Message("Cannot open " + path + "\nThe file was moved, renamed or cannot be read.",
                               qx::MsgButtons::Ok, qx::MsgIcon::Warning);
         m_recent.Remove(index);
-        m_recent.WriteList(m_profile);
-        std::vector<std::string> paths;
-        for (int i = 0; i < m_recent.GetCount(); ++i)
-            paths.push_back(m_recent[i]);
-        if (m_main)
-            m_main->SetRecentFiles(std::move(paths));
+        RecentListChanged();
     }
 }
 

@@ -10,6 +10,7 @@
 #include "app/shell/VamasLineShapeFile.h"
 #include "platform/DesktopServices.h"
 #include "platform/FrameWnd.h"
+#include "platform/View.h"
 
 #include <cerrno>
 #include <cstring>
@@ -100,8 +101,14 @@ bool CQuorXPSShell::InitInstance(const StartupOptions& options)
     }
     if (options.files.empty())
         OnFileNew();
-    m_app.LoadLogoBitmap();
-    m_app.LoadMessageBitmaps();
+    // The settings-folder pictures show in documents without a file (and
+    // print): with every document on its file they load after the first paint.
+    bool pictures_shown = !options.show;
+    for (CQuorXPSDoc* doc : GetVamasDocuments())
+        pictures_shown = pictures_shown || !doc->GetVamasFile();
+    m_pictures_pending = true;
+    if (pictures_shown)
+        LoadPictures();
 
     if (options.show) {
         // The window paints first (its paint is queued by the showing); the
@@ -118,8 +125,25 @@ bool CQuorXPSShell::InitInstance(const StartupOptions& options)
     return true;
 }
 
+void CQuorXPSShell::LoadPictures()
+{
+    if (!m_pictures_pending)
+        return;
+    m_pictures_pending = false;
+    m_app.LoadLogoBitmap();
+    m_app.LoadMessageBitmaps();
+}
+
 void CQuorXPSShell::FinishStartup()
 {
+    if (m_pictures_pending) {
+        LoadPictures();
+        // A spectrum view that may draw them (a tile of the slide-show geometry) shows them now.
+        if (m_main)
+            for (qx::CFrameWnd* frame : m_main->GetFrames())
+                if (qx::CView* view = frame->GetPaneCount() > 0 ? frame->GetPane(0) : nullptr)
+                    view->Invalidate(false);
+    }
     m_app.LoadInstallLibraries();
     m_app.GetFormulaMass("C * 2 + H * 5", true);
     for (const std::string& note : m_notes)
@@ -133,4 +157,5 @@ void CQuorXPSShell::ExitInstance()
         m_profile.WriteString(kSection, f.entry, m_app.*(f.flag) ? "TRUE" : "FALSE");
     m_recent.WriteList(m_profile);
     m_profile.Save();
+    m_profile_write_pending = false;
 }

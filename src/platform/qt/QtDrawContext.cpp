@@ -706,17 +706,40 @@ void CQtDrawContext::DoLine(CPoint from, CPoint to)
         m_painter.drawLine(QPointF(a) + QPointF(m_offset, m_offset), QPointF(b) + QPointF(m_offset, m_offset));
 }
 
-const CQtDrawContext::FontEntry& CQtDrawContext::Font()
+double CQtDrawContext::FontEntry::Width(std::string_view text)
+{
+    // Bounded: a long run of distinct texts starts the table afresh.
+    constexpr std::size_t kMaxWidths = 4096;
+    if (const auto it = widths.find(std::string(text)); it != widths.end())
+        return it->second;
+    if (widths.size() >= kMaxWidths)
+        widths.clear();
+    const double w = metrics.horizontalAdvance(ToQString(text));
+    widths.emplace(std::string(text), w);
+    return w;
+}
+
+CQtDrawContext::FontEntry& CQtDrawContext::Font()
 {
     const LogFont& lf = GetFont();
     const int device_height = DeviceFontHeight(lf.height);
     if (m_font && device_height == m_font_device_height && lf == m_font_record)
         return *m_font;
+    // Everything the font is made from: the record, its device height, the
+    // resolution that sizes a default height and the scale of a set width.
     std::string key = lf.face;
-    AppendFormat(key, "|%d|%d|%d|%d|%d", lf.weight, lf.italic ? 1 : 0, lf.underline ? 1 : 0, lf.strike_out ? 1 : 0,
-                 lf.width);
-    auto& slot = m_fonts[{device_height, key}];
+    AppendFormat(key, "|%d|%d|%d|%d|%d|%d|%g|%g", lf.weight, lf.italic ? 1 : 0, lf.underline ? 1 : 0,
+                 lf.strike_out ? 1 : 0, lf.width, device_height, device_height == 0 ? Caps().dpi_y : 0.0,
+                 lf.width > 0 ? ScaleX() : 0.0);
+    // Fonts are made once per thread: every paint of a grid row or view makes a new context.
+    constexpr std::size_t kMaxFonts = 256;
+    thread_local std::unordered_map<std::string, std::shared_ptr<FontEntry>> fonts;
+    auto& slot = fonts[key];
     if (!slot) {
+        if (fonts.size() > kMaxFonts) {
+            fonts.clear();  // contexts keep the entries they use
+            return Font();
+        }
         QFont font(ToQString(MapFontFace(lf.face)));
         font.setStyleStrategy(QFont::PreferDefault);
         font.setHintingPreference(QFont::PreferNoHinting);
@@ -746,9 +769,9 @@ const CQtDrawContext::FontEntry& CQtDrawContext::Font()
                 font.setStretch(std::clamp(static_cast<int>(std::lround(100.0 * wanted / natural.averageCharWidth())),
                                            1, 4000));
         }
-        slot = std::make_unique<FontEntry>(FontEntry{font, QFontMetricsF(font)});
+        slot = std::make_shared<FontEntry>(FontEntry{font, QFontMetricsF(font), {}});
     }
-    m_font = slot.get();
+    m_font = slot;
     m_font_record = lf;
     m_font_device_height = device_height;
     return *m_font;
@@ -763,13 +786,13 @@ void CQtDrawContext::TextOut(CPoint p, std::string_view text)
 {
     if (text.empty())
         return;
-    const FontEntry& f = Font();
+    FontEntry& f = Font();
     const QString s = ToQString(text);
     const QPoint d = ToQPoint(LPtoDP(p));
     Apply();
     m_painter.setFont(f.font);
     // The background covers whole pixels, as the text's cell does.
-    const QRect box = QRectF(0, 0, f.metrics.horizontalAdvance(s), f.metrics.height()).toAlignedRect();
+    const QRect box = QRectF(0, 0, f.Width(text), f.metrics.height()).toAlignedRect();
     const int escapement = GetFont().escapement;
     m_painter.save();
     m_painter.translate(d);
@@ -828,8 +851,8 @@ int CQtDrawContext::DrawText(std::string_view text, CRect& r, unsigned flags)
 
 CSize CQtDrawContext::GetTextExtent(std::string_view text)
 {
-    const FontEntry& f = Font();
-    const double w = f.metrics.horizontalAdvance(ToQString(text));
+    FontEntry& f = Font();
+    const double w = f.Width(text);
     return DPtoLP(CSize(static_cast<int>(std::lround(w)), static_cast<int>(std::lround(f.metrics.height()))));
 }
 

@@ -20,7 +20,8 @@
 #include <QPen>
 
 #include <algorithm>
-#include <map>
+#include <string>
+#include <unordered_map>
 #include <memory>
 #include <vector>
 
@@ -77,9 +78,13 @@ protected:
     void OnStateChanged() override { m_dirty = true; }
 
 private:
+    // A font and its metrics, shared by the contexts of the thread, with the
+    // widths of the texts measured in it.
     struct FontEntry {
         QFont font;
         QFontMetricsF metrics;
+        std::unordered_map<std::string, double> widths;
+        double Width(std::string_view text);
     };
 
     // Brings the painter up to date with the attributes (cheap when nothing changed).
@@ -107,7 +112,7 @@ private:
     // stand in for what the painter would draw.
     bool DrawsPlainRaster() const;
     QColor DrawColour(COLORREF c) const;
-    const FontEntry& Font();
+    FontEntry& Font();
     // Logical to device points moved by the stroke offset, in a buffer reused
     // by every context of the thread.
     const QPointF* Map(const CPoint* points, int count);
@@ -137,8 +142,7 @@ private:
     QBrush m_brush;  // the brush as the painter has it
     bool m_in_path = false;
     QPainterPath m_path;
-    std::map<std::pair<int, std::string>, std::unique_ptr<FontEntry>> m_fonts;
-    const FontEntry* m_font = nullptr;
+    std::shared_ptr<FontEntry> m_font;
     LogFont m_font_record;
     int m_font_device_height = 0;
 };

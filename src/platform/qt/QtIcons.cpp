@@ -8,6 +8,10 @@
 #include <QFileInfo>
 #include <QIconEngine>
 #include <QPainter>
+#include <QImage>
+#include <QPixmap>
+#include <QSaveFile>
+#include <QStandardPaths>
 
 #include <map>
 
@@ -27,11 +31,11 @@ public:
     }
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
     {
-        return Icon().pixmap(size, mode, state);
+        return Cached(size, 1.0, mode, state, [&] { return Icon().pixmap(size, mode, state); });
     }
     QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
     {
-        return Icon().pixmap(size, scale, mode, state);
+        return Cached(size, scale, mode, state, [&] { return Icon().pixmap(size, scale, mode, state); });
     }
     // Scalable pictures fill any size asked for.
     QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
@@ -40,6 +44,52 @@ public:
     QString key() const override { return QStringLiteral("QuorXPSFile"); }
 
 private:
+    // The picture of a size in the normal mode comes from the user's icon
+    // cache, where its first drawing left it (drawing an SVG costs far more
+    // than reading a PNG); other modes depend on the style and are drawn each time.
+    template <typename Draw>
+    QPixmap Cached(const QSize& size, qreal scale, QIcon::Mode mode, QIcon::State state, Draw draw)
+    {
+        const QString file = mode == QIcon::Normal ? CacheFile(size, scale, state) : QString();
+        QImage image;
+        bool ratio_ok = false;
+        if (!file.isEmpty() && image.load(file, "PNG")) {
+            const double ratio = image.text(QStringLiteral("ratio")).toDouble(&ratio_ok);
+            if (ratio_ok && ratio > 0.0) {
+                QPixmap pixmap = QPixmap::fromImage(image);
+                pixmap.setDevicePixelRatio(ratio);
+                return pixmap;
+            }
+        }
+        const QPixmap pixmap = draw();
+        if (!file.isEmpty() && !pixmap.isNull() && QDir().mkpath(QFileInfo(file).path())) {
+            image = pixmap.toImage();
+            image.setText(QStringLiteral("ratio"), QString::number(pixmap.devicePixelRatio()));
+            QSaveFile out(file);
+            if (out.open(QIODevice::WriteOnly) && image.save(&out, "PNG"))
+                out.commit();
+        }
+        return pixmap;
+    }
+    // The cache file of the picture at a size: named by the SVG's name, time
+    // and size, so that a changed SVG is drawn afresh. Empty without a cache folder.
+    QString CacheFile(const QSize& size, qreal scale, QIcon::State state) const
+    {
+        const QString root = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+        const QFileInfo svg(m_path);
+        if (root.isEmpty() || !size.isValid() || !(scale > 0.0) || scale > 16.0)
+            return QString();
+        return root + QStringLiteral("/QuorXPS/icons/%1-%2-%3-%4-%5x%6@%7%8.png")
+                          .arg(svg.completeBaseName())
+                          .arg(qHash(svg.absoluteFilePath()), 0, 16)
+                          .arg(svg.lastModified().toMSecsSinceEpoch())
+                          .arg(svg.size())
+                          .arg(size.width())
+                          .arg(size.height())
+                          .arg(qRound(scale * 100))
+                          .arg(state == QIcon::On ? QStringLiteral("-on") : QString());
+    }
+
     const QIcon& Icon()
     {
         if (m_icon.isNull())

@@ -185,17 +185,38 @@ void CQtMainWindowHost::UpdateMenu(QMenu* menu)
     QString title = menu->title();
     title.remove(QLatin1Char('&'));
     if (title == QStringLiteral("Window")) {
+        QAction* separator = nullptr;
+        std::vector<QAction*> entries;
         for (QAction* action : menu->actions())
-            if (action->property("qx_window_list").toBool())
-                delete action;
-        const std::vector<MenuItem> list = m_window->WindowListItems();
-        if (!list.empty()) {
-            menu->addSeparator()->setProperty("qx_window_list", true);
-            for (const MenuItem& item : list) {
-                QAction* action = CommandAction(item.id, item.caption, menu);
-                action->setProperty("qx_window_list", true);
-                menu->addAction(action);
+            if (action->property("qx_window_list").toBool()) {
+                if (action->isSeparator())
+                    separator = action;
+                else
+                    entries.push_back(action);
             }
+        const std::vector<MenuItem> list = m_window->WindowListItems();
+        // An entry keeps its action while its command stays (a held entry stays valid).
+        std::size_t kept = 0;
+        while (kept < entries.size() && kept < list.size() &&
+               entries[kept]->property("qx_command").toInt() == list[kept].id)
+            ++kept;
+        for (std::size_t i = kept; i < entries.size(); ++i)
+            delete entries[i];
+        if (list.empty()) {
+            delete separator;
+        } else if (!separator) {
+            menu->addSeparator()->setProperty("qx_window_list", true);
+        }
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (i < kept) {
+                entries[i]->setText(ToQString(list[i].caption));
+                if (CommandTip(list[i].id).empty())
+                    entries[i]->setToolTip(ToQString(list[i].caption));
+                continue;
+            }
+            QAction* action = CommandAction(list[i].id, list[i].caption, menu);
+            action->setProperty("qx_window_list", true);
+            menu->addAction(action);
         }
     }
     for (QAction* action : menu->actions()) {
@@ -215,6 +236,7 @@ void CQtMainWindowHost::BuildMenu()
 {
     QMenuBar* bar = m_main->menuBar();
     bar->clear();
+    m_unfilled_menus.clear();
     for (const MenuItem& top : m_window->GetMenu()) {
         if (top.separator)
             continue;
@@ -223,8 +245,35 @@ void CQtMainWindowHost::BuildMenu()
             continue;
         }
         QMenu* menu = bar->addMenu(ToQString(top.caption));
-        AddMenuItems(menu, top.items);
-        connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenu(menu); });
+        m_unfilled_menus.emplace_back(menu, top.items);
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+            FillMenu(menu);
+            UpdateMenu(menu);
+        });
+    }
+    if (m_painted)
+        FillMenus();
+}
+
+void CQtMainWindowHost::FillMenu(QMenu* menu)
+{
+    for (auto it = m_unfilled_menus.begin(); it != m_unfilled_menus.end(); ++it)
+        if (it->first == menu) {
+            const std::vector<MenuItem> items = std::move(it->second);
+            m_unfilled_menus.erase(it);
+            AddMenuItems(menu, items);
+            return;
+        }
+}
+
+void CQtMainWindowHost::FillMenus()
+{
+    while (!m_unfilled_menus.empty()) {
+        const QPointer<QMenu> menu = m_unfilled_menus.front().first;
+        if (menu)
+            FillMenu(menu);
+        else
+            m_unfilled_menus.erase(m_unfilled_menus.begin());
     }
 }
 
@@ -533,6 +582,10 @@ void CQtMainWindowHost::ReadKeyLocks(const QKeyEvent& key)
 
 bool CQtMainWindowHost::eventFilter(QObject* watched, QEvent* event)
 {
+    if (!m_painted && event->type() == QEvent::Paint && m_main && watched == m_main.data()) {
+        m_painted = true;
+        FillMenus();
+    }
     if (!m_window || !m_main || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
         return false;
     if (!static_cast<QKeyEvent*>(event)->isAutoRepeat())

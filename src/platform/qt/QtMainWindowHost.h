@@ -12,6 +12,7 @@
 #include <QPointer>
 
 #include <map>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -68,6 +69,12 @@ private:
     void ReadKeyLocks(const QKeyEvent& key);
     void BuildMenu();
     void AddMenuItems(QMenu* menu, const std::vector<MenuItem>& items);
+    // The items of a menu of the bar. Menus made before the window's first
+    // paint get them at that paint or when they first open, whichever comes
+    // first (menus replaced before the window shows are never filled); later
+    // menus at once.
+    void FillMenu(QMenu* menu);
+    void FillMenus();
     void UpdateMenu(QMenu* menu);
     QAction* CommandAction(int id, const std::string& caption, QObject* parent);
     void FillToolBar(QToolBar* bar);
@@ -81,6 +88,8 @@ private:
     std::vector<QAction*> m_tool_actions;
     // The buttons of bars not yet shown (null: a separator); made when the bar first shows.
     std::map<QToolBar*, std::vector<QAction*>> m_unfilled_bars;
+    std::vector<std::pair<QPointer<QMenu>, std::vector<MenuItem>>> m_unfilled_menus;
+    bool m_painted = false;
     std::vector<CQtFrameHost*> m_frames;
     QTimer* m_idle = nullptr;
     const void* m_last_key_event = nullptr;

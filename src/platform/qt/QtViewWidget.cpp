@@ -20,6 +20,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+
+#include <sys/mman.h>
 
 namespace qx::qt {
 namespace {
@@ -33,6 +36,24 @@ MouseEvent MakeMouse(MouseKind kind, const QPointF& pos, Qt::KeyboardModifiers m
     e.left_down = buttons & Qt::LeftButton;
     e.right_down = buttons & Qt::RightButton;
     return e;
+}
+
+// Pixels for a back buffer. Large buffers sit on transparent huge pages
+// where the system offers them: their first drawing then costs one page
+// fault per 2 MB instead of one per 4 KB. Null when memory is short.
+std::shared_ptr<uchar[]> AllocatePixels(std::size_t bytes)
+{
+    constexpr std::size_t kHugePage = std::size_t{2} << 20;
+    if (bytes >= kHugePage / 2) {
+        const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+        if (void* p = std::aligned_alloc(kHugePage, rounded)) {
+#ifdef MADV_HUGEPAGE
+            madvise(p, rounded, MADV_HUGEPAGE);
+#endif
+            return std::shared_ptr<uchar[]>(static_cast<uchar*>(p), [](uchar* q) { std::free(q); });
+        }
+    }
+    return std::shared_ptr<uchar[]>(new (std::nothrow) uchar[bytes]);
 }
 
 }  // namespace
@@ -59,7 +80,7 @@ void CQtViewWidget::ResizeBuffer(const QSize& physical)
     const bool shared = !m_buffer.isNull() && !m_buffer.isDetached();
     m_buffer = QImage();
     if (!m_pixels || shared || bytes > m_pixel_bytes) {
-        m_pixels.reset(new (std::nothrow) uchar[bytes]);
+        m_pixels = AllocatePixels(bytes);
         m_pixel_bytes = m_pixels ? bytes : 0;
         if (!m_pixels) {
             m_buffer = QImage(physical, QImage::Format_RGB32);
