@@ -426,17 +426,14 @@ void CBlockTransform::DrawOrdinateLabel(qx::CDrawContext* dc, qx::LogFont label_
     if (!tick_labels_shown)
         tick_width = 0;
     qx::LogFont font = ScaledFont(label_font);
-    const int escapement = VerticalTextCompensated(*dc) ? 900 : -900;
-    font.escapement = font.orientation = escapement;
+    font.escapement = font.orientation = VerticalTextCompensated(*dc) ? 900 : -900;
     dc->SelectFont(font);
     const qx::COLORREF old_colour = dc->SetTextColor(colour);
     const qx::BkMode old_mode = dc->SetBkMode(qx::BkMode::Transparent);
 
-    // Turned by -90 degrees the text runs down the page with the tops of its
-    // letters to the right of its reference point; by +90 degrees it runs up
-    // with them to the left. Either way it is centred along the axis and
-    // lies left of the tick labels.
-    const int along = escapement < 0 ? -1 : 1;
+    // Turned by -90 degrees under the upward y axis the text runs up the
+    // page from its reference point, the tops of its letters to the left:
+    // centred along the axis, left of the tick labels.
     const std::size_t at = text.find("%s");
     const bool placeholder = at != std::string::npos;
     const std::string first = placeholder ? text.substr(0, at) : text;
@@ -446,20 +443,19 @@ void CBlockTransform::DrawOrdinateLabel(qx::CDrawContext* dc, qx::LogFont label_
     const bool plain = E == 0.0 || IsLogScale() || !x10_with_label || scientific;
     const std::string lead = plain ? first + second : first;
     const qx::CSize size = dc->GetTextExtent(lead);
-    const int left = GetClientX1() - tick_width - (5 * size.cy) / 4;
-    const int x = along < 0 ? left + size.cy : left;
-    dc->TextOut(x, centre - along * size.cx / 2, lead);
+    const int x = GetClientX1() - tick_width - (5 * size.cy) / 4;
+    dc->TextOut(x, centre - size.cx / 2, lead);
     if (!plain) {
-        int y = centre + along * size.cx / 2;
+        int y = centre + size.cx / 2;
         const std::string ten = placeholder ? "10" : " x 10";
         dc->TextOut(x, y, ten);
-        y += along * dc->GetTextExtent(ten).cx;
+        y += dc->GetTextExtent(ten).cx;
         const int ascent = dc->GetTextMetrics().ascent;
         const std::string exponent = TickText(placeholder ? E : -E, 1.0);
         // Raised towards the tops of the letters.
-        dc->TextOut(qx::display::TruncClamp(x - along * 0.5 * ascent), y, exponent);
+        dc->TextOut(qx::display::TruncClamp(x - 0.5 * ascent), y, exponent);
         if (!second.empty())
-            dc->TextOut(x, y + along * dc->GetTextExtent(exponent).cx, second);
+            dc->TextOut(x, y + dc->GetTextExtent(exponent).cx, second);
     }
     dc->SetBkMode(old_mode);
     dc->SetTextColor(old_colour);

@@ -230,7 +230,10 @@ public:
     virtual void StrokePath() = 0;         // pen
     virtual void StrokeAndFillPath() = 0;
 
-    // Text with its top-left corner at p (rotated about p by the font's escapement).
+    // Text with its top-left corner at p, turned about p by the font's
+    // escapement: tenths of a degree from the logical x axis towards logical
+    // -y. So 900 reads upwards where y grows downwards, and -900 reads
+    // upwards (from p towards larger y) where y grows upwards.
     virtual void TextOut(CPoint p, std::string_view text) = 0;
     void TextOut(int x, int y, std::string_view text) { TextOut(CPoint(x, y), text); }
     // Text in a rectangle with the DT_ flags; returns the text height. With

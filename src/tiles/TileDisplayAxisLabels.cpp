@@ -70,10 +70,9 @@ void CTileDisplay::DrawVerticalLabel(qx::CDrawContext* dc, qx::LogFont& font, qx
     int x = c1.x - extent.cy - m_line_width / 2;
     if (!m_tick_marks_inwards)
         x -= GetTickLength(dc);
-    // Turned by -90 degrees the text runs down the page from its reference
-    // point, by +90 degrees up: either way it is centred along the axis.
-    const int along = angle < 0 ? -1 : 1;
-    const int y = yc - along * extent.cx / 2;
+    // Turned by -90 degrees the text runs up the page from its reference
+    // point, over its length: centred along the axis.
+    const int y = yc - extent.cx / 2;
     const qx::COLORREF old_colour = dc->SetTextColor(colour);
     const qx::BkMode old_mode = dc->SetBkMode(qx::BkMode::Transparent);
     dc->TextOut(x, y, text);

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -105,6 +106,40 @@ TEST(AnnotationRender, TextFormulaAndTableOnATile)
     EXPECT_GT(CountColour(image, kText, 40), 200);
     EXPECT_GT(CountColour(image, kFormula, 40), 100);
     EXPECT_GT(CountColour(image, kTable, 40), 100);
+}
+
+TEST(AnnotationRender, VerticalMarkupRunsUpInTheOrderItIsRead)
+{
+    // A vertical label is drawn a character at a time, each further up the
+    // page: every glyph must read upwards too, or the label reads backwards
+    // ("s1 O" for "O 1s"). Narrow glyphs show it: turned the wrong way each
+    // hangs below and left of where it starts.
+    QImage image(300, 300, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    int width = 0;
+    {
+        qx::qt::CQtImageDrawContext dc(image, kDpi);
+        dc.SetMapMode(qx::MapMode::LoMetric);
+        dc.SetTextColor(kText);
+        qx::LogFont font;
+        font.height = -Logical(40);
+        font.face = "DejaVu Sans";
+        const qx::CPoint anchor = dc.DPtoLP(qx::CPoint(150, 250));
+        CAnnotate::DrawMarkupText(&dc, anchor.x, anchor.y, font, "IIIIIIIIIIII", width, 0, 1);
+    }
+    int left = image.width(), right = -1, top = image.height(), bottom = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != qRgb(255, 255, 255)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    ASSERT_GE(right, 0);
+    EXPECT_GE(left, 149) << "the glyphs lie right of the anchor, their tops facing left";
+    EXPECT_LE(bottom, 251) << "they run up from the anchor";
+    EXPECT_GT(bottom - top, 3 * (right - left));
 }
 
 }  // namespace

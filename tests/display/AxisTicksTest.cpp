@@ -173,7 +173,24 @@ TEST(AxisTicks, AxisTitlesAndPowerOfTenForms)
     tick.height = -20;
     a.t.DrawOrdinateLabel(&a.dc, label, tick, qx::RGB(1, 2, 3), "Counts %s / s", 1, 0, 0, 1);
     EXPECT_EQ(a.Labels(), (Labels{"Counts ", "10", "4", " / s"}));
-    EXPECT_EQ(a.dc.CallsOf("TextOut")[0].font.escapement, -900);
+    {
+        // Turned text runs up from its reference point: the parts follow
+        // each other towards larger y, the first centred on the axis.
+        const std::vector<qx::DrawCall> parts = a.dc.CallsOf("TextOut");
+        EXPECT_EQ(parts[0].font.escapement, -900);
+        const qx::LogFont before = a.dc.SelectFont(parts[0].font);
+        const int w = a.dc.GetTextExtent("Counts ").cx;
+        const int ten = a.dc.GetTextExtent("10").cx;
+        const int h = a.dc.GetTextExtent("Counts ").cy;
+        a.dc.SelectFont(before);
+        EXPECT_EQ(parts[0].points[0].y, 250 - w / 2);
+        EXPECT_EQ(parts[1].points[0].y, 250 + w / 2);
+        EXPECT_EQ(parts[2].points[0].y, 250 + w / 2 + ten);
+        EXPECT_GT(parts[3].points[0].y, parts[2].points[0].y);
+        EXPECT_LT(parts[2].points[0].x, parts[1].points[0].x) << "the exponent raised towards the letter tops";
+        EXPECT_EQ(parts[1].points[0].x, parts[0].points[0].x);
+        EXPECT_LT(parts[0].points[0].x + h, 0) << "left of the axis";
+    }
     a.dc.ClearCalls();
     a.t.DrawOrdinateLabel(&a.dc, label, tick, qx::RGB(1, 2, 3), "Counts / s", 1, 0, 0, 1);
     EXPECT_EQ(a.Labels(), (Labels{"Counts / s", " x 10", "-4"}));

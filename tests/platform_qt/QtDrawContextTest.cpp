@@ -167,23 +167,29 @@ TEST_F(QtDrawing, XorTwiceRestoresThePicture)
 
 TEST_F(QtDrawing, RotatedTextStaysInsideItsRectangle)
 {
+    // The escapement turns from logical x towards logical -y: with y growing
+    // upwards (the views' metric mapping) -900 reads upwards.
     struct Case {
+        qx::MapMode mode;
         int escapement;
-        bool reads_up;  // +90 degrees: reads upwards, glyph tops face left, the text lies right of the point
+        bool reads_up;  // reads upwards, glyph tops face left, the text lies right of the point
     };
-    for (const Case& c : {Case{900, true}, Case{-900, false}}) {
+    for (const Case& c : {Case{qx::MapMode::Text, 900, true}, Case{qx::MapMode::Text, -900, false},
+                          Case{qx::MapMode::LoMetric, -900, true}, Case{qx::MapMode::LoMetric, 900, false}}) {
+        SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(c.mode) << ", escapement " << c.escapement);
         qx::CImageBuffer image(300, 300, kWhite);
         qx::CSize extent;
         {
             auto dc = Context(image);
+            dc->SetMapMode(c.mode);
             qx::LogFont font;
             font.height = -24;
             font.face = "Times New Roman";
             font.escapement = c.escapement;
             dc->SelectFont(font);
             dc->SetBkMode(qx::BkMode::Transparent);
-            extent = dc->GetTextExtent("Binding Energy");
-            dc->TextOut(150, 150, "Binding Energy");
+            extent = dc->LPtoDP(dc->GetTextExtent("Binding Energy"));
+            dc->TextOut(dc->DPtoLP(CPoint(150, 150)), "Binding Energy");
         }
         const Box ink = InkBox(image);
         ASSERT_FALSE(ink.Empty());

@@ -123,11 +123,11 @@ TEST(TileDraw, ArbitraryUnitsTitleIsCentredAlongTheAxis)
         if (c.font.escapement != -900 || c.points.empty())
             continue;
         ++found;
-        // Running down the page (towards smaller y) from half its length above the centre.
+        // Running up the page (towards larger y) from half its length below the centre.
         dc.SelectFont(c.font);
         const int length = dc.GetTextExtent(c.text).cx;
         EXPECT_GT(length, 0);
-        EXPECT_NEAR(c.points[0].y - length / 2, centre, 1) << c.text;
+        EXPECT_NEAR(c.points[0].y + length / 2, centre, 1) << c.text;
         EXPECT_LT(c.points[0].x, g.m_corner1.x);
     }
     EXPECT_EQ(found, 1);

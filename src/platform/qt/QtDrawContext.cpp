@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 namespace qx::qt {
 
@@ -796,8 +797,14 @@ void CQtDrawContext::TextOut(CPoint p, std::string_view text)
     const int escapement = GetFont().escapement;
     m_painter.save();
     m_painter.translate(d);
-    if (escapement != 0)
-        m_painter.rotate(-escapement / 10.0);
+    if (escapement != 0) {
+        // The baseline runs from logical x towards logical -y; a mapping that
+        // turns y (or x) over turns the angle on the surface with it.
+        const double a = escapement / 10.0 * std::numbers::pi / 180.0;
+        const double dx = ScaleX() < 0 ? -std::cos(a) : std::cos(a);
+        const double dy = ScaleY() < 0 ? std::sin(a) : -std::sin(a);
+        m_painter.rotate(std::atan2(dy, dx) * 180.0 / std::numbers::pi);
+    }
     if (GetBkMode() == BkMode::Opaque)
         m_painter.fillRect(box, DrawColour(GetBkColor()));
     m_painter.setPen(DrawColour(GetTextColor()));
