@@ -1,6 +1,7 @@
 #include "platform/Document.h"
 
 #include "platform/DesktopServices.h"
+#include "platform/FrameWnd.h"
 #include "platform/View.h"
 
 #include <algorithm>
@@ -23,6 +24,13 @@ void CDocument::SetPathName(std::string path)
 void CDocument::SetTitle(std::string title)
 {
     m_title = std::move(title);
+    UpdateFrameTitles();
+}
+
+void CDocument::UpdateFrameTitles()
+{
+    for (CFrameWnd* frame : GetFrames())
+        frame->UpdateFrameTitle();
 }
 
 void CDocument::AddView(CView* view)

@@ -21,6 +21,7 @@ public:
     const std::string& GetPathName() const { return m_path; }
     void SetPathName(std::string path);
     const std::string& GetTitle() const { return m_title; }
+    // Sets the title; the frames that show the document take it as caption.
     void SetTitle(std::string title);
 
     bool IsModified() const { return m_modified; }
@@ -32,6 +33,8 @@ public:
     void UpdateAllViews(CView* sender, long hint = 0);
     // The frames that show views of this document.
     std::vector<CFrameWnd*> GetFrames() const;
+    // Each of those frames shows its caption anew.
+    void UpdateFrameTitles();
 
     // ---- Overridables.
     virtual bool OnNewDocument() { return true; }

@@ -5,6 +5,8 @@
 #include "platform/ReleaseHost.h"
 #include "platform/View.h"
 
+#include <algorithm>
+
 namespace qx {
 
 CFrameWnd::~CFrameWnd()
@@ -193,6 +195,22 @@ void CFrameWnd::SetActiveView(CView* view)
 void CFrameWnd::SetTitle(std::string title)
 {
     m_title = std::move(title);
+    UpdateFrameTitle();
+}
+
+std::string CFrameWnd::GetTitle() const
+{
+    if (!m_title.empty() || !m_document)
+        return m_title;
+    const std::vector<CFrameWnd*> frames = m_document->GetFrames();
+    const auto at = std::find(frames.begin(), frames.end(), this);
+    if (frames.size() < 2 || at == frames.end())
+        return m_document->GetTitle();
+    return m_document->GetTitle() + ":" + std::to_string(at - frames.begin() + 1);
+}
+
+void CFrameWnd::UpdateFrameTitle()
+{
     if (m_host)
         m_host->TitleChanged();
 }

@@ -79,8 +79,13 @@ public:
     CDocument* GetDocument() const { return m_document; }
     CMainWindow* GetMainWindow() const { return m_main; }
 
+    // A frame's caption: the title given to it, else its document's title,
+    // numbered ":1", ":2" ... in view order while the document shows in
+    // several frames.
     void SetTitle(std::string title);
-    const std::string& GetTitle() const { return m_title; }
+    std::string GetTitle() const;
+    // The caption is shown anew (the document's title or frames changed).
+    void UpdateFrameTitle();
     void Show(FrameShow how);
     FrameShow GetShowState() const;
     void Activate();

@@ -82,6 +82,8 @@ CFrameWnd* CMainWindow::OpenFrame(std::unique_ptr<CFrameWnd> frame, CDocument& d
         return nullptr;
     }
     f->RecalcLayout();
+    // The document's frames are numbered anew, this one with them.
+    document.UpdateFrameTitles();
     for (int i = 0; i < f->GetPaneCount(); ++i)
         f->GetPane(i)->OnInitialUpdate();
     f->ActivateFrame();
@@ -128,6 +130,8 @@ void CMainWindow::DestroyFrame(CFrameWnd* frame)
     m_frames.erase(it);
     owned->Detach();
     owned.reset();
+    if (document && !document->GetFrames().empty())
+        document->UpdateFrameTitles();
     // The document goes with its last frame.
     if (document && document->GetFrames().empty()) {
         auto d = std::find_if(m_documents.begin(), m_documents.end(),
@@ -266,9 +270,7 @@ std::vector<MenuItem> CMainWindow::WindowListItems() const
     std::vector<MenuItem> items;
     for (std::size_t i = 0; i < m_frames.size() && i < 0x100; ++i) {
         const CFrameWnd& frame = *m_frames[i];
-        std::string title = frame.GetTitle();
-        if (title.empty() && frame.GetDocument())
-            title = frame.GetDocument()->GetTitle();
+        const std::string title = frame.GetTitle();
         // "&" in a title is shown, not taken as a mnemonic.
         std::string shown;
         for (char c : title)

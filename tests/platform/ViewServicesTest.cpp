@@ -7,6 +7,7 @@
 #include "platform/MainWindow.h"
 #include "platform/View.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "platform/headless/HeadlessFrameHost.h"
 #include "platform/headless/HeadlessMainWindowHost.h"
 #include "platform/headless/HeadlessViewHost.h"
 
@@ -164,6 +165,34 @@ TEST(ShellServices, WindowListLockStatesAndArrangement)
     ASSERT_TRUE(host);
     EXPECT_EQ(host->Arrangements(),
               (std::vector<qx::FrameArrangement>{qx::FrameArrangement::Cascade, qx::FrameArrangement::TileVertical}));
+}
+
+TEST(ShellServices, FramesFollowTheirDocumentsTitle)
+{
+    qx::CHeadlessDesktopScope desktop;
+    test::CLog log;
+    qx::CMainWindow main;
+    ASSERT_TRUE(main.Create());
+    auto& doc = main.AddDocument(std::make_unique<test::CTestDoc>(log));
+    doc.SetTitle("QuorXP1");
+    qx::CFrameWnd* first = main.OpenFrame(std::make_unique<test::CSplitFrame>(log), doc);
+    ASSERT_TRUE(first);
+    auto* shown = dynamic_cast<qx::CHeadlessFrameHost*>(first->Host());
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->ShownTitle(), "QuorXP1");
+    doc.SetTitle("run_Norm");
+    EXPECT_EQ(shown->ShownTitle(), "run_Norm") << "the window follows a title given after it opened";
+    qx::CFrameWnd* second = main.OpenFrame(std::make_unique<test::CSplitFrame>(log), doc);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(shown->ShownTitle(), "run_Norm:1");
+    EXPECT_EQ(second->GetTitle(), "run_Norm:2");
+    ASSERT_TRUE(first->Close());
+    EXPECT_EQ(second->GetTitle(), "run_Norm");
+    // A frame given a title of its own keeps it.
+    second->SetTitle("Report");
+    doc.SetTitle("other");
+    ASSERT_EQ(main.WindowListItems().size(), 1u);
+    EXPECT_EQ(main.WindowListItems()[0].caption, "&1 Report");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "app/shell/MainFrame.h"
 #include "app/shell/QuorXPSDoc.h"
 #include "app/shell/QuorXPSShell.h"
+#include "app/shell/QuantLink.h"
 #include "browser/dialogs/FileInfoBrowserDlg.h"
 #include "platform/headless/DialogDriver.h"
 #include "app/shell/SpectrumPane.h"
@@ -96,6 +97,30 @@ TEST_F(Shell, StartsWithoutProfileOnOneEmptyDocument)
     EXPECT_TRUE(Main().IsDocumentMenuShown());
     ASSERT_TRUE(Main().GetActiveFrame());
     EXPECT_EQ(Main().GetActiveView(), Main().GetActiveFrame()->GetPane(1));  // the browser is active
+}
+
+TEST_F(Shell, FramesAreTitledAfterTheirDocuments)
+{
+    ASSERT_TRUE(Start({}));
+    const auto captions = [this] {
+        std::vector<std::string> out;
+        for (const qx::MenuItem& item : Main().WindowListItems())
+            out.push_back(item.caption);
+        return out;
+    };
+    EXPECT_EQ(captions(), (std::vector<std::string>{"&1 QuorXP1"})) << "the untitled document";
+    // A result document is named once its frame is open.
+    ASSERT_TRUE(CQuantLink(Main()).OpenNewDocument(std::make_unique<CVamasFile>(), "sample_Peak_Minus_Bg"));
+    EXPECT_EQ(captions(), (std::vector<std::string>{"&1 QuorXP1", "&2 sample_Peak_Minus_Bg"}));
+    EXPECT_EQ(Main().GetActiveFrame()->GetTitle(), "sample_Peak_Minus_Bg");
+    // Several frames on one document are numbered; the numbers go with them.
+    ASSERT_TRUE(Main().RouteCommand(57648));  // Window, New Window
+    EXPECT_EQ(captions(), (std::vector<std::string>{"&1 QuorXP1", "&2 sample_Peak_Minus_Bg:1",
+                                                    "&3 sample_Peak_Minus_Bg:2"}));
+    ActiveDoc()->SetTitle("renamed");
+    EXPECT_EQ(captions(), (std::vector<std::string>{"&1 QuorXP1", "&2 renamed:1", "&3 renamed:2"}));
+    ASSERT_TRUE(Main().GetActiveFrame()->Close());
+    EXPECT_EQ(captions(), (std::vector<std::string>{"&1 QuorXP1", "&2 renamed"}));
 }
 
 TEST_F(Shell, ProfileFlagsAreReadExactlyAndWrittenAtExit)

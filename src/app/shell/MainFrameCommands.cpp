@@ -51,9 +51,7 @@ void CMainFrame::OpenNewWindow()
     qx::CDocument* doc = active ? active->GetDocument() : nullptr;
     if (!dynamic_cast<CQuorXPSDoc*>(doc))
         return;
-    auto frame = std::make_unique<CChildFrame>();
-    frame->SetTitle(doc->GetTitle() + ":" + std::to_string(doc->GetFrames().size() + 1));
-    OpenFrame(std::move(frame), *doc);
+    OpenFrame(std::make_unique<CChildFrame>(), *doc);
 }
 
 void CMainFrame::AddFrameCommands()

@@ -84,7 +84,6 @@ qx::CDocument* CQuorXPSShell::OpenTemplateDocument(const CDocTemplate& doc_templ
     std::unique_ptr<qx::CFrameWnd> frame = doc_template.make_frame();
     if (!frame)
         return nullptr;
-    frame->SetTitle(doc.GetTitle());
     if (!m_main->OpenFrame(std::move(frame), doc))
         return nullptr;
     m_main->SyncMenu();

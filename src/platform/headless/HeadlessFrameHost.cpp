@@ -9,6 +9,11 @@ namespace qx {
 
 CHeadlessFrameHost::~CHeadlessFrameHost() = default;
 
+void CHeadlessFrameHost::TitleChanged()
+{
+    m_shown_title = m_frame->GetTitle();
+}
+
 void CHeadlessFrameHost::PanesChanged()
 {
     for (auto& v : m_views)

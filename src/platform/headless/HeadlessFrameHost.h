@@ -7,6 +7,7 @@
 #include "platform/headless/HeadlessViewHost.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace qx {
@@ -25,7 +26,7 @@ public:
     void Show(FrameShow how) override { m_show = how; }
     FrameShow ShowState() const override { return m_show; }
     void Activate() override {}
-    void TitleChanged() override {}
+    void TitleChanged() override;
     void FocusView(CView& view) override;
     void Destroy() override;
 
@@ -33,6 +34,8 @@ public:
     void Resize(CSize size);
     CHeadlessViewHost* ViewHost(int column);
     CHeadlessViewHost* LowerViewHost(int column, int level = 0);  // a lower view of a nested split
+    // The caption as a window would show it: the frame's title when it last changed.
+    const std::string& ShownTitle() const { return m_shown_title; }
 
 private:
     void LayoutPanes();
@@ -41,6 +44,7 @@ private:
     CSize m_size{1000, 700};
     int m_widths[2] = {0, 0};
     FrameShow m_show = FrameShow::Normal;
+    std::string m_shown_title;
     std::vector<std::unique_ptr<CHeadlessViewHost>> m_views;
     std::vector<std::unique_ptr<CHeadlessViewHost>> m_lower[2];  // hosts of nested splits' lower views, top down
 };
