@@ -93,7 +93,8 @@ int CBrowserView::BuildRows(std::vector<std::unique_ptr<CBrowserItem>>& rows)
                 have_last_value = true;
             }
             label = last_label;
-            key = label;
+            // Blocks whose value is unset show no label but still share rows.
+            key = label.empty() ? std::string(1, '\x01') : label;
             if (m_show_block_index) {
                 key += sample;
                 if (file->FormatBlockDateStamp(i, &value, stamp) && !stamp.empty())

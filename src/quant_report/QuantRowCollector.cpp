@@ -166,7 +166,9 @@ int CQuantRowCollector::CollectQuantRows(bool no_film, int code, const CBlockTra
             file->GetBlockLabelVariableValue(cell.block, &v);
             if (single_block != nullptr) {
                 const int n = qx::report::DecimalPlaces(qx::report::Places::ExpVar);
-                label = n >= 0 ? qx::report::Fixed(v, n) : qx::report::G(v);
+                label = v == CVamasBlock::kUnset ? std::string()
+                        : n >= 0                 ? qx::report::Fixed(v, n)
+                                                 : qx::report::G(v);
             } else {
                 label = cell.row_label;
             }

@@ -295,6 +295,7 @@ public:
     double GetExperimentalVariableValueAt(int index) const;
     void SetExperimentalVariableValue(double value);
     int GetExperimentalVariableValue(const CVamasExp& header, int index, double& value) const;
+    // Every value in brackets, "[1.5][20]"; an unset one as "[]".
     int FormatExperimentalVariableValues(std::string& text) const;
     int SetExperimentalVariableFromEnergyComment();
     void SetMfpExponentFromVariable(int index);

@@ -66,7 +66,9 @@ int CVamasBlock::FormatExperimentalVariableValues(std::string& text) const
     const CQuorXPSApp* app = GetQuorXPSApp();
     const int d = app != nullptr ? app->GetExpVarDecimalPlaces() : -1;
     for (double v : m_exp_var_values) {
-        const std::string s = (d >= 0 && d < 9) ? qx::Format("%.*lf", d, v) : qx::Format("%lg", v);
+        const std::string s = v == kUnset                ? std::string()
+                              : (d >= 0 && d < 9) ? qx::Format("%.*lf", d, v)
+                                                  : qx::Format("%lg", v);
         text += "[" + s + "]";
     }
     return 1;

@@ -11,9 +11,11 @@
 namespace {
 
 // "%lg", or fixed with the application's decimal places for experimental
-// variables when they are set (0 to 8).
+// variables when they are set (0 to 8); nothing for the unset value.
 std::string FormatExperimentalVariableValue(double v)
 {
+    if (v == CVamasBlock::kUnset)
+        return {};
     if (const CQuorXPSApp* app = GetQuorXPSApp()) {
         const int places = app->GetExpVarDecimalPlaces();
         if (places >= 0 && places <= 8)
@@ -151,6 +153,10 @@ int CVamasFile::FormatBlockLabelVariableText(int block, std::string& text) const
     const char* unit_name = GetUnitName(units);
     if (unit_name == nullptr)
         return 0;
+    if (v == CVamasBlock::kUnset) {
+        text = m_experiment.m_experimental_variable_labels[static_cast<std::size_t>(index)];
+        return 1;
+    }
     text = m_experiment.m_experimental_variable_labels[static_cast<std::size_t>(index)] + " " + value_text + " " + unit_name;
     if (units == kUnitsSecond && v > 60.0)
         text += qx::Format("  (= %lg mins)", v / 60.0);

@@ -72,6 +72,24 @@ TEST_F(BrowserGridViewTest, GridShowsRowsColumnsAndTakesClicks)
     EXPECT_TRUE(view.GetSelectedBlocks().empty());
 }
 
+TEST_F(BrowserGridViewTest, UnsetLabelValuesShareARowUnderABlankLabel)
+{
+    // 1e37 marks an unset value: its row shows no number but the label of a
+    // row without one, and blocks that all lack a value still fill one row,
+    // as blocks with one value do.
+    for (int i = 3; i < 6; ++i)
+        file.GetBlock(i)->SetExperimentalVariableValue(CVamasBlock::kUnset);
+    for (const int places : {-1, 2}) {
+        app.SetExpVarDecimalPlaces(places);
+        view.OnUpdate(nullptr, 0);
+        qx::CGridCtrl& grid = view.GetGridCtrl();
+        ASSERT_EQ(grid.GetRowCount(), 6) << places;
+        EXPECT_EQ(grid.GetItemText(1, 0), "Row 1") << places;
+        EXPECT_EQ(grid.GetItemText(1, 2), "O 1s");
+        EXPECT_NE(grid.GetItemText(2, 0), "");
+    }
+}
+
 TEST_F(BrowserGridViewTest, DisplaySwitchesKeepTheSelectionInRowOrder)
 {
     qx::Modifiers ctrl;

@@ -300,6 +300,23 @@ TEST(VamasInfoPage, FieldOfViewTransposeAndSpread)
     EXPECT_EQ(x, 300.0);
     EXPECT_EQ(y, 150.0);
 
+    // An unset field of view shows blank, and a blank field leaves it unset.
+    double unset_x = 0, unset_y = 0;
+    const std::vector<int> shown = context.tile;
+    context.file->GetBlock(1)->SetFieldOfView(CVamasBlock::kUnset, CVamasBlock::kUnset);
+    context.tile = {1};
+    page.RefreshFieldOfView();
+    EXPECT_EQ(page.GetDlgItemText(CImageVAMASFieldsPrPage::kFovX), "");
+    EXPECT_EQ(page.GetDlgItemText(CImageVAMASFieldsPrPage::kFovY), "");
+    page.UserSetText(CImageVAMASFieldsPrPage::kFovY, "150");
+    page.UserClick(CImageVAMASFieldsPrPage::kApply);
+    EXPECT_TRUE(desktop->Messages().empty());
+    context.file->GetBlock(1)->GetFieldOfView(unset_x, unset_y);
+    EXPECT_EQ(unset_x, CVamasBlock::kUnset);
+    EXPECT_EQ(unset_y, 150.0);
+    context.tile = shown;
+    page.RefreshFieldOfView();
+
     // A line length of 0 is refused with its message.
     page.OnCalculateFieldOfView();
     ASSERT_EQ(desktop->Messages().size(), 1u);

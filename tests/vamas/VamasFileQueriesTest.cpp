@@ -82,6 +82,35 @@ TEST(VamasFileQueries, LabelVariable)
     EXPECT_EQ(file.FormatBlockLabelVariableText(7, text), 0);
 }
 
+TEST(VamasFileQueries, UnsetLabelValuesShowNoText)
+{
+    // 1e37 marks a value nobody set (a copied block, a result image); it reads
+    // as a value but shows as nothing, whatever the decimal places.
+    CQuorXPSApp app;
+    CVamasFile file;
+    VamasFileQueriesMakeFile(file, 2);
+    file.SetBlockLabelVariableValue(0, CVamasBlock::kUnset);
+    file.SetBlockLabelVariableValue(1, 1e36);
+    for (const int places : {-1, 0, 3}) {
+        SCOPED_TRACE(places);
+        app.SetExpVarDecimalPlaces(places);
+        std::string text = "old";
+        double value = 0.0;
+        ASSERT_EQ(file.FormatBlockLabelVariableValue(0, &value, text), 1);
+        EXPECT_EQ(text, "");
+        EXPECT_EQ(value, CVamasBlock::kUnset);
+        ASSERT_EQ(file.FormatBlockLabelVariableOrEigenvalue(0, nullptr, text), 1);
+        EXPECT_EQ(text, "");
+        ASSERT_EQ(file.FormatBlockLabelVariableText(0, text), 1);
+        EXPECT_EQ(text, "Etch Time") << "no value, no units, no minutes";
+        file.FormatBlockLabelVariableValue(1, &value, text);
+        EXPECT_FALSE(text.empty()) << "a large value that is set";
+    }
+    std::string all;
+    file.GetBlock(0)->FormatExperimentalVariableValues(all);
+    EXPECT_EQ(all, "[]");
+}
+
 TEST(VamasFileQueries, DateStampTakesTheFirstVariableSoNamed)
 {
     CQuorXPSApp app;
