@@ -31,6 +31,9 @@ int TextHeight(qx::CDrawContext* dc, const qx::LogFont& font, const char* sample
 
 int OffsetPlotCounter = 0;
 
+// A block's label value places it in depth when it is a number and set.
+bool TileLayoutHasDepthValue(double v) { return std::isfinite(v) && v != CVamasBlock::kUnset; }
+
 }  // namespace
 
 qx::LogFont CTileDisplay::CreateTileFont(const qx::LogFont& font, const qx::CDrawContext*)
@@ -167,14 +170,17 @@ int CTileDisplay::CalcPlanes(CVamasFile* file, qx::CPoint c1, qx::CPoint c2)
         double lo = 1e38, hi = -1e38;
         for (const CBlockDisplay& block : m_blocks) {
             double v = 0.0;
-            if (file->GetBlockLabelVariableValue(block.GetBlockIndex(), &v) && std::isfinite(v)) {
+            if (file->GetBlockLabelVariableValue(block.GetBlockIndex(), &v) && TileLayoutHasDepthValue(v)) {
                 lo = std::min(lo, v);
                 hi = std::max(hi, v);
             }
         }
+        if (lo > hi)
+            lo = hi = 0.0;  // no block has a value
         double first = 0.0, last = 0.0;
         if (n > 1 && file->GetBlockLabelVariableValue(m_blocks.front().GetBlockIndex(), &first) &&
-            file->GetBlockLabelVariableValue(m_blocks.back().GetBlockIndex(), &last) && first > last)
+            file->GetBlockLabelVariableValue(m_blocks.back().GetBlockIndex(), &last) &&
+            TileLayoutHasDepthValue(first) && TileLayoutHasDepthValue(last) && first > last)
             std::swap(lo, hi);
         if (std::fabs(hi - lo) < 1e-20)
             hi = lo + 1.0;
@@ -229,7 +235,7 @@ CWinPosition CTileDisplay::GetBlockPosition(const CVamasFile* file, const CBlock
     };
     if (m_tile_geometry == 1) {
         double v = 0.0;
-        if (file && file->GetBlockLabelVariableValue(block.GetBlockIndex(), &v) && std::isfinite(v))
+        if (file && file->GetBlockLabelVariableValue(block.GetBlockIndex(), &v) && TileLayoutHasDepthValue(v))
             return at(v);
         return m_front_plane_position;
     }

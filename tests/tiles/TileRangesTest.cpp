@@ -150,6 +150,31 @@ TEST(TileRanges, OffsetPlanesStackBlocks)
     EXPECT_EQ(tile.GetBlockPosition(file.get(), tile.m_blocks[4], 4).m_corner1.y, 0);
 }
 
+// In the 3D geometry blocks stand in depth by their label values; a block
+// whose value is unset stays on the front plane and leaves the others'
+// spacing alone.
+TEST(TileRanges, DepthByLabelValuesSkipsUnsetValues)
+{
+    auto file = tile_test::MakeXpsFile(4, 51);
+    file->GetExperiment().AddExperimentalVariable("Etch Time", kUnitsSecond);
+    const double values[] = {0.0, 10.0, CVamasBlock::kUnset, 20.0};
+    for (int b = 0; b < 4; ++b) {
+        file->GetBlock(b)->SetNumberOfExperimentalVariables(1);
+        file->SetBlockLabelVariableValue(b, values[b]);
+    }
+    MetricContext dc;
+    CTileDisplay tile;
+    tile.m_tile_geometry = 1;
+    tile.SetBlocks(0, &dc, file.get(), tile_test::FirstBlocks(4), 1);
+    tile.CalcPlanes(file.get(), qx::CPoint(0, 0), qx::CPoint(1000, 1000));
+    const int front = tile.GetBlockPosition(file.get(), tile.m_blocks[0], 0).m_corner1.y;
+    const int middle = tile.GetBlockPosition(file.get(), tile.m_blocks[1], 1).m_corner1.y;
+    const int back = tile.GetBlockPosition(file.get(), tile.m_blocks[3], 3).m_corner1.y;
+    EXPECT_NE(front, back);
+    EXPECT_NEAR(middle, (front + back) / 2.0, 1.0);
+    EXPECT_EQ(tile.GetBlockPosition(file.get(), tile.m_blocks[2], 2).m_corner1.y, front);
+}
+
 TEST(TileRanges, HalfPageAndHeaderStrip)
 {
     MetricContext dc;
