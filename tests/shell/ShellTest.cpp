@@ -211,6 +211,38 @@ TEST_F(Shell, FailedOpensKeepTheProgramRunning)
     EXPECT_EQ(m_shell->GetRecentFileList().GetCount(), 0);
 }
 
+// A shown window finishes start-up in two later rounds of events (the first
+// paint's, then the libraries and the notes); a shell that goes before either
+// leaves nothing to run.
+TEST_F(Shell, StartupRoundsAfterTheFirstPaintAreDroppedWhenTheShellGoesFirst)
+{
+    enum class Gone { Never, BeforeThePaintRound, BetweenTheRounds };
+    for (const Gone gone : {Gone::Never, Gone::BeforeThePaintRound, Gone::BetweenTheRounds}) {
+        SCOPED_TRACE(static_cast<int>(gone));
+        m_desktop.Clear();
+        int painted = 0;
+        m_shell = std::make_unique<CQuorXPSShell>(m_app);
+        CQuorXPSShell::StartupOptions options;
+        options.files = {m_dir.Path("missing.vms")};
+        options.profile_path = m_dir.Path("QuorXPS.ini");
+        options.when_shown = [this, gone, &painted] {
+            ++painted;
+            if (gone == Gone::BetweenTheRounds)
+                m_shell.reset();
+            return true;
+        };
+        ASSERT_TRUE(m_shell->InitInstance(options));
+        EXPECT_TRUE(m_desktop.Messages().empty()) << "the note waits for the window";
+        if (gone == Gone::BeforeThePaintRound)
+            m_shell.reset();
+        m_desktop.RunPosted();
+        EXPECT_EQ(painted, gone == Gone::BeforeThePaintRound ? 0 : 1);
+        EXPECT_EQ(m_desktop.Messages().size(), gone == Gone::Never ? 1u : 0u);
+        m_shell.reset();
+        m_desktop.RunPosted();
+    }
+}
+
 TEST_F(Shell, FileOpenSortsTheSelectionAndKeepsTheCase)
 {
     ASSERT_TRUE(Start({}));
