@@ -654,14 +654,36 @@ void CDialog::InitDialog()
     const bool default_focus = OnInitDialog();
     if (!default_focus || m_focus != 0 || !m_host)
         return;
-    for (const auto& c : m_controls) {
-        const ControlKind k = c->decl.kind;
-        if (c->enabled && c->visible && k != ControlKind::Static && k != ControlKind::GroupBox &&
-            k != ControlKind::Progress) {
-            GotoDlgCtrl(c->decl.id);
+    // The first control that takes input; a read-only text is shown, not
+    // entered: before one, the default button (else the next control) takes it.
+    const auto takes_focus = [](const CDialogControl& c) {
+        const ControlKind k = c.decl.kind;
+        return c.enabled && c.visible && k != ControlKind::Static && k != ControlKind::GroupBox &&
+               k != ControlKind::Progress;
+    };
+    const auto read_only_text = [](const CDialogControl& c) { return c.decl.kind == ControlKind::Edit && c.read_only; };
+    const CDialogControl* first = nullptr;
+    for (const auto& c : m_controls)
+        if (takes_focus(*c)) {
+            first = c.get();
             break;
         }
+    if (first && read_only_text(*first)) {
+        first = nullptr;
+        for (const auto& c : m_controls)
+            if (takes_focus(*c) && c->decl.kind == ControlKind::PushButton && c->decl.Has(kStyleDefault)) {
+                first = c.get();
+                break;
+            }
+        if (!first)
+            for (const auto& c : m_controls)
+                if (takes_focus(*c) && !read_only_text(*c)) {
+                    first = c.get();
+                    break;
+                }
     }
+    if (first)
+        GotoDlgCtrl(first->decl.id);
 }
 
 }  // namespace qx

@@ -53,6 +53,38 @@ TEST(Dialog, LoadsTheMembersAndSavesTheControlsOnOK)
     EXPECT_FALSE(dlg.HasWindow());
 }
 
+// A read-only text is shown, not entered: a dialog that starts with one opens
+// with the focus on its default button, else on the next control.
+TEST(Dialog, TheFirstFocusPassesOverAReadOnlyText)
+{
+    enum : int { kInfo = 1001, kFlag = 1002, kName = 1003, kApply = 1004 };
+    struct Case {
+        const char* what;
+        bool info_read_only;
+        bool default_button;
+        int focus;
+    };
+    const Case cases[] = {
+        {"read-only text, default button", true, true, kApply},
+        {"read-only text, no default button", true, false, kFlag},
+        {"editable text first", false, true, kInfo},
+    };
+    for (const Case& c : cases) {
+        qx::CHeadlessDesktopScope desktop;
+        qx::CDialog dlg(0, "Identifiers");
+        dlg.AddEdit(kInfo, {}, c.info_read_only ? qx::kStyleReadOnly : 0u);
+        dlg.AddCheckBox(kFlag, "Update Block Id");
+        dlg.AddEdit(kName);
+        dlg.AddButton(kApply, "Apply", c.default_button ? qx::kStyleDefault : 0u);
+        dlg.AddButton(qx::IDCANCEL, "Cancel");
+        desktop->QueueDialog([&c](CDialogDriver& d) {
+            EXPECT_EQ(d.FocusId(), c.focus) << c.what;
+            d.Click(qx::IDCANCEL);
+        });
+        EXPECT_EQ(dlg.DoModal(), qx::IDCANCEL);
+    }
+}
+
 TEST(Dialog, NumbersShowFifteenDigitsWithoutRoundingNoise)
 {
     struct Case { double value; const char* shown; };

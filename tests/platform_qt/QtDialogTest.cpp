@@ -13,9 +13,11 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -267,6 +269,54 @@ TEST(QtDialog, ReadOnlyMessageFieldsGrowTheDialogToShowTheirText)
     long_dialog.SetReadOnly(QtDialogTestMessageDlg::kMessage, false);
     EXPECT_EQ(edit->text().toStdString(), long_dialog.m_message);
     long_dialog.DestroyWindow();
+}
+
+// A dialog that shows a report: a multi-line read-only text over its buttons.
+class QtDialogTestTextDlg : public qx::CDialog {
+public:
+    enum : int { kText = 1001, kSave = 1002 };
+    QtDialogTestTextDlg() : CDialog(0, "Clipboard Selection")
+    {
+        AddEdit(kText, {}, qx::kStyleMultiline | qx::kStyleReadOnly | qx::kStyleVScroll);
+        BeginRow();
+        AddButton(kSave, "Save ...");
+        AddButton(qx::IDOK, "OK", qx::kStyleDefault);
+        EndRow();
+    }
+    void DoDataExchange(qx::CDataExchange& dx) override { qx::DDX_Text(dx, kText, m_text); }
+    std::string m_text;
+};
+
+// Read-only texts open unselected with the caret at their start; the default
+// button has the focus.
+TEST(QtDialog, ReadOnlyTextsOpenUnselectedAndTheDefaultButtonHasTheFocus)
+{
+    test::CQtTestDesktopScope desktop;
+    QtDialogTestMessageDlg message;
+    message.m_message = "You are about to Paste and Fit 1000 Spectral Blocks.";
+    During([&] {
+        auto* edit = Widget<QLineEdit>(message, QtDialogTestMessageDlg::kMessage);
+        ASSERT_TRUE(edit);
+        EXPECT_FALSE(edit->hasSelectedText()) << edit->selectedText().toStdString();
+        EXPECT_EQ(edit->cursorPosition(), 0);
+        EXPECT_EQ(edit->window()->focusWidget(), Widget<QPushButton>(message, qx::IDOK));
+        QTest::keyClick(edit->window(), Qt::Key_Escape);
+    });
+    EXPECT_EQ(message.DoModal(), qx::IDCANCEL);
+
+    QtDialogTestTextDlg report;
+    for (int i = 0; i < 40; ++i)
+        report.m_text += "Block\tArea\tFWHM\r\n";
+    During([&] {
+        auto* text = Widget<QPlainTextEdit>(report, QtDialogTestTextDlg::kText);
+        ASSERT_TRUE(text);
+        EXPECT_FALSE(text->textCursor().hasSelection());
+        EXPECT_EQ(text->textCursor().position(), 0);
+        EXPECT_EQ(text->verticalScrollBar()->value(), 0);
+        EXPECT_EQ(text->window()->focusWidget(), Widget<QPushButton>(report, qx::IDOK));
+        QTest::keyClick(text->window(), Qt::Key_Return);
+    });
+    EXPECT_EQ(report.DoModal(), qx::IDOK);
 }
 
 TEST(QtDialog, PropertySheetShowsEveryTab)

@@ -26,6 +26,7 @@
 #include "vamas/VamasBlock.h"
 #include "platform/DesktopServices.h"
 #include "platform/FrameWnd.h"
+#include "platform/ListCtrl.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
@@ -234,6 +235,38 @@ TEST_F(Shell, FailedOpensKeepTheProgramRunning)
     EXPECT_EQ(doc->GetErrorText().rfind("VAMAS File Error: ", 0), 0u) << doc->GetErrorText();
     EXPECT_FALSE(Main().UpdateCommand(CQuorXPSDoc::kCmdSaveVamasFile).IsEnabled());
     EXPECT_EQ(m_shell->GetRecentFileList().GetCount(), 0);
+}
+
+// A shown window finishes start-up in two later rounds of events (the first
+// paint's, then the libraries and the notes); a shell that goes before either
+// leaves nothing to run.
+TEST_F(Shell, StartupRoundsAfterTheFirstPaintAreDroppedWhenTheShellGoesFirst)
+{
+    enum class Gone { Never, BeforeThePaintRound, BetweenTheRounds };
+    for (const Gone gone : {Gone::Never, Gone::BeforeThePaintRound, Gone::BetweenTheRounds}) {
+        SCOPED_TRACE(static_cast<int>(gone));
+        m_desktop.Clear();
+        int painted = 0;
+        m_shell = std::make_unique<CQuorXPSShell>(m_app);
+        CQuorXPSShell::StartupOptions options;
+        options.files = {m_dir.Path("missing.vms")};
+        options.profile_path = m_dir.Path("QuorXPS.ini");
+        options.when_shown = [this, gone, &painted] {
+            ++painted;
+            if (gone == Gone::BetweenTheRounds)
+                m_shell.reset();
+            return true;
+        };
+        ASSERT_TRUE(m_shell->InitInstance(options));
+        EXPECT_TRUE(m_desktop.Messages().empty()) << "the note waits for the window";
+        if (gone == Gone::BeforeThePaintRound)
+            m_shell.reset();
+        m_desktop.RunPosted();
+        EXPECT_EQ(painted, gone == Gone::BeforeThePaintRound ? 0 : 1);
+        EXPECT_EQ(m_desktop.Messages().size(), gone == Gone::Never ? 1u : 0u);
+        m_shell.reset();
+        m_desktop.RunPosted();
+    }
 }
 
 TEST_F(Shell, FileOpenSortsTheSelectionAndKeepsTheCase)
@@ -653,6 +686,48 @@ TEST_F(Shell, ConvertOpensTheResultAndOpenAndMergeJoinsFilesIntoANewDocument)
     m_desktop.QueueAnswer(qx::MsgAnswer::Yes);
     ASSERT_TRUE(Main().RouteCommand(CQuorXPSShell::kCmdOpenAndMerge));
     EXPECT_EQ(Main().GetDocuments().size(), documents);
+}
+
+// Browse Files opens on the folder of the file opened last and lists its
+// instrument files (PHI: .spe, .pro, .ang, any case) with their descriptions,
+// not its VAMAS files; Browse to a VAMAS file lists those.
+TEST_F(Shell, BrowseFilesListsTheInstrumentFilesOfTheFolderOpenedLast)
+{
+    std::filesystem::create_directories(m_dir.Path("data/d.spe"));
+    const std::string run = CopyExample("data/run.vms");
+    CopyExample("data/Z.vms");
+    m_dir.Write("data/b.spe", "SOFH\r\nFileDesc: Si wafer \r\nSpectralRegDef: 1 1 C1s 6 0\r\nEOFH\r\n");
+    m_dir.Write("data/A.PRO", "");
+    m_dir.Write("data/c.ang", "");
+    m_dir.Write("data/notes.txt", "");
+    ASSERT_TRUE(Start({run}));
+    const int saved_mode = CFileInfoBrowserDlg::FileBrowserMode();
+    CFileInfoBrowserDlg::FileBrowserMode() = 4;
+    const auto rows = [](qx::CDialogDriver& d, int column) {
+        qx::CListCtrl& list = d.List(CFileInfoBrowserDlg::kListId);
+        std::vector<std::string> texts;
+        for (int row = 0; row < list.GetItemCount(); ++row)
+            texts.push_back(list.on_get_text(row, column));
+        return texts;
+    };
+    m_desktop.QueueOpenFiles({run});
+    m_desktop.QueueDialog([&](qx::CDialogDriver& d) {
+        EXPECT_EQ(d.Dialog().GetCaption(), "File Comments");
+        EXPECT_EQ(d.Text(CFileInfoBrowserDlg::kFolderId), m_dir.Path("data"));
+        EXPECT_EQ(rows(d, 0), (std::vector<std::string>{"A.PRO", "b.spe", "c.ang"}));
+        EXPECT_EQ(rows(d, 2), (std::vector<std::string>{" ", "[C1s] ", " "}));
+        EXPECT_EQ(rows(d, 3), (std::vector<std::string>{" ", "[Si wafer] ", " "}));
+        std::vector<std::string> titles;
+        for (int c = 0; c < d.List(CFileInfoBrowserDlg::kListId).GetColumnCount(); ++c)
+            titles.push_back(d.List(CFileInfoBrowserDlg::kListId).GetColumn(c).title);
+        EXPECT_EQ(titles, (std::vector<std::string>{"File", "Area", "Regions", "File", "Plate"}));
+        d.Click(CFileInfoBrowserDlg::kBrowseId);
+        EXPECT_EQ(rows(d, 0), (std::vector<std::string>{"Z.vms", "run.vms"}));
+        d.Click(qx::IDCANCEL);
+    });
+    ASSERT_TRUE(Main().RouteCommand(32892));
+    EXPECT_EQ(CFileInfoBrowserDlg::FileBrowserMode(), 1);
+    CFileInfoBrowserDlg::FileBrowserMode() = saved_mode;
 }
 
 TEST_F(Shell, MergeNoSortKeepsTheOrderOfTheClicksInTheFileBrowser)

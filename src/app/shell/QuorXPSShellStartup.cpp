@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <fstream>
 
 namespace {
@@ -113,11 +114,15 @@ bool CQuorXPSShell::InitInstance(const StartupOptions& options)
     if (options.show) {
         // The window paints first (its paint is queued by the showing); the
         // libraries load in the round of events after, before any command can
-        // reach them.
+        // reach them. Neither step runs once the shell is gone.
         m_main->Show(true);
-        qx::Desktop().Post([this, when_shown = options.when_shown] {
-            if (!when_shown || when_shown())
-                qx::Desktop().Post([this] { FinishStartup(); });
+        qx::Desktop().Post([this, alive = std::weak_ptr<int>(m_alive), when_shown = options.when_shown] {
+            if (alive.expired() || (when_shown && !when_shown()))
+                return;
+            qx::Desktop().Post([this, alive] {
+                if (!alive.expired())
+                    FinishStartup();
+            });
         });
     } else {
         FinishStartup();

@@ -201,8 +201,7 @@ bool CFileInfoBrowserDlg::OnInitDialog()
 
 void CFileInfoBrowserDlg::FillListControl()
 {
-    static const char* const kTitles[] = {"File Name", "Spatial Area Desc", "Spectral Regions", "File Desc",
-                                          "Platen Desc"};
+    static const char* const kTitles[] = {"File", "Area", "Regions", "File", "Plate"};
     qx::CListCtrl& list = List(kListId);
     list.SetItemCount(0);
     list.ClearSelection();
@@ -211,7 +210,7 @@ void CFileInfoBrowserDlg::FillListControl()
     const int width = CFileInfoList::ColumnWidth(std::max(list.GetClientSize().cx, kFileBrowserListMinWidth), m_column_divisor);
     if (list.GetColumnCount() == 0)
         for (int c = 0; c < 5; ++c)
-            list.InsertColumn(c, kTitles[c], qx::ListAlign::Left, width);
+            list.InsertColumn(c, kTitles[c], qx::ListAlign::Centre, width);
     const int rows = GetRowCount();
     list.SetItemCount(rows);
     m_numbers.Fill(rows);

@@ -729,8 +729,15 @@ void CQtControlSet::Focus(int id)
         return;
     m_updating = true;
     w->setFocus(Qt::OtherFocusReason);
-    if (auto* edit = qobject_cast<QLineEdit*>(w))
-        edit->selectAll();
+    // An input field is selected whole; a read-only text shows from its start, unselected.
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+        if (edit->isReadOnly()) {
+            edit->deselect();
+            edit->setCursorPosition(0);
+        } else {
+            edit->selectAll();
+        }
+    }
     m_updating = false;
 }
 
