@@ -33,6 +33,7 @@ TEST(WorkerThread, StopMidwayLeavesNothingRunning)
 {
     qx::CHeadlessDesktopScope desktop;
     test::CWorkerRun run(10);
+    run.m_hold_after = 2;
     desktop->QueueDialog([&](qx::CDialogDriver& d) {
         EXPECT_TRUE(d.PumpUntil([&] { return run.m_progress >= 2; }));
         d.Click(test::kStopNow);
@@ -67,6 +68,7 @@ TEST(WorkerThread, EscapeCannotEndTheStopDialog)
     qx::CHeadlessDesktopScope desktop;
     test::CWorkerRun run(3);
     run.m_slow = true;
+    run.m_hold_after = 1;
     desktop->QueueDialog([&](qx::CDialogDriver& d) {
         d.Close();  // Escape: taken as Stop Now
         EXPECT_FALSE(d.Ended());

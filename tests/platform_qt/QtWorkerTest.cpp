@@ -18,6 +18,7 @@ TEST(QtWorker, StoppedMidwayWithNothingLeftRunning)
     test::CQtTestDesktopScope desktop;
     test::CWorkerRun run(50);
     run.m_slow = true;
+    run.m_hold_after = 2;
     QTimer watcher;
     bool clicked = false;
     int bar_at_click = -1;
@@ -50,6 +51,7 @@ TEST(QtWorker, EscapeAndTheCloseBoxDoNotEndTheStopDialog)
     test::CQtTestDesktopScope desktop;
     test::CWorkerRun run(5);
     run.m_slow = true;
+    run.m_hold_after = 1;
     QTimer::singleShot(0, [&] {
         QWidget* modal = QApplication::activeModalWidget();
         ASSERT_TRUE(modal);

@@ -88,6 +88,9 @@ public:
     int m_progress = 0;
     bool m_closed = false;
     bool m_slow = false;
+    // When set, the worker waits after this many items until it is asked to
+    // stop (so a loaded machine cannot finish the run before the click).
+    int m_hold_after = 0;
     std::atomic<int> m_done_items{0};
 
 private:
@@ -99,7 +102,7 @@ private:
             std::this_thread::sleep_for(std::chrono::milliseconds(m_slow ? 20 : 2));
             m_done_items = i + 1;
             qx::PostToUiThread([this, i] { OnProgress(i + 1); });
-            stopped = m_stop.Poll();
+            stopped = i + 1 == m_hold_after ? m_stop.Wait(std::chrono::seconds(60)) : m_stop.Poll();
         }
         qx::PostToUiThread([this] { OnClose(); });
         m_done.Set();
