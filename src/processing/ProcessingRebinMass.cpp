@@ -2,6 +2,7 @@
 // with a quadratic mass calibration summed, averaged or interpolated onto
 // a regular mass abscissa, into a new file or in place.
 #include "processing/Processing.h"
+#include "processing/RebinMassPaths.h"
 
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
@@ -9,6 +10,7 @@
 #include "vamas/VamasRounding.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -165,12 +167,8 @@ public:
     }
 
 #if defined(QX_REBIN_WIDE)
-    static bool HasAvx512()
-    {
-        static const bool has = __builtin_cpu_supports("avx512f");
-        return has;
-    }
     void SumOwnEight(double* y, int n) const;
+    void SumOwnFour(double* y, int n) const;
 #endif
 
 private:
@@ -312,6 +310,113 @@ __attribute__((target("avx512f"))) void ChannelBins::SumOwnEight(double* y, int 
         sums.Add(std::min(Bin(c), c), value);
     }
 }
+
+// The bins or values `Back` channels before each lane of a group of four
+// (`i`), reaching into the previous group (`b`).
+template <int Back>
+__attribute__((target("avx2"), always_inline)) inline __m256d ChannelsBackFour(__m256d i, __m256d b)
+{
+    const __m256d middle = _mm256_permute2f128_pd(b, i, 0x21);  // b2 b3 i0 i1
+    if constexpr (Back == 1)
+        return _mm256_shuffle_pd(middle, i, 0x5);  // b3 i0 i1 i2
+    else if constexpr (Back == 2)
+        return middle;
+    else
+        return _mm256_shuffle_pd(b, middle, 0x5);  // b1 b2 b3 i0
+}
+
+// As AddChannelsBack, four lanes.
+template <int Back>
+__attribute__((target("avx2"), always_inline)) inline __m256d AddChannelsBackFour(__m256d s, __m256d k, __m256d kb,
+                                                                                 __m256d v, __m256d vb)
+{
+    const __m256d same = _mm256_cmp_pd(ChannelsBackFour<Back>(k, kb), k, _CMP_EQ_OQ);
+    return _mm256_blendv_pd(s, _mm256_add_pd(s, ChannelsBackFour<Back>(v, vb)), same);
+}
+
+// SumOwnEight four channels at a time, for CPUs without AVX-512: the same
+// sums while the bins of a group rise from the previous one, no bin of the
+// group runs over more than four channels, and no channel before the
+// previous group shares a bin with this one.
+__attribute__((target("avx2"))) void ChannelBins::SumOwnFour(double* y, int n) const
+{
+    BinSums sums(y);
+    const __m256d a = _mm256_set1_pd(m_a), b = _mm256_set1_pd(m_b), c0 = _mm256_set1_pd(m_c);
+    const __m256d top = _mm256_set1_pd(m_bins), low = _mm256_set1_pd(m_near), high = _mm256_set1_pd(1.0 - m_near);
+    const __m256d zero = _mm256_setzero_pd(), four = _mm256_set1_pd(4.0);
+    __m256d channel = _mm256_set_pd(3.0, 2.0, 1.0, 0.0);
+    __m256d bins_before = _mm256_set1_pd(-1.0), values_before = zero, sums_last = zero;
+    int highest = -1, highest_before = -1;  // highest bin so far, and before the previous group
+    bool summed_wide = false;               // the previous group went the wide way
+    alignas(32) double values[4];
+    alignas(16) int bins[4];
+    int c = 0;
+    for (; c + 3 < n; c += 4, channel = _mm256_add_pd(channel, four)) {
+        const __m256d u =
+            _mm256_min_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(a, channel), b), channel), c0), channel);
+        const __m128i w = _mm256_cvttpd_epi32(u);
+        const __m256d k = _mm256_cvtepi32_pd(w);
+        const __m256d f = _mm256_sub_pd(u, k);
+        const __m256d v = _mm256_loadu_pd(y + c);
+        const __m256d inexact =
+            _mm256_or_pd(_mm256_or_pd(_mm256_cmp_pd(u, zero, _CMP_NGE_UQ), _mm256_cmp_pd(u, top, _CMP_NLT_UQ)),
+                         _mm256_or_pd(_mm256_cmp_pd(f, low, _CMP_LT_OQ), _mm256_cmp_pd(f, high, _CMP_GT_OQ)));
+        const __m256d k1 = ChannelsBackFour<1>(k, bins_before);
+        const __m256d refused = _mm256_or_pd(
+            inexact, _mm256_or_pd(_mm256_cmp_pd(k, k1, _CMP_LT_OQ), _mm256_cmp_pd(k, bins_before, _CMP_EQ_OQ)));
+        const int first = _mm_cvtsi128_si32(w);
+        const int prior = highest_before;
+        highest_before = highest;
+        if (_mm256_movemask_pd(refused) == 0 && first > prior) [[likely]] {
+            __m256d s = zero;
+            const __m256d run2 = _mm256_cmp_pd(k1, k, _CMP_EQ_OQ);
+            if (_mm256_movemask_pd(run2) != 0) {
+                if (_mm256_movemask_pd(_mm256_cmp_pd(ChannelsBackFour<2>(k, bins_before), k, _CMP_EQ_OQ)) != 0) {
+                    s = AddChannelsBackFour<3>(s, k, bins_before, v, values_before);
+                    s = AddChannelsBackFour<2>(s, k, bins_before, v, values_before);
+                }
+                s = _mm256_blendv_pd(s, _mm256_add_pd(s, ChannelsBackFour<1>(v, values_before)), run2);
+            }
+            s = _mm256_add_pd(s, v);
+            _mm256_storeu_pd(y + c, zero);  // bins left empty hold 0
+            _mm256_store_pd(values, s);
+            _mm_store_si128(reinterpret_cast<__m128i*>(bins), w);
+            for (int j = 0; j < 4; ++j)
+                y[bins[j]] = values[j];
+            highest = std::max(highest, bins[3]);
+            sums_last = s;
+            summed_wide = true;
+            bins_before = k;
+        } else {
+            if (summed_wide) {
+                _mm256_store_pd(values, sums_last);
+                sums.Resume(bins[3], values[3], highest);
+                summed_wide = false;
+            }
+            _mm256_store_pd(values, v);
+            _mm_store_si128(reinterpret_cast<__m128i*>(bins), w);
+            const bool recheck = _mm256_movemask_pd(inexact) != 0;
+            for (int j = 0; j < 4; ++j) {
+                if (recheck)
+                    bins[j] = std::min(Bin(c + j), c + j);
+                y[c + j] = 0.0;
+                sums.Add(bins[j], values[j]);
+            }
+            highest = sums.Highest();
+            bins_before = _mm256_cvtepi32_pd(_mm_load_si128(reinterpret_cast<const __m128i*>(bins)));
+        }
+        values_before = v;
+    }
+    if (summed_wide) {
+        _mm256_store_pd(values, sums_last);
+        sums.Resume(bins[3], values[3], highest);
+    }
+    for (; c < n; ++c) {
+        const double value = y[c];
+        y[c] = 0.0;
+        sums.Add(std::min(Bin(c), c), value);
+    }
+}
 #pragma GCC diagnostic pop
 #endif
 
@@ -335,9 +440,15 @@ bool SumIntoOwnBins(const CVamasBlock& block, double* y, int n, double t0, doubl
         // written, so a bin not yet written holds 0.
         const ChannelBins bins(block, t0, dt, axis);
 #if defined(QX_REBIN_WIDE)
-        if (ChannelBins::HasAvx512()) {
+        switch (rebin_mass::ChosenSumPath()) {
+        case rebin_mass::SumPath::Avx512:
             bins.SumOwnEight(y, n);
             return true;
+        case rebin_mass::SumPath::Avx2:
+            bins.SumOwnFour(y, n);
+            return true;
+        case rebin_mass::SumPath::Sse2:
+            break;
         }
 #endif
         BinSums sums(y);
@@ -476,6 +587,38 @@ void FinishMassFile(CVamasFile& file, const std::string& title)
 }
 
 }  // namespace
+
+namespace rebin_mass {
+namespace {
+
+std::atomic<SumPath> g_rebin_mass_cap{SumPath::Avx512};
+
+SumPath RebinMassCpuWidest()
+{
+#if defined(QX_REBIN_WIDE)
+    if (__builtin_cpu_supports("avx512f"))
+        return SumPath::Avx512;
+    if (__builtin_cpu_supports("avx2"))
+        return SumPath::Avx2;
+#endif
+    return SumPath::Sse2;
+}
+
+}  // namespace
+
+SumPath CapSumPath(SumPath widest)
+{
+    return g_rebin_mass_cap.exchange(widest);
+}
+
+SumPath ChosenSumPath()
+{
+    static const SumPath cpu = RebinMassCpuWidest();
+    const SumPath cap = g_rebin_mass_cap.load(std::memory_order_relaxed);
+    return cap > cpu ? cap : cpu;
+}
+
+}  // namespace rebin_mass
 
 int CProcessing::RebinTimeToMass(const std::string& title, const CVamasFile* file, const CVamasBlock* block,
                                  std::unique_ptr<CVamasFile>& new_file, int bins)
