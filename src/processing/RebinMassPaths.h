@@ -7,7 +7,7 @@ namespace rebin_mass {
 
 enum class SumPath {
     Avx512,  // eight channels at a time
-    Avx2,    // four channels at a time
+    Avx2,    // eight channels at a time, in two halves
     Sse2,    // two channels at a time (one without SSE2)
 };
 

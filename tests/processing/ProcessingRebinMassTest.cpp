@@ -83,9 +83,9 @@ const struct {
     rebin_mass::SumPath path;
     const char* name;
 } kRebinMassPaths[] = {
-    {rebin_mass::SumPath::Avx512, "eight channels"},
-    {rebin_mass::SumPath::Avx2, "four channels"},
-    {rebin_mass::SumPath::Sse2, "two channels"},
+    {rebin_mass::SumPath::Avx512, "AVX-512"},
+    {rebin_mass::SumPath::Avx2, "AVX2"},
+    {rebin_mass::SumPath::Sse2, "SSE2"},
 };
 
 }  // namespace
