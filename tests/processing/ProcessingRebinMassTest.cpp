@@ -226,6 +226,7 @@ TEST(ProcessingRebinMass, InPlaceSumsEqualTheSelectionFormBitForBit)
         EXPECT_GT(std::count(want.begin(), want.end(), 0.0), 0) << "bins left empty";
         for (const auto& p : kRebinMassPaths) {
             const RebinMassTestPath path(p.path);
+            ASSERT_GE(rebin_mass::ChosenSumPath(), p.path) << "never wider than the cap";
             CVamasBlock in_place;
             in_place.CopyFrom(block, file.GetExperiment(), 0, 0, 0, 0);
             ASSERT_EQ(engine.RebinTimeToMassInPlace(&in_place), 1);
