@@ -209,6 +209,7 @@ TEST(ProcessingRebinMass, InPlaceSumsEqualTheSelectionFormBitForBit)
         {40003, 1e-8, -1e-5, 0.5, 0.0, 1.0},
         {30011, 3e-9, 1e-6, 2.0, 100.0, 2.0},
         {1003, 1e-6, 0.0, 0.0, 0.0, 1.0},
+        {7, 1e-2, 0.0, 0.0, 0.0, 1.0},  // fewer channels than a group, one on a boundary
     };
     std::mt19937 random(11);
     std::uniform_real_distribution<double> level(0.0, 100.0);
