@@ -1,7 +1,9 @@
 // Calibrating and rebinning a ToF-SIMS spectrum of 2,000,000 time bins,
 // each reported as a ratio ("x_sum") to one pass summing the same bins,
-// timed in the same iterations.
+// timed in the same iterations. QUORXPS_BENCH_REBIN_PATH=avx2 or sse2 caps
+// the in-place sums at that path, to time it on a wider CPU.
 #include "processing/Processing.h"
+#include "processing/RebinMassPaths.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"
@@ -11,6 +13,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -58,6 +62,28 @@ void MakeBlock(CVamasBlock& b, const std::vector<double>& y)
     b.SetSignalCollectionTime(1.0);
 }
 
+// The in-place sums' path, capped as QUORXPS_BENCH_REBIN_PATH asks.
+const char* RebinPath()
+{
+    static const rebin_mass::SumPath path = [] {
+        const char* named = std::getenv("QUORXPS_BENCH_REBIN_PATH");
+        if (named != nullptr && std::strcmp(named, "avx2") == 0)
+            rebin_mass::CapSumPath(rebin_mass::SumPath::Avx2);
+        else if (named != nullptr && std::strcmp(named, "sse2") == 0)
+            rebin_mass::CapSumPath(rebin_mass::SumPath::Sse2);
+        return rebin_mass::ChosenSumPath();
+    }();
+    switch (path) {
+    case rebin_mass::SumPath::Avx512:
+        return "avx512";
+    case rebin_mass::SumPath::Avx2:
+        return "avx2";
+    case rebin_mass::SumPath::Sse2:
+        break;
+    }
+    return "sse2";
+}
+
 double Seconds(const std::function<void()>& f)
 {
     const auto start = std::chrono::steady_clock::now();
@@ -68,6 +94,7 @@ double Seconds(const std::function<void()>& f)
 // Times `operation` on a fresh block each iteration, and the summing pass.
 void RunAgainstSum(benchmark::State& state, const std::function<void(CVamasBlock&)>& operation)
 {
+    state.SetLabel(RebinPath());
     const std::vector<double> y = Spectrum();
     double operation_time = 0.0, sum_time = 0.0;
     for (auto _ : state) {

@@ -2,6 +2,7 @@
 // with a quadratic mass calibration summed, averaged or interpolated onto
 // a regular mass abscissa, into a new file or in place.
 #include "processing/Processing.h"
+#include "processing/RebinMassPaths.h"
 
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
@@ -9,6 +10,7 @@
 #include "vamas/VamasRounding.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -165,12 +167,8 @@ public:
     }
 
 #if defined(QX_REBIN_WIDE)
-    static bool HasAvx512()
-    {
-        static const bool has = __builtin_cpu_supports("avx512f");
-        return has;
-    }
     void SumOwnEight(double* y, int n) const;
+    void SumOwnEightAvx2(double* y, int n) const;
 #endif
 
 private:
@@ -312,6 +310,176 @@ __attribute__((target("avx512f"))) void ChannelBins::SumOwnEight(double* y, int 
         sums.Add(std::min(Bin(c), c), value);
     }
 }
+
+// The bins or values `Back` channels before each lane of a group of four
+// (`i`), reaching into the previous group (`b`).
+template <int Back>
+__attribute__((target("avx2"), always_inline)) inline __m256d ChannelsBackFour(__m256d i, __m256d b)
+{
+    const __m256d middle = _mm256_permute2f128_pd(b, i, 0x21);  // b2 b3 i0 i1
+    if constexpr (Back == 1)
+        return _mm256_shuffle_pd(middle, i, 0x5);  // b3 i0 i1 i2
+    else if constexpr (Back == 2)
+        return middle;
+    else
+        return _mm256_shuffle_pd(b, middle, 0x5);  // b1 b2 b3 i0
+}
+
+// Eight channels as two halves of four.
+struct EightLanes {
+    __m256d lo, hi;
+};
+
+// The bins or values `Back` (1..7) channels before each of eight lanes `i`,
+// reaching into the previous group `p`.
+template <int Back>
+__attribute__((target("avx2"), always_inline)) inline EightLanes ChannelsBackEight(EightLanes i, EightLanes p)
+{
+    if constexpr (Back < 4)
+        return {ChannelsBackFour<Back>(i.lo, p.hi), ChannelsBackFour<Back>(i.hi, i.lo)};
+    else if constexpr (Back == 4)
+        return {p.hi, i.lo};
+    else
+        return {ChannelsBackFour<Back - 4>(p.hi, p.lo), ChannelsBackFour<Back - 4>(i.lo, p.hi)};
+}
+
+__attribute__((target("avx2"), always_inline)) inline bool AnyLane(__m256d lo, __m256d hi)
+{
+    const __m256d any = _mm256_or_pd(lo, hi);
+    return _mm256_testz_pd(any, any) == 0;
+}
+
+// Whether the channel `Back` before any lane lies in the lane's bin `k`.
+template <int Back>
+__attribute__((target("avx2"), always_inline)) inline bool AnyInBinBack(EightLanes k, EightLanes kb)
+{
+    const EightLanes kd = ChannelsBackEight<Back>(k, kb);
+    return AnyLane(_mm256_cmp_pd(kd.lo, k.lo, _CMP_EQ_OQ), _mm256_cmp_pd(kd.hi, k.hi, _CMP_EQ_OQ));
+}
+
+// As AddChannelsBack, over two halves.
+template <int Back>
+__attribute__((target("avx2"), always_inline)) inline EightLanes AddChannelsBackEight(EightLanes s, EightLanes k,
+                                                                                    EightLanes kb, EightLanes v,
+                                                                                    EightLanes vb)
+{
+    const EightLanes kd = ChannelsBackEight<Back>(k, kb), vd = ChannelsBackEight<Back>(v, vb);
+    return {_mm256_blendv_pd(s.lo, _mm256_add_pd(s.lo, vd.lo), _mm256_cmp_pd(kd.lo, k.lo, _CMP_EQ_OQ)),
+            _mm256_blendv_pd(s.hi, _mm256_add_pd(s.hi, vd.hi), _mm256_cmp_pd(kd.hi, k.hi, _CMP_EQ_OQ))};
+}
+
+// The bins of four channels as in ForEach, capped at the channel: `w` and
+// `k` as integers and doubles, and whether each needs the exact Bin. The
+// fraction alone shows a channel off the axis: capped at the channel, a
+// value is below the top (a NaN becomes the channel, of fraction 0), and a
+// negative one truncates upwards, to a fraction of at most 0.
+__attribute__((target("avx2"), always_inline)) inline __m256d BinsOfFour(__m256d at, __m256d a, __m256d b, __m256d c0,
+                                                                        __m256d low, __m256d high, __m128i& w,
+                                                                        __m256d& k)
+{
+    const __m256d u = _mm256_min_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(a, at), b), at), c0), at);
+    w = _mm256_cvttpd_epi32(u);
+    k = _mm256_cvtepi32_pd(w);
+    const __m256d f = _mm256_sub_pd(u, k);
+    return _mm256_or_pd(_mm256_cmp_pd(f, low, _CMP_LT_OQ), _mm256_cmp_pd(f, high, _CMP_GT_OQ));
+}
+
+// Stores the four sums `s` at their bins, in lane order.
+__attribute__((target("avx2"), always_inline)) inline void StoreAtBins(double* y, const int* bins, __m256d s)
+{
+    const __m128d s01 = _mm256_castpd256_pd128(s), s23 = _mm256_extractf128_pd(s, 1);
+    _mm_storel_pd(y + bins[0], s01);
+    _mm_storeh_pd(y + bins[1], s01);
+    _mm_storel_pd(y + bins[2], s23);
+    _mm_storeh_pd(y + bins[3], s23);
+}
+
+// SumOwnEight for CPUs with AVX2 but without AVX-512: the same groups of
+// eight channels, each held in two registers of four.
+__attribute__((target("avx2"))) void ChannelBins::SumOwnEightAvx2(double* y, int n) const
+{
+    BinSums sums(y);
+    const __m256d a = _mm256_set1_pd(m_a), b = _mm256_set1_pd(m_b), c0 = _mm256_set1_pd(m_c);
+    const __m256d low = _mm256_set1_pd(m_near), high = _mm256_set1_pd(1.0 - m_near);
+    const __m256d zero = _mm256_setzero_pd(), four = _mm256_set1_pd(4.0), eight = _mm256_set1_pd(8.0);
+    __m256d channel = _mm256_set_pd(3.0, 2.0, 1.0, 0.0);
+    EightLanes bins_before{_mm256_set1_pd(-1.0), _mm256_set1_pd(-1.0)}, values_before{zero, zero};
+    int highest = -1, highest_before = -1;  // highest bin so far, and before the previous group
+    int last_bin = -1;                      // the previous group's last bin, when it went the wide way
+    alignas(32) double values[8];
+    alignas(32) int bins[8];
+    int c = 0;
+    for (; c + 7 < n; c += 8, channel = _mm256_add_pd(channel, eight)) {
+        __m128i w_lo, w_hi;
+        EightLanes k;
+        const __m256d inexact = _mm256_or_pd(BinsOfFour(channel, a, b, c0, low, high, w_lo, k.lo),
+                                             BinsOfFour(_mm256_add_pd(channel, four), a, b, c0, low, high, w_hi, k.hi));
+        const EightLanes v{_mm256_loadu_pd(y + c), _mm256_loadu_pd(y + c + 4)};
+        const EightLanes k1 = ChannelsBackEight<1>(k, bins_before);
+        const __m256d falling = _mm256_or_pd(_mm256_cmp_pd(k.lo, k1.lo, _CMP_LT_OQ), _mm256_cmp_pd(k.hi, k1.hi, _CMP_LT_OQ));
+        const __m256d long_run = _mm256_or_pd(_mm256_cmp_pd(k.lo, bins_before.lo, _CMP_EQ_OQ),
+                                              _mm256_cmp_pd(k.hi, bins_before.hi, _CMP_EQ_OQ));
+        const int first = _mm_cvtsi128_si32(w_lo);
+        const int prior = highest_before;
+        highest_before = highest;
+        _mm_store_si128(reinterpret_cast<__m128i*>(bins), w_lo);
+        _mm_store_si128(reinterpret_cast<__m128i*>(bins + 4), w_hi);
+        if (!AnyLane(inexact, _mm256_or_pd(falling, long_run)) && first > prior) [[likely]] {
+            // Runs of one channel, of at most two, of at most four, or longer.
+            EightLanes s{zero, zero};
+            const EightLanes run2{_mm256_cmp_pd(k1.lo, k.lo, _CMP_EQ_OQ), _mm256_cmp_pd(k1.hi, k.hi, _CMP_EQ_OQ)};
+            if (AnyLane(run2.lo, run2.hi)) {
+                if (AnyInBinBack<2>(k, bins_before)) {
+                    if (AnyInBinBack<4>(k, bins_before)) {
+                        s = AddChannelsBackEight<7>(s, k, bins_before, v, values_before);
+                        s = AddChannelsBackEight<6>(s, k, bins_before, v, values_before);
+                        s = AddChannelsBackEight<5>(s, k, bins_before, v, values_before);
+                        s = AddChannelsBackEight<4>(s, k, bins_before, v, values_before);
+                    }
+                    s = AddChannelsBackEight<3>(s, k, bins_before, v, values_before);
+                    s = AddChannelsBackEight<2>(s, k, bins_before, v, values_before);
+                }
+                const EightLanes v1 = ChannelsBackEight<1>(v, values_before);
+                s.lo = _mm256_blendv_pd(s.lo, _mm256_add_pd(s.lo, v1.lo), run2.lo);
+                s.hi = _mm256_blendv_pd(s.hi, _mm256_add_pd(s.hi, v1.hi), run2.hi);
+            }
+            s.lo = _mm256_add_pd(s.lo, v.lo);
+            s.hi = _mm256_add_pd(s.hi, v.hi);
+            _mm256_storeu_pd(y + c, zero);  // bins left empty hold 0
+            _mm256_storeu_pd(y + c + 4, zero);
+            StoreAtBins(y, bins, s.lo);
+            StoreAtBins(y, bins + 4, s.hi);
+            last_bin = bins[7];
+            highest = std::max(highest, last_bin);
+            bins_before = k;
+        } else {
+            if (last_bin >= 0) {
+                sums.Resume(last_bin, y[last_bin], highest);
+                last_bin = -1;
+            }
+            _mm256_store_pd(values, v.lo);
+            _mm256_store_pd(values + 4, v.hi);
+            const bool recheck = AnyLane(inexact, inexact);
+            for (int j = 0; j < 8; ++j) {
+                if (recheck)
+                    bins[j] = std::min(Bin(c + j), c + j);
+                y[c + j] = 0.0;
+                sums.Add(bins[j], values[j]);
+            }
+            highest = sums.Highest();
+            bins_before = {_mm256_cvtepi32_pd(_mm_load_si128(reinterpret_cast<const __m128i*>(bins))),
+                           _mm256_cvtepi32_pd(_mm_load_si128(reinterpret_cast<const __m128i*>(bins + 4)))};
+        }
+        values_before = v;
+    }
+    if (last_bin >= 0)
+        sums.Resume(last_bin, y[last_bin], highest);
+    for (; c < n; ++c) {
+        const double value = y[c];
+        y[c] = 0.0;
+        sums.Add(std::min(Bin(c), c), value);
+    }
+}
 #pragma GCC diagnostic pop
 #endif
 
@@ -335,9 +503,15 @@ bool SumIntoOwnBins(const CVamasBlock& block, double* y, int n, double t0, doubl
         // written, so a bin not yet written holds 0.
         const ChannelBins bins(block, t0, dt, axis);
 #if defined(QX_REBIN_WIDE)
-        if (ChannelBins::HasAvx512()) {
+        switch (rebin_mass::ChosenSumPath()) {
+        case rebin_mass::SumPath::Avx512:
             bins.SumOwnEight(y, n);
             return true;
+        case rebin_mass::SumPath::Avx2:
+            bins.SumOwnEightAvx2(y, n);
+            return true;
+        case rebin_mass::SumPath::Sse2:
+            break;
         }
 #endif
         BinSums sums(y);
@@ -476,6 +650,38 @@ void FinishMassFile(CVamasFile& file, const std::string& title)
 }
 
 }  // namespace
+
+namespace rebin_mass {
+namespace {
+
+std::atomic<SumPath> g_rebin_mass_cap{SumPath::Avx512};
+
+SumPath RebinMassCpuWidest()
+{
+#if defined(QX_REBIN_WIDE)
+    if (__builtin_cpu_supports("avx512f"))
+        return SumPath::Avx512;
+    if (__builtin_cpu_supports("avx2"))
+        return SumPath::Avx2;
+#endif
+    return SumPath::Sse2;
+}
+
+}  // namespace
+
+SumPath CapSumPath(SumPath widest)
+{
+    return g_rebin_mass_cap.exchange(widest);
+}
+
+SumPath ChosenSumPath()
+{
+    static const SumPath cpu = RebinMassCpuWidest();
+    const SumPath cap = g_rebin_mass_cap.load(std::memory_order_relaxed);
+    return cap > cpu ? cap : cpu;
+}
+
+}  // namespace rebin_mass
 
 int CProcessing::RebinTimeToMass(const std::string& title, const CVamasFile* file, const CVamasBlock* block,
                                  std::unique_ptr<CVamasFile>& new_file, int bins)

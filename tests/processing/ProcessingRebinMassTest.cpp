@@ -1,7 +1,9 @@
 // Time-bin spectra rebinned to mass: the three forms against numpy
 // (tests/tools/tof_reference.py), conservation of counts, the new file's
-// blocks, the selection and in-place forms, and refused input.
+// blocks, the selection and in-place forms (the latter through each of its
+// paths), and refused input.
 #include "processing/Processing.h"
+#include "processing/RebinMassPaths.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"
 
@@ -64,6 +66,27 @@ double RebinMassTestSum(const std::vector<double>& v)
 {
     return std::accumulate(v.begin(), v.end(), 0.0);
 }
+
+// The in-place sums capped at one path while it lives.
+class RebinMassTestPath {
+public:
+    explicit RebinMassTestPath(rebin_mass::SumPath path) : m_before(rebin_mass::CapSumPath(path)) {}
+    ~RebinMassTestPath() { rebin_mass::CapSumPath(m_before); }
+    RebinMassTestPath(const RebinMassTestPath&) = delete;
+    RebinMassTestPath& operator=(const RebinMassTestPath&) = delete;
+
+private:
+    rebin_mass::SumPath m_before;
+};
+
+const struct {
+    rebin_mass::SumPath path;
+    const char* name;
+} kRebinMassPaths[] = {
+    {rebin_mass::SumPath::Avx512, "AVX-512"},
+    {rebin_mass::SumPath::Avx2, "AVX2"},
+    {rebin_mass::SumPath::Sse2, "SSE2"},
+};
 
 }  // namespace
 
@@ -148,10 +171,16 @@ TEST(ProcessingRebinMass, SummedFormsConserveCounts)
         }
     }
 
+    for (const auto& p : kRebinMassPaths) {
+        const RebinMassTestPath path(p.path);
+        CVamasBlock in_place;
+        in_place.CopyFrom(block, file.GetExperiment(), 0, 0, 0, 0);
+        ASSERT_EQ(engine.RebinTimeToMassInPlace(&in_place), 1) << p.name;
+        EXPECT_DOUBLE_EQ(RebinMassTestSum(Values(in_place)), RebinMassTestSum(y)) << p.name;
+    }
     CVamasBlock in_place;
     in_place.CopyFrom(block, file.GetExperiment(), 0, 0, 0, 0);
     ASSERT_EQ(engine.RebinTimeToMassInPlace(&in_place), 1);
-    EXPECT_DOUBLE_EQ(RebinMassTestSum(Values(in_place)), RebinMassTestSum(y));
     EXPECT_EQ(in_place.GetPointsPerOrdinate(), 5000);
     EXPECT_EQ(in_place.GetAbscissaLabel(), "Mass");
     EXPECT_DOUBLE_EQ(in_place.GetAbscissaStart(), block.TimeBinToMass(100.0));
@@ -180,6 +209,7 @@ TEST(ProcessingRebinMass, InPlaceSumsEqualTheSelectionFormBitForBit)
         {40003, 1e-8, -1e-5, 0.5, 0.0, 1.0},
         {30011, 3e-9, 1e-6, 2.0, 100.0, 2.0},
         {1003, 1e-6, 0.0, 0.0, 0.0, 1.0},
+        {7, 1e-2, 0.0, 0.0, 0.0, 1.0},  // fewer channels than a group, one on a boundary
     };
     std::mt19937 random(11);
     std::uniform_real_distribution<double> level(0.0, 100.0);
@@ -194,16 +224,23 @@ TEST(ProcessingRebinMass, InPlaceSumsEqualTheSelectionFormBitForBit)
         std::unique_ptr<CVamasFile> made;
         ASSERT_EQ(engine.RebinTimeToMassSelection("s", &file, {&block}, made, k.n), 1);
         const std::vector<double> want = Values(*made->GetBlock(0));
-        ASSERT_EQ(engine.RebinTimeToMassInPlace(&block), 1);
-        const std::vector<double> got = Values(block);
-        ASSERT_EQ(got.size(), want.size());
-        int differing = 0;
-        for (std::size_t i = 0; i < want.size(); ++i) {
-            if (std::memcmp(&got[i], &want[i], sizeof(double)) != 0 && ++differing <= 3)
-                ADD_FAILURE() << k.n << " channels: bin " << i << " holds " << got[i] << ", not " << want[i];
-        }
-        EXPECT_EQ(differing, 0) << k.n << " channels";
         EXPECT_GT(std::count(want.begin(), want.end(), 0.0), 0) << "bins left empty";
+        for (const auto& p : kRebinMassPaths) {
+            const RebinMassTestPath path(p.path);
+            ASSERT_GE(rebin_mass::ChosenSumPath(), p.path) << "never wider than the cap";
+            CVamasBlock in_place;
+            in_place.CopyFrom(block, file.GetExperiment(), 0, 0, 0, 0);
+            ASSERT_EQ(engine.RebinTimeToMassInPlace(&in_place), 1);
+            const std::vector<double> got = Values(in_place);
+            ASSERT_EQ(got.size(), want.size());
+            int differing = 0;
+            for (std::size_t i = 0; i < want.size(); ++i) {
+                if (std::memcmp(&got[i], &want[i], sizeof(double)) != 0 && ++differing <= 3)
+                    ADD_FAILURE() << k.n << " channels, " << p.name << ": bin " << i << " holds " << got[i]
+                                  << ", not " << want[i];
+            }
+            EXPECT_EQ(differing, 0) << k.n << " channels, " << p.name;
+        }
     }
 }
 
