@@ -4,7 +4,7 @@
 #   make test        deps, tools-deps, the release build (program, desktop tests,
 #                    benchmarks) and its tests, then the unit tests, built once
 #                    under ASan+UBSan without debug information (the libraries at
-#                    -O1, the test sources at -O0)
+#                    -O1 and shared, the test sources at -O0)
 #   make bench       build and run the benchmarks, and time the start-up (hyperfine)
 #   make build       configure and build the release (with debug info)
 #   make run         deps, build the program and open it on examples/SiO2-on-Si.vms
@@ -66,10 +66,15 @@ $(BUILD)/build.ninja:
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORXPS_UNIT_TESTS=OFF \
 	      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" $(CMAKE_FLAGS)
 
+# The sanitizer build links its many test programs against shared layer
+# libraries, and takes the Eigen oracle (not code under test) from the release
+# build when that has built it (`make test` builds the release first).
+ORACLE_ARCHIVE = $(wildcard $(abspath $(BUILD))/libquorxps_eigen_oracle.a)
 $(ASAN)/build.ninja:
 	cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORXPS_SANITIZE=ON \
 	      -DQUORXPS_BUILD_BENCH=OFF -DQUORXPS_DESKTOP=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O1" \
-	      -DQUORXPS_TEST_SOURCE_OPTIONS=-O0 $(CMAKE_FLAGS)
+	      -DQUORXPS_TEST_SOURCE_OPTIONS=-O0 -DQUORXPS_SHARED_LIBS=ON \
+	      $(if $(ORACLE_ARCHIVE),-DQUORXPS_EIGEN_ORACLE_ARCHIVE=$(ORACLE_ARCHIVE)) $(CMAKE_FLAGS)
 
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)

@@ -54,12 +54,17 @@ function(quorxps_layer_sources root)
 endfunction()
 
 # quorxps_layer_library(<target> SOURCES <files>... LINKS <targets>...)
-# A static library of the sources, or, while its folders are still empty, an
-# interface library with the same links, so files added later just compile.
+# A static library of the sources (shared with QUORXPS_SHARED_LIBS), or, while
+# its folders are still empty, an interface library with the same links, so
+# files added later just compile.
 function(quorxps_layer_library target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
   if(ARG_SOURCES)
-    add_library(${target} STATIC ${ARG_SOURCES})
+    if(QUORXPS_SHARED_LIBS)
+      add_library(${target} SHARED ${ARG_SOURCES})
+    else()
+      add_library(${target} STATIC ${ARG_SOURCES})
+    endif()
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src)
     target_link_libraries(${target} PUBLIC ${ARG_LINKS})
     set_target_properties(${target} PROPERTIES UNITY_BUILD ${QUORXPS_UNITY_BUILD})

@@ -5,6 +5,7 @@
 
 #include "app/QuorXPSApp.h"
 #include "support/TempDir.h"
+#include "support/TestPaths.h"
 #include "vamas/VamasFile.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 #include "convert/ConvertDispatcher.h"
 
 #include "ConvertFixtures.h"
+#include "support/TestPaths.h"
 
 #include <algorithm>
 #include <filesystem>

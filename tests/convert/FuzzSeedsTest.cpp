@@ -3,6 +3,7 @@
 #include "../../fuzz/InputFilterFuzzOne.h"
 
 #include "app/QuorXPSApp.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 

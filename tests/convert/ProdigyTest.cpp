@@ -3,6 +3,7 @@
 #include "convert/InputFilter.h"
 
 #include "ConvertFixtures.h"
+#include "support/TestPaths.h"
 
 #include <filesystem>
 #include <fstream>

@@ -6,6 +6,7 @@
 #include "elements/ElementLib.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "platform/headless/RecordingDrawContext.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 

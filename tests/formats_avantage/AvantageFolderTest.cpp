@@ -7,6 +7,7 @@
 #include "AvantageFixtures.h"
 #include "convert/ConvertFixtures.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 

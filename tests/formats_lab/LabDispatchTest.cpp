@@ -5,6 +5,7 @@
 
 #include "LabFixtures.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 #include "../../fuzz/LabFormatsFuzzOne.h"
 
 #include "LabFixtures.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 #include "app/QuorXPSApp.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "support/TempDir.h"
+#include "support/TestPaths.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
 

@@ -9,6 +9,7 @@
 #include "convert/ConvertDispatcher.h"
 #include "platform/StringUtil.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "support/TestPaths.h"
 #include "vamas/VamasExp.h"
 
 #include <filesystem>

@@ -7,6 +7,7 @@
 #include "BlockValues.h"
 #include "platform/StringUtil.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "support/TestPaths.h"
 #include "vamas/VamasExp.h"
 
 #include <filesystem>

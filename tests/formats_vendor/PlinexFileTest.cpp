@@ -9,6 +9,7 @@
 #include "formats/vendor/PlinexStream.h"
 #include "platform/StringUtil.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 #include "../../fuzz/VendorBinaryFuzzOne.h"
 #include "VendorFixtures.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@
 #include "formats/vendor/VendorText.h"
 #include "platform/StringUtil.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 

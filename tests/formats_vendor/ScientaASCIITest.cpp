@@ -5,6 +5,7 @@
 #include "formats/vendor/VendorText.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "support/TempDir.h"
+#include "support/TestPaths.h"
 #include "vamas/VamasFile.h"
 
 #include <gtest/gtest.h>

@@ -7,6 +7,7 @@
 #include "formats/vendor/VendorText.h"
 #include "app/QuorXPSApp.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "support/TestPaths.h"
 #include "vamas/VamasExp.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 #include "convert/ConvertDispatcher.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "support/TempDir.h"
+#include "support/TestPaths.h"
 #include "vamas/VamasFile.h"
 
 #include <gtest/gtest.h>

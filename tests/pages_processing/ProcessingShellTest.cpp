@@ -12,6 +12,7 @@
 #include "platform/FrameWnd.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "support/TempDir.h"
+#include "support/TestPaths.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 

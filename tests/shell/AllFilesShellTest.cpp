@@ -12,6 +12,7 @@
 #include "platform/headless/HeadlessDesktop.h"
 #include "quant/QuantRegion.h"
 #include "support/TempDir.h"
+#include "support/TestPaths.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"

@@ -14,6 +14,7 @@
 #include "platform/FrameWnd.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "support/TempDir.h"
+#include "support/TestPaths.h"
 #include "vamas/VamasTestSupport.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"

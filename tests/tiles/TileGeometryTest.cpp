@@ -7,6 +7,7 @@
 #include "app/QuorXPSApp.h"
 #include "platform/ImageBuffer.h"
 #include "platform/StringUtil.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include "app/QuorXPSApp.h"
 #include "app/shell/QuorXPSDoc.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "support/TestPaths.h"
 #include "vamas/VamasFile.h"
 
 #include <gtest/gtest.h>
