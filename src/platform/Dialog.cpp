@@ -662,25 +662,19 @@ void CDialog::InitDialog()
                k != ControlKind::Progress;
     };
     const auto read_only_text = [](const CDialogControl& c) { return c.decl.kind == ControlKind::Edit && c.read_only; };
-    const CDialogControl* first = nullptr;
-    for (const auto& c : m_controls)
-        if (takes_focus(*c)) {
-            first = c.get();
-            break;
-        }
-    if (first && read_only_text(*first)) {
-        first = nullptr;
+    const auto find = [this](auto&& accept) -> const CDialogControl* {
         for (const auto& c : m_controls)
-            if (takes_focus(*c) && c->decl.kind == ControlKind::PushButton && c->decl.Has(kStyleDefault)) {
-                first = c.get();
-                break;
-            }
+            if (accept(*c))
+                return c.get();
+        return nullptr;
+    };
+    const CDialogControl* first = find(takes_focus);
+    if (first && read_only_text(*first)) {
+        first = find([&](const CDialogControl& c) {
+            return takes_focus(c) && c.decl.kind == ControlKind::PushButton && c.decl.Has(kStyleDefault);
+        });
         if (!first)
-            for (const auto& c : m_controls)
-                if (takes_focus(*c) && !read_only_text(*c)) {
-                    first = c.get();
-                    break;
-                }
+            first = find([&](const CDialogControl& c) { return takes_focus(c) && !read_only_text(c); });
     }
     if (first)
         GotoDlgCtrl(first->decl.id);

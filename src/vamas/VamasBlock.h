@@ -295,6 +295,9 @@ public:
     double GetExperimentalVariableValueAt(int index) const;
     void SetExperimentalVariableValue(double value);
     int GetExperimentalVariableValue(const CVamasExp& header, int index, double& value) const;
+    // A value as "%lg", or fixed with the application's decimal places for
+    // experimental variables when they are set (0 to 8); nothing when unset.
+    static std::string FormatExperimentalVariableValue(double v);
     // Every value in brackets, "[1.5][20]"; an unset one as "[]".
     int FormatExperimentalVariableValues(std::string& text) const;
     int SetExperimentalVariableFromEnergyComment();

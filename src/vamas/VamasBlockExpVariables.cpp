@@ -60,17 +60,23 @@ int CVamasBlock::GetExperimentalVariableValue(const CVamasExp&, int index, doubl
     return 1;
 }
 
+std::string CVamasBlock::FormatExperimentalVariableValue(double v)
+{
+    if (v == kUnset)
+        return {};
+    if (const CQuorXPSApp* app = GetQuorXPSApp()) {
+        const int places = app->GetExpVarDecimalPlaces();
+        if (places >= 0 && places <= 8)
+            return qx::Format("%.*lf", places, v);
+    }
+    return qx::Format("%lg", v);
+}
+
 int CVamasBlock::FormatExperimentalVariableValues(std::string& text) const
 {
     text.clear();
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    const int d = app != nullptr ? app->GetExpVarDecimalPlaces() : -1;
-    for (double v : m_exp_var_values) {
-        const std::string s = v == kUnset                ? std::string()
-                              : (d >= 0 && d < 9) ? qx::Format("%.*lf", d, v)
-                                                  : qx::Format("%lg", v);
-        text += "[" + s + "]";
-    }
+    for (double v : m_exp_var_values)
+        text += "[" + FormatExperimentalVariableValue(v) + "]";
     return 1;
 }
 

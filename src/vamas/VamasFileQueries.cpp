@@ -8,24 +8,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// "%lg", or fixed with the application's decimal places for experimental
-// variables when they are set (0 to 8); nothing for the unset value.
-std::string FormatExperimentalVariableValue(double v)
-{
-    if (v == CVamasBlock::kUnset)
-        return {};
-    if (const CQuorXPSApp* app = GetQuorXPSApp()) {
-        const int places = app->GetExpVarDecimalPlaces();
-        if (places >= 0 && places <= 8)
-            return qx::Format("%.*lf", places, v);
-    }
-    return qx::Format("%lg", v);
-}
-
-}  // namespace
-
 int CVamasFile::GetBlockLabelVariableValue(int block, double* value) const
 {
     const CVamasBlock* b = GetBlock(block);
@@ -117,7 +99,7 @@ int CVamasFile::FormatBlockLabelVariableValue(int block, double* value, std::str
     double v = 0.0;
     if (!GetBlockLabelVariableValue(block, &v))
         return 0;
-    text = FormatExperimentalVariableValue(v);
+    text = CVamasBlock::FormatExperimentalVariableValue(v);
     if (value != nullptr)
         *value = v;
     return 1;
@@ -177,7 +159,7 @@ int CVamasFile::FormatBlockDateStamp(int block, double* value, std::string& text
     double v = 0.0;
     if (!b->GetExperimentalVariableValue(m_experiment, static_cast<int>(found - labels.begin()), v))
         return 0;
-    text = FormatExperimentalVariableValue(v);
+    text = CVamasBlock::FormatExperimentalVariableValue(v);
     if (value != nullptr)
         *value = v;
     return 1;
