@@ -7,6 +7,7 @@
 // every push button of each dialog and property sheet that opens must have
 // a handler.
 #include "app/QuorXPSApp.h"
+#include "app/shell/BrowserPane.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/QuorXPSDoc.h"
 #include "app/shell/QuorXPSShell.h"
@@ -16,6 +17,7 @@
 #include "platform/FrameWnd.h"
 #include "platform/PropertyPage.h"
 #include "platform/PropertySheet.h"
+#include "platform/View.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
@@ -308,6 +310,12 @@ TEST_F(CommandReach, EveryCommandOfTheMainWindowHasAHandler)
             faults.push_back(std::move(f));
     }
     std::cout << "[walk] " << walked << " commands walked in " << std::size(kSituations) << " states\n";
+    // What the browser pane passes on, the spectrum view answers.
+    ASSERT_TRUE(Open("SiO2-on-Si.vms", 1));
+    const qx::CView* spectrum = Main().GetActiveSpectrumView();
+    ASSERT_TRUE(spectrum);
+    for (int id : CBrowserPane::SpectrumViewCommands())
+        EXPECT_TRUE(spectrum->HasCommand(id)) << id;
     std::string text;
     for (const std::string& f : faults)
         text += f + "\n";
