@@ -1,7 +1,9 @@
 // The results table window: its list, the report file and the copy.
 #include "pages/calculator/ResultsTableDlg.h"
 
+#include "platform/headless/DialogDriver.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "reports/ReportClipBoardSelection.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +44,12 @@ TEST(ResultsTableDlg, ListsSavesAndCopiesTheTable)
     dialog.UserClick(CResultsTableDlg::kSaveReportFile);
     EXPECT_EQ(ReadFile(path), "\tRow\tValue\n\ta\t1.500000e+00\n\tb\t2.000000e+00\n");
 
+    // The copy goes through the clipboard selection dialog.
+    desktop->QueueDialog([](qx::CDialogDriver& d) {
+        EXPECT_EQ(d.Text(CReportClipBoardSelection::kText), "\tRow\tValue\r\n\ta\t1.5\r\n\tb\t2\r\n");
+        d.Click(CReportClipBoardSelection::kCopyAll);
+        d.Click(qx::IDOK);
+    });
     dialog.UserClick(CResultsTableDlg::kSaveToClipboard);
     ASSERT_TRUE(desktop->ClipboardText().has_value());
     EXPECT_EQ(*desktop->ClipboardText(), "\tRow\tValue\r\n\ta\t1.5\r\n\tb\t2\r\n");

@@ -305,6 +305,21 @@ TEST(CPCAPropPage, AverageReflectDeflateAndLinearAnalysis)
         tt += t[i] * t[i], tq += t[i] * q[i];
     EXPECT_NEAR(tt, 1.0, 1e-12);
     EXPECT_NEAR(tq, 0.0, 1e-9);
+    // Each target's line names its block; the others get the text alone.
+    deflate.file.GetBlock(0)->GetHistoryEntry(0, text);
+    EXPECT_EQ(text, "Calc GS target 0");
+    deflate.file.GetBlock(2)->GetHistoryEntry(0, text);
+    EXPECT_EQ(text, "Calc GS");
+    // Without a browser selection nothing is deflated.
+    CMemoryContext alone(2);
+    alone.tile = {0};
+    CPCAPropPage fourth(&alone);
+    fourth.UpdateData(false);
+    desktop->QueueAnswer(qx::MsgAnswer::Yes);
+    fourth.UserClick(CPCAPropPage::kDeflateVectors);
+    EXPECT_EQ(alone.file.GetBlock(0)->GetNumberOfHistoryEntries(), 0);
+    alone.file.GetBlock(0)->GetOrdinateArray(0, n, t);
+    EXPECT_GT(t[10], 10.0);
 
     // Linear analysis asks first; No runs nothing.
     context.selection = {2};

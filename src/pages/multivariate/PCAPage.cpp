@@ -408,20 +408,22 @@ void CPCAPropPage::OnDeflateVectors()
     m_text = projection ? "Calc LLS" : "Calc GS";
     CVamasFile* file = m_context ? m_context->GetCurrentFile() : nullptr;
     std::vector<int> targets, selection;
-    if (file == nullptr || !m_context->GetActiveTileBlocks(targets) || targets.empty())
+    if (file == nullptr || !m_context->GetActiveTileBlocks(targets) || targets.empty() ||
+        !m_context->GetBrowserSelection(selection) || selection.empty())
         return;
-    // The tile's blocks are the targets; the browser's other blocks follow.
+    // The tile's blocks are the targets; the selected blocks not in the tile
+    // follow in browser order.
     std::vector<int> blocks = targets;
-    if (m_context->GetBrowserSelection(selection))
-        for (int index : selection)
-            if (std::find(targets.begin(), targets.end(), index) == targets.end())
-                blocks.push_back(index);
+    for (int index : selection)
+        if (std::find(targets.begin(), targets.end(), index) == targets.end())
+            blocks.push_back(index);
     qx::WaitCursor cursor;
     if (CFactorAnalysis::DeflateByTargets(*file, blocks, static_cast<int>(targets.size()),
                                           qx::Contains(m_text, "GS") ? 1 : 0)) {
-        for (int index : blocks)
-            if (CVamasBlock* block = file->GetBlock(index))
-                block->InsertHistoryEntry(-1, m_text);
+        for (std::size_t k = 0; k < blocks.size(); ++k)
+            if (CVamasBlock* block = file->GetBlock(blocks[k]))
+                block->InsertHistoryEntry(-1, k < targets.size() ? qx::Format("%s target %d", m_text.c_str(), blocks[k])
+                                                                 : m_text);
     } else {
         m_text += " Error";
     }
