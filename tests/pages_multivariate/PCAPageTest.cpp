@@ -215,7 +215,6 @@ TEST(CPCAPropPage, TargetPredictionOnTheBrowserSelection)
     page.UserClick(CPCAPropPage::kPCAApply);
     page.UserSetText(CPCAPropPage::kFactors, "3");
     page.UserClick(CPCAPropPage::kTFAPredict);
-    EXPECT_EQ(page.GetText(), "PCA TFA PREDICTED VECTOR: 2 target(s) on 3 factor(s)");
     EXPECT_EQ(context.changes, 1);
     EXPECT_EQ(context.file.GetBlock(6)->GetNumberOfHistoryEntries(), 1);
     // With results tables present the page opens them instead.

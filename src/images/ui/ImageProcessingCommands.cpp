@@ -191,7 +191,7 @@ void CImageProcessing::OnPredict()
         return;
     ReadPage();
     qx::WaitCursor wait;
-    if (!CFactorAnalysis::TargetFactorAnalysis(*source.file, blocks, s_factors.factors, targets))
+    if (!CFactorAnalysis::TargetFactorAnalysisAllVariables(*source.file, blocks, s_factors.factors, targets))
         CFactorCommands::RestoreBlocks(*source.file, targets);
 }
 

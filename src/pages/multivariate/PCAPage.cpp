@@ -229,14 +229,8 @@ void CPCAPropPage::OnTFA(int predict)
     if (file == nullptr || !m_context->GetActiveTileBlocks(factors) || !m_context->GetBrowserSelection(targets))
         return;
     qx::WaitCursor cursor;
-    if (CFactorAnalysis::TargetFactorAnalysis(*file, factors, s_factors, targets)) {
-        m_text = qx::Format("PCA TFA PREDICTED VECTOR: %d target(s) on %d factor(s)",
-                            static_cast<int>(targets.size()), s_factors);
-        m_context->DataChanged();
-    } else {
-        m_text = "TFA Error";
-    }
-    Show();
+    CFactorAnalysis::TargetFactorAnalysis(*file, factors, s_factors, targets);
+    m_context->DataChanged();
 }
 
 std::string CPCAPropPage::IndicatorReport(const CVamasFile& file, const std::vector<int>& blocks)
