@@ -49,7 +49,7 @@ void CQuorXPSView::CreateImagesFromSpectra(int mode, double angle)
     case 8: images::CreatePositionMaps(8, 2, source, blocks, message); break;
     case 10: images::CovarianceImage(source, blocks, false); break;
     case 12: images::CovarianceImage(source, blocks, true); break;
-    default: CFactorImages::SpectraToChannelImages(source, blocks); break;  // 9, "Sp -> Images"
+    default: CFactorImages::SpectraToChannelImages(source, blocks); break;
     }
     if (!message.empty())
         qx::Desktop().MessageBox(message, qx::kProgramName, qx::MsgButtons::Ok, qx::MsgIcon::Warning);
