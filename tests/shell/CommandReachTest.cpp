@@ -256,19 +256,27 @@ protected:
     {
         std::map<std::string, int> counts;
         std::vector<std::string> faults;
-        for (int id : WalkedCommands(&counts)) {
+        const std::vector<int> ids = WalkedCommands(&counts);
+        std::map<std::string, int> kept;
+        for (int id : ids) {
             ++walked;
-            if (Main().FindCommandTarget(id) || IsKeptOut(state, id))
+            if (Main().FindCommandTarget(id))
                 continue;
+            if (std::string reason; IsKeptOut(state, id, &reason)) {
+                ++kept[reason.substr(0, reason.find(':'))];
+                continue;
+            }
             std::ostringstream line;
             line << name << ": " << id << " \"" << qx::CommandPrompt(id) << "\""
                  << (Main().UpdateCommand(id).IsEnabled() ? " (enabled)" : "");
             faults.push_back(line.str());
         }
-        std::cout << "[walk] " << name << ":";
+        std::cout << "[walk] " << name << ": " << ids.size() << " commands;";
         for (const auto& [what, count] : counts)
             std::cout << " " << what << " " << count << ";";
         std::cout << "\n";
+        for (const auto& [reason, count] : kept)
+            std::cout << "[walk]   kept out, " << count << ": " << reason << "\n";
         return faults;
     }
 
