@@ -104,6 +104,9 @@ TEST_F(ComponentPageFixture, BackgroundFitsAndPasteReplace)
     Block().GetRegion(0)->SetBackgroundType(CQuantRegion::BG_HV_FUNCTION);
     Page().UserClick(CComponentPage::IDC_FIT_SPLINE_BG);
     EXPECT_EQ(desktop->Messages().back(), "Cannot optimise Erfc background using Spline option.");
+    EXPECT_EQ(context.limits_changed, 0);
+    Page().UserClick(CComponentPage::IDC_FIT_STEP_BG);
+    EXPECT_EQ(context.limits_changed, 1) << "the dynamic SIMS sheet follows the fitted backgrounds";
 
     Page().UserClick(CComponentPage::IDC_COPY_ALL);
     desktop->QueueAnswer(qx::MsgAnswer::No);

@@ -81,6 +81,7 @@ public:
         return has_view;
     }
     void InvalidateView(bool) override { ++repaints; }
+    void NotifyLimitsChanged() override { ++limits_changed; }
     void SetComponentColours(const qx::COLORREF* colours, int count) override
     {
         tile_colours.assign(colours, colours + count);
@@ -133,6 +134,7 @@ public:
     int modified = 0;
     CTileDisplay tile;
     int defaults_taken = 0;
+    int limits_changed = 0;
     // The component colours last given to the active tile.
     std::vector<qx::COLORREF> tile_colours;
 };

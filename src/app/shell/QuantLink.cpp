@@ -92,6 +92,11 @@ CTileDisplay* CQuantLink::GetActiveTileDisplay()
     return view ? view->GetActiveTile() : nullptr;
 }
 
+void CQuantLink::NotifyLimitsChanged()
+{
+    m_frame.UpdateDynamicSIMSSheet();
+}
+
 void CQuantLink::MakeActiveTileDisplayTheDefault()
 {
     if (const CTileDisplay* tile = GetActiveTileDisplay())

@@ -36,6 +36,7 @@ public:
     bool OpenNewDocument(std::unique_ptr<CVamasFile> file, const std::string& name) override;
     int TakeElementTableSelection() override;
     CTileDisplay* GetActiveTileDisplay() override;
+    void NotifyLimitsChanged() override;
     void MakeActiveTileDisplayTheDefault() override;
 
 private:

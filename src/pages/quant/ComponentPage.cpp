@@ -290,6 +290,7 @@ void CComponentPage::OnFitSplineBackground()
     SelectComponent(-1);
     if (on_select_region)
         on_select_region(-1);
+    m_context->NotifyLimitsChanged();
 }
 
 void CComponentPage::OnFitStepBackground()
@@ -309,6 +310,7 @@ void CComponentPage::OnFitStepBackground()
     SelectComponent(-1);
     if (on_select_region)
         on_select_region(-1);
+    m_context->NotifyLimitsChanged();
 }
 
 void CComponentPage::OnCopyAndFit()
