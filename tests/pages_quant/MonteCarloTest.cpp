@@ -155,6 +155,13 @@ TEST_F(TwoPeaks, NoCovarianceFromNoMoreReplicasThanParameters)
 {
     // 25 components (75 parameters) over 75 replicas: C + 50 replicas, but
     // the divisor n - 3C of the covariance would be 0.
+    // Fixed components on a short spectrum: nothing to fit, so the run is quick.
+    CVamasFile small;
+    tile_test::AddXpsBlock(small, std::vector<double>(40, 1000.0), 270.0, 0.5, "Flat");
+    CVamasBlock& block = *small.GetBlock(0);
+    CQuantRegion region = quant_pages_test::MakeRegion("All", 271.0, 288.0);
+    region.SetBackgroundType(CQuantRegion::BG_ZERO);
+    block.AddRegion(region);
     std::vector<CComponent> peaks;
     for (int c = 0; c < 25; ++c) {
         CComponent peak = Peak(100.0, 272.5 + 0.6 * c, 1.5);
@@ -163,11 +170,12 @@ TEST_F(TwoPeaks, NoCovarianceFromNoMoreReplicasThanParameters)
         peak.SetParameter(8, 272.5 + 0.6 * c, 272.5 + 0.6 * c);
         peaks.push_back(peak);
     }
-    Block().ClearComponents();
-    Block().AppendComponents(peaks);
+    block.AppendComponents(peaks);
+    block.CalculateBackground();
+    block.CalculateRegionAreas();
     CProcessing engine;
     engine.SetNumberOfSimulations(75);
-    ASSERT_TRUE(engine.MonteCarloComponents(&file, &Block()));
+    ASSERT_TRUE(engine.MonteCarloComponents(&small, &block));
     int completed = 0, columns = 0, rows = 0, dimension = 0;
     const double* table = nullptr;
     const double* matrix = nullptr;
