@@ -636,6 +636,28 @@ TEST_F(Shell, DisplayCommandsActOnTheActiveFramesSpectrumView)
     EXPECT_EQ(GetDisplayPagesTarget(), nullptr);
 }
 
+TEST_F(Shell, FactorAnalysisToolBarCommandsActOnTheActiveTile)
+{
+    ASSERT_TRUE(Start({CopyExample("a.vms")}));
+    auto* view = dynamic_cast<CSpectrumPane*>(Main().GetActiveFrame()->GetPane(0));
+    ASSERT_TRUE(view);
+    CVamasFile* file = ActiveDoc()->GetVamasFile();
+    ASSERT_TRUE(file);
+    view->DisplayBlocksInActiveTile({1});
+    CVamasBlock& block = *file->GetBlock(1);
+    block.InsertHistoryEntry(-1, "calc scale 2 0");
+    // "Do PCA" needs two blocks in the tile.
+    ASSERT_TRUE(Main().RouteCommand(33030));
+    EXPECT_EQ(block.GetNumberOfHistoryEntries(), 1);
+    // "Predict using 3 AFs" resets the tile's one block and applies the
+    // eigenanalysis, which one block leaves as it is.
+    ASSERT_TRUE(Main().RouteCommand(33033));
+    std::string line;
+    ASSERT_EQ(block.GetNumberOfHistoryEntries(), 1);
+    block.GetHistoryEntry(0, line);
+    EXPECT_EQ(line, "PCA Eigenanalysis 2 -3 0 1");
+}
+
 TEST_F(Shell, ExportsRunFromEitherPaneOnTheBrowserSelection)
 {
     ASSERT_TRUE(Start({Example()}));
