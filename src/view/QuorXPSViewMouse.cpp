@@ -295,6 +295,20 @@ void CQuorXPSView::OnLButtonUp(qx::Modifiers flags, qx::CPoint point)
     const bool has_transform = GetActiveTileTransform(transform) != 0;
     const double y = has_transform ? transform.ClientToY(logical.y) : 0.0;
 
+    // A release inside the active tile flips its option while the display switch is on.
+    const auto inside = [&logical](qx::CRect rect) {
+        rect.NormalizeRect();
+        return rect.PtInRect(logical);
+    };
+    if (const CTileDisplay* active = GetActiveTile();
+        active && !active->m_toggle_label.empty() &&
+        (inside(active->m_heading_rect) || inside(active->m_describe_rect) || inside(active->m_data_area_rect))) {
+        DrawBand();
+        ReleaseCapture();
+        ToggleDisplaySwitchOption();
+        return;
+    }
+
     DrawBand();
     const qx::CRect device_band = BandRect();
     qx::CRect logical_band = dc->DPtoLP(qx::CRect(m_band_start.x, m_band_start.y, m_band_end.x, m_band_end.y));

@@ -440,11 +440,10 @@ TEST(ShellNames, TemplatesAreFoundByTheirExactName)
     EXPECT_EQ(app.NewVamasDocument(), nullptr);  // no VAMAS template, no window
 }
 
-TEST_F(Shell, PendingCommandsAreDisabledAndTheShellsOwnAreNot)
+TEST_F(Shell, TheShellsCommandsAreEnabled)
 {
     ASSERT_TRUE(Start({Example()}));
-    EXPECT_FALSE(Main().UpdateCommand(57637).IsEnabled());
-    for (const int id : {57600, 57601, 57603, 57604, 32801, 57648, 57665, 32827, 32855, 32771, 32940, 32885, 32886, 32779,
+    for (const int id : {57637, 57600, 57601, 57603, 57604, 32801, 57648, 57665, 32827, 32855, 32771, 32940, 32885, 32886, 32779,
                          32952, 32953, 32892, 32790, 33000, 32912, 32900,
                          static_cast<int>(CMainFrame::kSimsBar)})
         EXPECT_TRUE(Main().UpdateCommand(id).IsEnabled()) << id;

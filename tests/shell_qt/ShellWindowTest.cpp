@@ -14,6 +14,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
 
@@ -219,6 +220,17 @@ TEST_F(ShellWindow, TheWindowMenuListsEachFrameOnce)
     ASSERT_EQ(two.size(), 2u);
     EXPECT_EQ(two[0].substr(0, 3), "&1 ");
     EXPECT_EQ(two[1].substr(0, 3), "&2 ");
+}
+
+TEST_F(ShellWindow, ViewStatusBarHidesAndShowsTheStatusBar)
+{
+    CMainFrame* main = m_shell->GetMainFrame();
+    ASSERT_TRUE(Window()->statusBar()->isVisible());
+    main->RouteCommand(CMainFrame::kStatusBar);
+    EXPECT_FALSE(Window()->statusBar()->isVisible());
+    EXPECT_EQ(main->UpdateCommand(CMainFrame::kStatusBar).GetCheck(), 0);
+    main->RouteCommand(CMainFrame::kStatusBar);
+    EXPECT_TRUE(Window()->statusBar()->isVisible());
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ CChildFrame::CChildFrame()
             view->OverlaySelection();
     });
     // The display settings of the spectrum view, also while the browser is active.
-    for (const int id : {32772, 32778, 33044, 32870, 32874})
+    for (const int id : {32772, 32778, 32870, 32874})
         AddCommand(id, [this, id] {
             if (qx::CView* view = GetPane(0))
                 view->OnCmdMsg(id);

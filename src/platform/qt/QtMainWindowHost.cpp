@@ -447,6 +447,12 @@ void CQtMainWindowHost::ToolBarVisibilityChanged(int id)
     bar->setVisible(visible);
 }
 
+void CQtMainWindowHost::StatusBarVisibilityChanged()
+{
+    if (m_main && m_window)
+        m_main->statusBar()->setVisible(m_window->IsStatusBarVisible());
+}
+
 void CQtMainWindowHost::PaneChanged(int id)
 {
     QLabel* label = Pane(id);
