@@ -51,14 +51,17 @@ void SendPickToElementSheet(IViewSheets& sheets, const CVamasBlock* block, doubl
 }
 
 // A release while a page of the processing sheet that takes positions is in
-// front: `x`, `y` the release and `press_x`, `press_y` the press in data
-// units; `plain_pick` when no region or component was dragged and at most
-// one region was hit.
-void SendPickToProcessingSheet(IViewSheets& sheets, qx::Modifiers flags, double x, double y, double press_x,
-                               double press_y, bool plain_pick)
+// front: `x`, `y` the release and `press_x`, `press_y` the press in the
+// tile's stored units; `plain_pick` when no region or component was dragged
+// and at most one region was hit. The calibration page composes its text
+// from energies as the tile shows them (binding energies on a binding-energy
+// display, with " BE"); the test-data page's gain and offset remap the
+// stored abscissa.
+void SendPickToProcessingSheet(IViewSheets& sheets, const CBlockTransform& transform, qx::Modifiers flags, double x,
+                               double y, double press_x, double press_y, bool plain_pick)
 {
     if (sheets.IsCalibrationPageActive()) {
-        sheets.SetCalibrationFromView(x, press_x, flags.shift && plain_pick);
+        sheets.SetCalibrationFromView(transform.ToDataX(x), transform.ToDataX(press_x), flags.shift && plain_pick);
     } else if (sheets.IsTestDataPageActive() && (flags.shift || flags.ctrl)) {
         if (qx::HasDesktop() &&
             qx::Desktop().MessageBox("Spectrum Processing -> Test Data Property Page is ACTIVE.\n\nUpdate Gain/Offset "
@@ -374,8 +377,8 @@ void CQuorXPSView::OnLButtonUp(qx::Modifiers flags, qx::CPoint point)
             m_sheets->SelectDataEditorPoint(x);
         }
         if (m_press_x != kUnsetMarker)
-            SendPickToProcessingSheet(*m_sheets, flags, transform.ClientToX(logical.x), y, m_press_x, m_press_y,
-                                      !m_region_drag && !m_component_drag && m_regions_hit <= 1);
+            SendPickToProcessingSheet(*m_sheets, transform, flags, transform.ClientToX(logical.x), y, m_press_x,
+                                      m_press_y, !m_region_drag && !m_component_drag && m_regions_hit <= 1);
     }
     if (tile && m_component_drag)
         CommitComponentDrag();

@@ -174,13 +174,16 @@ TEST(QuorXPSViewMouse, PicksReachTheProcessingSheetsPageInFront)
     m.Drag(m.At(a, y), m.At(b, y));
     EXPECT_TRUE(m.sheets.picks.empty()) << "no page in front";
 
-    // Calibration: the release is the measured energy, the press the cursor's;
-    // Shift asks before the cursor energy becomes the true energy.
+    // Calibration: the release is the measured energy, the press the cursor's,
+    // both as the tile shows them (binding energies here); Shift asks before
+    // the cursor energy becomes the true energy.
     m.sheets.page = 1;
     m.Drag(m.At(a, y), m.At(b, y), true);
     ASSERT_EQ(m.sheets.picks.size(), 1u);
-    EXPECT_NEAR(m.sheets.picks[0][0], b, step);
-    EXPECT_NEAR(m.sheets.picks[0][1], a, step);
+    CBlockTransform shown;
+    ASSERT_TRUE(m.view.GetActiveTileTransform(shown) && shown.IsReversed());
+    EXPECT_NEAR(m.sheets.picks[0][0], 1486.6 - b, step);
+    EXPECT_NEAR(m.sheets.picks[0][1], 1486.6 - a, step);
     EXPECT_EQ(m.sheets.picks[0][2], 1.0);
 
     // Test data: only with Shift or Ctrl, and only after Yes.
