@@ -305,7 +305,7 @@ void CQuorXPSView::OnLButtonUp(qx::Modifiers flags, qx::CPoint point)
     ReleaseCapture();
 
     // The markers of the pages that pick positions are set by those pages.
-    DrawCursorMarkers(dc.get());
+    InvalidateCursorMarkers(*dc);
     ResetCursorMarkers();
 
     // Annotation drag mode: the history page moves the point under the press.
@@ -325,27 +325,28 @@ void CQuorXPSView::OnLButtonUp(qx::Modifiers flags, qx::CPoint point)
     int mode = 0;
     GetExperimentMode(mode);
     if (tile && mode == 2) {
-        // Image tiles keep the band as their line.
-        DrawTileZoomBox(dc.get(), m_active_tile);
+        // Image tiles keep the band as their line. The box or line shows
+        // when the view paints: its old and new places repaint.
+        InvalidateTileZoomBox(*dc, m_active_tile);
         tile->m_zoomed = 0;
         logical_band.NormalizeRect();
         tile->SetZoomBox(logical_band, dc->DPtoLP(m_band_start), dc->DPtoLP(m_band_end));
-        DrawTileZoomBox(dc.get(), m_active_tile);
+        InvalidateTileZoomBox(*dc, m_active_tile);
     } else if (tile && !click) {
-        DrawTileZoomBox(dc.get(), m_active_tile);
+        InvalidateTileZoomBox(*dc, m_active_tile);
         tile->m_zoomed = 0;
         if (!m_region_drag && !m_component_drag && !m_background_drag) {
             qx::CRect box = logical_band;
             box.NormalizeRect();
             if (tile->SetZoomBox(box, box.TopLeft(), box.BottomRight()))
-                DrawTileZoomBox(dc.get(), m_active_tile);
+                InvalidateTileZoomBox(*dc, m_active_tile);
         } else if (m_region_drag) {
             logical_band.NormalizeRect();
             CommitRegionDrag(flags, logical_band, y);
         }
     } else if (tile && !m_component_drag && !m_background_drag) {
         if (tile->m_zoomed && tile->IsInZoomBox(logical) && file) {
-            DrawTileZoomBox(dc.get(), m_active_tile);
+            InvalidateTileZoomBox(*dc, m_active_tile);
             if (tile->SetRangesFromTransform(file, dc.get())) {
                 tile->m_zoomed = 0;
                 tile->PushZoom();
@@ -353,7 +354,7 @@ void CQuorXPSView::OnLButtonUp(qx::Modifiers flags, qx::CPoint point)
                 Invalidate();
             }
         } else if (tile->m_zoomed) {
-            DrawTileZoomBox(dc.get(), m_active_tile);
+            InvalidateTileZoomBox(*dc, m_active_tile);
             tile->m_zoomed = 0;
         }
     }
