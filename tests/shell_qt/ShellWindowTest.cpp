@@ -15,6 +15,9 @@
 #include "support/TestPaths.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDateTime>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -316,6 +319,43 @@ TEST_F(ShellWindow, ZoomBoxesLeaveNothingBehindOnTheWindow)
     const std::vector<std::string> warnings = WarningLog::Take();
     for (const std::string& w : warnings)
         EXPECT_EQ(w.find("QPainter"), std::string::npos) << w;
+}
+
+// Arrow keys while a menu has the keyboard move through the menus; the
+// spectrum behind stays as it was.
+TEST_F(ShellWindow, ArrowKeysInAnOpenMenuAreTheMenus)
+{
+    CMainFrame* main = m_shell->GetMainFrame();
+    auto* pane = dynamic_cast<CSpectrumPane*>(main->GetActiveFrame()->GetPane(0));
+    ASSERT_TRUE(pane);
+    const std::vector<int> shown = pane->GetActiveTile()->GetBlockIndices();
+    QMenuBar* bar = Window()->menuBar();
+    QAction* file = bar->actions().at(0);
+
+    bar->setActiveAction(file);
+    QTest::qWait(20);
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_TRUE(popup) << "the File menu is open";
+    QTest::keyClick(popup, Qt::Key_Right);
+    QTest::qWait(20);
+    EXPECT_EQ(pane->GetActiveTile()->GetBlockIndices(), shown);
+    EXPECT_NE(bar->activeAction(), file) << "the next menu is open";
+    // The menu closed, the bar keeps the keyboard.
+    QTest::keyClick(QApplication::activePopupWidget() ? QApplication::activePopupWidget() : bar, Qt::Key_Escape);
+    QTest::keyClick(bar, Qt::Key_Right);
+    QTest::qWait(20);
+    EXPECT_EQ(pane->GetActiveTile()->GetBlockIndices(), shown);
+
+    // Without a menu the arrow is the view's again.
+    QTest::keyClick(bar, Qt::Key_Escape);
+    QTest::keyClick(bar, Qt::Key_Escape);
+    ASSERT_FALSE(QApplication::activePopupWidget());
+    auto* host = dynamic_cast<qx::qt::CQtFrameHost*>(main->GetActiveFrame()->Host())->ViewHost(0);
+    // (A key event of its own: the window takes one it has seen for the same.)
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    right.setTimestamp(QDateTime::currentMSecsSinceEpoch());
+    QApplication::sendEvent(dynamic_cast<qx::qt::CQtViewWidget*>(host->Widget())->viewport(), &right);
+    EXPECT_NE(pane->GetActiveTile()->GetBlockIndices(), shown);
 }
 
 }  // namespace
