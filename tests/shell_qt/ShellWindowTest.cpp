@@ -126,6 +126,13 @@ TEST_F(ShellWindow, OpensMaximisedOnTheExampleWithTheDocumentMenu)
     CMainFrame* main = m_shell->GetMainFrame();
     ASSERT_TRUE(main->GetActiveFrame());
     EXPECT_TRUE(main->GetActiveFrame()->IsSplit());
+    // The window on the file starts in its spectra, with the keyboard there.
+    EXPECT_EQ(main->GetActiveView(), main->GetActiveFrame()->GetPane(0));
+    EXPECT_TRUE(main->UpdateCommand(57607).IsEnabled()) << "Print";
+    QWidget* spectra = dynamic_cast<qx::qt::CQtFrameHost*>(main->GetActiveFrame()->Host())->ViewHost(0)->Widget();
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus && (focus == spectra || spectra->isAncestorOf(focus)))
+        << (focus ? focus->metaObject()->className() : "no focus");
     const int width = main->GetActiveFrame()->GetClientSize().cx;
     EXPECT_NEAR(main->GetActiveFrame()->GetColumnWidth(0), width * 0.6, 10);
     QTest::qWait(600);  // idle time updates the file pane
