@@ -24,6 +24,7 @@
 #include "platform/headless/HeadlessDesktop.h"
 #include "quant/QuantRegion.h"
 #include "support/TempDir.h"
+#include "support/ViewMouse.h"
 #include "support/TestPaths.h"
 #include "tiles/TileDisplay.h"
 #include "vamas/VamasBlock.h"
@@ -112,22 +113,9 @@ protected:
     // The abscissa covered by one pixel.
     double Pixel() const { return std::fabs(StoredAt(qx::CPoint(101, 100)) - StoredAt(qx::CPoint(100, 100))); }
 
-    void Mouse(qx::MouseKind kind, qx::CPoint p, bool shift, bool ctrl)
-    {
-        qx::MouseEvent e;
-        e.kind = kind;
-        e.point = p;
-        e.modifiers.shift = shift;
-        e.modifiers.ctrl = ctrl;
-        e.left_down = kind != qx::MouseKind::LeftUp;
-        m_pane->OnMouse(e);
-    }
     void Drag(qx::CPoint from, qx::CPoint to, bool shift = false, bool ctrl = false)
     {
-        Mouse(qx::MouseKind::LeftDown, from, shift, ctrl);
-        Mouse(qx::MouseKind::Move, qx::CPoint((from.x + to.x) / 2, (from.y + to.y) / 2), shift, ctrl);
-        Mouse(qx::MouseKind::Move, to, shift, ctrl);
-        Mouse(qx::MouseKind::LeftUp, to, shift, ctrl);
+        qxtest::DragMouse(*m_pane, from, to, shift, ctrl);
     }
     void Click(qx::CPoint at, bool shift = false, bool ctrl = false) { Drag(at, at, shift, ctrl); }
 

@@ -2,6 +2,7 @@
 // region, component and background drags, the read-out box), the zoom and
 // toggle commands and the tile-format files of the spectrum view.
 #include "../support/TempDir.h"
+#include "../support/ViewMouse.h"
 #include "ViewTestSupport.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "platform/headless/HeadlessViewHost.h"
@@ -93,21 +94,9 @@ struct MouseView {
     }
     void Mouse(qx::MouseKind kind, qx::CPoint p, bool shift = false, bool ctrl = false)
     {
-        qx::MouseEvent e;
-        e.kind = kind;
-        e.point = p;
-        e.modifiers.shift = shift;
-        e.modifiers.ctrl = ctrl;
-        e.left_down = kind != qx::MouseKind::LeftUp;
-        view.OnMouse(e);
+        qxtest::SendMouse(view, kind, p, shift, ctrl);
     }
-    void Drag(qx::CPoint from, qx::CPoint to, bool shift = false)
-    {
-        Mouse(qx::MouseKind::LeftDown, from, shift);
-        Mouse(qx::MouseKind::Move, qx::CPoint((from.x + to.x) / 2, (from.y + to.y) / 2), shift);
-        Mouse(qx::MouseKind::Move, to, shift);
-        Mouse(qx::MouseKind::LeftUp, to, shift);
-    }
+    void Drag(qx::CPoint from, qx::CPoint to, bool shift = false) { qxtest::DragMouse(view, from, to, shift); }
     view_test::CTestDocument document{2};
     CMouseSheets sheets;
     CQuorXPSView view;
