@@ -181,8 +181,13 @@ public:
     void SetActiveTile(int index, int select, int deselect);
     int SetPageCount(int pages);
     void ResetCursorMarkers();
+    // The XOR marks of the active tile, drawn when the view paints.
     void DrawCursorMarkers(qx::CDrawContext* dc);
     void DrawTileZoomBox(qx::CDrawContext* dc, int index);
+    // The places of those marks repaint (a changed mark shows at the next
+    // paint; `dc` maps logical to device units).
+    void InvalidateCursorMarkers(const qx::CDrawContext& dc);
+    void InvalidateTileZoomBox(const qx::CDrawContext& dc, int index);
     static void InitTileFormatPresets();
     void StoreTileFormatPresets() const;
 
