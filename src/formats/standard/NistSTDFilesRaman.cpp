@@ -361,8 +361,9 @@ int CNistSTDFiles::ConvertRamanXml(std::string& conversion, int mode)
             qx::Desktop().Message("Failed to write VAMAS file");
             return 0;
         }
+    // Not one Raman spectrum in the folder's XML files: some other XML.
     if (blocks.empty()) {
-        qx::Desktop().Message("Failed to write VAMAS file");
+        qx::Desktop().Message("not a format this program converts: " + qx::FileNamePart(conversion));
         return 0;
     }
     const std::string output = OutputName(conversion, ".xml", conversion.size());
