@@ -237,8 +237,13 @@ int CInputFilter::ConvertProdigyFile(std::string& path, int /*option*/)
                 double x = 0.0, y = 0.0;
                 std::string_view data;
                 ended = !lines.Next(data);
-                if (ended || qx::ScanPair(data, 0, x, y) != 2)
+                if (ended || qx::ScanPair(data, 0, x, y) != 2) {
+                    // A part line at the very end is where the text was cut.
+                    std::string_view after;
+                    qx::CTextLines rest = lines;
+                    ended = ended || !rest.Next(after);
                     break;
+                }
                 if (kinetic != nullptr)
                     kinetic[got] = binding_axis ? s.FilterExcitationEnergy - x : x;
                 intensity[got] = y * factor;

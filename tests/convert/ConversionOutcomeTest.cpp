@@ -189,3 +189,27 @@ TEST_F(ConversionOutcome, AnEarlierOutputOfTheSameInputIsReplaced)
 }
 
 }  // namespace
+
+namespace {
+
+// Real text exports cut at half and at nine tenths of their length: each
+// either fails with a reason or converts what came before the cut and says
+// that the file ends early.
+TEST_F(ConversionOutcome, RealTextFilesCutShortSayWhatIsMissing)
+{
+    for (const char* name : {"specs-mm-specs.xy", "scienta-Ag_0001.txt", "jcamp/isopropanol_ASDF.jdx"}) {
+        const std::string whole = Content(std::string(QUORXPS_TESTDATA_DIR) + "/" + name);
+        ASSERT_FALSE(whole.empty()) << name;
+        for (const double part : {0.5, 0.9}) {
+            const std::string cut = "cut-" + std::to_string(static_cast<int>(part * 100)) + "-" + fs::path(name).filename().string();
+            std::string path = dir.Write(cut, whole.substr(0, static_cast<std::size_t>(whole.size() * part)));
+            const int result = dispatcher.ConvertFile(path, 0, 0);
+            if (result == 0)
+                EXPECT_NE(dispatcher.GetLastMessage().find(cut + ": "), std::string::npos) << cut;
+            else
+                EXPECT_FALSE(dispatcher.GetLastNotes().empty()) << cut << " converted to " << path << " without a word";
+        }
+    }
+}
+
+}  // namespace

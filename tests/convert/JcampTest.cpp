@@ -4,7 +4,12 @@
 
 #include "ConvertFixtures.h"
 
+#include "support/TestPaths.h"
+
+#include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -266,6 +271,30 @@ TEST_F(Jcamp, TheStepComesFromTheFirstAndLastAbscissaWhereTheFileGivesThem)
         EXPECT_DOUBLE_EQ(start, -400.96424) << c.name;
         EXPECT_NEAR(step, -c.step, 1e-12) << c.name;
     }
+}
+
+// A real infrared spectrum in ASDF form: its points span FIRSTX to LASTX,
+// and its first value is the first SQZ number times YFACTOR.
+TEST_F(Jcamp, RealInfraredSpectrum)
+{
+    std::ifstream in(std::string(QUORXPS_TESTDATA_DIR) + "/jcamp/isopropanol_ASDF.jdx", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
+    std::string path = dir.Write("isopropanol.jdx", bytes);
+    ASSERT_EQ(Convert(path), CInputFilter::kConverted);
+    auto file = ReadVamas(path);
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 1);
+    CVamasBlock& block = *file->GetBlock(0);
+    EXPECT_EQ(block.GetAbscissaLabel(), "Wave Number 1/CM");
+    // Stored negated, -FIRSTX to -LASTX.
+    std::vector<double> x, y;
+    convtest::BlockXY(block, x, y);
+    ASSERT_EQ(y.size(), 9541u);
+    const bool first_at_front = std::fabs(x.front() + 400.1963) < std::fabs(x.back() + 400.1963);
+    EXPECT_NEAR(first_at_front ? x.front() : x.back(), -400.1963, 1e-6);
+    EXPECT_NEAR(first_at_front ? x.back() : x.front(), -5000.042, 1e-6);
+    EXPECT_NEAR(first_at_front ? y.front() : y.back(), 1058 * 2.840445172462317941e-05, 1e-12);
 }
 
 TEST_F(Jcamp, WithoutDataTypeTheTechniqueStateChoosesTheSource)

@@ -97,14 +97,17 @@ int CTRIFTFile::RunListEntry(std::string& path, const char* suffix, const EventR
 
 bool CTRIFTFile::ResetCountsBuffer()
 {
+    // The buffer grows with the highest bin the events reach (AddCount):
+    // a short list costs a short buffer.
     m_counts_buffer.clear();
     m_counts_buffer.shrink_to_fit();
-    try {
-        m_counts_buffer.assign(kTimeBins, 0.0);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
     return true;
+}
+
+void CTRIFTFile::GrowCountsBuffer(std::size_t bin)
+{
+    const std::size_t size = std::min<std::size_t>(kTimeBins, std::max({bin + 1, 2 * m_counts_buffer.size(), std::size_t{4096}}));
+    m_counts_buffer.resize(size, 0.0);
 }
 
 int CTRIFTFile::CountTimeBins() const

@@ -361,9 +361,13 @@ int CNistSTDFiles::ConvertRamanXml(std::string& conversion, int mode)
             qx::Desktop().Message("Failed to write VAMAS file");
             return 0;
         }
-    // Not one Raman spectrum in the folder's XML files: some other XML.
     if (blocks.empty()) {
-        qx::Desktop().Message("not a format this program converts: " + qx::FileNamePart(conversion));
+        // No spectrum data in the chosen file: some other XML, not a Raman export.
+        std::string chosen;
+        if (ReadWholeFile(conversion, chosen) && !qx::Contains(chosen, "<SpectrumData>"))
+            qx::Desktop().Message("not a format this program converts: " + qx::FileNamePart(conversion));
+        else
+            qx::Desktop().Message("Failed to write VAMAS file");
         return 0;
     }
     const std::string output = OutputName(conversion, ".xml", conversion.size());
