@@ -121,6 +121,9 @@ examples: build
 # runs, also after one has failed; the run fails at the end when any did,
 # and names them. FUZZ_TARGETS="A B" runs only those.
 FUZZ_TARGETS ?=
+# The scratch files of the targets go to memory where it can hold them
+# (the converters sync what they write).
+FUZZ_TMPDIR ?= $(shell [ -d /dev/shm ] && [ -w /dev/shm ] && echo /dev/shm || echo /tmp)
 fuzz: deps
 	$(call install_missing,$(FUZZ_PACKAGES))
 	cmake -S . -B $(FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
@@ -131,7 +134,7 @@ fuzz: deps
 	  if [ -n "$(FUZZ_TARGETS)" ] && ! echo " $(FUZZ_TARGETS) " | grep -q " $$name "; then continue; fi; \
 	  mkdir -p $(FUZZ)/corpus/$$name $(FUZZ)/artifacts/$$name; echo "== $$f ($(FUZZ_TIME) s)"; \
 	  seeds=""; [ -d fuzz/seeds/$$name ] && seeds=fuzz/seeds/$$name; \
-	  "$$f" -max_total_time=$(FUZZ_TIME) -max_len=65536 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+	  TMPDIR=$(FUZZ_TMPDIR) "$$f" -max_total_time=$(FUZZ_TIME) -max_len=65536 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
 	        -artifact_prefix=$(FUZZ)/artifacts/$$name/ $(FUZZ)/corpus/$$name $$seeds \
 	    || failed="$$failed $$name"; \
 	done; \

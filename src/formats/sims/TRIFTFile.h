@@ -245,6 +245,10 @@ public:
     // Accumulation buffer of the list readers: up to kTimeBins doubles, as
     // many as the highest bin counted needs.
     const std::vector<double>& GetCountsBuffer() const { return m_counts_buffer; }
+    // The time bins the list readers count, at most kTimeBins (the default);
+    // a fuzz harness bounds them by its input's size. This thread only.
+    static void SetTimeBinLimit(int limit);
+    static int GetTimeBinLimit();
 
 private:
     using EventReader = std::function<int(CEventStream&, const std::string& output)>;
@@ -260,6 +264,8 @@ private:
     // Adds `weight` to time bin `bin` (below kTimeBins), growing the buffer to reach it.
     void AddCount(std::size_t bin, double weight)
     {
+        if (bin >= static_cast<std::size_t>(GetTimeBinLimit()))
+            return;
         if (bin >= m_counts_buffer.size())
             GrowCountsBuffer(bin);
         m_counts_buffer[bin] += weight;

@@ -104,6 +104,20 @@ bool CTRIFTFile::ResetCountsBuffer()
     return true;
 }
 
+namespace {
+thread_local int g_time_bin_limit = CTRIFTFile::kTimeBins;
+}  // namespace
+
+void CTRIFTFile::SetTimeBinLimit(int limit)
+{
+    g_time_bin_limit = std::clamp(limit, 1, kTimeBins);
+}
+
+int CTRIFTFile::GetTimeBinLimit()
+{
+    return g_time_bin_limit;
+}
+
 void CTRIFTFile::GrowCountsBuffer(std::size_t bin)
 {
     const std::size_t size = std::min<std::size_t>(kTimeBins, std::max({bin + 1, 2 * m_counts_buffer.size(), std::size_t{4096}}));

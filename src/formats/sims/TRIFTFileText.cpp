@@ -96,7 +96,7 @@ int CTRIFTFile::ReadTimeBinText(CVendorText& in, const std::string& output, int 
         int largest = 0;
         std::vector<double> pair_masses, pair_bins;
         auto count = [&](int b, double c) {
-            if (b < 0 || b >= kTimeBins)
+            if (b < 0 || b >= GetTimeBinLimit())
                 return;
             if (static_cast<std::size_t>(b) >= counts.size())
                 counts.resize(std::min<std::size_t>(kTimeBins, std::max<std::size_t>(2 * counts.size(), b + 1)), 0.0);
