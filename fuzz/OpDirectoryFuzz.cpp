@@ -1,7 +1,7 @@
 // libFuzzer target: the MultiPak wafer-site exports on any bytes: the
 // input's parts (cut at "QXFZ") are ".spe" files in two site folders, and
-// each of the four ".op" operations runs on them. Whatever is written
-// reads back consistent.
+// one of the four ".op" operations (chosen by the input's length) runs on
+// them. Whatever is written reads back consistent.
 #include "FolderFuzzOne.h"
 
 #include "app/QuorXPSApp.h"
@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static CQuorXPSApp app;
     static qx::CHeadlessDesktopScope desktop;
     const auto parts = folderfuzz::Parts(data, size, 3);
-    for (int mode = 1; mode <= 4; ++mode) {
+    {
+        const int mode = 1 + static_cast<int>(size % 4);
         desktop->Clear();
         const std::string folder = folderfuzz::FreshFolder("wafer");
         for (std::size_t i = 0; i < parts.size(); ++i)
