@@ -47,6 +47,25 @@ int MAFShiftImages(const CImageSource& source, const std::vector<int>& blocks)
         });
 }
 
+int MAFShiftImagesX9(const CImageSource& source, const std::vector<int>& blocks)
+{
+    return BuildResultImages(
+        source, blocks, 9, "_shifted",
+        [](const CVamasBlock&, int w, int h, CResultPlan& p) {
+            if (!WithinPixelLimit(w, h) || w < 5 || h < 5)
+                return false;
+            p.width = w - 2;
+            p.height = h - 2;
+            return true;
+        },
+        [](const CImage& in, CVamasBlock& block, const CVamasBlock&, int k, double* out, const CResultPlan& p) {
+            FillShifted(in, Shift{k % 3, k / 3}, p.width, p.height, out);
+            std::string label;
+            block.GetTransitionLabel(label);
+            block.SetTransitionLabel(label + qx::Format(" %d", k));
+        });
+}
+
 int MAFShiftFactorImages(const CImageSource& source, const std::vector<int>& blocks, int factors, int used)
 {
     if (source.file == nullptr || source.documents == nullptr || blocks.empty())
