@@ -100,6 +100,27 @@ TEST_F(Shell, StartsWithoutProfileOnOneEmptyDocument)
     EXPECT_EQ(Main().GetActiveView(), Main().GetActiveFrame()->GetPane(1));  // the browser is active
 }
 
+TEST_F(Shell, AChangedElementLibraryIsOfferedForSavingWithTheDocuments)
+{
+    ASSERT_TRUE(Start({}));
+    CElementLib& library = *m_app.GetElementLibrary();
+    const auto save_dialogs = [this] {
+        const std::vector<qx::DesktopCall> calls = m_desktop.Calls();
+        return std::count_if(calls.begin(), calls.end(), [](const qx::DesktopCall& call) {
+            return call.kind == "SaveFile" && call.text == "Save Library File";
+        });
+    };
+    EXPECT_TRUE(Main().SaveAllModified());
+    EXPECT_EQ(save_dialogs(), 0) << "an unchanged library is not offered";
+    library.SetModified();
+    const std::string path = m_dir.Path("changed.lib");
+    m_desktop.QueueSaveFile(path);
+    EXPECT_TRUE(Main().SaveAllModified());
+    EXPECT_EQ(save_dialogs(), 1);
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_FALSE(library.IsModified());
+}
+
 TEST_F(Shell, FramesAreTitledAfterTheirDocuments)
 {
     ASSERT_TRUE(Start({}));
