@@ -154,6 +154,20 @@ protected:
     std::vector<double> m_scale;
 };
 
+// The block's spectrum held in `variables` corresponding variables alike.
+void RepeatSpectrum(CVamasBlock& block, int variables)
+{
+    const std::vector<double> values = Values(block);
+    block.SetNumberOfCorrespondingVariables(variables);
+    block.InitialiseOrdinates(static_cast<int>(values.size()));
+    for (int v = 0; v < variables; ++v) {
+        double* y = nullptr;
+        int n = 0;
+        ASSERT_TRUE(block.GetOrdinateArray(v, n, y));
+        std::copy(values.begin(), values.end(), y);
+    }
+}
+
 std::vector<double> Background(const CVamasBlock& block)
 {
     const double* y = nullptr;
@@ -167,16 +181,7 @@ TEST_F(LinearRegressionPeakModels, YesCopiesTheBasisModelsBehindAnInitialBackgro
 {
     // The second target holds its spectrum twice: both variables are
     // fitted, the peak models are rescaled and copied once.
-    CVamasBlock& twice = *m_file->GetBlock(3);
-    const std::vector<double> values = Values(twice);
-    twice.SetNumberOfCorrespondingVariables(2);
-    twice.InitialiseOrdinates(static_cast<int>(values.size()));
-    for (int v = 0; v < 2; ++v) {
-        double* y = nullptr;
-        int n = 0;
-        ASSERT_TRUE(twice.GetOrdinateArray(v, n, y));
-        std::copy(values.begin(), values.end(), y);
-    }
+    RepeatSpectrum(*m_file->GetBlock(3), 2);
     int asked = 0;
     CNewFileResult result = Fit(true, asked);
     ASSERT_TRUE(result) << result.message;
@@ -241,16 +246,8 @@ TEST_F(LinearRegressionPeakModels, NoLeavesTheCopyAloneAndNonSimpleTargetsAreNot
 
     // A target of three variables on a regular abscissa is not a simple
     // spectrum: its variables are fitted, but no peak models and no question.
-    CVamasBlock& wide = *m_file->GetBlock(3);
-    std::vector<double> values = Values(wide);
-    wide.SetNumberOfCorrespondingVariables(3);
-    wide.InitialiseOrdinates(static_cast<int>(values.size()));
-    for (int v = 0; v < 3; ++v) {
-        double* y = nullptr;
-        int n = 0;
-        ASSERT_TRUE(wide.GetOrdinateArray(v, n, y));
-        std::copy(values.begin(), values.end(), y);
-    }
+    const std::vector<double> values = Values(*m_file->GetBlock(3));
+    RepeatSpectrum(*m_file->GetBlock(3), 3);
     asked = 0;
     CLinearRegression regression;
     result = regression.FitTargetsToBasis(*m_file, {0, 1}, {3}, false, "run.vms", [&] { return ++asked > 0; });
