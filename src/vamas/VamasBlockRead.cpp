@@ -518,8 +518,11 @@ void CVamasBlock::ReadOrdinates(CVamasTextReader& in, const CVamasExp&)
     m_original_ordinates.resize(static_cast<std::size_t>(v));
     std::vector<double*> arrays(static_cast<std::size_t>(v));
     for (int k = 0; k < v; ++k) {
-        m_ordinates[static_cast<std::size_t>(k)] = std::make_unique<OrdinateArray>(static_cast<std::size_t>(d), 0.0);
-        arrays[static_cast<std::size_t>(k)] = m_ordinates[static_cast<std::size_t>(k)]->data();
+        // Every value is read or, when the data end early, set to 0 below.
+        auto array = std::make_unique<OrdinateArray>();
+        array->resize(static_cast<std::size_t>(d));
+        arrays[static_cast<std::size_t>(k)] = array->data();
+        m_ordinates[static_cast<std::size_t>(k)] = std::move(array);
     }
     m_points_per_ordinate = d;
 
@@ -529,10 +532,22 @@ void CVamasBlock::ReadOrdinates(CVamasTextReader& in, const CVamasExp&)
         m_abscissa_start += (d - 1) * m_abscissa_increment;
         m_abscissa_increment = -m_abscissa_increment;
     }
-    for (int i = 0; i < d; ++i) {
-        const std::size_t at = static_cast<std::size_t>(reverse ? d - 1 - i : i);
-        for (int k = 0; k < v; ++k)
-            arrays[static_cast<std::size_t>(k)][at] = in.ReadDouble();
+    const auto place = [&](int i) { return static_cast<std::size_t>(reverse ? d - 1 - i : i); };
+    int i = 0;
+    int k = 0;
+    try {
+        for (; i < d; ++i) {
+            const std::size_t at = place(i);
+            for (k = 0; k < v; ++k)
+                arrays[static_cast<std::size_t>(k)][at] = in.ReadDouble();
+        }
+    } catch (...) {
+        for (; i < d; ++i, k = 0) {
+            const std::size_t at = place(i);
+            for (; k < v; ++k)
+                arrays[static_cast<std::size_t>(k)][at] = 0.0;
+        }
+        throw;
     }
 }
 

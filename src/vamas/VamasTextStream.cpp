@@ -10,8 +10,7 @@
 namespace {
 
 // Room for the longest line, its CR LF and a good read-ahead.
-constexpr std::size_t kBufferSize = 1 << 18;
-static_assert(kBufferSize > CVamasTextReader::kMaxLine + 2);
+static_assert(CVamasTextReader::kBufferSize > CVamasTextReader::kMaxLine + 2);
 
 bool IsBlank(char c)
 {
@@ -247,6 +246,7 @@ namespace {
 char* FormatShortDecimal(char* out, double value)
 {
     static constexpr double kPowers[] = {1.0, 10.0, 100.0, 1e3, 1e4, 1e5, 1e6};
+    static constexpr unsigned long long kWholePowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
     const double magnitude = std::fabs(value);
     if (!(magnitude >= 1e-4 && magnitude < 1e6))
         return nullptr;
@@ -256,23 +256,17 @@ char* FormatShortDecimal(char* out, double value)
         // conversion of the text is, so equality means the text reads back.
         if (scaled / kPowers[k] != magnitude)
             continue;
-        auto digits = static_cast<unsigned long long>(scaled);
-        char buffer[24];
-        int count = 0;
-        do {
-            buffer[count++] = static_cast<char>('0' + digits % 10);
-            digits /= 10;
-        } while (digits != 0);
-        while (count <= k)
-            buffer[count++] = '0';
+        const auto digits = static_cast<unsigned long long>(scaled);
+        unsigned long long fraction = digits % kWholePowers[k];
         if (value < 0.0)
             *out++ = '-';
-        for (int i = count - 1; i >= 0; --i) {
-            *out++ = buffer[i];
-            if (i == k)
-                *out++ = '.';
+        out = std::to_chars(out, out + 24, digits / kWholePowers[k]).ptr;
+        *out++ = '.';
+        for (int i = k - 1; i >= 0; --i) {
+            out[i] = static_cast<char>('0' + fraction % 10);
+            fraction /= 10;
         }
-        return out;
+        return out + k;
     }
     return nullptr;
 }

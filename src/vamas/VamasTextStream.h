@@ -25,6 +25,9 @@ public:
     explicit CVamasTextReader(std::istream& in, char delimiter = '\n');
 
     static constexpr std::size_t kMaxLine = 16383;
+    // The text is read in pieces of this size into one buffer, reused for
+    // the whole stream; a line may span two pieces.
+    static constexpr std::size_t kBufferSize = 1 << 18;
 
     // One line; raises at the end of the stream or for a longer line.
     std::string ReadLine();
