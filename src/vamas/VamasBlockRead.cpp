@@ -532,21 +532,36 @@ void CVamasBlock::ReadOrdinates(CVamasTextReader& in, const CVamasExp&)
         m_abscissa_start += (d - 1) * m_abscissa_increment;
         m_abscissa_increment = -m_abscissa_increment;
     }
-    const auto place = [&](int i) { return static_cast<std::size_t>(reverse ? d - 1 - i : i); };
-    int i = 0;
-    int k = 0;
+    // Values in file order: point after point, the variables of a point in turn.
+    const std::size_t total_values = static_cast<std::size_t>(d) * static_cast<std::size_t>(v);
+    const auto store = [&](std::size_t at, double value) {
+        const std::size_t i = at / static_cast<std::size_t>(v);
+        const std::size_t point = reverse ? static_cast<std::size_t>(d) - 1 - i : i;
+        arrays[at % static_cast<std::size_t>(v)][point] = value;
+    };
+    // Plain numbers are read in runs, straight into the array where the
+    // order allows; any other line is read alone.
+    const bool direct = v == 1 && !reverse;
+    constexpr std::size_t kRun = 1024;
+    double run[kRun];
+    std::size_t at = 0;
     try {
-        for (; i < d; ++i) {
-            const std::size_t at = place(i);
-            for (k = 0; k < v; ++k)
-                arrays[static_cast<std::size_t>(k)][at] = in.ReadDouble();
+        while (at < total_values) {
+            const std::size_t want = std::min(kRun, total_values - at);
+            double* const target = direct ? arrays[0] + at : run;
+            const std::size_t got = in.ReadPlainNumbers(target, want);
+            if (!direct)
+                for (std::size_t j = 0; j < got; ++j)
+                    store(at + j, run[j]);
+            at += got;
+            if (got < want) {
+                store(at, in.ReadDouble());
+                ++at;
+            }
         }
     } catch (...) {
-        for (; i < d; ++i, k = 0) {
-            const std::size_t at = place(i);
-            for (; k < v; ++k)
-                arrays[static_cast<std::size_t>(k)][at] = 0.0;
-        }
+        for (; at < total_values; ++at)
+            store(at, 0.0);
         throw;
     }
 }

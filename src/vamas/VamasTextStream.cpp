@@ -1,5 +1,6 @@
 #include "vamas/VamasTextStream.h"
 
+#include "platform/PlainDecimal.h"
 #include "platform/StringUtil.h"
 
 #include <algorithm>
@@ -174,6 +175,46 @@ double CVamasTextReader::ReadDouble()
         Fail("number expected");
     NoteTrailingText(line, used);
     return value;
+}
+
+std::size_t CVamasTextReader::ReadPlainNumbers(double* out, std::size_t count)
+{
+    // As ReadDouble's in-place way: the number, blanks and the line end
+    // within this window.
+    constexpr std::size_t kWindow = 64;
+    std::size_t done = 0;
+    while (done < count) {
+        if (m_end - m_begin <= kWindow) {
+            if (!Fill() || m_end - m_begin <= kWindow)
+                break;
+        }
+        const char* const base = m_buffer.get();
+        const char* p = base + m_begin;
+        // Stop where fewer than a window's characters remain.
+        const char* const stop = base + m_end - kWindow;
+        int lines = 0;
+        while (done < count && p < stop) {
+            const char* const limit = p + kWindow;
+            double value = 0.0;
+            const char* q = qx::ParsePlainDecimal(p, limit, value);
+            if (q == nullptr)
+                break;
+            while (q < limit && (*q == ' ' || *q == '\t'))
+                ++q;
+            if (m_delimiter == '\n' && q < limit && *q == '\r')
+                ++q;
+            if (q == limit || *q != m_delimiter)
+                break;
+            out[done++] = value;
+            ++lines;
+            p = q + 1;
+        }
+        m_line_number += lines;
+        m_begin = static_cast<std::size_t>(p - base);
+        if (p < stop)
+            break;  // a line to leave to ReadDouble
+    }
+    return done;
 }
 
 bool CVamasTextReader::AtEnd()

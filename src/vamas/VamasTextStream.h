@@ -38,6 +38,10 @@ public:
     int ReadInt();
     // The same for a real number (locale-free).
     double ReadDouble();
+    // Plain decimals alone on their lines (each as ReadDouble reads it), up
+    // to `count` of them into `out`; stops early, before any other line,
+    // which ReadDouble then reads. The number read.
+    std::size_t ReadPlainNumbers(double* out, std::size_t count);
     // True when only white space remains.
     bool AtEnd();
     // The next line that holds more than white space, trimmed; false at the

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,18 +32,29 @@ std::string Filler(std::size_t bytes, const std::string& end, int& lines)
     return text;
 }
 
-// Reads numbers until the text ends; the line the reader stopped at and its message.
-std::vector<double> ReadAllNumbers(const std::string& text, char delimiter, std::string& stop)
+// Reads numbers until the text ends, one at a time or (`runs`) in runs of
+// plain numbers with any other line read alone, as the block reader does;
+// the message the reader stopped with, and its line count then.
+std::vector<double> ReadAllNumbers(const std::string& text, char delimiter, bool runs, std::string& stop, int& line)
 {
     std::istringstream in(text);
     CVamasTextReader reader(in, delimiter);
     std::vector<double> values;
     try {
-        for (;;)
+        for (;;) {
+            if (runs) {
+                double run[100];
+                const std::size_t got = reader.ReadPlainNumbers(run, 100);
+                values.insert(values.end(), run, run + got);
+                if (got == 100)
+                    continue;
+            }
             values.push_back(reader.ReadDouble());
+        }
     } catch (const CVamasStreamError& e) {
         stop = e.what();
     }
+    line = reader.GetLineNumber();
     return values;
 }
 
@@ -82,6 +94,13 @@ TEST(VamasTextReader, NumbersAndLineEndsSplitBetweenPieces)
             EXPECT_EQ(reader.ReadDouble(), v);
         EXPECT_TRUE(reader.AtEnd());
         EXPECT_EQ(reader.GetTrailingTextLine(), c.trailing_line == 0 ? 0 : lines + c.trailing_line);
+        // In runs: the same numbers, line count and end.
+        std::vector<double> expected(static_cast<std::size_t>(lines), 7.0);
+        expected.insert(expected.end(), c.values.begin(), c.values.end());
+        std::string stop;
+        int line = 0;
+        EXPECT_EQ(ReadAllNumbers(text, c.delimiter, true, stop, line), expected);
+        EXPECT_EQ(line, reader.GetLineNumber());
     }
 }
 
@@ -138,12 +157,14 @@ TEST(VamasTextReader, WholeStreamsOfEverySize)
         SCOPED_TRACE(c.what);
         int lines = 0;
         const std::string text = Filler(c.filler, "\r\n", lines) + c.tail;
-        std::string stop;
-        const std::vector<double> values = ReadAllNumbers(text, '\n', stop);
         std::vector<double> expected(static_cast<std::size_t>(lines), 7.0);
         expected.insert(expected.end(), c.tail_values.begin(), c.tail_values.end());
-        EXPECT_EQ(values, expected);
-        EXPECT_EQ(stop, "unexpected end of file at line " + std::to_string(expected.size() + 1));
+        for (bool runs : {false, true}) {
+            std::string stop;
+            int line = 0;
+            EXPECT_EQ(ReadAllNumbers(text, '\n', runs, stop, line), expected) << runs;
+            EXPECT_EQ(stop, "unexpected end of file at line " + std::to_string(expected.size() + 1)) << runs;
+        }
     }
 }
 
@@ -164,7 +185,7 @@ TEST(VamasTextReader, FileOfManyPiecesRoundTripsAndEndsEarlyWithZeros)
         CVamasBlock& block = *file.GetBlock(b);
         block.SetBlockIdentifier("b" + std::to_string(b));
         block.SetAbscissaStart(100.0);
-        block.SetAbscissaIncrement(0.1);
+        block.SetAbscissaIncrement(b == 1 ? -0.1 : 0.1);  // block 1's values are kept in reverse
         block.SetNumberOfCorrespondingVariables(2);
         block.InitialiseOrdinates(kPoints);
         for (int k = 0; k < 2; ++k) {
@@ -189,7 +210,8 @@ TEST(VamasTextReader, FileOfManyPiecesRoundTripsAndEndsEarlyWithZeros)
             file.GetBlock(b)->GetOrdinateArray(k, n, w);
             read.GetBlock(b)->GetOrdinateArray(k, m, y);
             ASSERT_EQ(m, n);
-            EXPECT_TRUE(std::equal(y, y + n, w)) << b << " " << k;
+            EXPECT_TRUE(b == 1 ? std::equal(y, y + n, std::reverse_iterator<double*>(w + n)) : std::equal(y, y + n, w))
+                << b << " " << k;
         }
     // The text written from what was read reads and writes back byte for byte.
     ASSERT_EQ(read.Write(again), 1);
