@@ -20,6 +20,7 @@
 #include "vamas/VamasVocabulary.h"
 
 #include "AllocationCounter.h"
+#include "TenPeaksProblem.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,23 +35,10 @@
 
 namespace {
 
-constexpr int kPeaks = 10;
-constexpr int kPoints = 5000;
+using bench::kPeaks;
+using bench::kPoints;
+using bench::Peak;
 constexpr int kBlocks = 100;
-
-CComponent Peak(double area, double position, double fwhm)
-{
-    CComponent c;
-    c.m_lineshape_text = "GL(30)";
-    c.m_lineshape.SetFromText("GL(30)", true, false);
-    c.SetParameter(3, area, 0.0);
-    c.SetParameter(4, 0.0, 10.0 * area);
-    c.SetParameter(7, position, 0.0);
-    c.SetParameter(8, position - 1.0, position + 1.0);
-    c.SetParameter(5, fwhm, 0.0);
-    c.SetParameter(6, 0.3, 4.0);
-    return c;
-}
 
 std::vector<CComponent> StartModel()
 {
