@@ -156,6 +156,8 @@ int CVamasFile::ReadBlocks(CVamasTextReader& in, CVamasExp& header)
     const long long remaining = in.GetRemainingBytes();
     const long long fit = remaining >= 0 ? remaining / kMinBlockBytes + 1 : count;
     m_blocks.reserve(static_cast<std::size_t>(std::min<long long>(count, fit)));
+    // The blocks are made one after another: their memory is backed in one call.
+    qx::PopulateLargeBuffer(m_blocks.data(), m_blocks.capacity() * sizeof(CVamasBlock));
     // The values of a large file go to memory in huge pages, taken as the
     // reading goes, rather than page by page from the heap.
     const COrdinateArena arena(ArenaPieceFor(in), [&in] { return ArenaPieceFor(in); });
