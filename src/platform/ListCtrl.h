@@ -107,6 +107,17 @@ public:
     int GetFocusedRow() const { return m_focus; }
     void SetFocusedRow(int row);
 
+    // ---- The size the list asks for when its dialog opens: room for `rows`
+    // rows whole and `average_chars` average characters across (0: the
+    // declared size in that direction). See CDialog::SetGrowingControl.
+    void SetPreferredSize(int rows, int average_chars)
+    {
+        m_preferred_rows = rows;
+        m_preferred_chars = average_chars;
+    }
+    int GetPreferredRows() const { return m_preferred_rows; }
+    int GetPreferredChars() const { return m_preferred_chars; }
+
     // ---- Geometry and scrolling. The backend sets the client size and the
     // heights; the defaults are those of the headless backend.
     void SetViewGeometry(CSize client, int row_height, int header_height);
@@ -176,6 +187,8 @@ private:
     int m_header_height = 20;
     int m_top = 0;
     int m_scroll_x = 0;
+    int m_preferred_rows = 0;
+    int m_preferred_chars = 0;
     IObserver* m_observer = nullptr;
     std::vector<std::unique_ptr<CChildEdit>> m_edits;
 };

@@ -41,6 +41,8 @@ CComponentPage::CComponentPage(IQuantContext* context) : CPropertyPage(143, "Com
     AddButton(IDC_RECALL, "RECALL from List", 0, CRect(66, 285, 129, 299));
     AddButton(IDC_RESET, "RESET List", 0, CRect(132, 285, 176, 299));
 
+    SetGrowingControl(IDC_COMPONENT_LIST);
+    List(IDC_COMPONENT_LIST).SetPreferredSize(CCompList::kRowCount, CQuantTable::kPreferredWidthChars);
     SetContext(context);
     m_comp_list.on_select_component = [this](int index) { SelectComponent(index); };
     m_comp_list.on_refresh = [this] { RefreshFromActiveBlock(); };
@@ -169,6 +171,13 @@ void CComponentPage::RefreshFromActiveBlock()
 {
     m_comp_list.Fill(m_block_caption);
     LoadFromBlock();
+}
+
+void CComponentPage::OnSize(qx::CSize)
+{
+    // The table has grown with the page: its column widths follow.
+    if (IsCreated())
+        RefreshFromActiveBlock();
 }
 
 void CComponentPage::SelectComponent(int index)

@@ -62,6 +62,7 @@ public:
     bool OnInitDialog() override;
     bool OnSetActive() override;
     bool OnKillActive() override;
+    void OnSize(qx::CSize client) override;
     void DoDataExchange(qx::CDataExchange& dx) override;
 
     std::string m_block_caption;

@@ -43,6 +43,10 @@ public:
     static std::string ColumnCaption(int index);
     // Shortens `text` with "..." to fit `width` less `margin`; false when shortened.
     static bool FitTextToWidth(qx::CDrawContext& dc, std::string& text, int width, int margin);
+    // The width a table asks for when its sheet opens, in average characters:
+    // room for the row labels and four regions (three components) at the
+    // column widths of InsertColumns.
+    static constexpr int kPreferredWidthChars = 100;
     // The row labels' inset and margin in their cells.
     static constexpr int kLabelInset = 2;
     static constexpr int kLabelMargin = 4;

@@ -48,6 +48,9 @@ CRegionsPage::CRegionsPage(IQuantContext* context) : CPropertyPage(140, "Regions
     AddButton(IDC_COPY_START_END, "Copy Start/End", 0, CRect(170, 285, 234, 299));
     AddButton(IDC_COPY_AV_WIDTH, "Copy Av Width", 0, CRect(170, 303, 234, 317));
 
+    // The table takes the room of a larger sheet and opens with every row in view.
+    SetGrowingControl(IDC_REGIONS_LIST);
+    List(IDC_REGIONS_LIST).SetPreferredSize(CRegionsList::kRowCount, CQuantTable::kPreferredWidthChars);
     SetContext(context);
     m_regions_list.on_select_region = [this](int index) { SelectRegion(index); };
 
@@ -176,17 +179,11 @@ bool CRegionsPage::OnKillActive()
     return CPropertyPage::OnKillActive();
 }
 
-void CRegionsPage::OnSize(qx::CSize client)
+void CRegionsPage::OnSize(qx::CSize)
 {
-    // The margin right of the list as the page declares it.
-    constexpr int kListRightMargin = 245 - 238;
-    const qx::CDialogControl* list = Control(IDC_REGIONS_LIST);
-    if (!list || !IsCreated())
-        return;
-    qx::CRect rect = list->decl.rect;
-    rect.right = std::max(rect.left + 1, client.cx - kListRightMargin);
-    MoveControl(IDC_REGIONS_LIST, rect);
-    RefreshFromActiveBlock();
+    // The table has grown with the page: its column widths follow.
+    if (IsCreated())
+        RefreshFromActiveBlock();
 }
 
 void CRegionsPage::ReadBlockSettings(bool full_refresh)

@@ -29,6 +29,9 @@ public:
     void ChildEditDestroyed(CChildEdit& edit) override;
 
     CListCtrl& List() { return *m_list; }
+    // The size the list asks for in `font` (CListCtrl::SetPreferredSize),
+    // frame and scroll bars included; invalid in a direction it leaves open.
+    static QSize PreferredSize(const CListCtrl& list, const QFont& font);
     QHeaderView* Header() { return m_header; }
     // Viewport coordinates of the model's client point (the header lies above the viewport).
     QPoint ToViewport(CPoint client) const;
