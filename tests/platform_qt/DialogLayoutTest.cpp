@@ -5,6 +5,7 @@
 // <build>/tests/layout/ for a person to look at.
 #include "platform/qt/QtDialogHost.h"
 #include "platform/qt/QtSheetHost.h"
+#include "platform/GridView.h"
 #include "platform/ListView.h"
 
 #include "QtHostedView.h"
@@ -17,6 +18,8 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QTableView>
 #include <QAbstractScrollArea>
 #include <QLineEdit>
 #include <QTest>
@@ -69,6 +72,22 @@ std::vector<std::string> LayoutFaults(QWidget* window)
     if (window->width() > 1024 || window->height() > 768)
         faults.push_back("window " + std::to_string(window->width()) + " x " + std::to_string(window->height()) +
                          " exceeds 1024 x 768");
+    // The title bar shows the whole title beside an icon and three buttons.
+    QFont bold = window->font();
+    bold.setBold(true);
+    if (QFontMetrics(bold).horizontalAdvance(window->windowTitle()) + 4 * QFontMetrics(bold).height() > window->width())
+        faults.push_back("the title '" + window->windowTitle().toStdString() + "' is cut");
+    // Column titles show whole (a column of width 0 is hidden).
+    for (QHeaderView* header : window->findChildren<QHeaderView*>()) {
+        if (!header->isVisible() || header->orientation() != Qt::Horizontal || !header->model())
+            continue;
+        for (int c = 0; c < header->count(); ++c) {
+            const QString title = header->model()->headerData(c, Qt::Horizontal).toString();
+            const int size = header->sectionSize(c);
+            if (size > 0 && header->fontMetrics().horizontalAdvance(title) + 8 > size)
+                faults.push_back("column title '" + title.toStdString() + "' is cut: " + std::to_string(size) + " px");
+        }
+    }
     std::vector<QWidget*> controls;
     for (QWidget* w : window->findChildren<QWidget*>())
         if (w->property("qx_control_id").isValid() && w->isVisible())
@@ -298,6 +317,56 @@ TEST_F(DialogLayout, ACellEditorIsOneFramelessLineThatKeepsTheUsersCaret)
     EXPECT_EQ(keys.back(), qx::VK_RETURN) << "Enter reaches the model";
     EXPECT_EQ(QApplication::focusWidget(), line);
     list.DestroyEdit(101);
+}
+
+}  // namespace
+
+namespace {
+
+// Titles show whole: a window is as wide as its title bar needs, and a column
+// set narrower than its title by code widens to it; one the user drags narrower stays.
+TEST_F(DialogLayout, WindowAndColumnTitlesShowWhole)
+{
+    class COptionsDlg : public qx::CDialog {
+    public:
+        COptionsDlg() : CDialog(0, "TAB SPACED ASCII Options")
+        {
+            AddCheckBox(1, "Rows");
+            AddButton(qx::IDOK, "OK", qx::kStyleDefault);
+        }
+    };
+    COptionsDlg dialog;
+    ASSERT_TRUE(dialog.Create());
+    QDialog* window = qx::qt::CQtDialogHost::Of(dialog)->Window();
+    for (const std::string& fault : LayoutFaults(window))
+        ADD_FAILURE() << fault;
+    dialog.DestroyWindow();
+
+    test::CHostedView<qx::CListView> list_view(QSize(300, 120));
+    qx::CListCtrl& list = list_view.view.GetListCtrl();
+    list.InsertColumn(0, "Name", qx::ListAlign::Left, 60);
+    list.InsertColumn(1, "Line Shape", qx::ListAlign::Centre, 30);
+    auto* header = list_view.top.findChild<QHeaderView*>();
+    ASSERT_TRUE(header);
+    const int needed = header->fontMetrics().horizontalAdvance(QStringLiteral("Line Shape")) + 8;
+    EXPECT_GE(header->sectionSize(1), needed);
+    EXPECT_EQ(list.GetColumnWidth(1), header->sectionSize(1)) << "the model knows the width shown";
+    EXPECT_EQ(list.GetColumnWidth(0), 60) << "a wide enough column keeps its width";
+    header->resizeSection(1, 20);  // as the user's drag
+    list.Invalidate();
+    EXPECT_EQ(header->sectionSize(1), 20);
+    EXPECT_EQ(list.GetColumnWidth(1), 20);
+
+    test::CHostedView<qx::CGridView> grid_view(QSize(300, 120));
+    qx::CGridCtrl& grid = grid_view.view.GetGridCtrl();
+    grid.InsertColumn({"None", 100, false, false});
+    grid.InsertColumn({"Positive Ion", 40, false, false});
+    grid.SetRowCount(1);
+    auto* table = grid_view.top.findChild<QTableView*>();
+    ASSERT_TRUE(table);
+    QHeaderView* grid_header = table->horizontalHeader();
+    EXPECT_GE(grid_header->sectionSize(1), grid_header->fontMetrics().horizontalAdvance(QStringLiteral("Positive Ion")) + 8);
+    EXPECT_EQ(grid.GetColumn(1).width, grid_header->sectionSize(1));
 }
 
 }  // namespace

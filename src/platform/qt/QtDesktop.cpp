@@ -99,12 +99,15 @@ int RunJob(IPrintable& printable, CPrintInfo& info, QPrinter& printer)
 }
 
 
-// Qt's own file dialog opens small, with its type and date columns cut: it
-// opens large enough to show them whole.
+// Qt's own file dialog opens small, with its size, type and date columns
+// cut: it opens large enough to show them whole. Its filters ignore case.
 void FitFileDialog(QFileDialog& dlg)
 {
+    // Filters match names in either case: "*.CSV" lists "a.csv" too.
+    dlg.setFilter(dlg.filter() & ~QDir::CaseSensitive);
     const QFontMetrics fm(dlg.font());
     if (auto* tree = dlg.findChild<QTreeView*>()) {
+        tree->header()->resizeSection(1, fm.horizontalAdvance(QStringLiteral("1,023.9 KiB      ")));
         tree->header()->resizeSection(2, fm.horizontalAdvance(QStringLiteral("Markdown document  ")));
         tree->header()->resizeSection(3, fm.horizontalAdvance(QStringLiteral("31 Dec 2026 23:59:59    ")));
     }

@@ -220,26 +220,15 @@ QPen CQtDrawContext::MakePen()
             q.setCapStyle(Qt::RoundCap), q.setJoinStyle(Qt::RoundJoin);
         return q;
     }
-    const int width = DevicePenWidth(pen.width);
-    if (width <= 1) {
-        // One physical pixel whatever the pixel ratio; dashes in device pixels.
-        q.setWidth(0);
-        q.setCosmetic(true);
-        m_offset = 0.5 / m_pixel_ratio;
-        if (!dashes.isEmpty()) {
-            QVector<qreal> scaled = dashes;
-            for (qreal& d : scaled)
-                d *= m_pixel_ratio;
-            q.setDashPattern(scaled);
-        }
-        return q;
-    }
+    // Widths and dashes in view pixels, as on paper: at scale 2 a width-0
+    // pen is one view pixel, two physical ones, on the pixels it covers at
+    // scale 1 (an odd width is centred on a pixel, an even one between two).
+    const int width = std::max(1, DevicePenWidth(pen.width));
     q.setWidth(width);
-    const long physical = std::lround(width * m_pixel_ratio);
-    m_offset = physical % 2 == 1 ? 0.5 / m_pixel_ratio : 0.0;
+    m_offset = width % 2 == 1 ? 0.5 : 0.0;
     if (!dashes.isEmpty())
         q.setDashPattern(dashes);
-    else
+    else if (width > 1)
         q.setCapStyle(Qt::RoundCap), q.setJoinStyle(Qt::RoundJoin);
     return q;
 }
@@ -823,7 +812,7 @@ int CQtDrawContext::DrawText(std::string_view text, CRect& r, unsigned flags)
         qflags |= Qt::AlignRight;
     else
         qflags |= Qt::AlignLeft;
-    if ((flags & DT_SINGLELINE) && (flags & DT_VCENTER))
+    if ((flags & (DT_SINGLELINE | DT_WORDBREAK)) && (flags & DT_VCENTER))
         qflags |= Qt::AlignVCenter;
     else if ((flags & DT_SINGLELINE) && (flags & DT_BOTTOM))
         qflags |= Qt::AlignBottom;

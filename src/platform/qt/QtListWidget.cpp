@@ -4,6 +4,7 @@
 #include "platform/qt/QtChildEdits.h"
 #include "platform/qt/QtConvert.h"
 #include "platform/qt/QtDrawContext.h"
+#include "platform/qt/QtHeaderFit.h"
 #include "platform/qt/QtKeys.h"
 
 #include <QApplication>
@@ -63,8 +64,10 @@ CQtListWidget::CQtListWidget(CListCtrl& list, QWidget* parent) : QAbstractScroll
             m_list->ClickColumn(section);
     });
     connect(m_header, &QHeaderView::sectionResized, this, [this](int section, int, int size) {
-        if (m_list && !m_syncing)
+        if (m_list && !m_syncing) {
+            m_fit.UserSized(section, size);
             m_list->ResizeColumn(section, size);
+        }
     });
     setFocusPolicy(Qt::StrongFocus);
     horizontalScrollBar()->setSingleStep(8);
@@ -111,6 +114,10 @@ void CQtListWidget::SyncColumns()
     if (m_header_model->columnCount() != n)
         m_header_model->setColumnCount(n);
     for (int c = 0; c < n; ++c) {
+        // A column is at least as wide as its title: the model learns the width shown.
+        const int fitted = m_fit.Fit(*m_header, c, m_list->GetColumn(c).width, ToQString(m_list->GetColumn(c).title));
+        if (fitted != m_list->GetColumn(c).width)
+            m_list->SetColumnWidth(c, fitted);
         const ListColumn& column = m_list->GetColumn(c);
         const QString title = ToQString(column.title);
         if (m_header_model->headerData(c, Qt::Horizontal).toString() != title)
@@ -170,6 +177,8 @@ void CQtListWidget::SyncGeometry()
 
 void CQtListWidget::ListChanged()
 {
+    if (m_syncing)
+        return;  // a width the sync itself gave the model
     SyncColumns();
     SyncGeometry();
     viewport()->update();

@@ -6,6 +6,7 @@
 
 #include "platform/Keys.h"
 #include "platform/ListCtrl.h"
+#include "platform/qt/QtHeaderFit.h"
 
 #include <QAbstractScrollArea>
 
@@ -60,6 +61,7 @@ private:
     QStandardItemModel* m_header_model;
     QLineEdit* m_editor = nullptr;
     std::unique_ptr<class CQtChildEdits> m_edits;
+    CQtHeaderFit m_fit;
     int m_edit_row = -1;
     bool m_syncing = false;
 };
