@@ -85,6 +85,14 @@ public:
     bool SetColumnWidth(int index, int width);
     bool SetColumnTitle(int index, std::string title);
     int GetTotalWidth() const;
+    // Sizes the columns to what they show: each as wide as its title plus
+    // `title_margin` and as its widest text (among the first `sample_rows`
+    // rows) plus `text_margin`, measured in `dc`; the client width the
+    // others leave goes to the last column.
+    void FitColumnsToContent(CDrawContext& dc, int title_margin, int text_margin, int sample_rows = 1000);
+    // The last column takes the client width the others leave, never less
+    // than its content (after FitColumnsToContent) needs.
+    void StretchLastColumn();
 
     // ---- Rows.
     int InsertItem(int index, std::string text);  // the position inserted at, -1 in virtual mode
@@ -187,6 +195,7 @@ private:
     int m_header_height = 20;
     int m_top = 0;
     int m_scroll_x = 0;
+    int m_last_content_width = 0;
     int m_preferred_rows = 0;
     int m_preferred_chars = 0;
     IObserver* m_observer = nullptr;

@@ -63,11 +63,9 @@ void CFullReportView::OnUpdate(qx::CView*, long)
     Invalidate();
 }
 
-void CFullReportView::OnSize(int cx, int)
+void CFullReportView::OnSize(int, int)
 {
-    qx::CListCtrl& list = GetListCtrl();
-    for (int c = 0; c < list.GetColumnCount(); ++c)
-        list.SetColumnWidth(c, std::max(60, cx / 6));
+    GetListCtrl().StretchLastColumn();
 }
 
 void CFullReportView::SetDefaultColumns(const std::string& label_name)
@@ -144,6 +142,7 @@ void CFullReportView::FillList()
         list.InsertColumn(static_cast<int>(i), m_columns[i].title, i == 0 ? qx::ListAlign::Left : qx::ListAlign::Centre,
                           width);
     list.SetItemCount(static_cast<int>(m_rows.size()));
+    CQReportView::FitColumns(list);
     list.Invalidate();
 }
 
