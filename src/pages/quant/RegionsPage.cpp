@@ -31,7 +31,7 @@ CRegionsPage::CRegionsPage(IQuantContext* context) : CPropertyPage(140, "Regions
     AddCheckBox(IDC_AUTOMATIC, "Automatic", CRect(13, 266, 60, 276));
     AddEdit(IDC_MFP_EXPONENT, CRect(71, 266, 116, 280));
     AddButton(IDC_UPDATE, "Update", 0, CRect(127, 266, 163, 280));
-    AddStatic(IDC_CALIBRATION_LABEL, "Not Specfied", CRect(14, 285, 163, 293), qx::kStyleCentre);
+    AddStatic(IDC_CALIBRATION_LABEL, "Not Specified", CRect(14, 285, 163, 293), qx::kStyleCentre);
     AddButton(IDC_FROM_LABELS, "Create From Labels", 0, CRect(7, 219, 86, 233));
     AddButton(IDC_COPY_AND_PASTE, "Copy and Paste", 0, CRect(175, 234, 233, 248));
     AddCheckBox(IDC_CALC_MAX, "Calc Max", CRect(193, 7, 238, 17));

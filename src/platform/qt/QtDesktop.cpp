@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QProcess>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -399,7 +400,25 @@ bool CQtDesktop::OpenWithDesktop(const std::string& path_or_url)
 {
     const QString s = ToQString(path_or_url);
     const QUrl url = QUrl::fromUserInput(s, QDir::currentPath(), QUrl::AssumeLocalFile);
-    return url.isValid() && QDesktopServices::openUrl(url);
+    if (!url.isValid())
+        return false;
+#ifdef Q_OS_LINUX
+    // xdg-open starts whatever it finds and reports only through its exit
+    // status that no browser is there (it returns at once then); a browser
+    // it keeps running in front is taken as success.
+    if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) {
+        auto* opener = new QProcess(qApp);
+        QObject::connect(opener, &QProcess::finished, opener, &QObject::deleteLater);
+        QObject::connect(opener, &QProcess::errorOccurred, opener, &QObject::deleteLater);
+        opener->start(QStringLiteral("xdg-open"), {url.toString()});
+        if (opener->waitForStarted(2000)) {
+            if (!opener->waitForFinished(1500))
+                return true;
+            return opener->exitStatus() == QProcess::NormalExit && opener->exitCode() == 0;
+        }
+    }
+#endif
+    return QDesktopServices::openUrl(url);
 }
 
 std::unique_ptr<CDrawContext> CQtDesktop::CreateImageContext(CImageBuffer& image, double dpi)
