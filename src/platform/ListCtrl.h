@@ -84,6 +84,7 @@ public:
     int GetColumnWidth(int index) const;
     bool SetColumnWidth(int index, int width);
     bool SetColumnTitle(int index, std::string title);
+    bool SetColumnAlign(int index, ListAlign align);
     int GetTotalWidth() const;
     // Sizes the columns to what they show: each as wide as its title plus
     // `title_margin` and as its widest text (among the first `sample_rows`

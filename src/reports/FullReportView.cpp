@@ -181,7 +181,7 @@ void CFullReportView::DrawRow(qx::CDrawContext& dc, const qx::ListDrawItem& item
         cell.left += 2;
         cell.right -= 2;
         unsigned flags = qx::DT_VCENTER | qx::DT_SINGLELINE | qx::DT_NOCLIP | qx::DT_NOPREFIX;
-        if (fits && c > 0)
+        if (fits && list.GetColumn(c).align == qx::ListAlign::Centre)
             flags |= qx::DT_CENTER;
         dc.DrawText(text, cell, flags);
     }

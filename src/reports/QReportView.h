@@ -52,7 +52,7 @@ public:
     static bool FitTextToWidth(qx::CDrawContext& dc, std::string& text, int width, int margin);
     // Sizes the columns of a report list to their headings and values (the
     // cells keep the margin the row drawing fits texts with); the window's
-    // remaining width goes to the last column.
+    // remaining width goes to the last column, left-aligned.
     static void FitColumns(qx::CListCtrl& list);
     static constexpr int kHeadingMargin = 16;
     static constexpr int kValueMargin = 14;

@@ -204,6 +204,7 @@ TEST(QReportView, ColumnsFitTheirHeadingsAndValues)
         EXPECT_LT(list.GetColumnWidth(c), 1920 / 6);
     }
     EXPECT_EQ(list.GetTotalWidth(), 1920) << "the last column takes the rest";
+    EXPECT_EQ(list.GetColumn(4).align, qx::ListAlign::Left) << "and shows its values from its left edge";
 }
 
 TEST(QReportView, FitTextToWidth)
