@@ -11,6 +11,7 @@
 #include "platform/DesktopServices.h"
 #include "platform/DrawContext.h"
 #include "platform/ListCtrl.h"
+#include "platform/qt/QtDrawContext.h"
 #include "platform/qt/QtListWidget.h"
 #include "platform/qt/QtSheetHost.h"
 
@@ -155,6 +156,8 @@ TEST_F(QuantSheetOnScreen, TheCellEditorKeepsTheKeyboardFromRowToRow)
     EXPECT_TRUE(editor->alignment() & Qt::AlignVCenter);
     EXPECT_EQ(editor->geometry(), QRect(table->ToViewport(rsf.TopLeft()), QSize(rsf.Width(), rsf.Height())));
     EXPECT_GE(editor->height(), editor->fontMetrics().height()) << "the text is not cut";
+    EXPECT_EQ(editor->font(), qx::qt::CQtDrawContext::MakeFont(qx::LogFont{}, 0, editor->logicalDpiY()))
+        << "the editor shows its text in the font the table draws with";
 
     QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(editor->selectedText().toStdString(), "1.0");

@@ -102,7 +102,9 @@ protected:
     void NewEditor(const qx::CRect& rect);
     void DeleteEditor();
     void SetEditorText(const std::string& text);
-    void MoveEditorOntoCell();
+    // Moves the open editor onto the current cell; from a row's drawing the
+    // editor also takes the context's font, as the cells show it.
+    void MoveEditorOntoCell(qx::CDrawContext* dc = nullptr);
     qx::CRect CellRect(int row, int column) const;
     // True while the table may not change the block (no list, no window, a worker runs).
     bool Blocked() const;

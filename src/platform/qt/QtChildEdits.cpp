@@ -1,6 +1,7 @@
 #include "platform/qt/QtChildEdits.h"
 
 #include "platform/qt/QtConvert.h"
+#include "platform/qt/QtDrawContext.h"
 #include "platform/qt/QtKeys.h"
 
 #include <QEvent>
@@ -87,6 +88,11 @@ void CQtChildEdits::Changed(CChildEdit& edit)
     const QRect geometry(m_to_parent(r.TopLeft()), QSize(r.Width(), r.Height()));
     if (w->geometry() != geometry)
         w->setGeometry(geometry);
+    if (const LogFont* font = edit.GetFont()) {
+        const QFont shown = CQtDrawContext::MakeFont(*font, font->height, w->logicalDpiY());
+        if (w->font() != shown)
+            w->setFont(shown);
+    }
     const QString text = ToQString(edit.GetText());
     const bool new_selection = edit.SelStart() != shown.sel_start || edit.SelEnd() != shown.sel_end;
     if (auto* line = qobject_cast<QLineEdit*>(w)) {

@@ -709,6 +709,37 @@ double CQtDrawContext::FontEntry::Width(std::string_view text)
     return w;
 }
 
+QFont CQtDrawContext::MakeFont(const LogFont& lf, int device_height, double dpi_y, double scale_x)
+{
+    QFont font(ToQString(MapFontFace(lf.face)));
+    font.setStyleStrategy(QFont::PreferDefault);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setWeight(static_cast<QFont::Weight>(std::clamp(lf.weight <= 0 ? 400 : lf.weight, 1, 1000)));
+    font.setItalic(lf.italic);
+    font.setUnderline(lf.underline);
+    font.setStrikeOut(lf.strike_out);
+    int em;
+    if (device_height < 0) {
+        em = -device_height;
+    } else {
+        // Cell height (ascent + descent) wanted: find the em size that gives it.
+        const int cell = device_height > 0 ? device_height : std::max(1, static_cast<int>(std::lround(16.0 * dpi_y / 96.0)));
+        QFont probe = font;
+        probe.setPixelSize(100);
+        const QFontMetricsF m(probe);
+        const double ratio = m.ascent() + m.descent() > 0 ? 100.0 / (m.ascent() + m.descent()) : 0.87;
+        em = static_cast<int>(std::lround(cell * ratio));
+    }
+    font.setPixelSize(std::max(1, em));
+    if (lf.width > 0) {
+        const QFontMetricsF natural(font);
+        const double wanted = std::fabs(lf.width * scale_x);
+        if (natural.averageCharWidth() > 0)
+            font.setStretch(std::clamp(static_cast<int>(std::lround(100.0 * wanted / natural.averageCharWidth())), 1, 4000));
+    }
+    return font;
+}
+
 CQtDrawContext::FontEntry& CQtDrawContext::Font()
 {
     const LogFont& lf = GetFont();
@@ -730,35 +761,7 @@ CQtDrawContext::FontEntry& CQtDrawContext::Font()
             fonts.clear();  // contexts keep the entries they use
             return Font();
         }
-        QFont font(ToQString(MapFontFace(lf.face)));
-        font.setStyleStrategy(QFont::PreferDefault);
-        font.setHintingPreference(QFont::PreferNoHinting);
-        font.setWeight(static_cast<QFont::Weight>(std::clamp(lf.weight <= 0 ? 400 : lf.weight, 1, 1000)));
-        font.setItalic(lf.italic);
-        font.setUnderline(lf.underline);
-        font.setStrikeOut(lf.strike_out);
-        int em;
-        if (device_height < 0) {
-            em = -device_height;
-        } else {
-            // Cell height (ascent + descent) wanted: find the em size that gives it.
-            const int cell = device_height > 0
-                                 ? device_height
-                                 : std::max(1, static_cast<int>(std::lround(16.0 * Caps().dpi_y / 96.0)));
-            QFont probe = font;
-            probe.setPixelSize(100);
-            const QFontMetricsF m(probe);
-            const double ratio = m.ascent() + m.descent() > 0 ? 100.0 / (m.ascent() + m.descent()) : 0.87;
-            em = static_cast<int>(std::lround(cell * ratio));
-        }
-        font.setPixelSize(std::max(1, em));
-        if (lf.width > 0) {
-            const QFontMetricsF natural(font);
-            const double wanted = std::fabs(lf.width * ScaleX());
-            if (natural.averageCharWidth() > 0)
-                font.setStretch(std::clamp(static_cast<int>(std::lround(100.0 * wanted / natural.averageCharWidth())),
-                                           1, 4000));
-        }
+        const QFont font = MakeFont(lf, device_height, Caps().dpi_y, ScaleX());
         slot = std::make_shared<FontEntry>(FontEntry{font, QFontMetricsF(font), {}});
     }
     m_font = slot;
