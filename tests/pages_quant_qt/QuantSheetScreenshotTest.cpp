@@ -129,6 +129,12 @@ TEST_F(QuantSheetOnScreen, TablesGrowWithTheSheetAndTheButtonsBelowMoveDown)
         if (b->isVisible() && b->text() == "Create")
             create = b;
     ASSERT_TRUE(create);
+    ASSERT_TRUE(m_sheet.SetActivePage(1));
+    QApplication::processEvents();
+    qx::qt::CQtListWidget* comps = Table();
+    ASSERT_TRUE(comps);
+    const QSize comps_before = comps->size();
+    ASSERT_TRUE(m_sheet.SetActivePage(0));
     const QSize before = table->size();
     const int create_top = create->geometry().top();
     m_window->resize(m_window->size() + QSize(200, 150));
@@ -138,6 +144,10 @@ TEST_F(QuantSheetOnScreen, TablesGrowWithTheSheetAndTheButtonsBelowMoveDown)
     EXPECT_EQ(Regions().GetClientSize().cx, table->viewport()->width()) << "the list model knows its new width";
     EXPECT_GT(Regions().GetColumnWidth(1), 0);
     Save("regions_enlarged.png");
+    ASSERT_TRUE(m_sheet.SetActivePage(1));
+    QApplication::processEvents();
+    EXPECT_EQ(comps->size(), comps_before + QSize(200, 150)) << "the component table grows as well";
+    Save("components_enlarged.png");
 }
 
 // Enter commits and moves the editor one row down, where it keeps the

@@ -100,6 +100,27 @@ TEST_F(Shell, StartsWithoutProfileOnOneEmptyDocument)
     EXPECT_EQ(Main().GetActiveView(), Main().GetActiveFrame()->GetPane(1));  // the browser is active
 }
 
+TEST_F(Shell, AChangedElementLibraryIsOfferedForSavingWithTheDocuments)
+{
+    ASSERT_TRUE(Start({}));
+    CElementLib& library = *m_app.GetElementLibrary();
+    const auto save_dialogs = [this] {
+        const std::vector<qx::DesktopCall> calls = m_desktop.Calls();
+        return std::count_if(calls.begin(), calls.end(), [](const qx::DesktopCall& call) {
+            return call.kind == "SaveFile" && call.text == "Save Library File";
+        });
+    };
+    EXPECT_TRUE(Main().SaveAllModified());
+    EXPECT_EQ(save_dialogs(), 0) << "an unchanged library is not offered";
+    library.SetModified();
+    const std::string path = m_dir.Path("changed.lib");
+    m_desktop.QueueSaveFile(path);
+    EXPECT_TRUE(Main().SaveAllModified());
+    EXPECT_EQ(save_dialogs(), 1);
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_FALSE(library.IsModified());
+}
+
 TEST_F(Shell, FramesAreTitledAfterTheirDocuments)
 {
     ASSERT_TRUE(Start({}));
@@ -428,11 +449,28 @@ TEST(ShellNames, TemplatesAreFoundByTheirExactName)
     EXPECT_EQ(app.NewVamasDocument(), nullptr);  // no VAMAS template, no window
 }
 
-TEST_F(Shell, PendingCommandsAreDisabledAndTheShellsOwnAreNot)
+// A window opened on a file starts in its spectra: the spectrum view's
+// printing, picture and tile-format commands act at once. The browser's own
+// commands act while the browser is the active view.
+TEST_F(Shell, AnOpenedFileStartsInItsSpectrumPane)
 {
     ASSERT_TRUE(Start({Example()}));
-    EXPECT_FALSE(Main().UpdateCommand(57637).IsEnabled());
-    for (const int id : {57600, 57601, 57603, 57604, 32801, 57648, 57665, 32827, 32855, 32771, 32940, 32885, 32886, 32779,
+    qx::CFrameWnd* frame = Main().GetActiveFrame();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(Main().GetActiveView(), frame->GetPane(0));
+    for (const int id : {QuorXPSViewCmd::kPrint, QuorXPSViewCmd::kPrintPreview, QuorXPSViewCmd::kSavePicture,
+                         QuorXPSViewCmd::kSaveTffFile, QuorXPSViewCmd::kLoadTffFile, QuorXPSViewCmd::kLoadPageLayout,
+                         QuorXPSViewCmd::kSaveTileFormat})
+        EXPECT_TRUE(Main().UpdateCommand(id).IsEnabled()) << id;
+    frame->SetActiveView(frame->GetPane(1));
+    EXPECT_TRUE(Main().UpdateCommand(32900).IsEnabled()) << "Time to Mass (Selection)";
+}
+
+TEST_F(Shell, TheShellsCommandsAreEnabled)
+{
+    ASSERT_TRUE(Start({Example()}));
+    Main().GetActiveFrame()->SetActiveView(Main().GetActiveFrame()->GetPane(1));  // the browser
+    for (const int id : {57637, 57600, 57601, 57603, 57604, 32801, 57648, 57665, 32827, 32855, 32771, 32940, 32885, 32886, 32779,
                          32952, 32953, 32892, 32790, 33000, 32912, 32900,
                          static_cast<int>(CMainFrame::kSimsBar)})
         EXPECT_TRUE(Main().UpdateCommand(id).IsEnabled()) << id;
@@ -622,6 +660,28 @@ TEST_F(Shell, DisplayCommandsActOnTheActiveFramesSpectrumView)
     // Closing the window leaves no target behind.
     Main().CloseDocument(Main().GetActiveDocument());
     EXPECT_EQ(GetDisplayPagesTarget(), nullptr);
+}
+
+TEST_F(Shell, FactorAnalysisToolBarCommandsActOnTheActiveTile)
+{
+    ASSERT_TRUE(Start({CopyExample("a.vms")}));
+    auto* view = dynamic_cast<CSpectrumPane*>(Main().GetActiveFrame()->GetPane(0));
+    ASSERT_TRUE(view);
+    CVamasFile* file = ActiveDoc()->GetVamasFile();
+    ASSERT_TRUE(file);
+    view->DisplayBlocksInActiveTile({1});
+    CVamasBlock& block = *file->GetBlock(1);
+    block.InsertHistoryEntry(-1, "calc scale 2 0");
+    // "Do PCA" needs two blocks in the tile.
+    ASSERT_TRUE(Main().RouteCommand(33030));
+    EXPECT_EQ(block.GetNumberOfHistoryEntries(), 1);
+    // "Predict using 3 AFs" resets the tile's one block and applies the
+    // eigenanalysis, which one block leaves as it is.
+    ASSERT_TRUE(Main().RouteCommand(33033));
+    std::string line;
+    ASSERT_EQ(block.GetNumberOfHistoryEntries(), 1);
+    block.GetHistoryEntry(0, line);
+    EXPECT_EQ(line, "PCA Eigenanalysis 2 -3 0 1");
 }
 
 TEST_F(Shell, ExportsRunFromEitherPaneOnTheBrowserSelection)

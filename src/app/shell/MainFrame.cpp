@@ -83,6 +83,7 @@ CMainFrame::CMainFrame()
     AddAllFilesCommands();
     AddAllWindowsCommands();
     AddImageCommands();
+    AddViewCommands();
 }
 
 CMainFrame::~CMainFrame()
