@@ -105,15 +105,15 @@ TEST(QtStandardDialogs, SaveDialogAddsTheDefaultExtensionAndFiltersParse)
     EXPECT_EQ(*path, QDir(dir.path()).filePath("spectra.vms").toStdString());
 }
 
-// The names a file dialog lists, once its folder has been read.
-QStringList ListedNames(QFileDialog* dlg)
+// The names a file dialog lists once its folder has been read (at least
+// `expected` of them arrive together).
+QStringList ListedNames(QFileDialog* dlg, int expected)
 {
     auto* view = dlg->findChild<QTreeView*>();
     QStringList names;
     if (!view)
         return names;
-    QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) > 0; }, 2000);
-    QTest::qWait(50);  // the filter applies as the folder's entries arrive
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) >= expected; }, 2000));
     for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
         names << view->model()->index(row, 0, view->rootIndex()).data().toString();
     names.sort();
@@ -134,7 +134,7 @@ TEST(QtStandardDialogs, FileFiltersMatchEitherCaseAndColumnsShowWhole)
     QStringList listed;
     int size_column = 0, size_text = 0;
     OnModal<QFileDialog>([&](QFileDialog* dlg) {
-        listed = ListedNames(dlg);
+        listed = ListedNames(dlg, 2);
         if (auto* view = dlg->findChild<QTreeView*>()) {
             size_column = view->header()->sectionSize(1);
             const QString text = view->model()->index(0, 1, view->rootIndex()).data().toString();
@@ -149,7 +149,7 @@ TEST(QtStandardDialogs, FileFiltersMatchEitherCaseAndColumnsShowWhole)
     EXPECT_EQ(listed, (QStringList{"B.CSV", "a.csv"}));
     listed.clear();
     OnModal<QFileDialog>([&](QFileDialog* dlg) {
-        listed = ListedNames(dlg);
+        listed = ListedNames(dlg, 2);
         dlg->reject();
     });
     EXPECT_FALSE(qx::Desktop().ChooseSaveFile(spec));
