@@ -42,7 +42,8 @@ PAGES = [
               "file, so a failed save leaves the earlier file as it was."),
     ]),
     ("quantification.html", "Regions, components and quantification", [
-        ("p", "Quantify (the Q button) opens the Quantification Parameters sheet for "
+        ("p", "Quantify (F7, or the tool-bar button showing a table with a green % "
+              "mark) opens the Quantification Parameters sheet for "
               "the active tile's block. The Regions page defines integration regions "
               "with a background type and a relative sensitivity factor (RSF); the "
               "Components page defines synthetic line shapes and fits them."),

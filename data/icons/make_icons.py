@@ -186,10 +186,24 @@ def badge_cross():
             f'<path d="M16 16 L20 20 M20 16 L16 20" stroke="{PAPER}" stroke-width="1.8"/>')
 
 
-def badge_text(s, colour=BLUE, size=6.5, w=None):
-    w = w or max(9, 3.9 * len(s) + 3)
+# Advance widths of DejaVu Sans Bold in em, for sizing the text badges; other
+# characters count as the widest capitals.
+ADVANCE = {"A": .774, "B": .762, "C": .734, "D": .830, "E": .683, "F": .683, "H": .837, "I": .372, "L": .637,
+           "N": .837, "O": .850, "P": .733, "Q": .850, "R": .770, "S": .720, "T": .682, "U": .812, "V": .774,
+           "Y": .724, "d": .716, "g": .716, "l": .343, "m": 1.042, "o": .687, "s": .595, "t": .478, "u": .712,
+           "+": .838, "-": .415, "%": 1.002, **{d: .696 for d in "0123456789"}}
+
+
+def badge_text(s, colour=BLUE, size=6.5):
+    # The badge holds the text with a margin either side at any scale (hinting
+    # widens glyphs a little); a long text gets a smaller size rather than a
+    # badge that covers the picture.
+    pad, widest = 3.6, 17.0
+    em = sum(ADVANCE.get(c, .85) for c in s)
+    size = min(size, (widest - pad) / em)
+    w = max(9.0, em * size + pad)
     return (f'<rect x="{23.5 - w:.1f}" y="14.5" width="{w:.1f}" height="9" rx="2" fill="{colour}" stroke="{PAPER}"/>'
-            + text(s, 23.5 - w / 2, 19.2, size, PAPER))
+            + text(s, 23.5 - w / 2, 19.2, round(size, 2), PAPER))
 
 
 def badge_arrow(direction, colour=BLUE):

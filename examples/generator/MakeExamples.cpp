@@ -13,6 +13,7 @@
 // photo-ionisation cross-sections for Al K-alpha relative to C 1s (C 1s
 // 1.00, O 1s 2.93, Si 2p 0.817, Si 2s 0.955, O 2s 0.140); O KLL at 510 eV
 // kinetic energy.
+#include "annotations/Annotate.h"
 #include "app/QuorXPSApp.h"
 #include "images/ImageZoneMap.h"
 #include "multivariate/Random.h"
@@ -29,6 +30,25 @@
 #include <vector>
 
 namespace {
+
+// An annotation command as the annotation pages write it: the kind and the
+// position, then the colour, the font (Times New Roman, `height` tenths of a
+// millimetre) and the angle.
+std::string AnnotationCommand(const std::string& kind_and_position, int height)
+{
+    std::string command = kind_and_position;
+    CAnnotate::AppendRGB(command, qx::RGB(0, 0, 0));
+    qx::LogFont font;
+    font.height = -height;
+    font.weight = 400;
+    font.face = "Times New Roman";
+    font.out_precision = 4;
+    font.quality = 2;
+    font.pitch_and_family = 18;
+    CAnnotate::AppendFont(command, font, false);
+    CAnnotate::AppendAngle(command, 0);
+    return command;
+}
 
 constexpr double kAlKAlpha = 1486.6;
 
@@ -209,8 +229,8 @@ bool MakeSiliconOxide(const std::string& path)
     su.AddRegion(Region("O 1s", 2.93, 526.0, 541.0));
     su.AddRegion(Region("C 1s", 1.00, 280.0, 293.0));
     su.AddRegion(Region("Si 2p", 0.817, 95.0, 108.0));
-    su.InsertAnnotation(-1, "annot title Display 0.5 0.95", "Si(100), native oxide: survey");
-    su.InsertAnnotation(-1, "annot regions v2315 Display 0.05 0.6", "");
+    su.InsertAnnotation(-1, AnnotationCommand("annot text Display 0.03 0.04", 42), "Si(100), native oxide: survey");
+    su.InsertAnnotation(-1, AnnotationCommand("annot regions v2315 Display 0.05 0.15", 35), "");
 
     struct Narrow {
         const char* id;
@@ -260,8 +280,9 @@ bool MakeSiliconOxide(const std::string& path)
         b.CalculateBackground();
         b.FitComponents(1, nullptr, 0, 1);
         b.RecalculateRegionResults();
-        b.InsertAnnotation(-1, "annot title Display 0.5 0.95", std::string("Si(100), native oxide: ") + nw.id);
-        b.InsertAnnotation(-1, "annot comps Display 0.05 0.7", "");
+        b.InsertAnnotation(-1, AnnotationCommand("annot text Display 0.03 0.04", 42),
+                           std::string("Si(100), native oxide: ") + nw.id);
+        b.InsertAnnotation(-1, AnnotationCommand("annot comps Display 0.03 0.15", 35), "");
     }
     su.CalculateBackground();
     su.RecalculateRegionResults();

@@ -52,11 +52,10 @@ void CBrowserGridView::FillGrid()
     qx::IGridHost* host = fresh.Host();
     replacement.InsertColumn({m_browser.GetLabelHeader(), 100, false, false});
     if (const CVamasFile* file = m_browser.GetVamasFile()) {
-        const int width = CBrowserView::GetCellColumnWidth();
         for (int j = 0; j < file->GetSpectralRegionCount(); ++j) {
             std::string name;
             if (file->GetSpectralRegionName(j, name))
-                replacement.InsertColumn({name, width, false, false});
+                replacement.InsertColumn({name, m_browser.FitCellColumnWidth(replacement.GetColumnCount()), false, false});
         }
     }
     replacement.SetGridLines(false);

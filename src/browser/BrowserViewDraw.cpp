@@ -1,6 +1,7 @@
 #include "browser/BrowserView.h"
 
 #include "app/QuorXPSApp.h"
+#include "platform/DesktopServices.h"
 #include "platform/DrawContext.h"
 #include "platform/ImageBuffer.h"
 #include "platform/StringUtil.h"
@@ -12,6 +13,8 @@
 namespace {
 constexpr unsigned kBrowserTextFlags = qx::DT_SINGLELINE | qx::DT_VCENTER | qx::DT_NOPREFIX | qx::DT_NOCLIP;
 constexpr int kBrowserClipMargin = 32;
+// What a cell keeps free beside its text.
+constexpr int kCellTextMargin = 12;
 
 // A one-pixel frame inside `r`.
 void FrameCell(qx::CDrawContext& dc, const qx::CRect& r, qx::COLORREF colour)
@@ -70,6 +73,28 @@ int CBrowserView::GetCellColumnWidth()
 {
     const CQuorXPSApp* app = GetQuorXPSApp();
     return app != nullptr && app->m_browser_column_width > 0 ? app->m_browser_column_width : 64;
+}
+
+int CBrowserView::FitCellColumnWidth(int list_column) const
+{
+    const int width = GetCellColumnWidth();
+    const CQuorXPSApp* app = GetQuorXPSApp();
+    if ((app != nullptr && app->m_browser_column_width > 0) || !qx::HasDesktop())
+        return width;
+    const auto dc = qx::Desktop().CreateMeasureContext();
+    if (!dc)
+        return width;
+    // The rows a window shows at first: enough to see what the column holds.
+    constexpr int kMeasuredRows = 2000;
+    const int limit = 4 * width;
+    int widest = width;
+    const int rows = std::min(GetNumberOfRows(), kMeasuredRows);
+    for (int row = 0; row < rows && widest < limit; ++row) {
+        const std::string text = GetListText(row, list_column);
+        if (!text.empty())
+            widest = std::max(widest, dc->GetTextExtent(text).cx + kCellTextMargin + 2);
+    }
+    return std::min(widest, limit);
 }
 
 bool CBrowserView::DrawCellText(qx::CDrawContext& dc, std::string& text, int width, int margin)
@@ -133,7 +158,7 @@ void CBrowserView::DrawItem(qx::CDrawContext& dc, int list_row, const qx::CRect&
         std::string text = GetListText(list_row, static_cast<int>(c));
         if (text.empty())
             continue;
-        const unsigned align = DrawCellText(dc, text, column.Width(), 12) ? qx::DT_CENTER : qx::DT_LEFT;
+        const unsigned align = DrawCellText(dc, text, column.Width(), kCellTextMargin) ? qx::DT_CENTER : qx::DT_LEFT;
         dc.FillSolidRect(column, m_colours[0]);
         FrameCell(dc, column, m_colours[2]);
         const qx::CRect text_rect(column.left + 6, column.top, column.right - 6, column.bottom);

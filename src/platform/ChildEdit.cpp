@@ -47,6 +47,15 @@ void CChildEdit::SetSel(int start, int end)
     Changed();
 }
 
+void CChildEdit::SetFont(const LogFont& font)
+{
+    if (m_has_font && font == m_font)
+        return;
+    m_font = font;
+    m_has_font = true;
+    Changed();
+}
+
 void CChildEdit::SetFocus()
 {
     m_wants_focus = true;

@@ -8,6 +8,7 @@
 #include "platform/ChildEditHost.h"
 #include "platform/Geometry.h"
 #include "platform/Keys.h"
+#include "platform/LogFont.h"
 
 #include <functional>
 #include <string>
@@ -36,6 +37,10 @@ public:
     void Show(bool visible);
     void SetSel(int start, int end);  // -1 as end: to the end of the text
     void SetFocus();
+    // The font of the text, in device pixels of the parent (a cell editor
+    // takes the font its table draws with); the parent's own without one.
+    void SetFont(const LogFont& font);
+    const LogFont* GetFont() const { return m_has_font ? &m_font : nullptr; }
 
     // Key pressed in the edit; true when handled (the edit then ignores it).
     std::function<bool(int key, Modifiers modifiers)> on_key;
@@ -59,6 +64,8 @@ private:
     bool m_read_only;
     bool m_visible = true;
     bool m_wants_focus = false;
+    bool m_has_font = false;
+    LogFont m_font;
     std::string m_text;
     int m_sel_start = 0;
     int m_sel_end = 0;

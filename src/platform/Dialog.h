@@ -176,6 +176,14 @@ public:
     void RedrawControl(int id);
     // Moves control `id` to `rect` (dialog units).
     void MoveControl(int id, const CRect& rect);
+    // The control that takes the room a larger window gives (a table): it
+    // grows right and down with the client area beyond the declared size; the
+    // controls below it (right of it, or ending at its right edge) move down
+    // (right) as much, and those spanning its columns widen with it. A list
+    // control that asks for a preferred size (CListCtrl::SetPreferredSize)
+    // opens the window large enough for it. 0: none.
+    void SetGrowingControl(int id) { m_growing = id; }
+    int GetGrowingControl() const { return m_growing; }
     // The client size last reported by UserResize; the declared size before.
     CSize GetClientSize() const { return m_client_size.cx > 0 ? m_client_size : m_template.size; }
     // The user's selection in edit `id` to the clipboard (the edit's copy
@@ -233,6 +241,7 @@ private:
     bool m_ended = false;
     int m_result = IDCANCEL;
     int m_focus = 0;
+    int m_growing = 0;
     CSize m_client_size;
 };
 

@@ -90,7 +90,7 @@ enum : unsigned {
     DT_LEFT = 0x0,
     DT_CENTER = 0x1,
     DT_RIGHT = 0x2,
-    DT_VCENTER = 0x4,
+    DT_VCENTER = 0x4,  // with DT_SINGLELINE, or with DT_WORDBREAK: the wrapped lines centred
     DT_BOTTOM = 0x8,
     DT_WORDBREAK = 0x10,
     DT_SINGLELINE = 0x20,

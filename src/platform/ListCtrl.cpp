@@ -1,5 +1,7 @@
 #include "platform/ListCtrl.h"
 
+#include "platform/DrawContext.h"
+
 #include <algorithm>
 
 namespace qx {
@@ -46,6 +48,15 @@ bool CListCtrl::SetColumnWidth(int index, int width)
     return true;
 }
 
+bool CListCtrl::SetColumnAlign(int index, ListAlign align)
+{
+    if (index < 0 || index >= GetColumnCount())
+        return false;
+    m_columns[static_cast<std::size_t>(index)].align = align;
+    Invalidate();
+    return true;
+}
+
 bool CListCtrl::SetColumnTitle(int index, std::string title)
 {
     if (index < 0 || index >= GetColumnCount())
@@ -61,6 +72,32 @@ int CListCtrl::GetTotalWidth() const
     for (const ListColumn& c : m_columns)
         total += c.width;
     return total;
+}
+
+void CListCtrl::FitColumnsToContent(CDrawContext& dc, int title_margin, int text_margin, int sample_rows)
+{
+    const int rows = std::min(GetItemCount(), std::max(0, sample_rows));
+    for (int c = 0; c < GetColumnCount(); ++c) {
+        int width = dc.GetTextExtent(m_columns[static_cast<std::size_t>(c)].title).cx + title_margin;
+        for (int row = 0; row < rows; ++row) {
+            const std::string text = GetItemText(row, c);
+            if (!text.empty())
+                width = std::max(width, dc.GetTextExtent(text).cx + text_margin);
+        }
+        m_columns[static_cast<std::size_t>(c)].width = width;
+    }
+    m_last_content_width = m_columns.empty() ? 0 : m_columns.back().width;
+    StretchLastColumn();
+}
+
+void CListCtrl::StretchLastColumn()
+{
+    if (m_columns.empty())
+        return;
+    const int others = GetTotalWidth() - m_columns.back().width;
+    m_columns.back().width = std::max(m_last_content_width, m_client.cx - others);
+    ClampScroll();
+    Invalidate();
 }
 
 int CListCtrl::InsertItem(int index, std::string text)

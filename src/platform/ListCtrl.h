@@ -84,7 +84,16 @@ public:
     int GetColumnWidth(int index) const;
     bool SetColumnWidth(int index, int width);
     bool SetColumnTitle(int index, std::string title);
+    bool SetColumnAlign(int index, ListAlign align);
     int GetTotalWidth() const;
+    // Sizes the columns to what they show: each as wide as its title plus
+    // `title_margin` and as its widest text (among the first `sample_rows`
+    // rows) plus `text_margin`, measured in `dc`; the client width the
+    // others leave goes to the last column.
+    void FitColumnsToContent(CDrawContext& dc, int title_margin, int text_margin, int sample_rows = 1000);
+    // The last column takes the client width the others leave, never less
+    // than its content (after FitColumnsToContent) needs.
+    void StretchLastColumn();
 
     // ---- Rows.
     int InsertItem(int index, std::string text);  // the position inserted at, -1 in virtual mode
@@ -106,6 +115,17 @@ public:
     int GetNextSelected(int after = -1) const;  // -1 when none follows
     int GetFocusedRow() const { return m_focus; }
     void SetFocusedRow(int row);
+
+    // ---- The size the list asks for when its dialog opens: room for `rows`
+    // rows whole and `average_chars` average characters across (0: the
+    // declared size in that direction). See CDialog::SetGrowingControl.
+    void SetPreferredSize(int rows, int average_chars)
+    {
+        m_preferred_rows = rows;
+        m_preferred_chars = average_chars;
+    }
+    int GetPreferredRows() const { return m_preferred_rows; }
+    int GetPreferredChars() const { return m_preferred_chars; }
 
     // ---- Geometry and scrolling. The backend sets the client size and the
     // heights; the defaults are those of the headless backend.
@@ -176,6 +196,9 @@ private:
     int m_header_height = 20;
     int m_top = 0;
     int m_scroll_x = 0;
+    int m_last_content_width = 0;
+    int m_preferred_rows = 0;
+    int m_preferred_chars = 0;
     IObserver* m_observer = nullptr;
     std::vector<std::unique_ptr<CChildEdit>> m_edits;
 };

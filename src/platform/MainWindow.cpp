@@ -20,6 +20,23 @@ CMainWindow::~CMainWindow()
 void CMainWindow::SetTitle(std::string title)
 {
     m_title = std::move(title);
+    UpdateCaption();
+}
+
+std::string CMainWindow::GetCaption() const
+{
+    const CDocument* doc = GetActiveDocument();
+    if (!doc || doc->GetTitle().empty())
+        return m_title;
+    return doc->GetTitle() + (doc->IsModified() ? "*" : "") + " \u2014 " + m_title;
+}
+
+void CMainWindow::UpdateCaption()
+{
+    std::string caption = GetCaption();
+    if (caption == m_shown_caption)
+        return;
+    m_shown_caption = std::move(caption);
     if (m_host)
         m_host->TitleChanged();
 }
@@ -368,6 +385,7 @@ bool CMainWindow::TranslateAccelerator(int key, Modifiers modifiers)
 
 void CMainWindow::OnIdle()
 {
+    UpdateCaption();
     for (const StatusPaneSpec& pane : m_panes) {
         if (pane.kind != PaneKind::Text)
             continue;
@@ -426,6 +444,7 @@ void CMainWindow::NotifyActivation(CView* view)
         old->OnActivateView(false, view, old);
     if (view)
         view->OnActivateView(true, view, old);
+    UpdateCaption();
 }
 
 void CMainWindow::Destroy()

@@ -29,6 +29,11 @@ public:
     // ---- Declarations, before Create.
     void SetTitle(std::string title);
     const std::string& GetTitle() const { return m_title; }
+    // What the title bar shows: the active document's title, with "*" while
+    // it is modified, then the program's title ("run12.vms* — QuorXPS");
+    // the program's title alone without a document. Kept up to date on
+    // activation and at idle time.
+    std::string GetCaption() const;
     // The window's icon, from the program's icon folder (default "quorxps").
     void SetIcon(std::string name) { m_icon = std::move(name); }
     const std::string& GetIcon() const { return m_icon; }
@@ -129,6 +134,7 @@ private:
         int width = 0;
     };
     void NotifyActivation(CView* view);
+    void UpdateCaption();
     // The routing chain: the active view, its document, the active frame,
     // the main window and the application.
     std::vector<CCommandTarget*> RoutingChain();
@@ -136,6 +142,7 @@ private:
     const PaneState* Pane(int id) const;
 
     std::string m_title;
+    std::string m_shown_caption;
     std::string m_icon = "quorxps";
     std::map<int, std::string> m_command_icons;
     std::vector<MenuItem> m_menu;

@@ -63,11 +63,9 @@ void CFullReportView::OnUpdate(qx::CView*, long)
     Invalidate();
 }
 
-void CFullReportView::OnSize(int cx, int)
+void CFullReportView::OnSize(int, int)
 {
-    qx::CListCtrl& list = GetListCtrl();
-    for (int c = 0; c < list.GetColumnCount(); ++c)
-        list.SetColumnWidth(c, std::max(60, cx / 6));
+    GetListCtrl().StretchLastColumn();
 }
 
 void CFullReportView::SetDefaultColumns(const std::string& label_name)
@@ -144,6 +142,7 @@ void CFullReportView::FillList()
         list.InsertColumn(static_cast<int>(i), m_columns[i].title, i == 0 ? qx::ListAlign::Left : qx::ListAlign::Centre,
                           width);
     list.SetItemCount(static_cast<int>(m_rows.size()));
+    CQReportView::FitColumns(list);
     list.Invalidate();
 }
 
@@ -182,7 +181,7 @@ void CFullReportView::DrawRow(qx::CDrawContext& dc, const qx::ListDrawItem& item
         cell.left += 2;
         cell.right -= 2;
         unsigned flags = qx::DT_VCENTER | qx::DT_SINGLELINE | qx::DT_NOCLIP | qx::DT_NOPREFIX;
-        if (fits && c > 0)
+        if (fits && list.GetColumn(c).align == qx::ListAlign::Centre)
             flags |= qx::DT_CENTER;
         dc.DrawText(text, cell, flags);
     }

@@ -20,8 +20,10 @@ CHelpViewer::CHelpViewer(std::unique_ptr<qx::IHtmlBrowser> browser, std::string 
     m_browser->on_button = [this](qx::IHtmlBrowser::Button button) {
         if (button == qx::IHtmlBrowser::Button::Home)
             Home();
-        else if (button == qx::IHtmlBrowser::Button::WebHelp)
-            qx::Desktop().OpenWithDesktop(kWebHelpAddress);
+        else if (button == qx::IHtmlBrowser::Button::WebHelp && !qx::Desktop().OpenWithDesktop(kWebHelpAddress))
+            qx::Desktop().Message(std::string("No web browser could be started for the help on the web:\n") +
+                                      kWebHelpAddress + "\n\nInstall a web browser, or open the address in one.",
+                                  qx::MsgButtons::Ok, qx::MsgIcon::Warning);
     };
     // The window is deleted once its own close handling has returned.
     m_browser->on_closed = [] { qx::Desktop().Post([] { OpenViewer().reset(); }); };

@@ -95,15 +95,24 @@ void CQReportView::Rebuild()
     for (int i = 1; i < m_column_count; ++i)
         list.InsertColumn(i, ColumnHeading(i), qx::ListAlign::Centre, width);
     list.SetItemCount(m_row_count);
+    FitColumns(list);
     list.Invalidate();
 }
 
-void CQReportView::OnSize(int cx, int)
+void CQReportView::FitColumns(qx::CListCtrl& list)
 {
-    qx::CListCtrl& list = GetListCtrl();
-    for (int c = 1; c < list.GetColumnCount(); ++c)
-        if (list.GetColumnWidth(c) <= 0)
-            list.SetColumnWidth(c, cx / 6);
+    if (!qx::HasDesktop() || list.GetColumnCount() == 0)
+        return;
+    if (const auto dc = qx::Desktop().CreateMeasureContext())
+        list.FitColumnsToContent(*dc, kHeadingMargin, kValueMargin);
+    // The last column runs to the window's edge: its heading and values
+    // start at its left, as in a column of their own width.
+    list.SetColumnAlign(list.GetColumnCount() - 1, qx::ListAlign::Left);
+}
+
+void CQReportView::OnSize(int, int)
+{
+    GetListCtrl().StretchLastColumn();
 }
 
 std::string CQReportView::ColumnHeading(int i) const

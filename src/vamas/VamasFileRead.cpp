@@ -75,12 +75,17 @@ int CVamasFile::Read(const std::string& path, int header_only)
     // further (the other pass used the wrong line delimiter).
     std::string stream_failure;
     int stream_failure_line = -1;
+    // A file that opened but in which no pass found the format identifier
+    // line is not a VAMAS file at all.
+    bool opened = false;
+    bool identified = false;
 
     for (const char delimiter : {'\n', '\r'}) {
         ResetForRead();
         std::ifstream stream(path, std::ios::in | std::ios::binary);
         if (!stream.is_open())
             continue;
+        opened = true;
         m_path = path;
         if (app != nullptr)
             app->SetCurrentFilePath(path);
@@ -88,6 +93,7 @@ int CVamasFile::Read(const std::string& path, int header_only)
         std::string failure;
         try {
             FindHeaderLine(in);
+            identified = true;
             m_experiment.ReadIdentifiersAndComment(in, this);
             m_experiment.ReadModesAndVariables(in);
             m_experiment.ReadInclusionList(in);
@@ -122,8 +128,13 @@ int CVamasFile::Read(const std::string& path, int header_only)
     m_read_failed = result == 0;
     if (result && !header_only && GetSpectralRegionCount() == 0)
         BuildSpectralRegionList();
-    if (!result && !vamas_message && !stream_failure.empty() && app != nullptr)
-        app->SetErrorText("Error reading VAMAS file: " + stream_failure);
+    if (!result && !vamas_message && app != nullptr) {
+        if (opened && !identified)
+            app->SetErrorText(path.substr(path.find_last_of("/\\") + 1) +
+                              " is not a VAMAS file: it holds no VAMAS format identifier line.");
+        else if (!stream_failure.empty())
+            app->SetErrorText("Error reading VAMAS file: " + stream_failure);
+    }
     return result;
 }
 

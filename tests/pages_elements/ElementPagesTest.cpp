@@ -382,16 +382,16 @@ TEST(ELibMiscString, ShowsAndEditsTheMiscText)
 
 TEST(PeriodicPage, ButtonsSitOnTheGrid)
 {
-    EXPECT_EQ(CPeriodicPage::ElementPosition(1), qx::CPoint(8, 6));     // H
-    EXPECT_EQ(CPeriodicPage::ElementPosition(2), qx::CPoint(212, 6));   // He
-    EXPECT_EQ(CPeriodicPage::ElementPosition(5), qx::CPoint(152, 18));  // B
-    EXPECT_EQ(CPeriodicPage::ElementPosition(26), qx::CPoint(92, 42));  // Fe
-    EXPECT_EQ(CPeriodicPage::ElementPosition(57), qx::CPoint(32, 66));  // La
-    EXPECT_EQ(CPeriodicPage::ElementPosition(58), qx::CPoint(56, 90));  // Ce
-    EXPECT_EQ(CPeriodicPage::ElementPosition(71), qx::CPoint(212, 90)); // Lu
-    EXPECT_EQ(CPeriodicPage::ElementPosition(72), qx::CPoint(44, 66));  // Hf
-    EXPECT_EQ(CPeriodicPage::ElementPosition(89), qx::CPoint(32, 78));  // Ac
-    EXPECT_EQ(CPeriodicPage::ElementPosition(103), qx::CPoint(212, 102)); // Lr
+    // A grid 15 units wide and 13 high; the f-block rows below, from the fourth column.
+    const struct {
+        int z;
+        qx::CPoint at;
+    } cases[] = {
+        {1, {8, 6}},     {2, {263, 6}},  {5, {188, 19}},  {26, {113, 45}}, {57, {38, 71}},
+        {58, {68, 102}}, {71, {263, 102}}, {72, {53, 71}}, {89, {38, 84}},  {103, {263, 115}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CPeriodicPage::ElementPosition(c.z), c.at) << "Z = " << c.z;
     CPeriodicPage page;
     EXPECT_EQ(page.Control(CPeriodicPage::kElementBase + 26)->text, "Fe");
     EXPECT_EQ(page.Control(CPeriodicPage::kElementBase + 103)->text, "Lr");

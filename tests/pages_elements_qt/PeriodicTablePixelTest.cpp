@@ -31,7 +31,7 @@ int RedInk(const QImage& image, const qx::CRect& r)
 // Every button of the page drawn at its place.
 QImage DrawTable(CPeriodicPage& page)
 {
-    QImage image(232 * kScale, 120 * kScale, QImage::Format_RGB32);
+    QImage image(290 * kScale, 135 * kScale, QImage::Format_RGB32);
     image.fill(Qt::white);
     qx::qt::CQtImageDrawContext dc(image, 96.0);
     for (int id = CPeriodicPage::kElementBase + 1; id <= CPeriodicPage::kActinides; ++id) {
@@ -47,8 +47,8 @@ TEST(PeriodicTablePixels, MarkedElementShowsARedCaption)
     CQuorXPSApp app;
     test::CFakeElementTarget view;
     CPeriodicPage page;
-    const qx::CPoint p = CPeriodicPage::ElementPosition(26);
-    const qx::CRect fe(p.x * kScale, p.y * kScale, (p.x + 12) * kScale, (p.y + 12) * kScale);
+    const qx::CRect cell = page.Control(CPeriodicPage::kElementBase + 26)->decl.rect;
+    const qx::CRect fe(cell.left * kScale, cell.top * kScale, cell.right * kScale, cell.bottom * kScale);
 
     const QImage plain = DrawTable(page);
     EXPECT_EQ(RedInk(plain, fe), 0);
@@ -62,8 +62,8 @@ TEST(PeriodicTablePixels, MarkedElementShowsARedCaption)
     const QColor top_plain = plain.pixelColor(fe.left + fe.Width() / 2, fe.top);
     const QColor top_marked = marked.pixelColor(fe.left + fe.Width() / 2, fe.top);
     EXPECT_GT(top_plain.lightness(), top_marked.lightness());
-    const qx::CPoint co = CPeriodicPage::ElementPosition(27);
-    EXPECT_EQ(RedInk(marked, qx::CRect(co.x * kScale, co.y * kScale, (co.x + 12) * kScale, (co.y + 12) * kScale)), 0);
+    const qx::CRect co = page.Control(CPeriodicPage::kElementBase + 27)->decl.rect;
+    EXPECT_EQ(RedInk(marked, qx::CRect(co.left * kScale, co.top * kScale, co.right * kScale, co.bottom * kScale)), 0);
 }
 
 }  // namespace

@@ -80,15 +80,14 @@ TEST_F(ComponentPageFixture, FitOfTheTileAsksAndNeedsRegionsEverywhere)
     EXPECT_EQ(context.worker_runs, 1) << "no fit";
 }
 
-TEST_F(ComponentPageFixture, TableFollowsTheRightEdgeOfThePage)
+// The table takes the room of a larger page (the backend grows it); a
+// resized page fills the table again for its new width.
+TEST_F(ComponentPageFixture, TableGrowsWithThePageAndRefills)
 {
-    const qx::CRect before = Page().Control(CComponentPage::IDC_COMPONENT_LIST)->decl.rect;
+    EXPECT_EQ(Page().GetGrowingControl(), CComponentPage::IDC_COMPONENT_LIST);
+    Page().List(CComponentPage::IDC_COMPONENT_LIST).DeleteAllItems();
     Page().UserResize(qx::CSize(300, 320));
-    const qx::CRect after = Page().Control(CComponentPage::IDC_COMPONENT_LIST)->decl.rect;
-    EXPECT_EQ(after.left, before.left);
-    EXPECT_EQ(after.top, before.top);
-    EXPECT_EQ(after.bottom, before.bottom);
-    EXPECT_EQ(after.right, 300 - 7);
+    EXPECT_GT(Page().List(CComponentPage::IDC_COMPONENT_LIST).GetItemCount(), 0);
 }
 
 TEST_F(ComponentPageFixture, FitWithoutComponentsCreatesOne)

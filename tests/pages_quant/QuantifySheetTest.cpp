@@ -56,24 +56,23 @@ TEST_F(QuantifySheetFixture, FivePagesInTabOrderAndPageQueries)
     EXPECT_FALSE(sheet.HasWindow());
 }
 
-TEST_F(QuantifySheetFixture, TheRegionsListFollowsTheRightEdgeOfAResizedPage)
+// The tables take the room of a larger sheet (the backend grows them) and
+// ask for every row; a resized page fills its table again for the new width.
+TEST_F(QuantifySheetFixture, TheTablesGrowWithTheirPagesAndAskForEveryRow)
 {
     Block().AddRegion(MakeRegion("C 1s", 1200.0, 1230.0));
     CQuantifyDlg sheet(&context);
+    EXPECT_EQ(sheet.GetRegionsPage().GetGrowingControl(), CRegionsPage::IDC_REGIONS_LIST);
+    EXPECT_EQ(sheet.GetRegionsPage().List(CRegionsPage::IDC_REGIONS_LIST).GetPreferredRows(), CRegionsList::kRowCount);
+    EXPECT_EQ(sheet.GetComponentsPage().GetGrowingControl(), CComponentPage::IDC_COMPONENT_LIST);
+    EXPECT_EQ(sheet.GetComponentsPage().List(CComponentPage::IDC_COMPONENT_LIST).GetPreferredRows(), CCompList::kRowCount);
     ASSERT_TRUE(sheet.Create());
     auto* host = dynamic_cast<qx::CHeadlessSheetHost*>(sheet.Host());
     ASSERT_NE(host, nullptr);
     CRegionsPage& page = sheet.GetRegionsPage();
-    const qx::CRect declared = page.Control(CRegionsPage::IDC_REGIONS_LIST)->decl.rect;
-    for (const qx::CSize size : {qx::CSize(345, 426), qx::CSize(200, 300)}) {
-        SCOPED_TRACE(size.cx);
-        page.List(CRegionsPage::IDC_REGIONS_LIST).DeleteAllItems();
-        host->Resize(size);
-        const qx::CRect rect = page.Control(CRegionsPage::IDC_REGIONS_LIST)->decl.rect;
-        EXPECT_EQ(rect, qx::CRect(declared.left, declared.top, size.cx - 7, declared.bottom))
-            << "left, top and bottom kept; the right edge 7 units inside the page";
-        EXPECT_GT(page.List(CRegionsPage::IDC_REGIONS_LIST).GetItemCount(), 0) << "the list was filled again";
-    }
+    page.List(CRegionsPage::IDC_REGIONS_LIST).DeleteAllItems();
+    host->Resize(qx::CSize(345, 426));
+    EXPECT_GT(page.List(CRegionsPage::IDC_REGIONS_LIST).GetItemCount(), 0) << "the list was filled again";
 }
 
 TEST(QuantifySheetGrowth, WideAndNarrowSettings)

@@ -1,7 +1,8 @@
 // The quantification sheet on real widgets with regions and components on
 // the active block: every cell text reaches the owner-drawn tables, no row
-// label is shortened, and a PNG of each page goes to <build>/tests/quant_pages/
-// for a person to look at.
+// label is shortened, the tables open with every row in view and grow with
+// the sheet, the cell editor works as an item view's editor does, and a PNG
+// of each page goes to <build>/tests/quant_pages/ for a person to look at.
 #include "../pages_quant/QuantPagesTestSupport.h"
 #include "../platform_qt/QtTestDesktop.h"
 
@@ -10,12 +11,17 @@
 #include "platform/DesktopServices.h"
 #include "platform/DrawContext.h"
 #include "platform/ListCtrl.h"
+#include "platform/qt/QtDrawContext.h"
+#include "platform/qt/QtListWidget.h"
 #include "platform/qt/QtSheetHost.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -34,55 +40,156 @@ void ExpectNoLabelShortened(const qx::CListCtrl& list)
     }
 }
 
-TEST(QuantSheetOnScreen, PagesShowTheActiveBlock)
+// Every row whole in view, and four columns: the row labels, two items
+// whole and at least an ordinary column's width of the third (the last
+// column is wider than the others).
+void ExpectRowsAndFourColumnsInView(const qx::CListCtrl& list, int rows)
 {
-    test::CQtTestDesktopScope desktop;
-    CQuorXPSApp app;
-    quant_pages_test::CFakeQuantContext context;
-    CVamasBlock& block = *context.GetActiveBlock();
-    block.AddRegion(quant_pages_test::MakeRegion("C 1s", 1195.0, 1240.0));
-    block.AddRegion(quant_pages_test::MakeRegion("O 1s", 1240.0, 1280.0));
-    block.AppendComponents({vamas_test::FitPeak(8000.0, 1216.0, 8.0, 10.0), vamas_test::FitPeak(800.0, 1225.0, 4.0, 5.0)});
-    block.CalculateBackground();
-    block.CalculateRegionAreas();
-    block.CalculateComponentConcentrations();
+    EXPECT_EQ(list.GetItemCount(), rows);
+    EXPECT_GE(list.GetCountPerPage(), rows) << "every row is in view";
+    ASSERT_GE(list.GetColumnCount(), 4);
+    EXPECT_LE(list.GetSubItemRect(0, 3).left + list.GetColumnWidth(1), list.GetClientSize().cx)
+        << "four columns are in view";
+}
 
-    CQuantifyDlg sheet(&context);
-    ASSERT_TRUE(sheet.Create());
-    auto* host = dynamic_cast<qx::qt::CQtSheetHost*>(sheet.Host());
-    ASSERT_TRUE(host);
-    QDialog* window = host->Window();
-    window->show();
-    QApplication::processEvents();
-    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/quant_pages");
-    QDir().mkpath(dir);
+class QuantSheetOnScreen : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CVamasBlock& block = *m_context.GetActiveBlock();
+        block.AddRegion(quant_pages_test::MakeRegion("C 1s", 1195.0, 1240.0));
+        for (double start : {1240.0, 1250.0, 1260.0})
+            block.AddRegion(quant_pages_test::MakeRegion("O 1s", start, start + 10.0));
+        block.AppendComponents({vamas_test::FitPeak(8000.0, 1216.0, 8.0, 10.0), vamas_test::FitPeak(800.0, 1225.0, 4.0, 5.0),
+                                vamas_test::FitPeak(500.0, 1230.0, 4.0, 5.0)});
+        block.CalculateBackground();
+        block.CalculateRegionAreas();
+        block.CalculateComponentConcentrations();
+        ASSERT_TRUE(m_sheet.Create());
+        auto* host = dynamic_cast<qx::qt::CQtSheetHost*>(m_sheet.Host());
+        ASSERT_TRUE(host);
+        m_window = host->Window();
+        m_window->show();
+        m_window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window));
+    }
+    void TearDown() override { m_sheet.DestroyWindow(); }
+    void Save(const char* name)
+    {
+        const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/quant_pages");
+        QDir().mkpath(dir);
+        m_window->grab().save(dir + QLatin1Char('/') + QLatin1String(name));
+    }
+    qx::CListCtrl& Regions() { return m_sheet.GetRegionsPage().List(CRegionsPage::IDC_REGIONS_LIST); }
+    // The list widget shown on the active page.
+    qx::qt::CQtListWidget* Table()
+    {
+        for (auto* w : m_window->findChildren<qx::qt::CQtListWidget*>())
+            if (w->isVisible())
+                return w;
+        return nullptr;
+    }
 
-    sheet.GetRegionsPage().GetRegionsList().SetCurrentRegion(1);
-    sheet.UpdateFromActiveBlock();
+    test::CQtTestDesktopScope m_desktop;
+    CQuorXPSApp m_app;
+    quant_pages_test::CFakeQuantContext m_context;
+    CQuantifyDlg m_sheet{&m_context};
+    QDialog* m_window = nullptr;
+};
+
+TEST_F(QuantSheetOnScreen, PagesShowTheActiveBlockWithEveryRowInView)
+{
+    m_sheet.GetRegionsPage().GetRegionsList().SetCurrentRegion(1);
+    m_sheet.UpdateFromActiveBlock();
     QApplication::processEvents();
-    const qx::CListCtrl& regions = sheet.GetRegionsPage().List(CRegionsPage::IDC_REGIONS_LIST);
-    EXPECT_EQ(regions.GetColumnCount(), 3);
+    const qx::CListCtrl& regions = Regions();
+    EXPECT_EQ(regions.GetColumnCount(), 5);
     EXPECT_EQ(regions.GetItemText(0, 2), "O 1s");
-    EXPECT_GT(regions.GetClientSize().cx, 300) << "the list has its window's width";
     ExpectNoLabelShortened(regions);
-    window->grab().save(dir + QStringLiteral("/regions.png"));
+    ExpectRowsAndFourColumnsInView(regions, CRegionsList::kRowCount);
+    Save("regions.png");
 
-    ASSERT_TRUE(sheet.SetActivePage(1));
-    sheet.GetComponentsPage().SelectComponent(0);
+    ASSERT_TRUE(m_sheet.SetActivePage(1));
+    m_sheet.GetComponentsPage().SelectComponent(0);
     QApplication::processEvents();
-    const qx::CListCtrl& comps = sheet.GetComponentsPage().List(CComponentPage::IDC_COMPONENT_LIST);
-    EXPECT_EQ(comps.GetColumnCount(), 3);
+    const qx::CListCtrl& comps = m_sheet.GetComponentsPage().List(CComponentPage::IDC_COMPONENT_LIST);
+    EXPECT_EQ(comps.GetColumnCount(), 4);
     EXPECT_EQ(comps.GetItemText(2, 1), "GL(30)");
     ExpectNoLabelShortened(comps);
-    window->grab().save(dir + QStringLiteral("/components.png"));
+    ExpectRowsAndFourColumnsInView(comps, CCompList::kRowCount);
+    Save("components.png");
+}
 
-    // A wider sheet widens the component table with it.
-    const int narrow = comps.GetClientSize().cx;
-    window->resize(window->width() + 240, window->height());
+TEST_F(QuantSheetOnScreen, TablesGrowWithTheSheetAndTheButtonsBelowMoveDown)
+{
+    qx::qt::CQtListWidget* table = Table();
+    ASSERT_TRUE(table);
+    QPushButton* create = nullptr;
+    for (auto* b : m_window->findChildren<QPushButton*>())
+        if (b->isVisible() && b->text() == "Create")
+            create = b;
+    ASSERT_TRUE(create);
+    ASSERT_TRUE(m_sheet.SetActivePage(1));
     QApplication::processEvents();
-    EXPECT_GT(comps.GetClientSize().cx, narrow + 150);
-    window->grab().save(dir + QStringLiteral("/components_wide.png"));
-    sheet.DestroyWindow();
+    qx::qt::CQtListWidget* comps = Table();
+    ASSERT_TRUE(comps);
+    const QSize comps_before = comps->size();
+    ASSERT_TRUE(m_sheet.SetActivePage(0));
+    const QSize before = table->size();
+    const int create_top = create->geometry().top();
+    m_window->resize(m_window->size() + QSize(200, 150));
+    QApplication::processEvents();
+    EXPECT_EQ(table->size(), before + QSize(200, 150));
+    EXPECT_EQ(create->geometry().top(), create_top + 150);
+    EXPECT_EQ(Regions().GetClientSize().cx, table->viewport()->width()) << "the list model knows its new width";
+    EXPECT_GT(Regions().GetColumnWidth(1), 0);
+    Save("regions_enlarged.png");
+    ASSERT_TRUE(m_sheet.SetActivePage(1));
+    QApplication::processEvents();
+    EXPECT_EQ(comps->size(), comps_before + QSize(200, 150)) << "the component table grows as well";
+    Save("components_enlarged.png");
+}
+
+// Enter commits and moves the editor one row down, where it keeps the
+// keyboard and shows the new cell's text; Ctrl+A selects the text; the
+// editor is one line, as high as its cell, its text centred vertically.
+TEST_F(QuantSheetOnScreen, TheCellEditorKeepsTheKeyboardFromRowToRow)
+{
+    qx::qt::CQtListWidget* table = Table();
+    ASSERT_TRUE(table);
+    const qx::CRect rsf = Regions().GetSubItemRect(1, 1);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->ToViewport(qx::CPoint(rsf.left + 5, rsf.top + 5)));
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(editor) << "the editor has the keyboard";
+    EXPECT_EQ(editor->text().toStdString(), "1.0");
+    EXPECT_FALSE(editor->hasFrame());
+    EXPECT_TRUE(editor->alignment() & Qt::AlignVCenter);
+    EXPECT_EQ(editor->geometry(), QRect(table->ToViewport(rsf.TopLeft()), QSize(rsf.Width(), rsf.Height())));
+    EXPECT_GE(editor->height(), editor->fontMetrics().height()) << "the text is not cut";
+    EXPECT_EQ(editor->font(), qx::qt::CQtDrawContext::MakeFont(qx::LogFont{}, 0, editor->logicalDpiY()))
+        << "the editor shows its text in the font the table draws with";
+
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(editor->selectedText().toStdString(), "1.0");
+    QTest::keyClicks(editor, "2.5");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    CVamasBlock& block = *m_context.GetActiveBlock();
+    EXPECT_DOUBLE_EQ(block.GetRegion(0)->GetRSF(), 2.5);
+
+    auto* next = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(next) << "the editor keeps the keyboard on the next row";
+    EXPECT_TRUE(next->isVisible());
+    EXPECT_EQ(next->text().toStdString(), "1195");
+    const qx::CRect start = Regions().GetSubItemRect(2, 1);
+    EXPECT_EQ(next->geometry().topLeft(), table->ToViewport(start.TopLeft()));
+    // Typing right away reaches the cell.
+    QTest::keyClick(next, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(next, "1200");
+    QTest::keyClick(next, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(block.GetRegion(0)->GetStart(), 1200.0);
+    EXPECT_TRUE(m_desktop->messages.empty()) << m_desktop->messages.front();
 }
 
 }  // namespace

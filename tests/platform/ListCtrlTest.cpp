@@ -144,3 +144,40 @@ TEST(ListCtrl, ColumnsResizeAndLabelsEditThroughTheOwner)
 }
 
 }  // namespace
+
+#include "platform/headless/RecordingDrawContext.h"
+
+namespace {
+
+// Columns as wide as their titles and widest texts (in the measuring
+// context), the client width left over to the last column, which keeps its
+// content's width when the window narrows.
+TEST(ListCtrl, ColumnsFitTheirContentAndTheLastTakesTheRest)
+{
+    qx::CListCtrl list;
+    MakeTable(list, 3);
+    list.SetItemText(1, 1, "1216.6000");
+    list.SetItemText(2, 2, "12345678901234567890");
+    list.SetViewGeometry(CSize(1920, 600), 20, 24);
+    qx::CRecordingDrawContext dc;
+    const int w = dc.GetTextExtent("x").cx;
+    list.FitColumnsToContent(dc, 16, 14);
+    EXPECT_EQ(list.GetColumnWidth(0), 4 * w + 16) << "the title \"Name\" with its margin against \"row2\"";
+    EXPECT_EQ(list.GetColumnWidth(1), 9 * w + 14) << "the value is wider than \"Position\"";
+    EXPECT_EQ(list.GetColumnWidth(2), 1920 - list.GetColumnWidth(0) - list.GetColumnWidth(1)) << "the rest";
+    EXPECT_EQ(list.GetTotalWidth(), 1920);
+
+    list.SetViewGeometry(CSize(2400, 600), 20, 24);
+    list.StretchLastColumn();
+    EXPECT_EQ(list.GetTotalWidth(), 2400);
+    list.SetViewGeometry(CSize(100, 600), 20, 24);
+    list.StretchLastColumn();
+    EXPECT_EQ(list.GetColumnWidth(2), 20 * w + 14) << "never narrower than its content";
+
+    // Only the rows asked for are measured.
+    list.SetItemText(2, 1, std::string(40, 'y'));
+    list.FitColumnsToContent(dc, 16, 14, 2);
+    EXPECT_EQ(list.GetColumnWidth(1), 9 * w + 14);
+}
+
+}  // namespace

@@ -179,6 +179,29 @@ TEST(Windows, ActivationAndStatusPanes)
     EXPECT_TRUE(main.IsToolBarVisible(128));
 }
 
+// The title bar names the active document and marks it while modified.
+TEST(Windows, TheCaptionNamesTheActiveDocumentAndItsModifiedMark)
+{
+    qx::CHeadlessDesktopScope desktop;
+    CLog log;
+    qx::CMainWindow main;
+    main.SetTitle("QuorXPS");
+    main.Create();
+    EXPECT_EQ(main.GetCaption(), "QuorXPS");
+    auto& first = main.AddDocument(std::make_unique<CTestDoc>(log));
+    first.SetPathName("/data/run12.vms");
+    auto* f1 = main.OpenFrame(std::make_unique<CSplitFrame>(log), first);
+    EXPECT_EQ(main.GetCaption(), "run12.vms \u2014 QuorXPS");
+    first.SetModifiedFlag(true);
+    EXPECT_EQ(main.GetCaption(), "run12.vms* \u2014 QuorXPS");
+    auto& second = main.AddDocument(std::make_unique<CTestDoc>(log));
+    second.SetPathName("/data/notes.vms");
+    main.OpenFrame(std::make_unique<CSplitFrame>(log), second);
+    EXPECT_EQ(main.GetCaption(), "notes.vms \u2014 QuorXPS");
+    f1->Activate();
+    EXPECT_EQ(main.GetCaption(), "run12.vms* \u2014 QuorXPS");
+}
+
 TEST(Windows, ScrollingViewsPrepareTheirContext)
 {
     qx::CHeadlessDesktopScope desktop;

@@ -5,7 +5,10 @@
 // <build>/tests/layout/ for a person to look at.
 #include "platform/qt/QtDialogHost.h"
 #include "platform/qt/QtSheetHost.h"
+#include "platform/GridView.h"
+#include "platform/ListView.h"
 
+#include "QtHostedView.h"
 #include "QtTestDesktop.h"
 #include "support/DialogFixtures.h"
 #include "support/DialogRegistry.h"
@@ -15,6 +18,11 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QTableView>
+#include <QAbstractScrollArea>
+#include <QLineEdit>
+#include <QTest>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -64,6 +72,22 @@ std::vector<std::string> LayoutFaults(QWidget* window)
     if (window->width() > 1024 || window->height() > 768)
         faults.push_back("window " + std::to_string(window->width()) + " x " + std::to_string(window->height()) +
                          " exceeds 1024 x 768");
+    // The title bar shows the whole title beside an icon and three buttons.
+    QFont bold = window->font();
+    bold.setBold(true);
+    if (QFontMetrics(bold).horizontalAdvance(window->windowTitle()) + 4 * QFontMetrics(bold).height() > window->width())
+        faults.push_back("the title '" + window->windowTitle().toStdString() + "' is cut");
+    // Column titles show whole (a column of width 0 is hidden).
+    for (QHeaderView* header : window->findChildren<QHeaderView*>()) {
+        if (!header->isVisible() || header->orientation() != Qt::Horizontal || !header->model())
+            continue;
+        for (int c = 0; c < header->count(); ++c) {
+            const QString title = header->model()->headerData(c, Qt::Horizontal).toString();
+            const int size = header->sectionSize(c);
+            if (size > 0 && header->fontMetrics().horizontalAdvance(title) + 8 > size)
+                faults.push_back("column title '" + title.toStdString() + "' is cut: " + std::to_string(size) + " px");
+        }
+    }
     std::vector<QWidget*> controls;
     for (QWidget* w : window->findChildren<QWidget*>())
         if (w->property("qx_control_id").isValid() && w->isVisible())
@@ -189,6 +213,160 @@ TEST_F(DialogLayout, TheCheckFindsOverlapsCutLabelsAndOversizedWindows)
     EXPECT_TRUE(has("overlaps"));
     EXPECT_TRUE(has("is cut"));
     EXPECT_TRUE(has("exceeds 1024 x 768"));
+}
+
+}  // namespace
+
+namespace {
+
+// A table that takes the room of its window: it opens with its rows in view
+// and grows with the window; what lies below moves down, an edit across its
+// columns widens, a box at its right edge keeps to it.
+TEST_F(DialogLayout, AGrowingTableOpensForItsRowsAndGrowsWithTheWindow)
+{
+    enum { kName = 1, kRight = 2, kTable = 3, kButton = 4 };
+    class CTableDlg : public qx::CDialog {
+    public:
+        CTableDlg() : CDialog(0, "Table", qx::CSize(200, 150))
+        {
+            AddEdit(kName, qx::CRect(7, 7, 193, 21));
+            AddCheckBox(kRight, "Max", qx::CRect(150, 25, 193, 35));
+            AddList(kTable, qx::CRect(7, 40, 193, 110));
+            AddButton(kButton, "Create", 0, qx::CRect(7, 120, 60, 134));
+            SetGrowingControl(kTable);
+            qx::CListCtrl& list = List(kTable);
+            list.SetPreferredSize(24, 90);
+            list.InsertColumn(0, "Regions", qx::ListAlign::Left, 100);
+            for (int row = 0; row < 24; ++row)
+                list.InsertItem(row, "row " + std::to_string(row));
+        }
+    };
+    CTableDlg dialog;
+    ASSERT_TRUE(dialog.Create());
+    QDialog* window = qx::qt::CQtDialogHost::Of(dialog)->Window();
+    window->show();
+    QApplication::processEvents();
+    const qx::CListCtrl& list = dialog.List(kTable);
+    auto* name = qx::qt::CQtDialogHost::Of(dialog)->ControlWidget(kName);
+    auto* right = qx::qt::CQtDialogHost::Of(dialog)->ControlWidget(kRight);
+    auto* table = qx::qt::CQtDialogHost::Of(dialog)->ControlWidget(kTable);
+    auto* button = qx::qt::CQtDialogHost::Of(dialog)->ControlWidget(kButton);
+    EXPECT_GE(list.GetCountPerPage(), 24) << "every row is in view";
+    EXPECT_GE(table->width(), 90 * table->fontMetrics().averageCharWidth());
+    EXPECT_GT(button->geometry().top(), table->geometry().bottom()) << "the button moved below the grown table";
+    EXPECT_EQ(name->geometry().right(), table->geometry().right());
+    EXPECT_EQ(right->geometry().right(), table->geometry().right());
+    for (const std::string& fault : LayoutFaults(window))
+        ADD_FAILURE() << fault;
+    SavePng(window, "GrowingTable");
+
+    const QRect t = table->geometry(), b = button->geometry(), n = name->geometry(), r = right->geometry();
+    window->resize(window->size() + QSize(120, 80));
+    QApplication::processEvents();
+    EXPECT_EQ(table->geometry(), t.adjusted(0, 0, 120, 80));
+    EXPECT_EQ(button->geometry(), b.translated(0, 80));
+    EXPECT_EQ(name->geometry(), n.adjusted(0, 0, 120, 0));
+    EXPECT_EQ(right->geometry(), r.translated(120, 0));
+    EXPECT_EQ(list.GetClientSize().cx, static_cast<QAbstractScrollArea*>(table)->viewport()->width());
+    dialog.DestroyWindow();
+}
+
+// The editor over a table cell is an item view's editor: one line as high as
+// its cell (a multi-line style only lets Enter reach the model), frameless,
+// its text centred vertically; Ctrl+A from the model selects the text, and
+// the model's moves keep the caret the user put.
+TEST_F(DialogLayout, ACellEditorIsOneFramelessLineThatKeepsTheUsersCaret)
+{
+    test::CHostedView<qx::CListView> hosted(QSize(300, 200));
+    qx::CListCtrl& list = hosted.view.GetListCtrl();
+    list.InsertColumn(0, "Name", qx::ListAlign::Left, 150);
+    list.InsertItem(0, "C 1s");
+    list.InsertItem(1, "O 1s");
+    QApplication::processEvents();
+    const qx::CRect cell = list.GetSubItemRect(0, 0);
+    qx::CChildEdit& edit = list.CreateEdit(101, cell, true);
+    std::vector<int> keys;
+    edit.on_key = [&](int key, qx::Modifiers modifiers) {
+        keys.push_back(key);
+        if (key == 'A' && modifiers.ctrl) {
+            edit.SetSel(0, -1);
+            return true;
+        }
+        return key == qx::VK_RETURN;
+    };
+    edit.SetText("1195");
+    edit.SetFocus();
+    QApplication::processEvents();
+    auto* line = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(line) << "a line edit with the keyboard";
+    EXPECT_FALSE(line->hasFrame());
+    EXPECT_TRUE(line->alignment() & Qt::AlignVCenter);
+    EXPECT_EQ(line->height(), cell.Height());
+    EXPECT_EQ(line->cursorPosition(), 4) << "the caret after the text, as the model put it";
+
+    QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(line->selectedText(), "1195");
+    QTest::keyClick(line, Qt::Key_Home);
+    QTest::keyClicks(line, "-");
+    EXPECT_EQ(edit.GetText(), "-1195");
+    const int top = line->geometry().top();
+    edit.MoveWindow(list.GetSubItemRect(1, 0));  // the table repaints and moves its editor
+    EXPECT_EQ(line->cursorPosition(), 1) << "the user's caret stays";
+    EXPECT_EQ(line->geometry().top(), top + cell.Height());
+    QTest::keyClick(line, Qt::Key_Return);
+    EXPECT_EQ(keys.back(), qx::VK_RETURN) << "Enter reaches the model";
+    EXPECT_EQ(QApplication::focusWidget(), line);
+    list.DestroyEdit(101);
+}
+
+}  // namespace
+
+namespace {
+
+// Titles show whole: a window is as wide as its title bar needs, and a column
+// set narrower than its title by code widens to it; one the user drags narrower stays.
+TEST_F(DialogLayout, WindowAndColumnTitlesShowWhole)
+{
+    class COptionsDlg : public qx::CDialog {
+    public:
+        COptionsDlg() : CDialog(0, "TAB SPACED ASCII Options")
+        {
+            AddCheckBox(1, "Rows");
+            AddButton(qx::IDOK, "OK", qx::kStyleDefault);
+        }
+    };
+    COptionsDlg dialog;
+    ASSERT_TRUE(dialog.Create());
+    QDialog* window = qx::qt::CQtDialogHost::Of(dialog)->Window();
+    for (const std::string& fault : LayoutFaults(window))
+        ADD_FAILURE() << fault;
+    dialog.DestroyWindow();
+
+    test::CHostedView<qx::CListView> list_view(QSize(300, 120));
+    qx::CListCtrl& list = list_view.view.GetListCtrl();
+    list.InsertColumn(0, "Name", qx::ListAlign::Left, 60);
+    list.InsertColumn(1, "Line Shape", qx::ListAlign::Centre, 30);
+    auto* header = list_view.top.findChild<QHeaderView*>();
+    ASSERT_TRUE(header);
+    const int needed = header->fontMetrics().horizontalAdvance(QStringLiteral("Line Shape")) + 8;
+    EXPECT_GE(header->sectionSize(1), needed);
+    EXPECT_EQ(list.GetColumnWidth(1), header->sectionSize(1)) << "the model knows the width shown";
+    EXPECT_EQ(list.GetColumnWidth(0), 60) << "a wide enough column keeps its width";
+    header->resizeSection(1, 20);  // as the user's drag
+    list.Invalidate();
+    EXPECT_EQ(header->sectionSize(1), 20);
+    EXPECT_EQ(list.GetColumnWidth(1), 20);
+
+    test::CHostedView<qx::CGridView> grid_view(QSize(300, 120));
+    qx::CGridCtrl& grid = grid_view.view.GetGridCtrl();
+    grid.InsertColumn({"None", 100, false, false});
+    grid.InsertColumn({"Positive Ion", 40, false, false});
+    grid.SetRowCount(1);
+    auto* table = grid_view.top.findChild<QTableView*>();
+    ASSERT_TRUE(table);
+    QHeaderView* grid_header = table->horizontalHeader();
+    EXPECT_GE(grid_header->sectionSize(1), grid_header->fontMetrics().horizontalAdvance(QStringLiteral("Positive Ion")) + 8);
+    EXPECT_EQ(grid.GetColumn(1).width, grid_header->sectionSize(1));
 }
 
 }  // namespace

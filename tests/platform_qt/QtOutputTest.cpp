@@ -157,10 +157,12 @@ TEST(QtOutput, AtScaleTwoTheViewImageHasTwiceThePixels)
     EXPECT_EQ(image.height(), 2 * hosted.widget->viewport()->height());
     EXPECT_DOUBLE_EQ(hosted.view.caps.pixel_ratio, 2.0);
     EXPECT_EQ(hosted.view.GetClientSize(), qx::CSize(200, 100)) << "the view keeps its own pixels";
-    // A width-0 line is one physical pixel, fully black, not two blurred rows.
+    // A width-0 line is one view pixel wide, as printing scales it: the two
+    // physical rows of view row 20, fully black, and no more.
     EXPECT_EQ(image.pixelColor(100, 40), QColor(0, 0, 0));
+    EXPECT_EQ(image.pixelColor(100, 41), QColor(0, 0, 0));
     EXPECT_NE(image.pixelColor(100, 39), QColor(0, 0, 0));
-    EXPECT_NE(image.pixelColor(100, 41), QColor(0, 0, 0));
+    EXPECT_NE(image.pixelColor(100, 42), QColor(0, 0, 0));
 }
 
 TEST(QtOutput, AShrunkViewRendersOnItsOldPixelsUnlessACopyHoldsThem)

@@ -7,7 +7,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QFontComboBox>
 #include <QLineEdit>
 #include <QPrintPreviewDialog>
@@ -98,6 +103,58 @@ TEST(QtStandardDialogs, SaveDialogAddsTheDefaultExtensionAndFiltersParse)
     const auto path = qx::Desktop().ChooseSaveFile(spec);
     ASSERT_TRUE(path);
     EXPECT_EQ(*path, QDir(dir.path()).filePath("spectra.vms").toStdString());
+}
+
+// The names a file dialog lists once its folder has been read (at least
+// `expected` of them arrive together).
+QStringList ListedNames(QFileDialog* dlg, int expected)
+{
+    auto* view = dlg->findChild<QTreeView*>();
+    QStringList names;
+    if (!view)
+        return names;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) >= expected; }, 2000));
+    for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
+        names << view->model()->index(row, 0, view->rootIndex()).data().toString();
+    names.sort();
+    return names;
+}
+
+// Filters match names in either case (a "*.CSV" filter lists "a.csv"), and
+// the size, type and date columns show their texts whole.
+TEST(QtStandardDialogs, FileFiltersMatchEitherCaseAndColumnsShowWhole)
+{
+    test::CQtTestDesktopScope desktop;
+    QTemporaryDir dir;
+    for (const char* name : {"a.csv", "B.CSV", "c.txt"}) {
+        QFile file(QDir(dir.path()).filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(12600, 'x'));
+    }
+    QStringList listed;
+    int size_column = 0, size_text = 0;
+    OnModal<QFileDialog>([&](QFileDialog* dlg) {
+        listed = ListedNames(dlg, 2);
+        if (auto* view = dlg->findChild<QTreeView*>()) {
+            size_column = view->header()->sectionSize(1);
+            const QString text = view->model()->index(0, 1, view->rootIndex()).data().toString();
+            size_text = view->fontMetrics().horizontalAdvance(text) + 8;
+        }
+        dlg->grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/layout/FileDialog.png"));
+        dlg->reject();
+    });
+    qx::FileDialogSpec spec{"Export", "Text (*.CSV)|*.CSV|Text (*.TXT)|*.TXT|All Files (*.*)|*.*||", "", "",
+                            dir.path().toStdString(), false};
+    EXPECT_FALSE(qx::Desktop().ChooseOpenFiles(spec));
+    EXPECT_EQ(listed, (QStringList{"B.CSV", "a.csv"}));
+    listed.clear();
+    OnModal<QFileDialog>([&](QFileDialog* dlg) {
+        listed = ListedNames(dlg, 2);
+        dlg->reject();
+    });
+    EXPECT_FALSE(qx::Desktop().ChooseSaveFile(spec));
+    EXPECT_EQ(listed, (QStringList{"B.CSV", "a.csv"})) << "saving too";
+    EXPECT_GE(size_column, size_text) << "the size column shows \"12.3 KiB\" whole";
 }
 
 class CPages : public qx::IPrintable {

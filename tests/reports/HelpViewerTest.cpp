@@ -77,6 +77,17 @@ TEST_F(HelpViewer, OpensTheShippedStartPageAndGoesHome)
     EXPECT_TRUE(web);
 }
 
+TEST_F(HelpViewer, WebHelpWithoutABrowserSaysSo)
+{
+    ASSERT_TRUE(CHelpViewer::Open(help));
+    desktop.SetDesktopOpens(false);
+    Browser().Press(Button::WebHelp);
+    ASSERT_EQ(desktop.Messages().size(), 1u);
+    EXPECT_EQ(desktop.Messages()[0], std::string("No web browser could be started for the help on the web:\n") +
+                                         CHelpViewer::kWebHelpAddress +
+                                         "\n\nInstall a web browser, or open the address in one.");
+}
+
 TEST_F(HelpViewer, MissingStartPageIsReported)
 {
     qxtest::CTempDir dir;

@@ -121,7 +121,6 @@ TEST(QReportView, HeadingsByReportMode)
         ASSERT_EQ(list.GetColumnCount(), c.columns);
         EXPECT_EQ(list.GetColumn(c.columns - 1).title, c.headings.back());
         EXPECT_EQ(list.GetColumn(0).align, qx::ListAlign::Left);
-        EXPECT_EQ(list.GetColumn(0).width, 100);
         EXPECT_EQ(list.GetColumn(1).align, qx::ListAlign::Centre);
     }
     // Row-label mode: "Sample Identifier".
@@ -183,6 +182,29 @@ TEST(QReportView, ListFollowsTheStoredReport)
     report.host.file = nullptr;
     report.view.OnUpdate(nullptr, 0);
     EXPECT_EQ(report.view.GetRowCount(), 4);
+}
+
+// On a wide window no column takes a sixth of it: each is as wide as its
+// heading and values, and the last takes the rest, so every column shows.
+TEST(QReportView, ColumnsFitTheirHeadingsAndValues)
+{
+    CustomReport report;
+    qx::CListCtrl& list = report.view.GetListCtrl();
+    list.SetViewGeometry(qx::CSize(1920, 800), 17, 20);
+    report.view.OnUpdate(nullptr, 0);
+    report.view.OnSize(1920, 800);
+    qx::CRecordingDrawContext dc;
+    ASSERT_EQ(list.GetColumnCount(), 5);
+    for (int c = 0; c + 1 < list.GetColumnCount(); ++c) {
+        SCOPED_TRACE(c);
+        int widest = dc.GetTextExtent(list.GetColumn(c).title).cx + CQReportView::kHeadingMargin;
+        for (int row = 0; row < list.GetItemCount(); ++row)
+            widest = std::max(widest, dc.GetTextExtent(report.view.CellText(row, c)).cx + CQReportView::kValueMargin);
+        EXPECT_EQ(list.GetColumnWidth(c), widest);
+        EXPECT_LT(list.GetColumnWidth(c), 1920 / 6);
+    }
+    EXPECT_EQ(list.GetTotalWidth(), 1920) << "the last column takes the rest";
+    EXPECT_EQ(list.GetColumn(4).align, qx::ListAlign::Left) << "and shows its values from its left edge";
 }
 
 TEST(QReportView, FitTextToWidth)

@@ -253,9 +253,18 @@ TEST_F(Shell, FailedOpensKeepTheProgramRunning)
     CQuorXPSDoc* doc = ActiveDoc();
     ASSERT_TRUE(doc);
     EXPECT_EQ(doc->GetVamasFile(), nullptr);
-    EXPECT_EQ(doc->GetErrorText().rfind("VAMAS File Error: ", 0), 0u) << doc->GetErrorText();
+    EXPECT_EQ(doc->GetErrorText(),
+              "VAMAS File Error: notes.vms is not a VAMAS file: it holds no VAMAS format identifier line.");
     EXPECT_FALSE(Main().UpdateCommand(CQuorXPSDoc::kCmdSaveVamasFile).IsEnabled());
     EXPECT_EQ(m_shell->GetRecentFileList().GetCount(), 0);
+}
+
+TEST_F(Shell, AboutShowsTheProgramsVersion)
+{
+    ASSERT_TRUE(Start({}));
+    ASSERT_TRUE(Main().RouteCommand(57664));
+    ASSERT_EQ(m_desktop.Messages().size(), 1u);
+    EXPECT_EQ(m_desktop.Messages()[0].rfind("QuorXPS Version 2.3.27PR7.6\n", 0), 0u) << m_desktop.Messages()[0];
 }
 
 // A shown window finishes start-up in two later rounds of events (the first

@@ -43,6 +43,9 @@ protected:
     void SetUp() override
     {
         qx::SetDesktop(&m_desktop);
+        // New tiles as a fresh program makes them, whatever default an
+        // earlier test of this process left (the geometry below depends on it).
+        CQuorXPSView::HasDefaultTileDisplay = false;
         m_shell = std::make_unique<CQuorXPSShell>(m_app);
         CQuorXPSShell::StartupOptions options;
         options.files = {std::string(QUORXPS_SOURCE_DIR) + "/examples/SiO2-on-Si.vms"};

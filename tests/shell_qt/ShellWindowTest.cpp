@@ -4,6 +4,7 @@
 #include "app/shell/MainFrame.h"
 #include "app/shell/QuorXPSShell.h"
 #include "app/shell/SpectrumPane.h"
+#include "platform/Document.h"
 #include "platform/FrameWnd.h"
 #include "platform/Overlay.h"
 #include "platform/qt/QtFrameHost.h"
@@ -121,7 +122,14 @@ protected:
 TEST_F(ShellWindow, OpensMaximisedOnTheExampleWithTheDocumentMenu)
 {
     EXPECT_TRUE(Window()->isMaximized());
-    EXPECT_EQ(Window()->windowTitle().toStdString(), "QuorXPS");
+    EXPECT_EQ(Window()->windowTitle().toStdString(), "SiO2-on-Si.vms \u2014 QuorXPS");
+    // The title bar marks the document while it is modified.
+    qx::CDocument* doc = m_shell->GetMainFrame()->GetActiveDocument();
+    ASSERT_TRUE(doc);
+    doc->SetModifiedFlag(true);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Window()->windowTitle().contains('*'); }, 2000));
+    EXPECT_EQ(Window()->windowTitle().toStdString(), "SiO2-on-Si.vms* \u2014 QuorXPS");
+    doc->SetModifiedFlag(false);
     EXPECT_EQ(Titles(Window()->menuBar()),
               (std::vector<std::string>{"File", "Edit", "View", "Options", "Select", "Window", "Help"}));
     CMainFrame* main = m_shell->GetMainFrame();

@@ -147,6 +147,7 @@ inline bool RegisterLayoutSheet(std::string name, std::function<SheetUnderTest()
 #include "support/PCAResultsFixture.h"
 #include "reports/ReportSpecPage.h"
 #include "reports/StdReportTABSpacedASCII.h"
+#include "reports/export/TabSpacedExportDlg.h"
 #include "images/ui/ImageProcessing.h"
 #include "images/ui/ImageScales.h"
 #include "images/ui/ImageTransCorrection.h"
@@ -377,6 +378,7 @@ QX_LAYOUT_DIALOG(ReportColumns, [] {
     dialog->SetConfiguration({0, 1, 2, 3, 4, 5, 6}, 7);
     return dialog;
 });
+QX_LAYOUT_DIALOG(TabSpacedExport, [] { return std::make_unique<CTabSpacedExportDlg>(); });
 QX_LAYOUT_SHEET(ReportSpec, [] {
     test::SheetUnderTest s("Quantification Parameters");
     s.Add<CReportSpecPage>();

@@ -29,6 +29,35 @@ TEST(VamasBadInput, EachFaultFailsTheReadWithItsMessage)
     }
 }
 
+// A file with no format identifier line (a text note, an empty file, a
+// picture) is named as not a VAMAS file; lines before the identifier of a
+// real one are skipped.
+TEST(VamasBadInput, AFileWithoutTheFormatIdentifierIsNotAVamasFile)
+{
+    CScratchDir dir;
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"notes.txt", "Sample notes\nSiO2 on Si, as received\nMeasured 3 March\n"},
+        {"empty.vms", ""},
+        {"picture.png", std::string("\x89PNG\r\n\x1a\n") + std::string(3000, '\0')},
+        {"one line.vms", "VAMAS Surface Chemical Analysis"},
+    };
+    for (const auto& c : cases) {
+        CQuorXPSApp app;
+        WriteText(dir / c.name, c.text);
+        CVamasFile file;
+        EXPECT_EQ(file.Read(dir / c.name, 0), 0) << c.name;
+        EXPECT_EQ(app.m_last_error_text,
+                  std::string(c.name) + " is not a VAMAS file: it holds no VAMAS format identifier line.");
+    }
+    CQuorXPSApp app;
+    WriteText(dir / "preceded.vms", "exported by a logger\r\n" + ReadText(Fixture("vamas/minimal.vms")));
+    CVamasFile file;
+    EXPECT_EQ(file.Read(dir / "preceded.vms", 0), 1) << app.m_last_error_text;
+}
+
 TEST(VamasBadInput, DataEndingInsideTheLastBlockOpenWithAWarning)
 {
     CQuorXPSApp app;

@@ -69,7 +69,8 @@ TEST(QuorXPSView, PaintFillsThePageAndDrawsTheTiles)
     EXPECT_GT(CountOp(calls, "Polyline"), 0) << "the spectra are drawn";
 }
 
-TEST(QuorXPSView, WithoutAFileTheErrorTextIsCentredOnOneLine)
+// A long message wraps inside the view with a margin either side, centred.
+TEST(QuorXPSView, WithoutAFileTheErrorTextIsCentredAndWrapsInTheView)
 {
     HostedView h(0);
     h.document.error = "The file could not be read.";
@@ -77,7 +78,13 @@ TEST(QuorXPSView, WithoutAFileTheErrorTextIsCentredOnOneLine)
     const auto text = std::find_if(calls.begin(), calls.end(), [](const qx::DrawCall& c) { return c.op == "DrawText"; });
     ASSERT_NE(text, calls.end());
     EXPECT_EQ(text->text, "The file could not be read.");
-    EXPECT_EQ(text->flags, unsigned(qx::DT_CENTER | qx::DT_VCENTER | qx::DT_SINGLELINE | qx::DT_NOCLIP | qx::DT_NOPREFIX));
+    EXPECT_EQ(text->flags, unsigned(qx::DT_CENTER | qx::DT_VCENTER | qx::DT_WORDBREAK | qx::DT_NOPREFIX));
+    qx::CRect page = calls.front().rect;
+    page.NormalizeRect();
+    qx::CRect shown = text->rect;
+    shown.NormalizeRect();
+    EXPECT_EQ(shown.left - page.left, page.Width() / 20) << "a margin on the left";
+    EXPECT_EQ(page.right - shown.right, page.Width() / 20) << "and on the right";
     EXPECT_EQ(h.view.GetTileCount(), 0);
 }
 

@@ -69,7 +69,7 @@ bool CQuorXPSDoc::OnFileSaveAs()
 {
     qx::FileDialogSpec spec;
     spec.title = "Save As";
-    spec.filter = "QuorXP Files (*.vms)|*.vms|All Files (*.*)|*.*||";
+    spec.filter = "QuorXPS Files (*.vms)|*.vms|All Files (*.*)|*.*||";
     spec.default_ext = "vms";
     spec.default_name = GetTitle();
     const std::optional<std::string> chosen = qx::Desktop().ChooseSaveFile(spec);

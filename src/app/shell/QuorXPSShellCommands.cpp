@@ -28,7 +28,8 @@ void CQuorXPSShell::AddCommands()
     AddCommand(32827, [this] { OpenHelpDocument(); });
     AddCommand(57606, [] { qx::Desktop().PrintSetup(); });
     AddCommand(57664, [] {
-        qx::Desktop().Message("QuorXPS\n\nSurface-analysis spectra: VAMAS files, quantification, fitting and processing.",
+        qx::Desktop().Message(std::string(CVamasExp::kProgramVersion) +
+                                  "\n\nSurface-analysis spectra: VAMAS files, quantification, fitting and processing.",
                               qx::MsgButtons::Ok, qx::MsgIcon::Information);
     });
     // Save All acts for the VAMAS windows; without one there is nothing to save.

@@ -32,7 +32,7 @@ CAnnotPeakLabelsPage::CAnnotPeakLabelsPage() : CPropertyPage(168, "Peak Labels",
     AddCheckBox(kVertical, "Vertical Text");
     AddButton(kFont, "Font");
     AddButton(kApply, "Apply");
-    BeginGroup(-2, "Create Labels from Acitve Tile VAMAS Blocks");
+    BeginGroup(-2, "Create Labels from Active Tile VAMAS Blocks");
     AddButton(kLabelsOnActive, "Labels on Active Block");
     AddButton(kLabelOnEach, "Label on Each Block");
     EndGroup();

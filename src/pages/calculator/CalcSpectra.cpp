@@ -97,10 +97,10 @@ CCalcSpectra::CCalcSpectra(ICalculatorContext* context) : CPropertyPage(kIdd, "C
     AddButton(kExpressionSelectedFiles, "Expression: Selected Files");
     EndGroup();
     BeginGroup(-1, "New Spectra");
-    AddButton(kCumulative, "Cummulative Spectra");
+    AddButton(kCumulative, "Cumulative Spectra");
     AddButton(kSimulate, "Simulate Spectra");
     AddButton(kSplitInTwo, "Split Spec in Two");
-    AddButton(kPercentage, "Perecentage");
+    AddButton(kPercentage, "Percentage");
     AddButton(kSnapshot, "Snapshot");
     EndGroup();
     NextColumn();

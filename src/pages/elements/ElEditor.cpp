@@ -26,6 +26,8 @@ CElEditor::CElEditor() : CPropertyPage(kIdd, "Element Table", qx::CSize(234, 289
 {
     AddList(kList, qx::CRect(7, 7, 227, 170),
             qx::kStyleSingleSel | qx::kStyleShowSelAlways | qx::kStyleOwnerDrawFixed | qx::kStyleOwnerData);
+    // The list takes the room the sheet's widest page gives.
+    SetGrowingControl(kList);
     AddButton(kFindPeaks, "Find Peaks", 0, qx::CRect(7, 176, 77, 190));
     AddButton(kCreateRegions, "Create Regions", 0, qx::CRect(82, 176, 152, 190));
     AddButton(kClearAllElements, "Clear All Elements", 0, qx::CRect(157, 176, 227, 190));

@@ -42,6 +42,8 @@ CExactMassPropPage::CExactMassPropPage() : CPropertyPage(kIdd, "Exact Mass", qx:
 {
     AddList(kList, qx::CRect(7, 7, 227, 128),
             qx::kStyleSingleSel | qx::kStyleShowSelAlways | qx::kStyleOwnerDrawFixed | qx::kStyleOwnerData);
+    // The list takes the room the sheet's widest page gives.
+    SetGrowingControl(kList);
     AddEdit(kFormula, qx::CRect(7, 134, 152, 170), qx::kStyleMultiline | qx::kStyleWantReturn);
     LimitText(kFormula, 256);
     AddButton(kAddFormula, "Add Formula", 0, qx::CRect(159, 134, 227, 148));

@@ -16,7 +16,7 @@ CMSThresholdDlg::CMSThresholdDlg() : CDialog(kIdd, "MS Peak Threshold", qx::CSiz
     AddEdit(kNoiseWidth, qx::CRect(105, 48, 203, 62));
     AddStatic(kNoiseDepthLabel, "Noise Filter Depth", qx::CRect(7, 70, 100, 80));
     AddEdit(kNoiseDepth, qx::CRect(105, 68, 203, 82));
-    AddGroupBox(-1, "Peak Position Backgound Type", qx::CRect(7, 88, 203, 124));
+    AddGroupBox(-1, "Peak Position Background Type", qx::CRect(7, 88, 203, 124));
     AddRadioButton(kLeftSide, "Left-Side (Zero)", qx::CRect(13, 98, 103, 109), qx::kStyleGroup);
     AddRadioButton(kCentroid, "Centroid (FWHM)", qx::CRect(107, 98, 199, 109));
     AddRadioButton(kCentroidZero, "Centroid (FWHM Zero)", qx::CRect(13, 110, 199, 121));

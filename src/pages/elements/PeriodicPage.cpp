@@ -14,12 +14,18 @@
 #include <algorithm>
 
 namespace {
-constexpr int kGrid = 12;
+// Buttons on a grid a little wider than high, wide enough for any symbol in
+// the dialog font.
+constexpr int kGridX = 15;
+constexpr int kGridY = 13;
 constexpr int kLeft = 8;
 constexpr int kTop = 6;
-constexpr int kFRowLeft = 56;
-constexpr int kLanthanideRowTop = 90;
-constexpr int kActinideRowTop = 102;
+constexpr int kFRowLeft = kLeft + 4 * kGridX;
+constexpr int kFHeadLeft = kLeft + 3 * kGridX;
+constexpr int kLanthanideRowTop = kTop + 7 * kGridY + 5;
+constexpr int kActinideRowTop = kLanthanideRowTop + kGridY;
+constexpr int kTableRight = kLeft + 18 * kGridX;
+constexpr int kButtonsTop = kActinideRowTop + kGridY + 18;
 
 // Group and period of the main table; group 0 for the f-block rows.
 void GroupAndPeriod(int z, int& group, int& period)
@@ -75,28 +81,31 @@ qx::CPoint CPeriodicPage::ElementPosition(int z)
     GroupAndPeriod(z, group, period);
     if (group == 0) {
         const int first = period == 6 ? 58 : 90;
-        return qx::CPoint(kFRowLeft + kGrid * (z - first), period == 6 ? kLanthanideRowTop : kActinideRowTop);
+        return qx::CPoint(kFRowLeft + kGridX * (z - first), period == 6 ? kLanthanideRowTop : kActinideRowTop);
     }
-    return qx::CPoint(kLeft + kGrid * (group - 1), kTop + kGrid * (period - 1));
+    return qx::CPoint(kLeft + kGridX * (group - 1), kTop + kGridY * (period - 1));
 }
 
-CPeriodicPage::CPeriodicPage() : CPropertyPage(kIdd, "Periodic Table", qx::CSize(232, 196))
+CPeriodicPage::CPeriodicPage() : CPropertyPage(kIdd, "Periodic Table", qx::CSize(kTableRight + kLeft, kButtonsTop + 62))
 {
     auto draw = [this](qx::CDrawContext& dc, const qx::OwnerDrawItem& item) { DrawButton(dc, item); };
     // Buttons a grid step wide so that neighbours touch without overlapping.
     for (int z = 1; z <= kLastElement; ++z) {
         const qx::CPoint p = ElementPosition(z);
         AddOwnerDraw(kElementBase + z, CElementLib::GetElementSymbol(z), draw,
-                     qx::CRect(p.x, p.y, p.x + kGrid, p.y + kGrid));
+                     qx::CRect(p.x, p.y, p.x + kGridX, p.y + kGridY));
         OnClicked(kElementBase + z, [this, z] { ToggleElement(z); });
     }
-    AddOwnerDraw(kLanthanides, "La", draw, qx::CRect(44, kLanthanideRowTop, 44 + kGrid, kLanthanideRowTop + kGrid));
-    AddOwnerDraw(kActinides, "Ac", draw, qx::CRect(44, kActinideRowTop, 44 + kGrid, kActinideRowTop + kGrid));
-    AddButton(kClearAllElements, "Clear All Elements", 0, qx::CRect(14, 132, 94, 146));
-    AddButton(kFindPeaks, "Find Peaks", 0, qx::CRect(163, 132, 223, 146));
-    AddButton(kCreateRegionsFromMarkers, "Create Regions from Markers", 0, qx::CRect(14, 156, 124, 170));
-    AddButton(kCreateRegions, "Create Regions", 0, qx::CRect(153, 156, 223, 170));
-    AddButton(kCreateRegionsBasicTable, "Create Regions Basic Table", 0, qx::CRect(113, 175, 223, 189));
+    AddOwnerDraw(kLanthanides, "La", draw,
+                 qx::CRect(kFHeadLeft, kLanthanideRowTop, kFHeadLeft + kGridX, kLanthanideRowTop + kGridY));
+    AddOwnerDraw(kActinides, "Ac", draw,
+                 qx::CRect(kFHeadLeft, kActinideRowTop, kFHeadLeft + kGridX, kActinideRowTop + kGridY));
+    constexpr int top = kButtonsTop, right = kTableRight;
+    AddButton(kClearAllElements, "Clear All Elements", 0, qx::CRect(14, top, 94, top + 14));
+    AddButton(kFindPeaks, "Find Peaks", 0, qx::CRect(right - 60, top, right, top + 14));
+    AddButton(kCreateRegionsFromMarkers, "Create Regions from Markers", 0, qx::CRect(14, top + 24, 124, top + 38));
+    AddButton(kCreateRegions, "Create Regions", 0, qx::CRect(right - 70, top + 24, right, top + 38));
+    AddButton(kCreateRegionsBasicTable, "Create Regions Basic Table", 0, qx::CRect(right - 110, top + 43, right, top + 57));
     OnClicked(kClearAllElements, [this] { OnClearAllElements(); });
     OnClicked(kFindPeaks, [this] { OnFindPeaks(); });
     OnClicked(kCreateRegions, [this] { CreateRegionsFromElements(false, false); });
@@ -111,6 +120,21 @@ bool CPeriodicPage::IsElementMarked(int atomic_number)
            block->HasElementMarker(CElementLib::GetElementSymbol(atomic_number));
 }
 
+qx::CSize CPeriodicPage::WidestSymbolExtent(qx::CDrawContext& dc)
+{
+    // Measured again only when the font changes.
+    const qx::LogFont font = dc.GetFont();
+    if (m_widest.cx == 0 || !(font == m_widest_font)) {
+        m_widest = qx::CSize();
+        for (int z = 1; z <= kLastElement; ++z) {
+            const qx::CSize e = dc.GetTextExtent(CElementLib::GetElementSymbol(z));
+            m_widest = qx::CSize(std::max(m_widest.cx, e.cx), std::max(m_widest.cy, e.cy));
+        }
+        m_widest_font = font;
+    }
+    return m_widest;
+}
+
 void CPeriodicPage::DrawButton(qx::CDrawContext& dc, const qx::OwnerDrawItem& item)
 {
     const qx::CRect r = item.rect;
@@ -120,10 +144,10 @@ void CPeriodicPage::DrawButton(qx::CDrawContext& dc, const qx::OwnerDrawItem& it
     const unsigned flags = qx::DT_CENTER | qx::DT_VCENTER | qx::DT_SINGLELINE | qx::DT_NOPREFIX | qx::DT_NOCLIP;
     const qx::BkMode old_mode = dc.SetBkMode(qx::BkMode::Transparent);
     qx::CRect text_rect = r;
-    // Where the widest symbols (Mg, Md, Am, ...) would not fit the button's
-    // face, every symbol takes one font scaled to fit them, so that the sizes match.
+    // Where the widest symbol would not fit the button's face, every symbol
+    // takes one font scaled to fit it, so that the sizes match.
     const qx::LogFont old_font = dc.GetFont();
-    const qx::CSize extent = dc.GetTextExtent("Mm");
+    const qx::CSize extent = WidestSymbolExtent(dc);
     const int room = r.Width() - 4;
     if (extent.cx > room && room > 0) {
         qx::LogFont narrow = old_font;

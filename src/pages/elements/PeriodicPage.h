@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/Geometry.h"
+#include "platform/LogFont.h"
 #include "platform/PropertyPage.h"
 
 namespace qx {
@@ -44,4 +45,9 @@ public:
 
 private:
     void RepaintElement(int atomic_number);
+    // The extent of the widest element symbol in the context's font.
+    qx::CSize WidestSymbolExtent(qx::CDrawContext& dc);
+
+    qx::CSize m_widest;
+    qx::LogFont m_widest_font;
 };

@@ -332,6 +332,7 @@ void CCompList::OnColumnClick(int column)
         LoadEditorText();
         MoveEditorOntoCell();
     }
+    m_list->Invalidate();
 }
 
 void CCompList::SetComponentConstraints(int row)
@@ -495,7 +496,7 @@ void CCompList::DrawItem(qx::CDrawContext& dc, const qx::ListDrawItem& item)
         DrawCellText(dc, text, r, 6, 12, true);
     }
     if (m_editor_open && row == m_current_row)
-        MoveEditorOntoCell();
+        MoveEditorOntoCell(&dc);
     dc.SetTextColor(old_text);
     dc.SetBkColor(old_bk);
     dc.SetBkMode(old_mode);

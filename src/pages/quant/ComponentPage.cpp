@@ -45,6 +45,8 @@ CComponentPage::CComponentPage(IQuantContext* context) : CPropertyPage(143, "Com
     AddButton(IDC_RECALL, "RECALL from List", 0, CRect(66, 285, 129, 299));
     AddButton(IDC_RESET, "RESET List", 0, CRect(132, 285, 176, 299));
 
+    SetGrowingControl(IDC_COMPONENT_LIST);
+    List(IDC_COMPONENT_LIST).SetPreferredSize(CCompList::kRowCount, CQuantTable::kPreferredWidthChars);
     SetContext(context);
     m_comp_list.on_select_component = [this](int index) { SelectComponent(index); };
     m_comp_list.on_refresh = [this] { RefreshFromActiveBlock(); };
@@ -172,23 +174,17 @@ bool CComponentPage::OnKillActive()
     return CPropertyPage::OnKillActive();
 }
 
-void CComponentPage::OnSize(qx::CSize client)
-{
-    // The margin right of the table as the page declares it.
-    constexpr int kTableRightMargin = 236 - 229;
-    const qx::CDialogControl* list = Control(IDC_COMPONENT_LIST);
-    if (!list || !IsCreated())
-        return;
-    qx::CRect rect = list->decl.rect;
-    rect.right = std::max(rect.left + 1, client.cx - kTableRightMargin);
-    MoveControl(IDC_COMPONENT_LIST, rect);
-    RefreshFromActiveBlock();
-}
-
 void CComponentPage::RefreshFromActiveBlock()
 {
     m_comp_list.Fill(m_block_caption);
     LoadFromBlock();
+}
+
+void CComponentPage::OnSize(qx::CSize)
+{
+    // The table has grown with the page: its column widths follow.
+    if (IsCreated())
+        RefreshFromActiveBlock();
 }
 
 void CComponentPage::SelectComponent(int index)

@@ -62,7 +62,6 @@ public:
     bool OnInitDialog() override;
     bool OnSetActive() override;
     bool OnKillActive() override;
-    // The table keeps its left, top and bottom edges and follows the page's right edge.
     void OnSize(qx::CSize client) override;
     void DoDataExchange(qx::CDataExchange& dx) override;
 

@@ -33,7 +33,7 @@ LineShapeParamScan::LineShapeParamScan() : CDialog(248, "Uniqueness Plot for Lin
 {
     BeginGroup(-1, "Test Lineshape Parameter Examples");
     AddStatic(-1, "Scans Gaussian Width : LA(1,1.1,[100,200])");
-    AddStatic(-1, "Scans Guassian/Lorentzian: SGL([5,40])");
+    AddStatic(-1, "Scans Gaussian/Lorentzian: SGL([5,40])");
     AddStatic(-1, "Scans LA asymmetry: LA(1, [1,2] , 140)");
     EndGroup();
     AddStatic(-1, "Enter interval in the format [n,m] for one lineshape parameter:");

@@ -126,6 +126,9 @@ void CQuantTable::NewEditor(const qx::CRect& rect)
 {
     DeleteEditor();
     qx::CChildEdit& edit = m_list->CreateEdit(m_editor_id, rect, true);
+    // The font the rows are drawn with (they select none): the editor shows
+    // its text as the cell did from the start.
+    edit.SetFont(qx::LogFont{});
     m_edit_float.Attach(edit);
     edit.SetFocus();
     m_editor_open = true;
@@ -162,14 +165,16 @@ qx::CRect CQuantTable::CellRect(int row, int column) const
     return m_list->GetSubItemRect(row, column);
 }
 
-void CQuantTable::MoveEditorOntoCell()
+void CQuantTable::MoveEditorOntoCell(qx::CDrawContext* dc)
 {
-    if (qx::CChildEdit* edit = GetEditor()) {
-        if (m_current_row >= 0 && m_current_row < m_list->GetItemCount() && m_current_column >= 0 &&
-            m_current_column < m_list->GetColumnCount())
-            edit->MoveWindow(CellRect(m_current_row, m_current_column));
-    }
-    m_list->Invalidate();
+    qx::CChildEdit* edit = GetEditor();
+    if (!edit)
+        return;
+    if (dc)
+        edit->SetFont(dc->GetFont());
+    if (m_current_row >= 0 && m_current_row < m_list->GetItemCount() && m_current_column >= 0 &&
+        m_current_column < m_list->GetColumnCount())
+        edit->MoveWindow(CellRect(m_current_row, m_current_column));
 }
 
 void CQuantTable::MoveEditor(bool next_row)
@@ -193,6 +198,7 @@ void CQuantTable::MoveEditor(bool next_row)
         OnCurrentColumnChanged();
     LoadEditorText();
     MoveEditorOntoCell();
+    m_list->Invalidate();
 }
 
 bool CQuantTable::FitTextToWidth(qx::CDrawContext& dc, std::string& text, int width, int margin)

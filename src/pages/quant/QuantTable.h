@@ -43,6 +43,10 @@ public:
     static std::string ColumnCaption(int index);
     // Shortens `text` with "..." to fit `width` less `margin`; false when shortened.
     static bool FitTextToWidth(qx::CDrawContext& dc, std::string& text, int width, int margin);
+    // The width a table asks for when its sheet opens, in average characters:
+    // room for the row labels and four regions (three components) at the
+    // column widths of InsertColumns.
+    static constexpr int kPreferredWidthChars = 100;
     // The row labels' inset and margin in their cells.
     static constexpr int kLabelInset = 2;
     static constexpr int kLabelMargin = 4;
@@ -98,7 +102,9 @@ protected:
     void NewEditor(const qx::CRect& rect);
     void DeleteEditor();
     void SetEditorText(const std::string& text);
-    void MoveEditorOntoCell();
+    // Moves the open editor onto the current cell; from a row's drawing the
+    // editor also takes the context's font, as the cells show it.
+    void MoveEditorOntoCell(qx::CDrawContext* dc = nullptr);
     qx::CRect CellRect(int row, int column) const;
     // True while the table may not change the block (no list, no window, a worker runs).
     bool Blocked() const;

@@ -199,7 +199,7 @@ void CRegionsList::DrawItem(qx::CDrawContext& dc, const qx::ListDrawItem& item)
         DrawCellText(dc, text, r, 6, 12, true);
     }
     if (m_editor_open && row == m_current_row)
-        MoveEditorOntoCell();
+        MoveEditorOntoCell(&dc);
     dc.SetTextColor(old_text);
     dc.SetBkColor(old_bk);
     dc.SetBkMode(old_mode);
@@ -284,6 +284,7 @@ void CRegionsList::OnColumnClick(int column)
                 LoadEditorText();
                 MoveEditorOntoCell();
             }
+            m_list->Invalidate();
         }
         return;
     }

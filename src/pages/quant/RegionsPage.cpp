@@ -31,7 +31,7 @@ CRegionsPage::CRegionsPage(IQuantContext* context) : CPropertyPage(140, "Regions
     AddCheckBox(IDC_AUTOMATIC, "Automatic", CRect(13, 266, 60, 276));
     AddEdit(IDC_MFP_EXPONENT, CRect(71, 266, 116, 280));
     AddButton(IDC_UPDATE, "Update", 0, CRect(127, 266, 163, 280));
-    AddStatic(IDC_CALIBRATION_LABEL, "Not Specfied", CRect(14, 285, 163, 293), qx::kStyleCentre);
+    AddStatic(IDC_CALIBRATION_LABEL, "Not Specified", CRect(14, 285, 163, 293), qx::kStyleCentre);
     AddButton(IDC_FROM_LABELS, "Create From Labels", 0, CRect(7, 219, 86, 233));
     AddButton(IDC_COPY_AND_PASTE, "Copy and Paste", 0, CRect(175, 234, 233, 248));
     AddCheckBox(IDC_CALC_MAX, "Calc Max", CRect(193, 7, 238, 17));
@@ -48,6 +48,9 @@ CRegionsPage::CRegionsPage(IQuantContext* context) : CPropertyPage(140, "Regions
     AddButton(IDC_COPY_START_END, "Copy Start/End", 0, CRect(170, 285, 234, 299));
     AddButton(IDC_COPY_AV_WIDTH, "Copy Av Width", 0, CRect(170, 303, 234, 317));
 
+    // The table takes the room of a larger sheet and opens with every row in view.
+    SetGrowingControl(IDC_REGIONS_LIST);
+    List(IDC_REGIONS_LIST).SetPreferredSize(CRegionsList::kRowCount, CQuantTable::kPreferredWidthChars);
     SetContext(context);
     m_regions_list.on_select_region = [this](int index) { SelectRegion(index); };
 
@@ -176,17 +179,11 @@ bool CRegionsPage::OnKillActive()
     return CPropertyPage::OnKillActive();
 }
 
-void CRegionsPage::OnSize(qx::CSize client)
+void CRegionsPage::OnSize(qx::CSize)
 {
-    // The margin right of the list as the page declares it.
-    constexpr int kListRightMargin = 245 - 238;
-    const qx::CDialogControl* list = Control(IDC_REGIONS_LIST);
-    if (!list || !IsCreated())
-        return;
-    qx::CRect rect = list->decl.rect;
-    rect.right = std::max(rect.left + 1, client.cx - kListRightMargin);
-    MoveControl(IDC_REGIONS_LIST, rect);
-    RefreshFromActiveBlock();
+    // The table has grown with the page: its column widths follow.
+    if (IsCreated())
+        RefreshFromActiveBlock();
 }
 
 void CRegionsPage::ReadBlockSettings(bool full_refresh)

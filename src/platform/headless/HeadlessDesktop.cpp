@@ -274,7 +274,7 @@ bool CHeadlessDesktop::SetClipboardPicture(const std::string& svg, const CImageB
 bool CHeadlessDesktop::OpenWithDesktop(const std::string& path_or_url)
 {
     Record({"Open", path_or_url, "", {}, {}, 0, 0});
-    return true;
+    return m_desktop_opens;
 }
 
 std::unique_ptr<CDrawContext> CHeadlessDesktop::CreateImageContext(CImageBuffer& image, double dpi)

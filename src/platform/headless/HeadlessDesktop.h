@@ -92,6 +92,9 @@ public:
     void QueueSheet(std::function<void(CSheetDriver&)> script);
     // LoadImage answers with this image for `path`.
     void SetImageFile(const std::string& path, CImageBuffer image);
+    // Whether OpenWithDesktop finds a program for what it opens (a machine
+    // without a web browser answers false).
+    void SetDesktopOpens(bool opens) { m_desktop_opens = opens; }
     // Declining user: unqueued boxes answer Cancel, else No (Ok when it is
     // the only button), and unscripted modal dialogs and sheets end with
     // Cancel instead of OK.
@@ -158,6 +161,7 @@ private:
 
     mutable std::mutex m_mutex;
     std::atomic<bool> m_progress_cancelled{false};
+    bool m_desktop_opens = true;
     std::vector<DesktopCall> m_calls;
     std::deque<MsgAnswer> m_answers;
     std::deque<ChooserAnswer> m_chooser_answers;

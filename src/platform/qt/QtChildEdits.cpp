@@ -1,17 +1,19 @@
 #include "platform/qt/QtChildEdits.h"
 
 #include "platform/qt/QtConvert.h"
+#include "platform/qt/QtDrawContext.h"
 #include "platform/qt/QtKeys.h"
 
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 
 namespace qx::qt {
 
-CQtChildEdits::CQtChildEdits(QWidget* parent, std::function<QPoint(CPoint)> to_parent)
-    : m_parent(parent), m_to_parent(std::move(to_parent))
+CQtChildEdits::CQtChildEdits(QWidget* parent, std::function<QPoint(CPoint)> to_parent, Kind kind)
+    : m_parent(parent), m_to_parent(std::move(to_parent)), m_kind(kind)
 {
 }
 
@@ -22,8 +24,8 @@ CQtChildEdits::~CQtChildEdits()
 
 void CQtChildEdits::Clear()
 {
-    for (auto& [edit, widget] : m_edits)
-        if (widget) {
+    for (auto& [edit, shown] : m_edits)
+        if (QWidget* widget = shown.widget) {
             widget->removeEventFilter(this);
             widget->hide();
             widget->deleteLater();
@@ -34,57 +36,88 @@ void CQtChildEdits::Clear()
 QWidget* CQtChildEdits::Widget(const CChildEdit& edit) const
 {
     auto it = m_edits.find(const_cast<CChildEdit*>(&edit));
-    return it == m_edits.end() ? nullptr : it->second.data();
+    return it == m_edits.end() ? nullptr : it->second.widget.data();
 }
 
 CChildEdit* CQtChildEdits::ModelOf(QObject* widget) const
 {
-    for (const auto& [edit, w] : m_edits)
-        if (w == widget)
+    for (const auto& [edit, shown] : m_edits)
+        if (shown.widget == widget)
             return edit;
     return nullptr;
+}
+
+QWidget* CQtChildEdits::Make(CChildEdit& edit)
+{
+    CChildEdit* model = &edit;
+    QWidget* made = nullptr;
+    if (edit.IsMultiline() && m_kind == Kind::Boxes) {
+        auto* w = new QPlainTextEdit(m_parent);
+        connect(w, &QPlainTextEdit::textChanged, this, [this, model, w] {
+            if (!m_syncing && m_edits.count(model))
+                model->UserSetText(FromQString(w->toPlainText()));
+        });
+        made = w;
+    } else {
+        auto* w = new QLineEdit(m_parent);
+        connect(w, &QLineEdit::textEdited, this, [this, model](const QString& text) {
+            if (!m_syncing && m_edits.count(model))
+                model->UserSetText(FromQString(text));
+        });
+        if (m_kind == Kind::CellEditors) {
+            w->setFrame(false);
+            w->setAutoFillBackground(true);
+            w->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        }
+        made = w;
+    }
+    made->installEventFilter(this);
+    return made;
 }
 
 void CQtChildEdits::Changed(CChildEdit& edit)
 {
     if (!m_parent)
         return;
-    QPointer<QWidget>& slot = m_edits[&edit];
-    CChildEdit* model = &edit;
-    if (!slot) {
-        if (edit.IsMultiline()) {
-            auto* w = new QPlainTextEdit(m_parent);
-            connect(w, &QPlainTextEdit::textChanged, this, [this, model, w] {
-                if (!m_syncing && m_edits.count(model))
-                    model->UserSetText(FromQString(w->toPlainText()));
-            });
-            slot = w;
-        } else {
-            auto* w = new QLineEdit(m_parent);
-            connect(w, &QLineEdit::textEdited, this, [this, model](const QString& text) {
-                if (!m_syncing && m_edits.count(model))
-                    model->UserSetText(FromQString(text));
-            });
-            slot = w;
-        }
-        slot->installEventFilter(this);
-    }
+    Shown& shown = m_edits[&edit];
+    if (!shown.widget)
+        shown = Shown{Make(edit)};
     m_syncing = true;
-    QWidget* w = slot;
+    QWidget* w = shown.widget;
     const CRect& r = edit.Rect();
-    w->setGeometry(QRect(m_to_parent(r.TopLeft()), QSize(r.Width(), r.Height())));
+    const QRect geometry(m_to_parent(r.TopLeft()), QSize(r.Width(), r.Height()));
+    if (w->geometry() != geometry)
+        w->setGeometry(geometry);
+    if (const LogFont* font = edit.GetFont()) {
+        const QFont shown = CQtDrawContext::MakeFont(*font, font->height, w->logicalDpiY());
+        if (w->font() != shown)
+            w->setFont(shown);
+    }
     const QString text = ToQString(edit.GetText());
+    const bool new_selection = edit.SelStart() != shown.sel_start || edit.SelEnd() != shown.sel_end;
     if (auto* line = qobject_cast<QLineEdit*>(w)) {
-        if (line->text() != text)
+        const bool new_text = line->text() != text;
+        if (new_text)
             line->setText(text);
         line->setReadOnly(edit.IsReadOnly());
-        line->setSelection(edit.SelStart(), edit.SelEnd() - edit.SelStart());
+        if (new_text || new_selection)
+            line->setSelection(edit.SelStart(), edit.SelEnd() - edit.SelStart());
     } else if (auto* multi = qobject_cast<QPlainTextEdit*>(w)) {
-        if (multi->toPlainText() != text)
+        const bool new_text = multi->toPlainText() != text;
+        if (new_text)
             multi->setPlainText(text);
         multi->setReadOnly(edit.IsReadOnly());
+        if (new_text || new_selection) {
+            QTextCursor cursor = multi->textCursor();
+            cursor.setPosition(edit.SelStart());
+            cursor.setPosition(edit.SelEnd(), QTextCursor::KeepAnchor);
+            multi->setTextCursor(cursor);
+        }
     }
-    w->setVisible(edit.IsVisible());
+    shown.sel_start = edit.SelStart();
+    shown.sel_end = edit.SelEnd();
+    if (w->isVisibleTo(m_parent) != edit.IsVisible())
+        w->setVisible(edit.IsVisible());
     if (edit.WantsFocus()) {
         edit.FocusTaken();
         w->setFocus(Qt::OtherFocusReason);
@@ -97,10 +130,18 @@ void CQtChildEdits::Destroyed(CChildEdit& edit)
     auto it = m_edits.find(&edit);
     if (it == m_edits.end())
         return;
-    if (it->second) {
-        it->second->removeEventFilter(this);
-        it->second->hide();
-        it->second->deleteLater();
+    if (QWidget* widget = it->second.widget) {
+        widget->removeEventFilter(this);
+        // A cell editor that had the keyboard hands it to the table it sits on.
+        if (widget->hasFocus() && m_kind == Kind::CellEditors) {
+            QWidget* table = m_parent;
+            while (table && table->focusPolicy() == Qt::NoFocus)
+                table = table->parentWidget();
+            if (table)
+                table->setFocus(Qt::OtherFocusReason);
+        }
+        widget->hide();
+        widget->deleteLater();
     }
     m_edits.erase(it);
 }

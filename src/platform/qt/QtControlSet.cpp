@@ -568,6 +568,21 @@ QSize CQtControlSet::LayoutAbsolute()
                      static_cast<int>(std::lround(r.bottom * unit.height())) - top);
     };
     const DialogTemplate& t = m_dialog->Template();
+    const QSize declared(static_cast<int>(std::lround(t.size.cx * unit.width())),
+                         static_cast<int>(std::lround(t.size.cy * unit.height())));
+    // The growing control takes what its list asks for beyond its declared
+    // size, and the room a larger container gives; what lies below or right
+    // of it moves along (CDialog::SetGrowingControl).
+    const CDialogControl* growing = m_dialog->GetGrowingControl() ? m_dialog->Control(m_dialog->GetGrowingControl()) : nullptr;
+    QSize asked(0, 0);
+    if (growing && growing->decl.kind == ControlKind::List && growing->list) {
+        const QRect r = px(growing->decl.rect);
+        const QSize preferred = CQtListWidget::PreferredSize(*growing->list, m_container->font());
+        asked = QSize(std::max(0, preferred.width() - r.width()), std::max(0, preferred.height() - r.height()));
+    }
+    QSize growth = asked;
+    if (growing && !m_measuring)
+        growth = growth.expandedTo(m_container->size() - declared);
     m_placed.assign(m_order.size(), CRect());
     for (std::size_t i = 0; i < m_order.size(); ++i) {
         CDialogControl* control = m_order[i].first;
@@ -576,6 +591,21 @@ QSize CQtControlSet::LayoutAbsolute()
         if (!widget || IsSpinBuddy(t, i))
             continue;
         QRect r = px(control->decl.rect);
+        QPoint shift;
+        if (growing == control) {
+            r.setSize(r.size() + growth);
+        } else if (growing) {
+            // A control spanning the same columns as the growing one widens
+            // with it; one ending at its right edge keeps to that edge.
+            const CRect& g = growing->decl.rect;
+            const CRect& c = control->decl.rect;
+            if (c.left == g.left && c.right == g.right)
+                r.setWidth(r.width() + growth.width());
+            else if (c.left >= g.right || c.right == g.right)
+                shift.setX(growth.width());
+            if (c.top >= g.bottom)
+                shift.setY(growth.height());
+        }
         switch (control->decl.kind) {
         case ControlKind::Edit:
             // The buddy's buttons go inside the edit, which takes the buddy's place too.
@@ -601,10 +631,11 @@ QSize CQtControlSet::LayoutAbsolute()
         default:
             break;
         }
-        widget->setGeometry(r);
+        r.translate(shift);
+        if (widget->geometry() != r)
+            widget->setGeometry(r);
     }
-    return QSize(static_cast<int>(std::lround(t.size.cx * unit.width())),
-                 static_cast<int>(std::lround(t.size.cy * unit.height())));
+    return declared + asked;
 }
 
 QLayout* CQtControlSet::FormGrid(const FormNode& form, QWidget* parent)
@@ -748,6 +779,8 @@ bool CQtControlSet::eventFilter(QObject* watched, QEvent* event)
     if (!m_dialog || m_updating)
         return false;
     if (watched == m_container && event->type() == QEvent::Resize) {
+        if (m_dialog->GetGrowingControl())
+            LayoutAbsolute();
         const QSizeF unit = DialogUnit(m_container->font());
         const QSize size = static_cast<QResizeEvent*>(event)->size();
         m_dialog->UserResize(CSize(static_cast<int>(size.width() / unit.width()),

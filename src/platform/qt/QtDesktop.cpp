@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QProcess>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -99,12 +100,15 @@ int RunJob(IPrintable& printable, CPrintInfo& info, QPrinter& printer)
 }
 
 
-// Qt's own file dialog opens small, with its type and date columns cut: it
-// opens large enough to show them whole.
+// Qt's own file dialog opens small, with its size, type and date columns
+// cut: it opens large enough to show them whole. Its filters ignore case.
 void FitFileDialog(QFileDialog& dlg)
 {
+    // Filters match names in either case: "*.CSV" lists "a.csv" too.
+    dlg.setFilter(dlg.filter() & ~QDir::CaseSensitive);
     const QFontMetrics fm(dlg.font());
     if (auto* tree = dlg.findChild<QTreeView*>()) {
+        tree->header()->resizeSection(1, fm.horizontalAdvance(QStringLiteral("1,023.9 KiB      ")));
         tree->header()->resizeSection(2, fm.horizontalAdvance(QStringLiteral("Markdown document  ")));
         tree->header()->resizeSection(3, fm.horizontalAdvance(QStringLiteral("31 Dec 2026 23:59:59    ")));
     }
@@ -396,7 +400,25 @@ bool CQtDesktop::OpenWithDesktop(const std::string& path_or_url)
 {
     const QString s = ToQString(path_or_url);
     const QUrl url = QUrl::fromUserInput(s, QDir::currentPath(), QUrl::AssumeLocalFile);
-    return url.isValid() && QDesktopServices::openUrl(url);
+    if (!url.isValid())
+        return false;
+#ifdef Q_OS_LINUX
+    // xdg-open starts whatever it finds and reports only through its exit
+    // status that no browser is there (it returns at once then); a browser
+    // it keeps running in front is taken as success.
+    if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) {
+        auto* opener = new QProcess(qApp);
+        QObject::connect(opener, &QProcess::finished, opener, &QObject::deleteLater);
+        QObject::connect(opener, &QProcess::errorOccurred, opener, &QObject::deleteLater);
+        opener->start(QStringLiteral("xdg-open"), {url.toString()});
+        if (opener->waitForStarted(2000)) {
+            if (!opener->waitForFinished(1500))
+                return true;
+            return opener->exitStatus() == QProcess::NormalExit && opener->exitCode() == 0;
+        }
+    }
+#endif
+    return QDesktopServices::openUrl(url);
 }
 
 std::unique_ptr<CDrawContext> CQtDesktop::CreateImageContext(CImageBuffer& image, double dpi)

@@ -118,8 +118,10 @@ void CQtDialogHost::ControlChanged(int id)
 
 void CQtDialogHost::CaptionChanged()
 {
-    if (m_window && m_dialog)
+    if (m_window && m_dialog) {
         m_window->setWindowTitle(ToQString(m_dialog->GetCaption()));
+        m_window->FitTitle();
+    }
 }
 
 void CQtDialogHost::SetFocus(int id)

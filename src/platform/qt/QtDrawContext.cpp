@@ -220,26 +220,15 @@ QPen CQtDrawContext::MakePen()
             q.setCapStyle(Qt::RoundCap), q.setJoinStyle(Qt::RoundJoin);
         return q;
     }
-    const int width = DevicePenWidth(pen.width);
-    if (width <= 1) {
-        // One physical pixel whatever the pixel ratio; dashes in device pixels.
-        q.setWidth(0);
-        q.setCosmetic(true);
-        m_offset = 0.5 / m_pixel_ratio;
-        if (!dashes.isEmpty()) {
-            QVector<qreal> scaled = dashes;
-            for (qreal& d : scaled)
-                d *= m_pixel_ratio;
-            q.setDashPattern(scaled);
-        }
-        return q;
-    }
+    // Widths and dashes in view pixels, as on paper: at scale 2 a width-0
+    // pen is one view pixel, two physical ones, on the pixels it covers at
+    // scale 1 (an odd width is centred on a pixel, an even one between two).
+    const int width = std::max(1, DevicePenWidth(pen.width));
     q.setWidth(width);
-    const long physical = std::lround(width * m_pixel_ratio);
-    m_offset = physical % 2 == 1 ? 0.5 / m_pixel_ratio : 0.0;
+    m_offset = width % 2 == 1 ? 0.5 : 0.0;
     if (!dashes.isEmpty())
         q.setDashPattern(dashes);
-    else
+    else if (width > 1)
         q.setCapStyle(Qt::RoundCap), q.setJoinStyle(Qt::RoundJoin);
     return q;
 }
@@ -720,6 +709,37 @@ double CQtDrawContext::FontEntry::Width(std::string_view text)
     return w;
 }
 
+QFont CQtDrawContext::MakeFont(const LogFont& lf, int device_height, double dpi_y, double scale_x)
+{
+    QFont font(ToQString(MapFontFace(lf.face)));
+    font.setStyleStrategy(QFont::PreferDefault);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setWeight(static_cast<QFont::Weight>(std::clamp(lf.weight <= 0 ? 400 : lf.weight, 1, 1000)));
+    font.setItalic(lf.italic);
+    font.setUnderline(lf.underline);
+    font.setStrikeOut(lf.strike_out);
+    int em;
+    if (device_height < 0) {
+        em = -device_height;
+    } else {
+        // Cell height (ascent + descent) wanted: find the em size that gives it.
+        const int cell = device_height > 0 ? device_height : std::max(1, static_cast<int>(std::lround(16.0 * dpi_y / 96.0)));
+        QFont probe = font;
+        probe.setPixelSize(100);
+        const QFontMetricsF m(probe);
+        const double ratio = m.ascent() + m.descent() > 0 ? 100.0 / (m.ascent() + m.descent()) : 0.87;
+        em = static_cast<int>(std::lround(cell * ratio));
+    }
+    font.setPixelSize(std::max(1, em));
+    if (lf.width > 0) {
+        const QFontMetricsF natural(font);
+        const double wanted = std::fabs(lf.width * scale_x);
+        if (natural.averageCharWidth() > 0)
+            font.setStretch(std::clamp(static_cast<int>(std::lround(100.0 * wanted / natural.averageCharWidth())), 1, 4000));
+    }
+    return font;
+}
+
 CQtDrawContext::FontEntry& CQtDrawContext::Font()
 {
     const LogFont& lf = GetFont();
@@ -741,35 +761,7 @@ CQtDrawContext::FontEntry& CQtDrawContext::Font()
             fonts.clear();  // contexts keep the entries they use
             return Font();
         }
-        QFont font(ToQString(MapFontFace(lf.face)));
-        font.setStyleStrategy(QFont::PreferDefault);
-        font.setHintingPreference(QFont::PreferNoHinting);
-        font.setWeight(static_cast<QFont::Weight>(std::clamp(lf.weight <= 0 ? 400 : lf.weight, 1, 1000)));
-        font.setItalic(lf.italic);
-        font.setUnderline(lf.underline);
-        font.setStrikeOut(lf.strike_out);
-        int em;
-        if (device_height < 0) {
-            em = -device_height;
-        } else {
-            // Cell height (ascent + descent) wanted: find the em size that gives it.
-            const int cell = device_height > 0
-                                 ? device_height
-                                 : std::max(1, static_cast<int>(std::lround(16.0 * Caps().dpi_y / 96.0)));
-            QFont probe = font;
-            probe.setPixelSize(100);
-            const QFontMetricsF m(probe);
-            const double ratio = m.ascent() + m.descent() > 0 ? 100.0 / (m.ascent() + m.descent()) : 0.87;
-            em = static_cast<int>(std::lround(cell * ratio));
-        }
-        font.setPixelSize(std::max(1, em));
-        if (lf.width > 0) {
-            const QFontMetricsF natural(font);
-            const double wanted = std::fabs(lf.width * ScaleX());
-            if (natural.averageCharWidth() > 0)
-                font.setStretch(std::clamp(static_cast<int>(std::lround(100.0 * wanted / natural.averageCharWidth())),
-                                           1, 4000));
-        }
+        const QFont font = MakeFont(lf, device_height, Caps().dpi_y, ScaleX());
         slot = std::make_shared<FontEntry>(FontEntry{font, QFontMetricsF(font), {}});
     }
     m_font = slot;
@@ -823,7 +815,7 @@ int CQtDrawContext::DrawText(std::string_view text, CRect& r, unsigned flags)
         qflags |= Qt::AlignRight;
     else
         qflags |= Qt::AlignLeft;
-    if ((flags & DT_SINGLELINE) && (flags & DT_VCENTER))
+    if ((flags & (DT_SINGLELINE | DT_WORDBREAK)) && (flags & DT_VCENTER))
         qflags |= Qt::AlignVCenter;
     else if ((flags & DT_SINGLELINE) && (flags & DT_BOTTOM))
         qflags |= Qt::AlignBottom;

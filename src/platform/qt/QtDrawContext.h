@@ -40,6 +40,10 @@ public:
 
     // Caps of a raster image of this size at `dpi`.
     static DeviceCaps ImageCaps(const QImage& image, double dpi = 96.0);
+    // The Qt font of a font description whose height is `device_height`
+    // device pixels (negative: the em; 0: the default cell of 16 pixels at
+    // 96 dpi), as the context draws with it.
+    static QFont MakeFont(const LogFont& lf, int device_height, double dpi_y, double scale_x = 1.0);
 
     QPainter& Painter() { return m_painter; }
     // Nothing is drawn outside `device_rect` whatever clip is selected (a

@@ -2,6 +2,7 @@
 
 #include "platform/qt/QtConvert.h"
 #include "platform/qt/QtGridRowDelegate.h"
+#include "platform/qt/QtHeaderFit.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -82,8 +83,10 @@ CQtGridWidget::CQtGridWidget(CGridCtrl& grid, QWidget* parent)
             m_grid->UserClickHeader(col);
     });
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int col, int, int size) {
-        if (m_grid && !m_syncing)
+        if (m_grid && !m_syncing) {
+            m_fit.UserSized(col, size);
             m_grid->SetColumnWidth(col, size);
+        }
     });
     connect(this, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         if (m_grid)
@@ -120,9 +123,14 @@ void CQtGridWidget::GridChanged()
     } else {
         m_model->Refresh();
     }
-    for (int c = 0; c < m_columns; ++c)
-        if (horizontalHeader()->sectionSize(c) != m_grid->GetColumn(c).width)
-            horizontalHeader()->resizeSection(c, m_grid->GetColumn(c).width);
+    for (int c = 0; c < m_columns; ++c) {
+        // A column is at least as wide as its title: the model learns the width shown.
+        const int width = m_fit.Fit(*horizontalHeader(), c, m_grid->GetColumn(c).width, ToQString(m_grid->GetColumn(c).title));
+        if (width != m_grid->GetColumn(c).width)
+            m_grid->SetColumnWidth(c, width);
+        if (horizontalHeader()->sectionSize(c) != width)
+            horizontalHeader()->resizeSection(c, width);
+    }
     setShowGrid(m_grid->HasGridLines());
     const int sort = m_grid->GetSortColumn();
     horizontalHeader()->setSortIndicatorShown(sort >= 0);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/GridCtrl.h"
+#include "platform/qt/QtHeaderFit.h"
 
 #include <QAbstractTableModel>
 #include <QTableView>
@@ -50,6 +51,7 @@ private:
     int m_rows = -1;
     int m_columns = -1;
     bool m_syncing = false;
+    CQtHeaderFit m_fit;
 };
 
 }  // namespace qx::qt

@@ -4,8 +4,10 @@
 #include "platform/qt/QtChildEdits.h"
 #include "platform/qt/QtConvert.h"
 #include "platform/qt/QtDrawContext.h"
+#include "platform/qt/QtHeaderFit.h"
 #include "platform/qt/QtKeys.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -13,11 +15,27 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStandardItemModel>
+#include <QStyle>
+#include <QStyleOptionHeader>
 
 #include <algorithm>
 
 namespace qx::qt {
 namespace {
+
+int RowHeight(const QFontMetrics& fm)
+{
+    return fm.height() + 4;
+}
+
+// A header one line of `font` high.
+int HeaderHeight(const QFont& font, const QStyle* style)
+{
+    QStyleOptionHeader option;
+    option.fontMetrics = QFontMetrics(font);
+    option.text = QStringLiteral("Xg");
+    return style->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), nullptr).height();
+}
 
 Qt::Alignment ToAlignment(ListAlign align)
 {
@@ -46,8 +64,10 @@ CQtListWidget::CQtListWidget(CListCtrl& list, QWidget* parent) : QAbstractScroll
             m_list->ClickColumn(section);
     });
     connect(m_header, &QHeaderView::sectionResized, this, [this](int section, int, int size) {
-        if (m_list && !m_syncing)
+        if (m_list && !m_syncing) {
+            m_fit.UserSized(section, size);
             m_list->ResizeColumn(section, size);
+        }
     });
     setFocusPolicy(Qt::StrongFocus);
     horizontalScrollBar()->setSingleStep(8);
@@ -74,7 +94,8 @@ void CQtListWidget::Detach()
 void CQtListWidget::ChildEditChanged(CChildEdit& edit)
 {
     if (!m_edits)
-        m_edits = std::make_unique<CQtChildEdits>(viewport(), [this](CPoint p) { return ToViewport(p); });
+        m_edits = std::make_unique<CQtChildEdits>(viewport(), [this](CPoint p) { return ToViewport(p); },
+                                                  CQtChildEdits::Kind::CellEditors);
     m_edits->Changed(edit);
 }
 
@@ -93,6 +114,10 @@ void CQtListWidget::SyncColumns()
     if (m_header_model->columnCount() != n)
         m_header_model->setColumnCount(n);
     for (int c = 0; c < n; ++c) {
+        // A column is at least as wide as its title: the model learns the width shown.
+        const int fitted = m_fit.Fit(*m_header, c, m_list->GetColumn(c).width, ToQString(m_list->GetColumn(c).title));
+        if (fitted != m_list->GetColumn(c).width)
+            m_list->SetColumnWidth(c, fitted);
         const ListColumn& column = m_list->GetColumn(c);
         const QString title = ToQString(column.title);
         if (m_header_model->headerData(c, Qt::Horizontal).toString() != title)
@@ -109,15 +134,33 @@ void CQtListWidget::SyncColumns()
     m_syncing = false;
 }
 
+QSize CQtListWidget::PreferredSize(const CListCtrl& list, const QFont& font)
+{
+    const int rows = list.GetPreferredRows();
+    const int chars = list.GetPreferredChars();
+    if (rows <= 0 && chars <= 0)
+        return {};
+    const QFontMetrics fm(font);
+    const QStyle* style = QApplication::style();
+    const int frame = 2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    const int bar = style->pixelMetric(QStyle::PM_ScrollBarExtent);
+    // Room for the scroll bar across the other way, which shows whenever the
+    // content is larger than this.
+    const int width = chars > 0 ? chars * fm.averageCharWidth() + frame + bar : -1;
+    const int header = list.show_header ? HeaderHeight(font, style) : 0;
+    const int height = rows > 0 ? header + rows * RowHeight(fm) + frame + bar : -1;
+    return QSize(width, height);
+}
+
 void CQtListWidget::SyncGeometry()
 {
     if (!m_list)
         return;
-    const int header_h = m_list->show_header ? m_header->sizeHint().height() : 0;
+    const int header_h = m_list->show_header ? HeaderHeight(m_header->font(), m_header->style()) : 0;
     setViewportMargins(0, header_h, 0, 0);
     const QRect vp = viewport()->geometry();
     m_header->setGeometry(vp.left(), vp.top() - header_h, vp.width(), header_h);
-    const int row_h = fontMetrics().height() + 4;
+    const int row_h = RowHeight(fontMetrics());
     m_list->SetViewGeometry(CSize(viewport()->width(), viewport()->height() + header_h), row_h, header_h);
     m_syncing = true;
     QScrollBar* v = verticalScrollBar();
@@ -134,6 +177,8 @@ void CQtListWidget::SyncGeometry()
 
 void CQtListWidget::ListChanged()
 {
+    if (m_syncing)
+        return;  // a width the sync itself gave the model
     SyncColumns();
     SyncGeometry();
     viewport()->update();

@@ -6,6 +6,7 @@
 
 #include "platform/Keys.h"
 #include "platform/ListCtrl.h"
+#include "platform/qt/QtHeaderFit.h"
 
 #include <QAbstractScrollArea>
 
@@ -29,6 +30,9 @@ public:
     void ChildEditDestroyed(CChildEdit& edit) override;
 
     CListCtrl& List() { return *m_list; }
+    // The size the list asks for in `font` (CListCtrl::SetPreferredSize),
+    // frame and scroll bars included; invalid in a direction it leaves open.
+    static QSize PreferredSize(const CListCtrl& list, const QFont& font);
     QHeaderView* Header() { return m_header; }
     // Viewport coordinates of the model's client point (the header lies above the viewport).
     QPoint ToViewport(CPoint client) const;
@@ -57,6 +61,7 @@ private:
     QStandardItemModel* m_header_model;
     QLineEdit* m_editor = nullptr;
     std::unique_ptr<class CQtChildEdits> m_edits;
+    CQtHeaderFit m_fit;
     int m_edit_row = -1;
     bool m_syncing = false;
 };

@@ -73,7 +73,7 @@ class CQtMainWidget : public QMainWindow {
 public:
     explicit CQtMainWidget(CQtMainWindowHost& host) : m_host(&host) { setAcceptDrops(true); }
     void Detach() { m_host = nullptr; }
-    // The caption is the program's title alone, also while a document window is maximised.
+    // The caption is the model's (CMainWindow::GetCaption), also while a document window is maximised.
     void SetTitle(const QString& title)
     {
         m_title = title;
@@ -282,7 +282,7 @@ bool CQtMainWindowHost::Create()
 {
     m_main = new CQtMainWidget(*this);
     CurrentMain() = m_main.data();
-    m_main->SetTitle(ToQString(m_window->GetTitle()));
+    m_main->SetTitle(ToQString(m_window->GetCaption()));
     const QIcon program = LoadProgramIcon(m_window->GetIcon());
     if (!program.isNull()) {
         m_main->setWindowIcon(program);
@@ -479,7 +479,7 @@ int CQtMainWindowHost::MeasurePaneText(const std::string& text)
 void CQtMainWindowHost::TitleChanged()
 {
     if (m_main && m_window)
-        m_main->SetTitle(ToQString(m_window->GetTitle()));
+        m_main->SetTitle(ToQString(m_window->GetCaption()));
     const QIcon program = LoadProgramIcon(m_window->GetIcon());
     if (!program.isNull()) {
         m_main->setWindowIcon(program);

@@ -45,8 +45,27 @@ void CQtModelWindow::closeEvent(QCloseEvent* event)
         m_on_close();
 }
 
+int CQtModelWindow::TitleWidth(const QString& title, const QFont& font)
+{
+    // Title bars set their text in a bold face about the size of the
+    // window's; beside it go an icon and the minimise, maximise and close
+    // buttons, each about two lines of text wide.
+    QFont bold = font;
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+    return fm.horizontalAdvance(title) * 11 / 10 + 8 * fm.height();
+}
+
+void CQtModelWindow::FitTitle()
+{
+    const int needed = TitleWidth(windowTitle(), font());
+    if (width() < needed)
+        resize(needed, height());
+}
+
 void CQtModelWindow::GrowToLayout()
 {
+    FitTitle();
     QLayout* grid = layout();
     if (!grid)
         return;

@@ -24,6 +24,10 @@ public:
     // Grows to what its layout asks now: texts filled in after the window was
     // laid out may need more room. A window without a layout keeps its size.
     void GrowToLayout();
+    // Widens the window to show its whole title in the title bar (with the
+    // window manager's icon and buttons beside it).
+    void FitTitle();
+    static int TitleWidth(const QString& title, const QFont& font);
 
     void accept() override {}  // buttons act through the model
     void reject() override;

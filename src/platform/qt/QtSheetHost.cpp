@@ -102,8 +102,11 @@ void CQtSheetHost::Build()
 
 void CQtSheetHost::Grow()
 {
+    if (!m_window)
+        return;
+    m_window->FitTitle();
     const int n = m_sheet ? m_sheet->m_grow_pixels : 0;
-    if (n <= 0 || !m_window)
+    if (n <= 0)
         return;
     m_window->adjustSize();
     m_window->resize(m_window->width() + n, m_window->height() + n);
@@ -183,8 +186,10 @@ void CQtSheetHost::ApplyEnabledChanged(bool enabled)
 
 void CQtSheetHost::CaptionChanged()
 {
-    if (m_window && m_sheet)
+    if (m_window && m_sheet) {
         m_window->setWindowTitle(ToQString(m_sheet->GetTitle()));
+        m_window->FitTitle();
+    }
 }
 
 void CQtSheetHost::BringToTop()
