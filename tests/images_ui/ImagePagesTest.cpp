@@ -5,14 +5,20 @@
 #include "images/ui/ImageContext.h"
 #include "images/ui/ImagePhSheet.h"
 #include "images/ui/ChemStatePeakModel.h"
+#include "images/ui/HillEquationDlg.h"
+#include "images/ui/ImageScales.h"
 #include "images/ui/ImageThresholdLimit.h"
 #include "images/ui/ImageVAMASFieldsPrPage.h"
 #include "app/QuorXPSApp.h"
+#include "pages/calculator/CalcExpression.h"
 #include "platform/headless/DialogDriver.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "tiles/TileDisplay.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
 
 namespace {
 
@@ -436,6 +442,175 @@ TEST(VamasInfoPage, OrderApertureImagesByFocusShowsTheSelectionInOrder)
     page.UserClick(CImageVAMASFieldsPrPage::kOrderByFocus);
     ASSERT_EQ(context.one_per_tile.size(), 3u);
     EXPECT_EQ(context.modified, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ImageProcessingPage, HillEquationAsksOnlyWhenTheTileHoldsTwoOperands)
+{
+    qx::CHeadlessDesktopScope desktop;
+    PagesContext context = MakeContext(2, 2, 1);
+    SetValues(*context.file->GetBlock(0), {1.0, 3.0});
+    SetValues(*context.file->GetBlock(1), {1.0, 1.0});
+    const images::CHillParameters kept = CHillEquationDlg::s_parameters;
+    SheetOn on(context, 0);
+    CImageProcessing& page = on.sheet.ProcessingPage();
+    auto dialogs = [&] {
+        int n = 0;
+        for (const qx::DesktopCall& call : desktop->Calls())
+            n += call.kind == "Dialog" ? 1 : 0;
+        return n;
+    };
+    // One block: no parameters asked, nothing changed, the tiles redrawn.
+    context.tile = {0};
+    page.UserClick(CImageProcessing::kHill);
+    EXPECT_EQ(dialogs(), 0);
+    EXPECT_EQ(context.rescales, 1);
+    EXPECT_TRUE(History(*context.file->GetBlock(0)).empty());
+    // Two blocks, cancelled: no line, no change, no redraw.
+    context.tile = {0, 1};
+    desktop->QueueDialog([](qx::CDialogDriver& d) { d.Click(qx::IDCANCEL); });
+    page.UserClick(CImageProcessing::kHill);
+    EXPECT_EQ(dialogs(), 1);
+    EXPECT_EQ(context.rescales, 1);
+    EXPECT_EQ(Values(*context.file->GetBlock(0)), (std::vector<double>{1.0, 3.0}));
+    // OK with L = 2 at 0 degrees: 2 ln(1 + a/b).
+    desktop->QueueDialog([](qx::CDialogDriver& d) {
+        d.SetText(CHillEquationDlg::kLength, "2");
+        d.SetText(CHillEquationDlg::kAngle, "0");
+        d.Click(qx::IDOK);
+    });
+    page.UserClick(CImageProcessing::kHill);
+    images_test::ExpectNear(Values(*context.file->GetBlock(0)), {2.0 * std::log(2.0), 2.0 * std::log(4.0)}, 1e-12);
+    EXPECT_EQ(History(*context.file->GetBlock(0)),
+              std::vector<std::string>{"calc Image Processing: 2 * cos (0) log(1 + vb0 / vb1)"});
+    CHillEquationDlg::s_parameters = kept;
+}
+
+TEST(ImageProcessingPage, PcaOrderingCommandsRecordTheirTextOnSuccess)
+{
+    qx::CHeadlessDesktopScope desktop;
+    const images::CFactorSettings settings = CImageProcessing::s_factors;
+    struct Case {
+        int button;
+        int mode;  // experiment mode of the file
+        bool use_svd;
+        std::size_t tile;
+        const char* line;  // nullptr: the analysis refuses, nothing is recorded
+    };
+    const Case cases[] = {
+        {CImageProcessing::kOrderImages, 2, false, 3, "PCA Order 3 0"},
+        {CImageProcessing::kOrderImages, 2, false, 2, nullptr},  // fewer images than scans
+        {CImageProcessing::kSvdSort, 2, true, 3, "PCA 2x2 1 3"},
+        {CImageProcessing::kSvdSort, 0, true, 3, "PCA data 2x2 1 3"},
+        {CImageProcessing::kSvdSort, 0, false, 3, "PCA data 2x2 0 3"},
+    };
+    for (const Case& c : cases) {
+        PagesContext context = MakeContext(3, 4, 3);
+        for (int i = 0; i < 3; ++i) {
+            std::vector<double> v = images_test::TestImage(4, 3);
+            for (std::size_t k = 0; k < v.size(); ++k)
+                v[k] = v[k] * (i + 1) + static_cast<double>((k * (i + 2)) % 5);
+            SetValues(*context.file->GetBlock(i), v);
+        }
+        context.file->GetExperiment().SetExperimentMode(c.mode);
+        context.tile.resize(c.tile);
+        CImageProcessing::s_factors.scans = 3;
+        CImageProcessing::s_factors.use_svd = c.use_svd;
+        SheetOn on(context, 0);
+        on.sheet.ProcessingPage().UserClick(c.button);
+        const std::vector<std::string> expected =
+            c.line ? std::vector<std::string>{c.line} : std::vector<std::string>{};
+        for (std::size_t i = 0; i < c.tile; ++i)
+            EXPECT_EQ(History(*context.file->GetBlock(static_cast<int>(i))), expected) << c.line << " block " << i;
+        EXPECT_EQ(context.rescales, c.line ? 1 : 0) << (c.line ? c.line : "refused");
+        EXPECT_EQ(context.invalidates > 0, c.line != nullptr && c.mode == 2) << (c.line ? c.line : "refused");
+        EXPECT_EQ(desktop->WaitCursorDepth(), 0);
+    }
+    CImageProcessing::s_factors = settings;
+}
+
+TEST(ColourScalesPage, CalcPutsAClipLineInFrontOfTheRememberedText)
+{
+    qx::CHeadlessDesktopScope desktop;
+    PagesContext context = MakeContext(4, 2, 2);
+    SetValues(*context.file->GetBlock(3), {-5.0, 10.0, 60.0, 20.0});
+    context.file->RenumberBlocks();
+    context.tile = {3};
+    context.display.m_colour_scale_min = 0.0;
+    context.display.m_colour_scale_max = 50.0;
+    CImageScales::s_calc_expression.clear();
+    SheetOn on(context, 1);
+    CImageScales& page = on.sheet.ScalesPage();
+    const std::string clip = "(vb3 CLIP_BELOW 0) CLIP_ABOVE 50";
+    for (int press = 0; press < 2; ++press) {
+        desktop->QueueDialog([](qx::CDialogDriver& d) { d.Click(qx::IDCANCEL); });
+        page.UserClick(CImageScales::kCalc);
+    }
+    std::vector<std::string> lines;
+    std::istringstream in(CImageScales::s_calc_expression);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line.substr(0, line.find('\r')));
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], clip);
+    EXPECT_EQ(lines[1], clip);
+    EXPECT_TRUE(context.documents.files.empty());
+    // OK with the clip line alone: a new image clipped to the scale limits.
+    desktop->QueueDialog([&](qx::CDialogDriver& d) {
+        d.SetText(CCalcExpression::kEditId, clip);
+        d.Click(qx::IDOK);
+    });
+    page.UserClick(CImageScales::kCalc);
+    ASSERT_EQ(context.documents.files.size(), 1u);
+    EXPECT_EQ(Values(*context.documents.Last().GetBlock(0)), (std::vector<double>{0.0, 10.0, 50.0, 20.0}));
+    // A failing expression is reported and kept for the next try.
+    desktop->QueueDialog([](qx::CDialogDriver& d) {
+        d.SetText(CCalcExpression::kEditId, "vb0 / vb9");
+        d.Click(qx::IDOK);
+    });
+    page.UserClick(CImageScales::kCalc);
+    ASSERT_FALSE(desktop->Messages().empty());
+    EXPECT_EQ(desktop->Messages().back().rfind("An Error occured whilst calculating expression.\n", 0), 0u);
+    EXPECT_EQ(CImageScales::s_calc_expression, "vb0 / vb9");
+    CImageScales::s_calc_expression.clear();
+}
+
+TEST(ImageQuantificationPage, ResetSelectedBlocksReturnsThemToTheirRawState)
+{
+    qx::CHeadlessDesktopScope desktop;
+    PagesContext context = MakeContext(3, 2, 2);
+    for (int i : {0, 2}) {
+        CVamasBlock& block = *context.file->GetBlock(i);
+        SetValues(block, {1, 2, 3, 4});
+        block.SaveOriginalData();
+        SetValues(block, {9, 9, 9, 9});
+        block.InsertHistoryEntry(-1, "calc Image Filter 2");
+        block.SetCalibrationShift(2.5, 1, 1, 0);
+    }
+    SheetOn on(context, 2);
+    CImageTransCorrection& page = on.sheet.QuantificationPage();
+    // Nothing selected: nothing happens.
+    page.UserClick(CImageTransCorrection::kResetSelected);
+    EXPECT_EQ(context.rescales, 0);
+    EXPECT_EQ(Values(*context.file->GetBlock(0)), (std::vector<double>{9, 9, 9, 9}));
+    // Block 2 and a missing block selected: block 2 alone is reset.
+    context.selected = {2, 7};
+    page.UserClick(CImageTransCorrection::kResetSelected);
+    const CVamasBlock& reset = *context.file->GetBlock(2);
+    EXPECT_EQ(Values(reset), (std::vector<double>{1, 2, 3, 4}));
+    EXPECT_TRUE(History(reset).empty());
+    EXPECT_EQ(reset.GetCalibrationShift(), 0.0);
+    EXPECT_EQ(Values(*context.file->GetBlock(0)), (std::vector<double>{9, 9, 9, 9}));
+    EXPECT_EQ(context.file->GetBlock(0)->GetCalibrationShift(), 2.5);
+    EXPECT_EQ(context.processing, 1);
+    EXPECT_EQ(context.rescales, 1);
+    // Without a browser nothing happens.
+    context.browser = false;
+    context.selected = {0};
+    page.UserClick(CImageTransCorrection::kResetSelected);
+    EXPECT_EQ(Values(*context.file->GetBlock(0)), (std::vector<double>{9, 9, 9, 9}));
 }
 
 }  // namespace

@@ -49,7 +49,11 @@ void CImageProcessing::ImageArithmetic(int code)
     std::vector<int> blocks;
     if (!Input(source, blocks))
         return;
-    if (code == images::kImageHill) {
+    // The parameters are asked for only when there are two operands.
+    const CVamasBlock* a = blocks.size() == 2 ? source.file->GetBlock(blocks[0]) : nullptr;
+    const CVamasBlock* b = blocks.size() == 2 ? source.file->GetBlock(blocks[1]) : nullptr;
+    if (code == images::kImageHill && a && b &&
+        a->GetNumberOfCorrespondingVariables() == b->GetNumberOfCorrespondingVariables()) {
         CHillEquationDlg dialog;
         if (dialog.DoModal() != qx::IDOK)
             return;
