@@ -74,6 +74,14 @@ struct PagesContext : IImageContext {
         return 1;
     }
     void DisplayBlocksOnePerTile(const std::vector<int>& blocks) override { one_per_tile = blocks; }
+    CVamasFile* FindFileWithSelection(std::string& path) override
+    {
+        path = data ? data->GetFileName() : std::string();
+        return data.get();
+    }
+    void CommitDocumentWithSelection() override { ++commits; }
+    std::unique_ptr<CVamasFile> data;  // the first file with a browser selection
+    int commits = 0;
     std::vector<int> peak_modes;
     std::vector<int> one_per_tile;
 };
@@ -611,6 +619,39 @@ TEST(ImageQuantificationPage, ResetSelectedBlocksReturnsThemToTheirRawState)
     context.selected = {0};
     page.UserClick(CImageTransCorrection::kResetSelected);
     EXPECT_EQ(Values(*context.file->GetBlock(0)), (std::vector<double>{9, 9, 9, 9}));
+}
+
+TEST(ImageQuantificationPage, ApplyTransmissionFileAsksFirstAndCommitsOnYes)
+{
+    qx::CHeadlessDesktopScope desktop;
+    // The active file: transmission images at kinetic energies 100 and 200.
+    PagesContext context = MakeContext(2, 2, 1);
+    SetValues(*context.file->GetBlock(0), {1, 2});
+    SetValues(*context.file->GetBlock(1), {3, 4});
+    for (int i = 0; i < 2; ++i)
+        context.file->GetBlock(i)->SetExperimentalVariableValueAt(0, 100.0 * (i + 1));
+    context.file->SetPath("trans.vms");
+    // The data: one image at kinetic energy 150 (source 1000).
+    context.data = images_test::MakeImageFile({{2, 1, {12, 12}}});
+    CVamasBlock& image = *context.data->GetBlock(0);
+    image.SetSourceEnergy(1000.0);
+    image.SetExperimentalVariableValueAt(0, 850.0);
+    context.data->SetPath("data.vms");
+    SheetOn on(context, 2);
+    CImageTransCorrection& page = on.sheet.QuantificationPage();
+    desktop->QueueAnswer(qx::MsgAnswer::No);
+    page.UserClick(CImageTransCorrection::kApplyTransmissionFile);
+    ASSERT_EQ(desktop->Messages().size(), 1u);
+    EXPECT_EQ(desktop->Messages()[0], "Transmission file:\n\ntrans.vms\n\nData File:\n\ndata.vms");
+    EXPECT_EQ(Values(image), (std::vector<double>{12, 12}));
+    EXPECT_EQ(context.commits, 0);
+    desktop->QueueAnswer(qx::MsgAnswer::Yes);
+    page.UserClick(CImageTransCorrection::kApplyTransmissionFile);
+    EXPECT_EQ(Values(image), (std::vector<double>{6, 4}));
+    EXPECT_EQ(context.commits, 1);
+    // The corrected values are what a reset returns to.
+    image.RestoreOriginalData();
+    EXPECT_EQ(Values(image), (std::vector<double>{6, 4}));
 }
 
 }  // namespace
