@@ -654,4 +654,59 @@ TEST(ImageQuantificationPage, ApplyTransmissionFileAsksFirstAndCommitsOnYes)
     EXPECT_EQ(Values(image), (std::vector<double>{6, 4}));
 }
 
+TEST(ImageProcessingPage, OperationsNoButtonRuns)
+{
+    qx::CHeadlessDesktopScope desktop;
+    const images::CFactorSettings settings = CImageProcessing::s_factors;
+    PagesContext context = MakeContext(6, 2, 2);
+    SetValues(*context.file->GetBlock(0), {1, 0, 0, 0});
+    SetValues(*context.file->GetBlock(1), {0, 1, 0, 0});
+    SetValues(*context.file->GetBlock(2), {0, 0, 1, 0});
+    SetValues(*context.file->GetBlock(3), {2, 3, 5, 7});
+    SetValues(*context.file->GetBlock(4), {2, 1, 0, 4});
+    SheetOn on(context, 0);
+    CImageProcessing& page = on.sheet.ProcessingPage();
+
+    // Prediction from one factor row: a row beyond the factors is refused.
+    page.UserSetText(CImageProcessing::kFactors, "3");
+    context.tile = {0, 1, 2};
+    context.selected = {3};
+    page.PredictTargetsForFactorRow(3);
+    ASSERT_EQ(desktop->Messages().size(), 1u);
+    EXPECT_EQ(desktop->Messages()[0], "Please increase the number of abstract factors.");
+    EXPECT_EQ(Values(*context.file->GetBlock(3)), (std::vector<double>{2, 3, 5, 7}));
+    // Within the factors the analysis runs; plain images are not factors.
+    page.PredictTargetsForFactorRow(1);
+    ASSERT_EQ(desktop->Messages().size(), 2u);
+    EXPECT_EQ(desktop->Messages()[1], "First Block in Active Tile is not an Abstract Factor!");
+    EXPECT_EQ(Values(*context.file->GetBlock(3)), (std::vector<double>{2, 3, 5, 7}));
+
+    // The angle comparison changes nothing; a mismatch is told.
+    desktop->Clear();
+    context.tile = {0};
+    context.selected = {4};
+    page.CompareImageVectors();
+    EXPECT_TRUE(desktop->Messages().empty());
+    CVamasBlock& two = *context.file->GetBlock(5);
+    two.SetNumberOfCorrespondingVariables(2);
+    two.AllocateOrdinates(4);
+    context.selected = {4, 5};
+    page.CompareImageVectors();
+    ASSERT_EQ(desktop->Messages().size(), 1u);
+    EXPECT_EQ(desktop->Messages()[0], "VAMAS blocks must have one corresponding variables.");
+    EXPECT_EQ(Values(*context.file->GetBlock(4)), (std::vector<double>{2, 1, 0, 4}));
+    EXPECT_TRUE(History(*context.file->GetBlock(4)).empty());
+
+    // The proportion shares the tile's one image over the selection.
+    SetValues(*context.file->GetBlock(0), {10, 10, 10, 10});
+    context.selected = {3, 4};
+    page.ImageArithmetic(CImageProcessing::kProportion);
+    EXPECT_EQ(Values(*context.file->GetBlock(4)), (std::vector<double>{5, 2.5, 0, 40.0 / 11.0}));
+    EXPECT_EQ(History(*context.file->GetBlock(4)), std::vector<std::string>{"calc Image Processing: proportion vb0"});
+    context.tile = {0, 1};
+    page.ImageArithmetic(CImageProcessing::kProportion);
+    EXPECT_EQ(desktop->Messages().back(), "Please enter one and only one image in the Active Tile.");
+    CImageProcessing::s_factors = settings;
+}
+
 }  // namespace
