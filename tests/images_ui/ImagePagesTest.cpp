@@ -709,4 +709,34 @@ TEST(ImageProcessingPage, OperationsNoButtonRuns)
     CImageProcessing::s_factors = settings;
 }
 
+TEST(ImageQuantificationPage, OutlierFiltersRunAsOftenAsTheTypedIterationCount)
+{
+    qx::CHeadlessDesktopScope desktop;
+    const int iterations = CImageTransCorrection::m_iterations;
+    PagesContext context = MakeContext(1, 5, 5);
+    std::vector<double> flat(25, 10.0);
+    flat[12] = 100.0;
+    SetValues(*context.file->GetBlock(0), flat);
+    SheetOn on(context, 2);
+    CImageTransCorrection& page = on.sheet.QuantificationPage();
+    struct Case {
+        int button;
+        const char* typed;
+        std::size_t lines;
+    };
+    const Case cases[] = {
+        {CImageTransCorrection::kFilterOutliers, "3", 3},
+        {CImageTransCorrection::kFilterOutlierB, "2", 2},
+        {CImageTransCorrection::kFilterSpikes, "4", 1},  // once, whatever the count
+    };
+    for (const Case& c : cases) {
+        CVamasBlock& block = *context.file->GetBlock(0);
+        block.ClearProcessingHistory();
+        page.UserSetText(CImageTransCorrection::kIterations, c.typed);
+        page.UserClick(c.button);
+        EXPECT_EQ(History(block), std::vector<std::string>(c.lines, "calc Image Filter Outliers [70]")) << c.typed;
+    }
+    CImageTransCorrection::m_iterations = iterations;
+}
+
 }  // namespace
