@@ -80,6 +80,21 @@ struct PagesContext : IImageContext {
         return data.get();
     }
     void CommitDocumentWithSelection() override { ++commits; }
+    void CreateImagesFromSpectra(int mode, double angle) override { conversions.emplace_back(mode, angle); }
+    void RotateOrShiftImages(int mode) override { moves.push_back(mode); }
+    int LineScanFromZones() override
+    {
+        ++zone_scans;
+        return zones_found;
+    }
+    bool LineScanFromDrawnBox() override
+    {
+        ++box_scans;
+        return true;
+    }
+    std::vector<std::pair<int, double>> conversions;
+    std::vector<int> moves;
+    int zone_scans = 0, box_scans = 0, zones_found = 0;
     std::unique_ptr<CVamasFile> data;  // the first file with a browser selection
     int commits = 0;
     std::vector<int> peak_modes;
@@ -737,6 +752,56 @@ TEST(ImageQuantificationPage, OutlierFiltersRunAsOftenAsTheTypedIterationCount)
         EXPECT_EQ(History(block), std::vector<std::string>(c.lines, "calc Image Filter Outliers [70]")) << c.typed;
     }
     CImageTransCorrection::m_iterations = iterations;
+}
+
+TEST(VamasInfoPage, ButtonsReachTheViewsCommandsWithTheirModes)
+{
+    qx::CHeadlessDesktopScope desktop;
+    PagesContext context = MakeContext(1, 4, 4);
+    SheetOn on(context, 3);
+    CImageVAMASFieldsPrPage& page = on.sheet.VamasInfoPage();
+    using Page = CImageVAMASFieldsPrPage;
+    const std::pair<int, int> conversions[] = {
+        {Page::kSpectraToImages, 0}, {Page::kIgorSpectraToImages, 1}, {Page::kSsiXR, 2},
+        {Page::kSsiXY, 3},           {Page::kThermoXY, 4},            {Page::kPzrIntensity, 6},
+        {Page::kPzrPosition, 7},     {Page::kPzrFwhm, 8},             {Page::kSpectraToImageSeries, 9},
+        {Page::kCovarianceImage, 10}, {Page::kAngleImage, 12}};
+    for (const auto& [id, mode] : conversions) {
+        context.conversions.clear();
+        page.UserClick(id);
+        EXPECT_EQ(context.conversions, (std::vector<std::pair<int, double>>{{mode, 0.0}})) << id;
+    }
+    // "PZR/PHI x y" passes the typed line length as its angle.
+    context.conversions.clear();
+    page.UserSetText(Page::kLength, "30");
+    page.UserClick(Page::kPzrXY);
+    EXPECT_EQ(context.conversions, (std::vector<std::pair<int, double>>{{5, 30.0}}));
+    page.UserSetText(Page::kLength, "0");
+    page.UserClick(Page::kPzrXY);
+
+    for (int id : {Page::kRotate, Page::kShift, Page::kLinearShift})
+        page.UserClick(id);
+    EXPECT_EQ(context.moves, (std::vector<int>{0, 1, 2}));
+    // The drawn box is scanned only when the first image has no zone.
+    context.zones_found = 2;
+    page.UserClick(Page::kLineScanFromBox);
+    EXPECT_EQ(context.box_scans, 0);
+    context.zones_found = 0;
+    page.UserClick(Page::kLineScanFromBox);
+    EXPECT_EQ(context.zone_scans, 2);
+    EXPECT_EQ(context.box_scans, 1);
+
+    // "(P - Bg)" needs two images of a "MAPSV" file; a single image makes nothing.
+    page.UserClick(Page::kPeakMinusBg);
+    page.UserClick(Page::kThresholdPeakMinusBg);
+    EXPECT_TRUE(context.documents.files.empty());
+    // "rSVD" with 0 factors: the range prompt, 0 kept as the last number, nothing made.
+    const int last = Page::s_last_factors;
+    page.UserSetText(Page::kFactors, "0");
+    page.UserClick(Page::kRandomSVD);
+    EXPECT_EQ(Page::s_last_factors, 0);
+    EXPECT_TRUE(context.documents.files.empty());
+    Page::s_last_factors = last;
 }
 
 }  // namespace
