@@ -4,6 +4,9 @@
 // through (the file it points to is replaced, the link stays); a read-only
 // target is refused; the temporary file carries a name that the next save
 // into the same folder recognises and removes when its writer has died.
+// The folder is opened once and the file created and renamed relative to
+// it; within a CConfinedWrites scope the folder must lie within the scope's
+// folders and the target must not be a link.
 #pragma once
 
 #include <cstdio>
@@ -42,7 +45,9 @@ public:
 private:
     std::string m_path;
     std::string m_target;  // m_path with its symbolic links resolved
-    std::string m_temp_path;
+    std::string m_name;    // the target's name in its folder
+    std::string m_temp_name;
+    int m_folder = -1;     // the target's folder, open
     std::string m_error;
     std::FILE* m_file = nullptr;
     bool m_failed = false;

@@ -43,6 +43,11 @@ void SetDesktop(IDesktopServices* desktop)
     g_desktop.store(desktop, std::memory_order_release);
 }
 
+IDesktopServices* InstalledDesktop()
+{
+    return g_desktop.load(std::memory_order_acquire);
+}
+
 MsgAnswer IDesktopServices::Message(const std::string& text, MsgButtons buttons, MsgIcon icon)
 {
     return MessageBox(text, kProgramName, buttons, icon);

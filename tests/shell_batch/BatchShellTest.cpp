@@ -117,6 +117,7 @@ TEST_F(BatchShell, LeaveOpenBatchMarksDocumentsAndShowsTheReport)
 
     std::string shown;
     m_desktop.QueueAnswer(qx::MsgAnswer::Yes);
+    m_desktop.QueueDialog([](qx::CDialogDriver&) {});  // the stop dialog, left to close itself
     m_desktop.QueueDialog([&shown](qx::CDialogDriver& d) {
         shown = d.Text(CReportClipBoardSelection::kText);
         d.Close();
@@ -126,22 +127,20 @@ TEST_F(BatchShell, LeaveOpenBatchMarksDocumentsAndShowsTheReport)
     ASSERT_FALSE(messages.empty());
     EXPECT_NE(messages.back().find("You are about to process 3 files\n with the extension: 'vms'"), std::string::npos);
 
-    // Every target is opened and marked; the unreadable one shows its error.
-    int marked = 0;
-    int with_file = 0;
-    for (CQuorXPSDoc* doc : m_shell->GetVamasDocuments()) {
-        if (!doc->IsBatchMark("BATCH PROCESS DOC"))
-            continue;
-        ++marked;
-        if (doc->GetVamasFile() != nullptr) {
-            ++with_file;
+    // Every target is opened; the unreadable one shows its error and keeps
+    // its mark, the others are re-marked when their report row is made.
+    ASSERT_EQ(m_shell->GetVamasDocuments().size(), before + 3);
+    std::vector<std::string> marks;
+    for (std::size_t d = before; d < before + 3; ++d) {
+        CQuorXPSDoc* doc = m_shell->GetVamasDocuments()[d];
+        marks.push_back(doc->GetBatchMark());
+        if (doc->GetVamasFile() != nullptr)
             EXPECT_GT(doc->GetVamasFile()->GetBlock(0)->GetNumberOfRegions(), 0);
-        }
     }
-    EXPECT_EQ(marked, 3);
-    EXPECT_EQ(with_file, 2);
-    EXPECT_NE(shown.find("a.vms\t"), std::string::npos) << shown;
-    EXPECT_NE(shown.find("b.vms\t"), std::string::npos) << shown;
+    EXPECT_EQ(marks, (std::vector<std::string>{"Done", "Done", "BATCH PROCESS DOC"}));
+    const std::size_t row_a = shown.find("a.vms\t");
+    ASSERT_NE(row_a, std::string::npos) << shown;
+    EXPECT_GT(shown.find("b.vms\t"), row_a) << shown;
     EXPECT_NE(shown.find(m_dir.Path("run/missing.vms") + "\tFailed\tcannot be read"), std::string::npos) << shown;
 
     // The RPT report over the documents with a selected block: each
@@ -225,7 +224,7 @@ TEST_F(BatchShell, ServerCommandsOnRealDocuments)
     const char* old_home = std::getenv("HOME");
     const std::string saved_home = old_home ? old_home : "";
     ::setenv("HOME", m_dir.Path("").c_str(), 1);
-    m_app.m_server_port = 0;
+    m_app.m_server_port = 5000;  // the headless desktop binds nothing
     ASSERT_TRUE(Start());
     ::setenv("HOME", saved_home.c_str(), 1);
     auto client = m_desktop.ConnectClient();
@@ -252,15 +251,18 @@ TEST_F(BatchShell, ServerCommandsOnRealDocuments)
     EXPECT_EQ(ask("LOAD_TFF " + m_dir.Path("bad.tff")), "OK");
     EXPECT_EQ(ask("DISPLAY"), "ERROR FailedToDisplay DISPLAY");
 
-    // With a page: DISPLAY leaves the document open and minimised; PRINT
-    // goes straight to the printer and FPRINT draws a picture, and both
-    // close their document again.
+    // With a page: DISPLAY leaves the document open and minimised (taking
+    // the place of the one the failed DISPLAY left); PRINT goes straight to
+    // the printer and FPRINT draws a picture, and both close their document
+    // again.
     ASSERT_TRUE(WriteTileFormat(path, m_dir.Path("good.tff")));
     EXPECT_EQ(ask("LOAD_TFF " + m_dir.Path("good.tff")), "OK");
     const std::size_t before = m_shell->GetVamasDocuments().size();
     EXPECT_EQ(ask("DISPLAY"), "OK");
-    ASSERT_EQ(m_shell->GetVamasDocuments().size(), before + 1);
+    ASSERT_EQ(m_shell->GetVamasDocuments().size(), before);
     CQuorXPSDoc* shown = m_shell->GetVamasDocuments().back();
+    ASSERT_NE(shown->GetVamasFile(), nullptr);
+    EXPECT_EQ(shown->GetVamasFile()->GetFileName(), m_dir.Path("target.vms"));
     ASSERT_NE(SpectrumView(*shown), nullptr);
     ASSERT_NE(SpectrumView(*shown)->GetParentFrame(), nullptr);
     EXPECT_EQ(SpectrumView(*shown)->GetParentFrame()->GetShowState(), qx::FrameShow::Minimized);
@@ -272,7 +274,7 @@ TEST_F(BatchShell, ServerCommandsOnRealDocuments)
     const std::string picture = m_dir.Path("target_page.svg");
     EXPECT_EQ(ask("FPRINT " + picture), "OK");
     EXPECT_EQ(Pictures(), std::vector<std::string>{picture});
-    EXPECT_EQ(m_shell->GetVamasDocuments().size(), before + 1);
+    EXPECT_EQ(m_shell->GetVamasDocuments().size(), before);
 }
 
 } // namespace
