@@ -41,7 +41,7 @@ fs::path ResolveFolder(const fs::path& folder)
     }
     std::error_code error;
     fs::path resolved = fs::canonical(existing, error);
-    if (error || (!missing.empty() && !fs::is_directory(resolved, error)))
+    if (error || !fs::is_directory(resolved, error))
         return {};
     for (auto name = missing.rbegin(); name != missing.rend(); ++name) {
         if (name->empty() || *name == "." || *name == "..")
