@@ -461,17 +461,7 @@ bool CCommandServer::WriteReportFile() const
     qx::CAtomicFileWriter writer(m_report_file_name);
     if (!writer.Open())
         return false;
-    // The file's lines end in CR LF whatever the report text holds.
-    std::string text;
-    text.reserve(m_report_text.size());
-    for (char c : m_report_text) {
-        if (c == '\r')
-            continue;
-        if (c == '\n')
-            text += '\r';
-        text += c;
-    }
-    writer.Write(text);
+    writer.Write(qx::WithCrLfLineEnds(m_report_text));
     return writer.Commit();
 }
 
