@@ -133,6 +133,14 @@ public:
     void SetActiveTileRange(double, double) override {}
     CVamasFile* GetCurrentFile() override { return m_file; }
     bool GetLeadBlockIndices(std::vector<int>& blocks) override { return GetActiveTileBlockIndices(blocks); }
+    // One tile per block, as Copy and Fit pastes into the first block of each tile.
+    bool GetTilesBlockIndices(std::vector<std::vector<int>>& tiles) override
+    {
+        tiles.clear();
+        for (int i = 0; i < m_file->GetNumberOfBlocks(); ++i)
+            tiles.push_back({i});
+        return true;
+    }
     void InvalidateView(bool) override {}
     void SetModified() override {}
     bool IsWorkerRunning() const override { return m_running; }
@@ -171,8 +179,8 @@ void BM_BareFits(benchmark::State& state)
 }
 BENCHMARK(BM_BareFits)->Unit(benchmark::kSecond)->Iterations(2)->MeasureProcessCPUTime();
 
-// The page's "Copy and Fit": block 0's model to the other 99 blocks of the
-// tile, each refitted on the worker.
+// The page's "Copy and Fit": block 0's model to the other 99 blocks, one
+// per tile, each refitted on the worker.
 void BM_PageCopyAndFit(benchmark::State& state)
 {
     App();

@@ -83,6 +83,9 @@ public:
     // Writes a library file of ion lines for a file of chemical formulae,
     // one per line, beside it with the extension ".lib".
     bool ConvertFormulaList(const std::string& path);
+    // The library file a formula list converts into: the path with ".lib"
+    // in place of its extension.
+    static std::string FormulaListOutputPath(const std::string& path);
 
     // The active spectrum view and what the library reads of it; null or
     // false without a view (no main window), tile, block or file.

@@ -41,6 +41,12 @@ int NearestMassNumber(double mass)
 
 }  // namespace
 
+std::string CElementLib::FormulaListOutputPath(const std::string& path)
+{
+    const std::size_t point = ExtensionPoint(path);
+    return (point == std::string::npos ? path : path.substr(0, point)) + ".lib";
+}
+
 bool CElementLib::ConvertFormulaList(const std::string& path)
 {
     if (path.empty())
@@ -50,7 +56,9 @@ bool CElementLib::ConvertFormulaList(const std::string& path)
         return false;
     CIsotopeMassTable* table = &app->m_isotope_mass_table;
     const std::size_t point = ExtensionPoint(path);
-    const std::string output = (point == std::string::npos ? path : path.substr(0, point)) + ".lib";
+    const std::string output = FormulaListOutputPath(path);
+    if (output == path)
+        return false;  // never written over the list being read
     const std::size_t start = NameStart(path);
     const std::string stem = point == std::string::npos ? path.substr(start) : path.substr(start, point - start);
 

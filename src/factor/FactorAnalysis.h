@@ -39,8 +39,9 @@ public:
 
     // Fits each target's active data by least squares on the first
     // `factors` abstract factors and replaces it by the prediction (with the
-    // background flag of the analysis: by what the factors leave). FALSE
-    // when nothing could be done.
+    // background flag of the analysis: by what the factors leave). Refusals
+    // are told by their messages: the result is TRUE on every path, so that
+    // no caller restores targets that were never changed.
     static int TargetFactorAnalysis(CVamasFile& file, const std::vector<int>& factor_blocks, int factors,
                                     const std::vector<int>& targets);
     // As TargetFactorAnalysis, for every corresponding variable of each target.
@@ -130,6 +131,7 @@ public:
     static int CyclicRotation(CVamasFile& file, const std::vector<int>& blocks);
 
 private:
+    // The number of targets predicted.
     static int RunTargetFactorAnalysis(CVamasFile& file, const std::vector<int>& factor_blocks, int factors,
                                        const std::vector<int>& targets, int all_variables, int chosen);
 };

@@ -14,20 +14,23 @@
 int CFactorAnalysis::TargetFactorAnalysis(CVamasFile& file, const std::vector<int>& factor_blocks, int factors,
                                           const std::vector<int>& targets)
 {
-    return RunTargetFactorAnalysis(file, factor_blocks, factors, targets, 0, -1);
+    RunTargetFactorAnalysis(file, factor_blocks, factors, targets, 0, -1);
+    return 1;
 }
 
 int CFactorAnalysis::TargetFactorAnalysisAllVariables(CVamasFile& file, const std::vector<int>& factor_blocks,
                                                       int factors, const std::vector<int>& targets)
 {
-    return RunTargetFactorAnalysis(file, factor_blocks, factors, targets, 1, -1);
+    RunTargetFactorAnalysis(file, factor_blocks, factors, targets, 1, -1);
+    return 1;
 }
 
 int CFactorAnalysis::TargetFactorComponent(CVamasFile& file, const std::vector<int>& factor_blocks, int factors,
                                            const std::vector<int>& targets, int chosen)
 {
     // Any value below -1 stands for "no term": the prediction is zero.
-    return RunTargetFactorAnalysis(file, factor_blocks, factors, targets, 0, chosen < 0 ? -2 : chosen);
+    RunTargetFactorAnalysis(file, factor_blocks, factors, targets, 0, chosen < 0 ? -2 : chosen);
+    return 1;
 }
 
 // chosen: -1 keeps every term; otherwise only the term of factor `chosen`
@@ -146,7 +149,7 @@ int CFactorAnalysis::RunTargetFactorAnalysis(CVamasFile& file, const std::vector
         }
         ++done;
     }
-    return done > 0 ? 1 : 0;
+    return done;
 }
 
 int CFactorAnalysis::TargetFactorAngles(CVamasFile& file, const std::vector<int>& factor_blocks,

@@ -23,10 +23,6 @@ public:
     // block with no points); a null message fails silently.
     static int CommonLength(CVamasFile& file, const std::vector<int>& blocks, bool refuse_empty,
                             const char* message = kSameChannels);
-    // Replaces the block's active data by the projection of its unprocessed
-    // data (square roots of |x| with `square_root`, the result squared back)
-    // onto the factors (n values each) and adds its "PCA Coefs = " line.
-    // False when either array is missing or not n long.
     // Every corresponding variable of every block as one vector, variable
     // major (variable v of the k-th block is vector v x B + k), after the
     // checks and after saving each block's data; the saved arrays (null
@@ -44,6 +40,10 @@ public:
     // `factor_abscissa` the block is marked as an abstract factor.
     static bool PrepareScaled(CVamasFile& file, const std::vector<int>& blocks, int n, int mode,
                               std::vector<double*>& vectors, bool factor_abscissa);
+    // Replaces the block's active data by the projection of its unprocessed
+    // data (square roots of |x| with `square_root`, the result squared back)
+    // onto the factors (n values each) and adds its "PCA Coefs = " line.
+    // False when either array is missing or not n long.
     static bool RebuildFromFactors(CVamasBlock& block, const std::vector<const double*>& factors, int n,
                                    bool square_root);
 };

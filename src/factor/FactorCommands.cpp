@@ -17,7 +17,8 @@ void CFactorCommands::RestoreBlocks(CVamasFile& file, const std::vector<int>& bl
             block->RestoreOriginalData();
 }
 
-int CFactorCommands::CalculatePCA(std::string& text, CVamasFile* file, const std::vector<int>& blocks)
+int CFactorCommands::CalculatePCA(std::string& text, CVamasFile* file, const std::vector<int>& blocks,
+                                  images::IImageDocuments* documents)
 {
     if (file == nullptr)
         return 0;
@@ -95,13 +96,13 @@ int CFactorCommands::CalculatePCA(std::string& text, CVamasFile* file, const std
         if (qx::StartsWith(work, "PCA data ORTHOSORT")) {
             if (qx::Scan(w, "PCA data ORTHOSORT %d %d %d ", &a, &b, &c) < 3)
                 return 0;
-            CFactorOrdering ordering;
+            CFactorOrdering ordering(documents);
             return finish(ordering.OrderingProcessOrthoSort(*file, blocks, a, b, c));
         }
         if (qx::StartsWith(work, "PCA CV=0 NIPALS")) {
             if (qx::Scan(w, "PCA CV=0 NIPALS %d %d %d ", &a, &b, &c) < 3)
                 return 1;
-            CFactorOrdering ordering;
+            CFactorOrdering ordering(documents);
             return finish(ordering.OrderingProcessFirstVariable(*file, blocks, a, b, c));
         }
         if (qx::StartsWith(work, "PCA data NIPALS")) {
@@ -110,7 +111,7 @@ int CFactorCommands::CalculatePCA(std::string& text, CVamasFile* file, const std
             const int engine = work.find("SVD", 1) != std::string::npos ? 1 : 0;
             // Types 12 to 14 weight a second pass, from restored data, by the
             // factors the first pass kept.
-            CFactorOrdering ordering;
+            CFactorOrdering ordering(documents);
             int first[3] = {a, b, c};
             int second[3] = {-1, 0, 0};
             if (a == 12) {

@@ -9,7 +9,8 @@
 // text by a report where the language says so. The calculator texts ("calc
 // scale", "calc areascale", "calc %c vb%d ..." and "Transmission Raw Data")
 // are not restored on failure: blocks done before the failing one keep
-// their new data.
+// their new data. Ordering processes that write factor copies open their
+// abstract-factor images through the documents given.
 #pragma once
 
 #include <ctime>
@@ -17,12 +18,16 @@
 #include <vector>
 
 class CVamasFile;
+namespace images {
+class IImageDocuments;
+}
 
 class CFactorCommands {
 public:
     // TRUE when the text was applied (and for texts outside the language
     // that do not begin with "PCA"); FALSE otherwise.
-    static int CalculatePCA(std::string& text, CVamasFile* file, const std::vector<int>& blocks);
+    static int CalculatePCA(std::string& text, CVamasFile* file, const std::vector<int>& blocks,
+                            images::IImageDocuments* documents = nullptr);
     // RestoreOriginalData on every listed block that exists.
     static void RestoreBlocks(CVamasFile& file, const std::vector<int>& blocks);
     // "[ Saturday December 12 2026 18h02m38s ]" for the local time given.

@@ -1,6 +1,7 @@
 #include "factor/FactorOrdering.h"
 
 #include "factor/FactorBlocks.h"
+#include "factor/FactorImages.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"
@@ -13,10 +14,19 @@ int CFactorOrdering::OrderingProcess(CVamasFile& file, const std::vector<int>& b
     int n = 0;
     if (blocks.empty() || !CFactorBlocks::GatherVariables(file, blocks, true, false, vectors, unprocessed, n))
         return 0;
-    // Factor images of the scores are made by the image pages; the scores
-    // stay in Process() for them.
-    return m_process.Run(vectors, unprocessed, n, type, factors, kept, use_engine != 0,
-                         COrderingProcess::Variant::Full, m_kept);
+    if (!m_process.Run(vectors, unprocessed, n, type, factors, kept, use_engine != 0,
+                       COrderingProcess::Variant::Full, m_kept))
+        return 0;
+    // The scores of each factor over (variable x block) as an image, where
+    // the grid allows one; the ordering has succeeded whatever comes of it.
+    const int count = static_cast<int>(vectors.size());
+    const int listed = static_cast<int>(blocks.size());
+    const std::vector<double>& scores = m_process.Scores();
+    if (COrderingProcess::CopiesFactors(type, COrderingProcess::Variant::Full) && !scores.empty() &&
+        count % listed == 0)
+        CFactorImages::CreateAbstractFactorImages(file, scores.data(), static_cast<int>(scores.size()) / count,
+                                                  count, count / listed, listed, m_documents);
+    return 1;
 }
 
 int CFactorOrdering::OrderingProcessFirstVariable(CVamasFile& file, const std::vector<int>& blocks, int type,

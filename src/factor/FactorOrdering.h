@@ -4,7 +4,8 @@
 // saving of each block's data and the gathering are shared; the numerics
 // are COrderingProcess's. One object serves one command, so that the factor
 // set kept by one pass can weight a later pass. On FALSE the caller
-// restores every listed block.
+// restores every listed block. The scores of an ordering process that
+// writes factor copies become abstract-factor images in a new document.
 #pragma once
 
 #include "multivariate/FactorVectors.h"
@@ -13,10 +14,14 @@
 #include <vector>
 
 class CVamasFile;
+namespace images {
+class IImageDocuments;
+}
 
 class CFactorOrdering {
 public:
-    CFactorOrdering() = default;
+    // `documents` opens the abstract-factor images; none: no images.
+    explicit CFactorOrdering(images::IImageDocuments* documents = nullptr) : m_documents(documents) {}
     virtual ~CFactorOrdering() = default;
 
     // All corresponding variables (an irregular scan's abscissa variable,
@@ -37,6 +42,7 @@ public:
     const COrderingProcess& Process() const { return m_process; }
 
 private:
+    images::IImageDocuments* m_documents;
     CFactorVectors m_kept;
     COrderingProcess m_process;
 };

@@ -179,7 +179,8 @@ bool CPCAResultsTables::FillLoadings(CResultsTable& table, CVamasFile& file, con
     double eigenvalue = 0.0;
     std::vector<int> list;
     std::vector<double> coords;
-    if (!Loadings(active, eigenvalue, list, coords) || list.size() != coords.size())
+    // No analysis (c = 0) leaves the table empty.
+    if (!Loadings(active, eigenvalue, list, coords) || list.size() != coords.size() || list.empty())
         return false;
     const int c = static_cast<int>(list.size());
     std::vector<std::vector<double>> values(static_cast<std::size_t>(c), std::vector<double>(static_cast<std::size_t>(c)));

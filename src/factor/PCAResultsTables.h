@@ -16,6 +16,8 @@ public:
     // and leaves what was filled so far. A block without a region when the
     // chi-square needs it: the message and false.
     static bool FillResults(CResultsTable& table, CVamasFile& file, const CVamasBlock& active);
+    // The loadings of every spectrum of the analysis on every factor; false,
+    // the list to stay empty, when the table cannot be completed.
     static bool FillLoadings(CResultsTable& table, CVamasFile& file, const CVamasBlock& active);
     // The real errors RE1 .. REc (REc = 0) of the analysis the block list
     // names, r points per factor; empty unless 0 < c < r. Missing blocks

@@ -1,10 +1,9 @@
 #include "images/ImageFactorAnalysis.h"
 
+#include "factor/FactorAnalysis.h"
 #include "factor/FactorCommands.h"
 #include "platform/StringUtil.h"
-#include "svd/BallOptimisation.h"
 
-#include <algorithm>
 
 namespace images {
 
@@ -20,13 +19,13 @@ std::string FactorAnalysisText(int code, const CFactorSettings& settings)
 }
 
 bool FactorAnalyseBlocks(CVamasFile* file, const std::vector<int>& blocks, int code,
-                         const CFactorSettings& settings)
+                         const CFactorSettings& settings, IImageDocuments* documents)
 {
     if (file == nullptr || blocks.empty())
         return false;
     const std::string text = FactorAnalysisText(code, settings);
     std::string work = text;
-    if (!CFactorCommands::CalculatePCA(work, file, blocks))
+    if (!CFactorCommands::CalculatePCA(work, file, blocks, documents))
         return false;
     for (int index : blocks)
         if (CVamasBlock* block = file->GetBlock(index))
@@ -63,50 +62,7 @@ CSweepSchedule QuickSVDSchedule(const CFactorSettings& settings)
     return s;
 }
 
-bool IterativeSVDOfBlocks(CVamasFile& file, const std::vector<int>& blocks, int schedule, int factors,
-                          int& iterations, std::string& message)
-{
-    if (blocks.size() < 2) {
-        message = "More than one data vector is required to perform iSVD.";
-        return false;
-    }
-    std::vector<double*> vectors;
-    int length = -1;
-    for (int index : blocks) {
-        CVamasBlock* block = file.GetBlock(index);
-        double* values = nullptr;
-        int count = 0;
-        if (block == nullptr || !block->GetOrdinateArray(block->GetActiveVariableIndex(), count, values) ||
-            values == nullptr) {
-            message = "Error in calculating data for iSVD.";
-            return false;
-        }
-        if (length >= 0 && count != length) {
-            message = "Data must have same number of data channels.";
-            return false;
-        }
-        length = count;
-        vectors.push_back(values);
-    }
-    if (length < 2)
-        return false;
-    for (int index : blocks)
-        file.GetBlock(index)->SaveOriginalData();
-    const int n = static_cast<int>(vectors.size());
-    const long long start = NowSeconds();
-    CBallOptimisation engine;
-    int sweeps = 0;
-    engine.Run(vectors, vectors, n, length, std::clamp(factors, 1, n), &sweeps, 1, schedule);
-    iterations = sweeps;
-    const std::string comment = qx::Format("%d ## Total time %d s ## AF = %d of %d x %d", schedule,
-                                           static_cast<int>(NowSeconds() - start), factors, length, n);
-    for (int index : blocks)
-        file.GetBlock(index)->AddCommentLine(comment);
-    return true;
-}
-
-bool QuickSVDSort(CVamasFile* file, const std::vector<int>& blocks, const CFactorSettings& settings,
-                  std::string& message)
+bool QuickSVDSort(CVamasFile* file, const std::vector<int>& blocks, const CFactorSettings& settings)
 {
     if (file == nullptr)
         return false;
@@ -118,7 +74,7 @@ bool QuickSVDSort(CVamasFile* file, const std::vector<int>& blocks, const CFacto
     const CSweepSchedule s = QuickSVDSchedule(settings);
     const long long start = NowSeconds();
     int iterations = 0;
-    if (!IterativeSVDOfBlocks(*file, blocks, s.schedule, settings.scans, iterations, message))
+    if (!CFactorAnalysis::IterativeSVD(*file, blocks, s.schedule, settings.scans, iterations))
         return false;
     const int elapsed = static_cast<int>(NowSeconds() - start);
     const std::string line = qx::Format("iSVD %dx%d%c Iter = %d [%d Total Mins] [%d Total Secs]", s.block_size,

@@ -22,10 +22,11 @@ struct CFactorSettings {
 std::string FactorAnalysisText(int code, const CFactorSettings& settings);
 
 // Runs the analysis of `code` on the blocks and, when it succeeds, appends
-// its text to the history of every block. Returns whether the views should
-// be refreshed (false on failure or an empty set, with no history line).
+// its text to the history of every block; abstract-factor images open
+// through `documents`. Returns whether the views should be refreshed (false
+// on failure or an empty set, with no history line).
 bool FactorAnalyseBlocks(CVamasFile* file, const std::vector<int>& blocks, int code,
-                         const CFactorSettings& settings);
+                         const CFactorSettings& settings, IImageDocuments* documents = nullptr);
 
 // Sweep schedule of the iterative SVD and the block size and letter of its
 // history line, chosen by the number of factors.
@@ -36,21 +37,13 @@ struct CSweepSchedule {
 };
 CSweepSchedule QuickSVDSchedule(const CFactorSettings& settings);
 
-// Iterative SVD of the blocks' active values in place with the engine's
-// schedule (`factors` leading factors): at least two blocks of one length
-// of at least 2 values, each keeping its values from before. Adds the
-// comment "%d ## Total time %d s ## AF = %d of %d x %d" to every block.
-// False, with `message` set where there is one and nothing changed, when
-// refused.
-bool IterativeSVDOfBlocks(CVamasFile& file, const std::vector<int>& blocks, int schedule, int factors,
-                          int& iterations, std::string& message);
-
 // The page's "Quick SVD Sort": nothing for fewer than 2 blocks or for a
-// file of irregular scans that is no image set; else the iterative SVD with
-// the schedule of the settings (the scans as its number of factors) and the
-// history line "iSVD %dx%d%c Iter = %d [%d Total Mins] [%d Total Secs]" on
-// every block. Returns whether the views should be refreshed.
-bool QuickSVDSort(CVamasFile* file, const std::vector<int>& blocks, const CFactorSettings& settings,
-                  std::string& message);
+// file of irregular scans that is no image set; else the iterative SVD of
+// the blocks (CFactorAnalysis::IterativeSVD, with its messages and timing
+// comment line) with the schedule of the settings, the scans as its number
+// of factors, and the history line "iSVD %dx%d%c Iter = %d [%d Total Mins]
+// [%d Total Secs]" on every block. Returns whether the views should be
+// refreshed.
+bool QuickSVDSort(CVamasFile* file, const std::vector<int>& blocks, const CFactorSettings& settings);
 
 }  // namespace images

@@ -62,8 +62,6 @@ struct COrderingScaling {
     }
 };
 
-bool OrderingRebuilds(int t) { return t == 1 || t == 3 || t == 4 || t == 6 || t == 8 || t == 10 || t == 12; }
-
 // Weighted form of o for types 12 and 14: o / sqrt(w) (kept mode 1) or
 // o / w (kept mode 3), w the projection of o onto the kept set.
 bool OrderingWeights(const CFactorVectors& kept, const double* o, int n, std::vector<double>& w)
@@ -135,6 +133,15 @@ void COrderingProcess::Nipals(std::span<double* const> vectors, int n, int b, st
         for (int i = 0; i < m; ++i)
             T[i] = t[OrderIdx(i)] * f_length;
     }
+}
+
+bool COrderingProcess::Rebuilds(int t) { return t == 1 || t == 3 || t == 4 || t == 6 || t == 8 || t == 10 || t == 12; }
+
+bool COrderingProcess::CopiesFactors(int t, Variant variant)
+{
+    if (variant == Variant::Basic)
+        return t != 1 && t != 2 && t != 3;
+    return t != 2 && !Rebuilds(t);
 }
 
 int COrderingProcess::Run(std::span<double* const> vectors, std::span<const double* const> unprocessed, int n, int t,
@@ -232,7 +239,7 @@ int COrderingProcess::Run(std::span<double* const> vectors, std::span<const doub
 
     if (t == 2)
         return 1;
-    if (OrderingRebuilds(t)) {
+    if (COrderingProcess::Rebuilds(t)) {
         std::vector<double> y(OrderIdx(n)), r(OrderIdx(n));
         for (int i = 0; i < m; ++i) {
             const double* o = unprocessed[OrderIdx(i)];

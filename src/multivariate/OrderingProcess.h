@@ -47,6 +47,10 @@ public:
     // are skipped.
     static void Project(const double* y, const double* factors, int c, int n, double* r);
     static double SignedSqrt(double x) { return x > 0.0 ? std::sqrt(x) : -std::sqrt(-x); }
+    // Whether type t rebuilds the data from the factors, and whether the
+    // variant writes the factors themselves into the leading vectors.
+    static bool Rebuilds(int t);
+    static bool CopiesFactors(int t, Variant variant);
 
     const std::vector<double>& Factors() const { return m_factors; }
     const std::vector<double>& Scores() const { return m_scores; }

@@ -243,7 +243,8 @@ void CProcessing::EndMonteCarlo(CVamasBlock* block)
                 n - run.region_count >= 50 && m_mc_deviation_count == 0)
                 covariance(dimension, m, n - 1.0);
         }
-    } else if (run.components >= 1 && n - run.components >= 50) {
+    } else if (run.components >= 1 && n - run.components >= 50 && n > 3 * run.components) {
+        // The covariance divides by n - 3C, so it needs more replicas than parameters.
         const int dimension = 3 * run.components;
         const std::vector<double> m = means(dimension);
         covariance(dimension, m, static_cast<double>(n - dimension));

@@ -236,10 +236,24 @@ bool CProcessing::AnalyseMonteCarloComponents(int columns, int completed, const 
             if (k % 3 == 0 && rsf > kResultTiny && correction > kResultTiny)
                 weight = 1.0 / (rsf * correction);
         }
+        // Component columns are ratios to their means; region columns hold
+        // the results themselves, so their changes are taken from their mean.
+        double mean = 1.0;
+        if (!component_column) {
+            mean = 0.0;
+            for (int i = 0; i < rows; ++i)
+                mean += at(i, k);
+            mean /= rows;
+        }
         for (int i = 0; i < rows; ++i) {
             const double t = at(i, k);
-            rel[i] = t - 1.0;
-            abs[i] = (t - 1.0) * v;
+            if (component_column) {
+                rel[i] = t - 1.0;
+                abs[i] = (t - 1.0) * v;
+            } else {
+                abs[i] = t - mean;
+                rel[i] = std::fabs(mean) > kResultTiny ? abs[i] / mean : abs[i];
+            }
             inside[i] = 0.0;
             norm[i] = t * v * weight;
         }

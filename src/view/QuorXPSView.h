@@ -451,6 +451,8 @@ public:
     bool GetTileBlockIndices(int tile, std::vector<int>& blocks) const;
     bool SetTileBlockIndices(int tile, const std::vector<int>& blocks);
     bool GetLeadBlockIndices(std::vector<int>& blocks) const;
+    // The block indices of every tile, in tile order; false without tiles.
+    bool GetTilesBlockIndices(std::vector<std::vector<int>>& tiles) const;
     bool GetActiveTileDistinctLabelBlocks(std::vector<int>& blocks) const;
     int GetTileCount() const { return static_cast<int>(m_tiles.size()); }
 

@@ -2,6 +2,7 @@
 // from the browser selection or the active tile, as the user answers.
 #include "view/QuorXPSView.h"
 
+#include "factor/FactorImages.h"
 #include "images/ImageFrame.h"
 #include "images/ImageMosaic.h"
 #include "images/ImagePositionMaps.h"
@@ -48,7 +49,7 @@ void CQuorXPSView::CreateImagesFromSpectra(int mode, double angle)
     case 8: images::CreatePositionMaps(8, 2, source, blocks, message); break;
     case 10: images::CovarianceImage(source, blocks, false); break;
     case 12: images::CovarianceImage(source, blocks, true); break;
-    default: break;
+    default: CFactorImages::SpectraToChannelImages(source, blocks); break;
     }
     if (!message.empty())
         qx::Desktop().MessageBox(message, qx::kProgramName, qx::MsgButtons::Ok, qx::MsgIcon::Warning);

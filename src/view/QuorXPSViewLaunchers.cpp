@@ -1,6 +1,7 @@
 #include "view/QuorXPSView.h"
 
 #include "app/QuorXPSApp.h"
+#include "fit/PasteAndFit.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasBlock.h"
@@ -215,53 +216,15 @@ bool CQuorXPSView::SelectionMatches(const CVamasBlock* source) const
 
 int CQuorXPSView::StartPasteAndFitThread(int mode)
 {
+    (void)mode;
     CVamasBlock* reference = nullptr;
     CVamasFile* file = nullptr;
-    if (!m_view_document || !GetActiveBlock(reference) || !reference || !GetVamasFile(file) || m_tiles.empty() ||
-        IsWorkerRunning())
+    std::vector<std::vector<int>> tiles;
+    if (!m_view_document || !GetActiveBlock(reference) || !reference || !GetVamasFile(file) ||
+        !GetTilesBlockIndices(tiles) || IsWorkerRunning())
         return 0;
-    // Every tile shows as many blocks as the first, each with regions.
-    const std::size_t count = m_tiles.front().GetBlockIndices().size();
-    if (count == 0)
-        return 0;
-    for (const CTileDisplay& tile : m_tiles) {
-        const std::vector<int> blocks = tile.GetBlockIndices();
-        if (blocks.size() != count)
-            return 0;
-        for (int index : blocks) {
-            const CVamasBlock* block = file->GetBlock(index);
-            if (!block)
-                return 0;
-            if (block->GetNumberOfRegions() == 0) {
-                qx::Desktop().Message("Please ensure regions are defined for ALL VAMAS blocks in Tile List.");
-                return 0;
-            }
-        }
-    }
-    if (!qx::Desktop().Ask(qx::Format("You are about to Paste and Fit %d tiles.\n", GetTileCount()) +
-                           "Continue with the Fit?"))
-        return 0;
-    std::vector<std::vector<int>> tile_blocks;
-    for (const CTileDisplay& tile : m_tiles)
-        tile_blocks.push_back(tile.GetBlockIndices());
-    const bool irregular = file->GetExperiment().GetScanMode() == 1;
-    const std::vector<CComponent> model = reference->GetComponents();
-    (void)mode;
-    return RunWorker(static_cast<int>(tile_blocks.size()), [&](int item) {
-        const std::vector<int>& blocks = tile_blocks[item];
-        CVamasBlock* target = blocks.empty() ? nullptr : file->GetBlock(blocks.front());
-        if (!target || target == reference)
-            return;
-        target->SetComponentValues(model);
-        int failing = -1;
-        target->FlattenComponentLinks(failing);
-        if (blocks.size() > 1 || irregular)
-            target->FitComponentsOverBlocks(0, file, blocks, 1, nullptr, 0);
-        else
-            target->FitComponents(1, nullptr, 0, 1);
-        target->CalculateBackground(0);
-        target->CalculateRegionAreas();
-        target->CalculateComponentConcentrations();
+    return CPasteAndFit::Run(*file, *reference, tiles, [this](int items, const std::function<void(int)>& step) {
+        return RunWorker(items, step);
     });
 }
 

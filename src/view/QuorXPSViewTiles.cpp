@@ -207,6 +207,14 @@ bool CQuorXPSView::GetLeadBlockIndices(std::vector<int>& blocks) const
     return true;
 }
 
+bool CQuorXPSView::GetTilesBlockIndices(std::vector<std::vector<int>>& tiles) const
+{
+    tiles.clear();
+    for (const CTileDisplay& tile : m_tiles)
+        tiles.push_back(tile.GetBlockIndices());
+    return !tiles.empty();
+}
+
 bool CQuorXPSView::GetActiveTileDistinctLabelBlocks(std::vector<int>& blocks) const
 {
     blocks.clear();

@@ -52,13 +52,11 @@ TEST(FormulaList, BadFormulaStopsWithoutTouchingAnOldOutput)
     EXPECT_EQ(ReadFile(output), "old library\n");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Root()), {}), 2) << "no temporary file left";
 
-    // A list named .lib is replaced only once it has been read whole.
+    // A list named .lib would be its own output: it is refused and kept.
     desktop->Clear();
     const std::string same = dir.Write("frags.lib", "CO2\nH2O\n");
-    ASSERT_TRUE(converter.ConvertFormulaList(same));
-    CElementLib lib;
-    lib.LoadLibrary(same);
-    EXPECT_EQ(lib.m_entries.size(), 2u);
+    EXPECT_FALSE(converter.ConvertFormulaList(same));
+    EXPECT_EQ(ReadFile(same), "CO2\nH2O\n");
 }
 
 TEST(FormulaList, RefusedWithoutInputOrApplication)

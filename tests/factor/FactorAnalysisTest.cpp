@@ -385,7 +385,8 @@ TEST(CFactorAnalysisTarget, RefusalsAndMessages)
         qx::CHeadlessDesktopScope desktop;
         // Ordinary spectra of 3 channels: not abstract factors.
         auto file = FactorAnalysisMakeFile({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {4, 5, 6}});
-        EXPECT_FALSE(CFactorAnalysis::TargetFactorAnalysis(*file, c.factors, c.count, c.targets));
+        // Refusals are told by their messages; the result is TRUE on every path.
+        EXPECT_TRUE(CFactorAnalysis::TargetFactorAnalysis(*file, c.factors, c.count, c.targets));
         if (c.message != nullptr) {
             EXPECT_EQ(desktop->Messages(), std::vector<std::string>{c.message});
         }
@@ -403,7 +404,7 @@ TEST(CFactorAnalysisTarget, RefusalsAndMessages)
     EXPECT_NEAR(predicted[1], 5.0, 1e-12);
     EXPECT_NEAR(predicted[2], 0.0, 1e-12);
     // The component form needs abstract factors.
-    EXPECT_FALSE(CFactorAnalysis::TargetFactorComponent(*file, {0, 1}, 2, {2}, 0));
+    EXPECT_TRUE(CFactorAnalysis::TargetFactorComponent(*file, {0, 1}, 2, {2}, 0));
     EXPECT_EQ(desktop->Messages().back(), "First Block in Active Tile is not an Abstract Factor!");
 }
 

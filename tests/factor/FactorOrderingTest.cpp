@@ -4,6 +4,8 @@
 #include "factor/FactorOrdering.h"
 
 #include "PCAReferenceData.h"
+#include "factor/FactorImages.h"
+#include "images/ImageFrame.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
@@ -14,6 +16,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -100,6 +103,82 @@ TEST(CFactorOrdering, FactorCopiesCarryTheSingularValues)
     }
     // The later vectors keep their residuals, which are small.
     EXPECT_EQ(ordering.Process().Scores().size(), 3u * 6u);
+}
+
+class FactorOrderingDocuments : public images::IImageDocuments {
+public:
+    bool OpenNewDocument(std::unique_ptr<CVamasFile> file, const std::string& title) override
+    {
+        files.push_back(std::move(file));
+        titles.push_back(title);
+        return true;
+    }
+    std::vector<std::unique_ptr<CVamasFile>> files;
+    std::vector<std::string> titles;
+};
+
+// Three blocks of four corresponding variables: variable v of block k is
+// mixture spectrum (v + k) scaled by (1 + 0.1 v).
+std::unique_ptr<CVamasFile> FactorOrderingVariablesFile()
+{
+    auto file = std::make_unique<CVamasFile>();
+    file->SetNumberOfBlocks(3);
+    for (int k = 0; k < 3; ++k) {
+        CVamasBlock& block = *file->GetBlock(k);
+        const Vec first = pca_ref::Spectrum(k);
+        block.SetNumberOfCorrespondingVariables(4);
+        block.InitialiseOrdinates(static_cast<int>(first.size()));
+        for (int v = 0; v < 4; ++v) {
+            const Vec spectrum = pca_ref::Spectrum((v + k) % pca_ref::kSpectra);
+            int n = 0;
+            double* y = nullptr;
+            block.GetOrdinateArray(v, n, y);
+            for (int i = 0; i < n; ++i)
+                y[i] = spectrum[static_cast<std::size_t>(i)] * (1.0 + 0.1 * v);
+        }
+    }
+    return file;
+}
+
+TEST(CFactorOrdering, FactorCopiesOpenTheScoresAsAbstractFactorImages)
+{
+    qx::CHeadlessDesktopScope desktop;
+    FactorOrderingDocuments documents;
+    const int number = CFactorImages::NextFactorDocumentNumber();
+    auto file = FactorOrderingVariablesFile();
+    std::string text = "PCA data NIPALS 5 2 0 NPL";
+    ASSERT_TRUE(CFactorCommands::CalculatePCA(text, file.get(), {0, 1, 2}, &documents));
+    ASSERT_EQ(documents.titles, std::vector<std::string>{"Abstract Factors " + std::to_string(number) + "_image"});
+    // The same analysis again gives the scores: 2 factors x 12 vectors,
+    // vector v x 3 + k for variable v of block k.
+    auto again = FactorOrderingVariablesFile();
+    CFactorOrdering ordering;
+    ASSERT_TRUE(ordering.OrderingProcess(*again, {0, 1, 2}, 5, 2, 0, 0));
+    const Vec& scores = ordering.Process().Scores();
+    ASSERT_EQ(scores.size(), 24u);
+    CVamasFile& factor_images = *documents.files[0];
+    EXPECT_EQ(factor_images.GetExperiment().GetExperimentMode(), 2);
+    ASSERT_EQ(factor_images.GetNumberOfBlocks(), 2);
+    for (int f = 0; f < 2; ++f) {
+        // Image f: 4 rows (variables) by 3 columns (blocks), pixel (v, k) at k x 4 + v.
+        const Vec image = FactorOrderingValues(factor_images, f);
+        ASSERT_EQ(image.size(), 12u);
+        for (int k = 0; k < 3; ++k)
+            for (int v = 0; v < 4; ++v)
+                EXPECT_DOUBLE_EQ(image[static_cast<std::size_t>(k * 4 + v)],
+                                 scores[static_cast<std::size_t>(f * 12 + v * 3 + k)]);
+    }
+    // A rebuild opens nothing, nor do factor copies of two blocks (an image
+    // needs three columns).
+    const std::pair<const char*, std::vector<int>> others[] = {{"PCA data NIPALS 1 2 2 NPL", {0, 1, 2}},
+                                                               {"PCA data NIPALS 0 2 2 NPL", {0, 1}}};
+    for (const auto& [other, list] : others) {
+        auto source = FactorOrderingVariablesFile();
+        text = other;
+        ASSERT_TRUE(CFactorCommands::CalculatePCA(text, source.get(), list, &documents));
+    }
+    EXPECT_EQ(documents.files.size(), 1u);
+    EXPECT_TRUE(desktop->Messages().empty());
 }
 
 TEST(CFactorOrdering, AllFactorsRebuildTheDataAndResidualsVanish)

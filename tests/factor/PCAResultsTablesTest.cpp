@@ -104,7 +104,7 @@ TEST(CPCAResultsTables, NoAnalysisGivesTitlesAndNoRows)
     EXPECT_FALSE(CPCAResultsTables::FillResults(results, file, *file.GetBlock(0)));
     EXPECT_EQ(results.m_titles.size(), 8u);
     EXPECT_EQ(results.GetRowCount(), 0);
-    CPCAResultsTables::FillLoadings(loadings, file, *file.GetBlock(0));
+    EXPECT_FALSE(CPCAResultsTables::FillLoadings(loadings, file, *file.GetBlock(0)));
     EXPECT_EQ(loadings.GetRowCount(), 0);
     // A spectrum of the analysis without its region: the message.
     auto analysed = PCAResultsTablesAnalysedFile();

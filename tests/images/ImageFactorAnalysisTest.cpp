@@ -4,6 +4,7 @@
 #include "images/ImageFactorAnalysis.h"
 
 #include "ImageTestSupport.h"
+#include "platform/headless/HeadlessDesktop.h"
 
 #include <algorithm>
 
@@ -47,8 +48,7 @@ TEST(ImageFactorAnalysis, SweepSchedules)
 TEST(ImageFactorAnalysis, IterativeSVDLeavesTheSingularVectors)
 {
     auto file = MakeImageFile({Img(4, 3), Img(3, 4), Img(6, 2)});
-    std::string message;
-    ASSERT_TRUE(images::QuickSVDSort(file.get(), {0, 1, 2}, {16, 3, true}, message));
+    ASSERT_TRUE(images::QuickSVDSort(file.get(), {0, 1, 2}, {16, 3, true}));
     std::vector<std::vector<double>> v;
     for (int b = 0; b < 3; ++b)
         v.push_back(Values(*file->GetBlock(b)));
@@ -74,32 +74,34 @@ TEST(ImageFactorAnalysis, IterativeSVDLeavesTheSingularVectors)
     file->GetBlock(0)->GetCommentLines(comments);
     ASSERT_EQ(comments.size(), 1u);
     EXPECT_EQ(comments[0].rfind("7 ## Total time ", 0), 0u);
-    EXPECT_NE(comments[0].find("## AF = 3 of 12 x 3"), std::string::npos);
+    // Factors of blocks x values.
+    EXPECT_NE(comments[0].find("## AF = 3 of 3 x 12"), std::string::npos) << comments[0];
     file->GetBlock(0)->RestoreOriginalData();
     ExpectNear(Values(*file->GetBlock(0)), TestImage(4, 3), 0.0);
 }
 
 TEST(ImageFactorAnalysis, IterativeSVDRefusals)
 {
-    std::string message;
+    qx::CHeadlessDesktopScope desktop;
     auto file = MakeImageFile({Img(4, 3), Img(5, 3)});
-    EXPECT_FALSE(images::QuickSVDSort(file.get(), {0}, {}, message));
-    EXPECT_FALSE(images::QuickSVDSort(file.get(), {0, 1}, {}, message));
-    EXPECT_EQ(message, "Data must have same number of data channels.");
-    int iterations = 0;
-    EXPECT_FALSE(images::IterativeSVDOfBlocks(*file, {1}, 4, 3, iterations, message));
-    EXPECT_EQ(message, "More than one data vector is required to perform iSVD.");
-    EXPECT_FALSE(images::IterativeSVDOfBlocks(*file, {0, 9}, 4, 3, iterations, message));
-    EXPECT_EQ(message, "Error in calculating data for iSVD.");
-    for (int b = 0; b < 2; ++b)
+    EXPECT_FALSE(images::QuickSVDSort(file.get(), {0}, {}));
+    EXPECT_TRUE(desktop->Messages().empty());
+    EXPECT_FALSE(images::QuickSVDSort(file.get(), {0, 1}, {}));
+    ASSERT_EQ(desktop->Messages().size(), 1u);
+    EXPECT_EQ(desktop->Messages().back(), "Data must have same number of data channels.");
+    for (int b = 0; b < 2; ++b) {
         EXPECT_TRUE(History(*file->GetBlock(b)).empty());
+        std::vector<std::string> comments;
+        file->GetBlock(b)->GetCommentLines(comments);
+        EXPECT_TRUE(comments.empty());
+    }
     ExpectNear(Values(*file->GetBlock(0)), TestImage(4, 3), 0.0);
 
     // A spectra file of irregular scans is left alone.
     auto spectra = MakeImageFile({Img(4, 3), Img(4, 3)});
     spectra->GetExperiment().SetExperimentMode(0);
     spectra->GetExperiment().SetScanMode(1);
-    EXPECT_FALSE(images::QuickSVDSort(spectra.get(), {0, 1}, {}, message));
+    EXPECT_FALSE(images::QuickSVDSort(spectra.get(), {0, 1}, {}));
     EXPECT_TRUE(History(*spectra->GetBlock(0)).empty());
 }
 

@@ -130,6 +130,40 @@ TEST(ImageProcessingPage, SquareRootAndSquareInPlaceOverEveryVariable)
         EXPECT_TRUE(page.IsControlEnabled(id)) << id;
 }
 
+TEST(ImageProcessingPage, PredictFitsEveryVariableAndLeavesRefusedTargetsAlone)
+{
+    qx::CHeadlessDesktopScope desktop;
+    const images::CFactorSettings settings = CImageProcessing::s_factors;
+    // Four 2 x 2 images; the fourth is the target and has been processed.
+    PagesContext context = MakeContext(4, 2, 2);
+    SetValues(*context.file->GetBlock(0), {1, 0, 0, 0});
+    SetValues(*context.file->GetBlock(1), {0, 1, 0, 0});
+    SetValues(*context.file->GetBlock(2), {0, 0, 1, 0});
+    CVamasBlock& target = *context.file->GetBlock(3);
+    SetValues(target, {2, 3, 5, 7});
+    ASSERT_EQ(target.AddTransmissionVariable(1.0), 2);
+    target.SaveOriginalData();
+    SetValues(target, {4, 6, 10, 14});
+    target.InsertHistoryEntry(-1, "calc scale 2 0");
+    context.selected = {3};
+    SheetOn on(context, 0);
+    CImageProcessing& page = on.sheet.ProcessingPage();
+    // As many factors as pixels: the analysis refuses and the target keeps
+    // its processed values.
+    CImageProcessing::s_factors.factors = 4;
+    page.UserClick(CImageProcessing::kPredict);
+    EXPECT_EQ(Values(target), (std::vector<double>{4, 6, 10, 14}));
+    EXPECT_EQ(History(target), std::vector<std::string>{"calc scale 2 0"});
+    // Three unit images as factors rebuild the first three pixels.
+    context.tile = {0, 1, 2};
+    CImageProcessing::s_factors.factors = 3;
+    page.UserClick(CImageProcessing::kPredict);
+    EXPECT_EQ(Values(target), (std::vector<double>{4, 6, 10, 0}));
+    EXPECT_EQ(Values(target, 1), (std::vector<double>{1, 1, 1, 0}));
+    EXPECT_EQ(History(target), (std::vector<std::string>{"calc scale 2 0", "PCA TFA PREDICTED VECTOR"}));
+    CImageProcessing::s_factors = settings;
+}
+
 TEST(ImageProcessingPage, SaveLutImageWritesZoneLabels)
 {
     qx::CHeadlessDesktopScope desktop;

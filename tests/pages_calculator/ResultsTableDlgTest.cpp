@@ -1,7 +1,12 @@
 // The results table window: its list, the report file and the copy.
 #include "pages/calculator/ResultsTableDlg.h"
 
+#include "pages/calculator/PCALoadingsDlg.h"
+#include "support/PCAResultsFixture.h"
+
+#include "platform/headless/DialogDriver.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "reports/ReportClipBoardSelection.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +47,12 @@ TEST(ResultsTableDlg, ListsSavesAndCopiesTheTable)
     dialog.UserClick(CResultsTableDlg::kSaveReportFile);
     EXPECT_EQ(ReadFile(path), "\tRow\tValue\n\ta\t1.500000e+00\n\tb\t2.000000e+00\n");
 
+    // The copy goes through the clipboard selection dialog.
+    desktop->QueueDialog([](qx::CDialogDriver& d) {
+        EXPECT_EQ(d.Text(CReportClipBoardSelection::kText), "\tRow\tValue\r\n\ta\t1.5\r\n\tb\t2\r\n");
+        d.Click(CReportClipBoardSelection::kCopyAll);
+        d.Click(qx::IDOK);
+    });
     dialog.UserClick(CResultsTableDlg::kSaveToClipboard);
     ASSERT_TRUE(desktop->ClipboardText().has_value());
     EXPECT_EQ(*desktop->ClipboardText(), "\tRow\tValue\r\n\ta\t1.5\r\n\tb\t2\r\n");
@@ -56,6 +67,31 @@ TEST(ResultsTableDlg, ListsSavesAndCopiesTheTable)
     ASSERT_FALSE(desktop->Messages().empty());
     EXPECT_EQ(desktop->Messages().back(), "Failed to Open File. Data Not Saved.");
     std::filesystem::remove(path);
+}
+
+TEST(ResultsTableDlg, LoadingsTableIsTitledAndFilledOnlyWhenComplete)
+{
+    qx::CHeadlessDesktopScope desktop;
+    CPCALoadingsDlg loadings(test::PCAResultsSource());
+    ASSERT_TRUE(loadings.Create());
+    EXPECT_EQ(loadings.GetCaption(), "PCA Loadings");
+    qx::CListCtrl& list = loadings.List(CResultsTableDlg::kList);
+    EXPECT_EQ(list.GetColumnCount(), 6);  // "Name" and factors 1 to 5
+    EXPECT_EQ(list.GetItemCount(), 5);
+    loadings.DestroyWindow();
+
+    // A block that holds no analysis: the list stays empty.
+    CVamasFile file;
+    file.SetNumberOfBlocks(1);
+    CPCALoadingsDlg empty([&file](CVamasFile*& f, const CVamasBlock*& block) {
+        f = &file;
+        block = file.GetBlock(0);
+        return true;
+    });
+    ASSERT_TRUE(empty.Create());
+    EXPECT_EQ(empty.List(CResultsTableDlg::kList).GetColumnCount(), 0);
+    EXPECT_EQ(empty.List(CResultsTableDlg::kList).GetItemCount(), 0);
+    empty.DestroyWindow();
 }
 
 }  // namespace

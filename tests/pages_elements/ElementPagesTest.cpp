@@ -231,6 +231,32 @@ TEST(ElEntryPopupDlg, EntriesAreEditedCreatedAndDeleted)
     });
 }
 
+TEST(ElEntryPopupDlg, ALongMiscTextShownCutShortIsKeptWhole)
+{
+    qx::CHeadlessDesktopScope desktop;
+    Library library;
+    test::CFakeElementTarget view;
+    const std::string misc = "doublet( 1.2 , 0.5 , 1 ) " + std::string(120, 'x');
+    library.lib().m_entries[1].m_misc = misc;
+    CElEditor page;
+    test::RunPage(page, *desktop, [&](qx::CDialogDriver&) {
+        std::string shown;
+        EditLine(page, *desktop, 3, [&shown](qx::CDialogDriver& e) {
+            shown = e.Text(CElEntryPopupDlg::kMisc);
+            e.SetText(CElEntryPopupDlg::kRsf, "1.5");
+            e.Click(qx::IDOK);
+        });
+        EXPECT_EQ(shown, misc.substr(0, 99) + "...");
+        EXPECT_DOUBLE_EQ(library.lib().m_entries[1].m_rsf, 1.5);
+        EXPECT_EQ(library.lib().m_entries[1].m_misc, misc) << "an untouched misc text keeps its tail";
+        EditLine(page, *desktop, 3, [](qx::CDialogDriver& e) {
+            e.SetText(CElEntryPopupDlg::kMisc, "doublet( 0.6 , 0.5 , 1 )");
+            e.Click(qx::IDOK);
+        });
+        EXPECT_EQ(library.lib().m_entries[1].m_misc, "doublet( 0.6 , 0.5 , 1 )") << "an edited one is taken";
+    });
+}
+
 TEST(ElEntryPopupDlg, HashMiscWritesTheDoubletOfTheLinkedCurrentComponent)
 {
     qx::CHeadlessDesktopScope desktop;
@@ -400,6 +426,31 @@ TEST(PeriodicPage, ElementButtonsToggleMarkersAndShowThem)
         EXPECT_EQ(view.file.GetBlock(1)->GetNumberOfElementMarkers(), 0);
         EXPECT_GE(view.peak_label_refreshes, 4);
     });
+}
+
+TEST(PeriodicPage, RegionTablesTakeTheDataAreaFontOnce)
+{
+    qx::CHeadlessDesktopScope desktop;
+    Library library;
+    test::CFakeElementTarget view;
+    view.table_font.face = "Courier New";
+    view.table_font.height = -17;
+    view.table_colour = qx::RGB(10, 20, 30);
+    view.GetActiveBlock()->AddElementMarker("C");
+    CPeriodicPage page;
+    test::RunPage(page, *desktop, [&](qx::CDialogDriver& d) {
+        d.Click(CPeriodicPage::kCreateRegionsFromMarkers);
+        d.Click(CPeriodicPage::kCreateRegionsFromMarkers);
+    });
+    const CVamasBlock& block = *view.GetActiveBlock();
+    ASSERT_EQ(block.GetNumberOfAnnotations(), 1) << "one table, however often";
+    std::string command, text;
+    block.GetAnnotationText(0, command, text);
+    EXPECT_EQ(command.rfind("annot regions", 0), 0u);
+    EXPECT_NE(command.find("RGB(10,20,30)"), std::string::npos) << command;
+    EXPECT_NE(command.find("Font(17,"), std::string::npos) << command;
+    EXPECT_NE(command.find(",Courier New)"), std::string::npos) << command;
+    EXPECT_GE(view.annotation_refreshes, 2);
 }
 
 TEST(PeriodicPage, WithoutASpectrumEveryButtonIsRaised)

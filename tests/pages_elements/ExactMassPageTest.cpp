@@ -16,7 +16,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 namespace {
 
@@ -169,6 +172,45 @@ TEST(ExactMassPropPage, DeleteSaveLoadAndMove)
     ASSERT_FALSE(f.desktop->Messages().empty());
     EXPECT_EQ(f.desktop->Messages().front(), "Please enter a valid Element Symbol (e.g. C for carbon or Au for gold)");
     CExactMassPropPage::s_move_symbol = "C";
+}
+
+TEST(ExactMassPropPage, MassTableFromFormulaeNeverOverwritesUnasked)
+{
+    ExactMassPageFixture f;
+    qxtest::CTempDir dir;
+    const std::string list = dir.Write("ions.txt", "C * 2 + H * 5\r\nFe2O3\r\n");
+    const std::string table = dir.Path("ions.lib");
+    const std::string own = dir.Write("mine.lib", "C * 2\r\n");
+    auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    CExactMassPropPage page;
+    test::RunPage(page, *f.desktop, [&](qx::CDialogDriver& d) {
+        f.desktop->QueueOpenFiles({list});
+        d.Click(CExactMassPropPage::kExactMassTable);
+        ASSERT_TRUE(std::filesystem::exists(table));
+        const std::string written = read(table);
+        EXPECT_NE(written.find("ions[Fe*2+O*3]"), std::string::npos) << written;
+
+        // An existing table is replaced only on Yes.
+        std::ofstream(table, std::ios::binary) << "kept";
+        f.desktop->QueueOpenFiles({list});
+        f.desktop->QueueAnswer(qx::MsgAnswer::No);
+        d.Click(CExactMassPropPage::kExactMassTable);
+        EXPECT_EQ(f.desktop->Messages().back(), table + " exists.\n\nReplace it?");
+        EXPECT_EQ(read(table), "kept");
+        f.desktop->QueueOpenFiles({list});
+        f.desktop->QueueAnswer(qx::MsgAnswer::Yes);
+        d.Click(CExactMassPropPage::kExactMassTable);
+        EXPECT_EQ(read(table), written);
+
+        // A list that is itself a .lib file is refused and stays as it was.
+        f.desktop->QueueOpenFiles({own});
+        d.Click(CExactMassPropPage::kExactMassTable);
+        EXPECT_EQ(f.desktop->Messages().back().rfind("The mass table would replace the formulae file", 0), 0u);
+        EXPECT_EQ(read(own), "C * 2\r\n");
+    });
 }
 
 }  // namespace

@@ -67,6 +67,12 @@ public:
     void UpdateAnnotationSheet() override { ++annotation_refreshes; }
     void RefreshPeakLabelsPage() override { ++peak_label_refreshes; }
     int GetCurrentComponent() override { return current_component; }
+    bool GetRegionTableFont(qx::LogFont& font, qx::COLORREF& colour) override
+    {
+        font = table_font;
+        colour = table_colour;
+        return true;
+    }
     std::vector<int> GetBrowserSelectedBlocks() override { return browser_selection; }
     void DisplayLinkedBlocks(const std::vector<int>& blocks, bool one_per_tile) override
     {
@@ -85,6 +91,8 @@ public:
     bool regions_page = false;
     bool components_page = false;
     int current_component = -1;
+    qx::LogFont table_font;
+    qx::COLORREF table_colour = 0;
     std::vector<int> browser_selection;
     std::vector<std::pair<std::vector<int>, bool>> displayed;
     std::vector<std::pair<double, double>> zooms;

@@ -215,7 +215,6 @@ TEST(CPCAPropPage, TargetPredictionOnTheBrowserSelection)
     page.UserClick(CPCAPropPage::kPCAApply);
     page.UserSetText(CPCAPropPage::kFactors, "3");
     page.UserClick(CPCAPropPage::kTFAPredict);
-    EXPECT_EQ(page.GetText(), "PCA TFA PREDICTED VECTOR: 2 target(s) on 3 factor(s)");
     EXPECT_EQ(context.changes, 1);
     EXPECT_EQ(context.file.GetBlock(6)->GetNumberOfHistoryEntries(), 1);
     // With results tables present the page opens them instead.
@@ -305,6 +304,21 @@ TEST(CPCAPropPage, AverageReflectDeflateAndLinearAnalysis)
         tt += t[i] * t[i], tq += t[i] * q[i];
     EXPECT_NEAR(tt, 1.0, 1e-12);
     EXPECT_NEAR(tq, 0.0, 1e-9);
+    // Each target's line names its block; the others get the text alone.
+    deflate.file.GetBlock(0)->GetHistoryEntry(0, text);
+    EXPECT_EQ(text, "Calc GS target 0");
+    deflate.file.GetBlock(2)->GetHistoryEntry(0, text);
+    EXPECT_EQ(text, "Calc GS");
+    // Without a browser selection nothing is deflated.
+    CMemoryContext alone(2);
+    alone.tile = {0};
+    CPCAPropPage fourth(&alone);
+    fourth.UpdateData(false);
+    desktop->QueueAnswer(qx::MsgAnswer::Yes);
+    fourth.UserClick(CPCAPropPage::kDeflateVectors);
+    EXPECT_EQ(alone.file.GetBlock(0)->GetNumberOfHistoryEntries(), 0);
+    alone.file.GetBlock(0)->GetOrdinateArray(0, n, t);
+    EXPECT_GT(t[10], 10.0);
 
     // Linear analysis asks first; No runs nothing.
     context.selection = {2};

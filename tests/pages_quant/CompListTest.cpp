@@ -6,6 +6,8 @@
 #include "elements/ElActiveView.h"
 #include "elements/ElementLib.h"
 
+#include "browser/dialogs/CopyVamasBlocksDlg.h"
+#include "fit/LineShape.h"
 #include "pages/quant/CompList.h"
 #include "pages/quant/ComponentPage.h"
 #include "platform/ChildEdit.h"
@@ -277,6 +279,64 @@ TEST_F(CompListFixture, NameAndLineShapeRows)
     EXPECT_EQ(Commit(2, 0, "GL(50)="), "Update Lineshape in ALL components?");
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(Comp(i).GetLineShapeText(), Comp(0).GetLineShapeText()) << i;
+}
+
+TEST_F(CompListFixture, LineShapeRowKeywords)
+{
+    // "#": the Comp Index group takes the shape; a tail part stays in front.
+    CBlockTransform transform;
+    ASSERT_TRUE(Comp(1).SetFieldText(2, "SB(0)GL(30)", 0, transform, true));
+    Comp(4).SetCompIndex(5);
+    const int models = Block().GetNumberOfStoredPeakModels();
+    desktop->QueueAnswer(qx::MsgAnswer::Yes);
+    EXPECT_EQ(Commit(2, 0, "gl(50)#"), "Update Lineshape for all components WITH THE SAME Comp Index?");
+    EXPECT_EQ(Comp(0).GetLineShapeText(), "GL(50)");
+    EXPECT_EQ(Comp(1).GetLineShapeText(), "SB(0)GL(50)");
+    EXPECT_EQ(Comp(3).GetLineShapeText(), "GL(50)");
+    EXPECT_EQ(Comp(4).GetLineShapeText(), "GL(30)") << "another Comp Index";
+    EXPECT_EQ(Block().GetNumberOfStoredPeakModels(), models + 1) << "the model before is kept";
+    // A text that names no shape changes nobody.
+    desktop->QueueAnswer(qx::MsgAnswer::Yes);
+    EXPECT_EQ(Commit(2, 0, "GL(500)#").rfind(" Invalid Parameter:", 0), 0u);
+    EXPECT_EQ(Comp(3).GetLineShapeText(), "GL(50)");
+
+    // "reset" empties the list of tabulated shapes and commits the present shape again.
+    const int listed = CLineShape::GetListSize();
+    ASSERT_GT(listed, 1);
+    EXPECT_EQ(Commit(2, 4, "Reset"), "");
+    EXPECT_LT(CLineShape::GetListSize(), listed);
+    EXPECT_EQ(CLineShape::GetListText(0), "GL(30)");
+    EXPECT_EQ(Comp(4).GetLineShapeText(), "GL(30)");
+
+    // A shape from a spectrum asks to fix the FWHM at 1, unless it already is.
+    const auto asked_to_fix = [this] {
+        const std::vector<std::string> messages = desktop->Messages();
+        return std::find(messages.begin(), messages.end(), "Fix FWHM = 1?") != messages.end();
+    };
+    desktop->QueueAnswer(qx::MsgAnswer::Yes);
+    Commit(2, 2, "%&Reference");
+    EXPECT_TRUE(asked_to_fix());
+    EXPECT_TRUE(Comp(2).IsFwhmUnset());
+    desktop->Clear();
+    Commit(2, 2, "%&Reference");
+    EXPECT_FALSE(asked_to_fix()) << "the FWHM is fixed at 1 already";
+}
+
+TEST_F(CompListFixture, StarMinusReversesTheSmallestAreaOfTheListedBlocks)
+{
+    quant_pages_test::CFakeSelection selection(app, *context.file, {0});
+    std::string caption;
+    desktop->QueueDialog([&caption](qx::CDialogDriver& d) {
+        caption = CCopyVamasBlocksDlg::ActionCaption(static_cast<CCopyVamasBlocksDlg&>(d.Dialog()).m_action_row);
+        d.Click(qx::IDOK);
+    });
+    const std::string constraint = Cell(4, 2);
+    EXPECT_EQ(Commit(4, 2, "*-"), "");
+    EXPECT_EQ(caption, "Reverse Min Component Area in Listed Blocks");
+    EXPECT_DOUBLE_EQ(Comp(1).GetArea(), -100.0) << "B has the smallest area";
+    EXPECT_LT(Comp(1).m_area_min, 0.0);
+    EXPECT_DOUBLE_EQ(Comp(2).GetArea(), 300.0);
+    EXPECT_EQ(Cell(4, 2), constraint) << "C keeps its constraint";
 }
 
 TEST_F(CompListFixture, RightButtonSwitchesHowTheTileShowsComponents)

@@ -80,6 +80,17 @@ TEST_F(ComponentPageFixture, FitOfTheTileAsksAndNeedsRegionsEverywhere)
     EXPECT_EQ(context.worker_runs, 1) << "no fit";
 }
 
+TEST_F(ComponentPageFixture, TableFollowsTheRightEdgeOfThePage)
+{
+    const qx::CRect before = Page().Control(CComponentPage::IDC_COMPONENT_LIST)->decl.rect;
+    Page().UserResize(qx::CSize(300, 320));
+    const qx::CRect after = Page().Control(CComponentPage::IDC_COMPONENT_LIST)->decl.rect;
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.top, before.top);
+    EXPECT_EQ(after.bottom, before.bottom);
+    EXPECT_EQ(after.right, 300 - 7);
+}
+
 TEST_F(ComponentPageFixture, FitWithoutComponentsCreatesOne)
 {
     Block().ClearComponents();
@@ -93,6 +104,9 @@ TEST_F(ComponentPageFixture, BackgroundFitsAndPasteReplace)
     Block().GetRegion(0)->SetBackgroundType(CQuantRegion::BG_HV_FUNCTION);
     Page().UserClick(CComponentPage::IDC_FIT_SPLINE_BG);
     EXPECT_EQ(desktop->Messages().back(), "Cannot optimise Erfc background using Spline option.");
+    EXPECT_EQ(context.limits_changed, 0);
+    Page().UserClick(CComponentPage::IDC_FIT_STEP_BG);
+    EXPECT_EQ(context.limits_changed, 1) << "the dynamic SIMS sheet follows the fitted backgrounds";
 
     Page().UserClick(CComponentPage::IDC_COPY_ALL);
     desktop->QueueAnswer(qx::MsgAnswer::No);
@@ -104,17 +118,28 @@ TEST_F(ComponentPageFixture, BackgroundFitsAndPasteReplace)
     EXPECT_EQ(Block().GetNumberOfComponents(), 1);
 }
 
-TEST_F(ComponentPageFixture, CopyAndFitRefitsTheOtherBlocksOfTheTile)
+TEST_F(ComponentPageFixture, CopyAndFitRefitsTheFirstBlockOfEveryTile)
 {
-    context.tile_blocks = {0, 1, 2};
+    // Tiles of unequal block counts: nothing, silently.
+    context.tiles = {{0}, {1, 2}};
     Page().UserClick(CComponentPage::IDC_COPY_AND_FIT);
-    EXPECT_EQ(context.worker_items, 2);
+    EXPECT_EQ(context.worker_runs, 0);
+    EXPECT_TRUE(desktop->Messages().empty());
+    EXPECT_EQ(context.file->GetBlock(1)->GetNumberOfComponents(), 0);
+
+    // The tile of the active block is skipped; the others take its model and are refitted.
+    context.tiles = {{2}, {0}, {1}};
+    desktop->QueueAnswer(qx::MsgAnswer::Yes);
+    Page().UserClick(CComponentPage::IDC_COPY_AND_FIT);
+    EXPECT_EQ(desktop->Messages().back(), "You are about to Paste and Fit 3 tiles.\nContinue with the Fit?");
+    EXPECT_EQ(context.worker_items, 3);
     for (int b : {1, 2}) {
         const CVamasBlock& target = *context.file->GetBlock(b);
         ASSERT_EQ(target.GetNumberOfComponents(), 1);
         EXPECT_NE(target.GetComponent(0)->GetArea(), 8000.0) << "refitted";
         EXPECT_GE(target.GetFitChiSquare(), 0.0);
     }
+    EXPECT_GT(context.modified, 0);
 }
 
 TEST_F(ComponentPageFixture, CopiesToListedBlocksShowTheirPurpose)
@@ -130,6 +155,39 @@ TEST_F(ComponentPageFixture, CopiesToListedBlocksShowTheirPurpose)
         });
         Page().UserClick(button);
         EXPECT_EQ(shown, purpose);
+    }
+}
+
+TEST_F(ComponentPageFixture, CopiesToListedBlocksTakeEveryPropertyOfTheButton)
+{
+    for (int b : {1, 2})
+        context.file->GetBlock(b)->AppendComponents({vamas_test::FitPeak(500.0, 1210.0, 6.0, 5.0)});
+    CComponent& a = *Block().GetComponent(0);
+    a.SetName("C 1s");
+    a.SetCompIndex(3);
+    a.SetTag("C-C");
+    Block().GetRegion(0)->SetTag("region tag");
+    quant_pages_test::CFakeSelection selection(app, *context.file, {1, 2});
+    auto press = [this](int button, bool ok) {
+        desktop->QueueDialog([ok](qx::CDialogDriver& d) { d.Click(ok ? qx::IDOK : qx::IDCANCEL); });
+        Page().UserClick(button);
+    };
+
+    press(CComponentPage::IDC_COPY_NAMES, false);
+    EXPECT_EQ(context.file->GetBlock(1)->GetComponent(0)->GetName(), "No Name") << "Cancel copies nothing";
+
+    press(CComponentPage::IDC_COPY_NAMES, true);
+    for (int b : {1, 2}) {
+        const CVamasBlock& target = *context.file->GetBlock(b);
+        EXPECT_EQ(target.GetComponent(0)->GetName(), "C 1s") << b;
+        EXPECT_EQ(target.GetComponent(0)->GetCompIndex(), 3) << "names bring their Comp Index";
+        EXPECT_EQ(target.GetComponent(0)->GetTag(), "NoTag");
+    }
+    press(CComponentPage::IDC_COPY_TAGS, true);
+    for (int b : {1, 2}) {
+        const CVamasBlock& target = *context.file->GetBlock(b);
+        EXPECT_EQ(target.GetComponent(0)->GetTag(), "C-C") << b;
+        EXPECT_EQ(target.GetRegion(0)->GetTag(), "region tag") << "and the regions' tags";
     }
 }
 

@@ -157,6 +157,64 @@ struct TileComponents : ::testing::Test {
     CCompList comps;
 };
 
+TEST_F(TileComponents, ColourEditedInTheIndexDialogReachesTheTile)
+{
+    // Ctrl-click on the Comp Index cell of A opens the colour index dialog.
+    const qx::CRect cell = list.GetSubItemRect(10, 1);
+    desktop->QueueColour(qx::RGB(1, 2, 3));
+    desktop->QueueDialog([](qx::CDialogDriver& d) {
+        qx::CListCtrl& colours = d.List(CCompIndexSelectionDlg::IDC_COLOUR_LIST);
+        colours.Click(colours.GetItemRect(4).CenterPoint(), qx::ListMouse::RightDown);
+        d.Click(qx::IDCANCEL);
+    });
+    list.Click(cell.CenterPoint(), qx::ListMouse::LeftDown, false, /*ctrl=*/true);
+    ASSERT_EQ(context.tile_colours.size(), 16u) << "the edit reaches the tile at once, whatever the dialog's end";
+    EXPECT_EQ(context.tile_colours[4], qx::RGB(1, 2, 3));
+    EXPECT_EQ(context.tile_colours[3], qx::RGB(0, 30, 0)) << "the others as the tile had them";
+
+    // Without the tile's colours a right click only selects.
+    CCompIndexSelectionDlg plain;
+    bool edited = false;
+    plain.on_colours_changed = [&edited](const std::array<qx::COLORREF, 16>&) { edited = true; };
+    desktop->QueueDialog([](qx::CDialogDriver& d) {
+        qx::CListCtrl& colours = d.List(CCompIndexSelectionDlg::IDC_COLOUR_LIST);
+        colours.Click(colours.GetItemRect(5).CenterPoint(), qx::ListMouse::RightDown);
+        d.Click(qx::IDOK);
+    });
+    plain.DoModal();
+    EXPECT_FALSE(edited);
+    EXPECT_EQ(plain.GetSelectedIndex(), 5);
+}
+
+TEST_F(TileComponents, SelectLineShapeBlocksSelectsTheNamedBlocksEverywhere)
+{
+    CVamasFile& file = *context.file;
+    file.GetBlock(0)->SetBlockIdentifier("%Ref");
+    file.GetBlock(2)->SetBlockIdentifier("% ref");
+    quant_pages_test::CFakeSelection selection(app, file, {1});
+    CCompList::SelectLineShapeBlocks("%REF");
+    EXPECT_EQ(selection.Selected(), (std::vector<int>{0, 2}));
+    EXPECT_EQ(selection.one_per_tile, 1);
+
+    // Reached from the line-shape list of the table (Ctrl-click on a Line Shape cell).
+    selection.ClearSelection(0, false);
+    CLineShape shape;
+    ASSERT_TRUE(shape.SetFromText("GL(30)", true, false));
+    int row = -1;
+    for (int i = 0; i < CLineShape::GetListSize(); ++i)
+        if (CLineShape::GetListText(i) == "GL(30)")
+            row = i;
+    ASSERT_GE(row, 0);
+    file.GetBlock(1)->SetBlockIdentifier("GL(30)");
+    desktop->QueueDialog([row](qx::CDialogDriver& d) {
+        d.List(CLineshapeListDlg::IDC_LINE_SHAPES).SetSelected(row, true);
+        d.Click(CLineshapeListDlg::IDC_SELECT_BLOCKS);
+        d.Click(qx::IDCANCEL);
+    });
+    list.Click(list.GetSubItemRect(2, 1).CenterPoint(), qx::ListMouse::LeftDown, false, /*ctrl=*/true);
+    EXPECT_EQ(selection.Selected(), (std::vector<int>{1}));
+}
+
 TEST_F(TileComponents, AdjustTheTileFwhmLimits)
 {
     CConstraintAdjustDlg::s_half_width = 0.01;

@@ -151,6 +151,40 @@ TEST_F(TwoPeaks, StoppedEarlyOrWithoutComponents)
     EXPECT_FALSE(none.GetMonteCarloTable(completed, columns, rows, table));
 }
 
+TEST_F(TwoPeaks, NoCovarianceFromNoMoreReplicasThanParameters)
+{
+    // 25 components (75 parameters) over 75 replicas: C + 50 replicas, but
+    // the divisor n - 3C of the covariance would be 0.
+    // Fixed components on a short spectrum: nothing to fit, so the run is quick.
+    CVamasFile small;
+    tile_test::AddXpsBlock(small, std::vector<double>(40, 1000.0), 270.0, 0.5, "Flat");
+    CVamasBlock& block = *small.GetBlock(0);
+    CQuantRegion region = quant_pages_test::MakeRegion("All", 271.0, 288.0);
+    region.SetBackgroundType(CQuantRegion::BG_ZERO);
+    block.AddRegion(region);
+    std::vector<CComponent> peaks;
+    for (int c = 0; c < 25; ++c) {
+        CComponent peak = Peak(100.0, 272.5 + 0.6 * c, 1.5);
+        peak.SetParameter(4, 100.0, 100.0);
+        peak.SetParameter(6, 1.5, 1.5);
+        peak.SetParameter(8, 272.5 + 0.6 * c, 272.5 + 0.6 * c);
+        peaks.push_back(peak);
+    }
+    block.AppendComponents(peaks);
+    block.CalculateBackground();
+    block.CalculateRegionAreas();
+    CProcessing engine;
+    engine.SetNumberOfSimulations(75);
+    ASSERT_TRUE(engine.MonteCarloComponents(&small, &block));
+    int completed = 0, columns = 0, rows = 0, dimension = 0;
+    const double* table = nullptr;
+    const double* matrix = nullptr;
+    ASSERT_TRUE(engine.GetMonteCarloTable(completed, columns, rows, table));
+    EXPECT_EQ(completed, 75);
+    EXPECT_FALSE(engine.GetMonteCarloDeviations(dimension, matrix));
+    EXPECT_DOUBLE_EQ(table[0], 100.0) << "component columns stay in the block's units";
+}
+
 TEST_F(TwoPeaks, ComponentResultsFileAndStoredErrors)
 {
     Block().GetComponent(0)->SetName("Si 2p");
@@ -186,6 +220,19 @@ TEST_F(TwoPeaks, ComponentResultsFileAndStoredErrors)
     ASSERT_TRUE(results->GetBlock(3)->GetOrdinateArray(3, count, share_b));
     EXPECT_NEAR(share_a[7] + share_b[7], 100.0, 1e-9);
     EXPECT_NEAR(share_a[7], 200.0 / 3.0, 1.0);
+
+    // The region's area column holds areas: its changes are from the mean area.
+    double* region_relative = nullptr;
+    double* region_absolute = nullptr;
+    ASSERT_TRUE(results->GetBlock(6)->GetOrdinateArray(0, count, region_relative));
+    ASSERT_TRUE(results->GetBlock(6)->GetOrdinateArray(1, count, region_absolute));
+    double mean_area = 0.0;
+    for (int i = 0; i < completed; ++i)
+        mean_area += table[i * columns + 6];
+    mean_area /= completed;
+    EXPECT_NEAR(region_absolute[3], table[3 * columns + 6] - mean_area, 1e-9);
+    EXPECT_NEAR(region_relative[3], region_absolute[3] / mean_area, 1e-12);
+    EXPECT_LT(std::fabs(region_relative[3]), 5.0 * kRegionAreaRelativeSd);
 
     // The errors are the largest changes inside the 68.3 % region: beyond
     // one standard deviation, well within four.

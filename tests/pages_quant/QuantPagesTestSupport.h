@@ -4,6 +4,7 @@
 #pragma once
 
 #include "../tiles/TileTestSupport.h"
+#include "app/OpenBrowsers.h"
 #include "app/QuorXPSApp.h"
 #include "display/BlockTransform.h"
 #include "pages/quant/QuantContext.h"
@@ -69,12 +70,22 @@ public:
         range_max = x2;
     }
     CVamasFile* GetCurrentFile() override { return has_view ? file.get() : nullptr; }
+    bool GetTilesBlockIndices(std::vector<std::vector<int>>& view_tiles) override
+    {
+        view_tiles = tiles;
+        return has_view;
+    }
     bool GetLeadBlockIndices(std::vector<int>& blocks) override
     {
         blocks = leads;
         return has_view;
     }
     void InvalidateView(bool) override { ++repaints; }
+    void NotifyLimitsChanged() override { ++limits_changed; }
+    void SetComponentColours(const qx::COLORREF* colours, int count) override
+    {
+        tile_colours.assign(colours, colours + count);
+    }
     void SetModified() override { ++modified; }
     bool IsWorkerRunning() const override { return worker_running; }
     int TakeElementTableSelection() override { return -1; }
@@ -109,6 +120,8 @@ public:
     double range_max = 1220.0;
     std::vector<int> leads{0, 1, 2};
     std::vector<int> tile_blocks{0};
+    // The block indices of every tile of the view.
+    std::vector<std::vector<int>> tiles{{0}, {1}, {2}};
     double ordinate_min = 0.0;
     double ordinate_max = 5000.0;
     int last_region_marker = -1;
@@ -121,6 +134,60 @@ public:
     int modified = 0;
     CTileDisplay tile;
     int defaults_taken = 0;
+    int limits_changed = 0;
+    // The component colours last given to the active tile.
+    std::vector<qx::COLORREF> tile_colours;
+};
+
+// One open document, `file`, whose browser selects `selected`: what the
+// copies to the listed blocks reach. Installed in `app` for its lifetime.
+class CFakeSelection : public IOpenBrowsers {
+public:
+    CFakeSelection(CQuorXPSApp& app, CVamasFile& file, std::vector<int> selected)
+        : m_app(app), m_file(file), m_selected(std::move(selected))
+    {
+        m_app.SetOpenBrowsers(this);
+    }
+    ~CFakeSelection() override { m_app.SetOpenBrowsers(nullptr); }
+
+    int DocumentCount() const override { return 1; }
+    CVamasFile* DocumentFile(int) override { return &m_file; }
+    std::string DocumentTitle(int) const override { return "sample.vms"; }
+    void SetDocumentModified(int) override { ++modified; }
+    std::string DocumentBatchMark(int) const override { return {}; }
+    void SetDocumentBatchMark(int, const std::string&) override {}
+    void UpdateDocumentViews(int) override {}
+    void CloseDocument(int) override {}
+    int BrowserCount() const override { return 1; }
+    int BrowserDocument(int) const override { return 0; }
+    std::vector<int> SelectedBlocks(int) const override { return m_selected; }
+    std::vector<int> SelectedBlocksInRow(int, int) const override { return {}; }
+    void ClearSelection(int, bool) override { m_selected.clear(); }
+    void AddToSelection(int, const std::vector<int>& blocks) override
+    {
+        m_selected.insert(m_selected.end(), blocks.begin(), blocks.end());
+    }
+    void KeyDown(int, int) override {}
+    void KeyUp(int, int) override {}
+    void RepaintBrowser(int) override {}
+    void LoadSelectionColours(int) override {}
+    bool HasSpectrumView(int) const override { return true; }
+    void DisplayOnePerTile(int) override { ++one_per_tile; }
+    void DisplayManyPerTile(int) override {}
+    CVamasBlock* GetActiveBlock(int) override { return m_file.GetBlock(0); }
+    std::vector<int> LeadBlocks(int) override { return {}; }
+    void RepaintSpectrumView(int) override {}
+    void RescaleAllTiles(int) override {}
+    void LoadPageLayout(int, const std::string&) override {}
+
+    const std::vector<int>& Selected() const { return m_selected; }
+    int modified = 0;
+    int one_per_tile = 0;
+
+private:
+    CQuorXPSApp& m_app;
+    CVamasFile& m_file;
+    std::vector<int> m_selected;
 };
 
 // A region of the block from start to end through the default template.

@@ -75,6 +75,13 @@ TEST(QuantSheetOnScreen, PagesShowTheActiveBlock)
     EXPECT_EQ(comps.GetItemText(2, 1), "GL(30)");
     ExpectNoLabelShortened(comps);
     window->grab().save(dir + QStringLiteral("/components.png"));
+
+    // A wider sheet widens the component table with it.
+    const int narrow = comps.GetClientSize().cx;
+    window->resize(window->width() + 240, window->height());
+    QApplication::processEvents();
+    EXPECT_GT(comps.GetClientSize().cx, narrow + 150);
+    window->grab().save(dir + QStringLiteral("/components_wide.png"));
     sheet.DestroyWindow();
 }
 

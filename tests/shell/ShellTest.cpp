@@ -100,6 +100,27 @@ TEST_F(Shell, StartsWithoutProfileOnOneEmptyDocument)
     EXPECT_EQ(Main().GetActiveView(), Main().GetActiveFrame()->GetPane(1));  // the browser is active
 }
 
+TEST_F(Shell, AChangedElementLibraryIsOfferedForSavingWithTheDocuments)
+{
+    ASSERT_TRUE(Start({}));
+    CElementLib& library = *m_app.GetElementLibrary();
+    const auto save_dialogs = [this] {
+        const std::vector<qx::DesktopCall> calls = m_desktop.Calls();
+        return std::count_if(calls.begin(), calls.end(), [](const qx::DesktopCall& call) {
+            return call.kind == "SaveFile" && call.text == "Save Library File";
+        });
+    };
+    EXPECT_TRUE(Main().SaveAllModified());
+    EXPECT_EQ(save_dialogs(), 0) << "an unchanged library is not offered";
+    library.SetModified();
+    const std::string path = m_dir.Path("changed.lib");
+    m_desktop.QueueSaveFile(path);
+    EXPECT_TRUE(Main().SaveAllModified());
+    EXPECT_EQ(save_dialogs(), 1);
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_FALSE(library.IsModified());
+}
+
 TEST_F(Shell, FramesAreTitledAfterTheirDocuments)
 {
     ASSERT_TRUE(Start({}));
@@ -613,6 +634,28 @@ TEST_F(Shell, DisplayCommandsActOnTheActiveFramesSpectrumView)
     // Closing the window leaves no target behind.
     Main().CloseDocument(Main().GetActiveDocument());
     EXPECT_EQ(GetDisplayPagesTarget(), nullptr);
+}
+
+TEST_F(Shell, FactorAnalysisToolBarCommandsActOnTheActiveTile)
+{
+    ASSERT_TRUE(Start({CopyExample("a.vms")}));
+    auto* view = dynamic_cast<CSpectrumPane*>(Main().GetActiveFrame()->GetPane(0));
+    ASSERT_TRUE(view);
+    CVamasFile* file = ActiveDoc()->GetVamasFile();
+    ASSERT_TRUE(file);
+    view->DisplayBlocksInActiveTile({1});
+    CVamasBlock& block = *file->GetBlock(1);
+    block.InsertHistoryEntry(-1, "calc scale 2 0");
+    // "Do PCA" needs two blocks in the tile.
+    ASSERT_TRUE(Main().RouteCommand(33030));
+    EXPECT_EQ(block.GetNumberOfHistoryEntries(), 1);
+    // "Predict using 3 AFs" resets the tile's one block and applies the
+    // eigenanalysis, which one block leaves as it is.
+    ASSERT_TRUE(Main().RouteCommand(33033));
+    std::string line;
+    ASSERT_EQ(block.GetNumberOfHistoryEntries(), 1);
+    block.GetHistoryEntry(0, line);
+    EXPECT_EQ(line, "PCA Eigenanalysis 2 -3 0 1");
 }
 
 TEST_F(Shell, ExportsRunFromEitherPaneOnTheBrowserSelection)

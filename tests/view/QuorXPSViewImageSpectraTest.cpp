@@ -66,15 +66,23 @@ TEST(QuorXPSViewImageSpectra, TheAnswerChoosesSelectionOrTile)
     v.view.CreateImagesFromSpectra(0, 0.0);
     ASSERT_EQ(v.documents.files.size(), 2u);
     EXPECT_EQ(v.documents.Last().GetNumberOfBlocks(), 3);
+    // "Sp -> Images" (mode 9): one image per channel, pixel (variable v,
+    // block j) at j x 3 + v.
+    desktop->QueueAnswer(qx::MsgAnswer::No);
+    v.view.CreateImagesFromSpectra(9, 0.0);
+    ASSERT_EQ(v.documents.files.size(), 3u);
+    EXPECT_EQ(v.documents.titles.back(), "scan_image");
+    ASSERT_EQ(v.documents.Last().GetNumberOfBlocks(), 4);
+    EXPECT_EQ(images_test::Values(*v.documents.Last().GetBlock(2))[1 * 3 + 2], 1.0 + 2.0 + 1.0 + 200.0);
     // An empty selection does nothing.
     v.browser.selected.clear();
     desktop->QueueAnswer(qx::MsgAnswer::Yes);
     v.view.CreateImagesFromSpectra(10, 0.0);
-    EXPECT_EQ(v.documents.files.size(), 2u);
+    EXPECT_EQ(v.documents.files.size(), 3u);
 
     // Each variable of the displayed blocks becomes a block.
     v.view.ConvertVariablesToBlocks();
-    ASSERT_EQ(v.documents.files.size(), 3u);
+    ASSERT_EQ(v.documents.files.size(), 4u);
     EXPECT_EQ(v.documents.titles.back(), "scan_CV");
     EXPECT_EQ(v.documents.Last().GetNumberOfBlocks(), 9);
 }

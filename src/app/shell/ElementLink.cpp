@@ -4,7 +4,10 @@
 #include "app/shell/MainFrame.h"
 #include "app/shell/QuorXPSDoc.h"
 #include "elements/ElementLib.h"
+#include "app/shell/DisplayDefaultsLink.h"
 #include "app/shell/QuantLink.h"
+#include "pages/annotations/AnnotationPrSh.h"
+#include "tiles/TileDisplay.h"
 #include "pages/quant/ConstraintAdjustDlg.h"
 #include "pages/quant/QuantifyDlg.h"
 #include "vamas/VamasBlock.h"
@@ -125,6 +128,25 @@ void CElementLink::UpdateQuantificationSheet()
     m_frame.UpdateQuantificationSheet();
 }
 
+void CElementLink::UpdateAnnotationSheet()
+{
+    m_frame.RefreshAnnotationSheet();
+}
+
+void CElementLink::RefreshPeakLabelsPage()
+{
+    if (CAnnotationPrSh* sheet = m_frame.GetAnnotationSheet())
+        sheet->RefreshPeakLabelsPage();
+}
+
+bool CElementLink::GetRegionTableFont(qx::LogFont& font, qx::COLORREF& colour)
+{
+    const CTileDisplay& defaults = CDisplayDefaultsLink::DefaultTile();
+    font = defaults.m_data_area_font;
+    colour = defaults.m_data_area_colour;
+    return true;
+}
+
 const CVamasBlock* CElementLink::GetActiveBlock() const
 {
     CVamasBlock* block = nullptr;
@@ -161,6 +183,7 @@ void CElementLink::AdjustPeakConstraints()
 {
     CQuantLink context(m_frame);
     CConstraintAdjustDlg::AdjustTileConstraints(context);
+    m_frame.UpdateQuantificationSheet();
 }
 
 void CElementLink::RescaleActiveTile()

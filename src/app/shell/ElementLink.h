@@ -28,8 +28,9 @@ public:
     void DocumentModified(bool labels) override;
     void RepaintView() override;
     void UpdateQuantificationSheet() override;
-    void UpdateAnnotationSheet() override {}
-    void RefreshPeakLabelsPage() override {}
+    void UpdateAnnotationSheet() override;
+    void RefreshPeakLabelsPage() override;
+    bool GetRegionTableFont(qx::LogFont& font, qx::COLORREF& colour) override;
     bool GetActiveTileAbscissaRange(double& low, double& high) override;
     void CreateNamedRegion(const std::string& name, double start, double end) override;
     void AdjustPeakConstraints() override;

@@ -170,6 +170,9 @@ public:
     // user declines (MainFrameBatch.cpp).
     bool RunBatch(const std::string& template_path, std::vector<std::string> targets, bool leave_open, bool merge);
 
+    // A changed main element library is offered for saving before the documents.
+    bool SaveAllModified() override;
+
 private:
     bool OnCreate() override;
     void DeclareBars();

@@ -17,6 +17,13 @@ void CMainFrame::AddElementCommands()
     AddCommand(kCmdElementLibrary, [this] { OpenElementLibrarySheet(); });
 }
 
+bool CMainFrame::SaveAllModified()
+{
+    if (CQuorXPSApp* app = GetQuorXPSApp())
+        app->GetElementLibrary()->SaveLibraryAs();
+    return qx::CMainWindow::SaveAllModified();
+}
+
 int CMainFrame::OpenElementLibrarySheet()
 {
     if (m_element_sheet) {

@@ -12,7 +12,7 @@ constexpr struct {
 
 void CMainFrame::AddMultivariateCommands()
 {
-    AddCommand(kCmdCalculatePCA, [this] { m_multivariate_link.CalculateAbstractFactors(); });
+    AddCommand(kCmdCalculatePCA, [this] { m_multivariate_link.Operations().CalculateAbstractFactors(); });
     for (const auto& r : kReconstructions)
-        AddCommand(r.id, [this, n = r.factors] { m_multivariate_link.ReconstructSpectraWithFactors(n); });
+        AddCommand(r.id, [this, n = r.factors] { m_multivariate_link.Operations().ReconstructSpectraWithFactors(n); });
 }

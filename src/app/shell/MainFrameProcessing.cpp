@@ -37,7 +37,9 @@ int CMainFrame::OpenProcessingSheet()
     m_processing->on_calculator_from_view = [calculator_page](double x1, double x2, double y1, double y2) {
         calculator_page->SetOperandFromView(x1, x2, y1, y2);
     };
-    m_processing->multi_block_engine = &CFactorCommands::CalculatePCA;
+    m_processing->multi_block_engine = [this](std::string& text, CVamasFile* file, const std::vector<int>& blocks) {
+        return CFactorCommands::CalculatePCA(text, file, blocks, &m_multivariate_link);
+    };
     CProcessingPrSh* sheet = m_processing.get();
     // The sheet's own window code is still running when it reports closing:
     // it is deleted after that has returned.

@@ -6,21 +6,15 @@
 #include "browser/BrowserView.h"
 #include "calculator/ops/LinearRegression.h"
 #include "dataops/NewFileResult.h"
-#include "factor/FactorCommands.h"
-#include "images/ImageFactorAnalysis.h"
 #include "pages/calculator/LRegResultsDlg.h"
 #include "pages/calculator/PCALoadingsDlg.h"
 #include "pages/calculator/PCAResultsDlg.h"
 #include "pages/calculator/TFAResultsDlg.h"
-#include "processing/Processing.h"
 #include "pages/processing/ProcessingPrSh.h"
 #include "platform/DesktopServices.h"
-#include "platform/StringUtil.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
-#include "vamas/VamasVocabulary.h"
 
-#include <algorithm>
 #include <optional>
 
 CVamasFile* CMultivariateLink::GetCurrentFile()
@@ -42,7 +36,7 @@ bool CMultivariateLink::ApplyToActiveTile(std::string& text)
 {
     if (CProcessingPrSh* sheet = m_frame.GetProcessingSheet())
         return sheet->ApplyToActiveTile(text);
-    return ApplyMultiBlockProcessing(text);
+    return m_operations.ApplyMultiBlockProcessing(text);
 }
 
 bool CMultivariateLink::ResetProcessing()
@@ -58,94 +52,17 @@ void CMultivariateLink::DataChanged()
     m_processing.SetModified();
 }
 
-bool CMultivariateLink::ApplyMultiBlockProcessing(std::string& text)
-{
-    if (m_frame.GetActiveSpectrumView() == nullptr || m_processing.IsWorkerRunning())
-        return false;
-    CVamasFile* file = GetCurrentFile();
-    std::vector<int> blocks;
-    if (file == nullptr || !GetActiveTileBlocks(blocks))
-        return false;
-    if (!CFactorCommands::CalculatePCA(text, file, blocks))
-        return false;
-    const bool recompute = !qx::Contains(text, "PCA");
-    for (int index : blocks)
-        if (CVamasBlock* block = file->GetBlock(index)) {
-            block->InsertHistoryEntry(-1, text);
-            if (recompute)
-                CProcessingPrSh::Recompute(*block);
-        }
-    m_frame.UpdateProcessingSheet();
-    m_processing.RescaleAllTiles();
-    return true;
-}
+bool CMultivariateLink::HasActiveView() { return m_frame.GetActiveSpectrumView() != nullptr; }
 
-void CMultivariateLink::ReconstructSpectraWithFactors(int n)
-{
-    if (n == 0)
-        return;
-    n = -std::abs(n);
-    qx::WaitCursor cursor;
-    CVamasFile* file = GetCurrentFile();
-    std::vector<int> blocks;
-    if (file == nullptr || !GetActiveTileBlocks(blocks))
-        return;
-    for (int index : blocks)
-        if (CVamasBlock* block = file->GetBlock(index))
-            CProcessingPrSh::ResetBlock(*block);
-    std::string text = qx::Format("PCA Eigenanalysis %d %d %d %d", 2, n, 0, 1);
-    if (!ApplyMultiBlockProcessing(text))
-        return;
-    for (int index : blocks)
-        if (CVamasBlock* block = file->GetBlock(index); block && block->GetNumberOfRegions() > 0)
-            CProcessingPrSh::Recompute(*block);
-}
+bool CMultivariateLink::HasDocument() { return m_frame.GetActiveVamasDocument() != nullptr; }
 
-void CMultivariateLink::CalculateAbstractFactors()
-{
-    CVamasFile* file = GetCurrentFile();
-    if (file != nullptr && file->GetExperiment().GetExperimentMode() == kModeMAPSV) {
-        RunOrderingProcess(-6, 1);
-        return;
-    }
-    std::vector<int> blocks;
-    if (file == nullptr || !GetActiveTileBlocks(blocks) || blocks.size() < 2)
-        return;
-    for (int index : blocks)
-        if (CVamasBlock* block = file->GetBlock(index))
-            CProcessingPrSh::ResetBlock(*block);
-    std::string text = qx::Format("PCA Eigenanalysis %d %d %d %d", 2,
-                                  std::min(static_cast<int>(blocks.size()), 50), 0, 1);
-    qx::WaitCursor cursor;
-    ApplyMultiBlockProcessing(text);
-}
+bool CMultivariateLink::IsWorkerRunning() { return m_processing.IsWorkerRunning(); }
 
-void CMultivariateLink::RunOrderingProcess(int type, int kept)
-{
-    CVamasFile* file = m_frame.GetActiveSpectrumView() != nullptr ? GetCurrentFile() : nullptr;
-    if (file == nullptr)
-        return;
-    const bool image = file->GetExperiment().GetExperimentMode() == kModeMAPSV;
-    std::vector<int> blocks;
-    GetActiveTileBlocks(blocks);
-    if (blocks.empty())
-        return;
-    images::CFactorSettings settings;
-    settings.scans = kept > 30 ? kept : 30;
-    settings.factors = kept;
-    settings.use_svd = false;
-    bool done = false;
-    {
-        qx::WaitCursor cursor;
-        done = images::FactorAnalyseBlocks(file, blocks, type, settings);
-    }
-    if (!done)
-        return;
-    m_frame.UpdateProcessingSheet();
-    m_processing.RescaleAllTiles();
-    if (image)
-        m_processing.InvalidateView(true);
-}
+void CMultivariateLink::UpdateProcessingSheet() { m_frame.UpdateProcessingSheet(); }
+
+void CMultivariateLink::RescaleAllTiles() { m_processing.RescaleAllTiles(); }
+
+void CMultivariateLink::InvalidateView() { m_processing.InvalidateView(true); }
 
 bool CMultivariateLink::OpenNewDocument(std::unique_ptr<CVamasFile> file, const std::string& title)
 {

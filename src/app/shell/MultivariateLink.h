@@ -4,6 +4,7 @@
 // tile's spectra from n abstract factors).
 #pragma once
 
+#include "app/shell/FactorWindowOperations.h"
 #include "pages/calculator/ResultsTableDlg.h"
 #include "pages/multivariate/PCAPageContext.h"
 
@@ -17,9 +18,12 @@ class CProcessingLink;
 class CVamasBlock;
 struct CFactorReportSource;
 
-class CMultivariateLink : public IPCAPageContext {
+class CMultivariateLink : public IPCAPageContext, private CFactorWindowOperations::IWindow {
 public:
-    CMultivariateLink(CMainFrame& frame, CProcessingLink& processing) : m_frame(frame), m_processing(processing) {}
+    CMultivariateLink(CMainFrame& frame, CProcessingLink& processing)
+        : m_frame(frame), m_processing(processing), m_operations(*this)
+    {
+    }
 
     // IPCAPageContext.
     CVamasFile* GetCurrentFile() override;
@@ -38,26 +42,26 @@ public:
     bool SplitActiveTile(bool by_abscissa) override;
     bool SaveProcessedCopy() override;
 
-    // Runs the text on the tile blocks, records it as the dispatcher left
-    // it and, unless it names "PCA", recomputes backgrounds and areas.
-    bool ApplyMultiBlockProcessing(std::string& text);
-    // Resets the tile's blocks and rebuilds them from |n| abstract factors.
-    void ReconstructSpectraWithFactors(int n);
-    // "Do PCA": the tile's blocks reset and their leading factors found; on
-    // an image file the ordering process of type 5 by NIPALS instead.
-    void CalculateAbstractFactors();
-    // The ordering process of `type` (below 0: NIPALS of type -type - 1;
-    // else the sliding orthogonal sort) on the tile's blocks, at least 30
-    // factors and `kept` kept; recorded in their histories.
-    void RunOrderingProcess(int type, int kept);
+    // The main frame's factor-analysis operations on the active view.
+    CFactorWindowOperations& Operations() { return m_operations; }
 
     ~CMultivariateLink() override;
     CMultivariateLink(const CMultivariateLink&) = delete;
     CMultivariateLink& operator=(const CMultivariateLink&) = delete;
 
 private:
+    // CFactorWindowOperations::IWindow.
+    bool HasActiveView() override;
+    bool HasDocument() override;
+    bool IsWorkerRunning() override;
+    void UpdateProcessingSheet() override;
+    void RescaleAllTiles() override;
+    void InvalidateView() override;
+    images::IImageDocuments* GetImageDocuments() override { return this; }
+
     CMainFrame& m_frame;
     CProcessingLink& m_processing;
+    CFactorWindowOperations m_operations;
     enum { kPCAResults, kPCALoadings, kTFAResults, kRegression, kTableKinds };
     // Shows the table in its slot, destroying the one held there.
     bool ShowTable(int slot, std::unique_ptr<CResultsTableDlg> table);

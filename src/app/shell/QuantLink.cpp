@@ -55,6 +55,18 @@ bool CQuantLink::GetComponentColours(qx::COLORREF* colours, int count, qx::COLOR
     return view && view->GetActiveTileComponentColours(colours, count, background, by_index) != 0;
 }
 
+void CQuantLink::SetComponentColours(const qx::COLORREF* colours, int count)
+{
+    CQuorXPSView* view = View();
+    if (!view || !view->SetActiveTileComponentColours(colours, count, 1))
+        return;
+    if (CQuorXPSApp* app = GetQuorXPSApp()) {
+        app->SetComponentColours(colours, count);
+        if (const CTileDisplay* tile = GetActiveTileDisplay())
+            CQuorXPSView::SetDefaultTileDisplay(*tile, false);
+    }
+}
+
 bool CQuantLink::GetRegionLimitColours(qx::COLORREF* colours, int count)
 {
     const CQuorXPSView* view = View();
@@ -78,6 +90,11 @@ CTileDisplay* CQuantLink::GetActiveTileDisplay()
 {
     CQuorXPSView* view = View();
     return view ? view->GetActiveTile() : nullptr;
+}
+
+void CQuantLink::NotifyLimitsChanged()
+{
+    m_frame.UpdateDynamicSIMSSheet();
 }
 
 void CQuantLink::MakeActiveTileDisplayTheDefault()
@@ -104,6 +121,12 @@ bool CQuantLink::GetLeadBlockIndices(std::vector<int>& blocks)
 {
     const CQuorXPSView* view = View();
     return view && view->GetLeadBlockIndices(blocks);
+}
+
+bool CQuantLink::GetTilesBlockIndices(std::vector<std::vector<int>>& tiles)
+{
+    const CQuorXPSView* view = View();
+    return view && view->GetTilesBlockIndices(tiles);
 }
 
 void CQuantLink::InvalidateView(bool erase)

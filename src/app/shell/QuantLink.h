@@ -20,11 +20,13 @@ public:
     bool GetActiveTileBlockIndices(std::vector<int>& blocks) override;
     bool GetComponentColours(qx::COLORREF* colours, int count, qx::COLORREF& background, int& by_index) override;
     bool GetRegionLimitColours(qx::COLORREF* colours, int count) override;
+    void SetComponentColours(const qx::COLORREF* colours, int count) override;
     void SetActiveTileLastRegionMarker(int flag) override;
     void SetActiveTileAvWidthMarkers(int flag) override;
     void SetActiveTileRange(double x1, double x2) override;
     CVamasFile* GetCurrentFile() override;
     bool GetLeadBlockIndices(std::vector<int>& blocks) override;
+    bool GetTilesBlockIndices(std::vector<std::vector<int>>& tiles) override;
     void InvalidateView(bool erase) override;
     void SetModified() override;
     bool IsWorkerRunning() const override;
@@ -34,6 +36,7 @@ public:
     bool OpenNewDocument(std::unique_ptr<CVamasFile> file, const std::string& name) override;
     int TakeElementTableSelection() override;
     CTileDisplay* GetActiveTileDisplay() override;
+    void NotifyLimitsChanged() override;
     void MakeActiveTileDisplayTheDefault() override;
 
 private:

@@ -37,7 +37,7 @@ void CImageProcessing::FactorAnalyseImageSet(int code)
     bool refresh = false;
     {
         qx::WaitCursor wait;
-        refresh = images::FactorAnalyseBlocks(source.file, blocks, code, s_factors);
+        refresh = images::FactorAnalyseBlocks(source.file, blocks, code, s_factors, source.documents);
     }
     if (refresh)
         Refresh(true);
@@ -191,7 +191,7 @@ void CImageProcessing::OnPredict()
         return;
     ReadPage();
     qx::WaitCursor wait;
-    if (!CFactorAnalysis::TargetFactorAnalysis(*source.file, blocks, s_factors.factors, targets))
+    if (!CFactorAnalysis::TargetFactorAnalysisAllVariables(*source.file, blocks, s_factors.factors, targets))
         CFactorCommands::RestoreBlocks(*source.file, targets);
 }
 
@@ -219,7 +219,7 @@ void CImageProcessing::OnPredictOpSByColumn()
     bool refresh = false;
     for (const std::vector<int>& column : columns) {
         qx::WaitCursor wait;
-        refresh = images::FactorAnalyseBlocks(source.file, column, -9, s_factors) || refresh;
+        refresh = images::FactorAnalyseBlocks(source.file, column, -9, s_factors, source.documents) || refresh;
     }
     if (refresh)
         Refresh(true);
@@ -232,13 +232,11 @@ void CImageProcessing::OnQuickSvdSort()
     if (!Input(source, blocks))
         return;
     ReadPage();
-    std::string message;
     bool refresh = false;
     {
         qx::WaitCursor wait;
-        refresh = images::QuickSVDSort(source.file, blocks, s_factors, message);
+        refresh = images::QuickSVDSort(source.file, blocks, s_factors);
     }
-    CImagePhSheet::ShowMessage(message);
     if (refresh)
         Refresh(true);
 }

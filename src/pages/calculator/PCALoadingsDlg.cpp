@@ -5,10 +5,12 @@
 bool CPCALoadingsDlg::OnInitDialog()
 {
     CResultsTableDlg::OnInitDialog();
+    SetCaption("PCA Loadings");
     CVamasFile* file = nullptr;
     const CVamasBlock* block = nullptr;
-    if (m_source && m_source(file, block) && file != nullptr && block != nullptr)
-        CPCAResultsTables::FillLoadings(m_table, *file, *block);
-    Fill();
+    // The list is filled last: a table that cannot be completed stays empty.
+    if (m_source && m_source(file, block) && file != nullptr && block != nullptr &&
+        CPCAResultsTables::FillLoadings(m_table, *file, *block))
+        Fill();
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFileWriter.h"
 #include "platform/DesktopServices.h"
+#include "reports/ReportClipBoardSelection.h"
 
 #include <algorithm>
 
@@ -69,5 +70,5 @@ void CResultsTableDlg::OnSaveToClipboard()
 {
     std::string text;
     m_table.BuildClipboardText(text);
-    qx::Desktop().SetClipboardText(text);
+    CReportClipBoardSelection::Show(text);
 }

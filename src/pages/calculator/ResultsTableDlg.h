@@ -25,7 +25,8 @@ public:
     // Writes the report to `path` atomically; false after a message. An
     // inconsistent table leaves an existing file untouched.
     bool WriteReportFile(const std::string& path);
-    // Copies the table text (numbers as "%lg", CRLF lines).
+    // Shows the table text (numbers as "%lg", CRLF lines) in the clipboard
+    // selection dialog, to copy all of it or a part, or to save it.
     void OnSaveToClipboard();
 
     CResultsTable m_table;

@@ -6,6 +6,8 @@
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 
+#include <algorithm>
+
 namespace {
 constexpr int kLabelLeft[2] = {7, 135};
 constexpr int kEditLeft[2] = {50, 178};
@@ -56,6 +58,8 @@ CElEntryPopupDlg::CElEntryPopupDlg() : CDialog(kIdd, "Edit Entry", qx::CSize(260
 
 bool CElEntryPopupDlg::OnInitDialog()
 {
+    // Room for a long misc text shown cut short, so that it comes back unchanged.
+    LimitText(kMisc, std::max(100, static_cast<int>(m_misc_shown.size())));
     return CDialog::OnInitDialog();
 }
 
@@ -122,6 +126,8 @@ void CElEntryPopupDlg::FillFromEntry(const CElLibEntry& entry, const CBlockTrans
     entry.GetFieldText(kElFieldSource, m_source, transform);
     entry.GetFieldText(kElFieldTransition, m_transition, transform);
     entry.GetFieldText(kElFieldMisc, m_misc, transform);
+    m_misc_shown = m_misc;
+    m_misc_whole = entry.GetMisc();
     m_ionisation = entry.GetKind() == 0 || entry.GetKind() == 1 ? entry.GetKind() : -1;
 }
 
@@ -139,6 +145,8 @@ bool CElEntryPopupDlg::WriteToEntry(CElLibEntry& entry, const CBlockTransform* t
     };
     for (const auto& [code, text] : texts)
         edited.SetFieldText(code, *text, transform);
+    if (m_misc == m_misc_shown && m_misc_shown != m_misc_whole)
+        edited.SetFieldText(kElFieldMisc, m_misc_whole, transform);
     if (transform) {
         edited.SetFieldText(kElFieldEnergy, m_energy, transform);
     } else {

@@ -54,6 +54,11 @@ public:
     std::string m_misc;
 
 private:
+    // The misc text as the dialog received it: a long one is shown cut short
+    // ("..."), and an untouched cut text must not replace the whole one.
+    std::string m_misc_shown;
+    std::string m_misc_whole;
+
     // Reads and checks the controls; ends with `result` when they are valid.
     void EndIfValid(int result);
     void OnLineshape();

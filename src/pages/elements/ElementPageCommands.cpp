@@ -36,7 +36,10 @@ void CreateRegionsFromMarkers(int mode, bool basic_table)
     if (block->GetNumberOfRegions() == 0 ||
         qx::Desktop().Ask("Create Regions From Major Elements.\nExisting regions will be deleted.\nContinue?")) {
         block->FindPeakRegions(mode);
-        block->AddRegionsTableAnnotation(app->m_default_font_colour, qx::LogFont{}, basic_table ? 1 : 0);
+        qx::LogFont font;
+        qx::COLORREF colour = app->m_default_font_colour;
+        target->GetRegionTableFont(font, colour);
+        block->AddRegionsTableAnnotation(colour, font, basic_table ? 1 : 0);
         target->DocumentModified(false);
     }
     target->UpdateQuantificationSheet();

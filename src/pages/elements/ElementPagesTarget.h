@@ -6,7 +6,9 @@
 // command does nothing.
 #pragma once
 
+#include "platform/Colour.h"
 #include "platform/DesktopServices.h"
+#include "platform/LogFont.h"
 
 #include <memory>
 #include <string>
@@ -41,6 +43,9 @@ public:
     virtual void UpdateQuantificationSheet() = 0;
     virtual void UpdateAnnotationSheet() = 0;
     virtual void RefreshPeakLabelsPage() = 0;
+    // The font and colour of new region tables (the default tile display's
+    // "Data Area Font"); false when there are none.
+    virtual bool GetRegionTableFont(qx::LogFont& /*font*/, qx::COLORREF& /*colour*/) { return false; }
     // The displayed abscissa range of the active tile; false without one.
     virtual bool GetActiveTileAbscissaRange(double& /*low*/, double& /*high*/) { return false; }
     // The quantification sheet's regions page creates a region of that name

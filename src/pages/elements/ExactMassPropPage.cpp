@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <filesystem>
+#include <system_error>
 
 std::string CExactMassPropPage::s_move_symbol = "C";
 double CExactMassPropPage::s_create_threshold = 1000.0;
@@ -351,6 +353,17 @@ void CExactMassPropPage::OnCreateMassTableFromFormulae()
     spec.filter = "All Files (*.*)|*.*||";
     const std::optional<std::string> path = elpages::ChooseOneFile(spec);
     if (!path)
+        return;
+    // The table goes beside the list under the list's name: never over the
+    // list itself, and over another file only when the user says so.
+    const std::string output = CElementLib::FormulaListOutputPath(*path);
+    std::error_code error;
+    if (std::filesystem::equivalent(*path, output, error) || output == *path) {
+        qx::Desktop().Message("The mass table would replace the formulae file " + *path +
+                              ".\nPlease give the formulae file another extension.");
+        return;
+    }
+    if (std::filesystem::exists(output, error) && !qx::Desktop().Ask(output + " exists.\n\nReplace it?"))
         return;
     CElementLib converter;
     converter.ConvertFormulaList(*path);

@@ -229,14 +229,8 @@ void CPCAPropPage::OnTFA(int predict)
     if (file == nullptr || !m_context->GetActiveTileBlocks(factors) || !m_context->GetBrowserSelection(targets))
         return;
     qx::WaitCursor cursor;
-    if (CFactorAnalysis::TargetFactorAnalysis(*file, factors, s_factors, targets)) {
-        m_text = qx::Format("PCA TFA PREDICTED VECTOR: %d target(s) on %d factor(s)",
-                            static_cast<int>(targets.size()), s_factors);
-        m_context->DataChanged();
-    } else {
-        m_text = "TFA Error";
-    }
-    Show();
+    CFactorAnalysis::TargetFactorAnalysis(*file, factors, s_factors, targets);
+    m_context->DataChanged();
 }
 
 std::string CPCAPropPage::IndicatorReport(const CVamasFile& file, const std::vector<int>& blocks)
@@ -408,20 +402,22 @@ void CPCAPropPage::OnDeflateVectors()
     m_text = projection ? "Calc LLS" : "Calc GS";
     CVamasFile* file = m_context ? m_context->GetCurrentFile() : nullptr;
     std::vector<int> targets, selection;
-    if (file == nullptr || !m_context->GetActiveTileBlocks(targets) || targets.empty())
+    if (file == nullptr || !m_context->GetActiveTileBlocks(targets) || targets.empty() ||
+        !m_context->GetBrowserSelection(selection) || selection.empty())
         return;
-    // The tile's blocks are the targets; the browser's other blocks follow.
+    // The tile's blocks are the targets; the selected blocks not in the tile
+    // follow in browser order.
     std::vector<int> blocks = targets;
-    if (m_context->GetBrowserSelection(selection))
-        for (int index : selection)
-            if (std::find(targets.begin(), targets.end(), index) == targets.end())
-                blocks.push_back(index);
+    for (int index : selection)
+        if (std::find(targets.begin(), targets.end(), index) == targets.end())
+            blocks.push_back(index);
     qx::WaitCursor cursor;
     if (CFactorAnalysis::DeflateByTargets(*file, blocks, static_cast<int>(targets.size()),
                                           qx::Contains(m_text, "GS") ? 1 : 0)) {
-        for (int index : blocks)
-            if (CVamasBlock* block = file->GetBlock(index))
-                block->InsertHistoryEntry(-1, m_text);
+        for (std::size_t k = 0; k < blocks.size(); ++k)
+            if (CVamasBlock* block = file->GetBlock(blocks[k]))
+                block->InsertHistoryEntry(-1, k < targets.size() ? qx::Format("%s target %d", m_text.c_str(), blocks[k])
+                                                                 : m_text);
     } else {
         m_text += " Error";
     }

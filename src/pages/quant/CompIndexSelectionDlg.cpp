@@ -9,7 +9,7 @@
 CCompIndexSelectionDlg::CCompIndexSelectionDlg(const qx::COLORREF* colours)
     // Twenty units wider than the template, with the buttons moved right: a
     // list control here is at least about 131 units wide.
-    : CDialog(255, "Colour Index Selection", qx::CSize(206, 204))
+    : CDialog(255, "Colour Index Selection", qx::CSize(206, 204)), m_tile_colours(colours != nullptr)
 {
     for (int i = 0; i < 16; ++i)
         m_colours[static_cast<std::size_t>(i)] = colours ? colours[i] : qx::RGB(15 * i, 15 * i, 15 * i);
@@ -62,11 +62,14 @@ void CCompIndexSelectionDlg::OnListMouse(int row, bool right)
     if (row < 0 || row >= 16)
         return;
     m_selected = row;
-    if (right) {
+    if (right && m_tile_colours) {
         std::array<qx::COLORREF, 16> custom = m_colours;
         qx::COLORREF colour = m_colours[static_cast<std::size_t>(row)];
-        if (qx::Desktop().ChooseColour(colour, custom))
+        if (qx::Desktop().ChooseColour(colour, custom)) {
             m_colours[static_cast<std::size_t>(row)] = colour;
+            if (on_colours_changed)
+                on_colours_changed(m_colours);
+        }
     }
     List(IDC_COLOUR_LIST).Invalidate();
 }

@@ -6,6 +6,7 @@
 #include "platform/Dialog.h"
 
 #include <array>
+#include <functional>
 
 class CCompIndexSelectionDlg : public qx::CDialog {
 public:
@@ -19,6 +20,9 @@ public:
     int GetSelectedIndex() const { return m_selected; }
     // The colours after a right-click edit.
     const std::array<qx::COLORREF, 16>& GetColours() const { return m_colours; }
+    // Where an edited colour goes at once (the active tile and the
+    // application's defaults): the sixteen colours after the edit.
+    std::function<void(const std::array<qx::COLORREF, 16>& colours)> on_colours_changed;
 
     bool OnInitDialog() override;
 
@@ -26,5 +30,7 @@ private:
     void OnListMouse(int row, bool right);
 
     std::array<qx::COLORREF, 16> m_colours{};
+    // Only the tile's own colours can be edited.
+    bool m_tile_colours = false;
     int m_selected = 0;
 };

@@ -1,5 +1,6 @@
 #include "pages/quant/CompList.h"
 
+#include "app/QuorXPSApp.h"
 #include "display/BlockTransform.h"
 #include "pages/quant/CompIndexSelectionDlg.h"
 #include "pages/quant/ConstraintsDlg.h"
@@ -17,6 +18,18 @@
 
 #include <algorithm>
 #include <cmath>
+
+void CCompList::SelectLineShapeBlocks(const std::string& identifier)
+{
+    // Every open file's blocks of that identifier become its selection, one per tile.
+    CQuorXPSApp* app = GetQuorXPSApp();
+    if (!app)
+        return;
+    app->ClearSelectionAllFiles(false);
+    CVamasBlock reference;
+    reference.SetBlockIdentifier(identifier);
+    app->SelectBlocksAllFiles(&reference, 1, 1);
+}
 
 std::string CCompList::CellText(const CComponent& component, int row, const CBlockTransform& transform) const
 {
@@ -210,8 +223,8 @@ void CCompList::OnLButtonDown(qx::CPoint point, bool ctrl, bool shift)
     const bool cell = hit.row >= 0 && SelectCellAt(hit.row, point, true);
     CVamasBlock* block = GetActiveBlock();
     const bool label = !cell && m_current_column >= 1 && m_editor_open;
-    if (block && !cell && m_current_column < 1 && hit.row == 0) {
-        ShowAllNameLabels(*block);
+    if (!cell && m_current_column < 1 && hit.row == 0) {
+        ShowAllNameLabels(block);
         return;
     }
     if (!block || block->GetNumberOfComponents() == 0)
@@ -219,6 +232,7 @@ void CCompList::OnLButtonDown(qx::CPoint point, bool ctrl, bool shift)
     LoadEditorText();
     if ((label || ctrl) && m_current_row == 2 && m_editor_open) {
         CLineshapeListDlg dlg;
+        dlg.on_select_blocks = SelectLineShapeBlocks;
         if (dlg.DoModal() == qx::IDOK)
             SetEditorText(dlg.GetResultText());
     } else if ((label || ctrl) && m_current_row == 10 && m_editor_open) {
@@ -227,6 +241,11 @@ void CCompList::OnLButtonDown(qx::CPoint point, bool ctrl, bool shift)
         int by_index = 0;
         const bool tile = m_context->GetComponentColours(colours, 16, background, by_index);
         CCompIndexSelectionDlg dlg(tile ? colours : nullptr);
+        dlg.on_colours_changed = [this](const std::array<qx::COLORREF, 16>& edited) {
+            m_context->SetComponentColours(edited.data(), 16);
+            m_context->InvalidateView(false);
+            m_list->Invalidate();
+        };
         int preset = 0;
         if (qx::Scan(GetEditor()->GetText().c_str(), "%d", &preset) != 1)
             preset = 0;
@@ -264,11 +283,12 @@ void CCompList::OnRButtonDown(qx::CPoint point, bool shift)
     m_context->InvalidateView(true);
 }
 
-void CCompList::ShowAllNameLabels(CVamasBlock& block)
+void CCompList::ShowAllNameLabels(CVamasBlock* block)
 {
     if (!quant_pages::AskYesNo("Display ALL Component Name Labels?"))
         return;
-    block.SetComponentNameLabels(1);
+    if (block)
+        block->SetComponentNameLabels(1);
     if (CTileDisplay* tile = m_context ? m_context->GetActiveTileDisplay() : nullptr) {
         tile->m_draw_components = 1;
         tile->m_draw_comp_labels = 1;
@@ -410,10 +430,13 @@ void CCompList::DrawItem(qx::CDrawContext& dc, const qx::ListDrawItem& item)
     qx::COLORREF background = window;
     int by_index = 0;
     const bool tile = block && m_context && m_context->GetComponentColours(colours, 16, background, by_index);
-    auto colour_of = [&](int component_index) {
+    // Colour rows: the component's Comp Index (tile by index) or its column
+    // index, wrapped; constraint rows: the linked component's Comp Index or
+    // the link index, either beyond 15 counting as 15.
+    auto colour_of = [&](int component_index, bool link) {
         const CComponent* c = block ? block->GetComponent(component_index) : nullptr;
         int i = by_index && c ? c->GetCompIndex() : component_index;
-        if (by_index && (i < 0 || i > 15))
+        if ((by_index || link) && (i < 0 || i > 15))
             i = 15;
         return colours[i < 0 ? 15 : i % 16];
     };
@@ -429,7 +452,7 @@ void CCompList::DrawItem(qx::CDrawContext& dc, const qx::ListDrawItem& item)
                                        : row == 8 ? component->GetPositionLinkIndex() : -1;
         if (row == 0 || row == 10) {
             if (tile) {
-                PaintCell(dc, r, colour_of(c - 1), highlight);
+                PaintCell(dc, r, colour_of(c - 1, false), highlight);
                 text_colour = background;
             } else if (current) {
                 PaintCell(dc, r, highlight, window);
@@ -441,7 +464,7 @@ void CCompList::DrawItem(qx::CDrawContext& dc, const qx::ListDrawItem& item)
             if (!block)
                 continue;
             if (link >= 0 && tile) {
-                PaintCell(dc, r, colour_of(link), highlight);
+                PaintCell(dc, r, colour_of(link, true), highlight);
                 text_colour = background;
             } else if (current) {
                 PaintCell(dc, r, highlight, window);

@@ -50,6 +50,16 @@ public:
                                         const CBlockTransform& transform);
     // The component a constraint text names, or -1.
     static int ConstraintTargetIndex(const std::string& text);
+    // The line shape of a typed text holding "#" (the Comp Index group of
+    // component `index`) or "=" (every component) given to those components;
+    // `text` becomes what component `index` took. False when the text names
+    // no shape.
+    bool PropagateLineShape(CVamasBlock& block, int index, const std::string& typed, const CBlockTransform& transform,
+                            std::string& text);
+    // "*-": in every listed block with as many components as the active
+    // block, the component of smallest area changes sign.
+    void ReverseMinAreaInListedBlocks();
+    static constexpr int kReverseMinArea = 15;
 
     // ---- Operations on the component list.
     int RemoveComponent(int index);
@@ -80,8 +90,12 @@ public:
     void OnLButtonDown(qx::CPoint point, bool ctrl, bool shift) override;
     // Right button on the Name or Comp Index row: how the active tile colours and combines components.
     void OnRButtonDown(qx::CPoint point, bool shift) override;
-    // Asks, then labels every component of `block` with its name in the active tile.
-    void ShowAllNameLabels(CVamasBlock& block);
+    // Asks, then labels every component of `block` (when there is one) with
+    // its name and has the active tile draw components, labels and envelope.
+    void ShowAllNameLabels(CVamasBlock* block);
+    // "Select LS VB" of the line-shape list: the blocks named by a listed data
+    // line shape selected in every open file and shown one per tile.
+    static void SelectLineShapeBlocks(const std::string& identifier);
     // The "Set Component Constraints" dialog for constraint row `row` of the current component.
     void SetComponentConstraints(int row);
     void OnColumnClick(int column) override;

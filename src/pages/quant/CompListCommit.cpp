@@ -6,6 +6,8 @@
 #include "app/QuorXPSApp.h"
 #include "display/BlockTransform.h"
 #include "elements/ElementLib.h"
+#include "fit/LineShape.h"
+#include "pages/sims/SimsSelectionCopy.h"
 #include "pages/quant/QuantContext.h"
 #include "pages/quant/QuantPrompts.h"
 #include "platform/ListCtrl.h"
@@ -197,6 +199,48 @@ void CCompList::CommitCell()
     MoveEditorToNextRow();
 }
 
+bool CCompList::PropagateLineShape(CVamasBlock& block, int index, const std::string& typed,
+                                   const CBlockTransform& transform, std::string& text)
+{
+    // "#" gives the shape to the Comp Index group, "=" to every component.
+    const std::string trimmed = qx::Trim(typed);
+    const bool group = trimmed.find('#') != std::string::npos;
+    if (!group && trimmed.find('=') == std::string::npos)
+        return false;
+    const std::string bare =
+        qx::ToUpper(quant_pages::Without(quant_pages::Without(quant_pages::Without(trimmed, '#'), '=')));
+    CLineShape shape;
+    if (!shape.SetFromText(bare, true, false))
+        return false;
+    const std::string normal = shape.GetText();
+    const int comp_index = block.GetComponent(index)->GetCompIndex();
+    for (int i = 0; i < block.GetNumberOfComponents(); ++i) {
+        CComponent& target = *block.GetComponent(i);
+        if (group && target.GetCompIndex() != comp_index)
+            continue;
+        // A step or Tougaard tail part of the present shape stays in front.
+        const std::string present = target.GetLineShapeText();
+        std::string shared = normal;
+        const std::size_t close = present.find(')');
+        if (((present.find("SB") != std::string::npos && normal.find("SB") == std::string::npos) ||
+             (present.find("TB") != std::string::npos && normal.find("TB") == std::string::npos)) &&
+            close != std::string::npos && close > 0)
+            shared = present.substr(0, close + 1) + normal;
+        target.SetFieldText(2, shared, 0, transform, true);
+        if (i == index)
+            text = shared;
+    }
+    return true;
+}
+
+void CCompList::ReverseMinAreaInListedBlocks()
+{
+    CVamasBlock* block = GetActiveBlock();
+    if (!m_list || !block)
+        return;
+    CSimsSelectionCopy::Run(*block, {block}, kReverseMinArea);
+}
+
 bool CCompList::PreHandle(CVamasBlock& block, int index, int row, std::string& text, const CBlockTransform& transform)
 {
     CComponent& component = *block.GetComponent(index);
@@ -269,19 +313,21 @@ bool CCompList::PreHandle(CVamasBlock& block, int index, int row, std::string& t
             text = quant_pages::Without(t, '#');
             if (quant_pages::AskYesNo("Update Lineshape for all components WITH THE SAME Comp Index?")) {
                 block.StorePeakModel();
-                for (int i : GroupOf(block, index))
-                    if (i != index)
-                        block.GetComponent(i)->SetFieldText(2, text, 0, transform, true);
+                PropagateLineShape(block, index, t, transform, text);
             }
         } else if (lower.find('=') != std::string::npos) {
             text = quant_pages::Without(t, '=');
             if (quant_pages::AskYesNo("Update Lineshape in ALL components?")) {
                 block.StorePeakModel();
-                for (int i = 0; i < block.GetNumberOfComponents(); ++i)
-                    if (i != index)
-                        block.GetComponent(i)->SetFieldText(2, text, 0, transform, true);
+                PropagateLineShape(block, index, t, transform, text);
             }
+        } else if (qx::StartsWith(lower, "%&")) {
+            // A shape taken from a spectrum keeps the spectrum's spacing at FWHM 1.
+            if (component.GetLineShapeKeepSize() == 0 && !component.IsFwhmUnset() &&
+                quant_pages::AskYesNo("Fix FWHM = 1?"))
+                component.ResetFwhm();
         } else if (lower == "reset") {
+            CLineShape::ClearList();
             text = component.GetLineShapeText();
         } else if (lower == "tp") {
             text = "tp(1,1,0)";
@@ -298,6 +344,7 @@ bool CCompList::PreHandle(CVamasBlock& block, int index, int row, std::string& t
         }
     } else if (row == 4) {
         if (qx::StartsWith(t, "*-")) {
+            ReverseMinAreaInListedBlocks();
             text = CellText(component, 4, transform);
         } else if (qx::StartsWith(qx::ToLower(t), "-")) {
             component.NegateArea();

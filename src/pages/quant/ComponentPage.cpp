@@ -1,5 +1,6 @@
 #include "pages/quant/ComponentPage.h"
 
+#include "fit/PasteAndFit.h"
 #include "pages/quant/MCErrorMatrixDlg.h"
 #include "pages/quant/QuantContext.h"
 #include "pages/quant/QuantPrompts.h"
@@ -10,6 +11,9 @@
 #include "platform/DesktopServices.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
+
+#include <algorithm>
+#include <vector>
 
 CComponentPage::CComponentPage(IQuantContext* context) : CPropertyPage(143, "Components", qx::CSize(236, 310))
 {
@@ -76,18 +80,21 @@ CComponentPage::CComponentPage(IQuantContext* context) : CPropertyPage(143, "Com
     });
     OnClicked(IDC_FIT_SPLINE_BG, [this] { OnFitSplineBackground(); });
     OnClicked(IDC_FIT_STEP_BG, [this] { OnFitStepBackground(); });
+    // The dialog's action, then the properties copied in turn: names and
+    // Comp Indices, component and region tags, RSFs.
     struct CopyCommand {
         int id;
         int action;
+        std::vector<int> codes;
     };
     static const CopyCommand kCopies[] = {
-        {IDC_COPY_NAMES, 2},
-        {IDC_COPY_TAGS, 5},
-        {IDC_COPY_RSFS, 6},
+        {IDC_COPY_NAMES, 2, {2, 14}},
+        {IDC_COPY_TAGS, 5, {5, 7}},
+        {IDC_COPY_RSFS, 6, {6}},
     };
     for (const CopyCommand& copy : kCopies) {
-        OnClicked(copy.id, block_command([this, copy](CVamasBlock& block) {
-                      if (CSimsSelectionCopy::Run(block, {&block}, copy.action) > 0)
+        OnClicked(copy.id, block_command([this, &copy](CVamasBlock& block) {
+                      if (CSimsSelectionCopy::Run(block, {&block}, copy.action, copy.codes) > 0)
                           m_context->InvalidateView(true);
                   }));
     }
@@ -163,6 +170,19 @@ bool CComponentPage::OnKillActive()
     if (m_context)
         m_context->InvalidateView(true);
     return CPropertyPage::OnKillActive();
+}
+
+void CComponentPage::OnSize(qx::CSize client)
+{
+    // The margin right of the table as the page declares it.
+    constexpr int kTableRightMargin = 236 - 229;
+    const qx::CDialogControl* list = Control(IDC_COMPONENT_LIST);
+    if (!list || !IsCreated())
+        return;
+    qx::CRect rect = list->decl.rect;
+    rect.right = std::max(rect.left + 1, client.cx - kTableRightMargin);
+    MoveControl(IDC_COMPONENT_LIST, rect);
+    RefreshFromActiveBlock();
 }
 
 void CComponentPage::RefreshFromActiveBlock()
@@ -270,6 +290,7 @@ void CComponentPage::OnFitSplineBackground()
     SelectComponent(-1);
     if (on_select_region)
         on_select_region(-1);
+    m_context->NotifyLimitsChanged();
 }
 
 void CComponentPage::OnFitStepBackground()
@@ -289,49 +310,24 @@ void CComponentPage::OnFitStepBackground()
     SelectComponent(-1);
     if (on_select_region)
         on_select_region(-1);
+    m_context->NotifyLimitsChanged();
 }
 
 void CComponentPage::OnCopyAndFit()
 {
-    // The active block's peak model goes to every other block of the active
-    // tile, each refitted on the view's worker.
+    // The active block's peak model goes to the first block of every tile,
+    // each refitted on the view's worker.
     CVamasBlock* source = m_comp_list.GetActiveBlock();
     CVamasFile* file = m_context ? m_context->GetCurrentFile() : nullptr;
-    std::vector<int> blocks;
-    if (!source || !file || m_context->IsWorkerRunning() || !m_context->GetActiveTileBlockIndices(blocks))
+    std::vector<std::vector<int>> tiles;
+    if (!source || !file || m_context->IsWorkerRunning() || !m_context->GetTilesBlockIndices(tiles))
         return;
-    std::vector<CVamasBlock*> targets;
-    for (int index : blocks) {
-        CVamasBlock* target = file->GetBlock(index);
-        if (!target)
-            return;
-        if (target->GetNumberOfRegions() < 1) {
-            qx::Desktop().MessageBox("Please ensure regions are defined for ALL VAMAS blocks in Tile List.", "QuorXPS",
-                                     qx::MsgButtons::Ok, qx::MsgIcon::Warning);
-            return;
-        }
-        if (target != source)
-            targets.push_back(target);
-    }
-    if (targets.empty() ||
-        !quant_pages::AskYesNo(qx::Format("You are about to Paste and Fit %d tiles.\n", static_cast<int>(targets.size())) +
-                               "Continue with the Fit?"))
-        return;
-    int failing = -1;
-    source->FlattenComponentLinks(failing);
-    const std::vector<CComponent>& model = source->GetComponents();
-    m_context->RunWorker(static_cast<int>(targets.size()), [&model, &targets](int item) {
-        CVamasBlock& target = *targets[static_cast<std::size_t>(item)];
-        int target_failing = -1;
-        target.SetComponentValues(model);
-        target.FlattenComponentLinks(target_failing);
-        target.FitComponents(1, nullptr, 0, 1);
-        target.CalculateBackground(0);
-        target.CalculateRegionAreas();
-        target.CalculateComponentConcentrations();
+    const int done = CPasteAndFit::Run(*file, *source, tiles, [this](int items, const std::function<void(int)>& step) {
+        return m_context->RunWorker(items, step);
     });
-    m_context->SetModified();
-    Repaint();
+    if (done > 0)
+        m_context->SetModified();
+    m_context->InvalidateView(true);
     RefreshFromActiveBlock();
 }
 

@@ -62,6 +62,8 @@ public:
     bool OnInitDialog() override;
     bool OnSetActive() override;
     bool OnKillActive() override;
+    // The table keeps its left, top and bottom edges and follows the page's right edge.
+    void OnSize(qx::CSize client) override;
     void DoDataExchange(qx::CDataExchange& dx) override;
 
     std::string m_block_caption;

@@ -35,6 +35,9 @@ public:
     // The active tile's sixteen component colours, its background and whether
     // it colours components by Comp Index; false without a tile.
     virtual bool GetComponentColours(qx::COLORREF* colours, int count, qx::COLORREF& background, int& by_index) = 0;
+    // The active tile takes these sixteen component colours (its blocks too),
+    // and the application's colours and default tile display follow.
+    virtual void SetComponentColours(const qx::COLORREF* /*colours*/, int /*count*/) {}
     // Marks component `index` in the active tile (an index naming no component marks none).
     virtual void MarkCurrentComponent(int index) {}
     // The active tile's sixteen region-limit colours; false without a tile.
@@ -47,6 +50,8 @@ public:
     virtual CVamasFile* GetCurrentFile() = 0;
     // The first block of the active tile, then of every other tile.
     virtual bool GetLeadBlockIndices(std::vector<int>& blocks) = 0;
+    // The block indices of every tile of the view, in tile order; false without a view.
+    virtual bool GetTilesBlockIndices(std::vector<std::vector<int>>& /*tiles*/) { return false; }
     virtual void InvalidateView(bool erase) = 0;
     virtual void SetModified() = 0;
     // True while a worker thread fits or simulates the document's blocks:

@@ -6,7 +6,8 @@
 
 #include <string>
 
-int CSimsSelectionCopy::Run(const CVamasBlock& reference, const std::vector<const CVamasBlock*>& sources, int action)
+int CSimsSelectionCopy::Run(const CVamasBlock& reference, const std::vector<const CVamasBlock*>& sources, int action,
+                            const std::vector<int>& codes)
 {
     std::vector<std::string> names, labels;
     CBrowserView::ListSelectedBlocks(names, labels, true, &reference);
@@ -17,7 +18,9 @@ int CSimsSelectionCopy::Run(const CVamasBlock& reference, const std::vector<cons
     if (app == nullptr)
         return 0;
     int taken = 0;
+    const std::vector<int> properties = codes.empty() ? std::vector<int>{action} : codes;
     for (const CVamasBlock* source : sources)
-        taken += app->CopyItemPropertyToSelection(source, action);
+        for (int code : properties)
+            taken += app->CopyItemPropertyToSelection(source, code);
     return taken;
 }

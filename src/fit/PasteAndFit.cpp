@@ -1,0 +1,49 @@
+#include "fit/PasteAndFit.h"
+
+#include "fit/Component.h"
+#include "platform/DesktopServices.h"
+#include "platform/StringUtil.h"
+#include "vamas/VamasBlock.h"
+#include "vamas/VamasFile.h"
+
+int CPasteAndFit::Run(CVamasFile& file, const CVamasBlock& reference, const std::vector<std::vector<int>>& tiles,
+                      const Runner& run)
+{
+    if (tiles.empty() || tiles.front().empty() || !run)
+        return 0;
+    const std::size_t count = tiles.front().size();
+    for (const std::vector<int>& blocks : tiles) {
+        if (blocks.size() != count)
+            return 0;
+        for (int index : blocks) {
+            const CVamasBlock* block = file.GetBlock(index);
+            if (!block)
+                return 0;
+            if (block->GetNumberOfRegions() == 0) {
+                qx::Desktop().Message("Please ensure regions are defined for ALL VAMAS blocks in Tile List.");
+                return 0;
+            }
+        }
+    }
+    if (!qx::Desktop().Ask(qx::Format("You are about to Paste and Fit %d tiles.\n", static_cast<int>(tiles.size())) +
+                           "Continue with the Fit?"))
+        return 0;
+    const bool irregular = file.GetExperiment().GetScanMode() == 1;
+    const std::vector<CComponent> model = reference.GetComponents();
+    return run(static_cast<int>(tiles.size()), [&](int item) {
+        const std::vector<int>& blocks = tiles[static_cast<std::size_t>(item)];
+        CVamasBlock* target = file.GetBlock(blocks.front());
+        if (!target || target == &reference)
+            return;
+        target->SetComponentValues(model);
+        int failing = -1;
+        target->FlattenComponentLinks(failing);
+        if (blocks.size() > 1 || irregular)
+            target->FitComponentsOverBlocks(0, &file, blocks, 1, nullptr, 0);
+        else
+            target->FitComponents(1, nullptr, 0, 1);
+        target->CalculateBackground(0);
+        target->CalculateRegionAreas();
+        target->CalculateComponentConcentrations();
+    });
+}
