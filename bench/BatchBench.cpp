@@ -163,6 +163,6 @@ void BM_BatchWorkers(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_BatchWorkers)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_BatchWorkers)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_ApplyInMemory)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_BatchProcessFiles)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
