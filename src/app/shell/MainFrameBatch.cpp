@@ -250,6 +250,9 @@ bool CMainFrame::RunBatch(const std::string& template_path, std::vector<std::str
     if (!text.empty())
         text += "\r\n";
     text += batch.SummaryReport();
+    const int not_begun = static_cast<int>(targets.size() - batch.GetOutcomes().size());
+    if (not_begun > 0)
+        text += qx::Format("Stopped: %d files not processed\t\r\n", not_begun);
     CReportClipBoardSelection::Show(text);
     return true;
 }
