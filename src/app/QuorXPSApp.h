@@ -44,10 +44,14 @@ public:
     CQuorXPSApp(const CQuorXPSApp&) = delete;
     CQuorXPSApp& operator=(const CQuorXPSApp&) = delete;
 
-    // Stores the text of the last read or conversion error.
+    // Stores the text of the last read or conversion error; on a thread
+    // with a CThreadFileTexts (a worker) it goes there instead.
     void SetErrorText(const std::string& text);
     void SetErrorText(const char* text);  // null is ignored
-    void SetCurrentFilePath(const std::string& path) { m_current_file_path = path; }
+    const std::string& GetErrorText() const;
+    // The file a read last started on, kept the same way.
+    void SetCurrentFilePath(const std::string& path);
+    const std::string& GetCurrentFilePath() const;
 
     // --- Names derived from the install root ----------------------------
     // On Linux there is no help file beside the program: the root is a path
@@ -338,6 +342,8 @@ public:
         return m_shell && !path.empty() ? m_shell->OpenVamasDocument(path) : nullptr;
     }
     CQuorXPSDoc* NewVamasDocument() { return m_shell ? m_shell->NewVamasDocument() : nullptr; }
+    // See IApplicationShell::ConvertFile; false without a shell.
+    bool ConvertFile(std::string& path) { return m_shell && !path.empty() && m_shell->ConvertFile(path); }
     // The open file whose path is m_current_file_path (case-sensitive).
     CVamasFile* FindCurrentVamasFile() const { return m_shell ? m_shell->FindOpenVamasFile(m_current_file_path) : nullptr; }
     // The scratch VAMAS file: "<root>_tempfile", empty without a settings root.
