@@ -76,6 +76,10 @@ public:
     // Menu 128, shown while no document is open, and the document menu 129.
     static std::vector<qx::MenuItem> FrameMenu(const std::vector<std::string>& recent_files);
     static std::vector<qx::MenuItem> DocumentMenu(const std::vector<std::string>& recent_files);
+    // The menu of a report window: `kind` a quantification report view's
+    // kind (CFullReportView::Kind), or kCustomReportMenu.
+    static constexpr int kCustomReportMenu = -1;
+    static std::vector<qx::MenuItem> ReportMenu(int kind);
     static std::vector<qx::Accelerator> AcceleratorTable();
     // Every command of the menus, tool bars and accelerators.
     static std::vector<int> AllCommandIds();
@@ -83,7 +87,8 @@ public:
     // The recent-file list shown in the File menu.
     void SetRecentFiles(std::vector<std::string> paths);
     const std::vector<std::string>& GetRecentFiles() const { return m_recent_files; }
-    // Shows the document menu while a document is open, the frame's otherwise.
+    // Shows the menu of the active window: a report window's own, the
+    // document menu while a document is open, the frame's otherwise.
     void SyncMenu();
     bool IsDocumentMenuShown() const { return m_document_menu; }
 
@@ -212,6 +217,9 @@ private:
 
     std::vector<std::string> m_recent_files;
     bool m_document_menu = false;
+    int m_menu_kind = kNoMenu;  // the menu shown: kNoMenu, kFrameMenu, kDocumentMenu or a report menu
+    static constexpr int kNoMenu = -100, kFrameMenu = -3, kDocumentMenu = -2;
+    int ActiveMenuKind() const;
     CViewSheetsLink m_sheets{*this};
     CQuantLink m_quant_link{*this};
     CDataOpsLink m_dataops_link{*this};

@@ -28,6 +28,8 @@ std::vector<int> CMainFrame::AllCommandIds()
     std::set<int> ids;
     CollectMenuIds(FrameMenu({}), ids);
     CollectMenuIds(DocumentMenu({}), ids);
+    for (const int kind : {0, 1, 2, 4, kCustomReportMenu})
+        CollectMenuIds(ReportMenu(kind), ids);
     for (const int resource : {128, 268, 139, 270, 200, 272, 261, 265, 263})
         for (const int id : ToolBarButtons(resource))
             if (id != 0)
