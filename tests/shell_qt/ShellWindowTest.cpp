@@ -3,6 +3,8 @@
 #include "app/QuorXPSApp.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/QuorXPSShell.h"
+#include "app/shell/ReportLink.h"
+#include "reports/FullReportView.h"
 #include "platform/FrameWnd.h"
 #include "platform/qt/QtMainWindowHost.h"
 #include "platform_qt/QtTestDesktop.h"
@@ -10,6 +12,8 @@
 #include "support/TestPaths.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QDir>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -150,6 +154,22 @@ TEST_F(ShellWindow, OpensMaximisedOnTheExampleWithTheDocumentMenu)
     main->ShowToolBar(CMainFrame::kSimsBar, false);
     main->ShowToolBar(CMainFrame::kSimsBar, true);
     EXPECT_EQ(sims->actions().size(), declared(CMainFrame::kSimsBar)) << "the buttons are made once";
+}
+
+TEST_F(ShellWindow, AReportWindowShowsItsOwnMenus)
+{
+    CMainFrame* main = m_shell->GetMainFrame();
+    CReportLink link(*main);
+    ASSERT_TRUE(link.OpenQuantReport(CFullReportView::KIND_COMPONENTS));
+    QTest::qWait(600);  // idle time brings the menu in step with the active window
+    EXPECT_EQ(Titles(Window()->menuBar()), (std::vector<std::string>{"File", "Window", "Fonts", "Help"}));
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/report_spec");
+    QDir().mkpath(dir);
+    Window()->grab().save(dir + QStringLiteral("/components_report.png"));
+    main->RouteCommand(32951);  // Close Report
+    QTest::qWait(600);
+    EXPECT_EQ(Titles(Window()->menuBar()),
+              (std::vector<std::string>{"File", "Edit", "View", "Options", "Select", "Window", "Help"}));
 }
 
 TEST_F(ShellWindow, FrameMenuAndAcceleratorTable)

@@ -38,6 +38,7 @@ class CImagePhSheet;
 class CDataEditor;
 class CQuantifyDlg;
 class CQuorXPSDoc;
+class CReportSpecPage;
 
 namespace qx {
 class CDocument;
@@ -113,6 +114,9 @@ public:
     // The open quantification sheet's Data Editor page while it is in front, else null.
     CDataEditor* GetActiveDataEditor() const;
     void UpdateQuantificationSheet();
+    // Reloads the open quantification sheet's Report Spec. page from the
+    // active browser and its file.
+    void RefreshReportSpecPage();
     // Closes the open sheets (the frame is going away).
     void CloseSheets();
     // The dynamic SIMS sheet and the SIMS commands (MainFrameSims.cpp).
@@ -230,6 +234,7 @@ private:
     std::unique_ptr<CCommandServer> m_command_server;
     std::vector<std::unique_ptr<qx::CPropertyPage>> m_sheet_pages;  // outlive the sheets that show them
     CDataEditor* m_data_editor = nullptr;                            // the open sheet's, in m_sheet_pages
+    CReportSpecPage* m_report_spec_page = nullptr;                   // likewise
     std::unique_ptr<CQuantifyDlg> m_quantify;
     // Sheets closed by the user, deleted once their window code has returned.
     std::vector<std::unique_ptr<CQuantifyDlg>> m_closed_quantify;
