@@ -1,5 +1,5 @@
 #include "annotations/Annotate.h"
-#include "annotations/AnnotationQuantSource.h"
+#include "annotations/FakeQuantSource.h"
 #include "app/QuorXPSApp.h"
 #include "display/Transform.h"
 #include "quant_report/QuantReportFixture.h"
@@ -78,25 +78,6 @@ TEST(AnnotateFormula, QuantFormulaTakesTheFirstGroupAndColourNumbers)
 
 }
 
-namespace {
-
-class CFormulaSource : public IAnnotationQuantSource {
-public:
-    bool GetBrowserSelection(QuantSelection& out) override
-    {
-        out = selection;
-        return true;
-    }
-    bool GetBrowserActiveBlock(const CVamasBlock*& block) override
-    {
-        block = nullptr;
-        return true;
-    }
-    QuantSelection selection;
-};
-
-}  // namespace
-
 TEST(AnnotateFormula, QuantFormulaReadsTheActiveBrowsersRows)
 {
     using namespace quant_report_test;
@@ -112,7 +93,7 @@ TEST(AnnotateFormula, QuantFormulaReadsTheActiveBrowsersRows)
     CAnnotate::BuildQuantFormula(AnnotateFormulaPlot(), nullptr, text, 0);
     EXPECT_EQ(text, "Please select one or more VAMAS blocks.");  // no browser
 
-    CFormulaSource source;
+    annotation_test::CFakeQuantSource source;
     source.selection = Select(file.get(), {{0, 1}, {2}});
     CAnnotate::SetQuantTableSource(&source);
     CAnnotate::BuildQuantFormula(AnnotateFormulaPlot(), nullptr, text, 0);
