@@ -176,10 +176,22 @@ void CBrowserGridView::AddBrowserCommands()
             view->SelectionChanged();
         }
     });
-    for (const auto& [id, mode] : {std::pair{32930, 0}, std::pair{32933, 1}, std::pair{32975, 2}, std::pair{32968, 4}}) {
-        AddCommand(id, [this, mode = mode] {
-            if (!m_browser.SelectMatchingBlocksAllFiles(mode))
+    // Matching blocks in every open file; the "and Display" forms then show
+    // each file's selection one block per tile.
+    struct Match {
+        int id;
+        int mode;
+        bool display;
+    };
+    for (const Match& match : {Match{32930, 0, false}, Match{32932, 0, true}, Match{32933, 1, false},
+                               Match{32934, 1, true}, Match{32975, 2, false}, Match{32968, 4, false}}) {
+        AddCommand(match.id, [this, match] {
+            if (!m_browser.SelectMatchingBlocksAllFiles(match.mode)) {
                 qx::Desktop().Message("Too many selected blocks!", qx::MsgButtons::Ok, qx::MsgIcon::Warning);
+                return;
+            }
+            if (match.display)
+                CBrowserView::DisplaySelectionAllFiles();
         });
     }
     // Steps from the active tile's blocks; they need the spectrum view.

@@ -254,8 +254,8 @@ private:
 };
 
 // The component's line in a block's own comment section ("QUOR comp (*name*)
-// (*shape*) Area ..."), ComponentLine.cpp. Writing sets the component's
-// accumulated shift to 0; reading fills a default component and is FALSE
-// when the Area, FWHM, Position or RSF group does not read.
-int WriteComponentComment(CComponent& component, std::string& text);
+// (*shape*) Area ..."), ComponentLine.cpp. Numbers keep their doubles;
+// reading fills a default component and is FALSE when the Area, FWHM,
+// Position or RSF group does not read.
+int WriteComponentComment(const CComponent& component, std::string& text);
 int ReadComponentComment(CComponent& component, const std::string& line);

@@ -40,21 +40,42 @@ std::string Field(const std::string& text)
     return field;
 }
 
+// " %.8lg", or as many digits as read back the same value, so that a
+// reopened file fits and reports the components it saved.
+void AppendNumber(std::string& text, double value)
+{
+    text += ' ';
+    qx::AppendExactG(text, value, 8);
+}
+
+// "<keyword> %.8lg %.8lg %.8lg %d %.8lg" in that manner.
+void AppendGroup(std::string& text, const char* keyword, double v1, double v2, double v3, int link, double link_value)
+{
+    text += keyword;
+    for (const double value : {v1, v2, v3})
+        AppendNumber(text, value);
+    qx::AppendFormat(text, " %d", link);
+    AppendNumber(text, link_value);
+}
+
 }  // namespace
 
-int WriteComponentComment(CComponent& c, std::string& text)
+int WriteComponentComment(const CComponent& c, std::string& text)
 {
     text = "QUOR comp (*" + Field(c.m_name) + "*) (*" + Field(c.m_lineshape_text) + "*)";
-    qx::AppendFormat(text, " Area %.8lg %.8lg %.8lg %d %.8lg", c.m_area, c.m_area_min, c.m_area_max, c.m_area_link,
-                     c.m_area_link_factor);
-    qx::AppendFormat(text, c.m_fwhm_link_mode == 1 ? " MFWHM %.8lg %.8lg %.8lg %d %.8lg" : " FWHM %.8lg %.8lg %.8lg %d %.8lg",
-                     c.m_fwhm, c.m_fwhm_min, c.m_fwhm_max, c.m_fwhm_link, c.m_fwhm_link_value);
-    c.m_shift = 0.0;
-    qx::AppendFormat(text, " Position %.8lg %.8lg %.8lg %d %.8lg", c.m_position, c.m_position_min, c.m_position_max,
-                     c.m_position_link, c.m_position_link_offset);
-    qx::AppendFormat(text, " RSF %.8lg MASS %.8lg INDEX %d", c.m_rsf, c.m_mass, c.m_comp_index);
+    AppendGroup(text, " Area", c.m_area, c.m_area_min, c.m_area_max, c.m_area_link, c.m_area_link_factor);
+    AppendGroup(text, c.m_fwhm_link_mode == 1 ? " MFWHM" : " FWHM", c.m_fwhm, c.m_fwhm_min, c.m_fwhm_max,
+                c.m_fwhm_link, c.m_fwhm_link_value);
+    AppendGroup(text, " Position", c.m_position, c.m_position_min, c.m_position_max, c.m_position_link,
+                c.m_position_link_offset);
+    text += " RSF";
+    AppendNumber(text, c.m_rsf);
+    text += " MASS";
+    AppendNumber(text, c.m_mass);
+    qx::AppendFormat(text, " INDEX %d", c.m_comp_index);
     text += " (*" + Field(c.m_tag) + "*) CONST (*" + Field(c.m_area_sum_text) + "*)";
-    qx::AppendFormat(text, " UNCORRECTEDRSF %.8lg", c.m_uncorrected_rsf);
+    text += " UNCORRECTEDRSF";
+    AppendNumber(text, c.m_uncorrected_rsf);
     return 1;
 }
 

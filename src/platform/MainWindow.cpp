@@ -174,6 +174,15 @@ bool CMainWindow::IsToolBarVisible(int id) const
     return false;
 }
 
+void CMainWindow::ShowStatusBar(bool show)
+{
+    if (m_status_bar_visible == show)
+        return;
+    m_status_bar_visible = show;
+    if (m_host)
+        m_host->StatusBarVisibilityChanged();
+}
+
 void CMainWindow::SetMessageText(std::string text)
 {
     m_message = std::move(text);
@@ -294,17 +303,33 @@ bool CMainWindow::RouteCommand(int id)
         frame->Activate();
         return true;
     }
+    for (CCommandTarget* target : RoutingChain())
+        if (target->OnCmdMsg(id))
+            return true;
+    return false;
+}
+
+std::vector<CCommandTarget*> CMainWindow::RoutingChain()
+{
     CView* view = GetActiveView();
-    if (view && view->OnCmdMsg(id))
-        return true;
     CDocument* doc = view ? view->GetDocument() : GetActiveDocument();
-    if (doc && doc->OnCmdMsg(id))
-        return true;
-    if (m_active_frame && m_active_frame->OnCmdMsg(id))
-        return true;
-    if (OnCmdMsg(id))
-        return true;
-    return m_app_target && m_app_target->OnCmdMsg(id);
+    std::vector<CCommandTarget*> chain;
+    for (CCommandTarget* target : {static_cast<CCommandTarget*>(view), static_cast<CCommandTarget*>(doc),
+                                   static_cast<CCommandTarget*>(m_active_frame), static_cast<CCommandTarget*>(this),
+                                   m_app_target})
+        if (target)
+            chain.push_back(target);
+    return chain;
+}
+
+CCommandTarget* CMainWindow::FindCommandTarget(int id)
+{
+    if (id >= kFirstWindowCommand && id < kFirstWindowCommand + 0x100)
+        return this;
+    for (CCommandTarget* target : RoutingChain())
+        if (target->HasCommand(id))
+            return target;
+    return nullptr;
 }
 
 CCmdUI CMainWindow::UpdateCommand(int id)
@@ -316,11 +341,8 @@ CCmdUI CMainWindow::UpdateCommand(int id)
         ui.SetCheck(index < m_frames.size() && m_frames[index].get() == m_active_frame ? 1 : 0);
         return ui;
     }
-    CView* view = GetActiveView();
-    CDocument* doc = view ? view->GetDocument() : GetActiveDocument();
-    CCommandTarget* chain[] = {view, doc, m_active_frame, this, m_app_target};
-    for (CCommandTarget* target : chain)
-        if (target && target->OnUpdateCmdUI(ui))
+    for (CCommandTarget* target : RoutingChain())
+        if (target->OnUpdateCmdUI(ui))
             return ui;
     ui.Enable(false);  // nobody handles it
     return ui;
@@ -350,11 +372,8 @@ void CMainWindow::OnIdle()
         if (pane.kind != PaneKind::Text)
             continue;
         CCmdUI ui(pane.id);
-        CView* view = GetActiveView();
-        CDocument* doc = view ? view->GetDocument() : GetActiveDocument();
-        CCommandTarget* chain[] = {view, doc, m_active_frame, this, m_app_target};
-        for (CCommandTarget* target : chain)
-            if (target && target->OnUpdateCmdUI(ui))
+        for (CCommandTarget* target : RoutingChain())
+            if (target->OnUpdateCmdUI(ui))
                 break;
         if (ui.GetText())
             SetPaneText(pane.id, *ui.GetText());

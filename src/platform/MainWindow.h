@@ -71,6 +71,8 @@ public:
     // ---- Tool bars and status bar.
     void ShowToolBar(int id, bool show);
     bool IsToolBarVisible(int id) const;
+    void ShowStatusBar(bool show);
+    bool IsStatusBarVisible() const { return m_status_bar_visible; }
     void SetMessageText(std::string text);
     const std::string& GetMessageText() const { return m_message; }
     void SetPaneText(int id, std::string text);
@@ -94,6 +96,9 @@ public:
     // ---- Commands.
     bool RouteCommand(int id);
     CCmdUI UpdateCommand(int id);
+    // The target of the routing chain that would run `id` now; null when
+    // nobody handles it (UpdateCommand then disables it).
+    CCommandTarget* FindCommandTarget(int id);
     // The command of a key, when an accelerator names it; 0 otherwise.
     int FindAccelerator(int key, Modifiers modifiers) const;
     // A key press: runs the accelerator's command when it is enabled.
@@ -124,6 +129,9 @@ private:
         int width = 0;
     };
     void NotifyActivation(CView* view);
+    // The routing chain: the active view, its document, the active frame,
+    // the main window and the application.
+    std::vector<CCommandTarget*> RoutingChain();
     PaneState* Pane(int id);
     const PaneState* Pane(int id) const;
 
@@ -136,6 +144,7 @@ private:
     std::vector<StatusPaneSpec> m_panes;
     std::vector<PaneState> m_pane_states;
     std::string m_message;
+    bool m_status_bar_visible = true;
     std::map<PaneKind, bool> m_key_locks;
     CCommandTarget* m_app_target = nullptr;
     IMainWindowHost* m_host = nullptr;

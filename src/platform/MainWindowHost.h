@@ -26,6 +26,7 @@ public:
     virtual IFrameHost* CreateFrameHost(CFrameWnd& frame) = 0;
     virtual void MenuChanged() = 0;
     virtual void ToolBarVisibilityChanged(int id) = 0;
+    virtual void StatusBarVisibilityChanged() {}
     virtual void PaneChanged(int id) = 0;     // text or width
     virtual int MeasurePaneText(const std::string& text) = 0;  // pixels
     virtual void TitleChanged() = 0;

@@ -333,6 +333,19 @@ void AppendG(std::string& out, double value, int precision)
     out.append(buffer, FormatG(buffer, value, precision));
 }
 
+void AppendExactG(std::string& out, double value, int precision)
+{
+    char buffer[kFormatGBuffer];
+    char* end = FormatG(buffer, value, precision);
+    double back = 0.0;
+    for (int digits = precision + 1; digits <= 17 && std::isfinite(value); ++digits) {
+        if (ParseDoublePrefix(std::string_view(buffer, static_cast<std::size_t>(end - buffer)), back) && back == value)
+            break;
+        end = FormatG(buffer, value, digits);
+    }
+    out.append(buffer, end);
+}
+
 char* FormatE(char* out, double value, int precision)
 {
     if (precision < 0)

@@ -22,6 +22,9 @@ void AppendG(std::string& out, double value, int precision = 6);
 constexpr int kFormatGBuffer = 64;
 char* FormatG(char* out, double value, int precision = 6);
 void AppendInt(std::string& out, long long value);
+// "%.*g" when that text reads back as `value`, else the fewest further
+// digits that do (at most 17): a saved number that keeps its double.
+void AppendExactG(std::string& out, double value, int precision);
 // "%.*e" (C locale): 1486.6 at precision 6 is 1.486600e+03.
 char* FormatE(char* out, double value, int precision = 6);
 void AppendE(std::string& out, double value, int precision = 6);

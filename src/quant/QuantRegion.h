@@ -555,8 +555,7 @@ private:
 CQuantRegion& theDefaultRegion();
 
 // The region's line in a block's own comment section ("QUOR region (*name*)
-// (*type*) ..."), QuantRegionLine.cpp. Writing sets the region's accumulated
-// shift to 0; reading fills a default region and is FALSE when the number
-// group is malformed.
-int WriteRegionComment(CQuantRegion& region, std::string& text);
+// (*type*) ..."), QuantRegionLine.cpp. Numbers keep their doubles; reading
+// fills a default region and is FALSE when the number group is malformed.
+int WriteRegionComment(const CQuantRegion& region, std::string& text);
 int ReadRegionComment(CQuantRegion& region, const std::string& line);

@@ -25,6 +25,15 @@ std::string Field(const std::string& text)
     return CQuantRegion::MakeLineSafe(text.substr(0, 2048));
 }
 
+// " %.8lg", or as many digits as read back the same value: limits moved
+// by a calibration sit a rounding error away from a channel, and 8 digits
+// would put them on it, so that a reopened file counted another channel.
+void AppendNumber(std::string& text, double value)
+{
+    text += ' ';
+    qx::AppendExactG(text, value, 8);
+}
+
 std::string Rest(const std::string& line, std::size_t close)
 {
     if (close == std::string::npos || close + 2 >= line.size())
@@ -34,20 +43,22 @@ std::string Rest(const std::string& line, std::size_t close)
 
 }  // namespace
 
-int WriteRegionComment(CQuantRegion& region, std::string& text)
+int WriteRegionComment(const CQuantRegion& region, std::string& text)
 {
     std::string type_name;
     region.GetFieldText(4, type_name);
-    region.SetShift(0.0);
     double b = 0.0, c = 0.0, d = 0.0, t0 = 0.0;
     region.GetCrossSection(b, c, d, t0);
     text = "QUOR region (*" + Field(region.GetName()) + "*) (*" + type_name + "*)";
-    qx::AppendFormat(text, " %.8lg %.8lg %.8lg %d %.8lg %.8lg %.8lg %.8lg %.8lg %.8lg", region.GetStart(), region.GetEnd(),
-                     region.GetRSF(), region.GetAverageWidth(), region.GetStartOffset(), region.GetEndOffset(), b, c, d,
-                     t0);
+    for (const double value : {region.GetStart(), region.GetEnd(), region.GetRSF()})
+        AppendNumber(text, value);
+    qx::AppendFormat(text, " %d", region.GetAverageWidth());
+    for (const double value : {region.GetStartOffset(), region.GetEndOffset(), b, c, d, t0})
+        AppendNumber(text, value);
     text += " (*" + Field(region.GetTag()) + "*)";
-    qx::AppendFormat(text, " %.8lg %d %.8lg", region.GetMass(), region.GetAverageWidthMode() == 1 ? 1 : 0,
-                     region.GetUncorrectedRSF());
+    AppendNumber(text, region.GetMass());
+    qx::AppendFormat(text, " %d", region.GetAverageWidthMode() == 1 ? 1 : 0);
+    AppendNumber(text, region.GetUncorrectedRSF());
     return 1;
 }
 

@@ -3,20 +3,25 @@
 
 #include "platform/DataExchange.h"
 
-CVAMASFileInstrumentDlg::CVAMASFileInstrumentDlg() : CDialog(kTemplateId, "VAMAS File Instrument")
+CVAMASFileInstrumentDlg::CVAMASFileInstrumentDlg() : CDialog(kTemplateId, "VAMAS File Instrument", {316, 116})
 {
-    AddStatic(-1, "VAMAS File Instrument:");
-    AddEdit(kInstrumentEdit);
-    AddStatic(-1, "VAMAS File Operator Id:");
-    AddEdit(kOperatorEdit);
-    AddStatic(-1, "VAMAS File Institution Id:");
-    AddEdit(kInstitutionEdit);
-    AddStatic(-1, "VAMAS File Experiment Id:");
-    AddEdit(kExperimentEdit);
-    AddStatic(-1, "VAMAS File Quantification Description:");
-    AddEdit(kQuantificationEdit);
-    AddButton(qx::IDOK, "OK", qx::kStyleDefault);
-    AddButton(qx::IDCANCEL, "Cancel");
+    // A label and a wide edit per row: the identifiers are often long.
+    const struct {
+        int id;
+        const char* label;
+    } rows[] = {{kInstrumentEdit, "VAMAS File Instrument:"},
+                {kOperatorEdit, "VAMAS File Operator Id:"},
+                {kInstitutionEdit, "VAMAS File Institution Id:"},
+                {kExperimentEdit, "VAMAS File Experiment Id:"},
+                {kQuantificationEdit, "VAMAS File Quantification Description:"}};
+    int top = 7;
+    for (const auto& row : rows) {
+        AddStatic(-1, row.label, {7, top + 2, 135, top + 10});
+        AddEdit(row.id, {137, top, 309, top + 12});
+        top += 16;
+    }
+    AddButton(qx::IDOK, "OK", qx::kStyleDefault, {205, 95, 255, 109});
+    AddButton(qx::IDCANCEL, "Cancel", 0, {259, 95, 309, 109});
 }
 
 void CVAMASFileInstrumentDlg::DoDataExchange(qx::CDataExchange& dx)

@@ -658,21 +658,19 @@ public:
     void SetSsiSourceLabel();
 
     // --- VAMAS text: writing a block and the own comment section ---
-    // Writing edits the block: calibration marks leave its history, regions
-    // and components lose their accumulated shift.
+    // Calibration lines are written without their marks; the block keeps them.
     int WriteBlock(CVamasTextWriter& out, const CVamasExp& header);
     int CountOwnCommentLines() const;
-    int WriteQuorInfo(CVamasTextWriter& out);
+    int WriteQuorInfo(CVamasTextWriter& out) const;
     // Reads the own section after its header line; returns the comment lines used.
     int ReadQuorInfo(CVamasTextReader& in, int annotation_font_flag);
     static bool IsQuorInfoHeader(const std::string& line);
     static bool IsElementMarkerHeader(const std::string& line);
     int ReadElementMarkers(CVamasTextReader& in);
     int WriteElementMarkers(CVamasTextWriter& out) const;
-    // The region's and the component's own-section lines (their writers
-    // set the accumulated shift to 0); 0 for a bad index.
-    int GetRegionText(int index, std::string& text);
-    int GetComponentText(int index, std::string& text);
+    // The region's and the component's own-section lines; 0 for a bad index.
+    int GetRegionText(int index, std::string& text) const;
+    int GetComponentText(int index, std::string& text) const;
 
     // --- Regions written as blocks --------------------------------
     int WriteRegionsAsBlocks(CVamasTextWriter& out, const CVamasExp& header, double scale);

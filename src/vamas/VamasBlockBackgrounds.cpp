@@ -92,19 +92,13 @@ int CVamasBlock::PrepareBackgroundArray(int n, const double* data)
 
 int CVamasBlock::CalculateBackground(int keep_spline)
 {
-    bool any_lock = false;
-    bool all_lock = !m_regions.empty();
-    for (const CQuantRegion& region : m_regions) {
-        const bool lock = region.GetBackgroundType() == CQuantRegion::BG_LOCK;
-        any_lock = any_lock || lock;
-        all_lock = all_lock && lock;
-    }
-    if (all_lock && !m_background) {
-        const double* data = nullptr;
-        const int n = ActiveData(data);
-        PrepareBackgroundArray(n, data);
-    }
-    if (any_lock)
+    // A "Lock" region keeps the background the block holds. A block that
+    // holds none (one just read: files keep no background) computes it, the
+    // Lock regions adding nothing, so that a reopened file shows what was saved.
+    const bool any_lock = std::any_of(m_regions.begin(), m_regions.end(), [](const CQuantRegion& region) {
+        return region.GetBackgroundType() == CQuantRegion::BG_LOCK;
+    });
+    if (any_lock && m_background)
         return 1;
     return m_abscissa_from_variable == 1 ? CalculateBackgroundIrregular(keep_spline)
                                          : CalculateBackgroundRegular(keep_spline);

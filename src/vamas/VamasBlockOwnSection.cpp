@@ -36,17 +36,17 @@ bool CVamasBlock::IsElementMarkerHeader(const std::string& line)
     return line.find(kElementMarkerHeader) != std::string::npos;
 }
 
-int CVamasBlock::GetRegionText(int index, std::string& text)
+int CVamasBlock::GetRegionText(int index, std::string& text) const
 {
-    CQuantRegion* region = GetRegion(index);
+    const CQuantRegion* region = GetRegion(index);
     if (region == nullptr)
         return 0;
     return WriteRegionComment(*region, text);
 }
 
-int CVamasBlock::GetComponentText(int index, std::string& text)
+int CVamasBlock::GetComponentText(int index, std::string& text) const
 {
-    CComponent* component = GetComponent(index);
+    const CComponent* component = GetComponent(index);
     if (component == nullptr)
         return 0;
     return WriteComponentComment(*component, text);
@@ -65,23 +65,21 @@ int CVamasBlock::CountOwnCommentLines() const
     return ClampLines(lines);
 }
 
-int CVamasBlock::WriteQuorInfo(CVamasTextWriter& out)
+int CVamasBlock::WriteQuorInfo(CVamasTextWriter& out) const
 {
     out.WriteLine(kQuorInfoHeader);
-    long long saved = 0;
-    for (int i = 0; i < GetNumberOfHistoryEntries(); ++i) {
-        std::string line;
-        GetHistoryEntry(i, line);
-        if (StripCalibrationMarks(line))
-            SetHistoryEntry(i, line);
+    // Calibration lines are saved without their marks (regions and
+    // components are saved where the calibration left them); the block in
+    // memory keeps them, as the replay of the saved file sets them again.
+    std::vector<std::string> saved;
+    for (std::string line : m_history) {
+        StripCalibrationMarks(line);
         if (IsSavedHistoryLine(line))
-            ++saved;
+            saved.push_back(std::move(line));
     }
-    out.WriteInt(saved);
-    for (const std::string& line : m_history) {
-        if (IsSavedHistoryLine(line))
-            out.WriteLine(line);
-    }
+    out.WriteInt(static_cast<long long>(saved.size()));
+    for (const std::string& line : saved)
+        out.WriteLine(line);
     out.WriteInt(GetNumberOfAnnotations());
     for (int i = 0; i < GetNumberOfAnnotations(); ++i) {
         std::string command, text;

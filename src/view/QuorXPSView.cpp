@@ -314,6 +314,46 @@ void CQuorXPSView::ResetCursorMarkers()
     m_marker_x1 = m_marker_x2 = m_marker_y1 = m_marker_y2 = kUnsetMarker;
 }
 
+namespace {
+// Device pixels around a mark that repaint with it.
+constexpr int kMarkMargin = 3;
+}  // namespace
+
+void CQuorXPSView::InvalidateCursorMarkers(const qx::CDrawContext& dc)
+{
+    CBlockTransform transform;
+    if (m_marker_x1 == kUnsetMarker || !GetActiveTileTransform(transform))
+        return;
+    qx::CRect r = dc.LPtoDP(qx::CRect(transform.GetClientX1(), transform.GetClientY1(), transform.GetClientX2(),
+                                      transform.GetClientY2()));
+    r.NormalizeRect();
+    r.InflateRect(kMarkMargin, kMarkMargin);
+    InvalidateRect(r);
+}
+
+void CQuorXPSView::InvalidateTileZoomBox(const qx::CDrawContext& dc, int index)
+{
+    if (index < 0 || index >= GetTileCount())
+        return;
+    CTransform box;
+    m_tiles[index].GetTileTransform(box);
+    int mode = 0;
+    if (!GetExperimentMode(mode))
+        mode = 0;
+    qx::CRect r(box.GetClientX1(), box.GetClientY1(), box.GetClientX2(), box.GetClientY2());
+    if (mode == 2) {
+        qx::CPoint a, b;
+        box.GetLinePoints(a, b);
+        r = qx::CRect(a.x, a.y, b.x, b.y);
+    } else if (!m_tiles[index].m_zoomed) {
+        return;
+    }
+    r = dc.LPtoDP(r);
+    r.NormalizeRect();
+    r.InflateRect(kMarkMargin, kMarkMargin);
+    InvalidateRect(r);
+}
+
 void CQuorXPSView::DrawTileZoomBox(qx::CDrawContext* dc, int index)
 {
     if (!dc || index < 0 || index >= GetTileCount())

@@ -67,6 +67,16 @@ enum : int {
     kAddTile = 32839,
     kAdjustTile = 32840,
     kDisplaySwitch = 32997,
+    kLoadTffFromDefaults = 32970,
+    kToggleNormalise = 32821,
+    kStepSliceUp = 32860,
+    kStepSliceDown = 32861,
+    kResetSlices = 32862,
+    kLastSlices = 32898,
+    kStepOrdinateUp = 32918,
+    kStepOrdinateDown = 32919,
+    kResetOrdinateIndex = 32920,
+    kLastOrdinateIndex = 32921,
     kSaveTffFile = 32904,
     kLoadTffFile = 32905,
     kLoadPageLayout = 32926,
@@ -171,8 +181,13 @@ public:
     void SetActiveTile(int index, int select, int deselect);
     int SetPageCount(int pages);
     void ResetCursorMarkers();
+    // The XOR marks of the active tile, drawn when the view paints.
     void DrawCursorMarkers(qx::CDrawContext* dc);
     void DrawTileZoomBox(qx::CDrawContext* dc, int index);
+    // The places of those marks repaint (a changed mark shows at the next
+    // paint; `dc` maps logical to device units).
+    void InvalidateCursorMarkers(const qx::CDrawContext& dc);
+    void InvalidateTileZoomBox(const qx::CDrawContext& dc, int index);
     static void InitTileFormatPresets();
     void StoreTileFormatPresets() const;
 
@@ -188,6 +203,53 @@ public:
     void OnKeyUp(int key, qx::Modifiers modifiers) override;
     // The Ctrl key as last pressed or released over the view.
     bool m_control_down = false;
+    // Normalisation of the active tile: none, normalised, independent
+    // ranges; with the display switch on, its normalisation options.
+    void ToggleNormalise();
+    // The display shortcuts (QuorXPSViewShortcuts.cpp): 0 to 4 looks copied
+    // to every tile, 5 to 7 read and 8 to 10 write the option files 1 to 3
+    // of the tile-format defaults folder, 11 colour scale, 12 offset
+    // spectra, 13 combined components.
+    void ApplyShortcutDisplay(int code);
+    // "<help file without its extension>TFD/Option<n>.tff"; empty without a help path.
+    static std::string ShortcutOptionFile(int option);
+    // The active tile's ranges again and the browser marks refreshed.
+    void RecalcActiveTile();
+
+    // ---- Slices (QuorXPSViewSlices.cpp) ----------------------------------------
+    // The active corresponding variable of every block of the current file
+    // (slices) or of the active tile's blocks (ordinate index): stepped
+    // without wrapping, reset to the first or set to the last.
+    void StepSlices(int delta);
+    void ResetSlices();
+    void LastSlices();
+    void StepOrdinateIndex(int delta);
+    void ResetOrdinateIndex();
+    void LastOrdinateIndex();
+
+    // ---- Display switch (QuorXPSViewDisplaySwitch.cpp) ------------------------
+    // Enters the switch (the page saved in slot 6, one tile per option), or
+    // leaves it asking whether to apply the chosen options; with `toggle` the
+    // active tile's option flips on every tile.
+    void RunDisplaySwitch(bool toggle);
+    void ToggleDisplaySwitchOption();
+    // The active tile's settings to every tile of the switch.
+    void RefreshDisplaySwitch();
+    // Ends the switch without restoring; the number of tiles.
+    int ClearDisplaySwitchLabels();
+
+    // ---- The file's comment and identifiers (QuorXPSViewFileInfo.cpp) ----------
+    // The experiment comment in the comment editor ("VAMAS File Comments"),
+    // headed by the total acquisition time when asked.
+    void EditFileComments(bool with_acquisition_time);
+    // The "VAMAS File Instrument" dialog: the four identifiers and the file description.
+    void EditInstrumentIdentifiers();
+    // The editing text: the comment lines, each ended by CR LF, after the
+    // acquisition-time line (an older one left out) when asked.
+    static std::string FileCommentText(const CVamasFile& file, bool with_acquisition_time);
+    // The edited text as the comment lines (at most 100); the last
+    // non-empty "FileDesc:" line gives the file description.
+    static void SetFileComments(CVamasFile& file, const std::string& text);
 
     // ---- Printing (QuorXPSViewPrint.cpp) -------------------------------------
     // The job has m_page_count pages; each prints one band of the page sheet
@@ -259,8 +321,9 @@ public:
     void ConvertBlocksToVariables();
     // Spectra to images in layout `mode` (0 rows of variables, 1 stacked
     // spectra, 2..8 stage maps or, in a "MAPSV" file, a mosaic turned by
-    // `angle` degrees, 10 covariance and 12 angle image) over the browser
-    // selection or the active tile, as the user answers (QuorXPSViewImageSpectra.cpp).
+    // `angle` degrees, 10 covariance and 12 angle image; any other mode, 9
+    // among them, one image per channel) over the browser selection or the
+    // active tile, as the user answers (QuorXPSViewImageSpectra.cpp).
     void CreateImagesFromSpectra(int mode, double angle);
     // Each variable of the active tile's blocks as a block of a new document.
     void ConvertVariablesToBlocks();
@@ -312,6 +375,8 @@ public:
     void OnSaveTileFormatFile();
     void OnLoadTileFormatFile();
     void OnLoadPageLayoutFile();
+    // A tile-format file of the tile-format defaults folder, read as a page layout.
+    void OnLoadTffFromDefaults();
     // The blocks of all tiles, each once, exported by the browser as CSV or tab-spaced text.
     void OnSaveAsciiFromTiles();
 
@@ -689,6 +754,13 @@ private:
     // then repaints; false (nothing done) without them.
     bool WithActiveTile(const std::function<void(CTileDisplay&, CVamasFile*, qx::CDrawContext*)>& action);
     void RegisterZoomCommands();
+    void RegisterDisplayCommands();
+    // Every tile l of the display switch a copy of `base` captioned with option l.
+    void LabelSwitchTiles(const CTileDisplay& base, CVamasFile* file);
+    // `change` on the blocks of the current file (or of the active tile);
+    // true when an active variable moved. The active tile then shows the
+    // active variable.
+    bool ChangeActiveVariables(bool active_tile_only, const std::function<void(CVamasBlock&)>& change);
     // Reads a tile-format file for the current file; false without one.
     bool ReadTffForView(const std::string& path, CVamasFile*& file, CTileFormatFile& in,
                         std::vector<std::string>* messages);

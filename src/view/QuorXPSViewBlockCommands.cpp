@@ -11,6 +11,8 @@
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kMaxCommentLines = 100;
@@ -34,17 +36,23 @@ constexpr int kBrowserDisplayOptions[] = {32948, 32969, 32972, 32984, 32977, 329
 
 std::vector<std::string> CQuorXPSView::SplitCommentText(const std::string& text)
 {
+    // Lines end in CR LF; a bare LF (the multi-line edits of this platform)
+    // ends one too, so that no line of the file holds a line break.
     std::vector<std::string> lines;
     std::size_t from = 0;
     while (static_cast<int>(lines.size()) < kMaxCommentLines) {
-        const std::size_t end = text.find("\r\n", from);
+        const std::size_t end = text.find('\n', from);
+        std::string line = text.substr(from, end == std::string::npos ? std::string::npos : end - from);
+        if (end != std::string::npos && !line.empty() && line.back() == '\r')
+            line.pop_back();
+        line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
         if (end == std::string::npos) {
-            if (from < text.size())
-                lines.push_back(text.substr(from));
+            if (!line.empty())
+                lines.push_back(line);
             break;
         }
-        lines.push_back(text.substr(from, end - from));
-        from = end + 2;
+        lines.push_back(line);
+        from = end + 1;
     }
     return lines;
 }

@@ -1,6 +1,7 @@
 #include "view/QuorXPSView.h"
 
 #include "app/QuorXPSApp.h"
+#include "browser/dialogs/FileInfoBrowserDlg.h"
 #include "platform/DesktopServices.h"
 #include "platform/Picture.h"
 #include "vamas/VamasFile.h"
@@ -93,6 +94,9 @@ constexpr ViewCommandText kViewCommandTexts[] = {
     {32881, "Expand Interval without Rescaling Y Axis\nExpand Interval"},
 };
 
+// The file browser's mode for the tile-format files of the defaults folder.
+constexpr int kTffDefaultsBrowserMode = 14;
+
 // Scan modes by their index in the vocabulary: REGULAR, IRREGULAR, MAPPING.
 constexpr int kScanModeMappingIndex = 2;
 
@@ -170,7 +174,7 @@ void CQuorXPSView::RegisterViewCommands()
         const CTileDisplay* tile = GetActiveTile();
         ui.Enable(tile && tile->m_parent_tile_index >= 0 && tile->m_parent_tile_index < GetTileCount());
     });
-    AddUpdate(kDisplaySwitch, [this](qx::CCmdUI& ui) {
+    AddCommand(kDisplaySwitch, [this] { RunDisplaySwitch(false); }, [this](qx::CCmdUI& ui) {
         int mode = 0;
         ui.Enable(!(GetExperimentMode(mode) && mode == kModeMAPSV));
     });
@@ -230,6 +234,22 @@ void CQuorXPSView::RegisterViewCommands()
     AddCommand(kSaveTffFile, [this] { OnSaveTileFormatFile(); });
     AddCommand(kLoadTffFile, [this] { OnLoadTileFormatFile(); });
     AddCommand(kLoadPageLayout, [this] { OnLoadPageLayoutFile(); });
+    AddCommand(kLoadTffFromDefaults, [this] { OnLoadTffFromDefaults(); });
+    RegisterDisplayCommands();
+}
+
+void CQuorXPSView::RegisterDisplayCommands()
+{
+    using namespace QuorXPSViewCmd;
+    AddCommand(kToggleNormalise, [this] { ToggleNormalise(); });
+    AddCommand(kStepSliceUp, [this] { StepSlices(1); });
+    AddCommand(kStepSliceDown, [this] { StepSlices(-1); });
+    AddCommand(kResetSlices, [this] { ResetSlices(); });
+    AddCommand(kLastSlices, [this] { LastSlices(); });
+    AddCommand(kStepOrdinateUp, [this] { StepOrdinateIndex(1); });
+    AddCommand(kStepOrdinateDown, [this] { StepOrdinateIndex(-1); });
+    AddCommand(kResetOrdinateIndex, [this] { ResetOrdinateIndex(); });
+    AddCommand(kLastOrdinateIndex, [this] { LastOrdinateIndex(); });
 }
 
 void CQuorXPSView::OnSaveTileFormatFile()
@@ -294,6 +314,19 @@ void CQuorXPSView::OnLoadPageLayoutFile()
     std::vector<std::string> messages;
     const bool ok = LoadPageLayoutFile(*path, &messages);
     ShowReadMessages(ok, *path, messages);
+}
+
+void CQuorXPSView::OnLoadTffFromDefaults()
+{
+    if (!m_view_document)
+        return;
+    CFileInfoBrowserDlg::FileBrowserMode() = kTffDefaultsBrowserMode;
+    CFileInfoBrowserDlg dialog;
+    if (dialog.DoModal() != CFileInfoBrowserDlg::kApplyLeaveOpenId || dialog.m_template_file.empty())
+        return;
+    std::vector<std::string> messages;
+    const bool ok = LoadPageLayoutFile(dialog.m_template_file, &messages);
+    ShowReadMessages(ok, dialog.m_template_file, messages);
 }
 
 void CQuorXPSView::OnSaveAsciiFromTiles()

@@ -51,14 +51,17 @@ void SendPickToElementSheet(IViewSheets& sheets, const CVamasBlock* block, doubl
 }
 
 // A release while a page of the processing sheet that takes positions is in
-// front: `x`, `y` the release and `press_x`, `press_y` the press in data
-// units; `plain_pick` when no region or component was dragged and at most
-// one region was hit.
-void SendPickToProcessingSheet(IViewSheets& sheets, qx::Modifiers flags, double x, double y, double press_x,
-                               double press_y, bool plain_pick)
+// front: `x`, `y` the release and `press_x`, `press_y` the press in the
+// tile's stored units; `plain_pick` when no region or component was dragged
+// and at most one region was hit. The calibration page composes its text
+// from energies as the tile shows them (binding energies on a binding-energy
+// display, with " BE"); the test-data page's gain and offset remap the
+// stored abscissa.
+void SendPickToProcessingSheet(IViewSheets& sheets, const CBlockTransform& transform, qx::Modifiers flags, double x,
+                               double y, double press_x, double press_y, bool plain_pick)
 {
     if (sheets.IsCalibrationPageActive()) {
-        sheets.SetCalibrationFromView(x, press_x, flags.shift && plain_pick);
+        sheets.SetCalibrationFromView(transform.ToDataX(x), transform.ToDataX(press_x), flags.shift && plain_pick);
     } else if (sheets.IsTestDataPageActive() && (flags.shift || flags.ctrl)) {
         if (qx::HasDesktop() &&
             qx::Desktop().MessageBox("Spectrum Processing -> Test Data Property Page is ACTIVE.\n\nUpdate Gain/Offset "
@@ -295,6 +298,20 @@ void CQuorXPSView::OnLButtonUp(qx::Modifiers flags, qx::CPoint point)
     const bool has_transform = GetActiveTileTransform(transform) != 0;
     const double y = has_transform ? transform.ClientToY(logical.y) : 0.0;
 
+    // A release inside the active tile flips its option while the display switch is on.
+    const auto inside = [&logical](qx::CRect rect) {
+        rect.NormalizeRect();
+        return rect.PtInRect(logical);
+    };
+    if (const CTileDisplay* active = GetActiveTile();
+        active && !active->m_toggle_label.empty() &&
+        (inside(active->m_heading_rect) || inside(active->m_describe_rect) || inside(active->m_data_area_rect))) {
+        DrawBand();
+        ReleaseCapture();
+        ToggleDisplaySwitchOption();
+        return;
+    }
+
     DrawBand();
     const qx::CRect device_band = BandRect();
     qx::CRect logical_band = dc->DPtoLP(qx::CRect(m_band_start.x, m_band_start.y, m_band_end.x, m_band_end.y));
@@ -302,7 +319,7 @@ void CQuorXPSView::OnLButtonUp(qx::Modifiers flags, qx::CPoint point)
     ReleaseCapture();
 
     // The markers of the pages that pick positions are set by those pages.
-    DrawCursorMarkers(dc.get());
+    InvalidateCursorMarkers(*dc);
     ResetCursorMarkers();
 
     // Annotation drag mode: the history page moves the point under the press.
@@ -322,27 +339,28 @@ void CQuorXPSView::OnLButtonUp(qx::Modifiers flags, qx::CPoint point)
     int mode = 0;
     GetExperimentMode(mode);
     if (tile && mode == 2) {
-        // Image tiles keep the band as their line.
-        DrawTileZoomBox(dc.get(), m_active_tile);
+        // Image tiles keep the band as their line. The box or line shows
+        // when the view paints: its old and new places repaint.
+        InvalidateTileZoomBox(*dc, m_active_tile);
         tile->m_zoomed = 0;
         logical_band.NormalizeRect();
         tile->SetZoomBox(logical_band, dc->DPtoLP(m_band_start), dc->DPtoLP(m_band_end));
-        DrawTileZoomBox(dc.get(), m_active_tile);
+        InvalidateTileZoomBox(*dc, m_active_tile);
     } else if (tile && !click) {
-        DrawTileZoomBox(dc.get(), m_active_tile);
+        InvalidateTileZoomBox(*dc, m_active_tile);
         tile->m_zoomed = 0;
         if (!m_region_drag && !m_component_drag && !m_background_drag) {
             qx::CRect box = logical_band;
             box.NormalizeRect();
             if (tile->SetZoomBox(box, box.TopLeft(), box.BottomRight()))
-                DrawTileZoomBox(dc.get(), m_active_tile);
+                InvalidateTileZoomBox(*dc, m_active_tile);
         } else if (m_region_drag) {
             logical_band.NormalizeRect();
             CommitRegionDrag(flags, logical_band, y);
         }
     } else if (tile && !m_component_drag && !m_background_drag) {
         if (tile->m_zoomed && tile->IsInZoomBox(logical) && file) {
-            DrawTileZoomBox(dc.get(), m_active_tile);
+            InvalidateTileZoomBox(*dc, m_active_tile);
             if (tile->SetRangesFromTransform(file, dc.get())) {
                 tile->m_zoomed = 0;
                 tile->PushZoom();
@@ -350,7 +368,7 @@ void CQuorXPSView::OnLButtonUp(qx::Modifiers flags, qx::CPoint point)
                 Invalidate();
             }
         } else if (tile->m_zoomed) {
-            DrawTileZoomBox(dc.get(), m_active_tile);
+            InvalidateTileZoomBox(*dc, m_active_tile);
             tile->m_zoomed = 0;
         }
     }
@@ -374,8 +392,8 @@ void CQuorXPSView::OnLButtonUp(qx::Modifiers flags, qx::CPoint point)
             m_sheets->SelectDataEditorPoint(x);
         }
         if (m_press_x != kUnsetMarker)
-            SendPickToProcessingSheet(*m_sheets, flags, transform.ClientToX(logical.x), y, m_press_x, m_press_y,
-                                      !m_region_drag && !m_component_drag && m_regions_hit <= 1);
+            SendPickToProcessingSheet(*m_sheets, transform, flags, transform.ClientToX(logical.x), y, m_press_x,
+                                      m_press_y, !m_region_drag && !m_component_drag && m_regions_hit <= 1);
     }
     if (tile && m_component_drag)
         CommitComponentDrag();

@@ -41,6 +41,8 @@ bool CQuorXPSView::WithActiveTile(const std::function<void(CTileDisplay&, CVamas
     if (!m_view_document || !GetVamasFile(file) || !tile || !dc)
         return false;
     action(*tile, file, dc.get());
+    // The ranges or the picture changed: a pending zoom box is over.
+    tile->m_zoomed = 0;
     Invalidate();
     return true;
 }

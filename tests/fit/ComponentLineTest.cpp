@@ -32,8 +32,7 @@ TEST(ComponentLine, WritesTheLineOfTheExample)
     EXPECT_EQ(WriteComponentComment(c, line), 1);
     EXPECT_EQ(line, "QUOR comp (*C 1s*) (*GL(30)*) Area 1234.5 0 12345 -1 1 MFWHM 1.2 0.5 3 -1 1 Position 285 280 290 -1 1 "
                     "RSF 1 MASS 12.011 INDEX -1 (*NoTag*) CONST (**) UNCORRECTEDRSF 0");
-    EXPECT_EQ(c.m_shift, 0.0);
-    EXPECT_EQ(c.m_position, 285.0);
+    EXPECT_EQ(c.m_shift, 1.5) << "writing leaves the component as it is";
     c.m_fwhm_link_mode = 0;
     WriteComponentComment(c, line);
     EXPECT_NE(line.find(" FWHM 1.2 0.5 3 -1 1 Position"), std::string::npos);
@@ -48,6 +47,7 @@ TEST(ComponentLine, EveryFieldReadsBack)
     c.m_fwhm_link_mode = 0;
     c.m_fwhm_link = 1;
     c.m_fwhm_link_value = 0.123456789;
+    c.m_position = 1201.8009 - 0.4;  // moved by a calibration: not an 8-digit value
     c.m_position_link = 0;
     c.m_position_link_offset = -1.25;
     c.m_rsf = 0.278;
@@ -67,8 +67,8 @@ TEST(ComponentLine, EveryFieldReadsBack)
     EXPECT_EQ(b.m_area_link_factor, 0.5);
     EXPECT_EQ(b.m_fwhm_link_mode, 0);
     EXPECT_EQ(b.m_fwhm_link, 1);
-    EXPECT_EQ(b.m_fwhm_link_value, 0.12345679) << "eight significant digits";
-    EXPECT_EQ(b.m_position, 285.0);
+    EXPECT_EQ(b.m_fwhm_link_value, 0.123456789) << "more digits where eight lose the value";
+    EXPECT_EQ(b.m_position, c.m_position);
     EXPECT_EQ(b.m_position_link, 0);
     EXPECT_EQ(b.m_position_link_offset, -1.25);
     EXPECT_EQ(b.m_rsf, 0.278);

@@ -2,6 +2,7 @@
 #include "pages/dataops/DataEditor.h"
 
 #include "PagesDataOpsTestSupport.h"
+#include "browser/dialogs/EditSourceFieldsDlg.h"
 #include "pages/dataops/DataEditorDlg.h"
 #include "platform/headless/DialogDriver.h"
 #include "platform/headless/HeadlessDesktop.h"
@@ -82,6 +83,46 @@ TEST(DataEditor, SpikesAndReversal)
     desktop->QueueAnswer(qx::MsgAnswer::Yes);
     page.UserClick(CDataEditor::kReverse);
     EXPECT_EQ(Values(*context.file.GetBlock(1)), before);
+}
+
+TEST(DataEditor, UpsEditsTheActiveBlocksSourceFieldsThatAreTicked)
+{
+    qx::CHeadlessDesktopScope desktop;
+    auto owned = SpikeContext();
+    auto& context = *owned;
+    CVamasBlock& block = *context.file.GetBlock(0);
+    block.SetAnalysisSourceLabel("Al");
+    block.SetSourceEnergy(1486.6);
+    const double start = block.GetAbscissaStart();
+    CDataEditor page(&context);
+    desktop->QueueDialog([](qx::CDialogDriver& d) {
+        EXPECT_EQ(d.Dialog().GetCaption(), "Source and Analyzer Information");
+        EXPECT_EQ(d.Text(CEditSourceFieldsDlg::kSourceLabelId), "Al");
+        EXPECT_EQ(d.Checked(CEditSourceFieldsDlg::kUpdateSourceEnergyId), 1);
+        EXPECT_EQ(d.Checked(CEditSourceFieldsDlg::kUpdateAbscissaStartId), 0);
+        d.SetText(CEditSourceFieldsDlg::kSourceLabelId, "He I");
+        d.SetText(CEditSourceFieldsDlg::kSourceEnergyId, "21.22");
+        d.SetText(CEditSourceFieldsDlg::kAbscissaStartId, "5");
+        d.Click(CEditSourceFieldsDlg::kUpdateSourceLabelId);  // untick: the label stays
+        d.Click(qx::IDOK);
+    });
+    page.UserClick(CDataEditor::kUps);
+    std::string label;
+    block.GetAnalysisSourceLabel(label);
+    double energy = 0.0;
+    block.GetSourceEnergy(energy);
+    EXPECT_EQ(label, "Al");
+    EXPECT_DOUBLE_EQ(energy, 21.22);
+    EXPECT_EQ(block.GetAbscissaStart(), start) << "the abscissa start is not ticked";
+    EXPECT_EQ(context.changes, 1);
+    // The choices are remembered: the label is unticked next time.
+    desktop->QueueDialog([](qx::CDialogDriver& d) {
+        EXPECT_EQ(d.Checked(CEditSourceFieldsDlg::kUpdateSourceLabelId), 0);
+        d.Click(CEditSourceFieldsDlg::kUpdateSourceLabelId);
+        d.Click(qx::IDCANCEL);
+    });
+    page.UserClick(CDataEditor::kUps);
+    EXPECT_EQ(context.changes, 1);
 }
 
 }  // namespace

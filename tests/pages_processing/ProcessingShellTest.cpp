@@ -8,7 +8,15 @@
 #include "app/shell/QuorXPSDoc.h"
 #include "app/shell/QuorXPSShell.h"
 #include "app/shell/SpectrumPane.h"
+#include "fit/Component.h"
+#include "pages/processing/CalibPrPage.h"
+#include "pages/processing/ProcessHist.h"
 #include "pages/processing/ProcessingPrSh.h"
+#include "pages/quant/ComponentPage.h"
+#include "pages/quant/QuantifyDlg.h"
+#include "platform/ListCtrl.h"
+#include "platform/StringUtil.h"
+#include "tiles/TileDisplay.h"
 #include "platform/FrameWnd.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "support/TempDir.h"
@@ -93,6 +101,54 @@ TEST_F(ProcessingShell, F8OpensTheSheetOverTheActiveView)
     EXPECT_EQ(Main().GetProcessingSheet(), nullptr);
     ASSERT_TRUE(Main().RouteCommand(32791));
     EXPECT_NE(Main().GetProcessingSheet(), nullptr);
+}
+
+// A calibration changes what the open quantification sheet shows at once,
+// and Undo takes it back there and on the Calibration page's shift line.
+TEST_F(ProcessingShell, OpenSheetsFollowTheActiveBlocksData)
+{
+    ASSERT_TRUE(Start());
+    auto* view = dynamic_cast<CSpectrumPane*>(Main().GetActiveFrame()->GetPane(0));
+    ASSERT_TRUE(view);
+    CVamasFile* file = nullptr;
+    ASSERT_TRUE(view->GetVamasFile(file) && file);
+    for (int i = 0; i < file->GetNumberOfBlocks(); ++i) {
+        if (file->GetBlock(i)->GetNumberOfComponents() > 0)
+            view->GetActiveTile()->SetBlockIndices({i});
+    }
+    view->RescaleAllTiles(true);
+    CVamasBlock* block = nullptr;
+    ASSERT_TRUE(view->GetActiveBlock(block) && block && block->GetNumberOfComponents() > 0);
+
+    ASSERT_TRUE(Main().RouteCommand(32779));
+    CQuantifyDlg* quant = Main().GetQuantificationSheet();
+    ASSERT_TRUE(quant);
+    CComponentPage& components = quant->GetComponentsPage();
+    ASSERT_TRUE(quant->SetActivePage(&components));
+    const auto shown_position = [&components] {
+        return components.List(CComponentPage::IDC_COMPONENT_LIST).GetItemText(7, 1);
+    };
+    const std::string before = shown_position();
+    ASSERT_FALSE(before.empty());
+
+    ASSERT_TRUE(Main().RouteCommand(32791));
+    CProcessingPrSh* sheet = Main().GetProcessingSheet();
+    ASSERT_TRUE(sheet);
+    CCalibPrPage& calibration = sheet->GetCalibrationPage();
+    ASSERT_TRUE(sheet->SetActivePage(&calibration));
+    calibration.UserClick(CCalibPrPage::kComponents);
+    calibration.UserSetText(CCalibPrPage::kMeasured, "284.5");
+    calibration.UserSetText(CCalibPrPage::kTrue, "285");
+    calibration.UserClick(CCalibPrPage::kApply);
+    ASSERT_NE(block->GetCalibrationShift(), 0.0);
+    EXPECT_NE(shown_position(), before) << "the component moved with the calibration";
+    EXPECT_EQ(calibration.m_shift_line, qx::Format("Kinetic Energy Shift = %lg", block->GetCalibrationShift()));
+
+    ASSERT_TRUE(sheet->SetActivePage(&sheet->GetHistoryPage()));
+    sheet->GetHistoryPage().UserClick(CProcessHist::kUndo);
+    EXPECT_EQ(block->GetCalibrationShift(), 0.0);
+    EXPECT_EQ(calibration.m_shift_line, "Kinetic Energy Shift = 0");
+    EXPECT_EQ(shown_position(), before);
 }
 
 }  // namespace

@@ -102,3 +102,35 @@ TEST(ParseDoublePrefix, DecimalsReadAsStrtodReadsThem)
         ASSERT_EQ(used, static_cast<std::size_t>(end - text.c_str())) << text;
     }
 }
+
+TEST(AppendExactG, KeepsTheShortFormWhereItReadsBackAndTheDoubleEverywhere)
+{
+    struct Case {
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {{1192.6, "1192.6"},
+                          {299.0, "299"},
+                          {1e-5, "1e-05"},
+                          {-0.25, "-0.25"},
+                          {1192.6 - 0.4, "1192.1999999999998"},
+                          {0.1 + 0.2, "0.30000000000000004"},
+                          {0.123456789, "0.123456789"},
+                          {3971.0715234, "3971.0715234"}};
+    for (const Case& c : cases) {
+        std::string out;
+        qx::AppendExactG(out, c.value, 8);
+        EXPECT_EQ(out, c.text);
+    }
+    // Any double reads back as itself.
+    std::mt19937_64 random(60);
+    std::uniform_real_distribution<double> energy(-2000.0, 2000.0);
+    for (int i = 0; i < 20000; ++i) {
+        const double v = energy(random);
+        std::string out;
+        qx::AppendExactG(out, v, 8);
+        double back = 0.0;
+        ASSERT_TRUE(qx::ParseDouble(out, back)) << out;
+        ASSERT_EQ(back, v) << out;
+    }
+}

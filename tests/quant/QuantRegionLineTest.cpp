@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-TEST(QuantRegionLine, WritesEveryDefinitionFieldWithEightDigits)
+TEST(QuantRegionLine, WritesEveryDefinitionFieldSoThatItReadsBack)
 {
     CQuantRegion r(2);
     r.SetName("C 1s");
@@ -18,15 +18,25 @@ TEST(QuantRegionLine, WritesEveryDefinitionFieldWithEightDigits)
     std::string line;
     EXPECT_EQ(WriteRegionComment(r, line), 1);
     EXPECT_EQ(line, "QUOR region (*C 1s*) (*Shirley*) 280 295 1 1 0 0 2866 1643 1 0 (*NoTag*) 0 0 0");
-    EXPECT_EQ(r.GetShift(), 0.0) << "the written limits already hold the shift";
-    EXPECT_EQ(r.GetStart(), 280.0);
+    EXPECT_EQ(r.GetShift(), 1.5) << "writing leaves the region as it is";
 
     r.SetParameter(2, 284.123456);
     r.SetAverageWidthMode(1);
     r.SetMass(12.011);
     r.SetUncorrectedRSF(0.278);
     WriteRegionComment(r, line);
-    EXPECT_EQ(line, "QUOR region (*C 1s*) (*Shirley*) 284.12346 295 1 1 0 0 2866 1643 1 0 (*NoTag*) 12.011 1 0.278");
+    EXPECT_EQ(line, "QUOR region (*C 1s*) (*Shirley*) 284.123456 295 1 1 0 0 2866 1643 1 0 (*NoTag*) 12.011 1 0.278");
+
+    // A limit that a calibration moved lies a rounding error off its 8-digit
+    // value (here off a channel at 1192.2): written as 1192.2 it would count
+    // another channel when the file is reopened.
+    r.SetParameter(2, 1192.6 - 0.4);
+    ASSERT_NE(r.GetStart(), 1192.2);
+    WriteRegionComment(r, line);
+    EXPECT_NE(line.find("(*Shirley*) 1192.1999999999998 295 "), std::string::npos) << line;
+    CQuantRegion back(2);
+    ASSERT_TRUE(ReadRegionComment(back, line));
+    EXPECT_EQ(back.GetStart(), r.GetStart());
 }
 
 TEST(QuantRegionLine, ReadsCurrentAndOlderLines)

@@ -442,11 +442,28 @@ TEST(ShellNames, TemplatesAreFoundByTheirExactName)
     EXPECT_EQ(app.NewVamasDocument(), nullptr);  // no VAMAS template, no window
 }
 
-TEST_F(Shell, PendingCommandsAreDisabledAndTheShellsOwnAreNot)
+// A window opened on a file starts in its spectra: the spectrum view's
+// printing, picture and tile-format commands act at once. The browser's own
+// commands act while the browser is the active view.
+TEST_F(Shell, AnOpenedFileStartsInItsSpectrumPane)
 {
     ASSERT_TRUE(Start({Example()}));
-    EXPECT_FALSE(Main().UpdateCommand(57637).IsEnabled());
-    for (const int id : {57600, 57601, 57603, 57604, 32801, 57648, 57665, 32827, 32855, 32771, 32940, 32885, 32886, 32779,
+    qx::CFrameWnd* frame = Main().GetActiveFrame();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(Main().GetActiveView(), frame->GetPane(0));
+    for (const int id : {QuorXPSViewCmd::kPrint, QuorXPSViewCmd::kPrintPreview, QuorXPSViewCmd::kSavePicture,
+                         QuorXPSViewCmd::kSaveTffFile, QuorXPSViewCmd::kLoadTffFile, QuorXPSViewCmd::kLoadPageLayout,
+                         QuorXPSViewCmd::kSaveTileFormat})
+        EXPECT_TRUE(Main().UpdateCommand(id).IsEnabled()) << id;
+    frame->SetActiveView(frame->GetPane(1));
+    EXPECT_TRUE(Main().UpdateCommand(32900).IsEnabled()) << "Time to Mass (Selection)";
+}
+
+TEST_F(Shell, TheShellsCommandsAreEnabled)
+{
+    ASSERT_TRUE(Start({Example()}));
+    Main().GetActiveFrame()->SetActiveView(Main().GetActiveFrame()->GetPane(1));  // the browser
+    for (const int id : {57637, 57600, 57601, 57603, 57604, 32801, 57648, 57665, 32827, 32855, 32771, 32940, 32885, 32886, 32779,
                          32952, 32953, 32892, 32790, 33000, 32912, 32900,
                          static_cast<int>(CMainFrame::kSimsBar)})
         EXPECT_TRUE(Main().UpdateCommand(id).IsEnabled()) << id;

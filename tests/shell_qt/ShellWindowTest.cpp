@@ -4,26 +4,36 @@
 #include "app/shell/MainFrame.h"
 #include "app/shell/QuorXPSShell.h"
 #include "app/shell/ReportLink.h"
+#include "app/shell/SpectrumPane.h"
 #include "reports/FullReportView.h"
 #include "platform/FrameWnd.h"
+#include "platform/Overlay.h"
+#include "platform/qt/QtFrameHost.h"
 #include "platform/qt/QtMainWindowHost.h"
+#include "platform/qt/QtViewHost.h"
+#include "platform/qt/QtViewWidget.h"
 #include "platform_qt/QtTestDesktop.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <mutex>
 #include <sstream>
 
 namespace {
@@ -121,6 +131,13 @@ TEST_F(ShellWindow, OpensMaximisedOnTheExampleWithTheDocumentMenu)
     CMainFrame* main = m_shell->GetMainFrame();
     ASSERT_TRUE(main->GetActiveFrame());
     EXPECT_TRUE(main->GetActiveFrame()->IsSplit());
+    // The window on the file starts in its spectra, with the keyboard there.
+    EXPECT_EQ(main->GetActiveView(), main->GetActiveFrame()->GetPane(0));
+    EXPECT_TRUE(main->UpdateCommand(57607).IsEnabled()) << "Print";
+    QWidget* spectra = dynamic_cast<qx::qt::CQtFrameHost*>(main->GetActiveFrame()->Host())->ViewHost(0)->Widget();
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus && (focus == spectra || spectra->isAncestorOf(focus)))
+        << (focus ? focus->metaObject()->className() : "no focus");
     const int width = main->GetActiveFrame()->GetClientSize().cx;
     EXPECT_NEAR(main->GetActiveFrame()->GetColumnWidth(0), width * 0.6, 10);
     QTest::qWait(600);  // idle time updates the file pane
@@ -239,6 +256,145 @@ TEST_F(ShellWindow, TheWindowMenuListsEachFrameOnce)
     ASSERT_EQ(two.size(), 2u);
     EXPECT_EQ(two[0].substr(0, 3), "&1 ");
     EXPECT_EQ(two[1].substr(0, 3), "&2 ");
+}
+
+TEST_F(ShellWindow, ViewStatusBarHidesAndShowsTheStatusBar)
+{
+    CMainFrame* main = m_shell->GetMainFrame();
+    ASSERT_TRUE(Window()->statusBar()->isVisible());
+    main->RouteCommand(CMainFrame::kStatusBar);
+    EXPECT_FALSE(Window()->statusBar()->isVisible());
+    EXPECT_EQ(main->UpdateCommand(CMainFrame::kStatusBar).GetCheck(), 0);
+    main->RouteCommand(CMainFrame::kStatusBar);
+    EXPECT_TRUE(Window()->statusBar()->isVisible());
+}
+
+// Qt's warnings while a test runs.
+class WarningLog {
+public:
+    WarningLog() { m_previous = qInstallMessageHandler(&WarningLog::Record); }
+    ~WarningLog() { qInstallMessageHandler(m_previous); }
+    static std::vector<std::string> Take()
+    {
+        std::lock_guard lock(Mutex());
+        return std::exchange(Messages(), {});
+    }
+
+private:
+    static void Record(QtMsgType, const QMessageLogContext&, const QString& text)
+    {
+        std::lock_guard lock(Mutex());
+        Messages().push_back(text.toStdString());
+    }
+    static std::mutex& Mutex()
+    {
+        static std::mutex mutex;
+        return mutex;
+    }
+    static std::vector<std::string>& Messages()
+    {
+        static std::vector<std::string> messages;
+        return messages;
+    }
+    QtMessageHandler m_previous = nullptr;
+};
+
+// A zoom box dragged in the spectrum pane: one painter at a time on the
+// pane, the band gone at the release, and the box gone from the window
+// when a zoom command or another block ends it.
+TEST_F(ShellWindow, ZoomBoxesLeaveNothingBehindOnTheWindow)
+{
+    CMainFrame* main = m_shell->GetMainFrame();
+    auto* pane = dynamic_cast<CSpectrumPane*>(main->GetActiveFrame()->GetPane(0));
+    ASSERT_TRUE(pane);
+    auto* host = dynamic_cast<qx::qt::CQtFrameHost*>(main->GetActiveFrame()->Host())->ViewHost(0);
+    auto* widget = dynamic_cast<qx::qt::CQtViewWidget*>(host->Widget());
+    ASSERT_TRUE(widget);
+    QWidget* area = widget->viewport();
+    QTest::qWait(50);
+    qx::CRect tile = pane->GetActiveTile()->m_data_area_rect;
+    {
+        auto dc = pane->GetClientDC();
+        pane->OnPrepareDC(*dc, nullptr);
+        tile = dc->LPtoDP(tile);
+        tile.NormalizeRect();
+    }
+    ASSERT_GT(tile.Width(), 40);
+    const QPoint from(tile.left + tile.Width() / 4, tile.top + tile.Height() / 3);
+    const QPoint to(tile.left + tile.Width() / 2, tile.top + 2 * tile.Height() / 3);
+    // What the window shows, and what it shows once painted afresh.
+    const auto shown = [&] {
+        QTest::qWait(1);
+        return area->grab().toImage();
+    };
+    const auto repainted = [&] {
+        pane->Invalidate();
+        return shown();
+    };
+    const auto drag = [&] {
+        QTest::mousePress(area, Qt::LeftButton, Qt::NoModifier, from);
+        for (int k = 1; k <= 4; ++k)
+            QTest::mouseMove(area, from + (to - from) * k / 4);
+        QTest::mouseRelease(area, Qt::LeftButton, Qt::NoModifier, to);
+    };
+
+    WarningLog log;
+    QTest::mouseClick(area, Qt::LeftButton, Qt::NoModifier, from);  // the pane and tile become active
+    drag();
+    EXPECT_TRUE(host->Overlay().IsEmpty()) << "the band is erased at the release";
+    ASSERT_EQ(pane->GetActiveTile()->m_zoomed, 1);
+    EXPECT_EQ(shown(), repainted()) << "the pending box is part of the picture";
+
+    for (const int command : {32787, 32789}) {  // Zoom In, Reset Zoom (F4)
+        drag();
+        ASSERT_EQ(pane->GetActiveTile()->m_zoomed, 1);
+        const QImage boxed = shown();
+        main->RouteCommand(command);
+        const QImage after = shown();
+        EXPECT_NE(after, boxed) << command;
+        EXPECT_EQ(after, repainted()) << "no box is left on the window after " << command;
+        EXPECT_TRUE(host->Overlay().IsEmpty());
+    }
+    const std::vector<std::string> warnings = WarningLog::Take();
+    for (const std::string& w : warnings)
+        EXPECT_EQ(w.find("QPainter"), std::string::npos) << w;
+}
+
+// Arrow keys while a menu has the keyboard move through the menus; the
+// spectrum behind stays as it was.
+TEST_F(ShellWindow, ArrowKeysInAnOpenMenuAreTheMenus)
+{
+    CMainFrame* main = m_shell->GetMainFrame();
+    auto* pane = dynamic_cast<CSpectrumPane*>(main->GetActiveFrame()->GetPane(0));
+    ASSERT_TRUE(pane);
+    const std::vector<int> shown = pane->GetActiveTile()->GetBlockIndices();
+    QMenuBar* bar = Window()->menuBar();
+    QAction* file = bar->actions().at(0);
+
+    bar->setActiveAction(file);
+    QTest::qWait(20);
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_TRUE(popup) << "the File menu is open";
+    QTest::keyClick(popup, Qt::Key_Right);
+    QTest::qWait(20);
+    EXPECT_EQ(pane->GetActiveTile()->GetBlockIndices(), shown);
+    EXPECT_NE(bar->activeAction(), file) << "the next menu is open";
+    // The menu closed, the bar keeps the keyboard.
+    QTest::keyClick(QApplication::activePopupWidget() ? QApplication::activePopupWidget() : bar, Qt::Key_Escape);
+    QTest::keyClick(bar, Qt::Key_Right);
+    QTest::qWait(20);
+    EXPECT_EQ(pane->GetActiveTile()->GetBlockIndices(), shown);
+
+    // Without a menu the arrow is the view's again.
+    QTest::keyClick(bar, Qt::Key_Escape);
+    QTest::keyClick(bar, Qt::Key_Escape);
+    ASSERT_FALSE(QApplication::activePopupWidget());
+    auto* host = dynamic_cast<qx::qt::CQtFrameHost*>(main->GetActiveFrame()->Host())->ViewHost(0);
+    // (A key event of its own: the window takes one it has seen for the same.)
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    right.setTimestamp(QDateTime::currentMSecsSinceEpoch());
+    QApplication::sendEvent(dynamic_cast<qx::qt::CQtViewWidget*>(host->Widget())->viewport(), &right);
+    EXPECT_NE(pane->GetActiveTile()->GetBlockIndices(), shown);
 }
 
 }  // namespace

@@ -76,6 +76,7 @@ inline bool RegisterLayoutSheet(std::string name, std::function<SheetUnderTest()
 #include "browser/dialogs/CopyAppendDlg.h"
 #include "browser/dialogs/CopyVamasBlocksDlg.h"
 #include "browser/dialogs/EditBlockCommentDlg.h"
+#include "vamas/VAMASFileInstrumentDlg.h"
 #include "browser/dialogs/EditExpVarRow.h"
 #include "browser/dialogs/EditExpVariable.h"
 #include "browser/dialogs/EditSampleIdDlg.h"
@@ -193,6 +194,21 @@ QX_LAYOUT_DIALOG(EditSpeciesTrans, [] {
 QX_LAYOUT_DIALOG(EditBlockComment, [] {
     auto d = std::make_unique<CEditBlockCommentDlg>("Edit VAMAS Block Comment Preview");
     d->m_text = "SiO2 on Si, native oxide, as received\r\nSi 2p narrow scan, pass energy 20 eV\r\nCharge referenced to C 1s at 285.0 eV";
+    return d;
+});
+QX_LAYOUT_DIALOG(FileComments, [] {
+    auto d = std::make_unique<CEditBlockCommentDlg>("VAMAS File Comments");
+    d->m_text = "Total Acquisition Time for All Spectra in File = 0.425 hours\r\nNative oxide on Si(100)\r\n"
+                "FileDesc: SiO2 thickness series";
+    return d;
+});
+QX_LAYOUT_DIALOG(VAMASFileInstrument, [] {
+    auto d = std::make_unique<CVAMASFileInstrumentDlg>();
+    d->m_instrument_model_identifier = "Axis Ultra DLD";
+    d->m_operator_identifier = "J. Smith";
+    d->m_institution_identifier = "Surface Analysis Laboratory";
+    d->m_experiment_identifier = "Run 42";
+    d->m_quantification_description = "SiO2 thickness series";
     return d;
 });
 QX_LAYOUT_DIALOG(EditExpVarRow, [] { return std::make_unique<CEditExpVarRow>(); });

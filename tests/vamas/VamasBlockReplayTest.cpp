@@ -130,3 +130,100 @@ TEST(VamasBlockReplay, ReopenedComponentsHaveTheirConcentrations)
     EXPECT_DOUBLE_EQ(reopened.GetComponent(0)->GetPercentConc(), 75.0);
     EXPECT_DOUBLE_EQ(reopened.GetComponent(1)->GetPercentConc(), 25.0);
 }
+
+namespace {
+
+bool SameValue(double a, double b)
+{
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
+
+// What the reports print of a block's analysis.
+std::vector<double> AnalysisValues(const CVamasBlock& block)
+{
+    std::vector<double> values{block.GetCalibrationShift()};
+    for (int i = 0; i < block.GetNumberOfRegions(); ++i) {
+        const CQuantRegion& r = *block.GetRegion(i);
+        values.insert(values.end(), {r.GetStart(), r.GetEnd(), r.GetArea(), r.GetRawArea(), r.GetConcentration(),
+                                     r.GetPosition(), r.GetFwhm(), r.GetBackgroundArea(), r.GetPercentAreaStdDev()});
+    }
+    for (int i = 0; i < block.GetNumberOfComponents(); ++i) {
+        const CComponent& c = *block.GetComponent(i);
+        values.insert(values.end(), {c.GetPosition(), c.GetArea(), c.GetFwhm(), c.GetPercentConc()});
+    }
+    return values;
+}
+
+std::vector<std::string> History(const CVamasBlock& block)
+{
+    std::vector<std::string> lines(static_cast<std::size_t>(block.GetNumberOfHistoryEntries()));
+    for (int i = 0; i < block.GetNumberOfHistoryEntries(); ++i)
+        block.GetHistoryEntry(i, lines[static_cast<std::size_t>(i)]);
+    return lines;
+}
+
+}  // namespace
+
+// Two overlapping regions, the first of each background type and the second
+// a Tougaard, under two components, calibrated twice with the regions and
+// components moving along: a save and a reopen give back every value, and
+// the history reads as before. Region limits on data channels, moved by a
+// calibration, lie a rounding error off the channel; saved to 8 digits they
+// were put on it, and the reopened file counted one channel more.
+TEST(VamasBlockReplay, CalibratedOverlappingRegionsOfEveryBackgroundReopenAsSaved)
+{
+    CQuorXPSApp app;
+    CScratchDir dir;
+    constexpr int kTypes = 85;
+    CVamasFile file;
+    file.SetNumberOfBlocks(kTypes);
+    for (int type = 0; type < kTypes; ++type) {
+        CVamasBlock& block = *file.GetBlock(type);
+        VamasBlockReplayMakeBlock(block, 1191.0);
+        block.AddRegion(FitRegion(type, 1187.2, 1195.0));
+        block.AddRegion(FitRegion(CQuantRegion::BG_TOUGAARD, 1188.0, 1194.3));
+        block.m_components.push_back(FitPeak(2500.0, 1190.9, 1.1, 1.0));
+        block.m_components.push_back(FitPeak(600.0, 1191.7, 1.2, 1.0));
+        block.CalculateBackground(0);
+        block.CalculateRegionAreas();
+        block.CalculateComponentConcentrations();
+        // As the calibration page applies them.
+        Apply(block, "Calib M = 295.6 A = 296 Regions Comps BE ADD");
+        Apply(block, "Calib M = 1190.6 A = 1190.93 Regions Comps ADD");
+        block.CalculateBackground(0);
+        block.CalculateRegionAreas();
+    }
+    std::vector<std::vector<double>> saved;
+    std::vector<std::vector<std::string>> history;
+    for (int type = 0; type < kTypes; ++type) {
+        saved.push_back(AnalysisValues(*file.GetBlock(type)));
+        history.push_back(History(*file.GetBlock(type)));
+    }
+    ASSERT_EQ(history[0], (std::vector<std::string>{"Calib M = 295.6 A = 296 Regions Comps BE ADD",
+                                                    "Calib M = 1190.6 A = 1190.93 Regions Comps ADD"}));
+
+    ASSERT_EQ(file.Write(dir / "regions.vms"), 1) << app.m_last_error_text;
+    CVamasFile back;
+    ASSERT_EQ(back.Read(dir / "regions.vms", 0), 1) << app.m_last_error_text;
+    for (int type = 0; type < kTypes; ++type) {
+        SCOPED_TRACE("background type " + std::to_string(type));
+        const CVamasBlock& saved_block = *file.GetBlock(type);
+        const CVamasBlock& reopened = *back.GetBlock(type);
+        EXPECT_EQ(History(saved_block), history[type]) << "saving leaves the block as it was";
+        EXPECT_EQ(History(reopened), history[type]);
+        const std::vector<double> values = AnalysisValues(reopened);
+        ASSERT_EQ(values.size(), saved[type].size());
+        for (std::size_t k = 0; k < values.size(); ++k)
+            EXPECT_TRUE(SameValue(values[k], saved[type][k])) << "value " << k << ": " << saved[type][k] << " -> "
+                                                               << values[k];
+    }
+
+    // Undone after the save or after the reopen, the calibration takes the
+    // regions and components back to where they were placed.
+    for (CVamasBlock* block : {file.GetBlock(2), back.GetBlock(2)}) {
+        block->SetCalibrationShift(0.0, 1, 1, 0);
+        EXPECT_NEAR(block->GetRegion(0)->GetStart(), 1187.2, 1e-9);
+        EXPECT_NEAR(block->GetRegion(1)->GetEnd(), 1194.3, 1e-9);
+        EXPECT_NEAR(block->GetComponent(0)->GetPosition(), 1190.9, 1e-9);
+    }
+}

@@ -79,7 +79,7 @@ TEST(VamasOwnSection, HistoryIsSavedWithoutCalculationsAndCalibrationMarks)
                                                "0", "Quor Element Marker Info Follows", "2", "C", "O"}));
     std::string stored;
     block.GetHistoryEntry(3, stored);
-    EXPECT_EQ(stored, "Calib M = 284.5 A = 285 BE") << "the block keeps the stripped line";
+    EXPECT_EQ(stored, "Calib M = 284.5 A = 285 BE Regions Comps") << "only the file loses the marks";
     EXPECT_EQ(block.GetNumberOfHistoryEntries(), 5) << "calculation lines stay in memory";
 }
 

@@ -44,6 +44,8 @@ TEST(QuorXPSViewBlockCommands, CommentTextSplitsIntoAtMostAHundredLines)
     EXPECT_EQ(CQuorXPSView::SplitCommentText("one\r\ntwo\r\n"), (Lines{"one", "two"}));
     EXPECT_EQ(CQuorXPSView::SplitCommentText(""), Lines{});
     EXPECT_EQ(CQuorXPSView::SplitCommentText("\r\n"), Lines{""});
+    // The multi-line edits of this platform end lines in LF; no line keeps a break.
+    EXPECT_EQ(CQuorXPSView::SplitCommentText("one\ntwo\r\nthree\rx"), (Lines{"one", "two", "threex"}));
     std::string many;
     for (int i = 0; i < 120; ++i)
         many += "line " + std::to_string(i) + "\r\n";

@@ -2,6 +2,7 @@
 // region, component and background drags, the read-out box), the zoom and
 // toggle commands and the tile-format files of the spectrum view.
 #include "../support/TempDir.h"
+#include "../support/ViewMouse.h"
 #include "ViewTestSupport.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "platform/headless/HeadlessViewHost.h"
@@ -15,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -55,6 +58,14 @@ public:
     int updates = 0;
 };
 
+// The XOR outlines (pending zoom boxes) a paint drew.
+int XorOutlines(const std::vector<qx::DrawCall>& calls)
+{
+    return static_cast<int>(std::count_if(calls.begin(), calls.end(), [](const qx::DrawCall& c) {
+        return c.op == "Polyline" && c.rop == qx::RasterOp::XorPen && c.points.size() == 5;
+    }));
+}
+
 // One tile per block, the first active, on the headless host.
 struct MouseView {
     MouseView()
@@ -83,21 +94,9 @@ struct MouseView {
     }
     void Mouse(qx::MouseKind kind, qx::CPoint p, bool shift = false, bool ctrl = false)
     {
-        qx::MouseEvent e;
-        e.kind = kind;
-        e.point = p;
-        e.modifiers.shift = shift;
-        e.modifiers.ctrl = ctrl;
-        e.left_down = kind != qx::MouseKind::LeftUp;
-        view.OnMouse(e);
+        qxtest::SendMouse(view, kind, p, shift, ctrl);
     }
-    void Drag(qx::CPoint from, qx::CPoint to, bool shift = false)
-    {
-        Mouse(qx::MouseKind::LeftDown, from, shift);
-        Mouse(qx::MouseKind::Move, qx::CPoint((from.x + to.x) / 2, (from.y + to.y) / 2), shift);
-        Mouse(qx::MouseKind::Move, to, shift);
-        Mouse(qx::MouseKind::LeftUp, to, shift);
-    }
+    void Drag(qx::CPoint from, qx::CPoint to, bool shift = false) { qxtest::DragMouse(view, from, to, shift); }
     view_test::CTestDocument document{2};
     CMouseSheets sheets;
     CQuorXPSView view;
@@ -113,11 +112,13 @@ TEST(QuorXPSViewMouse, ADragLeavesAPendingBoxThatAClickInsideApplies)
     const double a = x0 + 0.3 * (x1 - x0), b = x0 + 0.6 * (x1 - x0);
     const double y = ylo + 0.5 * (yhi - ylo), y2 = ylo + 0.9 * (yhi - ylo);
 
+    m.host.PaintInvalid();
     m.Drag(m.At(a, y), m.At(b, y2));
     EXPECT_FALSE(m.view.HasCapture());
     ASSERT_EQ(tile.m_zoomed, 1) << "a drag stores the box without zooming";
     EXPECT_DOUBLE_EQ(tile.m_min_abscissa, x0);
-    EXPECT_FALSE(m.host.Overlay().IsEmpty()) << "the box is shown as an XOR outline";
+    EXPECT_TRUE(m.host.Overlay().IsEmpty()) << "the band is gone";
+    EXPECT_EQ(XorOutlines(m.host.PaintInvalid()), 1) << "the box is painted as an XOR outline";
     EXPECT_EQ(m.view.ChildEdits().size(), 0u) << "the read-out closes at the release";
 
     // A click outside the box cancels it.
@@ -126,6 +127,9 @@ TEST(QuorXPSViewMouse, ADragLeavesAPendingBoxThatAClickInsideApplies)
     m.Mouse(qx::MouseKind::LeftUp, outside);
     EXPECT_EQ(tile.m_zoomed, 0);
     EXPECT_TRUE(m.host.Overlay().IsEmpty());
+    const std::vector<qx::DrawCall> repainted = m.host.PaintInvalid();
+    EXPECT_FALSE(repainted.empty()) << "where the box was repaints";
+    EXPECT_EQ(XorOutlines(repainted), 0);
 
     // Drag again and click inside: the tile zooms to the box.
     m.Drag(m.At(a, y), m.At(b, y2));
@@ -139,6 +143,32 @@ TEST(QuorXPSViewMouse, ADragLeavesAPendingBoxThatAClickInsideApplies)
     // Right press with Ctrl on the active tile zooms out to the previous level.
     m.Mouse(qx::MouseKind::RightDown, inside, false, true);
     EXPECT_NEAR(tile.m_min_abscissa, x0, 1e-9);
+}
+
+// A pending box ends with every command that changes the tile's ranges and
+// with new blocks in the tile: the next paint draws no box.
+TEST(QuorXPSViewMouse, CommandsAndNewBlocksEndThePendingBox)
+{
+    MouseView m;
+    CTileDisplay& tile = m.view.m_tiles[0];
+    const double x0 = tile.m_min_abscissa, x1 = tile.m_max_abscissa;
+    const double y = tile.m_min_ordinate + 0.5 * (tile.m_max_ordinate - tile.m_min_ordinate);
+    const qx::CPoint from = m.At(x0 + 0.3 * (x1 - x0), y), to = m.At(x0 + 0.6 * (x1 - x0), 0.9 * y);
+    const auto box_then = [&](const std::function<void()>& action) {
+        m.Drag(from, to);
+        EXPECT_EQ(XorOutlines(m.host.PaintInvalid()), 1);
+        action();
+        EXPECT_EQ(m.view.m_tiles[0].m_zoomed, 0);
+        EXPECT_TRUE(m.host.Overlay().IsEmpty());
+        const std::vector<qx::DrawCall> calls = m.host.PaintInvalid();
+        EXPECT_FALSE(calls.empty()) << "the tile repaints";
+        return XorOutlines(calls);
+    };
+    EXPECT_EQ(box_then([&] { m.view.OnCmdMsg(32787); }), 0) << "Zoom In";
+    EXPECT_NEAR(tile.m_min_abscissa, x0 + 0.3 * (x1 - x0), 0.01 * (x1 - x0)) << "Zoom In used the box";
+    EXPECT_EQ(box_then([&] { m.view.OnCmdMsg(32789); }), 0) << "Reset Zoom (F4)";
+    EXPECT_EQ(box_then([&] { m.view.OnCmdMsg(32815); }), 0) << "Step Right";
+    EXPECT_EQ(box_then([&] { m.view.DisplayBlocksOnePerTile({1, 0}); }), 0) << "other blocks";
 }
 
 TEST(QuorXPSViewMouse, AFirstPressOnAnotherTileOnlyActivatesIt)
@@ -174,13 +204,16 @@ TEST(QuorXPSViewMouse, PicksReachTheProcessingSheetsPageInFront)
     m.Drag(m.At(a, y), m.At(b, y));
     EXPECT_TRUE(m.sheets.picks.empty()) << "no page in front";
 
-    // Calibration: the release is the measured energy, the press the cursor's;
-    // Shift asks before the cursor energy becomes the true energy.
+    // Calibration: the release is the measured energy, the press the cursor's,
+    // both as the tile shows them (binding energies here); Shift asks before
+    // the cursor energy becomes the true energy.
     m.sheets.page = 1;
     m.Drag(m.At(a, y), m.At(b, y), true);
     ASSERT_EQ(m.sheets.picks.size(), 1u);
-    EXPECT_NEAR(m.sheets.picks[0][0], b, step);
-    EXPECT_NEAR(m.sheets.picks[0][1], a, step);
+    CBlockTransform shown;
+    ASSERT_TRUE(m.view.GetActiveTileTransform(shown) && shown.IsReversed());
+    EXPECT_NEAR(m.sheets.picks[0][0], 1486.6 - b, step);
+    EXPECT_NEAR(m.sheets.picks[0][1], 1486.6 - a, step);
     EXPECT_EQ(m.sheets.picks[0][2], 1.0);
 
     // Test data: only with Shift or Ctrl, and only after Yes.

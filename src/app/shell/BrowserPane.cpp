@@ -14,6 +14,34 @@ CBrowserPane::CBrowserPane() : CBrowserGridView(&m_link)
     SetSpectrumView(this);
     AddExportCommands();
     AddBlockOperationCommands();
+    AddSpectrumViewCommands();
+}
+
+const std::vector<int>& CBrowserPane::SpectrumViewCommands()
+{
+    static const std::vector<int> ids = {
+        32812, 32814, 32979, 32842, 32957, 32976, 32993, 32971, 32996,  // layouts
+        32872, 32873, 32985, 32904, 32905, 32926, 32970,                // tile lists and tile-format files
+        32860, 32861, 32862, 32898, 32918, 32919, 32920, 32921, 32821,  // slices, ordinate index, normalise
+        32946, 57634, 32992, 57637, 32882,                              // file cycling, copy, paste
+        32899, 32931, 32945, 32983,                                     // propagation, directory merge, fit
+    };
+    return ids;
+}
+
+void CBrowserPane::AddSpectrumViewCommands()
+{
+    for (const int id : SpectrumViewCommands())
+        if (!HasCommand(id))
+            AddCommand(id, [this, id] {
+                if (CQuorXPSView* view = SpectrumView())
+                    view->OnCmdMsg(id);
+            }, [this](qx::CCmdUI& ui) {
+                if (CQuorXPSView* view = SpectrumView())
+                    view->OnUpdateCmdUI(ui);
+                else
+                    ui.Enable(false);
+            });
 }
 
 CBrowserPane::~CBrowserPane()

@@ -27,6 +27,8 @@ public:
     static const std::vector<int>& ExportCommands();
     // The block operations it runs for its frame (BrowserPaneBlockOps.cpp).
     static const std::vector<int>& BlockOperationCommands();
+    // The commands it passes to the spectrum view beside it.
+    static const std::vector<int>& SpectrumViewCommands();
 
     CBrowserPane();
     ~CBrowserPane() override;
@@ -61,6 +63,7 @@ private:
     // The selected blocks, in row order, as R text.
     void SaveRFormat();
     void AddBlockOperationCommands();
+    void AddSpectrumViewCommands();
     // Regions from the species and transition labels of the selected blocks.
     void AddRegionsFromLabels();
     // The mass spectra of the selected time-bin spectra, as a new document.

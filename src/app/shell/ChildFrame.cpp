@@ -2,6 +2,7 @@
 
 #include "app/QuorXPSApp.h"
 #include "app/shell/BrowserPane.h"
+#include "app/shell/QuorXPSDoc.h"
 #include "app/shell/SpectrumPane.h"
 #include "platform/View.h"
 
@@ -48,7 +49,7 @@ CChildFrame::CChildFrame()
             view->OverlaySelection();
     });
     // The display settings of the spectrum view, also while the browser is active.
-    for (const int id : {32772, 32778, 33044, 32870, 32874})
+    for (const int id : {32772, 32778, 32870, 32874})
         AddCommand(id, [this, id] {
             if (qx::CView* view = GetPane(0))
                 view->OnCmdMsg(id);
@@ -82,7 +83,7 @@ int CChildFrame::LayoutLeftWidth(int width, double ratio)
     return Fraction(width, ratio);
 }
 
-bool CChildFrame::OnCreateClient(qx::CDocument&)
+bool CChildFrame::OnCreateClient(qx::CDocument& document)
 {
     std::unique_ptr<qx::CView> spectrum =
         SpectrumFactory() ? SpectrumFactory()() : std::make_unique<CSpectrumPane>();
@@ -91,7 +92,11 @@ bool CChildFrame::OnCreateClient(qx::CDocument&)
         return false;
     const int width = GetClientSize().cx;
     SetSplitViews(std::move(spectrum), std::move(browser), InitialLeftWidth(width, SplitRatio()));
-    SetActiveView(GetPane(1));
+    // A window on a file starts in its spectra, so that the commands of the
+    // spectrum view (printing, pictures, tile formats) act at once; an
+    // empty document starts in its browser.
+    const auto* vamas = dynamic_cast<const CQuorXPSDoc*>(&document);
+    SetActiveView(GetPane(vamas && vamas->GetVamasFile() ? 0 : 1));
     m_splitter_ready = true;
     return true;
 }

@@ -85,6 +85,7 @@ CMainFrame::CMainFrame()
     AddAllFilesCommands();
     AddAllWindowsCommands();
     AddImageCommands();
+    AddViewCommands();
 }
 
 CMainFrame::~CMainFrame()

@@ -38,6 +38,7 @@ class CImagePhSheet;
 class CDataEditor;
 class CQuantifyDlg;
 class CQuorXPSDoc;
+class CQuorXPSView;
 class CReportSpecPage;
 
 namespace qx {
@@ -82,8 +83,6 @@ public:
     static constexpr int kCustomReportMenu = -1;
     static std::vector<qx::MenuItem> ReportMenu(int kind);
     static std::vector<qx::Accelerator> AcceleratorTable();
-    // Every command of the menus, tool bars and accelerators.
-    static std::vector<int> AllCommandIds();
 
     // The recent-file list shown in the File menu.
     void SetRecentFiles(std::vector<std::string> paths);
@@ -216,6 +215,16 @@ private:
     int SaveEMFAllWindows();
     int LoadPageLayoutAllWindows();
     void AddImageCommands();
+    // The commands on the active spectrum view (MainFrameViewCommands.cpp).
+    void AddViewCommands();
+    CQuorXPSView* ActiveQuorXPSView() const;
+    // Option tile-format file 1 to 3: loaded and the selection shown one per
+    // tile, or with Ctrl held in the browser, replaced by the page after asking.
+    void ApplyTffOption(int option);
+    // The active tile's blocks back to their raw data, without calibration or history.
+    void ResetActiveTileProcessing();
+    // The browser's copy of the selection; the new blocks become the selection, one per tile.
+    void CopySelectionToNewColumn();
     // The display defaults into every open file, when a spectrum view is active.
     void ApplyDefaultsToOpenFiles();
 

@@ -8,36 +8,6 @@
 #include "platform/View.h"
 
 #include <algorithm>
-#include <set>
-
-namespace {
-
-void CollectMenuIds(const std::vector<qx::MenuItem>& items, std::set<int>& ids)
-{
-    for (const qx::MenuItem& item : items) {
-        if (item.id != 0)
-            ids.insert(item.id);
-        CollectMenuIds(item.items, ids);
-    }
-}
-
-}  // namespace
-
-std::vector<int> CMainFrame::AllCommandIds()
-{
-    std::set<int> ids;
-    CollectMenuIds(FrameMenu({}), ids);
-    CollectMenuIds(DocumentMenu({}), ids);
-    for (const int kind : {0, 1, 2, 4, kCustomReportMenu})
-        CollectMenuIds(ReportMenu(kind), ids);
-    for (const int resource : {128, 268, 139, 270, 200, 272, 261, 265, 263})
-        for (const int id : ToolBarButtons(resource))
-            if (id != 0)
-                ids.insert(id);
-    for (const qx::Accelerator& a : AcceleratorTable())
-        ids.insert(a.id);
-    return {ids.begin(), ids.end()};
-}
 
 void CMainFrame::ToggleBar(int id, bool* flag)
 {
@@ -77,11 +47,8 @@ void CMainFrame::AddFrameCommands()
     for (const Toggle& t : toggles)
         AddCommand(t.id, [this, t] { ToggleBar(t.id, t.flag); },
                    [this, t](qx::CCmdUI& ui) { ui.SetCheck(IsToolBarVisible(t.id) ? 1 : 0); });
-    // The status bar always shows.
-    AddUpdate(kStatusBar, [](qx::CCmdUI& ui) {
-        ui.SetCheck(1);
-        ui.Enable(false);
-    });
+    AddCommand(kStatusBar, [this] { ShowStatusBar(!IsStatusBarVisible()); },
+               [this](qx::CCmdUI& ui) { ui.SetCheck(IsStatusBarVisible() ? 1 : 0); });
 
     AddCommand(57665, [this] { PostClose(); });
     AddCommand(57648, [this] { OpenNewWindow(); },

@@ -25,8 +25,10 @@ int CMainFrame::OpenProcessingSheet()
         return 0;
     }
     CProcessingPrSh::ProvidedPages pages;
-    m_sheet_pages.push_back(std::make_unique<CTestDataPage>(&m_dataops_link));
-    pages.test_data = m_sheet_pages.back().get();
+    auto test_data = std::make_unique<CTestDataPage>(&m_dataops_link);
+    CTestDataPage* test_data_page = test_data.get();
+    m_sheet_pages.push_back(std::move(test_data));
+    pages.test_data = test_data_page;
     m_sheet_pages.push_back(std::make_unique<CPCAPropPage>(&m_multivariate_link));
     pages.pca = m_sheet_pages.back().get();
     auto calculator = std::make_unique<CCalcSpectra>(&m_calculator_link);
@@ -34,6 +36,10 @@ int CMainFrame::OpenProcessingSheet()
     m_sheet_pages.push_back(std::move(calculator));
     pages.calculator = m_sheet_pages.back().get();
     m_processing = std::make_unique<CProcessingPrSh>(&m_processing_link, pages);
+    // Shift picks the first gain/offset pair, Ctrl the second.
+    m_processing->on_test_data_from_view = [test_data_page](double measured, double truth, int flag) {
+        test_data_page->SetGainOffset(measured, truth, flag == 1);
+    };
     m_processing->on_calculator_from_view = [calculator_page](double x1, double x2, double y1, double y2) {
         calculator_page->SetOperandFromView(x1, x2, y1, y2);
     };

@@ -4,6 +4,7 @@
 #include "pages/dataops/DataEditor.h"
 #include "pages/quant/QuantifyDlg.h"
 #include "platform/DesktopServices.h"
+#include "view/QuorXPSView.h"
 
 namespace {
 constexpr int kCmdQuantify = 32779;
@@ -26,8 +27,12 @@ void CMainFrame::AddSheetCommands()
         OpenQuantificationSheet();
     });
     AddCommand(kCmdCreatePeakModel, [this] {
-        if (OpenQuantificationSheet() == 0 && GetActiveSpectrumView())
+        if (OpenQuantificationSheet() != 0)
+            return;
+        if (CQuorXPSView* view = ActiveQuorXPSView()) {
+            view->ApplyShortcutDisplay(13);
             UpdateQuantificationSheet();
+        }
     });
 }
 

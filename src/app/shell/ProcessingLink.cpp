@@ -144,6 +144,12 @@ void CProcessingLink::RefreshQuantificationSheet()
     m_frame.UpdateQuantificationSheet();
 }
 
+void CProcessingLink::RefreshOtherSheets()
+{
+    m_frame.UpdateQuantificationSheet();
+    m_frame.RefreshAnnotationSheet();
+}
+
 bool CProcessingLink::GetSelectedQuantComponent(std::string& name, std::string& position, int& index)
 {
     CQuantifyDlg* sheet = m_frame.GetQuantificationSheet();

@@ -31,6 +31,7 @@ public:
     void SetModified() override;
     bool IsWorkerRunning() const override;
     void RefreshQuantificationSheet() override;
+    void RefreshOtherSheets() override;
     bool GetSelectedQuantComponent(std::string& name, std::string& position, int& index) override;
     bool GetSelectedQuantRegion(std::string& name, std::string& position) override;
     bool GetLibraryEnergy(const std::string& name, double& energy) override;

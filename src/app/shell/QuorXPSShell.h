@@ -110,8 +110,10 @@ private:
     void OnBrowseFiles();
     void ConvertAndMerge(bool convert_first);
     void AddToActiveFile(const std::vector<std::string>& paths);
-    void DisablePendingCommands();
     void ReadProfile();
+    // The application's Paste (ISO file): a new empty document first, then
+    // the paste from its spectrum view.
+    void PasteIntoNewDocument(bool iso_file);
     // The element libraries, the isotope table and the start-up messages.
     void FinishStartup();
     // The settings-folder pictures, once (they wait for the first paint when no document shows them).

@@ -10,6 +10,7 @@
 #include "platform/DesktopServices.h"
 #include "platform/FrameWnd.h"
 #include "vamas/VamasExp.h"
+#include "view/QuorXPSView.h"
 #include "reports/HelpViewer.h"
 
 #include <algorithm>
@@ -41,7 +42,9 @@ void CQuorXPSShell::AddCommands()
     AddCommand(kCmdConvertAndMerge, [this] { ConvertCommands().OnConvertAndMerge(); });
     AddCommand(kCmdOpenAndMerge, [this] { ConvertCommands().OnOpenAndMerge(); });
     AddFileBrowserCommands();
-    DisablePendingCommands();
+    // Pasting with no document window active: into a new empty document.
+    AddCommand(57637, [this] { PasteIntoNewDocument(false); });
+    AddCommand(32882, [this] { PasteIntoNewDocument(true); });
 }
 
 CConvertCommands& CQuorXPSShell::ConvertCommands()
@@ -55,14 +58,17 @@ CConvertCommands& CQuorXPSShell::ConvertCommands()
     return *m_convert_commands;
 }
 
-void CQuorXPSShell::DisablePendingCommands()
+void CQuorXPSShell::PasteIntoNewDocument(bool iso_file)
 {
-    // The commands of pages, dialogs and views that are not part of the
-    // program yet: shown, but disabled until their handlers are added
-    // (a view's or document's handler comes first in the routing).
-    for (const int id : CMainFrame::AllCommandIds())
-        if (!HasCommand(id) && !(m_main && m_main->HasCommand(id)))
-            AddUpdate(id, [](qx::CCmdUI& ui) { ui.Enable(false); });
+    CQuorXPSDoc* doc = NewVamasDocument();
+    const std::vector<qx::CFrameWnd*> frames = doc ? doc->GetFrames() : std::vector<qx::CFrameWnd*>{};
+    auto* view = frames.empty() ? nullptr : dynamic_cast<CQuorXPSView*>(frames.front()->GetPane(0));
+    if (!view)
+        return;
+    if (iso_file)
+        view->PasteVamasFileFromClipboard();
+    else
+        view->PasteVamasFromClipboard(doc);
 }
 
 void CQuorXPSShell::OnFileNew()

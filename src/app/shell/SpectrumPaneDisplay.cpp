@@ -6,7 +6,6 @@
 #include "browser/BrowserView.h"
 #include "pages/display/ClipboardImageSize.h"
 #include "pages/display/FootnoteDlg.h"
-#include "pages/display/SetAllTileFonts.h"
 #include "pages/display/TileDisplayPropSh.h"
 #include "pages/display/TileFormatPropSh.h"
 #include "pages/display/VerticalTextCompensation.h"
@@ -44,10 +43,6 @@ void CSpectrumPane::AddDisplayCommands()
         ChoosePropagation = RunBrowserOperations;
     AddCommand(kCmdTileDisplay, [this] { EditTileDisplayParameters(); });
     AddCommand(kCmdPageTileFormat, [this] { EditPageTileFormat(); });
-    AddCommand(kSetAllTileFontsCommand, [this] {
-        BecomeDisplayTarget();
-        SetAllTileFonts();
-    }, [this](qx::CCmdUI& ui) { ui.Enable(HasActiveTile()); });
     AddCommand(QuorXPSViewCmd::kPrintFootnote, [this] { EditPrintFootnote(); });
     AddCommand(QuorXPSViewCmd::kVerticalText, [this] { EditVerticalTextCompensation(); });
 }

@@ -261,8 +261,6 @@ void CImageVAMASFieldsPrPage::DoDataExchange(qx::CDataExchange& dx)
 bool CImageVAMASFieldsPrPage::OnInitDialog()
 {
     CPropertyPage::OnInitDialog();
-    // Operations this program does not have yet.
-    EnableControl(kSpectraToImageSeries, false);
     RefreshFieldOfView();
     return true;
 }

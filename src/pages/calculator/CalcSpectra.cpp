@@ -617,7 +617,7 @@ void CCalcSpectra::OnCombineTwo(bool angle)
     SetStatus(text.empty() ? m_status : text);
     if (m_context)
         m_context->FileChanged(false);
-    sheet->RefreshHistoryPage();
+    sheet->RefreshOpenSheets();
 }
 
 void CCalcSpectra::OnDirectOperation(int mode)
@@ -635,7 +635,7 @@ void CCalcSpectra::OnDirectOperation(int mode)
     SetStatus(buffer.empty() ? m_status : buffer);
     sheet->Context()->RefreshActiveTile();
     sheet->Context()->RescaleAllTiles();
-    sheet->RefreshHistoryPage();
+    sheet->RefreshOpenSheets();
 }
 
 void CCalcSpectra::OnCumulative()

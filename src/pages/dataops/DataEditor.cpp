@@ -1,5 +1,6 @@
 #include "pages/dataops/DataEditor.h"
 
+#include "browser/dialogs/EditSourceFieldsDlg.h"
 #include "dataops/SpikeRemoval.h"
 #include "display/BlockTransform.h"
 #include "pages/dataops/DataEditorDlg.h"
@@ -68,7 +69,7 @@ CDataEditor::CDataEditor(IDataOpsContext* context) : CPropertyPage(173, "Data Ed
     AddCheckBox(kIncludeKBeta, "Include K Beta");
     AddCheckBox(kImageData, "Image data");
     AddButton(kReverse, "Reverse ...");
-    AddButton(kUps, "UPS", qx::kStyleDisabled);
+    AddButton(kUps, "UPS");
     BeginGroup(-1, "Mouse Spike Editing");
     AddStatic(-1, "Shift-Click to edit counts in processed data only");
     AddStatic(-1, "Control-Shift-Click to edit counts in raw data");
@@ -88,6 +89,7 @@ CDataEditor::CDataEditor(IDataOpsContext* context) : CPropertyPage(173, "Data Ed
     OnClicked(kRemoveSatellitesRaw, [this] { OnRemoveSatellites(true); });
     OnClicked(kSatelliteSubtractAll, [this] { OnSatelliteSubtractAll(); });
     OnClicked(kReverse, [this] { OnReverse(); });
+    OnClicked(kUps, [this] { OnEditSourceFields(); });
 }
 
 bool CDataEditor::OnInitDialog()
@@ -310,5 +312,48 @@ void CDataEditor::OnReverse()
         }
     }
     RefreshList();
+    m_context->FileChanged(true);
+}
+
+namespace {
+// The update choices of "UPS", kept for the whole run: label, energy,
+// magnification, resolution, abscissa start, abscissa increment.
+bool g_ups_updates[6] = {true, true, true, true, false, false};
+}  // namespace
+
+void CDataEditor::OnEditSourceFields()
+{
+    CVamasBlock* block = m_context ? m_context->GetActiveBlock() : nullptr;
+    if (!block)
+        return;
+    CEditSourceFieldsDlg dlg;
+    block->GetAnalysisSourceLabel(dlg.m_source_label);
+    block->GetSourceEnergy(dlg.m_source_energy);
+    block->GetMagnification(dlg.m_magnification);
+    block->GetAnalyserPassEnergy(dlg.m_resolution);
+    dlg.m_abscissa_start = block->GetAbscissaStart();
+    dlg.m_abscissa_increment = block->GetAbscissaIncrement();
+    dlg.m_info = "Apply changes to Active VAMAS block in Active Tile";
+    bool* updates[6] = {&dlg.m_update_source_label,   &dlg.m_update_source_energy,   &dlg.m_update_magnification,
+                        &dlg.m_update_resolution,     &dlg.m_update_abscissa_start, &dlg.m_update_abscissa_increment};
+    for (int i = 0; i < 6; ++i)
+        *updates[i] = g_ups_updates[i];
+    if (dlg.DoModal() != qx::IDOK)
+        return;
+    for (int i = 0; i < 6; ++i)
+        g_ups_updates[i] = *updates[i];
+    if (dlg.m_update_source_label)
+        block->SetAnalysisSourceLabel(dlg.m_source_label);
+    if (dlg.m_update_source_energy)
+        block->SetSourceEnergy(dlg.m_source_energy);
+    if (dlg.m_update_magnification)
+        block->SetMagnification(dlg.m_magnification);
+    if (dlg.m_update_resolution)
+        block->SetAnalyserPassEnergy(dlg.m_resolution);
+    if (dlg.m_update_abscissa_start)
+        block->SetAbscissaStart(dlg.m_abscissa_start);
+    if (dlg.m_update_abscissa_increment)
+        block->SetAbscissaIncrement(dlg.m_abscissa_increment);
+    // The document keeps the change, so it is marked modified.
     m_context->FileChanged(true);
 }

@@ -51,6 +51,8 @@ private:
     void OnRemoveSatellites(bool raw);
     void OnSatelliteSubtractAll();
     void OnReverse();
+    // "UPS": the source and analyser fields of the active block.
+    void OnEditSourceFields();
     int IndexOf(double x, bool nearest) const;
 
     IDataOpsContext* m_context;

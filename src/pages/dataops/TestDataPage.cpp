@@ -9,7 +9,9 @@
 #include "dataops/QuantScale.h"
 #include "dataops/SpecsLabTransmission.h"
 #include "dataops/SpectrumSums.h"
+#include "dataops/NewFileResult.h"
 #include "dataops/TileSums.h"
+#include "images/ImageTestSpectra.h"
 #include "pages/dataops/DataOpsContext.h"
 #include "platform/DataExchange.h"
 #include "platform/DesktopServices.h"
@@ -47,7 +49,7 @@ CTestDataPage::CTestDataPage(IDataOpsContext* context) : CPropertyPage(163, "Tes
     AddButton(kMcSim, "MC Sim");
     AddButton(kMcData, "MC data");
     AddButton(kMcPoissonData, "MC P data");
-    AddButton(kImageSpectra, "Image Spectra", qx::kStyleDisabled);
+    AddButton(kImageSpectra, "Image Spectra");
     EndGroup();
     BeginGroup(-1, "Gain/Offset");
     const struct {
@@ -156,6 +158,7 @@ CTestDataPage::CTestDataPage(IDataOpsContext* context) : CPropertyPage(163, "Tes
     OnClicked(kMcAnalysis, [this] { MonteCarloAnalysis(true); });
     OnClicked(kSpecsLabTrf, [this] { OnCreateSpecsLabTrf(); });
     OnClicked(kQuantScale, [this] { OnQuantScale(); });
+    OnClicked(kImageSpectra, [this] { OnImageSpectra(); });
     OnChanged(kM1, [this] { SetModified(true); });
 }
 
@@ -194,6 +197,31 @@ void CTestDataPage::OpenResult(CNewFileResult& result)
     test_data_page::Show(result.message);
     if (result.file && m_context)
         m_context->OpenNewDocument(result);
+}
+
+namespace {
+// The image operations' new documents, opened through the page's window.
+class CContextDocuments : public images::IImageDocuments {
+public:
+    explicit CContextDocuments(IDataOpsContext& context) : m_context(context) {}
+    bool OpenNewDocument(std::unique_ptr<CVamasFile> file, const std::string& title) override
+    {
+        CNewFileResult result;
+        result.Take(std::move(file), title, title);
+        return m_context.OpenNewDocument(result);
+    }
+
+private:
+    IDataOpsContext& m_context;
+};
+}  // namespace
+
+void CTestDataPage::OnImageSpectra()
+{
+    if (!m_context)
+        return;
+    CContextDocuments documents(*m_context);
+    images::CreateTestImageSpectra(&documents);
 }
 
 void CTestDataPage::OnTaggedBackgrounds(bool make_spectrum)

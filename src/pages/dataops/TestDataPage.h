@@ -77,6 +77,8 @@ public:
 
 private:
     void Apply(const std::string& text);
+    // A synthetic image of spectra in a new "Test Data" document.
+    void OnImageSpectra();
     bool IrregularFile();
     void OpenResult(CNewFileResult& result);
     void OnTaggedBackgrounds(bool make_spectrum);

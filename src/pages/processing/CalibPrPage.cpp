@@ -168,8 +168,7 @@ std::string CCalibPrPage::Suffixes(bool check_regions, bool check_components) co
 void CCalibPrPage::Finish()
 {
     CProcessingPrSh* sheet = Sheet();
-    sheet->RefreshHistoryPage();
-    sheet->RefreshQuantificationSheet();
+    sheet->RefreshOpenSheets();
     sheet->Context()->RescaleAllTiles();
     sheet->Context()->SetModified();
 }
@@ -328,8 +327,7 @@ void CCalibPrPage::ApplyToAllFiles(int action, bool by_row)
     if (confirm.DoModal() != qx::IDOK)
         return;
     calibrate(action, files, blocks);
-    sheet->RefreshHistoryPage();
-    sheet->RefreshQuantificationSheet();
+    sheet->RefreshOpenSheets();
 }
 
 void CCalibPrPage::UndoSelection()

@@ -126,8 +126,8 @@ void CProcessHist::Rebuild(Keep keep)
         lines.push_back(line);
     }
     CProcessingPrSh::RebuildBlock(*block, KeptLines(lines, SelectedRows(count), keep));
-    LoadHistory(block);
     CProcessingPrSh::Recompute(*block);
+    sheet->RefreshOpenSheets();
     if (IProcessingContext* context = sheet->Context()) {
         context->RescaleActiveTile();
         context->SetModified();

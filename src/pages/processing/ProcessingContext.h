@@ -49,6 +49,8 @@ public:
     virtual bool IsWorkerRunning() const = 0;
     // The quantification sheet follows the active block.
     virtual void RefreshQuantificationSheet() {}
+    // The other open sheets follow the active block's changed data.
+    virtual void RefreshOtherSheets() { RefreshQuantificationSheet(); }
     // The quantification sheet's selected component (name, position as its
     // table shows it, index) or region; false when it is closed or nothing
     // is selected.

@@ -127,7 +127,7 @@ void CProcessingPrSh::ApplyToActiveBlock(std::string& text)
     m_context->SaveTileList();
     ApplyAndRecord(text, *block);
     Recompute(*block);
-    RefreshHistoryPage();
+    RefreshOpenSheets();
     m_context->RescaleActiveTile();
     m_context->SetModified();
 }
@@ -150,7 +150,7 @@ bool CProcessingPrSh::ApplyToActiveTile(std::string& text)
                 Recompute(*block);
         }
     }
-    RefreshHistoryPage();
+    RefreshOpenSheets();
     m_context->RescaleAllTiles();
     return true;
 }
@@ -168,7 +168,7 @@ int CProcessingPrSh::ApplyToBrowserSelection(std::string& text)
         for (int index : blocks)
             if (CVamasBlock* block = file->GetBlock(index))
                 Recompute(*block);
-    RefreshHistoryPage();
+    RefreshOpenSheets();
     m_context->RescaleAllTiles();
     return result;
 }
@@ -197,8 +197,8 @@ void CProcessingPrSh::ResetActiveBlock()
     if (!block)
         return;
     ResetBlock(*block);
-    RefreshHistoryPage();
     Recompute(*block);
+    RefreshOpenSheets();
     m_context->RescaleActiveTile();
     m_context->SetModified();
 }
@@ -221,7 +221,7 @@ bool CProcessingPrSh::ResetProcessing()
             Recompute(*block);
         }
     }
-    RefreshHistoryPage();
+    RefreshOpenSheets();
     m_context->RescaleAllTiles();
     return true;
 }
@@ -234,6 +234,13 @@ void CProcessingPrSh::RefreshHistoryPage()
         m_calibration_page.UpdateShiftText();
         m_calibration_page.UpdateData(false);
     }
+}
+
+void CProcessingPrSh::RefreshOpenSheets()
+{
+    RefreshHistoryPage();
+    if (m_context)
+        m_context->RefreshOtherSheets();
 }
 
 void CProcessingPrSh::RefreshQuantificationSheet()

@@ -72,6 +72,9 @@ public:
     bool ResetProcessing();
     void RefreshHistoryPage();
     void RefreshQuantificationSheet();
+    // After the data of the active block changed: the history and
+    // calibration pages and every other open sheet show them.
+    void RefreshOpenSheets();
     // Rebuilds `block` from its raw data by replaying `lines` in order.
     static void RebuildBlock(CVamasBlock& block, const std::vector<std::string>& lines);
     // Raw data, no calibration shift (regions and components moved back) and no history.

@@ -29,6 +29,23 @@ MsgAnswer FirstButton(MsgButtons buttons)
     return MsgAnswer::Ok;
 }
 
+MsgAnswer DecliningButton(MsgButtons buttons)
+{
+    switch (buttons) {
+    case MsgButtons::YesNo:
+        return MsgAnswer::No;
+    case MsgButtons::Ok:
+        return MsgAnswer::Ok;
+    case MsgButtons::AbortRetryIgnore:
+        return MsgAnswer::Abort;
+    case MsgButtons::YesNoCancel:
+    case MsgButtons::OkCancel:
+    case MsgButtons::RetryCancel:
+        break;
+    }
+    return MsgAnswer::Cancel;
+}
+
 class CHeadlessProgress : public IProgress {
 public:
     CHeadlessProgress(CHeadlessDesktop& desktop, int id) : m_desktop(desktop), m_id(id) {}
@@ -114,7 +131,7 @@ MsgAnswer CHeadlessDesktop::MessageBox(const std::string& text, const std::strin
     std::lock_guard lock(m_mutex);
     m_calls.push_back({"MessageBox", text, caption, buttons, icon, 0, 0});
     if (m_answers.empty())
-        return FirstButton(buttons);
+        return m_decline ? DecliningButton(buttons) : FirstButton(buttons);
     const MsgAnswer answer = m_answers.front();
     m_answers.pop_front();
     return answer;
@@ -476,7 +493,7 @@ void CHeadlessDesktop::FinishModal(const std::function<bool()>& ended, bool scri
 {
     constexpr std::chrono::seconds kLimit{30};
     PumpUntil([&] { return ended() || (!HasPosted() && !IsWorkerBusy()); }, kLimit);
-    if (!ended() && !scripted)
+    if (!ended() && !scripted && !m_decline)
         accept();
     if (!ended()) {
         Record({"DialogForcedClose", caption, "", {}, {}, id, 0});

@@ -92,6 +92,22 @@ public:
     void QueueSheet(std::function<void(CSheetDriver&)> script);
     // LoadImage answers with this image for `path`.
     void SetImageFile(const std::string& path, CImageBuffer image);
+    // Declining user: unqueued boxes answer Cancel, else No (Ok when it is
+    // the only button), and unscripted modal dialogs and sheets end with
+    // Cancel instead of OK.
+    void SetDeclineByDefault(bool decline) { m_decline = decline; }
+    bool DeclinesByDefault() const { return m_decline; }
+    // Called for every dialog and property sheet whose window opens, modal
+    // or modeless, once it is initialised (for a modal run, before its script).
+    void SetWindowObserver(std::function<void(CDialog*, CPropertySheet*)> observer)
+    {
+        m_window_observer = std::move(observer);
+    }
+    void NotifyWindowOpened(CDialog* dialog, CPropertySheet* sheet)
+    {
+        if (m_window_observer)
+            m_window_observer(dialog, sheet);
+    }
 
     // ---- What happened.
     std::vector<DesktopCall> Calls() const;
@@ -161,6 +177,8 @@ private:
     std::deque<std::function<void()>> m_posted;
 
     CHeadlessServer* m_server = nullptr;
+    std::atomic<bool> m_decline{false};
+    std::function<void(CDialog*, CPropertySheet*)> m_window_observer;
 };
 
 // Installs a fresh headless desktop for its lifetime and restores the

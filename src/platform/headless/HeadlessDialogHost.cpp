@@ -11,6 +11,8 @@ int CHeadlessDialogHost::RunModal()
     m_visible = true;
     CDialog& dialog = *m_dialog;
     dialog.InitDialog();
+    if (!dialog.IsEnded())
+        m_desktop.NotifyWindowOpened(&dialog, nullptr);
     auto script = m_desktop.TakeDialogScript();
     if (!dialog.IsEnded()) {
         CDialogDriver driver(dialog, m_desktop);
@@ -28,6 +30,7 @@ bool CHeadlessDialogHost::CreateModeless()
 {
     m_visible = true;
     m_dialog->InitDialog();
+    m_desktop.NotifyWindowOpened(m_dialog, nullptr);
     return true;
 }
 

@@ -13,6 +13,8 @@ int CHeadlessSheetHost::RunModal()
 {
     CPropertySheet& sheet = *m_sheet;
     sheet.InitSheet();
+    if (!sheet.IsEnded())
+        m_desktop.NotifyWindowOpened(nullptr, &sheet);
     auto script = m_desktop.TakeSheetScript();
     if (!sheet.IsEnded()) {
         CSheetDriver driver(sheet, m_desktop);
@@ -28,6 +30,7 @@ int CHeadlessSheetHost::RunModal()
 bool CHeadlessSheetHost::CreateModeless()
 {
     m_sheet->InitSheet();
+    m_desktop.NotifyWindowOpened(nullptr, m_sheet);
     return true;
 }
 

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
@@ -447,6 +448,12 @@ void CQtMainWindowHost::ToolBarVisibilityChanged(int id)
     bar->setVisible(visible);
 }
 
+void CQtMainWindowHost::StatusBarVisibilityChanged()
+{
+    if (m_main && m_window)
+        m_main->statusBar()->setVisible(m_window->IsStatusBarVisible());
+}
+
 void CQtMainWindowHost::PaneChanged(int id)
 {
     QLabel* label = Pane(id);
@@ -592,6 +599,11 @@ bool CQtMainWindowHost::eventFilter(QObject* watched, QEvent* event)
         ReadKeyLocks(*static_cast<QKeyEvent*>(event));
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->window() != m_main.data() || QApplication::activeModalWidget())
+        return false;
+    // A menu, the menu bar or another popup that has the keyboard keeps its
+    // keys: the arrows move through the menus, not the spectra behind them.
+    if (QApplication::activePopupWidget() || QWidget::keyboardGrabber() || qobject_cast<QMenuBar*>(widget) ||
+        qobject_cast<QMenu*>(widget))
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
     // A key event propagating to the parents is seen once.

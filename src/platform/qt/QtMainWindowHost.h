@@ -44,6 +44,7 @@ public:
     IFrameHost* CreateFrameHost(CFrameWnd& frame) override;
     void MenuChanged() override;
     void ToolBarVisibilityChanged(int id) override;
+    void StatusBarVisibilityChanged() override;
     void PaneChanged(int id) override;
     int MeasurePaneText(const std::string& text) override;
     void TitleChanged() override;

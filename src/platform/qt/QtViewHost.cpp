@@ -6,7 +6,6 @@
 #include "platform/qt/QtConvert.h"
 #include "platform/qt/QtDesktop.h"
 #include "platform/qt/QtDrawContext.h"
-#include "platform/qt/QtImageDrawContext.h"
 #include "platform/qt/QtGridWidget.h"
 #include "platform/qt/QtListWidget.h"
 #include "platform/qt/QtPopupMenu.h"
@@ -106,79 +105,133 @@ void CQtViewHost::UpdateNow()
     }
 }
 
+// The painter of the client contexts open on a view's back buffer, shared
+// by all of them: a device takes one painter at a time. A context opened
+// while another is open saves the painter's state and gives it back when
+// it goes, so that the outer context finds the painter as it left it.
+struct SharedPainter {
+    explicit SharedPainter(QImage& image) : painter(&image) {}
+    ~SharedPainter()
+    {
+        if (painter.isActive())
+            painter.end();
+    }
+    QPainter painter;
+};
+
+namespace {
+
+struct PainterUse {
+    PainterUse(std::shared_ptr<SharedPainter> shared, bool nested) : m_shared(std::move(shared)), m_nested(nested)
+    {
+        if (m_nested)
+            m_shared->painter.save();
+    }
+    ~PainterUse()
+    {
+        if (m_nested && m_shared->painter.isActive())
+            m_shared->painter.restore();
+    }
+    std::shared_ptr<SharedPainter> m_shared;
+    bool m_nested;
+};
+
+DeviceCaps BufferCaps(const QImage& image, double dpi)
+{
+    DeviceCaps caps;
+    caps.dpi_x = caps.dpi_y = dpi;
+    caps.size = CSize(static_cast<int>(image.deviceIndependentSize().width()),
+                      static_cast<int>(image.deviceIndependentSize().height()));
+    caps.pixel_ratio = image.devicePixelRatio();
+    return caps;
+}
+
+// A context on the back buffer; the window shows the result when the
+// context goes. XOR outlines go to the overlay instead: drawn again, they
+// go away and the picture shows exactly as it was. (PainterUse comes first:
+// the painter's state is given back after the drawing context has ended.)
+class CClientDC : private PainterUse, public CQtDrawContext {
+public:
+    CClientDC(std::shared_ptr<SharedPainter> shared, bool nested, const DeviceCaps& caps, CQtViewWidget* widget,
+              CQtViewHost& host)
+        : PainterUse(std::move(shared), nested), CQtDrawContext(m_shared->painter, caps), m_widget(widget),
+          m_viewport(widget->viewport()), m_host(host)
+    {
+        widget->ContextOpened();
+    }
+    ~CClientDC() override
+    {
+        if (m_widget)
+            m_widget->ContextClosed();
+        if (m_viewport)
+            m_viewport->update();
+    }
+    using CDrawContext::Polygon;
+    using CDrawContext::Polyline;
+    void Polyline(const CPoint* points, int count) override
+    {
+        if (!Toggle(OverlayKind::Polyline, points, count))
+            CQtDrawContext::Polyline(points, count);
+    }
+    void Polygon(const CPoint* points, int count) override
+    {
+        if (!Toggle(OverlayKind::Polygon, points, count))
+            CQtDrawContext::Polygon(points, count);
+    }
+    void Rectangle(const CRect& r) override
+    {
+        const CPoint c[2] = {r.TopLeft(), r.BottomRight()};
+        if (!Toggle(OverlayKind::Rectangle, c, 2))
+            CQtDrawContext::Rectangle(r);
+    }
+    void Ellipse(const CRect& r) override
+    {
+        const CPoint c[2] = {r.TopLeft(), r.BottomRight()};
+        if (!Toggle(OverlayKind::Ellipse, c, 2))
+            CQtDrawContext::Ellipse(r);
+    }
+
+protected:
+    void DoLine(CPoint from, CPoint to) override
+    {
+        const CPoint c[2] = {from, to};
+        if (!Toggle(OverlayKind::Polyline, c, 2))
+            CQtDrawContext::DoLine(from, to);
+    }
+
+private:
+    bool Toggle(OverlayKind kind, const CPoint* points, int count)
+    {
+        if (GetROP2() == RasterOp::CopyPen)
+            return false;
+        if (points && count >= 2) {
+            OverlayFigure f = MakeOverlayFigure(*this, kind, points, count);
+            const CRect r = f.Bounds();
+            m_host.Overlay().Toggle(std::move(f));
+            m_host.OverlayChanged(r);
+        }
+        return true;
+    }
+    QPointer<CQtViewWidget> m_widget;
+    QPointer<QWidget> m_viewport;
+    CQtViewHost& m_host;
+};
+
+}  // namespace
+
 std::unique_ptr<CDrawContext> CQtViewHost::CreateClientDC()
 {
     if (!m_painted)
         return nullptr;
-    m_painted->Render();
-    // A context on the back buffer; the window shows the result when the
-    // context goes. XOR outlines go to the overlay instead: drawn again,
-    // they go away and the picture shows exactly as it was.
-    class CClientDC : public CQtImageDrawContext {
-    public:
-        CClientDC(QImage& image, double dpi, CQtViewWidget* widget, CQtViewHost& host)
-            : CQtImageDrawContext(image, dpi), m_widget(widget), m_viewport(widget->viewport()), m_host(host)
-        {
-            widget->ContextOpened();
-        }
-        ~CClientDC() override
-        {
-            if (m_widget)
-                m_widget->ContextClosed();
-            if (m_viewport)
-                m_viewport->update();
-        }
-        using CDrawContext::Polygon;
-        using CDrawContext::Polyline;
-        void Polyline(const CPoint* points, int count) override
-        {
-            if (!Toggle(OverlayKind::Polyline, points, count))
-                CQtImageDrawContext::Polyline(points, count);
-        }
-        void Polygon(const CPoint* points, int count) override
-        {
-            if (!Toggle(OverlayKind::Polygon, points, count))
-                CQtImageDrawContext::Polygon(points, count);
-        }
-        void Rectangle(const CRect& r) override
-        {
-            const CPoint c[2] = {r.TopLeft(), r.BottomRight()};
-            if (!Toggle(OverlayKind::Rectangle, c, 2))
-                CQtImageDrawContext::Rectangle(r);
-        }
-        void Ellipse(const CRect& r) override
-        {
-            const CPoint c[2] = {r.TopLeft(), r.BottomRight()};
-            if (!Toggle(OverlayKind::Ellipse, c, 2))
-                CQtImageDrawContext::Ellipse(r);
-        }
-
-    protected:
-        void DoLine(CPoint from, CPoint to) override
-        {
-            const CPoint c[2] = {from, to};
-            if (!Toggle(OverlayKind::Polyline, c, 2))
-                CQtImageDrawContext::DoLine(from, to);
-        }
-
-    private:
-        bool Toggle(OverlayKind kind, const CPoint* points, int count)
-        {
-            if (GetROP2() == RasterOp::CopyPen)
-                return false;
-            if (points && count >= 2) {
-                OverlayFigure f = MakeOverlayFigure(*this, kind, points, count);
-                const CRect r = f.Bounds();
-                m_host.Overlay().Toggle(std::move(f));
-                m_host.OverlayChanged(r);
-            }
-            return true;
-        }
-        QPointer<CQtViewWidget> m_widget;
-        QPointer<QWidget> m_viewport;
-        CQtViewHost& m_host;
-    };
-    return std::make_unique<CClientDC>(m_painted->Buffer(), Caps().dpi_y, m_painted.data(), *this);
+    std::shared_ptr<SharedPainter> shared = m_open_painter.lock();
+    const bool nested = shared != nullptr;
+    if (!nested) {
+        m_painted->Render();
+        shared = std::make_shared<SharedPainter>(m_painted->Buffer());
+        m_open_painter = shared;
+    }
+    return std::make_unique<CClientDC>(std::move(shared), nested, BufferCaps(m_painted->Buffer(), Caps().dpi_y),
+                                       m_painted.data(), *this);
 }
 
 void CQtViewHost::OverlayChanged(const CRect& device_rect)

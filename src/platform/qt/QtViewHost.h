@@ -20,6 +20,7 @@ namespace qx::qt {
 
 class CQtChildEdits;
 class CQtGridWidget;
+struct SharedPainter;
 class CQtListWidget;
 class CQtViewWidget;
 
@@ -72,6 +73,8 @@ private:
     CSize m_total, m_page, m_line;
     std::unique_ptr<CQtChildEdits> m_edits;
     COverlay m_overlay;
+    // The painter of the client contexts open on the back buffer.
+    std::weak_ptr<SharedPainter> m_open_painter;
 };
 
 }  // namespace qx::qt
