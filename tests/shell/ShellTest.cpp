@@ -11,6 +11,8 @@
 #include "app/shell/QuorXPSDoc.h"
 #include "app/shell/QuorXPSShell.h"
 #include "app/shell/QuantLink.h"
+#include "app/shell/ReportLink.h"
+#include "reports/FullReportView.h"
 #include "browser/dialogs/FileInfoBrowserDlg.h"
 #include "platform/headless/DialogDriver.h"
 #include "app/shell/SpectrumPane.h"
@@ -496,6 +498,51 @@ TEST_F(Shell, TheShellsCommandsAreEnabled)
     m_desktop.QueueAnswer(qx::MsgAnswer::Ok);
     ASSERT_TRUE(Main().RouteCommand(32827));
     EXPECT_EQ(m_desktop.Messages().back().rfind("HTML Help Option is Disabled\n\nPlease see help files on web:\n", 0), 0u);
+}
+
+TEST_F(Shell, ReportWindowsShowTheirOwnMenus)
+{
+    ASSERT_TRUE(Start({Example()}));
+    const auto captions = [this](std::size_t popup) {
+        std::vector<std::string> out;
+        const std::vector<qx::MenuItem>& menu = Main().GetMenu();
+        if (popup < menu.size())
+            for (const qx::MenuItem& item : menu[popup].items)
+                out.push_back(item.caption);
+        return out;
+    };
+    const auto popups = [this] {
+        std::vector<std::string> out;
+        for (const qx::MenuItem& item : Main().GetMenu())
+            out.push_back(item.caption);
+        return out;
+    };
+    CReportLink link(Main());
+    qx::CFrameWnd* document_frame = Main().GetActiveFrame();
+    ASSERT_TRUE(link.OpenQuantReport(CFullReportView::KIND_REGIONS));
+    Main().SyncMenu();
+    EXPECT_EQ(popups(), (std::vector<std::string>{"&File", "&Window", "Fonts", "&Help"}));
+    EXPECT_EQ(captions(0), (std::vector<std::string>{"Save &As...", "&Print\tCtrl+P", "Close Report\tCtrl+D"}));
+    EXPECT_EQ(captions(2), (std::vector<std::string>{"Regions ...", "Components ...", "Custom Reports ..."}));
+    EXPECT_TRUE(Main().UpdateCommand(32856).IsEnabled());
+    EXPECT_FALSE(Main().UpdateCommand(32858).IsEnabled()) << "the custom report font is not this view's";
+    // Close Report closes the report window; the document window's menu returns.
+    ASSERT_TRUE(Main().RouteCommand(32951));
+    Main().SyncMenu();
+    EXPECT_EQ(popups()[1], "&Edit");
+    document_frame->Activate();  // the desktop activates the next window
+
+    ASSERT_TRUE(link.OpenQuantReport(CFullReportView::KIND_TAGS));
+    Main().SyncMenu();
+    EXPECT_EQ(captions(0), (std::vector<std::string>{"Save &As...", "Add Profile", "Close Report\tCtrl+D"}));
+    ASSERT_TRUE(Main().RouteCommand(32951));
+    document_frame->Activate();
+    ASSERT_TRUE(link.OpenCustomReport());
+    Main().SyncMenu();
+    EXPECT_EQ(captions(0),
+              (std::vector<std::string>{"Save &As...", "Create Profile", "Add Profile", "Close Report\tCtrl+D"}));
+    EXPECT_FALSE(Main().UpdateCommand(32856).IsEnabled());
+    EXPECT_TRUE(Main().UpdateCommand(32858).IsEnabled());
 }
 
 TEST_F(Shell, BrowserSelectionDrivesTheSpectrumTiles)
