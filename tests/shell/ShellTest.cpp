@@ -18,6 +18,8 @@
 #include "pages/display/FootnoteDlg.h"
 #include "elements/ElementLib.h"
 #include "pages/elements/ElementPrSh.h"
+#include "fit/Component.h"
+#include "pages/quant/ComponentPage.h"
 #include "pages/quant/QuantifyDlg.h"
 #include "platform/headless/SheetDriver.h"
 #include "browser/BrowserCalcResolver.h"
@@ -573,6 +575,29 @@ TEST_F(Shell, QuantifyOpensOneSheetOnTheActiveViewAndTheViewAsksItsPages)
     EXPECT_NE(Main().GetQuantificationSheet(), nullptr);
 }
 
+TEST_F(Shell, AColumnOfTheComponentsTableMarksItsComponentInTheView)
+{
+    ASSERT_TRUE(Start({Example()}));
+    auto* view = dynamic_cast<CSpectrumPane*>(Main().GetActiveFrame()->GetPane(0));
+    ASSERT_TRUE(view);
+    CVamasFile* file = ActiveDoc()->GetVamasFile();
+    int fitted = -1;
+    for (int b = 0; b < file->GetNumberOfBlocks() && fitted < 0; ++b)
+        if (file->GetBlock(b)->GetNumberOfComponents() >= 2)
+            fitted = b;
+    ASSERT_GE(fitted, 0);
+    view->DisplayBlocksOnePerTile({fitted});
+    ASSERT_TRUE(Main().RouteCommand(32779));
+    CQuantifyDlg* sheet = Main().GetQuantificationSheet();
+    ASSERT_TRUE(sheet && sheet->SetActivePage(&sheet->GetComponentsPage()));
+    CComponent& second = file->GetBlock(fitted)->m_components[1];
+    const int label = second.GetShowLabel();
+    sheet->GetComponentsPage().GetCompList().OnColumnClick(2);
+    EXPECT_EQ(view->GetHighlightedComponent(), 1);
+    EXPECT_NE(second.GetShowLabel(), label);
+    EXPECT_EQ(view->GetActiveTile()->m_draw_comp_labels, 1);
+}
+
 TEST_F(Shell, ElementLibraryOpensOneSheetAndViewPicksReachItsPages)
 {
     ASSERT_TRUE(Start({Example()}, std::string(QUORXPS_SOURCE_DIR) + "/data"));
@@ -868,7 +893,14 @@ TEST_F(Shell, StartupReadsTheDefaultTileSettingsOfTheSettingsFolder)
     ASSERT_TRUE(Start({}, data));
     EXPECT_EQ(CDisplayDefaultsLink::DefaultTile().m_draw_residual, 1);
     EXPECT_EQ(CDisplayDefaultsLink::DefaultTile().m_line_width, 4);
+    // The tiles of a file opened then take them.
+    ASSERT_TRUE(m_app.OpenVamasDocument(Example()));
+    auto* view = dynamic_cast<CSpectrumPane*>(Main().GetActiveFrame()->GetPane(0));
+    ASSERT_TRUE(view && view->GetTileCount() > 0);
+    EXPECT_EQ(view->m_tiles[0].m_draw_residual, 1);
+    EXPECT_EQ(view->m_tiles[0].m_line_width, 4);
     CDisplayDefaultsLink::DefaultTile() = CTileDisplay();
+    CQuorXPSView::HasDefaultTileDisplay = false;
 }
 
 }  // namespace

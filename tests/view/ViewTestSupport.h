@@ -29,7 +29,9 @@ public:
     bool IsModified() const override { return modified; }
     void SetModified(bool m) override { modified = m; }
     void UpdateAllViews() override {}
+    int GetFileIndex() const override { return file_index; }
     std::unique_ptr<CVamasFile> file;
+    int file_index = 0;
     std::string path = "/data/sample.vms";
     std::string error;
     bool modified = false;
@@ -57,6 +59,8 @@ public:
         marked_colours = colours;
     }
     void Repaint() override { ++repaints; }
+    void ToggleBlockSelection(int block) override { toggled.push_back(block); }
+    std::vector<int> toggled;
     std::vector<int> selected;
     std::vector<int> in_selection_order;  // empty: as `selected`
     std::vector<int> by_row, by_column;   // rows or columns closed by -1; empty: one row
@@ -89,6 +93,20 @@ public:
     std::string report = "Atomic Concentration [%]";
     std::vector<int> report_kinds;
     std::vector<std::string> shown_reports;
+};
+
+// Keeps the view's default tile display (the look of new tiles) as it was.
+struct DefaultTileGuard {
+    DefaultTileGuard() = default;
+    DefaultTileGuard(const DefaultTileGuard&) = delete;
+    DefaultTileGuard& operator=(const DefaultTileGuard&) = delete;
+    ~DefaultTileGuard()
+    {
+        CQuorXPSView::DefaultTileDisplay = saved;
+        CQuorXPSView::HasDefaultTileDisplay = had;
+    }
+    CTileDisplay saved = CQuorXPSView::DefaultTileDisplay;
+    bool had = CQuorXPSView::HasDefaultTileDisplay;
 };
 
 struct HostedView {
