@@ -16,6 +16,7 @@
 #include "app/shell/SpectrumPane.h"
 #include "pages/display/DisplayPagesTarget.h"
 #include "pages/display/FootnoteDlg.h"
+#include "pages/display/XAxisSpec.h"
 #include "elements/ElementLib.h"
 #include "pages/elements/ElementPrSh.h"
 #include "fit/Component.h"
@@ -657,10 +658,23 @@ TEST_F(Shell, DisplayCommandsActOnTheActiveFramesSpectrumView)
     ASSERT_TRUE(Main().RouteCommand(32772));
     EXPECT_EQ(view->m_format_index, 3);
 
-    // Tile display (F6) runs the sheet on the active tile.
-    m_desktop.QueueSheet([](qx::CSheetDriver& sheet) { ASSERT_TRUE(sheet.OK()); });
+    // Tile display (F6) runs the sheet on the active tile; the range typed
+    // on the X Axis page is the range shown after OK.
+    CTileDisplay* tile = view->GetActiveTile();
+    ASSERT_TRUE(tile);
+    tile->m_abscissa_type = 1;  // kinetic energy: the page shows the stored range
+    const double lo = tile->m_min_abscissa + 0.25 * (tile->m_max_abscissa - tile->m_min_abscissa);
+    const double hi = tile->m_min_abscissa + 0.5 * (tile->m_max_abscissa - tile->m_min_abscissa);
+    m_desktop.QueueSheet([lo, hi](qx::CSheetDriver& sheet) {
+        ASSERT_TRUE(sheet.SelectTab(0));  // X Axis
+        sheet.Page().SetText(CXAxisSpec::kMin, std::to_string(lo));
+        sheet.Page().SetText(CXAxisSpec::kMax, std::to_string(hi));
+        ASSERT_TRUE(sheet.OK());
+    });
     ASSERT_TRUE(Main().RouteCommand(32778));
-    EXPECT_TRUE(view->GetActiveTile());
+    ASSERT_EQ(view->GetActiveTile(), tile);
+    EXPECT_NEAR(tile->m_min_abscissa, lo, 1e-4);
+    EXPECT_NEAR(tile->m_max_abscissa, hi, 1e-4);
 
     // Print footnote: the text and the inverse of "print the file name" are kept.
     m_desktop.QueueDialog([](qx::CDialogDriver& dialog) {
