@@ -360,6 +360,27 @@ void CQuorXPSView::InvalidateCursorMarkers(const qx::CDrawContext& dc)
     InvalidateRect(r);
 }
 
+void CQuorXPSView::InvalidateIfQuantAnnotations()
+{
+    CVamasFile* file = nullptr;
+    auto dc = PreparedClientDC();
+    if (!GetVamasFile(file) || !dc)
+        return;
+    const qx::CRect visible = LogicalClientRect(*dc);
+    for (const CTileDisplay& tile : m_tiles) {
+        qx::CRect rect = tile.m_tile_rect;
+        rect.NormalizeRect();
+        if (rect.right < visible.left || rect.left > visible.right || rect.bottom < visible.top ||
+            rect.top > visible.bottom)
+            continue;
+        for (int index : tile.GetBlockIndices())
+            if (const CVamasBlock* block = file->GetBlock(index); block && block->HasQuantAnnotation()) {
+                Invalidate();
+                return;
+            }
+    }
+}
+
 void CQuorXPSView::InvalidateActiveDataArea()
 {
     const CTileDisplay* tile = GetActiveTile();

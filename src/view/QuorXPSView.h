@@ -201,6 +201,9 @@ public:
     // The places of those marks repaint (a changed mark shows at the next
     // paint; `dc` maps logical to device units).
     void InvalidateCursorMarkers(const qx::CDrawContext& dc);
+    // The view repaints when a tile on the visible page shows a block with a
+    // quantification annotation (they show values of the browser's selection).
+    void InvalidateIfQuantAnnotations();
     // The active tile's data area repaints (the calibration line moved).
     void InvalidateActiveDataArea();
     void InvalidateTileZoomBox(const qx::CDrawContext& dc, int index);

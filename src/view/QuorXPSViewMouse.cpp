@@ -602,6 +602,20 @@ void CQuorXPSView::ShowReadout(qx::CPoint point)
     box.SetText(m_readout_text);
 }
 
+namespace {
+// The read-out box takes the text and grows or shrinks to it (16 by 10
+// pixels around), its lower right corner staying where it is.
+void FitReadout(qx::CChildEdit& box, qx::CDrawContext& dc, const std::string& text)
+{
+    const qx::CSize extent = dc.GetTextExtent(text);
+    const int width = std::abs(dc.LPtoDP(qx::CSize(extent.cx, 0)).cx) + 16;
+    const int height = std::abs(dc.LPtoDP(qx::CSize(0, extent.cy)).cy) + 10;
+    const qx::CRect r = box.Rect();
+    box.MoveWindow(qx::CRect(r.right - width, r.bottom - height, r.right, r.bottom));
+    box.SetText(text);
+}
+}  // namespace
+
 void CQuorXPSView::UpdateReadout(qx::CPoint point)
 {
     qx::CChildEdit* box = GetChildEdit(kReadoutEditId);
@@ -609,7 +623,7 @@ void CQuorXPSView::UpdateReadout(qx::CPoint point)
     auto dc = PreparedClientDC();
     if (box && dc && ImageReadoutText(point, true, m_readout_text)) {
         // The tiles keep no profile transform: the sheet gets no profile positions.
-        box->SetText(m_readout_text);
+        FitReadout(*box, *dc, m_readout_text);
         if (m_sheets)
             m_sheets->UpdateImageProcessingSheet(m_readout_text, 0.0, 0.0);
         return;
@@ -622,7 +636,7 @@ void CQuorXPSView::UpdateReadout(qx::CPoint point)
     const double dx = std::fabs(x - transform.ToDataX(m_press_x));
     const double dy = std::fabs(y - transform.ToDataY(m_press_y));
     m_readout_text = FormatReadoutWithDelta(x, y, dx, dy);
-    box->SetText(m_readout_text);
+    FitReadout(*box, *dc, m_readout_text);
 }
 
 void CQuorXPSView::CloseReadout()

@@ -220,4 +220,16 @@ TEST(QuorXPSViewDisplayApply, AnnotationGuideAndDrawingUnits)
     EXPECT_EQ(calls.front().map_mode, qx::MapMode::LoEnglish);
 }
 
+TEST(QuorXPSViewDisplayApply, ASelectionChangeRepaintsTilesShowingQuantificationTables)
+{
+    CQuorXPSApp app;
+    PageView v({1, 1}, {1486.6, 1486.6});
+    v.host.PaintInvalid();
+    v.view.InvalidateIfQuantAnnotations();
+    EXPECT_TRUE(v.host.PaintInvalid().empty()) << "no tile shows a quantification table";
+    v.document.file->GetBlock(1)->InsertAnnotation(-1, "annot quant basic Data 0.1 0.9", "");
+    v.view.InvalidateIfQuantAnnotations();
+    EXPECT_FALSE(v.host.PaintInvalid().empty());
+}
+
 }  // namespace

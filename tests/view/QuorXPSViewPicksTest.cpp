@@ -273,4 +273,20 @@ TEST(QuorXPSViewPicks, ShiftMovesTheNormalisationMarkerOfANormalisedTile)
     EXPECT_DOUBLE_EQ(CQuorXPSView::DefaultTileDisplay.m_normalise_marker_energy, x) << "new tiles take it";
 }
 
+TEST(QuorXPSViewPicks, TheReadoutBoxFitsItsTextAtTheSameCorner)
+{
+    PickView v;
+    const qx::CPoint press = v.At(v.X(0.3), v.Y(0.4));
+    v.Mouse(qx::MouseKind::LeftDown, press);
+    const qx::CChildEdit* box = v.view.GetChildEdit(CQuorXPSView::kReadoutEditId);
+    ASSERT_TRUE(box);
+    const qx::CRect first = box->Rect();
+    v.Mouse(qx::MouseKind::Move, v.At(v.X(0.5), v.Y(0.6)));
+    ASSERT_EQ(v.view.GetChildEdit(CQuorXPSView::kReadoutEditId), box);
+    EXPECT_GT(box->Rect().Width(), first.Width()) << "the distances from the press lengthen the text";
+    EXPECT_EQ(box->Rect().right, first.right);
+    EXPECT_EQ(box->Rect().bottom, first.bottom);
+    v.Mouse(qx::MouseKind::LeftUp, v.At(v.X(0.5), v.Y(0.6)));
+}
+
 }  // namespace
