@@ -97,6 +97,7 @@ void CQuorXPSView::OnInitialUpdate()
     // One tile per selected block of the browser, replacing any tiles.
     m_tiles.clear();
     m_active_tile = 0;
+    m_highlighted_component = -1;
     SetPageCount(1);
     DisplayOnePerTile(true, false, false);
     // The element library sheet marks the lines of the file's source.

@@ -269,8 +269,8 @@ public:
     // The editing text: the comment lines, each ended by CR LF, after the
     // acquisition-time line (an older one left out) when asked.
     static std::string FileCommentText(const CVamasFile& file, bool with_acquisition_time);
-    // The edited text as the comment lines (at most 100); the last
-    // non-empty "FileDesc:" line gives the file description.
+    // The edited text as the comment lines; the last non-empty "FileDesc:"
+    // line gives the file description.
     static void SetFileComments(CVamasFile& file, const std::string& text);
 
     // ---- Printing (QuorXPSViewPrint.cpp) -------------------------------------
@@ -497,8 +497,8 @@ public:
     // Comment"); true when they were changed.
     bool OnEditBlockComment();
     bool OnEditBlockInfo();
-    // Comment text split at its line ends into at most 100 lines; a final
-    // line end adds no empty line.
+    // Comment text split at its line ends, every line kept; a final line
+    // end adds no empty line.
     static std::vector<std::string> SplitCommentText(const std::string& text);
 
     // ---- Pasting VAMAS text (QuorXPSViewPaste.cpp) ---------------------------
