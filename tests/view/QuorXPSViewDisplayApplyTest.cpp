@@ -25,17 +25,6 @@ constexpr int kToggleComponents = 32807;
 constexpr int kToggleResidual = 32808;
 constexpr int kToggleZeroBaseline = 32877;
 
-class CPageSheets : public IViewSheets {
-public:
-    bool IsRegionsPageActive() const override { return false; }
-    bool IsComponentsPageActive() const override { return components; }
-    bool IsAnnotationHistoryPageActive() const override { return history; }
-    void SelectQuantificationRows(int, int, bool) override {}
-    void UpdateSheets() override {}
-    bool TakeDifferentDocumentActivated() override { return false; }
-    bool components = false, history = false;
-};
-
 // Tiles of one block each; block b measured with `scans[b]` one-second scans
 // and the source `sources[b]`.
 struct PageView {
@@ -49,20 +38,12 @@ struct PageView {
         view.SetSelectionSource(&browser);
         view.SetViewSheets(&sheets);
         view.AttachHost(&host);
-        const int n = static_cast<int>(scans.size());
-        view.m_tiles.resize(static_cast<std::size_t>(n));
-        for (int i = 0; i < n; ++i)
-            view.m_tiles[static_cast<std::size_t>(i)].SetBlockIndices({i});
-        view.m_page_format = CTileFormat(n);
-        view.SetPageCount(1);
-        view.RelayoutTiles();
-        view.RescaleAllTiles(true);
-        view.SetActiveTile(0, 0, 0);
+        view_test::OneBlockPerTile(view, static_cast<int>(scans.size()));
     }
     ~PageView() { view.AttachHost(nullptr); }
     view_test::CTestDocument document{0};
     view_test::CTestBrowser browser;
-    CPageSheets sheets;
+    view_test::CTestSheets sheets;
     CQuorXPSView view;
     qx::CHeadlessViewHost host{view};
 };

@@ -15,30 +15,6 @@
 
 namespace {
 
-class CPickSheets : public IViewSheets {
-public:
-    bool IsRegionsPageActive() const override { return false; }
-    bool IsComponentsPageActive() const override { return false; }
-    bool IsAnnotationHistoryPageActive() const override { return false; }
-    void SelectQuantificationRows(int, int, bool) override {}
-    void UpdateSheets() override {}
-    bool TakeDifferentDocumentActivated() override { return false; }
-    bool IsCalibrationPageActive() const override { return calibration; }
-    void SetCalibrationFromView(double measured, double cursor, bool ask) override
-    {
-        calibrations.push_back({measured, cursor, ask ? 1.0 : 0.0});
-    }
-    bool IsElementTablePageActive() const override { return elements; }
-    bool IsDynamicSIMSCalibrationPageActive() const override { return sims; }
-    void SetDynamicSIMSMarkers(double x2, double x1, double y2, double y1) override { boxes.push_back({x2, x1, y2, y1}); }
-    void SelectDynamicSIMSCycles(double point, double start, double end) override
-    {
-        cycles.push_back({point, start, end});
-    }
-    bool calibration = false, elements = false, sims = false;
-    std::vector<std::vector<double>> calibrations, boxes, cycles;
-};
-
 // Two tiles of one block each, the first active, on the headless host.
 struct PickView {
     PickView()
@@ -47,28 +23,14 @@ struct PickView {
         view.SetSelectionSource(&browser);
         view.SetViewSheets(&sheets);
         view.AttachHost(&host);
-        view.m_tiles.resize(2);
-        view.m_tiles[0].SetBlockIndices({0});
-        view.m_tiles[1].SetBlockIndices({1});
-        view.m_page_format = CTileFormat(2);
-        view.SetPageCount(1);
-        view.RelayoutTiles();
-        view.RescaleAllTiles(true);
-        view.SetActiveTile(0, 0, 0);
+        view_test::OneBlockPerTile(view, 2);
     }
     ~PickView() { view.AttachHost(nullptr); }
     CTileDisplay& Tile() { return view.m_tiles[0]; }
     // The stored values at fractions of the active tile's window.
     double X(double f) { return Tile().m_min_abscissa + f * (Tile().m_max_abscissa - Tile().m_min_abscissa); }
     double Y(double f) { return Tile().m_min_ordinate + f * (Tile().m_max_ordinate - Tile().m_min_ordinate); }
-    qx::CPoint At(double x, double y)
-    {
-        CBlockTransform t;
-        EXPECT_TRUE(view.GetActiveTileTransform(t));
-        auto dc = view.GetClientDC();
-        view.OnPrepareDC(*dc, nullptr);
-        return dc->LPtoDP(qx::CPoint(t.XToClient(x), t.YToClient(y)));
-    }
+    qx::CPoint At(double x, double y) { return view_test::DevicePointAt(view, x, y); }
     // The stored abscissa and ordinate the view reads at device point `p`.
     void Values(qx::CPoint p, double& x, double& y)
     {
@@ -86,7 +48,7 @@ struct PickView {
     }
     view_test::CTestDocument document{2};
     view_test::CTestBrowser browser;
-    CPickSheets sheets;
+    view_test::CTestSheets sheets;
     CQuorXPSView view;
     qx::CHeadlessViewHost host{view};
 };
