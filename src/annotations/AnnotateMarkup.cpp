@@ -20,8 +20,7 @@ int Scaled(int v, double f) { return static_cast<int>(std::clamp(v * f, -1e6, 1e
 int annotate_tokens::TextEscapement(const qx::CDrawContext* dc, int tenths_of_degree)
 {
     const CQuorXPSApp* app = GetQuorXPSApp();
-    if (app && ((app->m_hp_text_compensation && dc && dc->IsPrinting()) ||
-                (app->m_emf_copy_in_progress && app->m_emf_text_compensation)))
+    if (app && app->VerticalTextAngle(dc && dc->IsPrinting()) > 0)
         return tenths_of_degree;
     return -tenths_of_degree;
 }

@@ -378,13 +378,20 @@ public:
     int m_server_port = -1;
     bool m_html_help_enabled = true;
 
+    // The escapement of vertical text: -900, or +900 while printing with the
+    // printer compensation on or copying a metafile with the metafile one on.
+    int VerticalTextAngle(bool printing) const
+    {
+        return (m_hp_text_compensation && printing) || (m_emf_copy_in_progress && m_emf_text_compensation) ? 900
+                                                                                                          : -900;
+    }
+
     // State flags.
     bool m_browser_background_picture = false;
     bool m_server_opening_file = false;
     bool m_emf_all_in_progress = false;
     bool m_bitmap_copy_in_progress = false;
     bool m_emf_copy_in_progress = false;
-    bool m_emf_copy_text_compensation = false;
     bool m_alt_display_loaded = false;
 
 private:

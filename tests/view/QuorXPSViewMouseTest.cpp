@@ -73,25 +73,11 @@ struct MouseView {
         view.SetViewDocument(&document);
         view.SetViewSheets(&sheets);
         view.AttachHost(&host);
-        view.m_tiles.resize(2);
-        view.m_tiles[0].SetBlockIndices({0});
-        view.m_tiles[1].SetBlockIndices({1});
-        view.m_page_format = CTileFormat(2);
-        view.SetPageCount(1);
-        view.RelayoutTiles();
-        view.RescaleAllTiles(true);
-        view.SetActiveTile(0, 0, 0);
+        view_test::OneBlockPerTile(view, 2);
     }
     ~MouseView() { view.AttachHost(nullptr); }
     // The device point of display values (x, y) in the active tile.
-    qx::CPoint At(double x, double y)
-    {
-        CBlockTransform t;
-        EXPECT_TRUE(view.GetActiveTileTransform(t));
-        auto dc = view.GetClientDC();
-        view.OnPrepareDC(*dc, nullptr);
-        return dc->LPtoDP(qx::CPoint(t.XToClient(x), t.YToClient(y)));
-    }
+    qx::CPoint At(double x, double y) { return view_test::DevicePointAt(view, x, y); }
     void Mouse(qx::MouseKind kind, qx::CPoint p, bool shift = false, bool ctrl = false)
     {
         qxtest::SendMouse(view, kind, p, shift, ctrl);

@@ -11,6 +11,11 @@ CBrowserPane::CBrowserPane() : CBrowserGridView(&m_link)
 {
     m_link.Attach(*this);
     m_link.on_blocks_changed = [this] { m_shown = false; };
+    // Quantification annotations on the tiles show values of the selection.
+    GetBrowser().on_selection_changed = [this] {
+        if (CQuorXPSView* view = SpectrumView())
+            view->InvalidateIfQuantAnnotations();
+    };
     SetSpectrumView(this);
     AddExportCommands();
     AddBlockOperationCommands();

@@ -48,6 +48,7 @@ public:
     std::vector<int> GetSelectedBlocksByRow() const override;
     std::vector<int> GetSelectedBlocksByColumn() const override;
     void SelectOnly(const std::vector<int>& blocks) override;
+    void ToggleBlockSelection(int block) override;
     bool ExportDisplayedTilesTab(const std::string& path, bool binary16, const std::vector<int>& blocks) override;
 
     // IExportHost.

@@ -87,6 +87,12 @@ void CBrowserPane::SelectOnly(const std::vector<int>& blocks)
     Repaint();
 }
 
+void CBrowserPane::ToggleBlockSelection(int block)
+{
+    GetBrowser().SelectBlocks({block}, true);
+    Repaint();
+}
+
 bool CBrowserPane::ExportDisplayedTilesTab(const std::string& path, bool binary16, const std::vector<int>& blocks)
 {
     return CTabExportCommands::ExportDisplayedTilesTab(*this, path, binary16 ? 1 : 0, "", blocks) > 0;

@@ -84,8 +84,11 @@ void CSpectrumPane::OnActivateView(bool activate, qx::CView*, qx::CView*)
     if (qx::CFrameWnd* frame = GetParentFrame()) {
         if (auto* browser = dynamic_cast<CBrowserPane*>(frame->GetPane(1)))
             CBrowserCalcResolver::Instance().SetActiveView(&browser->Browser());
-        if (auto* main = dynamic_cast<CMainFrame*>(frame->GetMainWindow()))
+        if (auto* main = dynamic_cast<CMainFrame*>(frame->GetMainWindow())) {
             main->NoteActivation(this);
+            // The open sheets show this window's active block, not the last one's.
+            main->ViewSheets().UpdateSheets();
+        }
     }
 }
 
