@@ -2,6 +2,7 @@
 // queries, growth at opening, closing, and the page's commands.
 #include "QuantPagesTestSupport.h"
 
+#include "app/DisplaySettings.h"
 #include "app/QuantSettings.h"
 #include "browser/dialogs/CopyVamasBlocksDlg.h"
 #include "pages/quant/QuantifyDlg.h"
@@ -92,6 +93,16 @@ TEST(QuantifySheetGrowth, WideAndNarrowSettings)
         EXPECT_EQ(CQuantifyDlg::ComputeGrowth(c.wide, c.w, c.h, c.e, dx, dy), c.grows);
         EXPECT_EQ(dx, c.dx);
         EXPECT_EQ(dy, c.dy);
+        // The sheet takes the application's settings: width and height apart.
+        CQuorXPSApp app;
+        GetQuantSettings()->m_use_quant_windows = c.wide != 0;
+        GetQuantSettings()->m_wide_quant_window = c.w;
+        GetQuantSettings()->m_height_quant_window = c.h;
+        GetDisplaySettings()->m_dialog_font_size = c.e;
+        CQuantifyDlg sheet(nullptr);
+        sheet.OnInitDialog();
+        EXPECT_EQ(sheet.m_grow_pixels, c.grows ? c.dx : 0);
+        EXPECT_EQ(sheet.m_grow_height_pixels, c.grows ? c.dy : -1);
     }
 }
 

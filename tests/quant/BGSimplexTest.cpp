@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -154,4 +155,70 @@ TEST(BGSimplex, ComponentOnASplineCorrectedBackground)
     EXPECT_GE(Optimise(simplex, false, 400, components, regions), 0.0);
     EXPECT_NEAR(components.front().GetArea(), 3000.0, 30.0);
     EXPECT_EQ(components.front().GetPosition(), 285.0) << "a fixed position stays";
+}
+
+TEST(BGSimplex, StepUpIsFittedUpToOnePointPastTheMaximumUnlessTaggedFull)
+{
+    CQuorXPSApp app;
+    // A step of height 100 at 285 on a level of 50 that the data follow up to
+    // their maximum, a point raised by 5 at 292, and one point past it;
+    // further on the data drop back to the level of 50, which no step fits.
+    CQuantRegion truth = BGSimplexRegion(CQuantRegion::BG_STEP_UP, 270.0, 300.0);
+    truth.SetCrossSection(100.0, 285.0, 1.0, 50.0);
+    std::vector<double> x, y, w;
+    for (int i = 0; i <= 300; ++i) {
+        x.push_back(270.0 + 0.1 * i);
+        const double value = truth.StepUpValue(x.back(), false) + (i == 220 ? 5.0 : 0.0);
+        y.push_back(i <= 221 ? value : 50.0);
+        w.push_back(1.0);
+    }
+    for (const char* tag : {"NoTag", "Full", "full"}) {
+        CQuantRegion start = BGSimplexRegion(CQuantRegion::BG_STEP_UP, 270.0, 300.0);
+        start.SetCrossSection(80.0, 283.5, 2.0, 40.0);
+        start.SetTag(tag);
+        start.m_max_data = 155.0;
+        start.m_min_data = 50.0;
+        std::vector<CQuantRegion> regions = {start};
+        CBGSimplex simplex;
+        ASSERT_TRUE(simplex.InitialiseRegion(regions, 1.0, static_cast<int>(x.size()), y.data(), x.data(), w.data()));
+        std::vector<CComponent> components;
+        Optimise(simplex, true, 200, components, regions);
+        double best = 0.0;
+        ASSERT_TRUE(simplex.GetBestValue(best));
+        if (std::string(tag) == "full") {
+            EXPECT_GT(best, 1e4) << "the whole region, the drop included";
+        } else {
+            // Only the rising side with the maximum and one point past it.
+            EXPECT_LT(best, 30.0) << tag;
+            double b, c, d, t0;
+            regions.front().GetCrossSection(b, c, d, t0);
+            EXPECT_NEAR(c, 285.0, 0.1) << tag;
+        }
+    }
+}
+
+TEST(BGSimplex, AComponentOutsideItsAreaLimitsIsRejected)
+{
+    CQuorXPSApp app;
+    CComponent peak;
+    ASSERT_TRUE(peak.m_lineshape.SetFromText("GL(0)", true, false));
+    peak.SetParameter(3, 5000.0, 0.0);
+    peak.SetParameter(4, 100.0, 1000.0);  // the area lies above its limits
+    peak.SetParameter(7, 285.0, 0.0);
+    peak.SetParameter(8, 280.0, 290.0);
+    peak.SetParameter(5, 1.5, 0.0);
+    peak.SetParameter(6, 1.0, 2.0);
+    std::vector<double> x, y, w;
+    for (int i = 0; i <= 200; ++i) {
+        x.push_back(275.0 + 0.1 * i);
+        y.push_back(500.0 / 1.5 * peak.m_lineshape.Evaluate((x.back() - 285.0) / 1.5));
+        w.push_back(1.0);
+    }
+    CQuantRegion spline = BGSimplexRegion(CQuantRegion::BG_SPLINE_LINEAR, 276.0, 294.0);
+    spline.SetCrossSection(0.0, 0.0, 0.0, 0.0);
+    CBGSimplex simplex;
+    ASSERT_TRUE(simplex.Initialise({peak}, {spline}, 1.0, static_cast<int>(x.size()), y.data(), x.data(), w.data()));
+    double best = 0.0;
+    ASSERT_TRUE(simplex.GetBestValue(best));
+    EXPECT_EQ(best, 1e300) << "position and width inside their limits do not save the point";
 }

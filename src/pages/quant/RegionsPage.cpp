@@ -50,6 +50,10 @@ CRegionsPage::CRegionsPage(IQuantContext* context) : CPropertyPage(140, "Regions
 
     SetContext(context);
     m_regions_list.on_select_region = [this](int index) { SelectRegion(index); };
+    m_regions_list.on_select_component = [this](int index) {
+        if (on_select_component)
+            on_select_component(index);
+    };
 
     auto with_list = [this](std::function<void()> action, bool modified) {
         return [this, action, modified] {
@@ -90,6 +94,7 @@ CRegionsPage::CRegionsPage(IQuantContext* context) : CPropertyPage(140, "Regions
         block->CalculateRegionAreas();
         block->CalculateComponentConcentrations();
         Changed(true);
+        m_regions_list.RequestSelectComponent(-1);
     });
     OnClicked(IDC_RST, [this] {
         CVamasBlock* block = m_regions_list.GetActiveBlock();
@@ -296,6 +301,7 @@ void CRegionsPage::OnUpdate()
         m_context->SetModified();
     }
     m_regions_list.Fill(m_block_identifier);
+    m_regions_list.RequestSelectComponent(-1);
     m_context->InvalidateView(true);
 }
 
