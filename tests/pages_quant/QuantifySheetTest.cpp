@@ -130,13 +130,29 @@ TEST_F(QuantifySheetFixture, RegionsPageCommands)
     page.UserClick(CRegionsPage::IDC_PASTE_TO_TILES);
     EXPECT_EQ(context.file->GetBlock(1)->GetNumberOfRegions(), 1);
 
-    // Peak models: store, change, recall.
+    // Peak models: store, change, recall; the Components page shows the
+    // recalled components. Storing and resetting the list (kept in memory
+    // only) leave the document unmodified.
+    Block().AppendComponents({vamas_test::FitPeak(1000.0, 1210.0, 2.0, 5.0)});
+    int modified = context.modified;
     page.UserClick(CRegionsPage::IDC_STO);
+    EXPECT_EQ(context.modified, modified);
     page.GetRegionsList().SetCurrentRegion(0);
     page.UserClick(CRegionsPage::IDC_DELETE);
+    Block().ClearComponents();
+    sheet.GetComponentsPage().RefreshFromActiveBlock();
+    EXPECT_EQ(sheet.GetComponentsPage().List(CComponentPage::IDC_COMPONENT_LIST).GetColumnCount(), 1);
     EXPECT_EQ(Block().GetNumberOfRegions(), 2);
     page.UserClick(CRegionsPage::IDC_RCL);
     EXPECT_EQ(Block().GetNumberOfRegions(), 3);
+    EXPECT_EQ(Block().GetNumberOfComponents(), 1);
+    EXPECT_EQ(sheet.GetComponentsPage().List(CComponentPage::IDC_COMPONENT_LIST).GetColumnCount(), 2);
+    EXPECT_GT(context.modified, modified);
+    modified = context.modified;
+    desktop->QueueAnswer(qx::MsgAnswer::Yes);
+    page.UserClick(CRegionsPage::IDC_RST);
+    EXPECT_EQ(desktop->Messages().back(), "Reset the list of Peak Models?");
+    EXPECT_EQ(context.modified, modified);
 
     // Order through the order dialog, preset to the remembered choice; Cancel keeps it.
     Block().GetRegion(0)->SetName("b");

@@ -31,6 +31,7 @@ CQuantifyDlg::CQuantifyDlg(IQuantContext* context, const ProvidedPages& pages, i
     AddPage(m_components_page);
     m_components_page.on_select_region = [this](int index) { m_regions_page.SelectRegion(index); };
     m_regions_page.on_select_component = [this](int index) { m_components_page.SelectComponent(index); };
+    m_regions_page.on_refresh_components = [this] { m_components_page.RefreshFromActiveBlock(); };
     AddPage(*m_data_editor_page);
     AddPage(*report);
     AddPage(*rpt);

@@ -79,11 +79,11 @@ CRegionsPage::CRegionsPage(IQuantContext* context) : CPropertyPage(140, "Regions
         if (quant_pages::AskYesNo("Paste regions to spectra in Tile List.\n\nContinue?"))
             with_list([this] { m_regions_list.PasteRegionsToTiles(); }, true)();
     });
+    // The peak-model list lives with the block in memory only: keeping or
+    // resetting it changes nothing a save would write.
     OnClicked(IDC_STO, [this] {
-        if (CVamasBlock* block = m_regions_list.GetActiveBlock(); block && !m_context->IsWorkerRunning()) {
+        if (CVamasBlock* block = m_regions_list.GetActiveBlock(); block && !m_context->IsWorkerRunning())
             block->StorePeakModel();
-            m_context->SetModified();
-        }
     });
     OnClicked(IDC_RCL, [this] {
         CVamasBlock* block = m_regions_list.GetActiveBlock();
@@ -94,14 +94,13 @@ CRegionsPage::CRegionsPage(IQuantContext* context) : CPropertyPage(140, "Regions
         block->CalculateRegionAreas();
         block->CalculateComponentConcentrations();
         Changed(true);
-        m_regions_list.RequestSelectComponent(-1);
+        if (on_refresh_components)
+            on_refresh_components();
     });
     OnClicked(IDC_RST, [this] {
         CVamasBlock* block = m_regions_list.GetActiveBlock();
-        if (block && !m_context->IsWorkerRunning() && quant_pages::AskYesNo("Reset the list of Peak Models?")) {
+        if (block && !m_context->IsWorkerRunning() && quant_pages::AskYesNo("Reset the list of Peak Models?"))
             block->ResetPeakModelList();
-            m_context->SetModified();
-        }
     });
     OnClicked(IDC_ORDER, [this] { OnOrder(); });
     OnClicked(IDC_SAVE_REGIONS, [this] { OnSaveRegions(); });
