@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,37 @@ double Optimise(CBGSimplex& simplex, bool one_region, int iterations, std::vecto
     return applied;
 }
 
+// A smooth step of height 100 at 285 eV, width 1, on a level of 50, sampled
+// at 270 .. 300 eV in steps of 0.1, with unit weights; `shape` may change a
+// sample (index, value) into another.
+struct StepData {
+    std::vector<double> x, y, w;
+};
+StepData SampledStep(const std::function<double(int, double)>& shape = {})
+{
+    CQuantRegion truth = BGSimplexRegion(CQuantRegion::BG_STEP_UP, 270.0, 300.0);
+    truth.SetCrossSection(100.0, 285.0, 1.0, 50.0);
+    StepData data;
+    for (int i = 0; i <= 300; ++i) {
+        data.x.push_back(270.0 + 0.1 * i);
+        const double value = truth.StepUpValue(data.x.back(), false);
+        data.y.push_back(shape ? shape(i, value) : value);
+        data.w.push_back(1.0);
+    }
+    return data;
+}
+
+// The start of a step fit over that range, checked against the data range.
+CQuantRegion StepStart(const std::string& tag, double max_data)
+{
+    CQuantRegion start = BGSimplexRegion(CQuantRegion::BG_STEP_UP, 270.0, 300.0);
+    start.SetCrossSection(80.0, 283.5, 2.0, 40.0);
+    start.SetTag(tag);
+    start.m_max_data = max_data;
+    start.m_min_data = 50.0;
+    return start;
+}
+
 }  // namespace
 
 TEST(BGSimplex, SetUpRefusals)
@@ -74,20 +106,9 @@ TEST(BGSimplex, SetUpRefusals)
 TEST(BGSimplex, FitsAStepToNoiseFreeData)
 {
     CQuorXPSApp app;
-    // A smooth step of height 100 at 285 eV, width 1, on a level of 50.
-    CQuantRegion truth = BGSimplexRegion(CQuantRegion::BG_STEP_UP, 270.0, 300.0);
-    truth.SetCrossSection(100.0, 285.0, 1.0, 50.0);
-    std::vector<double> x, y, w;
-    for (int i = 0; i <= 300; ++i) {
-        x.push_back(270.0 + 0.1 * i);
-        y.push_back(truth.StepUpValue(x.back(), false));
-        w.push_back(1.0);
-    }
-    CQuantRegion start = BGSimplexRegion(CQuantRegion::BG_STEP_UP, 270.0, 300.0);
-    start.SetCrossSection(80.0, 283.5, 2.0, 40.0);
-    start.SetTag("full");
-    start.m_max_data = 150.0;
-    start.m_min_data = 50.0;
+    const StepData data = SampledStep();
+    const std::vector<double>&x = data.x, &y = data.y, &w = data.w;
+    const CQuantRegion start = StepStart("full", 150.0);
     std::vector<CQuantRegion> regions = {start};
     CBGSimplex simplex;
     ASSERT_TRUE(simplex.InitialiseRegion(regions, 1.0, static_cast<int>(x.size()), y.data(), x.data(), w.data()));
@@ -160,24 +181,14 @@ TEST(BGSimplex, ComponentOnASplineCorrectedBackground)
 TEST(BGSimplex, StepUpIsFittedUpToOnePointPastTheMaximumUnlessTaggedFull)
 {
     CQuorXPSApp app;
-    // A step of height 100 at 285 on a level of 50 that the data follow up to
-    // their maximum, a point raised by 5 at 292, and one point past it;
-    // further on the data drop back to the level of 50, which no step fits.
-    CQuantRegion truth = BGSimplexRegion(CQuantRegion::BG_STEP_UP, 270.0, 300.0);
-    truth.SetCrossSection(100.0, 285.0, 1.0, 50.0);
-    std::vector<double> x, y, w;
-    for (int i = 0; i <= 300; ++i) {
-        x.push_back(270.0 + 0.1 * i);
-        const double value = truth.StepUpValue(x.back(), false) + (i == 220 ? 5.0 : 0.0);
-        y.push_back(i <= 221 ? value : 50.0);
-        w.push_back(1.0);
-    }
+    // The step that the data follow up to their maximum, a point raised by 5
+    // at 292, and one point past it; further on the data drop back to the
+    // level of 50, which no step fits.
+    const StepData data =
+        SampledStep([](int i, double value) { return i <= 221 ? value + (i == 220 ? 5.0 : 0.0) : 50.0; });
+    const std::vector<double>&x = data.x, &y = data.y, &w = data.w;
     for (const char* tag : {"NoTag", "Full", "full"}) {
-        CQuantRegion start = BGSimplexRegion(CQuantRegion::BG_STEP_UP, 270.0, 300.0);
-        start.SetCrossSection(80.0, 283.5, 2.0, 40.0);
-        start.SetTag(tag);
-        start.m_max_data = 155.0;
-        start.m_min_data = 50.0;
+        const CQuantRegion start = StepStart(tag, 155.0);
         std::vector<CQuantRegion> regions = {start};
         CBGSimplex simplex;
         ASSERT_TRUE(simplex.InitialiseRegion(regions, 1.0, static_cast<int>(x.size()), y.data(), x.data(), w.data()));
