@@ -10,7 +10,8 @@
 #   make run         deps, build the program and open it on examples/SiO2-on-Si.vms
 #                    (make run FILE=path/to/file.vms opens another)
 #   make examples    write the synthetic example files of examples/ again
-#   make fuzz        build the libFuzzer targets with clang and run each for FUZZ_TIME seconds (not in CI)
+#   make fuzz        build the libFuzzer targets with clang and run each for FUZZ_TIME seconds (not in CI);
+#                    FUZZ_TARGETS="InputFilter Sims" runs only those
 # With CI=true in the environment, compiler warnings are errors.
 
 JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
@@ -28,6 +29,8 @@ DEB_PACKAGES := cmake ninja-build g++ pkg-config ccache locales \
 # Packages of the scripts that generate shipped data and test reference values
 # (data/, tests/tools/); `make tools-deps` installs them.
 TOOL_PACKAGES := python3-numpy python3-scipy python3-xraylib python3-periodictable
+# The compiler and libFuzzer runtime of `make fuzz`.
+FUZZ_PACKAGES := clang libclang-rt-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
@@ -113,17 +116,29 @@ run: deps $(BUILD)/build.ninja
 examples: build
 	$(BUILD)/quorxps_make_examples examples
 
-# Each fuzz_<name> runs on its corpus (kept under $(FUZZ)) seeded from fuzz/seeds/<name>.
+# Each fuzz_<name> runs on its corpus (kept under $(FUZZ)) seeded from
+# fuzz/seeds/<name> (an empty corpus where there are no seeds). Every target
+# runs, also after one has failed; the run fails at the end when any did,
+# and names them. FUZZ_TARGETS="A B" runs only those.
+FUZZ_TARGETS ?=
+# The scratch files of the targets go to memory where it can hold them
+# (the converters sync what they write).
+FUZZ_TMPDIR ?= $(shell [ -d /dev/shm ] && [ -w /dev/shm ] && echo /dev/shm || echo /tmp)
 fuzz: deps
+	$(call install_missing,$(FUZZ_PACKAGES))
 	cmake -S . -B $(FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-	      -DQUORXPS_FUZZ=ON -DQUORXPS_BUILD_TESTS=OFF -DQUORXPS_BUILD_BENCH=OFF $(CMAKE_FLAGS)
+	      -DQUORXPS_FUZZ=ON -DQUORXPS_BUILD_TESTS=OFF -DQUORXPS_BUILD_BENCH=OFF -DQUORXPS_DESKTOP=OFF $(CMAKE_FLAGS)
 	cmake --build $(FUZZ) -j $(JOBS)
-	@set -e; for f in $(FUZZ)/fuzz/fuzz_*; do \
+	@failed=""; for f in $(FUZZ)/fuzz/fuzz_*; do \
 	  [ -x "$$f" ] || continue; name=$${f##*/fuzz_}; \
-	  mkdir -p $(FUZZ)/corpus/$$name; echo "== $$f ($(FUZZ_TIME) s)"; \
-	  "$$f" -max_total_time=$(FUZZ_TIME) -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
-	        -artifact_prefix=$(FUZZ)/ $(FUZZ)/corpus/$$name fuzz/seeds/$$name; \
-	done
+	  if [ -n "$(FUZZ_TARGETS)" ] && ! echo " $(FUZZ_TARGETS) " | grep -q " $$name "; then continue; fi; \
+	  mkdir -p $(FUZZ)/corpus/$$name $(FUZZ)/artifacts/$$name; echo "== $$f ($(FUZZ_TIME) s)"; \
+	  seeds=""; [ -d fuzz/seeds/$$name ] && seeds=fuzz/seeds/$$name; \
+	  TMPDIR=$(FUZZ_TMPDIR) "$$f" -max_total_time=$(FUZZ_TIME) -max_len=65536 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+	        -artifact_prefix=$(FUZZ)/artifacts/$$name/ $(FUZZ)/corpus/$$name $$seeds \
+	    || failed="$$failed $$name"; \
+	done; \
+	if [ -n "$$failed" ]; then echo "fuzz targets that failed:$$failed"; exit 1; fi
 
 clean:
 	rm -rf build

@@ -82,7 +82,8 @@ inline bool RunInputFilter(const std::uint8_t* data, std::size_t size)
     // The ASDF decoding on the first line.
     const std::string line(reinterpret_cast<const char*>(data), size < 4096 ? size : 4096);
     std::string expanded, decoded;
-    CInputFilter::ExpandDup(line, expanded);
+    // Repeats bounded by what the input could declare, as a table bounds them.
+    CInputFilter::ExpandDup(line, expanded, 8 * static_cast<long long>(size) + 64);
     CInputFilter::DecodeSqzDif(expanded, decoded, 1);
     return ok;
 }

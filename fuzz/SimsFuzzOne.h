@@ -20,6 +20,7 @@
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -50,6 +51,12 @@ inline bool SimsFileConsistent(const std::string& path)
 
 inline bool RunSims(const std::uint8_t* data, std::size_t size)
 {
+    // Time bins bounded by the input's size: a few bytes of events never
+    // make spectra of millions of points to write and read back.
+    CTRIFTFile::SetTimeBinLimit(static_cast<int>(std::min<std::size_t>(CTRIFTFile::kTimeBins, 16 * size + 1024)));
+    struct RestoreLimit {
+        ~RestoreLimit() { CTRIFTFile::SetTimeBinLimit(CTRIFTFile::kTimeBins); }
+    } restore;
     static ImageLookUpRaster raster{4, 4, {0, 1, 2, -1, 1, 1, 0, 2, 2, 0, 1, 1, -1, 2, 0, 0}};
     SetImageLookUpRaster(&raster);
     CVamasBlock source;

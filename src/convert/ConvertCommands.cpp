@@ -68,10 +68,24 @@ bool CConvertCommands::ChooseFiles(const char* title, const char* filter, std::v
     return true;
 }
 
-void CConvertCommands::ReportFailure() const
+bool CConvertCommands::ConvertForOpening(std::string& path, int listFileOnly, std::vector<std::string>& report)
 {
-    if (!m_dispatcher.GetLastMessage().empty())
-        qx::Desktop().Message(m_dispatcher.GetLastMessage());
+    const int result = m_dispatcher.ConvertFile(path, listFileOnly, 0);
+    if (result == 0 && !m_dispatcher.GetLastMessage().empty())
+        report.push_back(m_dispatcher.GetLastMessage());
+    for (const std::string& note : m_dispatcher.GetLastNotes())
+        report.push_back(note);
+    return result != 0;
+}
+
+void CConvertCommands::ShowReport(const std::vector<std::string>& report)
+{
+    if (report.empty())
+        return;
+    std::string text;
+    for (const std::string& line : report)
+        text += (text.empty() ? "" : "\n\n") + line;
+    qx::Desktop().Message(text);
 }
 
 void CConvertCommands::ConvertFiles(int listFileOnly)
@@ -88,15 +102,12 @@ void CConvertCommands::ConvertFiles(int listFileOnly)
     // names here are case-sensitive.
     SortPaths(paths, true);
     CVamasExp::ResetSourceAnalyserAnglePrompt();
-    for (std::string& path : paths) {
-        if (m_dispatcher.ConvertFile(path, listFileOnly, 0) == 0 && !m_dispatcher.GetLastMessage().empty()) {
-            // A format not supported yet is said so, not opened as VAMAS.
-            ReportFailure();
-            continue;
-        }
-        if (open && !path.empty())
+    // A conversion that failed opens nothing: its reason is said instead.
+    std::vector<std::string> report;
+    for (std::string& path : paths)
+        if (ConvertForOpening(path, listFileOnly, report) && open && !path.empty())
             m_host.OpenVamasDocument(path);
-    }
+    ShowReport(report);
 }
 
 void CConvertCommands::OnConvertAndMerge()
@@ -107,13 +118,10 @@ void CConvertCommands::OnConvertAndMerge()
     qx::WaitCursor wait;
     SortPaths(paths, false);
     bool failed = false;
-    for (std::string& path : paths) {
-        if (m_dispatcher.ConvertFile(path, 0, 0) == 0) {
-            if (!failed)
-                ReportFailure();
-            failed = true;
-        }
-    }
+    std::vector<std::string> report;
+    for (std::string& path : paths)
+        failed = !ConvertForOpening(path, 0, report) || failed;
+    ShowReport(report);
     if (failed)
         return;
     CVamasExp::ResetSourceAnalyserAnglePrompt();

@@ -46,13 +46,18 @@ public:
     // themselves keep their case).
     static void SortPaths(std::vector<std::string>& paths, bool ignoreCase);
 
+    // Converts one path for opening: false when the conversion failed, and
+    // there is nothing to open. The reason of a failure and what else the
+    // conversion has to tell are added to `report`.
+    bool ConvertForOpening(std::string& path, int listFileOnly, std::vector<std::string>& report);
+    // Shows the lines of a report in one message box; nothing when empty.
+    static void ShowReport(const std::vector<std::string>& report);
+
 private:
     // The chosen paths (empty names skipped), or false when cancelled.
     bool ChooseFiles(const char* title, const char* filter, std::vector<std::string>& paths) const;
     // One file opened, several merged after the row-label question.
     void OpenOrMerge(const std::vector<std::string>& paths);
-    // Shows why a conversion failed where the dispatcher knows it.
-    void ReportFailure() const;
 
     CConvertDispatcher& m_dispatcher;
     IConversionHost& m_host;

@@ -6,8 +6,11 @@
 #include "convert/InputFilter.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
+#include "vamas/ConversionOutputs.h"
 
 #include <filesystem>
+#include <fstream>
+#include <new>
 #include <system_error>
 
 namespace {
@@ -190,6 +193,31 @@ std::string HoldingFolderName(const std::string& path)
     return qx::FileNamePart(folder);
 }
 
+// True when the start of the file holds the VAMAS header line, as the
+// VAMAS reader looks for it; false for a file that cannot be read.
+bool LooksLikeVamas(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::string head(64 * 1024, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    return qx::ToLower(head).find("vamas surface chemical analysis standard data transfer format") != std::string::npos;
+}
+
+bool IsFolder(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::is_directory(path, ec);
+}
+
+bool Exists(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
+}
+
 }  // namespace
 
 CConvertDispatcher::CConvertDispatcher()
@@ -263,11 +291,69 @@ bool CConvertDispatcher::Call(const std::string& name, CReaderCall& call, int& r
 int CConvertDispatcher::ConvertFile(std::string& path, int listFileOnly, int filterOption)
 {
     m_last_message.clear();
+    m_last_notes.clear();
     if (path.empty())
         return 0;
     qx::WaitCursor wait;
+    const std::string input = path;
+    const std::string name = qx::FileNamePart(input);
+    CQuorXPSApp* app = GetQuorXPSApp();
+    if (app != nullptr)
+        app->SetErrorText(std::string());
+    const unsigned long shown = qx::MessagesShown();
+    m_passed_through = false;
+    m_reader_failed = false;
 
+    CConversionOutputs outputs(input);
     CInputFilter filter(m_filter_settings);
+    int result = 0;
+    // No reader's failure, however it ends, ends the program.
+    try {
+        result = Dispatch(filter, path, listFileOnly, filterOption);
+    } catch (const std::bad_alloc&) {
+        result = 0;
+        m_last_message = "Not enough memory to convert " + name + ".";
+    } catch (const std::exception& e) {
+        result = 0;
+        m_last_message = "Could not convert " + name + ": " + e.what();
+    } catch (...) {
+        result = 0;
+        m_last_message = "Could not convert " + name + ": the reader failed.";
+    }
+    if (!m_last_message.empty()) {
+        path = input;
+    } else if (result != 0 && m_passed_through && !qx::EndsWithNoCase(path, ".vms") && Exists(path) &&
+               !IsFolder(path) && !LooksLikeVamas(path)) {
+        // Nothing took the file, and it is no VAMAS file either (a ".vms"
+        // file goes to the VAMAS reader, which says what is wrong with it).
+        result = 0;
+        m_last_message = filter.m_error_text.empty() ? "not a format this program converts: " + name
+                                                     : name + ": " + filter.m_error_text;
+    } else if (result == 0 || m_reader_failed) {
+        result = 0;
+        const std::string& written = outputs.GetWriteFailure();
+        const std::string told = app != nullptr ? app->m_last_error_text : std::string();
+        // The reader's own message box, where it showed one, was the reason.
+        if (!written.empty())
+            m_last_message = "Could not write the VAMAS file of " + name + ": " + written;
+        else if (!filter.m_error_text.empty())
+            m_last_message = name + ": " + filter.m_error_text;
+        else if (qx::MessagesShown() == shown)
+            m_last_message = told.empty() ? name + " could not be converted." : told;
+    }
+    if (!path.empty())
+        path = outputs.Actual(path);
+    if (result != 0 && !filter.m_warning_text.empty())
+        m_last_notes.push_back(name + ": " + filter.m_warning_text);
+    for (const std::string& note : outputs.Notes())
+        m_last_notes.push_back(note);
+    if (app != nullptr && !m_last_message.empty())
+        app->SetErrorText(m_last_message);
+    return result;
+}
+
+int CConvertDispatcher::Dispatch(CInputFilter& filter, std::string& path, int listFileOnly, int filterOption)
+{
     if (filter.ConvertSniffedTextFile(path, filterOption) == CInputFilter::kConverted)
         return 1;
 
@@ -284,6 +370,7 @@ int CConvertDispatcher::ConvertFile(std::string& path, int listFileOnly, int fil
             path += ".dos";
             return RunNamedReader("CScientaDOS::Convert", "Scienta DOS files", path, false);
         }
+        m_passed_through = true;
         return 1;
     }
     const std::size_t allx_dat = path.find("_allx.dat");
@@ -298,8 +385,10 @@ int CConvertDispatcher::ConvertFile(std::string& path, int listFileOnly, int fil
     }
 
     const Row* row = FindRow(extension);
-    if (row == nullptr)
+    if (row == nullptr) {
+        m_passed_through = true;
         return 1;
+    }
     if (row->number == 59)
         return RunTextRow(filter, path);
     return RunRow(*row, path);
@@ -308,10 +397,13 @@ int CConvertDispatcher::ConvertFile(std::string& path, int listFileOnly, int fil
 int CConvertDispatcher::RunNamedReader(const std::string& reader, const std::string& what, std::string& path,
                                        bool consulted)
 {
+    const std::string input = path;
     CReaderCall call{path};
     int result = 0;
     if (!Call(reader, call, result))
         return Unsupported(what + " (" + reader + ")");
+    if (!consulted && (path == input || (!result && !Exists(path))))
+        m_reader_failed = true;
     return !consulted || result ? 1 : 0;
 }
 
@@ -366,14 +458,21 @@ int CConvertDispatcher::RunRow(const Row& row, std::string& path)
     default: {
         if (row.number == 67 || row.number == 71 || row.number == 72)
             qx::Desktop().BeginWaitCursor();
+        const std::string input = path;
         CReaderCall call{path, row.mode, row.mode2};
         const bool found = Call(row.readers.front(), call, result);
         if (row.number == 67 || row.number == 71 || row.number == 72)
             qx::Desktop().EndWaitCursor();
         if (!found)
             return Unsupported(what);
-        if (row.outcome == Outcome::kNotConsulted)
+        if (row.outcome == Outcome::kNotConsulted) {
+            // The table returns 1 whatever the reader did; a reader that
+            // left the input itself to open (or a path to nothing) has
+            // converted nothing.
+            if (path == input || (!result && !Exists(path)))
+                m_reader_failed = true;
             return 1;
+        }
         if (!result)
             return 0;
         if (row.outcome == Outcome::kZeroOnFailureAppendVms)

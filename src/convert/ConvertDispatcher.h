@@ -56,15 +56,20 @@ public:
     CConvertDispatcher();
 
     // 1: converted or passed through (open what the path names); 0: a reader
-    // failed, or the format is not supported yet (GetLastMessage says why).
+    // failed, the file is of no format this program converts, or the format
+    // is not supported yet (GetLastMessage says why, unless the reader
+    // told the user itself). Nothing a reader throws leaves the call.
     int ConvertFile(std::string& path, int listFileOnly, int filterOption);
 
     void RegisterReader(const std::string& name, ReaderFunction reader);
     bool HasReader(const std::string& name) const;
 
     CInputFilterSettings& GetFilterSettings() { return m_filter_settings; }
-    // Why the last call returned 0 where the dispatcher knows it; else empty.
+    // Why the last call returned 0 where the reader did not already say so; else empty.
     const std::string& GetLastMessage() const { return m_last_message; }
+    // What the last call has to tell besides: a file that ends early, an
+    // output written beside an unrelated file of its name.
+    const std::vector<std::string>& GetLastNotes() const { return m_last_notes; }
 
     // The extension table in test order, and the ".grd"... list-file table.
     static const std::vector<Row>& ExtensionTable();
@@ -77,6 +82,7 @@ public:
     static const Row* FindRow(const std::string& shortExtension);
 
 private:
+    int Dispatch(CInputFilter& filter, std::string& path, int listFileOnly, int filterOption);
     int RunRow(const Row& row, std::string& path);
     int RunListFile(std::string& path);
     int RunTextRow(CInputFilter& filter, std::string& path);
@@ -90,6 +96,9 @@ private:
     CInputFilterSettings m_filter_settings;
     std::map<std::string, ReaderFunction> m_readers;
     std::string m_last_message;
+    std::vector<std::string> m_last_notes;
+    bool m_passed_through = false;  // no reader applied
+    bool m_reader_failed = false;   // a reader whose result the table ignores failed
 };
 
 // Registers the format readers that are built (ConvertReaders.cpp).

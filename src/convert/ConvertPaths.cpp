@@ -13,6 +13,12 @@ std::size_t LastSeparator(std::string_view path)
     return path.find_last_of("/\\");
 }
 
+std::size_t NameStart(std::string_view path)
+{
+    const std::size_t sep = LastSeparator(path);
+    return sep == std::string_view::npos ? 0 : sep + 1;
+}
+
 std::string FileNamePart(std::string_view path)
 {
     const std::size_t sep = LastSeparator(path);

@@ -10,6 +10,10 @@ namespace qx {
 
 // Position of the last '/' or '\' of `path`, or npos.
 std::size_t LastSeparator(std::string_view path);
+// Where the last component of `path` starts: after its last separator, or 0.
+// Converters name their outputs from that component only, so that a dot or
+// an extension in a folder's name never decides where an output goes.
+std::size_t NameStart(std::string_view path);
 // The last component of `path` (after the last separator).
 std::string FileNamePart(std::string_view path);
 // Everything before the last separator; empty when there is none.

@@ -88,7 +88,12 @@ public:
     int RunPairedDataDialog(int value);
 
     // JCAMP-DX ASDF decoding: DUP expansion, then SQZ/DIF decoding.
-    static int ExpandDup(std::string_view line, std::string& out);
+    // ExpandDup returns the number of DUP groups, 0 when a count does not
+    // read, and kDupRefused when the repeats of the line come to more than
+    // `maxValues` copies (nothing is expanded then).
+    static constexpr int kDupRefused = -1;
+    static constexpr long long kMaxDupValues = 100000000;
+    static int ExpandDup(std::string_view line, std::string& out, long long maxValues = kMaxDupValues);
     static int DecodeSqzDif(std::string_view line, std::string& out, int keepLast);
 
     CInputFilterSettings& Settings() { return m_settings; }
@@ -127,8 +132,15 @@ public:
     double m_transmission = 1.0;
     std::unique_ptr<CVamasFile> m_vamas_file;
     std::string m_text;  // the whole input file (or the prefix the recognition reads)
+    // Why a recognised file was not converted, in words ("the file ends
+    // inside ..."); and what a converted file had wrong without failing.
+    // The convert entries clear both; the dispatcher reports them.
+    std::string m_error_text;
+    std::string m_warning_text;
 
 private:
+    // Runs the converter of a recognition code.
+    int ConvertRecognised(int code, std::string& path);
     // Reads the whole file into m_text: kConverted on success, else the code
     // of the frame (1 unreadable, 0 empty). At most `limit` bytes are kept.
     int ReadText(const std::string& path, std::size_t limit);

@@ -94,17 +94,25 @@ void AppendValue(std::string& out, double value)
 
 }  // namespace
 
-int CInputFilter::ExpandDup(std::string_view line, std::string& out)
+int CInputFilter::ExpandDup(std::string_view line, std::string& out, long long maxValues)
 {
     out.clear();
     std::string token, last, count;
-    bool counting = false, plain = false;
+    bool counting = false, plain = false, refused = false;
     int groups = 0;
+    long long repeated = 0;
     auto finish = [&]() -> bool {
         if (counting) {
             int n = 0;
             if (!qx::ParseInt(count, n))
                 return false;
+            // Repeats beyond what the line can hold are refused before a
+            // single copy is made.
+            repeated += n;
+            if (repeated > maxValues) {
+                refused = true;
+                return false;
+            }
             for (int k = 0; k < n; ++k)
                 out += last;
             ++groups;
@@ -129,7 +137,7 @@ int CInputFilter::ExpandDup(std::string_view line, std::string& out)
             // The token before the DUP character is the one repeated.
             if (counting) {
                 if (!finish())
-                    return 0;
+                    return refused ? kDupRefused : 0;
             } else {
                 last = token;
                 token.clear();
@@ -140,25 +148,30 @@ int CInputFilter::ExpandDup(std::string_view line, std::string& out)
         }
         if (kind != CharKind::Other) {
             if (!finish())
-                return 0;
+                return refused ? kDupRefused : 0;
             token += c;
             plain = kind == CharKind::Sign;
             continue;
         }
         if (counting) {
             if (IsDigit(c)) {
+                // A count of more digits than any limit is refused as it reads.
+                if (count.size() >= 12) {
+                    out.clear();
+                    return kDupRefused;
+                }
                 count += c;
                 continue;
             }
             if (!finish())
-                return 0;
+                return refused ? kDupRefused : 0;
         }
         if (token.empty())
             plain = true;
         token += c;
     }
     if (!finish())
-        return 0;
+        return refused ? kDupRefused : 0;
     return groups;
 }
 
@@ -235,6 +248,14 @@ int CInputFilter::ConvertJcampDx(std::string& path)
     std::string observe_line, imaginary_label;
     std::vector<std::string> free_comments;
     long long budget = 8 * static_cast<long long>(m_text.size()) + 1000000;  // points of all tables
+    // The records that fix the step: with all three the step is
+    // (LASTX - FIRSTX) / (NPOINTS - 1), not the rounded DELTAX.
+    bool firstx_seen = false, lastx_seen = false, npoints_seen = false;
+    // The number of the line at `position` (counted from 1).
+    auto line_number = [&](std::size_t position) {
+        return 1 + std::count(m_text.begin(), m_text.begin() + static_cast<std::ptrdiff_t>(std::min(position, m_text.size())),
+                              m_line_end);
+    };
 
     qx::CTextLines lines(m_text, m_line_end, kMaxLine);
     std::string_view line;
@@ -295,9 +316,11 @@ int CInputFilter::ConvertJcampDx(std::string& path)
         } else if (Has(line, "##FIRSTX=")) {
             if (!scan1(from(line, "##FIRSTX="), "##FIRSTX=%lg", m_abscissa_start))
                 return kBadValue;
+            firstx_seen = true;
         } else if (Has(line, "##LASTX=")) {
             if (!scan1(from(line, "##LASTX="), "##LASTX=%lg", m_abscissa_end))
                 return kBadValue;
+            lastx_seen = true;
         } else if (Has(line, "##DELTAX=")) {
             if (!scan1(from(line, "##DELTAX="), "##DELTAX=%lg", m_abscissa_step))
                 return kBadValue;
@@ -309,6 +332,7 @@ int CInputFilter::ConvertJcampDx(std::string& path)
             const std::string text(from(line, "##NPOINTS="));
             if (qx::Scan(text.c_str(), "##NPOINTS=%d", &m_num_points) != 1)
                 return kBadValue;
+            npoints_seen = true;
         } else if (Has(line, "##XFACTOR=")) {
             if (!scan1(from(line, "##XFACTOR="), "##XFACTOR=%lg", m_x_factor))
                 return kBadValue;
@@ -390,7 +414,7 @@ int CInputFilter::ConvertJcampDx(std::string& path)
             return kNoVamas;
         double* values = arrays[0];
         std::fill(values, values + n, 0.0);
-        if (m_abscissa_step == 0.0 && n >= 2)
+        if ((m_abscissa_step == 0.0 || (kind == 1 && firstx_seen && lastx_seen && npoints_seen)) && n >= 2)
             m_abscissa_step = (m_abscissa_end - m_abscissa_start) / (n - 1);
         if (kind != 1 && m_settings.FilterTechniqueState == kNMR && Has(m_abscissa_label, "FREQUENCY") &&
             observe >= 1.0) {
@@ -439,19 +463,22 @@ int CInputFilter::ConvertJcampDx(std::string& path)
             return Has(l, "##END") || l.substr(0, 2) == "##" || (kind != 1 && Has(l, "$$ Imaginary data points"));
         };
         std::string_view current;
-        if (!lines.Next(current))
-            break;
-        current = TrimRightView(current);
         int next_index = 0;
-        bool complete = true;
-        while (!is_end(current)) {
+        bool complete = lines.Next(current);
+        current = TrimRightView(current);
+        while (complete && !is_end(current)) {
             std::string_view next;
+            const std::size_t current_end = lines.Position();
             if (!lines.Next(next)) {
                 complete = false;
                 break;
             }
             next = TrimRightView(next);
-            CInputFilter::ExpandDup(current, expanded);
+            if (CInputFilter::ExpandDup(current, expanded, static_cast<long long>(n) + 2) == kDupRefused) {
+                m_error_text = "line " + std::to_string(line_number(current_end) - 1) +
+                               " repeats a value beyond the " + std::to_string(n) + " points its table declares";
+                return kBadValue;
+            }
             CInputFilter::DecodeSqzDif(expanded, decoded, is_end(next) ? 1 : 0);
             std::size_t pos = 0;
             double v = 0.0;
@@ -468,9 +495,19 @@ int CInputFilter::ConvertJcampDx(std::string& path)
         }
         if (!complete) {
             blocks.pop_back();
+            if (blocks.empty())
+                m_error_text = "the file ends inside its first data table";
+            else
+                m_warning_text = "the file ends inside data table " + std::to_string(index + 1) + "; the " +
+                                 std::to_string(index) + " table(s) before it were converted";
             break;
         }
+        if (next_index < n && m_warning_text.empty())
+            m_warning_text = "data table " + std::to_string(index + 1) + " holds " + std::to_string(next_index) +
+                             " of the " + std::to_string(n) + " points it declares; the rest are 0";
     }
+    if (blocks.empty() && m_error_text.empty())
+        m_error_text = "it holds no data table (##XYDATA= or ##DATA TABLE=)";
     if (blocks.empty() || static_cast<int>(blocks.size()) >= kMaxTables)
         return kNotConverted;
     const std::string output = path + ".vms";

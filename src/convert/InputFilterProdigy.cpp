@@ -47,6 +47,18 @@ int IntAfter(std::string_view text, std::string_view key)
     return qx::ParseIntPrefix(text.substr(at + key.size() + 1), v) ? v : 0;
 }
 
+// "yes" (any case) as the value of an export setting.
+bool IsYes(std::string_view line)
+{
+    return qx::EqualsNoCase(KeywordValue(line), "yes");
+}
+
+// The region name of a "# Region:" line.
+std::string RegionName(std::string_view line)
+{
+    return line.size() > 10 ? qx::Trim(line.substr(10)) : std::string();
+}
+
 bool IsNumberPair(std::string_view line)
 {
     double x = 0.0, y = 0.0;
@@ -65,18 +77,25 @@ int CInputFilter::ConvertProdigyFile(std::string& path, int /*option*/)
     bool binding_axis = true, count_rate = true, snapshot = true, scan_mode_seen = false;
     bool inside_header = false, counting = false, region_seen = false;
     long long curves = 0, first_curve_lines = 0;
+    std::string last_region;
     {
         qx::CTextLines lines(m_text, m_line_end, kMaxLine);
         std::string_view line;
         while (lines.Next(line)) {
             if (Has(line, "# Region:") && !inside_header) {
                 inside_header = counting = region_seen = true;
+                last_region = RegionName(line);
             } else if (Has(line, "# External Channel Data Cycle:")) {
                 counting = false;
             } else if (Has(line, "#   Energy Axis:") && !region_seen) {
                 binding_axis = Has(line, "Binding Energy");
+            } else if (Has(line, "#   Kinetic Energy Axis:") && !region_seen) {
+                // The older exports' spelling of the two settings.
+                binding_axis = !IsYes(line);
             } else if (Has(line, "#   Count Rate:") && !region_seen) {
                 count_rate = Has(line, "Counts per Second");
+            } else if (Has(line, "#   Counts Per Second:") && !region_seen) {
+                count_rate = IsYes(line);
             } else if (Has(line, "# Scan Mode:") && !scan_mode_seen) {
                 scan_mode_seen = true;
                 snapshot = Has(line, "SnapshotFAT");
@@ -89,8 +108,20 @@ int CInputFilter::ConvertProdigyFile(std::string& path, int /*option*/)
                 ++first_curve_lines;
         }
     }
-    if (curves < 1 || curves > kMaxCurves)
+    if (curves > kMaxCurves) {
+        m_error_text = "it holds more than 30000 curves";
         return kNotConverted;
+    }
+    // A region whose header the text ends in has no curve.
+    const bool ends_in_header = inside_header && counting;
+    if (curves < 1) {
+        m_error_text = ends_in_header ? "the file ends in the header of region " + last_region + ", before any curve"
+                                      : "it holds no curve to convert";
+        return kNotConverted;
+    }
+    if (ends_in_header)
+        m_warning_text = "the file ends early, in the header of region " + last_region + "; the " +
+                         std::to_string(curves) + " curve(s) before it were converted";
 
     m_vamas_file = std::make_unique<CVamasFile>();
     CVamasFile& file = *m_vamas_file;
@@ -123,7 +154,7 @@ int CInputFilter::ConvertProdigyFile(std::string& path, int /*option*/)
     while (filled < curves && lines.Next(line)) {
         if (Has(line, "# Region:") && !inside_header) {
             inside_header = counting = true;
-            m_block_id = line.size() > 10 ? qx::Trim(line.substr(10)) : std::string();
+            m_block_id = RegionName(line);
         } else if (Has(line, "# External Channel Data Cycle:")) {
             counting = false;
         } else if (Has(line, "# Cycle:") && (Has(line, "Scan:") || Has(line, "Channel:"))) {
@@ -143,8 +174,10 @@ int CInputFilter::ConvertProdigyFile(std::string& path, int /*option*/)
             if (!counting)
                 continue;
             std::string_view skipped;
-            if (!lines.Next(skipped))
+            if (!lines.Next(skipped)) {
+                m_error_text = "the file ends after the column labels of region " + m_block_id;
                 break;
+            }
             long long points = values_per_curve;
             if (snapshot && values_per_curve == 1)
                 points = first_curve_lines;
@@ -199,11 +232,18 @@ int CInputFilter::ConvertProdigyFile(std::string& path, int /*option*/)
             const double factor = count_rate ? m_collection_time * m_num_scans : 1.0;
             double first_x = 0.0, last_x = 0.0;
             int got = 0;
+            bool ended = false;
             for (; got < n; ++got) {
                 double x = 0.0, y = 0.0;
                 std::string_view data;
-                if (!lines.Next(data) || qx::ScanPair(data, 0, x, y) != 2)
+                ended = !lines.Next(data);
+                if (ended || qx::ScanPair(data, 0, x, y) != 2) {
+                    // A part line at the very end is where the text was cut.
+                    std::string_view after;
+                    qx::CTextLines rest = lines;
+                    ended = ended || !rest.Next(after);
                     break;
+                }
                 if (kinetic != nullptr)
                     kinetic[got] = binding_axis ? s.FilterExcitationEnergy - x : x;
                 intensity[got] = y * factor;
@@ -214,6 +254,9 @@ int CInputFilter::ConvertProdigyFile(std::string& path, int /*option*/)
             }
             if (got < n) {
                 // A curve that ends early would write a block of unset values.
+                m_error_text = (ended ? "the file ends inside curve " : "a line is not two numbers in curve ") +
+                               std::to_string(filled + 1) + " (region " + m_block_id + "), after " +
+                               std::to_string(got) + " of its " + std::to_string(n) + " values";
                 m_vamas_file.reset();
                 return kBadValue;
             }

@@ -274,9 +274,61 @@ int CInputFilter::SniffTextFormat(std::string& path, int pairsOnly, int allowTof
     return 0;
 }
 
+namespace {
+
+// What a recognition code names, for the reason of a failed conversion.
+const char* FormatOfCode(int code)
+{
+    switch (code) {
+    case 1: return "a JCAMP-DX file";
+    case 2: return "a scan summary file";
+    case 3: return "an infrared text file";
+    case 4: return "a beamline plot file";
+    case 5: return "a beamline MDA text file";
+    case 8: case 10: case 11: case 17: case 25: return "an x-y data file";
+    case 9: case 15: case 23: return "a region text file";
+    case 12: case 19: return "an energy column file";
+    case 13: return "an Eclipse text file";
+    case 14: return "an acquisition-header spectrum";
+    case 16: return "a region export table";
+    case 20: return "a density-of-states file";
+    case 21: return "an image-stack list";
+    case 22: return "a sweep text file";
+    case 24: return "a scan file";
+    case 27: return "a SpecsLab Prodigy export";
+    case 30: return "a sectioned key-value file";
+    case 31: return "an EasyView mass scan";
+    case 32: return "an A1Soft step table";
+    default: return nullptr;
+    }
+}
+
+}  // namespace
+
 int CInputFilter::ConvertSniffedTextFile(std::string& path, int allowTofText)
 {
+    m_error_text.clear();
+    m_warning_text.clear();
     const int code = SniffTextFormat(path, 0, allowTofText);
+    const int result = ConvertRecognised(code, path);
+    // A converter that knows no better reason: what the code says, in words.
+    const char* format = FormatOfCode(code);
+    if (result != kConverted && m_error_text.empty() && format != nullptr) {
+        const std::string what = std::string("it reads as ") + format + ", but ";
+        if (result == kNotConverted)
+            m_error_text = what + "it ends before its data are complete";
+        else if (result == kBadValue)
+            m_error_text = what + "a header value it needs does not read or a count is out of range";
+        else if (result == kNotThisFormat)
+            m_error_text = what + "its version or identifying line does not match";
+        else
+            m_error_text = what + "no VAMAS file could be made of it";
+    }
+    return result;
+}
+
+int CInputFilter::ConvertRecognised(int code, std::string& path)
+{
     switch (code) {
     case 1:
         return ConvertJcampDx(path);

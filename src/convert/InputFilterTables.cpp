@@ -323,7 +323,7 @@ int CInputFilter::ConvertImageStackList(std::string& path)
     }
     std::string output = path;
     const std::size_t txt = qx::ToLower(output).rfind(".txt");
-    if (txt != std::string::npos && txt > 0)
+    if (txt != std::string::npos && txt > qx::NameStart(output))
         output.resize(txt);
     output = qx::TrimRight(output) + ".vms";
     if (!CVamasExp::WriteFile(output, header, images, blocks, -1))

@@ -196,21 +196,19 @@ template <class Lanes>
 }
 
 // Every lane of n set to the smallest of its lanes, of x to the largest.
+// (__builtin_shufflevector: constant lane orders, GCC 12 and clang alike.)
 template <class Lanes>
 [[gnu::always_inline]] inline void SpectrumSpreadExtremes(Lanes& n, Lanes& x)
 {
-    typedef long long Select2 __attribute__((vector_size(16)));
-    typedef long long Select4 __attribute__((vector_size(32)));
-    const auto spread = [&](const auto& order) {
-        const Lanes sn = __builtin_shuffle(n, order), sx = __builtin_shuffle(x, order);
+    const auto keep = [&](const Lanes& sn, const Lanes& sx) {
         n = sn < n ? sn : n;
         x = sx > x ? sx : x;
     };
     if constexpr (sizeof(Lanes) == 4 * sizeof(double)) {
-        spread(Select4{2, 3, 0, 1});
-        spread(Select4{1, 0, 3, 2});
+        keep(__builtin_shufflevector(n, n, 2, 3, 0, 1), __builtin_shufflevector(x, x, 2, 3, 0, 1));
+        keep(__builtin_shufflevector(n, n, 1, 0, 3, 2), __builtin_shufflevector(x, x, 1, 0, 3, 2));
     } else {
-        spread(Select2{1, 0});
+        keep(__builtin_shufflevector(n, n, 1, 0), __builtin_shufflevector(x, x, 1, 0));
     }
 }
 

@@ -1,10 +1,14 @@
 #include "platform/AtomicFileWriter.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -14,6 +18,8 @@ namespace qx {
 namespace {
 
 constexpr std::string_view kTempMark = ".qxsave-";
+constexpr const char* kSourceAttribute = "user.quorxps.source";
+constexpr int kMaxFreeNames = 9999;
 // Room in a file name (at most 255 bytes) for the mark, a process id and the random part.
 constexpr std::size_t kMaxBaseInTempName = 160;
 
@@ -73,6 +79,79 @@ long ProcessOfTemporaryName(std::string_view name)
     return pid;
 }
 
+// The process's umask, read without changing it where /proc tells it.
+mode_t CurrentUmask()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Umask:", 0) == 0)
+            return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8) & 0777);
+    const mode_t mask = umask(022);
+    umask(mask);
+    return mask;
+}
+
+// True when the two files hold the same bytes.
+bool SameContent(const std::string& a, const std::string& b)
+{
+    struct stat sa {}, sb {};
+    if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0 || sa.st_size != sb.st_size)
+        return false;
+    std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
+    std::vector<char> ba(1 << 16), bb(1 << 16);
+    while (fa && fb) {
+        fa.read(ba.data(), static_cast<std::streamsize>(ba.size()));
+        fb.read(bb.data(), static_cast<std::streamsize>(bb.size()));
+        if (fa.gcount() != fb.gcount() || std::memcmp(ba.data(), bb.data(), static_cast<std::size_t>(fa.gcount())) != 0)
+            return false;
+    }
+    return fa.eof() && fb.eof();
+}
+
+// "<folder>/<stem>-<n><extension>" for the target "<folder>/<stem><extension>".
+std::string NumberedName(const std::string& target, int n)
+{
+    const std::string folder = Folder(target), base = BaseName(target);
+    const std::size_t dot = base.rfind('.');
+    const std::string stem = dot == std::string::npos || dot == 0 ? base : base.substr(0, dot);
+    const std::string extension = dot == std::string::npos || dot == 0 ? std::string() : base.substr(dot);
+    return (folder == "/" ? std::string() : folder) + "/" + stem + "-" + std::to_string(n) + extension;
+}
+
+// Moves `temp` to the first "<stem>-N" beside `target` that no file has,
+// or that holds an earlier text of the same source (or these very bytes),
+// which it replaces; the name taken, or empty.
+std::string MoveToFreeName(const std::string& temp, const std::string& target, const std::string& source)
+{
+    for (int n = 1; n <= kMaxFreeNames; ++n) {
+        const std::string candidate = NumberedName(target, n);
+        struct stat existing {};
+        if (lstat(candidate.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
+            ((!source.empty() && CAtomicFileWriter::GetSource(candidate) == source) || SameContent(temp, candidate))) {
+            if (std::rename(temp.c_str(), candidate.c_str()) == 0)
+                return candidate;
+            return {};
+        }
+        // A hard link never replaces a file; where links are refused, a
+        // rename after a look.
+        if (link(temp.c_str(), candidate.c_str()) == 0) {
+            unlink(temp.c_str());
+            return candidate;
+        }
+        if (errno == EEXIST)
+            continue;
+        struct stat info {};
+        if (lstat(candidate.c_str(), &info) == 0)
+            continue;
+        if (std::rename(temp.c_str(), candidate.c_str()) == 0)
+            return candidate;
+        return {};
+    }
+    errno = EEXIST;
+    return {};
+}
+
 }  // namespace
 
 CAtomicFileWriter::CAtomicFileWriter(std::string path) : m_path(std::move(path))
@@ -124,7 +203,9 @@ bool CAtomicFileWriter::Open()
     m_target = ResolveLinks(m_path);
     struct stat old_stat {};
     const bool exists = stat(m_target.c_str(), &old_stat) == 0;
-    if (exists && S_ISREG(old_stat.st_mode) &&
+    // A file this writer keeps in any case (the text goes beside it) may be read-only.
+    const bool kept = m_keep_unrelated && (m_source.empty() || GetSource(m_target) != m_source);
+    if (exists && S_ISREG(old_stat.st_mode) && !kept &&
         ((old_stat.st_mode & 0222) == 0 || access(m_target.c_str(), W_OK) != 0)) {
         m_read_only = true;
         m_error = m_path + " is read-only";
@@ -144,8 +225,8 @@ bool CAtomicFileWriter::Open()
         m_error = "cannot create a file in " + folder + ": " + std::strerror(errno);
         return false;
     }
-    // Keep the mode of the file being replaced; a new file gets rw-r--r--.
-    const mode_t mode = exists ? (old_stat.st_mode & 07777) : 0644;
+    // Keep the mode of the file being replaced; a new file gets what the umask leaves.
+    const mode_t mode = exists ? (old_stat.st_mode & 07777) : (0666 & ~CurrentUmask());
     fchmod(fd, mode);
     m_file = fdopen(fd, "wb");
     m_temp_path = name.data();
@@ -170,18 +251,57 @@ void CAtomicFileWriter::Write(std::string_view text)
         m_failed = true;
 }
 
+void CAtomicFileWriter::SetSource(std::string source, bool keepUnrelated)
+{
+    m_source = std::move(source);
+    m_keep_unrelated = keepUnrelated;
+}
+
+std::string CAtomicFileWriter::GetSource(const std::string& path)
+{
+    char value[4096];
+    const ssize_t length = getxattr(path.c_str(), kSourceAttribute, value, sizeof value);
+    return length > 0 ? std::string(value, static_cast<std::size_t>(length)) : std::string();
+}
+
 bool CAtomicFileWriter::Commit()
 {
+    m_written.clear();
     if (!m_file)
         return false;
-    bool ok = !m_failed && std::fflush(m_file) == 0 && fsync(fileno(m_file)) == 0;
+    bool ok = !m_failed && std::fflush(m_file) == 0;
+    if (ok && !m_source.empty())
+        fsetxattr(fileno(m_file), kSourceAttribute, m_source.data(), m_source.size(), 0);
+    // An existing file that this writer's source did not write stays: one
+    // that already holds the very bytes is left as it is, any other gets
+    // the text beside it.
+    bool beside = false;
+    struct stat old_stat {};
+    if (ok && m_keep_unrelated && lstat(m_target.c_str(), &old_stat) == 0 &&
+        (m_source.empty() || GetSource(m_target) != m_source)) {
+        if (std::fflush(m_file) == 0 && SameContent(m_temp_path, m_target)) {
+            Discard();
+            m_written = m_path;
+            return true;
+        }
+        beside = true;
+        fchmod(fileno(m_file), 0666 & ~CurrentUmask());
+    }
+    ok = ok && fsync(fileno(m_file)) == 0;
     ok = (std::fclose(m_file) == 0) && ok;
     m_file = nullptr;
-    if (ok)
+    if (ok && beside) {
+        m_written = MoveToFreeName(m_temp_path, m_target, m_source);
+        ok = !m_written.empty();
+    } else if (ok) {
         ok = std::rename(m_temp_path.c_str(), m_target.c_str()) == 0;
+        if (ok)
+            m_written = m_path;
+    }
     if (!ok) {
         m_error = "cannot write " + m_path + ": " + std::strerror(errno);
         unlink(m_temp_path.c_str());
+        m_written.clear();
     }
     m_temp_path.clear();
     return ok;

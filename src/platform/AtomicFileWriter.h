@@ -4,6 +4,7 @@
 // through (the file it points to is replaced, the link stays); a read-only
 // target is refused; the temporary file carries a name that the next save
 // into the same folder recognises and removes when its writer has died.
+// A new file gets the mode the umask leaves; a replaced one keeps its mode.
 #pragma once
 
 #include <cstdio>
@@ -30,6 +31,17 @@ public:
     // Drops what was written; the target stays as it was.
     void Discard();
 
+    // Marks the file written with `source` (a side record in an extended
+    // attribute, where the file system keeps one). With `keepUnrelated` an
+    // existing target is replaced only when it carries the same source or
+    // already holds the very bytes written; otherwise Commit writes to the
+    // first free "<stem>-N<extension>" beside it.
+    void SetSource(std::string source, bool keepUnrelated);
+    // The side record of `path`; empty when it has none.
+    static std::string GetSource(const std::string& path);
+    // Where Commit put the file (the target, or the free name beside it).
+    const std::string& GetWrittenPath() const { return m_written; }
+
     // Why Open or Commit failed, in words; empty after success.
     const std::string& GetError() const { return m_error; }
     bool IsTargetReadOnly() const { return m_read_only; }
@@ -44,7 +56,10 @@ private:
     std::string m_target;  // m_path with its symbolic links resolved
     std::string m_temp_path;
     std::string m_error;
+    std::string m_source;
+    std::string m_written;
     std::FILE* m_file = nullptr;
+    bool m_keep_unrelated = false;
     bool m_failed = false;
     bool m_read_only = false;
 };

@@ -43,8 +43,18 @@ void SetDesktop(IDesktopServices* desktop)
     g_desktop.store(desktop, std::memory_order_release);
 }
 
+namespace {
+std::atomic<unsigned long> g_messages_shown{0};
+}  // namespace
+
+unsigned long MessagesShown()
+{
+    return g_messages_shown.load(std::memory_order_relaxed);
+}
+
 MsgAnswer IDesktopServices::Message(const std::string& text, MsgButtons buttons, MsgIcon icon)
 {
+    g_messages_shown.fetch_add(1, std::memory_order_relaxed);
     return MessageBox(text, kProgramName, buttons, icon);
 }
 
@@ -55,6 +65,7 @@ std::optional<CImageBuffer> IDesktopServices::LoadImage(const std::string& path)
 
 bool IDesktopServices::Ask(const std::string& text)
 {
+    g_messages_shown.fetch_add(1, std::memory_order_relaxed);
     return MessageBox(text, kProgramName, MsgButtons::YesNo, MsgIcon::Question) == MsgAnswer::Yes;
 }
 

@@ -160,6 +160,10 @@ void SetDesktop(IDesktopServices* desktop);
 // test programs make the headless backend the default this way.
 void SetDefaultDesktop(IDesktopServices* desktop);
 
+// How many message boxes and questions Message and Ask have shown in this
+// process; a caller compares two counts to learn whether the user was told.
+unsigned long MessagesShown();
+
 // Shows the wait cursor for its lifetime.
 class WaitCursor {
 public:

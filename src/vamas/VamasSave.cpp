@@ -2,6 +2,7 @@
 
 #include "app/QuorXPSApp.h"
 #include "platform/AtomicFileWriter.h"
+#include "vamas/ConversionOutputs.h"
 #include "vamas/VamasException.h"
 #include "vamas/VamasTextStream.h"
 
@@ -55,11 +56,22 @@ private:
 CVamasSaveResult SaveVamasText(const std::string& path, const std::function<void(std::ostream&)>& write)
 {
     CVamasSaveResult result;
-    qx::CAtomicFileWriter file(path);
+    // Inside a conversion: a file it wrote already is written again in place;
+    // any other existing one is kept unless it is an earlier output of the same input.
+    CConversionOutputs* outputs = CConversionOutputs::Active();
+    const std::string target = outputs != nullptr ? outputs->Actual(path) : path;
+    qx::CAtomicFileWriter file(target);
+    if (outputs != nullptr)
+        file.SetSource(outputs->Source(), !outputs->Wrote(target));
+    const auto failed = [&] {
+        if (outputs != nullptr)
+            outputs->AddFailure(path, result.message);
+        return result;
+    };
     if (!file.Open()) {
         result.failure = file.IsTargetReadOnly() ? EVamasSaveFailure::kReadOnly : EVamasSaveFailure::kOpen;
         result.message = file.GetError();
-        return result;
+        return failed();
     }
     CSaveBuffer buffer(file);
     std::ostream stream(&buffer);
@@ -83,12 +95,15 @@ CVamasSaveResult SaveVamasText(const std::string& path, const std::function<void
     }
     if (!result.Ok()) {
         file.Discard();
-        return result;
+        return failed();
     }
     if (!file.Commit()) {
         result.failure = EVamasSaveFailure::kStream;
         result.message = file.GetError();
+        return failed();
     }
+    if (outputs != nullptr)
+        outputs->AddWritten(path, file.GetWrittenPath());
     return result;
 }
 

@@ -88,7 +88,9 @@ TEST_F(Dispatcher, EveryRowRunsItsReaderWithItsMode)
         calls.clear();
         std::string path = File("x" + row.literals.back());
         const std::string before = path;
-        EXPECT_EQ(dispatcher.ConvertFile(path, 0, 0), 1) << row.number;
+        // A reader whose result the table ignores and that leaves the input
+        // itself to open has converted nothing.
+        EXPECT_EQ(dispatcher.ConvertFile(path, 0, 0), row.outcome == Outcome::kNotConsulted ? 0 : 1) << row.number;
         ASSERT_FALSE(calls.empty()) << row.number;
         const std::string expected_reader = row.number == 28 ? row.readers[1] : row.readers.front();
         EXPECT_EQ(calls.front().reader, expected_reader) << row.number;
@@ -108,15 +110,16 @@ TEST_F(Dispatcher, EveryRowRunsItsReaderWithItsMode)
     }
 }
 
-TEST_F(Dispatcher, ReaderFailureGivesZeroExceptWhereNotConsulted)
+TEST_F(Dispatcher, ReaderFailureGivesZeroAlsoWhereTheResultIsNotConsulted)
 {
     RegisterAll(0);
     for (const auto& row : CConvertDispatcher::ExtensionTable()) {
         if (row.number == 84)
             continue;
         std::string path = File("x" + row.literals.front());
-        const bool consulted = row.outcome != Outcome::kNotConsulted && row.number != 11;
-        EXPECT_EQ(dispatcher.ConvertFile(path, 0, 0), consulted ? 0 : 1) << row.number;
+        // The Eclipse row judges by the path the reader leaves, which the stand-in keeps.
+        EXPECT_EQ(dispatcher.ConvertFile(path, 0, 0), row.number == 11 ? 1 : 0) << row.number;
+        EXPECT_FALSE(row.number != 11 && dispatcher.GetLastMessage().empty()) << row.number;
         std::filesystem::remove(dir.Path("x" + row.literals.front()));
     }
 }
@@ -135,6 +138,9 @@ TEST_F(Dispatcher, RulesBeforeTheTable)
         int result;
         std::string path_suffix;  // what the path becomes, after the folder
     };
+    // The stand-in readers convert nothing: where the table ignores their
+    // result, and where no reader takes a file that is no VAMAS file, the
+    // result is 0 all the same.
     const Case cases[] = {
         {"run.1", 0, "CQueshFile::Convert", 12, 1, "run.1"},
         {"run.12", 0, "CQueshFile::Convert", 12, 1, "run.12"},
@@ -144,16 +150,16 @@ TEST_F(Dispatcher, RulesBeforeTheTable)
         {"p.dp_ascii", 0, "CCamecaASCIIFile::Convert", 0, 1, "p.dp_ascii.vms"},
         {"p.DP_ASCII", 0, "CCamecaASCIIFile::Convert", 0, 1, "p.DP_ASCII.vms"},
         {"p.dp_asc", 0, "CCamecaASCIIFile::Convert", 1, 1, "p.dp_asc.vms"},
-        {"p.Dp_Ascii", 0, "", 0, 1, "p.Dp_Ascii"},
-        {"m.Spe", 0, "CPHIBinaryFile::ConvertMultiPak", 0, 1, "m.Spe"},
+        {"p.Dp_Ascii", 0, "", 0, 0, "p.Dp_Ascii"},
+        {"m.Spe", 0, "CPHIBinaryFile::ConvertMultiPak", 0, 0, "m.Spe"},
         {"sample.vms", 0, "", 0, 1, "sample.vms"},
-        {"noextension", 0, "", 0, 1, "noextension"},
-        {"b/run.1/data", 0, "", 0, 1, "b/run.1/data"},
+        {"noextension", 0, "", 0, 0, "noextension"},
+        {"b/run.1/data", 0, "", 0, 0, "b/run.1/data"},
         {"scan_allx", 0, "CNistSTDFiles::ConvertIgorText", 0, 1, "scan_allx"},
         {"scan_allx.dat", 0, "CNistSTDFiles::ConvertIgorText", 0, 1, "scan_allx.dat"},
-        {"a/SPECIFIC/x", 0, "CScientaDOS::Convert", 0, 1, "a/SPECIFIC/x.dos"},
-        {"a/specific/x.bin", 0, "CScientaDOS::Convert", 0, 1, "a/specific/x.bin.dos"},
-        {"a/specific/x.dos", 0, "CScientaDOS::Convert", 0, 1, "a/specific/x.dos"},
+        {"a/SPECIFIC/x", 0, "CScientaDOS::Convert", 0, 0, "a/SPECIFIC/x.dos"},
+        {"a/specific/x.bin", 0, "CScientaDOS::Convert", 0, 0, "a/specific/x.bin.dos"},
+        {"a/specific/x.dos", 0, "CScientaDOS::Convert", 0, 0, "a/specific/x.dos"},
         {"t.bin", 0, "CBinaryFile::ConvertBin", 0, 1, "t.bin"},
         {"l.GRD", 1, "CTRIFTFile::ConvertGrd", 0, 1, "l.GRD"},
         {"l.grd2", 1, "", 0, 0, "l.grd2"},

@@ -4,7 +4,12 @@
 
 #include "ConvertFixtures.h"
 
+#include "support/TestPaths.h"
+
+#include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -93,7 +98,13 @@ TEST_F(Jcamp, DupAndSqzDifOperations)
         EXPECT_EQ(CInputFilter::ExpandDup(c.line, out), c.groups) << c.line;
         EXPECT_EQ(out, c.expanded) << c.line;
     }
+    // A repeat beyond what the line may hold is refused before any copy is made.
     std::string out;
+    EXPECT_EQ(CInputFilter::ExpandDup("5s99999999", out), CInputFilter::kDupRefused);
+    EXPECT_EQ(CInputFilter::ExpandDup("100A1T", out, 1), CInputFilter::kDupRefused);
+    EXPECT_EQ(CInputFilter::ExpandDup("100A1TA2T", out, 3), CInputFilter::kDupRefused);
+    EXPECT_EQ(CInputFilter::ExpandDup("100A1TA2T", out, 4), 2);
+    EXPECT_EQ(out, "100A1A1A2A2");
     EXPECT_EQ(CInputFilter::DecodeSqzDif("100A0JJj", out, 0), 1);
     EXPECT_EQ(out, "100+10+11+12");
     EXPECT_EQ(CInputFilter::DecodeSqzDif("100@%%J", out, 1), 1);
@@ -191,32 +202,99 @@ TEST_F(Jcamp, FailuresAndPartialFiles)
         const char* name;
         std::string content;
         int expected;
-        int blocks;  // written blocks when converted
+        int blocks;          // written blocks when converted
+        const char* says;    // the reason of a failure, the warning of a conversion
     };
+    const std::string table = "##JCAMP-DX=4.24\n##NPOINTS=2\n##XYDATA=(X++(Y..Y))\n";
     const Case cases[] = {
-        {"declared version 3", "##JCAMP-DX=3\n", CInputFilter::kNotThisFormat, 0},
-        {"no table", "##TITLE=x\n##JCAMP-DX=4.24\n", CInputFilter::kNotConverted, 0},
-        {"no point count", "##JCAMP-DX=4.24\n##XYDATA=(X++(Y..Y))\n1 2\n##END=\n", CInputFilter::kBadValue, 0},
+        {"declared version 3", "##JCAMP-DX=3\n", CInputFilter::kNotThisFormat, 0, ""},
+        {"no table", "##TITLE=x\n##JCAMP-DX=4.24\n", CInputFilter::kNotConverted, 0,
+         "it holds no data table (##XYDATA= or ##DATA TABLE=)"},
+        {"no point count", "##JCAMP-DX=4.24\n##XYDATA=(X++(Y..Y))\n1 2\n##END=\n", CInputFilter::kBadValue, 0, ""},
         {"points beyond the text", "##JCAMP-DX=4.24\n##NPOINTS=2000000000\n##XYDATA=(X++(Y..Y))\n1 2\n##END=\n",
-         CInputFilter::kBadValue, 0},
-        {"unreadable factor", "##JCAMP-DX=4.24\n##YFACTOR=abc\n", CInputFilter::kBadValue, 0},
-        {"ends inside the second table",
-         "##JCAMP-DX=4.24\n##NPOINTS=2\n##XYDATA=(X++(Y..Y))\n1 2 3\n##END=\n##XYDATA=(X++(Y..Y))\n1 4\n", 4, 1},
+         CInputFilter::kBadValue, 0, ""},
+        {"unreadable factor", "##JCAMP-DX=4.24\n##YFACTOR=abc\n", CInputFilter::kBadValue, 0, ""},
+        {"ends inside the first table", table + "1 2\n", CInputFilter::kNotConverted, 0,
+         "the file ends inside its first data table"},
+        {"ends right after the table record", table, CInputFilter::kNotConverted, 0,
+         "the file ends inside its first data table"},
+        {"ends inside the second table", table + "1 2 3\n##END=\n##XYDATA=(X++(Y..Y))\n1 4\n", 4, 1,
+         "the file ends inside data table 2; the 1 table(s) before it were converted"},
+        {"a table shorter than it declares", table + "1 2\n##END=\n", 4, 1,
+         "data table 1 holds 1 of the 2 points it declares; the rest are 0"},
+        // A few bytes that would repeat a value a hundred million times.
+        {"a repeat beyond the declared points", table + "1 5s99999999\n2 6\n##END=\n", CInputFilter::kBadValue, 0,
+         "line 4 repeats a value beyond the 2 points its table declares"},
     };
     for (const Case& c : cases) {
         std::string path = dir.Write("f.dx", c.content);
         const std::string before = path;
         CInputFilter filter(settings);
         EXPECT_EQ(filter.ConvertJcampDx(path), c.expected) << c.name;
+        EXPECT_EQ(c.expected == CInputFilter::kConverted ? filter.m_warning_text : filter.m_error_text, c.says) << c.name;
         if (c.expected == CInputFilter::kConverted) {
             auto file = ReadVamas(path);
             ASSERT_TRUE(file) << c.name;
             EXPECT_EQ(file->GetNumberOfBlocks(), c.blocks) << c.name;
+            std::filesystem::remove(path);
         } else {
             EXPECT_EQ(path, before) << c.name;
             EXPECT_FALSE(std::filesystem::exists(before + ".vms")) << c.name;
         }
     }
+}
+
+// FIRSTX, LASTX and NPOINTS fix the step; a rounded DELTAX does not move
+// the last point away from LASTX.
+TEST_F(Jcamp, TheStepComesFromTheFirstAndLastAbscissaWhereTheFileGivesThem)
+{
+    struct Case {
+        const char* name;
+        const char* records;
+        double step;  // in the file's terms
+    };
+    const Case cases[] = {
+        {"rounded DELTAX", "##FIRSTX=400.96424\n##LASTX=400\n##NPOINTS=5\n##DELTAX=-0.2410\n", -0.24106},
+        {"DELTAX alone", "##FIRSTX=400.96424\n##NPOINTS=5\n##DELTAX=-0.2410\n", -0.2410},
+        {"no DELTAX", "##FIRSTX=400.96424\n##LASTX=399.96424\n##NPOINTS=5\n", -0.25},
+    };
+    for (const Case& c : cases) {
+        std::string path = dir.Write("s.dx", std::string("##TITLE=s\n##JCAMP-DX=4.24\n##DATA TYPE=INFRARED SPECTRUM\n") +
+                                                 c.records + "##XYDATA=(X++(Y..Y))\n400.96424 1 2 3 4 5\n##END=\n");
+        ASSERT_EQ(Convert(path), CInputFilter::kConverted) << c.name;
+        auto file = ReadVamas(path);
+        ASSERT_TRUE(file) << c.name;
+        double start = 0.0, step = 0.0;
+        int n = 0;
+        file->GetBlock(0)->GetAbscissa(start, step, n, 1);
+        // The block holds the negated abscissa.
+        EXPECT_DOUBLE_EQ(start, -400.96424) << c.name;
+        EXPECT_NEAR(step, -c.step, 1e-12) << c.name;
+    }
+}
+
+// A real infrared spectrum in ASDF form: its points span FIRSTX to LASTX,
+// and its first value is the first SQZ number times YFACTOR.
+TEST_F(Jcamp, RealInfraredSpectrum)
+{
+    std::ifstream in(std::string(QUORXPS_TESTDATA_DIR) + "/jcamp/isopropanol_ASDF.jdx", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
+    std::string path = dir.Write("isopropanol.jdx", bytes);
+    ASSERT_EQ(Convert(path), CInputFilter::kConverted);
+    auto file = ReadVamas(path);
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 1);
+    CVamasBlock& block = *file->GetBlock(0);
+    EXPECT_EQ(block.GetAbscissaLabel(), "Wave Number 1/CM");
+    // Stored negated, -FIRSTX to -LASTX.
+    std::vector<double> x, y;
+    convtest::BlockXY(block, x, y);
+    ASSERT_EQ(y.size(), 9541u);
+    const bool first_at_front = std::fabs(x.front() + 400.1963) < std::fabs(x.back() + 400.1963);
+    EXPECT_NEAR(first_at_front ? x.front() : x.back(), -400.1963, 1e-6);
+    EXPECT_NEAR(first_at_front ? x.back() : x.front(), -5000.042, 1e-6);
+    EXPECT_NEAR(first_at_front ? y.front() : y.back(), 1058 * 2.840445172462317941e-05, 1e-12);
 }
 
 TEST_F(Jcamp, WithoutDataTypeTheTechniqueStateChoosesTheSource)

@@ -140,24 +140,89 @@ TEST_F(Prodigy, FilesWithoutCurvesOrWithShortCurvesWriteNothing)
         const char* name;
         std::string content;
         int expected;
+        const char* reason;
     };
     const std::string head = "# Created by: SpecsLab2\n# Scan Mode: FixedAnalyzerTransmission\n# Region: A\n";
     const Case cases[] = {
-        {"no curve", head, CInputFilter::kNotConverted},
+        {"no curve", head, CInputFilter::kNotConverted, "the file ends in the header of region A, before any curve"},
         {"text ends after the column labels", head + "# Values/Curve: 3\n# ColumnLabels: e c\n",
-         CInputFilter::kNotConverted},
+         CInputFilter::kNotConverted, "the file ends after the column labels of region A"},
         {"curve shorter than its count", head + "# Values/Curve: 5\n# ColumnLabels: e c\n\n1 2\n2 3\n",
-         CInputFilter::kBadValue},
+         CInputFilter::kBadValue, "the file ends inside curve 1 (region A), after 2 of its 5 values"},
+        {"a line that is no pair", head + "# Values/Curve: 3\n# ColumnLabels: e c\n\n1 2\nx\n3 4\n",
+         CInputFilter::kBadValue, "a line is not two numbers in curve 1 (region A), after 1 of its 3 values"},
         {"count beyond the text", head + "# Values/Curve: 2000000000\n# ColumnLabels: e c\n\n1 2\n",
-         CInputFilter::kBadValue},
+         CInputFilter::kBadValue, "it reads as a SpecsLab Prodigy export, but a header value it needs does not read"},
     };
     for (const Case& c : cases) {
         std::string path = dir.Write("bad.xy", c.content);
         const std::string before = path;
-        EXPECT_EQ(Convert(path), c.expected) << c.name;
+        CInputFilter filter(settings);
+        EXPECT_EQ(filter.ConvertSniffedTextFile(path, 0), c.expected) << c.name;
+        EXPECT_EQ(filter.m_error_text.rfind(c.reason, 0), 0u) << c.name << ": " << filter.m_error_text;
         EXPECT_EQ(path, before) << c.name;
         EXPECT_FALSE(std::filesystem::exists(before + ".vms")) << c.name;
     }
+}
+
+// One O 1s curve of three points, its energies kinetic (955.4 up) or
+// binding (531.2 down), under the export settings given.
+std::string AxisFile(const std::string& settings, bool kinetic)
+{
+    return "# Created by:        SpecsLab2, Version 2.48\n# XY-Serializer Export Settings: as follows\n" + settings +
+           "# Region:            O 1s\n# Scan Mode:         FixedAnalyzerTransmission\n# Number of Scans:   4\n"
+           "# Values/Curve:      3\n# Dwell Time:        0.5\n# Excitation Energy: 1486.6\n" +
+           (kinetic ? "# Kinetic Energy:    955.4\n" : "# Binding Energy:    531.2\n") +
+           "# Cycle: 0, Curve: 0\n# ColumnLabels: energy counts\n#\n" +
+           (kinetic ? "955.4 10\n955.5 20\n955.6 30\n" : "531.2 10\n531.1 20\n531.0 30\n");
+}
+
+TEST_F(Prodigy, BothSpellingsOfTheAxisAndCountRateSettings)
+{
+    struct Case {
+        const char* name;
+        std::string settings;
+        bool kinetic;
+        double factor;  // dwell times scans for count rates
+    };
+    const Case cases[] = {
+        {"older export, kinetic axis and count rates",
+         "#   Kinetic Energy Axis:      yes\n#   Counts Per Second:        yes\n", true, 2.0},
+        {"older export, binding axis and counts", "#   Kinetic Energy Axis:      no\n#   Counts Per Second:        no\n",
+         false, 1.0},
+        {"newer export, kinetic axis and counts", "#   Energy Axis:              Kinetic Energy\n#   Count Rate:   Counts\n",
+         true, 1.0},
+        {"newer export, binding axis and count rates",
+         "#   Energy Axis:              Binding Energy\n#   Count Rate:   Counts per Second\n", false, 2.0},
+    };
+    for (const Case& c : cases) {
+        std::string path = dir.Write("o1s.xy", AxisFile(c.settings, c.kinetic));
+        ASSERT_EQ(Convert(path), CInputFilter::kConverted) << c.name;
+        auto file = ReadVamas(path);
+        ASSERT_TRUE(file) << c.name;
+        std::vector<double> x, y;
+        convtest::BlockXY(*file->GetBlock(0), x, y);
+        ASSERT_EQ(x.size(), 3u) << c.name;
+        // Kinetic energies either way: O 1s at 955.4 eV, 531.2 eV below the photons.
+        EXPECT_NEAR(x[0], 955.4, 1e-9) << c.name;
+        EXPECT_NEAR(x[2], 955.6, 1e-9) << c.name;
+        EXPECT_EQ(y, (std::vector<double>{10 * c.factor, 20 * c.factor, 30 * c.factor})) << c.name;
+    }
+}
+
+TEST_F(Prodigy, AFileThatEndsInALaterRegionHeaderKeepsTheEarlierCurvesAndSaysSo)
+{
+    const std::string whole = AxisFile("", false);
+    std::string text = whole + whole.substr(whole.find("# Region:"));
+    text.resize(text.rfind("# Values/Curve:"));
+    std::string path = dir.Write("cut.xy", text);
+    CInputFilter filter(settings);
+    ASSERT_EQ(filter.ConvertSniffedTextFile(path, 0), CInputFilter::kConverted);
+    EXPECT_EQ(filter.m_warning_text,
+              "the file ends early, in the header of region O 1s; the 1 curve(s) before it were converted");
+    auto file = ReadVamas(path);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->GetNumberOfBlocks(), 1);
 }
 
 }  // namespace

@@ -66,9 +66,10 @@ TEST_F(Cameca, ImsProfile)
     EXPECT_EQ(Values(o, 0), (std::vector<double>{0, 1}));
     EXPECT_DOUBLE_EQ(si.GetSignalCollectionTime(), 2.0);
 
-    // Mixed-case extensions reach no depth-profile reader.
+    // Mixed-case extensions reach no depth-profile reader: no reader takes the file.
     std::string mixed = dir.Write("p.Dp_Ascii", kIms);
-    ASSERT_EQ(dispatcher.ConvertFile(mixed, 0, 0), 1);
+    ASSERT_EQ(dispatcher.ConvertFile(mixed, 0, 0), 0);
+    EXPECT_EQ(dispatcher.GetLastMessage(), "not a format this program converts: p.Dp_Ascii");
     EXPECT_FALSE(std::filesystem::exists(mixed + ".vms"));
 }
 

@@ -136,3 +136,64 @@ TEST(AtomicFileWriter, TemporaryFilesOfEndedWritersGoOnTheNextSave)
     std::sort(left.begin(), left.end());
     EXPECT_EQ(Names(dir), left);
 }
+
+TEST(AtomicFileWriter, NewFilesTakeTheUmaskAndReplacedFilesKeepTheirMode)
+{
+    qxtest::CTempDir dir;
+    const mode_t old_mask = umask(027);
+    const bool made = Save(dir.Path("new.vms"), "new");
+    const std::string kept = dir.Write("kept.vms", "old");
+    chmod(kept.c_str(), 0604);
+    const bool replaced = Save(kept, "new");
+    umask(old_mask);
+    ASSERT_TRUE(made);
+    ASSERT_TRUE(replaced);
+    EXPECT_EQ(Mode(dir.Path("new.vms")), 0640u);
+    EXPECT_EQ(Mode(kept), 0604u);
+}
+
+// A writer with a source keeps a file of the target's name that another
+// source wrote, or none: its text goes to the first free "<stem>-N".
+TEST(AtomicFileWriter, ASourcedWriterKeepsUnrelatedFiles)
+{
+    qxtest::CTempDir dir;
+    const auto save = [](const std::string& path, const std::string& source, const std::string& text) {
+        CAtomicFileWriter writer(path);
+        writer.SetSource(source, true);
+        if (!writer.Open())
+            return std::string("(not opened)");
+        writer.Write(text);
+        return writer.Commit() ? writer.GetWrittenPath() : std::string("(not committed)");
+    };
+    const std::string target = dir.Path("x.vms");
+    // A file of the name made by the user stays; the text goes beside it,
+    // to the first name that is free.
+    dir.Write("x.vms", "user's");
+    dir.Write("x-1.vms", "user's too");
+    EXPECT_EQ(save(target, "from a.spe", "first"), dir.Path("x-2.vms"));
+    EXPECT_EQ(Content(target), "user's");
+    EXPECT_EQ(Content(dir.Path("x-1.vms")), "user's too");
+    // A read-only file of the name does not stop another source either.
+    chmod(target.c_str(), 0444);
+    EXPECT_EQ(save(target, "from b.spe", "other"), dir.Path("x-3.vms"));
+    chmod(target.c_str(), 0644);
+    // A file already holding the very bytes is left as it is.
+    EXPECT_EQ(save(target, "from a.spe", "user's"), target);
+
+    // What a source wrote, the same source replaces, also beside a kept file.
+    const std::string own = dir.Path("own.vms");
+    EXPECT_EQ(save(own, "from b.spe", "one"), own);
+    if (CAtomicFileWriter::GetSource(own).empty())
+        GTEST_SKIP() << "the file system keeps no extended attributes";
+    EXPECT_EQ(save(target, "from a.spe", "changed"), dir.Path("x-2.vms"));
+    EXPECT_EQ(Content(dir.Path("x-2.vms")), "changed");
+    EXPECT_EQ(CAtomicFileWriter::GetSource(own), "from b.spe");
+    EXPECT_EQ(save(own, "from b.spe", "two"), own);
+    EXPECT_EQ(Content(own), "two");
+    // Another source does not.
+    EXPECT_EQ(save(own, "from c.spe", "three"), dir.Path("own-1.vms"));
+    EXPECT_EQ(Content(own), "two");
+    // A plain save leaves no source on the file it writes.
+    ASSERT_TRUE(Save(own, "saved"));
+    EXPECT_EQ(CAtomicFileWriter::GetSource(own), "");
+}

@@ -352,6 +352,20 @@ TEST_F(Shell, FailedSaveKeepsTheDocumentModifiedAndTheFile)
     EXPECT_GT(m_desktop.Messages()[0].size(), kWriteError.size() + 1);  // the system's reason follows
 }
 
+TEST_F(Shell, SavingOntoAReadOnlyFileSaysSoOnce)
+{
+    const std::string path = CopyExample("locked.vms");
+    ASSERT_TRUE(Start({path}));
+    CQuorXPSDoc* doc = ActiveDoc();
+    ASSERT_TRUE(doc && doc->GetVamasFile());
+    ::chmod(path.c_str(), 0444);
+    doc->SetModifiedFlag();
+    EXPECT_FALSE(doc->OnSaveDocument(path));
+    ::chmod(path.c_str(), 0644);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(m_desktop.Messages(), std::vector<std::string>{kWriteError});
+}
+
 TEST_F(Shell, SaveVamasFileWritesElsewhereAndTheScratchPathAsksForOne)
 {
     const std::string path = CopyExample("run.vms");

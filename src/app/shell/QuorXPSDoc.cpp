@@ -192,6 +192,11 @@ bool CQuorXPSDoc::WriteMainFile(const std::string& path)
     }
     // The system's reason (a read-only folder, a full disk) on a line of its own.
     std::string reason = app ? app->m_last_error_text : std::string();
+    // A read-only file's reason is this very message: said once.
+    if (reason == kWriteError) {
+        qx::Desktop().Message(kWriteError, qx::MsgButtons::Ok, qx::MsgIcon::Error);
+        return false;
+    }
     if (reason.empty() && errno != 0)
         reason = std::strerror(errno);
     qx::Desktop().Message(reason.empty() ? std::string(kWriteError) : std::string(kWriteError) + "\n" + reason,

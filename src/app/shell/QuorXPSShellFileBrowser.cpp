@@ -72,10 +72,11 @@ void CQuorXPSShell::OnBrowseFiles()
     qx::WaitCursor wait;
     if (code == qx::IDOK) {
         CVamasExp::ResetSourceAnalyserAnglePrompt();
-        for (std::string& path : paths) {
-            m_dispatcher->ConvertFile(path, 0, 0);
-            OpenVamasDocument(path);
-        }
+        std::vector<std::string> report;
+        for (std::string& path : paths)
+            if (ConvertCommands().ConvertForOpening(path, 0, report) && !path.empty())
+                OpenVamasDocument(path);
+        CConvertCommands::ShowReport(report);
         return;
     }
     for (std::string& path : paths)

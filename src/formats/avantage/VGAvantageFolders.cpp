@@ -24,7 +24,7 @@ std::string AvantageOutputPath(const std::string& path, const char* extension)
 {
     const std::string lower = qx::ToLower(path);
     const std::size_t at = lower.rfind(extension);
-    return (at != std::string::npos && at > 0 ? path.substr(0, at) : path) + ".vms";
+    return (at != std::string::npos && at > qx::NameStart(path) ? path.substr(0, at) : path) + ".vms";
 }
 
 void SetAvantageHeader(CVamasExp& exp, int kind)

@@ -7,6 +7,7 @@
 #include "formats/lab/LabStream.h"
 #include "formats/avantage/VGAvantage.h"
 #include "platform/StringUtil.h"
+#include "vamas/ConversionOutputs.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
@@ -32,6 +33,9 @@ int WalkAvantageTree(CVGAvantage& reader, int mode, const std::string& folder, s
         if (reader.CountFolderBlocks(working, variant, mask, folder, kind) > 0 &&
             reader.ConvertFile(working, variant, mask, folder, kind) != 0) {
             ++reader.m_created_count;
+            // Where the file went when one of its name was kept.
+            if (const CConversionOutputs* outputs = CConversionOutputs::Active())
+                working = outputs->Actual(working);
             if (app != nullptr)
                 app->OpenVamasDocument(working);
         }

@@ -211,7 +211,7 @@ int CBristolFile::ConvertBri(std::string& path)
         if (ReadKeywordFile(m_files[i].c_str(), exp, block) == 0)
             return FailWith("Failed to write VAMAS file");
     }
-    const std::size_t bri = qx::ToLower(file).find(".bri");
+    const std::size_t bri = qx::ToLower(file).find(".bri", qx::NameStart(file));
     const std::string output = (bri != std::string::npos ? file.substr(0, bri) : file) + ".vms";
     if (CVamasExp::WriteFile(output, exp, static_cast<int>(count), blocks, -1) == 0)
         return 0;

@@ -11,13 +11,16 @@
 #include "vamas/VamasExp.h"
 #include "vamas/VamasVocabulary.h"
 
+#include <stdexcept>
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
 // Thrown when a data set ends before its fields.
-struct EclipseShort {};
+struct EclipseShort : std::runtime_error {
+    EclipseShort() : std::runtime_error("Eclipse data set shorter than its fields") {}
+};
 
 struct EclipseReader {
     qx::CByteReader& in;
@@ -393,7 +396,7 @@ int CEclipseDir::Convert(std::string& path)
         for (const std::string& name : m_folder_names)
             exp.AddCommentLine(qx::Format("QuorRowLabel: %s ", name.c_str()));
     }
-    const std::string output = (dot == std::string::npos ? path : path.substr(0, dot)) + ".vms";
+    const std::string output = (dot == std::string::npos || dot < qx::NameStart(path) ? path : path.substr(0, dot)) + ".vms";
     if (CVamasExp::WriteFile(output, exp, static_cast<int>(blocks.size()), blocks, -1) == 0)
         return 0;
     path = output;

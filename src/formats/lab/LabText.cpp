@@ -1,5 +1,6 @@
 #include "formats/lab/LabText.h"
 
+#include "convert/ConvertPaths.h"
 #include "platform/StringUtil.h"
 
 #include <algorithm>
@@ -20,7 +21,7 @@ bool ColonValue(const std::string& line, std::string& value)
 std::string VmsBeside(const std::string& path)
 {
     const std::size_t dot = path.rfind('.');
-    if (dot != std::string::npos && path.size() >= 4 && dot == path.size() - 4)
+    if (dot != std::string::npos && path.size() >= 4 && dot == path.size() - 4 && dot > qx::NameStart(path))
         return path.substr(0, dot) + ".vms";
     return path + ".vms";
 }

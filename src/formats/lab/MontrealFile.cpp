@@ -7,6 +7,7 @@
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
 
+#include <stdexcept>
 #include <cmath>
 #include <exception>
 
@@ -15,7 +16,9 @@ namespace {
 using Status = CLabStream::Status;
 
 // Thrown where a line is too long or a number does not read.
-struct MontrealFailure {};
+struct MontrealFailure : std::runtime_error {
+    MontrealFailure() : std::runtime_error("Montreal file: a line too long or a number that does not read") {}
+};
 
 // The next line: false at the end of the file.
 bool MontrealLine(CLabStream& in, std::string& line)

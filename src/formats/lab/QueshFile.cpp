@@ -365,8 +365,10 @@ int CQueshFile::Convert(std::string& path, int technique)
     m_files.clear();
     if (rwf != std::string::npos)
         m_files.push_back(qx::Trim(path.substr(0, rwf + 4)));
-    const std::size_t qsh = lower.find(".qsh");
-    std::string output = qsh != std::string::npos && qsh > 0 ? path.substr(0, qsh)
+    const std::size_t name = qx::NameStart(end > 0 && end < path.size() ? std::string_view(path).substr(0, end)
+                                                                         : std::string_view(path));
+    const std::size_t qsh = lower.find(".qsh", name);
+    std::string output = qsh != std::string::npos && qsh > name ? path.substr(0, qsh)
                          : end > 0 && end < path.size()     ? path.substr(0, end)
                                                             : path;
     output = qx::Trim(output) + ".vms";

@@ -10,6 +10,7 @@
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
 
+#include <stdexcept>
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -21,7 +22,9 @@ namespace {
 using Status = CLabStream::Status;
 
 // Thrown where an SP section ends the parse of its file.
-struct SpStop {};
+struct SpStop : std::runtime_error {
+    SpStop() : std::runtime_error("SP file stopped") {}
+};
 
 std::string SpLine(CLabStream& in)
 {
@@ -216,8 +219,8 @@ int CUnTokyoFile::ConvertAsd(std::string& path)
         qx::Desktop().Message("Failed to write VAMAS file");
         return 0;
     }
-    const std::size_t asd = qx::ToLower(path).find(".asd");
-    const std::string output = (asd != std::string::npos && asd > 0 ? path.substr(0, asd) : file) + ".vms";
+    const std::size_t asd = qx::ToLower(path).find(".asd", qx::NameStart(path));
+    const std::string output = (asd != std::string::npos && asd > qx::NameStart(path) ? path.substr(0, asd) : file) + ".vms";
     if (CVamasExp::WriteFile(output, exp, last + 1, blocks, -1) == 0)
         return 0;
     path = output;
@@ -372,8 +375,9 @@ int CUnTokyoFile::ParseSpFile(CLabStream& in, std::string& entry)
                         StoreCounts(block, values);
                     }
                 }
-                const std::size_t sp = qx::ToLower(input).find(".sp");
-                const std::string output = (sp != std::string::npos && sp > 0 ? input.substr(0, sp) : input) + ".vms";
+                const std::size_t name = qx::NameStart(input);
+                const std::size_t sp = qx::ToLower(input).find(".sp", name);
+                const std::string output = (sp != std::string::npos && sp > name ? input.substr(0, sp) : input) + ".vms";
                 if (CVamasExp::WriteFile(output, exp, r, blocks, -1) != 0)
                     entry = output;
             }

@@ -3,6 +3,7 @@
 // folder and the VAMAS file written beside the input.
 #include "formats/phi/PHIBinaryFile.h"
 
+#include "convert/ConvertPaths.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
@@ -140,7 +141,7 @@ int CPHIBinaryFile::ConvertMultiPak(std::string& path)
         return 1;
     std::string output = path;
     const std::size_t dot = output.rfind('.');
-    if (dot != std::string::npos && dot + 4 == output.size())
+    if (dot != std::string::npos && dot + 4 == output.size() && dot > qx::NameStart(output))
         output.erase(dot);
     output += ".vms";
     // A VAMAS file that cannot be written is a failed conversion.

@@ -1,5 +1,6 @@
 #include "formats/phi/PHIFileNames.h"
 
+#include "convert/ConvertPaths.h"
 #include "platform/DesktopServices.h"
 #include "platform/FolderListing.h"
 #include "platform/StringUtil.h"
@@ -36,12 +37,15 @@ CPHIPathOptions ParsePHIPathOptions(const std::string& path)
 
 std::string PHIOutputName(const std::string& path, const char* extension, const CPHIPathOptions& options)
 {
-    const std::size_t at = qx::ToLower(path).rfind(extension);
-    if (at != std::string::npos && at > 0)
-        return path.substr(0, at) + ".vms";
-    if (options.end > 0 && options.end < path.size())
-        return qx::TrimRight(std::string_view(path).substr(0, options.end)) + ".vms";
-    return path + ".vms";
+    // The file's own name decides, never a folder's ("x.PHI-exports/spot1.asc").
+    const std::string file = options.end > 0 && options.end < path.size()
+                                 ? qx::TrimRight(std::string_view(path).substr(0, options.end))
+                                 : path;
+    const std::size_t name = qx::NameStart(file);
+    const std::size_t at = qx::ToLower(file).rfind(extension);
+    if (at != std::string::npos && at > name)
+        return file.substr(0, at) + ".vms";
+    return file + ".vms";
 }
 
 std::vector<std::string> ListPHIAsciiFiles(const std::string& folder)

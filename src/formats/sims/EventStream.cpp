@@ -1,5 +1,6 @@
 #include "formats/sims/EventStream.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -21,7 +22,8 @@ bool CEventStream::Open(const std::string& path)
     if (m_file == nullptr)
         return false;
     std::setvbuf(m_file, nullptr, _IONBF, 0);
-    m_buffer.resize(kChunk);
+    // A chunk, or the whole of a smaller file.
+    m_buffer.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, m_size + 1)));
     return true;
 }
 

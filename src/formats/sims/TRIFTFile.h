@@ -242,8 +242,13 @@ public:
     // The wide time-bin block: "Wide", SIMS, "Time Bin" from 0 in steps of 1.
     static void InitWideBlock(CVamasBlock& block);
 
-    // Accumulation buffer of the list readers (kTimeBins doubles).
+    // Accumulation buffer of the list readers: up to kTimeBins doubles, as
+    // many as the highest bin counted needs.
     const std::vector<double>& GetCountsBuffer() const { return m_counts_buffer; }
+    // The time bins the list readers count, at most kTimeBins (the default);
+    // a fuzz harness bounds them by its input's size. This thread only.
+    static void SetTimeBinLimit(int limit);
+    static int GetTimeBinLimit();
 
 private:
     using EventReader = std::function<int(CEventStream&, const std::string& output)>;
@@ -254,8 +259,18 @@ private:
     int RunListEntry(std::string& path, const char* suffix, const EventReader& reader);
     int RunSpcEntry(std::string& path, bool report,
                     int (CTRIFTFile::*reader)(const unsigned char*, std::size_t, const std::string&));
-    // Releases, allocates and zeroes the accumulation buffer.
+    // Empties the accumulation buffer.
     bool ResetCountsBuffer();
+    // Adds `weight` to time bin `bin` (below kTimeBins), growing the buffer to reach it.
+    void AddCount(std::size_t bin, double weight)
+    {
+        if (bin >= static_cast<std::size_t>(GetTimeBinLimit()))
+            return;
+        if (bin >= m_counts_buffer.size())
+            GrowCountsBuffer(bin);
+        m_counts_buffer[bin] += weight;
+    }
+    void GrowCountsBuffer(std::size_t bin);
 
     int ReadGrdSumSpectrum(CEventStream& in, const std::string& output, const std::string& list);
     int ReadGrdRegionImages(CEventStream& in, const std::string& output, const std::string& list,

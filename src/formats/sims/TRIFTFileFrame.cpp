@@ -97,14 +97,31 @@ int CTRIFTFile::RunListEntry(std::string& path, const char* suffix, const EventR
 
 bool CTRIFTFile::ResetCountsBuffer()
 {
+    // The buffer grows with the highest bin the events reach (AddCount):
+    // a short list costs a short buffer.
     m_counts_buffer.clear();
     m_counts_buffer.shrink_to_fit();
-    try {
-        m_counts_buffer.assign(kTimeBins, 0.0);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
     return true;
+}
+
+namespace {
+thread_local int g_time_bin_limit = CTRIFTFile::kTimeBins;
+}  // namespace
+
+void CTRIFTFile::SetTimeBinLimit(int limit)
+{
+    g_time_bin_limit = std::clamp(limit, 1, kTimeBins);
+}
+
+int CTRIFTFile::GetTimeBinLimit()
+{
+    return g_time_bin_limit;
+}
+
+void CTRIFTFile::GrowCountsBuffer(std::size_t bin)
+{
+    const std::size_t size = std::min<std::size_t>(kTimeBins, std::max({bin + 1, 2 * m_counts_buffer.size(), std::size_t{4096}}));
+    m_counts_buffer.resize(size, 0.0);
 }
 
 int CTRIFTFile::CountTimeBins() const

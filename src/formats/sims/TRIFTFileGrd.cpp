@@ -91,12 +91,11 @@ int CTRIFTFile::ReadGrdSumSpectrum(CEventStream& in, const std::string& output, 
     InitWideBlock(block);
     if (!ResetCountsBuffer())
         return 0;
-    double* counts = m_counts_buffer.data();
     std::uint32_t scans = 0, columns = 0, rows = 0;
     in.ForEachRecord(kGrdRecord, [&](const unsigned char* p) {
         const GrdRecord r = DecodeGrd(p);
         if (r.time < static_cast<std::uint32_t>(kTimeBins))
-            counts[r.time] += 1.0;
+            AddCount(r.time, 1.0);
         scans = std::max(scans, r.scan);
         columns = std::max(columns, r.x);
         rows = std::max(rows, r.y);
@@ -106,7 +105,7 @@ int CTRIFTFile::ReadGrdSumSpectrum(CEventStream& in, const std::string& output, 
         double* data = sims::ZeroedData(block, bins);
         if (data == nullptr)
             return 0;
-        std::copy(counts, counts + bins, data);
+        std::copy(m_counts_buffer.begin(), m_counts_buffer.begin() + bins, data);
     }
     header.SetNumberOfDiscreteX(GrdClampCount(std::uint64_t{columns} + 1));
     header.SetNumberOfDiscreteY(GrdClampCount(std::uint64_t{rows} + 1));
@@ -161,12 +160,11 @@ int CTRIFTFile::ReadGrdLutSpectra(CEventStream& in, const std::string& output, c
     const std::uint64_t start = in.Tell();
     if (!ResetCountsBuffer())
         return 0;
-    double* counts = m_counts_buffer.data();
     std::uint32_t max_x = 0, max_y = 0;
     in.ForEachRecord(kGrdRecord, [&](const unsigned char* p) {
         const GrdRecord r = DecodeGrd(p);
         if (r.time < static_cast<std::uint32_t>(kTimeBins))
-            counts[r.time] += 1.0;
+            AddCount(r.time, 1.0);
         max_x = std::max(max_x, r.x);
         max_y = std::max(max_y, r.y);
     });
@@ -247,11 +245,10 @@ int CTRIFTFile::ReadGrdLayerSpectra(CEventStream& in, const std::string& output,
     const std::uint64_t start = in.Tell();
     if (!ResetCountsBuffer())
         return 0;
-    double* counts = m_counts_buffer.data();
     in.ForEachRecord(kGrdRecord, [&](const unsigned char* p) {
         const std::uint32_t t = qx::LoadUInt32(p + 16, false);
         if (t < static_cast<std::uint32_t>(kTimeBins))
-            counts[t] += 1.0;
+            AddCount(t, 1.0);
     });
     const std::uint32_t bins = static_cast<std::uint32_t>(CountTimeBins());
     if (!in.Seek(start))

@@ -181,10 +181,9 @@ int CTRIFTFile::IniFirstPass(CEventStream& in)
     const std::uint64_t start = in.Tell();
     if (!ResetCountsBuffer())
         return -1;
-    double* counts = m_counts_buffer.data();
     DecodeIni(in, m_dead_time_bins, [] {}, [&](std::uint32_t v) {
         if (v < static_cast<std::uint32_t>(kTimeBins))
-            counts[v] += 1.0;
+            AddCount(v, 1.0);
     });
     if (!in.Seek(start))
         return -1;
@@ -200,11 +199,10 @@ int CTRIFTFile::ReadIniSumSpectrum(CEventStream& in, const std::string& output, 
     InitIniBlock(block);
     if (!ResetCountsBuffer())
         return 0;
-    double* counts = m_counts_buffer.data();
     double cycles = 0.0;
     DecodeIni(in, m_dead_time_bins, [&] { cycles += 1.0; }, [&](std::uint32_t v) {
         if (v < static_cast<std::uint32_t>(kTimeBins))
-            counts[v] += 1.0;
+            AddCount(v, 1.0);
     });
     block.SetAdditionalParameter(kIniCyclesLabel, kUnitsDimensionless, cycles);
     const int bins = CountTimeBins();
@@ -212,7 +210,7 @@ int CTRIFTFile::ReadIniSumSpectrum(CEventStream& in, const std::string& output, 
         double* data = sims::ZeroedData(block, bins);
         if (data == nullptr)
             return 0;
-        std::copy(counts, counts + bins, data);
+        std::copy(m_counts_buffer.begin(), m_counts_buffer.begin() + bins, data);
     }
     block.AutoCalibrateToFMass();
     return CVamasExp::WriteFile(output, header, 1, blocks, -1);

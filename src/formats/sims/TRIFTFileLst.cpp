@@ -115,11 +115,10 @@ int CTRIFTFile::LstFirstPass(CEventStream& in)
     const std::uint64_t start = in.Tell();
     if (!ResetCountsBuffer())
         return -1;
-    double* counts = m_counts_buffer.data();
     in.ForEachRecord(kLstWord, [&](const unsigned char* p) {
         const std::int32_t w = LstWord(p);
         if (LstInTimeRange(w))
-            counts[w] += 1.0;
+            AddCount(w, 1.0);
     });
     const int bins = CountTimeBins();
     return in.Seek(start) ? bins : -1;
@@ -135,14 +134,13 @@ int CTRIFTFile::ReadLstSumSpectrum(CEventStream& in, const std::string& output, 
     LstHeader lst;
     if (!ReadLstHeader(in, lst, blocks) || !ResetCountsBuffer())
         return 0;
-    double* counts = m_counts_buffer.data();
     long long markers = 0;
     in.ForEachRecord(kLstWord, [&](const unsigned char* p) {
         const std::int32_t w = LstWord(p);
         if (w == 0)
             ++markers;
         else if (LstInTimeRange(w))
-            counts[w] += 1.0;
+            AddCount(w, 1.0);
     });
     block.SetAdditionalParameter(kLstCyclesLabel, kUnitsDimensionless, static_cast<double>(markers));
     const int bins = CountTimeBins();
@@ -150,7 +148,7 @@ int CTRIFTFile::ReadLstSumSpectrum(CEventStream& in, const std::string& output, 
         double* data = sims::ZeroedData(block, bins);
         if (data == nullptr)
             return 0;
-        std::copy(counts, counts + bins, data);
+        std::copy(m_counts_buffer.begin(), m_counts_buffer.begin() + bins, data);
     }
     block.AutoCalibrateToFMass();
     return CVamasExp::WriteFile(output, header, 1, blocks, -1);

@@ -72,7 +72,7 @@ int CTRIFTFile::ReadTimeBinText(CVendorText& in, const std::string& output, int 
     std::vector<CVamasBlock> blocks(1);
     CVamasBlock& block = blocks[0];
     InitWideBlock(block);
-    std::vector<double> counts(kTimeBins, 0.0);
+    std::vector<double> counts;  // grows with the highest bin read
     int spectra = 0;
     std::string raw;
     while (in.Line(raw)) {
@@ -96,8 +96,10 @@ int CTRIFTFile::ReadTimeBinText(CVendorText& in, const std::string& output, int 
         int largest = 0;
         std::vector<double> pair_masses, pair_bins;
         auto count = [&](int b, double c) {
-            if (b < 0 || b >= kTimeBins)
+            if (b < 0 || b >= GetTimeBinLimit())
                 return;
+            if (static_cast<std::size_t>(b) >= counts.size())
+                counts.resize(std::min<std::size_t>(kTimeBins, std::max<std::size_t>(2 * counts.size(), b + 1)), 0.0);
             counts[static_cast<std::size_t>(b)] += c;
             largest = std::max(largest, b);
         };

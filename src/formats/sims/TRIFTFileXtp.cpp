@@ -133,10 +133,9 @@ int CTRIFTFile::ReadXtspcEvents(const std::string& path, int& pixels, const Xtsp
 
 int CTRIFTFile::SumXtspcFile(const std::string& path, int& pixels)
 {
-    double* counts = m_counts_buffer.size() >= static_cast<std::size_t>(kTimeBins) ? m_counts_buffer.data() : nullptr;
-    return ReadXtspcEvents(path, pixels, [counts](std::size_t, std::int32_t bin, double count) {
-        if (counts != nullptr && bin >= 0 && bin < kTimeBins)
-            counts[bin] += count;
+    return ReadXtspcEvents(path, pixels, [this](std::size_t, std::int32_t bin, double count) {
+        if (bin >= 0 && bin < kTimeBins)
+            AddCount(static_cast<std::size_t>(bin), count);
     });
 }
 

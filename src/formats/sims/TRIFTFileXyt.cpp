@@ -136,17 +136,16 @@ int CTRIFTFile::SumXytFile(CEventStream& in, CVamasBlock& block)
         XytShortRead();
     if (!ResetCountsBuffer())
         return 0;
-    double* counts = m_counts_buffer.data();
     ForEachXytEntry(in, h, [&](long long, std::int32_t t, double weight) {
         if (t >= 0 && t < kTimeBins)
-            counts[t] += weight;
+            AddCount(t, weight);
     });
     const int bins = CountTimeBins();
     if (bins > 0) {
         double* data = sims::ZeroedData(block, bins);
         if (data == nullptr)
             return 0;
-        std::copy(counts, counts + bins, data);
+        std::copy(m_counts_buffer.begin(), m_counts_buffer.begin() + bins, data);
     }
     return 1;
 }

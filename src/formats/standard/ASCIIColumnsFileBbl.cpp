@@ -32,7 +32,7 @@ bool CASCIIColumnsFile::ReadFileOrTxtTwin(const std::string& conversion, std::st
 std::string CASCIIColumnsFile::DotOutputName(const std::string& conversion)
 {
     const std::size_t dot = conversion.rfind('.');
-    if (dot != std::string::npos && dot > 0)
+    if (dot != std::string::npos && dot > qx::NameStart(conversion))
         return conversion.substr(0, dot) + ".vms";
     return qx::TrimRight(conversion) + ".vms";
 }

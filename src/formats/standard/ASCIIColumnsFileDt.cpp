@@ -131,7 +131,7 @@ int CASCIIColumnsFile::ConvertDt(std::string& conversion)
         return 0;
     std::string output = conversion;
     const std::size_t at = qx::ToLower(output).rfind(".dt");
-    if (at != std::string::npos && at > 0)
+    if (at != std::string::npos && at > qx::NameStart(output))
         output.resize(at);
     output += ".vms";
     conversion = output;

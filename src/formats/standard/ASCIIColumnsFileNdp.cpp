@@ -3,6 +3,7 @@
 // nine-variable profile block per species of each table.
 #include "formats/standard/ASCIIColumnsFile.h"
 
+#include "convert/ConvertPaths.h"
 #include "formats/sims/DepthProfileBlocks.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
@@ -184,7 +185,7 @@ int CASCIIColumnsFile::ConvertNdp(std::string& conversion)
     }
     std::string output = conversion;
     const std::size_t at = qx::ToLower(output).rfind(".ndp");
-    if (at != std::string::npos && at > 0)
+    if (at != std::string::npos && at > qx::NameStart(output))
         output.resize(at);
     conversion = output + ".vms";
     return CVamasExp::WriteFile(conversion, header, filled, blocks, -1);

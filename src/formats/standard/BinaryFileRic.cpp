@@ -3,6 +3,7 @@
 // image blocks.
 #include "formats/standard/BinaryFile.h"
 
+#include "convert/ConvertPaths.h"
 #include "formats/standard/TextScan.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
@@ -103,7 +104,7 @@ char CBinaryFile::ProbeTextDelimiter(std::string_view text)
 std::string CBinaryFile::ExtensionOutputName(const std::string& conversion)
 {
     const std::size_t dot = conversion.rfind('.');
-    if (dot != std::string::npos && dot + 4 == conversion.size())
+    if (dot != std::string::npos && dot + 4 == conversion.size() && dot > qx::NameStart(conversion))
         return conversion.substr(0, dot) + ".vms";
     return conversion + ".vms";
 }

@@ -2,6 +2,7 @@
 // delimiter shared by the text readers.
 #include "formats/standard/NistSTDFiles.h"
 
+#include "convert/ConvertPaths.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasExp.h"
 
@@ -162,9 +163,10 @@ std::string CNistSTDFiles::OutputName(const std::string& conversion, std::string
                                       bool last)
 {
     const std::string lower = qx::ToLower(conversion);
-    const std::size_t at = last ? lower.rfind(extension) : lower.find(extension);
+    const std::size_t name = qx::NameStart(std::string_view(conversion).substr(0, std::min(path_end, conversion.size())));
+    const std::size_t at = last ? lower.rfind(extension) : lower.find(extension, name);
     std::string out = conversion;
-    if (at != std::string::npos && at > 0)
+    if (at != std::string::npos && at > name)
         out.resize(at);
     else if (path_end < conversion.size())
         out.resize(path_end);

@@ -362,7 +362,12 @@ int CNistSTDFiles::ConvertRamanXml(std::string& conversion, int mode)
             return 0;
         }
     if (blocks.empty()) {
-        qx::Desktop().Message("Failed to write VAMAS file");
+        // No spectrum data in the chosen file: some other XML, not a Raman export.
+        std::string chosen;
+        if (ReadWholeFile(conversion, chosen) && !qx::Contains(chosen, "<SpectrumData>"))
+            qx::Desktop().Message("not a format this program converts: " + qx::FileNamePart(conversion));
+        else
+            qx::Desktop().Message("Failed to write VAMAS file");
         return 0;
     }
     const std::string output = OutputName(conversion, ".xml", conversion.size());

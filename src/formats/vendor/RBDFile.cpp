@@ -11,7 +11,9 @@
 namespace {
 
 // A number of a dynamic SIMS table that does not read, from a file.
-struct RbdFormatError {};
+struct RbdFormatError : std::runtime_error {
+    RbdFormatError() : std::runtime_error("RBD file: input format error") {}
+};
 
 constexpr int kMaxEmptyLines = 100;
 

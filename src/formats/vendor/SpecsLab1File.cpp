@@ -18,7 +18,9 @@
 namespace {
 
 // A data section ran out of numbers.
-struct SpecsDataError {};
+struct SpecsDataError : std::runtime_error {
+    SpecsDataError() : std::runtime_error("SpecsLab file: a short data section") {}
+};
 
 constexpr int kSpecsTechniqueISS = 6;
 

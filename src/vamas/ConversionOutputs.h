@@ -1,0 +1,50 @@
+// The VAMAS files that one conversion writes. While a record is active on
+// a thread, every VAMAS write there keeps files the conversion has no claim
+// to: an existing file is replaced only when this conversion wrote it, when
+// an earlier conversion of the same input did (the written file's side
+// record names the input), or when it already holds the same text;
+// otherwise the text goes to the first free "<name>-N.vms" beside it and
+// the record says so.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class CConversionOutputs {
+public:
+    // Starts recording the conversion of `input` (a file name or path).
+    explicit CConversionOutputs(const std::string& input);
+    ~CConversionOutputs();
+    CConversionOutputs(const CConversionOutputs&) = delete;
+    CConversionOutputs& operator=(const CConversionOutputs&) = delete;
+
+    // The record of the conversion running on this thread, or null.
+    static CConversionOutputs* Active();
+
+    // The side record the written files carry.
+    const std::string& Source() const { return m_source; }
+    // True when this conversion has written `path` already.
+    bool Wrote(const std::string& path) const;
+    // A file written: the path asked for and the one taken.
+    void AddWritten(const std::string& intended, const std::string& actual);
+    // A write that failed, with the reason in words.
+    void AddFailure(const std::string& path, const std::string& reason);
+
+    // Where the text meant for `path` went (`path` itself when not moved).
+    std::string Actual(const std::string& path) const;
+    // One line for each file written beside an unrelated one.
+    std::vector<std::string> Notes() const;
+    // The reason of the last failed write; empty when none failed.
+    const std::string& GetWriteFailure() const { return m_failure; }
+
+private:
+    struct Written {
+        std::string intended;
+        std::string actual;
+    };
+    std::string m_input;
+    std::string m_source;
+    std::vector<Written> m_written;
+    std::string m_failure;
+    CConversionOutputs* m_outer = nullptr;
+};

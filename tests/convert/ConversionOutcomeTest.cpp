@@ -1,0 +1,215 @@
+// What a conversion tells and where it writes: the reason of a failure
+// (a reader's exception, a file of no known format, a file that ends
+// early, a write that fails), the outputs named from the input's own file
+// name in its folder, and an unrelated file of the output's name kept.
+#include "convert/ConvertCommands.h"
+#include "convert/ConvertDispatcher.h"
+
+#include "ConvertFixtures.h"
+#include "platform/AtomicFileWriter.h"
+#include "platform/headless/HeadlessDesktop.h"
+#include "support/TestPaths.h"
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <new>
+#include <stdexcept>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Content(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string Pairs()
+{
+    std::string text;
+    for (int i = 0; i < 8; ++i)
+        text += std::to_string(i) + " " + std::to_string(i * i) + "\n";
+    return text;
+}
+
+// A PHI ASCII region file of one C 1s region.
+std::string PhiAscii()
+{
+    std::string text = "FileName = spot1\nComment = c\nAnalTech = XPS\nNoRegions = 1\nRegionName[ 1 ][ 1 ]\nC1s\n"
+                       "RegionTable[ 14 ][ 1 ]\n";
+    const double rows[14] = {1, 2, 3, 4, 5, 2, 0.1, 8, 300, 280, 11, 12, 0.1, 14};
+    for (double v : rows)
+        text += std::to_string(v) + "\n";
+    return text + "Ignored[ 1 ][ 1 ]\n7\nCounts[ 3 ][ 1 ]\n1 x\n2 x\n3 x\n";
+}
+
+class ConversionOutcome : public ::testing::Test {
+protected:
+    ConversionOutcome() { qx::SetDesktop(&desktop); }
+    ~ConversionOutcome() override { qx::SetDesktop(nullptr); }
+
+    CQuorXPSApp app;
+    qx::CHeadlessDesktop desktop;
+    qxtest::CTempDir dir;
+    CConvertDispatcher dispatcher;
+};
+
+TEST_F(ConversionOutcome, NothingAReaderThrowsEndsTheConversionUnreported)
+{
+    struct Thrown {};
+    struct Case {
+        const char* name;
+        std::function<void()> raise;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"out of memory", [] { throw std::bad_alloc(); }, "Not enough memory to convert m.qua."},
+        {"a standard exception", [] { throw std::runtime_error("bad record"); }, "Could not convert m.qua: bad record"},
+        {"anything else", [] { throw Thrown(); }, "Could not convert m.qua: the reader failed."},
+    };
+    for (const Case& c : cases) {
+        dispatcher.RegisterReader("CPHIFile_2::Convert", [&](CReaderCall&) -> int {
+            c.raise();
+            return 1;
+        });
+        std::string path = dir.Write("m.qua", "x\n");
+        EXPECT_EQ(dispatcher.ConvertFile(path, 0, 0), 0) << c.name;
+        EXPECT_EQ(dispatcher.GetLastMessage(), c.says) << c.name;
+        EXPECT_EQ(path, dir.Path("m.qua")) << c.name;
+    }
+}
+
+TEST_F(ConversionOutcome, FailuresSayWhy)
+{
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string content;
+        std::string says;
+    };
+    const std::string jcamp = "##TITLE=t\n##JCAMP-DX=4.24\n##NPOINTS=4\n##XYDATA=(X++(Y..Y))\n1 2 3\n";
+    const std::string long_name = std::string(250, 'n') + ".txt";
+    const Case cases[] = {
+        {"no reader takes it", "notes.xyz", "some words\n", "not a format this program converts: notes.xyz"},
+        {"a file without extension", "notes", "some words\n", "not a format this program converts: notes"},
+        {"a text format cut short", "cut.dx", jcamp, "cut.dx: the file ends inside its first data table"},
+        {"an XML that is no Raman spectrum", "specs.xml", "<?xml version=\"1.0\"?>\n<Root/>\n", ""},
+        // The output's name (the input's and ".vms") is longer than a name may be.
+        {"a write that fails", long_name, Pairs(),
+         "Could not write the VAMAS file of " + long_name + ": cannot write " + dir.Path(long_name) +
+             ".vms: File name too long"},
+    };
+    for (const Case& c : cases) {
+        desktop.Clear();
+        std::string path = dir.Write(c.file, c.content);
+        EXPECT_EQ(dispatcher.ConvertFile(path, 0, 0), 0) << c.name;
+        EXPECT_EQ(dispatcher.GetLastMessage(), c.says) << c.name;
+        if (c.says.empty()) {
+            // The reader said it in its own box.
+            EXPECT_EQ(desktop.Messages(), std::vector<std::string>{"not a format this program converts: specs.xml"});
+        }
+    }
+}
+
+TEST_F(ConversionOutcome, ConvertOpensNothingThatFailedAndSaysWhyOnce)
+{
+    struct Host : IConversionHost {
+        void OpenVamasDocument(const std::string& path) override { opened.push_back(path); }
+        void MergeIntoNewDocument(const std::vector<std::string>&, bool, bool) override {}
+        std::vector<std::string> opened;
+    } host;
+    CConvertCommands commands(dispatcher, host);
+    const std::string whole = "# Created by: SpecsLab2\n# Scan Mode: FixedAnalyzerTransmission\n# Region: A\n"
+                              "# Values/Curve: 2\n# ColumnLabels: e c\n#\n10 1\n9 2\n";
+    desktop.QueueOpenFiles({dir.Write("cut.xy", whole.substr(0, whole.size() - 4)), dir.Write("notes.xyz", "words\n"),
+                            dir.Write("ok.txt", Pairs()), dir.Write("two.xy", whole + whole.substr(whole.find("# Region:"), 20))});
+    commands.ConvertFiles(0);
+    ASSERT_EQ(host.opened.size(), 2u);
+    EXPECT_EQ(host.opened[0], dir.Path("ok.txt.vms"));
+    EXPECT_EQ(host.opened[1], dir.Path("two.xy.vms"));
+    EXPECT_EQ(desktop.Messages(),
+              std::vector<std::string>{"cut.xy: the file ends inside curve 1 (region A), after 1 of its 2 values\n\n"
+                                       "not a format this program converts: notes.xyz\n\n"
+                                       "two.xy: the file ends early, in the header of region A; the 1 curve(s) before "
+                                       "it were converted"});
+}
+
+TEST_F(ConversionOutcome, OutputsLieInTheInputsFolderNamedFromItsOwnName)
+{
+    // A folder named like a PHI file does not name the output.
+    fs::create_directories(dir.Path("Sample.PHI-exports"));
+    dir.Write("Sample.vms", "the user's own file");
+    std::string path = dir.Write("Sample.PHI-exports/spot1.asc", PhiAscii());
+    ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0), 1) << dispatcher.GetLastMessage();
+    EXPECT_EQ(path, dir.Path("Sample.PHI-exports/spot1.asc.vms"));
+    EXPECT_TRUE(convtest::ReadVamas(path));
+    EXPECT_EQ(Content(dir.Path("Sample.vms")), "the user's own file");
+    EXPECT_TRUE(dispatcher.GetLastNotes().empty());
+}
+
+TEST_F(ConversionOutcome, AnUnrelatedFileOfTheOutputsNameIsKept)
+{
+    std::ifstream in(std::string(QUORXPS_TESTDATA_DIR) + "/phi-SnO2_10nm.spe", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
+    dir.Write("x_1.vms", "the user's own file");
+    std::string path = dir.Write("x_1.spe", bytes);
+    ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0), 1) << dispatcher.GetLastMessage();
+    EXPECT_EQ(path, dir.Path("x_1-1.vms"));
+    EXPECT_TRUE(convtest::ReadVamas(path));
+    EXPECT_EQ(Content(dir.Path("x_1.vms")), "the user's own file");
+    EXPECT_EQ(dispatcher.GetLastNotes(),
+              std::vector<std::string>{"x_1.vms exists and was not converted from x_1.spe: it is kept, and the "
+                                       "conversion was written to x_1-1.vms"});
+    // Converting again writes over its own earlier output, not beside it.
+    std::string again = dir.Path("x_1.spe");
+    ASSERT_EQ(dispatcher.ConvertFile(again, 0, 0), 1);
+    EXPECT_EQ(again, dir.Path("x_1-1.vms"));
+    EXPECT_FALSE(fs::exists(dir.Path("x_1-2.vms")));
+}
+
+TEST_F(ConversionOutcome, AnEarlierOutputOfTheSameInputIsReplaced)
+{
+    std::string path = dir.Write("run.txt", Pairs());
+    ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0), 1);
+    ASSERT_EQ(path, dir.Path("run.txt.vms"));
+    const std::string first = Content(path);
+    // The input changes: its new output replaces the old.
+    std::string again = dir.Write("run.txt", Pairs() + "8 64\n");
+    ASSERT_EQ(dispatcher.ConvertFile(again, 0, 0), 1);
+    if (qx::CAtomicFileWriter::GetSource(path).empty())
+        GTEST_SKIP() << "the file system keeps no extended attributes";
+    EXPECT_EQ(again, dir.Path("run.txt.vms"));
+    EXPECT_NE(Content(again), first);
+    EXPECT_TRUE(dispatcher.GetLastNotes().empty());
+    EXPECT_FALSE(fs::exists(dir.Path("run.txt-1.vms")));
+}
+
+}  // namespace
+
+namespace {
+
+// Real text exports cut at half and at nine tenths of their length: each
+// either fails with a reason or converts what came before the cut and says
+// that the file ends early.
+TEST_F(ConversionOutcome, RealTextFilesCutShortSayWhatIsMissing)
+{
+    for (const char* name : {"specs-mm-specs.xy", "scienta-Ag_0001.txt", "jcamp/isopropanol_ASDF.jdx"}) {
+        const std::string whole = Content(std::string(QUORXPS_TESTDATA_DIR) + "/" + name);
+        ASSERT_FALSE(whole.empty()) << name;
+        for (const double part : {0.5, 0.9}) {
+            const std::string cut = "cut-" + std::to_string(static_cast<int>(part * 100)) + "-" + fs::path(name).filename().string();
+            std::string path = dir.Write(cut, whole.substr(0, static_cast<std::size_t>(whole.size() * part)));
+            const int result = dispatcher.ConvertFile(path, 0, 0);
+            if (result == 0)
+                EXPECT_NE(dispatcher.GetLastMessage().find(cut + ": "), std::string::npos) << cut;
+            else
+                EXPECT_FALSE(dispatcher.GetLastNotes().empty()) << cut << " converted to " << path << " without a word";
+        }
+    }
+}
+
+}  // namespace
