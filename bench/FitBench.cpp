@@ -8,6 +8,7 @@
 #include "multivariate/SVDecom.h"
 
 #include "AllocationCounter.h"
+#include "TenPeaksProblem.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,60 +21,10 @@
 
 namespace {
 
-constexpr int kPeaks = 10;
-constexpr int kPoints = 5000;
-
-struct Problem {
-    std::vector<CComponent> truth, start;
-    std::vector<double> x, y, s;
-    double largest = 0.0;
-};
-
-CComponent Peak(double area, double position, double fwhm)
-{
-    CComponent c;
-    c.m_lineshape_text = "GL(30)";
-    c.m_lineshape.SetFromText("GL(30)", true, false);
-    c.SetParameter(3, area, 0.0);
-    c.SetParameter(4, 0.0, 10.0 * area);
-    c.SetParameter(7, position, 0.0);
-    c.SetParameter(8, position - 1.0, position + 1.0);
-    c.SetParameter(5, fwhm, 0.0);
-    c.SetParameter(6, 0.3, 4.0);
-    return c;
-}
-
-// Ten peaks 1.5 apart with widths 1.1 .. 1.55 over 0 .. 20 (step 0.004),
-// Gaussian noise of Poisson size from a fixed seed, started from areas 15 %
-// off, positions 0.1 and widths 10 % off.
-const Problem& TenPeaks()
-{
-    static const Problem problem = [] {
-        Problem p;
-        for (int i = 0; i < kPeaks; ++i) {
-            const double area = 1000.0 * (1.0 + 0.3 * (i % 3));
-            const double position = 3.0 + 1.5 * i;
-            const double fwhm = 1.1 + 0.05 * i;
-            p.truth.push_back(Peak(area, position, fwhm));
-            p.start.push_back(Peak(area * (i % 2 ? 0.85 : 1.15), position + (i % 2 ? 0.1 : -0.1), fwhm * 1.1));
-        }
-        std::mt19937_64 generator(20261213);
-        std::normal_distribution<double> normal(0.0, 1.0);
-        for (int k = 0; k < kPoints; ++k) {
-            const double x = k * 0.004;
-            double f = 0.0;
-            for (const CComponent& c : p.truth)
-                f += c.GetPeakValue(x);
-            f += std::sqrt(std::max(f, 1.0)) * normal(generator);
-            p.x.push_back(x);
-            p.y.push_back(f);
-            p.s.push_back(std::max(1.0, std::sqrt(f)));
-            p.largest = std::max(p.largest, std::fabs(f));
-        }
-        return p;
-    }();
-    return problem;
-}
+using bench::kPeaks;
+using bench::kPoints;
+using bench::Problem;
+using bench::TenPeaks;
 
 CQuorXPSApp& App()
 {

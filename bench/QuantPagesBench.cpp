@@ -20,35 +20,25 @@
 #include "vamas/VamasVocabulary.h"
 
 #include "AllocationCounter.h"
+#include "TenPeaksProblem.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
 namespace {
 
-constexpr int kPeaks = 10;
-constexpr int kPoints = 5000;
+using bench::kPeaks;
+using bench::kPoints;
+using bench::Peak;
 constexpr int kBlocks = 100;
-
-CComponent Peak(double area, double position, double fwhm)
-{
-    CComponent c;
-    c.m_lineshape_text = "GL(30)";
-    c.m_lineshape.SetFromText("GL(30)", true, false);
-    c.SetParameter(3, area, 0.0);
-    c.SetParameter(4, 0.0, 10.0 * area);
-    c.SetParameter(7, position, 0.0);
-    c.SetParameter(8, position - 1.0, position + 1.0);
-    c.SetParameter(5, fwhm, 0.0);
-    c.SetParameter(6, 0.3, 4.0);
-    return c;
-}
 
 std::vector<CComponent> StartModel()
 {
@@ -193,6 +183,52 @@ void BM_PageCopyAndFit(benchmark::State& state)
     state.counters["blocks"] = kBlocks - 1;
 }
 BENCHMARK(BM_PageCopyAndFit)->Unit(benchmark::kSecond)->Iterations(2)->MeasureProcessCPUTime();
+
+// The two above alternately, once each a round on files of their own: the
+// page's time over the bare fits' (median of the rounds, with _min and
+// _max; goal at most 1.1), by wall time (run it on one core).
+void BM_CopyAndFitAgainstBareFits(benchmark::State& state)
+{
+    App();
+    qx::CHeadlessDesktopScope desktop;
+    auto bare = MakeFile(kBlocks);
+    auto paged = MakeFile(kBlocks);
+    CBenchContext context(paged.get());
+    CComponentPage page(&context);
+    const std::vector<CComponent> start = StartModel();
+    const auto seconds = [](auto&& run) {
+        const auto begin = std::chrono::steady_clock::now();
+        run();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    };
+    std::vector<double> bare_s, page_s, ratio;
+    for (auto _ : state) {
+        const double t0 = seconds([&] {
+            for (int b = 1; b < kBlocks; ++b) {
+                CVamasBlock& block = *bare->GetBlock(b);
+                block.ClearComponents();
+                block.AppendComponents(start);
+                block.FitComponents(1, nullptr, 0, 1);
+            }
+        });
+        const double t1 = seconds([&] { page.UserClick(CComponentPage::IDC_COPY_AND_FIT); });
+        state.SetIterationTime(t0 + t1);
+        bare_s.push_back(t0);
+        page_s.push_back(t1);
+        ratio.push_back(t1 / t0);
+    }
+    const auto report = [&](const std::string& name, std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        const std::size_t n = v.size();
+        state.counters[name] = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
+        state.counters[name + "_min"] = v.front();
+        state.counters[name + "_max"] = v.back();
+    };
+    report("bare_s", bare_s);
+    report("page_s", page_s);
+    report("page_over_bare", ratio);
+}
+BENCHMARK(BM_CopyAndFitAgainstBareFits)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(7);
 
 // 200 replicas of the 10-component fit of one block.
 void BM_MonteCarlo200(benchmark::State& state)

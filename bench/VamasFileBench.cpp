@@ -10,6 +10,8 @@
 #include "vamas/VamasFile.h"
 #include "vamas/VamasTextStream.h"
 
+#include "LargeVamasFile.h"
+
 #include <benchmark/benchmark.h>
 #ifdef QUORXPS_HAVE_XYLIB
 #include <xylib/xylib.h>
@@ -28,8 +30,8 @@
 
 namespace {
 
-constexpr int kBlocks = 2000;
-constexpr int kPoints = 4000;
+constexpr int kBlocks = bench::kLargeFileBlocks;
+constexpr int kPoints = bench::kLargeFilePoints;
 
 // Heap bytes in use (allocated blocks, mapped or not).
 double HeapInUse()
@@ -53,35 +55,7 @@ const std::string& GeneratedFile()
 {
     static const CGeneratedFile generated{[] {
         const std::string p = (std::filesystem::temp_directory_path() / ("quorxps-bench-" + std::to_string(getpid()) + ".vms")).string();
-        CVamasFile file;
-        file.GetExperiment().SetExperimentMode(kModeNORM);
-        file.GetExperiment().AddExperimentalVariable("Etch Time", kUnitsSecond);
-        file.SetNumberOfBlocks(kBlocks);
-        for (int b = 0; b < kBlocks; ++b) {
-            CVamasBlock& block = *file.GetBlock(b);
-            block.SetBlockIdentifier("Block " + std::to_string(b));
-            block.SetSpeciesLabel("C");
-            block.SetTransitionLabel("1s");
-            block.SetAbscissaLabel("Kinetic Energy");
-            block.SetAbscissaUnits(kUnitsEV);
-            block.SetAbscissaStart(1000.0);
-            block.SetAbscissaIncrement(0.05);
-            block.SetSourceEnergy(1486.6);
-            block.SetSignalCollectionTime(0.1);
-            block.SetExperimentalVariableValue(b * 10.0);
-            block.SetNumberOfCorrespondingVariables(1);
-            block.InitialiseOrdinates(kPoints);
-            int count = 0;
-            double* values = nullptr;
-            block.GetOrdinateArray(0, count, values);
-            for (int i = 0; i < kPoints; ++i) {
-                const double u = (i - 2000.0) / 300.0;
-                // Counts with one decimal, written exactly ("12345.6"): about 9 bytes a value.
-                values[i] =
-                    std::round(10.0 * (10000.0 + 80000.0 * std::exp(-u * u)) + 37.0 * ((i * 7919 + b * 104729) % 997)) / 10.0;
-            }
-        }
-        file.Write(p);
+        bench::WriteLargeVamasFile(p);
         return p;
     }()};
     return generated.path;
@@ -157,14 +131,7 @@ long long WriteText(CVamasFile& file)
 {
     CCountingBuffer buffer;
     std::ostream stream(&buffer);
-    CVamasTextWriter out(stream);
-    CVamasFile::WriteHeaderLine(out);
-    file.GetExperiment().WriteIdentifiersAndComment(out, &file);
-    file.GetExperiment().WriteModesAndVariables(out, 0, 0);
-    file.GetExperiment().WriteInclusionList(out);
-    file.WriteNumberOfBlocks(out);
-    file.WriteBlocks(out, file.GetExperiment());
-    CVamasFile::WriteEndOfExperiment(out);
+    file.WriteText(stream);
     return buffer.Count();
 }
 

@@ -2,7 +2,7 @@
 // (CFactorAnalysis::PCAImage: save, decompose, factors and loadings into
 // the blocks) beside Eigen's BDCSVD (through the tests' oracle, which alone
 // compiles Eigen) of the same matrix in the same run:
-// 1,000 spectra of 1,000 points, and an image set of 256 x 256 pixels at 50
+// 200 and 1,000 spectra of 1,000 points, and an image set of 256 x 256 pixels at 50
 // energies (50 blocks of 65,536 points). The data are mixtures of three
 // Gaussian component spectra with random proportions and noise.
 // BM_PCAAgainstBDCSVD alternates the two on one core and reports the ratio
@@ -150,9 +150,10 @@ void BM_PCAAgainstBDCSVD(benchmark::State& state)
 
 }  // namespace
 
-// 1,000 spectra x 1,000 points; 256 x 256 pixels x 50 energies.
+// 200 and 1,000 spectra x 1,000 points; 256 x 256 pixels x 50 energies.
 BENCHMARK(BM_PCAAgainstBDCSVD)
     ->ArgNames({"points", "blocks"})
+    ->Args({1000, 200})
     ->Args({1000, 1000})
     ->Args({65536, 50})
     ->Unit(benchmark::kMillisecond)

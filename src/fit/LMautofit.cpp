@@ -129,6 +129,53 @@ bool CLMautofit::HasLinkCycle(const std::vector<CComponent>& components)
 bool CLMautofit::Initialise(const std::vector<CComponent>& components, double divisor, int m, const double* y,
                             const double* x, const double* s, int independent_mode, int weight_mode, double scale)
 {
+    if (!Prepare(components, divisor, m, y, x, s, independent_mode, weight_mode, scale))
+        return false;
+    EvaluateCurvature();
+    m_initial_chi_square = m_best_chi_square = m_chi_square;
+    m_small_change_count = 0;
+    m_initialised = true;
+    return true;
+}
+
+bool CLMautofit::EvaluateChiSquare(const std::vector<CComponent>& components, double divisor, int m, const double* y,
+                                   const double* x, const double* s, int weight_mode, double& chi_square,
+                                   double& degrees_of_freedom)
+{
+    if (!Prepare(components, divisor, m, y, x, s, 0, weight_mode, 1.0))
+        return false;
+    // The model as Derivatives sums it, without the derivatives.
+    const double* p = m_p.data();
+    double sum = 0.0;
+    for (int k = 0; k < m_m; ++k) {
+        const auto u = static_cast<std::size_t>(k);
+        double f = 0.0;
+        for (int i = 0; i < m_n; ++i) {
+            const double w = p[3 * i + 2];
+            if (std::fabs(w) > 1e-200)
+                f += p[3 * i] * m_components[static_cast<std::size_t>(i)].EvaluateShape((m_x[u] - p[3 * i + 1]) / w) / w;
+        }
+        const double r = m_y[u] - f;
+        sum += m_weight[u] * r * r;
+    }
+    m_chi_square = m_initial_chi_square = m_best_chi_square = sum;
+    chi_square = sum;
+    degrees_of_freedom = DegreesOfFreedom();
+    return true;
+}
+
+double CLMautofit::DegreesOfFreedom() const
+{
+    int points = 0;
+    for (double y : m_y)
+        if (std::fabs(y) > 1e-200)
+            ++points;
+    return static_cast<double>(points - 3 * m_n);
+}
+
+bool CLMautofit::Prepare(const std::vector<CComponent>& components, double divisor, int m, const double* y,
+                         const double* x, const double* s, int independent_mode, int weight_mode, double scale)
+{
     if (m_initialised || m <= 0 || !(divisor >= 1e-300) || components.empty() || y == nullptr || x == nullptr ||
         (weight_mode == 0 && s == nullptr))
         return false;
@@ -211,10 +258,6 @@ bool CLMautofit::Initialise(const std::vector<CComponent>& components, double di
     m_lambda = 0.001;
     LoadParameters();
     ApplyLinks(m_components, m_p.data());
-    EvaluateCurvature();
-    m_initial_chi_square = m_best_chi_square = m_chi_square;
-    m_small_change_count = 0;
-    m_initialised = true;
     return true;
 }
 
@@ -519,11 +562,7 @@ bool CLMautofit::GetCovariance(double& chi_square, double& degrees_of_freedom, d
     if (!m_initialised)
         return false;
     chi_square = m_best_chi_square * m_scale * m_scale;
-    int points = 0;
-    for (double y : m_y)
-        if (std::fabs(y) > 1e-200)
-            ++points;
-    degrees_of_freedom = static_cast<double>(points - 3 * m_n);
+    degrees_of_freedom = DegreesOfFreedom();
     if (covariance == nullptr || k <= 0 || k > m_parameters)
         return true;
     const int big_n = m_parameters;

@@ -37,6 +37,13 @@ public:
     void Reset() { m_initialised = false; }
     // One iteration; returns the Marquardt factor (1e10 before Initialise).
     double Iterate(int& converged);
+    // Chi-square and degrees of freedom at the components' present values
+    // (as GetCovariance gives them after Initialise with independent mode 0
+    // and scale 1), from the model alone, without the derivatives a fit
+    // needs; FALSE where Initialise is. Leaves the fit to be initialised.
+    bool EvaluateChiSquare(const std::vector<CComponent>& components, double divisor, int m, const double* y,
+                           const double* x, const double* s, int weight_mode, double& chi_square,
+                           double& degrees_of_freedom);
     // Best chi-square, degrees of freedom and, for 0 < k <= 3n and a
     // buffer, the leading k x k block of the covariance row by row. FALSE
     // (buffer untouched) when the curvature matrix cannot be decomposed.
@@ -62,6 +69,11 @@ public:
 
 private:
     bool IsValidLink(int index) const { return index >= 0 && index < m_n; }
+    // Initialise without the first curvature: copies, data, weights and the
+    // linked start parameters.
+    bool Prepare(const std::vector<CComponent>& components, double divisor, int m, const double* y, const double* x,
+                 const double* s, int independent_mode, int weight_mode, double scale);
+    double DegreesOfFreedom() const;
     void LoadParameters();
     void EvaluateCurvature();
     void Derivatives(double x);

@@ -43,6 +43,9 @@ bool ReadMosaicPosition(const CVamasBlock& block, CStagePoint& point)
         double x = 0, y = 0, z = 0, angle = 0;
         if (qx::Scan(line.c_str(), "( %lg m , %lg m , %lg m )  Angle: %lg degrees", &x, &y, &z, &angle) < 3)
             continue;
+        // A position that is not a number is no position.
+        if (!std::isfinite(x) || !std::isfinite(y))
+            return false;
         point = CStagePoint{};
         point.x = -1000.0 * x;
         point.y = 1000.0 * y;
@@ -109,7 +112,6 @@ bool CreateImageMosaic(double degrees, const CImageSource& source, const std::ve
         return false;
     const CVamasFile& file = *source.file;
     CMapRange range;
-    std::vector<CStagePoint> points;
     for (int index : blocks) {
         const CVamasBlock* block = file.GetBlock(index);
         if (block == nullptr)
@@ -121,10 +123,9 @@ bool CreateImageMosaic(double degrees, const CImageSource& source, const std::ve
             return false;
         }
         CStagePoint p;
+        // Images at one position overlap wholly: the later one wins.
         if (!ReadMosaicPosition(*block, p))
             continue;
-        if (!AddStagePoint(points, p, index, message))
-            return false;
         range.Add(p.x - fx / 2000.0, p.x + fx / 2000.0, p.y - fy / 2000.0, p.y + fy / 2000.0);
     }
     if (!range.Widen(false))

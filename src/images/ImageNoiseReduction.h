@@ -1,5 +1,6 @@
-// Noise reduction of images by the dominant factor of their 3 x 3
-// neighbourhoods, in place on each block's first variable.
+// Noise reduction of images by the dominant factor of their 3 x 3 (or
+// 2 x 2) neighbourhoods, in place on each block's first variable, and the
+// split of images into four parity images reduced together.
 #pragma once
 
 #include "images/ImageFrame.h"
@@ -19,5 +20,24 @@ int MAFNoiseReduceImages(CVamasFile* file, const std::vector<int>& blocks);
 // the new interior values into `out` (a copy of `values` beforehand).
 // False when the decomposition fails.
 bool MAFReduceImage(const double* values, int width, int height, std::vector<double>& out);
+
+// Replaces the first column (every column with `every_column`) by its
+// projection on the columns' dominant left singular vector; columns of
+// zeros stay. False when the decomposition fails.
+bool ProjectOnDominantFactor(std::vector<std::vector<double>>& columns, bool every_column);
+
+// The 2 x 2 form, which no command runs: the four window columns of each
+// image, each projected on their dominant factor, become result blocks
+// 4i .. 4i + 3 of (W - 1) x (H - 1) pixels in a new "_MAF" document, and
+// each image takes its new first column in place (the last column and row
+// repeat their neighbours, the last pixel keeps its value; history "calc
+// MAF Noise Reduced Image"). "MAPSV" images of at least 4 x 4; nothing
+// changes unless the document opens. 1 on success.
+int MAFNoiseReduceImages2x2(const CImageSource& source, const std::vector<int>& blocks);
+
+// Each image split by pixel parity into four (W div 2) x (H div 2) images,
+// projected together on their dominant factor, in a new "_MAF" document;
+// the sources are not changed. No command runs it. 1 on success.
+int MAFSplitImages(const CImageSource& source, const std::vector<int>& blocks);
 
 }  // namespace images

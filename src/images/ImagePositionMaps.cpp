@@ -191,7 +191,9 @@ bool LayoutOfMode(int mode, PositionLayout& layout)
     }
 }
 
-bool ReadStagePosition(const CVamasBlock& block, PositionLayout layout, CStagePoint& point)
+namespace {
+
+bool ReadLayoutPosition(const CVamasBlock& block, PositionLayout layout, CStagePoint& point)
 {
     std::vector<std::string> lines;
     block.GetCommentLines(lines);
@@ -260,6 +262,14 @@ bool ReadStagePosition(const CVamasBlock& block, PositionLayout layout, CStagePo
     return false;
 }
 
+}  // namespace
+
+bool ReadStagePosition(const CVamasBlock& block, PositionLayout layout, CStagePoint& point)
+{
+    // A position that is not a number is no position.
+    return ReadLayoutPosition(block, layout, point) && std::isfinite(point.x) && std::isfinite(point.y);
+}
+
 double* SetUpMapBlock(CVamasBlock& map, const CVamasBlock& tpl, int nx, int ny, double fov_x, double fov_y,
                       const std::string& comment, const std::string& title)
 {
@@ -292,23 +302,7 @@ double* SetUpMapBlock(CVamasBlock& map, const CVamasBlock& tpl, int nx, int ny, 
     return values;
 }
 
-bool AddStagePoint(std::vector<CStagePoint>& points, const CStagePoint& p, int block, std::string& message)
-{
-    if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
-        message = qx::Format("The stage position of block %d is not a number.", block);
-        return false;
-    }
-    for (const CStagePoint& q : points)
-        if (q.x == p.x && q.y == p.y) {
-            message = qx::Format("Block %d repeats the stage position ( %g , %g ) of another block.", block, p.x, p.y);
-            return false;
-        }
-    points.push_back(p);
-    return true;
-}
-
-bool CreatePositionMaps(int mode, int quantity, const CImageSource& source, const std::vector<int>& blocks,
-                        std::string& message)
+bool CreatePositionMaps(int mode, int quantity, const CImageSource& source, const std::vector<int>& blocks)
 {
     PositionLayout layout;
     if (source.file == nullptr || source.documents == nullptr || blocks.empty() || !LayoutOfMode(mode, layout))
@@ -328,7 +322,6 @@ bool CreatePositionMaps(int mode, int quantity, const CImageSource& source, cons
     CMapRange range;
     std::vector<double> distinct_x;
     std::vector<double> distinct_y;
-    std::vector<CStagePoint> points;
     int max_column = 0;
     int max_row = 0;
     bool marker = false;
@@ -337,8 +330,8 @@ bool CreatePositionMaps(int mode, int quantity, const CImageSource& source, cons
         CStagePoint p;
         if (block == nullptr || !ReadStagePosition(*block, layout, p))
             continue;
-        if (!AddStagePoint(points, p, index, message))
-            return false;
+        // Spectra at one position (the C 1s and O 1s of one point) share
+        // its pixel; the painters settle what each map keeps there.
         range.Add(p.x, p.x, p.y, p.y);
         if (layout != PositionLayout::PositionText)
             continue;

@@ -53,7 +53,8 @@ struct CMapRange {
 // x y, 5 position text, 6..8 field-of-view position; false otherwise.
 bool LayoutOfMode(int mode, PositionLayout& layout);
 
-// The block's position in the layout; false when no comment line gives one.
+// The block's position in the layout; false when no comment line gives one
+// or it is not a number.
 bool ReadStagePosition(const CVamasBlock& block, PositionLayout layout, CStagePoint& point);
 
 // A map block of nx x ny zero values (one variable "Intensity") from the
@@ -63,17 +64,13 @@ bool ReadStagePosition(const CVamasBlock& block, PositionLayout layout, CStagePo
 double* SetUpMapBlock(CVamasBlock& map, const CVamasBlock& tpl, int nx, int ny, double fov_x, double fov_y,
                       const std::string& comment, const std::string& title);
 
-// Refuses a point that is not a number or that repeats one of `points`
-// (then `message` names the block); appends it otherwise.
-bool AddStagePoint(std::vector<CStagePoint>& points, const CStagePoint& p, int block, std::string& message);
-
 // The maps of the listed spectra by the caller's mode and default quantity
 // (0 intensity, 1 position, 2 FWHM; a region or component may ask for
 // another by its tag "position", "fwhm" or "block", an "SP2SP3" region for
 // its FWHM). False with nothing opened when no position or no name is
-// found, the grid is empty or above the size limit; `message` is set when a
-// position is not a number or two spectra share one position.
-bool CreatePositionMaps(int mode, int quantity, const CImageSource& source, const std::vector<int>& blocks,
-                        std::string& message);
+// found, the grid is empty or above the size limit. Spectra that share a
+// position paint the same pixel: intensities add while they exceed what is
+// there, other quantities keep the largest.
+bool CreatePositionMaps(int mode, int quantity, const CImageSource& source, const std::vector<int>& blocks);
 
 }  // namespace images

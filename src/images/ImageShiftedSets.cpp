@@ -11,7 +11,6 @@ namespace {
 
 using Shift = std::array<int, 2>;
 
-constexpr std::array<Shift, 4> kReachOne = {{{0, 0}, {1, 0}, {0, 1}, {1, 1}}};
 // The centred shift comes last, so that the last pass leaves it.
 constexpr std::array<Shift, 9> kFactorPasses = {
     {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {2, 2}, {2, 1}, {0, 2}, {1, 2}, {1, 1}}};
@@ -28,23 +27,40 @@ void FillShifted(const CImage& in, Shift s, int width, int height, double* out)
 
 }  // namespace
 
-int MAFShiftImages(const CImageSource& source, const std::vector<int>& blocks)
+namespace {
+
+// (reach + 1)^2 copies per image shifted by (k mod (reach + 1), k div
+// (reach + 1)), labelled " k"; images of at least (3 + reach) each way.
+int ShiftedCopies(const CImageSource& source, const std::vector<int>& blocks, int reach)
 {
+    const int side = reach + 1;
     return BuildResultImages(
-        source, blocks, 4, "_shifted",
-        [](const CVamasBlock&, int w, int h, CResultPlan& p) {
-            if (!WithinPixelLimit(w, h) || w < 4 || h < 4)
+        source, blocks, side * side, "_shifted",
+        [reach](const CVamasBlock&, int w, int h, CResultPlan& p) {
+            if (!WithinPixelLimit(w, h) || w < 3 + reach || h < 3 + reach)
                 return false;
-            p.width = w - 1;
-            p.height = h - 1;
+            p.width = w - reach;
+            p.height = h - reach;
             return true;
         },
-        [](const CImage& in, CVamasBlock& block, const CVamasBlock&, int k, double* out, const CResultPlan& p) {
-            FillShifted(in, kReachOne[k], p.width, p.height, out);
+        [side](const CImage& in, CVamasBlock& block, const CVamasBlock&, int k, double* out, const CResultPlan& p) {
+            FillShifted(in, Shift{k % side, k / side}, p.width, p.height, out);
             std::string label;
             block.GetTransitionLabel(label);
             block.SetTransitionLabel(label + qx::Format(" %d", k));
         });
+}
+
+}  // namespace
+
+int MAFShiftImages(const CImageSource& source, const std::vector<int>& blocks)
+{
+    return ShiftedCopies(source, blocks, 1);
+}
+
+int MAFShiftImagesX9(const CImageSource& source, const std::vector<int>& blocks)
+{
+    return ShiftedCopies(source, blocks, 2);
 }
 
 int MAFShiftFactorImages(const CImageSource& source, const std::vector<int>& blocks, int factors, int used)

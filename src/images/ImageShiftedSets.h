@@ -11,6 +11,11 @@ namespace images {
 // (1, 1); the transition labels get " 0" .. " 3". Images of at least 4 x 4.
 int MAFShiftImages(const CImageSource& source, const std::vector<int>& blocks);
 
+// Nine (W - 2) x (H - 2) copies per image, shift k = (k mod 3, k div 3);
+// the transition labels get " 0" .. " 8". Images of at least 5 x 5. No
+// command runs it.
+int MAFShiftImagesX9(const CImageSource& source, const std::vector<int>& blocks);
+
 // K factor images followed by the (1, 1) crops, (W - 2) x (H - 2), of the
 // images. Each of nine passes feeds the factor images and the images
 // shifted in one way (by up to two pixels) to one step of subspace

@@ -55,9 +55,11 @@ bool ApplyTransmissionFile(const CVamasFile& transmission, CVamasFile& data)
         }
         pending.push_back(std::move(p));
     }
+    // Every block keeps its values from before, divided or not.
+    for (int b = 0; b < data.GetNumberOfBlocks(); ++b)
+        data.GetBlock(b)->SaveOriginalData();
     for (Pending& p : pending) {
         CVamasBlock& block = *data.GetBlock(p.block);
-        block.SaveOriginalData();
         block.AddCommentLine(transmission.GetFileName());
         int n = 0;
         double* v = nullptr;

@@ -65,6 +65,7 @@ enum : unsigned {
     kStyleVertical = 1u << 20,      // slider, progress
     kStyleSunken = 1u << 21,        // static, owner draw: sunken frame
     kStyleNotify = 1u << 22,        // static: reports clicks
+    kStyleAutoHScroll = 1u << 23,   // multi-line edit: long lines scroll sideways, never wrap
 };
 
 struct ControlDecl {

@@ -28,4 +28,24 @@ void AdviseLargeBuffer(void* data, std::size_t bytes) noexcept
 #endif
 }
 
+void PopulateLargeBuffer(void* data, std::size_t bytes) noexcept
+{
+#if defined(__linux__)
+#ifndef MADV_POPULATE_WRITE
+    constexpr int MADV_POPULATE_WRITE = 23;  // Linux 5.14
+#endif
+    const long page = sysconf(_SC_PAGESIZE);
+    if (data == nullptr || page <= 0)
+        return;
+    const auto mask = static_cast<std::uintptr_t>(page) - 1;
+    const auto begin = reinterpret_cast<std::uintptr_t>(data) & ~mask;
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes + mask) & ~mask;
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
+
 }  // namespace qx

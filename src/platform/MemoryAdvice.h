@@ -13,4 +13,9 @@ inline constexpr std::size_t kLargeBufferBytes = std::size_t{4} << 20;
 // a hint only, ignored where unsupported. Call before first touching it.
 void AdviseLargeBuffer(void* data, std::size_t bytes) noexcept;
 
+// Backs [data, data + bytes) with memory now, in one call, rather than one
+// page fault at a time as it is first written (far cheaper where faults are
+// dear); a hint only, ignored where unsupported.
+void PopulateLargeBuffer(void* data, std::size_t bytes) noexcept;
+
 }  // namespace qx

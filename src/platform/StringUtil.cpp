@@ -1,5 +1,7 @@
 #include "platform/StringUtil.h"
 
+#include "platform/PlainDecimal.h"
+
 #include <locale.h>
 
 #include <cerrno>
@@ -386,34 +388,14 @@ bool ParseDoublePrefix(std::string_view text, double& value, std::size_t* used)
 {
     if (used)
         *used = 0;
-    // Plain decimals ("-123.45"): with at most 15 digits and no exponent
-    // both the digits and the power of ten are exact doubles, so one
-    // division rounds correctly (the value from_chars gives).
     {
         const char* p = text.data();
         const char* const end = p + text.size();
         while (p < end && (*p == ' ' || *p == '\t'))
             ++p;
-        const bool negative = p < end && *p == '-';
-        const char* q = p + (negative ? 1 : 0);
-        const char* const integer_start = q;
-        unsigned long long mantissa = 0;
-        while (q < end && static_cast<unsigned>(*q - '0') < 10u)
-            mantissa = mantissa * 10 + static_cast<unsigned>(*q++ - '0');
-        const long integer_digits = q - integer_start;
-        long fraction_digits = 0;
-        if (q < end && *q == '.') {
-            const char* const fraction_start = ++q;
-            while (q < end && static_cast<unsigned>(*q - '0') < 10u)
-                mantissa = mantissa * 10 + static_cast<unsigned>(*q++ - '0');
-            fraction_digits = q - fraction_start;
-        }
-        if (integer_digits + fraction_digits > 0 && integer_digits + fraction_digits <= 15 &&
-            (q == end || (*q != 'e' && *q != 'E'))) {
-            double v = static_cast<double>(mantissa);
-            if (fraction_digits > 0)
-                v /= kExactPowersOfTen[fraction_digits];
-            value = negative ? -v : v;
+        double v = 0.0;
+        if (const char* q = ParsePlainDecimal(p, end, v)) {
+            value = v;
             if (used)
                 *used = static_cast<std::size_t>(q - text.data());
             return true;

@@ -78,8 +78,16 @@ bool RunLevenbergMarquardt(CLMautofit& fit, std::vector<CComponent>& components,
                            const std::vector<double>& deviations, int iterate, int uniform, double scale,
                            double& objective, double& degrees_of_freedom, double* covariance, int size)
 {
-    if (!fit.Initialise(components, divisor, static_cast<int>(data.size()), data.data(), abscissa.data(),
-                        deviations.data(), iterate ? 0 : 1, uniform, scale))
+    const int m = static_cast<int>(data.size());
+    if (!iterate && (covariance == nullptr || size <= 0)) {
+        // Chi-square alone: the model without derivatives.
+        if (!fit.EvaluateChiSquare(components, divisor, m, data.data(), abscissa.data(), deviations.data(), uniform,
+                                   objective, degrees_of_freedom))
+            return !CLMautofit::HasLinkCycle(components);
+        return true;
+    }
+    if (!fit.Initialise(components, divisor, m, data.data(), abscissa.data(), deviations.data(), iterate ? 0 : 1,
+                        uniform, scale))
         // Links that run in a circle have no solution: refused, not fitted.
         return !CLMautofit::HasLinkCycle(components);
     if (iterate) {

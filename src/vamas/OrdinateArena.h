@@ -6,12 +6,17 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 
 class COrdinateArena {
 public:
     // Opens an arena of `bytes` on this thread (it holds about `bytes` of
     // arrays); arrays that do not fit in what remains come from the heap.
     explicit COrdinateArena(std::size_t bytes);
+    // An arena that takes a further piece when an array does not fit in
+    // what remains: `next_piece` says how large (at least the array's room
+    // is taken; 0: no further piece, arrays then come from the heap).
+    COrdinateArena(std::size_t bytes, std::function<std::size_t()> next_piece);
     ~COrdinateArena();
     COrdinateArena(const COrdinateArena&) = delete;
     COrdinateArena& operator=(const COrdinateArena&) = delete;
@@ -29,6 +34,12 @@ public:
 
 private:
     struct Piece;
+    static Piece* NewPiece(std::size_t bytes) noexcept;
+    // Replaces the present piece by one of at least `bytes`; false when
+    // there is to be none.
+    bool Grow(std::size_t bytes) noexcept;
+
     Piece* m_piece = nullptr;
+    std::function<std::size_t()> m_next_piece;
     COrdinateArena* m_outer = nullptr;
 };

@@ -373,6 +373,12 @@ public:
     int ConstrainComponentsToRegion(const CQuantRegion* region, int check_only);
     int ConstrainComponentsToRegions(int check_only);
     int SetSingleRegion(const std::string& cross_section_text);
+    // A copy of the first region (the default region when there is none)
+    // named `name` with `background_type`, put in front over the second to
+    // the last-but-one point; "Lock" turns every other region to "Skip".
+    // The new region becomes the program's default region. FALSE without an
+    // abscissa, or an abscissa variable of fewer than three points.
+    int SetFirstRegion(const std::string& name, int background_type);
     int SetRegionTags(const std::string& tag);
     double GetEndPointOffsetFraction(double x, double h) const;
     int GetRegionHandleValue(const CQuantRegion* region, double& value, double x) const;

@@ -518,8 +518,11 @@ void CVamasBlock::ReadOrdinates(CVamasTextReader& in, const CVamasExp&)
     m_original_ordinates.resize(static_cast<std::size_t>(v));
     std::vector<double*> arrays(static_cast<std::size_t>(v));
     for (int k = 0; k < v; ++k) {
-        m_ordinates[static_cast<std::size_t>(k)] = std::make_unique<OrdinateArray>(static_cast<std::size_t>(d), 0.0);
-        arrays[static_cast<std::size_t>(k)] = m_ordinates[static_cast<std::size_t>(k)]->data();
+        // Every value is read or, when the data end early, set to 0 below.
+        auto array = std::make_unique<OrdinateArray>();
+        array->resize(static_cast<std::size_t>(d));
+        arrays[static_cast<std::size_t>(k)] = array->data();
+        m_ordinates[static_cast<std::size_t>(k)] = std::move(array);
     }
     m_points_per_ordinate = d;
 
@@ -529,10 +532,37 @@ void CVamasBlock::ReadOrdinates(CVamasTextReader& in, const CVamasExp&)
         m_abscissa_start += (d - 1) * m_abscissa_increment;
         m_abscissa_increment = -m_abscissa_increment;
     }
-    for (int i = 0; i < d; ++i) {
-        const std::size_t at = static_cast<std::size_t>(reverse ? d - 1 - i : i);
-        for (int k = 0; k < v; ++k)
-            arrays[static_cast<std::size_t>(k)][at] = in.ReadDouble();
+    // Values in file order: point after point, the variables of a point in turn.
+    const std::size_t total_values = static_cast<std::size_t>(d) * static_cast<std::size_t>(v);
+    const auto store = [&](std::size_t at, double value) {
+        const std::size_t i = at / static_cast<std::size_t>(v);
+        const std::size_t point = reverse ? static_cast<std::size_t>(d) - 1 - i : i;
+        arrays[at % static_cast<std::size_t>(v)][point] = value;
+    };
+    // Plain numbers are read in runs, straight into the array where the
+    // order allows; any other line is read alone.
+    const bool direct = v == 1 && !reverse;
+    constexpr std::size_t kRun = 1024;
+    double run[kRun];
+    std::size_t at = 0;
+    try {
+        while (at < total_values) {
+            const std::size_t want = std::min(kRun, total_values - at);
+            double* const target = direct ? arrays[0] + at : run;
+            const std::size_t got = in.ReadPlainNumbers(target, want);
+            if (!direct)
+                for (std::size_t j = 0; j < got; ++j)
+                    store(at + j, run[j]);
+            at += got;
+            if (got < want) {
+                store(at, in.ReadDouble());
+                ++at;
+            }
+        }
+    } catch (...) {
+        for (; at < total_values; ++at)
+            store(at, 0.0);
+        throw;
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -165,8 +166,8 @@ void CVamasBlock::WriteOrdinates(CVamasTextWriter& out) const
         out.WriteReal(GetMaximumOrdinateValue(k));
     }
     // Each value takes at most a formatted number and CR LF.
-    std::string chunk(kChunk + qx::kFormatGBuffer + 2, '\0');
-    char* const begin = chunk.data();
+    const auto chunk = std::make_unique_for_overwrite<char[]>(kChunk + qx::kFormatGBuffer + 2);
+    char* const begin = chunk.get();
     char* at = begin;
     for (int p = 0; p < d; ++p) {
         for (int k = 0; k < v; ++k) {

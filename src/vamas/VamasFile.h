@@ -9,6 +9,7 @@
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
 
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
@@ -127,6 +128,8 @@ public:
     // Writes a temporary file next to `path` and renames it over `path`;
     // a failed write leaves `path` as it was.
     int Write(const std::string& path);
+    // The whole file's text, as Write saves it; raises as the writers do.
+    void WriteText(std::ostream& stream);
     static int WriteHeaderLine(CVamasTextWriter& out);
     int WriteNumberOfBlocks(CVamasTextWriter& out) const;
     // Refuses a count that no reader accepts (below 1, above 99,999).

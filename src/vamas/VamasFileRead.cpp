@@ -6,9 +6,12 @@
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "fit/LineShape.h"
+#include "platform/MemoryAdvice.h"
+#include "vamas/OrdinateArena.h"
 #include "vamas/VamasException.h"
 #include "vamas/VamasTextStream.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <new>
@@ -18,6 +21,19 @@ namespace {
 constexpr int kMaxBlocksInFile = 99999;
 // The fewest bytes a block can take in a file (its fixed lines).
 constexpr long long kMinBlockBytes = 64;
+// The largest piece of memory the ordinate arrays of a read are carved from.
+constexpr long long kMaxArenaPiece = 256LL << 20;
+
+// A piece for the ordinates of the text left to read: about its size (a
+// value takes about as many bytes in text as in memory), none when that is
+// small or unknown.
+std::size_t ArenaPieceFor(const CVamasTextReader& in)
+{
+    const long long left = in.GetRemainingBytes();
+    if (left < static_cast<long long>(qx::kLargeBufferBytes))
+        return 0;
+    return static_cast<std::size_t>(std::min(left, kMaxArenaPiece));
+}
 
 }  // namespace
 
@@ -140,6 +156,11 @@ int CVamasFile::ReadBlocks(CVamasTextReader& in, CVamasExp& header)
     const long long remaining = in.GetRemainingBytes();
     const long long fit = remaining >= 0 ? remaining / kMinBlockBytes + 1 : count;
     m_blocks.reserve(static_cast<std::size_t>(std::min<long long>(count, fit)));
+    // The blocks are made one after another: their memory is backed in one call.
+    qx::PopulateLargeBuffer(m_blocks.data(), m_blocks.capacity() * sizeof(CVamasBlock));
+    // The values of a large file go to memory in huge pages, taken as the
+    // reading goes, rather than page by page from the heap.
+    const COrdinateArena arena(ArenaPieceFor(in), [&in] { return ArenaPieceFor(in); });
     bool check_end = true;
     for (int i = 0; i < count; ++i) {
         m_blocks.emplace_back();

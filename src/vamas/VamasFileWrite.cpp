@@ -23,18 +23,21 @@ int CVamasFile::Write(const std::string& path)
             app->SetErrorText("Error writing VAMAS file: the file was not read completely and is not saved.");
         return 0;
     }
-    const CVamasSaveResult result = SaveVamasText(path, [this](std::ostream& stream) {
-        CVamasTextWriter out(stream);
-        WriteHeaderLine(out);
-        m_experiment.WriteIdentifiersAndComment(out, this);
-        m_experiment.WriteModesAndVariables(out, 0, 0);
-        m_experiment.WriteInclusionList(out);
-        WriteNumberOfBlocks(out);
-        WriteBlocks(out, m_experiment);
-        WriteEndOfExperiment(out);
-    });
+    const CVamasSaveResult result = SaveVamasText(path, [this](std::ostream& stream) { WriteText(stream); });
     StoreVamasSaveFailure(result);
     return result.Ok() ? 1 : 0;
+}
+
+void CVamasFile::WriteText(std::ostream& stream)
+{
+    CVamasTextWriter out(stream);
+    WriteHeaderLine(out);
+    m_experiment.WriteIdentifiersAndComment(out, this);
+    m_experiment.WriteModesAndVariables(out, 0, 0);
+    m_experiment.WriteInclusionList(out);
+    WriteNumberOfBlocks(out);
+    WriteBlocks(out, m_experiment);
+    WriteEndOfExperiment(out);
 }
 
 int CVamasFile::WriteHeaderLine(CVamasTextWriter& out)

@@ -7,51 +7,42 @@
 #include "vamas/VamasTextStream.h"
 
 #include <exception>
-#include <streambuf>
 
-namespace {
+CVamasSaveBuffer::CVamasSaveBuffer(qx::CAtomicFileWriter& file) : m_file(file)
+{
+    setp(m_buffer, m_buffer + sizeof m_buffer);
+}
 
-// An output stream buffer over the platform's safe file writer.
-class CSaveBuffer : public std::streambuf {
-public:
-    explicit CSaveBuffer(qx::CAtomicFileWriter& file) : m_file(file) { setp(m_buffer, m_buffer + sizeof m_buffer); }
-
-protected:
-    int_type overflow(int_type c) override
-    {
-        Flush();
-        if (!traits_type::eq_int_type(c, traits_type::eof())) {
-            *pptr() = traits_type::to_char_type(c);
-            pbump(1);
-        }
-        return traits_type::not_eof(c);
+CVamasSaveBuffer::int_type CVamasSaveBuffer::overflow(int_type c)
+{
+    Flush();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+        *pptr() = traits_type::to_char_type(c);
+        pbump(1);
     }
-    std::streamsize xsputn(const char* s, std::streamsize n) override
-    {
-        if (n < static_cast<std::streamsize>(sizeof m_buffer))
-            return std::streambuf::xsputn(s, n);
-        Flush();
-        m_file.Write(std::string_view(s, static_cast<std::size_t>(n)));
-        return n;
-    }
-    int sync() override
-    {
-        Flush();
-        return 0;
-    }
+    return traits_type::not_eof(c);
+}
 
-private:
-    void Flush()
-    {
-        m_file.Write(std::string_view(pbase(), static_cast<std::size_t>(pptr() - pbase())));
-        setp(m_buffer, m_buffer + sizeof m_buffer);
-    }
+std::streamsize CVamasSaveBuffer::xsputn(const char* s, std::streamsize n)
+{
+    if (n < static_cast<std::streamsize>(sizeof m_buffer))
+        return std::streambuf::xsputn(s, n);
+    Flush();
+    m_file.Write(std::string_view(s, static_cast<std::size_t>(n)));
+    return n;
+}
 
-    qx::CAtomicFileWriter& m_file;
-    char m_buffer[1 << 16];
-};
+int CVamasSaveBuffer::sync()
+{
+    Flush();
+    return 0;
+}
 
-}  // namespace
+void CVamasSaveBuffer::Flush()
+{
+    m_file.Write(std::string_view(pbase(), static_cast<std::size_t>(pptr() - pbase())));
+    setp(m_buffer, m_buffer + sizeof m_buffer);
+}
 
 CVamasSaveResult SaveVamasText(const std::string& path, const std::function<void(std::ostream&)>& write)
 {
@@ -73,7 +64,7 @@ CVamasSaveResult SaveVamasText(const std::string& path, const std::function<void
         result.message = file.GetError();
         return failed();
     }
-    CSaveBuffer buffer(file);
+    CVamasSaveBuffer buffer(file);
     std::ostream stream(&buffer);
     try {
         write(stream);

@@ -6,7 +6,12 @@
 
 #include <functional>
 #include <ostream>
+#include <streambuf>
 #include <string>
+
+namespace qx {
+class CAtomicFileWriter;
+}
 
 enum class EVamasSaveFailure {
     kNone,
@@ -22,6 +27,24 @@ struct CVamasSaveResult {
     EVamasSaveFailure failure = EVamasSaveFailure::kNone;
     std::string message;
     bool Ok() const { return failure == EVamasSaveFailure::kNone; }
+};
+
+// The stream buffer of a save: text collected in large pieces and handed
+// to the safe file writer (which remembers a failed write for its Commit).
+class CVamasSaveBuffer : public std::streambuf {
+public:
+    explicit CVamasSaveBuffer(qx::CAtomicFileWriter& file);
+
+protected:
+    int_type overflow(int_type c) override;
+    std::streamsize xsputn(const char* s, std::streamsize n) override;
+    int sync() override;
+
+private:
+    void Flush();
+
+    qx::CAtomicFileWriter& m_file;
+    char m_buffer[1 << 16];
 };
 
 CVamasSaveResult SaveVamasText(const std::string& path, const std::function<void(std::ostream&)>& write);

@@ -1,5 +1,6 @@
 #include "vamas/VamasTextStream.h"
 
+#include "platform/PlainDecimal.h"
 #include "platform/StringUtil.h"
 
 #include <algorithm>
@@ -10,8 +11,7 @@
 namespace {
 
 // Room for the longest line, its CR LF and a good read-ahead.
-constexpr std::size_t kBufferSize = 1 << 18;
-static_assert(kBufferSize > CVamasTextReader::kMaxLine + 2);
+static_assert(CVamasTextReader::kBufferSize > CVamasTextReader::kMaxLine + 2);
 
 bool IsBlank(char c)
 {
@@ -177,6 +177,46 @@ double CVamasTextReader::ReadDouble()
     return value;
 }
 
+std::size_t CVamasTextReader::ReadPlainNumbers(double* out, std::size_t count)
+{
+    // As ReadDouble's in-place way: the number, blanks and the line end
+    // within this window.
+    constexpr std::size_t kWindow = 64;
+    std::size_t done = 0;
+    while (done < count) {
+        if (m_end - m_begin <= kWindow) {
+            if (!Fill() || m_end - m_begin <= kWindow)
+                break;
+        }
+        const char* const base = m_buffer.get();
+        const char* p = base + m_begin;
+        // Stop where fewer than a window's characters remain.
+        const char* const stop = base + m_end - kWindow;
+        int lines = 0;
+        while (done < count && p < stop) {
+            const char* const limit = p + kWindow;
+            double value = 0.0;
+            const char* q = qx::ParsePlainDecimal(p, limit, value);
+            if (q == nullptr)
+                break;
+            while (q < limit && (*q == ' ' || *q == '\t'))
+                ++q;
+            if (m_delimiter == '\n' && q < limit && *q == '\r')
+                ++q;
+            if (q == limit || *q != m_delimiter)
+                break;
+            out[done++] = value;
+            ++lines;
+            p = q + 1;
+        }
+        m_line_number += lines;
+        m_begin = static_cast<std::size_t>(p - base);
+        if (p < stop)
+            break;  // a line to leave to ReadDouble
+    }
+    return done;
+}
+
 bool CVamasTextReader::AtEnd()
 {
     for (;;) {
@@ -247,6 +287,7 @@ namespace {
 char* FormatShortDecimal(char* out, double value)
 {
     static constexpr double kPowers[] = {1.0, 10.0, 100.0, 1e3, 1e4, 1e5, 1e6};
+    static constexpr unsigned long long kWholePowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
     const double magnitude = std::fabs(value);
     if (!(magnitude >= 1e-4 && magnitude < 1e6))
         return nullptr;
@@ -256,23 +297,17 @@ char* FormatShortDecimal(char* out, double value)
         // conversion of the text is, so equality means the text reads back.
         if (scaled / kPowers[k] != magnitude)
             continue;
-        auto digits = static_cast<unsigned long long>(scaled);
-        char buffer[24];
-        int count = 0;
-        do {
-            buffer[count++] = static_cast<char>('0' + digits % 10);
-            digits /= 10;
-        } while (digits != 0);
-        while (count <= k)
-            buffer[count++] = '0';
+        const auto digits = static_cast<unsigned long long>(scaled);
+        unsigned long long fraction = digits % kWholePowers[k];
         if (value < 0.0)
             *out++ = '-';
-        for (int i = count - 1; i >= 0; --i) {
-            *out++ = buffer[i];
-            if (i == k)
-                *out++ = '.';
+        out = std::to_chars(out, out + 24, digits / kWholePowers[k]).ptr;
+        *out++ = '.';
+        for (int i = k - 1; i >= 0; --i) {
+            out[i] = static_cast<char>('0' + fraction % 10);
+            fraction /= 10;
         }
-        return out;
+        return out + k;
     }
     return nullptr;
 }

@@ -25,6 +25,9 @@ public:
     explicit CVamasTextReader(std::istream& in, char delimiter = '\n');
 
     static constexpr std::size_t kMaxLine = 16383;
+    // The text is read in pieces of this size into one buffer, reused for
+    // the whole stream; a line may span two pieces.
+    static constexpr std::size_t kBufferSize = 1 << 18;
 
     // One line; raises at the end of the stream or for a longer line.
     std::string ReadLine();
@@ -35,6 +38,10 @@ public:
     int ReadInt();
     // The same for a real number (locale-free).
     double ReadDouble();
+    // Plain decimals alone on their lines (each as ReadDouble reads it), up
+    // to `count` of them into `out`; stops early, before any other line,
+    // which ReadDouble then reads. The number read.
+    std::size_t ReadPlainNumbers(double* out, std::size_t count);
     // True when only white space remains.
     bool AtEnd();
     // The next line that holds more than white space, trimmed; false at the

@@ -213,8 +213,9 @@ bool CQuorXPSView::PlaceImageLineScan(bool shift, bool create)
     CTileDisplay& tile = *GetActiveTile();
     const CVamasBlock* block = file->GetBlock(blocks[0]);
     int columns = 0, rows = 0;
-    if (!shift && x1 == x2 && y1 == y2 && block && block->GetImageDimensions(columns, rows)) {
-        // A click: the row across the whole drawn image.
+    if (!shift && !create && x1 == x2 && y1 == y2 && block && block->GetImageDimensions(columns, rows)) {
+        // A click places the row across the whole drawn image; to create
+        // scans it stays a click (every row and every column).
         x1 = 0;
         x2 = columns;
     }

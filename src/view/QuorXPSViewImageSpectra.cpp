@@ -42,11 +42,11 @@ void CQuorXPSView::CreateImagesFromSpectra(int mode, double angle)
                 angle = 0.0;
             images::CreateImageMosaic(angle, source, blocks, message);
         } else {
-            images::CreatePositionMaps(mode, 0, source, blocks, message);
+            images::CreatePositionMaps(mode, 0, source, blocks);
         }
         break;
-    case 7: images::CreatePositionMaps(7, 1, source, blocks, message); break;
-    case 8: images::CreatePositionMaps(8, 2, source, blocks, message); break;
+    case 7: images::CreatePositionMaps(7, 1, source, blocks); break;
+    case 8: images::CreatePositionMaps(8, 2, source, blocks); break;
     case 10: images::CovarianceImage(source, blocks, false); break;
     case 12: images::CovarianceImage(source, blocks, true); break;
     default: CFactorImages::SpectraToChannelImages(source, blocks); break;

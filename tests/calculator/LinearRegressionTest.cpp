@@ -3,6 +3,8 @@
 #include "calculator/ops/LinearRegression.h"
 
 #include "BlockTestSupport.h"
+#include "app/QuorXPSApp.h"
+#include "quant/QuantRegion.h"
 
 #include <cmath>
 
@@ -102,6 +104,157 @@ TEST(LinearRegression, BadInputBuildsNothing)
         EXPECT_EQ(result.message, c.message);
     }
     EXPECT_EQ(file->GetNumberOfBlocks(), 6);
+}
+
+// Two basis spectra on sloping backgrounds, each with a linear-background
+// region and one component, and targets 2 b0/range + 3 b1/range.
+class LinearRegressionPeakModels : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_default = theDefaultRegion();
+        std::vector<double> b0, b1, target;
+        for (int i = 0; i < 21; ++i) {
+            b0.push_back(10.0 + 0.5 * i + 40.0 * std::exp(-0.5 * (i - 7) * (i - 7)));
+            b1.push_back(30.0 - 0.5 * i + 20.0 * std::exp(-0.25 * (i - 13) * (i - 13)));
+        }
+        const auto [lo0, hi0] = std::minmax_element(b0.begin(), b0.end());
+        const auto [lo1, hi1] = std::minmax_element(b1.begin(), b1.end());
+        m_scale = {2.0 / (*hi0 - *lo0), 3.0 / (*hi1 - *lo1)};
+        for (std::size_t i = 0; i < b0.size(); ++i)
+            target.push_back(m_scale[0] * b0[i] + m_scale[1] * b1[i]);
+        m_file = dataops_test::MakeFile({{b0}, {b1}, {target}, {target}});
+        const double positions[] = {7.0, 13.0};
+        for (int b = 0; b < 2; ++b) {
+            CVamasBlock& block = *m_file->GetBlock(b);
+            block.AddRegion(vamas_test::FitRegion(CQuantRegion::BG_LINEAR, 1.0, 19.0));
+            block.GetComponents().push_back(vamas_test::FitPeak(100.0 + b, positions[b], 2.0, 3.0));
+            block.CalculateBackground();
+            block.CalculateRegionAreas();
+        }
+        // The targets carry a region of their own.
+        for (int t = 2; t < 4; ++t)
+            m_file->GetBlock(t)->AddRegion(vamas_test::FitRegion(CQuantRegion::BG_LINEAR, 2.0, 18.0));
+    }
+    void TearDown() override { theDefaultRegion() = m_default; }
+
+    CNewFileResult Fit(bool answer, int& asked)
+    {
+        CLinearRegression regression;
+        return regression.FitTargetsToBasis(*m_file, {0, 1}, {2, 3}, false, "run.vms", [&] {
+            ++asked;
+            return answer;
+        });
+    }
+
+    // Line shapes and region areas read the application's settings.
+    CQuorXPSApp m_app;
+    CQuantRegion m_default;
+    std::unique_ptr<CVamasFile> m_file;
+    std::vector<double> m_scale;
+};
+
+// The block's spectrum held in `variables` corresponding variables alike.
+void RepeatSpectrum(CVamasBlock& block, int variables)
+{
+    const std::vector<double> values = Values(block);
+    block.SetNumberOfCorrespondingVariables(variables);
+    block.InitialiseOrdinates(static_cast<int>(values.size()));
+    for (int v = 0; v < variables; ++v) {
+        double* y = nullptr;
+        int n = 0;
+        ASSERT_TRUE(block.GetOrdinateArray(v, n, y));
+        std::copy(values.begin(), values.end(), y);
+    }
+}
+
+std::vector<double> Background(const CVamasBlock& block)
+{
+    const double* y = nullptr;
+    int n = 0;
+    if (!block.GetBackgroundArray(n, y) || y == nullptr)
+        return {};
+    return std::vector<double>(y, y + n);
+}
+
+TEST_F(LinearRegressionPeakModels, YesCopiesTheBasisModelsBehindAnInitialBackground)
+{
+    // The second target holds its spectrum twice: both variables are
+    // fitted, the peak models are rescaled and copied once.
+    RepeatSpectrum(*m_file->GetBlock(3), 2);
+    int asked = 0;
+    CNewFileResult result = Fit(true, asked);
+    ASSERT_TRUE(result) << result.message;
+    EXPECT_EQ(asked, 1) << "asked once per run";
+    const CVamasFile& out = *result.file;
+    ASSERT_EQ(out.GetNumberOfBlocks(), 8);
+    for (int t = 0; t < 2; ++t) {
+        SCOPED_TRACE(t);
+        const CVamasBlock& copy = *out.GetBlock(4 * t);
+        const CVamasBlock& curve = *out.GetBlock(4 * t + 1);
+        const CVamasBlock* basis[] = {out.GetBlock(4 * t + 2), out.GetBlock(4 * t + 3)};
+
+        // The basis components are rescaled to the fitted amount.
+        for (int b = 0; b < 2; ++b) {
+            ASSERT_EQ(basis[b]->GetNumberOfComponents(), 1);
+            EXPECT_NEAR(basis[b]->GetComponent(0)->GetArea(), (100.0 + b) * m_scale[static_cast<std::size_t>(b)],
+                        1e-6 * (100.0 + b));
+        }
+        // The copy: "Initial BG" (Lock) in front of its own region, now
+        // Skip, over the second to the last-but-one point; the basis
+        // components in basis order.
+        ASSERT_EQ(copy.GetNumberOfRegions(), 2);
+        EXPECT_EQ(copy.GetRegion(0)->GetName(), "Initial BG");
+        EXPECT_EQ(copy.GetRegion(0)->GetBackgroundType(), CQuantRegion::BG_LOCK);
+        EXPECT_DOUBLE_EQ(copy.GetRegion(0)->GetStart(), 1.0);
+        EXPECT_DOUBLE_EQ(copy.GetRegion(0)->GetEnd(), 19.0);
+        EXPECT_EQ(copy.GetRegion(1)->GetBackgroundType(), CQuantRegion::BG_SKIP);
+        ASSERT_EQ(copy.GetNumberOfComponents(), 2);
+        for (int b = 0; b < 2; ++b)
+            EXPECT_DOUBLE_EQ(copy.GetComponent(b)->GetArea(), basis[b]->GetComponent(0)->GetArea());
+        // Its background is the sum of the basis backgrounds.
+        const std::vector<double> b0 = Background(*basis[0]), b1 = Background(*basis[1]);
+        ASSERT_EQ(b0.size(), 21u);
+        ASSERT_EQ(b1.size(), 21u);
+        std::vector<double> sum;
+        for (std::size_t i = 0; i < b0.size(); ++i)
+            sum.push_back(b0[i] + b1[i]);
+        dataops_test::ExpectNear(Background(copy), sum, 1e-9);
+        EXPECT_GT(copy.GetRegion(0)->GetArea(), 0.0);
+        // The fitted curve carries the target's data as its background,
+        // meeting the curve over three points at either end.
+        const std::vector<double> orig = Values(copy), pred = Values(curve), line = Background(curve);
+        ASSERT_EQ(line.size(), orig.size());
+        for (std::size_t i = 0; i < line.size(); ++i)
+            EXPECT_DOUBLE_EQ(line[i], (i < 3 || i >= line.size() - 3) ? pred[i] : orig[i]) << i;
+    }
+    EXPECT_EQ(theDefaultRegion().GetName(), "Initial BG");
+}
+
+TEST_F(LinearRegressionPeakModels, NoLeavesTheCopyAloneAndNonSimpleTargetsAreNotAsked)
+{
+    int asked = 0;
+    CNewFileResult result = Fit(false, asked);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(asked, 1);
+    for (int t = 0; t < 2; ++t) {
+        const CVamasBlock& copy = *result.file->GetBlock(4 * t);
+        ASSERT_EQ(copy.GetNumberOfRegions(), 1);
+        EXPECT_EQ(copy.GetRegion(0)->GetBackgroundType(), CQuantRegion::BG_LINEAR);
+        EXPECT_EQ(copy.GetNumberOfComponents(), 0);
+    }
+
+    // A target of three variables on a regular abscissa is not a simple
+    // spectrum: its variables are fitted, but no peak models and no question.
+    const std::vector<double> values = Values(*m_file->GetBlock(3));
+    RepeatSpectrum(*m_file->GetBlock(3), 3);
+    asked = 0;
+    CLinearRegression regression;
+    result = regression.FitTargetsToBasis(*m_file, {0, 1}, {3}, false, "run.vms", [&] { return ++asked > 0; });
+    ASSERT_TRUE(result);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(result.file->GetBlock(0)->GetNumberOfComponents(), 0);
+    dataops_test::ExpectNear(Values(*result.file->GetBlock(1), 2), values, 1e-6);
 }
 
 }  // namespace

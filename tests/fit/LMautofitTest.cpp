@@ -154,6 +154,9 @@ TEST_F(LMautofitTest, InitialiseRefusals)
     };
     for (const Case& c : cases) {
         CLMautofit fit;
+        double chi = -1.0, dof = -1.0;
+        EXPECT_FALSE(fit.EvaluateChiSquare(*c.components, c.divisor, c.m, y, x, s, 0, chi, dof)) << c.what;
+        EXPECT_EQ(chi, -1.0);
         EXPECT_FALSE(fit.Initialise(*c.components, c.divisor, c.m, y, x, s, 0, 0, 1.0)) << c.what;
         int converged = 1;
         EXPECT_EQ(fit.Iterate(converged), 1e10) << c.what;
@@ -162,6 +165,64 @@ TEST_F(LMautofitTest, InitialiseRefusals)
     CLMautofit twice;
     EXPECT_TRUE(twice.Initialise(one, 1.0, 3, y, x, s, 0, 0, 1.0));
     EXPECT_FALSE(twice.Initialise(one, 1.0, 3, y, x, s, 0, 0, 1.0));
+}
+
+// The chi-square read alone (the model without derivatives) is the one the
+// full evaluation gives, to the last bit, with the same degrees of freedom:
+// links of every kind, fixed and zero-width components, each weighting, a
+// divisor; and the fit can be set up afterwards.
+TEST_F(LMautofitTest, ChiSquareAloneIsTheFullEvaluations)
+{
+    const SyntheticSpectrum* five = nullptr;
+    for (const SyntheticSpectrum& candidate : kSyntheticSpectra)
+        if (std::string(candidate.name) == "Five1000")
+            five = &candidate;
+    ASSERT_NE(five, nullptr);
+    Points p = SpectrumPoints(*five);
+    p.s[3] = 0.25;  // a deviation that weighting mode 0 replaces by 1
+    p.d[7] = 0.0;   // a point that does not count as a degree of freedom
+    const std::vector<CComponent> plain = StartComponents(*five);
+    std::vector<CComponent> linked = plain;
+    linked[1].SetLink(3, 0.5, 0);
+    linked[1].SetParameter(4, 0.0, 0.0);
+    linked[2].SetLink(7, 1.2, 0);
+    linked[2].SetParameter(8, 0.0, 0.0);
+    linked[3].SetLink(5, 1.3, 0);
+    linked[3].SetFwhmLinkMode(1);
+    linked[4].SetLink(5, 0.2, 3);
+    ASSERT_TRUE(linked[0].ParseAreaSum("C*0.5+E*0.25"));
+    std::vector<CComponent> fixed_and_flat = plain;
+    fixed_and_flat[0].SetParameter(4, fixed_and_flat[0].GetArea(), fixed_and_flat[0].GetArea());
+    fixed_and_flat[2].SetParameter(5, 0.0, 0.0);
+    fixed_and_flat[2].SetParameter(6, 0.0, 0.0);
+    struct Case {
+        const char* what;
+        const std::vector<CComponent>* components;
+        double divisor;
+        int weight_mode;
+    } cases[] = {
+        {"plain, Poisson weights", &plain, 1.0, 0},
+        {"linked", &linked, 1.0, 0},
+        {"fixed and zero width", &fixed_and_flat, 1.0, 0},
+        {"divisor, unit weights", &linked, 3.5, 1},
+        {"divisor, no weights", &plain, 2.0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int m = static_cast<int>(p.d.size());
+        CLMautofit full;
+        ASSERT_TRUE(full.Initialise(*c.components, c.divisor, m, p.d.data(), p.x.data(), p.s.data(), 1, c.weight_mode, 1.0));
+        double chi = 0.0, dof = 0.0;
+        ASSERT_TRUE(full.GetCovariance(chi, dof, nullptr, 0));
+        CLMautofit alone;
+        double chi_alone = -1.0, dof_alone = -1.0;
+        ASSERT_TRUE(alone.EvaluateChiSquare(*c.components, c.divisor, m, p.d.data(), p.x.data(), p.s.data(), c.weight_mode,
+                                            chi_alone, dof_alone));
+        EXPECT_EQ(chi_alone, chi);
+        EXPECT_EQ(dof_alone, dof);
+        EXPECT_GT(chi, 0.0);
+        EXPECT_TRUE(alone.Initialise(*c.components, c.divisor, m, p.d.data(), p.x.data(), p.s.data(), 1, c.weight_mode, 1.0));
+    }
 }
 
 TEST_F(LMautofitTest, OneFreeParameterMovesAlone)

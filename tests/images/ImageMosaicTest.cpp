@@ -4,6 +4,8 @@
 
 #include "ImageTestSupport.h"
 
+#include <algorithm>
+
 namespace {
 
 using namespace images_test;
@@ -85,15 +87,9 @@ TEST(ImageMosaic, Refusals)
     // A field of view of 0.
     file->GetBlock(1)->SetFieldOfView(0.0, 100.0);
     EXPECT_FALSE(images::CreateImageMosaic(0.0, Source(*file, docs), {0, 1}, message));
-    // A repeated or non-numeric position.
-    file = Tiles({"( 0 m , 0 m , 0 m )  Angle: 0 degrees", "( 0 m , 0 m , 0 m )  Angle: 0 degrees"}, 8, 100.0);
-    message.clear();
-    EXPECT_FALSE(images::CreateImageMosaic(0.0, Source(*file, docs), {0, 1}, message));
-    EXPECT_FALSE(message.empty());
+    // A position that is not a number is no position.
     file = Tiles({"( nan m , 0 m , 0 m )  Angle: 0 degrees"}, 8, 100.0);
-    message.clear();
     EXPECT_FALSE(images::CreateImageMosaic(0.0, Source(*file, docs), {0}, message));
-    EXPECT_FALSE(message.empty());
     // No position at all.
     file = Tiles({"nothing"}, 8, 100.0);
     EXPECT_FALSE(images::CreateImageMosaic(0.0, Source(*file, docs), {0}, message));
@@ -104,6 +100,14 @@ TEST(ImageMosaic, Refusals)
     ASSERT_TRUE(images::CreateImageMosaic(0.0, Source(*file, docs), {0, 1}, message));
     for (double v : Values(*docs.Last().GetBlock(0)))
         EXPECT_NE(v, 2.0);
+
+    // Two images at one position overlap wholly: the later one is pasted
+    // over the earlier, like any overlap.
+    file = Tiles({"( 0 m , 0 m , 0 m )  Angle: 0 degrees", "( 0 m , 0 m , 0 m )  Angle: 0 degrees"}, 8, 100.0);
+    ASSERT_TRUE(images::CreateImageMosaic(0.0, Source(*file, docs), {0, 1}, message));
+    const std::vector<double> v = Values(*docs.Last().GetBlock(0));
+    EXPECT_EQ(v[v.size() / 2 + 512], 2.0);
+    EXPECT_EQ(std::count(v.begin(), v.end(), 1.0), 0);
 }
 
 }  // namespace

@@ -75,4 +75,73 @@ TEST(ImageNoiseReduction, RefusesWithNothingChanged)
     EXPECT_EQ(images::MAFNoiseReduceImages(nullptr, {0}), 0);
 }
 
+TEST(ImageNoiseReduction, TwoByTwoWindowsAndParitySplits)
+{
+    // References from maf_2x2_and_split() of tests/tools/image_ops_reference.py.
+    const std::vector<double> window0 = {
+        4.589534963311575, 5.498249976179859, 5.563366114833544, 7.275655526901402, 3.377450211614739,
+        5.089739623682594, 3.7544330866398115, 6.382510183201592, 1.1264181697422468, 3.754495266304028,
+        4.663210279172316, 4.728326417826001};
+    const std::vector<double> window1 = {
+        6.462529274405235, 7.742091892338849, 7.833781999430229, 10.244858620526106, 4.755791390606871,
+        7.166868011702744, 5.286621395231369, 8.987219671024786, 1.5861106746921285, 5.286708950485547,
+        6.566271568419167, 6.657961675510548};
+    const std::vector<double> window2 = {
+        3.598346070024687, 4.31080847012974, 4.361861660375099, 5.704352768060985, 2.6480318360836255,
+        3.9905229437695096, 2.943598785166041, 5.004097499683181, 0.8831488215467916, 2.943647536063933,
+        3.6561099361689893, 3.7071631264143483};
+    const std::vector<double> window3 = {
+        5.241838665224884, 6.279707976211964, 6.354078973721207, 8.309733504731945, 3.8574821306818774,
+        5.813136661692612, 4.288045014771603, 7.28964675657628, 1.2865142901333009, 4.28811603193798,
+        5.325985342925064, 5.400356340434309};
+    const std::vector<double> reduced = {
+        4.589534963311575, 5.498249976179859, 5.563366114833544, 7.275655526901402, 7.275655526901402,
+        3.377450211614739, 5.089739623682594, 3.7544330866398115, 6.382510183201592, 6.382510183201592,
+        1.1264181697422468, 3.754495266304028, 4.663210279172316, 4.728326417826001, 4.728326417826001,
+        1.1264181697422468, 3.754495266304028, 4.663210279172316, 4.728326417826001, 0.75};
+    const std::vector<double> parity0 = {
+        4.941416657168678, 6.35832058254498, 7.398934761255298, 1.6268314775686563, 5.855909458419719,
+        7.553847610894584};
+    const std::vector<double> parity1 = {
+        5.085402965126244, 6.543593586019215, 7.614529877596381, 1.6742351826952906, 6.026542870080812,
+        7.7739566815978005};
+    const std::vector<double> parity2 = {
+        4.037011798512885, 5.1945862879672555, 6.044741619649083, 1.3290799632548835, 4.784129170805243,
+        6.171301479932831};
+    const std::vector<double> parity3 = {
+        4.485244044658955, 5.771344840050964, 6.715893513370579, 1.4766486420129998, 5.3153143818251625,
+        6.856505403541337};
+
+    auto file = MakeImageFile({Img(5, 4), Img(6, 5)});
+    Documents docs;
+    ASSERT_EQ(images::MAFNoiseReduceImages2x2(Source(*file, docs), {0}), 1);
+    EXPECT_EQ(docs.titles, std::vector<std::string>{"sample_MAF"});
+    ASSERT_EQ(docs.Last().GetNumberOfBlocks(), 4);
+    const std::vector<double>* windows[] = {&window0, &window1, &window2, &window3};
+    for (int k = 0; k < 4; ++k) {
+        ExpectSize(*docs.Last().GetBlock(k), 4, 3);
+        ExpectNear(Values(*docs.Last().GetBlock(k)), *windows[k], 1e-9);
+    }
+    ExpectNear(Values(*file->GetBlock(0)), reduced, 1e-9);
+    EXPECT_EQ(History(*file->GetBlock(0)), std::vector<std::string>{"calc MAF Noise Reduced Image"});
+
+    // The split leaves its sources alone.
+    ASSERT_EQ(images::MAFSplitImages(Source(*file, docs), {1}), 1);
+    const std::vector<double>* parities[] = {&parity0, &parity1, &parity2, &parity3};
+    for (int k = 0; k < 4; ++k) {
+        ExpectSize(*docs.Last().GetBlock(k), 3, 2);
+        ExpectNear(Values(*docs.Last().GetBlock(k)), *parities[k], 1e-9);
+    }
+    ExpectNear(Values(*file->GetBlock(1)), TestImage(6, 5), 0.0);
+
+    // Images below 4 x 4, or no document: nothing changes.
+    auto small = MakeImageFile({Img(5, 4), Img(3, 8)});
+    EXPECT_EQ(images::MAFNoiseReduceImages2x2(Source(*small, docs), {0, 1}), 0);
+    EXPECT_EQ(images::MAFSplitImages(Source(*small, docs), {1}), 0);
+    docs.refuse = true;
+    EXPECT_EQ(images::MAFNoiseReduceImages2x2(Source(*small, docs), {0}), 0);
+    ExpectNear(Values(*small->GetBlock(0)), TestImage(5, 4), 0.0);
+    EXPECT_TRUE(History(*small->GetBlock(0)).empty());
+}
+
 }  // namespace

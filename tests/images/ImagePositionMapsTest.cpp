@@ -84,8 +84,7 @@ TEST(ImagePositionMaps, GridAndPainting)
     c.SetTag("block");
     file->GetBlock(8)->GetComponents().push_back(c);
     Documents docs;
-    std::string message;
-    ASSERT_TRUE(images::CreatePositionMaps(6, 0, Source(*file, docs), {0, 1, 2, 3, 4, 5, 6, 7, 8}, message));
+    ASSERT_TRUE(images::CreatePositionMaps(6, 0, Source(*file, docs), {0, 1, 2, 3, 4, 5, 6, 7, 8}));
     EXPECT_EQ(docs.titles, std::vector<std::string>{"sample_image"});
     const CVamasFile& out = docs.Last();
     ASSERT_EQ(out.GetNumberOfBlocks(), 2);
@@ -129,8 +128,7 @@ TEST(ImagePositionMaps, PixelIndicesAndOneLine)
     for (int i = 0; i < 3; ++i)
         ImagePositionMapsAddRegion(*file->GetBlock(i), "Si 2p");
     Documents docs;
-    std::string message;
-    ASSERT_TRUE(images::CreatePositionMaps(5, 0, Source(*file, docs), {0, 1, 2}, message));
+    ASSERT_TRUE(images::CreatePositionMaps(5, 0, Source(*file, docs), {0, 1, 2}));
     ExpectSize(*docs.Last().GetBlock(0), 10, 5);
     EXPECT_EQ(Values(*docs.Last().GetBlock(0))[3 * 10 + 3], 2.0);
 
@@ -142,7 +140,7 @@ TEST(ImagePositionMaps, PixelIndicesAndOneLine)
     for (int i = 0; i < 10; ++i)
         ImagePositionMapsAddRegion(*file->GetBlock(i), "Fe 2p");
     std::vector<int> all = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
-    ASSERT_TRUE(images::CreatePositionMaps(3, 0, Source(*file, docs), all, message));
+    ASSERT_TRUE(images::CreatePositionMaps(3, 0, Source(*file, docs), all));
     ExpectSize(*docs.Last().GetBlock(0), 3, 32);
     const std::vector<double> v = Values(*docs.Last().GetBlock(0));
     int painted = 0;
@@ -154,6 +152,54 @@ TEST(ImagePositionMaps, PixelIndicesAndOneLine)
     EXPECT_EQ(painted, 9);  // block 0 paints 0, which never lands
 }
 
+TEST(ImagePositionMaps, SpectraAtOnePositionShareItsPixel)
+{
+    // The C 1s and O 1s spectra of three points, listed point by point, and
+    // a spectrum whose position is not a number, which is left out.
+    std::vector<std::vector<std::string>> comments;
+    for (int point = 0; point < 3; ++point)
+        for (int k = 0; k < 2; ++k)
+            comments.push_back({qx::Format("Stage coordinates:x=%d,y=%d,z=0,r=0", point, point % 2)});
+    comments.push_back({"Stage coordinates:x=nan,y=1,z=0,r=0"});
+    auto file = Spectra(comments);
+    auto peak = [](const std::string& name, double area) {
+        CComponent c;
+        c.SetName(name);
+        c.SetParameter(3, area, 0.0);
+        return c;
+    };
+    const double areas[] = {10, 20, 30, 40, 50, 60, 70};
+    for (int i = 0; i < 7; ++i)
+        file->GetBlock(i)->GetComponents().push_back(peak(i % 2 == 0 ? "C 1s" : "O 1s", areas[i]));
+    // Two more C 1s peaks at point 1: intensities add while they exceed the
+    // pixel; the smaller one is dropped.
+    file->GetBlock(2)->GetComponents().push_back(peak("C 1s", 35.0));
+    file->GetBlock(2)->GetComponents().push_back(peak("C 1s", 5.0));
+    Documents docs;
+    ASSERT_TRUE(images::CreatePositionMaps(3, 0, Source(*file, docs), {0, 1, 2, 3, 4, 5, 6}));
+    const CVamasFile& out = docs.Last();
+    ASSERT_EQ(out.GetNumberOfBlocks(), 2);
+    // X over 0..2 and Y over -1..0 widened by 5 %: base 32, 32 x 16.
+    ExpectSize(*out.GetBlock(0), 32, 16);
+    auto pixel = [](double x, double y) {
+        const int c = static_cast<int>(std::floor(32 * (x + 0.1) / 2.2 + 0.5));
+        const int r = static_cast<int>(std::floor(16 * (y + 1.05) / 1.1 + 0.5));
+        return r * 32 + c;
+    };
+    const std::vector<double> carbon = Values(*out.GetBlock(0));
+    const std::vector<double> oxygen = Values(*out.GetBlock(1));
+    EXPECT_EQ(carbon[pixel(0, 0)], 10.0);
+    EXPECT_EQ(oxygen[pixel(0, 0)], 20.0);
+    EXPECT_EQ(carbon[pixel(1, -1)], 30.0 + 35.0);
+    EXPECT_EQ(oxygen[pixel(1, -1)], 40.0);
+    EXPECT_EQ(carbon[pixel(2, 0)], 50.0);
+    EXPECT_EQ(oxygen[pixel(2, 0)], 60.0);
+    double total = 0.0;
+    for (double v : carbon)
+        total += v;
+    EXPECT_EQ(total, 10.0 + 65.0 + 50.0);
+}
+
 TEST(ImagePositionMaps, Refusals)
 {
     struct Case {
@@ -161,15 +207,14 @@ TEST(ImagePositionMaps, Refusals)
         std::vector<std::vector<std::string>> comments;
         bool regions;
         int mode;
-        bool message;
     };
     const Case cases[] = {
-        {"a position that is not a number", {{"Stage coordinates:x=nan,y=1,z=0,r=0"}, {"Stage coordinates:x=1,y=2,z=0,r=0"}}, true, 3, true},
-        {"two spectra at one position", {{"Stage coordinates:x=1,y=1,z=0,r=0"}, {"Stage coordinates:x=1,y=1,z=0,r=0"}, {"Stage coordinates:x=2,y=1,z=0,r=0"}}, true, 3, true},
-        {"no region or component", {{"Stage coordinates:x=1,y=1,z=0,r=0"}, {"Stage coordinates:x=2,y=1,z=0,r=0"}}, false, 3, false},
-        {"no readable position", {{"nothing"}, {"nothing"}}, true, 3, false},
-        {"an unknown mode", {{"Stage coordinates:x=1,y=1,z=0,r=0"}, {"Stage coordinates:x=2,y=1,z=0,r=0"}}, true, 9, false},
-        {"a band too thin for one row", {{"Stage coordinates:x=0,y=0,z=0,r=0"}, {"Stage coordinates:x=100,y=0.5,z=0,r=0"}}, true, 3, false},
+        {"no region or component", {{"Stage coordinates:x=1,y=1,z=0,r=0"}, {"Stage coordinates:x=2,y=1,z=0,r=0"}}, false, 3},
+        {"no readable position", {{"nothing"}, {"nothing"}}, true, 3},
+        {"positions that are not numbers", {{"Stage coordinates:x=nan,y=1,z=0,r=0"}, {"Stage coordinates:x=inf,y=2,z=0,r=0"}}, true, 3},
+        {"every spectrum at one position", {{"Stage coordinates:x=1,y=1,z=0,r=0"}, {"Stage coordinates:x=1,y=1,z=0,r=0"}}, true, 3},
+        {"an unknown mode", {{"Stage coordinates:x=1,y=1,z=0,r=0"}, {"Stage coordinates:x=2,y=1,z=0,r=0"}}, true, 9},
+        {"a band too thin for one row", {{"Stage coordinates:x=0,y=0,z=0,r=0"}, {"Stage coordinates:x=100,y=0.5,z=0,r=0"}}, true, 3},
     };
     for (const Case& c : cases) {
         auto file = Spectra(c.comments);
@@ -180,10 +225,8 @@ TEST(ImagePositionMaps, Refusals)
                 ImagePositionMapsAddRegion(*file->GetBlock(i), "C 1s");
         }
         Documents docs;
-        std::string message;
-        EXPECT_FALSE(images::CreatePositionMaps(c.mode, 0, Source(*file, docs), blocks, message)) << c.what;
+        EXPECT_FALSE(images::CreatePositionMaps(c.mode, 0, Source(*file, docs), blocks)) << c.what;
         EXPECT_TRUE(docs.files.empty()) << c.what;
-        EXPECT_EQ(!message.empty(), c.message) << c.what << ": " << message;
     }
 }
 

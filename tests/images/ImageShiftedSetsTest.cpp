@@ -45,6 +45,28 @@ TEST(ImageShiftedSets, FourCopiesShiftedByOnePixel)
     EXPECT_TRUE(History(*file->GetBlock(0)).empty());
 }
 
+TEST(ImageShiftedSets, NineCopiesShiftedByUpToTwoPixels)
+{
+    const Grid a = Img(5, 6);
+    auto file = MakeImageFile({a, Img(7, 5)});
+    file->GetBlock(0)->SetTransitionLabel("O 1s");
+    Documents docs;
+    ASSERT_EQ(images::MAFShiftImagesX9(Source(*file, docs), {0, 1}), 1);
+    EXPECT_EQ(docs.titles, std::vector<std::string>{"sample_shifted"});
+    const CVamasFile& out = docs.Last();
+    ASSERT_EQ(out.GetNumberOfBlocks(), 18);
+    for (int k = 0; k < 9; ++k) {
+        ExpectSize(*out.GetBlock(k), 3, 4);
+        ExpectSize(*out.GetBlock(9 + k), 5, 3);
+        ExpectNear(Values(*out.GetBlock(k)), Crop(a, k % 3, k / 3, 3, 4), 0.0);
+        EXPECT_EQ(Label(*out.GetBlock(k)), "O 1s " + std::to_string(k));
+    }
+    // Images below 5 x 5 are refused.
+    auto small = MakeImageFile({Img(5, 5), Img(4, 9)});
+    EXPECT_EQ(images::MAFShiftImagesX9(Source(*small, docs), {0, 1}), 0);
+    EXPECT_EQ(docs.files.size(), 1u);
+}
+
 TEST(ImageShiftedSets, FactorImagesSpanTheShiftedCopies)
 {
     // Planes: every shift of them stays in span{1, x, y}.

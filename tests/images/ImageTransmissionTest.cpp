@@ -36,6 +36,10 @@ TEST(ApplyTransmission, InterpolatesBetweenNeighbours)
     ASSERT_TRUE(images::ApplyTransmissionFile(*transmission, *data));
     EXPECT_EQ(Values(*data->GetBlock(0)), (std::vector<double>{6, 4}));   // (1+3)/2, (2+4)/2
     EXPECT_EQ(Values(*data->GetBlock(1)), (std::vector<double>{12, 12}));  // below the first: unchanged
+    int kept = 0;
+    double* saved = nullptr;
+    EXPECT_TRUE(data->GetBlock(1)->GetOriginalOrdinateArray(0, kept, saved) && kept == 2)
+        << "unchanged blocks keep their values from before too";
     EXPECT_EQ(Values(*data->GetBlock(2)), (std::vector<double>{4, 3}));
     std::vector<std::string> comments;
     data->GetBlock(0)->GetCommentLines(comments);

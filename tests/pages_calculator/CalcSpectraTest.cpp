@@ -190,8 +190,12 @@ TEST(CalcSpectra, OperandIsTheReferenceSpectrumOfTheCalculator)
     page.UserClick(CCalcSpectra::kSetOperand);
     EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"Failed to update Reference Spectrum"});
     EXPECT_EQ(app.GetReferenceBlock(), nullptr);
-
+    // With an active block but no operand the operand edits stop silently.
     context.tile = {0};
+    page.UserClick(CCalcSpectra::kResetOperand);
+    page.UserClick(CCalcSpectra::kNormaliseOperand);
+    EXPECT_EQ(desktop->Messages().size(), 1u);
+
     page.UserClick(CCalcSpectra::kSetOperand);
     ASSERT_NE(app.GetReferenceBlock(), nullptr);
     page.UserClick(CCalcSpectra::kApplyToSelection);

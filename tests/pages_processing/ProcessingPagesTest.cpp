@@ -545,6 +545,17 @@ TEST(CalcSpectraInSheet, TileButtonsRunTheSheetsOperations)
     EXPECT_EQ(page.m_status, "calc signaltonoise");
     CCalcSpectra::m_factor = 1.0;
     CCalcSpectra::m_offset = 0.0;
+
+    // The view draws the operand while the page is active: it is redrawn
+    // when the page comes and when it goes.
+    const int other = sheet.GetPageIndex(&page) == 0 ? 1 : 0;
+    ASSERT_TRUE(sheet.SetActivePage(other));
+    int repaints = context.repaints;
+    ASSERT_TRUE(sheet.SetActivePage(&page));
+    EXPECT_GT(context.repaints, repaints);
+    repaints = context.repaints;
+    ASSERT_TRUE(sheet.SetActivePage(other));
+    EXPECT_GT(context.repaints, repaints);
 }
 
 }  // namespace

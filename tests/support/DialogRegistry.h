@@ -318,7 +318,15 @@ QX_LAYOUT_SHEET(SpectrumProcessing, [] {
     s.Add<CIntegratePrPage>();
     return s;
 });
-QX_LAYOUT_DIALOG(CalcExpression, [] { return std::make_unique<CCalcExpression>(); });
+QX_LAYOUT_DIALOG(CalcExpression, [] {
+    auto d = std::make_unique<CCalcExpression>();
+    // A line longer than the edit is wide: it scrolls sideways, unwrapped.
+    d->m_expression_text = "<bg>\r\nvb0 CLIP_ABOVE 100\r\ncps vb1 - <bg> + (vb2 - vb3) * 0.25 + (vb4 - vb5) * 0.125 + "
+                           "(vb6 - vb7) * 0.0625 + (vb8 - vb9) * 0.03125 + (vb10 - vb11) * 0.015625 + SQRT(ABS(vb12)) + "
+                           "(vb13 - vb14) * 0.0078125 + (vb15 - vb16) * 0.00390625 + LOG(ABS(vb17) + 1)\r\n"
+                           "sum vb2 : vb8 : 3 + vb10";
+    return d;
+});
 QX_LAYOUT_DIALOG(ResultsTable, [] {
     auto d = std::make_unique<CResultsTableDlg>();
     d->m_table.m_titles = {"Factor", "Eigenvalue", "RE", "IND"};

@@ -122,6 +122,97 @@ def maf():
         show(f"MAF noise reduction of image({w}, {h})", out)
 
 
+def dominant_projection(cols):
+    """Each column (of the rows x k matrix) projected on the dominant left
+    singular vector of the columns."""
+    u, s, vt = np.linalg.svd(cols, full_matrices=False)
+    u1 = u[:, 0] * s[0]
+    return np.stack([(cols[:, k] @ u1) / (u1 @ u1) * u1 for k in range(cols.shape[1])], axis=1)
+
+
+def maf_2x2_and_split():
+    """The 2 x 2 form: the four window columns of image(5, 4), each projected
+    on their dominant factor, and the image taking the first one (last column
+    and row repeated, last pixel kept). The split: the four parity images of
+    image(6, 5), projected together."""
+    a = image(5, 4)
+    h, w = a.shape
+    offsets = [(0, 0), (1, 0), (0, 1), (1, 1)]
+    proj = dominant_projection(
+        np.stack([a[dy : dy + h - 1, dx : dx + w - 1].ravel() for dx, dy in offsets], axis=1))
+    for k in range(4):
+        show(f"2 x 2 window column {k} of image(5, 4), projected", proj[:, k])
+    out = a.copy()
+    out[: h - 1, : w - 1] = proj[:, 0].reshape(h - 1, w - 1)
+    out[: h - 1, w - 1] = out[: h - 1, w - 2]
+    out[h - 1, : w - 1] = out[h - 2, : w - 1]
+    show("image(5, 4) after the 2 x 2 form", out)
+    b = image(6, 5)
+    hh, ww = b.shape[0] // 2, b.shape[1] // 2
+    proj = dominant_projection(
+        np.stack([b[dy : 2 * hh : 2, dx : 2 * ww : 2].ravel() for dx, dy in offsets], axis=1))
+    for k in range(4):
+        show(f"parity image {k} of image(6, 5), projected", proj[:, k])
+
+
+def series_images():
+    """Four images of 4 x 4 that no two factors span."""
+    base = image(4, 4).ravel()
+    ramp = np.arange(16, dtype=float)
+    return [base + 2.0, 0.5 * base + ramp, base - 0.25 * ramp**1.5 + 7.0, np.cos(ramp) * 3.0 + 0.2 * base + 5.0]
+
+
+def two_factor_rebuild(a, b, c, t, keep):
+    """t projected on the score images of the two leading eigenvectors of
+    the sums of products of a, b, c (no mean removed); keep: 2 both terms,
+    1 the first, other the second only where the first leaves more than 0.9
+    of it."""
+    x = np.stack([a, b, c], axis=1)
+    lam, vec = np.linalg.eigh(x.T @ x)
+    order = np.argsort(lam)[::-1]
+    s1, s2 = x @ vec[:, order[0]], x @ vec[:, order[1]]
+    f1, f2 = (t @ s1) / (s1 @ s1) * s1, (t @ s2) / (s2 @ s2) * s2
+    if keep == 1 or (keep != 2 and not np.abs(t - f1).sum() > 0.9 * np.abs(f2).sum()):
+        return f1
+    return f1 + f2
+
+
+def series_reconstruction():
+    """One reconstruction of series_images() (n = 4), then the iterative one
+    with type 1 (first factor only) to its fixed point or 12 passes."""
+    imgs = series_images()
+    show("series image 0", imgs[0])
+    show("series image 1", imgs[1])
+    show("series image 2", imgs[2])
+    show("series image 3", imgs[3])
+
+    def rebuild(images, keep):
+        n = len(images)
+        out = [im.copy() for im in images]
+        for i in range(1, n - 1):
+            a, b, c = images[i - 1], images[i], images[i + 1]
+            out[i] = two_factor_rebuild(a, b, c, b, keep)
+            if i == 1:
+                out[0] = two_factor_rebuild(a, b, c, a, keep)
+            if i == n - 2:
+                out[n - 1] = two_factor_rebuild(a, b, c, c, keep)
+        return out
+
+    for k, im in enumerate(rebuild(imgs, 2)):
+        show(f"series reconstruction, image {k}", im)
+    work = [im.copy() for im in imgs]
+    for p in range(12):
+        res = rebuild(work, 1)
+        if p == 11:
+            break
+        settled = all(np.abs(r - w).mean() <= 1e-4 * max(1.0, w.max()) for r, w in zip(res, work))
+        work = res
+        if settled:
+            break
+    for k, im in enumerate(res):
+        show(f"iterative reconstruction (first factor), image {k}", im)
+
+
 def factor_svd():
     """Singular values of the 12 x 3 matrix whose columns are image(4, 3),
     image(3, 4) and image(6, 2) (the norms of the vectors that the iterative
@@ -173,6 +264,8 @@ if __name__ == "__main__":
     profile_statistics()
     factor_svd()
     maf()
+    maf_2x2_and_split()
+    series_reconstruction()
     overlayer()
     line_scans()
     statistics()

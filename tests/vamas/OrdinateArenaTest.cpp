@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -62,4 +63,42 @@ TEST(OrdinateArena, NestedArenasAndBlocksFilledInside)
             values[i] = v + i;
         EXPECT_EQ(values[9], v + 9.0);
     }
+}
+
+// An arena that grows takes a further piece, of the size it is told, when
+// an array does not fit; told 0 it leaves the arrays to the heap. Arrays of
+// every piece keep their values once the arena is gone.
+TEST(OrdinateArena, GrowsByPiecesOfTheSizeItIsTold)
+{
+    const std::size_t room = COrdinateArena::Footprint(100 * sizeof(double));
+    std::vector<std::size_t> sizes{2 * room, 0};  // the pieces after the first
+    int asked = 0;
+    std::vector<std::unique_ptr<OrdinateArray>> arrays;
+    {
+        const COrdinateArena arena(room, [&] { return sizes[static_cast<std::size_t>(std::min(asked++, 1))]; });
+        for (int i = 0; i < 5; ++i) {  // first piece: 1, second: 2, then the heap
+            arrays.push_back(std::make_unique<OrdinateArray>());
+            arrays.back()->resize(100);
+            for (int j = 0; j < 100; ++j)
+                (*arrays.back())[static_cast<std::size_t>(j)] = i * 1000.0 + j;
+        }
+        EXPECT_EQ(asked, 3);  // once for the second piece, once each for the two heap arrays
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(arrays[static_cast<std::size_t>(i)]->data()) % COrdinateArena::kAlign, 0u) << i;
+        const auto* second = arrays[1]->data();
+        const auto* third = arrays[2]->data();
+        EXPECT_GE(third, second + 100);
+        EXPECT_LE(third, second + 100 + (COrdinateArena::kAlign + COrdinateArena::kHeader) / sizeof(double));
+        // A piece told smaller than the array is taken as large as the array.
+        sizes = {1, 1};
+        asked = 0;
+        OrdinateArray big;
+        big.resize(1000);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(big.data()) % COrdinateArena::kAlign, 0u);
+        big.assign(1000, 3.0);
+    }
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 100; ++j)
+            ASSERT_EQ((*arrays[static_cast<std::size_t>(i)])[static_cast<std::size_t>(j)], i * 1000.0 + j) << i;
+    arrays.clear();
 }

@@ -236,6 +236,11 @@ TEST(QuorXPSViewImageCommands, LineScanLinePlacement)
     ASSERT_TRUE(v.view.PlaceImageLineScan(true));
     EXPECT_EQ(tile.m_line_scan_start, qx::CPoint(0, 4));
     EXPECT_EQ(tile.m_line_scan_end, qx::CPoint(4, 6));
+    // "Create Line Scan" with a click scans every row and every column.
+    v.Drag({5, 3}, {5, 3});
+    ASSERT_TRUE(v.view.PlaceImageLineScan(false, true));
+    EXPECT_EQ(tile.m_line_scan_end, qx::CPoint(5, 3));
+    EXPECT_EQ(v.documents.titles, (std::vector<std::string>{"map_LineScanByRows", "map_LineScanByColumns"}));
 }
 
 }  // namespace

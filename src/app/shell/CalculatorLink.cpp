@@ -69,7 +69,8 @@ void CCalculatorLink::LinearAnalysis()
         qx::MsgAnswer::Yes)
         return;
     CLinearRegression regression;
-    CNewFileResult result = regression.FitTargetsToBasis(*file, basis, targets, false, GetDocumentTitle());
+    CNewFileResult result = regression.FitTargetsToBasis(*file, basis, targets, false, GetDocumentTitle(),
+                                                             &CLinearRegression::AskCopyPeakModels);
     if (!result.message.empty())
         qx::Desktop().MessageBox(result.message, "QuorXPS", qx::MsgButtons::Ok, qx::MsgIcon::Warning);
     if (result.file)

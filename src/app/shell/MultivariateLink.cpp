@@ -80,7 +80,8 @@ bool CMultivariateLink::GenerateSpectra(const std::vector<int>& basis, const std
     if (file == nullptr)
         return false;
     CLinearRegression regression;
-    CNewFileResult result = regression.FitTargetsToBasis(*file, basis, targets, false, GetDocumentTitle());
+    CNewFileResult result = regression.FitTargetsToBasis(*file, basis, targets, false, GetDocumentTitle(),
+                                                             &CLinearRegression::AskCopyPeakModels);
     if (!result.message.empty())
         qx::Desktop().MessageBox(result.message, "QuorXPS", qx::MsgButtons::Ok, qx::MsgIcon::Warning);
     return result.file && OpenNewDocument(std::move(result.file), result.name);

@@ -2,6 +2,7 @@
 
 #include "calculator/LeastSquares.h"
 #include "dataops/ResultName.h"
+#include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "processing/Interpolate.h"
 #include "quant/QuantRegion.h"
@@ -62,6 +63,116 @@ std::vector<int> EligibleVariables(const CVamasBlock& block)
 
 }  // namespace
 
+struct CLinearRegression::CPeakModels {
+    const std::function<bool()>& ask;
+    bool asked = false;
+    bool copy = false;
+};
+
+bool CLinearRegression::AskCopyPeakModels()
+{
+    return qx::Desktop().MessageBox(kCopyModelsQuestion, "QuorXPS", qx::MsgButtons::YesNo, qx::MsgIcon::Question) ==
+           qx::MsgAnswer::Yes;
+}
+
+bool CLinearRegression::SumBasisBlocks(CVamasFile& out, int v, int first_basis, int count, bool simple,
+                                       bool first_variable, const std::vector<double>& area_scales,
+                                       CPeakModels& models)
+{
+    CVamasBlock* copy = out.GetBlock(first_basis - 2);
+    CVamasBlock* curve = out.GetBlock(first_basis - 1);
+    const double* orig = nullptr;
+    double* pred = nullptr;
+    int no = 0, np = 0;
+    if (copy == nullptr || curve == nullptr || !copy->GetOrdinateArray(v, no, orig) ||
+        !curve->GetOrdinateArray(v, np, pred) || orig == nullptr || pred == nullptr)
+        return false;
+    copy->CalculateBackground();
+    // A simple spectrum's copy takes the sum of the basis backgrounds.
+    double* summed = nullptr;
+    int ns = 0;
+    if (simple && copy->FindPeakRegions(99) && copy->GetBackgroundArray(ns, summed) && summed != nullptr && ns == no)
+        std::fill(summed, summed + ns, 0.0);
+    else
+        summed = nullptr;
+
+    // The fitted curve: the sum of the scaled basis blocks.
+    std::fill(pred, pred + np, 0.0);
+    bool any_regions = false;
+    for (int b = 0; b < count; ++b) {
+        CVamasBlock* block = out.GetBlock(first_basis + b);
+        if (block == nullptr)
+            return false;
+        const bool regions = simple && block->GetNumberOfRegions() > 0;
+        if (regions) {
+            any_regions = true;
+            block->CalculateBackground();
+            block->CalculateRegionAreas();
+            // Once per target: the regions measure the active variable, so
+            // a second variable would scale the same components again.
+            if (first_variable && block->GetNumberOfComponents() > 0) {
+                const CQuantRegion* own = block->GetRegion(0);
+                const double area = own != nullptr ? std::fabs(own->GetArea()) : 0.0;
+                block->ScaleComponentAreas(area < 1e-200 ? 0.0 : area_scales[static_cast<std::size_t>(b)] * area);
+            }
+        }
+        const double* y = nullptr;
+        int n = 0;
+        if (!block->GetOrdinateArray(v, n, y) || y == nullptr)
+            return false;
+        for (int j = 0; j < std::min(n, np); ++j)
+            pred[j] += y[j];
+        const double* background = nullptr;
+        int nbg = 0;
+        if (summed != nullptr && regions && block->GetBackgroundArray(nbg, background) && background != nullptr &&
+            nbg == ns)
+            for (int j = 0; j < ns; ++j)
+                summed[j] += background[j];
+    }
+
+    // The fitted curve's background is the target's data, meeting the curve
+    // over three points at either end.
+    double* target_curve = nullptr;
+    int nc = 0;
+    if (curve->FindPeakRegions(99) && curve->GetBackgroundArray(nc, target_curve) && target_curve != nullptr &&
+        nc == no && no == np)
+        for (int j = 0; j < nc; ++j)
+            target_curve[j] = (nc <= 6 || j < 3 || j >= nc - 3) ? pred[j] : orig[j];
+
+    // The peak models onto the target copy, once per target: a second
+    // variable would stack a second "Initial BG" and every component twice.
+    if (simple && any_regions && first_variable) {
+        if (!models.asked) {
+            models.asked = true;
+            models.copy = models.ask && models.ask();
+        }
+        if (models.copy) {
+            copy->SetFirstRegion("Initial BG", CQuantRegion::BG_LOCK);
+            copy->CalculateRegionAreas();
+            for (int b = 0; b < count; ++b) {
+                std::vector<CComponent> components;
+                out.GetBlock(first_basis + b)->CopyComponents(components);
+                copy->AppendComponents(components);
+            }
+            copy->CalculateComponentConcentrations();
+        }
+    }
+
+    if (simple) {
+        double sum = 0.0;
+        int points = 0;
+        for (int j = 0; j < std::min(no, np); ++j) {
+            if (std::fabs(orig[j]) > 1e-200) {
+                sum += (pred[j] - orig[j]) * (pred[j] - orig[j]);
+                ++points;
+            }
+        }
+        if (points > 0)
+            curve->AddCommentLine(qx::Format("Linear regression RMS = %lg", std::sqrt(sum / points)));
+    }
+    return true;
+}
+
 bool CLinearRegression::NonNegativeLeastSquares(std::span<const double* const> basis_columns,
                                                 std::span<double* const> work_columns, const double* target,
                                                 double* coefficients, int points)
@@ -98,7 +209,8 @@ bool CLinearRegression::BuildGrid(const CVamasFile& file, const std::vector<int>
 
 CNewFileResult CLinearRegression::FitTargetsToBasis(CVamasFile& file, const std::vector<int>& basis,
                                                      const std::vector<int>& targets, bool keep_negative,
-                                                     const std::string& title)
+                                                     const std::string& title,
+                                                     const std::function<bool()>& copy_models)
 {
     CNewFileResult result;
     const int nb = static_cast<int>(basis.size());
@@ -161,6 +273,7 @@ CNewFileResult CLinearRegression::FitTargetsToBasis(CVamasFile& file, const std:
     const std::string base = dataops::BaseName(title);
 
     int next = 0;
+    CPeakModels models{copy_models};
     std::vector<double> values, coefficients(static_cast<std::size_t>(nb));
     for (int t = 0; t < nt; ++t) {
         CVamasBlock* target = file.GetBlock(targets[static_cast<std::size_t>(t)]);
@@ -234,47 +347,8 @@ CNewFileResult CLinearRegression::FitTargetsToBasis(CVamasFile& file, const std:
                 return result;
             }
 
-            // The fitted curve: the sum of the scaled basis blocks.
-            const double* orig = nullptr;
-            double* pred = nullptr;
-            int no = 0, np = 0;
-            if (!copy->GetOrdinateArray(v, no, orig) || !curve->GetOrdinateArray(v, np, pred) || orig == nullptr ||
-                pred == nullptr)
+            if (!SumBasisBlocks(*out, v, first_basis, nb, simple, first_variable, area_scales, models))
                 return result;
-            std::fill(pred, pred + np, 0.0);
-            for (int b = 0; b < nb; ++b) {
-                CVamasBlock* block = out->GetBlock(first_basis + b);
-                // The peak models are rescaled once per target.
-                if (first_variable && simple && block->GetNumberOfRegions() > 0) {
-                    block->CalculateBackground();
-                    block->CalculateRegionAreas();
-                    if (block->GetNumberOfComponents() > 0) {
-                        const CQuantRegion* own = block->GetRegion(0);
-                        const double area = own != nullptr ? std::fabs(own->GetArea()) : 0.0;
-                        block->ScaleComponentAreas(area < 1e-200
-                                                       ? 0.0
-                                                       : area_scales[static_cast<std::size_t>(b)] * area);
-                    }
-                }
-                const double* y = nullptr;
-                int n = 0;
-                if (!block->GetOrdinateArray(v, n, y) || y == nullptr)
-                    return result;
-                for (int j = 0; j < std::min(n, np); ++j)
-                    pred[j] += y[j];
-            }
-            if (simple) {
-                double sum = 0.0;
-                int count = 0;
-                for (int j = 0; j < std::min(no, np); ++j) {
-                    if (std::fabs(orig[j]) > 1e-200) {
-                        sum += (pred[j] - orig[j]) * (pred[j] - orig[j]);
-                        ++count;
-                    }
-                }
-                if (count > 0)
-                    curve->AddCommentLine(qx::Format("Linear regression RMS = %lg", std::sqrt(sum / count)));
-            }
             first_variable = false;
         }
     }

@@ -6,6 +6,7 @@
 
 #include "dataops/NewFileResult.h"
 
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -20,13 +21,22 @@ public:
 
     virtual ~CLinearRegression() = default;
 
+    static constexpr const char* kCopyModelsQuestion =
+        "Copy Peak Models from Basis Spectra to Original Data in LLS file?";
+
     // Fits the blocks `targets` of `file` to the blocks `basis` (both file
     // indices) and builds the "_LREGR" file named after `title`. No file on
     // failure; a message when the basis is rank deficient or the lists are
     // out of bounds. `keep_negative` false sets negative coefficients to 0.
-    // The basis and target blocks are only read.
+    // The basis and target blocks are only read. When basis spectra carry
+    // regions, `copy_models` is asked once whether the target copies take
+    // the basis peak models behind an "Initial BG" region (none: no).
     CNewFileResult FitTargetsToBasis(CVamasFile& file, const std::vector<int>& basis,
-                                     const std::vector<int>& targets, bool keep_negative, const std::string& title);
+                                     const std::vector<int>& targets, bool keep_negative, const std::string& title,
+                                     const std::function<bool()>& copy_models = {});
+
+    // kCopyModelsQuestion as a Yes/No message box.
+    static bool AskCopyPeakModels();
 
     // The non-negative least squares of the basis columns (see
     // calculator::NonNegativeLeastSquares).
@@ -35,6 +45,15 @@ public:
                                         double* coefficients, int points);
 
 private:
+    // The backgrounds and peak models of one fitted variable: the fitted
+    // curve becomes the sum of the basis blocks (its background the target's
+    // data), the target copy's background the sum of theirs; on the first
+    // variable of a simple spectrum the basis components are rescaled and,
+    // when the question is answered Yes, copied onto the target copy.
+    struct CPeakModels;
+    static bool SumBasisBlocks(CVamasFile& out, int variable, int first_basis, int count, bool simple,
+                               bool first_variable, const std::vector<double>& area_scales, CPeakModels& models);
+
     // The common abscissa: the first basis block's, replaced by any later
     // block whose extremes do not lie at its ends. False below 2 points.
     static bool BuildGrid(const CVamasFile& file, const std::vector<int>& basis, std::vector<double>& grid);

@@ -4,7 +4,8 @@
 CCalcExpression::CCalcExpression() : CDialog(kIdd, "VAMAS Block Expression", {540, 280})
 {
     AddStatic(-1, "Example: vb0 * 2.3 + (vb3 - vb2) / 2", {17, 12, 270, 20});
-    AddEdit(kEditId, {7, 26, 533, 250}, qx::kStyleMultiline | qx::kStyleWantReturn | qx::kStyleVScroll);
+    AddEdit(kEditId, {7, 26, 533, 250},
+            qx::kStyleMultiline | qx::kStyleWantReturn | qx::kStyleVScroll | qx::kStyleAutoHScroll);
     AddButton(qx::IDOK, "OK", qx::kStyleDefault | qx::kStyleGroup, {7, 259, 57, 273});
     AddButton(qx::IDCANCEL, "Cancel", 0, {483, 259, 533, 273});
 }

@@ -194,6 +194,28 @@ void CCalcSpectra::DoDataExchange(qx::CDataExchange& dx)
     qx::DDV_MinMaxDouble(dx, static_cast<float>(m_angle_2), -180.0, 180.0);
 }
 
+namespace {
+
+void InvalidateSheetView(const qx::CPropertyPage& page)
+{
+    if (auto* sheet = dynamic_cast<CProcessingPrSh*>(page.GetSheet()); sheet && sheet->Context())
+        sheet->Context()->InvalidateView(true);
+}
+
+}  // namespace
+
+bool CCalcSpectra::OnSetActive()
+{
+    InvalidateSheetView(*this);
+    return CPropertyPage::OnSetActive();
+}
+
+bool CCalcSpectra::OnKillActive()
+{
+    InvalidateSheetView(*this);
+    return CPropertyPage::OnKillActive();
+}
+
 void CCalcSpectra::SetStatus(const std::string& text)
 {
     m_status = text;
@@ -326,11 +348,11 @@ bool CCalcSpectra::OperandAndBlock(CVamasBlock*& block, CVamasBlock*& operand)
 {
     block = m_context ? m_context->GetActiveBlock() : nullptr;
     operand = m_context ? m_context->GetOperand() : nullptr;
-    if (block == nullptr || operand == nullptr || m_context->GetCurrentFile() == nullptr) {
+    if (block == nullptr || m_context->GetCurrentFile() == nullptr) {
         OperandMessage();
         return false;
     }
-    return true;
+    return operand != nullptr;
 }
 
 double* CCalcSpectra::OperandValues(int& count)
@@ -348,7 +370,11 @@ void CCalcSpectra::OnSetOperand()
 {
     CVamasFile* file = m_context ? m_context->GetCurrentFile() : nullptr;
     CVamasBlock* block = m_context ? m_context->GetActiveBlock() : nullptr;
-    if (file == nullptr || block == nullptr || !m_context->SetOperand(*block, file->GetExperiment()))
+    if (file == nullptr || block == nullptr) {
+        OperandMessage();
+        return;
+    }
+    if (!m_context->SetOperand(*block, file->GetExperiment()))
         OperandMessage();
     m_operand_factor = 1.0;
     m_operand_base = 0.0;

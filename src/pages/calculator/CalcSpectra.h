@@ -73,6 +73,10 @@ public:
 
     explicit CCalcSpectra(ICalculatorContext* context = nullptr);
     void DoDataExchange(qx::CDataExchange& dx) override;
+    // The view draws the operand while this page is active: it is redrawn
+    // when the page comes and goes.
+    bool OnSetActive() override;
+    bool OnKillActive() override;
 
     void OnInterpolateSpectra();
     void OnDifferenceSpectra();

@@ -246,6 +246,8 @@ QWidget* CQtControlSet::Create(CDialogControl& control, std::size_t index)
             edit->hint = QSize(static_cast<int>(fm.averageCharWidth() * 40), static_cast<int>(fm.lineSpacing() * 6 + 12));
             edit->setMinimumSize(static_cast<int>(fm.averageCharWidth() * 16), static_cast<int>(fm.lineSpacing() * 3 + 12));
             edit->setTabChangesFocus(true);
+            if (control.decl.Has(kStyleAutoHScroll))
+                edit->setLineWrapMode(QPlainTextEdit::NoWrap);
             connect(edit, &QPlainTextEdit::textChanged, this, [=, this] {
                 if (guard())
                     dialog->UserSetText(id, FromQString(edit->toPlainText()));

@@ -1,0 +1,51 @@
+// The large VAMAS file of the read and write benchmarks: 2,000 blocks of
+// 4,000 counts with one decimal (about 72 MB of text), the same bytes on
+// every run.
+#pragma once
+
+#include "vamas/VamasFile.h"
+#include "vamas/VamasVocabulary.h"
+
+#include <cmath>
+#include <string>
+
+namespace bench {
+
+constexpr int kLargeFileBlocks = 2000;
+constexpr int kLargeFilePoints = 4000;
+
+// Writes the file at `path`; false when it could not be written.
+inline bool WriteLargeVamasFile(const std::string& path)
+{
+    CVamasFile file;
+    file.GetExperiment().SetExperimentMode(kModeNORM);
+    file.GetExperiment().AddExperimentalVariable("Etch Time", kUnitsSecond);
+    file.SetNumberOfBlocks(kLargeFileBlocks);
+    for (int b = 0; b < kLargeFileBlocks; ++b) {
+        CVamasBlock& block = *file.GetBlock(b);
+        block.SetBlockIdentifier("Block " + std::to_string(b));
+        block.SetSpeciesLabel("C");
+        block.SetTransitionLabel("1s");
+        block.SetAbscissaLabel("Kinetic Energy");
+        block.SetAbscissaUnits(kUnitsEV);
+        block.SetAbscissaStart(1000.0);
+        block.SetAbscissaIncrement(0.05);
+        block.SetSourceEnergy(1486.6);
+        block.SetSignalCollectionTime(0.1);
+        block.SetExperimentalVariableValue(b * 10.0);
+        block.SetNumberOfCorrespondingVariables(1);
+        block.InitialiseOrdinates(kLargeFilePoints);
+        int count = 0;
+        double* values = nullptr;
+        block.GetOrdinateArray(0, count, values);
+        for (int i = 0; i < kLargeFilePoints; ++i) {
+            const double u = (i - 2000.0) / 300.0;
+            // Counts with one decimal, written exactly ("12345.6"): about 9 bytes a value.
+            values[i] =
+                std::round(10.0 * (10000.0 + 80000.0 * std::exp(-u * u)) + 37.0 * ((i * 7919 + b * 104729) % 997)) / 10.0;
+        }
+    }
+    return file.Write(path) != 0;
+}
+
+}  // namespace bench
