@@ -6,6 +6,8 @@
 #include "platform/StringUtil.h"
 #include "vamas/VamasBlock.h"
 
+#include <algorithm>
+
 CProcessHist::CProcessHist() : CPropertyPage(159, "Processing History")
 {
     AddList(kList, {}, qx::kStyleShowSelAlways);
@@ -47,7 +49,7 @@ void CProcessHist::LoadHistory(const CVamasBlock* block)
         return;
     qx::CListCtrl& list = List(kList);
     if (!m_column_inserted) {
-        list.InsertColumn(0, "Processing Command", qx::ListAlign::Left, 600);
+        list.InsertColumn(0, "Processing Command", qx::ListAlign::Left, std::max(list.GetClientSize().cx, 100));
         m_column_inserted = true;
     }
     list.ClearSelection();
@@ -110,6 +112,10 @@ void CProcessHist::OnPropagateFlag()
             block->SetHistoryEntry(i, TogglePropagate(line));
     }
     LoadHistory(block);
+    // The flag is saved with the history line: closing must not lose it.
+    IProcessingContext* context = sheet->Context();
+    if (context && std::find(selected.begin(), selected.end(), true) != selected.end())
+        context->SetModified();
 }
 
 void CProcessHist::Rebuild(Keep keep)
