@@ -24,6 +24,12 @@ CProcessHist::CProcessHist() : CPropertyPage(159, "Processing History")
     qx::CListCtrl& list = List(kList);
     list.virtual_rows = true;
     list.on_get_text = [this](int row, int) { return RowText(row); };
+    // The one column is as wide as the list.
+    list.on_client_resized = [this] {
+        qx::CListCtrl& shown = List(kList);
+        if (m_column_inserted)
+            shown.SetColumnWidth(0, std::max(shown.GetClientSize().cx, 100));
+    };
     OnClicked(kReset, [this] {
         if (auto* sheet = dynamic_cast<CProcessingPrSh*>(GetSheet()))
             sheet->ResetActiveBlock();
