@@ -88,6 +88,12 @@ bool CInputFilter::SetUpVariables(CVamasBlock& block, const std::vector<std::str
 
 int CInputFilter::WriteMemberFile(std::string& path, std::string output)
 {
+    // A VAMAS file holds at least one block: a file that announces no
+    // spectra gives a reason and no file, never an unreadable one.
+    if (m_vamas_file->GetNumberOfBlocks() < 1) {
+        m_error_text = "it holds no spectra, so no VAMAS file was written";
+        return DropVamas(kBadValue);
+    }
     if (output.empty())
         output = path + ".vms";
     const int written = m_vamas_file->Write(output);

@@ -94,8 +94,11 @@ int CInputFilter::ConvertInfraredFile(std::string& path)
     }
     if (!data)
         return kNotConverted;
-    if (m_num_points < 1 || m_num_points > kMaxInfraredPoints || m_num_points > static_cast<long long>(in.Remaining() / 4) + 1)
+    if (m_num_points < 1 || m_num_points > kMaxInfraredPoints)
         return kBadValue;
+    // More points than the rest of the text can hold: the data end early.
+    if (m_num_points > static_cast<long long>(in.Remaining() / 4) + 1)
+        return kNotConverted;
 
     m_vamas_file = std::make_unique<CVamasFile>();
     m_vamas_file->GetExperiment().SetExperimentalVariable("Data Set", kUnitsDimensionless);
