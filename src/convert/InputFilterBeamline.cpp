@@ -352,11 +352,13 @@ int CInputFilter::ConvertMdaFile(std::string& path)
     if (reversed && m_settings.FilterExcitationEnergy > 0.0)
         m_abscissa_start = m_settings.FilterExcitationEnergy - (m_abscissa_start + (points - 1) * m_abscissa_step);
 
+    if (detectors < 1)
+        return NoSpectra();
     std::vector<std::string> species;
     for (int l = 0; l < detectors; ++l)
         species.push_back(ColumnLetters(l));
     std::vector<double*> arrays;
-    if (detectors < 1 || !SetUpBeamlineBlocks(species, reversed ? kTechniqueXPS : kTechniqueAESDir, points, &scan_number, arrays))
+    if (!SetUpBeamlineBlocks(species, reversed ? kTechniqueXPS : kTechniqueAESDir, points, &scan_number, arrays))
         return DropVamas(kNoVamas);
     std::vector<double> row;
     for (int p = 0; p < points; ++p) {

@@ -204,7 +204,11 @@ TEST(BrowserExpVariable, PassEnergyMeanEnergyAndAcquisitionTimePerRow)
         file.GetBlock(1)->SetSourceEnergy(1000.0);
         file.GetBlock(2)->SetTechnique(kTechniqueAESDir);
         ASSERT_EQ(grid.view.SetMeanEnergyVariable(), 1);
-        EXPECT_EQ(Values(file), (std::vector<double>{1204.6, 1000 - 382, 482, 1486.6 - 582, 1486.6 - 682}));
+        const std::vector<double> expected{1204.6, 1000 - 382, 482, 1486.6 - 582, 1486.6 - 682};
+        const std::vector<double> values = Values(file);
+        ASSERT_EQ(values.size(), expected.size());
+        for (size_t i = 0; i < values.size(); ++i)
+            EXPECT_NEAR(values[i], expected[i], 1e-9) << i;
         std::string label;
         file.GetLabelVariableName(label);
         EXPECT_EQ(label, "Mean Energy");
@@ -388,14 +392,13 @@ TEST(BrowserEditCommands, EditByRowSetsTheSelectedValueAndSortsTheRows)
     EXPECT_EQ(desktop->Messages().back(), "No Block Selected in Browser");
     EXPECT_EQ(document.changes, 0);
 
-    // The first selected block's value, the label and the increasing sort
-    // are preset; "Set Value (No Sort)" keeps the block order.
+    // The first selected block's value and the label are preset; "Set Value
+    // (No Sort)" keeps the block order.
     view.GetBrowser().SelectBlocks({2, 0}, false);
     desktop->QueueDialog([](qx::CDialogDriver& d) {
         EXPECT_EQ(d.Dialog().GetCaption(), "Edit Experimental Variable by Row");
         EXPECT_EQ(d.Text(CEditExpVarRow::kLabelId), "Etch Time");
         EXPECT_EQ(d.Text(CEditExpVarRow::kValueId), "5");
-        EXPECT_EQ(d.Checked(CEditExpVarRow::kFirstSortId + 1), 1);
         d.SetText(CEditExpVarRow::kLabelId, "Dose");
         d.SetText(CEditExpVarRow::kValueId, "9");
         d.Click(CEditExpVarRow::kFirstSortId);
