@@ -80,16 +80,25 @@ void CBrowserGridView::RebuildView()
     // The spectrum view shows the new selection: a row per tile for
     // static depth profiles with spatial variation, else a block per tile.
     const CVamasFile* file = m_browser.GetVamasFile();
+    if (m_spectrum == nullptr || file == nullptr)
+        return;
     std::vector<int> selected;
-    if (m_spectrum != nullptr && file != nullptr && m_browser.GetSelectedBlocks(selected, false) > 0) {
+    if (m_browser.GetSelectedBlocks(selected, false) > 0) {
         if (file->GetExperiment().GetExperimentMode() == kModeSDPSV)
             m_spectrum->DisplayTilesByRow(selected);
         else
             m_spectrum->DisplayOnePerTile(selected, true);
     }
+    ClearSelectionAfterServerOpen();
+}
+
+void CBrowserGridView::ClearSelectionAfterServerOpen()
+{
     // A file the command server opens is shown but keeps nothing selected.
-    if (const CQuorXPSApp* app = GetQuorXPSApp(); app != nullptr && app->m_server_opening_file)
+    if (const CQuorXPSApp* app = GetQuorXPSApp(); app != nullptr && app->m_server_opening_file) {
         m_browser.ClearSelection(false);
+        Repaint();
+    }
 }
 
 void CBrowserGridView::OnKeyDown(int key, qx::Modifiers /*modifiers*/) { m_browser.OnKeyDown(key); }

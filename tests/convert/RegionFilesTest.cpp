@@ -301,8 +301,12 @@ TEST(SweepText, TheLayoutDecidesTheBlocksAndTheirVariable)
         }
         std::filesystem::remove(path + ".vms");
     }
-    for (int sweeps : {0, 10001}) {
-        std::string p = dir.Write("bad.txt", SweepFile(sweeps, 2, 2));
+    // Sweeps out of range, and a point count far beyond the data sections:
+    // not converted in both passes.
+    std::string long_count = SweepFile(4, 5, 2);
+    long_count.replace(long_count.find("Points=3"), 8, "Points=3000");
+    for (const std::string& text : {SweepFile(0, 2, 2), SweepFile(10001, 2, 2), long_count}) {
+        std::string p = dir.Write("bad.txt", text);
         EXPECT_EQ(CInputFilter(settings).ConvertSweepFile(p, 1), CInputFilter::kNotConverted);
         EXPECT_EQ(CInputFilter(settings).ConvertSweepFile(p, 0), CInputFilter::kNotConverted);
     }
