@@ -86,9 +86,12 @@ void CBrowserPane::OnActivateView(bool activate, qx::CView*, qx::CView*)
     CBrowserCalcResolver::Instance().SetActiveView(&GetBrowser());
     if (auto* spectrum = dynamic_cast<CSpectrumPane*>(SpectrumView()))
         spectrum->BecomeDisplayTarget();
+    // The open sheets follow the active block of the frame now in front.
     if (qx::CFrameWnd* frame = GetParentFrame())
-        if (auto* main = dynamic_cast<CMainFrame*>(frame->GetMainWindow()))
+        if (auto* main = dynamic_cast<CMainFrame*>(frame->GetMainWindow())) {
             main->NoteActivation(this);
+            main->ViewSheets().UpdateSheets();
+        }
 }
 
 CQuorXPSView* CBrowserPane::SpectrumView() const

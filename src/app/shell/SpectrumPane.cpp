@@ -65,6 +65,9 @@ void CSpectrumPane::OnInitialUpdate()
     Connect();
     m_shown_file = m_link.GetVamasFile();
     CQuorXPSView::OnInitialUpdate();
+    if (qx::CFrameWnd* frame = GetParentFrame())
+        if (auto* browser = dynamic_cast<CBrowserPane*>(frame->GetPane(1)))
+            browser->ClearSelectionAfterServerOpen();
 }
 
 void CSpectrumPane::OnUpdate(qx::CView*, long)
