@@ -314,11 +314,8 @@ void CQuorXPSView::CommitRegionDrag(qx::Modifiers flags, const qx::CRect& logica
     region->SetParameter(kRegionStartParameter, lo);
     region->SetParameter(kRegionEndParameter, hi);
     if (flags.shift && hits == 1 && (m_region_drag == 2 || m_region_drag == 3)) {
-        const double at = m_region_drag == 2 ? lo : hi;
-        const double intensity = block->GetOrdinateAt(at);
-        double t = 0.0;
-        if (intensity != 1e37 && std::fabs(intensity) > 1e-300)
-            t = std::clamp(1.0 - release_y / intensity, 0.0, 1.0);
+        // The height as a fraction of the data at the channel nearest the limit.
+        const double t = std::clamp(block->GetEndPointOffsetFraction(m_region_drag == 2 ? lo : hi, release_y), 0.0, 1.0);
         region->SetParameter(m_region_drag == 2 ? kRegionStartOffsetParameter : kRegionEndOffsetParameter, 100.0 * t);
     }
     block->CalculateBackground();

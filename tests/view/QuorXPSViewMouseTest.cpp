@@ -273,6 +273,16 @@ TEST(QuorXPSViewMouse, RegionDragsMoveTheRegionAndStopItsLimitsAtTheData)
     ASSERT_FALSE(reversed) << "kinetic energy runs left to right";
     EXPECT_NEAR(r->GetStart(), start, 0.01 * w) << "the other limit stays (to a pixel)";
     EXPECT_DOUBLE_EQ(r->GetEnd(), last);
+
+    // With Shift the release height sets the end offset as a fraction of the
+    // data at the channel nearest the limit, also at the last channel.
+    int n = 0;
+    const double* data = nullptr;
+    ASSERT_TRUE(block->GetOrdinateArray(block->GetActiveVariableIndex(), n, data) && data && n > 0);
+    const qx::CPoint end = m.At(r->GetEnd() - 0.01 * w, 0.5 * data[n - 1]);
+    m.Drag(end, qx::CPoint(2000, end.y), true);
+    EXPECT_DOUBLE_EQ(r->GetEnd(), last);
+    EXPECT_NEAR(r->GetEndOffset(), 50.0, 3.0);
 }
 
 TEST(QuorXPSViewMouse, ReadoutFormatsFollowTheIntensity)
