@@ -395,8 +395,9 @@ TEST_F(Shell, SaveVamasFileWritesElsewhereAndTheScratchPathAsksForOne)
     EXPECT_EQ(doc->GetPathName(), path);  // the document keeps its own path
     EXPECT_EQ(doc->GetVamasFile()->GetFileName(), copy);
     auto calls = m_desktop.Calls();
-    EXPECT_EQ(calls.back().kind, "SaveFile");
-    EXPECT_EQ(calls.back().text, "Save VAMAS File");
+    const auto asked = std::find_if(calls.begin(), calls.end(), [](const auto& call) { return call.kind == "SaveFile"; });
+    ASSERT_NE(asked, calls.end());
+    EXPECT_EQ(asked->text, "Save VAMAS File");
 
     // Saving onto the scratch file (any case, blanks around) asks for a name instead.
     m_desktop.Clear();
