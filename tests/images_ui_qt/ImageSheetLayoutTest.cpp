@@ -1,6 +1,6 @@
 // The four pages of the "Image Processing" sheet on real widgets (offscreen,
 // DejaVu Sans): no button or label text is cut, no two controls overlap, the
-// window fits a 1024 x 768 screen, and a PNG of each page goes to
+// window fits a 1024 x 768 screen, Escape closes it, and a PNG of each page goes to
 // <build>/tests/image_pages/ for a person to look at.
 #include "../platform_qt/QtTestDesktop.h"
 
@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -118,6 +119,19 @@ TEST(ImageSheetLayout, EveryPageShowsItsControlsWholeAndApart)
             ADD_FAILURE() << "page " << page + 1 << ": " << fault;
         window->grab().save(dir + QStringLiteral("/page%1.png").arg(page + 1));
     }
+    // Escape in any control closes the sheet and tells the main frame.
+    int closed = 0;
+    sheet.on_closed = [&closed] { ++closed; };
+    QLineEdit* edit = nullptr;
+    for (QLineEdit* e : window->findChildren<QLineEdit*>())
+        if (e->isVisible())
+            edit = e;
+    ASSERT_TRUE(edit);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(sheet.HasWindow());
     sheet.DestroyWindow();
     QApplication::setFont(previous);
 }
