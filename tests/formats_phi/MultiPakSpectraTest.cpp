@@ -454,3 +454,92 @@ TEST(MultiPakConvert, PassEnergyTransmissionFilesWhenNoModelFileLoads)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MultiPakSpectra, SampleIdentifiersUnderTheSettingsAndSpatialAreas)
+{
+    CQuorXPSApp app;
+    const std::vector<std::string> one_area = {"NoSpatialArea: 1", "SpatialAreaDesc: first", "SpatialAreaDef: 1 A 1 (0 0)"};
+    const std::vector<std::string> three_areas = {
+        "SoftwareVersion: COMPASS",      "NoSpatialArea: 3",           "SpatialAreaDesc: first",
+        "SpatialAreaDesc: second",       "SpatialAreaDesc: third",     "SpatialAreaDef: 1 A 1 (0 0)",
+        "SpatialAreaDef: 1 B 2 (1 1)",   "SpatialAreaDef: 1 C 3 (2 2)"};
+    auto with = [](std::vector<std::string> lines, const std::vector<std::string>& more) {
+        lines.insert(lines.end(), more.begin(), more.end());
+        return lines;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        bool sorvin, pelk, configured;
+        int cycles;
+        std::vector<std::string> identifiers;  // per cycle
+    };
+    const std::vector<std::string> desc = {"FileDesc: wafer", "AcqFilename: D:\\acq\\run1.pdt"};
+    const Case cases[] = {
+        {"no description", {}, false, false, false, 2, {"Cycle 1", "Cycle 2"}},
+        {"description", desc, false, false, false, 1, {"wafer"}},
+        {"sorvin", desc, true, false, false, 1, {"run1.pdt:wafer"}},
+        {"pelk", desc, false, true, false, 1, {"run1.pdt"}},
+        {"sorvin before pelk", desc, true, true, false, 1, {"run1.pdt:wafer"}},
+        {"one area without description", one_area, false, false, false, 2, {"Cycle 1 : A:first", "Cycle 1 : A:first"}},
+        {"one area", with(desc, one_area), false, false, false, 1, {"A:first:wafer"}},
+        {"three areas, sorvin, COMPASS", with(desc, three_areas), true, false, false, 3,
+         {"run1.pdt:wafer:first", "run1.pdt:wafer:second", "run1.pdt:wafer:third"}},
+        {"configured, with the area description", with(with(desc, three_areas), {"SampleID: S1"}), false, false, true,
+         3, {"S1:first", "S1:second", "S1:third"}},
+        {"configured, no area", with(desc, {"SampleID: S1"}), false, false, true, 1, {"S1"}},
+    };
+    for (const Case& c : cases) {
+        app.m_sorvin_sampleid_format = c.sorvin;
+        app.m_pelk_sampleid_format = c.pelk;
+        qx::CHeadlessDesktopScope desktop;
+        qxtest::CTempDir dir;
+        CPHIBinaryFile reader;
+        if (c.configured) {
+            // A configuration naming only "sampleid" and "spatialareadesc".
+            reader.m_header_config_loaded = 1;
+            reader.m_pos_sampleid = 1;
+            reader.m_use_spatialareadesc = 1;
+            reader.m_config_values.assign(2, std::string());
+        }
+        const std::string path = dir.Write(
+            "a.spe", Build(SpectrumHeader({Region("C1s", 2, -1, 290, 289, 1, 20)}, c.lines),
+                           {Entry{1, 1, 2, c.cycles, 1, "f8", Ramp(2 * c.cycles, 1)}}));
+        CVamasExp header;
+        std::vector<CVamasBlock> blocks;
+        ASSERT_EQ(reader.ReadMultiPak(path, header, blocks), 1) << c.name;
+        ASSERT_EQ(blocks.size(), c.identifiers.size()) << c.name;
+        for (std::size_t b = 0; b < blocks.size(); ++b)
+            EXPECT_EQ(blocks[b].GetSampleIdentifier(), c.identifiers[b]) << c.name << " block " << b;
+    }
+    app.m_sorvin_sampleid_format = false;
+    app.m_pelk_sampleid_format = false;
+}
+
+TEST(MultiPakSpectra, TransmissionCoefficientsOfTheFile)
+{
+    CQuorXPSApp app;
+    // Logarithmic form: T = PE 10^(c0 + c1 log10 R); R = 1200 / 20 at the first point.
+    const std::string coefficients = "TFCParameters: 1 , 1000 , 3 , 2 , 0.5 , -0.2";
+    const Read r = ReadContent(Build(SpectrumHeader({Region("C1s", 2, -1, 286.6, 285.6, 1, 20)}, {coefficients}),
+                                     {Entry{1, 1, 2, 1, 1, "f8", {1, 2}}}));
+    ASSERT_EQ(r.result, 1);
+    EXPECT_NEAR(MultiPakSpectraValue(r.blocks[0], 1, 0), 20.0 * std::pow(10.0, 0.5 - 0.2 * std::log10(60.0)), 1e-9);
+    EXPECT_NEAR(MultiPakSpectraValue(r.blocks[0], 1, 1), 20.0 * std::pow(10.0, 0.5 - 0.2 * std::log10(1201.0 / 20.0)),
+                1e-9);
+    // Sections per pass energy: each block takes its own; a block whose pass
+    // energy has none gets T = 1 (times PE).
+    const std::string per_pass_energy = "TFCParameters: 1 , 1001 , PE 50 , 4 , 2 2 0 1 , 1 , 2 , end";
+    const Read s = ReadContent(Build(SpectrumHeader({Region("C1s", 2, -1, 286.6, 285.6, 1, 20),
+                                                     Region("O1s", 2, -1, 286.6, 285.6, 1, 50)},
+                                                    {per_pass_energy}),
+                                     {Entry{1, 1, 2, 1, 1, "f8", {1, 2}}, Entry{1, 2, 2, 1, 1, "f8", {1, 2}}}));
+    ASSERT_EQ(s.result, 1);
+    EXPECT_EQ(MultiPakSpectraValue(s.blocks[0], 1, 0), 20.0);  // no section for PE 20: T = 1, times PE
+    // PE 50: (1 + 2 t) / 2 with t = (R - 0) / 1, R = 1200 / 50.
+    EXPECT_NEAR(MultiPakSpectraValue(s.blocks[1], 1, 0), 50.0 * (1.0 + 2.0 * 24.0) / 2.0, 1e-9);
+}
+
+}  // namespace
