@@ -315,3 +315,42 @@ TEST(PHIQuantum, BadFolders)
 }
 
 }  // namespace
+
+namespace {
+
+// More regions than the 400 blocks of the original data system: none is
+// dropped, in region files and in Quantum folders alike.
+TEST(PHIAscii, MoreThanFourHundredRegionsAreAllConverted)
+{
+    CQuorXPSApp app;
+    qx::CHeadlessDesktopScope desktop;
+    qxtest::CTempDir dir;
+    std::vector<PHIAsciiRegion> regions;
+    for (int r = 0; r < 401; ++r)
+        regions.push_back(PHIAsciiRegion{"R" + std::to_string(r), 1, 0.1, 280, 300, 0.1, {1.0 * r, 2}});
+    std::string path = dir.Write("many.asc", RegionFile(regions));
+    CPHIFile_1 ascii;
+    ASSERT_EQ(ascii.Convert(path, 0), 1);
+    CVamasFile file;
+    ASSERT_TRUE(file.Read(path, 0));
+    ASSERT_EQ(file.GetNumberOfBlocks(), 401);
+    std::string species;
+    file.GetBlock(400)->GetSpeciesLabel(species);
+    EXPECT_EQ(species, "R400");
+
+    std::string blocks;
+    for (int b = 0; b < 401; ++b)
+        blocks += QuantumBlock("C 1s", b, 290, -0.1, {1.0 * b});
+    fs::create_directory(dir.Path("q"));
+    dir.Write("q/a.asc", blocks);
+    path = dir.Write("q/run.qua", "");
+    CPHIFile_2 quantum;
+    ASSERT_EQ(quantum.Convert(path), 1);
+    CVamasFile q;
+    ASSERT_TRUE(q.Read(path, 0));
+    ASSERT_EQ(q.GetNumberOfBlocks(), 401);
+    EXPECT_EQ(q.GetBlock(400)->GetBlockIdentifier(), "C 1s/400");
+    EXPECT_TRUE(desktop->Messages().empty());
+}
+
+}  // namespace
