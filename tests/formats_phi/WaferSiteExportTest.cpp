@@ -6,6 +6,7 @@
 #include "formats_phi/MultiPakFixture.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "support/TempDir.h"
+#include "vamas/ConversionOutputs.h"
 
 #include <gtest/gtest.h>
 
@@ -205,6 +206,35 @@ TEST(WaferSiteExport, MergedTableWithoutHeadLinesWhenTheFirstBlockIsXrf)
               "\r\n"
               "O1s ,530,70,530,70,\r\n"
               "\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WaferSiteExport, TablesReadTheConvertedFileNotAnUnrelatedOneOfItsName)
+{
+    CQuorXPSApp app;
+    qx::CHeadlessDesktopScope desktop;
+    qxtest::CTempDir dir;
+    fs::create_directories(dir.Path("lot/S"));
+    dir.Write("lot/S/a.spe", Site(1));
+    // The user's own document beside the spectrum, from another site.
+    {
+        CPHIBinaryFile other;
+        std::string path = dir.Write("elsewhere.spe", Site(8, 300));
+        ASSERT_EQ(other.ConvertMultiPak(path), 1);
+        fs::copy_file(path, dir.Path("lot/S/a.vms"));
+    }
+    const std::string op = dir.Write("lot/x.op2", "");
+    CConversionOutputs record(op);
+    CPHIBinaryFile phi;
+    ASSERT_TRUE(phi.ConvertOpDirectory(op, 2));
+    ASSERT_EQ(phi.m_converted_files.size(), 1u);
+    EXPECT_NE(phi.m_converted_files[0], dir.Path("lot/S/a.vms"));
+    const std::string table = WaferSiteExportContents(dir.Path("lot/S.csv"));
+    EXPECT_NE(table.find("\"1,2\""), std::string::npos) << table;
+    EXPECT_NE(table.find("C1s,290,500,"), std::string::npos) << table;
 }
 
 }  // namespace

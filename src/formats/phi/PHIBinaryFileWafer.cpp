@@ -9,6 +9,7 @@
 #include "platform/AtomicFileWriter.h"
 #include "platform/FolderListing.h"
 #include "platform/StringUtil.h"
+#include "vamas/ConversionOutputs.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"
@@ -154,8 +155,13 @@ bool CPHIBinaryFile::ConvertSpeFolder(const std::string& folder)
         return false;
     for (const std::string& name : names) {
         std::string path = Join(folder, name);
-        if (ConvertMultiPak(path) == 1)
-            m_converted_files.push_back(path);
+        if (ConvertMultiPak(path) != 1)
+            continue;
+        // Inside a conversion an unrelated VAMAS file of the output's name is
+        // kept and the text goes beside it: the tables read what was written.
+        if (const CConversionOutputs* outputs = CConversionOutputs::Active())
+            path = outputs->Actual(path);
+        m_converted_files.push_back(path);
     }
     return true;
 }
