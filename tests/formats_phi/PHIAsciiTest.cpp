@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -351,6 +354,48 @@ TEST(PHIAscii, MoreThanFourHundredRegionsAreAllConverted)
     ASSERT_EQ(q.GetNumberOfBlocks(), 401);
     EXPECT_EQ(q.GetBlock(400)->GetBlockIdentifier(), "C 1s/400");
     EXPECT_TRUE(desktop->Messages().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PHIAscii, ExperimentCommentLinesNameEveryFile)
+{
+    CQuorXPSApp app;
+    qx::CHeadlessDesktopScope desktop;
+    qxtest::CTempDir dir;
+    const PHIAsciiRegion c1s{"C1s", 1, 0.1, 280, 300, 0.1, {1, 2}};
+    dir.Write("a.asc", RegionFile({c1s}));
+    std::string second = RegionFile({c1s});
+    second.replace(second.find("Comment = first file"), 20, "Comment = second one");
+    dir.Write("b.asc", second);
+    std::string path = dir.Path("run.phi");
+    CPHIFile_1 reader;
+    ASSERT_EQ(reader.Convert(path, 0), 1);
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    // In this order, each on its own line of the experiment comment.
+    std::size_t at = 0;
+    for (const std::string& line : std::vector<std::string>{"FileDesc:first file", "QuorRowLabel:" + dir.Path("a.asc"), "FileDesc:second one",
+                                    "QuorRowLabel:" + dir.Path("b.asc"), std::string("EOFH")}) {
+        const std::size_t found = text.find("\n" + line + "\n", at);
+        ASSERT_NE(found, std::string::npos) << line;
+        at = found + 1;
+    }
+
+    // An energy-resolved file has neither row labels nor "EOFH".
+    path = dir.Write("e.ers", "Comment = cycles\nAnalTech = XPS\nNoCycles = 1\nAnodeEnum[ 1 ][ 1 ]\n100\nNoRegions = 1\n"
+                              "RegionName[ 1 ][ 1 ]\nVB\nRegionTable[ 14 ][ 1 ]\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n"
+                              "A[ 0 ][ 1 ]\nB[ 0 ][ 1 ]\nE[ 0 ][ 1 ]\nCounts[ 2 ][ 1 ]\n5\n6\n");
+    ASSERT_EQ(reader.Convert(path, 1), 1);
+    std::ifstream ers(path, std::ios::binary);
+    std::string ers_text((std::istreambuf_iterator<char>(ers)), std::istreambuf_iterator<char>());
+    ers_text.erase(std::remove(ers_text.begin(), ers_text.end(), '\r'), ers_text.end());
+    EXPECT_NE(ers_text.find("\nFileDesc:cycles\n"), std::string::npos);
+    EXPECT_EQ(ers_text.find("QuorRowLabel:"), std::string::npos);
+    EXPECT_EQ(ers_text.find("\nEOFH\n"), std::string::npos);
 }
 
 }  // namespace
