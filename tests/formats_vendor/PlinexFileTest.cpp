@@ -291,6 +291,33 @@ TEST(PlinexFile, DatasetMapsPassAndBinning)
     EXPECT_EQ(reader.ConvertDataset(huge, 2, count), 0);
 }
 
+// The shorter side of a binned image stays at 128 pixels or more: 512 x 256
+// ones binned by 4 would leave 64 rows, so they are binned by 2 instead.
+TEST(PlinexFile, ImageBinningKeepsTheShorterSide)
+{
+    const int nx = 512, ny = 256;
+    std::string text = "{1";
+    for (int i = 1; i < nx * ny; ++i)
+        text += ",1";
+    text += "}\nrest\n";
+    CPlinexStream in;
+    in.SetText(text);
+    std::size_t position = 0;
+    long long count = 0;
+    ASSERT_TRUE(CPlinexFile::LocateImageData(in, position, count));
+    EXPECT_EQ(count, nx * ny);
+    in.SkipToLineEnd();
+    const std::size_t after = in.Tell();
+    CVamasBlock block;
+    EXPECT_TRUE(CPlinexFile::ReadImageData(in, block, position, count, nx, ny, 4));
+    EXPECT_EQ(in.Tell(), after);  // reading goes on after the size entry
+    int first = 0, second = 0;
+    block.GetImageDimensions(first, second);
+    EXPECT_EQ(std::max(first, second), 256);
+    EXPECT_EQ(std::min(first, second), 128);
+    EXPECT_EQ(Column(block, 0), std::vector<double>(256 * 128, 4.0));
+}
+
 TEST(PlinexFile, OutputNamesAndCalibrationMode)
 {
     qxtest::CTempDir dir;
