@@ -651,6 +651,8 @@ TEST(PlinexFile, DescribeFiles)
         {"last number cut", good.substr(0, good.size() - 1), "Failed to write VAMAS file"},
         {"too few points", edit("1198.6 14\n", ""), "Failed to write VAMAS file"},
         {"count does not read", edit("# ordinate values = 5", "# ordinate values = five"), "Failed to write VAMAS file"},
+        // A block without points makes no VAMAS file.
+        {"no points", edit("# ordinate values = 5", "# ordinate values = 0"), "Failed to write VAMAS file"},
         {"count beyond the file", edit("# ordinate values = 5", "# ordinate values = 2000000000"),
          "Failed to write VAMAS file"},
         {"10000 pairs", edit("  ke = 1190", pairs), "Failed to write VAMAS file"},
