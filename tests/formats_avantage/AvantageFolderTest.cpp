@@ -132,6 +132,19 @@ TEST_F(AvantageFolders, MergeOfSubFolders)
     for (const char* line : {"VG Directory Names in PHI format:", "NoSpatialArea: 3 ", "SpatialAreaDef: 2 S2 1",
                               "SpatialAreaDef: 3 s3 1", "SpatialAreaDesc: 3 n/a "})
         EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+
+    // Sub-folders without dumps, or none at all: a VAMAS file holds at least
+    // one block, so nothing is written and the user is told why.
+    fs::create_directories(dir.Path("hollow/s1"));
+    fs::create_directories(dir.Path("bare"));
+    for (const char* name : {"hollow", "bare"}) {
+        desktop->Clear();
+        path = dir.Path(std::string(name) + "/x.mvg");
+        EXPECT_EQ(CVGAvantage().ConvertFolder(path, 0, 1), 0) << name;
+        EXPECT_FALSE(fs::exists(dir.Path(std::string(name) + "/x.vms"))) << name;
+        EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"No .avg file in the sub-folders of " +
+                                                                 dir.Path(name) + ", so no VAMAS file was written"});
+    }
 }
 
 TEST_F(AvantageFolders, TreeOfMixedCaseFolders)
