@@ -9,6 +9,7 @@
 #include "app/QuorXPSApp.h"
 #include "app/shell/QuorXPSDoc.h"
 #include "convert/ConvertFixtures.h"
+#include "formats_standard/BlockValues.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "support/TestPaths.h"
 
@@ -368,6 +369,43 @@ TEST_F(AvantageFolders, WrittenFilesAreOpenedAndMarkedWithTheirFolder)
     fs::create_directories(dir.Path("flat"));
     EXPECT_EQ(CVGAvantage().ConvertVamasFolder(dir.Path("flat/x.vvg"), 0), 0);
     app.SetShell(nullptr);
+}
+
+TEST_F(AvantageFolders, ThermoTableReplacesTheTransmission)
+{
+    // The table for instrument "Model B" and lens "Standard" at pass energy 50,
+    // where the help file's extension is replaced by "THT".
+    CQuorXPSApp app;
+    app.SetHelpPath(dir.Path("prog/QuorXPS.hlp"));
+    std::unique_ptr<CVamasFile> table =
+        CVamasFile::Open(std::string(QUORXPS_SOURCE_DIR) + "/examples/SiO2-on-Si.vms", false);
+    ASSERT_TRUE(table);
+    for (const char* line : {"TF Coefficients for Pass Energy 50", "4", "2 2 0 1", "1", "0"})
+        table->GetExperiment().AddCommentLine(line);
+    fs::create_directories(dir.Path("prog/QuorXPS.THT"));
+
+    WriteFile(dir.Path("run/a.avg"), Spectrum("C1s", 1));
+    for (const bool with_table : {false, true}) {
+        SCOPED_TRACE(with_table);
+        if (with_table) {
+            ASSERT_TRUE(table->Write(dir.Path("prog/QuorXPS.THT/TF_Model B_Standard.vms")));
+        }
+        fs::remove(dir.Path("run/a.vms"));
+        std::string path = dir.Path("run/a.avg");
+        ASSERT_EQ(CVGAvantage().ConvertFile(path, 0, "", "", 1), 1);
+        auto file = convtest::ReadVamas(path);
+        ASSERT_NE(file, nullptr);
+        CVamasBlock& block = *file->GetBlock(0);
+        ASSERT_EQ(block.GetNumberOfCorrespondingVariables(), 2);
+        std::vector<std::string> lines;
+        block.GetCommentLines(lines);
+        const bool noted = std::find(lines.begin(), lines.end(),
+                                     "Thermo Transmission Updated from : QuorXPS.THT/TF_Model B_Standard.vms") !=
+                           lines.end();
+        EXPECT_EQ(noted, with_table);
+        const std::vector<double> t = standardtest::Values(block, 1);
+        EXPECT_EQ(t == std::vector<double>(t.size(), 1.0), !with_table);
+    }
 }
 
 TEST_F(AvantageFolders, FuzzSeedsReadWithoutFault)
