@@ -368,6 +368,12 @@ int CEclipseDir::Convert(std::string& path)
                 m_data_set_files.push_back(file.path);
         }
     }
+    // A VAMAS file holds at least one block: say why nothing is written.
+    if (m_data_set_files.empty()) {
+        qx::Desktop().Message("No Eclipse data set (.dts) found in " + qx::FolderPart(path) +
+                              ", so no VAMAS file was written");
+        return 0;
+    }
     std::vector<CVamasBlock> blocks(m_data_set_files.size());
     for (std::size_t k = 0; k < blocks.size(); ++k) {
         const int number = all ? numbers[k] : 0;
