@@ -125,4 +125,29 @@ TEST_F(UnTokyo, SpFileNewAndOldLayouts)
     EXPECT_EQ(one.ConvertSpFile(huge), 0);
 }
 
+TEST_F(UnTokyo, ScpWithoutSpectraLeavesThePathAndSaysWhy)
+{
+    // No SP file at all, then only one that holds no region: the path keeps
+    // naming the selector, so the dispatcher opens nothing.
+    std::filesystem::create_directories(dir.Path("e"));
+    const std::string folder = dir.Path("e");
+    const struct {
+        const char* file;
+        std::string message;
+    } cases[] = {
+        {nullptr, "No .SP file in " + folder + ", so no VAMAS file was written"},
+        {"e/z.SP", "No spectra could be read from the .SP files in " + folder + ", so no VAMAS file was written"},
+    };
+    for (const auto& c : cases) {
+        if (c.file != nullptr)
+            dir.Write(c.file, "### DATA\n0\n");
+        std::string selector = dir.Path("e/x.scp");
+        EXPECT_EQ(CUnTokyoFile().ConvertScp(selector), 1);
+        EXPECT_EQ(selector, dir.Path("e/x.scp"));
+        ASSERT_FALSE(desktop->Messages().empty());
+        EXPECT_EQ(desktop->Messages().back(), c.message);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("e/z.vms")));
+}
+
 }  // namespace
