@@ -71,6 +71,14 @@ TEST_F(UnTokyo, AsdFolder)
     EXPECT_NEAR(file->GetBlock(1)->GetAbscissaStart(), 1487.5 - 290, 1e-9);
     EXPECT_EQ(labtest::Values(*file->GetBlock(2)), (std::vector<double>{30, 31, 32, 33, 34}));
     labtest::ExpectXyconvAgrees(path, *file);
+    // The whole text given is recorded; one row label per file, in name order.
+    std::vector<std::string> lines;
+    file->m_experiment.GetCommentLines(lines);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Conversion string = " + dir.Path("c.ASD") + " -anode Mg -energy KE"),
+              lines.end());
+    ASSERT_EQ(file->GetNumberOfRowLabels(), 3);
+    EXPECT_EQ(file->GetRowLabel(0), dir.Path("A.asd"));
+    EXPECT_EQ(file->GetBlock(0)->GetBlockIdentifier(), dir.Path("A.asd"));
 
     dir.Write("d.asd", "1 2 3 4 5 6 7\n0 0 1\n");
     path = dir.Path("c.ASD");
