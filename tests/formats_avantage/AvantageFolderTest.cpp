@@ -310,6 +310,32 @@ TEST_F(AvantageFolders, DispatcherSelectors)
     }
 }
 
+TEST_F(AvantageFolders, DispatcherSaysWhyAFolderGivesNoFile)
+{
+    WriteFile(dir.Path("bad/a.avg"), "garbage\n");
+    WriteFile(dir.Path("good/a.avg"), Spectrum("C1s", 1));
+    CConvertDispatcher dispatcher;
+    std::string path = dir.Path("good/a.avg");
+    ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0), 1) << dispatcher.GetLastMessage();
+    const std::string written = Bytes(dir.Path("good/a.vms"));
+    const struct {
+        const char* selector;
+        std::string message;
+    } cases[] = {
+        {"bad/a.avg", "No .avg file in " + dir.Path("bad") + " holds spectra, so no VAMAS file was written"},
+        {"good/a.avg", dir.Path("good/a.vms") + " already exists; an existing VAMAS file is not overwritten"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.selector);
+        desktop->Clear();
+        path = dir.Path(c.selector);
+        EXPECT_EQ(dispatcher.ConvertFile(path, 0, 0), 0);
+        EXPECT_EQ(desktop->Messages(), std::vector<std::string>{c.message});
+    }
+    EXPECT_FALSE(fs::exists(dir.Path("bad/a.vms")));
+    EXPECT_EQ(Bytes(dir.Path("good/a.vms")), written);
+}
+
 TEST_F(AvantageFolders, WrittenFilesAreOpenedAndMarkedWithTheirFolder)
 {
     // v/s1/a.vms: block 0 is "C" of "Sample 1", block 1 has "not specified"

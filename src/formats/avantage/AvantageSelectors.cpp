@@ -66,7 +66,15 @@ int RunSelector(const std::string& reader, std::string& path, int kind)
             mask = lab::Join(folder, "*.avg");
         }
         const int variant = kind == 4 || kind == 5 ? 1 : 0;
-        return avantage.ConvertFile(path, variant, mask, folder, kind) != 0 ? 1 : 0;
+        if (avantage.ConvertFile(path, variant, mask, folder, kind) != 0)
+            return 1;
+        // Say why nothing was written where the reason is plain.
+        if (avantage.m_existing_count > 0)
+            qx::Desktop().Message(path + " already exists; an existing VAMAS file is not overwritten");
+        else if (avantage.m_block_files.empty())
+            qx::Desktop().Message("No .avg file in " + (folder.empty() ? qx::FolderPart(path) : folder) +
+                                  " holds spectra, so no VAMAS file was written");
+        return 0;
     }
     if (reader == "CVGAvantage::ConvertFolder")
         return avantage.ConvertFolder(path, 0, kind) != 0 ? 1 : 0;
