@@ -2,6 +2,7 @@
 
 #include "convert/ConvertPaths.h"
 #include "formats/lab/LabFolders.h"
+#include "formats/lab/LabText.h"
 #include "formats/avantage/VGAvantage.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
@@ -72,8 +73,7 @@ int RunSelector(const std::string& reader, std::string& path, int kind)
         if (avantage.m_existing_count > 0)
             qx::Desktop().Message(path + " already exists; an existing VAMAS file is not overwritten");
         else if (avantage.m_block_files.empty())
-            qx::Desktop().Message("No .avg file in " + (folder.empty() ? qx::FolderPart(path) : folder) +
-                                  " holds spectra, so no VAMAS file was written");
+            lab::NothingWritten("No .avg file in " + (folder.empty() ? qx::FolderPart(path) : folder) + " holds spectra");
         return 0;
     }
     if (reader == "CVGAvantage::ConvertFolder")

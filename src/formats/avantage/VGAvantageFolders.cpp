@@ -2,8 +2,8 @@
 // per sub-folder.
 #include "convert/ConvertPaths.h"
 #include "formats/lab/LabFolders.h"
+#include "formats/lab/LabText.h"
 #include "formats/avantage/VGAvantage.h"
-#include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
@@ -118,11 +118,8 @@ int CVGAvantage::ConvertFolder(std::string& path, int variant, int kind)
             numbers.push_back(static_cast<int>(i) + 1);
         }
     }
-    // A VAMAS file holds at least one block: say why nothing is written.
-    if (m_block_files.empty()) {
-        qx::Desktop().Message("No .avg file in the sub-folders of " + folder + ", so no VAMAS file was written");
-        return 0;
-    }
+    if (m_block_files.empty())
+        return lab::NothingWritten("No .avg file in the sub-folders of " + folder);
     CVamasExp exp;
     std::vector<CVamasBlock> blocks;
     int cursor = 0;

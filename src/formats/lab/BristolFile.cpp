@@ -199,9 +199,8 @@ int CBristolFile::ConvertBri(std::string& path)
     m_files.clear();
     for (const lab::CEntry& entry : lab::Files(folder, ".SP_", false, kMaxFiles))
         m_files.push_back(entry.path);
-    // A VAMAS file holds at least one block: say why nothing is written.
     if (m_files.empty())
-        return FailWith("No .SP_ file in " + folder + ", so no VAMAS file was written");
+        return lab::NothingWritten("No .SP_ file in " + folder);
     const std::size_t count = std::min<std::size_t>(m_files.size(), kMaxBlocks);
     std::vector<CVamasBlock> blocks(count);
     for (std::size_t i = 0; i < count; ++i) {
@@ -284,9 +283,9 @@ int CBristolFile::ConvertSeq(std::string& path)
         return FailWith("Cannot open file : " + path);
     const unsigned long shown = qx::MessagesShown();
     if (ReadSequenceFile(path.c_str(), exp, blocks) == 0) {
-        // A sequence that names no file would give a VAMAS file without blocks.
+        // Unless the reader said what was wrong, the sequence names no file.
         if (qx::MessagesShown() == shown)
-            return FailWith(path + " names no data file, so no VAMAS file was written");
+            return lab::NothingWritten(path + " names no data file");
         return 0;
     }
     for (std::size_t i = 0; i < m_files.size(); ++i) {

@@ -3,6 +3,7 @@
 #include "convert/ConvertPaths.h"
 #include "formats/lab/LabFolders.h"
 #include "formats/lab/LabStream.h"
+#include "formats/lab/LabText.h"
 #include "platform/DesktopServices.h"
 #include "platform/FolderListing.h"
 #include "platform/StringUtil.h"
@@ -407,11 +408,11 @@ int CDovrentFile::Convert(const std::string& path)
     const unsigned long shown = qx::MessagesShown();
     const int read = sp0 ? ReadSp0File(path.c_str(), exp, blocks) : ReadRunFile(path.c_str(), exp, blocks, numbers);
     // A header that does not read, or gives no regions, writes nothing and
-    // says why (a VAMAS file holds at least one block).
+    // says why.
     if (read == 0)
         return qx::MessagesShown() == shown ? DovrentMessage("File : Input format error") : 0;
     if (blocks.empty())
-        return DovrentMessage(path + " holds no regions, so no VAMAS file was written");
+        return lab::NothingWritten(path + " holds no regions");
     // The data files lie beside the header file: "<stem>.<n>" (".S<n>").
     m_files.assign(blocks.size(), std::string());
     int assigned = 0;

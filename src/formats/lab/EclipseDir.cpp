@@ -5,6 +5,7 @@
 #include "formats/ByteReader.h"
 #include "formats/lab/LabFolders.h"
 #include "formats/lab/LabStream.h"
+#include "formats/lab/LabText.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasBlock.h"
@@ -368,12 +369,8 @@ int CEclipseDir::Convert(std::string& path)
                 m_data_set_files.push_back(file.path);
         }
     }
-    // A VAMAS file holds at least one block: say why nothing is written.
-    if (m_data_set_files.empty()) {
-        qx::Desktop().Message("No Eclipse data set (.dts) found in " + qx::FolderPart(path) +
-                              ", so no VAMAS file was written");
-        return 0;
-    }
+    if (m_data_set_files.empty())
+        return lab::NothingWritten("No Eclipse data set (.dts) found in " + qx::FolderPart(path));
     std::vector<CVamasBlock> blocks(m_data_set_files.size());
     for (std::size_t k = 0; k < blocks.size(); ++k) {
         const int number = all ? numbers[k] : 0;

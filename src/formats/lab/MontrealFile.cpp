@@ -56,12 +56,9 @@ int CMontrealFile::Convert(std::string& path)
     std::vector<CVamasBlock> blocks;
     if (ReadFile(path.c_str(), exp, blocks) == 0)
         return 0;
-    // A file that ends before its first data section has no spectra; a VAMAS
-    // file holds at least one block, so say why nothing is written.
-    if (blocks.empty() || m_filled < 1) {
-        qx::Desktop().Message(path + " holds no complete data section, so no VAMAS file was written");
-        return 0;
-    }
+    // A file that ends before its first data section has no spectra.
+    if (blocks.empty() || m_filled < 1)
+        return lab::NothingWritten(path + " holds no complete data section");
     const std::string output = lab::VmsBeside(path);
     if (CVamasExp::WriteFile(output, exp, m_filled, blocks, -1) == 0)
         return 0;

@@ -425,10 +425,10 @@ int CUnTokyoFile::ConvertScp(std::string& path)
     m_files.clear();
     for (const lab::CEntry& entry : lab::Files(folder, ".SP", false, kMaxFiles))
         m_files.push_back(entry.path);
-    // A VAMAS file holds at least one block: where no SP file gave one, the
-    // path stays as it was (nothing to open) and the user is told why.
+    // Where no SP file gives a VAMAS file, the path stays as it was (nothing
+    // to open) and the user is told why.
     if (m_files.empty()) {
-        qx::Desktop().Message("No .SP file in " + folder + ", so no VAMAS file was written");
+        lab::NothingWritten("No .SP file in " + folder);
         return 1;
     }
     std::vector<bool> written(m_files.size());
@@ -443,6 +443,6 @@ int CUnTokyoFile::ConvertScp(std::string& path)
             path = m_files[i];
             return 1;
         }
-    qx::Desktop().Message("No spectra could be read from the .SP files in " + folder + ", so no VAMAS file was written");
+    lab::NothingWritten("No spectra could be read from the .SP files in " + folder);
     return 1;
 }
