@@ -298,6 +298,7 @@ TEST_F(UnitMass, TimeBinAndMassText)
          {0, 0, 0, 0, 0, 120, 7, 8}},
         {"comma first line with spaces stops at the next comma", "2 , 5\n3 , 6\n", false, 1, {}},
         {"space layout, END closes the data", "1 4\n2 5\n3 6\nEND\n", false, 1, {0, 4, 5, 6}},
+        {"a last row without a line end is kept", "1 4\n2 5\n3 6", false, 1, {0, 4, 5, 6}},
         {"repeated bins add up, out-of-range bins dropped", "2 1\n2 2\n-1 5\n2000000 9\n3 1\n", false, 1,
          {0, 0, 3, 1}},
         // Nothing to write: no file, and the entry says so.
