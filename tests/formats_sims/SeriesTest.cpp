@@ -309,3 +309,75 @@ TEST_F(Series, CalibrationRegionChecks)
 }
 
 }  // namespace
+
+namespace {
+
+// SPC spectra of the series: the peaks of XytSeriesFile over 600 time bins.
+std::string SpcSeriesFile(bool extra, int scale, std::uint32_t date)
+{
+    std::vector<std::int32_t> y(600, 0);
+    std::vector<int> centres = {346, 400, 529};
+    if (extra)
+        centres.push_back(519);
+    for (int t : centres) {
+        y[static_cast<std::size_t>(t - 1)] += 16 * scale;
+        y[static_cast<std::size_t>(t)] += 48 * scale;
+        y[static_cast<std::size_t>(t + 1)] += 16 * scale;
+    }
+    return KgcSpc(32, date, y);
+}
+
+// The SPC run: a chosen name with ".kpr" names the profile; the shared
+// header carries the data set and date stamp variables.
+TEST_F(Series, SpcProfileFromFiles)
+{
+    fs::create_directory(dir.Path("s"));
+    dir.Write("s/a.spc", SpcSeriesFile(true, 1, 10));
+    dir.Write("s/set.kpr.SPC", SpcSeriesFile(false, 2, 20));
+    dir.Write("s/c.spc", SpcSeriesFile(true, 3, 30));
+    fs::create_directory(dir.Path("src"));
+    auto source = CalibrationSource(dir.Write("src/x.xyt", XytSeriesFile(true, 1)), {"C", "O", "Si"});
+    ASSERT_NE(source, nullptr);
+
+    std::string path = dir.Path("s/set.kpr.SPC");
+    ASSERT_EQ(CTRIFTFile().ProfileFromFiles(path, source->GetBlock(0), 10.0), 1);
+    EXPECT_EQ(path, dir.Path("s/set.vms"));
+    for (const char* name : {"s/a.spc.vms", "s/set.kpr.SPC.vms", "s/c.spc.vms"}) {
+        auto one = convtest::ReadVamas(dir.Path(name));
+        ASSERT_NE(one, nullptr) << name;
+        std::string label;
+        e_units units{};
+        ASSERT_TRUE(one->GetExperiment().GetExperimentalVariable(1, label, units)) << name;
+        EXPECT_EQ(label, "Date Stamp");
+        EXPECT_GE(one->GetBlock(0)->GetNumberOfRegions(), 3) << name;
+    }
+    auto profile = convtest::ReadVamas(path);
+    ASSERT_NE(profile, nullptr);
+    ASSERT_GE(profile->GetNumberOfBlocks(), 4);
+    int with_gap = 0;
+    for (int b = 0; b < profile->GetNumberOfBlocks(); ++b) {
+        const CVamasBlock& block = *profile->GetBlock(b);
+        SCOPED_TRACE(block.GetBlockIdentifier());
+        const std::vector<double> v = Values(block);
+        ASSERT_EQ(v.size(), 3u);
+        // Files in lower-cased name order: a, c, set.kpr.
+        if (v[2] == 0.0) {
+            ++with_gap;
+            EXPECT_NEAR(v[1] / v[0], 3.0, 0.3);
+        } else {
+            EXPECT_NEAR(v[2] / v[0], 2.0, 0.2);
+        }
+    }
+    EXPECT_EQ(with_gap, 1);
+    EXPECT_TRUE(desktop->Messages().empty());
+
+    // Chosen without ".kpr", the profile does not replace the chosen file's own output.
+    path = dir.Path("s/a.spc");
+    ASSERT_EQ(CTRIFTFile().ProfileFromFiles(path, source->GetBlock(0), 10.0), 1);
+    EXPECT_EQ(path, dir.Path("s/a.spc_profile.vms"));
+    auto own = convtest::ReadVamas(dir.Path("s/a.spc.vms"));
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->GetBlock(0)->GetAbscissaLabel(), "Time Bin");
+}
+
+}  // namespace
