@@ -22,17 +22,22 @@ namespace {
 namespace fs = std::filesystem;
 using simstest::Values;
 
-// "mass channel intensity" rows, masses 1e-4 (i + 10)^2: Gaussian peaks
-// at 12 and 27 u of height 1000 `scale` on a background of 2.
+// Gaussian peaks at 12 and 27 u of height 1000 `scale` on a background of 2.
+double PeakCounts(double m, double scale)
+{
+    double y = 2.0;
+    for (double centre : {12.0, 27.0})
+        y += 1000.0 * scale * std::exp(-0.5 * (m - centre) * (m - centre) / (0.08 * 0.08));
+    return y;
+}
+
+// "mass channel intensity" rows, masses 1e-4 (i + 10)^2.
 std::string PeakTable(double scale)
 {
     std::string text = "mass channel intensity\n";
     for (int i = 0; i < 600; ++i) {
         const double m = 1e-4 * (i + 10) * (i + 10);
-        double y = 2.0;
-        for (double centre : {12.0, 27.0})
-            y += 1000.0 * scale * std::exp(-0.5 * (m - centre) * (m - centre) / (0.08 * 0.08));
-        text += qx::Format("%.6f %d %.3f\n", m, i, y);
+        text += qx::Format("%.6f %d %.3f\n", m, i, PeakCounts(m, scale));
     }
     return text;
 }
@@ -45,10 +50,7 @@ std::string PeakTrf(double scale)
     std::string text;
     for (int bin = 0; bin < 6000; ++bin) {
         const double m = 1e-6 * (bin + 100) * (bin + 100);
-        double y = 2.0;
-        for (double centre : {12.0, 27.0})
-            y += 1000.0 * scale * std::exp(-0.5 * (m - centre) * (m - centre) / (0.08 * 0.08));
-        text += qx::Format("%d, %.6f, %.3f\n", bin, m, y);
+        text += qx::Format("%d, %.6f, %.3f\n", bin, m, PeakCounts(m, scale));
     }
     return text;
 }
