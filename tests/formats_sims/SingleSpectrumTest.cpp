@@ -95,6 +95,7 @@ TEST_F(SingleSpectrum, RefusedFiles)
     } cases[] = {
         {"count.pak", "EOFH\n600001\n1\n", "Failed to write VAMAS file"},
         {"text.pak", "EOFH\nmany\n1\n", "File : Input format error"},
+        {"noeofh.pak", "Mass/Time: 1\nStartFlightTime: 0\n", "Failed to write VAMAS file"},
         {"total.sur", SurFile(false, {1}, "1 3"), "Failed to write VAMAS file"},
         {"short.lif", std::string(40, '\0'), "Failed to write VAMAS file"},
         {"zero.lif", LifFile(0.5, {}, ""), "Failed to write VAMAS file"},
