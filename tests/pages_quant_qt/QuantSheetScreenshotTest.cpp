@@ -196,7 +196,7 @@ TEST_F(QuantSheetOnScreen, TheCellEditorKeepsTheKeyboardFromRowToRow)
 
 // The wide-sheet settings grow the sheet by their width and height apart;
 // the narrow sheet grows by the dialog enlargement in both directions.
-TEST(QuantSheetOnScreen, OpensGrownByTheSheetSettings)
+TEST(QuantSheetWindow, OpensGrownByTheSheetSettings)
 {
     test::CQtTestDesktopScope desktop;
     CQuorXPSApp app;

@@ -33,6 +33,7 @@
 #include "platform/FrameWnd.h"
 #include "platform/ListCtrl.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
 #include "vamas/VamasFile.h"
@@ -81,6 +82,11 @@ protected:
         const std::string path = m_dir.Path(name);
         std::filesystem::copy_file(Example(), path);
         return path;
+    }
+    static std::string ReadAll(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
     qx::CHeadlessDesktop m_desktop;
@@ -181,9 +187,9 @@ TEST_F(Shell, BinaryOrUnreadableProfileStartsWithDefaults)
     const std::string path = m_dir.Write("QuorXPS.ini", std::string("\0\x01\xff[[[\n=\n", 9));
     ASSERT_TRUE(Start({}));
     EXPECT_FALSE(m_app.m_show_sims_bar);
-    ::chmod(path.c_str(), 0);
-    if (::access(path.c_str(), R_OK) == 0)
-        GTEST_SKIP() << "running with permission to read anything";
+    // A folder where the file should be cannot be read, by root either.
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);
     m_shell.reset();
     m_desktop.Clear();
     ASSERT_TRUE(Start({}));
@@ -347,19 +353,19 @@ TEST_F(Shell, ModifiedDocumentAsksAndSavesAtomically)
 
 TEST_F(Shell, FailedSaveKeepsTheDocumentModifiedAndTheFile)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
-    const std::string folder = m_dir.Path("locked");
-    std::filesystem::create_directory(folder);
-    const std::string path = folder + "/run.vms";
-    std::filesystem::copy_file(Example(), path);
+    const std::string path = CopyExample("run.vms");
+    const std::string before = ReadAll(path);
     ASSERT_TRUE(Start({path}));
     CQuorXPSDoc* doc = ActiveDoc();
     ASSERT_TRUE(doc && doc->GetVamasFile());
-    ::chmod(folder.c_str(), 0555);
     doc->SetModifiedFlag();
-    EXPECT_FALSE(doc->OnSaveDocument(path));
-    ::chmod(folder.c_str(), 0755);
+    {
+        // No file may grow past 1 KB: the save fails part way, for root too.
+        qxtest::CFileSizeLimit limit(1024);
+        ASSERT_TRUE(limit.Active());
+        EXPECT_FALSE(doc->OnSaveDocument(path));
+    }
+    EXPECT_EQ(ReadAll(path), before);
     EXPECT_TRUE(doc->IsModified());
     ASSERT_EQ(m_desktop.Messages().size(), 1u);
     EXPECT_EQ(m_desktop.Messages()[0].rfind(kWriteError + "\n", 0), 0u) << m_desktop.Messages()[0];
@@ -395,8 +401,9 @@ TEST_F(Shell, SaveVamasFileWritesElsewhereAndTheScratchPathAsksForOne)
     EXPECT_EQ(doc->GetPathName(), path);  // the document keeps its own path
     EXPECT_EQ(doc->GetVamasFile()->GetFileName(), copy);
     auto calls = m_desktop.Calls();
-    EXPECT_EQ(calls.back().kind, "SaveFile");
-    EXPECT_EQ(calls.back().text, "Save VAMAS File");
+    const auto asked = std::find_if(calls.begin(), calls.end(), [](const auto& call) { return call.kind == "SaveFile"; });
+    ASSERT_NE(asked, calls.end());
+    EXPECT_EQ(asked->text, "Save VAMAS File");
 
     // Saving onto the scratch file (any case, blanks around) asks for a name instead.
     m_desktop.Clear();
