@@ -2,6 +2,8 @@
 // layout of the tile's bands and data area.
 #include "TileTestSupport.h"
 
+#include "app/QuorXPSApp.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -209,6 +211,71 @@ TEST(TileRanges, MissingFileAndBlocksAreRefused)
     tile.SetBlockIndices({0, 9});
     EXPECT_EQ(tile.Draw(&dc, file.get(), 0, TileDrawSwitches{}), 1);
     EXPECT_EQ(tile.GetCurrentSourceEnergy(nullptr), 0.0);
+}
+
+}  // namespace
+
+namespace {
+
+// The current block's source energy and dwell time, the abscissa shift by
+// source energy, and peak labels from the first block's components.
+TEST(TileRanges, CurrentBlockValuesAndPeakLabels)
+{
+    CQuorXPSApp app;  // line shapes
+    MetricContext dc;
+    auto file = tile_test::MakeXpsFile(2, 101);
+    file->m_blocks[1].SetSourceEnergy(1253.6);
+    CTileDisplay tile;
+    std::vector<std::string> commands{"keep"}, texts{"keep"};
+    EXPECT_EQ(tile.GetCurrentSourceEnergy(file.get()), 0.0);
+    EXPECT_EQ(tile.BuildPeakLabelAnnotations(file.get(), commands, texts), 0);
+    EXPECT_EQ(commands, std::vector<std::string>{"keep"});
+
+    tile_test::LayOut(tile, dc, *file, {1, 0});
+    EXPECT_DOUBLE_EQ(tile.GetCurrentSourceEnergy(file.get()), 1253.6);
+    EXPECT_GT(tile.GetCurrentDwellTime(file.get()), 0.0);
+
+    struct Case {
+        int abscissa_type;
+        double reference, shift;
+    };
+    for (const Case& c : {Case{1, 1486.6, 0.0}, Case{0, 1253.6, 0.0}, Case{0, 1486.6, -233.0}}) {
+        tile.m_abscissa_type = c.abscissa_type;
+        tile.m_min_abscissa = 10.0;
+        tile.m_max_abscissa = 20.0;
+        EXPECT_EQ(tile.ShiftAbscissaBySourceEnergy(file.get(), c.reference), 1);
+        EXPECT_NEAR(tile.m_min_abscissa, 10.0 + c.shift, 1e-9);
+        EXPECT_NEAR(tile.m_max_abscissa, 20.0 + c.shift, 1e-9);
+    }
+    EXPECT_EQ(tile.ShiftAbscissaBySourceEnergy(nullptr, 0.0), 0);
+
+    // Another technique, or a current block the file no longer holds: 0.
+    file->m_blocks[1].SetTechnique(kTechniqueSIMS);
+    EXPECT_EQ(tile.GetCurrentSourceEnergy(file.get()), 0.0);
+    EXPECT_EQ(tile.GetCurrentDwellTime(file.get()), 0.0);
+    file->m_blocks[1].SetTechnique(kTechniqueXPS);
+    tile.m_current_block = 5;
+    EXPECT_EQ(tile.GetCurrentSourceEnergy(file.get()), 0.0);
+    tile.m_current_block = 0;
+
+    // Labels at the peak above the background; one outside the data is left out.
+    CVamasBlock& block = file->m_blocks[1];
+    double start = 0.0, step = 0.0;
+    int count = 0;
+    block.GetAbscissa(start, step, count, 0);
+    const double inside = start + 0.5 * (count - 1) * step;
+    const double outside = start + (count + 20) * step;
+    CComponent peak = vamas_test::FitPeak(1000.0, inside, 1.5, 2.0);
+    peak.SetName("C 1s");
+    CComponent far = vamas_test::FitPeak(1000.0, outside, 1.5, 2.0);
+    far.SetName("Far");
+    block.AppendComponents({peak, far});
+    ASSERT_EQ(tile.BuildPeakLabelAnnotations(file.get(), commands, texts), 1);
+    ASSERT_EQ(texts, std::vector<std::string>{"C 1s"});
+    double x = 0.0, y = 0.0;
+    ASSERT_EQ(std::sscanf(commands[0].c_str(), "annot text peak Data %lg %lg", &x, &y), 2) << commands[0];
+    EXPECT_NEAR(x, inside, 1e-3);
+    EXPECT_NEAR(y, peak.GetPeakValue(inside) + block.GetBackgroundAt(inside), 1e-3 * std::abs(y));
 }
 
 }  // namespace
