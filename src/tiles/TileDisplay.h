@@ -224,6 +224,9 @@ public:
     void DrawActiveImageHeading(qx::CDrawContext* dc, qx::CPoint device_corner) const;
     int DrawSingleImage(qx::CDrawContext* dc, CVamasFile* file, int active, int erase);
     int DrawImages(qx::CDrawContext* dc, CVamasFile* file, int active, int erase);
+    // The images of every displayed block stacked between the 3D tile's
+    // front and back planes, the last block at the back; 0 without blocks.
+    int DrawImageStack3D(qx::CDrawContext* dc, CVamasFile* file, int active, int erase);
     int DrawImageDescribeLines(qx::CDrawContext* dc, int erase);
     // Over an image drawn at (x0, y0), W x H device pixels, s per image pixel:
     // with "Display Linescan" the profile of `block` along the tile's line,
@@ -268,7 +271,7 @@ public:
     void DrawGraphBox(qx::CDrawContext* dc, int ticks);
     void DrawOrdinateLine(qx::CDrawContext* dc, int ticks);
     void DrawAbscissaLine(qx::CDrawContext* dc);
-    void DrawHeaderBox(qx::CDrawContext* dc);
+    void DrawDescribeBox(qx::CDrawContext* dc);
     void DrawTopBandLine(qx::CDrawContext* dc);
     void DrawBoxGrid(qx::CDrawContext* dc, int annotation_table);
 
@@ -281,8 +284,6 @@ public:
     // Draws the tile; 0 without a context or file.
     int Draw(qx::CDrawContext* dc, CVamasFile* file, int active, const TileDrawSwitches& switches);
     int DrawTile(qx::CDrawContext* dc, CVamasFile* file, int active, const TileDrawSwitches& switches);
-    // A framed line of text in the middle of the tile.
-    void DrawDescribeBox(qx::CDrawContext* dc, const std::string& text);
     void DrawComponentLayer(qx::CDrawContext* dc, CVamasFile* file, int residual, int labels, int envelope_first);
     void DrawComponentLabelLayer(qx::CDrawContext* dc, CVamasFile* file);
     void DrawRegionClippedComponentLayer(qx::CDrawContext* dc, CVamasFile* file, int residual, int envelope,
@@ -612,7 +613,6 @@ private:
     // Blocks the current paint draws (the first 512 on screen for heavy tiles).
     int m_draw_count = 0;
 
-    void DrawUnavailableGeometry(qx::CDrawContext* dc, const TileDrawSwitches& switches, const std::string& text);
     void DrawToggleBanner(qx::CDrawContext* dc);
     void DrawHeading(qx::CDrawContext* dc, int active, const std::string& note);
     void DrawDescribeLines(qx::CDrawContext* dc, int fill_background);
@@ -626,6 +626,8 @@ private:
     void Draw3D(qx::CDrawContext* dc, CVamasFile* file, const TileDrawSwitches& switches);
     void Draw3DFrame(qx::CDrawContext* dc, CVamasFile* file);
     void DrawFactorSpaceGeometry(qx::CDrawContext* dc, CVamasFile* file);
+    // The frame lines, cube abscissa and axes of the Factor Space geometry.
+    void DrawFactorSpaceFrame(qx::CDrawContext* dc, CVamasFile* file);
     void DrawScatterGeometry(qx::CDrawContext* dc, CVamasFile* file, const TileDrawSwitches& switches);
     void DrawAnnotationTableGeometry(qx::CDrawContext* dc, CVamasFile* file, const TileDrawSwitches& switches);
     void DrawSlideShowGeometry(qx::CDrawContext* dc);

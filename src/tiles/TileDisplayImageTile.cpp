@@ -102,6 +102,54 @@ int CTileDisplay::DrawImages(qx::CDrawContext* dc, CVamasFile* file, int active,
     return DrawOverlayTile(dc, file, active, erase);
 }
 
+int CTileDisplay::DrawImageStack3D(qx::CDrawContext* dc, CVamasFile* file, int active, int erase)
+{
+    if (!dc || !file || m_blocks.empty())
+        return 0;
+    ClipToTileRect(dc);
+    if (erase)
+        dc->FillSolidRect(m_tile_rect, m_colour_background);
+    if (active)
+        dc->DrawEdgeRaised(m_heading_rect);
+    DrawHeading(dc, active, std::string());
+    if (m_draw_block_comments || m_draw_acquisition_parameters)
+        DrawDescribeLines(dc, erase);
+
+    const qx::CPoint c1(m_data_area_rect.left, m_data_area_rect.top), c2(m_data_area_rect.right, m_data_area_rect.bottom);
+    CalcPlanes(file, c1, c2);
+    ClipToRect(dc, m_data_area_rect);
+    if (m_draw_3D_planes)
+        Draw3DPlanes(dc, 0);
+    // Planes by position in the list: images seldom carry a depth value.
+    const int n = static_cast<int>(m_blocks.size());
+    const CWinPosition front = m_front_plane_position, back = m_back_plane_position;
+    int drawn = 0;
+    for (int v = n - 1; v >= 0; --v) {
+        const int i = m_reverse_flag ? n - 1 - v : v;
+        const double t = n > 1 ? static_cast<double>(v) / (n - 1) : 0.0;
+        const CWinPosition at = front + (back - front) * t;
+        qx::CImageBuffer image;
+        if (!BuildImageBitmap(file, active, &image, i, 0, 0) || image.IsEmpty())
+            continue;
+        qx::CRect device = dc->LPtoDP(qx::CRect(at.m_corner1.x, at.m_corner1.y, at.m_corner2.x, at.m_corner2.y));
+        device.NormalizeRect();
+        if (device.Width() < 1 || device.Height() < 1)
+            continue;
+        {
+            DeviceUnits units(dc);
+            dc->StretchImage(image, device);
+        }
+        const qx::Pen old_pen = dc->SelectPen(qx::Pen{qx::PenStyle::Solid, 1, m_blocks[i].m_spectrum_colour});
+        const qx::CPoint a = at.m_corner1, b = at.m_corner2;
+        const qx::CPoint outline[5] = {a, {b.x, a.y}, b, {a.x, b.y}, a};
+        dc->Polyline(outline, 5);
+        dc->SelectPen(old_pen);
+        ++drawn;
+    }
+    ClipToTileRect(dc);
+    return drawn > 0 ? 1 : 0;
+}
+
 int CTileDisplay::DrawImageDescribeLines(qx::CDrawContext* dc, int erase)
 {
     if (dc && (m_draw_block_comments || m_draw_acquisition_parameters))

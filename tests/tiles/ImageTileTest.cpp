@@ -14,27 +14,7 @@ namespace {
 
 using tile_test::MetricContext;
 
-// An image file (mapping scan, MAPSV experiment) of w x h images, one per
-// value function.
-std::unique_ptr<CVamasFile> MakeImageFile(int w, int h, const std::vector<std::function<double(int, int)>>& images)
-{
-    auto file = std::make_unique<CVamasFile>();
-    file->GetExperiment().SetScanMode(kScanMapping);
-    file->GetExperiment().SetExperimentMode(2);
-    file->SetPath("map.vms");
-    for (std::size_t k = 0; k < images.size(); ++k) {
-        std::vector<double> values;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                values.push_back(images[k](x, y));
-        file->m_blocks.emplace_back();
-        CVamasBlock& block = file->m_blocks.back();
-        vamas_test::FillCounts(block, 0.0, 1.0, values);
-        block.SetImageDimensions(w, h);
-        block.SetBlockIdentifier("Image " + std::to_string(k));
-    }
-    return file;
-}
+using tile_test::MakeImageFile;
 
 CTileDisplay ImageTile(int blocks)
 {
@@ -321,6 +301,31 @@ TEST(ImageTile, OverlayTileDrawsKeyLines)
     EXPECT_NE(joined.find("Image 0 : Scale ["), std::string::npos);
     EXPECT_NE(joined.find("Image 1: Scale ["), std::string::npos);
     EXPECT_NE(joined.find("Image 2 : Scale ["), std::string::npos);
+}
+
+TEST(ImageTile, ThreeDTileStacksTheImagesBackToFront)
+{
+    auto file = MakeImageFile(8, 8, {[](int x, int) { return x; }, [](int, int y) { return y; },
+                                     [](int x, int y) { return x + y; }});
+    CTileDisplay tile = ImageTile(3);
+    tile.m_tile_geometry = 1;
+    MetricContext dc;
+    tile.CalcLayout(&dc);
+    EXPECT_EQ(tile.Draw(&dc, file.get(), 1, TileDrawSwitches{}), 1);
+    const auto images = dc.CallsOf("StretchImage");
+    ASSERT_EQ(images.size(), 3u);
+    // One picture per block, each in its own place between the planes, the
+    // sizes changing monotonically from the first drawn to the last.
+    const auto width = [](const qx::DrawCall& c) { return std::abs(c.rect.Width()); };
+    EXPECT_NE(images[0].rect, images[1].rect);
+    EXPECT_NE(images[1].rect, images[2].rect);
+    EXPECT_EQ(width(images[0]) < width(images[1]), width(images[1]) < width(images[2]));
+    for (const qx::DrawCall& c : images)
+        EXPECT_GT(width(c), 0);
+
+    CTileDisplay empty = ImageTile(0);
+    empty.m_tile_geometry = 1;
+    EXPECT_EQ(empty.Draw(&dc, file.get(), 0, TileDrawSwitches{}), 0);
 }
 
 }  // namespace

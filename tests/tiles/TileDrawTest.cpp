@@ -198,19 +198,25 @@ TEST(TileDraw, KeyEntriesSitInsideTheDataArea)
     }
 }
 
-TEST(TileDraw, UnknownGeometriesSayTheyAreNotDrawn)
+TEST(TileDraw, UnknownGeometriesDrawTheFrameButNoData)
 {
-    for (int geometry : {-1, 6}) {
+    // A geometry number no drawing knows (a damaged tile-format file) keeps
+    // the heading and describe box and draws the Factor Space frame lines.
+    DrawnTile factor(2, 21);
+    factor.tile.m_tile_geometry = 2;
+    factor.dc.ClearCalls();
+    factor.tile.Draw(&factor.dc, factor.file.get(), 0, TileDrawSwitches{});
+    for (int geometry : {-1, 7}) {
         DrawnTile d(2, 21);
         d.tile.m_tile_geometry = geometry;
         d.dc.ClearCalls();
-        d.tile.Draw(&d.dc, d.file.get(), 0, TileDrawSwitches{});
-        bool said = false;
-        for (const std::string& t : d.Texts())
-            said = said || t.find("tiles are not available") != std::string::npos;
-        EXPECT_TRUE(said) << geometry;
+        EXPECT_EQ(d.tile.Draw(&d.dc, d.file.get(), 0, TileDrawSwitches{}), 1);
+        EXPECT_TRUE(d.HasText(d.tile.m_heading_text)) << geometry;
+        EXPECT_TRUE(d.HasText("first comment")) << geometry;
+        EXPECT_FALSE(d.dc.CallsOf("Polyline").empty()) << geometry;
         for (const qx::DrawCall& c : d.dc.CallsOf("Polyline"))
-            EXPECT_LT(c.points.size(), 21u);  // no spectrum
+            EXPECT_LT(c.points.size(), 21u) << geometry;  // no spectrum
+        EXPECT_LE(d.dc.CallsOf("Polyline").size(), factor.dc.CallsOf("Polyline").size()) << geometry;
     }
 }
 

@@ -170,6 +170,36 @@ TEST(TileRender, XorDragMarksUndoThemselves)
     EXPECT_EQ(image, before);
 }
 
+TEST(TileRender, ImageStackIn3D)
+{
+    // Three images between the 3D planes: each picture lands in its own
+    // place, the last block at the back, partly hidden by those in front.
+    CQuorXPSApp app;
+    auto file = tile_test::MakeImageFile(16, 16, {[](int x, int) { return x; }, [](int, int y) { return y; },
+                                                  [](int x, int y) { return x * y; }});
+    CTileDisplay tile;
+    tile.m_tile_geometry = 1;
+    tile.m_colour_background = qx::RGB(255, 255, 255);
+    tile.SetBlockIndices({0, 1, 2});
+    QImage image(480, 300, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        qx::qt::CQtImageDrawContext dc(image, kDpi);
+        dc.SetMapMode(qx::MapMode::LoMetric);
+        tile.m_tile_rect = qx::CRect(0, -Logical(300), Logical(480), 0);
+        tile.CalcLayout(&dc);
+        EXPECT_EQ(tile.Draw(&dc, file.get(), 0, TileDrawSwitches{}), 1);
+    }
+    Keep(image, "tile-image-stack-3d.png");
+    int coloured = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            coloured += qRed(p) != qGreen(p) || qGreen(p) != qBlue(p);
+        }
+    EXPECT_GT(coloured, 480 * 300 / 10);
+}
+
 TEST(TileGolden, SmallPicturesMatch)
 {
     struct Case {
@@ -177,7 +207,7 @@ TEST(TileGolden, SmallPicturesMatch)
         int blocks;
         int geometry;
     };
-    const Case cases[] = {{"tile-2d.png", 10, 0}, {"tile-unavailable-geometry.png", 3, 6}};
+    const Case cases[] = {{"tile-2d.png", 10, 0}, {"tile-unknown-geometry.png", 3, 7}};
     const bool regenerate = std::getenv("QUORXPS_REGENERATE_GOLDEN") != nullptr;
     for (const Case& c : cases) {
         Scene scene(c.blocks);
