@@ -229,9 +229,12 @@ void CTileDisplay::DrawDescribeLines(qx::CDrawContext* dc, int fill_background)
 
 CBlockDisplay* CTileDisplay::AxisBlock()
 {
-    if (m_blocks.empty() || m_current_block < 0 || m_current_block >= static_cast<int>(m_blocks.size()))
+    // The lowest spectrum carries the axes: the last one of a reversed offset
+    // plot, else the first; none while the current block is out of range.
+    const int n = std::min(m_draw_count, static_cast<int>(m_blocks.size()));
+    if (n <= 0 || m_current_block < 0 || m_current_block >= n)
         return nullptr;
-    return &m_blocks[m_current_block];
+    return &m_blocks[m_reverse_flag && m_offset_enabled_flag ? n - 1 : 0];
 }
 
 void CTileDisplay::PrepareAxisBlock(CBlockDisplay& block, int grid, int axis)
@@ -272,7 +275,8 @@ void CTileDisplay::DrawOffsetAxes(qx::CDrawContext* dc, int grid, int axis, int 
 void CTileDisplay::Draw2D(qx::CDrawContext* dc, CVamasFile* file, const TileDrawSwitches& sw)
 {
     const int n = m_draw_count;
-    const bool residual_box = m_draw_residual != 0;
+    // Residuals in their own boxed panel at the top of the graph area.
+    const bool residual_box = m_draw_residual && m_draw_box_on_header;
     // A block is marked as current only while the regions page is showing:
     // otherwise its limit and position lines would cover the spectrum.
     const auto is_current = [&](int i) { return i == m_current_block && sw.regions_page ? 1 : 0; };

@@ -107,6 +107,33 @@ TEST(TileDraw, FrameTicksTitlesAndKey)
     }
 }
 
+TEST(TileDraw, OffsetPlotAxesStayOnTheLowestSpectrum)
+{
+    // The axes of an offset plot belong to its lowest spectrum (the last one
+    // when reversed), whichever block is current: the tick labels and titles
+    // do not move with the current block.
+    auto texts = [](int current, int reverse) {
+        DrawnTile d(3);
+        d.tile.m_offset_enabled_flag = 1;
+        d.tile.m_reverse_flag = reverse;
+        d.tile.m_draw_tile_key = 0;
+        d.tile.CalcRanges(0, &d.dc, d.file.get(), 1);
+        d.tile.m_current_block = current;
+        d.dc.ClearCalls();
+        d.tile.Draw(&d.dc, d.file.get(), 0, TileDrawSwitches{});
+        std::vector<std::pair<std::string, qx::CPoint>> out;
+        for (const qx::DrawCall& c : d.dc.CallsOf("TextOut"))
+            out.emplace_back(c.text, c.points.empty() ? qx::CPoint(c.rect.left, c.rect.top) : c.points[0]);
+        return out;
+    };
+    for (int reverse : {0, 1}) {
+        const auto lowest = texts(0, reverse);
+        ASSERT_FALSE(lowest.empty());
+        EXPECT_EQ(texts(2, reverse), lowest) << reverse;
+        EXPECT_EQ(texts(1, reverse), lowest) << reverse;
+    }
+}
+
 TEST(TileDraw, ArbitraryUnitsTitleIsCentredAlongTheAxis)
 {
     auto file = tile_test::MakeXpsFile(1, 201);
