@@ -207,6 +207,72 @@ TEST(TileLayout, AcquisitionLinesFromTheBlockTexts)
     EXPECT_EQ(boxed.back(), "Jo");
 }
 
+TEST(TileLayout, HeadingLabelsAndFirstTileComments)
+{
+    CQuorXPSApp app;
+    auto file = tile_test::MakeXpsFile(1, 21);
+    CVamasBlock& block = *file->GetBlock(0);
+    block.SetBlockIdentifier("C 1s\tscan");
+    block.SetSampleIdentifier("Wafer");
+    struct Case {
+        int title, sample_id, from_text;
+        const char* heading;
+    };
+    const Case cases[] = {{1, 0, 0, "C 1s scan"},
+                          {0, 1, 0, "Wafer"},
+                          {1, 1, 0, "Wafer : C 1s scan"},
+                          {0, 0, 0, "Tile Title"},
+                          {1, 1, 1, "Title Not Set"}};
+    MetricContext dc;
+    for (const Case& c : cases) {
+        CTileDisplay tile;
+        tile.m_draw_title = c.title;
+        tile.m_draw_title_using_sampleid = c.sample_id;
+        tile.m_draw_title_from_text = c.from_text;
+        tile_test::LayOut(tile, dc, *file, {0});
+        EXPECT_EQ(tile.m_heading_text, c.heading);
+    }
+
+    // Label substitution is exact; "Raman" (not "raman") copies the kinetic
+    // energy label into the binding-energy one.
+    std::string abscissa;
+    ASSERT_TRUE(file->GetBlockAbscissaLabel(0, abscissa));
+    app.m_abscissa_input_label = abscissa;
+    app.m_abscissa_new_label = "Energy";
+    CTileDisplay substituted;
+    tile_test::LayOut(substituted, dc, *file, {0});
+    EXPECT_TRUE(substituted.m_be_label == "Energy" || substituted.m_ke_label == "Energy");
+    app.m_abscissa_new_label.clear();
+    for (const char* source : {"Raman", "raman"}) {
+        block.SetAnalysisSourceLabel(source);
+        CTileDisplay tile;
+        tile.m_ke_label = "Raman Shift";
+        tile.m_be_label = "Binding Energy (eV)";
+        tile.UpdateHeaderAndAbscissaLabels(&dc, file.get(), {0});
+        EXPECT_EQ(tile.m_be_label == tile.m_ke_label, std::string(source) == "Raman") << source;
+    }
+
+    // Only the first tile shows the comment text; the others keep its room.
+    CTileDisplay first, second;
+    first.m_describe_lines = {"a", "b", "c"};
+    first.m_only_display_block_comment_in_first_tile = 1;
+    second.m_only_display_block_comment_in_first_tile = 1;
+    first.MatchFirstTileComment(first);
+    second.MatchFirstTileComment(first);
+    EXPECT_EQ(first.m_describe_lines, (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(second.m_describe_lines, (std::vector<std::string>{" ", " ", " "}));
+
+    // The offset-plot cycle of three presses (on, reverse, off) leaves the
+    // order reversed for the next cycle, which restores it.
+    CTileDisplay offset;
+    std::vector<std::pair<int, int>> steps;
+    for (int k = 0; k < 6; ++k) {
+        offset.CycleOffsetPlot();
+        steps.emplace_back(offset.m_offset_enabled_flag, offset.m_reverse_flag);
+    }
+    EXPECT_EQ(steps, (std::vector<std::pair<int, int>>{{1, 0}, {1, 1}, {0, 1}, {1, 1}, {1, 0}, {0, 0}}));
+}
+
 TEST(TileDraw, KeyEntriesSitInsideTheDataArea)
 {
     DrawnTile d(3);
