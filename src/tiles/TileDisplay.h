@@ -644,6 +644,9 @@ private:
     void DrawBlockLabels(qx::CDrawContext* dc, CVamasFile* file, CBlockDisplay& block);
     void DrawKey(qx::CDrawContext* dc, CVamasFile* file);
     std::vector<CComponent>* PrimaryComponents(CVamasFile* file, int least_blocks);
+    // Primary mode applies (the switch, enough blocks) but the first block's
+    // components cannot be had: the layer draws nothing.
+    bool PrimaryComponentsMissing(CVamasFile* file, int least_blocks);
     void CopyImageState(const CTileDisplay& source);
     void MakeDrawable(std::vector<std::string>* skipped);
     // Steps shared by SetBlocks and CalcRanges: the reference transform, the

@@ -557,3 +557,42 @@ TEST(TileLayout, StoreTitleTextWritesTheHeadingIntoTheHeaderBlock)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TileLayers, PrimaryComponentsDrawEveryBlockWithTheFirstModel)
+{
+    // Two blocks, the first with two components, the second with one: with
+    // the primary switch the second is drawn with the first block's two; when
+    // the first block cannot be found the layer draws nothing at all.
+    CQuorXPSApp app;
+    CLineShape::ClearList();
+    auto file = tile_test::MakeXpsFile(2, 201);
+    CVamasBlock& first = file->m_blocks[0];
+    const double middle = first.GetDisplayAbscissaStart() + 100 * first.GetDisplayAbscissaStep();
+    first.GetComponents().push_back(vamas_test::FitPeak(2000.0, middle, 4.0, 2.0));
+    first.GetComponents().push_back(vamas_test::FitPeak(1000.0, middle + 5.0, 4.0, 2.0));
+    file->m_blocks[1].GetComponents().push_back(vamas_test::FitPeak(500.0, middle, 4.0, 2.0));
+    MetricContext dc;
+    CTileDisplay tile;
+    tile.m_draw_components = 1;
+    tile.m_draw_envelope = 0;
+    tile.m_draw_3D_planes = 0;
+    tile.m_draw_residual = 0;
+    tile_test::LayOut(tile, dc, *file, {0, 1});
+    tile.Draw(&dc, file.get(), 0, TileDrawSwitches{});
+    const auto layer_calls = [&] {
+        dc.ClearCalls();
+        tile.DrawComponentLayer(&dc, file.get(), 0, 0, 0);
+        return dc.Calls().size();
+    };
+    const std::size_t own = layer_calls();
+    ASSERT_GT(own, 0u);
+    tile.m_draw_primary_components = 1;
+    EXPECT_GT(layer_calls(), own);
+    tile.SetBlockIndices({7, 1});
+    EXPECT_EQ(layer_calls(), 0u);
+    CLineShape::ClearList();
+}
+
+}  // namespace
