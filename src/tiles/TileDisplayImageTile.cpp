@@ -314,9 +314,9 @@ int CTileDisplay::GetImageOrigin(qx::CDrawContext* dc, CVamasFile* file, int& x,
 
 int CTileDisplay::GetImageDrawnSize(qx::CDrawContext* dc, CVamasFile* file, int& width, int& height)
 {
+    width = height = 0;
     if (!dc || m_blocks.empty())
         return 0;
-    width = height = 0;
     const CVamasBlock* block = file ? file->GetBlock(m_blocks[0].GetBlockIndex()) : nullptr;
     if (!block)
         return 1;
