@@ -279,3 +279,61 @@ TEST(TileRanges, CurrentBlockValuesAndPeakLabels)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TileRanges, AutoscaleOverPeakLabelsMarkerAndPerSecondRange)
+{
+    CQuorXPSApp app;
+    MetricContext dc;
+    auto file = tile_test::MakeXpsFile(2, 101);
+    CTileDisplay tile;
+    tile_test::LayOut(tile, dc, *file, {0, 1});
+    const double top = tile.m_max_ordinate;
+
+    // No peak label: nothing to change.
+    EXPECT_EQ(tile.AutoscaleOrdinateStep(file.get(), &dc), 1);
+    EXPECT_EQ(tile.m_max_ordinate, top);
+
+    // A vertical label standing on the top of the range raises it until the
+    // label fits; one outside the abscissa range is not looked at.
+    const double mid = 0.5 * (tile.m_min_abscissa + tile.m_max_abscissa);
+    const double outside = tile.m_max_abscissa + 50.0;
+    CVamasBlock& block = file->m_blocks[1];
+    const std::string font = " RGB(0,0,0) Font(12,0,400,0,Arial) Vertical";
+    block.InsertAnnotation(0, qx::Format("annot text peak Data %g %g", outside, top) + font, "Far away label");
+    tile.AutoscaleOrdinate(file.get(), &dc);
+    EXPECT_EQ(tile.m_max_ordinate, top);
+    block.InsertAnnotation(1, qx::Format("annot text peak Data %g %g", mid, 0.95 * top) + font, "C 1s C-C");
+    tile.AutoscaleOrdinate(file.get(), &dc);
+    EXPECT_GT(tile.m_max_ordinate, top);
+    double lo = 1e9, hi = -1e9;
+    ASSERT_EQ(tile.GetPeakLabelExtent(file.get(), &dc, {0, 1}, lo, hi, tile.m_min_abscissa, tile.m_max_abscissa, 1), 1);
+    EXPECT_LE(hi, tile.m_blocks[0].GetTransform().YToClient(tile.m_max_ordinate) + 1);
+    EXPECT_EQ(tile.AutoscaleOrdinateStep(file.get(), &dc), 1);
+
+    // The marker moves 20 % into the first block whose data it misses.
+    tile.m_normalise_display = 1;
+    tile.m_normalise_marker_energy = 1e5;
+    ASSERT_EQ(tile.CheckNormaliseMarker(file.get(), {0, 1}), 1);
+    std::vector<double> x;
+    ASSERT_TRUE(file->m_blocks[0].GetAbscissaValues(x));
+    const double lo_x = std::min(x.front(), x.back()), hi_x = std::max(x.front(), x.back());
+    EXPECT_NEAR(tile.m_normalise_marker_energy, lo_x + 0.2 * (hi_x - lo_x), 1e-9);
+
+    // Per-second range: read at one block, written back scaled by another's
+    // dwell time; counts tiles are left alone.
+    double per_lo = 0.0, per_hi = 0.0;
+    ASSERT_EQ(tile.GetOrdinateRangePerSecond(file.get(), per_lo, per_hi, 0), 1);
+    double t = 0.0;
+    ASSERT_TRUE(file->GetBlockTotalDwellTime(0, t));
+    EXPECT_NEAR(per_hi * t, tile.m_max_ordinate, 1e-9 * tile.m_max_ordinate);
+    EXPECT_EQ(tile.SetOrdinateRangePerSecond(file.get(), 2.0, 20.0, 0), 1);
+    EXPECT_NEAR(tile.m_max_ordinate, 20.0 * t, 1e-9);
+    tile.m_ordinate_type = 1;
+    EXPECT_EQ(tile.SetOrdinateRangePerSecond(file.get(), 5.0, 50.0, 0), 1);
+    EXPECT_NEAR(tile.m_max_ordinate, 20.0 * t, 1e-9);
+    EXPECT_EQ(tile.GetOrdinateRangePerSecond(file.get(), per_lo, per_hi, 7), 0);
+}
+
+}  // namespace
