@@ -92,6 +92,18 @@ TEST(TileZoom, SetAbscissaIntervalRoundsToSteps)
     r.tile.SetAbscissaInterval(&r.file, &r.dc, 50.0, 1, 0, 1.0);
     EXPECT_NEAR(r.tile.m_min_abscissa, 200.0, 1e-9);
     EXPECT_NEAR(r.tile.m_max_abscissa, 300.0, 1e-9);
+
+    // A binding-energy tile over 297 .. 203 eV steps by -10 inwards: 290 .. 210 eV.
+    auto file = tile_test::MakeXpsFile(1, 201);
+    MetricContext dc;
+    CTileDisplay be;
+    tile_test::LayOut(be, dc, *file, {0});
+    ASSERT_EQ(be.m_abscissa_type, 0);
+    be.m_min_abscissa = 1486.6 - 297.0;
+    be.m_max_abscissa = 1486.6 - 203.0;
+    be.SetAbscissaInterval(file.get(), &dc, 50.0, 1, 0, 1.0);
+    EXPECT_NEAR(be.m_min_abscissa, 1486.6 - 290.0, 1e-6);
+    EXPECT_NEAR(be.m_max_abscissa, 1486.6 - 210.0, 1e-6);
 }
 
 TEST(TileZoom, RegionsFillTheStackAndZoomOutCycles)
