@@ -216,6 +216,8 @@ public:
     // Paints the application's zone map into its bitmap with this tile's
     // colours; 0 when the map does not fit its size.
     int BuildDefinedImageBitmap() const;
+    // The energy axes over a one-block image (major axis lines switched on).
+    void DrawImageEnergyAxes(qx::CImageBuffer& target, const CVamasBlock& block, int w, int h) const;
     void ReleaseImageCache();
     int DrawImageTile(qx::CDrawContext* dc, CVamasFile* file, int active, int erase);
     int DrawOverlayTile(qx::CDrawContext* dc, CVamasFile* file, int active, int erase);

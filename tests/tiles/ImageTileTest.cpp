@@ -4,6 +4,7 @@
 #include "TileTestSupport.h"
 
 #include "images/ImageZoneMap.h"
+#include "platform/headless/HeadlessDesktop.h"
 
 #include <gtest/gtest.h>
 
@@ -326,6 +327,58 @@ TEST(ImageTile, ThreeDTileStacksTheImagesBackToFront)
     CTileDisplay empty = ImageTile(0);
     empty.m_tile_geometry = 1;
     EXPECT_EQ(empty.Draw(&dc, file.get(), 0, TileDrawSwitches{}), 0);
+}
+
+// A desktop whose image contexts keep what was drawn on them.
+struct ImageCallsDesktop : qx::CHeadlessDesktop {
+    std::vector<qx::DrawCall> calls;
+    struct Context : qx::CRecordingDrawContext {
+        Context(qx::CImageBuffer& image, std::vector<qx::DrawCall>& out)
+            : qx::CRecordingDrawContext(qx::CRecordingDrawContext::ScreenCaps(), &image), m_out(out)
+        {
+        }
+        ~Context() override { m_out.insert(m_out.end(), Calls().begin(), Calls().end()); }
+        std::vector<qx::DrawCall>& m_out;
+    };
+    std::unique_ptr<qx::CDrawContext> CreateImageContext(qx::CImageBuffer& image, double) override
+    {
+        return std::make_unique<Context>(image, calls);
+    }
+};
+
+TEST(ImageTile, EnergyAxesOverOneImage)
+{
+    // With the major axis lines switched on, a one-image tile draws the
+    // image's energy scale twice over the picture in the axis colour.
+    ImageCallsDesktop desktop;
+    qx::SetDesktop(&desktop);
+    auto file = MakeImageFile(40, 30, {[](int x, int y) { return x + y; }, [](int x, int) { return x; }});
+    file->m_blocks[0].SetAbscissaStart(100.0);
+    file->m_blocks[0].SetAbscissaIncrement(2.0);
+    // Drawn in page units (y up) over the picture's pixels.
+    qx::CImageBuffer scratch;
+    scratch.Create(40, 30);
+    qx::CRecordingDrawContext page(qx::CRecordingDrawContext::ScreenCaps(), &scratch);
+    page.SetMapMode(qx::MapMode::LoMetric);
+    const auto axis_lines = [&](int blocks, int axes) {
+        CTileDisplay tile = ImageTile(blocks);
+        tile.m_draw_major_axes_lines = axes;
+        desktop.calls.clear();
+        qx::CImageBuffer image;
+        EXPECT_EQ(tile.BuildImageBitmap(file.get(), 0, &image, 0, 1, 0), 1);
+        std::vector<int> rows;
+        for (const qx::DrawCall& c : desktop.calls)
+            if ((c.op == "LineTo" || c.op == "Polyline") && c.pen.colour == qx::RGB(0, 180, 0) && c.points.size() >= 2 &&
+                c.points.front().y == c.points.back().y &&
+                std::abs(c.points.back().x - c.points.front().x) == page.DPtoLP(qx::CPoint(40, 0)).x)
+                rows.push_back(c.points.front().y);
+        return rows;
+    };
+    EXPECT_EQ(axis_lines(1, 1),
+              (std::vector<int>{page.DPtoLP(qx::CPoint(0, 27)).y, page.DPtoLP(qx::CPoint(0, 3)).y}));
+    EXPECT_TRUE(axis_lines(1, 0).empty());
+    EXPECT_TRUE(axis_lines(2, 1).empty());
+    qx::SetDesktop(nullptr);
 }
 
 }  // namespace
