@@ -226,9 +226,9 @@ public:
     void DrawActiveImageHeading(qx::CDrawContext* dc, qx::CPoint device_corner) const;
     int DrawSingleImage(qx::CDrawContext* dc, CVamasFile* file, int active, int erase);
     int DrawImages(qx::CDrawContext* dc, CVamasFile* file, int active, int erase);
-    // The images of every displayed block stacked between the 3D tile's
-    // front and back planes, the last block at the back; 0 without blocks.
-    int DrawImageStack3D(qx::CDrawContext* dc, CVamasFile* file, int active, int erase);
+    // The images of every displayed block, each in the rectangle of its
+    // block's plane in a 3D tile; 0 without blocks or when one fails.
+    int DrawImagePlanes(qx::CDrawContext* dc, CVamasFile* file, int active);
     int DrawImageDescribeLines(qx::CDrawContext* dc, int erase);
     // Over an image drawn at (x0, y0), W x H device pixels, s per image pixel:
     // with "Display Linescan" the profile of `block` along the tile's line,

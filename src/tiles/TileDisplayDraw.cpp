@@ -44,7 +44,7 @@ int CTileDisplay::Draw(qx::CDrawContext* dc, CVamasFile* file, int active, const
             return 0;
         }
         if (m_tile_geometry == 1)
-            return DrawImageStack3D(dc, file, active, switches.fill_background);
+            return DrawImagePlanes(dc, file, active);
         return m_blocks.size() == 1 ? DrawSingleImage(dc, file, active, switches.fill_background)
                                     : DrawImages(dc, file, active, switches.fill_background);
     }

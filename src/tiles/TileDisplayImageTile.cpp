@@ -102,52 +102,48 @@ int CTileDisplay::DrawImages(qx::CDrawContext* dc, CVamasFile* file, int active,
     return DrawOverlayTile(dc, file, active, erase);
 }
 
-int CTileDisplay::DrawImageStack3D(qx::CDrawContext* dc, CVamasFile* file, int active, int erase)
+int CTileDisplay::DrawImagePlanes(qx::CDrawContext* dc, CVamasFile* file, int active)
 {
     if (!dc || !file || m_blocks.empty())
         return 0;
     ClipToTileRect(dc);
-    if (erase)
-        dc->FillSolidRect(m_tile_rect, m_colour_background);
-    if (active)
-        dc->DrawEdgeRaised(m_heading_rect);
-    DrawHeading(dc, active, std::string());
-    if (m_draw_block_comments || m_draw_acquisition_parameters)
-        DrawDescribeLines(dc, erase);
-
-    const qx::CPoint c1(m_data_area_rect.left, m_data_area_rect.top), c2(m_data_area_rect.right, m_data_area_rect.bottom);
-    CalcPlanes(file, c1, c2);
-    ClipToRect(dc, m_data_area_rect);
-    if (m_draw_3D_planes)
-        Draw3DPlanes(dc, 0);
-    // Planes by position in the list: images seldom carry a depth value.
+    dc->FillSolidRect(m_tile_rect, m_colour_background);
+    // From the back plane to the front one; the first drawn carries the
+    // colour bar, and with 3D planes the first and last blocks are framed.
     const int n = static_cast<int>(m_blocks.size());
-    const CWinPosition front = m_front_plane_position, back = m_back_plane_position;
-    int drawn = 0;
-    for (int v = n - 1; v >= 0; --v) {
-        const int i = m_reverse_flag ? n - 1 - v : v;
-        const double t = n > 1 ? static_cast<double>(v) / (n - 1) : 0.0;
-        const CWinPosition at = front + (back - front) * t;
-        qx::CImageBuffer image;
-        if (!BuildImageBitmap(file, active, &image, i, 0, 0) || image.IsEmpty())
-            continue;
-        qx::CRect device = dc->LPtoDP(qx::CRect(at.m_corner1.x, at.m_corner1.y, at.m_corner2.x, at.m_corner2.y));
+    for (int i = 0; i < n; ++i) {
+        const int slot = m_reverse_flag ? i : n - 1 - i;
+        const int first_drawn = m_reverse_flag ? 0 : n - 1;
+        const int graph_box = m_draw_graph_box;
+        if (m_draw_3D_planes && (slot == 0 || slot == n - 1))
+            m_draw_graph_box = 1;
+        const int built = BuildImageBitmap(file, active, &m_image_bitmap, slot, slot == first_drawn ? 1 : 0, 1);
+        m_draw_graph_box = graph_box;
+        if (!built)
+            return 0;
+        m_image_cached = 1;
+        const CBlockTransform& t = m_blocks[static_cast<std::size_t>(slot)].GetTransform();
+        qx::CRect plane(t.GetClientX1(), t.GetClientY1(), t.GetClientX2(), t.GetClientY2());
+        plane.NormalizeRect();
+        qx::CRect device = dc->LPtoDP(plane);
         device.NormalizeRect();
-        if (device.Width() < 1 || device.Height() < 1)
-            continue;
-        {
-            DeviceUnits units(dc);
-            dc->StretchImage(image, device);
-        }
-        const qx::Pen old_pen = dc->SelectPen(qx::Pen{qx::PenStyle::Solid, 1, m_blocks[i].m_spectrum_colour});
-        const qx::CPoint a = at.m_corner1, b = at.m_corner2;
-        const qx::CPoint outline[5] = {a, {b.x, a.y}, b, {a.x, b.y}, a};
-        dc->Polyline(outline, 5);
-        dc->SelectPen(old_pen);
-        ++drawn;
+        const int bw = m_image_bitmap.Width(), bh = m_image_bitmap.Height();
+        const CVamasBlock* block = file->GetBlock(m_blocks[static_cast<std::size_t>(slot)].GetBlockIndex());
+        int w = 0, h = 0;
+        if (!block || !block->GetImageDimensions(w, h) || bw < 1 || bh < 1)
+            return 0;
+        const double o = std::min(static_cast<double>(device.Width()) / bw, static_cast<double>(device.Height()) / bh);
+        const int iw = static_cast<int>(o * w), ih = static_cast<int>(o * h);
+        const qx::CPoint centre = device.CenterPoint();
+        const int x0 = centre.x - iw / 2, y0 = centre.y - ih / 2;
+        tile_detail::Guarded([&] {
+            m_image_transform = CTransform(qx::CPoint(0, h), qx::CPoint(w, 0), CDataPoint(0.0, o * h),
+                                           CDataPoint(o * w, 0.0));
+        });
+        DeviceUnits units(dc);
+        dc->StretchImage(m_image_bitmap, qx::CRect(x0, y0, x0 + static_cast<int>(o * bw), y0 + static_cast<int>(o * bh)));
     }
-    ClipToTileRect(dc);
-    return drawn > 0 ? 1 : 0;
+    return 1;
 }
 
 int CTileDisplay::DrawImageDescribeLines(qx::CDrawContext* dc, int erase)

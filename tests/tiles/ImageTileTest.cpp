@@ -304,26 +304,46 @@ TEST(ImageTile, OverlayTileDrawsKeyLines)
     EXPECT_NE(joined.find("Image 2 : Scale ["), std::string::npos);
 }
 
-TEST(ImageTile, ThreeDTileStacksTheImagesBackToFront)
+TEST(ImageTile, ThreeDTilePlacesEachImageOnItsPlane)
 {
+    // Three images at label values 0, 1, 2 in a 3D tile: each picture lands
+    // centred in its own block's plane, drawn from the back one to the front.
     auto file = MakeImageFile(8, 8, {[](int x, int) { return x; }, [](int, int y) { return y; },
                                      [](int x, int y) { return x + y; }});
+    file->GetExperiment().AddExperimentalVariable("Energy", kUnitsEV);
+    for (int b = 0; b < 3; ++b) {
+        file->GetBlock(b)->SetNumberOfExperimentalVariables(1);
+        file->SetBlockLabelVariableValue(b, b);
+    }
     CTileDisplay tile = ImageTile(3);
     tile.m_tile_geometry = 1;
     MetricContext dc;
     tile.CalcLayout(&dc);
-    EXPECT_EQ(tile.Draw(&dc, file.get(), 1, TileDrawSwitches{}), 1);
-    const auto images = dc.CallsOf("StretchImage");
-    ASSERT_EQ(images.size(), 3u);
-    // One picture per block, each in its own place between the planes, the
-    // sizes changing monotonically from the first drawn to the last.
-    const auto width = [](const qx::DrawCall& c) { return std::abs(c.rect.Width()); };
-    EXPECT_NE(images[0].rect, images[1].rect);
-    EXPECT_NE(images[1].rect, images[2].rect);
-    EXPECT_EQ(width(images[0]) < width(images[1]), width(images[1]) < width(images[2]));
-    for (const qx::DrawCall& c : images)
-        EXPECT_GT(width(c), 0);
-
+    tile.SetBlocks(0, &dc, file.get(), {0, 1, 2}, 1);
+    tile.PrepareBlockTransforms(&dc, file.get());
+    for (int reverse : {0, 1}) {
+        tile.m_reverse_flag = reverse;
+        dc.ClearCalls();
+        EXPECT_EQ(tile.Draw(&dc, file.get(), 1, TileDrawSwitches{}), 1);
+        const auto images = dc.CallsOf("StretchImage");
+        ASSERT_EQ(images.size(), 3u);
+        for (int i = 0; i < 3; ++i) {
+            const int slot = reverse ? i : 2 - i;
+            const CBlockTransform& t = tile.m_blocks[slot].GetTransform();
+            qx::CRect plane = dc.LPtoDP(qx::CRect(t.GetClientX1(), t.GetClientY1(), t.GetClientX2(), t.GetClientY2()));
+            plane.NormalizeRect();  // the pictures are placed in device pixels
+            qx::CRect drawn = images[i].rect;
+            drawn.NormalizeRect();
+            // The image, not its colour bar, is centred.
+            const int image_width = drawn.Width() * 8 / images[i].image_size.cx;
+            EXPECT_NEAR(drawn.left + image_width / 2, plane.CenterPoint().x, 3) << reverse << " " << i;
+            EXPECT_NEAR(drawn.CenterPoint().y, plane.CenterPoint().y, 3) << reverse << " " << i;
+            EXPECT_LE(drawn.Width(), plane.Width() + 3);
+        }
+        // Only the first picture drawn carries the colour bar.
+        EXPECT_GT(images[0].image_size.cx, 8);
+        EXPECT_EQ(images[1].image_size.cx, 8);
+    }
     CTileDisplay empty = ImageTile(0);
     empty.m_tile_geometry = 1;
     EXPECT_EQ(empty.Draw(&dc, file.get(), 0, TileDrawSwitches{}), 0);

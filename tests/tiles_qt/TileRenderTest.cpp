@@ -172,15 +172,19 @@ TEST(TileRender, XorDragMarksUndoThemselves)
 
 TEST(TileRender, ImageStackIn3D)
 {
-    // Three images between the 3D planes: each picture lands in its own
-    // place, the last block at the back, partly hidden by those in front.
+    // Three images at three label values: each picture in its own plane,
+    // the back one first, partly hidden by those in front.
     CQuorXPSApp app;
     auto file = tile_test::MakeImageFile(16, 16, {[](int x, int) { return x; }, [](int, int y) { return y; },
                                                   [](int x, int y) { return x * y; }});
+    file->GetExperiment().AddExperimentalVariable("Energy", kUnitsEV);
+    for (int b = 0; b < 3; ++b) {
+        file->GetBlock(b)->SetNumberOfExperimentalVariables(1);
+        file->SetBlockLabelVariableValue(b, 10.0 * b);
+    }
     CTileDisplay tile;
     tile.m_tile_geometry = 1;
     tile.m_colour_background = qx::RGB(255, 255, 255);
-    tile.SetBlockIndices({0, 1, 2});
     QImage image(480, 300, QImage::Format_RGB32);
     image.fill(Qt::white);
     {
@@ -188,6 +192,8 @@ TEST(TileRender, ImageStackIn3D)
         dc.SetMapMode(qx::MapMode::LoMetric);
         tile.m_tile_rect = qx::CRect(0, -Logical(300), Logical(480), 0);
         tile.CalcLayout(&dc);
+        tile.SetBlocks(0, &dc, file.get(), {0, 1, 2}, 1);
+        tile.PrepareBlockTransforms(&dc, file.get());
         EXPECT_EQ(tile.Draw(&dc, file.get(), 0, TileDrawSwitches{}), 1);
     }
     Keep(image, "tile-image-stack-3d.png");
