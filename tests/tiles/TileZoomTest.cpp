@@ -157,3 +157,45 @@ TEST(TileZoom, ZoomBoxPushesAndMarks)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TileZoom, InsetsTakeTheirPlaceFromTheParentsZoomBox)
+{
+    // The box's corners as fractions of the parent's data rectangle, in
+    // either drag direction; a sibling inset keeps its model's size.
+    RampTile r;
+    const CWinPosition g = r.tile.m_graph_position;
+    const int w = g.m_corner2.x - g.m_corner1.x, h = g.m_corner2.y - g.m_corner1.y;
+    const int x1 = g.m_corner1.x + w / 4, x2 = g.m_corner1.x + w / 2;
+    const int y1 = g.m_corner1.y + h / 5, y2 = g.m_corner1.y + h / 2;
+    CTileDisplay forward, backward;
+    ASSERT_EQ(r.tile.SetZoomBox(qx::CRect(x1, y1, x2, y2), {}, {}), 1);
+    ASSERT_EQ(forward.SetInsetFromZoomBox(r.tile), 1);
+    ASSERT_EQ(r.tile.SetZoomBox(qx::CRect(x2, y2, x1, y1), {}, {}), 1);
+    ASSERT_EQ(backward.SetInsetFromZoomBox(r.tile), 1);
+    EXPECT_NEAR(forward.m_parent_x1, 0.25, 0.01);
+    EXPECT_NEAR(forward.m_parent_x2, 0.5, 0.01);
+    EXPECT_NEAR(forward.m_parent_y1, 0.2, 0.01);
+    EXPECT_NEAR(forward.m_parent_y2, 0.5, 0.01);
+    EXPECT_EQ(backward.m_parent_x1, forward.m_parent_x1);
+    EXPECT_EQ(backward.m_parent_y2, forward.m_parent_y2);
+    EXPECT_EQ(forward.m_tile_rect, backward.m_tile_rect);
+
+    CTileDisplay sibling;
+    ASSERT_EQ(sibling.SetInsetAtZoomBoxWithSizeOf(r.tile, forward), 1);
+    EXPECT_NEAR(sibling.m_parent_x2 - sibling.m_parent_x1, forward.m_parent_x2 - forward.m_parent_x1, 1e-12);
+    EXPECT_NEAR(sibling.m_parent_y2 - sibling.m_parent_y1, forward.m_parent_y2 - forward.m_parent_y1, 1e-12);
+
+    // Placed again after the parent moved; an ordinary tile is not placed.
+    forward.m_parent_tile_index = 0;
+    EXPECT_EQ(forward.PlaceInParentTile(r.tile), 1);
+    EXPECT_EQ(forward.m_tile_rect, backward.m_tile_rect);
+    CTileDisplay ordinary;
+    EXPECT_EQ(ordinary.PlaceInParentTile(r.tile), 0);
+    r.tile.PushZoom();  // the box is used up
+    CTileDisplay late;
+    EXPECT_EQ(late.SetInsetFromZoomBox(r.tile), 0);
+}
+
+}  // namespace
