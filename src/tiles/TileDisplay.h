@@ -273,7 +273,7 @@ public:
     void DrawGraphBox(qx::CDrawContext* dc, int ticks);
     void DrawOrdinateLine(qx::CDrawContext* dc, int ticks);
     void DrawAbscissaLine(qx::CDrawContext* dc);
-    void DrawDescribeBox(qx::CDrawContext* dc);
+    void DrawHeaderBox(qx::CDrawContext* dc);
     void DrawTopBandLine(qx::CDrawContext* dc);
     void DrawBoxGrid(qx::CDrawContext* dc, int annotation_table);
 

@@ -183,7 +183,7 @@ void CTileDisplay::DrawDescribeLines(qx::CDrawContext* dc, int fill_background)
     if (m_draw_box_on_header) {
         if (fill_background)
             dc->FillSolidRect(m_describe_rect, m_colour_background);
-        DrawDescribeBox(dc);
+        DrawHeaderBox(dc);
     }
     ClipToRect(dc, m_describe_rect);
     const qx::LogFont font = CreateTileFont(m_describe_font, dc);

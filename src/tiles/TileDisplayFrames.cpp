@@ -91,7 +91,7 @@ void CTileDisplay::DrawAbscissaLine(qx::CDrawContext* dc)
          m_graph_position.m_corner1.y);
 }
 
-void CTileDisplay::DrawDescribeBox(qx::CDrawContext* dc)
+void CTileDisplay::DrawHeaderBox(qx::CDrawContext* dc)
 {
     if (!dc)
         return;
