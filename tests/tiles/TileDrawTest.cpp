@@ -596,3 +596,46 @@ TEST(TileLayers, PrimaryComponentsDrawEveryBlockWithTheFirstModel)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TileLayout, OrdinateTitles)
+{
+    CQuorXPSApp app;
+    app.m_decimals_rpt_position = 1;
+    MetricContext dc;
+    auto file = tile_test::MakeXpsFile(2, 21);
+    CTileDisplay two, one;
+    tile_test::LayOut(two, dc, *file, {0, 1});
+    tile_test::LayOut(one, dc, *file, {0});
+    struct Case {
+        int blocks, arbitrary, arbitrary_flag, independent, normalise, x10, scientific;
+        const char* title;
+    };
+    const Case cases[] = {
+        {2, 0, 0, 0, 0, 0, 0, "CPS"},
+        {1, 0, 0, 0, 1, 0, 0, "CPS"},  // normalisation titles need two blocks
+        {2, 0, 0, 0, 1, 0, 0, "Normalised at X = 1202.1"},
+        {2, 0, 0, 0, 1, 1, 0, "[Normalised at X = 1202.1] "},
+        {2, 0, 0, 0, 1, 1, 1, "Normalised at X = 1202.1"},
+        {2, 0, 0, 1, 1, 0, 0, "Min to Max Normalised"},
+        {2, 1, 0, 1, 0, 0, 0, "Arbitrary Units"},
+        {2, 1, 1, 1, 0, 0, 0, "Min to Max Normalised"},
+        {1, 1, 1, 1, 0, 0, 0, "Arbitrary Units"},
+        {2, 1, 1, 0, 0, 0, 0, "Arbitrary Units"},
+    };
+    for (const Case& c : cases) {
+        CTileDisplay& tile = c.blocks == 2 ? two : one;
+        tile.m_arbitrary_unit_flag = c.arbitrary;
+        tile.m_arbitrary_units_label_flag = c.arbitrary_flag;
+        tile.m_independent_intensity_range = c.independent;
+        tile.m_normalise_display = c.normalise;
+        tile.m_normalise_marker_energy = 284.5;  // kinetic energy, shown as 1486.6 - 284.5
+        tile.m_x10_with_y_label = c.x10;
+        tile.m_scientific_notation = c.scientific;
+        EXPECT_EQ(tile.GetOrdinateLabel(), c.title) << c.blocks << c.arbitrary << c.arbitrary_flag << c.independent
+                                                    << c.normalise << c.x10 << c.scientific;
+    }
+}
+
+}  // namespace
