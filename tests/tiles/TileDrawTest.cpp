@@ -639,3 +639,31 @@ TEST(TileLayout, OrdinateTitles)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TileDraw, ResidualBandIsFilledOnlyWhenResidualsAreBoxed)
+{
+    // A block without regions shows the residual band filled in the region
+    // colour only when residuals sit in their boxed panel.
+    const auto band_fills = [](int boxed) {
+        DrawnTile d(1, 101);
+        d.tile.m_draw_residual = 1;
+        d.tile.m_draw_box_on_header = boxed;
+        d.tile.m_draw_regions = 0;
+        d.tile.m_colour_regions = qx::RGB(1, 2, 3);
+        d.tile.CalcLayout(&d.dc);
+        d.tile.CalcRanges(0, &d.dc, d.file.get(), 1);
+        d.dc.ClearCalls();
+        d.tile.Draw(&d.dc, d.file.get(), 0, TileDrawSwitches{});
+        int fills = 0;
+        for (const qx::DrawCall& c : d.dc.Calls())
+            fills += (c.op == "FillSolidRect" && c.colour == qx::RGB(1, 2, 3)) ||
+                     ((c.op == "Polygon" || c.op == "Rectangle" || c.op == "FillPath") && c.brush.colour == qx::RGB(1, 2, 3));
+        return fills;
+    };
+    EXPECT_GT(band_fills(1), 0);
+    EXPECT_EQ(band_fills(0), 0);
+}
+
+}  // namespace
