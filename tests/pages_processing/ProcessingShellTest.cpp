@@ -49,6 +49,21 @@ protected:
         return m_shell->InitInstance(options);
     }
     CMainFrame& Main() { return *m_shell->GetMainFrame(); }
+    // The active tile shows the last block with more than `components`
+    // components; that block, or null.
+    CVamasBlock* ShowBlockWithComponents(int components)
+    {
+        auto* view = dynamic_cast<CSpectrumPane*>(Main().GetActiveFrame()->GetPane(0));
+        CVamasFile* file = nullptr;
+        if (!view || !view->GetVamasFile(file) || !file)
+            return nullptr;
+        for (int i = 0; i < file->GetNumberOfBlocks(); ++i)
+            if (file->GetBlock(i)->GetNumberOfComponents() > components)
+                view->GetActiveTile()->SetBlockIndices({i});
+        view->RescaleAllTiles(true);
+        CVamasBlock* block = nullptr;
+        return view->GetActiveBlock(block) && block && block->GetNumberOfComponents() > components ? block : nullptr;
+    }
 
     qx::CHeadlessDesktop m_desktop;
     qxtest::CTempDir m_dir;
@@ -111,17 +126,8 @@ TEST_F(ProcessingShell, F8OpensTheSheetOverTheActiveView)
 TEST_F(ProcessingShell, OpenSheetsFollowTheActiveBlocksData)
 {
     ASSERT_TRUE(Start());
-    auto* view = dynamic_cast<CSpectrumPane*>(Main().GetActiveFrame()->GetPane(0));
-    ASSERT_TRUE(view);
-    CVamasFile* file = nullptr;
-    ASSERT_TRUE(view->GetVamasFile(file) && file);
-    for (int i = 0; i < file->GetNumberOfBlocks(); ++i) {
-        if (file->GetBlock(i)->GetNumberOfComponents() > 0)
-            view->GetActiveTile()->SetBlockIndices({i});
-    }
-    view->RescaleAllTiles(true);
-    CVamasBlock* block = nullptr;
-    ASSERT_TRUE(view->GetActiveBlock(block) && block && block->GetNumberOfComponents() > 0);
+    CVamasBlock* block = ShowBlockWithComponents(0);
+    ASSERT_TRUE(block);
 
     ASSERT_TRUE(Main().RouteCommand(32779));
     CQuantifyDlg* quant = Main().GetQuantificationSheet();
@@ -160,17 +166,8 @@ TEST_F(ProcessingShell, OpenSheetsFollowTheActiveBlocksData)
 TEST_F(ProcessingShell, TestDataReplacesByTheSelectedComponentsIndex)
 {
     ASSERT_TRUE(Start());
-    auto* view = dynamic_cast<CSpectrumPane*>(Main().GetActiveFrame()->GetPane(0));
-    ASSERT_TRUE(view);
-    CVamasFile* file = nullptr;
-    ASSERT_TRUE(view->GetVamasFile(file) && file);
-    for (int i = 0; i < file->GetNumberOfBlocks(); ++i) {
-        if (file->GetBlock(i)->GetNumberOfComponents() > 1)
-            view->GetActiveTile()->SetBlockIndices({i});
-    }
-    view->RescaleAllTiles(true);
-    CVamasBlock* block = nullptr;
-    ASSERT_TRUE(view->GetActiveBlock(block) && block && block->GetNumberOfComponents() > 1);
+    CVamasBlock* block = ShowBlockWithComponents(1);
+    ASSERT_TRUE(block);
     block->GetComponent(0)->SetCompIndex(1);
     block->GetComponent(1)->SetCompIndex(3);
 

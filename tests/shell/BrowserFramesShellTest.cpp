@@ -2,6 +2,7 @@
 // clears the selection of every browser except for a file the command
 // server opens, and activating a browser brings the open sheets to its file.
 #include "app/QuorXPSApp.h"
+#include "app_sims/ShellFixture.h"
 #include "app/shell/BrowserPane.h"
 #include "app/shell/CommandServerLink.h"
 #include "app/shell/MainFrame.h"
@@ -23,43 +24,21 @@
 
 namespace {
 
-class BrowserFrames : public ::testing::Test {
+class BrowserFrames : public app_sims_test::ShellFixture {
 protected:
     void SetUp() override
     {
-        qx::SetDesktop(&m_desktop);
+        ShellFixture::SetUp();
         for (const char* name : {"a.vms", "b.vms", "c.vms"})
             std::filesystem::copy_file(std::string(QUORXPS_SOURCE_DIR) + "/examples/SiO2-on-Si.vms", m_dir.Path(name));
     }
-    void TearDown() override
-    {
-        m_shell.reset();
-        qx::SetDesktop(nullptr);
-    }
-    bool Start(std::vector<std::string> files)
-    {
-        m_shell = std::make_unique<CQuorXPSShell>(m_app);
-        CQuorXPSShell::StartupOptions options;
-        options.files = std::move(files);
-        options.profile_path = m_dir.Path("QuorXPS.ini");
-        options.show = false;
-        return m_shell->InitInstance(options);
-    }
-    CMainFrame& Main() { return *m_shell->GetMainFrame(); }
-    CQuorXPSDoc* Doc(int i) { return m_shell->GetVamasDocuments()[static_cast<size_t>(i)]; }
     qx::CFrameWnd* Frame(int i) { return Doc(i)->GetFrames().front(); }
-    CBrowserView& Browser(int i) { return dynamic_cast<CBrowserPane*>(Frame(i)->GetPane(1))->Browser(); }
     std::vector<int> Selected(int i)
     {
         std::vector<int> blocks;
         Browser(i).GetSelectedBlocks(blocks, false);
         return blocks;
     }
-
-    qx::CHeadlessDesktop m_desktop;
-    qxtest::CTempDir m_dir;
-    CQuorXPSApp m_app;
-    std::unique_ptr<CQuorXPSShell> m_shell;
 };
 
 TEST_F(BrowserFrames, OpeningAFileClearsTheOtherSelectionsExceptForTheCommandServer)
