@@ -5,7 +5,8 @@
 #                    benchmarks) and its tests, then the unit tests, built once
 #                    under ASan+UBSan without debug information (the libraries at
 #                    -O1 and shared, the test sources at -O0)
-#   make bench       build and run the benchmarks, and time the start-up (hyperfine)
+#   make bench       build and run the benchmarks, and time the start-up (hyperfine);
+#                    installs fityk, the fit baseline of bench/headline.py
 #   make build       configure and build the release (with debug info)
 #   make run         deps, build the program and open it on examples/SiO2-on-Si.vms
 #                    (make run FILE=path/to/file.vms opens another)
@@ -29,6 +30,8 @@ DEB_PACKAGES := cmake ninja-build g++ pkg-config ccache locales \
 # Packages of the scripts that generate shipped data and test reference values
 # (data/, tests/tools/); `make tools-deps` installs them.
 TOOL_PACKAGES := python3-numpy python3-scipy python3-xraylib python3-periodictable
+# The baselines the benchmarks compare with (bench/headline.py's fit row).
+BENCH_PACKAGES := fityk
 # The compiler and libFuzzer runtime of `make fuzz`.
 FUZZ_PACKAGES := clang libclang-rt-dev
 
@@ -102,6 +105,7 @@ test-asan: build-asan
 test: tools-deps test-desktop test-asan
 
 bench: build
+	$(call install_missing,$(BENCH_PACKAGES))
 	@set -e; for b in $(BUILD)/bench/bench_*; do \
 	  [ -x "$$b" ] || continue; [ "$${b##*/}" = bench_minimal_qt_window ] && continue; \
 	  echo "== $$b"; "$$b"; done

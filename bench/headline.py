@@ -22,7 +22,8 @@ round that warms both sides and is not counted.
              against a minimal Qt window (offscreen platform)
 
 Run it on one core, on a quiet machine, after a release build with the
-benchmarks (make build). The fit row needs cfityk (Debian package fityk),
+benchmarks (make build). The fit row needs cfityk (Debian package fityk,
+installed by `make bench`),
 numpy and scipy come with `make tools-deps`.
   taskset -c 2 bench/headline.py [--build build/release] [--rounds 7] [--only read,write]
 """
