@@ -122,6 +122,28 @@ TEST_F(MainFrameViewCommands, PasteOpensANewDocumentWithNoWindowAndFromTheBrowse
     EXPECT_EQ(Documents().back()->GetVamasFile()->GetNumberOfBlocks(), blocks);
 }
 
+// Ctrl pressed while the spectrum pane has the keyboard reaches the browser
+// beside it, so the TFF option buttons save instead of load.
+TEST_F(MainFrameViewCommands, KeysReachTheBrowserBesideTheActiveSpectrumView)
+{
+    Start();
+    ActivatePane(0);
+    qx::Modifiers ctrl;
+    ctrl.ctrl = true;
+    EXPECT_FALSE(Main().PreTranslateKey(17, ctrl, true));  // the key goes on to its window
+    EXPECT_TRUE(Browser().Browser().IsControlKeyDown());
+    EXPECT_FALSE(Main().PreTranslateKey(17, {}, false));
+    EXPECT_FALSE(Browser().Browser().IsControlKeyDown());
+    Main().PreTranslateKey(17, ctrl, true);
+    Main().PreTranslateKey(65, ctrl, true);  // another key: the state follows the last key down
+    EXPECT_FALSE(Browser().Browser().IsControlKeyDown());
+
+    Main().PreTranslateKey(17, ctrl, true);
+    m_desktop.QueueAnswer(qx::MsgAnswer::No);
+    Main().RouteCommand(33020);
+    EXPECT_EQ(m_desktop.Messages().back(), "Update Default TFF Option 2?");
+}
+
 TEST_F(MainFrameViewCommands, TileFormatFilesOfTheDefaultsFolder)
 {
     Start();
