@@ -144,6 +144,40 @@ TEST_F(MainFrameViewCommands, KeysReachTheBrowserBesideTheActiveSpectrumView)
     EXPECT_EQ(m_desktop.Messages().back(), "Update Default TFF Option 2?");
 }
 
+// PageDown pages the slides; past the last one (or with none) the active
+// tile leaves the slide show for 2D and its look becomes the default.
+// PageUp on the first slide stays there.
+TEST_F(MainFrameViewCommands, PagingPastTheLastSlideEndsTheSlideShow)
+{
+    Start();
+    const CTileDisplay saved_default = CQuorXPSView::DefaultTileDisplay;
+    m_app.m_slide_show_files = {m_dir.Path("a.bmp"), m_dir.Path("b.bmp")};
+    m_app.m_slide_show_index = 0;
+    CTileDisplay* tile = View().GetActiveTile();
+    ASSERT_TRUE(tile);
+    tile->m_tile_geometry = 5;
+    tile->m_line_width = 7;
+
+    Main().RouteCommand(32988);  // PageDown
+    EXPECT_EQ(m_app.m_slide_show_index, 1);
+    EXPECT_EQ(tile->m_tile_geometry, 5);
+    Main().RouteCommand(32988);  // past the last
+    EXPECT_EQ(m_app.m_slide_show_index, 1);
+    EXPECT_EQ(tile->m_tile_geometry, 0);
+    EXPECT_EQ(CQuorXPSView::DefaultTileDisplay.m_line_width, 7);
+
+    tile->m_tile_geometry = 4;
+    Main().RouteCommand(32989);  // PageUp
+    Main().RouteCommand(32989);
+    EXPECT_EQ(m_app.m_slide_show_index, 0);
+    EXPECT_EQ(tile->m_tile_geometry, 4);
+
+    m_app.m_slide_show_files.clear();  // no slides: PageDown ends it at once
+    Main().RouteCommand(32988);
+    EXPECT_EQ(tile->m_tile_geometry, 0);
+    CQuorXPSView::DefaultTileDisplay = saved_default;
+}
+
 TEST_F(MainFrameViewCommands, TileFormatFilesOfTheDefaultsFolder)
 {
     Start();
