@@ -3,6 +3,12 @@
 // read, applied and written back; against applying the same template to
 // the same blocks already in memory, in the same run. The ratio of the two
 // times is the cost of reading and writing.
+//
+// BM_BatchWorkers/N: the same 200 files with the Monte Carlo error analysis
+// and a report row each, as the Batch Process command runs them, on N
+// worker threads; /1 is the one-worker baseline of the same run. The target
+// is /8 at most a quarter of /1 on 8 cores:
+//     bench_BatchBench --benchmark_filter=BatchWorkers
 #include "app/QuorXPSApp.h"
 #include "app/shell/BatchProcessor.h"
 #include "fit/Component.h"
@@ -15,6 +21,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -133,7 +140,29 @@ void BM_BatchProcessFiles(benchmark::State& state)
                                                    benchmark::Counter::kIsRate);
 }
 
+void BM_BatchWorkers(benchmark::State& state)
+{
+    Batch& batch = Files();
+    const int workers = static_cast<int>(state.range(0));
+    const std::string rpt = (batch.folder / "template.rpt").string();
+    std::ofstream(rpt) << "vf;vmsfile\nvb0;RAW_AREA;r0\nvb9;RAW_AREA;r0\n";
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::unique_ptr<CVamasFile> bare = MakeFile(false, 1);
+        for (const std::string& path : batch.targets)
+            bare->Write(path);
+        CBatchProcessor processor;
+        processor.LoadTemplate((batch.folder / "template.vms").string());
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(processor.ProcessFiles(batch.targets, workers));
+    }
+    std::filesystem::remove(rpt);
+    state.counters["files/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kFiles,
+                                                   benchmark::Counter::kIsRate);
+}
+
 } // namespace
 
+BENCHMARK(BM_BatchWorkers)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_ApplyInMemory)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_BatchProcessFiles)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

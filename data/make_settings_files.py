@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Writes the default text files of the settings folder data/QuorXPS.DEF.
+"""Writes the default text files of the settings folder data/QuorXPS.DEF
+and the example custom report definition of data/QuorXPS.CQL.
 
 ParameterFile.txt is a commented template: QuorXPS reads a line as a
 setting when it contains a key anywhere, so the template names no key and
@@ -12,7 +13,8 @@ import os
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-FOLDER = os.path.join(HERE, "QuorXPS.DEF")
+FOLDER = "QuorXPS.DEF"
+CQL_FOLDER = "QuorXPS.CQL"
 
 PARAMETER_FILE = [
     "QuorXPS parameter file.",
@@ -44,23 +46,43 @@ LAYOUTS = {
 }
 
 
+# An example custom report definition, loaded by a click on the "Formula"
+# header of the Report Spec. page: name and formula line pairs over the
+# quantification item names of the selection.
+CUSTOM_REPORT = [
+    "// Custom report definition: a name line, then its formula line.",
+    "// Lines starting with // and blank lines are skipped. A name in angle",
+    "// brackets defines a macro: later formulas that use the name get its",
+    "// formula in parentheses, and the macro itself is not reported.",
+    "",
+    "<Silicon>",
+    "Si 2p",
+    "",
+    "Oxygen to silicon",
+    "O 1s / <Silicon>",
+    "Carbon to silicon",
+    "C 1s / <Silicon>",
+]
+
+
 def lines(items):
     return "".join(line + "\r\n" for line in items)
 
 
 def files():
-    result = {"ParameterFile.txt": lines(PARAMETER_FILE)}
+    result = {FOLDER + "/ParameterFile.txt": lines(PARAMETER_FILE)}
     for name, keywords in LAYOUTS.items():
-        result[name] = lines(keywords)
+        result[FOLDER + "/" + name] = lines(keywords)
+    result[CQL_FOLDER + "/OxideRatios.txt"] = lines(CUSTOM_REPORT)
     return result
 
 
 def write_files(contents, check):
-    """Writes each name (relative to FOLDER) with its bytes, or with `check`
+    """Writes each name (relative to data/) with its bytes, or with `check`
     compares only; the exit status (1 when a file differs)."""
     differ = []
     for name, data in contents.items():
-        path = os.path.join(FOLDER, name)
+        path = os.path.join(HERE, name)
         if check:
             try:
                 with open(path, "rb") as f:

@@ -260,7 +260,7 @@ int CAnnotate::ParseFontToken(std::string& text, qx::LogFont& font, int& vertica
     vertical = 0;
     if (text.find("Vertical") != std::string::npos) {
         const CQuorXPSApp* settings = GetQuorXPSApp();
-        const int angle = (settings != nullptr && settings->m_printer_vertical_text) ? 900 : -900;
+        const int angle = (settings != nullptr && settings->m_hp_text_compensation) ? 900 : -900;
         font.escapement = angle;
         font.orientation = angle;
         vertical = 1;

@@ -204,11 +204,9 @@ public:
         bool component = false;
         int colour_index = -1;     // the component's Comp Index
     };
-    // The rows of the blocks selected in the active browser (`block` null)
-    // or of one block; false when there is none. The shell installs it.
-    using QuantRowSource = std::function<bool(const CTransform& transform, const CVamasBlock* block,
-                                              std::vector<QuantRow>& rows)>;
-    static void SetQuantRowSource(QuantRowSource source);
+    // The formula of the quantification rows of the blocks selected in the
+    // active browser (`block` null) or of `block` alone, read through the
+    // quantification tables' source (SetQuantTableSource); advice without it.
     static void BuildQuantFormula(const CTransform& transform, const CVamasBlock* block, std::string& text,
                                   int by_comp_index);
     static void FormulaFromRows(const std::vector<QuantRow>& rows, bool with_block, int by_comp_index,

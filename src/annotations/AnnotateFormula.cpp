@@ -3,11 +3,16 @@
 // result rows).
 #include "annotations/Annotate.h"
 
+#include "annotations/AnnotateQuantRows.h"
 #include "annotations/AnnotateTextSetup.h"
 #include "annotations/AnnotateTokens.h"
-#include "display/Transform.h"
+#include "annotations/AnnotationQuantSource.h"
+#include "annotations/AnnotationTable.h"
+#include "display/BlockTransform.h"
 #include "platform/StringUtil.h"
 #include "quant/QuantRegion.h"
+#include "quant_report/QuantRowCollector.h"
+#include "quant_report/StandardReportColumns.h"
 #include "vamas/VamasBlock.h"
 
 #include <cmath>
@@ -19,12 +24,6 @@ namespace {
 
 constexpr const char* kDefineTags = "Please define formula using TAG strings.";
 constexpr const char* kSelectBlocks = "Please select one or more VAMAS blocks.";
-
-CAnnotate::QuantRowSource& RowSource()
-{
-    static CAnnotate::QuantRowSource source;
-    return source;
-}
 
 // One element of a formula: its name and amount.
 struct Entry {
@@ -90,15 +89,34 @@ void CAnnotate::BuildRegionFormula(const CVamasBlock* block, std::string& text)
         text = formula;
 }
 
-void CAnnotate::SetQuantRowSource(QuantRowSource source) { RowSource() = std::move(source); }
-
 void CAnnotate::BuildQuantFormula(const CTransform& transform, const CVamasBlock* block, std::string& text,
                                   int by_comp_index)
 {
     text = kSelectBlocks;
-    std::vector<QuantRow> rows;
-    if (!RowSource() || !RowSource()(transform, block, rows))
+    // Regions free of components and all components, whatever their
+    // sensitivity factor, of the active browser's selection or of `block`.
+    IAnnotationQuantSource* source = annotate_quant::Source();
+    QuantSelection selection;
+    if (source == nullptr || !source->GetBrowserSelection(selection) || selection.file == nullptr)
         return;
+    const CQuantRowCollector collector(std::move(selection));
+    QuantRows collected;
+    const int count = collector.CollectQuantRows(true, 6, CAnnotationTable::AsBlockTransform(transform), collected,
+                                                 false, const_cast<CVamasBlock*>(block));
+    if (count == 0 || count != static_cast<int>(collected.size()))
+        return;
+    std::vector<QuantRow> rows;
+    rows.reserve(collected.size());
+    for (const CBrowserQuantInfo& row : collected) {
+        QuantRow r;
+        row.GetColumnText(VARIABLE, r.variable);
+        row.GetColumnText(TRANSITION_TAG, r.tag);
+        r.area = row.GetArea();
+        r.sensitivity = row.GetRSF();
+        r.component = row.GetKind() == 2;
+        r.colour_index = row.GetColourIndex();
+        rows.push_back(std::move(r));
+    }
     FormulaFromRows(rows, block != nullptr, by_comp_index, text);
 }
 
@@ -139,8 +157,9 @@ void CAnnotate::FormulaFromRows(const std::vector<QuantRow>& rows, bool with_blo
             any = true;
         }
     }
-    // With a block given, nothing above the limit is advice as well.
-    if (any)
+    // With a block given an empty formula leaves the advice; without one the
+    // variable prefix alone is the text.
+    if (any || !with_block)
         text = formula;
 }
 
@@ -175,8 +194,11 @@ int CAnnotate::DrawFormulaText(const CVamasBlock* block, const CTransform& trans
     const bool horizontal = !s.vertical;
     int depth = 0, shift = 0;
     int advance = horizontal ? s.x : s.y;
-    for (const char c : m_text) {
-        const std::string_view one(&c, 1);
+    for (std::size_t i = 0; i < m_text.size(); ++i) {
+        const char c = m_text[i];
+        const std::size_t bytes = CharacterLength(m_text, i);
+        const std::string_view one(m_text.data() + i, bytes);
+        i += bytes - 1;
         const int hc = dc->GetTextExtent(one).cy;
         if (c == '*') {
             shift = horizontal ? -(hc / 2) : hc / 2;

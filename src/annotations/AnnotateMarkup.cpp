@@ -20,8 +20,7 @@ int Scaled(int v, double f) { return static_cast<int>(std::clamp(v * f, -1e6, 1e
 int annotate_tokens::TextEscapement(const qx::CDrawContext* dc, int tenths_of_degree)
 {
     const CQuorXPSApp* app = GetQuorXPSApp();
-    if (app && ((app->m_hp_text_compensation && dc && dc->IsPrinting()) ||
-                (app->m_emf_copy_in_progress && app->m_emf_text_compensation)))
+    if (app && app->VerticalTextAngle(dc && dc->IsPrinting()) > 0)
         return tenths_of_degree;
     return -tenths_of_degree;
 }
@@ -35,6 +34,16 @@ void CAnnotate::SetFontFactor(double factor)
 }
 
 void CAnnotate::CreateScaledFont(qx::LogFont& font) { font.height = Scaled(font.height, FontFactor); }
+
+std::size_t annotate_tokens::CharacterLength(const std::string& text, std::size_t i)
+{
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    std::size_t n = 1;
+    while (n < length && i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80)
+        ++n;
+    return n;
+}
 
 int CAnnotate::DrawMarkupText(qx::CDrawContext* dc, int x, int y, qx::LogFont font, const std::string& text,
                               int& width, int measure_only, int vertical)
@@ -131,7 +140,10 @@ int annotate_tokens::DrawMarkup(qx::CDrawContext* dc, int x, int y, qx::LogFont 
             shift = 0;
             dc->SelectFont(base);
         }
-        const std::string_view one(&c, 1);
+        // A character of several bytes is drawn and measured whole.
+        const std::size_t bytes = CharacterLength(text, i);
+        const std::string_view one(text.data() + i, bytes);
+        i += bytes - 1;
         if (!measure_only) {
             if (vertical)
                 dc->TextOut(x + shift, advance, one);

@@ -74,7 +74,7 @@ int CAnnotate::DrawProfileTable(int type, int column, CVamasBlock* block, const 
     const CBlockTransform bt = CAnnotationTable::AsBlockTransform(transform);
     const CQuantRowCollector collector(std::move(selection));
     QuantRows rows;
-    collector.CollectQuantRows(false, type, bt, rows, false, active ? block : nullptr);
+    collector.CollectQuantRows(true, type, bt, rows, false, active ? block : nullptr);
     const int limit = transform.GetClientY1();
     if (rows.empty())
         return 0;

@@ -111,9 +111,9 @@ int CAnnotate::DrawQuantKind(QuantKind kind, CVamasBlock* block, const CTransfor
     const CQuantRowCollector collector(std::move(selection));
     QuantRows rows;
     switch (kind) {
-    case QuantKind::Comps: collector.CollectQuantRows(false, 2, bt, rows, false); break;
-    case QuantKind::Basic: collector.CollectQuantRows(false, 1, bt, rows, false); break;
-    case QuantKind::All: collector.CollectQuantRows(false, 0, bt, rows, false, active ? block : nullptr); break;
+    case QuantKind::Comps: collector.CollectQuantRows(true, 2, bt, rows, false); break;
+    case QuantKind::Basic: collector.CollectQuantRows(true, 1, bt, rows, false); break;
+    case QuantKind::All: collector.CollectQuantRows(true, 0, bt, rows, false, active ? block : nullptr); break;
     case QuantKind::TagRegions:
     case QuantKind::TagComps: {
         QuantRows regions, components;

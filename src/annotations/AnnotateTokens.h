@@ -42,6 +42,10 @@ void SpliceToken(std::string& command, std::size_t at, std::size_t word_length, 
 // compensation on.
 int TextEscapement(const qx::CDrawContext* dc, int tenths_of_degree);
 
+// The bytes of the character that starts at `i`: a whole UTF-8 sequence
+// (at most to the end of `text`), else one byte.
+std::size_t CharacterLength(const std::string& text, std::size_t i);
+
 // A handler of characters of its own in the markup loop: given the text and
 // the index of the character, true when it consumed the character (it may
 // advance the index past characters that belong to it).

@@ -19,6 +19,10 @@ public:
     // The current file of the first open VAMAS document whose current file
     // has exactly this path; null when none has.
     virtual CVamasFile* FindOpenVamasFile(const std::string& path) = 0;
+    // Converts an instrument file into a VAMAS file: `path` becomes the
+    // file written (unchanged for a file no converter takes, a VAMAS file
+    // among them); false when the conversion failed.
+    virtual bool ConvertFile(std::string& path) { return false; }
     // The view whose window holds progress bars while files are read and
     // written (the active browser view); null when none is active.
     virtual const void* ProgressOwner() = 0;

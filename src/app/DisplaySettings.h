@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/Colour.h"
+#include "platform/DrawContext.h"
 
 #include <array>
 #include <string>
@@ -13,6 +14,9 @@ struct CDisplaySettings {
     // "use low english font size": 2.54 under the metric mapping mode, 1.0
     // under the English one.
     double GetFontUnitFactor() const { return m_english_units ? 1.0 : 2.54; }
+    // The mapping mode of tile drawing, printing and pictures: 0.01 inch
+    // with "use low english font size", else 0.1 mm.
+    qx::MapMode GetDrawingMapMode() const { return m_english_units ? qx::MapMode::LoEnglish : qx::MapMode::LoMetric; }
 
     // Colour and symbol tables (16 entries each).
     std::array<qx::COLORREF, 16> m_spectra_colours{};
@@ -49,6 +53,8 @@ struct CDisplaySettings {
     int m_bitmap_scale_factor = 1;
     bool m_emf_fixed_size = false;
     bool m_disable_ctrl_c_bitmap_copy = false;
+    // Vertical text is turned the other way on printers ("hp text bug") and
+    // in metafiles copied to the clipboard ("emf text bug").
     bool m_hp_text_compensation = false;
     bool m_emf_text_compensation = false;
     bool m_display_vb_index_in_browser = false;
@@ -64,7 +70,6 @@ struct CDisplaySettings {
     std::string m_ordinate_input_label;
     std::string m_abscissa_new_label;
     std::string m_abscissa_input_label;
-    bool m_printer_vertical_text = false;
 };
 
 // The settings of the current application, or null when none exists.

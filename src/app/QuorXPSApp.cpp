@@ -1,5 +1,7 @@
 #include "app/QuorXPSApp.h"
 
+#include "app/ThreadFileTexts.h"
+
 #include "platform/StringUtil.h"
 #include "vamas/VamasBlock.h"
 
@@ -98,13 +100,36 @@ void CQuorXPSApp::RestoreFPControl()
 
 void CQuorXPSApp::SetErrorText(const std::string& text)
 {
-    m_last_error_text = text;
+    if (CThreadFileTexts* own = CThreadFileTexts::Current())
+        own->error_text = text;
+    else
+        m_last_error_text = text;
 }
 
 void CQuorXPSApp::SetErrorText(const char* text)
 {
     if (text != nullptr)
-        m_last_error_text = text;
+        SetErrorText(std::string(text));
+}
+
+const std::string& CQuorXPSApp::GetErrorText() const
+{
+    const CThreadFileTexts* own = CThreadFileTexts::Current();
+    return own ? own->error_text : m_last_error_text;
+}
+
+void CQuorXPSApp::SetCurrentFilePath(const std::string& path)
+{
+    if (CThreadFileTexts* own = CThreadFileTexts::Current())
+        own->current_file_path = path;
+    else
+        m_current_file_path = path;
+}
+
+const std::string& CQuorXPSApp::GetCurrentFilePath() const
+{
+    const CThreadFileTexts* own = CThreadFileTexts::Current();
+    return own ? own->current_file_path : m_current_file_path;
 }
 
 void CQuorXPSApp::SetInstallDirectory(const std::string& directory)

@@ -44,10 +44,14 @@ public:
     CQuorXPSApp(const CQuorXPSApp&) = delete;
     CQuorXPSApp& operator=(const CQuorXPSApp&) = delete;
 
-    // Stores the text of the last read or conversion error.
+    // Stores the text of the last read or conversion error; on a thread
+    // with a CThreadFileTexts (a worker) it goes there instead.
     void SetErrorText(const std::string& text);
     void SetErrorText(const char* text);  // null is ignored
-    void SetCurrentFilePath(const std::string& path) { m_current_file_path = path; }
+    const std::string& GetErrorText() const;
+    // The file a read last started on, kept the same way.
+    void SetCurrentFilePath(const std::string& path);
+    const std::string& GetCurrentFilePath() const;
 
     // --- Names derived from the install root ----------------------------
     // On Linux there is no help file beside the program: the root is a path
@@ -343,6 +347,8 @@ public:
         return m_shell && !path.empty() ? m_shell->OpenVamasDocument(path) : nullptr;
     }
     CQuorXPSDoc* NewVamasDocument() { return m_shell ? m_shell->NewVamasDocument() : nullptr; }
+    // See IApplicationShell::ConvertFile; false without a shell.
+    bool ConvertFile(std::string& path) { return m_shell && !path.empty() && m_shell->ConvertFile(path); }
     // The open file whose path is m_current_file_path (case-sensitive).
     CVamasFile* FindCurrentVamasFile() const { return m_shell ? m_shell->FindOpenVamasFile(m_current_file_path) : nullptr; }
     // The scratch VAMAS file: "<root>_tempfile", empty without a settings root.
@@ -377,13 +383,20 @@ public:
     int m_server_port = -1;
     bool m_html_help_enabled = true;
 
+    // The escapement of vertical text: -900, or +900 while printing with the
+    // printer compensation on or copying a metafile with the metafile one on.
+    int VerticalTextAngle(bool printing) const
+    {
+        return (m_hp_text_compensation && printing) || (m_emf_copy_in_progress && m_emf_text_compensation) ? 900
+                                                                                                          : -900;
+    }
+
     // State flags.
     bool m_browser_background_picture = false;
     bool m_server_opening_file = false;
     bool m_emf_all_in_progress = false;
     bool m_bitmap_copy_in_progress = false;
     bool m_emf_copy_in_progress = false;
-    bool m_emf_copy_text_compensation = false;
     bool m_alt_display_loaded = false;
 
 private:

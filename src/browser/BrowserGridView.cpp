@@ -1,5 +1,6 @@
 #include "browser/BrowserGridView.h"
 
+#include "app/QuorXPSApp.h"
 #include "browser/BrowserSpectrumView.h"
 #include "platform/DesktopServices.h"
 #include "vamas/VamasFile.h"
@@ -81,12 +82,22 @@ void CBrowserGridView::RebuildView()
     if (m_spectrum == nullptr || file == nullptr)
         return;
     std::vector<int> selected;
-    if (m_browser.GetSelectedBlocks(selected, false) == 0)
-        return;
-    if (file->GetExperiment().GetExperimentMode() == kModeSDPSV)
-        m_spectrum->DisplayTilesByRow(selected);
-    else
-        m_spectrum->DisplayOnePerTile(selected, true);
+    if (m_browser.GetSelectedBlocks(selected, false) > 0) {
+        if (file->GetExperiment().GetExperimentMode() == kModeSDPSV)
+            m_spectrum->DisplayTilesByRow(selected);
+        else
+            m_spectrum->DisplayOnePerTile(selected, true);
+    }
+    ClearSelectionAfterServerOpen();
+}
+
+void CBrowserGridView::ClearSelectionAfterServerOpen()
+{
+    // A file the command server opens is shown but keeps nothing selected.
+    if (const CQuorXPSApp* app = GetQuorXPSApp(); app != nullptr && app->m_server_opening_file) {
+        m_browser.ClearSelection(false);
+        Repaint();
+    }
 }
 
 void CBrowserGridView::OnKeyDown(int key, qx::Modifiers /*modifiers*/) { m_browser.OnKeyDown(key); }

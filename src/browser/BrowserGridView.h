@@ -29,6 +29,9 @@ public:
     void OnUpdate(qx::CView* sender, long hint) override;
     // The same rebuild, also when a derived view filters document updates.
     void RebuildView();
+    // After the spectrum view has shown the first row of a file the command
+    // server opened: nothing stays selected in it.
+    void ClearSelectionAfterServerOpen();
     void OnKeyDown(int key, qx::Modifiers modifiers) override;
     void OnKeyUp(int key, qx::Modifiers modifiers) override;
     // Runs `change`, rebuilds, and selects the blocks selected before again

@@ -62,7 +62,8 @@ void CBrowserGridView::EditSpeciesTransition()
         }
     }
     file->BuildSpectralRegionList();
-    BlocksEdited();
+    CBrowserView::BlockOrderChanged(m_browser.GetDocument());
+    RebuildView();
 }
 
 void CBrowserGridView::SearchBlockComments()
@@ -102,7 +103,8 @@ void CBrowserGridView::EditExpVariableByRow()
             file->SetBlockLabelVariableValue(b, dlg.m_value);
     }
     m_browser.ReorderBlocks(m_browser.GetDocument(), dlg.m_sort_option);
-    BlocksEdited();
+    CBrowserView::BlockOrderChanged(m_browser.GetDocument());
+    RebuildView();
 }
 
 void CBrowserGridView::AddBrowserCommands()

@@ -229,11 +229,8 @@ bool CBrowserGridView::ApplySampleIdDialog(int code, const CEditSampleIdDlg& dlg
     };
     const auto relabel = [this, file] {
         file->BuildSpectralRegionList();
-        if (IBrowserDocument* document = m_browser.GetDocument()) {
-            document->SetReinitialiseRowLabels(true);
-            document->SetBlockOrderChanged(true);
-        }
-        BlocksEdited();
+        CBrowserView::BlockOrderChanged(m_browser.GetDocument());
+        RebuildView();
     };
     switch (code) {
     case qx::IDOK: {

@@ -217,6 +217,10 @@ public:
     // 4 the blocks of the clicked row labels first in click order. Sorts are
     // stable. 1 when reordered, 0 without file or blocks.
     int ReorderBlocks(IBrowserDocument* document, int order);
+    // The set or the order of `document`'s blocks changed: the row labels
+    // are initialised again (asking how, in row-label edit mode), the
+    // document is marked modified and its views updated.
+    static void BlockOrderChanged(IBrowserDocument* document);
 
     // --- All open files and copies (BrowserViewAllFiles.cpp) ---------------
     // The blocks selected in every browser that shows a file, in browser

@@ -27,9 +27,17 @@ int CBrowserView::DeleteSelectedBlocks()
     }
     file->RenumberBlocks();
     file->BuildSpectralRegionList();
-    if (m_document != nullptr)
-        m_document->BlocksChanged();
+    BlockOrderChanged(m_document);
     return removed;
+}
+
+void CBrowserView::BlockOrderChanged(IBrowserDocument* document)
+{
+    if (document == nullptr)
+        return;
+    document->SetReinitialiseRowLabels(true);
+    document->SetBlockOrderChanged(true);
+    document->BlocksChanged();
 }
 
 int CBrowserView::ReorderBlocks(IBrowserDocument* document, int order)

@@ -1,5 +1,6 @@
 #include "browser/BrowserView.h"
 
+#include "app/QuorXPSApp.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasFile.h"
 
@@ -190,7 +191,13 @@ void CBrowserView::Rebuild()
         m_rows.clear();
         return;
     }
-    ClearSelection(true);
+    // A rebuild clears the selection of every browser; one for a file the
+    // command server opens touches no other browser.
+    const CQuorXPSApp* app = GetQuorXPSApp();
+    if (app != nullptr && !app->m_server_opening_file)
+        ClearSelectionAllBrowsers();
+    else
+        ClearSelection(true);
     ApplyDisplayOptions();
     if (!BuildRows(m_rows))
         m_rows.clear();

@@ -88,6 +88,8 @@ bool CInputFilter::SetUpVariables(CVamasBlock& block, const std::vector<std::str
 
 int CInputFilter::WriteMemberFile(std::string& path, std::string output)
 {
+    if (m_vamas_file->GetNumberOfBlocks() < 1)
+        return NoSpectra();
     if (output.empty())
         output = path + ".vms";
     const int written = m_vamas_file->Write(output);
@@ -96,6 +98,14 @@ int CInputFilter::WriteMemberFile(std::string& path, std::string output)
         return kNoVamas;
     path = output;
     return kConverted;
+}
+
+int CInputFilter::NoSpectra()
+{
+    // A VAMAS file holds at least one block: a file without spectra gets a
+    // reason and no file, never one that cannot be read back.
+    m_error_text = "it holds no spectra, so no VAMAS file was written";
+    return DropVamas(kBadValue);
 }
 
 int CInputFilter::DropVamas(int code)

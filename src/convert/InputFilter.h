@@ -154,6 +154,8 @@ private:
     // Writes m_vamas_file to `output` (path + ".vms" when empty) and drops
     // it; on success the path takes that name and the result is kConverted,
     // else kNoVamas and the path is unchanged.
+    // Drops the file under construction and says it holds no spectra: kBadValue.
+    int NoSpectra();
     int WriteMemberFile(std::string& path, std::string output = {});
     // Drops m_vamas_file and returns `code`.
     int DropVamas(int code);

@@ -75,10 +75,11 @@ int CInputFilter::ConvertA1SoftFile(std::string& path)
     }
     if (steps <= 0 || slices <= 0 || slices > kMaxSlices)
         return kNotConverted;
-    // Each value of the table takes at least two characters of the text.
+    // Each value of the table takes at least two characters of the text:
+    // more than that means the text ends inside the table.
     std::size_t pos = lines.Position();
     if (static_cast<long long>(steps) * (slices + 1) > static_cast<long long>(m_text.size() - pos) / 2 + 1)
-        return kBadValue;
+        return kNotConverted;
 
     m_vamas_file = std::make_unique<CVamasFile>();
     CVamasFile& file = *m_vamas_file;

@@ -60,8 +60,10 @@ int CInputFilter::ConvertAcquisitionFile(std::string& path)
         m_sample_id = name;
     // Each point takes a line of what remains.
     const double remaining = static_cast<double>(m_text.size() - lines.Position());
-    if (!(points >= 1.0) || points > remaining / 2.0 + 1.0)
+    if (!(points >= 1.0))
         return kBadValue;
+    if (points > remaining / 2.0 + 1.0)
+        return kNotConverted;  // the text ends inside the table
     m_num_points = static_cast<int>(points);
     m_num_scans = static_cast<int>(std::clamp(scans, -2e9, 2e9));
     m_collection_time = dwell / 1000.0;

@@ -94,8 +94,11 @@ int CInputFilter::ConvertInfraredFile(std::string& path)
     }
     if (!data)
         return kNotConverted;
-    if (m_num_points < 1 || m_num_points > kMaxInfraredPoints || m_num_points > static_cast<long long>(in.Remaining() / 4) + 1)
+    if (m_num_points < 1 || m_num_points > kMaxInfraredPoints)
         return kBadValue;
+    // More points than the rest of the text can hold: the data end early.
+    if (m_num_points > static_cast<long long>(in.Remaining() / 4) + 1)
+        return kNotConverted;
 
     m_vamas_file = std::make_unique<CVamasFile>();
     m_vamas_file->GetExperiment().SetExperimentalVariable("Data Set", kUnitsDimensionless);
@@ -349,11 +352,13 @@ int CInputFilter::ConvertMdaFile(std::string& path)
     if (reversed && m_settings.FilterExcitationEnergy > 0.0)
         m_abscissa_start = m_settings.FilterExcitationEnergy - (m_abscissa_start + (points - 1) * m_abscissa_step);
 
+    if (detectors < 1)
+        return NoSpectra();
     std::vector<std::string> species;
     for (int l = 0; l < detectors; ++l)
         species.push_back(ColumnLetters(l));
     std::vector<double*> arrays;
-    if (detectors < 1 || !SetUpBeamlineBlocks(species, reversed ? kTechniqueXPS : kTechniqueAESDir, points, &scan_number, arrays))
+    if (!SetUpBeamlineBlocks(species, reversed ? kTechniqueXPS : kTechniqueAESDir, points, &scan_number, arrays))
         return DropVamas(kNoVamas);
     std::vector<double> row;
     for (int p = 0; p < points; ++p) {

@@ -45,10 +45,11 @@ int CInputFilter::ConvertProjectedDos(std::string& path)
     const long long blocks = static_cast<long long>(projections) * read_spins;
     if (projections < 1 || spins < 1 || blocks > 10000 || points < 1 || points > 100000)
         return kNotConverted;
-    // Every value takes at least two characters of what remains.
+    // Every value takes at least two characters of what remains: more
+    // values than that means the text ends inside the table.
     std::size_t pos = lines.Position();
     if (static_cast<long long>(points) * (projections + 1) * read_spins > static_cast<long long>(m_text.size() - pos) / 2 + 1)
-        return kBadValue;
+        return kNotConverted;
 
     m_settings.FilterExcitationEnergy = 0.0;
     m_vamas_file = std::make_unique<CVamasFile>();

@@ -109,8 +109,10 @@ int CInputFilter::ConvertScanSummaryFile(std::string& path)
         if (!in.FindLineStarting("RgnInfo", line) || !in.LineInteger(m_num_points) || !in.LineInteger(scans) ||
             !in.LineNumber(dwell) || !in.SkipLines(1) || !in.LineNumber(fields.pass_energy) || !in.SkipLines(1))
             return DropVamas(kNotConverted);
-        if (m_num_points < 1 || !Fits(in, m_num_points, channels + 1))
+        if (m_num_points < 1)
             return DropVamas(kBadValue);
+        if (!Fits(in, m_num_points, channels + 1))
+            return DropVamas(kNotConverted);
         if (!in.LineNumber(first))
             return DropVamas(kNotConverted);
         if (m_num_points > 1 && (!in.LineNumber(second) || !in.SkipLines(m_num_points - 2)))
@@ -274,9 +276,12 @@ int CInputFilter::ConvertRegionFile(std::string& path, int variant)
             return DropVamas(kNotConverted);
         if (variables < 0 || variables > kMaxRegionBlocks)
             return DropVamas(kBadValue);
-        // A region without points or variables has nothing to hold.
-        if (points < 1 || variables < 1 || !Fits(in, points, variables + 1LL))
+        // A region without points or variables has nothing to hold; rows
+        // the rest of the text cannot hold mean the input ends early.
+        if (points < 1 || variables < 1)
             return DropVamas(kBadValue);
+        if (!Fits(in, points, variables + 1LL))
+            return DropVamas(kNotConverted);
 
         m_ordinate_label = "Intensity";
         m_abscissa_label = "Kinetic Energy";
@@ -387,8 +392,10 @@ int CInputFilter::ConvertSweepFile(std::string& path, int threeColumns)
         return DropVamas(kNotConverted);
     const int blocks = threeColumns ? sweeps : sweeps + 1;
     const int columns = threeColumns ? 3 : 2;
-    if (points < 1 || !Fits(in, static_cast<long long>(points) * blocks, columns))
+    if (points < 1)
         return DropVamas(kBadValue);
+    if (!Fits(in, static_cast<long long>(points) * blocks, columns))
+        return DropVamas(kNotConverted);
     if (!m_vamas_file->SetNumberOfBlocks(blocks))
         return DropVamas(kNoVamas);
     m_ordinate_label = "Intensity";

@@ -17,9 +17,7 @@ namespace {
 int VerticalEscapement(const qx::CDrawContext& dc)
 {
     const CQuorXPSApp* app = GetQuorXPSApp();
-    const bool compensated =
-        app && ((app->m_printer_vertical_text && dc.IsPrinting()) || (app->m_emf_copy_text_compensation && dc.IsPicture()));
-    return compensated ? 900 : -900;
+    return app ? app->VerticalTextAngle(dc.IsPrinting()) : -900;
 }
 
 // The component's own label flag (toggled from the component table) is not

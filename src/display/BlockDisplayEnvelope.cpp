@@ -80,41 +80,51 @@ void CBlockDisplay::DrawComponentProduct(CVamasFile* file, qx::CDrawContext* dc,
         c.IsLongSims())
         return;
     const std::vector<const CComponent*> components = ComponentsToDraw(*c.block, list);
+    const int count = static_cast<int>(components.size());
+    if (count < 2)
+        return;
     const std::size_t n = static_cast<std::size_t>(c.n);
-    std::vector<double> product(n, 0.0);
+    const auto value = [&](const CComponent& comp, std::size_t k) {
+        return m_transform.ScaleOrdinate(comp.GetPeakValue(c.x[k]));
+    };
+    // The product is scaled by f d^(1-N): by the first component's height d
+    // (f 1), or without one by the largest height (f 2). Every factor is
+    // divided by d as it is multiplied in, so many components of large
+    // heights neither overflow nor underflow.
     bool first_found = false;
+    int factors = 0;
     double p1 = 0.0, m1 = 0.0, largest = 0.0;
-    std::vector<double> values(n);
     for (const CComponent* comp : components) {
         if (!comp)
             continue;
         double height = 0.0;
-        for (std::size_t k = 0; k < n; ++k) {
-            values[k] = m_transform.ScaleOrdinate(comp->GetPeakValue(c.x[k]));
-            height = std::max(height, values[k]);
-        }
+        for (std::size_t k = 0; k < n; ++k)
+            height = std::max(height, value(*comp, k));
         if (!first_found) {
-            product = values;
             p1 = comp->GetPosition();
             m1 = height;
             first_found = true;
-        } else {
-            for (std::size_t k = 0; k < n; ++k)
-                product[k] *= values[k];
         }
         largest = std::max(largest, height);
+        ++factors;
     }
-    const int count = static_cast<int>(components.size());
-    if (count < 2)
-        return;
-    const qx::Pen old_pen = dc->SelectPen(qx::Pen{qx::PenStyle::Solid, m_line_width, m_envelope_colour});
-    double s = 1.0;
-    if (std::fabs(largest) > 1e-200)
-        s = 2.0 * largest / std::pow(largest, count);
-    if (std::fabs(m1) > 1e-200)
-        s = m1 / std::pow(m1, count);
+    double d = 1.0, f = 1.0;
+    if (std::fabs(m1) > 1e-200) {
+        d = m1;
+    } else if (std::fabs(largest) > 1e-200) {
+        d = largest;
+        f = 2.0;
+    }
+    std::vector<double> product(n, 1.0);
+    for (const CComponent* comp : components)
+        if (comp)
+            for (std::size_t k = 0; k < n; ++k)
+                product[k] *= value(*comp, k) / d;
+    // d^(1-N) times the d^K taken out of the K factors found.
+    double s = f * std::pow(d, factors + 1 - count);
     if (!std::isfinite(s))
         s = 1.0;
+    const qx::Pen old_pen = dc->SelectPen(qx::Pen{qx::PenStyle::Solid, m_line_width, m_envelope_colour});
     std::vector<qx::CPoint> points(n);
     double area = 0.0;
     for (std::size_t k = 0; k < n; ++k) {

@@ -80,9 +80,7 @@ void StoreOrdinateMeasures(int* width, int* height, int direction, int tick, int
 bool VerticalTextCompensated(const qx::CDrawContext& dc)
 {
     const CQuorXPSApp* app = GetQuorXPSApp();
-    if (!app)
-        return false;
-    return (app->m_printer_vertical_text && dc.IsPrinting()) || (app->m_emf_copy_text_compensation && dc.IsPicture());
+    return app && app->VerticalTextAngle(dc.IsPrinting()) > 0;
 }
 
 }  // namespace

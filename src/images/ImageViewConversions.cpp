@@ -93,27 +93,32 @@ bool BlocksToCorrespondingVariables(const CImageSource& source, const std::vecto
     return DeliverResult(source, std::move(result), "_VB_CV");
 }
 
-bool CopyFileToNormDocument(const CImageSource& source)
+std::unique_ptr<CVamasFile> NormalisedCopy(CVamasFile& file)
 {
-    if (source.file == nullptr || source.documents == nullptr)
-        return false;
-    CVamasFile& file = *source.file;
     const int n = file.GetNumberOfBlocks();
     if (n < 1)
-        return false;
+        return nullptr;
     auto result = NewResultFile(file, n);
     if (!result)
-        return false;
+        return nullptr;
     for (int i = 0; i < n; ++i) {
         CVamasBlock* to = result->GetBlock(i);
         CVamasBlock* from = file.GetBlock(i);
         if (to == nullptr || from == nullptr)
-            return false;
+            return nullptr;
         to->CopyFrom(*from, file.GetExperiment(), i, 0, 1, 1);
         to->PropagateFrom(from, 1, 1, 1, 0, 1, 1);
         to->PropagateAnnotationsFrom(from);
     }
-    return DeliverResult(source, std::move(result), "_Norm");
+    return result;
+}
+
+bool CopyFileToNormDocument(const CImageSource& source)
+{
+    if (source.file == nullptr || source.documents == nullptr)
+        return false;
+    std::unique_ptr<CVamasFile> result = NormalisedCopy(*source.file);
+    return result && DeliverResult(source, std::move(result), kNormSuffix);
 }
 
 bool RegionCentresToSpectrum(const CImageSource& source, int block_index)

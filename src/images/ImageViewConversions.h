@@ -26,6 +26,10 @@ bool BlocksToCorrespondingVariables(const CImageSource& source, const std::vecto
 // A copy of every block with its data, processing, regions, components and
 // annotations. "_Norm". False for a file without blocks.
 bool CopyFileToNormDocument(const CImageSource& source);
+// That copy of `file` with the header and file information of the source,
+// not yet named or opened; null for a file without blocks.
+std::unique_ptr<CVamasFile> NormalisedCopy(CVamasFile& file);
+constexpr const char* kNormSuffix = "_Norm";
 
 // One block of R points from the R >= 3 regions of block `block`, in order
 // of their centres: variable 0 the background at each centre, variable 1 the

@@ -1,11 +1,15 @@
 #include "platform/AtomicFileWriter.h"
 
+#include "platform/ConfinedFolders.h"
+#include "platform/ConfinedWrites.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <random>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -152,6 +156,46 @@ std::string MoveToFreeName(const std::string& temp, const std::string& target, c
     return {};
 }
 
+// Removes the temporary files of ended writers from the open folder.
+int RemoveAbandonedAt(int folder)
+{
+    const int listing = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0)
+        return 0;
+    DIR* dir = fdopendir(listing);
+    if (dir == nullptr) {
+        close(listing);
+        return 0;
+    }
+    int removed = 0;
+    const long self = static_cast<long>(getpid());
+    while (const dirent* entry = readdir(dir)) {
+        const long pid = ProcessOfTemporaryName(entry->d_name);
+        if (pid <= 0 || pid == self)
+            continue;
+        // Only a writer that no longer runs leaves its file for good.
+        if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        struct stat info {};
+        if (fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
+            unlinkat(folder, entry->d_name, 0) == 0)
+            ++removed;
+    }
+    closedir(dir);
+    return removed;
+}
+
+std::string RandomPart()
+{
+    static constexpr char kChars[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    thread_local std::mt19937 generator{std::random_device{}()};
+    std::uniform_int_distribution<int> pick(0, static_cast<int>(sizeof kChars) - 2);
+    std::string part(6, '0');
+    for (char& c : part)
+        c = kChars[pick(generator)];
+    return part;
+}
+
 }  // namespace
 
 CAtomicFileWriter::CAtomicFileWriter(std::string path) : m_path(std::move(path))
@@ -170,24 +214,11 @@ bool CAtomicFileWriter::IsTemporaryName(std::string_view name)
 
 int CAtomicFileWriter::RemoveAbandoned(const std::string& folder)
 {
-    DIR* dir = opendir(folder.c_str());
-    if (dir == nullptr)
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
         return 0;
-    int removed = 0;
-    const long self = static_cast<long>(getpid());
-    while (const dirent* entry = readdir(dir)) {
-        const long pid = ProcessOfTemporaryName(entry->d_name);
-        if (pid <= 0 || pid == self)
-            continue;
-        // Only a writer that no longer runs leaves its file for good.
-        if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
-            continue;
-        const std::string path = folder + "/" + entry->d_name;
-        struct stat info {};
-        if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && unlink(path.c_str()) == 0)
-            ++removed;
-    }
-    closedir(dir);
+    const int removed = RemoveAbandonedAt(fd);
+    close(fd);
     return removed;
 }
 
@@ -200,42 +231,70 @@ bool CAtomicFileWriter::Open()
         m_error = "no file name";
         return false;
     }
-    m_target = ResolveLinks(m_path);
-    struct stat old_stat {};
-    const bool exists = stat(m_target.c_str(), &old_stat) == 0;
-    // A file this writer keeps in any case (the text goes beside it) may be read-only.
-    const bool kept = m_keep_unrelated && (m_source.empty() || GetSource(m_target) != m_source);
-    if (exists && S_ISREG(old_stat.st_mode) && !kept &&
-        ((old_stat.st_mode & 0222) == 0 || access(m_target.c_str(), W_OK) != 0)) {
-        m_read_only = true;
-        m_error = m_path + " is read-only";
+    const CConfinedFolders* confined = CConfinedWrites::Current();
+    // Confined, the name is taken as it is: a link there is refused below.
+    m_target = confined ? m_path : ResolveLinks(m_path);
+    const std::string folder = Folder(m_target);
+    m_name = BaseName(m_target);
+    if (m_name.empty() || m_name == "." || m_name == "..") {
+        m_error = m_path + " names no file";
         return false;
     }
-    const std::string folder = Folder(m_target);
-    RemoveAbandoned(folder);
-    std::string base = BaseName(m_target);
-    if (base.size() > kMaxBaseInTempName)
-        base.resize(kMaxBaseInTempName);
-    const std::string pattern =
-        folder + "/." + base + std::string(kTempMark) + std::to_string(static_cast<long>(getpid())) + "-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = mkstemp(name.data());
-    if (fd < 0) {
+    m_folder = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_folder < 0) {
         m_error = "cannot create a file in " + folder + ": " + std::strerror(errno);
         return false;
     }
+    const auto fail = [this](std::string error) {
+        m_error = std::move(error);
+        close(m_folder);
+        m_folder = -1;
+        return false;
+    };
+    if (confined) {
+        if (!confined->ContainsDescriptor(m_folder))
+            return fail(m_path + " lies outside the allowed folders");
+        struct stat link {};
+        if (fstatat(m_folder, m_name.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode))
+            return fail(m_path + " is a symbolic link");
+    }
+    struct stat old_stat {};
+    const bool exists = fstatat(m_folder, m_name.c_str(), &old_stat, 0) == 0;
+    // A file this writer keeps in any case (the text goes beside it) may be read-only.
+    const bool kept = m_keep_unrelated && (m_source.empty() || GetSource(m_target) != m_source);
+    if (exists && S_ISREG(old_stat.st_mode) && !kept &&
+        ((old_stat.st_mode & 0222) == 0 || faccessat(m_folder, m_name.c_str(), W_OK, 0) != 0)) {
+        m_read_only = true;
+        return fail(m_path + " is read-only");
+    }
+    RemoveAbandonedAt(m_folder);
+    std::string base = m_name;
+    if (base.size() > kMaxBaseInTempName)
+        base.resize(kMaxBaseInTempName);
+    const std::string prefix = "." + base + std::string(kTempMark) + std::to_string(static_cast<long>(getpid())) + "-";
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        m_temp_name = prefix + RandomPart();
+        fd = openat(m_folder, m_temp_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        m_temp_name.clear();
+        return fail("cannot create a file in " + folder + ": " + std::strerror(errno));
+    }
+    m_temp_path = (folder == "/" ? std::string() : folder) + "/" + m_temp_name;
     // Keep the mode of the file being replaced; a new file gets what the umask leaves.
     const mode_t mode = exists ? (old_stat.st_mode & 07777) : (0666 & ~CurrentUmask());
     fchmod(fd, mode);
     m_file = fdopen(fd, "wb");
-    m_temp_path = name.data();
     if (!m_file) {
-        m_error = "cannot create a file in " + folder + ": " + std::strerror(errno);
+        const int error = errno;
         close(fd);
-        unlink(m_temp_path.c_str());
+        unlinkat(m_folder, m_temp_name.c_str(), 0);
+        m_temp_name.clear();
         m_temp_path.clear();
-        return false;
+        return fail("cannot create a file in " + folder + ": " + std::strerror(error));
     }
     m_failed = false;
     return true;
@@ -294,16 +353,21 @@ bool CAtomicFileWriter::Commit()
         m_written = MoveToFreeName(m_temp_path, m_target, m_source);
         ok = !m_written.empty();
     } else if (ok) {
-        ok = std::rename(m_temp_path.c_str(), m_target.c_str()) == 0;
+        // The rename replaces the name in the open folder; a link put there
+        // since is replaced, never followed.
+        ok = renameat(m_folder, m_temp_name.c_str(), m_folder, m_name.c_str()) == 0;
         if (ok)
             m_written = m_path;
     }
     if (!ok) {
         m_error = "cannot write " + m_path + ": " + std::strerror(errno);
-        unlink(m_temp_path.c_str());
+        unlinkat(m_folder, m_temp_name.c_str(), 0);
         m_written.clear();
     }
     m_temp_path.clear();
+    m_temp_name.clear();
+    close(m_folder);
+    m_folder = -1;
     return ok;
 }
 
@@ -313,10 +377,14 @@ void CAtomicFileWriter::Discard()
         std::fclose(m_file);
         m_file = nullptr;
     }
-    if (!m_temp_path.empty()) {
-        unlink(m_temp_path.c_str());
-        m_temp_path.clear();
+    if (m_folder >= 0) {
+        if (!m_temp_name.empty())
+            unlinkat(m_folder, m_temp_name.c_str(), 0);
+        close(m_folder);
+        m_folder = -1;
     }
+    m_temp_name.clear();
+    m_temp_path.clear();
 }
 
 }  // namespace qx

@@ -5,6 +5,9 @@
 // target is refused; the temporary file carries a name that the next save
 // into the same folder recognises and removes when its writer has died.
 // A new file gets the mode the umask leaves; a replaced one keeps its mode.
+// The folder is opened once and the file created and renamed relative to
+// it; within a CConfinedWrites scope the folder must lie within the scope's
+// folders and the target must not be a link.
 #pragma once
 
 #include <cstdio>
@@ -54,7 +57,10 @@ public:
 private:
     std::string m_path;
     std::string m_target;  // m_path with its symbolic links resolved
+    std::string m_name;    // the target's name in its folder
+    std::string m_temp_name;
     std::string m_temp_path;
+    int m_folder = -1;     // the target's folder, open
     std::string m_error;
     std::string m_source;
     std::string m_written;

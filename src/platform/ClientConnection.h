@@ -17,7 +17,12 @@ public:
     virtual bool SendLine(const std::string& text) = 0;
     // Closes the connection; no line is reported afterwards.
     virtual void Abort() = 0;
+    // Reports no line any more and closes the connection after `delay_ms`
+    // (reported as closed then); until then the connection holds its place.
+    virtual void CloseAfter(int delay_ms) = 0;
     virtual bool IsOpen() const = 0;
+    // True while lines wait because the peer does not take the replies.
+    virtual bool IsReadingPaused() const { return false; }
 
     // A complete line arrived; the handler may destroy the connection.
     std::function<void(const std::string& line)> on_line;

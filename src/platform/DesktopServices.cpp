@@ -43,6 +43,11 @@ void SetDesktop(IDesktopServices* desktop)
     g_desktop.store(desktop, std::memory_order_release);
 }
 
+IDesktopServices* InstalledDesktop()
+{
+    return g_desktop.load(std::memory_order_acquire);
+}
+
 namespace {
 std::atomic<unsigned long> g_messages_shown{0};
 }  // namespace

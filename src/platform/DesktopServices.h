@@ -156,6 +156,8 @@ IDesktopServices& Desktop();
 bool HasDesktop();
 // Installs `desktop` (not owned); null restores the default.
 void SetDesktop(IDesktopServices* desktop);
+// The desktop installed by SetDesktop, or null.
+IDesktopServices* InstalledDesktop();
 // Sets the desktop that answers while none is installed (not owned); the
 // test programs make the headless backend the default this way.
 void SetDefaultDesktop(IDesktopServices* desktop);

@@ -5,6 +5,7 @@
 #include "platform/DialogHost.h"
 #include "platform/ReleaseHost.h"
 #include "platform/StringUtil.h"
+#include "platform/UnattendedScope.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -151,6 +152,12 @@ int CDialog::DoModal()
 {
     if (m_host)
         return -1;
+    if (CUnattendedScope::IsActive()) {
+        // Nobody is there to answer: cancelled without showing.
+        CUnattendedScope::Record(GetCaption());
+        m_result = IDCANCEL;
+        return IDCANCEL;
+    }
     m_modal = true;
     m_ended = false;
     m_result = IDCANCEL;

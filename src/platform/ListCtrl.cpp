@@ -263,10 +263,13 @@ void CListCtrl::SetFocusedRow(int row)
 
 void CListCtrl::SetViewGeometry(CSize client, int row_height, int header_height)
 {
+    const bool resized = client.cx != m_client.cx || client.cy != m_client.cy;
     m_client = client;
     m_row_height = std::max(1, row_height);
     m_header_height = std::max(0, header_height);
     ClampScroll();
+    if (resized && on_client_resized)
+        on_client_resized();
 }
 
 int CListCtrl::GetCountPerPage() const

@@ -165,6 +165,7 @@ public:
     std::function<bool(int row, const std::string& text)> on_end_label_edit; // true keeps the text
     std::function<void(int column, int width)> on_column_resized;
     std::function<void()> on_scroll;
+    std::function<void()> on_client_resized;                                // the window's size changed
 
     // ---- In-place editors over the list (client pixels), owned by the list.
     CChildEdit& CreateEdit(int id, const CRect& rect, bool multiline = false);

@@ -37,6 +37,9 @@ bool CProfile::Load()
     std::error_code ec;
     if (!std::filesystem::exists(m_path, ec))
         return true;
+    // A folder or device in the file's place cannot be read as settings.
+    if (!std::filesystem::is_regular_file(m_path, ec))
+        return false;
     std::ifstream in(m_path, std::ios::binary);
     if (!in)
         return false;

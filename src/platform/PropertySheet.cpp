@@ -4,6 +4,7 @@
 #include "platform/DialogTemplate.h"
 #include "platform/ReleaseHost.h"
 #include "platform/PropertyPage.h"
+#include "platform/UnattendedScope.h"
 
 #include <algorithm>
 
@@ -111,6 +112,11 @@ int CPropertySheet::DoModal()
 {
     if (m_host)
         return -1;
+    if (CUnattendedScope::IsActive()) {
+        CUnattendedScope::Record(m_title);
+        m_result = IDCANCEL;
+        return IDCANCEL;
+    }
     m_modal = true;
     m_ended = false;
     m_result = IDCANCEL;

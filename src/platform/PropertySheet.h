@@ -42,6 +42,8 @@ public:
     // Pixels added to the window's width and height when it opens (the
     // program's fixed dialog font size); the window is then centred on its owner.
     int m_grow_pixels = 0;
+    // The growth of the height when it differs from the width's (-1: the same).
+    int m_grow_height_pixels = -1;
 
     int DoModal();
     bool Create();

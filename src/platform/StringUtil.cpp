@@ -608,6 +608,20 @@ std::string TrimRight(std::string_view text)
     return std::string(text.substr(0, e));
 }
 
+std::string WithCrLfLineEnds(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (char c : text) {
+        if (c == '\r')
+            continue;
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return out;
+}
+
 std::vector<std::string> Split(std::string_view text, std::string_view delimiters, bool keep_empty)
 {
     std::vector<std::string> fields;

@@ -70,6 +70,9 @@ std::string Trim(std::string_view text);
 std::string TrimLeft(std::string_view text);
 std::string TrimRight(std::string_view text);
 std::string_view TrimView(std::string_view text);
+// The text with every CR dropped and every LF written as CR LF, as a
+// text-mode stream of the original platform writes it.
+std::string WithCrLfLineEnds(std::string_view text);
 
 // Splits at any of `delimiters`. With keep_empty false, runs of delimiters
 // count as one and no empty field is returned.

@@ -9,7 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
+#include <atomic>
+#include <cstdint>
 #include <vector>
 
 using processing_arrays::ActiveValues;
@@ -265,23 +266,33 @@ bool CProcessing::ReplaceByEnvelopeIrregular(CVamasBlock* block)
 
 namespace {
 
-// The process-wide generator of one noise operation: made on its first use,
-// never reseeded, and taken by one caller at a time.
-struct CNoiseSource {
-    std::mutex lock;
-    CRandom random;
-};
-
-CNoiseSource& EnvelopeNoise()
+// The generator of one noise operation on this thread. The first thread to
+// use it continues the program's one sequence; every later thread (a batch
+// worker) draws a sequence of its own, seeded apart, so that threads
+// neither wait for one another nor repeat one another's noise.
+template <int kOperation>
+CRandom& NoiseSource()
 {
-    static CNoiseSource source;
-    return source;
+    static std::atomic<std::int32_t> threads{0};
+    thread_local CRandom random;
+    thread_local const bool ready = [] {
+        const std::int32_t order = threads.fetch_add(1);
+        if (order > 0)
+            random.UniformDeviate(kOperation * 100003 + order);
+        return true;
+    }();
+    (void)ready;
+    return random;
 }
 
-CNoiseSource& PoissonNoise()
+CRandom& EnvelopeNoise()
 {
-    static CNoiseSource source;
-    return source;
+    return NoiseSource<1>();
+}
+
+CRandom& PoissonNoise()
+{
+    return NoiseSource<2>();
 }
 
 }  // namespace
@@ -297,10 +308,9 @@ bool CProcessing::AddNoiseToEnvelope(CVamasBlock* block)
         !processing_arrays::Values(block, block->FindMonteCarloNoiseVariable(), noise, nn))
         return false;
     const int points = std::min({n, en, nn});
-    CNoiseSource& source = EnvelopeNoise();
-    std::lock_guard<std::mutex> hold(source.lock);
+    CRandom& random = EnvelopeNoise();
     for (int i = 0; i < points; ++i)
-        v[i] = envelope[i] + noise[i] * source.random.GaussianDeviate(0);
+        v[i] = envelope[i] + noise[i] * random.GaussianDeviate(0);
     return true;
 }
 
@@ -312,9 +322,8 @@ bool CProcessing::AddPoissonNoise(CVamasBlock* block)
         return false;
     const CQuantSettings* settings = GetQuantSettings();
     const double factor = (settings != nullptr && settings->m_poisson_factor > 0.0) ? settings->m_poisson_factor : 1.0;
-    CNoiseSource& source = PoissonNoise();
-    std::lock_guard<std::mutex> hold(source.lock);
+    CRandom& random = PoissonNoise();
     for (int i = 0; i < n; ++i)
-        v[i] += factor * std::sqrt(std::fabs(v[i])) * source.random.GaussianDeviate(0);
+        v[i] += factor * std::sqrt(std::fabs(v[i])) * random.GaussianDeviate(0);
     return true;
 }

@@ -483,6 +483,7 @@ bool CTransmissionCurve::FromSpectra(const CVamasFile& source, const std::vector
     CVamasExp& header = file->GetExperiment();
     header = source.GetExperiment();
     file->CopyFileInfo(&source);
+    DropCoefficientTables(header);
     header.SetExperimentMode(kModeNORM);
     header.SetScanMode(kScanIrregular);
     header.SetExperimentalVariable("Kinetic Energy", kUnitsEV);
@@ -629,4 +630,35 @@ std::string CTransmissionCurve::TimeStamp(std::time_t when)
         return {};
     return qx::Format("-%s%02d%02d%02d%02d%02d", kMonths[std::clamp(local.tm_mon, 0, 11)], local.tm_mday,
                       local.tm_year % 100, local.tm_hour, local.tm_min, local.tm_sec);
+}
+
+void CTransmissionCurve::DropCoefficientTables(CVamasExp& header)
+{
+    std::vector<std::string> lines, kept;
+    header.GetCommentLines(lines);
+    const std::size_t count = lines.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string& line = lines[i];
+        const bool curve = qx::Contains(line, "TC Coefficients") && !qx::Contains(line, "End of TC Coefficients");
+        const bool function = qx::Contains(line, "TF Coefficients for Pass Energy");
+        if (qx::StartsWith(line, "Transmission Curve Pass Energies:") ||
+            qx::StartsWith(line, "Transmission Curve Mean Relative Error"))
+            continue;
+        if (!curve && !function) {
+            kept.push_back(line);
+            continue;
+        }
+        // The heading, the kind, the count (with the normalisation of a
+        // function), the coefficients and the end line; a table that breaks
+        // off loses its heading only.
+        int m = 0;
+        if (i + 2 < count && qx::ParseIntPrefix(qx::TrimLeft(lines[i + 2]), m) && m >= 1 &&
+            static_cast<std::size_t>(m) <= count - i - 3) {
+            i += 2 + static_cast<std::size_t>(m);
+            const char* end = curve ? "End of TC Coefficients" : "End of TF Parameters for Pass Energy";
+            if (i + 1 < count && qx::Contains(lines[i + 1], end))
+                ++i;
+        }
+    }
+    header.SetCommentLines(kept);
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+class CVamasExp;
 class CVamasFile;
 
 class CTransmissionCurve {
@@ -73,6 +74,12 @@ public:
                                          const std::string& lens, const std::string& stamp);
     // "-" month day year hours minutes seconds, as "-Mar0524142530".
     static std::string TimeStamp(std::time_t when);
+    // Takes out of a header copied from a source file the coefficient tables
+    // that it already holds (curves "TC Coefficients" and functions "TF
+    // Coefficients for Pass Energy", with their end lines) and the lines that
+    // describe a curve: transmission loading takes the first table it finds,
+    // so a result holding an old one would give the old curve.
+    static void DropCoefficientTables(CVamasExp& header);
 
 private:
     static std::string AppendModelLensStamp(std::string name, const char* model_joiner, const std::string& model,

@@ -61,9 +61,13 @@ bool CTransmissionFit::Fit(int degree, const std::vector<double>& x, const std::
         pointers.push_back(column.data());
     std::vector<double> solution(static_cast<std::size_t>(columns), 0.0);
     CSVDecom svd(static_cast<int>(n), columns);
-    // A failed decomposition or solve leaves the solution at zeros.
-    if (svd.DecomposeColumns(pointers, 0))
-        svd.Solve(b.data(), static_cast<int>(n), solution.data());
+    // A failed decomposition or solve is a failed fit, not a polynomial of
+    // zeros; so is a solution that is not finite (data that are not).
+    if (!svd.DecomposeColumns(pointers, 0) || !svd.Solve(b.data(), static_cast<int>(n), solution.data()))
+        return false;
+    for (double c : solution)
+        if (!std::isfinite(c))
+            return false;
     coefficients = std::move(solution);
     return true;
 }

@@ -23,7 +23,8 @@ public:
     // Fits a polynomial of `degree` to the points. False, with `coefficients`
     // empty, for fewer than two points, unequal counts, a degree outside
     // 1..19, fewer points than coefficients, a zero abscissa range
-    // (normalised) or a value not above 1e-200 (log-log). `norm` receives
+    // (normalised), a value not above 1e-200 (log-log) or a decomposition
+    // that fails or gives no finite coefficients. `norm` receives
     // the normalisation in the normalised basis (also on a range failure).
     static bool Fit(int degree, const std::vector<double>& x, const std::vector<double>& y,
                     std::vector<double>& coefficients, bool log_log, Normalisation* norm = nullptr);

@@ -1,6 +1,7 @@
 #include "processing/TransmissionFunctionFile.h"
 
 #include "platform/StringUtil.h"
+#include "processing/TransmissionCurve.h"
 #include "processing/TransmissionFit.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
@@ -49,6 +50,7 @@ bool CTransmissionFunctionFile::Run(CVamasFile& source, const std::vector<int>& 
     CVamasExp& header = file->GetExperiment();
     header = source.GetExperiment();
     file->CopyFileInfo(&source);
+    CTransmissionCurve::DropCoefficientTables(header);
     const int n = static_cast<int>(blocks.size());
     file->SetNumberOfBlocks(2 * n);
     std::string parameters = "TFCParameters: 1 , 1001";

@@ -19,8 +19,14 @@ std::string ErrorBarText(double percent)
     const int n = DecimalPlaces(Places::StdDev);
     if (n < 0)
         return qx::Format("%.4lg", percent);
+    // Rounded up to n decimals; a value that already has n decimals (0.07
+    // held as 0.07000000000000001) keeps them.
     const double scale = std::pow(10.0, n);
-    return qx::report::Fixed(std::ceil(percent * scale) / scale, n);
+    double scaled = percent * scale;
+    const double nearest = std::round(scaled);
+    if (std::fabs(scaled - nearest) <= 1e-9 * std::fmax(1.0, std::fabs(nearest)))
+        scaled = nearest;
+    return qx::report::Fixed(std::ceil(scaled) / scale, n);
 }
 
 }  // namespace

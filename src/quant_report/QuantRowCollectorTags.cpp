@@ -78,9 +78,12 @@ bool CQuantRowCollector::NormaliseRowsByTag(QuantRows& rows, int first)
     return true;
 }
 
-int CQuantRowCollector::CollectTaggedQuantRows(const CBlockTransform& transform, QuantRows& regions,
+int CQuantRowCollector::CollectTaggedQuantRows(const CBlockTransform& transform_in, QuantRows& regions,
                                                QuantRows& components) const
 {
+    // Each block's positions are shown against its own source energy, as in
+    // the other reports.
+    CBlockTransform transform = transform_in;
     regions.clear();
     components.clear();
     CVamasFile* file = m_selection.file;
@@ -100,6 +103,9 @@ int CQuantRowCollector::CollectTaggedQuantRows(const CBlockTransform& transform,
             const CVamasBlock* block = file->GetBlock(cell.block);
             if (block == nullptr)
                 continue;
+            double source = 0.0;
+            block->GetSourceEnergy(source);
+            transform.SetReverseOffset(source);
             for (int j = 0; j < block->GetNumberOfComponents(); ++j) {
                 Row row;
                 row.FillFromComponent(block->GetComponent(j), transform, block, true);

@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFileWriter.h"
 #include "platform/DesktopServices.h"
+#include "platform/StringUtil.h"
 
 #include <exception>
 #include <ios>
@@ -57,16 +58,7 @@ int CReportClipBoardSelection::SaveTextFile(const std::string& path) const
         return 0;
     }
     try {
-        std::string text;
-        text.reserve(m_text.size() + m_text.size() / 16);
-        for (char c : m_text) {
-            if (c == '\r')
-                continue;
-            if (c == '\n')
-                text += '\r';
-            text += c;
-        }
-        writer.Write(text);
+        writer.Write(qx::WithCrLfLineEnds(m_text));
         if (!writer.Commit()) {
             qx::Desktop().Message("Error : Failed to write file.");
             return 0;

@@ -10,7 +10,7 @@
 qx::MapMode CReportPrintSettings::PrintMappingMode()
 {
     const CDisplaySettings* settings = GetDisplaySettings();
-    return settings != nullptr && settings->m_english_units ? qx::MapMode::LoEnglish : qx::MapMode::LoMetric;
+    return settings != nullptr ? settings->GetDrawingMapMode() : qx::MapMode::LoMetric;
 }
 
 double CReportPrintSettings::FontLengthFactor()

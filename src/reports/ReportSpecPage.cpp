@@ -7,14 +7,23 @@
 #include "quant/QuantRegion.h"
 #include "quant_report/QuantRowCollector.h"
 #include "quant_report/StandardReportColumns.h"
+#include "browser/dialogs/FileInfoBrowserDlg.h"
+#include "platform/ListCtrl.h"
+#include "platform/StringUtil.h"
 #include "reports/FullReportView.h"
 #include "reports/QuantReportHost.h"
+#include "reports/ReportDefinitionFile.h"
+#include "reports/ReportEntryDlg.h"
+#include "reports/SetTagDlg.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
 double CReportSpecPage::s_area_threshold = 1.5;
 bool CReportSpecPage::s_use_area_threshold = false;
 int CReportSpecPage::s_last_scale = 0;
+std::string CReportSpecPage::s_last_tag = "%mass";
+int CReportSpecPage::s_last_update_regions = 1;
+int CReportSpecPage::s_last_update_components = 1;
 
 namespace {
 
@@ -73,6 +82,7 @@ CReportSpecPage::CReportSpecPage(IQuantReportHost* host)
     AddEdit(kScale, CRect(190, 254, 231, 268), qx::kStyleNumber);
     AddCheckBox(kUseAreaThreshold, "Use Area Threshold", CRect(14, 314, 100, 326));
     AddEdit(kAreaThreshold, CRect(104, 313, 150, 327));
+    AddButton(kSetTags, "Set TAGs", 0, CRect(166, 313, 231, 327));
 
     OnClicked(kRegions, [this] { OpenReport(CFullReportView::KIND_REGIONS); });
     OnClicked(kComps, [this] { OpenReport(CFullReportView::KIND_COMPONENTS); });
@@ -102,6 +112,8 @@ CReportSpecPage::CReportSpecPage(IQuantReportHost* host)
     OnClicked(kFillComps, [this] { FillNames(2); });
     OnClicked(kFillAll, [this] { FillNames(0); });
     OnClicked(kClear, [this] {
+        if (!qx::Desktop().Ask("Clear all entries in the Name/Formula Table?"))
+            return;
         m_table = {};
         CommitTable();
     });
@@ -125,6 +137,11 @@ CReportSpecPage::CReportSpecPage(IQuantReportHost* host)
     OnClicked(kAreaReport, [this] { OnAreaReport(); });
     OnClicked(kHeightReport, [this] { ComputeCustomReport(CCustomReport::MODE_HEIGHT, 0.0); });
     OnClicked(kTagDefinedReport, [this] { ComputeCustomReport(CCustomReport::MODE_TAG, 0.0); });
+    OnClicked(kUseAreaThreshold, [this] {
+        if (HasWindow())
+            UpdateData(true);
+    });
+    OnClicked(kSetTags, [this] { OnSetTags(); });
 }
 
 CReportSpecPage::~CReportSpecPage() = default;
@@ -147,9 +164,10 @@ bool CReportSpecPage::OnInitDialog()
     if (qx::CDialogControl* names = Control(kItemNames); names && names->list) {
         names->list->virtual_rows = true;
         names->list->InsertColumn(0, "Quantification Item Names", qx::ListAlign::Left, 300);
-        names->list->on_get_text = [this](int row, int) {
-            return row >= 0 && row < static_cast<int>(m_item_names.size()) ? m_item_names[static_cast<std::size_t>(row)]
-                                                                            : std::string();
+        names->list->on_get_text = [this](int row, int column) {
+            return row >= 0 && row < static_cast<int>(m_item_names.size())
+                       ? ListText(m_item_names[static_cast<std::size_t>(row)], row, column)
+                       : std::string();
         };
     }
     if (qx::CDialogControl* table = Control(kTable); table && table->list) {
@@ -157,12 +175,20 @@ bool CReportSpecPage::OnInitDialog()
         table->list->InsertColumn(0, "Names", qx::ListAlign::Left, 80);
         table->list->InsertColumn(1, "Formula", qx::ListAlign::Left, 240);
         table->list->on_get_text = [this](int row, int column) {
-            if (row < 0 || row >= static_cast<int>(m_table.names.size()))
+            if (row < 0 || row >= static_cast<int>(m_table.names.size()) ||
+                row >= static_cast<int>(m_table.formulas.size()))
                 return std::string();
             const std::size_t r = static_cast<std::size_t>(row);
-            return column == 1 ? m_table.formulas[r] : m_table.names[r];
+            return ListText(column == 1 ? m_table.formulas[r] : m_table.names[r], row, column);
         };
+        // A right press on a row opens its entry editor.
+        table->list->on_mouse = [this](const qx::ListMouseEvent& event) {
+            if (event.kind == qx::ListMouse::RightDown && event.hit.row >= 0 && event.hit.column >= 0)
+                EditEntry(event.hit.row);
+        };
+        table->list->on_column_click = [this](int column) { OnTableColumnClick(column); };
     }
+    SizeColumns();
     RefreshLists();
     return result;
 }
@@ -190,13 +216,18 @@ void CReportSpecPage::RefreshLists()
         m_use_profile_format = settings->m_report_use_profile_format;
         m_review_report = settings->m_report_review;
     }
-    CQuantRowCollector* rows = nullptr;
-    if (Selection(rows)) {
-        rows->GetQuantItemNames(5, m_item_names, nullptr);
-        ReportTable stored;
-        rows->GetFile()->GetReportSpec(stored.names, stored.formulas);
-        if (!stored.names.empty())
-            m_table = stored;
+    QuantSelection selection;
+    if (m_host != nullptr && m_host->GetActiveSelection(selection)) {
+        if (selection.file == nullptr) {
+            m_item_names.clear();
+        } else {
+            // The active file's table, even an empty one: never another file's.
+            m_rows = std::make_unique<CQuantRowCollector>(std::move(selection));
+            m_rows->GetQuantItemNames(5, m_item_names, nullptr);
+            m_table = {};
+            m_rows->GetFile()->GetReportSpec(m_table.names, m_table.formulas);
+            m_table.formulas.resize(m_table.names.size());
+        }
     }
     if (HasWindow())
         UpdateData(false);
@@ -213,6 +244,27 @@ void CReportSpecPage::ShowLists()
         table->list->SetItemCount(static_cast<int>(m_table.names.size()));
         table->list->Invalidate();
     }
+}
+
+void CReportSpecPage::SizeColumns()
+{
+    if (qx::CDialogControl* names = Control(kItemNames); names && names->list) {
+        const int width = names->list->GetClientSize().cx;
+        if (width > 0 && names->list->GetColumnCount() == 1)
+            names->list->SetColumnWidth(0, width * 4 / 5);
+    }
+    if (qx::CDialogControl* table = Control(kTable); table && table->list) {
+        const int width = table->list->GetClientSize().cx;
+        if (width > 0 && table->list->GetColumnCount() == 2) {
+            table->list->SetColumnWidth(0, width / 5);
+            table->list->SetColumnWidth(1, width * 3 / 5);
+        }
+    }
+}
+
+std::string CReportSpecPage::ListText(const std::string& text, int row, int column)
+{
+    return text.size() < kMaxListText ? text : qx::Format("%d , %d", row, column);
 }
 
 void CReportSpecPage::CommitTable()
@@ -232,21 +284,26 @@ void CReportSpecPage::Tell(const std::string& message)
 
 void CReportSpecPage::OpenReport(int kind)
 {
+    CQuantRowCollector* rows = nullptr;
+    if (!Selection(rows))
+        return;
     if (HasWindow())
         UpdateData(true);
     if (CReportSettings* settings = GetReportSettings()) {
         settings->m_report_use_config_file = m_use_config_file;
         settings->m_report_review = m_review_report;
     }
-    if (m_host != nullptr)
-        m_host->OpenQuantReport(kind);
+    m_host->OpenQuantReport(kind);
 }
 
 void CReportSpecPage::FillNames(int kind)
 {
+    m_table = {};
     CQuantRowCollector* rows = nullptr;
-    if (!Selection(rows))
+    if (!Selection(rows)) {
+        ShowLists();
         return;
+    }
     std::string warning;
     std::vector<std::string> names;
     rows->GetQuantItemNames(kind, names, &warning);
@@ -338,4 +395,86 @@ void CReportSpecPage::ComputeCustomReport(int mode, double threshold)
     ShowLists();
     if (computed)
         m_host->OpenCustomReport();
+}
+
+void CReportSpecPage::EditEntry(int row)
+{
+    m_current_entry = row;
+    if (row < 0 || row >= static_cast<int>(m_table.names.size()) || row >= static_cast<int>(m_table.formulas.size()))
+        return;
+    const std::size_t r = static_cast<std::size_t>(row);
+    CReportEntryDlg dialog;
+    dialog.m_name = m_table.names[r];
+    dialog.m_formula = m_table.formulas[r];
+    switch (dialog.DoModal()) {
+    case qx::IDOK:
+        m_table.names[r] = dialog.m_name;
+        m_table.formulas[r] = dialog.m_formula;
+        break;
+    case CReportEntryDlg::kInsert:
+        m_table.names.insert(m_table.names.begin() + row, dialog.m_name);
+        m_table.formulas.insert(m_table.formulas.begin() + row, dialog.m_formula);
+        break;
+    case CReportEntryDlg::kDelete:
+        m_table.names.erase(m_table.names.begin() + row);
+        m_table.formulas.erase(m_table.formulas.begin() + row);
+        break;
+    default:
+        return;
+    }
+    CommitTable();
+}
+
+void CReportSpecPage::OnTableColumnClick(int column)
+{
+    if (column == 0) {
+        m_table.names.emplace_back("New Entry");
+        m_table.formulas.emplace_back("New Formula");
+        m_current_entry = static_cast<int>(m_table.names.size()) - 1;
+        CommitTable();
+    } else if (column == 1) {
+        LoadDefinitionFile();
+    }
+}
+
+void CReportSpecPage::LoadDefinitionFile()
+{
+    CFileInfoBrowserDlg::FileBrowserMode() = 6;
+    CFileInfoBrowserDlg dialog;
+    if (dialog.DoModal() != CFileInfoBrowserDlg::kSelectId)
+        return;
+    std::vector<std::string> paths;
+    dialog.GetSelectedFiles(paths);
+    std::string text;
+    if (paths.empty() || paths.front().empty() || !CReportDefinitionFile::ReadText(paths.front(), text))
+        return;
+    if (!m_table.names.empty() && qx::Desktop().Ask("Clear Table before loading file?"))
+        m_table = {};
+    CReportDefinitionFile::AppendEntries(text, m_table);
+    CReportDefinitionFile::ExpandMacros(m_table);
+    CommitTable();
+}
+
+void CReportSpecPage::OnSetTags()
+{
+    CQuantRowCollector* rows = nullptr;
+    if (!Selection(rows))
+        return;
+    CSetTagDlg dialog;
+    dialog.m_tag = s_last_tag;
+    dialog.m_update_regions = s_last_update_regions;
+    dialog.m_update_components = s_last_update_components;
+    if (dialog.DoModal() != qx::IDOK)
+        return;
+    s_last_update_regions = dialog.m_update_regions;
+    s_last_update_components = dialog.m_update_components;
+    const bool regions = dialog.m_update_regions != 0, components = dialog.m_update_components != 0;
+    if (!regions && !components)
+        return;
+    if (!qx::Desktop().Ask(CCustomReport::SetTagsQuestion(dialog.m_tag, regions, components)))
+        return;
+    s_last_tag = dialog.m_tag.empty() ? std::string("NoTag") : dialog.m_tag;
+    CCustomReport::SetTags(*rows, s_last_tag, regions, components);
+    m_host->SetActiveDocumentModified();
+    m_host->RepaintActiveSpectrumView();
 }

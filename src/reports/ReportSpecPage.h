@@ -25,8 +25,10 @@ public:
         kRatioRegion = 1432, kRatioComp = 1433, kRatioAll = 1434, kScale = 1765,
         kSumTagRegions = 1435, kSumTagComps = 1436, kSumTagAll = 1437,
         kAreaReport = 1229, kHeightReport = 1335, kTagDefinedReport = 1336,
-        kUseAreaThreshold = 1813, kAreaThreshold = 1814,
+        kUseAreaThreshold = 1813, kAreaThreshold = 1814, kSetTags = 1337,
     };
+    // A list text this long or longer is shown as its row and column numbers.
+    static constexpr std::size_t kMaxListText = 1024;
 
     explicit CReportSpecPage(IQuantReportHost* host = nullptr);
     ~CReportSpecPage() override;
@@ -39,6 +41,13 @@ public:
     void RefreshLists();
     // Writes the table to the active file.
     void CommitTable();
+    // The entry editor for one row of the table; nothing for a row outside it.
+    void EditEntry(int row);
+    // A click on the table's header: "Names" appends a new entry, "Formula"
+    // loads a definition file of the custom report folder.
+    void OnTableColumnClick(int column);
+    // "Set TAGs": the tag dialog, then the tags of the selected blocks.
+    void OnSetTags();
     // The custom report of the table (mode 0 area, 1 height, 2 tag defined,
     // 3 area with threshold); the message, if any, is shown.
     void ComputeCustomReport(int mode, double threshold);
@@ -46,12 +55,21 @@ public:
     const ReportTable& GetTable() const { return m_table; }
     const std::vector<std::string>& GetItemNames() const { return m_item_names; }
 
+    // The text a list row shows: `text`, or "row , column" when too long.
+    static std::string ListText(const std::string& text, int row, int column);
+
     static double s_area_threshold;
     static bool s_use_area_threshold;
     static int s_last_scale;
+    // The last "Set TAGs" choices of the run.
+    static std::string s_last_tag;
+    static int s_last_update_regions;
+    static int s_last_update_components;
 
 private:
     bool Selection(CQuantRowCollector*& rows);
+    void LoadDefinitionFile();
+    void SizeColumns();
     void OpenReport(int kind);
     void FillNames(int kind);
     void Ratio(int kind);
@@ -67,5 +85,6 @@ private:
     bool m_review_report = false;
     std::vector<std::string> m_item_names;
     ReportTable m_table;
+    int m_current_entry = -1;
     std::unique_ptr<CQuantRowCollector> m_rows;
 };

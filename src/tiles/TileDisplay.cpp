@@ -144,6 +144,16 @@ int CTileDisplay::ShiftAbscissaBySourceEnergy(const CVamasFile* file, double ref
     return 1;
 }
 
+void CTileDisplay::SetTextFonts(const qx::LogFont& font, qx::COLORREF colour)
+{
+    for (qx::LogFont* f : {&m_heading_font, &m_describe_font, &m_vertical_label_font, &m_horizontal_label_font,
+                           &m_data_area_font})
+        *f = font;
+    for (qx::COLORREF* c : {&m_heading_colour, &m_describe_colour, &m_vertical_label_colour,
+                            &m_horizontal_label_colour, &m_data_area_colour})
+        *c = colour;
+}
+
 qx::COLORREF CTileDisplay::GetContrastColour() const
 {
     int rgb[3] = {qx::GetRValue(m_colour_background), qx::GetGValue(m_colour_background),

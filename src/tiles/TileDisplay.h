@@ -126,6 +126,8 @@ public:
     int GetBlockOrdinateMeans(const CVamasFile* file, double& m0, double& m1, double& m2) const;
     int GetFactorLoadingRange(const CVamasFile* file, CDataPoint& range) const;
     static qx::LogFont CreateTileFont(const qx::LogFont& font, const qx::CDrawContext* dc);
+    // The heading, describe, axis label and data-area fonts and colours all become `font` and `colour`.
+    void SetTextFonts(const qx::LogFont& font, qx::COLORREF colour);
     void CalcLayout(qx::CDrawContext* dc, CVamasFile* file = nullptr);
     int SetRectInParent(const qx::CRect& parent);
     int UpdateHeaderAndAbscissaLabels(qx::CDrawContext* dc, CVamasFile* file, const std::vector<int>& blocks);

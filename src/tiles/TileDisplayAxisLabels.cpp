@@ -58,10 +58,7 @@ void CTileDisplay::DrawVerticalLabel(qx::CDrawContext* dc, qx::LogFont& font, qx
     if (!dc || m_blocks.empty())
         return;
     const CQuorXPSApp* app = GetQuorXPSApp();
-    int angle = -900;
-    if (app && ((dc->IsPrinting() && app->m_hp_text_compensation) ||
-                (app->m_emf_copy_in_progress && app->m_emf_text_compensation)))
-        angle = 900;
+    const int angle = app ? app->VerticalTextAngle(dc->IsPrinting()) : -900;
     font.escapement = font.orientation = angle;
     const qx::LogFont old_font = dc->SelectFont(CreateTileFont(font, dc));
     const qx::CSize extent = dc->GetTextExtent(text);

@@ -428,10 +428,7 @@ void CTileDisplay::Draw2D(qx::CDrawContext* dc, CVamasFile* file, const TileDraw
                 int angle = 0;
                 if (m_draw_region_labels_vertical) {
                     const CQuorXPSApp* app = GetQuorXPSApp();
-                    angle = -900;
-                    if (app && ((app->m_hp_text_compensation && dc->IsPrinting()) ||
-                                (app->m_emf_text_compensation && app->m_emf_copy_in_progress)))
-                        angle = 900;
+                    angle = app ? app->VerticalTextAngle(dc->IsPrinting()) : -900;
                 }
                 m_region_label_font.escapement = m_region_label_font.orientation = angle;
                 const qx::LogFont old = dc->SelectFont(CreateTileFont(m_region_label_font, dc));

@@ -373,12 +373,6 @@ public:
     int ConstrainComponentsToRegion(const CQuantRegion* region, int check_only);
     int ConstrainComponentsToRegions(int check_only);
     int SetSingleRegion(const std::string& cross_section_text);
-    // A copy of the first region (the default region when there is none)
-    // named `name` with `background_type`, put in front over the second to
-    // the last-but-one point; "Lock" turns every other region to "Skip".
-    // The new region becomes the program's default region. FALSE without an
-    // abscissa, or an abscissa variable of fewer than three points.
-    int SetFirstRegion(const std::string& name, int background_type);
     int SetRegionTags(const std::string& tag);
     double GetEndPointOffsetFraction(double x, double h) const;
     int GetRegionHandleValue(const CQuantRegion* region, double& value, double x) const;
@@ -572,7 +566,9 @@ public:
     // Replaces the regions by one named by species and transition, over a
     // survey or around the peak of a narrow scan.
     int CreateRegionFromLabel();
-    // Inserts a region one point in from each end of the scan at position 0.
+    // Inserts a copy of the first region (a default region when there is
+    // none) at position 0, named `name` with background `type`, one point in
+    // from each end of the scan; "Lock" turns every other region to "Skip".
     int InsertSpanningRegion(const std::string& name, int type);
 
     // --- Processing: modified flag, history replay, propagation, noise

@@ -455,5 +455,7 @@ int CVamasBlock::InsertSpanningRegion(const std::string& name, int type)
     region.SetParameter(2, std::min(low, high));
     region.SetParameter(3, std::max(low, high));
     region.CopyCrossSectionFrom(&theDefaultRegion());
+    // Placed on the calibrated abscissa: it has moved as far as the others.
+    region.SetShift(GetRegionCalibrationShift());
     return 1;
 }

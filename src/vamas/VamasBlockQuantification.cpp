@@ -212,27 +212,6 @@ int CVamasBlock::SetSingleRegion(const std::string& cross_section_text)
     return 1;
 }
 
-int CVamasBlock::SetFirstRegion(const std::string& name, int background_type)
-{
-    std::vector<double> x;
-    if (!GetAbscissaValues(x) || x.size() < 2 || (HasAbscissaVariable() && x.size() < 3))
-        return 0;
-    CQuantRegion region = m_regions.empty() ? theDefaultRegion() : m_regions.front();
-    region.SetName(name);
-    region.SetBackgroundType(background_type);
-    const double a = x[1];
-    const double b = x[x.size() - 2];
-    region.SetParameter(2, std::min(a, b));
-    region.SetParameter(3, std::max(a, b));
-    region.SetShift(GetRegionCalibrationShift());
-    if (background_type == CQuantRegion::BG_LOCK)
-        for (CQuantRegion& other : m_regions)
-            other.SetBackgroundType(CQuantRegion::BG_SKIP);
-    m_regions.insert(m_regions.begin(), region);
-    theDefaultRegion() = region;
-    return 1;
-}
-
 int CVamasBlock::SetRegionTags(const std::string& tag)
 {
     for (CQuantRegion& region : m_regions)

@@ -38,8 +38,8 @@ int CVamasBlock::WriteRegionSpeciesAndAbscissa(int region, CVamasTextWriter& out
     if (header.GetScanMode() == kScanRegular) {
         out.WriteLine("Kinetic Energy");
         out.WriteLine("eV");
-        out.WriteReal(GetDisplayAbscissaStart() + GetDisplayAbscissaStep() * first);
-        out.WriteReal(GetDisplayAbscissaStep() * scale);
+        out.WriteExactReal(GetDisplayAbscissaStart() + GetDisplayAbscissaStep() * first, 6);
+        out.WriteExactReal(GetDisplayAbscissaStep() * scale, 6);
     }
     WriteVariableAndSignalItems(out);
     return 1;
@@ -109,11 +109,13 @@ void CVamasBlock::WriteRegionOrdinates(CVamasTextWriter& out, int first, int las
         for (long long j = 0; j < points; ++j)
             column[static_cast<std::size_t>(j)] = table.Interpolate(first * step + j * step * scale, 0.0, 0.0);
     }
+    // The values as the block writer saves them: each reads back exactly.
     std::string text;
+    char number[qx::kFormatGBuffer];
     for (long long j = 0; j < points; ++j) {
         text.clear();
         for (int k = 0; k < v; ++k) {
-            CVamasTextWriter::AppendReal(text, columns[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)]);
+            text.append(number, CVamasTextWriter::FormatExactReal(number, columns[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)]));
             text += "\r\n";
         }
         out.WriteRaw(text);

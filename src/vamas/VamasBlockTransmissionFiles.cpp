@@ -261,8 +261,8 @@ int CVamasBlock::LoadTransmissionFromVamas(const std::string& path)
     // Reading the header sets the application's current file and error text;
     // a transmission look-up must leave both as they were.
     CQuorXPSApp* app = GetQuorXPSApp();
-    const std::string current = app != nullptr ? app->m_current_file_path : std::string();
-    const std::string error = app != nullptr ? app->m_last_error_text : std::string();
+    const std::string current = app != nullptr ? app->GetCurrentFilePath() : std::string();
+    const std::string error = app != nullptr ? app->GetErrorText() : std::string();
     std::vector<std::string> lines;
     int read = 0;
     {
@@ -272,8 +272,8 @@ int CVamasBlock::LoadTransmissionFromVamas(const std::string& path)
             file.GetExperiment().GetCommentLines(lines);
     }
     if (app != nullptr) {
-        app->m_current_file_path = current;
-        app->m_last_error_text = error;
+        app->SetCurrentFilePath(current);
+        app->SetErrorText(error);
     }
     return read != 0 ? ApplyTransmissionTables(lines) : 0;
 }

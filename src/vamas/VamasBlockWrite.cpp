@@ -193,8 +193,9 @@ int CVamasBlock::WriteBlock(CVamasTextWriter& out, const CVamasExp& header)
     if (header.GetScanMode() == kScanRegular) {
         out.WriteLine(m_abscissa_label);
         out.WriteLine(CodeText(UnitNames, kNumberOfUnits, m_abscissa_units, vamas_msg::kIllegalAbscissaUnits));
-        out.WriteReal(m_abscissa_start, 10);
-        out.WriteReal(m_abscissa_increment, 10);
+        // Ten digits as a rule; more where ten would move the channels.
+        out.WriteExactReal(m_abscissa_start, 10);
+        out.WriteExactReal(m_abscissa_increment, 10);
     }
     WriteVariableAndSignalItems(out);
     WriteItemsFromSputterSource(out, header);

@@ -2,6 +2,9 @@
 #include "vamas/VamasFile.h"
 
 #include "app/QuorXPSApp.h"
+#include "platform/DesktopServices.h"
+#include "platform/View.h"
+#include "platform/WorkerThread.h"
 
 #include <algorithm>
 
@@ -18,6 +21,28 @@ CVamasFile::CVamasFile()
         m_row_label_mode = app->m_row_label_mode ? 1 : 0;
     }
     m_experiment.SetLabelVariableIndex(0);
+}
+
+std::unique_ptr<qx::IProgress> CVamasFile::CreateBlockProgress(int count)
+{
+    constexpr int kProgressId = 105;
+    constexpr int kProgressHeight = 20;
+    const CQuorXPSApp* app = GetQuorXPSApp();
+    if (app == nullptr || qx::IsWorkerBusy())
+        return nullptr;
+    // The shell answers with its active browser view.
+    auto* view = static_cast<qx::CView*>(const_cast<void*>(app->GetProgressOwner()));
+    if (view == nullptr)
+        return nullptr;
+    view->Invalidate();
+    qx::ProgressSpec spec;
+    spec.owner = view;
+    spec.id = kProgressId;
+    spec.rect = qx::CRect(0, 0, view->GetClientRect().Width(), kProgressHeight);
+    std::unique_ptr<qx::IProgress> progress = qx::Desktop().CreateProgress(spec);
+    if (progress)
+        progress->SetRange(0, count);
+    return progress;
 }
 
 int CVamasFile::SetNumberOfBlocks(int count)

@@ -9,6 +9,10 @@
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
 
+namespace qx {
+class IProgress;
+}
+
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -221,6 +225,10 @@ private:
     void ResetForRead();
     void CheckEndOfExperiment(CVamasTextReader& in);
     void AddReadWarning(const std::string& text);
+    // The bar across the top of the active browser view while the blocks
+    // are read or written (control 105, range 0 to `count`); none without
+    // a browser view or while a worker runs.
+    static std::unique_ptr<qx::IProgress> CreateBlockProgress(int count);
 };
 
 // Sort comparisons for two doubles; NaN compares as equal.

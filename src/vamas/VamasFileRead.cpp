@@ -173,7 +173,10 @@ int CVamasFile::ReadBlocks(CVamasTextReader& in, CVamasExp& header)
     // reading goes, rather than page by page from the heap.
     const COrdinateArena arena(ArenaPieceFor(in), [&in] { return ArenaPieceFor(in); });
     bool check_end = true;
+    std::unique_ptr<qx::IProgress> progress = CreateBlockProgress(count);
     for (int i = 0; i < count; ++i) {
+        if (progress)
+            progress->SetPos(i);
         m_blocks.emplace_back();
         CVamasBlock& block = m_blocks.back();
         int end_of_experiment = 0;
@@ -199,6 +202,7 @@ int CVamasFile::ReadBlocks(CVamasTextReader& in, CVamasExp& header)
             break;
         }
     }
+    progress.reset();
     if (check_end)
         CheckEndOfExperiment(in);
 

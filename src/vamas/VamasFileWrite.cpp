@@ -2,6 +2,7 @@
 #include "vamas/VamasFile.h"
 
 #include "app/QuorXPSApp.h"
+#include "platform/DesktopServices.h"
 
 #include "vamas/VamasException.h"
 #include "vamas/VamasSave.h"
@@ -61,8 +62,12 @@ int CVamasFile::WriteBlockCount(CVamasTextWriter& out, int count)
 
 int CVamasFile::WriteBlocks(CVamasTextWriter& out, const CVamasExp& header)
 {
-    for (CVamasBlock& block : m_blocks)
-        block.WriteBlock(out, header);
+    const std::unique_ptr<qx::IProgress> progress = CreateBlockProgress(GetNumberOfBlocks());
+    for (std::size_t i = 0; i < m_blocks.size(); ++i) {
+        if (progress)
+            progress->SetPos(static_cast<int>(i));
+        m_blocks[i].WriteBlock(out, header);
+    }
     return 1;
 }
 

@@ -334,6 +334,13 @@ void CVamasTextWriter::WriteReal(double value, int precision)
     WriteLine(text);
 }
 
+void CVamasTextWriter::WriteExactReal(double value, int precision)
+{
+    std::string text;
+    qx::AppendExactG(text, std::isfinite(value) ? value : 0.0, precision);
+    WriteLine(text);
+}
+
 void CVamasTextWriter::WriteRaw(std::string_view lines)
 {
     m_out.write(lines.data(), static_cast<std::streamsize>(lines.size()));

@@ -88,6 +88,9 @@ public:
     // ("%g", "%.10g", "%.16lg"); a value that is not finite is written 0, the
     // nearest text every VAMAS reader accepts.
     void WriteReal(double value, int precision = 6);
+    // The same with more digits where `precision` would not read back as
+    // `value` (up to 17): for numbers the data are placed by.
+    void WriteExactReal(double value, int precision);
     // Lines already formed, each ended by CR LF, in one write.
     void WriteRaw(std::string_view lines);
     // Raises CVamasStreamError when the stream has failed.

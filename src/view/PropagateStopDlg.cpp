@@ -18,8 +18,8 @@ bool CPropagateStopDlg::OnInitDialog()
     CDialog::OnInitDialog();
     if (m_ready_event)
         m_ready_event->Set();
-    // The bar takes 16-bit bounds.
-    qx::CDialog::SetRange(kProgressId, m_range_lower & 0xFFFF, m_range_upper & 0xFFFF);
+    // The full range: runs of more than 65,535 items still fill the bar in step.
+    qx::CDialog::SetRange(kProgressId, m_range_lower, m_range_upper);
     SetPos(kProgressId, m_range_lower);
     return true;
 }

@@ -1,11 +1,13 @@
 #include "view/QuorXPSView.h"
 
+#include "app/DisplaySettings.h"
 #include "platform/DesktopServices.h"
 #include "platform/ImageBuffer.h"
 
 #include "view/SelectionSource.h"
 #include "view/ViewSheets.h"
 #include "view/ViewDocument.h"
+#include "fit/Component.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
@@ -56,9 +58,15 @@ void CQuorXPSView::StoreTileFormatPresets() const
         TileFormatPresets = m_formats;
 }
 
+qx::MapMode CQuorXPSView::DrawingMapMode()
+{
+    const CDisplaySettings* settings = GetDisplaySettings();
+    return settings ? settings->GetDrawingMapMode() : qx::MapMode::LoMetric;
+}
+
 void CQuorXPSView::OnPrepareDC(qx::CDrawContext& dc, qx::CPrintInfo* info)
 {
-    dc.SetMapMode(kDrawingMapMode);
+    dc.SetMapMode(DrawingMapMode());
     qx::CView::OnPrepareDC(dc, info);
 }
 
@@ -89,6 +97,7 @@ void CQuorXPSView::OnInitialUpdate()
     // One tile per selected block of the browser, replacing any tiles.
     m_tiles.clear();
     m_active_tile = 0;
+    m_highlighted_component = -1;
     SetPageCount(1);
     DisplayOnePerTile(true, false, false);
     // The element library sheet marks the lines of the file's source.
@@ -290,8 +299,11 @@ void CQuorXPSView::ExpandAbscissaScale(bool control_down)
 
 void CQuorXPSView::SetActiveTile(int index, int select, int deselect)
 {
-    if (index >= 0)
+    if (index >= 0) {
+        if (index != m_active_tile)
+            m_highlighted_component = -1;  // the component list's column belongs to the block left
         m_active_tile = index;
+    }
     if (!m_browser)
         return;
     std::vector<int> blocks;
@@ -307,6 +319,24 @@ void CQuorXPSView::SetActiveTile(int index, int select, int deselect)
     }
     m_browser->MarkDisplayedBlocks(blocks, colours, select != 0, deselect != 0);
     m_browser->Repaint();
+}
+
+void CQuorXPSView::ToggleComponentHighlight(int index)
+{
+    CVamasBlock* block = nullptr;
+    if (!m_view_document || !GetActiveBlock(block) || !block)
+        return;
+    CTileDisplay* tile = GetActiveTile();
+    CComponent* component = index >= 0 ? block->GetComponent(index) : nullptr;
+    if (!component || !tile) {
+        m_highlighted_component = -1;
+        Invalidate();
+        return;
+    }
+    component->ToggleShowLabel();
+    tile->m_draw_comp_labels = 1;
+    m_highlighted_component = index;
+    Invalidate();
 }
 
 void CQuorXPSView::ResetCursorMarkers()
@@ -326,6 +356,39 @@ void CQuorXPSView::InvalidateCursorMarkers(const qx::CDrawContext& dc)
         return;
     qx::CRect r = dc.LPtoDP(qx::CRect(transform.GetClientX1(), transform.GetClientY1(), transform.GetClientX2(),
                                       transform.GetClientY2()));
+    r.NormalizeRect();
+    r.InflateRect(kMarkMargin, kMarkMargin);
+    InvalidateRect(r);
+}
+
+void CQuorXPSView::InvalidateIfQuantAnnotations()
+{
+    CVamasFile* file = nullptr;
+    auto dc = PreparedClientDC();
+    if (!GetVamasFile(file) || !dc)
+        return;
+    const qx::CRect visible = LogicalClientRect(*dc);
+    for (const CTileDisplay& tile : m_tiles) {
+        qx::CRect rect = tile.m_tile_rect;
+        rect.NormalizeRect();
+        if (rect.right < visible.left || rect.left > visible.right || rect.bottom < visible.top ||
+            rect.top > visible.bottom)
+            continue;
+        for (int index : tile.GetBlockIndices())
+            if (const CVamasBlock* block = file->GetBlock(index); block && block->HasQuantAnnotation()) {
+                Invalidate();
+                return;
+            }
+    }
+}
+
+void CQuorXPSView::InvalidateActiveDataArea()
+{
+    const CTileDisplay* tile = GetActiveTile();
+    auto dc = PreparedClientDC();
+    if (!tile || !dc)
+        return;
+    qx::CRect r = dc->LPtoDP(tile->m_data_area_rect);
     r.NormalizeRect();
     r.InflateRect(kMarkMargin, kMarkMargin);
     InvalidateRect(r);

@@ -34,6 +34,7 @@ class CTileFormatFile;
 class CVamasExp;
 class CQuantRegion;
 class CQuorXPSDoc;
+class CTileDisplayPropSh;
 namespace qx {
 class CImageBuffer;
 }
@@ -113,8 +114,9 @@ class CQuorXPSView : public qx::CView {
 public:
     // The unset value of the cursor markers.
     static constexpr double kUnsetMarker = -1e200;
-    // The mapping mode of all tile drawing.
-    static constexpr qx::MapMode kDrawingMapMode = qx::MapMode::LoMetric;
+    // The mapping mode of all tile drawing, printing and pictures (the
+    // "Font Size Switch" of the vertical text dialog chooses it).
+    static qx::MapMode DrawingMapMode();
     // Misc colours of the page: background and message text.
     static constexpr qx::COLORREF kPageBackgroundColour = qx::RGB(240, 240, 240);
     qx::COLORREF PageBackgroundColour() const;
@@ -144,6 +146,9 @@ public:
     void OnMouseMove(qx::Modifiers flags, qx::CPoint point);
     void OnLButtonUp(qx::Modifiers flags, qx::CPoint point);
     void OnRButtonDown(qx::Modifiers flags, qx::CPoint point);
+    // Without Shift and Ctrl: the active block's analysis to the browser
+    // selection (asking which way when the tile shows several labels).
+    void OnRButtonUp(qx::Modifiers flags, qx::CPoint point);
     void BeginDrag(qx::Modifiers flags, qx::CPoint point);
     void ShowReadout(qx::CPoint point);
     void UpdateReadout(qx::CPoint point);
@@ -177,16 +182,30 @@ public:
     int GetActiveTileAbscissaRange(double& minimum, double& maximum) const;
     int GetActiveTileRange(double& minimum, double& maximum) const;
     int ZoomActiveTile(double x1, double x2);
+    // The component list's column `index`: that component of the active
+    // block has its name label toggled and is shown highlighted (its area,
+    // markers and label) until another column, or none (an index naming no
+    // component), is chosen; the tile's component labels come on.
+    void ToggleComponentHighlight(int index);
+    int GetHighlightedComponent() const { return m_highlighted_component; }
     void ExpandAbscissaScale(bool control_down);
     void SetActiveTile(int index, int select, int deselect);
     int SetPageCount(int pages);
     void ResetCursorMarkers();
     // The XOR marks of the active tile, drawn when the view paints.
     void DrawCursorMarkers(qx::CDrawContext* dc);
+    // The first block of the active tile with every abscissa moved by
+    // `offset`, in XOR white within the data area (the calibration line).
+    void DrawCursorLine(qx::CDrawContext* dc, double offset);
     void DrawTileZoomBox(qx::CDrawContext* dc, int index);
     // The places of those marks repaint (a changed mark shows at the next
     // paint; `dc` maps logical to device units).
     void InvalidateCursorMarkers(const qx::CDrawContext& dc);
+    // The view repaints when a tile on the visible page shows a block with a
+    // quantification annotation (they show values of the browser's selection).
+    void InvalidateIfQuantAnnotations();
+    // The active tile's data area repaints (the calibration line moved).
+    void InvalidateActiveDataArea();
     void InvalidateTileZoomBox(const qx::CDrawContext& dc, int index);
     static void InitTileFormatPresets();
     void StoreTileFormatPresets() const;
@@ -197,6 +216,9 @@ public:
     void OnResetZoom();
     void StepActiveTile(double fraction, bool rescale_ordinate);
     void OnAutoscaleOrdinate(bool repeat_for_labels);
+    // Log On<->Off: the active tile and the default tile display, or, on the
+    // display switch, the "Log Scale" option of every tile.
+    void OnToggleLogScale();
     // Ordinate scale step (or, with independent ranges, the offset change).
     void ScaleActiveOrdinate(double step, int offset_change);
     void OnKeyDown(int key, qx::Modifiers modifiers) override;
@@ -247,8 +269,8 @@ public:
     // The editing text: the comment lines, each ended by CR LF, after the
     // acquisition-time line (an older one left out) when asked.
     static std::string FileCommentText(const CVamasFile& file, bool with_acquisition_time);
-    // The edited text as the comment lines (at most 100); the last
-    // non-empty "FileDesc:" line gives the file description.
+    // The edited text as the comment lines; the last non-empty "FileDesc:"
+    // line gives the file description.
     static void SetFileComments(CVamasFile& file, const std::string& text);
 
     // ---- Printing (QuorXPSViewPrint.cpp) -------------------------------------
@@ -423,6 +445,15 @@ public:
     // also take its ordinate range.
     void ApplyTileDisplayToAllTiles(bool include_active, bool copy_ordinate_range);
     void OnApplyTileDisplayToAll();
+    // Apply (or OK) in the tile display sheet: the edited shape lists to the
+    // active tile; the sheet into the active tile, or with "Apply To All
+    // Tiles" into every tile (ranges per second and energies moved by each
+    // tile's own dwell time and source energy); headers, layout and ranges
+    // again; the browser marks refreshed.
+    void OnApplyTileDisplay(CTileDisplayPropSh& sheet);
+    // The active tile's five text fonts and colours, then its look to every
+    // tile and to tiles made later.
+    void SetActiveTileFonts(const qx::LogFont& font, qx::COLORREF colour);
     // Axis labels off or on, then the header's comments and parameters on and off.
     void OnToggleYAxis();
     static int YAxisCycleStep;
@@ -470,8 +501,8 @@ public:
     // Comment"); true when they were changed.
     bool OnEditBlockComment();
     bool OnEditBlockInfo();
-    // Comment text split at its line ends into at most 100 lines; a final
-    // line end adds no empty line.
+    // Comment text split at its line ends, every line kept; a final line
+    // end adds no empty line.
     static std::vector<std::string> SplitCommentText(const std::string& text);
 
     // ---- Pasting VAMAS text (QuorXPSViewPaste.cpp) ---------------------------
@@ -625,7 +656,17 @@ public:
     double m_press_handle = 0.0;
     CComponent* m_drag_component = nullptr;
     CQuantRegion* m_drag_region = nullptr;
+    // The calibration line dragged with Ctrl while the calibration page is
+    // in front, and its abscissa offset from the press.
+    int m_calibration_drag = 0;
+    double m_calibration_offset = 0.0;
+    // The band of an element page's pick: 1 a strip around the cursor
+    // (Ctrl), 2 the whole plot width (Shift and Ctrl).
+    int m_element_band = 0;
+    qx::CPoint m_press_device;
     std::array<int, 8> m_propagate_options{0, 0, 0, 0, 0, 0, 0, 1};
+    // The component of the active block shown highlighted (-1 none).
+    int m_highlighted_component = -1;
 
     static std::vector<CTileFormat> TileFormatPresets;
     static CQuorXPSView* LastDeactivatedView;
@@ -641,6 +682,12 @@ private:
     // The client rectangle in logical units of `dc`, normalised.
     qx::CRect LogicalClientRect(const qx::CDrawContext& dc) const;
     void PaintWithoutFile(qx::CDrawContext& dc);
+    // The annotation placement guide of the annotation history page: a
+    // square of the picture width ruled in thirds at the top left of the
+    // visible area, filled under the tiles (`fill`), ruled again over them.
+    void DrawAnnotationGuide(qx::CDrawContext& dc, const qx::CRect& visible, bool fill) const;
+    // The highlighted component's area, markers and label on the active tile.
+    void DrawHighlightedComponent(qx::CDrawContext& dc, CVamasFile* file);
     // The page flags of a paint from the main frame's sheets (all off
     // without them); `regions_inactive` when both the regions page and the
     // annotation history page are showing.

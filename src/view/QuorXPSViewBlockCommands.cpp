@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int kMaxCommentLines = 100;
 constexpr int kEditBlockComment = 32830;
 constexpr int kEditBlockInfo = 32829;
 constexpr int kNextExpVariable = 32902;
@@ -37,10 +36,11 @@ constexpr int kBrowserDisplayOptions[] = {32948, 32969, 32972, 32984, 32977, 329
 std::vector<std::string> CQuorXPSView::SplitCommentText(const std::string& text)
 {
     // Lines end in CR LF; a bare LF (the multi-line edits of this platform)
-    // ends one too, so that no line of the file holds a line break.
+    // ends one too, so that no line of the file holds a line break. Every
+    // line is kept: the file holds any number of comment lines.
     std::vector<std::string> lines;
     std::size_t from = 0;
-    while (static_cast<int>(lines.size()) < kMaxCommentLines) {
+    for (;;) {
         const std::size_t end = text.find('\n', from);
         std::string line = text.substr(from, end == std::string::npos ? std::string::npos : end - from);
         if (end != std::string::npos && !line.empty() && line.back() == '\r')

@@ -1,5 +1,6 @@
 #include "view/QuorXPSView.h"
 
+#include "pages/display/TileDisplayPropSh.h"
 #include "vamas/VamasFile.h"
 
 int CQuorXPSView::YAxisCycleStep = 0;
@@ -31,6 +32,66 @@ void CQuorXPSView::ApplyTileDisplayToAllTiles(bool include_active, bool copy_ord
     }
     RelayoutTiles();
     Invalidate();
+}
+
+void CQuorXPSView::OnApplyTileDisplay(CTileDisplayPropSh& sheet)
+{
+    CVamasFile* file = nullptr;
+    auto dc = PreparedClientDC();
+    if (!m_view_document || !GetVamasFile(file) || !dc)
+        return;
+    if (CTileDisplay* tile = GetActiveTile())
+        CTileDisplayPropSh::ApplyEditedShapes(*tile);
+    const auto rebuild = [&](int i) {
+        CTileDisplay& tile = m_tiles[i];
+        if (!tile.GetBlockIndices().empty()) {
+            tile.UpdateHeader(file);
+            tile.MatchFirstTileComment(m_tiles.front());
+        }
+        tile.CalcLayout(dc.get(), file);
+        tile.CalcRanges(i, dc.get(), file, 0);
+        tile.ReleaseImageCache();
+    };
+    if (sheet.IsApplyToAllTiles() && HasActiveTile()) {
+        CTileDisplay& active = m_tiles[m_active_tile];
+        sheet.ApplyToTile(active, 1);
+        double lo = 0.0, hi = 0.0;
+        if (!active.GetOrdinateRangePerSecond(file, lo, hi, 0))
+            lo = hi = 0.0;
+        const double reference = active.GetCurrentSourceEnergy(file);
+        for (int i = 0; i < GetTileCount(); ++i) {
+            CTileDisplay& tile = m_tiles[i];
+            sheet.ApplyToTile(tile, i == m_active_tile ? 1 : 0);
+            if (lo > 0.0 && hi > 0.0 && sheet.IsIncludeYRange())
+                tile.SetOrdinateRangePerSecond(file, lo, hi, 0);
+            if (reference > 0.0 && sheet.IsIncludeXRange())
+                tile.ShiftAbscissaBySourceEnergy(file, reference);
+            rebuild(i);
+        }
+        RelayoutTiles();
+        RefreshDisplaySwitch();
+        Invalidate();
+    } else if (HasActiveTile()) {
+        sheet.ApplyToTile(m_tiles[m_active_tile], 1);
+        RefreshDisplaySwitch();
+        StoreTileTitle(m_active_tile);
+        rebuild(m_active_tile);
+        RelayoutTiles();
+        Invalidate();
+    }
+    SetActiveTile(-1, 0, 1);
+}
+
+void CQuorXPSView::SetActiveTileFonts(const qx::LogFont& font, qx::COLORREF colour)
+{
+    CTileDisplay* tile = GetActiveTile();
+    if (!tile)
+        return;
+    tile->SetTextFonts(font, colour);
+    ApplyTileDisplayToAllTiles(true, false);
+    Invalidate();
+    if (const CTileDisplay* active = GetActiveTile())
+        SetDefaultTileDisplay(*active, true);
 }
 
 void CQuorXPSView::OnApplyTileDisplayToAll()
@@ -74,5 +135,6 @@ void CQuorXPSView::OnToggleYAxis()
     }
     Invalidate();
     ApplyTileDisplayToAllTiles(false, true);
+    RefreshDisplaySwitch();
     YAxisCycleStep = (YAxisCycleStep + 1) % 4;
 }

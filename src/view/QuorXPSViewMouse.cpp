@@ -53,15 +53,20 @@ void SendPickToElementSheet(IViewSheets& sheets, const CVamasBlock* block, doubl
 // A release while a page of the processing sheet that takes positions is in
 // front: `x`, `y` the release and `press_x`, `press_y` the press in the
 // tile's stored units; `plain_pick` when no region or component was dragged
-// and at most one region was hit. The calibration page composes its text
+// and at most one region was hit; `calibration_drag` when the press dragged
+// the calibration line. The calibration page composes its text
 // from energies as the tile shows them (binding energies on a binding-energy
 // display, with " BE"); the test-data page's gain and offset remap the
 // stored abscissa.
 void SendPickToProcessingSheet(IViewSheets& sheets, const CBlockTransform& transform, qx::Modifiers flags, double x,
-                               double y, double press_x, double press_y, bool plain_pick)
+                               double y, double press_x, double press_y, bool plain_pick, bool calibration_drag)
 {
     if (sheets.IsCalibrationPageActive()) {
-        sheets.SetCalibrationFromView(transform.ToDataX(x), transform.ToDataX(press_x), flags.shift && plain_pick);
+        // A dragged calibration line measured the press and moved it to the release.
+        if (calibration_drag)
+            sheets.SetCalibrationFromView(transform.ToDataX(press_x), transform.ToDataX(x), true);
+        else
+            sheets.SetCalibrationFromView(transform.ToDataX(x), transform.ToDataX(press_x), flags.shift && plain_pick);
     } else if (sheets.IsTestDataPageActive() && (flags.shift || flags.ctrl)) {
         if (qx::HasDesktop() &&
             qx::Desktop().MessageBox("Spectrum Processing -> Test Data Property Page is ACTIVE.\n\nUpdate Gain/Offset "
@@ -81,6 +86,7 @@ void CQuorXPSView::OnMouse(const qx::MouseEvent& event)
     case qx::MouseKind::Move: OnMouseMove(event.modifiers, event.point); break;
     case qx::MouseKind::LeftUp: OnLButtonUp(event.modifiers, event.point); break;
     case qx::MouseKind::RightDown: OnRButtonDown(event.modifiers, event.point); break;
+    case qx::MouseKind::RightUp: OnRButtonUp(event.modifiers, event.point); break;
     default: break;
     }
 }
@@ -145,7 +151,7 @@ void CQuorXPSView::OnLButtonDown(qx::Modifiers flags, qx::CPoint point)
         return;
     }
     ShowReadout(point);
-    m_band_start = m_band_end = point;
+    m_band_start = m_band_end = m_press_device = point;
     SetCapture();
     BeginDrag(flags, point);
 }
@@ -153,6 +159,7 @@ void CQuorXPSView::OnLButtonDown(qx::Modifiers flags, qx::CPoint point)
 void CQuorXPSView::BeginDrag(qx::Modifiers flags, qx::CPoint point)
 {
     m_region_drag = m_component_drag = m_regions_hit = m_background_drag = 0;
+    m_calibration_drag = m_element_band = 0;
     m_component_block = m_picked_block = -1;
     m_drag_region = nullptr;
     m_drag_component = nullptr;
@@ -166,6 +173,11 @@ void CQuorXPSView::BeginDrag(qx::Modifiers flags, qx::CPoint point)
     const qx::CPoint logical = dc->DPtoLP(point);
     m_press_x = transform.ClientToX(logical.x);
     m_press_y = transform.ClientToY(logical.y);
+    if (m_sheets && m_sheets->IsCalibrationPageActive() && flags.ctrl) {
+        m_calibration_offset = 0.0;
+        m_calibration_drag = 1;
+        InvalidateActiveDataArea();
+    }
     if (!m_sheets || tile->IsTableOrSlideGeometry())
         return;
     if (m_sheets->IsComponentsPageActive()) {
@@ -193,6 +205,21 @@ void CQuorXPSView::BeginDrag(qx::Modifiers flags, qx::CPoint point)
         } else if (m_region_drag == 3) {
             m_drag_rect = qx::CRect(device.left, device.top, point.x, device.bottom);
         }
+        return;
+    }
+    if ((m_sheets->IsElementTablePageActive() || m_sheets->IsExactMassPageActive()) && flags.ctrl) {
+        // The plot's height, and with Shift its whole width too.
+        m_element_band = flags.shift ? 2 : 1;
+        m_drag_rect = dc->LPtoDP(qx::CRect(transform.GetClientX1() - 2, transform.GetClientY2() - 2,
+                                           transform.GetClientX2() + 2, transform.GetClientY1() + 2));
+        m_drag_rect.NormalizeRect();
+        return;
+    }
+    if (flags.shift && flags.ctrl) {
+        // The spectrum under the pointer joins or leaves the browser selection.
+        tile->HitTestCurve(file, m_picked_block, m_press_x, m_press_y);
+        if (m_picked_block >= 0 && m_browser)
+            m_browser->ToggleBlockSelection(m_picked_block);
     }
 }
 
@@ -209,11 +236,25 @@ void CQuorXPSView::OnMouseMove(qx::Modifiers flags, qx::CPoint point)
         // The limit not dragged stays where it was; the dragged one follows the cursor.
         m_band_start = qx::CPoint(m_drag_rect.left, m_drag_rect.top);
         m_band_end = qx::CPoint(point.x, m_drag_rect.bottom);
+    } else if (m_element_band == 2) {
+        m_band_start = qx::CPoint(m_drag_rect.left, m_press_device.y);
+        m_band_end = qx::CPoint(m_drag_rect.right, m_drag_rect.bottom);
+    } else if (m_element_band == 1) {
+        m_band_start = qx::CPoint(point.x - 4, m_press_device.y);
+        m_band_end = qx::CPoint(point.x + 4, m_drag_rect.bottom);
     } else {
         m_band_end = point;
     }
     DrawBand();
     UpdateReadout(point);
+    if (m_calibration_drag) {
+        CBlockTransform transform;
+        auto dc = PreparedClientDC();
+        if (dc && GetActiveTileTransform(transform)) {
+            m_calibration_offset = transform.ClientToX(dc->DPtoLP(point).x) - m_press_x;
+            InvalidateActiveDataArea();
+        }
+    }
     if (m_sheets) {
         CBlockTransform transform;
         CVamasBlock* block = nullptr;
@@ -273,11 +314,8 @@ void CQuorXPSView::CommitRegionDrag(qx::Modifiers flags, const qx::CRect& logica
     region->SetParameter(kRegionStartParameter, lo);
     region->SetParameter(kRegionEndParameter, hi);
     if (flags.shift && hits == 1 && (m_region_drag == 2 || m_region_drag == 3)) {
-        const double at = m_region_drag == 2 ? lo : hi;
-        const double intensity = block->GetOrdinateAt(at);
-        double t = 0.0;
-        if (intensity != 1e37 && std::fabs(intensity) > 1e-300)
-            t = std::clamp(1.0 - release_y / intensity, 0.0, 1.0);
+        // The height as a fraction of the data at the channel nearest the limit.
+        const double t = std::clamp(block->GetEndPointOffsetFraction(m_region_drag == 2 ? lo : hi, release_y), 0.0, 1.0);
         region->SetParameter(m_region_drag == 2 ? kRegionStartOffsetParameter : kRegionEndOffsetParameter, 100.0 * t);
     }
     block->CalculateBackground();
@@ -291,11 +329,12 @@ void CQuorXPSView::CommitRegionDrag(qx::Modifiers flags, const qx::CRect& logica
 void CQuorXPSView::OnLButtonUp(qx::Modifiers flags, qx::CPoint point)
 {
     auto dc = PreparedClientDC();
-    if (!dc || !HasCapture())
+    if (!dc)
         return;
     const qx::CPoint logical = dc->DPtoLP(point);
     CBlockTransform transform;
     const bool has_transform = GetActiveTileTransform(transform) != 0;
+    const double x = has_transform ? transform.ClientToX(logical.x) : 0.0;
     const double y = has_transform ? transform.ClientToY(logical.y) : 0.0;
 
     // A release inside the active tile flips its option while the display switch is on.
@@ -304,7 +343,7 @@ void CQuorXPSView::OnLButtonUp(qx::Modifiers flags, qx::CPoint point)
         return rect.PtInRect(logical);
     };
     if (const CTileDisplay* active = GetActiveTile();
-        active && !active->m_toggle_label.empty() &&
+        HasCapture() && active && !active->m_toggle_label.empty() &&
         (inside(active->m_heading_rect) || inside(active->m_describe_rect) || inside(active->m_data_area_rect))) {
         DrawBand();
         ReleaseCapture();
@@ -312,33 +351,74 @@ void CQuorXPSView::OnLButtonUp(qx::Modifiers flags, qx::CPoint point)
         return;
     }
 
+    // The pages that take positions from the view, and the cursor markers:
+    // in the second file the label-variable range to carry back, on the
+    // dynamic SIMS calibration page the box dragged with Shift.
+    double marker_x1 = kUnsetMarker, marker_x2 = kUnsetMarker, marker_y1 = kUnsetMarker, marker_y2 = kUnsetMarker;
+    const bool calibration_drag = m_calibration_drag != 0;
+    m_calibration_drag = 0;
+    bool annotation_release = false;
+    if (has_transform && m_sheets) {
+        if (m_view_document && m_view_document->GetFileIndex() == 1) {
+            marker_x1 = marker_x2 = x;
+            if (flags.shift)
+                marker_x2 = m_press_x;
+        }
+        if (m_sheets->IsDynamicSIMSCalibrationPageActive()) {
+            marker_x1 = x;
+            if (flags.shift) {
+                marker_x2 = m_press_x;
+                marker_y1 = y;
+                marker_y2 = m_press_y;
+            }
+        }
+        CVamasBlock* block = nullptr;
+        if (GetActiveBlock(block))
+            SendPickToElementSheet(*m_sheets, block, x, true);
+        if (m_sheets->IsDataEditorPageActive()) {
+            if (flags.shift)
+                m_sheets->SetDataEditorPoint(x, y, flags.ctrl);
+            m_sheets->SelectDataEditorPoint(x);
+        }
+        if (m_press_x != kUnsetMarker)
+            SendPickToProcessingSheet(*m_sheets, transform, flags, x, y, m_press_x, m_press_y,
+                                      !m_region_drag && !m_component_drag && m_regions_hit <= 1, calibration_drag);
+        m_sheets->SelectDynamicSIMSCycles(x, flags.shift && m_press_x != kUnsetMarker ? m_press_x : 1e200, x);
+        // Annotation drag mode: the history page moves the point under the press.
+        if (m_sheets->IsAnnotationHistoryPageActive()) {
+            const qx::CPoint press = dc->DPtoLP(m_press_device);
+            const int mode = flags.ctrl && flags.shift ? 3 : (flags.ctrl ? 1 : (flags.shift ? 2 : 0));
+            annotation_release = m_sheets->DragAnnotation(x, y, press.x, press.y, mode) == 0;
+        }
+    }
+    if (!HasCapture())
+        return;
+
     DrawBand();
     const qx::CRect device_band = BandRect();
     qx::CRect logical_band = dc->DPtoLP(qx::CRect(m_band_start.x, m_band_start.y, m_band_end.x, m_band_end.y));
     const bool click = device_band.Width() < kViewClickPixels && device_band.Height() < kViewClickPixels;
     ReleaseCapture();
-
-    // The markers of the pages that pick positions are set by those pages.
     InvalidateCursorMarkers(*dc);
     ResetCursorMarkers();
-
-    // Annotation drag mode: the history page moves the point under the press.
-    if (has_transform && m_sheets && m_sheets->IsAnnotationHistoryPageActive()) {
-        const qx::CPoint press = dc->DPtoLP(m_band_start);
-        const int mode = flags.ctrl && flags.shift ? 3 : (flags.ctrl ? 1 : (flags.shift ? 2 : 0));
-        if (m_sheets->DragAnnotation(transform.ClientToX(logical.x), y, press.x, press.y, mode) == 0) {
-            CloseReadout();
-            Invalidate();
-            return;
-        }
+    if (!m_region_drag && !m_component_drag && !m_background_drag) {
+        m_marker_x1 = marker_x1;
+        m_marker_x2 = marker_x2;
+        m_marker_y1 = marker_y1;
+        m_marker_y2 = marker_y2;
+        InvalidateCursorMarkers(*dc);
     }
+    if (calibration_drag)
+        InvalidateActiveDataArea();  // the line goes
 
     CTileDisplay* tile = GetActiveTile();
     CVamasFile* file = nullptr;
     GetVamasFile(file);
     int mode = 0;
     GetExperimentMode(mode);
-    if (tile && mode == 2) {
+    if (annotation_release) {
+        Invalidate();
+    } else if (tile && mode == 2) {
         // Image tiles keep the band as their line. The box or line shows
         // when the view paints: its old and new places repaint.
         InvalidateTileZoomBox(*dc, m_active_tile);
@@ -381,20 +461,6 @@ void CQuorXPSView::OnLButtonUp(qx::Modifiers flags, qx::CPoint point)
             kind)
             m_sheets->SelectQuantificationRows(block->GetRegionIndex(region), -1, false);
     }
-    if (has_transform && m_sheets) {
-        CVamasBlock* block = nullptr;
-        if (GetActiveBlock(block))
-            SendPickToElementSheet(*m_sheets, block, transform.ClientToX(logical.x), true);
-        if (m_sheets->IsDataEditorPageActive()) {
-            const double x = transform.ClientToX(logical.x);
-            if (flags.shift)
-                m_sheets->SetDataEditorPoint(x, y, flags.ctrl);
-            m_sheets->SelectDataEditorPoint(x);
-        }
-        if (m_press_x != kUnsetMarker)
-            SendPickToProcessingSheet(*m_sheets, transform, flags, transform.ClientToX(logical.x), y, m_press_x,
-                                      m_press_y, !m_region_drag && !m_component_drag && m_regions_hit <= 1);
-    }
     if (tile && m_component_drag)
         CommitComponentDrag();
     if (tile && m_background_drag)
@@ -403,7 +469,18 @@ void CQuorXPSView::OnLButtonUp(qx::Modifiers flags, qx::CPoint point)
     m_drag_component = nullptr;
     m_background_region = nullptr;
     m_background_drag = 0;
+    m_element_band = 0;
     CloseReadout();
+    // Shift moves the normalisation marker of a normalised display to the release.
+    if (tile && file && tile->m_normalise_display) {
+        if (flags.shift && has_transform) {
+            tile->m_normalise_marker_energy = x;
+            tile->m_normalise_marker_intensity = y;
+            SetDefaultTileDisplay(*tile, true);
+        }
+        tile->CalcRanges(m_active_tile, dc.get(), file, 0);
+        Invalidate();
+    }
     if (m_regions_hit > 1 && qx::HasDesktop())
         qx::Desktop().MessageBox("Warning: More than one region hit.", "QuorXPS", qx::MsgButtons::Ok,
                                  qx::MsgIcon::Warning);
@@ -435,6 +512,34 @@ void CQuorXPSView::OnRButtonDown(qx::Modifiers flags, qx::CPoint point)
                 Invalidate();
             return;
         }
+    }
+}
+
+void CQuorXPSView::OnRButtonUp(qx::Modifiers flags, qx::CPoint point)
+{
+    if (flags.shift || flags.ctrl || IsWorkerRunning())
+        return;
+    std::vector<int> sources;
+    if (!GetActiveTileDistinctLabelBlocks(sources) || sources.empty())
+        return;
+    if (sources.size() == 1) {
+        PropagateToSelection();
+        return;
+    }
+    const std::string question =
+        "The Active Tile is displaying multiple VAMAS Blocks.\n\n"
+        "Would you like to Propagate to the selected VAMAS blocks from the Active VAMAS block displayed in the Active "
+        "Tile ONLY?\n\n\n"
+        "Yes = Propagate using the Active VAMAS Block in the Active Tile ONLY.\n\n" +
+        qx::Format("No = Propagate and Match Elememt Transition Fields using %d VAMAS blocks displayed in Active "
+                   "Tile.\n\n",
+                   static_cast<int>(sources.size()));
+    if (qx::Desktop().Ask(question)) {
+        PropagateToSelection();
+    } else {
+        const int match = m_propagate_options[6];
+        PropagateAndMatch();
+        m_propagate_options[6] = match;
     }
 }
 
@@ -494,6 +599,20 @@ void CQuorXPSView::ShowReadout(qx::CPoint point)
     box.SetText(m_readout_text);
 }
 
+namespace {
+// The read-out box takes the text and grows or shrinks to it (16 by 10
+// pixels around), its lower right corner staying where it is.
+void FitReadout(qx::CChildEdit& box, qx::CDrawContext& dc, const std::string& text)
+{
+    const qx::CSize extent = dc.GetTextExtent(text);
+    const int width = std::abs(dc.LPtoDP(qx::CSize(extent.cx, 0)).cx) + 16;
+    const int height = std::abs(dc.LPtoDP(qx::CSize(0, extent.cy)).cy) + 10;
+    const qx::CRect r = box.Rect();
+    box.MoveWindow(qx::CRect(r.right - width, r.bottom - height, r.right, r.bottom));
+    box.SetText(text);
+}
+}  // namespace
+
 void CQuorXPSView::UpdateReadout(qx::CPoint point)
 {
     qx::CChildEdit* box = GetChildEdit(kReadoutEditId);
@@ -501,7 +620,7 @@ void CQuorXPSView::UpdateReadout(qx::CPoint point)
     auto dc = PreparedClientDC();
     if (box && dc && ImageReadoutText(point, true, m_readout_text)) {
         // The tiles keep no profile transform: the sheet gets no profile positions.
-        box->SetText(m_readout_text);
+        FitReadout(*box, *dc, m_readout_text);
         if (m_sheets)
             m_sheets->UpdateImageProcessingSheet(m_readout_text, 0.0, 0.0);
         return;
@@ -514,7 +633,7 @@ void CQuorXPSView::UpdateReadout(qx::CPoint point)
     const double dx = std::fabs(x - transform.ToDataX(m_press_x));
     const double dy = std::fabs(y - transform.ToDataY(m_press_y));
     m_readout_text = FormatReadoutWithDelta(x, y, dx, dy);
-    box->SetText(m_readout_text);
+    FitReadout(*box, *dc, m_readout_text);
 }
 
 void CQuorXPSView::CloseReadout()

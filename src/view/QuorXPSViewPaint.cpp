@@ -4,6 +4,7 @@
 #include "platform/ImageBuffer.h"
 #include "view/ViewDocument.h"
 #include "view/ViewSheets.h"
+#include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
 #include <cstdint>
@@ -58,6 +59,8 @@ void CQuorXPSView::OnDraw(qx::CDrawContext& dc)
         return;
     }
     const TileDrawSwitches switches = PageSwitches();
+    if (switches.annotation_page)
+        DrawAnnotationGuide(dc, visible, true);
     for (int i = 0; i < GetTileCount(); ++i) {
         qx::CRect tile_rect = m_tiles[i].m_tile_rect;
         tile_rect.NormalizeRect();
@@ -66,10 +69,52 @@ void CQuorXPSView::OnDraw(qx::CDrawContext& dc)
             continue;
         DrawTileWithStatus(m_tiles[i], dc, file, i == m_active_tile, switches);
         if (i == m_active_tile) {
+            DrawHighlightedComponent(dc, file);
             DrawTileZoomBox(&dc, i);
             DrawCursorMarkers(&dc);
+            if (m_calibration_drag)
+                DrawCursorLine(&dc, m_calibration_offset);
         }
     }
+    if (switches.annotation_page)
+        DrawAnnotationGuide(dc, visible, false);
+}
+
+void CQuorXPSView::DrawAnnotationGuide(qx::CDrawContext& dc, const qx::CRect& visible, bool fill) const
+{
+    const CQuorXPSApp* app = GetQuorXPSApp();
+    if (!app || !(app->m_emf_width > 0.0))
+        return;
+    double side = app->m_emf_width;
+    if (side > 20.48) {
+        const qx::MapMode mode = DrawingMapMode();
+        side = mode == qx::MapMode::LoMetric || mode == qx::MapMode::HiMetric ? 7.6 : 3.0;
+    }
+    // Centimetres in 0.1 mm units, inches in 0.01 inch units.
+    const int e = static_cast<int>(100.0 * side);
+    const int left = visible.left, top = visible.bottom;  // y grows upwards
+    if (fill)
+        dc.FillSolidRect(qx::CRect(left, top - e, left + e, top), app->m_selection_colours[3]);
+    const qx::Pen old = dc.SelectPen(qx::Pen{qx::PenStyle::Solid, 8, app->m_selection_colours[2]});
+    for (int k = 0; k <= 3; ++k) {
+        dc.MoveTo(left + k * e / 3, top);
+        dc.LineTo(left + k * e / 3, top - e);
+        dc.MoveTo(left, top - e * k / 3);
+        dc.LineTo(left + e, top - e * k / 3);
+    }
+    dc.SelectPen(old);
+}
+
+void CQuorXPSView::DrawHighlightedComponent(qx::CDrawContext& dc, CVamasFile* file)
+{
+    CVamasBlock* block = nullptr;
+    CTileDisplay* tile = GetActiveTile();
+    // The mark belongs to the components page's column: shown while that page is in front.
+    if (m_highlighted_component < 0 || !m_sheets || !m_sheets->IsComponentsPageActive() || !tile ||
+        !GetActiveBlock(block) || !block ||
+        m_highlighted_component >= block->GetNumberOfComponents())
+        return;
+    tile->DrawComponentMarkers(file, &dc, block->GetComponent(m_highlighted_component), m_highlighted_component);
 }
 
 TileDrawSwitches CQuorXPSView::PageSwitches(int* regions_inactive) const
@@ -128,6 +173,8 @@ void CQuorXPSView::PaintWithoutFile(qx::CDrawContext& dc)
 
 void CQuorXPSView::DrawCursorMarkers(qx::CDrawContext* dc)
 {
+    if (m_sheets && m_sheets->IsDynamicSIMSCalibrationPageActive())
+        m_sheets->SetDynamicSIMSMarkers(m_marker_x2, m_marker_x1, m_marker_y2, m_marker_y1);
     if (!dc || m_marker_x1 == kUnsetMarker)
         return;
     CBlockTransform transform;
@@ -146,6 +193,19 @@ void CQuorXPSView::DrawCursorMarkers(qx::CDrawContext* dc)
     dc->SelectPen(old_pen);
 }
 
+void CQuorXPSView::DrawCursorLine(qx::CDrawContext* dc, double offset)
+{
+    CTileDisplay* tile = GetActiveTile();
+    CVamasFile* file = nullptr;
+    if (!dc || !tile || !GetVamasFile(file))
+        return;
+    qx::CSaveDC saved(*dc);
+    dc->SelectPen(qx::kWhitePen);
+    dc->SetROP2(qx::RasterOp::XorPen);
+    tile->ClipToDataArea(dc);
+    tile->DrawShiftedFirstBlock(dc, file, offset);
+}
+
 int CQuorXPSView::SetPageCount(int pages)
 {
     if (pages <= 0)
@@ -162,6 +222,6 @@ int CQuorXPSView::SetPageCount(int pages)
         result = 2;
     }
     m_page_count = pages;
-    SetScrollSizes(kDrawingMapMode, qx::CSize(client.Width(), height * pages), client.Size(), qx::CSize(1, 1));
+    SetScrollSizes(DrawingMapMode(), qx::CSize(client.Width(), height * pages), client.Size(), qx::CSize(1, 1));
     return result;
 }

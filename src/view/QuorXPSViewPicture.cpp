@@ -74,7 +74,6 @@ public:
         if (!m_app)
             return;
         m_app->m_emf_copy_in_progress = metafile;
-        m_app->m_emf_copy_text_compensation = metafile && m_app->m_emf_text_compensation;
         m_app->m_bitmap_copy_in_progress = bitmap;
     }
     ~PictureState()
@@ -82,7 +81,6 @@ public:
         if (!m_app)
             return;
         m_app->m_emf_copy_in_progress = false;
-        m_app->m_emf_copy_text_compensation = false;
         m_app->m_bitmap_copy_in_progress = false;
     }
     PictureState(const PictureState&) = delete;
@@ -211,7 +209,7 @@ CQuorXPSView::PictureFrame CQuorXPSView::MeasurePicture(const qx::CRect& picture
     const double dpi_x = caps.dpi_x > 0 ? caps.dpi_x : 96.0, dpi_y = caps.dpi_y > 0 ? caps.dpi_y : 96.0;
     frame.dpi = dpi_x;
     frame.himetric = qx::CSize(static_cast<int>(width * 2540.0 / dpi_x), static_cast<int>(height * 2540.0 / dpi_y));
-    const double per_inch = kDrawingMapMode == qx::MapMode::LoEnglish ? 100.0 : 254.0;
+    const double per_inch = DrawingMapMode() == qx::MapMode::LoEnglish ? 100.0 : 254.0;
     frame.layout = qx::CSize(static_cast<int>(width * per_inch / dpi_x), static_cast<int>(height * per_inch / dpi_y));
     return frame;
 }
@@ -282,7 +280,7 @@ bool CQuorXPSView::SavePagePictures(const std::string& folder, const std::string
             qx::CDrawContext* measure = nullptr;
             auto probe = qx::Desktop().CreateMeasureContext();
             if (probe) {
-                probe->SetMapMode(kDrawingMapMode);
+                probe->SetMapMode(DrawingMapMode());
                 measure = probe.get();
             }
             const int th = measure ? FootnoteHeight(*measure, footnote) : 0;
@@ -312,7 +310,7 @@ void CQuorXPSView::DrawPicturePage(qx::CDrawContext& dc, CVamasFile* file, const
                                    const PictureFrame& frame, const std::string& footnote, bool rescale,
                                    bool fill_background)
 {
-    dc.SetMapMode(kDrawingMapMode);
+    dc.SetMapMode(DrawingMapMode());
     const qx::CRect layout(0, -frame.layout.cy, frame.layout.cx, 0);
     if (fill_background)
         FillPictureBackground(dc, layout, PictureBackground());
@@ -426,7 +424,7 @@ bool CQuorXPSView::DrawAllPagesPicture(const std::string& path, bool fill, const
     auto probe = qx::Desktop().CreateMeasureContext();
     int th = 0;
     if (probe) {
-        probe->SetMapMode(kDrawingMapMode);
+        probe->SetMapMode(DrawingMapMode());
         th = FootnoteHeight(*probe, footnote);
     }
     const int pages = std::max(1, m_page_count);
@@ -445,7 +443,7 @@ bool CQuorXPSView::DrawAllPagesPicture(const std::string& path, bool fill, const
         return false;
     }
     qx::CDrawContext& dc = svg->Context();
-    dc.SetMapMode(kDrawingMapMode);
+    dc.SetMapMode(DrawingMapMode());
     const qx::CRect layout(0, -frame.layout.cy, frame.layout.cx, 0);
     if (fill && path.empty())
         FillPictureBackground(dc, qx::CRect(0, -frame.layout.cy * pages, frame.layout.cx, 0), PictureBackground());
@@ -520,7 +518,7 @@ void CQuorXPSView::DrawActiveTilePicture(qx::CDrawContext& dc, CVamasFile* file,
 {
     const int active = m_active_tile;
     const int height = frame.layout.cy;
-    dc.SetMapMode(kDrawingMapMode);
+    dc.SetMapMode(DrawingMapMode());
     const qx::CRect layout(0, -height, frame.layout.cx, 0);
     const qx::COLORREF background = m_tiles[active].m_colour_background;
     FillPictureBackground(dc, layout, background);
@@ -615,7 +613,7 @@ bool CQuorXPSView::CopyPageBitmap(bool ask_size)
         RelayoutTiles();
         return false;
     }
-    dc->SetMapMode(kDrawingMapMode);
+    dc->SetMapMode(DrawingMapMode());
     const qx::CRect layout(0, -frame.layout.cy, frame.layout.cx, 0);
     FillPictureBackground(*dc, layout, PictureBackground());
     if (file && HasActiveTile())

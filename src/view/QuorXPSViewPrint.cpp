@@ -58,7 +58,7 @@ void CQuorXPSView::OnBeginPrinting(qx::CDrawContext& dc, qx::CPrintInfo& info)
 {
     if (!m_view_document)
         return;
-    dc.SetMapMode(kDrawingMapMode);
+    dc.SetMapMode(DrawingMapMode());
     const qx::CSize page = dc.DPtoLP(dc.Caps().size);
     qx::CPoint vertical = kPrintVerticalMargins;
     if (HasPrintHeader()) {

@@ -17,6 +17,7 @@
 #include "view/ToFProfileReaders.h"
 #include "view/ViewDocument.h"
 
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -59,7 +60,11 @@ void CQuorXPSView::RegisterToFMassCommands()
         if (path.empty() || ToFProfileReaders == nullptr)
             return;
         qx::WaitCursor wait;
-        ToFProfileReaders->ConvertMergeFolder(path);
+        try {
+            ToFProfileReaders->ConvertMergeFolder(path);
+        } catch (const std::exception&) {
+            // The readers report their own failures; the command ends.
+        }
     }, with_readers);
 }
 

@@ -1,6 +1,8 @@
 #include "view/QuorXPSView.h"
 
+#include "app/QuorXPSApp.h"
 #include "vamas/VamasFile.h"
+#include "view/ViewSheets.h"
 
 #include <algorithm>
 
@@ -71,44 +73,78 @@ void CQuorXPSView::RegisterZoomCommands()
     AddCommand(kCmdExpandOrdinate, [this] { ScaleActiveOrdinate(m_control_down ? -0.1 : 0.1, -1); });
     AddCommand(kCmdReduceOrdinate, [this] { ScaleActiveOrdinate(m_control_down ? 0.1 : -0.1, 1); });
     AddCommand(kCmdToggleZeroBaseline, [this] {
-        WithActiveTile([](CTileDisplay& t, CVamasFile* f, qx::CDrawContext* dc) {
-            t.m_zero_baseline = !t.m_zero_baseline;
-            t.CalcRanges(t.m_tile_index, dc, f, 0);
-        });
+        if (WithActiveTile([](CTileDisplay& t, CVamasFile* f, qx::CDrawContext* dc) {
+                t.m_zero_baseline = !t.m_zero_baseline;
+                DefaultTileDisplay.m_zero_baseline = t.m_zero_baseline;
+                t.CalcRanges(t.m_tile_index, dc, f, 0);
+            }))
+            RefreshDisplaySwitch();
     });
-    AddCommand(kCmdToggleLogScale, [this] {
-        if (CTileDisplay* tile = GetActiveTile()) {
-            tile->m_use_log_scale = !tile->m_use_log_scale;
-            OnAutoscaleOrdinate(false);
-        }
-    });
-    // Display toggles: the tile's switch, then its layout and ranges again.
+    AddCommand(kCmdToggleLogScale, [this] { OnToggleLogScale(); });
+    // Display toggles: the tile's switch (then its layout and ranges again),
+    // the tile's look for new tiles, and the display switch's copies.
     auto toggle = [this](int id, std::function<void(CTileDisplay&)> flip, bool relayout) {
         AddCommand(id, [this, flip, relayout] {
-            WithActiveTile([flip, relayout](CTileDisplay& t, CVamasFile* f, qx::CDrawContext* dc) {
-                flip(t);
-                if (relayout) {
-                    t.CalcLayout(dc, f);
-                    t.CalcRanges(t.m_tile_index, dc, f, 0);
-                }
-            });
+            if (!WithActiveTile([flip, relayout](CTileDisplay& t, CVamasFile* f, qx::CDrawContext* dc) {
+                    flip(t);
+                    if (relayout) {
+                        t.CalcLayout(dc, f);
+                        t.CalcRanges(t.m_tile_index, dc, f, 0);
+                    }
+                    SetDefaultTileDisplay(t, true);
+                }))
+                return;
+            RefreshDisplaySwitch();
         }, [](qx::CCmdUI&) {});
     };
     toggle(kCmdToggleGeometry, [](CTileDisplay& t) { t.CycleGeometry(0); }, true);
     toggle(kCmdToggleIntensityType, [](CTileDisplay& t) { t.CycleOrdinateType(); }, true);
-    toggle(kCmdToggleEnergyType, [](CTileDisplay& t) { t.ToggleAbscissaType(); }, true);
     toggle(kCmdToggleOffset, [](CTileDisplay& t) { t.CycleOffsetPlot(); }, true);
     toggle(kCmdToggleComponents, [](CTileDisplay& t) { t.ToggleComponents(); }, false);
     toggle(kCmdToggleBackground, [](CTileDisplay& t) { t.ToggleBackground(); }, false);
     toggle(kCmdToggleRegions, [](CTileDisplay& t) { t.ToggleRegions(); }, false);
     toggle(kCmdToggleResidual, [](CTileDisplay& t) { t.ToggleResidual(); }, false);
-    AddCommand(kCmdToggleBgSubtracted, [this] {
-        WithActiveTile([](CTileDisplay& t, CVamasFile* f, qx::CDrawContext* dc) {
-            t.ToggleBackgroundSubtracted();
-            t.CalcLayout(dc, f);
-            t.SetBlocks(t.m_tile_index, dc, f, t.GetBlockIndices(), 1);
-        });
+    AddCommand(kCmdToggleEnergyType, [this] {
+        if (!WithActiveTile([](CTileDisplay& t, CVamasFile* f, qx::CDrawContext* dc) {
+                t.ToggleAbscissaType();
+                t.CalcLayout(dc, f);
+                t.CalcRanges(t.m_tile_index, dc, f, 0);
+                SetDefaultTileDisplay(t, true);
+            }))
+            return;
+        // The regions and components tables show positions on the new scale.
+        if (m_sheets)
+            m_sheets->SelectQuantificationRows(-1, -1, false);
+        RefreshDisplaySwitch();
     }, [](qx::CCmdUI&) {});
+    AddCommand(kCmdToggleBgSubtracted, [this] {
+        if (!WithActiveTile([](CTileDisplay& t, CVamasFile* f, qx::CDrawContext* dc) {
+                t.ToggleBackgroundSubtracted();
+                t.CalcLayout(dc, f);
+                // The ranges follow the subtracted data.
+                t.SetBlocks(t.m_tile_index, dc, f, t.GetBlockIndices(), 1);
+                SetDefaultTileDisplay(t, true);
+            }))
+            return;
+        RefreshDisplaySwitch();
+    }, [](qx::CCmdUI&) {});
+}
+
+void CQuorXPSView::OnToggleLogScale()
+{
+    CTileDisplay* tile = GetActiveTile();
+    if (!tile)
+        return;
+    if (!tile->GetToggleLabel().empty()) {
+        // The display switch: the "Log Scale" option tile flips on every tile.
+        if (tile->m_log_scale_toggle >= 0 && tile->m_log_scale_toggle < GetTileCount())
+            m_active_tile = tile->m_log_scale_toggle;
+        ToggleDisplaySwitchOption();
+        return;
+    }
+    tile->m_use_log_scale = !tile->m_use_log_scale;
+    DefaultTileDisplay.m_use_log_scale = tile->m_use_log_scale;
+    OnAutoscaleOrdinate(false);
 }
 
 void CQuorXPSView::OnZoomIn()
@@ -153,7 +189,7 @@ void CQuorXPSView::OnAutoscaleOrdinate(bool repeat_for_labels)
         if (repeat_for_labels)
             t.AutoscaleOrdinate(f, dc);
         if (t.m_use_log_scale && t.m_min_ordinate < 0.0)
-            t.m_zero_baseline = 1;
+            t.m_zero_baseline = DefaultTileDisplay.m_zero_baseline = 1;
     });
 }
 
@@ -164,20 +200,27 @@ void CQuorXPSView::ScaleActiveOrdinate(double step, int offset_change)
         if (t.m_independent_intensity_range) {
             t.m_percentage_offset = std::max(1, std::min(100, t.m_percentage_offset + offset_change));
             t.CalcRanges(t.m_tile_index, dc, f, 0);
+            SetDefaultTileDisplay(t, true);
             return;
         }
         t.StepAbscissa(f, dc, 0.0, 0, 1, step, 0, 1, lower_too ? 1 : 0);
     });
 }
 
+// The browsers of every open document follow the keys (Ctrl changes what
+// their commands and the display shortcuts do).
 void CQuorXPSView::OnKeyDown(int key, qx::Modifiers modifiers)
 {
     if (key == qx::VK_CONTROL)
         m_control_down = true;
+    if (CQuorXPSApp* app = GetQuorXPSApp())
+        app->BroadcastKeyState(key, 2);
 }
 
 void CQuorXPSView::OnKeyUp(int key, qx::Modifiers modifiers)
 {
     if (key == qx::VK_CONTROL)
         m_control_down = false;
+    if (CQuorXPSApp* app = GetQuorXPSApp())
+        app->BroadcastKeyState(key, 1);
 }

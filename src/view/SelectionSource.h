@@ -32,6 +32,8 @@ public:
     virtual void Repaint() = 0;
     // Clears the selection and selects `blocks` in order.
     virtual void SelectOnly(const std::vector<int>& blocks) {}
+    // Selects `block`, or deselects it when it is selected, and repaints.
+    virtual void ToggleBlockSelection(int block) {}
     // Writes the blocks as CSV or tab-spaced columns (16-bit integers for
     // images with `binary16`); false when nothing was written.
     virtual bool ExportDisplayedTilesTab(const std::string& path, bool binary16, const std::vector<int>& blocks)

@@ -51,6 +51,13 @@ public:
     virtual bool IsDataEditorPageActive() const { return false; }
     virtual void SetDataEditorPoint(double /*x*/, double /*y*/, bool /*raw*/) {}
     virtual void SelectDataEditorPoint(double /*x*/) {}
+    // The dynamic SIMS sheet's calibration page while it is in front: the
+    // box the view marks (press and release abscissae and ordinates, -1e200
+    // unset) and, at every release, the abscissa under the cursor with the
+    // dragged range (start 1e200 without Shift).
+    virtual bool IsDynamicSIMSCalibrationPageActive() const { return false; }
+    virtual void SetDynamicSIMSMarkers(double /*x2*/, double /*x1*/, double /*y2*/, double /*y1*/) {}
+    virtual void SelectDynamicSIMSCycles(double /*point*/, double /*start*/, double /*end*/) {}
     // Offers the active block's analysis source label; a sheet that refuses it clears its lines.
     virtual void OfferElementSheetSource(const std::string& /*label*/) {}
     // Marks the lines of a source's species on the open element library sheet for a tile's transform.

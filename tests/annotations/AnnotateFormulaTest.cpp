@@ -1,5 +1,8 @@
 #include "annotations/Annotate.h"
+#include "annotations/FakeQuantSource.h"
+#include "app/QuorXPSApp.h"
 #include "display/Transform.h"
+#include "quant_report/QuantReportFixture.h"
 #include "platform/StringUtil.h"
 #include "platform/headless/RecordingDrawContext.h"
 #include "quant/QuantRegion.h"
@@ -73,16 +76,42 @@ TEST(AnnotateFormula, QuantFormulaTakesTheFirstGroupAndColourNumbers)
     CAnnotate::FormulaFromRows({}, false, 0, text);
     EXPECT_EQ(text, "Please select one or more VAMAS blocks.");
 
-    // No row source installed: advice.
+}
+
+TEST(AnnotateFormula, QuantFormulaReadsTheActiveBrowsersRows)
+{
+    using namespace quant_report_test;
+    CQuorXPSApp app;
+    app.m_order_by_position = false;
+    app.m_browser_edit_mode = true;  // VARIABLE: the browser line's label
+    // One browser line: Si 2p (the reference) and O 1s; a second line that
+    // the formula leaves out.
+    auto file = MakeFile({{{"Si 2p", 20.0, 1.0, 99.0, 0.0, 0.0, "Si*"}},
+                          {{"O 1s", 40.0, 1.0, 531.0, 0.0, 0.0, "O"}},
+                          {{"N 1s", 40.0, 1.0, 400.0, 0.0, 0.0, "N"}}});
+    std::string text;
+    CAnnotate::BuildQuantFormula(AnnotateFormulaPlot(), nullptr, text, 0);
+    EXPECT_EQ(text, "Please select one or more VAMAS blocks.");  // no browser
+
+    annotation_test::CFakeQuantSource source;
+    source.selection = Select(file.get(), {{0, 1}, {2}});
+    CAnnotate::SetQuantTableSource(&source);
+    CAnnotate::BuildQuantFormula(AnnotateFormulaPlot(), nullptr, text, 0);
+    EXPECT_EQ(text, "0: $-1Si*1$-1O*2");
+    // With a block: its rows alone, no variable prefix.
+    CAnnotate::BuildQuantFormula(AnnotateFormulaPlot(), file->GetBlock(1), text, 0);
+    EXPECT_EQ(text, "$-1O*1");
+    // The live chemical formula draws what the rows give.
+    CAnnotate live;
+    live.Set("annot text chemformula usequant Display 0.05 0.2 RGB(0,0,0) Font(40,18,400,0,Arial)", "");
+    qx::CRecordingDrawContext dc;
+    live.Draw(file->GetBlock(0), AnnotateFormulaPlot(), &dc, nullptr, 1, 0, 1);
+    EXPECT_EQ(live.GetText(), "0: $-1Si*1$-1O*2");
+    // Nothing selected: no rows, advice.
+    source.selection = Select(file.get(), {{}});
     CAnnotate::BuildQuantFormula(AnnotateFormulaPlot(), nullptr, text, 0);
     EXPECT_EQ(text, "Please select one or more VAMAS blocks.");
-    CAnnotate::SetQuantRowSource([&rows](const CTransform&, const CVamasBlock* block, std::vector<Row>& out) {
-        out = rows;
-        return block == nullptr;
-    });
-    CAnnotate::BuildQuantFormula(AnnotateFormulaPlot(), nullptr, text, 0);
-    EXPECT_EQ(text, "10 s: $-1O*2$ 0Si*1$ 1Si ox*1");
-    CAnnotate::SetQuantRowSource(nullptr);
+    CAnnotate::SetQuantTableSource(nullptr);
 }
 
 struct AnnotateFormulaDrawn {

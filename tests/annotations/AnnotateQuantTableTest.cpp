@@ -1,7 +1,7 @@
 // Quantification and profile tables over the example file's narrow scans,
 // selected in a browser that a fake source stands for.
 #include "annotations/Annotate.h"
-#include "annotations/AnnotationQuantSource.h"
+#include "annotations/FakeQuantSource.h"
 #include "app/QuorXPSApp.h"
 #include "display/BlockTransform.h"
 #include "platform/StringUtil.h"
@@ -17,23 +17,7 @@
 
 namespace {
 
-class CFakeQuantSource : public IAnnotationQuantSource {
-public:
-    bool GetBrowserSelection(QuantSelection& out) override
-    {
-        out = selection;
-        return browser;
-    }
-    bool GetBrowserActiveBlock(const CVamasBlock*& block) override
-    {
-        block = active;
-        return spectrum_view;
-    }
-    QuantSelection selection;
-    bool browser = true;
-    bool spectrum_view = true;
-    const CVamasBlock* active = nullptr;
-};
+using annotation_test::CFakeQuantSource;
 
 struct Example {
     Example()

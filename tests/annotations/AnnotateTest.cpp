@@ -85,7 +85,7 @@ TEST(Annotate, FontTokens)
 
     {
         CQuorXPSApp app;
-        app.m_printer_vertical_text = true;
+        app.m_hp_text_compensation = true;
         std::string v = "Font(14,0,400,0,Arial) Vertical";
         CAnnotate::ParseFontToken(v, font, vertical, 0);
         EXPECT_EQ(font.orientation, 900);

@@ -6,6 +6,7 @@
 #include "formats/sims/TRIFTFile.h"
 #include "formats_sims/SimsFixtures.h"
 #include "pages/elements/MSThresholdDlg.h"
+#include "pages/sims/NoMassBinsDlg.h"
 #include "pages/sims/KoreProfileParamDlg.h"
 #include "platform/DesktopServices.h"
 #include "platform/headless/DialogDriver.h"
@@ -259,3 +260,30 @@ TEST_F(ToFViewCommands, ProfileFromFilesAndFolderCommandsByExtension)
 }
 
 }  // namespace
+
+// "Create Mass Bins from Time Bins for selection" from the browser: the
+// selected time-bin spectrum, the remembered number of bins, and the mass
+// spectra open as a new document.
+TEST_F(ToFViewCommands, BrowserTimeToMassOpensTheMassSpectraOfTheSelection)
+{
+    const std::string path = m_dir.Path("tof.vms");
+    WriteToFSpectrum(path, 5000);
+    ASSERT_TRUE(ShellFixture::Start({path}));
+    qx::CFrameWnd* frame = Main().GetActiveFrame();
+    frame->SetActiveView(frame->GetPane(1));
+    std::vector<int> selected;
+    ASSERT_EQ(Browser(0).GetSelectedBlocks(selected, false), 1);
+    bool asked = false;
+    m_desktop.QueueDialog([&asked](qx::CDialogDriver& d) {
+        asked = true;
+        EXPECT_EQ(d.Text(CNoMassBinsDlg::kBins), "250000");
+        d.SetText(CNoMassBinsDlg::kBins, "1000");
+        d.Click(qx::IDOK);
+    });
+    ASSERT_TRUE(Main().RouteCommand(32900));
+    EXPECT_TRUE(asked) << "the number of bins is asked";
+    ASSERT_EQ(DocumentCount(), 2);
+    const CVamasFile* masses = Doc(1)->GetVamasFile();
+    ASSERT_NE(masses, nullptr);
+    ASSERT_EQ(masses->GetNumberOfBlocks(), 1);
+}

@@ -17,8 +17,11 @@ namespace {
 struct BrowserBlocksFileDocument : IBrowserDocument {
     CVamasFile file;
     int changes = 0;
+    bool reinitialise = false, order_changed = false;
     CVamasFile* GetVamasFile() override { return &file; }
     void BlocksChanged() override { ++changes; }
+    void SetReinitialiseRowLabels(bool on) override { reinitialise = on; }
+    void SetBlockOrderChanged(bool on) override { order_changed = on; }
 };
 
 // Ten C 1s blocks "b0".."b9" with the given label values and samples.
@@ -62,10 +65,14 @@ TEST(BrowserBlocks, DeleteAsksRemovesFromTheTopAndKeepsTheLastBlock)
     EXPECT_EQ(browser.DeleteSelectedBlocks(), 0);
     EXPECT_EQ(document.file.GetNumberOfBlocks(), 10);
     EXPECT_EQ(document.changes, 0);
+    EXPECT_FALSE(document.reinitialise);
 
     EXPECT_TRUE(view.OnCmdMsg(32910));  // the empty queue answers Yes
     EXPECT_EQ(Identifiers(document.file), (std::vector<std::string>{"b0", "b1", "b3", "b4", "b6", "b7", "b8"}));
     EXPECT_EQ(document.changes, 1);
+    // The rows no longer match the stored row labels.
+    EXPECT_TRUE(document.reinitialise);
+    EXPECT_TRUE(document.order_changed);
     EXPECT_EQ(view.GetGridCtrl().GetRowCount(), 7);
     EXPECT_EQ(desktop->Messages().back(), "Delete Selected VAMAS Blocks?");
 

@@ -4,9 +4,11 @@
 #include "browser/BrowserGridView.h"
 #include "browser/BrowserSpectrumView.h"
 #include "browser/dialogs/CopyVamasBlocksDlg.h"
+#include "browser/dialogs/EditExpVarRow.h"
 #include "browser/dialogs/EditExpVariable.h"
 #include "browser/dialogs/EditSampleIdDlg.h"
 #include "browser/dialogs/EditSourceFieldsDlg.h"
+#include "browser/dialogs/EditSpeciesTransDlg.h"
 #include "browser/dialogs/EditVamasFields.h"
 #include "platform/headless/DialogDriver.h"
 #include "platform/headless/HeadlessDesktop.h"
@@ -23,8 +25,13 @@ namespace {
 struct BrowserExpVariableDocument : IBrowserDocument {
     CVamasFile file;
     int changes = 0;
+    bool reinitialise = false, order_changed = false;
     CVamasFile* GetVamasFile() override { return &file; }
     void BlocksChanged() override { ++changes; }
+    bool GetReinitialiseRowLabels() const override { return reinitialise; }
+    void SetReinitialiseRowLabels(bool on) override { reinitialise = on; }
+    bool GetBlockOrderChanged() const override { return order_changed; }
+    void SetBlockOrderChanged(bool on) override { order_changed = on; }
 };
 
 // `rows` rows of one C 1s block each, with the given label values.
@@ -139,6 +146,77 @@ TEST(BrowserExpVariable, TimesFromTheAcquisitionDates)
     EXPECT_EQ(file.GetExperiment().GetNumberOfExperimentalVariables(), 3);
     EXPECT_EQ(file.GetBlock(1)->GetExperimentalVariableValueAt(2), 45.5);
     EXPECT_EQ(file.GetBlock(2)->GetExperimentalVariableValueAt(1), 30.0);
+}
+
+// Rows of two regions: blocks 0 and 1 share row 0, 2 and 3 row 1, block 4
+// is alone in row 2 (label values 0, 0, 1, 1, 2; species C and O).
+struct TwoColumnGrid {
+    TwoColumnGrid()
+    {
+        MakeRows(document.file, {0, 0, 1, 1, 2});
+        for (int i = 0; i < 5; ++i) {
+            CVamasBlock& b = *document.file.GetBlock(i);
+            b.SetSpeciesLabel(i % 2 == 0 ? "C" : "O");
+            b.SetBlockIdentifier(i % 2 == 0 ? "C 1s" : "O 1s");
+            b.SetSignalCollectionTime(1.0);
+            b.SetNumberOfScans(i + 1);
+            b.SetAnalyserPassEnergy(10.0 * (i + 1));
+            b.SetTechnique(kTechniqueXPS);
+            b.SetSourceEnergy(1486.6);
+            b.SetAbscissaStart(280.0 + 100 * i);
+            b.SetAbscissaIncrement(1.0);
+        }
+        document.file.BuildSpectralRegionList();
+        view.Rebuild();
+    }
+    BrowserExpVariableDocument document;
+    CBrowserView view{&document};
+};
+
+TEST(BrowserExpVariable, PassEnergyMeanEnergyAndAcquisitionTimePerRow)
+{
+    {
+        TwoColumnGrid grid;
+        ASSERT_EQ(grid.view.GetNumberOfRows(), 3);
+        // Five points of 1 s per scan: the rows took 5 + 10, 15 + 20 and 25 s.
+        ASSERT_EQ(grid.view.SetAcquisitionTimePerRow(), 1);
+        EXPECT_EQ(Values(grid.document.file), (std::vector<double>{0, 0, 15, 15, 50}));
+        std::string label;
+        e_units units{};
+        grid.document.file.GetExperiment().GetExperimentalVariable(0, label, units);
+        EXPECT_EQ(label, "Acq. Time");
+        EXPECT_EQ(units, kUnitsSecond);
+    }
+    {
+        TwoColumnGrid grid;
+        ASSERT_EQ(grid.view.SetPassEnergyVariable(), 1);
+        EXPECT_EQ(Values(grid.document.file), (std::vector<double>{10, 20, 30, 40, 50}));
+        std::string label;
+        grid.document.file.GetLabelVariableName(label);
+        EXPECT_EQ(label, "Pass Energy");
+    }
+    {
+        // The mean of 280..284 kinetic is 282: 1204.6 eV binding for XPS and
+        // UPS; other techniques keep the mean of the abscissa itself.
+        TwoColumnGrid grid;
+        CVamasFile& file = grid.document.file;
+        file.GetBlock(1)->SetTechnique(kTechniqueUPS);
+        file.GetBlock(1)->SetSourceEnergy(1000.0);
+        file.GetBlock(2)->SetTechnique(kTechniqueAESDir);
+        ASSERT_EQ(grid.view.SetMeanEnergyVariable(), 1);
+        const std::vector<double> expected{1204.6, 1000 - 382, 482, 1486.6 - 582, 1486.6 - 682};
+        const std::vector<double> values = Values(file);
+        ASSERT_EQ(values.size(), expected.size());
+        for (size_t i = 0; i < values.size(); ++i)
+            EXPECT_NEAR(values[i], expected[i], 1e-9) << i;
+        std::string label;
+        file.GetLabelVariableName(label);
+        EXPECT_EQ(label, "Mean Energy");
+    }
+    CBrowserView empty;
+    EXPECT_EQ(empty.SetAcquisitionTimePerRow(), 0);
+    EXPECT_EQ(empty.SetPassEnergyVariable(), 0);
+    EXPECT_EQ(empty.SetMeanEnergyVariable(), 0);
 }
 
 TEST(BrowserExpVariable, AcquisitionCommentIsAddedOnce)
@@ -298,6 +376,116 @@ TEST(BrowserEditCommands, AlignNamesBlocksByTheirBindingEnergy)
     view.GetBrowser().ClearSelection(true);
     view.OnCmdMsg(32917);
     EXPECT_EQ(desktop->Messages().back(), "No Block Selected in Active Browser");
+}
+
+TEST(BrowserEditCommands, EditByRowSetsTheSelectedValueAndSortsTheRows)
+{
+    qx::CHeadlessDesktopScope desktop;
+    CQuorXPSApp app;
+    BrowserExpVariableDocument document;
+    MakeRows(document.file, {5, 6, 7});
+    CBrowserGridView view(&document);
+    view.OnUpdate(nullptr, 0);
+    // Nothing selected: the message and no dialog.
+    view.GetBrowser().ClearSelection(true);
+    view.OnCmdMsg(32865);
+    EXPECT_EQ(desktop->Messages().back(), "No Block Selected in Browser");
+    EXPECT_EQ(document.changes, 0);
+
+    // The first selected block's value and the label are preset; "Set Value
+    // (No Sort)" keeps the block order.
+    view.GetBrowser().SelectBlocks({2, 0}, false);
+    desktop->QueueDialog([](qx::CDialogDriver& d) {
+        EXPECT_EQ(d.Dialog().GetCaption(), "Edit Experimental Variable by Row");
+        EXPECT_EQ(d.Text(CEditExpVarRow::kLabelId), "Etch Time");
+        EXPECT_EQ(d.Text(CEditExpVarRow::kValueId), "5");
+        d.SetText(CEditExpVarRow::kLabelId, "Dose");
+        d.SetText(CEditExpVarRow::kValueId, "9");
+        d.Click(CEditExpVarRow::kFirstSortId);
+        d.Click(qx::IDOK);
+    });
+    view.OnCmdMsg(32865);
+    EXPECT_EQ(Values(document.file), (std::vector<double>{9, 6, 9}));
+    std::string label;
+    document.file.GetLabelVariableName(label);
+    EXPECT_EQ(label, "Dose");
+    EXPECT_EQ(document.changes, 1);
+    EXPECT_TRUE(document.reinitialise);
+    EXPECT_TRUE(document.order_changed);
+
+    // The option is remembered; "Decreasing Order" sets the value and moves
+    // the blocks; a value beyond 1e37 keeps the dialog open.
+    view.GetBrowser().ClearSelection(true);
+    view.GetBrowser().SelectBlocks({1}, false);
+    desktop->QueueDialog([](qx::CDialogDriver& d) {
+        EXPECT_EQ(d.Checked(CEditExpVarRow::kFirstSortId), 1);
+        d.SetText(CEditExpVarRow::kValueId, "2e37");
+        d.Click(qx::IDOK);
+        EXPECT_FALSE(d.Ended());
+        d.SetText(CEditExpVarRow::kValueId, "1");
+        d.Click(CEditExpVarRow::kFirstSortId + 2);
+        d.Click(qx::IDOK);
+    });
+    view.OnCmdMsg(32865);
+    EXPECT_EQ(Values(document.file), (std::vector<double>{9, 9, 1}));
+    // Cancel changes nothing.
+    view.GetBrowser().ClearSelection(true);
+    view.GetBrowser().SelectBlocks({0}, false);
+    desktop->QueueDialog([](qx::CDialogDriver& d) { d.Click(qx::IDCANCEL); });
+    view.OnCmdMsg(32865);
+    EXPECT_EQ(Values(document.file), (std::vector<double>{9, 9, 1}));
+    EXPECT_EQ(document.changes, 2);
+}
+
+TEST(BrowserEditCommands, SpeciesAndTransitionOfTheSelection)
+{
+    qx::CHeadlessDesktopScope desktop;
+    CQuorXPSApp app;
+    BrowserExpVariableDocument document;
+    MakeRows(document.file, {0, 1, 2});
+    CBrowserGridView view(&document);
+    view.OnUpdate(nullptr, 0);
+    view.GetBrowser().ClearSelection(true);
+    view.OnCmdMsg(32831);
+    EXPECT_EQ(desktop->Messages().back(), "No Block Selected in Browser");
+
+    view.GetBrowser().SelectBlocks({0, 2}, false);
+    desktop->QueueDialog([](qx::CDialogDriver& d) {
+        EXPECT_EQ(d.Dialog().GetCaption(), "Species/Transition Assignment");
+        EXPECT_EQ(d.Text(CEditSpeciesTransDlg::kSpeciesId), "C");
+        EXPECT_EQ(d.Text(CEditSpeciesTransDlg::kTransitionId), "1s");
+        EXPECT_TRUE(d.Visible(CEditSpeciesTransDlg::kTransitionId));
+        d.SetText(CEditSpeciesTransDlg::kSpeciesId, "N");
+        d.SetText(CEditSpeciesTransDlg::kTransitionId, "1s");
+        d.Click(qx::IDOK);
+    });
+    view.OnCmdMsg(32831);
+    std::string species;
+    document.file.GetBlock(2)->GetSpeciesLabel(species);
+    EXPECT_EQ(species, "N");
+    document.file.GetBlock(1)->GetSpeciesLabel(species);
+    EXPECT_EQ(species, "C");
+    // The blocks now fall into two columns, and the row labels are redone.
+    EXPECT_EQ(document.file.GetSpectralRegionCount(), 2);
+    EXPECT_TRUE(document.reinitialise);
+    EXPECT_TRUE(document.order_changed);
+
+    // Species only: the transition and its label are hidden, and the
+    // transition comes back as the opener set it.
+    CEditSpeciesTransDlg dlg;
+    dlg.m_species = "Fe";
+    dlg.m_transition = "2p3/2";
+    dlg.m_show_transition = false;
+    desktop->QueueDialog([](qx::CDialogDriver& d) {
+        EXPECT_TRUE(d.Visible(CEditSpeciesTransDlg::kSpeciesId));
+        EXPECT_FALSE(d.Visible(CEditSpeciesTransDlg::kTransitionId));
+        EXPECT_FALSE(d.Visible(CEditSpeciesTransDlg::kTransitionLabelId));
+        d.SetText(CEditSpeciesTransDlg::kSpeciesId, "Co");
+        d.Click(qx::IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), qx::IDOK);
+    EXPECT_EQ(dlg.m_species, "Co");
+    EXPECT_EQ(dlg.m_transition, "2p3/2");
 }
 
 TEST(BrowserEditDialogs, VamasFieldsRefuseScansAndDwellOutsideTheirRange)

@@ -5,6 +5,8 @@
 #include "browser/BrowserGridView.h"
 #include "browser/BrowserSpectrumView.h"
 #include "platform/GridRowHandler.h"
+#include "platform/headless/HeadlessDesktop.h"
+#include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
 #include "BrowserTestFiles.h"
@@ -257,4 +259,76 @@ TEST_F(BrowserGridViewTest, StepsAndMovesFollowTheActiveTile)
     EXPECT_EQ(spectrum.shown, (std::vector<int>{0, 1, 2}));
     EXPECT_FALSE(spectrum.by_row);
     view.SetSpectrumView(nullptr);
+}
+
+// A rebuild selects the first row and clears what other browsers had
+// selected; the rebuild of a file opened for the command server shows its
+// first row but leaves every selection, its own included, empty or as it was.
+TEST_F(BrowserGridViewTest, RebuildsClearOtherBrowsersExceptForTheCommandServer)
+{
+    struct Shown : IBrowserSpectrumView {
+        std::vector<int> shown;
+        void SaveTileList(int) override {}
+        void RestoreTileList(int) override {}
+        void DisplayOnePerTile(const std::vector<int>& blocks, bool) override { shown = blocks; }
+        void DisplayTilesByRow(const std::vector<int>&) override {}
+        void DisplayManyPerTile(const std::vector<int>&, bool) override {}
+        void RefreshAllTiles() override {}
+        std::vector<int> GetActiveTileBlocks() override { return {}; }
+    } spectrum;
+    CVamasFile other_file;
+    BrowserGridViewMakeGridFile(other_file);
+    FileDocument other_document;
+    other_document.file = &other_file;
+    CBrowserGridView other(&other_document);
+    other.SetSpectrumView(&spectrum);
+
+    view.GetBrowser().SelectBlocks({7}, false);
+    app.m_server_opening_file = true;
+    other.OnUpdate(nullptr, 0);
+    app.m_server_opening_file = false;
+    EXPECT_EQ(spectrum.shown, (std::vector<int>{0, 1, 2}));
+    EXPECT_TRUE(other.GetSelectedBlocks().empty());
+    EXPECT_EQ(view.GetSelectedBlocks(), (std::vector<int>{0, 1, 2, 7}));
+
+    other.OnUpdate(nullptr, 0);
+    EXPECT_EQ(other.GetSelectedBlocks(), (std::vector<int>{0, 1, 2}));
+    EXPECT_TRUE(view.GetSelectedBlocks().empty());
+}
+
+// More than 150 distinct representatives are refused and change nothing;
+// 150 are matched in every file.
+TEST(BrowserMatchingAllFiles, AtMostOneHundredAndFiftyRepresentatives)
+{
+    qx::CHeadlessDesktopScope desktop;
+    CQuorXPSApp app;
+    for (const int species : {150, 151}) {
+        CVamasFile file;
+        file.GetExperiment().AddExperimentalVariable("Etch Time", kUnitsSecond);
+        file.SetNumberOfBlocks(species + 1);
+        for (int i = 0; i <= species; ++i) {
+            CVamasBlock& b = *file.GetBlock(i);
+            b.SetNumberOfCorrespondingVariables(1);
+            b.InitialiseOrdinates(3);
+            // The last block repeats the first species in a second row.
+            b.SetSpeciesLabel("E" + std::to_string(i % species));
+            b.SetTransitionLabel("1s");
+            b.SetExperimentalVariableValue(i < species ? 0.0 : 1.0);
+        }
+        FileDocument document;
+        document.file = &file;
+        CBrowserGridView view(&document);
+        view.OnUpdate(nullptr, 0);
+        ASSERT_EQ(view.GetSelectedBlocks().size(), static_cast<size_t>(species)) << "row 0 starts selected";
+        const size_t messages = desktop->Messages().size();
+        view.OnCmdMsg(32930);
+        if (species > 150) {
+            ASSERT_EQ(desktop->Messages().size(), messages + 1);
+            EXPECT_EQ(desktop->Messages().back(), "Too many selected blocks!");
+            EXPECT_EQ(view.GetSelectedBlocks().size(), static_cast<size_t>(species));
+        } else {
+            EXPECT_EQ(desktop->Messages().size(), messages);
+            EXPECT_EQ(view.GetSelectedBlocks().size(), static_cast<size_t>(species + 1));
+        }
+    }
 }

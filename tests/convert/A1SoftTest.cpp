@@ -70,6 +70,7 @@ TEST(A1Soft, SlicesBecomeBlocksNamedByTheStem)
     ASSERT_EQ(again.ConvertA1SoftFile(vms), CInputFilter::kConverted);
     EXPECT_EQ(vms, dir.Path("raw.vms.vms"));
 
+    // No slice, too many slices, a table far beyond the text, a short row.
     const char* bad[] = {
         "MBS A1Soft\nNo. Steps\t3\nNoS\t0\nDATA:\n1 2\n",
         "MBS A1Soft\nNo. Steps\t3\nNoS\t40000\nDATA:\n1 2\n",
@@ -79,7 +80,7 @@ TEST(A1Soft, SlicesBecomeBlocksNamedByTheStem)
     for (const char* content : bad) {
         std::string p = dir.Write("bad.txt", content);
         CInputFilter f(settings);
-        EXPECT_NE(f.ConvertA1SoftFile(p), CInputFilter::kConverted) << content;
+        EXPECT_EQ(f.ConvertA1SoftFile(p), CInputFilter::kNotConverted) << content;
         EXPECT_FALSE(std::filesystem::exists(dir.Path("bad.vms"))) << content;
     }
 }

@@ -48,7 +48,7 @@ TEST(AcquisitionFile, ReversedPointsOnAKineticScale)
     const Case cases[] = {
         {"extra header line", Header("a", "3", "Extra: 1\n") + "1 2\n2 3\n3 4\n", CInputFilter::kNotConverted},
         {"table shorter than its count", Header("a", "5") + "1 2\n2 3\n", CInputFilter::kNotConverted},
-        {"count beyond the text", Header("a", "1e9") + "1 2\n", CInputFilter::kBadValue},
+        {"count beyond the text", Header("a", "1e9") + "1 2\n", CInputFilter::kNotConverted},
         {"no points", Header("a", "0") + "1 2\n", CInputFilter::kBadValue},
     };
     for (const Case& c : cases) {

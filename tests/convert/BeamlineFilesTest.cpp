@@ -42,6 +42,8 @@ TEST(InfraredText, TheDecreasingAxisIsNegatedAndTheTechniqueStays)
 
     std::string short_data = dir.Write("short.txt", InfraredFile(5, 3));
     EXPECT_EQ(CInputFilter(settings).ConvertInfraredFile(short_data), CInputFilter::kNotConverted);
+    std::string very_short = dir.Write("very_short.txt", InfraredFile(5000, 3));
+    EXPECT_EQ(CInputFilter(settings).ConvertInfraredFile(very_short), CInputFilter::kNotConverted);
     std::string none = dir.Write("none.txt", InfraredFile(0, 3));
     EXPECT_EQ(CInputFilter(settings).ConvertInfraredFile(none), CInputFilter::kBadValue);
     std::string no_header = dir.Write("nohdr.txt", "PE IR\n#DATA\n1 2\n");
@@ -187,6 +189,14 @@ TEST(MdaText, DetectorColumnsBecomeLetteredBlocks)
     unindexed.replace(unindexed.find("Values\n1 "), 9, "Values\n5 ");
     p = dir.Write("bad.txt", unindexed);
     EXPECT_EQ(CInputFilter(settings).ConvertMdaFile(p), CInputFilter::kBadValue);
+    // Only the index and positioner columns: no spectra, a reason and no
+    // file (a VAMAS file holds at least one block).
+    p = dir.Write("positioner.txt", MdaFile({"index", "pos"}, 3));
+    CInputFilter empty(settings);
+    EXPECT_EQ(empty.ConvertSniffedTextFile(p, 0), CInputFilter::kBadValue);
+    EXPECT_EQ(empty.m_error_text, "it holds no spectra, so no VAMAS file was written");
+    EXPECT_EQ(p, dir.Path("positioner.txt"));
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("positioner.txt.vms")));
 }
 
 }  // namespace

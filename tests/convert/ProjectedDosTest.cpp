@@ -49,6 +49,8 @@ TEST(ProjectedDos, OneBlockPerProjectionAndSpin)
         }
         EXPECT_DOUBLE_EQ(settings.FilterExcitationEnergy, 0.0);
     }
+    // A table far longer than the text, no projection, a table cut short:
+    // all "not converted".
     const char* bad[] = {
         " # NEPTS 100000 NPROJ 10000 NSPIN 1\n#\n#\n#\n1 2\n",
         " # NEPTS 3 NPROJ 0 NSPIN 1\n#\n#\n#\n1 2\n",
@@ -57,7 +59,7 @@ TEST(ProjectedDos, OneBlockPerProjectionAndSpin)
     for (const char* content : bad) {
         std::string path = dir.Write("bad.dat", content);
         CInputFilter filter(settings);
-        EXPECT_NE(filter.ConvertProjectedDos(path), CInputFilter::kConverted) << content;
+        EXPECT_EQ(filter.ConvertProjectedDos(path), CInputFilter::kNotConverted) << content;
         EXPECT_FALSE(std::filesystem::exists(dir.Path("bad.dat.vms"))) << content;
     }
 }

@@ -4,6 +4,9 @@
 #include "ConvertFixtures.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 
 namespace {
 
@@ -75,11 +78,12 @@ TEST(RegionSummary, RegionsAndChannelsBecomeBlocksScaledByDwellAndScans)
         EXPECT_EQ(f.ConvertScanSummaryFile(p), b.result);
         EXPECT_FALSE(std::filesystem::exists(dir.Path("bad.txt.vms")));
     }
-    // A huge point count against a short file is refused before allocating.
+    // A huge point count against a short file is the file ending early,
+    // found before allocating.
     std::string huge = SummaryFile(1, 1, 2);
     huge.replace(huge.find("RgnInfo\n2\n"), 10, "RgnInfo\n2000000000\n");
     std::string p = dir.Write("huge.txt", huge);
-    EXPECT_EQ(CInputFilter(settings).ConvertScanSummaryFile(p), CInputFilter::kBadValue);
+    EXPECT_EQ(CInputFilter(settings).ConvertScanSummaryFile(p), CInputFilter::kNotConverted);
 }
 
 std::string RegionText(const std::string& lead, const std::string& regions)
@@ -174,6 +178,80 @@ TEST(RegionText, TheThreeLayoutsSetTheirBlocks)
     }
 }
 
+std::string RealScientaText()
+{
+    std::ifstream in(std::string(QUORXPS_TESTDATA_DIR) + "/scienta-Ag_0001.txt", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The instrument's own version 1.3.1 export: a binding-scale line followed by
+// "Energy Unit=Kinetic", so the kinetic low energy starts the abscissa.
+TEST(RegionText, RealScientaExportConvertsEveryRow)
+{
+    CQuorXPSApp app;
+    qxtest::CTempDir dir;
+    CInputFilterSettings settings;
+    const std::string text = RealScientaText();
+    ASSERT_FALSE(text.empty());
+    std::vector<double> rows;
+    {
+        std::istringstream data(text.substr(text.find("[Data 1]") + 9));
+        double x = 0.0, y = 0.0;
+        while (data >> x >> y)
+            rows.push_back(y);
+    }
+    ASSERT_EQ(rows.size(), 361u);
+    std::string path = dir.Write("Ag_0001.txt", text);
+    CInputFilter filter(settings);
+    ASSERT_EQ(filter.ConvertSniffedTextFile(path, 0), CInputFilter::kConverted);
+    EXPECT_EQ(path, dir.Path("Ag_0001.txt.vms"));
+    auto file = convtest::ReadVamas(path);
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 1);
+    CVamasBlock& block = *file->GetBlock(0);
+    std::vector<double> x, y;
+    convtest::BlockXY(block, x, y);
+    ASSERT_EQ(y.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        EXPECT_NEAR(y[i], rows[i], 1e-9 * rows[i]) << i;
+    EXPECT_DOUBLE_EQ(x.front(), 138);
+    EXPECT_NEAR(x.back(), 156, 1e-9);
+    double pass = 0.0, source = 0.0;
+    block.GetAnalyserPassEnergy(pass);
+    block.GetSourceEnergy(source);
+    EXPECT_EQ(pass, 50);
+    EXPECT_EQ(source, 520);
+    EXPECT_EQ(block.GetNumberOfScans(), 2);
+    EXPECT_DOUBLE_EQ(block.GetSignalCollectionTime(), 0.203);
+    EXPECT_EQ(block.GetBlockIdentifier(), "Ag3d");
+    EXPECT_EQ(block.GetSampleIdentifier(), "Ag");
+    std::vector<std::string> comments;
+    block.GetCommentLines(comments);
+    EXPECT_EQ(comments, (std::vector<std::string>{";", "2023-03-08"}));
+
+    // The same export with most of its data section gone ends early (1),
+    // and one that announces no regions has nothing to write: a reason, no file.
+    struct Bad {
+        const char* name;
+        std::string text;
+        int result;
+        const char* reason;
+    } bad[] = {
+        {"data section cut after ten rows", text.substr(0, text.find("[Data 1]") + 9 + 10 * 44),
+         CInputFilter::kNotConverted, "ends before its data are complete"},
+        {"no regions", "[Info]\nNumber of Regions=0\nVersion=1.3.1\n", CInputFilter::kBadValue,
+         "holds no spectra, so no VAMAS file was written"},
+    };
+    for (const Bad& b : bad) {
+        std::string p = dir.Write("bad.txt", b.text);
+        CInputFilter f(settings);
+        EXPECT_EQ(f.ConvertSniffedTextFile(p, 0), b.result) << b.name;
+        EXPECT_NE(f.m_error_text.find(b.reason), std::string::npos) << b.name << ": " << f.m_error_text;
+        EXPECT_EQ(p, dir.Path("bad.txt")) << b.name;
+        EXPECT_FALSE(std::filesystem::exists(dir.Path("bad.txt.vms"))) << b.name;
+    }
+}
+
 std::string SweepFile(int sweeps, int sections, int columns)
 {
     std::string t = "[Region 1]\nSES Wrapper Version=2.3.2\nRegion Name=Fermi\nSample=  \nExcitation Energy=21.2\n"
@@ -223,8 +301,12 @@ TEST(SweepText, TheLayoutDecidesTheBlocksAndTheirVariable)
         }
         std::filesystem::remove(path + ".vms");
     }
-    for (int sweeps : {0, 10001}) {
-        std::string p = dir.Write("bad.txt", SweepFile(sweeps, 2, 2));
+    // Sweeps out of range, and a point count far beyond the data sections:
+    // not converted in both passes.
+    std::string long_count = SweepFile(4, 5, 2);
+    long_count.replace(long_count.find("Points=3"), 8, "Points=3000");
+    for (const std::string& text : {SweepFile(0, 2, 2), SweepFile(10001, 2, 2), long_count}) {
+        std::string p = dir.Write("bad.txt", text);
         EXPECT_EQ(CInputFilter(settings).ConvertSweepFile(p, 1), CInputFilter::kNotConverted);
         EXPECT_EQ(CInputFilter(settings).ConvertSweepFile(p, 0), CInputFilter::kNotConverted);
     }

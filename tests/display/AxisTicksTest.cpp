@@ -1,4 +1,5 @@
 // Axis ticks and labels on the displayed scale of a block transform.
+#include "app/QuorXPSApp.h"
 #include "display/BlockTransform.h"
 #include "platform/headless/RecordingDrawContext.h"
 
@@ -202,6 +203,34 @@ TEST(AxisTicks, AxisTitlesAndPowerOfTenForms)
     a.t.DrawAbscissaLabel(&a.dc, label, tick, 0, "Binding Energy (eV)", 0);
     ASSERT_EQ(a.Labels().size(), 1u);
     EXPECT_LT(a.dc.CallsOf("TextOut")[0].points[0].y, 0) << "below the axis";
+}
+
+// The ordinate title turns the other way on a printer with the printer
+// compensation ("hp text bug", the "Printer" box) and in a metafile copy with
+// the metafile compensation.
+TEST(AxisTicks, TitleTurnsTheOtherWayUnderTheCompensations)
+{
+    struct Case {
+        bool printer_flag, printing, emf_flag, emf_copy;
+        int escapement;
+    } cases[] = {
+        {false, true, false, false, -900}, {true, true, false, false, 900}, {true, false, false, false, -900},
+        {false, false, true, true, 900},   {false, false, true, false, -900}, {false, false, false, true, -900},
+    };
+    for (const Case& c : cases) {
+        CQuorXPSApp app;
+        app.m_hp_text_compensation = c.printer_flag;
+        app.m_emf_text_compensation = c.emf_flag;
+        app.m_emf_copy_in_progress = c.emf_copy;
+        qx::CRecordingDrawContext dc(c.printing ? qx::CRecordingDrawContext::PrinterCaps() : qx::CRecordingDrawContext::ScreenCaps());
+        dc.SetMapMode(qx::MapMode::LoMetric);
+        CBlockTransform t(qx::CPoint(0, 0), qx::CPoint(1000, 500), CDataPoint(0, 0), CDataPoint(1, 100));
+        qx::LogFont label, tick;
+        t.DrawOrdinateLabel(&dc, label, tick, 0, "Counts", 0, 0, 0, 1);
+        ASSERT_FALSE(dc.CallsOf("TextOut").empty());
+        EXPECT_EQ(dc.CallsOf("TextOut")[0].font.escapement, c.escapement)
+            << c.printer_flag << c.printing << c.emf_flag << c.emf_copy;
+    }
 }
 
 }  // namespace

@@ -225,6 +225,18 @@ TEST_F(ResidualDrawing, ComponentsEnvelopeAndProduct)
         for (const qx::CPoint& p : c.points)
             top = std::max(top, p.y);
     EXPECT_NEAR(top, empty.display.m_transform.YToClient(Gaussian(290, 100, 290, 1)), 2);
+
+    // Eighty equal peaks of a height whose 80th power overflows a double:
+    // the product still has their height.
+    const double area = 2e5;
+    dc.ClearCalls();
+    empty.display.SetOrdinateRange(CDataPoint(0, 2 * Gaussian(290, area, 290, 1)));
+    empty.display.DrawComponentProduct(&empty.file, &dc, 1, 1, std::vector<CComponent>(80, Peak(area, 290, 1)));
+    top = -1000000;
+    for (const qx::DrawCall& c : dc.CallsOf("Polyline"))
+        for (const qx::CPoint& p : c.points)
+            top = std::max(top, p.y);
+    EXPECT_NEAR(top, empty.display.m_transform.YToClient(Gaussian(290, area, 290, 1)), 2);
 }
 
 TEST_F(ResidualDrawing, CombinedComponentsByCompIndex)

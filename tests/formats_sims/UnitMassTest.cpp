@@ -324,7 +324,8 @@ TEST_F(UnitMass, TimeBinAndMassText)
         EXPECT_EQ(Values(*file->GetBlock(0)), c.values);
         if (c.mass) {
             EXPECT_EQ(file->GetBlock(0)->GetAbscissaLabel(), "Mass");
-            EXPECT_DOUBLE_EQ(file->GetBlock(0)->GetDisplayAbscissaStep(), c.text[0] == 'x' ? 0.5 : 0.2);
+            // The step is kept as computed (10.2 - 10.0 is a little under 0.2).
+            EXPECT_NEAR(file->GetBlock(0)->GetDisplayAbscissaStep(), c.text[0] == 'x' ? 0.5 : 0.2, 1e-12);
         }
     }
     // Bins 1..1000 give 1001 points.

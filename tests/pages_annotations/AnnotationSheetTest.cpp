@@ -297,6 +297,60 @@ TEST_F(AnnotationSheet, HistoryApplyDuplicateDelete)
     EXPECT_EQ(CAnnotationHistPage::CellText(std::string(1024, 'a')), " ");
 }
 
+TEST_F(AnnotationSheet, ApplyFollowsThePickedAnnotation)
+{
+    CVamasBlock& block = *context.block;
+    // Anchors at client (100, 100), (500, 500) and (900, 900).
+    block.InsertAnnotation(-1, S("annot text Data 1 10", " Angle(0)"), "a");
+    block.InsertAnnotation(-1, S("annot text Data 5 50", " Angle(0)"), "b");
+    block.InsertAnnotation(-1, S("annot text Data 9 90", " Angle(0)"), "c");
+    CAnnotationHistPage& page = sheet.GetHistoryPage();
+    page.LoadFromBlock(&block);
+    qx::CListCtrl& list = page.List(CAnnotationHistPage::kList);
+    auto texts = [&block] {
+        std::vector<std::string> out;
+        for (int i = 0; i < block.GetNumberOfAnnotations(); ++i)
+            out.push_back(block.GetAnnotation(i)->GetText());
+        return out;
+    };
+    // "c" picked, then "a" deleted: no annotation stands at the picked row.
+    page.SelectAnnotation(2);
+    list.SetSelected(0, true);
+    page.Delete();
+    page.m_text = "C";
+    page.Apply();
+    EXPECT_EQ(texts(), (std::vector<std::string>{"C", "b"}));
+    // "b" picked, then a drag brings "d" to the front: "C" now stands at
+    // the picked row, and "b" is edited all the same.
+    block.InsertAnnotation(-1, S("annot text Data 2 20", " Angle(0)"), "d");
+    page.LoadFromBlock(&block);
+    page.SelectAnnotation(1);
+    EXPECT_EQ(page.DragAnnotation(3.0, 30.0, 200, 200, 0), 0);
+    EXPECT_EQ(texts(), (std::vector<std::string>{"d", "C", "b"}));
+    page.m_text = "B";
+    page.Apply();
+    EXPECT_EQ(texts(), (std::vector<std::string>{"B", "d", "C"}));
+    // The picked annotation deleted: Apply changes nothing.
+    list.ClearSelection();
+    list.SetSelected(0, true);
+    page.Delete();
+    page.m_text = "X";
+    page.Apply();
+    EXPECT_EQ(texts(), (std::vector<std::string>{"d", "C"}));
+}
+
+TEST_F(AnnotationSheet, GrowsByTheDialogFontSize)
+{
+    for (const auto& [setting, grow] : {std::pair{20, 20}, std::pair{0, 0}, std::pair{200, 200}}) {
+        app.m_dialog_font_size = setting;
+        CAnnotationPrSh grown{&context};
+        ASSERT_TRUE(grown.Create());
+        EXPECT_EQ(grown.m_grow_pixels, grow) << setting;
+        grown.DestroyWindow();
+    }
+    app.m_dialog_font_size = 0;
+}
+
 TEST_F(AnnotationSheet, DraggingMovesThePointUnderThePress)
 {
     CVamasBlock& block = *context.block;

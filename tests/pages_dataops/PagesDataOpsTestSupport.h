@@ -47,6 +47,7 @@ public:
     }
     void ApplyToActiveBlock(const std::string& text) override { applied.push_back(text); }
     void FileChanged(bool modified) override { changes += modified ? 1 : 0; }
+    int GetSelectedCompIndex() override { return comp_index; }
 
     CVamasFile file;
     std::vector<int> tile;
@@ -54,6 +55,7 @@ public:
     std::vector<std::string> names;
     std::vector<std::string> applied;
     int changes = 0;
+    int comp_index = -1;
 };
 
 }  // namespace pages_dataops_test

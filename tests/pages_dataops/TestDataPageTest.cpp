@@ -41,6 +41,35 @@ TEST(TestDataPage, HistoryLinesAndGainOffsetValues)
     CTestDataPage::s_t2 = 0.0;
 }
 
+// The component texts carry the Comp Index selected on the quantification
+// sheet (-1, every component, when none is), in the form of the file's scan mode.
+TEST(TestDataPage, ComponentTextsTakeTheSelectedCompIndex)
+{
+    qx::CHeadlessDesktopScope desktop;
+    auto owned = FittedContext();
+    auto& context = *owned;
+    CTestDataPage page(&context);
+    struct Case {
+        int selected;
+        int scan_mode;
+        int button;
+        const char* text;
+    } cases[] = {
+        {-1, 0, CTestDataPage::kReplaceByCompsIndex, "Replace by Comps -1"},
+        {2, 0, CTestDataPage::kReplaceByCompsIndex, "Replace by Comps 2"},
+        {7, 0, CTestDataPage::kReplaceByDiffComps, "Replace by Derivative Comps 7"},
+        {2, 1, CTestDataPage::kReplaceByCompsIndex, "Replace by Irregular Comps 2"},
+        {0, 1, CTestDataPage::kReplaceByDiffComps, "Replace by Derivative Irregular Comps 0"},
+    };
+    for (const Case& c : cases) {
+        context.comp_index = c.selected;
+        context.file.GetExperiment().SetScanMode(c.scan_mode);
+        context.applied.clear();
+        page.UserClick(c.button);
+        EXPECT_EQ(context.applied, std::vector<std::string>{c.text});
+    }
+}
+
 TEST(TestDataPage, SumsReplicasAndExports)
 {
     qx::CHeadlessDesktopScope desktop;

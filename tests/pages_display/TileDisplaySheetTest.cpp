@@ -304,7 +304,7 @@ TEST(YAxisPage, LabelFontIsTurnedThroughARightAngle)
     EXPECT_EQ(out.orientation, -900);
     EXPECT_EQ(colour, qx::RGB(1, 2, 3));
     CQuorXPSApp app;
-    app.m_printer_vertical_text = true;
+    app.m_hp_text_compensation = true;
     page.GetLabelFont(out, colour);
     EXPECT_EQ(out.escapement, 900);
     EXPECT_EQ(out.face, "DejaVu Sans");

@@ -246,6 +246,13 @@ TEST(ExactMassPropPage, TimeBinsPickedInTheSpectrumCalibrateTheMassScale)
             d.Click(CExactMassPropPage::kDefineTime);
             page.SelectNearestMass(0.0, kTimes[row]);
             EXPECT_EQ(d.Checked(CExactMassPropPage::kDefineTime), 0);
+            if (row == 1) {
+                // Two lines with a time bin are too few for the three-point adjustment.
+                d.Click(CExactMassPropPage::kThreePointCalib);
+                ASSERT_FALSE(f.desktop->Messages().empty());
+                EXPECT_EQ(f.desktop->Messages().back(), "Adjustment requires at least three calibration points");
+                EXPECT_TRUE(block.m_additional_values.empty()) << "the calibration is unchanged";
+            }
         }
         page.SelectNearestMass(23.1, 0.0);
         EXPECT_EQ(page.m_selected_row, f.exact().FindIndexByEnergy(23.1));

@@ -12,6 +12,7 @@
 #include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
+#include "vamas/VamasTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -98,7 +99,11 @@ TEST_F(PagesFixture, SmoothingComposesEveryMethod)
         {2, "3", 0, "Sm SG D(1) P(3)"},
         {3, "5", 0, "Sm GC P(5)"},
         {4, "9", 0, "Sm SG D(6) P(9)"},
-        {7, "5", 1, "AllCVSm MA P(5)"},
+        {7, "5", 0, "Sm MA P(5)"},
+        // The engine smooths every variable only by Savitzky-Golay.
+        {7, "5", 1, "Error : All corresponding variables need an SG method"},
+        {3, "5", 1, "Error : All corresponding variables need an SG method"},
+        {0, "5", 1, "AllCVSm SG D(2) P(5)"},
         {8, "3", 0, "Sm SA P(3)"},
         {6, "50", 0, "Sm Poly D (35) "},
         {0, "6", 0, "Error : No.Points must be odd"},
@@ -252,6 +257,79 @@ TEST_F(PagesFixture, CalibrationByRowUsesEachRowsFirstRegion)
     EXPECT_EQ(Block(2).GetNumberOfHistoryEntries(), 0);
     ASSERT_FALSE(desktop->Calls().empty());
     EXPECT_EQ(desktop->Calls().back().text, "Warning: At least one calibration failed");
+}
+
+// "Use Reference Intensity": each selected row is calibrated and scaled so
+// that its reference (first region's area, or its highest count rate) comes
+// to the reference intensity, all on a "_Norm" copy; the file stays as it was.
+TEST_F(PagesFixture, CalibrationByRowToAReferenceIntensityWorksOnACopy)
+{
+    ASSERT_TRUE(sheet.Create());
+    CCalibPrPage& page = sheet.GetCalibrationPage();
+    for (int b = 0; b < 2; ++b) {
+        CQuantRegion region(2);
+        region.SetName("Peak");
+        region.SetParameter(2, 1190.0);
+        region.SetParameter(3, 1240.0);
+        region.SetAverageWidthMode(0);
+        Block(b).AddRegion(region);
+        Block(b).SetNumberOfScans(4);
+        Block(b).CalculateBackground();
+        Block(b).CalculateRegionAreas();
+    }
+    Block(1).AppendComponents({vamas_test::FitPeak(500.0, 1216.0, 4.0, 10.0)});
+    context.selection = {0, 2};
+    context.rows[0] = {0, 1};
+    const double position = Block(0).GetRegion(0)->GetPosition();
+    const double area0 = Block(0).GetRegion(0)->GetArea();
+    const double area1 = Block(1).GetRegion(0)->GetArea();
+    ASSERT_GT(area0, 0.0);
+
+    // Calibrated onto its own position (no shift), so that the areas stay.
+    page.m_measured = "1200";
+    page.m_true_energy = qx::Format("%lg", position);
+    page.m_use_reference = 1;
+    page.m_reference_intensity = 1000.0;
+    page.UpdateData(false);
+    page.ApplyByRow(true);
+    // Block 2 has no region: counted and reported once.
+    ASSERT_FALSE(desktop->Calls().empty());
+    EXPECT_EQ(desktop->Calls().back().text, "Warning: At least one calibration failed");
+    EXPECT_EQ(Block(0).GetNumberOfHistoryEntries(), 0) << "the file itself is not changed";
+    EXPECT_EQ(Block(1).GetNumberOfHistoryEntries(), 0);
+    EXPECT_EQ(context.modified, 0);
+    ASSERT_TRUE(context.opened);
+    EXPECT_EQ(context.opened_name, "scan1_Norm");
+    CVamasBlock& copy0 = *context.opened->GetBlock(0);
+    CVamasBlock& copy1 = *context.opened->GetBlock(1);
+    const std::string standardize = qx::Format("calc standardize %lg %lg", area0, 1000.0);
+    EXPECT_EQ(History(copy0), (std::vector<std::string>{
+                                  qx::Format("Calib M = %lg A = %lg ADD", position, position), standardize}));
+    EXPECT_EQ(History(copy1).back(), standardize) << "the whole row takes the reference block's factor";
+    // The factor travels as "%lg" text: six digits.
+    EXPECT_NEAR(copy0.GetRegion(0)->GetArea(), 1000.0, 1e-5 * 1000.0);
+    EXPECT_NEAR(copy1.GetRegion(0)->GetArea(), 1000.0 * area1 / area0, 1e-5 * 1000.0);
+    // The peak model follows its block's first region.
+    EXPECT_NEAR(copy1.GetComponent(0)->GetArea(), 500.0 * copy1.GetRegion(0)->GetArea() / area1, 1e-9 * 500.0);
+    EXPECT_EQ(copy0.GetNumberOfScans(), 1);
+
+    // Referred to the highest count rate in the region instead.
+    context.opened.reset();
+    page.m_reference_to_max = 1;
+    page.UpdateData(false);
+    page.ApplyByRow(true);
+    ASSERT_TRUE(context.opened);
+    const CVamasBlock& by_max = *context.opened->GetBlock(0);
+    EXPECT_NEAR(by_max.GetRegion(0)->GetMaxData(), 1000.0, 1e-5 * 1000.0);
+
+    // A reference intensity out of its range is reported and nothing runs.
+    context.opened.reset();
+    page.m_reference_to_max = 0;
+    page.UpdateData(false);
+    page.SetDlgItemText(CCalibPrPage::kReference, "1e9");
+    page.ApplyByRow(true);
+    EXPECT_FALSE(context.opened);
+    EXPECT_EQ(Block(0).GetNumberOfHistoryEntries(), 0);
 }
 
 TEST_F(PagesFixture, CalibrationOfAllFilesAsksForTheListedBlocks)

@@ -11,6 +11,7 @@
 #include "fit/Component.h"
 #include "pages/processing/CalibPrPage.h"
 #include "pages/processing/ProcessHist.h"
+#include "pages/dataops/TestDataPage.h"
 #include "pages/processing/ProcessingPrSh.h"
 #include "pages/quant/ComponentPage.h"
 #include "pages/quant/QuantifyDlg.h"
@@ -25,6 +26,8 @@
 #include "vamas/VamasFile.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -149,6 +152,71 @@ TEST_F(ProcessingShell, OpenSheetsFollowTheActiveBlocksData)
     EXPECT_EQ(block->GetCalibrationShift(), 0.0);
     EXPECT_EQ(calibration.m_shift_line, "Kinetic Energy Shift = 0");
     EXPECT_EQ(shown_position(), before);
+}
+
+// The test-data page replaces the active block by the components of the
+// Comp Index selected on the quantification sheet's components page, through
+// the processing sheet's routine (recorded, recomputed, marked modified).
+TEST_F(ProcessingShell, TestDataReplacesByTheSelectedComponentsIndex)
+{
+    ASSERT_TRUE(Start());
+    auto* view = dynamic_cast<CSpectrumPane*>(Main().GetActiveFrame()->GetPane(0));
+    ASSERT_TRUE(view);
+    CVamasFile* file = nullptr;
+    ASSERT_TRUE(view->GetVamasFile(file) && file);
+    for (int i = 0; i < file->GetNumberOfBlocks(); ++i) {
+        if (file->GetBlock(i)->GetNumberOfComponents() > 1)
+            view->GetActiveTile()->SetBlockIndices({i});
+    }
+    view->RescaleAllTiles(true);
+    CVamasBlock* block = nullptr;
+    ASSERT_TRUE(view->GetActiveBlock(block) && block && block->GetNumberOfComponents() > 1);
+    block->GetComponent(0)->SetCompIndex(1);
+    block->GetComponent(1)->SetCompIndex(3);
+
+    ASSERT_TRUE(Main().RouteCommand(32791));
+    CProcessingPrSh* sheet = Main().GetProcessingSheet();
+    ASSERT_TRUE(sheet);
+    auto* page = dynamic_cast<CTestDataPage*>(sheet->GetPage(6));
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(sheet->SetActivePage(page));
+    const auto last_line = [block] {
+        std::string line;
+        block->GetHistoryEntry(block->GetNumberOfHistoryEntries() - 1, line);
+        return line;
+    };
+
+    // Quantification sheet closed: every component (-1).
+    page->UserClick(CTestDataPage::kReplaceByCompsIndex);
+    EXPECT_EQ(last_line(), "Replace by Comps -1");
+
+    ASSERT_TRUE(Main().RouteCommand(32779));
+    CQuantifyDlg* quant = Main().GetQuantificationSheet();
+    ASSERT_TRUE(quant);
+    CComponentPage& components = quant->GetComponentsPage();
+    ASSERT_TRUE(quant->SetActivePage(&components));
+    components.GetCompList().SetCurrentComponent(1);
+    auto* doc = dynamic_cast<CQuorXPSDoc*>(Main().GetActiveDocument());
+    ASSERT_TRUE(doc);
+    doc->SetModifiedFlag(false);
+    page->UserClick(CTestDataPage::kReplaceByCompsIndex);
+    EXPECT_EQ(last_line(), "Replace by Comps 3");
+    EXPECT_TRUE(doc->IsModified());
+    // Only the selected component's Comp Index is left in the data.
+    const CComponent* kept = block->GetComponent(1);
+    int n = 0;
+    const double* values = nullptr;
+    ASSERT_TRUE(block->GetOrdinateArray(block->GetActiveVariableIndex(), n, values) && n > 0);
+    std::vector<double> x;
+    ASSERT_TRUE(block->GetAbscissaValues(x));
+    double tau = 1.0;
+    block->GetTotalDwellTime(tau);
+    const int middle = n / 2;
+    EXPECT_NEAR(values[middle], tau * kept->GetPeakValue(x[middle]), 1e-9 * (1.0 + std::fabs(values[middle])));
+
+    components.GetCompList().SetCurrentComponent(0);
+    page->UserClick(CTestDataPage::kReplaceByDiffComps);
+    EXPECT_EQ(last_line(), "Replace by Derivative Comps 1");
 }
 
 }  // namespace

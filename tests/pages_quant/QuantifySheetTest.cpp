@@ -2,6 +2,7 @@
 // queries, growth at opening, closing, and the page's commands.
 #include "QuantPagesTestSupport.h"
 
+#include "app/DisplaySettings.h"
 #include "app/QuantSettings.h"
 #include "browser/dialogs/CopyVamasBlocksDlg.h"
 #include "pages/quant/QuantifyDlg.h"
@@ -91,6 +92,16 @@ TEST(QuantifySheetGrowth, WideAndNarrowSettings)
         EXPECT_EQ(CQuantifyDlg::ComputeGrowth(c.wide, c.w, c.h, c.e, dx, dy), c.grows);
         EXPECT_EQ(dx, c.dx);
         EXPECT_EQ(dy, c.dy);
+        // The sheet takes the application's settings: width and height apart.
+        CQuorXPSApp app;
+        GetQuantSettings()->m_use_quant_windows = c.wide != 0;
+        GetQuantSettings()->m_wide_quant_window = c.w;
+        GetQuantSettings()->m_height_quant_window = c.h;
+        GetDisplaySettings()->m_dialog_font_size = c.e;
+        CQuantifyDlg sheet(nullptr);
+        sheet.OnInitDialog();
+        EXPECT_EQ(sheet.m_grow_pixels, c.grows ? c.dx : 0);
+        EXPECT_EQ(sheet.m_grow_height_pixels, c.grows ? c.dy : -1);
     }
 }
 
@@ -118,13 +129,29 @@ TEST_F(QuantifySheetFixture, RegionsPageCommands)
     page.UserClick(CRegionsPage::IDC_PASTE_TO_TILES);
     EXPECT_EQ(context.file->GetBlock(1)->GetNumberOfRegions(), 1);
 
-    // Peak models: store, change, recall.
+    // Peak models: store, change, recall; the Components page shows the
+    // recalled components. Storing and resetting the list (kept in memory
+    // only) leave the document unmodified.
+    Block().AppendComponents({vamas_test::FitPeak(1000.0, 1210.0, 2.0, 5.0)});
+    int modified = context.modified;
     page.UserClick(CRegionsPage::IDC_STO);
+    EXPECT_EQ(context.modified, modified);
     page.GetRegionsList().SetCurrentRegion(0);
     page.UserClick(CRegionsPage::IDC_DELETE);
+    Block().ClearComponents();
+    sheet.GetComponentsPage().RefreshFromActiveBlock();
+    EXPECT_EQ(sheet.GetComponentsPage().List(CComponentPage::IDC_COMPONENT_LIST).GetColumnCount(), 1);
     EXPECT_EQ(Block().GetNumberOfRegions(), 2);
     page.UserClick(CRegionsPage::IDC_RCL);
     EXPECT_EQ(Block().GetNumberOfRegions(), 3);
+    EXPECT_EQ(Block().GetNumberOfComponents(), 1);
+    EXPECT_EQ(sheet.GetComponentsPage().List(CComponentPage::IDC_COMPONENT_LIST).GetColumnCount(), 2);
+    EXPECT_GT(context.modified, modified);
+    modified = context.modified;
+    desktop->QueueAnswer(qx::MsgAnswer::Yes);
+    page.UserClick(CRegionsPage::IDC_RST);
+    EXPECT_EQ(desktop->Messages().back(), "Reset the list of Peak Models?");
+    EXPECT_EQ(context.modified, modified);
 
     // Order through the order dialog, preset to the remembered choice; Cancel keeps it.
     Block().GetRegion(0)->SetName("b");

@@ -437,3 +437,85 @@ TEST_F(RegionsListFixture, PasteToTilesAppendsToEveryLeadBlock)
 }
 
 }  // namespace
+
+TEST_F(RegionsListFixture, HeaderClicksZoomOntoARegionOrRefitTheBlock)
+{
+    AddRegions({"A", "B"});
+    std::vector<int> component_refreshes;
+    regions.on_select_component = [&](int index) { component_refreshes.push_back(index); };
+
+    // A region's caption: the tile shows its limits and its column is current.
+    list.ClickColumn(2);
+    EXPECT_EQ(context.range_min, 1205.0);
+    EXPECT_EQ(context.range_max, 1209.0);
+    EXPECT_EQ(regions.GetCurrentRegionIndex(), 1);
+    EXPECT_EQ(regions.GetEditor(), nullptr) << "no current row, no editor";
+    EXPECT_EQ(context.modified, 0);
+    ClickCell(2, 1);
+    list.ClickColumn(2);
+    ASSERT_NE(regions.GetEditor(), nullptr) << "the current row keeps an editor in the new column";
+    EXPECT_EQ(regions.GetEditor()->GetText(), "1205");
+
+    // "Regions": the block's adjustable backgrounds are refitted, both pages refreshed.
+    CQuantRegion step = MakeRegion("S", 1240.0, 1260.0);
+    step.SetBackgroundType(CQuantRegion::BG_STEP_UP);
+    Block().AddRegion(step);
+    Block().CalculateBackground();
+    Block().CalculateRegionAreas();
+    double before[4], after[4];
+    Block().GetRegion(2)->GetCrossSection(before[0], before[1], before[2], before[3]);
+    list.ClickColumn(0);
+    Block().GetRegion(2)->GetCrossSection(after[0], after[1], after[2], after[3]);
+    EXPECT_NE(after[1], before[1]) << "the step was fitted";
+    EXPECT_GE(after[1], 1240.0);
+    EXPECT_LE(after[1], 1260.0);
+    EXPECT_EQ(context.modified, 1);
+    EXPECT_EQ(component_refreshes, std::vector<int>{-1});
+}
+
+TEST_F(RegionsListFixture, CtrlClicksOpenTheTypeListOrSwitchTheAverageWidthMode)
+{
+    AddRegions({"A"});
+    // Ctrl on "BG Type": the chosen name waits in the editor for Enter.
+    desktop->QueueDialog([](qx::CDialogDriver& d) {
+        d.List(CBG_TypeDlg::IDC_BACKGROUND_LIST).ClickRow(CQuantRegion::BG_STEP_DOWN);
+        d.Click(qx::IDOK);
+    });
+    ClickCell(4, 1, true);
+    ASSERT_NE(regions.GetEditor(), nullptr);
+    EXPECT_EQ(regions.GetEditor()->GetText(), "Step Down");
+    EXPECT_EQ(Block().GetRegion(0)->GetBackgroundType(), 2);
+    desktop->QueueAnswer(qx::MsgAnswer::No);
+    Commit(regions.GetEditor()->GetText());
+    EXPECT_EQ(Block().GetRegion(0)->GetBackgroundType(), CQuantRegion::BG_STEP_DOWN);
+
+    // The "BG Type" label of the current column opens the list as well; Cancel keeps the text.
+    desktop->QueueDialog([](qx::CDialogDriver& d) { d.Click(qx::IDCANCEL); });
+    ClickCell(4, 0);
+    ASSERT_NE(regions.GetEditor(), nullptr);
+    EXPECT_EQ(regions.GetEditor()->GetText(), "Step Down");
+
+    // Ctrl on "Av. Width": the region, the default region and the setting switch.
+    ASSERT_EQ(Block().GetRegion(0)->GetAverageWidthMode(), 0);
+    desktop->QueueAnswer(qx::MsgAnswer::No);
+    ClickCell(5, 1, true);
+    EXPECT_EQ(desktop->Messages().back(), "Switch Av Width mode from Average to Fit?");
+    EXPECT_EQ(Block().GetRegion(0)->GetAverageWidthMode(), 0);
+    const int marked = context.modified;
+    desktop->QueueAnswer(qx::MsgAnswer::Yes);
+    ClickCell(5, 1, true);
+    EXPECT_EQ(Block().GetRegion(0)->GetAverageWidthMode(), 1);
+    EXPECT_EQ(theDefaultRegion().GetAverageWidthMode(), 1);
+    EXPECT_TRUE(GetQuantSettings()->m_av_width_fit);
+    EXPECT_EQ(context.modified, marked + 1);
+    desktop->QueueAnswer(qx::MsgAnswer::Yes);
+    ClickCell(5, 1, true);
+    EXPECT_EQ(desktop->Messages().back(), "Switch Av Width mode from Fit to Average?");
+    EXPECT_EQ(Block().GetRegion(0)->GetAverageWidthMode(), 0);
+    EXPECT_FALSE(GetQuantSettings()->m_av_width_fit);
+
+    // A result row opens nothing.
+    const std::size_t messages = desktop->Messages().size();
+    ClickCell(12, 1, true);
+    EXPECT_EQ(desktop->Messages().size(), messages);
+}

@@ -6,6 +6,8 @@
 #include "../pages_quant/QuantPagesTestSupport.h"
 #include "../platform_qt/QtTestDesktop.h"
 
+#include "app/DisplaySettings.h"
+#include "app/QuantSettings.h"
 #include "pages/quant/QuantTable.h"
 #include "pages/quant/QuantifyDlg.h"
 #include "platform/DesktopServices.h"
@@ -190,6 +192,40 @@ TEST_F(QuantSheetOnScreen, TheCellEditorKeepsTheKeyboardFromRowToRow)
     QApplication::processEvents();
     EXPECT_DOUBLE_EQ(block.GetRegion(0)->GetStart(), 1200.0);
     EXPECT_TRUE(m_desktop->messages.empty()) << m_desktop->messages.front();
+}
+
+// The wide-sheet settings grow the sheet by their width and height apart;
+// the narrow sheet grows by the dialog enlargement in both directions.
+TEST(QuantSheetWindow, OpensGrownByTheSheetSettings)
+{
+    test::CQtTestDesktopScope desktop;
+    CQuorXPSApp app;
+    quant_pages_test::CFakeQuantContext context;
+    const auto opened_size = [&](bool wide, int w, int h, int e, const char* png) {
+        GetQuantSettings()->m_use_quant_windows = wide;
+        GetQuantSettings()->m_wide_quant_window = w;
+        GetQuantSettings()->m_height_quant_window = h;
+        GetDisplaySettings()->m_dialog_font_size = e;
+        CQuantifyDlg sheet(&context);
+        EXPECT_TRUE(sheet.Create());
+        auto* host = dynamic_cast<qx::qt::CQtSheetHost*>(sheet.Host());
+        QDialog* window = host ? host->Window() : nullptr;
+        if (!window)
+            return QSize();
+        window->show();
+        QApplication::processEvents();
+        const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/quant_pages");
+        QDir().mkpath(dir);
+        window->grab().save(dir + QLatin1String(png));
+        const QSize size = window->size();
+        sheet.DestroyWindow();
+        return size;
+    };
+    const QSize plain = opened_size(false, 0, 0, 0, "/sheet_plain.png");
+    const QSize wide = opened_size(true, 300, 100, 0, "/sheet_wide.png");
+    const QSize enlarged = opened_size(false, 300, 100, 60, "/sheet_enlarged.png");
+    EXPECT_EQ(wide - plain, QSize(300, 100));
+    EXPECT_EQ(enlarged - plain, QSize(60, 60));
 }
 
 }  // namespace

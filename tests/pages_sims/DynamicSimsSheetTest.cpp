@@ -148,6 +148,12 @@ TEST(DynamicSimsSheet, ConcentrationProfilesFromTheSnmsPage)
     context.opened[0]->GetBlock(0)->GetOrdinateArray(1, n, v);
     EXPECT_NEAR(v[0], 40.0, 1e-12);
 
+    // A profile in no browser row has no measurement to be a share of.
+    context.row.clear();
+    RunSheet(sheet, *desktop, 1, [&](qx::CDialogDriver& d) { d.Click(CSNMSCalibration::kAtomicPercent); });
+    EXPECT_EQ(context.names.size(), 1u);
+    context.row = {0, 1};
+
     RunSheet(sheet, *desktop, 2, [&](qx::CDialogDriver& d) {
         EXPECT_EQ(d.List(CDSIMSCopyRSFs::kSourceList).GetItemCount(), 1);
         EXPECT_EQ(sheet.m_prepare.SourceText(0, 1), "P0 Unknown");

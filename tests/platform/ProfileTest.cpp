@@ -1,5 +1,6 @@
 #include "platform/Profile.h"
 #include "platform/RecentFileList.h"
+#include "support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -108,13 +109,17 @@ TEST_F(ProfileTest, AFailedWriteLeavesTheOldFile)
     qx::CProfile profile(Path());
     ASSERT_TRUE(profile.WriteString("S", "a", "1"));
     const std::string before = Read(Path());
-    fs::permissions(fs::path(Path()).parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
-    const bool wrote = profile.WriteString("S", "a", "2");
-    fs::permissions(fs::path(Path()).parent_path(), fs::perms::owner_all);
-    if (::geteuid() != 0) {
-        EXPECT_FALSE(wrote);
-        EXPECT_EQ(Read(Path()), before);
+    bool wrote = true;
+    {
+        // Files may not grow past the old one: the new text cannot be written.
+        qxtest::CFileSizeLimit limit(before.size());
+        ASSERT_TRUE(limit.Active());
+        wrote = profile.WriteString("S", "a", std::string(4096, 'x'));
     }
+    EXPECT_FALSE(wrote);
+    EXPECT_EQ(Read(Path()), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(Path()).parent_path()), fs::directory_iterator()), 1)
+        << "no temporary file is left";
 }
 
 }  // namespace

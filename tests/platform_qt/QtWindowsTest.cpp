@@ -254,6 +254,27 @@ TEST_F(QtWindows, MenusMadeBeforeTheFirstPaintGetTheirItemsAtItOrWhenOpened)
     EXPECT_EQ(QtWindowsTestMenuCommands(window, "&View"), std::vector<int>{test::kCmdView});
 }
 
+TEST_F(QtWindows, ANewMenuBarLeavesNoOldMenusBehind)
+{
+    QMenuBar* bar = Host()->Window()->menuBar();
+    const auto owned = [bar] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return bar->findChildren<QMenu*>(Qt::FindDirectChildrenOnly).size() +
+               bar->findChildren<QAction*>(Qt::FindDirectChildrenOnly).size();
+    };
+    const auto menu = [](const char* title) {
+        return std::vector<qx::MenuItem>{
+            qx::MenuItem::Popup(title, {qx::MenuItem::Popup("&More", {qx::MenuItem::Command("&Zoom In", test::kCmdView)})}),
+            qx::MenuItem::Command("&Quantify", test::kCmdDoc)};
+    };
+    m_main->SetMenu(menu("&Edit"));
+    const auto first = owned();
+    for (int i = 0; i < 20; ++i)
+        m_main->SetMenu(menu(i % 2 ? "&Edit" : "&View"));
+    EXPECT_EQ(owned(), first);
+    EXPECT_EQ(bar->actions().size(), 2);
+}
+
 TEST_F(QtWindows, TheWindowMenuListsTheFramesAndTilesThem)
 {
     m_main->SetMenu({qx::MenuItem::Popup("&Window", {qx::MenuItem::Command("&Cascade", 57650)})});

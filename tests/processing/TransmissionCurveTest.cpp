@@ -3,6 +3,7 @@
 // an independent numpy computation (tests/tools/transmission_fit_reference.py),
 // the result files' layout and comment lines, their naming, and the failures.
 #include "processing/TransmissionCurve.h"
+#include "processing/TransmissionFit.h"
 
 #include "app/QuorXPSApp.h"
 #include "quant/QuantRegion.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -251,6 +253,43 @@ TEST(TransmissionCurve, FromSpectraAgreesWithAnIndependentComputation)
         EXPECT_EQ(lines[9], "End of TC Coefficients");
         EXPECT_EQ(lines[10].rfind("Transmission Curve Mean Relative Error = ", 0), 0u);
     }
+}
+
+// Tables the source holds already (an earlier curve, a function for one pass
+// energy) stay out of the result, whose loading then gives the new curve;
+// other comment lines are kept.
+TEST(TransmissionCurve, FromSpectraLeavesOutTheSourcesOldTables)
+{
+    const auto owned = MakeSpectra(12);
+    for (const char* line :
+         {"Transmission Curve Pass Energies: 5 10", "TC Coefficients (Retardation Ratio Reference = 9)", "3", "2",
+          "2.0e+00", "-1.0e+00", "End of TC Coefficients", "Transmission Curve Mean Relative Error = 3 %",
+          "TF Coefficients for Pass Energy 10", "4", "2 1.0e+00 0.0e+00 1.0e+00", "1.0e+00", "0.0e+00",
+          "End of TF Parameters for Pass Energy 10", "TC Coefficients broken off", "kept note"})
+        owned->GetExperiment().AddCommentLine(line);
+    CTransmissionCurve::Result result;
+    ASSERT_TRUE(CTransmissionCurve::FromSpectra(*owned, {0, 1, 2, 3, 4}, 3, result)) << result.failure;
+    std::vector<std::string> lines;
+    result.file->GetExperiment().GetCommentLines(lines);
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "source line");
+    EXPECT_EQ(lines[1], "kept note");
+    EXPECT_EQ(lines[2], "Transmission Curve Pass Energies: 10 20 40 80 160");
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("TC Coefficients (") != std::string::npos; }),
+              1);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("TF Coefficients") != std::string::npos; }),
+              0);
+    // A block loading the result takes the new curve.
+    CVamasBlock block;
+    block.CopyFrom(*owned->GetBlock(1), owned->GetExperiment(), 0, 0, 0, 1);
+    ASSERT_EQ(block.ApplyTransmissionTables(lines), 1);
+    int count = 0;
+    const double* t = nullptr;
+    ASSERT_TRUE(block.GetOrdinateArray(block.GetTransmissionVariableIndex(), count, t) && count > 0);
+    const double e = 500.0, pe = 20.0;
+    EXPECT_NEAR(t[0], pe * CTransmissionFit::Evaluate(result.coefficients, e / pe, true), 1e-9 * t[0]);
 }
 
 TEST(TransmissionCurve, FromSpectraFailures)

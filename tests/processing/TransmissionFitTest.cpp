@@ -109,6 +109,9 @@ TEST(TransmissionFit, Refusals)
         {"constant abscissa", 1, {2.0, 2.0, 2.0}, {1.0, 2.0, 3.0}, false, false},
         {"zero x in log-log", 1, {0.0, 1.0, 2.0}, {1.0, 2.0, 3.0}, true, false},
         {"negative y in log-log", 1, {1.0, 2.0, 3.0}, {1.0, -2.0, 3.0}, true, false},
+        // Not a polynomial of zeros reported as a fit.
+        {"not-a-number y", 1, {1.0, 2.0, 3.0}, {1.0, std::nan(""), 3.0}, false, false},
+        {"infinite x in log-log", 1, {1.0, 2.0, HUGE_VAL}, {1.0, 2.0, 3.0}, true, false},
     };
     for (const Case& t : cases) {
         EXPECT_EQ(CTransmissionFit::Fit(t.degree, t.x, t.y, c, t.log_log), t.ok) << t.what;

@@ -53,6 +53,11 @@ std::vector<std::string> Comments(const CVamasFile& file)
 TEST(TransmissionFunctionFile, FitAndDataBlocksPerPassEnergy)
 {
     const auto source = TransmissionFunctionFileMakeSource({20.0, 40.0, 80.0});
+    // A curve the source holds already: loading the result must not take it
+    // before the new tables, so it is not copied.
+    for (const char* line : {"TC Coefficients (Retardation Ratio Reference = 5)", "3", "2", "1.0e+00", "-5.0e-01",
+                             "End of TC Coefficients", "Transmission Curve Mean Relative Error = 1 %"})
+        source->GetExperiment().AddCommentLine(line);
     CTransmissionFunctionFile::Result result;
     ASSERT_TRUE(CTransmissionFunctionFile::Create(*source, {0, 1, 2}, 3, result)) << result.failure;
     const CVamasFile& file = *result.file;

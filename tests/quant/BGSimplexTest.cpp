@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -44,6 +46,64 @@ double Optimise(CBGSimplex& simplex, bool one_region, int iterations, std::vecto
     return applied;
 }
 
+// Sampled data: abscissae, values and weights.
+struct Samples {
+    std::vector<double> x, y, w;
+};
+// A smooth step of height 100 at 285 eV, width 1, on a level of 50, sampled
+// at 270 .. 300 eV in steps of 0.1, with unit weights; `shape` may change a
+// sample (index, value) into another.
+Samples SampledStep(const std::function<double(int, double)>& shape = {})
+{
+    CQuantRegion truth = BGSimplexRegion(CQuantRegion::BG_STEP_UP, 270.0, 300.0);
+    truth.SetCrossSection(100.0, 285.0, 1.0, 50.0);
+    Samples data;
+    for (int i = 0; i <= 300; ++i) {
+        data.x.push_back(270.0 + 0.1 * i);
+        const double value = truth.StepUpValue(data.x.back(), false);
+        data.y.push_back(shape ? shape(i, value) : value);
+        data.w.push_back(1.0);
+    }
+    return data;
+}
+
+// The start of a step fit over that range, checked against the data range.
+CQuantRegion StepStart(const std::string& tag, double max_data)
+{
+    CQuantRegion start = BGSimplexRegion(CQuantRegion::BG_STEP_UP, 270.0, 300.0);
+    start.SetCrossSection(80.0, 283.5, 2.0, 40.0);
+    start.SetTag(tag);
+    start.m_max_data = max_data;
+    start.m_min_data = 50.0;
+    return start;
+}
+
+// A GL(0) component at 285 eV of FWHM 1.5 with the given area and limits
+// (area, position, FWHM), and the same shape with area `data_area` sampled
+// at 275 .. 295 eV in steps of 0.1, nothing under it, unit weights.
+CComponent LimitedPeak(double area, const double (&limits)[6])
+{
+    CComponent peak;
+    EXPECT_TRUE(peak.m_lineshape.SetFromText("GL(0)", true, false));
+    peak.SetParameter(3, area, 0.0);
+    peak.SetParameter(4, limits[0], limits[1]);
+    peak.SetParameter(7, 285.0, 0.0);
+    peak.SetParameter(8, limits[2], limits[3]);
+    peak.SetParameter(5, 1.5, 0.0);
+    peak.SetParameter(6, limits[4], limits[5]);
+    return peak;
+}
+Samples SampledPeak(const CComponent& peak, double data_area)
+{
+    Samples data;
+    for (int i = 0; i <= 200; ++i) {
+        data.x.push_back(275.0 + 0.1 * i);
+        data.y.push_back(data_area / 1.5 * peak.m_lineshape.Evaluate((data.x.back() - 285.0) / 1.5));
+        data.w.push_back(1.0);
+    }
+    return data;
+}
+
 }  // namespace
 
 TEST(BGSimplex, SetUpRefusals)
@@ -73,20 +133,9 @@ TEST(BGSimplex, SetUpRefusals)
 TEST(BGSimplex, FitsAStepToNoiseFreeData)
 {
     CQuorXPSApp app;
-    // A smooth step of height 100 at 285 eV, width 1, on a level of 50.
-    CQuantRegion truth = BGSimplexRegion(CQuantRegion::BG_STEP_UP, 270.0, 300.0);
-    truth.SetCrossSection(100.0, 285.0, 1.0, 50.0);
-    std::vector<double> x, y, w;
-    for (int i = 0; i <= 300; ++i) {
-        x.push_back(270.0 + 0.1 * i);
-        y.push_back(truth.StepUpValue(x.back(), false));
-        w.push_back(1.0);
-    }
-    CQuantRegion start = BGSimplexRegion(CQuantRegion::BG_STEP_UP, 270.0, 300.0);
-    start.SetCrossSection(80.0, 283.5, 2.0, 40.0);
-    start.SetTag("full");
-    start.m_max_data = 150.0;
-    start.m_min_data = 50.0;
+    const Samples data = SampledStep();
+    const std::vector<double>&x = data.x, &y = data.y, &w = data.w;
+    const CQuantRegion start = StepStart("full", 150.0);
     std::vector<CQuantRegion> regions = {start};
     CBGSimplex simplex;
     ASSERT_TRUE(simplex.InitialiseRegion(regions, 1.0, static_cast<int>(x.size()), y.data(), x.data(), w.data()));
@@ -128,21 +177,10 @@ TEST(BGSimplex, FermiEdgeTemperatureFromTheTag)
 TEST(BGSimplex, ComponentOnASplineCorrectedBackground)
 {
     CQuorXPSApp app;
-    CComponent peak;
-    ASSERT_TRUE(peak.m_lineshape.SetFromText("GL(0)", true, false));
-    peak.SetParameter(3, 2000.0, 0.0);
-    peak.SetParameter(4, 100.0, 10000.0);
-    peak.SetParameter(7, 285.0, 0.0);
-    peak.SetParameter(8, 285.0, 285.0);
-    peak.SetParameter(5, 1.5, 0.0);
-    peak.SetParameter(6, 1.5, 1.5);
-    // Data: the component with area 3000 and nothing under it.
-    std::vector<double> x, y, w;
-    for (int i = 0; i <= 200; ++i) {
-        x.push_back(275.0 + 0.1 * i);
-        y.push_back(3000.0 / 1.5 * peak.m_lineshape.Evaluate((x.back() - 285.0) / 1.5));
-        w.push_back(1.0);
-    }
+    // Position and FWHM fixed by equal limits; the data hold area 3000.
+    const CComponent peak = LimitedPeak(2000.0, {100.0, 10000.0, 285.0, 285.0, 1.5, 1.5});
+    const Samples data = SampledPeak(peak, 3000.0);
+    const std::vector<double>&x = data.x, &y = data.y, &w = data.w;
     CQuantRegion spline = BGSimplexRegion(CQuantRegion::BG_SPLINE_LINEAR, 276.0, 294.0);
     spline.m_spline_range = {276.0, 294.0};
     spline.SetCrossSection(0.0, 0.0, 0.0, 0.0);
@@ -154,4 +192,50 @@ TEST(BGSimplex, ComponentOnASplineCorrectedBackground)
     EXPECT_GE(Optimise(simplex, false, 400, components, regions), 0.0);
     EXPECT_NEAR(components.front().GetArea(), 3000.0, 30.0);
     EXPECT_EQ(components.front().GetPosition(), 285.0) << "a fixed position stays";
+}
+
+TEST(BGSimplex, StepUpIsFittedUpToOnePointPastTheMaximumUnlessTaggedFull)
+{
+    CQuorXPSApp app;
+    // The step that the data follow up to their maximum, a point raised by 5
+    // at 292, and one point past it; further on the data drop back to the
+    // level of 50, which no step fits.
+    const Samples data =
+        SampledStep([](int i, double value) { return i <= 221 ? value + (i == 220 ? 5.0 : 0.0) : 50.0; });
+    const std::vector<double>&x = data.x, &y = data.y, &w = data.w;
+    for (const char* tag : {"NoTag", "Full", "full"}) {
+        const CQuantRegion start = StepStart(tag, 155.0);
+        std::vector<CQuantRegion> regions = {start};
+        CBGSimplex simplex;
+        ASSERT_TRUE(simplex.InitialiseRegion(regions, 1.0, static_cast<int>(x.size()), y.data(), x.data(), w.data()));
+        std::vector<CComponent> components;
+        Optimise(simplex, true, 200, components, regions);
+        double best = 0.0;
+        ASSERT_TRUE(simplex.GetBestValue(best));
+        if (std::string(tag) == "full") {
+            EXPECT_GT(best, 1e4) << "the whole region, the drop included";
+        } else {
+            // Only the rising side with the maximum and one point past it.
+            EXPECT_LT(best, 30.0) << tag;
+            double b, c, d, t0;
+            regions.front().GetCrossSection(b, c, d, t0);
+            EXPECT_NEAR(c, 285.0, 0.1) << tag;
+        }
+    }
+}
+
+TEST(BGSimplex, AComponentOutsideItsAreaLimitsIsRejected)
+{
+    CQuorXPSApp app;
+    // The area 5000 lies above its limits 100 .. 1000.
+    const CComponent peak = LimitedPeak(5000.0, {100.0, 1000.0, 280.0, 290.0, 1.0, 2.0});
+    const Samples data = SampledPeak(peak, 500.0);
+    const std::vector<double>&x = data.x, &y = data.y, &w = data.w;
+    CQuantRegion spline = BGSimplexRegion(CQuantRegion::BG_SPLINE_LINEAR, 276.0, 294.0);
+    spline.SetCrossSection(0.0, 0.0, 0.0, 0.0);
+    CBGSimplex simplex;
+    ASSERT_TRUE(simplex.Initialise({peak}, {spline}, 1.0, static_cast<int>(x.size()), y.data(), x.data(), w.data()));
+    double best = 0.0;
+    ASSERT_TRUE(simplex.GetBestValue(best));
+    EXPECT_EQ(best, 1e300) << "position and width inside their limits do not save the point";
 }

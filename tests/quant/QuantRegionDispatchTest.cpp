@@ -98,6 +98,47 @@ TEST(QuantRegionDispatch, EveryTypeCodeRunsOnIrregularScansInEitherOrder)
     }
 }
 
+// On a scan whose abscissae are evenly spaced, a type computed on both kinds
+// of scan gives one background: the irregular variants address the points
+// through their lists, nothing else.
+TEST(QuantRegionDispatch, IrregularVariantsAgreeWithTheRegularOnAnEvenScan)
+{
+    CQuorXPSApp app;
+    const Spectrum s = Falling();
+    const std::vector<double> x = s.Abscissa();
+    // The types whose row names one algorithm for both scans. Not here: the
+    // Shirley types (a scaled running area on point lists), Bilinear (its
+    // windows count the average width as stored on regular scans, as shown
+    // on irregular ones, and the regular lines meet at their crossing) and
+    // Extrap Linear with a curvature B (per channel squared about the middle
+    // on regular scans, per abscissa unit squared from the first point on
+    // irregular ones).
+    const int same_algorithm[] = {1,  4,  5,  6,  7,  8,  9,  31, 36, 37, 41, 42, 56, 57, 61,
+                                  62, 63, 64, 68, 69, 72, 73, 77, 78, 79, 81, 82};
+    for (int code : same_algorithm) {
+        CQuantRegion regular = MakeRegion(code, 130.0, 270.0, 2);
+        if (code == CQuantRegion::BG_EXTRAP_LINEAR)
+            regular.SetCrossSection(0.0, 0.0, 0.0, 9.3);
+        CQuantRegion irregular = regular;
+        std::vector<double> b = s.y, bi = s.y;
+        ASSERT_TRUE(regular.CalculateBackground(s.y.data(), s.Size(), s.x0, s.step, b.data(), false, false));
+        ASSERT_TRUE(irregular.CalculateBackgroundIrregular(s.y.data(), x.data(), 0.0, s.Size(), bi.data(), false));
+        double worst = 0.0;
+        int at = -1;
+        for (int i = 0; i < s.Size(); ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            const double d = std::fabs(b[k] - bi[k]) / (1.0 + std::fabs(b[k]));
+            if (d > worst) {
+                worst = d;
+                at = i;
+            }
+        }
+        EXPECT_LT(worst, 1e-6) << BackgroundTypeNames[code] << " (" << code << ") differs most at channel " << at
+                               << ": " << b[static_cast<std::size_t>(std::max(at, 0))] << " regular, "
+                               << bi[static_cast<std::size_t>(std::max(at, 0))] << " irregular";
+    }
+}
+
 TEST(QuantRegionDispatch, IrregularPassNeedsThreePointsAndSortsUnorderedAbscissae)
 {
     const std::vector<double> y = {5, 10, 40, 10, 5, 4};

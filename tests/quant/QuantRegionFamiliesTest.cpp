@@ -5,10 +5,14 @@
 
 #include "RegionTestSupport.h"
 #include "app/QuorXPSApp.h"
+#include "fit/LineShape.h"
+#include "fit/LineShapeServices.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -268,16 +272,147 @@ TEST(QuantRegionCurved, WindowsPassesAndModes)
     ASSERT_TRUE(sorted.CurvedBackground(out.data(), big.data(), 1.0, 0, 3999));
 }
 
-TEST(QuantRegionReference, NullBackground)
+// A current file holding the reference spectrum "%&<>REF": a Gaussian of
+// height 50 and FWHM 3 at abscissa 10 over 0..20 in steps of 0.5.
+class QuantRegionReference : public ::testing::Test {
+protected:
+    class ReferenceFile : public CLineShapeDataFile {
+    public:
+        int GetScanMode() const override { return 0; }
+        int GetNumberOfBlocks() const override { return 1; }
+        bool GetBlockIdentifier(int, std::string& identifier) const override
+        {
+            identifier = "%&<>REF";
+            return true;
+        }
+        bool GetBlockData(int, CLineShapeBlockData& data) const override
+        {
+            data.identifier = "%&<>REF";
+            data.has_abscissa = true;
+            data.start = 0.0;
+            data.increment = 0.5;
+            data.count = 41;
+            for (int i = 0; i < 41; ++i)
+                data.values.push_back(Reference(0.5 * i));
+            return true;
+        }
+        bool GetIrregularData(int, std::vector<double>&, std::vector<double>&) const override { return false; }
+    };
+
+    static double Reference(double x) { return region_test::Gaussian(x, 10.0, 3.0, 50.0); }
+
+    void SetUp() override
+    {
+        CLineShape::ClearList();
+        CLineShapeServices services;
+        services.find_current_file = [](const CQuorXPSApp&) { return std::make_unique<ReferenceFile>(); };
+        m_saved = SetLineShapeServices(services);
+    }
+    void TearDown() override
+    {
+        SetLineShapeServices(m_saved);
+        CLineShape::ClearList();
+    }
+
+    CQuorXPSApp m_app;
+    CLineShapeServices m_saved;
+};
+
+TEST_F(QuantRegionReference, WithoutAReferenceTheBackgroundIsTheData)
 {
-    CQuorXPSApp app;
     const std::vector<double> y = {10, 20, 50, 200, 50, 20, 10};
+    for (const char* tag : {"NoTag", "%&<>MISSING"}) {
+        CQuantRegion r = MakeRegion(CQuantRegion::BG_NULL, 0.0, 6.0);
+        r.SetTag(tag);
+        std::vector<double> b(7, 0.0);
+        ASSERT_TRUE(r.ReferenceShapeBackground(b.data(), y.data(), 0.0, 1.0, 0, 6)) << tag;
+        EXPECT_EQ(b, y) << tag;
+        EXPECT_EQ(r.m_line_shape_valid, 0) << tag;
+        // The irregular variant alike, indices outside the array skipped.
+        std::vector<double> bi(7, -1.0);
+        ASSERT_TRUE(r.ReferenceShapeBackgroundIrregular(bi.data(), 7, {0.0, 1.0, 2.0}, {10.0, 20.0, 50.0}, {0, 1, 9}));
+        EXPECT_EQ(bi, (std::vector<double>{10.0, 20.0, -1.0, -1.0, -1.0, -1.0, -1.0})) << tag;
+    }
+    // Refused inputs write nothing and leave the flag.
     CQuantRegion r = MakeRegion(CQuantRegion::BG_NULL, 0.0, 6.0);
+    r.m_line_shape_valid = 7;
     std::vector<double> b(7, 0.0);
-    ASSERT_TRUE(r.ReferenceShapeBackground(b.data(), y.data(), 0.0, 1.0, 0, 6));
-    EXPECT_EQ(b, y) << "without a reference the background is the data";
-    EXPECT_EQ(r.m_line_shape_valid, 0);
     EXPECT_FALSE(r.ReferenceShapeBackground(b.data(), y.data(), 0.0, 1.0, 6, 5));
+    EXPECT_FALSE(r.ReferenceShapeBackgroundIrregular(b.data(), 7, {}, {}, {}));
+    EXPECT_FALSE(r.ReferenceShapeBackgroundIrregular(b.data(), 7, {1.0}, {2.0, 3.0}, {1}));
+    EXPECT_EQ(r.m_line_shape_valid, 7);
+    EXPECT_EQ(b, std::vector<double>(7, 0.0));
+}
+
+TEST_F(QuantRegionReference, ScaledToTheLargestDataWithTheOffsets)
+{
+    // Region channels 0..40 at x = 0.5 j; the data are `factor` times the
+    // reference with its peak on channel 20, or the case's own data.
+    struct Case {
+        const char* what;
+        double factor;
+        double start_offset;
+        double end_offset;
+        double expected_scale;     // background = scale * reference - lowering
+        double expected_lowering;
+    };
+    const Case cases[] = {
+        {"offsets 0: the reference meets the data", 4.0, 0.0, 0.0, 4.0, 0.0},
+        {"start offset lowers by its share of D", 4.0, 10.0, 0.0, 4.0, 20.0},
+        {"end offset lowers the scale", 4.0, 0.0, 25.0, 3.0, 0.0},
+        {"both offsets", 4.0, 10.0, 25.0, 3.0, 20.0},
+        {"negative D takes its sign", -4.0, 0.0, 0.0, -4.0, 0.0},
+        {"negative D with a start offset", -4.0, 10.0, 0.0, -4.0, -20.0},
+    };
+    for (const Case& c : cases) {
+        std::vector<double> y, x;
+        std::vector<int> ch;
+        for (int j = 0; j <= 40; ++j) {
+            x.push_back(0.5 * j);
+            y.push_back(c.factor * Reference(0.5 * j));
+            ch.push_back(j);
+        }
+        CQuantRegion r = MakeRegion(CQuantRegion::BG_NULL, 0.0, 20.0);
+        r.SetTag("%&<>REF");
+        r.SetParameter(6, c.start_offset);
+        r.SetParameter(7, c.end_offset);
+        std::vector<double> b(41, 0.0);
+        ASSERT_TRUE(r.ReferenceShapeBackground(b.data(), y.data(), 0.0, 0.5, 0, 40)) << c.what;
+        EXPECT_EQ(r.m_line_shape_valid, 1) << c.what;
+        std::vector<double> bi(41, 0.0);
+        ASSERT_TRUE(r.ReferenceShapeBackgroundIrregular(bi.data(), 41, x, y, ch)) << c.what;
+        for (int j = 0; j <= 40; ++j) {
+            const double expected = c.expected_scale * Reference(0.5 * j) - c.expected_lowering;
+            EXPECT_NEAR(b[At(j)], expected, 1e-6 * 200.0) << c.what << " channel " << j;
+            EXPECT_NEAR(bi[At(j)], expected, 1e-6 * 200.0) << c.what << " irregular point " << j;
+        }
+    }
+}
+
+TEST_F(QuantRegionReference, FirstOfEqualLargestMagnitudesGivesD)
+{
+    // +200 at channel 10 and -200 at channel 30: D is the lower channel's +200.
+    std::vector<double> y(41, 1.0), x;
+    std::vector<int> ch;
+    y[10] = 200.0;
+    y[30] = -200.0;
+    for (int j = 0; j <= 40; ++j) {
+        x.push_back(0.5 * j);
+        ch.push_back(j);
+    }
+    CQuantRegion r = MakeRegion(CQuantRegion::BG_NULL, 0.0, 20.0);
+    r.SetTag("%&<>REF");
+    std::vector<double> b(41, 0.0), bi(41, 0.0);
+    ASSERT_TRUE(r.ReferenceShapeBackground(b.data(), y.data(), 0.0, 0.5, 0, 40));
+    ASSERT_TRUE(r.ReferenceShapeBackgroundIrregular(bi.data(), 41, x, y, ch));
+    EXPECT_NEAR(b[20], 200.0, 1e-4);
+    EXPECT_NEAR(bi[20], 200.0, 1e-4);
+    // Reversed order: the -200 now comes first.
+    std::reverse(y.begin(), y.end());
+    ASSERT_TRUE(r.ReferenceShapeBackground(b.data(), y.data(), 0.0, 0.5, 0, 40));
+    ASSERT_TRUE(r.ReferenceShapeBackgroundIrregular(bi.data(), 41, x, y, ch));
+    EXPECT_NEAR(b[20], -200.0, 1e-4);
+    EXPECT_NEAR(bi[20], -200.0, 1e-4);
 }
 
 TEST(QuantRegionFittedLines, RegressionBilinearAndPowerFit)

@@ -97,6 +97,13 @@ TEST(BrowserQuantInfo, ErrorBars)
     app.m_decimals_stdev = 2;
     row.SetErrorBar(0.0412);
     EXPECT_EQ(Column(row, ERROR_BAR), "0.05");  // rounded up, never down
+    // A value that already has two decimals keeps them: 0.07, 0.29 and 1.1
+    // are held a little above themselves in binary.
+    for (const auto& [value, text] : {std::pair{0.07, "0.07"}, std::pair{0.29, "0.29"}, std::pair{1.1, "1.10"},
+                                      std::pair{0.0700001, "0.08"}}) {
+        row.SetErrorBar(value);
+        EXPECT_EQ(Column(row, ERROR_BAR), text) << value;
+    }
     app.m_decimals_stdev = -1;
 
     // Two rows of intensities 1 and 3, deviations 0.1 and 0.2: the deviation

@@ -252,6 +252,28 @@ TEST(TagRows, NormaliseByTagAndMatch)
     EXPECT_FALSE(CQuantRowCollector::NormaliseRowsByTag(components, 3));
 }
 
+TEST(TagRows, PositionsAgainstEachBlocksSourceEnergy)
+{
+    // A binding-energy display: each block's kinetic energies are shown
+    // against its own source, as in the other reports.
+    CQuorXPSApp app;
+    app.m_order_by_position = false;
+    auto file = MakeFile({{{"C 1s", 100.0, 1.0, 1201.6, 0.0, 0.0, "C"}}, {{"C 1s Mg", 100.0, 1.0, 968.6, 0.0, 0.0, "C"}}});
+    file->GetBlock(0)->SetSourceEnergy(1486.6);
+    file->GetBlock(1)->SetSourceEnergy(1253.6);
+    CBlockTransform transform;
+    transform.SetDataMapping(1, 0.0, 0, 1.0);
+    CQuantRowCollector collector(Select(file.get(), {{0}, {1}}));
+    QuantRows regions, components, plain;
+    ASSERT_EQ(collector.CollectTaggedQuantRows(transform, regions, components), 1);
+    collector.CollectQuantRows(false, 1, transform, plain, false);
+    ASSERT_EQ(regions.size(), 2u);
+    ASSERT_EQ(plain.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i)
+        EXPECT_EQ(Column(regions[i], POSITION), Column(plain[i], POSITION)) << i;
+    EXPECT_EQ(Column(regions[1], CENTROID), Column(plain[1], CENTROID));
+}
+
 TEST(TagRows, MatchWaitsForTheGroupOfItsVariable)
 {
     auto row = [](const char* name, const char* variable) {

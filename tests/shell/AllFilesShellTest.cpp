@@ -92,11 +92,11 @@ TEST_F(AllFilesShell, SelectionsOfEveryWindowInOpeningOrder)
     target.GetExperiment().SetScanMode(docs[0]->GetVamasFile()->GetExperiment().GetScanMode());
     EXPECT_EQ(m_app.CountCompatibleSelectedBlocks(&target), 3 * blocks);
 
-    // Ctrl reaches the browser of every window.
-    m_app.BroadcastKeyState(17, 2);
+    // Ctrl pressed over a spectrum view reaches the browser of every window.
+    spectrum->OnKeyDown(qx::VK_CONTROL, {});
     EXPECT_TRUE(pane->Browser().IsControlKeyDown());
     EXPECT_TRUE(Browser(docs[0]->GetFrames().front())->Browser().IsControlKeyDown());
-    m_app.BroadcastKeyState(0, 1);
+    spectrum->OnKeyUp(qx::VK_CONTROL, {});
     EXPECT_FALSE(pane->Browser().IsControlKeyDown());
 }
 

@@ -103,15 +103,17 @@ TEST_F(DataOpsShell, SumsOfSelectedSampleIdsOpenOneDocumentPerBrowser)
     ASSERT_TRUE(StartOnExample(2));
     const std::vector<CQuorXPSDoc*> docs = m_shell->GetVamasDocuments();
     ASSERT_EQ(docs.size(), 2u);
-    // Opening selects the first row and shows it one per tile: every column
-    // of that row sums its one selected block.
-    std::vector<int> row;
-    for (qx::CFrameWnd* frame : {docs[0]->GetFrames().front(), docs[1]->GetFrames().front()}) {
-        auto* browser = dynamic_cast<CBrowserPane*>(frame->GetPane(1));
-        ASSERT_TRUE(browser);
-        row = browser->GetSelectedBlocks();
-        ASSERT_FALSE(row.empty());
-    }
+    // Opening selects the first row and shows it one per tile (the second
+    // open clears the first browser's selection; the same row is selected
+    // there again): every column of that row sums its one selected block.
+    auto* second = dynamic_cast<CBrowserPane*>(docs[1]->GetFrames().front()->GetPane(1));
+    auto* first = dynamic_cast<CBrowserPane*>(docs[0]->GetFrames().front()->GetPane(1));
+    ASSERT_TRUE(first && second);
+    const std::vector<int> row = second->GetSelectedBlocks();
+    ASSERT_FALSE(row.empty());
+    EXPECT_TRUE(first->GetSelectedBlocks().empty());
+    first->SelectOnly(row);
+    ASSERT_EQ(first->GetSelectedBlocks(), row);
     ASSERT_TRUE(m_app.SumSampleIdAllFiles(true));
     const std::vector<CQuorXPSDoc*> after = m_shell->GetVamasDocuments();
     ASSERT_EQ(after.size(), 4u);

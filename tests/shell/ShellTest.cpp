@@ -11,14 +11,19 @@
 #include "app/shell/QuorXPSDoc.h"
 #include "app/shell/QuorXPSShell.h"
 #include "app/shell/QuantLink.h"
+#include "app/shell/ReportLink.h"
+#include "reports/FullReportView.h"
 #include "browser/dialogs/FileInfoBrowserDlg.h"
 #include "platform/headless/DialogDriver.h"
 #include "app/shell/SpectrumPane.h"
 #include "pages/annotations/AnnotationPrSh.h"
 #include "pages/display/DisplayPagesTarget.h"
 #include "pages/display/FootnoteDlg.h"
+#include "pages/display/XAxisSpec.h"
 #include "elements/ElementLib.h"
 #include "pages/elements/ElementPrSh.h"
+#include "fit/Component.h"
+#include "pages/quant/ComponentPage.h"
 #include "pages/quant/QuantifyDlg.h"
 #include "platform/headless/SheetDriver.h"
 #include "browser/BrowserCalcResolver.h"
@@ -29,6 +34,7 @@
 #include "platform/FrameWnd.h"
 #include "platform/ListCtrl.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
 #include "vamas/VamasFile.h"
@@ -77,6 +83,11 @@ protected:
         const std::string path = m_dir.Path(name);
         std::filesystem::copy_file(Example(), path);
         return path;
+    }
+    static std::string ReadAll(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
     qx::CHeadlessDesktop m_desktop;
@@ -177,9 +188,9 @@ TEST_F(Shell, BinaryOrUnreadableProfileStartsWithDefaults)
     const std::string path = m_dir.Write("QuorXPS.ini", std::string("\0\x01\xff[[[\n=\n", 9));
     ASSERT_TRUE(Start({}));
     EXPECT_FALSE(m_app.m_show_sims_bar);
-    ::chmod(path.c_str(), 0);
-    if (::access(path.c_str(), R_OK) == 0)
-        GTEST_SKIP() << "running with permission to read anything";
+    // A folder where the file should be cannot be read, by root either.
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);
     m_shell.reset();
     m_desktop.Clear();
     ASSERT_TRUE(Start({}));
@@ -366,19 +377,19 @@ TEST_F(Shell, ModifiedDocumentAsksAndSavesAtomically)
 
 TEST_F(Shell, FailedSaveKeepsTheDocumentModifiedAndTheFile)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
-    const std::string folder = m_dir.Path("locked");
-    std::filesystem::create_directory(folder);
-    const std::string path = folder + "/run.vms";
-    std::filesystem::copy_file(Example(), path);
+    const std::string path = CopyExample("run.vms");
+    const std::string before = ReadAll(path);
     ASSERT_TRUE(Start({path}));
     CQuorXPSDoc* doc = ActiveDoc();
     ASSERT_TRUE(doc && doc->GetVamasFile());
-    ::chmod(folder.c_str(), 0555);
     doc->SetModifiedFlag();
-    EXPECT_FALSE(doc->OnSaveDocument(path));
-    ::chmod(folder.c_str(), 0755);
+    {
+        // No file may grow past 1 KB: the save fails part way, for root too.
+        qxtest::CFileSizeLimit limit(1024);
+        ASSERT_TRUE(limit.Active());
+        EXPECT_FALSE(doc->OnSaveDocument(path));
+    }
+    EXPECT_EQ(ReadAll(path), before);
     EXPECT_TRUE(doc->IsModified());
     ASSERT_EQ(m_desktop.Messages().size(), 1u);
     EXPECT_EQ(m_desktop.Messages()[0].rfind(kWriteError + "\n", 0), 0u) << m_desktop.Messages()[0];
@@ -414,8 +425,9 @@ TEST_F(Shell, SaveVamasFileWritesElsewhereAndTheScratchPathAsksForOne)
     EXPECT_EQ(doc->GetPathName(), path);  // the document keeps its own path
     EXPECT_EQ(doc->GetVamasFile()->GetFileName(), copy);
     auto calls = m_desktop.Calls();
-    EXPECT_EQ(calls.back().kind, "SaveFile");
-    EXPECT_EQ(calls.back().text, "Save VAMAS File");
+    const auto asked = std::find_if(calls.begin(), calls.end(), [](const auto& call) { return call.kind == "SaveFile"; });
+    ASSERT_NE(asked, calls.end());
+    EXPECT_EQ(asked->text, "Save VAMAS File");
 
     // Saving onto the scratch file (any case, blanks around) asks for a name instead.
     m_desktop.Clear();
@@ -559,6 +571,51 @@ TEST_F(Shell, TheShellsCommandsAreEnabled)
     EXPECT_EQ(m_desktop.Messages().back().rfind("HTML Help Option is Disabled\n\nPlease see help files on web:\n", 0), 0u);
 }
 
+TEST_F(Shell, ReportWindowsShowTheirOwnMenus)
+{
+    ASSERT_TRUE(Start({Example()}));
+    const auto captions = [this](std::size_t popup) {
+        std::vector<std::string> out;
+        const std::vector<qx::MenuItem>& menu = Main().GetMenu();
+        if (popup < menu.size())
+            for (const qx::MenuItem& item : menu[popup].items)
+                out.push_back(item.caption);
+        return out;
+    };
+    const auto popups = [this] {
+        std::vector<std::string> out;
+        for (const qx::MenuItem& item : Main().GetMenu())
+            out.push_back(item.caption);
+        return out;
+    };
+    CReportLink link(Main());
+    qx::CFrameWnd* document_frame = Main().GetActiveFrame();
+    ASSERT_TRUE(link.OpenQuantReport(CFullReportView::KIND_REGIONS));
+    Main().SyncMenu();
+    EXPECT_EQ(popups(), (std::vector<std::string>{"&File", "&Window", "Fonts", "&Help"}));
+    EXPECT_EQ(captions(0), (std::vector<std::string>{"Save &As...", "&Print\tCtrl+P", "Close Report\tCtrl+D"}));
+    EXPECT_EQ(captions(2), (std::vector<std::string>{"Regions ...", "Components ...", "Custom Reports ..."}));
+    EXPECT_TRUE(Main().UpdateCommand(32856).IsEnabled());
+    EXPECT_FALSE(Main().UpdateCommand(32858).IsEnabled()) << "the custom report font is not this view's";
+    // Close Report closes the report window; the document window's menu returns.
+    ASSERT_TRUE(Main().RouteCommand(32951));
+    Main().SyncMenu();
+    EXPECT_EQ(popups()[1], "&Edit");
+    document_frame->Activate();  // the desktop activates the next window
+
+    ASSERT_TRUE(link.OpenQuantReport(CFullReportView::KIND_TAGS));
+    Main().SyncMenu();
+    EXPECT_EQ(captions(0), (std::vector<std::string>{"Save &As...", "Add Profile", "Close Report\tCtrl+D"}));
+    ASSERT_TRUE(Main().RouteCommand(32951));
+    document_frame->Activate();
+    ASSERT_TRUE(link.OpenCustomReport());
+    Main().SyncMenu();
+    EXPECT_EQ(captions(0),
+              (std::vector<std::string>{"Save &As...", "Create Profile", "Add Profile", "Close Report\tCtrl+D"}));
+    EXPECT_FALSE(Main().UpdateCommand(32856).IsEnabled());
+    EXPECT_TRUE(Main().UpdateCommand(32858).IsEnabled());
+}
+
 TEST_F(Shell, BrowserSelectionDrivesTheSpectrumTiles)
 {
     ASSERT_TRUE(Start({Example()}));
@@ -657,6 +714,29 @@ TEST_F(Shell, QuantifyOpensOneSheetOnTheActiveViewAndTheViewAsksItsPages)
     EXPECT_NE(Main().GetQuantificationSheet(), nullptr);
 }
 
+TEST_F(Shell, AColumnOfTheComponentsTableMarksItsComponentInTheView)
+{
+    ASSERT_TRUE(Start({Example()}));
+    auto* view = dynamic_cast<CSpectrumPane*>(Main().GetActiveFrame()->GetPane(0));
+    ASSERT_TRUE(view);
+    CVamasFile* file = ActiveDoc()->GetVamasFile();
+    int fitted = -1;
+    for (int b = 0; b < file->GetNumberOfBlocks() && fitted < 0; ++b)
+        if (file->GetBlock(b)->GetNumberOfComponents() >= 2)
+            fitted = b;
+    ASSERT_GE(fitted, 0);
+    view->DisplayBlocksOnePerTile({fitted});
+    ASSERT_TRUE(Main().RouteCommand(32779));
+    CQuantifyDlg* sheet = Main().GetQuantificationSheet();
+    ASSERT_TRUE(sheet && sheet->SetActivePage(&sheet->GetComponentsPage()));
+    CComponent& second = file->GetBlock(fitted)->m_components[1];
+    const int label = second.GetShowLabel();
+    sheet->GetComponentsPage().GetCompList().OnColumnClick(2);
+    EXPECT_EQ(view->GetHighlightedComponent(), 1);
+    EXPECT_NE(second.GetShowLabel(), label);
+    EXPECT_EQ(view->GetActiveTile()->m_draw_comp_labels, 1);
+}
+
 TEST_F(Shell, ElementLibraryOpensOneSheetAndViewPicksReachItsPages)
 {
     ASSERT_TRUE(Start({Example()}, std::string(QUORXPS_SOURCE_DIR) + "/data"));
@@ -716,10 +796,23 @@ TEST_F(Shell, DisplayCommandsActOnTheActiveFramesSpectrumView)
     ASSERT_TRUE(Main().RouteCommand(32772));
     EXPECT_EQ(view->m_format_index, 3);
 
-    // Tile display (F6) runs the sheet on the active tile.
-    m_desktop.QueueSheet([](qx::CSheetDriver& sheet) { ASSERT_TRUE(sheet.OK()); });
+    // Tile display (F6) runs the sheet on the active tile; the range typed
+    // on the X Axis page is the range shown after OK.
+    CTileDisplay* tile = view->GetActiveTile();
+    ASSERT_TRUE(tile);
+    tile->m_abscissa_type = 1;  // kinetic energy: the page shows the stored range
+    const double lo = tile->m_min_abscissa + 0.25 * (tile->m_max_abscissa - tile->m_min_abscissa);
+    const double hi = tile->m_min_abscissa + 0.5 * (tile->m_max_abscissa - tile->m_min_abscissa);
+    m_desktop.QueueSheet([lo, hi](qx::CSheetDriver& sheet) {
+        ASSERT_TRUE(sheet.SelectTab(0));  // X Axis
+        sheet.Page().SetText(CXAxisSpec::kMin, std::to_string(lo));
+        sheet.Page().SetText(CXAxisSpec::kMax, std::to_string(hi));
+        ASSERT_TRUE(sheet.OK());
+    });
     ASSERT_TRUE(Main().RouteCommand(32778));
-    EXPECT_TRUE(view->GetActiveTile());
+    ASSERT_EQ(view->GetActiveTile(), tile);
+    EXPECT_NEAR(tile->m_min_abscissa, lo, 1e-4);
+    EXPECT_NEAR(tile->m_max_abscissa, hi, 1e-4);
 
     // Print footnote: the text and the inverse of "print the file name" are kept.
     m_desktop.QueueDialog([](qx::CDialogDriver& dialog) {
@@ -952,7 +1045,14 @@ TEST_F(Shell, StartupReadsTheDefaultTileSettingsOfTheSettingsFolder)
     ASSERT_TRUE(Start({}, data));
     EXPECT_EQ(CDisplayDefaultsLink::DefaultTile().m_draw_residual, 1);
     EXPECT_EQ(CDisplayDefaultsLink::DefaultTile().m_line_width, 4);
+    // The tiles of a file opened then take them.
+    ASSERT_TRUE(m_app.OpenVamasDocument(Example()));
+    auto* view = dynamic_cast<CSpectrumPane*>(Main().GetActiveFrame()->GetPane(0));
+    ASSERT_TRUE(view && view->GetTileCount() > 0);
+    EXPECT_EQ(view->m_tiles[0].m_draw_residual, 1);
+    EXPECT_EQ(view->m_tiles[0].m_line_width, 4);
     CDisplayDefaultsLink::DefaultTile() = CTileDisplay();
+    CQuorXPSView::HasDefaultTileDisplay = false;
 }
 
 }  // namespace

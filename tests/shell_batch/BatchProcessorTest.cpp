@@ -15,6 +15,7 @@
 
 #include "platform/StringUtil.h"
 
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -200,13 +201,79 @@ TEST_F(BatchFixture, TemplateWithNothingToApplyIsRefused)
     EXPECT_FALSE(batch.ProcessFile(dir.Path("bare.vms")).processed);
 }
 
+TEST_F(BatchFixture, WorkersGiveTheRowsOfOneWorkerInFileOrder)
+{
+    // An unreadable first file: the header cells move to the first file
+    // with a row, whichever worker finishes first.
+    std::vector<std::string> targets = {dir.Write("run/0-corrupt.vms", "not a VAMAS file\n")};
+    for (int i = 1; i <= 4; ++i)
+        targets.push_back(Target(std::to_string(i) + ".vms"));
+    targets.push_back(dir.Write("run/5-corrupt.vms", "not a VAMAS file\n"));
+    const auto run = [&](int workers) {
+        for (std::size_t i = 1; i + 1 < targets.size(); ++i)
+            WriteBareCopy(targets[i]);
+        CBatchProcessor batch;
+        EXPECT_TRUE(batch.LoadTemplate(templ));
+        std::atomic<int> reported{0};
+        EXPECT_EQ(batch.ProcessFiles(targets, workers, {}, [&](int) { ++reported; }), 6);
+        EXPECT_EQ(reported.load(), 6);
+        std::vector<std::string> outcomes;
+        for (const auto& o : batch.GetOutcomes())
+            outcomes.push_back(o.path + (o.processed ? " processed" : " failed"));
+        return std::make_pair(outcomes, batch.GetReport());
+    };
+    const auto one = run(1);
+    const auto three = run(3);
+    EXPECT_EQ(three.first, one.first);
+    EXPECT_EQ(three.second, one.second);
+    EXPECT_EQ(one.second.rfind("File\tC 1s RAW_AREA\t\r\n1.vms\t", 0), 0u) << one.second;
+    ASSERT_EQ(one.first.size(), 6u);
+    EXPECT_EQ(one.first.front(), targets.front() + " failed");
+}
+
+TEST_F(BatchFixture, StopEndsTheRunBetweenFiles)
+{
+    std::vector<std::string> targets;
+    for (int i = 0; i < 5; ++i) {
+        targets.push_back(Target(std::to_string(i) + ".vms"));
+        WriteBareCopy(targets.back());
+    }
+    const std::string untouched = ReadAll(targets.back());
+    CBatchProcessor batch;
+    batch.SetEstimateErrors(false);
+    ASSERT_TRUE(batch.LoadTemplate(templ));
+    // Stop is pressed while the second file is processed.
+    int asked = 0;
+    EXPECT_EQ(batch.ProcessFiles(targets, 1, [&] { return ++asked > 2; }), 2);
+    ASSERT_EQ(batch.GetOutcomes().size(), 2u);
+    EXPECT_TRUE(batch.GetOutcomes()[1].processed);
+    EXPECT_EQ(ReadAll(targets.back()), untouched);
+}
+
 TEST_F(BatchFixture, MonteCarloStepGivesRegionDeviations)
 {
     WriteBareCopy(Target("a.vms"));
     CBatchProcessor batch;
     ASSERT_TRUE(batch.LoadTemplate(templ));
-    EXPECT_TRUE(batch.ProcessFile(Target("a.vms")).processed);
+    const CBatchProcessor::Outcome outcome = batch.ProcessFile(Target("a.vms"));
+    EXPECT_TRUE(outcome.processed);
     EXPECT_FALSE(batch.GetReport().empty());
+
+    // The deviations found go to the file as a document reads it again.
+    std::unique_ptr<CVamasFile> reread = CVamasFile::Open(Target("a.vms"), false);
+    ASSERT_TRUE(reread);
+    ASSERT_TRUE(CBatchProcessor::ApplyRegionErrors(outcome, *reread));
+    ASSERT_FALSE(outcome.region_errors.empty());
+    ASSERT_FALSE(outcome.region_errors[0].empty());
+    ASSERT_TRUE(outcome.region_errors[0][0].has_value());
+    double area = 0, position = 0, fwhm = 0;
+    ASSERT_TRUE(reread->GetBlock(0)->GetRegion(0)->GetParameterErrors(area, position, fwhm));
+    EXPECT_GT(area, 0.0);
+    EXPECT_EQ(area, (*outcome.region_errors[0][0])[0]);
+    EXPECT_EQ(fwhm, (*outcome.region_errors[0][0])[2]);
+    // A file of another shape is left alone.
+    reread->RemoveBlock(0);
+    EXPECT_FALSE(CBatchProcessor::ApplyRegionErrors(outcome, *reread));
 }
 
 } // namespace

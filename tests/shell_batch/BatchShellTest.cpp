@@ -3,6 +3,7 @@
 // a report over the documents with a selection, and server commands that
 // open, copy and process real documents.
 #include "app/QuorXPSApp.h"
+#include "app/shell/CommandServerLink.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/QuorXPSDoc.h"
 #include "app/shell/QuorXPSShell.h"
@@ -36,13 +37,28 @@ protected:
         m_shell.reset();
         qx::SetDesktop(nullptr);
     }
-    bool Start()
+    // With `parameters`, they are the settings directory's parameter file.
+    bool Start(const std::string& parameters = {})
     {
         m_shell = std::make_unique<CQuorXPSShell>(m_app);
         CQuorXPSShell::StartupOptions options;
         options.profile_path = m_dir.Path("QuorXPS.ini");
         options.show = false;
+        if (!parameters.empty()) {
+            fs::create_directories(m_dir.Path("install/QuorXPS.DEF"));
+            std::ofstream(m_dir.Path("install/QuorXPS.DEF/ParameterFile.txt")) << parameters;
+            options.data_directory = m_dir.Path("install");
+        }
         return m_shell->InitInstance(options);
+    }
+    // Sends a line from the client and returns the one reply it drew.
+    std::string Ask(qx::CFakeClient& client, const std::string& line)
+    {
+        const std::size_t n = client.Received().size();
+        client.SendLine(line);
+        m_desktop.RunPosted();
+        const auto all = client.Received();
+        return all.size() == n + 1 ? all[n] : std::string("<no reply>");
     }
     std::string CopyExample(const std::string& name, bool bare)
     {
@@ -117,6 +133,7 @@ TEST_F(BatchShell, LeaveOpenBatchMarksDocumentsAndShowsTheReport)
 
     std::string shown;
     m_desktop.QueueAnswer(qx::MsgAnswer::Yes);
+    m_desktop.QueueDialog([](qx::CDialogDriver&) {});  // the stop dialog, left to close itself
     m_desktop.QueueDialog([&shown](qx::CDialogDriver& d) {
         shown = d.Text(CReportClipBoardSelection::kText);
         d.Close();
@@ -126,22 +143,21 @@ TEST_F(BatchShell, LeaveOpenBatchMarksDocumentsAndShowsTheReport)
     ASSERT_FALSE(messages.empty());
     EXPECT_NE(messages.back().find("You are about to process 3 files\n with the extension: 'vms'"), std::string::npos);
 
-    // Every target is opened and marked; the unreadable one shows its error.
-    int marked = 0;
-    int with_file = 0;
-    for (CQuorXPSDoc* doc : m_shell->GetVamasDocuments()) {
-        if (!doc->IsBatchMark("BATCH PROCESS DOC"))
-            continue;
-        ++marked;
+    // Every target is opened; the unreadable one shows its error and keeps
+    // its mark, the others are re-marked when their report row is made.
+    ASSERT_EQ(m_shell->GetVamasDocuments().size(), before + 3);
+    std::vector<std::string> marks;
+    for (std::size_t d = before; d < before + 3; ++d) {
+        CQuorXPSDoc* doc = m_shell->GetVamasDocuments()[d];
+        marks.push_back(doc->GetBatchMark());
         if (doc->GetVamasFile() != nullptr) {
-            ++with_file;
             EXPECT_GT(doc->GetVamasFile()->GetBlock(0)->GetNumberOfRegions(), 0);
         }
     }
-    EXPECT_EQ(marked, 3);
-    EXPECT_EQ(with_file, 2);
-    EXPECT_NE(shown.find("a.vms\t"), std::string::npos) << shown;
-    EXPECT_NE(shown.find("b.vms\t"), std::string::npos) << shown;
+    EXPECT_EQ(marks, (std::vector<std::string>{"Done", "Done", "BATCH PROCESS DOC"}));
+    const std::size_t row_a = shown.find("a.vms\t");
+    ASSERT_NE(row_a, std::string::npos) << shown;
+    EXPECT_GT(shown.find("b.vms\t"), row_a) << shown;
     EXPECT_NE(shown.find(m_dir.Path("run/missing.vms") + "\tFailed\tcannot be read"), std::string::npos) << shown;
 
     // The RPT report over the documents with a selected block: each
@@ -220,24 +236,124 @@ TEST_F(BatchShell, CloseFilesBatchPrintsAndWritesPicturesWithoutQuestions)
     EXPECT_TRUE(Pictures().empty());
 }
 
+TEST_F(BatchShell, ServerSettingsFromTheParameterFile)
+{
+    // Keys written with capitals count, the token among them.
+    ASSERT_TRUE(Start("Server Port Number = 6123\nServer Token = Secret-0123456789\nServer Allowed Folder = " +
+                      m_dir.Path("") + "\nServer Allow Quit = no\n"));
+    auto client = m_desktop.ConnectClient();
+    ASSERT_TRUE(client);
+    EXPECT_EQ(Ask(*client, "VERSION"), "ERROR AuthenticationFailed");
+    client = m_desktop.ConnectClient();
+    ASSERT_TRUE(client);
+    EXPECT_EQ(Ask(*client, "AUTH Secret-0123456789"), "OK");
+    EXPECT_EQ(Ask(*client, "QUIT"), "ERROR InvalidCommand QUIT");
+    EXPECT_EQ(Ask(*client, "OPEN_VAMASFILE /etc/hostname"), "ERROR PathNotAllowed OPEN_VAMASFILE /etc/hostname");
+}
+
+TEST_F(BatchShell, ServerRefusedAtStartUp)
+{
+    const struct {
+        const char* parameters;
+        const char* message;
+    } cases[] = {
+        {"server port number = 70000\n", "The command server port 70000 is outside 1 to 65535"},
+        {"server port number = 0\n", "The command server port 0 is outside 1 to 65535"},
+        {"server port number = 6123\nserver token = short\n", "The command server token is shorter than 16"},
+    };
+    for (const auto& c : cases) {
+        m_desktop.Clear();
+        ASSERT_TRUE(Start(c.parameters)) << c.parameters;
+        EXPECT_EQ(m_desktop.ConnectClient(), nullptr) << c.parameters;
+        const std::vector<std::string> messages = m_desktop.Messages();
+        EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                                [&](const std::string& m) { return m.rfind(c.message, 0) == 0; }),
+                  1)
+            << c.parameters;
+        m_shell.reset();
+    }
+}
+
+TEST_F(BatchShell, ServerDocumentsAreBounded)
+{
+    const char* old_home = std::getenv("HOME");
+    const std::string saved_home = old_home ? old_home : "";
+    ::setenv("HOME", m_dir.Path("").c_str(), 1);
+    m_app.m_server_port = 5000;
+    ASSERT_TRUE(Start());
+    ::setenv("HOME", saved_home.c_str(), 1);
+    auto client = m_desktop.ConnectClient();
+    ASSERT_TRUE(client);
+    // A small file, copied for every document.
+    const std::string one = m_dir.Path("one.vms");
+    {
+        std::unique_ptr<CVamasFile> file =
+            CVamasFile::Open(std::string(QUORXPS_SOURCE_DIR) + "/examples/SiO2-on-Si.vms", false);
+        ASSERT_TRUE(file);
+        while (file->GetNumberOfBlocks() > 1)
+            file->RemoveBlock(file->GetNumberOfBlocks() - 1);
+        ASSERT_TRUE(file->Write(one));
+    }
+    const auto copy = [&](const std::string& name) {
+        fs::copy_file(one, m_dir.Path(name));
+        return m_dir.Path(name);
+    };
+    const auto open_with = [&](const std::string& path) {
+        int n = 0;
+        for (CQuorXPSDoc* doc : m_shell->GetVamasDocuments())
+            n += doc->GetVamasFile() && doc->GetVamasFile()->GetFileName() == path ? 1 : 0;
+        return n;
+    };
+    // The user's own document, and a file that does not read.
+    const std::string mine = copy("mine.vms");
+    ASSERT_NE(m_shell->OpenVamasDocument(mine), nullptr);
+    const std::size_t start = m_shell->GetVamasDocuments().size();
+    const std::string bad = m_dir.Write("bad.vms", "not a VAMAS file\n");
+    EXPECT_EQ(Ask(*client, "OPEN_VAMASFILE " + bad), "ERROR FailedToReadFile OPEN_VAMASFILE " + bad);
+    EXPECT_EQ(m_shell->GetVamasDocuments().size(), start);
+
+    // The same path twice: one document; a processed one is kept as it is.
+    const std::string kept = copy("kept.vms");
+    EXPECT_EQ(Ask(*client, "OPEN_VAMASFILE " + kept), "OK");
+    EXPECT_EQ(Ask(*client, "OPEN_VAMASFILE " + kept), "OK");
+    EXPECT_EQ(open_with(kept), 1);
+    EXPECT_EQ(Ask(*client, "PROC_VAMASFILE iSVD " + kept), "OK");
+    CQuorXPSDoc* processed = m_shell->GetVamasDocuments().back();
+    EXPECT_EQ(Ask(*client, "OPEN_VAMASFILE " + kept), "OK");
+    EXPECT_EQ(m_shell->GetVamasDocuments().back(), processed);
+
+    // Beyond 32 documents the unmodified ones used longest ago go; the
+    // processed one and the user's stay.
+    std::vector<std::string> paths;
+    for (int i = 0; i < CCommandServerLink::kMaxServerDocuments + 1; ++i) {
+        paths.push_back(copy("f" + std::to_string(i) + ".vms"));
+        ASSERT_EQ(Ask(*client, "OPEN_VAMASFILE " + paths.back()), "OK") << i;
+        if (i == 5) {
+            EXPECT_EQ(Ask(*client, "SAVE_VAMASFILE " + paths[0]), "OK");  // f0 used again
+        }
+    }
+    EXPECT_EQ(m_shell->GetVamasDocuments().size(), start + CCommandServerLink::kMaxServerDocuments);
+    EXPECT_EQ(open_with(mine), 1);
+    EXPECT_EQ(open_with(kept), 1);
+    EXPECT_EQ(open_with(paths[0]), 1);
+    EXPECT_EQ(open_with(paths[1]), 0);
+    EXPECT_EQ(open_with(paths[2]), 0);
+    EXPECT_EQ(open_with(paths[3]), 1);
+    EXPECT_EQ(open_with(paths.back()), 1);
+}
+
 TEST_F(BatchShell, ServerCommandsOnRealDocuments)
 {
     const char* old_home = std::getenv("HOME");
     const std::string saved_home = old_home ? old_home : "";
     ::setenv("HOME", m_dir.Path("").c_str(), 1);
-    m_app.m_server_port = 0;
+    m_app.m_server_port = 5000;  // the headless desktop binds nothing
     ASSERT_TRUE(Start());
     ::setenv("HOME", saved_home.c_str(), 1);
     auto client = m_desktop.ConnectClient();
     ASSERT_TRUE(client);
     ASSERT_EQ(client->Received().size(), 1u);
-    const auto ask = [&](const std::string& line) {
-        const std::size_t n = client->Received().size();
-        client->SendLine(line);
-        m_desktop.RunPosted();
-        const auto all = client->Received();
-        return all.size() == n + 1 ? all[n] : std::string("<no reply>");
-    };
+    const auto ask = [&](const std::string& line) { return Ask(*client, line); };
     const std::string path = CopyExample("Sample.vms", false);
     EXPECT_EQ(ask("OPEN_VAMASFILE " + path), "OK");
     EXPECT_EQ(ask("SAVE_VAMASFILE " + path), "OK");
@@ -252,15 +368,18 @@ TEST_F(BatchShell, ServerCommandsOnRealDocuments)
     EXPECT_EQ(ask("LOAD_TFF " + m_dir.Path("bad.tff")), "OK");
     EXPECT_EQ(ask("DISPLAY"), "ERROR FailedToDisplay DISPLAY");
 
-    // With a page: DISPLAY leaves the document open and minimised; PRINT
-    // goes straight to the printer and FPRINT draws a picture, and both
-    // close their document again.
+    // With a page: DISPLAY leaves the document open and minimised (taking
+    // the place of the one the failed DISPLAY left); PRINT goes straight to
+    // the printer and FPRINT draws a picture, and both close their document
+    // again.
     ASSERT_TRUE(WriteTileFormat(path, m_dir.Path("good.tff")));
     EXPECT_EQ(ask("LOAD_TFF " + m_dir.Path("good.tff")), "OK");
     const std::size_t before = m_shell->GetVamasDocuments().size();
     EXPECT_EQ(ask("DISPLAY"), "OK");
-    ASSERT_EQ(m_shell->GetVamasDocuments().size(), before + 1);
+    ASSERT_EQ(m_shell->GetVamasDocuments().size(), before);
     CQuorXPSDoc* shown = m_shell->GetVamasDocuments().back();
+    ASSERT_NE(shown->GetVamasFile(), nullptr);
+    EXPECT_EQ(shown->GetVamasFile()->GetFileName(), m_dir.Path("target.vms"));
     ASSERT_NE(SpectrumView(*shown), nullptr);
     ASSERT_NE(SpectrumView(*shown)->GetParentFrame(), nullptr);
     EXPECT_EQ(SpectrumView(*shown)->GetParentFrame()->GetShowState(), qx::FrameShow::Minimized);
@@ -272,7 +391,7 @@ TEST_F(BatchShell, ServerCommandsOnRealDocuments)
     const std::string picture = m_dir.Path("target_page.svg");
     EXPECT_EQ(ask("FPRINT " + picture), "OK");
     EXPECT_EQ(Pictures(), std::vector<std::string>{picture});
-    EXPECT_EQ(m_shell->GetVamasDocuments().size(), before + 1);
+    EXPECT_EQ(m_shell->GetVamasDocuments().size(), before);
 }
 
 } // namespace

@@ -3,8 +3,10 @@
 #include "app/QuorXPSApp.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/QuorXPSShell.h"
+#include "app/shell/ReportLink.h"
 #include "app/shell/SpectrumPane.h"
 #include "platform/Document.h"
+#include "reports/FullReportView.h"
 #include "platform/FrameWnd.h"
 #include "platform/Overlay.h"
 #include "platform/qt/QtFrameHost.h"
@@ -17,7 +19,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
@@ -175,6 +179,22 @@ TEST_F(ShellWindow, OpensMaximisedOnTheExampleWithTheDocumentMenu)
     main->ShowToolBar(CMainFrame::kSimsBar, false);
     main->ShowToolBar(CMainFrame::kSimsBar, true);
     EXPECT_EQ(sims->actions().size(), declared(CMainFrame::kSimsBar)) << "the buttons are made once";
+}
+
+TEST_F(ShellWindow, AReportWindowShowsItsOwnMenus)
+{
+    CMainFrame* main = m_shell->GetMainFrame();
+    CReportLink link(*main);
+    ASSERT_TRUE(link.OpenQuantReport(CFullReportView::KIND_COMPONENTS));
+    QTest::qWait(600);  // idle time brings the menu in step with the active window
+    EXPECT_EQ(Titles(Window()->menuBar()), (std::vector<std::string>{"File", "Window", "Fonts", "Help"}));
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/report_spec");
+    QDir().mkpath(dir);
+    Window()->grab().save(dir + QStringLiteral("/components_report.png"));
+    main->RouteCommand(32951);  // Close Report
+    QTest::qWait(600);
+    EXPECT_EQ(Titles(Window()->menuBar()),
+              (std::vector<std::string>{"File", "Edit", "View", "Options", "Select", "Window", "Help"}));
 }
 
 TEST_F(ShellWindow, FrameMenuAndAcceleratorTable)

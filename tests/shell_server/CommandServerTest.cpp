@@ -7,7 +7,11 @@
 #include "support/TestPaths.h"
 
 #include "app/QuorXPSApp.h"
+#include "app/shell/BatchProcessor.h"
 #include "app/shell/CommandServer.h"
+#include "platform/ConfinedFolders.h"
+#include "platform/Dialog.h"
+#include "platform/DesktopServices.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"
@@ -242,6 +246,183 @@ TEST_F(ServerFixture, TokenAndQuit)
     EXPECT_EQ(host.closes, 1);
 }
 
+TEST_F(ServerFixture, DanglingLinksInTheFolderLeadNowhereOutside)
+{
+    qxtest::CTempDir outside;
+    // The example as an exported file, and links to files that do not exist
+    // yet, outside and inside the allowed folder.
+    fs::copy_file(example, dir.Path("t.vms"));
+    const struct {
+        const char* link;
+        std::string target;
+        const char* command;  // followed by the link's path
+    } escapes[] = {
+        {"report.txt", outside.Path("report.txt"), "SAVE_REPORT "},
+        {"t_r.txt", outside.Path("r.txt"), "EXPORT_R "},
+        {"SiO2-on-Si_copy.vms", outside.Path("copy.vms"), "SAVE_VAMASFILE "},
+        {"page.svg", outside.Path("page.svg"), "FPRINT "},
+        {"next.rpt", outside.Path("next.rpt"), "LOAD_RPT "},
+    };
+    for (const auto& e : escapes)
+        fs::create_symlink(e.target, dir.Path(e.link));
+    auto client = Connect();
+    for (const auto& e : escapes) {
+        // EXPORT_R and SAVE_VAMASFILE name the file they write beside.
+        const std::string named = std::string(e.command) == "EXPORT_R "        ? dir.Path("t.vms")
+                                  : std::string(e.command) == "SAVE_VAMASFILE " ? example
+                                                                                 : dir.Path(e.link);
+        EXPECT_EQ(Reply(*client, e.command + named), std::string("ERROR PathNotAllowed ") + e.command + named);
+    }
+    EXPECT_TRUE(fs::is_empty(outside.Path(""))) << "a file was made outside";
+    EXPECT_TRUE(host.calls.empty());
+
+    // A link within the folder to a file not yet there is written through.
+    fs::create_symlink("made.txt", dir.Path("inside.txt"));
+    EXPECT_EQ(Reply(*client, "SAVE_REPORT " + dir.Path("inside.txt")), "OK");
+    EXPECT_TRUE(fs::is_regular_file(dir.Path("made.txt")));
+}
+
+TEST_F(ServerFixture, StoredNamesAreTheFilesCheckedThen)
+{
+    qxtest::CTempDir outside;
+    const std::string secret = outside.Write("secret.rpt", "text;SECRET\n");
+    const std::string real_rpt = dir.Write("real.rpt", "text;REAL\n");
+    const std::string real_tff = dir.Write("real.tff", "");
+    fs::create_symlink(real_rpt, dir.Path("report.rpt"));
+    fs::create_symlink(real_tff, dir.Path("page.tff"));
+    auto client = Connect();
+    ASSERT_EQ(Reply(*client, "LOAD_TEMPLATE " + example), "OK");
+    ASSERT_EQ(Reply(*client, "LOAD_RPT " + dir.Path("report.rpt")), "OK");
+    ASSERT_EQ(Reply(*client, "LOAD_TFF " + dir.Path("page.tff")), "OK");
+    // The links are pointed outside after the check.
+    fs::remove(dir.Path("report.rpt"));
+    fs::remove(dir.Path("page.tff"));
+    fs::create_symlink(secret, dir.Path("report.rpt"));
+    fs::create_symlink(outside.Write("secret.tff", ""), dir.Path("page.tff"));
+
+    fs::copy_file(example, dir.Path("target.vms"));
+    EXPECT_EQ(Reply(*client, "APPLY " + dir.Path("target.vms")), "OK");
+    EXPECT_EQ(server->GetReportText(), "REAL\t\r\n");
+    EXPECT_EQ(Reply(*client, "DISPLAY"), "OK");
+    EXPECT_EQ(host.calls.back(), "display 0 " + dir.Path("target.vms") + " " + real_tff + " ");
+
+    // A file the check saw is not taken when a link has been put in its place.
+    fs::remove(real_rpt);
+    fs::create_symlink(secret, real_rpt);
+    EXPECT_EQ(Reply(*client, "APPLY " + dir.Path("target.vms")), "ERROR PathNotAllowed APPLY " + dir.Path("target.vms"));
+    EXPECT_EQ(server->GetReportText().find("SECRET"), std::string::npos);
+}
+
+TEST_F(ServerFixture, TemplateCompanionsCountOnlyWithinTheFolders)
+{
+    qxtest::CTempDir outside;
+    fs::copy_file(example, dir.Path("inside.vms"));
+    fs::copy_file(example, dir.Path("escape.vms"));
+    dir.Write("inside.rpt", "text;A\n");
+    dir.Write("inside.tff", "");
+    fs::create_symlink(outside.Write("secret.rpt", "text;SECRET\n"), dir.Path("escape.rpt"));
+    fs::create_symlink(outside.Write("secret.tff", ""), dir.Path("escape.tff"));
+    const qx::CConfinedFolders folders({dir.Path("")});
+    CBatchProcessor batch;
+    ASSERT_TRUE(batch.LoadTemplate(dir.Path("inside.vms"), false, &folders));
+    EXPECT_EQ(batch.GetRptPath(), dir.Path("inside.rpt"));
+    EXPECT_EQ(batch.GetTffPath(), dir.Path("inside.tff"));
+    ASSERT_TRUE(batch.LoadTemplate(dir.Path("escape.vms"), false, &folders));
+    EXPECT_EQ(batch.GetRptPath(), "");
+    EXPECT_EQ(batch.GetTffPath(), "");
+    EXPECT_FALSE(batch.HasRptCompanion());
+}
+
+TEST_F(ServerFixture, NoQuestionWaitsAndNoLineRunsInsideAnother)
+{
+    auto client = Connect();
+    // The reader's question about a default source-analyser angle: the
+    // example names none.
+    app.m_default_source_analyser_angle = 45.0;
+    CVamasExp::ResetSourceAnalyserAnglePrompt();
+    EXPECT_EQ(Reply(*client, "LOAD_TEMPLATE " + example), "OK");
+    // A question and a modal dialog of a window service answer at once.
+    std::vector<qx::MsgAnswer> answers;
+    int dialog_result = 0;
+    host.during = [&] {
+        answers.push_back(qx::Desktop().Message("Save changes?", qx::MsgButtons::YesNoCancel));
+        answers.push_back(qx::Desktop().Message("Go on?", qx::MsgButtons::YesNo));
+        qx::CDialog dialog(1, "Question", {100, 50});
+        dialog_result = dialog.DoModal();
+    };
+    EXPECT_EQ(Reply(*client, "OPEN_VAMASFILE " + example), "OK");
+    EXPECT_EQ(answers, (std::vector<qx::MsgAnswer>{qx::MsgAnswer::Cancel, qx::MsgAnswer::No}));
+    EXPECT_EQ(dialog_result, qx::IDCANCEL);
+    EXPECT_TRUE(desktop->Messages().empty());
+    CVamasExp::ResetSourceAnalyserAnglePrompt();
+    app.m_default_source_analyser_angle = -1.0;
+
+    // A line that arrives while a command runs (a client that did not wait)
+    // runs after it: the names the command uses stay as they were.
+    const std::string tff = dir.Write("page.tff", "");
+    fs::copy_file(example, dir.Path("target.vms"));
+    ASSERT_EQ(Reply(*client, "APPLY " + dir.Path("target.vms")), "OK");
+    ASSERT_EQ(Reply(*client, "LOAD_TFF " + tff), "OK");
+    int sent = 0;
+    host.during = [&] {
+        if (sent++ == 0)
+            client->SendLine("NEW_BATCH_SET");
+    };
+    EXPECT_EQ(Say(*client, "DISPLAY"), (std::vector<std::string>{"OK", "OK"}));
+    EXPECT_EQ(sent, 1);
+    EXPECT_EQ(host.calls.back(), "display 0 " + dir.Path("target.vms") + " " + tff + " ");
+    EXPECT_EQ(Reply(*client, "DISPLAY"), "ERROR FailedToDisplay DISPLAY");  // the new batch set came after
+}
+
+TEST_F(ServerFixture, RepliesCarryNoControlCharacters)
+{
+    auto client = Connect();
+    // CR CR LF keeps a CR in the line: it must not end the reply.
+    const std::size_t before = client->Received().size();
+    client->Send("X\r\r\nOK\r\n");
+    desktop->RunPosted();
+    const auto received = client->Received();
+    ASSERT_EQ(received.size(), before + 1);
+    EXPECT_EQ(received.back(), "ERROR InvalidCommand X??OK");
+    EXPECT_EQ(Reply(*client, std::string("HELLO\x01\x1b[2J\x7f")), "ERROR InvalidCommand HELLO??[2J?");
+}
+
+TEST_F(ServerFixture, WithoutAHomeFolderNoPathIsAllowed)
+{
+    const char* old_home = std::getenv("HOME");
+    const std::string saved = old_home ? old_home : "";
+    config.allowed_folders.clear();
+    for (const bool unset : {true, false}) {
+        if (unset)
+            ::unsetenv("HOME");
+        else
+            ::setenv("HOME", "", 1);
+        CCommandServer bare(host, config);
+        bool close = false;
+        for (const std::string& path : {example, std::string("/etc/hostname"), std::string("/")}) {
+            EXPECT_EQ(bare.ResolvePath(path), "") << path;
+            EXPECT_EQ(bare.Execute("OPEN_VAMASFILE " + path, close), "ERROR PathNotAllowed OPEN_VAMASFILE " + path);
+        }
+    }
+    ::setenv("HOME", saved.c_str(), 1);
+    EXPECT_TRUE(host.calls.empty());
+    // With a home folder, it is the folder allowed.
+    ::setenv("HOME", dir.Path("").c_str(), 1);
+    CCommandServer home(host, config);
+    EXPECT_EQ(home.ResolvePath(example), example);
+    ::setenv("HOME", saved.c_str(), 1);
+}
+
+TEST_F(ServerFixture, ARefusedTokenHoldsThePlaceAWhile)
+{
+    config.token = "0123456789abcdef";
+    auto client = Connect();
+    EXPECT_EQ(Say(*client, "AUTH 0123456789abcdeX"), (std::vector<std::string>{"ERROR AuthenticationFailed"}));
+    EXPECT_EQ(client->CloseDelay(), 1000);
+    EXPECT_FALSE(client->IsOpen());
+    EXPECT_FALSE(server->HasClient());
+}
+
 TEST(CommandServerConfig, ParameterFileKeys)
 {
     const CCommandServerConfig none = CCommandServerConfig::FromParameterLines({"number of decimal places fwhm = 2"});
@@ -249,14 +430,54 @@ TEST(CommandServerConfig, ParameterFileKeys)
     EXPECT_EQ(none.address, "127.0.0.1");
     EXPECT_TRUE(none.token.empty());
     EXPECT_FALSE(none.allow_quit);
+    EXPECT_EQ(none.line_timeout_ms, 30000);
+    EXPECT_EQ(none.auth_failure_delay_ms, 1000);
+    EXPECT_EQ(none.max_unsent_bytes, 1u << 20);
+    // Keys in any case, with blanks around; text values as typed.
     const CCommandServerConfig set = CCommandServerConfig::FromParameterLines(
-        {"server port number = 6001", "server address = 0.0.0.0", "server token = abc def ",
-         "server allowed folder = /data/a", "server allowed folder = /data/b", "server allow quit"});
+        {"  Server Port Number = 6001", "Server Address = 0.0.0.0", "SERVER TOKEN = AbC dEf=0123456789 ",
+         "Server Allowed Folder = /Data/A", "server allowed folder = /data/b", "Server Allow Quit"});
     EXPECT_EQ(set.port, 6001);
     EXPECT_EQ(set.address, "0.0.0.0");
-    EXPECT_EQ(set.token, "abc def");
-    EXPECT_EQ(set.allowed_folders, (std::vector<std::string>{"/data/a", "/data/b"}));
+    EXPECT_EQ(set.token, "AbC dEf=0123456789");
+    EXPECT_EQ(set.allowed_folders, (std::vector<std::string>{"/Data/A", "/data/b"}));
     EXPECT_TRUE(set.allow_quit);
+
+    const struct {
+        const char* line;
+        bool allow;
+    } quit[] = {{"server allow quit", true},      {"Server Allow Quit = Yes", true}, {"server allow quit = 1", true},
+                {"server allow quit = true", true}, {"server allow quit = no", false}, {"server allow quit = 0", false},
+                {"server allow quit =", false},     {"# server allow quit off", false}};
+    for (const auto& q : quit)
+        EXPECT_EQ(CCommandServerConfig::FromParameterLines({q.line}).allow_quit, q.allow) << q.line;
+}
+
+TEST(CommandServerConfig, StartupRefusals)
+{
+    const struct {
+        int port;
+        std::string token;
+        const char* refusal;  // the start of the message, "" when it starts
+    } cases[] = {
+        {5000, "", ""},
+        {1, "0123456789abcdef", ""},
+        {65535, "", ""},
+        {0, "", "The command server port 0 is outside 1 to 65535"},
+        {70000, "", "The command server port 70000 is outside 1 to 65535"},
+        {65536, "", "The command server port 65536 is outside"},
+        {5000, "0123456789abcde", "The command server token is shorter than 16 characters"},
+    };
+    for (const auto& c : cases) {
+        CCommandServerConfig config;
+        config.port = c.port;
+        config.token = c.token;
+        const std::string refusal = config.StartupRefusal();
+        if (*c.refusal == '\0')
+            EXPECT_EQ(refusal, "") << c.port;
+        else
+            EXPECT_EQ(refusal.rfind(c.refusal, 0), 0u) << refusal;
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,36 +17,51 @@ public:
     std::vector<std::string> calls;
     bool succeed = true;
     int closes = 0;
+    // Runs inside every call, before it is recorded (a question, a line
+    // arriving meanwhile...).
+    std::function<void()> during;
 
     bool OpenVamasDocument(const std::string& path) override
     {
+        Meanwhile();
         calls.push_back("open " + path);
         return succeed && std::filesystem::exists(path);
     }
     bool SaveVamasFileCopy(const std::string& path, const std::string& copy) override
     {
+        Meanwhile();
         calls.push_back("copy " + path + " " + copy);
         return succeed;
     }
     bool ProcessOpenVamasFile(const std::string& path, const std::string& command) override
     {
+        Meanwhile();
         calls.push_back("proc " + command + " " + path);
         return succeed;
     }
     bool ConvertFile(std::string& path) override
     {
+        Meanwhile();
         calls.push_back("convert " + path);
         path += ".vms";
         return succeed;
     }
     bool DisplayFile(int mode, const std::string& path, const std::string& tff, const std::string& picture) override
     {
+        Meanwhile();
         calls.push_back("display " + std::to_string(mode) + " " + path + " " + tff + " " + picture);
         if (succeed && mode == 1)
             std::ofstream(picture) << "<svg/>\n";
         return succeed;
     }
     void CloseApplication() override { ++closes; }
+
+private:
+    void Meanwhile()
+    {
+        if (during)
+            during();
+    }
 };
 
 } // namespace server_test

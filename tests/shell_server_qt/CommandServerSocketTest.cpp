@@ -19,8 +19,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <arpa/inet.h>
+#include <cstdint>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -40,10 +49,23 @@ struct Client {
         });
         socket.connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(port));
     }
-    bool WaitLines(std::size_t n) { return QTest::qWaitFor([&] { return lines.size() >= n; }, 10000); }
+    bool WaitLines(std::size_t n) { return WaitFor([&] { return lines.size() >= n; }); }
     bool WaitClosed()
     {
-        return QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::UnconnectedState; }, 10000);
+        return WaitFor([&] { return socket.state() == QAbstractSocket::UnconnectedState; });
+    }
+    // Runs the event loop until `done` (false after 10 s); the fixture's
+    // timer wakes it every few milliseconds, so a reply is seen at once.
+    static bool WaitFor(const std::function<bool()>& done)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done()) {
+            if (clock.elapsed() > 10000)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        return true;
     }
     void Send(const std::string& text)
     {
@@ -133,6 +155,105 @@ TEST_F(SocketFixture, RefusesCleanlyAndStaysResponsive)
     EXPECT_EQ(third.lines[0].rfind("QuorXPS OK ", 0), 0u);
     EXPECT_EQ(third.Ask("VERSION"), kVersion);
     EXPECT_GT(paints, 0);
+}
+
+TEST_F(SocketFixture, SilentAndRefusedClientsDoNotKeepThePlace)
+{
+    config.token = "0123456789abcdef";
+    config.auth_failure_delay_ms = 300;
+    server = std::make_unique<CCommandServer>(host, config);
+    ASSERT_TRUE(server->Start());
+    // Connected, and nothing sent: closed after the line time-out.
+    Client silent(server->Port());
+    ASSERT_TRUE(silent.WaitLines(1));
+    EXPECT_TRUE(silent.WaitClosed());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !server->HasClient(); }, 5000));
+
+    // A wrong token: the reply, then the place stays taken a while.
+    Client guess(server->Port());
+    ASSERT_TRUE(guess.WaitLines(1));
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(guess.Ask("AUTH 0123456789abcdeX"), "ERROR AuthenticationFailed");
+    Client next(server->Port());
+    ASSERT_TRUE(next.WaitLines(1));
+    EXPECT_EQ(next.lines[0], "QuorXPS BUSY");
+    EXPECT_TRUE(guess.WaitClosed());
+    EXPECT_GE(clock.elapsed(), 250);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !server->HasClient(); }, 5000));
+
+    Client right(server->Port());
+    ASSERT_TRUE(right.WaitLines(1));
+    EXPECT_EQ(right.lines[0].rfind("QuorXPS OK ", 0), 0u);
+    EXPECT_EQ(right.Ask("AUTH 0123456789abcdef"), "OK");
+    // A reply is one line whatever the client sent.
+    right.Send("X\r\r\nOK\r\n");
+    ASSERT_TRUE(right.WaitLines(3));
+    EXPECT_EQ(right.lines[2], "ERROR InvalidCommand X??OK");
+    EXPECT_EQ(right.Ask("VERSION"), kVersion);
+}
+
+TEST_F(SocketFixture, AClientThatReadsNoRepliesIsHeldBack)
+{
+    config.max_unsent_bytes = 64 * 1024;
+    server = std::make_unique<CCommandServer>(host, config);
+    ASSERT_TRUE(server->Start());
+    // A plain socket with a small receive buffer that the test reads only at the end.
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    const int small = 4096;
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(server->Port()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server->HasClient(); }, 5000));
+
+    // VERSION lines until the server stops reading.
+    const std::string line = "VERSION\r\n";
+    std::string pending;
+    long sent_lines = 0;
+    for (int round = 0; round < 20000 && !server->IsClientReadingPaused(); ++round) {
+        if (pending.size() < 64 * 1024) {
+            for (int i = 0; i < 1000; ++i)
+                pending += line;
+            sent_lines += 1000;
+        }
+        const ssize_t n = ::send(fd, pending.data(), pending.size(), MSG_NOSIGNAL);
+        if (n > 0)
+            pending.erase(0, static_cast<std::size_t>(n));
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(server->IsClientReadingPaused());
+    EXPECT_GT(paints, 0);
+
+    // Read everything: every line gets its reply, in order, and no more.
+    std::string received;
+    long replies = 0;
+    char buffer[65536];
+    const bool all = QTest::qWaitFor(
+        [&] {
+            if (!pending.empty()) {
+                const ssize_t n = ::send(fd, pending.data(), pending.size(), MSG_NOSIGNAL);
+                if (n > 0)
+                    pending.erase(0, static_cast<std::size_t>(n));
+            }
+            for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;)
+                received.append(buffer, static_cast<std::size_t>(n));
+            std::size_t at = 0;
+            for (std::size_t end; (end = received.find("\r\n", at)) != std::string::npos; at = end + 2) {
+                EXPECT_EQ(received.compare(at, end - at, replies == 0 ? std::string("QuorXPS OK ") + CVamasExp::kProgramVersion : kVersion), 0);
+                ++replies;
+            }
+            received.erase(0, at);
+            return replies == sent_lines + 1;
+        },
+        30000);
+    EXPECT_TRUE(all) << replies << " of " << sent_lines + 1;
+    EXPECT_FALSE(server->IsClientReadingPaused());
+    ::close(fd);
 }
 
 TEST_F(SocketFixture, LoadLeavesNothingBehind)

@@ -69,6 +69,16 @@ TEST(AnnotateMarkup, SubscriptsSuperscriptsAndEmphasis)
     g = Draw("*<>~", width);
     EXPECT_TRUE(g.empty());
     EXPECT_EQ(width, 0);
+
+    // A character of several bytes is one glyph: "µ" and "°" stay whole.
+    tile_test::MetricContext dc;
+    qx::LogFont font;
+    font.height = -40;
+    CAnnotate::DrawMarkupText(&dc, 100, 500, font, "2 \xC2\xB5m*2\xC2\xB0", width, 0, 0);
+    std::vector<std::string> texts;
+    for (const qx::DrawCall& c : dc.CallsOf("TextOut"))
+        texts.push_back(c.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"2", " ", "\xC2\xB5", "m", "2", "\xC2\xB0"}));
 }
 
 TEST(AnnotateMarkup, MeasureEqualsDrawAndStripping)

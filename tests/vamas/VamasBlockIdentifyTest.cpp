@@ -262,6 +262,16 @@ TEST(SpanningRegion, LockOverTheWholeScan)
     for (int i = 1; i < 4; ++i)
         EXPECT_EQ(b.GetRegion(i)->GetBackgroundType(), CQuantRegion::BG_SKIP) << i;
 
+    // On a calibrated block it lies on the shifted scan and has moved as far
+    // as the other regions: a new calibration moves it by the difference.
+    b.SetCalibrationShift(0.5, 1, 0, 0);
+    ASSERT_EQ(b.InsertSpanningRegion("Shifted", 22), 1);
+    EXPECT_EQ(b.GetRegion(0)->GetStart(), 101.5);
+    EXPECT_EQ(b.GetRegion(0)->GetShift(), 0.5);
+    b.SetCalibrationShift(0.75, 1, 0, 0);
+    EXPECT_EQ(b.GetRegion(0)->GetStart(), 101.75);
+    EXPECT_EQ(b.GetRegion(0)->GetEnd(), 109.75);
+
     // An explicit abscissa, falling: the second and last-but-one values.
     CVamasBlock irregular;
     irregular.SetNumberOfCorrespondingVariables(2);

@@ -2,7 +2,10 @@
 // block and what the reader derives from them.
 #include "app/QuorXPSApp.h"
 #include "platform/StringUtil.h"
+#include "app/ApplicationShell.h"
+#include "platform/View.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "platform/headless/HeadlessViewHost.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasTextStream.h"
 #include "VamasTestSupport.h"
@@ -140,6 +143,77 @@ TEST(VamasFileRead, BlockCounts)
             EXPECT_EQ(file.GetNumberOfBlocks(), c.blocks) << c.count;
         }
     }
+}
+
+TEST(VamasFileRead, ReadingAndWritingShowABarAcrossTheActiveBrowserView)
+{
+    // The shell's active browser view holds a 20-pixel bar, control 105,
+    // stepped once per block; without one there is none.
+    class CBrowserShell : public IApplicationShell {
+    public:
+        CQuorXPSDoc* OpenVamasDocument(const std::string&) override { return nullptr; }
+        CQuorXPSDoc* NewVamasDocument() override { return nullptr; }
+        CVamasFile* FindOpenVamasFile(const std::string&) override { return nullptr; }
+        const void* ProgressOwner() override { return owner; }
+        const qx::CView* owner = nullptr;
+    };
+    qx::CView browser;
+    qx::CHeadlessViewHost host(browser);
+    browser.AttachHost(&host);
+    host.Resize(qx::CSize(240, 300));
+    CQuorXPSApp app;
+    CBrowserShell shell;
+    app.SetShell(&shell);
+    CScratchDir dir;
+    const std::string path = dir / "in.vms";
+    WriteText(path, VamasFileReadMinimal());
+    struct Bar {
+        int created = 0, height = 0, upper = -1, destroyed = 0;
+        std::vector<int> positions;
+    };
+    const auto bar = [](qx::CHeadlessDesktopScope& desktop) {
+        Bar b;
+        for (const qx::DesktopCall& call : desktop->Calls()) {
+            if (call.kind == "ProgressCreate") {
+                ++b.created;
+                EXPECT_EQ(call.a, 105);
+                b.height = call.b;
+            }
+            if (call.kind == "ProgressRange")
+                b.upper = call.b;
+            if (call.kind == "ProgressPos")
+                b.positions.push_back(call.a);
+            b.destroyed += call.kind == "ProgressDestroy";
+        }
+        return b;
+    };
+    for (const bool with_browser : {false, true}) {
+        SCOPED_TRACE(with_browser);
+        shell.owner = with_browser ? &browser : nullptr;
+        CVamasFile file;
+        {
+            qx::CHeadlessDesktopScope desktop;
+            ASSERT_EQ(file.Read(path, 0), 1) << app.m_last_error_text;
+            const Bar read = bar(desktop);
+            EXPECT_EQ(read.created, with_browser ? 1 : 0);
+            EXPECT_EQ(read.destroyed, read.created);
+            if (with_browser) {
+                EXPECT_EQ(read.height, 20);
+                EXPECT_EQ(read.upper, 2);
+                EXPECT_EQ(read.positions, (std::vector<int>{0, 1}));
+            }
+        }
+        qx::CHeadlessDesktopScope desktop;
+        ASSERT_EQ(file.Write(dir / "out.vms"), 1) << app.m_last_error_text;
+        const Bar write = bar(desktop);
+        EXPECT_EQ(write.created, with_browser ? 1 : 0);
+        EXPECT_EQ(write.destroyed, write.created);
+        if (with_browser) {
+            EXPECT_EQ(write.upper, 2);
+            EXPECT_EQ(write.positions, (std::vector<int>{0, 1}));
+        }
+    }
+    browser.AttachHost(nullptr);
 }
 
 TEST(VamasFileRead, MinimalFileItems)

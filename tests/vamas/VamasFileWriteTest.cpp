@@ -110,7 +110,7 @@ TEST(VamasFileWrite, NumberFormats)
     const std::vector<std::string> data(lines.end() - 8, lines.end() - 1);
     EXPECT_EQ(data, (std::vector<std::string>{"0", "-2e-300", "12345678", "1486.6", "0", "0", "0.1234567890123"}));
     const auto at = [&](const std::string& text) { return std::find(lines.begin(), lines.end(), text) != lines.end(); };
-    EXPECT_TRUE(at("1486.123457"));
+    EXPECT_TRUE(at("1486.12345678")) << "the start keeps the digits that place the channels";
     EXPECT_TRUE(at("-0.1"));
     const auto technique = std::find(lines.begin(), lines.end(), "XPS");
     ASSERT_NE(technique, lines.end());
@@ -293,6 +293,40 @@ TEST(VamasFileWrite, DataValuesReadBackExactly)
     back.GetBlock(0)->GetOrdinateArray(0, count, data);
     ASSERT_EQ(count, static_cast<int>(values.size()));
     EXPECT_EQ(std::vector<double>(data, data + count), values);
+}
+
+TEST(VamasFileWrite, AnAbscissaOfMoreThanTenDigitsReopensOnTheSameChannels)
+{
+    // A converted file's start and step seldom hold in ten digits; a region
+    // whose limits lie on channels must count the same channels after a save.
+    CQuorXPSApp app;
+    CScratchDir dir;
+    CVamasFile file;
+    std::vector<double> values(101);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = 100.0 + 1000.0 * std::exp(-std::pow((static_cast<double>(i) - 50.0) / 8.0, 2.0));
+    VamasFileWriteMakeFile(file, values);
+    CVamasBlock& b = *file.GetBlock(0);
+    b.SetSignalCollectionTime(1.0);
+    b.SetAbscissaStart(1486.6 - 1200.3);
+    b.SetAbscissaIncrement((296.3 - 286.3) / 100.0);
+    double x0 = 0.0, s = 0.0;
+    int n = 0;
+    ASSERT_TRUE(b.GetAbscissa(x0, s, n, 0));
+    CQuantRegion region;
+    region.SetParameter(2, x0 + 20 * s);
+    region.SetParameter(3, x0 + 80 * s);
+    b.AddRegion(region);
+    b.CalculateBackground(0);
+    b.CalculateRegionAreas();
+    ASSERT_EQ(file.Write(dir / "converted.vms"), 1) << app.m_last_error_text;
+    CVamasFile back;
+    ASSERT_EQ(back.Read(dir / "converted.vms", 0), 1) << app.m_last_error_text;
+    const CVamasBlock& r = *back.GetBlock(0);
+    EXPECT_EQ(r.GetAbscissaStart(), b.GetAbscissaStart());
+    EXPECT_EQ(r.GetAbscissaIncrement(), b.GetAbscissaIncrement());
+    ASSERT_EQ(r.GetNumberOfRegions(), 1);
+    EXPECT_EQ(r.GetRegion(0)->GetArea(), b.GetRegion(0)->GetArea());
 }
 
 TEST(VamasTextWriter, DataValuesAreWrittenAsTheShortestExactText)

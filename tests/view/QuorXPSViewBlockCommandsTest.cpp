@@ -37,7 +37,7 @@ public:
     std::vector<int> run;
 };
 
-TEST(QuorXPSViewBlockCommands, CommentTextSplitsIntoAtMostAHundredLines)
+TEST(QuorXPSViewBlockCommands, CommentTextSplitsIntoLinesAndKeepsThemAll)
 {
     using Lines = std::vector<std::string>;
     EXPECT_EQ(CQuorXPSView::SplitCommentText("one\r\n\r\nthree"), (Lines{"one", "", "three"}));
@@ -50,8 +50,8 @@ TEST(QuorXPSViewBlockCommands, CommentTextSplitsIntoAtMostAHundredLines)
     for (int i = 0; i < 120; ++i)
         many += "line " + std::to_string(i) + "\r\n";
     const Lines kept = CQuorXPSView::SplitCommentText(many);
-    ASSERT_EQ(kept.size(), 100u);
-    EXPECT_EQ(kept.back(), "line 99");
+    ASSERT_EQ(kept.size(), 120u) << "no typed line is dropped";
+    EXPECT_EQ(kept.back(), "line 119");
 }
 
 TEST(QuorXPSViewBlockCommands, TheBrowsersCommandsRunInTheBrowserAndItsRebuildsKeepTheTiles)

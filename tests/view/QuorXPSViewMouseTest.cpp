@@ -73,25 +73,11 @@ struct MouseView {
         view.SetViewDocument(&document);
         view.SetViewSheets(&sheets);
         view.AttachHost(&host);
-        view.m_tiles.resize(2);
-        view.m_tiles[0].SetBlockIndices({0});
-        view.m_tiles[1].SetBlockIndices({1});
-        view.m_page_format = CTileFormat(2);
-        view.SetPageCount(1);
-        view.RelayoutTiles();
-        view.RescaleAllTiles(true);
-        view.SetActiveTile(0, 0, 0);
+        view_test::OneBlockPerTile(view, 2);
     }
     ~MouseView() { view.AttachHost(nullptr); }
     // The device point of display values (x, y) in the active tile.
-    qx::CPoint At(double x, double y)
-    {
-        CBlockTransform t;
-        EXPECT_TRUE(view.GetActiveTileTransform(t));
-        auto dc = view.GetClientDC();
-        view.OnPrepareDC(*dc, nullptr);
-        return dc->LPtoDP(qx::CPoint(t.XToClient(x), t.YToClient(y)));
-    }
+    qx::CPoint At(double x, double y) { return view_test::DevicePointAt(view, x, y); }
     void Mouse(qx::MouseKind kind, qx::CPoint p, bool shift = false, bool ctrl = false)
     {
         qxtest::SendMouse(view, kind, p, shift, ctrl);
@@ -287,6 +273,16 @@ TEST(QuorXPSViewMouse, RegionDragsMoveTheRegionAndStopItsLimitsAtTheData)
     ASSERT_FALSE(reversed) << "kinetic energy runs left to right";
     EXPECT_NEAR(r->GetStart(), start, 0.01 * w) << "the other limit stays (to a pixel)";
     EXPECT_DOUBLE_EQ(r->GetEnd(), last);
+
+    // With Shift the release height sets the end offset as a fraction of the
+    // data at the channel nearest the limit, also at the last channel.
+    int n = 0;
+    const double* data = nullptr;
+    ASSERT_TRUE(block->GetOrdinateArray(block->GetActiveVariableIndex(), n, data) && data && n > 0);
+    const qx::CPoint end = m.At(r->GetEnd() - 0.01 * w, 0.5 * data[n - 1]);
+    m.Drag(end, qx::CPoint(2000, end.y), true);
+    EXPECT_DOUBLE_EQ(r->GetEnd(), last);
+    EXPECT_NEAR(r->GetEndOffset(), 50.0, 3.0);
 }
 
 TEST(QuorXPSViewMouse, ReadoutFormatsFollowTheIntensity)

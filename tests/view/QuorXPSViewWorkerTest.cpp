@@ -82,4 +82,20 @@ TEST(QuorXPSViewWorker, ACompleteRunMovesTheBarToTheEnd)
     EXPECT_EQ(w.view.RunWorker(0, [](int) {}), 0) << "no items: the dialog closes at once";
 }
 
+// A run of more items than a 16-bit bound holds still moves the bar in step.
+TEST(PropagateStopDlg, RangesBeyondSixteenBitsFillTheBarInStep)
+{
+    qx::CHeadlessDesktopScope desktop;
+    CPropagateStopDlg dialog(nullptr, nullptr);
+    dialog.SetRange(0, 70000);
+    int position = -1;
+    desktop->QueueDialog([&](qx::CDialogDriver& d) {
+        d.Dialog().SetPos(CPropagateStopDlg::kProgressId, 35000);
+        position = d.Dialog().GetPos(CPropagateStopDlg::kProgressId);
+        d.Dialog().EndDialog(qx::IDCANCEL);
+    });
+    dialog.DoModal();
+    EXPECT_EQ(position, 35000);
+}
+
 }  // namespace

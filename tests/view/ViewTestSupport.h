@@ -29,7 +29,9 @@ public:
     bool IsModified() const override { return modified; }
     void SetModified(bool m) override { modified = m; }
     void UpdateAllViews() override {}
+    int GetFileIndex() const override { return file_index; }
     std::unique_ptr<CVamasFile> file;
+    int file_index = 0;
     std::string path = "/data/sample.vms";
     std::string error;
     bool modified = false;
@@ -57,6 +59,8 @@ public:
         marked_colours = colours;
     }
     void Repaint() override { ++repaints; }
+    void ToggleBlockSelection(int block) override { toggled.push_back(block); }
+    std::vector<int> toggled;
     std::vector<int> selected;
     std::vector<int> in_selection_order;  // empty: as `selected`
     std::vector<int> by_row, by_column;   // rows or columns closed by -1; empty: one row
@@ -70,9 +74,21 @@ public:
 class CTestSheets : public IViewSheets {
 public:
     bool IsRegionsPageActive() const override { return regions; }
-    bool IsComponentsPageActive() const override { return false; }
+    bool IsComponentsPageActive() const override { return components; }
     bool IsAnnotationHistoryPageActive() const override { return history; }
     bool IsCalculatorPageActive() const override { return calculator; }
+    bool IsCalibrationPageActive() const override { return calibration; }
+    void SetCalibrationFromView(double measured, double cursor, bool ask) override
+    {
+        calibrations.push_back({measured, cursor, ask ? 1.0 : 0.0});
+    }
+    bool IsElementTablePageActive() const override { return elements; }
+    bool IsDynamicSIMSCalibrationPageActive() const override { return sims; }
+    void SetDynamicSIMSMarkers(double x2, double x1, double y2, double y1) override { boxes.push_back({x2, x1, y2, y1}); }
+    void SelectDynamicSIMSCycles(double point, double start, double end) override
+    {
+        cycles.push_back({point, start, end});
+    }
     void SelectQuantificationRows(int, int, bool) override {}
     void UpdateSheets() override {}
     bool TakeDifferentDocumentActivated() override { return false; }
@@ -84,11 +100,51 @@ public:
         return !report.empty();
     }
     void ShowReport(const std::string& text) override { shown_reports.push_back(text); }
-    bool regions = false, history = false, calculator = false;
+    bool regions = false, history = false, calculator = false, components = false;
+    bool calibration = false, elements = false, sims = false;
+    std::vector<std::vector<double>> calibrations, boxes, cycles;  // what the pages received
     std::vector<std::string> texts;  // image-processing read-outs
     std::string report = "Atomic Concentration [%]";
     std::vector<int> report_kinds;
     std::vector<std::string> shown_reports;
+};
+
+// One tile per block 0 .. n-1 on a page of n tiles, the first active, laid
+// out and scaled to its data.
+inline void OneBlockPerTile(CQuorXPSView& view, int n)
+{
+    view.m_tiles.resize(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        view.m_tiles[static_cast<std::size_t>(i)].SetBlockIndices({i});
+    view.m_page_format = CTileFormat(n);
+    view.SetPageCount(1);
+    view.RelayoutTiles();
+    view.RescaleAllTiles(true);
+    view.SetActiveTile(0, 0, 0);
+}
+
+// The device point of the stored values (x, y) in the active tile.
+inline qx::CPoint DevicePointAt(CQuorXPSView& view, double x, double y)
+{
+    CBlockTransform t;
+    view.GetActiveTileTransform(t);
+    auto dc = view.GetClientDC();
+    view.OnPrepareDC(*dc, nullptr);
+    return dc->LPtoDP(qx::CPoint(t.XToClient(x), t.YToClient(y)));
+}
+
+// Keeps the view's default tile display (the look of new tiles) as it was.
+struct DefaultTileGuard {
+    DefaultTileGuard() = default;
+    DefaultTileGuard(const DefaultTileGuard&) = delete;
+    DefaultTileGuard& operator=(const DefaultTileGuard&) = delete;
+    ~DefaultTileGuard()
+    {
+        CQuorXPSView::DefaultTileDisplay = saved;
+        CQuorXPSView::HasDefaultTileDisplay = had;
+    }
+    CTileDisplay saved = CQuorXPSView::DefaultTileDisplay;
+    bool had = CQuorXPSView::HasDefaultTileDisplay;
 };
 
 struct HostedView {

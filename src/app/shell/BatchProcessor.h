@@ -5,23 +5,35 @@
 // cannot be read, does not match the template or cannot be written is
 // reported with its reason and left as it was, and the others go on. The
 // report rows come from the template's RPT companion; a summary lists every
-// target with its outcome.
+// target with its outcome. The targets are independent: several worker
+// threads take them in turn, each with its own copy of the template, and
+// the outcomes and rows come out in the order of the targets.
 #pragma once
 
 #include "rpt/RptEvaluator.h"
 
+#include <array>
+#include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
 
 class CVamasFile;
+namespace qx {
+class CConfinedFolders;
+}
 
 class CBatchProcessor {
 public:
+    // The Monte Carlo deviations (area, position, FWHM) of one region, when it has them.
+    using RegionErrors = std::optional<std::array<double, 3>>;
     struct Outcome {
         std::string path;
         bool processed = false;
         std::string reason;  // why it was not processed
+        // What the Monte Carlo analysis found, per block and region (empty without it).
+        std::vector<std::vector<RegionErrors>> region_errors;
     };
 
     CBatchProcessor();
@@ -30,10 +42,12 @@ public:
     CBatchProcessor& operator=(const CBatchProcessor&) = delete;
 
     // Reads the template and its companions ("<template less its
-    // extension>.rpt" and ".tff", when readable). False, with the reason in
-    // GetError, when the template cannot be read or, with
-    // `require_analysis`, holds nothing to apply.
-    bool LoadTemplate(const std::string& path, bool require_analysis = true);
+    // extension>.rpt" and ".tff", when readable; with `confine`, only when
+    // they lie within its folders). False, with the reason in GetError,
+    // when the template cannot be read or, with `require_analysis`, holds
+    // nothing to apply.
+    bool LoadTemplate(const std::string& path, bool require_analysis = true,
+                      const qx::CConfinedFolders* confine = nullptr);
     const std::string& GetTemplatePath() const { return m_template_path; }
     CVamasFile* GetTemplate() const { return m_template.get(); }
     const std::string& GetRptPath() const { return m_rpt_path; }
@@ -46,12 +60,29 @@ public:
     // The Monte Carlo error analysis of every block's regions and the
     // blocks' region totals.
     static void EstimateRegionErrors(CVamasFile& file);
+    // Gives the file the deviations the analysis found for the same file
+    // (read again), with the region totals; false, changing nothing, when
+    // its blocks and regions do not match them.
+    static bool ApplyRegionErrors(const Outcome& outcome, CVamasFile& file);
+    // Runs item(index, worker) for every index below `count` on `workers`
+    // threads at once (0: one per processor; 1: on this thread), each
+    // worker numbered from 0 and running one item at a time. `stopped` is
+    // asked before each item; `progress` is told the number of items done.
+    // Returns that number.
+    static int ForEach(int count, int workers, const std::function<void(int index, int worker)>& item,
+                       const std::function<bool()>& stopped = {}, const std::function<void(int done)>& progress = {});
 
     // Reads `path`, applies the template, writes it back to `path` and adds
     // its report row. The outcome is also kept for the summary.
     Outcome ProcessFile(const std::string& path);
-    // Every target in turn.
-    void ProcessFiles(const std::vector<std::string>& paths);
+    // Every target, on `workers` threads at once (0: one per processor; 1:
+    // on this thread). `stopped` is asked between files (from the workers):
+    // once it says so, no further file is begun, and the files not begun
+    // get no outcome and no row. `progress` is told, from the workers, the
+    // number of files done. Returns that number.
+    int ProcessFiles(const std::vector<std::string>& paths, int workers = 1,
+                     const std::function<bool()>& stopped = {}, const std::function<void(int done)>& progress = {});
+    static int DefaultWorkers();
 
     // Whether ProcessFile runs the Monte Carlo analysis (on by default).
     void SetEstimateErrors(bool on) { m_estimate_errors = on; }
@@ -70,6 +101,15 @@ public:
                                                 std::size_t limit = 10000);
 
 private:
+    struct FileResult;
+    static bool Apply(CVamasFile& templ, const std::string& template_path, CVamasFile& target);
+    // One target with the given copy of the template; `first_row_needed`
+    // says whether the row with the header cells is wanted as well.
+    void Process(CVamasFile& templ, const std::string& path, const std::function<bool()>& first_row_needed,
+                 FileResult& result) const;
+    // The template read again and marked as LoadTemplate marks it.
+    std::unique_ptr<CVamasFile> TemplateCopy() const;
+
     std::string m_template_path;
     std::unique_ptr<CVamasFile> m_template;
     std::string m_rpt_path;

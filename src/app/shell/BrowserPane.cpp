@@ -11,6 +11,11 @@ CBrowserPane::CBrowserPane() : CBrowserGridView(&m_link)
 {
     m_link.Attach(*this);
     m_link.on_blocks_changed = [this] { m_shown = false; };
+    // Quantification annotations on the tiles show values of the selection.
+    GetBrowser().on_selection_changed = [this] {
+        if (CQuorXPSView* view = SpectrumView())
+            view->InvalidateIfQuantAnnotations();
+    };
     SetSpectrumView(this);
     AddExportCommands();
     AddBlockOperationCommands();
@@ -81,9 +86,12 @@ void CBrowserPane::OnActivateView(bool activate, qx::CView*, qx::CView*)
     CBrowserCalcResolver::Instance().SetActiveView(&GetBrowser());
     if (auto* spectrum = dynamic_cast<CSpectrumPane*>(SpectrumView()))
         spectrum->BecomeDisplayTarget();
+    // The open sheets follow the active block of the frame now in front.
     if (qx::CFrameWnd* frame = GetParentFrame())
-        if (auto* main = dynamic_cast<CMainFrame*>(frame->GetMainWindow()))
+        if (auto* main = dynamic_cast<CMainFrame*>(frame->GetMainWindow())) {
             main->NoteActivation(this);
+            main->ViewSheets().UpdateSheets();
+        }
 }
 
 CQuorXPSView* CBrowserPane::SpectrumView() const

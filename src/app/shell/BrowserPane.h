@@ -47,7 +47,10 @@ public:
     std::vector<int> GetSelectedBlocksInSelectionOrder() const override;
     std::vector<int> GetSelectedBlocksByRow() const override;
     std::vector<int> GetSelectedBlocksByColumn() const override;
+    // The selected blocks in browser row order, without row ends.
+    std::vector<int> GetSelectedBlocksInRowOrder() const;
     void SelectOnly(const std::vector<int>& blocks) override;
+    void ToggleBlockSelection(int block) override;
     bool ExportDisplayedTilesTab(const std::string& path, bool binary16, const std::vector<int>& blocks) override;
 
     // IExportHost.

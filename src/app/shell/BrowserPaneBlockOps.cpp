@@ -70,11 +70,11 @@ void CBrowserPane::MassSpectraFromSelection()
     CVamasFile* file = m_link.GetVamasFile();
     if (file == nullptr)
         return;
-    const std::vector<int> rows = GetSelectedBlocksByRow();
-    if (rows.empty())
+    const std::vector<int> selected = GetSelectedBlocksInRowOrder();
+    if (selected.empty())
         return;
     std::vector<const CVamasBlock*> blocks;
-    for (int index : rows) {
+    for (int index : selected) {
         const CVamasBlock* block = file->GetBlock(index);
         if (block == nullptr)
             return;

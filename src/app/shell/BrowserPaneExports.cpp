@@ -42,7 +42,7 @@ void CBrowserPane::AddExportCommands()
 void CBrowserPane::SaveRFormat()
 {
     const CVamasFile* file = m_link.GetVamasFile();
-    const std::vector<int> blocks = GetSelectedBlocksByRow();
+    const std::vector<int> blocks = GetSelectedBlocksInRowOrder();
     if (file == nullptr || blocks.empty())
         return;
     qx::FileDialogSpec spec;
@@ -61,6 +61,14 @@ std::vector<int> CBrowserPane::GetSelectedBlocksInSelectionOrder() const
 {
     std::vector<int> blocks;
     if (GetBrowser().GetSelectedBlocks(blocks, true) == 0)
+        blocks.clear();
+    return blocks;
+}
+
+std::vector<int> CBrowserPane::GetSelectedBlocksInRowOrder() const
+{
+    std::vector<int> blocks;
+    if (GetBrowser().GetSelectedBlocks(blocks, false) == 0)
         blocks.clear();
     return blocks;
 }
@@ -84,6 +92,12 @@ void CBrowserPane::SelectOnly(const std::vector<int>& blocks)
     CBrowserView& browser = GetBrowser();
     browser.ClearSelection(false);
     browser.SelectBlocks(blocks, false);
+    Repaint();
+}
+
+void CBrowserPane::ToggleBlockSelection(int block)
+{
+    GetBrowser().SelectBlocks({block}, true);
     Repaint();
 }
 

@@ -4,8 +4,10 @@
 #include "app/QuorXPSApp.h"
 #include "app/shell/BatchProcessor.h"
 #include "platform/AtomicFileWriter.h"
+#include "platform/ConfinedWrites.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
+#include "platform/UnattendedScope.h"
 #include "rpt/ReportCalc.h"
 #include "rpt/RptOpenDocuments.h"
 #include "vamas/VamasExp.h"
@@ -45,29 +47,14 @@ bool SameSecret(const std::string& a, const std::string& b)
     return difference == 0;
 }
 
-// The path with its symbolic links followed as far as it exists.
-std::string Resolved(const std::string& path)
+// The text with every control character (line ends among them) shown as
+// "?", so that a reply is one line whatever the client sent.
+std::string Printable(std::string text)
 {
-    std::error_code error;
-    const fs::path absolute = fs::absolute(path, error);
-    if (error)
-        return {};
-    const fs::path resolved = fs::weakly_canonical(absolute, error);
-    return error ? std::string() : resolved.lexically_normal().string();
-}
-
-bool Within(const std::string& path, const std::string& folder)
-{
-    const fs::path p(path);
-    const fs::path f(folder);
-    auto pi = p.begin();
-    for (auto fi = f.begin(); fi != f.end(); ++fi, ++pi) {
-        if (fi->empty())
-            continue;  // the trailing separator of a folder
-        if (pi == p.end() || *pi != *fi)
-            return false;
-    }
-    return true;
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
+    return text;
 }
 
 // "path.vms" (any case) with `suffix` in place of its extension; empty when
@@ -87,50 +74,69 @@ std::string BesideVamas(const std::string& path, const std::string& suffix)
 std::string CCommandServerConfig::HomeFolder()
 {
     const char* home = std::getenv("HOME");
-    return home && *home ? std::string(home) : std::string("/");
+    return home && *home ? std::string(home) : std::string();
 }
 
 CCommandServerConfig CCommandServerConfig::FromParameterLines(const std::vector<std::string>& lines)
 {
     CCommandServerConfig config;
-    const auto value_after = [](const std::string& line, const char* key, std::string& value) {
-        const std::size_t at = line.find(key);
-        if (at == std::string::npos)
-            return false;
-        value = qx::Trim(std::string_view(line).substr(at + std::char_traits<char>::length(key)));
-        return true;
-    };
     for (const std::string& raw : lines) {
-        const std::string line = qx::TrimRight(raw);
-        std::string value;
+        const std::string line = qx::ToLower(qx::Trim(raw));
+        const auto has = [&line](const char* key) { return line.find(key) != std::string::npos; };
+        // A text value is everything after the first "=" of the line as typed.
+        const std::size_t equals = raw.find('=');
+        const std::string value = equals == std::string::npos ? std::string() : qx::Trim(raw.substr(equals + 1));
         int port = 0;
-        if (value_after(line, "server port number =", value) && qx::ParseIntPrefix(value, port))
-            config.port = port;
-        else if (value_after(line, "server address =", value) && !value.empty())
-            config.address = value;
-        else if (value_after(line, "server token =", value))
+        if (has("server port number =")) {
+            if (qx::Scan(line.c_str(), "server port number = %d", &port) == 1)
+                config.port = port;
+        } else if (has("server address =")) {
+            if (!value.empty())
+                config.address = value;
+        } else if (has("server token =")) {
             config.token = value;
-        else if (value_after(line, "server allowed folder =", value) && !value.empty())
-            config.allowed_folders.push_back(value);
-        else if (line.find("server allow quit") != std::string::npos)
+        } else if (has("server allowed folder =")) {
+            if (!value.empty())
+                config.allowed_folders.push_back(value);
+        } else if (line == "server allow quit") {
             config.allow_quit = true;
+        } else if (has("server allow quit =")) {
+            const std::string answer = qx::ToLower(value);
+            config.allow_quit = answer == "yes" || answer == "1" || answer == "true";
+        }
     }
     return config;
 }
 
+std::string CCommandServerConfig::StartupRefusal() const
+{
+    if (port < 1 || port > 65535)
+        return qx::Format("The command server port %d is outside 1 to 65535: the command server is not started.", port);
+    if (!token.empty() && token.size() < kMinTokenLength)
+        return qx::Format("The command server token is shorter than %d characters: the command server is not started.",
+                          static_cast<int>(kMinTokenLength));
+    return {};
+}
+
 // ---- Connection -------------------------------------------------------------
 
-CCommandServer::CCommandServer(ICommandServerHost& host, CCommandServerConfig config)
-    : m_host(host), m_config(std::move(config)), m_template(std::make_unique<CBatchProcessor>())
+namespace {
+
+std::vector<std::string> AllowedFolders(const CCommandServerConfig& config)
 {
-    std::vector<std::string> folders = m_config.allowed_folders;
-    if (folders.empty())
-        folders.push_back(CCommandServerConfig::HomeFolder());
-    for (const std::string& folder : folders) {
-        const std::string resolved = Resolved(folder);
-        if (!resolved.empty())
-            m_allowed.push_back(resolved);
-    }
+    if (!config.allowed_folders.empty())
+        return config.allowed_folders;
+    // Without a home folder nothing is allowed.
+    const std::string home = CCommandServerConfig::HomeFolder();
+    return home.empty() ? std::vector<std::string>() : std::vector<std::string>{home};
+}
+
+} // namespace
+
+CCommandServer::CCommandServer(ICommandServerHost& host, CCommandServerConfig config)
+    : m_host(host), m_config(std::move(config)), m_paths(AllowedFolders(m_config)),
+      m_template(std::make_unique<CBatchProcessor>())
+{
 }
 
 CCommandServer::~CCommandServer()
@@ -154,6 +160,9 @@ bool CCommandServer::Start()
     // cut by the framing and is refused, with the rest of it.
     spec.max_line_length = kMaxLine + 1;
     spec.line_timeout_ms = m_config.line_timeout_ms;
+    // A client that sends nothing (or no AUTH line) does not keep the one place.
+    spec.first_line_timeout_ms = m_config.line_timeout_ms;
+    spec.max_unsent_bytes = m_config.max_unsent_bytes;
     m_listener = qx::Desktop().Listen(spec, [this](std::unique_ptr<qx::IClientConnection> connection) {
         OnAccept(std::move(connection));
     });
@@ -182,6 +191,8 @@ void CCommandServer::OnAccept(std::unique_ptr<qx::IClientConnection> connection)
     m_client = std::move(connection);
     m_authenticated = m_config.token.empty();
     m_discarding = false;
+    m_refused = false;
+    m_waiting.clear();
     m_client->on_line = [this](const std::string& line) { OnLine(line); };
     // The connection reports its end from inside its own code: it is
     // released afterwards.
@@ -196,6 +207,7 @@ void CCommandServer::OnAccept(std::unique_ptr<qx::IClientConnection> connection)
 
 void CCommandServer::CloseClient()
 {
+    m_waiting.clear();
     if (!m_client)
         return;
     m_client->on_line = nullptr;
@@ -204,13 +216,31 @@ void CCommandServer::CloseClient()
     m_client.reset();
 }
 
+void CCommandServer::Send(const std::string& text)
+{
+    if (m_client)
+        m_client->SendLine(Printable(text));
+}
+
 void CCommandServer::OnLine(const std::string& line)
 {
-    if (!m_client)
+    // A line that arrives while a command runs waits for it to finish, so
+    // that no command changes the state another one still uses.
+    m_waiting.push_back(line);
+    if (m_executing)
         return;
+    while (!m_waiting.empty() && m_client && !m_refused) {
+        const std::string next = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        HandleLine(next);
+    }
+}
+
+void CCommandServer::HandleLine(const std::string& line)
+{
     if (line.size() > kMaxLine) {
         if (!m_discarding)
-            m_client->SendLine("ERROR LineTooLong");
+            Send("ERROR LineTooLong");
         m_discarding = true;
         return;
     }
@@ -221,17 +251,24 @@ void CCommandServer::OnLine(const std::string& line)
     if (!m_authenticated) {
         if (SameSecret(line, "AUTH " + m_config.token)) {
             m_authenticated = true;
-            m_client->SendLine("OK");
+            Send("OK");
         } else {
-            m_client->SendLine("ERROR AuthenticationFailed");
-            CloseClient();
+            // The place stays taken a while, so that guesses come slowly.
+            Send("ERROR AuthenticationFailed");
+            m_refused = true;
+            m_waiting.clear();
+            m_client->CloseAfter(m_config.auth_failure_delay_ms);
         }
         return;
     }
+    const qx::IClientConnection* client = m_client.get();
     bool close = false;
     const std::string reply = Execute(line, close);
-    if (!reply.empty() && m_client)
-        m_client->SendLine(reply);
+    // The client may have gone (and another come) meanwhile.
+    if (m_client.get() != client)
+        return;
+    if (!reply.empty())
+        Send(reply);
     if (close)
         CloseClient();
 }
@@ -241,6 +278,23 @@ void CCommandServer::OnLine(const std::string& line)
 std::string CCommandServer::Execute(const std::string& line, bool& close)
 {
     close = false;
+    const bool outer = !m_executing;
+    m_executing = true;
+    std::string reply;
+    {
+        // Nobody may be at the screen: no question waits for an answer, and
+        // files read take the last answer given to the default-angle question.
+        qx::CUnattendedScope unattended;
+        CVamasExp::SuppressSourceAnalyserAnglePrompt();
+        reply = Dispatch(line, close);
+    }
+    if (outer)
+        m_executing = false;
+    return reply;
+}
+
+std::string CCommandServer::Dispatch(const std::string& line, bool& close)
+{
     if (line == "DISCONNECT") {
         close = true;
         return {};
@@ -293,17 +347,6 @@ std::string CCommandServer::Execute(const std::string& line, bool& close)
     return Error("InvalidCommand", line);
 }
 
-bool CCommandServer::IsAllowedPath(const std::string& path) const
-{
-    if (path.empty())
-        return false;
-    const std::string resolved = Resolved(path);
-    if (resolved.empty())
-        return false;
-    return std::any_of(m_allowed.begin(), m_allowed.end(),
-                       [&resolved](const std::string& folder) { return Within(resolved, folder); });
-}
-
 void CCommandServer::ResetBatchSet()
 {
     m_template = std::make_unique<CBatchProcessor>();
@@ -324,9 +367,10 @@ std::string CCommandServer::OpenFile(const std::string& line)
     path = qx::Trim(path);
     if (path.empty())
         return Error("FailedToReadFile", line);
-    if (!IsAllowedPath(path))
+    const std::string resolved = ResolvePath(path);
+    if (resolved.empty())
         return Error("PathNotAllowed", line);
-    return m_host.OpenVamasDocument(path) ? "OK" : Error("FailedToReadFile", line);
+    return m_host.OpenVamasDocument(resolved) ? "OK" : Error("FailedToReadFile", line);
 }
 
 std::string CCommandServer::SaveFileCopy(const std::string& line)
@@ -335,12 +379,14 @@ std::string CCommandServer::SaveFileCopy(const std::string& line)
     if (!Argument(line, path))
         return Error("NoFile", line);
     path = qx::Trim(path);
-    const std::string copy = BesideVamas(path, "_copy.vms");
-    if (path.empty() || copy.empty())
+    if (path.empty() || BesideVamas(path, "_copy.vms").empty())
         return Error("FailedToSaveFile", line);
-    if (!IsAllowedPath(path) || !IsAllowedPath(copy))
+    const std::string resolved = ResolvePath(path);
+    const std::string copy = resolved.empty() ? std::string() : ResolvePath(BesideVamas(resolved, "_copy.vms"));
+    if (copy.empty())
         return Error("PathNotAllowed", line);
-    return m_host.SaveVamasFileCopy(path, copy) ? "OK" : Error("FailedToSaveFile", line);
+    qx::CConfinedWrites confined(m_paths);
+    return m_host.SaveVamasFileCopy(resolved, copy) ? "OK" : Error("FailedToSaveFile", line);
 }
 
 std::string CCommandServer::ProcessFile(const std::string& line)
@@ -361,9 +407,10 @@ std::string CCommandServer::ProcessFile(const std::string& line)
     path = qx::Trim(path);
     if (word.empty() || path.empty())
         return Error("NoFile or NoCmd", line);
-    if (!IsAllowedPath(path))
+    const std::string resolved = ResolvePath(path);
+    if (resolved.empty())
         return Error("PathNotAllowed", line);
-    return m_host.ProcessOpenVamasFile(path, word) ? "OK" : Error("FailedToSaveFile", line);
+    return m_host.ProcessOpenVamasFile(resolved, word) ? "OK" : Error("FailedToSaveFile", line);
 }
 
 std::string CCommandServer::LoadTemplate(const std::string& line)
@@ -372,29 +419,29 @@ std::string CCommandServer::LoadTemplate(const std::string& line)
     if (!Argument(line, path))
         return Error("NoFile", line);
     m_template_file_name.clear();
-    if (!IsAllowedPath(path)) {
+    const std::string resolved = ResolvePath(path);
+    if (resolved.empty()) {
         m_template = std::make_unique<CBatchProcessor>();
         return Error("PathNotAllowed", line);
     }
-    if (!m_template->LoadTemplate(path, false))
+    // Its companions count only within the allowed folders too.
+    if (!m_template->LoadTemplate(resolved, false, &m_paths))
         return Error("FailedToReadFile", line);
-    m_template_file_name = path;
+    m_template_file_name = resolved;
     return "OK";
 }
 
 std::string CCommandServer::StoreName(const std::string& line, std::string& name)
 {
     std::string path;
-    if (!Argument(line, path)) {
+    if (!Argument(line, path))
         return Error("NoFile", line);
-    }
     name = qx::TrimLeft(path);
     if (name.empty())
         return Error("NoFile", line);
-    if (!IsAllowedPath(name)) {
-        name.clear();
+    name = ResolvePath(name);
+    if (name.empty())
         return Error("PathNotAllowed", line);
-    }
     return "OK";
 }
 
@@ -410,10 +457,11 @@ bool CCommandServer::WriteReportFile() const
 {
     if (m_report_file_name.empty())
         return false;
+    qx::CConfinedWrites confined(m_paths);
     qx::CAtomicFileWriter writer(m_report_file_name);
     if (!writer.Open())
         return false;
-    writer.Write(m_report_text);
+    writer.Write(qx::WithCrLfLineEnds(m_report_text));
     return writer.Commit();
 }
 
@@ -427,8 +475,11 @@ std::string CCommandServer::Convert(const std::string& line)
         return Error("NoFile", line);
     if (GetQuorXPSApp() == nullptr)
         return Error("SystemProblem", line);
-    if (!IsAllowedPath(path))
+    path = ResolvePath(path);
+    if (path.empty())
         return Error("PathNotAllowed", line);
+    // What the converter writes stays within the allowed folders too.
+    qx::CConfinedWrites confined(m_paths);
     if (!m_host.ConvertFile(path))
         return Error("ConversionFailed", line);
     return "OK " + path;
@@ -444,6 +495,10 @@ std::string CCommandServer::Display(const std::string& line, int mode)
     const char* failure = mode == 1 ? "FailedToPrint" : "FailedToDisplay";
     if (!m_target_file || m_tff_file_name.empty())
         return Error(failure, line);
+    if (!StillAllowed(m_target_file_name) || !StillAllowed(m_tff_file_name) ||
+        (mode == 1 && !StillAllowed(m_metafile_name)))
+        return Error("PathNotAllowed", line);
+    qx::CConfinedWrites confined(m_paths);
     return m_host.DisplayFile(mode, m_target_file_name, m_tff_file_name, m_metafile_name) ? "OK"
                                                                                           : Error(failure, line);
 }
@@ -455,20 +510,28 @@ std::string CCommandServer::Apply(const std::string& line)
         return Error("FileMissing", line);
     m_target_file.reset();
     m_target_file_name.clear();
-    if (!IsAllowedPath(path))
+    path = ResolvePath(path);
+    if (path.empty())
         return Error("PathNotAllowed", line);
     m_target_file = CVamasFile::Open(path, false);
     if (!m_target_file)
         return Error("FailedToReadFile", line);
     m_target_file_name = path;
 
-    // A failed write leaves the file on disk as it was.
-    if (!m_template->GetTemplate() || !m_template->ApplyTemplate(*m_target_file) || !m_target_file->Write(path))
+    if (!m_template->GetTemplate() || !m_template->ApplyTemplate(*m_target_file))
         return Error("ProcessingFailed", line);
+    {
+        // A failed write leaves the file on disk as it was.
+        qx::CConfinedWrites confined(m_paths);
+        if (!StillAllowed(path) || !m_target_file->Write(path))
+            return Error("ProcessingFailed", line);
+    }
 
     m_report_text.clear();
     CBatchProcessor::EstimateRegionErrors(*m_target_file);
     if (!m_rpt_file_name.empty()) {
+        if (!StillAllowed(m_rpt_file_name))
+            return Error("PathNotAllowed", line);
         const std::vector<std::string> lines = rpt::ReadRptFile(m_rpt_file_name);
         CReportCalc items(m_target_file.get());
         rpt::EvaluateRptForFile(&items, true, lines, m_report_text, rpt::DecimalsOf(GetDecimalSettings()));
@@ -481,17 +544,19 @@ std::string CCommandServer::ExportR(const std::string& line)
     std::string path;
     if (!Argument(line, path))
         return Error("FileMissing", line);
-    if (!IsAllowedPath(path))
+    path = ResolvePath(path);
+    if (path.empty())
         return Error("PathNotAllowed", line);
-    const std::string output = BesideVamas(path, "_r.txt");
-    if (output.empty())
+    if (BesideVamas(path, "_r.txt").empty())
         return Error("FailedToExportFile", line);
-    if (!IsAllowedPath(output))
+    const std::string output = ResolvePath(BesideVamas(path, "_r.txt"));
+    if (output.empty())
         return Error("PathNotAllowed", line);
     std::unique_ptr<CVamasFile> file = CVamasFile::Open(path, false);
     if (!file || file->GetNumberOfBlocks() == 0)
         return Error("FailedToExportFile", line);
     std::vector<int> blocks(static_cast<std::size_t>(file->GetNumberOfBlocks()));
     std::iota(blocks.begin(), blocks.end(), 0);
+    qx::CConfinedWrites confined(m_paths);
     return file->WriteR(output, blocks) ? "OK" : Error("FailedToExportFile", line);
 }

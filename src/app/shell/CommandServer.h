@@ -3,15 +3,20 @@
 // build and save an RPT report, display, print or draw the result, export R
 // text). It listens only when the parameter file sets a port, on 127.0.0.1
 // unless the configuration names another address; one client at a time.
-// Safety: an optional access token ("AUTH <token>" as the first line),
-// paths confined to the allowed folders (symbolic links followed), QUIT only
-// when enabled, over-long lines refused, a read time-out once a line has
-// begun. Everything runs on the user-interface thread; replies never wait.
+// Safety: an optional access token ("AUTH <token>" as the first line, at
+// least 16 characters), paths confined to the allowed folders (links
+// followed, checked again on the open folder before every write), QUIT only
+// when enabled, over-long lines refused, time-outs on the first line and on
+// a begun line, a client that does not read its replies held back, no
+// control character echoed. Everything runs on the user-interface thread; a
+// command never waits for a person and never runs inside another.
 #pragma once
 
 #include "platform/ClientConnection.h"
+#include "platform/ConfinedFolders.h"
 #include "platform/ServerSocket.h"
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,26 +25,39 @@ class CBatchProcessor;
 class CVamasFile;
 
 struct CCommandServerConfig {
+    static constexpr std::size_t kMinTokenLength = 16;
+
     int port = -1;  // negative: no server
     std::string address = "127.0.0.1";
     std::string token;                         // empty: no AUTH line
-    std::vector<std::string> allowed_folders;  // empty: the user's home folder
+    std::vector<std::string> allowed_folders;  // empty: the user's home folder (none without one)
     bool allow_quit = false;
+    // A line begun and not ended, and the first line after connecting.
     int line_timeout_ms = 30000;
+    int auth_failure_delay_ms = 1000;     // before a refused client is closed
+    std::size_t max_unsent_bytes = 1 << 20;  // replies a client leaves unread before it is read no more
 
-    // The server keys of the parameter file's lines: "server port number =",
-    // "server address =", "server token =", "server allowed folder =" (one
-    // per line, several allowed) and "server allow quit".
+    // The server keys of the parameter file's lines, matched as its other
+    // keys are (stripped, in any case), their text values as typed:
+    // "server port number = %d", "server address =", "server token =",
+    // "server allowed folder =" (one per line, several allowed) and
+    // "server allow quit" (alone, or "= yes", "= 1" or "= true").
     static CCommandServerConfig FromParameterLines(const std::vector<std::string>& lines);
-    // The user's home folder ($HOME), or "/" without one.
+    // Why a server with this configuration must not start, in words; empty
+    // when it may.
+    std::string StartupRefusal() const;
+    // The user's home folder ($HOME); empty without one.
     static std::string HomeFolder();
 };
 
-// What the server asks of the windows; the shell implements it.
+// What the server asks of the windows; the shell implements it. Paths
+// reach it resolved and checked.
 class ICommandServerHost {
 public:
     virtual ~ICommandServerHost() = default;
-    // Opens the path as a new VAMAS document; true when it has a file.
+    // Opens the path as a VAMAS document, or takes the one the server opened
+    // with that path before; true when it has a file. A document that cannot
+    // read its file does not stay.
     virtual bool OpenVamasDocument(const std::string& path) = 0;
     // The open document whose path is `path` writes its file to `copy`.
     virtual bool SaveVamasFileCopy(const std::string& path, const std::string& copy) = 0;
@@ -69,14 +87,17 @@ public:
     bool IsListening() const;
     int Port() const;
     bool HasClient() const { return m_client != nullptr; }
+    // True while the client's lines wait because it leaves its replies unread.
+    bool IsClientReadingPaused() const { return m_client && m_client->IsReadingPaused(); }
     const CCommandServerConfig& GetConfig() const { return m_config; }
 
-    // One protocol line: the reply ("" for none); `close` is set when the
-    // client's connection ends with it.
+    // One protocol line of an authenticated client: the reply ("" for none);
+    // `close` is set when the client's connection ends with it. No person
+    // is asked anything meanwhile.
     std::string Execute(const std::string& line, bool& close);
-    // True when the path, with its symbolic links followed, lies within an
-    // allowed folder.
-    bool IsAllowedPath(const std::string& path) const;
+    // The path with its links followed when it lies within an allowed
+    // folder; empty otherwise.
+    std::string ResolvePath(const std::string& path) const { return m_paths.Resolve(path); }
 
     // The batch state, for tests.
     const std::string& GetReportText() const { return m_report_text; }
@@ -84,9 +105,12 @@ public:
 private:
     void OnAccept(std::unique_ptr<qx::IClientConnection> connection);
     void OnLine(const std::string& line);
+    void HandleLine(const std::string& line);
+    void Send(const std::string& text);
     void CloseClient();
     void ResetBatchSet();
 
+    std::string Dispatch(const std::string& line, bool& close);
     std::string OpenFile(const std::string& line);
     std::string SaveFileCopy(const std::string& line);
     std::string ProcessFile(const std::string& line);
@@ -98,15 +122,21 @@ private:
     std::string Apply(const std::string& line);
     std::string ExportR(const std::string& line);
     bool WriteReportFile() const;
+    // True when a stored resolved path still resolves to itself.
+    bool StillAllowed(const std::string& resolved) const { return m_paths.StillResolves(resolved); }
 
     ICommandServerHost& m_host;
     CCommandServerConfig m_config;
-    std::vector<std::string> m_allowed;  // allowed folders, resolved
+    qx::CConfinedFolders m_paths;
     std::unique_ptr<qx::IServerSocket> m_listener;
     std::unique_ptr<qx::IClientConnection> m_client;
     bool m_authenticated = false;
     bool m_discarding = false;  // the rest of an over-long line is dropped
+    bool m_refused = false;     // a failed AUTH: the client is being closed
+    bool m_executing = false;   // a command runs: lines that arrive meanwhile wait
+    std::deque<std::string> m_waiting;
 
+    // Paths below are resolved (ResolvePath).
     std::unique_ptr<CBatchProcessor> m_template;
     std::string m_template_file_name;
     std::unique_ptr<CVamasFile> m_target_file;

@@ -2,6 +2,7 @@
 
 #include "app/ApplicationShell.h"
 #include "app/QuorXPSApp.h"
+#include "app/shell/DisplayDefaultsLink.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/QuorXPSDoc.h"
 #include "browser/BrowserGridView.h"
@@ -13,8 +14,9 @@
 #include "dataops/RebinColumns.h"
 #include "dataops/SpectrumSums.h"
 #include "display/BlockTransform.h"
+#include "pages/processing/ProcessingPrSh.h"
 #include "platform/DesktopServices.h"
-#include "processing/Processing.h"
+#include "tiles/TileDisplay.h"
 #include "vamas/VamasFile.h"
 #include "view/QuorXPSView.h"
 
@@ -171,16 +173,29 @@ bool CDataOpsLink::OpenNewDocument(CNewFileResult& result)
 
 void CDataOpsLink::ApplyToActiveBlock(const std::string& text)
 {
-    CVamasBlock* block = GetActiveBlock();
-    if (block == nullptr)
-        return;
-    std::string line = text;
-    CProcessing engine;
-    engine.ApplyHistoryEntry(line, block);
-    block->InsertHistoryEntry(-1, line);
-    block->CalculateBackground();
-    block->CalculateRegionAreas();
-    Refresh(true);
+    // The pages that compose history lines live in the processing sheet,
+    // whose routine applies, records, refreshes the open sheets and redraws.
+    if (CProcessingPrSh* sheet = m_frame.GetProcessingSheet()) {
+        std::string line = text;
+        sheet->ApplyToActiveBlock(line);
+    }
+}
+
+void CDataOpsLink::GetDataAreaFont(qx::LogFont& font, qx::COLORREF& colour)
+{
+    const CTileDisplay& defaults = CDisplayDefaultsLink::DefaultTile();
+    font = defaults.m_data_area_font;
+    colour = defaults.m_data_area_colour;
+}
+
+int CDataOpsLink::GetSelectedCompIndex()
+{
+    CProcessingPrSh* sheet = m_frame.GetProcessingSheet();
+    std::string position, library;
+    int index = -1;
+    if (sheet == nullptr || !sheet->GetSelectedComponentEnergies(position, library, index))
+        return -1;
+    return index;
 }
 
 void CDataOpsLink::Finish(CNewFileResult& result)

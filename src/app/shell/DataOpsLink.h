@@ -35,6 +35,8 @@ public:
     void ApplyToActiveBlock(const std::string& text) override;
     void FileChanged(bool modified) override { Refresh(modified); }
     bool GetActiveTransform(CBlockTransform& transform) override;
+    int GetSelectedCompIndex() override;
+    void GetDataAreaFont(qx::LogFont& font, qx::COLORREF& colour) override;
 
     void GenerateDifferenceSpectra();
     void RebinSelectedSpectra();

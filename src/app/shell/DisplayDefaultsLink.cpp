@@ -26,15 +26,19 @@ std::vector<CTileFormat>& PageFormats()
 
 }  // namespace
 
+// The display settings files describe the view's default tile display,
+// the one new tiles take.
 CTileDisplay& CDisplayDefaultsLink::DefaultTile()
 {
-    static CTileDisplay tile;
-    return tile;
+    return CQuorXPSView::DefaultTileDisplay;
 }
 
+// The clipboard picture size is the spectrum view's.
 CTileSettingsFile::PictureSize& CDisplayDefaultsLink::ClipboardPicture()
 {
     static CTileSettingsFile::PictureSize size;
+    size.width = CQuorXPSView::ClipboardImageWidth;
+    size.height = CQuorXPSView::ClipboardImageHeight;
     return size;
 }
 
@@ -45,8 +49,12 @@ void CDisplayDefaultsLink::LoadColoursFromApp()
 
 void CDisplayDefaultsLink::ReadSettingsFiles(const std::string& directory)
 {
-    CTileSettingsFile::Read(InFolder(directory, "Settings.txt"), DefaultTile(), ClipboardPicture());
+    CTileSettingsFile::PictureSize& picture = ClipboardPicture();
+    CTileSettingsFile::Read(InFolder(directory, "Settings.txt"), DefaultTile(), picture);
+    CQuorXPSView::ClipboardImageWidth = picture.width;
+    CQuorXPSView::ClipboardImageHeight = picture.height;
     CFontDefaultsFile::Read(InFolder(directory, "Font.txt"), DefaultTile(), CFontDefaultsFile::ClassFonts());
+    CQuorXPSView::HasDefaultTileDisplay = true;
     // The report views print with the fonts the file gave.
     const CFontDefaultsFile::TableFonts& fonts = CFontDefaultsFile::ClassFonts();
     if (!fonts[CFontDefaultsFile::kRegionReport].font.face.empty())

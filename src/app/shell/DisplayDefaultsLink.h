@@ -17,7 +17,7 @@ public:
     // `has_active_view` says whether a spectrum view is active (writes need one).
     explicit CDisplayDefaultsLink(std::function<bool()> has_active_view) : m_has_active_view(std::move(has_active_view)) {}
 
-    // The class-wide default tile display and clipboard picture size.
+    // The default tile display (the spectrum view's) and the clipboard picture size.
     static CTileDisplay& DefaultTile();
     static CTileSettingsFile::PictureSize& ClipboardPicture();
 

@@ -14,6 +14,8 @@
 #include "platform/Document.h"
 #include "platform/FrameWnd.h"
 #include "platform/View.h"
+#include "reports/FullReportView.h"
+#include "reports/QReportView.h"
 #include "vamas/VamasFile.h"
 
 namespace {
@@ -158,16 +160,33 @@ void CMainFrame::RebuildMenu()
 {
     // The desktop ends the Window menu with the list of document windows
     // each time the menu opens (CMainWindow::WindowListItems).
-    SetMenu(m_document_menu ? DocumentMenu(m_recent_files) : FrameMenu(m_recent_files));
+    m_menu_kind = ActiveMenuKind();
+    if (m_menu_kind == kFrameMenu)
+        SetMenu(FrameMenu(m_recent_files));
+    else if (m_menu_kind == kDocumentMenu)
+        SetMenu(DocumentMenu(m_recent_files));
+    else
+        SetMenu(ReportMenu(m_menu_kind));
+}
+
+int CMainFrame::ActiveMenuKind() const
+{
+    if (GetFrames().empty())
+        return kFrameMenu;
+    const qx::CFrameWnd* frame = GetActiveFrame();
+    const qx::CView* view = frame ? frame->GetActiveView() : nullptr;
+    if (const auto* report = dynamic_cast<const CFullReportView*>(view))
+        return report->GetKind();
+    if (dynamic_cast<const CQReportView*>(view))
+        return kCustomReportMenu;
+    return kDocumentMenu;
 }
 
 void CMainFrame::SyncMenu()
 {
-    const bool any = !GetFrames().empty();
-    if (any == m_document_menu)
-        return;
-    m_document_menu = any;
-    RebuildMenu();
+    m_document_menu = !GetFrames().empty();
+    if (ActiveMenuKind() != m_menu_kind)
+        RebuildMenu();
 }
 
 qx::CView* CMainFrame::GetSpectrumViewOf(qx::CView* view) const

@@ -39,6 +39,7 @@ class CDataEditor;
 class CQuantifyDlg;
 class CQuorXPSDoc;
 class CQuorXPSView;
+class CReportSpecPage;
 
 namespace qx {
 class CDocument;
@@ -77,12 +78,17 @@ public:
     // Menu 128, shown while no document is open, and the document menu 129.
     static std::vector<qx::MenuItem> FrameMenu(const std::vector<std::string>& recent_files);
     static std::vector<qx::MenuItem> DocumentMenu(const std::vector<std::string>& recent_files);
+    // The menu of a report window: `kind` a quantification report view's
+    // kind (CFullReportView::Kind), or kCustomReportMenu.
+    static constexpr int kCustomReportMenu = -1;
+    static std::vector<qx::MenuItem> ReportMenu(int kind);
     static std::vector<qx::Accelerator> AcceleratorTable();
 
     // The recent-file list shown in the File menu.
     void SetRecentFiles(std::vector<std::string> paths);
     const std::vector<std::string>& GetRecentFiles() const { return m_recent_files; }
-    // Shows the document menu while a document is open, the frame's otherwise.
+    // Shows the menu of the active window: a report window's own, the
+    // document menu while a document is open, the frame's otherwise.
     void SyncMenu();
     bool IsDocumentMenuShown() const { return m_document_menu; }
 
@@ -107,6 +113,9 @@ public:
     // The open quantification sheet's Data Editor page while it is in front, else null.
     CDataEditor* GetActiveDataEditor() const;
     void UpdateQuantificationSheet();
+    // Reloads the open quantification sheet's Report Spec. page from the
+    // active browser and its file.
+    void RefreshReportSpecPage();
     // Closes the open sheets (the frame is going away).
     void CloseSheets();
     // The dynamic SIMS sheet and the SIMS commands (MainFrameSims.cpp).
@@ -226,6 +235,9 @@ private:
 
     std::vector<std::string> m_recent_files;
     bool m_document_menu = false;
+    int m_menu_kind = kNoMenu;  // the menu shown: kNoMenu, kFrameMenu, kDocumentMenu or a report menu
+    static constexpr int kNoMenu = -100, kFrameMenu = -3, kDocumentMenu = -2;
+    int ActiveMenuKind() const;
     CViewSheetsLink m_sheets{*this};
     CQuantLink m_quant_link{*this};
     CDataOpsLink m_dataops_link{*this};
@@ -236,6 +248,7 @@ private:
     std::unique_ptr<CCommandServer> m_command_server;
     std::vector<std::unique_ptr<qx::CPropertyPage>> m_sheet_pages;  // outlive the sheets that show them
     CDataEditor* m_data_editor = nullptr;                            // the open sheet's, in m_sheet_pages
+    CReportSpecPage* m_report_spec_page = nullptr;                   // likewise
     std::unique_ptr<CQuantifyDlg> m_quantify;
     // Sheets closed by the user, deleted once their window code has returned.
     std::vector<std::unique_ptr<CQuantifyDlg>> m_closed_quantify;

@@ -5,17 +5,26 @@
 #include "app/QuorXPSApp.h"
 #include "app/shell/BatchProcessor.h"
 #include "app/shell/QuorXPSDoc.h"
+#include "app/shell/ReportLink.h"
+#include "app/OpenBrowsers.h"
 #include "browser/dialogs/FileInfoBrowserDlg.h"
 #include "reports/ReportClipBoardSelection.h"
 #include "platform/DesktopServices.h"
+#include "platform/Event.h"
+#include "platform/WorkerThread.h"
+#include "quant_report/AllFilesReport.h"
 #include "platform/StringUtil.h"
 #include "rpt/RptOpenDocuments.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"
+#include "view/PropagateStopDlg.h"
 #include "view/QuorXPSView.h"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -94,6 +103,45 @@ void CMainFrame::OnBatchProcess()
     RunBatch(template_path, targets, leave_open, dialog.GetMergeVamasFiles());
 }
 
+namespace {
+
+// Runs `job` on a worker thread while the stop dialog shows its progress
+// over `total` items; the window stays responsive meanwhile. The job asks
+// `stopped` between items ("Stop Now") and reports each item done.
+void RunWithStopDialog(int total, const std::function<void(const std::function<bool()>& stopped,
+                                                          const std::function<void(int done)>& progress)>& job)
+{
+    qx::CEvent start_event;
+    qx::CEvent stop_event(true);  // stays set once pressed
+    CPropagateStopDlg dialog(&start_event, &stop_event);
+    dialog.SetRange(0, total);
+    // Messages left in the queue after the run touch nothing.
+    auto shown = std::make_shared<std::atomic<CPropagateStopDlg*>>(&dialog);
+    qx::CWorkerThread worker;
+    worker.Start([&, shown] {
+        start_event.Wait();
+        job([&stop_event] { return stop_event.Poll(); },
+            [shown](int done) {
+                qx::PostToUiThread([shown, done] {
+                    if (CPropagateStopDlg* d = shown->load())
+                        d->SetPos(CPropagateStopDlg::kProgressId, done);
+                });
+            });
+        qx::PostToUiThread([shown] {
+            if (CPropagateStopDlg* d = shown->load())
+                d->EndDialog(qx::IDOK);
+        });
+    });
+    dialog.DoModal();
+    shown->store(nullptr);
+    // A dialog closed early (or never shown) still lets the job run to its end.
+    start_event.Set();
+    stop_event.Set();
+    worker.Join();
+}
+
+} // namespace
+
 bool CMainFrame::RunBatch(const std::string& template_path, std::vector<std::string> targets, bool leave_open,
                           bool merge)
 {
@@ -133,19 +181,32 @@ bool CMainFrame::RunBatch(const std::string& template_path, std::vector<std::str
         return true;
     }
     batch.SetDecimals(rpt::DecimalsOf(GetDecimalSettings()));
-    qx::Desktop().BeginWaitCursor();
-    batch.ProcessFiles(targets);
-    qx::Desktop().EndWaitCursor();
 
-    // Printing and pictures need the page of the tile-format companion.
+    // Instrument files become VAMAS files first, here (a converter may ask
+    // something); their entries become the files written.
+    {
+        qx::WaitCursor wait;
+        for (std::string& target : targets)
+            if (!qx::EndsWithNoCase(target, ".vms"))
+                app->ConvertFile(target);
+    }
+
+    // The files on worker threads; the rows of the close-files report come
+    // from there, the documents the batch opens take the deviations found.
     const bool pages = !batch.GetTffPath().empty() && (app->m_batch_print || app->m_batch_save_emf);
+    RunWithStopDialog(static_cast<int>(targets.size()), [&](const auto& stopped, const auto& progress) {
+        batch.ProcessFiles(targets, 0, stopped, progress);
+    });
+
+    std::string text;
     if (leave_open || pages) {
         for (const CBatchProcessor::Outcome& outcome : batch.GetOutcomes()) {
             CQuorXPSDoc* doc = app->OpenVamasDocument(outcome.path);
             if (doc == nullptr)
                 continue;
             if (CVamasFile* file = doc->GetVamasFile())
-                CBatchProcessor::EstimateRegionErrors(*file);
+                if (!CBatchProcessor::ApplyRegionErrors(outcome, *file))
+                    CBatchProcessor::EstimateRegionErrors(*file);
             doc->SetBatchMark(kBatchMark);
             if (!batch.GetTffPath().empty())
                 if (CQuorXPSView* view = SpectrumViewOf(*doc))
@@ -158,6 +219,24 @@ bool CMainFrame::RunBatch(const std::string& template_path, std::vector<std::str
             }
         }
     }
+    if (leave_open) {
+        // The report over the documents still marked by this batch, each
+        // re-marked "Done".
+        if (IOpenBrowsers* browsers = app->GetOpenBrowsers()) {
+            if (batch.HasRptCompanion()) {
+                CRptOpenDocuments documents(*browsers);
+                rpt::EvaluateRptForMarkedDocuments(documents, kBatchMark, rpt::ReadRptFile(batch.GetRptPath()), text,
+                                                   rpt::DecimalsOf(GetDecimalSettings()));
+            } else {
+                app->ClearSelectionAllFiles(false);
+                app->SelectAllBlocksOfMarkedDocuments(kBatchMark);
+                CReportLink documents(*this);
+                CAllFilesReport::Concentration(documents.GetOpenBrowsers(), 0, text);
+            }
+        }
+    } else if (batch.HasRptCompanion()) {
+        text = batch.GetReport();
+    }
 
     if (merge && !merged_path.empty()) {
         CMergeVamasFiles merger;
@@ -167,10 +246,13 @@ bool CMainFrame::RunBatch(const std::string& template_path, std::vector<std::str
         }
     }
 
-    std::string text;
-    if (batch.HasRptCompanion())
-        text = batch.GetReport() + "\r\n";
+    // Every target's outcome follows the report, so that no failure passes unseen.
+    if (!text.empty())
+        text += "\r\n";
     text += batch.SummaryReport();
+    const int not_begun = static_cast<int>(targets.size() - batch.GetOutcomes().size());
+    if (not_begun > 0)
+        text += qx::Format("Stopped: %d files not processed\t\r\n", not_begun);
     CReportClipBoardSelection::Show(text);
     return true;
 }

@@ -14,6 +14,10 @@ bool CMainFrame::StartCommandServer()
     CCommandServerConfig config =
         CCommandServerConfig::FromParameterLines(CQuorXPSApp::ReadParameterLines(app->GetParameterFilePath()));
     config.port = app->m_server_port;
+    if (const std::string refusal = config.StartupRefusal(); !refusal.empty()) {
+        qx::Desktop().Message(refusal, qx::MsgButtons::Ok, qx::MsgIcon::Warning);
+        return false;
+    }
     m_command_server_link = std::make_unique<CCommandServerLink>(*this);
     m_command_server = std::make_unique<CCommandServer>(*m_command_server_link, config);
     if (m_command_server->Start())

@@ -213,6 +213,31 @@ std::vector<MenuItem> CMainFrame::DocumentMenu(const std::vector<std::string>& r
     };
 }
 
+std::vector<MenuItem> CMainFrame::ReportMenu(int kind)
+{
+    // File: the regions report prints from its menu, the regions-and-components
+    // and tag reports add their tag profile, the custom report makes profiles.
+    std::vector<MenuItem> file = {Cmd("Save &As...", 57604)};
+    if (kind == kCustomReportMenu) {
+        file.push_back(Cmd("Create Profile", 32854));
+        file.push_back(Cmd("Add Profile", 32947));
+    } else if (kind == 0 || kind == 4) {
+        file.push_back(Cmd("Add Profile", 32947));
+    } else if (kind == 1) {
+        file.push_back(Cmd("&Print\tCtrl+P", 57607));
+    }
+    file.push_back(Cmd("Close Report\tCtrl+D", 32951));
+    return {
+        MenuItem::Popup("&File", std::move(file)),
+        MenuItem::Popup("&Window",
+                        {Cmd("&Cascade", 57650), Cmd("&Tile Horizontally", 57651), Cmd("Tile &Vertically", 57652),
+                         Cmd("&Arrange Icons", 57649)}),
+        MenuItem::Popup("Fonts",
+                        {Cmd("Regions ...", 32856), Cmd("Components ...", 32857), Cmd("Custom Reports ...", 32858)}),
+        HelpMenu(),
+    };
+}
+
 std::vector<qx::Accelerator> CMainFrame::AcceleratorTable()
 {
     const qx::Modifiers none{};

@@ -1,5 +1,7 @@
 #include "app/shell/MainFrame.h"
 
+#include "pages/quant/QuantifyDlg.h"
+
 #include "reports/FullReportView.h"
 #include "reports/QReportView.h"
 #include "reports/ReportSpecPage.h"
@@ -12,6 +14,14 @@ void CMainFrame::AddReportCommands()
 
 qx::CPropertyPage* CMainFrame::NewReportSpecPage()
 {
-    m_sheet_pages.push_back(std::make_unique<CReportSpecPage>(&m_report_link));
-    return m_sheet_pages.back().get();
+    auto page = std::make_unique<CReportSpecPage>(&m_report_link);
+    m_report_spec_page = page.get();
+    m_sheet_pages.push_back(std::move(page));
+    return m_report_spec_page;
+}
+
+void CMainFrame::RefreshReportSpecPage()
+{
+    if (m_quantify && m_report_spec_page && m_report_spec_page->HasWindow())
+        m_report_spec_page->RefreshLists();
 }

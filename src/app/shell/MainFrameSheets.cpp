@@ -71,6 +71,7 @@ void CMainFrame::UpdateQuantificationSheet()
     m_quantify->UpdateFromActiveBlock();
     if (m_data_editor)
         m_data_editor->RefreshList();
+    RefreshReportSpecPage();
 }
 
 void CMainFrame::CloseSheets()

@@ -178,6 +178,11 @@ bool CProcessingLink::GetSelectedQuantRegion(std::string& name, std::string& pos
     return true;
 }
 
+void CProcessingLink::ClearElementLibraryLines()
+{
+    m_frame.UpdateElementLibrarySheet(std::string(), nullptr);
+}
+
 bool CProcessingLink::GetLibraryEnergy(const std::string& name, double& energy)
 {
     CQuorXPSApp* app = GetQuorXPSApp();

@@ -34,6 +34,7 @@ public:
     void RefreshOtherSheets() override;
     bool GetSelectedQuantComponent(std::string& name, std::string& position, int& index) override;
     bool GetSelectedQuantRegion(std::string& name, std::string& position) override;
+    void ClearElementLibraryLines() override;
     bool GetLibraryEnergy(const std::string& name, double& energy) override;
     std::string GetDocumentTitle() override;
     bool OpenNewDocument(std::unique_ptr<CVamasFile> file, const std::string& name) override;

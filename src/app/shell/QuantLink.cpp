@@ -74,6 +74,12 @@ bool CQuantLink::GetRegionLimitColours(qx::COLORREF* colours, int count)
     return view && view->GetActiveTileRegionLimitColours(colours, count, background) != 0;
 }
 
+void CQuantLink::MarkCurrentComponent(int index)
+{
+    if (CQuorXPSView* view = View())
+        view->ToggleComponentHighlight(index);
+}
+
 void CQuantLink::SetActiveTileLastRegionMarker(int flag)
 {
     if (CQuorXPSView* view = View())

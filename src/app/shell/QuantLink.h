@@ -12,6 +12,7 @@ class CQuorXPSView;
 class CQuantLink : public IQuantContext {
 public:
     explicit CQuantLink(CMainFrame& frame) : m_frame(frame) {}
+    void MarkCurrentComponent(int index) override;
 
     CVamasBlock* GetActiveBlock() override;
     bool GetActiveTransform(CBlockTransform& transform) override;

@@ -6,6 +6,7 @@
 
 #include "platform/Document.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -41,6 +42,10 @@ public:
     void SetBatchMark(const std::string& text) { m_batch_mark = text; }
     const std::string& GetBatchMark() const { return m_batch_mark; }
     const std::string& GetErrorText() const { return m_error_text; }
+    // When the command server opened the document: the order of its last
+    // use by the server (larger is later); 0 for a document it did not open.
+    std::uint64_t GetServerUse() const { return m_server_use; }
+    void SetServerUse(std::uint64_t use) { m_server_use = use; }
     void SetErrorText(const std::string& text) { m_error_text = text; }
 
     void InvalidateSpectrumViews();
@@ -74,4 +79,5 @@ private:
     std::unique_ptr<CVamasFile> m_third_file;
     std::string m_error_text;
     std::string m_batch_mark;
+    std::uint64_t m_server_use = 0;
 };

@@ -91,6 +91,7 @@ public:
     CQuorXPSDoc* OpenVamasDocument(const std::string& path) override;
     CQuorXPSDoc* NewVamasDocument() override;
     CVamasFile* FindOpenVamasFile(const std::string& path) override;
+    bool ConvertFile(std::string& path) override;
     const void* ProgressOwner() override;
     void AddToRecentFileList(const std::string& path);
     const qx::CRecentFileList& GetRecentFileList() const { return m_recent; }
@@ -101,6 +102,8 @@ public:
     void OpenHelpDocument();
     // The convert and merge commands; the dispatcher is made at first use.
     CConvertCommands& ConvertCommands();
+    // The converter of every instrument file, made at its first use.
+    CConvertDispatcher& Dispatcher();
 
 private:
     void AddCommands();

@@ -51,11 +51,24 @@ void CQuorXPSShell::AddCommands()
     AddCommand(32882, [this] { PasteIntoNewDocument(true); });
 }
 
+CConvertDispatcher& CQuorXPSShell::Dispatcher()
+{
+    if (!m_dispatcher) {
+        m_dispatcher = std::make_unique<CConvertDispatcher>();
+        RegisterFormatReaders(*m_dispatcher);
+    }
+    return *m_dispatcher;
+}
+
+bool CQuorXPSShell::ConvertFile(std::string& path)
+{
+    return Dispatcher().ConvertFile(path, 0, 0) != 0;
+}
+
 CConvertCommands& CQuorXPSShell::ConvertCommands()
 {
     if (!m_convert_commands) {
-        m_dispatcher = std::make_unique<CConvertDispatcher>();
-        RegisterFormatReaders(*m_dispatcher);
+        Dispatcher();
         m_conversion_link = std::make_unique<CConversionLink>(*this);
         m_convert_commands = std::make_unique<CConvertCommands>(*m_dispatcher, *m_conversion_link);
     }

@@ -65,6 +65,9 @@ void CSpectrumPane::OnInitialUpdate()
     Connect();
     m_shown_file = m_link.GetVamasFile();
     CQuorXPSView::OnInitialUpdate();
+    if (qx::CFrameWnd* frame = GetParentFrame())
+        if (auto* browser = dynamic_cast<CBrowserPane*>(frame->GetPane(1)))
+            browser->ClearSelectionAfterServerOpen();
 }
 
 void CSpectrumPane::OnUpdate(qx::CView*, long)
@@ -84,8 +87,11 @@ void CSpectrumPane::OnActivateView(bool activate, qx::CView*, qx::CView*)
     if (qx::CFrameWnd* frame = GetParentFrame()) {
         if (auto* browser = dynamic_cast<CBrowserPane*>(frame->GetPane(1)))
             CBrowserCalcResolver::Instance().SetActiveView(&browser->Browser());
-        if (auto* main = dynamic_cast<CMainFrame*>(frame->GetMainWindow()))
+        if (auto* main = dynamic_cast<CMainFrame*>(frame->GetMainWindow())) {
             main->NoteActivation(this);
+            // The open sheets show this window's active block, not the last one's.
+            main->ViewSheets().UpdateSheets();
+        }
     }
 }
 

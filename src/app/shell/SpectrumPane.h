@@ -41,6 +41,11 @@ public:
     int GetScanMode() const override;
     int GetActiveTileImageLutColours(qx::COLORREF* colours, int count) const override;
     void TilesChanged() override;
+    void ApplyDisplaySheet(CTileDisplayPropSh& sheet) override { OnApplyTileDisplay(sheet); }
+    void SetActiveTileFonts(const qx::LogFont& font, qx::COLORREF colour) override
+    {
+        CQuorXPSView::SetActiveTileFonts(font, colour);
+    }
     void SetDefaultTileDisplay(const CTileDisplay& tile) override;
     void StoreTileFormatPresets() override { CQuorXPSView::StoreTileFormatPresets(); }
     void DisplayDefaultsRestored() override;

@@ -1,7 +1,6 @@
 #include "app/shell/SpectrumPane.h"
 
 #include "app/QuorXPSApp.h"
-#include "app/shell/DisplayDefaultsLink.h"
 #include "app/shell/MainFrame.h"
 #include "browser/BrowserView.h"
 #include "pages/display/ClipboardImageSize.h"
@@ -63,18 +62,29 @@ void CSpectrumPane::EditTileDisplayParameters()
     }
     CTileDisplayPropSh sheet;
     sheet.EditTile(*tile, title);
-    // The sheet may have re-laid out the page: look the tile up again.
+    // After OK or Cancel alike. The sheet may have re-laid out the page: look
+    // the tile up again. The ranges stay as the axis pages left them.
     tile = CQuorXPSView::GetActiveTile();
     if (!tile)
         return;
+    RefreshDisplaySwitch();
     StoreTileTitle(m_active_tile);
     tile->UpdateHeader(file);
     if (!m_tiles.empty() && tile != &m_tiles.front())
         tile->MatchFirstTileComment(m_tiles.front());
     if (CQuorXPSApp* app = GetQuorXPSApp())
         app->m_default_font_colour = tile->m_data_area_colour;
-    RescaleActiveTile();
+    if (auto dc = GetClientDC()) {
+        OnPrepareDC(*dc, nullptr);
+        tile->CalcLayout(dc.get(), file);
+        tile->CalcRanges(m_active_tile, dc.get(), file, 0);
+    }
+    tile->ReleaseImageCache();
+    RelayoutTiles();
     Invalidate();
+    if (qx::CFrameWnd* frame = GetParentFrame())
+        if (auto* main = dynamic_cast<CMainFrame*>(frame->GetMainWindow()))
+            main->RefreshAnnotationSheet();
 }
 
 void CSpectrumPane::EditPageTileFormat()
@@ -125,7 +135,14 @@ void CSpectrumPane::EditVerticalTextCompensation()
         return;
     app->m_hp_text_compensation = dialog.m_printer != 0;
     app->m_emf_text_compensation = dialog.m_emf_files != 0;
-    app->m_english_units = dialog.m_font_size_switch == 0;
+    const bool english = dialog.m_font_size_switch == 0;
+    if (english == app->m_english_units)
+        return;
+    // The tiles are placed in the new drawing units.
+    app->m_english_units = english;
+    SetPageCount(m_page_count);
+    RelayoutTiles();
+    Invalidate();
 }
 
 std::vector<CTileDisplay*> CSpectrumPane::GetPageTiles()
@@ -163,8 +180,7 @@ void CSpectrumPane::TilesChanged()
 
 void CSpectrumPane::SetDefaultTileDisplay(const CTileDisplay& tile)
 {
-    CDisplayDefaultsLink::DefaultTile() = tile;
-    CQuorXPSView::SetDefaultTileDisplay(tile, true);
+    CQuorXPSView::SetDefaultTileDisplay(tile, false);
 }
 
 void CSpectrumPane::DisplayDefaultsRestored()

@@ -88,8 +88,8 @@ int CTriftProfileReaders::ConvertMergeFolder(std::string& path)
     if (type != "sum")
         return 0;
     const int result = CTRIFTFile().ConvertMergeFolderLogged(path);
-    // The summed file is opened whatever the result.
-    if (CQuorXPSApp* app = GetQuorXPSApp())
+    // Only a written sum opens: a failure leaves the chosen file's path, which is no VAMAS file.
+    if (CQuorXPSApp* app = GetQuorXPSApp(); app && result)
         app->OpenVamasDocument(path);
     return result;
 }

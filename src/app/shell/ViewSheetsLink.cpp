@@ -5,6 +5,7 @@
 #include "pages/dataops/DataEditor.h"
 #include "pages/processing/ProcessingPrSh.h"
 #include "pages/quant/QuantifyDlg.h"
+#include "pages/sims/DynamicSIMSPrSh.h"
 #include "app/shell/ReportLink.h"
 #include "quant_report/AllFilesReport.h"
 #include "reports/ReportClipBoardSelection.h"
@@ -159,4 +160,21 @@ bool CViewSheetsLink::ReportAllFilesConcentration(int kind, std::string& text)
 void CViewSheetsLink::ShowReport(const std::string& text)
 {
     CReportClipBoardSelection::Show(text);
+}
+
+bool CViewSheetsLink::IsDynamicSIMSCalibrationPageActive() const
+{
+    return m_frame.IsDynamicSIMSCalibrationActive();
+}
+
+void CViewSheetsLink::SetDynamicSIMSMarkers(double x2, double x1, double y2, double y1)
+{
+    if (CDynamicSIMSPrSh* sheet = m_frame.GetDynamicSIMSSheet(); sheet && sheet->IsCalibrationPageActive())
+        sheet->m_calibration.SetMarkedBox(x2, x1, y2, y1);
+}
+
+void CViewSheetsLink::SelectDynamicSIMSCycles(double point, double start, double end)
+{
+    if (CDynamicSIMSPrSh* sheet = m_frame.GetDynamicSIMSSheet(); sheet && sheet->IsCalibrationPageActive())
+        sheet->m_calibration.SelectCyclesFromView(point, start, end);
 }

@@ -34,6 +34,9 @@ public:
     void SetTestDataFromView(double value, double second, int flag) override;
     void SetCalculatorFromView(double x1, double x2, double y1, double y2) override;
     void UpdateElementLibrarySheet(const std::string& species, const CBlockTransform* transform) override;
+    bool IsDynamicSIMSCalibrationPageActive() const override;
+    void SetDynamicSIMSMarkers(double x2, double x1, double y2, double y1) override;
+    void SelectDynamicSIMSCycles(double point, double start, double end) override;
     bool ReportAllFilesConcentration(int kind, std::string& text) override;
     void ShowReport(const std::string& text) override;
 

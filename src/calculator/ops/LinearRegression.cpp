@@ -147,7 +147,9 @@ bool CLinearRegression::SumBasisBlocks(CVamasFile& out, int v, int first_basis, 
             models.copy = models.ask && models.ask();
         }
         if (models.copy) {
-            copy->SetFirstRegion("Initial BG", CQuantRegion::BG_LOCK);
+            // The new region also becomes the program's default region.
+            if (copy->InsertSpanningRegion("Initial BG", CQuantRegion::BG_LOCK))
+                theDefaultRegion() = *copy->GetRegion(0);
             copy->CalculateRegionAreas();
             for (int b = 0; b < count; ++b) {
                 std::vector<CComponent> components;

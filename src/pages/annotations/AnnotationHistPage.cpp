@@ -149,6 +149,7 @@ void CAnnotationHistPage::SelectAnnotation(int index)
     if (!a)
         return;
     m_selected = index;
+    m_picked = *a;
     a->GetRGB(m_style.colour);
     a->GetFont(m_style.font, m_vertical);
     int tenths = 0;
@@ -185,11 +186,31 @@ void CAnnotationHistPage::Changed(CVamasBlock* block)
     }
 }
 
+int CAnnotationHistPage::FindPicked(const CVamasBlock& block) const
+{
+    auto same = [this](const CAnnotate* a) {
+        return a && a->GetCommand() == m_picked.GetCommand() && a->GetText() == m_picked.GetText();
+    };
+    if (m_selected < 0)
+        return -1;
+    if (same(block.GetAnnotation(m_selected)))
+        return m_selected;
+    for (int i = 0; i < block.GetNumberOfAnnotations(); ++i)
+        if (same(block.GetAnnotation(i)))
+            return i;
+    return -1;
+}
+
 void CAnnotationHistPage::Apply()
 {
     CAnnotationPrSh* sheet = Sheet();
     CVamasBlock* block = sheet ? sheet->GetActiveBlock() : nullptr;
-    CAnnotate* found = block ? block->GetAnnotation(m_selected) : nullptr;
+    if (!block)
+        return;
+    // The list may have changed since the pick (another block, a delete, a
+    // drag): the picked annotation is looked up again.
+    m_selected = FindPicked(*block);
+    CAnnotate* found = block->GetAnnotation(m_selected);
     if (!found)
         return;
     ReadControls();

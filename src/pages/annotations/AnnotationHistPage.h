@@ -3,6 +3,8 @@
 // mouse drags, and sets the annotation font factor and the tile ruler.
 #pragma once
 
+#include "annotations/Annotate.h"
+
 #include "pages/annotations/AnnotationPageStyle.h"
 #include "platform/PropertyPage.h"
 
@@ -45,6 +47,9 @@ public:
 
     AnnotationPageStyle m_style;
     int m_selected = -1;
+    // The picked annotation as it was picked (or last applied): "Apply" acts
+    // on it wherever it now stands, and on nothing when it is gone.
+    CAnnotate m_picked;
     int m_position_type = -1;
     int m_vertical = 0;
     std::string m_text;
@@ -59,4 +64,7 @@ private:
     // Rewrites colour, font, angle and units; false for an angle outside 0..360.
     bool Restyle(class CAnnotate& annotation, const class CBlockTransform& transform) const;
     void Changed(CVamasBlock* block);
+    // The index of the picked annotation in `block`: the picked index when
+    // the same annotation stands there, else its first copy; -1 when gone.
+    int FindPicked(const CVamasBlock& block) const;
 };

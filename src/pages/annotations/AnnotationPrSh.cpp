@@ -1,5 +1,6 @@
 #include "pages/annotations/AnnotationPrSh.h"
 
+#include "app/DisplaySettings.h"
 #include "display/BlockTransform.h"
 #include "pages/annotations/AnnotationContext.h"
 #include "platform/StringUtil.h"
@@ -106,6 +107,14 @@ int CAnnotationPrSh::IsActivePage(int kind) const
 int CAnnotationPrSh::DragAnnotation(double x, double y, int press_x, int press_y, int mode)
 {
     return m_history.DragAnnotation(x, y, press_x, press_y, mode);
+}
+
+void CAnnotationPrSh::OnInitDialog()
+{
+    const CDisplaySettings* settings = GetDisplaySettings();
+    const int n = settings ? settings->m_dialog_font_size : 0;
+    if (n >= 1 && n <= 200)
+        m_grow_pixels = n;
 }
 
 void CAnnotationPrSh::OnClose()

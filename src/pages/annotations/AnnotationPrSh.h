@@ -65,6 +65,8 @@ public:
     // Called when the sheet closes (close box or Escape): the main frame forgets it.
     std::function<void()> on_closed;
     void OnClose() override;
+    // Grows by the parameter file's "dialog fix font size" (1 to 200 pixels).
+    void OnInitDialog() override;
 
 private:
     IAnnotationContext* m_context;

@@ -58,6 +58,7 @@ void ReverseArray(double* values, int count)
 CDataEditor::CDataEditor(IDataOpsContext* context) : CPropertyPage(173, "Data Editor"), m_context(context)
 {
     s_include_k_beta = 1;
+    s_image_data = 0;
     BeginColumns();
     AddList(kList, qx::CRect(7, 7, 167, 220), qx::kStyleOwnerData | qx::kStyleShowSelAlways);
     NextColumn();

@@ -5,6 +5,9 @@
 // shell serves it (CDataOpsLink); tests serve it over a file in memory.
 #pragma once
 
+#include "platform/Colour.h"
+#include "platform/LogFont.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,4 +42,15 @@ public:
     // The transform of the active tile's block (binding energies shown or
     // not); false, `transform` unchanged, without one.
     virtual bool GetActiveTransform(CBlockTransform& transform) { return false; }
+    // The Comp Index of the component selected on the quantification
+    // sheet's components page; -1 when the sheet is closed or nothing is
+    // selected.
+    virtual int GetSelectedCompIndex() { return -1; }
+    // The font and colour of the data area of the default tile display, in
+    // which operations label what they add to spectra.
+    virtual void GetDataAreaFont(qx::LogFont& font, qx::COLORREF& colour)
+    {
+        font = qx::LogFont{};
+        colour = 0;
+    }
 };

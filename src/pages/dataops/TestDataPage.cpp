@@ -112,13 +112,14 @@ CTestDataPage::CTestDataPage(IDataOpsContext* context) : CPropertyPage(163, "Tes
     });
     OnClicked(kReplaceByCompsIndex, [this] {
         if (m_context && m_context->GetCurrentFile())
-            Apply(qx::Format(IrregularFile() ? "Replace by Irregular Comps %d" : "Replace by Comps %d", -1));
+            Apply(qx::Format(IrregularFile() ? "Replace by Irregular Comps %d" : "Replace by Comps %d",
+                             m_context->GetSelectedCompIndex()));
     });
     OnClicked(kReplaceByDiffComps, [this] {
         if (m_context && m_context->GetCurrentFile())
             Apply(qx::Format(IrregularFile() ? "Replace by Derivative Irregular Comps %d"
                                              : "Replace by Derivative Comps %d",
-                             -1));
+                             m_context->GetSelectedCompIndex()));
     });
     OnClicked(kSubtractBgAndComps, [this] {
         if (m_context && m_context->GetCurrentFile())
@@ -384,9 +385,11 @@ void CTestDataPage::OnMergeTiles(int mode)
     CVamasFile* file = m_context ? m_context->GetCurrentFile() : nullptr;
     if (file == nullptr)
         return;
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    const dataops::CMergeTilesResult result = dataops::MergeTileSpectra(
-        *file, m_context->GetTileBlockIndices(), mode, app ? app->m_default_font_colour : 0, qx::LogFont{});
+    qx::LogFont font;
+    qx::COLORREF colour = 0;
+    m_context->GetDataAreaFont(font, colour);
+    const dataops::CMergeTilesResult result =
+        dataops::MergeTileSpectra(*file, m_context->GetTileBlockIndices(), mode, colour, font);
     test_data_page::Show(result.message);
     if (result.appended > 0)
         m_context->FileChanged(true);

@@ -6,10 +6,12 @@
 #pragma once
 
 #include "platform/Colour.h"
+#include "platform/LogFont.h"
 
 #include <vector>
 
 class CTileDisplay;
+class CTileDisplayPropSh;
 class CTileFormatPropSh;
 
 class IDisplayPagesTarget {
@@ -28,6 +30,14 @@ public:
     virtual int GetActiveTileImageLutColours(qx::COLORREF* colours, int count) const = 0;
     // The tiles were written: re-lay out and redraw the page.
     virtual void TilesChanged() = 0;
+    // Apply in the tile display sheet. The pages alone write the active
+    // tile, or every tile with "Apply To All Tiles", and the edited shape
+    // lists into the active tile; the spectrum view does the whole of it.
+    virtual void ApplyDisplaySheet(CTileDisplayPropSh& sheet);
+    // "Set All Fonts in All Tiles": the five text fonts and colours of the
+    // active tile. The pages alone change that tile; the spectrum view then
+    // gives every tile the active tile's look.
+    virtual void SetActiveTileFonts(const qx::LogFont& font, qx::COLORREF colour);
     // `tile` becomes the model of tiles created later.
     virtual void SetDefaultTileDisplay(const CTileDisplay& tile) = 0;
     // The view's tile formats become the class-wide presets.

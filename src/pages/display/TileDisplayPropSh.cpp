@@ -85,29 +85,23 @@ int CTileDisplayPropSh::ApplyToTile(CTileDisplay& tile, int is_active_tile)
 
 void CTileDisplayPropSh::ApplyToView()
 {
-    IDisplayPagesTarget* target = GetDisplayPagesTarget();
-    CTileDisplay* active = target ? target->GetActiveTile() : nullptr;
-    if (!active)
-        return;
-    if (IsApplyToAllTiles()) {
-        for (CTileDisplay* tile : target->GetPageTiles())
-            if (tile)
-                ApplyToTile(*tile, tile == active ? 1 : 0);
-    } else {
-        ApplyToTile(*active, 1);
-    }
+    if (IDisplayPagesTarget* target = GetDisplayPagesTarget())
+        target->ApplyDisplaySheet(*this);
+}
+
+void CTileDisplayPropSh::ApplyEditedShapes(CTileDisplay& tile)
+{
     int shapes[16];
     if (CDrawShapesDialog::IsChanged()) {
         CDrawShapesDialog::GetShapes(shapes, 16);
-        active->SetShapeSymbolList(shapes, 16);
+        tile.SetShapeSymbolList(shapes, 16);
         CDrawShapesDialog::CopyShapesToApp();
     }
     if (CColoursAndShapesDlg::IsChanged()) {
         CColoursAndShapesDlg::GetShapes(shapes, 16);
-        active->SetShapeSymbolList(shapes, 16);
+        tile.SetShapeSymbolList(shapes, 16);
         CColoursAndShapesDlg::CopyShapesToApp();
     }
-    target->TilesChanged();
 }
 
 void CTileDisplayPropSh::SetAllFonts(const qx::LogFont& font, qx::COLORREF colour)

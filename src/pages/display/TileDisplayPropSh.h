@@ -32,6 +32,9 @@ public:
     // The view's apply handler: the sheet into the active tile (or every
     // tile of the page), then the edited shape lists into the active tile.
     void ApplyToView();
+    // The shape lists edited in the shape editors (changed flags set) into
+    // `tile` and the application's symbol list; the flags stay.
+    static void ApplyEditedShapes(CTileDisplay& tile);
 
     int IsApplyToAllTiles() const { return m_global.m_apply_to_all; }
     int IsIncludeXRange() const { return m_global.m_include_x_range; }

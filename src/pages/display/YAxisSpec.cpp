@@ -119,7 +119,7 @@ void CYAxisSpec::SetDwellTime(double dwell)
 void CYAxisSpec::GetLabelFont(qx::LogFont& font, qx::COLORREF& colour) const
 {
     const CDisplaySettings* settings = GetDisplaySettings();
-    const int angle = settings && settings->m_printer_vertical_text ? 900 : -900;
+    const int angle = settings && settings->m_hp_text_compensation ? 900 : -900;
     CAxisPage::GetLabelFont(font, colour);
     font.escapement = angle;
     font.orientation = angle;

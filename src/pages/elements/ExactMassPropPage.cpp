@@ -430,7 +430,11 @@ void CExactMassPropPage::OnCalibrate(bool three_term)
     CVamasBlock* block = GetActiveBlock();
     if (!block)
         return;
-    block->CalibrateToFMassFromLibrary(three_term ? 1 : 0);
+    // "3P Calib" is the three-point adjustment: it refuses fewer than three lines.
+    if (three_term)
+        block->AdjustToFMassCalibration();
+    else
+        block->CalibrateToFMassFromLibrary(0);
     RepaintActiveView();
 }
 

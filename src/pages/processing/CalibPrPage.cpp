@@ -2,6 +2,7 @@
 
 #include "app/QuorXPSApp.h"
 #include "browser/dialogs/CopyVamasBlocksDlg.h"
+#include "images/ImageViewConversions.h"
 #include "pages/processing/ProcessingContext.h"
 #include "pages/processing/ProcessingPrSh.h"
 #include "platform/DataExchange.h"
@@ -12,6 +13,8 @@
 #include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
+
+#include <cmath>
 
 namespace {
 
@@ -63,6 +66,12 @@ CCalibPrPage::CCalibPrPage() : CPropertyPage(158, "Calibration")
     AddButton(kByRowRegion, "Apply by Row (1st Region)");
     AddButton(kByRowComponent, "Apply by Row ( 1st Comp)");
     EndRow();
+    BeginRow();
+    AddCheckBox(kUseReference, "Use Reference Intensity", {}, qx::kStyleGroup);
+    AddStatic(-1, "Reference");
+    AddEdit(kReference);
+    EndRow();
+    AddCheckBox(kReferenceToMax, "Reference to Region Max CPS", {}, qx::kStyleGroup);
     AddButton(kRangeAllFiles, "Apply Range Calibration to All Files");
     AddButton(kComponentAllFiles, "Apply 1st Comp Calibration to All Files");
     AddButton(kRangeAllFilesByRow, "Apply Range Calib All Files by Row");
@@ -97,7 +106,11 @@ void CCalibPrPage::DoDataExchange(qx::CDataExchange& dx)
     qx::DDX_Text(dx, kStatus, m_status);
     qx::DDX_Check(dx, kComponents, m_components);
     qx::DDX_Check(dx, kRegions, m_regions);
+    qx::DDX_Check(dx, kUseReference, m_use_reference);
+    qx::DDX_Text(dx, kReference, m_reference_intensity);
+    qx::DDV_MinMaxDouble(dx, m_reference_intensity, 1e-7, 1e7);
     qx::DDX_Check(dx, kShiftAll, m_shift_all);
+    qx::DDX_Check(dx, kReferenceToMax, m_reference_to_max);
     qx::DDX_Check(dx, kByInterval, m_by_interval);
     qx::DDX_Text(dx, kShiftLine, m_shift_line);
 }
@@ -235,29 +248,12 @@ void CCalibPrPage::ApplyToSelection()
     Finish();
 }
 
-void CCalibPrPage::ApplyByRow(bool first_region)
+int CCalibPrPage::CalibrateRows(CVamasFile& file, const Rows& rows, bool first_region, const std::string& tail)
 {
-    UpdateData(true);
-    double first = 0.0;
-    if (qx::Scan(m_measured.c_str(), "%lg", &first) != 1)
-        return Fail("Error in measured energy field");
-    if (!ValidTrue())
-        return Fail("Error in actual energy field");
-    CProcessingPrSh* sheet = Sheet();
-    if (!sheet)
-        return;
-    const std::string suffixes = Suffixes(false, false);
-    m_status = BaseText() + suffixes;
-    const std::string tail = " A = " + m_true_energy + suffixes;
-    UpdateData(false);
-    CVamasFile* file = sheet->GetCurrentFile();
-    std::vector<int> selection;
-    if (!file || !sheet->GetBrowserSelection(selection))
-        return;
     const bool binding = qx::Contains(tail, " BE");
     int failures = 0;
-    for (int index : selection) {
-        CVamasBlock* block = file->GetBlock(index);
+    for (const auto& [index, row] : rows) {
+        CVamasBlock* block = file.GetBlock(index);
         if (!block) {
             ++failures;
             continue;
@@ -276,12 +272,10 @@ void CCalibPrPage::ApplyByRow(bool first_region)
             block->GetSourceEnergy(source);
             value = source - value;
         }
-        std::vector<int> row;
-        sheet->Context()->GetRowBlocks(index, row);
         for (int cell : row) {
             if (cell < 0)
                 continue;
-            CVamasBlock* target = file->GetBlock(cell);
+            CVamasBlock* target = file.GetBlock(cell);
             if (!target) {
                 ++failures;
                 continue;
@@ -291,6 +285,125 @@ void CCalibPrPage::ApplyByRow(bool first_region)
             CProcessingPrSh::Recompute(*target);
         }
     }
+    return failures;
+}
+
+int CCalibPrPage::StandardiseRows(CVamasFile& file, const Rows& rows, bool first_region) const
+{
+    int failures = 0;
+    for (const auto& [index, row] : rows) {
+        const CVamasBlock* block = file.GetBlock(index);
+        if (!block) {
+            ++failures;
+            continue;
+        }
+        // The row's reference: its first region's area or highest count rate,
+        // or its first component's area without the transmission correction.
+        double factor = 0.0;
+        if (first_region || m_reference_to_max) {
+            const CQuantRegion* region = block->GetNumberOfRegions() > 0 ? block->GetRegion(0) : nullptr;
+            if (!region) {
+                ++failures;
+                continue;
+            }
+            if (m_reference_to_max) {
+                double time = 0.0;
+                if (!block->GetTotalDwellTime(time) || !(time > 1e-200)) {
+                    ++failures;
+                    continue;
+                }
+                factor = region->GetMaxData() / time;
+            } else {
+                factor = region->GetArea();
+            }
+        } else {
+            const CComponent* component = block->GetNumberOfComponents() > 0 ? block->GetComponent(0) : nullptr;
+            if (!component) {
+                ++failures;
+                continue;
+            }
+            factor = component->GetArea();
+            if (component->GetCorrection() > 1e-200)
+                factor /= component->GetCorrection();
+        }
+        if (!(factor > 1e-199)) {
+            ++failures;
+            continue;
+        }
+        for (int cell : row) {
+            if (cell < 0)
+                continue;
+            CVamasBlock* target = file.GetBlock(cell);
+            if (!target) {
+                ++failures;
+                continue;
+            }
+            const double before = target->GetNumberOfRegions() > 0 ? target->GetRegion(0)->GetArea() : 0.0;
+            std::string text = qx::Format("calc standardize %lg %lg", factor, m_reference_intensity);
+            CProcessingPrSh::ApplyAndRecord(text, *target);
+            CProcessingPrSh::Recompute(*target);
+            const double after = target->GetNumberOfRegions() > 0 ? target->GetRegion(0)->GetArea() : 1.0;
+            // The peak model follows the data.
+            if (std::fabs(before) > 1e-200)
+                target->ScaleComponentAreas(after / before);
+        }
+    }
+    return failures;
+}
+
+void CCalibPrPage::ApplyByRowToNormalisedCopy(CVamasFile& file, const Rows& rows, bool first_region,
+                                              const std::string& tail)
+{
+    CProcessingPrSh* sheet = Sheet();
+    std::unique_ptr<CVamasFile> copy = images::NormalisedCopy(file);
+    if (!copy)
+        return;
+    const int failures = CalibrateRows(*copy, rows, first_region, tail) + StandardiseRows(*copy, rows, first_region);
+    const std::string name = images::ResultTitle(sheet->Context()->GetDocumentTitle(), images::kNormSuffix);
+    copy->BuildSpectralRegionList();
+    copy->SetPath(name);
+    copy->RenumberBlocks();
+    if (!sheet->Context()->OpenNewDocument(std::move(copy), name))
+        return;
+    sheet->RefreshHistoryPage();
+    sheet->RefreshQuantificationSheet();
+    if (failures > 0)
+        Warn("Warning: At least one calibration failed");
+}
+
+void CCalibPrPage::ApplyByRow(bool first_region)
+{
+    // A reference intensity out of its range has been reported by the
+    // exchange; the standardisation does not run on it.
+    const bool read = UpdateData(true);
+    double first = 0.0;
+    if (qx::Scan(m_measured.c_str(), "%lg", &first) != 1)
+        return Fail("Error in measured energy field");
+    if (!ValidTrue())
+        return Fail("Error in actual energy field");
+    CProcessingPrSh* sheet = Sheet();
+    if (!sheet)
+        return;
+    const std::string suffixes = Suffixes(false, false);
+    m_status = BaseText() + suffixes;
+    const std::string tail = " A = " + m_true_energy + suffixes;
+    UpdateData(false);
+    CVamasFile* file = sheet->GetCurrentFile();
+    std::vector<int> selection;
+    if (!file || !sheet->GetBrowserSelection(selection))
+        return;
+    Rows rows;
+    for (int index : selection) {
+        std::vector<int> row;
+        sheet->Context()->GetRowBlocks(index, row);
+        rows.emplace_back(index, std::move(row));
+    }
+    if (m_use_reference) {
+        if (read)
+            ApplyByRowToNormalisedCopy(*file, rows, first_region, tail);
+        return;
+    }
+    const int failures = CalibrateRows(*file, rows, first_region, tail);
     Finish();
     if (failures > 0)
         Warn("Warning: At least one calibration failed");

@@ -8,8 +8,11 @@
 #include "platform/PropertyPage.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 class CProcessingPrSh;
+class CVamasFile;
 
 class CCalibPrPage : public qx::CPropertyPage {
 public:
@@ -33,6 +36,9 @@ public:
         kComponentAllFiles = 1625,
         kRangeAllFilesByRow = 1626,
         kComponentAllFilesByRow = 1627,
+        kReference = 1472,
+        kUseReference = 1473,
+        kReferenceToMax = 1474,
     };
 
     CCalibPrPage();
@@ -62,7 +68,10 @@ public:
     std::string m_status;
     int m_components = 0;
     int m_regions = 0;
+    int m_use_reference = 0;
+    double m_reference_intensity = 1000.0;
     int m_shift_all = 0;
+    int m_reference_to_max = 0;
     int m_by_interval = 0;
     std::string m_shift_line;
 
@@ -81,4 +90,14 @@ private:
     std::string Suffixes(bool check_regions, bool check_components) const;
     // Finish: history page, quantification sheet, tiles, modified.
     void Finish();
+    // The selected blocks and the cells of each one's browser row.
+    using Rows = std::vector<std::pair<int, std::vector<int>>>;
+    // Calibrates the row of every listed block of `file` from that block's
+    // first region or component; the number of failures.
+    static int CalibrateRows(CVamasFile& file, const Rows& rows, bool first_region, const std::string& tail);
+    // Scales the rows of a working copy to the reference intensity; the
+    // number of failures.
+    int StandardiseRows(CVamasFile& file, const Rows& rows, bool first_region) const;
+    // The calibration by row and standardisation on a "_Norm" copy of the file.
+    void ApplyByRowToNormalisedCopy(CVamasFile& file, const Rows& rows, bool first_region, const std::string& tail);
 };

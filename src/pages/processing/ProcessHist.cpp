@@ -6,6 +6,8 @@
 #include "platform/StringUtil.h"
 #include "vamas/VamasBlock.h"
 
+#include <algorithm>
+
 CProcessHist::CProcessHist() : CPropertyPage(159, "Processing History")
 {
     AddList(kList, {}, qx::kStyleShowSelAlways);
@@ -22,6 +24,12 @@ CProcessHist::CProcessHist() : CPropertyPage(159, "Processing History")
     qx::CListCtrl& list = List(kList);
     list.virtual_rows = true;
     list.on_get_text = [this](int row, int) { return RowText(row); };
+    // The one column is as wide as the list.
+    list.on_client_resized = [this] {
+        qx::CListCtrl& shown = List(kList);
+        if (m_column_inserted)
+            shown.SetColumnWidth(0, std::max(shown.GetClientSize().cx, 100));
+    };
     OnClicked(kReset, [this] {
         if (auto* sheet = dynamic_cast<CProcessingPrSh*>(GetSheet()))
             sheet->ResetActiveBlock();
@@ -47,7 +55,7 @@ void CProcessHist::LoadHistory(const CVamasBlock* block)
         return;
     qx::CListCtrl& list = List(kList);
     if (!m_column_inserted) {
-        list.InsertColumn(0, "Processing Command", qx::ListAlign::Left, 600);
+        list.InsertColumn(0, "Processing Command", qx::ListAlign::Left, std::max(list.GetClientSize().cx, 100));
         m_column_inserted = true;
     }
     list.ClearSelection();
@@ -110,6 +118,10 @@ void CProcessHist::OnPropagateFlag()
             block->SetHistoryEntry(i, TogglePropagate(line));
     }
     LoadHistory(block);
+    // The flag is saved with the history line: closing must not lose it.
+    IProcessingContext* context = sheet->Context();
+    if (context && std::find(selected.begin(), selected.end(), true) != selected.end())
+        context->SetModified();
 }
 
 void CProcessHist::Rebuild(Keep keep)

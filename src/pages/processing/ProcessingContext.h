@@ -56,6 +56,8 @@ public:
     // is selected.
     virtual bool GetSelectedQuantComponent(std::string& name, std::string& position, int& index) { return false; }
     virtual bool GetSelectedQuantRegion(std::string& name, std::string& position) { return false; }
+    // Empties the element library sheet's list of lines and its marks.
+    virtual void ClearElementLibraryLines() {}
     // The library energy of a line name (kinetic scale); false when not listed.
     virtual bool GetLibraryEnergy(const std::string& name, double& energy) { return false; }
     // The active document's title; empty without one.

@@ -223,6 +223,8 @@ bool CProcessingPrSh::ResetProcessing()
     }
     RefreshOpenSheets();
     m_context->RescaleAllTiles();
+    // The blocks lost their processing: closing must not lose the reset.
+    m_context->SetModified();
     return true;
 }
 
@@ -268,6 +270,7 @@ bool CProcessingPrSh::GetSelectedComponentEnergies(std::string& position, std::s
     CBlockTransform transform;
     if (!GetActiveTransform(transform))
         return false;
+    m_context->ClearElementLibraryLines();
     std::string name;
     if (!m_context->GetSelectedQuantComponent(name, position, index))
         return false;
@@ -280,6 +283,7 @@ bool CProcessingPrSh::GetSelectedRegionEnergies(std::string& position, std::stri
     CBlockTransform transform;
     if (!GetActiveTransform(transform))
         return false;
+    m_context->ClearElementLibraryLines();
     std::string name;
     if (!m_context->GetSelectedQuantRegion(name, position))
         return false;

@@ -168,6 +168,13 @@ bool CSmoothPrPage::Apply()
         }
         break;
     }
+    // The engine smooths every corresponding variable only by Savitzky-Golay:
+    // a text it would record without doing anything is refused here.
+    if (m_all_variables && (m_method == 3 || m_method == 7 || m_method == 8)) {
+        m_message = kAllVariablesNeedSG;
+        m_command = command;
+        return finish(false);
+    }
     if (points > 101 || points < minimum) {
         m_message = qx::Format("Error : No.Points (%d, %d)", minimum, 101);
         m_command = command;

@@ -29,6 +29,9 @@ public:
         kReset = 1790,
     };
     enum Method : int { kMethodTyped = 5, kMethodPoly = 6 };
+    // The message for Gaussian, moving-average or spike smoothing of every
+    // corresponding variable, which the engine does not do.
+    static constexpr const char* kAllVariablesNeedSG = "Error : All corresponding variables need an SG method";
 
     struct Settings {
         std::string command = "Sm SG D(2) P(5)";

@@ -1,5 +1,6 @@
 #include "pages/quant/QuantifyDlg.h"
 
+#include "app/DisplaySettings.h"
 #include "app/QuantSettings.h"
 #include "pages/quant/QuantContext.h"
 
@@ -29,6 +30,8 @@ CQuantifyDlg::CQuantifyDlg(IQuantContext* context, const ProvidedPages& pages, i
     AddPage(m_regions_page);
     AddPage(m_components_page);
     m_components_page.on_select_region = [this](int index) { m_regions_page.SelectRegion(index); };
+    m_regions_page.on_select_component = [this](int index) { m_components_page.SelectComponent(index); };
+    m_regions_page.on_refresh_components = [this] { m_components_page.RefreshFromActiveBlock(); };
     AddPage(*m_data_editor_page);
     AddPage(*report);
     AddPage(*rpt);
@@ -71,11 +74,13 @@ void CQuantifyDlg::OnInitDialog()
     const CQuantSettings* settings = GetQuantSettings();
     if (!settings)
         return;
+    const CDisplaySettings* display = GetDisplaySettings();
     int dx = 0, dy = 0;
-    // The sheet grows by one amount in both directions: the wider of the two.
     if (ComputeGrowth(settings->m_use_quant_windows ? 1 : 0, settings->m_wide_quant_window,
-                      settings->m_height_quant_window, 0, dx, dy))
-        m_grow_pixels = std::max(dx, dy);
+                      settings->m_height_quant_window, display ? display->m_dialog_font_size : 0, dx, dy)) {
+        m_grow_pixels = dx;
+        m_grow_height_pixels = dy;
+    }
 }
 
 void CQuantifyDlg::OnClose()

@@ -128,6 +128,12 @@ void CRegionsList::RequestSelectRegion(int index)
         SetCurrentRegion(index);
 }
 
+void CRegionsList::RequestSelectComponent(int index)
+{
+    if (on_select_component)
+        on_select_component(index);
+}
+
 // ---- The cell editor -----------------------------------------------------
 
 void CRegionsList::LoadEditorText()
@@ -303,6 +309,7 @@ void CRegionsList::OnColumnClick(int column)
         block->CalculateComponentConcentrations();
         m_context->InvalidateView(true);
         m_context->SetModified();
+        RequestSelectComponent(-1);
     }
     if (block->GetNumberOfRegions() > 0) {
         int failing = -1;
@@ -316,6 +323,7 @@ void CRegionsList::OnColumnClick(int column)
         block->CalculateComponentConcentrations();
         m_context->InvalidateView(true);
         m_context->SetModified();
+        RequestSelectComponent(-1);
         RequestSelectRegion(-1);
     }
 }

@@ -28,6 +28,8 @@ public:
 
     // Where RequestSelectRegion goes (the Regions page's light refresh).
     std::function<void(int region)> on_select_region;
+    // Where a refresh of the Components page goes after components changed.
+    std::function<void(int component)> on_select_component;
 
     // ---- Table.
     void Fill(std::string& block_identifier);
@@ -39,6 +41,7 @@ public:
     int GetCurrentRegionNameAndPosition(std::string& name, std::string& position);
     void DeleteCurrentRegion();
     void RequestSelectRegion(int index);
+    void RequestSelectComponent(int index);
 
     // ---- Mouse and drawing (the list control's notifications).
     void DrawItem(qx::CDrawContext& dc, const qx::ListDrawItem& item) override;

@@ -53,6 +53,10 @@ CRegionsPage::CRegionsPage(IQuantContext* context) : CPropertyPage(140, "Regions
     List(IDC_REGIONS_LIST).SetPreferredSize(CRegionsList::kRowCount, CQuantTable::kPreferredWidthChars);
     SetContext(context);
     m_regions_list.on_select_region = [this](int index) { SelectRegion(index); };
+    m_regions_list.on_select_component = [this](int index) {
+        if (on_select_component)
+            on_select_component(index);
+    };
 
     auto with_list = [this](std::function<void()> action, bool modified) {
         return [this, action, modified] {
@@ -78,11 +82,11 @@ CRegionsPage::CRegionsPage(IQuantContext* context) : CPropertyPage(140, "Regions
         if (quant_pages::AskYesNo("Paste regions to spectra in Tile List.\n\nContinue?"))
             with_list([this] { m_regions_list.PasteRegionsToTiles(); }, true)();
     });
+    // The peak-model list lives with the block in memory only: keeping or
+    // resetting it changes nothing a save would write.
     OnClicked(IDC_STO, [this] {
-        if (CVamasBlock* block = m_regions_list.GetActiveBlock(); block && !m_context->IsWorkerRunning()) {
+        if (CVamasBlock* block = m_regions_list.GetActiveBlock(); block && !m_context->IsWorkerRunning())
             block->StorePeakModel();
-            m_context->SetModified();
-        }
     });
     OnClicked(IDC_RCL, [this] {
         CVamasBlock* block = m_regions_list.GetActiveBlock();
@@ -93,13 +97,13 @@ CRegionsPage::CRegionsPage(IQuantContext* context) : CPropertyPage(140, "Regions
         block->CalculateRegionAreas();
         block->CalculateComponentConcentrations();
         Changed(true);
+        if (on_refresh_components)
+            on_refresh_components();
     });
     OnClicked(IDC_RST, [this] {
         CVamasBlock* block = m_regions_list.GetActiveBlock();
-        if (block && !m_context->IsWorkerRunning() && quant_pages::AskYesNo("Reset the list of Peak Models?")) {
+        if (block && !m_context->IsWorkerRunning() && quant_pages::AskYesNo("Reset the list of Peak Models?"))
             block->ResetPeakModelList();
-            m_context->SetModified();
-        }
     });
     OnClicked(IDC_ORDER, [this] { OnOrder(); });
     OnClicked(IDC_SAVE_REGIONS, [this] { OnSaveRegions(); });
@@ -293,6 +297,7 @@ void CRegionsPage::OnUpdate()
         m_context->SetModified();
     }
     m_regions_list.Fill(m_block_identifier);
+    m_regions_list.RequestSelectComponent(-1);
     m_context->InvalidateView(true);
 }
 

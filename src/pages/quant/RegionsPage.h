@@ -6,6 +6,7 @@
 #include "pages/quant/RegionsList.h"
 #include "platform/PropertyPage.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,12 @@ public:
 
     void RefreshFromActiveBlock();
     void SelectRegion(int index);
+    // Where the page asks for the Components page's refresh (components or
+    // their concentrations changed).
+    std::function<void(int component)> on_select_component;
+    // Where the page asks for the Components page's full refresh (components
+    // were replaced).
+    std::function<void()> on_refresh_components;
     void CreateNamedRegion(const std::string& name, double start, double end);
 
     bool OnInitDialog() override;

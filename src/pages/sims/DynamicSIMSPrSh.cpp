@@ -5,6 +5,8 @@
 #include "sims/SnmsCalibration.h"
 #include "vamas/VamasFile.h"
 
+#include <algorithm>
+
 CDynamicSIMSPrSh::CDynamicSIMSPrSh(ISimsContext* context, int start_page)
     : CPropertySheet("Dynamic SIMS", start_page),
       m_calibration(context),
@@ -39,8 +41,13 @@ bool CDynamicSIMSPrSh::MakeConcentrationProfiles(bool mass_percent, bool nanomet
     CVamasFile* file = m_context ? m_context->GetCurrentFile() : nullptr;
     if (file == nullptr || !m_context->GetActiveTileBlockIndices(blocks) || blocks.empty())
         return false;
-    if (!m_context->GetRowBlocks(blocks[0], row) || row.empty())
-        row = {blocks[0]};
+    // The measurement is the browser row of the tile's first block; a block
+    // in no row has no partner species to be a share of.
+    if (!m_context->GetRowBlocks(blocks[0], row))
+        return false;
+    row.erase(std::remove_if(row.begin(), row.end(), [](int b) { return b < 0; }), row.end());
+    if (row.empty())
+        return false;
     std::unique_ptr<CVamasFile> result = CDepthProfileBuilder::Concentrations(*file, row, mass_percent, nanometres);
     if (!result)
         return false;

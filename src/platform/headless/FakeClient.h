@@ -19,6 +19,7 @@ struct HeadlessConnectionState {
     CLineAssembler assembler;
     std::vector<std::string> sent;          // lines the server sent
     bool open = true;
+    int close_delay_ms = -1;                // the delay of the server's CloseAfter, when it called it
     IClientConnection* server_side = nullptr;  // null once the server dropped it
 };
 
@@ -32,6 +33,8 @@ public:
     // False once the server aborted or dropped the connection, or the client closed it.
     bool IsOpen() const;
     void Close();
+    // The delay of the server's CloseAfter, or -1.
+    int CloseDelay() const { return m_state->close_delay_ms; }
 
 private:
     std::shared_ptr<HeadlessConnectionState> m_state;

@@ -25,6 +25,18 @@ public:
         return true;
     }
     void Abort() override { m_state->open = false; }
+    void CloseAfter(int delay_ms) override
+    {
+        // No clock here: the delay is recorded and the connection ends at once.
+        if (!m_state->open)
+            return;
+        m_state->close_delay_ms = delay_ms;
+        m_state->open = false;
+        if (on_closed) {
+            auto handler = on_closed;
+            handler();
+        }
+    }
     bool IsOpen() const override { return m_state->open; }
 
 private:

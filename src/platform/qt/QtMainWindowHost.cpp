@@ -236,7 +236,16 @@ void CQtMainWindowHost::UpdateMenu(QMenu* menu)
 void CQtMainWindowHost::BuildMenu()
 {
     QMenuBar* bar = m_main->menuBar();
+    // clear() only takes the actions off the bar: the menus and actions it
+    // made go too, or every new menu bar would keep the old ones alive.
+    const QList<QAction*> old = bar->actions();
     bar->clear();
+    for (QAction* action : old) {
+        if (QMenu* menu = action->menu(); menu && menu->parent() == bar)
+            menu->deleteLater();
+        else if (action->parent() == bar)
+            action->deleteLater();
+    }
     m_unfilled_menus.clear();
     for (const MenuItem& top : m_window->GetMenu()) {
         if (top.separator)

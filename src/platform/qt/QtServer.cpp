@@ -38,8 +38,7 @@ void CQtServer::OnNewConnection()
                 socket->deleteLater();
             continue;
         }
-        auto connection = std::make_unique<CQtConnection>(socket, m_spec.max_line_length, m_open_count,
-                                                          m_spec.line_timeout_ms);
+        auto connection = std::make_unique<CQtConnection>(socket, m_spec, m_open_count);
         if (m_on_accept)
             m_on_accept(std::move(connection));
     }

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
+
+#include <algorithm>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -106,10 +108,11 @@ void CQtSheetHost::Grow()
         return;
     m_window->FitTitle();
     const int n = m_sheet ? m_sheet->m_grow_pixels : 0;
-    if (n <= 0)
+    const int h = m_sheet && m_sheet->m_grow_height_pixels >= 0 ? m_sheet->m_grow_height_pixels : n;
+    if (n <= 0 && h <= 0)
         return;
     m_window->adjustSize();
-    m_window->resize(m_window->width() + n, m_window->height() + n);
+    m_window->resize(m_window->width() + std::max(n, 0), m_window->height() + std::max(h, 0));
     if (QWidget* owner = m_window->parentWidget()) {
         const QPoint centre = owner->mapToGlobal(owner->rect().center());
         m_window->move(centre - QPoint(m_window->width() / 2, m_window->height() / 2));

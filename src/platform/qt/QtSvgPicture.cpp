@@ -1,8 +1,7 @@
 #include "platform/qt/QtSvgPicture.h"
 
+#include "platform/AtomicFileWriter.h"
 #include "platform/qt/QtConvert.h"
-
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -44,9 +43,13 @@ bool CQtSvgPicture::Finish()
     m_data = m_buffer.data().toStdString();
     m_ok = true;
     if (!m_path.empty()) {
-        QSaveFile file(ToQString(m_path));
-        m_ok = file.open(QIODevice::WriteOnly) && file.write(m_buffer.data()) == m_buffer.data().size() &&
-               file.commit();
+        // The program's own safe writer, so that a confined scope holds here too.
+        CAtomicFileWriter file(m_path);
+        m_ok = file.Open();
+        if (m_ok) {
+            file.Write(m_data);
+            m_ok = file.Commit();
+        }
     }
     return m_ok;
 }

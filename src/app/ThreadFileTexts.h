@@ -1,0 +1,23 @@
+// While one is alive on a thread (a worker that reads and writes files),
+// the error text and current file that file operations leave on the
+// application object are kept here instead, so that workers share nothing.
+#pragma once
+
+#include <string>
+
+class CThreadFileTexts {
+public:
+    CThreadFileTexts();
+    ~CThreadFileTexts();
+    CThreadFileTexts(const CThreadFileTexts&) = delete;
+    CThreadFileTexts& operator=(const CThreadFileTexts&) = delete;
+
+    // This thread's innermost one, or null.
+    static CThreadFileTexts* Current();
+
+    std::string error_text;
+    std::string current_file_path;
+
+private:
+    CThreadFileTexts* m_previous;
+};

@@ -1,0 +1,113 @@
+// The browsers of several open documents in the running shell: a rebuild
+// clears the selection of every browser except for a file the command
+// server opens, and activating a browser brings the open sheets to its file.
+#include "app/QuorXPSApp.h"
+#include "app/shell/BrowserPane.h"
+#include "app/shell/CommandServerLink.h"
+#include "app/shell/MainFrame.h"
+#include "app/shell/QuorXPSDoc.h"
+#include "app/shell/QuorXPSShell.h"
+#include "pages/quant/QuantifyDlg.h"
+#include "platform/FrameWnd.h"
+#include "platform/headless/HeadlessDesktop.h"
+#include "support/TempDir.h"
+#include "support/TestPaths.h"
+#include "tiles/TileDisplay.h"
+#include "vamas/VamasBlock.h"
+#include "vamas/VamasFile.h"
+#include "view/QuorXPSView.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+class BrowserFrames : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qx::SetDesktop(&m_desktop);
+        for (const char* name : {"a.vms", "b.vms", "c.vms"})
+            std::filesystem::copy_file(std::string(QUORXPS_SOURCE_DIR) + "/examples/SiO2-on-Si.vms", m_dir.Path(name));
+    }
+    void TearDown() override
+    {
+        m_shell.reset();
+        qx::SetDesktop(nullptr);
+    }
+    bool Start(std::vector<std::string> files)
+    {
+        m_shell = std::make_unique<CQuorXPSShell>(m_app);
+        CQuorXPSShell::StartupOptions options;
+        options.files = std::move(files);
+        options.profile_path = m_dir.Path("QuorXPS.ini");
+        options.show = false;
+        return m_shell->InitInstance(options);
+    }
+    CMainFrame& Main() { return *m_shell->GetMainFrame(); }
+    CQuorXPSDoc* Doc(int i) { return m_shell->GetVamasDocuments()[static_cast<size_t>(i)]; }
+    qx::CFrameWnd* Frame(int i) { return Doc(i)->GetFrames().front(); }
+    CBrowserView& Browser(int i) { return dynamic_cast<CBrowserPane*>(Frame(i)->GetPane(1))->Browser(); }
+    std::vector<int> Selected(int i)
+    {
+        std::vector<int> blocks;
+        Browser(i).GetSelectedBlocks(blocks, false);
+        return blocks;
+    }
+
+    qx::CHeadlessDesktop m_desktop;
+    qxtest::CTempDir m_dir;
+    CQuorXPSApp m_app;
+    std::unique_ptr<CQuorXPSShell> m_shell;
+};
+
+TEST_F(BrowserFrames, OpeningAFileClearsTheOtherSelectionsExceptForTheCommandServer)
+{
+    ASSERT_TRUE(Start({m_dir.Path("a.vms")}));
+    Browser(0).ClearSelection(true);
+    Browser(0).SelectBlocks({2}, false);
+    ASSERT_NE(m_app.OpenVamasDocument(m_dir.Path("b.vms")), nullptr);
+    ASSERT_EQ(m_shell->GetVamasDocuments().size(), 2u);
+    EXPECT_TRUE(Selected(0).empty()) << "a new document clears the others";
+    EXPECT_FALSE(Selected(1).empty()) << "and starts with its first row";
+
+    Browser(1).ClearSelection(true);
+    Browser(1).SelectBlocks({1}, false);
+    CCommandServerLink server(Main());
+    ASSERT_TRUE(server.OpenVamasDocument(m_dir.Path("c.vms")));
+    ASSERT_EQ(m_shell->GetVamasDocuments().size(), 3u);
+    EXPECT_EQ(Selected(1), std::vector<int>{1}) << "a server open leaves the user's selection";
+    EXPECT_TRUE(Selected(2).empty()) << "and selects nothing in its own file";
+    // Its spectrum view still shows the first row.
+    auto* view = dynamic_cast<CQuorXPSView*>(Frame(2)->GetPane(0));
+    ASSERT_NE(view, nullptr);
+    std::vector<int> shown;
+    ASSERT_TRUE(view->GetActiveTileBlockIndices(shown));
+    EXPECT_FALSE(shown.empty());
+}
+
+TEST_F(BrowserFrames, ActivatingABrowserBringsTheQuantificationSheetToItsFile)
+{
+    ASSERT_TRUE(Start({m_dir.Path("a.vms"), m_dir.Path("b.vms")}));
+    // The first block of b loses its regions.
+    CVamasBlock* b0 = Doc(1)->GetVamasFile()->GetBlock(0);
+    const int regions = Doc(0)->GetVamasFile()->GetBlock(0)->GetNumberOfRegions();
+    ASSERT_GT(regions, 0);
+    while (b0->GetNumberOfRegions() > 0)
+        b0->RemoveRegion(0);
+    Frame(1)->Activate();
+    Frame(1)->SetActiveView(Frame(1)->GetPane(0));
+    ASSERT_TRUE(Main().RouteCommand(32779));
+    CQuantifyDlg* sheet = Main().GetQuantificationSheet();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(sheet->SetActivePage(&sheet->GetRegionsPage()));
+    const int columns_b = sheet->GetRegionsPage().GetRegionsList().GetColumnCount();
+
+    Frame(0)->Activate();
+    Frame(0)->SetActiveView(Frame(0)->GetPane(1));
+    const int columns_a = sheet->GetRegionsPage().GetRegionsList().GetColumnCount();
+    EXPECT_NE(columns_a, columns_b) << "the regions list follows the browser now in front";
+}
+
+}  // namespace
