@@ -550,7 +550,14 @@ TEST_F(Shell, TheAnnotationHistoryPageSquaresTheSpectrumPane)
     ASSERT_TRUE(sheet->SetActivePage(1));
     frame->RecalcLayout();
     EXPECT_EQ(frame->GetColumnWidth(0), ratio_width);
-    Main().CloseAnnotationSheet();
+
+    // Closing the sheet on its history page gives the split back at once.
+    ASSERT_TRUE(sheet->SetActivePage(0));
+    EXPECT_EQ(frame->GetColumnWidth(0), size.cy);
+    sheet->OnClose();
+    EXPECT_EQ(Main().GetAnnotationSheet(), nullptr);
+    EXPECT_EQ(frame->GetColumnWidth(0), ratio_width);
+    m_desktop.RunPosted();
 }
 
 TEST_F(Shell, TheShellsCommandsAreEnabled)
