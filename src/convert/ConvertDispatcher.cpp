@@ -467,9 +467,9 @@ int CConvertDispatcher::RunRow(const Row& row, std::string& path)
             return Unsupported(what);
         if (row.outcome == Outcome::kNotConsulted) {
             // The table returns 1 whatever the reader did; a reader that
-            // left the input itself to open (or a path to nothing) has
-            // converted nothing.
-            if (path == input || (!result && !Exists(path)))
+            // left the input itself to open (also with its options cut
+            // off), or a path to nothing, has converted nothing.
+            if (path == input || (!result && (!Exists(path) || input.rfind(path, 0) == 0)))
                 m_reader_failed = true;
             return 1;
         }

@@ -92,7 +92,8 @@ std::string ZoneQuantificationTable(const CVamasFile* file, const std::vector<in
     }
     const std::size_t n = blocks.size();
     const std::size_t c = static_cast<std::size_t>(zones);
-    if (c == 0 || means.size() != c * n)
+    // Images that give no zone (another size than the map) show the heading alone.
+    if (means.size() != c * n)
         return {};
     std::string table = "%Concentration\r\n";
     for (std::size_t j = 0; j < c; ++j) {

@@ -655,7 +655,6 @@ public:
                   int& end_of_experiment);
     int ReadBlockImageData(CVamasTextReader& in, const CVamasExp& header, int bin);
     int ConvertCountsPerSecondToCounts();
-    static void StoreReadMessage(const std::string& text);
     int UpdateAnalyserFromComment();
     void SetSsiSourceLabel();
 

@@ -71,12 +71,6 @@ void CheckValuesFit(const CVamasTextReader& in, long long count)
 
 }  // namespace
 
-void CVamasBlock::StoreReadMessage(const std::string& text)
-{
-    if (CQuorXPSApp* app = GetQuorXPSApp())
-        app->SetErrorText(text);
-}
-
 void CVamasBlock::SetSsiSourceLabel()
 {
     static const struct {

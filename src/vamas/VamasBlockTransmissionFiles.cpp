@@ -3,7 +3,6 @@
 // experiment comment and the SPECS ".trf" strings.
 #include "vamas/VamasBlock.h"
 
-#include "app/QuorXPSApp.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "processing/Processing.h"
@@ -258,11 +257,6 @@ int CVamasBlock::LoadTransmissionFromVamas(const std::string& path)
 {
     if (path.empty())
         return 0;
-    // Reading the header sets the application's current file and error text;
-    // a transmission look-up must leave both as they were.
-    CQuorXPSApp* app = GetQuorXPSApp();
-    const std::string current = app != nullptr ? app->GetCurrentFilePath() : std::string();
-    const std::string error = app != nullptr ? app->GetErrorText() : std::string();
     std::vector<std::string> lines;
     int read = 0;
     {
@@ -270,10 +264,6 @@ int CVamasBlock::LoadTransmissionFromVamas(const std::string& path)
         read = file.Read(path, 1);
         if (read != 0)
             file.GetExperiment().GetCommentLines(lines);
-    }
-    if (app != nullptr) {
-        app->SetCurrentFilePath(current);
-        app->SetErrorText(error);
     }
     return read != 0 ? ApplyTransmissionTables(lines) : 0;
 }

@@ -9,9 +9,6 @@ public:
     CVamasException& operator=(const CVamasException& other) = default;
     virtual ~CVamasException() = default;
 
-    // Stores the message as the application's last-error text (nothing
-    // without an application object).
-    virtual void StoreMessage() const;
     bool IsFatal() const { return m_severity > 0; }
     const char* GetMessage() const { return m_message; }
     int GetSeverity() const { return m_severity; }

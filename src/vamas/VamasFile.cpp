@@ -16,10 +16,8 @@ CDoubleArray::CDoubleArray(int count, const double* values)
 
 CVamasFile::CVamasFile()
 {
-    if (CQuorXPSApp* app = GetQuorXPSApp()) {
-        app->SetCurrentFilePath(m_path);
+    if (const CQuorXPSApp* app = GetQuorXPSApp())
         m_row_label_mode = app->m_row_label_mode ? 1 : 0;
-    }
     m_experiment.SetLabelVariableIndex(0);
 }
 

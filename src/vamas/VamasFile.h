@@ -103,17 +103,22 @@ public:
     void EnsureExperimentalVariable();
 
     // --- Reading and writing VAMAS text -------------------------
-    // Nonzero when the file was read; the failure text goes to the
-    // application. Each pass starts from an empty file object. A failed read
-    // leaves the object partly filled and marked: it refuses to be written,
-    // so callers discard it (Open does so for them).
+    // Nonzero when the file was read; GetLastError says why not. Each pass
+    // starts from an empty file object. A failed read leaves the object
+    // partly filled and marked: it refuses to be written, so callers discard
+    // it (Open does so for them).
     int Read(const std::string& path, int header_only);
     // Reads `path` into a new file object and hands it out only when the
-    // read succeeded (null otherwise, the reason in the application's error
-    // text). With `show_warning` the read's warning is shown at once.
-    // Opening, merging, batch work, conversions and the command server read
-    // files through this.
-    static std::unique_ptr<CVamasFile> Open(const std::string& path, bool show_warning = true);
+    // read succeeded (null otherwise, the reason in `error` where given).
+    // With `show_warning` the read's warning is shown at once. Opening,
+    // merging, batch work, conversions and the command server read files
+    // through this.
+    static std::unique_ptr<CVamasFile> Open(const std::string& path, bool show_warning = true,
+                                            std::string* error = nullptr);
+    // The message of the last Read or Write: why it failed, or what a read
+    // met that the program reports as an error text (a file that ends before
+    // its announced blocks); empty when there was none.
+    const std::string& GetLastError() const { return m_last_error; }
     bool IsReadFailed() const { return m_read_failed; }
     // What a successful read found wrong without failing (a missing or
     // misplaced "end of experiment", data that end inside the last block,
@@ -218,6 +223,7 @@ public:
     CVamasExp m_experiment;
     int m_number_of_blocks_in_file = 0;
     std::string m_read_warning;
+    std::string m_last_error;
     bool m_read_warning_shown = false;
     bool m_read_failed = false;
 

@@ -66,11 +66,11 @@ void CVamasFile::ResetForRead()
 
 int CVamasFile::Read(const std::string& path, int header_only)
 {
+    m_last_error.clear();
     if (path.empty())
         return 0;
-    CQuorXPSApp* app = GetQuorXPSApp();
     int result = 0;
-    bool vamas_message = false;
+    const char* vamas_message = nullptr;
     // A failure without a message of its own: the one of the pass that read
     // further (the other pass used the wrong line delimiter).
     std::string stream_failure;
@@ -87,8 +87,6 @@ int CVamasFile::Read(const std::string& path, int header_only)
             continue;
         opened = true;
         m_path = path;
-        if (app != nullptr)
-            app->SetCurrentFilePath(path);
         CVamasTextReader in(stream, delimiter);
         std::string failure;
         try {
@@ -102,8 +100,7 @@ int CVamasFile::Read(const std::string& path, int header_only)
                 ReadBlocks(in, m_experiment);
             result = 1;
         } catch (const CVamasException& e) {
-            e.StoreMessage();
-            vamas_message = true;
+            vamas_message = e.GetMessage();
             result = e.IsFatal() ? 0 : 1;
         } catch (const CVamasStreamError& e) {
             failure = e.what();
@@ -128,13 +125,13 @@ int CVamasFile::Read(const std::string& path, int header_only)
     m_read_failed = result == 0;
     if (result && !header_only && GetSpectralRegionCount() == 0)
         BuildSpectralRegionList();
-    if (!result && !vamas_message && app != nullptr) {
-        if (opened && !identified)
-            app->SetErrorText(path.substr(path.find_last_of("/\\") + 1) +
-                              " is not a VAMAS file: it holds no VAMAS format identifier line.");
-        else if (!stream_failure.empty())
-            app->SetErrorText("Error reading VAMAS file: " + stream_failure);
-    }
+    if (vamas_message != nullptr)
+        m_last_error = vamas_message;
+    else if (!result && opened && !identified)
+        m_last_error = path.substr(path.find_last_of("/\\") + 1) +
+                       " is not a VAMAS file: it holds no VAMAS format identifier line.";
+    else if (!result && !stream_failure.empty())
+        m_last_error = "Error reading VAMAS file: " + stream_failure;
     return result;
 }
 
@@ -195,7 +192,7 @@ int CVamasFile::ReadBlocks(CVamasTextReader& in, CVamasExp& header)
             check_end = false;
             m_blocks.pop_back();
             m_number_of_blocks_in_file = i;
-            CVamasBlock::StoreReadMessage(qx::Format("End of Experiment reached\nMissing block %d", i));
+            m_last_error = qx::Format("End of Experiment reached\nMissing block %d", i);
             // A file without a single block has nothing to open.
             if (i == 0)
                 throw CVamasException(vamas_msg::kEndBeforeFirstBlock, 1);

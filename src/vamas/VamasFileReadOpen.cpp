@@ -4,11 +4,16 @@
 
 #include "platform/DesktopServices.h"
 
-std::unique_ptr<CVamasFile> CVamasFile::Open(const std::string& path, bool show_warning)
+std::unique_ptr<CVamasFile> CVamasFile::Open(const std::string& path, bool show_warning, std::string* error)
 {
     auto file = std::make_unique<CVamasFile>();
-    if (!file->Read(path, 0))
+    if (!file->Read(path, 0)) {
+        if (error != nullptr)
+            *error = file->GetLastError();
         return nullptr;
+    }
+    if (error != nullptr)
+        error->clear();
     if (show_warning)
         file->ShowReadWarning();
     return file;

@@ -1,7 +1,6 @@
 // Writing a VAMAS file object.
 #include "vamas/VamasFile.h"
 
-#include "app/QuorXPSApp.h"
 #include "platform/DesktopServices.h"
 
 #include "vamas/VamasException.h"
@@ -16,16 +15,16 @@ constexpr const char* kHeaderLine = "VAMAS Surface Chemical Analysis Standard Da
 
 int CVamasFile::Write(const std::string& path)
 {
+    m_last_error.clear();
     if (path.empty())
         return 0;
     // What a failed read left is not the file: saving it would lose the rest.
     if (m_read_failed) {
-        if (CQuorXPSApp* app = GetQuorXPSApp())
-            app->SetErrorText("Error writing VAMAS file: the file was not read completely and is not saved.");
+        m_last_error = "Error writing VAMAS file: the file was not read completely and is not saved.";
         return 0;
     }
     const CVamasSaveResult result = SaveVamasText(path, [this](std::ostream& stream) { WriteText(stream); });
-    StoreVamasSaveFailure(result);
+    m_last_error = VamasSaveFailureText(result);
     return result.Ok() ? 1 : 0;
 }
 

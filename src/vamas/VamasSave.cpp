@@ -98,15 +98,20 @@ CVamasSaveResult SaveVamasText(const std::string& path, const std::function<void
     return result;
 }
 
+std::string VamasSaveFailureText(const CVamasSaveResult& result)
+{
+    if (result.Ok())
+        return {};
+    if (result.failure == EVamasSaveFailure::kVamas)
+        return result.message;
+    if (result.failure == EVamasSaveFailure::kReadOnly)
+        return "Error writing File: File not saved!\nFile could be read-only?";
+    return "Error writing VAMAS file: " + (result.message.empty() ? std::string("unknown error") : result.message);
+}
+
 void StoreVamasSaveFailure(const CVamasSaveResult& result)
 {
     CQuorXPSApp* app = GetQuorXPSApp();
-    if (app == nullptr || result.Ok())
-        return;
-    if (result.failure == EVamasSaveFailure::kVamas)
-        app->SetErrorText(result.message);
-    else if (result.failure == EVamasSaveFailure::kReadOnly)
-        app->SetErrorText("Error writing File: File not saved!\nFile could be read-only?");
-    else
-        app->SetErrorText("Error writing VAMAS file: " + (result.message.empty() ? std::string("unknown error") : result.message));
+    if (app != nullptr && !result.Ok())
+        app->SetErrorText(VamasSaveFailureText(result));
 }

@@ -63,9 +63,9 @@ TEST(AnnotationFile, EveryKindRoundTripsAndDrawsAgain)
     CScratchDir dir;
     CVamasFile file;
     MakeFile(file);
-    ASSERT_EQ(file.Write(dir / "a.vms"), 1) << app.m_last_error_text;
+    ASSERT_EQ(file.Write(dir / "a.vms"), 1) << file.GetLastError();
     CVamasFile reopened;
-    ASSERT_EQ(reopened.Read(dir / "a.vms", 0), 1) << app.m_last_error_text;
+    ASSERT_EQ(reopened.Read(dir / "a.vms", 0), 1) << reopened.GetLastError();
     ASSERT_EQ(reopened.GetNumberOfBlocks(), 1);
     CVamasBlock& block = reopened.m_blocks[0];
     ASSERT_EQ(block.GetNumberOfAnnotations(), static_cast<int>(std::size(kAnnotations)));

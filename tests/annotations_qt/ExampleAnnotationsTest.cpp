@@ -51,7 +51,7 @@ TEST(ExampleAnnotations, EveryAnnotationOfTheExampleIsDrawn)
 {
     CQuorXPSApp app;
     CVamasFile file;
-    ASSERT_EQ(file.Read(std::string(QUORXPS_SOURCE_DIR) + "/examples/SiO2-on-Si.vms", 0), 1) << app.m_last_error_text;
+    ASSERT_EQ(file.Read(std::string(QUORXPS_SOURCE_DIR) + "/examples/SiO2-on-Si.vms", 0), 1) << file.GetLastError();
     const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/examples");
     QDir().mkpath(dir);
     int annotations = 0;

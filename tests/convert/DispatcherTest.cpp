@@ -273,6 +273,17 @@ TEST_F(Dispatcher, BuiltReadersAreRegisteredByName)
     EXPECT_GT(file->GetNumberOfBlocks(), 0);
 }
 
+TEST_F(Dispatcher, AMultiPakFileThatFailsWithAnOptionOpensNothing)
+{
+    // The reader cuts the option off the path; the input that is left is
+    // no conversion.
+    for (const char* options : {"", " -counts"}) {
+        std::string path = File("bad.spe", "SOFH\nTechnique: XPS\n") + options;
+        EXPECT_EQ(dispatcher.ConvertFile(path, 0, 0), 0) << options;
+        EXPECT_FALSE(std::filesystem::exists(dir.Path("bad.vms"))) << options;
+    }
+}
+
 TEST_F(Dispatcher, SettingsCarryFromOneFileToTheNext)
 {
     std::string rga = File("rga.csv", "Residual Gas Analyzer Software\nSoftware Version, 3\n1, 5\n2, 6\n");

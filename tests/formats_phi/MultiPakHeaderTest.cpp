@@ -3,6 +3,8 @@
 #include "formats/phi/PHIBinaryFile.h"
 
 #include "app/QuorXPSApp.h"
+#include "elements/ElLibEntry.h"
+#include "elements/ElementLib.h"
 #include "formats_phi/MultiPakFixture.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "support/TempDir.h"
@@ -151,6 +153,109 @@ TEST(MultiPakHeader, TabulatedTransmissionPointsGiveFourCoefficients)
     EXPECT_EQ(tf[2], "4");
     EXPECT_EQ(tf[7], "End of TF Coefficients");
     EXPECT_TRUE(Has(Comments(r.blocks[0]), "LENS_MODE_NAME : 2 :"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MultiPakHeader, RegionNamesPositionsAndTabulatedTransmissionWithTooFewValues)
+{
+    CQuorXPSApp app;
+    {
+        // The 14-field region form joins the two name words; the defect
+        // position lines build one position text.
+        const MultiPakHeaderResult r = ReadLines({"DefectPosX: 100", "DefectPosY: 200", "DefectPosZ: 300",
+                                                  "DefectPosTilt: 45", "DefectPosRotation: 10"});
+        ASSERT_EQ(r.result, 1);
+        ASSERT_EQ(r.blocks.size(), 1u);
+        EXPECT_TRUE(Has(Comments(r.blocks[0]), "( 1 m , 2 m , 3 m ) Angle: 45 degrees , 10 degrees PHI_AES"));
+    }
+    {
+        qx::CHeadlessDesktopScope desktop;
+        qxtest::CTempDir dir;
+        const std::string path =
+            dir.Write("two.spe", Build({"NoSpectralReg: 2", Region("C1s", 2, -1, 290, 289, 1, 20),
+                                        "SpectralRegDef: 2 2 Cu 2p3 29 2 -1 940 939 0 0 1 20 AREA"},
+                                       {Entry{1, 1, 2, 1, 1, "f8", {1, 2}}, Entry{1, 2, 2, 1, 1, "f8", {3, 4}}}));
+        CPHIBinaryFile reader;
+        CVamasExp header;
+        std::vector<CVamasBlock> blocks;
+        ASSERT_EQ(reader.ReadMultiPak(path, header, blocks), 1);
+        ASSERT_EQ(blocks.size(), 2u);
+        EXPECT_EQ(blocks[1].GetBlockIdentifier(), "Cu2p3 2");
+        e_units units{};
+        double z = 0.0;
+        ASSERT_EQ(blocks[1].GetAdditionalParameter("PHI_AtomicNumber", units, z), 1);
+        EXPECT_EQ(z, 29.0);
+    }
+    {
+        // Fewer tabulated values than announced: no coefficients, but the
+        // comment block is still written.
+        const MultiPakHeaderResult r = ReadLines({"TFCParameters: 1 , 2 , 3 , 1 , 2 , 3 , 1"});
+        ASSERT_EQ(r.result, 1);
+        std::vector<std::string> lines;
+        r.header.GetCommentLines(lines);
+        const auto tf = std::find(lines.begin(), lines.end(), "TF Coefficients");
+        ASSERT_NE(tf, lines.end());
+        ASSERT_LT(tf + 3, lines.end());
+        EXPECT_EQ(tf[2], "0");
+        EXPECT_EQ(tf[3], "End of TF Coefficients");
+    }
+}
+
+TEST(MultiPakHeader, RegionNamesFromTheElementLibrary)
+{
+    CQuorXPSApp app;
+    auto line = [](const std::string& element, const std::string& name, double energy, double rsf) {
+        CElLibEntry e;
+        e.m_element = element;
+        e.m_name = name;
+        e.m_energy = energy;
+        e.m_rsf = rsf;
+        e.m_kind = 1;
+        e.m_source = "Any";
+        return e;
+    };
+    app.GetElementLibrary()->m_entries = {line("C", "C 1s", 1202.0, 1.0), line("Fe", "Fe 2p3/2:metal", 779.0, 10.0),
+                                          line("Fe", "Fe 3p", 1430.0, 2.0)};
+    const std::vector<std::string> header = {"Technique: XPS", "XraySource: Al 1486.6", "NoSpectralReg: 3",
+                                             Region("C1s", 2, -1, 290, 289, 1, 20),
+                                             // no library name: the strongest Fe line of 700-715 eV binding energy
+                                             Region("Xx", 2, -1, 715, 700, 1, 20, 26),
+                                             Region("Zz", 2, -1, 100, 99, 1, 20, 26)};
+    for (bool update : {false, true}) {
+        app.m_update_phi_transition_fields = update;
+        qx::CHeadlessDesktopScope desktop;
+        qxtest::CTempDir dir;
+        const std::string path = dir.Write(
+            "lib.spe", Build(header, {Entry{1, 1, 2, 1, 1, "f8", {1, 2}}, Entry{1, 2, 2, 1, 1, "f8", {1, 2}},
+                                      Entry{1, 3, 2, 1, 1, "f8", {1, 2}}}));
+        CPHIBinaryFile reader;
+        CVamasExp h;
+        std::vector<CVamasBlock> blocks;
+        ASSERT_EQ(reader.ReadMultiPak(path, h, blocks), 1);
+        ASSERT_EQ(blocks.size(), 3u);
+        std::string species, transition;
+        blocks[0].GetSpeciesLabel(species);
+        blocks[0].GetTransitionLabel(transition);
+        if (!update) {
+            EXPECT_EQ(blocks[0].GetBlockIdentifier(), "C1s 1");
+            EXPECT_EQ(species, "C1s");
+            EXPECT_EQ(transition, " ");
+            EXPECT_EQ(blocks[1].GetBlockIdentifier(), "Xx 2");
+            continue;
+        }
+        EXPECT_EQ(blocks[0].GetBlockIdentifier(), "C 1s 1");
+        EXPECT_EQ(species, "C");
+        EXPECT_EQ(transition, "1s");
+        EXPECT_EQ(blocks[1].GetBlockIdentifier(), "Fe 2p3/2 2");
+        blocks[1].GetSpeciesLabel(species);
+        blocks[1].GetTransitionLabel(transition);
+        EXPECT_EQ(species, "Fe");
+        EXPECT_EQ(transition, "2p3/2");
+        EXPECT_EQ(blocks[2].GetBlockIdentifier(), "Zz 3");  // no line in range: the scanned name stays
+    }
 }
 
 }  // namespace

@@ -137,3 +137,59 @@ TEST(MultiPakLineScan, TransmissionAndEntryCounts)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MultiPakLineScan, ExperimentalVariableAreasAndProfileAbscissaFromTheTable)
+{
+    CQuorXPSApp app;
+    auto variable = [](const CVamasExp& header) {
+        std::string label;
+        e_units units{};
+        header.GetExperimentalVariable(0, label, units);
+        return label + " " + std::to_string(static_cast<int>(units));
+    };
+    const Entry spectra{1, 1, 2, 3, 1, "f8", {1, 2, 3, 4, 5, 6}};
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        std::string variable;
+        std::vector<double> values;
+    };
+    const std::vector<std::string> areas = {"NoSpatialArea: 3", "SpatialAreaDesc: d1", "SpatialAreaDesc: d2",
+                                            "SpatialAreaDesc: d3", "SpatialAreaDef: 1 A 1", "SpatialAreaDef: 1 B 2",
+                                            "SpatialAreaDef: 1 C 3", "EBeamScanIncXY: 3 4 um"};
+    std::vector<std::string> linepro_areas = areas;
+    linepro_areas.push_back("FileType: LINEPRO");
+    const Case cases[] = {
+        {"line profile file", {"FileType: LINEPRO", "EBeamScanIncXY: 3 4 um"},
+         "Position " + std::to_string(static_cast<int>(kUnitsUm)), {0, 5, 10}},
+        {"map of a .sap name", {"FileType: MAP"}, "Detector " + std::to_string(static_cast<int>(kUnitsEV)), {0, 1, 2}},
+        {"three areas replace the positions", linepro_areas,
+         "Position Index " + std::to_string(static_cast<int>(kUnitsDimensionless)), {1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        const MultiPakLineScanResult r = ReadLine(TwoRegions(c.lines), {spectra});
+        ASSERT_EQ(r.result, 1) << c.name;
+        EXPECT_EQ(variable(r.header), c.variable) << c.name;
+        ASSERT_EQ(r.blocks.size(), 3u) << c.name;
+        for (std::size_t b = 0; b < 3; ++b)
+            EXPECT_DOUBLE_EQ(r.blocks[b].GetExperimentalVariableValueAt(0), c.values[b]) << c.name << " block " << b;
+    }
+
+    // Line profiles take their start and step from the position table when
+    // it holds A × B values: entries A × m and A × m + 1 for region m.
+    const Entry table{8, 0, 2, 3, 0, "f8", {0.5, 0.25, 10, 20, 30, 40}};
+    const Entry profile{2, 1, 2, 3, 1, "f8", {1, 2, 3, 4, 5, 6}};
+    const MultiPakLineScanResult r = ReadLine(TwoRegions({"FileType: LINEPRO", "ScanMode: 2point"}), {table, profile});
+    ASSERT_EQ(r.result, 1);
+    ASSERT_EQ(r.blocks.size(), 3u);
+    const double starts[] = {0.5, 10, 0.5}, steps[] = {0.25, 20, 0.25};
+    for (std::size_t b = 0; b < 3; ++b) {
+        EXPECT_EQ(r.blocks[b].GetAbscissaStart(), starts[b]) << b;
+        EXPECT_EQ(r.blocks[b].GetAbscissaIncrement(), steps[b]) << b;
+        EXPECT_EQ(r.blocks[b].GetAbscissaLabel(), "Distance") << b;
+    }
+}
+
+}  // namespace

@@ -274,6 +274,16 @@ TEST(MultiPakConvert, HeaderConfigurationAssemblesTheSampleIdentifier)
         ASSERT_EQ(converter.ReadMultiPak(dir.Path("s.spe"), header, blocks), 1);
         EXPECT_EQ(blocks[0].GetSampleIdentifier(), "S1:P2");
     }
+    // Keywords of one line count in their fixed order; a missing file
+    // changes nothing.
+    CPHIBinaryFile one_line;
+    one_line.ReadHeaderConfiguration(dir.Write("one.txt", "  SampleID and FileDesc  \n"));
+    EXPECT_EQ(one_line.m_pos_filedesc, 1);
+    EXPECT_EQ(one_line.m_pos_sampleid, 2);
+    EXPECT_EQ(one_line.m_config_values.size(), 3u);
+    one_line.ReadHeaderConfiguration(dir.Path("absent.txt"));
+    EXPECT_EQ(one_line.m_pos_sampleid, 2);
+    EXPECT_EQ(one_line.m_config_values.size(), 3u);
 }
 
 }  // namespace
@@ -314,6 +324,222 @@ TEST(MultiPakConvert, ModelTransmissionFileOfTheSettingsFolder)
     const double* t = nullptr;
     ASSERT_TRUE(file.GetBlock(0)->GetOrdinateArray(1, n, t));
     EXPECT_NEAR(t[0], 20.0 * std::pow(10.0, 0.5 + 0.1 * std::log10(1196.6 / 20.0)), 1e-6);
+}
+
+}  // namespace
+
+namespace {
+
+std::string ExperimentalVariable(const std::string& vms)
+{
+    CVamasFile file;
+    if (!file.Read(vms, 0))
+        return "unreadable";
+    std::string label;
+    e_units units{};
+    if (!file.GetExperiment().GetExperimentalVariable(0, label, units))
+        return "none";
+    return label + " " + std::to_string(static_cast<int>(units));
+}
+
+TEST(MultiPakConvert, ReaderChosenByTheLastFourCharactersAndVariableByTheName)
+{
+    CQuorXPSApp app;
+    qx::CHeadlessDesktopScope desktop;
+    qxtest::CTempDir dir;
+    // Only the line-scan reader accepts a step along the line that is no
+    // pair of numbers; the main reader fails on it.
+    const std::string line_only = Build(SpectrumHeader({Region("C1s", 2, -1, 290, 289, 1, 20)}, {"EBeamScanIncXY: none"}),
+                                        {Entry{1, 1, 2, 1, 1, "f8", {1, 2}}});
+    dir.Write("A.map", line_only);
+    dir.Write("l.lin", line_only);
+    dir.Write("s.spe", line_only);
+    struct Case {
+        std::string path;
+        int result;
+        std::string output;
+    };
+    const Case cases[] = {
+        {dir.Path("A.SAP"), 1, dir.Path("A.vms")},       // read from A.map
+        {dir.Path("l.lin"), 1, dir.Path("l.vms")},
+        {dir.Path("l.lin") + " -counts", 0, dir.Path("l.lin")},  // ".lin" no longer ends the name
+        {dir.Path("s.spe"), 0, dir.Path("s.spe")},
+    };
+    for (const Case& c : cases) {
+        std::string path = c.path;
+        CPHIBinaryFile converter;
+        EXPECT_EQ(converter.ConvertMultiPak(path), c.result) << c.path;
+        EXPECT_EQ(path, c.output) << c.path;
+    }
+
+    // The experimental variable follows the name: ".pro" wins over ".ang".
+    const std::string spectrum =
+        Build(SpectrumHeader({Region("C1s", 2, -1, 290, 289, 1, 20)}), {Entry{1, 1, 2, 1, 1, "f8", {1, 2}}});
+    const std::pair<const char*, std::string> names[] = {
+        {"t.ang", "Angle " + std::to_string(static_cast<int>(kUnitsDegree))},
+        {"t.pro.ang", "Etch Time " + std::to_string(static_cast<int>(kUnitsSecond))},
+        {"t.pro", "Etch Time " + std::to_string(static_cast<int>(kUnitsSecond))},
+    };
+    for (const auto& [name, expected] : names) {
+        std::string path = dir.Write(name, spectrum);
+        CPHIBinaryFile converter;
+        ASSERT_EQ(converter.ConvertMultiPak(path), 1) << name;
+        EXPECT_EQ(ExperimentalVariable(path), expected) << name;
+    }
+}
+
+TEST(MultiPakConvert, PassEnergyTransmissionFilesWhenNoModelFileLoads)
+{
+    qxtest::CTempDir dir;
+    CQuorXPSApp app;
+    app.SetInstallDirectory(dir.Path("install"));
+    const std::string settings = dir.Path("install/QuorXPS.PHI");
+    fs::create_directories(settings);
+    // PE 20: a response-function file; PE 50: a PHI coefficient pair.
+    dir.Write("install/QuorXPS.PHI/TF20.vms",
+              "VAMAS Surface Chemical Analysis Standard Data Transfer Format 1988 May 4\n"
+              "end of experiment\n"
+              "response function parameter a0 7.0\nresponse function parameter a1 0\n"
+              "response function parameter a2 0\nresponse function parameter a3 0\nresponse function parameter a4 0\n"
+              "response function parameter b1 0\nresponse function parameter b2 0\nresponse function parameter b3 0\n"
+              "response function parameter b4 0\n");
+    dir.Write("install/QuorXPS.PHI/TF50.txt", "30 0.5\n");
+    qx::CHeadlessDesktopScope desktop;
+    const std::string content =
+        Build(SpectrumHeader({Region("C1s", 3, -1, 290, 288, 1, 20), Region("O1s", 3, -1, 535, 533, 1, 50)},
+                             {"InstrumentModel: NoSuchModel"}),
+              {Entry{1, 1, 3, 1, 1, "f8", {1, 2, 3}}, Entry{1, 2, 3, 1, 1, "f8", {4, 5, 6}}});
+    std::string path = dir.Write("p.spe", content);
+    CPHIBinaryFile converter;
+    ASSERT_EQ(converter.ConvertMultiPak(path), 1);
+    CVamasFile file;
+    ASSERT_TRUE(file.Read(path, 0));
+    ASSERT_EQ(file.GetNumberOfBlocks(), 2);
+    std::vector<std::string> c1s, o1s;
+    file.GetBlock(0)->GetCommentLines(c1s);
+    file.GetBlock(1)->GetCommentLines(o1s);
+    auto has = [](const std::vector<std::string>& lines, const std::string& text) {
+        return std::find(lines.begin(), lines.end(), text) != lines.end();
+    };
+    EXPECT_TRUE(has(c1s, "NPL Transmission Updated from : TF20.vms : " + settings + "/TF20.vms"));
+    EXPECT_TRUE(has(o1s, "PHI Transmission Updated from : TF50.txt : " + settings + "/TF50.txt"));
+    EXPECT_TRUE(has(o1s, "PHI Calibration Coefficients a = 30 , b = 0.5"));
+    int n = 0;
+    const double* t = nullptr;
+    ASSERT_TRUE(file.GetBlock(0)->GetOrdinateArray(1, n, t));
+    EXPECT_EQ(t[0], 7.0);
+
+    // Once a block loads the model's file, no pass-energy file is tried.
+    {
+        CVamasExp tf;
+        for (const char* line : {"TC Coefficients", "3", "2", "0.5", "0.1"})
+            tf.AddCommentLine(line);
+        std::vector<CVamasBlock> one(1);
+        one[0].SetNumberOfCorrespondingVariables(1);
+        one[0].SetCorrespondingVariable(0, "Intensity", kUnitsDimensionless);
+        one[0].AllocateOrdinates(1);
+        ASSERT_EQ(CVamasExp::WriteFile(settings + "/TF_NoSuchModel.vms", tf, 1, one, -1), 1);
+    }
+    path = dir.Write("p.spe", content);
+    ASSERT_EQ(converter.ConvertMultiPak(path), 1);
+    CVamasFile model;
+    ASSERT_TRUE(model.Read(path, 0));
+    for (int b = 0; b < 2; ++b) {
+        std::vector<std::string> lines;
+        model.GetBlock(b)->GetCommentLines(lines);
+        EXPECT_TRUE(has(lines, "Transmission Updated from : QuorXPS.PHI/TF_NoSuchModel.vms")) << b;
+        for (const std::string& line : lines)
+            EXPECT_EQ(line.find("NPL Transmission"), std::string::npos) << line;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MultiPakSpectra, SampleIdentifiersUnderTheSettingsAndSpatialAreas)
+{
+    CQuorXPSApp app;
+    const std::vector<std::string> one_area = {"NoSpatialArea: 1", "SpatialAreaDesc: first", "SpatialAreaDef: 1 A 1 (0 0)"};
+    const std::vector<std::string> three_areas = {
+        "SoftwareVersion: COMPASS",      "NoSpatialArea: 3",           "SpatialAreaDesc: first",
+        "SpatialAreaDesc: second",       "SpatialAreaDesc: third",     "SpatialAreaDef: 1 A 1 (0 0)",
+        "SpatialAreaDef: 1 B 2 (1 1)",   "SpatialAreaDef: 1 C 3 (2 2)"};
+    auto with = [](std::vector<std::string> lines, const std::vector<std::string>& more) {
+        lines.insert(lines.end(), more.begin(), more.end());
+        return lines;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        bool sorvin, pelk, configured;
+        int cycles;
+        std::vector<std::string> identifiers;  // per cycle
+    };
+    const std::vector<std::string> desc = {"FileDesc: wafer", "AcqFilename: D:\\acq\\run1.pdt"};
+    const Case cases[] = {
+        {"no description", {}, false, false, false, 2, {"Cycle 1", "Cycle 2"}},
+        {"description", desc, false, false, false, 1, {"wafer"}},
+        {"sorvin", desc, true, false, false, 1, {"run1.pdt:wafer"}},
+        {"pelk", desc, false, true, false, 1, {"run1.pdt"}},
+        {"sorvin before pelk", desc, true, true, false, 1, {"run1.pdt:wafer"}},
+        {"one area without description", one_area, false, false, false, 2, {"Cycle 1 : A:first", "Cycle 1 : A:first"}},
+        {"one area", with(desc, one_area), false, false, false, 1, {"A:first:wafer"}},
+        {"three areas, sorvin, COMPASS", with(desc, three_areas), true, false, false, 3,
+         {"run1.pdt:wafer:first", "run1.pdt:wafer:second", "run1.pdt:wafer:third"}},
+        {"configured, with the area description", with(with(desc, three_areas), {"SampleID: S1"}), false, false, true,
+         3, {"S1:first", "S1:second", "S1:third"}},
+        {"configured, no area", with(desc, {"SampleID: S1"}), false, false, true, 1, {"S1"}},
+    };
+    for (const Case& c : cases) {
+        app.m_sorvin_sampleid_format = c.sorvin;
+        app.m_pelk_sampleid_format = c.pelk;
+        qx::CHeadlessDesktopScope desktop;
+        qxtest::CTempDir dir;
+        CPHIBinaryFile reader;
+        if (c.configured) {
+            // A configuration naming only "sampleid" and "spatialareadesc".
+            reader.m_header_config_loaded = 1;
+            reader.m_pos_sampleid = 1;
+            reader.m_use_spatialareadesc = 1;
+            reader.m_config_values.assign(2, std::string());
+        }
+        const std::string path = dir.Write(
+            "a.spe", Build(SpectrumHeader({Region("C1s", 2, -1, 290, 289, 1, 20)}, c.lines),
+                           {Entry{1, 1, 2, c.cycles, 1, "f8", Ramp(2 * c.cycles, 1)}}));
+        CVamasExp header;
+        std::vector<CVamasBlock> blocks;
+        ASSERT_EQ(reader.ReadMultiPak(path, header, blocks), 1) << c.name;
+        ASSERT_EQ(blocks.size(), c.identifiers.size()) << c.name;
+        for (std::size_t b = 0; b < blocks.size(); ++b)
+            EXPECT_EQ(blocks[b].GetSampleIdentifier(), c.identifiers[b]) << c.name << " block " << b;
+    }
+    app.m_sorvin_sampleid_format = false;
+    app.m_pelk_sampleid_format = false;
+}
+
+TEST(MultiPakSpectra, TransmissionCoefficientsOfTheFile)
+{
+    CQuorXPSApp app;
+    // Logarithmic form: T = PE 10^(c0 + c1 log10 R); R = 1200 / 20 at the first point.
+    const std::string coefficients = "TFCParameters: 1 , 1000 , 3 , 2 , 0.5 , -0.2";
+    const Read r = ReadContent(Build(SpectrumHeader({Region("C1s", 2, -1, 286.6, 285.6, 1, 20)}, {coefficients}),
+                                     {Entry{1, 1, 2, 1, 1, "f8", {1, 2}}}));
+    ASSERT_EQ(r.result, 1);
+    EXPECT_NEAR(MultiPakSpectraValue(r.blocks[0], 1, 0), 20.0 * std::pow(10.0, 0.5 - 0.2 * std::log10(60.0)), 1e-9);
+    EXPECT_NEAR(MultiPakSpectraValue(r.blocks[0], 1, 1), 20.0 * std::pow(10.0, 0.5 - 0.2 * std::log10(1201.0 / 20.0)),
+                1e-9);
+    // Sections per pass energy: each block takes its own; a block whose pass
+    // energy has none gets T = 1 (times PE).
+    const std::string per_pass_energy = "TFCParameters: 1 , 1001 , PE 50 , 4 , 2 2 0 1 , 1 , 2 , end";
+    const Read s = ReadContent(Build(SpectrumHeader({Region("C1s", 2, -1, 286.6, 285.6, 1, 20),
+                                                     Region("O1s", 2, -1, 286.6, 285.6, 1, 50)},
+                                                    {per_pass_energy}),
+                                     {Entry{1, 1, 2, 1, 1, "f8", {1, 2}}, Entry{1, 2, 2, 1, 1, "f8", {1, 2}}}));
+    ASSERT_EQ(s.result, 1);
+    EXPECT_EQ(MultiPakSpectraValue(s.blocks[0], 1, 0), 20.0);  // no section for PE 20: T = 1, times PE
+    // PE 50: (1 + 2 t) / 2 with t = (R - 0) / 1, R = 1200 / 50.
+    EXPECT_NEAR(MultiPakSpectraValue(s.blocks[1], 1, 0), 50.0 * (1.0 + 2.0 * 24.0) / 2.0, 1e-9);
 }
 
 }  // namespace

@@ -155,3 +155,45 @@ TEST(MultiPakWriter, ExportNamesFilesByBlockNumber)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MultiPakWriter, HeaderLinesOfUnusualBlocks)
+{
+    CQuorXPSApp app;
+    qxtest::CTempDir dir;
+    struct Case {
+        const char* name;
+        int technique, analyser_mode;
+        const char *species, *transition, *label;
+        bool dated;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"AES diff and a mass-spectrometer mode", 0, 2, "C", "1s", "Al", true,
+         {"Technique: XPS", "AnalyserMode: FAT", "SpectralRegDef: 1 1 C1s 1 "}},
+        {"AES direct in FRR", 1, 1, "Cu", "LMM", "Al", true, {"Technique: AES", "AnalyserMode: FRR"}},
+        {"mode 3, no labels, no date", 12, 3, "", "", "", false,
+         {"AnalyserMode: FAT", "SpectralRegDef: 1 1  1 ", "XraySource:  1486.6", "FileDate:  0 0 0 ",
+          "AcqFileDate:  0 0 0 "}},
+        {"long names are cut to four characters", 12, 0, "Ag ", "3d 5/2", " Mg K alpha ", true,
+         {"SpectralRegDef: 1 1 Ag3d 1 ", "XraySource: MgKalpha 1486.6"}},
+    };
+    for (const Case& c : cases) {
+        CVamasBlock block;
+        MakeBlock(block, c.technique, {1, 2, 3});
+        block.SetAnalyserMode(c.analyser_mode);
+        block.SetSpeciesLabel(c.species);
+        block.SetTransitionLabel(c.transition);
+        block.SetAnalysisSourceLabel(c.label);
+        if (!c.dated)
+            block.SetDateTime(0, 0, 0, 0, 0, 0);
+        CPHIBinaryFile writer;
+        ASSERT_TRUE(writer.WriteMultiPak(dir.Path("u.spe"), CVamasExp(), block)) << c.name;
+        const std::string text = MultiPakWriterContents(dir.Path("u.spe"));
+        for (const std::string& line : c.lines)
+            EXPECT_NE(text.find("\n" + line), std::string::npos) << c.name << ": " << line;
+    }
+}
+
+}  // namespace

@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -312,6 +315,87 @@ TEST(PHIQuantum, BadFolders)
         EXPECT_EQ(reader.Convert(path), 0);
         EXPECT_FALSE(fs::exists(dir.Path("run.vms")));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// More regions than the 400 blocks of the original data system: none is
+// dropped, in region files and in Quantum folders alike.
+TEST(PHIAscii, MoreThanFourHundredRegionsAreAllConverted)
+{
+    CQuorXPSApp app;
+    qx::CHeadlessDesktopScope desktop;
+    qxtest::CTempDir dir;
+    std::vector<PHIAsciiRegion> regions;
+    for (int r = 0; r < 401; ++r)
+        regions.push_back(PHIAsciiRegion{"R" + std::to_string(r), 1, 0.1, 280, 300, 0.1, {1.0 * r, 2}});
+    std::string path = dir.Write("many.asc", RegionFile(regions));
+    CPHIFile_1 ascii;
+    ASSERT_EQ(ascii.Convert(path, 0), 1);
+    CVamasFile file;
+    ASSERT_TRUE(file.Read(path, 0));
+    ASSERT_EQ(file.GetNumberOfBlocks(), 401);
+    std::string species;
+    file.GetBlock(400)->GetSpeciesLabel(species);
+    EXPECT_EQ(species, "R400");
+
+    std::string blocks;
+    for (int b = 0; b < 401; ++b)
+        blocks += QuantumBlock("C 1s", b, 290, -0.1, {1.0 * b});
+    fs::create_directory(dir.Path("q"));
+    dir.Write("q/a.asc", blocks);
+    path = dir.Write("q/run.qua", "");
+    CPHIFile_2 quantum;
+    ASSERT_EQ(quantum.Convert(path), 1);
+    CVamasFile q;
+    ASSERT_TRUE(q.Read(path, 0));
+    ASSERT_EQ(q.GetNumberOfBlocks(), 401);
+    EXPECT_EQ(q.GetBlock(400)->GetBlockIdentifier(), "C 1s/400");
+    EXPECT_TRUE(desktop->Messages().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PHIAscii, ExperimentCommentLinesNameEveryFile)
+{
+    CQuorXPSApp app;
+    qx::CHeadlessDesktopScope desktop;
+    qxtest::CTempDir dir;
+    const PHIAsciiRegion c1s{"C1s", 1, 0.1, 280, 300, 0.1, {1, 2}};
+    dir.Write("a.asc", RegionFile({c1s}));
+    std::string second = RegionFile({c1s});
+    second.replace(second.find("Comment = first file"), 20, "Comment = second one");
+    dir.Write("b.asc", second);
+    std::string path = dir.Path("run.phi");
+    CPHIFile_1 reader;
+    ASSERT_EQ(reader.Convert(path, 0), 1);
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    // In this order, each on its own line of the experiment comment.
+    std::size_t at = 0;
+    for (const std::string& line : std::vector<std::string>{"FileDesc:first file", "QuorRowLabel:" + dir.Path("a.asc"), "FileDesc:second one",
+                                    "QuorRowLabel:" + dir.Path("b.asc"), std::string("EOFH")}) {
+        const std::size_t found = text.find("\n" + line + "\n", at);
+        ASSERT_NE(found, std::string::npos) << line;
+        at = found + 1;
+    }
+
+    // An energy-resolved file has neither row labels nor "EOFH".
+    path = dir.Write("e.ers", "Comment = cycles\nAnalTech = XPS\nNoCycles = 1\nAnodeEnum[ 1 ][ 1 ]\n100\nNoRegions = 1\n"
+                              "RegionName[ 1 ][ 1 ]\nVB\nRegionTable[ 14 ][ 1 ]\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n"
+                              "A[ 0 ][ 1 ]\nB[ 0 ][ 1 ]\nE[ 0 ][ 1 ]\nCounts[ 2 ][ 1 ]\n5\n6\n");
+    ASSERT_EQ(reader.Convert(path, 1), 1);
+    std::ifstream ers(path, std::ios::binary);
+    std::string ers_text((std::istreambuf_iterator<char>(ers)), std::istreambuf_iterator<char>());
+    ers_text.erase(std::remove(ers_text.begin(), ers_text.end(), '\r'), ers_text.end());
+    EXPECT_NE(ers_text.find("\nFileDesc:cycles\n"), std::string::npos);
+    EXPECT_EQ(ers_text.find("QuorRowLabel:"), std::string::npos);
+    EXPECT_EQ(ers_text.find("\nEOFH\n"), std::string::npos);
 }
 
 }  // namespace

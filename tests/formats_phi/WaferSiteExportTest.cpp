@@ -6,6 +6,7 @@
 #include "formats_phi/MultiPakFixture.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "support/TempDir.h"
+#include "vamas/ConversionOutputs.h"
 
 #include <gtest/gtest.h>
 
@@ -121,6 +122,119 @@ TEST(WaferSiteExport, EmptyParentFolder)
     EXPECT_TRUE(phi.ConvertOpDirectory(op, 3));
     EXPECT_EQ(WaferSiteExportContents(dir.Path("all_file.csv")), "Filename: all_file.csv\r\n\r\n");
     EXPECT_TRUE(phi.ConvertOpDirectory(op, 4));
+}
+
+}  // namespace
+
+namespace {
+
+// Two sites whose regions differ: C1s in both (2 and 3 points), O1s and an
+// XRF block in the first only; the second has no stage position.
+std::string SiteWithRegions(bool first)
+{
+    std::vector<std::string> header = {"SOFH", "Technique: XPS", "XraySource: Al 1486.6",
+                                       "AcqFilename: C:\\acq\\s.pdt"};
+    std::vector<Entry> entries;
+    if (first) {
+        header.push_back("StagePosition: 1 2 0 0 0");
+        header.push_back("NoSpectralReg: 3");
+        header.push_back(Region("XRF", 1, -1, 100, 100, 0.1, 20));
+        header.push_back(Region("C1s", 2, -1, 290, 289, 0.1, 20));
+        header.push_back(Region("O1s", 1, -1, 530, 530, 0.1, 20));
+        entries = {Entry{1, 1, 1, 1, 1, "f8", {1}}, Entry{1, 2, 2, 1, 1, "f8", {50, 60}},
+                   Entry{1, 3, 1, 1, 1, "f8", {70}}};
+    } else {
+        header.push_back("NoSpectralReg: 1");
+        header.push_back(Region("C1s", 3, -1, 290, 288, 0.1, 20));
+        entries = {Entry{1, 1, 3, 1, 1, "f8", {5, 6, 7}}};
+    }
+    return Build(header, entries);
+}
+
+TEST(WaferSiteExport, MissingRegionsShortRegionsXrfBlocksAndTablesThatCannotBeWritten)
+{
+    CQuorXPSApp app;
+    qx::CHeadlessDesktopScope desktop;
+    qxtest::CTempDir dir;
+    fs::create_directories(dir.Path("lot/S"));
+    dir.Write("lot/S/a.spe", SiteWithRegions(true));
+    dir.Write("lot/S/b.spe", SiteWithRegions(false));
+    const std::string op = dir.Write("lot/x.op2", "");
+    CPHIBinaryFile phi;
+    ASSERT_TRUE(phi.ConvertOpDirectory(op, 2));
+    EXPECT_EQ(WaferSiteExportContents(dir.Path("lot/S.csv")),
+              "Filename: S.csv,\r\n\r\n"
+              ",Site#,a,,b,,\r\n"
+              ",Positon[mm],\"1,2\",Positon[mm],\"\",\r\n"
+              "Species,BE[eV],int[cps],BE[eV],int[cps],\r\n"
+              "C1s,290,50,290,5,\r\n"
+              "C1s,289,60,289,6,\r\n"
+              "C1s,,,288,7,\r\n"
+              "\r\n"
+              "O1s,530,70,,,\r\n"
+              "\r\n");
+    // Mode 1 skips a block only when species and transition read "xrf"
+    // together; with the setting off the transition is a blank.
+    ASSERT_TRUE(phi.ConvertOpDirectory(op, 1));
+    EXPECT_EQ(WaferSiteExportContents(dir.Path("lot/S/a.csv")).find("XRF"), std::string::npos);
+
+    // A table that cannot be written fails the export and says why; the
+    // other tables are still written.
+    fs::create_directories(dir.Path("lot/T"));
+    dir.Write("lot/T/a.spe", SiteWithRegions(true));
+    fs::remove(dir.Path("lot/S.csv"));
+    fs::create_directories(dir.Path("lot/S.csv"));
+    EXPECT_FALSE(phi.ConvertOpDirectory(op, 2));
+    EXPECT_NE(app.m_last_error_text.find("S.csv"), std::string::npos) << app.m_last_error_text;
+    EXPECT_TRUE(fs::is_regular_file(dir.Path("lot/T.csv")));
+}
+
+TEST(WaferSiteExport, MergedTableWithoutHeadLinesWhenTheFirstBlockIsXrf)
+{
+    CQuorXPSApp app;
+    qx::CHeadlessDesktopScope desktop;
+    qxtest::CTempDir dir;
+    fs::create_directories(dir.Path("lot/S"));
+    dir.Write("lot/S/a.spe", SiteWithRegions(true));
+    dir.Write("lot/S/b.spe", SiteWithRegions(true));
+    CPHIBinaryFile phi;
+    ASSERT_TRUE(phi.ConvertOpDirectory(dir.Write("lot/x.op4", ""), 4));
+    EXPECT_EQ(WaferSiteExportContents(dir.Path("lot/S.csv")),
+              "Filename: S.csv,\r\n\r\n"
+              "C1s ,290,50,290,50,\r\n"
+              "C1s ,289,60,289,60,\r\n"
+              "\r\n"
+              "O1s ,530,70,530,70,\r\n"
+              "\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WaferSiteExport, TablesReadTheConvertedFileNotAnUnrelatedOneOfItsName)
+{
+    CQuorXPSApp app;
+    qx::CHeadlessDesktopScope desktop;
+    qxtest::CTempDir dir;
+    fs::create_directories(dir.Path("lot/S"));
+    dir.Write("lot/S/a.spe", Site(1));
+    // The user's own document beside the spectrum, from another site.
+    {
+        CPHIBinaryFile other;
+        std::string path = dir.Write("elsewhere.spe", Site(8, 300));
+        ASSERT_EQ(other.ConvertMultiPak(path), 1);
+        fs::copy_file(path, dir.Path("lot/S/a.vms"));
+    }
+    const std::string op = dir.Write("lot/x.op2", "");
+    CConversionOutputs record(op);
+    CPHIBinaryFile phi;
+    ASSERT_TRUE(phi.ConvertOpDirectory(op, 2));
+    ASSERT_EQ(phi.m_converted_files.size(), 1u);
+    EXPECT_NE(phi.m_converted_files[0], dir.Path("lot/S/a.vms"));
+    const std::string table = WaferSiteExportContents(dir.Path("lot/S.csv"));
+    EXPECT_NE(table.find("\"1,2\""), std::string::npos) << table;
+    EXPECT_NE(table.find("C1s,290,500,"), std::string::npos) << table;
 }
 
 }  // namespace

@@ -46,7 +46,20 @@ TEST(ImageStatistics, ConcentrationTablePerZone)
               "25\tImage 1\tLUT 0 #Pixels 4: Mean: 1     St Dev: 0     Min: 1     Max 1\r\n\r\n"
               "75\tImage 0\tLUT 1 #Pixels 5: Mean: 3     St Dev: 0     Min: 3     Max 3\r\n"
               "25\tImage 1\tLUT 1 #Pixels 5: Mean: 1     St Dev: 0     Min: 1     Max 1\r\n\r\n");
-    EXPECT_TRUE(images::ZoneQuantificationTable(file.get(), {0}, kLabels, 4, 3).empty());
+    struct Case {
+        std::vector<int> tile;
+        int width, height;  // of the zone map
+        const char* table;
+    };
+    const Case others[] = {
+        {{0}, 4, 3, ""},                    // one image: nothing
+        {{0, 1}, 3, 4, "%Concentration\r\n"},  // the map fits no image: the heading alone
+    };
+    for (const Case& c : others)
+        EXPECT_EQ(images::ZoneQuantificationTable(file.get(), c.tile, kLabels, c.width, c.height), c.table);
+    // Images that report different numbers of zones: nothing.
+    auto mixed = MakeImageFile({{4, 3, std::vector<double>(12, 3.0)}, {4, 3, {1, 1, 1, 1, 1, -1, -1, -1, -1, -1, -1, 1}}});
+    EXPECT_EQ(images::ZoneQuantificationTable(mixed.get(), {0, 1}, kLabels, 4, 3), "");
 }
 
 TEST(ImageStatistics, CommentFromEditedText)

@@ -5,14 +5,20 @@
 #include "images/ui/ImageContext.h"
 #include "images/ui/ImagePhSheet.h"
 #include "images/ui/ChemStatePeakModel.h"
+#include "images/ui/HillEquationDlg.h"
+#include "images/ui/ImageScales.h"
 #include "images/ui/ImageThresholdLimit.h"
 #include "images/ui/ImageVAMASFieldsPrPage.h"
 #include "app/QuorXPSApp.h"
+#include "pages/calculator/CalcExpression.h"
 #include "platform/headless/DialogDriver.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "tiles/TileDisplay.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
 
 namespace {
 
@@ -68,6 +74,29 @@ struct PagesContext : IImageContext {
         return 1;
     }
     void DisplayBlocksOnePerTile(const std::vector<int>& blocks) override { one_per_tile = blocks; }
+    CVamasFile* FindFileWithSelection(std::string& path) override
+    {
+        path = data ? data->GetFileName() : std::string();
+        return data.get();
+    }
+    void CommitDocumentWithSelection() override { ++commits; }
+    void CreateImagesFromSpectra(int mode, double angle) override { conversions.emplace_back(mode, angle); }
+    void RotateOrShiftImages(int mode) override { moves.push_back(mode); }
+    int LineScanFromZones() override
+    {
+        ++zone_scans;
+        return zones_found;
+    }
+    bool LineScanFromDrawnBox() override
+    {
+        ++box_scans;
+        return true;
+    }
+    std::vector<std::pair<int, double>> conversions;
+    std::vector<int> moves;
+    int zone_scans = 0, box_scans = 0, zones_found = 0;
+    std::unique_ptr<CVamasFile> data;  // the first file with a browser selection
+    int commits = 0;
     std::vector<int> peak_modes;
     std::vector<int> one_per_tile;
 };
@@ -436,6 +465,343 @@ TEST(VamasInfoPage, OrderApertureImagesByFocusShowsTheSelectionInOrder)
     page.UserClick(CImageVAMASFieldsPrPage::kOrderByFocus);
     ASSERT_EQ(context.one_per_tile.size(), 3u);
     EXPECT_EQ(context.modified, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ImageProcessingPage, HillEquationAsksOnlyWhenTheTileHoldsTwoOperands)
+{
+    qx::CHeadlessDesktopScope desktop;
+    PagesContext context = MakeContext(2, 2, 1);
+    SetValues(*context.file->GetBlock(0), {1.0, 3.0});
+    SetValues(*context.file->GetBlock(1), {1.0, 1.0});
+    const images::CHillParameters kept = CHillEquationDlg::s_parameters;
+    SheetOn on(context, 0);
+    CImageProcessing& page = on.sheet.ProcessingPage();
+    auto dialogs = [&] {
+        int n = 0;
+        for (const qx::DesktopCall& call : desktop->Calls())
+            n += call.kind == "Dialog" ? 1 : 0;
+        return n;
+    };
+    // One block: no parameters asked, nothing changed, the tiles redrawn.
+    context.tile = {0};
+    page.UserClick(CImageProcessing::kHill);
+    EXPECT_EQ(dialogs(), 0);
+    EXPECT_EQ(context.rescales, 1);
+    EXPECT_TRUE(History(*context.file->GetBlock(0)).empty());
+    // Two blocks, cancelled: no line, no change, no redraw.
+    context.tile = {0, 1};
+    desktop->QueueDialog([](qx::CDialogDriver& d) { d.Click(qx::IDCANCEL); });
+    page.UserClick(CImageProcessing::kHill);
+    EXPECT_EQ(dialogs(), 1);
+    EXPECT_EQ(context.rescales, 1);
+    EXPECT_EQ(Values(*context.file->GetBlock(0)), (std::vector<double>{1.0, 3.0}));
+    // OK with L = 2 at 0 degrees: 2 ln(1 + a/b).
+    desktop->QueueDialog([](qx::CDialogDriver& d) {
+        d.SetText(CHillEquationDlg::kLength, "2");
+        d.SetText(CHillEquationDlg::kAngle, "0");
+        d.Click(qx::IDOK);
+    });
+    page.UserClick(CImageProcessing::kHill);
+    images_test::ExpectNear(Values(*context.file->GetBlock(0)), {2.0 * std::log(2.0), 2.0 * std::log(4.0)}, 1e-12);
+    EXPECT_EQ(History(*context.file->GetBlock(0)),
+              std::vector<std::string>{"calc Image Processing: 2 * cos (0) log(1 + vb0 / vb1)"});
+    CHillEquationDlg::s_parameters = kept;
+}
+
+TEST(ImageProcessingPage, PcaOrderingCommandsRecordTheirTextOnSuccess)
+{
+    qx::CHeadlessDesktopScope desktop;
+    const images::CFactorSettings settings = CImageProcessing::s_factors;
+    struct Case {
+        int button;
+        int mode;  // experiment mode of the file
+        bool use_svd;
+        std::size_t tile;
+        const char* line;  // nullptr: the analysis refuses, nothing is recorded
+    };
+    const Case cases[] = {
+        {CImageProcessing::kOrderImages, 2, false, 3, "PCA Order 3 0"},
+        {CImageProcessing::kOrderImages, 2, false, 2, nullptr},  // fewer images than scans
+        {CImageProcessing::kSvdSort, 2, true, 3, "PCA 2x2 1 3"},
+        {CImageProcessing::kSvdSort, 0, true, 3, "PCA data 2x2 1 3"},
+        {CImageProcessing::kSvdSort, 0, false, 3, "PCA data 2x2 0 3"},
+    };
+    for (const Case& c : cases) {
+        PagesContext context = MakeContext(3, 4, 3);
+        for (int i = 0; i < 3; ++i) {
+            std::vector<double> v = images_test::TestImage(4, 3);
+            for (std::size_t k = 0; k < v.size(); ++k)
+                v[k] = v[k] * (i + 1) + static_cast<double>((k * (i + 2)) % 5);
+            SetValues(*context.file->GetBlock(i), v);
+        }
+        context.file->GetExperiment().SetExperimentMode(c.mode);
+        context.tile.resize(c.tile);
+        CImageProcessing::s_factors.scans = 3;
+        CImageProcessing::s_factors.use_svd = c.use_svd;
+        SheetOn on(context, 0);
+        on.sheet.ProcessingPage().UserClick(c.button);
+        const std::vector<std::string> expected =
+            c.line ? std::vector<std::string>{c.line} : std::vector<std::string>{};
+        for (std::size_t i = 0; i < c.tile; ++i)
+            EXPECT_EQ(History(*context.file->GetBlock(static_cast<int>(i))), expected) << c.line << " block " << i;
+        EXPECT_EQ(context.rescales, c.line ? 1 : 0) << (c.line ? c.line : "refused");
+        EXPECT_EQ(context.invalidates > 0, c.line != nullptr && c.mode == 2) << (c.line ? c.line : "refused");
+        EXPECT_EQ(desktop->WaitCursorDepth(), 0);
+    }
+    CImageProcessing::s_factors = settings;
+}
+
+TEST(ColourScalesPage, CalcPutsAClipLineInFrontOfTheRememberedText)
+{
+    qx::CHeadlessDesktopScope desktop;
+    PagesContext context = MakeContext(4, 2, 2);
+    SetValues(*context.file->GetBlock(3), {-5.0, 10.0, 60.0, 20.0});
+    context.file->RenumberBlocks();
+    context.tile = {3};
+    context.display.m_colour_scale_min = 0.0;
+    context.display.m_colour_scale_max = 50.0;
+    CImageScales::s_calc_expression.clear();
+    SheetOn on(context, 1);
+    CImageScales& page = on.sheet.ScalesPage();
+    const std::string clip = "(vb3 CLIP_BELOW 0) CLIP_ABOVE 50";
+    for (int press = 0; press < 2; ++press) {
+        desktop->QueueDialog([](qx::CDialogDriver& d) { d.Click(qx::IDCANCEL); });
+        page.UserClick(CImageScales::kCalc);
+    }
+    std::vector<std::string> lines;
+    std::istringstream in(CImageScales::s_calc_expression);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line.substr(0, line.find('\r')));
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], clip);
+    EXPECT_EQ(lines[1], clip);
+    EXPECT_TRUE(context.documents.files.empty());
+    // OK with the clip line alone: a new image clipped to the scale limits.
+    desktop->QueueDialog([&](qx::CDialogDriver& d) {
+        d.SetText(CCalcExpression::kEditId, clip);
+        d.Click(qx::IDOK);
+    });
+    page.UserClick(CImageScales::kCalc);
+    ASSERT_EQ(context.documents.files.size(), 1u);
+    EXPECT_EQ(Values(*context.documents.Last().GetBlock(0)), (std::vector<double>{0.0, 10.0, 50.0, 20.0}));
+    // A failing expression is reported and kept for the next try.
+    desktop->QueueDialog([](qx::CDialogDriver& d) {
+        d.SetText(CCalcExpression::kEditId, "vb0 / vb9");
+        d.Click(qx::IDOK);
+    });
+    page.UserClick(CImageScales::kCalc);
+    ASSERT_FALSE(desktop->Messages().empty());
+    EXPECT_EQ(desktop->Messages().back().rfind("An Error occured whilst calculating expression.\n", 0), 0u);
+    EXPECT_EQ(CImageScales::s_calc_expression, "vb0 / vb9");
+    CImageScales::s_calc_expression.clear();
+}
+
+TEST(ImageQuantificationPage, ResetSelectedBlocksReturnsThemToTheirRawState)
+{
+    qx::CHeadlessDesktopScope desktop;
+    PagesContext context = MakeContext(3, 2, 2);
+    for (int i : {0, 2}) {
+        CVamasBlock& block = *context.file->GetBlock(i);
+        SetValues(block, {1, 2, 3, 4});
+        block.SaveOriginalData();
+        SetValues(block, {9, 9, 9, 9});
+        block.InsertHistoryEntry(-1, "calc Image Filter 2");
+        block.SetCalibrationShift(2.5, 1, 1, 0);
+    }
+    SheetOn on(context, 2);
+    CImageTransCorrection& page = on.sheet.QuantificationPage();
+    // Nothing selected: nothing happens.
+    page.UserClick(CImageTransCorrection::kResetSelected);
+    EXPECT_EQ(context.rescales, 0);
+    EXPECT_EQ(Values(*context.file->GetBlock(0)), (std::vector<double>{9, 9, 9, 9}));
+    // Block 2 and a missing block selected: block 2 alone is reset.
+    context.selected = {2, 7};
+    page.UserClick(CImageTransCorrection::kResetSelected);
+    const CVamasBlock& reset = *context.file->GetBlock(2);
+    EXPECT_EQ(Values(reset), (std::vector<double>{1, 2, 3, 4}));
+    EXPECT_TRUE(History(reset).empty());
+    EXPECT_EQ(reset.GetCalibrationShift(), 0.0);
+    EXPECT_EQ(Values(*context.file->GetBlock(0)), (std::vector<double>{9, 9, 9, 9}));
+    EXPECT_EQ(context.file->GetBlock(0)->GetCalibrationShift(), 2.5);
+    EXPECT_EQ(context.processing, 1);
+    EXPECT_EQ(context.rescales, 1);
+    // Without a browser nothing happens.
+    context.browser = false;
+    context.selected = {0};
+    page.UserClick(CImageTransCorrection::kResetSelected);
+    EXPECT_EQ(Values(*context.file->GetBlock(0)), (std::vector<double>{9, 9, 9, 9}));
+}
+
+TEST(ImageQuantificationPage, ApplyTransmissionFileAsksFirstAndCommitsOnYes)
+{
+    qx::CHeadlessDesktopScope desktop;
+    // The active file: transmission images at kinetic energies 100 and 200.
+    PagesContext context = MakeContext(2, 2, 1);
+    SetValues(*context.file->GetBlock(0), {1, 2});
+    SetValues(*context.file->GetBlock(1), {3, 4});
+    for (int i = 0; i < 2; ++i)
+        context.file->GetBlock(i)->SetExperimentalVariableValueAt(0, 100.0 * (i + 1));
+    context.file->SetPath("trans.vms");
+    // The data: one image at kinetic energy 150 (source 1000).
+    context.data = images_test::MakeImageFile({{2, 1, {12, 12}}});
+    CVamasBlock& image = *context.data->GetBlock(0);
+    image.SetSourceEnergy(1000.0);
+    image.SetExperimentalVariableValueAt(0, 850.0);
+    context.data->SetPath("data.vms");
+    SheetOn on(context, 2);
+    CImageTransCorrection& page = on.sheet.QuantificationPage();
+    desktop->QueueAnswer(qx::MsgAnswer::No);
+    page.UserClick(CImageTransCorrection::kApplyTransmissionFile);
+    ASSERT_EQ(desktop->Messages().size(), 1u);
+    EXPECT_EQ(desktop->Messages()[0], "Transmission file:\n\ntrans.vms\n\nData File:\n\ndata.vms");
+    EXPECT_EQ(Values(image), (std::vector<double>{12, 12}));
+    EXPECT_EQ(context.commits, 0);
+    desktop->QueueAnswer(qx::MsgAnswer::Yes);
+    page.UserClick(CImageTransCorrection::kApplyTransmissionFile);
+    EXPECT_EQ(Values(image), (std::vector<double>{6, 4}));
+    EXPECT_EQ(context.commits, 1);
+    // The corrected values are what a reset returns to.
+    image.RestoreOriginalData();
+    EXPECT_EQ(Values(image), (std::vector<double>{6, 4}));
+}
+
+TEST(ImageProcessingPage, OperationsNoButtonRuns)
+{
+    qx::CHeadlessDesktopScope desktop;
+    const images::CFactorSettings settings = CImageProcessing::s_factors;
+    PagesContext context = MakeContext(6, 2, 2);
+    SetValues(*context.file->GetBlock(0), {1, 0, 0, 0});
+    SetValues(*context.file->GetBlock(1), {0, 1, 0, 0});
+    SetValues(*context.file->GetBlock(2), {0, 0, 1, 0});
+    SetValues(*context.file->GetBlock(3), {2, 3, 5, 7});
+    SetValues(*context.file->GetBlock(4), {2, 1, 0, 4});
+    SheetOn on(context, 0);
+    CImageProcessing& page = on.sheet.ProcessingPage();
+
+    // Prediction from one factor row: a row beyond the factors is refused.
+    page.UserSetText(CImageProcessing::kFactors, "3");
+    context.tile = {0, 1, 2};
+    context.selected = {3};
+    page.PredictTargetsForFactorRow(3);
+    ASSERT_EQ(desktop->Messages().size(), 1u);
+    EXPECT_EQ(desktop->Messages()[0], "Please increase the number of abstract factors.");
+    EXPECT_EQ(Values(*context.file->GetBlock(3)), (std::vector<double>{2, 3, 5, 7}));
+    // Within the factors the analysis runs; plain images are not factors.
+    page.PredictTargetsForFactorRow(1);
+    ASSERT_EQ(desktop->Messages().size(), 2u);
+    EXPECT_EQ(desktop->Messages()[1], "First Block in Active Tile is not an Abstract Factor!");
+    EXPECT_EQ(Values(*context.file->GetBlock(3)), (std::vector<double>{2, 3, 5, 7}));
+
+    // The angle comparison changes nothing; a mismatch is told.
+    desktop->Clear();
+    context.tile = {0};
+    context.selected = {4};
+    page.CompareImageVectors();
+    EXPECT_TRUE(desktop->Messages().empty());
+    CVamasBlock& two = *context.file->GetBlock(5);
+    two.SetNumberOfCorrespondingVariables(2);
+    two.AllocateOrdinates(4);
+    context.selected = {4, 5};
+    page.CompareImageVectors();
+    ASSERT_EQ(desktop->Messages().size(), 1u);
+    EXPECT_EQ(desktop->Messages()[0], "VAMAS blocks must have one corresponding variables.");
+    EXPECT_EQ(Values(*context.file->GetBlock(4)), (std::vector<double>{2, 1, 0, 4}));
+    EXPECT_TRUE(History(*context.file->GetBlock(4)).empty());
+
+    // The proportion shares the tile's one image over the selection.
+    SetValues(*context.file->GetBlock(0), {10, 10, 10, 10});
+    context.selected = {3, 4};
+    page.ImageArithmetic(CImageProcessing::kProportion);
+    EXPECT_EQ(Values(*context.file->GetBlock(4)), (std::vector<double>{5, 2.5, 0, 40.0 / 11.0}));
+    EXPECT_EQ(History(*context.file->GetBlock(4)), std::vector<std::string>{"calc Image Processing: proportion vb0"});
+    context.tile = {0, 1};
+    page.ImageArithmetic(CImageProcessing::kProportion);
+    EXPECT_EQ(desktop->Messages().back(), "Please enter one and only one image in the Active Tile.");
+    CImageProcessing::s_factors = settings;
+}
+
+TEST(ImageQuantificationPage, OutlierFiltersRunAsOftenAsTheTypedIterationCount)
+{
+    qx::CHeadlessDesktopScope desktop;
+    const int iterations = CImageTransCorrection::m_iterations;
+    PagesContext context = MakeContext(1, 5, 5);
+    std::vector<double> flat(25, 10.0);
+    flat[12] = 100.0;
+    SetValues(*context.file->GetBlock(0), flat);
+    SheetOn on(context, 2);
+    CImageTransCorrection& page = on.sheet.QuantificationPage();
+    struct Case {
+        int button;
+        const char* typed;
+        std::size_t lines;
+    };
+    const Case cases[] = {
+        {CImageTransCorrection::kFilterOutliers, "3", 3},
+        {CImageTransCorrection::kFilterOutlierB, "2", 2},
+        {CImageTransCorrection::kFilterSpikes, "4", 1},  // once, whatever the count
+    };
+    for (const Case& c : cases) {
+        CVamasBlock& block = *context.file->GetBlock(0);
+        block.ClearProcessingHistory();
+        page.UserSetText(CImageTransCorrection::kIterations, c.typed);
+        page.UserClick(c.button);
+        EXPECT_EQ(History(block), std::vector<std::string>(c.lines, "calc Image Filter Outliers [70]")) << c.typed;
+    }
+    CImageTransCorrection::m_iterations = iterations;
+}
+
+TEST(VamasInfoPage, ButtonsReachTheViewsCommandsWithTheirModes)
+{
+    qx::CHeadlessDesktopScope desktop;
+    PagesContext context = MakeContext(1, 4, 4);
+    SheetOn on(context, 3);
+    CImageVAMASFieldsPrPage& page = on.sheet.VamasInfoPage();
+    using Page = CImageVAMASFieldsPrPage;
+    const std::pair<int, int> conversions[] = {
+        {Page::kSpectraToImages, 0}, {Page::kIgorSpectraToImages, 1}, {Page::kSsiXR, 2},
+        {Page::kSsiXY, 3},           {Page::kThermoXY, 4},            {Page::kPzrIntensity, 6},
+        {Page::kPzrPosition, 7},     {Page::kPzrFwhm, 8},             {Page::kSpectraToImageSeries, 9},
+        {Page::kCovarianceImage, 10}, {Page::kAngleImage, 12}};
+    for (const auto& [id, mode] : conversions) {
+        context.conversions.clear();
+        page.UserClick(id);
+        EXPECT_EQ(context.conversions, (std::vector<std::pair<int, double>>{{mode, 0.0}})) << id;
+    }
+    // "PZR/PHI x y" passes the typed line length as its angle.
+    context.conversions.clear();
+    page.UserSetText(Page::kLength, "30");
+    page.UserClick(Page::kPzrXY);
+    EXPECT_EQ(context.conversions, (std::vector<std::pair<int, double>>{{5, 30.0}}));
+    page.UserSetText(Page::kLength, "0");
+    page.UserClick(Page::kPzrXY);
+
+    for (int id : {Page::kRotate, Page::kShift, Page::kLinearShift})
+        page.UserClick(id);
+    EXPECT_EQ(context.moves, (std::vector<int>{0, 1, 2}));
+    // The drawn box is scanned only when the first image has no zone.
+    context.zones_found = 2;
+    page.UserClick(Page::kLineScanFromBox);
+    EXPECT_EQ(context.box_scans, 0);
+    context.zones_found = 0;
+    page.UserClick(Page::kLineScanFromBox);
+    EXPECT_EQ(context.zone_scans, 2);
+    EXPECT_EQ(context.box_scans, 1);
+
+    // "(P - Bg)" needs two images of a "MAPSV" file; a single image makes nothing.
+    page.UserClick(Page::kPeakMinusBg);
+    page.UserClick(Page::kThresholdPeakMinusBg);
+    EXPECT_TRUE(context.documents.files.empty());
+    // "rSVD" with 0 factors: the range prompt, 0 kept as the last number, nothing made.
+    const int last = Page::s_last_factors;
+    page.UserSetText(Page::kFactors, "0");
+    page.UserClick(Page::kRandomSVD);
+    EXPECT_EQ(Page::s_last_factors, 0);
+    EXPECT_TRUE(context.documents.files.empty());
+    Page::s_last_factors = last;
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "pages/display/FootnoteDlg.h"
 #include "pages/display/XAxisSpec.h"
 #include "elements/ElementLib.h"
+#include "images/ui/ImagePhSheet.h"
 #include "pages/elements/ElementPrSh.h"
 #include "fit/Component.h"
 #include "pages/quant/ComponentPage.h"
@@ -784,6 +785,40 @@ TEST_F(Shell, ElementLibraryOpensOneSheetAndViewPicksReachItsPages)
     EXPECT_FALSE(Main().ViewSheets().IsExactMassPageActive());
     ASSERT_TRUE(Main().RouteCommand(32790));
     EXPECT_NE(Main().GetElementSheet(), nullptr);
+}
+
+TEST_F(Shell, ImageProcessingSheetOpensOnceFollowsTheViewAndReopensAfterClosing)
+{
+    ASSERT_TRUE(Start({Example()}));
+    EXPECT_EQ(Main().GetImageSheet(), nullptr);
+    ASSERT_TRUE(Main().RouteCommand(32906));
+    CImagePhSheet* sheet = Main().GetImageSheet();
+    ASSERT_TRUE(sheet && sheet->HasWindow());
+    EXPECT_EQ(sheet->GetTitle(), "Image Processing");
+    EXPECT_EQ(sheet->GetPageCount(), 4);
+    EXPECT_EQ(sheet->GetActiveIndex(), 0);
+    // The command again raises the same sheet.
+    ASSERT_TRUE(Main().RouteCommand(32906));
+    EXPECT_EQ(Main().GetImageSheet(), sheet);
+
+    // The frame's read-outs reach the "Colour Scales" page, loaded from the
+    // active tile.
+    ASSERT_TRUE(sheet->SetActivePage(&sheet->ScalesPage()));
+    auto* view = dynamic_cast<CSpectrumPane*>(Main().GetActiveFrame()->GetPane(0));
+    ASSERT_TRUE(view);
+    const CTileDisplay* tile = view->GetActiveTile();
+    ASSERT_TRUE(tile);
+    Main().UpdateImageProcessingSheet("x 1 y 2", 5.0, 2.0);
+    EXPECT_EQ(sheet->ScalesPage().m_text, "x 1 y 2");
+    EXPECT_EQ(sheet->ScalesPage().m_scale_type, tile->m_colour_scale_type);
+
+    // Closing (Escape or the close box) forgets the sheet; the command opens a new one.
+    sheet->OnClose();
+    EXPECT_EQ(Main().GetImageSheet(), nullptr);
+    m_desktop.RunPosted();
+    ASSERT_TRUE(Main().RouteCommand(32906));
+    ASSERT_NE(Main().GetImageSheet(), nullptr);
+    EXPECT_TRUE(Main().GetImageSheet()->HasWindow());
 }
 
 TEST_F(Shell, DisplayCommandsActOnTheActiveFramesSpectrumView)

@@ -25,7 +25,8 @@ TEST(VamasBadInput, EachFaultFailsTheReadWithItsMessage)
         CQuorXPSApp app;
         CVamasFile file;
         EXPECT_EQ(file.Read(Fixture(c.fixture), 0), 0) << c.fixture;
-        EXPECT_EQ(app.m_last_error_text, c.error) << c.fixture;
+        EXPECT_EQ(file.GetLastError(), c.error) << c.fixture;
+        EXPECT_EQ(app.m_last_error_text, "") << "the outcome is returned, not left in the application";
     }
 }
 
@@ -49,13 +50,13 @@ TEST(VamasBadInput, AFileWithoutTheFormatIdentifierIsNotAVamasFile)
         WriteText(dir / c.name, c.text);
         CVamasFile file;
         EXPECT_EQ(file.Read(dir / c.name, 0), 0) << c.name;
-        EXPECT_EQ(app.m_last_error_text,
+        EXPECT_EQ(file.GetLastError(),
                   std::string(c.name) + " is not a VAMAS file: it holds no VAMAS format identifier line.");
     }
     CQuorXPSApp app;
     WriteText(dir / "preceded.vms", "exported by a logger\r\n" + ReadText(Fixture("vamas/minimal.vms")));
     CVamasFile file;
-    EXPECT_EQ(file.Read(dir / "preceded.vms", 0), 1) << app.m_last_error_text;
+    EXPECT_EQ(file.Read(dir / "preceded.vms", 0), 1) << file.GetLastError();
 }
 
 TEST(VamasBadInput, DataEndingInsideTheLastBlockOpenWithAWarning)
@@ -74,6 +75,7 @@ TEST(VamasBadInput, MissingFileAndEmptyPathFailQuietly)
     CVamasFile file;
     EXPECT_EQ(file.Read("", 0), 0);
     EXPECT_EQ(file.Read(Fixture("vamas/no-such-file.vms"), 0), 0);
+    EXPECT_EQ(file.GetLastError(), "");
     EXPECT_EQ(app.m_last_error_text, "earlier");
 }
 
@@ -85,5 +87,5 @@ TEST(VamasBadInput, ALineOfTheLongestLengthStillReads)
     text.replace(text.find("plain comment"), 13, std::string(16383, 'x'));
     WriteText(dir / "longest.vms", text);
     CVamasFile file;
-    EXPECT_EQ(file.Read(dir / "longest.vms", 0), 1) << app.m_last_error_text;
+    EXPECT_EQ(file.Read(dir / "longest.vms", 0), 1) << file.GetLastError();
 }

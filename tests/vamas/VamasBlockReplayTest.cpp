@@ -75,9 +75,9 @@ TEST(VamasBlockReplay, SavedHistoryReopensToTheSameProcessedData)
     const double shift = first.GetCalibrationShift();
     ASSERT_NEAR(shift, 0.8, 1e-12);
 
-    ASSERT_EQ(file.Write(dir / "history.vms"), 1) << app.m_last_error_text;
+    ASSERT_EQ(file.Write(dir / "history.vms"), 1) << file.GetLastError();
     CVamasFile back;
-    ASSERT_EQ(back.Read(dir / "history.vms", 0), 1) << app.m_last_error_text;
+    ASSERT_EQ(back.Read(dir / "history.vms", 0), 1) << back.GetLastError();
     ASSERT_EQ(back.GetNumberOfBlocks(), 2);
     const CVamasBlock& first_back = *back.GetBlock(0);
     const CVamasBlock& second_back = *back.GetBlock(1);
@@ -122,9 +122,9 @@ TEST(VamasBlockReplay, ReopenedComponentsHaveTheirConcentrations)
         c.SetParameter(5, 1.0, 0.0);
         c.SetParameter(7, 1191.0, 0.0);
     }
-    ASSERT_EQ(file.Write(dir / "components.vms"), 1) << app.m_last_error_text;
+    ASSERT_EQ(file.Write(dir / "components.vms"), 1) << file.GetLastError();
     CVamasFile back;
-    ASSERT_EQ(back.Read(dir / "components.vms", 0), 1) << app.m_last_error_text;
+    ASSERT_EQ(back.Read(dir / "components.vms", 0), 1) << back.GetLastError();
     const CVamasBlock& reopened = *back.GetBlock(0);
     ASSERT_EQ(reopened.GetNumberOfComponents(), 2);
     EXPECT_DOUBLE_EQ(reopened.GetComponent(0)->GetPercentConc(), 75.0);
@@ -202,9 +202,9 @@ TEST(VamasBlockReplay, CalibratedOverlappingRegionsOfEveryBackgroundReopenAsSave
     ASSERT_EQ(history[0], (std::vector<std::string>{"Calib M = 295.6 A = 296 Regions Comps BE ADD",
                                                     "Calib M = 1190.6 A = 1190.93 Regions Comps ADD"}));
 
-    ASSERT_EQ(file.Write(dir / "regions.vms"), 1) << app.m_last_error_text;
+    ASSERT_EQ(file.Write(dir / "regions.vms"), 1) << file.GetLastError();
     CVamasFile back;
-    ASSERT_EQ(back.Read(dir / "regions.vms", 0), 1) << app.m_last_error_text;
+    ASSERT_EQ(back.Read(dir / "regions.vms", 0), 1) << back.GetLastError();
     for (int type = 0; type < kTypes; ++type) {
         SCOPED_TRACE("background type " + std::to_string(type));
         const CVamasBlock& saved_block = *file.GetBlock(type);

@@ -347,7 +347,7 @@ TEST(VamasBlockTransmissionFiles, TablesInAVamasFile)
     source.SetNumberOfBlocks(1);
     VamasBlockTransmissionMakeBlock(*source.GetBlock(0), 3, 500.0, 500.0);
     const std::string path = dir.Path("TF_lens.vms");
-    ASSERT_EQ(source.Write(path), 1) << app.m_last_error_text;
+    ASSERT_EQ(source.Write(path), 1) << source.GetLastError();
     app.SetCurrentFilePath("/data/open.vms");
     app.SetErrorText("earlier error");
 

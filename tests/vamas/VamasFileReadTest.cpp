@@ -33,10 +33,8 @@ ReadResult ReadInto(CVamasFile& file, const std::string& text, int header_only =
     const std::string path = dir / "in.vms";
     WriteText(path, text);
     ReadResult r;
-    CQuorXPSApp* app = GetQuorXPSApp();
-    app->SetErrorText(std::string());
     r.ok = file.Read(path, header_only);
-    r.error = app->m_last_error_text;
+    r.error = file.GetLastError();
     return r;
 }
 
@@ -193,7 +191,7 @@ TEST(VamasFileRead, ReadingAndWritingShowABarAcrossTheActiveBrowserView)
         CVamasFile file;
         {
             qx::CHeadlessDesktopScope desktop;
-            ASSERT_EQ(file.Read(path, 0), 1) << app.m_last_error_text;
+            ASSERT_EQ(file.Read(path, 0), 1) << file.GetLastError();
             const Bar read = bar(desktop);
             EXPECT_EQ(read.created, with_browser ? 1 : 0);
             EXPECT_EQ(read.destroyed, read.created);
@@ -204,7 +202,7 @@ TEST(VamasFileRead, ReadingAndWritingShowABarAcrossTheActiveBrowserView)
             }
         }
         qx::CHeadlessDesktopScope desktop;
-        ASSERT_EQ(file.Write(dir / "out.vms"), 1) << app.m_last_error_text;
+        ASSERT_EQ(file.Write(dir / "out.vms"), 1) << file.GetLastError();
         const Bar write = bar(desktop);
         EXPECT_EQ(write.created, with_browser ? 1 : 0);
         EXPECT_EQ(write.destroyed, write.created);

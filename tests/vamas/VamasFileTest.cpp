@@ -29,7 +29,7 @@ TEST(VamasFile, NewFileObject)
     EXPECT_EQ(file.GetFileName(), "");
     EXPECT_EQ(file.GetSourceAnalyserAngle(), 1e37);
     EXPECT_EQ(file.GetExperiment().GetLabelVariableIndex(), 0);
-    EXPECT_EQ(app.m_current_file_path, "");
+    EXPECT_EQ(app.m_current_file_path, "/old/path.vms") << "a new file object leaves the open file alone";
     EXPECT_EQ(file.m_row_label_mode, 1);
 }
 
@@ -301,18 +301,14 @@ TEST(VamasFile, EnsureExperimentalVariable)
     EXPECT_NEAR(map.GetBlock(1)->GetExperimentalVariableValueAt(0), 486.6, 1e-9);
 }
 
-TEST(VamasException, StoresItsMessageInTheApplication)
+TEST(VamasException, FatalOrWarningWithItsMessage)
 {
-    const CVamasException e("Illegal or No Technique found.", 1);
-    e.StoreMessage();  // no application: nothing happens
-    CQuorXPSApp app;
     try {
         throw CVamasException("Illegal or No Technique found.", 1);
     } catch (const CVamasException& x) {
-        x.StoreMessage();
         EXPECT_TRUE(x.IsFatal());
+        EXPECT_STREQ(x.GetMessage(), "Illegal or No Technique found.");
     }
-    EXPECT_EQ(app.m_last_error_text, "Illegal or No Technique found.");
     const CVamasException warning("w", 0);
     EXPECT_FALSE(warning.IsFatal());
     const CVamasException copy(warning);

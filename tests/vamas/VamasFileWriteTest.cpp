@@ -72,7 +72,7 @@ TEST(VamasFileWrite, ReadWriteReadGivesTheSameFile)
     ASSERT_EQ(first.Read(Fixture("kratos-axis-mjr9_59c.vms"), 0), 1);
     ASSERT_EQ(first.Write(dir / "a.vms"), 1);
     CVamasFile second;
-    ASSERT_EQ(second.Read(dir / "a.vms", 0), 1) << app.m_last_error_text;
+    ASSERT_EQ(second.Read(dir / "a.vms", 0), 1) << second.GetLastError();
     ASSERT_EQ(second.Write(dir / "b.vms"), 1);
     EXPECT_EQ(ReadText(dir / "a.vms"), ReadText(dir / "b.vms"));
 
@@ -101,7 +101,7 @@ TEST(VamasFileWrite, NumberFormats)
     b.SetAbscissaStart(1486.12345678);
     b.SetAbscissaIncrement(-0.1);
     file.GetExperiment().AddExperimentalVariable("Angle", kUnitsDegree);  // the block holds one value only
-    ASSERT_EQ(file.Write(dir / "f.vms"), 1) << app.m_last_error_text;
+    ASSERT_EQ(file.Write(dir / "f.vms"), 1) << file.GetLastError();
     const auto lines = Lines(ReadText(dir / "f.vms"));
     ASSERT_GE(lines.size(), 7u);
     EXPECT_EQ(lines.front(), "VAMAS Surface Chemical Analysis Standard Data Transfer Format 1988 May 4");
@@ -162,7 +162,7 @@ TEST(VamasFileWrite, AFailedSaveLeavesTheOldFileAsItWas)
         VamasFileWriteMakeFile(file, {1, 2, 3});
         c.spoil(file);
         EXPECT_EQ(file.Write(path), 0) << c.what;
-        EXPECT_EQ(app.m_last_error_text, c.error) << c.what;
+        EXPECT_EQ(file.GetLastError(), c.error) << c.what;
         EXPECT_EQ(ReadText(path), good) << c.what;
         EXPECT_EQ(FilesIn(dir), 1u) << c.what << ": no temporary file stays behind";
     }
@@ -180,14 +180,15 @@ TEST(VamasFileWrite, SavesThatCannotStartSayWhy)
     VamasFileWriteMakeFile(file, {1, 2, 3});
     app.SetErrorText(std::string("an older message"));
     EXPECT_EQ(file.Write(dir / "missing/x.vms"), 0);
-    EXPECT_EQ(app.m_last_error_text,
+    EXPECT_EQ(app.m_last_error_text, "an older message");
+    EXPECT_EQ(file.GetLastError(),
               "Error writing VAMAS file: cannot create a file in " + (dir / "missing") + ": No such file or directory");
 
     const std::string locked = dir / "locked.vms";
     WriteText(locked, "keep");
     std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
     EXPECT_EQ(file.Write(locked), 0);
-    EXPECT_EQ(app.m_last_error_text, "Error writing File: File not saved!\nFile could be read-only?");
+    EXPECT_EQ(file.GetLastError(), "Error writing File: File not saved!\nFile could be read-only?");
     EXPECT_EQ(ReadText(locked), "keep");
     EXPECT_EQ(FilesIn(dir), 1u);
 }
@@ -203,7 +204,7 @@ TEST(VamasFileWrite, EverySputteringModeWritesAReadableFile)
         file.GetBlock(0)->m_sputter_mode = mode;
         ASSERT_EQ(file.Write(dir / "s.vms"), 1);
         CVamasFile back;
-        ASSERT_EQ(back.Read(dir / "s.vms", 0), 1) << mode << " " << app.m_last_error_text;
+        ASSERT_EQ(back.Read(dir / "s.vms", 0), 1) << mode << " " << back.GetLastError();
         EXPECT_EQ(back.GetBlock(0)->m_sputter_mode, mode == 0 ? 0 : 1);
         EXPECT_EQ(VamasFileWriteValues(*back.GetBlock(0), 0), (std::vector<double>{1, 2, 3}));
     }
@@ -222,9 +223,8 @@ TEST(VamasFileWrite, ABlockNamedLikeTheEndMarkerKeepsTheBlocksAfterIt)
         file.GetBlock(1)->SetBlockIdentifier("after");
         ASSERT_EQ(file.Write(dir / "e.vms"), 1);
         CVamasFile back;
-        app.SetErrorText(std::string());
         ASSERT_EQ(back.Read(dir / "e.vms", 0), 1);
-        EXPECT_EQ(app.m_last_error_text, "") << name;
+        EXPECT_EQ(back.GetLastError(), "") << name;
         ASSERT_EQ(back.GetNumberOfBlocks(), 2) << name;
         EXPECT_EQ(back.GetBlock(0)->GetBlockIdentifier(), "End of experiment");
         EXPECT_EQ(back.GetBlock(1)->GetBlockIdentifier(), "after");
@@ -285,9 +285,9 @@ TEST(VamasFileWrite, DataValuesReadBackExactly)
     CVamasFile file;
     const std::vector<double> values = {1.0 / 3.0, 2e6 / 7.0, 3.14159265358979e-7, -123456789.25, 987654321.0, 4.5e15};
     VamasFileWriteMakeFile(file, values);
-    ASSERT_EQ(file.Write(dir / "exact.vms"), 1) << app.m_last_error_text;
+    ASSERT_EQ(file.Write(dir / "exact.vms"), 1) << file.GetLastError();
     CVamasFile back;
-    ASSERT_EQ(back.Read(dir / "exact.vms", 0), 1) << app.m_last_error_text;
+    ASSERT_EQ(back.Read(dir / "exact.vms", 0), 1) << back.GetLastError();
     int count = 0;
     const double* data = nullptr;
     back.GetBlock(0)->GetOrdinateArray(0, count, data);
@@ -319,9 +319,9 @@ TEST(VamasFileWrite, AnAbscissaOfMoreThanTenDigitsReopensOnTheSameChannels)
     b.AddRegion(region);
     b.CalculateBackground(0);
     b.CalculateRegionAreas();
-    ASSERT_EQ(file.Write(dir / "converted.vms"), 1) << app.m_last_error_text;
+    ASSERT_EQ(file.Write(dir / "converted.vms"), 1) << file.GetLastError();
     CVamasFile back;
-    ASSERT_EQ(back.Read(dir / "converted.vms", 0), 1) << app.m_last_error_text;
+    ASSERT_EQ(back.Read(dir / "converted.vms", 0), 1) << back.GetLastError();
     const CVamasBlock& r = *back.GetBlock(0);
     EXPECT_EQ(r.GetAbscissaStart(), b.GetAbscissaStart());
     EXPECT_EQ(r.GetAbscissaIncrement(), b.GetAbscissaIncrement());

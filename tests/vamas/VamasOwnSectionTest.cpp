@@ -42,8 +42,8 @@ CQuantRegion VamasOwnSectionRegion(const char* name, double start, double end)
 void SaveAndReopen(CVamasFile& file, CVamasFile& back, const CScratchDir& dir)
 {
     const std::string path = dir / "saved.vms";
-    ASSERT_EQ(file.Write(path), 1) << GetQuorXPSApp()->m_last_error_text;
-    ASSERT_EQ(back.Read(path, 0), 1) << GetQuorXPSApp()->m_last_error_text;
+    ASSERT_EQ(file.Write(path), 1) << file.GetLastError();
+    ASSERT_EQ(back.Read(path, 0), 1) << back.GetLastError();
 }
 
 }  // namespace
@@ -196,7 +196,7 @@ TEST(VamasOwnSection, UnreadableLinesFailTheWholeFile)
         WriteText(dir / "in.vms", text);
         CVamasFile file;
         EXPECT_EQ(file.Read(dir / "in.vms", 0), 0) << c.error;
-        EXPECT_EQ(app.m_last_error_text, c.error);
+        EXPECT_EQ(file.GetLastError(), c.error);
     }
 }
 
@@ -211,7 +211,7 @@ TEST(VamasOwnSection, OldFilesGetTheirAnnotationFontsConverted)
         text.replace(text.find("1\nplain comment\n"), 16, "7\nQuor Info Follows\n0\n1\n" + font_command + "\nlabel\n0\n0\n");
         WriteText(dir / "in.vms", text);
         CVamasFile file;
-        ASSERT_EQ(file.Read(dir / "in.vms", 0), 1) << app.m_last_error_text;
+        ASSERT_EQ(file.Read(dir / "in.vms", 0), 1) << file.GetLastError();
         std::string command, label;
         file.GetBlock(0)->GetAnnotationText(0, command, label);
         EXPECT_EQ(label, "label");

@@ -95,15 +95,17 @@ TEST(VamasReadWarning, FailedReadIsMarkedRefusesToSaveAndIsNotHandedOut)
     CVamasFile file;
     EXPECT_EQ(file.Read(dir / "bad.vms", 0), 0);
     EXPECT_TRUE(file.IsReadFailed());
-    const std::string read_error = app.m_last_error_text;
+    const std::string read_error = file.GetLastError();
     EXPECT_NE(read_error, "");
     EXPECT_EQ(file.Write(dir / "target.vms"), 0);
-    EXPECT_EQ(app.m_last_error_text, "Error writing VAMAS file: the file was not read completely and is not saved.");
+    EXPECT_EQ(file.GetLastError(), "Error writing VAMAS file: the file was not read completely and is not saved.");
     EXPECT_EQ(ReadText(dir / "target.vms"), "old content");
 
-    app.SetErrorText(std::string());
-    EXPECT_EQ(CVamasFile::Open(dir / "bad.vms"), nullptr);
-    EXPECT_EQ(app.m_last_error_text, read_error);
+    // Open hands back the reason with no file; the application is not told.
+    std::string error;
+    EXPECT_EQ(CVamasFile::Open(dir / "bad.vms", true, &error), nullptr);
+    EXPECT_EQ(error, read_error);
+    EXPECT_EQ(app.m_last_error_text, "");
     EXPECT_EQ(CVamasFile::Open(dir / "missing.vms"), nullptr);
 
     // A later good read clears the mark.

@@ -68,7 +68,7 @@ TEST(VamasRegionBlocks, EachRegionBecomesABlockOfItsData)
         VamasRegionBlocksMakeFile(file, {{100.95, 104.95}, {102.05, 103.55}, {100.0, 100.55}});
         ASSERT_EQ(file.SaveRegionsAsBlocks(dir / "regions.vms", c.scale), 1) << app.m_last_error_text;
         CVamasFile back;
-        ASSERT_EQ(back.Read(dir / "regions.vms", 0), 1) << app.m_last_error_text;
+        ASSERT_EQ(back.Read(dir / "regions.vms", 0), 1) << back.GetLastError();
         ASSERT_EQ(back.GetNumberOfBlocks(), 3);
         const CVamasBlock& b = *back.GetBlock(0);
         EXPECT_EQ(b.m_species_label, "R0");

@@ -193,7 +193,7 @@ TEST_F(VamasXyconvOracle, RealInstrumentFileReadsAsXyconvReadsIt)
     CQuorXPSApp app;
     const std::string path = Fixture("kratos-axis-mjr9_59c.vms");
     CVamasFile file;
-    ASSERT_EQ(file.Read(path, 0), 1) << app.m_last_error_text;
+    ASSERT_EQ(file.Read(path, 0), 1) << file.GetLastError();
     EXPECT_EQ(file.GetNumberOfBlocks(), 9);
     ExpectSameAsXyconv(path, file);
 }
@@ -210,9 +210,9 @@ TEST_F(VamasXyconvOracle, XyconvReadsOurWrittenFileWithTheSameValues)
     block.InsertAnnotation(-1, "annot text Display 0.5 0.5", "O 1s");
     block.m_element_markers.push_back("O");
     const std::string written = dir / "written.vms";
-    ASSERT_EQ(file.Write(written), 1) << app.m_last_error_text;
+    ASSERT_EQ(file.Write(written), 1) << file.GetLastError();
 
     CVamasFile again;
-    ASSERT_EQ(again.Read(written, 0), 1) << app.m_last_error_text;
+    ASSERT_EQ(again.Read(written, 0), 1) << again.GetLastError();
     ExpectSameAsXyconv(written, again);
 }

@@ -21,19 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The error text this thread's last file operation left (see CThreadFileTexts).
-std::string LastError(const char* fallback)
-{
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    return app && !app->GetErrorText().empty() ? app->GetErrorText() : std::string(fallback);
-}
-
-void ClearLastError()
-{
-    if (CQuorXPSApp* app = GetQuorXPSApp())
-        app->SetErrorText(std::string());
-}
-
 void MarkTemplate(CVamasFile& file)
 {
     // Calibrations measured on another block are measured again on each
@@ -81,10 +68,10 @@ bool CBatchProcessor::LoadTemplate(const std::string& path, bool require_analysi
     m_rpt_path.clear();
     m_tff_path.clear();
     m_rpt_lines.clear();
-    ClearLastError();
-    std::unique_ptr<CVamasFile> file = CVamasFile::Open(path, false);
+    std::string error;
+    std::unique_ptr<CVamasFile> file = CVamasFile::Open(path, false, &error);
     if (!file) {
-        m_error = "The template file cannot be read: " + LastError(path.c_str());
+        m_error = "The template file cannot be read: " + (error.empty() ? path : error);
         return false;
     }
     if (require_analysis && (file->GetNumberOfBlocks() == 0 || !HasAnythingToApply(*file))) {
@@ -160,20 +147,21 @@ void CBatchProcessor::Process(CVamasFile& templ, const std::string& path,
     CThreadFileTexts texts;
     Outcome& outcome = result.outcome;
     outcome.path = path;
-    std::unique_ptr<CVamasFile> target = CVamasFile::Open(path, false);
+    std::string error;
+    std::unique_ptr<CVamasFile> target = CVamasFile::Open(path, false, &error);
     if (!target) {
-        outcome.reason = "cannot be read: " + LastError("not a VAMAS file");
+        outcome.reason = "cannot be read: " + (error.empty() ? std::string("not a VAMAS file") : error);
         return;
     }
     if (!Apply(templ, m_template_path, *target)) {
         outcome.reason =
             qx::Format("has %d blocks, the template %d", target->GetNumberOfBlocks(), templ.GetNumberOfBlocks());
     } else {
-        ClearLastError();
         if (target->Write(path))
             outcome.processed = true;
         else
-            outcome.reason = "cannot be written: " + LastError("write failed");
+            outcome.reason = "cannot be written: " +
+                             (target->GetLastError().empty() ? std::string("write failed") : target->GetLastError());
     }
     if (!outcome.processed) {
         // What is on disk is the file as it was: report that.

@@ -170,8 +170,13 @@ bool CQuorXPSDoc::OnOpenDocument(const std::string& path)
 {
     m_main_file.reset();
     auto file = std::make_unique<CVamasFile>();
-    if (file->Read(path, 0)) {
+    const int read = file->Read(path, 0);
+    m_read_error = file->GetLastError();
+    if (read) {
         SetPathName(path);
+        // The file data line shapes read their blocks from.
+        if (CQuorXPSApp* app = GetQuorXPSApp())
+            app->SetCurrentFilePath(path);
         const CVamasExp& exp = file->GetExperiment();
         if (exp.GetNumberOfExperimentalVariables() == 0 || exp.GetExperimentMode() == 2)
             file->EnsureExperimentalVariable();
@@ -185,17 +190,19 @@ bool CQuorXPSDoc::OnOpenDocument(const std::string& path)
 bool CQuorXPSDoc::WriteMainFile(const std::string& path)
 {
     CQuorXPSApp* app = GetQuorXPSApp();
-    if (app)
-        app->SetErrorText(std::string());
     errno = 0;
-    if (m_main_file->Write(path)) {
+    const int written = m_main_file->Write(path);
+    // The application's last-error text mirrors the outcome.
+    if (app)
+        app->SetErrorText(m_main_file->GetLastError());
+    if (written) {
         m_main_file->SetPath(path);
         WriteSideFile(path);
         SetModifiedFlag(false);
         return true;
     }
     // The system's reason (a read-only folder, a full disk) on a line of its own.
-    std::string reason = app ? app->m_last_error_text : std::string();
+    std::string reason = m_main_file->GetLastError();
     // A read-only file's reason is this very message: said once.
     if (reason == kWriteError) {
         qx::Desktop().Message(kWriteError, qx::MsgButtons::Ok, qx::MsgIcon::Error);

@@ -47,6 +47,8 @@ public:
     std::uint64_t GetServerUse() const { return m_server_use; }
     void SetServerUse(std::uint64_t use) { m_server_use = use; }
     void SetErrorText(const std::string& text) { m_error_text = text; }
+    // Why the last OnOpenDocument could not read its file; empty after a read.
+    const std::string& GetReadError() const { return m_read_error; }
 
     void InvalidateSpectrumViews();
     // "<path up to its last .>" plus ".sff" when the extension is .vms (any
@@ -77,6 +79,7 @@ private:
     int m_file_index = 0;
     std::unique_ptr<CVamasFile> m_second_file;
     std::unique_ptr<CVamasFile> m_third_file;
+    std::string m_read_error;
     std::string m_error_text;
     std::string m_batch_mark;
     std::uint64_t m_server_use = 0;

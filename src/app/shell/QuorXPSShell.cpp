@@ -102,8 +102,10 @@ std::vector<CQuorXPSDoc*> CQuorXPSShell::GetVamasDocuments() const
 
 void CQuorXPSShell::SetOpenErrorText(CQuorXPSDoc& doc) const
 {
-    doc.SetErrorText(m_app.m_last_error_text.empty() ? std::string("Error Opening VAMAS File")
-                                                      : "VAMAS File Error: " + m_app.m_last_error_text);
+    // The application's last-error text mirrors the read's outcome.
+    m_app.SetErrorText(doc.GetReadError());
+    doc.SetErrorText(doc.GetReadError().empty() ? std::string("Error Opening VAMAS File")
+                                                : "VAMAS File Error: " + doc.GetReadError());
 }
 
 qx::CDocument* CQuorXPSShell::OpenDocumentFile(const std::string& path)
@@ -119,7 +121,6 @@ qx::CDocument* CQuorXPSShell::OpenDocumentFile(const std::string& path)
             doc->GetFrames().front()->Activate();
             return doc;
         }
-    m_app.m_last_error_text.clear();
     const CDocTemplate* vamas = FindDocTemplate("QuorXP");
     auto* doc = vamas ? dynamic_cast<CQuorXPSDoc*>(OpenTemplateDocument(*vamas, path)) : nullptr;
     if (!doc)
@@ -141,7 +142,6 @@ CQuorXPSDoc* CQuorXPSShell::OpenVamasDocument(const std::string& path)
     const CDocTemplate* vamas = FindDocTemplate("QuorXP");
     if (!vamas)
         return nullptr;
-    m_app.m_last_error_text.clear();
     auto* doc = dynamic_cast<CQuorXPSDoc*>(OpenTemplateDocument(*vamas, path));
     if (!doc)
         return nullptr;

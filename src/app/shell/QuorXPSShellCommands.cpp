@@ -115,7 +115,6 @@ void CQuorXPSShell::OnFileOpen()
             names.push_back(name);
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
-        m_app.m_last_error_text.clear();
         auto* doc = dynamic_cast<CQuorXPSDoc*>(OpenTemplateDocument(*vamas, name));
         if (!doc)
             continue;

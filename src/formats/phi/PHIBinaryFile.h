@@ -125,6 +125,7 @@ private:
     static void Abscissa(const CMultiPakHeader& state, int region, double& start, double& increment);
 
     // Wafer-site tables (PHIBinaryFileWafer.cpp).
+    std::string m_table_error;  // why the last table of an export could not be written
     void ClearVamasFiles();
     bool ExportSiteTable(const std::string& converted, const std::string& site);
     bool ExportFolderTable(const std::string& folder, const std::string& table_path, std::string* section);

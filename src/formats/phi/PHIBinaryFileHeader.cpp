@@ -516,11 +516,12 @@ bool CPHIBinaryFile::ReadTransmissionLine(const std::string& raw, CVamasExp& hea
             break;
         pos = comma + 1;
     }
-    if (static_cast<long long>(values.size()) != wanted)
-        return true;  // too few values: no coefficients
-    std::vector<double> x(values.begin(), values.begin() + n);
-    std::vector<double> y(values.begin() + n, values.end());
-    if (n > 0 && n % 3 == 0) {
+    // Too few values leave x and y of different lengths: the fit then fails
+    // and the list stays empty, but the comment lines are still written.
+    const std::size_t split = std::min(values.size(), static_cast<std::size_t>(n < 0 ? 0 : n));
+    std::vector<double> x(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(split));
+    std::vector<double> y(values.begin() + static_cast<std::ptrdiff_t>(split), values.end());
+    if (n > 0 && n % 3 == 0 && y.size() == x.size()) {
         const int g = n / 3;
         std::vector<double> divided = y;
         int groups = 0;

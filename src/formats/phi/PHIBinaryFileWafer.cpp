@@ -9,6 +9,7 @@
 #include "platform/AtomicFileWriter.h"
 #include "platform/FolderListing.h"
 #include "platform/StringUtil.h"
+#include "vamas/ConversionOutputs.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"
@@ -44,13 +45,17 @@ std::string Stem(const std::string& path)
     return FileName(vms == std::string::npos ? path : path.substr(0, vms));
 }
 
-bool WriteTable(const std::string& path, const std::string& text)
+// Writes a table whole; the reason of a failure goes to `error`.
+bool WriteTable(const std::string& path, const std::string& text, std::string& error)
 {
     qx::CAtomicFileWriter writer(path);
-    if (!writer.Open())
-        return false;
-    writer.Write(text);
-    return writer.Commit();
+    if (writer.Open()) {
+        writer.Write(text);
+        if (writer.Commit())
+            return true;
+    }
+    error = writer.GetError().empty() ? "cannot write " + path : writer.GetError();
+    return false;
 }
 
 // The stage position and acquisition name kept in the experiment comment.
@@ -150,8 +155,13 @@ bool CPHIBinaryFile::ConvertSpeFolder(const std::string& folder)
         return false;
     for (const std::string& name : names) {
         std::string path = Join(folder, name);
-        if (ConvertMultiPak(path) == 1)
-            m_converted_files.push_back(path);
+        if (ConvertMultiPak(path) != 1)
+            continue;
+        // Inside a conversion an unrelated VAMAS file of the output's name is
+        // kept and the text goes beside it: the tables read what was written.
+        if (const CConversionOutputs* outputs = CConversionOutputs::Active())
+            path = outputs->Actual(path);
+        m_converted_files.push_back(path);
     }
     return true;
 }
@@ -180,7 +190,7 @@ bool CPHIBinaryFile::ExportSiteTable(const std::string& converted, const std::st
             text += name + "," + Number(energies[i]) + "," + Number(intensities[i]) + ",\r\n";
         text += "\r\n";
     }
-    return WriteTable(table, text);
+    return WriteTable(table, text, m_table_error);
 }
 
 bool CPHIBinaryFile::ExportFolderTable(const std::string& folder, const std::string& table_path, std::string* section)
@@ -261,7 +271,7 @@ bool CPHIBinaryFile::ExportFolderTable(const std::string& folder, const std::str
         *section += text;
         return true;
     }
-    return WriteTable(table_path, text);
+    return WriteTable(table_path, text, m_table_error);
 }
 
 bool CPHIBinaryFile::ExportMergedSiteTable(const std::string& folder, const std::string& table_path)
@@ -341,12 +351,13 @@ bool CPHIBinaryFile::ExportMergedSiteTable(const std::string& folder, const std:
         }
         text += "\r\n";
     }
-    return WriteTable(table_path, text);
+    return WriteTable(table_path, text, m_table_error);
 }
 
 bool CPHIBinaryFile::ConvertOpDirectory(const std::string& path, int mode)
 {
     m_converted_files.clear();
+    m_table_error.clear();
     if (GetQuorXPSApp() == nullptr || mode < 1 || mode > 4)
         return false;
     const std::size_t sep = path.find_last_of("/\\");
@@ -363,8 +374,11 @@ bool CPHIBinaryFile::ConvertOpDirectory(const std::string& path, int mode)
         combined = "Filename: " + name + "\r\n\r\n";
         // The combined table must be creatable before any work is done.
         qx::CAtomicFileWriter probe(combined_path);
-        if (!probe.Open())
+        if (!probe.Open()) {
+            if (CQuorXPSApp* app = GetQuorXPSApp())
+                app->SetErrorText(probe.GetError().empty() ? "cannot write " + combined_path : probe.GetError());
             return false;
+        }
         probe.Discard();
     }
     for (const std::string& name : folders) {
@@ -395,6 +409,13 @@ bool CPHIBinaryFile::ConvertOpDirectory(const std::string& path, int mode)
         }
     }
     if (mode == 3)
-        return WriteTable(combined_path, combined);
+        WriteTable(combined_path, combined, m_table_error);
+    // Sub-folders and files without usable spectra are passed over, but a
+    // table that could not be written is a failed export, with its reason.
+    if (!m_table_error.empty()) {
+        if (CQuorXPSApp* app = GetQuorXPSApp())
+            app->SetErrorText(m_table_error);
+        return false;
+    }
     return true;
 }

@@ -63,6 +63,8 @@ public:
         kUseSvd = 1741,
         kKE = 1763,
     };
+    // ImageArithmetic's code of the proportion, which no button passes.
+    static constexpr int kProportion = 6;
 
     // Program-run settings shared by every page.
     static images::CFactorSettings s_factors;
@@ -78,8 +80,15 @@ public:
 
     // Factor analysis of the active tile's blocks with variant `code`.
     void FactorAnalyseImageSet(int code);
-    // Arithmetic code 0..5 between the first two blocks of the active tile.
+    // Arithmetic code 0..5 between the first two blocks of the active tile;
+    // code 6 shares the tile's one image out over the browser selection.
     void ImageArithmetic(int code);
+    // Angles between the selected blocks and the tile's first block (its
+    // messages only; no command runs it).
+    void CompareImageVectors();
+    // Target prediction of the selection from factor `row` of the tile's
+    // abstract factors alone (no command runs it).
+    void PredictTargetsForFactorRow(int row);
     void FilterImages(int code);
 
     void OnQuantifyImages();

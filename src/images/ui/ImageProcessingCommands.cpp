@@ -49,12 +49,57 @@ void CImageProcessing::ImageArithmetic(int code)
     std::vector<int> blocks;
     if (!Input(source, blocks))
         return;
-    if (code == images::kImageHill) {
+    if (code == kProportion) {
+        if (!m_context->HasBrowser()) {
+            CImagePhSheet::ShowMessage("Please enter one and only one image in the Active Tile.");
+            return;
+        }
+        Finish(images::ImageProportion(source.file, blocks, m_context->GetSelectedBlocks()));
+        return;
+    }
+    // The parameters are asked for only when there are two operands.
+    const CVamasBlock* a = blocks.size() == 2 ? source.file->GetBlock(blocks[0]) : nullptr;
+    const CVamasBlock* b = blocks.size() == 2 ? source.file->GetBlock(blocks[1]) : nullptr;
+    if (code == images::kImageHill && a && b &&
+        a->GetNumberOfCorrespondingVariables() == b->GetNumberOfCorrespondingVariables()) {
         CHillEquationDlg dialog;
         if (dialog.DoModal() != qx::IDOK)
             return;
     }
     Finish(images::ImageArithmetic(source.file, blocks, code, CHillEquationDlg::s_parameters));
+}
+
+void CImageProcessing::CompareImageVectors()
+{
+    ReadPage();
+    images::CImageSource source;
+    std::vector<int> blocks;
+    if (!Input(source, blocks) || !m_context->HasBrowser() || blocks.empty())
+        return;
+    const std::vector<int> selected = m_context->GetSelectedBlocks();
+    if (selected.empty())
+        return;
+    qx::WaitCursor wait;
+    std::vector<double> angles;
+    CFactorAnalysis::TargetFactorAngles(*source.file, blocks, selected, angles);
+}
+
+void CImageProcessing::PredictTargetsForFactorRow(int row)
+{
+    ReadPage();
+    if (row >= s_factors.factors) {
+        CImagePhSheet::ShowMessage("Please increase the number of abstract factors.");
+        return;
+    }
+    images::CImageSource source;
+    std::vector<int> blocks;
+    if (!Input(source, blocks) || !IsImageFile(source.file) || blocks.empty() || !m_context->HasBrowser())
+        return;
+    const std::vector<int> targets = m_context->GetSelectedBlocks();
+    if (targets.empty())
+        return;
+    qx::WaitCursor wait;
+    CFactorAnalysis::TargetFactorComponent(*source.file, blocks, s_factors.factors, targets, row);
 }
 
 void CImageProcessing::FilterImages(int code)

@@ -131,9 +131,9 @@ CImageTransCorrection::CImageTransCorrection(IImageContext* context)
             m_context->DefineImageZone(circular);
             m_context->RescaleAllTiles();
         });
-    OnClicked(kFilterSpikes, [this] { FilterImages(6, 0); });
-    OnClicked(kFilterOutliers, [this] { FilterImages(5, m_iterations); });
-    OnClicked(kFilterOutlierB, [this] { FilterImages(7, m_iterations); });
+    OnClicked(kFilterSpikes, [this] { FilterImages(6); });
+    OnClicked(kFilterOutliers, [this] { FilterImages(5); });
+    OnClicked(kFilterOutlierB, [this] { FilterImages(7); });
     OnClicked(kMAF, [this] {
         images::CImageSource source;
         std::vector<int> blocks;
@@ -264,7 +264,7 @@ void CImageTransCorrection::OnApplyTransmissionFile()
     m_context->CommitDocumentWithSelection();
 }
 
-void CImageTransCorrection::FilterImages(int code, int iterations)
+void CImageTransCorrection::FilterImages(int code)
 {
     images::CImageSource source;
     std::vector<int> blocks;
@@ -272,11 +272,14 @@ void CImageTransCorrection::FilterImages(int code, int iterations)
         return;
     if (!UpdateData(true) && code != 6)
         return;
+    // The iteration count as just read from the page.
+    if (m_iterations < 1)
+        m_iterations = 1;
     images::CInPlaceResult result;
     {
         qx::WaitCursor wait;
         result = code == 6 ? images::FilterImageOutliers(source.file, blocks, code, m_percent)
-                           : images::RepeatImageOutlierFilter(source.file, blocks, code, m_percent, iterations);
+                           : images::RepeatImageOutlierFilter(source.file, blocks, code, m_percent, m_iterations);
     }
     CImagePhSheet::ShowMessage(result.message);
     if (result.refresh) {

@@ -68,7 +68,7 @@ public:
 
     void OnApplyTransmissionFile();
     // Spike (6) and outlier (5, 7) filters of the active tile's images.
-    void FilterImages(int code, int iterations);
+    void FilterImages(int code);
     void OnCalcImageStDev();
     void OnCalcFalseColourStDev();
     void OnDefinedImageQuantTable();
