@@ -4,6 +4,7 @@
 #include "formats/vendor/PlinexFile.h"
 #include "formats/vendor/SSIFiles.h"
 #include "formats/vendor/ScientaIgor.h"
+#include "formats/vendor/TransFunctParameters.h"
 #include "vamas/VendorTransmission.h"
 
 #include <memory>
@@ -39,6 +40,7 @@ void RegisterFormatServices()
 {
     SetVendorTransmissionLoader(LoadIgorTransmission);
     CQuorXPSApp::SetLibraryConverter(ConvertVendorLibrary);
+    CScientaIgor::SetSlitPrompt(CTransFunctParameters::AskSlit);
 }
 
 }  // namespace qx

@@ -218,6 +218,8 @@ public:
     // Paints the application's zone map into its bitmap with this tile's
     // colours; 0 when the map does not fit its size.
     int BuildDefinedImageBitmap() const;
+    // The energy axes over a one-block image (major axis lines switched on).
+    void DrawImageEnergyAxes(qx::CImageBuffer& target, const CVamasBlock& block, int w, int h) const;
     void ReleaseImageCache();
     int DrawImageTile(qx::CDrawContext* dc, CVamasFile* file, int active, int erase);
     int DrawOverlayTile(qx::CDrawContext* dc, CVamasFile* file, int active, int erase);
@@ -226,6 +228,9 @@ public:
     void DrawActiveImageHeading(qx::CDrawContext* dc, qx::CPoint device_corner) const;
     int DrawSingleImage(qx::CDrawContext* dc, CVamasFile* file, int active, int erase);
     int DrawImages(qx::CDrawContext* dc, CVamasFile* file, int active, int erase);
+    // The images of every displayed block, each in the rectangle of its
+    // block's plane in a 3D tile; 0 without blocks or when one fails.
+    int DrawImagePlanes(qx::CDrawContext* dc, CVamasFile* file, int active);
     int DrawImageDescribeLines(qx::CDrawContext* dc, int erase);
     // Over an image drawn at (x0, y0), W x H device pixels, s per image pixel:
     // with "Display Linescan" the profile of `block` along the tile's line,
@@ -283,8 +288,6 @@ public:
     // Draws the tile; 0 without a context or file.
     int Draw(qx::CDrawContext* dc, CVamasFile* file, int active, const TileDrawSwitches& switches);
     int DrawTile(qx::CDrawContext* dc, CVamasFile* file, int active, const TileDrawSwitches& switches);
-    // A framed line of text in the middle of the tile.
-    void DrawDescribeBox(qx::CDrawContext* dc, const std::string& text);
     void DrawComponentLayer(qx::CDrawContext* dc, CVamasFile* file, int residual, int labels, int envelope_first);
     void DrawComponentLabelLayer(qx::CDrawContext* dc, CVamasFile* file);
     void DrawRegionClippedComponentLayer(qx::CDrawContext* dc, CVamasFile* file, int residual, int envelope,
@@ -614,7 +617,6 @@ private:
     // Blocks the current paint draws (the first 512 on screen for heavy tiles).
     int m_draw_count = 0;
 
-    void DrawUnavailableGeometry(qx::CDrawContext* dc, const TileDrawSwitches& switches, const std::string& text);
     void DrawToggleBanner(qx::CDrawContext* dc);
     void DrawHeading(qx::CDrawContext* dc, int active, const std::string& note);
     void DrawDescribeLines(qx::CDrawContext* dc, int fill_background);
@@ -628,6 +630,8 @@ private:
     void Draw3D(qx::CDrawContext* dc, CVamasFile* file, const TileDrawSwitches& switches);
     void Draw3DFrame(qx::CDrawContext* dc, CVamasFile* file);
     void DrawFactorSpaceGeometry(qx::CDrawContext* dc, CVamasFile* file);
+    // The frame lines, cube abscissa and axes of the Factor Space geometry.
+    void DrawFactorSpaceFrame(qx::CDrawContext* dc, CVamasFile* file);
     void DrawScatterGeometry(qx::CDrawContext* dc, CVamasFile* file, const TileDrawSwitches& switches);
     void DrawAnnotationTableGeometry(qx::CDrawContext* dc, CVamasFile* file, const TileDrawSwitches& switches);
     void DrawSlideShowGeometry(qx::CDrawContext* dc);
@@ -644,6 +648,9 @@ private:
     void DrawBlockLabels(qx::CDrawContext* dc, CVamasFile* file, CBlockDisplay& block);
     void DrawKey(qx::CDrawContext* dc, CVamasFile* file);
     std::vector<CComponent>* PrimaryComponents(CVamasFile* file, int least_blocks);
+    // Primary mode applies (the switch, enough blocks) but the first block's
+    // components cannot be had: the layer draws nothing.
+    bool PrimaryComponentsMissing(CVamasFile* file, int least_blocks);
     void CopyImageState(const CTileDisplay& source);
     void MakeDrawable(std::vector<std::string>* skipped);
     // Steps shared by SetBlocks and CalcRanges: the reference transform, the

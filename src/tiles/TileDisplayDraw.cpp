@@ -29,18 +29,6 @@ bool OnScreen(const qx::CDrawContext* dc)
     return !dc->IsPrinting() && !(app && (app->m_bitmap_copy_in_progress || app->m_emf_copy_in_progress));
 }
 
-const char* GeometryName(int geometry)
-{
-    switch (geometry) {
-    case 1: return "3D";
-    case 2: return "Factor Space";
-    case 3: return "Scatter Plot";
-    case 4: return "Annotation Tables";
-    case 5: return "Slide Show";
-    default: return "Unknown";
-    }
-}
-
 }  // namespace
 
 int CTileDisplay::Draw(qx::CDrawContext* dc, CVamasFile* file, int active, const TileDrawSwitches& switches)
@@ -55,6 +43,8 @@ int CTileDisplay::Draw(qx::CDrawContext* dc, CVamasFile* file, int active, const
                 dc->FillSolidRect(m_tile_rect, m_colour_background);
             return 0;
         }
+        if (m_tile_geometry == 1)
+            return DrawImagePlanes(dc, file, active);
         return m_blocks.size() == 1 ? DrawSingleImage(dc, file, active, switches.fill_background)
                                     : DrawImages(dc, file, active, switches.fill_background);
     }
@@ -62,15 +52,6 @@ int CTileDisplay::Draw(qx::CDrawContext* dc, CVamasFile* file, int active, const
     if (!m_toggle_label.empty())
         DrawToggleBanner(dc);
     return result;
-}
-
-void CTileDisplay::DrawUnavailableGeometry(qx::CDrawContext* dc, const TileDrawSwitches& switches,
-                                           const std::string& text)
-{
-    ClipToTileRect(dc);
-    if (switches.fill_background)
-        dc->FillSolidRect(m_tile_rect, m_colour_background);
-    DrawDescribeBox(dc, text);
 }
 
 void CTileDisplay::DrawToggleBanner(qx::CDrawContext* dc)
@@ -100,32 +81,6 @@ void CTileDisplay::DrawToggleBanner(qx::CDrawContext* dc)
     dc->DrawText(" " + state + " ", down, flags);
     dc->SetBkMode(old_mode);
     dc->SetBkColor(old_bk);
-    dc->SetTextColor(old_text);
-    dc->SelectFont(old_font);
-}
-
-void CTileDisplay::DrawDescribeBox(qx::CDrawContext* dc, const std::string& text)
-{
-    // A box in the middle of the tile with one line of text: what a
-    // geometry that cannot be drawn here shows instead.
-    if (!dc)
-        return;
-    qx::CRect r = m_tile_rect;
-    r.NormalizeRect();
-    const qx::LogFont old_font = dc->SelectFont(CreateTileFont(m_describe_font, dc));
-    const qx::COLORREF old_text = dc->SetTextColor(m_describe_colour);
-    const qx::BkMode old_mode = dc->SetBkMode(qx::BkMode::Transparent);
-    const qx::CSize extent = dc->GetTextExtent(text);
-    const qx::CPoint c = r.CenterPoint();
-    const int w = extent.cx / 2 + extent.cy, h = extent.cy;
-    const qx::Pen old_pen = dc->SelectPen(qx::Pen{qx::PenStyle::Solid, m_line_width, m_describe_colour});
-    const qx::CPoint box[5] = {{c.x - w, c.y - h}, {c.x - w, c.y + h}, {c.x + w, c.y + h}, {c.x + w, c.y - h},
-                               {c.x - w, c.y - h}};
-    dc->Polyline(box, 5);
-    qx::CRect inside(c.x - w, c.y - h, c.x + w, c.y + h);
-    dc->DrawText(text, inside, qx::DT_CENTER | qx::DT_VCENTER | qx::DT_SINGLELINE | qx::DT_NOCLIP);
-    dc->SelectPen(old_pen);
-    dc->SetBkMode(old_mode);
     dc->SetTextColor(old_text);
     dc->SelectFont(old_font);
 }
@@ -173,7 +128,7 @@ int CTileDisplay::DrawTile(qx::CDrawContext* dc, CVamasFile* file, int active, c
     else if (m_tile_geometry == 1)
         Draw3DFrame(dc, file);
     else if (m_tile_geometry < 0 || m_tile_geometry > 5)
-        DrawDescribeBox(dc, std::string(GeometryName(m_tile_geometry)) + " tiles are not available");
+        DrawFactorSpaceFrame(dc, file);  // an unknown geometry draws no data
     return 1;
 }
 
@@ -274,9 +229,12 @@ void CTileDisplay::DrawDescribeLines(qx::CDrawContext* dc, int fill_background)
 
 CBlockDisplay* CTileDisplay::AxisBlock()
 {
-    if (m_blocks.empty() || m_current_block < 0 || m_current_block >= static_cast<int>(m_blocks.size()))
+    // The lowest spectrum carries the axes: the last one of a reversed offset
+    // plot, else the first; none while the current block is out of range.
+    const int n = std::min(m_draw_count, static_cast<int>(m_blocks.size()));
+    if (n <= 0 || m_current_block < 0 || m_current_block >= n)
         return nullptr;
-    return &m_blocks[m_current_block];
+    return &m_blocks[m_reverse_flag && m_offset_enabled_flag ? n - 1 : 0];
 }
 
 void CTileDisplay::PrepareAxisBlock(CBlockDisplay& block, int grid, int axis)
@@ -317,7 +275,8 @@ void CTileDisplay::DrawOffsetAxes(qx::CDrawContext* dc, int grid, int axis, int 
 void CTileDisplay::Draw2D(qx::CDrawContext* dc, CVamasFile* file, const TileDrawSwitches& sw)
 {
     const int n = m_draw_count;
-    const bool residual_box = m_draw_residual != 0;
+    // Residuals in their own boxed panel at the top of the graph area.
+    const bool residual_box = m_draw_residual && m_draw_box_on_header;
     // A block is marked as current only while the regions page is showing:
     // otherwise its limit and position lines would cover the spectrum.
     const auto is_current = [&](int i) { return i == m_current_block && sw.regions_page ? 1 : 0; };

@@ -69,6 +69,11 @@ void CTileDisplay::DrawFactorSpaceGeometry(qx::CDrawContext* dc, CVamasFile* fil
 {
     ClipToTileRect(dc);
     Guarded([&] { DrawFactorSpace(dc, file); });
+    DrawFactorSpaceFrame(dc, file);
+}
+
+void CTileDisplay::DrawFactorSpaceFrame(qx::CDrawContext* dc, CVamasFile* file)
+{
     ClipToTileRect(dc);
     DrawFrameLines(dc, 1);
     const int n = static_cast<int>(m_blocks.size());

@@ -345,6 +345,9 @@ int CTileDisplay::BuildImageBitmap(CVamasFile* file, int active, qx::CImageBuffe
     m_image_scale_upper = scale_min + scale_width * hi / 255.0;
     m_image_scale_lower = scale_min + scale_width * lo / 255.0;
 
+    if (m_blocks.size() == 1 && m_draw_major_axes_lines && qx::HasDesktop())
+        DrawImageEnergyAxes(*target, *block, w, h);
+
     if (m_histogram_active && qx::HasDesktop()) {
         tile_detail::Guarded([&] {
             m_histogram_transform = CTransform(qx::CPoint(0, h), qx::CPoint(w, 0), CDataPoint(data_min, 0.0),
@@ -392,4 +395,49 @@ int CTileDisplay::BuildImageBitmap(CVamasFile* file, int active, qx::CImageBuffe
         });
     }
     return 1;
+}
+
+void CTileDisplay::DrawImageEnergyAxes(qx::CImageBuffer& target, const CVamasBlock& block, int w, int h) const
+{
+    // The block's energy scale across the raster rows, drawn near the
+    // bottom and again near the top of the picture.
+    double start = block.GetAbscissaStart(), step = block.GetAbscissaIncrement();
+    if (!std::isfinite(start) || !std::isfinite(step) || step == 0.0) {
+        start = 0.0;
+        step = 1.0;
+    }
+    const double end = start + step * (w - 1);
+    double source = 0.0;
+    if (!block.GetSourceEnergy(source) || !std::isfinite(source))
+        source = 0.0;
+    const qx::COLORREF colour = m_colour_scale_type == 6   ? qx::RGB(240, 160, 240)
+                                : m_colour_scale_type == 4 ? qx::RGB(100, 100, 240)
+                                                           : qx::RGB(0, 180, 0);
+    qx::LogFont font = m_data_area_font;
+    font.height = static_cast<int>(static_cast<long long>(font.height) * h / 900);
+    if (std::abs(font.height) < 10)
+        font.height = -10;
+    // The axis drawing assumes y growing upwards, as on a page: draw in page
+    // units over the picture's pixels.
+    auto dc = qx::Desktop().CreateImageContext(target);
+    dc->SetMapMode(qx::MapMode::LoMetric);
+    const qx::Pen old_pen = dc->SelectPen(qx::Pen{qx::PenStyle::Solid, m_line_width, colour});
+    const qx::LogFont old_font = dc->SelectFont(CreateTileFont(font, dc.get()));
+    const qx::COLORREF old_text = dc->SetTextColor(colour);
+    const qx::BkMode old_mode = dc->SetBkMode(qx::BkMode::Transparent);
+    for (const int y : {9 * h / 10, h / 10}) {
+        tile_detail::Guarded([&] {
+            CBlockTransform axis(dc->DPtoLP(qx::CPoint(0, y)), dc->DPtoLP(qx::CPoint(w, h)), CDataPoint(start, 0.0),
+                                 CDataPoint(end, 1.0));
+            axis.SetDataMapping(1, source, 1, 1.0);
+            axis.SetRescaleXAxis(0);
+            axis.SetMajorTicks(m_manual_x_axis_scale, m_manual_no_major_ticks);
+            axis.SetDrawAxis(1);
+            axis.DrawAbscissaTicks(dc.get(), 0, nullptr, nullptr, nullptr, 1);
+        });
+    }
+    dc->SetBkMode(old_mode);
+    dc->SetTextColor(old_text);
+    dc->SelectFont(old_font);
+    dc->SelectPen(old_pen);
 }

@@ -102,6 +102,50 @@ int CTileDisplay::DrawImages(qx::CDrawContext* dc, CVamasFile* file, int active,
     return DrawOverlayTile(dc, file, active, erase);
 }
 
+int CTileDisplay::DrawImagePlanes(qx::CDrawContext* dc, CVamasFile* file, int active)
+{
+    if (!dc || !file || m_blocks.empty())
+        return 0;
+    ClipToTileRect(dc);
+    dc->FillSolidRect(m_tile_rect, m_colour_background);
+    // From the back plane to the front one; the first drawn carries the
+    // colour bar, and with 3D planes the first and last blocks are framed.
+    const int n = static_cast<int>(m_blocks.size());
+    for (int i = 0; i < n; ++i) {
+        const int slot = m_reverse_flag ? i : n - 1 - i;
+        const int first_drawn = m_reverse_flag ? 0 : n - 1;
+        const int graph_box = m_draw_graph_box;
+        if (m_draw_3D_planes && (slot == 0 || slot == n - 1))
+            m_draw_graph_box = 1;
+        const int built = BuildImageBitmap(file, active, &m_image_bitmap, slot, slot == first_drawn ? 1 : 0, 1);
+        m_draw_graph_box = graph_box;
+        if (!built)
+            return 0;
+        m_image_cached = 1;
+        const CBlockTransform& t = m_blocks[static_cast<std::size_t>(slot)].GetTransform();
+        qx::CRect plane(t.GetClientX1(), t.GetClientY1(), t.GetClientX2(), t.GetClientY2());
+        plane.NormalizeRect();
+        qx::CRect device = dc->LPtoDP(plane);
+        device.NormalizeRect();
+        const int bw = m_image_bitmap.Width(), bh = m_image_bitmap.Height();
+        const CVamasBlock* block = file->GetBlock(m_blocks[static_cast<std::size_t>(slot)].GetBlockIndex());
+        int w = 0, h = 0;
+        if (!block || !block->GetImageDimensions(w, h) || bw < 1 || bh < 1)
+            return 0;
+        const double o = std::min(static_cast<double>(device.Width()) / bw, static_cast<double>(device.Height()) / bh);
+        const int iw = static_cast<int>(o * w), ih = static_cast<int>(o * h);
+        const qx::CPoint centre = device.CenterPoint();
+        const int x0 = centre.x - iw / 2, y0 = centre.y - ih / 2;
+        tile_detail::Guarded([&] {
+            m_image_transform = CTransform(qx::CPoint(0, h), qx::CPoint(w, 0), CDataPoint(0.0, o * h),
+                                           CDataPoint(o * w, 0.0));
+        });
+        DeviceUnits units(dc);
+        dc->StretchImage(m_image_bitmap, qx::CRect(x0, y0, x0 + static_cast<int>(o * bw), y0 + static_cast<int>(o * bh)));
+    }
+    return 1;
+}
+
 int CTileDisplay::DrawImageDescribeLines(qx::CDrawContext* dc, int erase)
 {
     if (dc && (m_draw_block_comments || m_draw_acquisition_parameters))
@@ -266,9 +310,9 @@ int CTileDisplay::GetImageOrigin(qx::CDrawContext* dc, CVamasFile* file, int& x,
 
 int CTileDisplay::GetImageDrawnSize(qx::CDrawContext* dc, CVamasFile* file, int& width, int& height)
 {
+    width = height = 0;
     if (!dc || m_blocks.empty())
         return 0;
-    width = height = 0;
     const CVamasBlock* block = file ? file->GetBlock(m_blocks[0].GetBlockIndex()) : nullptr;
     if (!block)
         return 1;

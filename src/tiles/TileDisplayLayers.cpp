@@ -27,9 +27,17 @@ std::vector<CComponent>* CTileDisplay::PrimaryComponents(CVamasFile* file, int l
     return first ? &first->GetComponents() : nullptr;
 }
 
+bool CTileDisplay::PrimaryComponentsMissing(CVamasFile* file, int least_blocks)
+{
+    return m_draw_primary_components && static_cast<int>(m_blocks.size()) >= least_blocks &&
+           !PrimaryComponents(file, least_blocks);
+}
+
 void CTileDisplay::DrawComponentLayer(qx::CDrawContext* dc, CVamasFile* file, int residual, int labels,
                                       int envelope_first)
 {
+    if (PrimaryComponentsMissing(file, 1))
+        return;
     std::vector<CComponent> own;
     std::vector<CComponent>* primary = PrimaryComponents(file, 1);
     std::vector<CComponent>& set = primary ? *primary : own;
@@ -81,6 +89,8 @@ void CTileDisplay::DrawComponentLabelLayer(qx::CDrawContext* dc, CVamasFile* fil
 {
     if (!m_draw_components || !m_draw_comp_labels || m_use_comps_for_bg)
         return;
+    if (PrimaryComponentsMissing(file, 1))
+        return;
     std::vector<CComponent> own;
     std::vector<CComponent>* primary = PrimaryComponents(file, 1);
     std::vector<CComponent>& set = primary ? *primary : own;
@@ -96,6 +106,8 @@ void CTileDisplay::DrawRegionClippedComponentLayer(qx::CDrawContext* dc, CVamasF
                                                    int envelope, int paint)
 {
     if (m_tile_geometry != 0)
+        return;
+    if (PrimaryComponentsMissing(file, 2))
         return;
     std::vector<CComponent> own;
     std::vector<CComponent>* primary = PrimaryComponents(file, 2);
@@ -120,6 +132,8 @@ void CTileDisplay::DrawRegionClippedComponentLayer(qx::CDrawContext* dc, CVamasF
 void CTileDisplay::DrawResidualLayer(qx::CDrawContext* dc, CVamasFile* file)
 {
     if (m_tile_geometry != 0 || !m_draw_residual || m_blocks.empty())
+        return;
+    if (PrimaryComponentsMissing(file, 2))
         return;
     std::vector<CComponent> own;
     std::vector<CComponent>* primary = PrimaryComponents(file, 2);

@@ -100,6 +100,9 @@ public:
     // renamed over `path`; 1 on success, 0 on failure (old file intact).
     static int WriteFile(const std::string& path, const CVamasExp& header, int count, std::vector<CVamasBlock>& blocks,
                          int spectral_regions);
+    // The same, with a message box for a failed stream or library call.
+    static int WriteFileReporting(const std::string& path, const CVamasExp& header, int count,
+                                  std::vector<CVamasBlock>& blocks, int spectral_regions);
     static int WriteRegionsFile(const std::string& path, const CVamasExp& header, int count,
                                 std::vector<CVamasBlock>& blocks, double scale);
 

@@ -8,12 +8,37 @@
 #include "vamas/VamasSave.h"
 #include "vamas/VamasTextStream.h"
 
-int CVamasExp::WriteFile(const std::string& path, const CVamasExp& header, int count, std::vector<CVamasBlock>& blocks,
-                         int spectral_regions)
+namespace {
+
+// A failed save told in a message box: the stream's and the library's
+// failures by their kind; the others are kept as the last error.
+int ReportSaveResult(const CVamasSaveResult& result)
 {
-    if (path.empty() || count > static_cast<int>(blocks.size()))
-        return 0;
-    const CVamasSaveResult result = SaveVamasText(path, [&](std::ostream& stream) {
+    switch (result.failure) {
+    case EVamasSaveFailure::kNone:
+        break;
+    case EVamasSaveFailure::kOpen:
+    case EVamasSaveFailure::kReadOnly:
+    case EVamasSaveFailure::kVamas:
+        StoreVamasSaveFailure(result);
+        break;
+    case EVamasSaveFailure::kStream:
+        qx::Desktop().Message("File : Output format error");
+        break;
+    case EVamasSaveFailure::kStandard:
+        qx::Desktop().Message("System : Standard library error");
+        break;
+    case EVamasSaveFailure::kUnknown:
+        qx::Desktop().Message("System : Unknown error");
+        break;
+    }
+    return result.Ok() ? 1 : 0;
+}
+
+CVamasSaveResult SaveHeaderAndBlocks(const std::string& path, const CVamasExp& header, int count,
+                                     std::vector<CVamasBlock>& blocks, int spectral_regions)
+{
+    return SaveVamasText(path, [&](std::ostream& stream) {
         CVamasTextWriter out(stream);
         CVamasFile::WriteHeaderLine(out);
         header.WriteIdentifiersAndComment(out, nullptr);
@@ -24,8 +49,26 @@ int CVamasExp::WriteFile(const std::string& path, const CVamasExp& header, int c
             blocks[static_cast<std::size_t>(i)].WriteBlock(out, header);
         CVamasFile::WriteEndOfExperiment(out);
     });
+}
+
+}  // namespace
+
+int CVamasExp::WriteFile(const std::string& path, const CVamasExp& header, int count, std::vector<CVamasBlock>& blocks,
+                         int spectral_regions)
+{
+    if (path.empty() || count > static_cast<int>(blocks.size()))
+        return 0;
+    const CVamasSaveResult result = SaveHeaderAndBlocks(path, header, count, blocks, spectral_regions);
     StoreVamasSaveFailure(result);
     return result.Ok() ? 1 : 0;
+}
+
+int CVamasExp::WriteFileReporting(const std::string& path, const CVamasExp& header, int count,
+                                  std::vector<CVamasBlock>& blocks, int spectral_regions)
+{
+    if (path.empty() || count > static_cast<int>(blocks.size()))
+        return 0;
+    return ReportSaveResult(SaveHeaderAndBlocks(path, header, count, blocks, spectral_regions));
 }
 
 int CVamasExp::WriteRegionsFile(const std::string& path, const CVamasExp& header, int count,
@@ -50,23 +93,5 @@ int CVamasExp::WriteRegionsFile(const std::string& path, const CVamasExp& header
             blocks[static_cast<std::size_t>(i)].WriteRegionsAsBlocks(out, header, scale);
         CVamasFile::WriteEndOfExperiment(out);
     });
-    switch (result.failure) {
-    case EVamasSaveFailure::kNone:
-        break;
-    case EVamasSaveFailure::kOpen:
-    case EVamasSaveFailure::kReadOnly:
-    case EVamasSaveFailure::kVamas:
-        StoreVamasSaveFailure(result);
-        break;
-    case EVamasSaveFailure::kStream:
-        qx::Desktop().Message("File : Output format error");
-        break;
-    case EVamasSaveFailure::kStandard:
-        qx::Desktop().Message("System : Standard library error");
-        break;
-    case EVamasSaveFailure::kUnknown:
-        qx::Desktop().Message("System : Unknown error");
-        break;
-    }
-    return result.Ok() ? 1 : 0;
+    return ReportSaveResult(result);
 }

@@ -93,7 +93,7 @@ void CQuorXPSView::AddImageLutRanges(double page_minimum, double page_maximum)
     request.scale = g_lut_scale;
     request.colour = dialog.m_colour;
     CTileDisplay::ColourScale bicolour{};
-    CTileDisplay::BuildImagePalette(3, bicolour);
+    CTileDisplay::BuildLutBandScale(bicolour);
     if (images::AddImageLutRanges(*block, request, bicolour) > 0) {
         RedrawImage(*GetActiveTile());
         Invalidate();

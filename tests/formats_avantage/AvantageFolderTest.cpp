@@ -5,7 +5,11 @@
 #include "formats/avantage/VGAvantage.h"
 
 #include "AvantageFixtures.h"
+#include "app/ApplicationShell.h"
+#include "app/QuorXPSApp.h"
+#include "app/shell/QuorXPSDoc.h"
 #include "convert/ConvertFixtures.h"
+#include "formats_standard/BlockValues.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "support/TestPaths.h"
 
@@ -15,6 +19,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -54,6 +59,33 @@ std::map<std::string, std::string> Snapshot(const std::string& root)
             files[e.path().string()] = Bytes(e.path().string());
     return files;
 }
+
+// Opens each VAMAS file as a document and finds it again by its path.
+class CDocumentShell : public IApplicationShell {
+public:
+    CQuorXPSDoc* OpenVamasDocument(const std::string& path) override
+    {
+        opened.push_back(path);
+        auto file = CVamasFile::Open(path, false);
+        if (!file)
+            return nullptr;
+        docs.push_back(std::make_unique<CQuorXPSDoc>());
+        docs.back()->SetMainVamasFile(file.release());
+        paths.push_back(path);
+        return docs.back().get();
+    }
+    CQuorXPSDoc* NewVamasDocument() override { return nullptr; }
+    CVamasFile* FindOpenVamasFile(const std::string& path) override
+    {
+        for (std::size_t i = 0; i < docs.size(); ++i)
+            if (paths[i] == path)
+                return docs[i]->GetVamasFile();
+        return nullptr;
+    }
+    const void* ProgressOwner() override { return nullptr; }
+    std::vector<std::string> opened, paths;
+    std::vector<std::unique_ptr<CQuorXPSDoc>> docs;
+};
 
 class AvantageFolders : public ::testing::Test {
 protected:
@@ -132,6 +164,19 @@ TEST_F(AvantageFolders, MergeOfSubFolders)
     for (const char* line : {"VG Directory Names in PHI format:", "NoSpatialArea: 3 ", "SpatialAreaDef: 2 S2 1",
                               "SpatialAreaDef: 3 s3 1", "SpatialAreaDesc: 3 n/a "})
         EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+
+    // Sub-folders without dumps, or none at all: a VAMAS file holds at least
+    // one block, so nothing is written and the user is told why.
+    fs::create_directories(dir.Path("hollow/s1"));
+    fs::create_directories(dir.Path("bare"));
+    for (const char* name : {"hollow", "bare"}) {
+        desktop->Clear();
+        path = dir.Path(std::string(name) + "/x.mvg");
+        EXPECT_EQ(CVGAvantage().ConvertFolder(path, 0, 1), 0) << name;
+        EXPECT_FALSE(fs::exists(dir.Path(std::string(name) + "/x.vms"))) << name;
+        EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"No .avg file in the sub-folders of " +
+                                                                 dir.Path(name) + ", so no VAMAS file was written"});
+    }
 }
 
 TEST_F(AvantageFolders, TreeOfMixedCaseFolders)
@@ -243,6 +288,150 @@ TEST_F(AvantageFolders, DispatcherSelectors)
     EXPECT_EQ(messages[0], "Convert 2 directories containing .avg files below the current directory:\n\n" +
                                dir.Path("d") + "\n\nContinue?");
     EXPECT_EQ(messages[1], "Number of VMS files Created = 1\n\nNumber of previously existing VMS files = 1");
+
+    // Opening the converted files asks first, with both counts; the UTF-16
+    // pass asks before it rewrites anything. Answered No, each stops there.
+    const struct {
+        const char* selector;
+        std::string question;
+    } questions[] = {
+        {"d/x.ovg", "Open existing VAMAS files from.avg directories below the current directory:\n\n\"" + dir.Path("d") +
+                        "\"\n\nNumber of .avg directories = 2.\n\nNumber of VAMAS files already converted "
+                        "corresponding to directories containing .avg files = 2\n\n\n\nContinue?"},
+        {"d/x.utf", "Convert.avg UTF-16 files to ANSI ASCII Files in directories below the current directory:\n\n\"" +
+                        dir.Path("d") + "\"\n\nContinue?"},
+    };
+    for (const auto& q : questions) {
+        path = dir.Path(q.selector);
+        desktop->Clear();
+        desktop->QueueAnswer(qx::MsgAnswer::No);
+        ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0), 1) << q.selector;
+        EXPECT_EQ(desktop->Messages(), std::vector<std::string>{q.question}) << q.selector;
+    }
+}
+
+TEST_F(AvantageFolders, DispatcherSaysWhyAFolderGivesNoFile)
+{
+    WriteFile(dir.Path("bad/a.avg"), "garbage\n");
+    WriteFile(dir.Path("good/a.avg"), Spectrum("C1s", 1));
+    CConvertDispatcher dispatcher;
+    std::string path = dir.Path("good/a.avg");
+    ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0), 1) << dispatcher.GetLastMessage();
+    const std::string written = Bytes(dir.Path("good/a.vms"));
+    const struct {
+        const char* selector;
+        std::string message;
+    } cases[] = {
+        {"bad/a.avg", "No .avg file in " + dir.Path("bad") + " holds spectra, so no VAMAS file was written"},
+        {"good/a.avg", dir.Path("good/a.vms") + " already exists; an existing VAMAS file is not overwritten"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.selector);
+        desktop->Clear();
+        path = dir.Path(c.selector);
+        EXPECT_EQ(dispatcher.ConvertFile(path, 0, 0), 0);
+        EXPECT_EQ(desktop->Messages(), std::vector<std::string>{c.message});
+    }
+    EXPECT_FALSE(fs::exists(dir.Path("bad/a.vms")));
+    EXPECT_EQ(Bytes(dir.Path("good/a.vms")), written);
+}
+
+TEST_F(AvantageFolders, WrittenFilesAreOpenedAndMarkedWithTheirFolder)
+{
+    // v/s1/a.vms: block 0 is "C" of "Sample 1", block 1 has "not specified"
+    // as its sample; v/s2/b.vms is a second file.
+    std::unique_ptr<CVamasFile> example =
+        CVamasFile::Open(std::string(QUORXPS_SOURCE_DIR) + "/examples/SiO2-on-Si.vms", false);
+    ASSERT_TRUE(example);
+    ASSERT_GE(example->GetNumberOfBlocks(), 2);
+    example->GetBlock(0)->SetSpeciesLabel("C");
+    example->GetBlock(0)->SetSampleIdentifier("Sample 1");
+    example->GetBlock(1)->SetSampleIdentifier("  not Specified ");
+    fs::create_directories(dir.Path("v/s1"));
+    fs::create_directories(dir.Path("v/s2"));
+    ASSERT_TRUE(example->Write(dir.Path("v/s1/a.vms")));
+    ASSERT_TRUE(example->Write(dir.Path("v/s2/b.vms")));
+    const std::string stored = Bytes(dir.Path("v/s1/a.vms"));
+
+    CQuorXPSApp app;
+    CDocumentShell shell;
+    app.SetShell(&shell);
+    const struct {
+        const char* selector;
+        int flag;
+        std::vector<std::string> opened;
+    } cases[] = {
+        {"v/any.vvg", 0, {dir.Path("v/s1/a.vms"), dir.Path("v/s2/b.vms")}},
+        {"v/s1/any.bvg", 1, {dir.Path("v/s1/a.vms")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.selector);
+        shell.opened.clear();
+        shell.docs.clear();
+        shell.paths.clear();
+        CVGAvantage reader;
+        ASSERT_EQ(reader.ConvertVamasFolder(dir.Path(c.selector), c.flag), 1);
+        std::vector<std::string> opened = shell.opened;
+        std::sort(opened.begin(), opened.end());
+        EXPECT_EQ(opened, c.opened);
+        CVamasFile* file = shell.FindOpenVamasFile(dir.Path("v/s1/a.vms"));
+        ASSERT_NE(file, nullptr);
+        const std::string holder = dir.Path("v/s1");
+        CVamasBlock* kept = file->GetBlock(0);
+        CVamasBlock* blank = file->GetBlock(1);
+        EXPECT_EQ(convtest::Species(*kept), "C");
+        EXPECT_EQ(kept->GetSampleIdentifier(), "Sample 1");
+        EXPECT_EQ(blank->GetSampleIdentifier(), holder);
+        for (CVamasBlock* block : {kept, blank}) {
+            std::vector<std::string> lines;
+            block->GetCommentLines(lines);
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines.front(), holder);
+        }
+    }
+    // The marks stay in the open documents; nothing is saved.
+    EXPECT_EQ(Bytes(dir.Path("v/s1/a.vms")), stored);
+    // A folder without sub-folders gives nothing to open.
+    fs::create_directories(dir.Path("flat"));
+    EXPECT_EQ(CVGAvantage().ConvertVamasFolder(dir.Path("flat/x.vvg"), 0), 0);
+    app.SetShell(nullptr);
+}
+
+TEST_F(AvantageFolders, ThermoTableReplacesTheTransmission)
+{
+    // The table for instrument "Model B" and lens "Standard" at pass energy 50,
+    // where the help file's extension is replaced by "THT".
+    CQuorXPSApp app;
+    app.SetHelpPath(dir.Path("prog/QuorXPS.hlp"));
+    std::unique_ptr<CVamasFile> table =
+        CVamasFile::Open(std::string(QUORXPS_SOURCE_DIR) + "/examples/SiO2-on-Si.vms", false);
+    ASSERT_TRUE(table);
+    for (const char* line : {"TF Coefficients for Pass Energy 50", "4", "2 2 0 1", "1", "0"})
+        table->GetExperiment().AddCommentLine(line);
+    fs::create_directories(dir.Path("prog/QuorXPS.THT"));
+
+    WriteFile(dir.Path("run/a.avg"), Spectrum("C1s", 1));
+    for (const bool with_table : {false, true}) {
+        SCOPED_TRACE(with_table);
+        if (with_table) {
+            ASSERT_TRUE(table->Write(dir.Path("prog/QuorXPS.THT/TF_Model B_Standard.vms")));
+        }
+        fs::remove(dir.Path("run/a.vms"));
+        std::string path = dir.Path("run/a.avg");
+        ASSERT_EQ(CVGAvantage().ConvertFile(path, 0, "", "", 1), 1);
+        auto file = convtest::ReadVamas(path);
+        ASSERT_NE(file, nullptr);
+        CVamasBlock& block = *file->GetBlock(0);
+        ASSERT_EQ(block.GetNumberOfCorrespondingVariables(), 2);
+        std::vector<std::string> lines;
+        block.GetCommentLines(lines);
+        const bool noted = std::find(lines.begin(), lines.end(),
+                                     "Thermo Transmission Updated from : QuorXPS.THT/TF_Model B_Standard.vms") !=
+                           lines.end();
+        EXPECT_EQ(noted, with_table);
+        const std::vector<double> t = standardtest::Values(block, 1);
+        EXPECT_EQ(t == std::vector<double>(t.size(), 1.0), !with_table);
+    }
 }
 
 TEST_F(AvantageFolders, FuzzSeedsReadWithoutFault)

@@ -150,9 +150,16 @@ TEST_F(Bristol, FolderThroughSelectorWithOptions)
     file = convtest::ReadVamas(path);
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->GetBlock(0)->m_analysis_source_label, "Al");
+    // A VAMAS file holds at least one block: an empty folder writes nothing
+    // and says why.
     std::filesystem::create_directories(dir.Path("empty"));
+    dir.Write("empty/x.bri", "");
     path = dir.Path("empty/x.bri");
-    EXPECT_EQ(CBristolFile().ConvertBri(path), 0);  // a VAMAS file holds at least one block
+    EXPECT_EQ(CBristolFile().ConvertBri(path), 0);
+    ASSERT_FALSE((*desktop).Messages().empty());
+    EXPECT_EQ((*desktop).Messages().back(),
+              "No .SP_ file in " + dir.Path("empty") + ", so no VAMAS file was written");
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("empty/x.vms")));
     // A bad data file fails the conversion and leaves the earlier output.
     const std::string earlier = labtest::Bytes(dir.Path("set.vms"));
     dir.Write("c.sp_", "no version\n");
@@ -179,10 +186,29 @@ TEST_F(Bristol, SequenceBesideItsFiles)
         EXPECT_DOUBLE_EQ(file->GetBlock(b)->GetExperimentalVariableValueAt(0), times[b]);
     EXPECT_EQ(file->GetBlock(1)->m_species_label, "O 1s");
 
-    for (const char* text : {"C:\\a.sp_\n-Next in Sequence 10\n", "-Next in Sequence x\nC:\\a.sp_\n",
-                             "-Next in Sequence 10\nC:\\missing.sp_\n"}) {
-        std::string bad = dir.Write("run/bad.seq", text);
-        EXPECT_EQ(CBristolFile().ConvertSeq(bad), 0) << text;
+    // Every failure writes nothing and says why.
+    const std::string seq = dir.Path("run/bad.seq");
+    const struct {
+        const char* text;
+        std::string message;
+    } failures[] = {
+        {"C:\\a.sp_\n-Next in Sequence 10\n", seq + " names no data file, so no VAMAS file was written"},
+        {"-Next in Sequence 10\nnot a path\n", seq + " names no data file, so no VAMAS file was written"},
+        {"-Next in Sequence x\nC:\\a.sp_\n", "File : Input format error"},
+        // A missing data file leaves its block without data, which the writer refuses.
+        {"-Next in Sequence 10\nC:\\missing.sp_\n", "Error : Failed to write VAMAS File"},
+        {nullptr, "Cannot open file : " + seq},
+    };
+    for (const auto& c : failures) {
+        std::filesystem::remove(seq);
+        if (c.text != nullptr)
+            dir.Write("run/bad.seq", c.text);
+        std::string bad = seq;
+        const std::size_t before = (*desktop).Messages().size();
+        EXPECT_EQ(CBristolFile().ConvertSeq(bad), 0) << c.message;
+        ASSERT_EQ((*desktop).Messages().size(), before + 1) << c.message;
+        EXPECT_EQ((*desktop).Messages().back(), c.message);
+        EXPECT_FALSE(std::filesystem::exists(dir.Path("run/bad.vms")));
     }
 }
 

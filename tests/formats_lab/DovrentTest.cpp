@@ -67,10 +67,22 @@ TEST_F(Dovrent, RunFileTable)
         std::string text;
         int result;
         double energy;
+        const char* id = "R1";
+        int scans[2] = {3, 3};
+        const char* abscissa = "Kinetic Energy";
     };
     std::string before_run = RunText();
     before_run.replace(0, 6, "");
     before_run = "UserID=x\n[Run]\n" + before_run;
+    // A section header met before every region is entered is no section.
+    const std::string early = RunText("XPS", "Al", "[G R1]\nFileExt=7\n");
+    // A blank after "=" stays in the name and in the section header.
+    std::string blank = RunText();
+    blank.replace(blank.find("Region1=R1"), 10, "Region1= R1");
+    blank.replace(blank.find("[G R1]"), 6, "[G  R1]");
+    // A region's own scans make the later regions start without the group's.
+    std::string own_scans = RunText();
+    own_scans.replace(own_scans.find("RegionID=1\n"), 11, "RegionID=1\nScansDone=9\n");
     const Case cases[] = {
         {"Mg", RunText("XPS", "MG"), 1, 1253.6},
         {"He II", RunText("XPS", "He II"), 1, 40.8},
@@ -79,6 +91,12 @@ TEST_F(Dovrent, RunFileTable)
         {"AES", RunText("AES"), 1, -1},
         {"key before [Run]", before_run, 0, 0},
         {"two groups", RunText("XPS", "Al", "No Groups=2\n"), 0, 0},
+        {"no regions", RunText("XPS", "Al", "", 0), 0, 0},
+        {"2001 regions", RunText("XPS", "Al", "", 2001), 0, 0},
+        {"section before the entries", early, 1, 1486.6},
+        {"leading blank", blank, 1, 1486.6, " R1"},
+        {"own scans", own_scans, 1, 1486.6, "R1", {9, 1}},
+        {"profile", RunText("XPS", "Al", "AcqMode=Profile\n"), 1, 1486.6, "R1", {3, 3}, "Etch Time"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -92,6 +110,10 @@ TEST_F(Dovrent, RunFileTable)
             continue;
         ASSERT_EQ(blocks.size(), 2u);
         EXPECT_EQ(numbers, (std::vector<int>{1, 2}));
+        EXPECT_EQ(blocks[0].GetBlockIdentifier(), c.id);
+        for (int b = 0; b < 2; ++b)
+            EXPECT_EQ(blocks[static_cast<std::size_t>(b)].GetNumberOfScans(), c.scans[b]) << b;
+        EXPECT_EQ(blocks[1].GetAbscissaLabel(), c.abscissa);
         if (c.energy > 0) {
             EXPECT_DOUBLE_EQ(blocks[0].m_source_energy, c.energy);
         } else {
@@ -99,6 +121,39 @@ TEST_F(Dovrent, RunFileTable)
             EXPECT_EQ(blocks[0].m_analysis_source_label, "E Gun");
         }
     }
+}
+
+TEST_F(Dovrent, HeadersWithoutRegionsWriteNothingAndSayWhy)
+{
+    std::string before_run = RunText();
+    before_run.replace(0, 6, "");
+    before_run = "UserID=x\n[Run]\n" + before_run;
+    const struct {
+        const char* name;
+        const char* text;  // null: no file
+        std::string content;
+        std::string message;
+    } cases[] = {
+        {"h.run", "key before [Run]", before_run, "File : Input format error"},
+        {"h.sp0", "no regions", "a\nb\nc\nd\n0 0\n", dir.Path("h.sp0") + " holds no regions, so no VAMAS file was written"},
+        {"gone.run", nullptr, "", "Cannot open file : " + dir.Path("gone.run")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = c.text != nullptr ? dir.Write(c.name, c.content) : dir.Path(c.name);
+        const std::size_t shown = desktop->Messages().size();
+        EXPECT_EQ(CDovrentFile().Convert(path), 0);
+        EXPECT_FALSE(std::filesystem::exists(path + ".vms"));
+        ASSERT_EQ(desktop->Messages().size(), shown + 1);
+        EXPECT_EQ(desktop->Messages().back(), c.message);
+    }
+    // 2000 regions are the most a run file holds.
+    CLabStream in(RunText("XPS", "Al", "", 2000));
+    CVamasExp exp;
+    std::vector<CVamasBlock> blocks;
+    std::vector<int> numbers;
+    EXPECT_EQ(CDovrentFile().ParseRunFile(in, exp, blocks, numbers), 1);
+    EXPECT_EQ(blocks.size(), 2000u);
 }
 
 TEST_F(Dovrent, MissingOrBadDataFiles)

@@ -187,6 +187,24 @@ TEST_F(Eclipse, FolderSelectors)
     ASSERT_EQ(file->GetNumberOfBlocks(), 4);
     EXPECT_EQ(file->GetBlock(3)->GetSampleIdentifier(), "b.mle");
     EXPECT_DOUBLE_EQ(file->GetBlock(3)->GetExperimentalVariableValueAt(0), 2.0);
+    std::vector<std::string> lines;
+    file->m_experiment.GetCommentLines(lines);
+    for (const char* line : {"VG Directory Names in PHI format:", "NoSpatialArea: 2 ", "SpatialAreaDef: 2 b.mle 1",
+                              "SpatialAreaDesc: 2 n/a "})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+    // The "QuorRowLabel:" lines come back as row labels.
+    ASSERT_EQ(file->GetNumberOfRowLabels(), 2);
+    EXPECT_EQ(file->GetRowLabel(1), "b.mle");
+
+    // No data set in the folder of a ".col" selector: a VAMAS file holds at
+    // least one block, so nothing is written and the user is told why.
+    path = dir.Path("none.col");
+    EXPECT_EQ(CEclipseDir().Convert(path), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("none.vms")));
+    ASSERT_FALSE(desktop->Messages().empty());
+    EXPECT_EQ(desktop->Messages().back(),
+              "No Eclipse data set (.dts) found in " + std::filesystem::path(path).parent_path().string() +
+                  ", so no VAMAS file was written");
 }
 
 }  // namespace

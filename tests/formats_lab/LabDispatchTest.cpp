@@ -48,4 +48,34 @@ TEST(LabDispatch, EveryExtensionReachesItsReader)
     }
 }
 
+TEST(LabDispatch, InputsWithoutSpectraFailWithTheirReasonAlone)
+{
+    // A VAMAS file holds at least one block: the conversion fails, writes
+    // nothing, and the reader's reason is the one message the user gets.
+    qx::CHeadlessDesktopScope desktop;
+    qxtest::CTempDir dir;
+    const std::string folder = std::filesystem::path(dir.Path("x")).parent_path().string();
+    const struct {
+        const char* name;
+        const char* content;
+        const char* reason;
+    } cases[] = {
+        {"x.bri", "", "No .SP_ file in "},
+        {"x.dts.col", "", "No Eclipse data set (.dts) found in "},
+        {"x.scp", "", "No .SP file in "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        desktop->Clear();
+        std::string path = dir.Write(c.name, c.content);
+        CConvertDispatcher dispatcher;
+        EXPECT_EQ(dispatcher.ConvertFile(path, 0, 0), 0);
+        ASSERT_EQ(desktop->Messages().size(), 1u);
+        EXPECT_EQ(desktop->Messages()[0], c.reason + folder + ", so no VAMAS file was written");
+        EXPECT_TRUE(dispatcher.GetLastMessage().empty()) << dispatcher.GetLastMessage();
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            EXPECT_NE(entry.path().extension(), ".vms") << entry.path();
+    }
+}
+
 }  // namespace

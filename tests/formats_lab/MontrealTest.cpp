@@ -75,6 +75,7 @@ TEST_F(Montreal_, SourcesNanAndFailures)
         std::string text;
         int result;
         const char* label;
+        bool no_spectra = false;  // fails with the reason that nothing is there
     } cases[] = {
         {Montreal(1, 1, "Mg K alpha"), 1, "Mg"},
         {Montreal(1, 1, "Magnesium"), 1, "Al"},
@@ -83,16 +84,25 @@ TEST_F(Montreal_, SourcesNanAndFailures)
         {Montreal(1, 1, "Al", 4, "290 x"), 0, nullptr},
         {Montreal(0, 1), 0, nullptr},
         {Montreal(1, 1, "Al", 0), 0, nullptr},
-        {"Title: cut\nSource: Al\n", 0, nullptr},            // ends inside the header: nothing written
+        {"Title: cut\nSource: Al\n", 0, nullptr, true},      // ends inside the header: nothing written
+        {Montreal(1, 0), 0, nullptr, true},                      // no sets
+        {CutBefore(Montreal(2, 1), "Data of window", 1), 0, nullptr, true},
         {CutBefore(Montreal(2, 50), "Data of window", 3), 1, "Al"},  // ends early: the blocks reached
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 60));
         std::string path = dir.Write("case.mtl", c.text);
         CMontrealFile reader;
+        const std::size_t shown = desktop->Messages().size();
         EXPECT_EQ(reader.Convert(path), c.result);
         if (c.result == 0) {
             EXPECT_FALSE(std::filesystem::exists(dir.Path("case.vms")));
+            // A file without any spectrum says so.
+            if (c.no_spectra) {
+                ASSERT_EQ(desktop->Messages().size(), shown + 1);
+                EXPECT_EQ(desktop->Messages().back(),
+                          path + " holds no complete data section, so no VAMAS file was written");
+            }
             continue;
         }
         auto file = convtest::ReadVamas(path);

@@ -109,4 +109,53 @@ TEST_F(Quesh, SimsSpectraAndDepthProfiles)
     }
 }
 
+TEST_F(Quesh, SourcesNamesAndMixedFolders)
+{
+    // "-anode sync": the energy comes from the description line, value 8 is ignored.
+    std::filesystem::create_directories(dir.Path("s"));
+    dir.Write("s/x.1", "Run 7  Ph. E = 650.5 eV\n" + Record("C 1s", 3, 1));
+    std::string path = dir.Path("s/x.qsh") + " -anode sync";
+    ASSERT_EQ(CQueshFile().Convert(path, CQueshFile::kXPS), 1);
+    auto file = convtest::ReadVamas(path);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->GetBlock(0)->m_analysis_source_label, "Sync");
+    EXPECT_DOUBLE_EQ(file->GetBlock(0)->m_source_energy, 650.5);
+
+    // ISS: the magnitude of value 8 from an ion gun; an escape name names nothing.
+    path = dir.Write("iss.rwf", "d\n" + Record("He", 3, 1, " 20 -1000") + Record("\x1bxx", 3, 1, " 20 -1000"));
+    ASSERT_EQ(CQueshFile().Convert(path, CQueshFile::kISS), 1);
+    file = convtest::ReadVamas(path);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 2);
+    EXPECT_EQ(file->GetBlock(0)->m_analysis_source_label, "Ion Gun");
+    EXPECT_DOUBLE_EQ(file->GetBlock(0)->m_source_energy, 1000.0);
+    EXPECT_EQ(file->GetBlock(1)->m_species_label, "Region 2");
+
+    // Spectra and depth profiles together: warned when the profile comes
+    // second (the mode changes), not when it comes first.
+    const std::string spectrum = "d\n280 0 1 4 0.5 3 1\nSi\n1 2 3\n";
+    const std::string profile = "d\n28 0 0 4 0.5 90002 0\nSi\n1 2\n";
+    const struct {
+        const char* folder;
+        std::string first, second;
+        bool warned;
+    } cases[] = {{"m", spectrum, profile, true}, {"n", profile, spectrum, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        std::filesystem::create_directories(dir.Path(c.folder));
+        dir.Write(std::string(c.folder) + "/a.1", c.first);
+        dir.Write(std::string(c.folder) + "/a.2", c.second);
+        desktop->Clear();
+        path = dir.Path(std::string(c.folder) + "/a.sim");
+        ASSERT_EQ(CQueshFile().Convert(path, CQueshFile::kSIMS), 1);
+        const std::vector<std::string> expected =
+            c.warned ? std::vector<std::string>{"Warning: Spectra and Depth Profiles are in the same directory."}
+                     : std::vector<std::string>{};
+        EXPECT_EQ(desktop->Messages(), expected);
+        file = convtest::ReadVamas(path);
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(file->GetNumberOfBlocks(), 2);
+    }
+}
+
 }  // namespace

@@ -71,6 +71,14 @@ TEST_F(UnTokyo, AsdFolder)
     EXPECT_NEAR(file->GetBlock(1)->GetAbscissaStart(), 1487.5 - 290, 1e-9);
     EXPECT_EQ(labtest::Values(*file->GetBlock(2)), (std::vector<double>{30, 31, 32, 33, 34}));
     labtest::ExpectXyconvAgrees(path, *file);
+    // The whole text given is recorded; one row label per file, in name order.
+    std::vector<std::string> lines;
+    file->m_experiment.GetCommentLines(lines);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Conversion string = " + dir.Path("c.ASD") + " -anode Mg -energy KE"),
+              lines.end());
+    ASSERT_EQ(file->GetNumberOfRowLabels(), 3);
+    EXPECT_EQ(file->GetRowLabel(0), dir.Path("A.asd"));
+    EXPECT_EQ(file->GetBlock(0)->GetBlockIdentifier(), dir.Path("A.asd"));
 
     dir.Write("d.asd", "1 2 3 4 5 6 7\n0 0 1\n");
     path = dir.Path("c.ASD");
@@ -123,6 +131,31 @@ TEST_F(UnTokyo, SpFileNewAndOldLayouts)
     EXPECT_FALSE(std::filesystem::exists(dir.Path("z.vms")));
     std::string huge = dir.Write("h.sp", "### DATA\n1\na\nb\nc\nd\n999999999\ns\nt\nn\n" + std::string(30, '\n'));
     EXPECT_EQ(one.ConvertSpFile(huge), 0);
+}
+
+TEST_F(UnTokyo, ScpWithoutSpectraLeavesThePathAndSaysWhy)
+{
+    // No SP file at all, then only one that holds no region: the path keeps
+    // naming the selector, so the dispatcher opens nothing.
+    std::filesystem::create_directories(dir.Path("e"));
+    const std::string folder = dir.Path("e");
+    const struct {
+        const char* file;
+        std::string message;
+    } cases[] = {
+        {nullptr, "No .SP file in " + folder + ", so no VAMAS file was written"},
+        {"e/z.SP", "No spectra could be read from the .SP files in " + folder + ", so no VAMAS file was written"},
+    };
+    for (const auto& c : cases) {
+        if (c.file != nullptr)
+            dir.Write(c.file, "### DATA\n0\n");
+        std::string selector = dir.Path("e/x.scp");
+        EXPECT_EQ(CUnTokyoFile().ConvertScp(selector), 1);
+        EXPECT_EQ(selector, dir.Path("e/x.scp"));
+        ASSERT_FALSE(desktop->Messages().empty());
+        EXPECT_EQ(desktop->Messages().back(), c.message);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("e/z.vms")));
 }
 
 }  // namespace

@@ -88,6 +88,17 @@ TEST_F(CamecaSectioned, RefusedFiles)
         EXPECT_EQ(dispatcher.ConvertFile(path, 0, 0), 0);
         EXPECT_FALSE(std::filesystem::exists(dir.Path("bad.dp_asc.vms")));
     }
+    // A last row without a line break is read whole.
+    std::string last = Sectioned("No", 6);
+    last.pop_back();
+    {
+        std::string path = dir.Write("last.dp_asc", last);
+        CConvertDispatcher dispatcher;
+        ASSERT_EQ(dispatcher.ConvertFile(path, 0, 0), 1);
+        auto file = convtest::ReadVamas(path);
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(Values(*file->GetBlock(2), 1), std::vector<double>(3, 90.0));
+    }
     // Without "Yes" there is no reference parameter.
     std::string path = dir.Write("n.dp_asc", Sectioned("No", 6, "Reference signal : No"));
     CConvertDispatcher dispatcher;

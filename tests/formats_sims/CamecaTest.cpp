@@ -2,6 +2,7 @@
 // first-time differences, and refused files.
 #include "formats_sims/SimsFixtures.h"
 #include "formats/sims/CamecaASCIIFile.h"
+#include "formats/sims/HiddenCSVFile.h"
 
 #include "convert/ConvertDispatcher.h"
 #include "platform/headless/HeadlessDesktop.h"
@@ -116,6 +117,51 @@ TEST_F(Cameca, RefusedFiles)
         EXPECT_EQ(CCamecaASCIIFile().Convert(path, c.mode), 0);
         EXPECT_EQ(desktop->Messages(), c.messages);
         EXPECT_FALSE(std::filesystem::exists(path + ".vms"));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The shared frame of the depth-profile readers: missing sources, an
+// unknown mode, and the limit of 1,000 species.
+TEST_F(Cameca, FrameAndSpeciesLimit)
+{
+    const std::string missing = dir.Path("gone.dp_ascii");
+    EXPECT_EQ(CCamecaASCIIFile().Convert(missing, 0), 0);
+    EXPECT_EQ(CHiddenCSVFile().Convert(dir.Path("gone.csv")), 0);
+    EXPECT_EQ(desktop->Messages(), (std::vector<std::string>{"Cannot open file : " + missing,
+                                                             "Cannot open file : " + dir.Path("gone.csv")}));
+    EXPECT_FALSE(std::filesystem::exists(missing + ".vms"));
+    desktop->Clear();
+    const std::string atomika = dir.Write("a.dp_atomika", kAtomika);
+    EXPECT_EQ(CCamecaASCIIFile().Convert(atomika, 3), 0);
+    EXPECT_EQ(CCamecaASCIIFile().Convert("", 2), 0);
+    EXPECT_TRUE(desktop->Messages().empty());
+
+    for (int count : {1000, 1001}) {
+        SCOPED_TRACE(count);
+        desktop->Clear();
+        std::string text = "ATOMIKA DEPTH PROFILE\nline two\n";
+        for (int s = 0; s < count; ++s)
+            text += "ELEMENT E" + std::to_string(s) + "\n2\nmin rate\n0.1 3\n0.2 4\n";
+        const std::string path = dir.Write("many.dp_atomika", text);
+        std::filesystem::remove(path + ".vms");
+        const int result = CCamecaASCIIFile().Convert(path, 2);
+        EXPECT_EQ(result, count <= 1000 ? 1 : 0);
+        if (result == 0) {
+            EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"Failed to write VAMAS file"});
+            EXPECT_FALSE(std::filesystem::exists(path + ".vms"));
+            continue;
+        }
+        auto file = convtest::ReadVamas(path + ".vms");
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(file->GetNumberOfBlocks(), count);
+        const CVamasBlock& last = *file->GetBlock(count - 1);
+        EXPECT_EQ(Values(last, 0), (std::vector<double>{0, 1}));
+        EXPECT_EQ(Values(last, 3), (std::vector<double>{1, 1}));
+        EXPECT_EQ(Values(last, 5), (std::vector<double>{1, 1}));
     }
 }
 

@@ -3,6 +3,8 @@
 #include "formats_sims/SimsFixtures.h"
 #include "formats/sims/HiddenCSVFile.h"
 
+#include "app/QuorXPSApp.h"
+
 #include "convert/ConvertDispatcher.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "platform/StringUtil.h"
@@ -127,6 +129,66 @@ TEST_F(HidenCsv, RefusedFiles)
         EXPECT_FALSE(std::filesystem::exists(path + ".vms"));
         EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"Failed to write VAMAS file"});
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Units lines of spectra: energy spectra in both forms, and a units text
+// that must not stand first.
+TEST_F(HidenCsv, SpectrumUnitsLines)
+{
+    const std::string head = Header("3", "Date, 1/2/03 , Time, 1:2:3", "Scans, 1", {"a,b,c,d,10,12,1,500"});
+    const struct {
+        const char* name;
+        std::string tail;
+        bool energy;
+    } cases[] = {
+        {"seven numbers", "Data, 1\nEnergy V, Intensity c/s\n1, 0:0:1, 0, 10, 4\n2, 0:0:2, 0, 11, 5\n"
+                          "3, 0:0:3, 0, 12, 6\n", true},
+        {"units after the scan line", "Data, 1\n\"Scan\", 1\nskipped\n\"V\" , \"c/s\"\n10, 4\n11, 5\n12, 6\n", true},
+        {"mass units after the scan line", "Data, 1\nScan\nx\namu, c/s\n10, 4\n11, 5\n12, 6\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.Write("e.csv", head + c.tail);
+        ASSERT_EQ(CHiddenCSVFile().Convert(path), 1);
+        auto file = convtest::ReadVamas(path + ".vms");
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(file->GetNumberOfBlocks(), 1);
+        const CVamasBlock& block = *file->GetBlock(0);
+        EXPECT_EQ(block.GetAbscissaLabel(), c.energy ? "Kinetic Energy" : "Mass");
+        EXPECT_EQ(block.GetAbscissaUnits(), c.energy ? kUnitsEV : kUnitsU);
+        EXPECT_EQ(Values(block), (std::vector<double>{2, 2.5, 3}));  // counts per second x 0.5 s
+        EXPECT_DOUBLE_EQ(block.GetDisplayAbscissaStart(), 10.0);
+    }
+    EXPECT_TRUE(desktop->Messages().empty());
+    const std::string first = dir.Write("f.csv", head + "Data, 1\namu, c/s\n1, 0:0:1, 0, 10, 4\n");
+    EXPECT_EQ(CHiddenCSVFile().Convert(first), 0);
+    EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"Failed to write VAMAS file"});
+}
+
+// The mass parameters of profile blocks: the name as a formula and as an
+// element, else the scan's mass.
+TEST_F(HidenCsv, ProfileMassParameters)
+{
+    CQuorXPSApp app;
+    const std::string text =
+        Header("1", "Date, 1/2/03 , Time, 1:2:3", "Scans, 2", {"1,2,3,4,16,16,1,100", "1,2,3,4,44,44,1,100"}) +
+        "Data, 1\nCycle,Time,O,Xq,\n1, 0:0, 1000000, 5, 7,\n";
+    const std::string path = dir.Write("m.csv", text);
+    ASSERT_EQ(CHiddenCSVFile().Convert(path), 1);
+    auto file = convtest::ReadVamas(path + ".vms");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 2);
+    CVamasBlock& o = *file->GetBlock(0);
+    CVamasBlock& xq = *file->GetBlock(1);
+    EXPECT_NEAR(simstest::Parameter(o, "SNMS Signal Mass"), 15.995, 0.01);
+    EXPECT_NEAR(simstest::Parameter(o, "SNMS Mass per Mole"), 15.999, 0.01);
+    EXPECT_EQ(simstest::Parameter(o, "SNMS % Weight"), 0.0);
+    EXPECT_EQ(simstest::Parameter(xq, "SNMS Signal Mass"), 44.0);
+    EXPECT_EQ(simstest::Parameter(xq, "SNMS Mass per Mole"), 44.0);
 }
 
 }  // namespace

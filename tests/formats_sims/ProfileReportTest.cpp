@@ -22,17 +22,35 @@ namespace {
 namespace fs = std::filesystem;
 using simstest::Values;
 
-// "mass channel intensity" rows, masses 1e-4 (i + 10)^2: Gaussian peaks
-// at 12 and 27 u of height 1000 `scale` on a background of 2.
+// Gaussian peaks at 12 and 27 u of height 1000 `scale` on a background of 2.
+double PeakCounts(double m, double scale)
+{
+    double y = 2.0;
+    for (double centre : {12.0, 27.0})
+        y += 1000.0 * scale * std::exp(-0.5 * (m - centre) * (m - centre) / (0.08 * 0.08));
+    return y;
+}
+
+// "mass channel intensity" rows, masses 1e-4 (i + 10)^2.
 std::string PeakTable(double scale)
 {
     std::string text = "mass channel intensity\n";
     for (int i = 0; i < 600; ++i) {
         const double m = 1e-4 * (i + 10) * (i + 10);
-        double y = 2.0;
-        for (double centre : {12.0, 27.0})
-            y += 1000.0 * scale * std::exp(-0.5 * (m - centre) * (m - centre) / (0.08 * 0.08));
-        text += qx::Format("%.6f %d %.3f\n", m, i, y);
+        text += qx::Format("%.6f %d %.3f\n", m, i, PeakCounts(m, scale));
+    }
+    return text;
+}
+
+// The same peaks as time-bin text "bin, mass, counts": masses
+// 1e-6 (bin + 100)^2 over 6000 bins, so that both layouts give the same
+// unit masses.
+std::string PeakTrf(double scale)
+{
+    std::string text;
+    for (int bin = 0; bin < 6000; ++bin) {
+        const double m = 1e-6 * (bin + 100) * (bin + 100);
+        text += qx::Format("%d, %.6f, %.3f\n", bin, m, PeakCounts(m, scale));
     }
     return text;
 }
@@ -261,6 +279,39 @@ TEST_F(ProfileReport, FolderMergesAndLoggedSum)
     EXPECT_EQ(CTRIFTFile().ConvertMergeIonFolder(path, 0, host), 0);
     EXPECT_EQ(merged, nullptr);
     EXPECT_EQ(desktop->Messages().back(), "Conversion failed for 1 files.");
+}
+
+// ".trf" spectra of the folder: the chosen file is one of them, so its
+// own output keeps its name and the profile goes beside it.
+TEST_F(ProfileReport, FromTimeBinSpectra)
+{
+    fs::create_directory(dir.Path("f"));
+    dir.Write("f/a.trf", PeakTrf(1.0));
+    dir.Write("f/B.TRF", PeakTrf(3.0));
+    dir.Write("f/c.trf", PeakTrf(2.0));
+    std::string path = dir.Path("f/a.trf");
+    ASSERT_NE(CTRIFTFile().ProfileReportFromTrfFiles(path, source.get()), 0);
+    EXPECT_EQ(path, dir.Path("f/a.trf_profile.vms"));
+    EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"Process 3 Files\nContinue?"});
+    for (const char* name : {"f/a.trf.vms", "f/B.TRF.vms", "f/c.trf.vms", "f/a.trf_report.tab", "f/a.trf_norm.tab"})
+        EXPECT_TRUE(fs::exists(dir.Path(name))) << name;
+    auto own = convtest::ReadVamas(dir.Path("f/a.trf.vms"));
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->GetNumberOfBlocks(), source->GetNumberOfBlocks());
+    auto profile = convtest::ReadVamas(path);
+    ASSERT_NE(profile, nullptr);
+    ASSERT_EQ(profile->GetNumberOfBlocks(), 2);
+    for (int k = 0; k < 2; ++k) {
+        const CVamasBlock& block = *profile->GetBlock(k);
+        SCOPED_TRACE(block.GetBlockIdentifier());
+        const std::vector<double> counts = Values(block, 0);
+        ASSERT_EQ(counts.size(), 3u);
+        // Files in the order a, b, c: scales 1, 3, 2.
+        EXPECT_NEAR(counts[1] / counts[0], 3.0, 0.1);
+        EXPECT_NEAR(counts[2] / counts[0], 2.0, 0.1);
+        for (double m : Values(block, 1))
+            EXPECT_NEAR(m, k == 0 ? 12.0 : 27.0, 0.05);
+    }
 }
 
 }  // namespace

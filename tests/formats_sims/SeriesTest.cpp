@@ -147,6 +147,36 @@ std::unique_ptr<CVamasFile> CalibrationSource(const std::string& path, const std
     return file;
 }
 
+// The profile file of a series: one "Pk:" block per peak over the file
+// index, areas in proportion to the files' scales; exactly one peak is
+// missing from file `without_peak`.
+void ExpectPeakProfiles(const std::string& path, const std::vector<double>& scales, std::size_t without_peak)
+{
+    auto profile = convtest::ReadVamas(path);
+    ASSERT_NE(profile, nullptr);
+    ASSERT_GE(profile->GetNumberOfBlocks(), 4);
+    int with_gap = 0;
+    for (int b = 0; b < profile->GetNumberOfBlocks(); ++b) {
+        const CVamasBlock& block = *profile->GetBlock(b);
+        SCOPED_TRACE(block.GetBlockIdentifier());
+        EXPECT_EQ(block.GetBlockIdentifier().rfind("Pk:", 0), 0u);
+        EXPECT_EQ(block.GetAbscissaLabel(), "File Index");
+        const std::vector<double> v = Values(block);
+        ASSERT_EQ(v.size(), scales.size());
+        if (v[without_peak] == 0.0)
+            ++with_gap;
+        const std::size_t first = without_peak == 0 ? 1 : 0;
+        ASSERT_GT(v[first], 0.0);
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            if (i == without_peak && v[i] == 0.0)
+                continue;
+            const double ratio = scales[i] / scales[first];
+            EXPECT_NEAR(v[i] / v[first], ratio, 0.1 * ratio) << i;
+        }
+    }
+    EXPECT_EQ(with_gap, 1);
+}
+
 TEST_F(Series, XytProfileFromFiles)
 {
     fs::create_directory(dir.Path("s"));
@@ -169,28 +199,8 @@ TEST_F(Series, XytProfileFromFiles)
         one->GetExperiment().GetExperimentIdentifier(identifier);
         EXPECT_EQ(identifier.rfind(CTRIFTFile::kXytTag, 0), 0u);
     }
-    auto profile = convtest::ReadVamas(path);
-    ASSERT_NE(profile, nullptr);
-    ASSERT_GE(profile->GetNumberOfBlocks(), 4);
-    int with_gap = 0;
-    for (int b = 0; b < profile->GetNumberOfBlocks(); ++b) {
-        const CVamasBlock& block = *profile->GetBlock(b);
-        SCOPED_TRACE(block.GetBlockIdentifier());
-        EXPECT_EQ(block.GetBlockIdentifier().rfind("Pk:", 0), 0u);
-        EXPECT_EQ(block.GetAbscissaLabel(), "File Index");
-        const std::vector<double> v = Values(block);
-        ASSERT_EQ(v.size(), 3u);
-        EXPECT_GT(v[0], 0.0);
-        EXPECT_GT(v[2], 0.0);
-        if (v[1] == 0.0) {
-            // The mass-27 peak of files a and c (scales 1 and 3).
-            ++with_gap;
-            EXPECT_NEAR(v[2] / v[0], 3.0, 0.3);
-        } else {
-            EXPECT_NEAR(v[1] / v[0], 2.0, 0.2);
-        }
-    }
-    EXPECT_EQ(with_gap, 1);
+    // Files a, B, c of scales 1, 2, 3; B has no mass-27 peak.
+    ExpectPeakProfiles(path, {1, 2, 3}, 1);
     EXPECT_TRUE(desktop->Messages().empty());
 }
 
@@ -306,6 +316,62 @@ TEST_F(Series, CalibrationRegionChecks)
     }
     std::string path = dir.Path("a.xyt");
     EXPECT_EQ(CTRIFTFile().ProfileFromFiles(path, nullptr, 1.0), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// SPC spectra of the series: the peaks of XytSeriesFile over 600 time bins.
+std::string SpcSeriesFile(bool extra, int scale, std::uint32_t date)
+{
+    std::vector<std::int32_t> y(600, 0);
+    std::vector<int> centres = {346, 400, 529};
+    if (extra)
+        centres.push_back(519);
+    for (int t : centres) {
+        y[static_cast<std::size_t>(t - 1)] += 16 * scale;
+        y[static_cast<std::size_t>(t)] += 48 * scale;
+        y[static_cast<std::size_t>(t + 1)] += 16 * scale;
+    }
+    return KgcSpc(32, date, y);
+}
+
+// The SPC run: a chosen name with ".kpr" names the profile; the shared
+// header carries the data set and date stamp variables.
+TEST_F(Series, SpcProfileFromFiles)
+{
+    fs::create_directory(dir.Path("s"));
+    dir.Write("s/a.spc", SpcSeriesFile(true, 1, 10));
+    dir.Write("s/set.kpr.SPC", SpcSeriesFile(false, 2, 20));
+    dir.Write("s/c.spc", SpcSeriesFile(true, 3, 30));
+    fs::create_directory(dir.Path("src"));
+    auto source = CalibrationSource(dir.Write("src/x.xyt", XytSeriesFile(true, 1)), {"C", "O", "Si"});
+    ASSERT_NE(source, nullptr);
+
+    std::string path = dir.Path("s/set.kpr.SPC");
+    ASSERT_EQ(CTRIFTFile().ProfileFromFiles(path, source->GetBlock(0), 10.0), 1);
+    EXPECT_EQ(path, dir.Path("s/set.vms"));
+    for (const char* name : {"s/a.spc.vms", "s/set.kpr.SPC.vms", "s/c.spc.vms"}) {
+        auto one = convtest::ReadVamas(dir.Path(name));
+        ASSERT_NE(one, nullptr) << name;
+        std::string label;
+        e_units units{};
+        ASSERT_TRUE(one->GetExperiment().GetExperimentalVariable(1, label, units)) << name;
+        EXPECT_EQ(label, "Date Stamp");
+        EXPECT_GE(one->GetBlock(0)->GetNumberOfRegions(), 3) << name;
+    }
+    // Files in lower-cased name order: a, c, set.kpr, of scales 1, 3, 2.
+    ExpectPeakProfiles(path, {1, 3, 2}, 2);
+    EXPECT_TRUE(desktop->Messages().empty());
+
+    // Chosen without ".kpr", the profile does not replace the chosen file's own output.
+    path = dir.Path("s/a.spc");
+    ASSERT_EQ(CTRIFTFile().ProfileFromFiles(path, source->GetBlock(0), 10.0), 1);
+    EXPECT_EQ(path, dir.Path("s/a.spc_profile.vms"));
+    auto own = convtest::ReadVamas(dir.Path("s/a.spc.vms"));
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->GetBlock(0)->GetAbscissaLabel(), "Time Bin");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -94,6 +95,7 @@ TEST_F(SingleSpectrum, RefusedFiles)
     } cases[] = {
         {"count.pak", "EOFH\n600001\n1\n", "Failed to write VAMAS file"},
         {"text.pak", "EOFH\nmany\n1\n", "File : Input format error"},
+        {"noeofh.pak", "Mass/Time: 1\nStartFlightTime: 0\n", "Failed to write VAMAS file"},
         {"total.sur", SurFile(false, {1}, "1 3"), "Failed to write VAMAS file"},
         {"short.lif", std::string(40, '\0'), "Failed to write VAMAS file"},
         {"zero.lif", LifFile(0.5, {}, ""), "Failed to write VAMAS file"},
@@ -167,6 +169,42 @@ TEST_F(SingleSpectrum, DatFiles)
     }
     path = dir.Write("short.dat", std::string(100, '\0'));
     EXPECT_EQ(CTRIFTFile().ConvertDat(path), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Every single-spectrum entry: an empty path fails quietly, a missing file
+// says so and writes nothing.
+TEST_F(SingleSpectrum, MissingAndEmptySources)
+{
+    using Entry = std::function<int(CTRIFTFile&, const std::string&)>;
+    const struct {
+        const char* name;
+        Entry entry;
+    } entries[] = {
+        {"t.trf", [](CTRIFTFile& r, const std::string& p) { return r.ConvertTrf(p, 0, 0.0); }},
+        {"t.pak", [](CTRIFTFile& r, const std::string& p) { return r.ConvertPak(p); }},
+        {"t.sur", [](CTRIFTFile& r, const std::string& p) { return r.ConvertSur(p); }},
+        {"t.lif", [](CTRIFTFile& r, const std::string& p) { return r.ConvertLif(p); }},
+        {"t.prn", [](CTRIFTFile& r, const std::string& p) { return r.ConvertPrn(p); }},
+        {"t.ion", [](CTRIFTFile& r, const std::string& p) { return r.ConvertSpectrumTable(p, 0, 0.0); }},
+    };
+    for (const auto& e : entries) {
+        SCOPED_TRACE(e.name);
+        desktop->Clear();
+        CTRIFTFile reader;
+        EXPECT_EQ(e.entry(reader, ""), 0);
+        EXPECT_TRUE(desktop->Messages().empty());
+        const std::string missing = dir.Path(e.name);
+        EXPECT_EQ(e.entry(reader, missing), 0);
+        EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"Cannot open file : " + missing});
+        EXPECT_FALSE(std::filesystem::exists(missing + ".vms"));
+    }
+    std::string sniffed = dir.Path("gone.txt");
+    EXPECT_EQ(CTRIFTFile().ConvertSniffedText(sniffed, 1), 0);
+    EXPECT_EQ(sniffed, dir.Path("gone.txt"));
 }
 
 }  // namespace

@@ -210,6 +210,15 @@ TEST_F(Spc, TimeSpectraAndBadFiles)
         EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"Failed to write VAMAS file"});
         EXPECT_FALSE(fs::exists(CTRIFTFile::ReplaceExtension(dir.Path(c.name), "_SPC.vms")));
     }
+    // A missing file: the silent readers pass it on, the last one says so.
+    desktop->Clear();
+    const std::string missing = dir.Path("gone.spc");
+    for (auto entry : {&CTRIFTFile::ConvertSpcMap, &CTRIFTFile::ConvertSpcSpectrum, &CTRIFTFile::ConvertSpcTimeSpectrum}) {
+        std::string p = missing;
+        EXPECT_EQ((CTRIFTFile().*entry)(p), 0);
+        EXPECT_EQ(p, missing);
+    }
+    EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"Cannot open file : " + missing});
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "platform/StringUtil.h"
 #include "platform/headless/HeadlessDesktop.h"
 
+#include <filesystem>
+
 namespace {
 
 using simstest::Values;
@@ -74,6 +76,18 @@ TEST_F(SpectrumTable, MassColumnCalibratesAndAmuSplits)
     EXPECT_EQ(file->GetNumberOfBlocks(), 37);
     EXPECT_EQ(file->GetBlock(0)->GetBlockIdentifier(), "1");
     EXPECT_EQ(file->GetBlock(0)->GetAbscissaLabel(), "Mass");
+
+    // Masses up to 3612 u: more unit masses than the split takes; the
+    // entry says so and writes nothing.
+    std::string wide = "average_mass intensity\nx\n";
+    for (int i = 0; i < 3002; ++i)
+        wide += qx::Format("%.4f %d\n", (1 + 0.0197 * i) * (1 + 0.0197 * i), i % 7);
+    std::string refused = dir.Write("w.amu", wide);
+    desktop->Clear();
+    EXPECT_EQ(dispatcher.ConvertFile(refused, 0, 0), 0);
+    EXPECT_EQ(desktop->Messages().front(), "Failed to write VAMAS file");
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("w.amu.vms")));
+    EXPECT_EQ(CTRIFTFile().ConvertSpectrumTable(refused, 0, 0.0), 1);  // whole, it converts
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "formats_sims/SimsFixtures.h"
 #include "formats/sims/TRIFTFile.h"
 
+#include "app/QuorXPSApp.h"
 #include "formats/vendor/VendorText.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "vamas/VamasExp.h"
@@ -298,6 +299,7 @@ TEST_F(UnitMass, TimeBinAndMassText)
          {0, 0, 0, 0, 0, 120, 7, 8}},
         {"comma first line with spaces stops at the next comma", "2 , 5\n3 , 6\n", false, 1, {}},
         {"space layout, END closes the data", "1 4\n2 5\n3 6\nEND\n", false, 1, {0, 4, 5, 6}},
+        {"a last row without a line end is kept", "1 4\n2 5\n3 6", false, 1, {0, 4, 5, 6}},
         {"repeated bins add up, out-of-range bins dropped", "2 1\n2 2\n-1 5\n2000000 9\n3 1\n", false, 1,
          {0, 0, 3, 1}},
         // Nothing to write: no file, and the entry says so.
@@ -366,6 +368,52 @@ TEST_F(UnitMass, TextCalibratesAndSplits)
     EXPECT_EQ(CTRIFTFile().ConvertSniffedText(bad, 1), 0);
     EXPECT_EQ(bad, dir.Path("bad.txt"));
     EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"Failed to write VAMAS file"});
+}
+
+}  // namespace
+
+namespace {
+
+// The application's window settings: with the half-width held at 0.65 u,
+// an offset of 20 % stretches mass M's window to M - 0.52 .. M + 0.78 u.
+// With "trf format use mass bins" the ".trf" converter writes the whole
+// spectrum in every mode and stores nothing.
+TEST_F(UnitMass, ApplicationWindowSettingsAndMassBins)
+{
+    CQuorXPSApp app;
+    app.m_tof_dm_factor = 1e6;
+    app.m_tof_dm_offset = 20.0;
+    std::vector<CVamasBlock> blocks;
+    std::vector<CVamasBlock> reference;
+    MakeSpectrum(reference, 0.4, 7919, 13);
+    const CVamasBlock& source = reference[0];
+    MakeSpectrum(blocks, 0.4, 7919, 13);
+    const std::string output = dir.Path("w.vms");
+    ASSERT_EQ(CTRIFTFile().SplitIntoUnitMassBlocks(output, CVamasExp(), 1, blocks, 2, 0.0), 1);
+    auto file = convtest::ReadVamas(output);
+    ASSERT_NE(file, nullptr);
+    for (int mass : {5, 20, 40}) {
+        SCOPED_TRACE(mass);
+        const int lo = static_cast<int>(source.MassToTimeBin(mass - 0.52));
+        const int hi = static_cast<int>(source.MassToTimeBin(mass + 0.78));
+        CVamasBlock& block = *file->GetBlock(mass - 1);
+        EXPECT_EQ(block.GetBlockIdentifier(), std::to_string(mass));
+        const double start = block.GetDisplayAbscissaStart();
+        const double end = start + block.GetDisplayAbscissaStep() * (Values(block).size() - 1);
+        EXPECT_NEAR(start, source.TimeBinToMass(lo), 1e-6);
+        EXPECT_NEAR(end, source.TimeBinToMass(hi), 1e-6);
+    }
+
+    app.m_trf_use_mass_bins = true;
+    const std::string path = dir.Write("m.trf", "x\n10.0, 1\n10.5, 2\n11.0, 3\n");
+    CTRIFTFile reader;
+    ASSERT_EQ(reader.ConvertTrf(path, 4, 0.0), 1);
+    EXPECT_EQ(reader.GetBlockStoreSize(), 0);
+    file = convtest::ReadVamas(path + ".vms");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 1);
+    EXPECT_EQ(file->GetBlock(0)->GetAbscissaLabel(), "Mass");
+    EXPECT_EQ(Values(*file->GetBlock(0)), (std::vector<double>{1, 2, 3}));
 }
 
 }  // namespace

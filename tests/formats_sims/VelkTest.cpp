@@ -28,6 +28,7 @@ TEST(VelkFile, TheFolderBecomesOneFileOfSortedBlocks)
     dir.Write("x.spc/b.SPC", VelkText("// Sample 9", 100, 110, 1489, 2, false));
     dir.Write("x.spc/Run.SPC", VelkText("plain", 100, 110, 1488.5, 2));
     dir.Write("x.spc/.hidden.spc", "not velk");
+    std::filesystem::create_directories(dir.Path("x.spc/sub.spc"));
     dir.Write("x.spc/notes.txt", "not velk");
     std::string path = folder + "Run.SPC";
     ASSERT_EQ(CVelkFile().Convert(path), 1);
@@ -76,6 +77,23 @@ TEST(VelkFile, TheFolderBecomesOneFileOfSortedBlocks)
     }
     std::string bare = "run.spc";
     EXPECT_EQ(CVelkFile().Convert(bare), 0);
+}
+
+// At most 400 files are converted: the first in sorted order.
+TEST(VelkFile, FourHundredFilesAtMost)
+{
+    CQuorXPSApp app;
+    qxtest::CTempDir dir;
+    const std::string spectrum = VelkText("s", 100, 110, 1486.6, 2);
+    for (int i = 0; i <= 400; ++i)
+        dir.Write(qx::Format("f%03d.spc", i), spectrum);
+    std::string path = dir.Path("f000.spc");
+    ASSERT_EQ(CVelkFile().Convert(path), 1);
+    EXPECT_EQ(path, dir.Path("f000.vms"));
+    auto file = convtest::ReadVamas(path);
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 400);
+    EXPECT_EQ(file->GetBlock(399)->GetBlockIdentifier(), qx::ToLower(dir.Path("f399.spc")));
 }
 
 }  // namespace

@@ -252,23 +252,41 @@ TEST_F(ColumnFiles, TsfBlocksSplitAtEndsAndJumps)
     }
 }
 
-TEST_F(ColumnFiles, TsfLinesThatFailTheFile)
+TEST_F(ColumnFiles, BadRowsFailTheConversionAsAnInputFormatError)
 {
-    const char* const texts[] = {
-        "title\n1 10\n2 11\n",       // a title not skipped
-        "1 10\n2 11\n  \n3 12\n",    // two blanks: neither an end nor data
-        "1 10\nx\n",                 // second point not data
-        "1 10\n2 11\n3 ; 12\n",      // semicolons only for .irf
+    // The first file of the folder is good; the second holds a bad row.
+    // Nothing is written over the old output, and the user is told the input
+    // is at fault before the conversion is reported failed.
+    struct Case {
+        const char* selected;
+        int mode;
+        const char* text;
     };
-    for (const char* text : texts) {
-        SCOPED_TRACE(text);
+    const Case cases[] = {
+        {"a.tsf", 0, "title\n1 10\n2 11\n"},       // a title not skipped
+        {"a.tsf", 0, "1 10\n2 11\n  \n3 12\n"},    // two blanks: neither an end nor data
+        {"a.tsf", 0, "1 10\nx\n"},                 // second point not data
+        {"a.tsf", 0, "1 10\n2 11\n3 ; 12\n"},      // semicolons only for .irf
+        {"a.irf", 2, "1 10\n2 11\n3 x\n"},
+        {"a.irr", 1, "1 10\n2 11\n3 12\nx y\n"},
+        {"a.irs", 4, "#L\n1 2 3 4\n2 2 3 4\n3 2 3\n"},  // a row without four numbers
+        {"a.irl", 5, "1 10 20\n2 11 21\n3 12\n"},       // the pass of column 2 meets a short row
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
         qx::CHeadlessDesktopScope own_desktop;
         qxtest::CTempDir own;
-        const std::string path = own.Write("a.tsf", text);
-        own.Write("a.tsf.vms", "old");
+        const bool single = c.mode == 0 && std::string(c.selected).ends_with(".tsf");
+        const std::string path = single ? own.Write(c.selected, c.text) : own.Path(c.selected);
+        if (!single) {
+            own.Write("1.dat", c.mode == 4 ? "#L\n1 2 3 4\n2 2 3 4\n3 2 3 4\n" : "1 10 20\n2 11 21\n3 12 22\n");
+            own.Write("2.dat", c.text);
+        }
+        own.Write(std::string(c.selected) + ".vms", "old");
         output = path;
-        EXPECT_EQ(CNistSTDFiles().ConvertColumnFile(output, 0), 0);
-        EXPECT_EQ((*own_desktop).Messages(), std::vector<std::string>{"Failed to write VAMAS file"});
+        EXPECT_EQ(CNistSTDFiles().ConvertColumnFile(output, c.mode), 0);
+        EXPECT_EQ((*own_desktop).Messages(),
+                  (std::vector<std::string>{"File : Input format error", "Failed to write VAMAS file"}));
         std::ifstream old(path + ".vms");
         std::string kept;
         std::getline(old, kept);

@@ -10,6 +10,7 @@
 #include "platform/headless/HeadlessDesktop.h"
 #include "vamas/VamasExp.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -172,6 +173,66 @@ TEST_F(ImageStacks, AHeaderOrdersTheImagesByEnergy)
     std::string model;
     file->GetExperiment().GetInstrumentModelIdentifier(model);
     EXPECT_EQ(model, "NanoESCA");
+}
+
+TEST_F(ImageStacks, HeaderValuesReachTheBlocksOnlyFromAHeader)
+{
+    for (int k = 1; k <= 2; ++k)
+        ImageStackWriteBytes(dir, "s_" + std::to_string(k) + ".tif", imagefix::Tiff({false, 8, 1, 4, 4}, StackImage(k, 4)));
+    struct Case {
+        const char* name;
+        std::string dat;      // the folder's only .dat file
+        std::string options;
+        std::string source;   // block source label
+        double energy;        // block source energy
+        double first;         // experimental variable of block 0
+    };
+    const Case cases[] = {
+        // No photon energy in the header: the "-anode" source, kinetic axis 60 + 0.5 (n - 1).
+        {"header without E_PH", "FILE_ID = 1\nAXIS_START = 60\nAXIS_STEP = 0.5\n", " -anode mg", "Mg", 1253.6,
+         1253.6 - 60.0},
+        {"header with E_PH", "FILE_ID = 1\nE_PH = 100\nAXIS_START = 60\nAXIS_STEP = 0.5\n", " -anode mg", "Sync", 100,
+         100 - 60.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.Write("h.dat", c.dat + "SAMPLE_POS_X = 1500\nSAMPLE_POS_Y = -2000\nM_FOV = 10\nDET_SIZE = 25\n"
+                                   "COMMENT = note\nTIMESTAMP = \"t\"\nEXPERIMENT_NAME = exp\nINSTITUTION = lab\n");
+        auto file = Convert("s_1.tif", c.options);
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(file->GetNumberOfBlocks(), 2);
+        const CVamasBlock& block = *file->GetBlock(0);
+        double energy = 0.0;
+        block.GetSourceEnergy(energy);
+        EXPECT_EQ(convtest::SourceLabel(block), c.source);
+        EXPECT_DOUBLE_EQ(energy, c.energy);
+        EXPECT_NEAR(block.GetExperimentalVariableValueAt(0), c.first, 1e-9);
+        std::vector<std::string> comments;
+        block.GetCommentLines(comments);
+        EXPECT_EQ(comments, (std::vector<std::string>{"( 0.0015 m , -0.002 m , 0 m ) Angle: 0", "note", " t"}));
+        double x = 0.0, y = 0.0;
+        block.GetFieldOfView(x, y);
+        EXPECT_DOUBLE_EQ(x, 2.5);
+        EXPECT_DOUBLE_EQ(y, 2.5);
+        std::string institution;
+        file->GetExperiment().GetInstitutionIdentifier(institution);
+        EXPECT_EQ(institution, "lab");
+        file->GetExperiment().GetCommentLines(comments);
+        // The experiment name, then the institution, behind the conversion string.
+        const std::vector<std::string> tail = {"exp", "lab"};
+        EXPECT_NE(std::search(comments.begin(), comments.end(), tail.begin(), tail.end()), comments.end());
+    }
+    // A .dat that is no header changes nothing, whatever keywords it holds.
+    dir.Write("h.dat", "E_PH = 100\nSAMPLE = Cu\nAXIS_START = 60\n");
+    auto plain = Convert("s_1.tif", " -anode mg");
+    ASSERT_NE(plain, nullptr);
+    const CVamasBlock& block = *plain->GetBlock(0);
+    EXPECT_EQ(block.GetBlockIdentifier(), "0");
+    EXPECT_EQ(block.GetSampleIdentifier(), "Not Specified");
+    EXPECT_EQ(convtest::SourceLabel(block), "Al");
+    std::string model;
+    plain->GetExperiment().GetInstrumentModelIdentifier(model);
+    EXPECT_NE(model, "NanoESCA");
 }
 
 TEST_F(ImageStacks, OnlyTheFileNameNumbersTheImage)

@@ -163,11 +163,21 @@ TEST_F(RunFolders, FoldersWithoutRunsWriteNothing)
     dir.Write("flat/data", Counts({1}));
     std::string path = dir.Write("flat/x.jal", "");
     EXPECT_EQ(CBinaryFile().ConvertApFolders(path), 0);
+    // Subfolders that hold no run, or runs that give no block: nothing to
+    // open, so no success.
     fs::create_directories(dir.Path("empty/sub"));
     path = dir.Write("empty/x.jal", "");
-    EXPECT_EQ(CBinaryFile().ConvertApFolders(path), 1);
+    EXPECT_EQ(CBinaryFile().ConvertApFolders(path), 0);
     EXPECT_EQ(path, dir.Path("empty/x.jal"));
     EXPECT_FALSE(fs::exists(dir.Path("empty/x.jal.vms")));
+    fs::create_directories(dir.Path("blank/run"));
+    dir.Write("blank/run/para", "$AP_DATATYPE 5\n");
+    dir.Write("blank/run/data", Counts({1}));
+    path = dir.Write("blank/x.jal", "");
+    EXPECT_EQ(CBinaryFile().ConvertApFolders(path), 0);
+    EXPECT_EQ(path, dir.Path("blank/x.jal"));
+    EXPECT_FALSE(fs::exists(dir.Path("blank/x.jal.vms")));
+    EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(RunFolders, ParameterTextEdges)

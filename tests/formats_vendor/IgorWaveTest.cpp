@@ -4,6 +4,9 @@
 #include "formats/vendor/ScientaIgor.h"
 
 #include "app/QuorXPSApp.h"
+#include "formats/FormatServices.h"
+#include "formats/vendor/TransFunctParameters.h"
+#include "platform/headless/DialogDriver.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
@@ -315,6 +318,53 @@ TEST(IgorWave, TransmissionFromTheConfirmedSlit)
     EXPECT_EQ(ReadAll(missing, Bytes(Fixture("v2_le_1d.ibw")), false), 0);
     ASSERT_FALSE((*desktop).Messages().empty());
     EXPECT_EQ((*desktop).Messages().back(), "Warning: Failed to find transmission function for slit");
+    CScientaIgor::SetSlitPrompt(nullptr);
+    CScientaIgor::SharedSlit().clear();
+}
+
+// The program asks through the Transmission Function Parameters dialog:
+// the first wave's setting read-only, the slit of the last confirmation.
+TEST(IgorWave, TransmissionDialogOfTheProgram)
+{
+    qxtest::CTempDir dir;
+    dir.Write("QuorXPS.trf", "[Transmission PE20 Slit 3]\nfunctiontype 5 2 0.5\n");
+    CQuorXPSApp app;
+    app.SetHelpPath(dir.Path("QuorXPS.hlp"));
+    qx::CHeadlessDesktopScope desktop;
+    qx::RegisterFormatServices();
+    const std::string path = dir.Path("wave.ibw");
+    fs::copy_file(Fixture("v2_le_1d.ibw"), path);
+    const struct {
+        const char* slit;  // typed; null: Cancel
+        const char* shown;
+        bool applied;
+    } runs[] = {{"Slit 3", "", true}, {nullptr, "Slit 3", false}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.shown);
+        int shown = 0;
+        desktop->QueueDialog([&](qx::CDialogDriver& d) {
+            ++shown;
+            EXPECT_EQ(d.Text(CTransFunctParameters::kInstrumentId), "R4000");
+            EXPECT_EQ(d.Text(CTransFunctParameters::kLensModeId), "Transmission");
+            EXPECT_EQ(std::stod(d.Text(CTransFunctParameters::kPassEnergyId)), 20.0);
+            EXPECT_EQ(d.Text(CTransFunctParameters::kSlitId), run.shown);
+            if (run.slit == nullptr) {
+                d.Click(qx::IDCANCEL);
+                return;
+            }
+            d.SetText(CTransFunctParameters::kSlitId, run.slit);
+            d.Click(CTransFunctParameters::kUpdateId);
+        });
+        std::string output;
+        ASSERT_EQ(CScientaIgor().ConvertIbw(path.c_str(), output), 1);
+        EXPECT_EQ(shown, 1);
+        CVamasFile file;
+        ASSERT_NE(file.Read(output, 0), 0);
+        const auto t = Ordinates(*file.GetBlock(0), 1);
+        ASSERT_EQ(t.size(), 20u);
+        EXPECT_EQ(t.front() != 1.0, run.applied) << t.front();
+    }
+    EXPECT_EQ(CScientaIgor::SharedSlit(), "Slit 3");
     CScientaIgor::SetSlitPrompt(nullptr);
     CScientaIgor::SharedSlit().clear();
 }

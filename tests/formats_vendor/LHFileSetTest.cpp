@@ -112,6 +112,35 @@ TEST(LHFileSet, TextMembersWithoutDescriptionAndOptions)
     }
 }
 
+// At most 400 blocks: the 400th ends the reading of its file, and a
+// further member that opens fails the conversion.
+TEST(LHFileSet, FourHundredBlocksAtMost)
+{
+    std::string many;
+    for (int b = 0; b < 401; ++b)
+        many += "1 " + std::to_string(b) + "\n2 1\n\n";
+    for (const bool second_member : {false, true}) {
+        SCOPED_TRACE(second_member);
+        qxtest::CTempDir dir;
+        qx::CHeadlessDesktopScope desktop;
+        dir.Write("a.txt", many);
+        if (second_member)
+            dir.Write("b.txt", "1 1\n2 2\n");
+        std::string path = dir.Path("set.lhx") + " -energy KE";
+        CLHFileSet set;
+        if (second_member) {
+            EXPECT_EQ(set.Convert(path), 0);
+            EXPECT_EQ(desktop->Messages(), (std::vector<std::string>{"System : Unknown error", "Failed to write VAMAS file"}));
+            EXPECT_FALSE(fs::exists(dir.Path("set.vms")));
+            continue;
+        }
+        ASSERT_EQ(set.Convert(path), 1);
+        const auto file = LHFileSetReadBack(path);
+        ASSERT_EQ(file->GetNumberOfBlocks(), CLHFileSet::kMaxBlocks);
+        EXPECT_EQ(LHFileSetValues(*file->GetBlock(399)), (std::vector<double>{399, 1}));
+    }
+}
+
 // Bad sets fail with a message and write nothing.
 TEST(LHFileSet, BadSetsFail)
 {

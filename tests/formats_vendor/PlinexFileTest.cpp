@@ -291,6 +291,33 @@ TEST(PlinexFile, DatasetMapsPassAndBinning)
     EXPECT_EQ(reader.ConvertDataset(huge, 2, count), 0);
 }
 
+// The shorter side of a binned image stays at 128 pixels or more: 512 x 256
+// ones binned by 4 would leave 64 rows, so they are binned by 2 instead.
+TEST(PlinexFile, ImageBinningKeepsTheShorterSide)
+{
+    const int nx = 512, ny = 256;
+    std::string text = "{1";
+    for (int i = 1; i < nx * ny; ++i)
+        text += ",1";
+    text += "}\nrest\n";
+    CPlinexStream in;
+    in.SetText(text);
+    std::size_t position = 0;
+    long long count = 0;
+    ASSERT_TRUE(CPlinexFile::LocateImageData(in, position, count));
+    EXPECT_EQ(count, nx * ny);
+    in.SkipToLineEnd();
+    const std::size_t after = in.Tell();
+    CVamasBlock block;
+    EXPECT_TRUE(CPlinexFile::ReadImageData(in, block, position, count, nx, ny, 4));
+    EXPECT_EQ(in.Tell(), after);  // reading goes on after the size entry
+    int first = 0, second = 0;
+    block.GetImageDimensions(first, second);
+    EXPECT_EQ(std::max(first, second), 256);
+    EXPECT_EQ(std::min(first, second), 128);
+    EXPECT_EQ(Column(block, 0), std::vector<double>(256 * 128, 4.0));
+}
+
 TEST(PlinexFile, OutputNamesAndCalibrationMode)
 {
     qxtest::CTempDir dir;
@@ -411,6 +438,142 @@ TEST(PlinexFile, DamagedDumps)
     EXPECT_EQ(CPlinexFile().ConvertDataset(dir.Path("missing.sal"), 1, count), 0);
 }
 
+// Comment entries, source strength, units, labels and positions of a dump.
+TEST(PlinexFile, DumpEntriesIntoComments)
+{
+    qxtest::CTempDir dir;
+    qx::CHeadlessDesktopScope desktop;
+    const std::string dump = "Dataset Comment = Lot 5\n"
+                             "1 = XPS\n2 = SPECTRUM\n3 = 100\n4 = 1\n5 = Kinetic Energy\n6 = mm\n"
+                             "13 = Holder 2\n39 = 2\n40 = 7.5\n50 =  Hybrid\n3049 = F_LENS_MAGNETIC\n"
+                             "3282 =  Slot 3 \n3283 = Open\n3065 = 2\n3066 = 4\n3067 = 1\n3068 = 0.5\n"
+                             "3070 = NEUTRALISER_ON\n3181 =free text\n3113 =Fe\n3114 =2p3/2\n12 = {1, 2, 3}\n"
+                             "38 =POSITION 7\n"
+                             "1 = XPS\n2 = SPECTRUM\n3070 = NEUTRALISER_OFF\n12 = {4, 5}\n"
+                             "38 = NEW POSITION\n"
+                             "1 = AES\n2 = SNAPSHOT\n12 = {6, 7}\n";
+    CPlinexFile reader;
+    int count = -1;
+    ASSERT_EQ(reader.ConvertDataset(dir.Write("entries.pzr", dump), 1, count), 1);
+    EXPECT_EQ(count, 0);
+    EXPECT_TRUE(desktop->Messages().empty());
+    const auto file = convtest::ReadVamas(reader.m_vamas_file_name);
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->GetNumberOfBlocks(), 3);
+    const CVamasBlock& first = *file->GetBlock(0);
+    EXPECT_EQ(Comments(first),
+              (std::vector<std::string>{"Lot 5", "Holder 2", "Lens Mode:Hybrid", "Lens Mode:LENS_MAGNETIC",
+                                        "Aperture Description: Slot 3", "Iris Position Description: Open",
+                                        "Neutraliser : On",
+                                        "Charge Balance = 10 : Filament Current = 10 : Filament Bias = 5 : Magnet Lens Trim Coil = 0.5",
+                                        "free text", "(, , )  Angle: "}));
+    EXPECT_EQ(first.m_sample_identifier, "Holder 2");
+    EXPECT_DOUBLE_EQ(first.m_source_strength, 15.0);
+    EXPECT_EQ(first.GetAbscissaUnits(), kUnitsUm);
+    EXPECT_EQ(first.GetAbscissaLabel(), "Kinetic Energy");
+    EXPECT_EQ(first.m_species_label, "Fe");
+    EXPECT_EQ(first.m_transition_label, "2p3/2");
+    // The neutraliser settings belong to their own object; a value that
+    // begins with POSITION starts no position, one after other text does.
+    const CVamasBlock& second = *file->GetBlock(1);
+    EXPECT_EQ(Comments(second), (std::vector<std::string>{"Lot 5", "Neutraliser : Off", "(, , )  Angle: "}));
+    EXPECT_EQ(second.GetExperimentalVariableValueAt(1), 0);
+    EXPECT_EQ(file->GetBlock(2)->GetExperimentalVariableValueAt(1), 1);
+    EXPECT_EQ(file->GetBlock(2)->m_technique, kTechniqueAESDir);
+}
+
+// Regions and components as the dump lists them, one case per list.
+TEST(PlinexFile, RegionAndComponentLists)
+{
+    CQuorXPSApp app;
+    const std::string comp = "{ arg\ncurrent = 1201.6\n}\n{\ncurrent = 10\n}\n{\ncurrent = 1.5\n}\n}\n";
+    {
+        // Average widths: 5 -> 2, 0 -> 0, -1 drops the region.
+        CPlinexStream in;
+        in.SetText("{\n{\nregion_name = A\nstart = 1196.6\nend = 1206.6\nbg_average = 5\n}\n"
+                   "{\nregion_name = B\nbg_average = 0\n}\n{\nregion_name = C\nbg_average = -1\n}\n}\n");
+        CVamasBlock block;
+        CPlinexFile().ReadRegions(in, block, 1486.6);
+        ASSERT_EQ(block.GetNumberOfRegions(), 2);
+        EXPECT_EQ(block.GetRegion(0)->GetAverageWidth(), 3);
+        EXPECT_EQ(block.GetRegion(1)->GetName(), "B");
+        EXPECT_EQ(block.GetRegion(1)->GetAverageWidth(), 1);
+        EXPECT_NEAR(block.GetRegion(1)->GetStart(), 280.0, 1e-9);  // the limits of the region before
+        // Calibration mode reads the list and keeps no region.
+        CPlinexStream again;
+        again.SetText("{\n{\nregion_name = A\nstart = 1\nend = 2\n}\n}\n");
+        CPlinexFile calibration;
+        calibration.SetCalibrationMode();
+        CVamasBlock none;
+        calibration.ReadRegions(again, none, 1486.6);
+        EXPECT_EQ(none.GetNumberOfRegions(), 0);
+        std::string key;
+        EXPECT_FALSE(again.Key(key));  // read to the end
+    }
+    const struct {
+        const char* what;
+        std::string list;
+        int components;
+        int area_link;
+    } cases[] = {
+        // A comp_name without "=" stops this and every later component.
+        {"bad name", "{\n{\ncomp_name = A\ncomp_id = 3\n" + comp + "{\ncomp_name B\ncomp_id = 4\n" + comp +
+                         "{\ncomp_name = C\ncomp_id = 5\n" + comp + "}\n",
+         1, -1},
+        // A link to a comp_id the list does not hold leaves no link.
+        {"unknown link", "{\n{\ncomp_name = A\ncomp_id = 3\n" + comp +
+                             "{\ncomp_name = B\ncomp_id = 4\n{ arg\ncurrent = 1200\n}\n{\nconstraint_type = F_CONSTR_LINK\n"
+                             "link_param = 0.5\nlink = 9\ncurrent = 5\n}\n{\ncurrent = 1\n}\n}\n}\n",
+         2, -1},
+        // Without the link flag a link line sets nothing.
+        {"link without flag", "{\n{\ncomp_name = A\ncomp_id = 3\n" + comp +
+                                  "{\ncomp_name = B\ncomp_id = 4\n{ arg\ncurrent = 1200\n}\n{\nlink_param = 0.5\n"
+                                  "link = 3\ncurrent = 5\n}\n{\ncurrent = 1\n}\n}\n}\n",
+         2, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CPlinexStream in;
+        in.SetText(c.list);
+        CVamasBlock block;
+        CPlinexFile().ReadComponents(in, block, 1486.6);
+        ASSERT_EQ(block.GetNumberOfComponents(), c.components);
+        EXPECT_NEAR(block.GetComponent(0)->GetPosition(), 285.0, 1e-9);
+        EXPECT_NEAR(block.GetComponent(0)->GetArea(), 15.0, 1e-9);
+        EXPECT_EQ(block.GetComponent(c.components - 1)->GetAreaLinkIndex(), c.area_link);
+    }
+}
+
+// The finished file goes through the safe writer: a folder that does not
+// exist gives no file, a block that cannot be written a message and no file.
+TEST(PlinexFile, WritingFailuresLeaveNoFile)
+{
+    qxtest::CTempDir dir;
+    qx::CHeadlessDesktopScope desktop;
+    CVamasExp header;
+    std::vector<CVamasBlock> blocks(1);
+    blocks[0].SetNumberOfCorrespondingVariables(1);
+    blocks[0].AllocateOrdinates(2);
+    EXPECT_EQ(CPlinexFile::WriteVamasFile(dir.Path("absent/x.vms"), header, 1, blocks), 0);
+    EXPECT_FALSE(fs::exists(dir.Path("absent")));
+    EXPECT_EQ(CPlinexFile::WriteVamasFile(dir.Path("ok.vms"), header, 1, blocks), 1);
+    EXPECT_TRUE(desktop->Messages().empty());
+    // Two variables announced, one held.
+    blocks[0].m_number_of_variables = 2;
+    const std::string old = dir.Write("bad.vms", "earlier");
+    EXPECT_EQ(CPlinexFile::WriteVamasFile(old, header, 1, blocks), 0);
+    EXPECT_EQ(desktop->Messages(), std::vector<std::string>{"File : Output format error"});
+    EXPECT_EQ(labtest::Bytes(old), "earlier");
+    // Through a conversion: the reason, then the conversion's own message.
+    desktop->Clear();
+    const std::string input = dir.Write("nowhere.sal", "1 = XPS\n2 = SPECTRUM\n12 = {1, 2}\n");
+    fs::create_directory(dir.Path("nowhere.sal.vms"));  // a folder where the output should go
+    int count = 0;
+    EXPECT_EQ(CPlinexFile().ConvertDataset(input, 1, count), 0);
+    ASSERT_FALSE(desktop->Messages().empty());
+    EXPECT_EQ(desktop->Messages().back(), "Failed to write VAMAS file");
+}
+
 TEST(PlinexFile, DescribeFiles)
 {
     qxtest::CTempDir dir;
@@ -488,6 +651,8 @@ TEST(PlinexFile, DescribeFiles)
         {"last number cut", good.substr(0, good.size() - 1), "Failed to write VAMAS file"},
         {"too few points", edit("1198.6 14\n", ""), "Failed to write VAMAS file"},
         {"count does not read", edit("# ordinate values = 5", "# ordinate values = five"), "Failed to write VAMAS file"},
+        // A block without points makes no VAMAS file.
+        {"no points", edit("# ordinate values = 5", "# ordinate values = 0"), "Failed to write VAMAS file"},
         {"count beyond the file", edit("# ordinate values = 5", "# ordinate values = 2000000000"),
          "Failed to write VAMAS file"},
         {"10000 pairs", edit("  ke = 1190", pairs), "Failed to write VAMAS file"},

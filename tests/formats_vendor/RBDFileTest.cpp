@@ -247,6 +247,92 @@ TEST(RBDFile, ClipboardText)
     EXPECT_TRUE(b2.empty());
 }
 
+// Options after the file name, the record line's photon energy and anode,
+// the two forms of the sputter-time header, and the bound on counts.
+TEST(RBDFile, OptionsHeadersAndRecordSources)
+{
+    const std::string record = "Element C 1s ; Region 1 of 1 ; Depth Cycle 1 of 1 ; Time Per Step 100; Sweeps 1 ; XPS ;";
+    const struct {
+        const char* what;
+        std::string options, header, photon;
+        const char* anode;
+        double energy, interval, total;
+    } cases[] = {
+        {"defaults", "", "Depth Cycles 5 ; Regions 2 ; SputterTime Continuous 100 ; ", "", "Al", 1486.6, 25, 100},
+        {"-anode mg", " -anode mg", "Depth Cycles 5 ; Regions 2 ; SputterTime Interval 30 ; ", "", "Mg", 1253.6, 30, 300},
+        {"-anode Al", " -anode Al -energy KE", "Depth Cycles 1 ; Regions 1 ; SputterTime Continuous 40 ; ", "", "Al",
+         1486.6, 40, 40},
+        // The record's photon energy without an anode text: "Al", after any option.
+        {"photon energy", " -anode Mg", "Cycles 1 ; Regions 1 ; ", " Photon Energy 1253.6 ;", "Al", 1253.6, 0, 0},
+        {"photon energy and anode", "", "Cycles 1 ; Regions 1 ; ", " Photon Energy 21.2 ; Anode He I ;", "He I", 21.2,
+         0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        qxtest::CTempDir dir;
+        qx::CHeadlessDesktopScope desktop;
+        dir.Write("run.txt", c.header + "\n" + record + c.photon + "\n1000\t5\n999.5\t6\n\n");
+        std::string path = dir.Path("run.txt") + c.options;
+        CRBDFile reader;
+        ASSERT_NE(reader.ConvertTxt(path), 0);
+        EXPECT_EQ(path, dir.Path("run.vms"));
+        EXPECT_EQ(reader.GetAnodeName(), c.anode);
+        EXPECT_DOUBLE_EQ(reader.GetPhotonEnergyValue(), c.energy);
+        EXPECT_DOUBLE_EQ(reader.GetSputterInterval(), c.interval);
+        EXPECT_DOUBLE_EQ(reader.GetTotalSputterTime(), c.total);
+        const auto file = convtest::ReadVamas(path);
+        ASSERT_TRUE(file);
+        const CVamasBlock& block = *file->GetBlock(0);
+        EXPECT_EQ(block.m_analysis_source_label, c.anode);
+        EXPECT_DOUBLE_EQ(block.m_source_energy, c.energy);
+        EXPECT_DOUBLE_EQ(block.GetAbscissaStart(), c.energy - 1000);
+        std::vector<std::string> comments;
+        file->GetExperiment().GetCommentLines(comments);
+        ASSERT_FALSE(comments.empty());
+        EXPECT_EQ(comments.front(), "Conversion string = " + dir.Path("run.txt") + c.options);
+    }
+    // A record keeps at most 65,536 counts.
+    std::string text = "Element Fe ; Region 1 of 1 ; Depth Cycle 1 of 1 ; Time Per Step 1; Sweeps 1 ; SIMS ;\n+\n";
+    for (int i = 0; i < CRBDFile::kMaxCounts + 10; ++i)
+        text += std::to_string(i) + " 1\n";
+    CVendorText in;
+    in.SetText(text);
+    CVamasExp header;
+    std::vector<CVamasBlock> blocks;
+    CRBDFile().ParseTxtExport(in, header, blocks);
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(blocks[0].GetPointsPerOrdinate(), CRBDFile::kMaxCounts);
+    EXPECT_EQ(blocks[0].GetAbscissaLabel(), "Mass");
+}
+
+// A folder file's records: exactly one line without two numbers between
+// the data of one record and the next record line.
+TEST(RBDFile, FolderRecordsNeedOneLineBetween)
+{
+    const std::string record = "Element C 1s ; Region 1 of 1 ; Depth Cycle 1 of 1 ; Time Per Step 100; Sweeps 1 ; AES ;\n"
+                               "100 1\n101 2\n";
+    const struct {
+        const char* between;
+        std::vector<int> results;
+    } cases[] = {{"", {1, 0}}, {"\n", {1, 1, 2}}, {"\n\n", {1, 0}}, {"end of data\n", {1, 1, 2}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.between);
+        CVendorText in;
+        in.SetText(record + c.between + record + "\n");
+        CRBDFile reader;
+        CVamasExp header;
+        std::vector<int> results;
+        for (int call = 0; call < 4; ++call) {
+            CVamasBlock block;
+            results.push_back(reader.ReadRecord(in, header, block));
+            if (results.back() != 1)
+                break;
+            EXPECT_EQ(Column(block, 0), (std::vector<double>{1, 2}));
+        }
+        EXPECT_EQ(results, c.results);
+    }
+}
+
 TEST(RBDFile, FuzzSeedsRead)
 {
     qx::CHeadlessDesktopScope desktop;

@@ -86,13 +86,13 @@ TEST(SSIFiles, BinaryTypesAndSourceSettings)
         qx::CHeadlessDesktopScope desktop;
         CQuorXPSApp app;
         app.m_ssi_source_label = ssi_labels;
-        app.m_ssi_instrument = "SSI M-Probe";
+        app.m_ssi_instrument = ssi_labels ? "SSI M-Probe" : "";  // empty: the header's default
         CopySsi(dir, "types");
         std::string path = dir.Path("types.mrs");
         ASSERT_EQ(CSSIFiles().ConvertSsi(path), 1);
         const auto file = convtest::ReadVamas(path);
         ASSERT_TRUE(file);
-        EXPECT_EQ(file->GetExperiment().m_instrument_model_identifier, "SSI M-Probe");
+        EXPECT_EQ(file->GetExperiment().m_instrument_model_identifier, ssi_labels ? "SSI M-Probe" : "Not Specified");
         ASSERT_EQ(file->GetNumberOfBlocks(), 8);
         const std::vector<double> values[] = {{-1, 0, 1, 100, 120}, {-1, 0, 1, 100, 120}, {-70000, 0, 1, 100, 70000},
                                               {-1, 0, 1, 100, 120}, {-1, 0, 1, 100, 120}, {0, 1, 2, 200, 250},

@@ -139,6 +139,7 @@ TEST(ScientaASCII, SciLowLimitReferenceAndFailures)
     EXPECT_EQ(ScientaASCIIValues(*owner->GetBlock(1)).size(), 3u);
     CScientaASCII none;
     EXPECT_EQ(none.ConvertSci(dir.Path("absent.sci")), 0);
+    EXPECT_EQ((*desktop).Messages().back(), "Failed to open file:\n\n" + dir.Path("absent.sci"));
 }
 
 std::string Rhw(const std::string& region, double hv, double first, int points)
@@ -181,7 +182,13 @@ TEST(ScientaASCII, RhwFolderGroupsByStem)
     CScientaASCII reader;
     EXPECT_EQ(reader.ConvertRhw(path), 0);
     EXPECT_EQ(path, dir.Path("a.rhw"));
-    EXPECT_EQ((*desktop).Messages().size(), 2u);
+    EXPECT_EQ((*desktop).Messages(), (std::vector<std::string>(2, "Failed to write VAMAS file")));
+    // Data numbers that do not read: the reason, then the folder's message.
+    desktop->Clear();
+    dir.Write("c.txt", "region name C\n\n290 x\n");
+    EXPECT_EQ(CScientaASCII().ConvertRhw(path), 0);
+    EXPECT_EQ((*desktop).Messages(),
+              (std::vector<std::string>{"File : Input format error", "Failed to write VAMAS file"}));
 }
 
 std::string Nus(bool flux, int points)

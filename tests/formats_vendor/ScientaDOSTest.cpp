@@ -100,9 +100,11 @@ TEST(ScientaDOS, DamagedSetsKeepWhatWasRead)
         const char* chosen;
         int result, blocks;
         const char* message;  // its start
+        std::uintmax_t results_kept = 0;  // bytes of the results file left, 0: all
     } cases[] = {
         {"short", "SPECIFIC/run3.dos", 1, 1, "File : Input format error"},
         {"badcount", "SPECIFIC/run4.dos", 1, 1, "Failed to read RESULTS file:\n\n"},
+        {"set", "SPECIFIC/run1.dos", 1, 1, "File : Input format error", 384 + 220},  // cut inside the counts
         {"truncated", "SPECIFIC/run5.dos", 0, 0, "File : Input format error"},
         {"set", "SPECIFIC/missing.dos", 0, 0, "Failed to open file:\n\n"},
         {"set", "SPECIFIC/run1.do", 0, 0, nullptr},
@@ -113,6 +115,8 @@ TEST(ScientaDOS, DamagedSetsKeepWhatWasRead)
         qxtest::CTempDir dir;
         qx::CHeadlessDesktopScope desktop;
         CopySet(dir, c.set);
+        if (c.results_kept > 0)
+            fs::resize_file(dir.Path("RESULTS/" + std::string(c.chosen).substr(9, 4)), c.results_kept);
         std::string path = dir.Path(c.chosen);
         const std::string input = path;
         EXPECT_EQ(CScientaDOS().Convert(path), c.result);

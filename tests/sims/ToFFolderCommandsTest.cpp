@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -156,6 +157,56 @@ TEST_F(ToFFolderCommands, SaiListDirectoryImagesAndProfile)
     ASSERT_EQ(DocumentCount(), 3);
     const std::vector<double> profile = simstest::Values(*LastFile()->GetBlock(0));
     EXPECT_EQ(profile, std::vector<double>(3, 136.0));
+}
+
+}  // namespace
+
+namespace {
+
+// "mass channel intensity" rows, masses 1e-4 (i + 10)^2, a peak at 12 u.
+std::string SeriesTable(double scale)
+{
+    std::string text = "mass channel intensity\n";
+    for (int i = 0; i < 600; ++i) {
+        const double m = 1e-4 * (i + 10) * (i + 10);
+        text += std::to_string(m) + " " + std::to_string(i) + " " +
+                std::to_string(2.0 + 100.0 * scale * std::exp(-0.5 * (m - 12.0) * (m - 12.0) / 0.0064)) + "\n";
+    }
+    return text;
+}
+
+// Convert and merge of a ".sum" handle: the folder's tables summed by
+// nominal mass and the summed file opened; when every table fails, the
+// log is written and nothing is opened.
+TEST_F(ToFFolderCommands, SumOfSpectrumTablesOpensOnlyAWrittenFile)
+{
+    std::string source = m_dir.Write("source.xyt", SeriesXyt(1));
+    ASSERT_EQ(CTRIFTFile().ConvertXyt(source), 1);
+    ASSERT_TRUE(Start({source}));
+    ASSERT_EQ(DocumentCount(), 1);
+
+    fs::create_directory(m_dir.Path("tables"));
+    m_dir.Write("tables/a.txt", SeriesTable(1.0));
+    m_dir.Write("tables/B.txt", SeriesTable(2.0));
+    m_dir.Write("tables/x.sum", "");
+    m_desktop.QueueOpenFiles({m_dir.Path("tables/x.sum")});
+    ASSERT_TRUE(Route(32945));
+    ASSERT_EQ(DocumentCount(), 2);
+    EXPECT_EQ(LastFile()->GetFileName(), m_dir.Path("tables/x.sum.vms"));
+    EXPECT_GT(LastFile()->GetNumberOfBlocks(), 10);
+
+    fs::create_directory(m_dir.Path("bad"));
+    m_dir.Write("bad/a.txt", "channel,mass,counts\n0,0.5,10\n");
+    m_dir.Write("bad/x.sum", "");
+    const std::size_t before = m_desktop.Messages().size();
+    m_desktop.QueueOpenFiles({m_dir.Path("bad/x.sum")});
+    ASSERT_TRUE(Route(32945));
+    EXPECT_EQ(DocumentCount(), 2);
+    EXPECT_TRUE(fs::exists(m_dir.Path("bad/x.sum.log")));
+    const std::vector<std::string> messages = m_desktop.Messages();
+    const std::vector<std::string> after(messages.begin() + static_cast<std::ptrdiff_t>(before), messages.end());
+    EXPECT_EQ(after, (std::vector<std::string>{"Process 1 Files\nContinue?", "Failed to write VAMAS file",
+                                               "Conversion failed for 1 files."}));
 }
 
 }  // namespace

@@ -84,6 +84,7 @@ inline bool RegisterLayoutSheet(std::string name, std::function<SheetUnderTest()
 #include "browser/dialogs/EditVamasFields.h"
 #include "browser/dialogs/EditSpeciesTransDlg.h"
 #include "browser/dialogs/FileInfoBrowserDlg.h"
+#include "formats/vendor/TransFunctParameters.h"
 #include "pages/annotations/AnnotCompsPage.h"
 #include "pages/annotations/AnnotPeakLabelsPage.h"
 #include "pages/annotations/AnnotQuantPage.h"
@@ -210,6 +211,14 @@ QX_LAYOUT_DIALOG(VAMASFileInstrument, [] {
     d->m_institution_identifier = "Surface Analysis Laboratory";
     d->m_experiment_identifier = "Run 42";
     d->m_quantification_description = "SiO2 thickness series";
+    return d;
+});
+QX_LAYOUT_DIALOG(TransFunctParameters, [] {
+    auto d = std::make_unique<CTransFunctParameters>();
+    d->m_instrument = "R4000-10KV-HIGH-RES-PHOTOEMISSION";
+    d->m_lens_mode = "Transmission";
+    d->m_pass_energy = 200;
+    d->m_slit = "Slit 3 curved 0.8 mm";
     return d;
 });
 QX_LAYOUT_DIALOG(EditExpVarRow, [] { return std::make_unique<CEditExpVarRow>(); });

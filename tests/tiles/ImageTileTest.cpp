@@ -4,6 +4,7 @@
 #include "TileTestSupport.h"
 
 #include "images/ImageZoneMap.h"
+#include "platform/headless/HeadlessDesktop.h"
 
 #include <gtest/gtest.h>
 
@@ -14,27 +15,7 @@ namespace {
 
 using tile_test::MetricContext;
 
-// An image file (mapping scan, MAPSV experiment) of w x h images, one per
-// value function.
-std::unique_ptr<CVamasFile> MakeImageFile(int w, int h, const std::vector<std::function<double(int, int)>>& images)
-{
-    auto file = std::make_unique<CVamasFile>();
-    file->GetExperiment().SetScanMode(kScanMapping);
-    file->GetExperiment().SetExperimentMode(2);
-    file->SetPath("map.vms");
-    for (std::size_t k = 0; k < images.size(); ++k) {
-        std::vector<double> values;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                values.push_back(images[k](x, y));
-        file->m_blocks.emplace_back();
-        CVamasBlock& block = file->m_blocks.back();
-        vamas_test::FillCounts(block, 0.0, 1.0, values);
-        block.SetImageDimensions(w, h);
-        block.SetBlockIdentifier("Image " + std::to_string(k));
-    }
-    return file;
-}
+using tile_test::MakeImageFile;
 
 CTileDisplay ImageTile(int blocks)
 {
@@ -321,6 +302,103 @@ TEST(ImageTile, OverlayTileDrawsKeyLines)
     EXPECT_NE(joined.find("Image 0 : Scale ["), std::string::npos);
     EXPECT_NE(joined.find("Image 1: Scale ["), std::string::npos);
     EXPECT_NE(joined.find("Image 2 : Scale ["), std::string::npos);
+}
+
+TEST(ImageTile, ThreeDTilePlacesEachImageOnItsPlane)
+{
+    // Three images at label values 0, 1, 2 in a 3D tile: each picture lands
+    // centred in its own block's plane, drawn from the back one to the front.
+    auto file = MakeImageFile(8, 8, {[](int x, int) { return x; }, [](int, int y) { return y; },
+                                     [](int x, int y) { return x + y; }});
+    file->GetExperiment().AddExperimentalVariable("Energy", kUnitsEV);
+    for (int b = 0; b < 3; ++b) {
+        file->GetBlock(b)->SetNumberOfExperimentalVariables(1);
+        file->SetBlockLabelVariableValue(b, b);
+    }
+    CTileDisplay tile = ImageTile(3);
+    tile.m_tile_geometry = 1;
+    MetricContext dc;
+    tile.CalcLayout(&dc);
+    tile.SetBlocks(0, &dc, file.get(), {0, 1, 2}, 1);
+    tile.PrepareBlockTransforms(&dc, file.get());
+    for (int reverse : {0, 1}) {
+        tile.m_reverse_flag = reverse;
+        dc.ClearCalls();
+        EXPECT_EQ(tile.Draw(&dc, file.get(), 1, TileDrawSwitches{}), 1);
+        const auto images = dc.CallsOf("StretchImage");
+        ASSERT_EQ(images.size(), 3u);
+        for (int i = 0; i < 3; ++i) {
+            const int slot = reverse ? i : 2 - i;
+            const CBlockTransform& t = tile.m_blocks[slot].GetTransform();
+            qx::CRect plane = dc.LPtoDP(qx::CRect(t.GetClientX1(), t.GetClientY1(), t.GetClientX2(), t.GetClientY2()));
+            plane.NormalizeRect();  // the pictures are placed in device pixels
+            qx::CRect drawn = images[i].rect;
+            drawn.NormalizeRect();
+            // The image, not its colour bar, is centred.
+            const int image_width = drawn.Width() * 8 / images[i].image_size.cx;
+            EXPECT_NEAR(drawn.left + image_width / 2, plane.CenterPoint().x, 3) << reverse << " " << i;
+            EXPECT_NEAR(drawn.CenterPoint().y, plane.CenterPoint().y, 3) << reverse << " " << i;
+            EXPECT_LE(drawn.Width(), plane.Width() + 3);
+        }
+        // Only the first picture drawn carries the colour bar.
+        EXPECT_GT(images[0].image_size.cx, 8);
+        EXPECT_EQ(images[1].image_size.cx, 8);
+    }
+    CTileDisplay empty = ImageTile(0);
+    empty.m_tile_geometry = 1;
+    EXPECT_EQ(empty.Draw(&dc, file.get(), 0, TileDrawSwitches{}), 0);
+}
+
+// A desktop whose image contexts keep what was drawn on them.
+struct ImageCallsDesktop : qx::CHeadlessDesktop {
+    std::vector<qx::DrawCall> calls;
+    struct Context : qx::CRecordingDrawContext {
+        Context(qx::CImageBuffer& image, std::vector<qx::DrawCall>& out)
+            : qx::CRecordingDrawContext(qx::CRecordingDrawContext::ScreenCaps(), &image), m_out(out)
+        {
+        }
+        ~Context() override { m_out.insert(m_out.end(), Calls().begin(), Calls().end()); }
+        std::vector<qx::DrawCall>& m_out;
+    };
+    std::unique_ptr<qx::CDrawContext> CreateImageContext(qx::CImageBuffer& image, double) override
+    {
+        return std::make_unique<Context>(image, calls);
+    }
+};
+
+TEST(ImageTile, EnergyAxesOverOneImage)
+{
+    // With the major axis lines switched on, a one-image tile draws the
+    // image's energy scale twice over the picture in the axis colour.
+    ImageCallsDesktop desktop;
+    qx::SetDesktop(&desktop);
+    auto file = MakeImageFile(40, 30, {[](int x, int y) { return x + y; }, [](int x, int) { return x; }});
+    file->m_blocks[0].SetAbscissaStart(100.0);
+    file->m_blocks[0].SetAbscissaIncrement(2.0);
+    // Drawn in page units (y up) over the picture's pixels.
+    qx::CImageBuffer scratch;
+    scratch.Create(40, 30);
+    qx::CRecordingDrawContext page(qx::CRecordingDrawContext::ScreenCaps(), &scratch);
+    page.SetMapMode(qx::MapMode::LoMetric);
+    const auto axis_lines = [&](int blocks, int axes) {
+        CTileDisplay tile = ImageTile(blocks);
+        tile.m_draw_major_axes_lines = axes;
+        desktop.calls.clear();
+        qx::CImageBuffer image;
+        EXPECT_EQ(tile.BuildImageBitmap(file.get(), 0, &image, 0, 1, 0), 1);
+        std::vector<int> rows;
+        for (const qx::DrawCall& c : desktop.calls)
+            if ((c.op == "LineTo" || c.op == "Polyline") && c.pen.colour == qx::RGB(0, 180, 0) && c.points.size() >= 2 &&
+                c.points.front().y == c.points.back().y &&
+                std::abs(c.points.back().x - c.points.front().x) == page.DPtoLP(qx::CPoint(40, 0)).x)
+                rows.push_back(c.points.front().y);
+        return rows;
+    };
+    EXPECT_EQ(axis_lines(1, 1),
+              (std::vector<int>{page.DPtoLP(qx::CPoint(0, 27)).y, page.DPtoLP(qx::CPoint(0, 3)).y}));
+    EXPECT_TRUE(axis_lines(1, 0).empty());
+    EXPECT_TRUE(axis_lines(2, 1).empty());
+    qx::SetDesktop(nullptr);
 }
 
 }  // namespace

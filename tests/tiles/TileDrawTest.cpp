@@ -107,6 +107,33 @@ TEST(TileDraw, FrameTicksTitlesAndKey)
     }
 }
 
+TEST(TileDraw, OffsetPlotAxesStayOnTheLowestSpectrum)
+{
+    // The axes of an offset plot belong to its lowest spectrum (the last one
+    // when reversed), whichever block is current: the tick labels and titles
+    // do not move with the current block.
+    auto texts = [](int current, int reverse) {
+        DrawnTile d(3);
+        d.tile.m_offset_enabled_flag = 1;
+        d.tile.m_reverse_flag = reverse;
+        d.tile.m_draw_tile_key = 0;
+        d.tile.CalcRanges(0, &d.dc, d.file.get(), 1);
+        d.tile.m_current_block = current;
+        d.dc.ClearCalls();
+        d.tile.Draw(&d.dc, d.file.get(), 0, TileDrawSwitches{});
+        std::vector<std::pair<std::string, qx::CPoint>> out;
+        for (const qx::DrawCall& c : d.dc.CallsOf("TextOut"))
+            out.emplace_back(c.text, c.points.empty() ? qx::CPoint(c.rect.left, c.rect.top) : c.points[0]);
+        return out;
+    };
+    for (int reverse : {0, 1}) {
+        const auto lowest = texts(0, reverse);
+        ASSERT_FALSE(lowest.empty());
+        EXPECT_EQ(texts(2, reverse), lowest) << reverse;
+        EXPECT_EQ(texts(1, reverse), lowest) << reverse;
+    }
+}
+
 TEST(TileDraw, ArbitraryUnitsTitleIsCentredAlongTheAxis)
 {
     auto file = tile_test::MakeXpsFile(1, 201);
@@ -180,6 +207,72 @@ TEST(TileLayout, AcquisitionLinesFromTheBlockTexts)
     EXPECT_EQ(boxed.back(), "Jo");
 }
 
+TEST(TileLayout, HeadingLabelsAndFirstTileComments)
+{
+    CQuorXPSApp app;
+    auto file = tile_test::MakeXpsFile(1, 21);
+    CVamasBlock& block = *file->GetBlock(0);
+    block.SetBlockIdentifier("C 1s\tscan");
+    block.SetSampleIdentifier("Wafer");
+    struct Case {
+        int title, sample_id, from_text;
+        const char* heading;
+    };
+    const Case cases[] = {{1, 0, 0, "C 1s scan"},
+                          {0, 1, 0, "Wafer"},
+                          {1, 1, 0, "Wafer : C 1s scan"},
+                          {0, 0, 0, "Tile Title"},
+                          {1, 1, 1, "Title Not Set"}};
+    MetricContext dc;
+    for (const Case& c : cases) {
+        CTileDisplay tile;
+        tile.m_draw_title = c.title;
+        tile.m_draw_title_using_sampleid = c.sample_id;
+        tile.m_draw_title_from_text = c.from_text;
+        tile_test::LayOut(tile, dc, *file, {0});
+        EXPECT_EQ(tile.m_heading_text, c.heading);
+    }
+
+    // Label substitution is exact; "Raman" (not "raman") copies the kinetic
+    // energy label into the binding-energy one.
+    std::string abscissa;
+    ASSERT_TRUE(file->GetBlockAbscissaLabel(0, abscissa));
+    app.m_abscissa_input_label = abscissa;
+    app.m_abscissa_new_label = "Energy";
+    CTileDisplay substituted;
+    tile_test::LayOut(substituted, dc, *file, {0});
+    EXPECT_TRUE(substituted.m_be_label == "Energy" || substituted.m_ke_label == "Energy");
+    app.m_abscissa_new_label.clear();
+    for (const char* source : {"Raman", "raman"}) {
+        block.SetAnalysisSourceLabel(source);
+        CTileDisplay tile;
+        tile.m_ke_label = "Raman Shift";
+        tile.m_be_label = "Binding Energy (eV)";
+        tile.UpdateHeaderAndAbscissaLabels(&dc, file.get(), {0});
+        EXPECT_EQ(tile.m_be_label == tile.m_ke_label, std::string(source) == "Raman") << source;
+    }
+
+    // Only the first tile shows the comment text; the others keep its room.
+    CTileDisplay first, second;
+    first.m_describe_lines = {"a", "b", "c"};
+    first.m_only_display_block_comment_in_first_tile = 1;
+    second.m_only_display_block_comment_in_first_tile = 1;
+    first.MatchFirstTileComment(first);
+    second.MatchFirstTileComment(first);
+    EXPECT_EQ(first.m_describe_lines, (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(second.m_describe_lines, (std::vector<std::string>{" ", " ", " "}));
+
+    // The offset-plot cycle of three presses (on, reverse, off) leaves the
+    // order reversed for the next cycle, which restores it.
+    CTileDisplay offset;
+    std::vector<std::pair<int, int>> steps;
+    for (int k = 0; k < 6; ++k) {
+        offset.CycleOffsetPlot();
+        steps.emplace_back(offset.m_offset_enabled_flag, offset.m_reverse_flag);
+    }
+    EXPECT_EQ(steps, (std::vector<std::pair<int, int>>{{1, 0}, {1, 1}, {0, 1}, {1, 1}, {1, 0}, {0, 0}}));
+}
+
 TEST(TileDraw, KeyEntriesSitInsideTheDataArea)
 {
     DrawnTile d(3);
@@ -198,19 +291,25 @@ TEST(TileDraw, KeyEntriesSitInsideTheDataArea)
     }
 }
 
-TEST(TileDraw, UnknownGeometriesSayTheyAreNotDrawn)
+TEST(TileDraw, UnknownGeometriesDrawTheFrameButNoData)
 {
-    for (int geometry : {-1, 6}) {
+    // A geometry number no drawing knows (a damaged tile-format file) keeps
+    // the heading and describe box and draws the Factor Space frame lines.
+    DrawnTile factor(2, 21);
+    factor.tile.m_tile_geometry = 2;
+    factor.dc.ClearCalls();
+    factor.tile.Draw(&factor.dc, factor.file.get(), 0, TileDrawSwitches{});
+    for (int geometry : {-1, 7}) {
         DrawnTile d(2, 21);
         d.tile.m_tile_geometry = geometry;
         d.dc.ClearCalls();
-        d.tile.Draw(&d.dc, d.file.get(), 0, TileDrawSwitches{});
-        bool said = false;
-        for (const std::string& t : d.Texts())
-            said = said || t.find("tiles are not available") != std::string::npos;
-        EXPECT_TRUE(said) << geometry;
+        EXPECT_EQ(d.tile.Draw(&d.dc, d.file.get(), 0, TileDrawSwitches{}), 1);
+        EXPECT_TRUE(d.HasText(d.tile.m_heading_text)) << geometry;
+        EXPECT_TRUE(d.HasText("first comment")) << geometry;
+        EXPECT_FALSE(d.dc.CallsOf("Polyline").empty()) << geometry;
         for (const qx::DrawCall& c : d.dc.CallsOf("Polyline"))
-            EXPECT_LT(c.points.size(), 21u);  // no spectrum
+            EXPECT_LT(c.points.size(), 21u) << geometry;  // no spectrum
+        EXPECT_LE(d.dc.CallsOf("Polyline").size(), factor.dc.CallsOf("Polyline").size()) << geometry;
     }
 }
 
@@ -455,6 +554,116 @@ TEST(TileLayout, StoreTitleTextWritesTheHeadingIntoTheHeaderBlock)
     EXPECT_EQ(tile.StoreTitleText(&dc, nullptr, {1, 0}), 0);
     EXPECT_EQ(tile.StoreTitleText(&dc, file.get(), {}, &stored), 1);
     EXPECT_FALSE(stored);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TileLayers, PrimaryComponentsDrawEveryBlockWithTheFirstModel)
+{
+    // Two blocks, the first with two components, the second with one: with
+    // the primary switch the second is drawn with the first block's two; when
+    // the first block cannot be found the layer draws nothing at all.
+    CQuorXPSApp app;
+    CLineShape::ClearList();
+    auto file = tile_test::MakeXpsFile(2, 201);
+    CVamasBlock& first = file->m_blocks[0];
+    const double middle = first.GetDisplayAbscissaStart() + 100 * first.GetDisplayAbscissaStep();
+    first.GetComponents().push_back(vamas_test::FitPeak(2000.0, middle, 4.0, 2.0));
+    first.GetComponents().push_back(vamas_test::FitPeak(1000.0, middle + 5.0, 4.0, 2.0));
+    file->m_blocks[1].GetComponents().push_back(vamas_test::FitPeak(500.0, middle, 4.0, 2.0));
+    MetricContext dc;
+    CTileDisplay tile;
+    tile.m_draw_components = 1;
+    tile.m_draw_envelope = 0;
+    tile.m_draw_3D_planes = 0;
+    tile.m_draw_residual = 0;
+    tile_test::LayOut(tile, dc, *file, {0, 1});
+    tile.Draw(&dc, file.get(), 0, TileDrawSwitches{});
+    const auto layer_calls = [&] {
+        dc.ClearCalls();
+        tile.DrawComponentLayer(&dc, file.get(), 0, 0, 0);
+        return dc.Calls().size();
+    };
+    const std::size_t own = layer_calls();
+    ASSERT_GT(own, 0u);
+    tile.m_draw_primary_components = 1;
+    EXPECT_GT(layer_calls(), own);
+    tile.SetBlockIndices({7, 1});
+    EXPECT_EQ(layer_calls(), 0u);
+    CLineShape::ClearList();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TileLayout, OrdinateTitles)
+{
+    CQuorXPSApp app;
+    app.m_decimals_rpt_position = 1;
+    MetricContext dc;
+    auto file = tile_test::MakeXpsFile(2, 21);
+    CTileDisplay two, one;
+    tile_test::LayOut(two, dc, *file, {0, 1});
+    tile_test::LayOut(one, dc, *file, {0});
+    struct Case {
+        int blocks, arbitrary, arbitrary_flag, independent, normalise, x10, scientific;
+        const char* title;
+    };
+    const Case cases[] = {
+        {2, 0, 0, 0, 0, 0, 0, "CPS"},
+        {1, 0, 0, 0, 1, 0, 0, "CPS"},  // normalisation titles need two blocks
+        {2, 0, 0, 0, 1, 0, 0, "Normalised at X = 1202.1"},
+        {2, 0, 0, 0, 1, 1, 0, "[Normalised at X = 1202.1] "},
+        {2, 0, 0, 0, 1, 1, 1, "Normalised at X = 1202.1"},
+        {2, 0, 0, 1, 1, 0, 0, "Min to Max Normalised"},
+        {2, 1, 0, 1, 0, 0, 0, "Arbitrary Units"},
+        {2, 1, 1, 1, 0, 0, 0, "Min to Max Normalised"},
+        {1, 1, 1, 1, 0, 0, 0, "Arbitrary Units"},
+        {2, 1, 1, 0, 0, 0, 0, "Arbitrary Units"},
+    };
+    for (const Case& c : cases) {
+        CTileDisplay& tile = c.blocks == 2 ? two : one;
+        tile.m_arbitrary_unit_flag = c.arbitrary;
+        tile.m_arbitrary_units_label_flag = c.arbitrary_flag;
+        tile.m_independent_intensity_range = c.independent;
+        tile.m_normalise_display = c.normalise;
+        tile.m_normalise_marker_energy = 284.5;  // kinetic energy, shown as 1486.6 - 284.5
+        tile.m_x10_with_y_label = c.x10;
+        tile.m_scientific_notation = c.scientific;
+        EXPECT_EQ(tile.GetOrdinateLabel(), c.title) << c.blocks << c.arbitrary << c.arbitrary_flag << c.independent
+                                                    << c.normalise << c.x10 << c.scientific;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TileDraw, ResidualBandIsFilledOnlyWhenResidualsAreBoxed)
+{
+    // A block without regions shows the residual band filled in the region
+    // colour only when residuals sit in their boxed panel.
+    const auto band_fills = [](int boxed) {
+        DrawnTile d(1, 101);
+        d.tile.m_draw_residual = 1;
+        d.tile.m_draw_box_on_header = boxed;
+        d.tile.m_draw_regions = 0;
+        d.tile.m_colour_regions = qx::RGB(1, 2, 3);
+        d.tile.CalcLayout(&d.dc);
+        d.tile.CalcRanges(0, &d.dc, d.file.get(), 1);
+        d.dc.ClearCalls();
+        d.tile.Draw(&d.dc, d.file.get(), 0, TileDrawSwitches{});
+        int fills = 0;
+        for (const qx::DrawCall& c : d.dc.Calls())
+            fills += (c.op == "FillSolidRect" && c.colour == qx::RGB(1, 2, 3)) ||
+                     ((c.op == "Polygon" || c.op == "Rectangle" || c.op == "FillPath") && c.brush.colour == qx::RGB(1, 2, 3));
+        return fills;
+    };
+    EXPECT_GT(band_fills(1), 0);
+    EXPECT_EQ(band_fills(0), 0);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
 
 namespace {
@@ -252,6 +253,46 @@ TEST(TileSection, DamagedSectionsLoadWhatIsValid)
     EXPECT_EQ(CTileDisplay::ParseBoolLine("m_x:  true  "), 1);
     EXPECT_EQ(CTileDisplay::ParseBoolLine("m_x:\t\tYes"), 0);
     EXPECT_EQ(CTileDisplay::ParseBoolLine("TRUE"), 0);
+}
+
+TEST(TileSection, FewerCustomColoursReadShortRuns)
+{
+    // Four custom colours: each of the six runs holds four lines; the later
+    // entries of every table keep their values and the rows stay in step.
+    std::string text;
+    SampleTile().WriteTileFormat(text);
+    std::vector<std::string> v;
+    const std::set<std::string> runs = {"m_colour_spectra",     "m_colour_spectra_bkgrd",  "m_colour_synth_comps",
+                                        "m_colour_residuals",   "m_colour_region_limits", "m_colour_envelope"};
+    std::string previous;
+    int run_line = 0;
+    for (const std::string& line : Lines(text)) {
+        const std::string key = line.substr(0, line.find(':'));
+        const bool run = runs.count(key) > 0;
+        run_line = key == previous ? run_line + 1 : 1;
+        previous = key;
+        if (line.rfind("NO_CUSTOM_COLORS:", 0) == 0)
+            v.push_back("NO_CUSTOM_COLORS:\t\t4");
+        else if (!run || run_line <= 4)
+            v.push_back(line);
+    }
+    CTileDisplay back;
+    const CTileDisplay fresh;
+    back.m_colour_envelope[9] = qx::RGB(1, 1, 1);
+    CTileFormatLines in(Join(v));
+    ASSERT_EQ(back.ReadTileFormat(in, 10), 1);
+    EXPECT_TRUE(in.AtEnd());
+    EXPECT_EQ(back.m_colour_envelope[9], qx::RGB(1, 1, 1));
+    EXPECT_EQ(back.m_colour_spectra[10], fresh.m_colour_spectra[10]);
+    EXPECT_EQ(back.m_draw_shape_symbol_list[9], 5);
+    EXPECT_EQ(back.m_draw_comp_index_outline, 1);
+    EXPECT_EQ(back.GetBlockIndices(), (std::vector<int>{3, 1, 2}));
+
+    // A header whose first number is not 2 leaves the picture size.
+    CTileFormatFile file;
+    file.m_picture_width = 700;
+    ASSERT_TRUE(file.Parse("1 900 600\nVamas File:\t\tx\nno_tiles:\t\t0\n", 1, nullptr));
+    EXPECT_EQ(file.m_picture_width, 700);
 }
 
 TEST(TileFormatFile, WholeFileRoundTripsWithPresets)

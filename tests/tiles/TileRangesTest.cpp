@@ -2,6 +2,8 @@
 // layout of the tile's bands and data area.
 #include "TileTestSupport.h"
 
+#include "app/QuorXPSApp.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -209,6 +211,129 @@ TEST(TileRanges, MissingFileAndBlocksAreRefused)
     tile.SetBlockIndices({0, 9});
     EXPECT_EQ(tile.Draw(&dc, file.get(), 0, TileDrawSwitches{}), 1);
     EXPECT_EQ(tile.GetCurrentSourceEnergy(nullptr), 0.0);
+}
+
+}  // namespace
+
+namespace {
+
+// The current block's source energy and dwell time, the abscissa shift by
+// source energy, and peak labels from the first block's components.
+TEST(TileRanges, CurrentBlockValuesAndPeakLabels)
+{
+    CQuorXPSApp app;  // line shapes
+    MetricContext dc;
+    auto file = tile_test::MakeXpsFile(2, 101);
+    file->m_blocks[1].SetSourceEnergy(1253.6);
+    CTileDisplay tile;
+    std::vector<std::string> commands{"keep"}, texts{"keep"};
+    EXPECT_EQ(tile.GetCurrentSourceEnergy(file.get()), 0.0);
+    EXPECT_EQ(tile.BuildPeakLabelAnnotations(file.get(), commands, texts), 0);
+    EXPECT_EQ(commands, std::vector<std::string>{"keep"});
+
+    tile_test::LayOut(tile, dc, *file, {1, 0});
+    EXPECT_DOUBLE_EQ(tile.GetCurrentSourceEnergy(file.get()), 1253.6);
+    EXPECT_GT(tile.GetCurrentDwellTime(file.get()), 0.0);
+
+    struct Case {
+        int abscissa_type;
+        double reference, shift;
+    };
+    for (const Case& c : {Case{1, 1486.6, 0.0}, Case{0, 1253.6, 0.0}, Case{0, 1486.6, -233.0}}) {
+        tile.m_abscissa_type = c.abscissa_type;
+        tile.m_min_abscissa = 10.0;
+        tile.m_max_abscissa = 20.0;
+        EXPECT_EQ(tile.ShiftAbscissaBySourceEnergy(file.get(), c.reference), 1);
+        EXPECT_NEAR(tile.m_min_abscissa, 10.0 + c.shift, 1e-9);
+        EXPECT_NEAR(tile.m_max_abscissa, 20.0 + c.shift, 1e-9);
+    }
+    EXPECT_EQ(tile.ShiftAbscissaBySourceEnergy(nullptr, 0.0), 0);
+
+    // Another technique, or a current block the file no longer holds: 0.
+    file->m_blocks[1].SetTechnique(kTechniqueSIMS);
+    EXPECT_EQ(tile.GetCurrentSourceEnergy(file.get()), 0.0);
+    EXPECT_EQ(tile.GetCurrentDwellTime(file.get()), 0.0);
+    file->m_blocks[1].SetTechnique(kTechniqueXPS);
+    tile.m_current_block = 5;
+    EXPECT_EQ(tile.GetCurrentSourceEnergy(file.get()), 0.0);
+    tile.m_current_block = 0;
+
+    // Labels at the peak above the background; one outside the data is left out.
+    CVamasBlock& block = file->m_blocks[1];
+    double start = 0.0, step = 0.0;
+    int count = 0;
+    block.GetAbscissa(start, step, count, 0);
+    const double inside = start + 0.5 * (count - 1) * step;
+    const double outside = start + (count + 20) * step;
+    CComponent peak = vamas_test::FitPeak(1000.0, inside, 1.5, 2.0);
+    peak.SetName("C 1s");
+    CComponent far = vamas_test::FitPeak(1000.0, outside, 1.5, 2.0);
+    far.SetName("Far");
+    block.AppendComponents({peak, far});
+    ASSERT_EQ(tile.BuildPeakLabelAnnotations(file.get(), commands, texts), 1);
+    ASSERT_EQ(texts, std::vector<std::string>{"C 1s"});
+    double x = 0.0, y = 0.0;
+    ASSERT_EQ(std::sscanf(commands[0].c_str(), "annot text peak Data %lg %lg", &x, &y), 2) << commands[0];
+    EXPECT_NEAR(x, inside, 1e-3);
+    EXPECT_NEAR(y, peak.GetPeakValue(inside) + block.GetBackgroundAt(inside), 1e-3 * std::abs(y));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TileRanges, AutoscaleOverPeakLabelsMarkerAndPerSecondRange)
+{
+    CQuorXPSApp app;
+    MetricContext dc;
+    auto file = tile_test::MakeXpsFile(2, 101);
+    CTileDisplay tile;
+    tile_test::LayOut(tile, dc, *file, {0, 1});
+    const double top = tile.m_max_ordinate;
+
+    // No peak label: nothing to change.
+    EXPECT_EQ(tile.AutoscaleOrdinateStep(file.get(), &dc), 1);
+    EXPECT_EQ(tile.m_max_ordinate, top);
+
+    // A vertical label standing on the top of the range raises it until the
+    // label fits; one outside the abscissa range is not looked at.
+    const double mid = 0.5 * (tile.m_min_abscissa + tile.m_max_abscissa);
+    const double outside = tile.m_max_abscissa + 50.0;
+    CVamasBlock& block = file->m_blocks[1];
+    const std::string font = " RGB(0,0,0) Font(12,0,400,0,Arial) Vertical";
+    block.InsertAnnotation(0, qx::Format("annot text peak Data %g %g", outside, top) + font, "Far away label");
+    tile.AutoscaleOrdinate(file.get(), &dc);
+    EXPECT_EQ(tile.m_max_ordinate, top);
+    block.InsertAnnotation(1, qx::Format("annot text peak Data %g %g", mid, 0.95 * top) + font, "C 1s C-C");
+    tile.AutoscaleOrdinate(file.get(), &dc);
+    EXPECT_GT(tile.m_max_ordinate, top);
+    double lo = 1e9, hi = -1e9;
+    ASSERT_EQ(tile.GetPeakLabelExtent(file.get(), &dc, {0, 1}, lo, hi, tile.m_min_abscissa, tile.m_max_abscissa, 1), 1);
+    EXPECT_LE(hi, tile.m_blocks[0].GetTransform().YToClient(tile.m_max_ordinate) + 1);
+    EXPECT_EQ(tile.AutoscaleOrdinateStep(file.get(), &dc), 1);
+
+    // The marker moves 20 % into the first block whose data it misses.
+    tile.m_normalise_display = 1;
+    tile.m_normalise_marker_energy = 1e5;
+    ASSERT_EQ(tile.CheckNormaliseMarker(file.get(), {0, 1}), 1);
+    std::vector<double> x;
+    ASSERT_TRUE(file->m_blocks[0].GetAbscissaValues(x));
+    const double lo_x = std::min(x.front(), x.back()), hi_x = std::max(x.front(), x.back());
+    EXPECT_NEAR(tile.m_normalise_marker_energy, lo_x + 0.2 * (hi_x - lo_x), 1e-9);
+
+    // Per-second range: read at one block, written back scaled by another's
+    // dwell time; counts tiles are left alone.
+    double per_lo = 0.0, per_hi = 0.0;
+    ASSERT_EQ(tile.GetOrdinateRangePerSecond(file.get(), per_lo, per_hi, 0), 1);
+    double t = 0.0;
+    ASSERT_TRUE(file->GetBlockTotalDwellTime(0, t));
+    EXPECT_NEAR(per_hi * t, tile.m_max_ordinate, 1e-9 * tile.m_max_ordinate);
+    EXPECT_EQ(tile.SetOrdinateRangePerSecond(file.get(), 2.0, 20.0, 0), 1);
+    EXPECT_NEAR(tile.m_max_ordinate, 20.0 * t, 1e-9);
+    tile.m_ordinate_type = 1;
+    EXPECT_EQ(tile.SetOrdinateRangePerSecond(file.get(), 5.0, 50.0, 0), 1);
+    EXPECT_NEAR(tile.m_max_ordinate, 20.0 * t, 1e-9);
+    EXPECT_EQ(tile.GetOrdinateRangePerSecond(file.get(), per_lo, per_hi, 7), 0);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "vamas/VamasVocabulary.h"
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -50,6 +51,28 @@ inline std::unique_ptr<CVamasFile> MakeXpsFile(int n, int points = 201)
     for (int b = 0; b < n; ++b)
         AddXpsBlock(*file, PeakCounts(points, 1000.0 + 50.0 * b, 0.3 + 0.4 * b / std::max(n, 1), 200.0), 1186.6,
                     0.5, "Block " + std::to_string(b));
+    return file;
+}
+
+// An image file (mapping scan, MAPSV experiment) of w x h images, one per
+// value function.
+inline std::unique_ptr<CVamasFile> MakeImageFile(int w, int h, const std::vector<std::function<double(int, int)>>& images)
+{
+    auto file = std::make_unique<CVamasFile>();
+    file->GetExperiment().SetScanMode(kScanMapping);
+    file->GetExperiment().SetExperimentMode(2);
+    file->SetPath("map.vms");
+    for (std::size_t k = 0; k < images.size(); ++k) {
+        std::vector<double> values;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                values.push_back(images[k](x, y));
+        file->m_blocks.emplace_back();
+        CVamasBlock& block = file->m_blocks.back();
+        vamas_test::FillCounts(block, 0.0, 1.0, values);
+        block.SetImageDimensions(w, h);
+        block.SetBlockIdentifier("Image " + std::to_string(k));
+    }
     return file;
 }
 

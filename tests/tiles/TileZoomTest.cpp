@@ -92,6 +92,18 @@ TEST(TileZoom, SetAbscissaIntervalRoundsToSteps)
     r.tile.SetAbscissaInterval(&r.file, &r.dc, 50.0, 1, 0, 1.0);
     EXPECT_NEAR(r.tile.m_min_abscissa, 200.0, 1e-9);
     EXPECT_NEAR(r.tile.m_max_abscissa, 300.0, 1e-9);
+
+    // A binding-energy tile over 297 .. 203 eV steps by -10 inwards: 290 .. 210 eV.
+    auto file = tile_test::MakeXpsFile(1, 201);
+    MetricContext dc;
+    CTileDisplay be;
+    tile_test::LayOut(be, dc, *file, {0});
+    ASSERT_EQ(be.m_abscissa_type, 0);
+    be.m_min_abscissa = 1486.6 - 297.0;
+    be.m_max_abscissa = 1486.6 - 203.0;
+    be.SetAbscissaInterval(file.get(), &dc, 50.0, 1, 0, 1.0);
+    EXPECT_NEAR(be.m_min_abscissa, 1486.6 - 290.0, 1e-6);
+    EXPECT_NEAR(be.m_max_abscissa, 1486.6 - 210.0, 1e-6);
 }
 
 TEST(TileZoom, RegionsFillTheStackAndZoomOutCycles)
@@ -142,6 +154,48 @@ TEST(TileZoom, ZoomBoxPushesAndMarks)
     r.tile.ZoomOut(&r.file, &r.dc);  // back to the full range below the new entry
     EXPECT_NEAR(r.tile.m_max_abscissa, 1000.0, 1e-9);
     EXPECT_EQ(r.tile.SetZoomBox(qx::CRect(5, 5, 5, 9), {}, {}), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TileZoom, InsetsTakeTheirPlaceFromTheParentsZoomBox)
+{
+    // The box's corners as fractions of the parent's data rectangle, in
+    // either drag direction; a sibling inset keeps its model's size.
+    RampTile r;
+    const CWinPosition g = r.tile.m_graph_position;
+    const int w = g.m_corner2.x - g.m_corner1.x, h = g.m_corner2.y - g.m_corner1.y;
+    const int x1 = g.m_corner1.x + w / 4, x2 = g.m_corner1.x + w / 2;
+    const int y1 = g.m_corner1.y + h / 5, y2 = g.m_corner1.y + h / 2;
+    CTileDisplay forward, backward;
+    ASSERT_EQ(r.tile.SetZoomBox(qx::CRect(x1, y1, x2, y2), {}, {}), 1);
+    ASSERT_EQ(forward.SetInsetFromZoomBox(r.tile), 1);
+    ASSERT_EQ(r.tile.SetZoomBox(qx::CRect(x2, y2, x1, y1), {}, {}), 1);
+    ASSERT_EQ(backward.SetInsetFromZoomBox(r.tile), 1);
+    EXPECT_NEAR(forward.m_parent_x1, 0.25, 0.01);
+    EXPECT_NEAR(forward.m_parent_x2, 0.5, 0.01);
+    EXPECT_NEAR(forward.m_parent_y1, 0.2, 0.01);
+    EXPECT_NEAR(forward.m_parent_y2, 0.5, 0.01);
+    EXPECT_EQ(backward.m_parent_x1, forward.m_parent_x1);
+    EXPECT_EQ(backward.m_parent_y2, forward.m_parent_y2);
+    EXPECT_EQ(forward.m_tile_rect, backward.m_tile_rect);
+
+    CTileDisplay sibling;
+    ASSERT_EQ(sibling.SetInsetAtZoomBoxWithSizeOf(r.tile, forward), 1);
+    EXPECT_NEAR(sibling.m_parent_x2 - sibling.m_parent_x1, forward.m_parent_x2 - forward.m_parent_x1, 1e-12);
+    EXPECT_NEAR(sibling.m_parent_y2 - sibling.m_parent_y1, forward.m_parent_y2 - forward.m_parent_y1, 1e-12);
+
+    // Placed again after the parent moved; an ordinary tile is not placed.
+    forward.m_parent_tile_index = 0;
+    EXPECT_EQ(forward.PlaceInParentTile(r.tile), 1);
+    EXPECT_EQ(forward.m_tile_rect, backward.m_tile_rect);
+    CTileDisplay ordinary;
+    EXPECT_EQ(ordinary.PlaceInParentTile(r.tile), 0);
+    r.tile.PushZoom();  // the box is used up
+    CTileDisplay late;
+    EXPECT_EQ(late.SetInsetFromZoomBox(r.tile), 0);
 }
 
 }  // namespace

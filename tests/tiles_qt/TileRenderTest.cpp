@@ -170,6 +170,42 @@ TEST(TileRender, XorDragMarksUndoThemselves)
     EXPECT_EQ(image, before);
 }
 
+TEST(TileRender, ImageStackIn3D)
+{
+    // Three images at three label values: each picture in its own plane,
+    // the back one first, partly hidden by those in front.
+    CQuorXPSApp app;
+    auto file = tile_test::MakeImageFile(16, 16, {[](int x, int) { return x; }, [](int, int y) { return y; },
+                                                  [](int x, int y) { return x * y; }});
+    file->GetExperiment().AddExperimentalVariable("Energy", kUnitsEV);
+    for (int b = 0; b < 3; ++b) {
+        file->GetBlock(b)->SetNumberOfExperimentalVariables(1);
+        file->SetBlockLabelVariableValue(b, 10.0 * b);
+    }
+    CTileDisplay tile;
+    tile.m_tile_geometry = 1;
+    tile.m_colour_background = qx::RGB(255, 255, 255);
+    QImage image(480, 300, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        qx::qt::CQtImageDrawContext dc(image, kDpi);
+        dc.SetMapMode(qx::MapMode::LoMetric);
+        tile.m_tile_rect = qx::CRect(0, -Logical(300), Logical(480), 0);
+        tile.CalcLayout(&dc);
+        tile.SetBlocks(0, &dc, file.get(), {0, 1, 2}, 1);
+        tile.PrepareBlockTransforms(&dc, file.get());
+        EXPECT_EQ(tile.Draw(&dc, file.get(), 0, TileDrawSwitches{}), 1);
+    }
+    Keep(image, "tile-image-stack-3d.png");
+    int coloured = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            coloured += qRed(p) != qGreen(p) || qGreen(p) != qBlue(p);
+        }
+    EXPECT_GT(coloured, 480 * 300 / 10);
+}
+
 TEST(TileGolden, SmallPicturesMatch)
 {
     struct Case {
@@ -177,7 +213,7 @@ TEST(TileGolden, SmallPicturesMatch)
         int blocks;
         int geometry;
     };
-    const Case cases[] = {{"tile-2d.png", 10, 0}, {"tile-unavailable-geometry.png", 3, 6}};
+    const Case cases[] = {{"tile-2d.png", 10, 0}, {"tile-unknown-geometry.png", 3, 7}};
     const bool regenerate = std::getenv("QUORXPS_REGENERATE_GOLDEN") != nullptr;
     for (const Case& c : cases) {
         Scene scene(c.blocks);

@@ -209,10 +209,33 @@ TEST(QuorXPSViewImageCommands, ZonesAndLookupRangesFromTheDrag)
     EXPECT_EQ(lines[lines.size() - 2].substr(0, 19), "Image LUT 1 , 2 RGB");
     EXPECT_EQ(lines.back().substr(0, 19), "Image LUT 2 , 3 RGB");
 
+    // The bi-colour scale takes its colours from the LUT band scale.
+    desktop->QueueDialog([&](qx::CDialogDriver& d) {
+        d.SetText(CLUTRangeDlg::kIntensity1, "1");
+        d.SetText(CLUTRangeDlg::kIntensity2, "3");
+        d.SetText(CLUTRangeDlg::kSteps, "2");
+        d.Click(CLUTRangeDlg::kBiColour);
+        d.Click(qx::IDOK);
+    });
+    v.view.AddImageLutRanges(0.0, 1.0);
+    CTileDisplay::ColourScale bands{};
+    CTileDisplay::BuildLutBandScale(bands);
+    const auto rgb = [](qx::COLORREF c) {
+        return qx::Format("RGB(%d,%d,%d)", qx::GetRValue(c), qx::GetGValue(c), qx::GetBValue(c));
+    };
+    const auto bicolour = images_test::History(image);
+    ASSERT_EQ(bicolour.size(), lines.size() + 2);
+    // Two equalised ranges: the first and the last colour of the table.
+    const auto ends_with = [](const std::string& line, const std::string& tail) {
+        return line.size() >= tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    EXPECT_TRUE(ends_with(bicolour[bicolour.size() - 2], rgb(bands[0]))) << bicolour[bicolour.size() - 2];
+    EXPECT_TRUE(ends_with(bicolour.back(), rgb(bands[254]))) << bicolour.back();
+
     // Cancel writes nothing.
     desktop->QueueDialog([](qx::CDialogDriver& d) { d.Click(qx::IDCANCEL); });
     v.view.AddImageLutRanges(0.0, 1.0);
-    EXPECT_EQ(images_test::History(image).size(), lines.size());
+    EXPECT_EQ(images_test::History(image).size(), bicolour.size());
 }
 
 }  // namespace

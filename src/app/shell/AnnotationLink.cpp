@@ -115,22 +115,5 @@ int CAnnotationLink::CollectComponentLabels(std::vector<std::string>& commands, 
     CVamasFile* file = GetActiveFile();
     if (!tile || !file)
         return 0;
-    const std::vector<int> blocks = tile->GetBlockIndices();
-    const CVamasBlock* block = blocks.empty() ? nullptr : file->GetBlock(blocks.front());
-    if (!block)
-        return 0;
-    // On a regular scan a component outside the data is left out.
-    std::vector<double> x;
-    const bool regular = block->HasAbscissaVariable() != 1 && block->GetAbscissaValues(x) && !x.empty();
-    const auto [lo, hi] = regular ? std::minmax_element(x.begin(), x.end()) : std::make_pair(x.end(), x.end());
-    for (int c = 0; c < block->GetNumberOfComponents(); ++c) {
-        const CComponent* component = block->GetComponent(c);
-        const double p = component->GetPosition();
-        if (regular && (p < *lo || p > *hi))
-            continue;
-        commands.push_back(
-            qx::Format("annot text peak Data %lg %lg", p, component->GetHeight() + block->GetBackgroundAt(p)));
-        texts.push_back(component->GetName());
-    }
-    return 1;
+    return tile->BuildPeakLabelAnnotations(file, commands, texts);
 }

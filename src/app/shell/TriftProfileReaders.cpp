@@ -87,9 +87,13 @@ int CTriftProfileReaders::ConvertMergeFolder(std::string& path)
         return CTRIFTFile().ConvertMergeTrfFolder(path, 0, OpenMergedDocument);
     if (type != "sum")
         return 0;
+    // The summed file is opened when one was written; after a failure, or
+    // with nothing to sum, the path still names the chosen file, which is
+    // no VAMAS file.
+    const std::string chosen = path;
     const int result = CTRIFTFile().ConvertMergeFolderLogged(path);
-    // Only a written sum opens: a failure leaves the chosen file's path, which is no VAMAS file.
-    if (CQuorXPSApp* app = GetQuorXPSApp(); app && result)
-        app->OpenVamasDocument(path);
+    if (result != 0 && path != chosen)
+        if (CQuorXPSApp* app = GetQuorXPSApp())
+            app->OpenVamasDocument(path);
     return result;
 }

@@ -2,6 +2,7 @@
 
 #include "convert/ConvertPaths.h"
 #include "formats/lab/LabFolders.h"
+#include "formats/lab/LabText.h"
 #include "formats/avantage/VGAvantage.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
@@ -66,7 +67,14 @@ int RunSelector(const std::string& reader, std::string& path, int kind)
             mask = lab::Join(folder, "*.avg");
         }
         const int variant = kind == 4 || kind == 5 ? 1 : 0;
-        return avantage.ConvertFile(path, variant, mask, folder, kind) != 0 ? 1 : 0;
+        if (avantage.ConvertFile(path, variant, mask, folder, kind) != 0)
+            return 1;
+        // Say why nothing was written where the reason is plain.
+        if (avantage.m_existing_count > 0)
+            qx::Desktop().Message(path + " already exists; an existing VAMAS file is not overwritten");
+        else if (avantage.m_block_files.empty())
+            lab::NothingWritten("No .avg file in " + (folder.empty() ? qx::FolderPart(path) : folder) + " holds spectra");
+        return 0;
     }
     if (reader == "CVGAvantage::ConvertFolder")
         return avantage.ConvertFolder(path, 0, kind) != 0 ? 1 : 0;

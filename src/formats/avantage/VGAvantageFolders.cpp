@@ -2,6 +2,7 @@
 // per sub-folder.
 #include "convert/ConvertPaths.h"
 #include "formats/lab/LabFolders.h"
+#include "formats/lab/LabText.h"
 #include "formats/avantage/VGAvantage.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasBlock.h"
@@ -107,8 +108,6 @@ int CVGAvantage::ConvertFolder(std::string& path, int variant, int kind)
     m_folder_names.clear();
     for (const lab::CEntry& sub : lab::Folders(folder, kMaxDumps))
         m_folder_names.push_back(sub.name);
-    if (m_folder_names.empty())
-        return 0;
     std::vector<int> numbers;
     m_block_files.clear();
     for (std::size_t i = 0; i < m_folder_names.size(); ++i) {
@@ -119,50 +118,50 @@ int CVGAvantage::ConvertFolder(std::string& path, int variant, int kind)
             numbers.push_back(static_cast<int>(i) + 1);
         }
     }
+    if (m_block_files.empty())
+        return lab::NothingWritten("No .avg file in the sub-folders of " + folder);
     CVamasExp exp;
     std::vector<CVamasBlock> blocks;
     int cursor = 0;
-    if (!m_block_files.empty()) {
-        int count = 0;
-        std::vector<std::string> kept;
-        std::vector<int> kept_numbers;
-        for (std::size_t k = 0; k < m_block_files.size(); ++k) {
-            const int before = count;
-            if (PrescanFile(m_block_files[k].c_str(), count, variant, kind) == 0)
-                return 0;
-            if (count > before) {
-                kept.push_back(m_block_files[k]);
-                kept_numbers.push_back(numbers[k]);
-            }
-        }
-        m_block_files = std::move(kept);
-        numbers = std::move(kept_numbers);
-        if (count < 1 || count > kMaxBlocks)
+    int count = 0;
+    std::vector<std::string> kept;
+    std::vector<int> kept_numbers;
+    for (std::size_t k = 0; k < m_block_files.size(); ++k) {
+        const int before = count;
+        if (PrescanFile(m_block_files[k].c_str(), count, variant, kind) == 0)
             return 0;
-        blocks.resize(static_cast<std::size_t>(count));
-        exp.SetExperimentalVariable("Dataset", kUnitsDimensionless);
-        exp.AddExperimentalVariable("Exp Variable 2", kUnitsDimensionless);
-        for (int k = 0; k < static_cast<int>(m_block_files.size()); ++k) {
-            const int first = cursor;
-            if (ParseFile(exp, blocks, k, cursor, variant, kind) == 0)
-                return 0;
-            const int number = numbers[static_cast<std::size_t>(k)];
-            for (int b = first; b < cursor && b < count; ++b) {
-                CVamasBlock& block = blocks[static_cast<std::size_t>(b)];
-                if (number >= 1 && number <= static_cast<int>(m_folder_names.size()) &&
-                    !m_folder_names[static_cast<std::size_t>(number - 1)].empty())
-                    block.SetSampleIdentifier(m_folder_names[static_cast<std::size_t>(number - 1)]);
-                if (block.GetNumberOfExperimentalVariableValues() < 1)
-                    block.SetNumberOfExperimentalVariables(2);
-                block.SetExperimentalVariableValueAt(0, number);
-            }
+        if (count > before) {
+            kept.push_back(m_block_files[k]);
+            kept_numbers.push_back(numbers[k]);
         }
-        exp.AddCommentLine("VG Directory Names in PHI format:");
-        exp.AddCommentLine(qx::Format("NoSpatialArea: %d ", static_cast<int>(m_folder_names.size())));
-        for (std::size_t i = 0; i < m_folder_names.size(); ++i) {
-            exp.AddCommentLine(qx::Format("SpatialAreaDef: %d %s 1", static_cast<int>(i) + 1, m_folder_names[i].c_str()));
-            exp.AddCommentLine(qx::Format("SpatialAreaDesc: %d %s ", static_cast<int>(i) + 1, "n/a"));
+    }
+    m_block_files = std::move(kept);
+    numbers = std::move(kept_numbers);
+    if (count < 1 || count > kMaxBlocks)
+        return 0;
+    blocks.resize(static_cast<std::size_t>(count));
+    exp.SetExperimentalVariable("Dataset", kUnitsDimensionless);
+    exp.AddExperimentalVariable("Exp Variable 2", kUnitsDimensionless);
+    for (int k = 0; k < static_cast<int>(m_block_files.size()); ++k) {
+        const int first = cursor;
+        if (ParseFile(exp, blocks, k, cursor, variant, kind) == 0)
+            return 0;
+        const int number = numbers[static_cast<std::size_t>(k)];
+        for (int b = first; b < cursor && b < count; ++b) {
+            CVamasBlock& block = blocks[static_cast<std::size_t>(b)];
+            if (number >= 1 && number <= static_cast<int>(m_folder_names.size()) &&
+                !m_folder_names[static_cast<std::size_t>(number - 1)].empty())
+                block.SetSampleIdentifier(m_folder_names[static_cast<std::size_t>(number - 1)]);
+            if (block.GetNumberOfExperimentalVariableValues() < 1)
+                block.SetNumberOfExperimentalVariables(2);
+            block.SetExperimentalVariableValueAt(0, number);
         }
+    }
+    exp.AddCommentLine("VG Directory Names in PHI format:");
+    exp.AddCommentLine(qx::Format("NoSpatialArea: %d ", static_cast<int>(m_folder_names.size())));
+    for (std::size_t i = 0; i < m_folder_names.size(); ++i) {
+        exp.AddCommentLine(qx::Format("SpatialAreaDef: %d %s 1", static_cast<int>(i) + 1, m_folder_names[i].c_str()));
+        exp.AddCommentLine(qx::Format("SpatialAreaDesc: %d %s ", static_cast<int>(i) + 1, "n/a"));
     }
     exp.UpdateNumberOfSpectralRegions();
     path = AvantageOutputPath(path, ".mvg");

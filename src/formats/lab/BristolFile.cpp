@@ -26,7 +26,7 @@ bool Keyword(const std::string& line, const char* key, std::string& value)
     return true;
 }
 
-int FailWith(const char* message)
+int FailWith(const std::string& message)
 {
     qx::Desktop().Message(message);
     return 0;
@@ -199,6 +199,8 @@ int CBristolFile::ConvertBri(std::string& path)
     m_files.clear();
     for (const lab::CEntry& entry : lab::Files(folder, ".SP_", false, kMaxFiles))
         m_files.push_back(entry.path);
+    if (m_files.empty())
+        return lab::NothingWritten("No .SP_ file in " + folder);
     const std::size_t count = std::min<std::size_t>(m_files.size(), kMaxBlocks);
     std::vector<CVamasBlock> blocks(count);
     for (std::size_t i = 0; i < count; ++i) {
@@ -240,7 +242,7 @@ int CBristolFile::ParseSequence(CLabStream& in, CVamasExp& /*exp*/, std::vector<
         if (qx::StartsWith(line, "-Next in Sequence")) {
             const std::size_t at = line.find("Sequence");
             if (qx::Scan(line.c_str() + at + 8, " %lg", &time) != 1)
-                return 0;
+                throw CLabStreamError();
             started = true;
             continue;
         }
@@ -277,8 +279,15 @@ int CBristolFile::ConvertSeq(std::string& path)
     std::vector<CVamasBlock> blocks;
     m_files.clear();
     m_etch_times.clear();
-    if (ReadSequenceFile(path.c_str(), exp, blocks) == 0)
+    if (!lab::FileExists(path))
+        return FailWith("Cannot open file : " + path);
+    const unsigned long shown = qx::MessagesShown();
+    if (ReadSequenceFile(path.c_str(), exp, blocks) == 0) {
+        // Unless the reader said what was wrong, the sequence names no file.
+        if (qx::MessagesShown() == shown)
+            return lab::NothingWritten(path + " names no data file");
         return 0;
+    }
     for (std::size_t i = 0; i < m_files.size(); ++i) {
         // The data files are looked up beside the sequence file.
         const std::string file = qx::ResolveNameInFolder(folder, m_files[i]);

@@ -3,6 +3,7 @@
 #include "convert/ConvertPaths.h"
 #include "formats/lab/LabFolders.h"
 #include "formats/lab/LabStream.h"
+#include "formats/lab/LabText.h"
 #include "platform/DesktopServices.h"
 #include "platform/FolderListing.h"
 #include "platform/StringUtil.h"
@@ -17,7 +18,7 @@ namespace {
 
 using Status = CLabStream::Status;
 
-int DovrentMessage(const char* message)
+int DovrentMessage(const std::string& message)
 {
     qx::Desktop().Message(message);
     return 0;
@@ -402,10 +403,16 @@ int CDovrentFile::Convert(const std::string& path)
     exp.SetExperimentalVariable("Etch Time", kUnitsSecond);
     std::vector<CVamasBlock> blocks;
     std::vector<int> numbers;
+    if (!lab::FileExists(path))
+        return DovrentMessage("Cannot open file : " + path);
+    const unsigned long shown = qx::MessagesShown();
     const int read = sp0 ? ReadSp0File(path.c_str(), exp, blocks) : ReadRunFile(path.c_str(), exp, blocks, numbers);
-    // A header that does not read, or gives no regions, writes nothing.
-    if (read == 0 || blocks.empty())
-        return 0;
+    // A header that does not read, or gives no regions, writes nothing and
+    // says why.
+    if (read == 0)
+        return qx::MessagesShown() == shown ? DovrentMessage("File : Input format error") : 0;
+    if (blocks.empty())
+        return lab::NothingWritten(path + " holds no regions");
     // The data files lie beside the header file: "<stem>.<n>" (".S<n>").
     m_files.assign(blocks.size(), std::string());
     int assigned = 0;

@@ -5,6 +5,7 @@
 #include "formats/ByteReader.h"
 #include "formats/lab/LabFolders.h"
 #include "formats/lab/LabStream.h"
+#include "formats/lab/LabText.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasBlock.h"
@@ -368,6 +369,8 @@ int CEclipseDir::Convert(std::string& path)
                 m_data_set_files.push_back(file.path);
         }
     }
+    if (m_data_set_files.empty())
+        return lab::NothingWritten("No Eclipse data set (.dts) found in " + qx::FolderPart(path));
     std::vector<CVamasBlock> blocks(m_data_set_files.size());
     for (std::size_t k = 0; k < blocks.size(); ++k) {
         const int number = all ? numbers[k] : 0;

@@ -1,6 +1,7 @@
 #include "formats/lab/LabText.h"
 
 #include "convert/ConvertPaths.h"
+#include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 
 #include <algorithm>
@@ -47,6 +48,12 @@ bool KineticEnergyOption(const std::string& text, std::size_t& end)
     end = std::min(end, at);
     const std::string value = OptionValue(text, at, "-energy");
     return qx::StartsWith(value, "KE") || qx::StartsWith(value, "ke");
+}
+
+int NothingWritten(const std::string& reason)
+{
+    qx::Desktop().Message(reason + ", so no VAMAS file was written");
+    return 0;
 }
 
 const char* SourceLabelNear(double energy)

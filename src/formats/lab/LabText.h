@@ -25,6 +25,11 @@ std::string OptionValue(const std::string& text, std::size_t at, const char* opt
 // `end` (the end of the file-name part) is lowered to the option.
 bool KineticEnergyOption(const std::string& text, std::size_t& end);
 
+// Tells the user why a conversion wrote nothing: `reason` (what the input
+// lacks) followed by ", so no VAMAS file was written", since a VAMAS file
+// holds at least one block. Returns 0.
+int NothingWritten(const std::string& reason);
+
 // The label of the first X-ray or UV line within 2 eV (strictly) of
 // `energy`: 1486.6 "Al", 1253.6 "Mg", 21.21 "He I", 40.8 "He II", 2984.2
 // "Ag", 5946 "Cr"; null when none is.

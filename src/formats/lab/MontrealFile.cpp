@@ -54,8 +54,11 @@ int CMontrealFile::Convert(std::string& path)
     CVamasExp exp;
     exp.SetExperimentalVariable("Etch Time", kUnitsSecond);
     std::vector<CVamasBlock> blocks;
-    if (ReadFile(path.c_str(), exp, blocks) == 0 || blocks.empty() || m_filled < 1)
+    if (ReadFile(path.c_str(), exp, blocks) == 0)
         return 0;
+    // A file that ends before its first data section has no spectra.
+    if (blocks.empty() || m_filled < 1)
+        return lab::NothingWritten(path + " holds no complete data section");
     const std::string output = lab::VmsBeside(path);
     if (CVamasExp::WriteFile(output, exp, m_filled, blocks, -1) == 0)
         return 0;

@@ -425,9 +425,24 @@ int CUnTokyoFile::ConvertScp(std::string& path)
     m_files.clear();
     for (const lab::CEntry& entry : lab::Files(folder, ".SP", false, kMaxFiles))
         m_files.push_back(entry.path);
-    for (std::string& entry : m_files)
-        ConvertSpFile(entry);
-    if (!m_files.empty())
-        path = m_files.front();
+    // Where no SP file gives a VAMAS file, the path stays as it was (nothing
+    // to open) and the user is told why.
+    if (m_files.empty()) {
+        lab::NothingWritten("No .SP file in " + folder);
+        return 1;
+    }
+    std::vector<bool> written(m_files.size());
+    for (std::size_t i = 0; i < m_files.size(); ++i) {
+        const std::string input = m_files[i];
+        ConvertSpFile(m_files[i]);
+        written[i] = m_files[i] != input;
+    }
+    // The first file written is opened.
+    for (std::size_t i = 0; i < m_files.size(); ++i)
+        if (written[i]) {
+            path = m_files[i];
+            return 1;
+        }
+    lab::NothingWritten("No spectra could be read from the .SP files in " + folder);
     return 1;
 }

@@ -3,23 +3,19 @@
 
 #include "convert/ConvertPaths.h"
 #include "convert/TextLines.h"
+#include "formats/sims/ListFileBlocks.h"
+#include "platform/FolderListing.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasBlock.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <iterator>
-#include <system_error>
 #include <utility>
 #include <vector>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // Excitation source by energy: the first within 2 eV.
 const char* SourceLabel(double energy)
@@ -146,17 +142,8 @@ int CVelkFile::ReadBlock(std::string_view text, CVamasBlock& block)
 
 int CVelkFile::ReadFile(const std::string& path, CVamasBlock& block)
 {
-    if (path.empty())
-        return 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return 0;
-    std::error_code ec;
-    const std::uintmax_t size = fs::file_size(path, ec);
-    if (ec || size > (std::uintmax_t{1} << 30))
-        return 0;
-    std::string text(static_cast<std::size_t>(size), '\0');
-    if (!in.read(text.data(), static_cast<std::streamsize>(size)))
+    std::string text;
+    if (path.empty() || !sims::ReadWholeFile(path, text))
         return 0;
     return ReadBlock(text, block);
 }
@@ -170,16 +157,14 @@ int CVelkFile::Convert(std::string& path)
         return 0;
 
     // The visible ".spc" files of the folder, sorted by their lower-cased paths.
+    const std::string prefix = mask.substr(0, mask.size() - 1);
     std::vector<std::pair<std::string, std::string>> files;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end && files.size() < kMaxListed; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.empty() || name[0] == '.' || !qx::EndsWithNoCase(name, ".spc"))
+    for (const qx::CFolderEntry& entry : qx::ListFolder(folder)) {
+        if (files.size() >= static_cast<std::size_t>(kMaxListed))
+            break;
+        if (entry.hidden || entry.directory || !qx::EndsWithNoCase(entry.name, ".spc"))
             continue;
-        std::error_code type;
-        if (it->is_directory(type))
-            continue;
-        const std::string full = it->path().string();
+        const std::string full = prefix + entry.name;
         files.emplace_back(qx::ToLower(full), full);
     }
     std::sort(files.begin(), files.end());
@@ -192,13 +177,12 @@ int CVelkFile::Convert(std::string& path)
         CVamasBlock block;
         block.SetExperimentalVariableValue(0.0);
         block.SetBlockIdentifier(lower);
-        if (!ReadFile(full, block)) {
-            // A file that cannot be opened is passed over; one that is not Velk text stops the conversion.
-            std::ifstream probe(full, std::ios::binary);
-            if (!probe)
-                continue;
+        // A file that cannot be read is passed over; one that is not Velk text stops the conversion.
+        std::string text;
+        if (!sims::ReadWholeFile(full, text))
+            continue;
+        if (!ReadBlock(text, block))
             return 0;
-        }
         blocks.push_back(std::move(block));
     }
     if (blocks.empty())

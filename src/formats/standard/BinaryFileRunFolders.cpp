@@ -442,6 +442,7 @@ int CBinaryFile::ConvertApFolders(std::string& conversion)
     if (folders.size() > static_cast<std::size_t>(kMaxFolders))
         folders.resize(static_cast<std::size_t>(kMaxFolders));
 
+    const std::string selected = conversion;
     std::vector<std::string> spectra, profiles;
     for (const std::string& run : folders) {
         if (spectra.size() >= static_cast<std::size_t>(kMaxFolders))
@@ -520,5 +521,7 @@ int CBinaryFile::ConvertApFolders(std::string& conversion)
     if (written != static_cast<int>(profiles.size()))
         qx::Desktop().Message(qx::Format("WARNING\n%d VAMAS Files Created from %d Directories", written,
                                          static_cast<int>(profiles.size())));
-    return 1;
+    // Success only where there is a VAMAS file to open: the selected file
+    // itself is no VAMAS file.
+    return conversion != selected ? 1 : 0;
 }

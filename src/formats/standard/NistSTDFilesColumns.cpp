@@ -154,7 +154,12 @@ int CNistSTDFiles::ReadColumnFile(CVamasExp& header, std::vector<CVamasBlock>& b
         qx::Desktop().Message("System : Unknown error");
         return kFailed;
     }
-    if (result != kFailed)
-        header.AddCommentLine("QuorRowLabel:" + path);
+    if (result == kFailed) {
+        // A reader rejects a file only for what it holds: a row that is no
+        // data, too few points, or no usable step.
+        qx::Desktop().Message("File : Input format error");
+        return kFailed;
+    }
+    header.AddCommentLine("QuorRowLabel:" + path);
     return result;
 }

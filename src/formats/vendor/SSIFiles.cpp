@@ -232,12 +232,15 @@ std::size_t SsiValueSize(int type)
     return kSizes[type];
 }
 
-std::string SsiInstrument()
+// The instrument: the setting's text, "SSI" without an application, and
+// the header's default when the setting is empty.
+void SsiSetInstrument(CVamasExp& header)
 {
     const CQuorXPSApp* app = GetQuorXPSApp();
     if (app == nullptr)
-        return "SSI";
-    return app->m_ssi_instrument;
+        header.SetInstrumentModelIdentifier("SSI");
+    else if (!app->m_ssi_instrument.empty())
+        header.SetInstrumentModelIdentifier(app->m_ssi_instrument);
 }
 
 bool SsiReadFile(const std::string& path, std::string& bytes)
@@ -736,7 +739,7 @@ int CSSIFiles::ConvertSsi(std::string& path)
         return 0;
     const std::string stem = path.substr(0, dot);
     CVamasExp header;
-    header.SetInstrumentModelIdentifier(SsiInstrument());
+    SsiSetInstrument(header);
     header.SetExperimentalVariable("Etch Time", kUnitsSecond);
     const CQuorXPSApp* app = GetQuorXPSApp();
     m_source_label_setting = app != nullptr && app->m_ssi_source_label;
@@ -789,7 +792,7 @@ int CSSIFiles::ConvertMrs(std::string& path, int depth_profile)
     if (path.empty())
         return 0;
     CVamasExp header;
-    header.SetInstrumentModelIdentifier(SsiInstrument());
+    SsiSetInstrument(header);
     if (depth_profile != 0)
         header.SetExperimentalVariable("Etch Time", kUnitsSecond);
     std::string bytes;

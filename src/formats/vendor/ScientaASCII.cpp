@@ -137,8 +137,10 @@ int CScientaASCII::ConvertSci(const std::string& path)
     if (path.empty())
         return 0;
     CVendorText in;
-    if (!in.Open(path))
+    if (!in.Open(path)) {
+        qx::Desktop().Message("Failed to open file:\n\n" + path);
         return 0;
+    }
     if (ParseSci(in, path + ".vms") == 0) {
         qx::Desktop().Message("Failed to write VAMAS file");
         return 0;
@@ -246,10 +248,8 @@ int CScientaASCII::ParseRhw(CVendorText& in, CVamasBlock& block)
         const std::string line = qx::TrimLeft(raw);
         if (line.empty() || line == "\r") {
             double x0 = 0.0, y0 = 0.0, x1 = 0.0, y1 = 0.0;
-            if (!in.Number(x0) || !in.Number(y0) || !in.Number(x1) || !in.Number(y1)) {
-                qx::Desktop().Message("File : Input format error");
-                return 0;
-            }
+            if (!in.Number(x0) || !in.Number(y0) || !in.Number(x1) || !in.Number(y1))
+                return kRhwFormatError;
             data = true;
             if (!SciStepMatches(x0, x1, state.step))
                 continue;
@@ -297,11 +297,11 @@ int CScientaASCII::ReadRhwFile(const std::string& path, CVamasBlock& block)
     CVendorText in;
     if (!in.Open(path))
         return 1;  // not read: the block keeps what the folder set
-    if (ParseRhw(in, block) == 0) {
-        qx::Desktop().Message("Failed to write VAMAS file");
-        return 0;
-    }
-    return 1;
+    const int result = ParseRhw(in, block);
+    if (result == 1)
+        return 1;
+    qx::Desktop().Message(result == kRhwFormatError ? "File : Input format error" : "Failed to write VAMAS file");
+    return 0;
 }
 
 int CScientaASCII::ParseNus(CVendorText& in, CVamasBlock& spectrum, CVamasBlock& flux, bool no_flux)

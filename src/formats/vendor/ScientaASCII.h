@@ -24,12 +24,15 @@ public:
     int ReadRhwFile(const std::string& path, CVamasBlock& block);
     int ReadNusFile(const std::string& path, CVamasBlock& spectrum, CVamasBlock& flux);
     int ParseSci(CVendorText& in, const std::string& output);
+    // 1 when a data section was read, 0 for none, kRhwFormatError when the
+    // four numbers that start the data do not read.
     int ParseRhw(CVendorText& in, CVamasBlock& block);
     int ParseNus(CVendorText& in, CVamasBlock& spectrum, CVamasBlock& flux, bool no_flux);
 
     static constexpr int kMaxBlocks = 2000;
     static constexpr int kMaxFiles = 2000;
     static constexpr int kMaxValues = 132000;
+    static constexpr int kRhwFormatError = -1;
 
     std::vector<std::string> m_file_list;
 

@@ -174,8 +174,10 @@ int CScientaDOS::ReadRegionsAndResults(const std::string& regions_path, const st
             return 0;
         }
         for (int j = 0; j < m_variable_count; ++j) {
-            if (ReadResultRecord(result_in, i, j) == 0) {
-                qx::Desktop().Message("Failed to read RESULTS file:\n\n" + results_path);
+            const int read = ReadResultRecord(result_in, i, j);
+            if (read != 1) {
+                qx::Desktop().Message(read == kRecordCut ? "File : Input format error"
+                                                         : "Failed to read RESULTS file:\n\n" + results_path);
                 return 0;
             }
         }
@@ -203,14 +205,16 @@ bool CScientaDOS::ReadRegionRecord(qx::CByteReader& in)
 int CScientaDOS::ReadResultRecord(qx::CByteReader& in, int region, int step)
 {
     if (in.Remaining() < 208)
-        return 0;
+        return kRecordCut;
     const unsigned char* r = in.Current();
     const int n = DosInt16(r + 190);
     if (n < 1 || n > kMaxPoints)
         return 0;
     const std::size_t used = 208 + 4 * static_cast<std::size_t>(n);
     const std::size_t size = used + (128 - used % 128);
-    if (in.Remaining() < used || m_block_count >= kMaxBlocks)
+    if (in.Remaining() < used)
+        return kRecordCut;
+    if (m_block_count >= kMaxBlocks)
         return 0;
     if (static_cast<int>(m_blocks.size()) <= m_block_count)
         m_blocks.resize(static_cast<std::size_t>(m_block_count) + 1);

@@ -30,9 +30,10 @@ public:
     // 1 when both files were read through, 0 after a message.
     int ReadRegionsAndResults(const std::string& regions_path, const std::string& results_path);
     bool ReadRegionRecord(qx::CByteReader& in);
-    // Builds one block; 0 for a bad point count, a short record or a full
-    // block table.
+    // Builds one block; 0 for a bad point count or a full block table,
+    // kRecordCut for a file that ends inside the record's fields or counts.
     int ReadResultRecord(qx::CByteReader& in, int region, int step);
+    static constexpr int kRecordCut = -1;
     // The text of a length byte and `size` characters (`size` + 1 bytes).
     static std::string ReadLengthPrefixedText(const unsigned char* field, int size);
 
