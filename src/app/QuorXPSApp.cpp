@@ -7,9 +7,22 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cfenv>
 
 namespace {
 std::atomic<CQuorXPSApp*> g_app{nullptr};
+
+// The floating-point exceptions that trap, as found when the application
+// object was made.
+int EnabledFPTraps()
+{
+#if defined(__GLIBC__)
+    return fegetexcept();
+#else
+    return 0;
+#endif
+}
+std::atomic<int> g_saved_fp_traps{0};
 
 constexpr qx::COLORREF kDefaultSpectraColours[16] = {
     qx::RGB(180, 0, 0),     qx::RGB(200, 200, 0), qx::RGB(200, 0, 200), qx::RGB(0, 200, 200),
@@ -48,6 +61,7 @@ std::string Shortened(const std::string& path, std::size_t n)
 
 CQuorXPSApp::CQuorXPSApp() : m_previous_app(g_app.exchange(this))
 {
+    g_saved_fp_traps = EnabledFPTraps();
     for (int i = 0; i < 16; ++i) {
         m_spectra_colours[static_cast<std::size_t>(i)] = kDefaultSpectraColours[i];
         m_component_colours[static_cast<std::size_t>(i)] = kDefaultSpectraColours[(i + 2) % 16];
@@ -69,6 +83,19 @@ CQuorXPSApp::~CQuorXPSApp()
 {
     CQuorXPSApp* self = this;
     g_app.compare_exchange_strong(self, m_previous_app);
+}
+
+void CQuorXPSApp::RestoreFPControl()
+{
+    std::feclearexcept(FE_ALL_EXCEPT);
+#if defined(__GLIBC__)
+    const int saved = g_saved_fp_traps;
+    const int now = fegetexcept();
+    if (now & ~saved)
+        fedisableexcept(now & ~saved);
+    if (saved & ~now)
+        feenableexcept(saved & ~now);
+#endif
 }
 
 void CQuorXPSApp::SetErrorText(const std::string& text)

@@ -101,6 +101,11 @@ public:
     // with "Error in Formula : " and the formula when `report_errors`.
     double GetFormulaMass(const std::string& formula, bool report_errors);
 
+    // Clears pending floating-point exception flags and gives back the
+    // exception traps in force when the object was made (printer drivers
+    // may change them); no other bit of the environment is touched.
+    static void RestoreFPControl();
+
     // Library file types of the main library, by number.
     enum LibraryFileType {
         kLibQuorXPS = 0, kLibPlinex = 1, kLibSSIType1 = 2, kLibSSIType2 = 3, kLibPZR = 4, kLibSimpleTable = 5,

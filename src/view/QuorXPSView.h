@@ -432,6 +432,10 @@ public:
     static CTileDisplay DefaultTileDisplay;
     static bool HasDefaultTileDisplay;
     static void SetDefaultTileDisplay(const CTileDisplay& tile, bool keep_annotation_tables);
+    // The active tile leaves a table or slide-show geometry for 2D (`reset`
+    // 1) or steps to the next geometry (0); its settings then become the
+    // default tile display. Nothing without an active tile.
+    void EndSlideShow(int reset);
     // A new tile with the default display settings.
     static CTileDisplay NewTile();
 

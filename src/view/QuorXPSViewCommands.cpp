@@ -141,7 +141,10 @@ void CQuorXPSView::RegisterViewCommands()
     AddCommand(kPrint, [this] { PrintView(false); });
     AddCommand(kPrintDirect, [this] { PrintView(false); });
     AddCommand(kPrintPreview, [this] { PrintView(true); });
-    AddCommand(kPrintSetup, [] { qx::Desktop().PrintSetup(); });
+    AddCommand(kPrintSetup, [] {
+        qx::Desktop().PrintSetup();
+        CQuorXPSApp::RestoreFPControl();
+    });
 
     // Pictures and the clipboard.
     AddCommand(kSavePicture, [this] { SavePicture(); });

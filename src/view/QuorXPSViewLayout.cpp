@@ -19,10 +19,6 @@ CTileDisplay CQuorXPSView::DefaultTileDisplay;
 bool CQuorXPSView::HasDefaultTileDisplay = false;
 
 namespace {
-// Tile geometries that a new layout turns back into the 2D display.
-constexpr int kGeometry2D = 0;
-constexpr int kGeometryAnnotationTables = 4;
-constexpr int kGeometrySlideShow = 5;
 // Sort values that put a block first or last in its row.
 constexpr double kSortFirst = -1e200;
 constexpr double kSortLast = 1e200;
@@ -143,14 +139,18 @@ bool CQuorXPSView::LayoutPreamble(bool needs_browser)
     return true;
 }
 
-void CQuorXPSView::PreparePage()
+void CQuorXPSView::EndSlideShow(int reset)
 {
     CTileDisplay* tile = GetActiveTile();
     if (!tile)
         return;
-    if (tile->m_tile_geometry == kGeometryAnnotationTables || tile->m_tile_geometry == kGeometrySlideShow)
-        tile->m_tile_geometry = kGeometry2D;
+    tile->CycleGeometry(reset);
     SetDefaultTileDisplay(*tile, true);
+}
+
+void CQuorXPSView::PreparePage()
+{
+    EndSlideShow(1);
 }
 
 void CQuorXPSView::SetUpTile(int index, int position, qx::CDrawContext* dc, CVamasFile* file,

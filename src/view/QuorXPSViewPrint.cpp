@@ -170,6 +170,7 @@ int CQuorXPSView::PrintView(bool preview)
     request.preview = preview;
     request.direct = m_print_direct != 0;
     const int pages = qx::Desktop().Print(*this, request);
+    CQuorXPSApp::RestoreFPControl();
     // A cancelled job never reached OnEndPrinting.
     m_print_direct = 0;
     RelayoutTiles();
@@ -185,6 +186,7 @@ bool CQuorXPSView::PrintToPdf(const std::string& path)
     request.direct = true;
     request.pdf_path = path;
     const int pages = qx::Desktop().Print(*this, request);
+    CQuorXPSApp::RestoreFPControl();
     m_print_direct = 0;
     RelayoutTiles();
     Invalidate(true);

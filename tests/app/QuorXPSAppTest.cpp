@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
+
 namespace {
 
 TEST(QuorXPSApp, ConstructingTheObjectMakesItTheApplication)
@@ -33,6 +35,31 @@ TEST(QuorXPSApp, ErrorTextAndCurrentFilePath)
     EXPECT_EQ(app.m_last_error_text, "first");
     app.SetCurrentFilePath("/data/a.vms");
     EXPECT_EQ(app.m_current_file_path, "/data/a.vms");
+}
+
+}  // namespace
+
+namespace {
+
+// After printing, pending exception flags are cleared and the traps are
+// those found when the application object was made; the rounding mode, not
+// an exception bit, is left as it is.
+TEST(QuorXPSApp, RestoreFPControlGivesBackTheTrapsAndClearsTheFlags)
+{
+    CQuorXPSApp app;
+    std::feraiseexcept(FE_INEXACT | FE_UNDERFLOW);
+    ASSERT_TRUE(std::fesetround(FE_UPWARD) == 0);
+#if defined(__GLIBC__)
+    const int saved = fegetexcept();
+    feenableexcept(FE_DIVBYZERO);  // as a driver might leave it
+#endif
+    CQuorXPSApp::RestoreFPControl();
+    EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), 0);
+    EXPECT_EQ(std::fegetround(), FE_UPWARD);
+#if defined(__GLIBC__)
+    EXPECT_EQ(fegetexcept(), saved);
+#endif
+    std::fesetround(FE_TONEAREST);
 }
 
 }  // namespace

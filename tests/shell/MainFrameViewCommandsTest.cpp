@@ -122,6 +122,62 @@ TEST_F(MainFrameViewCommands, PasteOpensANewDocumentWithNoWindowAndFromTheBrowse
     EXPECT_EQ(Documents().back()->GetVamasFile()->GetNumberOfBlocks(), blocks);
 }
 
+// Ctrl pressed while the spectrum pane has the keyboard reaches the browser
+// beside it, so the TFF option buttons save instead of load.
+TEST_F(MainFrameViewCommands, KeysReachTheBrowserBesideTheActiveSpectrumView)
+{
+    Start();
+    ActivatePane(0);
+    qx::Modifiers ctrl;
+    ctrl.ctrl = true;
+    EXPECT_FALSE(Main().PreTranslateKey(17, ctrl, true));  // the key goes on to its window
+    EXPECT_TRUE(Browser().Browser().IsControlKeyDown());
+    EXPECT_FALSE(Main().PreTranslateKey(17, {}, false));
+    EXPECT_FALSE(Browser().Browser().IsControlKeyDown());
+    Main().PreTranslateKey(17, ctrl, true);
+    Main().PreTranslateKey(65, ctrl, true);  // another key: the state follows the last key down
+    EXPECT_FALSE(Browser().Browser().IsControlKeyDown());
+
+    Main().PreTranslateKey(17, ctrl, true);
+    m_desktop.QueueAnswer(qx::MsgAnswer::No);
+    Main().RouteCommand(33020);
+    EXPECT_EQ(m_desktop.Messages().back(), "Update Default TFF Option 2?");
+}
+
+// PageDown pages the slides; past the last one (or with none) the active
+// tile leaves the slide show for 2D and its look becomes the default.
+// PageUp on the first slide stays there.
+TEST_F(MainFrameViewCommands, PagingPastTheLastSlideEndsTheSlideShow)
+{
+    Start();
+    const CTileDisplay saved_default = CQuorXPSView::DefaultTileDisplay;
+    m_app.m_slide_show_files = {m_dir.Path("a.bmp"), m_dir.Path("b.bmp")};
+    m_app.m_slide_show_index = 0;
+    CTileDisplay* tile = View().GetActiveTile();
+    ASSERT_TRUE(tile);
+    tile->m_tile_geometry = 5;
+    tile->m_line_width = 7;
+
+    Main().RouteCommand(32988);  // PageDown
+    EXPECT_EQ(m_app.m_slide_show_index, 1);
+    EXPECT_EQ(tile->m_tile_geometry, 5);
+    Main().RouteCommand(32988);  // past the last
+    EXPECT_EQ(m_app.m_slide_show_index, 1);
+    EXPECT_EQ(tile->m_tile_geometry, 0);
+    EXPECT_EQ(CQuorXPSView::DefaultTileDisplay.m_line_width, 7);
+
+    tile->m_tile_geometry = 4;
+    Main().RouteCommand(32989);  // PageUp
+    Main().RouteCommand(32989);
+    EXPECT_EQ(m_app.m_slide_show_index, 0);
+    EXPECT_EQ(tile->m_tile_geometry, 4);
+
+    m_app.m_slide_show_files.clear();  // no slides: PageDown ends it at once
+    Main().RouteCommand(32988);
+    EXPECT_EQ(tile->m_tile_geometry, 0);
+    CQuorXPSView::DefaultTileDisplay = saved_default;
+}
+
 TEST_F(MainFrameViewCommands, TileFormatFilesOfTheDefaultsFolder)
 {
     Start();

@@ -16,6 +16,7 @@
 #include "browser/dialogs/FileInfoBrowserDlg.h"
 #include "platform/headless/DialogDriver.h"
 #include "app/shell/SpectrumPane.h"
+#include "pages/annotations/AnnotationPrSh.h"
 #include "pages/display/DisplayPagesTarget.h"
 #include "pages/display/FootnoteDlg.h"
 #include "pages/display/XAxisSpec.h"
@@ -253,6 +254,29 @@ TEST_F(Shell, RecentFilesReachTheProfileOnceAfterTheOpensAndAtTheLatestWhenTheSh
     m_desktop.RunPosted();  // the shell's task is dropped
 }
 
+TEST_F(Shell, OnlyPathsWhoseFirstVmsEndsThemBecomeRecent)
+{
+    ASSERT_TRUE(Start({}));
+    const struct {
+        const char* path;
+        bool added;
+    } cases[] = {
+        {"/data/A.VMS", true},
+        {"/data/a.vms.txt", false},
+        {"/x.vms/b.vms", false},
+        {"/data/report.txt", false},
+    };
+    for (const auto& c : cases) {
+        const int before = m_shell->GetRecentFileList().GetCount();
+        m_app.m_default_directory = "/unchanged";
+        m_shell->AddToRecentFileList(c.path);
+        EXPECT_EQ(m_shell->GetRecentFileList().GetCount(), before + (c.added ? 1 : 0)) << c.path;
+        EXPECT_EQ(m_app.m_default_directory, c.added ? "/data" : "/unchanged") << c.path;
+    }
+    EXPECT_EQ(m_shell->GetRecentFileList()[0], "/data/A.VMS");
+    m_desktop.RunPosted();
+}
+
 TEST_F(Shell, FailedOpensKeepTheProgramRunning)
 {
     const std::string text = m_dir.Write("notes.vms", "this is not a VAMAS file\n");
@@ -445,9 +469,19 @@ TEST_F(Shell, NewWindowShowsTheSameDocumentAndCyclingAlternates)
 
 TEST(ShellNames, SideFileNames)
 {
-    EXPECT_EQ(CQuorXPSDoc::SideFileName("data/Run.VMS"), "data/Run.sff");
-    EXPECT_EQ(CQuorXPSDoc::SideFileName("data/run.txt"), "data/run");
-    EXPECT_EQ(CQuorXPSDoc::SideFileName("data/run"), "");
+    const struct {
+        const char* path;
+        const char* side;
+    } cases[] = {
+        {"data/Run.VMS", "data/Run.sff"},
+        {"data/run.vms", "data/run.sff"},
+        {"data/run.txt", ""},  // never "data/run", a file of the user's
+        {"data/run", ""},
+        {"data.d/run", ""},
+        {"data.vms/run", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CQuorXPSDoc::SideFileName(c.path), c.side) << c.path;
 }
 
 TEST(ShellNames, SplitRatio)
@@ -491,6 +525,40 @@ TEST_F(Shell, AnOpenedFileStartsInItsSpectrumPane)
         EXPECT_TRUE(Main().UpdateCommand(id).IsEnabled()) << id;
     frame->SetActiveView(frame->GetPane(1));
     EXPECT_TRUE(Main().UpdateCommand(32900).IsEnabled()) << "Time to Mass (Selection)";
+}
+
+// While the annotation sheet shows its history page the spectrum pane is
+// square; another page gives the split ratio back at the next layout.
+TEST_F(Shell, TheAnnotationHistoryPageSquaresTheSpectrumPane)
+{
+    ASSERT_TRUE(Start({Example()}));
+    qx::CFrameWnd* frame = Main().GetActiveFrame();
+    ASSERT_TRUE(frame);
+    const qx::CSize size = frame->GetClientSize();
+    ASSERT_GT(size.cx, size.cy + 100);
+    ASSERT_GT(size.cy, 50);
+    const int ratio_width = static_cast<int>(size.cx * 0.6);
+    EXPECT_EQ(frame->GetColumnWidth(0), ratio_width);
+
+    ASSERT_EQ(Main().OpenAnnotationSheet(), 0);  // opens on the history page
+    CAnnotationPrSh* sheet = Main().GetAnnotationSheet();
+    ASSERT_TRUE(sheet && sheet->IsActivePage(CAnnotationPrSh::kHistory));
+    EXPECT_EQ(frame->GetColumnWidth(0), size.cy);
+    EXPECT_EQ(frame->GetColumnWidth(1), size.cx - size.cy);
+    frame->RecalcLayout();  // a resize keeps it square
+    EXPECT_EQ(frame->GetColumnWidth(0), size.cy);
+
+    ASSERT_TRUE(sheet->SetActivePage(1));
+    frame->RecalcLayout();
+    EXPECT_EQ(frame->GetColumnWidth(0), ratio_width);
+
+    // Closing the sheet on its history page gives the split back at once.
+    ASSERT_TRUE(sheet->SetActivePage(0));
+    EXPECT_EQ(frame->GetColumnWidth(0), size.cy);
+    sheet->OnClose();
+    EXPECT_EQ(Main().GetAnnotationSheet(), nullptr);
+    EXPECT_EQ(frame->GetColumnWidth(0), ratio_width);
+    m_desktop.RunPosted();
 }
 
 TEST_F(Shell, TheShellsCommandsAreEnabled)

@@ -7,6 +7,7 @@
 #include "app/shell/MainFrame.h"
 #include "app/shell/QuorXPSDoc.h"
 #include "fit/Component.h"
+#include "platform/FrameWnd.h"
 #include "platform/StringUtil.h"
 #include "tiles/TileDisplay.h"
 #include "vamas/VamasBlock.h"
@@ -49,6 +50,9 @@ void CAnnotationLink::InvalidateView()
 {
     if (CQuorXPSView* view = View())
         view->Invalidate();
+    // The history page squares the spectrum pane while it is the active page.
+    if (qx::CFrameWnd* frame = m_frame.GetActiveFrame())
+        frame->RecalcLayout();
 }
 
 void CAnnotationLink::SetModified()

@@ -2,7 +2,10 @@
 
 #include "app/QuorXPSApp.h"
 #include "app/shell/BrowserPane.h"
+#include "app/shell/MainFrame.h"
 #include "app/shell/QuorXPSDoc.h"
+#include "app/shell/QuorXPSShell.h"
+#include "pages/annotations/AnnotationPrSh.h"
 #include "app/shell/SpectrumPane.h"
 #include "platform/View.h"
 
@@ -26,6 +29,17 @@ double SplitRatio()
 {
     const CQuorXPSApp* app = GetQuorXPSApp();
     return app ? app->m_split_ratio : -2.0;
+}
+
+// The annotation sheet shows its history page: the spectrum pane is then
+// square, the shape of the pictures that page frames.
+bool AnnotationHistoryShown()
+{
+    const CQuorXPSApp* app = GetQuorXPSApp();
+    const auto* shell = app ? dynamic_cast<const CQuorXPSShell*>(app->GetShell()) : nullptr;
+    const CMainFrame* main = shell ? shell->GetMainFrame() : nullptr;
+    const CAnnotationPrSh* sheet = main ? main->GetAnnotationSheet() : nullptr;
+    return sheet && sheet->IsActivePage(CAnnotationPrSh::kHistory);
 }
 
 // Width times a fraction, truncated, in [0, width].
@@ -105,8 +119,13 @@ void CChildFrame::RecalcLayout()
 {
     if (!m_splitter_ready)
         return;
-    const int width = GetClientSize().cx;
-    const int left = LayoutLeftWidth(width, SplitRatio());
+    const qx::CSize size = GetClientSize();
+    if (AnnotationHistoryShown()) {
+        if (size.cx >= size.cy && size.cy > 0)
+            SetColumnWidths(size.cy, size.cx - size.cy, 50);
+        return;
+    }
+    const int left = LayoutLeftWidth(size.cx, SplitRatio());
     if (left >= 0)
-        SetColumnWidths(left, std::max(0, width - left), 50);
+        SetColumnWidths(left, std::max(0, size.cx - left), 50);
 }

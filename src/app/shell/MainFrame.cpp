@@ -8,6 +8,7 @@
 #include "images/ui/ImagePhSheet.h"
 
 #include "app/QuorXPSApp.h"
+#include "app/shell/BrowserPane.h"
 #include "app/shell/ChildFrame.h"
 #include "app/shell/QuorXPSDoc.h"
 #include "platform/Document.h"
@@ -243,4 +244,22 @@ void CMainFrame::UpdateFilePane(qx::CCmdUI& ui)
     }
     SetPaneTextFitted(kFilePane, file->GetFileName());
     ui.SetText(file->GetFileName());
+}
+
+bool CMainFrame::PreTranslateKey(int key, qx::Modifiers /*modifiers*/, bool down)
+{
+    qx::CView* spectrum = GetActiveSpectrumView();
+    auto* browser = spectrum ? dynamic_cast<CBrowserPane*>(VamasPane(spectrum->GetParentFrame(), 1)) : nullptr;
+    if (!browser)
+        return false;
+    constexpr int kControl = 17;
+    if (down)
+        browser->Browser().KeyDown(key);
+    else
+        browser->Browser().KeyUp(key);
+    if (CQuorXPSApp* app = GetQuorXPSApp())
+        app->BroadcastKeyState(key, down ? 2 : 1);
+    if (!down && key == kControl)
+        browser->Repaint();
+    return false;
 }

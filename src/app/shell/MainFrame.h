@@ -181,6 +181,11 @@ public:
     // A changed main element library is offered for saving before the documents.
     bool SaveAllModified() override;
 
+    // Every key reaches the browser beside the active spectrum view and the
+    // browsers of all VAMAS windows (they keep the Ctrl state); the key goes
+    // on to its window.
+    bool PreTranslateKey(int key, qx::Modifiers modifiers, bool down) override;
+
 private:
     bool OnCreate() override;
     void DeclareBars();

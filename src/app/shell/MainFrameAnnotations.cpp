@@ -4,6 +4,7 @@
 
 #include "annotations/Annotate.h"
 #include "pages/annotations/AnnotationPrSh.h"
+#include "platform/FrameWnd.h"
 #include "platform/DesktopServices.h"
 
 namespace {
@@ -30,6 +31,9 @@ int CMainFrame::OpenAnnotationSheet()
         if (m_annotation_sheet.get() != sheet)
             return;
         m_closed_annotation_sheets.push_back(std::move(m_annotation_sheet));
+        // The spectrum pane it held square takes the split ratio again.
+        if (qx::CFrameWnd* frame = GetActiveFrame())
+            frame->RecalcLayout();
         qx::Desktop().Post([this, alive = std::weak_ptr<int>(m_alive)] {
             if (alive.lock())
                 m_closed_annotation_sheets.clear();

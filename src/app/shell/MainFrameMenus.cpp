@@ -169,9 +169,9 @@ std::vector<MenuItem> CMainFrame::DocumentMenu(const std::vector<std::string>& r
                             Cmd("Save EMF All Windows ...", 33192),
                             Sep(),
                             Cmd("Reload QuorXPS Default Files", 32986),
-                            Cmd("Reload Default Display All Files", 32987),
+                            Cmd("Reload  Default Display All Files", 32987),
                             Cmd("Reload Alt Default Display Files", 32991),
-                            Cmd("Reload Default Display Files", 32995),
+                            Cmd("Reload  Default Display Files", 32995),
                         }),
         MenuItem::Popup("&Select",
                         {

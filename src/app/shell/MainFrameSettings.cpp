@@ -4,6 +4,7 @@
 #include "app/shell/MainFrame.h"
 #include "platform/DesktopServices.h"
 #include "platform/View.h"
+#include "view/QuorXPSView.h"
 
 namespace {
 constexpr int kCmdReloadDefaults = 32986;
@@ -26,12 +27,15 @@ void CMainFrame::AddSettingsCommands()
             view->Invalidate();
         ApplyDefaultsToOpenFiles();
     });
+    // Paging past the last slide (or without slides) turns the active tile
+    // back to 2D and makes its look the default.
     auto step = [this](int by) {
         CQuorXPSApp* app = GetQuorXPSApp();
-        qx::CView* view = GetActiveSpectrumView();
-        if (app == nullptr || view == nullptr)
+        CQuorXPSView* view = ActiveQuorXPSView();
+        if (app == nullptr || view == nullptr || view->GetDocument() == nullptr)
             return;
-        app->StepSlideShow(by);
+        if (!app->StepSlideShow(by) && by > 0)
+            view->EndSlideShow(1);
         view->Invalidate();
     };
     AddCommand(kCmdNextSlide, [step] { step(1); });

@@ -129,13 +129,15 @@ void CQuorXPSDoc::InvalidateSpectrumViews()
 
 std::string CQuorXPSDoc::SideFileName(const std::string& path)
 {
+    // Only a VAMAS file has a side file: any other name would lead to a file
+    // of the user's (run.txt to run) being read or written over as a layout.
     const std::size_t dot = path.rfind('.');
-    if (dot == std::string::npos)
+    const std::size_t slash = path.find_last_of('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
         return {};
-    std::string name = path.substr(0, dot);
-    if (Lower(path.substr(dot)) == ".vms")
-        name += ".sff";
-    return name;
+    if (Lower(path.substr(dot)) != ".vms")
+        return {};
+    return path.substr(0, dot) + ".sff";
 }
 
 void CQuorXPSDoc::ReadSideFile(const std::string& path)
@@ -144,6 +146,8 @@ void CQuorXPSDoc::ReadSideFile(const std::string& path)
     if (!app || !app->m_use_sff_files)
         return;
     const std::string name = SideFileName(path);
+    if (name.empty())
+        return;
     for (qx::CView* view : GetViews())
         if (auto* tiles = dynamic_cast<ITileFormatView*>(view))
             tiles->ReadTileFormatFile(name, 0, 0, 1);

@@ -26,7 +26,10 @@ void CQuorXPSShell::AddCommands()
     AddCommand(57600, [this] { OnFileNew(); });
     AddCommand(57601, [this] { OnFileOpen(); });
     AddCommand(32827, [this] { OpenHelpDocument(); });
-    AddCommand(57606, [] { qx::Desktop().PrintSetup(); });
+    AddCommand(57606, [] {
+        qx::Desktop().PrintSetup();
+        CQuorXPSApp::RestoreFPControl();
+    });
     AddCommand(57664, [] {
         qx::Desktop().Message(std::string(CVamasExp::kProgramVersion) +
                                   "\n\nSurface-analysis spectra: VAMAS files, quantification, fitting and processing.",

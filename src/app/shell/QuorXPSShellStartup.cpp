@@ -45,6 +45,7 @@ void CQuorXPSShell::ReadProfile()
                           " could not be read; the program starts with its defaults.");
     for (const FlagEntry& f : kFlags)
         m_app.*(f.flag) = m_profile.GetString(kSection, f.entry) == "TRUE";
+    m_app.m_browser_background_picture = true;
     m_recent.ReadList(m_profile);
     if (m_recent.GetCount() > 0)
         if (const std::size_t slash = m_recent[0].find_last_of('/'); slash != std::string::npos)
