@@ -138,6 +138,24 @@ TEST_F(TimeSpectra, BadFilesWriteNothing)
     EXPECT_EQ(CBinaryFile::FindTdcDataSection(nullptr, 0), -1);
 }
 
+// The data-tag scan answers 1 for any path and changes nothing: no output,
+// the path as it was, the file as it was.
+TEST_F(TimeSpectra, TheDataTagScanKeepsNothing)
+{
+    const std::string tagged = std::string("xxDATA") + '\0' + "ab" + "12345678";
+    for (const std::string& text : {tagged, std::string("no tag here"), std::string("DATA")}) {
+        std::string path = dir.Write("tag.dat", text);
+        EXPECT_EQ(CBinaryFile().ScanDataTagFile(path), 1);
+        EXPECT_EQ(path, dir.Path("tag.dat"));
+        EXPECT_FALSE(fs::exists(path + ".vms"));
+    }
+    std::string missing = dir.Path("none.dat");
+    EXPECT_EQ(CBinaryFile().ScanDataTagFile(missing), 1);
+    std::string empty;
+    EXPECT_EQ(CBinaryFile().ScanDataTagFile(empty), 0);
+    EXPECT_TRUE(desktop->Messages().empty());
+}
+
 TEST_F(TimeSpectra, TheDispatcherRunsTdcAndRefusesBin)
 {
     CConvertDispatcher dispatcher;

@@ -32,6 +32,10 @@ public:
     int ConvertTdc(std::string& conversion);
     // ".bin": not converted (0).
     int ConvertBin(std::string& conversion);
+    // Finds the first "DATA" tag (eight bytes from a "D", the text "DATA"
+    // and a zero byte) and reads the two words after it; keeps nothing and
+    // writes nothing. 0 for an empty path, else 1. No converter entry calls it.
+    int ScanDataTagFile(std::string& conversion);
     // The spectrum of a .tdc file into a header and one block; false when
     // the file holds none.
     static bool ReadTdcSpectrum(const unsigned char* bytes, std::size_t size, const std::string& conversion,

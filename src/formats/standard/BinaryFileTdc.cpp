@@ -207,6 +207,34 @@ int CBinaryFile::ConvertBin(std::string& /*conversion*/)
     return 0;
 }
 
+int CBinaryFile::ScanDataTagFile(std::string& conversion)
+{
+    if (conversion.empty())
+        return 0;
+    std::FILE* file = std::fopen(conversion.c_str(), "rb");
+    if (file == nullptr)
+        return 1;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(file, &std::fclose);
+    static constexpr unsigned char kTag[] = {'D', 'A', 'T', 'A', 0};
+    unsigned char window[8] = {};
+    std::size_t filled = 0;
+    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) {
+        if (filled == sizeof window) {
+            std::memmove(window, window + 1, sizeof window - 1);
+            --filled;
+        }
+        window[filled++] = static_cast<unsigned char>(c);
+        if (filled == sizeof window && std::memcmp(window, kTag, sizeof kTag) == 0) {
+            // The two words behind the tag are read and not kept.
+            unsigned char words[8];
+            const std::size_t read = std::fread(words, 1, sizeof words, file);
+            static_cast<void>(read);
+            break;
+        }
+    }
+    return 1;
+}
+
 bool CBinaryFile::ReadTdcSpectrum(const unsigned char* bytes, std::size_t size, const std::string& conversion,
                                   CVamasExp& header, CVamasBlock& block)
 {
