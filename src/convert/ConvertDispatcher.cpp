@@ -1,7 +1,6 @@
 // The conversion dispatcher: content first, then folder and extension.
 #include "convert/ConvertDispatcher.h"
 
-#include "app/QuorXPSApp.h"
 #include "convert/ConvertPaths.h"
 #include "convert/InputFilter.h"
 #include "platform/DesktopServices.h"
@@ -274,8 +273,6 @@ const Row* CConvertDispatcher::FindRow(const std::string& shortExtension)
 int CConvertDispatcher::Unsupported(const std::string& what)
 {
     m_last_message = what + " is not supported yet.";
-    if (CQuorXPSApp* app = GetQuorXPSApp())
-        app->SetErrorText(m_last_message);
     return 0;
 }
 
@@ -297,9 +294,6 @@ int CConvertDispatcher::ConvertFile(std::string& path, int listFileOnly, int fil
     qx::WaitCursor wait;
     const std::string input = path;
     const std::string name = qx::FileNamePart(input);
-    CQuorXPSApp* app = GetQuorXPSApp();
-    if (app != nullptr)
-        app->SetErrorText(std::string());
     const unsigned long shown = qx::MessagesShown();
     m_passed_through = false;
     m_reader_failed = false;
@@ -332,7 +326,7 @@ int CConvertDispatcher::ConvertFile(std::string& path, int listFileOnly, int fil
     } else if (result == 0 || m_reader_failed) {
         result = 0;
         const std::string& written = outputs.GetWriteFailure();
-        const std::string told = app != nullptr ? app->m_last_error_text : std::string();
+        const std::string& told = outputs.GetReason();
         // The reader's own message box, where it showed one, was the reason.
         if (!written.empty())
             m_last_message = "Could not write the VAMAS file of " + name + ": " + written;
@@ -347,8 +341,6 @@ int CConvertDispatcher::ConvertFile(std::string& path, int listFileOnly, int fil
         m_last_notes.push_back(name + ": " + filter.m_warning_text);
     for (const std::string& note : outputs.Notes())
         m_last_notes.push_back(note);
-    if (app != nullptr && !m_last_message.empty())
-        app->SetErrorText(m_last_message);
     return result;
 }
 

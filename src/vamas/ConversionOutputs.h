@@ -36,6 +36,10 @@ public:
     std::vector<std::string> Notes() const;
     // The reason of the last failed write; empty when none failed.
     const std::string& GetWriteFailure() const { return m_failure; }
+    // A converter's own reason for failing that is no VAMAS write (a table
+    // it could not write, for example); the last one given.
+    void SetReason(const std::string& reason) { m_reason = reason; }
+    const std::string& GetReason() const { return m_reason; }
 
 private:
     struct Written {
@@ -46,5 +50,6 @@ private:
     std::string m_source;
     std::vector<Written> m_written;
     std::string m_failure;
+    std::string m_reason;
     CConversionOutputs* m_outer = nullptr;
 };

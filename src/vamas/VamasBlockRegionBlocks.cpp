@@ -138,5 +138,5 @@ int CVamasBlock::WriteRegionsAsBlocks(CVamasTextWriter& out, const CVamasExp& he
 
 int CVamasFile::SaveRegionsAsBlocks(const std::string& path, double scale)
 {
-    return CVamasExp::WriteRegionsFile(path, m_experiment, GetNumberOfBlocks(), m_blocks, scale);
+    return CVamasExp::WriteRegionsFile(path, m_experiment, GetNumberOfBlocks(), m_blocks, scale, &m_last_error);
 }

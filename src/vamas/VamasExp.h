@@ -97,14 +97,17 @@ public:
 
     // --- Whole-file writers for converters (VamasExpWriteFile.cpp) ---
     // Write `header` and the first `count` blocks through a temporary file
-    // renamed over `path`; 1 on success, 0 on failure (old file intact).
+    // renamed over `path`; 1 on success, 0 on failure (old file intact, the
+    // reason in `error` where given).
     static int WriteFile(const std::string& path, const CVamasExp& header, int count, std::vector<CVamasBlock>& blocks,
-                         int spectral_regions);
+                         int spectral_regions, std::string* error = nullptr);
     // The same, with a message box for a failed stream or library call.
     static int WriteFileReporting(const std::string& path, const CVamasExp& header, int count,
                                   std::vector<CVamasBlock>& blocks, int spectral_regions);
+    // The regions of the blocks as blocks; a failure that shows no message
+    // box gives its reason in `error` where given.
     static int WriteRegionsFile(const std::string& path, const CVamasExp& header, int count,
-                                std::vector<CVamasBlock>& blocks, double scale);
+                                std::vector<CVamasBlock>& blocks, double scale, std::string* error = nullptr);
 
     // The marker line of the own header.
     static constexpr const char* kQuorInfoMarker = "Quor Info Follows";

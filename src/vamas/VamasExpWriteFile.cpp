@@ -11,16 +11,16 @@
 namespace {
 
 // A failed save told in a message box: the stream's and the library's
-// failures by their kind; the others are kept as the last error.
-int ReportSaveResult(const CVamasSaveResult& result)
+// failures by their kind; the others are handed back in `error`.
+int ReportSaveResult(const CVamasSaveResult& result, std::string* error)
 {
+    if (error != nullptr)
+        *error = VamasSaveFailureText(result);
     switch (result.failure) {
     case EVamasSaveFailure::kNone:
-        break;
     case EVamasSaveFailure::kOpen:
     case EVamasSaveFailure::kReadOnly:
     case EVamasSaveFailure::kVamas:
-        StoreVamasSaveFailure(result);
         break;
     case EVamasSaveFailure::kStream:
         qx::Desktop().Message("File : Output format error");
@@ -54,12 +54,15 @@ CVamasSaveResult SaveHeaderAndBlocks(const std::string& path, const CVamasExp& h
 }  // namespace
 
 int CVamasExp::WriteFile(const std::string& path, const CVamasExp& header, int count, std::vector<CVamasBlock>& blocks,
-                         int spectral_regions)
+                         int spectral_regions, std::string* error)
 {
+    if (error != nullptr)
+        error->clear();
     if (path.empty() || count > static_cast<int>(blocks.size()))
         return 0;
     const CVamasSaveResult result = SaveHeaderAndBlocks(path, header, count, blocks, spectral_regions);
-    StoreVamasSaveFailure(result);
+    if (error != nullptr)
+        *error = VamasSaveFailureText(result);
     return result.Ok() ? 1 : 0;
 }
 
@@ -68,12 +71,14 @@ int CVamasExp::WriteFileReporting(const std::string& path, const CVamasExp& head
 {
     if (path.empty() || count > static_cast<int>(blocks.size()))
         return 0;
-    return ReportSaveResult(SaveHeaderAndBlocks(path, header, count, blocks, spectral_regions));
+    return ReportSaveResult(SaveHeaderAndBlocks(path, header, count, blocks, spectral_regions), nullptr);
 }
 
 int CVamasExp::WriteRegionsFile(const std::string& path, const CVamasExp& header, int count,
-                                std::vector<CVamasBlock>& blocks, double scale)
+                                std::vector<CVamasBlock>& blocks, double scale, std::string* error)
 {
+    if (error != nullptr)
+        error->clear();
     if (path.empty() || count > static_cast<int>(blocks.size()))
         return 0;
     long long regions = 0;
@@ -93,5 +98,5 @@ int CVamasExp::WriteRegionsFile(const std::string& path, const CVamasExp& header
             blocks[static_cast<std::size_t>(i)].WriteRegionsAsBlocks(out, header, scale);
         CVamasFile::WriteEndOfExperiment(out);
     });
-    return ReportSaveResult(result);
+    return ReportSaveResult(result, error);
 }

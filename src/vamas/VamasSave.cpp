@@ -108,10 +108,3 @@ std::string VamasSaveFailureText(const CVamasSaveResult& result)
         return "Error writing File: File not saved!\nFile could be read-only?";
     return "Error writing VAMAS file: " + (result.message.empty() ? std::string("unknown error") : result.message);
 }
-
-void StoreVamasSaveFailure(const CVamasSaveResult& result)
-{
-    CQuorXPSApp* app = GetQuorXPSApp();
-    if (app != nullptr && !result.Ok())
-        app->SetErrorText(VamasSaveFailureText(result));
-}

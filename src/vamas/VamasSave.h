@@ -49,8 +49,6 @@ private:
 
 CVamasSaveResult SaveVamasText(const std::string& path, const std::function<void(std::ostream&)>& write);
 
-// Stores the failure's text as the application's last-error text: the
-// exception's own message, or a clear one for a failure that has none.
-void StoreVamasSaveFailure(const CVamasSaveResult& result);
-// The words of a failed save (empty for a success).
+// The words of a failed save (empty for a success): the exception's own
+// message, or a clear one for a failure that has none.
 std::string VamasSaveFailureText(const CVamasSaveResult& result);

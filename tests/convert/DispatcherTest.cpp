@@ -73,7 +73,7 @@ TEST_F(Dispatcher, EveryRowWithoutItsReaderSaysNotSupportedYet)
         const std::string before = path;
         EXPECT_EQ(dispatcher.ConvertFile(path, 0, 0), 0) << row.number;
         EXPECT_NE(dispatcher.GetLastMessage().find("not supported yet"), std::string::npos) << row.number;
-        EXPECT_EQ(app.m_last_error_text, dispatcher.GetLastMessage()) << row.number;
+        EXPECT_EQ(app.m_last_error_text, "") << "the outcome is returned, not left in the application";
         EXPECT_EQ(path, before) << row.number;
         std::filesystem::remove(before);
     }

@@ -184,8 +184,12 @@ TEST(WaferSiteExport, MissingRegionsShortRegionsXrfBlocksAndTablesThatCannotBeWr
     dir.Write("lot/T/a.spe", SiteWithRegions(true));
     fs::remove(dir.Path("lot/S.csv"));
     fs::create_directories(dir.Path("lot/S.csv"));
-    EXPECT_FALSE(phi.ConvertOpDirectory(op, 2));
-    EXPECT_NE(app.m_last_error_text.find("S.csv"), std::string::npos) << app.m_last_error_text;
+    {
+        // The reason goes to the conversion that runs the export.
+        CConversionOutputs conversion(op);
+        EXPECT_FALSE(phi.ConvertOpDirectory(op, 2));
+        EXPECT_NE(conversion.GetReason().find("S.csv"), std::string::npos) << conversion.GetReason();
+    }
     EXPECT_TRUE(fs::is_regular_file(dir.Path("lot/T.csv")));
 }
 

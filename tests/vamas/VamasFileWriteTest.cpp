@@ -262,8 +262,10 @@ TEST(VamasFileWrite, ConvertersWriteAHeaderAndBlocks)
     }
 
     header.SetExperimentMode(9);
-    EXPECT_EQ(CVamasExp::WriteFile(dir / "bad.vms", header, 3, blocks, -1), 0);
-    EXPECT_EQ(app.m_last_error_text, "Illegal or No Experiment Mode.");
+    std::string error;
+    EXPECT_EQ(CVamasExp::WriteFile(dir / "bad.vms", header, 3, blocks, -1, &error), 0);
+    EXPECT_EQ(error, "Illegal or No Experiment Mode.");
+    EXPECT_EQ(app.m_last_error_text, "");
     EXPECT_FALSE(std::filesystem::exists(dir / "bad.vms"));
     EXPECT_EQ(CVamasExp::WriteFile(dir / "none.vms", CVamasExp(), 4, blocks, -1), 0);
 }

@@ -131,7 +131,7 @@ TEST(VamasRegionBlocks, FailuresLeaveNoFileBehind)
         CVamasFile file;
         VamasRegionBlocksMakeFile(file, c.regions);
         EXPECT_EQ(file.SaveRegionsAsBlocks(dir / "regions.vms", c.scale), 0);
-        EXPECT_EQ(app.m_last_error_text, c.error);
+        EXPECT_EQ(file.GetLastError(), c.error);
         EXPECT_EQ(ReadText(dir / "regions.vms"), "old");
     }
 }

@@ -62,7 +62,10 @@ CConvertDispatcher& CQuorXPSShell::Dispatcher()
 
 bool CQuorXPSShell::ConvertFile(std::string& path)
 {
-    return Dispatcher().ConvertFile(path, 0, 0) != 0;
+    const bool converted = Dispatcher().ConvertFile(path, 0, 0) != 0;
+    // The application's last-error text mirrors the conversion's outcome.
+    m_app.SetErrorText(Dispatcher().GetLastMessage());
+    return converted;
 }
 
 CConvertCommands& CQuorXPSShell::ConvertCommands()

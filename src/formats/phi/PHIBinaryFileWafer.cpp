@@ -375,8 +375,8 @@ bool CPHIBinaryFile::ConvertOpDirectory(const std::string& path, int mode)
         // The combined table must be creatable before any work is done.
         qx::CAtomicFileWriter probe(combined_path);
         if (!probe.Open()) {
-            if (CQuorXPSApp* app = GetQuorXPSApp())
-                app->SetErrorText(probe.GetError().empty() ? "cannot write " + combined_path : probe.GetError());
+            if (CConversionOutputs* outputs = CConversionOutputs::Active())
+                outputs->SetReason(probe.GetError().empty() ? "cannot write " + combined_path : probe.GetError());
             return false;
         }
         probe.Discard();
@@ -413,8 +413,8 @@ bool CPHIBinaryFile::ConvertOpDirectory(const std::string& path, int mode)
     // Sub-folders and files without usable spectra are passed over, but a
     // table that could not be written is a failed export, with its reason.
     if (!m_table_error.empty()) {
-        if (CQuorXPSApp* app = GetQuorXPSApp())
-            app->SetErrorText(m_table_error);
+        if (CConversionOutputs* outputs = CConversionOutputs::Active())
+            outputs->SetReason(m_table_error);
         return false;
     }
     return true;
