@@ -10,7 +10,7 @@
 // is /8 at most a quarter of /1 on 8 cores:
 //     bench_BatchBench --benchmark_filter=BatchWorkers
 #include "app/QuorXPSApp.h"
-#include "app/shell/BatchProcessor.h"
+#include "shell/BatchProcessor.h"
 #include "fit/Component.h"
 #include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"

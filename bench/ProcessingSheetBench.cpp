@@ -5,7 +5,7 @@
 // replay of the same lines on the same blocks. The ratio of the two is the
 // sheet's overhead (goal: at most 1.2).
 #include "app/QuorXPSApp.h"
-#include "display/BlockTransform.h"
+#include "geometry/BlockTransform.h"
 #include "pages/processing/ProcessingContext.h"
 #include "pages/processing/ProcessingPrSh.h"
 #include "processing/Processing.h"

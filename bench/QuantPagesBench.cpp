@@ -12,7 +12,7 @@
 #include "fit/Component.h"
 #include "pages/quant/ComponentPage.h"
 #include "pages/quant/QuantContext.h"
-#include "display/BlockTransform.h"
+#include "geometry/BlockTransform.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "processing/Processing.h"
 #include "vamas/VamasBlock.h"

@@ -4,7 +4,7 @@
 // quantification (recomputing every region's background and area) of the
 // same files in the same run.
 #include "app/QuorXPSApp.h"
-#include "display/BlockTransform.h"
+#include "geometry/BlockTransform.h"
 #include "quant/QuantRegion.h"
 #include "quant_report/QuantRowCollector.h"
 #include "quant_report/ReportText.h"

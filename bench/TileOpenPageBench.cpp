@@ -7,10 +7,10 @@
 // "open_over_vamas_read", against the VAMAS reader alone; the three take
 // turns in every iteration, so a busy machine slows all).
 #include "app/QuorXPSApp.h"
-#include "app/shell/MainFrame.h"
-#include "app/shell/QuorXPSDoc.h"
-#include "app/shell/QuorXPSShell.h"
-#include "app/shell/SpectrumPane.h"
+#include "shell/MainFrame.h"
+#include "shell/QuorXPSDoc.h"
+#include "shell/QuorXPSShell.h"
+#include "shell/SpectrumPane.h"
 #include "platform/FrameWnd.h"
 #include "platform/qt/QtDesktop.h"
 #include "vamas/VamasBlock.h"

@@ -2,7 +2,7 @@
 
 #include "app/QuorXPSApp.h"
 #include "app/DisplaySettings.h"
-#include "display/Transform.h"
+#include "geometry/Transform.h"
 #include "annotations/AnnotateTokens.h"
 #include "platform/StringUtil.h"
 

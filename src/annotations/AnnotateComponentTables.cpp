@@ -4,7 +4,7 @@
 
 #include "annotations/AnnotationTable.h"
 #include "app/QuorXPSApp.h"
-#include "display/BlockTransform.h"
+#include "geometry/BlockTransform.h"
 #include "fit/Component.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasBlock.h"

@@ -8,7 +8,7 @@
 #include "annotations/AnnotateTokens.h"
 #include "annotations/AnnotationQuantSource.h"
 #include "annotations/AnnotationTable.h"
-#include "display/BlockTransform.h"
+#include "geometry/BlockTransform.h"
 #include "platform/StringUtil.h"
 #include "quant/QuantRegion.h"
 #include "quant_report/QuantRowCollector.h"

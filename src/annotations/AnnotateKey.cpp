@@ -2,7 +2,7 @@
 // peak label takes, which the tile's autoscale asks for.
 #include "annotations/Annotate.h"
 
-#include "display/Transform.h"
+#include "geometry/Transform.h"
 #include "platform/DrawContext.h"
 #include "platform/StringUtil.h"
 

@@ -4,7 +4,7 @@
 #include "annotations/Annotate.h"
 
 #include "annotations/AnnotateTokens.h"
-#include "display/Transform.h"
+#include "geometry/Transform.h"
 #include "platform/DrawContext.h"
 #include "platform/StringUtil.h"
 

@@ -5,7 +5,7 @@
 
 #include "annotations/AnnotateQuantRows.h"
 #include "annotations/AnnotationTable.h"
-#include "display/BlockTransform.h"
+#include "geometry/BlockTransform.h"
 #include "quant_report/QuantRowCollector.h"
 #include "quant_report/StandardReportColumns.h"
 

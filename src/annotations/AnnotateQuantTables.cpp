@@ -7,7 +7,7 @@
 #include "annotations/AnnotationQuantSource.h"
 #include "annotations/AnnotationTable.h"
 #include "app/QuorXPSApp.h"
-#include "display/BlockTransform.h"
+#include "geometry/BlockTransform.h"
 #include "platform/StringUtil.h"
 #include "quant_report/QuantRowCollector.h"
 #include "quant_report/StandardReportColumns.h"

@@ -4,7 +4,7 @@
 
 #include "annotations/AnnotationTable.h"
 #include "app/QuorXPSApp.h"
-#include "display/BlockTransform.h"
+#include "geometry/BlockTransform.h"
 #include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"
 

@@ -3,7 +3,7 @@
 
 #include "annotations/AnnotateTextSetup.h"
 #include "annotations/AnnotateTokens.h"
-#include "display/Transform.h"
+#include "geometry/Transform.h"
 #include "platform/DrawContext.h"
 #include "platform/StringUtil.h"
 

@@ -2,7 +2,7 @@
 
 #include "annotations/Annotate.h"
 #include "app/QuorXPSApp.h"
-#include "display/BlockTransform.h"
+#include "geometry/BlockTransform.h"
 #include "platform/StringUtil.h"
 
 #include <algorithm>

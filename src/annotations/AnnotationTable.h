@@ -13,7 +13,7 @@
 #include <vector>
 
 class CBlockTransform;
-class CDecimalSettings;
+struct CDecimalSettings;
 class CTransform;
 
 class CAnnotationTable {

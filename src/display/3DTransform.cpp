@@ -1,6 +1,6 @@
 #include "display/3DTransform.h"
 
-#include "display/ClientClamp.h"
+#include "geometry/ClientClamp.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,8 @@
 // receding axis at 30 degrees foreshortened to one half.
 #pragma once
 
-#include "display/DataPoint.h"
-#include "display/TransformException.h"
+#include "geometry/DataPoint.h"
+#include "geometry/TransformException.h"
 #include "platform/Geometry.h"
 
 class C3DTransform {

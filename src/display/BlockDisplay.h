@@ -5,7 +5,7 @@
 // layout; the drawing routines look the block up again by index.
 #pragma once
 
-#include "display/BlockTransform.h"
+#include "geometry/BlockTransform.h"
 #include "display/WinPosition.h"
 #include "platform/Colour.h"
 #include "platform/DrawContext.h"

@@ -4,7 +4,7 @@
 #include "annotations/Annotate.h"
 #include "app/QuorXPSApp.h"
 #include "display/BlockChannels.h"
-#include "display/ClientClamp.h"
+#include "geometry/ClientClamp.h"
 #include "fit/Component.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasBlock.h"

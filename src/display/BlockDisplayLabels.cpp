@@ -5,7 +5,7 @@
 
 #include "annotations/Annotate.h"
 #include "app/QuorXPSApp.h"
-#include "display/ClientClamp.h"
+#include "geometry/ClientClamp.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"

@@ -3,7 +3,7 @@
 #include "display/BlockDisplay.h"
 
 #include "annotations/Annotate.h"
-#include "display/ClientClamp.h"
+#include "geometry/ClientClamp.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasVocabulary.h"

@@ -4,7 +4,7 @@
 
 #include "annotations/Annotate.h"
 #include "display/BlockRegionIndex.h"
-#include "display/ClientClamp.h"
+#include "geometry/ClientClamp.h"
 #include "platform/StringUtil.h"
 #include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"

@@ -4,7 +4,7 @@
 #include "display/BlockDisplay.h"
 
 #include "app/QuorXPSApp.h"
-#include "display/ClientClamp.h"
+#include "geometry/ClientClamp.h"
 #include "platform/DrawContext.h"
 #include "platform/VectorLanes.h"
 #include "vamas/VamasBlock.h"

@@ -1,6 +1,6 @@
 #include "display/BlockRegionIndex.h"
 
-#include "display/ClientClamp.h"
+#include "geometry/ClientClamp.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasVocabulary.h"

@@ -1,10 +1,10 @@
 // Axis lines, tick marks, tick labels, grid lines and the axis titles,
 // chosen on the displayed scale of a block transform.
-#include "display/BlockTransform.h"
+#include "geometry/BlockTransform.h"
 
 #include "annotations/Annotate.h"
 #include "app/QuorXPSApp.h"
-#include "display/ClientClamp.h"
+#include "geometry/ClientClamp.h"
 #include "platform/DrawContext.h"
 #include "platform/StringUtil.h"
 

@@ -1,6 +1,6 @@
 #include "display/WinPosition.h"
 
-#include "display/ClientClamp.h"
+#include "geometry/ClientClamp.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "app/FitSettings.h"
 #include "app/QuantSettings.h"
-#include "display/BlockTransform.h"
+#include "geometry/BlockTransform.h"
 #include "elements/ElementLib.h"
 #include "platform/StringUtil.h"
 #include "processing/Interpolate.h"

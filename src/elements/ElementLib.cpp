@@ -1,6 +1,6 @@
 #include "elements/ElementLib.h"
 
-#include "display/BlockTransform.h"
+#include "geometry/BlockTransform.h"
 #include "elements/AvMassTable.h"
 #include "elements/ElActiveView.h"
 #include "platform/StringUtil.h"

@@ -1,6 +1,6 @@
 // Components and regions placed from the indexed lines of a library, with
 // the active file's source-analyser angle.
-#include "display/BlockTransform.h"
+#include "geometry/BlockTransform.h"
 #include "elements/ElementLib.h"
 #include "vamas/VamasFile.h"
 

@@ -4,7 +4,7 @@
 // hold replaced by "#", so that no name leaves the chosen folder.
 #pragma once
 
-#include "display/BlockTransform.h"
+#include "geometry/BlockTransform.h"
 
 #include <string>
 #include <vector>

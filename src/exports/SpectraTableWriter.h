@@ -6,7 +6,7 @@
 // of the given transform (the active tile's).
 #pragma once
 
-#include "display/BlockTransform.h"
+#include "geometry/BlockTransform.h"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 #include "app/DecimalSettings.h"
 #include "app/DisplaySettings.h"
 #include "app/FitSettings.h"
-#include "display/BlockTransform.h"
+#include "geometry/BlockTransform.h"
 #include "platform/StringUtil.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "fit/Component.h"
 
 #include "app/DecimalSettings.h"
-#include "display/BlockTransform.h"
+#include "geometry/BlockTransform.h"
 #include "platform/StringUtil.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 // folder beside the program (or the source tree's, for a build folder).
 #include "app/QuorXPSApp.h"
 #include "app/SettingsDirectory.h"
-#include "app/shell/QuorXPSShell.h"
+#include "shell/QuorXPSShell.h"
 #include "formats/FormatServices.h"
 #include "platform/DesktopServices.h"
 #include "platform/qt/QtDesktop.h"

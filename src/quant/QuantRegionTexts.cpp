@@ -3,7 +3,7 @@
 #include "quant/QuantRegion.h"
 
 #include "app/DecimalSettings.h"
-#include "display/BlockTransform.h"
+#include "geometry/BlockTransform.h"
 #include "fit/Component.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasBlock.h"

@@ -3,7 +3,7 @@
 // repeated only where the names change (also across files).
 #pragma once
 
-#include "display/BlockTransform.h"
+#include "geometry/BlockTransform.h"
 #include "quant_report/QuantSelection.h"
 
 #include <ctime>

@@ -1,7 +1,7 @@
 // Filling a row from a region or a component of a block.
 #include "quant_report/BrowserQuantInfo.h"
 
-#include "display/BlockTransform.h"
+#include "geometry/BlockTransform.h"
 #include "fit/Component.h"
 #include "platform/StringUtil.h"
 #include "quant/QuantRegion.h"

@@ -1,6 +1,6 @@
 #include "quant_report/QuantRowCollector.h"
 
-#include "display/BlockTransform.h"
+#include "geometry/BlockTransform.h"
 #include "fit/Component.h"
 #include "platform/StringUtil.h"
 #include "processing/Processing.h"

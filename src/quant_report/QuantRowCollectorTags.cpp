@@ -2,7 +2,7 @@
 // concentrations are shares of the region with the same tag.
 #include "quant_report/QuantRowCollector.h"
 
-#include "display/BlockTransform.h"
+#include "geometry/BlockTransform.h"
 #include "fit/Component.h"
 #include "platform/StringUtil.h"
 #include "quant_report/QuantReportFormat.h"

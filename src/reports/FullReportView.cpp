@@ -1,7 +1,7 @@
 #include "reports/FullReportView.h"
 
 #include "app/ReportSettings.h"
-#include "display/BlockTransform.h"
+#include "geometry/BlockTransform.h"
 #include "platform/DesktopServices.h"
 #include "platform/DrawContext.h"
 #include "platform/StringUtil.h"

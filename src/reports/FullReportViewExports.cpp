@@ -3,7 +3,7 @@
 // head, and the profile of the tag report.
 #include "reports/FullReportView.h"
 
-#include "display/BlockTransform.h"
+#include "geometry/BlockTransform.h"
 #include "platform/DesktopServices.h"
 #include "platform/FrameWnd.h"
 #include "quant_report/ReportProfile.h"

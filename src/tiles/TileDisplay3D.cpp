@@ -7,7 +7,7 @@
 
 #include "tiles/BlockLayerCalls.h"
 
-#include "display/TransformException.h"
+#include "geometry/TransformException.h"
 #include "fit/Component.h"
 #include "vamas/VamasFile.h"
 

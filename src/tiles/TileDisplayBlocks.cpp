@@ -2,7 +2,7 @@
 // colours and drawing settings of every displayed block.
 #include "tiles/TileDisplay.h"
 
-#include "display/TransformException.h"
+#include "geometry/TransformException.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"

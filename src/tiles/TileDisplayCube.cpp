@@ -4,7 +4,7 @@
 // the first three blocks like its axis; the cube's edges and axes follow.
 #include "tiles/TileDisplay.h"
 
-#include "display/TransformException.h"
+#include "geometry/TransformException.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"

@@ -6,7 +6,7 @@
 #include "tiles/BlockLayerCalls.h"
 
 #include "app/QuorXPSApp.h"
-#include "display/TransformException.h"
+#include "geometry/TransformException.h"
 #include "fit/Component.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasBlock.h"

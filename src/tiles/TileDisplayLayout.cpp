@@ -5,7 +5,7 @@
 
 #include "annotations/Annotate.h"
 #include "app/QuorXPSApp.h"
-#include "display/TransformException.h"
+#include "geometry/TransformException.h"
 #include "platform/DrawContext.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasBlock.h"

@@ -2,7 +2,7 @@
 // window.
 #include "tiles/TileDisplay.h"
 
-#include "display/TransformException.h"
+#include "geometry/TransformException.h"
 #include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"

@@ -4,7 +4,7 @@
 #include "vamas/VamasBlock.h"
 
 #include "app/QuorXPSApp.h"
-#include "display/Transform.h"
+#include "geometry/Transform.h"
 #include "platform/StringUtil.h"
 #include "processing/Interpolate.h"
 #include "processing/Processing.h"

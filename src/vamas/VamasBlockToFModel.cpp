@@ -4,7 +4,7 @@
 #include "vamas/VamasBlock.h"
 
 #include "app/QuorXPSApp.h"
-#include "display/BlockTransform.h"
+#include "geometry/BlockTransform.h"
 #include "platform/StringUtil.h"
 #include "processing/SGConv.h"
 #include "vamas/VamasRounding.h"

@@ -2,7 +2,7 @@
 // and the data range a tile scales a block by.
 #include "vamas/VamasFile.h"
 
-#include "display/DataPoint.h"
+#include "geometry/DataPoint.h"
 #include "svd/BallOptimisation.h"
 
 #include <algorithm>

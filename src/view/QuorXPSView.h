@@ -9,7 +9,7 @@
 // QuorXPSViewTiles.cpp (re-layout, refresh, rescale and block indices).
 #pragma once
 
-#include "display/BlockTransform.h"
+#include "geometry/BlockTransform.h"
 #include "platform/View.h"
 #include "tiles/TileDisplay.h"
 #include "tiles/TileFormat.h"

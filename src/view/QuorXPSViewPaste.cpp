@@ -1,7 +1,7 @@
 #include "view/QuorXPSView.h"
 
 #include "app/QuorXPSApp.h"
-#include "app/shell/QuorXPSDoc.h"
+#include "shell/QuorXPSDoc.h"
 #include "formats/vendor/RBDFile.h"
 #include "platform/AtomicFileWriter.h"
 #include "platform/DesktopServices.h"

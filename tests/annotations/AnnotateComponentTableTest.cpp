@@ -1,6 +1,6 @@
 #include "annotations/Annotate.h"
 #include "app/QuorXPSApp.h"
-#include "display/Transform.h"
+#include "geometry/Transform.h"
 #include "fit/Component.h"
 #include "platform/StringUtil.h"
 #include "platform/headless/RecordingDrawContext.h"

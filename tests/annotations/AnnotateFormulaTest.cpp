@@ -1,7 +1,7 @@
 #include "annotations/Annotate.h"
 #include "annotations/FakeQuantSource.h"
 #include "app/QuorXPSApp.h"
-#include "display/Transform.h"
+#include "geometry/Transform.h"
 #include "quant_report/QuantReportFixture.h"
 #include "platform/StringUtil.h"
 #include "platform/headless/RecordingDrawContext.h"

@@ -1,5 +1,5 @@
 #include "annotations/Annotate.h"
-#include "display/Transform.h"
+#include "geometry/Transform.h"
 #include "platform/StringUtil.h"
 #include "platform/headless/RecordingDrawContext.h"
 

@@ -3,7 +3,7 @@
 #include "annotations/Annotate.h"
 #include "annotations/FakeQuantSource.h"
 #include "app/QuorXPSApp.h"
-#include "display/BlockTransform.h"
+#include "geometry/BlockTransform.h"
 #include "platform/StringUtil.h"
 #include "platform/headless/RecordingDrawContext.h"
 #include "quant_report/QuantSelection.h"

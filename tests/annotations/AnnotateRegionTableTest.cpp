@@ -1,7 +1,7 @@
 #include "annotations/Annotate.h"
 #include "annotations/AnnotationTable.h"
 #include "app/QuorXPSApp.h"
-#include "display/Transform.h"
+#include "geometry/Transform.h"
 #include "platform/StringUtil.h"
 #include "platform/headless/RecordingDrawContext.h"
 #include "quant/QuantRegion.h"

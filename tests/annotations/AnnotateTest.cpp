@@ -1,7 +1,7 @@
 #include "annotations/Annotate.h"
 #include "app/QuorXPSApp.h"
-#include "display/BlockTransform.h"
-#include "display/Transform.h"
+#include "geometry/BlockTransform.h"
+#include "geometry/Transform.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "annotations/Annotate.h"
 #include "app/QuorXPSApp.h"
-#include "display/Transform.h"
+#include "geometry/Transform.h"
 #include "platform/StringUtil.h"
 #include "platform/headless/RecordingDrawContext.h"
 #include "vamas/VamasBlock.h"

@@ -4,7 +4,7 @@
 
 #include "annotations/Annotate.h"
 #include "app/QuorXPSApp.h"
-#include "display/Transform.h"
+#include "geometry/Transform.h"
 #include "platform/headless/RecordingDrawContext.h"
 #include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"

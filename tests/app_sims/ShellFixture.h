@@ -3,10 +3,10 @@
 #pragma once
 
 #include "app/QuorXPSApp.h"
-#include "app/shell/BrowserPane.h"
-#include "app/shell/MainFrame.h"
-#include "app/shell/QuorXPSDoc.h"
-#include "app/shell/QuorXPSShell.h"
+#include "shell/BrowserPane.h"
+#include "shell/MainFrame.h"
+#include "shell/QuorXPSDoc.h"
+#include "shell/QuorXPSShell.h"
 #include "browser/BrowserView.h"
 #include "platform/FrameWnd.h"
 #include "platform/headless/HeadlessDesktop.h"

@@ -6,7 +6,7 @@
 #include "../sims/SimsTestProfiles.h"
 #include "ShellFixture.h"
 
-#include "app/shell/SimsLink.h"
+#include "shell/SimsLink.h"
 #include "browser/dialogs/CopyVamasBlocksDlg.h"
 #include "browser/dialogs/EditSpeciesTransDlg.h"
 #include "pages/sims/DSIMSCopyRSFs.h"

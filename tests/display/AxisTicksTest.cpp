@@ -1,6 +1,6 @@
 // Axis ticks and labels on the displayed scale of a block transform.
 #include "app/QuorXPSApp.h"
-#include "display/BlockTransform.h"
+#include "geometry/BlockTransform.h"
 #include "platform/headless/RecordingDrawContext.h"
 
 #include <gtest/gtest.h>

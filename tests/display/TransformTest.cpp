@@ -1,4 +1,4 @@
-#include "display/BlockTransform.h"
+#include "geometry/BlockTransform.h"
 #include "display/WinPosition.h"
 #include "platform/headless/RecordingDrawContext.h"
 

@@ -1,6 +1,6 @@
 #include "app/QuorXPSApp.h"
 #include "ElementTestSupport.h"
-#include "display/BlockTransform.h"
+#include "geometry/BlockTransform.h"
 #include "elements/ElLibEntry.h"
 
 #include <cmath>

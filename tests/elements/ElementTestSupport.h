@@ -3,7 +3,7 @@
 #pragma once
 
 #include "elements/ElActiveView.h"
-#include "display/BlockTransform.h"
+#include "geometry/BlockTransform.h"
 #include "elements/ElLibEntry.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"

@@ -1,5 +1,5 @@
 #include "app/QuorXPSApp.h"
-#include "display/BlockTransform.h"
+#include "geometry/BlockTransform.h"
 #include "fit/Component.h"
 #include "fit/LineShapeServices.h"
 #include "fit/PeakModelEntry.h"

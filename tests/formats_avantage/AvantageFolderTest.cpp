@@ -7,7 +7,7 @@
 #include "AvantageFixtures.h"
 #include "app/ApplicationShell.h"
 #include "app/QuorXPSApp.h"
-#include "app/shell/QuorXPSDoc.h"
+#include "shell/QuorXPSDoc.h"
 #include "convert/ConvertFixtures.h"
 #include "formats_standard/BlockValues.h"
 #include "platform/headless/HeadlessDesktop.h"

@@ -1,7 +1,7 @@
 #include "annotations/Annotate.h"
 #include "app/QuorXPSApp.h"
 #include "elements/ElementLib.h"
-#include "display/BlockTransform.h"
+#include "geometry/BlockTransform.h"
 #include "pages/annotations/AnnotationContext.h"
 #include "pages/annotations/AnnotationPrSh.h"
 #include "platform/ListCtrl.h"

@@ -5,7 +5,7 @@
 
 #include "annotations/Annotate.h"
 #include "app/QuorXPSApp.h"
-#include "display/BlockTransform.h"
+#include "geometry/BlockTransform.h"
 #include "pages/annotations/AnnotationContext.h"
 #include "pages/annotations/AnnotationPrSh.h"
 #include "platform/ListCtrl.h"

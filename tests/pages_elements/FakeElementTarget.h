@@ -3,7 +3,7 @@
 // lifetime, it records what the pages ask of the view.
 #pragma once
 
-#include "display/BlockTransform.h"
+#include "geometry/BlockTransform.h"
 #include "elements/ElLibEntry.h"
 #include "elements/ElActiveView.h"
 #include "pages/elements/ElementPagesTarget.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "../tiles/TileTestSupport.h"
-#include "display/BlockTransform.h"
+#include "geometry/BlockTransform.h"
 #include "pages/processing/ProcessingContext.h"
 
 #include <map>

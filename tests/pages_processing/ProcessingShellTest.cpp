@@ -3,11 +3,11 @@
 // pages work on the active view's block and the browser selection, and
 // closing it lets the command build a new one.
 #include "app/QuorXPSApp.h"
-#include "app/shell/BrowserPane.h"
-#include "app/shell/MainFrame.h"
-#include "app/shell/QuorXPSDoc.h"
-#include "app/shell/QuorXPSShell.h"
-#include "app/shell/SpectrumPane.h"
+#include "shell/BrowserPane.h"
+#include "shell/MainFrame.h"
+#include "shell/QuorXPSDoc.h"
+#include "shell/QuorXPSShell.h"
+#include "shell/SpectrumPane.h"
 #include "fit/Component.h"
 #include "pages/processing/CalibPrPage.h"
 #include "pages/processing/ProcessHist.h"

@@ -6,7 +6,7 @@
 #include "../tiles/TileTestSupport.h"
 #include "app/OpenBrowsers.h"
 #include "app/QuorXPSApp.h"
-#include "display/BlockTransform.h"
+#include "geometry/BlockTransform.h"
 #include "pages/quant/QuantContext.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "tiles/TileDisplay.h"

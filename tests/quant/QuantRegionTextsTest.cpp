@@ -3,7 +3,7 @@
 #include "quant/QuantRegion.h"
 
 #include "app/QuorXPSApp.h"
-#include "display/BlockTransform.h"
+#include "geometry/BlockTransform.h"
 #include "platform/StringUtil.h"
 
 #include <gtest/gtest.h>

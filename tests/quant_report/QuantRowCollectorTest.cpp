@@ -2,7 +2,7 @@
 #include "support/TestPaths.h"
 
 #include "app/QuorXPSApp.h"
-#include "display/BlockTransform.h"
+#include "geometry/BlockTransform.h"
 #include "platform/StringUtil.h"
 #include "quant_report/StandardReportColumns.h"
 

@@ -1,7 +1,7 @@
 #include "quant_report/QuantReportFixture.h"
 
 #include "app/QuorXPSApp.h"
-#include "display/BlockTransform.h"
+#include "geometry/BlockTransform.h"
 #include "quant_report/ReportText.h"
 #include "quant_report/StandardReportColumns.h"
 

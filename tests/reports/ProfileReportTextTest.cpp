@@ -1,6 +1,6 @@
 #include "quant_report/ProfileReportText.h"
 
-#include "display/BlockTransform.h"
+#include "geometry/BlockTransform.h"
 #include "fit/Component.h"
 #include "quant/QuantRegion.h"
 #include "quant_report/StandardReportColumns.h"

@@ -5,7 +5,7 @@
 #include "support/TestPaths.h"
 
 #include "app/QuorXPSApp.h"
-#include "display/BlockTransform.h"
+#include "geometry/BlockTransform.h"
 #include "reports/FullReportView.h"
 #include "reports/QuantReportHost.h"
 #include "vamas/VamasFile.h"

@@ -2,11 +2,11 @@
 // shell's documents and browser panes on the headless desktop: documents in
 // opening order, every window of a document, and the main frame's commands.
 #include "app/QuorXPSApp.h"
-#include "app/shell/BrowserPane.h"
-#include "app/shell/MainFrame.h"
-#include "app/shell/QuorXPSDoc.h"
-#include "app/shell/QuorXPSShell.h"
-#include "app/shell/SpectrumPane.h"
+#include "shell/BrowserPane.h"
+#include "shell/MainFrame.h"
+#include "shell/QuorXPSDoc.h"
+#include "shell/QuorXPSShell.h"
+#include "shell/SpectrumPane.h"
 #include "platform/DesktopServices.h"
 #include "platform/FrameWnd.h"
 #include "platform/headless/HeadlessDesktop.h"

@@ -7,11 +7,11 @@
 // every push button of each dialog and property sheet that opens must have
 // a handler.
 #include "app/QuorXPSApp.h"
-#include "app/shell/BrowserPane.h"
-#include "app/shell/MainFrame.h"
-#include "app/shell/QuorXPSDoc.h"
-#include "app/shell/QuorXPSShell.h"
-#include "app/shell/SpectrumPane.h"
+#include "shell/BrowserPane.h"
+#include "shell/MainFrame.h"
+#include "shell/QuorXPSDoc.h"
+#include "shell/QuorXPSShell.h"
+#include "shell/SpectrumPane.h"
 #include "platform/DesktopServices.h"
 #include "platform/Dialog.h"
 #include "platform/FrameWnd.h"

@@ -2,12 +2,12 @@
 // the main frame on the example file on the headless desktop, and the block
 // and component labels the annotation sheet asks of the active tile.
 #include "app/QuorXPSApp.h"
-#include "app/shell/AnnotationLink.h"
-#include "app/shell/BrowserPane.h"
-#include "app/shell/MainFrame.h"
-#include "app/shell/QuorXPSDoc.h"
-#include "app/shell/QuorXPSShell.h"
-#include "app/shell/SpectrumPane.h"
+#include "shell/AnnotationLink.h"
+#include "shell/BrowserPane.h"
+#include "shell/MainFrame.h"
+#include "shell/QuorXPSDoc.h"
+#include "shell/QuorXPSShell.h"
+#include "shell/SpectrumPane.h"
 #include "platform/DesktopServices.h"
 #include "platform/DialogTemplate.h"
 #include "platform/headless/DialogDriver.h"

@@ -1,8 +1,8 @@
 // The settings keyword file, the fonts file and the page-format file of the settings
 // folder: reading rules, the writer's lines and round trips.
-#include "app/shell/FontDefaultsFile.h"
-#include "app/shell/PageFormatFile.h"
-#include "app/shell/TileSettingsFile.h"
+#include "shell/FontDefaultsFile.h"
+#include "shell/PageFormatFile.h"
+#include "shell/TileSettingsFile.h"
 #include "platform/StringUtil.h"
 #include "support/TempDir.h"
 #include "tiles/TileDisplay.h"

@@ -1,7 +1,7 @@
 // The main frame's factor-analysis operations over a file in memory: the
 // multi-block text on the active tile, the reconstructions from n abstract
 // factors and "Do PCA", with the windows they look up each time.
-#include "app/shell/FactorWindowOperations.h"
+#include "shell/FactorWindowOperations.h"
 
 #include "factor/PCAReferenceData.h"
 #include "platform/headless/HeadlessDesktop.h"

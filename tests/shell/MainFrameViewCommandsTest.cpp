@@ -2,10 +2,10 @@
 // active, the status-bar toggle, pasting with no document window and from
 // the browser pane, and tile-format files of the defaults folder.
 #include "app/QuorXPSApp.h"
-#include "app/shell/BrowserPane.h"
-#include "app/shell/MainFrame.h"
-#include "app/shell/QuorXPSDoc.h"
-#include "app/shell/QuorXPSShell.h"
+#include "shell/BrowserPane.h"
+#include "shell/MainFrame.h"
+#include "shell/QuorXPSDoc.h"
+#include "shell/QuorXPSShell.h"
 #include "browser/dialogs/FileInfoBrowserDlg.h"
 #include "platform/DesktopServices.h"
 #include "platform/FrameWnd.h"

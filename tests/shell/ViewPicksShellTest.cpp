@@ -6,9 +6,9 @@
 // element table.
 #include "annotations/Annotate.h"
 #include "app/QuorXPSApp.h"
-#include "app/shell/MainFrame.h"
-#include "app/shell/QuorXPSShell.h"
-#include "app/shell/SpectrumPane.h"
+#include "shell/MainFrame.h"
+#include "shell/QuorXPSShell.h"
+#include "shell/SpectrumPane.h"
 #include "elements/ElLibEntry.h"
 #include "elements/ElementLib.h"
 #include "pages/annotations/AnnotationPrSh.h"

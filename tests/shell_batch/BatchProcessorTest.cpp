@@ -6,7 +6,7 @@
 #include "support/TestPaths.h"
 
 #include "app/QuorXPSApp.h"
-#include "app/shell/BatchProcessor.h"
+#include "shell/BatchProcessor.h"
 #include "fit/Component.h"
 #include "quant/QuantRegion.h"
 #include "vamas/VamasFile.h"

@@ -3,10 +3,10 @@
 // a report over the documents with a selection, and server commands that
 // open, copy and process real documents.
 #include "app/QuorXPSApp.h"
-#include "app/shell/CommandServerLink.h"
-#include "app/shell/MainFrame.h"
-#include "app/shell/QuorXPSDoc.h"
-#include "app/shell/QuorXPSShell.h"
+#include "shell/CommandServerLink.h"
+#include "shell/MainFrame.h"
+#include "shell/QuorXPSDoc.h"
+#include "shell/QuorXPSShell.h"
 #include "platform/FrameWnd.h"
 #include "platform/headless/DialogDriver.h"
 #include "platform/headless/HeadlessDesktop.h"

@@ -1,10 +1,10 @@
 // The main window on Qt's offscreen platform, opened on the example: its
 // menus, accelerator table, tool bars, status pane and document frame.
 #include "app/QuorXPSApp.h"
-#include "app/shell/MainFrame.h"
-#include "app/shell/QuorXPSShell.h"
-#include "app/shell/ReportLink.h"
-#include "app/shell/SpectrumPane.h"
+#include "shell/MainFrame.h"
+#include "shell/QuorXPSShell.h"
+#include "shell/ReportLink.h"
+#include "shell/SpectrumPane.h"
 #include "platform/Document.h"
 #include "reports/FullReportView.h"
 #include "platform/FrameWnd.h"

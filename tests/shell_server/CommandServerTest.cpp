@@ -7,8 +7,8 @@
 #include "support/TestPaths.h"
 
 #include "app/QuorXPSApp.h"
-#include "app/shell/BatchProcessor.h"
-#include "app/shell/CommandServer.h"
+#include "shell/BatchProcessor.h"
+#include "shell/CommandServer.h"
 #include "platform/ConfinedFolders.h"
 #include "platform/Dialog.h"
 #include "platform/DesktopServices.h"

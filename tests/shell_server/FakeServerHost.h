@@ -2,7 +2,7 @@
 // picture request writes a small file, the rest only answer.
 #pragma once
 
-#include "app/shell/CommandServer.h"
+#include "shell/CommandServer.h"
 
 #include <filesystem>
 #include <fstream>

@@ -9,7 +9,7 @@
 #include "support/TestPaths.h"
 
 #include "app/QuorXPSApp.h"
-#include "app/shell/CommandServer.h"
+#include "shell/CommandServer.h"
 #include "vamas/VamasFile.h"
 
 #include <QProcess>

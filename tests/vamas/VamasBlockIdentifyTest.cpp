@@ -1,6 +1,6 @@
 #include "support/TestPaths.h"
 #include "app/QuorXPSApp.h"
-#include "display/BlockTransform.h"
+#include "geometry/BlockTransform.h"
 #include "elements/ElementTestSupport.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "vamas/VamasBlock.h"

@@ -1,5 +1,5 @@
 #include "app/QuorXPSApp.h"
-#include "display/BlockTransform.h"
+#include "geometry/BlockTransform.h"
 #include "elements/ElementTestSupport.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasTestSupport.h"

@@ -1,6 +1,6 @@
 // Questions a file answers about its blocks by index, and block data access.
 #include "app/QuorXPSApp.h"
-#include "display/DataPoint.h"
+#include "geometry/DataPoint.h"
 #include "elements/ElementLib.h"
 #include "elements/ElementTestSupport.h"
 #include "vamas/VamasFile.h"

@@ -5,7 +5,7 @@
 
 #include "app/ApplicationShell.h"
 #include "app/QuorXPSApp.h"
-#include "app/shell/QuorXPSDoc.h"
+#include "shell/QuorXPSDoc.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "vamas/VamasFile.h"
 

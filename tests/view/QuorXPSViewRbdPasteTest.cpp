@@ -3,7 +3,7 @@
 #include "ViewTestSupport.h"
 
 #include "app/QuorXPSApp.h"
-#include "app/shell/QuorXPSDoc.h"
+#include "shell/QuorXPSDoc.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "support/TestPaths.h"
 #include "vamas/VamasFile.h"

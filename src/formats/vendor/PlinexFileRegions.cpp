@@ -3,7 +3,7 @@
 // component areas to the regions' measured areas.
 #include "formats/vendor/PlinexFile.h"
 
-#include "display/BlockTransform.h"
+#include "geometry/BlockTransform.h"
 #include "formats/vendor/PlinexStream.h"
 #include "platform/StringUtil.h"
 #include "processing/Processing.h"

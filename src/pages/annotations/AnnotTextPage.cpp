@@ -1,7 +1,7 @@
 #include "pages/annotations/AnnotTextPage.h"
 
 #include "annotations/Annotate.h"
-#include "display/BlockTransform.h"
+#include "geometry/BlockTransform.h"
 #include "pages/annotations/AnnotationContext.h"
 #include "pages/annotations/AnnotationPrSh.h"
 #include "platform/DataExchange.h"

@@ -1,7 +1,7 @@
 #include "pages/annotations/AnnotationPrSh.h"
 
 #include "app/DisplaySettings.h"
-#include "display/BlockTransform.h"
+#include "geometry/BlockTransform.h"
 #include "pages/annotations/AnnotationContext.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasBlock.h"

@@ -9,7 +9,7 @@
 #include "dataops/RebinColumns.h"
 #include "pages/calculator/CalcExpression.h"
 #include "pages/calculator/CalculatorContext.h"
-#include "display/BlockTransform.h"
+#include "geometry/BlockTransform.h"
 #include "pages/processing/ProcessingContext.h"
 #include "pages/processing/ProcessingPrSh.h"
 #include "platform/DataExchange.h"

@@ -2,7 +2,7 @@
 
 #include "browser/dialogs/EditSourceFieldsDlg.h"
 #include "dataops/SpikeRemoval.h"
-#include "display/BlockTransform.h"
+#include "geometry/BlockTransform.h"
 #include "pages/dataops/DataEditorDlg.h"
 #include "pages/dataops/DataOpsContext.h"
 #include "platform/DataExchange.h"

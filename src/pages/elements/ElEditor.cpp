@@ -2,7 +2,7 @@
 
 #include "app/QuorXPSApp.h"
 #include "browser/dialogs/EditSpeciesTransDlg.h"
-#include "display/BlockTransform.h"
+#include "geometry/BlockTransform.h"
 #include "elements/ElementLib.h"
 #include "pages/elements/ElementPageCommands.h"
 #include "pages/elements/ElementPagesTarget.h"

@@ -1,6 +1,6 @@
 #include "pages/elements/ElEntryPopupDlg.h"
 
-#include "display/BlockTransform.h"
+#include "geometry/BlockTransform.h"
 #include "elements/ElLibEntry.h"
 #include "platform/DataExchange.h"
 #include "platform/DesktopServices.h"

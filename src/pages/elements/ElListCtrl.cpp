@@ -1,7 +1,7 @@
 #include "pages/elements/ElListCtrl.h"
 
 #include "app/QuorXPSApp.h"
-#include "display/BlockTransform.h"
+#include "geometry/BlockTransform.h"
 #include "elements/ElementLib.h"
 #include "fit/Component.h"
 #include "pages/elements/ElEntryPopupDlg.h"

@@ -1,7 +1,7 @@
 #include "pages/processing/ProcessingPrSh.h"
 
 #include "app/DisplaySettings.h"
-#include "display/BlockTransform.h"
+#include "geometry/BlockTransform.h"
 #include "pages/processing/ProcessingContext.h"
 #include "platform/StringUtil.h"
 #include "processing/Processing.h"

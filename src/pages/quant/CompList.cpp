@@ -1,7 +1,7 @@
 #include "pages/quant/CompList.h"
 
 #include "app/QuorXPSApp.h"
-#include "display/BlockTransform.h"
+#include "geometry/BlockTransform.h"
 #include "pages/quant/CompIndexSelectionDlg.h"
 #include "pages/quant/ConstraintsDlg.h"
 #include "pages/quant/LineshapeListDlg.h"

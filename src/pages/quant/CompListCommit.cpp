@@ -4,7 +4,7 @@
 #include "pages/quant/CompList.h"
 
 #include "app/QuorXPSApp.h"
-#include "display/BlockTransform.h"
+#include "geometry/BlockTransform.h"
 #include "elements/ElementLib.h"
 #include "fit/LineShape.h"
 #include "pages/sims/SimsSelectionCopy.h"

@@ -5,7 +5,7 @@
 
 #include "app/FitSettings.h"
 #include "app/QuorXPSApp.h"
-#include "display/BlockTransform.h"
+#include "geometry/BlockTransform.h"
 #include "elements/ElementLib.h"
 #include "pages/quant/QuantContext.h"
 #include "pages/quant/QuantPrompts.h"

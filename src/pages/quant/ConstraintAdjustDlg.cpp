@@ -1,6 +1,6 @@
 #include "pages/quant/ConstraintAdjustDlg.h"
 
-#include "display/BlockTransform.h"
+#include "geometry/BlockTransform.h"
 #include "pages/quant/QuantContext.h"
 #include "pages/quant/QuantPrompts.h"
 #include "platform/DataExchange.h"

@@ -1,6 +1,6 @@
 #include "pages/quant/QuantTable.h"
 
-#include "display/BlockTransform.h"
+#include "geometry/BlockTransform.h"
 #include "fit/Component.h"
 #include "pages/quant/QuantContext.h"
 #include "platform/ChildEdit.h"

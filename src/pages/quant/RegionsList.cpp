@@ -1,7 +1,7 @@
 #include "pages/quant/RegionsList.h"
 
 #include "app/QuantSettings.h"
-#include "display/BlockTransform.h"
+#include "geometry/BlockTransform.h"
 #include "pages/quant/BG_TypeDlg.h"
 #include "pages/quant/QuantContext.h"
 #include "pages/quant/QuantPrompts.h"

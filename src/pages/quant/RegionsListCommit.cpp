@@ -4,7 +4,7 @@
 #include "pages/quant/RegionsList.h"
 
 #include "app/QuorXPSApp.h"
-#include "display/BlockTransform.h"
+#include "geometry/BlockTransform.h"
 #include "elements/ElementLib.h"
 #include "pages/quant/QuantContext.h"
 #include "pages/quant/QuantPrompts.h"

@@ -2,7 +2,7 @@
 
 #include "app/QuantSettings.h"
 #include "app/QuorXPSApp.h"
-#include "display/BlockTransform.h"
+#include "geometry/BlockTransform.h"
 #include "elements/ElementLib.h"
 #include "pages/quant/MCErrorMatrixDlg.h"
 #include "pages/quant/QuantContext.h"

@@ -83,8 +83,8 @@ CDynamicSIMSCalibPrPage::CDynamicSIMSCalibPrPage(ISimsContext* context)
     OnClicked(kDefineMatrix, [this] { OnDefineIndex(dsims::kMatrixIndex); });
     OnClicked(kDefineInterface, [this] { OnDefineIndex(dsims::kInterfaceIndex); });
     OnClicked(kRefSignal, [this] { OnRefSignal(); });
-    OnClicked(kApplyMatrix, [this] { OnApply(dsims::kMatrixIndex); });
-    OnClicked(kApplyInterface, [this] { OnApply(dsims::kInterfaceIndex); });
+    OnClicked(kApplyMatrix, [this] { OnApplyColumn(dsims::kMatrixIndex); });
+    OnClicked(kApplyInterface, [this] { OnApplyColumn(dsims::kInterfaceIndex); });
     OnClicked(kRestore, [this] { OnTakeValues(true, true); });
     OnClicked(kTakeRsf, [this] { OnTakeValues(true, false); });
     OnClicked(kTakeSputterRate, [this] { OnTakeValues(false, true); });
@@ -297,7 +297,7 @@ void CDynamicSIMSCalibPrPage::OnRefSignal()
     List(kCycleTable).Invalidate();
 }
 
-void CDynamicSIMSCalibPrPage::OnApply(int column)
+void CDynamicSIMSCalibPrPage::OnApplyColumn(int column)
 {
     if (m_context == nullptr || !UpdateData(true))
         return;

@@ -72,7 +72,7 @@ public:
     void OnDefineSurfBg();
     void OnDefineIndex(int column);
     void OnRefSignal();
-    void OnApply(int column);
+    void OnApplyColumn(int column);
     void OnTakeValues(bool rsf, bool sputter_rate);
     void OnComputeRsf();
     void OnComputeSputterRate();

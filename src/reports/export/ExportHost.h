@@ -3,7 +3,7 @@
 #pragma once
 
 #include "exports/SpectrumClipboardText.h"
-#include "display/BlockTransform.h"
+#include "geometry/BlockTransform.h"
 
 #include <vector>
 

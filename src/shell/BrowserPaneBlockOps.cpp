@@ -1,0 +1,105 @@
+// The browser pane's block operations that reach beyond the browser: regions
+// made from the block labels, mass spectra from the time-bin spectra of the
+// selection, as a new document.
+#include "shell/BrowserPane.h"
+
+#include "app/QuorXPSApp.h"
+#include "shell/MainFrame.h"
+#include "shell/QuantLink.h"
+#include "pages/sims/NoMassBinsDlg.h"
+#include "platform/DesktopServices.h"
+#include "platform/FrameWnd.h"
+#include "sims/MassSpectraFromTimeBins.h"
+#include "vamas/VamasFile.h"
+#include "view/QuorXPSView.h"
+
+namespace {
+constexpr int kAddRegions = 32950;
+constexpr int kTimeToMassSelection = 32900;
+}  // namespace
+
+const std::vector<int>& CBrowserPane::BlockOperationCommands()
+{
+    static const std::vector<int> ids = {kAddRegions, kTimeToMassSelection};
+    return ids;
+}
+
+CMainFrame* CBrowserPane::MainFrame() const
+{
+    qx::CFrameWnd* frame = GetParentFrame();
+    return frame ? dynamic_cast<CMainFrame*>(frame->GetMainWindow()) : nullptr;
+}
+
+void CBrowserPane::AddBlockOperationCommands()
+{
+    const auto has_file = [this](qx::CCmdUI& ui) { ui.Enable(m_link.GetVamasFile() != nullptr); };
+    AddCommand(kAddRegions, [this] { AddRegionsFromLabels(); }, has_file);
+    AddCommand(kTimeToMassSelection, [this] { MassSpectraFromSelection(); }, has_file);
+}
+
+void CBrowserPane::AddRegionsFromLabels()
+{
+    if (CQuorXPSApp* app = GetQuorXPSApp()) {
+        for (CElementLib* library :
+             {app->GetElementLibrary(), app->GetCrossSectionLibrary(), app->GetQuantLibrary()})
+            library->BuildIndex("", nullptr);
+    }
+    CMainFrame* main = MainFrame();
+    CVamasFile* file = m_link.GetVamasFile();
+    if (main == nullptr || file == nullptr)
+        return;
+    const std::vector<int> blocks = GetSelectedBlocks();
+    int with_regions = 0;
+    for (int index : blocks)
+        if (const CVamasBlock* block = file->GetBlock(index))
+            with_regions += block->GetNumberOfRegions() > 0 ? 1 : 0;
+    if (with_regions > 0 &&
+        qx::Desktop().Message("Create Regions From Element/Transitions.\nExisting regions will be deleted.\nContinue?",
+                              qx::MsgButtons::YesNo, qx::MsgIcon::Question) != qx::MsgAnswer::Yes)
+        return;
+    for (int index : blocks)
+        if (CVamasBlock* block = file->GetBlock(index))
+            block->CreateRegionFromLabel();
+    main->UpdateQuantificationSheet();
+    if (CQuorXPSView* view = SpectrumView())
+        view->Invalidate();
+}
+
+void CBrowserPane::MassSpectraFromSelection()
+{
+    CVamasFile* file = m_link.GetVamasFile();
+    if (file == nullptr)
+        return;
+    const std::vector<int> selected = GetSelectedBlocksInRowOrder();
+    if (selected.empty())
+        return;
+    std::vector<const CVamasBlock*> blocks;
+    for (int index : selected) {
+        const CVamasBlock* block = file->GetBlock(index);
+        if (block == nullptr)
+            return;
+        if (!block->IsToFTimeBinSpectrum()) {
+            qx::Desktop().Message(std::string(CMassSpectraFromTimeBins::kNoCalibration) + "\n" +
+                                  block->GetBlockIdentifier());
+            return;
+        }
+        blocks.push_back(block);
+    }
+    CNoMassBinsDlg dialog(CMassSpectraFromTimeBins::RememberedBrowserBins());
+    if (dialog.DoModal() != qx::IDOK)
+        return;
+    CMassSpectraFromTimeBins::RememberedBrowserBins() = dialog.m_bins;
+    std::unique_ptr<CVamasFile> result;
+    std::string message;
+    if (!CMassSpectraFromTimeBins::FromSelection(m_link.GetDocumentTitle(), *file, blocks, dialog.m_bins, result,
+                                                 message)) {
+        if (!message.empty())
+            qx::Desktop().Message(message);
+        return;
+    }
+    CMainFrame* main = MainFrame();
+    if (result && main != nullptr) {
+        const std::string name = result->GetFileName();
+        CQuantLink(*main).OpenNewDocument(std::move(result), name);
+    }
+}

@@ -1,0 +1,131 @@
+#include "shell/BrowserPane.h"
+
+#include "platform/DesktopServices.h"
+#include "reports/export/BlockFileExports.h"
+#include "reports/export/TabExportCommands.h"
+#include "tiles/TileDisplay.h"
+#include "vamas/VamasFile.h"
+#include "view/QuorXPSView.h"
+
+namespace {
+constexpr int kSaveTabAscii = 32811;
+constexpr int kCopySpectra = 32868;
+constexpr int kCopyPeakModel = 32963;
+constexpr int kSaveMultiPak = 32835;
+constexpr int kSaveSeparateVamas = 32864;
+constexpr int kSaveSimpleVamas = 32871;
+constexpr int kSaveQuases = 32897;
+constexpr int kSaveRFormat = 32962;
+}  // namespace
+
+const std::vector<int>& CBrowserPane::ExportCommands()
+{
+    static const std::vector<int> ids = {kSaveTabAscii,      kCopySpectra,     kCopyPeakModel, kSaveMultiPak,
+                                         kSaveSeparateVamas, kSaveSimpleVamas, kSaveQuases,
+                                         kSaveRFormat};
+    return ids;
+}
+
+void CBrowserPane::AddExportCommands()
+{
+    const auto has_file = [this](qx::CCmdUI& ui) { ui.Enable(m_link.GetVamasFile() != nullptr); };
+    AddCommand(kSaveTabAscii, [this] { CTabExportCommands::SaveTabSpacedAsciiFile(*this, ""); }, has_file);
+    AddCommand(kCopySpectra, [this] { CTabExportCommands::CopySpectraToClipboard(*this); }, has_file);
+    AddCommand(kCopyPeakModel, [this] { CTabExportCommands::CopyPeakModelToClipboard(*this); }, has_file);
+    AddCommand(kSaveMultiPak, [this] { CBlockFileExports::SaveMultiPakFiles(*this); }, has_file);
+    AddCommand(kSaveSeparateVamas, [this] { CBlockFileExports::SaveIndividualVamasFiles(*this, 0); }, has_file);
+    AddCommand(kSaveSimpleVamas, [this] { CBlockFileExports::SaveIndividualVamasFiles(*this, 1); }, has_file);
+    AddCommand(kSaveQuases, [this] { CBlockFileExports::SaveQuasesFiles(*this); }, has_file);
+    AddCommand(kSaveRFormat, [this] { SaveRFormat(); }, has_file);
+}
+
+void CBrowserPane::SaveRFormat()
+{
+    const CVamasFile* file = m_link.GetVamasFile();
+    const std::vector<int> blocks = GetSelectedBlocksInRowOrder();
+    if (file == nullptr || blocks.empty())
+        return;
+    qx::FileDialogSpec spec;
+    spec.title = "Save R ASCII Format";
+    spec.filter = "Text (*.TXT)|*.TXT|All Files (*.*)|*.*||";
+    spec.default_ext = "TXT";
+    const std::optional<std::string> path = qx::Desktop().ChooseSaveFile(spec);
+    if (!path || path->empty())
+        return;
+    if (!file->WriteR(*path, blocks))
+        qx::Desktop().Message("Failed to write the R format file\n" + *path, qx::MsgButtons::Ok,
+                              qx::MsgIcon::Warning);
+}
+
+std::vector<int> CBrowserPane::GetSelectedBlocksInSelectionOrder() const
+{
+    std::vector<int> blocks;
+    if (GetBrowser().GetSelectedBlocks(blocks, true) == 0)
+        blocks.clear();
+    return blocks;
+}
+
+std::vector<int> CBrowserPane::GetSelectedBlocksInRowOrder() const
+{
+    std::vector<int> blocks;
+    if (GetBrowser().GetSelectedBlocks(blocks, false) == 0)
+        blocks.clear();
+    return blocks;
+}
+
+std::vector<int> CBrowserPane::GetSelectedBlocksByRow() const
+{
+    std::vector<int> blocks;
+    GetBrowser().GetSelectedBlocksByRow(blocks);
+    return blocks;
+}
+
+std::vector<int> CBrowserPane::GetSelectedBlocksByColumn() const
+{
+    std::vector<int> blocks;
+    GetBrowser().GetSelectedBlocksByColumn(blocks);
+    return blocks;
+}
+
+void CBrowserPane::SelectOnly(const std::vector<int>& blocks)
+{
+    CBrowserView& browser = GetBrowser();
+    browser.ClearSelection(false);
+    browser.SelectBlocks(blocks, false);
+    Repaint();
+}
+
+void CBrowserPane::ToggleBlockSelection(int block)
+{
+    GetBrowser().SelectBlocks({block}, true);
+    Repaint();
+}
+
+bool CBrowserPane::ExportDisplayedTilesTab(const std::string& path, bool binary16, const std::vector<int>& blocks)
+{
+    return CTabExportCommands::ExportDisplayedTilesTab(*this, path, binary16 ? 1 : 0, "", blocks) > 0;
+}
+
+bool CBrowserPane::GetActiveTileTransform(CBlockTransform& transform) const
+{
+    const CQuorXPSView* view = SpectrumView();
+    return view && view->GetActiveTileTransform(transform) != 0;
+}
+
+int CBrowserPane::GetActiveBlockIndex() const
+{
+    std::vector<int> blocks;
+    const CQuorXPSView* view = SpectrumView();
+    return view && view->GetActiveTileBlockIndices(blocks) && !blocks.empty() ? blocks.front() : -1;
+}
+
+CSpectrumClipboardText::TileOptions CBrowserPane::GetActiveTileOptions() const
+{
+    CSpectrumClipboardText::TileOptions options;
+    const CQuorXPSView* view = SpectrumView();
+    if (const CTileDisplay* tile = view ? view->GetActiveTile() : nullptr) {
+        options.combine_components = tile->m_combine_components != 0;
+        options.use_comps_for_background = tile->m_use_comps_for_bg != 0;
+    }
+    return options;
+}

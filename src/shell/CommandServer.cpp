@@ -1,0 +1,562 @@
+#include "shell/CommandServer.h"
+
+#include "app/DecimalSettings.h"
+#include "app/QuorXPSApp.h"
+#include "shell/BatchProcessor.h"
+#include "platform/AtomicFileWriter.h"
+#include "platform/ConfinedWrites.h"
+#include "platform/DesktopServices.h"
+#include "platform/StringUtil.h"
+#include "platform/UnattendedScope.h"
+#include "rpt/ReportCalc.h"
+#include "rpt/RptOpenDocuments.h"
+#include "vamas/VamasExp.h"
+#include "vamas/VamasFile.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <numeric>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Error(const char* reason, const std::string& line)
+{
+    return std::string("ERROR ") + reason + " " + line;
+}
+
+// The text after the first space; false when the line has none.
+bool Argument(const std::string& line, std::string& argument)
+{
+    const std::size_t space = line.find(' ');
+    if (space == std::string::npos)
+        return false;
+    argument = line.substr(space + 1);
+    return true;
+}
+
+// Compares without stopping at the first difference.
+bool SameSecret(const std::string& a, const std::string& b)
+{
+    unsigned char difference = a.size() == b.size() ? 0 : 1;
+    const std::size_t n = std::max(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i)
+        difference |= static_cast<unsigned char>((i < a.size() ? a[i] : 0) ^ (i < b.size() ? b[i] : 0));
+    return difference == 0;
+}
+
+// The text with every control character (line ends among them) shown as
+// "?", so that a reply is one line whatever the client sent.
+std::string Printable(std::string text)
+{
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
+    return text;
+}
+
+// "path.vms" (any case) with `suffix` in place of its extension; empty when
+// the name has no ".vms" extension.
+std::string BesideVamas(const std::string& path, const std::string& suffix)
+{
+    const fs::path p(path);
+    if (!qx::EqualsNoCase(p.extension().string(), ".vms") || p.stem().empty())
+        return {};
+    return (p.parent_path() / (p.stem().string() + suffix)).string();
+}
+
+} // namespace
+
+// ---- Configuration ----------------------------------------------------------
+
+std::string CCommandServerConfig::HomeFolder()
+{
+    const char* home = std::getenv("HOME");
+    return home && *home ? std::string(home) : std::string();
+}
+
+CCommandServerConfig CCommandServerConfig::FromParameterLines(const std::vector<std::string>& lines)
+{
+    CCommandServerConfig config;
+    for (const std::string& raw : lines) {
+        const std::string line = qx::ToLower(qx::Trim(raw));
+        const auto has = [&line](const char* key) { return line.find(key) != std::string::npos; };
+        // A text value is everything after the first "=" of the line as typed.
+        const std::size_t equals = raw.find('=');
+        const std::string value = equals == std::string::npos ? std::string() : qx::Trim(raw.substr(equals + 1));
+        int port = 0;
+        if (has("server port number =")) {
+            if (qx::Scan(line.c_str(), "server port number = %d", &port) == 1)
+                config.port = port;
+        } else if (has("server address =")) {
+            if (!value.empty())
+                config.address = value;
+        } else if (has("server token =")) {
+            config.token = value;
+        } else if (has("server allowed folder =")) {
+            if (!value.empty())
+                config.allowed_folders.push_back(value);
+        } else if (line == "server allow quit") {
+            config.allow_quit = true;
+        } else if (has("server allow quit =")) {
+            const std::string answer = qx::ToLower(value);
+            config.allow_quit = answer == "yes" || answer == "1" || answer == "true";
+        }
+    }
+    return config;
+}
+
+std::string CCommandServerConfig::StartupRefusal() const
+{
+    if (port < 1 || port > 65535)
+        return qx::Format("The command server port %d is outside 1 to 65535: the command server is not started.", port);
+    if (!token.empty() && token.size() < kMinTokenLength)
+        return qx::Format("The command server token is shorter than %d characters: the command server is not started.",
+                          static_cast<int>(kMinTokenLength));
+    return {};
+}
+
+// ---- Connection -------------------------------------------------------------
+
+namespace {
+
+std::vector<std::string> AllowedFolders(const CCommandServerConfig& config)
+{
+    if (!config.allowed_folders.empty())
+        return config.allowed_folders;
+    // Without a home folder nothing is allowed.
+    const std::string home = CCommandServerConfig::HomeFolder();
+    return home.empty() ? std::vector<std::string>() : std::vector<std::string>{home};
+}
+
+} // namespace
+
+CCommandServer::CCommandServer(ICommandServerHost& host, CCommandServerConfig config)
+    : m_host(host), m_config(std::move(config)), m_paths(AllowedFolders(m_config)),
+      m_template(std::make_unique<CBatchProcessor>())
+{
+}
+
+CCommandServer::~CCommandServer()
+{
+    if (m_client) {
+        m_client->on_line = nullptr;
+        m_client->on_closed = nullptr;
+    }
+}
+
+bool CCommandServer::Start()
+{
+    if (m_config.port < 0)
+        return false;
+    qx::ServerSpec spec;
+    spec.port = m_config.port;
+    spec.address = m_config.address;
+    spec.max_clients = 1;
+    spec.refusal_line = "QuorXPS BUSY";
+    // One character more than a line may hold: a line that reaches it was
+    // cut by the framing and is refused, with the rest of it.
+    spec.max_line_length = kMaxLine + 1;
+    spec.line_timeout_ms = m_config.line_timeout_ms;
+    // A client that sends nothing (or no AUTH line) does not keep the one place.
+    spec.first_line_timeout_ms = m_config.line_timeout_ms;
+    spec.max_unsent_bytes = m_config.max_unsent_bytes;
+    m_listener = qx::Desktop().Listen(spec, [this](std::unique_ptr<qx::IClientConnection> connection) {
+        OnAccept(std::move(connection));
+    });
+    return IsListening();
+}
+
+bool CCommandServer::IsListening() const
+{
+    return m_listener && m_listener->IsListening();
+}
+
+int CCommandServer::Port() const
+{
+    return m_listener ? m_listener->Port() : -1;
+}
+
+void CCommandServer::OnAccept(std::unique_ptr<qx::IClientConnection> connection)
+{
+    if (!connection)
+        return;
+    if (m_client) {
+        connection->SendLine("QuorXPS BUSY");
+        connection->Abort();
+        return;
+    }
+    m_client = std::move(connection);
+    m_authenticated = m_config.token.empty();
+    m_discarding = false;
+    m_refused = false;
+    m_waiting.clear();
+    m_client->on_line = [this](const std::string& line) { OnLine(line); };
+    // The connection reports its end from inside its own code: it is
+    // released afterwards.
+    m_client->on_closed = [this, alive = std::weak_ptr<int>(m_alive), client = m_client.get()] {
+        qx::Desktop().Post([this, alive, client] {
+            if (alive.lock() && m_client.get() == client)
+                CloseClient();
+        });
+    };
+    m_client->SendLine(std::string("QuorXPS OK ") + CVamasExp::kProgramVersion);
+}
+
+void CCommandServer::CloseClient()
+{
+    m_waiting.clear();
+    if (!m_client)
+        return;
+    m_client->on_line = nullptr;
+    m_client->on_closed = nullptr;
+    m_client->Abort();
+    m_client.reset();
+}
+
+void CCommandServer::Send(const std::string& text)
+{
+    if (m_client)
+        m_client->SendLine(Printable(text));
+}
+
+void CCommandServer::OnLine(const std::string& line)
+{
+    // A line that arrives while a command runs waits for it to finish, so
+    // that no command changes the state another one still uses.
+    m_waiting.push_back(line);
+    if (m_executing)
+        return;
+    while (!m_waiting.empty() && m_client && !m_refused) {
+        const std::string next = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        HandleLine(next);
+    }
+}
+
+void CCommandServer::HandleLine(const std::string& line)
+{
+    if (line.size() > kMaxLine) {
+        if (!m_discarding)
+            Send("ERROR LineTooLong");
+        m_discarding = true;
+        return;
+    }
+    if (m_discarding) {
+        m_discarding = false;  // the end of the over-long line
+        return;
+    }
+    if (!m_authenticated) {
+        if (SameSecret(line, "AUTH " + m_config.token)) {
+            m_authenticated = true;
+            Send("OK");
+        } else {
+            // The place stays taken a while, so that guesses come slowly.
+            Send("ERROR AuthenticationFailed");
+            m_refused = true;
+            m_waiting.clear();
+            m_client->CloseAfter(m_config.auth_failure_delay_ms);
+        }
+        return;
+    }
+    const qx::IClientConnection* client = m_client.get();
+    bool close = false;
+    const std::string reply = Execute(line, close);
+    // The client may have gone (and another come) meanwhile.
+    if (m_client.get() != client)
+        return;
+    if (!reply.empty())
+        Send(reply);
+    if (close)
+        CloseClient();
+}
+
+// ---- Commands ---------------------------------------------------------------
+
+std::string CCommandServer::Execute(const std::string& line, bool& close)
+{
+    close = false;
+    const bool outer = !m_executing;
+    m_executing = true;
+    std::string reply;
+    {
+        // Nobody may be at the screen: no question waits for an answer, and
+        // files read take the last answer given to the default-angle question.
+        qx::CUnattendedScope unattended;
+        CVamasExp::SuppressSourceAnalyserAnglePrompt();
+        reply = Dispatch(line, close);
+    }
+    if (outer)
+        m_executing = false;
+    return reply;
+}
+
+std::string CCommandServer::Dispatch(const std::string& line, bool& close)
+{
+    if (line == "DISCONNECT") {
+        close = true;
+        return {};
+    }
+    if (line == "QUIT") {
+        if (!m_config.allow_quit)
+            return Error("InvalidCommand", line);
+        close = true;
+        qx::Desktop().Post([this, alive = std::weak_ptr<int>(m_alive)] {
+            if (alive.lock())
+                m_host.CloseApplication();
+        });
+        return {};
+    }
+    const auto is = [&line](const char* word) { return line.rfind(word, 0) == 0; };
+    if (is("VERSION"))
+        return std::string("OK QuorXPS ") + CVamasExp::kProgramVersion;
+    if (is("NEW_BATCH_SET")) {
+        ResetBatchSet();
+        return "OK";
+    }
+    if (is("DISPLAY"))
+        return Display(line, 0);
+    if (is("OPEN_VAMASFILE"))
+        return OpenFile(line);
+    if (is("SAVE_VAMASFILE"))
+        return SaveFileCopy(line);
+    if (is("PROC_VAMASFILE"))
+        return ProcessFile(line);
+    if (is("LOAD_TEMPLATE"))
+        return LoadTemplate(line);
+    if (is("LOAD_RPT"))
+        return StoreName(line, m_rpt_file_name);
+    if (is("SAVE_REPORT"))
+        return SaveReport(line);
+    if (is("CONVERT"))
+        return Convert(line);
+    if (is("LOAD_TFF"))
+        return StoreName(line, m_tff_file_name);
+    if (is("PRINT")) {
+        m_metafile_name.clear();
+        return Display(line, 2);
+    }
+    if (is("FPRINT"))
+        return Display(line, 1);
+    if (is("APPLY"))
+        return Apply(line);
+    if (is("EXPORT_R"))
+        return ExportR(line);
+    return Error("InvalidCommand", line);
+}
+
+void CCommandServer::ResetBatchSet()
+{
+    m_template = std::make_unique<CBatchProcessor>();
+    m_template_file_name.clear();
+    m_target_file.reset();
+    m_target_file_name.clear();
+    m_rpt_file_name.clear();
+    m_tff_file_name.clear();
+    m_report_file_name.clear();
+    m_metafile_name.clear();
+}
+
+std::string CCommandServer::OpenFile(const std::string& line)
+{
+    std::string path;
+    if (!Argument(line, path))
+        return Error("NoFile", line);
+    path = qx::Trim(path);
+    if (path.empty())
+        return Error("FailedToReadFile", line);
+    const std::string resolved = ResolvePath(path);
+    if (resolved.empty())
+        return Error("PathNotAllowed", line);
+    return m_host.OpenVamasDocument(resolved) ? "OK" : Error("FailedToReadFile", line);
+}
+
+std::string CCommandServer::SaveFileCopy(const std::string& line)
+{
+    std::string path;
+    if (!Argument(line, path))
+        return Error("NoFile", line);
+    path = qx::Trim(path);
+    if (path.empty() || BesideVamas(path, "_copy.vms").empty())
+        return Error("FailedToSaveFile", line);
+    const std::string resolved = ResolvePath(path);
+    const std::string copy = resolved.empty() ? std::string() : ResolvePath(BesideVamas(resolved, "_copy.vms"));
+    if (copy.empty())
+        return Error("PathNotAllowed", line);
+    qx::CConfinedWrites confined(m_paths);
+    return m_host.SaveVamasFileCopy(resolved, copy) ? "OK" : Error("FailedToSaveFile", line);
+}
+
+std::string CCommandServer::ProcessFile(const std::string& line)
+{
+    std::string rest = line;
+    std::string word;
+    std::string path;
+    std::size_t space = rest.find(' ');
+    if (space != std::string::npos && space > 0) {
+        rest = rest.substr(space + 1);
+        space = rest.find(' ');
+        if (space != std::string::npos && space > 0) {
+            word = rest.substr(0, space);
+            path = rest.substr(space + 1);
+        }
+    }
+    word = qx::Trim(word);
+    path = qx::Trim(path);
+    if (word.empty() || path.empty())
+        return Error("NoFile or NoCmd", line);
+    const std::string resolved = ResolvePath(path);
+    if (resolved.empty())
+        return Error("PathNotAllowed", line);
+    return m_host.ProcessOpenVamasFile(resolved, word) ? "OK" : Error("FailedToSaveFile", line);
+}
+
+std::string CCommandServer::LoadTemplate(const std::string& line)
+{
+    std::string path;
+    if (!Argument(line, path))
+        return Error("NoFile", line);
+    m_template_file_name.clear();
+    const std::string resolved = ResolvePath(path);
+    if (resolved.empty()) {
+        m_template = std::make_unique<CBatchProcessor>();
+        return Error("PathNotAllowed", line);
+    }
+    // Its companions count only within the allowed folders too.
+    if (!m_template->LoadTemplate(resolved, false, &m_paths))
+        return Error("FailedToReadFile", line);
+    m_template_file_name = resolved;
+    return "OK";
+}
+
+std::string CCommandServer::StoreName(const std::string& line, std::string& name)
+{
+    std::string path;
+    if (!Argument(line, path))
+        return Error("NoFile", line);
+    name = qx::TrimLeft(path);
+    if (name.empty())
+        return Error("NoFile", line);
+    name = ResolvePath(name);
+    if (name.empty())
+        return Error("PathNotAllowed", line);
+    return "OK";
+}
+
+std::string CCommandServer::SaveReport(const std::string& line)
+{
+    const std::string reply = StoreName(line, m_report_file_name);
+    if (reply != "OK")
+        return reply;
+    return WriteReportFile() ? "OK" : Error("WriteRPTFailed", line);
+}
+
+bool CCommandServer::WriteReportFile() const
+{
+    if (m_report_file_name.empty())
+        return false;
+    qx::CConfinedWrites confined(m_paths);
+    qx::CAtomicFileWriter writer(m_report_file_name);
+    if (!writer.Open())
+        return false;
+    writer.Write(qx::WithCrLfLineEnds(m_report_text));
+    return writer.Commit();
+}
+
+std::string CCommandServer::Convert(const std::string& line)
+{
+    std::string path;
+    if (!Argument(line, path))
+        return Error("NoFile", line);
+    path = qx::TrimLeft(path);
+    if (path.empty())
+        return Error("NoFile", line);
+    if (GetQuorXPSApp() == nullptr)
+        return Error("SystemProblem", line);
+    path = ResolvePath(path);
+    if (path.empty())
+        return Error("PathNotAllowed", line);
+    // What the converter writes stays within the allowed folders too.
+    qx::CConfinedWrites confined(m_paths);
+    if (!m_host.ConvertFile(path))
+        return Error("ConversionFailed", line);
+    return "OK " + path;
+}
+
+std::string CCommandServer::Display(const std::string& line, int mode)
+{
+    if (mode == 1) {
+        const std::string reply = StoreName(line, m_metafile_name);
+        if (reply != "OK")
+            return reply;
+    }
+    const char* failure = mode == 1 ? "FailedToPrint" : "FailedToDisplay";
+    if (!m_target_file || m_tff_file_name.empty())
+        return Error(failure, line);
+    if (!StillAllowed(m_target_file_name) || !StillAllowed(m_tff_file_name) ||
+        (mode == 1 && !StillAllowed(m_metafile_name)))
+        return Error("PathNotAllowed", line);
+    qx::CConfinedWrites confined(m_paths);
+    return m_host.DisplayFile(mode, m_target_file_name, m_tff_file_name, m_metafile_name) ? "OK"
+                                                                                          : Error(failure, line);
+}
+
+std::string CCommandServer::Apply(const std::string& line)
+{
+    std::string path;
+    if (!Argument(line, path))
+        return Error("FileMissing", line);
+    m_target_file.reset();
+    m_target_file_name.clear();
+    path = ResolvePath(path);
+    if (path.empty())
+        return Error("PathNotAllowed", line);
+    m_target_file = CVamasFile::Open(path, false);
+    if (!m_target_file)
+        return Error("FailedToReadFile", line);
+    m_target_file_name = path;
+
+    if (!m_template->GetTemplate() || !m_template->ApplyTemplate(*m_target_file))
+        return Error("ProcessingFailed", line);
+    {
+        // A failed write leaves the file on disk as it was.
+        qx::CConfinedWrites confined(m_paths);
+        if (!StillAllowed(path) || !m_target_file->Write(path))
+            return Error("ProcessingFailed", line);
+    }
+
+    m_report_text.clear();
+    CBatchProcessor::EstimateRegionErrors(*m_target_file);
+    if (!m_rpt_file_name.empty()) {
+        if (!StillAllowed(m_rpt_file_name))
+            return Error("PathNotAllowed", line);
+        const std::vector<std::string> lines = rpt::ReadRptFile(m_rpt_file_name);
+        CReportCalc items(m_target_file.get());
+        rpt::EvaluateRptForFile(&items, true, lines, m_report_text, rpt::DecimalsOf(GetDecimalSettings()));
+    }
+    return "OK";
+}
+
+std::string CCommandServer::ExportR(const std::string& line)
+{
+    std::string path;
+    if (!Argument(line, path))
+        return Error("FileMissing", line);
+    path = ResolvePath(path);
+    if (path.empty())
+        return Error("PathNotAllowed", line);
+    if (BesideVamas(path, "_r.txt").empty())
+        return Error("FailedToExportFile", line);
+    const std::string output = ResolvePath(BesideVamas(path, "_r.txt"));
+    if (output.empty())
+        return Error("PathNotAllowed", line);
+    std::unique_ptr<CVamasFile> file = CVamasFile::Open(path, false);
+    if (!file || file->GetNumberOfBlocks() == 0)
+        return Error("FailedToExportFile", line);
+    std::vector<int> blocks(static_cast<std::size_t>(file->GetNumberOfBlocks()));
+    std::iota(blocks.begin(), blocks.end(), 0);
+    qx::CConfinedWrites confined(m_paths);
+    return file->WriteR(output, blocks) ? "OK" : Error("FailedToExportFile", line);
+}

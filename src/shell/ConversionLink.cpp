@@ -1,0 +1,30 @@
+#include "shell/ConversionLink.h"
+
+#include "app/MergeVamasFiles.h"
+#include "shell/QuorXPSDoc.h"
+#include "shell/QuorXPSShell.h"
+#include "vamas/VamasFile.h"
+
+void CConversionLink::OpenVamasDocument(const std::string& path)
+{
+    m_shell.OpenVamasDocument(path);
+}
+
+void CConversionLink::MergeIntoNewDocument(const std::vector<std::string>& paths, bool byExpVariable,
+                                           bool transferRowLabels)
+{
+    CMergeVamasFiles merge;
+    std::unique_ptr<CVamasFile> merged = byExpVariable ? merge.MergeByExpVariable(paths, transferRowLabels)
+                                                       : merge.MergeByOriginalIndex(paths, transferRowLabels);
+    if (!merged)
+        return;
+    CQuorXPSDoc* doc = m_shell.NewVamasDocument();
+    if (!doc)
+        return;
+    merged->BuildSpectralRegionList();
+    merged->RenumberBlocks();
+    doc->SetModifiedFlag(true);
+    merged->SetPath(doc->GetTitle());
+    doc->SetMainVamasFile(merged.release());
+    doc->UpdateAllViews(nullptr);
+}

@@ -1,0 +1,265 @@
+#include "shell/MainFrame.h"
+
+#include "pages/sims/DynamicSIMSPrSh.h"
+#include "pages/processing/ProcessingPrSh.h"
+#include "pages/annotations/AnnotationPrSh.h"
+#include "pages/elements/ElementPrSh.h"
+#include "pages/quant/QuantifyDlg.h"
+#include "images/ui/ImagePhSheet.h"
+
+#include "app/QuorXPSApp.h"
+#include "shell/BrowserPane.h"
+#include "shell/ChildFrame.h"
+#include "shell/QuorXPSDoc.h"
+#include "platform/Document.h"
+#include "platform/FrameWnd.h"
+#include "platform/View.h"
+#include "reports/FullReportView.h"
+#include "reports/QReportView.h"
+#include "vamas/VamasFile.h"
+
+namespace {
+
+struct BarDecl {
+    int id;
+    int resource;
+    const char* title;
+};
+
+constexpr BarDecl kBars[] = {
+    {CMainFrame::kMainToolBar, 128, "Standard"},
+    {CMainFrame::kLargeMainToolBar, 268, "Standard (large)"},
+    {CMainFrame::kOptionsBar, 139, "Options"},
+    {CMainFrame::kLargeOptionsBar, 270, "Options (large)"},
+    {CMainFrame::kSimsBar, 200, "SIMS"},
+    {CMainFrame::kLargeSimsBar, 272, "SIMS (large)"},
+    {CMainFrame::kSmallShortcutBar, 265, "Display Shortcuts (small)"},
+    {CMainFrame::kShortcutBar, 261, "Display Shortcuts"},
+    {CMainFrame::kProcessingShortcutBar, 263, "Processing Shortcuts"},
+};
+
+// The frame's pane 0 when it is a VAMAS frame (spectrum view left, browser right).
+qx::CView* VamasPane(qx::CFrameWnd* frame, int column)
+{
+    return dynamic_cast<CChildFrame*>(frame) && frame->IsSplit() ? frame->GetPane(column) : nullptr;
+}
+
+// The first view of the document that is the given pane of a VAMAS frame.
+qx::CView* FirstPaneOfDocument(qx::CDocument* doc, int column)
+{
+    if (!doc)
+        return nullptr;
+    for (qx::CView* view : doc->GetViews())
+        if (view && VamasPane(view->GetParentFrame(), column) == view)
+            return view;
+    return nullptr;
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame()
+{
+    SetTitle("QuorXPS");
+    for (const CommandText& text : CommandTexts())
+        qx::SetCommandString(text.id, text.text);
+    DeclareBars();
+    SetMenu(FrameMenu(m_recent_files));
+    SetAccelerators(AcceleratorTable());
+    SetStatusPanes({{0, qx::PaneKind::Message, "Ready"},
+                    {kFilePane, qx::PaneKind::Text, "No File"},
+                    {59137, qx::PaneKind::CapsLock, "CAP"},
+                    {59138, qx::PaneKind::NumLock, "NUM"},
+                    {59139, qx::PaneKind::ScrollLock, "SCRL"}});
+    AddUpdate(kFilePane, [this](qx::CCmdUI& ui) { UpdateFilePane(ui); });
+    AddFrameCommands();
+    AddSheetCommands();
+    AddSimsCommands();
+    AddElementCommands();
+    AddSettingsCommands();
+    AddProcessingCommands();
+    AddDataOpsCommands();
+    AddMultivariateCommands();
+    AddCalculatorCommands();
+    AddReportCommands();
+    AddBatchCommands();
+    AddAnnotationCommands();
+    AddAllFilesCommands();
+    AddAllWindowsCommands();
+    AddImageCommands();
+    AddViewCommands();
+}
+
+CMainFrame::~CMainFrame()
+{
+    CloseSheets();
+    CloseDynamicSIMSSheet();
+    CloseProcessingSheet();
+    CloseAnnotationSheet();
+    CloseElementSheet();
+    CloseImageSheet();
+    Destroy();
+}
+
+void CMainFrame::DeclareBars()
+{
+    const CQuorXPSApp* app = GetQuorXPSApp();
+    const bool large_tools = app && app->m_show_large_tool_bar;
+    const bool large_options = app && app->m_show_large_options_bar;
+    for (const BarDecl& decl : kBars) {
+        qx::ToolBarSpec spec;
+        spec.id = decl.id;
+        spec.title = decl.title;
+        spec.buttons = ToolBarButtons(decl.resource);
+        switch (decl.id) {
+        case kMainToolBar:
+            spec.visible = !large_tools;
+            break;
+        case kLargeMainToolBar:
+            spec.visible = large_tools;
+            break;
+        case kOptionsBar:
+            spec.visible = !large_options;
+            break;
+        case kLargeOptionsBar:
+            spec.visible = large_options;
+            break;
+        case kSimsBar:
+            spec.visible = app && app->m_show_sims_bar;
+            break;
+        case kLargeSimsBar:
+            spec.visible = app && app->m_show_large_sims_bar;
+            break;
+        case kSmallShortcutBar:
+            spec.visible = app && app->m_show_small_shortcut_bar;
+            break;
+        case kShortcutBar:
+            spec.visible = app && app->m_show_shortcut_bar;
+            break;
+        default:
+            spec.visible = app && app->m_show_processing_shortcut_bar;
+            break;
+        }
+        AddToolBar(std::move(spec));
+    }
+}
+
+bool CMainFrame::OnCreate()
+{
+    return true;
+}
+
+void CMainFrame::SetRecentFiles(std::vector<std::string> paths)
+{
+    if (paths == m_recent_files && !GetMenu().empty())  // the menu already lists them
+        return;
+    m_recent_files = std::move(paths);
+    RebuildMenu();
+}
+
+void CMainFrame::RebuildMenu()
+{
+    // The desktop ends the Window menu with the list of document windows
+    // each time the menu opens (CMainWindow::WindowListItems).
+    m_menu_kind = ActiveMenuKind();
+    if (m_menu_kind == kFrameMenu)
+        SetMenu(FrameMenu(m_recent_files));
+    else if (m_menu_kind == kDocumentMenu)
+        SetMenu(DocumentMenu(m_recent_files));
+    else
+        SetMenu(ReportMenu(m_menu_kind));
+}
+
+int CMainFrame::ActiveMenuKind() const
+{
+    if (GetFrames().empty())
+        return kFrameMenu;
+    const qx::CFrameWnd* frame = GetActiveFrame();
+    const qx::CView* view = frame ? frame->GetActiveView() : nullptr;
+    if (const auto* report = dynamic_cast<const CFullReportView*>(view))
+        return report->GetKind();
+    if (dynamic_cast<const CQReportView*>(view))
+        return kCustomReportMenu;
+    return kDocumentMenu;
+}
+
+void CMainFrame::SyncMenu()
+{
+    m_document_menu = !GetFrames().empty();
+    if (ActiveMenuKind() != m_menu_kind)
+        RebuildMenu();
+}
+
+qx::CView* CMainFrame::GetSpectrumViewOf(qx::CView* view) const
+{
+    if (!view)
+        return nullptr;
+    qx::CFrameWnd* frame = view->GetParentFrame();
+    if (dynamic_cast<CChildFrame*>(frame))
+        return VamasPane(frame, 0);
+    // A report frame: the spectrum view of the same document.
+    return FirstPaneOfDocument(view->GetDocument(), 0);
+}
+
+qx::CView* CMainFrame::GetActiveSpectrumView() const
+{
+    return GetActiveFrame() ? GetSpectrumViewOf(GetActiveFrame()->GetActiveView()) : nullptr;
+}
+
+qx::CView* CMainFrame::GetActiveBrowserView() const
+{
+    qx::CFrameWnd* frame = GetActiveFrame();
+    qx::CView* view = frame ? frame->GetActiveView() : nullptr;
+    if (!view)
+        return nullptr;
+    if (dynamic_cast<CChildFrame*>(frame))
+        return VamasPane(frame, 1);
+    return FirstPaneOfDocument(view->GetDocument(), 1);
+}
+
+void CMainFrame::NoteActivation(qx::CView* view)
+{
+    if (!view)
+        return;
+    if (view->GetDocument() != m_last_active_document)
+        m_document_changed = 1;
+    m_last_active_document = view->GetDocument();
+    m_last_active_view = view;
+}
+
+CQuorXPSDoc* CMainFrame::GetActiveVamasDocument() const
+{
+    qx::CView* view = GetActiveSpectrumView();
+    return view ? dynamic_cast<CQuorXPSDoc*>(view->GetDocument()) : nullptr;
+}
+
+void CMainFrame::UpdateFilePane(qx::CCmdUI& ui)
+{
+    SyncMenu();
+    ui.Enable(true);
+    const CQuorXPSDoc* doc = GetActiveVamasDocument();
+    const CVamasFile* file = doc ? doc->GetVamasFile() : nullptr;
+    if (!file) {
+        ui.SetText("No File");
+        return;
+    }
+    SetPaneTextFitted(kFilePane, file->GetFileName());
+    ui.SetText(file->GetFileName());
+}
+
+bool CMainFrame::PreTranslateKey(int key, qx::Modifiers /*modifiers*/, bool down)
+{
+    qx::CView* spectrum = GetActiveSpectrumView();
+    auto* browser = spectrum ? dynamic_cast<CBrowserPane*>(VamasPane(spectrum->GetParentFrame(), 1)) : nullptr;
+    if (!browser)
+        return false;
+    constexpr int kControl = 17;
+    if (down)
+        browser->Browser().KeyDown(key);
+    else
+        browser->Browser().KeyUp(key);
+    if (CQuorXPSApp* app = GetQuorXPSApp())
+        app->BroadcastKeyState(key, down ? 2 : 1);
+    if (!down && key == kControl)
+        browser->Repaint();
+    return false;
+}

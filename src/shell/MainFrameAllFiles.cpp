@@ -1,0 +1,53 @@
+// The main frame's commands on all open files: the next label variable in
+// every file, loading a tile-format file into every window, closing every
+// file without saving and reloading the display defaults into every file.
+#include "app/QuorXPSApp.h"
+#include "shell/MainFrame.h"
+#include "platform/DesktopServices.h"
+#include "platform/View.h"
+
+namespace {
+constexpr int kCmdNextExpVarAllFiles = 32973;
+constexpr int kCmdReloadDisplayAllFiles = 32987;
+constexpr int kCmdReloadAltDisplay = 32991;
+constexpr int kCmdLoadTileFormatAllFiles = 32974;
+constexpr int kCmdCloseAllFiles = 33000;
+}  // namespace
+
+void CMainFrame::ApplyDefaultsToOpenFiles()
+{
+    CQuorXPSApp* app = GetQuorXPSApp();
+    if (app != nullptr && GetActiveSpectrumView() != nullptr)
+        app->ApplyDisplayDefaultsAllFiles();
+}
+
+void CMainFrame::AddAllFilesCommands()
+{
+    AddCommand(kCmdNextExpVarAllFiles, [] {
+        if (CQuorXPSApp* app = GetQuorXPSApp())
+            app->NextExpVarAllFiles();
+    });
+    AddCommand(kCmdLoadTileFormatAllFiles, [] {
+        if (CQuorXPSApp* app = GetQuorXPSApp())
+            app->LoadTileFormatAllFiles(0);
+    });
+    AddCommand(kCmdCloseAllFiles, [] {
+        if (CQuorXPSApp* app = GetQuorXPSApp())
+            app->CloseAllFiles();
+    });
+    AddCommand(kCmdReloadDisplayAllFiles, [this] {
+        CQuorXPSApp* app = GetQuorXPSApp();
+        if (app == nullptr ||
+            qx::Desktop().Message("Apply default display settings to ALL OPEN FILES?", qx::MsgButtons::YesNo,
+                                  qx::MsgIcon::Question) != qx::MsgAnswer::Yes)
+            return;
+        app->ReadDisplayDefaults(0);
+        ApplyDefaultsToOpenFiles();
+    });
+    AddCommand(kCmdReloadAltDisplay, [this] {
+        if (CQuorXPSApp* app = GetQuorXPSApp()) {
+            app->ReadDisplayDefaults(1);
+            ApplyDefaultsToOpenFiles();
+        }
+    });
+}

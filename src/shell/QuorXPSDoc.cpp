@@ -1,0 +1,246 @@
+#include "shell/QuorXPSDoc.h"
+
+#include "app/QuorXPSApp.h"
+#include "shell/QuorXPSShell.h"
+#include "platform/DesktopServices.h"
+#include "platform/StringUtil.h"
+#include "platform/View.h"
+#include "vamas/VamasFile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+constexpr const char* kWriteError = "Error writing File: File not saved!\nFile could be read-only?";
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// Without white space and lower-cased: how a path is compared with the scratch file.
+std::string Normalised(const std::string& path)
+{
+    std::string out;
+    for (const unsigned char c : path)
+        if (!std::isspace(c))
+            out += static_cast<char>(std::tolower(c));
+    return out;
+}
+
+}  // namespace
+
+CQuorXPSDoc::CQuorXPSDoc()
+{
+    AddCommand(kCmdSaveVamasFile, [this] { OnSaveVamasFile(); },
+               [this](qx::CCmdUI& ui) { ui.Enable(m_main_file != nullptr); });
+    AddCommand(kCmdSave, [this] { OnFileSave(); }, [this](qx::CCmdUI& ui) { ui.Enable(m_main_file != nullptr); });
+    AddCommand(kCmdSaveAs, [this] { OnFileSaveAs(); }, [this](qx::CCmdUI& ui) { ui.Enable(m_main_file != nullptr); });
+}
+
+bool CQuorXPSDoc::SaveModified()
+{
+    // Save from the question goes through the same steps as File Save.
+    if (!IsModified())
+        return true;
+    const std::string name = GetTitle().empty() ? std::string("Untitled") : GetTitle();
+    switch (qx::Desktop().Message("Save changes to " + name + "?", qx::MsgButtons::YesNoCancel, qx::MsgIcon::Question)) {
+    case qx::MsgAnswer::Yes:
+        return OnFileSave();
+    case qx::MsgAnswer::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CQuorXPSDoc::OnFileSave()
+{
+    if (GetPathName().empty())
+        return OnFileSaveAs();
+    return OnSaveDocument(GetPathName());
+}
+
+bool CQuorXPSDoc::OnFileSaveAs()
+{
+    qx::FileDialogSpec spec;
+    spec.title = "Save As";
+    spec.filter = "QuorXPS Files (*.vms)|*.vms|All Files (*.*)|*.*||";
+    spec.default_ext = "vms";
+    spec.default_name = GetTitle();
+    const std::optional<std::string> chosen = qx::Desktop().ChooseSaveFile(spec);
+    if (!chosen || chosen->empty())
+        return false;
+    if (!OnSaveDocument(*chosen))
+        return false;
+    if (m_main_file && m_main_file->GetFileName() == *chosen) {
+        SetPathName(*chosen);
+        if (CQuorXPSApp* app = GetQuorXPSApp())
+            if (auto* shell = dynamic_cast<CQuorXPSShell*>(app->GetShell()))
+                shell->AddToRecentFileList(*chosen);
+    }
+    return true;
+}
+
+CQuorXPSDoc::~CQuorXPSDoc() = default;
+
+CVamasFile* CQuorXPSDoc::GetVamasFile() const
+{
+    switch (m_file_index) {
+    case 1:
+        return m_second_file.get();
+    case 2:
+        return m_third_file.get();
+    default:
+        return m_main_file.get();
+    }
+}
+
+void CQuorXPSDoc::SetMainVamasFile(CVamasFile* file)
+{
+    m_main_file.reset(file);
+}
+
+void CQuorXPSDoc::SetSecondVamasFile(CVamasFile* file)
+{
+    m_second_file.reset(file);
+}
+
+void CQuorXPSDoc::SetThirdVamasFile(CVamasFile* file)
+{
+    m_third_file.reset(file);
+}
+
+void CQuorXPSDoc::CycleFileIndex()
+{
+    m_file_index = m_second_file ? (m_file_index + 1) % 2 : 0;
+}
+
+void CQuorXPSDoc::InvalidateSpectrumViews()
+{
+    for (qx::CView* view : GetViews())
+        if (dynamic_cast<ITileFormatView*>(view))
+            view->Invalidate(true);
+}
+
+std::string CQuorXPSDoc::SideFileName(const std::string& path)
+{
+    // Only a VAMAS file has a side file: any other name would lead to a file
+    // of the user's (run.txt to run) being read or written over as a layout.
+    const std::size_t dot = path.rfind('.');
+    const std::size_t slash = path.find_last_of('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return {};
+    if (Lower(path.substr(dot)) != ".vms")
+        return {};
+    return path.substr(0, dot) + ".sff";
+}
+
+void CQuorXPSDoc::ReadSideFile(const std::string& path)
+{
+    const CQuorXPSApp* app = GetQuorXPSApp();
+    if (!app || !app->m_use_sff_files)
+        return;
+    const std::string name = SideFileName(path);
+    if (name.empty())
+        return;
+    for (qx::CView* view : GetViews())
+        if (auto* tiles = dynamic_cast<ITileFormatView*>(view))
+            tiles->ReadTileFormatFile(name, 0, 0, 1);
+}
+
+void CQuorXPSDoc::WriteSideFile(const std::string& path)
+{
+    const CQuorXPSApp* app = GetQuorXPSApp();
+    if (!app || !app->m_use_sff_files)
+        return;
+    const std::string name = SideFileName(path);
+    if (name.empty())
+        return;
+    for (qx::CView* view : GetViews())
+        if (auto* tiles = dynamic_cast<ITileFormatView*>(view))
+            tiles->WriteTileFormatFile(name);
+}
+
+bool CQuorXPSDoc::OnOpenDocument(const std::string& path)
+{
+    m_main_file.reset();
+    auto file = std::make_unique<CVamasFile>();
+    const int read = file->Read(path, 0);
+    m_read_error = file->GetLastError();
+    if (read) {
+        SetPathName(path);
+        // The file data line shapes read their blocks from.
+        if (CQuorXPSApp* app = GetQuorXPSApp())
+            app->SetCurrentFilePath(path);
+        const CVamasExp& exp = file->GetExperiment();
+        if (exp.GetNumberOfExperimentalVariables() == 0 || exp.GetExperimentMode() == 2)
+            file->EnsureExperimentalVariable();
+        m_main_file = std::move(file);
+        UpdateAllViews(nullptr);
+    }
+    // A file that cannot be read still gives a window: the opener shows why.
+    return true;
+}
+
+bool CQuorXPSDoc::WriteMainFile(const std::string& path)
+{
+    CQuorXPSApp* app = GetQuorXPSApp();
+    errno = 0;
+    const int written = m_main_file->Write(path);
+    // The application's last-error text mirrors the outcome.
+    if (app)
+        app->SetErrorText(m_main_file->GetLastError());
+    if (written) {
+        m_main_file->SetPath(path);
+        WriteSideFile(path);
+        SetModifiedFlag(false);
+        return true;
+    }
+    // The system's reason (a read-only folder, a full disk) on a line of its own.
+    std::string reason = m_main_file->GetLastError();
+    // A read-only file's reason is this very message: said once.
+    if (reason == kWriteError) {
+        qx::Desktop().Message(kWriteError, qx::MsgButtons::Ok, qx::MsgIcon::Error);
+        return false;
+    }
+    if (reason.empty() && errno != 0)
+        reason = std::strerror(errno);
+    qx::Desktop().Message(reason.empty() ? std::string(kWriteError) : std::string(kWriteError) + "\n" + reason,
+                          qx::MsgButtons::Ok, qx::MsgIcon::Error);
+    return false;
+}
+
+bool CQuorXPSDoc::OnSaveDocument(const std::string& path)
+{
+    const CQuorXPSApp* app = GetQuorXPSApp();
+    const std::string scratch = app ? app->GetTempFilePath() : std::string();
+    if (!scratch.empty() && Normalised(path) == Normalised(scratch)) {
+        OnSaveVamasFile();
+        return true;
+    }
+    if (path.empty() || !m_main_file)
+        return false;
+    const bool ok = WriteMainFile(path);
+    if (ok)
+        InvalidateSpectrumViews();
+    return ok;
+}
+
+void CQuorXPSDoc::OnSaveVamasFile()
+{
+    qx::FileDialogSpec spec;
+    spec.title = "Save VAMAS File";
+    spec.filter = "VAMAS Files (*.vms)|*.vms|All Files (*.*)|*.*||";
+    spec.default_name = "new.vms";
+    spec.default_ext = "vms";
+    const std::optional<std::string> chosen = qx::Desktop().ChooseSaveFile(spec);
+    if (!chosen || chosen->empty() || !m_main_file)
+        return;
+    WriteMainFile(*chosen);
+    InvalidateSpectrumViews();
+}

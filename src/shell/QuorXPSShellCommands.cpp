@@ -1,0 +1,166 @@
+#include "shell/QuorXPSShell.h"
+
+#include "app/QuorXPSApp.h"
+#include "shell/ChildFrame.h"
+#include "shell/ConversionLink.h"
+#include "shell/MainFrame.h"
+#include "shell/QuorXPSDoc.h"
+#include "convert/ConvertCommands.h"
+#include "convert/ConvertDispatcher.h"
+#include "platform/DesktopServices.h"
+#include "platform/FrameWnd.h"
+#include "vamas/VamasExp.h"
+#include "view/QuorXPSView.h"
+#include "reports/HelpViewer.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr const char* kHelpAddress = "https://quorxps.org/help/";
+
+}  // namespace
+
+void CQuorXPSShell::AddCommands()
+{
+    AddCommand(57600, [this] { OnFileNew(); });
+    AddCommand(57601, [this] { OnFileOpen(); });
+    AddCommand(32827, [this] { OpenHelpDocument(); });
+    AddCommand(57606, [] {
+        qx::Desktop().PrintSetup();
+        CQuorXPSApp::RestoreFPControl();
+    });
+    AddCommand(57664, [] {
+        qx::Desktop().Message(std::string(CVamasExp::kProgramVersion) +
+                                  "\n\nSurface-analysis spectra: VAMAS files, quantification, fitting and processing.",
+                              qx::MsgButtons::Ok, qx::MsgIcon::Information);
+    });
+    // Save All acts for the VAMAS windows; without one there is nothing to save.
+    AddCommand(32855, [this] { SaveAllModifiedVamasFiles(); },
+               [this](qx::CCmdUI& ui) { ui.Enable(m_main && m_main->GetActiveSpectrumView() != nullptr); });
+    AddCommandRange(CMainFrame::kFirstRecentFile, CMainFrame::kFirstRecentFile + 7,
+                    [this](int id) { OpenRecentFile(id - CMainFrame::kFirstRecentFile); },
+                    [this](qx::CCmdUI& ui) { ui.Enable(ui.Id() - CMainFrame::kFirstRecentFile < m_recent.GetCount()); });
+    AddCommand(kCmdConvert, [this] { ConvertCommands().ConvertFiles(0); });
+    AddCommand(kCmdConvertListFile, [this] { ConvertCommands().ConvertFiles(1); });
+    AddCommand(kCmdConvertAndMerge, [this] { ConvertCommands().OnConvertAndMerge(); });
+    AddCommand(kCmdOpenAndMerge, [this] { ConvertCommands().OnOpenAndMerge(); });
+    AddFileBrowserCommands();
+    // Pasting with no document window active: into a new empty document.
+    AddCommand(57637, [this] { PasteIntoNewDocument(false); });
+    AddCommand(32882, [this] { PasteIntoNewDocument(true); });
+}
+
+CConvertDispatcher& CQuorXPSShell::Dispatcher()
+{
+    if (!m_dispatcher) {
+        m_dispatcher = std::make_unique<CConvertDispatcher>();
+        RegisterFormatReaders(*m_dispatcher);
+    }
+    return *m_dispatcher;
+}
+
+bool CQuorXPSShell::ConvertFile(std::string& path)
+{
+    const bool converted = Dispatcher().ConvertFile(path, 0, 0) != 0;
+    // The application's last-error text mirrors the conversion's outcome.
+    m_app.SetErrorText(Dispatcher().GetLastMessage());
+    return converted;
+}
+
+CConvertCommands& CQuorXPSShell::ConvertCommands()
+{
+    if (!m_convert_commands) {
+        Dispatcher();
+        m_conversion_link = std::make_unique<CConversionLink>(*this);
+        m_convert_commands = std::make_unique<CConvertCommands>(*m_dispatcher, *m_conversion_link);
+    }
+    return *m_convert_commands;
+}
+
+void CQuorXPSShell::PasteIntoNewDocument(bool iso_file)
+{
+    CQuorXPSDoc* doc = NewVamasDocument();
+    const std::vector<qx::CFrameWnd*> frames = doc ? doc->GetFrames() : std::vector<qx::CFrameWnd*>{};
+    auto* view = frames.empty() ? nullptr : dynamic_cast<CQuorXPSView*>(frames.front()->GetPane(0));
+    if (!view)
+        return;
+    if (iso_file)
+        view->PasteVamasFileFromClipboard();
+    else
+        view->PasteVamasFromClipboard(doc);
+}
+
+void CQuorXPSShell::OnFileNew()
+{
+    NewVamasDocument();
+}
+
+void CQuorXPSShell::OnFileOpen()
+{
+    CVamasExp::ResetSourceAnalyserAnglePrompt();
+    qx::FileDialogSpec spec;
+    spec.title = "Open VAMAS file";
+    spec.filter = "Vamas Files (*.vms)|*.vms|All Files (*.*)|*.*||";
+    spec.initial_dir = m_app.m_default_directory;
+    spec.multiple = true;
+    std::optional<std::vector<std::string>> chosen = qx::Desktop().ChooseOpenFiles(spec);
+    if (!chosen)
+        return;
+    const CDocTemplate* vamas = FindDocTemplate("QuorXP");
+    if (!vamas)
+        return;
+    // Names are opened in ascending byte order; their case is kept (file
+    // names are case-sensitive here).
+    std::vector<std::string> names;
+    for (const std::string& name : *chosen)
+        if (!name.empty())
+            names.push_back(name);
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        auto* doc = dynamic_cast<CQuorXPSDoc*>(OpenTemplateDocument(*vamas, name));
+        if (!doc)
+            continue;
+        if (doc->GetVamasFile()) {
+            AddToRecentFileList(name);
+            doc->ReadSideFile(name);
+        } else {
+            SetOpenErrorText(*doc);
+            doc->UpdateAllViews(nullptr);
+        }
+    }
+}
+
+void CQuorXPSShell::OpenRecentFile(int index)
+{
+    if (index < 0 || index >= m_recent.GetCount())
+        return;
+    const std::string path = m_recent[index];
+    if (!OpenDocumentFile(path)) {
+        qx::Desktop().Message("Cannot open " + path + "\nThe file was moved, renamed or cannot be read.",
+                              qx::MsgButtons::Ok, qx::MsgIcon::Warning);
+        m_recent.Remove(index);
+        RecentListChanged();
+    }
+}
+
+void CQuorXPSShell::SaveAllModifiedVamasFiles()
+{
+    if (!qx::Desktop().Ask("Save ALL modified files?"))
+        return;
+    for (CQuorXPSDoc* doc : GetVamasDocuments()) {
+        if (!doc->IsModified() || doc->GetPathName().empty())
+            continue;
+        doc->OnSaveDocument(doc->GetPathName());
+    }
+}
+
+void CQuorXPSShell::OpenHelpDocument()
+{
+    if (m_app.m_html_help_enabled) {
+        CHelpViewer::Open(m_app.GetHelpPath());
+        return;
+    }
+    qx::Desktop().Message(std::string("HTML Help Option is Disabled\n\nPlease see help files on web:\n") + kHelpAddress,
+                          qx::MsgButtons::Ok, qx::MsgIcon::Information);
+}

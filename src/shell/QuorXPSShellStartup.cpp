@@ -1,0 +1,167 @@
+#include "shell/QuorXPSShell.h"
+
+#include "app/QuorXPSApp.h"
+#include "app/SettingsDirectory.h"
+#include "shell/ChildFrame.h"
+#include "shell/DisplayDefaultsLink.h"
+#include "shell/MainFrame.h"
+#include "shell/ReportLink.h"
+#include "shell/QuorXPSDoc.h"
+#include "shell/VamasLineShapeFile.h"
+#include "platform/DesktopServices.h"
+#include "platform/FrameWnd.h"
+#include "platform/View.h"
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <fstream>
+
+namespace {
+
+constexpr const char* kSection = "Quor Software Ltd Applications";
+
+// The profile values of the tool-bar flags, in the order they are written.
+struct FlagEntry {
+    const char* entry;
+    bool CQuorXPSApp::*flag;
+};
+const FlagEntry kFlags[] = {
+    {"QuorXPS SIMS", &CQuorXPSApp::m_show_sims_bar},
+    {"QuorXPS SHORTCUT", &CQuorXPSApp::m_show_shortcut_bar},
+    {"QuorXPS SMALL SHORTCUT", &CQuorXPSApp::m_show_small_shortcut_bar},
+    {"QuorXPS PROCESS SHORTCUT", &CQuorXPSApp::m_show_processing_shortcut_bar},
+    {"QuorXPS 48 Toolbar", &CQuorXPSApp::m_show_large_tool_bar},
+    {"QuorXPS 48 Display Toolbar", &CQuorXPSApp::m_show_large_options_bar},
+    {"QuorXPS 48 SIMS", &CQuorXPSApp::m_show_large_sims_bar},
+};
+
+}  // namespace
+
+void CQuorXPSShell::ReadProfile()
+{
+    if (!m_profile.Load())
+        m_notes.push_back("The settings file " + m_profile.Path() +
+                          " could not be read; the program starts with its defaults.");
+    for (const FlagEntry& f : kFlags)
+        m_app.*(f.flag) = m_profile.GetString(kSection, f.entry) == "TRUE";
+    m_app.m_browser_background_picture = true;
+    m_recent.ReadList(m_profile);
+    if (m_recent.GetCount() > 0)
+        if (const std::size_t slash = m_recent[0].find_last_of('/'); slash != std::string::npos)
+            m_app.m_default_directory = m_recent[0].substr(0, slash);
+}
+
+bool CQuorXPSShell::InitInstance(const StartupOptions& options)
+{
+    m_profile = qx::CProfile(options.profile_path);
+    ReadProfile();
+    m_display_defaults = std::make_unique<CDisplayDefaultsLink>(
+        [this] { return m_main && m_main->GetActiveSpectrumView() != nullptr; });
+    CQuorXPSApp::SetDisplayDefaultsTarget(m_display_defaults.get());
+    if (!options.data_directory.empty()) {
+        // The parameter file's passes and the display defaults, from the
+        // user's copy of the settings once there is one.
+        const CSettingsDirectory settings(options.data_directory, options.user_data_directory);
+        if (const std::string problem = settings.LoadInto(m_app); !problem.empty())
+            m_notes.push_back(problem);
+    } else {
+        m_app.ReadStartupParameters();
+        m_app.ReadParameterFile();
+    }
+    CVamasLineShapeFile::Connect();
+
+    RegisterTemplate({"\nQuorXP\nQuorXP\nQuorXPS Files (*.vms)\n.vms\nQuorXPS.Document\nQuorXP Document",
+                      [] { return std::make_unique<CChildFrame>(); }});
+    RegisterTemplate({"\nReport\nReport\nReport  Files (*.txt)\n.txt\nReport.Document\nReport Document",
+                      [] { return CReportLink::MakeReportFrame("Report"); }});
+    for (const char* name : {"Quant", "RQuant", "CQuant", "BQuant"})
+        RegisterTemplate({std::string("\n") + name + "\n" + name + "\nQuant Report (*.txt)\n.txt\nReport.Document\nReport Document",
+                          [report = std::string(name)] { return CReportLink::MakeReportFrame(report); }});
+
+    m_main = std::make_unique<CMainFrame>();
+    m_main->SetApplicationTarget(this);
+    AddCommands();
+    std::vector<std::string> recent;
+    for (int i = 0; i < m_recent.GetCount(); ++i)
+        recent.push_back(m_recent[i]);
+    m_main->SetRecentFiles(std::move(recent));
+    if (!m_main->Create()) {
+        m_main.reset();
+        return false;
+    }
+    m_main->StartCommandServer();
+
+    // A file that cannot be opened is reported and the program runs on.
+    for (const std::string& path : options.files) {
+        errno = 0;
+        if (OpenDocumentFile(path))
+            continue;
+        const int error = errno;
+        std::string reason = error != 0 ? std::strerror(error) : std::string("the file cannot be read");
+        m_notes.push_back("Cannot open " + path + "\n" + reason);
+    }
+    if (options.files.empty())
+        OnFileNew();
+    // The settings-folder pictures show in documents without a file (and
+    // print): with every document on its file they load after the first paint.
+    bool pictures_shown = !options.show;
+    for (CQuorXPSDoc* doc : GetVamasDocuments())
+        pictures_shown = pictures_shown || !doc->GetVamasFile();
+    m_pictures_pending = true;
+    if (pictures_shown)
+        LoadPictures();
+
+    if (options.show) {
+        // The window paints first (its paint is queued by the showing); the
+        // libraries load in the round of events after, before any command can
+        // reach them. Neither step runs once the shell is gone.
+        m_main->Show(true);
+        qx::Desktop().Post([this, alive = std::weak_ptr<int>(m_alive), when_shown = options.when_shown] {
+            if (alive.expired() || (when_shown && !when_shown()))
+                return;
+            qx::Desktop().Post([this, alive] {
+                if (!alive.expired())
+                    FinishStartup();
+            });
+        });
+    } else {
+        FinishStartup();
+    }
+    return true;
+}
+
+void CQuorXPSShell::LoadPictures()
+{
+    if (!m_pictures_pending)
+        return;
+    m_pictures_pending = false;
+    m_app.LoadLogoBitmap();
+    m_app.LoadMessageBitmaps();
+}
+
+void CQuorXPSShell::FinishStartup()
+{
+    if (m_pictures_pending) {
+        LoadPictures();
+        // A spectrum view that may draw them (a tile of the slide-show geometry) shows them now.
+        if (m_main)
+            for (qx::CFrameWnd* frame : m_main->GetFrames())
+                if (qx::CView* view = frame->GetPaneCount() > 0 ? frame->GetPane(0) : nullptr)
+                    view->Invalidate(false);
+    }
+    m_app.LoadInstallLibraries();
+    m_app.GetFormulaMass("C * 2 + H * 5", true);
+    for (const std::string& note : m_notes)
+        qx::Desktop().Message(note, qx::MsgButtons::Ok, qx::MsgIcon::Warning);
+}
+
+void CQuorXPSShell::ExitInstance()
+{
+    m_profile.SetWriteThrough(false);
+    for (const FlagEntry& f : kFlags)
+        m_profile.WriteString(kSection, f.entry, m_app.*(f.flag) ? "TRUE" : "FALSE");
+    m_recent.WriteList(m_profile);
+    m_profile.Save();
+    m_profile_write_pending = false;
+}

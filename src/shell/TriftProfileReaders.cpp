@@ -1,0 +1,99 @@
+#include "shell/TriftProfileReaders.h"
+
+#include "app/QuorXPSApp.h"
+#include "shell/QuorXPSDoc.h"
+#include "formats/sims/TRIFTFile.h"
+#include "platform/StringUtil.h"
+#include "vamas/VamasFile.h"
+
+namespace {
+
+// A merged folder file becomes a new document saved at `path`.
+bool OpenMergedDocument(std::unique_ptr<CVamasFile> file, const std::string& path)
+{
+    CQuorXPSApp* app = GetQuorXPSApp();
+    CQuorXPSDoc* doc = app != nullptr ? app->NewVamasDocument() : nullptr;
+    if (doc == nullptr)
+        return false;
+    file->BuildSpectralRegionList();
+    doc->SetModifiedFlag(true);
+    file->Write(path);
+    CVamasFile* owned = file.release();
+    doc->SetMainVamasFile(owned);
+    owned->SetPath(path);
+    owned->RenumberBlocks();
+    doc->SetPathName(path);
+    doc->UpdateAllViews(nullptr);
+    return true;
+}
+
+}  // namespace
+
+CTriftProfileReaders& CTriftProfileReaders::Instance()
+{
+    static CTriftProfileReaders readers;
+    return readers;
+}
+
+int CTriftProfileReaders::ProfileFromFiles(std::string& path, const CVamasBlock* block, double threshold)
+{
+    return CTRIFTFile().ProfileFromFiles(path, block, threshold);
+}
+
+int CTriftProfileReaders::ProfileFromXytFiles(std::string& path, const CVamasBlock* block, double threshold, int open)
+{
+    return CTRIFTFile().ProfileFromXytFiles(path, block, threshold, open);
+}
+
+int CTriftProfileReaders::ProfileReportFromFiles(std::string& path, CVamasFile* file)
+{
+    return CTRIFTFile().ProfileReportFromFiles(path, file);
+}
+
+int CTriftProfileReaders::ProfileReportFromTrfFiles(std::string& path, CVamasFile* file)
+{
+    return CTRIFTFile().ProfileReportFromTrfFiles(path, file);
+}
+
+int CTriftProfileReaders::ProfileReportFromSums(std::string& path, CVamasFile* file)
+{
+    return CTRIFTFile().ProfileReportFromRefittedFiles(path, file);
+}
+
+int CTriftProfileReaders::ProfileReportFromComponents(std::string& path)
+{
+    return CTRIFTFile().ProfileReportFromComponents(path);
+}
+
+int CTriftProfileReaders::ConvertFolderToLutSpectra(std::string& path)
+{
+    return CTRIFTFile().ConvertFolderToLutSpectra(path, OpenMergedDocument);
+}
+
+int CTriftProfileReaders::ConvertFolderToImage(std::string& path, const CVamasBlock* block)
+{
+    return CTRIFTFile().ConvertFolderToImage(path, block, OpenMergedDocument);
+}
+
+int CTriftProfileReaders::ConvertMergeFolder(std::string& path)
+{
+    const std::size_t dot = path.find_last_of('.');
+    const std::string type = dot == std::string::npos ? std::string() : qx::ToLower(path.substr(dot + 1));
+    if (type == "xyt")
+        return CTRIFTFile().ConvertMergeXytFolder(path, OpenMergedDocument);
+    if (type == "ion" || type == "amu")
+        return CTRIFTFile().ConvertMergeIonFolder(path, type == "ion" ? 0 : 2, OpenMergedDocument);
+    if (type == "trf")
+        return CTRIFTFile().ConvertMergeTrfFolder(path, 0, OpenMergedDocument);
+    if (type != "sum")
+        return 0;
+    // The summed file is opened when one was written; after a failure, or
+    // with nothing to sum, the path still names the chosen file, which is
+    // no VAMAS file.
+    const std::string chosen = path;
+    const int result = CTRIFTFile().ConvertMergeFolderLogged(path);
+    if (result != 0 && path != chosen)
+        if (CQuorXPSApp* app = GetQuorXPSApp())
+            app->OpenVamasDocument(path);
+    return result;
+}
