@@ -1,6 +1,6 @@
 // Expression calculator: a 20-term expression over 100,000-point arrays.
-#include "calculator/CalcData.h"
-#include "calculator/CalcFileSource.h"
+#include "calculator/ops/CalcData.h"
+#include "calculator/ops/CalcFileSource.h"
 #include "calculator/Calculator.h"
 #include "vamas/VamasFile.h"
 

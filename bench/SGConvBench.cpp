@@ -1,5 +1,5 @@
 // Savitzky-Golay smoothing and kernel convolution of a 100,000-point spectrum.
-#include "processing/SGConv.h"
+#include "numerics/SGConv.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 // browser clears itself when it goes away.
 #pragma once
 
-#include "calculator/CalcActiveFile.h"
+#include "calculator/ops/CalcActiveFile.h"
 
 class CBrowserView;
 

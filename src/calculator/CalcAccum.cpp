@@ -1,7 +1,7 @@
 #include "calculator/CalcAccum.h"
 
 #include "calculator/Calculator.h"
-#include "processing/SGConv.h"
+#include "numerics/SGConv.h"
 
 #include <algorithm>
 #include <cmath>

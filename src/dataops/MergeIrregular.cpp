@@ -2,7 +2,7 @@
 
 #include "dataops/ResultName.h"
 #include "platform/StringUtil.h"
-#include "processing/AbscissaIndex.h"
+#include "numerics/AbscissaIndex.h"
 #include "vamas/VamasException.h"
 #include "vamas/VamasFile.h"
 

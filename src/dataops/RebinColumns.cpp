@@ -3,7 +3,7 @@
 #include "app/MergeVamasFiles.h"
 #include "dataops/ResultName.h"
 #include "platform/StringUtil.h"
-#include "processing/Interpolate.h"
+#include "numerics/Interpolate.h"
 #include "vamas/VamasException.h"
 #include "vamas/VamasFile.h"
 

@@ -1,7 +1,7 @@
 #include "dataops/SpecsLabTransmission.h"
 
 #include "platform/StringUtil.h"
-#include "processing/Interpolate.h"
+#include "numerics/Interpolate.h"
 #include "vamas/VamasVocabulary.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"

@@ -2,7 +2,7 @@
 
 #include "app/ImportSettings.h"
 #include "platform/StringUtil.h"
-#include "processing/SGConv.h"
+#include "numerics/SGConv.h"
 #include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"
 

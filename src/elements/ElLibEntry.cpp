@@ -5,7 +5,7 @@
 #include "geometry/BlockTransform.h"
 #include "elements/ElementLib.h"
 #include "platform/StringUtil.h"
-#include "processing/Interpolate.h"
+#include "numerics/Interpolate.h"
 
 #include <cmath>
 #include <cstddef>

@@ -2,7 +2,7 @@
 
 #include "fit/Component.h"
 #include "platform/StringUtil.h"
-#include "processing/Interpolate.h"
+#include "numerics/Interpolate.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 

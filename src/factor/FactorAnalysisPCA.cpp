@@ -5,7 +5,7 @@
 #include "factor/FactorBlocks.h"
 #include "multivariate/PrincipalComponents.h"
 #include "platform/DesktopServices.h"
-#include "processing/Interpolate.h"
+#include "numerics/Interpolate.h"
 #include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"

@@ -3,10 +3,10 @@
 // into the blocks' transmission functions.
 #include "factor/FactorCommands.h"
 
-#include "calculator/CalcData.h"
-#include "calculator/CalcFileSource.h"
+#include "calculator/ops/CalcData.h"
+#include "calculator/ops/CalcFileSource.h"
 #include "platform/StringUtil.h"
-#include "processing/Interpolate.h"
+#include "numerics/Interpolate.h"
 #include "processing/Processing.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"

@@ -3,7 +3,7 @@
 
 #include "factor/FactorBlocks.h"
 #include "multivariate/SVDecom.h"
-#include "processing/Interpolate.h"
+#include "numerics/Interpolate.h"
 #include "processing/Processing.h"
 #include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"

@@ -4,7 +4,7 @@
 #include "factor/FactorBlocks.h"
 #include "factor/PCAResultsTables.h"
 #include "multivariate/SVDecom.h"
-#include "processing/Interpolate.h"
+#include "numerics/Interpolate.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 

@@ -2,7 +2,7 @@
 
 #include "factor/FactorBlocks.h"
 #include "factor/FactorReports.h"
-#include "processing/Interpolate.h"
+#include "numerics/Interpolate.h"
 #include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"

@@ -6,7 +6,7 @@
 
 #include "app/QuorXPSApp.h"
 #include "platform/StringUtil.h"
-#include "processing/Interpolate.h"
+#include "numerics/Interpolate.h"
 
 #include <algorithm>
 #include <cmath>

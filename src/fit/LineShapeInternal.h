@@ -3,7 +3,7 @@
 
 #include "platform/NumberCast.h"
 #include "platform/StringUtil.h"
-#include "processing/SGConv.h"
+#include "numerics/SGConv.h"
 
 #include <cmath>
 #include <limits>

@@ -1,6 +1,6 @@
 #include "images/ImageTransmission.h"
 
-#include "processing/Interpolate.h"
+#include "numerics/Interpolate.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "processing/FindPeak.h"
 
-#include "processing/SGConv.h"
+#include "numerics/SGConv.h"
 
 #include <cmath>
 #include <cstddef>

@@ -2,7 +2,7 @@
 #include "processing/Processing.h"
 
 #include "processing/ProcessingArrays.h"
-#include "processing/SGConv.h"
+#include "numerics/SGConv.h"
 #include "vamas/VamasBlock.h"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "platform/Index.h"
 #include "platform/StringUtil.h"
-#include "processing/SGConv.h"
+#include "numerics/SGConv.h"
 
 #include <algorithm>
 #include <cmath>

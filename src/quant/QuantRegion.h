@@ -11,7 +11,7 @@
 #pragma once
 
 #include "fit/LineShape.h"
-#include "processing/CubicSpline.h"
+#include "numerics/CubicSpline.h"
 
 #include <array>
 #include <cmath>

@@ -3,7 +3,7 @@
 // which give a noise trace or write a noise statistic into T0.
 #include "quant/QuantRegion.h"
 
-#include "processing/SGConv.h"
+#include "numerics/SGConv.h"
 
 #include <algorithm>
 #include <cmath>

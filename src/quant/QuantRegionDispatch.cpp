@@ -3,7 +3,7 @@
 // their algorithms, on regular and irregular scans.
 #include "quant/QuantRegion.h"
 
-#include "processing/SGConv.h"
+#include "numerics/SGConv.h"
 
 #include <algorithm>
 #include <cmath>

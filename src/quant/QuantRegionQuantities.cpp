@@ -8,7 +8,7 @@
 #include "app/QuantSettings.h"
 #include "platform/StringUtil.h"
 #include "processing/Processing.h"
-#include "processing/SGConv.h"
+#include "numerics/SGConv.h"
 
 #include <algorithm>
 #include <cmath>

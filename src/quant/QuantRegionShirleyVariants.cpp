@@ -3,7 +3,7 @@
 // and the analytic and kappa second stages.
 #include "quant/QuantRegion.h"
 
-#include "processing/Interpolate.h"
+#include "numerics/Interpolate.h"
 
 #include <algorithm>
 #include <cmath>

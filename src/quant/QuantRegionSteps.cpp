@@ -3,7 +3,7 @@
 #include "quant/QuantRegion.h"
 
 #include "platform/StringUtil.h"
-#include "processing/SGConv.h"
+#include "numerics/SGConv.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 // The displayed abscissa of a block, index search and interpolation.
 #include "vamas/VamasBlock.h"
 
-#include "processing/Interpolate.h"
+#include "numerics/Interpolate.h"
 
 #include <algorithm>
 #include <cmath>

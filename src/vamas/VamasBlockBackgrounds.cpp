@@ -4,7 +4,7 @@
 #include "vamas/VamasBlock.h"
 
 #include "platform/Index.h"
-#include "processing/SGConv.h"
+#include "numerics/SGConv.h"
 
 #include <algorithm>
 #include <utility>

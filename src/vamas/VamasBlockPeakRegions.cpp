@@ -6,7 +6,7 @@
 #include "platform/StringUtil.h"
 #include "processing/FindPeak.h"
 #include "processing/ProcessingArrays.h"
-#include "processing/SGConv.h"
+#include "numerics/SGConv.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 #include "app/QuorXPSApp.h"
 #include "geometry/Transform.h"
 #include "platform/StringUtil.h"
-#include "processing/Interpolate.h"
+#include "numerics/Interpolate.h"
 #include "processing/Processing.h"
 #include "processing/ProcessingArrays.h"
 #include "vamas/VamasFile.h"

@@ -3,7 +3,7 @@
 #include "vamas/VamasBlock.h"
 
 #include "platform/StringUtil.h"
-#include "processing/Interpolate.h"
+#include "numerics/Interpolate.h"
 #include "vamas/VamasException.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"

@@ -6,7 +6,7 @@
 #include "app/QuorXPSApp.h"
 #include "geometry/BlockTransform.h"
 #include "platform/StringUtil.h"
-#include "processing/SGConv.h"
+#include "numerics/SGConv.h"
 #include "vamas/VamasRounding.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "app/QuorXPSApp.h"
 #include "browser/BrowserCalcResolver.h"
 #include "browser/BrowserView.h"
-#include "calculator/CalcFileSource.h"
+#include "calculator/ops/CalcFileSource.h"
 #include "vamas/VamasFile.h"
 
 #include "BrowserTestFiles.h"

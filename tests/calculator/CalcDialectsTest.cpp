@@ -1,5 +1,5 @@
 #include "calculator/CalcBlockSource.h"
-#include "calculator/CalcData.h"
+#include "calculator/ops/CalcData.h"
 #include "calculator/CalcImage.h"
 #include "calculator/CalcTestSupport.h"
 #include "calculator/FormulaCalc.h"

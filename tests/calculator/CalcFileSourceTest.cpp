@@ -2,8 +2,8 @@
 // small files built in memory: every variable checked against the block's
 // own data, abscissa and background.
 #include "support/TestPaths.h"
-#include "calculator/CalcData.h"
-#include "calculator/CalcFileSource.h"
+#include "calculator/ops/CalcData.h"
+#include "calculator/ops/CalcFileSource.h"
 #include "calculator/CalcImage.h"
 #include "calculator/CalcTestSupport.h"
 

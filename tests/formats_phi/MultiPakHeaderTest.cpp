@@ -189,10 +189,13 @@ TEST(MultiPakHeader, RegionNamesPositionsAndTabulatedTransmissionWithTooFewValue
         ASSERT_EQ(blocks[1].GetAdditionalParameter("PHI_AtomicNumber", units, z), 1);
         EXPECT_EQ(z, 29.0);
     }
-    {
-        // Fewer tabulated values than announced: no coefficients, but the
-        // comment block is still written.
-        const MultiPakHeaderResult r = ReadLines({"TFCParameters: 1 , 2 , 3 , 1 , 2 , 3 , 1"});
+    // Fewer tabulated values than announced (none at all, or fewer than the
+    // x values of the three groups): no coefficients, but the comment block
+    // is still written.
+    for (const char* line : {"TFCParameters: 1 , 2 , 3 , 1 , 2 , 3 , 1", "TFCParameters: 1 , 2 , 3 ,",
+                             "TFCParameters: 1 , 2 , 6 , 1 , 2"}) {
+        SCOPED_TRACE(line);
+        const MultiPakHeaderResult r = ReadLines({line});
         ASSERT_EQ(r.result, 1);
         std::vector<std::string> lines;
         r.header.GetCommentLines(lines);

@@ -1,4 +1,4 @@
-#include "processing/CubicSpline.h"
+#include "numerics/CubicSpline.h"
 
 #include <gtest/gtest.h>
 

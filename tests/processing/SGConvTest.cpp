@@ -1,4 +1,4 @@
-#include "processing/SGConv.h"
+#include "numerics/SGConv.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "dataops/ResultName.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
-#include "processing/Interpolate.h"
+#include "numerics/Interpolate.h"
 #include "quant/QuantRegion.h"
 #include "vamas/VamasException.h"
 #include "vamas/VamasFile.h"

@@ -3,7 +3,7 @@
 #include "dataops/DifferenceList.h"
 #include "dataops/ResultName.h"
 #include "platform/StringUtil.h"
-#include "processing/Interpolate.h"
+#include "numerics/Interpolate.h"
 #include "vamas/VamasException.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasVocabulary.h"

@@ -521,7 +521,7 @@ bool CPHIBinaryFile::ReadTransmissionLine(const std::string& raw, CVamasExp& hea
     const std::size_t split = std::min(values.size(), static_cast<std::size_t>(n < 0 ? 0 : n));
     std::vector<double> x(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(split));
     std::vector<double> y(values.begin() + static_cast<std::ptrdiff_t>(split), values.end());
-    if (n > 0 && n % 3 == 0 && y.size() == x.size()) {
+    if (n > 0 && n % 3 == 0 && x.size() == static_cast<std::size_t>(n) && y.size() == x.size()) {
         const int g = n / 3;
         std::vector<double> divided = y;
         int groups = 0;

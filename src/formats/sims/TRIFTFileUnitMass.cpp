@@ -4,7 +4,7 @@
 #include "formats/sims/TRIFTFile.h"
 
 #include "app/ImportSettings.h"
-#include "processing/Interpolate.h"
+#include "numerics/Interpolate.h"
 #include "processing/Processing.h"
 #include "vamas/VamasExp.h"
 

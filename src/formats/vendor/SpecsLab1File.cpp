@@ -7,7 +7,7 @@
 #include "formats/vendor/VendorText.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
-#include "processing/Interpolate.h"
+#include "numerics/Interpolate.h"
 #include "vamas/VamasExp.h"
 
 #include <algorithm>

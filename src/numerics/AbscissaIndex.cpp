@@ -1,4 +1,4 @@
-#include "processing/AbscissaIndex.h"
+#include "numerics/AbscissaIndex.h"
 
 #include <algorithm>
 

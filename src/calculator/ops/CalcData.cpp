@@ -1,7 +1,7 @@
-#include "calculator/CalcData.h"
+#include "calculator/ops/CalcData.h"
 
 #include "calculator/CalcBlockSource.h"
-#include "processing/Interpolate.h"
+#include "numerics/Interpolate.h"
 #include "vamas/VamasVocabulary.h"
 
 #include <climits>

@@ -1,4 +1,4 @@
-#include "processing/Interpolate.h"
+#include "numerics/Interpolate.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "calculator/CalcFileSource.h"
+#include "calculator/ops/CalcFileSource.h"
 
-#include "calculator/CalcActiveFile.h"
+#include "calculator/ops/CalcActiveFile.h"
 #include "app/QuorXPSApp.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"

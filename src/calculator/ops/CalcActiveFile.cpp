@@ -1,4 +1,4 @@
-#include "calculator/CalcActiveFile.h"
+#include "calculator/ops/CalcActiveFile.h"
 
 namespace {
 ICalcActiveFile* g_calc_active_file = nullptr;

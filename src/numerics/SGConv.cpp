@@ -1,4 +1,4 @@
-#include "processing/SGConv.h"
+#include "numerics/SGConv.h"
 
 #include "platform/StringUtil.h"
 
