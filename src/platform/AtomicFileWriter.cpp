@@ -283,7 +283,6 @@ bool CAtomicFileWriter::Open()
         m_temp_name.clear();
         return fail("cannot create a file in " + folder + ": " + std::strerror(errno));
     }
-    m_temp_path = (folder == "/" ? std::string() : folder) + "/" + m_temp_name;
     // Keep the mode of the file being replaced; a new file gets what the umask leaves.
     const mode_t mode = exists ? (old_stat.st_mode & 07777) : (0666 & ~CurrentUmask());
     fchmod(fd, mode);
@@ -293,11 +292,16 @@ bool CAtomicFileWriter::Open()
         close(fd);
         unlinkat(m_folder, m_temp_name.c_str(), 0);
         m_temp_name.clear();
-        m_temp_path.clear();
         return fail("cannot create a file in " + folder + ": " + std::strerror(error));
     }
     m_failed = false;
     return true;
+}
+
+std::string CAtomicFileWriter::TempPath() const
+{
+    const std::string folder = Folder(m_target);
+    return (folder == "/" ? std::string() : folder) + "/" + m_temp_name;
 }
 
 void CAtomicFileWriter::Write(std::string_view text)
@@ -338,7 +342,7 @@ bool CAtomicFileWriter::Commit()
     struct stat old_stat {};
     if (ok && m_keep_unrelated && lstat(m_target.c_str(), &old_stat) == 0 &&
         (m_source.empty() || GetSource(m_target) != m_source)) {
-        if (std::fflush(m_file) == 0 && SameContent(m_temp_path, m_target)) {
+        if (std::fflush(m_file) == 0 && SameContent(TempPath(), m_target)) {
             Discard();
             m_written = m_path;
             return true;
@@ -350,7 +354,7 @@ bool CAtomicFileWriter::Commit()
     ok = (std::fclose(m_file) == 0) && ok;
     m_file = nullptr;
     if (ok && beside) {
-        m_written = MoveToFreeName(m_temp_path, m_target, m_source);
+        m_written = MoveToFreeName(TempPath(), m_target, m_source);
         ok = !m_written.empty();
     } else if (ok) {
         // The rename replaces the name in the open folder; a link put there
@@ -364,7 +368,6 @@ bool CAtomicFileWriter::Commit()
         unlinkat(m_folder, m_temp_name.c_str(), 0);
         m_written.clear();
     }
-    m_temp_path.clear();
     m_temp_name.clear();
     close(m_folder);
     m_folder = -1;
@@ -384,7 +387,6 @@ void CAtomicFileWriter::Discard()
         m_folder = -1;
     }
     m_temp_name.clear();
-    m_temp_path.clear();
 }
 
 }  // namespace qx

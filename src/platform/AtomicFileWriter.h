@@ -55,11 +55,13 @@ public:
     static int RemoveAbandoned(const std::string& folder);
 
 private:
+    // The temporary file's path, for the steps that compare or move it by name.
+    std::string TempPath() const;
+
     std::string m_path;
     std::string m_target;  // m_path with its symbolic links resolved
     std::string m_name;    // the target's name in its folder
     std::string m_temp_name;
-    std::string m_temp_path;
     int m_folder = -1;     // the target's folder, open
     std::string m_error;
     std::string m_source;
