@@ -100,10 +100,7 @@ void CQuorXPSApp::RestoreFPControl()
 
 void CQuorXPSApp::SetErrorText(const std::string& text)
 {
-    if (CThreadFileTexts* own = CThreadFileTexts::Current())
-        own->error_text = text;
-    else
-        m_last_error_text = text;
+    m_last_error_text = text;
 }
 
 void CQuorXPSApp::SetErrorText(const char* text)
@@ -114,8 +111,7 @@ void CQuorXPSApp::SetErrorText(const char* text)
 
 const std::string& CQuorXPSApp::GetErrorText() const
 {
-    const CThreadFileTexts* own = CThreadFileTexts::Current();
-    return own ? own->error_text : m_last_error_text;
+    return m_last_error_text;
 }
 
 void CQuorXPSApp::SetCurrentFilePath(const std::string& path)

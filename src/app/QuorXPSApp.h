@@ -44,12 +44,13 @@ public:
     CQuorXPSApp(const CQuorXPSApp&) = delete;
     CQuorXPSApp& operator=(const CQuorXPSApp&) = delete;
 
-    // Stores the text of the last read or conversion error; on a thread
-    // with a CThreadFileTexts (a worker) it goes there instead.
+    // The text of the last read, save or conversion error, set by the shell
+    // from the result the operation returned.
     void SetErrorText(const std::string& text);
     void SetErrorText(const char* text);  // null is ignored
     const std::string& GetErrorText() const;
-    // The file a read last started on, kept the same way.
+    // The file a full read last started on; on a thread with a
+    // CThreadFileTexts (a worker) it is kept there instead.
     void SetCurrentFilePath(const std::string& path);
     const std::string& GetCurrentFilePath() const;
 

@@ -1,6 +1,6 @@
-// While one is alive on a thread (a worker that reads and writes files),
-// the error text and current file that file operations leave on the
-// application object are kept here instead, so that workers share nothing.
+// While one is alive on a thread (a worker that reads files), the current
+// file that reading sets on the application object is kept here instead, so
+// that workers share nothing.
 #pragma once
 
 #include <string>
@@ -15,7 +15,6 @@ public:
     // This thread's innermost one, or null.
     static CThreadFileTexts* Current();
 
-    std::string error_text;
     std::string current_file_path;
 
 private:

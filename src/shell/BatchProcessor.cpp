@@ -143,7 +143,7 @@ void CBatchProcessor::EstimateRegionErrors(CVamasFile& file)
 void CBatchProcessor::Process(CVamasFile& templ, const std::string& path,
                               const std::function<bool()>& first_row_needed, FileResult& result) const
 {
-    // The error texts of this thread's reads and writes are its own.
+    // The current file of this thread's reads is its own.
     CThreadFileTexts texts;
     Outcome& outcome = result.outcome;
     outcome.path = path;

@@ -174,9 +174,6 @@ bool CQuorXPSDoc::OnOpenDocument(const std::string& path)
     m_read_error = file->GetLastError();
     if (read) {
         SetPathName(path);
-        // The file data line shapes read their blocks from.
-        if (CQuorXPSApp* app = GetQuorXPSApp())
-            app->SetCurrentFilePath(path);
         const CVamasExp& exp = file->GetExperiment();
         if (exp.GetNumberOfExperimentalVariables() == 0 || exp.GetExperimentMode() == 2)
             file->EnsureExperimentalVariable();

@@ -87,6 +87,11 @@ int CVamasFile::Read(const std::string& path, int header_only)
             continue;
         opened = true;
         m_path = path;
+        // The data line shapes that the history replays read blocks of the
+        // file being read (a header read replays nothing and leaves it).
+        if (!header_only)
+            if (CQuorXPSApp* app = GetQuorXPSApp())
+                app->SetCurrentFilePath(path);
         CVamasTextReader in(stream, delimiter);
         std::string failure;
         try {
