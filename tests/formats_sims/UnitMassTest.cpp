@@ -326,8 +326,8 @@ TEST_F(UnitMass, TimeBinAndMassText)
         EXPECT_EQ(Values(*file->GetBlock(0)), c.values);
         if (c.mass) {
             EXPECT_EQ(file->GetBlock(0)->GetAbscissaLabel(), "Mass");
-            // The step is kept as computed (10.2 - 10.0 is a little under 0.2).
-            EXPECT_NEAR(file->GetBlock(0)->GetDisplayAbscissaStep(), c.text[0] == 'x' ? 0.5 : 0.2, 1e-12);
+            // The step is kept exactly as computed (10.2 - 10.0 is a little under 0.2).
+            EXPECT_DOUBLE_EQ(file->GetBlock(0)->GetDisplayAbscissaStep(), c.text[0] == 'x' ? 0.5 : 10.2 - 10.0);
         }
     }
     // Bins 1..1000 give 1001 points.
