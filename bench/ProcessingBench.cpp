@@ -1,6 +1,7 @@
 // Replaying a 10-step processing history on every block of a 100-block file,
 // also by opening the saved file, and one Savitzky-Golay smoothing step on a 100,000-point block.
 #include "processing/Processing.h"
+#include "fit/LineShape.h"
 #include "vamas/VamasFile.h"
 
 #include <benchmark/benchmark.h>

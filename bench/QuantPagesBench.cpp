@@ -15,6 +15,7 @@
 #include "geometry/BlockTransform.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "processing/Processing.h"
+#include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasVocabulary.h"

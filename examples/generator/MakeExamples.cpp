@@ -15,8 +15,10 @@
 // kinetic energy.
 #include "annotations/Annotate.h"
 #include "app/QuorXPSApp.h"
+#include "fit/Component.h"
 #include "images/ImageZoneMap.h"
 #include "multivariate/Random.h"
+#include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"

@@ -1,8 +1,10 @@
 #include "dataops/Alignment.h"
 
 #include "dataops/BlockGrid.h"
+#include "fit/Component.h"
 #include "platform/StringUtil.h"
 #include "processing/Processing.h"
+#include "quant/QuantRegion.h"
 #include "vamas/VamasFile.h"
 
 #include <cmath>

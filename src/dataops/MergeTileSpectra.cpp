@@ -1,7 +1,9 @@
 #include "dataops/MergeTileSpectra.h"
 
+#include "fit/Component.h"
 #include "platform/StringUtil.h"
 #include "processing/Processing.h"
+#include "quant/QuantRegion.h"
 #include "vamas/VamasException.h"
 #include "vamas/VamasFile.h"
 

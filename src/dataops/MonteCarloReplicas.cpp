@@ -1,6 +1,7 @@
 #include "dataops/MonteCarloReplicas.h"
 
 #include "dataops/ResultName.h"
+#include "fit/Component.h"
 #include "multivariate/Random.h"
 #include "processing/Processing.h"
 #include "vamas/VamasException.h"

@@ -2,6 +2,8 @@
 // the active file's source-analyser angle.
 #include "geometry/BlockTransform.h"
 #include "elements/ElementLib.h"
+#include "fit/Component.h"
+#include "quant/QuantRegion.h"
 #include "vamas/VamasFile.h"
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include "images/ImageFrame.h"
 #include "images/RegionImagesByColumn.h"
+#include "quant/QuantRegion.h"
 
 #include <functional>
 #include <memory>

@@ -5,6 +5,7 @@
 #include "fit/Component.h"
 #include "fit/LMautofit.h"
 #include "fit/Simplex.h"
+#include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 

@@ -1,7 +1,9 @@
 // Background subtraction, normalisation and scaling of a block's data.
 #include "processing/Processing.h"
 
+#include "fit/Component.h"
 #include "processing/ProcessingArrays.h"
+#include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"
 
 #include <algorithm>

@@ -3,8 +3,10 @@
 #include "processing/Processing.h"
 
 #include "app/QuantSettings.h"
+#include "fit/Component.h"
 #include "multivariate/Random.h"
 #include "processing/ProcessingArrays.h"
+#include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"
 
 #include <algorithm>

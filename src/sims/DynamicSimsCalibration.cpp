@@ -5,6 +5,7 @@
 #include "elements/IsotopeMassTable.h"
 #include "platform/NumberCast.h"
 #include "platform/StringUtil.h"
+#include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 

@@ -2,6 +2,7 @@
 // point, and the highlighted component's markers.
 #include "tiles/TileDisplay.h"
 
+#include "quant/QuantRegion.h"
 #include "tiles/BlockLayerCalls.h"
 
 #include "fit/Component.h"

@@ -2,9 +2,12 @@
 // accessors.
 #include "vamas/VamasBlock.h"
 
+#include "annotations/Annotate.h"
 #include "app/QuorXPSApp.h"
 #include "elements/ElementLib.h"
+#include "fit/Component.h"
 #include "platform/StringUtil.h"
+#include "quant/QuantRegion.h"
 #include "vamas/VamasFile.h"
 
 CVamasBlock::CVamasBlock()
@@ -12,6 +15,10 @@ CVamasBlock::CVamasBlock()
     if (const CQuorXPSApp* app = GetQuorXPSApp())
         m_escape_depth_type = app->m_escape_depth_type;
 }
+
+CVamasBlock::~CVamasBlock() = default;
+CVamasBlock::CVamasBlock(CVamasBlock&&) noexcept = default;
+CVamasBlock& CVamasBlock::operator=(CVamasBlock&&) noexcept = default;
 
 void CVamasBlock::SetDateTime(int year, int month, int day, int hours, int minutes, int seconds)
 {
@@ -27,6 +34,11 @@ int CVamasBlock::GetSourceEnergy(double& energy) const
 {
     energy = m_source_energy == kUnset ? 0.0 : m_source_energy;
     return 1;
+}
+
+int CVamasBlock::GetNumberOfRegions() const
+{
+    return static_cast<int>(m_regions.size());
 }
 
 CQuantRegion* CVamasBlock::GetRegion(int index)
@@ -52,6 +64,11 @@ int CVamasBlock::SetNumberOfRegions(int count)
     return count;
 }
 
+int CVamasBlock::GetNumberOfComponents() const
+{
+    return static_cast<int>(m_components.size());
+}
+
 CComponent* CVamasBlock::GetComponent(int index)
 {
     return (index >= 0 && index < GetNumberOfComponents()) ? &m_components[static_cast<std::size_t>(index)] : nullptr;
@@ -67,6 +84,11 @@ int CVamasBlock::SetNumberOfComponents(int count)
     if (count >= 0)
         m_components.resize(static_cast<std::size_t>(count));
     return count;
+}
+
+int CVamasBlock::GetNumberOfAnnotations() const
+{
+    return static_cast<int>(m_annotations.size());
 }
 
 CAnnotate* CVamasBlock::GetAnnotation(int index)

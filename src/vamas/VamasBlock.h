@@ -2,35 +2,48 @@
 // image with every ISO 14976 block item, its corresponding variables with
 // current and saved-original arrays, and what the program adds (history,
 // regions, components, annotations, markers, fit and calibration state).
-// The definitions are split by topic: VamasBlock.cpp (record, accessors),
-// VamasBlockVariables.cpp (variables and arrays), VamasBlockAbscissa.cpp
-// (abscissa, interpolation), VamasBlockCopy.cpp (copying, labels, matching),
-// VamasBlockHistory.cpp (history and annotations),
-// VamasBlockExpVariables.cpp (experimental-variable values, additional
-// parameters, escape depth and MFP exponent), VamasBlockImageLines.cpp
-// (image colour tables and zones), VamasBlockRegionList.cpp (region list
-// and stored peak models),
-// VamasBlockBackgrounds.cpp (background array),
-// VamasBlockQuantification.cpp (region quantities and region operations),
-// VamasBlockComponents.cpp (component list and links),
-// VamasBlockConcentrations.cpp (component concentrations and estimates),
-// VamasBlockCalibration.cpp (calibration shifts),
-// VamasBlockSims.cpp (dynamic SIMS profiles),
-// VamasBlockMarkers.cpp (look-ups, element markers, factor records),
-// VamasBlockToFMass.cpp and VamasBlockISS.cpp (mass and energy conversions),
-// VamasBlockIdentify.cpp (element identification, automatic regions),
-// VamasBlockQuantities.cpp (named quantities),
-// VamasBlockRead.cpp, VamasBlockWrite.cpp and VamasBlockOwnSection.cpp
-// (VAMAS text), VamasBlockRegionBlocks.cpp (regions written as blocks),
-// VamasBlockR.cpp (R export), VamasBlockPolynomial.cpp (polynomial fit).
+// The definitions are split by topic:
+//   VamasBlock.cpp                  record, accessors
+//   VamasBlockVariables.cpp         variables and arrays
+//   VamasBlockAbscissa.cpp          abscissa, interpolation
+//   VamasBlockCopy.cpp              copying, labels, matching
+//   VamasBlockHistory.cpp           history and annotations
+//   VamasBlockExpVariables.cpp      experimental-variable values, additional
+//                                   parameters, escape depth, MFP exponent
+//   VamasBlockImageLines.cpp        image colour tables and zones
+//   VamasBlockRegionList.cpp        region list and stored peak models
+//   VamasBlockBackgrounds.cpp       background array
+//   VamasBlockQuantification.cpp    region quantities and region operations
+//   VamasBlockComponents.cpp        component list and links
+//   VamasBlockConcentrations.cpp    component concentrations and estimates
+//   VamasBlockFit.cpp               fitting components and backgrounds
+//   VamasBlockCalibration.cpp       calibration shifts
+//   VamasBlockMarkers.cpp           look-ups, element markers, factor records
+//   VamasBlockToFMass.cpp           ToF mass calibration and conversions
+//   VamasBlockToFPeaks.cpp          ToF-SIMS peak search, selected library lines
+//   VamasBlockToFModel.cpp          ToF-SIMS peak model
+//   VamasBlockISS.cpp               ISS kinematics
+//   VamasBlockSims.cpp              dynamic SIMS profiles
+//   VamasBlockAcquisition.cpp       acquisition texts
+//   VamasBlockIdentify.cpp          element identification, automatic regions
+//   VamasBlockQuantities.cpp        named quantities
+//   VamasBlockReplay.cpp            modified flag, history replay
+//   VamasBlockPropagation.cpp       propagation to other blocks
+//   VamasBlockNoise.cpp             noise and peak statistics
+//   VamasBlockPeakRegions.cpp       automatic peak regions
+//   VamasBlockTransmission.cpp      transmission variable and file names
+//   VamasBlockTransmissionFiles.cpp transmission definition files
+//   VamasBlockRead.cpp              VAMAS text: reading a block
+//   VamasBlockWrite.cpp             VAMAS text: writing a block
+//   VamasBlockOwnSection.cpp        VAMAS text: the program's own comment section
+//   VamasBlockRegionBlocks.cpp      regions written as blocks
+//   VamasBlockR.cpp                 R export
+//   VamasBlockPolynomial.cpp        polynomial fit
 #pragma once
 
-#include "annotations/Annotate.h"
-#include "fit/Component.h"
 #include "fit/PeakModelEntry.h"
 #include "platform/Colour.h"
 #include "platform/Geometry.h"
-#include "quant/QuantRegion.h"
 #include "vamas/DefaultInitAllocator.h"
 #include "vamas/VamasVocabulary.h"
 
@@ -39,24 +52,34 @@
 #include <string>
 #include <vector>
 
+class CAnnotate;
+class CComponent;
 class CElementLib;
+class CLineShape;
+class CQuantRegion;
 class CVamasExp;
 class CVamasFile;
 class CVamasTextReader;
 class CVamasTextWriter;
+namespace qx {
+struct LogFont;
+}
 
+// The region, component and annotation lists hold types this header only
+// declares: everything that needs them complete (the special members below,
+// the list counts) is defined out of line.
 class CVamasBlock {
 public:
     static constexpr double kUnset = 1e37;
 
     CVamasBlock();
-    virtual ~CVamasBlock() = default;
+    virtual ~CVamasBlock();
     // Blocks are copied only through CopyFrom and CopyHeaderFrom.
     CVamasBlock(const CVamasBlock&) = delete;
     CVamasBlock& operator=(const CVamasBlock&) = delete;
     // Moving keeps the file's block array growable; nothing points into a block.
-    CVamasBlock(CVamasBlock&&) noexcept = default;
-    CVamasBlock& operator=(CVamasBlock&&) noexcept = default;
+    CVamasBlock(CVamasBlock&&) noexcept;
+    CVamasBlock& operator=(CVamasBlock&&) noexcept;
 
     // --- Plain accessors ------------------------------------
     const std::string& GetBlockIdentifier() const { return m_block_identifier; }
@@ -113,18 +136,18 @@ public:
     int GetNumberOfScans() const { return m_number_of_scans; }
     void SetNumberOfScans(int n) { m_number_of_scans = n; }
 
-    int GetNumberOfRegions() const { return static_cast<int>(m_regions.size()); }
+    int GetNumberOfRegions() const;
     CQuantRegion* GetRegion(int index);
     const CQuantRegion* GetRegion(int index) const;
     int AddRegion(const CQuantRegion& region);
     int SetNumberOfRegions(int count);
     std::vector<CComponent>& GetComponents() { return m_components; }
     const std::vector<CComponent>& GetComponents() const { return m_components; }
-    int GetNumberOfComponents() const { return static_cast<int>(m_components.size()); }
+    int GetNumberOfComponents() const;
     CComponent* GetComponent(int index);
     const CComponent* GetComponent(int index) const;
     int SetNumberOfComponents(int count);
-    int GetNumberOfAnnotations() const { return static_cast<int>(m_annotations.size()); }
+    int GetNumberOfAnnotations() const;
     CAnnotate* GetAnnotation(int index);
     const CAnnotate* GetAnnotation(int index) const;
     int GetNumberOfHistoryEntries() const { return static_cast<int>(m_history.size()); }

@@ -3,8 +3,10 @@
 // backgrounds from tagged components and the look-ups of the array.
 #include "vamas/VamasBlock.h"
 
+#include "fit/Component.h"
 #include "platform/Index.h"
 #include "numerics/SGConv.h"
+#include "quant/QuantRegion.h"
 
 #include <algorithm>
 #include <utility>

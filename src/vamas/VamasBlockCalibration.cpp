@@ -3,6 +3,9 @@
 // marks of history lines.
 #include "vamas/VamasBlock.h"
 
+#include "fit/Component.h"
+#include "quant/QuantRegion.h"
+
 namespace {
 
 void EraseFirst(std::string& line, const char* mark)

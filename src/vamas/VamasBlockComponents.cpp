@@ -4,6 +4,7 @@
 // of the component table.
 #include "vamas/VamasBlock.h"
 
+#include "fit/Component.h"
 #include "platform/StringUtil.h"
 
 #include <algorithm>

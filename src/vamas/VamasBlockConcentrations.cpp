@@ -5,8 +5,10 @@
 #include "vamas/VamasBlock.h"
 
 #include "app/QuorXPSApp.h"
+#include "fit/Component.h"
 #include "multivariate/Random.h"
 #include "processing/Processing.h"
+#include "quant/QuantRegion.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,9 @@
 // labels, matching and identifier edits.
 #include "vamas/VamasBlock.h"
 
+#include "fit/Component.h"
 #include "platform/StringUtil.h"
+#include "quant/QuantRegion.h"
 #include "vamas/VamasException.h"
 #include "vamas/VamasExp.h"
 

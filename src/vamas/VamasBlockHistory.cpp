@@ -1,6 +1,7 @@
 // The block's processing history and annotations.
 #include "vamas/VamasBlock.h"
 
+#include "annotations/Annotate.h"
 #include "vamas/VamasBlockListEdit.h"
 
 #include <string>

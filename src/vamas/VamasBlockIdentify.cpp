@@ -5,6 +5,7 @@
 #include "app/QuorXPSApp.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
+#include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"
 
 #include <algorithm>

@@ -2,6 +2,8 @@
 // browser gathers over blocks, the element markers with their positions on
 // the block's abscissa, and the factor-analysis record.
 #include "app/QuorXPSApp.h"
+#include "fit/Component.h"
+#include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"
 
 #include <algorithm>

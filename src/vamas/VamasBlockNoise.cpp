@@ -2,9 +2,12 @@
 // Poisson scale factor, the intensity histogram and the regions table.
 #include "vamas/VamasBlock.h"
 
+#include "annotations/Annotate.h"
+#include "platform/LogFont.h"
 #include "platform/StringUtil.h"
 #include "processing/FindPeak.h"
 #include "processing/ProcessingArrays.h"
+#include "quant/QuantRegion.h"
 
 #include <algorithm>
 #include <cmath>

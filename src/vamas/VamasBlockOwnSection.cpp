@@ -2,6 +2,10 @@
 // annotations, regions, components) and the element-marker section.
 #include "vamas/VamasBlock.h"
 
+#include "annotations/Annotate.h"
+#include "fit/Component.h"
+#include "platform/LogFont.h"
+#include "quant/QuantRegion.h"
 #include "vamas/VamasException.h"
 #include "vamas/VamasTextStream.h"
 

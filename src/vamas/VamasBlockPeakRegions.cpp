@@ -7,6 +7,7 @@
 #include "processing/FindPeak.h"
 #include "processing/ProcessingArrays.h"
 #include "numerics/SGConv.h"
+#include "quant/QuantRegion.h"
 
 #include <algorithm>
 #include <cmath>

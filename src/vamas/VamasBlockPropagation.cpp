@@ -3,12 +3,15 @@
 // the data shift step and labels on found peaks.
 #include "vamas/VamasBlock.h"
 
+#include "annotations/Annotate.h"
 #include "app/QuorXPSApp.h"
+#include "fit/Component.h"
 #include "geometry/Transform.h"
 #include "platform/StringUtil.h"
 #include "numerics/Interpolate.h"
 #include "processing/Processing.h"
 #include "processing/ProcessingArrays.h"
+#include "quant/QuantRegion.h"
 #include "vamas/VamasFile.h"
 
 #include <cmath>

@@ -5,7 +5,9 @@
 #include "vamas/VamasBlock.h"
 
 #include "app/QuorXPSApp.h"
+#include "fit/Component.h"
 #include "multivariate/Random.h"
+#include "quant/QuantRegion.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,9 @@
 // quantification, the "$" block values, and the components' concentration
 // errors.
 #include "app/QuorXPSApp.h"
+#include "fit/Component.h"
 #include "platform/StringUtil.h"
+#include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"
 
 #include <algorithm>

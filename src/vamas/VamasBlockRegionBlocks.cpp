@@ -4,6 +4,7 @@
 
 #include "platform/StringUtil.h"
 #include "numerics/Interpolate.h"
+#include "quant/QuantRegion.h"
 #include "vamas/VamasException.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"

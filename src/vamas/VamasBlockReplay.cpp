@@ -2,8 +2,11 @@
 // marks " Regions" and " Comps", and history look-ups.
 #include "vamas/VamasBlock.h"
 
+#include "fit/Component.h"
+#include "fit/LineShape.h"
 #include "platform/StringUtil.h"
 #include "processing/Processing.h"
+#include "quant/QuantRegion.h"
 
 #include <algorithm>
 #include <cstring>

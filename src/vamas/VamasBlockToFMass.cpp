@@ -8,6 +8,7 @@
 #include "multivariate/SVDecom.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
+#include "quant/QuantRegion.h"
 
 #include <cmath>
 

@@ -4,9 +4,11 @@
 #include "vamas/VamasBlock.h"
 
 #include "app/QuorXPSApp.h"
+#include "fit/Component.h"
 #include "geometry/BlockTransform.h"
 #include "platform/StringUtil.h"
 #include "numerics/SGConv.h"
+#include "quant/QuantRegion.h"
 #include "vamas/VamasRounding.h"
 
 #include <algorithm>

@@ -6,6 +6,7 @@
 #include "app/QuorXPSApp.h"
 #include "elements/ElementLib.h"
 #include "platform/StringUtil.h"
+#include "quant/QuantRegion.h"
 #include "vamas/VamasRounding.h"
 
 #include <algorithm>

@@ -4,7 +4,9 @@
 
 #include "app/QuorXPSApp.h"
 #include "elements/ElementLib.h"
+#include "fit/Component.h"
 #include "platform/StringUtil.h"
+#include "quant/QuantRegion.h"
 
 #include <algorithm>
 

@@ -1,6 +1,7 @@
 #include "view/QuorXPSView.h"
 
 #include "app/QuorXPSApp.h"
+#include "fit/Component.h"
 #include "platform/ImageBuffer.h"
 #include "view/ViewDocument.h"
 #include "view/ViewSheets.h"

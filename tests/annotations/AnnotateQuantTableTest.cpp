@@ -3,6 +3,7 @@
 #include "annotations/Annotate.h"
 #include "annotations/FakeQuantSource.h"
 #include "app/QuorXPSApp.h"
+#include "fit/Component.h"
 #include "geometry/BlockTransform.h"
 #include "platform/StringUtil.h"
 #include "platform/headless/RecordingDrawContext.h"

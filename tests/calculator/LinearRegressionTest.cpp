@@ -4,6 +4,7 @@
 
 #include "BlockTestSupport.h"
 #include "app/QuorXPSApp.h"
+#include "fit/Component.h"
 #include "quant/QuantRegion.h"
 
 #include <cmath>

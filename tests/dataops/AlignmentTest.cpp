@@ -3,6 +3,7 @@
 #include "dataops/Alignment.h"
 
 #include "DataOpsTestSupport.h"
+#include "fit/Component.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 #include "dataops/LineShapeBlocks.h"
 
 #include "DataOpsTestSupport.h"
+#include "quant/QuantRegion.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 #include "dataops/MergeTileSpectra.h"
 
 #include "DataOpsTestSupport.h"
+#include "quant/QuantRegion.h"
 
 namespace {
 

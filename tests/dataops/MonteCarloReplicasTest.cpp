@@ -4,6 +4,7 @@
 
 #include "DataOpsTestSupport.h"
 #include "multivariate/Random.h"
+#include "quant/QuantRegion.h"
 
 #include <cmath>
 

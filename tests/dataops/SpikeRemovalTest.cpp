@@ -3,6 +3,7 @@
 #include "dataops/SpikeRemoval.h"
 
 #include "DataOpsTestSupport.h"
+#include "quant/QuantRegion.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "fit/Component.h"
 #include "fit/LineShape.h"
 #include "platform/qt/QtImageDrawContext.h"
+#include "quant/QuantRegion.h"
 
 #include <QDir>
 #include <QImage>

@@ -3,6 +3,7 @@
 // the same from the files' own components and refitted in place; and the
 // folder merges and the logged sum of spectrum tables.
 #include "formats_sims/SimsFixtures.h"
+#include "fit/Component.h"
 #include "formats/sims/TRIFTFile.h"
 
 #include "app/QuorXPSApp.h"

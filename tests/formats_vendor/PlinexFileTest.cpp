@@ -5,10 +5,12 @@
 #include "VendorFixtures.h"
 #include "app/QuorXPSApp.h"
 #include "convert/ConvertDispatcher.h"
+#include "fit/Component.h"
 #include "formats/FormatServices.h"
 #include "formats/vendor/PlinexStream.h"
 #include "platform/StringUtil.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "quant/QuantRegion.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>

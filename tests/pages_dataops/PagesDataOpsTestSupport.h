@@ -5,6 +5,7 @@
 
 #include "dataops/NewFileResult.h"
 #include "pages/dataops/DataOpsContext.h"
+#include "quant/QuantRegion.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasTestSupport.h"
 

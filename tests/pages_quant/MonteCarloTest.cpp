@@ -4,9 +4,11 @@
 #include "QuantPagesTestSupport.h"
 
 #include "app/QuantSettings.h"
+#include "fit/Component.h"
 #include "pages/quant/MCErrorMatrixDlg.h"
 #include "platform/StringUtil.h"
 #include "processing/Processing.h"
+#include "quant/QuantRegion.h"
 
 #include <gtest/gtest.h>
 

@@ -9,6 +9,7 @@
 #include "geometry/BlockTransform.h"
 #include "pages/quant/QuantContext.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "quant/QuantRegion.h"
 #include "tiles/TileDisplay.h"
 
 #include <memory>

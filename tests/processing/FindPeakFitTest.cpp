@@ -4,6 +4,7 @@
 
 #include "app/QuorXPSApp.h"
 #include "fit/Component.h"
+#include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasTestSupport.h"

@@ -3,6 +3,7 @@
 #include "processing/Processing.h"
 
 #include "processing/ProcessingTestBlocks.h"
+#include "quant/QuantRegion.h"
 
 #include <gtest/gtest.h>
 

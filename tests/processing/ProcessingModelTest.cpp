@@ -4,7 +4,10 @@
 #include "processing/Processing.h"
 
 #include "app/QuorXPSApp.h"
+#include "fit/Component.h"
+#include "fit/LineShape.h"
 #include "processing/ProcessingTestBlocks.h"
+#include "quant/QuantRegion.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 
 #include "app/QuorXPSApp.h"
 #include "processing/ProcessingTestBlocks.h"
+#include "quant/QuantRegion.h"
 
 #include <gtest/gtest.h>
 

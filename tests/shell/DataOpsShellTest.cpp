@@ -2,6 +2,7 @@
 // the main frame on the example file on the headless desktop, and the block
 // and component labels the annotation sheet asks of the active tile.
 #include "app/QuorXPSApp.h"
+#include "fit/Component.h"
 #include "shell/AnnotationLink.h"
 #include "shell/BrowserPane.h"
 #include "shell/MainFrame.h"

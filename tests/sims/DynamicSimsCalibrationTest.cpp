@@ -3,6 +3,7 @@
 #include "sims/DynamicSimsCalibration.h"
 
 #include "SimsTestProfiles.h"
+#include "quant/QuantRegion.h"
 
 #include <gtest/gtest.h>
 

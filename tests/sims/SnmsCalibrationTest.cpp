@@ -2,6 +2,7 @@
 #include "sims/SnmsCalibration.h"
 
 #include "SimsTestProfiles.h"
+#include "quant/QuantRegion.h"
 
 #include <gtest/gtest.h>
 

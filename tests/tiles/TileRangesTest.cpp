@@ -3,6 +3,7 @@
 #include "TileTestSupport.h"
 
 #include "app/QuorXPSApp.h"
+#include "fit/Component.h"
 
 #include <gtest/gtest.h>
 

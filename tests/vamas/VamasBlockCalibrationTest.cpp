@@ -1,4 +1,6 @@
 #include "app/QuorXPSApp.h"
+#include "fit/Component.h"
+#include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #include "app/QuorXPSApp.h"
+#include "fit/Component.h"
 #include "vamas/VamasBlock.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,7 @@
 #include "app/QuorXPSApp.h"
+#include "fit/Component.h"
 #include "fit/LineShapeServices.h"
+#include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"
 
 #include <gtest/gtest.h>

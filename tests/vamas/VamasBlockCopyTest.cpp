@@ -1,4 +1,5 @@
 #include "vamas/VamasBlock.h"
+#include "quant/QuantRegion.h"
 #include "vamas/VamasException.h"
 #include "vamas/VamasExp.h"
 

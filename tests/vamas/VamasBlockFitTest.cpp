@@ -4,8 +4,11 @@
 #include "vamas/VamasBlock.h"
 
 #include "app/QuorXPSApp.h"
+#include "fit/Component.h"
+#include "fit/LineShape.h"
 #include "fit/SyntheticPeaksData.h"
 #include "processing/FindPeak.h"
+#include "quant/QuantRegion.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasTestSupport.h"
 

@@ -3,6 +3,7 @@
 #include "geometry/BlockTransform.h"
 #include "elements/ElementTestSupport.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,6 @@
 #include "app/QuorXPSApp.h"
+#include "annotations/Annotate.h"
+#include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
 

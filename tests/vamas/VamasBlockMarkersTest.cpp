@@ -1,6 +1,8 @@
 #include "app/QuorXPSApp.h"
+#include "fit/Component.h"
 #include "geometry/BlockTransform.h"
 #include "elements/ElementTestSupport.h"
+#include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasTestSupport.h"
 

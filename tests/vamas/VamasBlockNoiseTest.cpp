@@ -1,5 +1,7 @@
 // Peak and noise statistics of a block, its histogram and the regions table.
 #include "vamas/VamasBlock.h"
+#include "annotations/Annotate.h"
+#include "platform/LogFont.h"
 #include "vamas/VamasTestSupport.h"
 
 #include <gtest/gtest.h>

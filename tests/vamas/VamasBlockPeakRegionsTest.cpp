@@ -1,5 +1,6 @@
 // Automatic peak regions: the clipped background estimate and its modes.
 #include "support/TestPaths.h"
+#include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasTestSupport.h"
 

@@ -2,6 +2,10 @@
 // peak labels, and the data shift step.
 #include "vamas/VamasBlock.h"
 
+#include "annotations/Annotate.h"
+#include "fit/Component.h"
+#include "fit/LineShape.h"
+#include "quant/QuantRegion.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasTestSupport.h"
 

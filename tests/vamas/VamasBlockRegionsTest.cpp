@@ -4,6 +4,8 @@
 #include "vamas/VamasBlock.h"
 
 #include "app/QuorXPSApp.h"
+#include "fit/Component.h"
+#include "quant/QuantRegion.h"
 #include "vamas/VamasTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,9 @@
 // A file saved with a processing history holds the unprocessed data and the
 // history; reading it back replays the history to the same processed data.
 #include "app/QuorXPSApp.h"
+#include "fit/Component.h"
 #include "processing/Processing.h"
+#include "quant/QuantRegion.h"
 #include "vamas/VamasFile.h"
 #include "VamasTestSupport.h"
 

@@ -1,6 +1,7 @@
 // Dynamic SIMS profile operations on a small synthetic profile block, and
 // the strongest library line of an element in an energy window.
 #include "app/QuorXPSApp.h"
+#include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,8 @@
 #include "app/QuorXPSApp.h"
+#include "annotations/Annotate.h"
 #include "elements/ElementLib.h"
+#include "fit/Component.h"
+#include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasException.h"
 #include "vamas/VamasExp.h"

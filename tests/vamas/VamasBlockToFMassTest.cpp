@@ -5,6 +5,7 @@
 #include "elements/IsotopeMassTable.h"
 #include "platform/StringUtil.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"
 
 #include <gtest/gtest.h>

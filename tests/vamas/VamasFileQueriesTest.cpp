@@ -1,8 +1,10 @@
 // Questions a file answers about its blocks by index, and block data access.
 #include "app/QuorXPSApp.h"
+#include "fit/Component.h"
 #include "geometry/DataPoint.h"
 #include "elements/ElementLib.h"
 #include "elements/ElementTestSupport.h"
+#include "quant/QuantRegion.h"
 #include "vamas/VamasFile.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,7 @@
 #include "app/QuorXPSApp.h"
+#include "annotations/Annotate.h"
 #include "processing/Processing.h"
+#include "quant/QuantRegion.h"
 #include "vamas/VamasException.h"
 #include "vamas/VamasFile.h"
 

@@ -2,6 +2,7 @@
 // without harming the file on disk.
 #include "app/QuorXPSApp.h"
 #include "platform/StringUtil.h"
+#include "quant/QuantRegion.h"
 #include "vamas/VamasException.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasTextStream.h"

@@ -1,5 +1,6 @@
 // Regions written as blocks: each region's data as a block of its own.
 #include "app/QuorXPSApp.h"
+#include "quant/QuantRegion.h"
 #include "vamas/VamasFile.h"
 #include "VamasTestSupport.h"
 

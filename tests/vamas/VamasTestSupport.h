@@ -2,6 +2,8 @@
 // the external programs used as independent readers.
 #pragma once
 
+#include "fit/Component.h"
+#include "quant/QuantRegion.h"
 #include "support/TestPaths.h"
 #include "vamas/VamasBlock.h"
 

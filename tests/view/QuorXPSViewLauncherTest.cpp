@@ -4,6 +4,7 @@
 #include "ViewTestSupport.h"
 
 #include "app/QuorXPSApp.h"
+#include "fit/Component.h"
 #include "platform/WorkerThread.h"
 #include "platform/headless/DialogDriver.h"
 #include "platform/headless/HeadlessDesktop.h"

@@ -2,6 +2,7 @@
 
 #include "calculator/LeastSquares.h"
 #include "dataops/ResultName.h"
+#include "fit/Component.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "numerics/Interpolate.h"

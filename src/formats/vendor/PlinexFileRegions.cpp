@@ -3,10 +3,12 @@
 // component areas to the regions' measured areas.
 #include "formats/vendor/PlinexFile.h"
 
+#include "fit/Component.h"
 #include "geometry/BlockTransform.h"
 #include "formats/vendor/PlinexStream.h"
 #include "platform/StringUtil.h"
 #include "processing/Processing.h"
+#include "quant/QuantRegion.h"
 
 #include <algorithm>
 

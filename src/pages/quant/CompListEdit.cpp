@@ -11,6 +11,7 @@
 #include "pages/quant/QuantPrompts.h"
 #include "platform/ListCtrl.h"
 #include "platform/StringUtil.h"
+#include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasVocabulary.h"
 

@@ -9,6 +9,7 @@
 #include "processing/Processing.h"
 #include "platform/DataExchange.h"
 #include "platform/DesktopServices.h"
+#include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 

@@ -1,5 +1,6 @@
 #include "pages/quant/ConstraintAdjustDlg.h"
 
+#include "fit/Component.h"
 #include "geometry/BlockTransform.h"
 #include "pages/quant/QuantContext.h"
 #include "pages/quant/QuantPrompts.h"
