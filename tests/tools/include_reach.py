@@ -3,11 +3,12 @@
 
 For each header (a path under src/, e.g. vamas/VamasBlock.h) prints the
 number of .cpp files under src/ and tests/ that include it directly and the
-number that reach it through any chain of quoted includes.  An include is
+number that reach it through any chain of quoted includes (--under limits
+the count to sources under the given folders).  An include is
 resolved against the including file's folder, then src/, tests/ and
 tests/support/.
 
-Usage: include_reach.py [--root DIR] [--list] HEADER...
+Usage: include_reach.py [--root DIR] [--under FOLDER]... [--list] HEADER...
 """
 import argparse
 import os
@@ -72,6 +73,7 @@ def reach(graph):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--root", default=os.path.join(os.path.dirname(__file__), "..", ".."))
+    parser.add_argument("--under", action="append", help="count only sources under this folder (repeatable)")
     parser.add_argument("--list", action="store_true", help="list the sources reaching each header")
     parser.add_argument("headers", nargs="+")
     args = parser.parse_args()
@@ -79,7 +81,8 @@ def main():
     files = collect(root)
     graph = include_graph(root, files)
     reached = reach(graph)
-    sources = [f for f in files if f.endswith(".cpp")]
+    prefixes = tuple(os.path.join(d, "") for d in args.under or SOURCE_DIRS)
+    sources = [f for f in files if f.endswith(".cpp") and f.startswith(prefixes)]
     print(f"{len(sources)} sources")
     for header in args.headers:
         target = os.path.normpath(os.path.join("src", header))
