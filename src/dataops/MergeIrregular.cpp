@@ -1,10 +1,8 @@
 #include "dataops/MergeIrregular.h"
 
 #include "dataops/ResultName.h"
-#include "fit/Component.h"
 #include "platform/StringUtil.h"
 #include "numerics/AbscissaIndex.h"
-#include "quant/QuantRegion.h"
 #include "vamas/VamasException.h"
 #include "vamas/VamasFile.h"
 

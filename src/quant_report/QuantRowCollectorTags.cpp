@@ -5,7 +5,6 @@
 #include "geometry/BlockTransform.h"
 #include "fit/Component.h"
 #include "platform/StringUtil.h"
-#include "quant/QuantRegion.h"
 #include "quant_report/QuantReportFormat.h"
 #include "quant_report/StandardReportColumns.h"
 #include "vamas/VamasBlock.h"

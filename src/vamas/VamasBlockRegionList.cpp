@@ -2,7 +2,6 @@
 #include "vamas/VamasBlock.h"
 
 #include "app/QuorXPSApp.h"
-#include "fit/Component.h"
 #include "platform/StringUtil.h"
 #include "quant/QuantRegion.h"
 #include "vamas/VamasBlockListEdit.h"

@@ -1,11 +1,9 @@
 #include "view/QuorXPSView.h"
 
 #include "app/QuorXPSApp.h"
-#include "fit/Component.h"
 #include "fit/PasteAndFit.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
-#include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 #include "browser/dialogs/BrowserOperations.h"

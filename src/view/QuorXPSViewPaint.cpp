@@ -1,7 +1,6 @@
 #include "view/QuorXPSView.h"
 
 #include "app/QuorXPSApp.h"
-#include "fit/Component.h"
 #include "platform/ImageBuffer.h"
 #include "view/ViewDocument.h"
 #include "view/ViewSheets.h"

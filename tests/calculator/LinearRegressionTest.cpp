@@ -4,7 +4,6 @@
 
 #include "BlockTestSupport.h"
 #include "app/QuorXPSApp.h"
-#include "fit/Component.h"
 #include "quant/QuantRegion.h"
 
 #include <cmath>

@@ -4,7 +4,6 @@
 #include "ProcessingPagesTestSupport.h"
 
 #include "app/QuorXPSApp.h"
-#include "fit/Component.h"
 #include "pages/calculator/CalcSpectra.h"
 #include "pages/processing/ProcessingPrSh.h"
 #include "platform/headless/DialogDriver.h"

@@ -12,7 +12,6 @@
 #include "pages/quant/ComponentPage.h"
 #include "platform/ChildEdit.h"
 #include "platform/ListCtrl.h"
-#include "quant/QuantRegion.h"
 
 #include <gtest/gtest.h>
 

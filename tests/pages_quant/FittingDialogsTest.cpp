@@ -12,7 +12,6 @@
 #include "pages/quant/LineshapeListDlg.h"
 #include "platform/ListCtrl.h"
 #include "platform/headless/DialogDriver.h"
-#include "quant/QuantRegion.h"
 
 #include <gtest/gtest.h>
 

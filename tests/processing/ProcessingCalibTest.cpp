@@ -2,7 +2,6 @@
 // calibration marks.
 #include "processing/Processing.h"
 
-#include "fit/Component.h"
 #include "fit/LineShape.h"
 #include "processing/ProcessingTestBlocks.h"
 #include "quant/QuantRegion.h"

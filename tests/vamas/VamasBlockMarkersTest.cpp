@@ -1,5 +1,4 @@
 #include "app/QuorXPSApp.h"
-#include "fit/Component.h"
 #include "geometry/BlockTransform.h"
 #include "elements/ElementTestSupport.h"
 #include "quant/QuantRegion.h"

@@ -1,5 +1,4 @@
 #include "app/QuorXPSApp.h"
-#include "annotations/Annotate.h"
 #include "elements/ElementLib.h"
 #include "fit/Component.h"
 #include "quant/QuantRegion.h"

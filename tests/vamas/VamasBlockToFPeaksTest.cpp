@@ -3,7 +3,6 @@
 // tests/tools/tof_reference.py), the second-derivative peak model and the
 // selected exact-mass lines.
 #include "app/QuorXPSApp.h"
-#include "fit/Component.h"
 #include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"
 

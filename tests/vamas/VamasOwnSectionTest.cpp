@@ -1,7 +1,6 @@
 // The block's own comment section: what a save keeps of the analysis and
 // how it reads back.
 #include "app/QuorXPSApp.h"
-#include "fit/Component.h"
 #include "quant/QuantRegion.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasTextStream.h"

@@ -4,7 +4,6 @@
 #include "ViewTestSupport.h"
 
 #include "app/QuorXPSApp.h"
-#include "fit/Component.h"
 #include "platform/WorkerThread.h"
 #include "platform/headless/DialogDriver.h"
 #include "platform/headless/HeadlessDesktop.h"

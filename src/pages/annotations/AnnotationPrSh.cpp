@@ -1,11 +1,9 @@
 #include "pages/annotations/AnnotationPrSh.h"
 
 #include "app/DisplaySettings.h"
-#include "fit/Component.h"
 #include "geometry/BlockTransform.h"
 #include "pages/annotations/AnnotationContext.h"
 #include "platform/StringUtil.h"
-#include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"
 
 CAnnotationPrSh::CAnnotationPrSh(IAnnotationContext* context, int start_page)
