@@ -334,7 +334,7 @@ char* FormatMicros(char* out, bool negative, std::uint32_t whole, std::uint64_t 
     *out++ = '.';
     const std::uint64_t decimals = JoinTriples(kTriples[fraction / 1000], kTriples[fraction % 1000]);
     StoreBytes(out, decimals);
-    // Trailing zeros dropped: the digits' values, bytes above the last nonzero one.
+    // Trailing zeros dropped: in the digits' values, the zero bytes above the last nonzero one.
     constexpr std::uint64_t kSixZeros = 0x303030303030ULL;
     return out + 8 - (std::countl_zero(decimals - kSixZeros) >> 3);
 }
@@ -346,13 +346,13 @@ char* CVamasTextWriter::FormatExactReal(char* out, double value)
     char* const end = out + qx::kFormatGBuffer;
     const double magnitude = std::fabs(value);
     if (magnitude >= 1e-4 && magnitude < 1e6) {
-        // Where the general form is fixed-point, the text with the fewest
-        // decimals (at most six) that reads back as `value`, if any: when
-        // some n / 10^k does, the nearest millionths n * 10^(6-k) name the
-        // same number, so one rounding settles every k. scaled / 10^6 is one
-        // correctly rounded division, as a reader's conversion of the text is.
-        // (rint rounds as nearbyint does and is expanded inline; the integer
-        // part is then the truncated value.)
+        // Where the general form is fixed-point: the fewest decimals (at
+        // most six) that read back as `value`, if any do. When some n / 10^k
+        // does, the nearest millionths, n * 10^(6-k), name the same number,
+        // so one rounding settles every k; scaled / 10^6 is one correctly
+        // rounded division, as a reader's conversion of the text is. Then
+        // `value` truncated is the text's integer part. (rint rounds as
+        // nearbyint does and is expanded inline.)
         const double scaled = std::rint(magnitude * 1e6);
         if (scaled / 1e6 == magnitude)
             return FormatMicros(out, value < 0.0, static_cast<std::uint32_t>(magnitude),
