@@ -32,7 +32,8 @@ void FillBand(qx::CDrawContext& dc, qx::CRect r, qx::COLORREF colour, int grow)
 
 bool IsStepOrEdge(int type)
 {
-    return type == 36 || type == 37 || type == 72 || type == 73;
+    return type == CQuantRegion::BG_STEP_UP || type == CQuantRegion::BG_STEP_DOWN ||
+           type == CQuantRegion::BG_EDGE_DOWN || type == CQuantRegion::BG_EDGE_UP;
 }
 
 }  // namespace

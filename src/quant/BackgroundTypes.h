@@ -94,6 +94,9 @@ struct BackgroundTypeInfo {
         // A unit cross section: the default cross-section text comes with
         // the default type.
         kUnitCrossSection = 1u << 2,
+        // A step, edge, Fermi edge or HV function: a shape the block fits
+        // with the peaks.
+        kFittedStep = 1u << 3,
     };
     using Computation = void (*)(CQuantRegion&, const BackgroundPass&);
     using IrregularComputation = void (*)(CQuantRegion&, const IrregularBackgroundPass&);

@@ -20,11 +20,6 @@ using qx::report::kTechniqueXps;
 
 namespace {
 
-constexpr int kStepUp = 36;
-constexpr int kStepDown = 37;
-constexpr int kEdgeDown = 72;
-constexpr int kEdgeUp = 73;
-
 bool IsTimeOfFlight(const CVamasBlock* block)
 {
     return block != nullptr && block->IsToFTimeBinSpectrum() != 0;
@@ -113,9 +108,9 @@ void CBrowserQuantInfo::FillFromRegion(const CQuantRegion* region, CBlockTransfo
     // Step and edge backgrounds: where the window of the step ends.
     const int type = region->GetBackgroundType();
     const double half_width = region->GetWindowHalfWidth();
-    if (type == kStepUp || type == kEdgeUp)
+    if (type == CQuantRegion::BG_STEP_UP || type == CQuantRegion::BG_EDGE_UP)
         m_text[T_POSITION_CONST] = G(transform.ToDataX(m_position - half_width));
-    else if (type == kStepDown || type == kEdgeDown)
+    else if (type == CQuantRegion::BG_STEP_DOWN || type == CQuantRegion::BG_EDGE_DOWN)
         m_text[T_POSITION_CONST] = G(transform.ToDataX(m_position + half_width));
 }
 

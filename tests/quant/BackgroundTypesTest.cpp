@@ -154,8 +154,8 @@ TEST(BackgroundTypes, InitialCoefficientsOfANewlyChosenType)
     for (const Case& c : cases) {
         offered.insert(c.code);
         const BackgroundTypeInfo& type = *FindBackgroundTypeInfo(c.code);
-        EXPECT_STREQ(type.initial.question,
-                     c.code == CQuantRegion::BG_D_PARAMETER ? "Initialise Percentage to 88%?" : "Initialise Coefficients?");
+        const bool percentage = c.code == CQuantRegion::BG_D_PARAMETER;
+        EXPECT_STREQ(type.initial.question, percentage ? "Initialise Percentage to 88%?" : "Initialise Coefficients?");
         CQuantRegion region = prepared(c.code);
         ApplyInitialCoefficients(region);
         double b = 0, cc = 0, d = 0, t0 = 0;
