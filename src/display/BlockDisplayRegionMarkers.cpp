@@ -32,18 +32,6 @@ std::string PowerLawText(double c, double d)
     return qx::Format("y = %lg  x<%lg>", c, d);
 }
 
-// a B (x - C) / D + B / 2 + T0, a = 0.5 rising (Step Up, Edge Up), -0.5 falling.
-double EdgeLineValue(const CQuantRegion& r, double x)
-{
-    double b = 0.0, c = 0.0, d = 0.0, t0 = 0.0;
-    r.GetCrossSection(b, c, d, t0);
-    if (!(b > 1e-200 && d > 1e-200))
-        return 1e300;
-    const int type = r.GetBackgroundType();
-    const double a = (type == CQuantRegion::BG_STEP_UP || type == CQuantRegion::BG_EDGE_UP) ? 0.5 : -0.5;
-    return a * b * (x - c) / d + b / 2.0 + t0;
-}
-
 }  // namespace
 
 void CBlockDisplay::DrawRegionMarkers(CVamasFile* file, qx::CDrawContext* dc, const qx::LogFont& font,
@@ -68,7 +56,7 @@ void CBlockDisplay::DrawRegionMarkers(CVamasFile* file, qx::CDrawContext* dc, co
     const qx::Pen edge_pen{qx::PenStyle::Solid, m_line_width, m_residual_colour};
     const auto edge_lines = [&](const CQuantRegion& r, double start, double end) {
         dc->SelectPen(edge_pen);
-        line(t.XToClient(start), t.YToClient(EdgeLineValue(r, start)), t.XToClient(end), t.YToClient(EdgeLineValue(r, end)));
+        line(t.XToClient(start), t.YToClient(r.RampValue(start)), t.XToClient(end), t.YToClient(r.RampValue(end)));
         line(t.XToClient(start), t.YToClient(r.GetT0()), t.XToClient(end), t.YToClient(r.GetT0()));
     };
 

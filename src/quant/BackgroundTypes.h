@@ -97,6 +97,11 @@ struct BackgroundTypeInfo {
         // A step, edge, Fermi edge or HV function: a shape the block fits
         // with the peaks.
         kFittedStep = 1u << 3,
+        // The error-function steps and edges, rising or falling with the
+        // abscissa.
+        kRisingStep = 1u << 4,
+        kFallingStep = 1u << 5,
+        kStepOrEdge = kRisingStep | kFallingStep,
     };
     using Computation = void (*)(CQuantRegion&, const BackgroundPass&);
     using IrregularComputation = void (*)(CQuantRegion&, const IrregularBackgroundPass&);
@@ -117,6 +122,7 @@ struct BackgroundTypeInfo {
     // Null where irregular scans get no background.
     IrregularComputation irregular = nullptr;
 
+    // TRUE when any of the flags is set.
     bool Has(Flag flag) const { return (flags & flag) != 0; }
 };
 

@@ -117,7 +117,7 @@ int CQuantRegion::HalfWidth() const
 
 double CQuantRegion::GetIntersectionPosition() const
 {
-    if (m_background_type == BG_STEP_UP || m_background_type == BG_EDGE_UP)
+    if (BackgroundTypeHas(m_background_type, BackgroundTypeInfo::kRisingStep))
         return m_c - m_d;
     return m_c + m_d;
 }

@@ -4,6 +4,7 @@
 #include "geometry/BlockTransform.h"
 #include "fit/Component.h"
 #include "platform/StringUtil.h"
+#include "quant/BackgroundTypes.h"
 #include "quant/QuantRegion.h"
 #include "quant_report/QuantReportFormat.h"
 #include "vamas/VamasBlock.h"
@@ -108,9 +109,9 @@ void CBrowserQuantInfo::FillFromRegion(const CQuantRegion* region, CBlockTransfo
     // Step and edge backgrounds: where the window of the step ends.
     const int type = region->GetBackgroundType();
     const double half_width = region->GetWindowHalfWidth();
-    if (type == CQuantRegion::BG_STEP_UP || type == CQuantRegion::BG_EDGE_UP)
+    if (BackgroundTypeHas(type, BackgroundTypeInfo::kRisingStep))
         m_text[T_POSITION_CONST] = G(transform.ToDataX(m_position - half_width));
-    else if (type == CQuantRegion::BG_STEP_DOWN || type == CQuantRegion::BG_EDGE_DOWN)
+    else if (BackgroundTypeHas(type, BackgroundTypeInfo::kFallingStep))
         m_text[T_POSITION_CONST] = G(transform.ToDataX(m_position + half_width));
 }
 

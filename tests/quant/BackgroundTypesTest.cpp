@@ -64,14 +64,17 @@ TEST(BackgroundTypes, EveryTypeReadsBackFromTheRegionLineAndFromItsTexts)
 }
 
 // What the region does by type, for every code, against the lists of types
-// the parameters, the shift and the default cross section name.
-TEST(BackgroundTypes, ParametersShiftsAndDefaultCrossSectionFollowTheType)
+// the parameters, the shift, the default cross section and the steps name.
+TEST(BackgroundTypes, ParametersShiftsCrossSectionsAndStepsFollowTheType)
 {
     const std::set<int> takes_parameters =
         Codes({{23, 29}, {36, 37}, {39, 43}, {55, 55}, {57, 57}, {61, 61}, {64, 64}, {68, 69}, {72, 73}, {77, 80},
                {82, 82}, {84, 84}});
     const std::set<int> centre_moves = {36, 37, 41, 42, 61, 72, 73};
     const std::set<int> unit_cross_section = {57, 68, 69, 77};
+    const std::set<int> rising = {36, 73};
+    const std::set<int> falling = {37, 72};
+    const std::set<int> fitted_steps = {36, 37, 43, 61, 72, 73};
     const std::string saved_text = CQuantRegion::GetDefaultCrossSectionText();
     const int saved_type = CQuantRegion::GetDefaultBackgroundType();
     CQuantRegion::SetDefaultCrossSectionText("7, 8, 9, 10");
@@ -80,6 +83,10 @@ TEST(BackgroundTypes, ParametersShiftsAndDefaultCrossSectionFollowTheType)
         EXPECT_EQ(type.Has(BackgroundTypeInfo::kTakesParameters), takes_parameters.count(code) == 1) << code;
         EXPECT_EQ(type.Has(BackgroundTypeInfo::kCentreMoves), centre_moves.count(code) == 1) << code;
         EXPECT_EQ(type.Has(BackgroundTypeInfo::kUnitCrossSection), unit_cross_section.count(code) == 1) << code;
+        EXPECT_EQ(type.Has(BackgroundTypeInfo::kRisingStep), rising.count(code) == 1) << code;
+        EXPECT_EQ(type.Has(BackgroundTypeInfo::kFallingStep), falling.count(code) == 1) << code;
+        EXPECT_EQ(type.Has(BackgroundTypeInfo::kStepOrEdge), rising.count(code) + falling.count(code) == 1) << code;
+        EXPECT_EQ(type.Has(BackgroundTypeInfo::kFittedStep), fitted_steps.count(code) == 1) << code;
 
         CQuantRegion region(code);
         region.SetCrossSection(1, 2, 3, 4);
@@ -92,6 +99,8 @@ TEST(BackgroundTypes, ParametersShiftsAndDefaultCrossSectionFollowTheType)
         ASSERT_TRUE(region.GetBackgroundParameters(read));
         EXPECT_EQ(read[2], takes_parameters.count(code) ? 12.0 : 0.0) << code;
 
+        // A rising step meets its base line below its centre.
+        EXPECT_EQ(region.GetIntersectionPosition(), rising.count(code) ? c - d : c + d) << code;
         region.ApplyShift(0.5);
         EXPECT_EQ(region.GetC(), c + (centre_moves.count(code) ? 0.5 : 0.0)) << code;
 
