@@ -126,9 +126,11 @@ struct BackgroundTypeInfo {
     bool Has(Flag flag) const { return (flags & flag) != 0; }
 };
 
-// Every type in code order; null outside it.
+// Every type, row i holding code i.
 std::span<const BackgroundTypeInfo> BackgroundTypeTable();
+// The row of a code; null outside 0..84.
 const BackgroundTypeInfo* FindBackgroundTypeInfo(int code);
+// FALSE for a code outside the table.
 bool BackgroundTypeHas(int code, BackgroundTypeInfo::Flag flag);
-// The initial coefficients of the region's type, without asking.
+// Gives the region the initial coefficients of its type, without asking.
 void ApplyInitialCoefficients(CQuantRegion& region);
