@@ -79,12 +79,6 @@ struct InitialCoefficients {
     const char* question = "Initialise Coefficients?";
 };
 
-// Region-table rows as a set.
-constexpr unsigned RegionRow(int row)
-{
-    return 1u << row;
-}
-
 struct BackgroundTypeInfo {
     enum Flag : unsigned {
         // B, C, D, T0 are the parameters an optimiser sets and reads.
@@ -112,8 +106,6 @@ struct BackgroundTypeInfo {
     const char* alias = nullptr;  // another accepted full name
     unsigned flags = 0;
     InitialCoefficients initial{};
-    // Rows the computation rewrites, which the regions page refreshes.
-    unsigned rewritten_rows = 0;
     // The first pass on a regular scan; null for the types computed by the
     // block (Default, Smooth, Lock, the loss series) or not at all.
     Computation regular = nullptr;

@@ -133,13 +133,9 @@ void CRegionsList::CommitCurrentCell()
 
     if (!block->CalculateBackground())
         quant_pages::ShowInputError("Input Error: Failed to calculate background.\nProbably cause: Av Width too big.");
-    // Rows the type's computation rewrites.
-    if (const BackgroundTypeInfo* type = FindBackgroundTypeInfo(region->GetBackgroundType())) {
-        for (int r = 0; r < kNumberOfRegionRows; ++r) {
-            if ((type->rewritten_rows & RegionRow(r)) != 0)
-                RefreshRow(r);
-        }
-    }
+    // A type's computation may rewrite its offsets, coefficients and tag.
+    for (int r : {6, 7, 8, 9})
+        RefreshRow(r);
     if (block->CalculateRegionAreas()) {
         for (int r : {10, 12, 13, 15, 16})
             RefreshRow(r);
