@@ -7,6 +7,7 @@
 #include "app/QuorXPSApp.h"
 #include "fit/Component.h"
 #include "multivariate/Random.h"
+#include "quant/BackgroundTypes.h"
 #include "quant/QuantRegion.h"
 
 #include <algorithm>
@@ -17,13 +18,6 @@
 namespace {
 
 constexpr int kSimsTechnique = 7;  // "SIMS" in the technique list
-
-bool IsStepRegion(int type)
-{
-    return type == CQuantRegion::BG_STEP_UP || type == CQuantRegion::BG_STEP_DOWN ||
-           type == CQuantRegion::BG_FERMI || type == CQuantRegion::BG_HV_FUNCTION ||
-           type == CQuantRegion::BG_EDGE_DOWN || type == CQuantRegion::BG_EDGE_UP;
-}
 
 }  // namespace
 
@@ -146,7 +140,7 @@ int CVamasBlock::IsRegionFreeOfComponents(const CQuantRegion* region, int positi
 {
     if (region == nullptr)
         return 1;
-    if (!allow_step_types && IsStepRegion(region->GetBackgroundType()))
+    if (!allow_step_types && BackgroundTypeHas(region->GetBackgroundType(), BackgroundTypeInfo::kFittedStep))
         return 0;
     const double lo = std::min(region->GetStart(), region->GetEnd());
     const double hi = std::max(region->GetStart(), region->GetEnd());
