@@ -3,7 +3,7 @@
 #include "vamas/VamasBlock.h"
 
 #include "platform/StringUtil.h"
-#include "processing/FindPeak.h"
+#include "numerics/FindPeak.h"
 #include "processing/ProcessingArrays.h"
 
 #include <algorithm>
