@@ -343,11 +343,11 @@ public:
     // Not owned; null while the program has no windows.
     void SetShell(IApplicationShell* shell) { m_shell = shell; }
     IApplicationShell* GetShell() const { return m_shell; }
-    CQuorXPSDoc* OpenVamasDocument(const std::string& path)
+    qx::CDocument* OpenVamasDocument(const std::string& path)
     {
         return m_shell && !path.empty() ? m_shell->OpenVamasDocument(path) : nullptr;
     }
-    CQuorXPSDoc* NewVamasDocument() { return m_shell ? m_shell->NewVamasDocument() : nullptr; }
+    qx::CDocument* NewVamasDocument() { return m_shell ? m_shell->NewVamasDocument() : nullptr; }
     // See IApplicationShell::ConvertFile; false without a shell.
     bool ConvertFile(std::string& path) { return m_shell && !path.empty() && m_shell->ConvertFile(path); }
     // The open file whose path is m_current_file_path (case-sensitive).

@@ -78,7 +78,7 @@ void CMainFrame::OnBatchProcess()
 
     if (result == CFileInfoBrowserDlg::kSelectId) {
         if (qx::EndsWithNoCase(template_path, ".vms") && template_path.size() > 4)
-            if (CQuorXPSDoc* doc = app->OpenVamasDocument(template_path)) {
+            if (CQuorXPSDoc* doc = CQuorXPSDoc::From(app->OpenVamasDocument(template_path))) {
                 CBatchProcessor probe;
                 if (probe.LoadTemplate(template_path, false) && !probe.GetTffPath().empty())
                     if (CQuorXPSView* view = SpectrumViewOf(*doc))
@@ -201,7 +201,7 @@ bool CMainFrame::RunBatch(const std::string& template_path, std::vector<std::str
     std::string text;
     if (leave_open || pages) {
         for (const CBatchProcessor::Outcome& outcome : batch.GetOutcomes()) {
-            CQuorXPSDoc* doc = app->OpenVamasDocument(outcome.path);
+            CQuorXPSDoc* doc = CQuorXPSDoc::From(app->OpenVamasDocument(outcome.path));
             if (doc == nullptr)
                 continue;
             if (CVamasFile* file = doc->GetVamasFile())

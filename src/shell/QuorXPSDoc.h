@@ -28,6 +28,10 @@ public:
     CQuorXPSDoc();
     ~CQuorXPSDoc() override;
 
+    // The VAMAS document behind a document the application's shell handed
+    // out; null for none or another kind.
+    static CQuorXPSDoc* From(qx::CDocument* document) { return dynamic_cast<CQuorXPSDoc*>(document); }
+
     CVamasFile* GetVamasFile() const;
     CVamasFile* GetMainVamasFile() const { return m_main_file.get(); }
     CVamasFile* GetSecondVamasFile() const { return m_second_file.get(); }

@@ -149,8 +149,8 @@ TEST(VamasFileRead, ReadingAndWritingShowABarAcrossTheActiveBrowserView)
     // stepped once per block; without one there is none.
     class CBrowserShell : public IApplicationShell {
     public:
-        CQuorXPSDoc* OpenVamasDocument(const std::string&) override { return nullptr; }
-        CQuorXPSDoc* NewVamasDocument() override { return nullptr; }
+        qx::CDocument* OpenVamasDocument(const std::string&) override { return nullptr; }
+        qx::CDocument* NewVamasDocument() override { return nullptr; }
         CVamasFile* FindOpenVamasFile(const std::string&) override { return nullptr; }
         const void* ProgressOwner() override { return owner; }
         const qx::CView* owner = nullptr;
