@@ -1,6 +1,5 @@
 #include "app/QuorXPSApp.h"
 
-#include "app/ThreadFileTexts.h"
 
 #include "platform/StringUtil.h"
 #include "vamas/VamasBlock.h"
@@ -116,16 +115,12 @@ const std::string& CQuorXPSApp::GetErrorText() const
 
 void CQuorXPSApp::SetCurrentFilePath(const std::string& path)
 {
-    if (CThreadFileTexts* own = CThreadFileTexts::Current())
-        own->current_file_path = path;
-    else
-        m_current_file_path = path;
+    m_current_file_path = path;
 }
 
 const std::string& CQuorXPSApp::GetCurrentFilePath() const
 {
-    const CThreadFileTexts* own = CThreadFileTexts::Current();
-    return own ? own->current_file_path : m_current_file_path;
+    return m_current_file_path;
 }
 
 void CQuorXPSApp::SetInstallDirectory(const std::string& directory)

@@ -49,8 +49,8 @@ public:
     void SetErrorText(const std::string& text);
     void SetErrorText(const char* text);  // null is ignored
     const std::string& GetErrorText() const;
-    // The file a full read last started on; on a thread with a
-    // CThreadFileTexts (a worker) it is kept there instead.
+    // The file data line shapes read when parsed without a file of their
+    // own: the shell sets it to the document it opened last.
     void SetCurrentFilePath(const std::string& path);
     const std::string& GetCurrentFilePath() const;
 

@@ -174,6 +174,9 @@ bool CQuorXPSDoc::OnOpenDocument(const std::string& path)
     m_read_error = file->GetLastError();
     if (read) {
         SetPathName(path);
+        // The file data line shapes parsed without one of their own read.
+        if (CQuorXPSApp* app = GetQuorXPSApp())
+            app->SetCurrentFilePath(path);
         const CVamasExp& exp = file->GetExperiment();
         if (exp.GetNumberOfExperimentalVariables() == 0 || exp.GetExperimentMode() == 2)
             file->EnsureExperimentalVariable();

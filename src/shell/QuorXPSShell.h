@@ -14,6 +14,7 @@
 #include "platform/CommandTarget.h"
 #include "platform/Profile.h"
 #include "platform/RecentFileList.h"
+#include "shell/QuorXPSDoc.h"
 
 #include <functional>
 #include <memory>

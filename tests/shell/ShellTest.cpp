@@ -207,13 +207,14 @@ TEST_F(Shell, OpensTheExampleAndRecordsItAsRecent)
     EXPECT_GT(doc->GetVamasFile()->GetNumberOfBlocks(), 1);
     EXPECT_EQ(doc->GetPathName(), Example());
     EXPECT_EQ(m_shell->GetRecentFileList()[0], Example());
-    // The status pane names the file; the data line shapes find it.
+    // The status pane names the file; it is the current file, whose blocks
+    // data line shapes parsed without a file of their own read.
     Main().OnIdle();
     EXPECT_EQ(Main().GetPaneText(CMainFrame::kFilePane), Example());
-    m_app.SetCurrentFilePath(Example());
+    EXPECT_EQ(m_app.GetCurrentFilePath(), Example());
     EXPECT_EQ(m_app.FindCurrentVamasFile(), doc->GetVamasFile());
     // Data line shapes read its blocks through the connected service.
-    const auto shapes = GetLineShapeServices().find_current_file(m_app);
+    const auto shapes = GetLineShapeServices().find_current_file();
     ASSERT_TRUE(shapes);
     EXPECT_EQ(shapes->GetNumberOfBlocks(), doc->GetVamasFile()->GetNumberOfBlocks());
     CLineShapeBlockData data;
@@ -223,7 +224,7 @@ TEST_F(Shell, OpensTheExampleAndRecordsItAsRecent)
     EXPECT_FALSE(shapes->GetBlockData(99, data));
     m_app.SetCurrentFilePath("/elsewhere.vms");
     EXPECT_EQ(m_app.FindCurrentVamasFile(), nullptr);
-    EXPECT_FALSE(GetLineShapeServices().find_current_file(m_app));
+    EXPECT_FALSE(GetLineShapeServices().find_current_file());
     // Opening it again brings the same document forward.
     EXPECT_EQ(m_shell->OpenDocumentFile(Example()), doc);
     EXPECT_EQ(Main().GetDocuments().size(), 1u);
