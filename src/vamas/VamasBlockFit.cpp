@@ -4,7 +4,7 @@
 #include "vamas/VamasBlock.h"
 
 #include "fit/Simplex.h"
-#include "processing/FindPeakFit.h"
+#include "vamas/FindPeakFit.h"
 #include "quant/BGSimplex.h"
 #include "vamas/VamasFile.h"
 

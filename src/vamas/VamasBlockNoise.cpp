@@ -4,7 +4,7 @@
 
 #include "platform/StringUtil.h"
 #include "numerics/FindPeak.h"
-#include "processing/ProcessingArrays.h"
+#include "vamas/ProcessingArrays.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 
 #include "platform/StringUtil.h"
 #include "numerics/FindPeak.h"
-#include "processing/ProcessingArrays.h"
+#include "vamas/ProcessingArrays.h"
 #include "numerics/SGConv.h"
 
 #include <algorithm>

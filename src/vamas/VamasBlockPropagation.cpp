@@ -8,7 +8,7 @@
 #include "platform/StringUtil.h"
 #include "numerics/Interpolate.h"
 #include "processing/Processing.h"
-#include "processing/ProcessingArrays.h"
+#include "vamas/ProcessingArrays.h"
 #include "vamas/VamasFile.h"
 
 #include <cmath>

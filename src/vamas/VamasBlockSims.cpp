@@ -2,7 +2,7 @@
 // in fixed variables, the sums and rates over them that the dynamic SIMS
 // calibration uses, and the look-up of an element's strongest line.
 #include "vamas/VamasBlock.h"
-#include "processing/ProcessingArrays.h"
+#include "vamas/ProcessingArrays.h"
 
 #include "app/QuorXPSApp.h"
 #include "elements/ElementLib.h"

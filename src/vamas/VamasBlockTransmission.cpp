@@ -2,7 +2,7 @@
 // and five analytic forms, and the names of the transmission files beside
 // the help file with the lens mode they depend on.
 #include "vamas/VamasBlock.h"
-#include "processing/ProcessingArrays.h"
+#include "vamas/ProcessingArrays.h"
 
 #include "app/QuorXPSApp.h"
 #include "platform/StringUtil.h"

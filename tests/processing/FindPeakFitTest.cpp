@@ -1,6 +1,6 @@
 // The component fit drivers: the fit points of a block, the Levenberg-
 // Marquardt fit and evaluation of one block, and fits over several blocks.
-#include "processing/FindPeakFit.h"
+#include "vamas/FindPeakFit.h"
 
 #include "app/QuorXPSApp.h"
 #include "fit/Component.h"

@@ -5,7 +5,7 @@
 
 #include "app/QuorXPSApp.h"
 #include "fit/SyntheticPeaksData.h"
-#include "processing/FindPeakFit.h"
+#include "vamas/FindPeakFit.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasTestSupport.h"
 

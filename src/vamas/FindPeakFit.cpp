@@ -1,6 +1,6 @@
 // Drivers of the component fits: the fit points of a block and the
 // Levenberg-Marquardt and simplex fits over one block or several.
-#include "processing/FindPeakFit.h"
+#include "vamas/FindPeakFit.h"
 
 #include "fit/Component.h"
 #include "fit/LMautofit.h"
