@@ -210,6 +210,24 @@ CElementLib* GetAppElementLibrary()
     return app ? app->GetElementLibrary() : nullptr;
 }
 
+CElementLib* GetAppCrossSectionLibrary()
+{
+    CQuorXPSApp* app = GetQuorXPSApp();
+    return app ? app->GetCrossSectionLibrary() : nullptr;
+}
+
+CElementLib* GetAppQuantLibrary()
+{
+    CQuorXPSApp* app = GetQuorXPSApp();
+    return app ? app->GetQuantLibrary() : nullptr;
+}
+
+CElementLib* GetAppExactMassLibrary()
+{
+    CQuorXPSApp* app = GetQuorXPSApp();
+    return app ? app->GetExactMassLibrary() : nullptr;
+}
+
 int FindAppLibraryEntry(const std::string& name)
 {
     int position = -1;

@@ -12,6 +12,7 @@
 #include "app/OpenBrowsers.h"
 #include "app/QuantSettings.h"
 #include "app/ReportSettings.h"
+#include "elements/AppLibraries.h"
 #include "elements/ElementLib.h"
 #include "elements/IsotopeMassTable.h"
 #include "platform/Colour.h"
@@ -411,7 +412,3 @@ private:
 
 // The application object, or null when none exists (callers then do nothing).
 CQuorXPSApp* GetQuorXPSApp();
-// The application's main element library, or null without an application.
-CElementLib* GetAppElementLibrary();
-// The index of the main library's entry named `name`, or -1.
-int FindAppLibraryEntry(const std::string& name);

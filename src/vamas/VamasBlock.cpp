@@ -3,6 +3,7 @@
 #include "vamas/VamasBlock.h"
 
 #include "app/QuorXPSApp.h"
+#include "elements/AppLibraries.h"
 #include "elements/ElementLib.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasFile.h"
@@ -199,8 +200,8 @@ int CVamasBlock::IsDifferentialSpectrum() const
 
 CElementLib* CVamasBlock::GetExactMassLibrary()
 {
-    if (CQuorXPSApp* app = GetQuorXPSApp())
-        return app->GetExactMassLibrary();
+    if (CElementLib* library = GetAppExactMassLibrary())
+        return library;
     static CElementLib fallback;
     return &fallback;
 }
