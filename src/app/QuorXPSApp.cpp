@@ -2,6 +2,7 @@
 
 
 #include "platform/StringUtil.h"
+#include "vamas/ApplicationLinks.h"
 #include "vamas/VamasBlock.h"
 
 #include <algorithm>
@@ -226,6 +227,24 @@ CElementLib* GetAppExactMassLibrary()
 {
     CQuorXPSApp* app = GetQuorXPSApp();
     return app ? app->GetExactMassLibrary() : nullptr;
+}
+
+const void* GetAppProgressOwner()
+{
+    const CQuorXPSApp* app = GetQuorXPSApp();
+    return app ? app->GetProgressOwner() : nullptr;
+}
+
+std::string GetAppHelpPath()
+{
+    const CQuorXPSApp* app = GetQuorXPSApp();
+    return app ? app->GetHelpPath() : std::string();
+}
+
+CIsotopeMassTable* GetAppIsotopeMassTable()
+{
+    CQuorXPSApp* app = GetQuorXPSApp();
+    return app ? &app->m_isotope_mass_table : nullptr;
 }
 
 int FindAppLibraryEntry(const std::string& name)

@@ -1,7 +1,7 @@
 #include "shell/MainFrame.h"
 
 #include "app/DecimalSettings.h"
-#include "app/MergeVamasFiles.h"
+#include "dataops/MergeVamasFiles.h"
 #include "app/QuorXPSApp.h"
 #include "shell/BatchProcessor.h"
 #include "shell/QuorXPSDoc.h"

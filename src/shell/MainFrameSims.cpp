@@ -3,7 +3,7 @@
 // geometry of the active tile's blocks.
 #include "shell/MainFrame.h"
 
-#include "app/MergeVamasFiles.h"
+#include "dataops/MergeVamasFiles.h"
 #include "app/QuorXPSApp.h"
 #include "pages/sims/DynamicSIMSPrSh.h"
 #include "pages/sims/ISSInformation.h"

@@ -1,6 +1,6 @@
 #include "shell/QuorXPSShell.h"
 
-#include "app/MergeVamasFiles.h"
+#include "dataops/MergeVamasFiles.h"
 #include "shell/ConversionLink.h"
 #include "shell/MainFrame.h"
 #include "shell/QuorXPSDoc.h"

@@ -2,7 +2,7 @@
 // of the active tile, merged into one new document.
 #include "view/QuorXPSView.h"
 
-#include "app/MergeVamasFiles.h"
+#include "dataops/MergeVamasFiles.h"
 #include "images/ImageFrame.h"
 #include "images/ImageViewRegionSpectra.h"
 #include "platform/StringUtil.h"
