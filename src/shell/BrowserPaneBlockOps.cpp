@@ -1,6 +1,7 @@
 // The browser pane's block operations that reach beyond the browser: regions
 // made from the block labels, mass spectra from the time-bin spectra of the
 // selection, as a new document.
+#include "commands/CommandIds.h"
 #include "shell/BrowserPane.h"
 
 #include "app/QuorXPSApp.h"
@@ -14,13 +15,11 @@
 #include "view/QuorXPSView.h"
 
 namespace {
-constexpr int kAddRegions = 32950;
-constexpr int kTimeToMassSelection = 32900;
 }  // namespace
 
 const std::vector<int>& CBrowserPane::BlockOperationCommands()
 {
-    static const std::vector<int> ids = {kAddRegions, kTimeToMassSelection};
+    static const std::vector<int> ids = {cmd::kAddRegions, cmd::kTimeToMassSelection};
     return ids;
 }
 
@@ -33,8 +32,8 @@ CMainFrame* CBrowserPane::MainFrame() const
 void CBrowserPane::AddBlockOperationCommands()
 {
     const auto has_file = [this](qx::CCmdUI& ui) { ui.Enable(m_link.GetVamasFile() != nullptr); };
-    AddCommand(kAddRegions, [this] { AddRegionsFromLabels(); }, has_file);
-    AddCommand(kTimeToMassSelection, [this] { MassSpectraFromSelection(); }, has_file);
+    AddCommand(cmd::kAddRegions, [this] { AddRegionsFromLabels(); }, has_file);
+    AddCommand(cmd::kTimeToMassSelection, [this] { MassSpectraFromSelection(); }, has_file);
 }
 
 void CBrowserPane::AddRegionsFromLabels()

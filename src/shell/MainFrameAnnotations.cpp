@@ -1,5 +1,6 @@
 // The annotation sheet of the main frame: opened by "Annotation ..." of the
 // Options menu (F9), at most one, deleted once its window has closed.
+#include "commands/CommandIds.h"
 #include "shell/MainFrame.h"
 
 #include "annotations/Annotate.h"
@@ -8,12 +9,11 @@
 #include "platform/DesktopServices.h"
 
 namespace {
-constexpr int kCmdAnnotation = 32796;
 }  // namespace
 
 void CMainFrame::AddAnnotationCommands()
 {
-    AddCommand(kCmdAnnotation, [this] { OpenAnnotationSheet(); });
+    AddCommand(cmd::kAnnotation, [this] { OpenAnnotationSheet(); });
     CAnnotate::SetQuantTableSource(&m_annotation_link);
 }
 

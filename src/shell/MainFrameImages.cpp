@@ -1,18 +1,18 @@
 // The main frame's "Image Processing" sheet: opened by the Options menu's
 // "Image Processing ..." command, restored and raised when it is open; the
 // view's read-outs reach its "Colour Scales" page.
+#include "commands/CommandIds.h"
 #include "shell/MainFrame.h"
 
 #include "images/ui/ImagePhSheet.h"
 #include "platform/DesktopServices.h"
 
 namespace {
-constexpr int kCmdImageProcessing = 32906;
 }  // namespace
 
 void CMainFrame::AddImageCommands()
 {
-    AddCommand(kCmdImageProcessing, [this] { OpenImageProcessingSheet(); });
+    AddCommand(cmd::kImageProcessing, [this] { OpenImageProcessingSheet(); });
 }
 
 int CMainFrame::OpenImageProcessingSheet()

@@ -1,5 +1,6 @@
 // The main frame's "Spectrum Processing" sheet: opened by the Options menu's
 // "Processing ..." command (F8), restored and raised when it is open.
+#include "commands/CommandIds.h"
 #include "shell/MainFrame.h"
 
 #include "factor/FactorCommands.h"
@@ -10,12 +11,11 @@
 #include "platform/DesktopServices.h"
 
 namespace {
-constexpr int kCmdProcessing = 32791;
 }  // namespace
 
 void CMainFrame::AddProcessingCommands()
 {
-    AddCommand(kCmdProcessing, [this] { OpenProcessingSheet(); });
+    AddCommand(cmd::kProcessing, [this] { OpenProcessingSheet(); });
 }
 
 int CMainFrame::OpenProcessingSheet()

@@ -1,6 +1,7 @@
 // The SIMS commands of the main frame: the dynamic SIMS sheet, the
 // unit-mass split and the mass spectra of ToF time-bin spectra, and the ISS
 // geometry of the active tile's blocks.
+#include "commands/CommandIds.h"
 #include "shell/MainFrame.h"
 
 #include "app/MergeVamasFiles.h"
@@ -16,18 +17,14 @@
 #include "vamas/VamasFile.h"
 
 namespace {
-constexpr int kCmdTimeBinsToMassBins = 32884;
-constexpr int kCmdIssInformation = 32896;
-constexpr int kCmdDynamicSims = 32907;
-constexpr int kCmdUnitMassSpectra = 32954;
 }  // namespace
 
 void CMainFrame::AddSimsCommands()
 {
-    AddCommand(kCmdDynamicSims, [this] { OpenDynamicSIMSSheet(); });
-    AddCommand(kCmdUnitMassSpectra, [this] { SplitIntoUnitMassSpectra(); });
-    AddCommand(kCmdTimeBinsToMassBins, [this] { MassBinsFromTimeBins(); });
-    AddCommand(kCmdIssInformation, [this] { EditIssInformation(); });
+    AddCommand(cmd::kDynamicSims, [this] { OpenDynamicSIMSSheet(); });
+    AddCommand(cmd::kUnitMassSpectra, [this] { SplitIntoUnitMassSpectra(); });
+    AddCommand(cmd::kTimeBinsToMassBins, [this] { MassBinsFromTimeBins(); });
+    AddCommand(cmd::kIssInformation, [this] { EditIssInformation(); });
 }
 
 int CMainFrame::OpenDynamicSIMSSheet()

@@ -1,5 +1,6 @@
 // "Spectra from Regions": one block per quantification region of each block
 // of the active tile, merged into one new document.
+#include "commands/CommandIds.h"
 #include "view/QuorXPSView.h"
 
 #include "app/MergeVamasFiles.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr int kCmdSpectraFromRegions = 32893;
 constexpr const char* kRegionsSuffix = "_vb_regions";
 
 // The merged document's name from the current file's path and the time.
@@ -42,7 +42,7 @@ std::string RegionsName(const std::string& path, const std::tm& when)
 
 void CQuorXPSView::RegisterImageCommands()
 {
-    AddCommand(kCmdSpectraFromRegions, [this] { CreateSpectraFromRegions(); },
+    AddCommand(cmd::kSpectraFromRegions, [this] { CreateSpectraFromRegions(); },
                [this](qx::CCmdUI& ui) { ui.Enable(HasActiveTile()); });
 }
 

@@ -7,4 +7,3 @@
 // font dialog is cancelled; other tiles are not changed.
 void SetAllTileFonts();
 
-inline constexpr int kSetAllTileFontsCommand = 33044;
