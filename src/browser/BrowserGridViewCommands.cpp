@@ -13,8 +13,10 @@ namespace {
 // Commands the shell's browser pane serves (they open documents or files
 // through the frame): disabled in a grid view without it.
 constexpr int kBrowserCommandsOfThePane[] = {
-    cmd::kAddRegions, cmd::kTimeToMassSelection,                                            // regions from labels, time to mass
-    cmd::kSaveTabAscii, cmd::kSaveMultiPak, cmd::kSaveSeparate, cmd::kSaveSimpleVamas, cmd::kSaveQuases, cmd::kSaveRFormat, cmd::kCopySpectra, cmd::kCopyPeakModel,  // exports
+    cmd::kAddRegions, cmd::kTimeToMassSelection,  // regions from labels, time to mass
+    // exports
+    cmd::kSaveTabAscii, cmd::kSaveMultiPak, cmd::kSaveSeparate, cmd::kSaveSimpleVamas, cmd::kSaveQuases,
+    cmd::kSaveRFormat, cmd::kCopySpectra, cmd::kCopyPeakModel,
 };
 // Commands the browser never serves; the spectrum view does when it is active.
 constexpr int kBrowserCommandsNever[] = {cmd::kEditBlockInfo, cmd::kEditBlockComment, cmd::kDynamicSims};
@@ -123,11 +125,12 @@ void CBrowserGridView::AddBrowserCommands()
         void (CBrowserView::*toggle)();
         bool (CBrowserView::*shown)() const;
     };
-    for (const Switch& sw : {Switch{cmd::kDisplayVbIndex, false, &CBrowserView::ToggleShowBlockIndex, &CBrowserView::GetShowBlockIndex},
-                             Switch{cmd::kDisplaySampleId, true, &CBrowserView::ToggleShowSampleId, &CBrowserView::GetShowSampleId},
-                             Switch{cmd::kDisplayBlockIndex, false, &CBrowserView::ToggleShowBlockOrder, &CBrowserView::GetShowBlockOrder},
-                             Switch{cmd::kHeaderWithExpVariable, true, &CBrowserView::ToggleShowExpVariable,
-                                    &CBrowserView::GetShowExpVariable}}) {
+    for (const Switch& sw :
+         {Switch{cmd::kDisplayVbIndex, false, &CBrowserView::ToggleShowBlockIndex, &CBrowserView::GetShowBlockIndex},
+          Switch{cmd::kDisplaySampleId, true, &CBrowserView::ToggleShowSampleId, &CBrowserView::GetShowSampleId},
+          Switch{cmd::kDisplayBlockIndex, false, &CBrowserView::ToggleShowBlockOrder, &CBrowserView::GetShowBlockOrder},
+          Switch{cmd::kHeaderWithExpVariable, true, &CBrowserView::ToggleShowExpVariable,
+                 &CBrowserView::GetShowExpVariable}}) {
         AddCommand(
             sw.id,
             [this, reset_order_state, sw] {
@@ -137,7 +140,8 @@ void CBrowserGridView::AddBrowserCommands()
             },
             [this, sw](qx::CCmdUI& ui) { ui.SetCheck((m_browser.*sw.shown)() ? 1 : 0); });
     }
-    for (const auto& [id, order] : {std::pair{cmd::kReverseColumns, 2}, std::pair{cmd::kEnergyOrderColumns, 4}, std::pair{cmd::kAlphabeticOrderColumns, 3}}) {
+    for (const auto& [id, order] : {std::pair{cmd::kReverseColumns, 2}, std::pair{cmd::kEnergyOrderColumns, 4},
+                                    std::pair{cmd::kAlphabeticOrderColumns, 3}}) {
         AddCommand(
             id,
             [this, reset_order_state, order = order] {
@@ -186,8 +190,9 @@ void CBrowserGridView::AddBrowserCommands()
         int mode;
         bool display;
     };
-    for (const Match& match : {Match{cmd::kSelectMatching, 0, false}, Match{cmd::kSelectAndDisplayMatching, 0, true}, Match{cmd::kSelectByBlockId, 1, false},
-                               Match{cmd::kSelectAndDisplayByBlockId, 1, true}, Match{cmd::kSelectBySampleId, 2, false}, Match{cmd::kSelectByBlockIndex, 4, false}}) {
+    for (const Match& match : {Match{cmd::kSelectMatching, 0, false}, Match{cmd::kSelectAndDisplayMatching, 0, true},
+                               Match{cmd::kSelectByBlockId, 1, false}, Match{cmd::kSelectAndDisplayByBlockId, 1, true},
+                               Match{cmd::kSelectBySampleId, 2, false}, Match{cmd::kSelectByBlockIndex, 4, false}}) {
         AddCommand(match.id, [this, match] {
             if (!m_browser.SelectMatchingBlocksAllFiles(match.mode)) {
                 qx::Desktop().Message("Too many selected blocks!", qx::MsgButtons::Ok, qx::MsgIcon::Warning);
@@ -212,9 +217,10 @@ void CBrowserGridView::AddBrowserCommands()
         Step step;
         bool replace;
     };
-    for (const Move& move : {Move{cmd::kMoveLeft, Step::Left, true}, Move{cmd::kMoveRight, Step::Right, true}, Move{cmd::kMoveUp, Step::Up, true},
-                             Move{cmd::kMoveDown, Step::Down, true}, Move{cmd::kMoveUpAdding, Step::Up, false},
-                             Move{cmd::kMoveDownAdding, Step::Down, false}}) {
+    for (const Move& move :
+         {Move{cmd::kMoveLeft, Step::Left, true}, Move{cmd::kMoveRight, Step::Right, true},
+          Move{cmd::kMoveUp, Step::Up, true}, Move{cmd::kMoveDown, Step::Down, true},
+          Move{cmd::kMoveUpAdding, Step::Up, false}, Move{cmd::kMoveDownAdding, Step::Down, false}}) {
         AddCommand(move.id, [this, move] {
             if (m_spectrum == nullptr)
                 return;

@@ -42,7 +42,8 @@ bool RawRange(const CVamasBlock& block, double& start, double& width)
 
 void CBrowserGridView::AddEditCommands()
 {
-    AddCommand(cmd::kAdjustExpVariable, [this] { AdjustExperimentalVariable(); }, [this](qx::CCmdUI& ui) { ui.Enable(HasFile()); });
+    AddCommand(cmd::kAdjustExpVariable, [this] { AdjustExperimentalVariable(); },
+               [this](qx::CCmdUI& ui) { ui.Enable(HasFile()); });
     AddCommand(cmd::kXrayAnode, [this] { ChangeSourceFields(); },
                [this](qx::CCmdUI& ui) { ui.Enable(HasFile() && HasSelection()); });
     AddCommand(cmd::kEditSampleId, [this] { EditSampleId(); });

@@ -26,11 +26,19 @@ CBrowserPane::CBrowserPane() : CBrowserGridView(&m_link)
 const std::vector<int>& CBrowserPane::SpectrumViewCommands()
 {
     static const std::vector<int> ids = {
-        cmd::kInsertOnePerTile, cmd::kInsertManyPerTile, cmd::kOrderByEnergy, cmd::kTileByRow, cmd::kOverlayByColumn, cmd::kAddTilesByRow, cmd::kApplyTffToSelection, cmd::kDisplayUsingTff, cmd::kApplyPageFormats,  // layouts
-        cmd::kSaveTileFormat, cmd::kRestoreTileFormat, cmd::kRestoreLastUsed, cmd::kSaveTffFile, cmd::kLoadTffFile, cmd::kLoadPageLayout, cmd::kLoadTffFromDefaults,                // tile lists and tile-format files
-        cmd::kStepSliceUp, cmd::kStepSliceDown, cmd::kResetSlices, cmd::kLastSlices, cmd::kStepOrdinateUp, cmd::kStepOrdinateDown, cmd::kResetOrdinateIndex, cmd::kLastOrdinateIndex, cmd::kToggleNormalise,  // slices, ordinate index, normalise
-        cmd::kCycleFile, cmd::kEditCopy, cmd::kCopyBitmap, cmd::kPaste, cmd::kPasteIsoFile,                              // file cycling, copy, paste
-        cmd::kPropagateToSelection, cmd::kPropagateAndMatch, cmd::kConvertMergeDirectory, cmd::kFitActiveBlock,                                     // propagation, directory merge, fit
+        // layouts
+        cmd::kInsertOnePerTile, cmd::kInsertManyPerTile, cmd::kOrderByEnergy, cmd::kTileByRow, cmd::kOverlayByColumn,
+        cmd::kAddTilesByRow, cmd::kApplyTffToSelection, cmd::kDisplayUsingTff, cmd::kApplyPageFormats,
+        // tile lists and tile-format files
+        cmd::kSaveTileFormat, cmd::kRestoreTileFormat, cmd::kRestoreLastUsed, cmd::kSaveTffFile, cmd::kLoadTffFile,
+        cmd::kLoadPageLayout, cmd::kLoadTffFromDefaults,
+        // slices, ordinate index, normalise
+        cmd::kStepSliceUp, cmd::kStepSliceDown, cmd::kResetSlices, cmd::kLastSlices, cmd::kStepOrdinateUp,
+        cmd::kStepOrdinateDown, cmd::kResetOrdinateIndex, cmd::kLastOrdinateIndex, cmd::kToggleNormalise,
+        // file cycling, copy, paste
+        cmd::kCycleFile, cmd::kEditCopy, cmd::kCopyBitmap, cmd::kPaste, cmd::kPasteIsoFile,
+        // propagation, directory merge, fit
+        cmd::kPropagateToSelection, cmd::kPropagateAndMatch, cmd::kConvertMergeDirectory, cmd::kFitActiveBlock,
     };
     return ids;
 }

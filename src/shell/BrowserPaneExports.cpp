@@ -13,9 +13,9 @@ namespace {
 
 const std::vector<int>& CBrowserPane::ExportCommands()
 {
-    static const std::vector<int> ids = {cmd::kSaveTabAscii,      cmd::kCopySpectra,     cmd::kCopyPeakModel, cmd::kSaveMultiPak,
-                                         cmd::kSaveSeparate, cmd::kSaveSimpleVamas, cmd::kSaveQuases,
-                                         cmd::kSaveRFormat};
+    static const std::vector<int> ids = {cmd::kSaveTabAscii, cmd::kCopySpectra,  cmd::kCopyPeakModel,
+                                         cmd::kSaveMultiPak, cmd::kSaveSeparate, cmd::kSaveSimpleVamas,
+                                         cmd::kSaveQuases,   cmd::kSaveRFormat};
     return ids;
 }
 

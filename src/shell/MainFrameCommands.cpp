@@ -54,10 +54,11 @@ void CMainFrame::AddFrameCommands()
     AddCommand(cmd::kExit, [this] { PostClose(); });
     AddCommand(cmd::kNewWindow, [this] { OpenNewWindow(); },
                [this](qx::CCmdUI& ui) { ui.Enable(GetActiveFrame() && dynamic_cast<CQuorXPSDoc*>(GetActiveFrame()->GetDocument())); });
-    const std::pair<int, qx::FrameArrangement> arrangements[] = {{cmd::kArrangeIcons, qx::FrameArrangement::ArrangeIcons},
-                                                                  {cmd::kCascade, qx::FrameArrangement::Cascade},
-                                                                  {cmd::kTileHorizontally, qx::FrameArrangement::TileHorizontal},
-                                                                  {cmd::kTileVertically, qx::FrameArrangement::TileVertical}};
+    const std::pair<int, qx::FrameArrangement> arrangements[] = {
+        {cmd::kArrangeIcons, qx::FrameArrangement::ArrangeIcons},
+        {cmd::kCascade, qx::FrameArrangement::Cascade},
+        {cmd::kTileHorizontally, qx::FrameArrangement::TileHorizontal},
+        {cmd::kTileVertically, qx::FrameArrangement::TileVertical}};
     for (const auto& [id, how] : arrangements)
         AddCommand(id, [this, how = how] { ArrangeFrames(how); }, [this](qx::CCmdUI& ui) { ui.Enable(!GetFrames().empty()); });
     AddCommand(cmd::kFileClose, [this] { CloseDocument(GetActiveDocument()); },

@@ -35,10 +35,12 @@ std::vector<MenuItem> RecentFileItems(const std::vector<std::string>& recent)
 // Conversion, merging, browsing and batch runs: the same in both File menus.
 void AppendConversionItems(std::vector<MenuItem>& items)
 {
-    for (auto [caption, id] : {std::pair{"&Convert...", cmd::kConvert}, std::pair{"Open and Merge ...", cmd::kOpenAndMerge},
-                               std::pair{"Open and Merge No Sort ...", cmd::kOpenAndMergeNoSort}, std::pair{"Convert and Merge ...", cmd::kConvertAndMerge},
-                               std::pair{"Convert and Merge No Sort ...", cmd::kConvertAndMergeNoSort}, std::pair{"Browse Files ...", cmd::kBrowseFiles},
-                               std::pair{"Batch Process ...", cmd::kBatchProcess}})
+    for (auto [caption, id] :
+         {std::pair{"&Convert...", cmd::kConvert}, std::pair{"Open and Merge ...", cmd::kOpenAndMerge},
+          std::pair{"Open and Merge No Sort ...", cmd::kOpenAndMergeNoSort},
+          std::pair{"Convert and Merge ...", cmd::kConvertAndMerge},
+          std::pair{"Convert and Merge No Sort ...", cmd::kConvertAndMergeNoSort},
+          std::pair{"Browse Files ...", cmd::kBrowseFiles}, std::pair{"Batch Process ...", cmd::kBatchProcess}})
         items.push_back(Cmd(caption, id));
 }
 
@@ -67,7 +69,8 @@ std::vector<MenuItem> CMainFrame::FrameMenu(const std::vector<std::string>& rece
         Cmd("&Open...\tCtrl+O", cmd::kFileOpen),
     };
     AppendConversionItems(file);
-    for (MenuItem& item : std::vector<MenuItem>{Sep(), Cmd("Print Pre&view", cmd::kPrintPreview), Cmd("P&rint Setup...", cmd::kPrintSetup), Sep()})
+    for (MenuItem& item : std::vector<MenuItem>{Sep(), Cmd("Print Pre&view", cmd::kPrintPreview),
+                                                Cmd("P&rint Setup...", cmd::kPrintSetup), Sep()})
         file.push_back(std::move(item));
     AppendFileMenuEnd(file, recent_files, false);
     return {
@@ -208,7 +211,8 @@ std::vector<MenuItem> CMainFrame::DocumentMenu(const std::vector<std::string>& r
                             Cmd("Last Ordinate Index\tShft+End", cmd::kLastOrdinateIndex),
                         }),
         MenuItem::Popup("&Window",
-                        {Cmd("&New Window", cmd::kNewWindow), Cmd("&Cascade", cmd::kCascade), Cmd("&Tile Horizontally", cmd::kTileHorizontally),
+                        {Cmd("&New Window", cmd::kNewWindow), Cmd("&Cascade", cmd::kCascade),
+                         Cmd("&Tile Horizontally", cmd::kTileHorizontally),
                          Cmd("Tile &Vertically", cmd::kTileVertically), Cmd("&Arrange Icons", cmd::kArrangeIcons)}),
         HelpMenu(),
     };
@@ -231,10 +235,10 @@ std::vector<MenuItem> CMainFrame::ReportMenu(int kind)
     return {
         MenuItem::Popup("&File", std::move(file)),
         MenuItem::Popup("&Window",
-                        {Cmd("&Cascade", cmd::kCascade), Cmd("&Tile Horizontally", cmd::kTileHorizontally), Cmd("Tile &Vertically", cmd::kTileVertically),
-                         Cmd("&Arrange Icons", cmd::kArrangeIcons)}),
-        MenuItem::Popup("Fonts",
-                        {Cmd("Regions ...", cmd::kRegionsFont), Cmd("Components ...", cmd::kComponentsFont), Cmd("Custom Reports ...", cmd::kCustomFont)}),
+                        {Cmd("&Cascade", cmd::kCascade), Cmd("&Tile Horizontally", cmd::kTileHorizontally),
+                         Cmd("Tile &Vertically", cmd::kTileVertically), Cmd("&Arrange Icons", cmd::kArrangeIcons)}),
+        MenuItem::Popup("Fonts", {Cmd("Regions ...", cmd::kRegionsFont), Cmd("Components ...", cmd::kComponentsFont),
+                                  Cmd("Custom Reports ...", cmd::kCustomFont)}),
         HelpMenu(),
     };
 }
@@ -246,29 +250,35 @@ std::vector<qx::Accelerator> CMainFrame::AcceleratorTable()
     const qx::Modifiers shift{true, false, false};
     const qx::Modifiers alt{false, false, true};
     return {
-        {'A', ctrl, cmd::kSaveTileFormat},           {'B', ctrl, cmd::kPasteIsoFile},           {'C', ctrl, cmd::kEditCopy},
-        {'D', ctrl, cmd::kCloseReport},           {'E', ctrl, cmd::kCopyAllPages},           {'F', ctrl, cmd::kFindComment},
-        {'G', ctrl, cmd::kFitActiveBlock},           {'I', ctrl, cmd::kCopyActiveTilePicture},           {'M', ctrl, cmd::kCopyBitmap},
-        {'N', ctrl, cmd::kFileNew},           {'O', ctrl, cmd::kFileOpen},           {'P', ctrl, cmd::kPrint},
-        {'Q', ctrl, cmd::kRestoreLastUsed},           {'R', ctrl, cmd::kApplyTffToSelection},           {'S', ctrl, cmd::kFileSave},
-        {'T', ctrl, cmd::kApplyPageFormats},           {'V', ctrl, cmd::kPaste},           {'X', ctrl, cmd::kRestoreTileFormat},
-        {'Z', ctrl, cmd::kDisplayUsingTff},           {qx::VK_BACK, alt, cmd::kEditUndo},    {qx::VK_DELETE, none, cmd::kDeleteTile},
-        {qx::VK_DELETE, shift, cmd::kEditCut}, {qx::VK_INSERT, none, cmd::kInsertTile}, {qx::VK_INSERT, ctrl, cmd::kAddTile},
-        {qx::VK_INSERT, alt, cmd::kAddTilesByRow},  {qx::VK_INSERT, shift, cmd::kAdjustTile}, {qx::VK_UP, none, cmd::kMoveUp},
-        {qx::VK_DOWN, none, cmd::kMoveDown},   {qx::VK_LEFT, none, cmd::kMoveLeft},   {qx::VK_RIGHT, none, cmd::kMoveRight},
-        {qx::VK_UP, ctrl, cmd::kMoveUpAdding},     {qx::VK_DOWN, ctrl, cmd::kMoveDownAdding},   {qx::VK_LEFT, ctrl, cmd::kStepLeftOneAmu},
-        {qx::VK_RIGHT, ctrl, cmd::kStepRightOneAmu},  {qx::VK_HOME, ctrl, cmd::kResetSlices},   {qx::VK_HOME, shift, cmd::kResetOrdinateIndex},
-        {qx::VK_END, ctrl, cmd::kLastSlices},    {qx::VK_END, shift, cmd::kLastOrdinateIndex},   {qx::VK_PRIOR, none, cmd::kPreviousSlide},
-        {qx::VK_NEXT, none, cmd::kNextSlide},   {qx::VK_PRIOR, ctrl, cmd::kStepSliceUp},  {qx::VK_NEXT, ctrl, cmd::kStepSliceDown},
-        {qx::VK_PRIOR, shift, cmd::kStepOrdinateUp}, {qx::VK_NEXT, shift, cmd::kStepOrdinateDown},  {qx::VK_F1, none, cmd::kDisplayOnePerTile},
-        {qx::VK_F1, ctrl, cmd::kNextExpVariable},     {qx::VK_F1, alt, cmd::kSpeciesTransition},      {qx::VK_F1, shift, cmd::kDisplayUsingTff},
-        {qx::VK_F2, none, cmd::kDisplayManyPerTile},     {qx::VK_F2, ctrl, cmd::kAutoscaleOrdinate},     {qx::VK_F3, none, cmd::kZoomOut},
-        {qx::VK_F3, ctrl, cmd::kSelectAll},     {qx::VK_F3, alt, cmd::kInsertManyPerTile},      {qx::VK_F4, none, cmd::kResetZoom},
-        {qx::VK_F4, ctrl, cmd::kSelectMatching},     {qx::VK_F4, alt, cmd::kTileByRow},      {qx::VK_F5, none, cmd::kPageTileFormat},
-        {qx::VK_F5, ctrl, cmd::kSelectAndDisplayMatching},     {qx::VK_F6, none, cmd::kTileDisplay},     {qx::VK_F6, ctrl, cmd::kSelectByBlockId},
-        {qx::VK_F7, none, cmd::kQuantify},     {qx::VK_F7, ctrl, cmd::kSelectAndDisplayByBlockId},     {qx::VK_F8, none, cmd::kProcessing},
-        {qx::VK_F8, ctrl, cmd::kCycleFile},     {qx::VK_F9, none, cmd::kAnnotation},     {qx::VK_F9, ctrl, cmd::kSelectWithComponents},
-        {qx::VK_F10, none, cmd::kElementLibrary},    {qx::VK_F10, ctrl, cmd::kSelectWithFitMarker},    {qx::VK_F11, none, cmd::kEditBlockComment},
-        {qx::VK_F11, ctrl, cmd::kSelectLineShapeBlocks},    {qx::VK_F12, none, cmd::kEditBlockInfo},
+        {'A', ctrl, cmd::kSaveTileFormat}, {'B', ctrl, cmd::kPasteIsoFile}, {'C', ctrl, cmd::kEditCopy},
+        {'D', ctrl, cmd::kCloseReport}, {'E', ctrl, cmd::kCopyAllPages}, {'F', ctrl, cmd::kFindComment},
+        {'G', ctrl, cmd::kFitActiveBlock}, {'I', ctrl, cmd::kCopyActiveTilePicture}, {'M', ctrl, cmd::kCopyBitmap},
+        {'N', ctrl, cmd::kFileNew}, {'O', ctrl, cmd::kFileOpen}, {'P', ctrl, cmd::kPrint},
+        {'Q', ctrl, cmd::kRestoreLastUsed}, {'R', ctrl, cmd::kApplyTffToSelection}, {'S', ctrl, cmd::kFileSave},
+        {'T', ctrl, cmd::kApplyPageFormats}, {'V', ctrl, cmd::kPaste}, {'X', ctrl, cmd::kRestoreTileFormat},
+        {'Z', ctrl, cmd::kDisplayUsingTff}, {qx::VK_BACK, alt, cmd::kEditUndo}, {qx::VK_DELETE, none, cmd::kDeleteTile},
+        {qx::VK_DELETE, shift, cmd::kEditCut}, {qx::VK_INSERT, none, cmd::kInsertTile},
+        {qx::VK_INSERT, ctrl, cmd::kAddTile}, {qx::VK_INSERT, alt, cmd::kAddTilesByRow},
+        {qx::VK_INSERT, shift, cmd::kAdjustTile}, {qx::VK_UP, none, cmd::kMoveUp}, {qx::VK_DOWN, none, cmd::kMoveDown},
+        {qx::VK_LEFT, none, cmd::kMoveLeft}, {qx::VK_RIGHT, none, cmd::kMoveRight},
+        {qx::VK_UP, ctrl, cmd::kMoveUpAdding}, {qx::VK_DOWN, ctrl, cmd::kMoveDownAdding},
+        {qx::VK_LEFT, ctrl, cmd::kStepLeftOneAmu}, {qx::VK_RIGHT, ctrl, cmd::kStepRightOneAmu},
+        {qx::VK_HOME, ctrl, cmd::kResetSlices}, {qx::VK_HOME, shift, cmd::kResetOrdinateIndex},
+        {qx::VK_END, ctrl, cmd::kLastSlices}, {qx::VK_END, shift, cmd::kLastOrdinateIndex},
+        {qx::VK_PRIOR, none, cmd::kPreviousSlide}, {qx::VK_NEXT, none, cmd::kNextSlide},
+        {qx::VK_PRIOR, ctrl, cmd::kStepSliceUp}, {qx::VK_NEXT, ctrl, cmd::kStepSliceDown},
+        {qx::VK_PRIOR, shift, cmd::kStepOrdinateUp}, {qx::VK_NEXT, shift, cmd::kStepOrdinateDown},
+        {qx::VK_F1, none, cmd::kDisplayOnePerTile}, {qx::VK_F1, ctrl, cmd::kNextExpVariable},
+        {qx::VK_F1, alt, cmd::kSpeciesTransition}, {qx::VK_F1, shift, cmd::kDisplayUsingTff},
+        {qx::VK_F2, none, cmd::kDisplayManyPerTile}, {qx::VK_F2, ctrl, cmd::kAutoscaleOrdinate},
+        {qx::VK_F3, none, cmd::kZoomOut}, {qx::VK_F3, ctrl, cmd::kSelectAll}, {qx::VK_F3, alt, cmd::kInsertManyPerTile},
+        {qx::VK_F4, none, cmd::kResetZoom}, {qx::VK_F4, ctrl, cmd::kSelectMatching}, {qx::VK_F4, alt, cmd::kTileByRow},
+        {qx::VK_F5, none, cmd::kPageTileFormat}, {qx::VK_F5, ctrl, cmd::kSelectAndDisplayMatching},
+        {qx::VK_F6, none, cmd::kTileDisplay}, {qx::VK_F6, ctrl, cmd::kSelectByBlockId},
+        {qx::VK_F7, none, cmd::kQuantify}, {qx::VK_F7, ctrl, cmd::kSelectAndDisplayByBlockId},
+        {qx::VK_F8, none, cmd::kProcessing}, {qx::VK_F8, ctrl, cmd::kCycleFile}, {qx::VK_F9, none, cmd::kAnnotation},
+        {qx::VK_F9, ctrl, cmd::kSelectWithComponents}, {qx::VK_F10, none, cmd::kElementLibrary},
+        {qx::VK_F10, ctrl, cmd::kSelectWithFitMarker}, {qx::VK_F11, none, cmd::kEditBlockComment},
+        {qx::VK_F11, ctrl, cmd::kSelectLineShapeBlocks}, {qx::VK_F12, none, cmd::kEditBlockInfo},
     };
 }

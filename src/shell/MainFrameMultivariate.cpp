@@ -7,7 +7,11 @@ namespace {
 constexpr struct {
     int id;
     int factors;
-} kReconstructions[] = {{cmd::kPredict2Factors, 2}, {cmd::kPredict3Factors, 3}, {cmd::kPredict4Factors, 4}, {cmd::kPredict5Factors, 5}, {cmd::kPredict6Factors, 6}};
+} kReconstructions[] = {{cmd::kPredict2Factors, 2},
+                        {cmd::kPredict3Factors, 3},
+                        {cmd::kPredict4Factors, 4},
+                        {cmd::kPredict5Factors, 5},
+                        {cmd::kPredict6Factors, 6}};
 }  // namespace
 
 void CMainFrame::AddMultivariateCommands()

@@ -19,8 +19,10 @@
 namespace {
 
 // The display shortcuts and their codes.
-constexpr std::pair<int, int> kShortcuts[] = {{cmd::kDisplayOption0, 0}, {cmd::kDisplayOption1, 1}, {cmd::kDisplayOption2, 2}, {cmd::kDisplayOption3, 3},
-                                              {cmd::kPlot3D, 4}, {cmd::kColourScaleDisplay, 11}, {cmd::kOffsetSpectraDisplay, 12}};
+constexpr std::pair<int, int> kShortcuts[] = {
+    {cmd::kDisplayOption0, 0},       {cmd::kDisplayOption1, 1}, {cmd::kDisplayOption2, 2},
+    {cmd::kDisplayOption3, 3},       {cmd::kPlot3D, 4},         {cmd::kColourScaleDisplay, 11},
+    {cmd::kOffsetSpectraDisplay, 12}};
 // The option tile-format files 1 to 3.
 constexpr std::pair<int, int> kTffOptions[] = {{cmd::kTffOption1, 1}, {cmd::kTffOption2, 2}, {cmd::kTffOption3, 3}};
 }  // namespace

@@ -40,7 +40,8 @@ CQuorXPSDoc::CQuorXPSDoc()
     AddCommand(cmd::kSaveVamasFile, [this] { OnSaveVamasFile(); },
                [this](qx::CCmdUI& ui) { ui.Enable(m_main_file != nullptr); });
     AddCommand(cmd::kFileSave, [this] { OnFileSave(); }, [this](qx::CCmdUI& ui) { ui.Enable(m_main_file != nullptr); });
-    AddCommand(cmd::kFileSaveAs, [this] { OnFileSaveAs(); }, [this](qx::CCmdUI& ui) { ui.Enable(m_main_file != nullptr); });
+    AddCommand(cmd::kFileSaveAs, [this] { OnFileSaveAs(); },
+               [this](qx::CCmdUI& ui) { ui.Enable(m_main_file != nullptr); });
 }
 
 bool CQuorXPSDoc::SaveModified()

@@ -20,14 +20,22 @@ namespace {
 // Commands the browser serves as they are: selection moves and searches,
 // the previous experimental variable, copies of blocks and spectra.
 constexpr int kBrowserCommands[] = {
-    cmd::kMoveDown, cmd::kMoveUp, cmd::kMoveDownAdding, cmd::kMoveUpAdding, cmd::kMoveLeft, cmd::kMoveRight,         // move the selection
-    cmd::kSelectDown, cmd::kSelectUp, cmd::kSelectLeft, cmd::kSelectRight,                       // extend it
-    cmd::kSelectAll, cmd::kSelectMatching, cmd::kSelectAndDisplayMatching, cmd::kSelectByBlockId, cmd::kSelectAndDisplayByBlockId, cmd::kSelectBySampleId, cmd::kSelectByBlockIndex,  // select matching blocks
-    cmd::kSelectLineShapeBlocks, cmd::kDisplaySelectionAllFiles, cmd::kSelectWithComponents, cmd::kSelectWithRegions, cmd::kSelectWithFitMarker, cmd::kSelectProcessed, cmd::kFindComment,  // select by content, search comments
-    cmd::kPreviousExpVariable, cmd::kCopyPasteBlocks, cmd::kCopySpectra, cmd::kCopyPeakModel,                       // previous variable, copies
+    // move the selection
+    cmd::kMoveDown, cmd::kMoveUp, cmd::kMoveDownAdding, cmd::kMoveUpAdding, cmd::kMoveLeft, cmd::kMoveRight,
+    cmd::kSelectDown, cmd::kSelectUp, cmd::kSelectLeft, cmd::kSelectRight,  // extend it
+    // select matching blocks
+    cmd::kSelectAll, cmd::kSelectMatching, cmd::kSelectAndDisplayMatching, cmd::kSelectByBlockId,
+    cmd::kSelectAndDisplayByBlockId, cmd::kSelectBySampleId, cmd::kSelectByBlockIndex,
+    // select by content, search comments
+    cmd::kSelectLineShapeBlocks, cmd::kDisplaySelectionAllFiles, cmd::kSelectWithComponents, cmd::kSelectWithRegions,
+    cmd::kSelectWithFitMarker, cmd::kSelectProcessed, cmd::kFindComment,
+    // previous variable, copies
+    cmd::kPreviousExpVariable, cmd::kCopyPasteBlocks, cmd::kCopySpectra, cmd::kCopyPeakModel,
 };
 // The browser's display options: the browser rebuilds its grid.
-constexpr int kBrowserDisplayOptions[] = {cmd::kDisplayVbIndex, cmd::kDisplaySampleId, cmd::kDisplayBlockIndex, cmd::kHeaderWithExpVariable, cmd::kReverseColumns, cmd::kAlphabeticOrderColumns, cmd::kEnergyOrderColumns};
+constexpr int kBrowserDisplayOptions[] = {
+    cmd::kDisplayVbIndex, cmd::kDisplaySampleId,        cmd::kDisplayBlockIndex, cmd::kHeaderWithExpVariable,
+    cmd::kReverseColumns, cmd::kAlphabeticOrderColumns, cmd::kEnergyOrderColumns};
 
 }  // namespace
 

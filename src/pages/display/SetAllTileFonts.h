@@ -6,4 +6,3 @@
 // Does nothing without an active spectrum view or active tile, or when the
 // font dialog is cancelled; other tiles are not changed.
 void SetAllTileFonts();
-
