@@ -54,10 +54,8 @@ void CQuorXPSShell::AddCommands()
 
 CConvertDispatcher& CQuorXPSShell::Dispatcher()
 {
-    if (!m_dispatcher) {
+    if (!m_dispatcher)
         m_dispatcher = std::make_unique<CConvertDispatcher>();
-        RegisterFormatReaders(*m_dispatcher);
-    }
     return *m_dispatcher;
 }
 
