@@ -1,6 +1,7 @@
 #include "shell/MainFrame.h"
 
 #include "commands/CommandIds.h"
+#include "commands/CommandTexts.h"
 #include "pages/sims/DynamicSIMSPrSh.h"
 #include "pages/processing/ProcessingPrSh.h"
 #include "pages/annotations/AnnotationPrSh.h"
@@ -61,7 +62,7 @@ qx::CView* FirstPaneOfDocument(qx::CDocument* doc, int column)
 CMainFrame::CMainFrame()
 {
     SetTitle("QuorXPS");
-    for (const CommandText& text : CommandTexts())
+    for (const cmd::CommandText& text : cmd::CommandTexts())
         qx::SetCommandString(text.id, text.text);
     DeclareBars();
     SetMenu(FrameMenu(m_recent_files));

@@ -49,10 +49,6 @@ class CView;
 
 class CMainFrame : public qx::CMainWindow {
 public:
-    struct CommandText {
-        int id;
-        const char* text;  // "prompt\ntip"
-    };
     // The id of the file pane.
     enum : int { kFilePane = 104 };
 
@@ -60,7 +56,6 @@ public:
     ~CMainFrame() override;
 
     // The tables.
-    static const std::vector<CommandText>& CommandTexts();
     static const std::vector<int>& ToolBarButtons(int resource);
     // Menu 128, shown while no document is open, and the document menu 129.
     static std::vector<qx::MenuItem> FrameMenu(const std::vector<std::string>& recent_files);

@@ -323,7 +323,8 @@ public:
     bool PlaceImageLineScan(bool shift, bool create = false);
 
     // ---- Command table (QuorXPSViewCommands.cpp) ----------------------------
-    // The prompts and tool tips of the view's commands, for the status bar.
+    // The prompts and tool tips of the commands, for the status bar (also
+    // where the view is shown without the main frame).
     static void RegisterCommandTexts();
     // "<name>.tff" for a document path: the name up to ".vms" or its last point.
     static std::string DefaultTffName(const std::string& path);

@@ -3,6 +3,7 @@
 #include "app/QuorXPSApp.h"
 #include "browser/dialogs/FileInfoBrowserDlg.h"
 #include "commands/CommandIds.h"
+#include "commands/CommandTexts.h"
 #include "platform/DesktopServices.h"
 #include "platform/Picture.h"
 #include "vamas/VamasFile.h"
@@ -15,86 +16,6 @@
 #include <string>
 
 namespace {
-// Status-bar prompt and tool tip of every command the view answers or greys.
-struct ViewCommandText {
-    int id;
-    const char* text;
-};
-constexpr ViewCommandText kViewCommandTexts[] = {
-    {cmd::kSaveAll, "Save ALL Modified VAMAS Files\nSave ALL"},
-    {cmd::kSaveSeparate, "Save to individual VAMAS files\nSave in separate files"},
-    {cmd::kPrintFootnote, "Edit Print Footnote\nChange Footnote"},
-    {cmd::kVerticalText,
-     "Compensate for Vertical Text differences in Printing and EMF\nVertical Text Compensation"},
-    {cmd::kPrintSetup, "Change the printer and printing options\nPrint Setup"},
-    {cmd::kPrint, "Print the active document\nPrint"},
-    {cmd::kPrintPreview, "Display full page\nPrint Preview"},
-    {cmd::kSavePicture, "Save Enhanced Meta File\nSave Picture"},
-    {cmd::kCopyActiveTilePicture, "Copy Enhanced MetaFile to Clipboard ... Ctrl+I\nCopy EMF"},
-    {cmd::kCopyAllPages, "Copy scrolled list to clipboard ... Ctrl+E\nEMF Scrolled list"},
-    {cmd::kCopyAllPagesNoFill, "Copy scrolled list No Fill to clipboard ... Ctrl+E\nEMF Scrolled list No Fill"},
-    {cmd::kCopyPageOfTiles, "Copy Page of Tiles to Clipboard\nCopy Page of Tiles"},
-    {cmd::kEditCopy, "Copy to Clipboard\nCopy"},
-    {cmd::kCopyBitmap, "Copy to Clipboard\nCopy"},
-    {cmd::kInsertTile, "Insert Display Tile\nInsert Tile"},
-    {cmd::kDeleteTile, "Delete Display Tile\nDelete Tile"},
-    {cmd::kAddTile, "Add a new tile to the display list\nAdd a new tile"},
-    {cmd::kAdjustTile, "Adjust Tile Position\nAdust Tile"},
-    {cmd::kSplitTile, "Spilt into multiple tiles\nSplit"},
-    {cmd::kDisplaySwitch, "Tile Display Setting Switch\nDisplay Switch"},
-    {cmd::kSaveTffFile, "Save Tile Format to File\nSave to File"},
-    {cmd::kLoadTffFile, "Load Tile Format from File\nLoad from File"},
-    {cmd::kLoadPageLayout, "Load Page Layout from Tile Format File\nLayout from File"},
-    {cmd::kDeleteBlocks, "Delete Selected VAMAS Blocks\nDelete VAMAS Blocks"},
-    {cmd::kSaveTabAscii, "Save Tab Spaced ASCII File\nSave Tab ASCII"},
-    {cmd::kTimeToMassSelection, "Create Mass Bins from Time Bins for selection\nTime to Mass (Selection)"},
-    {cmd::kCycleFile, "Cycle through the VAMAS Files belonging to the Document\nCycle File Index (Ctrl+F8)"},
-    {cmd::kDisplayOnePerTile, "Display one per tile\nDisplay (F1)"},
-    {cmd::kInsertOnePerTile, "Insert one per tile\nInsert"},
-    {cmd::kDisplayManyPerTile, "Display many per tile\nOverlay (F2)"},
-    {cmd::kInsertManyPerTile, "Insert many per tile\nInsert many (Alt+F3)"},
-    {cmd::kOrderByEnergy, "Dispaly One Per Tile Ordered by Energy\nOrder by Energy"},
-    {cmd::kTileByRow, "Display each Row per Tile\nTile by Row (Alt+F4)"},
-    {cmd::kOverlayByColumn, "Overlay Data by Column\nOverlay by Column"},
-    {cmd::kAddTilesByRow, "Add Tiles by Row to List\nAdd Tiles"},
-    {cmd::kSaveTileFormat, "Save tile-list display format\nSave Tile Format"},
-    {cmd::kRestoreTileFormat, "Restore saved tile list display format\nRestore Format"},
-    {cmd::kRestoreLastUsed, "Restore Last Used Tile Display\nUndo Tile Display"},
-    {cmd::kDisplayUsingTff, "Display selection using saved tile format\nDisplay using TFF"},
-    {cmd::kApplyTffToSelection, "Use Saved Tile Format to Display Selected VBs\nDisplay Selectrion"},
-    {cmd::kApplyPageFormats, "Apply page tile format to display scrolled list\nApply Page Tile Formats"},
-    {cmd::kPaste, "Insert Clipboard contents\nPaste"},
-    {cmd::kPasteIsoFile, "Paste ISO (VAMAS) file from clipboard\nPaste ISO file."},
-    {cmd::kPropagateToSelection, "Propagate to Selected VAMAS blocks\nPropagate to Selection"},
-    {cmd::kPropagateAndMatch, "Propagate to Matching Species/Transitions\nPropagate and Match"},
-    {cmd::kApplyDisplayToAll, "Apply Tile Display to All Tiles\nCopy Tile Display to All"},
-    {cmd::kToggleYAxis, "Display Y Axis On <-> Off\nY Axis On <-> Off"},
-    {cmd::kSaveAsciiFromTiles, "Save TAB ASCII Data from Display Tiles\nSave ASCII Data"},
-    {cmd::kZoomIn, "Zoom In\nZoom In"},
-    {cmd::kZoomOut, "Zoom Out\nZoom Out (F3)"},
-    {cmd::kResetZoom, "Reset Zoom\nReset (F4)"},
-    {cmd::kToggleEnergyType, "Toggle displayed energy type\nBE <-> KE"},
-    {cmd::kToggleIntensityType, "Toggle displayed intensity type\nCPS <-> Counts"},
-    {cmd::kToggleGeometry, "Toggle Geometry options\n2D->3D->F.S."},
-    {cmd::kToggleOffset, "Toggle Offset Plot\nOffset<->No Offset"},
-    {cmd::kToggleRegions, "Toggle Regions display option\nRegions On<->Off"},
-    {cmd::kToggleComponents, "Toggle Components display option\nComponents On<->Off"},
-    {cmd::kToggleResidual, "Toggle Residual display option\nResidual On<->Off"},
-    {cmd::kToggleBackground, "Toggle Background display option\nBackground On<->Off"},
-    {cmd::kToggleBgSubtracted, "Toggle Background Subtracted display option\nBG subtract On<->Off"},
-    {cmd::kStepLeft, "Step Energy Range to Left\nStep Left"},
-    {cmd::kStepRight, "Step Energy Range to Right\nStep Right"},
-    {cmd::kAutoscaleOrdinate, "Auto-scale Ordinate Range\nRescale Y Axis Ctrl+F2"},
-    {cmd::kExpandOrdinate, "Expand Y Scale\nIncrease Y Scale"},
-    {cmd::kReduceOrdinate, "Reduce Y Scale\nDecrease Y Scale"},
-    {cmd::kExpandInterval, "Expand Energy Display Interval\nExpand Display Scale"},
-    {cmd::kToggleZeroBaseline, "Toggle Zoom to Zero\nZero Baseline On <-> Off"},
-    {cmd::kToggleLogScale, "Toggle Log Scale\nLog On<->Off"},
-    {cmd::kStepLeftKeepOrdinate, "Step Left without Rescaling Y Axis\nStep Left"},
-    {cmd::kStepRightKeepOrdinate, "Step Right without Rescaling Y Axis\nStep Right"},
-    {cmd::kExpandIntervalKeepOrdinate, "Expand Interval without Rescaling Y Axis\nExpand Interval"},
-};
-
 // The file browser's mode for the tile-format files of the defaults folder.
 constexpr int kTffDefaultsBrowserMode = 14;
 
@@ -119,7 +40,7 @@ std::string CQuorXPSView::DefaultTffName(const std::string& path) { return TffNa
 
 void CQuorXPSView::RegisterCommandTexts()
 {
-    for (const ViewCommandText& entry : kViewCommandTexts)
+    for (const cmd::CommandText& entry : cmd::CommandTexts())
         qx::SetCommandString(entry.id, entry.text);
 }
 

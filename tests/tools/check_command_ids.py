@@ -15,7 +15,7 @@ import sys
 
 ENTRY = re.compile(r"^\s*(k\w+)\s*=\s*(\d+),")
 NUMBER = re.compile(r"(?<![\w.])(\d{5})(?![\w.])")
-UI_FOLDERS = ["shell", "view", "browser", "reports", "pages", "tiles", "display", "images/ui", "main"]
+UI_FOLDERS = ["commands", "shell", "view", "browser", "reports", "pages", "tiles", "display", "images/ui", "main"]
 
 
 def code_only(line):
@@ -51,6 +51,8 @@ def main(argv):
                 if not file.endswith((".h", ".cpp")):
                     continue
                 full = os.path.join(path, file)
+                if os.path.samefile(full, header):
+                    continue
                 rel = os.path.relpath(full, root).replace(os.sep, "/")
                 with open(full, encoding="utf-8", errors="replace") as f:
                     for number, line in enumerate(f, 1):
