@@ -14,9 +14,6 @@
 #include "vamas/VamasFile.h"
 #include "view/QuorXPSView.h"
 
-namespace {
-}  // namespace
-
 const std::vector<int>& CBrowserPane::BlockOperationCommands()
 {
     static const std::vector<int> ids = {cmd::kAddRegions, cmd::kTimeToMassSelection};

@@ -8,9 +8,6 @@
 #include "vamas/VamasFile.h"
 #include "view/QuorXPSView.h"
 
-namespace {
-}  // namespace
-
 const std::vector<int>& CBrowserPane::ExportCommands()
 {
     static const std::vector<int> ids = {cmd::kSaveTabAscii, cmd::kCopySpectra,  cmd::kCopyPeakModel,

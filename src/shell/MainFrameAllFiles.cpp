@@ -7,9 +7,6 @@
 #include "platform/DesktopServices.h"
 #include "platform/View.h"
 
-namespace {
-}  // namespace
-
 void CMainFrame::ApplyDefaultsToOpenFiles()
 {
     CQuorXPSApp* app = GetQuorXPSApp();

@@ -8,9 +8,6 @@
 #include "platform/FrameWnd.h"
 #include "platform/DesktopServices.h"
 
-namespace {
-}  // namespace
-
 void CMainFrame::AddAnnotationCommands()
 {
     AddCommand(cmd::kAnnotation, [this] { OpenAnnotationSheet(); });

@@ -4,9 +4,6 @@
 #include "commands/CommandIds.h"
 #include "shell/MainFrame.h"
 
-namespace {
-}  // namespace
-
 void CMainFrame::AddCalculatorCommands()
 {
     AddCommand(cmd::kLinearAnalysis, [this] { m_calculator_link.LinearAnalysis(); });

@@ -4,9 +4,6 @@
 #include "pages/dataops/DataEditor.h"
 #include "pages/quant/QuantifyDlg.h"
 
-namespace {
-}  // namespace
-
 void CMainFrame::AddDataOpsCommands()
 {
     AddCommand(cmd::kDifferenceList, [this] { m_dataops_link.GenerateDifferenceSpectra(); });

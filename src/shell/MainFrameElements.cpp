@@ -7,9 +7,6 @@
 #include "platform/DesktopServices.h"
 #include "vamas/VamasBlock.h"
 
-namespace {
-}  // namespace
-
 void CMainFrame::AddElementCommands()
 {
     SetElementPagesTarget(&m_element_link);

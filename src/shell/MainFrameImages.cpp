@@ -7,9 +7,6 @@
 #include "images/ui/ImagePhSheet.h"
 #include "platform/DesktopServices.h"
 
-namespace {
-}  // namespace
-
 void CMainFrame::AddImageCommands()
 {
     AddCommand(cmd::kImageProcessing, [this] { OpenImageProcessingSheet(); });

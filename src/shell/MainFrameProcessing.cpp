@@ -10,9 +10,6 @@
 #include "pages/processing/ProcessingPrSh.h"
 #include "platform/DesktopServices.h"
 
-namespace {
-}  // namespace
-
 void CMainFrame::AddProcessingCommands()
 {
     AddCommand(cmd::kProcessing, [this] { OpenProcessingSheet(); });

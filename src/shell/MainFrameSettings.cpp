@@ -7,9 +7,6 @@
 #include "platform/View.h"
 #include "view/QuorXPSView.h"
 
-namespace {
-}  // namespace
-
 void CMainFrame::AddSettingsCommands()
 {
     AddCommand(cmd::kReloadDefaults, [this] {

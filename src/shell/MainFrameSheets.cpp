@@ -7,9 +7,6 @@
 #include "platform/DesktopServices.h"
 #include "view/QuorXPSView.h"
 
-namespace {
-}  // namespace
-
 void CMainFrame::AddSheetCommands()
 {
     AddCommand(cmd::kQuantify, [this] { OpenQuantificationSheet(); });

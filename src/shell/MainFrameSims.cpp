@@ -16,9 +16,6 @@
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
-namespace {
-}  // namespace
-
 void CMainFrame::AddSimsCommands()
 {
     AddCommand(cmd::kDynamicSims, [this] { OpenDynamicSIMSSheet(); });

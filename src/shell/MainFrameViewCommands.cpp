@@ -17,7 +17,6 @@
 #include "vamas/VamasFile.h"
 
 namespace {
-
 // The display shortcuts and their codes.
 constexpr std::pair<int, int> kShortcuts[] = {
     {cmd::kDisplayOption0, 0},       {cmd::kDisplayOption1, 1}, {cmd::kDisplayOption2, 2},

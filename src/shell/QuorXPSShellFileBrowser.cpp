@@ -19,7 +19,6 @@
 #include <system_error>
 
 namespace {
-
 // The VAMAS file a conversion of `path` writes: its extension replaced by ".vms".
 std::string ConvertedVamasName(const std::string& path)
 {

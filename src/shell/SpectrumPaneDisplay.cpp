@@ -16,7 +16,6 @@
 #include "vamas/VamasFile.h"
 
 namespace {
-
 // "Use Image Size" (OK) takes the dialog's program-wide size for clipboard pictures.
 bool ChooseClipboardImageSize(const std::string& display_text, const std::string& scale_text)
 {

@@ -16,7 +16,6 @@
 
 namespace {
 
-
 // Commands the browser serves as they are: selection moves and searches,
 // the previous experimental variable, copies of blocks and spectra.
 constexpr int kBrowserCommands[] = {

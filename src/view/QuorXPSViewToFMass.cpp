@@ -26,7 +26,6 @@
 
 namespace {
 
-
 // Kept for the run of the program, shared by all views.
 int g_mass_interval_step = 0;
 
