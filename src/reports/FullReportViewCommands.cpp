@@ -1,7 +1,7 @@
 // The commands of the quantification report views: copy, save, print and close.
-#include "commands/CommandIds.h"
 #include "reports/FullReportView.h"
 
+#include "commands/CommandIds.h"
 #include "platform/AtomicFileWriter.h"
 #include "platform/DesktopServices.h"
 #include "platform/FrameWnd.h"

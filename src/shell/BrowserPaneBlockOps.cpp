@@ -1,10 +1,10 @@
 // The browser pane's block operations that reach beyond the browser: regions
 // made from the block labels, mass spectra from the time-bin spectra of the
 // selection, as a new document.
-#include "commands/CommandIds.h"
 #include "shell/BrowserPane.h"
 
 #include "app/QuorXPSApp.h"
+#include "commands/CommandIds.h"
 #include "shell/MainFrame.h"
 #include "shell/QuantLink.h"
 #include "pages/sims/NoMassBinsDlg.h"

@@ -1,9 +1,9 @@
 // The annotation sheet of the main frame: opened by "Annotation ..." of the
 // Options menu (F9), at most one, deleted once its window has closed.
-#include "commands/CommandIds.h"
 #include "shell/MainFrame.h"
 
 #include "annotations/Annotate.h"
+#include "commands/CommandIds.h"
 #include "pages/annotations/AnnotationPrSh.h"
 #include "platform/FrameWnd.h"
 #include "platform/DesktopServices.h"

@@ -1,8 +1,9 @@
 // The main frame's calculator commands: the linear analysis of the browser
 // selection against the spectra of the active tile; the block calculator as
 // the evaluator of expressions over several open files.
-#include "commands/CommandIds.h"
 #include "shell/MainFrame.h"
+
+#include "commands/CommandIds.h"
 
 void CMainFrame::AddCalculatorCommands()
 {

@@ -1,9 +1,9 @@
 // The main frame's "Image Processing" sheet: opened by the Options menu's
 // "Image Processing ..." command, restored and raised when it is open; the
 // view's read-outs reach its "Colour Scales" page.
-#include "commands/CommandIds.h"
 #include "shell/MainFrame.h"
 
+#include "commands/CommandIds.h"
 #include "images/ui/ImagePhSheet.h"
 #include "platform/DesktopServices.h"
 

@@ -1,7 +1,8 @@
 // The main frame's factor-analysis tool-bar commands: "Do PCA" on the
 // active tile and the reconstructions from 2 to 6 abstract factors.
-#include "commands/CommandIds.h"
 #include "shell/MainFrame.h"
+
+#include "commands/CommandIds.h"
 
 namespace {
 constexpr struct {

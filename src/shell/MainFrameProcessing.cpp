@@ -1,8 +1,8 @@
 // The main frame's "Spectrum Processing" sheet: opened by the Options menu's
 // "Processing ..." command (F8), restored and raised when it is open.
-#include "commands/CommandIds.h"
 #include "shell/MainFrame.h"
 
+#include "commands/CommandIds.h"
 #include "factor/FactorCommands.h"
 #include "pages/calculator/CalcSpectra.h"
 #include "pages/dataops/TestDataPage.h"

@@ -1,11 +1,11 @@
 // The SIMS commands of the main frame: the dynamic SIMS sheet, the
 // unit-mass split and the mass spectra of ToF time-bin spectra, and the ISS
 // geometry of the active tile's blocks.
-#include "commands/CommandIds.h"
 #include "shell/MainFrame.h"
 
 #include "app/MergeVamasFiles.h"
 #include "app/QuorXPSApp.h"
+#include "commands/CommandIds.h"
 #include "pages/sims/DynamicSIMSPrSh.h"
 #include "pages/sims/ISSInformation.h"
 #include "pages/sims/MSToFSplitAMUDlg.h"

@@ -1,11 +1,11 @@
 // Selection, block editing and browser commands of the view: most go to the
 // browser beside it; the block comment is edited here, and the browser's
 // rebuilds keep the page of tiles as it was.
-#include "commands/CommandIds.h"
 #include "view/QuorXPSView.h"
 
 #include "browser/dialogs/EditBlockCommentDlg.h"
 #include "browser/dialogs/EditVamasFields.h"
+#include "commands/CommandIds.h"
 #include "platform/CommandTarget.h"
 #include "view/SelectionSource.h"
 #include "view/ViewDocument.h"

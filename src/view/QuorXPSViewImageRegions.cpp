@@ -1,9 +1,9 @@
 // "Spectra from Regions": one block per quantification region of each block
 // of the active tile, merged into one new document.
-#include "commands/CommandIds.h"
 #include "view/QuorXPSView.h"
 
 #include "app/MergeVamasFiles.h"
+#include "commands/CommandIds.h"
 #include "images/ImageFrame.h"
 #include "images/ImageViewRegionSpectra.h"
 #include "platform/StringUtil.h"

@@ -3,10 +3,10 @@
 // the list-file commands that rebuild images, look-up-zone spectra,
 // profiles and layer spectra from the list file a document was converted
 // from, and the profiles and folder conversions of file series.
-#include "commands/CommandIds.h"
 #include "view/QuorXPSView.h"
 
 #include "app/QuorXPSApp.h"
+#include "commands/CommandIds.h"
 #include "formats/sims/TRIFTFile.h"
 #include "pages/elements/MSThresholdDlg.h"
 #include "pages/sims/KoreProfileParamDlg.h"

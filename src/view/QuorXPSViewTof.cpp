@@ -1,9 +1,9 @@
 // The view's time-of-flight mass commands: fitting and removing the
 // time-to-mass calibration of the active tile's spectra, and switching the
 // abscissa of SIMS depth profiles between cycles and etch time.
-#include "commands/CommandIds.h"
 #include "view/QuorXPSView.h"
 
+#include "commands/CommandIds.h"
 #include "pages/display/ToFCalibTypeDlg.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
