@@ -3,6 +3,7 @@
 #include "app/DecimalSettings.h"
 #include "dataops/MergeVamasFiles.h"
 #include "app/QuorXPSApp.h"
+#include "commands/CommandIds.h"
 #include "shell/BatchProcessor.h"
 #include "shell/QuorXPSDoc.h"
 #include "shell/ReportLink.h"
@@ -28,7 +29,6 @@
 
 namespace {
 
-constexpr int kCmdBatchProcess = 32912;
 constexpr int kBrowserModeBatch = 5;
 constexpr const char* kBatchMark = "BATCH PROCESS DOC";
 
@@ -59,7 +59,7 @@ void LayOutBatchPages(CQuorXPSView& view, const std::string& tff, const std::str
 
 void CMainFrame::AddBatchCommands()
 {
-    AddCommand(kCmdBatchProcess, [this] { OnBatchProcess(); });
+    AddCommand(cmd::kBatchProcess, [this] { OnBatchProcess(); });
 }
 
 void CMainFrame::OnBatchProcess()

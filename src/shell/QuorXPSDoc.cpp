@@ -1,6 +1,7 @@
 #include "shell/QuorXPSDoc.h"
 
 #include "app/QuorXPSApp.h"
+#include "commands/CommandIds.h"
 #include "shell/QuorXPSShell.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
@@ -36,10 +37,11 @@ std::string Normalised(const std::string& path)
 
 CQuorXPSDoc::CQuorXPSDoc()
 {
-    AddCommand(kCmdSaveVamasFile, [this] { OnSaveVamasFile(); },
+    AddCommand(cmd::kSaveVamasFile, [this] { OnSaveVamasFile(); },
                [this](qx::CCmdUI& ui) { ui.Enable(m_main_file != nullptr); });
-    AddCommand(kCmdSave, [this] { OnFileSave(); }, [this](qx::CCmdUI& ui) { ui.Enable(m_main_file != nullptr); });
-    AddCommand(kCmdSaveAs, [this] { OnFileSaveAs(); }, [this](qx::CCmdUI& ui) { ui.Enable(m_main_file != nullptr); });
+    AddCommand(cmd::kFileSave, [this] { OnFileSave(); }, [this](qx::CCmdUI& ui) { ui.Enable(m_main_file != nullptr); });
+    AddCommand(cmd::kFileSaveAs, [this] { OnFileSaveAs(); },
+               [this](qx::CCmdUI& ui) { ui.Enable(m_main_file != nullptr); });
 }
 
 bool CQuorXPSDoc::SaveModified()

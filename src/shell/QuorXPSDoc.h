@@ -23,7 +23,6 @@ public:
 
 class CQuorXPSDoc : public qx::CDocument {
 public:
-    enum : int { kCmdSave = 57603, kCmdSaveAs = 57604, kCmdSaveVamasFile = 32801 };
 
     CQuorXPSDoc();
     ~CQuorXPSDoc() override;
