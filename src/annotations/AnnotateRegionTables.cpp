@@ -3,7 +3,6 @@
 #include "annotations/Annotate.h"
 
 #include "annotations/AnnotationTable.h"
-#include "app/QuorXPSApp.h"
 #include "geometry/BlockTransform.h"
 #include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"

@@ -1,8 +1,8 @@
 #include "app/QuorXPSApp.h"
 
-#include "app/ThreadFileTexts.h"
 
 #include "platform/StringUtil.h"
+#include "vamas/ApplicationLinks.h"
 #include "vamas/VamasBlock.h"
 
 #include <algorithm>
@@ -116,16 +116,12 @@ const std::string& CQuorXPSApp::GetErrorText() const
 
 void CQuorXPSApp::SetCurrentFilePath(const std::string& path)
 {
-    if (CThreadFileTexts* own = CThreadFileTexts::Current())
-        own->current_file_path = path;
-    else
-        m_current_file_path = path;
+    m_current_file_path = path;
 }
 
 const std::string& CQuorXPSApp::GetCurrentFilePath() const
 {
-    const CThreadFileTexts* own = CThreadFileTexts::Current();
-    return own ? own->current_file_path : m_current_file_path;
+    return m_current_file_path;
 }
 
 void CQuorXPSApp::SetInstallDirectory(const std::string& directory)
@@ -213,6 +209,42 @@ CElementLib* GetAppElementLibrary()
 {
     CQuorXPSApp* app = GetQuorXPSApp();
     return app ? app->GetElementLibrary() : nullptr;
+}
+
+CElementLib* GetAppCrossSectionLibrary()
+{
+    CQuorXPSApp* app = GetQuorXPSApp();
+    return app ? app->GetCrossSectionLibrary() : nullptr;
+}
+
+CElementLib* GetAppQuantLibrary()
+{
+    CQuorXPSApp* app = GetQuorXPSApp();
+    return app ? app->GetQuantLibrary() : nullptr;
+}
+
+CElementLib* GetAppExactMassLibrary()
+{
+    CQuorXPSApp* app = GetQuorXPSApp();
+    return app ? app->GetExactMassLibrary() : nullptr;
+}
+
+const void* GetAppProgressOwner()
+{
+    const CQuorXPSApp* app = GetQuorXPSApp();
+    return app ? app->GetProgressOwner() : nullptr;
+}
+
+std::string GetAppHelpPath()
+{
+    const CQuorXPSApp* app = GetQuorXPSApp();
+    return app ? app->GetHelpPath() : std::string();
+}
+
+CIsotopeMassTable* GetAppIsotopeMassTable()
+{
+    CQuorXPSApp* app = GetQuorXPSApp();
+    return app ? &app->m_isotope_mass_table : nullptr;
 }
 
 int FindAppLibraryEntry(const std::string& name)

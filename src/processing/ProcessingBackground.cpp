@@ -2,8 +2,8 @@
 #include "processing/Processing.h"
 
 #include "fit/Component.h"
-#include "processing/ProcessingArrays.h"
 #include "quant/QuantRegion.h"
+#include "vamas/ProcessingArrays.h"
 #include "vamas/VamasBlock.h"
 
 #include <algorithm>

@@ -5,8 +5,8 @@
 #include "app/QuantSettings.h"
 #include "fit/Component.h"
 #include "multivariate/Random.h"
-#include "processing/ProcessingArrays.h"
 #include "quant/QuantRegion.h"
+#include "vamas/ProcessingArrays.h"
 #include "vamas/VamasBlock.h"
 
 #include <algorithm>

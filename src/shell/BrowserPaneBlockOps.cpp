@@ -4,6 +4,7 @@
 #include "shell/BrowserPane.h"
 
 #include "app/QuorXPSApp.h"
+#include "commands/CommandIds.h"
 #include "shell/MainFrame.h"
 #include "shell/QuantLink.h"
 #include "pages/sims/NoMassBinsDlg.h"
@@ -13,14 +14,9 @@
 #include "vamas/VamasFile.h"
 #include "view/QuorXPSView.h"
 
-namespace {
-constexpr int kAddRegions = 32950;
-constexpr int kTimeToMassSelection = 32900;
-}  // namespace
-
 const std::vector<int>& CBrowserPane::BlockOperationCommands()
 {
-    static const std::vector<int> ids = {kAddRegions, kTimeToMassSelection};
+    static const std::vector<int> ids = {cmd::kAddRegions, cmd::kTimeToMassSelection};
     return ids;
 }
 
@@ -33,8 +29,8 @@ CMainFrame* CBrowserPane::MainFrame() const
 void CBrowserPane::AddBlockOperationCommands()
 {
     const auto has_file = [this](qx::CCmdUI& ui) { ui.Enable(m_link.GetVamasFile() != nullptr); };
-    AddCommand(kAddRegions, [this] { AddRegionsFromLabels(); }, has_file);
-    AddCommand(kTimeToMassSelection, [this] { MassSpectraFromSelection(); }, has_file);
+    AddCommand(cmd::kAddRegions, [this] { AddRegionsFromLabels(); }, has_file);
+    AddCommand(cmd::kTimeToMassSelection, [this] { MassSpectraFromSelection(); }, has_file);
 }
 
 void CBrowserPane::AddRegionsFromLabels()

@@ -4,6 +4,7 @@
 // every view.
 #include "app/OpenBrowsers.h"
 #include "app/QuorXPSApp.h"
+#include "commands/CommandIds.h"
 #include "shell/MainFrame.h"
 #include "shell/QuorXPSDoc.h"
 #include "shell/QuorXPSShell.h"
@@ -20,9 +21,6 @@
 
 namespace {
 
-constexpr int kCmdLoadPageLayoutAllWindows = 32927;
-constexpr int kCmdPrintAllWindows = 32928;
-constexpr int kCmdSaveEMFAllWindows = 33192;
 constexpr int kBrowserModePageLayout = 7;
 
 // The spectrum views of the open VAMAS documents that have a current file,
@@ -54,9 +52,9 @@ std::string ViewPath(CQuorXPSView& view)
 
 void CMainFrame::AddAllWindowsCommands()
 {
-    AddCommand(kCmdPrintAllWindows, [this] { PrintAllWindows(); });
-    AddCommand(kCmdSaveEMFAllWindows, [this] { SaveEMFAllWindows(); });
-    AddCommand(kCmdLoadPageLayoutAllWindows, [this] { LoadPageLayoutAllWindows(); });
+    AddCommand(cmd::kPrintAllWindows, [this] { PrintAllWindows(); });
+    AddCommand(cmd::kSaveEMFAllWindows, [this] { SaveEMFAllWindows(); });
+    AddCommand(cmd::kLoadPageLayoutAllWindows, [this] { LoadPageLayoutAllWindows(); });
 }
 
 int CMainFrame::PrintAllWindows()

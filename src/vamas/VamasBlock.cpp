@@ -4,6 +4,7 @@
 
 #include "annotations/Annotate.h"
 #include "app/QuorXPSApp.h"
+#include "elements/AppLibraries.h"
 #include "elements/ElementLib.h"
 #include "fit/Component.h"
 #include "platform/StringUtil.h"
@@ -221,8 +222,8 @@ int CVamasBlock::IsDifferentialSpectrum() const
 
 CElementLib* CVamasBlock::GetExactMassLibrary()
 {
-    if (CQuorXPSApp* app = GetQuorXPSApp())
-        return app->GetExactMassLibrary();
+    if (CElementLib* library = GetAppExactMassLibrary())
+        return library;
     static CElementLib fallback;
     return &fallback;
 }

@@ -7,7 +7,7 @@
 #include "app/QuorXPSApp.h"
 #include "fit/Component.h"
 #include "multivariate/Random.h"
-#include "processing/Processing.h"
+#include "numerics/ProcessingFormulas.h"
 #include "quant/QuantRegion.h"
 
 #include <algorithm>
@@ -33,7 +33,7 @@ int CVamasBlock::CalculateComponentConcentrations()
     const double exponent = GetMfpExponent();
     // A ratio that is not a finite number corrects nothing.
     const auto escape_depth = [&](double x) {
-        const double e = CProcessing::EscapeDepthRatio(x, escape_type, reference, exponent);
+        const double e = CProcessingFormulas::EscapeDepthRatio(x, escape_type, reference, exponent);
         return std::isfinite(e) ? e : 1.0;
     };
 

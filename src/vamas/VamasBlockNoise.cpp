@@ -5,9 +5,9 @@
 #include "annotations/Annotate.h"
 #include "platform/LogFont.h"
 #include "platform/StringUtil.h"
-#include "processing/FindPeak.h"
-#include "processing/ProcessingArrays.h"
+#include "numerics/FindPeak.h"
 #include "quant/QuantRegion.h"
+#include "vamas/ProcessingArrays.h"
 
 #include <algorithm>
 #include <cmath>

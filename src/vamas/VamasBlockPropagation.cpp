@@ -10,8 +10,8 @@
 #include "platform/StringUtil.h"
 #include "numerics/Interpolate.h"
 #include "processing/Processing.h"
-#include "processing/ProcessingArrays.h"
 #include "quant/QuantRegion.h"
+#include "vamas/ProcessingArrays.h"
 #include "vamas/VamasFile.h"
 
 #include <cmath>

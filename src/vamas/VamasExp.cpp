@@ -2,6 +2,7 @@
 #include "vamas/VamasExp.h"
 
 #include "app/QuorXPSApp.h"
+#include "elements/AppLibraries.h"
 #include "elements/ElementLib.h"
 #include "platform/StringUtil.h"
 
@@ -191,15 +192,15 @@ int CVamasExp::AddSpectralRegion(const std::string& raw_name)
         break;
     }
     case 4: {
-        CQuorXPSApp* app = GetQuorXPSApp();
-        if (!parallel || app == nullptr) {
+        const CElementLib* library = GetAppElementLibrary();
+        if (!parallel || library == nullptr) {
             insert(0, 0.0);
             break;
         }
         // The energy of the library line of that name; else valence-band
         // names go last, "ke=<number>" names by the number, and the rest first.
         double value = 0.0;
-        if (!app->GetElementLibrary()->GetEnergyByName(name, value)) {
+        if (!library->GetEnergyByName(name, value)) {
             const std::string lower = qx::ToLower(name);
             value = -1e200;
             if (lower == "bv" || lower == "vb" || lower == "valence band" || lower == "valence") {

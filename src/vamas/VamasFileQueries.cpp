@@ -2,7 +2,7 @@
 // texts and units, times, and the spectral-region list.
 #include "vamas/VamasFile.h"
 
-#include "app/QuorXPSApp.h"
+#include "elements/AppLibraries.h"
 #include "elements/ElementLib.h"
 #include "fit/Component.h"
 #include "platform/StringUtil.h"
@@ -387,10 +387,9 @@ int CVamasFile::BuildSpectralRegionList()
 
 int CVamasFile::UpdateRSFsFromElementLibrary()
 {
-    CQuorXPSApp* app = GetQuorXPSApp();
-    if (app == nullptr)
+    const CElementLib* library = GetAppElementLibrary();
+    if (library == nullptr)
         return 1;
-    const CElementLib* library = app->GetElementLibrary();
     for (CVamasBlock& block : m_blocks) {
         for (int i = 0; i < block.GetNumberOfRegions(); ++i) {
             CQuantRegion* region = block.GetRegion(i);

@@ -2,7 +2,7 @@
 // variable) and from files in memory; modes that differ, values a block
 // lacks, names, comment lines and row labels.
 #include "app/ImportSettings.h"
-#include "app/MergeVamasFiles.h"
+#include "dataops/MergeVamasFiles.h"
 #include "app/QuorXPSApp.h"
 #include "support/TempDir.h"
 #include "vamas/VamasBlock.h"

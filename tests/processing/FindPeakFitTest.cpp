@@ -1,6 +1,6 @@
 // The component fit drivers: the fit points of a block, the Levenberg-
 // Marquardt fit and evaluation of one block, and fits over several blocks.
-#include "processing/FindPeak.h"
+#include "vamas/FindPeakFit.h"
 
 #include "app/QuorXPSApp.h"
 #include "fit/Component.h"
@@ -50,7 +50,7 @@ protected:
     void SetUp() override { CLineShape::ClearList(); }
     void TearDown() override { CLineShape::ClearList(); }
     CQuorXPSApp m_app;
-    CFindPeak m_finder;
+    CFindPeakFit m_finder;
 };
 
 // Points shared by two overlapping regions are collected once, in the order

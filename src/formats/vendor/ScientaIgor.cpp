@@ -1,5 +1,5 @@
 #include "formats/vendor/ScientaIgor.h"
-#include "processing/ProcessingArrays.h"
+#include "vamas/ProcessingArrays.h"
 
 #include "app/QuorXPSApp.h"
 #include "platform/StringUtil.h"

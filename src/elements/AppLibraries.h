@@ -1,0 +1,18 @@
+// The libraries of lines and the isotope masses the application loaded, for
+// the model's look-ups of lines, cross-sections, quantification entries and
+// masses; each null without an application object.
+#pragma once
+
+#include <string>
+
+class CElementLib;
+class CIsotopeMassTable;
+
+// The main element library.
+CElementLib* GetAppElementLibrary();
+CElementLib* GetAppCrossSectionLibrary();
+CElementLib* GetAppQuantLibrary();
+CElementLib* GetAppExactMassLibrary();
+CIsotopeMassTable* GetAppIsotopeMassTable();
+// The index of the main library's entry named `name`, or -1.
+int FindAppLibraryEntry(const std::string& name);
