@@ -5,6 +5,7 @@
 #include "convert/BlockFields.h"
 #include "convert/ConvertPaths.h"
 #include "convert/TextCursor.h"
+#include "convert/TextLines.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasFile.h"
 

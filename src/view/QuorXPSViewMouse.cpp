@@ -5,6 +5,7 @@
 #include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
+#include "view/SelectionSource.h"
 #include "view/ViewDocument.h"
 #include "view/ViewSheets.h"
 

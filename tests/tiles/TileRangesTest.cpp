@@ -4,6 +4,7 @@
 
 #include "app/QuorXPSApp.h"
 #include "fit/Component.h"
+#include "platform/StringUtil.h"
 
 #include <gtest/gtest.h>
 
