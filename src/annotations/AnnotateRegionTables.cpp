@@ -3,9 +3,9 @@
 #include "annotations/Annotate.h"
 
 #include "annotations/AnnotationTable.h"
-#include "app/QuorXPSApp.h"
 #include "geometry/BlockTransform.h"
 #include "quant/QuantRegion.h"
+#include "settings/DecimalSettings.h"
 #include "vamas/VamasBlock.h"
 
 #include <cmath>

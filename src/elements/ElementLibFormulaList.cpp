@@ -1,5 +1,5 @@
 // Conversion of a list of chemical formulae into a library file of ion lines.
-#include "app/QuorXPSApp.h"
+#include "app/AppLibraries.h"
 #include "elements/ElementLib.h"
 #include "elements/IsotopeMassTable.h"
 #include "platform/AtomicFileWriter.h"
@@ -51,10 +51,9 @@ bool CElementLib::ConvertFormulaList(const std::string& path)
 {
     if (path.empty())
         return false;
-    CQuorXPSApp* app = GetQuorXPSApp();
-    if (!app)
+    CIsotopeMassTable* table = GetAppIsotopeMassTable();
+    if (!table)
         return false;
-    CIsotopeMassTable* table = &app->m_isotope_mass_table;
     const std::size_t point = ExtensionPoint(path);
     const std::string output = FormulaListOutputPath(path);
     if (output == path)

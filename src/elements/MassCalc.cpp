@@ -1,6 +1,7 @@
+#include "app/AppLibraries.h"
+#include "elements/IsotopeMassTable.h"
 #include "elements/MassCalc.h"
 
-#include "app/QuorXPSApp.h"
 
 CMassCalc::CMassCalc(const std::string& expression) : CCalculator(expression)
 {
@@ -10,10 +11,10 @@ bool CMassCalc::LookupVariable(const std::string& name, int& count, const double
 {
     count = 0;
     values = nullptr;
-    CQuorXPSApp* app = GetQuorXPSApp();
-    if (!app)
+    CIsotopeMassTable* table = GetAppIsotopeMassTable();
+    if (!table)
         return false;
-    m_buffer = app->m_isotope_mass_table.GetIsotopeMass(name);
+    m_buffer = table->GetIsotopeMass(name);
     count = 1;
     values = &m_buffer;
     return true;

@@ -4,7 +4,6 @@
 #include "fit/LineShapeInternal.h"
 #include "fit/LineShapeServices.h"
 
-#include "app/QuorXPSApp.h"
 #include "platform/StringUtil.h"
 #include "numerics/Interpolate.h"
 
@@ -19,11 +18,10 @@ namespace {
 
 std::unique_ptr<CLineShapeDataFile> CurrentFile()
 {
-    const CQuorXPSApp* app = GetQuorXPSApp();
     const CLineShapeServices& services = GetLineShapeServices();
-    if (app == nullptr || !services.find_current_file)
+    if (!services.find_current_file)
         return nullptr;
-    return services.find_current_file(*app);
+    return services.find_current_file();
 }
 
 // The first block whose identifier, upper-cased and without blanks, equals

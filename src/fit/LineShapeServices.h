@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-class CQuorXPSApp;
-
 // One block's data as a data line shape reads it.
 struct CLineShapeBlockData {
     std::string identifier;
@@ -37,8 +35,9 @@ public:
 };
 
 struct CLineShapeServices {
-    // The open VAMAS file whose path is the application's current-file path.
-    std::function<std::unique_ptr<CLineShapeDataFile>(const CQuorXPSApp&)> find_current_file;
+    // The open VAMAS file whose path is the application's current-file path;
+    // null when there is none (or no application).
+    std::function<std::unique_ptr<CLineShapeDataFile>()> find_current_file;
 };
 
 // Installs the services for every line shape; returns the previous ones.

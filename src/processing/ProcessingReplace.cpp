@@ -2,7 +2,7 @@
 // reflected copies, the fitted model or selected components, and noise.
 #include "processing/Processing.h"
 
-#include "app/QuantSettings.h"
+#include "settings/QuantSettings.h"
 #include "multivariate/Random.h"
 #include "processing/ProcessingArrays.h"
 #include "vamas/VamasBlock.h"

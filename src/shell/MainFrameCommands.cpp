@@ -1,6 +1,6 @@
 #include "shell/MainFrame.h"
 
-#include "app/QuorXPSApp.h"
+#include "settings/DisplaySettings.h"
 #include "shell/ChildFrame.h"
 #include "shell/QuorXPSDoc.h"
 #include "platform/FrameWnd.h"
@@ -28,7 +28,7 @@ void CMainFrame::OpenNewWindow()
 
 void CMainFrame::AddFrameCommands()
 {
-    CQuorXPSApp* app = GetQuorXPSApp();
+    CDisplaySettings* settings = GetDisplaySettings();
     struct Toggle {
         int id;
         bool* flag;
@@ -36,13 +36,13 @@ void CMainFrame::AddFrameCommands()
     const Toggle toggles[] = {
         {kMainToolBar, nullptr},
         {kOptionsBar, nullptr},
-        {kSimsBar, app ? &app->m_show_sims_bar : nullptr},
-        {kShortcutBar, app ? &app->m_show_shortcut_bar : nullptr},
-        {kSmallShortcutBar, app ? &app->m_show_small_shortcut_bar : nullptr},
-        {kProcessingShortcutBar, app ? &app->m_show_processing_shortcut_bar : nullptr},
-        {kLargeMainToolBar, app ? &app->m_show_large_tool_bar : nullptr},
-        {kLargeOptionsBar, app ? &app->m_show_large_options_bar : nullptr},
-        {kLargeSimsBar, app ? &app->m_show_large_sims_bar : nullptr},
+        {kSimsBar, settings ? &settings->m_show_sims_bar : nullptr},
+        {kShortcutBar, settings ? &settings->m_show_shortcut_bar : nullptr},
+        {kSmallShortcutBar, settings ? &settings->m_show_small_shortcut_bar : nullptr},
+        {kProcessingShortcutBar, settings ? &settings->m_show_processing_shortcut_bar : nullptr},
+        {kLargeMainToolBar, settings ? &settings->m_show_large_tool_bar : nullptr},
+        {kLargeOptionsBar, settings ? &settings->m_show_large_options_bar : nullptr},
+        {kLargeSimsBar, settings ? &settings->m_show_large_sims_bar : nullptr},
     };
     for (const Toggle& t : toggles)
         AddCommand(t.id, [this, t] { ToggleBar(t.id, t.flag); },

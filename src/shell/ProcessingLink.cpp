@@ -1,6 +1,6 @@
 #include "shell/ProcessingLink.h"
 
-#include "app/FitSettings.h"
+#include "settings/FitSettings.h"
 #include "app/QuorXPSApp.h"
 #include "shell/BrowserPane.h"
 #include "shell/MainFrame.h"

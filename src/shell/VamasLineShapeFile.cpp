@@ -64,8 +64,9 @@ bool CVamasLineShapeFile::GetIrregularData(int block, std::vector<double>& x, st
 void CVamasLineShapeFile::Connect()
 {
     CLineShapeServices services;
-    services.find_current_file = [](const CQuorXPSApp& app) -> std::unique_ptr<CLineShapeDataFile> {
-        CVamasFile* file = app.FindCurrentVamasFile();
+    services.find_current_file = []() -> std::unique_ptr<CLineShapeDataFile> {
+        const CQuorXPSApp* app = GetQuorXPSApp();
+        CVamasFile* file = app ? app->FindCurrentVamasFile() : nullptr;
         if (!file)
             return nullptr;
         return std::make_unique<CVamasLineShapeFile>(*file);

@@ -1,6 +1,5 @@
 #include "vamas/VamasSave.h"
 
-#include "app/QuorXPSApp.h"
 #include "platform/AtomicFileWriter.h"
 #include "vamas/ConversionOutputs.h"
 #include "vamas/VamasException.h"

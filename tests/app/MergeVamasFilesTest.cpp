@@ -1,7 +1,7 @@
 // Merging VAMAS files: from paths (by original index or by experimental
 // variable) and from files in memory; modes that differ, values a block
 // lacks, names, comment lines and row labels.
-#include "app/ImportSettings.h"
+#include "settings/ImportSettings.h"
 #include "app/MergeVamasFiles.h"
 #include "app/QuorXPSApp.h"
 #include "support/TempDir.h"

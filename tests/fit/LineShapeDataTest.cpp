@@ -72,7 +72,7 @@ protected:
     void Open(const FakeFile& file)
     {
         CLineShapeServices services;
-        services.find_current_file = [file](const CQuorXPSApp&) { return std::make_unique<FakeFile>(file); };
+        services.find_current_file = [file]() { return std::make_unique<FakeFile>(file); };
         SetLineShapeServices(services);
     }
 

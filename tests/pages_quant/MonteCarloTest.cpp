@@ -3,7 +3,7 @@
 // refitted by scipy's curve_fit) on two Gaussian peaks.
 #include "QuantPagesTestSupport.h"
 
-#include "app/QuantSettings.h"
+#include "settings/QuantSettings.h"
 #include "pages/quant/MCErrorMatrixDlg.h"
 #include "platform/StringUtil.h"
 #include "processing/Processing.h"

@@ -6,8 +6,8 @@
 #include "../pages_quant/QuantPagesTestSupport.h"
 #include "../platform_qt/QtTestDesktop.h"
 
-#include "app/DisplaySettings.h"
-#include "app/QuantSettings.h"
+#include "settings/DisplaySettings.h"
+#include "settings/QuantSettings.h"
 #include "pages/quant/QuantTable.h"
 #include "pages/quant/QuantifyDlg.h"
 #include "platform/DesktopServices.h"

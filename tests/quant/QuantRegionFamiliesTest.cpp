@@ -305,7 +305,7 @@ protected:
     {
         CLineShape::ClearList();
         CLineShapeServices services;
-        services.find_current_file = [](const CQuorXPSApp&) { return std::make_unique<ReferenceFile>(); };
+        services.find_current_file = []() { return std::make_unique<ReferenceFile>(); };
         m_saved = SetLineShapeServices(services);
     }
     void TearDown() override

@@ -2,7 +2,7 @@
 // without a profile, opening, modifying, saving and closing documents, the
 // child frame's split and the menus.
 #include "app/MergeVamasFiles.h"
-#include "app/QuantSettings.h"
+#include "settings/QuantSettings.h"
 #include "app/QuorXPSApp.h"
 #include "shell/BrowserPane.h"
 #include "shell/ChildFrame.h"
@@ -213,7 +213,7 @@ TEST_F(Shell, OpensTheExampleAndRecordsItAsRecent)
     m_app.SetCurrentFilePath(Example());
     EXPECT_EQ(m_app.FindCurrentVamasFile(), doc->GetVamasFile());
     // Data line shapes read its blocks through the connected service.
-    const auto shapes = GetLineShapeServices().find_current_file(m_app);
+    const auto shapes = GetLineShapeServices().find_current_file();
     ASSERT_TRUE(shapes);
     EXPECT_EQ(shapes->GetNumberOfBlocks(), doc->GetVamasFile()->GetNumberOfBlocks());
     CLineShapeBlockData data;
@@ -223,7 +223,7 @@ TEST_F(Shell, OpensTheExampleAndRecordsItAsRecent)
     EXPECT_FALSE(shapes->GetBlockData(99, data));
     m_app.SetCurrentFilePath("/elsewhere.vms");
     EXPECT_EQ(m_app.FindCurrentVamasFile(), nullptr);
-    EXPECT_FALSE(GetLineShapeServices().find_current_file(m_app));
+    EXPECT_FALSE(GetLineShapeServices().find_current_file());
     // Opening it again brings the same document forward.
     EXPECT_EQ(m_shell->OpenDocumentFile(Example()), doc);
     EXPECT_EQ(Main().GetDocuments().size(), 1u);

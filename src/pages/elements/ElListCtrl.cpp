@@ -1,6 +1,5 @@
 #include "pages/elements/ElListCtrl.h"
 
-#include "app/QuorXPSApp.h"
 #include "geometry/BlockTransform.h"
 #include "elements/ElementLib.h"
 #include "fit/Component.h"

@@ -1,6 +1,6 @@
 // How instrument files are read and converted, and what new files carry.
-// Part of the application object (CQuorXPSApp derives from it); code that
-// reads only these settings includes this header.
+// Part of CSettings (settings/Settings.h); code that reads only these
+// settings includes this header.
 #pragma once
 
 #include <string>
@@ -36,5 +36,5 @@ struct CImportSettings {
     int m_row_label_mode = 0;            // row labels of new files
 };
 
-// The settings of the current application, or null when none exists.
+// These settings of the installed CSettings, or null when none are installed.
 CImportSettings* GetImportSettings();
