@@ -2,15 +2,16 @@
 // accessors.
 #include "vamas/VamasBlock.h"
 
-#include "app/QuorXPSApp.h"
+#include "app/AppLibraries.h"
 #include "elements/ElementLib.h"
 #include "platform/StringUtil.h"
+#include "settings/QuantSettings.h"
 #include "vamas/VamasFile.h"
 
 CVamasBlock::CVamasBlock()
 {
-    if (const CQuorXPSApp* app = GetQuorXPSApp())
-        m_escape_depth_type = app->m_escape_depth_type;
+    if (const CQuantSettings* settings = GetQuantSettings())
+        m_escape_depth_type = settings->m_escape_depth_type;
 }
 
 void CVamasBlock::SetDateTime(int year, int month, int day, int hours, int minutes, int seconds)
@@ -153,12 +154,12 @@ int CVamasBlock::GetTotalAcquisitionTime(const CVamasFile* file, double& time) c
 
 double CVamasBlock::GetReferenceKineticEnergy(const CVamasBlock* block)
 {
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    if (app == nullptr || block == nullptr || !(app->m_mfp_reference_energy > -1e36))
+    const CQuantSettings* settings = GetQuantSettings();
+    if (settings == nullptr || block == nullptr || !(settings->m_mfp_reference_energy > -1e36))
         return 1.0;
     double energy = 0.0;
     block->GetSourceEnergy(energy);
-    const double d = energy - app->m_mfp_reference_energy;
+    const double d = energy - settings->m_mfp_reference_energy;
     return d > 1e-200 ? d : 1.0;
 }
 
@@ -199,8 +200,8 @@ int CVamasBlock::IsDifferentialSpectrum() const
 
 CElementLib* CVamasBlock::GetExactMassLibrary()
 {
-    if (CQuorXPSApp* app = GetQuorXPSApp())
-        return app->GetExactMassLibrary();
+    if (CElementLib* library = GetAppExactMassLibrary())
+        return library;
     static CElementLib fallback;
     return &fallback;
 }

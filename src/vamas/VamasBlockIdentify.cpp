@@ -2,7 +2,7 @@
 // regions that the peak search found, by the lines of the cross-section
 // library; and the regions made for an element, from a narrow scan's labels
 // or over the whole scan.
-#include "app/QuorXPSApp.h"
+#include "app/AppLibraries.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasBlock.h"
@@ -72,10 +72,9 @@ const CQuantRegion* PeakAround(const std::vector<CQuantRegion>& peaks, double en
 
 int CVamasBlock::IdentifyElements(int /*mode*/, const std::vector<CQuantRegion>& peaks)
 {
-    CQuorXPSApp* app = GetQuorXPSApp();
-    if (!app)
+    if (GetAppElementLibrary() == nullptr)
         return 0;
-    const CElementLib& cross = *app->GetCrossSectionLibrary();
+    const CElementLib& cross = *GetAppCrossSectionLibrary();
     if (cross.GetIndexCount() < 1) {
         qx::Desktop().Message(kMissingCrossSections);
         return 0;
@@ -221,8 +220,7 @@ int CVamasBlock::IdentifyElements(int /*mode*/, const std::vector<CQuantRegion>&
 int CVamasBlock::ElementLinesPresent(const std::string& element, const std::vector<CQuantRegion>& peaks,
                                      int allowed)
 {
-    CQuorXPSApp* app = GetQuorXPSApp();
-    if (!app)
+    if (GetAppElementLibrary() == nullptr)
         return 0;
     double x0 = 0.0, s = 0.0;
     int n = 0;
@@ -233,7 +231,7 @@ int CVamasBlock::ElementLinesPresent(const std::string& element, const std::vect
         return 0;
 
     ElementLines lines;
-    if (!lines.Collect(*app->GetCrossSectionLibrary(), element, false) || lines.Count() == 0)
+    if (!lines.Collect(*GetAppCrossSectionLibrary(), element, false) || lines.Count() == 0)
         return 0;
     const std::size_t strongest = lines.Strongest();
     const double e0 = lines.energies[strongest];
@@ -279,8 +277,7 @@ void ApplyRegionDefaults(CQuantRegion& region)
 int CVamasBlock::CreateRegionForElement(const std::string& element, const std::vector<CQuantRegion>& peaks,
                                         int fallback)
 {
-    CQuorXPSApp* app = GetQuorXPSApp();
-    if (!app)
+    if (GetAppElementLibrary() == nullptr)
         return 0;
     double x0 = 0.0, s = 0.0;
     int n = 0;
@@ -291,10 +288,10 @@ int CVamasBlock::CreateRegionForElement(const std::string& element, const std::v
 
     std::string preferred = "xxxx";
     ElementLines quant;
-    if (quant.Collect(*app->GetQuantLibrary(), element, false) && quant.Count() == 1)
+    if (quant.Collect(*GetAppQuantLibrary(), element, false) && quant.Count() == 1)
         preferred = quant.transitions[0];
 
-    CElementLib& main = *app->GetElementLibrary();
+    CElementLib& main = *GetAppElementLibrary();
     ElementLines lines;
     if (!lines.Collect(main, element, true) || lines.Count() == 0)
         return 0;
@@ -411,8 +408,8 @@ int CVamasBlock::CreateRegionFromLabel()
     region.SetParameter(3, x0 + right * s);
     region.CopyCrossSectionFrom(&theDefaultRegion());
     if (!survey) {
-        if (CQuorXPSApp* app = GetQuorXPSApp()) {
-            CElementLib& main = *app->GetElementLibrary();
+        if (CElementLib* library = GetAppElementLibrary()) {
+            CElementLib& main = *library;
             int position = -1;
             main.FindIndexByName(qx::Trim(label), position);
             if (position >= 0)

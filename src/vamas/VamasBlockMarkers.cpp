@@ -1,7 +1,7 @@
 // Block look-ups for hit tests and read-outs, the name and tag lists that the
 // browser gathers over blocks, the element markers with their positions on
 // the block's abscissa, and the factor-analysis record.
-#include "app/QuorXPSApp.h"
+#include "app/AppLibraries.h"
 #include "vamas/VamasBlock.h"
 
 #include <algorithm>
@@ -194,10 +194,9 @@ int CVamasBlock::CollectRegionTagGroups(std::vector<std::string>& tags, std::vec
 int CVamasBlock::GetElementMarkerPositions(std::vector<std::string>& names, std::vector<double>& positions,
                                            std::vector<double>& values) const
 {
-    CQuorXPSApp* app = GetQuorXPSApp();
-    if (!app)
+    if (GetAppElementLibrary() == nullptr)
         return 0;
-    app->GetElementLibrary()->CollectElementLines(m_element_markers, names, positions, values);
+    GetAppElementLibrary()->CollectElementLines(m_element_markers, names, positions, values);
     // Library positions of mass lines are masses.
     if (IsToFTimeBinSpectrum()) {
         for (double& position : positions)

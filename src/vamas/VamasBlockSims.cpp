@@ -4,7 +4,7 @@
 #include "vamas/VamasBlock.h"
 #include "processing/ProcessingArrays.h"
 
-#include "app/QuorXPSApp.h"
+#include "app/AppLibraries.h"
 #include "elements/ElementLib.h"
 #include "vamas/VamasRounding.h"
 
@@ -185,15 +185,14 @@ int CVamasBlock::CopyDSimsVariableFrom(int variable, const CVamasBlock* other)
 
 std::string CVamasBlock::FindStrongestLineInRange(int atomic_number, double low, double high) const
 {
-    CQuorXPSApp* app = GetQuorXPSApp();
-    if (app == nullptr)
+    if (GetAppElementLibrary() == nullptr)
         return {};
     const std::string symbol = CElementLib::GetElementSymbol(atomic_number);
     if (symbol == "Unknown")
         return {};
     std::vector<std::string> names;
     std::vector<double> energies, rsfs;
-    app->GetElementLibrary()->CollectElementLines({symbol}, names, energies, rsfs);
+    GetAppElementLibrary()->CollectElementLines({symbol}, names, energies, rsfs);
     if (names.empty() || names.size() != energies.size() || names.size() != rsfs.size())
         return {};
     std::string result;

@@ -3,7 +3,7 @@
 // three unit-mass peaks, and the selected exact-mass library lines.
 #include "vamas/VamasBlock.h"
 
-#include "app/QuorXPSApp.h"
+#include "app/AppLibraries.h"
 #include "elements/ElementLib.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasRounding.h"
@@ -412,7 +412,7 @@ int CVamasBlock::DeselectLibraryLine(const std::string& name)
 int CVamasBlock::GetSelectedLibraryLinePositions(std::vector<std::string>& names, std::vector<double>& positions,
                                                  std::vector<double>& intensities) const
 {
-    if (GetQuorXPSApp() == nullptr)
+    if (GetAppExactMassLibrary() == nullptr)
         return 0;
     std::vector<double> times;
     GetExactMassLibrary()->CollectLinesWithIntensity(m_selected_library_lines, names, positions, times, intensities);

@@ -1,9 +1,10 @@
 // The experiment header record.
 #include "vamas/VamasExp.h"
 
-#include "app/QuorXPSApp.h"
+#include "app/AppLibraries.h"
 #include "elements/ElementLib.h"
 #include "platform/StringUtil.h"
+#include "settings/DisplaySettings.h"
 
 #include <algorithm>
 
@@ -11,8 +12,8 @@ namespace {
 
 int ApplicationOrderMode()
 {
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    return app != nullptr ? app->m_browser_column_order : 1;
+    const CDisplaySettings* settings = GetDisplaySettings();
+    return settings != nullptr ? settings->m_browser_column_order : 1;
 }
 
 }  // namespace
@@ -157,8 +158,8 @@ bool CVamasExp::GetExperimentalVariable(int index, std::string& label, e_units& 
 void CVamasExp::SetSpectralRegionOrder(int mode)
 {
     m_spectral_region_order = mode;
-    if (CQuorXPSApp* app = GetQuorXPSApp())
-        app->m_browser_column_order = mode;
+    if (CDisplaySettings* settings = GetDisplaySettings())
+        settings->m_browser_column_order = mode;
 }
 
 int CVamasExp::AddSpectralRegion(const std::string& raw_name)
@@ -191,15 +192,15 @@ int CVamasExp::AddSpectralRegion(const std::string& raw_name)
         break;
     }
     case 4: {
-        CQuorXPSApp* app = GetQuorXPSApp();
-        if (!parallel || app == nullptr) {
+        CElementLib* library = GetAppElementLibrary();
+        if (!parallel || library == nullptr) {
             insert(0, 0.0);
             break;
         }
         // The energy of the library line of that name; else valence-band
         // names go last, "ke=<number>" names by the number, and the rest first.
         double value = 0.0;
-        if (!app->GetElementLibrary()->GetEnergyByName(name, value)) {
+        if (!library->GetEnergyByName(name, value)) {
             const std::string lower = qx::ToLower(name);
             value = -1e200;
             if (lower == "bv" || lower == "vb" || lower == "valence band" || lower == "valence") {
