@@ -4,6 +4,7 @@
 #include "elements/ElementLib.h"
 #include "pages/elements/ElementPrSh.h"
 #include "platform/DesktopServices.h"
+#include "settings/DisplaySettings.h"
 #include "vamas/VamasBlock.h"
 
 namespace {
@@ -32,8 +33,8 @@ int CMainFrame::OpenElementLibrarySheet()
     }
     m_element_sheet = std::make_unique<CElementPrSh>();
     m_element_sheet->m_show_buttons = false;
-    if (const CQuorXPSApp* app = GetQuorXPSApp())
-        m_element_sheet->m_grow_pixels = app->m_dialog_font_size;
+    if (const CDisplaySettings* settings = GetDisplaySettings())
+        m_element_sheet->m_grow_pixels = settings->m_dialog_font_size;
     CElementPrSh* sheet = m_element_sheet.get();
     // The sheet's own window code is still running when it reports closing:
     // it is deleted after that has returned.

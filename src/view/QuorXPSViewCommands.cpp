@@ -4,6 +4,7 @@
 #include "browser/dialogs/FileInfoBrowserDlg.h"
 #include "platform/DesktopServices.h"
 #include "platform/Picture.h"
+#include "settings/DisplaySettings.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasVocabulary.h"
 #include "view/SelectionSource.h"
@@ -152,15 +153,15 @@ void CQuorXPSView::RegisterViewCommands()
     AddCommand(kCopyAllPages, [this] { CopyAllPagesMetafile(true); });
     AddCommand(kCopyAllPagesNoFill, [this] { CopyAllPagesMetafile(false); });
     AddCommand(kCopyPageOfTiles, [this] {
-        CQuorXPSApp* app = GetQuorXPSApp();
-        if (app)
-            app->m_bitmap_copy_in_progress = true;
+        CDisplaySettings* settings = GetDisplaySettings();
+        if (settings)
+            settings->m_bitmap_copy_in_progress = true;
         try {
             CopyPageBitmap(false);
         } catch (const std::exception&) {
         }
-        if (app)
-            app->m_bitmap_copy_in_progress = false;
+        if (settings)
+            settings->m_bitmap_copy_in_progress = false;
     });
     AddCommand(kEditCopy, [this] { EditCopy(); });
     AddCommand(kCopyBitmap, [this] { CopyBitmap(); });

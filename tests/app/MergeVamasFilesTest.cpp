@@ -3,7 +3,7 @@
 // lacks, names, comment lines and row labels.
 #include "settings/ImportSettings.h"
 #include "app/MergeVamasFiles.h"
-#include "app/QuorXPSApp.h"
+#include "settings/Settings.h"
 #include "support/TempDir.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
@@ -36,7 +36,7 @@ void MakeFile(CVamasFile& file, int blocks, int values, int scan_mode = 0)
 }
 
 struct MergeFiles : ::testing::Test {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     qxtest::CTempDir dir;
     std::string Write(const std::string& name, int blocks, int values, int scan_mode = 0)
     {

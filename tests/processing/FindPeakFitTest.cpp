@@ -2,8 +2,8 @@
 // Marquardt fit and evaluation of one block, and fits over several blocks.
 #include "processing/FindPeak.h"
 
-#include "app/QuorXPSApp.h"
 #include "fit/Component.h"
+#include "settings/Settings.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasTestSupport.h"
@@ -48,7 +48,7 @@ class FindPeakFitTest : public ::testing::Test {
 protected:
     void SetUp() override { CLineShape::ClearList(); }
     void TearDown() override { CLineShape::ClearList(); }
-    CQuorXPSApp m_app;
+    CScopedSettings m_settings;
     CFindPeak m_finder;
 };
 

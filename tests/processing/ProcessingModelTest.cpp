@@ -3,8 +3,8 @@
 // the Poisson scale factor.
 #include "processing/Processing.h"
 
-#include "app/QuorXPSApp.h"
 #include "processing/ProcessingTestBlocks.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -153,7 +153,7 @@ TEST(ProcessingModel, SubtractComponentBackgroundStartsFromTheRawData)
 
 TEST(ProcessingModel, ScalingByRegionArea)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     // Data 5 above a flat background of 10; one region over all of it.
     CVamasBlock block;
     MakeBlock(block, {10, 15, 15, 15, 15, 15, 10}, 0.0, 1.0);

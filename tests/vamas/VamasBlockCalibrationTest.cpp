@@ -1,4 +1,4 @@
-#include "app/QuorXPSApp.h"
+#include "settings/Settings.h"
 #include "vamas/VamasBlock.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@ namespace {
 
 TEST(BlockCalibration, AbsoluteShiftsReplaceAndAddedShiftsAccumulate)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CVamasBlock b;
     CQuantRegion step(36);  // "Step Up": its step centre moves too
     step.SetParameter(2, 280.0);

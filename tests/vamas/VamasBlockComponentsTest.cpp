@@ -1,4 +1,4 @@
-#include "app/QuorXPSApp.h"
+#include "settings/Settings.h"
 #include "vamas/VamasBlock.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +28,7 @@ protected:
     }
     CComponent& At(int i) { return *b.GetComponent(i); }
 
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CVamasBlock b;
     int failing = -1;
 };

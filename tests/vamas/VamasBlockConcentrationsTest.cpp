@@ -1,5 +1,5 @@
-#include "app/QuorXPSApp.h"
 #include "fit/LineShapeServices.h"
+#include "settings/Settings.h"
 #include "vamas/VamasBlock.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@ protected:
     void SetUp() override
     {
         m_saved = SetLineShapeServices({});
-        app.m_default_line_shape = "GL(0)";
+        settings.m_default_line_shape = "GL(0)";
         b.SetNumberOfCorrespondingVariables(1);
         b.InitialiseOrdinates(100);
         b.SetAbscissaStart(0.0);
@@ -43,7 +43,7 @@ protected:
         std::copy(values.begin(), values.end(), y);
     }
 
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CLineShapeServices m_saved;
     CVamasBlock b;
 };
@@ -128,7 +128,7 @@ TEST_F(BlockEstimateTest, OrderByCompIndexAndPosition)
     EXPECT_EQ(order, (std::vector<int>{2, 0, 1}));
     b.GetComponentOrder(order, 0);
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
-    app.m_order_by_position = true;
+    settings.m_order_by_position = true;
     b.GetComponentOrder(order, 0);
     EXPECT_EQ(order, (std::vector<int>{1, 2, 0}));
     b.GetComponent(1)->SetCompIndex(0);
@@ -146,7 +146,7 @@ namespace {
 
 TEST(BlockPerturbation, ChangesStayWithinTheAmplitudeAndTheLimits)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CVamasBlock b;
     b.SetNumberOfComponents(40);
     for (int i = 0; i < 40; ++i) {
@@ -195,7 +195,7 @@ protected:
     void SetUp() override
     {
         m_saved = SetLineShapeServices({});
-        app.m_default_line_shape = "GL(0)";
+        settings.m_default_line_shape = "GL(0)";
         b.SetNumberOfCorrespondingVariables(2);
         b.InitialiseOrdinates(100);
         b.SetAbscissaStart(0.0);
@@ -237,7 +237,7 @@ protected:
         b.GetRegion(b.GetNumberOfRegions() - 1)->SetParameter(3, 45.0);
     }
 
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CLineShapeServices m_saved;
     CVamasBlock b;
 };

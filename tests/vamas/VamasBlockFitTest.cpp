@@ -3,9 +3,9 @@
 // optimisers, the converged flag and the failures.
 #include "vamas/VamasBlock.h"
 
-#include "app/QuorXPSApp.h"
 #include "fit/SyntheticPeaksData.h"
 #include "processing/FindPeak.h"
+#include "settings/Settings.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasTestSupport.h"
 
@@ -77,7 +77,7 @@ class VamasBlockFitTest : public ::testing::Test {
 protected:
     void SetUp() override { CLineShape::ClearList(); }
     void TearDown() override { CLineShape::ClearList(); }
-    CQuorXPSApp m_app;
+    CScopedSettings m_settings;
 };
 
 // The two- and five-peak spectra with the block's own Shirley background:

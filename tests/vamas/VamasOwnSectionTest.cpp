@@ -1,6 +1,6 @@
 // The block's own comment section: what a save keeps of the analysis and
 // how it reads back.
-#include "app/QuorXPSApp.h"
+#include "settings/Settings.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasTextStream.h"
 #include "VamasTestSupport.h"
@@ -50,7 +50,7 @@ void SaveAndReopen(CVamasFile& file, CVamasFile& back, const CScratchDir& dir)
 
 TEST(VamasOwnSection, ABlockWithoutAnalysisWritesFiveLines)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CVamasBlock block;
     block.AddCommentLine("plain");
     int count = 0;
@@ -62,7 +62,7 @@ TEST(VamasOwnSection, ABlockWithoutAnalysisWritesFiveLines)
 
 TEST(VamasOwnSection, HistoryIsSavedWithoutCalculationsAndCalibrationMarks)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CVamasBlock block;
     for (const char* line : {"Sm SG (5) ", "calc signaltonoise", "PCA Factors", "Calib M = 284.5 A = 285 BE Regions Comps",
                              "Note Regions kept"})
@@ -85,7 +85,7 @@ TEST(VamasOwnSection, HistoryIsSavedWithoutCalculationsAndCalibrationMarks)
 
 TEST(VamasOwnSection, TheWholeAnalysisSurvivesSaveAndReopen)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CScratchDir dir;
     CVamasFile file;
     ASSERT_EQ(file.Read(Fixture("vamas/minimal.vms"), 0), 1);
@@ -134,7 +134,7 @@ TEST(VamasOwnSection, TheWholeAnalysisSurvivesSaveAndReopen)
 
 TEST(VamasOwnSection, TextsThatLookLikeTheFormatStayText)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CScratchDir dir;
     CVamasFile file;
     ASSERT_EQ(file.Read(Fixture("vamas/minimal.vms"), 0), 1);
@@ -163,7 +163,7 @@ TEST(VamasOwnSection, TextsThatLookLikeTheFormatStayText)
 
 TEST(VamasOwnSection, ACommentStartingWithPlainTextIsAllPlain)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CScratchDir dir;
     std::string text = ReadText(Fixture("vamas/minimal.vms"));
     text.replace(text.find("1\nplain comment\n"), 16, "3\nplain comment\nQuor Info Follows\n0\n");
@@ -186,7 +186,7 @@ TEST(VamasOwnSection, UnreadableLinesFailTheWholeFile)
         {"Quor Info Follows\nmany\n", "Error reading VAMAS file: integer expected at line 31"},
     };
     for (const Case& c : cases) {
-        CQuorXPSApp app;
+        CScopedSettings settings;
         CScratchDir dir;
         std::string text = ReadText(Fixture("vamas/minimal.vms"));
         int lines = 0;
@@ -202,7 +202,7 @@ TEST(VamasOwnSection, UnreadableLinesFailTheWholeFile)
 
 TEST(VamasOwnSection, OldFilesGetTheirAnnotationFontsConverted)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CScratchDir dir;
     const std::string font_command = "annot text Display 0.1 0.9 Font(10,0,400,0,Arial)";
     for (const char* marker : {"Quor Info Follows", "Quor Info Follows QuorXPS Version 2.3.27PR7.6"}) {
