@@ -5,6 +5,7 @@
 
 #include "fit/LineShape.h"
 #include "platform/StringUtil.h"
+#include "quant/BackgroundTypes.h"
 #include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"
 
@@ -455,7 +456,7 @@ void SetBackgroundKey(CQuorXPSApp& app, int type)
     app.m_default_background_type = type;
     CQuantRegion& region = theDefaultRegion();
     region.SetBackgroundType(type);
-    if (type == 57 || type == 68 || type == 69 || type == 77)
+    if (BackgroundTypeHas(type, BackgroundTypeInfo::kUnitCrossSection))
         region.SetCrossSection(0.0, -650.0, 0.0, 0.0);
     CQuantRegion::SetDefaultBackgroundType(type);
 }

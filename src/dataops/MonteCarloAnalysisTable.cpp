@@ -1,6 +1,7 @@
 #include "dataops/MonteCarloAnalysisTable.h"
 
 #include "fit/Component.h"
+#include "quant/BackgroundTypes.h"
 #include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
@@ -12,12 +13,6 @@ namespace dataops {
 namespace {
 
 enum class Kind { None, Step, Components, Regions };
-
-bool IsStepType(int type)
-{
-    return type == CQuantRegion::BG_STEP_UP || type == CQuantRegion::BG_STEP_DOWN ||
-           type == CQuantRegion::BG_EDGE_UP || type == CQuantRegion::BG_EDGE_DOWN;
-}
 
 // Positions on the binding-energy scale for XPS and UPS blocks.
 double TablePosition(const CVamasBlock& block, double position)
@@ -67,7 +62,8 @@ bool BuildMonteCarloAnalysisTable(const CVamasFile& file, const std::vector<int>
             kind = Kind::Regions;
             n = block->GetNumberOfRegions();
         }
-        if (block->GetNumberOfRegions() == 1 && IsStepType(block->GetRegion(0)->GetBackgroundType())) {
+        if (block->GetNumberOfRegions() == 1 &&
+            BackgroundTypeHas(block->GetRegion(0)->GetBackgroundType(), BackgroundTypeInfo::kStepOrEdge)) {
             kind = Kind::Step;
             break;
         }
@@ -107,7 +103,7 @@ bool BuildMonteCarloAnalysisTable(const CVamasFile& file, const std::vector<int>
         for (const int index : tile_blocks) {
             const CVamasBlock* block = file.GetBlock(index);
             const CQuantRegion* region = block ? block->GetRegion(0) : nullptr;
-            if (!region || !IsStepType(region->GetBackgroundType()))
+            if (!region || !BackgroundTypeHas(region->GetBackgroundType(), BackgroundTypeInfo::kStepOrEdge))
                 continue;
             double b = 0.0, c = 0.0, d = 0.0, t0 = 0.0;
             region->GetCrossSection(b, c, d, t0);

@@ -89,7 +89,7 @@ int CBlockDisplay::HitTestBackground(CVamasFile* file, CQuantRegion*& region, do
         CQuantRegion* r = nullptr;
         qx::CRect rect;
         int code = 0;
-        if (HitTestRegion(file, r, rect, code, x) > 0 && r && r->GetBackgroundType() != 55) {
+        if (HitTestRegion(file, r, rect, code, x) > 0 && r && r->GetBackgroundType() != CQuantRegion::BG_CURVED) {
             region = r;
             hit = 1;
             return 1;

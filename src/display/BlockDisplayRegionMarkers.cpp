@@ -32,18 +32,6 @@ std::string PowerLawText(double c, double d)
     return qx::Format("y = %lg  x<%lg>", c, d);
 }
 
-// a B (x - C) / D + B / 2 + T0, a = 0.5 rising (Step Up, Edge Up), -0.5 falling.
-double EdgeLineValue(const CQuantRegion& r, double x)
-{
-    double b = 0.0, c = 0.0, d = 0.0, t0 = 0.0;
-    r.GetCrossSection(b, c, d, t0);
-    if (!(b > 1e-200 && d > 1e-200))
-        return 1e300;
-    const int type = r.GetBackgroundType();
-    const double a = (type == 36 || type == 73) ? 0.5 : -0.5;
-    return a * b * (x - c) / d + b / 2.0 + t0;
-}
-
 }  // namespace
 
 void CBlockDisplay::DrawRegionMarkers(CVamasFile* file, qx::CDrawContext* dc, const qx::LogFont& font,
@@ -68,7 +56,7 @@ void CBlockDisplay::DrawRegionMarkers(CVamasFile* file, qx::CDrawContext* dc, co
     const qx::Pen edge_pen{qx::PenStyle::Solid, m_line_width, m_residual_colour};
     const auto edge_lines = [&](const CQuantRegion& r, double start, double end) {
         dc->SelectPen(edge_pen);
-        line(t.XToClient(start), t.YToClient(EdgeLineValue(r, start)), t.XToClient(end), t.YToClient(EdgeLineValue(r, end)));
+        line(t.XToClient(start), t.YToClient(r.RampValue(start)), t.XToClient(end), t.YToClient(r.RampValue(end)));
         line(t.XToClient(start), t.YToClient(r.GetT0()), t.XToClient(end), t.YToClient(r.GetT0()));
     };
 
@@ -88,7 +76,8 @@ void CBlockDisplay::DrawRegionMarkers(CVamasFile* file, qx::CDrawContext* dc, co
                 full_line(t.XToClient(start));
                 full_line(t.XToClient(end));
             }
-            if (r->GetBackgroundType() == 72 || r->GetBackgroundType() == 73)
+            const int type = r->GetBackgroundType();
+            if (type == CQuantRegion::BG_EDGE_DOWN || type == CQuantRegion::BG_EDGE_UP)
                 edge_lines(*r, r->GetStart(), r->GetEnd());
             dc->SelectPen(position_pen);
             full_line(t.XToClient(r->GetPosition()));
@@ -114,7 +103,7 @@ void CBlockDisplay::DrawRegionMarkers(CVamasFile* file, qx::CDrawContext* dc, co
             dc->SelectPen(qx::Pen{qx::PenStyle::Solid, 1, last ? m_fill_colour : colour_j});
             full_line(xs);
             full_line(xe);
-            if (type == 72 || type == 73)
+            if (type == CQuantRegion::BG_EDGE_DOWN || type == CQuantRegion::BG_EDGE_UP)
                 edge_lines(*r, r->GetStart(), r->GetEnd());
         }
         const auto averaging_windows = [&] {
@@ -131,23 +120,23 @@ void CBlockDisplay::DrawRegionMarkers(CVamasFile* file, qx::CDrawContext* dc, co
             }
             dc->SetBkColor(old_bk);
         };
-        if (is_current || type == 79 || type == 80) {
+        if (is_current || type == CQuantRegion::BG_L_SHIRLEY || type == CQuantRegion::BG_D_PARAMETER) {
             const bool dotted = m_draw_region_av_width_markers != 0;
             switch (type) {
-            case 70:
+            case CQuantRegion::BG_BILINEAR:
                 dc->SelectPen(position_pen);
                 full_line(t.XToClient(left_window));
                 full_line(t.XToClient(right_window));
                 dc->SelectPen(edge_pen);
                 full_line(P);
                 break;
-            case 65:
-            case 78:
-                dc->SelectPen(type == 78 ? position_pen : edge_pen);
+            case CQuantRegion::BG_SP2SP3:
+            case CQuantRegion::BG_LEIS:
+                dc->SelectPen(type == CQuantRegion::BG_LEIS ? position_pen : edge_pen);
                 full_line(t.XToClient(left_window));
                 full_line(t.XToClient(right_window));
                 break;
-            case 79: {
+            case CQuantRegion::BG_L_SHIRLEY: {
                 if (dotted)
                     averaging_windows();
                 if (dotted && !subtracted) {
@@ -167,7 +156,7 @@ void CBlockDisplay::DrawRegionMarkers(CVamasFile* file, qx::CDrawContext* dc, co
                 }
                 break;
             }
-            case 80: {
+            case CQuantRegion::BG_D_PARAMETER: {
                 if (dotted)
                     averaging_windows();
                 dc->SelectPen(edge_pen);
@@ -195,7 +184,7 @@ void CBlockDisplay::DrawRegionMarkers(CVamasFile* file, qx::CDrawContext* dc, co
                 dc->SetBkMode(old_mode);
                 break;
             }
-            case 81: {
+            case CQuantRegion::BG_POWER_FIT: {
                 dc->SelectPen(edge_pen);
                 double b = 0.0, c = 0.0, d = 0.0, t0 = 0.0;
                 r->GetCrossSection(b, c, d, t0);
@@ -217,7 +206,7 @@ void CBlockDisplay::DrawRegionMarkers(CVamasFile* file, qx::CDrawContext* dc, co
                 }
                 break;
             }
-            case 82: {
+            case CQuantRegion::BG_EXTRAP_SHIRLEY: {
                 if (dotted)
                     averaging_windows();
                 const int R = t.XToClient(right_window);
@@ -246,7 +235,7 @@ void CBlockDisplay::DrawRegionMarkers(CVamasFile* file, qx::CDrawContext* dc, co
         }
         if (show_knots) {
             dc->SelectPen(qx::Pen{qx::PenStyle::Solid, m_line_width, m_fill_colour});
-            if (type >= 23 && type <= 27) {
+            if (type >= CQuantRegion::BG_SPLINE_LINEAR && type <= CQuantRegion::BG_SPLINE_RAMAN) {
                 int an = 0;
                 double* x = nullptr;
                 int first = 0, last = 0;

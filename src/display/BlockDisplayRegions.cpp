@@ -6,6 +6,7 @@
 #include "display/BlockRegionIndex.h"
 #include "geometry/ClientClamp.h"
 #include "platform/StringUtil.h"
+#include "quant/BackgroundTypes.h"
 #include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
@@ -28,11 +29,6 @@ void FillBand(qx::CDrawContext& dc, qx::CRect r, qx::COLORREF colour, int grow)
     r.bottom += grow;
     dc.SetBkColor(colour);
     dc.FillSolidRect(r, colour);
-}
-
-bool IsStepOrEdge(int type)
-{
-    return type == 36 || type == 37 || type == 72 || type == 73;
 }
 
 }  // namespace
@@ -121,7 +117,7 @@ void CBlockDisplay::DrawRegionPositionMarkers(CVamasFile* file, qx::CDrawContext
         };
         if (mark_position)
             DrawSymbol(dc, m_transform.XToClient(p), m_transform.YToClient(background(p)), 3, 1);
-        if (mark_windows && IsStepOrEdge(r->GetBackgroundType())) {
+        if (mark_windows && BackgroundTypeHas(r->GetBackgroundType(), BackgroundTypeInfo::kStepOrEdge)) {
             DrawSymbol(dc, m_transform.XToClient(p - l), m_transform.YToClient(background(p - l)), 0, 0);
             DrawSymbol(dc, m_transform.XToClient(p + rw), m_transform.YToClient(background(p + rw)), 0, 0);
         }

@@ -10,9 +10,6 @@ namespace images {
 
 namespace {
 
-constexpr int kZeroBackground = 21;
-constexpr int kStepUp = 36;
-constexpr int kStepDown = 37;
 constexpr double kRoot2 = 1.41421356237309504880;
 
 // Truncation toward zero of a double that may lie far outside int.
@@ -86,13 +83,13 @@ bool FitProfileEdges(const std::vector<double>& values, double increment, double
             return false;
         region->SetParameter(2, bounds[r][0]);
         region->SetParameter(3, bounds[r][1]);
-        region->SetBackgroundType(kZeroBackground);
+        region->SetBackgroundType(CQuantRegion::BG_ZERO);
         block.CalculateBackground();
         block.CalculateRegionAreas();
         region = block.GetRegion(r);
         const double high = region->GetMaxData();
         const double low = region->GetMinData();
-        region->SetBackgroundType(r == 0 ? kStepUp : kStepDown);
+        region->SetBackgroundType(r == 0 ? CQuantRegion::BG_STEP_UP : CQuantRegion::BG_STEP_DOWN);
         region->SetBackgroundParameters(
             {0.0, high - low, 0.5 * (bounds[r][0] + bounds[r][1]), widths[r], low, 0.0});
     }

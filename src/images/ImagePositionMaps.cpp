@@ -11,7 +11,6 @@ namespace images {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr int kSP2SP3 = 65;
 
 bool StartsWith(const std::string& text, const char* prefix)
 {
@@ -409,7 +408,7 @@ bool CreatePositionMaps(int mode, int quantity, const CImageSource& source, cons
             continue;
         for (int i = 0; i < block->GetNumberOfRegions(); ++i) {
             const CQuantRegion& q = *block->GetRegion(i);
-            const int code = q.GetBackgroundType() == kSP2SP3 ? 2 : QuantityOfTag(q.GetTag(), quantity);
+            const int code = q.GetBackgroundType() == CQuantRegion::BG_SP2SP3 ? 2 : QuantityOfTag(q.GetTag(), quantity);
             PaintPoint(*block, layout, g, maps[NameIndex(names, q.GetName())], code == 0, RegionValue(q, code, index));
         }
         for (int i = 0; i < block->GetNumberOfComponents(); ++i) {

@@ -173,7 +173,15 @@ namespace {
 bool KeepsOwnEnds(int type)
 {
     switch (type) {
-    case 45: case 62: case 63: case 64: case 70: case 74: case 76: case 78: case 81:
+    case CQuantRegion::BG_REGRESSION:
+    case CQuantRegion::BG_EXTRAP_LINEAR:
+    case CQuantRegion::BG_EXTRAP_QUADRATIC:
+    case CQuantRegion::BG_POLY_REGRESSION:
+    case CQuantRegion::BG_BILINEAR:
+    case CQuantRegion::BG_LOCK:
+    case CQuantRegion::BG_EXTRAP_BOTH_QUADRATIC:
+    case CQuantRegion::BG_LEIS:
+    case CQuantRegion::BG_POWER_FIT:
         return true;
     default:
         return false;

@@ -3,6 +3,7 @@
 #include "platform/Index.h"
 #include "platform/StringUtil.h"
 #include "numerics/SGConv.h"
+#include "quant/BackgroundTypes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -110,8 +111,8 @@ bool CBGSimplex::InitialiseRegion(const std::vector<CQuantRegion>& regions, doub
         minimum = std::min(minimum, y[i]);
     }
     const int type = region.GetBackgroundType();
-    const bool rising = type == CQuantRegion::BG_STEP_UP || type == CQuantRegion::BG_EDGE_UP;
-    const bool falling = type == CQuantRegion::BG_STEP_DOWN || type == CQuantRegion::BG_EDGE_DOWN;
+    const bool rising = BackgroundTypeHas(type, BackgroundTypeInfo::kRisingStep);
+    const bool falling = BackgroundTypeHas(type, BackgroundTypeInfo::kFallingStep);
     if (rising || falling) {
         double b, c, d, t0;
         region.GetCrossSection(b, c, d, t0);

@@ -2,26 +2,12 @@
 
 #include "elements/IsotopeMassTable.h"
 #include "platform/StringUtil.h"
+#include "quant/BackgroundTypes.h"
 #include "settings/QuantSettings.h"
 
 #include <algorithm>
 #include <atomic>
 #include <mutex>
-
-const char* const BackgroundTypeNames[kNumberOfBackgroundTypes] = {
-    "None", "Linear", "Shirley", "Tougaard", "W Tougaard", "U Al Tougaard", "U Si Tougaard", "U SiO2 Tougaard",
-    "U Ge Tougaard", "U Poly Tougaard", "U 4 Tougaard", "C 4 Tougaard", "U + Tougaard", "C + Tougaard", "E Tougaard",
-    "E + Tougaard", "Default", "Adjustable", "Max", "Min", "Mean", "Zero", "Smooth", "Spline Linear",
-    "Spline Shirley", "Spline Tougaard", "Spline None", "Spline Raman", "Analytic Shirley", "Kappa Shirley",
-    "Sh Tougaard", "Null", "Skip", "Extrapolate", "ClaesPak", "Limits", "Step Up", "Step Down", "Energy Power",
-    "Compress Shirley", "Offset Shirley", "Fixed Step Up", "Fixed Step Down", "Fermi Function", "Quadratic",
-    "Regression", "Full Extrapolate", "Height Left", "Height Right", "(P-B)/B", "Reduced Shirley", "B Value",
-    "B:A Value", "C Value", "D Value", "Curved", "Briggs and Grant Tougaard", "U 2 Tougaard", "U PC Tougaard",
-    "Limit of Detection", "V Tougaard", "HV Function", "Extrap Linear", "Extrap Quadratic", "Poly Regression",
-    "SP2SP3", "FWHM", "FWHM ZERO", "U 3 Tougaard", "U 3A Tougaard", "Bilinear", "Iterated Shirley", "Edge Down",
-    "Edge Up", "Lock", "Min Limits", "Extrap Both Quadratic", "L 3 Tougaard", "LEIS", "L Shirley", "D Parameter",
-    "Power Fit", "Extrap Shirley", "Retardation Ratio", "Flex Shirley",
-};
 
 namespace {
 
@@ -29,26 +15,6 @@ std::atomic<int> g_default_background_type{1};
 std::atomic<int> g_default_average_width{1};
 std::mutex g_default_text_mutex;
 std::string g_default_cross_section_text = "0,-650,0,0";
-
-bool IsTougaardDefaultType(int type)
-{
-    return type == 57 || type == 68 || type == 69 || type == 77;
-}
-
-// The step and edge types whose C is an abscissa and moves with the region.
-bool MovesStepCentre(int type)
-{
-    return type == 36 || type == 37 || type == 41 || type == 42 || type == 61 || type == 72 || type == 73;
-}
-
-// Types whose four parameters the background optimiser may set.
-bool AcceptsBackgroundParameters(int type)
-{
-    return (type >= 23 && type <= 29) || type == 36 || type == 37 || (type >= 39 && type <= 43) || type == 55 ||
-           type == 57 || type == 61 || type == 64 || type == 68 || type == 69 || type == 72 || type == 73 ||
-           (type >= 77 && type <= 80) || type == 82 || type == 84;
-}
-
 
 }  // namespace
 
@@ -151,7 +117,7 @@ int CQuantRegion::HalfWidth() const
 
 double CQuantRegion::GetIntersectionPosition() const
 {
-    if (m_background_type == BG_STEP_UP || m_background_type == BG_EDGE_UP)
+    if (BackgroundTypeHas(m_background_type, BackgroundTypeInfo::kRisingStep))
         return m_c - m_d;
     return m_c + m_d;
 }
@@ -170,14 +136,14 @@ void CQuantRegion::ApplyShift(double x)
     m_start += x;
     m_end += x;
     m_position += x;
-    if (MovesStepCentre(m_background_type))
+    if (BackgroundTypeHas(m_background_type, BackgroundTypeInfo::kCentreMoves))
         m_c += x;
 }
 
 void CQuantRegion::RemoveShift()
 {
     const double x = m_accumulated_shift;
-    if (MovesStepCentre(m_background_type))
+    if (BackgroundTypeHas(m_background_type, BackgroundTypeInfo::kCentreMoves))
         m_c -= x;
     m_start -= x;
     m_end -= x;
@@ -195,7 +161,7 @@ bool CQuantRegion::SetBackgroundParameters(const std::vector<double>& values)
 {
     if (values.size() != 6)
         return false;
-    if (AcceptsBackgroundParameters(m_background_type))
+    if (BackgroundTypeHas(m_background_type, BackgroundTypeInfo::kTakesParameters))
         SetCrossSection(values[1], values[2], values[3], values[4]);
     std::vector<double> x(6), y(6);
     for (int i = 0; i < 6; ++i) {
@@ -213,7 +179,7 @@ bool CQuantRegion::GetBackgroundParameters(std::vector<double>& values) const
     std::fill(values.begin(), values.end(), 0.0);
     // Every type that takes the four parameters reports them, so that an
     // optimiser writing back what it read leaves them as they were.
-    if (AcceptsBackgroundParameters(m_background_type)) {
+    if (BackgroundTypeHas(m_background_type, BackgroundTypeInfo::kTakesParameters)) {
         values[1] = m_b;
         values[2] = m_c;
         values[3] = m_d;
@@ -280,7 +246,7 @@ int CQuantRegion::GetDefaultAverageWidth()
 void CQuantRegion::ApplyDefaultBackgroundType()
 {
     m_background_type = g_default_background_type;
-    if (IsTougaardDefaultType(m_background_type))
+    if (BackgroundTypeHas(m_background_type, BackgroundTypeInfo::kUnitCrossSection))
         SetCrossSectionFromText(GetDefaultCrossSectionText());
 }
 

@@ -6,8 +6,9 @@
 // parameters, defaults), QuantRegionChannels.cpp (channel ranges, hit test,
 // drag handles), QuantRegionTexts.cpp (row texts, type names, labels),
 // QuantRegionShapes.cpp (analytic shapes), QuantRegionDispatch.cpp (the
-// passes and the type table), QuantRegionQuantities.cpp (areas, positions,
-// widths, concentrations) and one file per background family.
+// passes), QuantRegionQuantities.cpp (areas, positions, widths,
+// concentrations) and one file per background family; BackgroundTypes.cpp
+// holds the type table that the passes dispatch through.
 #pragma once
 
 #include "fit/LineShape.h"
@@ -20,8 +21,8 @@
 #include <vector>
 
 constexpr int kNumberOfBackgroundTypes = 85;
-// The background-type names by code 0..84.
-extern const char* const BackgroundTypeNames[kNumberOfBackgroundTypes];
+// The background-type names by code 0..84, from the type table.
+extern const std::array<const char*, kNumberOfBackgroundTypes> BackgroundTypeNames;
 // Region-table rows 0..17, then "EndOfList".
 constexpr int kNumberOfRegionRows = 18;
 extern const char* const RegionTableRowNames[kNumberOfRegionRows + 1];
@@ -37,7 +38,8 @@ class CVamasBlock;
 
 class CQuantRegion {
 public:
-    // Background type codes the code tests by number.
+    // Background type codes; the type table (BackgroundTypes.h) holds what
+    // goes with each.
     enum BackgroundType {
         BG_NONE = 0, BG_LINEAR = 1, BG_SHIRLEY = 2, BG_TOUGAARD = 3, BG_W_TOUGAARD = 4,
         BG_U_AL = 5, BG_U_SI = 6, BG_U_SIO2 = 7, BG_U_GE = 8, BG_U_POLY = 9,
@@ -379,6 +381,9 @@ public:
     bool AddCrossSectionTougaard(double* background, const double* data, double x0, double step, int first,
                                  int last, double y1, double y2, int mode);
     bool EvaluateCrossSectionFormulas();
+    // Tougaard over the whole scan, Shirley over the region on what remains.
+    bool ShTougaardBackground(const double* data, int n, double x0, double step, double* background, int first,
+                              int last, double y1, double y2);
 
     // --- Loss series ----------------------------------------------------------
     bool GetBValuePoint(const double* data, int n, double x0, double step, int& kb, double& ib) const;
@@ -491,13 +496,6 @@ private:
                 *now[i] = saved[i];
         }
     }
-    void DispatchRegular(const double* data, int n, double x0, double step, double* background, int first,
-                         int last, const EndValues& ends, bool keep_spline, bool skip_curved);
-    void DispatchIrregular(const double* data, const double* abscissa, double offset, int n, double* background,
-                           std::vector<double>& x, std::vector<double>& v, const std::vector<int>& c, int spline_first,
-                           int spline_last, const EndValues& ends, bool keep_spline);
-    bool ShTougaardBackground(const double* data, int n, double x0, double step, double* background, int first,
-                              int last, double y1, double y2);
     // Shirley passes over first..last on the given data; stops on the change
     // test unless `max_passes` forces every pass. Returns the zero-based
     // number of the last pass run.

@@ -1,9 +1,10 @@
 // The background passes of a region: channel range, end values (averaged,
-// Savitzky-Golay fitted, offset) and the dispatch of the 85 type codes to
-// their algorithms, on regular and irregular scans.
+// Savitzky-Golay fitted, offset) and the computation the type table gives the
+// region's type, on regular and irregular scans.
 #include "quant/QuantRegion.h"
 
 #include "numerics/SGConv.h"
+#include "quant/BackgroundTypes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -79,157 +80,13 @@ bool CQuantRegion::CalculateBackground(const double* data, int n, double x0, dou
     m_window_half_width = HalfWidth() * step;
     EndValues ends;
     FindEndValues(data, n, first, last, ends);
-    KeepingParametersFinite(
-        [&] { DispatchRegular(data, n, x0, step, background, first, last, ends, keep_spline, skip_curved); });
+    const BackgroundTypeInfo::Computation compute = FindBackgroundTypeInfo(m_background_type)->regular;
+    if (compute == nullptr)
+        return true;
+    const BackgroundPass pass{data,    n,       x0,          step,        background,  first,      last,
+                              ends.y1, ends.y2, ends.raw_y1, ends.raw_y2, keep_spline, skip_curved};
+    KeepingParametersFinite([&] { compute(*this, pass); });
     return true;
-}
-
-void CQuantRegion::DispatchRegular(const double* data, int n, double x0, double step, double* background, int first,
-                                   int last, const EndValues& ends, bool keep_spline, bool skip_curved)
-{
-    const double y1 = ends.y1;
-    const double y2 = ends.y2;
-    const double lower = y2 > y1 ? y1 : y2;
-    const auto spline_refit = [&] {
-        if (!keep_spline)
-            ApplySplineShape(background, first, last);
-    };
-    const int type = m_background_type;
-    switch (type) {
-    case BG_NONE: ConstantBackground(background, lower, first, last); break;
-    case BG_LINEAR:
-    case BG_HEIGHT_LEFT:
-    case BG_HEIGHT_RIGHT:
-    case BG_P_MINUS_B: LinearBackground(background, y1, y2, first, last); break;
-    case BG_SHIRLEY: ShirleyBackground(background, data, y1, y2, first, last); break;
-    case BG_TOUGAARD: TougaardBackground(background, data, x0, step, first, last, true, y1, y2, 4); break;
-    case BG_W_TOUGAARD: TougaardBackground(background, data, x0, step, first, last, false, y1, y2, 4); break;
-    case BG_U_AL:
-    case BG_U_SI:
-    case BG_U_SIO2:
-    case BG_U_GE:
-    case BG_U_POLY:
-    case BG_U3A_TOUGAARD:
-        TougaardBackground(background, data, x0, step, first, last, false, y1, y2, type);
-        break;
-    case BG_U4_TOUGAARD:
-    case BG_UPC_TOUGAARD:
-        if (type == BG_UPC_TOUGAARD)
-            EvaluateCrossSectionFormulas();
-        CrossSectionTougaardBackground(background, data, x0, step, first, last, y1, y2, 0);
-        break;
-    case BG_C4_TOUGAARD: CrossSectionTougaardBackground(background, data, x0, step, first, last, y1, y2, 1); break;
-    case BG_E_TOUGAARD: CrossSectionTougaardBackground(background, data, x0, step, first, last, y1, y2, 2); break;
-    case BG_V_TOUGAARD: CrossSectionTougaardBackground(background, data, x0, step, first, last, y1, y2, 3); break;
-    case BG_ADJUSTABLE: AdjustableBackground(data, background, y1, y2, first, last); break;
-    case BG_MAX:
-    case BG_MIN:
-    case BG_MEAN:
-    case BG_ZERO:
-    case BG_SP2SP3:
-    case BG_FWHM:
-    case BG_FWHM_ZERO:
-    case BG_MIN_LIMITS:
-    case BG_D_PARAMETER:
-    case BG_RETARDATION_RATIO: LevelBackground(type, background, data, first, last, y1, y2); break;
-    case BG_SPLINE_LINEAR:
-        LinearBackground(background, y1, y2, first, last);
-        spline_refit();
-        break;
-    case BG_SPLINE_SHIRLEY:
-        ShirleyBackground(background, data, y1, y2, first, last);
-        spline_refit();
-        break;
-    case BG_SPLINE_TOUGAARD:
-        TougaardBackground(background, data, x0, step, first, last, false, y1, y2, 4);
-        spline_refit();
-        break;
-    case BG_SPLINE_NONE:
-        ConstantBackground(background, lower, first, last);
-        spline_refit();
-        break;
-    case BG_SPLINE_RAMAN:
-        LinearBackground(background, 1.5 * y1, 1.5 * y2, first, last);
-        spline_refit();
-        break;
-    case BG_ANALYTIC_SHIRLEY:
-        TougaardBackground(background, data, x0, step, first, last, false, y1, y2, 4);
-        AnalyticShirleyStage(background, data, step, y1, y2, first, last);
-        break;
-    case BG_KAPPA_SHIRLEY:
-        LevelBackground(BG_MIN, background, data, first, last, y1, y2);
-        KappaShirleyStage(background, data, step, y1, y2, first, last);
-        break;
-    case BG_SH_TOUGAARD: ShTougaardBackground(data, n, x0, step, background, first, last, y1, y2); break;
-    case BG_NULL: ReferenceShapeBackground(background, data, x0, step, first, last); break;
-    case BG_EXTRAPOLATE: ExtrapolateBackground(background, n, step, y1, y2, first, last); break;
-    case BG_CLAESPAK: ClaesPakBackground(background, data, y1, y2, first, last); break;
-    case BG_LIMITS:
-        background[first] = y1;
-        background[last] = y2;
-        break;
-    case BG_STEP_UP:
-    case BG_FIXED_STEP_UP:
-    case BG_EDGE_UP: StepUpBackground(background, n, x0, step, first, last); break;
-    case BG_STEP_DOWN:
-    case BG_FIXED_STEP_DOWN:
-    case BG_EDGE_DOWN: StepDownBackground(background, n, x0, step, first, last); break;
-    case BG_ENERGY_POWER: EnergyPowerBackground(background, x0, step, y1, first, last); break;
-    case BG_COMPRESS_SHIRLEY:
-    case BG_OFFSET_SHIRLEY: {
-        // The step's width index from T0 in abscissa units.
-        const double steps = std::floor(std::fabs(m_t0) / step);
-        int k = last - static_cast<int>(std::min(steps, 1e9));
-        if (k <= first)
-            k = first + 1;
-        CompressOffsetShirleyBackground(background, data, y1, y2, first, last, k,
-                                        type == BG_COMPRESS_SHIRLEY ? 1 : 2);
-        break;
-    }
-    case BG_FERMI: FermiBackground(background, n, x0, step, y2, first, last); break;
-    case BG_QUADRATIC: QuadraticBackground(background, data, n, x0, step, y1, y2, first, last); break;
-    case BG_REGRESSION: RegressionBackground(background, data, first, last, y1, y2, 1.0, 1.0); break;
-    case BG_FULL_EXTRAPOLATE: FullExtrapolateBackground(background, n, y1, y2, first, last); break;
-    case BG_REDUCED_SHIRLEY: ReducedShirleyBackground(background, data, y1, y2, first, last, x0, step); break;
-    case BG_CURVED:
-        if (!skip_curved)
-            CurvedBackground(background, data, step, first, last);
-        break;
-    case BG_BRIGGS_GRANT: TougaardBackground(background, data, x0, step, first, last, true, y1, y2, 56); break;
-    case BG_U2_TOUGAARD:
-    case BG_U3_TOUGAARD:
-        if (y1 > y2)
-            TougaardBackground(background, data, x0, step, first, last, false, y1, y2, type);
-        else
-            LinearBackground(background, y1, y2, first, last);
-        break;
-    case BG_L3_TOUGAARD:
-        if (ends.raw_y1 > ends.raw_y2)
-            TougaardBackground(background, data, x0, step, first, last, false, ends.raw_y1, ends.raw_y2, type);
-        else
-            LinearBackground(background, y1, y2, first, last);
-        break;
-    case BG_HV_FUNCTION: HVFunctionBackground(background, n, x0, step, y1, y2, first, last); break;
-    case BG_EXTRAP_LINEAR: ExtrapPolynomialBackground(1, background, data, n, step, first, last); break;
-    case BG_EXTRAP_QUADRATIC: ExtrapPolynomialBackground(2, background, data, n, step, first, last); break;
-    case BG_EXTRAP_BOTH_QUADRATIC: ExtrapPolynomialBackground(-2, background, data, n, step, first, last); break;
-    case BG_POLY_REGRESSION: PolyRegressionBackground(background, data, n, first, last, step); break;
-    case BG_BILINEAR:
-    case BG_LEIS: RegressionBackground(background, data, first, last, y1, y2, x0, step); break;
-    case BG_ITERATED_SHIRLEY: IteratedShirleyBackground(background, data, y1, y2, first, last); break;
-    case BG_L_SHIRLEY:
-        LShirleyBackground(background, data, n, ends.raw_y1, ends.raw_y2, first, last, x0, step);
-        break;
-    case BG_POWER_FIT: PowerFitBackground(background, data, n, first, last, x0, step); break;
-    case BG_EXTRAP_SHIRLEY:
-        ExtrapShirleyBackground(background, data, n, ends.raw_y1, ends.raw_y2, first, last, x0, step);
-        break;
-    case BG_FLEX_SHIRLEY: FlexShirleyBackground(background, data, n, y1, y2, first, last); break;
-    default:
-        // Added Tougaard types (second pass), block-level types (Default,
-        // Smooth, Lock), loss series (block pass), Skip, Limit of Detection.
-        break;
-    }
 }
 
 bool CQuantRegion::ShTougaardBackground(const double* data, int n, double x0, double step, double* background,
@@ -263,11 +120,9 @@ bool CQuantRegion::CalculateBackgroundSecondPass(const double* data, int n, doub
         return false;
     EndValues ends;
     FindEndValues(data, n, first, last, ends);
-    switch (m_background_type) {
-    case BG_U_PLUS_TOUGAARD: AddCrossSectionTougaard(background, data, x0, step, first, last, ends.y1, ends.y2, 0); break;
-    case BG_C_PLUS_TOUGAARD: AddCrossSectionTougaard(background, data, x0, step, first, last, ends.y1, ends.y2, 1); break;
-    case BG_E_PLUS_TOUGAARD: AddCrossSectionTougaard(background, data, x0, step, first, last, ends.y1, ends.y2, 2); break;
-    default: break;
+    if (const BackgroundTypeInfo::Computation add = FindBackgroundTypeInfo(m_background_type)->second) {
+        BackgroundPass pass{data, n, x0, step, background, first, last, ends.y1, ends.y2, ends.raw_y1, ends.raw_y2};
+        add(*this, pass);
     }
     return true;
 }
@@ -346,94 +201,12 @@ bool CQuantRegion::CalculateBackgroundIrregular(const double* data, const double
     ends.raw_y1 = ends.y1 = y1;
     ends.raw_y2 = ends.y2 = y2;
     ApplyOffsets(ends);
-    KeepingParametersFinite([&] {
-        DispatchIrregular(data, abscissa, offset, n, background, x, v, c, std::min(lo, hi), std::max(lo, hi), ends,
-                          keep_spline);
-    });
+    const BackgroundTypeInfo* type = FindBackgroundTypeInfo(m_background_type);
+    if (type == nullptr || type->irregular == nullptr)
+        return true;
+    const IrregularBackgroundPass pass{data,    abscissa, offset,      n,           background,
+                                       x,       v,        c,           std::min(lo, hi), std::max(lo, hi),
+                                       ends.y1, ends.y2,  ends.raw_y1, ends.raw_y2, keep_spline};
+    KeepingParametersFinite([&] { type->irregular(*this, pass); });
     return true;
-}
-
-void CQuantRegion::DispatchIrregular(const double* data, const double* abscissa, double offset, int n,
-                                     double* background, std::vector<double>& x, std::vector<double>& v,
-                                     const std::vector<int>& c, int spline_first, int spline_last,
-                                     const EndValues& ends, bool keep_spline)
-{
-    const double y1 = ends.y1;
-    const double y2 = ends.y2;
-    const int type = m_background_type;
-    switch (type) {
-    case BG_LINEAR: LinearBackgroundIrregular(background, n, x, c, y1, y2); break;
-    case BG_SHIRLEY:
-    case BG_CLAESPAK:
-    case BG_ITERATED_SHIRLEY: ShirleyBackgroundIrregular(background, data, n, y1, y2, x, c); break;
-    case BG_TOUGAARD:
-    case BG_BRIGGS_GRANT: TougaardBackgroundIrregular(background, n, x, v, c, true, y1, y2, type); break;
-    case BG_W_TOUGAARD:
-    case BG_U_AL:
-    case BG_U_SI:
-    case BG_U_SIO2:
-    case BG_U_GE:
-    case BG_U_POLY:
-    case BG_U4_TOUGAARD:
-    case BG_C4_TOUGAARD:
-    case BG_U3A_TOUGAARD: TougaardBackgroundIrregular(background, n, x, v, c, false, y1, y2, type); break;
-    case BG_E_TOUGAARD:
-    case BG_U2_TOUGAARD:
-    case BG_U3_TOUGAARD:
-        if (y1 > y2)
-            TougaardBackgroundIrregular(background, n, x, v, c, false, y1, y2, type);
-        else
-            LinearBackgroundIrregular(background, n, x, c, y1, y2);
-        break;
-    case BG_L3_TOUGAARD:
-        if (ends.raw_y1 > ends.raw_y2)
-            TougaardBackgroundIrregular(background, n, x, v, c, false, ends.raw_y1, ends.raw_y2, type);
-        else
-            LinearBackgroundIrregular(background, n, x, c, y1, y2);
-        break;
-    case BG_MAX:
-    case BG_MIN:
-    case BG_MEAN:
-    case BG_ZERO:
-    case BG_SP2SP3:
-    case BG_FWHM:
-    case BG_FWHM_ZERO:
-    case BG_MIN_LIMITS:
-    case BG_D_PARAMETER:
-    case BG_RETARDATION_RATIO: LevelBackgroundIrregular(type, background, n, x, v, c, y1, y2); break;
-    case BG_SPLINE_LINEAR:
-    case BG_SPLINE_RAMAN: {
-        const double factor = type == BG_SPLINE_RAMAN ? 1.5 : 1.0;
-        LinearBackgroundIrregular(background, n, x, c, factor * y1, factor * y2);
-        if (!keep_spline)
-            ApplySplineShape(background, spline_first, spline_last);
-        break;
-    }
-    case BG_NULL: ReferenceShapeBackgroundIrregular(background, n, x, v, c); break;
-    case BG_STEP_UP:
-    case BG_FIXED_STEP_UP:
-    case BG_EDGE_UP: StepUpBackgroundIrregular(background, n, x, c); break;
-    case BG_STEP_DOWN:
-    case BG_FIXED_STEP_DOWN:
-    case BG_EDGE_DOWN: StepDownBackgroundIrregular(background, n, x, c); break;
-    case BG_COMPRESS_SHIRLEY:
-    case BG_OFFSET_SHIRLEY:
-    case BG_EXTRAP_SHIRLEY:
-        ExtrapShirleyBackgroundIrregular(background, n, ends.raw_y1, ends.raw_y2, x, v, c);
-        break;
-    case BG_REGRESSION:
-    case BG_BILINEAR:
-    case BG_LEIS: RegressionBackgroundIrregular(background, n, x, v, c, y1, y2); break;
-    case BG_HV_FUNCTION: HVFunctionBackgroundIrregular(background, n, x, c, y1, y2); break;
-    case BG_EXTRAP_LINEAR: ExtrapPolynomialBackgroundIrregular(1, background, abscissa, offset, n, x, v, c); break;
-    case BG_EXTRAP_QUADRATIC:
-        ExtrapPolynomialBackgroundIrregular(2, background, abscissa, offset, n, x, v, c);
-        break;
-    case BG_POLY_REGRESSION: PolyRegressionBackgroundIrregular(background, n, x, v, c); break;
-    case BG_L_SHIRLEY: LShirleyBackgroundIrregular(background, n, x, v, c, ends.raw_y1, ends.raw_y2); break;
-    case BG_POWER_FIT: PowerFitBackgroundIrregular(background, n, x, v, c); break;
-    default:
-        // No irregular computation for the other types.
-        break;
-    }
 }

@@ -8,6 +8,7 @@
 #include "settings/QuantSettings.h"
 #include "platform/StringUtil.h"
 #include "processing/Processing.h"
+#include "quant/BackgroundTypes.h"
 #include "numerics/SGConv.h"
 
 #include <algorithm>
@@ -30,12 +31,6 @@ bool RefinesPeakPosition()
 {
     const CQuantSettings* settings = GetQuantSettings();
     return settings != nullptr && settings->m_interpolated_max_peak_position;
-}
-
-bool IsStepType(int type)
-{
-    return type == CQuantRegion::BG_STEP_UP || type == CQuantRegion::BG_STEP_DOWN ||
-           type == CQuantRegion::BG_EDGE_UP || type == CQuantRegion::BG_EDGE_DOWN;
 }
 
 // The net signal y - b over all n channels; FALSE without the memory.
@@ -212,7 +207,7 @@ void CQuantRegion::SetPeakWindow(const std::vector<double>& d, const double* b, 
 // results do not depend on the abscissa form; FALSE for any other type.
 bool CQuantRegion::FinishSharedTypes(int type, int first, int last, const double* b, const std::vector<double>& d)
 {
-    if (IsStepType(type)) {
+    if (BackgroundTypeHas(type, BackgroundTypeInfo::kStepOrEdge)) {
         m_fwhm = GetStepFwhm();
         GetStepWidths(m_left_marker, m_right_marker);
         m_max_height = m_b;

@@ -5,6 +5,7 @@
 
 #include "calculator/CalcAccum.h"
 #include "platform/StringUtil.h"
+#include "quant/BackgroundTypes.h"
 
 #include <algorithm>
 #include <atomic>
@@ -62,7 +63,7 @@ double CQuantRegion::RampValue(double x) const
 {
     if (!(m_d > 1e-200) || !(m_b > 1e-200))
         return kNoValue;
-    const double a = (m_background_type == BG_STEP_UP || m_background_type == BG_EDGE_UP) ? 0.5 : -0.5;
+    const double a = BackgroundTypeHas(m_background_type, BackgroundTypeInfo::kRisingStep) ? 0.5 : -0.5;
     return a * m_b * (x - m_c) / m_d + 0.5 * m_b + m_t0;
 }
 

@@ -6,6 +6,7 @@
 #include "geometry/BlockTransform.h"
 #include "fit/Component.h"
 #include "platform/StringUtil.h"
+#include "quant/BackgroundTypes.h"
 #include "vamas/VamasBlock.h"
 
 #include <algorithm>
@@ -29,40 +30,6 @@ const char* const TagReportKeywords[kNumberOfTagKeywords + 1] = {
 };
 
 namespace {
-
-struct TypeText {
-    const char* name;
-    const char* short_form;
-    int code;
-};
-
-// Full names and short forms in the order the typed text is matched.
-constexpr TypeText kTypeTexts[] = {
-    {"None", "N", 0}, {"Max", "Ma", 18}, {"Min", "Mi", 19}, {"Min Limits", "ML", 75}, {"Mean", "Me", 20},
-    {"Zero", "Z", 21}, {"SP2SP3", "SP", 65}, {"FWHM ZERO", "FZ", 67}, {"FWHM", "FW", 66}, {"Linear", "L", 1},
-    {"Spline None", "SN", 26}, {"Spline Raman", "SR", 27}, {"Spline Linear", "SL", 23},
-    {"Spline Shirley", "SS", 24}, {"Spline Tougaard", "ST", 25}, {"Shirley", "S", 2},
-    {"Analytic Shirley", "AS", 28}, {"Kappa Shirley", "KS", 29}, {"L Shirley", "LS", 79}, {"Tougaard", "T", 3},
-    {"Sh Tougaard", "SHT", 30}, {"ClaesPak", "CP", 34}, {"Iterated Shirley", "ish", 71}, {"Limits", "Li", 35},
-    {"W Tougaard", "W", 4}, {"U Al Tougaard", "U Al", 5}, {"U SiO2 Tougaard", "U SiO2", 7},
-    {"U Si Tougaard", "U Si", 6}, {"U Ge Tougaard", "U Ge", 8}, {"U Poly Tougaard", "U Poly", 9},
-    {"U 4 Tougaard", "U 4", 10}, {"C 4 Tougaard", "C 4", 11}, {"U + Tougaard", "U +", 12},
-    {"C + Tougaard", "C +", 13}, {"E + Tougaard", "E +", 15}, {"E Tougaard", "E", 14}, {"V Tougaard", "V", 60},
-    {"Default", "D", 16}, {"Adjustable", "A", 17}, {"Smooth", "Sm", 22}, {"Null", "Nu", 31}, {"Skip", "Sk", 32},
-    {"Lock", "Lk", 74}, {"Extrapolate", "Ex", 33}, {"Full Extrapolate", "FEx", 46}, {"Step Up", "Su", 36},
-    {"Step Down", "Sd", 37}, {"Edge Up", "Eu", 73}, {"Edge Down", "Ed", 72}, {"Fixed Step Up", "FSu", 41},
-    {"Fixed Step Down", "FSd", 42}, {"Energy Power", "Ep", 38}, {"Quadratic", "Qu", 44}, {"Curved", "Cu", 55},
-    {"Fermi Function", "Ff", 43}, {"HV Function", "Hv", 61}, {"Compress Shirley", "Cs", 39},
-    {"Offset Shirley", "Os", 40}, {"Regression", "R", 45}, {"Power Fit", "PF", 81}, {"Extrap Shirley", "ES", 82},
-    {"Retard Ratio", "RR", 83}, {"Retardation Ratio", "RR", 83}, {"Bilinear", "Bi", 70}, {"LEIS", "LE", 78},
-    {"D Parameter", "DP", 80}, {"Height Left", "Hl", 47}, {"Height Right", "Hr", 48}, {"(P-B)/B", "Pb", 49},
-    {"Reduced Shirley", "RS", 50}, {"Flex Shirley", "FS", 84}, {"B Value", "B V", 51}, {"B:A Value", "BA", 52},
-    {"C Value", "C V", 53}, {"D Value", "D V", 54}, {"Briggs and Grant Tougaard", "B&G", 56},
-    {"U 2 Tougaard", "U 2", 57}, {"U 3A Tougaard", "U 3A", 69}, {"U 3 Tougaard", "U 3", 68},
-    {"L 3 Tougaard", "L 3", 77}, {"U PC Tougaard", "U PC", 58}, {"Limit of Detection", "LOD", 59},
-    {"Extrap Linear", "EL", 62}, {"Extrap Both Quadratic", "BQ", 76}, {"Extrap Quadratic", "EQ", 63},
-    {"Poly Regression", "PR", 64},
-};
 
 std::string FormatPlaces(int places, double value)
 {
@@ -180,9 +147,10 @@ bool CQuantRegion::SetFieldText(int row, const std::string& text, const CBlockTr
 
 int CQuantRegion::ParseBackgroundType(const std::string& text)
 {
-    for (const TypeText& entry : kTypeTexts) {
-        if (qx::EqualsNoCase(text, entry.name) || qx::EqualsNoCase(text, entry.short_form))
-            return entry.code;
+    for (const BackgroundTypeInfo& type : BackgroundTypeTable()) {
+        if (qx::EqualsNoCase(text, type.name) || qx::EqualsNoCase(text, type.short_form) ||
+            (type.alias != nullptr && qx::EqualsNoCase(text, type.alias)))
+            return type.code;
     }
     return -1;
 }

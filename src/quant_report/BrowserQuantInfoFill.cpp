@@ -4,6 +4,7 @@
 #include "geometry/BlockTransform.h"
 #include "fit/Component.h"
 #include "platform/StringUtil.h"
+#include "quant/BackgroundTypes.h"
 #include "quant/QuantRegion.h"
 #include "quant_report/QuantReportFormat.h"
 #include "vamas/VamasBlock.h"
@@ -19,11 +20,6 @@ using qx::report::kTechniqueUps;
 using qx::report::kTechniqueXps;
 
 namespace {
-
-constexpr int kStepUp = 36;
-constexpr int kStepDown = 37;
-constexpr int kEdgeDown = 72;
-constexpr int kEdgeUp = 73;
 
 bool IsTimeOfFlight(const CVamasBlock* block)
 {
@@ -113,9 +109,9 @@ void CBrowserQuantInfo::FillFromRegion(const CQuantRegion* region, CBlockTransfo
     // Step and edge backgrounds: where the window of the step ends.
     const int type = region->GetBackgroundType();
     const double half_width = region->GetWindowHalfWidth();
-    if (type == kStepUp || type == kEdgeUp)
+    if (BackgroundTypeHas(type, BackgroundTypeInfo::kRisingStep))
         m_text[T_POSITION_CONST] = G(transform.ToDataX(m_position - half_width));
-    else if (type == kStepDown || type == kEdgeDown)
+    else if (BackgroundTypeHas(type, BackgroundTypeInfo::kFallingStep))
         m_text[T_POSITION_CONST] = G(transform.ToDataX(m_position + half_width));
 }
 

@@ -272,8 +272,6 @@ void CDynamicSimsCalibration::CheckImplantDose(const CVamasFile& file, int impla
 int CDynamicSimsCalibration::DefineSurfaceAndBackground(CVamasFile& file, const std::vector<int>& blocks)
 {
     constexpr int kMinCycles = 8;
-    constexpr int kNoBackground = 0;
-    constexpr int kMeanBackground = 20;
     int done = 0;
     for (int index : blocks) {
         CVamasBlock* block = file.GetBlock(index);
@@ -283,11 +281,11 @@ int CDynamicSimsCalibration::DefineSurfaceAndBackground(CVamasFile& file, const 
         int n = 0;
         if (Column(*block, block->GetActiveVariableIndex(), n) == nullptr || n < kMinCycles)
             continue;
-        CQuantRegion peak(kNoBackground);
+        CQuantRegion peak(CQuantRegion::BG_NONE);
         peak.SetName("Peak");
         peak.SetParameter(2, 2.0);
         peak.SetParameter(3, n / 3);
-        CQuantRegion background(kMeanBackground);
+        CQuantRegion background(CQuantRegion::BG_MEAN);
         background.SetName("Background");
         background.SetParameter(2, (n - 1) - n / 3);
         background.SetParameter(3, n - 2);

@@ -6,6 +6,7 @@
 #include "fit/Simplex.h"
 #include "processing/FindPeak.h"
 #include "quant/BGSimplex.h"
+#include "quant/BackgroundTypes.h"
 #include "vamas/VamasFile.h"
 
 #include <algorithm>
@@ -36,7 +37,7 @@ bool HasDataLineShape(const std::vector<CComponent>& components)
 
 bool IsAdjustableStepType(int type)
 {
-    return type == 36 || type == 37 || type == 43 || type == 61 || type == 72 || type == 73;
+    return BackgroundTypeHas(type, BackgroundTypeInfo::kFittedStep);
 }
 
 double Weight(double counts, int weighting_mode, double scale = 1.0)
@@ -297,7 +298,7 @@ int CVamasBlock::OptimiseRegionBackgrounds(int limit, int initialise)
             result = 0;
             continue;
         }
-        const bool hv = m_regions[r].GetBackgroundType() == 61;
+        const bool hv = m_regions[r].GetBackgroundType() == CQuantRegion::BG_HV_FUNCTION;
         const int cycles = hv ? 1 : 5;
         const int steps = hv ? 6 : limit;
         RunSimplexCycles(

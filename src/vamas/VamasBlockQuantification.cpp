@@ -5,6 +5,7 @@
 #include "vamas/VamasBlock.h"
 
 #include "multivariate/Random.h"
+#include "quant/BackgroundTypes.h"
 #include "settings/QuantSettings.h"
 
 #include <algorithm>
@@ -15,13 +16,6 @@
 namespace {
 
 constexpr int kSimsTechnique = 7;  // "SIMS" in the technique list
-
-bool IsStepRegion(int type)
-{
-    return type == CQuantRegion::BG_STEP_UP || type == CQuantRegion::BG_STEP_DOWN ||
-           type == CQuantRegion::BG_FERMI || type == CQuantRegion::BG_HV_FUNCTION ||
-           type == CQuantRegion::BG_EDGE_DOWN || type == CQuantRegion::BG_EDGE_UP;
-}
 
 }  // namespace
 
@@ -144,7 +138,7 @@ int CVamasBlock::IsRegionFreeOfComponents(const CQuantRegion* region, int positi
 {
     if (region == nullptr)
         return 1;
-    if (!allow_step_types && IsStepRegion(region->GetBackgroundType()))
+    if (!allow_step_types && BackgroundTypeHas(region->GetBackgroundType(), BackgroundTypeInfo::kFittedStep))
         return 0;
     const double lo = std::min(region->GetStart(), region->GetEnd());
     const double hi = std::max(region->GetStart(), region->GetEnd());

@@ -19,8 +19,6 @@ using vamas_rounding::RoundToInt;
 
 constexpr int kMaxBins = 15000;
 constexpr int kMaxPeakRegions = 350;
-constexpr int kFwhmBackground = 66;
-constexpr int kFwhmZeroBackground = 67;
 
 // Subtracts the most frequent bin value (the later, smaller one on equal
 // runs) and clips at 0.
@@ -292,8 +290,9 @@ int CVamasBlock::FindToFPeaks(double threshold, std::vector<int>& centres, std::
     if (!GetAbscissa(start, step, count, 0))
         return 0;
     const bool calibrated = IsToFTimeBinSpectrum() != 0;
-    const int type = background_type == kFwhmBackground || background_type == kFwhmZeroBackground ? background_type
-                                                                                                   : CQuantRegion::BG_ZERO;
+    const int type =
+        background_type == CQuantRegion::BG_FWHM || background_type == CQuantRegion::BG_FWHM_ZERO ? background_type
+                                                                                                 : CQuantRegion::BG_ZERO;
     for (int i = 0; i < regions; ++i) {
         const Triple& t = peaks[static_cast<std::size_t>(i)];
         const double x = start + step * t.centre;

@@ -4,8 +4,11 @@
 #include "platform/StringUtil.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -280,50 +283,87 @@ char* CVamasTextWriter::FormatReal(char* out, double value, int precision)
 
 namespace {
 
-// `value` as digits with at most six decimals ("12345.6") when that text
-// reads back as `value` exactly, else null. The fewest decimals that do so
-// give the shortest text, the one the general form would write; values in
-// the range where that form is fixed-point (1e-4 to 1e6).
-char* FormatShortDecimal(char* out, double value)
+// "000" to "999", the first digit in the lowest byte, and the number of
+// significant digits (at least one) in the highest byte.
+constexpr std::array<std::uint32_t, 1000> MakeTriples()
 {
-    static constexpr double kPowers[] = {1.0, 10.0, 100.0, 1e3, 1e4, 1e5, 1e6};
-    static constexpr unsigned long long kWholePowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
-    const double magnitude = std::fabs(value);
-    if (!(magnitude >= 1e-4 && magnitude < 1e6))
-        return nullptr;
-    for (int k = 1; k <= 6; ++k) {
-        const double scaled = std::nearbyint(magnitude * kPowers[k]);
-        // scaled / 10^k is one correctly rounded division, as a reader's
-        // conversion of the text is, so equality means the text reads back.
-        if (scaled / kPowers[k] != magnitude)
-            continue;
-        const auto digits = static_cast<unsigned long long>(scaled);
-        unsigned long long fraction = digits % kWholePowers[k];
-        if (value < 0.0)
-            *out++ = '-';
-        out = std::to_chars(out, out + 24, digits / kWholePowers[k]).ptr;
-        *out++ = '.';
-        for (int i = k - 1; i >= 0; --i) {
-            out[i] = static_cast<char>('0' + fraction % 10);
-            fraction /= 10;
-        }
-        return out + k;
+    std::array<std::uint32_t, 1000> triples{};
+    for (std::uint32_t i = 0; i < 1000; ++i) {
+        const std::uint32_t significant = i >= 100 ? 3 : i >= 10 ? 2 : 1;
+        triples[i] = ('0' + i / 100) | (('0' + i / 10 % 10) << 8) | (('0' + i % 10) << 16) | (significant << 24);
     }
-    return nullptr;
+    return triples;
+}
+
+constexpr std::array<std::uint32_t, 1000> kTriples = MakeTriples();
+
+// The six characters of two triples, `high`'s first.
+std::uint64_t JoinTriples(std::uint32_t high, std::uint32_t low)
+{
+    return (high & 0xFFFFFF) | (std::uint64_t{low & 0xFFFFFF} << 24);
+}
+
+// Stores the eight bytes of `v`, lowest first.
+void StoreBytes(char* out, std::uint64_t v)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out, &v, sizeof v);
+    } else {
+        for (int i = 0; i < 8; ++i)
+            out[i] = static_cast<char>(v >> (8 * i));
+    }
+}
+
+// The number micros / 10^6 (below 10^6) in fixed point with the fewest
+// decimals that hold it exactly, none for a whole number; `whole` is its
+// integer part. Writes up to 16 characters at `out` whatever the text's
+// length; returns its end.
+char* FormatMicros(char* out, bool negative, std::uint32_t whole, std::uint64_t micros)
+{
+    const auto fraction = static_cast<std::uint32_t>(micros - std::uint64_t{whole} * 1000000);
+    *out = '-';
+    out += negative ? 1 : 0;
+    const std::uint32_t high = kTriples[whole / 1000];
+    const std::uint32_t low = kTriples[whole % 1000];
+    // Leading zeros of the six digits; the last digit stays.
+    const int lead = whole >= 1000 ? 3 - static_cast<int>(high >> 24) : 6 - static_cast<int>(low >> 24);
+    StoreBytes(out, JoinTriples(high, low) >> (8 * lead));
+    out += 6 - lead;
+    if (fraction == 0)
+        return out;
+    *out++ = '.';
+    const std::uint64_t decimals = JoinTriples(kTriples[fraction / 1000], kTriples[fraction % 1000]);
+    StoreBytes(out, decimals);
+    // Trailing zeros dropped: in the digits' values, the zero bytes above the last nonzero one.
+    constexpr std::uint64_t kSixZeros = 0x303030303030ULL;
+    return out + 8 - (std::countl_zero(decimals - kSixZeros) >> 3);
 }
 
 }  // namespace
 
 char* CVamasTextWriter::FormatExactReal(char* out, double value)
 {
-    // Values too small to matter (and subnormals, which some readers refuse) are 0.
-    if (!std::isfinite(value) || (value > -1e-300 && value < 1e-300))
-        value = 0.0;
     char* const end = out + qx::kFormatGBuffer;
+    const double magnitude = std::fabs(value);
+    if (magnitude >= 1e-4 && magnitude < 1e6) {
+        // Where the general form is fixed-point: the fewest decimals (at
+        // most six) that read back as `value`, if any do. When some n / 10^k
+        // does, the nearest millionths, n * 10^(6-k), name the same number,
+        // so one rounding settles every k; scaled / 10^6 is one correctly
+        // rounded division, as a reader's conversion of the text is. Then
+        // `value` truncated is the text's integer part. (rint rounds as
+        // nearbyint does and is expanded inline.)
+        const double scaled = std::rint(magnitude * 1e6);
+        if (scaled / 1e6 == magnitude)
+            return FormatMicros(out, value < 0.0, static_cast<std::uint32_t>(magnitude),
+                                static_cast<std::uint64_t>(static_cast<long long>(scaled)));
+        return std::to_chars(out, end, value, std::chars_format::general).ptr;
+    }
+    // Values too small to matter (and subnormals, which some readers refuse) are 0.
+    if (!std::isfinite(value) || magnitude < 1e-300)
+        value = 0.0;
     if (value > -1e15 && value < 1e15 && value == std::trunc(value))
         return std::to_chars(out, end, static_cast<long long>(value)).ptr;
-    if (char* fixed = FormatShortDecimal(out, value))
-        return fixed;
     return std::to_chars(out, end, value, std::chars_format::general).ptr;
 }
 

@@ -92,8 +92,6 @@ void CQuorXPSView::CommitComponentDrag()
 }
 
 namespace {
-constexpr int kBackgroundMax = 18;
-
 // The "Max" background's handle: its end offset right of the region's
 // middle, its start offset left of it, as a height in the region's maximum.
 bool MaxHandleAtEnd(const CQuantRegion& region, double x) { return x > 0.5 * (region.GetStart() + region.GetEnd()); }
@@ -110,7 +108,7 @@ void CQuorXPSView::BeginBackgroundPick(CTileDisplay& tile, CVamasFile* file)
     if (!m_background_drag || !GetActiveBlock(block) || !block)
         return;
     m_press_handle = 0.0;
-    if (region->GetBackgroundType() == kBackgroundMax) {
+    if (region->GetBackgroundType() == CQuantRegion::BG_MAX) {
         const double h = region->GetMaxData();
         const double offset = MaxHandleAtEnd(*region, m_press_x) ? region->GetEndOffset() : region->GetStartOffset();
         m_press_handle = -offset * h / 100.0;
@@ -126,7 +124,7 @@ void CQuorXPSView::DragBackground(double y)
     if (!region || !GetActiveBlock(block) || !block || block->GetRegionIndex(region) < 0)
         return;
     const double dy = y - m_press_y;
-    if (region->GetBackgroundType() == kBackgroundMax) {
+    if (region->GetBackgroundType() == CQuantRegion::BG_MAX) {
         const double h = region->GetMaxData();
         const bool at_end = MaxHandleAtEnd(*region, m_press_x);
         const double t = std::fabs(h) <= 1e-200 ? 0.0 : -(m_press_handle + (at_end ? dy : 0.5 * dy)) / h;

@@ -16,7 +16,8 @@ namespace {
 // Background types whose first region offers the Fermi-edge images.
 bool PeakImagesIsEdgeType(int type)
 {
-    return type == 36 || type == 37 || type == 43 || type == 72 || type == 73;
+    return type == CQuantRegion::BG_STEP_UP || type == CQuantRegion::BG_STEP_DOWN || type == CQuantRegion::BG_FERMI ||
+           type == CQuantRegion::BG_EDGE_DOWN || type == CQuantRegion::BG_EDGE_UP;
 }
 
 }  // namespace

@@ -519,3 +519,28 @@ TEST_F(RegionsListFixture, CtrlClicksOpenTheTypeListOrSwitchTheAverageWidthMode)
     ClickCell(12, 1, true);
     EXPECT_EQ(desktop->Messages().size(), messages);
 }
+
+// A commit on any row recomputes the background; the coefficient and tag
+// cells the computation rewrites show the new values, as a fresh fill does.
+TEST_F(RegionsListFixture, CommitShowsTheCoefficientsTheComputationRewrote)
+{
+    for (const char* type : {"Power Fit", "U PC Tougaard", "Energy Power", "Quadratic", "Fermi", "HV Function"}) {
+        SCOPED_TRACE(type);
+        Block().SetNumberOfRegions(0);
+        AddRegions({"A"});
+        ClickCell(4, 1);
+        desktop->QueueAnswer(qx::MsgAnswer::No);
+        Commit(type);
+        ClickCell(2, 1);
+        Commit("1201.5");
+
+        qx::CListCtrl fresh_list;
+        fresh_list.SetViewGeometry(qx::CSize(600, 400), 17, 20);
+        CRegionsList fresh;
+        fresh.Attach(&fresh_list, &context);
+        std::string id;
+        fresh.Fill(id);
+        for (int row : {6, 7, 8, 9})
+            EXPECT_EQ(Cell(row, 1), fresh_list.GetItemText(row, 1)) << "row " << row;
+    }
+}

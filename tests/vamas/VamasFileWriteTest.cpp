@@ -352,3 +352,55 @@ TEST(VamasTextWriter, DataValuesAreWrittenAsTheShortestExactText)
         ASSERT_EQ(a, b) << v;
     }
 }
+
+TEST(VamasTextWriter, DataValuesAtTheEdgesOfEachFormKeepTheirText)
+{
+    // Fixed point with the fewest decimals (at most six) from 1e-4 up to 1e6,
+    // whole numbers as integers below 1e15, the general form elsewhere, 0 for
+    // what a reader may refuse.
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {0.1, "0.1"},
+        {-0.5, "-0.5"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {1.0 / 3.0, "0.3333333333333333"},
+        {0.0001, "0.0001"},
+        {-0.00025, "-0.00025"},
+        {9.9999e-5, "9.9999e-05"},
+        {0.000123456, "0.000123456"},
+        {0.001, "0.001"},
+        {1.000001, "1.000001"},
+        {12.0000001, "12.0000001"},
+        {10.01, "10.01"},
+        {305.0001, "305.0001"},
+        {1000.05, "1000.05"},
+        {-12345.6, "-12345.6"},
+        {65536.125, "65536.125"},
+        {100000.0, "100000"},
+        {-7.0, "-7"},
+        {123456.7, "123456.7"},
+        {999999.5, "999999.5"},
+        {999999.999999, "999999.999999"},
+        {1e6, "1000000"},
+        {1000000.5, "1.0000005e+06"},
+        {1234567.25, "1.23456725e+06"},
+        {999999999999999.0, "999999999999999"},
+        {1e15, "1e+15"},
+        {-2e20, "-2e+20"},
+        {1e300, "1e+300"},
+        {1e-5, "1e-05"},
+        {1.25e-7, "1.25e-07"},
+        {1e-300, "1e-300"},
+        {9e-301, "0"},
+        {-0.0, "0"},
+        {std::numeric_limits<double>::quiet_NaN(), "0"},
+        {-kInf, "0"},
+    };
+    for (const auto& c : cases) {
+        char buffer[qx::kFormatGBuffer];
+        EXPECT_EQ(std::string(buffer, CVamasTextWriter::FormatExactReal(buffer, c.value)), c.text) << c.value;
+    }
+}

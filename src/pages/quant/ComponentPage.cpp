@@ -7,6 +7,7 @@
 #include "platform/StringUtil.h"
 #include "pages/sims/SimsSelectionCopy.h"
 #include "processing/Processing.h"
+#include "quant/BackgroundTypes.h"
 #include "platform/DataExchange.h"
 #include "platform/DesktopServices.h"
 #include "vamas/VamasBlock.h"
@@ -270,8 +271,7 @@ void CComponentPage::OnFitSplineBackground()
     if (!block || block->GetNumberOfRegions() == 0 || m_context->IsWorkerRunning())
         return;
     for (int i = 0; i < block->GetNumberOfRegions(); ++i) {
-        const int type = block->GetRegion(i)->GetBackgroundType();
-        if (type == 36 || type == 37 || type == 72 || type == 73 || type == 61 || type == 43) {
+        if (BackgroundTypeHas(block->GetRegion(i)->GetBackgroundType(), BackgroundTypeInfo::kFittedStep)) {
             qx::Desktop().MessageBox("Cannot optimise Erfc background using Spline option.", "QuorXPS",
                                      qx::MsgButtons::Ok, qx::MsgIcon::Warning);
             return;

@@ -11,6 +11,7 @@
 #include "platform/DesktopServices.h"
 #include "platform/ListCtrl.h"
 #include "platform/StringUtil.h"
+#include "quant/BackgroundTypes.h"
 #include "vamas/VamasBlock.h"
 
 #include <cmath>
@@ -132,18 +133,9 @@ void CRegionsList::CommitCurrentCell()
 
     if (!block->CalculateBackground())
         quant_pages::ShowInputError("Input Error: Failed to calculate background.\nProbably cause: Av Width too big.");
-    switch (region->GetBackgroundType()) {
-    case 58: RefreshRow(8); break;
-    case 54:
-    case 60:
-    case 80: RefreshRow(9); break;
-    case 78:
-        RefreshRow(8);
-        RefreshRow(6);
-        RefreshRow(7);
-        break;
-    default: break;
-    }
+    // A type's computation may rewrite its offsets, coefficients and tag.
+    for (int r : {6, 7, 8, 9})
+        RefreshRow(r);
     if (block->CalculateRegionAreas()) {
         for (int r : {10, 12, 13, 15, 16})
             RefreshRow(r);
@@ -182,73 +174,11 @@ void CRegionsList::CommitCurrentCell()
 
 void CRegionsList::InitialiseCoefficients(CQuantRegion& region, int old_type)
 {
-    const int type = region.GetBackgroundType();
-    if (type == old_type)
+    const BackgroundTypeInfo* type = FindBackgroundTypeInfo(region.GetBackgroundType());
+    if (type == nullptr || region.GetBackgroundType() == old_type || type->initial.mode == InitialCoefficients::kNone)
         return;
-    const double start = region.GetStart(), end = region.GetEnd();
-    const double mid = start + (end - start) / 2.0;
-    const double max = region.GetMaxData(), min = region.GetMinData();
-    double b = 0.0, c = 0.0, d = 0.0, t0 = 0.0;
-    region.GetCrossSection(b, c, d, t0);
-    const char* question = "Initialise Coefficients?";
-    auto set = [&region](double nb, double nc, double nd, double nt0) {
-        region.SetBackgroundParameters({0.0, nb, nc, nd, nt0, 0.0});
-    };
-    auto offsets = [&region](double value) {
-        region.SetParameter(6, value);
-        region.SetParameter(7, value);
-    };
-    switch (type) {
-    case 14:
-    case 60:
-        if (quant_pages::AskYesNo(question))
-            region.SetCrossSection(1, 1, 0, 0);
-        break;
-    case 23: case 24: case 25: case 26: case 27: case 28:
-        if (quant_pages::AskYesNo(question)) {
-            region.SetBackgroundParameters({0, 0, 0, 0, 0, 0});
-            offsets(type == 27 ? 33.3 : 0.0);
-        }
-        break;
-    case 29: if (quant_pages::AskYesNo(question)) set(1, 0, 0, 0); break;
-    case 36: case 37: case 41: case 42: case 72: case 73:
-        if (quant_pages::AskYesNo(question))
-            set(max - min, mid, 0.5, min);
-        break;
-    case 38:
-        if (quant_pages::AskYesNo(question))
-            region.SetCrossSection(b, c, -10, 0);
-        break;
-    case 39: case 40: if (quant_pages::AskYesNo(question)) set(0, 0, 0.1, 0); break;
-    case 43: if (quant_pages::AskYesNo(question)) set(max - min, mid, 0.025, 0); break;
-    case 55: if (quant_pages::AskYesNo(question)) set(20, 11, 10, 0); break;
-    case 57: if (quant_pages::AskYesNo(question)) set(0, -650, 0, 0); break;
-    case 59: if (quant_pages::AskYesNo(question)) region.SetCrossSection(1, 1, 1, 3); break;
-    case 61: if (quant_pages::AskYesNo(question)) set(0, mid, 0.3, 0.44); break;
-    case 64:
-        if (quant_pages::AskYesNo(question)) {
-            set(14, 0, 0, 0);
-            offsets(0.0);
-        }
-        break;
-    case 68: case 69: case 77: if (quant_pages::AskYesNo(question)) set(0, 551, 436, 3); break;
-    case 78:
-        if (quant_pages::AskYesNo(question)) {
-            set(1, mid, std::fabs(end - start) / 15.0, 0);
-            offsets(10.0);
-        }
-        break;
-    case 79: if (quant_pages::AskYesNo(question)) set(0, 0, 0, 0); break;
-    case 80: if (quant_pages::AskYesNo("Initialise Percentage to 88%?")) set(0.88, 0, 0, 0); break;
-    case 82: if (quant_pages::AskYesNo(question)) set(2, 25, 0, 0); break;
-    case 84:
-        if (quant_pages::AskYesNo(question)) {
-            set(0, 5, 0, 0);
-            offsets(0.0);
-        }
-        break;
-    default: break;
-    }
+    if (quant_pages::AskYesNo(type->initial.question))
+        ApplyInitialCoefficients(region);
 }
 
 void CRegionsList::RenameRegionsWithSuffix(CVamasBlock& block, std::string& base_name,

@@ -9,18 +9,10 @@
 #include "elements/ElementLib.h"
 #include "pages/quant/QuantContext.h"
 #include "platform/StringUtil.h"
+#include "quant/BackgroundTypes.h"
 #include "vamas/VamasBlock.h"
 
 #include <cmath>
-
-namespace {
-
-bool IsUnitTougaard(int type)
-{
-    return type == 57 || type == 68 || type == 69 || type == 77;
-}
-
-}  // namespace
 
 void CRegionsList::AppendRegion(CVamasBlock& block, double start, double end)
 {
@@ -34,12 +26,9 @@ void CRegionsList::AppendRegion(CVamasBlock& block, double start, double end)
     r.SetParameter(6, 0.0);
     r.SetParameter(7, 0.0);
     r.SetShift(shift);
-    if (r.GetBackgroundType() == 78) {
-        const double mid = start + (end - start) / 2.0;
-        r.SetBackgroundParameters({0.0, 1.0, mid, std::fabs(end - start) / 15.0, 0.0, 0.0});
-        r.SetParameter(6, 10.0);
-        r.SetParameter(7, 10.0);
-    }
+    // A LEIS region starts with the coefficients its width and middle give.
+    if (r.GetBackgroundType() == CQuantRegion::BG_LEIS)
+        ApplyInitialCoefficients(r);
 }
 
 void CRegionsList::CreateRegion()
@@ -179,7 +168,7 @@ void CRegionsList::SetDefaultRegionBackground(CQuantRegion* region)
         return;
     const int type = settings->m_default_background_type;
     theDefaultRegion().SetBackgroundType(type);
-    if (IsUnitTougaard(type) && region)
+    if (BackgroundTypeHas(type, BackgroundTypeInfo::kUnitCrossSection) && region)
         region->SetBackgroundParameters({0.0, 0.0, -650.0, 0.0, 0.0, 0.0});
 }
 
