@@ -1,5 +1,7 @@
 #include "app/QuorXPSApp.h"
 
+#include "app/AppPaths.h"
+#include "app/AppReferenceBlock.h"
 #include "app/ThreadFileTexts.h"
 
 #include "platform/StringUtil.h"
@@ -188,4 +190,22 @@ int FindAppLibraryEntry(const std::string& name)
     int position = -1;
     CElementLib* library = GetAppElementLibrary();
     return library && library->FindIndexByName(name, position) ? position : -1;
+}
+
+std::optional<std::string> GetAppHelpPath()
+{
+    const CQuorXPSApp* app = GetQuorXPSApp();
+    return app ? std::optional<std::string>(app->GetHelpPath()) : std::nullopt;
+}
+
+std::string GetAppSettingsDirectory()
+{
+    const CQuorXPSApp* app = GetQuorXPSApp();
+    return app ? app->GetSettingsDirectory() : std::string();
+}
+
+CVamasBlock* GetAppReferenceBlock()
+{
+    const CQuorXPSApp* app = GetQuorXPSApp();
+    return app ? app->GetReferenceBlock() : nullptr;
 }

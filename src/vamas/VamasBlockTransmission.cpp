@@ -4,7 +4,7 @@
 #include "vamas/VamasBlock.h"
 #include "processing/ProcessingArrays.h"
 
-#include "app/QuorXPSApp.h"
+#include "app/AppPaths.h"
 #include "platform/StringUtil.h"
 
 #include <algorithm>
@@ -30,10 +30,7 @@ double Polynomial(const double* c, int m, double x)
 // without an application or a help path ending in ".hlp".
 std::string HelpStem()
 {
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    if (app == nullptr)
-        return std::string();
-    const std::string& help = app->GetHelpPath();
+    const std::string help = GetAppHelpPath().value_or(std::string());
     if (help.size() < 4 || qx::ToLower(help.substr(help.size() - 4)) != ".hlp")
         return std::string();
     return help.substr(0, help.size() - 3);
