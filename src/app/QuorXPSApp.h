@@ -350,7 +350,6 @@ public:
     std::vector<std::string> m_slide_show_files;
     int m_slide_show_index = -1;
     std::string m_last_error_text;
-    std::string m_default_directory;
     std::string m_current_file_path;
 
     // Command server and help.

@@ -1,6 +1,6 @@
 #include "browser/BrowserView.h"
 
-#include "app/QuorXPSApp.h"
+#include "app/AppPictures.h"
 #include "platform/DesktopServices.h"
 #include "platform/DrawContext.h"
 #include "platform/ImageBuffer.h"
@@ -236,10 +236,8 @@ void CBrowserView::DrawNoFileBitmap(qx::CDrawContext& dc, const qx::CRect& clien
 {
     // The picture given, else the application's message picture.
     const qx::CImageBuffer* picture = &NoFilePicture();
-    if (picture->Width() < 1 || picture->Height() < 1) {
-        const CQuorXPSApp* app = GetQuorXPSApp();
-        picture = app != nullptr ? app->m_message_bitmap.get() : nullptr;
-    }
+    if (picture->Width() < 1 || picture->Height() < 1)
+        picture = GetAppMessagePicture();
     if (GetVamasFile() != nullptr || picture == nullptr || picture->Width() < 1 || picture->Height() < 1)
         return;
     dc.StretchImage(*picture, FitPicture({picture->Width(), picture->Height()}, client, dc.IsPrinting()));

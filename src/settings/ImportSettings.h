@@ -34,6 +34,7 @@ struct CImportSettings {
     bool m_update_thermo_transmission = false;
     bool m_copy_vb_no_filename = false;
     int m_row_label_mode = 0;            // row labels of new files
+    std::string m_default_directory;     // where file dialogs open
 };
 
 // These settings of the installed CSettings, or null when none are installed.

@@ -3,7 +3,8 @@
 // selection, as a new document.
 #include "shell/BrowserPane.h"
 
-#include "app/QuorXPSApp.h"
+#include "app/AppLibraries.h"
+#include "elements/ElementLib.h"
 #include "shell/MainFrame.h"
 #include "shell/QuantLink.h"
 #include "pages/sims/NoMassBinsDlg.h"
@@ -39,9 +40,8 @@ void CBrowserPane::AddBlockOperationCommands()
 
 void CBrowserPane::AddRegionsFromLabels()
 {
-    if (CQuorXPSApp* app = GetQuorXPSApp()) {
-        for (CElementLib* library :
-             {app->GetElementLibrary(), app->GetCrossSectionLibrary(), app->GetQuantLibrary()})
+    if (GetAppElementLibrary()) {
+        for (CElementLib* library : {GetAppElementLibrary(), GetAppCrossSectionLibrary(), GetAppQuantLibrary()})
             library->BuildIndex("", nullptr);
     }
     CMainFrame* main = MainFrame();

@@ -1,6 +1,6 @@
 #include "shell/MainFrame.h"
 
-#include "app/QuorXPSApp.h"
+#include "app/AppLibraries.h"
 #include "elements/ElementLib.h"
 #include "pages/elements/ElementPrSh.h"
 #include "platform/DesktopServices.h"
@@ -20,8 +20,8 @@ void CMainFrame::AddElementCommands()
 
 bool CMainFrame::SaveAllModified()
 {
-    if (CQuorXPSApp* app = GetQuorXPSApp())
-        app->GetElementLibrary()->SaveLibraryAs();
+    if (CElementLib* library = GetAppElementLibrary())
+        library->SaveLibraryAs();
     return qx::CMainWindow::SaveAllModified();
 }
 
@@ -108,10 +108,9 @@ void CMainFrame::InvalidateElementSheet()
 
 void CMainFrame::UpdateElementLibrarySheet(const std::string& species, const CBlockTransform* transform)
 {
-    CQuorXPSApp* app = GetQuorXPSApp();
-    if (!app)
+    if (!GetAppElementLibrary())
         return;
-    CElementLib* libraries[] = {app->GetCrossSectionLibrary(), app->GetElementLibrary(), app->GetQuantLibrary()};
+    CElementLib* libraries[] = {GetAppCrossSectionLibrary(), GetAppElementLibrary(), GetAppQuantLibrary()};
     if (!m_element_sheet) {
         for (CElementLib* library : libraries)
             library->BuildIndex(std::string(), nullptr);

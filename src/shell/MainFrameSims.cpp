@@ -4,7 +4,6 @@
 #include "shell/MainFrame.h"
 
 #include "app/MergeVamasFiles.h"
-#include "app/QuorXPSApp.h"
 #include "pages/sims/DynamicSIMSPrSh.h"
 #include "pages/sims/ISSInformation.h"
 #include "pages/sims/MSToFSplitAMUDlg.h"

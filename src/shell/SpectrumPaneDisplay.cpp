@@ -1,6 +1,5 @@
 #include "shell/SpectrumPane.h"
 
-#include "app/QuorXPSApp.h"
 #include "settings/DisplaySettings.h"
 #include "settings/ReportSettings.h"
 #include "shell/MainFrame.h"

@@ -4,11 +4,12 @@
 #include "tiles/TileDisplay.h"
 #include "tiles/TileGuarded.h"
 
+#include "app/AppPictures.h"
+#include "platform/ImageBuffer.h"
 #include "settings/DisplaySettings.h"
 #include "tiles/BlockLayerCalls.h"
 #include "tiles/ImageTileHelpers.h"
 
-#include "app/QuorXPSApp.h"
 #include "vamas/VamasFile.h"
 
 #include <algorithm>
@@ -54,16 +55,14 @@ void CTileDisplay::DrawSlideShowBitmap(qx::CDrawContext* dc)
 {
     if (!dc || m_tile_geometry != 5)
         return;
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    DrawSlidePicture(dc, app ? app->m_tile_message_bitmap.get() : nullptr, 1);
+    DrawSlidePicture(dc, GetAppTileMessagePicture(), 1);
 }
 
 void CTileDisplay::DrawLogoBitmap(qx::CDrawContext* dc)
 {
     if (!dc)
         return;
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    DrawSlidePicture(dc, app ? app->m_logo_bitmap.get() : nullptr, 0);
+    DrawSlidePicture(dc, GetAppLogoPicture(), 0);
 }
 
 void CTileDisplay::DrawSlideShowGeometry(qx::CDrawContext* dc)
