@@ -3,6 +3,7 @@
 // library; and the regions made for an element, from a narrow scan's labels
 // or over the whole scan.
 #include "app/AppLibraries.h"
+#include "elements/ElementLib.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasBlock.h"

@@ -2,6 +2,7 @@
 // browser gathers over blocks, the element markers with their positions on
 // the block's abscissa, and the factor-analysis record.
 #include "app/AppLibraries.h"
+#include "elements/ElementLib.h"
 #include "vamas/VamasBlock.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 #include "view/QuorXPSView.h"
 
 #include "app/AppLibraries.h"
+#include "elements/ElementLib.h"
 #include "platform/DesktopServices.h"
 #include "platform/ImageBuffer.h"
 #include "platform/StringUtil.h"

@@ -1,6 +1,7 @@
 // Block lists, display ranges, the transforms of every block and the
 // layout of the tile's bands and data area.
 #include "TileTestSupport.h"
+#include "platform/StringUtil.h"
 #include "settings/Settings.h"
 
 
