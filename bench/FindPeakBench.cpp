@@ -1,5 +1,5 @@
 // Peak search and search smoothing of a 100,000-point spectrum.
-#include "processing/FindPeak.h"
+#include "numerics/FindPeak.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,21 +1,24 @@
 // What the application object asks of its windows: the documents that
-// show VAMAS files. The program's shell answers; without one (tests of the
-// model, batch tools) the answers are empty.
+// show VAMAS files. The program's shell answers (with its own VAMAS
+// documents); without one (tests of the model, batch tools) the answers are
+// empty.
 #pragma once
 
 #include <string>
 
-class CQuorXPSDoc;
 class CVamasFile;
+namespace qx {
+class CDocument;
+}
 
 class IApplicationShell {
 public:
     virtual ~IApplicationShell() = default;
     // Opens the path as a VAMAS document (a failed read still opens one,
     // showing why); null when none could be created.
-    virtual CQuorXPSDoc* OpenVamasDocument(const std::string& path) = 0;
+    virtual qx::CDocument* OpenVamasDocument(const std::string& path) = 0;
     // A new empty VAMAS document in its own window; null on failure.
-    virtual CQuorXPSDoc* NewVamasDocument() = 0;
+    virtual qx::CDocument* NewVamasDocument() = 0;
     // The current file of the first open VAMAS document whose current file
     // has exactly this path; null when none has.
     virtual CVamasFile* FindOpenVamasFile(const std::string& path) = 0;

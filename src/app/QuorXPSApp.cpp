@@ -2,9 +2,9 @@
 
 #include "app/AppPaths.h"
 #include "app/AppReferenceBlock.h"
-#include "app/ThreadFileTexts.h"
 
 #include "platform/StringUtil.h"
+#include "vamas/ApplicationLinks.h"
 #include "vamas/VamasBlock.h"
 
 #include <algorithm>
@@ -76,16 +76,12 @@ const std::string& CQuorXPSApp::GetErrorText() const
 
 void CQuorXPSApp::SetCurrentFilePath(const std::string& path)
 {
-    if (CThreadFileTexts* own = CThreadFileTexts::Current())
-        own->current_file_path = path;
-    else
-        m_current_file_path = path;
+    m_current_file_path = path;
 }
 
 const std::string& CQuorXPSApp::GetCurrentFilePath() const
 {
-    const CThreadFileTexts* own = CThreadFileTexts::Current();
-    return own ? own->current_file_path : m_current_file_path;
+    return m_current_file_path;
 }
 
 void CQuorXPSApp::SetInstallDirectory(const std::string& directory)
@@ -173,6 +169,18 @@ CElementLib* GetAppExactMassLibrary()
     return app ? app->GetExactMassLibrary() : nullptr;
 }
 
+const void* GetAppProgressOwner()
+{
+    const CQuorXPSApp* app = GetQuorXPSApp();
+    return app ? app->GetProgressOwner() : nullptr;
+}
+
+std::string GetAppHelpPath()
+{
+    const CQuorXPSApp* app = GetQuorXPSApp();
+    return app ? app->GetHelpPath() : std::string();
+}
+
 CIsotopeMassTable* GetAppIsotopeMassTable()
 {
     CQuorXPSApp* app = GetQuorXPSApp();
@@ -192,11 +200,6 @@ int FindAppLibraryEntry(const std::string& name)
     return library && library->FindIndexByName(name, position) ? position : -1;
 }
 
-std::optional<std::string> GetAppHelpPath()
-{
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    return app ? std::optional<std::string>(app->GetHelpPath()) : std::nullopt;
-}
 
 std::string GetAppSettingsDirectory()
 {

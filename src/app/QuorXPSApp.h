@@ -4,9 +4,9 @@
 // frames, templates and pictures come with the application shell.
 #pragma once
 
-#include "app/AppLibraries.h"
 #include "app/ApplicationShell.h"
 #include "app/OpenBrowsers.h"
+#include "elements/AppLibraries.h"
 #include "elements/ElementLib.h"
 #include "elements/IsotopeMassTable.h"
 #include "platform/Colour.h"
@@ -40,8 +40,8 @@ public:
     void SetErrorText(const std::string& text);
     void SetErrorText(const char* text);  // null is ignored
     const std::string& GetErrorText() const;
-    // The file a full read last started on; on a thread with a
-    // CThreadFileTexts (a worker) it is kept there instead.
+    // The file data line shapes read when parsed without a file of their
+    // own: the shell sets it to the document it opened last.
     void SetCurrentFilePath(const std::string& path);
     const std::string& GetCurrentFilePath() const;
 
@@ -316,11 +316,11 @@ public:
     // Not owned; null while the program has no windows.
     void SetShell(IApplicationShell* shell) { m_shell = shell; }
     IApplicationShell* GetShell() const { return m_shell; }
-    CQuorXPSDoc* OpenVamasDocument(const std::string& path)
+    qx::CDocument* OpenVamasDocument(const std::string& path)
     {
         return m_shell && !path.empty() ? m_shell->OpenVamasDocument(path) : nullptr;
     }
-    CQuorXPSDoc* NewVamasDocument() { return m_shell ? m_shell->NewVamasDocument() : nullptr; }
+    qx::CDocument* NewVamasDocument() { return m_shell ? m_shell->NewVamasDocument() : nullptr; }
     // See IApplicationShell::ConvertFile; false without a shell.
     bool ConvertFile(std::string& path) { return m_shell && !path.empty() && m_shell->ConvertFile(path); }
     // The open file whose path is m_current_file_path (case-sensitive).

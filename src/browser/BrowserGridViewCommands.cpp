@@ -1,4 +1,5 @@
 #include "browser/BrowserGridView.h"
+#include "commands/CommandIds.h"
 
 #include "browser/BrowserSpectrumView.h"
 #include "browser/dialogs/EditBlockCommentDlg.h"
@@ -12,11 +13,13 @@ namespace {
 // Commands the shell's browser pane serves (they open documents or files
 // through the frame): disabled in a grid view without it.
 constexpr int kBrowserCommandsOfThePane[] = {
-    32950, 32900,                                            // regions from labels, time to mass
-    32811, 32835, 32864, 32871, 32897, 32962, 32868, 32963,  // exports
+    cmd::kAddRegions, cmd::kTimeToMassSelection,  // regions from labels, time to mass
+    // exports
+    cmd::kSaveTabAscii, cmd::kSaveMultiPak, cmd::kSaveSeparate, cmd::kSaveSimpleVamas, cmd::kSaveQuases,
+    cmd::kSaveRFormat, cmd::kCopySpectra, cmd::kCopyPeakModel,
 };
 // Commands the browser never serves; the spectrum view does when it is active.
-constexpr int kBrowserCommandsNever[] = {32829, 32830, 32907};
+constexpr int kBrowserCommandsNever[] = {cmd::kEditBlockInfo, cmd::kEditBlockComment, cmd::kDynamicSims};
 
 // The sort option of "Edit Experimental Variable by Row" and the text of the
 // last comment search, kept while the program runs.
@@ -122,11 +125,12 @@ void CBrowserGridView::AddBrowserCommands()
         void (CBrowserView::*toggle)();
         bool (CBrowserView::*shown)() const;
     };
-    for (const Switch& sw : {Switch{32948, false, &CBrowserView::ToggleShowBlockIndex, &CBrowserView::GetShowBlockIndex},
-                             Switch{32969, true, &CBrowserView::ToggleShowSampleId, &CBrowserView::GetShowSampleId},
-                             Switch{32972, false, &CBrowserView::ToggleShowBlockOrder, &CBrowserView::GetShowBlockOrder},
-                             Switch{32984, true, &CBrowserView::ToggleShowExpVariable,
-                                    &CBrowserView::GetShowExpVariable}}) {
+    for (const Switch& sw :
+         {Switch{cmd::kDisplayVbIndex, false, &CBrowserView::ToggleShowBlockIndex, &CBrowserView::GetShowBlockIndex},
+          Switch{cmd::kDisplaySampleId, true, &CBrowserView::ToggleShowSampleId, &CBrowserView::GetShowSampleId},
+          Switch{cmd::kDisplayBlockIndex, false, &CBrowserView::ToggleShowBlockOrder, &CBrowserView::GetShowBlockOrder},
+          Switch{cmd::kHeaderWithExpVariable, true, &CBrowserView::ToggleShowExpVariable,
+                 &CBrowserView::GetShowExpVariable}}) {
         AddCommand(
             sw.id,
             [this, reset_order_state, sw] {
@@ -136,7 +140,8 @@ void CBrowserGridView::AddBrowserCommands()
             },
             [this, sw](qx::CCmdUI& ui) { ui.SetCheck((m_browser.*sw.shown)() ? 1 : 0); });
     }
-    for (const auto& [id, order] : {std::pair{32977, 2}, std::pair{32981, 4}, std::pair{32982, 3}}) {
+    for (const auto& [id, order] : {std::pair{cmd::kReverseColumns, 2}, std::pair{cmd::kEnergyOrderColumns, 4},
+                                    std::pair{cmd::kAlphabeticOrderColumns, 3}}) {
         AddCommand(
             id,
             [this, reset_order_state, order = order] {
@@ -145,26 +150,26 @@ void CBrowserGridView::AddBrowserCommands()
             },
             [this, order = order](qx::CCmdUI& ui) { ui.SetCheck(m_browser.GetColumnOrder() == order ? 1 : 0); });
     }
-    AddCommand(32999, [this] {
+    AddCommand(cmd::kReorderRegionHeaders, [this] {
         if (m_browser.GetHeaderClicks().empty()) {
             m_browser.ReorderRegionsByHeaderClicks();  // only resets the order state
             return;
         }
         RebuildKeepingSelection([this] { m_browser.ReorderRegionsByHeaderClicks(); });
     });
-    AddCommand(32902, [this] {
+    AddCommand(cmd::kNextExpVariable, [this] {
         if (CVamasFile* file = m_browser.GetVamasFile()) {
             RebuildKeepingSelection([file] { file->NextLabelVariable(); });
             if (m_spectrum != nullptr)
                 m_spectrum->RefreshAllTiles();
         }
     });
-    AddCommand(32903, [this] {
+    AddCommand(cmd::kPreviousExpVariable, [this] {
         if (CVamasFile* file = m_browser.GetVamasFile())
             RebuildKeepingSelection([file] { file->PreviousLabelVariable(); });
     });
     AddCommand(
-        32866,
+        cmd::kToggleRowLabels,
         [this] {
             if (CVamasFile* file = m_browser.GetVamasFile())
                 RebuildKeepingSelection([file] { file->m_row_label_mode = file->m_row_label_mode != 0 ? 0 : 1; });
@@ -172,7 +177,7 @@ void CBrowserGridView::AddBrowserCommands()
         [this](qx::CCmdUI& ui) { ui.Enable(HasFile()); });
 
     // Selections.
-    AddCommand(32929, [this] {
+    AddCommand(cmd::kSelectAll, [this] {
         for (CBrowserView* view : CBrowserView::AllBrowserViews()) {
             view->SelectAll(true);
             view->SelectionChanged();
@@ -185,8 +190,9 @@ void CBrowserGridView::AddBrowserCommands()
         int mode;
         bool display;
     };
-    for (const Match& match : {Match{32930, 0, false}, Match{32932, 0, true}, Match{32933, 1, false},
-                               Match{32934, 1, true}, Match{32975, 2, false}, Match{32968, 4, false}}) {
+    for (const Match& match : {Match{cmd::kSelectMatching, 0, false}, Match{cmd::kSelectAndDisplayMatching, 0, true},
+                               Match{cmd::kSelectByBlockId, 1, false}, Match{cmd::kSelectAndDisplayByBlockId, 1, true},
+                               Match{cmd::kSelectBySampleId, 2, false}, Match{cmd::kSelectByBlockIndex, 4, false}}) {
         AddCommand(match.id, [this, match] {
             if (!m_browser.SelectMatchingBlocksAllFiles(match.mode)) {
                 qx::Desktop().Message("Too many selected blocks!", qx::MsgButtons::Ok, qx::MsgIcon::Warning);
@@ -198,8 +204,8 @@ void CBrowserGridView::AddBrowserCommands()
     }
     // Steps from the active tile's blocks; they need the spectrum view.
     using Step = CBrowserView::Step;
-    for (const auto& [id, step] : {std::pair{32847, Step::Left}, std::pair{32848, Step::Right},
-                                   std::pair{32849, Step::Up}, std::pair{32850, Step::Down}}) {
+    for (const auto& [id, step] : {std::pair{cmd::kSelectLeft, Step::Left}, std::pair{cmd::kSelectRight, Step::Right},
+                                   std::pair{cmd::kSelectUp, Step::Up}, std::pair{cmd::kSelectDown, Step::Down}}) {
         AddCommand(id, [this, step = step] {
             if (m_spectrum == nullptr || m_browser.SelectStep(step, m_spectrum->GetActiveTileBlocks(), false).empty())
                 return;
@@ -211,9 +217,10 @@ void CBrowserGridView::AddBrowserCommands()
         Step step;
         bool replace;
     };
-    for (const Move& move : {Move{32843, Step::Left, true}, Move{32844, Step::Right, true}, Move{32845, Step::Up, true},
-                             Move{32846, Step::Down, true}, Move{32967, Step::Up, false},
-                             Move{32966, Step::Down, false}}) {
+    for (const Move& move :
+         {Move{cmd::kMoveLeft, Step::Left, true}, Move{cmd::kMoveRight, Step::Right, true},
+          Move{cmd::kMoveUp, Step::Up, true}, Move{cmd::kMoveDown, Step::Down, true},
+          Move{cmd::kMoveUpAdding, Step::Up, false}, Move{cmd::kMoveDownAdding, Step::Down, false}}) {
         AddCommand(move.id, [this, move] {
             if (m_spectrum == nullptr)
                 return;
@@ -226,23 +233,23 @@ void CBrowserGridView::AddBrowserCommands()
     }
 
     const auto file_and_selection = [this](qx::CCmdUI& ui) { ui.Enable(HasFile() && HasSelection()); };
-    AddCommand(32831, [this] { EditSpeciesTransition(); }, file_and_selection);
-    AddCommand(32865, [this] { EditExpVariableByRow(); }, file_and_selection);
-    AddCommand(32911, [this] { SearchBlockComments(); });
-    AddCommand(32909, [this] {
+    AddCommand(cmd::kSpeciesTransition, [this] { EditSpeciesTransition(); }, file_and_selection);
+    AddCommand(cmd::kEditExpVariableByRow, [this] { EditExpVariableByRow(); }, file_and_selection);
+    AddCommand(cmd::kFindComment, [this] { SearchBlockComments(); });
+    AddCommand(cmd::kCopyPasteBlocks, [this] {
         if (m_browser.CopyBlocks(false, true) > 0)
             RebuildView();
     });
-    AddCommand(32910, [this] {
+    AddCommand(cmd::kDeleteBlocks, [this] {
         if (m_browser.DeleteSelectedBlocks() > 0)
             RebuildView();
     });
-    AddCommand(32965, [] { CBrowserView::SelectLineshapeBlocksAllFiles(); });
-    AddCommand(32990, [] { CBrowserView::DisplaySelectionAllFiles(); });
-    AddCommand(32958, [this] { m_browser.SelectBlocksWithComponents(true); });
-    AddCommand(32961, [this] { m_browser.SelectBlocksWithFitMarker(); });
-    AddCommand(32980, [this] { m_browser.SelectBlocksWithRegions(true); });
-    AddCommand(33094, [this] { m_browser.SelectProcessedBlocks(); });
+    AddCommand(cmd::kSelectLineShapeBlocks, [] { CBrowserView::SelectLineshapeBlocksAllFiles(); });
+    AddCommand(cmd::kDisplaySelectionAllFiles, [] { CBrowserView::DisplaySelectionAllFiles(); });
+    AddCommand(cmd::kSelectWithComponents, [this] { m_browser.SelectBlocksWithComponents(true); });
+    AddCommand(cmd::kSelectWithFitMarker, [this] { m_browser.SelectBlocksWithFitMarker(); });
+    AddCommand(cmd::kSelectWithRegions, [this] { m_browser.SelectBlocksWithRegions(true); });
+    AddCommand(cmd::kSelectProcessed, [this] { m_browser.SelectProcessedBlocks(); });
 
     AddEditCommands();
     for (int id : kBrowserCommandsOfThePane)

@@ -1,4 +1,5 @@
 #include "browser/BrowserGridView.h"
+#include "commands/CommandIds.h"
 
 #include "browser/BrowserSpectrumView.h"
 #include "browser/dialogs/CopyVamasBlocksDlg.h"
@@ -41,10 +42,11 @@ bool RawRange(const CVamasBlock& block, double& start, double& width)
 
 void CBrowserGridView::AddEditCommands()
 {
-    AddCommand(32820, [this] { AdjustExperimentalVariable(); }, [this](qx::CCmdUI& ui) { ui.Enable(HasFile()); });
-    AddCommand(32832, [this] { ChangeSourceFields(); },
+    AddCommand(cmd::kAdjustExpVariable, [this] { AdjustExperimentalVariable(); },
+               [this](qx::CCmdUI& ui) { ui.Enable(HasFile()); });
+    AddCommand(cmd::kXrayAnode, [this] { ChangeSourceFields(); },
                [this](qx::CCmdUI& ui) { ui.Enable(HasFile() && HasSelection()); });
-    AddCommand(32917, [this] { EditSampleId(); });
+    AddCommand(cmd::kEditSampleId, [this] { EditSampleId(); });
 }
 
 void CBrowserGridView::AdjustExperimentalVariable()

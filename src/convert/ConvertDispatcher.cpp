@@ -7,6 +7,7 @@
 #include "platform/StringUtil.h"
 #include "vamas/ConversionOutputs.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <new>
@@ -29,124 +30,139 @@ std::vector<std::string> Cases(std::initializer_list<const char*> literals)
     return out;
 }
 
-Row MakeRow(int number, std::initializer_list<const char*> literals, std::vector<std::string> readers, int mode = 0,
+Row MakeRow(std::initializer_list<const char*> literals, std::vector<const CFormatReader*> readers, int mode = 0,
             Outcome outcome = Outcome::kZeroOnFailure, int mode2 = 0)
 {
-    return Row{number, Cases(literals), std::move(readers), mode, mode2, outcome};
+    return Row{Cases(literals), std::move(readers), mode, mode2, outcome};
+}
+
+// A row whose reader runs under the wait cursor.
+Row Waiting(Row row)
+{
+    row.wait_cursor = true;
+    return row;
 }
 
 std::vector<Row> BuildExtensionTable()
 {
-    const Outcome vms = Outcome::kZeroOnFailureAppendVms,
-                  output = Outcome::kZeroOnFailureOutput, empty = Outcome::kZeroOnFailureEmpty,
-                  any = Outcome::kNotConsulted, special = Outcome::kSpecial;
-    const std::string dataset = "CPlinexFile::ConvertDataset", column = "CNistSTDFiles::ConvertColumnFile",
-                      quesh = "CQueshFile::Convert", phi1 = "CPHIFile_1::Convert", op = "CPHIBinaryFile::ConvertOpDirectory",
-                      cameca = "CCamecaASCIIFile::Convert", spc = "CTRIFTFile::ConvertSpcSpectrum",
-                      spc_time = "CTRIFTFile::ConvertSpcTimeSpectrum", peaks = "CTRIFTFile::ConvertPeakList";
+    const Outcome vms = Outcome::kZeroOnFailureAppendVms, output = Outcome::kZeroOnFailureOutput,
+                  empty = Outcome::kZeroOnFailureEmpty, any = Outcome::kNotConsulted;
+    using namespace readers;
+    const CFormatReader *dataset = &kPlinexFileConvertDataset, *column = &kNistSTDFilesConvertColumnFile,
+                        *quesh = &kQueshFileConvert, *phi1 = &kPHIFile1Convert, *op = &kPHIBinaryFileConvertOpDirectory,
+                        *cameca = &kCamecaASCIIFileConvert, *spc = &kTRIFTFileConvertSpcSpectrum,
+                        *spc_time = &kTRIFTFileConvertSpcTimeSpectrum, *peaks = &kTRIFTFileConvertPeakList;
     std::vector<Row> t = {
-        MakeRow(1, {".PZR", ".CAL"}, {dataset}, 1, special),
-        MakeRow(2, {".SAL"}, {dataset}, 1, output),
-        MakeRow(3, {".MAL"}, {dataset}, 2, output),
-        MakeRow(4, {".SVD"}, {dataset}, 3, output),
-        MakeRow(5, {".DES"}, {"CPlinexFile::ConvertDescribe"}, 0, output),
-        MakeRow(6, {".BRI"}, {"CBristolFile::ConvertBri"}),
-        MakeRow(7, {".SEQ"}, {"CBristolFile::ConvertSeq"}),
-        MakeRow(8, {".SCI"}, {"CScientaASCII::ConvertSci"}, 0, vms),
-        MakeRow(9, {".RHW"}, {"CScientaASCII::ConvertRhw"}),
-        MakeRow(10, {".NUS"}, {"CScientaASCII::ConvertNus"}),
-        MakeRow(11, {".DTS", ".DTI", ".ALL", ".MLE", ".COL"}, {"CEclipseDir::Convert"}, 0, special),
-        MakeRow(12, {".MPA"}, {"CPx440File::Convert"}),
-        MakeRow(13, {".TSF"}, {column}, 0),
-        MakeRow(14, {".AGT"}, {"CNistSTDFiles::ConvertAgt"}),
-        MakeRow(15, {".STB"}, {"CNistSTDFiles::ConvertStb"}),
-        MakeRow(16, {".SAI"}, {"CNistSTDFiles::ConvertSaiFolder"}),
-        MakeRow(17, {".DAT"}, {column}, 0),
-        MakeRow(18, {".IRR"}, {column}, 1),
-        MakeRow(19, {".XML"}, {"CNistSTDFiles::ConvertRamanXml"}, 1),
-        MakeRow(20, {".AIF"}, {"CNistSTDFiles::ConvertAif"}),
-        MakeRow(21, {".IRF"}, {column}, 2),
-        MakeRow(22, {".IRM"}, {column}, 3),
-        MakeRow(23, {".IRS"}, {column}, 4),
-        MakeRow(24, {".IRL"}, {column}, 5),
-        MakeRow(25, {".LHX"}, {"CLHFileSet::Convert"}),
-        MakeRow(26, {".SP0", ".RUN"}, {"CDovrentFile::Convert"}, 0, vms),
-        MakeRow(27, {".SSI"}, {"CSSIFiles::ConvertSsi"}),
-        MakeRow(28, {".MRS"}, {"CSSIFiles::ConvertSsi", "CSSIFiles::ConvertMrs"}, 0, special),
-        MakeRow(29, {".DPR"}, {"CSSIFiles::ConvertMrs"}, 1),
-        MakeRow(30, {".QSH"}, {quesh}, 12),
-        MakeRow(31, {".RWF"}, {quesh}, 12),
-        MakeRow(32, {".1"}, {quesh}, 12),
-        MakeRow(33, {".SIM"}, {quesh}, 7),
-        MakeRow(34, {".ISS"}, {quesh}, 6),
-        MakeRow(35, {".PHI"}, {phi1}, 0),
-        MakeRow(36, {".ASC"}, {phi1}, 0),
-        MakeRow(37, {".ERS"}, {phi1}, 1),
-        MakeRow(38, {".QUA"}, {"CPHIFile_2::Convert"}, 0),
-        MakeRow(39, {".MTL"}, {"CMontrealFile::Convert"}),
-        MakeRow(40, {".ARX"}, {"CASCIIColumnsFile::ConvertArx"}),
-        MakeRow(41, {".TBL"}, {"CASCIIColumnsFile::ConvertTbl"}),
-        MakeRow(42, {".SFB"}, {"CASCIIColumnsFile::ConvertSfb"}),
-        MakeRow(43, {".BBL"}, {"CASCIIColumnsFile::ConvertBbl"}),
-        MakeRow(44, {".DBB"}, {"CASCIIColumnsFile::ConvertDbb"}),
-        MakeRow(45, {".NDP"}, {"CASCIIColumnsFile::ConvertNdp"}),
-        MakeRow(46, {".SPE", ".ANG", ".MAP", ".SAP", ".LIN", ".SEM", ".SXI", ".PHO", ".PRO"},
-                {"CPHIBinaryFile::ConvertMultiPak"}, 0, any),
-        MakeRow(47, {".OP1"}, {op}, 1, empty),
-        MakeRow(48, {".OP2"}, {op}, 2, empty),
-        MakeRow(49, {".OP3"}, {op}, 3, empty),
-        MakeRow(50, {".OP4"}, {op}, 4, empty),
-        MakeRow(51, {".PXT"}, {"CScientaIgor::ConvertPxt"}, 0, any),
-        MakeRow(52, {".IBW"}, {"CScientaIgor::ConvertIbw"}, 0, any),
-        MakeRow(53, {".ASD"}, {"CUnTokyoFile::ConvertAsd"}, 0, any),
-        MakeRow(54, {".SCP"}, {"CUnTokyoFile::ConvertScp"}, 0, any),
-        MakeRow(55, {".RAW"}, {"CSpecsLab1File::Convert"}, 0, vms),
-        MakeRow(56, {".EXP"}, {"CSpecsLab1File::Convert"}, 0, vms),
-        MakeRow(57, {".DOS"}, {"CScientaDOS::Convert"}, 0, any),
-        MakeRow(58, {".RBD"}, {"CRBDFile::ConvertRbd"}),
-        MakeRow(59, {".TXT"}, {"CRBDFile::ConvertTxt"}, 0, special),
-        MakeRow(60, {".TRF"}, {"CTRIFTFile::ConvertTrf"}, 0, vms, 0),
-        MakeRow(61, {".KGC"}, {"CTRIFTFile::ConvertKgc"}),
-        MakeRow(62, {".XYT"}, {"CTRIFTFile::ConvertXyt"}),
-        MakeRow(63, {".PRN"}, {"CTRIFTFile::ConvertPrn"}, 0, vms),
-        MakeRow(64, {".LST"}, {"CTRIFTFile::ConvertLst"}),
-        MakeRow(65, {".INI"}, {"CTRIFTFile::ConvertIni"}),
-        MakeRow(66, {".GRD"}, {"CTRIFTFile::ConvertGrd"}),
-        MakeRow(67, {".XTP"}, {"CTRIFTFile::ConvertXtp"}),
-        MakeRow(68, {".PAK"}, {"CTRIFTFile::ConvertPak"}, 0, vms),
-        MakeRow(69, {".LIF"}, {"CTRIFTFile::ConvertLif"}, 0, vms),
-        MakeRow(70, {".SUR"}, {"CTRIFTFile::ConvertSur"}, 0, vms),
-        MakeRow(71, {".AMU"}, {peaks}, 2, vms, 0),
-        MakeRow(72, {".ION", ".ICO"}, {peaks}, 0, vms, 0),
-        MakeRow(73, {".CSV"}, {"CHiddenCSVFile::Convert"}, 0, vms),
-        MakeRow(74, {".DP_ASCII"}, {cameca}, 0, vms),
-        MakeRow(75, {".DP_RPC_ASC", ".DP_ASC"}, {cameca}, 1, vms),
-        MakeRow(76, {".DP_ATOMIKA"}, {cameca}, 2, vms),
-        MakeRow(77, {".TDC"}, {"CBinaryFile::ConvertTdc"}),
-        MakeRow(78, {".SPC"}, {"CVelkFile::Convert", "CTRIFTFile::ConvertSpcMap", spc, spc_time}, 0, special),
-        MakeRow(79, {".CGM"}, {spc, spc_time}, 0, special),
-        MakeRow(80, {".BIN"}, {"CBinaryFile::ConvertBin"}),
-        MakeRow(81, {".RIC"}, {"CBinaryFile::ConvertRic"}),
-        MakeRow(82, {".PGM"}, {"CBinaryFile::ConvertPgm"}),
-        MakeRow(83, {".JAL", ".JMG", ".JEG"}, {"CBinaryFile::ConvertJeolImageFolder"}),
+        MakeRow({".PZR", ".CAL"}, {dataset}, 1, Outcome::kDatasetPasses),
+        MakeRow({".SAL"}, {dataset}, 1, output),
+        MakeRow({".MAL"}, {dataset}, 2, output),
+        MakeRow({".SVD"}, {dataset}, 3, output),
+        MakeRow({".DES"}, {&kPlinexFileConvertDescribe}, 0, output),
+        MakeRow({".BRI"}, {&kBristolFileConvertBri}),
+        MakeRow({".SEQ"}, {&kBristolFileConvertSeq}),
+        MakeRow({".SCI"}, {&kScientaASCIIConvertSci}, 0, vms),
+        MakeRow({".RHW"}, {&kScientaASCIIConvertRhw}),
+        MakeRow({".NUS"}, {&kScientaASCIIConvertNus}),
+        MakeRow({".DTS", ".DTI", ".ALL", ".MLE", ".COL"}, {&kEclipseDirConvert}, 0, Outcome::kEmptyPathFails),
+        MakeRow({".MPA"}, {&kPx440FileConvert}),
+        MakeRow({".TSF"}, {column}, 0),
+        MakeRow({".AGT"}, {&kNistSTDFilesConvertAgt}),
+        MakeRow({".STB"}, {&kNistSTDFilesConvertStb}),
+        MakeRow({".SAI"}, {&kNistSTDFilesConvertSaiFolder}),
+        MakeRow({".DAT"}, {column}, 0),
+        MakeRow({".IRR"}, {column}, 1),
+        MakeRow({".XML"}, {&kNistSTDFilesConvertRamanXml}, 1),
+        MakeRow({".AIF"}, {&kNistSTDFilesConvertAif}),
+        MakeRow({".IRF"}, {column}, 2),
+        MakeRow({".IRM"}, {column}, 3),
+        MakeRow({".IRS"}, {column}, 4),
+        MakeRow({".IRL"}, {column}, 5),
+        MakeRow({".LHX"}, {&kLHFileSetConvert}),
+        MakeRow({".SP0", ".RUN"}, {&kDovrentFileConvert}, 0, vms),
+        MakeRow({".SSI"}, {&kSSIFilesConvertSsi}),
+        MakeRow({".MRS"}, {&kSSIFilesConvertSsi, &kSSIFilesConvertMrs}, 0, Outcome::kFolderChoosesReader),
+        MakeRow({".DPR"}, {&kSSIFilesConvertMrs}, 1),
+        MakeRow({".QSH"}, {quesh}, 12),
+        MakeRow({".RWF"}, {quesh}, 12),
+        MakeRow({".1"}, {quesh}, 12),
+        MakeRow({".SIM"}, {quesh}, 7),
+        MakeRow({".ISS"}, {quesh}, 6),
+        MakeRow({".PHI"}, {phi1}, 0),
+        MakeRow({".ASC"}, {phi1}, 0),
+        MakeRow({".ERS"}, {phi1}, 1),
+        MakeRow({".QUA"}, {&kPHIFile2Convert}, 0),
+        MakeRow({".MTL"}, {&kMontrealFileConvert}),
+        MakeRow({".ARX"}, {&kASCIIColumnsFileConvertArx}),
+        MakeRow({".TBL"}, {&kASCIIColumnsFileConvertTbl}),
+        MakeRow({".SFB"}, {&kASCIIColumnsFileConvertSfb}),
+        MakeRow({".BBL"}, {&kASCIIColumnsFileConvertBbl}),
+        MakeRow({".DBB"}, {&kASCIIColumnsFileConvertDbb}),
+        MakeRow({".NDP"}, {&kASCIIColumnsFileConvertNdp}),
+        MakeRow({".SPE", ".ANG", ".MAP", ".SAP", ".LIN", ".SEM", ".SXI", ".PHO", ".PRO"},
+                {&kPHIBinaryFileConvertMultiPak}, 0, any),
+        MakeRow({".OP1"}, {op}, 1, empty),
+        MakeRow({".OP2"}, {op}, 2, empty),
+        MakeRow({".OP3"}, {op}, 3, empty),
+        MakeRow({".OP4"}, {op}, 4, empty),
+        MakeRow({".PXT"}, {&kScientaIgorConvertPxt}, 0, any),
+        MakeRow({".IBW"}, {&kScientaIgorConvertIbw}, 0, any),
+        MakeRow({".ASD"}, {&kUnTokyoFileConvertAsd}, 0, any),
+        MakeRow({".SCP"}, {&kUnTokyoFileConvertScp}, 0, any),
+        MakeRow({".RAW"}, {&kSpecsLab1FileConvert}, 0, vms),
+        MakeRow({".EXP"}, {&kSpecsLab1FileConvert}, 0, vms),
+        MakeRow({".DOS"}, {&kScientaDOSConvert}, 0, any),
+        MakeRow({".RBD"}, {&kRBDFileConvertRbd}),
+        MakeRow({".TXT"}, {&kRBDFileConvertTxt}, 0, Outcome::kTextOrNumberPairs),
+        MakeRow({".TRF"}, {&kTRIFTFileConvertTrf}, 0, vms, 0),
+        MakeRow({".KGC"}, {&kTRIFTFileConvertKgc}),
+        MakeRow({".XYT"}, {&kTRIFTFileConvertXyt}),
+        MakeRow({".PRN"}, {&kTRIFTFileConvertPrn}, 0, vms),
+        MakeRow({".LST"}, {&kTRIFTFileConvertLst}),
+        MakeRow({".INI"}, {&kTRIFTFileConvertIni}),
+        MakeRow({".GRD"}, {&kTRIFTFileConvertGrd}),
+        Waiting(MakeRow({".XTP"}, {&kTRIFTFileConvertXtp})),
+        MakeRow({".PAK"}, {&kTRIFTFileConvertPak}, 0, vms),
+        MakeRow({".LIF"}, {&kTRIFTFileConvertLif}, 0, vms),
+        MakeRow({".SUR"}, {&kTRIFTFileConvertSur}, 0, vms),
+        Waiting(MakeRow({".AMU"}, {peaks}, 2, vms, 0)),
+        Waiting(MakeRow({".ION", ".ICO"}, {peaks}, 0, vms, 0)),
+        MakeRow({".CSV"}, {&kHiddenCSVFileConvert}, 0, vms),
+        MakeRow({".DP_ASCII"}, {cameca}, 0, vms),
+        MakeRow({".DP_RPC_ASC", ".DP_ASC"}, {cameca}, 1, vms),
+        MakeRow({".DP_ATOMIKA"}, {cameca}, 2, vms),
+        MakeRow({".TDC"}, {&kBinaryFileConvertTdc}),
+        MakeRow({".SPC"}, {&kVelkFileConvert, &kTRIFTFileConvertSpcMap, spc, spc_time}, 0, Outcome::kFirstThatConverts),
+        MakeRow({".CGM"}, {spc, spc_time}, 0, Outcome::kFirstThatConverts),
+        MakeRow({".BIN"}, {&kBinaryFileConvertBin}),
+        MakeRow({".RIC"}, {&kBinaryFileConvertRic}),
+        MakeRow({".PGM"}, {&kBinaryFileConvertPgm}),
+        MakeRow({".JAL", ".JMG", ".JEG"}, {&kBinaryFileConvertJeolImageFolder}),
     };
-    // The Avantage folder rules, in their own order, in place of row 84.
+    // The Avantage folder rules, in their own order.
     const struct {
         const char* literals[2];
-        const char* reader;
+        const CFormatReader* reader;
         int kind;
     } avantage[] = {
-        {{".ATH"}, "CVGAvantage::ConvertFile", 2},          {{".ITH"}, "CVGAvantage::ConvertFile", 3},
-        {{".BTH"}, "CVGAvantage::ConvertFolderFiles", 2},   {{".CTH"}, "CVGAvantage::ConvertFolderFilesSummary", 2},
-        {{".DTH"}, "CVGAvantage::ConvertFolderTree", 2},    {{".MTH"}, "CVGAvantage::ConvertFolder", 2},
-        {{".AVG"}, "CVGAvantage::ConvertFile", 1},          {{".BVG"}, "CVGAvantage::ConvertFolderFiles", 1},
-        {{".CVG"}, "CVGAvantage::ConvertFolderFilesSummary", 1}, {{".DVG"}, "CVGAvantage::ConvertFolderTree", 1},
-        {{".OVG", ".OTH"}, "CVGAvantage::ConvertFolderTree", 1}, {{".UTF"}, "CVGAvantage::ConvertUtf16Tree", 1},
-        {{".IVG"}, "CVGAvantage::ConvertFile", 4},          {{".JVG"}, "CVGAvantage::ConvertFile", 5},
-        {{".MVG"}, "CVGAvantage::ConvertFolder", 1},        {{".VVG"}, "CVGAvantage::ConvertVamasFolder", 0},
+        {{".ATH"}, &kVGAvantageConvertFile, 2},
+        {{".ITH"}, &kVGAvantageConvertFile, 3},
+        {{".BTH"}, &kVGAvantageConvertFolderFiles, 2},
+        {{".CTH"}, &kVGAvantageConvertFolderFilesSummary, 2},
+        {{".DTH"}, &kVGAvantageConvertFolderTree, 2},
+        {{".MTH"}, &kVGAvantageConvertFolder, 2},
+        {{".AVG"}, &kVGAvantageConvertFile, 1},
+        {{".BVG"}, &kVGAvantageConvertFolderFiles, 1},
+        {{".CVG"}, &kVGAvantageConvertFolderFilesSummary, 1},
+        {{".DVG"}, &kVGAvantageConvertFolderTree, 1},
+        {{".OVG", ".OTH"}, &kVGAvantageConvertFolderTree, 1},
+        {{".UTF"}, &kVGAvantageConvertUtf16Tree, 1},
+        {{".IVG"}, &kVGAvantageConvertFile, 4},
+        {{".JVG"}, &kVGAvantageConvertFile, 5},
+        {{".MVG"}, &kVGAvantageConvertFolder, 1},
+        {{".VVG"}, &kVGAvantageConvertVamasFolder, 0},
     };
     for (const auto& rule : avantage) {
-        Row row{84, {}, {rule.reader}, rule.kind, 0, special};
+        Row row{{}, {rule.reader}, rule.kind, 0, Outcome::kAvantageSelector};
         for (const char* l : rule.literals)
             if (l != nullptr) {
                 row.literals.push_back(l);
@@ -154,31 +170,32 @@ std::vector<Row> BuildExtensionTable()
             }
         t.push_back(std::move(row));
     }
-    t.push_back(MakeRow(85, {".DT"}, {"CASCIIColumnsFile::ConvertDt"}));
-    t.push_back(MakeRow(86, {".DIT"}, {"CASCIIColumnsFile::ConvertDit"}));
-    t.push_back(MakeRow(87, {".CEA"}, {"CASCIIColumnsFile::ConvertCea"}));
-    t.push_back(MakeRow(88, {".TIF"}, {"CNistSTDFiles::ConvertTifStack"}));
-    t.push_back(MakeRow(89, {".BMP"}, {"CNistSTDFiles::ConvertBmpStack"}));
-    t.push_back(MakeRow(90, {".MPI"}, {"CNistSTDFiles::ConvertMpiStack"}));
-    t.push_back(MakeRow(91, {".REN"}, {"CNistSTDFiles::ConvertRamanMap"}));
+    t.push_back(MakeRow({".DT"}, {&kASCIIColumnsFileConvertDt}));
+    t.push_back(MakeRow({".DIT"}, {&kASCIIColumnsFileConvertDit}));
+    t.push_back(MakeRow({".CEA"}, {&kASCIIColumnsFileConvertCea}));
+    t.push_back(MakeRow({".TIF"}, {&kNistSTDFilesConvertTifStack}));
+    t.push_back(MakeRow({".BMP"}, {&kNistSTDFilesConvertBmpStack}));
+    t.push_back(MakeRow({".MPI"}, {&kNistSTDFilesConvertMpiStack}));
+    t.push_back(MakeRow({".REN"}, {&kNistSTDFilesConvertRamanMap}));
     return t;
 }
 
 std::vector<Row> BuildListFileTable()
 {
-    auto row = [](const char* ext, std::vector<std::string> readers) {
-        return Row{0, {ext}, std::move(readers), 0, 0, Outcome::kSpecial};
+    using namespace readers;
+    auto row = [](const char* ext, std::vector<const CFormatReader*> readers) {
+        return Row{{ext}, std::move(readers), 0, 0, Outcome::kFirstThatConverts};
     };
     return {
-        row(".grd", {"CTRIFTFile::ConvertGrd"}),
-        row(".lst", {"CTRIFTFile::ConvertLst"}),
-        row(".ini", {"CTRIFTFile::ConvertIni"}),
-        row(".spc", {"CTRIFTFile::ConvertSpcSpectrum", "CTRIFTFile::ConvertSpcTimeSpectrum"}),
-        row(".cgm", {"CTRIFTFile::ConvertSpcSpectrum", "CTRIFTFile::ConvertSpcTimeSpectrum"}),
-        row(".kgc", {"CTRIFTFile::ConvertKgc"}),
-        row(".xyt", {"CTRIFTFile::ConvertXyt"}),
-        row(".dat", {"CTRIFTFile::ConvertDat"}),
-        row(".xtp", {"CTRIFTFile::ConvertXtp"}),
+        row(".grd", {&kTRIFTFileConvertGrd}),
+        row(".lst", {&kTRIFTFileConvertLst}),
+        row(".ini", {&kTRIFTFileConvertIni}),
+        row(".spc", {&kTRIFTFileConvertSpcSpectrum, &kTRIFTFileConvertSpcTimeSpectrum}),
+        row(".cgm", {&kTRIFTFileConvertSpcSpectrum, &kTRIFTFileConvertSpcTimeSpectrum}),
+        row(".kgc", {&kTRIFTFileConvertKgc}),
+        row(".xyt", {&kTRIFTFileConvertXyt}),
+        row(".dat", {&kTRIFTFileConvertDat}),
+        row(".xtp", {&kTRIFTFileConvertXtp}),
     };
 }
 
@@ -219,19 +236,26 @@ bool Exists(const std::string& path)
 
 }  // namespace
 
-CConvertDispatcher::CConvertDispatcher()
-{
-    RegisterFormatReaders(*this);
-}
+CConvertDispatcher::CConvertDispatcher() = default;
 
-void CConvertDispatcher::RegisterReader(const std::string& name, ReaderFunction reader)
+void CConvertDispatcher::StandIn(const CFormatReader& reader, ReaderFunction stand_in)
 {
-    m_readers[name] = std::move(reader);
+    m_stand_ins[&reader] = std::move(stand_in);
 }
 
 bool CConvertDispatcher::HasReader(const std::string& name) const
 {
-    return m_readers.count(name) != 0;
+    const auto built = [&](const CFormatReader* reader) {
+        if (reader->name != name)
+            return false;
+        const auto it = m_stand_ins.find(reader);
+        return it != m_stand_ins.end() ? static_cast<bool>(it->second) : reader->run != nullptr;
+    };
+    for (const auto* table : {&ExtensionTable(), &ListFileTable()})
+        for (const Row& row : *table)
+            if (std::any_of(row.readers.begin(), row.readers.end(), built))
+                return true;
+    return std::any_of(RuleReaders().begin(), RuleReaders().end(), built);
 }
 
 const std::vector<Row>& CConvertDispatcher::ExtensionTable()
@@ -244,6 +268,13 @@ const std::vector<Row>& CConvertDispatcher::ListFileTable()
 {
     static const std::vector<Row> table = BuildListFileTable();
     return table;
+}
+
+const std::vector<const CFormatReader*>& CConvertDispatcher::RuleReaders()
+{
+    static const std::vector<const CFormatReader*> readers = {&readers::kNistSTDFilesConvertIgorText,
+                                                              &readers::kScientaDOSConvert};
+    return readers;
 }
 
 std::string CConvertDispatcher::ShortExtension(const std::string& path)
@@ -276,12 +307,18 @@ int CConvertDispatcher::Unsupported(const std::string& what)
     return 0;
 }
 
-bool CConvertDispatcher::Call(const std::string& name, CReaderCall& call, int& result)
+bool CConvertDispatcher::Call(const CFormatReader& reader, CReaderCall& call, int& result)
 {
-    const auto it = m_readers.find(name);
-    if (it == m_readers.end())
+    const auto it = m_stand_ins.find(&reader);
+    if (it != m_stand_ins.end()) {
+        if (!it->second)
+            return false;
+        result = it->second(call);
+        return true;
+    }
+    if (reader.run == nullptr)
         return false;
-    result = it->second(call);
+    result = reader.run(call);
     return true;
 }
 
@@ -357,23 +394,23 @@ int CConvertDispatcher::Dispatch(CInputFilter& filter, std::string& path, int li
     if (name.find('.') == std::string::npos) {
         const std::size_t allx = path.find("_allx");
         if (allx != std::string::npos && allx > 0)
-            return RunNamedReader("CNistSTDFiles::ConvertIgorText", "IGOR text (_allx) files", path, true);
+            return RunRuleReader(readers::kNistSTDFilesConvertIgorText, "IGOR text (_allx) files", path, true);
         if (specific) {
             path += ".dos";
-            return RunNamedReader("CScientaDOS::Convert", "Scienta DOS files", path, false);
+            return RunRuleReader(readers::kScientaDOSConvert, "Scienta DOS files", path, false);
         }
         m_passed_through = true;
         return 1;
     }
     const std::size_t allx_dat = path.find("_allx.dat");
     if (allx_dat != std::string::npos && allx_dat > 0)
-        return RunNamedReader("CNistSTDFiles::ConvertIgorText", "IGOR text (_allx) files", path, true);
+        return RunRuleReader(readers::kNistSTDFilesConvertIgorText, "IGOR text (_allx) files", path, true);
 
     const std::string extension = ShortExtension(path);
     if (specific) {
         if (extension != ".DOS")
             path += ".dos";
-        return RunNamedReader("CScientaDOS::Convert", "Scienta DOS files", path, false);
+        return RunRuleReader(readers::kScientaDOSConvert, "Scienta DOS files", path, false);
     }
 
     const Row* row = FindRow(extension);
@@ -381,37 +418,38 @@ int CConvertDispatcher::Dispatch(CInputFilter& filter, std::string& path, int li
         m_passed_through = true;
         return 1;
     }
-    if (row->number == 59)
-        return RunTextRow(filter, path);
+    if (row->outcome == Outcome::kTextOrNumberPairs)
+        return RunTextRow(*row, filter, path);
     return RunRow(*row, path);
 }
 
-int CConvertDispatcher::RunNamedReader(const std::string& reader, const std::string& what, std::string& path,
-                                       bool consulted)
+int CConvertDispatcher::RunRuleReader(const CFormatReader& reader, const std::string& what, std::string& path,
+                                      bool consulted)
 {
     const std::string input = path;
     CReaderCall call{path};
     int result = 0;
     if (!Call(reader, call, result))
-        return Unsupported(what + " (" + reader + ")");
+        return Unsupported(what + " (" + reader.name + ")");
     if (!consulted && (path == input || (!result && !Exists(path))))
         m_reader_failed = true;
     return !consulted || result ? 1 : 0;
 }
 
-int CConvertDispatcher::RunTextRow(CInputFilter& filter, std::string& path)
+int CConvertDispatcher::RunTextRow(const Row& row, CInputFilter& filter, std::string& path)
 {
     const std::string copy = path;
     CReaderCall call{path};
     int result = 0;
-    const bool rbd = Call("CRBDFile::ConvertTxt", call, result);
+    const CFormatReader& reader = *row.readers.front();
+    const bool rbd = Call(reader, call, result);
     if (rbd && result)
         return 1;
     path = copy;
     if (filter.ConvertSniffedPairsFile(path) == CInputFilter::kConverted)
         return 1;
     if (!rbd)
-        return Unsupported("RBD text files (CRBDFile::ConvertTxt)");
+        return Unsupported("RBD text files (" + std::string(reader.name) + ")");
     return 0;
 }
 
@@ -424,17 +462,17 @@ int CConvertDispatcher::RunListFile(std::string& path)
         if (extension != row.literals.front())
             continue;
         bool any = false;
-        for (const std::string& reader : row.readers) {
+        for (const CFormatReader* reader : row.readers) {
             CReaderCall call{path};
             int result = 0;
-            if (!Call(reader, call, result))
+            if (!Call(*reader, call, result))
                 continue;
             any = true;
             if (result)
                 return 1;
         }
         if (!any)
-            return Unsupported("List files " + row.literals.front() + " (" + row.readers.front() + ")");
+            return Unsupported("List files " + row.literals.front() + " (" + row.readers.front()->name + ")");
         return 0;
     }
     return 0;
@@ -442,48 +480,16 @@ int CConvertDispatcher::RunListFile(std::string& path)
 
 int CConvertDispatcher::RunRow(const Row& row, std::string& path)
 {
-    const std::string what = "Files " + row.literals.front() + " (" + row.readers.front() + ")";
+    const CFormatReader& reader = *row.readers.front();
+    const std::string what = "Files " + row.literals.front() + " (" + reader.name + ")";
     int result = 0;
     switch (row.outcome) {
-    case Outcome::kSpecial:
-        break;
-    default: {
-        if (row.number == 67 || row.number == 71 || row.number == 72)
-            qx::Desktop().BeginWaitCursor();
-        const std::string input = path;
-        CReaderCall call{path, row.mode, row.mode2};
-        const bool found = Call(row.readers.front(), call, result);
-        if (row.number == 67 || row.number == 71 || row.number == 72)
-            qx::Desktop().EndWaitCursor();
-        if (!found)
-            return Unsupported(what);
-        if (row.outcome == Outcome::kNotConsulted) {
-            // The table returns 1 whatever the reader did; a reader that
-            // left the input itself to open (also with its options cut
-            // off), or a path to nothing, has converted nothing.
-            if (path == input || (!result && (!Exists(path) || input.rfind(path, 0) == 0)))
-                m_reader_failed = true;
-            return 1;
-        }
-        if (!result)
-            return 0;
-        if (row.outcome == Outcome::kZeroOnFailureAppendVms)
-            path += ".vms";
-        else if (row.outcome == Outcome::kZeroOnFailureOutput)
-            path = call.output;
-        else if (row.outcome == Outcome::kZeroOnFailureEmpty)
-            path.clear();
-        return 1;
-    }
-    }
-
-    switch (row.number) {
-    case 1: {
+    case Outcome::kDatasetPasses: {
         // The dataset reader may ask for a second pass in mode 2.
         const std::string incoming = path;
         CReaderCall first{path, 1};
         first.calibration = ShortExtension(incoming).rfind(".CAL", 0) == 0;
-        if (!Call(row.readers.front(), first, result))
+        if (!Call(reader, first, result))
             return Unsupported(what);
         if (result) {
             path = first.output;
@@ -492,7 +498,7 @@ int CConvertDispatcher::RunRow(const Row& row, std::string& path)
                 CReaderCall second{again, 2};
                 second.calibration = first.calibration;
                 second.count = first.count;
-                Call(row.readers.front(), second, result);
+                Call(reader, second, result);
                 if (!result)
                     return 0;
                 if (second.count == 0)
@@ -506,35 +512,34 @@ int CConvertDispatcher::RunRow(const Row& row, std::string& path)
         CReaderCall second{again, 2};
         second.calibration = first.calibration;
         second.count = first.count;
-        Call(row.readers.front(), second, result);
+        Call(reader, second, result);
         if (!result)
             return 0;
         path = second.output;
         return 1;
     }
-    case 11: {
+    case Outcome::kEmptyPathFails: {
         CReaderCall call{path};
-        if (!Call(row.readers.front(), call, result))
+        if (!Call(reader, call, result))
             return Unsupported(what);
         return path.empty() ? 0 : 1;
     }
-    case 28: {
+    case Outcome::kFolderChoosesReader: {
         // A folder named like the base holds the regions of an SSI file.
         const std::string base = path.substr(0, path.size() - qx::ExtensionPart(path).size());
         std::error_code ec;
         const bool folder = std::filesystem::is_directory(base, ec);
         CReaderCall call{path, 0};
-        const std::string& reader = folder ? row.readers[0] : row.readers[1];
-        if (!Call(reader, call, result))
-            return Unsupported("Files .MRS (" + reader + ")");
+        const CFormatReader& chosen = folder ? *row.readers[0] : *row.readers[1];
+        if (!Call(chosen, call, result))
+            return Unsupported("Files " + row.literals.front() + " (" + chosen.name + ")");
         return result ? 1 : 0;
     }
-    case 78:
-    case 79: {
+    case Outcome::kFirstThatConverts: {
         bool any = false;
-        for (const std::string& reader : row.readers) {
+        for (const CFormatReader* each : row.readers) {
             CReaderCall call{path};
-            if (!Call(reader, call, result))
+            if (!Call(*each, call, result))
                 continue;
             any = true;
             if (result)
@@ -542,12 +547,41 @@ int CConvertDispatcher::RunRow(const Row& row, std::string& path)
         }
         return any ? 0 : Unsupported(what);
     }
-    default: {
-        // The Avantage selectors: the reader leaves the path to open.
+    case Outcome::kAvantageSelector: {
+        // The reader leaves the path to open.
         CReaderCall call{path, row.mode};
-        if (!Call(row.readers.front(), call, result))
-            return Unsupported("Avantage files " + row.literals.front() + " (" + row.readers.front() + ")");
+        if (!Call(reader, call, result))
+            return Unsupported("Avantage files " + row.literals.front() + " (" + reader.name + ")");
         return result ? 1 : 0;
     }
+    default:
+        break;
     }
+
+    if (row.wait_cursor)
+        qx::Desktop().BeginWaitCursor();
+    const std::string input = path;
+    CReaderCall call{path, row.mode, row.mode2};
+    const bool found = Call(reader, call, result);
+    if (row.wait_cursor)
+        qx::Desktop().EndWaitCursor();
+    if (!found)
+        return Unsupported(what);
+    if (row.outcome == Outcome::kNotConsulted) {
+        // The table returns 1 whatever the reader did; a reader that
+        // left the input itself to open (also with its options cut
+        // off), or a path to nothing, has converted nothing.
+        if (path == input || (!result && (!Exists(path) || input.rfind(path, 0) == 0)))
+            m_reader_failed = true;
+        return 1;
+    }
+    if (!result)
+        return 0;
+    if (row.outcome == Outcome::kZeroOnFailureAppendVms)
+        path += ".vms";
+    else if (row.outcome == Outcome::kZeroOnFailureOutput)
+        path = call.output;
+    else if (row.outcome == Outcome::kZeroOnFailureEmpty)
+        path.clear();
+    return 1;
 }

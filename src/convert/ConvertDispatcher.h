@@ -3,12 +3,12 @@
 // otherwise the extension (and the folder name) chooses a format reader
 // from the extension table. The path is left naming what to open next.
 //
-// Readers plug in by name: a format reader registers its operation
-// ("CPHIFile_1::Convert") in RegisterFormatReaders (ConvertReaders.cpp). A
-// row whose reader is not registered fails with a "not supported yet"
-// message instead of passing the file on.
+// Each row of the tables names its reader objects (ConvertReaders.h)
+// directly. A row whose reader is not built fails with a "not supported
+// yet" message instead of passing the file on.
 #pragma once
 
+#include "convert/ConvertReaders.h"
 #include "convert/InputFilterSettings.h"
 
 #include <functional>
@@ -18,19 +18,7 @@
 
 class CInputFilter;
 
-// One call of a format reader: the path (in and out), the mode(s) the
-// table passes, and what the reader leaves for the dispatcher.
-struct CReaderCall {
-    explicit CReaderCall(std::string& p, int m = 0, int m2 = 0) : path(p), mode(m), mode2(m2) {}
-    std::string& path;
-    int mode = 0;
-    int mode2 = 0;
-    bool calibration = false;  // dataset reader: calibration mode
-    int count = 0;             // dataset reader: >0 asks for a second pass
-    std::string output;        // the output path the reader keeps
-};
-
-// A reader operation: nonzero for success, 0 for failure.
+// A stand-in for a reader: nonzero for success, 0 for failure.
 using ReaderFunction = std::function<int(CReaderCall&)>;
 
 class CConvertDispatcher {
@@ -42,15 +30,20 @@ public:
         kZeroOnFailureOutput,     // and the path becomes the reader's output
         kZeroOnFailureEmpty,      // and the path becomes empty
         kNotConsulted,            // 1 whatever the reader returned
-        kSpecial,                 // the row has a rule of its own
+        kDatasetPasses,           // a second pass where the first asks for it
+        kEmptyPathFails,          // the reader empties the path when it fails
+        kFolderChoosesReader,     // the first reader where a folder of the base's name exists, else the second
+        kTextOrNumberPairs,       // the reader, else the number-pairs filter
+        kFirstThatConverts,       // the readers in order until one converts
+        kAvantageSelector,        // the reader leaves the path to open
     };
     struct Row {
-        int number;  // 1..91; 84 for every Avantage rule
         std::vector<std::string> literals;
-        std::vector<std::string> readers;  // tried in order where there are several
+        std::vector<const CFormatReader*> readers;  // tried in order where there are several
         int mode = 0;
         int mode2 = 0;
         Outcome outcome = Outcome::kZeroOnFailure;
+        bool wait_cursor = false;  // the reader runs under the wait cursor
     };
 
     CConvertDispatcher();
@@ -61,7 +54,10 @@ public:
     // told the user itself). Nothing a reader throws leaves the call.
     int ConvertFile(std::string& path, int listFileOnly, int filterOption);
 
-    void RegisterReader(const std::string& name, ReaderFunction reader);
+    // Runs `stand_in` wherever the tables run `reader`; an empty stand-in
+    // makes the reader one that is not built.
+    void StandIn(const CFormatReader& reader, ReaderFunction stand_in);
+    // True when a built reader of that name serves a row or a rule.
     bool HasReader(const std::string& name) const;
 
     CInputFilterSettings& GetFilterSettings() { return m_filter_settings; }
@@ -74,6 +70,9 @@ public:
     // The extension table in test order, and the ".grd"... list-file table.
     static const std::vector<Row>& ExtensionTable();
     static const std::vector<Row>& ListFileTable();
+    // The readers of the rules before the extension table: IGOR text
+    // ("_allx") files and Scienta DOS files (a "SPECIFIC" folder).
+    static const std::vector<const CFormatReader*>& RuleReaders();
     // The short extension of a path: the last component's extension cut to
     // four characters, upper-cased, trailing blanks removed; depth-profile
     // extensions in one case keep their whole text.
@@ -85,21 +84,17 @@ private:
     int Dispatch(CInputFilter& filter, std::string& path, int listFileOnly, int filterOption);
     int RunRow(const Row& row, std::string& path);
     int RunListFile(std::string& path);
-    int RunTextRow(CInputFilter& filter, std::string& path);
+    int RunTextRow(const Row& row, CInputFilter& filter, std::string& path);
     // Runs one reader on the path: 1, or 0 when `consulted` and it failed.
-    int RunNamedReader(const std::string& reader, const std::string& what, std::string& path, bool consulted);
-    // Calls a registered reader; false (and the message set) when the
-    // reader is not registered.
-    bool Call(const std::string& name, CReaderCall& call, int& result);
+    int RunRuleReader(const CFormatReader& reader, const std::string& what, std::string& path, bool consulted);
+    // Calls a reader (or its stand-in); false when it is not built.
+    bool Call(const CFormatReader& reader, CReaderCall& call, int& result);
     int Unsupported(const std::string& what);
 
     CInputFilterSettings m_filter_settings;
-    std::map<std::string, ReaderFunction> m_readers;
+    std::map<const CFormatReader*, ReaderFunction> m_stand_ins;
     std::string m_last_message;
     std::vector<std::string> m_last_notes;
     bool m_passed_through = false;  // no reader applied
     bool m_reader_failed = false;   // a reader whose result the table ignores failed
 };
-
-// Registers the format readers that are built (ConvertReaders.cpp).
-void RegisterFormatReaders(CConvertDispatcher& dispatcher);

@@ -1,6 +1,6 @@
-// The format readers the dispatcher can run, by the names its extension
-// table uses. A reader plugs in with one line here.
-#include "convert/ConvertDispatcher.h"
+// The format readers the dispatcher's tables run. A reader plugs in with
+// one definition here and its declaration in ConvertReaders.h.
+#include "convert/ConvertReaders.h"
 
 #include "formats/avantage/AvantageSelectors.h"
 #include "formats/lab/BristolFile.h"
@@ -29,112 +29,195 @@
 #include "formats/vendor/ScientaIgor.h"
 #include "formats/vendor/SpecsLab1File.h"
 
-void RegisterFormatReaders(CConvertDispatcher& d)
-{
-    d.RegisterReader("CPHIFile_1::Convert", [](CReaderCall& c) { return CPHIFile_1().Convert(c.path, c.mode); });
-    d.RegisterReader("CPHIFile_2::Convert", [](CReaderCall& c) { return CPHIFile_2().Convert(c.path); });
-    d.RegisterReader("CPHIBinaryFile::ConvertMultiPak", [](CReaderCall& c) { return CPHIBinaryFile().ConvertMultiPak(c.path); });
-    d.RegisterReader("CPHIBinaryFile::ConvertOpDirectory",
-                     [](CReaderCall& c) { return CPHIBinaryFile().ConvertOpDirectory(c.path, c.mode) ? 1 : 0; });
-    d.RegisterReader("CNistSTDFiles::ConvertColumnFile",
-                     [](CReaderCall& c) { return CNistSTDFiles().ConvertColumnFile(c.path, c.mode); });
-    d.RegisterReader("CNistSTDFiles::ConvertIgorText", [](CReaderCall& c) { return CNistSTDFiles().ConvertIgorText(c.path); });
-    d.RegisterReader("CNistSTDFiles::ConvertTifStack", [](CReaderCall& c) { return CNistSTDFiles().ConvertTifStack(c.path); });
-    d.RegisterReader("CNistSTDFiles::ConvertBmpStack", [](CReaderCall& c) { return CNistSTDFiles().ConvertBmpStack(c.path); });
-    d.RegisterReader("CNistSTDFiles::ConvertMpiStack", [](CReaderCall& c) { return CNistSTDFiles().ConvertMpiStack(c.path); });
-    d.RegisterReader("CNistSTDFiles::ConvertAif", [](CReaderCall& c) { return CNistSTDFiles().ConvertAif(c.path); });
-    d.RegisterReader("CNistSTDFiles::ConvertSaiFolder", [](CReaderCall& c) { return CNistSTDFiles().ConvertSaiFolder(c.path); });
-    d.RegisterReader("CNistSTDFiles::ConvertRamanMap",
-                     [](CReaderCall& c) { return CNistSTDFiles().ConvertRamanMap(c.path) ? 1 : 0; });
-    d.RegisterReader("CNistSTDFiles::ConvertRamanXml",
-                     [](CReaderCall& c) { return CNistSTDFiles().ConvertRamanXml(c.path, c.mode); });
-    d.RegisterReader("CNistSTDFiles::ConvertAgt", [](CReaderCall& c) { return CNistSTDFiles().ConvertAgt(c.path); });
-    d.RegisterReader("CNistSTDFiles::ConvertStb", [](CReaderCall& c) { return CNistSTDFiles().ConvertStb(c.path); });
-    d.RegisterReader("CBinaryFile::ConvertTdc", [](CReaderCall& c) { return CBinaryFile().ConvertTdc(c.path); });
-    d.RegisterReader("CBinaryFile::ConvertBin", [](CReaderCall& c) { return CBinaryFile().ConvertBin(c.path); });
-    d.RegisterReader("CBinaryFile::ConvertRic", [](CReaderCall& c) { return CBinaryFile().ConvertRic(c.path); });
-    d.RegisterReader("CBinaryFile::ConvertPgm", [](CReaderCall& c) { return CBinaryFile().ConvertPgm(c.path); });
-    d.RegisterReader("CBinaryFile::ConvertJeolImageFolder", [](CReaderCall& c) { return CBinaryFile().ConvertApFolders(c.path); });
-    d.RegisterReader("CASCIIColumnsFile::ConvertDt", [](CReaderCall& c) { return CASCIIColumnsFile().ConvertDt(c.path); });
-    d.RegisterReader("CASCIIColumnsFile::ConvertArx", [](CReaderCall& c) { return CASCIIColumnsFile().ConvertArx(c.path); });
-    d.RegisterReader("CASCIIColumnsFile::ConvertDit", [](CReaderCall& c) { return CASCIIColumnsFile().ConvertDit(c.path); });
-    d.RegisterReader("CASCIIColumnsFile::ConvertNdp", [](CReaderCall& c) { return CASCIIColumnsFile().ConvertNdp(c.path); });
-    d.RegisterReader("CASCIIColumnsFile::ConvertTbl", [](CReaderCall& c) { return CASCIIColumnsFile().ConvertTbl(c.path); });
-    d.RegisterReader("CASCIIColumnsFile::ConvertBbl", [](CReaderCall& c) { return CASCIIColumnsFile().ConvertBbl(c.path); });
-    d.RegisterReader("CASCIIColumnsFile::ConvertDbb", [](CReaderCall& c) { return CASCIIColumnsFile().ConvertDbb(c.path); });
-    d.RegisterReader("CASCIIColumnsFile::ConvertCea", [](CReaderCall& c) { return CASCIIColumnsFile().ConvertCea(c.path); });
-    d.RegisterReader("CASCIIColumnsFile::ConvertSfb", [](CReaderCall& c) { return CASCIIColumnsFile().ConvertSfb(c.path); });
-    d.RegisterReader("CRBDFile::ConvertRbd", [](CReaderCall& c) { return CRBDFile().ConvertRbd(c.path); });
-    d.RegisterReader("CRBDFile::ConvertTxt", [](CReaderCall& c) { return CRBDFile().ConvertTxt(c.path); });
-    d.RegisterReader("CPlinexFile::ConvertDataset", [](CReaderCall& c) {
-        CPlinexFile reader;
-        if (c.calibration)
-            reader.SetCalibrationMode();
-        const int result = reader.ConvertDataset(c.path, c.mode, c.count);
-        c.output = reader.m_vamas_file_name;
-        return result;
-    });
-    d.RegisterReader("CPlinexFile::ConvertDescribe", [](CReaderCall& c) {
-        CPlinexFile reader;
-        const int result = reader.ConvertDescribe(c.path);
-        c.output = reader.m_vamas_file_name;
-        return result;
-    });
-    d.RegisterReader("CPx440File::Convert", [](CReaderCall& c) { return CPx440File().Convert(c.path); });
-    d.RegisterReader("CSSIFiles::ConvertSsi", [](CReaderCall& c) { return CSSIFiles().ConvertSsi(c.path); });
-    d.RegisterReader("CSSIFiles::ConvertMrs", [](CReaderCall& c) { return CSSIFiles().ConvertMrs(c.path, c.mode); });
-    d.RegisterReader("CLHFileSet::Convert", [](CReaderCall& c) { return CLHFileSet().Convert(c.path); });
-    d.RegisterReader("CScientaASCII::ConvertSci", [](CReaderCall& c) { return CScientaASCII().ConvertSci(c.path); });
-    d.RegisterReader("CScientaASCII::ConvertRhw", [](CReaderCall& c) { return CScientaASCII().ConvertRhw(c.path); });
-    d.RegisterReader("CScientaASCII::ConvertNus", [](CReaderCall& c) { return CScientaASCII().ConvertNus(c.path); });
-    d.RegisterReader("CScientaDOS::Convert", [](CReaderCall& c) { return CScientaDOS().Convert(c.path); });
-    d.RegisterReader("CScientaIgor::ConvertPxt", [](CReaderCall& c) {
-        const std::string input = c.path;
-        return CScientaIgor().ConvertPxt(input.c_str(), c.path);
-    });
-    d.RegisterReader("CScientaIgor::ConvertIbw", [](CReaderCall& c) {
-        const std::string input = c.path;
-        return CScientaIgor().ConvertIbw(input.c_str(), c.path);
-    });
-    d.RegisterReader("CSpecsLab1File::Convert", [](CReaderCall& c) { return CSpecsLab1File().Convert(c.path); });
-    d.RegisterReader("CMontrealFile::Convert", [](CReaderCall& c) { return CMontrealFile().Convert(c.path); });
-    d.RegisterReader("CBristolFile::ConvertBri", [](CReaderCall& c) { return CBristolFile().ConvertBri(c.path); });
-    d.RegisterReader("CDovrentFile::Convert", [](CReaderCall& c) { return CDovrentFile().Convert(c.path); });
-    d.RegisterReader("CQueshFile::Convert", [](CReaderCall& c) { return CQueshFile().Convert(c.path, c.mode); });
-    d.RegisterReader("CUnTokyoFile::ConvertAsd", [](CReaderCall& c) { return CUnTokyoFile().ConvertAsd(c.path); });
-    d.RegisterReader("CUnTokyoFile::ConvertScp", [](CReaderCall& c) { return CUnTokyoFile().ConvertScp(c.path); });
-    // The dispatcher takes an empty path for a failed Eclipse conversion.
-    d.RegisterReader("CEclipseDir::Convert", [](CReaderCall& c) {
-        const int result = CEclipseDir().Convert(c.path);
-        if (result == 0)
-            c.path.clear();
-        return result;
-    });
-    d.RegisterReader("CBristolFile::ConvertSeq", [](CReaderCall& c) { return CBristolFile().ConvertSeq(c.path); });
-    for (const char* name : {"CVGAvantage::ConvertFile", "CVGAvantage::ConvertFolder", "CVGAvantage::ConvertFolderFiles",
-                             "CVGAvantage::ConvertFolderFilesSummary", "CVGAvantage::ConvertFolderTree",
-                             "CVGAvantage::ConvertUtf16Tree", "CVGAvantage::ConvertVamasFolder"})
-        d.RegisterReader(name, [reader = std::string(name)](CReaderCall& c) { return avantage::RunSelector(reader, c.path, c.mode); });
-    d.RegisterReader("CTRIFTFile::ConvertGrd", [](CReaderCall& c) { return CTRIFTFile().ConvertGrd(c.path); });
-    d.RegisterReader("CTRIFTFile::ConvertTrf", [](CReaderCall& c) { return CTRIFTFile().ConvertTrf(c.path, c.mode, c.mode2); });
-    d.RegisterReader("CTRIFTFile::ConvertSpcMap", [](CReaderCall& c) { return CTRIFTFile().ConvertSpcMap(c.path); });
-    d.RegisterReader("CTRIFTFile::ConvertSpcSpectrum", [](CReaderCall& c) { return CTRIFTFile().ConvertSpcSpectrum(c.path); });
-    d.RegisterReader("CTRIFTFile::ConvertSpcTimeSpectrum",
-                     [](CReaderCall& c) { return CTRIFTFile().ConvertSpcTimeSpectrum(c.path); });
-    d.RegisterReader("CTRIFTFile::ConvertIni", [](CReaderCall& c) { return CTRIFTFile().ConvertIni(c.path); });
-    d.RegisterReader("CTRIFTFile::ConvertPeakList",
-                     [](CReaderCall& c) { return CTRIFTFile().ConvertSpectrumTable(c.path, c.mode, c.mode2); });
-    d.RegisterReader("CHiddenCSVFile::Convert", [](CReaderCall& c) { return CHiddenCSVFile().Convert(c.path); });
-    d.RegisterReader("CCamecaASCIIFile::Convert",
-                     [](CReaderCall& c) { return CCamecaASCIIFile().Convert(c.path, c.mode); });
-    d.RegisterReader("CTRIFTFile::ConvertXtp", [](CReaderCall& c) { return CTRIFTFile().ConvertXtp(c.path); });
-    d.RegisterReader("CTRIFTFile::ConvertXyt", [](CReaderCall& c) { return CTRIFTFile().ConvertXyt(c.path); });
-    d.RegisterReader("CTRIFTFile::ConvertKgc", [](CReaderCall& c) { return CTRIFTFile().ConvertKgc(c.path); });
-    d.RegisterReader("CTRIFTFile::ConvertPak", [](CReaderCall& c) { return CTRIFTFile().ConvertPak(c.path); });
-    d.RegisterReader("CTRIFTFile::ConvertSur", [](CReaderCall& c) { return CTRIFTFile().ConvertSur(c.path); });
-    d.RegisterReader("CTRIFTFile::ConvertLif", [](CReaderCall& c) { return CTRIFTFile().ConvertLif(c.path); });
-    d.RegisterReader("CTRIFTFile::ConvertPrn", [](CReaderCall& c) { return CTRIFTFile().ConvertPrn(c.path); });
-    d.RegisterReader("CTRIFTFile::ConvertDat", [](CReaderCall& c) { return CTRIFTFile().ConvertDat(c.path); });
-    d.RegisterReader("CVelkFile::Convert", [](CReaderCall& c) { return CVelkFile().Convert(c.path); });
-    d.RegisterReader("CTRIFTFile::ConvertLst", [](CReaderCall& c) { return CTRIFTFile().ConvertLst(c.path); });
-}
+namespace readers {
+
+const CFormatReader kPHIFile1Convert{
+    "CPHIFile_1::Convert", [](CReaderCall& c) { return CPHIFile_1().Convert(c.path, c.mode); }};
+const CFormatReader kPHIFile2Convert{
+    "CPHIFile_2::Convert", [](CReaderCall& c) { return CPHIFile_2().Convert(c.path); }};
+const CFormatReader kPHIBinaryFileConvertMultiPak{
+    "CPHIBinaryFile::ConvertMultiPak", [](CReaderCall& c) { return CPHIBinaryFile().ConvertMultiPak(c.path); }};
+const CFormatReader kPHIBinaryFileConvertOpDirectory{
+    "CPHIBinaryFile::ConvertOpDirectory", [](CReaderCall& c) {
+        return CPHIBinaryFile().ConvertOpDirectory(c.path, c.mode) ? 1 : 0;
+    }};
+const CFormatReader kNistSTDFilesConvertColumnFile{
+    "CNistSTDFiles::ConvertColumnFile", [](CReaderCall& c) {
+        return CNistSTDFiles().ConvertColumnFile(c.path, c.mode);
+    }};
+const CFormatReader kNistSTDFilesConvertIgorText{
+    "CNistSTDFiles::ConvertIgorText", [](CReaderCall& c) { return CNistSTDFiles().ConvertIgorText(c.path); }};
+const CFormatReader kNistSTDFilesConvertTifStack{
+    "CNistSTDFiles::ConvertTifStack", [](CReaderCall& c) { return CNistSTDFiles().ConvertTifStack(c.path); }};
+const CFormatReader kNistSTDFilesConvertBmpStack{
+    "CNistSTDFiles::ConvertBmpStack", [](CReaderCall& c) { return CNistSTDFiles().ConvertBmpStack(c.path); }};
+const CFormatReader kNistSTDFilesConvertMpiStack{
+    "CNistSTDFiles::ConvertMpiStack", [](CReaderCall& c) { return CNistSTDFiles().ConvertMpiStack(c.path); }};
+const CFormatReader kNistSTDFilesConvertAif{
+    "CNistSTDFiles::ConvertAif", [](CReaderCall& c) { return CNistSTDFiles().ConvertAif(c.path); }};
+const CFormatReader kNistSTDFilesConvertSaiFolder{
+    "CNistSTDFiles::ConvertSaiFolder", [](CReaderCall& c) { return CNistSTDFiles().ConvertSaiFolder(c.path); }};
+const CFormatReader kNistSTDFilesConvertRamanMap{
+    "CNistSTDFiles::ConvertRamanMap", [](CReaderCall& c) { return CNistSTDFiles().ConvertRamanMap(c.path) ? 1 : 0; }};
+const CFormatReader kNistSTDFilesConvertRamanXml{
+    "CNistSTDFiles::ConvertRamanXml", [](CReaderCall& c) { return CNistSTDFiles().ConvertRamanXml(c.path, c.mode); }};
+const CFormatReader kNistSTDFilesConvertAgt{
+    "CNistSTDFiles::ConvertAgt", [](CReaderCall& c) { return CNistSTDFiles().ConvertAgt(c.path); }};
+const CFormatReader kNistSTDFilesConvertStb{
+    "CNistSTDFiles::ConvertStb", [](CReaderCall& c) { return CNistSTDFiles().ConvertStb(c.path); }};
+const CFormatReader kBinaryFileConvertTdc{
+    "CBinaryFile::ConvertTdc", [](CReaderCall& c) { return CBinaryFile().ConvertTdc(c.path); }};
+const CFormatReader kBinaryFileConvertBin{
+    "CBinaryFile::ConvertBin", [](CReaderCall& c) { return CBinaryFile().ConvertBin(c.path); }};
+const CFormatReader kBinaryFileConvertRic{
+    "CBinaryFile::ConvertRic", [](CReaderCall& c) { return CBinaryFile().ConvertRic(c.path); }};
+const CFormatReader kBinaryFileConvertPgm{
+    "CBinaryFile::ConvertPgm", [](CReaderCall& c) { return CBinaryFile().ConvertPgm(c.path); }};
+const CFormatReader kBinaryFileConvertJeolImageFolder{
+    "CBinaryFile::ConvertJeolImageFolder", [](CReaderCall& c) { return CBinaryFile().ConvertApFolders(c.path); }};
+const CFormatReader kASCIIColumnsFileConvertDt{
+    "CASCIIColumnsFile::ConvertDt", [](CReaderCall& c) { return CASCIIColumnsFile().ConvertDt(c.path); }};
+const CFormatReader kASCIIColumnsFileConvertArx{
+    "CASCIIColumnsFile::ConvertArx", [](CReaderCall& c) { return CASCIIColumnsFile().ConvertArx(c.path); }};
+const CFormatReader kASCIIColumnsFileConvertDit{
+    "CASCIIColumnsFile::ConvertDit", [](CReaderCall& c) { return CASCIIColumnsFile().ConvertDit(c.path); }};
+const CFormatReader kASCIIColumnsFileConvertNdp{
+    "CASCIIColumnsFile::ConvertNdp", [](CReaderCall& c) { return CASCIIColumnsFile().ConvertNdp(c.path); }};
+const CFormatReader kASCIIColumnsFileConvertTbl{
+    "CASCIIColumnsFile::ConvertTbl", [](CReaderCall& c) { return CASCIIColumnsFile().ConvertTbl(c.path); }};
+const CFormatReader kASCIIColumnsFileConvertBbl{
+    "CASCIIColumnsFile::ConvertBbl", [](CReaderCall& c) { return CASCIIColumnsFile().ConvertBbl(c.path); }};
+const CFormatReader kASCIIColumnsFileConvertDbb{
+    "CASCIIColumnsFile::ConvertDbb", [](CReaderCall& c) { return CASCIIColumnsFile().ConvertDbb(c.path); }};
+const CFormatReader kASCIIColumnsFileConvertCea{
+    "CASCIIColumnsFile::ConvertCea", [](CReaderCall& c) { return CASCIIColumnsFile().ConvertCea(c.path); }};
+const CFormatReader kASCIIColumnsFileConvertSfb{
+    "CASCIIColumnsFile::ConvertSfb", [](CReaderCall& c) { return CASCIIColumnsFile().ConvertSfb(c.path); }};
+const CFormatReader kRBDFileConvertRbd{
+    "CRBDFile::ConvertRbd", [](CReaderCall& c) { return CRBDFile().ConvertRbd(c.path); }};
+const CFormatReader kRBDFileConvertTxt{
+    "CRBDFile::ConvertTxt", [](CReaderCall& c) { return CRBDFile().ConvertTxt(c.path); }};
+const CFormatReader kPlinexFileConvertDataset{"CPlinexFile::ConvertDataset", [](CReaderCall& c) {
+    CPlinexFile reader;
+    if (c.calibration)
+        reader.SetCalibrationMode();
+    const int result = reader.ConvertDataset(c.path, c.mode, c.count);
+    c.output = reader.m_vamas_file_name;
+    return result;
+}};
+const CFormatReader kPlinexFileConvertDescribe{"CPlinexFile::ConvertDescribe", [](CReaderCall& c) {
+    CPlinexFile reader;
+    const int result = reader.ConvertDescribe(c.path);
+    c.output = reader.m_vamas_file_name;
+    return result;
+}};
+const CFormatReader kPx440FileConvert{
+    "CPx440File::Convert", [](CReaderCall& c) { return CPx440File().Convert(c.path); }};
+const CFormatReader kSSIFilesConvertSsi{
+    "CSSIFiles::ConvertSsi", [](CReaderCall& c) { return CSSIFiles().ConvertSsi(c.path); }};
+const CFormatReader kSSIFilesConvertMrs{
+    "CSSIFiles::ConvertMrs", [](CReaderCall& c) { return CSSIFiles().ConvertMrs(c.path, c.mode); }};
+const CFormatReader kLHFileSetConvert{
+    "CLHFileSet::Convert", [](CReaderCall& c) { return CLHFileSet().Convert(c.path); }};
+const CFormatReader kScientaASCIIConvertSci{
+    "CScientaASCII::ConvertSci", [](CReaderCall& c) { return CScientaASCII().ConvertSci(c.path); }};
+const CFormatReader kScientaASCIIConvertRhw{
+    "CScientaASCII::ConvertRhw", [](CReaderCall& c) { return CScientaASCII().ConvertRhw(c.path); }};
+const CFormatReader kScientaASCIIConvertNus{
+    "CScientaASCII::ConvertNus", [](CReaderCall& c) { return CScientaASCII().ConvertNus(c.path); }};
+const CFormatReader kScientaDOSConvert{
+    "CScientaDOS::Convert", [](CReaderCall& c) { return CScientaDOS().Convert(c.path); }};
+const CFormatReader kScientaIgorConvertPxt{"CScientaIgor::ConvertPxt", [](CReaderCall& c) {
+    const std::string input = c.path;
+    return CScientaIgor().ConvertPxt(input.c_str(), c.path);
+}};
+const CFormatReader kScientaIgorConvertIbw{"CScientaIgor::ConvertIbw", [](CReaderCall& c) {
+    const std::string input = c.path;
+    return CScientaIgor().ConvertIbw(input.c_str(), c.path);
+}};
+const CFormatReader kSpecsLab1FileConvert{
+    "CSpecsLab1File::Convert", [](CReaderCall& c) { return CSpecsLab1File().Convert(c.path); }};
+const CFormatReader kMontrealFileConvert{
+    "CMontrealFile::Convert", [](CReaderCall& c) { return CMontrealFile().Convert(c.path); }};
+const CFormatReader kBristolFileConvertBri{
+    "CBristolFile::ConvertBri", [](CReaderCall& c) { return CBristolFile().ConvertBri(c.path); }};
+const CFormatReader kDovrentFileConvert{
+    "CDovrentFile::Convert", [](CReaderCall& c) { return CDovrentFile().Convert(c.path); }};
+const CFormatReader kQueshFileConvert{
+    "CQueshFile::Convert", [](CReaderCall& c) { return CQueshFile().Convert(c.path, c.mode); }};
+const CFormatReader kUnTokyoFileConvertAsd{
+    "CUnTokyoFile::ConvertAsd", [](CReaderCall& c) { return CUnTokyoFile().ConvertAsd(c.path); }};
+const CFormatReader kUnTokyoFileConvertScp{
+    "CUnTokyoFile::ConvertScp", [](CReaderCall& c) { return CUnTokyoFile().ConvertScp(c.path); }};
+// The dispatcher takes an empty path for a failed Eclipse conversion.
+const CFormatReader kEclipseDirConvert{"CEclipseDir::Convert", [](CReaderCall& c) {
+    const int result = CEclipseDir().Convert(c.path);
+    if (result == 0)
+        c.path.clear();
+    return result;
+}};
+const CFormatReader kBristolFileConvertSeq{
+    "CBristolFile::ConvertSeq", [](CReaderCall& c) { return CBristolFile().ConvertSeq(c.path); }};
+const CFormatReader kTRIFTFileConvertGrd{
+    "CTRIFTFile::ConvertGrd", [](CReaderCall& c) { return CTRIFTFile().ConvertGrd(c.path); }};
+const CFormatReader kTRIFTFileConvertTrf{
+    "CTRIFTFile::ConvertTrf", [](CReaderCall& c) { return CTRIFTFile().ConvertTrf(c.path, c.mode, c.mode2); }};
+const CFormatReader kTRIFTFileConvertSpcMap{
+    "CTRIFTFile::ConvertSpcMap", [](CReaderCall& c) { return CTRIFTFile().ConvertSpcMap(c.path); }};
+const CFormatReader kTRIFTFileConvertSpcSpectrum{
+    "CTRIFTFile::ConvertSpcSpectrum", [](CReaderCall& c) { return CTRIFTFile().ConvertSpcSpectrum(c.path); }};
+const CFormatReader kTRIFTFileConvertSpcTimeSpectrum{
+    "CTRIFTFile::ConvertSpcTimeSpectrum", [](CReaderCall& c) { return CTRIFTFile().ConvertSpcTimeSpectrum(c.path); }};
+const CFormatReader kTRIFTFileConvertIni{
+    "CTRIFTFile::ConvertIni", [](CReaderCall& c) { return CTRIFTFile().ConvertIni(c.path); }};
+const CFormatReader kTRIFTFileConvertPeakList{
+    "CTRIFTFile::ConvertPeakList", [](CReaderCall& c) {
+        return CTRIFTFile().ConvertSpectrumTable(c.path, c.mode, c.mode2);
+    }};
+const CFormatReader kHiddenCSVFileConvert{
+    "CHiddenCSVFile::Convert", [](CReaderCall& c) { return CHiddenCSVFile().Convert(c.path); }};
+const CFormatReader kCamecaASCIIFileConvert{
+    "CCamecaASCIIFile::Convert", [](CReaderCall& c) { return CCamecaASCIIFile().Convert(c.path, c.mode); }};
+const CFormatReader kTRIFTFileConvertXtp{
+    "CTRIFTFile::ConvertXtp", [](CReaderCall& c) { return CTRIFTFile().ConvertXtp(c.path); }};
+const CFormatReader kTRIFTFileConvertXyt{
+    "CTRIFTFile::ConvertXyt", [](CReaderCall& c) { return CTRIFTFile().ConvertXyt(c.path); }};
+const CFormatReader kTRIFTFileConvertKgc{
+    "CTRIFTFile::ConvertKgc", [](CReaderCall& c) { return CTRIFTFile().ConvertKgc(c.path); }};
+const CFormatReader kTRIFTFileConvertPak{
+    "CTRIFTFile::ConvertPak", [](CReaderCall& c) { return CTRIFTFile().ConvertPak(c.path); }};
+const CFormatReader kTRIFTFileConvertSur{
+    "CTRIFTFile::ConvertSur", [](CReaderCall& c) { return CTRIFTFile().ConvertSur(c.path); }};
+const CFormatReader kTRIFTFileConvertLif{
+    "CTRIFTFile::ConvertLif", [](CReaderCall& c) { return CTRIFTFile().ConvertLif(c.path); }};
+const CFormatReader kTRIFTFileConvertPrn{
+    "CTRIFTFile::ConvertPrn", [](CReaderCall& c) { return CTRIFTFile().ConvertPrn(c.path); }};
+const CFormatReader kTRIFTFileConvertDat{
+    "CTRIFTFile::ConvertDat", [](CReaderCall& c) { return CTRIFTFile().ConvertDat(c.path); }};
+const CFormatReader kVelkFileConvert{"CVelkFile::Convert", [](CReaderCall& c) { return CVelkFile().Convert(c.path); }};
+const CFormatReader kTRIFTFileConvertLst{
+    "CTRIFTFile::ConvertLst", [](CReaderCall& c) { return CTRIFTFile().ConvertLst(c.path); }};
+// The Avantage selectors: the reader leaves the path to open.
+const CFormatReader kVGAvantageConvertFile{"CVGAvantage::ConvertFile", [](CReaderCall& c) {
+    return avantage::RunSelector("CVGAvantage::ConvertFile", c.path, c.mode);
+}};
+const CFormatReader kVGAvantageConvertFolder{"CVGAvantage::ConvertFolder", [](CReaderCall& c) {
+    return avantage::RunSelector("CVGAvantage::ConvertFolder", c.path, c.mode);
+}};
+const CFormatReader kVGAvantageConvertFolderFiles{"CVGAvantage::ConvertFolderFiles", [](CReaderCall& c) {
+    return avantage::RunSelector("CVGAvantage::ConvertFolderFiles", c.path, c.mode);
+}};
+const CFormatReader kVGAvantageConvertFolderFilesSummary{"CVGAvantage::ConvertFolderFilesSummary", [](CReaderCall& c) {
+    return avantage::RunSelector("CVGAvantage::ConvertFolderFilesSummary", c.path, c.mode);
+}};
+const CFormatReader kVGAvantageConvertFolderTree{"CVGAvantage::ConvertFolderTree", [](CReaderCall& c) {
+    return avantage::RunSelector("CVGAvantage::ConvertFolderTree", c.path, c.mode);
+}};
+const CFormatReader kVGAvantageConvertUtf16Tree{"CVGAvantage::ConvertUtf16Tree", [](CReaderCall& c) {
+    return avantage::RunSelector("CVGAvantage::ConvertUtf16Tree", c.path, c.mode);
+}};
+const CFormatReader kVGAvantageConvertVamasFolder{"CVGAvantage::ConvertVamasFolder", [](CReaderCall& c) {
+    return avantage::RunSelector("CVGAvantage::ConvertVamasFolder", c.path, c.mode);
+}};
+
+}  // namespace readers

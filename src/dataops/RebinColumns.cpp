@@ -1,6 +1,6 @@
 #include "dataops/RebinColumns.h"
 
-#include "app/MergeVamasFiles.h"
+#include "dataops/MergeVamasFiles.h"
 #include "dataops/ResultName.h"
 #include "platform/StringUtil.h"
 #include "numerics/Interpolate.h"

@@ -1,5 +1,5 @@
 // Conversion of a list of chemical formulae into a library file of ion lines.
-#include "app/AppLibraries.h"
+#include "elements/AppLibraries.h"
 #include "elements/ElementLib.h"
 #include "elements/IsotopeMassTable.h"
 #include "platform/AtomicFileWriter.h"

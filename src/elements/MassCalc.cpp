@@ -1,7 +1,9 @@
-#include "app/AppLibraries.h"
+#include "elements/AppLibraries.h"
 #include "elements/IsotopeMassTable.h"
 #include "elements/MassCalc.h"
 
+#include "elements/AppLibraries.h"
+#include "elements/IsotopeMassTable.h"
 
 CMassCalc::CMassCalc(const std::string& expression) : CCalculator(expression)
 {

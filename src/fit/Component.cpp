@@ -427,7 +427,7 @@ int CComponent::HitTest(double x, double y, const CBlockTransform& transform) co
     return 0;
 }
 
-void CComponent::ResolveLineShape(std::vector<CLineShape>& list)
+void CComponent::ResolveLineShape(std::vector<CLineShape>& list, const CLineShapeDataFile* data)
 {
     for (const CLineShape& shape : list)
         if (shape.m_text == m_lineshape_text) {
@@ -437,7 +437,7 @@ void CComponent::ResolveLineShape(std::vector<CLineShape>& list)
     // A text that does not parse leaves the shape as it was; it is not
     // listed, since its entry could never be found again.
     CLineShape trial;
-    if (!trial.SetFromText(m_lineshape_text, true, false))
+    if (!trial.SetFromText(m_lineshape_text, true, false, data))
         return;
     m_lineshape = std::move(trial);
     list.push_back(m_lineshape);

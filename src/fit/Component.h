@@ -178,8 +178,8 @@ public:
     // 0 miss, 1 near the top, 2 on the body; x stored, y display units.
     int HitTest(double x, double y, const CBlockTransform& transform) const;
     // Takes the first listed shape with the line-shape text, else parses
-    // the text and lists the result.
-    void ResolveLineShape(std::vector<CLineShape>& list);
+    // the text (a data shape reading the blocks of `data`) and lists the result.
+    void ResolveLineShape(std::vector<CLineShape>& list, const CLineShapeDataFile* data = nullptr);
 
     // --- Quantification --------------------------------------------------
     bool CalculatePercentConcentration(double total);

@@ -169,7 +169,7 @@ std::string CLineShape::GetListText(int index)
     return list.LineShapeList[static_cast<std::size_t>(index)].m_text;
 }
 
-bool CLineShape::SetFromListOrText(const std::string& text)
+bool CLineShape::SetFromListOrText(const std::string& text, const CLineShapeDataFile* data)
 {
     ShapeList& list = List();
     {
@@ -181,7 +181,7 @@ bool CLineShape::SetFromListOrText(const std::string& text)
             }
     }
     // Parsed without the lock: a step or tail shape may parse a listed inner shape.
-    if (!SetFromText(text, false, false))
+    if (!SetFromText(text, false, false, data))
         return false;
     std::lock_guard<std::mutex> lock(list.mutex);
     for (const CLineShape& entry : list.LineShapeList)
@@ -195,12 +195,13 @@ bool CLineShape::SetFromListOrText(const std::string& text)
     return true;
 }
 
-bool CLineShape::SetFromText(const std::string& text, bool use_list, bool wide_grid)
+bool CLineShape::SetFromText(const std::string& text, bool use_list, bool wide_grid,
+                             const CLineShapeDataFile* data)
 {
     if (use_list)
-        return SetFromListOrText(text);
+        return SetFromListOrText(text, data);
     CLineShape work(*this);
-    if (work.ParseText(text, wide_grid)) {
+    if (work.ParseText(text, wide_grid, data)) {
         *this = std::move(work);
         return true;
     }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+class CLineShapeDataFile;
 struct CLineShapeBlockData;
 
 class CLineShape {
@@ -23,9 +24,12 @@ public:
     // table is tabulated at a step of 0.1 (unless the grid is kept).
     // On failure the tables and every other field stay as they were; only
     // the text takes the parser's report ("Parameter Error", the refused
-    // normal form or a formula error).
-    bool SetFromText(const std::string& text, bool use_list = false, bool wide_grid = false);
-    bool SetFromListOrText(const std::string& text);
+    // normal form or a formula error). A text that names a block takes its
+    // data from `data`, the file the caller works on; without one, from the
+    // current file of the connected line-shape services.
+    bool SetFromText(const std::string& text, bool use_list = false, bool wide_grid = false,
+                     const CLineShapeDataFile* data = nullptr);
+    bool SetFromListOrText(const std::string& text, const CLineShapeDataFile* data = nullptr);
 
     // Evaluation: constant time, no allocation, no change to the object.
     double Evaluate(double u) const;
@@ -68,15 +72,17 @@ public:
 
     // Composite, formula and data shapes; the text arguments are rewritten
     // to the normal form or to an error report.
-    bool TabulateKLOA(std::string& text);
+    bool TabulateKLOA(std::string& text, const CLineShapeDataFile* data = nullptr);
     bool TabulateFormula(std::string& text);
-    bool SetStepOrTailText(std::string& text);
+    bool SetStepOrTailText(std::string& text, const CLineShapeDataFile* data = nullptr);
     bool TabulateStep(double x, int window);
     bool TabulateBackgroundTail(int window, double c, double d, double t0, int iterations, double scale);
-    bool SetFromDataBlock(const std::string& text);
-    bool SetFromNamedBlock(const std::string& text);
-    bool SetFromIrregularBlock(const std::string& text);
+    bool SetFromDataBlock(const std::string& text, const CLineShapeDataFile* data = nullptr);
+    bool SetFromNamedBlock(const std::string& text, const CLineShapeDataFile& file);
+    bool SetFromIrregularBlock(const std::string& text, const CLineShapeDataFile& file);
     bool TabulateFromBlock(const CLineShapeBlockData* block);
+    // True when the text names a block of the file, as a data shape would.
+    static bool NamesDataBlock(const std::string& text, const CLineShapeDataFile& file);
 
     // Shared operations of the builders.
     void SetTableSize(int count);
@@ -103,7 +109,7 @@ public:
 
 private:
     // The parse proper, run on a working copy by SetFromText.
-    bool ParseText(std::string text, bool wide_grid);
+    bool ParseText(std::string text, bool wide_grid, const CLineShapeDataFile* data);
     bool ParseRows(std::string& text, bool& matched);
     void FillDerivatives();
 

@@ -80,7 +80,7 @@ void TougaardBackground(std::vector<double>& values, double step, double c, doub
 
 }  // namespace
 
-bool CLineShape::TabulateKLOA(std::string& text)
+bool CLineShape::TabulateKLOA(std::string& text, const CLineShapeDataFile* data)
 {
     double head[2] = {};
     bool oa = false;
@@ -104,7 +104,7 @@ bool CLineShape::TabulateKLOA(std::string& text)
     CLineShape inner;
     inner.SetTableSize(1001);
     inner.m_keep_size = 1;
-    if (!inner.SetFromText(inner_text, false, false))
+    if (!inner.SetFromText(inner_text, false, false, data))
         return false;
 
     // The weights: the numbers after s and m, up to the ")" that closes them.
@@ -223,7 +223,7 @@ bool CLineShape::TabulateFormula(std::string& text)
     return FinishWork(work, grid, WorkArea(work, m_step), true);
 }
 
-bool CLineShape::SetStepOrTailText(std::string& text)
+bool CLineShape::SetStepOrTailText(std::string& text, const CLineShapeDataFile* data)
 {
     enum { kStep, kSum, kTougaard } kind;
     double v[5] = {};
@@ -271,7 +271,7 @@ bool CLineShape::SetStepOrTailText(std::string& text)
         return false;
     const bool marked = !inner.empty() && (inner[0] == '&' || (inner.size() > 1 && inner[1] == '&' &&
                                                                (inner[0] == '^' || inner[0] == '@' || inner[0] == '%')));
-    if (!SetFromText(inner, marked, kind == kTougaard)) {
+    if (!SetFromText(inner, marked, kind == kTougaard, data)) {
         text = head + m_text;
         return false;
     }

@@ -1,5 +1,6 @@
-// Data line shapes: the measured values of a block of the current VAMAS
-// file, found by the block's identifier, serve as the tabulated shape.
+// Data line shapes: the measured values of a block of a VAMAS file (the one
+// the caller names, else the current one), found by the block's identifier,
+// serve as the tabulated shape.
 #include "fit/LineShape.h"
 #include "fit/LineShapeInternal.h"
 #include "fit/LineShapeServices.h"
@@ -19,9 +20,7 @@ namespace {
 std::unique_ptr<CLineShapeDataFile> CurrentFile()
 {
     const CLineShapeServices& services = GetLineShapeServices();
-    if (!services.find_current_file)
-        return nullptr;
-    return services.find_current_file();
+    return services.find_current_file ? services.find_current_file() : nullptr;
 }
 
 // The first block whose identifier, upper-cased and without blanks, equals
@@ -39,41 +38,40 @@ int FindBlock(const CLineShapeDataFile& file, const std::string& text)
 
 }  // namespace
 
-bool CLineShape::SetFromDataBlock(const std::string& text)
+bool CLineShape::NamesDataBlock(const std::string& text, const CLineShapeDataFile& file)
 {
-    const std::unique_ptr<CLineShapeDataFile> file = CurrentFile();
-    if (!file)
-        return false;
-    if (file->GetScanMode() != 0)
-        return SetFromIrregularBlock(text);
-    return SetFromNamedBlock(text);
+    return !text.empty() && FindBlock(file, text) >= 0;
 }
 
-bool CLineShape::SetFromNamedBlock(const std::string& text)
+bool CLineShape::SetFromDataBlock(const std::string& text, const CLineShapeDataFile* data)
 {
+    if (data != nullptr)
+        return data->GetScanMode() != 0 ? SetFromIrregularBlock(text, *data) : SetFromNamedBlock(text, *data);
     const std::unique_ptr<CLineShapeDataFile> file = CurrentFile();
     if (!file)
         return false;
-    const int block = FindBlock(*file, text);
+    return file->GetScanMode() != 0 ? SetFromIrregularBlock(text, *file) : SetFromNamedBlock(text, *file);
+}
+
+bool CLineShape::SetFromNamedBlock(const std::string& text, const CLineShapeDataFile& file)
+{
+    const int block = FindBlock(file, text);
     if (block < 0)
         return false;
     CLineShapeBlockData data;
-    if (!file->GetBlockData(block, data))
+    if (!file.GetBlockData(block, data))
         return false;
     return TabulateFromBlock(&data);
 }
 
-bool CLineShape::SetFromIrregularBlock(const std::string& text)
+bool CLineShape::SetFromIrregularBlock(const std::string& text, const CLineShapeDataFile& file)
 {
-    const std::unique_ptr<CLineShapeDataFile> file = CurrentFile();
-    if (!file)
-        return false;
-    const int block = FindBlock(*file, text);
+    const int block = FindBlock(file, text);
     if (block < 0)
         return false;
     std::vector<double> x;
     std::vector<double> y;
-    if (!file->GetIrregularData(block, x, y))
+    if (!file.GetIrregularData(block, x, y))
         return false;
     const int count = static_cast<int>(std::min(x.size(), y.size()));
     if (count < 1)

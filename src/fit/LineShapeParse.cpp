@@ -488,7 +488,7 @@ std::string RepairNumbers(std::string s)
 
 }  // namespace
 
-bool CLineShape::ParseText(std::string text, bool wide_grid)
+bool CLineShape::ParseText(std::string text, bool wide_grid, const CLineShapeDataFile* data)
 {
     m_centre_on_maximum = 0;
     const CFitSettings* settings = GetFitSettings();
@@ -507,17 +507,17 @@ bool CLineShape::ParseText(std::string text, bool wide_grid)
 
     if (Contains(text, "KL (") || Contains(text, "KL(") || Contains(text, "OA (") || Contains(text, "OA(")) {
         m_text = text;
-        if (!TabulateKLOA(m_text))
+        if (!TabulateKLOA(m_text, data))
             return false;
     } else if (Contains(text, "SB(") || Contains(text, "TB(") || Contains(text, "ST(")) {
         m_text = text;
-        if (!SetStepOrTailText(m_text))
+        if (!SetStepOrTailText(m_text, data))
             return false;
     } else {
         bool matched = false;
         const bool ok = ParseRows(text, matched);
         if (!matched) {
-            if (!SetFromDataBlock(text))
+            if (!SetFromDataBlock(text, data))
                 return false;
             m_keep_size = 1;
             m_text = text;

@@ -1,7 +1,8 @@
-// What data line shapes take from the document classes: the blocks of the
-// open VAMAS file that is the application's current file. The program
-// connects the service once at start-up; left unconnected, data line shapes
-// fail (no file is open).
+// What data line shapes take from the document classes: the blocks of a
+// VAMAS file. A caller that works on a file hands it to the parser; for the
+// others the program connects a service once at start-up that gives the
+// application's current file. Without either, data line shapes fail (no
+// file is open).
 #pragma once
 
 #include <functional>
@@ -19,7 +20,7 @@ struct CLineShapeBlockData {
     std::vector<double> values;  // the active variable; empty when missing
 };
 
-// The current VAMAS file as data line shapes read it.
+// A VAMAS file as data line shapes read it.
 class CLineShapeDataFile {
 public:
     virtual ~CLineShapeDataFile() = default;
@@ -35,8 +36,7 @@ public:
 };
 
 struct CLineShapeServices {
-    // The open VAMAS file whose path is the application's current-file path;
-    // null when there is none (or no application).
+    // The open VAMAS file whose path is the application's current-file path.
     std::function<std::unique_ptr<CLineShapeDataFile>()> find_current_file;
 };
 

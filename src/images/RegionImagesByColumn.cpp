@@ -1,6 +1,6 @@
 #include "images/RegionImagesByColumn.h"
 
-#include "app/MergeVamasFiles.h"
+#include "dataops/MergeVamasFiles.h"
 #include "images/ImageSeriesSpectra.h"
 #include "platform/StringUtil.h"
 #include "processing/Processing.h"

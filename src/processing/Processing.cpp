@@ -207,65 +207,6 @@ CProcessing::~CProcessing()
     m_pca_vector_count = 0;
 }
 
-int CProcessing::ScanText(std::string_view text, std::string_view pattern, std::initializer_list<ScanTarget> targets)
-{
-    std::size_t t = 0;
-    int read = 0;
-    auto target = targets.begin();
-    auto skip_white = [&] {
-        while (t < text.size() && IsWhite(text[t]))
-            ++t;
-    };
-    for (std::size_t p = 0; p < pattern.size(); ++p) {
-        const char c = pattern[p];
-        if (IsWhite(c)) {
-            skip_white();
-            continue;
-        }
-        if (c == '%' && pattern.substr(p, 2) == "%d") {
-            ++p;
-            skip_white();
-            std::size_t i = t;
-            bool negative = false;
-            if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-                negative = text[i++] == '-';
-            const std::size_t digits = i;
-            long long v = 0;
-            while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-                if (v <= static_cast<long long>(INT_MAX) + 1)
-                    v = v * 10 + (text[i] - '0');
-                ++i;
-            }
-            if (i == digits || target == targets.end() || !std::holds_alternative<int*>(*target))
-                return read;
-            if (negative)
-                v = -v;
-            v = std::clamp<long long>(v, INT_MIN, INT_MAX);
-            *std::get<int*>(*target++) = static_cast<int>(v);
-            t = i;
-            ++read;
-            continue;
-        }
-        if (c == '%' && pattern.substr(p, 3) == "%lg") {
-            p += 2;
-            skip_white();
-            double v = 0.0;
-            std::size_t used = 0;
-            if (!qx::ParseDoublePrefix(text.substr(t), v, &used) || target == targets.end() ||
-                !std::holds_alternative<double*>(*target))
-                return read;
-            *std::get<double*>(*target++) = v;
-            t += used;
-            ++read;
-            continue;
-        }
-        if (t >= text.size() || text[t] != c)
-            return read;
-        ++t;
-    }
-    return read;
-}
-
 bool CProcessing::ApplyHistoryEntry(std::string& text, CVamasBlock* block)
 {
     if (block == nullptr)

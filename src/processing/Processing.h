@@ -9,6 +9,8 @@
 // ProcessingMonteCarlo.cpp.
 #pragma once
 
+#include "numerics/ProcessingFormulas.h"
+
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -22,7 +24,7 @@ class CQuantRegion;
 class CVamasBlock;
 class CVamasFile;
 
-class CProcessing {
+class CProcessing : public CProcessingFormulas {
 public:
     // Energy that stands for "none given" (normalisation) and the exponent
     // that selects the escape-depth correction instead of a power law.
@@ -47,15 +49,6 @@ public:
     // changed in place is flagged modified.
     bool ApplyHistoryEntry(std::string& text, CVamasBlock* block);
 
-    // Reads `text` against a scanf-like pattern: a blank matches any run of
-    // white space (also none), "%d" reads a signed decimal integer (saturated
-    // to the int range), "%lg" a finite floating-point number, each after
-    // white space; other characters must match one for one. Returns the
-    // number of values read before the first mismatch; trailing text is
-    // ignored.
-    using ScanTarget = std::variant<int*, double*>;
-    static int ScanText(std::string_view text, std::string_view pattern, std::initializer_list<ScanTarget> targets);
-
     // --- Smoothing, differentiation, integration ---------------------------
     bool SmoothSavitzkyGolay(CVamasBlock* block, int degree, int width, int passes);
     bool SmoothGaussian(CVamasBlock* block, int width);
@@ -73,16 +66,12 @@ public:
     // --- Energy calibration, data shift, rebinning -------------------------
     bool FindPeakPosition(CVamasBlock* block, double e1, double e2, double& position);
     bool FindCalibrationPeak(CVamasBlock* block, double e1, double e2, bool binding, double& position);
-    static bool RefinePeakPosition(const double* values, int count, int index, double start, double step,
-                                   double& position);
     bool Rebin(CVamasBlock* block, double m1, double a1, double m2, double a2);
 
     // --- Intensity calibration and transmission -----------------------------
     bool IntensityCalibrate(CVamasBlock* block, double exponent, int variable, int divide);
     bool KineticEnergyCalibrate(CVamasBlock* block, double exponent);
     bool SetTransmission(CVamasBlock* block, int variable, double value);
-    static double EscapeDepthRatio(double e1, int type, double e2, double parameter);
-    static double AttenuationLengthFormula(double e1, double i1, double e2, double i2, double z);
 
     // --- Replacement, noise, test spectra -----------------------------------
     bool CreateTestSpectrum(CVamasBlock* block, int test);

@@ -1,7 +1,7 @@
 // Background subtraction, normalisation and scaling of a block's data.
 #include "processing/Processing.h"
 
-#include "processing/ProcessingArrays.h"
+#include "vamas/ProcessingArrays.h"
 #include "vamas/VamasBlock.h"
 
 #include <algorithm>

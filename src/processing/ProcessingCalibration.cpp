@@ -1,8 +1,7 @@
 // Energy calibration ("Calib"), peak positions and rebinning.
 #include "processing/Processing.h"
 
-#include "multivariate/SVDecom.h"
-#include "processing/ProcessingArrays.h"
+#include "vamas/ProcessingArrays.h"
 #include "vamas/VamasBlock.h"
 
 #include <algorithm>
@@ -167,45 +166,6 @@ bool CProcessing::Rebin(CVamasBlock* block, double m1, double a1, double m2, dou
         const double j = std::floor((u - start) / step);
         const int source = static_cast<int>(std::clamp(j == j ? j : 0.0, 0.0, static_cast<double>(n - 1)));
         current[i] = original[source];
-    }
-    return true;
-}
-
-bool CProcessing::RefinePeakPosition(const double* values, int count, int index, double start, double step,
-                                     double& position)
-{
-    position = start + index * step;
-    if (values == nullptr || index - 3 < 0 || index + 3 >= count)
-        return true;
-    double q[7];
-    for (int k = 0; k < 7; ++k)
-        q[k] = values[index - 3 + k] - values[index];
-    // The window narrows as the peak falls off steeply on its low side.
-    const double tolerance = 0.05 * values[index];
-    int first = 2, rows = 3;
-    if (std::fabs(q[0]) <= tolerance) {
-        first = 0;
-        rows = 7;
-    } else if (std::fabs(q[1]) <= tolerance) {
-        first = 1;
-        rows = 5;
-    }
-    double ones[7], u[7], u2[7];
-    for (int r = 0; r < rows; ++r) {
-        const double offset = first + r - 3;
-        ones[r] = 1.0;
-        u[r] = offset;
-        u2[r] = offset * offset;
-    }
-    const double* columns[3] = {ones, u, u2};
-    double c[3] = {0.0, 0.0, 0.0};
-    CSVDecom solver(rows, 3);
-    if (!solver.DecomposeColumns(columns, 0) || !solver.Solve(q + first, rows, c))
-        return true;
-    if (std::fabs(c[2]) > 1e-200) {
-        const double offset = c[1] / (-2.0 * c[2]);
-        if (offset >= -3.0 && offset <= 3.0)
-            position += offset * step;
     }
     return true;
 }

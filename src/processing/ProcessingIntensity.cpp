@@ -2,7 +2,7 @@
 // escape-depth ratios, the transmission variable and overlayer thickness.
 #include "processing/Processing.h"
 
-#include "processing/ProcessingArrays.h"
+#include "vamas/ProcessingArrays.h"
 #include "vamas/VamasBlock.h"
 
 #include <cmath>
@@ -36,25 +36,6 @@ bool PointEnergies(CVamasBlock* block, int n, std::vector<double>& energies)
     for (int i = 0; i < n; ++i)
         energies[static_cast<std::size_t>(i)] = start + i * step;
     return true;
-}
-
-// Attenuation length in the EAL form 0.65 + 0.007 E^0.93.
-double EffectiveAttenuationLength(double e)
-{
-    return 0.65 + 0.007 * std::pow(e, 0.93);
-}
-
-// TPP-2M inelastic mean free path with the material constants of carbon.
-double Tpp2mLength(double e)
-{
-    const double nv = 4.0, rho = 3.513, mass = 12.01, gap = 5.4;
-    const double u = nv * rho / mass;
-    const double ep2 = 829.4 * u;
-    const double beta = -0.1 + 0.944 / std::sqrt(ep2 + gap * gap) + 0.069 * std::pow(rho, 0.1);
-    const double gamma = 0.191 / std::sqrt(rho);
-    const double c = 1.97 - 0.91 * u;
-    const double d = 53.4 - 20.8 * u;
-    return e / (ep2 * (beta * std::log(gamma * e) - c / e + d / (e * e)));
 }
 
 }  // namespace
@@ -133,70 +114,4 @@ bool CProcessing::SetTransmission(CVamasBlock* block, int variable, double value
     block->SetCorrespondingVariable(variable, "transmission", kUnitsDimensionless);
     block->UpdateTransmissionVariableIndex();
     return true;
-}
-
-double CProcessing::EscapeDepthRatio(double e1, int type, double e2, double parameter)
-{
-    if (type == 1)
-        return std::fabs(parameter) > kTiny ? std::pow(e1 / e2, parameter) : 1.0;
-    if (type < 2 || type > 6)
-        return 1.0;
-    double l1 = 0.0, l2 = 0.0;
-    if (type == 3) {
-        l1 = 0.73 + 0.0095 * std::pow(e1, 0.872);
-        l2 = 0.73 + 0.0095 * std::pow(e2, 0.872);
-    } else if (type == 5) {
-        l1 = Tpp2mLength(e1);
-        l2 = Tpp2mLength(e2);
-    } else {
-        l1 = EffectiveAttenuationLength(e1);
-        l2 = EffectiveAttenuationLength(e2);
-    }
-    if (type == 6) {
-        const double f1 = l1 * (1.0 - std::exp(-parameter / l1));
-        const double f2 = l2 * (1.0 - std::exp(-parameter / l2));
-        return (f1 > kTiny && parameter > kTiny) ? f2 / f1 : f1;
-    }
-    if (!(l1 > kTiny))
-        return l1;
-    if (type == 4) {
-        const double k = std::pow(4.0, 0.38);
-        return (l2 / l1) * std::exp(parameter / (l1 / k)) / std::exp(parameter / (l2 / k));
-    }
-    return l2 / l1;
-}
-
-double CProcessing::AttenuationLengthFormula(double e1, double i1, double e2, double i2, double z)
-{
-    if (!(e1 >= kTiny) || !(i1 >= kTiny) || !(e2 >= kTiny) || !(i2 >= kTiny) || !(z >= kTiny))
-        return -1.0;
-    const double l1 = EffectiveAttenuationLength(e1) / std::pow(z, 0.38);
-    const double l2 = EffectiveAttenuationLength(e2) / std::pow(z, 0.38);
-    if (e2 > e1 && i1 * l2 < i2 * l1) {
-        if (!(std::fabs(l2 - l1) > kTiny) || !(l1 > kTiny) || !(l2 > kTiny))
-            return -1.0;
-        const double k = std::pow(4.0, 0.38);
-        return std::log((i2 / l2) / (i1 / l1)) * l1 * l2 / (l2 - l1) / k;
-    }
-    const double r = i1 * l2 / (i2 * l1);
-    auto g = [&](double t) { return r - (1.0 - std::exp(-t / l1)) / (1.0 - std::exp(-t / l2)); };
-    double low = 0.001, high = 1000.0;
-    double g_low = g(low);
-    // Mended: without a change of sign there is no thickness to find; the
-    // search would otherwise creep up to its upper end and report 1000.
-    if (!(g_low * g(high) <= 0.0))
-        return -1.0;
-    for (int k = 0; k < 100000 && low != high; ++k) {
-        const double mid = (low + high) / 2.0;
-        if (mid == low || mid == high)
-            break;
-        const double g_mid = g(mid);
-        if (g_low * g_mid < 0.0) {
-            high = mid;
-        } else {
-            low = mid;
-            g_low = g_mid;
-        }
-    }
-    return (low + high) / 2.0;
 }

@@ -4,7 +4,7 @@
 
 #include "settings/QuantSettings.h"
 #include "multivariate/Random.h"
-#include "processing/ProcessingArrays.h"
+#include "vamas/ProcessingArrays.h"
 #include "vamas/VamasBlock.h"
 
 #include <algorithm>

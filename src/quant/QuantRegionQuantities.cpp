@@ -7,7 +7,7 @@
 #include "settings/DecimalSettings.h"
 #include "settings/QuantSettings.h"
 #include "platform/StringUtil.h"
-#include "processing/Processing.h"
+#include "numerics/ProcessingFormulas.h"
 #include "quant/BackgroundTypes.h"
 #include "numerics/SGConv.h"
 
@@ -377,13 +377,13 @@ bool CQuantRegion::QuantitiesRegular(const double* y, int n, double a0, double s
 
     m_position = a0 + s * (m_area < 0.0 ? q : p);
     if (RefinesPeakPosition())
-        CProcessing::RefinePeakPosition(d.data(), n, p, a0, s, m_position);
+        CProcessingFormulas::RefinePeakPosition(d.data(), n, p, a0, s, m_position);
     if (!SetShapePosition(type, t)) {
         switch (type) {
         case BG_POLY_REGRESSION:
             m_position = a0 + s * r.max_b_channel;
             if (RefinesPeakPosition())
-                CProcessing::RefinePeakPosition(b, n, r.max_b_channel, a0, s, m_position);
+                CProcessingFormulas::RefinePeakPosition(b, n, r.max_b_channel, a0, s, m_position);
             break;
         case BG_EXTRAP_BOTH_QUADRATIC: m_position = a0 + s * (first + 0.5 * (last - first)); break;
         default: break;
@@ -637,7 +637,7 @@ void CQuantRegion::ApplyCorrections(const double* transmission, int first, int l
     const double reference = reference_energy < 1e-200 ? 1.0 : reference_energy;
     if (transmission != nullptr) {
         if (first <= peak && peak <= last && transmission[peak] > 1e-200) {
-            const double h = CProcessing::EscapeDepthRatio(m_position, escape_depth_type, reference, mfp_exponent);
+            const double h = CProcessingFormulas::EscapeDepthRatio(m_position, escape_depth_type, reference, mfp_exponent);
             if (std::isfinite(h)) {
                 m_transmission = transmission[peak];
                 m_escape_depth_ratio = h;
@@ -646,7 +646,7 @@ void CQuantRegion::ApplyCorrections(const double* transmission, int first, int l
         }
         return;
     }
-    const double h = CProcessing::EscapeDepthRatio(m_position, escape_depth_type, reference, mfp_exponent);
+    const double h = CProcessingFormulas::EscapeDepthRatio(m_position, escape_depth_type, reference, mfp_exponent);
     if (std::isfinite(h)) {
         m_escape_depth_ratio = h;
         m_area *= h;

@@ -16,11 +16,6 @@ class IQuantReportHost;
 class CFullReportView : public qx::CListView {
 public:
     enum Kind { KIND_BOTH = 0, KIND_REGIONS = 1, KIND_COMPONENTS = 2, KIND_TAGS = 4 };
-    enum : int {
-        kCmdPrint = 57607, kCmdSaveAs = 57604, kCmdCopy = 57634, kCmdCopyToClipboard = 32992,
-        kCmdCloseReport = 32951, kCmdSaveTabSpaced = 32811, kCmdCopySpectra = 32868, kCmdAddProfile = 32947,
-        kCmdRegionsFont = 32856, kCmdComponentsFont = 32857
-    };
 
     explicit CFullReportView(int kind = KIND_REGIONS);
 

@@ -1,6 +1,7 @@
 // The commands of the quantification report views: copy, save, print and close.
 #include "reports/FullReportView.h"
 
+#include "commands/CommandIds.h"
 #include "platform/AtomicFileWriter.h"
 #include "platform/DesktopServices.h"
 #include "platform/FrameWnd.h"
@@ -17,16 +18,16 @@
 
 void CFullReportView::AddCommands()
 {
-    AddCommand(kCmdCopy, [this] { OnEditCopy(); });
-    AddCommand(kCmdCopyToClipboard, [this] { OnEditCopy(); });
-    AddCommand(kCmdSaveAs, [this] { OnFileSaveAs(); });
-    AddCommand(kCmdPrint, [this] { qx::Desktop().Print(*this, qx::PrintRequest{}); });
-    AddCommand(kCmdSaveTabSpaced, [this] { OnSaveTabSpacedAscii(); });
-    AddCommand(kCmdCopySpectra, [this] { OnCopySpectraToClipboard(); });
-    AddCommand(kCmdAddProfile, [this] { OnAddProfile(); });
-    AddCommand(kCmdRegionsFont, [] { ChooseReportFont(RegionsFont()); });
-    AddCommand(kCmdComponentsFont, [] { ChooseReportFont(ComponentsFont()); });
-    AddCommand(kCmdCloseReport, [this] {
+    AddCommand(cmd::kEditCopy, [this] { OnEditCopy(); });
+    AddCommand(cmd::kCopyBitmap, [this] { OnEditCopy(); });
+    AddCommand(cmd::kFileSaveAs, [this] { OnFileSaveAs(); });
+    AddCommand(cmd::kPrint, [this] { qx::Desktop().Print(*this, qx::PrintRequest{}); });
+    AddCommand(cmd::kSaveTabAscii, [this] { OnSaveTabSpacedAscii(); });
+    AddCommand(cmd::kCopySpectra, [this] { OnCopySpectraToClipboard(); });
+    AddCommand(cmd::kAddProfile, [this] { OnAddProfile(); });
+    AddCommand(cmd::kRegionsFont, [] { ChooseReportFont(RegionsFont()); });
+    AddCommand(cmd::kComponentsFont, [] { ChooseReportFont(ComponentsFont()); });
+    AddCommand(cmd::kCloseReport, [this] {
         if (qx::CFrameWnd* frame = GetParentFrame())
             frame->Close();
     });

@@ -1,6 +1,7 @@
 #include "reports/QReportView.h"
 
 #include "settings/DecimalSettings.h"
+#include "commands/CommandIds.h"
 #include "platform/CmdUI.h"
 #include "platform/DesktopServices.h"
 #include "platform/DrawContext.h"
@@ -41,19 +42,19 @@ CQReportView::CQReportView()
 
 void CQReportView::AddCommands()
 {
-    AddCommand(kCmdSaveAs, [this] { OnFileSaveAs(); });
-    AddCommand(kCmdCopy, [this] { OnEditCopy(); });
-    AddCommand(kCmdCopyToClipboard, [this] { OnEditCopy(); });
-    AddCommand(kCmdPrint, [this] { qx::Desktop().Print(*this, qx::PrintRequest{}); });
-    AddCommand(kCmdCreateProfile, [this] { OnCreateProfile(); });
-    AddCommand(kCmdAddProfile, [this] { OnAddProfile(); });
-    AddCommand(kCmdCloseReport, [this] {
+    AddCommand(cmd::kFileSaveAs, [this] { OnFileSaveAs(); });
+    AddCommand(cmd::kEditCopy, [this] { OnEditCopy(); });
+    AddCommand(cmd::kCopyBitmap, [this] { OnEditCopy(); });
+    AddCommand(cmd::kPrint, [this] { qx::Desktop().Print(*this, qx::PrintRequest{}); });
+    AddCommand(cmd::kCreateProfile, [this] { OnCreateProfile(); });
+    AddCommand(cmd::kAddProfile, [this] { OnAddProfile(); });
+    AddCommand(cmd::kCloseReport, [this] {
         if (qx::CFrameWnd* frame = GetParentFrame())
             frame->Close();
     });
-    AddCommand(kCmdRegionsFont, [] {}, [](qx::CCmdUI& ui) { ui.Enable(false); });
-    AddCommand(kCmdComponentsFont, [] {}, [](qx::CCmdUI& ui) { ui.Enable(false); });
-    AddCommand(kCmdCustomFont, [] { CFullReportView::ChooseReportFont(CustomReportFont()); });
+    AddCommand(cmd::kRegionsFont, [] {}, [](qx::CCmdUI& ui) { ui.Enable(false); });
+    AddCommand(cmd::kComponentsFont, [] {}, [](qx::CCmdUI& ui) { ui.Enable(false); });
+    AddCommand(cmd::kCustomFont, [] { CFullReportView::ChooseReportFont(CustomReportFont()); });
 }
 
 CVamasFile* CQReportView::MainFile() const

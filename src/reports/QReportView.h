@@ -18,11 +18,6 @@ class IQuantReportHost;
 
 class CQReportView : public qx::CListView {
 public:
-    enum : int {
-        kCmdSaveAs = 57604, kCmdCopy = 57634, kCmdCopyToClipboard = 32992, kCmdPrint = 57607,
-        kCmdCreateProfile = 32854, kCmdAddProfile = 32947, kCmdCloseReport = 32951,
-        kCmdRegionsFont = 32856, kCmdComponentsFont = 32857, kCmdCustomFont = 32858
-    };
     // Kinds of the copied tables.
     enum CopyKind { COPY_PERCENT = 0, COPY_QUANTITY = 1, COPY_FULL = 2 };
 

@@ -1,6 +1,5 @@
 #include "shell/BatchProcessor.h"
 
-#include "app/ThreadFileTexts.h"
 #include "platform/ConfinedFolders.h"
 #include "platform/StringUtil.h"
 #include "processing/Processing.h"
@@ -142,8 +141,6 @@ void CBatchProcessor::EstimateRegionErrors(CVamasFile& file)
 void CBatchProcessor::Process(CVamasFile& templ, const std::string& path,
                               const std::function<bool()>& first_row_needed, FileResult& result) const
 {
-    // The current file of this thread's reads is its own.
-    CThreadFileTexts texts;
     Outcome& outcome = result.outcome;
     outcome.path = path;
     std::string error;

@@ -1,5 +1,6 @@
 #include "shell/BrowserPane.h"
 
+#include "commands/CommandIds.h"
 #include "shell/MainFrame.h"
 #include "shell/SpectrumPane.h"
 #include "browser/BrowserCalcResolver.h"
@@ -25,11 +26,19 @@ CBrowserPane::CBrowserPane() : CBrowserGridView(&m_link)
 const std::vector<int>& CBrowserPane::SpectrumViewCommands()
 {
     static const std::vector<int> ids = {
-        32812, 32814, 32979, 32842, 32957, 32976, 32993, 32971, 32996,  // layouts
-        32872, 32873, 32985, 32904, 32905, 32926, 32970,                // tile lists and tile-format files
-        32860, 32861, 32862, 32898, 32918, 32919, 32920, 32921, 32821,  // slices, ordinate index, normalise
-        32946, 57634, 32992, 57637, 32882,                              // file cycling, copy, paste
-        32899, 32931, 32945, 32983,                                     // propagation, directory merge, fit
+        // layouts
+        cmd::kInsertOnePerTile, cmd::kInsertManyPerTile, cmd::kOrderByEnergy, cmd::kTileByRow, cmd::kOverlayByColumn,
+        cmd::kAddTilesByRow, cmd::kApplyTffToSelection, cmd::kDisplayUsingTff, cmd::kApplyPageFormats,
+        // tile lists and tile-format files
+        cmd::kSaveTileFormat, cmd::kRestoreTileFormat, cmd::kRestoreLastUsed, cmd::kSaveTffFile, cmd::kLoadTffFile,
+        cmd::kLoadPageLayout, cmd::kLoadTffFromDefaults,
+        // slices, ordinate index, normalise
+        cmd::kStepSliceUp, cmd::kStepSliceDown, cmd::kResetSlices, cmd::kLastSlices, cmd::kStepOrdinateUp,
+        cmd::kStepOrdinateDown, cmd::kResetOrdinateIndex, cmd::kLastOrdinateIndex, cmd::kToggleNormalise,
+        // file cycling, copy, paste
+        cmd::kCycleFile, cmd::kEditCopy, cmd::kCopyBitmap, cmd::kPaste, cmd::kPasteIsoFile,
+        // propagation, directory merge, fit
+        cmd::kPropagateToSelection, cmd::kPropagateAndMatch, cmd::kConvertMergeDirectory, cmd::kFitActiveBlock,
     };
     return ids;
 }

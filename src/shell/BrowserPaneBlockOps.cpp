@@ -3,8 +3,9 @@
 // selection, as a new document.
 #include "shell/BrowserPane.h"
 
-#include "app/AppLibraries.h"
+#include "elements/AppLibraries.h"
 #include "elements/ElementLib.h"
+#include "commands/CommandIds.h"
 #include "shell/MainFrame.h"
 #include "shell/QuantLink.h"
 #include "pages/sims/NoMassBinsDlg.h"
@@ -14,14 +15,9 @@
 #include "vamas/VamasFile.h"
 #include "view/QuorXPSView.h"
 
-namespace {
-constexpr int kAddRegions = 32950;
-constexpr int kTimeToMassSelection = 32900;
-}  // namespace
-
 const std::vector<int>& CBrowserPane::BlockOperationCommands()
 {
-    static const std::vector<int> ids = {kAddRegions, kTimeToMassSelection};
+    static const std::vector<int> ids = {cmd::kAddRegions, cmd::kTimeToMassSelection};
     return ids;
 }
 
@@ -34,8 +30,8 @@ CMainFrame* CBrowserPane::MainFrame() const
 void CBrowserPane::AddBlockOperationCommands()
 {
     const auto has_file = [this](qx::CCmdUI& ui) { ui.Enable(m_link.GetVamasFile() != nullptr); };
-    AddCommand(kAddRegions, [this] { AddRegionsFromLabels(); }, has_file);
-    AddCommand(kTimeToMassSelection, [this] { MassSpectraFromSelection(); }, has_file);
+    AddCommand(cmd::kAddRegions, [this] { AddRegionsFromLabels(); }, has_file);
+    AddCommand(cmd::kTimeToMassSelection, [this] { MassSpectraFromSelection(); }, has_file);
 }
 
 void CBrowserPane::AddRegionsFromLabels()

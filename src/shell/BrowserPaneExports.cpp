@@ -1,5 +1,6 @@
 #include "shell/BrowserPane.h"
 
+#include "commands/CommandIds.h"
 #include "platform/DesktopServices.h"
 #include "reports/export/BlockFileExports.h"
 #include "reports/export/TabExportCommands.h"
@@ -7,36 +8,25 @@
 #include "vamas/VamasFile.h"
 #include "view/QuorXPSView.h"
 
-namespace {
-constexpr int kSaveTabAscii = 32811;
-constexpr int kCopySpectra = 32868;
-constexpr int kCopyPeakModel = 32963;
-constexpr int kSaveMultiPak = 32835;
-constexpr int kSaveSeparateVamas = 32864;
-constexpr int kSaveSimpleVamas = 32871;
-constexpr int kSaveQuases = 32897;
-constexpr int kSaveRFormat = 32962;
-}  // namespace
-
 const std::vector<int>& CBrowserPane::ExportCommands()
 {
-    static const std::vector<int> ids = {kSaveTabAscii,      kCopySpectra,     kCopyPeakModel, kSaveMultiPak,
-                                         kSaveSeparateVamas, kSaveSimpleVamas, kSaveQuases,
-                                         kSaveRFormat};
+    static const std::vector<int> ids = {cmd::kSaveTabAscii, cmd::kCopySpectra,  cmd::kCopyPeakModel,
+                                         cmd::kSaveMultiPak, cmd::kSaveSeparate, cmd::kSaveSimpleVamas,
+                                         cmd::kSaveQuases,   cmd::kSaveRFormat};
     return ids;
 }
 
 void CBrowserPane::AddExportCommands()
 {
     const auto has_file = [this](qx::CCmdUI& ui) { ui.Enable(m_link.GetVamasFile() != nullptr); };
-    AddCommand(kSaveTabAscii, [this] { CTabExportCommands::SaveTabSpacedAsciiFile(*this, ""); }, has_file);
-    AddCommand(kCopySpectra, [this] { CTabExportCommands::CopySpectraToClipboard(*this); }, has_file);
-    AddCommand(kCopyPeakModel, [this] { CTabExportCommands::CopyPeakModelToClipboard(*this); }, has_file);
-    AddCommand(kSaveMultiPak, [this] { CBlockFileExports::SaveMultiPakFiles(*this); }, has_file);
-    AddCommand(kSaveSeparateVamas, [this] { CBlockFileExports::SaveIndividualVamasFiles(*this, 0); }, has_file);
-    AddCommand(kSaveSimpleVamas, [this] { CBlockFileExports::SaveIndividualVamasFiles(*this, 1); }, has_file);
-    AddCommand(kSaveQuases, [this] { CBlockFileExports::SaveQuasesFiles(*this); }, has_file);
-    AddCommand(kSaveRFormat, [this] { SaveRFormat(); }, has_file);
+    AddCommand(cmd::kSaveTabAscii, [this] { CTabExportCommands::SaveTabSpacedAsciiFile(*this, ""); }, has_file);
+    AddCommand(cmd::kCopySpectra, [this] { CTabExportCommands::CopySpectraToClipboard(*this); }, has_file);
+    AddCommand(cmd::kCopyPeakModel, [this] { CTabExportCommands::CopyPeakModelToClipboard(*this); }, has_file);
+    AddCommand(cmd::kSaveMultiPak, [this] { CBlockFileExports::SaveMultiPakFiles(*this); }, has_file);
+    AddCommand(cmd::kSaveSeparate, [this] { CBlockFileExports::SaveIndividualVamasFiles(*this, 0); }, has_file);
+    AddCommand(cmd::kSaveSimpleVamas, [this] { CBlockFileExports::SaveIndividualVamasFiles(*this, 1); }, has_file);
+    AddCommand(cmd::kSaveQuases, [this] { CBlockFileExports::SaveQuasesFiles(*this); }, has_file);
+    AddCommand(cmd::kSaveRFormat, [this] { SaveRFormat(); }, has_file);
 }
 
 void CBrowserPane::SaveRFormat()

@@ -42,7 +42,7 @@ bool CCalculatorLink::OpenNewDocument(CNewFileResult& result)
     // An image result keeps the new document's own title and no path.
     CQuorXPSApp* app = GetQuorXPSApp();
     IApplicationShell* shell = app ? app->GetShell() : nullptr;
-    CQuorXPSDoc* doc = (result.file && shell) ? shell->NewVamasDocument() : nullptr;
+    CQuorXPSDoc* doc = (result.file && shell) ? CQuorXPSDoc::From(shell->NewVamasDocument()) : nullptr;
     if (doc == nullptr) {
         result.file.reset();
         return false;

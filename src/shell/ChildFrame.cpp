@@ -2,6 +2,7 @@
 
 #include "app/QuorXPSApp.h"
 #include "settings/DisplaySettings.h"
+#include "commands/CommandIds.h"
 #include "shell/BrowserPane.h"
 #include "shell/MainFrame.h"
 #include "shell/QuorXPSDoc.h"
@@ -55,16 +56,16 @@ int Fraction(int width, double fraction)
 CChildFrame::CChildFrame()
 {
     // The browser's display commands act on the spectrum view whichever pane is active.
-    AddCommand(kCmdDisplayOnePerTile, [this] {
+    AddCommand(cmd::kDisplayOnePerTile, [this] {
         if (auto* view = dynamic_cast<CSpectrumPane*>(GetPane(0)))
             view->DisplayOnePerTile();
     });
-    AddCommand(kCmdOverlay, [this] {
+    AddCommand(cmd::kDisplayManyPerTile, [this] {
         if (auto* view = dynamic_cast<CSpectrumPane*>(GetPane(0)))
             view->OverlaySelection();
     });
     // The display settings of the spectrum view, also while the browser is active.
-    for (const int id : {32772, 32778, 32870, 32874})
+    for (const int id : {cmd::kPageTileFormat, cmd::kTileDisplay, cmd::kPrintFootnote, cmd::kVerticalText})
         AddCommand(id, [this, id] {
             if (qx::CView* view = GetPane(0))
                 view->OnCmdMsg(id);

@@ -11,7 +11,6 @@
 
 class CChildFrame : public qx::CFrameWnd {
 public:
-    enum : int { kCmdDisplayOnePerTile = 32774, kCmdOverlay = 32776 };
     CChildFrame();
 
     using ViewFactory = std::function<std::unique_ptr<qx::CView>()>;

@@ -21,7 +21,7 @@ CQuorXPSDoc* CCommandServerLink::OpenNew(const std::string& path)
         return nullptr;
     // The new browser leaves the other files' selections alone.
     app->m_server_opening_file = true;
-    CQuorXPSDoc* doc = app->OpenVamasDocument(path);
+    CQuorXPSDoc* doc = CQuorXPSDoc::From(app->OpenVamasDocument(path));
     app->m_server_opening_file = false;
     return doc;
 }

@@ -1,6 +1,6 @@
 #include "shell/ConversionLink.h"
 
-#include "app/MergeVamasFiles.h"
+#include "dataops/MergeVamasFiles.h"
 #include "shell/QuorXPSDoc.h"
 #include "shell/QuorXPSShell.h"
 #include "vamas/VamasFile.h"

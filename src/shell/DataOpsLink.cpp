@@ -107,7 +107,7 @@ bool CDataOpsLink::OpenNewDocument(std::unique_ptr<CVamasFile> file, const std::
 {
     CQuorXPSApp* app = GetQuorXPSApp();
     IApplicationShell* shell = app ? app->GetShell() : nullptr;
-    CQuorXPSDoc* doc = (file && shell) ? shell->NewVamasDocument() : nullptr;
+    CQuorXPSDoc* doc = (file && shell) ? CQuorXPSDoc::From(shell->NewVamasDocument()) : nullptr;
     if (doc == nullptr)
         return false;
     file->SetPath(path);

@@ -1,5 +1,7 @@
 #include "shell/MainFrame.h"
 
+#include "commands/CommandIds.h"
+#include "commands/CommandTexts.h"
 #include "pages/sims/DynamicSIMSPrSh.h"
 #include "pages/processing/ProcessingPrSh.h"
 #include "pages/annotations/AnnotationPrSh.h"
@@ -28,15 +30,15 @@ struct BarDecl {
 };
 
 constexpr BarDecl kBars[] = {
-    {CMainFrame::kMainToolBar, 128, "Standard"},
-    {CMainFrame::kLargeMainToolBar, 268, "Standard (large)"},
-    {CMainFrame::kOptionsBar, 139, "Options"},
-    {CMainFrame::kLargeOptionsBar, 270, "Options (large)"},
-    {CMainFrame::kSimsBar, 200, "SIMS"},
-    {CMainFrame::kLargeSimsBar, 272, "SIMS (large)"},
-    {CMainFrame::kSmallShortcutBar, 265, "Display Shortcuts (small)"},
-    {CMainFrame::kShortcutBar, 261, "Display Shortcuts"},
-    {CMainFrame::kProcessingShortcutBar, 263, "Processing Shortcuts"},
+    {cmd::kMainToolBar, 128, "Standard"},
+    {cmd::kLargeMainToolBar, 268, "Standard (large)"},
+    {cmd::kOptionsBar, 139, "Options"},
+    {cmd::kLargeOptionsBar, 270, "Options (large)"},
+    {cmd::kSimsBar, 200, "SIMS"},
+    {cmd::kLargeSimsBar, 272, "SIMS (large)"},
+    {cmd::kSmallShortcutBar, 265, "Display Shortcuts (small)"},
+    {cmd::kShortcutBar, 261, "Display Shortcuts"},
+    {cmd::kProcessingShortcutBar, 263, "Processing Shortcuts"},
 };
 
 // The frame's pane 0 when it is a VAMAS frame (spectrum view left, browser right).
@@ -61,7 +63,7 @@ qx::CView* FirstPaneOfDocument(qx::CDocument* doc, int column)
 CMainFrame::CMainFrame()
 {
     SetTitle("QuorXPS");
-    for (const CommandText& text : CommandTexts())
+    for (const cmd::CommandText& text : cmd::CommandTexts())
         qx::SetCommandString(text.id, text.text);
     DeclareBars();
     SetMenu(FrameMenu(m_recent_files));
@@ -112,28 +114,28 @@ void CMainFrame::DeclareBars()
         spec.title = decl.title;
         spec.buttons = ToolBarButtons(decl.resource);
         switch (decl.id) {
-        case kMainToolBar:
+        case cmd::kMainToolBar:
             spec.visible = !large_tools;
             break;
-        case kLargeMainToolBar:
+        case cmd::kLargeMainToolBar:
             spec.visible = large_tools;
             break;
-        case kOptionsBar:
+        case cmd::kOptionsBar:
             spec.visible = !large_options;
             break;
-        case kLargeOptionsBar:
+        case cmd::kLargeOptionsBar:
             spec.visible = large_options;
             break;
-        case kSimsBar:
+        case cmd::kSimsBar:
             spec.visible = settings && settings->m_show_sims_bar;
             break;
-        case kLargeSimsBar:
+        case cmd::kLargeSimsBar:
             spec.visible = settings && settings->m_show_large_sims_bar;
             break;
-        case kSmallShortcutBar:
+        case cmd::kSmallShortcutBar:
             spec.visible = settings && settings->m_show_small_shortcut_bar;
             break;
-        case kShortcutBar:
+        case cmd::kShortcutBar:
             spec.visible = settings && settings->m_show_shortcut_bar;
             break;
         default:

@@ -49,31 +49,13 @@ class CView;
 
 class CMainFrame : public qx::CMainWindow {
 public:
-    struct CommandText {
-        int id;
-        const char* text;  // "prompt\ntip"
-    };
-    // Command numbers of the bars and panes.
-    enum : int {
-        kMainToolBar = 59392,
-        kStatusBar = 59393,
-        kLargeMainToolBar = 33146,
-        kOptionsBar = 32777,
-        kLargeOptionsBar = 33147,
-        kSimsBar = 32876,
-        kLargeSimsBar = 33148,
-        kSmallShortcutBar = 33091,
-        kShortcutBar = 33004,
-        kProcessingShortcutBar = 33031,
-        kFilePane = 104,
-        kFirstRecentFile = 57616,
-    };
+    // The id of the file pane.
+    enum : int { kFilePane = 104 };
 
     CMainFrame();
     ~CMainFrame() override;
 
     // The tables.
-    static const std::vector<CommandText>& CommandTexts();
     static const std::vector<int>& ToolBarButtons(int resource);
     // Menu 128, shown while no document is open, and the document menu 129.
     static std::vector<qx::MenuItem> FrameMenu(const std::vector<std::string>& recent_files);

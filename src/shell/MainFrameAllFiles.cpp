@@ -2,17 +2,10 @@
 // every file, loading a tile-format file into every window, closing every
 // file without saving and reloading the display defaults into every file.
 #include "app/QuorXPSApp.h"
+#include "commands/CommandIds.h"
 #include "shell/MainFrame.h"
 #include "platform/DesktopServices.h"
 #include "platform/View.h"
-
-namespace {
-constexpr int kCmdNextExpVarAllFiles = 32973;
-constexpr int kCmdReloadDisplayAllFiles = 32987;
-constexpr int kCmdReloadAltDisplay = 32991;
-constexpr int kCmdLoadTileFormatAllFiles = 32974;
-constexpr int kCmdCloseAllFiles = 33000;
-}  // namespace
 
 void CMainFrame::ApplyDefaultsToOpenFiles()
 {
@@ -23,19 +16,19 @@ void CMainFrame::ApplyDefaultsToOpenFiles()
 
 void CMainFrame::AddAllFilesCommands()
 {
-    AddCommand(kCmdNextExpVarAllFiles, [] {
+    AddCommand(cmd::kNextExpVarAllFiles, [] {
         if (CQuorXPSApp* app = GetQuorXPSApp())
             app->NextExpVarAllFiles();
     });
-    AddCommand(kCmdLoadTileFormatAllFiles, [] {
+    AddCommand(cmd::kLoadTileFormatAllFiles, [] {
         if (CQuorXPSApp* app = GetQuorXPSApp())
             app->LoadTileFormatAllFiles(0);
     });
-    AddCommand(kCmdCloseAllFiles, [] {
+    AddCommand(cmd::kCloseAllFiles, [] {
         if (CQuorXPSApp* app = GetQuorXPSApp())
             app->CloseAllFiles();
     });
-    AddCommand(kCmdReloadDisplayAllFiles, [this] {
+    AddCommand(cmd::kReloadDisplayAllFiles, [this] {
         CQuorXPSApp* app = GetQuorXPSApp();
         if (app == nullptr ||
             qx::Desktop().Message("Apply default display settings to ALL OPEN FILES?", qx::MsgButtons::YesNo,
@@ -44,7 +37,7 @@ void CMainFrame::AddAllFilesCommands()
         app->ReadDisplayDefaults(0);
         ApplyDefaultsToOpenFiles();
     });
-    AddCommand(kCmdReloadAltDisplay, [this] {
+    AddCommand(cmd::kReloadAltDisplay, [this] {
         if (CQuorXPSApp* app = GetQuorXPSApp()) {
             app->ReadDisplayDefaults(1);
             ApplyDefaultsToOpenFiles();

@@ -5,6 +5,7 @@
 #include "app/OpenBrowsers.h"
 #include "app/QuorXPSApp.h"
 #include "settings/DisplaySettings.h"
+#include "commands/CommandIds.h"
 #include "shell/MainFrame.h"
 #include "shell/QuorXPSDoc.h"
 #include "shell/QuorXPSShell.h"
@@ -21,9 +22,6 @@
 
 namespace {
 
-constexpr int kCmdLoadPageLayoutAllWindows = 32927;
-constexpr int kCmdPrintAllWindows = 32928;
-constexpr int kCmdSaveEMFAllWindows = 33192;
 constexpr int kBrowserModePageLayout = 7;
 
 // The spectrum views of the open VAMAS documents that have a current file,
@@ -55,9 +53,9 @@ std::string ViewPath(CQuorXPSView& view)
 
 void CMainFrame::AddAllWindowsCommands()
 {
-    AddCommand(kCmdPrintAllWindows, [this] { PrintAllWindows(); });
-    AddCommand(kCmdSaveEMFAllWindows, [this] { SaveEMFAllWindows(); });
-    AddCommand(kCmdLoadPageLayoutAllWindows, [this] { LoadPageLayoutAllWindows(); });
+    AddCommand(cmd::kPrintAllWindows, [this] { PrintAllWindows(); });
+    AddCommand(cmd::kSaveEMFAllWindows, [this] { SaveEMFAllWindows(); });
+    AddCommand(cmd::kLoadPageLayoutAllWindows, [this] { LoadPageLayoutAllWindows(); });
 }
 
 int CMainFrame::PrintAllWindows()

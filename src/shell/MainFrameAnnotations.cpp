@@ -3,17 +3,14 @@
 #include "shell/MainFrame.h"
 
 #include "annotations/Annotate.h"
+#include "commands/CommandIds.h"
 #include "pages/annotations/AnnotationPrSh.h"
 #include "platform/FrameWnd.h"
 #include "platform/DesktopServices.h"
 
-namespace {
-constexpr int kCmdAnnotation = 32796;
-}  // namespace
-
 void CMainFrame::AddAnnotationCommands()
 {
-    AddCommand(kCmdAnnotation, [this] { OpenAnnotationSheet(); });
+    AddCommand(cmd::kAnnotation, [this] { OpenAnnotationSheet(); });
     CAnnotate::SetQuantTableSource(&m_annotation_link);
 }
 

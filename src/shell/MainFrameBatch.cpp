@@ -1,8 +1,9 @@
 #include "shell/MainFrame.h"
 
 #include "settings/DecimalSettings.h"
-#include "app/MergeVamasFiles.h"
+#include "dataops/MergeVamasFiles.h"
 #include "app/QuorXPSApp.h"
+#include "commands/CommandIds.h"
 #include "shell/BatchProcessor.h"
 #include "shell/QuorXPSDoc.h"
 #include "shell/ReportLink.h"
@@ -28,7 +29,6 @@
 
 namespace {
 
-constexpr int kCmdBatchProcess = 32912;
 constexpr int kBrowserModeBatch = 5;
 constexpr const char* kBatchMark = "BATCH PROCESS DOC";
 
@@ -59,7 +59,7 @@ void LayOutBatchPages(CQuorXPSView& view, const std::string& tff, const std::str
 
 void CMainFrame::AddBatchCommands()
 {
-    AddCommand(kCmdBatchProcess, [this] { OnBatchProcess(); });
+    AddCommand(cmd::kBatchProcess, [this] { OnBatchProcess(); });
 }
 
 void CMainFrame::OnBatchProcess()
@@ -78,7 +78,7 @@ void CMainFrame::OnBatchProcess()
 
     if (result == CFileInfoBrowserDlg::kSelectId) {
         if (qx::EndsWithNoCase(template_path, ".vms") && template_path.size() > 4)
-            if (CQuorXPSDoc* doc = app->OpenVamasDocument(template_path)) {
+            if (CQuorXPSDoc* doc = CQuorXPSDoc::From(app->OpenVamasDocument(template_path))) {
                 CBatchProcessor probe;
                 if (probe.LoadTemplate(template_path, false) && !probe.GetTffPath().empty())
                     if (CQuorXPSView* view = SpectrumViewOf(*doc))
@@ -201,7 +201,7 @@ bool CMainFrame::RunBatch(const std::string& template_path, std::vector<std::str
     std::string text;
     if (leave_open || pages) {
         for (const CBatchProcessor::Outcome& outcome : batch.GetOutcomes()) {
-            CQuorXPSDoc* doc = app->OpenVamasDocument(outcome.path);
+            CQuorXPSDoc* doc = CQuorXPSDoc::From(app->OpenVamasDocument(outcome.path));
             if (doc == nullptr)
                 continue;
             if (CVamasFile* file = doc->GetVamasFile())

@@ -3,12 +3,10 @@
 // the evaluator of expressions over several open files.
 #include "shell/MainFrame.h"
 
-namespace {
-constexpr int kCmdLinearAnalysis = 33036;
-}  // namespace
+#include "commands/CommandIds.h"
 
 void CMainFrame::AddCalculatorCommands()
 {
-    AddCommand(kCmdLinearAnalysis, [this] { m_calculator_link.LinearAnalysis(); });
+    AddCommand(cmd::kLinearAnalysis, [this] { m_calculator_link.LinearAnalysis(); });
     CCalculatorLink::InstallExpressionEvaluator();
 }

@@ -1,6 +1,7 @@
 #include "shell/MainFrame.h"
 
 #include "settings/DisplaySettings.h"
+#include "commands/CommandIds.h"
 #include "shell/ChildFrame.h"
 #include "shell/QuorXPSDoc.h"
 #include "platform/FrameWnd.h"
@@ -34,31 +35,32 @@ void CMainFrame::AddFrameCommands()
         bool* flag;
     };
     const Toggle toggles[] = {
-        {kMainToolBar, nullptr},
-        {kOptionsBar, nullptr},
-        {kSimsBar, settings ? &settings->m_show_sims_bar : nullptr},
-        {kShortcutBar, settings ? &settings->m_show_shortcut_bar : nullptr},
-        {kSmallShortcutBar, settings ? &settings->m_show_small_shortcut_bar : nullptr},
-        {kProcessingShortcutBar, settings ? &settings->m_show_processing_shortcut_bar : nullptr},
-        {kLargeMainToolBar, settings ? &settings->m_show_large_tool_bar : nullptr},
-        {kLargeOptionsBar, settings ? &settings->m_show_large_options_bar : nullptr},
-        {kLargeSimsBar, settings ? &settings->m_show_large_sims_bar : nullptr},
+        {cmd::kMainToolBar, nullptr},
+        {cmd::kOptionsBar, nullptr},
+        {cmd::kSimsBar, settings ? &settings->m_show_sims_bar : nullptr},
+        {cmd::kShortcutBar, settings ? &settings->m_show_shortcut_bar : nullptr},
+        {cmd::kSmallShortcutBar, settings ? &settings->m_show_small_shortcut_bar : nullptr},
+        {cmd::kProcessingShortcutBar, settings ? &settings->m_show_processing_shortcut_bar : nullptr},
+        {cmd::kLargeMainToolBar, settings ? &settings->m_show_large_tool_bar : nullptr},
+        {cmd::kLargeOptionsBar, settings ? &settings->m_show_large_options_bar : nullptr},
+        {cmd::kLargeSimsBar, settings ? &settings->m_show_large_sims_bar : nullptr},
     };
     for (const Toggle& t : toggles)
         AddCommand(t.id, [this, t] { ToggleBar(t.id, t.flag); },
                    [this, t](qx::CCmdUI& ui) { ui.SetCheck(IsToolBarVisible(t.id) ? 1 : 0); });
-    AddCommand(kStatusBar, [this] { ShowStatusBar(!IsStatusBarVisible()); },
+    AddCommand(cmd::kStatusBar, [this] { ShowStatusBar(!IsStatusBarVisible()); },
                [this](qx::CCmdUI& ui) { ui.SetCheck(IsStatusBarVisible() ? 1 : 0); });
 
-    AddCommand(57665, [this] { PostClose(); });
-    AddCommand(57648, [this] { OpenNewWindow(); },
+    AddCommand(cmd::kExit, [this] { PostClose(); });
+    AddCommand(cmd::kNewWindow, [this] { OpenNewWindow(); },
                [this](qx::CCmdUI& ui) { ui.Enable(GetActiveFrame() && dynamic_cast<CQuorXPSDoc*>(GetActiveFrame()->GetDocument())); });
-    const std::pair<int, qx::FrameArrangement> arrangements[] = {{57649, qx::FrameArrangement::ArrangeIcons},
-                                                                  {57650, qx::FrameArrangement::Cascade},
-                                                                  {57651, qx::FrameArrangement::TileHorizontal},
-                                                                  {57652, qx::FrameArrangement::TileVertical}};
+    const std::pair<int, qx::FrameArrangement> arrangements[] = {
+        {cmd::kArrangeIcons, qx::FrameArrangement::ArrangeIcons},
+        {cmd::kCascade, qx::FrameArrangement::Cascade},
+        {cmd::kTileHorizontally, qx::FrameArrangement::TileHorizontal},
+        {cmd::kTileVertically, qx::FrameArrangement::TileVertical}};
     for (const auto& [id, how] : arrangements)
         AddCommand(id, [this, how = how] { ArrangeFrames(how); }, [this](qx::CCmdUI& ui) { ui.Enable(!GetFrames().empty()); });
-    AddCommand(57602, [this] { CloseDocument(GetActiveDocument()); },
+    AddCommand(cmd::kFileClose, [this] { CloseDocument(GetActiveDocument()); },
                [this](qx::CCmdUI& ui) { ui.Enable(GetActiveDocument() != nullptr); });
 }

@@ -1,21 +1,18 @@
 #include "shell/MainFrame.h"
 
-#include "app/AppLibraries.h"
+#include "elements/AppLibraries.h"
+#include "commands/CommandIds.h"
 #include "elements/ElementLib.h"
 #include "pages/elements/ElementPrSh.h"
 #include "platform/DesktopServices.h"
 #include "settings/DisplaySettings.h"
 #include "vamas/VamasBlock.h"
 
-namespace {
-constexpr int kCmdElementLibrary = 32790;
-}  // namespace
-
 void CMainFrame::AddElementCommands()
 {
     SetElementPagesTarget(&m_element_link);
     CElActiveView::Set(&m_element_link);
-    AddCommand(kCmdElementLibrary, [this] { OpenElementLibrarySheet(); });
+    AddCommand(cmd::kElementLibrary, [this] { OpenElementLibrarySheet(); });
 }
 
 bool CMainFrame::SaveAllModified()

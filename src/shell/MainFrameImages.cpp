@@ -3,16 +3,13 @@
 // view's read-outs reach its "Colour Scales" page.
 #include "shell/MainFrame.h"
 
+#include "commands/CommandIds.h"
 #include "images/ui/ImagePhSheet.h"
 #include "platform/DesktopServices.h"
 
-namespace {
-constexpr int kCmdImageProcessing = 32906;
-}  // namespace
-
 void CMainFrame::AddImageCommands()
 {
-    AddCommand(kCmdImageProcessing, [this] { OpenImageProcessingSheet(); });
+    AddCommand(cmd::kImageProcessing, [this] { OpenImageProcessingSheet(); });
 }
 
 int CMainFrame::OpenImageProcessingSheet()

@@ -1,5 +1,6 @@
 #include "shell/MainFrame.h"
 
+#include "commands/CommandIds.h"
 #include "platform/Keys.h"
 #include "platform/StringUtil.h"
 
@@ -25,19 +26,21 @@ std::vector<MenuItem> RecentFileItems(const std::vector<std::string>& recent)
     std::vector<MenuItem> items;
     for (std::size_t i = 0; i < recent.size() && i < 8; ++i)
         items.push_back(Cmd((qx::Format("&%d ", static_cast<int>(i) + 1) + recent[i]).c_str(),
-                            CMainFrame::kFirstRecentFile + static_cast<int>(i)));
+                            cmd::kFirstRecentFile + static_cast<int>(i)));
     if (items.empty())
-        items.push_back(Cmd("Recent File", CMainFrame::kFirstRecentFile));
+        items.push_back(Cmd("Recent File", cmd::kFirstRecentFile));
     return items;
 }
 
 // Conversion, merging, browsing and batch runs: the same in both File menus.
 void AppendConversionItems(std::vector<MenuItem>& items)
 {
-    for (auto [caption, id] : {std::pair{"&Convert...", 32771}, std::pair{"Open and Merge ...", 32885},
-                               std::pair{"Open and Merge No Sort ...", 32953}, std::pair{"Convert and Merge ...", 32886},
-                               std::pair{"Convert and Merge No Sort ...", 32952}, std::pair{"Browse Files ...", 32892},
-                               std::pair{"Batch Process ...", 32912}})
+    for (auto [caption, id] :
+         {std::pair{"&Convert...", cmd::kConvert}, std::pair{"Open and Merge ...", cmd::kOpenAndMerge},
+          std::pair{"Open and Merge No Sort ...", cmd::kOpenAndMergeNoSort},
+          std::pair{"Convert and Merge ...", cmd::kConvertAndMerge},
+          std::pair{"Convert and Merge No Sort ...", cmd::kConvertAndMergeNoSort},
+          std::pair{"Browse Files ...", cmd::kBrowseFiles}, std::pair{"Batch Process ...", cmd::kBatchProcess}})
         items.push_back(Cmd(caption, id));
 }
 
@@ -48,13 +51,13 @@ void AppendFileMenuEnd(std::vector<MenuItem>& items, const std::vector<std::stri
         items.push_back(std::move(item));
     items.push_back(Sep());
     if (close_all)
-        items.push_back(Cmd("Close All Files NO SAVE ...", 33000));
-    items.push_back(Cmd("E&xit", 57665));
+        items.push_back(Cmd("Close All Files NO SAVE ...", cmd::kCloseAllFiles));
+    items.push_back(Cmd("E&xit", cmd::kExit));
 }
 
 MenuItem HelpMenu()
 {
-    return MenuItem::Popup("&Help", {Cmd("&About QuorXPS...", 57664), Cmd("&Help", 32827)});
+    return MenuItem::Popup("&Help", {Cmd("&About QuorXPS...", cmd::kAbout), Cmd("&Help", cmd::kHelp)});
 }
 
 }  // namespace
@@ -62,16 +65,17 @@ MenuItem HelpMenu()
 std::vector<MenuItem> CMainFrame::FrameMenu(const std::vector<std::string>& recent_files)
 {
     std::vector<MenuItem> file = {
-        Cmd("&New\tCtrl+N", 57600),
-        Cmd("&Open...\tCtrl+O", 57601),
+        Cmd("&New\tCtrl+N", cmd::kFileNew),
+        Cmd("&Open...\tCtrl+O", cmd::kFileOpen),
     };
     AppendConversionItems(file);
-    for (MenuItem& item : std::vector<MenuItem>{Sep(), Cmd("Print Pre&view", 57609), Cmd("P&rint Setup...", 57606), Sep()})
+    for (MenuItem& item : std::vector<MenuItem>{Sep(), Cmd("Print Pre&view", cmd::kPrintPreview),
+                                                Cmd("P&rint Setup...", cmd::kPrintSetup), Sep()})
         file.push_back(std::move(item));
     AppendFileMenuEnd(file, recent_files, false);
     return {
         MenuItem::Popup("&File", std::move(file)),
-        MenuItem::Popup("&View", {Cmd("&Toolbar", 59392), Cmd("&Status Bar", 59393)}),
+        MenuItem::Popup("&View", {Cmd("&Toolbar", cmd::kMainToolBar), Cmd("&Status Bar", cmd::kStatusBar)}),
         HelpMenu(),
     };
 }
@@ -79,32 +83,32 @@ std::vector<MenuItem> CMainFrame::FrameMenu(const std::vector<std::string>& rece
 std::vector<MenuItem> CMainFrame::DocumentMenu(const std::vector<std::string>& recent_files)
 {
     std::vector<MenuItem> file = {
-        Cmd("&New\tCtrl+N", 57600),
-        Cmd("&Open...\tCtrl+O", 57601),
-        Cmd("&Close", 57602),
-        Cmd("&Save\tCtrl+S", 57603),
-        Cmd("Save &As...", 57604),
-        Cmd("Save VAMAS File ...", 32801),
-        Cmd("Save All ...", 32855),
+        Cmd("&New\tCtrl+N", cmd::kFileNew),
+        Cmd("&Open...\tCtrl+O", cmd::kFileOpen),
+        Cmd("&Close", cmd::kFileClose),
+        Cmd("&Save\tCtrl+S", cmd::kFileSave),
+        Cmd("Save &As...", cmd::kFileSaveAs),
+        Cmd("Save VAMAS File ...", cmd::kSaveVamasFile),
+        Cmd("Save All ...", cmd::kSaveAll),
         Sep(),
     };
     AppendConversionItems(file);
     for (MenuItem& item : std::vector<MenuItem>{
-        Cmd("Create Profile", 32854),
+        Cmd("Create Profile", cmd::kCreateProfile),
         Sep(),
-        Cmd("Load Tile Format File ...", 32905),
-        Cmd("Save Tile Format File ...", 32904),
-        Cmd("Load Page Layout File ...", 32926),
-        Cmd("Load TFF from Defaults ...", 32970),
-        Cmd("Load Page Layout File for All ...", 32927),
-        Cmd("Save Picture ...", 32800),
+        Cmd("Load Tile Format File ...", cmd::kLoadTffFile),
+        Cmd("Save Tile Format File ...", cmd::kSaveTffFile),
+        Cmd("Load Page Layout File ...", cmd::kLoadPageLayout),
+        Cmd("Load TFF from Defaults ...", cmd::kLoadTffFromDefaults),
+        Cmd("Load Page Layout File for All ...", cmd::kLoadPageLayoutAllWindows),
+        Cmd("Save Picture ...", cmd::kSavePicture),
         Sep(),
-        Cmd("&Print\tCtrl+P", 57607),
-        Cmd("Print Pre&view", 57609),
-        Cmd("P&rint Setup...", 57606),
-        Cmd("Print All Windows ...", 32928),
-        Cmd("Print Footnote ...", 32870),
-        Cmd("Vertical Text ...", 32874),
+        Cmd("&Print\tCtrl+P", cmd::kPrint),
+        Cmd("Print Pre&view", cmd::kPrintPreview),
+        Cmd("P&rint Setup...", cmd::kPrintSetup),
+        Cmd("Print All Windows ...", cmd::kPrintAllWindows),
+        Cmd("Print Footnote ...", cmd::kPrintFootnote),
+        Cmd("Vertical Text ...", cmd::kVerticalText),
         Sep(),
          })
         file.push_back(std::move(item));
@@ -112,103 +116,104 @@ std::vector<MenuItem> CMainFrame::DocumentMenu(const std::vector<std::string>& r
 
     return {
         MenuItem::Popup("&File", std::move(file)),
-        MenuItem::Popup("&Edit", {Cmd("&Copy\tCtrl+C", 57634), Cmd("&Paste\tCtrl+V", 57637)}),
+        MenuItem::Popup("&Edit", {Cmd("&Copy\tCtrl+C", cmd::kEditCopy), Cmd("&Paste\tCtrl+V", cmd::kPaste)}),
         MenuItem::Popup("&View",
                         {
-                            Cmd("&Toolbar", 59392),
-                            Cmd("&Status Bar", 59393),
-                            Cmd("Options Bar", 32777),
-                            Cmd("SIMS Bar", 32876),
-                            Cmd("Display Shortcut Bar", 33004),
-                            Cmd("Display Small Shortcut Bar", 33091),
-                            Cmd("Processing Shortcut Bar", 33031),
-                            Cmd("Large Icon Toolbar", 33146),
-                            Cmd("Large Icon Options Bar", 33147),
-                            Cmd("Large Icon SIMS Bar", 33148),
+                            Cmd("&Toolbar", cmd::kMainToolBar),
+                            Cmd("&Status Bar", cmd::kStatusBar),
+                            Cmd("Options Bar", cmd::kOptionsBar),
+                            Cmd("SIMS Bar", cmd::kSimsBar),
+                            Cmd("Display Shortcut Bar", cmd::kShortcutBar),
+                            Cmd("Display Small Shortcut Bar", cmd::kSmallShortcutBar),
+                            Cmd("Processing Shortcut Bar", cmd::kProcessingShortcutBar),
+                            Cmd("Large Icon Toolbar", cmd::kLargeMainToolBar),
+                            Cmd("Large Icon Options Bar", cmd::kLargeOptionsBar),
+                            Cmd("Large Icon SIMS Bar", cmd::kLargeSimsBar),
                             Sep(),
-                            Cmd("VAMAS File Comment ...", 32913),
-                            Cmd("VAMAS File Comment Plus ...", 32994),
-                            Cmd("VAMAS File Instrument ...", 32959),
+                            Cmd("VAMAS File Comment ...", cmd::kFileComments),
+                            Cmd("VAMAS File Comment Plus ...", cmd::kFileCommentsPlus),
+                            Cmd("VAMAS File Instrument ...", cmd::kFileInstrument),
                             Sep(),
-                            Cmd("Display VB Index", 32948),
-                            Cmd("Display Sampleid", 32969),
-                            Cmd("Display Exp Order", 32972),
-                            Cmd("Display Exp Variable", 32984),
-                            Cmd("Reverse Column Order", 32977),
-                            Cmd("Display Alphabetic Order", 32982),
-                            Cmd("Display Energy Order", 32981),
-                            Cmd("Reorder using Column Selection", 32999),
+                            Cmd("Display VB Index", cmd::kDisplayVbIndex),
+                            Cmd("Display Sampleid", cmd::kDisplaySampleId),
+                            Cmd("Display Exp Order", cmd::kDisplayBlockIndex),
+                            Cmd("Display Exp Variable", cmd::kHeaderWithExpVariable),
+                            Cmd("Reverse Column Order", cmd::kReverseColumns),
+                            Cmd("Display Alphabetic Order", cmd::kAlphabeticOrderColumns),
+                            Cmd("Display Energy Order", cmd::kEnergyOrderColumns),
+                            Cmd("Reorder using Column Selection", cmd::kReorderRegionHeaders),
                         }),
         MenuItem::Popup("&Options",
                         {
-                            Cmd("Page Layout ...", 32772),
-                            Cmd("Tile Display ...", 32778),
+                            Cmd("Page Layout ...", cmd::kPageTileFormat),
+                            Cmd("Tile Display ...", cmd::kTileDisplay),
                             Sep(),
-                            Cmd("Wide Quantify...", 32960),
-                            Cmd("Narrow Quantify...", 32964),
-                            Cmd("Elements ...", 32790),
-                            Cmd("Processing ...", 32791),
-                            Cmd("Annotation ...", 32796),
-                            Cmd("Image Processing ...", 32906),
+                            Cmd("Wide Quantify...", cmd::kWideQuantify),
+                            Cmd("Narrow Quantify...", cmd::kNarrowQuantify),
+                            Cmd("Elements ...", cmd::kElementLibrary),
+                            Cmd("Processing ...", cmd::kProcessing),
+                            Cmd("Annotation ...", cmd::kAnnotation),
+                            Cmd("Image Processing ...", cmd::kImageProcessing),
                             Sep(),
-                            Cmd("Insert Tile\tINSERT", 32836),
-                            Cmd("Delete Tile\tDELETE", 32837),
-                            Cmd("Add Tile\tCtrl+INSERT", 32839),
-                            Cmd("Adjust Tile\tShift+INSERT", 32840),
-                            Cmd("Add Tiles by Row\tAlt+INSERT", 32976),
+                            Cmd("Insert Tile\tINSERT", cmd::kInsertTile),
+                            Cmd("Delete Tile\tDELETE", cmd::kDeleteTile),
+                            Cmd("Add Tile\tCtrl+INSERT", cmd::kAddTile),
+                            Cmd("Adjust Tile\tShift+INSERT", cmd::kAdjustTile),
+                            Cmd("Add Tiles by Row\tAlt+INSERT", cmd::kAddTilesByRow),
                             Sep(),
-                            Cmd("Save Tile Format\tCtrl+A", 32872),
-                            Cmd("Restore Tile Format\tCtrl+X", 32873),
-                            Cmd("Restore Last Used Tile Display\tCtrl+Q", 32985),
-                            Cmd("Display Using Tile Format\tCtrl+Z", 32971),
-                            Cmd("Apply Tile Format to Selected VBs\tCtrl+R", 32993),
-                            Cmd("Apply Page Format Scrolled List\tCtrl+T", 32996),
-                            Cmd("Load Tile Format File ...", 32905),
-                            Cmd("Save Tile Format File ...", 32904),
-                            Cmd("Load TFF file ALL Files ...", 32974),
-                            Cmd("Save EMF All Windows ...", 33192),
+                            Cmd("Save Tile Format\tCtrl+A", cmd::kSaveTileFormat),
+                            Cmd("Restore Tile Format\tCtrl+X", cmd::kRestoreTileFormat),
+                            Cmd("Restore Last Used Tile Display\tCtrl+Q", cmd::kRestoreLastUsed),
+                            Cmd("Display Using Tile Format\tCtrl+Z", cmd::kDisplayUsingTff),
+                            Cmd("Apply Tile Format to Selected VBs\tCtrl+R", cmd::kApplyTffToSelection),
+                            Cmd("Apply Page Format Scrolled List\tCtrl+T", cmd::kApplyPageFormats),
+                            Cmd("Load Tile Format File ...", cmd::kLoadTffFile),
+                            Cmd("Save Tile Format File ...", cmd::kSaveTffFile),
+                            Cmd("Load TFF file ALL Files ...", cmd::kLoadTileFormatAllFiles),
+                            Cmd("Save EMF All Windows ...", cmd::kSaveEMFAllWindows),
                             Sep(),
-                            Cmd("Reload QuorXPS Default Files", 32986),
-                            Cmd("Reload  Default Display All Files", 32987),
-                            Cmd("Reload Alt Default Display Files", 32991),
-                            Cmd("Reload  Default Display Files", 32995),
+                            Cmd("Reload QuorXPS Default Files", cmd::kReloadDefaults),
+                            Cmd("Reload  Default Display All Files", cmd::kReloadDisplayAllFiles),
+                            Cmd("Reload Alt Default Display Files", cmd::kReloadAltDisplay),
+                            Cmd("Reload  Default Display Files", cmd::kReloadDisplayFiles),
                         }),
         MenuItem::Popup("&Select",
                         {
-                            Cmd("Move Left", 32843),
-                            Cmd("Move Right", 32844),
-                            Cmd("Move up", 32845),
-                            Cmd("Move Down", 32846),
+                            Cmd("Move Left", cmd::kMoveLeft),
+                            Cmd("Move Right", cmd::kMoveRight),
+                            Cmd("Move up", cmd::kMoveUp),
+                            Cmd("Move Down", cmd::kMoveDown),
                             Sep(),
-                            Cmd("Select All Blocks\tCtrl+F3", 32929),
-                            Cmd("Select All Matching Blocks\tCtrl+F4", 32930),
-                            Cmd("Select and Display Matching Blocks\tCtrl+F5", 32932),
-                            Cmd("Select All Matching Block Ids\tCtrl+F6", 32933),
-                            Cmd("Select and Display Matching Block Ids\tCtrl+F7", 32934),
-                            Cmd("Select All Matching Sample Ids", 32975),
-                            Cmd("Select Matching VB Index", 32968),
-                            Cmd("Select Lineshape Block Ids\tCtrl+F11", 32965),
-                            Cmd("Select Blocks with Components\tCtrl+F9", 32958),
-                            Cmd("Select Blocks with Fit Marker\tCtrl+F10", 32961),
-                            Cmd("Select Blocks with Regions", 32980),
-                            Cmd("Display Selection All Files", 32990),
+                            Cmd("Select All Blocks\tCtrl+F3", cmd::kSelectAll),
+                            Cmd("Select All Matching Blocks\tCtrl+F4", cmd::kSelectMatching),
+                            Cmd("Select and Display Matching Blocks\tCtrl+F5", cmd::kSelectAndDisplayMatching),
+                            Cmd("Select All Matching Block Ids\tCtrl+F6", cmd::kSelectByBlockId),
+                            Cmd("Select and Display Matching Block Ids\tCtrl+F7", cmd::kSelectAndDisplayByBlockId),
+                            Cmd("Select All Matching Sample Ids", cmd::kSelectBySampleId),
+                            Cmd("Select Matching VB Index", cmd::kSelectByBlockIndex),
+                            Cmd("Select Lineshape Block Ids\tCtrl+F11", cmd::kSelectLineShapeBlocks),
+                            Cmd("Select Blocks with Components\tCtrl+F9", cmd::kSelectWithComponents),
+                            Cmd("Select Blocks with Fit Marker\tCtrl+F10", cmd::kSelectWithFitMarker),
+                            Cmd("Select Blocks with Regions", cmd::kSelectWithRegions),
+                            Cmd("Display Selection All Files", cmd::kDisplaySelectionAllFiles),
                             Sep(),
-                            Cmd("Next Exp Var\tCtrl+F1", 32902),
-                            Cmd("Previous Exp Var", 32903),
-                            Cmd("Next Exp Var ALL Files", 32973),
-                            Cmd("Cycle VAMAS File Index\tCtrl+F8", 32946),
+                            Cmd("Next Exp Var\tCtrl+F1", cmd::kNextExpVariable),
+                            Cmd("Previous Exp Var", cmd::kPreviousExpVariable),
+                            Cmd("Next Exp Var ALL Files", cmd::kNextExpVarAllFiles),
+                            Cmd("Cycle VAMAS File Index\tCtrl+F8", cmd::kCycleFile),
                             Sep(),
-                            Cmd("Step Slice Up\tCtrl+Page Up", 32860),
-                            Cmd("Step Slice Down\tCtrl+Page Dn", 32861),
-                            Cmd("Reset Slice Index\tCtrl+Home", 32862),
-                            Cmd("Step Ordinate Up\tShft+Page Up", 32918),
-                            Cmd("Step Ordinate Down\tShft+Page Dn", 32919),
-                            Cmd("Reset Ordinate Index\tShft+Home", 32920),
-                            Cmd("Last Ordinate Index\tShft+End", 32921),
+                            Cmd("Step Slice Up\tCtrl+Page Up", cmd::kStepSliceUp),
+                            Cmd("Step Slice Down\tCtrl+Page Dn", cmd::kStepSliceDown),
+                            Cmd("Reset Slice Index\tCtrl+Home", cmd::kResetSlices),
+                            Cmd("Step Ordinate Up\tShft+Page Up", cmd::kStepOrdinateUp),
+                            Cmd("Step Ordinate Down\tShft+Page Dn", cmd::kStepOrdinateDown),
+                            Cmd("Reset Ordinate Index\tShft+Home", cmd::kResetOrdinateIndex),
+                            Cmd("Last Ordinate Index\tShft+End", cmd::kLastOrdinateIndex),
                         }),
         MenuItem::Popup("&Window",
-                        {Cmd("&New Window", 57648), Cmd("&Cascade", 57650), Cmd("&Tile Horizontally", 57651),
-                         Cmd("Tile &Vertically", 57652), Cmd("&Arrange Icons", 57649)}),
+                        {Cmd("&New Window", cmd::kNewWindow), Cmd("&Cascade", cmd::kCascade),
+                         Cmd("&Tile Horizontally", cmd::kTileHorizontally),
+                         Cmd("Tile &Vertically", cmd::kTileVertically), Cmd("&Arrange Icons", cmd::kArrangeIcons)}),
         HelpMenu(),
     };
 }
@@ -217,23 +222,23 @@ std::vector<MenuItem> CMainFrame::ReportMenu(int kind)
 {
     // File: the regions report prints from its menu, the regions-and-components
     // and tag reports add their tag profile, the custom report makes profiles.
-    std::vector<MenuItem> file = {Cmd("Save &As...", 57604)};
+    std::vector<MenuItem> file = {Cmd("Save &As...", cmd::kFileSaveAs)};
     if (kind == kCustomReportMenu) {
-        file.push_back(Cmd("Create Profile", 32854));
-        file.push_back(Cmd("Add Profile", 32947));
+        file.push_back(Cmd("Create Profile", cmd::kCreateProfile));
+        file.push_back(Cmd("Add Profile", cmd::kAddProfile));
     } else if (kind == 0 || kind == 4) {
-        file.push_back(Cmd("Add Profile", 32947));
+        file.push_back(Cmd("Add Profile", cmd::kAddProfile));
     } else if (kind == 1) {
-        file.push_back(Cmd("&Print\tCtrl+P", 57607));
+        file.push_back(Cmd("&Print\tCtrl+P", cmd::kPrint));
     }
-    file.push_back(Cmd("Close Report\tCtrl+D", 32951));
+    file.push_back(Cmd("Close Report\tCtrl+D", cmd::kCloseReport));
     return {
         MenuItem::Popup("&File", std::move(file)),
         MenuItem::Popup("&Window",
-                        {Cmd("&Cascade", 57650), Cmd("&Tile Horizontally", 57651), Cmd("Tile &Vertically", 57652),
-                         Cmd("&Arrange Icons", 57649)}),
-        MenuItem::Popup("Fonts",
-                        {Cmd("Regions ...", 32856), Cmd("Components ...", 32857), Cmd("Custom Reports ...", 32858)}),
+                        {Cmd("&Cascade", cmd::kCascade), Cmd("&Tile Horizontally", cmd::kTileHorizontally),
+                         Cmd("Tile &Vertically", cmd::kTileVertically), Cmd("&Arrange Icons", cmd::kArrangeIcons)}),
+        MenuItem::Popup("Fonts", {Cmd("Regions ...", cmd::kRegionsFont), Cmd("Components ...", cmd::kComponentsFont),
+                                  Cmd("Custom Reports ...", cmd::kCustomFont)}),
         HelpMenu(),
     };
 }
@@ -245,29 +250,35 @@ std::vector<qx::Accelerator> CMainFrame::AcceleratorTable()
     const qx::Modifiers shift{true, false, false};
     const qx::Modifiers alt{false, false, true};
     return {
-        {'A', ctrl, 32872},           {'B', ctrl, 32882},           {'C', ctrl, 57634},
-        {'D', ctrl, 32951},           {'E', ctrl, 32853},           {'F', ctrl, 32911},
-        {'G', ctrl, 32983},           {'I', ctrl, 32819},           {'M', ctrl, 32992},
-        {'N', ctrl, 57600},           {'O', ctrl, 57601},           {'P', ctrl, 57607},
-        {'Q', ctrl, 32985},           {'R', ctrl, 32993},           {'S', ctrl, 57603},
-        {'T', ctrl, 32996},           {'V', ctrl, 57637},           {'X', ctrl, 32873},
-        {'Z', ctrl, 32971},           {qx::VK_BACK, alt, 57643},    {qx::VK_DELETE, none, 32837},
-        {qx::VK_DELETE, shift, 57635}, {qx::VK_INSERT, none, 32836}, {qx::VK_INSERT, ctrl, 32839},
-        {qx::VK_INSERT, alt, 32976},  {qx::VK_INSERT, shift, 32840}, {qx::VK_UP, none, 32845},
-        {qx::VK_DOWN, none, 32846},   {qx::VK_LEFT, none, 32843},   {qx::VK_RIGHT, none, 32844},
-        {qx::VK_UP, ctrl, 32967},     {qx::VK_DOWN, ctrl, 32966},   {qx::VK_LEFT, ctrl, 32888},
-        {qx::VK_RIGHT, ctrl, 32887},  {qx::VK_HOME, ctrl, 32862},   {qx::VK_HOME, shift, 32920},
-        {qx::VK_END, ctrl, 32898},    {qx::VK_END, shift, 32921},   {qx::VK_PRIOR, none, 32989},
-        {qx::VK_NEXT, none, 32988},   {qx::VK_PRIOR, ctrl, 32860},  {qx::VK_NEXT, ctrl, 32861},
-        {qx::VK_PRIOR, shift, 32918}, {qx::VK_NEXT, shift, 32919},  {qx::VK_F1, none, 32774},
-        {qx::VK_F1, ctrl, 32902},     {qx::VK_F1, alt, 32831},      {qx::VK_F1, shift, 32971},
-        {qx::VK_F2, none, 32776},     {qx::VK_F2, ctrl, 32818},     {qx::VK_F3, none, 32788},
-        {qx::VK_F3, ctrl, 32929},     {qx::VK_F3, alt, 32814},      {qx::VK_F4, none, 32789},
-        {qx::VK_F4, ctrl, 32930},     {qx::VK_F4, alt, 32842},      {qx::VK_F5, none, 32772},
-        {qx::VK_F5, ctrl, 32932},     {qx::VK_F6, none, 32778},     {qx::VK_F6, ctrl, 32933},
-        {qx::VK_F7, none, 32779},     {qx::VK_F7, ctrl, 32934},     {qx::VK_F8, none, 32791},
-        {qx::VK_F8, ctrl, 32946},     {qx::VK_F9, none, 32796},     {qx::VK_F9, ctrl, 32958},
-        {qx::VK_F10, none, 32790},    {qx::VK_F10, ctrl, 32961},    {qx::VK_F11, none, 32830},
-        {qx::VK_F11, ctrl, 32965},    {qx::VK_F12, none, 32829},
+        {'A', ctrl, cmd::kSaveTileFormat}, {'B', ctrl, cmd::kPasteIsoFile}, {'C', ctrl, cmd::kEditCopy},
+        {'D', ctrl, cmd::kCloseReport}, {'E', ctrl, cmd::kCopyAllPages}, {'F', ctrl, cmd::kFindComment},
+        {'G', ctrl, cmd::kFitActiveBlock}, {'I', ctrl, cmd::kCopyActiveTilePicture}, {'M', ctrl, cmd::kCopyBitmap},
+        {'N', ctrl, cmd::kFileNew}, {'O', ctrl, cmd::kFileOpen}, {'P', ctrl, cmd::kPrint},
+        {'Q', ctrl, cmd::kRestoreLastUsed}, {'R', ctrl, cmd::kApplyTffToSelection}, {'S', ctrl, cmd::kFileSave},
+        {'T', ctrl, cmd::kApplyPageFormats}, {'V', ctrl, cmd::kPaste}, {'X', ctrl, cmd::kRestoreTileFormat},
+        {'Z', ctrl, cmd::kDisplayUsingTff}, {qx::VK_BACK, alt, cmd::kEditUndo}, {qx::VK_DELETE, none, cmd::kDeleteTile},
+        {qx::VK_DELETE, shift, cmd::kEditCut}, {qx::VK_INSERT, none, cmd::kInsertTile},
+        {qx::VK_INSERT, ctrl, cmd::kAddTile}, {qx::VK_INSERT, alt, cmd::kAddTilesByRow},
+        {qx::VK_INSERT, shift, cmd::kAdjustTile}, {qx::VK_UP, none, cmd::kMoveUp}, {qx::VK_DOWN, none, cmd::kMoveDown},
+        {qx::VK_LEFT, none, cmd::kMoveLeft}, {qx::VK_RIGHT, none, cmd::kMoveRight},
+        {qx::VK_UP, ctrl, cmd::kMoveUpAdding}, {qx::VK_DOWN, ctrl, cmd::kMoveDownAdding},
+        {qx::VK_LEFT, ctrl, cmd::kStepLeftOneAmu}, {qx::VK_RIGHT, ctrl, cmd::kStepRightOneAmu},
+        {qx::VK_HOME, ctrl, cmd::kResetSlices}, {qx::VK_HOME, shift, cmd::kResetOrdinateIndex},
+        {qx::VK_END, ctrl, cmd::kLastSlices}, {qx::VK_END, shift, cmd::kLastOrdinateIndex},
+        {qx::VK_PRIOR, none, cmd::kPreviousSlide}, {qx::VK_NEXT, none, cmd::kNextSlide},
+        {qx::VK_PRIOR, ctrl, cmd::kStepSliceUp}, {qx::VK_NEXT, ctrl, cmd::kStepSliceDown},
+        {qx::VK_PRIOR, shift, cmd::kStepOrdinateUp}, {qx::VK_NEXT, shift, cmd::kStepOrdinateDown},
+        {qx::VK_F1, none, cmd::kDisplayOnePerTile}, {qx::VK_F1, ctrl, cmd::kNextExpVariable},
+        {qx::VK_F1, alt, cmd::kSpeciesTransition}, {qx::VK_F1, shift, cmd::kDisplayUsingTff},
+        {qx::VK_F2, none, cmd::kDisplayManyPerTile}, {qx::VK_F2, ctrl, cmd::kAutoscaleOrdinate},
+        {qx::VK_F3, none, cmd::kZoomOut}, {qx::VK_F3, ctrl, cmd::kSelectAll}, {qx::VK_F3, alt, cmd::kInsertManyPerTile},
+        {qx::VK_F4, none, cmd::kResetZoom}, {qx::VK_F4, ctrl, cmd::kSelectMatching}, {qx::VK_F4, alt, cmd::kTileByRow},
+        {qx::VK_F5, none, cmd::kPageTileFormat}, {qx::VK_F5, ctrl, cmd::kSelectAndDisplayMatching},
+        {qx::VK_F6, none, cmd::kTileDisplay}, {qx::VK_F6, ctrl, cmd::kSelectByBlockId},
+        {qx::VK_F7, none, cmd::kQuantify}, {qx::VK_F7, ctrl, cmd::kSelectAndDisplayByBlockId},
+        {qx::VK_F8, none, cmd::kProcessing}, {qx::VK_F8, ctrl, cmd::kCycleFile}, {qx::VK_F9, none, cmd::kAnnotation},
+        {qx::VK_F9, ctrl, cmd::kSelectWithComponents}, {qx::VK_F10, none, cmd::kElementLibrary},
+        {qx::VK_F10, ctrl, cmd::kSelectWithFitMarker}, {qx::VK_F11, none, cmd::kEditBlockComment},
+        {qx::VK_F11, ctrl, cmd::kSelectLineShapeBlocks}, {qx::VK_F12, none, cmd::kEditBlockInfo},
     };
 }

@@ -2,17 +2,22 @@
 // active tile and the reconstructions from 2 to 6 abstract factors.
 #include "shell/MainFrame.h"
 
+#include "commands/CommandIds.h"
+
 namespace {
-constexpr int kCmdCalculatePCA = 33030;
 constexpr struct {
     int id;
     int factors;
-} kReconstructions[] = {{33032, 2}, {33033, 3}, {33034, 4}, {33046, 5}, {33048, 6}};
+} kReconstructions[] = {{cmd::kPredict2Factors, 2},
+                        {cmd::kPredict3Factors, 3},
+                        {cmd::kPredict4Factors, 4},
+                        {cmd::kPredict5Factors, 5},
+                        {cmd::kPredict6Factors, 6}};
 }  // namespace
 
 void CMainFrame::AddMultivariateCommands()
 {
-    AddCommand(kCmdCalculatePCA, [this] { m_multivariate_link.Operations().CalculateAbstractFactors(); });
+    AddCommand(cmd::kCalculatePCA, [this] { m_multivariate_link.Operations().CalculateAbstractFactors(); });
     for (const auto& r : kReconstructions)
         AddCommand(r.id, [this, n = r.factors] { m_multivariate_link.Operations().ReconstructSpectraWithFactors(n); });
 }

@@ -2,6 +2,7 @@
 // "Processing ..." command (F8), restored and raised when it is open.
 #include "shell/MainFrame.h"
 
+#include "commands/CommandIds.h"
 #include "factor/FactorCommands.h"
 #include "pages/calculator/CalcSpectra.h"
 #include "pages/dataops/TestDataPage.h"
@@ -9,13 +10,9 @@
 #include "pages/processing/ProcessingPrSh.h"
 #include "platform/DesktopServices.h"
 
-namespace {
-constexpr int kCmdProcessing = 32791;
-}  // namespace
-
 void CMainFrame::AddProcessingCommands()
 {
-    AddCommand(kCmdProcessing, [this] { OpenProcessingSheet(); });
+    AddCommand(cmd::kProcessing, [this] { OpenProcessingSheet(); });
 }
 
 int CMainFrame::OpenProcessingSheet()

@@ -1,20 +1,15 @@
 // The main frame's settings commands: reloading the settings folder and
 // paging the slide show of the empty-document tile.
 #include "app/QuorXPSApp.h"
+#include "commands/CommandIds.h"
 #include "shell/MainFrame.h"
 #include "platform/DesktopServices.h"
 #include "platform/View.h"
 #include "view/QuorXPSView.h"
 
-namespace {
-constexpr int kCmdReloadDefaults = 32986;
-constexpr int kCmdNextSlide = 32988;
-constexpr int kCmdPreviousSlide = 32989;
-}  // namespace
-
 void CMainFrame::AddSettingsCommands()
 {
-    AddCommand(kCmdReloadDefaults, [this] {
+    AddCommand(cmd::kReloadDefaults, [this] {
         CQuorXPSApp* app = GetQuorXPSApp();
         if (app == nullptr ||
             qx::Desktop().Message("Reload Default Settings from QuorXPS.DEF Directory?", qx::MsgButtons::YesNo,
@@ -38,6 +33,6 @@ void CMainFrame::AddSettingsCommands()
             view->EndSlideShow(1);
         view->Invalidate();
     };
-    AddCommand(kCmdNextSlide, [step] { step(1); });
-    AddCommand(kCmdPreviousSlide, [step] { step(-1); });
+    AddCommand(cmd::kNextSlide, [step] { step(1); });
+    AddCommand(cmd::kPreviousSlide, [step] { step(-1); });
 }

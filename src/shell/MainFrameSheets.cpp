@@ -1,32 +1,26 @@
 #include "shell/MainFrame.h"
 
 #include "settings/QuantSettings.h"
+#include "commands/CommandIds.h"
 #include "pages/dataops/DataEditor.h"
 #include "pages/quant/QuantifyDlg.h"
 #include "platform/DesktopServices.h"
 #include "view/QuorXPSView.h"
 
-namespace {
-constexpr int kCmdQuantify = 32779;
-constexpr int kCmdWideQuantify = 32960;
-constexpr int kCmdNarrowQuantify = 32964;
-constexpr int kCmdCreatePeakModel = 33056;
-}  // namespace
-
 void CMainFrame::AddSheetCommands()
 {
-    AddCommand(kCmdQuantify, [this] { OpenQuantificationSheet(); });
-    AddCommand(kCmdWideQuantify, [this] {
+    AddCommand(cmd::kQuantify, [this] { OpenQuantificationSheet(); });
+    AddCommand(cmd::kWideQuantify, [this] {
         if (CQuantSettings* settings = GetQuantSettings())
             settings->m_use_quant_windows = true;
         OpenQuantificationSheet();
     });
-    AddCommand(kCmdNarrowQuantify, [this] {
+    AddCommand(cmd::kNarrowQuantify, [this] {
         if (CQuantSettings* settings = GetQuantSettings())
             settings->m_use_quant_windows = false;
         OpenQuantificationSheet();
     });
-    AddCommand(kCmdCreatePeakModel, [this] {
+    AddCommand(cmd::kCreatePeakModel, [this] {
         if (OpenQuantificationSheet() != 0)
             return;
         if (CQuorXPSView* view = ActiveQuorXPSView()) {

@@ -3,7 +3,8 @@
 // geometry of the active tile's blocks.
 #include "shell/MainFrame.h"
 
-#include "app/MergeVamasFiles.h"
+#include "dataops/MergeVamasFiles.h"
+#include "commands/CommandIds.h"
 #include "pages/sims/DynamicSIMSPrSh.h"
 #include "pages/sims/ISSInformation.h"
 #include "pages/sims/MSToFSplitAMUDlg.h"
@@ -15,19 +16,12 @@
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
-namespace {
-constexpr int kCmdTimeBinsToMassBins = 32884;
-constexpr int kCmdIssInformation = 32896;
-constexpr int kCmdDynamicSims = 32907;
-constexpr int kCmdUnitMassSpectra = 32954;
-}  // namespace
-
 void CMainFrame::AddSimsCommands()
 {
-    AddCommand(kCmdDynamicSims, [this] { OpenDynamicSIMSSheet(); });
-    AddCommand(kCmdUnitMassSpectra, [this] { SplitIntoUnitMassSpectra(); });
-    AddCommand(kCmdTimeBinsToMassBins, [this] { MassBinsFromTimeBins(); });
-    AddCommand(kCmdIssInformation, [this] { EditIssInformation(); });
+    AddCommand(cmd::kDynamicSims, [this] { OpenDynamicSIMSSheet(); });
+    AddCommand(cmd::kUnitMassSpectra, [this] { SplitIntoUnitMassSpectra(); });
+    AddCommand(cmd::kTimeBinsToMassBins, [this] { MassBinsFromTimeBins(); });
+    AddCommand(cmd::kIssInformation, [this] { EditIssInformation(); });
 }
 
 int CMainFrame::OpenDynamicSIMSSheet()

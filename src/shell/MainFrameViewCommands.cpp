@@ -6,6 +6,7 @@
 // column, spectra from regions and the fonts of the active tile. Each does
 // nothing without an active spectrum view.
 #include "app/QuorXPSApp.h"
+#include "commands/CommandIds.h"
 #include "shell/BrowserPane.h"
 #include "shell/MainFrame.h"
 #include "shell/SpectrumPane.h"
@@ -16,22 +17,13 @@
 #include "vamas/VamasFile.h"
 
 namespace {
-constexpr int kCmdFileComments = 32913;
-constexpr int kCmdFileCommentsPlus = 32994;
-constexpr int kCmdFileInstrument = 32959;
-constexpr int kCmdReloadDisplayFiles = 32995;
-constexpr int kCmdSaveTileList = 33064;
-constexpr int kCmdRestoreTileList = 33065;
-constexpr int kCmdExpandAbscissa = 33059;
-constexpr int kCmdResetProcessing = 33035;
-constexpr int kCmdCopyToNewColumn = 33043;
-constexpr int kCmdSpectraFromRegions = 33062;
-
 // The display shortcuts and their codes.
-constexpr std::pair<int, int> kShortcuts[] = {{33002, 0}, {33005, 1}, {33015, 2}, {33016, 3},
-                                              {33050, 4}, {33008, 11}, {33009, 12}};
+constexpr std::pair<int, int> kShortcuts[] = {
+    {cmd::kDisplayOption0, 0},       {cmd::kDisplayOption1, 1}, {cmd::kDisplayOption2, 2},
+    {cmd::kDisplayOption3, 3},       {cmd::kPlot3D, 4},         {cmd::kColourScaleDisplay, 11},
+    {cmd::kOffsetSpectraDisplay, 12}};
 // The option tile-format files 1 to 3.
-constexpr std::pair<int, int> kTffOptions[] = {{33019, 1}, {33020, 2}, {33022, 3}};
+constexpr std::pair<int, int> kTffOptions[] = {{cmd::kTffOption1, 1}, {cmd::kTffOption2, 2}, {cmd::kTffOption3, 3}};
 }  // namespace
 
 CQuorXPSView* CMainFrame::ActiveQuorXPSView() const
@@ -47,9 +39,9 @@ void CMainFrame::AddViewCommands()
                 action(*view);
         };
     };
-    AddCommand(kCmdFileComments, on_view([](CQuorXPSView& v) { v.EditFileComments(false); }));
-    AddCommand(kCmdFileCommentsPlus, on_view([](CQuorXPSView& v) { v.EditFileComments(true); }));
-    AddCommand(kCmdFileInstrument, on_view([](CQuorXPSView& v) { v.EditInstrumentIdentifiers(); }));
+    AddCommand(cmd::kFileComments, on_view([](CQuorXPSView& v) { v.EditFileComments(false); }));
+    AddCommand(cmd::kFileCommentsPlus, on_view([](CQuorXPSView& v) { v.EditFileComments(true); }));
+    AddCommand(cmd::kFileInstrument, on_view([](CQuorXPSView& v) { v.EditInstrumentIdentifiers(); }));
     for (const auto& [id, code] : kShortcuts)
         AddCommand(id, [this, code = code] {
             if (CQuorXPSView* view = ActiveQuorXPSView())
@@ -57,29 +49,29 @@ void CMainFrame::AddViewCommands()
         });
     for (const auto& [id, option] : kTffOptions)
         AddCommand(id, [this, option = option] { ApplyTffOption(option); });
-    AddCommand(kCmdSaveTileList, on_view([](CQuorXPSView& v) { v.SaveTileList(CQuorXPSView::kUserSlot); }));
-    AddCommand(kCmdRestoreTileList, on_view([](CQuorXPSView& v) { v.RestoreTileList(CQuorXPSView::kUserSlot, -1); }),
+    AddCommand(cmd::kSaveTileList, on_view([](CQuorXPSView& v) { v.SaveTileList(CQuorXPSView::kUserSlot); }));
+    AddCommand(cmd::kRestoreTileList, on_view([](CQuorXPSView& v) { v.RestoreTileList(CQuorXPSView::kUserSlot, -1); }),
                [this](qx::CCmdUI& ui) {
                    const CQuorXPSView* view = ActiveQuorXPSView();
                    ui.Enable(view && view->HasSavedTileList(CQuorXPSView::kUserSlot));
                });
-    AddCommand(kCmdExpandAbscissa, on_view([](CQuorXPSView& v) { v.ExpandAbscissaScale(v.m_control_down); }));
-    AddCommand(kCmdResetProcessing, [this] { ResetActiveTileProcessing(); });
-    AddCommand(kCmdCopyToNewColumn, [this] { CopySelectionToNewColumn(); });
-    AddCommand(kCmdSpectraFromRegions, [this] {
+    AddCommand(cmd::kExpandAbscissa, on_view([](CQuorXPSView& v) { v.ExpandAbscissaScale(v.m_control_down); }));
+    AddCommand(cmd::kResetProcessing, [this] { ResetActiveTileProcessing(); });
+    AddCommand(cmd::kCopyToNewColumn, [this] { CopySelectionToNewColumn(); });
+    AddCommand(cmd::kSpectraFromOverlaidRegions, [this] {
         if (qx::Desktop().Message("Create VAMAS Blocks from Regions for Spectra Ovelaid in Active Tile.\n\nContinue?",
                                   qx::MsgButtons::YesNo, qx::MsgIcon::Question) != qx::MsgAnswer::Yes)
             return;
         if (CQuorXPSView* view = ActiveQuorXPSView())
             view->CreateSpectraFromRegions();
     });
-    AddCommand(kSetAllTileFontsCommand, [this] {
+    AddCommand(cmd::kSetAllTileFonts, [this] {
         if (auto* pane = dynamic_cast<CSpectrumPane*>(GetActiveSpectrumView())) {
             pane->BecomeDisplayTarget();
             SetAllTileFonts();
         }
     });
-    AddCommand(kCmdReloadDisplayFiles, [this] {
+    AddCommand(cmd::kReloadDisplayFiles, [this] {
         CQuorXPSApp* app = GetQuorXPSApp();
         if (app == nullptr)
             return;

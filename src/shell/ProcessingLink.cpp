@@ -1,6 +1,6 @@
 #include "shell/ProcessingLink.h"
 
-#include "app/AppLibraries.h"
+#include "elements/AppLibraries.h"
 #include "app/AppReferenceBlock.h"
 #include "elements/ElementLib.h"
 #include "settings/FitSettings.h"

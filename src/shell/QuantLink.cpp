@@ -178,7 +178,7 @@ bool CQuantLink::OpenNewDocument(std::unique_ptr<CVamasFile> file, const std::st
 {
     CQuorXPSApp* app = GetQuorXPSApp();
     IApplicationShell* shell = app ? app->GetShell() : nullptr;
-    CQuorXPSDoc* doc = (file && shell) ? shell->NewVamasDocument() : nullptr;
+    CQuorXPSDoc* doc = (file && shell) ? CQuorXPSDoc::From(shell->NewVamasDocument()) : nullptr;
     if (!doc)
         return false;
     if (!name.empty())

@@ -2,6 +2,7 @@
 
 #include "app/QuorXPSApp.h"
 #include "settings/ImportSettings.h"
+#include "commands/CommandIds.h"
 #include "shell/QuorXPSShell.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
@@ -37,10 +38,11 @@ std::string Normalised(const std::string& path)
 
 CQuorXPSDoc::CQuorXPSDoc()
 {
-    AddCommand(kCmdSaveVamasFile, [this] { OnSaveVamasFile(); },
+    AddCommand(cmd::kSaveVamasFile, [this] { OnSaveVamasFile(); },
                [this](qx::CCmdUI& ui) { ui.Enable(m_main_file != nullptr); });
-    AddCommand(kCmdSave, [this] { OnFileSave(); }, [this](qx::CCmdUI& ui) { ui.Enable(m_main_file != nullptr); });
-    AddCommand(kCmdSaveAs, [this] { OnFileSaveAs(); }, [this](qx::CCmdUI& ui) { ui.Enable(m_main_file != nullptr); });
+    AddCommand(cmd::kFileSave, [this] { OnFileSave(); }, [this](qx::CCmdUI& ui) { ui.Enable(m_main_file != nullptr); });
+    AddCommand(cmd::kFileSaveAs, [this] { OnFileSaveAs(); },
+               [this](qx::CCmdUI& ui) { ui.Enable(m_main_file != nullptr); });
 }
 
 bool CQuorXPSDoc::SaveModified()
@@ -175,6 +177,9 @@ bool CQuorXPSDoc::OnOpenDocument(const std::string& path)
     m_read_error = file->GetLastError();
     if (read) {
         SetPathName(path);
+        // The file data line shapes parsed without one of their own read.
+        if (CQuorXPSApp* app = GetQuorXPSApp())
+            app->SetCurrentFilePath(path);
         const CVamasExp& exp = file->GetExperiment();
         if (exp.GetNumberOfExperimentalVariables() == 0 || exp.GetExperimentMode() == 2)
             file->EnsureExperimentalVariable();

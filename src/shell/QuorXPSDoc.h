@@ -23,10 +23,13 @@ public:
 
 class CQuorXPSDoc : public qx::CDocument {
 public:
-    enum : int { kCmdSave = 57603, kCmdSaveAs = 57604, kCmdSaveVamasFile = 32801 };
 
     CQuorXPSDoc();
     ~CQuorXPSDoc() override;
+
+    // The VAMAS document behind a document the application's shell handed
+    // out; null for none or another kind.
+    static CQuorXPSDoc* From(qx::CDocument* document) { return dynamic_cast<CQuorXPSDoc*>(document); }
 
     CVamasFile* GetVamasFile() const;
     CVamasFile* GetMainVamasFile() const { return m_main_file.get(); }

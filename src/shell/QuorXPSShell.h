@@ -14,6 +14,7 @@
 #include "platform/CommandTarget.h"
 #include "platform/Profile.h"
 #include "platform/RecentFileList.h"
+#include "shell/QuorXPSDoc.h"
 
 #include <functional>
 #include <memory>
@@ -56,7 +57,6 @@ public:
     };
 
     // The convert and merge commands of the File menu.
-    enum : int { kCmdConvert = 32771, kCmdConvertListFile = 32940, kCmdOpenAndMerge = 32885, kCmdConvertAndMerge = 32886 };
 
     explicit CQuorXPSShell(CQuorXPSApp& app);
     ~CQuorXPSShell() override;

@@ -1,6 +1,7 @@
 #include "shell/QuorXPSShell.h"
 
 #include "app/QuorXPSApp.h"
+#include "commands/CommandIds.h"
 #include "shell/ChildFrame.h"
 #include "shell/ConversionLink.h"
 #include "shell/MainFrame.h"
@@ -23,40 +24,38 @@ constexpr const char* kHelpAddress = "https://quorxps.org/help/";
 
 void CQuorXPSShell::AddCommands()
 {
-    AddCommand(57600, [this] { OnFileNew(); });
-    AddCommand(57601, [this] { OnFileOpen(); });
-    AddCommand(32827, [this] { OpenHelpDocument(); });
-    AddCommand(57606, [] {
+    AddCommand(cmd::kFileNew, [this] { OnFileNew(); });
+    AddCommand(cmd::kFileOpen, [this] { OnFileOpen(); });
+    AddCommand(cmd::kHelp, [this] { OpenHelpDocument(); });
+    AddCommand(cmd::kPrintSetup, [] {
         qx::Desktop().PrintSetup();
         CQuorXPSApp::RestoreFPControl();
     });
-    AddCommand(57664, [] {
+    AddCommand(cmd::kAbout, [] {
         qx::Desktop().Message(std::string(CVamasExp::kProgramVersion) +
                                   "\n\nSurface-analysis spectra: VAMAS files, quantification, fitting and processing.",
                               qx::MsgButtons::Ok, qx::MsgIcon::Information);
     });
     // Save All acts for the VAMAS windows; without one there is nothing to save.
-    AddCommand(32855, [this] { SaveAllModifiedVamasFiles(); },
+    AddCommand(cmd::kSaveAll, [this] { SaveAllModifiedVamasFiles(); },
                [this](qx::CCmdUI& ui) { ui.Enable(m_main && m_main->GetActiveSpectrumView() != nullptr); });
-    AddCommandRange(CMainFrame::kFirstRecentFile, CMainFrame::kFirstRecentFile + 7,
-                    [this](int id) { OpenRecentFile(id - CMainFrame::kFirstRecentFile); },
-                    [this](qx::CCmdUI& ui) { ui.Enable(ui.Id() - CMainFrame::kFirstRecentFile < m_recent.GetCount()); });
-    AddCommand(kCmdConvert, [this] { ConvertCommands().ConvertFiles(0); });
-    AddCommand(kCmdConvertListFile, [this] { ConvertCommands().ConvertFiles(1); });
-    AddCommand(kCmdConvertAndMerge, [this] { ConvertCommands().OnConvertAndMerge(); });
-    AddCommand(kCmdOpenAndMerge, [this] { ConvertCommands().OnOpenAndMerge(); });
+    AddCommandRange(cmd::kFirstRecentFile, cmd::kFirstRecentFile + 7,
+                    [this](int id) { OpenRecentFile(id - cmd::kFirstRecentFile); },
+                    [this](qx::CCmdUI& ui) { ui.Enable(ui.Id() - cmd::kFirstRecentFile < m_recent.GetCount()); });
+    AddCommand(cmd::kConvert, [this] { ConvertCommands().ConvertFiles(0); });
+    AddCommand(cmd::kConvertListFile, [this] { ConvertCommands().ConvertFiles(1); });
+    AddCommand(cmd::kConvertAndMerge, [this] { ConvertCommands().OnConvertAndMerge(); });
+    AddCommand(cmd::kOpenAndMerge, [this] { ConvertCommands().OnOpenAndMerge(); });
     AddFileBrowserCommands();
     // Pasting with no document window active: into a new empty document.
-    AddCommand(57637, [this] { PasteIntoNewDocument(false); });
-    AddCommand(32882, [this] { PasteIntoNewDocument(true); });
+    AddCommand(cmd::kPaste, [this] { PasteIntoNewDocument(false); });
+    AddCommand(cmd::kPasteIsoFile, [this] { PasteIntoNewDocument(true); });
 }
 
 CConvertDispatcher& CQuorXPSShell::Dispatcher()
 {
-    if (!m_dispatcher) {
+    if (!m_dispatcher)
         m_dispatcher = std::make_unique<CConvertDispatcher>();
-        RegisterFormatReaders(*m_dispatcher);
-    }
     return *m_dispatcher;
 }
 

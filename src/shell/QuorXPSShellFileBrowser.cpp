@@ -1,6 +1,7 @@
 #include "shell/QuorXPSShell.h"
 
-#include "app/MergeVamasFiles.h"
+#include "commands/CommandIds.h"
+#include "dataops/MergeVamasFiles.h"
 #include "shell/ConversionLink.h"
 #include "shell/MainFrame.h"
 #include "shell/QuorXPSDoc.h"
@@ -18,8 +19,6 @@
 #include <system_error>
 
 namespace {
-enum : int { kCmdBrowseFiles = 32892, kCmdConvertAndMergeNoSort = 32952, kCmdOpenAndMergeNoSort = 32953 };
-
 // The VAMAS file a conversion of `path` writes: its extension replaced by ".vms".
 std::string ConvertedVamasName(const std::string& path)
 {
@@ -53,9 +52,9 @@ bool PathExists(const std::string& path)
 
 void CQuorXPSShell::AddFileBrowserCommands()
 {
-    AddCommand(kCmdBrowseFiles, [this] { OnBrowseFiles(); });
-    AddCommand(kCmdConvertAndMergeNoSort, [this] { ConvertAndMerge(true); });
-    AddCommand(kCmdOpenAndMergeNoSort, [this] { ConvertAndMerge(false); });
+    AddCommand(cmd::kBrowseFiles, [this] { OnBrowseFiles(); });
+    AddCommand(cmd::kConvertAndMergeNoSort, [this] { ConvertAndMerge(true); });
+    AddCommand(cmd::kOpenAndMergeNoSort, [this] { ConvertAndMerge(false); });
 }
 
 void CQuorXPSShell::OnBrowseFiles()

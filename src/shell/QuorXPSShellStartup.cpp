@@ -7,10 +7,10 @@
 #include "shell/MainFrame.h"
 #include "shell/ReportLink.h"
 #include "shell/QuorXPSDoc.h"
-#include "shell/VamasLineShapeFile.h"
 #include "platform/DesktopServices.h"
 #include "platform/FrameWnd.h"
 #include "platform/View.h"
+#include "vamas/VamasLineShapeFile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -69,7 +69,15 @@ bool CQuorXPSShell::InitInstance(const StartupOptions& options)
         m_app.ReadStartupParameters();
         m_app.ReadParameterFile();
     }
-    CVamasLineShapeFile::Connect();
+    // Data line shapes parsed without a file of their own read the
+    // application's current file.
+    CLineShapeServices services;
+    services.find_current_file = []() -> std::unique_ptr<CLineShapeDataFile> {
+        const CQuorXPSApp* app = GetQuorXPSApp();
+        CVamasFile* file = app != nullptr ? app->FindCurrentVamasFile() : nullptr;
+        return file != nullptr ? std::make_unique<CVamasLineShapeFile>(*file) : nullptr;
+    };
+    SetLineShapeServices(std::move(services));
 
     RegisterTemplate({"\nQuorXP\nQuorXP\nQuorXPS Files (*.vms)\n.vms\nQuorXPS.Document\nQuorXP Document",
                       [] { return std::make_unique<CChildFrame>(); }});

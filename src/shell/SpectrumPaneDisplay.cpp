@@ -2,6 +2,7 @@
 
 #include "settings/DisplaySettings.h"
 #include "settings/ReportSettings.h"
+#include "commands/CommandIds.h"
 #include "shell/MainFrame.h"
 #include "browser/BrowserView.h"
 #include "pages/display/ClipboardImageSize.h"
@@ -16,9 +17,6 @@
 #include "vamas/VamasFile.h"
 
 namespace {
-constexpr int kCmdPageTileFormat = 32772;
-constexpr int kCmdTileDisplay = 32778;
-
 // "Use Image Size" (OK) takes the dialog's program-wide size for clipboard pictures.
 bool ChooseClipboardImageSize(const std::string& display_text, const std::string& scale_text)
 {
@@ -41,10 +39,10 @@ void CSpectrumPane::AddDisplayCommands()
         ChooseImageSize = ChooseClipboardImageSize;
     if (!ChoosePropagation)
         ChoosePropagation = RunBrowserOperations;
-    AddCommand(kCmdTileDisplay, [this] { EditTileDisplayParameters(); });
-    AddCommand(kCmdPageTileFormat, [this] { EditPageTileFormat(); });
-    AddCommand(QuorXPSViewCmd::kPrintFootnote, [this] { EditPrintFootnote(); });
-    AddCommand(QuorXPSViewCmd::kVerticalText, [this] { EditVerticalTextCompensation(); });
+    AddCommand(cmd::kTileDisplay, [this] { EditTileDisplayParameters(); });
+    AddCommand(cmd::kPageTileFormat, [this] { EditPageTileFormat(); });
+    AddCommand(cmd::kPrintFootnote, [this] { EditPrintFootnote(); });
+    AddCommand(cmd::kVerticalText, [this] { EditVerticalTextCompensation(); });
 }
 
 void CSpectrumPane::EditTileDisplayParameters()

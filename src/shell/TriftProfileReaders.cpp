@@ -12,7 +12,7 @@ namespace {
 bool OpenMergedDocument(std::unique_ptr<CVamasFile> file, const std::string& path)
 {
     CQuorXPSApp* app = GetQuorXPSApp();
-    CQuorXPSDoc* doc = app != nullptr ? app->NewVamasDocument() : nullptr;
+    CQuorXPSDoc* doc = app != nullptr ? CQuorXPSDoc::From(app->NewVamasDocument()) : nullptr;
     if (doc == nullptr)
         return false;
     file->BuildSpectralRegionList();

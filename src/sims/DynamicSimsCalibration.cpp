@@ -1,7 +1,7 @@
 // RSF, sputter rate, matrix and interface indices of dynamic SIMS profiles.
 #include "sims/DynamicSimsCalibration.h"
 
-#include "app/AppLibraries.h"
+#include "elements/AppLibraries.h"
 #include "elements/IsotopeMassTable.h"
 #include "platform/NumberCast.h"
 #include "platform/StringUtil.h"
@@ -107,8 +107,8 @@ double CDynamicSimsCalibration::ImplantAbundance(const CVamasBlock& block, bool 
     block.GetTransitionLabel(transition);
     std::string name = species + transition;
     name.erase(std::remove_if(name.begin(), name.end(), [](char c) { return c == ' ' || c == '\t'; }), name.end());
-    if (CIsotopeMassTable* table = GetAppIsotopeMassTable())
-        return table->GetAbundance(name);
+    if (CIsotopeMassTable* loaded = GetAppIsotopeMassTable())
+        return loaded->GetAbundance(name);
     static CIsotopeMassTable table;
     return table.GetAbundance(name);
 }

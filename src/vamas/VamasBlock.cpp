@@ -2,7 +2,7 @@
 // accessors.
 #include "vamas/VamasBlock.h"
 
-#include "app/AppLibraries.h"
+#include "elements/AppLibraries.h"
 #include "elements/ElementLib.h"
 #include "platform/StringUtil.h"
 #include "settings/QuantSettings.h"

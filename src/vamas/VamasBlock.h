@@ -40,6 +40,7 @@
 #include <vector>
 
 class CElementLib;
+class CLineShapeDataFile;
 class CVamasExp;
 class CVamasFile;
 class CVamasTextReader;
@@ -581,15 +582,16 @@ public:
     void SetModified(bool modified) { m_modified = modified; }
     bool IsModified() const { return m_modified; }
 
-    // `line_shapes` caches the parsed line shapes of one file read.
-    int ReplayHistory(std::vector<CLineShape>& line_shapes);
+    // `line_shapes` caches the parsed line shapes of one file read; data
+    // line shapes read the blocks of `data`, the file being read.
+    int ReplayHistory(std::vector<CLineShape>& line_shapes, const CLineShapeDataFile* data = nullptr);
     void RebaseOnCalibrationShift(int regions, int components);
     void RebaseRegions();
     void RebaseComponents();
     // Backgrounds and areas of the regions; line shapes, fit statistics and
     // concentrations of the components.
     void RecomputeRegions();
-    void RecomputeComponents(std::vector<CLineShape>& line_shapes);
+    void RecomputeComponents(std::vector<CLineShape>& line_shapes, const CLineShapeDataFile* data = nullptr);
     void MarkCalibrationLine(std::string& text) const;
     bool HasHistoryEntry(const char* text) const;
 

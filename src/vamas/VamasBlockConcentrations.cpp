@@ -5,8 +5,8 @@
 #include "vamas/VamasBlock.h"
 
 #include "multivariate/Random.h"
-#include "processing/Processing.h"
 #include "settings/QuantSettings.h"
+#include "numerics/ProcessingFormulas.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,7 +31,7 @@ int CVamasBlock::CalculateComponentConcentrations()
     const double exponent = GetMfpExponent();
     // A ratio that is not a finite number corrects nothing.
     const auto escape_depth = [&](double x) {
-        const double e = CProcessing::EscapeDepthRatio(x, escape_type, reference, exponent);
+        const double e = CProcessingFormulas::EscapeDepthRatio(x, escape_type, reference, exponent);
         return std::isfinite(e) ? e : 1.0;
     };
 

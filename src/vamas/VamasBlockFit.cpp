@@ -4,7 +4,7 @@
 #include "vamas/VamasBlock.h"
 
 #include "fit/Simplex.h"
-#include "processing/FindPeak.h"
+#include "vamas/FindPeakFit.h"
 #include "quant/BGSimplex.h"
 #include "quant/BackgroundTypes.h"
 #include "vamas/VamasFile.h"
@@ -57,7 +57,7 @@ struct ComponentFitData {
 bool GatherComponentFitData(const CVamasBlock& block, ComponentFitData& data)
 {
     std::vector<double> ys, bs;
-    CFindPeak finder;
+    CFindPeakFit finder;
     if (!finder.FindPeaksInBlock(&block, data.x, ys, bs) || data.x.size() != ys.size() || ys.size() != bs.size() ||
         ys.size() < 2)
         return false;
@@ -146,7 +146,7 @@ int CVamasBlock::FitComponents(int fit, double* covariance, int dimension, int p
         if (prefit_mode == 1)
             SimplexPrefit(60);
     }
-    CFindPeak finder;
+    CFindPeakFit finder;
     return finder.FindAndFit(this, fit, m_components, m_chi_square, m_degrees_of_freedom, m_weighting_mode,
                              covariance, dimension)
                ? 1
@@ -164,7 +164,7 @@ int CVamasBlock::FitComponentsOverBlocks(int simplex, const CVamasFile* file, co
         if (block_indices.size() == 1)
             SimplexPrefit(60);
     }
-    CFindPeak finder;
+    CFindPeakFit finder;
     return finder.FitPeaks(simplex, file, block_indices, fit, m_components, m_chi_square, m_degrees_of_freedom,
                            m_weighting_mode, covariance, dimension)
                ? 1

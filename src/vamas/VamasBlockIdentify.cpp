@@ -2,7 +2,7 @@
 // regions that the peak search found, by the lines of the cross-section
 // library; and the regions made for an element, from a narrow scan's labels
 // or over the whole scan.
-#include "app/AppLibraries.h"
+#include "elements/AppLibraries.h"
 #include "elements/ElementLib.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
@@ -73,9 +73,10 @@ const CQuantRegion* PeakAround(const std::vector<CQuantRegion>& peaks, double en
 
 int CVamasBlock::IdentifyElements(int /*mode*/, const std::vector<CQuantRegion>& peaks)
 {
-    if (GetAppElementLibrary() == nullptr)
+    CElementLib* cross_library = GetAppCrossSectionLibrary();
+    if (!cross_library)
         return 0;
-    const CElementLib& cross = *GetAppCrossSectionLibrary();
+    const CElementLib& cross = *cross_library;
     if (cross.GetIndexCount() < 1) {
         qx::Desktop().Message(kMissingCrossSections);
         return 0;
@@ -221,7 +222,8 @@ int CVamasBlock::IdentifyElements(int /*mode*/, const std::vector<CQuantRegion>&
 int CVamasBlock::ElementLinesPresent(const std::string& element, const std::vector<CQuantRegion>& peaks,
                                      int allowed)
 {
-    if (GetAppElementLibrary() == nullptr)
+    CElementLib* cross = GetAppCrossSectionLibrary();
+    if (!cross)
         return 0;
     double x0 = 0.0, s = 0.0;
     int n = 0;
@@ -232,7 +234,7 @@ int CVamasBlock::ElementLinesPresent(const std::string& element, const std::vect
         return 0;
 
     ElementLines lines;
-    if (!lines.Collect(*GetAppCrossSectionLibrary(), element, false) || lines.Count() == 0)
+    if (!lines.Collect(*cross, element, false) || lines.Count() == 0)
         return 0;
     const std::size_t strongest = lines.Strongest();
     const double e0 = lines.energies[strongest];
@@ -278,7 +280,9 @@ void ApplyRegionDefaults(CQuantRegion& region)
 int CVamasBlock::CreateRegionForElement(const std::string& element, const std::vector<CQuantRegion>& peaks,
                                         int fallback)
 {
-    if (GetAppElementLibrary() == nullptr)
+    CElementLib* quant_library = GetAppQuantLibrary();
+    CElementLib* main_library = GetAppElementLibrary();
+    if (!quant_library || !main_library)
         return 0;
     double x0 = 0.0, s = 0.0;
     int n = 0;
@@ -289,10 +293,10 @@ int CVamasBlock::CreateRegionForElement(const std::string& element, const std::v
 
     std::string preferred = "xxxx";
     ElementLines quant;
-    if (quant.Collect(*GetAppQuantLibrary(), element, false) && quant.Count() == 1)
+    if (quant.Collect(*quant_library, element, false) && quant.Count() == 1)
         preferred = quant.transitions[0];
 
-    CElementLib& main = *GetAppElementLibrary();
+    CElementLib& main = *main_library;
     ElementLines lines;
     if (!lines.Collect(main, element, true) || lines.Count() == 0)
         return 0;
@@ -409,8 +413,8 @@ int CVamasBlock::CreateRegionFromLabel()
     region.SetParameter(3, x0 + right * s);
     region.CopyCrossSectionFrom(&theDefaultRegion());
     if (!survey) {
-        if (CElementLib* library = GetAppElementLibrary()) {
-            CElementLib& main = *library;
+        if (CElementLib* main_library = GetAppElementLibrary()) {
+            CElementLib& main = *main_library;
             int position = -1;
             main.FindIndexByName(qx::Trim(label), position);
             if (position >= 0)

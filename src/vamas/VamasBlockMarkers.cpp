@@ -1,7 +1,7 @@
 // Block look-ups for hit tests and read-outs, the name and tag lists that the
 // browser gathers over blocks, the element markers with their positions on
 // the block's abscissa, and the factor-analysis record.
-#include "app/AppLibraries.h"
+#include "elements/AppLibraries.h"
 #include "elements/ElementLib.h"
 #include "vamas/VamasBlock.h"
 
@@ -195,9 +195,10 @@ int CVamasBlock::CollectRegionTagGroups(std::vector<std::string>& tags, std::vec
 int CVamasBlock::GetElementMarkerPositions(std::vector<std::string>& names, std::vector<double>& positions,
                                            std::vector<double>& values) const
 {
-    if (GetAppElementLibrary() == nullptr)
+    CElementLib* library = GetAppElementLibrary();
+    if (!library)
         return 0;
-    GetAppElementLibrary()->CollectElementLines(m_element_markers, names, positions, values);
+    library->CollectElementLines(m_element_markers, names, positions, values);
     // Library positions of mass lines are masses.
     if (IsToFTimeBinSpectrum()) {
         for (double& position : positions)

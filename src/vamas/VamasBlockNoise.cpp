@@ -3,8 +3,8 @@
 #include "vamas/VamasBlock.h"
 
 #include "platform/StringUtil.h"
-#include "processing/FindPeak.h"
-#include "processing/ProcessingArrays.h"
+#include "numerics/FindPeak.h"
+#include "vamas/ProcessingArrays.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,8 +4,8 @@
 #include "vamas/VamasBlock.h"
 
 #include "platform/StringUtil.h"
-#include "processing/FindPeak.h"
-#include "processing/ProcessingArrays.h"
+#include "numerics/FindPeak.h"
+#include "vamas/ProcessingArrays.h"
 #include "numerics/SGConv.h"
 
 #include <algorithm>

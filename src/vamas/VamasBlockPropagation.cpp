@@ -7,8 +7,8 @@
 #include "platform/StringUtil.h"
 #include "numerics/Interpolate.h"
 #include "processing/Processing.h"
-#include "processing/ProcessingArrays.h"
 #include "settings/FitSettings.h"
+#include "vamas/ProcessingArrays.h"
 #include "vamas/VamasFile.h"
 
 #include <cmath>

@@ -2,8 +2,10 @@
 // marks " Regions" and " Comps", and history look-ups.
 #include "vamas/VamasBlock.h"
 
+#include "fit/LineShape.h"
 #include "platform/StringUtil.h"
 #include "processing/Processing.h"
+#include "quant/QuantRegion.h"
 
 #include <algorithm>
 #include <cstring>
@@ -41,9 +43,27 @@ bool MarkCalibrationLines(std::vector<std::string>& history, std::size_t count, 
     return marked;
 }
 
+// The regions' backgrounds parse the line shapes their tags name through
+// the class-wide list; the tags that name a block of the file being read
+// are listed from its blocks first, so that the backgrounds find them there.
+void ListRegionDataShapes(const CVamasBlock& block, const CLineShapeDataFile& data)
+{
+    for (int r = 0; r < block.GetNumberOfRegions(); ++r) {
+        const std::string& tag = block.GetRegion(r)->GetTag();
+        std::string bare = qx::ToUpper(tag);
+        bare.erase(std::remove(bare.begin(), bare.end(), '~'), bare.end());
+        for (const std::string& text : {tag, bare}) {
+            if (!CLineShape::NamesDataBlock(text, data))
+                continue;
+            CLineShape shape;
+            shape.SetFromText(text, true, false, &data);
+        }
+    }
+}
+
 }  // namespace
 
-int CVamasBlock::ReplayHistory(std::vector<CLineShape>& line_shapes)
+int CVamasBlock::ReplayHistory(std::vector<CLineShape>& line_shapes, const CLineShapeDataFile* data)
 {
     const std::size_t count = m_history.size();
     CProcessing engine;
@@ -56,12 +76,14 @@ int CVamasBlock::ReplayHistory(std::vector<CLineShape>& line_shapes)
     if (GetNumberOfRegions() > 0) {
         if (MarkCalibrationLines(m_history, count, "Regions", " Regions"))
             RebaseRegions();
+        if (data != nullptr)
+            ListRegionDataShapes(*this, *data);
         RecomputeRegions();
     }
     if (GetNumberOfComponents() > 0) {
         if (MarkCalibrationLines(m_history, count, "Comps", " Comps"))
             RebaseComponents();
-        RecomputeComponents(line_shapes);
+        RecomputeComponents(line_shapes, data);
     }
     // A block as read holds nothing unsaved.
     SetModified(false);
@@ -85,11 +107,11 @@ void CVamasBlock::RecomputeRegions()
     CalculateRegionAreas();
 }
 
-void CVamasBlock::RecomputeComponents(std::vector<CLineShape>& line_shapes)
+void CVamasBlock::RecomputeComponents(std::vector<CLineShape>& line_shapes, const CLineShapeDataFile* data)
 {
     m_chi_square = -1.0;
     for (CComponent& component : m_components)
-        component.ResolveLineShape(line_shapes);
+        component.ResolveLineShape(line_shapes, data);
     int failing = -1;
     FlattenComponentLinks(failing);
     // The chi-square and degrees of freedom of the components as loaded.

@@ -2,9 +2,9 @@
 // in fixed variables, the sums and rates over them that the dynamic SIMS
 // calibration uses, and the look-up of an element's strongest line.
 #include "vamas/VamasBlock.h"
-#include "processing/ProcessingArrays.h"
+#include "vamas/ProcessingArrays.h"
 
-#include "app/AppLibraries.h"
+#include "elements/AppLibraries.h"
 #include "elements/ElementLib.h"
 #include "vamas/VamasRounding.h"
 
@@ -185,14 +185,15 @@ int CVamasBlock::CopyDSimsVariableFrom(int variable, const CVamasBlock* other)
 
 std::string CVamasBlock::FindStrongestLineInRange(int atomic_number, double low, double high) const
 {
-    if (GetAppElementLibrary() == nullptr)
+    CElementLib* library = GetAppElementLibrary();
+    if (library == nullptr)
         return {};
     const std::string symbol = CElementLib::GetElementSymbol(atomic_number);
     if (symbol == "Unknown")
         return {};
     std::vector<std::string> names;
     std::vector<double> energies, rsfs;
-    GetAppElementLibrary()->CollectElementLines({symbol}, names, energies, rsfs);
+    library->CollectElementLines({symbol}, names, energies, rsfs);
     if (names.empty() || names.size() != energies.size() || names.size() != rsfs.size())
         return {};
     std::string result;

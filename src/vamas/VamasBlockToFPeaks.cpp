@@ -3,7 +3,7 @@
 // three unit-mass peaks, and the selected exact-mass library lines.
 #include "vamas/VamasBlock.h"
 
-#include "app/AppLibraries.h"
+#include "elements/AppLibraries.h"
 #include "elements/ElementLib.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasRounding.h"
@@ -411,10 +411,11 @@ int CVamasBlock::DeselectLibraryLine(const std::string& name)
 int CVamasBlock::GetSelectedLibraryLinePositions(std::vector<std::string>& names, std::vector<double>& positions,
                                                  std::vector<double>& intensities) const
 {
-    if (GetAppExactMassLibrary() == nullptr)
+    CElementLib* library = GetAppExactMassLibrary();
+    if (library == nullptr)
         return 0;
     std::vector<double> times;
-    GetExactMassLibrary()->CollectLinesWithIntensity(m_selected_library_lines, names, positions, times, intensities);
+    library->CollectLinesWithIntensity(m_selected_library_lines, names, positions, times, intensities);
     if (IsToFTimeBinSpectrum()) {
         for (double& position : positions)
             position = MassToTimeBin(position);

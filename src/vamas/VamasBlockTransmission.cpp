@@ -2,9 +2,9 @@
 // and five analytic forms, and the names of the transmission files beside
 // the help file with the lens mode they depend on.
 #include "vamas/VamasBlock.h"
-#include "processing/ProcessingArrays.h"
+#include "vamas/ProcessingArrays.h"
 
-#include "app/AppPaths.h"
+#include "vamas/ApplicationLinks.h"
 #include "platform/StringUtil.h"
 
 #include <algorithm>
@@ -30,7 +30,7 @@ double Polynomial(const double* c, int m, double x)
 // without an application or a help path ending in ".hlp".
 std::string HelpStem()
 {
-    const std::string help = GetAppHelpPath().value_or(std::string());
+    const std::string help = GetAppHelpPath();
     if (help.size() < 4 || qx::ToLower(help.substr(help.size() - 4)) != ".hlp")
         return std::string();
     return help.substr(0, help.size() - 3);

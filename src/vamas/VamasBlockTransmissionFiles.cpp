@@ -5,7 +5,7 @@
 
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
-#include "processing/Processing.h"
+#include "numerics/ProcessingFormulas.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasTextStream.h"
 #include "vamas/VendorTransmission.h"
@@ -185,7 +185,7 @@ int CVamasBlock::ReadScaledPolynomialCoefficients(CVamasTextReader& in)
     int m = 0;
     double d = 0.0, a = 0.0, s = 0.0;
     auto reads = [&](const std::string& line) {
-        return CProcessing::ScanText(line, "%d %lg %lg %lg", {&m, &d, &a, &s}) == 4;
+        return CProcessingFormulas::ScanText(line, "%d %lg %lg %lg", {&m, &d, &a, &s}) == 4;
     };
     if (!reads(in.ReadLine()) && !reads(in.ReadLine()))
         return 0;
@@ -209,7 +209,7 @@ int CVamasBlock::ReadNPLResponseFunction(CVamasTextReader& in)
         const std::string name = std::string("response function parameter ") + kNames[k];
         while (line.find(name) == std::string::npos)
             line = qx::ToLower(in.ReadLine());
-        if (CProcessing::ScanText(line, " " + name + " %lg ", {&p[k]}) != 1)
+        if (CProcessingFormulas::ScanText(line, " " + name + " %lg ", {&p[k]}) != 1)
             return 0;
     }
     return SetNPLTransmission(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8]);
@@ -244,7 +244,7 @@ int CVamasBlock::ApplyTransmissionTables(const std::vector<std::string>& lines)
         double d = 0.0, a = 0.0, s = 0.0;
         std::vector<double> c;
         if (!LeadingInt(lines[i + 1], kind) || kind != 4 ||
-            CProcessing::ScanText(lines[i + 2], "%d %lg %lg %lg", {&m, &d, &a, &s}) != 4 || m < 1 ||
+            CProcessingFormulas::ScanText(lines[i + 2], "%d %lg %lg %lg", {&m, &d, &a, &s}) != 4 || m < 1 ||
             m > kMaxCoefficients || !CoefficientLines(lines, i + 3, m, c))
             return 0;
         AddTransmissionVariable(1.0);

@@ -1,7 +1,7 @@
 // The experiment header record.
 #include "vamas/VamasExp.h"
 
-#include "app/AppLibraries.h"
+#include "elements/AppLibraries.h"
 #include "elements/ElementLib.h"
 #include "platform/StringUtil.h"
 #include "settings/DisplaySettings.h"
@@ -192,7 +192,7 @@ int CVamasExp::AddSpectralRegion(const std::string& raw_name)
         break;
     }
     case 4: {
-        CElementLib* library = GetAppElementLibrary();
+        const CElementLib* library = GetAppElementLibrary();
         if (!parallel || library == nullptr) {
             insert(0, 0.0);
             break;

@@ -1,7 +1,7 @@
 // The VAMAS file object.
 #include "vamas/VamasFile.h"
 
-#include "app/QuorXPSApp.h"
+#include "vamas/ApplicationLinks.h"
 #include "platform/DesktopServices.h"
 #include "platform/View.h"
 #include "platform/WorkerThread.h"
@@ -26,11 +26,10 @@ std::unique_ptr<qx::IProgress> CVamasFile::CreateBlockProgress(int count)
 {
     constexpr int kProgressId = 105;
     constexpr int kProgressHeight = 20;
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    if (app == nullptr || qx::IsWorkerBusy())
+    if (qx::IsWorkerBusy())
         return nullptr;
     // The shell answers with its active browser view.
-    auto* view = static_cast<qx::CView*>(const_cast<void*>(app->GetProgressOwner()));
+    auto* view = static_cast<qx::CView*>(const_cast<void*>(GetAppProgressOwner()));
     if (view == nullptr)
         return nullptr;
     view->Invalidate();

@@ -2,7 +2,7 @@
 // texts and units, times, and the spectral-region list.
 #include "vamas/VamasFile.h"
 
-#include "app/AppLibraries.h"
+#include "elements/AppLibraries.h"
 #include "elements/ElementLib.h"
 #include "platform/StringUtil.h"
 
@@ -385,9 +385,9 @@ int CVamasFile::BuildSpectralRegionList()
 
 int CVamasFile::UpdateRSFsFromElementLibrary()
 {
-    if (GetAppElementLibrary() == nullptr)
-        return 1;
     const CElementLib* library = GetAppElementLibrary();
+    if (library == nullptr)
+        return 1;
     for (CVamasBlock& block : m_blocks) {
         for (int i = 0; i < block.GetNumberOfRegions(); ++i) {
             CQuantRegion* region = block.GetRegion(i);

@@ -2,7 +2,6 @@
 // and the corrections made over the whole file.
 #include "vamas/VamasFile.h"
 
-#include "app/QuorXPSApp.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "fit/LineShape.h"
@@ -10,6 +9,7 @@
 #include "settings/Settings.h"
 #include "vamas/OrdinateArena.h"
 #include "vamas/VamasException.h"
+#include "vamas/VamasLineShapeFile.h"
 #include "vamas/VamasTextStream.h"
 
 #include <algorithm>
@@ -88,11 +88,6 @@ int CVamasFile::Read(const std::string& path, int header_only)
             continue;
         opened = true;
         m_path = path;
-        // The data line shapes that the history replays read blocks of the
-        // file being read (a header read replays nothing and leaves it).
-        if (!header_only)
-            if (CQuorXPSApp* app = GetQuorXPSApp())
-                app->SetCurrentFilePath(path);
         CVamasTextReader in(stream, delimiter);
         std::string failure;
         try {
@@ -241,10 +236,11 @@ int CVamasFile::ReadBlocks(CVamasTextReader& in, CVamasExp& header)
     }
 
     // The processed data are rebuilt from the saved history, with one list of
-    // line shapes shared by the whole file.
+    // line shapes shared by the whole file; data line shapes read its blocks.
     std::vector<CLineShape> line_shapes;
+    const CVamasLineShapeFile data(*this);
     for (CVamasBlock& block : m_blocks)
-        block.ReplayHistory(line_shapes);
+        block.ReplayHistory(line_shapes, &data);
     return 1;
 }
 

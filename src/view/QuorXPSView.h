@@ -43,73 +43,6 @@ class IImageDocuments;
 struct CImageSource;
 }  // namespace images
 
-// Command numbers of the view's own commands (the zoom and toggle commands
-// are numbered in QuorXPSViewZoom.cpp).
-namespace QuorXPSViewCmd {
-enum : int {
-    kSaveAll = 32855,
-    kSaveSeparate = 32864,
-    kPrintFootnote = 32870,
-    kVerticalText = 32874,
-    kPrintSetup = 57606,
-    kPrint = 57607,
-    kPrintDirect = 57608,
-    kPrintPreview = 57609,
-    kSavePicture = 32800,
-    kCopyActiveTilePicture = 32819,
-    kCopyAllPages = 32853,
-    kCopyAllPagesNoFill = 33093,
-    kCopyPageOfTiles = 32949,
-    kEditCopy = 57634,
-    kCopyBitmap = 32992,
-    kSplitTile = 32891,
-    kInsertTile = 32836,
-    kDeleteTile = 32837,
-    kAddTile = 32839,
-    kAdjustTile = 32840,
-    kDisplaySwitch = 32997,
-    kLoadTffFromDefaults = 32970,
-    kToggleNormalise = 32821,
-    kStepSliceUp = 32860,
-    kStepSliceDown = 32861,
-    kResetSlices = 32862,
-    kLastSlices = 32898,
-    kStepOrdinateUp = 32918,
-    kStepOrdinateDown = 32919,
-    kResetOrdinateIndex = 32920,
-    kLastOrdinateIndex = 32921,
-    kSaveTffFile = 32904,
-    kLoadTffFile = 32905,
-    kLoadPageLayout = 32926,
-    kDeleteBlocks = 32910,
-    kSaveTabAscii = 32811,
-    kTimeToMassSelection = 32900,
-    kCycleFile = 32946,
-    kDisplayOnePerTile = 32774,
-    kInsertOnePerTile = 32812,
-    kDisplayManyPerTile = 32776,
-    kInsertManyPerTile = 32814,
-    kOrderByEnergy = 32979,
-    kTileByRow = 32842,
-    kOverlayByColumn = 32957,
-    kAddTilesByRow = 32976,
-    kSaveTileFormat = 32872,
-    kRestoreTileFormat = 32873,
-    kRestoreLastUsed = 32985,
-    kDisplayUsingTff = 32971,
-    kApplyTffToSelection = 32993,
-    kApplyPageFormats = 32996,
-    kPropagateToSelection = 32899,
-    kPropagateAndMatch = 32931,
-    kApplyDisplayToAll = 32955,
-    kToggleYAxis = 32956,
-    kFitActiveBlock = 32983,
-    kSaveAsciiFromTiles = 32998,
-    kPaste = 57637,
-    kPasteIsoFile = 32882,
-};
-}  // namespace QuorXPSViewCmd
-
 class CQuorXPSView : public qx::CView {
 public:
     // The unset value of the cursor markers.
@@ -390,7 +323,8 @@ public:
     bool PlaceImageLineScan(bool shift, bool create = false);
 
     // ---- Command table (QuorXPSViewCommands.cpp) ----------------------------
-    // The prompts and tool tips of the view's commands, for the status bar.
+    // The prompts and tool tips of the commands, for the status bar (also
+    // where the view is shown without the main frame).
     static void RegisterCommandTexts();
     // "<name>.tff" for a document path: the name up to ".vms" or its last point.
     static std::string DefaultTffName(const std::string& path);

@@ -5,6 +5,7 @@
 
 #include "browser/dialogs/EditBlockCommentDlg.h"
 #include "browser/dialogs/EditVamasFields.h"
+#include "commands/CommandIds.h"
 #include "platform/CommandTarget.h"
 #include "view/SelectionSource.h"
 #include "view/ViewDocument.h"
@@ -15,21 +16,25 @@
 
 namespace {
 
-constexpr int kEditBlockComment = 32830;
-constexpr int kEditBlockInfo = 32829;
-constexpr int kNextExpVariable = 32902;
-
 // Commands the browser serves as they are: selection moves and searches,
 // the previous experimental variable, copies of blocks and spectra.
 constexpr int kBrowserCommands[] = {
-    32846, 32845, 32966, 32967, 32843, 32844,         // move the selection
-    32850, 32849, 32847, 32848,                       // extend it
-    32929, 32930, 32932, 32933, 32934, 32975, 32968,  // select matching blocks
-    32965, 32990, 32958, 32980, 32961, 33094, 32911,  // select by content, search comments
-    32903, 32909, 32868, 32963,                       // previous variable, copies
+    // move the selection
+    cmd::kMoveDown, cmd::kMoveUp, cmd::kMoveDownAdding, cmd::kMoveUpAdding, cmd::kMoveLeft, cmd::kMoveRight,
+    cmd::kSelectDown, cmd::kSelectUp, cmd::kSelectLeft, cmd::kSelectRight,  // extend it
+    // select matching blocks
+    cmd::kSelectAll, cmd::kSelectMatching, cmd::kSelectAndDisplayMatching, cmd::kSelectByBlockId,
+    cmd::kSelectAndDisplayByBlockId, cmd::kSelectBySampleId, cmd::kSelectByBlockIndex,
+    // select by content, search comments
+    cmd::kSelectLineShapeBlocks, cmd::kDisplaySelectionAllFiles, cmd::kSelectWithComponents, cmd::kSelectWithRegions,
+    cmd::kSelectWithFitMarker, cmd::kSelectProcessed, cmd::kFindComment,
+    // previous variable, copies
+    cmd::kPreviousExpVariable, cmd::kCopyPasteBlocks, cmd::kCopySpectra, cmd::kCopyPeakModel,
 };
 // The browser's display options: the browser rebuilds its grid.
-constexpr int kBrowserDisplayOptions[] = {32948, 32969, 32972, 32984, 32977, 32982, 32981};
+constexpr int kBrowserDisplayOptions[] = {
+    cmd::kDisplayVbIndex, cmd::kDisplaySampleId,        cmd::kDisplayBlockIndex, cmd::kHeaderWithExpVariable,
+    cmd::kReverseColumns, cmd::kAlphabeticOrderColumns, cmd::kEnergyOrderColumns};
 
 }  // namespace
 
@@ -77,20 +82,20 @@ void CQuorXPSView::RegisterBlockCommands()
         AddCommand(id, [this, id] { ForwardToBrowser(id); }, update);
     for (const int id : kBrowserDisplayOptions)
         AddCommand(id, [this, id] { RunKeepingTiles([this, id] { ForwardToBrowser(id); }); }, update);
-    AddCommand(kNextExpVariable, [this] {
+    AddCommand(cmd::kNextExpVariable, [this] {
         CVamasFile* file = nullptr;
         if (!GetVamasFile(file))
             return;
         RunKeepingTiles([this, file] {
-            if (!ForwardToBrowser(kNextExpVariable)) {
+            if (!ForwardToBrowser(cmd::kNextExpVariable)) {
                 file->NextLabelVariable();
                 m_view_document->UpdateAllViews();
             }
         });
         RefreshAllTiles();
     });
-    AddCommand(kEditBlockComment, [this] { OnEditBlockComment(); });
-    AddCommand(kEditBlockInfo, [this] { OnEditBlockInfo(); });
+    AddCommand(cmd::kEditBlockComment, [this] { OnEditBlockComment(); });
+    AddCommand(cmd::kEditBlockInfo, [this] { OnEditBlockInfo(); });
 }
 
 void CQuorXPSView::RunKeepingTiles(const std::function<void()>& rebuild)

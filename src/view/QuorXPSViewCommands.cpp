@@ -2,6 +2,8 @@
 
 #include "app/QuorXPSApp.h"
 #include "browser/dialogs/FileInfoBrowserDlg.h"
+#include "commands/CommandIds.h"
+#include "commands/CommandTexts.h"
 #include "platform/DesktopServices.h"
 #include "platform/Picture.h"
 #include "settings/DisplaySettings.h"
@@ -15,86 +17,6 @@
 #include <string>
 
 namespace {
-// Status-bar prompt and tool tip of every command the view answers or greys.
-struct ViewCommandText {
-    int id;
-    const char* text;
-};
-constexpr ViewCommandText kViewCommandTexts[] = {
-    {QuorXPSViewCmd::kSaveAll, "Save ALL Modified VAMAS Files\nSave ALL"},
-    {QuorXPSViewCmd::kSaveSeparate, "Save to individual VAMAS files\nSave in separate files"},
-    {QuorXPSViewCmd::kPrintFootnote, "Edit Print Footnote\nChange Footnote"},
-    {QuorXPSViewCmd::kVerticalText,
-     "Compensate for Vertical Text differences in Printing and EMF\nVertical Text Compensation"},
-    {QuorXPSViewCmd::kPrintSetup, "Change the printer and printing options\nPrint Setup"},
-    {QuorXPSViewCmd::kPrint, "Print the active document\nPrint"},
-    {QuorXPSViewCmd::kPrintPreview, "Display full page\nPrint Preview"},
-    {QuorXPSViewCmd::kSavePicture, "Save Enhanced Meta File\nSave Picture"},
-    {QuorXPSViewCmd::kCopyActiveTilePicture, "Copy Enhanced MetaFile to Clipboard ... Ctrl+I\nCopy EMF"},
-    {QuorXPSViewCmd::kCopyAllPages, "Copy scrolled list to clipboard ... Ctrl+E\nEMF Scrolled list"},
-    {QuorXPSViewCmd::kCopyAllPagesNoFill, "Copy scrolled list No Fill to clipboard ... Ctrl+E\nEMF Scrolled list No Fill"},
-    {QuorXPSViewCmd::kCopyPageOfTiles, "Copy Page of Tiles to Clipboard\nCopy Page of Tiles"},
-    {QuorXPSViewCmd::kEditCopy, "Copy to Clipboard\nCopy"},
-    {QuorXPSViewCmd::kCopyBitmap, "Copy to Clipboard\nCopy"},
-    {QuorXPSViewCmd::kInsertTile, "Insert Display Tile\nInsert Tile"},
-    {QuorXPSViewCmd::kDeleteTile, "Delete Display Tile\nDelete Tile"},
-    {QuorXPSViewCmd::kAddTile, "Add a new tile to the display list\nAdd a new tile"},
-    {QuorXPSViewCmd::kAdjustTile, "Adjust Tile Position\nAdust Tile"},
-    {QuorXPSViewCmd::kSplitTile, "Spilt into multiple tiles\nSplit"},
-    {QuorXPSViewCmd::kDisplaySwitch, "Tile Display Setting Switch\nDisplay Switch"},
-    {QuorXPSViewCmd::kSaveTffFile, "Save Tile Format to File\nSave to File"},
-    {QuorXPSViewCmd::kLoadTffFile, "Load Tile Format from File\nLoad from File"},
-    {QuorXPSViewCmd::kLoadPageLayout, "Load Page Layout from Tile Format File\nLayout from File"},
-    {QuorXPSViewCmd::kDeleteBlocks, "Delete Selected VAMAS Blocks\nDelete VAMAS Blocks"},
-    {QuorXPSViewCmd::kSaveTabAscii, "Save Tab Spaced ASCII File\nSave Tab ASCII"},
-    {QuorXPSViewCmd::kTimeToMassSelection, "Create Mass Bins from Time Bins for selection\nTime to Mass (Selection)"},
-    {QuorXPSViewCmd::kCycleFile, "Cycle through the VAMAS Files belonging to the Document\nCycle File Index (Ctrl+F8)"},
-    {QuorXPSViewCmd::kDisplayOnePerTile, "Display one per tile\nDisplay (F1)"},
-    {QuorXPSViewCmd::kInsertOnePerTile, "Insert one per tile\nInsert"},
-    {QuorXPSViewCmd::kDisplayManyPerTile, "Display many per tile\nOverlay (F2)"},
-    {QuorXPSViewCmd::kInsertManyPerTile, "Insert many per tile\nInsert many (Alt+F3)"},
-    {QuorXPSViewCmd::kOrderByEnergy, "Dispaly One Per Tile Ordered by Energy\nOrder by Energy"},
-    {QuorXPSViewCmd::kTileByRow, "Display each Row per Tile\nTile by Row (Alt+F4)"},
-    {QuorXPSViewCmd::kOverlayByColumn, "Overlay Data by Column\nOverlay by Column"},
-    {QuorXPSViewCmd::kAddTilesByRow, "Add Tiles by Row to List\nAdd Tiles"},
-    {QuorXPSViewCmd::kSaveTileFormat, "Save tile-list display format\nSave Tile Format"},
-    {QuorXPSViewCmd::kRestoreTileFormat, "Restore saved tile list display format\nRestore Format"},
-    {QuorXPSViewCmd::kRestoreLastUsed, "Restore Last Used Tile Display\nUndo Tile Display"},
-    {QuorXPSViewCmd::kDisplayUsingTff, "Display selection using saved tile format\nDisplay using TFF"},
-    {QuorXPSViewCmd::kApplyTffToSelection, "Use Saved Tile Format to Display Selected VBs\nDisplay Selectrion"},
-    {QuorXPSViewCmd::kApplyPageFormats, "Apply page tile format to display scrolled list\nApply Page Tile Formats"},
-    {QuorXPSViewCmd::kPaste, "Insert Clipboard contents\nPaste"},
-    {QuorXPSViewCmd::kPasteIsoFile, "Paste ISO (VAMAS) file from clipboard\nPaste ISO file."},
-    {QuorXPSViewCmd::kPropagateToSelection, "Propagate to Selected VAMAS blocks\nPropagate to Selection"},
-    {QuorXPSViewCmd::kPropagateAndMatch, "Propagate to Matching Species/Transitions\nPropagate and Match"},
-    {QuorXPSViewCmd::kApplyDisplayToAll, "Apply Tile Display to All Tiles\nCopy Tile Display to All"},
-    {QuorXPSViewCmd::kToggleYAxis, "Display Y Axis On <-> Off\nY Axis On <-> Off"},
-    {QuorXPSViewCmd::kSaveAsciiFromTiles, "Save TAB ASCII Data from Display Tiles\nSave ASCII Data"},
-    {32787, "Zoom In\nZoom In"},
-    {32788, "Zoom Out\nZoom Out (F3)"},
-    {32789, "Reset Zoom\nReset (F4)"},
-    {32802, "Toggle displayed energy type\nBE <-> KE"},
-    {32803, "Toggle displayed intensity type\nCPS <-> Counts"},
-    {32804, "Toggle Geometry options\n2D->3D->F.S."},
-    {32805, "Toggle Offset Plot\nOffset<->No Offset"},
-    {32806, "Toggle Regions display option\nRegions On<->Off"},
-    {32807, "Toggle Components display option\nComponents On<->Off"},
-    {32808, "Toggle Residual display option\nResidual On<->Off"},
-    {32809, "Toggle Background display option\nBackground On<->Off"},
-    {32810, "Toggle Background Subtracted display option\nBG subtract On<->Off"},
-    {32817, "Step Energy Range to Left\nStep Left"},
-    {32815, "Step Energy Range to Right\nStep Right"},
-    {32818, "Auto-scale Ordinate Range\nRescale Y Axis Ctrl+F2"},
-    {32822, "Expand Y Scale\nIncrease Y Scale"},
-    {32833, "Reduce Y Scale\nDecrease Y Scale"},
-    {32823, "Expand Energy Display Interval\nExpand Display Scale"},
-    {32877, "Toggle Zoom to Zero\nZero Baseline On <-> Off"},
-    {32878, "Toggle Log Scale\nLog On<->Off"},
-    {32879, "Step Left without Rescaling Y Axis\nStep Left"},
-    {32880, "Step Right without Rescaling Y Axis\nStep Right"},
-    {32881, "Expand Interval without Rescaling Y Axis\nExpand Interval"},
-};
-
 // The file browser's mode for the tile-format files of the defaults folder.
 constexpr int kTffDefaultsBrowserMode = 14;
 
@@ -119,18 +41,17 @@ std::string CQuorXPSView::DefaultTffName(const std::string& path) { return TffNa
 
 void CQuorXPSView::RegisterCommandTexts()
 {
-    for (const ViewCommandText& entry : kViewCommandTexts)
+    for (const cmd::CommandText& entry : cmd::CommandTexts())
         qx::SetCommandString(entry.id, entry.text);
 }
 
 void CQuorXPSView::RegisterViewCommands()
 {
-    using namespace QuorXPSViewCmd;
     const auto disabled = [](qx::CCmdUI& ui) { ui.Enable(false); };
     const auto has_active_tile = [this](qx::CCmdUI& ui) { ui.Enable(HasActiveTile()); };
 
     // Commands the browser answers for itself: greyed while this view is active.
-    for (int id : {kSaveSeparate, kTimeToMassSelection, kSaveTabAscii, kDeleteBlocks})
+    for (int id : {cmd::kSaveSeparate, cmd::kTimeToMassSelection, cmd::kSaveTabAscii, cmd::kDeleteBlocks})
         AddUpdate(id, disabled);
 
     RegisterBlockCommands();
@@ -139,20 +60,20 @@ void CQuorXPSView::RegisterViewCommands()
     RegisterImageCommands();
 
     // Printing.
-    AddCommand(kPrint, [this] { PrintView(false); });
-    AddCommand(kPrintDirect, [this] { PrintView(false); });
-    AddCommand(kPrintPreview, [this] { PrintView(true); });
-    AddCommand(kPrintSetup, [] {
+    AddCommand(cmd::kPrint, [this] { PrintView(false); });
+    AddCommand(cmd::kPrintDirect, [this] { PrintView(false); });
+    AddCommand(cmd::kPrintPreview, [this] { PrintView(true); });
+    AddCommand(cmd::kPrintSetup, [] {
         qx::Desktop().PrintSetup();
         CQuorXPSApp::RestoreFPControl();
     });
 
     // Pictures and the clipboard.
-    AddCommand(kSavePicture, [this] { SavePicture(); });
-    AddCommand(kCopyActiveTilePicture, [this] { CopyActiveTileMetafile(); });
-    AddCommand(kCopyAllPages, [this] { CopyAllPagesMetafile(true); });
-    AddCommand(kCopyAllPagesNoFill, [this] { CopyAllPagesMetafile(false); });
-    AddCommand(kCopyPageOfTiles, [this] {
+    AddCommand(cmd::kSavePicture, [this] { SavePicture(); });
+    AddCommand(cmd::kCopyActiveTilePicture, [this] { CopyActiveTileMetafile(); });
+    AddCommand(cmd::kCopyAllPages, [this] { CopyAllPagesMetafile(true); });
+    AddCommand(cmd::kCopyAllPagesNoFill, [this] { CopyAllPagesMetafile(false); });
+    AddCommand(cmd::kCopyPageOfTiles, [this] {
         CDisplaySettings* settings = GetDisplaySettings();
         if (settings)
             settings->m_bitmap_copy_in_progress = true;
@@ -163,46 +84,46 @@ void CQuorXPSView::RegisterViewCommands()
         if (settings)
             settings->m_bitmap_copy_in_progress = false;
     });
-    AddCommand(kEditCopy, [this] { EditCopy(); });
-    AddCommand(kCopyBitmap, [this] { CopyBitmap(); });
+    AddCommand(cmd::kEditCopy, [this] { EditCopy(); });
+    AddCommand(cmd::kCopyBitmap, [this] { CopyBitmap(); });
 
     // Tile list editing.
-    AddCommand(kAddTile, [this] { AddTile(); }, has_active_tile);
-    AddCommand(kSplitTile, [this] { OnSplitTile(); });
-    AddCommand(kDeleteTile, [this] { DeleteActiveTile(true); }, has_active_tile);
-    AddCommand(kInsertTile, [this] { InsertTile(); }, [this](qx::CCmdUI& ui) {
+    AddCommand(cmd::kAddTile, [this] { AddTile(); }, has_active_tile);
+    AddCommand(cmd::kSplitTile, [this] { OnSplitTile(); });
+    AddCommand(cmd::kDeleteTile, [this] { DeleteActiveTile(true); }, has_active_tile);
+    AddCommand(cmd::kInsertTile, [this] { InsertTile(); }, [this](qx::CCmdUI& ui) {
         if (HasActiveTile())
             ui.Enable(CanInsertTile());
     });
-    AddCommand(kAdjustTile, [this] { AdjustInsetTile(); }, [this](qx::CCmdUI& ui) {
+    AddCommand(cmd::kAdjustTile, [this] { AdjustInsetTile(); }, [this](qx::CCmdUI& ui) {
         const CTileDisplay* tile = GetActiveTile();
         ui.Enable(tile && tile->m_parent_tile_index >= 0 && tile->m_parent_tile_index < GetTileCount());
     });
-    AddCommand(kDisplaySwitch, [this] { RunDisplaySwitch(false); }, [this](qx::CCmdUI& ui) {
+    AddCommand(cmd::kDisplaySwitch, [this] { RunDisplaySwitch(false); }, [this](qx::CCmdUI& ui) {
         int mode = 0;
         ui.Enable(!(GetExperimentMode(mode) && mode == kModeMAPSV));
     });
-    AddCommand(kCycleFile, [this] { CycleFileIndexAndSelect(); }, [this](qx::CCmdUI& ui) {
+    AddCommand(cmd::kCycleFile, [this] { CycleFileIndexAndSelect(); }, [this](qx::CCmdUI& ui) {
         ui.Enable(m_view_document && m_view_document->HasSecondVamasFile());
     });
 
     // Layout commands and saved tile lists.
-    AddCommand(kDisplayOnePerTile, [this] { DisplayOnePerTile(true, false, false); });
-    AddCommand(kInsertOnePerTile, [this] { DisplayOnePerTile(false, false, false); });
-    AddCommand(kOrderByEnergy, [this] { DisplayOnePerTile(true, true, false); });
-    AddCommand(kDisplayManyPerTile, [this] { DisplayManyPerTile(true, false); });
-    AddCommand(kInsertManyPerTile, [this] { DisplayManyPerTile(false, false); });
-    AddCommand(kTileByRow, [this] { DisplayTileByRow(); });
-    AddCommand(kOverlayByColumn, [this] { OverlayByColumn(); });
-    AddCommand(kAddTilesByRow, [this] { AddTilesByRow(); });
-    AddCommand(kSaveTileFormat, [this] { SaveTileList(kUserSlot); });
+    AddCommand(cmd::kDisplayOnePerTile, [this] { DisplayOnePerTile(true, false, false); });
+    AddCommand(cmd::kInsertOnePerTile, [this] { DisplayOnePerTile(false, false, false); });
+    AddCommand(cmd::kOrderByEnergy, [this] { DisplayOnePerTile(true, true, false); });
+    AddCommand(cmd::kDisplayManyPerTile, [this] { DisplayManyPerTile(true, false); });
+    AddCommand(cmd::kInsertManyPerTile, [this] { DisplayManyPerTile(false, false); });
+    AddCommand(cmd::kTileByRow, [this] { DisplayTileByRow(); });
+    AddCommand(cmd::kOverlayByColumn, [this] { OverlayByColumn(); });
+    AddCommand(cmd::kAddTilesByRow, [this] { AddTilesByRow(); });
+    AddCommand(cmd::kSaveTileFormat, [this] { SaveTileList(kUserSlot); });
     const auto user_slot = [this](qx::CCmdUI& ui) { ui.Enable(HasSavedTileList(0)); };
-    AddCommand(kRestoreTileFormat, [this] { RestoreTileList(kUserSlot, -1); }, user_slot);
-    AddCommand(kRestoreLastUsed, [this] {
+    AddCommand(cmd::kRestoreTileFormat, [this] { RestoreTileList(kUserSlot, -1); }, user_slot);
+    AddCommand(cmd::kRestoreLastUsed, [this] {
         if (HasSavedTileList(kLastUsedSlot))
             RestoreTileDisplayMemory(kLastUsedSlot);
     }, [this](qx::CCmdUI& ui) { ui.Enable(HasSavedTileList(kLastUsedSlot)); });
-    AddCommand(kDisplayUsingTff, [this] {
+    AddCommand(cmd::kDisplayUsingTff, [this] {
         if (!m_browser)
             return;
         const std::vector<int> blocks = m_browser->GetSelectedBlocks();
@@ -210,50 +131,49 @@ void CQuorXPSView::RegisterViewCommands()
             return;
         DisplaySelectionUsingSavedFormat(0, blocks);
     }, user_slot);
-    AddCommand(kApplyTffToSelection, [this] {
+    AddCommand(cmd::kApplyTffToSelection, [this] {
         if (!m_browser)
             return;
         const std::vector<int> blocks = m_browser->GetSelectedBlocksInSelectionOrder();
         if (!blocks.empty())
             ApplySavedFormatToSelection(1, blocks);
     });
-    AddCommand(kApplyPageFormats, [this] { ApplyPageFormatToScrolledList(); });
+    AddCommand(cmd::kApplyPageFormats, [this] { ApplyPageFormatToScrolledList(); });
 
     // Tile display settings.
-    AddCommand(kApplyDisplayToAll, [this] { OnApplyTileDisplayToAll(); });
-    AddCommand(kToggleYAxis, [this] { OnToggleYAxis(); });
+    AddCommand(cmd::kApplyDisplayToAll, [this] { OnApplyTileDisplayToAll(); });
+    AddCommand(cmd::kToggleYAxis, [this] { OnToggleYAxis(); });
 
     // Fitting and propagation.
-    AddCommand(kFitActiveBlock, [this] { FitActiveBlockComponents(); });
-    AddCommand(kPropagateToSelection, [this] { PropagateToSelection(); });
-    AddCommand(kPropagateAndMatch, [this] { PropagateAndMatch(); });
+    AddCommand(cmd::kFitActiveBlock, [this] { FitActiveBlockComponents(); });
+    AddCommand(cmd::kPropagateToSelection, [this] { PropagateToSelection(); });
+    AddCommand(cmd::kPropagateAndMatch, [this] { PropagateAndMatch(); });
 
     // Pasting.
-    AddCommand(kPaste, [this] { PasteVamasFromClipboard(nullptr); });
-    AddCommand(kPasteIsoFile, [this] { PasteVamasFileFromClipboard(); });
+    AddCommand(cmd::kPaste, [this] { PasteVamasFromClipboard(nullptr); });
+    AddCommand(cmd::kPasteIsoFile, [this] { PasteVamasFileFromClipboard(); });
 
-    AddCommand(kSaveAsciiFromTiles, [this] { OnSaveAsciiFromTiles(); });
+    AddCommand(cmd::kSaveAsciiFromTiles, [this] { OnSaveAsciiFromTiles(); });
 
     // Tile-format files.
-    AddCommand(kSaveTffFile, [this] { OnSaveTileFormatFile(); });
-    AddCommand(kLoadTffFile, [this] { OnLoadTileFormatFile(); });
-    AddCommand(kLoadPageLayout, [this] { OnLoadPageLayoutFile(); });
-    AddCommand(kLoadTffFromDefaults, [this] { OnLoadTffFromDefaults(); });
+    AddCommand(cmd::kSaveTffFile, [this] { OnSaveTileFormatFile(); });
+    AddCommand(cmd::kLoadTffFile, [this] { OnLoadTileFormatFile(); });
+    AddCommand(cmd::kLoadPageLayout, [this] { OnLoadPageLayoutFile(); });
+    AddCommand(cmd::kLoadTffFromDefaults, [this] { OnLoadTffFromDefaults(); });
     RegisterDisplayCommands();
 }
 
 void CQuorXPSView::RegisterDisplayCommands()
 {
-    using namespace QuorXPSViewCmd;
-    AddCommand(kToggleNormalise, [this] { ToggleNormalise(); });
-    AddCommand(kStepSliceUp, [this] { StepSlices(1); });
-    AddCommand(kStepSliceDown, [this] { StepSlices(-1); });
-    AddCommand(kResetSlices, [this] { ResetSlices(); });
-    AddCommand(kLastSlices, [this] { LastSlices(); });
-    AddCommand(kStepOrdinateUp, [this] { StepOrdinateIndex(1); });
-    AddCommand(kStepOrdinateDown, [this] { StepOrdinateIndex(-1); });
-    AddCommand(kResetOrdinateIndex, [this] { ResetOrdinateIndex(); });
-    AddCommand(kLastOrdinateIndex, [this] { LastOrdinateIndex(); });
+    AddCommand(cmd::kToggleNormalise, [this] { ToggleNormalise(); });
+    AddCommand(cmd::kStepSliceUp, [this] { StepSlices(1); });
+    AddCommand(cmd::kStepSliceDown, [this] { StepSlices(-1); });
+    AddCommand(cmd::kResetSlices, [this] { ResetSlices(); });
+    AddCommand(cmd::kLastSlices, [this] { LastSlices(); });
+    AddCommand(cmd::kStepOrdinateUp, [this] { StepOrdinateIndex(1); });
+    AddCommand(cmd::kStepOrdinateDown, [this] { StepOrdinateIndex(-1); });
+    AddCommand(cmd::kResetOrdinateIndex, [this] { ResetOrdinateIndex(); });
+    AddCommand(cmd::kLastOrdinateIndex, [this] { LastOrdinateIndex(); });
 }
 
 void CQuorXPSView::OnSaveTileFormatFile()

@@ -2,7 +2,8 @@
 // of the active tile, merged into one new document.
 #include "view/QuorXPSView.h"
 
-#include "app/MergeVamasFiles.h"
+#include "commands/CommandIds.h"
+#include "dataops/MergeVamasFiles.h"
 #include "images/ImageFrame.h"
 #include "images/ImageViewRegionSpectra.h"
 #include "platform/StringUtil.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr int kCmdSpectraFromRegions = 32893;
 constexpr const char* kRegionsSuffix = "_vb_regions";
 
 // The merged document's name from the current file's path and the time.
@@ -42,7 +42,7 @@ std::string RegionsName(const std::string& path, const std::tm& when)
 
 void CQuorXPSView::RegisterImageCommands()
 {
-    AddCommand(kCmdSpectraFromRegions, [this] { CreateSpectraFromRegions(); },
+    AddCommand(cmd::kSpectraFromRegions, [this] { CreateSpectraFromRegions(); },
                [this](qx::CCmdUI& ui) { ui.Enable(HasActiveTile()); });
 }
 

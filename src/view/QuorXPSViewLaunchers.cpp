@@ -1,7 +1,7 @@
 #include "view/QuorXPSView.h"
 
 #include "app/QuorXPSApp.h"
-#include "fit/PasteAndFit.h"
+#include "vamas/PasteAndFit.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasBlock.h"

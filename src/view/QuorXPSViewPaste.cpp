@@ -88,7 +88,7 @@ void CQuorXPSView::PasteVamasFromClipboard(CQuorXPSDoc* target)
         NotVamasMessage();
         return;
     }
-    CQuorXPSDoc* document = target ? target : (app ? app->NewVamasDocument() : nullptr);
+    CQuorXPSDoc* document = target ? target : (app ? CQuorXPSDoc::From(app->NewVamasDocument()) : nullptr);
     if (!document)
         return;
     converted->BuildSpectralRegionList();

@@ -6,6 +6,7 @@
 #include "view/QuorXPSView.h"
 
 #include "app/QuorXPSApp.h"
+#include "commands/CommandIds.h"
 #include "formats/sims/TRIFTFile.h"
 #include "pages/elements/MSThresholdDlg.h"
 #include "pages/sims/KoreProfileParamDlg.h"
@@ -25,18 +26,6 @@
 
 namespace {
 
-constexpr int kSetMassInterval = 32875;
-constexpr int kStepRightOneAmu = 32887;
-constexpr int kStepLeftOneAmu = 32888;
-constexpr int kListFileToImages = 32936;
-constexpr int kListFileToLutSpectra = 32937;
-constexpr int kListFileToProfile = 32938;
-constexpr int kListFileToLayerSpectra = 32939;
-constexpr int kProfileFromFiles = 32941;
-constexpr int kDirectoryToLutSpectra = 32943;
-constexpr int kDirectoryToImageFile = 32944;
-constexpr int kConvertMergeDirectory = 32945;
-
 // Kept for the run of the program, shared by all views.
 int g_mass_interval_step = 0;
 
@@ -44,18 +33,18 @@ int g_mass_interval_step = 0;
 
 void CQuorXPSView::RegisterToFMassCommands()
 {
-    AddCommand(kSetMassInterval, [this] { OnSetMassInterval(); });
-    AddCommand(kStepLeftOneAmu, [this] { StepActiveTileMass(-1.0); });
-    AddCommand(kStepRightOneAmu, [this] { StepActiveTileMass(1.0); });
-    AddCommand(kListFileToImages, [this] { OnListFileCommand(ListFileOperation::Images); });
-    AddCommand(kListFileToLutSpectra, [this] { OnListFileCommand(ListFileOperation::LutSpectra); });
-    AddCommand(kListFileToProfile, [this] { OnListFileCommand(ListFileOperation::Profile); });
-    AddCommand(kListFileToLayerSpectra, [this] { OnListFileCommand(ListFileOperation::LayerSpectra); });
+    AddCommand(cmd::kSetMassInterval, [this] { OnSetMassInterval(); });
+    AddCommand(cmd::kStepLeftOneAmu, [this] { StepActiveTileMass(-1.0); });
+    AddCommand(cmd::kStepRightOneAmu, [this] { StepActiveTileMass(1.0); });
+    AddCommand(cmd::kListFileToImages, [this] { OnListFileCommand(ListFileOperation::Images); });
+    AddCommand(cmd::kListFileToLutSpectra, [this] { OnListFileCommand(ListFileOperation::LutSpectra); });
+    AddCommand(cmd::kListFileToProfile, [this] { OnListFileCommand(ListFileOperation::Profile); });
+    AddCommand(cmd::kListFileToLayerSpectra, [this] { OnListFileCommand(ListFileOperation::LayerSpectra); });
     const auto with_readers = [](qx::CCmdUI& ui) { ui.Enable(ToFProfileReaders != nullptr); };
-    AddCommand(kProfileFromFiles, [this] { OnProfileFromFiles(); }, with_readers);
-    AddCommand(kDirectoryToLutSpectra, [this] { OnDirectoryCommand(false); }, with_readers);
-    AddCommand(kDirectoryToImageFile, [this] { OnDirectoryCommand(true); }, with_readers);
-    AddCommand(kConvertMergeDirectory, [] {
+    AddCommand(cmd::kProfileFromFiles, [this] { OnProfileFromFiles(); }, with_readers);
+    AddCommand(cmd::kDirectoryToLutSpectra, [this] { OnDirectoryCommand(false); }, with_readers);
+    AddCommand(cmd::kDirectoryToImageFile, [this] { OnDirectoryCommand(true); }, with_readers);
+    AddCommand(cmd::kConvertMergeDirectory, [] {
         std::string path = ChooseSeriesFile("Convert and Merge Directory of Spectra");
         if (path.empty() || ToFProfileReaders == nullptr)
             return;

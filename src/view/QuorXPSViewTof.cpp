@@ -3,6 +3,7 @@
 // abscissa of SIMS depth profiles between cycles and etch time.
 #include "view/QuorXPSView.h"
 
+#include "commands/CommandIds.h"
 #include "pages/display/ToFCalibTypeDlg.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
@@ -13,9 +14,6 @@
 
 namespace {
 
-constexpr int kCalibrateToF = 32890;
-constexpr int kResetMassCalibration = 32894;
-constexpr int kCyclesEtchTime = 32925;
 constexpr const char* kCalibrationFailed = "Failed to calibrate mass scale.\nPlease check mass formulae in region names.";
 
 // Kept for the run of the program, shared by all views.
@@ -26,9 +24,9 @@ int g_profile_abscissa_variable = 0;  // 0 cycles, 2 etch time
 
 void CQuorXPSView::RegisterToFCommands()
 {
-    AddCommand(kCalibrateToF, [this] { OnCalibrateToFSpectra(); });
-    AddCommand(kResetMassCalibration, [this] { OnResetMassCalibration(); });
-    AddCommand(kCyclesEtchTime, [this] { OnCyclesEtchTime(); });
+    AddCommand(cmd::kCalibrateToF, [this] { OnCalibrateToFSpectra(); });
+    AddCommand(cmd::kResetMassCalibration, [this] { OnResetMassCalibration(); });
+    AddCommand(cmd::kCyclesEtchTime, [this] { OnCyclesEtchTime(); });
 }
 
 std::vector<CVamasBlock*> CQuorXPSView::ActiveTileBlocks()

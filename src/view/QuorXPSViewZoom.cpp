@@ -1,39 +1,11 @@
 #include "view/QuorXPSView.h"
 
 #include "app/QuorXPSApp.h"
+#include "commands/CommandIds.h"
 #include "vamas/VamasFile.h"
 #include "view/ViewSheets.h"
 
 #include <algorithm>
-
-namespace {
-// Command numbers of the zoom, stepping and display-toggle commands.
-enum : int {
-    kCmdZoomIn = 32787,
-    kCmdZoomOut = 32788,
-    kCmdResetZoom = 32789,
-    kCmdToggleEnergyType = 32802,
-    kCmdToggleIntensityType = 32803,
-    kCmdToggleGeometry = 32804,
-    kCmdToggleOffset = 32805,
-    kCmdToggleRegions = 32806,
-    kCmdToggleComponents = 32807,
-    kCmdToggleResidual = 32808,
-    kCmdToggleBackground = 32809,
-    kCmdToggleBgSubtracted = 32810,
-    kCmdStepRight = 32815,
-    kCmdStepLeft = 32817,
-    kCmdAutoscaleOrdinate = 32818,
-    kCmdExpandOrdinate = 32822,
-    kCmdExpandInterval = 32823,
-    kCmdReduceOrdinate = 32833,
-    kCmdToggleZeroBaseline = 32877,
-    kCmdToggleLogScale = 32878,
-    kCmdStepLeftKeepOrdinate = 32879,
-    kCmdStepRightKeepOrdinate = 32880,
-    kCmdExpandIntervalKeepOrdinate = 32881,
-};
-}  // namespace
 
 bool CQuorXPSView::WithActiveTile(const std::function<void(CTileDisplay&, CVamasFile*, qx::CDrawContext*)>& action)
 {
@@ -52,27 +24,27 @@ bool CQuorXPSView::WithActiveTile(const std::function<void(CTileDisplay&, CVamas
 void CQuorXPSView::RegisterZoomCommands()
 {
     auto always = [](qx::CCmdUI& ui) { ui.Enable(true); };
-    AddCommand(kCmdZoomIn, [this] { OnZoomIn(); }, always);
-    AddCommand(kCmdZoomOut, [this] { OnZoomOut(); }, always);
-    AddCommand(kCmdResetZoom, [this] { OnResetZoom(); }, always);
-    AddCommand(kCmdStepLeft, [this] { StepActiveTile(-0.5, true); });
-    AddCommand(kCmdStepRight, [this] { StepActiveTile(0.5, true); });
-    AddCommand(kCmdStepLeftKeepOrdinate, [this] { StepActiveTile(-0.5, false); });
-    AddCommand(kCmdStepRightKeepOrdinate, [this] { StepActiveTile(0.5, false); });
-    AddCommand(kCmdAutoscaleOrdinate, [this] { OnAutoscaleOrdinate(m_control_down); });
-    AddCommand(kCmdExpandInterval, [this] {
+    AddCommand(cmd::kZoomIn, [this] { OnZoomIn(); }, always);
+    AddCommand(cmd::kZoomOut, [this] { OnZoomOut(); }, always);
+    AddCommand(cmd::kResetZoom, [this] { OnResetZoom(); }, always);
+    AddCommand(cmd::kStepLeft, [this] { StepActiveTile(-0.5, true); });
+    AddCommand(cmd::kStepRight, [this] { StepActiveTile(0.5, true); });
+    AddCommand(cmd::kStepLeftKeepOrdinate, [this] { StepActiveTile(-0.5, false); });
+    AddCommand(cmd::kStepRightKeepOrdinate, [this] { StepActiveTile(0.5, false); });
+    AddCommand(cmd::kAutoscaleOrdinate, [this] { OnAutoscaleOrdinate(m_control_down); });
+    AddCommand(cmd::kExpandInterval, [this] {
         WithActiveTile([this](CTileDisplay& t, CVamasFile* f, qx::CDrawContext* dc) {
             t.ExpandAbscissa(f, dc, m_control_down ? 0.8 : 1.2, 1, 0, 0);
         });
     });
-    AddCommand(kCmdExpandIntervalKeepOrdinate, [this] {
+    AddCommand(cmd::kExpandIntervalKeepOrdinate, [this] {
         WithActiveTile([this](CTileDisplay& t, CVamasFile* f, qx::CDrawContext* dc) {
             t.ExpandAbscissa(f, dc, m_control_down ? 0.9 : 1.1, 0, 1, 1);
         });
     });
-    AddCommand(kCmdExpandOrdinate, [this] { ScaleActiveOrdinate(m_control_down ? -0.1 : 0.1, -1); });
-    AddCommand(kCmdReduceOrdinate, [this] { ScaleActiveOrdinate(m_control_down ? 0.1 : -0.1, 1); });
-    AddCommand(kCmdToggleZeroBaseline, [this] {
+    AddCommand(cmd::kExpandOrdinate, [this] { ScaleActiveOrdinate(m_control_down ? -0.1 : 0.1, -1); });
+    AddCommand(cmd::kReduceOrdinate, [this] { ScaleActiveOrdinate(m_control_down ? 0.1 : -0.1, 1); });
+    AddCommand(cmd::kToggleZeroBaseline, [this] {
         if (WithActiveTile([](CTileDisplay& t, CVamasFile* f, qx::CDrawContext* dc) {
                 t.m_zero_baseline = !t.m_zero_baseline;
                 DefaultTileDisplay.m_zero_baseline = t.m_zero_baseline;
@@ -80,7 +52,7 @@ void CQuorXPSView::RegisterZoomCommands()
             }))
             RefreshDisplaySwitch();
     });
-    AddCommand(kCmdToggleLogScale, [this] { OnToggleLogScale(); });
+    AddCommand(cmd::kToggleLogScale, [this] { OnToggleLogScale(); });
     // Display toggles: the tile's switch (then its layout and ranges again),
     // the tile's look for new tiles, and the display switch's copies.
     auto toggle = [this](int id, std::function<void(CTileDisplay&)> flip, bool relayout) {
@@ -97,14 +69,14 @@ void CQuorXPSView::RegisterZoomCommands()
             RefreshDisplaySwitch();
         }, [](qx::CCmdUI&) {});
     };
-    toggle(kCmdToggleGeometry, [](CTileDisplay& t) { t.CycleGeometry(0); }, true);
-    toggle(kCmdToggleIntensityType, [](CTileDisplay& t) { t.CycleOrdinateType(); }, true);
-    toggle(kCmdToggleOffset, [](CTileDisplay& t) { t.CycleOffsetPlot(); }, true);
-    toggle(kCmdToggleComponents, [](CTileDisplay& t) { t.ToggleComponents(); }, false);
-    toggle(kCmdToggleBackground, [](CTileDisplay& t) { t.ToggleBackground(); }, false);
-    toggle(kCmdToggleRegions, [](CTileDisplay& t) { t.ToggleRegions(); }, false);
-    toggle(kCmdToggleResidual, [](CTileDisplay& t) { t.ToggleResidual(); }, false);
-    AddCommand(kCmdToggleEnergyType, [this] {
+    toggle(cmd::kToggleGeometry, [](CTileDisplay& t) { t.CycleGeometry(0); }, true);
+    toggle(cmd::kToggleIntensityType, [](CTileDisplay& t) { t.CycleOrdinateType(); }, true);
+    toggle(cmd::kToggleOffset, [](CTileDisplay& t) { t.CycleOffsetPlot(); }, true);
+    toggle(cmd::kToggleComponents, [](CTileDisplay& t) { t.ToggleComponents(); }, false);
+    toggle(cmd::kToggleBackground, [](CTileDisplay& t) { t.ToggleBackground(); }, false);
+    toggle(cmd::kToggleRegions, [](CTileDisplay& t) { t.ToggleRegions(); }, false);
+    toggle(cmd::kToggleResidual, [](CTileDisplay& t) { t.ToggleResidual(); }, false);
+    AddCommand(cmd::kToggleEnergyType, [this] {
         if (!WithActiveTile([](CTileDisplay& t, CVamasFile* f, qx::CDrawContext* dc) {
                 t.ToggleAbscissaType();
                 t.CalcLayout(dc, f);
@@ -117,7 +89,7 @@ void CQuorXPSView::RegisterZoomCommands()
             m_sheets->SelectQuantificationRows(-1, -1, false);
         RefreshDisplaySwitch();
     }, [](qx::CCmdUI&) {});
-    AddCommand(kCmdToggleBgSubtracted, [this] {
+    AddCommand(cmd::kToggleBgSubtracted, [this] {
         if (!WithActiveTile([](CTileDisplay& t, CVamasFile* f, qx::CDrawContext* dc) {
                 t.ToggleBackgroundSubtracted();
                 t.CalcLayout(dc, f);

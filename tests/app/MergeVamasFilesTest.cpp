@@ -2,8 +2,9 @@
 // variable) and from files in memory; modes that differ, values a block
 // lacks, names, comment lines and row labels.
 #include "settings/ImportSettings.h"
-#include "app/MergeVamasFiles.h"
 #include "settings/Settings.h"
+#include "dataops/MergeVamasFiles.h"
+#include "app/QuorXPSApp.h"
 #include "support/TempDir.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"

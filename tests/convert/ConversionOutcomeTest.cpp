@@ -72,7 +72,7 @@ TEST_F(ConversionOutcome, NothingAReaderThrowsEndsTheConversionUnreported)
         {"anything else", [] { throw Thrown(); }, "Could not convert m.qua: the reader failed."},
     };
     for (const Case& c : cases) {
-        dispatcher.RegisterReader("CPHIFile_2::Convert", [&](CReaderCall&) -> int {
+        dispatcher.StandIn(readers::kPHIFile2Convert, [&](CReaderCall&) -> int {
             c.raise();
             return 1;
         });

@@ -82,7 +82,7 @@ std::string UnsupportedExtension()
     const CConvertDispatcher dispatcher;
     for (const auto& row : CConvertDispatcher::ExtensionTable())
         if (std::none_of(row.readers.begin(), row.readers.end(),
-                         [&](const std::string& r) { return dispatcher.HasReader(r); }))
+                         [&](const CFormatReader* r) { return dispatcher.HasReader(r->name); }))
             return row.literals.front();
     return {};
 }

@@ -24,19 +24,22 @@ struct Called {
 
 class Dispatcher : public ::testing::Test {
 protected:
-    // Registers every reader the tables name; each records its call and
-    // returns `result`, leaving `path + ".out"` as its output.
-    void RegisterAll(int result = 1)
+    // Every reader the tables and rules name, once.
+    static std::set<const CFormatReader*> AllReaders()
     {
-        std::set<std::string> names;
+        std::set<const CFormatReader*> readers(CConvertDispatcher::RuleReaders().begin(),
+                                               CConvertDispatcher::RuleReaders().end());
         for (const auto* table : {&CConvertDispatcher::ExtensionTable(), &CConvertDispatcher::ListFileTable()})
             for (const auto& row : *table)
-                names.insert(row.readers.begin(), row.readers.end());
-        names.insert("CNistSTDFiles::ConvertIgorText");
-        names.insert("CScientaDOS::Convert");
-        names.insert("CRBDFile::ConvertTxt");
-        for (const std::string& name : names)
-            dispatcher.RegisterReader(name, [this, name, result](CReaderCall& call) {
+                readers.insert(row.readers.begin(), row.readers.end());
+        return readers;
+    }
+    // Stands in for every reader; each records its call and returns
+    // `result`, leaving `path + ".out"` as its output.
+    void RegisterAll(int result = 1)
+    {
+        for (const CFormatReader* reader : AllReaders())
+            dispatcher.StandIn(*reader, [this, name = std::string(reader->name), result](CReaderCall& call) {
                 calls.push_back({name, call.mode, call.mode2, call.calibration});
                 call.output = call.path + ".out";
                 return result;
@@ -59,22 +62,44 @@ TEST_F(Dispatcher, EveryLiteralFindsItsOwnRow)
         for (const std::string& literal : row.literals) {
             const auto* found = CConvertDispatcher::FindRow(CConvertDispatcher::ShortExtension("x" + literal));
             ASSERT_NE(found, nullptr) << literal;
-            EXPECT_EQ(found, &row) << literal << " found row " << found->number << " before row " << row.number;
+            EXPECT_EQ(found, &row) << literal << " found the row of " << found->literals.front() << " first";
         }
+}
+
+TEST_F(Dispatcher, EveryRowNamesBuiltReaders)
+{
+    for (const auto* table : {&CConvertDispatcher::ExtensionTable(), &CConvertDispatcher::ListFileTable()})
+        for (const auto& row : *table) {
+            ASSERT_FALSE(row.literals.empty());
+            const std::size_t wanted = row.outcome == Outcome::kFolderChoosesReader ? 2 : 1;
+            EXPECT_GE(row.readers.size(), wanted) << row.literals.front();
+            for (const CFormatReader* reader : row.readers) {
+                ASSERT_NE(reader, nullptr) << row.literals.front();
+                EXPECT_NE(reader->run, nullptr) << row.literals.front() << " " << reader->name;
+                EXPECT_TRUE(dispatcher.HasReader(reader->name)) << reader->name;
+            }
+        }
+    for (const CFormatReader* reader : CConvertDispatcher::RuleReaders())
+        EXPECT_NE(reader->run, nullptr) << reader->name;
 }
 
 TEST_F(Dispatcher, EveryRowWithoutItsReaderSaysNotSupportedYet)
 {
+    for (const CFormatReader* reader : AllReaders())
+        dispatcher.StandIn(*reader, nullptr);
+    for (const CFormatReader* reader : AllReaders())
+        EXPECT_FALSE(dispatcher.HasReader(reader->name)) << reader->name;
     for (const auto& row : CConvertDispatcher::ExtensionTable()) {
-        if (std::any_of(row.readers.begin(), row.readers.end(),
-                        [&](const std::string& r) { return dispatcher.HasReader(r); }))
-            continue;  // built, or tried after a reader that is: it reads the file itself
-        std::string path = File("x" + row.literals.front());
+        const std::string& literal = row.literals.front();
+        std::string path = File("x" + literal);
         const std::string before = path;
-        EXPECT_EQ(dispatcher.ConvertFile(path, 0, 0), 0) << row.number;
-        EXPECT_NE(dispatcher.GetLastMessage().find("not supported yet"), std::string::npos) << row.number;
+        EXPECT_EQ(dispatcher.ConvertFile(path, 0, 0), 0) << literal;
+        EXPECT_NE(dispatcher.GetLastMessage().find("not supported yet"), std::string::npos) << literal;
+        const CFormatReader* named =
+            row.outcome == Outcome::kFolderChoosesReader ? row.readers[1] : row.readers.front();
+        EXPECT_NE(dispatcher.GetLastMessage().find(named->name), std::string::npos) << literal;
         EXPECT_EQ(app.m_last_error_text, "") << "the outcome is returned, not left in the application";
-        EXPECT_EQ(path, before) << row.number;
+        EXPECT_EQ(path, before) << literal;
         std::filesystem::remove(before);
     }
 }
@@ -83,19 +108,21 @@ TEST_F(Dispatcher, EveryRowRunsItsReaderWithItsMode)
 {
     RegisterAll();
     for (const auto& row : CConvertDispatcher::ExtensionTable()) {
-        if (row.number == 84)
+        if (row.outcome == Outcome::kAvantageSelector)
             continue;  // the Avantage folder rules come with their reader
         calls.clear();
         std::string path = File("x" + row.literals.back());
         const std::string before = path;
         // A reader whose result the table ignores and that leaves the input
         // itself to open has converted nothing.
-        EXPECT_EQ(dispatcher.ConvertFile(path, 0, 0), row.outcome == Outcome::kNotConsulted ? 0 : 1) << row.number;
-        ASSERT_FALSE(calls.empty()) << row.number;
-        const std::string expected_reader = row.number == 28 ? row.readers[1] : row.readers.front();
-        EXPECT_EQ(calls.front().reader, expected_reader) << row.number;
-        EXPECT_EQ(calls.front().mode, row.mode) << row.number;
-        EXPECT_EQ(calls.front().mode2, row.mode2) << row.number;
+        const std::string& literal = row.literals.back();
+        EXPECT_EQ(dispatcher.ConvertFile(path, 0, 0), row.outcome == Outcome::kNotConsulted ? 0 : 1) << literal;
+        ASSERT_FALSE(calls.empty()) << literal;
+        const CFormatReader* expected =
+            row.outcome == Outcome::kFolderChoosesReader ? row.readers[1] : row.readers.front();
+        EXPECT_EQ(calls.front().reader, expected->name) << literal;
+        EXPECT_EQ(calls.front().mode, row.mode) << literal;
+        EXPECT_EQ(calls.front().mode2, row.mode2) << literal;
         std::string expected_path = before;
         switch (row.outcome) {
         case Outcome::kZeroOnFailureAppendVms: expected_path = before + ".vms"; break;
@@ -103,9 +130,9 @@ TEST_F(Dispatcher, EveryRowRunsItsReaderWithItsMode)
         case Outcome::kZeroOnFailureEmpty: expected_path.clear(); break;
         default: break;
         }
-        if (row.number == 1)
+        if (row.outcome == Outcome::kDatasetPasses)
             expected_path = before + ".out";
-        EXPECT_EQ(path, expected_path) << row.number;
+        EXPECT_EQ(path, expected_path) << literal;
         std::filesystem::remove(before);
     }
 }
@@ -114,12 +141,13 @@ TEST_F(Dispatcher, ReaderFailureGivesZeroAlsoWhereTheResultIsNotConsulted)
 {
     RegisterAll(0);
     for (const auto& row : CConvertDispatcher::ExtensionTable()) {
-        if (row.number == 84)
+        if (row.outcome == Outcome::kAvantageSelector)
             continue;
         std::string path = File("x" + row.literals.front());
         // The Eclipse row judges by the path the reader leaves, which the stand-in keeps.
-        EXPECT_EQ(dispatcher.ConvertFile(path, 0, 0), row.number == 11 ? 1 : 0) << row.number;
-        EXPECT_FALSE(row.number != 11 && dispatcher.GetLastMessage().empty()) << row.number;
+        const bool by_path = row.outcome == Outcome::kEmptyPathFails;
+        EXPECT_EQ(dispatcher.ConvertFile(path, 0, 0), by_path ? 1 : 0) << row.literals.front();
+        EXPECT_FALSE(!by_path && dispatcher.GetLastMessage().empty()) << row.literals.front();
         std::filesystem::remove(dir.Path("x" + row.literals.front()));
     }
 }
@@ -204,7 +232,7 @@ TEST_F(Dispatcher, DatasetTwoPasses)
     for (const Case& c : cases) {
         CConvertDispatcher d;
         int pass = 0;
-        d.RegisterReader("CPlinexFile::ConvertDataset", [&](CReaderCall& call) {
+        d.StandIn(readers::kPlinexFileConvertDataset, [&](CReaderCall& call) {
             ++pass;
             EXPECT_EQ(call.mode, pass) << c.name;
             call.output = pass == 1 ? "first" : "second";
@@ -240,9 +268,9 @@ TEST_F(Dispatcher, TextFilesFallBackToNumberPairs)
     EXPECT_EQ(path, dir.Path("pairs.txt.vms"));
     EXPECT_TRUE(convtest::ReadVamas(path));
 
-    // With the text reader registered it runs first; its failure restores the path.
+    // The text reader runs first; its failure restores the path.
     int rbd_calls = 0;
-    dispatcher.RegisterReader("CRBDFile::ConvertTxt", [&](CReaderCall& call) {
+    dispatcher.StandIn(readers::kRBDFileConvertTxt, [&](CReaderCall& call) {
         ++rbd_calls;
         call.path = "changed";
         return 0;

@@ -115,8 +115,19 @@ TEST_F(LineShapeData, BlockFoundByItsIdentifier)
     CLineShape s;
     EXPECT_FALSE(s.SetFromText("NOSUCHBLOCK"));
     EXPECT_EQ(s.m_text, "Parameter Error");
+    // A file handed to the parser is read in place of the connected one,
+    // also inside a composite; without either, nothing is found.
+    FakeFile other;
+    other.blocks.push_back(Regular("Ref Peak", 100.0, 0.1, Peak(101, 50.3, 10)));
+    ASSERT_TRUE(s.SetFromText("REFPEAK", false, false, &other)) << s.m_text;
+    EXPECT_NEAR(s.GetDataPosition(), 105.0, 1e-9);
     SetLineShapeServices({});
     EXPECT_FALSE(s.SetFromText("REFPEAK"));
+    ASSERT_TRUE(s.SetFromText("REFPEAK", false, false, &file)) << s.m_text;
+    EXPECT_NEAR(s.GetDataPosition(), 285.0, 1e-9);
+    CLineShape composite;
+    EXPECT_TRUE(composite.SetFromText("KL(0.5,3,1,0.6)REFPEAK", false, false, &other)) << composite.m_text;
+    EXPECT_FALSE(composite.SetFromText("KL(0.5,3,1,0.6)REFPEAK"));
 }
 
 TEST_F(LineShapeData, MarkersChooseCentreAndNormalisation)

@@ -1,6 +1,6 @@
 // The component fit drivers: the fit points of a block, the Levenberg-
 // Marquardt fit and evaluation of one block, and fits over several blocks.
-#include "processing/FindPeak.h"
+#include "vamas/FindPeakFit.h"
 
 #include "fit/Component.h"
 #include "settings/Settings.h"
@@ -49,7 +49,7 @@ protected:
     void SetUp() override { CLineShape::ClearList(); }
     void TearDown() override { CLineShape::ClearList(); }
     CScopedSettings m_settings;
-    CFindPeak m_finder;
+    CFindPeakFit m_finder;
 };
 
 // Points shared by two overlapping regions are collected once, in the order

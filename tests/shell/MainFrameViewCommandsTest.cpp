@@ -2,6 +2,7 @@
 // active, the status-bar toggle, pasting with no document window and from
 // the browser pane, and tile-format files of the defaults folder.
 #include "app/QuorXPSApp.h"
+#include "commands/CommandIds.h"
 #include "shell/BrowserPane.h"
 #include "shell/MainFrame.h"
 #include "shell/QuorXPSDoc.h"
@@ -69,12 +70,12 @@ protected:
 TEST_F(MainFrameViewCommands, StatusBarTogglesAndTheFileDialogsOpenFromEitherPane)
 {
     Start();
-    EXPECT_EQ(Main().UpdateCommand(CMainFrame::kStatusBar).GetCheck(), 1);
-    ASSERT_TRUE(Main().UpdateCommand(CMainFrame::kStatusBar).IsEnabled());
-    Main().RouteCommand(CMainFrame::kStatusBar);
+    EXPECT_EQ(Main().UpdateCommand(cmd::kStatusBar).GetCheck(), 1);
+    ASSERT_TRUE(Main().UpdateCommand(cmd::kStatusBar).IsEnabled());
+    Main().RouteCommand(cmd::kStatusBar);
     EXPECT_FALSE(Main().IsStatusBarVisible());
-    EXPECT_EQ(Main().UpdateCommand(CMainFrame::kStatusBar).GetCheck(), 0);
-    Main().RouteCommand(CMainFrame::kStatusBar);
+    EXPECT_EQ(Main().UpdateCommand(cmd::kStatusBar).GetCheck(), 0);
+    Main().RouteCommand(cmd::kStatusBar);
     EXPECT_TRUE(Main().IsStatusBarVisible());
 
     for (int pane : {0, 1}) {

@@ -1,9 +1,10 @@
 // The application shell driven on the headless desktop: start-up with and
 // without a profile, opening, modifying, saving and closing documents, the
 // child frame's split and the menus.
-#include "app/MergeVamasFiles.h"
 #include "settings/QuantSettings.h"
+#include "dataops/MergeVamasFiles.h"
 #include "app/QuorXPSApp.h"
+#include "commands/CommandIds.h"
 #include "shell/BrowserPane.h"
 #include "shell/ChildFrame.h"
 #include "shell/DisplayDefaultsLink.h"
@@ -168,14 +169,14 @@ TEST_F(Shell, ProfileFlagsAreReadExactlyAndWrittenAtExit)
     EXPECT_FALSE(m_app.m_show_shortcut_bar);  // only "TRUE" sets a flag
     EXPECT_TRUE(m_app.m_show_large_tool_bar);
     EXPECT_EQ(m_app.m_default_directory, "/data/runs");
-    EXPECT_TRUE(Main().IsToolBarVisible(CMainFrame::kLargeMainToolBar));
-    EXPECT_FALSE(Main().IsToolBarVisible(CMainFrame::kMainToolBar));
-    EXPECT_TRUE(Main().IsToolBarVisible(CMainFrame::kOptionsBar));
-    EXPECT_TRUE(Main().IsToolBarVisible(CMainFrame::kSimsBar));
+    EXPECT_TRUE(Main().IsToolBarVisible(cmd::kLargeMainToolBar));
+    EXPECT_FALSE(Main().IsToolBarVisible(cmd::kMainToolBar));
+    EXPECT_TRUE(Main().IsToolBarVisible(cmd::kOptionsBar));
+    EXPECT_TRUE(Main().IsToolBarVisible(cmd::kSimsBar));
 
-    ASSERT_TRUE(Main().RouteCommand(CMainFrame::kSimsBar));  // View, SIMS Bar
-    EXPECT_FALSE(Main().IsToolBarVisible(CMainFrame::kSimsBar));
-    EXPECT_EQ(Main().UpdateCommand(CMainFrame::kSimsBar).GetCheck(), 0);
+    ASSERT_TRUE(Main().RouteCommand(cmd::kSimsBar));  // View, SIMS Bar
+    EXPECT_FALSE(Main().IsToolBarVisible(cmd::kSimsBar));
+    EXPECT_EQ(Main().UpdateCommand(cmd::kSimsBar).GetCheck(), 0);
     m_shell->ExitInstance();
     qx::CProfile saved(m_dir.Path("QuorXPS.ini"));
     ASSERT_TRUE(saved.Load());
@@ -207,10 +208,11 @@ TEST_F(Shell, OpensTheExampleAndRecordsItAsRecent)
     EXPECT_GT(doc->GetVamasFile()->GetNumberOfBlocks(), 1);
     EXPECT_EQ(doc->GetPathName(), Example());
     EXPECT_EQ(m_shell->GetRecentFileList()[0], Example());
-    // The status pane names the file; the data line shapes find it.
+    // The status pane names the file; it is the current file, whose blocks
+    // data line shapes parsed without a file of their own read.
     Main().OnIdle();
     EXPECT_EQ(Main().GetPaneText(CMainFrame::kFilePane), Example());
-    m_app.SetCurrentFilePath(Example());
+    EXPECT_EQ(m_app.GetCurrentFilePath(), Example());
     EXPECT_EQ(m_app.FindCurrentVamasFile(), doc->GetVamasFile());
     // Data line shapes read its blocks through the connected service.
     const auto shapes = GetLineShapeServices().find_current_file();
@@ -291,7 +293,7 @@ TEST_F(Shell, FailedOpensKeepTheProgramRunning)
     EXPECT_EQ(doc->GetVamasFile(), nullptr);
     EXPECT_EQ(doc->GetErrorText(),
               "VAMAS File Error: notes.vms is not a VAMAS file: it holds no VAMAS format identifier line.");
-    EXPECT_FALSE(Main().UpdateCommand(CQuorXPSDoc::kCmdSaveVamasFile).IsEnabled());
+    EXPECT_FALSE(Main().UpdateCommand(cmd::kSaveVamasFile).IsEnabled());
     EXPECT_EQ(m_shell->GetRecentFileList().GetCount(), 0);
 }
 
@@ -421,7 +423,7 @@ TEST_F(Shell, SaveVamasFileWritesElsewhereAndTheScratchPathAsksForOne)
     ASSERT_TRUE(doc);
     const std::string copy = m_dir.Path("copy.vms");
     m_desktop.QueueSaveFile(copy);
-    ASSERT_TRUE(Main().RouteCommand(CQuorXPSDoc::kCmdSaveVamasFile));
+    ASSERT_TRUE(Main().RouteCommand(cmd::kSaveVamasFile));
     EXPECT_TRUE(std::filesystem::exists(copy));
     EXPECT_EQ(doc->GetPathName(), path);  // the document keeps its own path
     EXPECT_EQ(doc->GetVamasFile()->GetFileName(), copy);
@@ -519,9 +521,9 @@ TEST_F(Shell, AnOpenedFileStartsInItsSpectrumPane)
     qx::CFrameWnd* frame = Main().GetActiveFrame();
     ASSERT_TRUE(frame);
     EXPECT_EQ(Main().GetActiveView(), frame->GetPane(0));
-    for (const int id : {QuorXPSViewCmd::kPrint, QuorXPSViewCmd::kPrintPreview, QuorXPSViewCmd::kSavePicture,
-                         QuorXPSViewCmd::kSaveTffFile, QuorXPSViewCmd::kLoadTffFile, QuorXPSViewCmd::kLoadPageLayout,
-                         QuorXPSViewCmd::kSaveTileFormat})
+    for (const int id : {cmd::kPrint, cmd::kPrintPreview, cmd::kSavePicture,
+                         cmd::kSaveTffFile, cmd::kLoadTffFile, cmd::kLoadPageLayout,
+                         cmd::kSaveTileFormat})
         EXPECT_TRUE(Main().UpdateCommand(id).IsEnabled()) << id;
     frame->SetActiveView(frame->GetPane(1));
     EXPECT_TRUE(Main().UpdateCommand(32900).IsEnabled()) << "Time to Mass (Selection)";
@@ -567,7 +569,7 @@ TEST_F(Shell, TheShellsCommandsAreEnabled)
     Main().GetActiveFrame()->SetActiveView(Main().GetActiveFrame()->GetPane(1));  // the browser
     for (const int id : {57637, 57600, 57601, 57603, 57604, 32801, 57648, 57665, 32827, 32855, 32771, 32940, 32885, 32886, 32779,
                          32952, 32953, 32892, 32790, 33000, 32912, 32900,
-                         static_cast<int>(CMainFrame::kSimsBar)})
+                         static_cast<int>(cmd::kSimsBar)})
         EXPECT_TRUE(Main().UpdateCommand(id).IsEnabled()) << id;
     // Help shows the help folder's start page; here there is none.
     m_desktop.QueueAnswer(qx::MsgAnswer::Ok);
@@ -653,7 +655,7 @@ TEST_F(Shell, BrowserSelectionDrivesTheSpectrumTiles)
     browser->GridLeftClick(0, 2, {});
     const std::vector<int> one = browser->GetSelectedBlocks();
     ASSERT_EQ(one.size(), 1u);
-    ASSERT_TRUE(Main().RouteCommand(CChildFrame::kCmdDisplayOnePerTile));
+    ASSERT_TRUE(Main().RouteCommand(cmd::kDisplayOnePerTile));
     ASSERT_EQ(view->GetTileCount(), 1);
     std::vector<int> blocks;
     view->GetTileBlockIndices(0, blocks);
@@ -663,7 +665,7 @@ TEST_F(Shell, BrowserSelectionDrivesTheSpectrumTiles)
     browser->GetGridCtrl().UserClickHeader(1);
     const std::vector<int> column = browser->GetSelectedBlocks();
     ASSERT_FALSE(column.empty());
-    ASSERT_TRUE(Main().RouteCommand(CChildFrame::kCmdOverlay));
+    ASSERT_TRUE(Main().RouteCommand(cmd::kDisplayManyPerTile));
     view->GetTileBlockIndices(0, blocks);
     EXPECT_EQ(blocks, column);
 
@@ -933,7 +935,7 @@ TEST_F(Shell, ConvertOpensTheResultAndOpenAndMergeJoinsFilesIntoANewDocument)
     const std::string xy = m_dir.Path("specs.xy");
     std::filesystem::copy_file(std::string(QUORXPS_SOURCE_DIR) + "/tests/data/specs-mm-specs.xy", xy);
     m_desktop.QueueOpenFiles({xy});
-    ASSERT_TRUE(Main().RouteCommand(CQuorXPSShell::kCmdConvert));
+    ASSERT_TRUE(Main().RouteCommand(cmd::kConvert));
     CQuorXPSDoc* converted = ActiveDoc();
     ASSERT_TRUE(converted && converted->GetVamasFile()) << (converted ? converted->GetErrorText() : "");
     EXPECT_GT(converted->GetVamasFile()->GetNumberOfBlocks(), 0);
@@ -944,7 +946,7 @@ TEST_F(Shell, ConvertOpensTheResultAndOpenAndMergeJoinsFilesIntoANewDocument)
     ASSERT_TRUE(example.Read(Example(), 0));
     m_desktop.QueueOpenFiles({b, a});
     m_desktop.QueueAnswer(qx::MsgAnswer::No);  // "Transfer existing row labels?"
-    ASSERT_TRUE(Main().RouteCommand(CQuorXPSShell::kCmdOpenAndMerge));
+    ASSERT_TRUE(Main().RouteCommand(cmd::kOpenAndMerge));
     CQuorXPSDoc* merged = ActiveDoc();
     ASSERT_TRUE(merged && merged->GetVamasFile());
     EXPECT_NE(merged, converted);
@@ -963,7 +965,7 @@ TEST_F(Shell, ConvertOpensTheResultAndOpenAndMergeJoinsFilesIntoANewDocument)
     const size_t documents = Main().GetDocuments().size();
     m_desktop.QueueOpenFiles({a, m_dir.Path("missing.vms")});
     m_desktop.QueueAnswer(qx::MsgAnswer::Yes);
-    ASSERT_TRUE(Main().RouteCommand(CQuorXPSShell::kCmdOpenAndMerge));
+    ASSERT_TRUE(Main().RouteCommand(cmd::kOpenAndMerge));
     EXPECT_EQ(Main().GetDocuments().size(), documents);
 }
 

@@ -1,6 +1,7 @@
 // The main window on Qt's offscreen platform, opened on the example: its
 // menus, accelerator table, tool bars, status pane and document frame.
 #include "app/QuorXPSApp.h"
+#include "commands/CommandIds.h"
 #include "shell/MainFrame.h"
 #include "shell/QuorXPSShell.h"
 #include "shell/ReportLink.h"
@@ -153,10 +154,10 @@ TEST_F(ShellWindow, OpensMaximisedOnTheExampleWithTheDocumentMenu)
     ASSERT_TRUE(host->Pane(CMainFrame::kFilePane));
     EXPECT_NE(host->Pane(CMainFrame::kFilePane)->text().toStdString().find("SiO2-on-Si.vms"), std::string::npos);
     // The main tool bar and the options bar show; the others wait for their flags.
-    EXPECT_TRUE(host->ToolBar(CMainFrame::kMainToolBar)->isVisible());
-    EXPECT_TRUE(host->ToolBar(CMainFrame::kOptionsBar)->isVisible());
-    EXPECT_FALSE(host->ToolBar(CMainFrame::kSimsBar)->isVisible());
-    EXPECT_EQ(host->ToolBar(CMainFrame::kMainToolBar)->actions().size(), 41);
+    EXPECT_TRUE(host->ToolBar(cmd::kMainToolBar)->isVisible());
+    EXPECT_TRUE(host->ToolBar(cmd::kOptionsBar)->isVisible());
+    EXPECT_FALSE(host->ToolBar(cmd::kSimsBar)->isVisible());
+    EXPECT_EQ(host->ToolBar(cmd::kMainToolBar)->actions().size(), 41);
 
     // A bar that starts hidden gets its buttons when it first shows, through
     // the program or through the tool-bar area's own menu.
@@ -166,19 +167,19 @@ TEST_F(ShellWindow, OpensMaximisedOnTheExampleWithTheDocumentMenu)
                 return static_cast<qsizetype>(spec.buttons.size());
         return qsizetype{-1};
     };
-    QToolBar* sims = host->ToolBar(CMainFrame::kSimsBar);
-    main->ShowToolBar(CMainFrame::kSimsBar, true);
+    QToolBar* sims = host->ToolBar(cmd::kSimsBar);
+    main->ShowToolBar(cmd::kSimsBar, true);
     EXPECT_TRUE(sims->isVisible());
     EXPECT_GT(sims->actions().size(), 0);
-    EXPECT_EQ(sims->actions().size(), declared(CMainFrame::kSimsBar));
-    QToolBar* shortcuts = host->ToolBar(CMainFrame::kShortcutBar);
+    EXPECT_EQ(sims->actions().size(), declared(cmd::kSimsBar));
+    QToolBar* shortcuts = host->ToolBar(cmd::kShortcutBar);
     ASSERT_FALSE(shortcuts->isVisible());
     shortcuts->toggleViewAction()->trigger();
     EXPECT_TRUE(shortcuts->isVisible());
-    EXPECT_EQ(shortcuts->actions().size(), declared(CMainFrame::kShortcutBar));
-    main->ShowToolBar(CMainFrame::kSimsBar, false);
-    main->ShowToolBar(CMainFrame::kSimsBar, true);
-    EXPECT_EQ(sims->actions().size(), declared(CMainFrame::kSimsBar)) << "the buttons are made once";
+    EXPECT_EQ(shortcuts->actions().size(), declared(cmd::kShortcutBar));
+    main->ShowToolBar(cmd::kSimsBar, false);
+    main->ShowToolBar(cmd::kSimsBar, true);
+    EXPECT_EQ(sims->actions().size(), declared(cmd::kSimsBar)) << "the buttons are made once";
 }
 
 TEST_F(ShellWindow, AReportWindowShowsItsOwnMenus)
@@ -230,9 +231,9 @@ TEST_F(ShellWindow, KeysReachTheirCommandsAndTheBarTogglesCheck)
     const std::vector<int> ids = Commands(view);
     EXPECT_EQ(std::vector<int>(ids.begin(), ids.begin() + 10),
               (std::vector<int>{59392, 59393, 32777, 32876, 33004, 33091, 33031, 33146, 33147, 33148}));
-    main->RouteCommand(CMainFrame::kSimsBar);
+    main->RouteCommand(cmd::kSimsBar);
     EXPECT_TRUE(m_app.m_show_sims_bar);
-    EXPECT_EQ(main->UpdateCommand(CMainFrame::kSimsBar).GetCheck(), 1);
+    EXPECT_EQ(main->UpdateCommand(cmd::kSimsBar).GetCheck(), 1);
 }
 
 // The Window menu lists each document window once, however often it opens.
@@ -270,10 +271,10 @@ TEST_F(ShellWindow, ViewStatusBarHidesAndShowsTheStatusBar)
 {
     CMainFrame* main = m_shell->GetMainFrame();
     ASSERT_TRUE(Window()->statusBar()->isVisible());
-    main->RouteCommand(CMainFrame::kStatusBar);
+    main->RouteCommand(cmd::kStatusBar);
     EXPECT_FALSE(Window()->statusBar()->isVisible());
-    EXPECT_EQ(main->UpdateCommand(CMainFrame::kStatusBar).GetCheck(), 0);
-    main->RouteCommand(CMainFrame::kStatusBar);
+    EXPECT_EQ(main->UpdateCommand(cmd::kStatusBar).GetCheck(), 0);
+    main->RouteCommand(cmd::kStatusBar);
     EXPECT_TRUE(Window()->statusBar()->isVisible());
 }
 

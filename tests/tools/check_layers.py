@@ -9,10 +9,15 @@ Fails (exit 1, one line per fault) when
   - the headers of two subsystems include each other, directly or round a
     loop (sources may call across the model's subsystems; headers may not),
   - a fit header includes quant (quant builds on fit's line shapes and
-    components; only the peak-model store's source sees regions).
+    components; only the peak-model store's source sees regions),
+  - a file of the model includes a file of a model subsystem later in the
+    "Order" of cmake/Layers.txt, unless an "Upward" line there names it,
+  - a model folder is missing from that order, or an "Upward" line matches
+    no include any more.
 
-Usage: check_layers.py [repository root] [--graph]   (--graph prints the
-subsystem include graph of the headers).
+Usage: check_layers.py [repository root] [--graph] [--loops]   (--graph
+prints the subsystem include graph of the headers, --loops the include
+loops between the model's subsystems, counted over every file).
 """
 import os
 import re
@@ -30,16 +35,42 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 QT_HEADER = re.compile(r"^(Q[A-Za-z0-9]+|Qt[A-Za-z0-9]*/.*|qt[a-z0-9]*\.h)$")
 
 
+def pattern_regex(pattern):
+    regex = re.escape(pattern).replace(r"\*\*", "\x00").replace(r"\*", "[^/]*").replace("\x00", ".*")
+    return re.compile("^" + regex + "$")
+
+
 def read_layers(root):
     rules = []
     with open(os.path.join(root, "cmake", "Layers.txt")) as f:
         for line in f:
-            if not line[:1].isalpha():
+            if not line[:1].islower():
                 continue
             library, pattern = line.split()[:2]
-            regex = re.escape(pattern).replace(r"\*\*", "\x00").replace(r"\*", "[^/]*").replace("\x00", ".*")
-            rules.append((library, re.compile("^" + regex + "$")))
+            rules.append((library, pattern_regex(pattern)))
     return rules
+
+
+def read_model_order(root):
+    """The "Order" of the model's subsystems and the "Upward" includes it allows."""
+    order, upward = [], []
+    with open(os.path.join(root, "cmake", "Layers.txt")) as f:
+        for number, line in enumerate(f, 1):
+            words = line.split()
+            if not words:
+                continue
+            if words[0] == "Order":
+                order += words[1:]
+            elif words[0] == "Upward":
+                if len(words) < 4:
+                    raise SystemExit(f"cmake/Layers.txt:{number}: an Upward line needs two patterns and a reason")
+                upward.append({"line": number, "from": pattern_regex(words[1]), "to": pattern_regex(words[2]),
+                               "text": f"{words[1]} {words[2]}", "used": 0})
+    return order, upward
+
+
+def model_subsystem(rel):
+    return rel.split("/")[0]
 
 
 def library_of(rules, rel):
@@ -94,9 +125,14 @@ def main(argv):
     root = os.path.abspath(args[0] if args else os.path.join(os.path.dirname(__file__), "..", ".."))
     src = os.path.join(root, "src")
     rules = read_layers(root)
+    order, upward = read_model_order(root)
+    rank = {name: i for i, name in enumerate(order)}
     faults = []
     header_graph = {}
     header_edges = {}
+    model_graph = {}
+    model_edges = {}
+    unordered = set()
 
     files = []
     for folder, _, names in os.walk(src):
@@ -133,6 +169,20 @@ def main(argv):
                 continue
             if target_library not in ALLOWED[library]:
                 faults.append(f"{where}: {library} includes {target_library} ({target_rel})")
+            if library == "model" and target_library == "model":
+                low, high = model_subsystem(rel), model_subsystem(target_rel)
+                for name in (low, high):
+                    if name not in rank:
+                        unordered.add(name)
+                if low != high:
+                    model_graph.setdefault(low, set()).add(high)
+                    model_edges[(low, high)] = model_edges.get((low, high), 0) + 1
+                if low != high and low in rank and high in rank and rank[low] < rank[high]:
+                    allowed = [u for u in upward if u["from"].match(rel) and u["to"].match(target_rel)]
+                    for u in allowed:
+                        u["used"] += 1
+                    if not allowed:
+                        faults.append(f"{where}: {low} includes {target_rel} of {high}, later in the model's order")
             a, b = subsystem_of(rel), subsystem_of(target_rel)
             if a == b:
                 continue
@@ -147,6 +197,21 @@ def main(argv):
         members = set(cycle)
         detail = "; ".join(e for (a, b), v in sorted(header_edges.items()) if a in members and b in members for e in v)
         faults.append(f"header include loop through {', '.join(cycle)}: {detail}")
+
+    for name in sorted(unordered):
+        faults.append(f"cmake/Layers.txt: the model folder {name} is missing from the Order")
+    for u in upward:
+        if not u["used"]:
+            faults.append(f"cmake/Layers.txt:{u['line']}: Upward {u['text']} matches no include")
+
+    if "--loops" in argv:
+        for cycle in find_cycles(model_graph):
+            members = set(cycle)
+            arrows = ", ".join(f"{a}->{b} {n}" for (a, b), n in sorted(model_edges.items())
+                               if a in members and b in members)
+            print(f"model include loop through {', '.join(cycle)}: {arrows}")
+        for u in upward:
+            print(f"Upward {u['text']}: {u['used']} include(s)")
 
     if "--graph" in argv:
         for (a, b), v in sorted(header_edges.items()):

@@ -4,8 +4,8 @@
 #include "vamas/VamasBlock.h"
 
 #include "fit/SyntheticPeaksData.h"
-#include "processing/FindPeak.h"
 #include "settings/Settings.h"
+#include "vamas/FindPeakFit.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasTestSupport.h"
 
@@ -101,7 +101,7 @@ TEST_F(VamasBlockFitTest, ShirleyBlocksRecoverTruth)
         // Points of the region whose data differ from the background, less
         // three per component.
         std::vector<double> xs, ys, bs;
-        ASSERT_TRUE(CFindPeak().FindPeaksInBlock(&block, xs, ys, bs));
+        ASSERT_TRUE(CFindPeakFit().FindPeaksInBlock(&block, xs, ys, bs));
         EXPECT_EQ(xs.size(), static_cast<std::size_t>(s.count - 2));
         int points = 0;
         for (std::size_t k = 0; k < ys.size(); ++k)

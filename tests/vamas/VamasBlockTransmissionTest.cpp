@@ -360,13 +360,13 @@ TEST(VamasBlockTransmissionFiles, TablesInAVamasFile)
             EXPECT_DOUBLE_EQ(Transmission(block)[0], 10.0);
         }
     }
-    // The look-up leaves the application's open file and error text alone;
-    // a full read makes its file the current one (its data line shapes).
+    // Neither the look-up nor a full read touches the application's current
+    // file or error text.
     EXPECT_EQ(app.m_current_file_path, "/data/open.vms");
     EXPECT_EQ(app.m_last_error_text, "earlier error");
     CVamasFile full;
     ASSERT_EQ(full.Read(path, 0), 1);
-    EXPECT_EQ(app.m_current_file_path, path);
+    EXPECT_EQ(app.m_current_file_path, "/data/open.vms");
 
     // A missing or unreadable file finds nothing and tells nothing.
     qx::CHeadlessDesktopScope desktop;

@@ -8,6 +8,8 @@
 #include "platform/headless/HeadlessViewHost.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasTextStream.h"
+#include "fit/LineShape.h"
+#include "fit/LineShapeServices.h"
 #include "VamasTestSupport.h"
 
 #include <cmath>
@@ -149,8 +151,8 @@ TEST(VamasFileRead, ReadingAndWritingShowABarAcrossTheActiveBrowserView)
     // stepped once per block; without one there is none.
     class CBrowserShell : public IApplicationShell {
     public:
-        CQuorXPSDoc* OpenVamasDocument(const std::string&) override { return nullptr; }
-        CQuorXPSDoc* NewVamasDocument() override { return nullptr; }
+        qx::CDocument* OpenVamasDocument(const std::string&) override { return nullptr; }
+        qx::CDocument* NewVamasDocument() override { return nullptr; }
         CVamasFile* FindOpenVamasFile(const std::string&) override { return nullptr; }
         const void* ProgressOwner() override { return owner; }
         const qx::CView* owner = nullptr;
@@ -431,3 +433,64 @@ TEST(VamasTextReader, NumbersWhateverSurroundsThem)
         EXPECT_THROW(reader.ReadDouble(), CVamasStreamError);
     }
 }
+
+namespace {
+
+TEST(VamasFileRead, DataLineShapesReadTheBlocksOfTheFileBeingRead)
+{
+    // No connected service and another current file: only the file being
+    // read can give the shapes.
+    const CLineShapeServices saved = SetLineShapeServices({});
+    CLineShape::ClearList();
+    CQuorXPSApp app;
+    app.SetCurrentFilePath("/elsewhere.vms");
+
+    // Block 0 a peak a component names, block 1 a reference spectrum a
+    // region's tag names, block 2 the measured block with both.
+    CVamasFile source;
+    ASSERT_EQ(ReadInto(source, VamasFileReadMinimal()).ok, 1);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(source.AppendBlockCopy(*source.GetBlock(0), true), 1);
+    std::vector<double> peak(41);
+    for (std::size_t i = 0; i < peak.size(); ++i)
+        peak[i] = 100.0 * std::exp(-0.5 * std::pow((static_cast<double>(i) - 20.0) / 3.0, 2.0));
+    source.GetBlock(0)->SetBlockIdentifier("Shape Read");
+    FillBlock(*source.GetBlock(0), peak);
+    source.GetBlock(1)->SetBlockIdentifier("%&<>Ref Read");
+    FillBlock(*source.GetBlock(1), peak);
+    CVamasBlock& measured = *source.GetBlock(2);
+    std::vector<double> data(41, 10.0);
+    data[20] = 50.0;
+    FillBlock(measured, data);
+    const double step = measured.GetDisplayAbscissaStep();
+    const double start = measured.GetDisplayAbscissaStart();
+    measured.SetNumberOfComponents(1);
+    measured.AddRegion(CQuantRegion(1));
+    CQuantRegion& region = *measured.GetRegion(0);
+    region.SetBackgroundType(CQuantRegion::BG_NULL);
+    region.SetTag("%&<>Ref Read");
+    region.SetParameter(2, start + 5 * step);
+    region.SetParameter(3, start + 35 * step);
+    std::string text = Written(source);
+    const std::string shape = "(*" + measured.GetComponent(0)->GetLineShapeText() + "*)";
+    text = Replace(text, shape, "(*SHAPEREAD*)");
+
+    CVamasFile file;
+    ASSERT_EQ(ReadInto(file, text).ok, 1);
+    const CComponent& component = *file.GetBlock(2)->GetComponent(0);
+    EXPECT_EQ(component.GetParsedLineShapeText(), "SHAPEREAD");
+    EXPECT_EQ(component.GetLineShapeKeepSize(), 1);
+    EXPECT_NEAR(component.EvaluateShape(0.0), 100.0, 1e-9);
+    EXPECT_NEAR(component.EvaluateShape(3.0 * step), 100.0 * std::exp(-0.5), 1e-9);
+    // The reference scaled to the region's largest value: the peak channel's.
+    int count = 0;
+    const double* background = nullptr;
+    ASSERT_TRUE(file.GetBlock(2)->GetBackgroundArray(count, background));
+    ASSERT_EQ(count, 41);
+    EXPECT_NEAR(background[20], 50.0, 1e-9);
+    EXPECT_NEAR(background[23], 50.0 * std::exp(-0.5), 1e-6);
+    EXPECT_EQ(app.m_current_file_path, "/elsewhere.vms");
+    SetLineShapeServices(saved);
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 // The view's file comment and identifier editors, the display switch, the
 // slice and ordinate-index steps and the display shortcuts.
 #include "ViewTestSupport.h"
+#include "commands/CommandIds.h"
 
 #include "browser/dialogs/EditBlockCommentDlg.h"
 #include "platform/headless/DialogDriver.h"
@@ -121,10 +122,10 @@ TEST(QuorXPSViewDisplaySwitch, OneTilePerOptionFlipsForAllAndLeavingRestoresTheP
 {
     qx::CHeadlessDesktopScope desktop;
     HostedView h(3, {0, 1, 2});
-    h.view.OnCmdMsg(QuorXPSViewCmd::kDisplayOnePerTile);
+    h.view.OnCmdMsg(cmd::kDisplayOnePerTile);
     ASSERT_EQ(h.view.GetTileCount(), 3);
     h.view.SetActiveTile(1, 0, 0);
-    h.view.OnCmdMsg(QuorXPSViewCmd::kDisplaySwitch);
+    h.view.OnCmdMsg(cmd::kDisplaySwitch);
     ASSERT_EQ(h.view.GetTileCount(), 86);
     for (const CTileDisplay& tile : h.view.m_tiles) {
         EXPECT_EQ(tile.GetBlockIndices(), std::vector<int>{1}) << "copies of the active tile";
@@ -141,7 +142,7 @@ TEST(QuorXPSViewDisplaySwitch, OneTilePerOptionFlipsForAllAndLeavingRestoresTheP
 
     // No: the page comes back as it was.
     desktop->QueueAnswer(qx::MsgAnswer::No);
-    h.view.OnCmdMsg(QuorXPSViewCmd::kDisplaySwitch);
+    h.view.OnCmdMsg(cmd::kDisplaySwitch);
     ASSERT_EQ(h.view.GetTileCount(), 3);
     EXPECT_EQ(h.view.m_active_tile, 1);
     for (const CTileDisplay& tile : h.view.m_tiles) {
@@ -149,11 +150,11 @@ TEST(QuorXPSViewDisplaySwitch, OneTilePerOptionFlipsForAllAndLeavingRestoresTheP
         EXPECT_EQ(tile.m_use_log_scale, before);
     }
     // Yes: the tile the user came from takes the chosen options, the others keep theirs.
-    h.view.OnCmdMsg(QuorXPSViewCmd::kDisplaySwitch);
+    h.view.OnCmdMsg(cmd::kDisplaySwitch);
     h.view.SetActiveTile(log_option, 0, 0);
     h.view.ToggleDisplaySwitchOption();
     desktop->QueueAnswer(qx::MsgAnswer::Yes);
-    h.view.OnCmdMsg(QuorXPSViewCmd::kDisplaySwitch);
+    h.view.OnCmdMsg(cmd::kDisplaySwitch);
     ASSERT_EQ(h.view.GetTileCount(), 3);
     EXPECT_EQ(h.view.m_tiles[1].m_use_log_scale, !before);
     EXPECT_EQ(h.view.m_tiles[0].m_use_log_scale, before);
@@ -184,7 +185,7 @@ TEST(QuorXPSViewSlices, StepsClampAndTheOrdinateIndexMovesOnlyTheActiveTile)
     CVamasFile& file = *h.document.file;
     GiveVariables(file, 0, 3);
     GiveVariables(file, 2, 2);
-    h.view.OnCmdMsg(QuorXPSViewCmd::kDisplayOnePerTile);
+    h.view.OnCmdMsg(cmd::kDisplayOnePerTile);
     h.view.SetActiveTile(0, 0, 0);
     const auto active = [&file] {
         std::vector<int> a;
@@ -197,16 +198,16 @@ TEST(QuorXPSViewSlices, StepsClampAndTheOrdinateIndexMovesOnlyTheActiveTile)
         std::vector<int> expected;
     };
     const Step steps[] = {
-        {QuorXPSViewCmd::kStepSliceUp, {1, 0, 1}},
-        {QuorXPSViewCmd::kStepSliceUp, {2, 0, 1}},  // block 2 stays on its last variable
-        {QuorXPSViewCmd::kStepSliceUp, {2, 0, 1}},  // no wrap
-        {QuorXPSViewCmd::kResetSlices, {0, 0, 0}},
-        {QuorXPSViewCmd::kLastSlices, {2, 0, 1}},
-        {QuorXPSViewCmd::kStepSliceDown, {1, 0, 0}},
-        {QuorXPSViewCmd::kStepOrdinateDown, {0, 0, 0}},  // the active tile shows block 0 only
-        {QuorXPSViewCmd::kLastOrdinateIndex, {2, 0, 0}},
-        {QuorXPSViewCmd::kResetOrdinateIndex, {0, 0, 0}},
-        {QuorXPSViewCmd::kStepOrdinateUp, {1, 0, 0}},
+        {cmd::kStepSliceUp, {1, 0, 1}},
+        {cmd::kStepSliceUp, {2, 0, 1}},  // block 2 stays on its last variable
+        {cmd::kStepSliceUp, {2, 0, 1}},  // no wrap
+        {cmd::kResetSlices, {0, 0, 0}},
+        {cmd::kLastSlices, {2, 0, 1}},
+        {cmd::kStepSliceDown, {1, 0, 0}},
+        {cmd::kStepOrdinateDown, {0, 0, 0}},  // the active tile shows block 0 only
+        {cmd::kLastOrdinateIndex, {2, 0, 0}},
+        {cmd::kResetOrdinateIndex, {0, 0, 0}},
+        {cmd::kStepOrdinateUp, {1, 0, 0}},
     };
     for (const Step& step : steps) {
         ASSERT_TRUE(h.view.OnCmdMsg(step.command));
@@ -225,7 +226,7 @@ TEST(QuorXPSViewShortcuts, OffsetSpectraByBlockCountAndTheLooksGoToEveryTile)
     };
     for (const Case c : {Case{1, 90, 1}, Case{2, 50, 0}, Case{4, 25, 0}, Case{5, 20, 0}, Case{7, 16, 0}}) {
         h.browser.selected = tile_test::FirstBlocks(c.blocks);
-        h.view.OnCmdMsg(QuorXPSViewCmd::kDisplayManyPerTile);
+        h.view.OnCmdMsg(cmd::kDisplayManyPerTile);
         CTileDisplay& tile = h.view.m_tiles[static_cast<std::size_t>(h.view.m_active_tile)];
         tile.m_offset_enabled_flag = 0;
         h.view.ApplyShortcutDisplay(12);
@@ -238,7 +239,7 @@ TEST(QuorXPSViewShortcuts, OffsetSpectraByBlockCountAndTheLooksGoToEveryTile)
     }
     // The profile look goes to every tile; the page before it is the last-used list.
     h.browser.selected = {0, 1, 2};
-    h.view.OnCmdMsg(QuorXPSViewCmd::kDisplayOnePerTile);
+    h.view.OnCmdMsg(cmd::kDisplayOnePerTile);
     h.view.ApplyShortcutDisplay(1);
     for (const CTileDisplay& tile : h.view.m_tiles) {
         EXPECT_EQ(tile.m_abscissa_type, 1);

@@ -2,6 +2,7 @@
 // selection (the dialog's choice, its questions, Stop midway with no thread
 // left) and Paste and Fit's preconditions.
 #include "ViewTestSupport.h"
+#include "commands/CommandIds.h"
 
 #include "platform/WorkerThread.h"
 #include "platform/headless/DialogDriver.h"
@@ -73,7 +74,7 @@ TEST(QuorXPSViewLauncher, PropagationCopiesTheRegionsToEverySelectedBlock)
 {
     PropagationFixture f;
     f.h.document.file->GetBlock(0)->SetBlockIdentifier("");
-    f.h.view.OnCmdMsg(QuorXPSViewCmd::kPropagateToSelection);
+    f.h.view.OnCmdMsg(cmd::kPropagateToSelection);
     EXPECT_EQ(f.shown.source_text, "Source: No Name");
     EXPECT_EQ(f.WithRegions(), 29);
     EXPECT_EQ(f.h.view.m_propagate_options[1], 1) << "the choice is kept";
@@ -215,14 +216,14 @@ TEST(QuorXPSViewLauncher, CtrlGFitsTheActiveBlockAfterTheConstraintQuestion)
     CVamasBlock& block = *h.document.file->GetBlock(0);
     const CTileDisplay& tile = h.view.m_tiles[0];
     const double x0 = tile.m_min_abscissa, w = tile.m_max_abscissa - tile.m_min_abscissa;
-    h.view.OnCmdMsg(QuorXPSViewCmd::kFitActiveBlock);
+    h.view.OnCmdMsg(cmd::kFitActiveBlock);
     EXPECT_TRUE(desktop->Messages().empty()) << "no components: nothing";
 
     block.AddRegion(vamas_test::FitRegion(0, x0 + 0.1 * w, x0 + 0.9 * w));
     block.m_components.push_back(vamas_test::FitPeak(100.0, x0 + 0.5 * w, 2.0, 0.5 * w));  // limits past the region
     block.CalculateBackground();
     desktop->QueueAnswer(qx::MsgAnswer::No);
-    h.view.OnCmdMsg(QuorXPSViewCmd::kFitActiveBlock);
+    h.view.OnCmdMsg(cmd::kFitActiveBlock);
     ASSERT_EQ(desktop->Messages().size(), 1u);
     EXPECT_EQ(desktop->Messages()[0].rfind("At least one Component is NOT constrained", 0), 0u);
     EXPECT_TRUE(h.document.modified);

@@ -2,6 +2,7 @@
 // rows and columns, ordering by energy, the last-used and user slots, block
 // shifting, tile labels and the page format of the scrolled list.
 #include "ViewTestSupport.h"
+#include "commands/CommandIds.h"
 
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
@@ -36,7 +37,7 @@ TEST(QuorXPSViewLayout, OnePerTileFillsPagesAndInsertKeepsAPageOfTheSameSize)
     h.view.m_page_format = CTileFormat(4);
     ASSERT_EQ(h.view.m_page_format.GetTileCount(), 4);
     h.browser.in_selection_order = {4, 3, 2, 1, 0};
-    h.view.OnCmdMsg(QuorXPSViewCmd::kDisplayOnePerTile);
+    h.view.OnCmdMsg(cmd::kDisplayOnePerTile);
     ASSERT_EQ(TileBlocks(h.view), (std::vector<std::vector<int>>{{4}, {3}, {2}, {1}, {0}})) << "in selection order";
     EXPECT_EQ(h.view.m_page_count, 2);
     qx::CRect first = h.view.m_tiles[0].m_tile_rect, fifth = h.view.m_tiles[4].m_tile_rect;
@@ -48,7 +49,7 @@ TEST(QuorXPSViewLayout, OnePerTileFillsPagesAndInsertKeepsAPageOfTheSameSize)
     h.view.m_tiles[0].m_line_width = 7;
     double lo = 0, hi = 0;
     h.view.m_tiles[0].GetAbscissaRange(lo, hi);
-    h.view.OnCmdMsg(QuorXPSViewCmd::kInsertOnePerTile);
+    h.view.OnCmdMsg(cmd::kInsertOnePerTile);
     EXPECT_EQ(h.view.m_tiles[0].GetBlockIndices(), std::vector<int>{5});
     EXPECT_EQ(h.view.m_tiles[0].m_line_width, 7);
     double lo2 = 0, hi2 = 0;
@@ -57,7 +58,7 @@ TEST(QuorXPSViewLayout, OnePerTileFillsPagesAndInsertKeepsAPageOfTheSameSize)
     EXPECT_EQ(hi, hi2);
     // A different count rebuilds fresh tiles.
     h.browser.in_selection_order = {0, 1};
-    h.view.OnCmdMsg(QuorXPSViewCmd::kInsertOnePerTile);
+    h.view.OnCmdMsg(cmd::kInsertOnePerTile);
     EXPECT_EQ(TileBlocks(h.view), (std::vector<std::vector<int>>{{0}, {1}}));
     EXPECT_EQ(h.view.m_page_count, 1);
 }
@@ -66,15 +67,15 @@ TEST(QuorXPSViewLayout, OverlaysRowsColumnsAndAddedRows)
 {
     HostedView h(6, {0});
     h.browser.in_selection_order = {2, 1};
-    h.view.OnCmdMsg(QuorXPSViewCmd::kDisplayManyPerTile);
+    h.view.OnCmdMsg(cmd::kDisplayManyPerTile);
     EXPECT_EQ(TileBlocks(h.view), (std::vector<std::vector<int>>{{2, 1}}));
 
     h.browser.by_column = {0, 3, -1, 2, 5, -1};
-    h.view.OnCmdMsg(QuorXPSViewCmd::kOverlayByColumn);
+    h.view.OnCmdMsg(cmd::kOverlayByColumn);
     EXPECT_EQ(TileBlocks(h.view), (std::vector<std::vector<int>>{{0, 3}, {2, 5}}));
 
     h.browser.by_row = {0, 1, -1, 4, -1, 5, -1};
-    h.view.OnCmdMsg(QuorXPSViewCmd::kTileByRow);
+    h.view.OnCmdMsg(cmd::kTileByRow);
     EXPECT_EQ(TileBlocks(h.view), (std::vector<std::vector<int>>{{0, 1}, {4}, {5}}));
     EXPECT_EQ(h.view.m_active_tile, 0);
 
@@ -84,7 +85,7 @@ TEST(QuorXPSViewLayout, OverlaysRowsColumnsAndAddedRows)
     h.view.m_tiles.back().m_parent_tile_index = 0;
     h.view.RelayoutTiles();
     h.browser.by_row = {2, -1, 3, -1};
-    h.view.OnCmdMsg(QuorXPSViewCmd::kAddTilesByRow);
+    h.view.OnCmdMsg(cmd::kAddTilesByRow);
     ASSERT_EQ(h.view.GetTileCount(), 6);
     EXPECT_EQ(h.view.m_tiles[3].m_parent_tile_index, 0);
     EXPECT_EQ(h.view.m_tiles[4].GetBlockIndices(), std::vector<int>{2});
@@ -94,7 +95,7 @@ TEST(QuorXPSViewLayout, OverlaysRowsColumnsAndAddedRows)
     // An empty selection changes no tiles.
     h.browser.by_row = {};
     h.browser.selected = {};
-    h.view.OnCmdMsg(QuorXPSViewCmd::kTileByRow);
+    h.view.OnCmdMsg(cmd::kTileByRow);
     EXPECT_EQ(h.view.GetTileCount(), 6);
 }
 
@@ -115,7 +116,7 @@ TEST(QuorXPSViewLayout, OrderByEnergyWithinEachRow)
     EXPECT_EQ(ordered, (std::vector<int>{3, 4, 1, 2, 0, 5, 6})) << "equal values keep browser order; rows stay";
     EXPECT_DOUBLE_EQ(CQuorXPSView::EnergySortValue(*file.GetBlock(2)), 1486.6 - 284.6);
 
-    h.view.OnCmdMsg(QuorXPSViewCmd::kOrderByEnergy);
+    h.view.OnCmdMsg(cmd::kOrderByEnergy);
     EXPECT_EQ(h.view.GetTileCount(), 7);
     EXPECT_EQ(h.view.m_tiles[0].GetBlockIndices(), std::vector<int>{3});
 
@@ -128,7 +129,7 @@ TEST(QuorXPSViewLayout, OrderByEnergyWithinEachRow)
 TEST(QuorXPSViewSavedTiles, LastUsedUserSlotAndBlockShift)
 {
     HostedView h(12, {3, 7});
-    using namespace QuorXPSViewCmd;
+    using namespace cmd;
     auto enabled = [&](int id) {
         qx::CCmdUI ui(id);
         h.view.OnUpdateCmdUI(ui);
@@ -242,17 +243,17 @@ TEST(QuorXPSViewLayout, CyclingTheFileCarriesTheLabelRangeBack)
     browser.selected = {1, 3};
     view.OnInitialUpdate();
 
-    qx::CCmdUI ui(QuorXPSViewCmd::kCycleFile);
+    qx::CCmdUI ui(cmd::kCycleFile);
     view.OnUpdateCmdUI(ui);
     EXPECT_TRUE(ui.IsEnabled()) << "a second file to cycle to";
 
-    view.OnCmdMsg(QuorXPSViewCmd::kCycleFile);
+    view.OnCmdMsg(cmd::kCycleFile);
     EXPECT_EQ(document.index, 1);
     EXPECT_EQ(view.m_marker_x1, 10.0);
     EXPECT_EQ(view.m_marker_x2, 30.0);
     // Back on the main file: the blocks with label values 10 to 30, one per tile.
     view.SetActiveTile(0, 0, 0);
-    view.OnCmdMsg(QuorXPSViewCmd::kCycleFile);
+    view.OnCmdMsg(cmd::kCycleFile);
     EXPECT_EQ(document.index, 0);
     EXPECT_EQ(browser.selected, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(view.GetTileCount(), 3);

@@ -2,6 +2,7 @@
 // into the scratch file) and opened; other text is refused with a message
 // unless a converter takes it.
 #include "ViewTestSupport.h"
+#include "commands/CommandIds.h"
 
 #include "app/ApplicationShell.h"
 #include "app/QuorXPSApp.h"
@@ -69,17 +70,17 @@ TEST(QuorXPSViewPaste, VamasTextAfterBlankLinesIsSavedAsChosenAndOpened)
     f.desktop->SetClipboardText("\n  \n" + body);
     const std::string path = (f.dir / "pasted.vms").string();
     f.desktop->QueueSaveFile(path);
-    f.h.view.OnCmdMsg(QuorXPSViewCmd::kPaste);
+    f.h.view.OnCmdMsg(cmd::kPaste);
     EXPECT_EQ(ReadFile(path), body) << "the file starts with the identifier line";
     EXPECT_EQ(f.shell.opened, std::vector<std::string>{path});
 
     // Cancelling the dialog writes and opens nothing.
     f.desktop->QueueCancel();
-    f.h.view.OnCmdMsg(QuorXPSViewCmd::kPaste);
+    f.h.view.OnCmdMsg(cmd::kPaste);
     EXPECT_EQ(f.shell.opened.size(), 1u);
 
     // Ctrl+B: the scratch file, replaced each time.
-    f.h.view.OnCmdMsg(QuorXPSViewCmd::kPasteIsoFile);
+    f.h.view.OnCmdMsg(cmd::kPasteIsoFile);
     const std::string scratch = f.app.GetTempFilePath();
     ASSERT_FALSE(scratch.empty());
     EXPECT_EQ(ReadFile(scratch), body);
@@ -94,8 +95,8 @@ TEST(QuorXPSViewPaste, TextThatIsNotVamasGivesAMessageAndChangesNothing)
                                     "Title line\n" + kIdentifier + "\n", std::string()}) {
         f.desktop->Clear();
         f.desktop->SetClipboardText(text);
-        f.h.view.OnCmdMsg(QuorXPSViewCmd::kPaste);
-        f.h.view.OnCmdMsg(QuorXPSViewCmd::kPasteIsoFile);
+        f.h.view.OnCmdMsg(cmd::kPaste);
+        f.h.view.OnCmdMsg(cmd::kPasteIsoFile);
         EXPECT_EQ(f.desktop->Messages().size(), 2u) << text;
         EXPECT_TRUE(f.shell.opened.empty());
         EXPECT_FALSE(std::filesystem::exists(f.app.GetTempFilePath()));

@@ -2,6 +2,7 @@
 // printed pages with their header, logo and footnote, the page pictures, the
 // clipboard copies and their size rules.
 #include "ViewTestSupport.h"
+#include "commands/CommandIds.h"
 
 #include "annotations/Annotate.h"
 #include "app/QuorXPSApp.h"
@@ -123,9 +124,9 @@ TEST(QuorXPSViewPrint, HeaderRulesOneJobPageFileNameOffLogoAndNoFileName)
 TEST(QuorXPSViewPrint, PrintCommandsGoThroughTheSameJob)
 {
     PrintFixture f;
-    ASSERT_TRUE(f.h.view.OnCmdMsg(QuorXPSViewCmd::kPrintDirect));
-    ASSERT_TRUE(f.h.view.OnCmdMsg(QuorXPSViewCmd::kPrint));
-    ASSERT_TRUE(f.h.view.OnCmdMsg(QuorXPSViewCmd::kPrintSetup));
+    ASSERT_TRUE(f.h.view.OnCmdMsg(cmd::kPrintDirect));
+    ASSERT_TRUE(f.h.view.OnCmdMsg(cmd::kPrint));
+    ASSERT_TRUE(f.h.view.OnCmdMsg(cmd::kPrintSetup));
     std::vector<std::string> kinds;
     for (const qx::DesktopCall& c : f.desktop->Calls())
         if (c.kind == "Print" || c.kind == "PrintSetup")
@@ -172,14 +173,14 @@ TEST(QuorXPSViewPicture, SavePictureWritesOneSvgPerPageNamedAfterTheChoice)
 TEST(QuorXPSViewPicture, ClipboardCopiesPlaceSvgAndBitmaps)
 {
     PrintFixture f;
-    f.h.view.OnCmdMsg(QuorXPSViewCmd::kCopyActiveTilePicture);
+    f.h.view.OnCmdMsg(cmd::kCopyActiveTilePicture);
     const std::vector<qx::DesktopCall> calls = f.desktop->Calls();
     const auto placed = std::find_if(calls.begin(), calls.end(),
                                      [](const qx::DesktopCall& c) { return c.kind == "ClipboardPicture"; });
     ASSERT_NE(placed, calls.end());
     EXPECT_EQ(placed->a, 600) << "with a bitmap of the client size beside the SVG";
     EXPECT_EQ(placed->b, 700);
-    f.h.view.OnCmdMsg(QuorXPSViewCmd::kCopyPageOfTiles);
+    f.h.view.OnCmdMsg(cmd::kCopyPageOfTiles);
     const qx::CSize client = f.h.view.GetClientSize();
     EXPECT_EQ(f.desktop->ClipboardImage().Width(), client.cx);
     EXPECT_EQ(f.desktop->ClipboardImage().Height(), client.cy);
@@ -214,7 +215,7 @@ TEST(QuorXPSViewPicture, BitmapSizeFollowsTheDialogTheScaleFactorAndTheLimit)
         };
         const int line_width = f.h.view.m_tiles[0].m_line_width;
         const double font_factor = CAnnotate::GetFontFactor();
-        f.h.view.OnCmdMsg(QuorXPSViewCmd::kCopyBitmap);
+        f.h.view.OnCmdMsg(cmd::kCopyBitmap);
         CQuorXPSView::ChooseImageSize = nullptr;
         CQuorXPSView::ClipboardImageWidth = 576;
         CQuorXPSView::ClipboardImageHeight = 448;
@@ -237,9 +238,9 @@ TEST(QuorXPSViewPicture, CtrlCCopyCanBeSwitchedOffButTheOtherCopyStillWorks)
 {
     PrintFixture f;
     f.app.m_disable_ctrl_c_bitmap_copy = true;
-    f.h.view.OnCmdMsg(QuorXPSViewCmd::kEditCopy);
+    f.h.view.OnCmdMsg(cmd::kEditCopy);
     EXPECT_TRUE(f.desktop->ClipboardImage().IsEmpty());
-    f.h.view.OnCmdMsg(QuorXPSViewCmd::kCopyBitmap);
+    f.h.view.OnCmdMsg(cmd::kCopyBitmap);
     EXPECT_FALSE(f.desktop->ClipboardImage().IsEmpty());
 }
 

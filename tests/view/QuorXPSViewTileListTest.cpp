@@ -1,6 +1,7 @@
 // The command table's update rules and the tile list editing commands:
 // adding, splitting, inserting, adjusting and deleting tiles.
 #include "ViewTestSupport.h"
+#include "commands/CommandIds.h"
 
 #include "platform/headless/HeadlessDesktop.h"
 #include "view/SplitTileDlg.h"
@@ -36,7 +37,7 @@ std::vector<int> Parents(const CQuorXPSView& view)
 TEST(QuorXPSViewCommandTable, UpdateRulesFollowTheActiveTileAndTheDocument)
 {
     HostedView h(3, {0, 1});
-    using namespace QuorXPSViewCmd;
+    using namespace cmd;
     for (int id : {kSaveSeparate, kTimeToMassSelection, kSaveTabAscii, kDeleteBlocks}) {
         const UpdateState s = Update(h.view, id);
         EXPECT_TRUE(s.decided && !s.enabled) << id << " is greyed while the view is active";
@@ -111,7 +112,7 @@ TEST(QuorXPSViewTileList, DeleteRefusesParentsAndTheLastTileAndActivatesThePrevi
     // An inset goes without a question; then its parent, tile 0, can go.
     const std::size_t asked = desktop->Messages().size();
     h.view.SetActiveTile(2, 0, 0);
-    EXPECT_TRUE(h.view.OnCmdMsg(QuorXPSViewCmd::kDeleteTile));
+    EXPECT_TRUE(h.view.OnCmdMsg(cmd::kDeleteTile));
     EXPECT_EQ(desktop->Messages().size(), asked);
     h.view.SetActiveTile(0, 0, 0);
     EXPECT_TRUE(h.view.DeleteActiveTile(true));
@@ -152,7 +153,7 @@ TEST(QuorXPSViewTileList, InsertTileMakesAnInsetOfTheBoxAndAdjustMovesIt)
     CTileDisplay& tile = h.view.m_tiles[0];
     tile.SetZoomBox(box, qx::CPoint(box.left, box.top), qx::CPoint(box.right, box.bottom));
     tile.m_zoomed = 1;
-    EXPECT_TRUE(h.view.OnCmdMsg(QuorXPSViewCmd::kInsertTile));
+    EXPECT_TRUE(h.view.OnCmdMsg(cmd::kInsertTile));
     ASSERT_EQ(h.view.GetTileCount(), 2);
     const CTileDisplay& inset = h.view.m_tiles[1];
     EXPECT_EQ(inset.m_parent_tile_index, 0);
@@ -184,7 +185,7 @@ TEST(QuorXPSViewDisplaySettings, YAxisCycleAndCopyingTheActiveTilesDisplay)
     };
     std::vector<Seen> seen;
     for (int i = 0; i < 4; ++i) {
-        h.view.OnCmdMsg(QuorXPSViewCmd::kToggleYAxis);
+        h.view.OnCmdMsg(cmd::kToggleYAxis);
         seen.push_back({h.view.m_tiles[0].m_label_y_axis, h.view.m_tiles[0].m_draw_block_comments});
         EXPECT_EQ(h.view.m_tiles[2].m_label_y_axis, seen.back().y_label) << "copied to every tile";
     }
@@ -196,7 +197,7 @@ TEST(QuorXPSViewDisplaySettings, YAxisCycleAndCopyingTheActiveTilesDisplay)
 
     // Copy to all: settings and, between page tiles, the ordinate range.
     h.view.m_tiles[0].m_line_width = 5;
-    h.view.OnCmdMsg(QuorXPSViewCmd::kApplyDisplayToAll);
+    h.view.OnCmdMsg(cmd::kApplyDisplayToAll);
     EXPECT_EQ(h.view.m_tiles[1].m_line_width, 5);
     EXPECT_EQ(h.view.m_tiles[2].m_max_ordinate, h.view.m_tiles[0].m_max_ordinate);
     EXPECT_EQ(h.view.m_tiles[1].GetBlockIndices(), std::vector<int>{1}) << "blocks stay";
@@ -222,7 +223,7 @@ TEST(QuorXPSViewCommandTable, SaveAsciiFromTilesWritesEveryShownBlockOnce)
     h.view.SetSelectionSource(&browser);
     h.view.SetTileBlockIndices(1, {0, 3});
     desktop->QueueSaveFile("/tmp/tiles.csv");
-    h.view.OnCmdMsg(QuorXPSViewCmd::kSaveAsciiFromTiles);
+    h.view.OnCmdMsg(cmd::kSaveAsciiFromTiles);
     EXPECT_EQ(browser.exported_path, "/tmp/tiles.csv");
     EXPECT_EQ(browser.exported, (std::vector<int>{2, 0, 3}));
     EXPECT_TRUE(desktop->Messages().empty()) << "no 16-bit question for a regular scan";
@@ -244,7 +245,7 @@ TEST(QuorXPSViewTileList, TheSplitCommandAsksForTheNumberOfNewTiles)
         EXPECT_FALSE(d.Ended());
         d.Click(qx::IDCANCEL);
     });
-    ASSERT_TRUE(h.view.OnCmdMsg(QuorXPSViewCmd::kSplitTile));
+    ASSERT_TRUE(h.view.OnCmdMsg(cmd::kSplitTile));
     EXPECT_EQ(h.view.GetTileCount(), 1);
     EXPECT_EQ(CQuorXPSView::SplitTileCount, 10);
 
@@ -253,7 +254,7 @@ TEST(QuorXPSViewTileList, TheSplitCommandAsksForTheNumberOfNewTiles)
         d.SetText(CSplitTileDlg::kCountId, "3");
         d.Click(qx::IDOK);
     });
-    ASSERT_TRUE(h.view.OnCmdMsg(QuorXPSViewCmd::kSplitTile));
+    ASSERT_TRUE(h.view.OnCmdMsg(cmd::kSplitTile));
     EXPECT_EQ(h.view.GetTileCount(), 4);
     EXPECT_EQ(CQuorXPSView::SplitTileCount, 3);
     CQuorXPSView::SplitTileCount = 10;

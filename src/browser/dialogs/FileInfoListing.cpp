@@ -1,6 +1,6 @@
 #include "browser/dialogs/FileInfoListing.h"
 
-#include "app/AppPaths.h"
+#include "vamas/ApplicationLinks.h"
 #include "platform/FileFilter.h"
 #include "platform/FolderListing.h"
 #include "platform/StringUtil.h"
@@ -22,7 +22,7 @@ constexpr size_t kDisplayBuffer = 1024;
 // The help-file path with its last three characters replaced by `suffix`.
 std::string SettingsFolder(const std::string& suffix)
 {
-    std::string path = GetAppHelpPath().value_or(std::string());
+    std::string path = GetAppHelpPath();
     if (path.size() <= 3)
         return path;
     path.resize(path.size() - 3);

@@ -5,7 +5,7 @@
 #include "formats/sims/SeriesFolder.h"
 #include "formats/sims/TRIFTFile.h"
 
-#include "app/MergeVamasFiles.h"
+#include "dataops/MergeVamasFiles.h"
 #include "convert/ConvertPaths.h"
 #include "platform/AtomicFileWriter.h"
 #include "platform/DesktopServices.h"

@@ -6,5 +6,3 @@
 // Does nothing without an active spectrum view or active tile, or when the
 // font dialog is cancelled; other tiles are not changed.
 void SetAllTileFonts();
-
-inline constexpr int kSetAllTileFontsCommand = 33044;

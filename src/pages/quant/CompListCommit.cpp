@@ -3,7 +3,7 @@
 // the group operations the keywords start and the resolution of the links.
 #include "pages/quant/CompList.h"
 
-#include "app/AppLibraries.h"
+#include "elements/AppLibraries.h"
 #include "geometry/BlockTransform.h"
 #include "elements/ElementLib.h"
 #include "fit/LineShape.h"

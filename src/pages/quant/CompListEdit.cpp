@@ -3,7 +3,7 @@
 // components placed on the largest unexplained signal.
 #include "pages/quant/CompList.h"
 
-#include "app/AppLibraries.h"
+#include "elements/AppLibraries.h"
 #include "settings/FitSettings.h"
 #include "geometry/BlockTransform.h"
 #include "elements/ElementLib.h"

@@ -1,6 +1,6 @@
 #include "pages/quant/ComponentPage.h"
 
-#include "fit/PasteAndFit.h"
+#include "vamas/PasteAndFit.h"
 #include "pages/quant/MCErrorMatrixDlg.h"
 #include "pages/quant/QuantContext.h"
 #include "pages/quant/QuantPrompts.h"

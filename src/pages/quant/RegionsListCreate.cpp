@@ -4,7 +4,7 @@
 #include "pages/quant/RegionsList.h"
 
 #include "annotations/Annotate.h"
-#include "app/AppLibraries.h"
+#include "elements/AppLibraries.h"
 #include "settings/QuantSettings.h"
 #include "elements/ElementLib.h"
 #include "pages/quant/QuantContext.h"

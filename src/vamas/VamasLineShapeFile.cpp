@@ -1,6 +1,5 @@
-#include "shell/VamasLineShapeFile.h"
+#include "vamas/VamasLineShapeFile.h"
 
-#include "app/QuorXPSApp.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
@@ -59,17 +58,4 @@ bool CVamasLineShapeFile::GetIrregularData(int block, std::vector<double>& x, st
     x = Variable(b, b->GetAbscissaVariableIndex());
     y = Variable(b, b->GetActiveVariableIndex());
     return !x.empty() && !y.empty();
-}
-
-void CVamasLineShapeFile::Connect()
-{
-    CLineShapeServices services;
-    services.find_current_file = []() -> std::unique_ptr<CLineShapeDataFile> {
-        const CQuorXPSApp* app = GetQuorXPSApp();
-        CVamasFile* file = app ? app->FindCurrentVamasFile() : nullptr;
-        if (!file)
-            return nullptr;
-        return std::make_unique<CVamasLineShapeFile>(*file);
-    };
-    SetLineShapeServices(std::move(services));
 }

@@ -1,6 +1,4 @@
-// The blocks of an open VAMAS file as data line shapes read them, and the
-// connection that finds the open file whose path is the application's
-// current-file path.
+// The blocks of a VAMAS file as data line shapes read them.
 #pragma once
 
 #include "fit/LineShapeServices.h"
@@ -15,9 +13,6 @@ public:
     bool GetBlockIdentifier(int block, std::string& identifier) const override;
     bool GetBlockData(int block, CLineShapeBlockData& data) const override;
     bool GetIrregularData(int block, std::vector<double>& x, std::vector<double>& y) const override;
-
-    // Installs the service for every data line shape.
-    static void Connect();
 
 private:
     CVamasFile& m_file;

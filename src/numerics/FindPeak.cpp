@@ -1,4 +1,4 @@
-#include "processing/FindPeak.h"
+#include "numerics/FindPeak.h"
 
 #include "numerics/SGConv.h"
 

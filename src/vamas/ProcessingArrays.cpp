@@ -1,4 +1,4 @@
-#include "processing/ProcessingArrays.h"
+#include "vamas/ProcessingArrays.h"
 
 #include "vamas/VamasBlock.h"
 

@@ -1,7 +1,5 @@
-// Peak and noise searches on spectra: the clipped-baseline peak list and the
-// outlier-preserving smoothing that gives a signal-to-noise statistic; and
-// the drivers of component fits (FindPeakFit.cpp): the fit points of a
-// block and Levenberg-Marquardt or simplex fits over one or several blocks.
+// The drivers of component fits: the fit points of a block and
+// Levenberg-Marquardt or simplex fits over one or several blocks.
 #pragma once
 
 #include <vector>
@@ -10,26 +8,8 @@ class CComponent;
 class CVamasBlock;
 class CVamasFile;
 
-class CFindPeak {
+class CFindPeakFit {
 public:
-    CFindPeak() = default;
-    virtual ~CFindPeak() = default;
-
-    // Peaks standing more than three Poisson deviations (plus 3) above a
-    // clipped baseline, in ascending index order: the index of each maximum,
-    // its height above the baseline and the index of the valley before it.
-    // FALSE for fewer than two points; the arrays are refilled otherwise.
-    bool FindPeakList(const double* data, int count, std::vector<int>& peaks, std::vector<double>& heights,
-                      std::vector<int>& starts);
-
-    // Smooths a copy of the data 30 times with the three-point mean, putting
-    // back every value the smoothing moves by more than 2 sqrt(|d|). The
-    // statistic is the RMS normalised residual of the noise points. With
-    // `replace` the data become the residuals (s - d) / sqrt(|d|) in residual
-    // mode, else the smoothed values.
-    bool SmoothForSearch(double* data, int count, double& statistic, bool replace, bool residual_mode);
-
-    // --- Component fit drivers ---------------------------------------------
     // Abscissa, data and background of every point inside a region that
     // holds a component or has a step-type background, each point once.
     bool FindPeaksInBlock(const CVamasBlock* block, std::vector<double>& xs, std::vector<double>& ys,

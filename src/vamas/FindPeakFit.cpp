@@ -1,6 +1,6 @@
 // Drivers of the component fits: the fit points of a block and the
 // Levenberg-Marquardt and simplex fits over one block or several.
-#include "processing/FindPeak.h"
+#include "vamas/FindPeakFit.h"
 
 #include "fit/Component.h"
 #include "fit/LMautofit.h"
@@ -103,7 +103,7 @@ bool RunLevenbergMarquardt(CLMautofit& fit, std::vector<CComponent>& components,
 
 }  // namespace
 
-bool CFindPeak::FindPeaksInBlock(const CVamasBlock* block, std::vector<double>& xs, std::vector<double>& ys,
+bool CFindPeakFit::FindPeaksInBlock(const CVamasBlock* block, std::vector<double>& xs, std::vector<double>& ys,
                                  std::vector<double>& bs)
 {
     xs.clear();
@@ -174,7 +174,7 @@ bool CFindPeak::FindPeaksInBlock(const CVamasBlock* block, std::vector<double>& 
     return true;
 }
 
-bool CFindPeak::FindAndFit(const CVamasBlock* block, int iterate, std::vector<CComponent>& components,
+bool CFindPeakFit::FindAndFit(const CVamasBlock* block, int iterate, std::vector<CComponent>& components,
                            double& objective, double& degrees_of_freedom, int uniform, double* covariance, int size)
 {
     const FindPeakFitWorkLease lease;
@@ -206,7 +206,7 @@ bool CFindPeak::FindAndFit(const CVamasBlock* block, int iterate, std::vector<CC
                                  objective, degrees_of_freedom, covariance, size);
 }
 
-bool CFindPeak::FitPeaks(int simplex, const CVamasFile* file, const std::vector<int>& block_indices, int iterate,
+bool CFindPeakFit::FitPeaks(int simplex, const CVamasFile* file, const std::vector<int>& block_indices, int iterate,
                          std::vector<CComponent>& components, double& objective, double& degrees_of_freedom,
                          int uniform, double* covariance, int size)
 {

@@ -1,4 +1,4 @@
-#include "app/MergeVamasFiles.h"
+#include "dataops/MergeVamasFiles.h"
 
 #include "settings/ImportSettings.h"
 

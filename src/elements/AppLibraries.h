@@ -1,6 +1,6 @@
-// The application's element libraries and isotope table, for code that
-// uses them and nothing else of the application. Each is null (a lookup -1,
-// a mass 0) while no application exists.
+// The libraries of lines and the isotope masses the application loaded, for
+// the model's look-ups of lines, cross-sections, quantification entries and
+// masses; each null without an application object.
 #pragma once
 
 #include <string>
@@ -8,6 +8,7 @@
 class CElementLib;
 class CIsotopeMassTable;
 
+// The main element library.
 CElementLib* GetAppElementLibrary();
 CElementLib* GetAppCrossSectionLibrary();
 CElementLib* GetAppQuantLibrary();
@@ -15,5 +16,6 @@ CElementLib* GetAppExactMassLibrary();
 CIsotopeMassTable* GetAppIsotopeMassTable();
 // The index of the main library's entry named `name`, or -1.
 int FindAppLibraryEntry(const std::string& name);
-// CQuorXPSApp::GetFormulaMass of the application.
+// The mass of a formula over the isotope table (CQuorXPSApp::GetFormulaMass);
+// 0 without an application.
 double GetAppFormulaMass(const std::string& formula, bool report_errors);

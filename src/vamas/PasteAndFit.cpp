@@ -1,4 +1,4 @@
-#include "fit/PasteAndFit.h"
+#include "vamas/PasteAndFit.h"
 
 #include "fit/Component.h"
 #include "platform/DesktopServices.h"
