@@ -1,7 +1,6 @@
 #include "annotations/Annotate.h"
 
-#include "app/QuorXPSApp.h"
-#include "app/DisplaySettings.h"
+#include "settings/DisplaySettings.h"
 #include "geometry/Transform.h"
 #include "annotations/AnnotateTokens.h"
 #include "platform/StringUtil.h"
@@ -259,7 +258,7 @@ int CAnnotate::ParseFontToken(std::string& text, qx::LogFont& font, int& vertica
     font.italic = italic != 0;
     vertical = 0;
     if (text.find("Vertical") != std::string::npos) {
-        const CQuorXPSApp* settings = GetQuorXPSApp();
+        const CDisplaySettings* settings = GetDisplaySettings();
         const int angle = (settings != nullptr && settings->m_hp_text_compensation) ? 900 : -900;
         font.escapement = angle;
         font.orientation = angle;

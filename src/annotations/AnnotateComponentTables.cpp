@@ -3,10 +3,10 @@
 #include "annotations/Annotate.h"
 
 #include "annotations/AnnotationTable.h"
-#include "app/QuorXPSApp.h"
 #include "geometry/BlockTransform.h"
 #include "fit/Component.h"
 #include "platform/StringUtil.h"
+#include "settings/Settings.h"
 #include "vamas/VamasBlock.h"
 
 #include <functional>
@@ -199,7 +199,7 @@ int CAnnotate::DrawRsfCompsTable(const CVamasBlock* block, const CTransform& tra
 int CAnnotate::DrawIndexCompsTable(const CVamasBlock* block, const CTransform& transform, qx::CDrawContext* dc,
                                    const qx::COLORREF* palette, int) const
 {
-    if (!block || !GetQuorXPSApp() || block->GetNumberOfComponents() == 0)
+    if (!block || !GetSettings() || block->GetNumberOfComponents() == 0)
         return 1;
     // Per index: its first component and the summed % concentrations.
     int first_of[16];

@@ -3,8 +3,8 @@
 #include "annotations/Annotate.h"
 
 #include "annotations/AnnotateTokens.h"
-#include "app/QuorXPSApp.h"
 #include "platform/DrawContext.h"
+#include "settings/DisplaySettings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,8 +19,8 @@ int Scaled(int v, double f) { return static_cast<int>(std::clamp(v * f, -1e6, 1e
 
 int annotate_tokens::TextEscapement(const qx::CDrawContext* dc, int tenths_of_degree)
 {
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    if (app && app->VerticalTextAngle(dc && dc->IsPrinting()) > 0)
+    const CDisplaySettings* settings = GetDisplaySettings();
+    if (settings && settings->VerticalTextAngle(dc && dc->IsPrinting()) > 0)
         return tenths_of_degree;
     return -tenths_of_degree;
 }

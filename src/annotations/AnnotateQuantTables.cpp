@@ -6,11 +6,11 @@
 #include "annotations/AnnotateQuantRows.h"
 #include "annotations/AnnotationQuantSource.h"
 #include "annotations/AnnotationTable.h"
-#include "app/QuorXPSApp.h"
 #include "geometry/BlockTransform.h"
 #include "platform/StringUtil.h"
 #include "quant_report/QuantRowCollector.h"
 #include "quant_report/StandardReportColumns.h"
+#include "settings/DisplaySettings.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
@@ -37,8 +37,8 @@ bool Prepare(const CVamasBlock* block, bool active, QuantSelection& selection, s
     const CVamasBlock* active_block = nullptr;
     if (!source->GetBrowserActiveBlock(active_block))
         return false;
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    return active_block == block || (app != nullptr && app->m_emf_all_in_progress);
+    const CDisplaySettings* settings = GetDisplaySettings();
+    return active_block == block || (settings != nullptr && settings->m_emf_all_in_progress);
 }
 
 }  // namespace annotate_quant

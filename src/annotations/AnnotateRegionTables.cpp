@@ -5,6 +5,7 @@
 #include "annotations/AnnotationTable.h"
 #include "geometry/BlockTransform.h"
 #include "quant/QuantRegion.h"
+#include "settings/DecimalSettings.h"
 #include "vamas/VamasBlock.h"
 
 #include <cmath>

@@ -1,9 +1,9 @@
 #include "annotations/AnnotationTable.h"
 
 #include "annotations/Annotate.h"
-#include "app/QuorXPSApp.h"
 #include "geometry/BlockTransform.h"
 #include "platform/StringUtil.h"
+#include "settings/Settings.h"
 
 #include <algorithm>
 
@@ -53,8 +53,8 @@ bool CAnnotationTable::Shows(const char* word) const
 
 int CAnnotationTable::Decimals(int (CDecimalSettings::*get)() const)
 {
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    return app ? (app->*get)() : -1;
+    const CSettings* settings = GetSettings();
+    return settings ? (settings->*get)() : -1;
 }
 
 std::string CAnnotationTable::Number(double value, int decimals)

@@ -5,18 +5,13 @@
 #pragma once
 
 #include "app/ApplicationShell.h"
-#include "app/DecimalSettings.h"
-#include "app/DisplaySettings.h"
-#include "app/FitSettings.h"
-#include "app/ImportSettings.h"
 #include "app/OpenBrowsers.h"
-#include "app/QuantSettings.h"
-#include "app/ReportSettings.h"
 #include "elements/AppLibraries.h"
 #include "elements/ElementLib.h"
 #include "elements/IsotopeMassTable.h"
 #include "platform/Colour.h"
 #include "platform/ImageBuffer.h"
+#include "settings/Settings.h"
 #include "vamas/FileSelection.h"
 
 #include <array>
@@ -29,17 +24,12 @@ class CVamasBlock;
 class CVamasExp;
 class CVamasFile;
 
-class CQuorXPSApp : public CDisplaySettings,
-                    public CDecimalSettings,
-                    public CQuantSettings,
-                    public CFitSettings,
-                    public CImportSettings,
-                    public CReportSettings {
+class CQuorXPSApp : public CSettings {
 public:
-    // Constructing the object makes it the application of this process until
-    // it is destroyed (the previous one, if any, is current again then), so a
-    // test gives the code under test its settings by constructing one.
-    // Every member takes its default; nothing is read from disk.
+    // Constructing the object makes it the application of this process, and
+    // its settings the installed ones, until it is destroyed (the previous
+    // ones, if any, are current again then). Every member takes its default;
+    // nothing is read from disk.
     CQuorXPSApp();
     virtual ~CQuorXPSApp();
     CQuorXPSApp(const CQuorXPSApp&) = delete;
@@ -136,23 +126,6 @@ public:
     // the converter. It writes `output` and returns 1 on success.
     using LibraryConverter = int (*)(int type, const std::string& path, const std::string& output);
     static void SetLibraryConverter(LibraryConverter converter);
-
-    // --- Colour and symbol tables ---------------------------------------
-    void SetSpectraColours(const qx::COLORREF* colours, int count);
-    void SetBackgroundColours(const qx::COLORREF* colours, int count);
-    void SetComponentColours(const qx::COLORREF* colours, int count);
-    void SetResidualColours(const qx::COLORREF* colours, int count);
-    void SetRegionLimitColours(const qx::COLORREF* colours, int count);
-    void SetEnvelopeColours(const qx::COLORREF* colours, int count);
-    void GetSpectraColours(qx::COLORREF* colours, int count) const;
-    void GetBackgroundColours(qx::COLORREF* colours, int count) const;
-    void GetComponentColours(qx::COLORREF* colours, int count) const;
-    void GetResidualColours(qx::COLORREF* colours, int count) const;
-    void GetRegionLimitColours(qx::COLORREF* colours, int count) const;
-    void GetEnvelopeColours(qx::COLORREF* colours, int count) const;
-    void GetSymbolShapes(int* shapes, int count) const;
-    void SetSymbolShape(int index, int shape);
-    void GetBrowserBackgroundColour(qx::COLORREF& colour) const { colour = m_browser_background_colour; }
 
     // --- Display-default files (QuorXPSAppDisplayDefaults.cpp) -----------
     // The default tile display's part (its colours, Settings.txt, Font.txt,
@@ -323,7 +296,6 @@ public:
     // mode of `header`; false (the old one kept) when the copy fails.
     bool SetReferenceBlock(const CVamasBlock& block, const CVamasExp& header);
     int GetReferenceScanMode() const { return m_reference_scan_mode; }
-    void SetPrintFootnote(const std::string& text) { m_print_footnote = text; }
     // The footnote under printed pages and pictures: the template and, unless
     // file names are off, the last four parts of `file`'s path. `file` may be
     // null. Also stored in `out`.
@@ -378,27 +350,15 @@ public:
     std::vector<std::string> m_slide_show_files;
     int m_slide_show_index = -1;
     std::string m_last_error_text;
-    std::string m_default_directory;
     std::string m_current_file_path;
 
     // Command server and help.
     int m_server_port = -1;
     bool m_html_help_enabled = true;
 
-    // The escapement of vertical text: -900, or +900 while printing with the
-    // printer compensation on or copying a metafile with the metafile one on.
-    int VerticalTextAngle(bool printing) const
-    {
-        return (m_hp_text_compensation && printing) || (m_emf_copy_in_progress && m_emf_text_compensation) ? 900
-                                                                                                          : -900;
-    }
-
     // State flags.
     bool m_browser_background_picture = false;
     bool m_server_opening_file = false;
-    bool m_emf_all_in_progress = false;
-    bool m_bitmap_copy_in_progress = false;
-    bool m_emf_copy_in_progress = false;
     bool m_alt_display_loaded = false;
 
 private:
@@ -406,6 +366,7 @@ private:
 
     std::string m_help_path;
     CQuorXPSApp* m_previous_app = nullptr;
+    CSettingsInstall m_settings_install{this};
     IApplicationShell* m_shell = nullptr;
     IOpenBrowsers* m_open_browsers = nullptr;
 };

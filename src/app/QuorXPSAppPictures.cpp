@@ -3,6 +3,7 @@
 // footnote under printed pages.
 #include "app/QuorXPSApp.h"
 
+#include "app/AppPictures.h"
 #include "platform/BmpImage.h"
 #include "platform/FolderListing.h"
 #include "platform/StringUtil.h"
@@ -138,4 +139,22 @@ std::string CQuorXPSApp::GetPrintFootnote(std::string& out, const CVamasFile* fi
     }
     out = text;
     return text;
+}
+
+const qx::CImageBuffer* GetAppMessagePicture()
+{
+    const CQuorXPSApp* app = GetQuorXPSApp();
+    return app ? app->m_message_bitmap.get() : nullptr;
+}
+
+const qx::CImageBuffer* GetAppTileMessagePicture()
+{
+    const CQuorXPSApp* app = GetQuorXPSApp();
+    return app ? app->m_tile_message_bitmap.get() : nullptr;
+}
+
+const qx::CImageBuffer* GetAppLogoPicture()
+{
+    const CQuorXPSApp* app = GetQuorXPSApp();
+    return app ? app->m_logo_bitmap.get() : nullptr;
 }

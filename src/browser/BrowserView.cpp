@@ -1,8 +1,8 @@
 #include "browser/BrowserView.h"
 
-#include "app/QuorXPSApp.h"
 #include "browser/BrowserCalcResolver.h"
 #include "platform/SysColours.h"
+#include "settings/DisplaySettings.h"
 #include "vamas/VamasFile.h"
 
 #include <algorithm>
@@ -21,18 +21,18 @@ CBrowserView::CBrowserView(IBrowserDocument* document) : m_document(document)
                  qx::RGB(210, 230, 210),                         qx::RGB(0, 0, 0),
                  qx::RGB(255, 0, 0),                             qx::RGB(0, 255, 0),
                  qx::RGB(0, 128, 0),                             qx::RGB(160, 230, 160)};
-    if (const CQuorXPSApp* app = GetQuorXPSApp()) {
-        m_show_block_index = app->m_display_vb_index_in_browser;
-        m_show_sample_id = app->m_display_sampleid_in_browser;
-        m_column_order = app->m_browser_column_order > 0 ? app->m_browser_column_order : 1;
+    if (const CDisplaySettings* settings = GetDisplaySettings()) {
+        m_show_block_index = settings->m_display_vb_index_in_browser;
+        m_show_sample_id = settings->m_display_sampleid_in_browser;
+        m_column_order = settings->m_browser_column_order > 0 ? settings->m_browser_column_order : 1;
     }
     LoadSelectionColours();
 }
 
 void CBrowserView::LoadSelectionColours()
 {
-    if (const CQuorXPSApp* app = GetQuorXPSApp(); app && app->m_user_selection_colours)
-        m_colours = app->m_selection_colours;
+    if (const CDisplaySettings* settings = GetDisplaySettings(); settings && settings->m_user_selection_colours)
+        m_colours = settings->m_selection_colours;
 }
 
 CBrowserView::~CBrowserView()

@@ -1,10 +1,11 @@
 #include "browser/BrowserView.h"
 
-#include "app/QuorXPSApp.h"
+#include "app/AppPictures.h"
 #include "platform/DesktopServices.h"
 #include "platform/DrawContext.h"
 #include "platform/ImageBuffer.h"
 #include "platform/StringUtil.h"
+#include "settings/DisplaySettings.h"
 #include "vamas/VamasFile.h"
 
 #include <algorithm>
@@ -71,15 +72,15 @@ std::string CBrowserView::GetLabelHeader() const
 
 int CBrowserView::GetCellColumnWidth()
 {
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    return app != nullptr && app->m_browser_column_width > 0 ? app->m_browser_column_width : 64;
+    const CDisplaySettings* settings = GetDisplaySettings();
+    return settings != nullptr && settings->m_browser_column_width > 0 ? settings->m_browser_column_width : 64;
 }
 
 int CBrowserView::FitCellColumnWidth(int list_column) const
 {
     const int width = GetCellColumnWidth();
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    if ((app != nullptr && app->m_browser_column_width > 0) || !qx::HasDesktop())
+    const CDisplaySettings* settings = GetDisplaySettings();
+    if ((settings != nullptr && settings->m_browser_column_width > 0) || !qx::HasDesktop())
         return width;
     const auto dc = qx::Desktop().CreateMeasureContext();
     if (!dc)
@@ -235,10 +236,8 @@ void CBrowserView::DrawNoFileBitmap(qx::CDrawContext& dc, const qx::CRect& clien
 {
     // The picture given, else the application's message picture.
     const qx::CImageBuffer* picture = &NoFilePicture();
-    if (picture->Width() < 1 || picture->Height() < 1) {
-        const CQuorXPSApp* app = GetQuorXPSApp();
-        picture = app != nullptr ? app->m_message_bitmap.get() : nullptr;
-    }
+    if (picture->Width() < 1 || picture->Height() < 1)
+        picture = GetAppMessagePicture();
     if (GetVamasFile() != nullptr || picture == nullptr || picture->Width() < 1 || picture->Height() < 1)
         return;
     dc.StretchImage(*picture, FitPicture({picture->Width(), picture->Height()}, client, dc.IsPrinting()));
@@ -258,8 +257,8 @@ void CBrowserView::DrawCornerBitmap(qx::CDrawContext& dc, const qx::CRect& clien
 void CBrowserView::DrawBackground(qx::CDrawContext& dc, const qx::CRect& client) const
 {
     qx::COLORREF colour = qx::RGB(220, 255, 220);
-    if (const CQuorXPSApp* app = GetQuorXPSApp())
-        app->GetBrowserBackgroundColour(colour);
+    if (const CDisplaySettings* settings = GetDisplaySettings())
+        settings->GetBrowserBackgroundColour(colour);
     dc.FillSolidRect(client, colour);
     if (m_scrolling)
         return;

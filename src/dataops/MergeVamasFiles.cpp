@@ -1,6 +1,6 @@
 #include "dataops/MergeVamasFiles.h"
 
-#include "app/ImportSettings.h"
+#include "settings/ImportSettings.h"
 
 #include "platform/StringUtil.h"
 #include "vamas/VamasBlock.h"

@@ -1,6 +1,6 @@
 #include "dataops/SpikeRemoval.h"
 
-#include "app/ImportSettings.h"
+#include "settings/ImportSettings.h"
 #include "platform/StringUtil.h"
 #include "numerics/SGConv.h"
 #include "quant/QuantRegion.h"

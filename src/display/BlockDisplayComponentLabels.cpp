@@ -2,11 +2,11 @@
 #include "display/BlockDisplay.h"
 
 #include "annotations/Annotate.h"
-#include "app/QuorXPSApp.h"
 #include "display/BlockChannels.h"
 #include "geometry/ClientClamp.h"
 #include "fit/Component.h"
 #include "platform/StringUtil.h"
+#include "settings/DisplaySettings.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
@@ -16,8 +16,8 @@ namespace {
 
 int VerticalEscapement(const qx::CDrawContext& dc)
 {
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    return app ? app->VerticalTextAngle(dc.IsPrinting()) : -900;
+    const CDisplaySettings* settings = GetDisplaySettings();
+    return settings ? settings->VerticalTextAngle(dc.IsPrinting()) : -900;
 }
 
 // The component's own label flag (toggled from the component table) is not

@@ -4,9 +4,9 @@
 #include "display/BlockDisplay.h"
 
 #include "annotations/Annotate.h"
-#include "app/QuorXPSApp.h"
 #include "geometry/ClientClamp.h"
 #include "platform/StringUtil.h"
+#include "settings/DisplaySettings.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasVocabulary.h"
@@ -40,9 +40,9 @@ bool ScreenMarkersSuppressed(const qx::CDrawContext& dc, int always_display)
 {
     if (always_display)
         return false;
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    const bool picture_output = app && (app->m_emf_copy_in_progress || app->m_bitmap_copy_in_progress ||
-                                        app->m_emf_all_in_progress);
+    const CDisplaySettings* settings = GetDisplaySettings();
+    const bool picture_output = settings && (settings->m_emf_copy_in_progress || settings->m_bitmap_copy_in_progress ||
+                                        settings->m_emf_all_in_progress);
     return dc.IsPrinting() || picture_output;
 }
 

@@ -4,11 +4,11 @@
 #include "display/BlockDisplay.h"
 
 #include "annotations/Annotate.h"
-#include "app/QuorXPSApp.h"
 #include "display/BlockRegionIndex.h"
 #include "geometry/ClientClamp.h"
 #include "platform/StringUtil.h"
 #include "quant/QuantRegion.h"
+#include "settings/DecimalSettings.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasVocabulary.h"
@@ -22,8 +22,8 @@ namespace {
 // general form when they are unset or the fixed text would be over 30 characters.
 std::string PowerLawText(double c, double d)
 {
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    const int places = app ? app->GetPositionDecimalPlaces() : -1;
+    const CDecimalSettings* settings = GetDecimalSettings();
+    const int places = settings ? settings->GetPositionDecimalPlaces() : -1;
     if (places >= 0 && places <= 8) {
         std::string text = qx::Format("y = %.*f x<%.*f>", places, c, places, d);
         if (text.size() <= 30)

@@ -3,7 +3,7 @@
 // one point per pixel column.
 #include "display/BlockDisplay.h"
 
-#include "app/QuorXPSApp.h"
+#include "app/AppReferenceBlock.h"
 #include "geometry/ClientClamp.h"
 #include "platform/DrawContext.h"
 #include "platform/VectorLanes.h"
@@ -593,8 +593,7 @@ int CBlockDisplay::DrawSpectrum(CVamasFile* file, qx::CDrawContext* dc, int colo
         return 0;
     CVamasBlock* block = nullptr;
     if (reference) {
-        const CQuorXPSApp* app = GetQuorXPSApp();
-        block = app ? app->GetReferenceBlock() : nullptr;
+        block = GetAppReferenceBlock();
     } else {
         block = file->GetBlock(m_block_index);
     }

@@ -3,10 +3,10 @@
 #include "geometry/BlockTransform.h"
 
 #include "annotations/Annotate.h"
-#include "app/QuorXPSApp.h"
 #include "geometry/ClientClamp.h"
 #include "platform/DrawContext.h"
 #include "platform/StringUtil.h"
+#include "settings/DisplaySettings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -79,8 +79,8 @@ void StoreOrdinateMeasures(int* width, int* height, int direction, int tick, int
 
 bool VerticalTextCompensated(const qx::CDrawContext& dc)
 {
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    return app && app->VerticalTextAngle(dc.IsPrinting()) > 0;
+    const CDisplaySettings* settings = GetDisplaySettings();
+    return settings && settings->VerticalTextAngle(dc.IsPrinting()) > 0;
 }
 
 }  // namespace

@@ -16,3 +16,6 @@ CElementLib* GetAppExactMassLibrary();
 CIsotopeMassTable* GetAppIsotopeMassTable();
 // The index of the main library's entry named `name`, or -1.
 int FindAppLibraryEntry(const std::string& name);
+// The mass of a formula over the isotope table (CQuorXPSApp::GetFormulaMass);
+// 0 without an application.
+double GetAppFormulaMass(const std::string& formula, bool report_errors);

@@ -1,7 +1,7 @@
 #include "elements/ElLibEntry.h"
 
-#include "app/FitSettings.h"
-#include "app/QuantSettings.h"
+#include "settings/FitSettings.h"
+#include "settings/QuantSettings.h"
 #include "geometry/BlockTransform.h"
 #include "elements/ElementLib.h"
 #include "platform/StringUtil.h"

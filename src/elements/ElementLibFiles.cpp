@@ -1,6 +1,6 @@
 // Own library files: loading formats 0, 1 and 2, saving format 2 with the
 // sensitivity factors as stored or corrected.
-#include "app/QuantSettings.h"
+#include "settings/QuantSettings.h"
 #include "elements/ElementLib.h"
 #include "elements/LibTableFrame.h"
 #include "platform/AtomicFileWriter.h"

@@ -1,3 +1,5 @@
+#include "elements/AppLibraries.h"
+#include "elements/IsotopeMassTable.h"
 #include "elements/MassCalc.h"
 
 #include "elements/AppLibraries.h"

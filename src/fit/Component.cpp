@@ -1,8 +1,8 @@
 #include "fit/Component.h"
 
-#include "app/DecimalSettings.h"
-#include "app/DisplaySettings.h"
-#include "app/FitSettings.h"
+#include "settings/DecimalSettings.h"
+#include "settings/DisplaySettings.h"
+#include "settings/FitSettings.h"
 #include "geometry/BlockTransform.h"
 #include "platform/StringUtil.h"
 

@@ -3,7 +3,7 @@
 // FWHM and position constraint rows.
 #include "fit/Component.h"
 
-#include "app/DecimalSettings.h"
+#include "settings/DecimalSettings.h"
 #include "geometry/BlockTransform.h"
 #include "platform/StringUtil.h"
 

@@ -3,7 +3,7 @@
 #include "fit/LineShape.h"
 #include "fit/LineShapeInternal.h"
 
-#include "app/FitSettings.h"
+#include "settings/FitSettings.h"
 #include "platform/StringUtil.h"
 
 #include <cmath>

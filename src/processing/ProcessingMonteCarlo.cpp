@@ -4,7 +4,7 @@
 // finished, the covariance matrix of the fitted parameters.
 #include "processing/Processing.h"
 
-#include "app/QuantSettings.h"
+#include "settings/QuantSettings.h"
 #include "fit/Component.h"
 #include "quant/QuantRegion.h"
 #include "vamas/VamasBlock.h"

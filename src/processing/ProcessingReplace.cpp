@@ -2,8 +2,8 @@
 // reflected copies, the fitted model or selected components, and noise.
 #include "processing/Processing.h"
 
-#include "app/QuantSettings.h"
 #include "fit/Component.h"
+#include "settings/QuantSettings.h"
 #include "multivariate/Random.h"
 #include "quant/QuantRegion.h"
 #include "vamas/ProcessingArrays.h"

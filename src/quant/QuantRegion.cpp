@@ -1,9 +1,9 @@
 #include "quant/QuantRegion.h"
 
-#include "app/QuorXPSApp.h"
 #include "elements/IsotopeMassTable.h"
 #include "platform/StringUtil.h"
 #include "quant/BackgroundTypes.h"
+#include "settings/QuantSettings.h"
 
 #include <algorithm>
 #include <atomic>
@@ -20,16 +20,16 @@ std::string g_default_cross_section_text = "0,-650,0,0";
 
 CQuantRegion::CQuantRegion()
 {
-    if (const CQuorXPSApp* app = GetQuorXPSApp()) {
-        m_background_type = app->m_default_background_type;
-        m_average_width_mode = app->m_av_width_fit ? 1 : 0;
+    if (const CQuantSettings* settings = GetQuantSettings()) {
+        m_background_type = settings->m_default_background_type;
+        m_average_width_mode = settings->m_av_width_fit ? 1 : 0;
     }
 }
 
 CQuantRegion::CQuantRegion(int background_type) : m_background_type(background_type)
 {
-    if (const CQuorXPSApp* app = GetQuorXPSApp())
-        m_average_width_mode = app->m_av_width_fit ? 1 : 0;
+    if (const CQuantSettings* settings = GetQuantSettings())
+        m_average_width_mode = settings->m_av_width_fit ? 1 : 0;
 }
 
 bool CQuantRegion::SetParameter(int code, double value)

@@ -4,8 +4,8 @@
 #include "quant/QuantRegion.h"
 
 #include "platform/Index.h"
-#include "app/DecimalSettings.h"
-#include "app/QuantSettings.h"
+#include "settings/DecimalSettings.h"
+#include "settings/QuantSettings.h"
 #include "platform/StringUtil.h"
 #include "numerics/ProcessingFormulas.h"
 #include "quant/BackgroundTypes.h"

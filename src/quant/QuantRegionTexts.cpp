@@ -2,7 +2,7 @@
 // texts with decimal places, background-type names and labels, tag values.
 #include "quant/QuantRegion.h"
 
-#include "app/DecimalSettings.h"
+#include "settings/DecimalSettings.h"
 #include "geometry/BlockTransform.h"
 #include "fit/Component.h"
 #include "platform/StringUtil.h"

@@ -1,8 +1,8 @@
 #include "quant_report/QuantReportFormat.h"
 
-#include "app/DecimalSettings.h"
-#include "app/DisplaySettings.h"
-#include "app/QuantSettings.h"
+#include "settings/DecimalSettings.h"
+#include "settings/DisplaySettings.h"
+#include "settings/QuantSettings.h"
 #include "platform/StringUtil.h"
 
 namespace qx::report {

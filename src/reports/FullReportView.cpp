@@ -1,6 +1,6 @@
 #include "reports/FullReportView.h"
 
-#include "app/ReportSettings.h"
+#include "settings/ReportSettings.h"
 #include "geometry/BlockTransform.h"
 #include "platform/DesktopServices.h"
 #include "platform/DrawContext.h"

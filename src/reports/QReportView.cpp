@@ -1,6 +1,6 @@
 #include "reports/QReportView.h"
 
-#include "app/DecimalSettings.h"
+#include "settings/DecimalSettings.h"
 #include "commands/CommandIds.h"
 #include "platform/CmdUI.h"
 #include "platform/DesktopServices.h"

@@ -1,6 +1,6 @@
 #include "reports/QuantTableLayout.h"
 
-#include "app/QuorXPSApp.h"
+#include "app/AppPaths.h"
 #include "browser/dialogs/FileInfoBrowserDlg.h"
 #include "platform/StringUtil.h"
 #include "quant_report/StandardReportColumns.h"
@@ -90,8 +90,8 @@ bool CQuantTableLayout::Load(std::vector<int>& codes, int kind, const std::strin
 bool CQuantTableLayout::Load(std::vector<int>& codes, int kind)
 {
     codes.clear();
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    if (app == nullptr || !app->HasSettingsDirectory())
+    const std::string folder = GetAppSettingsDirectory();
+    if (folder.empty())
         return false;
-    return Load(codes, kind, app->GetSettingsDirectory());
+    return Load(codes, kind, folder);
 }

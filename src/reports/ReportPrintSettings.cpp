@@ -1,7 +1,7 @@
 #include "reports/ReportPrintSettings.h"
 
 #include "annotations/Annotate.h"
-#include "app/DisplaySettings.h"
+#include "settings/DisplaySettings.h"
 
 #include <algorithm>
 #include <cmath>

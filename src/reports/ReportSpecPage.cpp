@@ -1,7 +1,7 @@
 #include "reports/ReportSpecPage.h"
 
-#include "app/QuantSettings.h"
-#include "app/ReportSettings.h"
+#include "settings/QuantSettings.h"
+#include "settings/ReportSettings.h"
 #include "platform/DataExchange.h"
 #include "platform/DesktopServices.h"
 #include "quant/QuantRegion.h"

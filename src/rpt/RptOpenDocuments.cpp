@@ -1,6 +1,6 @@
 #include "rpt/RptOpenDocuments.h"
 
-#include "app/DecimalSettings.h"
+#include "settings/DecimalSettings.h"
 #include "app/OpenBrowsers.h"
 
 #include <fstream>

@@ -1,6 +1,5 @@
 #include "shell/BatchProcessor.h"
 
-#include "app/QuorXPSApp.h"
 #include "platform/ConfinedFolders.h"
 #include "platform/StringUtil.h"
 #include "processing/Processing.h"

@@ -3,7 +3,8 @@
 // selection, as a new document.
 #include "shell/BrowserPane.h"
 
-#include "app/QuorXPSApp.h"
+#include "elements/AppLibraries.h"
+#include "elements/ElementLib.h"
 #include "commands/CommandIds.h"
 #include "shell/MainFrame.h"
 #include "shell/QuantLink.h"
@@ -35,9 +36,8 @@ void CBrowserPane::AddBlockOperationCommands()
 
 void CBrowserPane::AddRegionsFromLabels()
 {
-    if (CQuorXPSApp* app = GetQuorXPSApp()) {
-        for (CElementLib* library :
-             {app->GetElementLibrary(), app->GetCrossSectionLibrary(), app->GetQuantLibrary()})
+    if (GetAppElementLibrary()) {
+        for (CElementLib* library : {GetAppElementLibrary(), GetAppCrossSectionLibrary(), GetAppQuantLibrary()})
             library->BuildIndex("", nullptr);
     }
     CMainFrame* main = MainFrame();

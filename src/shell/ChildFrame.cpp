@@ -1,6 +1,7 @@
 #include "shell/ChildFrame.h"
 
 #include "app/QuorXPSApp.h"
+#include "settings/DisplaySettings.h"
 #include "commands/CommandIds.h"
 #include "shell/BrowserPane.h"
 #include "shell/MainFrame.h"
@@ -28,8 +29,8 @@ CChildFrame::ViewFactory& BrowserFactory()
 
 double SplitRatio()
 {
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    return app ? app->m_split_ratio : -2.0;
+    const CDisplaySettings* settings = GetDisplaySettings();
+    return settings ? settings->m_split_ratio : -2.0;
 }
 
 // The annotation sheet shows its history page: the spectrum pane is then

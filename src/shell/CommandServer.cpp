@@ -1,6 +1,6 @@
 #include "shell/CommandServer.h"
 
-#include "app/DecimalSettings.h"
+#include "settings/DecimalSettings.h"
 #include "app/QuorXPSApp.h"
 #include "shell/BatchProcessor.h"
 #include "platform/AtomicFileWriter.h"

@@ -1,6 +1,5 @@
 #include "shell/ElementLink.h"
 
-#include "app/QuorXPSApp.h"
 #include "shell/MainFrame.h"
 #include "shell/QuorXPSDoc.h"
 #include "elements/ElementLib.h"

@@ -8,6 +8,7 @@
 #include "pages/elements/ElementPrSh.h"
 #include "pages/quant/QuantifyDlg.h"
 #include "images/ui/ImagePhSheet.h"
+#include "settings/DisplaySettings.h"
 
 #include "app/QuorXPSApp.h"
 #include "shell/BrowserPane.h"
@@ -104,9 +105,9 @@ CMainFrame::~CMainFrame()
 
 void CMainFrame::DeclareBars()
 {
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    const bool large_tools = app && app->m_show_large_tool_bar;
-    const bool large_options = app && app->m_show_large_options_bar;
+    const CDisplaySettings* settings = GetDisplaySettings();
+    const bool large_tools = settings && settings->m_show_large_tool_bar;
+    const bool large_options = settings && settings->m_show_large_options_bar;
     for (const BarDecl& decl : kBars) {
         qx::ToolBarSpec spec;
         spec.id = decl.id;
@@ -126,19 +127,19 @@ void CMainFrame::DeclareBars()
             spec.visible = large_options;
             break;
         case cmd::kSimsBar:
-            spec.visible = app && app->m_show_sims_bar;
+            spec.visible = settings && settings->m_show_sims_bar;
             break;
         case cmd::kLargeSimsBar:
-            spec.visible = app && app->m_show_large_sims_bar;
+            spec.visible = settings && settings->m_show_large_sims_bar;
             break;
         case cmd::kSmallShortcutBar:
-            spec.visible = app && app->m_show_small_shortcut_bar;
+            spec.visible = settings && settings->m_show_small_shortcut_bar;
             break;
         case cmd::kShortcutBar:
-            spec.visible = app && app->m_show_shortcut_bar;
+            spec.visible = settings && settings->m_show_shortcut_bar;
             break;
         default:
-            spec.visible = app && app->m_show_processing_shortcut_bar;
+            spec.visible = settings && settings->m_show_processing_shortcut_bar;
             break;
         }
         AddToolBar(std::move(spec));

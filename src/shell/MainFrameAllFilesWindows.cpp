@@ -4,6 +4,7 @@
 // every view.
 #include "app/OpenBrowsers.h"
 #include "app/QuorXPSApp.h"
+#include "settings/DisplaySettings.h"
 #include "commands/CommandIds.h"
 #include "shell/MainFrame.h"
 #include "shell/QuorXPSDoc.h"
@@ -93,7 +94,7 @@ int CMainFrame::SaveEMFAllWindows()
         qx::Desktop().Message(qx::Format("Create EMFs for %d Windows?", static_cast<int>(views.size())),
                               qx::MsgButtons::YesNo, qx::MsgIcon::Question) != qx::MsgAnswer::Yes)
         return 0;
-    CQuorXPSApp* app = GetQuorXPSApp();
+    CDisplaySettings* settings = GetDisplaySettings();
     std::map<std::string, int> counters = per_path;
     for (const auto& [view, path] : views) {
         const std::size_t slash = path.find_last_of('/');
@@ -102,11 +103,11 @@ int CMainFrame::SaveEMFAllWindows()
         view->SaveTileList(CQuorXPSView::kLastUsedSlot);
         if (per_path[path] > 1)
             name += qx::Format("(%.3d)", counters[path]--);
-        if (app != nullptr)
-            app->m_emf_all_in_progress = true;
+        if (settings != nullptr)
+            settings->m_emf_all_in_progress = true;
         view->SavePageMetafiles(folder, name, true, picture);
-        if (app != nullptr)
-            app->m_emf_all_in_progress = false;
+        if (settings != nullptr)
+            settings->m_emf_all_in_progress = false;
         if (view->HasSavedTileList(CQuorXPSView::kLastUsedSlot))
             view->RestoreTileDisplayMemory(CQuorXPSView::kLastUsedSlot);
     }

@@ -1,6 +1,6 @@
 #include "shell/MainFrame.h"
 
-#include "app/DecimalSettings.h"
+#include "settings/DecimalSettings.h"
 #include "dataops/MergeVamasFiles.h"
 #include "app/QuorXPSApp.h"
 #include "commands/CommandIds.h"

@@ -1,6 +1,6 @@
 #include "shell/MainFrame.h"
 
-#include "app/QuorXPSApp.h"
+#include "settings/DisplaySettings.h"
 #include "commands/CommandIds.h"
 #include "shell/ChildFrame.h"
 #include "shell/QuorXPSDoc.h"
@@ -29,7 +29,7 @@ void CMainFrame::OpenNewWindow()
 
 void CMainFrame::AddFrameCommands()
 {
-    CQuorXPSApp* app = GetQuorXPSApp();
+    CDisplaySettings* settings = GetDisplaySettings();
     struct Toggle {
         int id;
         bool* flag;
@@ -37,13 +37,13 @@ void CMainFrame::AddFrameCommands()
     const Toggle toggles[] = {
         {cmd::kMainToolBar, nullptr},
         {cmd::kOptionsBar, nullptr},
-        {cmd::kSimsBar, app ? &app->m_show_sims_bar : nullptr},
-        {cmd::kShortcutBar, app ? &app->m_show_shortcut_bar : nullptr},
-        {cmd::kSmallShortcutBar, app ? &app->m_show_small_shortcut_bar : nullptr},
-        {cmd::kProcessingShortcutBar, app ? &app->m_show_processing_shortcut_bar : nullptr},
-        {cmd::kLargeMainToolBar, app ? &app->m_show_large_tool_bar : nullptr},
-        {cmd::kLargeOptionsBar, app ? &app->m_show_large_options_bar : nullptr},
-        {cmd::kLargeSimsBar, app ? &app->m_show_large_sims_bar : nullptr},
+        {cmd::kSimsBar, settings ? &settings->m_show_sims_bar : nullptr},
+        {cmd::kShortcutBar, settings ? &settings->m_show_shortcut_bar : nullptr},
+        {cmd::kSmallShortcutBar, settings ? &settings->m_show_small_shortcut_bar : nullptr},
+        {cmd::kProcessingShortcutBar, settings ? &settings->m_show_processing_shortcut_bar : nullptr},
+        {cmd::kLargeMainToolBar, settings ? &settings->m_show_large_tool_bar : nullptr},
+        {cmd::kLargeOptionsBar, settings ? &settings->m_show_large_options_bar : nullptr},
+        {cmd::kLargeSimsBar, settings ? &settings->m_show_large_sims_bar : nullptr},
     };
     for (const Toggle& t : toggles)
         AddCommand(t.id, [this, t] { ToggleBar(t.id, t.flag); },

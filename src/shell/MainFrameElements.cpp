@@ -1,10 +1,11 @@
 #include "shell/MainFrame.h"
 
-#include "app/QuorXPSApp.h"
+#include "elements/AppLibraries.h"
 #include "commands/CommandIds.h"
 #include "elements/ElementLib.h"
 #include "pages/elements/ElementPrSh.h"
 #include "platform/DesktopServices.h"
+#include "settings/DisplaySettings.h"
 #include "vamas/VamasBlock.h"
 
 void CMainFrame::AddElementCommands()
@@ -16,8 +17,8 @@ void CMainFrame::AddElementCommands()
 
 bool CMainFrame::SaveAllModified()
 {
-    if (CQuorXPSApp* app = GetQuorXPSApp())
-        app->GetElementLibrary()->SaveLibraryAs();
+    if (CElementLib* library = GetAppElementLibrary())
+        library->SaveLibraryAs();
     return qx::CMainWindow::SaveAllModified();
 }
 
@@ -29,8 +30,8 @@ int CMainFrame::OpenElementLibrarySheet()
     }
     m_element_sheet = std::make_unique<CElementPrSh>();
     m_element_sheet->m_show_buttons = false;
-    if (const CQuorXPSApp* app = GetQuorXPSApp())
-        m_element_sheet->m_grow_pixels = app->m_dialog_font_size;
+    if (const CDisplaySettings* settings = GetDisplaySettings())
+        m_element_sheet->m_grow_pixels = settings->m_dialog_font_size;
     CElementPrSh* sheet = m_element_sheet.get();
     // The sheet's own window code is still running when it reports closing:
     // it is deleted after that has returned.
@@ -104,10 +105,9 @@ void CMainFrame::InvalidateElementSheet()
 
 void CMainFrame::UpdateElementLibrarySheet(const std::string& species, const CBlockTransform* transform)
 {
-    CQuorXPSApp* app = GetQuorXPSApp();
-    if (!app)
+    if (!GetAppElementLibrary())
         return;
-    CElementLib* libraries[] = {app->GetCrossSectionLibrary(), app->GetElementLibrary(), app->GetQuantLibrary()};
+    CElementLib* libraries[] = {GetAppCrossSectionLibrary(), GetAppElementLibrary(), GetAppQuantLibrary()};
     if (!m_element_sheet) {
         for (CElementLib* library : libraries)
             library->BuildIndex(std::string(), nullptr);

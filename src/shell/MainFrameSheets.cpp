@@ -1,6 +1,6 @@
 #include "shell/MainFrame.h"
 
-#include "app/QuantSettings.h"
+#include "settings/QuantSettings.h"
 #include "commands/CommandIds.h"
 #include "pages/dataops/DataEditor.h"
 #include "pages/quant/QuantifyDlg.h"

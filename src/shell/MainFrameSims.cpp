@@ -4,13 +4,13 @@
 #include "shell/MainFrame.h"
 
 #include "dataops/MergeVamasFiles.h"
-#include "app/QuorXPSApp.h"
 #include "commands/CommandIds.h"
 #include "pages/sims/DynamicSIMSPrSh.h"
 #include "pages/sims/ISSInformation.h"
 #include "pages/sims/MSToFSplitAMUDlg.h"
 #include "pages/sims/NoMassBinsDlg.h"
 #include "platform/DesktopServices.h"
+#include "settings/DisplaySettings.h"
 #include "sims/MassSpectraFromTimeBins.h"
 #include "sims/UnitMassSplit.h"
 #include "vamas/VamasBlock.h"
@@ -33,9 +33,9 @@ int CMainFrame::OpenDynamicSIMSSheet()
     m_dynamic_sims = std::make_unique<CDynamicSIMSPrSh>(&m_sims_link, 0);
     m_dynamic_sims->m_show_buttons = false;
     m_dynamic_sims->m_minimize_box = true;
-    if (const CQuorXPSApp* app = GetQuorXPSApp()) {
-        if (app->m_dialog_font_size > 0 && app->m_dialog_font_size <= 200)
-            m_dynamic_sims->m_grow_pixels = app->m_dialog_font_size;
+    if (const CDisplaySettings* settings = GetDisplaySettings()) {
+        if (settings->m_dialog_font_size > 0 && settings->m_dialog_font_size <= 200)
+            m_dynamic_sims->m_grow_pixels = settings->m_dialog_font_size;
     }
     CDynamicSIMSPrSh* sheet = m_dynamic_sims.get();
     // The sheet's own window code is still running when it reports closing:

@@ -1,7 +1,9 @@
 #include "shell/ProcessingLink.h"
 
-#include "app/FitSettings.h"
-#include "app/QuorXPSApp.h"
+#include "elements/AppLibraries.h"
+#include "app/AppReferenceBlock.h"
+#include "elements/ElementLib.h"
+#include "settings/FitSettings.h"
 #include "shell/BrowserPane.h"
 #include "shell/MainFrame.h"
 #include "shell/QuantLink.h"
@@ -185,8 +187,8 @@ void CProcessingLink::ClearElementLibraryLines()
 
 bool CProcessingLink::GetLibraryEnergy(const std::string& name, double& energy)
 {
-    CQuorXPSApp* app = GetQuorXPSApp();
-    return app && app->GetElementLibrary()->GetEnergyByName(name, energy);
+    CElementLib* library = GetAppElementLibrary();
+    return library && library->GetEnergyByName(name, energy);
 }
 
 std::string CProcessingLink::GetDocumentTitle()
@@ -209,8 +211,7 @@ double CProcessingLink::GetDefaultReferenceEnergy()
 
 const CVamasBlock* CProcessingLink::GetReferenceBlock()
 {
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    return app ? app->GetReferenceBlock() : nullptr;
+    return GetAppReferenceBlock();
 }
 
 bool CProcessingLink::PrepareSnapshot()

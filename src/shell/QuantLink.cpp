@@ -2,6 +2,7 @@
 
 #include "app/ApplicationShell.h"
 #include "app/QuorXPSApp.h"
+#include "settings/DisplaySettings.h"
 #include "shell/MainFrame.h"
 #include "shell/QuorXPSDoc.h"
 #include "view/QuorXPSView.h"
@@ -60,8 +61,8 @@ void CQuantLink::SetComponentColours(const qx::COLORREF* colours, int count)
     CQuorXPSView* view = View();
     if (!view || !view->SetActiveTileComponentColours(colours, count, 1))
         return;
-    if (CQuorXPSApp* app = GetQuorXPSApp()) {
-        app->SetComponentColours(colours, count);
+    if (CDisplaySettings* settings = GetDisplaySettings()) {
+        settings->SetComponentColours(colours, count);
         if (const CTileDisplay* tile = GetActiveTileDisplay())
             CQuorXPSView::SetDefaultTileDisplay(*tile, false);
     }

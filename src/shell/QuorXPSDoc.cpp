@@ -1,6 +1,7 @@
 #include "shell/QuorXPSDoc.h"
 
 #include "app/QuorXPSApp.h"
+#include "settings/ImportSettings.h"
 #include "commands/CommandIds.h"
 #include "shell/QuorXPSShell.h"
 #include "platform/DesktopServices.h"
@@ -144,8 +145,8 @@ std::string CQuorXPSDoc::SideFileName(const std::string& path)
 
 void CQuorXPSDoc::ReadSideFile(const std::string& path)
 {
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    if (!app || !app->m_use_sff_files)
+    const CImportSettings* settings = GetImportSettings();
+    if (!settings || !settings->m_use_sff_files)
         return;
     const std::string name = SideFileName(path);
     if (name.empty())
@@ -157,8 +158,8 @@ void CQuorXPSDoc::ReadSideFile(const std::string& path)
 
 void CQuorXPSDoc::WriteSideFile(const std::string& path)
 {
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    if (!app || !app->m_use_sff_files)
+    const CImportSettings* settings = GetImportSettings();
+    if (!settings || !settings->m_use_sff_files)
         return;
     const std::string name = SideFileName(path);
     if (name.empty())

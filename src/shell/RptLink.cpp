@@ -1,6 +1,6 @@
 #include "shell/RptLink.h"
 
-#include "app/DecimalSettings.h"
+#include "settings/DecimalSettings.h"
 #include "app/QuorXPSApp.h"
 #include "shell/MainFrame.h"
 #include "platform/Document.h"

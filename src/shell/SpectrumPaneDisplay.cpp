@@ -1,6 +1,7 @@
 #include "shell/SpectrumPane.h"
 
-#include "app/QuorXPSApp.h"
+#include "settings/DisplaySettings.h"
+#include "settings/ReportSettings.h"
 #include "commands/CommandIds.h"
 #include "shell/MainFrame.h"
 #include "browser/BrowserView.h"
@@ -70,8 +71,8 @@ void CSpectrumPane::EditTileDisplayParameters()
     tile->UpdateHeader(file);
     if (!m_tiles.empty() && tile != &m_tiles.front())
         tile->MatchFirstTileComment(m_tiles.front());
-    if (CQuorXPSApp* app = GetQuorXPSApp())
-        app->m_default_font_colour = tile->m_data_area_colour;
+    if (CDisplaySettings* settings = GetDisplaySettings())
+        settings->m_default_font_colour = tile->m_data_area_colour;
     if (auto dc = GetClientDC()) {
         OnPrepareDC(*dc, nullptr);
         tile->CalcLayout(dc.get(), file);
@@ -108,36 +109,36 @@ void CSpectrumPane::UsePageFormat(int index)
 
 void CSpectrumPane::EditPrintFootnote()
 {
-    CQuorXPSApp* app = GetQuorXPSApp();
-    if (!app)
+    CReportSettings* settings = GetReportSettings();
+    if (!settings)
         return;
     CFootnoteDlg dialog;
-    dialog.m_footnote = app->m_print_footnote;
-    dialog.m_print_file_name = app->m_print_file_name_off ? 0 : 1;
+    dialog.m_footnote = settings->m_print_footnote;
+    dialog.m_print_file_name = settings->m_print_file_name_off ? 0 : 1;
     if (dialog.DoModal() != qx::IDOK)
         return;
-    app->SetPrintFootnote(dialog.m_footnote);
-    app->m_print_file_name_off = dialog.m_print_file_name == 0;
+    settings->SetPrintFootnote(dialog.m_footnote);
+    settings->m_print_file_name_off = dialog.m_print_file_name == 0;
 }
 
 void CSpectrumPane::EditVerticalTextCompensation()
 {
-    CQuorXPSApp* app = GetQuorXPSApp();
-    if (!app)
+    CDisplaySettings* settings = GetDisplaySettings();
+    if (!settings)
         return;
     CVerticalTextCompensation dialog;
-    dialog.m_printer = app->m_hp_text_compensation ? 1 : 0;
-    dialog.m_emf_files = app->m_emf_text_compensation ? 1 : 0;
-    dialog.m_font_size_switch = app->m_english_units ? 0 : 1;
+    dialog.m_printer = settings->m_hp_text_compensation ? 1 : 0;
+    dialog.m_emf_files = settings->m_emf_text_compensation ? 1 : 0;
+    dialog.m_font_size_switch = settings->m_english_units ? 0 : 1;
     if (dialog.DoModal() != qx::IDOK)
         return;
-    app->m_hp_text_compensation = dialog.m_printer != 0;
-    app->m_emf_text_compensation = dialog.m_emf_files != 0;
+    settings->m_hp_text_compensation = dialog.m_printer != 0;
+    settings->m_emf_text_compensation = dialog.m_emf_files != 0;
     const bool english = dialog.m_font_size_switch == 0;
-    if (english == app->m_english_units)
+    if (english == settings->m_english_units)
         return;
     // The tiles are placed in the new drawing units.
-    app->m_english_units = english;
+    settings->m_english_units = english;
     SetPageCount(m_page_count);
     RelayoutTiles();
     Invalidate();

@@ -2,7 +2,7 @@
 // small accessors of the record.
 #include "tiles/TileDisplay.h"
 
-#include "app/QuorXPSApp.h"
+#include "settings/DisplaySettings.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasVocabulary.h"
@@ -18,8 +18,8 @@ int ClipCount(int count) { return std::clamp(count, 0, 16); }
 // scale factor (negative: character height), turned when `vertical`.
 qx::LogFont DefaultTileFont(int points, bool vertical)
 {
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    const double factor = app ? app->GetFontUnitFactor() : 2.54;
+    const CDisplaySettings* settings = GetDisplaySettings();
+    const double factor = settings ? settings->GetFontUnitFactor() : 2.54;
     qx::LogFont font;
     font.height = static_cast<int>(-points * factor);
     font.out_precision = 4;
@@ -28,7 +28,7 @@ qx::LogFont DefaultTileFont(int points, bool vertical)
     font.pitch_and_family = 18;
     font.face = "Times New Roman";
     if (vertical) {
-        const int angle = (app && app->m_hp_text_compensation) ? 900 : -900;
+        const int angle = (settings && settings->m_hp_text_compensation) ? 900 : -900;
         font.escapement = angle;
         font.orientation = angle;
     }
@@ -62,13 +62,13 @@ CTileDisplay::CTileDisplay()
     m_data_area_font = DefaultTileFont(12, false);
     m_region_label_font = DefaultTileFont(12, true);
 
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    if (!app)
+    const CDisplaySettings* settings = GetDisplaySettings();
+    if (!settings)
         return;
-    m_vertical_label_colour = app->m_default_font_colour;
-    m_horizontal_label_colour = app->m_default_font_colour;
-    m_data_area_colour = app->m_default_font_colour;
-    std::copy(app->m_symbol_shapes.begin(), app->m_symbol_shapes.end(), m_draw_shape_symbol_list.begin());
+    m_vertical_label_colour = settings->m_default_font_colour;
+    m_horizontal_label_colour = settings->m_default_font_colour;
+    m_data_area_colour = settings->m_default_font_colour;
+    std::copy(settings->m_symbol_shapes.begin(), settings->m_symbol_shapes.end(), m_draw_shape_symbol_list.begin());
     LoadColoursFromApp();
     // The class-wide default tile of the spectrum view is applied here once
     // the view exists; until then a new tile keeps the defaults above.
@@ -166,19 +166,19 @@ qx::COLORREF CTileDisplay::GetContrastColour() const
 
 void CTileDisplay::LoadColoursFromApp()
 {
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    if (!app)
+    const CDisplaySettings* settings = GetDisplaySettings();
+    if (!settings)
         return;
-    m_colour_spectra = app->m_spectra_colours;
-    m_colour_spectra_bkgrd = app->m_background_colours;
-    m_colour_synth_comps = app->m_component_colours;
-    m_colour_residuals = app->m_residual_colours;
-    m_colour_region_limits = app->m_region_limit_colours;
-    m_colour_envelope = app->m_envelope_colours;
-    m_3d_plane_color = app->m_3d_background_colour;
-    m_colour_background = app->m_tile_background_colour;
-    m_colour_3d_fill = app->m_3d_fill_colour;
-    m_colour_regions = app->m_region_colour;
+    m_colour_spectra = settings->m_spectra_colours;
+    m_colour_spectra_bkgrd = settings->m_background_colours;
+    m_colour_synth_comps = settings->m_component_colours;
+    m_colour_residuals = settings->m_residual_colours;
+    m_colour_region_limits = settings->m_region_limit_colours;
+    m_colour_envelope = settings->m_envelope_colours;
+    m_3d_plane_color = settings->m_3d_background_colour;
+    m_colour_background = settings->m_tile_background_colour;
+    m_colour_3d_fill = settings->m_3d_fill_colour;
+    m_colour_regions = settings->m_region_colour;
 }
 
 int CTileDisplay::GetXTickStyle() const

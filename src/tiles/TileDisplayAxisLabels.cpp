@@ -2,9 +2,9 @@
 // title beside the data area.
 #include "tiles/TileDisplay.h"
 
-#include "app/QuorXPSApp.h"
 #include "platform/DrawContext.h"
 #include "platform/StringUtil.h"
+#include "settings/Settings.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
@@ -32,8 +32,8 @@ std::string CTileDisplay::GetOrdinateLabel() const
     } else if (m_normalise_display) {
         const double x = m_blocks.empty() ? m_normalise_marker_energy
                                           : m_blocks[0].GetTransform().ToDataX(m_normalise_marker_energy);
-        const CQuorXPSApp* app = GetQuorXPSApp();
-        const int d = app ? app->GetPositionDecimalPlaces() : -1;
+        const CSettings* settings = GetSettings();
+        const int d = settings ? settings->GetPositionDecimalPlaces() : -1;
         if (d >= 0 && d <= 8)
             normalised = "Normalised at X = " + qx::Format("%.*f", d, x);
         else
@@ -57,8 +57,8 @@ void CTileDisplay::DrawVerticalLabel(qx::CDrawContext* dc, qx::LogFont& font, qx
 {
     if (!dc || m_blocks.empty())
         return;
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    const int angle = app ? app->VerticalTextAngle(dc->IsPrinting()) : -900;
+    const CSettings* settings = GetSettings();
+    const int angle = settings ? settings->VerticalTextAngle(dc->IsPrinting()) : -900;
     font.escapement = font.orientation = angle;
     const qx::LogFont old_font = dc->SelectFont(CreateTileFont(font, dc));
     const qx::CSize extent = dc->GetTextExtent(text);

@@ -5,10 +5,10 @@
 
 #include "tiles/BlockLayerCalls.h"
 
-#include "app/QuorXPSApp.h"
 #include "geometry/TransformException.h"
 #include "fit/Component.h"
 #include "platform/StringUtil.h"
+#include "settings/DisplaySettings.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"
@@ -25,8 +25,8 @@ using tile_detail::Guarded;
 
 bool OnScreen(const qx::CDrawContext* dc)
 {
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    return !dc->IsPrinting() && !(app && (app->m_bitmap_copy_in_progress || app->m_emf_copy_in_progress));
+    const CDisplaySettings* settings = GetDisplaySettings();
+    return !dc->IsPrinting() && !(settings && (settings->m_bitmap_copy_in_progress || settings->m_emf_copy_in_progress));
 }
 
 }  // namespace
@@ -386,8 +386,8 @@ void CTileDisplay::Draw2D(qx::CDrawContext* dc, CVamasFile* file, const TileDraw
                 m_region_label_font = m_data_area_font;
                 int angle = 0;
                 if (m_draw_region_labels_vertical) {
-                    const CQuorXPSApp* app = GetQuorXPSApp();
-                    angle = app ? app->VerticalTextAngle(dc->IsPrinting()) : -900;
+                    const CDisplaySettings* settings = GetDisplaySettings();
+                    angle = settings ? settings->VerticalTextAngle(dc->IsPrinting()) : -900;
                 }
                 m_region_label_font.escapement = m_region_label_font.orientation = angle;
                 const qx::LogFont old = dc->SelectFont(CreateTileFont(m_region_label_font, dc));

@@ -2,8 +2,8 @@
 // by position as older versions wrote it.
 #include "tiles/TileDisplay.h"
 
-#include "app/QuorXPSApp.h"
 #include "platform/StringUtil.h"
+#include "settings/DisplaySettings.h"
 #include "tiles/TileFormatLines.h"
 
 #include <algorithm>
@@ -34,8 +34,8 @@ struct Row {
 
 double FontFactor()
 {
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    return app ? app->GetFontUnitFactor() : 2.54;
+    const CDisplaySettings* settings = GetDisplaySettings();
+    return settings ? settings->GetFontUnitFactor() : 2.54;
 }
 
 int TruncToInt(double v)

@@ -4,10 +4,10 @@
 #include "tiles/TileDisplay.h"
 
 #include "annotations/Annotate.h"
-#include "app/QuorXPSApp.h"
 #include "geometry/TransformException.h"
 #include "platform/DrawContext.h"
 #include "platform/StringUtil.h"
+#include "settings/DisplaySettings.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"
@@ -300,17 +300,17 @@ int CTileDisplay::UpdateHeaderTexts(qx::CDrawContext* dc, CVamasFile* file, cons
     if (blocks.empty() || m_current_block < 0 || m_current_block >= static_cast<int>(blocks.size()))
         return 1;
     const int index = blocks[m_current_block];
-    const CQuorXPSApp* app = GetQuorXPSApp();
+    const CDisplaySettings* settings = GetDisplaySettings();
     if (labels) {
         std::string label;
         const int be = file->IsBlockBindingEnergy(index);
         if (file->GetBlockAbscissaLabel(index, label))
             (be ? m_be_label : m_ke_label) = label;
-        if (app && !app->m_abscissa_input_label.empty() && !app->m_abscissa_new_label.empty()) {
-            if (m_be_label == app->m_abscissa_input_label)
-                m_be_label = app->m_abscissa_new_label;
-            if (m_ke_label == app->m_abscissa_input_label)
-                m_ke_label = app->m_abscissa_new_label;
+        if (settings && !settings->m_abscissa_input_label.empty() && !settings->m_abscissa_new_label.empty()) {
+            if (m_be_label == settings->m_abscissa_input_label)
+                m_be_label = settings->m_abscissa_new_label;
+            if (m_ke_label == settings->m_abscissa_input_label)
+                m_ke_label = settings->m_abscissa_new_label;
         }
     }
     m_describe_lines.clear();
@@ -337,11 +337,11 @@ int CTileDisplay::UpdateHeaderTexts(qx::CDrawContext* dc, CVamasFile* file, cons
         const int units = file->GetBlockOrdinateUnits(index);
         if (file->GetBlockOrdinateLabel(index, label))
             (units != 0 ? m_cpbin_label : m_cps_label) = label;
-        if (app && !app->m_ordinate_input_label.empty() && !app->m_ordinate_new_label.empty()) {
-            if (m_cpbin_label == app->m_ordinate_input_label)
-                m_cpbin_label = app->m_ordinate_new_label;
-            if (m_cps_label == app->m_ordinate_input_label)
-                m_cps_label = app->m_ordinate_new_label;
+        if (settings && !settings->m_ordinate_input_label.empty() && !settings->m_ordinate_new_label.empty()) {
+            if (m_cpbin_label == settings->m_ordinate_input_label)
+                m_cpbin_label = settings->m_ordinate_new_label;
+            if (m_cps_label == settings->m_ordinate_input_label)
+                m_cps_label = settings->m_ordinate_new_label;
         }
     }
     UpdateKeyAnnotation(file, dc);
@@ -428,14 +428,14 @@ int CTileDisplay::MatchFirstTileComment(const CTileDisplay& first)
 
 qx::COLORREF CTileDisplay::GetHighlightColour()
 {
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    return app ? app->m_selection_colours[2] : qx::RGB(0, 120, 215);
+    const CDisplaySettings* settings = GetDisplaySettings();
+    return settings ? settings->m_selection_colours[2] : qx::RGB(0, 120, 215);
 }
 
 qx::COLORREF CTileDisplay::GetHighlightTextColour()
 {
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    return app ? app->m_selection_colours[3] : qx::RGB(255, 255, 255);
+    const CDisplaySettings* settings = GetDisplaySettings();
+    return settings ? settings->m_selection_colours[3] : qx::RGB(255, 255, 255);
 }
 
 void CTileDisplay::ToggleAbscissaType() { m_abscissa_type = m_abscissa_type == 1 ? 0 : 1; }

@@ -4,10 +4,12 @@
 #include "tiles/TileDisplay.h"
 #include "tiles/TileGuarded.h"
 
+#include "app/AppPictures.h"
+#include "platform/ImageBuffer.h"
+#include "settings/DisplaySettings.h"
 #include "tiles/BlockLayerCalls.h"
 #include "tiles/ImageTileHelpers.h"
 
-#include "app/QuorXPSApp.h"
 #include "vamas/VamasFile.h"
 
 #include <algorithm>
@@ -32,16 +34,16 @@ qx::CRect CTileDisplay::FitPicture(qx::CPoint centre, int w, int h, int bw, int 
 
 void CTileDisplay::DrawSlidePicture(qx::CDrawContext* dc, const qx::CImageBuffer* picture, int slide)
 {
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    if (!app || !picture || picture->Width() <= 0 || picture->Height() <= 0)
+    const CDisplaySettings* settings = GetDisplaySettings();
+    if (!settings || !picture || picture->Width() <= 0 || picture->Height() <= 0)
         return;
     qx::CRect device = dc->LPtoDP(m_tile_rect);
     device.NormalizeRect();
     const int bw = picture->Width(), bh = picture->Height();
     const bool stretch = dc->Caps().can_stretch &&
-                         (slide ? (dc->IsPrinting() || app->m_emf_copy_in_progress) : dc->IsPrinting());
-    const int factor = slide && m_parent_tile_index >= 0 && app->m_bitmap_copy_in_progress
-                           ? app->m_bitmap_scale_factor
+                         (slide ? (dc->IsPrinting() || settings->m_emf_copy_in_progress) : dc->IsPrinting());
+    const int factor = slide && m_parent_tile_index >= 0 && settings->m_bitmap_copy_in_progress
+                           ? settings->m_bitmap_scale_factor
                            : 1;
     const qx::CRect dest = FitPicture(device.CenterPoint(), std::abs(device.Width()), std::abs(device.Height()), bw,
                                       bh, stretch, factor);
@@ -53,16 +55,14 @@ void CTileDisplay::DrawSlideShowBitmap(qx::CDrawContext* dc)
 {
     if (!dc || m_tile_geometry != 5)
         return;
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    DrawSlidePicture(dc, app ? app->m_tile_message_bitmap.get() : nullptr, 1);
+    DrawSlidePicture(dc, GetAppTileMessagePicture(), 1);
 }
 
 void CTileDisplay::DrawLogoBitmap(qx::CDrawContext* dc)
 {
     if (!dc)
         return;
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    DrawSlidePicture(dc, app ? app->m_logo_bitmap.get() : nullptr, 0);
+    DrawSlidePicture(dc, GetAppLogoPicture(), 0);
 }
 
 void CTileDisplay::DrawSlideShowGeometry(qx::CDrawContext* dc)
@@ -77,10 +77,10 @@ void CTileDisplay::DrawSlideShowGeometry(qx::CDrawContext* dc)
 void CTileDisplay::DrawAnnotationTableGeometry(qx::CDrawContext* dc, CVamasFile* file, const TileDrawSwitches& sw)
 {
     ClipToTileRect(dc);
-    const CQuorXPSApp* app = GetQuorXPSApp();
+    const CDisplaySettings* settings = GetDisplaySettings();
     const bool on_screen =
-        !dc->IsPrinting() && !(app && (app->m_bitmap_copy_in_progress || app->m_emf_copy_in_progress));
-    if (m_draw_annotation && m_draw_box_grid && app && on_screen)
+        !dc->IsPrinting() && !(settings && (settings->m_bitmap_copy_in_progress || settings->m_emf_copy_in_progress));
+    if (m_draw_annotation && m_draw_box_grid && settings && on_screen)
         DrawBoxGrid(dc, 1);
     const int n = static_cast<int>(m_blocks.size());
     for (int i = 0; i < n; ++i) {

@@ -3,18 +3,18 @@
 #include "vamas/VamasBlock.h"
 
 #include "annotations/Annotate.h"
-#include "app/QuorXPSApp.h"
 #include "elements/AppLibraries.h"
 #include "elements/ElementLib.h"
 #include "fit/Component.h"
 #include "platform/StringUtil.h"
 #include "quant/QuantRegion.h"
+#include "settings/QuantSettings.h"
 #include "vamas/VamasFile.h"
 
 CVamasBlock::CVamasBlock()
 {
-    if (const CQuorXPSApp* app = GetQuorXPSApp())
-        m_escape_depth_type = app->m_escape_depth_type;
+    if (const CQuantSettings* settings = GetQuantSettings())
+        m_escape_depth_type = settings->m_escape_depth_type;
 }
 
 CVamasBlock::~CVamasBlock() = default;
@@ -176,12 +176,12 @@ int CVamasBlock::GetTotalAcquisitionTime(const CVamasFile* file, double& time) c
 
 double CVamasBlock::GetReferenceKineticEnergy(const CVamasBlock* block)
 {
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    if (app == nullptr || block == nullptr || !(app->m_mfp_reference_energy > -1e36))
+    const CQuantSettings* settings = GetQuantSettings();
+    if (settings == nullptr || block == nullptr || !(settings->m_mfp_reference_energy > -1e36))
         return 1.0;
     double energy = 0.0;
     block->GetSourceEnergy(energy);
-    const double d = energy - app->m_mfp_reference_energy;
+    const double d = energy - settings->m_mfp_reference_energy;
     return d > 1e-200 ? d : 1.0;
 }
 

@@ -4,9 +4,9 @@
 // the order in which tables list components; name labels and perturbation.
 #include "vamas/VamasBlock.h"
 
-#include "app/QuorXPSApp.h"
 #include "fit/Component.h"
 #include "multivariate/Random.h"
+#include "settings/QuantSettings.h"
 #include "numerics/ProcessingFormulas.h"
 #include "quant/QuantRegion.h"
 
@@ -248,8 +248,8 @@ int CVamasBlock::GetComponentOrder(std::vector<int>& order, int by_comp_index) c
         const int k = m_components[static_cast<std::size_t>(i)].GetCompIndex();
         return k == -1 ? 16 : k;  // no Comp Index sorts after 15
     };
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    if (app != nullptr && app->m_order_by_position)
+    const CQuantSettings* settings = GetQuantSettings();
+    if (settings != nullptr && settings->m_order_by_position)
         std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
             return m_components[static_cast<std::size_t>(a)].GetPosition() <
                    m_components[static_cast<std::size_t>(b)].GetPosition();

@@ -2,8 +2,8 @@
 // parameters; escape depth and the MFP exponent.
 #include "vamas/VamasBlock.h"
 
-#include "app/QuorXPSApp.h"
 #include "platform/StringUtil.h"
+#include "settings/DecimalSettings.h"
 
 #include <algorithm>
 #include <atomic>
@@ -64,8 +64,8 @@ std::string CVamasBlock::FormatExperimentalVariableValue(double v)
 {
     if (v == kUnset)
         return {};
-    if (const CQuorXPSApp* app = GetQuorXPSApp()) {
-        const int places = app->GetExpVarDecimalPlaces();
+    if (const CDecimalSettings* settings = GetDecimalSettings()) {
+        const int places = settings->GetExpVarDecimalPlaces();
         if (places >= 0 && places <= 8)
             return qx::Format("%.*lf", places, v);
     }

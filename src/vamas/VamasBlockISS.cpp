@@ -1,6 +1,7 @@
 // ISS kinematics of a block: the energy of a primary ion scattered
 // elastically by a target of a given mass into the analyser, and back.
-#include "app/QuorXPSApp.h"
+#include "elements/ElementLib.h"
+#include "settings/Settings.h"
 #include "vamas/VamasBlock.h"
 
 #include <algorithm>
@@ -17,11 +18,10 @@ double Sin2(double x)
 }
 
 // The scattering angle theta (radians) and the primary ion's mass of an ISS
-// block; false without an application object or a complete geometry.
+// block; false without installed settings or a complete geometry.
 bool GetISSGeometry(const CVamasBlock& b, double& theta, double& ion_mass)
 {
-    CQuorXPSApp* app = GetQuorXPSApp();
-    if (!app)
+    if (!GetSettings())
         return false;
     const double fields[] = {b.m_source_energy, b.m_source_polar_angle, b.m_source_azimuth,
                              b.m_analyser_take_off_polar, b.m_analyser_take_off_azimuth};

@@ -2,8 +2,8 @@
 // regions that the peak search found, by the lines of the cross-section
 // library; and the regions made for an element, from a narrow scan's labels
 // or over the whole scan.
-#include "elements/ElementLib.h"
 #include "elements/AppLibraries.h"
+#include "elements/ElementLib.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "quant/QuantRegion.h"

@@ -1,8 +1,8 @@
 // The block's image lines: colour tables and zones.
 #include "vamas/VamasBlock.h"
 
-#include "app/QuorXPSApp.h"
 #include "platform/StringUtil.h"
+#include "settings/DisplaySettings.h"
 
 #include <algorithm>
 #include <atomic>
@@ -107,11 +107,11 @@ int CVamasBlock::GetImageLutColours(qx::COLORREF* colours, int count) const
 
 void CVamasBlock::RecolourImageLuts()
 {
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    if (app == nullptr)
+    const CDisplaySettings* settings = GetDisplaySettings();
+    if (settings == nullptr)
         return;
     qx::COLORREF table[16];
-    app->GetSpectraColours(table, 16);
+    settings->GetSpectraColours(table, 16);
     std::vector<double> sort_values;
     std::vector<std::size_t> positions;
     for (std::size_t i = 0; i < m_history.size(); ++i) {

@@ -4,13 +4,13 @@
 #include "vamas/VamasBlock.h"
 
 #include "annotations/Annotate.h"
-#include "app/QuorXPSApp.h"
 #include "fit/Component.h"
 #include "geometry/Transform.h"
 #include "platform/StringUtil.h"
 #include "numerics/Interpolate.h"
 #include "processing/Processing.h"
 #include "quant/QuantRegion.h"
+#include "settings/FitSettings.h"
 #include "vamas/ProcessingArrays.h"
 #include "vamas/VamasFile.h"
 
@@ -152,9 +152,9 @@ int CVamasBlock::PropagateFrom(CVamasBlock* source, int apply_processing, int ta
     }
     m_chi_square = -1.0;
     if (GetNumberOfComponents() > 0 && background_ok && fit) {
-        const CQuorXPSApp* app = GetQuorXPSApp();
-        double tolerance = app != nullptr ? app->m_chisq_tolerance : 0.01;
-        int limit = app != nullptr ? app->m_chisq_loop_limit : 3;
+        const CFitSettings* settings = GetFitSettings();
+        double tolerance = settings != nullptr ? settings->m_chisq_tolerance : 0.01;
+        int limit = settings != nullptr ? settings->m_chisq_loop_limit : 3;
         if (!(tolerance >= 1e-10))
             tolerance = 1e-10;
         if (limit < 0 || limit > 3000)

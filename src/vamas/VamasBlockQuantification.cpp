@@ -4,11 +4,11 @@
 // and clamping, the single whole-spectrum region, tags, drag handles, counts).
 #include "vamas/VamasBlock.h"
 
-#include "app/QuorXPSApp.h"
 #include "fit/Component.h"
 #include "multivariate/Random.h"
 #include "quant/BackgroundTypes.h"
 #include "quant/QuantRegion.h"
+#include "settings/QuantSettings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,10 +48,10 @@ int CVamasBlock::GetQuantificationEscapeDepthType() const
 
 int CVamasBlock::CalculateRegionAreas()
 {
-    const CQuorXPSApp* app = GetQuorXPSApp();
+    const CQuantSettings* settings = GetQuantSettings();
     const double* y = nullptr;
     int n = ActiveData(y);
-    if (app == nullptr || n <= 0 || !m_background)
+    if (settings == nullptr || n <= 0 || !m_background)
         return 0;
     n = std::min(n, static_cast<int>(m_background->size()));
 
@@ -89,7 +89,7 @@ int CVamasBlock::CalculateRegionAreas()
     const double exponent = GetMfpExponent();
     const double reference = GetReferenceKineticEnergy(this);
     const bool aes = m_technique == kTechniqueAESDiff || m_technique == kTechniqueAESDir;
-    const bool clip = app->m_clip_concentration;
+    const bool clip = settings->m_clip_concentration;
     const double* b = m_background->data();
     double area_total = 0.0, height_total = 0.0;
     for (CQuantRegion& region : m_regions) {
@@ -116,8 +116,8 @@ int CVamasBlock::CalculateRegionAreas()
 
 int CVamasBlock::UpdateRegionTotals()
 {
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    if (app == nullptr || m_regions.empty())
+    const CQuantSettings* settings = GetQuantSettings();
+    if (settings == nullptr || m_regions.empty())
         return 0;
     double total = 0.0, variance = 0.0;
     for (const CQuantRegion& region : m_regions) {
@@ -125,7 +125,7 @@ int CVamasBlock::UpdateRegionTotals()
         if (!(std::fabs(rsf) > 1e-200))
             continue;
         const double term = region.GetArea() / rsf;
-        if (!app->m_clip_concentration || term > 0.0)
+        if (!settings->m_clip_concentration || term > 0.0)
             total += term;
         double area_sd = 0.0, position_sd = 0.0, fwhm_sd = 0.0;
         region.GetParameterErrors(area_sd, position_sd, fwhm_sd);

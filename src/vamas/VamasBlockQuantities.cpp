@@ -2,10 +2,10 @@
 // name for reports, the browser's quantification columns and tag-based
 // quantification, the "$" block values, and the components' concentration
 // errors.
-#include "app/QuorXPSApp.h"
 #include "fit/Component.h"
 #include "platform/StringUtil.h"
 #include "quant/QuantRegion.h"
+#include "settings/QuantSettings.h"
 #include "vamas/VamasBlock.h"
 
 #include <algorithm>
@@ -109,8 +109,8 @@ double ComponentQuantityByTag(const CVamasBlock& block, const CComponent& compon
         return SourceEnergy(block) - component.GetPosition();
     if (tag == "fwhm") {
         double a = 0.0;
-        const CQuorXPSApp* app = GetQuorXPSApp();
-        if (app && app->m_quant_report_component_fwhm && component.GetParameter(11, a) && a < 1.0)
+        const CQuantSettings* settings = GetQuantSettings();
+        if (settings && settings->m_quant_report_component_fwhm && component.GetParameter(11, a) && a < 1.0)
             return component.GetFwhm() / 2.0 * (2.0 - a) / (1.0 - a);
         return component.GetFwhm();
     }
@@ -213,8 +213,8 @@ double CVamasBlock::GetQuantityByName(const std::string& name, int list, int mod
 
 int CVamasBlock::CalculateComponentConcentrationErrors()
 {
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    if (!app || m_components.empty())
+    const CQuantSettings* settings = GetQuantSettings();
+    if (!settings || m_components.empty())
         return 0;
     double total = 0.0;
     double squares = 0.0;
@@ -226,7 +226,7 @@ int CVamasBlock::CalculateComponentConcentrationErrors()
         double area_sd = 0.0, position_sd = 0.0, fwhm_sd = 0.0;
         component.GetParameterErrors(area_sd, position_sd, fwhm_sd);
         const double normalised = component.GetArea() / rf;
-        if (!app->m_clip_concentration || normalised > 0.0)
+        if (!settings->m_clip_concentration || normalised > 0.0)
             total += normalised;
         squares += (area_sd / rf) * (area_sd / rf);
     }

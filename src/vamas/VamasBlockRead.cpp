@@ -1,8 +1,8 @@
 // Reading one ISO 14976 block from VAMAS text.
 #include "vamas/VamasBlock.h"
 
-#include "app/QuorXPSApp.h"
 #include "platform/StringUtil.h"
+#include "settings/ImportSettings.h"
 #include "vamas/VamasBlockItems.h"
 #include "vamas/VamasException.h"
 #include "vamas/VamasExp.h"
@@ -87,8 +87,8 @@ void CVamasBlock::SetSsiSourceLabel()
 
 int CVamasBlock::UpdateAnalyserFromComment()
 {
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    if (app == nullptr || !app->m_update_analyser_info_from_comment)
+    const CImportSettings* settings = GetImportSettings();
+    if (settings == nullptr || !settings->m_update_analyser_info_from_comment)
         return 0;
     auto number_after = [](const std::string& line, std::size_t skip, double& value) {
         if (line.size() <= skip)
@@ -130,8 +130,8 @@ void CVamasBlock::ReadComment(CVamasTextReader& in, const CVamasExp& header)
             }
         }
         const long long plain = count > used ? count - used : 0;
-        const CQuorXPSApp* app = GetQuorXPSApp();
-        const bool location = app != nullptr && app->m_update_sample_id_with_location;
+        const CImportSettings* settings = GetImportSettings();
+        const bool location = settings != nullptr && settings->m_update_sample_id_with_location;
         for (long long i = 0; i < plain; ++i) {
             const bool first_pending = i == 0 && pending;
             if (!first_pending)
@@ -467,8 +467,8 @@ int CVamasBlock::ReadBlock(CVamasTextReader& in, CVamasExp& header, int index, c
     if (HasLinescans(mode)) {
         int nx = 0, ny = 0;
         GetImageDimensions(nx, ny);
-        const CQuorXPSApp* app = GetQuorXPSApp();
-        const bool compress = app == nullptr || app->m_compress_image_pixel_resolution;
+        const CImportSettings* settings = GetImportSettings();
+        const bool compress = settings == nullptr || settings->m_compress_image_pixel_resolution;
         if (compress && nx == 600 && ny == 600)
             bin = 3;
         else if (compress && nx == 256 && ny == 256 && m_technique == kTechniqueXPS)

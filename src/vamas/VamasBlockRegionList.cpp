@@ -1,9 +1,9 @@
 // The block's list of regions and its stored peak models.
 #include "vamas/VamasBlock.h"
 
-#include "app/QuorXPSApp.h"
 #include "platform/StringUtil.h"
 #include "quant/QuantRegion.h"
+#include "settings/QuantSettings.h"
 #include "vamas/VamasBlockListEdit.h"
 
 #include <string>
@@ -45,8 +45,8 @@ int CVamasBlock::GetRegionOrder(std::vector<int>& order) const
     order.resize(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
         order[static_cast<std::size_t>(i)] = i;
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    if (app != nullptr && app->m_order_by_position) {
+    const CQuantSettings* settings = GetQuantSettings();
+    if (settings != nullptr && settings->m_order_by_position) {
         std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
             return m_regions[static_cast<std::size_t>(a)].GetPosition() < m_regions[static_cast<std::size_t>(b)].GetPosition();
         });

@@ -3,12 +3,12 @@
 // component under one spanning region, fitted when there are few.
 #include "vamas/VamasBlock.h"
 
-#include "app/QuorXPSApp.h"
 #include "fit/Component.h"
 #include "geometry/BlockTransform.h"
-#include "platform/StringUtil.h"
 #include "numerics/SGConv.h"
+#include "platform/StringUtil.h"
 #include "quant/QuantRegion.h"
+#include "settings/FitSettings.h"
 #include "vamas/VamasRounding.h"
 
 #include <algorithm>
@@ -90,9 +90,9 @@ int CVamasBlock::CreatePeaksFromSecondDerivative(double threshold, int width, in
     if (peaks > 0) {
         ClearComponents();
         SetNumberOfComponents(peaks);
-        const CQuorXPSApp* app = GetQuorXPSApp();
+        const CFitSettings* settings = GetFitSettings();
         const std::string shape =
-            app != nullptr && !app->m_tof_line_shape.empty() ? app->m_tof_line_shape : kDefaultLineShape;
+            settings != nullptr && !settings->m_tof_line_shape.empty() ? settings->m_tof_line_shape : kDefaultLineShape;
         const CBlockTransform transform;
         for (int i = 0; i < peaks; ++i) {
             const int centre = centres[static_cast<std::size_t>(i)];

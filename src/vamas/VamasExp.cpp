@@ -1,10 +1,10 @@
 // The experiment header record.
 #include "vamas/VamasExp.h"
 
-#include "app/QuorXPSApp.h"
 #include "elements/AppLibraries.h"
 #include "elements/ElementLib.h"
 #include "platform/StringUtil.h"
+#include "settings/DisplaySettings.h"
 
 #include <algorithm>
 
@@ -12,8 +12,8 @@ namespace {
 
 int ApplicationOrderMode()
 {
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    return app != nullptr ? app->m_browser_column_order : 1;
+    const CDisplaySettings* settings = GetDisplaySettings();
+    return settings != nullptr ? settings->m_browser_column_order : 1;
 }
 
 }  // namespace
@@ -158,8 +158,8 @@ bool CVamasExp::GetExperimentalVariable(int index, std::string& label, e_units& 
 void CVamasExp::SetSpectralRegionOrder(int mode)
 {
     m_spectral_region_order = mode;
-    if (CQuorXPSApp* app = GetQuorXPSApp())
-        app->m_browser_column_order = mode;
+    if (CDisplaySettings* settings = GetDisplaySettings())
+        settings->m_browser_column_order = mode;
 }
 
 int CVamasExp::AddSpectralRegion(const std::string& raw_name)

@@ -2,9 +2,9 @@
 // lines in the experiment comment.
 #include "vamas/VamasExp.h"
 
-#include "app/QuorXPSApp.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
+#include "settings/Settings.h"
 #include "vamas/VamasException.h"
 #include "vamas/VamasFile.h"
 
@@ -75,8 +75,8 @@ int CVamasExp::ReadIdentifiersAndComment(CVamasTextReader& in, CVamasFile* file)
                             std::make_tuple(dev_major, dev_minor, letter) < std::make_tuple(1, 1, 'p') ? 1 : 0;
                 }
             }
-            const CQuorXPSApp* app = GetQuorXPSApp();
-            if (app != nullptr && app->m_english_units)
+            const CSettings* settings = GetSettings();
+            if (settings != nullptr && settings->m_english_units)
                 m_annotation_font_flag = 1;
             const int consumed = ReadQuorInfoPairs(in, file);
             if (consumed < remaining)
@@ -162,9 +162,9 @@ int CVamasExp::ReadIdentifiersAndComment(CVamasTextReader& in, CVamasFile* file)
 
     if (!angle_known) {
         bool pending = true;
-        const CQuorXPSApp* app = GetQuorXPSApp();
-        if (app != nullptr && app->m_default_source_analyser_angle >= 0.0 && app->m_default_source_analyser_angle <= 180.0) {
-            const double d = app->m_default_source_analyser_angle;
+        const CSettings* settings = GetSettings();
+        if (settings != nullptr && settings->m_default_source_analyser_angle >= 0.0 && settings->m_default_source_analyser_angle <= 180.0) {
+            const double d = settings->m_default_source_analyser_angle;
             bool yes = g_angle_last_answer_yes;
             if (g_angle_question_armed) {
                 const std::string question = qx::Format("A default SourceAnalyserAngle %lf d is available.\n", d) +

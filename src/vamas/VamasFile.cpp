@@ -1,11 +1,11 @@
 // The VAMAS file object.
 #include "vamas/VamasFile.h"
 
-#include "app/QuorXPSApp.h"
 #include "vamas/ApplicationLinks.h"
 #include "platform/DesktopServices.h"
 #include "platform/View.h"
 #include "platform/WorkerThread.h"
+#include "settings/ImportSettings.h"
 
 #include <algorithm>
 
@@ -17,8 +17,8 @@ CDoubleArray::CDoubleArray(int count, const double* values)
 
 CVamasFile::CVamasFile()
 {
-    if (const CQuorXPSApp* app = GetQuorXPSApp())
-        m_row_label_mode = app->m_row_label_mode ? 1 : 0;
+    if (const CImportSettings* settings = GetImportSettings())
+        m_row_label_mode = settings->m_row_label_mode ? 1 : 0;
     m_experiment.SetLabelVariableIndex(0);
 }
 

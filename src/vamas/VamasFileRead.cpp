@@ -2,11 +2,11 @@
 // and the corrections made over the whole file.
 #include "vamas/VamasFile.h"
 
-#include "app/QuorXPSApp.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
 #include "fit/LineShape.h"
 #include "platform/MemoryAdvice.h"
+#include "settings/Settings.h"
 #include "vamas/OrdinateArena.h"
 #include "vamas/VamasException.h"
 #include "vamas/VamasLineShapeFile.h"
@@ -204,7 +204,7 @@ int CVamasFile::ReadBlocks(CVamasTextReader& in, CVamasExp& header)
     if (check_end)
         CheckEndOfExperiment(in);
 
-    const CQuorXPSApp* app = GetQuorXPSApp();
+    const CSettings* settings = GetSettings();
     int ssi_variable = -1;
     for (int i = 0; i < header.GetNumberOfExperimentalVariables(); ++i) {
         std::string label;
@@ -215,11 +215,11 @@ int CVamasFile::ReadBlocks(CVamasTextReader& in, CVamasExp& header)
         }
     }
     if (ssi_variable >= 0) {
-        if (app != nullptr && app->m_mfp_reference_energy != 285.0)
+        if (settings != nullptr && settings->m_mfp_reference_energy != 285.0)
             qx::Desktop().Message("Warning: SSI quantification correction NOT referenced to C 1s energy.\n"
                                   "Please adjust ParameterFile.txt to include: mfp use c 1s");
         for (CVamasBlock& block : m_blocks) {
-            if (app != nullptr && app->m_ssi_source_label)
+            if (settings != nullptr && settings->m_ssi_source_label)
                 block.SetSsiSourceLabel();
             block.SetMfpExponentFromVariable(ssi_variable);
         }
@@ -227,7 +227,7 @@ int CVamasFile::ReadBlocks(CVamasTextReader& in, CVamasExp& header)
     for (CVamasBlock& block : m_blocks)
         block.ConvertCountsPerSecondToCounts();
 
-    UpdateTransmissions(header.GetMatrixFlag() != 0, app != nullptr && app->m_update_npl_transmission);
+    UpdateTransmissions(header.GetMatrixFlag() != 0, settings != nullptr && settings->m_update_npl_transmission);
 
     const double angle = header.GetSigmaSourceAnalyserAngle();
     if (angle != 1e37) {

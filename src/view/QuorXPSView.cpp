@@ -1,6 +1,6 @@
 #include "view/QuorXPSView.h"
 
-#include "app/DisplaySettings.h"
+#include "settings/DisplaySettings.h"
 #include "platform/DesktopServices.h"
 #include "platform/ImageBuffer.h"
 

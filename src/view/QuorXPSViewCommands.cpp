@@ -6,6 +6,7 @@
 #include "commands/CommandTexts.h"
 #include "platform/DesktopServices.h"
 #include "platform/Picture.h"
+#include "settings/DisplaySettings.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasVocabulary.h"
 #include "view/SelectionSource.h"
@@ -73,15 +74,15 @@ void CQuorXPSView::RegisterViewCommands()
     AddCommand(cmd::kCopyAllPages, [this] { CopyAllPagesMetafile(true); });
     AddCommand(cmd::kCopyAllPagesNoFill, [this] { CopyAllPagesMetafile(false); });
     AddCommand(cmd::kCopyPageOfTiles, [this] {
-        CQuorXPSApp* app = GetQuorXPSApp();
-        if (app)
-            app->m_bitmap_copy_in_progress = true;
+        CDisplaySettings* settings = GetDisplaySettings();
+        if (settings)
+            settings->m_bitmap_copy_in_progress = true;
         try {
             CopyPageBitmap(false);
         } catch (const std::exception&) {
         }
-        if (app)
-            app->m_bitmap_copy_in_progress = false;
+        if (settings)
+            settings->m_bitmap_copy_in_progress = false;
     });
     AddCommand(cmd::kEditCopy, [this] { EditCopy(); });
     AddCommand(cmd::kCopyBitmap, [this] { CopyBitmap(); });

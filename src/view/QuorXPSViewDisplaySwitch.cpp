@@ -4,8 +4,8 @@
 // chosen options go to the tile the user came from.
 #include "view/QuorXPSView.h"
 
-#include "app/QuorXPSApp.h"
 #include "platform/DesktopServices.h"
+#include "settings/DisplaySettings.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasVocabulary.h"
@@ -45,17 +45,17 @@ void CQuorXPSView::RunDisplaySwitch(bool toggle)
                 tile->MatchFirstTileComment(m_tiles.front());
                 for (CTileDisplay& t : m_tiles)
                     t.ClearToggleLabel();
-                if (CQuorXPSApp* app = GetQuorXPSApp()) {
-                    app->SetSpectraColours(chosen.m_colour_spectra.data(), 16);
-                    app->SetBackgroundColours(chosen.m_colour_spectra_bkgrd.data(), 16);
-                    app->SetComponentColours(chosen.m_colour_synth_comps.data(), 16);
-                    app->SetResidualColours(chosen.m_colour_residuals.data(), 16);
-                    app->SetRegionLimitColours(chosen.m_colour_region_limits.data(), 16);
-                    app->SetEnvelopeColours(chosen.m_colour_envelope.data(), 16);
-                    app->m_3d_background_colour = chosen.m_3d_plane_color;
-                    app->m_tile_background_colour = chosen.m_colour_background;
-                    app->m_3d_fill_colour = chosen.m_colour_3d_fill;
-                    app->m_region_colour = chosen.m_colour_regions;
+                if (CDisplaySettings* settings = GetDisplaySettings()) {
+                    settings->SetSpectraColours(chosen.m_colour_spectra.data(), 16);
+                    settings->SetBackgroundColours(chosen.m_colour_spectra_bkgrd.data(), 16);
+                    settings->SetComponentColours(chosen.m_colour_synth_comps.data(), 16);
+                    settings->SetResidualColours(chosen.m_colour_residuals.data(), 16);
+                    settings->SetRegionLimitColours(chosen.m_colour_region_limits.data(), 16);
+                    settings->SetEnvelopeColours(chosen.m_colour_envelope.data(), 16);
+                    settings->m_3d_background_colour = chosen.m_3d_plane_color;
+                    settings->m_tile_background_colour = chosen.m_colour_background;
+                    settings->m_3d_fill_colour = chosen.m_colour_3d_fill;
+                    settings->m_region_colour = chosen.m_colour_regions;
                 }
                 SetDefaultTileDisplay(*tile, false);
                 RescaleAllTiles(false);

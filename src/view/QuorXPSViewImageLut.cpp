@@ -2,9 +2,9 @@
 // history of its first image.
 #include "view/QuorXPSView.h"
 
-#include "app/QuorXPSApp.h"
 #include "images/ImageViewLut.h"
 #include "images/ui/LUTRangeDlg.h"
+#include "settings/DisplaySettings.h"
 #include "vamas/VamasFile.h"
 #include "view/ViewSheets.h"
 
@@ -70,8 +70,8 @@ void CQuorXPSView::AddImageLutRanges(double page_minimum, double page_maximum)
     }
 
     std::array<qx::COLORREF, 16> spectra = tile.m_colour_spectra;
-    if (const CQuorXPSApp* app = GetQuorXPSApp())
-        app->GetSpectraColours(spectra.data(), 16);
+    if (const CDisplaySettings* settings = GetDisplaySettings())
+        settings->GetSpectraColours(spectra.data(), 16);
     CLUTRangeDlg dialog;
     dialog.m_colour = spectra[static_cast<std::size_t>(images::CountImageLuts(*block) % 16)];
     dialog.m_intensity1 = i1;

@@ -1,6 +1,7 @@
 #include "view/QuorXPSView.h"
 
-#include "app/QuorXPSApp.h"
+#include "elements/AppLibraries.h"
+#include "elements/ElementLib.h"
 #include "platform/DesktopServices.h"
 #include "platform/ImageBuffer.h"
 #include "platform/StringUtil.h"
@@ -70,9 +71,9 @@ std::vector<std::vector<int>> SplitRows(const std::vector<int>& list)
 double CQuorXPSView::EnergySortValue(const CVamasBlock& block)
 {
     const std::string label = qx::Trim(BlockLabel(block));
-    if (const CQuorXPSApp* app = GetQuorXPSApp()) {
+    if (CElementLib* library = GetAppElementLibrary()) {
         double energy = 0.0;
-        if (!label.empty() && const_cast<CQuorXPSApp*>(app)->GetElementLibrary()->GetEnergyByName(label, energy))
+        if (!label.empty() && library->GetEnergyByName(label, energy))
             return energy;
     }
     const std::string lower = Lower(label);

@@ -1,7 +1,7 @@
 #include "view/QuorXPSView.h"
 
-#include "app/QuorXPSApp.h"
 #include "platform/ImageBuffer.h"
+#include "settings/DisplaySettings.h"
 #include "view/ViewDocument.h"
 #include "view/ViewSheets.h"
 #include "vamas/VamasBlock.h"
@@ -42,8 +42,8 @@ qx::CRect CQuorXPSView::LogicalClientRect(const qx::CDrawContext& dc) const
 // The user's page colour (display settings), else the default.
 qx::COLORREF CQuorXPSView::PageBackgroundColour() const
 {
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    return app ? app->m_view_background_colour : kPageBackgroundColour;
+    const CDisplaySettings* settings = GetDisplaySettings();
+    return settings ? settings->m_view_background_colour : kPageBackgroundColour;
 }
 
 void CQuorXPSView::OnDraw(qx::CDrawContext& dc)
@@ -82,10 +82,10 @@ void CQuorXPSView::OnDraw(qx::CDrawContext& dc)
 
 void CQuorXPSView::DrawAnnotationGuide(qx::CDrawContext& dc, const qx::CRect& visible, bool fill) const
 {
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    if (!app || !(app->m_emf_width > 0.0))
+    const CDisplaySettings* settings = GetDisplaySettings();
+    if (!settings || !(settings->m_emf_width > 0.0))
         return;
-    double side = app->m_emf_width;
+    double side = settings->m_emf_width;
     if (side > 20.48) {
         const qx::MapMode mode = DrawingMapMode();
         side = mode == qx::MapMode::LoMetric || mode == qx::MapMode::HiMetric ? 7.6 : 3.0;
@@ -94,8 +94,8 @@ void CQuorXPSView::DrawAnnotationGuide(qx::CDrawContext& dc, const qx::CRect& vi
     const int e = static_cast<int>(100.0 * side);
     const int left = visible.left, top = visible.bottom;  // y grows upwards
     if (fill)
-        dc.FillSolidRect(qx::CRect(left, top - e, left + e, top), app->m_selection_colours[3]);
-    const qx::Pen old = dc.SelectPen(qx::Pen{qx::PenStyle::Solid, 8, app->m_selection_colours[2]});
+        dc.FillSolidRect(qx::CRect(left, top - e, left + e, top), settings->m_selection_colours[3]);
+    const qx::Pen old = dc.SelectPen(qx::Pen{qx::PenStyle::Solid, 8, settings->m_selection_colours[2]});
     for (int k = 0; k <= 3; ++k) {
         dc.MoveTo(left + k * e / 3, top);
         dc.LineTo(left + k * e / 3, top - e);

@@ -6,6 +6,7 @@
 #include "platform/ImageBuffer.h"
 #include "platform/Picture.h"
 #include "platform/StringUtil.h"
+#include "settings/DisplaySettings.h"
 #include "vamas/VamasFile.h"
 #include "view/ViewDocument.h"
 #include "view/ViewSheets.h"
@@ -245,8 +246,8 @@ bool CQuorXPSView::SavePagePictures(const std::string& folder, const std::string
     if (folder.empty() || !m_view_document || !GetVamasFile(file) || IsWorkerRunning())
         return false;
     qx::CRect picture = rect.Height() != 0 ? Normalized(rect) : Normalized(GetClientRect());
-    if (const CQuorXPSApp* app = GetQuorXPSApp(); app && app->m_emf_fixed_size) {
-        const int w = app->m_emf_picture_width, h = app->m_emf_picture_height;
+    if (const CDisplaySettings* settings = GetDisplaySettings(); settings && settings->m_emf_fixed_size) {
+        const int w = settings->m_emf_picture_width, h = settings->m_emf_picture_height;
         if (w >= kPictureMinSide && w <= kPictureMaxSide && h >= kPictureMinSide && h <= kPictureMaxSide)
             picture = qx::CRect(0, 0, w, h);
     }
@@ -549,7 +550,7 @@ void CQuorXPSView::DrawActiveTilePicture(qx::CDrawContext& dc, CVamasFile* file,
 
 void CQuorXPSView::EditCopy()
 {
-    if (const CQuorXPSApp* app = GetQuorXPSApp(); app && app->m_disable_ctrl_c_bitmap_copy)
+    if (const CDisplaySettings* settings = GetDisplaySettings(); settings && settings->m_disable_ctrl_c_bitmap_copy)
         return;
     CopyBitmap();
 }
@@ -569,8 +570,8 @@ bool CQuorXPSView::CopyPageBitmap(bool ask_size)
     if (!m_view_document || IsWorkerRunning())
         return false;
     GetVamasFile(file);
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    int scale = app ? app->m_bitmap_scale_factor : 1;
+    const CDisplaySettings* settings = GetDisplaySettings();
+    int scale = settings ? settings->m_bitmap_scale_factor : 1;
     if (scale < 1 || scale > 6)
         scale = 1;
     const qx::CRect client = Normalized(GetClientRect());

@@ -4,7 +4,7 @@
 // tile-format defaults folder.
 #include "view/QuorXPSView.h"
 
-#include "app/QuorXPSApp.h"
+#include "vamas/ApplicationLinks.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasFile.h"
 
@@ -184,8 +184,7 @@ void OffsetSpectra(CTileDisplay& t)
 
 std::string CQuorXPSView::ShortcutOptionFile(int option)
 {
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    const std::string help = app ? app->GetHelpPath() : std::string();
+    const std::string help = GetAppHelpPath();
     if (help.size() < 4)
         return {};
     return help.substr(0, help.size() - 3) + qx::Format("TFD/Option%d.tff", option);

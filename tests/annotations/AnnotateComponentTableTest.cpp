@@ -1,9 +1,9 @@
 #include "annotations/Annotate.h"
-#include "app/QuorXPSApp.h"
 #include "geometry/Transform.h"
 #include "fit/Component.h"
 #include "platform/StringUtil.h"
 #include "platform/headless/RecordingDrawContext.h"
+#include "settings/Settings.h"
 #include "vamas/VamasBlock.h"
 
 #include <gtest/gtest.h>
@@ -71,7 +71,7 @@ struct Palette {
 
 TEST(AnnotateComponentTable, RowsColumnsAndColours)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CVamasBlock block;
     AddComponents(block);
     const Palette p;
@@ -99,14 +99,14 @@ TEST(AnnotateComponentTable, RowsColumnsAndColours)
 
 TEST(AnnotateComponentTable, IndexTableSumsItsGroups)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CVamasBlock block;
     AddComponents(block);
     const Palette p;
     // Decimal places not set: the numeric columns show their headers only.
     AnnotateComponentTableDrawn d = AnnotateComponentTableDraw(AnnotateComponentTableTable("annot indexcomps InRatio"), block, p.c);
     EXPECT_EQ(d.texts, (std::vector<std::string>{"Name", "[3]A", "[1]B", "%Area", "Ratio"}));
-    app.SetConcentrationDecimalPlaces(2);
+    settings.SetConcentrationDecimalPlaces(2);
     d = AnnotateComponentTableDraw(AnnotateComponentTableTable("annot indexcomps InRatio"), block, p.c);
     EXPECT_EQ(d.texts,
               (std::vector<std::string>{"Name", "[3]A", "[1]B", "%Area", "70.00", "30.00", "Ratio", "2.33", "1.00"}));

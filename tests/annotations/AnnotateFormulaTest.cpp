@@ -1,11 +1,11 @@
 #include "annotations/Annotate.h"
 #include "annotations/FakeQuantSource.h"
-#include "app/QuorXPSApp.h"
 #include "geometry/Transform.h"
 #include "quant_report/QuantReportFixture.h"
 #include "platform/StringUtil.h"
 #include "platform/headless/RecordingDrawContext.h"
 #include "quant/QuantRegion.h"
+#include "settings/Settings.h"
 #include "vamas/VamasBlock.h"
 
 #include <gtest/gtest.h>
@@ -81,9 +81,9 @@ TEST(AnnotateFormula, QuantFormulaTakesTheFirstGroupAndColourNumbers)
 TEST(AnnotateFormula, QuantFormulaReadsTheActiveBrowsersRows)
 {
     using namespace quant_report_test;
-    CQuorXPSApp app;
-    app.m_order_by_position = false;
-    app.m_browser_edit_mode = true;  // VARIABLE: the browser line's label
+    CScopedSettings settings;
+    settings.m_order_by_position = false;
+    settings.m_browser_edit_mode = true;  // VARIABLE: the browser line's label
     // One browser line: Si 2p (the reference) and O 1s; a second line that
     // the formula leaves out.
     auto file = MakeFile({{{"Si 2p", 20.0, 1.0, 99.0, 0.0, 0.0, "Si*"}},

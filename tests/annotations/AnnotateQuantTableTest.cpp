@@ -2,12 +2,12 @@
 // selected in a browser that a fake source stands for.
 #include "annotations/Annotate.h"
 #include "annotations/FakeQuantSource.h"
-#include "app/QuorXPSApp.h"
 #include "fit/Component.h"
 #include "geometry/BlockTransform.h"
 #include "platform/StringUtil.h"
 #include "platform/headless/RecordingDrawContext.h"
 #include "quant_report/QuantSelection.h"
+#include "settings/Settings.h"
 #include "support/TestPaths.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
@@ -23,7 +23,7 @@ using annotation_test::CFakeQuantSource;
 struct Example {
     Example()
     {
-        app.m_order_by_position = false;
+        settings.m_order_by_position = false;
         file.Read(std::string(QUORXPS_SOURCE_DIR) + "/examples/SiO2-on-Si.vms", 0);
         source.selection.file = &file;
         QuantSelectionLine line;
@@ -57,7 +57,7 @@ struct Example {
         return qx::RGB(255, 255, 255);
     }
 
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CVamasFile file;
     CFakeQuantSource source;
     CBlockTransform transform{qx::CPoint(0, 0), qx::CPoint(10000, 10000), CDataPoint(0.0, 0.0),
@@ -128,9 +128,9 @@ TEST(AnnotateQuantTable, DrawnOnlyOnTheActiveBlock)
     EXPECT_FALSE(example.Draw("annot quant basic", 1).empty());
     EXPECT_TRUE(example.Draw("annot quant basic", 2).empty());
     // While the pictures of all windows are written, every block draws it.
-    example.app.m_emf_all_in_progress = true;
+    example.settings.m_emf_all_in_progress = true;
     EXPECT_FALSE(example.Draw("annot quant basic", 2).empty());
-    example.app.m_emf_all_in_progress = false;
+    example.settings.m_emf_all_in_progress = false;
     // "active" draws the annotated block's own rows wherever it is, headed by its identifier.
     example.file.GetBlock(2)->SetBlockIdentifier("  An identifier of 25 chars ");
     const std::vector<std::string> own = example.Draw("annot quant all active", 2);

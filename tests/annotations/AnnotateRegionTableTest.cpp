@@ -1,10 +1,10 @@
 #include "annotations/Annotate.h"
 #include "annotations/AnnotationTable.h"
-#include "app/QuorXPSApp.h"
 #include "geometry/Transform.h"
 #include "platform/StringUtil.h"
 #include "platform/headless/RecordingDrawContext.h"
 #include "quant/QuantRegion.h"
+#include "settings/Settings.h"
 #include "vamas/VamasBlock.h"
 
 #include <gtest/gtest.h>
@@ -75,7 +75,7 @@ std::string AnnotateRegionTableTable(const char* head) { return qx::Format("%s D
 
 TEST(AnnotateRegionTable, RegionsTableHoldsTheQuantification)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CVamasBlock block;
     AnnotateRegionTableAddRegions(block);
     auto cols = Columns(DrawTable(AnnotateRegionTableTable("annot regions v2315 InRatio InRSF ExPosition ExFWHM"), block), 900);
@@ -88,7 +88,7 @@ TEST(AnnotateRegionTable, RegionsTableHoldsTheQuantification)
     block.GetRegion(1)->GetFieldTextForReport(1, rsf);
     EXPECT_EQ(cols["RSF"][1], rsf);
 
-    app.SetConcentrationDecimalPlaces(3);
+    settings.SetConcentrationDecimalPlaces(3);
     cols = Columns(DrawTable(AnnotateRegionTableTable("annot regions InRatio"), block), 900);
     EXPECT_EQ(cols["Ratio"], (std::vector<std::string>{"1.000", "2.000"}));
     EXPECT_EQ(cols["Name"], (std::vector<std::string>{"Si 2p", "O 1s"})) << "plain names without v2315";

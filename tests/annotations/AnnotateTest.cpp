@@ -1,7 +1,7 @@
 #include "annotations/Annotate.h"
-#include "app/QuorXPSApp.h"
 #include "geometry/BlockTransform.h"
 #include "geometry/Transform.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -84,8 +84,8 @@ TEST(Annotate, FontTokens)
     EXPECT_EQ(font.escapement, -900);
 
     {
-        CQuorXPSApp app;
-        app.m_hp_text_compensation = true;
+        CScopedSettings settings;
+        settings.m_hp_text_compensation = true;
         std::string v = "Font(14,0,400,0,Arial) Vertical";
         CAnnotate::ParseFontToken(v, font, vertical, 0);
         EXPECT_EQ(font.orientation, 900);
@@ -96,8 +96,8 @@ TEST(Annotate, FontTokens)
     EXPECT_TRUE(font.italic);
     EXPECT_EQ(vertical, 0);
     {
-        CQuorXPSApp app;
-        app.m_english_units = true;
+        CScopedSettings settings;
+        settings.m_english_units = true;
         std::string english = "Font(14,0,400,1,Arial)";
         CAnnotate::ParseFontToken(english, font, vertical, 1);
         EXPECT_EQ(font.height, -14);

@@ -1,8 +1,8 @@
 #include "annotations/Annotate.h"
-#include "app/QuorXPSApp.h"
 #include "geometry/Transform.h"
 #include "platform/StringUtil.h"
 #include "platform/headless/RecordingDrawContext.h"
+#include "settings/Settings.h"
 #include "vamas/VamasBlock.h"
 
 #include <gtest/gtest.h>
@@ -82,8 +82,8 @@ TEST(AnnotateText, AngleRotatesTheTextAndItsLeaderStart)
     // (100 + sin 30 * 8, 200 - cos 30 * 8), truncated.
     EXPECT_EQ(s.dc.CallsOf("LineTo")[0].points, Line(104, 193, 0, 0));
 
-    CQuorXPSApp app;
-    app.m_hp_text_compensation = true;
+    CScopedSettings settings;
+    settings.m_hp_text_compensation = true;
     qx::CRecordingDrawContext printer(qx::CRecordingDrawContext::PrinterCaps());
     CAnnotate a;
     a.Set(Command("annot text", " Angle(300)"), "abc");

@@ -3,10 +3,10 @@
 #include "../vamas/VamasTestSupport.h"
 
 #include "annotations/Annotate.h"
-#include "app/QuorXPSApp.h"
 #include "geometry/Transform.h"
 #include "platform/headless/RecordingDrawContext.h"
 #include "quant/QuantRegion.h"
+#include "settings/Settings.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasVocabulary.h"
@@ -59,7 +59,7 @@ void MakeFile(CVamasFile& file)
 
 TEST(AnnotationFile, EveryKindRoundTripsAndDrawsAgain)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CScratchDir dir;
     CVamasFile file;
     MakeFile(file);

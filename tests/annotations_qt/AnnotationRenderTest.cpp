@@ -6,9 +6,9 @@
 #include "../tiles/TileTestSupport.h"
 
 #include "annotations/Annotate.h"
-#include "app/QuorXPSApp.h"
 #include "platform/qt/QtImageDrawContext.h"
 #include "quant/QuantRegion.h"
+#include "settings/Settings.h"
 
 #include <QDir>
 #include <QImage>
@@ -70,7 +70,7 @@ int CountColour(const QImage& image, qx::COLORREF colour, int tolerance)
 
 TEST(AnnotationRender, TextFormulaAndTableOnATile)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     auto file = tile_test::MakeXpsFile(1, 401);
     CVamasBlock& block = file->m_blocks[0];
     AddRegion(block, "Si 2p", "Si*1", 30.0);

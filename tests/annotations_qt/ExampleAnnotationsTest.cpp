@@ -4,8 +4,8 @@
 #include "../tiles/TileTestSupport.h"
 
 #include "annotations/Annotate.h"
-#include "app/QuorXPSApp.h"
 #include "platform/qt/QtImageDrawContext.h"
+#include "settings/Settings.h"
 #include "support/TestPaths.h"
 #include "vamas/VamasFile.h"
 
@@ -49,7 +49,7 @@ struct Tile {
 
 TEST(ExampleAnnotations, EveryAnnotationOfTheExampleIsDrawn)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CVamasFile file;
     ASSERT_EQ(file.Read(std::string(QUORXPS_SOURCE_DIR) + "/examples/SiO2-on-Si.vms", 0), 1) << file.GetLastError();
     const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/examples");

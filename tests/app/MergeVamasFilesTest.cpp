@@ -1,7 +1,8 @@
 // Merging VAMAS files: from paths (by original index or by experimental
 // variable) and from files in memory; modes that differ, values a block
 // lacks, names, comment lines and row labels.
-#include "app/ImportSettings.h"
+#include "settings/ImportSettings.h"
+#include "settings/Settings.h"
 #include "dataops/MergeVamasFiles.h"
 #include "app/QuorXPSApp.h"
 #include "support/TempDir.h"
@@ -36,7 +37,7 @@ void MakeFile(CVamasFile& file, int blocks, int values, int scan_mode = 0)
 }
 
 struct MergeFiles : ::testing::Test {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     qxtest::CTempDir dir;
     std::string Write(const std::string& name, int blocks, int values, int scan_mode = 0)
     {

@@ -1,9 +1,9 @@
 // Deleting and reordering the blocks of the browser's file.
-#include "app/QuorXPSApp.h"
 #include "browser/BrowserGridView.h"
 #include "platform/Dialog.h"
 #include "platform/headless/DialogDriver.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "settings/Settings.h"
 #include "vamas/VamasFile.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +52,7 @@ std::vector<std::string> Identifiers(CVamasFile& file)
 TEST(BrowserBlocks, DeleteAsksRemovesFromTheTopAndKeepsTheLastBlock)
 {
     qx::CHeadlessDesktopScope desktop;
-    CQuorXPSApp app;
+    CScopedSettings settings;
     BrowserBlocksFileDocument document;
     MakeFile(document.file, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
     CBrowserGridView view(&document);
@@ -83,7 +83,7 @@ TEST(BrowserBlocks, DeleteAsksRemovesFromTheTopAndKeepsTheLastBlock)
 
 TEST(BrowserBlocks, ReorderingIsStableAndFollowsRowLabelClicks)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     struct Case {
         int order;
         std::vector<std::string> expected;
@@ -124,7 +124,7 @@ TEST(BrowserBlocks, ReorderingIsStableAndFollowsRowLabelClicks)
 TEST(BrowserBlocks, EditDialogsChangeTheSelectedBlocksAndRefuseBadNumbers)
 {
     qx::CHeadlessDesktopScope desktop;
-    CQuorXPSApp app;
+    CScopedSettings settings;
     BrowserBlocksFileDocument document;
     MakeFile(document.file, {0, 10, 20, 30, 40, 50});
     CBrowserGridView view(&document);
@@ -197,7 +197,7 @@ struct FlagDocument : BrowserBlocksFileDocument {
 TEST(BrowserBlocks, RowLabelsAreStoredAndEditedInPlace)
 {
     qx::CHeadlessDesktopScope desktop;
-    CQuorXPSApp app;
+    CScopedSettings settings;
     FlagDocument document;
     MakeFile(document.file, {0, 0, 0}, {"S0", "S1", "S2"});
     document.file.m_row_label_mode = 1;
@@ -249,7 +249,7 @@ TEST(BrowserBlocks, RowLabelsAreStoredAndEditedInPlace)
 TEST(BrowserBlocks, CommentSearchSelectsTheMatchingBlocks)
 {
     qx::CHeadlessDesktopScope desktop;
-    CQuorXPSApp app;
+    CScopedSettings settings;
     BrowserBlocksFileDocument document;
     MakeFile(document.file, {0, 10, 20, 30}, {"S", "S", "argon", "S"});
     document.file.GetBlock(3)->AddCommentLine("after anneal");
@@ -280,19 +280,19 @@ TEST(BrowserBlocks, CommentSearchSelectsTheMatchingBlocks)
 
 TEST(BrowserColours, UserSelectionColoursAreLoadedOnlyWhenTheSettingIsOn)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CBrowserView browser;
     const auto defaults = browser.GetColours();
     std::array<qx::COLORREF, 10> user{};
     for (std::size_t i = 0; i < user.size(); ++i)
         user[i] = qx::RGB(static_cast<int>(10 * i), 20, 30);
-    app.m_selection_colours = user;
+    settings.m_selection_colours = user;
 
-    app.m_user_selection_colours = false;
+    settings.m_user_selection_colours = false;
     browser.LoadSelectionColours();
     EXPECT_EQ(browser.GetColours(), defaults);
 
-    app.m_user_selection_colours = true;
+    settings.m_user_selection_colours = true;
     browser.LoadSelectionColours();
     EXPECT_EQ(browser.GetColours(), user);
     EXPECT_EQ(CBrowserView().GetColours(), user) << "a new browser starts with the user's colours";

@@ -1,6 +1,5 @@
 // Experimental-variable operations over the grid's rows, and the block
 // editing commands with their dialogs.
-#include "app/QuorXPSApp.h"
 #include "browser/BrowserGridView.h"
 #include "browser/BrowserSpectrumView.h"
 #include "browser/dialogs/CopyVamasBlocksDlg.h"
@@ -12,6 +11,7 @@
 #include "browser/dialogs/EditVamasFields.h"
 #include "platform/headless/DialogDriver.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "settings/Settings.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
@@ -236,7 +236,7 @@ TEST(BrowserExpVariable, AcquisitionCommentIsAddedOnce)
 TEST(BrowserEditCommands, AdjustExperimentalVariableActsByTheWayTheDialogEnded)
 {
     qx::CHeadlessDesktopScope desktop;
-    CQuorXPSApp app;
+    CScopedSettings settings;
     BrowserExpVariableDocument document;
     MakeRows(document.file, {5, 6, 7});
     CBrowserGridView view(&document);
@@ -288,7 +288,7 @@ TEST(BrowserEditCommands, AdjustExperimentalVariableActsByTheWayTheDialogEnded)
 TEST(BrowserEditCommands, SourceFieldsAndIdentifiersOfTheSelection)
 {
     qx::CHeadlessDesktopScope desktop;
-    CQuorXPSApp app;
+    CScopedSettings settings;
     BrowserExpVariableDocument document;
     MakeRows(document.file, {0, 1, 2});
     CBrowserGridView view(&document);
@@ -345,7 +345,7 @@ TEST(BrowserEditCommands, SourceFieldsAndIdentifiersOfTheSelection)
 TEST(BrowserEditCommands, AlignNamesBlocksByTheirBindingEnergy)
 {
     qx::CHeadlessDesktopScope desktop;
-    CQuorXPSApp app;
+    CScopedSettings settings;
     BrowserExpVariableDocument document;
     MakeRows(document.file, {0, 1});
     for (int i = 0; i < 2; ++i) {
@@ -381,7 +381,7 @@ TEST(BrowserEditCommands, AlignNamesBlocksByTheirBindingEnergy)
 TEST(BrowserEditCommands, EditByRowSetsTheSelectedValueAndSortsTheRows)
 {
     qx::CHeadlessDesktopScope desktop;
-    CQuorXPSApp app;
+    CScopedSettings settings;
     BrowserExpVariableDocument document;
     MakeRows(document.file, {5, 6, 7});
     CBrowserGridView view(&document);
@@ -440,7 +440,7 @@ TEST(BrowserEditCommands, EditByRowSetsTheSelectedValueAndSortsTheRows)
 TEST(BrowserEditCommands, SpeciesAndTransitionOfTheSelection)
 {
     qx::CHeadlessDesktopScope desktop;
-    CQuorXPSApp app;
+    CScopedSettings settings;
     BrowserExpVariableDocument document;
     MakeRows(document.file, {0, 1, 2});
     CBrowserGridView view(&document);
@@ -525,7 +525,7 @@ TEST(BrowserEditDialogs, VamasFieldsRefuseScansAndDwellOutsideTheirRange)
 TEST(BrowserAllFiles, LineshapeBlocksAndTheSelectionShownInEveryFile)
 {
     qx::CHeadlessDesktopScope desktop;
-    CQuorXPSApp app;
+    CScopedSettings settings;
     BrowserExpVariableDocument first, second;
     MakeRows(first.file, {0, 1, 2});
     MakeRows(second.file, {0, 1});

@@ -1,12 +1,12 @@
 // The browser grid built from a file, the selection changes and the
 // selection queries: a grid, a sequence of clicks, the blocks in order.
-#include "app/QuorXPSApp.h"
 #include "browser/BrowserCalcResolver.h"
 #include "browser/BrowserView.h"
 #include "calculator/ops/CalcFileSource.h"
 #include "vamas/VamasFile.h"
 
 #include "BrowserTestFiles.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ protected:
         document.file = &file;
         view.Rebuild();
     }
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CVamasFile file;
     FileDocument document;
     CBrowserView view{&document};
@@ -77,7 +77,7 @@ TEST_F(BrowserGrid, DuplicateKeyAndRegionGoToASecondRow)
 // changed file reuses the old rows without leaving stale cells behind.
 TEST(BrowserBuild, KeysSeenLongBeforeFindTheirRowAndRebuildsStartClean)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CVamasFile file;
     file.GetExperiment().AddExperimentalVariable("Etch Time", kUnitsSecond);
     file.SetNumberOfBlocks(1200);

@@ -3,8 +3,8 @@
 #include "calculator/ops/LinearRegression.h"
 
 #include "BlockTestSupport.h"
-#include "app/QuorXPSApp.h"
 #include "quant/QuantRegion.h"
+#include "settings/Settings.h"
 
 #include <cmath>
 
@@ -147,8 +147,8 @@ protected:
         });
     }
 
-    // Line shapes and region areas read the application's settings.
-    CQuorXPSApp m_app;
+    // Line shapes and region areas read the settings.
+    CScopedSettings m_settings;
     CQuantRegion m_default;
     std::unique_ptr<CVamasFile> m_file;
     std::vector<double> m_scale;

@@ -2,6 +2,7 @@
 #include "convert/InputFilter.h"
 
 #include "ConvertFixtures.h"
+#include "settings/Settings.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -25,7 +26,7 @@ const char* const kTable =
 
 TEST(A1Soft, SlicesBecomeBlocksNamedByTheStem)
 {
-    CQuorXPSApp app;
+    CScopedSettings app_settings;
     qxtest::CTempDir dir;
     CInputFilterSettings settings;
     std::string path = dir.Write("edge.txt", kTable);

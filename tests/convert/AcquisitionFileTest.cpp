@@ -2,6 +2,7 @@
 #include "convert/InputFilter.h"
 
 #include "ConvertFixtures.h"
+#include "settings/Settings.h"
 
 #include <filesystem>
 
@@ -16,7 +17,7 @@ std::string Header(const std::string& name, const std::string& points, const std
 
 TEST(AcquisitionFile, ReversedPointsOnAKineticScale)
 {
-    CQuorXPSApp app;
+    CScopedSettings app_settings;
     qxtest::CTempDir dir;
     CInputFilterSettings settings;
     std::string path = dir.Write("spectrum.txt", Header("", "3.7") + "290 100\n290.5 200\n291 300\n");

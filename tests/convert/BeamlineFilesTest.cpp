@@ -2,6 +2,7 @@
 #include "convert/InputFilter.h"
 
 #include "ConvertFixtures.h"
+#include "settings/Settings.h"
 
 #include <filesystem>
 
@@ -18,7 +19,7 @@ std::string InfraredFile(int points, int data_points)
 
 TEST(InfraredText, TheDecreasingAxisIsNegatedAndTheTechniqueStays)
 {
-    CQuorXPSApp app;
+    CScopedSettings app_settings;
     qxtest::CTempDir dir;
     CInputFilterSettings settings;
     settings.FilterTechniqueState = CInputFilter::kXPS;
@@ -65,7 +66,7 @@ std::string CatcherFile(const std::string& positioner, int rows, int numbers, co
 
 TEST(CatcherPlot, LayoutsRowsAndTheStep)
 {
-    CQuorXPSApp app;
+    CScopedSettings app_settings;
     qxtest::CTempDir dir;
     CInputFilterSettings settings;
     settings.FilterExcitationEnergy = 1486.6;
@@ -155,7 +156,7 @@ std::string MdaFile(const std::vector<std::string>& columns, int rows, double fi
 
 TEST(MdaText, DetectorColumnsBecomeLetteredBlocks)
 {
-    CQuorXPSApp app;
+    CScopedSettings app_settings;
     qxtest::CTempDir dir;
     CInputFilterSettings settings;
     settings.FilterExcitationEnergy = 1486.6;

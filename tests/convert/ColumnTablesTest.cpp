@@ -3,6 +3,7 @@
 #include "convert/InputFilter.h"
 
 #include "ConvertFixtures.h"
+#include "settings/Settings.h"
 
 #include <filesystem>
 
@@ -10,7 +11,7 @@ namespace {
 
 TEST(EnergyColumns, DatasetAndFiveColumnTables)
 {
-    CQuorXPSApp app;
+    CScopedSettings app_settings;
     qxtest::CTempDir dir;
     CInputFilterSettings settings;
     std::string dataset = dir.Write("ds.txt", "Dataset: Sample 1: 3 (Au foil)\nDwell Time (s) 0.1\nNumber of sweeps 5\n"
@@ -65,7 +66,7 @@ std::string Values(double start, double step, const char* mode, const char* divi
 
 TEST(RegionExportTable, RegionsBecomeKineticBlocks)
 {
-    CQuorXPSApp app;
+    CScopedSettings app_settings;
     qxtest::CTempDir dir;
     CInputFilterSettings settings;
     const std::string data = "1200 10\n1199.9 20\n1199.8 30\n";
@@ -101,7 +102,7 @@ TEST(RegionExportTable, RegionsBecomeKineticBlocks)
 
 TEST(ImageStackList, ListedTiffsBecomeAnEnergyStack)
 {
-    CQuorXPSApp app;
+    CScopedSettings app_settings;
     qxtest::CTempDir dir;
     CInputFilterSettings settings;
     // A 2 x 2 8-bit uncompressed little-endian TIFF.

@@ -8,6 +8,7 @@
 #include "ConvertFixtures.h"
 #include "platform/AtomicFileWriter.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "settings/Settings.h"
 #include "support/TestPaths.h"
 
 #include <filesystem>
@@ -51,7 +52,7 @@ protected:
     ConversionOutcome() { qx::SetDesktop(&desktop); }
     ~ConversionOutcome() override { qx::SetDesktop(nullptr); }
 
-    CQuorXPSApp app;
+    CScopedSettings settings;
     qx::CHeadlessDesktop desktop;
     qxtest::CTempDir dir;
     CConvertDispatcher dispatcher;

@@ -5,6 +5,7 @@
 #include "ConvertFixtures.h"
 #include "convert/ConvertDispatcher.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "settings/Settings.h"
 
 #include <algorithm>
 
@@ -45,7 +46,7 @@ protected:
         return nullptr;
     }
 
-    CQuorXPSApp app;
+    CScopedSettings settings;
     qx::CHeadlessDesktop desktop;
     qxtest::CTempDir dir;
     CConvertDispatcher dispatcher;

@@ -2,7 +2,7 @@
 // runs through every entry and converter without a failed invariant.
 #include "../../fuzz/InputFilterFuzzOne.h"
 
-#include "app/QuorXPSApp.h"
+#include "settings/Settings.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 
 TEST(InputFilterFuzzSeeds, EverySeedRunsCleanly)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     const std::filesystem::path folder = std::filesystem::path(QUORXPS_SOURCE_DIR) / "fuzz/seeds/InputFilter";
     int seeds = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {

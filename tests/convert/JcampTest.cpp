@@ -3,6 +3,7 @@
 #include "convert/InputFilter.h"
 
 #include "ConvertFixtures.h"
+#include "settings/Settings.h"
 
 #include "support/TestPaths.h"
 
@@ -55,7 +56,7 @@ protected:
         return y;
     }
 
-    CQuorXPSApp app;
+    CScopedSettings app_settings;
     qxtest::CTempDir dir;
     CInputFilterSettings settings;
 };

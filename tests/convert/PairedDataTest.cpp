@@ -3,6 +3,7 @@
 #include "convert/InputFilter.h"
 
 #include "ConvertFixtures.h"
+#include "settings/Settings.h"
 
 #include <cmath>
 #include <filesystem>
@@ -22,7 +23,7 @@ protected:
         return last_result == CInputFilter::kConverted ? path : std::string();
     }
 
-    CQuorXPSApp app;
+    CScopedSettings app_settings;
     qxtest::CTempDir dir;
     CInputFilterSettings settings;
     int last_result = -1;

@@ -3,6 +3,7 @@
 #include "convert/InputFilter.h"
 
 #include "ConvertFixtures.h"
+#include "settings/Settings.h"
 #include "support/TestPaths.h"
 
 #include <filesystem>
@@ -26,7 +27,7 @@ protected:
         return filter.ConvertSniffedTextFile(path, 0);
     }
 
-    CQuorXPSApp app;
+    CScopedSettings app_settings;
     qxtest::CTempDir dir;
     CInputFilterSettings settings;
 };

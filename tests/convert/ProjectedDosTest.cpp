@@ -2,6 +2,7 @@
 #include "convert/InputFilter.h"
 
 #include "ConvertFixtures.h"
+#include "settings/Settings.h"
 
 #include <filesystem>
 
@@ -9,7 +10,7 @@ namespace {
 
 TEST(ProjectedDos, OneBlockPerProjectionAndSpin)
 {
-    CQuorXPSApp app;
+    CScopedSettings app_settings;
     qxtest::CTempDir dir;
     CInputFilterSettings settings;
     struct Case {

@@ -2,6 +2,7 @@
 #include "convert/InputFilter.h"
 
 #include "ConvertFixtures.h"
+#include "settings/Settings.h"
 
 #include <filesystem>
 #include <fstream>
@@ -33,7 +34,7 @@ std::string SummaryFile(int channels, int regions, int points, const char* versi
 
 TEST(RegionSummary, RegionsAndChannelsBecomeBlocksScaledByDwellAndScans)
 {
-    CQuorXPSApp app;
+    CScopedSettings app_settings;
     qxtest::CTempDir dir;
     CInputFilterSettings settings;
     std::string path = dir.Write("scan.txt", SummaryFile(2, 3, 4));
@@ -93,7 +94,7 @@ std::string RegionText(const std::string& lead, const std::string& regions)
 
 TEST(RegionText, TheThreeLayoutsSetTheirBlocks)
 {
-    CQuorXPSApp app;
+    CScopedSettings app_settings;
     qxtest::CTempDir dir;
     CInputFilterSettings settings;
     const std::string region1 =
@@ -188,7 +189,7 @@ std::string RealScientaText()
 // "Energy Unit=Kinetic", so the kinetic low energy starts the abscissa.
 TEST(RegionText, RealScientaExportConvertsEveryRow)
 {
-    CQuorXPSApp app;
+    CScopedSettings app_settings;
     qxtest::CTempDir dir;
     CInputFilterSettings settings;
     const std::string text = RealScientaText();
@@ -268,7 +269,7 @@ std::string SweepFile(int sweeps, int sections, int columns)
 
 TEST(SweepText, TheLayoutDecidesTheBlocksAndTheirVariable)
 {
-    CQuorXPSApp app;
+    CScopedSettings app_settings;
     qxtest::CTempDir dir;
     CInputFilterSettings settings;
     struct Case {

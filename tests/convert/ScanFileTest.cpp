@@ -2,6 +2,7 @@
 #include "convert/InputFilter.h"
 
 #include "ConvertFixtures.h"
+#include "settings/Settings.h"
 
 #include <filesystem>
 
@@ -11,7 +12,7 @@ using convtest::ReadVamas;
 
 class ScanFile : public ::testing::Test {
 protected:
-    CQuorXPSApp app;
+    CScopedSettings app_settings;
     qxtest::CTempDir dir;
     CInputFilterSettings settings;
 };

@@ -3,6 +3,7 @@
 #include "convert/InputFilter.h"
 
 #include "ConvertFixtures.h"
+#include "settings/Settings.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -20,7 +21,7 @@ std::string SectionFile(const std::string& element2, const std::string& source, 
 
 TEST(SectionedSpectra, RegionsNamesAndScaling)
 {
-    CQuorXPSApp app;
+    CScopedSettings app_settings;
     qxtest::CTempDir dir;
     CInputFilterSettings settings;
     std::string path = dir.Write("data.csv", SectionFile("XRF", "XraySource, Mg 1253.6\n"));
@@ -104,7 +105,7 @@ std::string EasyViewFile(bool final_line_end)
 
 TEST(EasyView, ScanRowsBecomeMassSpectra)
 {
-    CQuorXPSApp app;
+    CScopedSettings app_settings;
     qxtest::CTempDir dir;
     CInputFilterSettings settings;
     std::string path = dir.Write("rga.txt", EasyViewFile(true));
@@ -154,7 +155,7 @@ std::string EclipseSet(const std::string& name, int points, const std::string& e
 
 TEST(EclipseText, DataSetsBecomeBlocks)
 {
-    CQuorXPSApp app;
+    CScopedSettings app_settings;
     qxtest::CTempDir dir;
     CInputFilterSettings settings;
     const std::string head = "Eclipse Standard Data Transfer Format\nFile 'run' contains 2 data sets\n";

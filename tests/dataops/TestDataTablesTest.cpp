@@ -3,13 +3,13 @@
 // and the quantification scale of browser rows.
 #include "DataOpsTestSupport.h"
 
-#include "app/QuorXPSApp.h"
 
 #include "dataops/MonteCarloAnalysisTable.h"
 #include "dataops/QuantScale.h"
 #include "dataops/SpecsLabTransmission.h"
 #include "fit/Component.h"
 #include "quant/QuantRegion.h"
+#include "settings/Settings.h"
 #include "vamas/VamasVocabulary.h"
 
 #include <gtest/gtest.h>
@@ -19,9 +19,9 @@
 
 namespace {
 
-// Line shapes and region areas read the application's settings.
+// Line shapes and region areas read the settings.
 class WithApp : public ::testing::Test {
-    CQuorXPSApp m_app;
+    CScopedSettings m_settings;
 };
 using MonteCarloAnalysisTable = WithApp;
 using SpecsLabTransmission = WithApp;

@@ -1,7 +1,7 @@
 // Axis ticks and labels on the displayed scale of a block transform.
-#include "app/QuorXPSApp.h"
 #include "geometry/BlockTransform.h"
 #include "platform/headless/RecordingDrawContext.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -218,10 +218,10 @@ TEST(AxisTicks, TitleTurnsTheOtherWayUnderTheCompensations)
         {false, false, true, true, 900},   {false, false, true, false, -900}, {false, false, false, true, -900},
     };
     for (const Case& c : cases) {
-        CQuorXPSApp app;
-        app.m_hp_text_compensation = c.printer_flag;
-        app.m_emf_text_compensation = c.emf_flag;
-        app.m_emf_copy_in_progress = c.emf_copy;
+        CScopedSettings settings;
+        settings.m_hp_text_compensation = c.printer_flag;
+        settings.m_emf_text_compensation = c.emf_flag;
+        settings.m_emf_copy_in_progress = c.emf_copy;
         qx::CRecordingDrawContext dc(c.printing ? qx::CRecordingDrawContext::PrinterCaps() : qx::CRecordingDrawContext::ScreenCaps());
         dc.SetMapMode(qx::MapMode::LoMetric);
         CBlockTransform t(qx::CPoint(0, 0), qx::CPoint(1000, 500), CDataPoint(0, 0), CDataPoint(1, 100));

@@ -1,10 +1,10 @@
 // The block display record: setters, colours, normalisation and hit tests.
 #include "BlockDisplayTestSupport.h"
 
-#include "app/QuorXPSApp.h"
 #include "fit/Component.h"
 #include "fit/LineShape.h"
 #include "quant/QuantRegion.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -133,7 +133,7 @@ TEST(BlockDisplay, CurveHitWithinSixClientUnits)
 
 TEST(BlockDisplay, ComponentHitStopsAtTheFirstUnlessTheLastIsAsked)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CLineShape::ClearList();
     std::vector<double> y(101, 0.0);
     BlockScene s(y, 0.0, 1.0, CDataPoint(0, 100), CDataPoint(0, 200));

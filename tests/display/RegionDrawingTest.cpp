@@ -2,9 +2,9 @@
 // "Rescale" notice.
 #include "BlockDisplayTestSupport.h"
 
-#include "app/QuorXPSApp.h"
 #include "quant/QuantRegion.h"
 #include "platform/headless/RecordingDrawContext.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -197,7 +197,7 @@ TEST(RegionDrawing, MarkersLimitsKnotsAndDepthResolution)
 
 TEST(RegionDrawing, PowerFitTextTakesThePositionDecimals)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     auto s = Scene(1);
     CQuantRegion* r = s->Block().GetRegion(0);
     r->SetBackgroundType(CQuantRegion::BG_POWER_FIT);
@@ -210,13 +210,13 @@ TEST(RegionDrawing, PowerFitTextTakesThePositionDecimals)
             joined += call.text;
         return joined;
     };
-    app.SetPositionDecimalPlaces(2);
+    settings.SetPositionDecimalPlaces(2);
     const std::string fixed = text(1234.5678, -0.5);
     EXPECT_NE(fixed.find("1234.57"), std::string::npos) << fixed;
     EXPECT_NE(fixed.find("-0.50"), std::string::npos) << fixed;
     // Over 30 characters with the fixed form: the general form.
     EXPECT_NE(text(1.5e30, 2.0).find("1.5e+30"), std::string::npos);
-    app.SetPositionDecimalPlaces(-1);
+    settings.SetPositionDecimalPlaces(-1);
     EXPECT_NE(text(1234.5678, -0.5).find("1234.57"), std::string::npos) << "%lg keeps six digits";
     EXPECT_EQ(text(1234.5678, -0.5).find("-0.50"), std::string::npos);
 }

@@ -1,11 +1,11 @@
 // The residual band and its statistics, against tests/tools/residual_reference.py.
 #include "BlockDisplayTestSupport.h"
 
-#include "app/QuorXPSApp.h"
 #include "fit/Component.h"
 #include "fit/LineShape.h"
 #include "platform/StringUtil.h"
 #include "platform/headless/RecordingDrawContext.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -93,7 +93,7 @@ protected:
         return s;
     }
 
-    CQuorXPSApp m_app;
+    CScopedSettings m_settings;
     FittedExample f;
     const CWinPosition m_band{qx::CPoint(0, 400), qx::CPoint(1000, 500)};
 };

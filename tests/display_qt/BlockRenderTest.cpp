@@ -4,11 +4,11 @@
 // With QUORXPS_BLOCK_PICTURES=<folder> the pictures are also written there.
 #include "../display/BlockDisplayTestSupport.h"
 
-#include "app/QuorXPSApp.h"
 #include "fit/Component.h"
 #include "fit/LineShape.h"
 #include "platform/qt/QtImageDrawContext.h"
 #include "quant/QuantRegion.h"
+#include "settings/Settings.h"
 
 #include <QDir>
 #include <QImage>
@@ -162,7 +162,7 @@ protected:
         return image;
     }
 
-    CQuorXPSApp m_app;
+    CScopedSettings m_settings;
 };
 
 TEST_F(FittedBlockRender, LinearAndLogAxesWithRegionComponentsAndResidual)

@@ -1,8 +1,8 @@
 #include "ElementTestSupport.h"
-#include "app/QuorXPSApp.h"
 #include "elements/ElementLib.h"
 #include "fit/Component.h"
 #include "quant/QuantRegion.h"
+#include "settings/Settings.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -37,7 +37,7 @@ CComponent Peak(double position, double area, double fwhm)
 
 TEST(ElLibEntryFill, ComponentTakesTheLine)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     const CBlockTransform scale = eltest::EnergyScale(1486.6);
     const CElLibEntry entry = SiLine("2p");
     EXPECT_FALSE(entry.FillComponent(nullptr, scale, 1e37, true, true));
@@ -66,7 +66,7 @@ TEST(ElLibEntryFill, ComponentTakesTheLine)
     EXPECT_EQ(flat.GetLineShapeText(), shape);
 
     // The angular correction applies to the RSF, not to the uncorrected one.
-    app.m_correct_angular_distribution = true;
+    settings.m_correct_angular_distribution = true;
     const double angle = std::acos(0.0);  // 90 degrees
     ASSERT_TRUE(entry.FillComponent(&c, scale, angle, false, false));
     EXPECT_NEAR(c.GetRsf(), 0.5 * entry.AngularAsymmetryFactor(angle), 1e-12);
@@ -82,7 +82,7 @@ TEST(ElLibEntryFill, ComponentTakesTheLine)
 
 TEST(ElLibEntryFill, RegionTakesTheLine)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     const CBlockTransform scale = eltest::EnergyScale(1486.6);
     const CElLibEntry entry = SiLine("2p");
     EXPECT_FALSE(entry.FillRegion(nullptr, scale, 1e37));
@@ -100,7 +100,7 @@ TEST(ElLibEntryFill, RegionTakesTheLine)
     EXPECT_EQ(region.GetEnd(), 1395.0);
     EXPECT_EQ(region.GetBackgroundType(), type);
 
-    app.m_rsf_source_angle_54_44 = true;
+    settings.m_rsf_source_angle_54_44 = true;
     const double angle = std::acos(0.0);
     ASSERT_TRUE(entry.FillRegion(&region, scale, angle));
     EXPECT_NEAR(region.GetRSF(), 0.5 * entry.AngularAsymmetryFactor(angle), 1e-12);
@@ -182,7 +182,7 @@ TEST(ElLibEntryFill, DoubletPairs)
 
 TEST(ElLibEntryFill, LibraryPlacesComponentsThroughTheActiveView)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     eltest::FakeView view;
     view.transform = eltest::EnergyScale(1486.6);
     CElementLib lib;

@@ -1,7 +1,7 @@
-#include "app/QuorXPSApp.h"
 #include "ElementTestSupport.h"
 #include "geometry/BlockTransform.h"
 #include "elements/ElLibEntry.h"
+#include "settings/Settings.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -30,19 +30,19 @@ class AngularTest : public ::testing::Test {
 protected:
     void SetMode(bool correct, bool table, bool fixed_beta)
     {
-        m_app.m_correct_angular_distribution = correct;
-        m_app.m_rsf_source_angle_54_44 = table;
-        m_app.m_jeol_angular_distribution = fixed_beta;
+        m_settings.m_correct_angular_distribution = correct;
+        m_settings.m_rsf_source_angle_54_44 = table;
+        m_settings.m_jeol_angular_distribution = fixed_beta;
     }
-    CQuorXPSApp m_app;
+    CScopedSettings m_settings;
 };
 
 TEST(ElLibEntry, NewEntriesTakeTheApplicationsDefaultLineShape)
 {
     EXPECT_EQ(CElLibEntry().m_line_shape, "GL(30)") << "no application object";
-    CQuorXPSApp app;
+    CScopedSettings settings;
     EXPECT_EQ(CElLibEntry().m_line_shape, "LA(40)");
-    app.m_default_line_shape = "GL(50)";
+    settings.m_default_line_shape = "GL(50)";
     EXPECT_EQ(CElLibEntry().m_line_shape, "GL(50)");
     const CElLibEntry entry;
     EXPECT_EQ(entry.m_element, "Empty");

@@ -1,7 +1,7 @@
 #include "ElementTestSupport.h"
-#include "app/QuorXPSApp.h"
 #include "elements/ElementLib.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "settings/Settings.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -240,7 +240,7 @@ protected:
         return rsfs;
     }
 
-    CQuorXPSApp m_app;
+    CScopedSettings m_settings;
     qx::CHeadlessDesktopScope m_desktop;
     TempDir m_dir;
     CElementLib m_lib;
@@ -257,13 +257,13 @@ TEST_F(CorrectedSaveTest, AngularFactorWithoutActiveBlock)
     const std::vector<double> removed = SavedRsfs(1, 90.0, -3);
     EXPECT_NEAR(removed[0], 0.5 / factor, 5e-7);
 
-    m_app.m_rsf_source_angle_54_44 = true;
+    m_settings.m_rsf_source_angle_54_44 = true;
     SavedRsfs(0, 90.0, 0);
-    EXPECT_TRUE(m_app.m_rsf_source_angle_54_44) << "settings restored after the save";
-    EXPECT_FALSE(m_app.m_correct_angular_distribution);
+    EXPECT_TRUE(m_settings.m_rsf_source_angle_54_44) << "settings restored after the save";
+    EXPECT_FALSE(m_settings.m_correct_angular_distribution);
     SavedRsfs(1, 90.0, 0);
-    EXPECT_TRUE(m_app.m_rsf_source_angle_54_44);
-    EXPECT_FALSE(m_app.m_correct_angular_distribution);
+    EXPECT_TRUE(m_settings.m_rsf_source_angle_54_44);
+    EXPECT_FALSE(m_settings.m_correct_angular_distribution);
 }
 
 TEST_F(CorrectedSaveTest, TransmissionAndEscapeDepthAgainstTheActiveBlock)

@@ -1,9 +1,9 @@
-#include "app/QuorXPSApp.h"
 #include "geometry/BlockTransform.h"
 #include "fit/Component.h"
 #include "fit/LineShapeServices.h"
 #include "fit/PeakModelEntry.h"
 #include "quant/QuantRegion.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ protected:
     {
         CLineShape::ClearList();
         m_saved = SetLineShapeServices({});
-        m_app.m_default_line_shape = "GL(0)";
+        m_settings.m_default_line_shape = "GL(0)";
     }
     void TearDown() override
     {
@@ -41,7 +41,7 @@ protected:
         return c;
     }
 
-    CQuorXPSApp m_app;
+    CScopedSettings m_settings;
     CLineShapeServices m_saved;
 };
 
@@ -409,13 +409,13 @@ TEST_F(ComponentTest, PercentConcentrationStdevFollowsErrorPropagation)
     a.FormatPercentConcStdev(text);
     EXPECT_EQ(text, "2.683");
 
-    m_app.m_decimals_stdev = 1;
-    m_app.SetConcentrationDecimalPlaces(2);
+    m_settings.m_decimals_stdev = 1;
+    m_settings.SetConcentrationDecimalPlaces(2);
     a.CalculatePercentConcStdev(T, V);
     EXPECT_DOUBLE_EQ(a.GetPercentConcStdev(), 2.7) << "rounded up at one decimal";
     a.FormatPercentConcStdev(text);
     EXPECT_EQ(text, "2.70");
-    m_app.m_decimals_stdev = 2;
+    m_settings.m_decimals_stdev = 2;
     b.CalculatePercentConcStdev(T, V);
     EXPECT_DOUBLE_EQ(b.GetPercentConcStdev(), 2.69);
 

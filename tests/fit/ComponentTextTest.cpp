@@ -1,7 +1,7 @@
-#include "app/QuorXPSApp.h"
 #include "geometry/BlockTransform.h"
 #include "fit/Component.h"
 #include "fit/LineShapeServices.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,7 @@ protected:
     {
         CLineShape::ClearList();
         m_saved = SetLineShapeServices({});
-        m_app.m_default_line_shape = "GL(30)";
+        m_settings.m_default_line_shape = "GL(30)";
         Reset();
     }
     void TearDown() override
@@ -65,7 +65,7 @@ protected:
         return c.SetFieldText(row, text, static_cast<int>(text.size()), t, true);
     }
 
-    CQuorXPSApp m_app;
+    CScopedSettings m_settings;
     CLineShapeServices m_saved;
     CComponent c;
 };
@@ -139,10 +139,10 @@ TEST_F(ComponentTextTest, ReportTextsTakeTheDecimalPlaces)
     EXPECT_EQ(text, "1.23456") << "no marker, %lg without a setting";
     c.GetFieldTextForReport(7, text, Reversed());
     EXPECT_EQ(text, "285");
-    m_app.SetAreaDecimalPlaces(1);
-    m_app.m_decimals_fwhm = 2;
-    m_app.m_decimals_position = 3;
-    m_app.SetConcentrationDecimalPlaces(0);
+    m_settings.SetAreaDecimalPlaces(1);
+    m_settings.m_decimals_fwhm = 2;
+    m_settings.m_decimals_position = 3;
+    m_settings.SetConcentrationDecimalPlaces(0);
     c.SetParameter(12, 49.6, 0.0);
     c.GetFieldTextForReport(3, text, Plain());
     EXPECT_EQ(text, "12.3");

@@ -2,9 +2,9 @@
 // limits, the synthetic spectra, and a model evaluated from components.
 #pragma once
 
-#include "app/QuorXPSApp.h"
 #include "fit/Component.h"
 #include "fit/SyntheticPeaksData.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ class FitTest : public ::testing::Test {
 protected:
     void SetUp() override { CLineShape::ClearList(); }
     void TearDown() override { CLineShape::ClearList(); }
-    CQuorXPSApp m_app;
+    CScopedSettings m_settings;
 };
 
 inline CComponent MakeComponent(double area, double position, double fwhm, const std::string& shape = "GL(30)")

@@ -174,9 +174,9 @@ TEST_F(LineShapeParse, ModifiersThatGiveTheSameTables)
     EXPECT_NE(Parsed("GL(30,1)").m_table, Parsed("GL(30)").m_table);
 }
 
-TEST(LineShapeParseNoApp, FailsWithoutTheApplication)
+TEST(LineShapeParseNoSettings, FailsWithoutSettings)
 {
-    ASSERT_EQ(GetQuorXPSApp(), nullptr);
+    ASSERT_EQ(GetSettings(), nullptr);
     const int listed = CLineShape::GetListSize();
     CLineShape s;
     EXPECT_FALSE(s.SetFromText("GL(30)"));
@@ -235,7 +235,7 @@ TEST_F(LineShapeParse, CentringOnTheMaximumFollowsTheOption)
     EXPECT_NE(plain.m_peak_index, 300);
     EXPECT_NEAR(plain.m_peak_offset, (plain.m_peak_index - 300) * 0.025, 1e-12);
 
-    m_app.m_use_line_shape_maximum = true;
+    m_settings.m_use_line_shape_maximum = true;
     const CLineShape centred = Parsed("LS(1.2,3,50)");
     EXPECT_EQ(centred.m_centre_on_maximum, 1);
     EXPECT_EQ(centred.m_peak_index, 300);

@@ -1,9 +1,9 @@
 // Shared fixture and numerical checks for the line-shape tests.
 #pragma once
 
-#include "app/QuorXPSApp.h"
 #include "fit/LineShape.h"
 #include "fit/LineShapeServices.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,7 @@ protected:
         return shape;
     }
 
-    CQuorXPSApp m_app;
+    CScopedSettings m_settings;
     CLineShapeServices m_saved;
 };
 

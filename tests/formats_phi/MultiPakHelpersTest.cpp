@@ -2,8 +2,8 @@
 // and energies, region-name splitting and the transmission arithmetic.
 #include "formats/ByteReader.h"
 #include "formats/phi/PHIBinaryFile.h"
+#include "settings/Settings.h"
 
-#include "app/QuorXPSApp.h"
 
 #include <gtest/gtest.h>
 
@@ -82,13 +82,13 @@ TEST(MultiPakHelpers, SourceLabelsAndEnergies)
         {21.0, "", 1, "He I"},  {100, "Unknown src", 1, "Sync"}, {100, "X", 0, "X"},
     };
     {
-        CQuorXPSApp app;
+        CScopedSettings settings;
         for (const Case& c : cases) {
             std::string label = c.label_in;
             EXPECT_EQ(CPHIBinaryFile::MakeSourceLabel(c.energy, label), c.result) << c.energy;
             EXPECT_EQ(label, c.label_out) << c.energy;
         }
-        app.m_phi_source_label = true;
+        settings.m_phi_source_label = true;
         std::string label;
         EXPECT_EQ(CPHIBinaryFile::MakeSourceLabel(1253.6, label), 1);
         EXPECT_EQ(label, "PHI1253");
@@ -106,12 +106,12 @@ TEST(MultiPakHelpers, SourceLabelsAndEnergies)
 
 TEST(MultiPakHelpers, SplitRegionName)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     std::string species, transition;
     CPHIBinaryFile::SplitRegionName(" C1s ", species, transition);
     EXPECT_EQ(species, " C1s ");
     EXPECT_EQ(transition, " ");
-    app.m_update_phi_transition_fields = true;
+    settings.m_update_phi_transition_fields = true;
     const std::pair<const char*, std::pair<const char*, const char*>> cases[] = {
         {"C1s", {"C", "1s"}},      {"Cu2p3", {"Cu", "2p3"}},     {" O1s ", {"O", "1s"}},
         {"N 1s", {"N", "1s"}},     {"Survey", {"Survey", " "}},  {"Valence", {"V.B.", " "}},

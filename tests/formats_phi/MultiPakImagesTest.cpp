@@ -1,9 +1,9 @@
 // MultiPak maps, images and photos.
 #include "formats/phi/PHIBinaryFile.h"
 
-#include "app/QuorXPSApp.h"
 #include "formats_phi/MultiPakFixture.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "settings/Settings.h"
 #include "support/TempDir.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
@@ -34,7 +34,7 @@ double Pixel(const CVamasBlock& block, int index)
 
 TEST(MultiPakImages, ImageSetIsOneBlockPerImage)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     std::vector<double> values;
     for (int i = 0; i < 6; ++i)
         values.push_back(i);
@@ -63,7 +63,7 @@ TEST(MultiPakImages, ImageSetIsOneBlockPerImage)
 
 TEST(MultiPakImages, EnergySeriesKeepsTheValuesOfOnePixelTogether)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     // A = 3 energies, B = 2 columns, C = 1 row.
     CVamasExp header;
     std::vector<CVamasBlock> blocks;
@@ -80,7 +80,7 @@ TEST(MultiPakImages, EnergySeriesKeepsTheValuesOfOnePixelTogether)
 
 TEST(MultiPakImages, PhotosAndBadRegionNumbers)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CVamasExp header;
     std::vector<CVamasBlock> blocks;
     ASSERT_EQ(ReadImage({"FileType: PHOTO", "PlatenDesc: first", "PlatenDesc: wafer 7", "NoSpectralReg: 0"},

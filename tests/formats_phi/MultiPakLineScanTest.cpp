@@ -1,9 +1,9 @@
 // MultiPak line scans and line profiles.
 #include "formats/phi/PHIBinaryFile.h"
 
-#include "app/QuorXPSApp.h"
 #include "formats_phi/MultiPakFixture.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "settings/Settings.h"
 #include "support/TempDir.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
@@ -53,7 +53,7 @@ std::vector<std::string> TwoRegions(const std::vector<std::string>& extra)
 
 TEST(MultiPakLineScan, PositionsAlongTheLine)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     const std::vector<double> six = {100, 100, 100, 100, 100, 100};
     const Entry spectra{1, 1, 2, 3, 1, "f8", six};
     struct Case {
@@ -87,7 +87,7 @@ TEST(MultiPakLineScan, PositionsAlongTheLine)
 
 TEST(MultiPakLineScan, LineProfilesInTwoPointMode)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     const Entry profile{2, 1, 2, 3, 2, "f4", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}};
     // XpsScanMode alone does not switch the mode on: the profile entry is skipped.
     MultiPakLineScanResult r = ReadLine(TwoRegions({"FileType: LINEPRO", "XpsScanMode: 2point"}),
@@ -115,7 +115,7 @@ TEST(MultiPakLineScan, LineProfilesInTwoPointMode)
 
 TEST(MultiPakLineScan, TransmissionAndEntryCounts)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     const MultiPakLineScanResult r = ReadLine({"IntensityCalCoeff: 38.627 0.239", "NoSpectralReg: 1",
                                Region("C1s", 1, -1, 286.6, 286.6, 1, 23.5)},
                               {Entry{1, 1, 1, 1, 0, "f8", {1}}});
@@ -142,7 +142,7 @@ namespace {
 
 TEST(MultiPakLineScan, ExperimentalVariableAreasAndProfileAbscissaFromTheTable)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     auto variable = [](const CVamasExp& header) {
         std::string label;
         e_units units{};

@@ -2,9 +2,9 @@
 // MultiPak reader as one block with the same values.
 #include "formats/phi/PHIBinaryFile.h"
 
-#include "app/QuorXPSApp.h"
 #include "formats/ByteReader.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "settings/Settings.h"
 #include "support/TempDir.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
@@ -50,7 +50,7 @@ std::string MultiPakWriterContents(const std::string& path)
 
 TEST(MultiPakWriter, LayoutOfTheWrittenFile)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     qxtest::CTempDir dir;
     CVamasExp header;
     header.SetInstrumentModelIdentifier("Model X");
@@ -81,7 +81,7 @@ TEST(MultiPakWriter, LayoutOfTheWrittenFile)
 
 TEST(MultiPakWriter, WrittenFileReadsBackAsOneBlock)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     qx::CHeadlessDesktopScope desktop;
     qxtest::CTempDir dir;
     const std::vector<double> values = {10, 20, 35, 40, 55};
@@ -125,7 +125,7 @@ TEST(MultiPakWriter, WrittenFileReadsBackAsOneBlock)
 
 TEST(MultiPakWriter, BlockWithoutDwellOrValuesWritesNothing)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     qxtest::CTempDir dir;
     CVamasExp header;
     CVamasBlock no_dwell;
@@ -141,7 +141,7 @@ TEST(MultiPakWriter, BlockWithoutDwellOrValuesWritesNothing)
 
 TEST(MultiPakWriter, ExportNamesFilesByBlockNumber)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     qxtest::CTempDir dir;
     CVamasFile file;
     file.SetNumberOfBlocks(3);
@@ -160,7 +160,7 @@ namespace {
 
 TEST(MultiPakWriter, HeaderLinesOfUnusualBlocks)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     qxtest::CTempDir dir;
     struct Case {
         const char* name;

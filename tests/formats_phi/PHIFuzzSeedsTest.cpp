@@ -3,8 +3,8 @@
 // file (the sanitizer build checks), and every whole seed reads.
 #include "formats/phi/PHIBinaryFile.h"
 
-#include "app/QuorXPSApp.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "settings/Settings.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
 #include "vamas/VamasBlock.h"
@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 TEST(PHIFuzzSeeds, SeedsAndTheirPrefixesReadSafely)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     qx::CHeadlessDesktopScope desktop;
     qxtest::CTempDir dir;
     const fs::path seeds = fs::path(QUORXPS_SOURCE_DIR) / "fuzz" / "seeds" / "PHIMultiPak";

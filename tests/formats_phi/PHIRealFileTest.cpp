@@ -3,8 +3,8 @@
 // reader (tests/tools/multipak_reference.py) finds in it.
 #include "formats/phi/PHIBinaryFile.h"
 
-#include "app/QuorXPSApp.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "settings/Settings.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
 #include "vamas/VamasBlock.h"
@@ -65,7 +65,7 @@ void ExpectBlockMatchesReference(const CVamasBlock& block)
 TEST(PHIRealFile, ReadsTheRegionAsTheIndependentReaderDoes)
 {
     qx::CHeadlessDesktopScope desktop;
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CPHIBinaryFile reader;
     CVamasExp header;
     std::vector<CVamasBlock> blocks;
@@ -92,7 +92,7 @@ TEST(PHIRealFile, ReadsTheRegionAsTheIndependentReaderDoes)
 TEST(PHIRealFile, ConvertsToAVamasFileBesideIt)
 {
     qx::CHeadlessDesktopScope desktop;
-    CQuorXPSApp app;
+    CScopedSettings settings;
     qxtest::CTempDir dir;
     const std::string input = dir.Path("SnO2.spe");
     fs::copy_file(kRealFile, input);

@@ -2,9 +2,9 @@
 // the sub-folders, and nothing written outside the chosen folder.
 #include "formats/phi/PHIBinaryFile.h"
 
-#include "app/QuorXPSApp.h"
 #include "formats_phi/MultiPakFixture.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "settings/Settings.h"
 #include "support/TempDir.h"
 #include "vamas/ConversionOutputs.h"
 
@@ -59,7 +59,7 @@ struct Wafer {
 
 TEST(WaferSiteExport, FolderTablesInTextOrder)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     qx::CHeadlessDesktopScope desktop;
     Wafer w;
     CPHIBinaryFile phi;
@@ -88,7 +88,7 @@ TEST(WaferSiteExport, FolderTablesInTextOrder)
 
 TEST(WaferSiteExport, SiteTablesAndMergedTables)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     qx::CHeadlessDesktopScope desktop;
     Wafer w;
     CPHIBinaryFile phi;
@@ -115,7 +115,7 @@ TEST(WaferSiteExport, SiteTablesAndMergedTables)
 
 TEST(WaferSiteExport, EmptyParentFolder)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     qxtest::CTempDir dir;
     const std::string op = dir.Write("x.op3", "");
     CPHIBinaryFile phi;
@@ -153,7 +153,7 @@ std::string SiteWithRegions(bool first)
 
 TEST(WaferSiteExport, MissingRegionsShortRegionsXrfBlocksAndTablesThatCannotBeWritten)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     qx::CHeadlessDesktopScope desktop;
     qxtest::CTempDir dir;
     fs::create_directories(dir.Path("lot/S"));
@@ -195,7 +195,7 @@ TEST(WaferSiteExport, MissingRegionsShortRegionsXrfBlocksAndTablesThatCannotBeWr
 
 TEST(WaferSiteExport, MergedTableWithoutHeadLinesWhenTheFirstBlockIsXrf)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     qx::CHeadlessDesktopScope desktop;
     qxtest::CTempDir dir;
     fs::create_directories(dir.Path("lot/S"));
@@ -218,7 +218,7 @@ namespace {
 
 TEST(WaferSiteExport, TablesReadTheConvertedFileNotAnUnrelatedOneOfItsName)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     qx::CHeadlessDesktopScope desktop;
     qxtest::CTempDir dir;
     fs::create_directories(dir.Path("lot/S"));

@@ -3,11 +3,11 @@
 #include "formats_sims/SimsFixtures.h"
 #include "formats/sims/HiddenCSVFile.h"
 
-#include "app/QuorXPSApp.h"
 
 #include "convert/ConvertDispatcher.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "platform/StringUtil.h"
+#include "settings/Settings.h"
 #include "vamas/VamasExp.h"
 
 #include <filesystem>
@@ -173,7 +173,7 @@ TEST_F(HidenCsv, SpectrumUnitsLines)
 // element, else the scan's mass.
 TEST_F(HidenCsv, ProfileMassParameters)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     const std::string text =
         Header("1", "Date, 1/2/03 , Time, 1:2:3", "Scans, 2", {"1,2,3,4,16,16,1,100", "1,2,3,4,44,44,1,100"}) +
         "Data, 1\nCycle,Time,O,Xq,\n1, 0:0, 1000000, 5, 7,\n";

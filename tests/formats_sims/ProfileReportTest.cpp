@@ -6,10 +6,10 @@
 #include "fit/Component.h"
 #include "formats/sims/TRIFTFile.h"
 
-#include "app/QuorXPSApp.h"
 #include "convert/ConvertPaths.h"
 #include "platform/StringUtil.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "settings/Settings.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasTestSupport.h"
 
@@ -106,7 +106,7 @@ protected:
         dir.Write("s/Run2.TXT", PeakTable(2.0));
         dir.Write("s/other.ion", "not read: the folder has tables");
     }
-    CQuorXPSApp app;  // line shapes and fit settings
+    CScopedSettings settings;  // line shapes and fit settings
     qx::CHeadlessDesktopScope desktop;
     qxtest::CTempDir dir;
     std::unique_ptr<CVamasFile> source;

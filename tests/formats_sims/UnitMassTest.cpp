@@ -4,9 +4,9 @@
 #include "formats_sims/SimsFixtures.h"
 #include "formats/sims/TRIFTFile.h"
 
-#include "app/QuorXPSApp.h"
 #include "formats/vendor/VendorText.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "settings/Settings.h"
 #include "vamas/VamasExp.h"
 
 #include <cmath>
@@ -380,9 +380,9 @@ namespace {
 // spectrum in every mode and stores nothing.
 TEST_F(UnitMass, ApplicationWindowSettingsAndMassBins)
 {
-    CQuorXPSApp app;
-    app.m_tof_dm_factor = 1e6;
-    app.m_tof_dm_offset = 20.0;
+    CScopedSettings settings;
+    settings.m_tof_dm_factor = 1e6;
+    settings.m_tof_dm_offset = 20.0;
     std::vector<CVamasBlock> blocks;
     std::vector<CVamasBlock> reference;
     MakeSpectrum(reference, 0.4, 7919, 13);
@@ -404,7 +404,7 @@ TEST_F(UnitMass, ApplicationWindowSettingsAndMassBins)
         EXPECT_NEAR(end, source.TimeBinToMass(hi), 1e-6);
     }
 
-    app.m_trf_use_mass_bins = true;
+    settings.m_trf_use_mass_bins = true;
     const std::string path = dir.Write("m.trf", "x\n10.0, 1\n10.5, 2\n11.0, 3\n");
     CTRIFTFile reader;
     ASSERT_EQ(reader.ConvertTrf(path, 4, 0.0), 1);

@@ -3,6 +3,7 @@
 
 #include "convert/ConvertFixtures.h"
 #include "platform/StringUtil.h"
+#include "settings/Settings.h"
 
 #include <filesystem>
 
@@ -20,7 +21,7 @@ std::string VelkText(const std::string& line2, double first, double last, double
 
 TEST(VelkFile, TheFolderBecomesOneFileOfSortedBlocks)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     qxtest::CTempDir dir;
     std::filesystem::create_directories(dir.Path("x.spc"));
     const std::string folder = dir.Path("x.spc") + "/";
@@ -82,7 +83,7 @@ TEST(VelkFile, TheFolderBecomesOneFileOfSortedBlocks)
 // At most 400 files are converted: the first in sorted order.
 TEST(VelkFile, FourHundredFilesAtMost)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     qxtest::CTempDir dir;
     const std::string spectrum = VelkText("s", 100, 110, 1486.6, 2);
     for (int i = 0; i <= 400; ++i)

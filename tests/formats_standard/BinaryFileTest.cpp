@@ -6,6 +6,7 @@
 #include "ImageFixtures.h"
 #include "convert/ConvertDispatcher.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "settings/Settings.h"
 #include "vamas/VamasExp.h"
 
 #include <filesystem>
@@ -33,7 +34,7 @@ Records WithTail(Records records, std::int32_t from)
 
 class TimeSpectra : public ::testing::Test {
 protected:
-    CQuorXPSApp app;
+    CScopedSettings settings;
     qx::CHeadlessDesktopScope desktop;
     qxtest::CTempDir dir;
 };

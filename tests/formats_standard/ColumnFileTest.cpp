@@ -9,6 +9,7 @@
 #include "convert/ConvertDispatcher.h"
 #include "platform/StringUtil.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "settings/Settings.h"
 #include "support/TestPaths.h"
 #include "vamas/VamasExp.h"
 
@@ -51,7 +52,7 @@ protected:
         return file;
     }
 
-    CQuorXPSApp app;
+    CScopedSettings settings;
     qx::CHeadlessDesktopScope desktop;
     qxtest::CTempDir dir;
     std::string output;
@@ -564,7 +565,7 @@ namespace {
 
 TEST(StandardFormatsFuzzSeeds, EverySeedRunsCleanly)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     qx::CHeadlessDesktopScope desktop;
     int seeds = 0;
     for (const auto& entry : fs::directory_iterator(fs::path(QUORXPS_SOURCE_DIR) / "fuzz/seeds/StandardFormats")) {

@@ -8,6 +8,7 @@
 #include "convert/ConvertDispatcher.h"
 #include "platform/StringUtil.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "settings/Settings.h"
 #include "support/TestPaths.h"
 #include "vamas/VamasExp.h"
 
@@ -62,7 +63,7 @@ protected:
     }
     std::vector<std::string> Messages() { return (*desktop).Messages(); }
 
-    CQuorXPSApp app;
+    CScopedSettings settings;
     qx::CHeadlessDesktopScope desktop;
     qxtest::CTempDir dir;
 };

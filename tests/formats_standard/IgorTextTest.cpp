@@ -8,6 +8,7 @@
 #include "convert/ConvertDispatcher.h"
 #include "platform/StringUtil.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "settings/Settings.h"
 #include "vamas/VamasExp.h"
 
 #include <algorithm>
@@ -76,7 +77,7 @@ const std::vector<Section> kSections = {{"\tenergy_1", {600, 0, 650}}, {" Temp _
 
 class IgorText : public ::testing::Test {
 protected:
-    CQuorXPSApp app;
+    CScopedSettings settings;
     qx::CHeadlessDesktopScope desktop;
     qxtest::CTempDir dir;
 };

@@ -7,6 +7,7 @@
 #include "BlockValues.h"
 #include "platform/StringUtil.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "settings/Settings.h"
 #include "vamas/VamasExp.h"
 
 #include <cstring>
@@ -61,7 +62,7 @@ protected:
     }
     std::vector<std::string> Messages() { return (*desktop).Messages(); }
 
-    CQuorXPSApp app;
+    CScopedSettings settings;
     qx::CHeadlessDesktopScope desktop;
     qxtest::CTempDir dir;
 };

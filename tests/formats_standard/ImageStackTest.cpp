@@ -8,6 +8,7 @@
 #include "convert/ConvertDispatcher.h"
 #include "platform/StringUtil.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "settings/Settings.h"
 #include "vamas/VamasExp.h"
 
 #include <algorithm>
@@ -104,7 +105,7 @@ protected:
         return file;
     }
 
-    CQuorXPSApp app;
+    CScopedSettings settings;
     qx::CHeadlessDesktopScope desktop;
     qxtest::CTempDir dir;
     std::string output;

@@ -6,6 +6,7 @@
 #include "BlockValues.h"
 #include "platform/StringUtil.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "settings/Settings.h"
 #include "vamas/VamasExp.h"
 
 #include <filesystem>
@@ -41,7 +42,7 @@ protected:
     }
     std::vector<std::string> Messages() { return (*desktop).Messages(); }
 
-    CQuorXPSApp app;
+    CScopedSettings settings;
     qx::CHeadlessDesktopScope desktop;
     qxtest::CTempDir dir;
 };

@@ -5,6 +5,7 @@
 #include "../convert/ConvertFixtures.h"
 #include "BlockValues.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "settings/Settings.h"
 #include "vamas/VamasExp.h"
 
 #include <cmath>
@@ -160,7 +161,7 @@ TEST(Resampling, BeamlineScansKeepTheirHeaders)
 
 TEST(Resampling, TableFilesConvertThroughTheFolder)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     qx::CHeadlessDesktopScope desktop;
     qxtest::CTempDir dir;
     dir.Write("t.dat", "title\n1 10 100\n2 20 200\n3 30 300\n");

@@ -7,6 +7,7 @@
 #include "BlockValues.h"
 #include "platform/StringUtil.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "settings/Settings.h"
 #include "support/TestPaths.h"
 #include "vamas/VamasExp.h"
 
@@ -68,7 +69,7 @@ protected:
     }
     std::vector<std::string> Messages() { return (*desktop).Messages(); }
 
-    CQuorXPSApp app;
+    CScopedSettings settings;
     qx::CHeadlessDesktopScope desktop;
     qxtest::CTempDir dir;
 };

@@ -7,6 +7,7 @@
 #include "BlockValues.h"
 #include "platform/StringUtil.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "settings/Settings.h"
 #include "support/TestPaths.h"
 #include "vamas/VamasExp.h"
 
@@ -55,7 +56,7 @@ protected:
         return names;
     }
 
-    CQuorXPSApp app;
+    CScopedSettings settings;
     qx::CHeadlessDesktopScope desktop;
     qxtest::CTempDir dir;
 };

@@ -5,8 +5,8 @@
 #include "formats/vendor/SSIFiles.h"
 
 #include "VendorFixtures.h"
-#include "app/QuorXPSApp.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -84,9 +84,9 @@ TEST(SSIFiles, BinaryTypesAndSourceSettings)
         SCOPED_TRACE(ssi_labels);
         qxtest::CTempDir dir;
         qx::CHeadlessDesktopScope desktop;
-        CQuorXPSApp app;
-        app.m_ssi_source_label = ssi_labels;
-        app.m_ssi_instrument = ssi_labels ? "SSI M-Probe" : "";  // empty: the header's default
+        CScopedSettings settings;
+        settings.m_ssi_source_label = ssi_labels;
+        settings.m_ssi_instrument = ssi_labels ? "SSI M-Probe" : "";  // empty: the header's default
         CopySsi(dir, "types");
         std::string path = dir.Path("types.mrs");
         ASSERT_EQ(CSSIFiles().ConvertSsi(path), 1);

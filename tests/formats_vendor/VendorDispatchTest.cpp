@@ -1,7 +1,7 @@
 // The conversion dispatcher runs the Scienta readers by extension.
-#include "app/QuorXPSApp.h"
 #include "convert/ConvertDispatcher.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "settings/Settings.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
 #include "vamas/VamasFile.h"
@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 TEST(VendorDispatch, ScientaFilesConvertByExtension)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     qx::CHeadlessDesktopScope desktop;
     qxtest::CTempDir dir;
     CConvertDispatcher dispatcher;
@@ -62,7 +62,7 @@ namespace {
 // the dispatcher and come back as the written VAMAS paths.
 TEST(VendorDispatch, BinaryAndSsiFilesConvertByExtension)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     qx::CHeadlessDesktopScope desktop;
     qxtest::CTempDir dir;
     CConvertDispatcher dispatcher;

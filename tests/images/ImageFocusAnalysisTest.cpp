@@ -1,10 +1,10 @@
 // Focus analysis of aperture images; centroids and edges from
 // tests/tools/image_focus_reference.py (scipy curve_fit of the erfc step
-// model). Region results need the application's settings.
+// model). Region results need the settings.
 #include "images/ImageFocusAnalysis.h"
 
-#include "app/QuorXPSApp.h"
 #include "platform/StringUtil.h"
+#include "settings/Settings.h"
 
 #include "ImageTestSupport.h"
 
@@ -39,7 +39,7 @@ TEST(ImageFocusAnalysis, EdgesOfTheHorizontalProfile)
     // A faint aperture (values below 1) fits as the bright one does.
     for (const double scale : {1.0, 1e-3}) {
         SCOPED_TRACE(scale);
-        CQuorXPSApp app;
+        CScopedSettings settings;
         const Grid g = Aperture(2.5);
         std::vector<double> row(g.values.begin() + 14 * 40, g.values.begin() + 15 * 40);
         for (double& v : row)
@@ -57,7 +57,7 @@ TEST(ImageFocusAnalysis, EdgesOfTheHorizontalProfile)
 
 TEST(ImageFocusAnalysis, CommentsAndOrder)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     auto file = MakeImageFile({Aperture(2.5), Aperture(1.0), Aperture(1.6)});
     file->GetBlock(0)->AddCommentLine("kept");
     std::vector<int> order;
@@ -94,7 +94,7 @@ TEST(ImageFocusAnalysis, CommentsAndOrder)
 
 TEST(ImageFocusAnalysis, SpotInACornerAndStops)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     // A spot near the corner: horizontal and vertical results only.
     Grid g{40, 30, {}};
     for (int y = 0; y < 30; ++y)
@@ -121,7 +121,7 @@ TEST(ImageFocusAnalysis, SpotInACornerAndStops)
 
 TEST(ImageFocusAnalysis, EqualFocusValuesReverseTheSelection)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     auto file = MakeImageFile({Aperture(1.6), Aperture(1.6), Aperture(1.0)});
     std::vector<int> order;
     ASSERT_TRUE(images::OrderImagesByFocus(file.get(), {0, 1, 2}, order));

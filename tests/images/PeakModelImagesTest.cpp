@@ -4,10 +4,10 @@
 // of merit, stopping midway, and the false-colour variant's checks.
 #include "images/PeakModelImages.h"
 
-#include "app/QuorXPSApp.h"
 
 #include "fit/Component.h"
 #include "quant/QuantRegion.h"
+#include "settings/Settings.h"
 
 #include "ImageTestSupport.h"
 
@@ -68,7 +68,7 @@ CQuantRegion PeakImgRegion(const std::string& name, const std::string& tag, int 
 // Region results and line shapes need the application object.
 class PeakModelImages : public ::testing::Test {
 protected:
-    CQuorXPSApp app;
+    CScopedSettings settings;
 };
 
 TEST_F(PeakModelImages, PixelsPerRowLeavesOutTheAbscissaOrTransmission)

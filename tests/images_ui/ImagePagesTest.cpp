@@ -9,10 +9,10 @@
 #include "images/ui/ImageScales.h"
 #include "images/ui/ImageThresholdLimit.h"
 #include "images/ui/ImageVAMASFieldsPrPage.h"
-#include "app/QuorXPSApp.h"
 #include "pages/calculator/CalcExpression.h"
 #include "platform/headless/DialogDriver.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "settings/Settings.h"
 #include "tiles/TileDisplay.h"
 
 #include <gtest/gtest.h>
@@ -455,7 +455,7 @@ TEST(ImageProcessingPage, PeakModelCommandsStartTheViewsImages)
 TEST(VamasInfoPage, OrderApertureImagesByFocusShowsTheSelectionInOrder)
 {
     qx::CHeadlessDesktopScope desktop;
-    CQuorXPSApp app;
+    CScopedSettings app_settings;
     PagesContext context = MakeContext(3, 12, 10);
     SheetOn on(context, 3);
     CImageVAMASFieldsPrPage& page = on.sheet.VamasInfoPage();

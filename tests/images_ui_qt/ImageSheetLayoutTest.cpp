@@ -4,10 +4,10 @@
 // <build>/tests/image_pages/ for a person to look at.
 #include "../platform_qt/QtTestDesktop.h"
 
-#include "app/QuorXPSApp.h"
 #include "images/ui/ImageContext.h"
 #include "images/ui/ImagePhSheet.h"
 #include "platform/qt/QtSheetHost.h"
+#include "settings/Settings.h"
 #include "tiles/TileDisplay.h"
 
 #include <QAbstractButton>
@@ -101,7 +101,7 @@ TEST(ImageSheetLayout, EveryPageShowsItsControlsWholeAndApart)
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPointSize(9);
     QApplication::setFont(font);
-    CQuorXPSApp app;
+    CScopedSettings settings;
     NoViewContext context;
     CImagePhSheet sheet(&context);
     ASSERT_TRUE(sheet.Create());

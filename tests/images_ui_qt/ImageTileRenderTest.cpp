@@ -4,10 +4,10 @@
 // PNGs are also written there.
 #include "../tiles/TileTestSupport.h"
 
-#include "app/QuorXPSApp.h"
 #include "platform/Picture.h"
 #include "platform/qt/QtImageDrawContext.h"
 #include "platform/qt/QtSvgPicture.h"
+#include "settings/Settings.h"
 #include "support/TestPaths.h"
 
 #include <QDir>
@@ -26,7 +26,7 @@ constexpr double kDpi = 96.0;
 int Logical(int pixels) { return static_cast<int>(std::lround(pixels / kDpi * 254.0)); }
 
 struct MapScene {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CVamasFile file;
     CTileDisplay tile;
     explicit MapScene(std::vector<int> blocks)

@@ -4,11 +4,11 @@
 #include "../platform_qt/QtTestDesktop.h"
 
 #include "annotations/Annotate.h"
-#include "app/QuorXPSApp.h"
 #include "geometry/BlockTransform.h"
 #include "pages/annotations/AnnotationContext.h"
 #include "pages/annotations/AnnotationPrSh.h"
 #include "platform/ListCtrl.h"
+#include "settings/Settings.h"
 #include "vamas/VamasBlock.h"
 
 #include <QApplication>
@@ -36,7 +36,7 @@ struct Context : IAnnotationContext {
 TEST(AnnotationSheetWindow, OpensListsAddsAndCloses)
 {
     test::CQtTestDesktopScope desktop;
-    CQuorXPSApp app;
+    CScopedSettings settings;
     Context context;
     context.block.InsertAnnotation(-1, "annot title Display 0.5 0.95", "Title");
     CAnnotationPrSh sheet(&context);

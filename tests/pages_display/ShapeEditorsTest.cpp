@@ -2,13 +2,13 @@
 // lists: selection by click, row painting, the colour selection list.
 #include "FakeDisplayTarget.h"
 
-#include "app/QuorXPSApp.h"
 #include "pages/display/ColoursAndShapesDlg.h"
 #include "pages/display/DrawColourSelectionList.h"
 #include "pages/display/DrawFalseColourTemplateList.h"
 #include "pages/display/DrawShapesDialog.h"
 #include "platform/DrawContext.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -48,10 +48,10 @@ TEST(ShapeTables, EntriesWrapAndOnlySettersMarkChanged)
     EXPECT_TRUE(CColoursAndShapesDlg::IsChanged());
     EXPECT_EQ(CColoursAndShapesDlg::GetColourEntry(18), qx::RGB(1, 2, 3));
 
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CDrawShapesDialog::CopyShapesToApp();
-    EXPECT_EQ(app.m_symbol_shapes[15], 5);
-    EXPECT_EQ(app.m_symbol_shapes[0], 20);
+    EXPECT_EQ(settings.m_symbol_shapes[15], 5);
+    EXPECT_EQ(settings.m_symbol_shapes[0], 20);
 }
 
 TEST(DrawShapesDialog, UpdateAndStepFillsEntriesAndCancelKeepsThemUnflagged)
@@ -162,7 +162,7 @@ TEST(DrawColourSelectionList, SelectionAndRightClickEditsTheActiveTile)
     test::CFakeDisplayTarget target;
     CTileDisplay& tile = target.tiles[0];
     const CTileDisplay::ColourTable before = tile.m_colour_synth_comps;
-    CQuorXPSApp app;
+    CScopedSettings settings;
     desktop->QueueColour(std::nullopt);
     test::PressRow(control, 4, qx::ListMouse::RightDown);
     EXPECT_EQ(list.GetSelectedRow(), 4);
@@ -173,7 +173,7 @@ TEST(DrawColourSelectionList, SelectionAndRightClickEditsTheActiveTile)
     desktop->QueueColour(qx::RGB(9, 8, 7));
     test::PressRow(control, 5, qx::ListMouse::RightDown);
     EXPECT_EQ(tile.m_colour_synth_comps[5], qx::RGB(9, 8, 7));
-    EXPECT_EQ(app.m_component_colours[5], qx::RGB(9, 8, 7));
+    EXPECT_EQ(settings.m_component_colours[5], qx::RGB(9, 8, 7));
     ASSERT_TRUE(target.default_tile.has_value());
     EXPECT_EQ(target.default_tile->m_colour_synth_comps[5], qx::RGB(9, 8, 7));
     EXPECT_EQ(target.tiles_changed, 1);

@@ -2,10 +2,10 @@
 // Apply to the active tile or to all tiles, Cancel, and the range messages.
 #include "FakeDisplayTarget.h"
 
-#include "app/QuorXPSApp.h"
 #include "pages/display/DrawShapesDialog.h"
 #include "pages/display/TileDisplayPropSh.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "settings/Settings.h"
 #include "tiles/TileDisplay.h"
 
 #include <gtest/gtest.h>
@@ -44,8 +44,8 @@ TEST(TileDisplaySheet, PageOrderFollowsTheApplicationSetting)
         {2, {"Display", "Colours", "X Axis", "Y Axis", "Geometry", "Global"}},
     };
     for (const auto& [order, captions] : cases) {
-        CQuorXPSApp app;
-        app.m_tile_display_page_order = order;
+        CScopedSettings settings;
+        settings.m_tile_display_page_order = order;
         CTileDisplayPropSh sheet;
         sheet.AddPagesInOrder();
         EXPECT_EQ(Captions(sheet), captions) << "order " << order;
@@ -58,7 +58,7 @@ TEST(TileDisplaySheet, PageOrderFollowsTheApplicationSetting)
 TEST(TileDisplaySheet, CancelChangesNothingAndOkWritesThePages)
 {
     qx::CHeadlessDesktopScope desktop;
-    CQuorXPSApp app;
+    CScopedSettings settings;
     test::CFakeDisplayTarget target;
     CTileDisplay& tile = target.tiles[0];
     tile.m_abscissa_type = 1;
@@ -97,7 +97,7 @@ TEST(TileDisplaySheet, CancelChangesNothingAndOkWritesThePages)
     // The edited tile is the model of new tiles, and its colours the application's.
     ASSERT_TRUE(target.default_tile.has_value());
     EXPECT_TRUE(Saved(*target.default_tile) == Saved(tile));
-    EXPECT_EQ(app.m_spectra_colours, tile.m_colour_spectra);
+    EXPECT_EQ(settings.m_spectra_colours, tile.m_colour_spectra);
     EXPECT_EQ(target.quant_refreshed, 1);
 }
 
@@ -303,8 +303,8 @@ TEST(YAxisPage, LabelFontIsTurnedThroughARightAngle)
     EXPECT_EQ(out.escapement, -900);
     EXPECT_EQ(out.orientation, -900);
     EXPECT_EQ(colour, qx::RGB(1, 2, 3));
-    CQuorXPSApp app;
-    app.m_hp_text_compensation = true;
+    CScopedSettings settings;
+    settings.m_hp_text_compensation = true;
     page.GetLabelFont(out, colour);
     EXPECT_EQ(out.escapement, 900);
     EXPECT_EQ(out.face, "DejaVu Sans");
@@ -394,7 +394,7 @@ TEST(GlobalPage, SetAllFontsAndRestoreDefaults)
 TEST(GlobalPage, EditedShapeListReachesTheActiveTileOnApply)
 {
     qx::CHeadlessDesktopScope desktop;
-    CQuorXPSApp app;
+    CScopedSettings settings;
     test::CFakeDisplayTarget target;
     CTileDisplay& tile = target.tiles[0];
     int shapes[16];
@@ -415,7 +415,7 @@ TEST(GlobalPage, EditedShapeListReachesTheActiveTileOnApply)
         EXPECT_TRUE(s.Apply());
         EXPECT_EQ(tile.m_draw_shape_symbol_list[3], 9);
         EXPECT_EQ(tile.m_draw_shape_symbol_list[2], 2);
-        EXPECT_EQ(app.m_symbol_shapes[3], 9);
+        EXPECT_EQ(settings.m_symbol_shapes[3], 9);
         s.Cancel();
     });
     sheet.EditTile(tile, "");

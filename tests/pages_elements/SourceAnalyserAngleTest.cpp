@@ -3,10 +3,10 @@
 // follows the box, an out-of-range or unset angle is refused, Cancel keeps all.
 #include "FakeElementTarget.h"
 
-#include "app/QuorXPSApp.h"
 #include "pages/elements/ElEditor.h"
 #include "pages/elements/SourceAnalyserAngleDlg.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,8 @@ namespace {
 TEST(SourceAnalyserAngle, OkSetsAngleAndSwitchCancelKeepsThem)
 {
     qx::CHeadlessDesktopScope desktop;
-    CQuorXPSApp app;
-    app.m_rsf_source_angle_54_44 = true;
+    CScopedSettings settings;
+    settings.m_rsf_source_angle_54_44 = true;
     test::CFakeElementTarget view;
     CElEditor page;
     test::RunPage(page, *desktop, [&](qx::CDialogDriver& d) {
@@ -45,8 +45,8 @@ TEST(SourceAnalyserAngle, OkSetsAngleAndSwitchCancelKeepsThem)
     });
     EXPECT_DOUBLE_EQ(view.file.GetExperiment().GetSourceAnalyserAngle(), 54.7);
     EXPECT_NEAR(view.file.GetSourceAnalyserAngle(), 54.7 * std::numbers::pi / 180.0, 1e-12);
-    EXPECT_TRUE(app.m_correct_angular_distribution);
-    EXPECT_FALSE(app.m_rsf_source_angle_54_44);
+    EXPECT_TRUE(settings.m_correct_angular_distribution);
+    EXPECT_FALSE(settings.m_rsf_source_angle_54_44);
     EXPECT_EQ(view.modifications, 1);
     EXPECT_EQ(desktop->Messages().back(), "Update RSFs in Regions and Components?");
 }

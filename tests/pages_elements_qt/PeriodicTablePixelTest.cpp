@@ -3,9 +3,9 @@
 // Fe cell checked pixel by pixel, marked and not.
 #include "pages_elements/FakeElementTarget.h"
 
-#include "app/QuorXPSApp.h"
 #include "pages/elements/PeriodicPage.h"
 #include "platform/qt/QtImageDrawContext.h"
+#include "settings/Settings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -44,7 +44,7 @@ QImage DrawTable(CPeriodicPage& page)
 
 TEST(PeriodicTablePixels, MarkedElementShowsARedCaption)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     test::CFakeElementTarget view;
     CPeriodicPage page;
     const qx::CRect cell = page.Control(CPeriodicPage::kElementBase + 26)->decl.rect;

@@ -3,9 +3,9 @@
 // and the refusal to touch blocks while a worker runs.
 #include "ProcessingPagesTestSupport.h"
 
-#include "app/QuorXPSApp.h"
 #include "pages/processing/ProcessingPrSh.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "settings/Settings.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 
@@ -33,7 +33,7 @@ struct SheetFixture : ::testing::Test {
     }
 
     qx::CHeadlessDesktopScope desktop;
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CFakeProcessingContext context;
     CProcessingPrSh sheet{&context};
 };

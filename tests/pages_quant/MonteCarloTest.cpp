@@ -3,8 +3,8 @@
 // refitted by scipy's curve_fit) on two Gaussian peaks.
 #include "QuantPagesTestSupport.h"
 
-#include "app/QuantSettings.h"
 #include "fit/Component.h"
+#include "settings/QuantSettings.h"
 #include "pages/quant/MCErrorMatrixDlg.h"
 #include "platform/StringUtil.h"
 #include "processing/Processing.h"

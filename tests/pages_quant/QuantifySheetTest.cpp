@@ -2,8 +2,8 @@
 // queries, growth at opening, closing, and the page's commands.
 #include "QuantPagesTestSupport.h"
 
-#include "app/DisplaySettings.h"
-#include "app/QuantSettings.h"
+#include "settings/DisplaySettings.h"
+#include "settings/QuantSettings.h"
 #include "browser/dialogs/CopyVamasBlocksDlg.h"
 #include "pages/quant/QuantifyDlg.h"
 #include "pages/sims/OrderRegions.h"

@@ -2,7 +2,7 @@
 // commit, region creation and the copy buffer.
 #include "QuantPagesTestSupport.h"
 
-#include "app/QuantSettings.h"
+#include "settings/QuantSettings.h"
 #include "pages/quant/BG_TypeDlg.h"
 #include "pages/quant/RegionsList.h"
 #include "platform/ChildEdit.h"

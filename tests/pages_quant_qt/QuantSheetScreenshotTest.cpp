@@ -6,8 +6,8 @@
 #include "../pages_quant/QuantPagesTestSupport.h"
 #include "../platform_qt/QtTestDesktop.h"
 
-#include "app/DisplaySettings.h"
-#include "app/QuantSettings.h"
+#include "settings/DisplaySettings.h"
+#include "settings/QuantSettings.h"
 #include "pages/quant/QuantTable.h"
 #include "pages/quant/QuantifyDlg.h"
 #include "platform/DesktopServices.h"
@@ -16,6 +16,7 @@
 #include "platform/qt/QtDrawContext.h"
 #include "platform/qt/QtListWidget.h"
 #include "platform/qt/QtSheetHost.h"
+#include "settings/Settings.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -93,7 +94,7 @@ protected:
     }
 
     test::CQtTestDesktopScope m_desktop;
-    CQuorXPSApp m_app;
+    CScopedSettings m_settings;
     quant_pages_test::CFakeQuantContext m_context;
     CQuantifyDlg m_sheet{&m_context};
     QDialog* m_window = nullptr;
@@ -199,7 +200,7 @@ TEST_F(QuantSheetOnScreen, TheCellEditorKeepsTheKeyboardFromRowToRow)
 TEST(QuantSheetWindow, OpensGrownByTheSheetSettings)
 {
     test::CQtTestDesktopScope desktop;
-    CQuorXPSApp app;
+    CScopedSettings settings;
     quant_pages_test::CFakeQuantContext context;
     const auto opened_size = [&](bool wide, int w, int h, int e, const char* png) {
         GetQuantSettings()->m_use_quant_windows = wide;

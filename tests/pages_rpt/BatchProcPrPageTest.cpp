@@ -1,11 +1,11 @@
 // The "RPT Report" page headless: values from and back to the application's
 // settings, the auto-fit limit check, and how the report buttons join the
 // reports they ask for.
-#include "app/QuorXPSApp.h"
 #include "pages/rpt/BatchProcPrPage.h"
 #include "pages/rpt/RptPageContext.h"
 #include "platform/PropertySheet.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -78,7 +78,7 @@ struct RptPageFixture : ::testing::Test {
     }
 
     qx::CHeadlessDesktopScope desktop;
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CFakeRptContext context;
     qx::CPropertySheet sheet{"Quantification Parameters"};
     std::unique_ptr<CBatchProcPrPage> page;
@@ -86,36 +86,36 @@ struct RptPageFixture : ::testing::Test {
 
 TEST_F(RptPageFixture, SettingsInAndOut)
 {
-    app.m_decimals_rpt_result = 3;
-    app.m_decimals_rpt_position = 2;
-    app.m_decimals_exp_var = 1;
-    app.m_chisq_tolerance = 0.0;   // below 1e-10: the page keeps 0.01
-    app.m_chisq_loop_limit = 5000; // beyond 3000: the page keeps 3
+    settings.m_decimals_rpt_result = 3;
+    settings.m_decimals_rpt_position = 2;
+    settings.m_decimals_exp_var = 1;
+    settings.m_chisq_tolerance = 0.0;   // below 1e-10: the page keeps 0.01
+    settings.m_chisq_loop_limit = 5000; // beyond 3000: the page keeps 3
     CBatchProcPrPage& p = Open();
     EXPECT_EQ(p.GetDlgItemText(CBatchProcPrPage::kNdpResult), "3");
     EXPECT_DOUBLE_EQ(p.m_tolerance, 0.01);
     EXPECT_EQ(p.m_iteration_limit, 3);
 
     p.OnUpdateNdp();
-    EXPECT_EQ(app.m_decimals_area, 3);
-    EXPECT_EQ(app.m_decimals_height, 3);
-    EXPECT_EQ(app.m_decimals_concentration, 3);
-    EXPECT_EQ(app.m_decimals_position, 2);
-    EXPECT_EQ(app.m_decimals_exp_var, 1);
-    EXPECT_EQ(app.m_decimals_stdev, -1);
+    EXPECT_EQ(settings.m_decimals_area, 3);
+    EXPECT_EQ(settings.m_decimals_height, 3);
+    EXPECT_EQ(settings.m_decimals_concentration, 3);
+    EXPECT_EQ(settings.m_decimals_position, 2);
+    EXPECT_EQ(settings.m_decimals_exp_var, 1);
+    EXPECT_EQ(settings.m_decimals_stdev, -1);
     EXPECT_EQ(context.redraws, 1);
 
     // 31 passes the page but not the button; the tolerance is kept anyway.
     p.SetDlgItemText(CBatchProcPrPage::kIterationLimit, "31");
     p.SetDlgItemText(CBatchProcPrPage::kTolerance, "0.005");
     p.OnUpdateAutoFit();
-    EXPECT_DOUBLE_EQ(app.m_chisq_tolerance, 0.005);
-    EXPECT_EQ(app.m_chisq_loop_limit, 5000);
+    EXPECT_DOUBLE_EQ(settings.m_chisq_tolerance, 0.005);
+    EXPECT_EQ(settings.m_chisq_loop_limit, 5000);
     ASSERT_FALSE(desktop->Messages().empty());
     EXPECT_EQ(desktop->Messages().back(), "Iteration limit must be <= 30");
     p.SetDlgItemText(CBatchProcPrPage::kIterationLimit, "12");
     p.OnUpdateAutoFit();
-    EXPECT_EQ(app.m_chisq_loop_limit, 12);
+    EXPECT_EQ(settings.m_chisq_loop_limit, 12);
 }
 
 TEST_F(RptPageFixture, ReportButtonsJoinTheirReports)

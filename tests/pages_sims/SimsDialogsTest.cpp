@@ -1,6 +1,5 @@
 // The small SIMS, ISS and dynamic SIMS dialogs: their ranges refuse OK,
 // their values reach the callers and what the program remembers.
-#include "app/QuorXPSApp.h"
 #include "pages/sims/DSIMSCycleCalibDlg.h"
 #include "pages/sims/DSIMSRefSignalDlg.h"
 #include "pages/sims/DSIMSSputterRateDlg.h"
@@ -10,6 +9,7 @@
 #include "pages/sims/NoMassBinsDlg.h"
 #include "pages/sims/OrderRegions.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "settings/Settings.h"
 #include "vamas/VamasBlock.h"
 
 #include <gtest/gtest.h>
@@ -113,7 +113,7 @@ TEST(SimsDialogs, IssInformationFromAndToBlocks)
 TEST(SimsDialogs, RememberedValues)
 {
     qx::CHeadlessDesktopScope desktop;
-    CQuorXPSApp app;
+    CScopedSettings settings;
     {
         CKoreProfileParamDlg dialog;
         EXPECT_EQ(dialog.m_etch_time_us, 100);
@@ -142,7 +142,7 @@ TEST(SimsDialogs, RememberedValues)
     EXPECT_EQ(options.dm_factor, 300.0);
     EXPECT_EQ(options.offset_percent, -20.0);
     EXPECT_FALSE(options.rebin);
-    EXPECT_EQ(app.m_tof_dm_factor, 300.0);
+    EXPECT_EQ(settings.m_tof_dm_factor, 300.0);
     EXPECT_FALSE(SUnitMassSplitOptions::Remembered().rebin);
     SUnitMassSplitOptions::Remembered() = SUnitMassSplitOptions();
 

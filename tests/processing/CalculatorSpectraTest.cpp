@@ -3,8 +3,8 @@
 // of running sums, simulations, percentages and pass-energy snapshots.
 #include "processing/CalculatorSpectra.h"
 
-#include "app/QuorXPSApp.h"
 #include "quant/QuantRegion.h"
+#include "settings/Settings.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasTestSupport.h"
@@ -161,7 +161,7 @@ TEST(CalculatorSpectra, NewFilesOfRunningSumsAndPercentages)
 
 TEST(CalculatorSpectra, SimulationsOfFittedModels)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     std::vector<double> counts(101, 100.0);
     const auto file_owned = File({counts, counts, counts});
     CVamasFile& file = *file_owned;

@@ -2,9 +2,9 @@
 // Marquardt fit and evaluation of one block, and fits over several blocks.
 #include "vamas/FindPeakFit.h"
 
-#include "app/QuorXPSApp.h"
 #include "fit/Component.h"
 #include "quant/QuantRegion.h"
+#include "settings/Settings.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasTestSupport.h"
@@ -49,7 +49,7 @@ class FindPeakFitTest : public ::testing::Test {
 protected:
     void SetUp() override { CLineShape::ClearList(); }
     void TearDown() override { CLineShape::ClearList(); }
-    CQuorXPSApp m_app;
+    CScopedSettings m_settings;
     CFindPeakFit m_finder;
 };
 

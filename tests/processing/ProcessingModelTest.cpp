@@ -3,11 +3,11 @@
 // the Poisson scale factor.
 #include "processing/Processing.h"
 
-#include "app/QuorXPSApp.h"
 #include "fit/Component.h"
 #include "fit/LineShape.h"
 #include "processing/ProcessingTestBlocks.h"
 #include "quant/QuantRegion.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -156,7 +156,7 @@ TEST(ProcessingModel, SubtractComponentBackgroundStartsFromTheRawData)
 
 TEST(ProcessingModel, ScalingByRegionArea)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     // Data 5 above a flat background of 10; one region over all of it.
     CVamasBlock block;
     MakeBlock(block, {10, 15, 15, 15, 15, 15, 10}, 0.0, 1.0);

@@ -3,9 +3,9 @@
 // closed forms and the worked cases of the operations.
 #include "processing/Processing.h"
 
-#include "app/QuorXPSApp.h"
 #include "processing/ProcessingTestBlocks.h"
 #include "quant/QuantRegion.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -281,7 +281,7 @@ TEST(ProcessingCalibration, FindPeakPosition)
 
 TEST(ProcessingIntensity, CorrectionsByEnergyAndTransmission)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     // KE 100, 200, 400; reference energy 1 without the C 1s option.
     CVamasBlock block;
     block.SetNumberOfCorrespondingVariables(2);
@@ -573,7 +573,7 @@ TEST(ProcessingCalibration, KnownPeakIsMeasuredOnBothScales)
 
 TEST(ProcessingNoise, PoissonAndEnvelopeNoise)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     auto variance = [](const std::vector<double>& v, double mean) {
         double s = 0.0;
         for (double x : v)
@@ -589,7 +589,7 @@ TEST(ProcessingNoise, PoissonAndEnvelopeNoise)
     // Each step draws afresh; the Poisson factor scales the deviation.
     CVamasBlock again;
     MakeBlock(again, std::vector<double>(20000, 10000.0));
-    app.m_poisson_factor = 2.0;
+    settings.m_poisson_factor = 2.0;
     ProcessingOperationsApply(again, "Random Noise");
     EXPECT_NE(Values(again), first);
     EXPECT_NEAR(variance(Values(again), 10000.0), 40000.0, 2000.0);

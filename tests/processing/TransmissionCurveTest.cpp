@@ -5,8 +5,8 @@
 #include "processing/TransmissionCurve.h"
 #include "processing/TransmissionFit.h"
 
-#include "app/QuorXPSApp.h"
 #include "quant/QuantRegion.h"
+#include "settings/Settings.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasTestSupport.h"
@@ -360,7 +360,7 @@ TEST(TransmissionCurve, FromReferenceRegionsScalesByTheReferenceAreas)
 {
     const double kReferenceRegions[] = {1.4893805401988549, -0.38896437102022691, -0.25028218598772595,
                                         0.048596286810117635};
-    CQuorXPSApp app;  // region areas follow the application's settings
+    CScopedSettings settings;  // region areas follow the settings
     CVamasFile file;
     const double passes[] = {10.0, 20.0, 40.0};
     for (int k = 0; k < 3; ++k) {

@@ -1,8 +1,8 @@
 // The background optimiser: set-up rules, and fits of a step, a Fermi edge
 // and a component on a spline-corrected background to noise-free data.
 #include "quant/BGSimplex.h"
+#include "settings/Settings.h"
 
-#include "app/QuorXPSApp.h"
 
 #include <gtest/gtest.h>
 
@@ -132,7 +132,7 @@ TEST(BGSimplex, SetUpRefusals)
 
 TEST(BGSimplex, FitsAStepToNoiseFreeData)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     const Samples data = SampledStep();
     const std::vector<double>&x = data.x, &y = data.y, &w = data.w;
     const CQuantRegion start = StepStart("full", 150.0);
@@ -176,7 +176,7 @@ TEST(BGSimplex, FermiEdgeTemperatureFromTheTag)
 
 TEST(BGSimplex, ComponentOnASplineCorrectedBackground)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     // Position and FWHM fixed by equal limits; the data hold area 3000.
     const CComponent peak = LimitedPeak(2000.0, {100.0, 10000.0, 285.0, 285.0, 1.5, 1.5});
     const Samples data = SampledPeak(peak, 3000.0);
@@ -196,7 +196,7 @@ TEST(BGSimplex, ComponentOnASplineCorrectedBackground)
 
 TEST(BGSimplex, StepUpIsFittedUpToOnePointPastTheMaximumUnlessTaggedFull)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     // The step that the data follow up to their maximum, a point raised by 5
     // at 292, and one point past it; further on the data drop back to the
     // level of 50, which no step fits.
@@ -226,7 +226,7 @@ TEST(BGSimplex, StepUpIsFittedUpToOnePointPastTheMaximumUnlessTaggedFull)
 
 TEST(BGSimplex, AComponentOutsideItsAreaLimitsIsRejected)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     // The area 5000 lies above its limits 100 .. 1000.
     const CComponent peak = LimitedPeak(5000.0, {100.0, 1000.0, 280.0, 290.0, 1.0, 2.0});
     const Samples data = SampledPeak(peak, 500.0);

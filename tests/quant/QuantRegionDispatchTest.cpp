@@ -3,7 +3,7 @@
 #include "quant/QuantRegion.h"
 
 #include "RegionTestSupport.h"
-#include "app/QuorXPSApp.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,7 @@ const std::set<int> kKeepsDataIrregular = {0,  12, 13, 15, 16, 17, 22, 24, 25, 2
 
 TEST(QuantRegionDispatch, EveryTypeCodeRunsOnRegularScans)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     const Spectrum s = Falling();
     for (int code = 0; code < kNumberOfBackgroundTypes; ++code) {
         CQuantRegion r = MakeRegion(code, 130.0, 270.0, 2);
@@ -72,7 +72,7 @@ TEST(QuantRegionDispatch, EveryTypeCodeRunsOnRegularScans)
 
 TEST(QuantRegionDispatch, EveryTypeCodeRunsOnIrregularScansInEitherOrder)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     const Spectrum s = Falling();
     const std::vector<double> x = s.Abscissa();
     const std::vector<double> x_down(x.rbegin(), x.rend());
@@ -103,7 +103,7 @@ TEST(QuantRegionDispatch, EveryTypeCodeRunsOnIrregularScansInEitherOrder)
 // through their lists, nothing else.
 TEST(QuantRegionDispatch, IrregularVariantsAgreeWithTheRegularOnAnEvenScan)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     const Spectrum s = Falling();
     const std::vector<double> x = s.Abscissa();
     // The types whose row names one algorithm for both scans. Not here: the
@@ -282,7 +282,7 @@ TEST(QuantRegionDispatch, ParametersNeverBecomeInfinite)
 
 TEST(QuantRegionDispatch, CodesThatShareAnAlgorithmGiveItsResult)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     // Falling and rising spectra: the Tougaard-or-line codes take the line
     // when the low-abscissa end is the lower one.
     const Spectrum falling = Falling();

@@ -4,9 +4,9 @@
 #include "quant/QuantRegion.h"
 
 #include "RegionTestSupport.h"
-#include "app/QuorXPSApp.h"
 #include "fit/LineShape.h"
 #include "fit/LineShapeServices.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -153,7 +153,7 @@ TEST(QuantRegionSteps, SmoothAndStraightForms)
 
 TEST(QuantRegionSteps, HVFermiAndEnergyPower)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     std::vector<double> b(201, 0.0);
     // HV Function between y1 = 500 and y2 = 100 at C = 100 (channels 0..200).
     CQuantRegion hv = MakeRegion(CQuantRegion::BG_HV_FUNCTION, 0.0, 200.0);
@@ -314,7 +314,7 @@ protected:
         CLineShape::ClearList();
     }
 
-    CQuorXPSApp m_app;
+    CScopedSettings m_settings;
     CLineShapeServices m_saved;
 };
 

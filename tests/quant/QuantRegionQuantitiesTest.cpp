@@ -4,7 +4,7 @@
 #include "quant/QuantRegion.h"
 
 #include "RegionTestSupport.h"
-#include "app/QuorXPSApp.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -213,8 +213,8 @@ TEST(QuantRegionQuantities, Concentrations)
     EXPECT_FALSE(a.SetConcentration(0.0));
     EXPECT_EQ(a.GetConcentration(), 0.0);
     // With clipping, a share outside 0 .. 100 is clamped.
-    CQuorXPSApp app;
-    app.m_clip_concentration = true;
+    CScopedSettings settings;
+    settings.m_clip_concentration = true;
     b.SetParameter(10, -100.0);
     b.SetConcentration(total);
     EXPECT_EQ(b.GetConcentration(), 0.0);
@@ -225,7 +225,7 @@ TEST(QuantRegionQuantities, Concentrations)
     const double expected = 100.0 * std::sqrt(aa * aa * (104.0 - e * e) + (total - aa) * (total - aa) * e * e) /
                             (total * total);
     EXPECT_NEAR(a.GetConcentrationStdDev(), expected, 1e-12);
-    app.m_decimals_stdev = 2;
+    settings.m_decimals_stdev = 2;
     a.SetConcentrationStdDev(total, 104.0);
     EXPECT_DOUBLE_EQ(a.GetConcentrationStdDev(), std::ceil(expected * 100.0) / 100.0);
 }

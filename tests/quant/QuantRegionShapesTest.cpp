@@ -1,7 +1,7 @@
 // Analytic background shapes of a region.
 #include "quant/QuantRegion.h"
+#include "settings/Settings.h"
 
-#include "app/QuorXPSApp.h"
 
 #include <gtest/gtest.h>
 
@@ -91,7 +91,7 @@ TEST(QuantRegionShapes, KernelsPowerQuadraticAndWidths)
 
 TEST(QuantRegionShapes, LineShapeTailAndVoigtStep)
 {
-    CQuorXPSApp app;  // the line-shape parser reads the application's settings
+    CScopedSettings settings;  // the line-shape parser reads the settings
     CQuantRegion r = Step(CQuantRegion::BG_HV_FUNCTION, 0.0, 285.0, 1.0, 1.0);
     ASSERT_TRUE(r.m_line_shape.SetFromText("GL(0)", true, false));
     EXPECT_NEAR(r.IntegrateLineShapeTail(-20.0), r.IntegrateLineShapeTail(-10.0), 1e-15);

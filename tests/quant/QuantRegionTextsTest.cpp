@@ -2,9 +2,9 @@
 // rows, report texts with decimal places, background labels and tag values.
 #include "quant/QuantRegion.h"
 
-#include "app/QuorXPSApp.h"
 #include "geometry/BlockTransform.h"
 #include "platform/StringUtil.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -179,20 +179,20 @@ TEST(QuantRegionTexts, ReportTextsFollowDecimalPlaces)
     std::string text;
     r.GetFieldTextForReport(10, text);
     EXPECT_EQ(text, "1234.6") << "without an application the plain text stands";
-    CQuorXPSApp app;
-    app.m_decimals_area = 3;
+    CScopedSettings settings;
+    settings.m_decimals_area = 3;
     r.GetFieldTextForReport(10, text);
     EXPECT_EQ(text, "1234.568");
-    app.m_decimals_area = 9;
+    settings.m_decimals_area = 9;
     r.GetFieldTextForReport(10, text);
     EXPECT_EQ(text, "1234.6");
-    app.m_decimals_concentration = 1;
+    settings.m_decimals_concentration = 1;
     r.GetFieldTextForReport(14, text);
     EXPECT_EQ(text, "12.3");
     r.SetParameterErrors(12.3456789, 0.01234, 0.5);
     r.GetFieldTextForReport(19, text);
     EXPECT_EQ(text, "1.0") << "percentage standard deviation of the area";
-    app.m_decimals_position = 2;
+    settings.m_decimals_position = 2;
     r.GetFieldTextForReport(20, text);
     EXPECT_EQ(text, "0.0123");
     r.GetFieldTextForReport(12, text);

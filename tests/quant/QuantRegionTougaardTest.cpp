@@ -5,7 +5,7 @@
 #include "quant/QuantRegion.h"
 
 #include "RegionTestSupport.h"
-#include "app/QuorXPSApp.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -179,7 +179,7 @@ TEST(QuantRegionTougaard, LThreeTougaardBaseLine)
 
 TEST(QuantRegionCrossSection, UserDefinedLossFunctions)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     // U 4 with B = 0: the base y2 everywhere.
     CQuantRegion zero = MakeRegion(CQuantRegion::BG_U4_TOUGAARD, 960.0, 1000.0);
     zero.SetCrossSection(0.0, -1643.0, 0.0, 0.0);

@@ -1,9 +1,9 @@
 #include "quant_report/QuantReportFixture.h"
 
-#include "app/QuorXPSApp.h"
 #include "quant_report/AllFilesReport.h"
 #include "quant_report/ReportText.h"
 #include "quant_report/StandardReportColumns.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ class AllFiles : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        app.m_order_by_position = false;
+        settings.m_order_by_position = false;
         first = MakeFile({{{"O 1s", 300.0, 3.0, 950.0}, {"C 1s", 100.0, 1.0, 1200.0}}});
         second = MakeFile({{{"O 1s", 100.0, 1.0, 950.0}, {"C 1s", 100.0, 1.0, 1200.0}}, {{"O 1s", 50.0, 1.0, 950.0}}});
         first->SetFileDescription("first");
@@ -29,7 +29,7 @@ protected:
         browsers[1].selection = Select(second.get(), second_lines);
         return browsers;
     }
-    CQuorXPSApp app;
+    CScopedSettings settings;
     std::unique_ptr<CVamasFile> first, second;
 };
 

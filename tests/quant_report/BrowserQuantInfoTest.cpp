@@ -1,9 +1,9 @@
 #include "quant_report/QuantReportFixture.h"
 
-#include "app/QuorXPSApp.h"
 #include "geometry/BlockTransform.h"
 #include "quant_report/BrowserQuantInfo.h"
 #include "quant_report/StandardReportColumns.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -35,13 +35,13 @@ TEST(BrowserQuantInfo, DefaultTexts)
 
 TEST(BrowserQuantInfo, ConcentrationDecimalPlaces)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     struct Case {
         int places;
         const char* text;
     };
     for (const Case& c : {Case{-1, "33.33"}, Case{9, "33.33"}, Case{1, "33.3"}, Case{0, "33"}, Case{3, "33.333"}}) {
-        app.SetConcentrationDecimalPlaces(c.places);
+        settings.SetConcentrationDecimalPlaces(c.places);
         CBrowserQuantInfo row = Row(1.0, 1.0);
         row.SetConcentration(3.0, 1.0);
         EXPECT_EQ(Column(row, CONCENTRATION), c.text) << c.places;
@@ -50,7 +50,7 @@ TEST(BrowserQuantInfo, ConcentrationDecimalPlaces)
 
 TEST(BrowserQuantInfo, ZeroRsfIsUnknownAndGuarded)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CBrowserQuantInfo row = Row(1000.0, 0.0);
     row.SetAreaStdDev(12.5);
     row.SetConcentration(10.0, 1.0);
@@ -71,12 +71,12 @@ TEST(BrowserQuantInfo, ZeroRsfIsUnknownAndGuarded)
 
 TEST(BrowserQuantInfo, ClipConcentration)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CBrowserQuantInfo row = Row(-1.0, 1.0);
-    app.m_clip_concentration = true;
+    settings.m_clip_concentration = true;
     row.SetConcentration(3.0, 1.0);
     EXPECT_EQ(Column(row, CONCENTRATION), "0");
-    app.m_clip_concentration = false;
+    settings.m_clip_concentration = false;
     row.SetConcentration(3.0, 1.0);
     EXPECT_EQ(Column(row, CONCENTRATION), "-33.33");
     row.ScaleConcentration(0.5);
@@ -88,13 +88,13 @@ TEST(BrowserQuantInfo, ClipConcentration)
 
 TEST(BrowserQuantInfo, ErrorBars)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CBrowserQuantInfo row = Row(1.0, 1.0);
     row.SetErrorBar(0.0);
     EXPECT_EQ(Column(row, ERROR_BAR), " ");
     row.SetErrorBar(0.0412);
     EXPECT_EQ(Column(row, ERROR_BAR), "0.0412");
-    app.m_decimals_stdev = 2;
+    settings.m_decimals_stdev = 2;
     row.SetErrorBar(0.0412);
     EXPECT_EQ(Column(row, ERROR_BAR), "0.05");  // rounded up, never down
     // A value that already has two decimals keeps them: 0.07, 0.29 and 1.1
@@ -104,7 +104,7 @@ TEST(BrowserQuantInfo, ErrorBars)
         row.SetErrorBar(value);
         EXPECT_EQ(Column(row, ERROR_BAR), text) << value;
     }
-    app.m_decimals_stdev = -1;
+    settings.m_decimals_stdev = -1;
 
     // Two rows of intensities 1 and 3, deviations 0.1 and 0.2: the deviation
     // of 1/4 is sqrt(1 (0.04) + 9 (0.01)) / 16 = 0.0225347...
@@ -140,9 +140,9 @@ TEST(BrowserQuantInfo, ComputedColumns)
 {
     CBrowserQuantInfo row = Row(1000.0, 3.0);
     EXPECT_EQ(Column(row, CORRECTED_AREA), "0.0");  // no application object
-    CQuorXPSApp app;
+    CScopedSettings settings;
     EXPECT_EQ(Column(row, CORRECTED_AREA), "333.333");
-    app.SetAreaDecimalPlaces(1);
+    settings.SetAreaDecimalPlaces(1);
     EXPECT_EQ(Column(row, CORRECTED_AREA), "333.3");
     EXPECT_EQ(Column(row, RAW_AREA), "1000.0");
     row.SetPercentArea(1.0, 5e-7);
@@ -156,7 +156,7 @@ TEST(BrowserQuantInfo, ComputedColumns)
 
 TEST(BrowserQuantInfo, FillFromRegionAndComponent)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CVamasBlock block;
     CQuantRegion region = MakeRegion({"S:N test", 250.0, 2.0, 100.0, 12.0, 5.0, "RMS"});
     CBrowserQuantInfo row;
@@ -188,7 +188,7 @@ TEST(BrowserQuantInfo, FillFromRegionAndComponent)
     EXPECT_EQ(Column(crow, PEAK_TO_PEAK), "0");
     EXPECT_EQ(Column(crow, POSITION_ERROR_BAR), " ");
     EXPECT_EQ(Column(crow, AREA), "400.00");
-    app.SetFwhmOutputDecimalPlaces(2);
+    settings.SetFwhmOutputDecimalPlaces(2);
     crow.FillFromComponent(&component, CBlockTransform(), &block, false);
     EXPECT_EQ(Column(crow, FWHM), "1.00");
 }

@@ -1,8 +1,8 @@
 #include "quant_report/QuantReportFixture.h"
 
-#include "app/QuorXPSApp.h"
 #include "quant_report/CalcQuant.h"
 #include "quant_report/CustomReport.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ protected:
         m_rows = std::make_unique<CQuantRowCollector>(Select(m_file.get(), {{0, 1}, {2}, {}}));
         m_rows->GetQuantItemNames(5, m_names, nullptr);
     }
-    CQuorXPSApp m_app;
+    CScopedSettings m_settings;
     std::unique_ptr<CVamasFile> m_file;
     std::unique_ptr<CQuantRowCollector> m_rows;
     std::vector<std::string> m_names;

@@ -1,10 +1,10 @@
 #include "quant_report/QuantReportFixture.h"
 #include "support/TestPaths.h"
 
-#include "app/QuorXPSApp.h"
 #include "geometry/BlockTransform.h"
 #include "platform/StringUtil.h"
 #include "quant_report/StandardReportColumns.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +44,7 @@ protected:
         EXPECT_EQ(count, static_cast<int>(rows.size()));
         return rows;
     }
-    CQuorXPSApp m_app;
+    CScopedSettings m_settings;
     std::unique_ptr<CVamasFile> m_file;
 };
 
@@ -84,10 +84,10 @@ TEST_F(Collect, EachLineNormalisedByItself)
 
 TEST_F(Collect, OrderOfRows)
 {
-    m_app.m_order_by_position = false;
+    m_settings.m_order_by_position = false;
     EXPECT_EQ(Names(Rows({{0, 1, 2}}, 1)), (std::vector<std::string>{"C 1s", "O 1s", "N 1s"}));
     EXPECT_EQ(Names(Rows({{0, 1, 2}}, 1, true)), (std::vector<std::string>{"C 1s", "N 1s", "O 1s"}));
-    m_app.m_order_by_position = true;
+    m_settings.m_order_by_position = true;
     EXPECT_EQ(Names(Rows({{0, 1, 2}}, 1)), (std::vector<std::string>{"O 1s", "N 1s", "C 1s"}));
     // Byte order: every upper-case initial before any lower-case one.
     CVamasBlock* block = m_file->GetBlock(0);
@@ -99,7 +99,7 @@ TEST_F(Collect, OrderOfRows)
 TEST_F(Collect, ZeroRsfLeftOutExceptByCodeSix)
 {
     m_file->GetBlock(2)->GetRegion(0)->SetParameter(1, 0.0);
-    m_app.m_order_by_position = false;
+    m_settings.m_order_by_position = false;
     const QuantRows kept = Rows({{0, 1, 2}}, 1);
     ASSERT_EQ(kept.size(), 2u);
     EXPECT_EQ(Column(kept[0], CONCENTRATION), "50");
@@ -111,15 +111,15 @@ TEST_F(Collect, ZeroRsfLeftOutExceptByCodeSix)
 
 TEST_F(Collect, ClipConcentrationInGroup)
 {
-    m_app.m_order_by_position = false;
+    m_settings.m_order_by_position = false;
     m_file = MakeFile({{{"A", 3.0, 1.0, 1.0}, {"B", 1.0, 1.0, 2.0}, {"C", -1.0, 1.0, 3.0}}});
-    m_app.m_clip_concentration = true;
+    m_settings.m_clip_concentration = true;
     QuantRows rows = Rows({{0}}, 1);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(Column(rows[0], CONCENTRATION), "75");
     EXPECT_EQ(Column(rows[1], CONCENTRATION), "25");
     EXPECT_EQ(Column(rows[2], CONCENTRATION), "0");
-    m_app.m_clip_concentration = false;
+    m_settings.m_clip_concentration = false;
     rows = Rows({{0}}, 1);
     EXPECT_EQ(Column(rows[0], CONCENTRATION), "100");
     EXPECT_EQ(Column(rows[1], CONCENTRATION), "33.33");
@@ -142,7 +142,7 @@ TEST_F(Collect, ErrorBarsNeedEveryDeviation)
 
 TEST_F(Collect, FilmThicknessMetric)
 {
-    m_app.m_order_by_position = false;
+    m_settings.m_order_by_position = false;
     m_file = MakeFile({{{"Si 2p", 500.0, 1.0, 1387.0, 28.0}, {"Si 2s", 400.0, 1.0, 1336.0, 28.0}}});
     QuantRows rows = Rows({{0}}, 1);
     ASSERT_EQ(rows.size(), 2u);
@@ -156,7 +156,7 @@ TEST_F(Collect, FilmThicknessMetric)
 
 TEST_F(Collect, RegionsOverlappedByComponentsOnlyWithRegionCodes)
 {
-    m_app.m_order_by_position = false;
+    m_settings.m_order_by_position = false;
     m_file = MakeFile({{{"C 1s", 100.0, 1.0, 1200.0}}}, {{{"C-C", 60.0, 1.0, 1200.0}, {"C-O", 40.0, 1.0, 1198.5}}});
     EXPECT_EQ(Names(Rows({{0}}, 0)), (std::vector<std::string>{"C-C", "C-O"}));
     EXPECT_EQ(Names(Rows({{0}}, 1)), (std::vector<std::string>{"C 1s"}));
@@ -171,8 +171,8 @@ TEST_F(Collect, RegionsOverlappedByComponentsOnlyWithRegionCodes)
 // The example's regions against tests/tools/quant_report_reference.py.
 TEST(CollectExample, ConcentrationsMatchIndependentComputation)
 {
-    CQuorXPSApp app;
-    app.m_order_by_position = false;
+    CScopedSettings settings;
+    settings.m_order_by_position = false;
     CVamasFile file;
     ASSERT_EQ(file.Read(std::string(QUORXPS_SOURCE_DIR) + "/examples/SiO2-on-Si.vms", 0), 1);
     struct Expected {
@@ -221,8 +221,8 @@ TEST(CollectExample, ConcentrationsMatchIndependentComputation)
 
 TEST(TagRows, NormaliseByTagAndMatch)
 {
-    CQuorXPSApp app;
-    app.m_order_by_position = false;
+    CScopedSettings settings;
+    settings.m_order_by_position = false;
     // One region tagged "C" at 25 % of its line; two components tagged "C"
     // sharing it 40/60, one tagged "X" that matches no region and one untagged.
     auto file = MakeFile({{{"C 1s", 100.0, 1.0, 1200.0, 0.0, 0.0, "C"}, {"O 1s", 300.0, 1.0, 950.0}},
@@ -256,8 +256,8 @@ TEST(TagRows, PositionsAgainstEachBlocksSourceEnergy)
 {
     // A binding-energy display: each block's kinetic energies are shown
     // against its own source, as in the other reports.
-    CQuorXPSApp app;
-    app.m_order_by_position = false;
+    CScopedSettings settings;
+    settings.m_order_by_position = false;
     auto file = MakeFile({{{"C 1s", 100.0, 1.0, 1201.6, 0.0, 0.0, "C"}}, {{"C 1s Mg", 100.0, 1.0, 968.6, 0.0, 0.0, "C"}}});
     file->GetBlock(0)->SetSourceEnergy(1486.6);
     file->GetBlock(1)->SetSourceEnergy(1253.6);

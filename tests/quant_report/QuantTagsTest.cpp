@@ -1,7 +1,7 @@
 #include "quant_report/QuantReportFixture.h"
 
-#include "app/QuorXPSApp.h"
 #include "quant_report/CustomReport.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@ using namespace quant_report_test;
 
 TEST(QuantTags, UnitsText)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     struct Case {
         std::vector<std::string> tags;
         int mode;
@@ -35,7 +35,7 @@ TEST(QuantTags, UnitsText)
 
 TEST(QuantTags, TagSumsOfTheFirstSelectedLine)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     auto file = MakeFile({{{"C 1s", 1.0, 1.0, 1200.0, 0.0, 0.0, "carbon"}, {"N 1s", 1.0, 1.0, 1100.0}},
                           {{"O 1s", 1.0, 1.0, 950.0, 0.0, 0.0, "oxygen"}}},
                          {{{"C-O", 1.0, 1.0, 1201.0, 0.0, 0.0, "carbon"}}});
@@ -52,7 +52,7 @@ TEST(QuantTags, TagSumsOfTheFirstSelectedLine)
 
 TEST(QuantTags, SetTags)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     auto file = MakeFile({{{"C 1s", 1.0, 1.0, 1200.0}}, {{"O 1s", 1.0, 1.0, 950.0}}},
                          {{{"C-O", 1.0, 1.0, 1201.0}}});
     file->GetBlock(0)->SetSpeciesLabel("C");

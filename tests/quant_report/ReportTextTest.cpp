@@ -1,9 +1,9 @@
 #include "quant_report/QuantReportFixture.h"
 
-#include "app/QuorXPSApp.h"
 #include "geometry/BlockTransform.h"
 #include "quant_report/ReportText.h"
 #include "quant_report/StandardReportColumns.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +27,8 @@ TEST(ReportText, EmptyViewGivesHeadersOnly)
 
 TEST(ReportText, GroupsAndSections)
 {
-    CQuorXPSApp app;
-    app.m_order_by_position = false;
+    CScopedSettings settings;
+    settings.m_order_by_position = false;
     auto file = MakeFile({{{"C 1s", 100.0, 1.0, 1200.0, 12.0}}, {{"O 1s", 0.0, 0.0, 950.0, 16.0}}},
                          {{}, {{"O-C", 30.0, 3.0, 1000.0, 16.0}}});
     CQuantRowCollector collector(Select(file.get(), {{0}, {1}}));

@@ -1,7 +1,7 @@
 #include "quant_report/QuantReportFixture.h"
 
-#include "app/QuorXPSApp.h"
 #include "quant_report/ConsolidatedReport.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -111,8 +111,8 @@ TEST(ConsolidatedReport, MissingReport)
 
 TEST(ConsolidatedReport, BuildsEveryBrowserAndStoresTheItemReport)
 {
-    CQuorXPSApp app;
-    app.m_order_by_position = false;
+    CScopedSettings settings;
+    settings.m_order_by_position = false;
     auto first = MakeFile({{{"O 1s", 300.0, 3.0, 950.0}, {"C 1s", 100.0, 1.0, 1200.0}},
                            {{"O 1s", 200.0, 1.0, 950.0}, {"C 1s", 200.0, 1.0, 1200.0}}});
     auto second = MakeFile({{}});

@@ -11,6 +11,7 @@
 #include "reports/QReportView.h"
 #include "reports/ReportClipBoardSelection.h"
 #include "reports/ReportPrintSettings.h"
+#include "settings/Settings.h"
 #include "vamas/VamasBlock.h"
 
 #include <gtest/gtest.h>
@@ -78,7 +79,7 @@ struct CustomReport {
         view.OnUpdate(nullptr, 0);
     }
 
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CVamasFile file;
     CProfileHost host;
     qx::CDocument document;
@@ -149,11 +150,11 @@ TEST(QReportView, CellTexts)
     report.Store(0, "", {{12.5}, {12.5}});
     for (const auto& [places, text] : std::vector<std::pair<int, std::string>>{
              {3, "12.500"}, {0, "12"}, {8, "12.50000000"}, {9, "12.5"}, {-1, "12.5"}}) {
-        report.app.SetExpVarDecimalPlaces(places);
+        report.settings.SetExpVarDecimalPlaces(places);
         EXPECT_EQ(report.view.CellText(0, 0), text) << places;
         EXPECT_EQ(report.view.CellText(0, 1), "12.5");
     }
-    report.app.SetExpVarDecimalPlaces(-1);
+    report.settings.SetExpVarDecimalPlaces(-1);
 
     // Row-label mode: the labels, "Not Specified" past them.
     report.file.SetRowLabelMode(1);
@@ -246,14 +247,14 @@ TEST(QReportView, RowsShadedAlternately)
 
 TEST(QReportView, PrintSettingsFollowTheEnglishUnits)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     struct Case {
         bool english;
         qx::MapMode mode;
         int regions, components;
     };
     for (const Case& c : {Case{false, qx::MapMode::LoMetric, -25, -20}, Case{true, qx::MapMode::LoEnglish, -10, -8}}) {
-        app.m_english_units = c.english;
+        settings.m_english_units = c.english;
         EXPECT_EQ(CReportPrintSettings::PrintMappingMode(), c.mode);
         EXPECT_EQ(CReportPrintSettings::MakeReportFont(-10).height, c.regions);
         EXPECT_EQ(CReportPrintSettings::MakeReportFont(-8).height, c.components);
@@ -315,7 +316,7 @@ TEST(QReportView, PrintsPagesOfRows)
     EXPECT_EQ(qx::Desktop().Print(report.view, qx::PrintRequest{}), 1);
 
     // English units print in the English mapping mode.
-    report.app.m_english_units = true;
+    report.settings.m_english_units = true;
     report.Store(0, "", {{1}, {2}});
     EXPECT_EQ(qx::Desktop().Print(report.view, qx::PrintRequest{}), 1);
     for (const qx::DrawCall& call : desktop->PrintedPages()[0]) {
@@ -330,7 +331,7 @@ TEST(QReportView, SavedTextFile)
     qx::CHeadlessDesktopScope desktop;
     CustomReport report;
     qxtest::CTempDir dir;
-    report.app.SetExpVarDecimalPlaces(2);  // not used in the file
+    report.settings.SetExpVarDecimalPlaces(2);  // not used in the file
     ASSERT_TRUE(report.view.SaveReportText(dir.Path("r.txt")));
     EXPECT_EQ(QReportViewReadFile(dir.Path("r.txt")),
               "/data/run12.vms\twafer 3\r\n\r\n"
@@ -442,7 +443,7 @@ TEST(QReportView, CopiedTables)
         EXPECT_EQ(text, c.table) << c.kind;
     }
     // Two decimal places in column 0.
-    report.app.SetExpVarDecimalPlaces(2);
+    report.settings.SetExpVarDecimalPlaces(2);
     std::string text;
     report.view.FormatCopyTable(CQReportView::COPY_PERCENT, text);
     EXPECT_NE(text.find("\r\n0.00\t25\t75\t\r\n"), std::string::npos) << text;

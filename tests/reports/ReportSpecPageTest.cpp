@@ -3,6 +3,7 @@
 // their macros), Clear and Set TAGs.
 #include "reports/ReportViewFixture.h"
 
+#include "app/QuorXPSApp.h"
 #include "browser/dialogs/FileInfoBrowserDlg.h"
 #include "platform/ListCtrl.h"
 #include "platform/PropertySheet.h"

@@ -4,10 +4,10 @@
 
 #include "support/TestPaths.h"
 
-#include "app/QuorXPSApp.h"
 #include "geometry/BlockTransform.h"
 #include "reports/FullReportView.h"
 #include "reports/QuantReportHost.h"
+#include "settings/Settings.h"
 #include "vamas/VamasFile.h"
 
 #include <memory>
@@ -59,7 +59,7 @@ public:
 struct ExampleReport {
     ExampleReport()
     {
-        app.m_order_by_position = false;
+        settings.m_order_by_position = false;
         file.Read(std::string(QUORXPS_SOURCE_DIR) + "/examples/SiO2-on-Si.vms", 0);
         host.file = &file;
         host.selection.file = &file;
@@ -71,7 +71,7 @@ struct ExampleReport {
     }
     ~ExampleReport() { CFullReportView::SetHost(nullptr); }
 
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CVamasFile file;
     CFakeReportHost host;
 };

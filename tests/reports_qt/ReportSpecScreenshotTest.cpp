@@ -12,6 +12,7 @@
 #include "reports/ReportEntryDlg.h"
 #include "reports/ReportSpecPage.h"
 #include "reports/SetTagDlg.h"
+#include "settings/Settings.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -41,7 +42,7 @@ void Save(QWidget* window, const char* name)
 TEST(ReportSpecOnScreen, PageAndDialogs)
 {
     test::CQtTestDesktopScope desktop;
-    CQuorXPSApp app;
+    CScopedSettings settings;
     using namespace quant_report_test;
     auto file = MakeFile({{{"C 1s", 100.0, 1.0, 285.0}, {"O 1s", 50.0, 2.0, 531.0}}, {{"Si 2p", 10.0, 1.0, 99.0}}});
     file->SetReportSpec({"Carbon", "Oxygen", "Oxygen to carbon", "Long"},

@@ -1,8 +1,8 @@
 // The application shell driven on the headless desktop: start-up with and
 // without a profile, opening, modifying, saving and closing documents, the
 // child frame's split and the menus.
+#include "settings/QuantSettings.h"
 #include "dataops/MergeVamasFiles.h"
-#include "app/QuantSettings.h"
 #include "app/QuorXPSApp.h"
 #include "commands/CommandIds.h"
 #include "shell/BrowserPane.h"

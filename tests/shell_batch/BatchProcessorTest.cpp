@@ -5,7 +5,7 @@
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
 
-#include "app/QuorXPSApp.h"
+#include "settings/Settings.h"
 #include "shell/BatchProcessor.h"
 #include "fit/Component.h"
 #include "quant/QuantRegion.h"
@@ -84,7 +84,7 @@ struct BatchFixture : ::testing::Test {
     }
     std::string Target(const std::string& name) { return dir.Path("run/" + name); }
 
-    CQuorXPSApp app;
+    CScopedSettings settings;
     qxtest::CTempDir dir;
     std::string templ;
 };

@@ -4,9 +4,9 @@
 // failed allocation is reported as a failure.
 #include "multivariate/SVDecom.h"
 
-#include "app/QuorXPSApp.h"
 #include "fit/FitTestSupport.h"
 #include "fit/LMautofit.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -175,7 +175,7 @@ TEST(SVDecomReuse, AllocationFailureIsReported)
 
 TEST(SVDecomReuse, LevenbergMarquardtIterationsAllocateNothingAfterTheFirst)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     const SyntheticSpectrum* spectrum = nullptr;
     for (const SyntheticSpectrum& candidate : kSyntheticSpectra)
         if (std::string(candidate.name) == "Five1000")

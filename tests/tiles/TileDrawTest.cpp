@@ -3,10 +3,10 @@
 // describe box of geometries that are not drawn; and the hit tests.
 #include "TileTestSupport.h"
 
-#include "app/QuorXPSApp.h"
 #include "fit/Component.h"
 #include "fit/LineShape.h"
 #include "quant/QuantRegion.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -209,7 +209,7 @@ TEST(TileLayout, AcquisitionLinesFromTheBlockTexts)
 
 TEST(TileLayout, HeadingLabelsAndFirstTileComments)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     auto file = tile_test::MakeXpsFile(1, 21);
     CVamasBlock& block = *file->GetBlock(0);
     block.SetBlockIdentifier("C 1s\tscan");
@@ -237,12 +237,12 @@ TEST(TileLayout, HeadingLabelsAndFirstTileComments)
     // energy label into the binding-energy one.
     std::string abscissa;
     ASSERT_TRUE(file->GetBlockAbscissaLabel(0, abscissa));
-    app.m_abscissa_input_label = abscissa;
-    app.m_abscissa_new_label = "Energy";
+    settings.m_abscissa_input_label = abscissa;
+    settings.m_abscissa_new_label = "Energy";
     CTileDisplay substituted;
     tile_test::LayOut(substituted, dc, *file, {0});
     EXPECT_TRUE(substituted.m_be_label == "Energy" || substituted.m_ke_label == "Energy");
-    app.m_abscissa_new_label.clear();
+    settings.m_abscissa_new_label.clear();
     for (const char* source : {"Raman", "raman"}) {
         block.SetAnalysisSourceLabel(source);
         CTileDisplay tile;
@@ -427,7 +427,7 @@ namespace {
 
 // One block with one GL(30) component in the middle of its displayed abscissa.
 struct ComponentTile {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     std::unique_ptr<CVamasFile> file = tile_test::MakeXpsFile(1, 201);
     tile_test::MetricContext dc;
     CTileDisplay tile;
@@ -565,7 +565,7 @@ TEST(TileLayers, PrimaryComponentsDrawEveryBlockWithTheFirstModel)
     // Two blocks, the first with two components, the second with one: with
     // the primary switch the second is drawn with the first block's two; when
     // the first block cannot be found the layer draws nothing at all.
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CLineShape::ClearList();
     auto file = tile_test::MakeXpsFile(2, 201);
     CVamasBlock& first = file->m_blocks[0];
@@ -601,8 +601,8 @@ namespace {
 
 TEST(TileLayout, OrdinateTitles)
 {
-    CQuorXPSApp app;
-    app.m_decimals_rpt_position = 1;
+    CScopedSettings settings;
+    settings.m_decimals_rpt_position = 1;
     MetricContext dc;
     auto file = tile_test::MakeXpsFile(2, 21);
     CTileDisplay two, one;

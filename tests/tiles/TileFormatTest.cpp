@@ -3,7 +3,7 @@
 #include "TileTestSupport.h"
 
 #include "../support/TempDir.h"
-#include "app/QuorXPSApp.h"
+#include "settings/Settings.h"
 #include "tiles/TileFormat.h"
 #include "tiles/TileFormatFile.h"
 #include "tiles/TileFormatLines.h"
@@ -133,7 +133,7 @@ TEST(TileSection, Version53RoundTrip)
 
 TEST(TileSection, OlderVersionsEndAtTheirRow)
 {
-    CQuorXPSApp app;  // metric units: factor 2.54
+    CScopedSettings settings;  // metric units: factor 2.54
     std::string text;
     SampleTile().WriteTileFormat(text);
     std::vector<std::string> lines = Lines(text);

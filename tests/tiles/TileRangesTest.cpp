@@ -1,10 +1,10 @@
 // Block lists, display ranges, the transforms of every block and the
 // layout of the tile's bands and data area.
 #include "TileTestSupport.h"
-
-#include "app/QuorXPSApp.h"
-#include "fit/Component.h"
 #include "platform/StringUtil.h"
+#include "settings/Settings.h"
+
+#include "fit/Component.h"
 
 #include <gtest/gtest.h>
 
@@ -223,7 +223,7 @@ namespace {
 // source energy, and peak labels from the first block's components.
 TEST(TileRanges, CurrentBlockValuesAndPeakLabels)
 {
-    CQuorXPSApp app;  // line shapes
+    CScopedSettings settings;  // line shapes
     MetricContext dc;
     auto file = tile_test::MakeXpsFile(2, 101);
     file->m_blocks[1].SetSourceEnergy(1253.6);
@@ -286,7 +286,7 @@ namespace {
 
 TEST(TileRanges, AutoscaleOverPeakLabelsMarkerAndPerSecondRange)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     MetricContext dc;
     auto file = tile_test::MakeXpsFile(2, 101);
     CTileDisplay tile;

@@ -1,6 +1,6 @@
 // The tile record: defaults, copies, the contrast colour, tick styles and
 // the small setters and toggles.
-#include "app/QuorXPSApp.h"
+#include "settings/Settings.h"
 #include "tiles/TileDisplay.h"
 
 #include <gtest/gtest.h>
@@ -9,9 +9,9 @@ namespace {
 
 TEST(TileRecord, ConstructorDefaultsAndApplicationColours)
 {
-    CQuorXPSApp app;
-    app.m_spectra_colours[3] = qx::RGB(1, 2, 3);
-    app.m_tile_background_colour = qx::RGB(10, 20, 30);
+    CScopedSettings settings;
+    settings.m_spectra_colours[3] = qx::RGB(1, 2, 3);
+    settings.m_tile_background_colour = qx::RGB(10, 20, 30);
     const CTileDisplay tile;
     EXPECT_EQ(tile.m_heading_text, "Tile Title");
     ASSERT_EQ(tile.m_describe_lines.size(), 1u);

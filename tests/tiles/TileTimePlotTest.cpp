@@ -2,7 +2,7 @@
 // three regions, drawn through the recording context.
 #include "TileTestSupport.h"
 
-#include "app/QuorXPSApp.h"
+#include "settings/Settings.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@ namespace {
 using tile_test::MetricContext;
 
 struct TimePlot : ::testing::Test {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     std::unique_ptr<CVamasFile> file = std::make_unique<CVamasFile>();
     CTileDisplay tile;
     MetricContext dc;

@@ -11,11 +11,11 @@
 #include "../tiles/TileTestSupport.h"
 #include "TileGoldenSupport.h"
 
-#include "app/QuorXPSApp.h"
 #include "platform/Picture.h"
 #include "platform/qt/QtDrawContext.h"
 #include "platform/qt/QtImageDrawContext.h"
 #include "platform/qt/QtSvgPicture.h"
+#include "settings/Settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,7 +38,7 @@ constexpr double kDpi = 96.0;
 int Logical(int pixels) { return static_cast<int>(std::lround(pixels / kDpi * 254.0)); }
 
 struct Scene {
-    CQuorXPSApp app;  // the program's colour tables
+    CScopedSettings settings;  // the program's colour tables
     std::unique_ptr<CVamasFile> file;
     CTileDisplay tile;
     explicit Scene(int n)
@@ -174,7 +174,7 @@ TEST(TileRender, ImageStackIn3D)
 {
     // Three images at three label values: each picture in its own plane,
     // the back one first, partly hidden by those in front.
-    CQuorXPSApp app;
+    CScopedSettings settings;
     auto file = tile_test::MakeImageFile(16, 16, {[](int x, int) { return x; }, [](int, int y) { return y; },
                                                   [](int x, int y) { return x * y; }});
     file->GetExperiment().AddExperimentalVariable("Energy", kUnitsEV);

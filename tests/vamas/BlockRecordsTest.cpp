@@ -1,8 +1,8 @@
 // The region, component and peak-model records the block holds by value.
-#include "app/QuorXPSApp.h"
 #include "fit/Component.h"
 #include "fit/PeakModelEntry.h"
 #include "quant/QuantRegion.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -28,9 +28,9 @@ TEST(QuantRegionRecord, DefaultsAndConstructors)
     EXPECT_EQ(c, 542.0);
     EXPECT_EQ(d, 275.0);
     EXPECT_EQ(t0, 9.3);
-    CQuorXPSApp app;
-    app.m_default_background_type = 21;
-    app.m_av_width_fit = true;
+    CScopedSettings settings;
+    settings.m_default_background_type = 21;
+    settings.m_av_width_fit = true;
     const CQuantRegion from_app;
     EXPECT_EQ(from_app.GetBackgroundType(), CQuantRegion::BG_ZERO);
     EXPECT_EQ(from_app.GetAverageWidthMode(), 1);
@@ -90,7 +90,7 @@ TEST(ComponentRecord, DefaultsAndCodes)
 {
     const CComponent without_app;
     EXPECT_EQ(without_app.GetLineShapeText(), "GL(30)");
-    CQuorXPSApp app;
+    CScopedSettings settings;
     const CComponent c;
     EXPECT_EQ(c.GetLineShapeText(), "LA(40)");
     EXPECT_EQ(c.GetName(), "No Name");

@@ -1,6 +1,6 @@
-#include "app/QuorXPSApp.h"
 #include "fit/Component.h"
 #include "quant/QuantRegion.h"
+#include "settings/Settings.h"
 #include "vamas/VamasBlock.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@ namespace {
 
 TEST(BlockCalibration, AbsoluteShiftsReplaceAndAddedShiftsAccumulate)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CVamasBlock b;
     CQuantRegion step(36);  // "Step Up": its step centre moves too
     step.SetParameter(2, 280.0);

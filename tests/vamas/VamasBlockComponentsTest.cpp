@@ -1,5 +1,5 @@
-#include "app/QuorXPSApp.h"
 #include "fit/Component.h"
+#include "settings/Settings.h"
 #include "vamas/VamasBlock.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +29,7 @@ protected:
     }
     CComponent& At(int i) { return *b.GetComponent(i); }
 
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CVamasBlock b;
     int failing = -1;
 };

@@ -1,7 +1,7 @@
-#include "app/QuorXPSApp.h"
 #include "fit/Component.h"
 #include "fit/LineShapeServices.h"
 #include "quant/QuantRegion.h"
+#include "settings/Settings.h"
 #include "vamas/VamasBlock.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@ protected:
     void SetUp() override
     {
         m_saved = SetLineShapeServices({});
-        app.m_default_line_shape = "GL(0)";
+        settings.m_default_line_shape = "GL(0)";
         b.SetNumberOfCorrespondingVariables(1);
         b.InitialiseOrdinates(100);
         b.SetAbscissaStart(0.0);
@@ -45,7 +45,7 @@ protected:
         std::copy(values.begin(), values.end(), y);
     }
 
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CLineShapeServices m_saved;
     CVamasBlock b;
 };
@@ -130,7 +130,7 @@ TEST_F(BlockEstimateTest, OrderByCompIndexAndPosition)
     EXPECT_EQ(order, (std::vector<int>{2, 0, 1}));
     b.GetComponentOrder(order, 0);
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
-    app.m_order_by_position = true;
+    settings.m_order_by_position = true;
     b.GetComponentOrder(order, 0);
     EXPECT_EQ(order, (std::vector<int>{1, 2, 0}));
     b.GetComponent(1)->SetCompIndex(0);
@@ -148,7 +148,7 @@ namespace {
 
 TEST(BlockPerturbation, ChangesStayWithinTheAmplitudeAndTheLimits)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CVamasBlock b;
     b.SetNumberOfComponents(40);
     for (int i = 0; i < 40; ++i) {
@@ -197,7 +197,7 @@ protected:
     void SetUp() override
     {
         m_saved = SetLineShapeServices({});
-        app.m_default_line_shape = "GL(0)";
+        settings.m_default_line_shape = "GL(0)";
         b.SetNumberOfCorrespondingVariables(2);
         b.InitialiseOrdinates(100);
         b.SetAbscissaStart(0.0);
@@ -239,7 +239,7 @@ protected:
         b.GetRegion(b.GetNumberOfRegions() - 1)->SetParameter(3, 45.0);
     }
 
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CLineShapeServices m_saved;
     CVamasBlock b;
 };

@@ -3,11 +3,11 @@
 // optimisers, the converged flag and the failures.
 #include "vamas/VamasBlock.h"
 
-#include "app/QuorXPSApp.h"
 #include "fit/Component.h"
 #include "fit/LineShape.h"
 #include "fit/SyntheticPeaksData.h"
 #include "quant/QuantRegion.h"
+#include "settings/Settings.h"
 #include "vamas/FindPeakFit.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasTestSupport.h"
@@ -80,7 +80,7 @@ class VamasBlockFitTest : public ::testing::Test {
 protected:
     void SetUp() override { CLineShape::ClearList(); }
     void TearDown() override { CLineShape::ClearList(); }
-    CQuorXPSApp m_app;
+    CScopedSettings m_settings;
 };
 
 // The two- and five-peak spectra with the block's own Shirley background:

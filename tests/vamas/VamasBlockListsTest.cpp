@@ -1,6 +1,6 @@
-#include "app/QuorXPSApp.h"
 #include "annotations/Annotate.h"
 #include "quant/QuantRegion.h"
+#include "settings/Settings.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
 
@@ -83,14 +83,14 @@ TEST(VamasBlockLists, ExperimentalVariableValues)
     std::string text;
     b.FormatExperimentalVariableValues(text);
     EXPECT_EQ(text, "[1.5][2]");
-    CQuorXPSApp app;
-    app.SetExpVarDecimalPlaces(2);
+    CScopedSettings settings;
+    settings.SetExpVarDecimalPlaces(2);
     b.FormatExperimentalVariableValues(text);
     EXPECT_EQ(text, "[1.50][2.00]");
-    app.SetExpVarDecimalPlaces(9);
+    settings.SetExpVarDecimalPlaces(9);
     b.FormatExperimentalVariableValues(text);
     EXPECT_EQ(text, "[1.5][2]");
-    app.SetExpVarDecimalPlaces(-1);
+    settings.SetExpVarDecimalPlaces(-1);
     b.FormatExperimentalVariableValues(text);
     EXPECT_EQ(text, "[1.5][2]");
 }
@@ -224,14 +224,14 @@ TEST(VamasBlockLists, ImageZonesShareOnePosition)
 
 TEST(VamasBlockLists, RecolourImageLutsSortsByUpperBound)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CVamasBlock b;
     b.InsertHistoryEntry(-1, "Image LUT 0 , 30 RGB(1,1,1)");
     b.InsertHistoryEntry(-1, "Smooth");
     b.InsertHistoryEntry(-1, "Image LUT 0 , 10 RGB(1,1,1)");
     b.InsertHistoryEntry(-1, "Image LUT 0 , 20 RGB(1,1,1)");
     b.RecolourImageLuts();
-    const qx::COLORREF c0 = app.m_spectra_colours[0], c1 = app.m_spectra_colours[1], c2 = app.m_spectra_colours[2];
+    const qx::COLORREF c0 = settings.m_spectra_colours[0], c1 = settings.m_spectra_colours[1], c2 = settings.m_spectra_colours[2];
     auto line = [](double hi, qx::COLORREF c) {
         return "Image LUT 0 , " + std::to_string(static_cast<int>(hi)) + " RGB(" + std::to_string(qx::GetRValue(c)) + "," +
                std::to_string(qx::GetGValue(c)) + "," + std::to_string(qx::GetBValue(c)) + ")";
@@ -266,8 +266,8 @@ TEST(VamasBlockLists, RegionSlotsOrdersAndPeakModels)
     b.GetRegionOrder(order);
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
     {
-        CQuorXPSApp app;
-        app.m_order_by_position = true;
+        CScopedSettings settings;
+        settings.m_order_by_position = true;
         b.GetRegionOrder(order);
         EXPECT_EQ(order, (std::vector<int>{2, 1, 0}));
     }

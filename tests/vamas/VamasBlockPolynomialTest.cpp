@@ -1,6 +1,6 @@
 // The polynomial fit of a block's active variable, and the iterative SVD
 // over a file's blocks.
-#include "app/QuorXPSApp.h"
+#include "settings/Settings.h"
 #include "vamas/VamasFile.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +44,7 @@ std::vector<double> VamasBlockPolynomialValues(const CVamasBlock& b)
 
 TEST(VamasBlockPolynomial, FitsLinesAndMeansAndRefusesTooFewPoints)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CVamasBlock line;
     VamasBlockPolynomialMakeBlock(line, 100, [](double x) { return 2 * x + 1; });
     const std::vector<double> y = VamasBlockPolynomialValues(line);
@@ -77,7 +77,7 @@ TEST(VamasBlockPolynomial, FitsLinesAndMeansAndRefusesTooFewPoints)
 
 TEST(VamasFileIterativeSVD, RotatesEqualBlocksOnlyAndKeepsTheirEnergy)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CVamasFile file;
     file.SetNumberOfBlocks(3);
     for (int i = 0; i < 3; ++i)

@@ -6,6 +6,7 @@
 #include "fit/Component.h"
 #include "fit/LineShape.h"
 #include "quant/QuantRegion.h"
+#include "settings/Settings.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasTestSupport.h"
 
@@ -179,7 +180,6 @@ TEST(VamasBlockPropagation, ShiftDataMovesEachMaximum)
 
 }  // namespace
 
-#include "app/QuorXPSApp.h"
 #include "processing/Processing.h"
 
 namespace {
@@ -270,12 +270,12 @@ TEST(VamasBlockPropagationFrom, RegionsAndComponentsFollowTheSourceEnergy)
 
 TEST(VamasBlockPropagationFrom, RefitOfTheBlockItself)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CVamasBlock block;
     FillBlock(block, TwoPeaks(), 0.0, 1.0);
     block.SetNumberOfComponents(1);
     block.InsertHistoryEntry(-1, "Sm SG D(2) P(5)");
-    app.m_chisq_loop_limit = 1;  // one fit only: not known to have converged
+    settings.m_chisq_loop_limit = 1;  // one fit only: not known to have converged
     ASSERT_EQ(block.PropagateFrom(&block, 1, 1, 1, 1, 1, 1), 1);
     EXPECT_EQ(block.GetNumberOfComponents(), 1);
     EXPECT_EQ(block.GetNumberOfHistoryEntries(), 1);
@@ -291,7 +291,7 @@ namespace {
 
 TEST(VamasBlockPropagationFrom, TakenComponentsAreRefittedToTheTarget)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     auto peak = [](double position) {
         CComponent c;
         c.SetParameter(7, position, 0.0);

@@ -1,6 +1,6 @@
-#include "app/QuorXPSApp.h"
 #include "fit/Component.h"
 #include "quant/QuantRegion.h"
+#include "settings/Settings.h"
 #include "vamas/VamasBlock.h"
 
 #include <gtest/gtest.h>
@@ -145,7 +145,7 @@ TEST(NamedQuantities, ComponentConcentrationErrors)
 {
     CVamasBlock b;
     EXPECT_EQ(b.CalculateComponentConcentrationErrors(), 0) << "no application";
-    CQuorXPSApp app;
+    CScopedSettings settings;
     EXPECT_EQ(b.CalculateComponentConcentrationErrors(), 0) << "no component";
 
     b.m_components = {Component("A", 1.0, 60.0, 6.0), Component("B", 2.0, 80.0, 4.0), Component("C", 1.0, -10.0, 5.0)};
@@ -157,7 +157,7 @@ TEST(NamedQuantities, ComponentConcentrationErrors)
     ASSERT_EQ(b.CalculateComponentConcentrationErrors(), 1);
     EXPECT_NEAR(b.m_components[0].GetPercentConcStdev(), expected(60.0, 6.0, 90.0, squares), 1e-9);
 
-    app.m_clip_concentration = true;
+    settings.m_clip_concentration = true;
     ASSERT_EQ(b.CalculateComponentConcentrationErrors(), 1);
     EXPECT_NEAR(b.m_components[0].GetPercentConcStdev(), expected(60.0, 6.0, 100.0, squares), 1e-9)
         << "the negative area is left out of the total, not out of the squares";

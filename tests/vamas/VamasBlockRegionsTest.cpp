@@ -3,9 +3,9 @@
 // its region operations.
 #include "vamas/VamasBlock.h"
 
-#include "app/QuorXPSApp.h"
 #include "fit/Component.h"
 #include "quant/QuantRegion.h"
+#include "settings/Settings.h"
 #include "vamas/VamasTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -250,7 +250,7 @@ TEST(VamasBlockBackgrounds, LookUps)
 
 TEST(VamasBlockQuantification, PercentConcentrations)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CVamasBlock block;
     VamasBlockRegionsFill(block, 500.0, 0.05, ThreePeaks());
     struct Case {
@@ -280,7 +280,7 @@ TEST(VamasBlockQuantification, PercentConcentrations)
 
 TEST(VamasBlockQuantification, ClippingTransmissionAndDwell)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CVamasBlock block;
     std::vector<double> y = ThreePeaks();
     VamasBlockRegionsFill(block, 500.0, 0.05, y);
@@ -292,11 +292,11 @@ TEST(VamasBlockQuantification, ClippingTransmissionAndDwell)
     ASSERT_LT(negative->GetArea(), 0.0);
     EXPECT_LT(negative->GetConcentration(), 0.0) << "without clipping it lowers the total";
     EXPECT_GT(positive->GetConcentration(), 100.0);
-    app.m_clip_concentration = true;
+    settings.m_clip_concentration = true;
     block.CalculateRegionAreas();
     EXPECT_EQ(negative->GetConcentration(), 0.0);
     EXPECT_DOUBLE_EQ(positive->GetConcentration(), 100.0);
-    app.m_clip_concentration = false;
+    settings.m_clip_concentration = false;
 
     // A transmission variable in last place divides the areas, unless the
     // history says the data are already intensity-calibrated.
@@ -342,7 +342,7 @@ TEST(VamasBlockQuantification, ClippingTransmissionAndDwell)
 
 TEST(VamasBlockQuantification, RegionOperations)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CVamasBlock block;
     std::vector<double> y(10, 100.0);
     VamasBlockRegionsFill(block, 0.0, 1.0, y);
@@ -397,7 +397,7 @@ TEST(VamasBlockQuantification, RegionOperations)
 
 TEST(VamasBlockQuantification, DragHandlesThroughTheBlock)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CVamasBlock block;
     VamasBlockRegionsFill(block, 0.0, 1.0, std::vector<double>(60, 200.0));
     block.AddRegion(VamasBlockRegionsRegion(1, 10.0, 40.0));
@@ -412,7 +412,7 @@ TEST(VamasBlockQuantification, DragHandlesThroughTheBlock)
 
 TEST(VamasBlockQuantification, PerturbedLimitsStayWithinTheAmplitude)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CVamasBlock block;
     VamasBlockRegionsFill(block, 0.0, 1.0, std::vector<double>(60, 200.0));
     block.AddRegion(VamasBlockRegionsRegion(1, 10.0, 40.0));
@@ -449,7 +449,7 @@ CComponent VamasBlockRegionsPeak(double position, double area, const std::string
 
 TEST(VamasBlockBackgrounds, KappaStepsOnRegionsTaggedKappa)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     std::vector<double> y;
     for (int i = 0; i < 200; ++i)
         y.push_back(100.0 + Gauss(i * 0.1 + 280.0, 290.0, 0.64, 1000.0));
@@ -472,7 +472,7 @@ TEST(VamasBlockBackgrounds, KappaStepsOnRegionsTaggedKappa)
 
 TEST(VamasBlockBackgrounds, TaggedComponentsMakeBackgroundsAndSpectra)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CVamasBlock block;
     VamasBlockRegionsFill(block, 280.0, 0.1, std::vector<double>(200, 50.0));
     // U 4 Tougaard with the universal cross section: an unscaled loss tail.
@@ -494,7 +494,7 @@ TEST(VamasBlockBackgrounds, TaggedComponentsMakeBackgroundsAndSpectra)
 
 TEST(VamasBlockBackgrounds, BValueFromTaggedComponents)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     std::vector<double> y;
     for (int i = 0; i < 400; ++i)
         y.push_back(80.0 + Gauss(i * 0.1 + 260.0, 290.0, 0.64, 1000.0) + (i < 300 ? 40.0 : 0.0));

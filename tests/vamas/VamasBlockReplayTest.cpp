@@ -1,9 +1,9 @@
 // A file saved with a processing history holds the unprocessed data and the
 // history; reading it back replays the history to the same processed data.
-#include "app/QuorXPSApp.h"
 #include "fit/Component.h"
 #include "processing/Processing.h"
 #include "quant/QuantRegion.h"
+#include "settings/Settings.h"
 #include "vamas/VamasFile.h"
 #include "VamasTestSupport.h"
 
@@ -53,7 +53,7 @@ void Apply(CVamasBlock& block, const char* line)
 
 TEST(VamasBlockReplay, SavedHistoryReopensToTheSameProcessedData)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CScratchDir dir;
     CVamasFile file;
     file.GetExperiment().AddExperimentalVariable("Etch Time", kUnitsSecond);
@@ -109,7 +109,7 @@ TEST(VamasBlockReplay, SavedHistoryReopensToTheSameProcessedData)
 
 TEST(VamasBlockReplay, ReopenedComponentsHaveTheirConcentrations)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CScratchDir dir;
     CVamasFile file;
     file.SetNumberOfBlocks(1);
@@ -174,7 +174,7 @@ std::vector<std::string> History(const CVamasBlock& block)
 // were put on it, and the reopened file counted one channel more.
 TEST(VamasBlockReplay, CalibratedOverlappingRegionsOfEveryBackgroundReopenAsSaved)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CScratchDir dir;
     constexpr int kTypes = 85;
     CVamasFile file;

@@ -1,5 +1,5 @@
-#include "app/QuorXPSApp.h"
 #include "platform/headless/HeadlessDesktop.h"
+#include "settings/Settings.h"
 #include "vamas/VamasException.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"
@@ -244,8 +244,8 @@ TEST(VamasExpText, AnnotationFontFlagFromTheVersion)
         {"Quor Info Follows QuorXPS Version 2.3.27PR7.6", true, 1},
     };
     for (const Case& c : cases) {
-        CQuorXPSApp app;
-        app.m_english_units = c.english;
+        CScopedSettings settings;
+        settings.m_english_units = c.english;
         const std::string text = Join({"I", "M", "O", "E", "6", c.marker, "1", "name", "formula", "one", "two", "NORM",
                                        "REGULAR", "0", "0", "0", "0", "0", "0"});
         CVamasFile file;
@@ -295,7 +295,7 @@ TEST(VamasExpText, MissingAngleGainsALineOrIsOfferedOnce)
     {
         // No default angle (-1): the line is added without a question.
         qx::CHeadlessDesktopScope desktop;
-        CQuorXPSApp app;
+        CScopedSettings settings;
         CVamasExp::ResetSourceAnalyserAnglePrompt();
         CVamasFile file;
         CVamasExp e;
@@ -310,8 +310,8 @@ TEST(VamasExpText, MissingAngleGainsALineOrIsOfferedOnce)
         // A default angle: one question for three files; Yes adds the line to all.
         qx::CHeadlessDesktopScope desktop;
         desktop->QueueAnswer(qx::MsgAnswer::Yes);
-        CQuorXPSApp app;
-        app.m_default_source_analyser_angle = 54.7;
+        CScopedSettings settings;
+        settings.m_default_source_analyser_angle = 54.7;
         CVamasExp::ResetSourceAnalyserAnglePrompt();
         for (int i = 0; i < 3; ++i) {
             CVamasFile file;
@@ -331,8 +331,8 @@ TEST(VamasExpText, MissingAngleGainsALineOrIsOfferedOnce)
     {
         // A Not-Specified line counts as known: no question, nothing added.
         qx::CHeadlessDesktopScope desktop;
-        CQuorXPSApp app;
-        app.m_default_source_analyser_angle = 54.7;
+        CScopedSettings settings;
+        settings.m_default_source_analyser_angle = 54.7;
         CVamasExp::ResetSourceAnalyserAnglePrompt();
         const std::string known =
             Join({"I", "M", "O", "E", "1", "SourceAnalyserAngle: Not Specified", "NORM", "REGULAR", "0", "0", "0", "0", "0", "0"});
@@ -402,7 +402,7 @@ TEST(VamasExpText, TruncatedHeaderIsAStreamFailure)
     std::istringstream crlf("A\r\nB\r\nC\r\nD\r\n\r\n  0\r\n");
     CVamasTextReader r2(crlf);
     CVamasExp e2;
-    CQuorXPSApp app;
+    CScopedSettings settings;
     qx::CHeadlessDesktopScope desktop;
     e2.ReadIdentifiersAndComment(r2, &file);
     std::string id;

@@ -1,6 +1,6 @@
 // The R export, checked by R itself: the file must source, with the lists,
 // names and lengths the export promises, and texts from files stay texts.
-#include "app/QuorXPSApp.h"
+#include "settings/Settings.h"
 #include "vamas/VamasFile.h"
 #include "VamasTestSupport.h"
 
@@ -27,7 +27,7 @@ protected:
         return out;
     }
 
-    CQuorXPSApp m_app;
+    CScopedSettings m_settings;
     CScratchDir m_dir;
 };
 

@@ -1,7 +1,7 @@
 // The block's own comment section: what a save keeps of the analysis and
 // how it reads back.
-#include "app/QuorXPSApp.h"
 #include "quant/QuantRegion.h"
+#include "settings/Settings.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasTextStream.h"
 #include "VamasTestSupport.h"
@@ -51,7 +51,7 @@ void SaveAndReopen(CVamasFile& file, CVamasFile& back, const CScratchDir& dir)
 
 TEST(VamasOwnSection, ABlockWithoutAnalysisWritesFiveLines)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CVamasBlock block;
     block.AddCommentLine("plain");
     int count = 0;
@@ -63,7 +63,7 @@ TEST(VamasOwnSection, ABlockWithoutAnalysisWritesFiveLines)
 
 TEST(VamasOwnSection, HistoryIsSavedWithoutCalculationsAndCalibrationMarks)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CVamasBlock block;
     for (const char* line : {"Sm SG (5) ", "calc signaltonoise", "PCA Factors", "Calib M = 284.5 A = 285 BE Regions Comps",
                              "Note Regions kept"})
@@ -86,7 +86,7 @@ TEST(VamasOwnSection, HistoryIsSavedWithoutCalculationsAndCalibrationMarks)
 
 TEST(VamasOwnSection, TheWholeAnalysisSurvivesSaveAndReopen)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CScratchDir dir;
     CVamasFile file;
     ASSERT_EQ(file.Read(Fixture("vamas/minimal.vms"), 0), 1);
@@ -135,7 +135,7 @@ TEST(VamasOwnSection, TheWholeAnalysisSurvivesSaveAndReopen)
 
 TEST(VamasOwnSection, TextsThatLookLikeTheFormatStayText)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CScratchDir dir;
     CVamasFile file;
     ASSERT_EQ(file.Read(Fixture("vamas/minimal.vms"), 0), 1);
@@ -164,7 +164,7 @@ TEST(VamasOwnSection, TextsThatLookLikeTheFormatStayText)
 
 TEST(VamasOwnSection, ACommentStartingWithPlainTextIsAllPlain)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CScratchDir dir;
     std::string text = ReadText(Fixture("vamas/minimal.vms"));
     text.replace(text.find("1\nplain comment\n"), 16, "3\nplain comment\nQuor Info Follows\n0\n");
@@ -187,7 +187,7 @@ TEST(VamasOwnSection, UnreadableLinesFailTheWholeFile)
         {"Quor Info Follows\nmany\n", "Error reading VAMAS file: integer expected at line 31"},
     };
     for (const Case& c : cases) {
-        CQuorXPSApp app;
+        CScopedSettings settings;
         CScratchDir dir;
         std::string text = ReadText(Fixture("vamas/minimal.vms"));
         int lines = 0;
@@ -203,7 +203,7 @@ TEST(VamasOwnSection, UnreadableLinesFailTheWholeFile)
 
 TEST(VamasOwnSection, OldFilesGetTheirAnnotationFontsConverted)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CScratchDir dir;
     const std::string font_command = "annot text Display 0.1 0.9 Font(10,0,400,0,Arial)";
     for (const char* marker : {"Quor Info Follows", "Quor Info Follows QuorXPS Version 2.3.27PR7.6"}) {

@@ -1,8 +1,8 @@
 // An independent ISO 14976 reader (xylib's xyconv) as the oracle: every
 // block, header item and ordinate value we read must be what it reads, for
 // a real instrument file and for the files we write.
-#include "app/QuorXPSApp.h"
 #include "platform/StringUtil.h"
+#include "settings/Settings.h"
 #include "vamas/VamasFile.h"
 #include "VamasTestSupport.h"
 
@@ -190,7 +190,7 @@ protected:
 
 TEST_F(VamasXyconvOracle, RealInstrumentFileReadsAsXyconvReadsIt)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     const std::string path = Fixture("kratos-axis-mjr9_59c.vms");
     CVamasFile file;
     ASSERT_EQ(file.Read(path, 0), 1) << file.GetLastError();
@@ -200,7 +200,7 @@ TEST_F(VamasXyconvOracle, RealInstrumentFileReadsAsXyconvReadsIt)
 
 TEST_F(VamasXyconvOracle, XyconvReadsOurWrittenFileWithTheSameValues)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     CScratchDir dir;
     CVamasFile file;
     ASSERT_EQ(file.Read(Fixture("kratos-axis-mjr9_59c.vms"), 0), 1);

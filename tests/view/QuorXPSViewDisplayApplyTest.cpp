@@ -6,11 +6,11 @@
 #include "../support/ViewMouse.h"
 #include "../vamas/VamasTestSupport.h"
 #include "ViewTestSupport.h"
-#include "app/QuorXPSApp.h"
 #include "fit/Component.h"
 #include "pages/display/TileDisplayPropSh.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "quant/QuantRegion.h"
+#include "settings/Settings.h"
 #include "vamas/VamasBlock.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +51,7 @@ struct PageView {
 TEST(QuorXPSViewDisplayApply, TogglesBecomeTheLookOfTilesMadeLater)
 {
     view_test::DefaultTileGuard defaults;
-    CQuorXPSApp app;
+    CScopedSettings settings;
     PageView v({1, 1}, {1486.6, 1486.6});
     CTileDisplay& tile = v.view.m_tiles[0];
     const int components = tile.m_draw_components;
@@ -79,7 +79,7 @@ TEST(QuorXPSViewDisplayApply, ApplyingToAllTilesTakesEachTilesDwellTimeAndSource
 {
     view_test::DefaultTileGuard defaults;
     qx::CHeadlessDesktopScope desktop;
-    CQuorXPSApp app;
+    CScopedSettings settings;
     PageView v({1, 4}, {1486.6, 1253.6});
     CTileDisplay& first = v.view.m_tiles[0];
     CTileDisplay& second = v.view.m_tiles[1];
@@ -118,7 +118,7 @@ TEST(QuorXPSViewDisplayApply, ApplyingToAllTilesTakesEachTilesDwellTimeAndSource
 TEST(QuorXPSViewDisplayApply, OneFontGoesToEveryTile)
 {
     view_test::DefaultTileGuard defaults;
-    CQuorXPSApp app;
+    CScopedSettings settings;
     PageView v({1, 1, 1}, {1486.6, 1486.6, 1486.6});
     qx::LogFont font;
     font.face = "Chosen";
@@ -135,7 +135,7 @@ TEST(QuorXPSViewDisplayApply, OneFontGoesToEveryTile)
 
 TEST(QuorXPSViewDisplayApply, TheComponentListsColumnMarksItsComponent)
 {
-    CQuorXPSApp app;  // the line shapes
+    CScopedSettings settings;  // the line shapes
     PageView v({1}, {1486.6});
     CVamasBlock* block = v.document.file->GetBlock(0);
     CTileDisplay& tile = v.view.m_tiles[0];
@@ -171,29 +171,29 @@ TEST(QuorXPSViewDisplayApply, TheComponentListsColumnMarksItsComponent)
 
 TEST(QuorXPSViewDisplayApply, AnnotationGuideAndDrawingUnits)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     PageView v({1}, {1486.6});
-    const auto guide_fills = [&app](const std::vector<qx::DrawCall>& calls, int side) {
+    const auto guide_fills = [&settings](const std::vector<qx::DrawCall>& calls, int side) {
         return std::count_if(calls.begin(), calls.end(), [&](const qx::DrawCall& c) {
-            return c.op == "FillSolidRect" && c.colour == app.m_selection_colours[3] && c.rect.Width() == side;
+            return c.op == "FillSolidRect" && c.colour == settings.m_selection_colours[3] && c.rect.Width() == side;
         });
     };
-    app.m_emf_width = 10.0;  // centimetres
+    settings.m_emf_width = 10.0;  // centimetres
     EXPECT_EQ(guide_fills(v.host.Paint(), 1000), 0) << "only on the annotation history page";
     v.sheets.history = true;
     std::vector<qx::DrawCall> calls = v.host.Paint();
     EXPECT_EQ(guide_fills(calls, 1000), 1);
-    const auto ruled = std::count_if(calls.begin(), calls.end(), [&app](const qx::DrawCall& c) {
-        return c.op == "LineTo" && c.pen.width == 8 && c.pen.colour == app.m_selection_colours[2];
+    const auto ruled = std::count_if(calls.begin(), calls.end(), [&settings](const qx::DrawCall& c) {
+        return c.op == "LineTo" && c.pen.width == 8 && c.pen.colour == settings.m_selection_colours[2];
     });
     EXPECT_EQ(ruled, 16) << "four lines each way under the tiles and again over them";
-    app.m_emf_width = 25.0;
+    settings.m_emf_width = 25.0;
     EXPECT_EQ(guide_fills(v.host.Paint(), 760), 1) << "a width above 20.48 gives 7.6 cm";
     v.sheets.history = false;
 
     // "Font Size Switch" off: the view draws in hundredths of an inch.
     EXPECT_EQ(CQuorXPSView::DrawingMapMode(), qx::MapMode::LoMetric);
-    app.m_english_units = true;
+    settings.m_english_units = true;
     EXPECT_EQ(CQuorXPSView::DrawingMapMode(), qx::MapMode::LoEnglish);
     v.view.SetPageCount(1);  // the scroll sizes in the new units, as the dialog's OK does
     calls = v.host.Paint();
@@ -203,7 +203,7 @@ TEST(QuorXPSViewDisplayApply, AnnotationGuideAndDrawingUnits)
 
 TEST(QuorXPSViewDisplayApply, ASelectionChangeRepaintsTilesShowingQuantificationTables)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     PageView v({1, 1}, {1486.6, 1486.6});
     v.host.PaintInvalid();
     v.view.InvalidateIfQuantAnnotations();

@@ -4,12 +4,12 @@
 #include "ViewTestSupport.h"
 #include "commands/CommandIds.h"
 
-#include "app/QuorXPSApp.h"
 #include "platform/WorkerThread.h"
 #include "platform/headless/DialogDriver.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "browser/dialogs/BrowserOperations.h"
 #include "quant/QuantRegion.h"
+#include "settings/Settings.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 #include "view/PropagateStopDlg.h"
@@ -210,7 +210,7 @@ TEST(QuorXPSViewLauncher, PasteAndFitNeedsRegionsInEveryTileAndEqualBlockCounts)
 
 TEST(QuorXPSViewLauncher, CtrlGFitsTheActiveBlockAfterTheConstraintQuestion)
 {
-    CQuorXPSApp app;  // the line shapes
+    CScopedSettings settings;  // the line shapes
     qx::CHeadlessDesktopScope desktop;
     HostedView h(1, {0});
     CVamasBlock& block = *h.document.file->GetBlock(0);

@@ -6,9 +6,9 @@
 #include "ViewTestSupport.h"
 #include "platform/headless/HeadlessDesktop.h"
 #include "platform/headless/HeadlessViewHost.h"
-#include "app/QuorXPSApp.h"
 #include "fit/Component.h"
 #include "quant/QuantRegion.h"
+#include "settings/Settings.h"
 #include "vamas/VamasBlock.h"
 #include "view/QuorXPSView.h"
 #include "view/ViewDocument.h"
@@ -393,7 +393,7 @@ TEST(QuorXPSViewTileFormat, ASavedPageReadsBackAndBadFilesChangeNothing)
 
 TEST(QuorXPSViewMouse, ComponentDragsMoveThePeakAndChangeItsWidth)
 {
-    CQuorXPSApp app;  // the line shapes
+    CScopedSettings settings;  // the line shapes
     MouseView m;
     m.sheets.components = true;
     CVamasBlock* block = m.document.file->GetBlock(0);
@@ -460,7 +460,7 @@ namespace {
 
 TEST(QuorXPSViewMouse, BackgroundDragsPullTheRegionsEndDown)
 {
-    CQuorXPSApp app;
+    CScopedSettings settings;
     MouseView m;
     m.sheets.components = true;
     CVamasBlock* block = m.document.file->GetBlock(0);

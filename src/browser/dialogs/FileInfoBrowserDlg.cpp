@@ -1,11 +1,11 @@
 #include "browser/dialogs/FileInfoBrowserDlg.h"
 
-#include "app/QuorXPSApp.h"
 #include "platform/DataExchange.h"
 #include "platform/DesktopServices.h"
 #include "platform/FileFilter.h"
 #include "platform/FolderListing.h"
 #include "platform/StringUtil.h"
+#include "settings/ImportSettings.h"
 
 #include <algorithm>
 
@@ -247,8 +247,8 @@ void CFileInfoBrowserDlg::OnBrowse()
     FileBrowserMode() = ModeForExtension(ExtensionOf(path));
     const std::string folder = FolderOf(path);
     if (!path.empty() && !folder.empty())
-        if (CQuorXPSApp* app = GetQuorXPSApp())
-            app->m_default_directory = folder;
+        if (CImportSettings* settings = GetImportSettings())
+            settings->m_default_directory = folder;
     ListFolder(folder.empty() ? m_browse_folder : folder, ModePatterns(FileBrowserMode()));
     FillListControl();
     m_folder_text = m_browse_folder;

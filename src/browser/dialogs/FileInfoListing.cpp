@@ -1,9 +1,10 @@
 #include "browser/dialogs/FileInfoListing.h"
 
-#include "app/QuorXPSApp.h"
+#include "vamas/ApplicationLinks.h"
 #include "platform/FileFilter.h"
 #include "platform/FolderListing.h"
 #include "platform/StringUtil.h"
+#include "settings/ImportSettings.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -21,8 +22,7 @@ constexpr size_t kDisplayBuffer = 1024;
 // The help-file path with its last three characters replaced by `suffix`.
 std::string SettingsFolder(const std::string& suffix)
 {
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    std::string path = app != nullptr ? app->GetHelpPath() : std::string();
+    std::string path = GetAppHelpPath();
     if (path.size() <= 3)
         return path;
     path.resize(path.size() - 3);
@@ -72,8 +72,9 @@ std::string CFileInfoListing::ModeFolder(int mode)
     default:
         break;
     }
-    if (const CQuorXPSApp* app = GetQuorXPSApp(); app != nullptr && !app->m_default_directory.empty())
-        return app->m_default_directory;
+    const CImportSettings* settings = GetImportSettings();
+    if (settings != nullptr && !settings->m_default_directory.empty())
+        return settings->m_default_directory;
     std::error_code error;
     return std::filesystem::current_path(error).string();
 }

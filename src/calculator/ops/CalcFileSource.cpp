@@ -1,7 +1,7 @@
 #include "calculator/ops/CalcFileSource.h"
 
+#include "app/AppReferenceBlock.h"
 #include "calculator/ops/CalcActiveFile.h"
-#include "app/QuorXPSApp.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"
@@ -11,8 +11,7 @@ CVamasBlock* CCalcFileSource::Find(int index) const
     if (m_file == nullptr)
         return nullptr;
     if (index < 0) {
-        const CQuorXPSApp* app = GetQuorXPSApp();
-        return app != nullptr ? app->GetReferenceBlock() : nullptr;
+        return GetAppReferenceBlock();
     }
     return m_file->GetBlock(index);
 }

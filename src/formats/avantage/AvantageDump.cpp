@@ -1,10 +1,10 @@
 #include "formats/avantage/AvantageDump.h"
 
-#include "app/QuorXPSApp.h"
 #include "elements/ElementLib.h"
 #include "formats/lab/LabStream.h"
 #include "formats/lab/LabText.h"
 #include "platform/StringUtil.h"
+#include "settings/Settings.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
 
@@ -358,10 +358,10 @@ std::string SourceLabel(const CAvantageDump& dump, bool& auger)
         auger = true;
     const double rounded = std::floor(dump.source_energy);
     const int integer = std::isfinite(rounded) ? static_cast<int>(std::clamp(rounded, -2e9, 2e9)) : 0;
-    const CQuorXPSApp* app = GetQuorXPSApp();
+    const CSettings* settings = GetSettings();
     if (IsAlphaOrNexsaInstrument(dump.instrument))
         label = qx::Format("KA%d", integer);
-    else if (app != nullptr && app->m_thermo_source_label)
+    else if (settings != nullptr && settings->m_thermo_source_label)
         label = qx::Format("THS%d", integer);
     return label;
 }
@@ -407,12 +407,12 @@ void ApplyBlockTemplate(CVamasBlock& block, CVamasExp& exp, const CAvantageDump&
         block.SetSourceStrength(dump.source_voltage * dump.source_current);
     if (dump.spot_width > 0.0 && dump.spot_length > 0.0)
         block.AddCommentLine(qx::Format("X-ray spot-size: %lg um by %lg um", dump.spot_width, dump.spot_length));
-    const CQuorXPSApp* app = GetQuorXPSApp();
+    const CSettings* settings = GetSettings();
     const bool alpha = IsAlphaOrNexsaInstrument(dump.instrument);
-    if (alpha && app != nullptr && !image)
-        block.SetMfpExponent(app->m_kalpha_exponent, 1);
-    if (app != nullptr && !image && app->m_thermo_escape_depth_type >= 0 && app->m_thermo_escape_depth_type <= 5)
-        block.SetEscapeDepthType(app->m_thermo_escape_depth_type);
+    if (alpha && settings != nullptr && !image)
+        block.SetMfpExponent(settings->m_kalpha_exponent, 1);
+    if (settings != nullptr && !image && settings->m_thermo_escape_depth_type >= 0 && settings->m_thermo_escape_depth_type <= 5)
+        block.SetEscapeDepthType(settings->m_thermo_escape_depth_type);
     block.SetAbscissaStart(dump.energy_start);
     block.SetAbscissaIncrement(dump.energy_step);
     if (dump.energy_count > 0)

@@ -1,11 +1,11 @@
 // The pre-scan that tells whether a dump is usable and how many blocks it
 // gives, and the parse step that fills them and updates their transmission.
-#include "app/QuorXPSApp.h"
 #include "formats/avantage/AvantageDump.h"
 #include "formats/avantage/AvantageSpectrumAxes.h"
 #include "formats/lab/LabStream.h"
 #include "formats/avantage/VGAvantage.h"
 #include "platform/StringUtil.h"
+#include "settings/Settings.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
 
@@ -162,8 +162,8 @@ int CVGAvantage::ParseFile(CVamasExp& exp, std::vector<CVamasBlock>& blocks, int
         case 5: ParseTwoAxisDump(in, exp, blocks, cursor, k, 0); break;
         default: ParseSpectrumDump(in, exp, blocks, cursor, k, variant); break;
         }
-        const CQuorXPSApp* app = GetQuorXPSApp();
-        if (first < 0 || first >= static_cast<int>(blocks.size()) || app == nullptr)
+        const CSettings* settings = GetSettings();
+        if (first < 0 || first >= static_cast<int>(blocks.size()) || settings == nullptr)
             return 1;
         std::string instrument;
         exp.GetInstrumentModelIdentifier(instrument);

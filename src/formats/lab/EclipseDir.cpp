@@ -1,6 +1,5 @@
 #include "formats/lab/EclipseDir.h"
 
-#include "app/QuorXPSApp.h"
 #include "convert/ConvertPaths.h"
 #include "formats/ByteReader.h"
 #include "formats/lab/LabFolders.h"
@@ -8,6 +7,7 @@
 #include "formats/lab/LabText.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
+#include "settings/Settings.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasVocabulary.h"
@@ -153,8 +153,8 @@ int CEclipseDir::ReadDataSet(qx::CByteReader& bytes, const std::string& name, CV
                 label = "Al";
             else if (qx::Contains(text, "Magn") || qx::Contains(text, "Mg"))
                 label = "Mg";
-            const CQuorXPSApp* app = GetQuorXPSApp();
-            if ((label == "Al" || label == "Mg") && app != nullptr && app->m_thermo_source_label) {
+            const CSettings* settings = GetSettings();
+            if ((label == "Al" || label == "Mg") && settings != nullptr && settings->m_thermo_source_label) {
                 const double floor = std::floor(source_energy);
                 label = qx::Format("THS%d", std::isfinite(floor) ? static_cast<int>(std::clamp(floor, -2e9, 2e9)) : 0);
             }
@@ -242,9 +242,9 @@ int CEclipseDir::ReadDataSet(qx::CByteReader& bytes, const std::string& name, CV
         block.SetAbscissaIncrement(step);
         block.SetAbscissaLabel("Kinetic Energy");
         block.SetAbscissaUnits(kUnitsEV);
-        const CQuorXPSApp* app = GetQuorXPSApp();
-        if (app != nullptr && app->m_eclipse_exponent != -1e37)
-            block.SetMfpExponent(app->m_eclipse_exponent, 1);
+        const CSettings* settings = GetSettings();
+        if (settings != nullptr && settings->m_eclipse_exponent != -1e37)
+            block.SetMfpExponent(settings->m_eclipse_exponent, 1);
         if (transmission && points > 0) {
             int n = 0;
             double* t = nullptr;

@@ -2,8 +2,9 @@
 // the main reader and the line-scan reader.
 #include "formats/phi/PHIBinaryFile.h"
 
-#include "app/QuorXPSApp.h"
+#include "elements/AppLibraries.h"
 #include "elements/ElementLib.h"
+#include "settings/ImportSettings.h"
 #include "vamas/VamasBlock.h"
 #include "platform/StringUtil.h"
 #include "vamas/VamasExp.h"
@@ -165,7 +166,7 @@ bool CPHIBinaryFile::ProcessHeaderLine(const std::string& raw, const std::string
     }
     if (keyword == nullptr)
         return true;
-    const CQuorXPSApp* app = GetQuorXPSApp();
+    const CImportSettings* settings = GetImportSettings();
     const char* s = raw.c_str();
     char word[2048] = {};
     char unit[2048] = {};
@@ -269,8 +270,8 @@ bool CPHIBinaryFile::ProcessHeaderLine(const std::string& raw, const std::string
         if (qx::Scan(s, "AnalyserMode: %2047s ", word) != 1)
             return false;
         state.analyser_mode = Contains(word, "FAT") ? 0 : 1;
-        if (state.technique == 12 && state.analyser_mode == 1 && app != nullptr) {
-            if (app->m_phi_fix_xps_frr) {
+        if (state.technique == 12 && state.analyser_mode == 1 && settings != nullptr) {
+            if (settings->m_phi_fix_xps_frr) {
                 state.analyser_mode = 0;
                 header.AddCommentLine("*** XPS FRR adjusted to XPS FAT ***");
             } else {
@@ -450,9 +451,10 @@ bool CPHIBinaryFile::ReadRegionDefinition(const std::string& raw, CMultiPakHeade
     }
     const double step = v[0], first = v[1], last = v[2];
     const double dwell = v[5] < 1e-200 ? 1.0 : v[5];
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    if (!line_scan && app != nullptr && app->m_update_phi_transition_fields && !state.source_label.empty()) {
-        CElementLib* library = GetQuorXPSApp()->GetElementLibrary();
+    const CImportSettings* settings = GetImportSettings();
+    CElementLib* library = GetAppElementLibrary();
+    if (!line_scan && settings != nullptr && library != nullptr && settings->m_update_phi_transition_fields &&
+        !state.source_label.empty()) {
         library->BuildIndex(state.source_label, nullptr);
         int position = -1;
         std::string found = library->FindIndexByNameFuzzy(region, position);

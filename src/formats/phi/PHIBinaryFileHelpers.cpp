@@ -2,8 +2,9 @@
 // species and transition labels made from region names.
 #include "formats/phi/PHIBinaryFile.h"
 
-#include "app/QuorXPSApp.h"
+#include "elements/AppLibraries.h"
 #include "elements/ElementLib.h"
+#include "settings/ImportSettings.h"
 #include "vamas/VamasBlock.h"
 #include "platform/StringUtil.h"
 
@@ -61,8 +62,8 @@ double CPHIBinaryFile::SwapUInt32(unsigned char* bytes, int swap)
 
 int CPHIBinaryFile::MakeSourceLabel(double energy, std::string& label)
 {
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    if (app != nullptr && app->m_phi_source_label) {
+    const CImportSettings* settings = GetImportSettings();
+    if (settings != nullptr && settings->m_phi_source_label) {
         double whole = std::floor(energy);
         if (!(whole == whole))
             whole = 0.0;
@@ -100,8 +101,8 @@ void CPHIBinaryFile::SplitRegionName(std::string name, std::string& species, std
 {
     species = name;
     transition = " ";
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    if (app == nullptr || !app->m_update_phi_transition_fields)
+    const CImportSettings* settings = GetImportSettings();
+    if (settings == nullptr || !settings->m_update_phi_transition_fields)
         return;
     const std::string trimmed = qx::Trim(name);
     if (trimmed.size() <= 2)
@@ -128,12 +129,12 @@ int CPHIBinaryFile::UpdateRegionNamesFromLibrary(std::string source, std::vector
                                                  const std::vector<double>& first, const std::vector<double>& last,
                                                  const std::vector<int>& atomic_numbers)
 {
-    CQuorXPSApp* app = GetQuorXPSApp();
-    if (app == nullptr)
+    const CImportSettings* settings = GetImportSettings();
+    CElementLib* library = GetAppElementLibrary();
+    if (settings == nullptr || library == nullptr)
         return 0;
-    if (!app->m_update_phi_transition_fields)
+    if (!settings->m_update_phi_transition_fields)
         return 1;
-    CElementLib* library = app->GetElementLibrary();
     library->BuildIndex(source, nullptr);
     if (names.size() != first.size() || names.size() != last.size() || names.size() != atomic_numbers.size())
         return 0;

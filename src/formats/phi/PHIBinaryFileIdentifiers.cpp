@@ -2,22 +2,22 @@
 // the MultiPak readers make.
 #include "formats/phi/PHIBinaryFile.h"
 
-#include "app/QuorXPSApp.h"
 #include "platform/StringUtil.h"
+#include "settings/ImportSettings.h"
 #include "vamas/VamasBlock.h"
 
 namespace {
 
 bool Sorvin()
 {
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    return app != nullptr && app->m_sorvin_sampleid_format;
+    const CImportSettings* settings = GetImportSettings();
+    return settings != nullptr && settings->m_sorvin_sampleid_format;
 }
 
 bool Pelk()
 {
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    return app != nullptr && app->m_pelk_sampleid_format;
+    const CImportSettings* settings = GetImportSettings();
+    return settings != nullptr && settings->m_pelk_sampleid_format;
 }
 
 // The file name of the acquisition without a "pdt" extension; the name

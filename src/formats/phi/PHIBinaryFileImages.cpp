@@ -2,8 +2,8 @@
 // image sets become image blocks.
 #include "formats/phi/PHIBinaryFile.h"
 
-#include "app/QuorXPSApp.h"
 #include "formats/phi/MultiPakValues.h"
+#include "settings/QuantSettings.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
 
@@ -21,8 +21,8 @@ int CPHIBinaryFile::ReadImageEntries(CMultiPakFileData& data, const CMultiPakHea
     header.SetExperimentMode(2);
     header.SetScanMode(2);
 
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    const bool bulk_rsfs = app != nullptr && app->m_ulvac_phi_bulk_rsfs;
+    const CQuantSettings* settings = GetQuantSettings();
+    const bool bulk_rsfs = settings != nullptr && settings->m_ulvac_phi_bulk_rsfs;
     const bool be = state.big_endian;
     const unsigned char* bytes = data.bytes.data();
     std::size_t pos = data.data_start;

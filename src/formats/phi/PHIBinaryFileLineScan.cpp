@@ -2,9 +2,9 @@
 // along a line and, in two-point mode, line profiles.
 #include "formats/phi/PHIBinaryFile.h"
 
-#include "app/QuorXPSApp.h"
 #include "formats/phi/MultiPakTransmissionCache.h"
 #include "formats/phi/MultiPakValues.h"
+#include "settings/QuantSettings.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
 
@@ -23,8 +23,8 @@ int CPHIBinaryFile::ReadMultiPakLineScan(const std::string& path, CVamasExp& hea
     if (!SizeBlocks(count, blocks))
         return 0;
 
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    const bool bulk_rsfs = app != nullptr && app->m_ulvac_phi_bulk_rsfs;
+    const CQuantSettings* settings = GetQuantSettings();
+    const bool bulk_rsfs = settings != nullptr && settings->m_ulvac_phi_bulk_rsfs;
     const bool be = state.big_endian;
     const int regions = state.number_of_spectral_regions;
     const unsigned char* bytes = data.bytes.data();

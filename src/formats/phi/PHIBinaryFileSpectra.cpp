@@ -2,12 +2,12 @@
 // and its spectrum entries: one block per region and cycle.
 #include "formats/phi/PHIBinaryFile.h"
 
-#include "app/QuorXPSApp.h"
 #include "formats/ByteReader.h"
 #include "formats/phi/MultiPakTransmissionCache.h"
 #include "formats/phi/MultiPakValues.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
+#include "settings/QuantSettings.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
 
@@ -212,8 +212,8 @@ int CPHIBinaryFile::ReadMultiPak(const std::string& path, CVamasExp& header, std
     if (!SizeBlocks(count, blocks))
         return 0;
 
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    const bool bulk_rsfs = app != nullptr && app->m_ulvac_phi_bulk_rsfs;
+    const CQuantSettings* settings = GetQuantSettings();
+    const bool bulk_rsfs = settings != nullptr && settings->m_ulvac_phi_bulk_rsfs;
     const bool be = state.big_endian;
     std::vector<double> coefficients = state.tfc_coefficients;
     std::vector<double> table;

@@ -5,10 +5,10 @@
 // and linked entries are not followed, so nothing is written outside it.
 #include "formats/phi/PHIBinaryFile.h"
 
-#include "app/QuorXPSApp.h"
 #include "platform/AtomicFileWriter.h"
 #include "platform/FolderListing.h"
 #include "platform/StringUtil.h"
+#include "settings/Settings.h"
 #include "vamas/ConversionOutputs.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
@@ -358,7 +358,7 @@ bool CPHIBinaryFile::ConvertOpDirectory(const std::string& path, int mode)
 {
     m_converted_files.clear();
     m_table_error.clear();
-    if (GetQuorXPSApp() == nullptr || mode < 1 || mode > 4)
+    if (GetSettings() == nullptr || mode < 1 || mode > 4)
         return false;
     const std::size_t sep = path.find_last_of("/\\");
     if (path.find('.') == std::string::npos || sep == std::string::npos || sep == 0)

@@ -1,6 +1,6 @@
 #include "formats/sims/HiddenCSVFile.h"
 
-#include "app/QuorXPSApp.h"
+#include "elements/AppLibraries.h"
 #include "elements/ElementLib.h"
 #include "formats/sims/DepthProfileBlocks.h"
 #include "formats/sims/ListFileBlocks.h"
@@ -154,7 +154,6 @@ int CHiddenCSVFile::ReadCSV(const std::string& text, const std::string& output)
                 name = field;
             rest = rest.substr(c + 1);
         }
-        CQuorXPSApp* app = GetQuorXPSApp();
         std::vector<std::vector<double*>> data;
         for (std::size_t m = 0; m < blocks.size(); ++m) {
             CVamasBlock& block = blocks[m];
@@ -167,7 +166,7 @@ int CHiddenCSVFile::ReadCSV(const std::string& text, const std::string& output)
             const std::string name = names[m] == "NotSpecified" ? species : names[m];
             block.SetBlockIdentifier(name);
             set_date(block);
-            const double formula = app != nullptr ? app->GetFormulaMass(name, false) : 0.0;
+            const double formula = GetAppFormulaMass(name, false);
             const double average = CElementLib::GetAverageAtomicMass(name);
             block.SetAdditionalParameter("SNMS Signal Mass", kUnitsU, formula > 0.0 ? formula : scan[m].start);
             block.SetAdditionalParameter("SNMS % Weight", kUnitsDimensionless, 0.0);

@@ -9,7 +9,7 @@
 #include "formats/sims/RasterWalk.h"
 #include "formats/sims/TRIFTFile.h"
 
-#include "app/ImportSettings.h"
+#include "settings/ImportSettings.h"
 #include "convert/ConvertPaths.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"

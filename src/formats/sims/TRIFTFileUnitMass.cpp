@@ -3,7 +3,7 @@
 #include "formats/sims/ListFileBlocks.h"
 #include "formats/sims/TRIFTFile.h"
 
-#include "app/ImportSettings.h"
+#include "settings/ImportSettings.h"
 #include "numerics/Interpolate.h"
 #include "processing/Processing.h"
 #include "vamas/VamasExp.h"

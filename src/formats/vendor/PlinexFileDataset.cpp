@@ -2,7 +2,7 @@
 // technique entry, written as one VAMAS file per kind of object.
 #include "formats/vendor/PlinexFile.h"
 
-#include "app/ImportSettings.h"
+#include "settings/ImportSettings.h"
 #include "formats/vendor/PlinexStream.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"

@@ -2,7 +2,7 @@
 // section and a table of kinetic energies and intensities, one spectrum.
 #include "formats/vendor/PlinexFile.h"
 
-#include "app/ImportSettings.h"
+#include "settings/ImportSettings.h"
 #include "formats/vendor/PlinexStream.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"

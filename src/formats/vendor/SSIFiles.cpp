@@ -1,12 +1,12 @@
 #include "formats/vendor/SSIFiles.h"
 
-#include "app/QuorXPSApp.h"
 #include "formats/ByteReader.h"
 #include "formats/lab/LabStream.h"
 #include "formats/vendor/VendorText.h"
 #include "platform/AtomicFileWriter.h"
 #include "platform/DesktopServices.h"
 #include "platform/StringUtil.h"
+#include "settings/ImportSettings.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasExp.h"
 
@@ -236,11 +236,11 @@ std::size_t SsiValueSize(int type)
 // the header's default when the setting is empty.
 void SsiSetInstrument(CVamasExp& header)
 {
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    if (app == nullptr)
+    const CImportSettings* settings = GetImportSettings();
+    if (settings == nullptr)
         header.SetInstrumentModelIdentifier("SSI");
-    else if (!app->m_ssi_instrument.empty())
-        header.SetInstrumentModelIdentifier(app->m_ssi_instrument);
+    else if (!settings->m_ssi_instrument.empty())
+        header.SetInstrumentModelIdentifier(settings->m_ssi_instrument);
 }
 
 bool SsiReadFile(const std::string& path, std::string& bytes)
@@ -741,8 +741,8 @@ int CSSIFiles::ConvertSsi(std::string& path)
     CVamasExp header;
     SsiSetInstrument(header);
     header.SetExperimentalVariable("Etch Time", kUnitsSecond);
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    m_source_label_setting = app != nullptr && app->m_ssi_source_label;
+    const CImportSettings* settings = GetImportSettings();
+    m_source_label_setting = settings != nullptr && settings->m_ssi_source_label;
 
     std::string bytes;
     if (!SsiReadFile(stem + ".mrs", bytes))

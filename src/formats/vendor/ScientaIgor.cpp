@@ -1,7 +1,7 @@
 #include "formats/vendor/ScientaIgor.h"
 #include "vamas/ProcessingArrays.h"
 
-#include "app/QuorXPSApp.h"
+#include "vamas/ApplicationLinks.h"
 #include "platform/StringUtil.h"
 
 #include <cctype>
@@ -59,10 +59,7 @@ private:
 // application or with a help path of three characters or fewer.
 std::optional<std::string> DefaultIgorParameterFile()
 {
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    if (app == nullptr)
-        return std::nullopt;
-    const std::string& help = app->GetHelpPath();
+    const std::string help = GetAppHelpPath();
     if (help.size() <= 3)
         return std::nullopt;
     return help.substr(0, help.size() - 3) + "trf";

@@ -1,6 +1,6 @@
 #include "formats/vendor/SpecsLab1File.h"
 
-#include "app/QuorXPSApp.h"
+#include "vamas/ApplicationLinks.h"
 #include "elements/ElementLib.h"
 #include "formats/lab/LabStream.h"
 #include "formats/vendor/ScientaIgor.h"
@@ -159,8 +159,7 @@ const CVamasBlock* CSpecsLab1File::FindReferenceBlock(double pass_energy)
     // Read once per conversion, not once per block.
     if (!m_reference_read) {
         m_reference_read = true;
-        const CQuorXPSApp* app = GetQuorXPSApp();
-        const std::string path = app != nullptr ? ReferenceFilePath(app->GetHelpPath()) : std::string();
+        const std::string path = ReferenceFilePath(GetAppHelpPath());
         auto file = std::make_unique<CVamasFile>();
         if (!path.empty() && file->Read(path, 0))
             m_reference = std::move(file);

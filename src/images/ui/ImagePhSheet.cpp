@@ -1,6 +1,6 @@
 #include "images/ui/ImagePhSheet.h"
 
-#include "app/DisplaySettings.h"
+#include "settings/DisplaySettings.h"
 #include "calculator/ops/BlockCalculator.h"
 #include "images/ImageFrame.h"
 #include "images/ui/ImageContext.h"

@@ -1,13 +1,13 @@
 #include "pages/annotations/AnnotationHistPage.h"
 
 #include "annotations/Annotate.h"
-#include "app/QuorXPSApp.h"
 #include "geometry/BlockTransform.h"
 #include "pages/annotations/AnnotationContext.h"
 #include "pages/annotations/AnnotationPrSh.h"
 #include "platform/DataExchange.h"
 #include "platform/ListCtrl.h"
 #include "platform/StringUtil.h"
+#include "settings/DisplaySettings.h"
 #include "vamas/VamasBlock.h"
 
 #include <algorithm>
@@ -123,10 +123,10 @@ std::string CAnnotationHistPage::CellText(const std::string& text) { return text
 
 std::string CAnnotationHistPage::RulerText()
 {
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    const double width = app ? app->m_emf_width : 0.0;
-    const int scale = app ? app->m_bitmap_scale_factor : 1;
-    const bool english = app && app->m_english_units;
+    const CDisplaySettings* settings = GetDisplaySettings();
+    const double width = settings ? settings->m_emf_width : 0.0;
+    const int scale = settings ? settings->m_bitmap_scale_factor : 1;
+    const bool english = settings && settings->m_english_units;
     return qx::Format(english ? "%lg in, BM x %d" : "%lg cm, BM x %d", width, scale);
 }
 
@@ -307,15 +307,15 @@ void CAnnotationHistPage::RulerChanged()
     ReadControls();
     if (m_ruler.find('\n') == std::string::npos && m_ruler.find('\r') == std::string::npos)
         return;
-    if (CQuorXPSApp* app = GetQuorXPSApp()) {
+    if (CDisplaySettings* settings = GetDisplaySettings()) {
         double width = 0.0;
         if (qx::Scan(m_ruler.c_str(), " %lg ", &width) == 1 && width >= 0.0 && width < 100.0)
-            app->m_emf_width = width;
+            settings->m_emf_width = width;
         const std::size_t at = m_ruler.find("BM x");
         int scale = 0;
         if (at != std::string::npos && at > 0 && qx::Scan(m_ruler.c_str() + at + 4, " %d ", &scale) == 1 &&
             scale >= 1 && scale <= 6)
-            app->m_bitmap_scale_factor = scale;
+            settings->m_bitmap_scale_factor = scale;
     }
     m_ruler = RulerText();
     WriteControls();

@@ -1,6 +1,6 @@
 #include "pages/annotations/AnnotationPrSh.h"
 
-#include "app/DisplaySettings.h"
+#include "settings/DisplaySettings.h"
 #include "geometry/BlockTransform.h"
 #include "pages/annotations/AnnotationContext.h"
 #include "platform/StringUtil.h"

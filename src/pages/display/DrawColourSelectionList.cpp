@@ -1,11 +1,11 @@
 #include "pages/display/DrawColourSelectionList.h"
 
-#include "app/QuorXPSApp.h"
 #include "pages/display/DisplayPagesTarget.h"
 #include "platform/DesktopServices.h"
 #include "platform/DrawContext.h"
 #include "platform/StringUtil.h"
 #include "platform/SysColours.h"
+#include "settings/DisplaySettings.h"
 #include "tiles/TileDisplay.h"
 
 #include <algorithm>
@@ -88,8 +88,8 @@ void CDrawColourSelectionList::OnRButtonDown(const qx::ListMouseEvent& event)
         return;
     colours[static_cast<std::size_t>(row)] = chosen;
     tile->SetSynthCompColours(colours.data(), 16, 1);
-    if (CQuorXPSApp* app = GetQuorXPSApp()) {
-        app->SetComponentColours(colours.data(), 16);
+    if (CDisplaySettings* settings = GetDisplaySettings()) {
+        settings->SetComponentColours(colours.data(), 16);
         target->SetDefaultTileDisplay(*tile);
     }
     target->TilesChanged();

@@ -1,6 +1,6 @@
 #include "pages/display/ShapeTable.h"
+#include "settings/DisplaySettings.h"
 
-#include "app/QuorXPSApp.h"
 
 #include <algorithm>
 
@@ -32,7 +32,7 @@ void CShapeTable::Get(int* values, int count) const
 
 void CShapeTable::CopyToApp() const
 {
-    if (CQuorXPSApp* app = GetQuorXPSApp())
+    if (CDisplaySettings* settings = GetDisplaySettings())
         for (int i = 0; i < 16; ++i)
-            app->SetSymbolShape(i, m_shapes[static_cast<std::size_t>(i)]);
+            settings->SetSymbolShape(i, m_shapes[static_cast<std::size_t>(i)]);
 }

@@ -1,9 +1,9 @@
 #include "pages/display/TileDisplayPropSh.h"
 
-#include "app/QuorXPSApp.h"
 #include "pages/display/ColoursAndShapesDlg.h"
 #include "pages/display/DisplayPagesTarget.h"
 #include "pages/display/DrawShapesDialog.h"
+#include "settings/DisplaySettings.h"
 #include "tiles/TileDisplay.h"
 
 CTileDisplayPropSh::CTileDisplayPropSh(std::string caption, int start_page)
@@ -13,8 +13,8 @@ CTileDisplayPropSh::CTileDisplayPropSh(std::string caption, int start_page)
 
 void CTileDisplayPropSh::AddPagesInOrder()
 {
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    switch (app ? app->m_tile_display_page_order : 0) {
+    const CDisplaySettings* settings = GetDisplaySettings();
+    switch (settings ? settings->m_tile_display_page_order : 0) {
     case 1:
         for (qx::CPropertyPage* page : std::initializer_list<qx::CPropertyPage*>{
                  &m_display, &m_x_axis, &m_y_axis, &m_geometry, &m_colours, &m_global})
@@ -45,7 +45,7 @@ int CTileDisplayPropSh::EditTile(CTileDisplay& tile, const std::string& title)
         return 1;
     ApplyToTile(tile, 1);
     IDisplayPagesTarget* target = GetDisplayPagesTarget();
-    if (GetQuorXPSApp() && target) {
+    if (GetDisplaySettings() && target) {
         if (CDrawShapesDialog::IsChanged())
             CDrawShapesDialog::CopyShapesToApp();
         if (CColoursAndShapesDlg::IsChanged())
@@ -65,18 +65,18 @@ int CTileDisplayPropSh::ApplyToTile(CTileDisplay& tile, int is_active_tile)
     WriteGeometry(tile);
     m_display.WriteToTile(tile, is_active_tile == 1 || m_global.m_include_title);
     WriteColours(tile);
-    if (CQuorXPSApp* app = GetQuorXPSApp()) {
-        app->m_view_background_colour = m_colours.m_page_background & 0xFFFFFF;
-        app->SetSpectraColours(tile.m_colour_spectra.data(), 16);
-        app->SetBackgroundColours(tile.m_colour_spectra_bkgrd.data(), 16);
-        app->SetComponentColours(tile.m_colour_synth_comps.data(), 16);
-        app->SetResidualColours(tile.m_colour_residuals.data(), 16);
-        app->SetRegionLimitColours(tile.m_colour_region_limits.data(), 16);
-        app->SetEnvelopeColours(tile.m_colour_envelope.data(), 16);
-        app->m_tile_background_colour = tile.m_colour_background;
-        app->m_3d_background_colour = tile.m_3d_plane_color;
-        app->m_3d_fill_colour = tile.m_colour_3d_fill;
-        app->m_region_colour = tile.m_colour_regions;
+    if (CDisplaySettings* settings = GetDisplaySettings()) {
+        settings->m_view_background_colour = m_colours.m_page_background & 0xFFFFFF;
+        settings->SetSpectraColours(tile.m_colour_spectra.data(), 16);
+        settings->SetBackgroundColours(tile.m_colour_spectra_bkgrd.data(), 16);
+        settings->SetComponentColours(tile.m_colour_synth_comps.data(), 16);
+        settings->SetResidualColours(tile.m_colour_residuals.data(), 16);
+        settings->SetRegionLimitColours(tile.m_colour_region_limits.data(), 16);
+        settings->SetEnvelopeColours(tile.m_colour_envelope.data(), 16);
+        settings->m_tile_background_colour = tile.m_colour_background;
+        settings->m_3d_background_colour = tile.m_3d_plane_color;
+        settings->m_3d_fill_colour = tile.m_colour_3d_fill;
+        settings->m_region_colour = tile.m_colour_regions;
         if (IDisplayPagesTarget* target = GetDisplayPagesTarget())
             target->SetDefaultTileDisplay(tile);
     }

@@ -1,7 +1,7 @@
 // The sheet's pages filled from a tile and written back into tiles.
 #include "pages/display/TileDisplayPropSh.h"
 
-#include "app/QuorXPSApp.h"
+#include "settings/DisplaySettings.h"
 #include "tiles/TileDisplay.h"
 
 #include <algorithm>
@@ -148,8 +148,8 @@ void CTileDisplayPropSh::FillPages(const CTileDisplay& tile, const std::string& 
 
     m_display.FillFromTile(tile, title);
     m_colours.FillFromTile(tile);
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    m_colours.m_page_background = app ? app->m_view_background_colour : qx::RGB(240, 240, 240);
+    const CDisplaySettings* settings = GetDisplaySettings();
+    m_colours.m_page_background = settings ? settings->m_view_background_colour : qx::RGB(240, 240, 240);
 }
 
 void CTileDisplayPropSh::WriteXAxis(CTileDisplay& tile, bool with_range) const

@@ -1,6 +1,6 @@
 #include "pages/display/YAxisSpec.h"
 
-#include "app/DisplaySettings.h"
+#include "settings/DisplaySettings.h"
 #include "platform/DataExchange.h"
 
 CYAxisSpec::CYAxisSpec() : CAxisPage(106, "Y Axis")

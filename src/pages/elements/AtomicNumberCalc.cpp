@@ -1,6 +1,6 @@
 #include "pages/elements/AtomicNumberCalc.h"
 
-#include "app/QuorXPSApp.h"
+#include "elements/AppLibraries.h"
 #include "elements/ElementLib.h"
 
 CAtomicNumberCalc::CAtomicNumberCalc(const std::string& expression) : CCalculator(expression)
@@ -11,7 +11,7 @@ bool CAtomicNumberCalc::LookupVariable(const std::string& name, int& count, cons
 {
     count = 0;
     values = nullptr;
-    if (!GetQuorXPSApp())
+    if (!GetAppElementLibrary())
         return false;
     m_buffer[0] = CElementLib::GetAtomicNumber(name);
     m_buffer[1] = 1.0;

@@ -1,6 +1,6 @@
 #include "pages/elements/ElEditor.h"
 
-#include "app/QuorXPSApp.h"
+#include "elements/AppLibraries.h"
 #include "browser/dialogs/EditSpeciesTransDlg.h"
 #include "geometry/BlockTransform.h"
 #include "elements/ElementLib.h"
@@ -106,11 +106,11 @@ void CElEditor::FillList()
 {
     int rows = 0;
     int technique = kTechniqueXPS;
-    if (CQuorXPSApp* app = GetQuorXPSApp()) {
-        app->GetElementLibrary()->BuildIndex(std::string(), nullptr);
-        app->GetCrossSectionLibrary()->BuildIndex(std::string(), nullptr);
-        app->GetQuantLibrary()->BuildIndex(std::string(), nullptr);
-        rows = app->GetElementLibrary()->GetIndexCount();
+    if (CElementLib* library = GetAppElementLibrary()) {
+        library->BuildIndex(std::string(), nullptr);
+        GetAppCrossSectionLibrary()->BuildIndex(std::string(), nullptr);
+        GetAppQuantLibrary()->BuildIndex(std::string(), nullptr);
+        rows = library->GetIndexCount();
         technique = ActiveTechnique();
     }
     m_list.SetUpColumns(rows, ColumnTitles(technique), 9);

@@ -1,9 +1,10 @@
 #include "pages/elements/ElementPageCommands.h"
 
-#include "app/QuorXPSApp.h"
+#include "elements/AppLibraries.h"
 #include "pages/elements/ElementPagesTarget.h"
 #include "pages/elements/MSThresholdDlg.h"
 #include "platform/DesktopServices.h"
+#include "settings/DisplaySettings.h"
 #include "vamas/VamasBlock.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasVocabulary.h"
@@ -29,15 +30,15 @@ bool ClearActiveTileMarkers(bool library_lines)
 void CreateRegionsFromMarkers(int mode, bool basic_table)
 {
     IElementPagesTarget* target = GetElementPagesTarget();
-    CQuorXPSApp* app = GetQuorXPSApp();
-    CVamasBlock* block = target && app ? target->GetActiveBlock() : nullptr;
+    const CDisplaySettings* settings = GetDisplaySettings();
+    CVamasBlock* block = target && settings ? target->GetActiveBlock() : nullptr;
     if (!block)
         return;
     if (block->GetNumberOfRegions() == 0 ||
         qx::Desktop().Ask("Create Regions From Major Elements.\nExisting regions will be deleted.\nContinue?")) {
         block->FindPeakRegions(mode);
         qx::LogFont font;
-        qx::COLORREF colour = app->m_default_font_colour;
+        qx::COLORREF colour = settings->m_default_font_colour;
         target->GetRegionTableFont(font, colour);
         block->AddRegionsTableAnnotation(colour, font, basic_table ? 1 : 0);
         target->DocumentModified(false);
@@ -50,7 +51,7 @@ void CreateRegionsFromMarkers(int mode, bool basic_table)
 void FindPeaksAndElements()
 {
     IElementPagesTarget* target = GetElementPagesTarget();
-    CVamasBlock* block = target && GetQuorXPSApp() ? target->GetActiveBlock() : nullptr;
+    CVamasBlock* block = target && GetAppElementLibrary() ? target->GetActiveBlock() : nullptr;
     if (!block)
         return;
     if (block->GetTechnique() == kTechniqueSIMS) {

@@ -1,6 +1,6 @@
 #include "pages/elements/ExactMassListCtrl.h"
 
-#include "app/QuorXPSApp.h"
+#include "elements/AppLibraries.h"
 #include "elements/ElementLib.h"
 #include "pages/elements/ELibMiscString.h"
 #include "pages/elements/ElementPagesTarget.h"
@@ -8,8 +8,7 @@
 
 CElementLib* CExactMassListCtrl::ExactMassLibrary()
 {
-    CQuorXPSApp* app = GetQuorXPSApp();
-    return app ? app->GetExactMassLibrary() : nullptr;
+    return GetAppExactMassLibrary();
 }
 
 CExactMassListCtrl::CExactMassListCtrl()

@@ -1,6 +1,6 @@
 #include "pages/elements/ExactMassPropPage.h"
 
-#include "app/QuorXPSApp.h"
+#include "elements/AppLibraries.h"
 #include "elements/ElementLib.h"
 #include "pages/elements/AtomicNumberCalc.h"
 #include "pages/elements/ELibMiscString.h"
@@ -148,14 +148,14 @@ int CExactMassPropPage::GetMarkedRow()
 
 bool CExactMassPropPage::AddFormula(const std::string& formula, const std::string& misc)
 {
-    CQuorXPSApp* app = GetQuorXPSApp();
+    CElementLib* exact_library = GetAppExactMassLibrary();
     CVamasBlock* block = GetActiveBlock();
-    if (!app)
+    if (!exact_library)
         return false;
-    const double mass = app->GetFormulaMass(formula, true);
+    const double mass = GetAppFormulaMass(formula, true);
     if (!(mass > 0.0) || !block)
         return false;
-    CElementLib& library = *app->GetExactMassLibrary();
+    CElementLib& library = *exact_library;
     if (!library.IsNameUnused(formula))
         return false;
     library.AddEntry(formula, formula, mass, "Any", misc, -1.0);
@@ -319,8 +319,8 @@ void CExactMassPropPage::OnLoad()
 
 void CExactMassPropPage::OnMoveToLib()
 {
-    CQuorXPSApp* app = GetQuorXPSApp();
-    if (!app)
+    CElementLib* exact_library = GetAppExactMassLibrary();
+    if (!exact_library)
         return;
     CExMassTransferToLibDlg dialog;
     dialog.m_element = s_move_symbol;
@@ -336,14 +336,14 @@ void CExactMassPropPage::OnMoveToLib()
         return;
     std::string source;
     block->GetAnalysisSourceLabel(source);
-    CElementLib& exact = *app->GetExactMassLibrary();
-    CElementLib& main = *app->GetElementLibrary();
+    CElementLib& exact = *exact_library;
+    CElementLib& main = *GetAppElementLibrary();
     // New lines take the active block's scale.
     main.BuildIndex(std::string(), nullptr);
     for (int position = 0; position < exact.GetIndexCount(); ++position) {
         std::string formula;
         exact.GetIndexedFieldText(position, kElFieldElement, formula);
-        const double mass = app->GetFormulaMass(formula, true);
+        const double mass = GetAppFormulaMass(formula, true);
         main.AddEntry(formula, qx::Trim(s_move_symbol), mass, source, " ", -1.0);
     }
 }
@@ -401,8 +401,8 @@ void CExactMassPropPage::ShowMassRange(double low, double high)
         target->ZoomActiveTile(low, high);
     CVamasBlock* block = GetActiveBlock();
     CElementLib* library = CExactMassListCtrl::ExactMassLibrary();
-    CQuorXPSApp* app = GetQuorXPSApp();
-    if (!m_create || !target->IsRegionsPageActive() || !block || !library || !app)
+    CElementLib* exact_library = GetAppExactMassLibrary();
+    if (!m_create || !target->IsRegionsPageActive() || !block || !library || !exact_library)
         return;
     const int marked = GetMarkedRow();
     std::string formula;
@@ -412,7 +412,7 @@ void CExactMassPropPage::ShowMassRange(double low, double high)
         return;
     formula = qx::Trim(formula);
     target->CreateNamedRegion(formula, start, end);
-    const double mass = app->GetFormulaMass(formula, true);
+    const double mass = GetAppFormulaMass(formula, true);
     if (!(mass > 0.0))
         return;
     for (int i = 0; i < block->GetNumberOfRegions(); ++i) {
@@ -456,10 +456,10 @@ void CExactMassPropPage::OnFindPeaks()
 
 void CExactMassPropPage::OnLoadRegions()
 {
-    CQuorXPSApp* app = GetQuorXPSApp();
+    CElementLib* exact_library = GetAppExactMassLibrary();
     CVamasBlock* block = GetActiveBlock();
     CElementLib* library = CExactMassListCtrl::ExactMassLibrary();
-    if (!app || !block || !library || !block->IsToFTimeBinSpectrum() || !HasWindow() || !m_list.IsAttached())
+    if (!exact_library || !block || !library || !block->IsToFTimeBinSpectrum() || !HasWindow() || !m_list.IsAttached())
         return;
     struct Kept {
         std::string name;
@@ -472,7 +472,7 @@ void CExactMassPropPage::OnLoadRegions()
     int misses = 0;
     for (int i = 0; i < block->GetNumberOfRegions() && misses < 2; ++i) {
         const CQuantRegion& region = *block->GetRegion(i);
-        const double mass = app->GetFormulaMass(region.GetName(), true);
+        const double mass = GetAppFormulaMass(region.GetName(), true);
         double time = 0.0, right = 0.0;
         region.GetMarkers(time, right);
         const bool fresh = !have_previous || mass != previous;

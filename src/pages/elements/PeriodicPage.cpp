@@ -1,6 +1,6 @@
 #include "pages/elements/PeriodicPage.h"
 
-#include "app/QuorXPSApp.h"
+#include "elements/AppLibraries.h"
 #include "elements/ElementLib.h"
 #include "pages/elements/ElementPageCommands.h"
 #include "pages/elements/ElementPagesTarget.h"
@@ -186,7 +186,7 @@ void CPeriodicPage::ToggleElement(int atomic_number)
         return;
     IElementPagesTarget* target = GetElementPagesTarget();
     CVamasBlock* block = ActiveBlock();
-    if (!block || !GetQuorXPSApp())
+    if (!block || !GetAppElementLibrary())
         return;
     const std::string symbol = CElementLib::GetElementSymbol(atomic_number);
     if (!block->AddElementMarker(symbol))

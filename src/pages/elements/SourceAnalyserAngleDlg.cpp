@@ -1,6 +1,6 @@
 #include "pages/elements/SourceAnalyserAngleDlg.h"
 
-#include "app/QuantSettings.h"
+#include "settings/QuantSettings.h"
 #include "platform/DataExchange.h"
 #include "platform/DesktopServices.h"
 #include "vamas/VamasFile.h"

@@ -3,7 +3,7 @@
 // the group operations the keywords start and the resolution of the links.
 #include "pages/quant/CompList.h"
 
-#include "app/QuorXPSApp.h"
+#include "elements/AppLibraries.h"
 #include "geometry/BlockTransform.h"
 #include "elements/ElementLib.h"
 #include "fit/LineShape.h"
@@ -55,8 +55,8 @@ int LetterIndex(const std::string& word)
 // The value of an area-sum factor: numbers, arithmetic and element symbols.
 double EvaluateFactor(const std::string& expression)
 {
-    if (CQuorXPSApp* app = GetQuorXPSApp())
-        return app->GetFormulaMass(expression, true);
+    if (GetAppIsotopeMassTable())
+        return GetAppFormulaMass(expression, true);
     double value = 0.0;
     return qx::ParseDouble(qx::Trim(expression), value) ? value : 0.0;
 }

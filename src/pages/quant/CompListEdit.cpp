@@ -3,8 +3,8 @@
 // components placed on the largest unexplained signal.
 #include "pages/quant/CompList.h"
 
-#include "app/FitSettings.h"
-#include "app/QuorXPSApp.h"
+#include "elements/AppLibraries.h"
+#include "settings/FitSettings.h"
 #include "geometry/BlockTransform.h"
 #include "elements/ElementLib.h"
 #include "pages/quant/QuantContext.h"

@@ -1,7 +1,7 @@
 #include "pages/quant/QuantifyDlg.h"
 
-#include "app/DisplaySettings.h"
-#include "app/QuantSettings.h"
+#include "settings/DisplaySettings.h"
+#include "settings/QuantSettings.h"
 #include "pages/quant/QuantContext.h"
 
 #include <algorithm>

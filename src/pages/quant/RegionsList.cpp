@@ -1,6 +1,6 @@
 #include "pages/quant/RegionsList.h"
 
-#include "app/QuantSettings.h"
+#include "settings/QuantSettings.h"
 #include "geometry/BlockTransform.h"
 #include "pages/quant/BG_TypeDlg.h"
 #include "pages/quant/QuantContext.h"

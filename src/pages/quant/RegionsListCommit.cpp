@@ -3,7 +3,7 @@
 // newly chosen background type and the recomputation that follows.
 #include "pages/quant/RegionsList.h"
 
-#include "app/QuorXPSApp.h"
+#include "elements/AppLibraries.h"
 #include "geometry/BlockTransform.h"
 #include "elements/ElementLib.h"
 #include "pages/quant/QuantContext.h"

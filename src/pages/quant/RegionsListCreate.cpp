@@ -4,8 +4,8 @@
 #include "pages/quant/RegionsList.h"
 
 #include "annotations/Annotate.h"
-#include "app/QuantSettings.h"
-#include "app/QuorXPSApp.h"
+#include "elements/AppLibraries.h"
+#include "settings/QuantSettings.h"
 #include "elements/ElementLib.h"
 #include "pages/quant/QuantContext.h"
 #include "platform/StringUtil.h"
@@ -33,7 +33,7 @@ void CRegionsList::AppendRegion(CVamasBlock& block, double start, double end)
 
 void CRegionsList::CreateRegion()
 {
-    if (!GetQuorXPSApp() || Blocked())
+    if (!GetAppElementLibrary() || Blocked())
         return;
     m_context->SetActiveTileLastRegionMarker(1);
     CVamasBlock* block = GetActiveBlock();
@@ -60,7 +60,7 @@ void CRegionsList::CreateRegion()
     r.SetFieldText(0, name);
 
     int entry = m_context->TakeElementTableSelection();
-    CElementLib* library = GetQuorXPSApp()->GetElementLibrary();
+    CElementLib* library = GetAppElementLibrary();
     if (entry < 0 && library && !library->FindIndexByName(name, entry))
         entry = -1;
     if (entry >= 0 && library)
@@ -90,10 +90,9 @@ void CRegionsList::CreateNamedRegion(const std::string& name, double start, doub
     AppendRegion(*block, start, end);
     CQuantRegion& r = *block->GetRegion(block->GetNumberOfRegions() - 1);
     r.SetFieldText(0, name);
-    if (CQuorXPSApp* app = GetQuorXPSApp()) {
+    if (CElementLib* library = GetAppElementLibrary()) {
         int entry = -1;
-        CElementLib* library = app->GetElementLibrary();
-        if (library && library->FindIndexByName(qx::Trim(name), entry))
+        if (library->FindIndexByName(qx::Trim(name), entry))
             library->SetRegionFromEntry(entry, &r);
     }
     block->CalculateBackground();

@@ -1,6 +1,6 @@
 #include "pages/quant/RegionsPage.h"
 
-#include "app/QuantSettings.h"
+#include "settings/QuantSettings.h"
 #include "app/QuorXPSApp.h"
 #include "geometry/BlockTransform.h"
 #include "elements/ElementLib.h"

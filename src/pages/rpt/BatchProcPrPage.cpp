@@ -1,7 +1,7 @@
 #include "pages/rpt/BatchProcPrPage.h"
 
-#include "app/DecimalSettings.h"
-#include "app/FitSettings.h"
+#include "settings/DecimalSettings.h"
+#include "settings/FitSettings.h"
 #include "pages/rpt/RptPageContext.h"
 #include "platform/DataExchange.h"
 #include "platform/DesktopServices.h"

@@ -1,14 +1,14 @@
 #include "pages/sims/MSToFSplitAMUDlg.h"
 
-#include "app/QuorXPSApp.h"
 #include "platform/DataExchange.h"
+#include "settings/ImportSettings.h"
 
 CMSToFSplitAMUDlg::CMSToFSplitAMUDlg() : CDialog(kIdd, "Split ToF Spectrum to AMU Blocks", qx::CSize(210, 84))
 {
     const SUnitMassSplitOptions& remembered = SUnitMassSplitOptions::Remembered();
-    if (const CQuorXPSApp* app = GetQuorXPSApp()) {
-        m_factor = app->m_tof_dm_factor;
-        m_offset = app->m_tof_dm_offset;
+    if (const CImportSettings* settings = GetImportSettings()) {
+        m_factor = settings->m_tof_dm_factor;
+        m_offset = settings->m_tof_dm_offset;
     }
     m_row = remembered.row ? 1 : 0;
     m_time_bins = remembered.rebin ? 0 : 1;
@@ -34,9 +34,9 @@ void CMSToFSplitAMUDlg::DoDataExchange(qx::CDataExchange& dx)
 
 SUnitMassSplitOptions CMSToFSplitAMUDlg::Accept() const
 {
-    if (CQuorXPSApp* app = GetQuorXPSApp()) {
-        app->m_tof_dm_factor = m_factor;
-        app->m_tof_dm_offset = m_offset;
+    if (CImportSettings* settings = GetImportSettings()) {
+        settings->m_tof_dm_factor = m_factor;
+        settings->m_tof_dm_offset = m_offset;
     }
     SUnitMassSplitOptions& remembered = SUnitMassSplitOptions::Remembered();
     remembered.row = m_row != 0;

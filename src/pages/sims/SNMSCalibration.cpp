@@ -1,8 +1,9 @@
 #include "pages/sims/SNMSCalibration.h"
 
-#include "app/QuorXPSApp.h"
+#include "elements/AppLibraries.h"
 #include "browser/dialogs/EditSpeciesTransDlg.h"
 #include "elements/ElementLib.h"
+#include "elements/IsotopeMassTable.h"
 #include "pages/sims/SimsContext.h"
 #include "pages/sims/SimsSelectionCopy.h"
 #include "platform/DataExchange.h"
@@ -149,8 +150,8 @@ void CSNMSCalibration::OnMassEdit(int id, bool formula)
     std::string text = GetDlgItemText(id);
     text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }), text.end());
     double mass = 0.0;
-    if (CQuorXPSApp* app = GetQuorXPSApp()) {
-        mass = formula ? app->m_isotope_mass_table.GetFormulaMass(text, true)
+    if (CIsotopeMassTable* table = GetAppIsotopeMassTable()) {
+        mass = formula ? table->GetFormulaMass(text, true)
                        : CElementLib::GetAverageAtomicMass(text);
     }
     SetDlgItemText(id, mass > 0.0 ? qx::Format("%lg", mass) : text);
@@ -209,8 +210,8 @@ void CSNMSCalibration::OnAddMissingElement()
     if (first == std::string::npos)
         return;
     const std::string text = dialog.m_species.substr(first);
-    CQuorXPSApp* app = GetQuorXPSApp();
-    const double formula_mass = app ? app->m_isotope_mass_table.GetFormulaMass(text, true) : 0.0;
+    CIsotopeMassTable* table = GetAppIsotopeMassTable();
+    const double formula_mass = table ? table->GetFormulaMass(text, true) : 0.0;
     if (!CSnmsCalibration::AddMissingElement(*file, text, formula_mass, CElementLib::GetAverageAtomicMass(text)))
         return;
     m_context->SetModified();

@@ -1,6 +1,6 @@
 #include "reports/export/TabExportCommands.h"
 
-#include "app/ReportSettings.h"
+#include "settings/ReportSettings.h"
 #include "exports/ExportStream.h"
 #include "exports/ImageProfileWriter.h"
 #include "exports/SeparateTableFiles.h"

@@ -1,6 +1,6 @@
 // Regions, backgrounds, sensitivity factors and concentrations.
-// Part of the application object (CQuorXPSApp derives from it); code that
-// reads only these settings includes this header.
+// Part of CSettings (settings/Settings.h); code that reads only these
+// settings includes this header.
 #pragma once
 
 struct CQuantSettings {
@@ -28,5 +28,5 @@ struct CQuantSettings {
     bool m_quant_report_component_fwhm = false;
 };
 
-// The settings of the current application, or null when none exists.
+// These settings of the installed CSettings, or null when none are installed.
 CQuantSettings* GetQuantSettings();

@@ -1,6 +1,6 @@
 // Decimal places of the numbers in tables and reports (-1: the default).
-// Part of the application object (CQuorXPSApp derives from it); code that
-// reads only these settings includes this header.
+// Part of CSettings (settings/Settings.h); code that reads only these
+// settings includes this header.
 #pragma once
 
 struct CDecimalSettings {
@@ -36,5 +36,5 @@ struct CDecimalSettings {
     int m_decimals_rpt_result = -1;
 };
 
-// The settings of the current application, or null when none exists.
+// These settings of the installed CSettings, or null when none are installed.
 CDecimalSettings* GetDecimalSettings();

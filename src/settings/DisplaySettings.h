@@ -1,7 +1,7 @@
 // Colour and symbol tables, single colours, tool bars, the window layout,
 // picture export and the browser: the settings the views and tiles read.
-// Part of the application object (CQuorXPSApp derives from it); code that
-// reads only these settings includes this header.
+// Part of CSettings (settings/Settings.h); code that reads only these
+// settings includes this header.
 #pragma once
 
 #include "platform/Colour.h"
@@ -11,6 +11,9 @@
 #include <string>
 
 struct CDisplaySettings {
+    // The default colour and symbol tables and selection colours.
+    CDisplaySettings();
+
     // "use low english font size": 2.54 under the metric mapping mode, 1.0
     // under the English one.
     double GetFontUnitFactor() const { return m_english_units ? 1.0 : 2.54; }
@@ -70,7 +73,38 @@ struct CDisplaySettings {
     std::string m_ordinate_input_label;
     std::string m_abscissa_new_label;
     std::string m_abscissa_input_label;
+
+    // Colour and symbol tables: at most 16 entries copied in or out.
+    void SetSpectraColours(const qx::COLORREF* colours, int count);
+    void SetBackgroundColours(const qx::COLORREF* colours, int count);
+    void SetComponentColours(const qx::COLORREF* colours, int count);
+    void SetResidualColours(const qx::COLORREF* colours, int count);
+    void SetRegionLimitColours(const qx::COLORREF* colours, int count);
+    void SetEnvelopeColours(const qx::COLORREF* colours, int count);
+    void GetSpectraColours(qx::COLORREF* colours, int count) const;
+    void GetBackgroundColours(qx::COLORREF* colours, int count) const;
+    void GetComponentColours(qx::COLORREF* colours, int count) const;
+    void GetResidualColours(qx::COLORREF* colours, int count) const;
+    void GetRegionLimitColours(qx::COLORREF* colours, int count) const;
+    void GetEnvelopeColours(qx::COLORREF* colours, int count) const;
+    void GetSymbolShapes(int* shapes, int count) const;
+    void SetSymbolShape(int index, int shape);
+    void GetBrowserBackgroundColour(qx::COLORREF& colour) const { colour = m_browser_background_colour; }
+
+    // The escapement of vertical text: -900, or +900 while printing with the
+    // printer compensation on or copying a metafile with the metafile one on.
+    int VerticalTextAngle(bool printing) const
+    {
+        return (m_hp_text_compensation && printing) || (m_emf_copy_in_progress && m_emf_text_compensation) ? 900
+                                                                                                          : -900;
+    }
+
+    // What the drawing is made for while a picture is being copied (not
+    // kept in the settings files).
+    bool m_emf_all_in_progress = false;
+    bool m_bitmap_copy_in_progress = false;
+    bool m_emf_copy_in_progress = false;
 };
 
-// The settings of the current application, or null when none exists.
+// These settings of the installed CSettings, or null when none are installed.
 CDisplaySettings* GetDisplaySettings();

@@ -1,6 +1,6 @@
 // How instrument files are read and converted, and what new files carry.
-// Part of the application object (CQuorXPSApp derives from it); code that
-// reads only these settings includes this header.
+// Part of CSettings (settings/Settings.h); code that reads only these
+// settings includes this header.
 #pragma once
 
 #include <string>
@@ -34,7 +34,8 @@ struct CImportSettings {
     bool m_update_thermo_transmission = false;
     bool m_copy_vb_no_filename = false;
     int m_row_label_mode = 0;            // row labels of new files
+    std::string m_default_directory;     // where file dialogs open
 };
 
-// The settings of the current application, or null when none exists.
+// These settings of the installed CSettings, or null when none are installed.
 CImportSettings* GetImportSettings();

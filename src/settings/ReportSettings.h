@@ -1,6 +1,6 @@
 // Printing, reports and batch output.
-// Part of the application object (CQuorXPSApp derives from it); code that
-// reads only these settings includes this header.
+// Part of CSettings (settings/Settings.h); code that reads only these
+// settings includes this header.
 #pragma once
 
 #include <string>
@@ -16,7 +16,9 @@ struct CReportSettings {
     int m_tab_ascii_filename_mode = 0;
     bool m_batch_print = false;
     bool m_batch_save_emf = false;
+
+    void SetPrintFootnote(const std::string& text) { m_print_footnote = text; }
 };
 
-// The settings of the current application, or null when none exists.
+// These settings of the installed CSettings, or null when none are installed.
 CReportSettings* GetReportSettings();

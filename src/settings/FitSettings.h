@@ -1,6 +1,6 @@
 // Components, line shapes and fitting.
-// Part of the application object (CQuorXPSApp derives from it); code that
-// reads only these settings includes this header.
+// Part of CSettings (settings/Settings.h); code that reads only these
+// settings includes this header.
 #pragma once
 
 #include <string>
@@ -18,5 +18,5 @@ struct CFitSettings {
     bool m_propagate_components_only = false;
 };
 
-// The settings of the current application, or null when none exists.
+// These settings of the installed CSettings, or null when none are installed.
 CFitSettings* GetFitSettings();
