@@ -7,3 +7,5 @@
 // CQuorXPSApp::GetSettingsDirectory of the application; empty while none
 // exists or its root names no settings folder.
 std::string GetAppSettingsDirectory();
+// CQuorXPSApp::GetTempFilePath of the application; empty while none exists.
+std::string GetAppTempFilePath();

@@ -3,6 +3,11 @@
 #pragma once
 
 class CVamasBlock;
+class CVamasExp;
 
 // CQuorXPSApp::GetReferenceBlock of the application; null while none exists.
 CVamasBlock* GetAppReferenceBlock();
+// CQuorXPSApp::GetReferenceScanMode; 0 without an application.
+int GetAppReferenceScanMode();
+// CQuorXPSApp::SetReferenceBlock; false without an application.
+bool SetAppReferenceBlock(const CVamasBlock& block, const CVamasExp& header);

@@ -30,3 +30,10 @@ public:
     // written (the active browser view); null when none is active.
     virtual const void* ProgressOwner() = 0;
 };
+
+// The shell the application was given; null without an application or shell.
+IApplicationShell* GetAppShell();
+// CQuorXPSApp::OpenVamasDocument and NewVamasDocument of the application;
+// null without an application or shell.
+qx::CDocument* OpenAppVamasDocument(const std::string& path);
+qx::CDocument* NewAppVamasDocument();

@@ -79,3 +79,12 @@ public:
     // file deleted, when no document can be made.
     virtual bool OpenNewDocument(std::unique_ptr<CVamasFile>, const std::string&) { return false; }
 };
+
+// The application's open documents and browsers; null without an application
+// or before its shell has set them.
+IOpenBrowsers* GetAppOpenBrowsers();
+// CQuorXPSApp::BroadcastKeyState of the application; 0 without one.
+int BroadcastAppKeyState(int virtual_key, int transition);
+// True while the command server opens a file (its browser starts with no
+// block selected and leaves the other files' selections).
+bool IsAppServerOpeningFile();

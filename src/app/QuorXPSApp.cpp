@@ -1,8 +1,11 @@
 #include "app/QuorXPSApp.h"
 
 #include "app/AppPaths.h"
+#include "app/AppPrinting.h"
 #include "app/AppReferenceBlock.h"
-
+#include "app/ApplicationShell.h"
+#include "app/FPControl.h"
+#include "app/OpenBrowsers.h"
 #include "platform/StringUtil.h"
 #include "vamas/ApplicationLinks.h"
 #include "vamas/VamasBlock.h"
@@ -211,4 +214,70 @@ CVamasBlock* GetAppReferenceBlock()
 {
     const CQuorXPSApp* app = GetQuorXPSApp();
     return app ? app->GetReferenceBlock() : nullptr;
+}
+
+int GetAppReferenceScanMode()
+{
+    const CQuorXPSApp* app = GetQuorXPSApp();
+    return app ? app->GetReferenceScanMode() : 0;
+}
+
+bool SetAppReferenceBlock(const CVamasBlock& block, const CVamasExp& header)
+{
+    CQuorXPSApp* app = GetQuorXPSApp();
+    return app != nullptr && app->SetReferenceBlock(block, header);
+}
+
+IOpenBrowsers* GetAppOpenBrowsers()
+{
+    const CQuorXPSApp* app = GetQuorXPSApp();
+    return app ? app->GetOpenBrowsers() : nullptr;
+}
+
+int BroadcastAppKeyState(int virtual_key, int transition)
+{
+    CQuorXPSApp* app = GetQuorXPSApp();
+    return app ? app->BroadcastKeyState(virtual_key, transition) : 0;
+}
+
+bool IsAppServerOpeningFile()
+{
+    const CQuorXPSApp* app = GetQuorXPSApp();
+    return app != nullptr && app->m_server_opening_file;
+}
+
+IApplicationShell* GetAppShell()
+{
+    const CQuorXPSApp* app = GetQuorXPSApp();
+    return app ? app->GetShell() : nullptr;
+}
+
+qx::CDocument* OpenAppVamasDocument(const std::string& path)
+{
+    CQuorXPSApp* app = GetQuorXPSApp();
+    return app ? app->OpenVamasDocument(path) : nullptr;
+}
+
+qx::CDocument* NewAppVamasDocument()
+{
+    CQuorXPSApp* app = GetQuorXPSApp();
+    return app ? app->NewVamasDocument() : nullptr;
+}
+
+std::string GetAppTempFilePath()
+{
+    const CQuorXPSApp* app = GetQuorXPSApp();
+    return app ? app->GetTempFilePath() : std::string();
+}
+
+void RestoreAppFPControl()
+{
+    CQuorXPSApp::RestoreFPControl();
+}
+
+std::string GetAppPrintFootnote(const CVamasFile* file)
+{
+    const CQuorXPSApp* app = GetQuorXPSApp();
+    std::string footnote;
+    return app ? app->GetPrintFootnote(footnote, file) : std::string();
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/ApplicationShell.h"
+#include "app/DisplayDefaultsTarget.h"
 #include "app/OpenBrowsers.h"
 #include "elements/AppLibraries.h"
 #include "elements/ElementLib.h"
@@ -128,19 +129,8 @@ public:
     static void SetLibraryConverter(LibraryConverter converter);
 
     // --- Display-default files (QuorXPSAppDisplayDefaults.cpp) -----------
-    // The default tile display's part (its colours, Settings.txt, Font.txt,
-    // PageTileFormat.txt) belongs to the view layer, which serves it through
-    // this interface; without one those steps are skipped.
-    class IDisplayDefaultsTarget {
-    public:
-        virtual ~IDisplayDefaultsTarget() = default;
-        virtual void LoadColoursFromApp() = 0;
-        virtual void ReadSettingsFiles(const std::string& directory) = 0;  // Settings, Font, PageTileFormat
-        virtual bool HasActiveSpectrumView() const = 0;
-        virtual void WriteSettingsFile(const std::string& directory) = 0;
-        virtual void WriteFontFile(const std::string& directory) = 0;
-        virtual void WritePageFormatFile(const std::string& directory) = 0;
-    };
+    // The view layer serves the default tile display's part (DisplayDefaultsTarget.h).
+    using IDisplayDefaultsTarget = ::IDisplayDefaultsTarget;
     static void SetDisplayDefaultsTarget(IDisplayDefaultsTarget* target);
     // Mode 0: the settings folder; 1: the alternative display folder; 2: the
     // settings folder, then the parameter file's third pass, CurrentDir.txt

@@ -1,6 +1,6 @@
 #include "browser/BrowserGridView.h"
 
-#include "app/QuorXPSApp.h"
+#include "app/OpenBrowsers.h"
 #include "browser/BrowserSpectrumView.h"
 #include "platform/DesktopServices.h"
 #include "vamas/VamasFile.h"
@@ -94,7 +94,7 @@ void CBrowserGridView::RebuildView()
 void CBrowserGridView::ClearSelectionAfterServerOpen()
 {
     // A file the command server opens is shown but keeps nothing selected.
-    if (const CQuorXPSApp* app = GetQuorXPSApp(); app != nullptr && app->m_server_opening_file) {
+    if (IsAppServerOpeningFile()) {
         m_browser.ClearSelection(false);
         Repaint();
     }

@@ -1,6 +1,6 @@
 #include "shell/ChildFrame.h"
 
-#include "app/QuorXPSApp.h"
+#include "app/ApplicationShell.h"
 #include "settings/DisplaySettings.h"
 #include "commands/CommandIds.h"
 #include "shell/BrowserPane.h"
@@ -37,8 +37,7 @@ double SplitRatio()
 // square, the shape of the pictures that page frames.
 bool AnnotationHistoryShown()
 {
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    const auto* shell = app ? dynamic_cast<const CQuorXPSShell*>(app->GetShell()) : nullptr;
+    const auto* shell = dynamic_cast<const CQuorXPSShell*>(GetAppShell());
     const CMainFrame* main = shell ? shell->GetMainFrame() : nullptr;
     const CAnnotationPrSh* sheet = main ? main->GetAnnotationSheet() : nullptr;
     return sheet && sheet->IsActivePage(CAnnotationPrSh::kHistory);

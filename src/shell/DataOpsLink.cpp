@@ -1,7 +1,6 @@
 #include "shell/DataOpsLink.h"
 
 #include "app/ApplicationShell.h"
-#include "app/QuorXPSApp.h"
 #include "shell/DisplayDefaultsLink.h"
 #include "shell/MainFrame.h"
 #include "shell/QuorXPSDoc.h"
@@ -105,8 +104,7 @@ std::unique_ptr<IBlockGrid> CDataOpsLink::MakeGrid(const CBrowserView& browser)
 
 bool CDataOpsLink::OpenNewDocument(std::unique_ptr<CVamasFile> file, const std::string& name, const std::string& path)
 {
-    CQuorXPSApp* app = GetQuorXPSApp();
-    IApplicationShell* shell = app ? app->GetShell() : nullptr;
+    IApplicationShell* shell = GetAppShell();
     CQuorXPSDoc* doc = (file && shell) ? CQuorXPSDoc::From(shell->NewVamasDocument()) : nullptr;
     if (doc == nullptr)
         return false;

@@ -5,14 +5,14 @@
 // while its main frame exists.
 #pragma once
 
-#include "app/QuorXPSApp.h"
+#include "app/DisplayDefaultsTarget.h"
 #include "shell/TileSettingsFile.h"
 
 #include <functional>
 
 class CTileDisplay;
 
-class CDisplayDefaultsLink : public CQuorXPSApp::IDisplayDefaultsTarget {
+class CDisplayDefaultsLink : public IDisplayDefaultsTarget {
 public:
     // `has_active_view` says whether a spectrum view is active (writes need one).
     explicit CDisplayDefaultsLink(std::function<bool()> has_active_view) : m_has_active_view(std::move(has_active_view)) {}

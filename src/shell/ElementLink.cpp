@@ -2,6 +2,7 @@
 
 #include "shell/MainFrame.h"
 #include "shell/QuorXPSDoc.h"
+#include "elements/AppLibraries.h"
 #include "elements/ElementLib.h"
 #include "shell/DisplayDefaultsLink.h"
 #include "shell/QuantLink.h"

@@ -1,5 +1,6 @@
 #include "shell/MainFrame.h"
 
+#include "app/OpenBrowsers.h"
 #include "commands/CommandIds.h"
 #include "commands/CommandTexts.h"
 #include "pages/sims/DynamicSIMSPrSh.h"
@@ -10,7 +11,6 @@
 #include "images/ui/ImagePhSheet.h"
 #include "settings/DisplaySettings.h"
 
-#include "app/QuorXPSApp.h"
 #include "shell/BrowserPane.h"
 #include "shell/ChildFrame.h"
 #include "shell/QuorXPSDoc.h"
@@ -260,8 +260,7 @@ bool CMainFrame::PreTranslateKey(int key, qx::Modifiers /*modifiers*/, bool down
         browser->Browser().KeyDown(key);
     else
         browser->Browser().KeyUp(key);
-    if (CQuorXPSApp* app = GetQuorXPSApp())
-        app->BroadcastKeyState(key, down ? 2 : 1);
+    BroadcastAppKeyState(key, down ? 2 : 1);
     if (!down && key == kControl)
         browser->Repaint();
     return false;

@@ -3,7 +3,7 @@
 // its file, and loading a page layout picked in the file browser into
 // every view.
 #include "app/OpenBrowsers.h"
-#include "app/QuorXPSApp.h"
+#include "app/ApplicationShell.h"
 #include "settings/DisplaySettings.h"
 #include "commands/CommandIds.h"
 #include "shell/MainFrame.h"
@@ -29,8 +29,7 @@ constexpr int kBrowserModePageLayout = 7;
 std::vector<CQuorXPSView*> SpectrumViewsWithFiles()
 {
     std::vector<CQuorXPSView*> views;
-    CQuorXPSApp* app = GetQuorXPSApp();
-    auto* shell = app ? dynamic_cast<CQuorXPSShell*>(app->GetShell()) : nullptr;
+    auto* shell = dynamic_cast<CQuorXPSShell*>(GetAppShell());
     if (shell == nullptr)
         return views;
     for (CQuorXPSDoc* doc : shell->GetVamasDocuments()) {
@@ -116,8 +115,7 @@ int CMainFrame::SaveEMFAllWindows()
 
 int CMainFrame::LoadPageLayoutAllWindows()
 {
-    CQuorXPSApp* app = GetQuorXPSApp();
-    IOpenBrowsers* open = app ? app->GetOpenBrowsers() : nullptr;
+    IOpenBrowsers* open = GetAppOpenBrowsers();
     if (open == nullptr || !open->HasVamasTemplate())
         return 0;
     CFileInfoBrowserDlg::FileBrowserMode() = kBrowserModePageLayout;

@@ -1,7 +1,6 @@
 #include "shell/QuantLink.h"
 
 #include "app/ApplicationShell.h"
-#include "app/QuorXPSApp.h"
 #include "settings/DisplaySettings.h"
 #include "shell/MainFrame.h"
 #include "shell/QuorXPSDoc.h"
@@ -176,8 +175,7 @@ std::string CQuantLink::GetDocumentTitle()
 
 bool CQuantLink::OpenNewDocument(std::unique_ptr<CVamasFile> file, const std::string& name)
 {
-    CQuorXPSApp* app = GetQuorXPSApp();
-    IApplicationShell* shell = app ? app->GetShell() : nullptr;
+    IApplicationShell* shell = GetAppShell();
     CQuorXPSDoc* doc = (file && shell) ? CQuorXPSDoc::From(shell->NewVamasDocument()) : nullptr;
     if (!doc)
         return false;

@@ -1,5 +1,6 @@
 #include "shell/ReportLink.h"
 
+#include "app/ApplicationShell.h"
 #include "shell/BrowserPane.h"
 #include "shell/MainFrame.h"
 #include "shell/PlaceholderView.h"
@@ -8,7 +9,6 @@
 #include "reports/BrowserQuantSelection.h"
 #include "reports/FullReportView.h"
 #include "reports/QReportView.h"
-#include "app/QuorXPSApp.h"
 #include "view/QuorXPSView.h"
 
 namespace {
@@ -180,8 +180,7 @@ bool CReportLink::OpenCustomReport()
 
 qx::CDocument* CReportLink::NewVamasDocument()
 {
-    CQuorXPSApp* app = GetQuorXPSApp();
-    return app != nullptr ? app->NewVamasDocument() : nullptr;
+    return NewAppVamasDocument();
 }
 
 bool CReportLink::SetDocumentFile(qx::CDocument* document, std::unique_ptr<CVamasFile> file, bool second)

@@ -1,7 +1,7 @@
 #include "shell/RptLink.h"
 
+#include "app/OpenBrowsers.h"
 #include "settings/DecimalSettings.h"
-#include "app/QuorXPSApp.h"
 #include "shell/MainFrame.h"
 #include "platform/Document.h"
 #include "platform/View.h"
@@ -14,8 +14,7 @@
 
 bool CRptLink::GenerateRptReport(const std::string& path, std::string& text)
 {
-    CQuorXPSApp* app = GetQuorXPSApp();
-    IOpenBrowsers* browsers = app ? app->GetOpenBrowsers() : nullptr;
+    IOpenBrowsers* browsers = GetAppOpenBrowsers();
     if (browsers == nullptr)
         return false;
     return rpt::GenerateRptReport(*browsers, path, rpt::DecimalsOf(GetDecimalSettings()), text);

@@ -1,7 +1,6 @@
 #include "shell/SimsLink.h"
 
 #include "app/OpenBrowsers.h"
-#include "app/QuorXPSApp.h"
 #include "shell/BrowserPane.h"
 #include "shell/MainFrame.h"
 #include "shell/QuantLink.h"
@@ -107,8 +106,7 @@ void CSimsLink::SelectMatchingBlocks(bool display)
         qx::Desktop().Message("Too many selected blocks!", qx::MsgButtons::Ok, qx::MsgIcon::Warning);
         return;
     }
-    CQuorXPSApp* app = GetQuorXPSApp();
-    IOpenBrowsers* open = app ? app->GetOpenBrowsers() : nullptr;
+    IOpenBrowsers* open = GetAppOpenBrowsers();
     if (!display || open == nullptr)
         return;
     for (int i = 0; i < open->BrowserCount(); ++i)

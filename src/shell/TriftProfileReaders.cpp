@@ -1,6 +1,6 @@
 #include "shell/TriftProfileReaders.h"
 
-#include "app/QuorXPSApp.h"
+#include "app/ApplicationShell.h"
 #include "shell/QuorXPSDoc.h"
 #include "formats/sims/TRIFTFile.h"
 #include "platform/StringUtil.h"
@@ -11,8 +11,7 @@ namespace {
 // A merged folder file becomes a new document saved at `path`.
 bool OpenMergedDocument(std::unique_ptr<CVamasFile> file, const std::string& path)
 {
-    CQuorXPSApp* app = GetQuorXPSApp();
-    CQuorXPSDoc* doc = app != nullptr ? CQuorXPSDoc::From(app->NewVamasDocument()) : nullptr;
+    CQuorXPSDoc* doc = CQuorXPSDoc::From(NewAppVamasDocument());
     if (doc == nullptr)
         return false;
     file->BuildSpectralRegionList();
@@ -93,7 +92,6 @@ int CTriftProfileReaders::ConvertMergeFolder(std::string& path)
     const std::string chosen = path;
     const int result = CTRIFTFile().ConvertMergeFolderLogged(path);
     if (result != 0 && path != chosen)
-        if (CQuorXPSApp* app = GetQuorXPSApp())
-            app->OpenVamasDocument(path);
+        OpenAppVamasDocument(path);
     return result;
 }

@@ -1,6 +1,6 @@
 #include "view/QuorXPSView.h"
 
-#include "app/QuorXPSApp.h"
+#include "app/FPControl.h"
 #include "browser/dialogs/FileInfoBrowserDlg.h"
 #include "commands/CommandIds.h"
 #include "commands/CommandTexts.h"
@@ -65,7 +65,7 @@ void CQuorXPSView::RegisterViewCommands()
     AddCommand(cmd::kPrintPreview, [this] { PrintView(true); });
     AddCommand(cmd::kPrintSetup, [] {
         qx::Desktop().PrintSetup();
-        CQuorXPSApp::RestoreFPControl();
+        RestoreAppFPControl();
     });
 
     // Pictures and the clipboard.

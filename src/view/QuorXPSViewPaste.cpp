@@ -1,6 +1,7 @@
 #include "view/QuorXPSView.h"
 
-#include "app/QuorXPSApp.h"
+#include "app/AppPaths.h"
+#include "app/ApplicationShell.h"
 #include "shell/QuorXPSDoc.h"
 #include "formats/vendor/RBDFile.h"
 #include "platform/AtomicFileWriter.h"
@@ -64,7 +65,6 @@ bool CQuorXPSView::IsVamasText(const std::string& text) { return text.rfind(kVam
 void CQuorXPSView::PasteVamasFromClipboard(CQuorXPSDoc* target)
 {
     const std::string text = ClipboardText();
-    CQuorXPSApp* app = GetQuorXPSApp();
     if (IsVamasText(text)) {
         qx::FileDialogSpec spec;
         spec.title = "Save VAMAS Data from Clipboard";
@@ -78,8 +78,7 @@ void CQuorXPSView::PasteVamasFromClipboard(CQuorXPSDoc* target)
             return;
         }
         CVamasExp::ResetSourceAnalyserAnglePrompt();
-        if (app)
-            app->OpenVamasDocument(*path);
+        OpenAppVamasDocument(*path);
         return;
     }
     // Column text of other instruments, when a converter is installed.
@@ -88,7 +87,7 @@ void CQuorXPSView::PasteVamasFromClipboard(CQuorXPSDoc* target)
         NotVamasMessage();
         return;
     }
-    CQuorXPSDoc* document = target ? target : (app ? CQuorXPSDoc::From(app->NewVamasDocument()) : nullptr);
+    CQuorXPSDoc* document = target ? target : CQuorXPSDoc::From(NewAppVamasDocument());
     if (!document)
         return;
     converted->BuildSpectralRegionList();
@@ -100,8 +99,7 @@ void CQuorXPSView::PasteVamasFromClipboard(CQuorXPSDoc* target)
 
 void CQuorXPSView::PasteVamasFileFromClipboard()
 {
-    CQuorXPSApp* app = GetQuorXPSApp();
-    const std::string path = app ? app->GetTempFilePath() : std::string();
+    const std::string path = GetAppTempFilePath();
     if (path.empty())
         return;
     const std::string text = ClipboardText();
@@ -114,5 +112,5 @@ void CQuorXPSView::PasteVamasFileFromClipboard()
         return;
     }
     CVamasExp::ResetSourceAnalyserAnglePrompt();
-    app->OpenVamasDocument(path);
+    OpenAppVamasDocument(path);
 }

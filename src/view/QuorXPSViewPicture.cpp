@@ -1,7 +1,7 @@
 #include "view/QuorXPSView.h"
 
 #include "annotations/Annotate.h"
-#include "app/QuorXPSApp.h"
+#include "app/AppPrinting.h"
 #include "platform/DesktopServices.h"
 #include "platform/ImageBuffer.h"
 #include "platform/Picture.h"
@@ -67,28 +67,28 @@ std::string WithoutExtension(const std::string& name)
     return dot != std::string::npos && dot > 0 ? name.substr(0, dot) : name;
 }
 
-// Sets the application's picture flags for its lifetime.
+// Sets the display settings' picture flags for its lifetime.
 class PictureState {
 public:
-    PictureState(bool metafile, bool bitmap) : m_app(GetQuorXPSApp())
+    PictureState(bool metafile, bool bitmap) : m_settings(GetDisplaySettings())
     {
-        if (!m_app)
+        if (!m_settings)
             return;
-        m_app->m_emf_copy_in_progress = metafile;
-        m_app->m_bitmap_copy_in_progress = bitmap;
+        m_settings->m_emf_copy_in_progress = metafile;
+        m_settings->m_bitmap_copy_in_progress = bitmap;
     }
     ~PictureState()
     {
-        if (!m_app)
+        if (!m_settings)
             return;
-        m_app->m_emf_copy_in_progress = false;
-        m_app->m_bitmap_copy_in_progress = false;
+        m_settings->m_emf_copy_in_progress = false;
+        m_settings->m_bitmap_copy_in_progress = false;
     }
     PictureState(const PictureState&) = delete;
     PictureState& operator=(const PictureState&) = delete;
 
 private:
-    CQuorXPSApp* m_app;
+    CDisplaySettings* m_settings;
 };
 }  // namespace
 
@@ -152,12 +152,10 @@ qx::COLORREF CQuorXPSView::PictureBackground() const
 
 std::string CQuorXPSView::PictureFootnote() const
 {
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    if (!HasActiveTile() || !app)
+    if (!HasActiveTile())
         return std::string();
     CVamasFile* file = nullptr;
-    std::string footnote;
-    return app->GetPrintFootnote(footnote, GetVamasFile(file) ? file : nullptr);
+    return GetAppPrintFootnote(GetVamasFile(file) ? file : nullptr);
 }
 
 int CQuorXPSView::FootnoteHeight(qx::CDrawContext& dc, const std::string& footnote) const

@@ -5,7 +5,7 @@
 // from, and the profiles and folder conversions of file series.
 #include "view/QuorXPSView.h"
 
-#include "app/QuorXPSApp.h"
+#include "app/ApplicationShell.h"
 #include "commands/CommandIds.h"
 #include "formats/sims/TRIFTFile.h"
 #include "pages/elements/MSThresholdDlg.h"
@@ -121,8 +121,7 @@ void CQuorXPSView::OnProfileFromFiles()
         }
     }
     if (open && written != 0) {
-        if (CQuorXPSApp* app = GetQuorXPSApp())
-            app->OpenVamasDocument(path);
+        OpenAppVamasDocument(path);
     }
 }
 
@@ -257,7 +256,6 @@ void CQuorXPSView::OnListFileCommand(ListFileOperation operation)
         written = RunListFileOperation(operation, tag, path, file->GetExperiment(), source);
     }
     if (written != 0) {
-        if (CQuorXPSApp* app = GetQuorXPSApp())
-            app->OpenVamasDocument(path);
+        OpenAppVamasDocument(path);
     }
 }

@@ -1,6 +1,6 @@
 #include "view/QuorXPSView.h"
 
-#include "app/QuorXPSApp.h"
+#include "app/OpenBrowsers.h"
 #include "commands/CommandIds.h"
 #include "vamas/VamasFile.h"
 #include "view/ViewSheets.h"
@@ -185,14 +185,12 @@ void CQuorXPSView::OnKeyDown(int key, qx::Modifiers modifiers)
 {
     if (key == qx::VK_CONTROL)
         m_control_down = true;
-    if (CQuorXPSApp* app = GetQuorXPSApp())
-        app->BroadcastKeyState(key, 2);
+    BroadcastAppKeyState(key, 2);
 }
 
 void CQuorXPSView::OnKeyUp(int key, qx::Modifiers modifiers)
 {
     if (key == qx::VK_CONTROL)
         m_control_down = false;
-    if (CQuorXPSApp* app = GetQuorXPSApp())
-        app->BroadcastKeyState(key, 1);
+    BroadcastAppKeyState(key, 1);
 }

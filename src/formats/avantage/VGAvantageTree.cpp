@@ -1,7 +1,6 @@
 // Folder trees of dumps, UTF-16 dumps, and the marking of VAMAS files
 // written from folders.
 #include "app/ApplicationShell.h"
-#include "app/QuorXPSApp.h"
 #include "convert/ConvertPaths.h"
 #include "formats/lab/LabFolders.h"
 #include "formats/lab/LabStream.h"
@@ -27,7 +26,6 @@ int WalkAvantageTree(CVGAvantage& reader, int mode, const std::string& folder, s
     reader.m_block_files.clear();
     working = folder;
     const std::string mask = lab::Join(folder, "*.avg");
-    CQuorXPSApp* app = GetQuorXPSApp();
     switch (mode) {
     case 0:
         if (reader.CountFolderBlocks(working, variant, mask, folder, kind) > 0 &&
@@ -36,16 +34,14 @@ int WalkAvantageTree(CVGAvantage& reader, int mode, const std::string& folder, s
             // Where the file went when one of its name was kept.
             if (const CConversionOutputs* outputs = CConversionOutputs::Active())
                 working = outputs->Actual(working);
-            if (app != nullptr)
-                app->OpenVamasDocument(working);
+            OpenAppVamasDocument(working);
         }
         break;
     case 1:
         working += ".vms";
         if (lab::FileExists(working)) {
             ++reader.m_existing_count;
-            if (app != nullptr)
-                app->OpenVamasDocument(working);
+            OpenAppVamasDocument(working);
         }
         break;
     default:
@@ -125,11 +121,11 @@ int CVGAvantage::ConvertVamasFolder(const std::string& path, int flag)
     for (const std::string& place : places)
         for (const lab::CEntry& file : lab::Files(place, ".vms", false, kMaxFiles - m_block_files.size()))
             m_block_files.push_back(file.path);
-    CQuorXPSApp* app = GetQuorXPSApp();
+    IApplicationShell* shell = GetAppShell();
     for (const std::string& file : m_block_files) {
-        if (app == nullptr || app->OpenVamasDocument(file) == nullptr || app->GetShell() == nullptr)
+        if (shell == nullptr || OpenAppVamasDocument(file) == nullptr)
             continue;
-        CVamasFile* vamas = app->GetShell()->FindOpenVamasFile(file);
+        CVamasFile* vamas = shell->FindOpenVamasFile(file);
         const std::string holder = qx::FolderPart(file);
         if (vamas == nullptr || holder.empty())
             continue;

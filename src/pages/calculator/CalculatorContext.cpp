@@ -1,6 +1,6 @@
 #include "pages/calculator/CalculatorContext.h"
 
-#include "app/QuorXPSApp.h"
+#include "app/AppReferenceBlock.h"
 #include "vamas/VamasFile.h"
 
 CVamasBlock* ICalculatorContext::GetActiveBlock()
@@ -14,18 +14,15 @@ CVamasBlock* ICalculatorContext::GetActiveBlock()
 
 CVamasBlock* ICalculatorContext::GetOperand()
 {
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    return app != nullptr ? app->GetReferenceBlock() : nullptr;
+    return GetAppReferenceBlock();
 }
 
 bool ICalculatorContext::SetOperand(const CVamasBlock& block, const CVamasExp& header)
 {
-    CQuorXPSApp* app = GetQuorXPSApp();
-    return app != nullptr && app->SetReferenceBlock(block, header);
+    return SetAppReferenceBlock(block, header);
 }
 
 int ICalculatorContext::GetOperandScanMode()
 {
-    const CQuorXPSApp* app = GetQuorXPSApp();
-    return app != nullptr ? app->GetReferenceScanMode() : 0;
+    return GetAppReferenceScanMode();
 }

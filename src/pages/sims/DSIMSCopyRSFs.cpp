@@ -1,6 +1,6 @@
 #include "pages/sims/DSIMSCopyRSFs.h"
 
-#include "app/QuorXPSApp.h"
+#include "app/OpenBrowsers.h"
 #include "browser/dialogs/CopyVamasBlocksDlg.h"
 #include "pages/sims/SimsAllFilesProfiles.h"
 #include "pages/sims/SimsContext.h"
@@ -130,8 +130,7 @@ void CDSIMSCopyRSFs::OnProfilesByFile(bool mass_percent)
     if (!UpdateData(true))
         return;
     SharedNanometres() = m_nanometres;
-    CQuorXPSApp* app = GetQuorXPSApp();
-    IOpenBrowsers* open = app ? app->GetOpenBrowsers() : nullptr;
+    IOpenBrowsers* open = GetAppOpenBrowsers();
     if (open == nullptr)
         return;
     std::vector<std::string> labels, ids;
