@@ -181,6 +181,23 @@ void CTileDisplay::LoadColoursFromApp()
     m_colour_regions = settings->m_region_colour;
 }
 
+void CTileDisplay::StoreColoursInSettings() const
+{
+    CDisplaySettings* settings = GetDisplaySettings();
+    if (!settings)
+        return;
+    settings->SetSpectraColours(m_colour_spectra.data(), 16);
+    settings->SetBackgroundColours(m_colour_spectra_bkgrd.data(), 16);
+    settings->SetComponentColours(m_colour_synth_comps.data(), 16);
+    settings->SetResidualColours(m_colour_residuals.data(), 16);
+    settings->SetRegionLimitColours(m_colour_region_limits.data(), 16);
+    settings->SetEnvelopeColours(m_colour_envelope.data(), 16);
+    settings->m_3d_background_colour = m_3d_plane_color;
+    settings->m_tile_background_colour = m_colour_background;
+    settings->m_3d_fill_colour = m_colour_3d_fill;
+    settings->m_region_colour = m_colour_regions;
+}
+
 int CTileDisplay::GetXTickStyle() const
 {
     if (m_draw_graph_box && m_tick_marks_inwards && m_tick_marks_both_sides)

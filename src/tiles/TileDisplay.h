@@ -71,6 +71,8 @@ public:
     // ---- Colours, styles and small setters (TileDisplay.cpp) -------------
     qx::COLORREF GetContrastColour() const;
     void LoadColoursFromApp();
+    // The reverse: the tile's colours become the display settings' defaults.
+    void StoreColoursInSettings() const;
     int GetXTickStyle() const;
     int GetYTickStyle() const;
     void GetSpectraColours(qx::COLORREF* colours, int count) const;

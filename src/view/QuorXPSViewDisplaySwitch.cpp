@@ -5,7 +5,6 @@
 #include "view/QuorXPSView.h"
 
 #include "platform/DesktopServices.h"
-#include "settings/DisplaySettings.h"
 #include "vamas/VamasExp.h"
 #include "vamas/VamasFile.h"
 #include "vamas/VamasVocabulary.h"
@@ -45,18 +44,7 @@ void CQuorXPSView::RunDisplaySwitch(bool toggle)
                 tile->MatchFirstTileComment(m_tiles.front());
                 for (CTileDisplay& t : m_tiles)
                     t.ClearToggleLabel();
-                if (CDisplaySettings* settings = GetDisplaySettings()) {
-                    settings->SetSpectraColours(chosen.m_colour_spectra.data(), 16);
-                    settings->SetBackgroundColours(chosen.m_colour_spectra_bkgrd.data(), 16);
-                    settings->SetComponentColours(chosen.m_colour_synth_comps.data(), 16);
-                    settings->SetResidualColours(chosen.m_colour_residuals.data(), 16);
-                    settings->SetRegionLimitColours(chosen.m_colour_region_limits.data(), 16);
-                    settings->SetEnvelopeColours(chosen.m_colour_envelope.data(), 16);
-                    settings->m_3d_background_colour = chosen.m_3d_plane_color;
-                    settings->m_tile_background_colour = chosen.m_colour_background;
-                    settings->m_3d_fill_colour = chosen.m_colour_3d_fill;
-                    settings->m_region_colour = chosen.m_colour_regions;
-                }
+                chosen.StoreColoursInSettings();
                 SetDefaultTileDisplay(*tile, false);
                 RescaleAllTiles(false);
             }

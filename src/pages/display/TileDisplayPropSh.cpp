@@ -67,16 +67,7 @@ int CTileDisplayPropSh::ApplyToTile(CTileDisplay& tile, int is_active_tile)
     WriteColours(tile);
     if (CDisplaySettings* settings = GetDisplaySettings()) {
         settings->m_view_background_colour = m_colours.m_page_background & 0xFFFFFF;
-        settings->SetSpectraColours(tile.m_colour_spectra.data(), 16);
-        settings->SetBackgroundColours(tile.m_colour_spectra_bkgrd.data(), 16);
-        settings->SetComponentColours(tile.m_colour_synth_comps.data(), 16);
-        settings->SetResidualColours(tile.m_colour_residuals.data(), 16);
-        settings->SetRegionLimitColours(tile.m_colour_region_limits.data(), 16);
-        settings->SetEnvelopeColours(tile.m_colour_envelope.data(), 16);
-        settings->m_tile_background_colour = tile.m_colour_background;
-        settings->m_3d_background_colour = tile.m_3d_plane_color;
-        settings->m_3d_fill_colour = tile.m_colour_3d_fill;
-        settings->m_region_colour = tile.m_colour_regions;
+        tile.StoreColoursInSettings();
         if (IDisplayPagesTarget* target = GetDisplayPagesTarget())
             target->SetDefaultTileDisplay(tile);
     }
