@@ -199,25 +199,25 @@ const CFormatReader kTRIFTFileConvertLst{
     "CTRIFTFile::ConvertLst", [](CReaderCall& c) { return CTRIFTFile().ConvertLst(c.path); }};
 // The Avantage selectors: the reader leaves the path to open.
 const CFormatReader kVGAvantageConvertFile{"CVGAvantage::ConvertFile", [](CReaderCall& c) {
-    return avantage::RunSelector("CVGAvantage::ConvertFile", c.path, c.mode);
+    return avantage::RunConvertFile(c.path, c.mode);
 }};
 const CFormatReader kVGAvantageConvertFolder{"CVGAvantage::ConvertFolder", [](CReaderCall& c) {
-    return avantage::RunSelector("CVGAvantage::ConvertFolder", c.path, c.mode);
+    return avantage::RunConvertFolder(c.path, c.mode);
 }};
 const CFormatReader kVGAvantageConvertFolderFiles{"CVGAvantage::ConvertFolderFiles", [](CReaderCall& c) {
-    return avantage::RunSelector("CVGAvantage::ConvertFolderFiles", c.path, c.mode);
+    return avantage::RunConvertFolderFiles(c.path, c.mode, false);
 }};
 const CFormatReader kVGAvantageConvertFolderFilesSummary{"CVGAvantage::ConvertFolderFilesSummary", [](CReaderCall& c) {
-    return avantage::RunSelector("CVGAvantage::ConvertFolderFilesSummary", c.path, c.mode);
+    return avantage::RunConvertFolderFiles(c.path, c.mode, true);
 }};
 const CFormatReader kVGAvantageConvertFolderTree{"CVGAvantage::ConvertFolderTree", [](CReaderCall& c) {
-    return avantage::RunSelector("CVGAvantage::ConvertFolderTree", c.path, c.mode);
+    return avantage::RunConvertTree(c.path, c.mode, false);
 }};
 const CFormatReader kVGAvantageConvertUtf16Tree{"CVGAvantage::ConvertUtf16Tree", [](CReaderCall& c) {
-    return avantage::RunSelector("CVGAvantage::ConvertUtf16Tree", c.path, c.mode);
+    return avantage::RunConvertTree(c.path, c.mode, true);
 }};
 const CFormatReader kVGAvantageConvertVamasFolder{"CVGAvantage::ConvertVamasFolder", [](CReaderCall& c) {
-    return avantage::RunSelector("CVGAvantage::ConvertVamasFolder", c.path, c.mode);
+    return avantage::RunConvertVamasFolder(c.path);
 }};
 
 }  // namespace readers

@@ -54,57 +54,66 @@ int OpenTree(const std::string& folder, int kind)
 
 }  // namespace
 
-int RunSelector(const std::string& reader, std::string& path, int kind)
+int RunConvertFile(std::string& path, int kind)
 {
     CVGAvantage avantage;
-    const std::string extension = qx::ToUpper(qx::ExtensionPart(path));
-    if (reader == "CVGAvantage::ConvertFile") {
-        std::string mask, folder;
-        const std::size_t dot = path.find('.', 1);
-        const std::size_t separator = qx::LastSeparator(path);
-        if (dot != std::string::npos && separator != std::string::npos && separator > 0) {
-            folder = path.substr(0, separator);
-            mask = lab::Join(folder, "*.avg");
-        }
-        const int variant = kind == 4 || kind == 5 ? 1 : 0;
-        if (avantage.ConvertFile(path, variant, mask, folder, kind) != 0)
-            return 1;
-        // Say why nothing was written where the reason is plain.
-        if (avantage.m_existing_count > 0)
-            qx::Desktop().Message(path + " already exists; an existing VAMAS file is not overwritten");
-        else if (avantage.m_block_files.empty())
-            lab::NothingWritten("No .avg file in " + (folder.empty() ? qx::FolderPart(path) : folder) + " holds spectra");
-        return 0;
+    std::string mask, folder;
+    const std::size_t dot = path.find('.', 1);
+    const std::size_t separator = qx::LastSeparator(path);
+    if (dot != std::string::npos && separator != std::string::npos && separator > 0) {
+        folder = path.substr(0, separator);
+        mask = lab::Join(folder, "*.avg");
     }
-    if (reader == "CVGAvantage::ConvertFolder")
-        return avantage.ConvertFolder(path, 0, kind) != 0 ? 1 : 0;
-    if (reader == "CVGAvantage::ConvertVamasFolder")
-        return avantage.ConvertVamasFolder(path, 0) != 0 ? 1 : 0;
-    if (reader == "CVGAvantage::ConvertFolderFiles" || reader == "CVGAvantage::ConvertFolderFilesSummary") {
-        const bool files = reader == "CVGAvantage::ConvertFolderFiles";
-        const int result = files ? avantage.ConvertFolderFiles(path, 0, kind)
-                                 : avantage.ConvertFolderFilesSummary(path, 0, kind);
-        if (result == 0)
-            return 0;
-        qx::Desktop().Message(qx::Format("Number of VMS files Created = %d\n\nNumber of existing VMS files = %d",
-                                         avantage.m_created_count, avantage.m_existing_count));
-        if ((avantage.m_created_count > 0 || avantage.m_existing_count > 0) &&
-            avantage.ConvertVamasFolder(path, files ? 1 : 0) == 0)
-            return 0;
-        path.clear();
+    const int variant = kind == 4 || kind == 5 ? 1 : 0;
+    if (avantage.ConvertFile(path, variant, mask, folder, kind) != 0)
         return 1;
-    }
-    // The tree selectors.
+    // Say why nothing was written where the reason is plain.
+    if (avantage.m_existing_count > 0)
+        qx::Desktop().Message(path + " already exists; an existing VAMAS file is not overwritten");
+    else if (avantage.m_block_files.empty())
+        lab::NothingWritten("No .avg file in " + (folder.empty() ? qx::FolderPart(path) : folder) + " holds spectra");
+    return 0;
+}
+
+int RunConvertFolder(std::string& path, int kind)
+{
+    return CVGAvantage().ConvertFolder(path, 0, kind) != 0 ? 1 : 0;
+}
+
+int RunConvertVamasFolder(std::string& path)
+{
+    return CVGAvantage().ConvertVamasFolder(path, 0) != 0 ? 1 : 0;
+}
+
+int RunConvertFolderFiles(std::string& path, int kind, bool summary)
+{
+    CVGAvantage avantage;
+    const int result = summary ? avantage.ConvertFolderFilesSummary(path, 0, kind)
+                               : avantage.ConvertFolderFiles(path, 0, kind);
+    if (result == 0)
+        return 0;
+    qx::Desktop().Message(qx::Format("Number of VMS files Created = %d\n\nNumber of existing VMS files = %d",
+                                     avantage.m_created_count, avantage.m_existing_count));
+    if ((avantage.m_created_count > 0 || avantage.m_existing_count > 0) &&
+        avantage.ConvertVamasFolder(path, summary ? 0 : 1) == 0)
+        return 0;
+    path.clear();
+    return 1;
+}
+
+int RunConvertTree(std::string& path, int kind, bool utf16)
+{
+    const std::string extension = qx::ToUpper(qx::ExtensionPart(path));
     const std::size_t separator = qx::LastSeparator(path);
     if (separator == std::string::npos)
         return 0;
     const std::string folder = path.substr(0, separator);
     path.clear();
-    if (reader == "CVGAvantage::ConvertUtf16Tree") {
+    if (utf16) {
         if (!Confirm("Convert.avg UTF-16 files to ANSI ASCII Files in directories below the current directory:\n\n\"" +
                      folder + "\"\n\nContinue?"))
             return 1;
-        avantage.ConvertUtf16Tree(folder);
+        CVGAvantage().ConvertUtf16Tree(folder);
         return ConvertTree(folder, kind);
     }
     if (extension.rfind(".OVG", 0) == 0 || extension.rfind(".OTH", 0) == 0)

@@ -7,8 +7,15 @@
 
 namespace avantage {
 
-// `reader` is the entry's name ("CVGAvantage::ConvertFile", ...), `kind`
-// the dump kind of the selector. 1 for success, 0 for failure.
-int RunSelector(const std::string& reader, std::string& path, int kind);
+// One function per entry; `kind` is the dump kind of the selector. 1 for
+// success, 0 for failure.
+int RunConvertFile(std::string& path, int kind);
+int RunConvertFolder(std::string& path, int kind);
+int RunConvertVamasFolder(std::string& path);
+// The folder's files, each to its own VAMAS file or (summary) to one.
+int RunConvertFolderFiles(std::string& path, int kind, bool summary);
+// The tree below the path's folder; `utf16` first converts its UTF-16
+// files after asking.
+int RunConvertTree(std::string& path, int kind, bool utf16);
 
 }  // namespace avantage
